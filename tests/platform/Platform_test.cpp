@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "platform/ObjectRoot.h"
 #include "platform/Rounding.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
@@ -115,3 +116,20 @@ TEST_F(Streams, FileAndMemoryStreamsSeekReadWrite) {
 }
 
 }  // namespace
+
+namespace {
+class TPlainThing : public TPersistent {};
+class TOtherThing : public TPersistent {};
+}  // namespace
+
+TEST(ObjectRoot, ClassNameAndAssignError) {
+  TPlainThing a;
+  TOtherThing b;
+  EXPECT_EQ(a.ClassName(), "TPlainThing");
+  try {
+    a.Assign(b);
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Cannot assign a TOtherThing to a TPlainThing");
+  }
+}
