@@ -37,6 +37,8 @@ class EAbort : public Exception {
 };
 
 WB_DECLARE_EXCEPTION(EConvertError, Exception);
+WB_DECLARE_EXCEPTION(EClassNotFound, Exception);
+WB_DECLARE_EXCEPTION(EInvalidCast, Exception);
 WB_DECLARE_EXCEPTION(EListError, Exception);
 WB_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 WB_DECLARE_EXCEPTION(EInvalidArgument, Exception);

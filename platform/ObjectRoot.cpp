@@ -7,8 +7,11 @@
 #include <typeinfo>
 
 #include "platform/Exceptions.h"
+#include "platform/Reflection.h"
 
 std::string TObject::ClassName() const {
+  const TClassInfo* info = ClassType();
+  if (info && info->TypeId() == typeid(*this)) return info->Name();
   const char* mangled = typeid(*this).name();
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
@@ -26,3 +29,20 @@ void TPersistent::AssignError(const TObject* source) const {
   std::string from = source ? source->ClassName() : std::string("nil");
   throw EConvertError("Cannot assign a " + from + " to a " + ClassName());
 }
+
+const TClassInfo& TObject::StaticClassInfo() {
+  static const TClassInfo info("TObject", typeid(TObject), nullptr,
+                               reflection_detail::FactoryOf<TObject>(), nullptr);
+  return info;
+}
+
+const TClassInfo* TObject::ClassType() const { return &TObject::StaticClassInfo(); }
+
+bool TObject::InheritsFrom(const TClassInfo& info) const {
+  const TClassInfo* own = ClassType();
+  return own && own->InheritsFrom(info);
+}
+
+WB_REGISTER_CLASS(TPersistent);
+const TClassInfo* TPersistent::ClassType() const { return &TPersistent::StaticClassInfo(); }
+[[maybe_unused]] static const bool wbRegistered_TObject = RegisterClassInfo(TObject::StaticClassInfo());

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class TClassInfo;
+
 class TObject {
  public:
   TObject() = default;
@@ -16,10 +18,22 @@ class TObject {
   // the class registry answer their registered name; others answer the
   // unqualified C++ class name.
   virtual std::string ClassName() const;
+
+  // The class information of the object's class (platform/Reflection.h).
+  // Classes declared with WB_CLASS answer their own; others their nearest
+  // declared ancestor's.
+  static const TClassInfo& StaticClassInfo();
+  virtual const TClassInfo* ClassType() const;
+  // True when the object's class is Info's class or descends from it.
+  bool InheritsFrom(const TClassInfo& info) const;
 };
 
 class TPersistent : public TObject {
  public:
+  using inherited = TObject;
+  static const TClassInfo& StaticClassInfo();
+  const TClassInfo* ClassType() const override;
+
   // Copies Source into this object. The default asks Source to assign itself
   // (AssignTo) and fails with EConvertError when neither side knows the other.
   virtual void Assign(const TPersistent& source);

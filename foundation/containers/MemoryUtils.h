@@ -1,0 +1,112 @@
+#pragma once
+// Static memory pools: a bump allocator that hands out consecutive pieces of
+// large heap blocks and frees nothing until it is destroyed. Element classes
+// created by the hundred thousand (facets, edges, link nodes, cell
+// references) have pooled variants that take their memory from the pool that
+// is current when they are created.
+//
+// Making a pool current takes the one process-wide lock of the pools, held
+// until EndStaticMemoryManager; a second thread that begins a bulk creation
+// waits. A pooled object must be created while its pool is current and must
+// never outlive its pool; debug builds check both and stop the program with a
+// message when the second is broken.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "platform/ObjectRoot.h"
+
+class TStaticMemoryManager : public TObject {
+ public:
+  // InitialSize is raised to at least 8; later blocks hold min(InitialSize,
+  // GrowSize) bytes (or the size asked for, when larger). A first block that
+  // cannot be had is not an error: the first Alloc tries again.
+  TStaticMemoryManager(int64_t initialSize, int64_t growSize, bool zeroFill);
+  ~TStaticMemoryManager() override;
+  TStaticMemoryManager(const TStaticMemoryManager&) = delete;
+  TStaticMemoryManager& operator=(const TStaticMemoryManager&) = delete;
+
+  // Opens a block of Size data bytes as the newest one. When the heap has no
+  // room it retries with MinSize bytes (a second failure raises EOutOfMemory);
+  // with MinSize 0 a failure changes nothing.
+  void AllocBlock(size_t size, size_t minSize);
+  // Size bytes, exactly as asked (no rounding): the free rest of the newest
+  // block, or the start of a new block of max(BlockSize, Size) bytes.
+  void* Alloc(size_t size);
+  // Closes the newest block when 13 or more bytes are left free in it, so
+  // later pieces go to a new block. Pieces already handed out stay where they
+  // are; the free tail stays allocated with its block.
+  void TrimBlock();
+  // Takes the pools' lock and makes this pool the current one.
+  void BeginUse();
+
+  bool ZeroFill() const { return zeroFill_; }
+  int64_t BlockSize() const { return blockSize_; }
+  size_t Remaining() const { return remaining_; }
+  const uint8_t* Current() const { return current_; }
+  // Data sizes of the blocks, newest first (a trimmed block counts its used
+  // part only).
+  int32_t BlockCount() const;
+  size_t BlockDataSize(int32_t newestFirstIndex) const;
+
+  // Debug builds: pooled objects constructed in this pool and not yet
+  // destroyed (always 0 in release builds).
+  int64_t LiveObjects() const { return live_.load(std::memory_order_relaxed); }
+
+ private:
+  struct TBlock;
+  friend struct TStaticPoolAccess;
+
+  bool zeroFill_;
+  int64_t blockSize_ = 0;
+  TBlock* newest_ = nullptr;
+  uint8_t* current_ = nullptr;
+  size_t remaining_ = 0;
+  std::atomic<int64_t> live_{0};
+};
+
+// Ends the current pool's use: trims its newest block when Trim is set,
+// clears the current pool and releases the lock taken by BeginUse.
+void EndStaticMemoryManager(bool trim);
+
+// The pool that is current, nil when none. Any thread may ask.
+TStaticMemoryManager* CurrentStaticMemoryManager();
+
+// BeginUse for the lifetime of the guard; the end trims, also when an error
+// leaves the bulk creation early.
+class TStaticMemoryScope {
+ public:
+  explicit TStaticMemoryScope(TStaticMemoryManager& pool) { pool.BeginUse(); }
+  ~TStaticMemoryScope() { EndStaticMemoryManager(true); }
+  TStaticMemoryScope(const TStaticMemoryScope&) = delete;
+  TStaticMemoryScope& operator=(const TStaticMemoryScope&) = delete;
+};
+
+// The allocation of pooled objects. StaticPoolNew raises EInvalidOperation
+// when no pool is current (and, in debug builds, when the calling thread does
+// not hold the pools' lock); the memory comes back zeroed. StaticPoolDelete
+// releases nothing.
+void* StaticPoolNew(size_t size, size_t alignment);
+void StaticPoolDelete(void* piece, size_t size) noexcept;
+
+// Mixed into a pooled element class: class TStaticSysFacet : public TSysFacet,
+// public TStaticPooled<TStaticSysFacet> {...}. Deleting through a base pointer
+// reaches these through the virtual destructor.
+template <class Derived>
+class TStaticPooled {
+ public:
+  static void* operator new(size_t size) {
+    static_assert(alignof(Derived) <= alignof(std::max_align_t), "pooled classes are not over-aligned");
+    return StaticPoolNew(size, alignof(Derived));
+  }
+  static void operator delete(void* piece, size_t size) noexcept { StaticPoolDelete(piece, size); }
+  static void* operator new[](size_t) = delete;
+  static void operator delete[](void*) = delete;
+};
+
+// For tests: replaces the heap allocation behind the blocks (nil restores
+// malloc). The replacement answers nil for "no memory".
+using TStaticBlockAllocator = void* (*)(size_t);
+void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator);

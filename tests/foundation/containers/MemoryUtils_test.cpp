@@ -1,0 +1,242 @@
+#include "foundation/containers/MemoryUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+class TPlainElement : public TObject {
+ public:
+  TPlainElement() = default;
+  explicit TPlainElement(int* destroyed) : destroyed_(destroyed) {}
+  ~TPlainElement() override {
+    if (destroyed_) ++*destroyed_;
+  }
+  int32_t Payload[5];  // zeroed by the pool
+  int* destroyed_ = nullptr;
+};
+
+class TPooledElement : public TPlainElement, public TStaticPooled<TPooledElement> {
+ public:
+  using TPlainElement::TPlainElement;
+};
+
+TEST(StaticMemoryManager, BlockSizesFollowTheInitialAndGrowSizes) {
+  TStaticMemoryManager small(4, 1000, false);
+  EXPECT_EQ(small.BlockSize(), 8);
+  ASSERT_EQ(small.BlockCount(), 1);
+  EXPECT_EQ(small.BlockDataSize(0), 8u);
+  small.Alloc(12);
+  ASSERT_EQ(small.BlockCount(), 2);
+  EXPECT_EQ(small.BlockDataSize(0), 12u);
+
+  TStaticMemoryManager big(1000, 100, false);
+  EXPECT_EQ(big.BlockSize(), 100);
+  big.Alloc(1000);
+  EXPECT_EQ(big.BlockCount(), 1);
+  big.Alloc(40);
+  EXPECT_EQ(big.BlockCount(), 2);
+  EXPECT_EQ(big.BlockDataSize(0), 100u);
+  big.Alloc(150);  // 60 left is not enough: the 100-byte block is trimmed to 40
+  ASSERT_EQ(big.BlockCount(), 3);
+  EXPECT_EQ(big.BlockDataSize(0), 150u);
+  EXPECT_EQ(big.BlockDataSize(1), 40u);
+  EXPECT_EQ(big.BlockDataSize(2), 1000u);
+}
+
+TEST(StaticMemoryManager, PiecesAreAdjacentAndTrimmingNeedsThirteenFreeBytes) {
+  TStaticMemoryManager pool(100, 100, false);
+  auto* a = static_cast<uint8_t*>(pool.Alloc(16));
+  auto* b = static_cast<uint8_t*>(pool.Alloc(16));
+  EXPECT_EQ(b - a, 16);
+  pool.Alloc(100 - 32 - 12);
+  EXPECT_EQ(pool.Remaining(), 12u);
+  pool.TrimBlock();
+  EXPECT_EQ(pool.Remaining(), 12u);
+
+  TStaticMemoryManager other(100, 100, false);
+  other.Alloc(100 - 13);
+  other.TrimBlock();
+  EXPECT_EQ(other.Remaining(), 0u);
+  EXPECT_EQ(other.BlockDataSize(0), 87u);
+  auto* c = static_cast<uint8_t*>(other.Alloc(1));  // a trimmed block takes nothing more
+  EXPECT_EQ(other.BlockCount(), 2);
+  EXPECT_EQ(c, other.Current() - 1);
+}
+
+TEST(StaticMemoryManager, ZeroFillGivesZeroedPieces) {
+  // Dirty the heap first so that a reused chunk would show old bytes.
+  for (int i = 0; i < 8; ++i) {
+    void* junk = std::malloc(4096 + 64);
+    std::memset(junk, 0xAB, 4096 + 64);
+    std::free(junk);
+  }
+  TStaticMemoryManager pool(4096, 4096, true);
+  auto* piece = static_cast<uint8_t*>(pool.Alloc(4096));
+  size_t nonZero = 0;
+  for (int i = 0; i < 4096; ++i) nonZero += piece[i] != 0;
+  EXPECT_EQ(nonZero, 0u);
+}
+
+TEST(StaticMemoryManager, PooledObjectsComeFromTheCurrentPoolOnly) {
+  EXPECT_EQ(CurrentStaticMemoryManager(), nullptr);
+  EXPECT_THROW(new TPooledElement(), EInvalidOperation);
+  int destroyed = 0;
+  TStaticMemoryManager pool(1024, 1024, false);
+  std::vector<TPlainElement*> made;
+  {
+    TStaticMemoryScope use(pool);
+    EXPECT_EQ(CurrentStaticMemoryManager(), &pool);
+    for (int i = 0; i < 3; ++i) made.push_back(new TPooledElement(&destroyed));
+  }
+  EXPECT_EQ(CurrentStaticMemoryManager(), nullptr);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(made[1]) - reinterpret_cast<uint8_t*>(made[0]),
+            static_cast<ptrdiff_t>(sizeof(TPooledElement)));
+  for (int32_t v : made[2]->Payload) EXPECT_EQ(v, 0);
+  EXPECT_EQ(pool.Remaining(), 0u);  // the scope's end trimmed the block
+  for (TPlainElement* e : made) delete e;  // through the base: the destructor runs, nothing is freed
+  EXPECT_EQ(destroyed, 3);
+  EXPECT_EQ(pool.LiveObjects(), 0);
+}
+
+TEST(StaticMemoryManager, EndWithoutTrimKeepsTheBlockOpenAndReleasesTheLock) {
+  TStaticMemoryManager pool(1024, 1024, false);
+  pool.BeginUse();
+  pool.Alloc(24);
+  EndStaticMemoryManager(false);
+  EXPECT_EQ(pool.Remaining(), 1000u);
+  EXPECT_EQ(CurrentStaticMemoryManager(), nullptr);
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    TStaticMemoryScope use(pool);
+    entered = true;
+  });
+  other.join();
+  EXPECT_TRUE(entered);
+}
+
+TEST(StaticMemoryManager, TheLockIsHeldFromBeginUseToTheEnd) {
+  TStaticMemoryManager first(1024, 1024, false);
+  TStaticMemoryManager second(1024, 1024, false);
+  std::atomic<bool> secondBegan{false};
+  std::atomic<TStaticMemoryManager*> currentSeenBySecond{nullptr};
+  first.BeginUse();
+  std::thread other([&] {
+    second.BeginUse();
+    secondBegan = true;
+    currentSeenBySecond = CurrentStaticMemoryManager();
+    delete new TPooledElement();
+    EndStaticMemoryManager(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(secondBegan);
+  EXPECT_EQ(CurrentStaticMemoryManager(), &first);
+  EndStaticMemoryManager(true);
+  other.join();
+  EXPECT_TRUE(secondBegan);
+  EXPECT_EQ(currentSeenBySecond.load(), &second);
+}
+
+TEST(StaticMemoryManager, ThousandsOfBulkCreationCycles) {
+  for (int cycle = 0; cycle < 3000; ++cycle) {
+    TStaticMemoryManager pool(64 + cycle % 7 * 40, 512, cycle % 2 == 0);
+    std::vector<TPlainElement*> made;
+    {
+      TStaticMemoryScope use(pool);
+      for (int i = 0; i < 20 + cycle % 50; ++i) {
+        made.push_back(new TPooledElement());
+        made.back()->Payload[4] = i;
+        if (i % 9 == 0) pool.Alloc(static_cast<size_t>(i % 5));  // odd raw pieces in between
+      }
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_EQ(made[i]->Payload[4], static_cast<int32_t>(i));
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(made[i]) % alignof(TPooledElement), 0u);
+    }
+    for (TPlainElement* e : made) delete e;
+  }
+}
+
+void* NoMemory(size_t) { return nullptr; }
+int gRefusals = 0;
+void* RefuseLargeBlocks(size_t bytes) {
+  if (bytes > 1024) {
+    ++gRefusals;
+    return nullptr;
+  }
+  return std::malloc(bytes);
+}
+
+TEST(StaticMemoryManager, OutOfMemoryRetriesWithTheSizeAskedForThenRaises) {
+  SetStaticBlockAllocatorForTesting(NoMemory);
+  TStaticMemoryManager none(100, 100, false);  // the failed first block is swallowed
+  EXPECT_EQ(none.BlockCount(), 0);
+  EXPECT_THROW(none.Alloc(10), EOutOfMemory);
+
+  SetStaticBlockAllocatorForTesting(RefuseLargeBlocks);
+  TStaticMemoryManager pool(2000, 2000, false);
+  EXPECT_EQ(pool.BlockCount(), 0);
+  gRefusals = 0;
+  pool.Alloc(100);  // 2000 bytes refused, exactly 100 granted
+  EXPECT_EQ(gRefusals, 1);
+  ASSERT_EQ(pool.BlockCount(), 1);
+  EXPECT_EQ(pool.BlockDataSize(0), 100u);
+  EXPECT_THROW(pool.Alloc(1500), EOutOfMemory);
+  EXPECT_EQ(gRefusals, 3);
+  EXPECT_EQ(pool.BlockCount(), 1);
+  SetStaticBlockAllocatorForTesting(nullptr);
+}
+
+#ifndef NDEBUG
+TEST(StaticMemoryManagerDeathTest, APooledObjectMustNotOutliveItsPool) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto* pool = new TStaticMemoryManager(1024, 1024, false);
+        pool->BeginUse();
+        new TPooledElement();
+        EndStaticMemoryManager(true);
+        delete pool;
+      },
+      "pooled objects made from it were alive");
+}
+
+TEST(StaticMemoryManager, OnlyTheThreadThatBeganTheUseCreatesPooledObjects) {
+  TStaticMemoryManager pool(1024, 1024, false);
+  TStaticMemoryScope use(pool);
+  bool refused = false;
+  std::thread other([&] {
+    try {
+      delete new TPooledElement();
+    } catch (const EInvalidOperation&) {
+      refused = true;
+    }
+  });
+  other.join();
+  EXPECT_TRUE(refused);
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(StaticMemoryManagerDeathTest, UsingAPooledObjectAfterItsDestructionIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TStaticMemoryManager pool(1024, 1024, false);
+  TPlainElement* element;
+  {
+    TStaticMemoryScope use(pool);
+    element = new TPooledElement();
+  }
+  delete element;
+  EXPECT_DEATH({ [[maybe_unused]] volatile int32_t v = element->Payload[0]; }, "use-after-poison");
+}
+#endif
+
+}  // namespace
