@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
@@ -116,6 +117,17 @@ void TMatrix::Exchange(TMatrix& other) noexcept {
 void TMatrix::SetData(std::span<const double> values) {
   size_t n = std::min(values.size(), elements_.size());
   std::copy_n(values.begin(), n, elements_.begin());
+}
+
+void TMatrix::ToMatrix4x4f(TMatrix4x4f& m) const {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = static_cast<float>(GetValue(r, c));
+}
+
+void TMatrix::FromMatrix4x4f(const TMatrix4x4f& m) {
+  SetSize(4, 4);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) SetValue(r, c, m[r][c]);
 }
 
 void TMatrix::Fill(double value) { std::fill(elements_.begin(), elements_.end(), value); }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct TMatrix4x4f;
+
 using TDArray = std::vector<double>;
 
 class TMatrix {
@@ -42,6 +44,10 @@ class TMatrix {
 
   void SetValue(int32_t row, int32_t col, double value) { elements_[Index(row, col)] = value; }
   double GetValue(int32_t row, int32_t col) const { return elements_[Index(row, col)]; }
+
+  // Rows stay rows. ToMatrix4x4f needs at least 4 x 4 and rounds to single.
+  void ToMatrix4x4f(TMatrix4x4f& m) const;
+  void FromMatrix4x4f(const TMatrix4x4f& m);
 
   void Fill(double value);
   // Ones on the main diagonal, also for non-square matrices.

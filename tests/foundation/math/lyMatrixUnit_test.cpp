@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -66,6 +67,25 @@ TEST(TMatrix, StorageIsColumnByColumn) {
   TMatrix s(2, 2);
   s.SetData(std::vector<double>{1, 2, 3, 4, 5});
   ExpectRows(s, {{1, 3}, {2, 4}});
+}
+
+TEST(TMatrix, Matrix4x4fConversionKeepsRows) {
+  TMatrix4x4f f = IdentityMatrix4x4f;
+  f[0][3] = 5;  // translation x
+  f[2][1] = -2.5f;
+  TMatrix m(2, 7);
+  m.FromMatrix4x4f(f);
+  ASSERT_EQ(m.Rows(), 4);
+  ASSERT_EQ(m.Cols(), 4);
+  EXPECT_EQ(m.GetValue(0, 3), 5.0);
+  EXPECT_EQ(m.GetValue(2, 1), -2.5);
+  m.SetValue(1, 2, 0.1);
+  m.SetSize(5, 5);
+  TMatrix4x4f back{};
+  m.ToMatrix4x4f(back);
+  EXPECT_EQ(back[0][3], 5.0f);
+  EXPECT_EQ(back[1][2], 0.1f);  // rounded to single
+  EXPECT_EQ(back[3][3], 1.0f);
 }
 
 TEST(TMatrix, SetSizeKeepsElementsAtTheirRowAndColumn) {
