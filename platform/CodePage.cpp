@@ -88,3 +88,11 @@ bool IsValidUtf8(std::string_view text) {
     if (!NextCodePoint(text, i, c)) return false;
   return true;
 }
+
+std::string SpellUtf8AsSingleBytes(std::string_view text) { return Cp1252ToUtf8(text); }
+
+std::string ReadUtf8SpelledAsSingleBytes(std::string_view text) {
+  std::optional<std::string> bytes = Utf8ToCp1252(text);
+  if (!bytes || !IsValidUtf8(*bytes)) return std::string(text);
+  return *bytes;
+}

@@ -17,3 +17,9 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
 // True when Text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+
+// Some files store UTF-8 text with each byte spelled as one Windows-1252
+// character. These turn a text into that spelling and back; a text that is
+// not such a spelling (plain text, edited by hand) is answered unchanged.
+std::string SpellUtf8AsSingleBytes(std::string_view text);
+std::string ReadUtf8SpelledAsSingleBytes(std::string_view text);

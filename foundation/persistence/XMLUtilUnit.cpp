@@ -6,6 +6,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -69,8 +70,11 @@ bool TXMLHandler::TakeResult(const pugi::xml_parse_result& result) {
 }
 
 void TXMLHandler::SaveToFile(const std::string& fileName) const {
-  if (!document_->save_file(fileName.c_str(), "", kSaveOptions, pugi::encoding_utf8))
-    throw EFCreateError("Cannot create file \"" + fileName + "\"");
+  // Written beside the old file and moved into place, so a failed save
+  // leaves what was saved before.
+  std::string text = SaveToXML();
+  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                    text.size()));
 }
 
 std::string TXMLHandler::SaveToXML() const {
