@@ -287,3 +287,417 @@ inline TVector3d VectorRotateY3d(const TVector3d& v, double angle) {
   double c = std::cos(angle), s = std::sin(angle);
   return {c * v.X + s * v.Z, v.Y, -s * v.X + c * v.Z};
 }
+
+// ---------------------------------------------------------------------------
+// Matrices: row-major, element [row][column], acting on column vectors. A
+// point P moves to M * (P, 1); the translation is the last column. A * B
+// applies B first.
+
+struct TMatrix3x3f {
+  TVector3f Rows[3];
+  constexpr TVector3f& operator[](int i) { return Rows[i]; }
+  constexpr const TVector3f& operator[](int i) const { return Rows[i]; }
+};
+struct TMatrix3x3d {
+  TVector3d Rows[3];
+  constexpr TVector3d& operator[](int i) { return Rows[i]; }
+  constexpr const TVector3d& operator[](int i) const { return Rows[i]; }
+};
+struct TMatrix4x4f {
+  TVector4f Rows[4];
+  constexpr TVector4f& operator[](int i) { return Rows[i]; }
+  constexpr const TVector4f& operator[](int i) const { return Rows[i]; }
+};
+struct TMatrix4x4d {
+  TVector4d Rows[4];
+  constexpr TVector4d& operator[](int i) { return Rows[i]; }
+  constexpr const TVector4d& operator[](int i) const { return Rows[i]; }
+};
+static_assert(sizeof(TMatrix4x4f) == 64 && sizeof(TMatrix3x3f) == 36, "matrices must stay packed");
+
+inline constexpr TMatrix4x4f IdentityMatrix4x4f{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+inline constexpr TMatrix4x4d IdentityMatrix4x4d{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+inline constexpr TVector3f ZeroVector3f{0, 0, 0};
+
+// Conversion, zeroing, scaling
+
+inline TMatrix3x3d Matrix4x4fTo3x3d(const TMatrix4x4f& m) {
+  TMatrix3x3d r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
+  return r;
+}
+inline TMatrix3x3d Matrix4x4dTo3x3d(const TMatrix4x4d& m) {
+  TMatrix3x3d r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
+  return r;
+}
+inline TMatrix4x4d Matrix3x3dTo4x4d(const TMatrix3x3d& m) {
+  TMatrix4x4d r = IdentityMatrix4x4d;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
+  return r;
+}
+inline TMatrix4x4d Matrix4x4fTo4x4d(const TMatrix4x4f& m) {
+  TMatrix4x4d r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = m[i][j];
+  return r;
+}
+inline TMatrix4x4f Matrix4x4dTo4x4f(const TMatrix4x4d& m) {
+  TMatrix4x4f r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = static_cast<float>(m[i][j]);
+  return r;
+}
+
+inline void MatrixZero3x3d(TMatrix3x3d& m) { m = TMatrix3x3d{}; }
+inline void MatrixZero4x4f(TMatrix4x4f& m) { m = TMatrix4x4f{}; }
+inline void MatrixZero4x4d(TMatrix4x4d& m) { m = TMatrix4x4d{}; }
+
+// All sixteen elements, the last row included.
+inline TMatrix4x4f MatrixScale4x4f(const TMatrix4x4f& m, float s) {
+  TMatrix4x4f r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = s * m[i][j];
+  return r;
+}
+inline TMatrix4x4d MatrixScale4x4d(const TMatrix4x4d& m, double s) {
+  TMatrix4x4d r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i][j] = s * m[i][j];
+  return r;
+}
+
+// M[Row][0..2] := V; M[Row][3] stays.
+inline void MatrixSetRow4x4f(int row, const TVector3f& v, TMatrix4x4f& m) {
+  m[row].X = v.X;
+  m[row].Y = v.Y;
+  m[row].Z = v.Z;
+}
+inline void MatrixSetColumn3x3f(int col, const TVector3f& v, TMatrix3x3f& m) {
+  m[0][col] = v.X;
+  m[1][col] = v.Y;
+  m[2][col] = v.Z;
+}
+inline void MatrixSetColumn3x3d(int col, const TVector3d& v, TMatrix3x3d& m) {
+  m[0][col] = v.X;
+  m[1][col] = v.Y;
+  m[2][col] = v.Z;
+}
+
+// Applying a matrix. Points ignore the fourth row (no perspective division);
+// directions ignore the translation.
+
+namespace wymath_detail {
+// Rows 0 to 2 of M times V, plus the translation column when AddColumn3;
+// summed in double and stored in the vector's own precision.
+template <bool AddColumn3, class V, class M>
+inline V Rows3Times(const V& v, const M& m) {
+  V r;
+  for (int i = 0; i < 3; ++i) {
+    double s = double(m[i].X) * v.X + double(m[i].Y) * v.Y + double(m[i].Z) * v.Z;
+    if constexpr (AddColumn3) s += m[i].W;
+    r[i] = static_cast<decltype(r.X)>(s);
+  }
+  return r;
+}
+}  // namespace wymath_detail
+
+inline TVector3f PointTransform4x4f(const TVector3f& p, const TMatrix4x4f& m) {
+  return wymath_detail::Rows3Times<true>(p, m);
+}
+inline TVector3d PointTransform4x4d(const TVector3d& p, const TMatrix4x4d& m) {
+  return wymath_detail::Rows3Times<true>(p, m);
+}
+inline TVector3d PointTransform3f4x4d(const TVector3f& p, const TMatrix4x4d& m) {
+  return PointTransform4x4d(Vector3fTo3d(p), m);
+}
+inline TVector3d PointTransform2d4x4d(const TVector2d& p, const TMatrix4x4d& m) {
+  return PointTransform4x4d({p.X, p.Y, 0}, m);
+}
+inline TVector3f VectorRotate4x4f(const TVector3f& v, const TMatrix4x4f& m) {
+  return wymath_detail::Rows3Times<false>(v, m);
+}
+inline TVector3d VectorRotate4x4d(const TVector3d& v, const TMatrix4x4d& m) {
+  return wymath_detail::Rows3Times<false>(v, m);
+}
+inline TVector3f VectorTransform3x3f(const TVector3f& v, const TMatrix3x3f& m) {
+  return wymath_detail::Rows3Times<false>(v, m);
+}
+inline TVector3d VectorTransform3x3d(const TVector3d& v, const TMatrix3x3d& m) {
+  return wymath_detail::Rows3Times<false>(v, m);
+}
+inline TVector3f MatrixMultiplyVector3x3f(const TVector3f& v, const TMatrix3x3f& m) {
+  return VectorTransform3x3f(v, m);
+}
+inline TVector3d MatrixMultiplyVector3x3d(const TVector3d& v, const TMatrix3x3d& m) {
+  return VectorTransform3x3d(v, m);
+}
+inline TVector4f VectorTransform4x4f(const TVector4f& v, const TMatrix4x4f& m) {
+  TVector4f r;
+  for (int i = 0; i < 4; ++i)
+    r[i] = static_cast<float>(double(m[i].X) * v.X + double(m[i].Y) * v.Y + double(m[i].Z) * v.Z +
+                              double(m[i].W) * v.W);
+  return r;
+}
+inline TVector4d VectorTransform4x4d(const TVector4d& v, const TMatrix4x4d& m) {
+  TVector4d r;
+  for (int i = 0; i < 4; ++i) r[i] = m[i].X * v.X + m[i].Y * v.Y + m[i].Z * v.Z + m[i].W * v.W;
+  return r;
+}
+
+// Composition and structure
+
+inline TMatrix3x3f MatrixMultiply3x3f(const TMatrix3x3f& a, const TMatrix3x3f& b) {
+  TMatrix3x3f r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r[i][j] = static_cast<float>(double(a[i].X) * b[0][j] + double(a[i].Y) * b[1][j] + double(a[i].Z) * b[2][j]);
+  return r;
+}
+inline TMatrix3x3d MatrixMultiply3x3d(const TMatrix3x3d& a, const TMatrix3x3d& b) {
+  TMatrix3x3d r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i].X * b[0][j] + a[i].Y * b[1][j] + a[i].Z * b[2][j];
+  return r;
+}
+inline TMatrix4x4f MatrixMultiply4x4f(const TMatrix4x4f& a, const TMatrix4x4f& b) {
+  TMatrix4x4f r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[i][j] = static_cast<float>(double(a[i].X) * b[0][j] + double(a[i].Y) * b[1][j] +
+                                   double(a[i].Z) * b[2][j] + double(a[i].W) * b[3][j]);
+  return r;
+}
+inline TMatrix4x4d MatrixMultiply4x4d(const TMatrix4x4d& a, const TMatrix4x4d& b) {
+  TMatrix4x4d r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r[i][j] = a[i].X * b[0][j] + a[i].Y * b[1][j] + a[i].Z * b[2][j] + a[i].W * b[3][j];
+  return r;
+}
+
+// Rule of Sarrus.
+inline float MatrixDeterminant3x3f(const TMatrix3x3f& m) {
+  return static_cast<float>(double(m[0].X) * m[1].Y * m[2].Z + double(m[0].Y) * m[1].Z * m[2].X +
+                            double(m[0].Z) * m[1].X * m[2].Y - double(m[0].Z) * m[1].Y * m[2].X -
+                            double(m[0].X) * m[1].Z * m[2].Y - double(m[0].Y) * m[1].X * m[2].Z);
+}
+inline double MatrixDeterminant3x3d(const TMatrix3x3d& m) {
+  return m[0].X * m[1].Y * m[2].Z + m[0].Y * m[1].Z * m[2].X + m[0].Z * m[1].X * m[2].Y -
+         m[0].Z * m[1].Y * m[2].X - m[0].X * m[1].Z * m[2].Y - m[0].Y * m[1].X * m[2].Z;
+}
+
+template <class M>
+inline void MatrixTransposeInPlace(M& m, int n) {
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      auto t = m[i][j];
+      m[i][j] = m[j][i];
+      m[j][i] = t;
+    }
+}
+inline void MatrixTranspose3x3f(TMatrix3x3f& m) { MatrixTransposeInPlace(m, 3); }
+inline void MatrixTranspose3x3d(TMatrix3x3d& m) { MatrixTransposeInPlace(m, 3); }
+inline void MatrixTranspose4x4f(TMatrix4x4f& m) { MatrixTransposeInPlace(m, 4); }
+inline void MatrixTranspose4x4d(TMatrix4x4d& m) { MatrixTransposeInPlace(m, 4); }
+inline void MatrixTransposed3x3d(const TMatrix3x3d& m, TMatrix3x3d& t) {
+  TMatrix3x3d r = m;
+  MatrixTransposeInPlace(r, 3);
+  t = r;
+}
+
+// True when no element differs by more than 1e-8.
+inline bool MatrixEquals4x4f(const TMatrix4x4f& a, const TMatrix4x4f& b) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (!(std::fabs(double(a[i][j]) - b[i][j]) <= 1e-8)) return false;
+  return true;
+}
+
+// In-place inversion through Gauss-Jordan reduction. M always receives the
+// reduced right half; the result is false when M is singular (the reduction
+// found no usable pivot in some column) and M then holds that partial result.
+bool MatrixInvert3x3f(TMatrix3x3f& m);
+bool MatrixInvert3x3d(TMatrix3x3d& m);
+bool MatrixInvert4x4f(TMatrix4x4f& m);
+bool MatrixInvert4x4d(TMatrix4x4d& m);
+
+// Rotations and translations (radians). The single-axis builders give the
+// usual right-handed rotation of column vectors.
+
+inline TMatrix4x4f RotationMatrixX4x4f(float s, float c) {
+  return {{{1, 0, 0, 0}, {0, c, -s, 0}, {0, s, c, 0}, {0, 0, 0, 1}}};
+}
+inline TMatrix3x3f RotationMatrixY3x3f(float s, float c) { return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}}; }
+inline TMatrix4x4f RotationMatrixY4x4f(float s, float c) {
+  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}, {0, 0, 0, 1}}};
+}
+inline TMatrix4x4d RotationMatrixY4x4d(double s, double c) {
+  return {{{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}, {0, 0, 0, 1}}};
+}
+inline TMatrix3x3f RotationMatrixZ3x3f(float s, float c) { return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}}; }
+inline TMatrix4x4f RotationMatrixZ4x4f(float s, float c) {
+  return {{{c, -s, 0, 0}, {s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+}
+
+// Rz(AngleZ) * Ry(AngleY) * Rx(AngleX).
+TMatrix3x3d EulerToMatrix3x3d(long double angleX, long double angleY, long double angleZ);
+TMatrix4x4d EulerToMatrix4x4d(long double angleX, long double angleY, long double angleZ);
+TMatrix4x4f EulerToMatrix4x4f(long double angleX, long double angleY, long double angleZ);
+// The angles of M = Rz * Ry * Rx; at gimbal lock (cos AngleY below 1.6e-5)
+// AngleZ is 0 and AngleX takes the whole turn about the remaining axis.
+void MatrixToEuler3x3d(const TMatrix3x3d& m, double& angleX, double& angleY, double& angleZ);
+void MatrixToEuler4x4f(const TMatrix4x4f& m, float& angleX, float& angleY, float& angleZ);
+void MatrixToEuler4x4d(const TMatrix4x4d& m, double& angleX, double& angleY, double& angleZ);
+
+// The axis-angle builders give the transpose of the usual rotation: applied
+// to column vectors they turn by minus the angle about the (unit) axis, and
+// applied to a row vector (v * M) by plus the angle. Callers depend on this.
+TMatrix3x3d AxisAngleMatrix3x3d(const TVector3d& axis, double angle);
+inline TMatrix3x3f AxisAngleMatrix3x3f(const TVector3f& axis, float angle) {
+  TMatrix3x3d d = AxisAngleMatrix3x3d(Vector3fTo3d(axis), angle);
+  TMatrix3x3f r;
+  for (int i = 0; i < 3; ++i) r[i] = Vector3dTo3f(d[i]);
+  return r;
+}
+inline TMatrix4x4d AxisAngleMatrix4x4d(const TVector3d& axis, double angle) {
+  return Matrix3x3dTo4x4d(AxisAngleMatrix3x3d(axis, angle));
+}
+inline TMatrix4x4f AxisAngleMatrix4x4f(const TVector3f& axis, float angle) {
+  return Matrix4x4dTo4x4f(AxisAngleMatrix4x4d(Vector3fTo3d(axis), angle));
+}
+// The derivative of AxisAngleMatrix4x4d by the angle; zero outside the
+// upper-left 3 x 3.
+TMatrix4x4d AxisAngleMatrixDerivative4x4d(const TVector3d& axis, double angle);
+
+// The axis-angle matrix (same convention) of the turn from the direction of
+// A to that of B; the identity when either vanishes (length 1e-6 or less) or
+// both point the same way, and a half turn about a perpendicular of A when
+// they point opposite ways.
+TMatrix4x4d RotationBetweenVectors4x4d(const TVector3d& a, const TVector3d& b);
+inline TMatrix4x4f RotationBetweenVectors4x4f(const TVector3f& a, const TVector3f& b) {
+  return Matrix4x4dTo4x4f(RotationBetweenVectors4x4d(Vector3fTo3d(a), Vector3fTo3d(b)));
+}
+
+inline TMatrix4x4f TranslationMatrixX4x4f(float t) {
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  m[0].W = t;
+  return m;
+}
+inline TMatrix4x4f TranslationMatrixY4x4f(float t) {
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  m[1].W = t;
+  return m;
+}
+inline TMatrix4x4f TranslationMatrixZ4x4f(float t) {
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  m[2].W = t;
+  return m;
+}
+inline TMatrix4x4f TranslationMatrix4x4f(float x, float y, float z) {
+  return {{{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}}};
+}
+inline TMatrix4x4d TranslationMatrix4x4d(double x, double y, double z) {
+  return {{{1, 0, 0, x}, {0, 1, 0, y}, {0, 0, 1, z}, {0, 0, 0, 1}}};
+}
+
+// General row-major arrays of any size (32-bit elements for f, 64-bit for d).
+
+// R (RowsA x ColsB) := A (RowsA x ColsA) * B (ColsA x ColsB).
+void MatrixMultiplyNf(int32_t rowsA, int32_t colsA, const float* a, int32_t colsB, const float* b, float* r);
+// B (Cols x Rows) := the transpose of A (Rows x Cols).
+void MatrixTransposeNf(int32_t rows, int32_t cols, const float* a, float* b);
+// Gauss-Jordan reduction of a Rows x Cols array in place (Cols >= Rows), with
+// rows exchanged only for a pivot below 1e-20. False when Cols < Rows (nothing
+// is done), when some column has no usable pivot (the reduction stops there)
+// or when a zero pivot is left unscaled: the left square was singular.
+bool GaussJordanReduceNf(int32_t rows, int32_t cols, float* a);
+bool GaussJordanReduceNd(int32_t rows, int32_t cols, double* a);
+// Inverts the N x N array in place; see MatrixInvert4x4f for the result.
+bool MatrixInvertNf(int32_t n, float* m);
+bool MatrixInvertNd(int32_t n, double* m);
+
+// ---------------------------------------------------------------------------
+// Planes, lines and triangles. A plane is a point Q and a normal N; where a
+// normal or direction is marked unit it is not normalised here.
+
+inline float TriangleArea3f(const TVector3f& v0, const TVector3f& v1, const TVector3f& v2) {
+  TVector3d e1 = VectorSub3d(Vector3fTo3d(v1), Vector3fTo3d(v0));
+  TVector3d e2 = VectorSub3d(Vector3fTo3d(v2), Vector3fTo3d(v0));
+  return static_cast<float>(0.5 * VectorLength3d(VectorCross3d(e1, e2)));
+}
+
+// Signed distance (P - Q) . N for a unit N.
+inline float PointPlaneDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& q) {
+  return static_cast<float>((double(p.X) - q.X) * n.X + (double(p.Y) - q.Y) * n.Y + (double(p.Z) - q.Z) * n.Z);
+}
+inline double PointPlaneDistance3d(const TVector3d& p, const TVector3d& n, const TVector3d& q) {
+  return VectorDot3d(VectorSub3d(p, q), n);
+}
+
+// Distance of P from the line through L along the unit D.
+inline double PointLineSqrDistance3d(const TVector3d& p, const TVector3d& l, const TVector3d& d) {
+  return VectorSqrLength3d(VectorCross3d(d, VectorSub3d(p, l)));
+}
+inline float PointLineSqrDistance3f(const TVector3f& p, const TVector3f& l, const TVector3f& d) {
+  return static_cast<float>(PointLineSqrDistance3d(Vector3fTo3d(p), Vector3fTo3d(l), Vector3fTo3d(d)));
+}
+inline float PointLineDistance3f(const TVector3f& p, const TVector3f& l, const TVector3f& d) {
+  return static_cast<float>(std::sqrt(PointLineSqrDistance3d(Vector3fTo3d(p), Vector3fTo3d(l), Vector3fTo3d(d))));
+}
+
+// Distance of P from the 2-D line through A and B; 0 when A and B coincide.
+inline float PointLineDistance2f(const TVector2f& p, const TVector2f& a, const TVector2f& b) {
+  double ex = double(b.X) - a.X, ey = double(b.Y) - a.Y;
+  double len = std::sqrt(ex * ex + ey * ey);
+  if (len <= 1e-6) return 0;
+  return static_cast<float>(std::fabs(ex * (double(p.Y) - a.Y) - ey * (double(p.X) - a.X)) / len);
+}
+
+// The vector from the foot of the perpendicular on the line (L, unit D) to P.
+inline TVector3f PointLinePerpendicular3f(const TVector3f& l, const TVector3f& p, const TVector3f& d) {
+  TVector3d v = VectorSub3d(Vector3fTo3d(p), Vector3fTo3d(l)), dd = Vector3fTo3d(d);
+  return Vector3dTo3f(VectorSub3d(v, VectorScale3d(dd, VectorDot3d(v, dd))));
+}
+
+inline TVector3d VectorProjectOnPlane3d(const TVector3d& v, const TVector3d& n) {
+  return VectorSub3d(v, VectorScale3d(n, VectorDot3d(v, n)));
+}
+inline TVector3f VectorProjectOnPlane3f(const TVector3f& v, const TVector3f& n) {
+  return Vector3dTo3f(VectorProjectOnPlane3d(Vector3fTo3d(v), Vector3fTo3d(n)));
+}
+// The foot of P on the plane (Q, unit N).
+inline TVector3f PointProjectOnPlane3f(const TVector3f& p, const TVector3f& n, const TVector3f& q) {
+  TVector3d qd = Vector3fTo3d(q);
+  return Vector3dTo3f(VectorAdd3d(qd, VectorProjectOnPlane3d(VectorSub3d(Vector3fTo3d(p), qd), Vector3fTo3d(n))));
+}
+
+// True when X lies in the box spanned by the corners A and B (either order,
+// bounds included).
+inline bool PointInBox3f(const TVector3f& x, const TVector3f& a, const TVector3f& b) {
+  for (int i = 0; i < 3; ++i)
+    if ((double(a[i]) - x[i]) * (double(x[i]) - b[i]) < 0) return false;
+  return true;
+}
+
+// The signed distance of P from the triangle V0 V1 V2 with unit normal N:
+// the plane distance when the foot of P falls inside, else the distance to
+// the nearest corner or edge with the sign of the plane distance; capped at
+// MaxDist (with that sign).
+float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxDist,
+                              const TVector3f& v1, const TVector3f& v2);
+// The same on squares, capped at MaxSqrDist, never signed.
+float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxSqrDist,
+                                 const TVector3f& v1, const TVector3f& v2);
+// The point of the triangle nearest to P; P itself when the plane distance
+// reaches MaxDist.
+void PointTriangleClosestPoint3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxDist,
+                                 const TVector3f& v1, const TVector3f& v2, TVector3f& closest);
+// Where the line P + t Dir (t of either sign) meets the triangle. False, with
+// Hit untouched, for a line parallel to the triangle, one that meets the
+// plane at P itself, or one that passes beside the triangle.
+bool LineTriangleIntersect3f(const TVector3f& p, const TVector3f& dir, const TVector3f& v0, const TVector3f& v1,
+                             const TVector3f& v2, TVector3f& hit);

@@ -1,0 +1,162 @@
+#include "foundation/math/lyLaPackUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "foundation/math/lyLaPackBinding.h"
+#include "foundation/math/lyMatrixUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+
+// LAPACK reports an illegal argument through this routine. The library's own
+// version ends the process; ours returns, so the routine hands its negative
+// info code back to the caller. It lives beside the wrappers so that every
+// program using them (and the binding, which calls them) links it.
+extern "C" void xerbla_(const char* /*name*/, const int32_t* /*info*/, size_t /*nameLength*/) {}
+
+int32_t LapackSVD(TMatrix& a, TMatrix& u, TMatrix& s, TMatrix& vt) {
+  int32_t m = a.Rows(), n = a.Cols(), k = std::min(m, n);
+  int32_t lwork = std::max({1, 3 * k + std::max(m, n), 5 * k});
+  std::vector<double> work(static_cast<size_t>(lwork));
+  std::vector<double> values(static_cast<size_t>(std::max(k, 1)));
+  u.SetSize(m, k);
+  s.SetSize(n, n);
+  s.Fill(0.0);
+  vt.SetSize(n, n);
+  int32_t info = 0;
+  dgesvd_("S", "A", &m, &n, a.GetData().data(), &m, values.data(), u.GetData().data(), &m, vt.GetData().data(),
+          &n, work.data(), &lwork, &info, 1, 1);
+  for (int32_t i = 0; i < k; ++i) s.SetValue(i, i, values[static_cast<size_t>(i)]);
+  return info;
+}
+
+int32_t LapackEigen(TMatrix& a, TMatrix& values, TMatrix& vectors, TMatrix* imagValues) {
+  int32_t n = a.Rows();
+  int32_t lwork = std::max(1, 4 * n);
+  int32_t one = 1;
+  std::vector<double> work(static_cast<size_t>(lwork));
+  std::vector<double> wr(static_cast<size_t>(std::max(n, 1))), wi(wr.size());
+  double unusedLeft = 0.0;
+  values.SetSize(n, 1);
+  vectors.SetSize(n, n);
+  int32_t info = 0;
+  dgeev_("N", "V", &n, a.GetData().data(), &n, wr.data(), wi.data(), &unusedLeft, &one, vectors.GetData().data(),
+         &n, work.data(), &lwork, &info, 1, 1);
+  bool complex = false;
+  for (int32_t i = 0; i < n; ++i) {
+    values.SetValue(i, 0, wr[static_cast<size_t>(i)]);
+    if (wi[static_cast<size_t>(i)] != 0.0) complex = true;
+  }
+  if (imagValues) {
+    imagValues->SetSize(n, 1);
+    for (int32_t i = 0; i < n; ++i) imagValues->SetValue(i, 0, wi[static_cast<size_t>(i)]);
+  } else if (info == 0 && complex) {
+    return kLapackComplexEigenvalues(n);
+  }
+  return info;
+}
+
+int32_t LapackSolveLeastSquares(TMatrix& a, const TMatrix& b, TMatrix& x) {
+  int32_t n = a.Cols();
+  TMatrix u(a.Rows(), n), s(n, n);
+  int32_t info = LapackSVD(a, u, s, x);
+  u.Transpose();
+  s.Transpose();
+  x.Transpose();  // x now holds V
+  double smin = std::numeric_limits<double>::infinity();
+  double smax = -std::numeric_limits<double>::infinity();
+  for (int32_t i = 0; i < n; ++i) {
+    smin = std::min(smin, s.GetValue(i, i));
+    smax = std::max(smax, s.GetValue(i, i));
+  }
+  // A failed decomposition must never read as a solution, so its code stays
+  // apart from 1 and from the -1 of an ill-conditioned system.
+  if (info != 0) return -1 - std::abs(info);
+  if (!(smax > 0.0 && std::fabs(smin / smax) > 1e-10)) return -1;
+  for (int32_t i = 0; i < n; ++i) {
+    double v = s.GetValue(i, i);
+    s.SetValue(i, i, std::fabs(v) <= 1e-13 ? 0.0 : 1.0 / v);
+  }
+  x.Multiply(s);
+  x.Multiply(u);  // u holds U^T since its transposition
+  x.Multiply(b);
+  return 1;
+}
+
+namespace {
+
+void CopyInto(std::unique_ptr<TMatrix>& x, const TMatrix& source) {
+  if (!x) x = std::make_unique<TMatrix>();
+  x->CopyFrom(source);
+}
+
+}  // namespace
+
+int32_t LapackSolveSymmetric(TMatrix& a, TMatrix& b, std::unique_ptr<TMatrix>& x) {
+  int32_t n = a.Rows(), nrhs = b.Cols();
+  int32_t lwork = std::max(1, 128 * n);
+  std::vector<int32_t> pivots(static_cast<size_t>(std::max(n, 1)));
+  std::vector<double> work(static_cast<size_t>(lwork));
+  int32_t info = 0;
+  dsysv_("U", &n, &nrhs, a.GetData().data(), &n, pivots.data(), b.GetData().data(), &n, work.data(), &lwork,
+         &info, 1);
+  CopyInto(x, b);
+  return info;
+}
+
+int32_t LapackSolveSymmetric(TMatrix& a, TMatrix& b, TMatrix& x) {
+  std::unique_ptr<TMatrix> result = std::make_unique<TMatrix>();
+  int32_t info = LapackSolveSymmetric(a, b, result);
+  x.Exchange(*result);
+  return info;
+}
+
+int32_t LapackSolve(TMatrix& a, TMatrix& b, std::unique_ptr<TMatrix>& x) {
+  int32_t n = a.Rows(), nrhs = b.Cols();
+  std::vector<int32_t> pivots(static_cast<size_t>(std::max(n, 1)));
+  int32_t info = 0;
+  dgetrf_(&n, &n, a.GetData().data(), &n, pivots.data(), &info);
+  if (info != 0) return info;
+  dgetrs_("N", &n, &nrhs, a.GetData().data(), &n, pivots.data(), b.GetData().data(), &n, &info, 1);
+  CopyInto(x, b);
+  return info;
+}
+
+int32_t LapackSolve(TMatrix& a, TMatrix& b, TMatrix& x) {
+  std::unique_ptr<TMatrix> result;
+  int32_t info = LapackSolve(a, b, result);
+  if (result) x.Exchange(*result);
+  return info;
+}
+
+int32_t LapackInvertSPD(TMatrix& a) {
+  int32_t n = a.Rows();
+  int32_t info = 0;
+  dpotrf_("L", &n, a.GetData().data(), &n, &info, 1);
+  if (info != 0) return info;
+  dpotri_("L", &n, a.GetData().data(), &n, &info, 1);
+  return info;
+}
+
+std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const {
+  int32_t n = cols_;
+  auto m = std::make_unique<TMatrix>(n, n);
+  if (n == 0) return m;
+  for (int32_t i = 0; i < rows_; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      double aij = GetValue(i, j);
+      for (int32_t k = j; k < n; ++k) m->elements_[m->Index(k, j)] += GetValue(i, k) * aij;
+    }
+  for (int32_t j = 0; j < n; ++j) m->elements_[m->Index(j, j)] += lambda;
+  int32_t info = LapackInvertSPD(*m);
+  // A failed factorisation leaves no inverse: handing the half-factored
+  // matrix on as one would give the caller silent garbage.
+  if (info != 0)
+    throw EMathError("The regularised normal matrix is not positive definite (LAPACK info " + IntToStr(info) +
+                     ")");
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t k = j + 1; k < n; ++k) m->SetValue(j, k, m->GetValue(k, j));
+  return m;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Conversions between the system's UTF-8 texts and the single-byte code page
+// (Windows-1252) where a file format or a peer stores 8-bit text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Each byte taken as one Windows-1252 character. Bytes that the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control
+// characters of the same value, so every byte string survives the round trip.
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// The Windows-1252 bytes of a UTF-8 text; nothing when the text holds a
+// character outside the code page or is not valid UTF-8.
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
+
+// True when Text is valid UTF-8.
+bool IsValidUtf8(std::string_view text);

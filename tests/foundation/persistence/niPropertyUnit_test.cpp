@@ -1,0 +1,478 @@
+#include "foundation/persistence/niPropertyUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "platform/Exceptions.h"
+#include "support/TempDir.h"
+
+namespace {
+
+WB_ENUM(TPropColour, uint8_t, pcRed, pcGreen, pcBlue);
+
+class TPropChild : public TVirtualPersistent {
+  WB_CLASS(TPropChild, TVirtualPersistent)
+  int32_t Tag = 0;
+  std::string Label;
+  static void DeclareProperties(TPropertyTable<TPropChild>& p) {
+    WB_FIELD(Tag);
+    WB_FIELD(Label);
+  }
+};
+
+class TPropChildSpecial : public TPropChild {
+  WB_CLASS(TPropChildSpecial, TPropChild)
+  double Extra = 0;
+  static void DeclareProperties(TPropertyTable<TPropChildSpecial>& p) { WB_FIELD(Extra); }
+};
+
+// A property of every kind, and hooks that add a vector, a matrix and a string.
+class TPropEverything : public TniProp_XMLFileObject {
+  WB_CLASS(TPropEverything, TniProp_XMLFileObject)
+  int32_t Int = 0;
+  uint8_t Small = 0;
+  int64_t Big = 0;
+  char Letter = 'a';
+  bool Flag = false;
+  TPropColour Colour = pcRed;
+  TSet<TPropColour> Colours;
+  float Single = 0;
+  double Double = 0;
+  long double Extended = 0;
+  TDateTime When;
+  std::string Wide;
+  std::string Ansi;
+  TVariant Any;
+  std::unique_ptr<TPropChild> Child;
+  std::unique_ptr<TPropChild> Empty;
+  std::unique_ptr<TVirtualCustomObjectList> Items = std::make_unique<TVirtualCustomObjectList>();
+  TVector3f Position;
+  float Matrix[4][4] = {};
+  std::string Note;
+
+  ~TPropEverything() override { Items->FreeItems(); }
+  std::string GetFileIdentifier() const override { return "EverythingFile"; }
+  std::string GetFileVersion() const override { return "1.00"; }
+
+  void WriteToXML(pugi::xml_node node) const override {
+    XMLWriteVector3f(node, "Position", Position);
+    XMLWriteMatrix4x4(node, "Matrix", Matrix);
+    XMLWriteWideString(node, "Note", Note, false);
+  }
+  void ReadFromXML(pugi::xml_node node) override {
+    XMLReadVector3f(node, "Position", Position);
+    XMLReadMatrix4x4(node, "Matrix", Matrix);
+    XMLReadWideString(node, "Note", Note, false);
+  }
+
+  static void DeclareProperties(TPropertyTable<TPropEverything>& p) {
+    WB_FIELD(Int);
+    WB_FIELD(Small);
+    WB_FIELD(Big);
+    WB_FIELD(Letter);
+    WB_FIELD(Flag);
+    WB_FIELD(Colour);
+    WB_FIELD(Colours);
+    WB_FIELD(Single);
+    WB_FIELD(Double);
+    WB_FIELD(Extended);
+    WB_FIELD(When);
+    WB_FIELD(Wide);
+    WB_ANSI_FIELD(Ansi);
+    WB_FIELD(Any);
+    WB_FIELD(Child);
+    WB_FIELD(Empty);
+    WB_FIELD_RO(Items);
+  }
+};
+
+// Read-only properties: an integer cannot be written, an object can.
+class TPropReadOnly : public TVirtualPersistent {
+  WB_CLASS(TPropReadOnly, TVirtualPersistent)
+  TPropChild Inner;
+  int32_t GetVersion() const { return 3; }
+  const TPropChild* GetHeld() const { return held_; }
+  TPropChild* held_ = &Inner;
+  static void DeclareProperties(TPropertyTable<TPropReadOnly>& p) { WB_PROPERTY_RO(Held); }
+};
+
+class TPropWithVersion : public TVirtualPersistent {
+  WB_CLASS(TPropWithVersion, TVirtualPersistent)
+  int32_t GetVersion() const { return 3; }
+  static void DeclareProperties(TPropertyTable<TPropWithVersion>& p) { WB_PROPERTY_RO(Version); }
+};
+
+// Not registered: only known by its C++ type.
+class TPropStranger : public TVirtualPersistent {};
+
+void Fill(TPropEverything& o) {
+  o.Int = -123456;
+  o.Small = 200;
+  o.Big = 1234567890123LL;
+  o.Letter = 'Q';
+  o.Flag = true;
+  o.Colour = pcBlue;
+  o.Colours = {pcRed, pcBlue};
+  o.Single = 0.1f;
+  o.Double = 1e-6;
+  o.Extended = 1.5e20L;
+  o.When = {45000.25};
+  o.Wide = "Grüße <&> \"quoted\"\nsecond line";
+  o.Ansi = "Café";
+  o.Any = TVariant::Null();
+  auto child = std::make_unique<TPropChildSpecial>();
+  child->Tag = 9;
+  child->Label = "inner";
+  child->Extra = 2.5;
+  o.Child = std::move(child);
+  auto* a = new TPropChild;
+  a->Tag = 1;
+  o.Items->Add(a);
+  o.Items->Add(nullptr);
+  auto* b = new TPropChildSpecial;
+  b->Extra = -1;
+  o.Items->Add(b);
+  o.Position = {1.5f, -2, 0.25f};
+  o.Matrix[0][3] = 10;
+  o.Matrix[3][3] = 1;
+  o.Note = "Hinweis ✓";
+}
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Document(const std::string& mainObject) {
+  return "<EverythingFile version=\"1.00\">" + mainObject + "</EverythingFile>";
+}
+
+std::string MainObject(const std::string& type, const std::string& content) {
+  return "<Object name=\"MainObject\" type=\"" + type + "\">" + content + "</Object>";
+}
+
+// The message of reading Text into a new TPropEverything; empty when it reads.
+std::string ReadError(const std::string& text, TPropEverything* into = nullptr) {
+  TPropEverything fresh;
+  try {
+    LoadObjectFromXMLText(text, into ? into : &fresh, nullptr, "EverythingFile", "1.00", false);
+    return std::string();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+}
+
+}  // namespace
+
+WB_REGISTER_CLASS(TPropChild);
+WB_REGISTER_CLASS(TPropChildSpecial);
+WB_REGISTER_CLASS(TPropEverything);
+WB_REGISTER_CLASS(TPropReadOnly);
+WB_REGISTER_CLASS(TPropWithVersion);
+
+TEST(PropertyFile, EveryKindRoundTripsAndXmllintAcceptsTheFile) {
+  TTempDir dir;
+  std::string file = dir.File("everything.xml");
+  TPropEverything original;
+  Fill(original);
+  original.SaveToFile(file);
+
+  std::string command = "xmllint --noout --nonet '" + file + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::string text = ReadText(file);
+  for (const char* expected :
+       {"<EverythingFile version=\"1.00\">", "<Object name=\"MainObject\" type=\"TPropEverything\">",
+        "name=\"Single\" value=\"0.100000001490116\"", "name=\"Double\" value=\"1E-6\"",
+        "name=\"Extended\" value=\"1.5E20\"", "name=\"Flag\" value=\"True\"",
+        "name=\"Colour\" value=\"pcBlue\"", "name=\"Colours\" value=\"pcRed,pcBlue\"",
+        "name=\"Any\" value=\"_NULL_\"", "<Object name=\"Empty\" type=\"nil\" />",
+        "<Object name=\"Child\" type=\"TPropChildSpecial\">", "<List name=\"Items\">",
+        "<Object type=\"nil\" />", "<Vector name=\"Position\" x=\"1.5\" y=\"-2\" z=\"0.25\" />",
+        "m03=\"10\""})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+
+  TPropEverything back;
+  back.Empty = std::make_unique<TPropChild>();  // replaced by nil from the file
+  back.LoadFromFile(file);
+  EXPECT_EQ(back.Int, original.Int);
+  EXPECT_EQ(back.Small, original.Small);
+  EXPECT_EQ(back.Big, original.Big);
+  EXPECT_EQ(back.Letter, 'Q');
+  EXPECT_TRUE(back.Flag);
+  EXPECT_EQ(back.Colour, pcBlue);
+  EXPECT_EQ(back.Colours, original.Colours);
+  EXPECT_EQ(back.Single, 0.1f);
+  EXPECT_EQ(back.Double, 1e-6);
+  EXPECT_EQ(back.Extended, 1.5e20L);
+  EXPECT_EQ(back.When, original.When);
+  EXPECT_EQ(back.Wide, original.Wide);
+  EXPECT_EQ(back.Ansi, original.Ansi);
+  EXPECT_TRUE(back.Any.IsNull());
+  auto* child = dynamic_cast<TPropChildSpecial*>(back.Child.get());
+  ASSERT_NE(child, nullptr) << "a new object of the class named in the file";
+  EXPECT_EQ(child->Tag, 9);
+  EXPECT_EQ(child->Label, "inner");
+  EXPECT_EQ(child->Extra, 2.5);
+  EXPECT_EQ(back.Empty, nullptr);
+  ASSERT_EQ(back.Items->Count(), 3);
+  EXPECT_EQ(back.Items->Get(0)->ClassName(), "TPropChild");
+  EXPECT_EQ(back.Items->Get(1), nullptr);
+  EXPECT_EQ(back.Items->Get(2)->ClassName(), "TPropChildSpecial");
+  EXPECT_EQ(back.Position.Y, -2);
+  EXPECT_EQ(back.Matrix[0][3], 10);
+  EXPECT_EQ(back.Note, "Hinweis ✓");
+}
+
+TEST(PropertyFile, RefusesWrongFilesAndClassesWithTheirMessages) {
+  const std::string everything = "TPropEverything";
+  struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"<everythingfile version=\"1.00\">" + MainObject(everything, "") + "</everythingfile>",
+       "Invalid XML file identifier"},
+      {"<EverythingFile version=\"1.0\">" + MainObject(everything, "") + "</EverythingFile>",
+       "Invalid XML file version"},
+      {Document("<Object name=\"Other\" type=\"TPropEverything\"/>"),
+       "Main object not found in XML file"},
+      {Document(MainObject("TPropChild", "")),
+       "Unable to change object class type while reading TPropChild"},
+      {Document(MainObject(everything, "<Object name=\"Child\" type=\"TNoSuchClass\"/>")),
+       "Unable to locate class type TNoSuchClass"},
+      {Document(MainObject(everything, "<Object name=\"Child\" type=\"TPropEverything\"/>")),
+       "Invalid class type TPropEverything"},
+      {Document(MainObject(everything, "<Object name=\"Int\" type=\"TPropChild\"/>")),
+       "Invalid node for property Int"},
+      {Document(MainObject(everything, "<Property name=\"Flag\" value=\"yes\"/>")),
+       "Unable to set property value yes for property Flag"},
+      {Document(MainObject(everything, "<Property name=\"Colours\" value=\"[pcRed, pcPink]\"/>")),
+       "Unable to set property value [pcRed, pcPink] for property Colours"},
+      {Document(MainObject(everything, "<Property name=\"Items\" value=\"1\"/>")),
+       "Unable to set value for property Items"},
+      {Document(MainObject(everything, "<Object name=\"Items\" type=\"nil\"/>")),
+       "Unable to clear object while reading"},
+      {Document(MainObject(everything, "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
+                                       "<Property name=\"Items\" value=\"x\"/></Object>")),
+       "Invalid list node for list Items"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.text;
+  EXPECT_EQ(ReadError("<EverythingFile>").rfind("Unable to load XML document (", 0), 0u);
+}
+
+TEST(PropertyFile, LenientValuesKeepTheProperty) {
+  TPropEverything o;
+  o.Int = 5;
+  o.Double = 2;
+  o.Letter = 'z';
+  std::string error = ReadError(
+      Document(MainObject("TPropEverything",
+                          "<Property name=\"Int\" value=\"five\"/>"
+                          "<Property name=\"Double\" value=\"1,5\"/>"
+                          "<Property name=\"Letter\" value=\"too long\"/>"
+                          "<Property name=\"flag\" value=\"True\"/>"
+                          "<Property name=\"Nothing\" value=\"1\"/>"
+                          "<Property name=\"Extended\" value=\"1.5e3\"/>"
+                          "<Property name=\"Colour\" value=\"PCGREEN\"/>"
+                          "<Property name=\"Colours\" value=\"[ pcGreen , pcBlue ]\"/>")),
+      &o);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(o.Int, 5);
+  EXPECT_EQ(o.Double, 2);
+  EXPECT_EQ(o.Letter, 'z');
+  EXPECT_FALSE(o.Flag) << "names are matched with their letter case";
+  EXPECT_EQ(o.Extended, 1500);
+  EXPECT_EQ(o.Colour, pcGreen);
+  EXPECT_EQ(o.Colours, (TSet<TPropColour>{pcGreen, pcBlue}));
+}
+
+TEST(PropertyFile, ListItemOfUnknownClassFailsAfterTheItemsBefore) {
+  TPropEverything o;
+  std::string error = ReadError(
+      Document(MainObject("TPropEverything",
+                          "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
+                          "<List name=\"Items\"><Object type=\"TPropChild\"/>"
+                          "<Object type=\"TMissing\"/></List></Object>")),
+      &o);
+  EXPECT_EQ(error, "Unable to locate class type TMissing");
+  EXPECT_EQ(o.Items->Count(), 1);
+}
+
+TEST(PropertyFile, ReadOnlyPropertiesOnWrite) {
+  TTempDir dir;
+  TPropWithVersion v;
+  try {
+    SaveObjectToXMLFile(dir.File("v.xml"), &v, "R", "1", false);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to write property Version for TPropWithVersion");
+  }
+  // A read-only class-typed property is written and read into its object.
+  TPropReadOnly r;
+  r.Inner.Tag = 4;
+  SaveObjectToXMLFile(dir.File("r.xml"), &r, "R", "1", false);
+  TPropReadOnly back;
+  ReadObjectFromXMLFile(dir.File("r.xml"), &back, "R", "1", false);
+  EXPECT_EQ(back.Inner.Tag, 4);
+  EXPECT_THROW(ReadObjectFromXMLFile(dir.File("r.xml"), nullptr, "R", "1", false), Exception);
+}
+
+TEST(PropertyFile, UnregisteredAndInvalidClasses) {
+  TTempDir dir;
+  TPropStranger s;
+  SaveObjectToXMLFile(dir.File("s.xml"), &s, "R", "1", false);
+  std::unique_ptr<TObject> made;
+  try {
+    LoadObjectFromXMLFile(dir.File("s.xml"), made, "R", "1", false);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to locate class type TPropStranger");
+  }
+  // A registered class outside the persistent roots cannot be created.
+  std::string text = "<R version=\"1\"><Object name=\"MainObject\" type=\"TPersistent\"/></R>";
+  try {
+    LoadObjectFromXMLText(text, nullptr, &made, "R", "1", false);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "Unable to create object from XML file. Class TPersistent does not inherit from a "
+              "valid class");
+  }
+  text = "<R version=\"1\"><Object name=\"MainObject\" type=\"TPropChild\">"
+         "<Property name=\"Tag\" value=\"6\"/></Object></R>";
+  LoadObjectFromXMLText(text, nullptr, &made, "R", "1", false);
+  ASSERT_NE(dynamic_cast<TPropChild*>(made.get()), nullptr);
+  EXPECT_EQ(static_cast<TPropChild&>(*made).Tag, 6);
+}
+
+TEST(PropertyFile, Utf8OptionRoundTripsEveryTextKind) {
+  TTempDir dir;
+  TPropEverything o;
+  o.Wide = "Grüße";
+  o.Ansi = "Café";
+  o.Any = TVariant("Ärger");
+  SaveObjectToXMLFile(dir.File("u.xml"), &o, "EverythingFile", "1.00", true);
+  std::string text = ReadText(dir.File("u.xml"));
+  EXPECT_NE(text.find("value=\"GrÃ¼ÃŸe\""), std::string::npos) << "stored double-encoded";
+  TPropEverything back;
+  ReadObjectFromXMLFile(dir.File("u.xml"), &back, "EverythingFile", "1.00", true);
+  EXPECT_EQ(back.Wide, "Grüße");
+  EXPECT_EQ(back.Ansi, "Café");
+  EXPECT_EQ(back.Any.AsString(), "Ärger");
+  // Files written without the option still read with it.
+  SaveObjectToXMLFile(dir.File("plain.xml"), &o, "EverythingFile", "1.00", false);
+  TPropEverything plain;
+  ReadObjectFromXMLFile(dir.File("plain.xml"), &plain, "EverythingFile", "1.00", true);
+  EXPECT_EQ(plain.Ansi, "Café");
+}
+
+TEST(PropertyFile, ReadingANonOwningListLeavesItsOldItemsAlone) {
+  std::vector<std::unique_ptr<TPropChild>> owner;
+  owner.push_back(std::make_unique<TPropChild>());
+  owner[0]->Tag = 77;
+  TCustomObjectList list(false);
+  list.Add(owner[0].get());
+  pugi::xml_document doc;
+  pugi::xml_node node = doc.append_child("Object");
+  TCustomObjectList written(true);
+  written.Add(new TPropChild);
+  XMLWriteObjectList(node, "Things", written, false);
+
+  XMLReadObjectList(node, "Things", list, TPropChild::StaticClassInfo(), false);
+  EXPECT_EQ(owner[0]->Tag, 77);  // still alive (the sanitizers would see a free)
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_NE(list.Get(0), owner[0].get());
+  list.FreeItems();
+  // A missing list leaves the list as it is; an element of another kind fails.
+  XMLReadObjectList(node, "Other", list, TPropChild::StaticClassInfo(), false);
+  EXPECT_EQ(list.Count(), 1);
+  node.append_child("Vector").append_attribute("name") = "Bad";
+  EXPECT_THROW(XMLReadObjectList(node, "Bad", list, TPropChild::StaticClassInfo(), false),
+               Exception);
+}
+
+TEST(PropertyFile, ExternalEntitiesAreNotExpanded) {
+  TTempDir dir;
+  std::string secret = dir.File("secret.txt");
+  std::ofstream(secret) << "SECRET";
+  std::string text = "<!DOCTYPE EverythingFile [<!ENTITY x SYSTEM \"file://" + secret + "\">]>" +
+                     Document(MainObject("TPropEverything",
+                                         "<Property name=\"Wide\" value=\"a&x;b\"/>"));
+  TPropEverything o;
+  ReadError(text, &o);
+  EXPECT_EQ(o.Wide.find("SECRET"), std::string::npos);
+}
+
+TEST(PersistentAssign, CopiesReadableValuesButNotObjects) {
+  TPropEverything a, b;
+  Fill(a);
+  b.Assign(a);
+  EXPECT_EQ(b.Int, a.Int);
+  EXPECT_EQ(b.Colours, a.Colours);
+  EXPECT_EQ(b.Single, a.Single);
+  EXPECT_EQ(b.Wide, a.Wide);
+  EXPECT_EQ(b.When, a.When);
+  EXPECT_TRUE(b.Any.IsNull());
+  EXPECT_EQ(b.Child, nullptr);
+  EXPECT_EQ(b.Items->Count(), 0);
+  // Between relatives, the common ancestor's properties.
+  TPropChildSpecial special;
+  special.Tag = 3;
+  special.Extra = 8;
+  TPropChild plain;
+  plain.Assign(special);
+  EXPECT_EQ(plain.Tag, 3);
+  TPropChildSpecial other;
+  other.Extra = 1;
+  other.Assign(plain);
+  EXPECT_EQ(other.Tag, 3);
+  EXPECT_EQ(other.Extra, 1);
+  EXPECT_THROW(plain.Assign(a), EConvertError);
+}
+
+TEST(PersistentReflection, NamedAccessAndItsMessages) {
+  TPropEverything o;
+  SetPropertyValue(o, "Colour", TVariant("pcGreen"));
+  SetPropertyValue(o, "Flag", TVariant(true));
+  SetPropertyValue(o, "Double", TVariant(int64_t{4}));
+  EXPECT_EQ(o.Colour, pcGreen);
+  EXPECT_TRUE(o.Flag);
+  EXPECT_EQ(o.Double, 4);
+  EXPECT_EQ(GetPropertyValue(o, "Colour").AsString(), "pcGreen");
+  EXPECT_EQ(GetPropertyValue(o, "Flag").VarType(), TVarType::varBoolean);
+  EXPECT_EQ(GetPropertyValue(o, "When").VarType(), TVarType::varDate);
+  std::string type;
+  TVariant v;
+  EXPECT_TRUE(GetPropertyAsVariantAndType(o, "Ansi", v, type));
+  EXPECT_EQ(type, "AnsiString");
+  try {
+    SetPropertyValue(o, "Colour", TVariant("pcPink"));
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to set value for property \"Colour\" of class \"TPropEverything\"");
+  }
+  try {
+    GetPropertyValue(o, "Child");
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Unable to get value for property \"Child\" of class \"TPropEverything\"");
+  }
+  EXPECT_FALSE(SetPropertyFromVariant(o, "Letter", TVariant("xy")));
+  EXPECT_EQ(GetAssignablePropertyNames(TPropChildSpecial::StaticClassInfo()),
+            (std::vector<std::string>{"Tag", "Label", "Extra"}));
+  EXPECT_EQ(&FindPropClassType(TPropEverything::StaticClassInfo(), "Child"),
+            &TPropChild::StaticClassInfo());
+  EXPECT_THROW(FindPropClassType(TPropEverything::StaticClassInfo(), "Int"), Exception);
+  EXPECT_THROW(SetObjectPropertyByName(o, "Items", nullptr), Exception);
+  EXPECT_TRUE(SetObjectPropertyByName(o, "Child", std::make_unique<TPropChild>()));
+  TObject* held = nullptr;
+  EXPECT_TRUE(GetObjectPropertyByName(o, "Child", held));
+  EXPECT_EQ(held, o.Child.get());
+}
