@@ -6,11 +6,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 
 #include "foundation/util/FileUtils.h"
+#include "platform/DateText.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
@@ -132,25 +132,8 @@ std::string TextBefore(std::string_view s, std::string_view sub) {
 
 // ---- Stamps
 
-namespace {
-
-std::tm LocalTime(std::chrono::system_clock::time_point time) {
-  std::time_t t = std::chrono::system_clock::to_time_t(time);
-  std::tm local{};
-  localtime_r(&t, &local);
-  return local;
-}
-
-std::string Format(const char* format, const std::tm& local) {
-  char text[32];
-  size_t n = std::strftime(text, sizeof text, format, &local);
-  return std::string(text, n);
-}
-
-}  // namespace
-
-std::string DateStampOf(std::chrono::system_clock::time_point time) { return Format("%Y-%m-%d", LocalTime(time)); }
-std::string TimeStampOf(std::chrono::system_clock::time_point time) { return Format("%H.%M.%S", LocalTime(time)); }
+std::string DateStampOf(std::chrono::system_clock::time_point time) { return ShortDateText(time); }
+std::string TimeStampOf(std::chrono::system_clock::time_point time) { return DottedTimeText(time); }
 std::string DateStamp() { return DateStampOf(std::chrono::system_clock::now()); }
 std::string TimeStamp() { return TimeStampOf(std::chrono::system_clock::now()); }
 
