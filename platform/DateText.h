@@ -10,3 +10,7 @@
 std::string ShortDateText(std::chrono::system_clock::time_point time);
 // Today's local date in the short date format.
 std::string CurrentShortDate();
+
+// The local time of day of Time as "hh.nn.ss", hours 00 to 23: the time form
+// of stamps in file names and logs (no ":" so that it fits in a file name).
+std::string DottedTimeText(std::chrono::system_clock::time_point time);

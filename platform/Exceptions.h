@@ -40,6 +40,7 @@ WB_DECLARE_EXCEPTION(EConvertError, Exception);
 WB_DECLARE_EXCEPTION(EClassNotFound, Exception);
 WB_DECLARE_EXCEPTION(EInvalidCast, Exception);
 WB_DECLARE_EXCEPTION(EListError, Exception);
+WB_DECLARE_EXCEPTION(EStringListError, Exception);
 WB_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 WB_DECLARE_EXCEPTION(EInvalidArgument, Exception);
 WB_DECLARE_EXCEPTION(EOutOfMemory, Exception);

@@ -1,0 +1,9 @@
+#pragma once
+// Resets an axis-position record before the axes in use are filled in.
+
+#include "scanner/calibration/ScanAxisPosition.h"
+
+inline TScanAxisPosition& ClearAxisPositions(TScanAxisPosition& p) {
+  p = TScanAxisPosition{};
+  return p;
+}
