@@ -88,3 +88,47 @@ bool IsValidUtf8(std::string_view text) {
     if (!NextCodePoint(text, i, c)) return false;
   return true;
 }
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t c;
+    if (!NextCodePoint(text, i, c)) {
+      c = 0xFFFD;
+      ++i;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view units) {
+  std::string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string SpellUtf8AsSingleBytes(std::string_view text) { return Cp1252ToUtf8(text); }
+
+std::string ReadUtf8SpelledAsSingleBytes(std::string_view text) {
+  std::optional<std::string> bytes = Utf8ToCp1252(text);
+  if (!bytes || !IsValidUtf8(*bytes)) return std::string(text);
+  return *bytes;
+}

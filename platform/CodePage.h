@@ -1,6 +1,6 @@
 #pragma once
 // Conversions between the system's UTF-8 texts and the single-byte code page
-// (Windows-1252) where a file format or a peer stores 8-bit text.
+// (Windows-1252) or UTF-16, where a file format or a peer stores those.
 
 #include <optional>
 #include <string>
@@ -17,3 +17,14 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
 // True when Text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+
+// UTF-16 code units of a UTF-8 text; a malformed byte becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+// UTF-8 of UTF-16 code units; an unpaired surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view units);
+
+// Some files store UTF-8 text with each byte spelled as one Windows-1252
+// character. These turn a text into that spelling and back; a text that is
+// not such a spelling (plain text, edited by hand) is answered unchanged.
+std::string SpellUtf8AsSingleBytes(std::string_view text);
+std::string ReadUtf8SpelledAsSingleBytes(std::string_view text);

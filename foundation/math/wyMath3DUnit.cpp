@@ -256,6 +256,19 @@ struct TInsideTest {
     return (xy > xz && xy > yz && TryPlane(0, 1, threshold)) || (xz > yz && TryPlane(0, 2, threshold)) ||
            TryPlane(1, 2, threshold);
   }
+  // The thresholds are absolute, so on triangles of a tenth of a millimetre
+  // (fine scans) no plane passes them although the foot may lie inside. When
+  // no plane passed, the plane of largest non-zero |Det| decides instead.
+  bool InsideOnSmallTriangle(double threshold) const {
+    double dets[3] = {Det(0, 1), Det(0, 2), Det(1, 2)};
+    static const int planes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+      if (std::fabs(dets[k]) > std::fabs(dets[best])) best = k;
+    double det = dets[best];
+    if (std::fabs(det) > threshold || !(std::fabs(det) > 0) || !std::isfinite(det)) return false;
+    return Inside(planes[best][0], planes[best][1], det);
+  }
 };
 
 // The parameter of the foot of P on the edge S -> S + E; false unless it
@@ -290,7 +303,7 @@ float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVec
   const double sign = d < 0 ? -1 : 1;
   if (std::fabs(d) >= maxDist) return static_cast<float>(sign * maxDist);
   TInsideTest test{d0, Vector3fTo3d(v1), Vector3fTo3d(v2), VectorSub3d(pd, VectorScale3d(nd, d))};
-  if (test.InsideLargestFirst(1e-4)) return static_cast<float>(d);
+  if (test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4)) return static_cast<float>(d);
   double w = CornerEdgeSqrDistance(pd, test.V0, test.V1, test.V2);
   double m = maxDist;
   return static_cast<float>(sign * (m * m > w ? std::sqrt(w) : m));
@@ -302,7 +315,7 @@ float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const T
   const double d = VectorDot3d(VectorSub3d(pd, d0), nd);
   if (d * d >= maxSqrDist) return maxSqrDist;
   TInsideTest test{d0, Vector3fTo3d(v1), Vector3fTo3d(v2), VectorSub3d(pd, VectorScale3d(nd, d))};
-  if (test.InsideLargestFirst(1e-4)) return static_cast<float>(d * d);
+  if (test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4)) return static_cast<float>(d * d);
   return static_cast<float>(std::min<double>(maxSqrDist, CornerEdgeSqrDistance(pd, test.V0, test.V1, test.V2)));
 }
 
@@ -313,7 +326,7 @@ void PointTriangleClosestPoint3f(const TVector3f& p, const TVector3f& n, const T
   const double d = VectorDot3d(VectorSub3d(pd, d0), nd);
   if (std::fabs(d) >= maxDist) return;
   TInsideTest test{d0, Vector3fTo3d(v1), Vector3fTo3d(v2), VectorSub3d(pd, VectorScale3d(nd, d))};
-  if (test.InsideInOrder(0.01)) {
+  if (test.InsideInOrder(0.01) || test.InsideOnSmallTriangle(0.01)) {
     closest = Vector3dTo3f(test.X);
     return;
   }

@@ -387,7 +387,7 @@ inline void MatrixSetColumn3x3d(int col, const TVector3d& v, TMatrix3x3d& m) {
   m[2][col] = v.Z;
 }
 
-// Applying a matrix. Points ignore the fourth row (no perspective division);
+// Applying a matrix. Points ignore the fourth row (no division by it);
 // directions ignore the translation.
 
 namespace wymath_detail {

@@ -71,7 +71,7 @@ class TpuBoundBox2f : public TObject {
 
   // The two-dimensional ClipLine of TpuBoundBox3f.
   bool ClipLine(const TVector2f& p, const TVector2f& d, TVector2f& entry, TVector2f& exit) const;
-  // The part of the segment P1-P2 inside the box: A on the side of P1, B on
+  // The stretch of the segment P1-P2 inside the box: A on the side of P1, B on
   // the side of P2, each the segment's own end where that end lies in the
   // box. False when the segment misses the box.
   bool ClipSegment(const TVector2f& p1, const TVector2f& p2, TVector2f& a, TVector2f& b) const;

@@ -58,6 +58,26 @@ TEST(Triangle, ClosestPoint) {
   }
 }
 
+// Fine scans have triangles of a few hundredths of a millimetre, on which
+// no projection plane passes the absolute determinant thresholds.
+TEST(Triangle, SmallTrianglesStillFindTheFoot) {
+  const float s = 0.05f;
+  const TVector3f a{10, 20, 30}, b{10 + s, 20, 30}, c{10, 20 + s, 30};
+  const TVector3f p{10 + 0.01f, 20 + 0.01f, 30.02f};
+  TVector3f got;
+  PointTriangleClosestPoint3f(p, N, a, 10, b, c, got);
+  EXPECT_TRUE(Near3(got, {10 + 0.01f, 20 + 0.01f, 30})) << got.X << " " << got.Y << " " << got.Z;
+  EXPECT_NEAR(PointTriangleDistance3f(p, N, a, 10, b, c), 0.02f, 1e-5f);
+  const float tiny = 0.005f;  // below the distance routines' threshold too
+  const TVector3f tb{10 + tiny, 20, 30}, tc{10, 20 + tiny, 30};
+  const TVector3f q{10 + 0.001f, 20 + 0.001f, 30.5f};
+  EXPECT_NEAR(PointTriangleDistance3f(q, N, a, 10, tb, tc), 0.5f, 1e-5f);
+  EXPECT_NEAR(PointTriangleSqrDistance3f(q, N, a, 100, tb, tc), 0.25f, 1e-5f);
+  // Outside a small triangle the nearest edge still wins.
+  PointTriangleClosestPoint3f({10 + 0.01f, 20 - 0.01f, 30.02f}, N, a, 10, b, c, got);
+  EXPECT_TRUE(Near3(got, {10 + 0.01f, 20, 30}));
+}
+
 TEST(Triangle, LineIntersection) {
   struct Case {
     TVector3f p, dir;
