@@ -10,7 +10,7 @@ set(WB_FOLDERS platform native foundation model geometry formats view features
 set(WB_LINKS_platform "")
 set(WB_LINKS_native platform)
 set(WB_LINKS_foundation platform native)
-set(WB_LINKS_model foundation geometry formats meshops)
+set(WB_LINKS_model foundation geometry formats meshops view)
 set(WB_LINKS_geometry foundation model)
 set(WB_LINKS_formats foundation model geometry)
 set(WB_LINKS_meshops foundation model geometry)
@@ -30,7 +30,8 @@ set(WB_LINKS_selftest foundation model formats scanproc)
 set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
-set(WB_EXTERNAL_foundation lapack pugixml)
+find_package(LibXml2 REQUIRED)
+set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS

@@ -124,3 +124,11 @@ std::string Utf16ToUtf8(std::u16string_view units) {
   }
   return out;
 }
+
+std::string SpellUtf8AsSingleBytes(std::string_view text) { return Cp1252ToUtf8(text); }
+
+std::string ReadUtf8SpelledAsSingleBytes(std::string_view text) {
+  std::optional<std::string> bytes = Utf8ToCp1252(text);
+  if (!bytes || !IsValidUtf8(*bytes)) return std::string(text);
+  return *bytes;
+}

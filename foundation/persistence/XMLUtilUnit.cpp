@@ -4,8 +4,10 @@
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/StringUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -13,12 +15,6 @@ namespace {
 // DOCTYPE is skipped unparsed and only predefined entities are known.
 constexpr unsigned int kParseOptions = pugi::parse_default & ~pugi::parse_doctype;
 constexpr unsigned int kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
-
-double ParseAnySeparator(const std::string& text) {
-  auto value = ParseFloat(text, true);
-  if (!value) throw EConvertError("'" + text + "' is not a valid floating point value");
-  return *value;
-}
 
 int ElementDepth(pugi::xml_node node) {
   int depth = 0;
@@ -69,8 +65,11 @@ bool TXMLHandler::TakeResult(const pugi::xml_parse_result& result) {
 }
 
 void TXMLHandler::SaveToFile(const std::string& fileName) const {
-  if (!document_->save_file(fileName.c_str(), "", kSaveOptions, pugi::encoding_utf8))
-    throw EFCreateError("Cannot create file \"" + fileName + "\"");
+  // Written beside the old file and moved into place, so a failed save
+  // leaves what was saved before.
+  std::string text = SaveToXML();
+  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
+                                                    text.size()));
 }
 
 std::string TXMLHandler::SaveToXML() const {
@@ -227,7 +226,7 @@ int32_t XMLReadInt(const std::string& name, const TXMLHandler& handler, pugi::xm
 }
 
 double XMLReadFloat(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent) {
-  return ParseAnySeparator(handler.ReadRequiredText(parent, name, 0));
+  return StrToFloatAnySeparator(handler.ReadRequiredText(parent, name, 0));
 }
 
 void XMLReadDoubleArray(std::vector<double>& values, const std::string& name,
@@ -236,7 +235,7 @@ void XMLReadDoubleArray(std::vector<double>& values, const std::string& name,
   if (!list) throw EReadError("The XML-field " + name + " does not exist.");
   values.clear();
   for (pugi::xml_node child : list.children())
-    if (child.type() == pugi::node_element) values.push_back(ParseAnySeparator(XMLNodeText(child)));
+    if (child.type() == pugi::node_element) values.push_back(StrToFloatAnySeparator(XMLNodeText(child)));
 }
 
 void XMLReadDoubles(double* values, int count, const std::string& name,
@@ -246,7 +245,7 @@ void XMLReadDoubles(double* values, int count, const std::string& name,
   int i = 0;
   for (pugi::xml_node child : list.children()) {
     if (i == count) break;
-    if (child.type() == pugi::node_element) values[i++] = ParseAnySeparator(XMLNodeText(child));
+    if (child.type() == pugi::node_element) values[i++] = StrToFloatAnySeparator(XMLNodeText(child));
   }
   if (i < count)
     throw EReadError("The XML-field " + name + " holds " + IntToStr(i) + " values instead of " +

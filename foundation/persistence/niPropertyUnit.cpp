@@ -27,16 +27,11 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The Utf8 storage: UTF-8 bytes spelled as Windows-1252 characters.
 std::string EncodeText(const std::string& text, bool utf8) {
-  return utf8 ? Cp1252ToUtf8(text) : text;
+  return utf8 ? SpellUtf8AsSingleBytes(text) : text;
 }
 
-// Texts that are not such a spelling (written without the option, or edited
-// by hand) are taken as they stand.
 std::string DecodeText(const std::string& text, bool utf8) {
-  if (!utf8) return text;
-  std::optional<std::string> bytes = Utf8ToCp1252(text);
-  if (!bytes || !IsValidUtf8(*bytes)) return text;
-  return *bytes;
+  return utf8 ? ReadUtf8SpelledAsSingleBytes(text) : text;
 }
 
 std::string SetToText(const TSetBits& bits, const TEnumInfo& e) {

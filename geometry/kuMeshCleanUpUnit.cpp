@@ -1,0 +1,83 @@
+#include "geometry/kuMeshCleanUpUnit.h"
+
+#include "model/core/kuSysCoreUnit.h"
+
+void CalcFacetNormal(const TSysFacet* Facet, TVector3f& N) {
+  TVector3f p0 = Facet->Vertex[0]->Position();
+  SetVectorNormalize3f(N, VectorCross3f(VectorSub3f(Facet->Vertex[1]->Position(), p0),
+                                        VectorSub3f(Facet->Vertex[2]->Position(), p0)));
+}
+
+bool GetCommonFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) {
+  F1 = nullptr;
+  F2 = nullptr;
+  if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
+  // A facet of V1's list that has V2 as a corner is in V2's list as well.
+  for (TSysFacet* f : *V1->Facets) {
+    if (!f->HasVertex(V2)) continue;
+    if (F1 == nullptr) {
+      F1 = f;
+    } else {
+      F2 = f;
+      break;
+    }
+  }
+  return F1 != nullptr;
+}
+
+namespace {
+
+// Whether a facet of Moved (other than the edge facets) would turn too far
+// with Moved placed at P.
+bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, const TSysFacet* f2, float cosLimit) {
+  if (moved->Facets == nullptr) return false;
+  for (TSysFacet* f : *moved->Facets) {
+    if (f == f1 || f == f2) continue;
+    TVector3f c[3];
+    for (int i = 0; i < 3; ++i) c[i] = f->Vertex[i] == moved ? P : f->Vertex[i]->Position();
+    TVector3f n;
+    SetVectorNormalize3f(n, VectorCross3f(VectorSub3f(c[1], c[0]), VectorSub3f(c[2], c[0])));
+    if (VectorDot3f(f->Normal, n) < cosLimit) return true;
+  }
+  return false;
+}
+
+TSysVertex* ApexOf(const TSysFacet* f, const TSysVertex* a, const TSysVertex* b) {
+  if (f == nullptr) return nullptr;
+  for (TSysVertex* v : f->Vertex)
+    if (v != a && v != b) return v;
+  return nullptr;
+}
+
+bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1, const TSysFacet* f2) {
+  for (TSysFacet* r : *v->Facets)
+    if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, float CosLimit) {
+  TSysFacet *f1, *f2;
+  GetCommonFacets(V1, V2, f1, f2);
+  return AnyFacetTurns(V1, P, f1, f2, CosLimit) || AnyFacetTurns(V2, P, f1, f2, CosLimit);
+}
+
+bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
+  if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
+  TSysFacet *f1, *f2;
+  GetCommonFacets(V1, V2, f1, f2);
+  TSysVertex* a1 = ApexOf(f1, V1, V2);
+  TSysVertex* a2 = ApexOf(f2, V1, V2);
+  for (TSysFacet* r : *V1->Facets) {
+    if (r == f1 || r == f2) continue;
+    for (TSysVertex* u : r->Vertex) {
+      if (u == V1 || u == a1 || u == a2 || u->Facets == nullptr) continue;
+      for (TSysFacet* g : *u->Facets)
+        if (g->HasVertex(V2)) return true;
+    }
+  }
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  return a1 && a2 && HasFacetOver(V1, a1, a2, f1, f2) && HasFacetOver(V2, a1, a2, f1, f2);
+}

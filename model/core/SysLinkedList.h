@@ -1,0 +1,132 @@
+#pragma once
+// Node linking shared by the model's intrusive lists: every list has Count,
+// First and Last, every node Next and Prev. Lists that can be rings (the
+// vertex list, boundary loops) also have Circular; a ring keeps only First,
+// its last node being First->Prev.
+
+namespace syslist {
+
+template <class L, class N>
+inline void LinkLast(L& list, N* node) {
+  node->Next = nullptr;
+  node->Prev = list.Last;
+  if (list.Last)
+    list.Last->Next = node;
+  else
+    list.First = node;
+  list.Last = node;
+  ++list.Count;
+}
+
+template <class L, class N>
+inline void LinkFirst(L& list, N* node) {
+  node->Prev = nullptr;
+  node->Next = list.First;
+  if (list.First)
+    list.First->Prev = node;
+  else
+    list.Last = node;
+  list.First = node;
+  ++list.Count;
+}
+
+// After Node; at the end when After is nil or Last.
+template <class L, class N>
+inline void LinkAfter(L& list, N* node, N* after) {
+  if (after == nullptr || after == list.Last) {
+    LinkLast(list, node);
+    return;
+  }
+  node->Prev = after;
+  node->Next = after->Next;
+  after->Next->Prev = node;
+  after->Next = node;
+  ++list.Count;
+}
+
+template <class L, class N>
+inline void Unlink(L& list, N* node) {
+  if (node->Prev)
+    node->Prev->Next = node->Next;
+  else
+    list.First = node->Next;
+  if (node->Next)
+    node->Next->Prev = node->Prev;
+  else
+    list.Last = node->Prev;
+  node->Next = nullptr;
+  node->Prev = nullptr;
+  --list.Count;
+}
+
+// Frees every node through its own class (pooled nodes give nothing back).
+template <class L>
+inline void DeleteAll(L& list) {
+  auto* node = list.First;
+  while (node) {
+    auto* next = node->Next;
+    delete node;
+    node = next;
+  }
+  list.First = nullptr;
+  list.Last = nullptr;
+  list.Count = 0;
+}
+
+// Turns a linear list into a ring or back.
+template <class L>
+inline void SetCircular(L& list, bool circular) {
+  if (list.Circular == circular) return;
+  list.Circular = circular;
+  if (list.First == nullptr) {
+    list.Last = nullptr;
+    return;
+  }
+  if (circular) {
+    list.Last->Next = list.First;
+    list.First->Prev = list.Last;
+    list.Last = nullptr;
+  } else {
+    list.Last = list.First->Prev;
+    list.Last->Next = nullptr;
+    list.First->Prev = nullptr;
+  }
+}
+
+// At the end of either shape; in a ring that is just before First.
+template <class L, class N>
+inline void LinkAtEnd(L& list, N* node) {
+  if (!list.Circular) {
+    LinkLast(list, node);
+    return;
+  }
+  if (list.First == nullptr) {
+    node->Next = node;
+    node->Prev = node;
+    list.First = node;
+  } else {
+    N* last = list.First->Prev;
+    node->Prev = last;
+    node->Next = list.First;
+    last->Next = node;
+    list.First->Prev = node;
+  }
+  ++list.Count;
+}
+
+// Unlinks a node of either shape that is not the only one.
+template <class L, class N>
+inline void UnlinkFromEither(L& list, N* node) {
+  if (!list.Circular) {
+    Unlink(list, node);
+    return;
+  }
+  if (list.First == node) list.First = node->Next;
+  node->Prev->Next = node->Next;
+  node->Next->Prev = node->Prev;
+  node->Next = nullptr;
+  node->Prev = nullptr;
+  --list.Count;
+}
+
+}  // namespace syslist

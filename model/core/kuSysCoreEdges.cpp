@@ -1,0 +1,293 @@
+// Vertex-facet links and the edge list: building, freeing and keeping them
+// current facet by facet.
+
+#include <algorithm>
+#include <vector>
+
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+constexpr int64_t kPoolBlock = 0x80000;
+
+// Calls Work for every vertex of the ring, in ring order.
+template <class Work>
+void ForEachVertex(TSysVertexList& list, Work work) {
+  TSysVertex* v = list.First;
+  for (int32_t i = 0, n = list.Count; i < n && v; ++i) {
+    TSysVertex* next = v->Next;
+    work(v);
+    v = next;
+  }
+}
+
+// Restores a value when the scope ends, whatever way it ends.
+template <class T>
+class TRestoreOnExit {
+ public:
+  TRestoreOnExit(T& target, T value) : target_(target), value_(value) {}
+  ~TRestoreOnExit() { target_ = value_; }
+  TRestoreOnExit(const TRestoreOnExit&) = delete;
+  TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
+
+ private:
+  T& target_;
+  T value_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex-facet links
+
+void TSysModel::BuildVertexFacetLinks(bool UsePool) {
+  if (LinksBuilt) return;
+  if (Vertices.Count > 0) {
+    if (UsePool) {
+      ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
+      SysFreeAndNil(LinkPool);
+      int64_t initial = std::min<int64_t>(
+          kPoolBlock, static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
+                          3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
+      LinkPool = new TStaticMemoryManager(initial, kPoolBlock, false);
+      try {
+        TStaticMemoryScope scope(*LinkPool);
+        ForEachVertex(Vertices, [](TSysVertex* v) { v->Facets = new TStaticSysFacetPtrList(); });
+        // Count first, so that each list's nodes can be laid out side by side
+        // in the pool: the walks over a vertex's facets then stay in cache.
+        // Corners outside the ring have no list and are not linked.
+        for (TSysFacet* f = Facets.First; f; f = f->Next)
+          for (TSysVertex* c : f->Vertex)
+            if (c && c->Facets) ++c->Facets->Count;
+        // While filling, a list's Last is the next node to fill; after the
+        // last fill it is the true last node.
+        for (TSysFacet* f = Facets.First; f; f = f->Next) {
+          for (TSysVertex* c : f->Vertex) {
+            if (c == nullptr || c->Facets == nullptr) continue;
+            TSysFacetPtrList* list = c->Facets;
+            if (list->First == nullptr) {
+              int32_t n = list->Count;
+              list->Count = 0;
+              for (int32_t i = 0; i < n; ++i) list->LinkLast(new TStaticSysFacetPtr(nullptr));
+              list->Last = list->First;
+            }
+            TSysFacetPtr* node = list->Last;
+            node->Facet = f;
+            if (node->Next) list->Last = node->Next;
+          }
+        }
+      } catch (...) {
+        ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
+        SysFreeAndNil(LinkPool);
+        throw;
+      }
+    } else {
+      ForEachVertex(Vertices, [](TSysVertex* v) {
+        if (v->Facets)
+          v->Facets->Clear();
+        else
+          v->Facets = new TSysFacetPtrList();
+      });
+      for (TSysFacet* f = Facets.First; f; f = f->Next)
+        for (TSysVertex* c : f->Vertex)
+          if (c && c->Facets) c->Facets->Add(f);
+    }
+  }
+  LinksBuilt = true;
+}
+
+void TSysModel::FreeVertexFacetLinks() {
+  FreeEdgeList();
+  if (LinksBuilt) ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
+  SysFreeAndNil(LinkPool);
+  LinksBuilt = false;
+}
+
+void TSysModel::LinkFacetToCorners(TSysFacet* F) {
+  for (TSysVertex* c : F->Vertex) {
+    if (c == nullptr) continue;
+    if (c->Facets == nullptr) c->Facets = new TSysFacetPtrList();
+    c->Facets->Add(F);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Edge list
+
+void TSysModel::FreeEdgeStructures() {
+  ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Edges); });
+  for (TSysFacet* f = Facets.First; f; f = f->Next) SysFreeAndNil(f->EdgeData);
+}
+
+void TSysModel::BuildEdgeList() {
+  if (EdgeList) return;
+  const bool hadLinks = LinksBuilt;
+
+  // The build numbers the vertices in their flag words; the flags come back
+  // afterwards, also when the build fails.
+  std::vector<uint32_t> savedFlags;
+  savedFlags.reserve(static_cast<size_t>(Vertices.Count));
+  ForEachVertex(Vertices, [&](TSysVertex* v) {
+    savedFlags.push_back(v->Flags);
+    v->Flags = 0;
+  });
+  auto restoreFlags = [&]() {
+    size_t i = 0;
+    ForEachVertex(Vertices, [&](TSysVertex* v) {
+      if (i < savedFlags.size()) v->Flags = savedFlags[i++];
+    });
+  };
+
+  auto* list = new TSysEdgeList();
+  list->SetEdgeClass(EdgeClass);
+  try {
+    BuildVertexFacetLinks(true);
+    int64_t perVertex = static_cast<int64_t>(sizeof(TStaticSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) +
+                                             6 * sizeof(TStaticSysEdgePtr));
+    int64_t initial =
+        std::min<int64_t>(kPoolBlock, perVertex * Vertices.Count +
+                                          static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
+    list->Pool = new TStaticMemoryManager(initial, kPoolBlock, false);
+    TStaticMemoryScope scope(*list->Pool);
+    // Plain edges come from the pool while it is current; a component's own
+    // edge class is used as it is.
+    TRestoreOnExit<TSysEdgeClass> restoreClass(list->EdgeClass, list->EdgeClass);
+    if (list->EdgeClass == SysEdgeClassOf<TSysEdge>()) list->EdgeClass = SysEdgeClassOf<TStaticSysEdge>();
+
+    // Each vertex V gets its number b when its turn comes; a neighbour Q not
+    // yet visited and not yet joined to V (flags not -b) gets the edge V-Q,
+    // so every side is created once, by its end visited first, without any
+    // search.
+    int32_t b = 0;
+    ForEachVertex(Vertices, [&](TSysVertex* v) {
+      ++b;
+      v->Flags = static_cast<uint32_t>(b);
+      for (TSysFacet* f : *v->Facets)
+        for (TSysVertex* q : f->Vertex) {
+          if (q == nullptr || q->Facets == nullptr) continue;
+          int32_t mark = static_cast<int32_t>(q->Flags);
+          if (mark <= 0 && mark != -b) {
+            AttachEdge(list->AddEdge(v, q));
+            q->Flags = static_cast<uint32_t>(-b);
+          }
+        }
+    });
+  } catch (...) {
+    // A non-manifold or inconsistently turned mesh: leave the model as it was.
+    FreeEdgeStructures();
+    delete list;
+    restoreFlags();
+    if (!hadLinks) FreeVertexFacetLinks();
+    throw;
+  }
+  restoreFlags();
+  EdgeList = list;
+}
+
+TSysEdgeList* TSysModel::GetEdgeList() {
+  BuildEdgeList();
+  return EdgeList;
+}
+
+void TSysModel::FreeEdgeList() {
+  if (EdgeList == nullptr) return;
+  FreeEdgeStructures();
+  SysFreeAndNil(EdgeList);
+}
+
+void TSysModel::SetEdgeClass(TSysEdgeClass NewClass) {
+  auto normal = [](TSysEdgeClass c) { return c ? c : SysEdgeClassOf<TSysEdge>(); };
+  if (normal(NewClass) == normal(EdgeClass)) return;
+  EdgeClass = NewClass;
+  if (EdgeList) {
+    FreeEdgeList();
+    BuildEdgeList();
+  }
+}
+
+void TSysModel::AttachEdge(TSysEdge* Edge) {
+  TSysVertex* v0 = Edge->Vertex[0];
+  TSysVertex* v1 = Edge->Vertex[1];
+  if (v0->Facets && v1->Facets && v0->Facets->Count > 0 && v1->Facets->Count > 0) {
+    TSysVertex* a = v0->Facets->Count >= v1->Facets->Count ? v1 : v0;
+    TSysVertex* b = a == v0 ? v1 : v0;
+    for (TSysFacet* f : *a->Facets)
+      for (int i = 0; i < 3; ++i)
+        if (f->Vertex[i] == b) Edge->SetFacet(f, f->Vertex[(i + 1) % 3] == a ? a : b);
+  }
+  for (int k = 0; k < 2; ++k)
+    if (TSysFacet* f = Edge->Facet[k]) f->SetEdgePooled(f->IndexOfVertex(Edge->Vertex[k]), Edge);
+  v0->AddEdgePooled(Edge);
+  v1->AddEdgePooled(Edge);
+}
+
+void TSysModel::DetachEdge(TSysEdge* Edge) {
+  for (TSysVertex* v : Edge->Vertex)
+    if (v && v->Edges) v->Edges->Remove(Edge);
+  while (TSysFacet* f = Edge->GetFacet(0)) {
+    if (f->EdgeData)
+      for (TSysEdge*& e : f->EdgeData->Edge)
+        if (e == Edge) e = nullptr;
+    Edge->RemoveFacet(f);
+  }
+}
+
+void TSysModel::AddFacetEdges(TSysFacet* Facet) {
+  if (EdgeList == nullptr) return;
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* a = Facet->Vertex[i];
+    TSysVertex* b = Facet->Vertex[(i + 1) % 3];
+    TSysEdge* edge = nullptr;
+    for (TSysEdge* e : *a->GetEdgeList())
+      if (e->HasEnds(a, b)) {
+        edge = e;
+        break;
+      }
+    if (edge == nullptr) {
+      edge = EdgeList->AddEdge(a, b);
+      a->GetEdgeList()->Add(edge);
+      b->GetEdgeList()->Add(edge);
+    }
+    edge->SetFacet(Facet, b);
+    Facet->SetEdge((i + 1) % 3, edge);
+  }
+}
+
+void TSysModel::RemoveFacetEdges(TSysFacet* Facet) {
+  if (EdgeList == nullptr || Facet->EdgeData == nullptr) return;
+  TSysEdge** edges = Facet->EdgeData->Edge;
+  for (int j = 0; j < 3; ++j) {
+    TSysEdge* e = edges[j];
+    if (e == nullptr) continue;
+    for (int k = j; k < 3; ++k)
+      if (edges[k] == e) edges[k] = nullptr;
+    // An edge left without facets goes; otherwise it only loses this one.
+    while (e->Facet[0] == Facet || e->Facet[1] == Facet) e->RemoveFacet(Facet);
+    if (e->FacetCount() == 0) {
+      DetachEdge(e);
+      EdgeList->Delete(e);
+    }
+  }
+}
+
+bool TSysModel::CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) const {
+  if (EdgeList == nullptr) throw Exception("Edge list not created");
+  if (!V1 || !V2 || !V3 || V1 == V2 || V2 == V3 || V1 == V3) return false;
+  TSysVertex* corners[3] = {V1, V2, V3};
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* a = corners[i];
+    TSysVertex* b = corners[(i + 1) % 3];
+    if (a->Edges == nullptr) continue;
+    for (TSysEdge* e : *a->Edges)
+      if (e->HasEnds(a, b) && e->GetFacetAt(b)) return false;
+  }
+  return true;
+}
+
+TSysEdge* TSysModel::FindEdge(TSysVertex* V1, TSysVertex* V2) const {
+  if (EdgeList == nullptr || V1->Edges == nullptr || V2->Edges == nullptr) return nullptr;
+  TSysEdgePtrList* shorter = V1->Edges->Count < V2->Edges->Count ? V1->Edges : V2->Edges;
+  for (TSysEdge* e : *shorter)
+    if (e->HasEnds(V1, V2)) return e;
+  return nullptr;
+}

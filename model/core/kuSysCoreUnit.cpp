@@ -1,0 +1,386 @@
+// The mesh model's elements and its life cycle: creation, clearing,
+// destruction, render data and textures.
+
+#include "model/core/kuSysCoreUnit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "model/core/SysLinkedList.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "view/ibObjectTransform.h"
+#include "view/ibRenderer.h"
+#include "view/ibSysTexture.h"
+
+// ---------------------------------------------------------------------------
+// Vertex
+
+WB_REGISTER_CLASS(TSysVertexAbstract);
+WB_REGISTER_CLASS(TSysVertex);
+
+TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
+
+TSysVertex::TSysVertex(float AX, float AY, float AZ) {
+  X = AX;
+  Y = AY;
+  Z = AZ;
+}
+
+TSysVertex* TSysVertex::CreateCopy(const TSysVertex& Source) {
+  auto* v = new TSysVertex();
+  v->Assign(Source);
+  return v;
+}
+
+TSysVertex::~TSysVertex() {
+  FreeData();
+  delete Facets;
+  delete Edges;
+}
+
+void TSysVertex::Assign(const TPersistent& ASource) {
+  auto* source = dynamic_cast<const TSysVertex*>(&ASource);
+  if (source == nullptr) {
+    TPersistent::Assign(ASource);
+    return;
+  }
+  if (source == this) return;
+  X = source->X;
+  Y = source->Y;
+  Z = source->Z;
+  Flags = source->Flags;
+  VertexColor = source->VertexColor;
+  Value = source->Value;
+  Tag = source->Tag;
+  Spare1 = source->Spare1;
+  Spare2 = source->Spare2;
+  SysFreeAndNil(Facets);
+  FreeData();
+  Data = CopyVertexData(source->Data);
+}
+
+int32_t TSysVertex::CompareValue(const TSysVertex& Other) const {
+  if (Value < Other.Value) return -1;
+  if (Value > Other.Value) return 1;
+  return 0;
+}
+
+void TSysVertex::WriteToXML(pugi::xml_node Node) const { XMLWriteVector3f(Node, "p", Position()); }
+
+void TSysVertex::ReadFromXML(pugi::xml_node Node) {
+  TVector3f p = Position();
+  XMLReadVector3f(Node, "p", p);
+  SetPosition(p);
+}
+
+void TSysVertex::FreeData() {
+  if (Data == nullptr) return;
+  // Scan links are kept on both sides: leave every neighbour's list first.
+  if (auto* scan = dynamic_cast<TScanData*>(Data); scan && scan->LinkedVertices) {
+    for (TSysVertex* n : *scan->LinkedVertices)
+      if (n && n != this)
+        if (auto* other = dynamic_cast<TScanData*>(n->Data)) other->RemoveLink(this);
+  }
+  SysFreeAndNil(Data);
+}
+
+void TSysVertex::SetData(TVeDataPermBase* AData) {
+  if (AData == Data) return;
+  FreeData();
+  Data = AData;
+}
+
+void TSysVertex::SetScanData(const TVector3f& Direction, float AValue) {
+  FreeData();
+  auto* scan = new TScanData();
+  scan->ScanQuality = AValue;
+  scan->ScanDirection = Direction;
+  Data = scan;
+}
+
+namespace {
+
+// The vertex's data object when it is exactly of kind T, else a new one in
+// its place (the old one freed).
+template <class T>
+T* ReuseOrCreate(TSysVertex& v, uint8_t kind) {
+  if (v.Data && v.Data->Kind() == kind)
+    if (auto* same = dynamic_cast<T*>(v.Data)) return same;
+  auto* fresh = new T();
+  v.SetData(fresh);
+  return fresh;
+}
+
+}  // namespace
+
+void TSysVertex::SetExtendedScanData(const TVector3f& Direction, const TVector3f& AuxVector, uint8_t AuxByte,
+                                     uint8_t AuxByte2, int16_t AuxWord1, int16_t AuxWord2, float AValue) {
+  auto* d = ReuseOrCreate<TExtendedScanData>(*this, vdkExtendedScanData);
+  d->ScanDirection = Direction;
+  d->ScanQuality = AValue;
+  d->AuxVector = AuxVector;
+  d->AuxByte = AuxByte;
+  d->AuxByte2 = AuxByte2;
+  d->AuxWord1 = AuxWord1;
+  d->AuxWord2 = AuxWord2;
+}
+
+void TSysVertex::SetCalibData(int32_t CalibInt1, int32_t CalibInt2, int16_t CalibWord, uint8_t CalibByte1,
+                              uint8_t CalibByte2, uint8_t CalibByte3, const TVector3f& AuxVector, uint8_t AuxByte,
+                              int32_t CalibIndex, float CalibValue, const TVector3f& CalibPosition) {
+  auto* d = ReuseOrCreate<TCalibData>(*this, vdkCalibData);
+  d->CalibInt1 = CalibInt1;
+  d->CalibInt2 = CalibInt2;
+  d->CalibWord = CalibWord;
+  d->CalibByte1 = CalibByte1;
+  d->CalibByte2 = CalibByte2;
+  d->CalibByte3 = CalibByte3;
+  d->AuxVector = AuxVector;
+  d->AuxByte = AuxByte;
+  d->CalibIndex = CalibIndex;
+  d->CalibValue = CalibValue;
+  d->CalibPosition = CalibPosition;
+}
+
+void TSysVertex::SetSplineVertexData(const TVector3f& Origin, const TVector3f& Direction) {
+  auto* d = ReuseOrCreate<TSplineVertexData>(*this, vdkSplineVertexData);
+  d->RayOrigin = Origin;
+  d->RayDirection = Direction;
+}
+
+void TSysVertex::CopySplineVertexData(const TSysVertex& Source) {
+  if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data)) SetSplineVertexData(d->RayOrigin, d->RayDirection);
+}
+
+TSysEdgePtrList* TSysVertex::GetEdgeList() {
+  if (Edges == nullptr) Edges = new TSysEdgePtrList();
+  return Edges;
+}
+
+void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
+  if (Edges == nullptr) Edges = new TStaticSysEdgePtrList();
+  Edges->AddPooled(Edge);
+}
+
+// ---------------------------------------------------------------------------
+// Facet
+
+TSysFacet::~TSysFacet() {
+  delete EdgeData;
+  delete OwnedObject;
+  TSysTexture::FreeChain(TexCoords);
+}
+
+TSysEdge* TSysFacet::GetEdge(int32_t AIndex) { return EdgeData ? EdgeData->Edge[AIndex] : nullptr; }
+
+void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* Edge) {
+  if (EdgeData == nullptr) EdgeData = new TSysFacetEdgeData();
+  EdgeData->Edge[AIndex] = Edge;
+}
+
+void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* Edge) {
+  if (EdgeData == nullptr) EdgeData = new TStaticSysFacetEdgeData();
+  EdgeData->Edge[AIndex] = Edge;
+}
+
+void TSysFacet::Flip() {
+  Normal = VectorNegate3f(Normal);
+  for (TVector3f& n : CornerNormals) n = VectorNegate3f(n);
+  std::swap(Vertex[0], Vertex[1]);
+  std::swap(CornerNormals[0], CornerNormals[1]);
+  if (TexCoords) std::swap(TexCoords->UV[0], TexCoords->UV[1]);
+}
+
+// ---------------------------------------------------------------------------
+// Edge
+
+TSysEdge::~TSysEdge() { delete UserData; }
+
+TSysEdge* TSysEdge::CreateBetween(TSysEdgeClass Class, TSysVertex* V0, TSysVertex* V1) {
+  if (V0 == nullptr || V1 == nullptr || V0 == V1) throw Exception("Edge vertices are not valid");
+  TSysEdge* e = (Class ? Class : SysEdgeClassOf<TSysEdge>())->Construct();
+  e->Vertex[0] = V0;
+  e->Vertex[1] = V1;
+  return e;
+}
+
+void TSysEdge::SetFacet(TSysFacet* AFacet, TSysVertex* EndVertex) {
+  if (EndVertex == Vertex[0]) {
+    if (Facet[0]) throw Exception("Edge facet 0 is not nil");
+    Facet[0] = AFacet;
+  } else if (EndVertex == Vertex[1]) {
+    if (Facet[1]) throw Exception("Edge facet 1 is not nil");
+    Facet[1] = AFacet;
+  } else {
+    throw Exception("Wrong edge vertex");
+  }
+}
+
+void TSysEdge::RemoveFacet(TSysFacet* AFacet) {
+  if (Facet[0] == AFacet)
+    Facet[0] = nullptr;
+  else if (Facet[1] == AFacet)
+    Facet[1] = nullptr;
+  else
+    throw Exception("Facet not part of edge");
+}
+
+TSysEdge* TSysEdge::VertexMoved(TSysVertex*) { return this; }
+
+void TSysEdge::Assign(const TSysEdge& Source) {
+  if (&Source == this) return;
+  Facet[0] = Source.Facet[0];
+  Facet[1] = Source.Facet[1];
+  Next = Source.Next;
+  Prev = Source.Prev;
+  Vertex[0] = Source.Vertex[0];
+  Vertex[1] = Source.Vertex[1];
+  Flags = Source.Flags;
+  Color = Source.Color;
+  SysFreeAndNil(UserData);
+}
+
+int32_t TSysEdge::Compare(const TSysEdge& Other) const {
+  auto* mine = dynamic_cast<const TSysBaseCompare*>(UserData);
+  if (mine == nullptr) return 0;
+  auto* theirs = dynamic_cast<const TSysBaseCompare*>(Other.UserData);
+  if (theirs == nullptr) throw EConvertError("Invalid class typecast");
+  return mine->Compare(*theirs);
+}
+
+void TSysEdge::SetUserData(TObject* Obj) {
+  if (Obj != UserData) delete UserData;
+  UserData = Obj;
+}
+
+TSysFacet* TSysEdge::GetFacet(int32_t AIndex) const {
+  if (AIndex == 0) return Facet[0] ? Facet[0] : Facet[1];
+  if (AIndex == 1) return Facet[0] ? Facet[1] : nullptr;
+  return nullptr;
+}
+
+TSysVertex* TSysEdge::GetBoundaryVertex() const {
+  if (FacetCount() != 1) return nullptr;
+  return Facet[0] ? Vertex[0] : Vertex[1];
+}
+
+TSysEdgeList::TSysEdgeList() : EdgeClass(SysEdgeClassOf<TSysEdge>()) {}
+
+TSysEdgeList::~TSysEdgeList() { Clear(); }
+
+void TSysEdgeList::SetEdgeClass(TSysEdgeClass NewClass) { EdgeClass = NewClass ? NewClass : SysEdgeClassOf<TSysEdge>(); }
+
+TSysEdge* TSysEdgeList::AddEdge(TSysVertex* V0, TSysVertex* V1) {
+  TSysEdge* e = TSysEdge::CreateBetween(EdgeClass, V0, V1);
+  Append(e);
+  return e;
+}
+
+void TSysEdgeList::Append(TSysEdge* Edge) { syslist::LinkLast(*this, Edge); }
+
+void TSysEdgeList::Delete(TSysEdge* Edge) {
+  syslist::Unlink(*this, Edge);
+  delete Edge;
+}
+
+void TSysEdgeList::Clear() {
+  syslist::DeleteAll(*this);
+  SysFreeAndNil(Pool);
+}
+
+void TSysEdgeList::AndFlags(uint32_t Mask) {
+  for (TSysEdge* e = First; e; e = e->Next) e->Flags &= Mask;
+}
+
+// ---------------------------------------------------------------------------
+// Model life cycle
+
+TSysModel::TSysModel() : Transform(new TObjectTransform()) {
+  static const char kHeader[] = "QUORINTREEFILE";
+  std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
+  Vertices.SetCircular(true);
+}
+
+TSysModel::~TSysModel() {
+  ClearTextures(false);
+  // Elements first: their pooled link lists and edge data must go before
+  // the pools that hold them.
+  Facets.Clear();
+  Vertices.Clear();
+  SysFreeAndNil(LinkPool);
+  SysFreeAndNil(EdgeList);
+  Boundaries.Clear();
+  SysFreeAndNil(Transform);
+  FreeRenderData();
+}
+
+void TSysModel::Clear() {
+  ClearTextures(false);
+  Facets.Clear();
+  Vertices.Clear();
+  SysFreeAndNil(EdgeList);
+  SysFreeAndNil(LinkPool);
+  LinksBuilt = false;
+  Boundaries.Clear();
+}
+
+void TSysModel::ClearMesh() {
+  FreeVertexFacetLinks();
+  Facets.Clear();
+  Vertices.Clear();
+  Boundaries.Clear();
+}
+
+void TSysModel::FreeRenderData() {
+  if (Renderer) {
+    Renderer->UnregisterModel(this);
+    Renderer = nullptr;
+  }
+  for (TObject*& o : RenderObjects) SysFreeAndNil(o);
+}
+
+void TSysModel::ClearTextures(bool KeepFacetTexCoords) {
+  if (TextureHandler && !Textures.empty()) {
+    if (!KeepFacetTexCoords)
+      for (TSysFacet* f = Facets.First; f; f = f->Next) {
+        TSysTexture::FreeChain(f->TexCoords);
+        f->TexCoords = nullptr;
+      }
+    for (TTextureImage* image : Textures) TextureHandler->ReleaseImage(image);
+  }
+  Textures.clear();
+  TextureFlags = 0;
+}
+
+TTextureImage* TSysModel::SetTexture(const void* AData, int32_t Size, bool KeepFacetTexCoords, TTextureHandler* Handler,
+                                     int32_t Width, int32_t Height) {
+  if (Handler == nullptr) throw EInvalidArgument("No texture handler given for the model's texture");
+  ClearTextures(KeepFacetTexCoords);
+  TextureHandler = Handler;
+  // The image owns its pixels; never let it read beyond what was given.
+  int64_t needed = static_cast<int64_t>(std::max(Width, 0)) * std::max(Height, 0) * 4;
+  int64_t given = std::max<int64_t>(Size, 0);
+  auto* pixels = new uint8_t[static_cast<size_t>(std::max(needed, given))]();
+  if (AData && given > 0) std::memcpy(pixels, AData, static_cast<size_t>(given));
+  TTextureImage* image = Handler->CreateImage2D(pixels, Width, Height, GL_RGBA_VALUE);
+  Textures.push_back(image);
+  TextureFlags = 1;
+  return image;
+}
+
+bool GetVertexTexCoord(const TSysVertex* Vertex, TVector2f& UV) {
+  if (Vertex->Facets == nullptr) return false;
+  for (TSysFacet* f : *Vertex->Facets) {
+    if (f->TexCoords == nullptr) continue;
+    for (int corner = 2; corner >= 0; --corner)
+      if (f->Vertex[corner] == Vertex) {
+        UV = f->TexCoords->UV[corner];
+        return true;
+      }
+    return false;
+  }
+  return false;
+}

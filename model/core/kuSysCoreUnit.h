@@ -1,0 +1,817 @@
+#pragma once
+// The mesh model: a ring of vertices and a list of triangles, both intrusive
+// doubly linked lists (the elements are the nodes), plus the vertex-facet
+// links and the edge list that are built on demand and kept current by the
+// editing operations until they are freed.
+//
+// Invariants the rest of the system relies on:
+//  - list order is append order; algorithms downstream depend on it;
+//  - a facet's corners run counter-clockwise seen from its normal's side;
+//  - while LinksBuilt, every vertex's Facets list holds each facet that uses
+//    the vertex once per corner it occupies, in the order they were linked;
+//  - an edge's Facet[k] is the facet whose directed side ends at Vertex[k];
+//    a facet's Edge[j] is the edge of its side from corner j-1 to corner j.
+//
+// Links, edges, edge pointer lists and facet edge data of a bulk build come
+// from static pools that are freed in one piece; a pooled object never
+// outlives its pool.
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <cstdint>
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+#include "foundation/containers/MemoryUtils.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/persistence/niPropertyUnit.h"
+#include "model/core/kuSysCoreAbstractUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/ObjectRoot.h"
+
+class TSysVertex;
+class TSysFacet;
+class TSysEdge;
+class TSysModel;
+class TVeDataPermBase;
+class TSysTexture;
+class TTextureHandler;
+class TTextureImage;
+class TRenderer;
+class TObjectTransform;
+
+// ---------------------------------------------------------------------------
+// Search-cube hooks. The grids live with the search code; the lists own their
+// cube and keep it current as elements come and go, nothing more.
+
+class TVertexSearchCubeAbstract : public TObject {
+ public:
+  virtual void Insert(TSysVertex* Vertex) = 0;
+  // Removes the vertex at its present position; a vertex that moves is
+  // removed before and inserted after the move.
+  virtual void Remove(TSysVertex* Vertex) = 0;
+};
+
+class TFacetSearchCubeAbstract : public TObject {
+ public:
+  virtual void Insert(TSysFacet* Facet) = 0;
+  // Removes the facet at its corners' present positions.
+  virtual void Remove(TSysFacet* Facet) = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Pointer lists: small doubly linked lists of nodes that reference elements.
+// The list owns its nodes, never the elements.
+
+// Range-for over a pointer list's items: for (TSysFacet* F : *List).
+template <class Node, class Item, Item* Node::*Field>
+class TSysPtrIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Item*;
+  using difference_type = std::ptrdiff_t;
+  using pointer = Item**;
+  using reference = Item*;
+
+  explicit TSysPtrIterator(Node* node) : node_(node) {}
+  Item* operator*() const { return node_->*Field; }
+  TSysPtrIterator& operator++() {
+    node_ = node_->Next;
+    return *this;
+  }
+  bool operator!=(const TSysPtrIterator& other) const { return node_ != other.node_; }
+  bool operator==(const TSysPtrIterator& other) const { return node_ == other.node_; }
+
+ private:
+  Node* node_;
+};
+
+// The list operations every pointer list shares; Field names the node's
+// item member.
+template <class Node, class Item, Item* Node::*Field>
+class TSysPtrListOf : public TObject {
+ public:
+  TSysPtrListOf() = default;
+  ~TSysPtrListOf() override { Clear(); }
+  TSysPtrListOf(const TSysPtrListOf&) = delete;
+  TSysPtrListOf& operator=(const TSysPtrListOf&) = delete;
+
+  Node* Add(Item* AItem) { return LinkLast(new Node(AItem)); }
+  // Unlinks and frees the node.
+  void Delete(Node* ANode) {
+    Unlink(ANode);
+    delete ANode;
+  }
+  // Removes and frees the first node that holds the item; nothing when absent.
+  void Remove(const Item* AItem) {
+    for (Node* n = First; n; n = n->Next)
+      if (n->*Field == AItem) {
+        Delete(n);
+        return;
+      }
+  }
+  bool Contains(const Item* AItem) const {
+    for (Node* n = First; n; n = n->Next)
+      if (n->*Field == AItem) return true;
+    return false;
+  }
+  // Appends unless already listed; true when appended.
+  bool AddUnique(Item* AItem) {
+    if (Contains(AItem)) return false;
+    Add(AItem);
+    return true;
+  }
+  // Appends the items of Other (which may be this list) in order.
+  void AddList(const TSysPtrListOf& Other) {
+    int32_t n = Other.Count;
+    Node* node = Other.First;
+    for (int32_t i = 0; i < n && node; ++i, node = node->Next) Add(node->*Field);
+  }
+  // Frees every node (pooled nodes give nothing back).
+  void Clear() {
+    Node* n = First;
+    while (n) {
+      Node* next = n->Next;
+      delete n;
+      n = next;
+    }
+    First = Last = nullptr;
+    Count = 0;
+  }
+  // Links an already made node at the end.
+  Node* LinkLast(Node* ANode) {
+    ANode->Next = nullptr;
+    ANode->Prev = Last;
+    if (Last)
+      Last->Next = ANode;
+    else
+      First = ANode;
+    Last = ANode;
+    ++Count;
+    return ANode;
+  }
+
+  using iterator = TSysPtrIterator<Node, Item, Field>;
+  iterator begin() const { return iterator(First); }
+  iterator end() const { return iterator(nullptr); }
+
+  int32_t Count = 0;
+  Node* First = nullptr;
+  Node* Last = nullptr;
+
+ protected:
+  void Unlink(Node* ANode) {
+    if (ANode->Prev)
+      ANode->Prev->Next = ANode->Next;
+    else
+      First = ANode->Next;
+    if (ANode->Next)
+      ANode->Next->Prev = ANode->Prev;
+    else
+      Last = ANode->Prev;
+    --Count;
+  }
+};
+
+class TSysVertexPtr : public TObject {
+ public:
+  explicit TSysVertexPtr(TSysVertex* AVertex) : Vertex(AVertex) {}
+  TSysVertexPtr* Next = nullptr;
+  TSysVertexPtr* Prev = nullptr;
+  TSysVertex* Vertex;
+};
+
+class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> {
+ public:
+  TSysVertexPtr* AddFirst(TSysVertex* Vertex);
+  // After Node; appends when Node is nil or Last.
+  TSysVertexPtr* InsertAfter(TSysVertex* Vertex, TSysVertexPtr* Node);
+  // Mean position of the listed vertices; the list must not be empty.
+  TVector3f GetCenter() const;
+};
+
+class TSysFacetPtr : public TObject {
+ public:
+  explicit TSysFacetPtr(TSysFacet* AFacet) : Facet(AFacet) {}
+  TSysFacetPtr* Next = nullptr;
+  TSysFacetPtr* Prev = nullptr;
+  TSysFacet* Facet;
+};
+
+class TStaticSysFacetPtr : public TSysFacetPtr, public TStaticPooled<TStaticSysFacetPtr> {
+ public:
+  using TSysFacetPtr::TSysFacetPtr;
+  using TStaticPooled<TStaticSysFacetPtr>::operator new;
+  using TStaticPooled<TStaticSysFacetPtr>::operator delete;
+};
+
+class TSysFacetPtrList : public TSysPtrListOf<TSysFacetPtr, TSysFacet, &TSysFacetPtr::Facet> {
+ public:
+  // The node comes from the current static pool.
+  TSysFacetPtr* AddPooled(TSysFacet* Facet) { return LinkLast(new TStaticSysFacetPtr(Facet)); }
+};
+
+class TStaticSysFacetPtrList : public TSysFacetPtrList, public TStaticPooled<TStaticSysFacetPtrList> {
+ public:
+  using TStaticPooled<TStaticSysFacetPtrList>::operator new;
+  using TStaticPooled<TStaticSysFacetPtrList>::operator delete;
+};
+
+class TSysEdgePtr : public TObject {
+ public:
+  explicit TSysEdgePtr(TSysEdge* AEdge) : Edge(AEdge) {}
+  TSysEdgePtr* Next = nullptr;
+  TSysEdgePtr* Prev = nullptr;
+  TSysEdge* Edge;
+};
+
+class TStaticSysEdgePtr : public TSysEdgePtr, public TStaticPooled<TStaticSysEdgePtr> {
+ public:
+  using TSysEdgePtr::TSysEdgePtr;
+  using TStaticPooled<TStaticSysEdgePtr>::operator new;
+  using TStaticPooled<TStaticSysEdgePtr>::operator delete;
+};
+
+class TSysEdgePtrList : public TSysPtrListOf<TSysEdgePtr, TSysEdge, &TSysEdgePtr::Edge> {
+ public:
+  TSysEdgePtr* AddPooled(TSysEdge* Edge) { return LinkLast(new TStaticSysEdgePtr(Edge)); }
+};
+
+class TStaticSysEdgePtrList : public TSysEdgePtrList, public TStaticPooled<TStaticSysEdgePtrList> {
+ public:
+  using TStaticPooled<TStaticSysEdgePtrList>::operator new;
+  using TStaticPooled<TStaticSysEdgePtrList>::operator delete;
+};
+
+class TSysPtr : public TObject {
+ public:
+  explicit TSysPtr(void* AData) : Data(AData) {}
+  TSysPtr* Next = nullptr;
+  TSysPtr* Prev = nullptr;
+  void* Data;
+};
+
+class TSysPtrList : public TSysPtrListOf<TSysPtr, void, &TSysPtr::Data> {};
+
+// One boundary loop or path: a chain of vertex nodes, a ring when Circular
+// (then Last has no meaning and the last node is First->Prev).
+class TSysEdgeVertexPtrList : public TObject {
+ public:
+  TSysEdgeVertexPtrList() = default;
+  ~TSysEdgeVertexPtrList() override { Clear(); }
+  TSysEdgeVertexPtrList(const TSysEdgeVertexPtrList&) = delete;
+  TSysEdgeVertexPtrList& operator=(const TSysEdgeVertexPtrList&) = delete;
+
+  void SetCircular(bool Value);
+  TSysVertexPtr* Add(TSysVertex* Vertex);
+  TSysVertexPtr* AddFirst(TSysVertex* Vertex);
+  // Nothing when Cursor or First is nil; Cursor stays where it was.
+  void InsertAfterCursor(TSysVertex* Vertex);
+  void Delete(TSysVertexPtr* Node);
+  void Clear();
+  void AssignList(const TSysEdgeVertexPtrList& Source);
+  // The first of equal distances; nil for an empty chain.
+  TSysVertexPtr* FindNearest(const TVector3f& P) const;
+
+  bool Circular = false;
+  TSysEdgeVertexPtrList* NextLoop = nullptr;
+  TSysEdgeVertexPtrList* PrevLoop = nullptr;
+  int32_t Count = 0;
+  uint8_t Highlighted = 0;
+  TSysVertexPtr* First = nullptr;
+  TSysVertexPtr* Last = nullptr;
+  TSysVertexPtr* Cursor = nullptr;
+
+ private:
+  void LinkAtEnd(TSysVertexPtr* Node);
+};
+
+class TSysBoundaryList : public TObject {
+ public:
+  TSysBoundaryList() = default;
+  ~TSysBoundaryList() override { Clear(); }
+  TSysBoundaryList(const TSysBoundaryList&) = delete;
+  TSysBoundaryList& operator=(const TSysBoundaryList&) = delete;
+
+  TSysEdgeVertexPtrList* AddLoop();
+  TSysEdgeVertexPtrList* AddLoopCopy(const TSysEdgeVertexPtrList& Loop);
+  void Delete(TSysEdgeVertexPtrList* Loop);
+  void Clear();
+  void Assign(const TSysBoundaryList& Other);
+  void AddList(const TSysBoundaryList& Other);
+
+  int32_t Count = 0;
+  TSysEdgeVertexPtrList* First = nullptr;
+  TSysEdgeVertexPtrList* Last = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Elements
+
+// Vertex flag bits that the model itself uses.
+constexpr uint32_t vfSelected = 0x01;
+constexpr uint32_t vfOpenBoundary = 0x02;
+constexpr uint32_t vfSearchCubeMark = 0x20;
+constexpr uint32_t vfBoundary = 0x40;
+constexpr uint32_t vfTempMark = 0x80;
+
+// Persistent in property files as its position (a vector named "p").
+class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
+  WB_CLASS(TSysVertex, TSysVertexAbstract)
+  TSysVertex() = default;
+  explicit TSysVertex(const TVector3f& P);
+  TSysVertex(float AX, float AY, float AZ);
+  static TSysVertex* CreateCopy(const TSysVertex& Source);
+  // Frees the data object (scan data first leaves its neighbours' link
+  // lists), the facet list and the edge list.
+  ~TSysVertex() override;
+  TSysVertex(const TSysVertex&) = delete;
+  TSysVertex& operator=(const TSysVertex&) = delete;
+
+  TVector3f Position() const { return {X, Y, Z}; }
+  void SetPosition(const TVector3f& P) {
+    X = P.X;
+    Y = P.Y;
+    Z = P.Z;
+  }
+
+  // Copies position, Flags, VertexColor, Value, Tag and the spares, and a
+  // deep copy of the data object chosen by its kind; the copy is not linked
+  // (Facets nil) and Edges and LinkTarget are left alone.
+  void Assign(const TPersistent& Source) override;
+  // -1, 0 or 1 by Value.
+  virtual int32_t CompareValue(const TSysVertex& Other) const;
+  void WriteToXML(pugi::xml_node Node) const override;
+  void ReadFromXML(pugi::xml_node Node) override;
+
+  // Per-vertex data (kinds of the per-vertex data family).
+  void SetScanData(const TVector3f& Direction, float Value);
+  void SetExtendedScanData(const TVector3f& Direction, const TVector3f& AuxVector, uint8_t AuxByte,
+                           uint8_t AuxByte2, int16_t AuxWord1, int16_t AuxWord2, float Value);
+  void SetCalibData(int32_t CalibInt1, int32_t CalibInt2, int16_t CalibWord, uint8_t CalibByte1,
+                    uint8_t CalibByte2, uint8_t CalibByte3, const TVector3f& AuxVector, uint8_t AuxByte,
+                    int32_t CalibIndex, float CalibValue, const TVector3f& CalibPosition);
+  void SetSplineVertexData(const TVector3f& Origin, const TVector3f& Direction);
+  void CopySplineVertexData(const TSysVertex& Source);
+  void FreeData();
+  // Gives the vertex a data object it owns from now on (the old one is freed).
+  void SetData(TVeDataPermBase* AData);
+
+  // The vertex's edges, created (plain) when absent.
+  TSysEdgePtrList* GetEdgeList();
+  // Creates a pooled list when absent and appends a pooled node.
+  void AddEdgePooled(TSysEdge* Edge);
+
+  TSysEdgePtrList* Edges = nullptr;
+  TSysVertex* Next = nullptr;
+  TSysVertex* Prev = nullptr;
+  uint32_t Flags = 0;
+  uint32_t VertexColor = 0;
+  void* LinkTarget = nullptr;
+  TVeDataPermBase* Data = nullptr;
+  TSysFacetPtrList* Facets = nullptr;
+  float Value = 0.0f;
+  int32_t Tag = 0;
+  uint32_t Spare1 = 0;
+  uint32_t Spare2 = 0;
+};
+
+// Edge[j] is the edge of the facet's side from corner j-1 to corner j.
+class TSysFacetEdgeData : public TObject {
+ public:
+  TSysEdge* Edge[3] = {nullptr, nullptr, nullptr};
+};
+
+class TStaticSysFacetEdgeData : public TSysFacetEdgeData, public TStaticPooled<TStaticSysFacetEdgeData> {
+ public:
+  using TStaticPooled<TStaticSysFacetEdgeData>::operator new;
+  using TStaticPooled<TStaticSysFacetEdgeData>::operator delete;
+};
+
+class TSysFacet : public TSysFacetAbstract {
+ public:
+  TSysFacet() = default;
+  // Frees the edge data, the owned object and the whole texture chain.
+  ~TSysFacet() override;
+  TSysFacet(const TSysFacet&) = delete;
+  TSysFacet& operator=(const TSysFacet&) = delete;
+
+  // Edge access; a missing EdgeData is created (plain, or pooled for the
+  // pooled variant).
+  TSysEdge* GetEdge(int32_t AIndex);
+  void SetEdge(int32_t AIndex, TSysEdge* Edge);
+  void SetEdgePooled(int32_t AIndex, TSysEdge* Edge);
+  // The corner index of V, 3 when V is not a corner.
+  int32_t IndexOfVertex(const TSysVertex* V) const {
+    return Vertex[0] == V ? 0 : Vertex[1] == V ? 1 : Vertex[2] == V ? 2 : 3;
+  }
+  bool HasVertex(const TSysVertex* V) const { return Vertex[0] == V || Vertex[1] == V || Vertex[2] == V; }
+  // Turns the facet over: negated normals, corners 0 and 1 exchanged with
+  // their corner normals and first texture pairs.
+  void Flip();
+
+  int32_t Index = 0;
+  TSysFacet* Next = nullptr;
+  TSysFacet* Prev = nullptr;
+  TSysFacetEdgeData* EdgeData = nullptr;
+  TVector3f Normal{};
+  uint32_t Flags = 0;
+  uint32_t Spare1 = 0;
+  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
+  TVector3f CornerNormals[3] = {};
+  TSysTexture* TexCoords = nullptr;
+  TObject* OwnedObject = nullptr;
+  uint32_t Color = 0x808080;
+  void* TraceData = nullptr;
+  TVector3f Centroid{};
+};
+
+class TStaticSysFacet : public TSysFacet, public TStaticPooled<TStaticSysFacet> {
+ public:
+  using TStaticPooled<TStaticSysFacet>::operator new;
+  using TStaticPooled<TStaticSysFacet>::operator delete;
+};
+
+// The comparer that an edge may carry as its user data.
+class TSysBaseCompare : public TObject {
+ public:
+  virtual int32_t Compare(const TSysBaseCompare& Other) const = 0;
+};
+
+// A class reference for edges: the model and the edge list create their
+// edges through it, so a component can have the edges made as its own
+// descendant of TSysEdge with extra fields.
+struct TSysEdgeClassInfo {
+  const char* Name;
+  TSysEdge* (*Construct)();
+};
+using TSysEdgeClass = const TSysEdgeClassInfo*;
+
+template <class E>
+TSysEdgeClass SysEdgeClassOf();
+
+class TSysEdge : public TObject {
+ public:
+  TSysEdge() = default;
+  // Frees the user data.
+  ~TSysEdge() override;
+  TSysEdge(const TSysEdge&) = delete;
+  TSysEdge& operator=(const TSysEdge&) = delete;
+
+  // A new edge of the class (nil: TSysEdge) between V0 and V1. Raises
+  // "Edge vertices are not valid" when a vertex is nil or both are the same.
+  static TSysEdge* CreateBetween(TSysEdgeClass Class, TSysVertex* V0, TSysVertex* V1);
+
+  // Stores Facet in the slot of EndVertex ("Edge facet 0 is not nil",
+  // "Edge facet 1 is not nil" when taken, "Wrong edge vertex" otherwise).
+  virtual void SetFacet(TSysFacet* AFacet, TSysVertex* EndVertex);
+  // Clears the slot holding Facet ("Facet not part of edge" when none does).
+  virtual void RemoveFacet(TSysFacet* AFacet);
+  // Told when an end vertex moved; edges with cached geometry override it.
+  virtual TSysEdge* VertexMoved(TSysVertex* AVertex);
+  // Copies facet slots, links, end vertices, Flags and Color. The user data
+  // is not shared: this edge frees its own and keeps none, because two edges
+  // holding one object would both free it.
+  virtual void Assign(const TSysEdge& Source);
+  // 0 unless the user data is a comparer; then its Compare with Other's
+  // (which must be a comparer too, else EConvertError).
+  virtual int32_t Compare(const TSysEdge& Other) const;
+
+  void SetUserData(TObject* Obj);
+
+  int32_t FacetCount() const { return (Facet[0] ? 1 : 0) + (Facet[1] ? 1 : 0); }
+  TSysFacet* GetFacet(int32_t AIndex) const;
+  TSysFacet* GetFacetAt(const TSysVertex* V) const {
+    return V == Vertex[0] ? Facet[0] : V == Vertex[1] ? Facet[1] : nullptr;
+  }
+  TSysVertex* GetVertexOfFacet(const TSysFacet* F) const {
+    return F == nullptr ? nullptr : F == Facet[0] ? Vertex[0] : F == Facet[1] ? Vertex[1] : nullptr;
+  }
+  TSysFacet* OtherFacet(const TSysFacet* F) const {
+    return F == Facet[0] ? Facet[1] : F == Facet[1] ? Facet[0] : nullptr;
+  }
+  TSysVertex* OtherVertex(const TSysVertex* V) const {
+    return V == Vertex[0] ? Vertex[1] : V == Vertex[1] ? Vertex[0] : nullptr;
+  }
+  bool HasEnds(const TSysVertex* A, const TSysVertex* B) const {
+    return (Vertex[0] == A && Vertex[1] == B) || (Vertex[0] == B && Vertex[1] == A);
+  }
+  // For an edge with exactly one facet, the end vertex of the filled slot.
+  TSysVertex* GetBoundaryVertex() const;
+
+  TObject* UserData = nullptr;
+  TSysFacet* Facet[2] = {nullptr, nullptr};
+  TSysEdge* Next = nullptr;
+  TSysEdge* Prev = nullptr;
+  TSysVertex* Vertex[2] = {nullptr, nullptr};
+  uint32_t Flags = 0;
+  uint32_t Color = 0x808080;
+};
+
+class TStaticSysEdge : public TSysEdge, public TStaticPooled<TStaticSysEdge> {
+ public:
+  using TStaticPooled<TStaticSysEdge>::operator new;
+  using TStaticPooled<TStaticSysEdge>::operator delete;
+};
+
+template <class E>
+TSysEdgeClass SysEdgeClassOf() {
+  static const TSysEdgeClassInfo info{typeid(E).name(), []() -> TSysEdge* { return new E(); }};
+  return &info;
+}
+
+class TSysEdgeList : public TObject {
+ public:
+  TSysEdgeList();
+  // Frees every edge, then the pool.
+  ~TSysEdgeList() override;
+  TSysEdgeList(const TSysEdgeList&) = delete;
+  TSysEdgeList& operator=(const TSysEdgeList&) = delete;
+
+  // Nil stands for TSysEdge.
+  void SetEdgeClass(TSysEdgeClass NewClass);
+  TSysEdge* AddEdge(TSysVertex* V0, TSysVertex* V1);
+  void Append(TSysEdge* Edge);
+  // Unlinks and frees the edge.
+  void Delete(TSysEdge* Edge);
+  void Clear();
+  void AndFlags(uint32_t Mask);
+
+  TStaticMemoryManager* Pool = nullptr;
+  TSysEdgeClass EdgeClass;
+  int32_t Count = 0;
+  TSysEdge* First = nullptr;
+  TSysEdge* Last = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Element lists
+
+class TSysVertexList : public TSysVertexListAbstract {
+ public:
+  TSysVertexList() = default;
+  ~TSysVertexList() override;
+  TSysVertexList(const TSysVertexList&) = delete;
+  TSysVertexList& operator=(const TSysVertexList&) = delete;
+
+  TSysVertexAbstract* GetFirst() const override { return First; }
+  TSysVertexAbstract* GetLast() const override { return Last; }
+  // Frees the search cube and every vertex; Circular keeps its value.
+  void Clear() override;
+  // A copy of every vertex in order with the scan-data neighbour links
+  // re-made between the copies; the LinkTarget fields of both lists end as
+  // the source's were. Raises EConvertError for another kind of list.
+  void Assign(const TSysVertexListAbstract& Source) override;
+
+  void SetCircular(bool Value);
+  TSysVertex* Add(const TVector3f& P);
+  TSysVertex* AddXYZ(int32_t ATag, float AX, float AY, float AZ);
+  TSysVertex* AddCopy(const TSysVertex& Vertex);
+  TSysVertex* Append(TSysVertex* Vertex);
+  void AddListCopy(const TSysVertexList& Source);
+  // Unlinks, leaves the search cube and frees the vertex.
+  void Delete(TSysVertex* Vertex);
+  // Takes the vertex out of the list without freeing it.
+  void Unlink(TSysVertex* Vertex);
+
+  // The first vertex whose X, Y and Z each differ from P's by less than
+  // Tolerance; nil when none.
+  TSysVertex* FindNear(const TVector3f& P, float Tolerance) const;
+  void AndFlags(uint32_t Mask);
+  void OrFlags(uint32_t Mask);
+  void XorFlags(uint32_t Mask);
+  TVector3f GetCenter();
+  // Leaves the outputs untouched when empty.
+  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
+  // Over the vertices with bit 0 set (infinite bounds when none is).
+  void GetMarkedBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
+
+  void FreeSearchCube();
+  void SearchCubeInsert(TSysVertex* Vertex) {
+    if (SearchCube) SearchCube->Insert(Vertex);
+  }
+  void SearchCubeRemove(TSysVertex* Vertex) {
+    if (SearchCube) SearchCube->Remove(Vertex);
+  }
+
+  void MoveCenterToOrigin();
+  void TranslateXYZ(float DX, float DY, float DZ);
+  void Translate(const TVector3f& V);
+  void FreeVertexData();
+
+  // Walk helpers for both shapes: the successor of V, nil at the end.
+  TSysVertex* NextOf(const TSysVertex* V) const {
+    TSysVertex* n = V->Next;
+    return n == First ? nullptr : n;
+  }
+  TSysVertex* LastVertex() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
+
+  bool Circular = false;
+  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  int32_t Count = 0;
+  TSysVertex* First = nullptr;
+  TSysVertex* Last = nullptr;
+  TVector3f Center{};
+
+ private:
+  void Link(TSysVertex* Vertex);
+};
+
+class TSysFacetList : public TSysFacetListAbstract {
+ public:
+  TSysFacetList() = default;
+  ~TSysFacetList() override;
+  TSysFacetList(const TSysFacetList&) = delete;
+  TSysFacetList& operator=(const TSysFacetList&) = delete;
+
+  TSysFacetAbstract* GetFirst() const override { return First; }
+  TSysFacetAbstract* GetLast() const override { return Last; }
+  // Frees the search cube, every facet and the pool.
+  void Clear() override;
+
+  void CreatePool(int32_t ExpectedCount);
+  // A new facet without corners: pooled when the list's pool is current.
+  TSysFacet* AddEmpty();
+  // With corners and the unit normal of (V2 - V1) x (V3 - V2); enters the
+  // search cube.
+  TSysFacet* Add(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3);
+  // Normal, flags, spare, corner normals, colour and the first texture
+  // record; no corners, no search-cube entry.
+  TSysFacet* AddCopy(const TSysFacet& Facet);
+  // Takes the facet out of the list without freeing it.
+  void Unlink(TSysFacet* Facet);
+
+  void SetFlags(uint32_t AValue);
+  void AndFlags(uint32_t Mask);
+  void OrFlags(uint32_t Mask);
+  void XorFlags(uint32_t Mask);
+  void SetColor(uint32_t AColor);
+  void FlipFacets();
+  void ClearTraceData();
+
+  void FreeSearchCube();
+  void SearchCubeInsert(TSysFacet* Facet) {
+    if (SearchCube) SearchCube->Insert(Facet);
+  }
+  void SearchCubeRemove(TSysFacet* Facet) {
+    if (SearchCube) SearchCube->Remove(Facet);
+  }
+
+  void GetMeanEdgeLength(float& Mean) const;
+  void GetEdgeLengthStats(float& Mean, float& StdDev) const;
+  void GetMeanMaxEdgeLength(float& Mean, float& Max) const;
+  float GetArea() const;
+  TVector3f GetCenter();
+  void MoveCenterToOrigin();
+
+  // The facet whose crossing with the line Origin + t Direction lies nearest
+  // to Origin (below 1000000; forward of Origin only with ForwardOnly), the
+  // first of equal ones; MarkFlags are ORed into its flags. Nil when none.
+  TSysFacet* PickFacet(const TVector3f& Origin, const TVector3f& Direction, uint8_t MarkFlags, bool ForwardOnly);
+
+  // With links: the facets in both vertices' lists (F1 first, F2 second);
+  // false when none is shared and also when a third turns up.
+  bool GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) const;
+  // The node of V2's list whose facet also lies in V1's list and is not
+  // Facet, V1's list scanned in order; nil when none.
+  TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) const;
+
+  TFacetSearchCubeAbstract* SearchCube = nullptr;
+  TStaticMemoryManager* Pool = nullptr;
+  TVector3f Center{};
+  int32_t Count = 0;
+  TSysFacet* First = nullptr;
+  TSysFacet* Last = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The model
+
+using TSysFacetEvent = std::function<void(TSysFacet*)>;
+using TSysVertexEvent = std::function<void(TSysVertex*)>;
+
+class TSysModel : public TSysModelAbstract {
+ public:
+  TSysModel();
+  ~TSysModel() override;
+  TSysModel(const TSysModel&) = delete;
+  TSysModel& operator=(const TSysModel&) = delete;
+
+  void Clear() override;
+  // Frees links and edges, then empties facets, vertices and boundaries.
+  void ClearMesh();
+  void FreeRenderData();
+  void ClearTextures(bool KeepFacetTexCoords);
+  // Takes Data (Size bytes of RGBA pixels, copied) as the model's only
+  // texture image, registered in Handler.
+  TTextureImage* SetTexture(const void* AData, int32_t Size, bool KeepFacetTexCoords, TTextureHandler* Handler,
+                            int32_t Width, int32_t Height);
+
+  // Vertex-facet links.
+  void BuildVertexFacetLinks(bool UsePool);
+  void FreeVertexFacetLinks();
+
+  // Edges.
+  void BuildEdgeList();
+  TSysEdgeList* GetEdgeList();
+  bool HasEdgeList() const { return EdgeList != nullptr; }
+  void FreeEdgeList();
+  void SetEdgeClass(TSysEdgeClass NewClass);
+  void AttachEdge(TSysEdge* Edge);
+  void DetachEdge(TSysEdge* Edge);
+  void AddFacetEdges(TSysFacet* Facet);
+  void RemoveFacetEdges(TSysFacet* Facet);
+  // Raises "Edge list not created" without edge list.
+  bool CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) const;
+  TSysEdge* FindEdge(TSysVertex* V1, TSysVertex* V2) const;
+
+  // Adding and deleting.
+  TSysVertex* AddVertex(const TVector3f& P);
+  TSysVertex* AddVertexXYZ(int32_t ATag, float AX, float AY, float AZ);
+  TSysVertex* AddVertexCopy(const TSysVertex& Vertex);
+  TSysVertex* AppendVertex(TSysVertex* Vertex);
+  TSysFacet* AddEmptyFacet();
+  TSysFacet* AddFacetCopy(const TSysFacet& Facet);
+  TSysFacet* AddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3);
+  void DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices);
+  void DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated);
+  bool IsPointCloud() const { return Facets.Count == 0 && Vertices.Count > 0; }
+
+  // Moving and local topology changes.
+  void MoveVertex(TSysVertex* Vertex, const TVector3f& P);
+  TSysVertex* SplitEdge(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals);
+  TSysVertex* SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals,
+                              TSysFacet* F1, TSysFacet* F2);
+  // Collapses the side Keep-Remove onto Keep moved to P. Result is 0 when it
+  // happened and -1 when it was refused, in which case nothing changed.
+  // Returns Next moved off the facets that went.
+  TSysFacet* ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P, int32_t& Result,
+                          TSysFacet* Next, bool DeleteIsolated, bool Force);
+  void FlipNormals();
+
+  // Normals.
+  void RecalcNormals(void* Reserved, bool FacetNormals, bool VertexNormals) override;
+  // The crease rule with the facet's own normal counted twice.
+  void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
+
+  TSysEdgeList* EdgeList = nullptr;
+  TStaticMemoryManager* LinkPool = nullptr;
+  bool LinksBuilt = false;
+  TSysEdgeClass EdgeClass = nullptr;
+  TSysFacetEvent OnFacetRemoving;
+  TSysFacetEvent OnFacetAdded;
+  TSysVertexEvent OnVertexRemoving;
+  TObjectTransform* Transform;
+  TObject* RenderObjects[7] = {};
+  uint8_t RenderInvalid = 0;
+  uint8_t RenderRefresh = 0;
+  TRenderer* Renderer = nullptr;
+  bool KeepOwnColor = false;
+  std::array<char, 20> HeaderText{};
+  uint16_t AttributeVersion = 4;
+  uint32_t Color = 0x808080;
+  uint8_t ColorFlags = 1;
+  uint8_t SmoothAngle = 40;
+  uint8_t TransparencyLevel = 0;
+  uint8_t TransparencyMode = 0;
+  uint8_t EdgeLineWidth = 1;
+  uint8_t BoundaryLineWidth = 4;
+  uint8_t PointSize = 2;
+  uint8_t DisplayFlags = 1;
+  uint8_t DisplayReserved = 6;
+  uint32_t TextureFlags = 0;
+  uint32_t VertexProgramFlags = 0;
+  TSysFacetList Facets;
+  TSysVertexList Vertices;
+  TSysBoundaryList Boundaries;
+  TTextureHandler* TextureHandler = nullptr;
+  std::vector<TTextureImage*> Textures;
+  TObject* VertexProgram = nullptr;
+
+ private:
+  void FireFacetRemoving(TSysFacet* F) {
+    if (OnFacetRemoving) OnFacetRemoving(F);
+  }
+  void FireFacetAdded(TSysFacet* F) {
+    if (OnFacetAdded) OnFacetAdded(F);
+  }
+  void FireVertexRemoving(TSysVertex* V) {
+    if (OnVertexRemoving) OnVertexRemoving(V);
+  }
+  void FreeEdgeStructures();
+  void LinkFacetToCorners(TSysFacet* F);
+};
+
+// Sets the variable to nil, then frees the object through its destructor.
+template <class T>
+void SysFreeAndNil(T*& Obj) {
+  T* p = Obj;
+  Obj = nullptr;
+  delete p;
+}
+
+// The (u, v) of the vertex in the first facet of its list that carries
+// texture coordinates; false when there is none.
+bool GetVertexTexCoord(const TSysVertex* Vertex, TVector2f& UV);

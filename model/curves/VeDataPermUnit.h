@@ -1,0 +1,114 @@
+#pragma once
+// The data object a vertex may carry: where a point came from or what it is
+// for. Each class answers a one-byte kind code by which vertex copies choose
+// the copy constructor and by which callers test what a vertex carries.
+
+#include <cstdint>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "platform/ObjectRoot.h"
+
+class TSysVertex;
+class TSysVertexPtrList;
+
+enum : uint8_t {
+  vdkScanData = 1,
+  vdkCalibData = 2,
+  vdkSplineVertexData = 3,
+  vdkExtendedScanData = 4,
+  vdkMorphData = 5,
+  vdkNormalData = 6,
+  vdkTextureData = 7,
+};
+
+class TVeDataPermBase : public TObject {
+ public:
+  TVeDataPermBase() = default;
+  virtual uint8_t Kind() const = 0;
+};
+
+// Quality and direction of a scanned point and the points it is linked with
+// in its scan. Links are kept on both sides; the vertex removes itself from
+// its neighbours' lists before its scan data goes.
+class TScanData : public TVeDataPermBase {
+ public:
+  TScanData() = default;
+  // Quality and direction only: a copy never takes the links along.
+  TScanData(const TScanData& Source);
+  ~TScanData() override;
+  TScanData& operator=(const TScanData&) = delete;
+
+  uint8_t Kind() const override { return vdkScanData; }
+  // Appends the vertex unless it is listed already; true when appended.
+  bool AddLink(TSysVertex* Vertex);
+  // Removes the first node holding the vertex, when there is a list.
+  void RemoveLink(TSysVertex* Vertex);
+
+  float ScanQuality = 0.0f;
+  TVector3f ScanDirection{};
+  TSysVertexPtrList* LinkedVertices = nullptr;
+};
+
+class TExtendedScanData : public TScanData {
+ public:
+  TExtendedScanData() = default;
+  TExtendedScanData(const TExtendedScanData& Source);
+
+  uint8_t Kind() const override { return vdkExtendedScanData; }
+
+  TVector3f AuxVector{};
+  uint8_t AuxByte = 0;
+  int16_t AuxWord1 = 0;
+  int16_t AuxWord2 = 0;
+  uint8_t AuxByte2 = 0;
+};
+
+class TCalibData : public TVeDataPermBase {
+ public:
+  TCalibData() = default;
+  TCalibData(const TCalibData& Source) = default;
+  TCalibData& operator=(const TCalibData&) = delete;
+
+  uint8_t Kind() const override { return vdkCalibData; }
+
+  int32_t CalibInt1 = 0;
+  int32_t CalibInt2 = 0;
+  int16_t CalibWord = 0;
+  uint8_t CalibByte1 = 0;
+  uint8_t CalibByte2 = 0;
+  uint8_t CalibByte3 = 0;
+  TVector3f AuxVector{};
+  uint8_t AuxByte = 0;
+  int32_t CalibIndex = -1;
+  float CalibValue = -1.0f;
+  TVector3f CalibPosition{};
+};
+
+// The mouse ray along which a spline control point was placed.
+class TSplineVertexData : public TVeDataPermBase {
+ public:
+  TSplineVertexData() = default;
+  TSplineVertexData(const TSplineVertexData& Source) = default;
+  TSplineVertexData& operator=(const TSplineVertexData&) = delete;
+
+  uint8_t Kind() const override { return vdkSplineVertexData; }
+
+  TVector3f RayOrigin{};
+  TVector3f RayDirection{};
+};
+
+class TDataPermTextureData : public TVeDataPermBase {
+ public:
+  TDataPermTextureData() = default;
+  TDataPermTextureData(const TDataPermTextureData& Source) = default;
+  TDataPermTextureData& operator=(const TDataPermTextureData&) = delete;
+
+  uint8_t Kind() const override { return vdkTextureData; }
+
+  uint32_t TextureValue1 = 0;
+  uint32_t TextureValue2 = 0;
+};
+
+// A deep copy of Source chosen by the low seven bits of its kind; nil for
+// nil or an unknown kind (or a class that does not match its kind).
+TVeDataPermBase* CopyVertexData(const TVeDataPermBase* Source);

@@ -1,0 +1,167 @@
+#include "foundation/language/voMultiLanguageSupportUnit.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/Exceptions.h"
+#include "platform/Registry.h"
+#include "support/TempDir.h"
+
+namespace {
+WB_RESOURCESTRING(LanguageTest, rsGreeting, "Hello");
+}
+
+TEST(Language, NamesAndCharsets) {
+  EXPECT_EQ(EnumInfo<TvoLanguage>().Count(), 66);
+  EXPECT_EQ(LanguageIndexToName(voLanguage_Telugu), "Telugu");
+  EXPECT_EQ(LanguageNameToIndex("german"), voLanguage_German);
+  EXPECT_EQ(LanguageNameToIndex("Gujarati"), 45);
+  try {
+    LanguageNameToIndex("Deutsch");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Deutsch is not a valid language");
+  }
+  EXPECT_THROW(LanguageIndexToName(static_cast<TvoLanguage>(66)), EConvertError);
+  EXPECT_EQ(LanguageCharset(voLanguage_Taiwanese), 136);
+  EXPECT_EQ(LanguageCharset(voLanguage_Greek), 1);
+}
+
+TEST(LanguageStore, TranslateFallsBackToTheDefaultNotToEnglish) {
+  TvoMultiLanguageSupport store;
+  store.RegisterText("Key", "English text", "", false);
+  store.SetDisplayLanguage(voLanguage_German);
+  EXPECT_EQ(store.Translate("Key", "default"), "default");
+  EXPECT_EQ(store.Translate("Missing", "default"), "default");
+  store.FindKey("Key")->SetText(voLanguage_German, "");
+  EXPECT_EQ(store.Translate("Key", "default"), "default");
+  store.FindKey("Key")->SetText(voLanguage_German, "Deutsch");
+  EXPECT_EQ(store.Translate("Key", "default"), "Deutsch");
+  EXPECT_EQ(store.GetDisplayCharset(), 1);
+  store.SetDisplayLanguage(voLanguage_Japanese);
+  EXPECT_EQ(store.GetDisplayCharset(), 128);
+}
+
+TEST(LanguageStore, EnglishChangesMarkTranslationsUpdated) {
+  TvoMultiLanguageSupport store;
+  store.RegisterText("K", "one", "", false);
+  TvoMultiLanguageSupportItem* item = store.FindKey("K");
+  item->SetText(voLanguage_German, "eins");
+  item->SetText(voLanguage_French, "un");
+  item->SetText(voLanguage_English, "one");  // the same text changes nothing
+  EXPECT_FALSE(item->FindText(voLanguage_German)->Updated);
+  item->SetText(voLanguage_English, "One");
+  EXPECT_TRUE(item->FindText(voLanguage_German)->Updated);
+  EXPECT_TRUE(item->FindText(voLanguage_French)->Updated);
+  EXPECT_FALSE(item->FindText(voLanguage_English)->Updated);
+  item->SetText(voLanguage_German, "Eins");
+  EXPECT_FALSE(item->FindText(voLanguage_German)->Updated);
+  EXPECT_FALSE(item->AddText(voLanguage_German, "zwei"));
+
+  EXPECT_FALSE(store.RegisterText("K", "ignored", "Other", true));  // filter not in key
+  EXPECT_TRUE(store.RegisterText("K", "kept", "", false));
+  EXPECT_EQ(item->GetText(voLanguage_English), "One");
+  EXPECT_TRUE(store.RegisterText("K", "Replaced", "K", true));
+  EXPECT_EQ(item->GetText(voLanguage_English), "Replaced");
+  std::vector<std::string> languages;
+  store.GetLanguages(languages);
+  EXPECT_EQ(languages, (std::vector<std::string>{"English", "German", "French"}));
+}
+
+TEST(LanguageStore, LanguageFileRoundTrips) {
+  TTempDir dir;
+  std::string file = dir.File("lang.xml");
+  TvoMultiLanguageSupport store;
+  store.RegisterText("Form_Caption", "Caption", "", false);
+  store.FindKey("Form_Caption")->SetText(voLanguage_Slovak, "Titulok <ž>");
+  store.FindKey("Form_Caption")->SetText(voLanguage_Gujarati, "શીર્ષક");
+  store.RegisterText("Form_Caption", "New caption", "", true);  // marks both Updated
+  store.FindKey("Form_Caption")->SetText(voLanguage_Gujarati, "શીર્ષક");
+  store.AddKey("Empty");
+  store.FindKey("Empty")->SetText(voLanguage_German, "");
+  ASSERT_TRUE(store.SaveToXML(file));
+  EXPECT_FALSE(store.SaveToXML(dir.File("lang.txt")));
+
+  TvoMultiLanguageSupport back;
+  ASSERT_TRUE(back.LoadFromXML(file));
+  ASSERT_NE(back.FindKey("Form_Caption"), nullptr);
+  TvoMultiLanguageSupportItem* item = back.FindKey("Form_Caption");
+  EXPECT_EQ(item->GetText(voLanguage_English), "New caption");
+  EXPECT_EQ(item->GetText(voLanguage_Slovak), "Titulok <ž>");
+  EXPECT_TRUE(item->FindText(voLanguage_Slovak)->Updated);
+  EXPECT_EQ(item->GetText(voLanguage_Gujarati), "શીર્ષક");
+  EXPECT_FALSE(item->FindText(voLanguage_Gujarati)->Updated);
+  ASSERT_NE(back.FindKey("Empty"), nullptr);
+  EXPECT_EQ(back.FindKey("Empty")->TextCount(), 1);
+  // The resource strings' English texts are written too.
+  ASSERT_NE(back.FindKey("LanguageTest_rsGreeting"), nullptr);
+  EXPECT_EQ(back.FindKey("LanguageTest_rsGreeting")->GetText(voLanguage_English), "Hello");
+}
+
+TEST(LanguageStore, LoadingOddFiles) {
+  TTempDir dir;
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir.File(name)) << text;
+    return dir.File(name);
+  };
+  const std::string item =
+      "<Item><ID>K</ID>"
+      "<Language><ID>German</ID><Updated>0</Updated><Text>Hallo</Text></Language>"
+      "<Language><ID>Klingon</ID><Updated>0</Updated><Text>x</Text></Language>"
+      "<Language><ID>French</ID><Updated>True</Updated><Text>Salut</Text></Language>"
+      "</Item>";
+  TvoMultiLanguageSupport store;
+  // One bad language: the others load, the answer is false.
+  EXPECT_FALSE(store.LoadFromXML(
+      write("a.xml", "<MultiLanguageSupport version=\"1.1\">" + item + "</MultiLanguageSupport>")));
+  EXPECT_EQ(store.FindKey("K")->GetText(voLanguage_German), "Hallo");
+  EXPECT_TRUE(store.FindKey("K")->FindText(voLanguage_French)->Updated);
+
+  // A declaration before the root does not hide the items.
+  TvoMultiLanguageSupport declared;
+  EXPECT_TRUE(declared.LoadFromXML(write(
+      "b.XML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- texts -->\n"
+               "<MultiLanguageSupport version=\"1.1\"><Item><ID>K</ID><Language><ID>German</ID>"
+               "<Updated>-1</Updated><Text>Grüße</Text></Language></Item></MultiLanguageSupport>")));
+  EXPECT_EQ(declared.FindKey("K")->GetText(voLanguage_German), "Grüße");
+
+  // Without version the texts are UTF-8 bytes spelled one per character.
+  TvoMultiLanguageSupport old;
+  EXPECT_TRUE(old.LoadFromXML(write(
+      "c.xml", "<MultiLanguageSupport><Item><ID>K</ID><Language><ID>German</ID>"
+               "<Updated>0</Updated><Text>GrÃ¼ÃŸe</Text></Language></Item></MultiLanguageSupport>")));
+  EXPECT_EQ(old.FindKey("K")->GetText(voLanguage_German), "Grüße");
+
+  EXPECT_FALSE(old.LoadFromXML(dir.File("missing.xml")));
+  EXPECT_FALSE(old.LoadFromXML(write("d.txt", "<MultiLanguageSupport version=\"1.1\"/>")));
+  EXPECT_FALSE(old.LoadFromXML(write("e.xml", "not xml")));
+}
+
+TEST(LanguageStore, GlobalStoreAndResourceStrings) {
+  {
+    TvoMultiLanguageSupport first;
+    TvoMultiLanguageSupport second;
+    EXPECT_EQ(GlobalLanguageSupport(), &first);
+    first.RegisterText("LanguageTest_rsGreeting", "Hello", "", false);
+    first.FindKey("LanguageTest_rsGreeting")->SetText(voLanguage_Danish, "Hej");
+    first.SetDisplayLanguage(voLanguage_Danish);
+    EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hej");
+    first.SetDisplayLanguage(voLanguage_Dutch);
+    EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hello");
+  }
+  EXPECT_EQ(GlobalLanguageSupport(), nullptr);
+  EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hello");
+}
+
+TEST(LanguageStore, LanguagesAreKeptInTheUserStore) {
+  TTempDir dir;
+  ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+  SaveDisplayLanguage("Scan", voLanguage_German);
+  SaveInputLanguage("Scan", voLanguage_Japanese);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin\\Scan", false));
+  EXPECT_EQ(reg.ReadString("DisplayLanguage"), "German");
+  EXPECT_EQ(reg.ReadString("InputLanguage"), "Japanese");
+}

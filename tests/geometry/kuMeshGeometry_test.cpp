@@ -1,0 +1,68 @@
+// Facet normals, corner normals by crease angle and the collapse predicates.
+
+#include <gtest/gtest.h>
+
+#include "geometry/kuMeshCleanUpUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+TEST(FacetNormals, PreciseAndSingleVariantsOnDegenerateFacets) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({2, 0, 0});
+  TSysFacet* f = m.AddFacet(a, b, c);
+  TVector3f n;
+  CalcFacetNormalPrecise(f, n);
+  EXPECT_EQ(n.Z, 1.0f) << "collinear corners";
+  CalcFacetNormal(f, n);
+  EXPECT_EQ(n.X, 1.0f);
+  c->SetPosition({0, 0, 2});
+  CalcFacetNormalPrecise(f, n);
+  EXPECT_FLOAT_EQ(n.Y, -1.0f);
+}
+
+// A square pyramid without base: the apex has four facets around it.
+struct Pyramid {
+  TSysModel m;
+  TSysVertex* apex;
+  TSysVertex* rim[4];
+  explicit Pyramid(float height) {
+    apex = m.AddVertex({0, 0, height});
+    const float p[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int i = 0; i < 4; ++i) rim[i] = m.AddVertex({p[i][0], p[i][1], 0});
+    for (int i = 0; i < 4; ++i) m.AddFacet(apex, rim[i], rim[(i + 1) % 4]);
+    m.RecalcNormals(nullptr, true, false);
+  }
+};
+
+TEST(CornerNormals, CreaseAngleDecidesWhichNeighboursJoin) {
+  Pyramid flat(0.1f);  // facets nearly coplanar: all join
+  CalcVertexCornerNormalsByAngle(flat.apex, 0.5f);
+  for (TSysFacet* f : *flat.apex->Facets) EXPECT_NEAR(f->CornerNormals[0].Z, 1.0f, 1e-6f);
+  Pyramid steep(10.0f);  // neighbours about 90 degrees apart: none joins
+  CalcVertexCornerNormalsByAngle(steep.apex, 0.5f);
+  for (TSysFacet* f : *steep.apex->Facets) {
+    EXPECT_NEAR(f->CornerNormals[0].X, f->Normal.X, 1e-6f);
+    EXPECT_NEAR(f->CornerNormals[0].Z, f->Normal.Z, 1e-6f);
+  }
+}
+
+TEST(CollapsePredicates, TurnedNormalsAndPinchedSurfaces) {
+  Pyramid p(1.0f);
+  // Moving the apex far through the base turns its facets over.
+  EXPECT_TRUE(CollapseTurnsNormals(p.apex, p.rim[0], {0, 0, -5}, 0.0f));
+  EXPECT_FALSE(CollapseTurnsNormals(p.apex, p.rim[0], {0.5f, 0, 0.5f}, 0.0f));
+  // Apex and rim vertex share only the apexes of their common facets.
+  EXPECT_FALSE(EdgeCollapseBreaksTopology(p.apex, p.rim[0]));
+  // Opposite rim vertices share the apex, which is no apex of a common facet.
+  EXPECT_TRUE(EdgeCollapseBreaksTopology(p.rim[0], p.rim[2]));
+  TSysFacet *f1, *f2;
+  EXPECT_TRUE(GetCommonFacets(p.apex, p.rim[1], f1, f2));
+  EXPECT_NE(f2, nullptr);
+  EXPECT_FALSE(GetCommonFacets(p.rim[0], p.rim[2], f1, f2));
+}
+
+}  // namespace

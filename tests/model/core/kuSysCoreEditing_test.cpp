@@ -1,0 +1,317 @@
+// Editing operations: adding and deleting, splitting and contracting edges,
+// normals; and a long random edit run against the consistency check.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "geometry/kuUtilUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "view/ibSysTexture.h"
+
+namespace {
+
+// Counts the events a model fires and checks that they come in a sound
+// order: a facet is announced as removed only while it is live, and as
+// added only while it is not.
+struct TEventLog {
+  explicit TEventLog(TSysModel& m) {
+    for (TSysFacet* f = m.Facets.First; f; f = f->Next) live.insert(f);
+    m.OnFacetRemoving = [this](TSysFacet* f) {
+      ++removing;
+      if (!live.erase(f)) faults.push_back("removing fired for a facet that is not live");
+    };
+    m.OnFacetAdded = [this](TSysFacet* f) {
+      ++added;
+      if (!live.insert(f).second) faults.push_back("added fired for a facet that is live");
+    };
+    m.OnVertexRemoving = [this](TSysVertex*) { ++verticesRemoved; };
+  }
+  void ExpectMatches(TSysModel& m) const {
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    std::unordered_set<TSysFacet*> current;
+    for (TSysFacet* f = m.Facets.First; f; f = f->Next) current.insert(f);
+    EXPECT_EQ(current, live) << "the events do not account for the facet list";
+  }
+  std::unordered_set<TSysFacet*> live;
+  std::vector<std::string> faults;
+  int removing = 0, added = 0, verticesRemoved = 0;
+};
+
+TVector3f FacetNormalOf(const TSysFacet* f) {
+  TVector3f n;
+  CalcFacetNormalPrecise(f, n);
+  return n;
+}
+
+TEST(ModelEditing, DeletingTheOnlyFacetWithIsolatedVertices) {
+  for (bool links : {true, false}) {
+    TSysModel m;
+    m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
+    if (links) m.BuildEdgeList();
+    TEventLog log(m);
+    m.DeleteFacet(m.Facets.First, true);
+    EXPECT_EQ(m.Facets.Count, 0);
+    EXPECT_EQ(m.Vertices.Count, links ? 0 : 3) << "orphans go only where links tell them";
+    EXPECT_EQ(log.verticesRemoved, links ? 3 : 0);
+    if (links) {
+      EXPECT_EQ(m.EdgeList->Count, 0);
+    }
+    log.ExpectMatches(m);
+  }
+}
+
+TEST(ModelEditing, DeletingTheCentreOfAFanTakesItsOrphansAlong) {
+  TSysModel m;
+  auto v = meshfix::MakeFan(m, 5, false);
+  TSysVertex* keep = m.AddVertex({5, 5, 5});  // no facets, not a corner of the fan
+  m.BuildVertexFacetLinks(true);
+  TEventLog log(m);
+  m.DeleteVertex(v[0], true);
+  EXPECT_EQ(m.Facets.Count, 0);
+  EXPECT_EQ(m.Vertices.Count, 1);
+  EXPECT_EQ(m.Vertices.First, keep);
+  EXPECT_EQ(log.verticesRemoved, 7) << "the centre and the six rim vertices, once each";
+  EXPECT_EQ(log.removing, 5);
+  log.ExpectMatches(m);
+
+  TSysModel plain;
+  auto w = meshfix::MakeFan(plain, 5, false);
+  plain.BuildVertexFacetLinks(false);
+  plain.DeleteVertex(w[0], false);
+  EXPECT_EQ(plain.Facets.Count, 0);
+  EXPECT_EQ(plain.Vertices.Count, 6) << "without DeleteIsolated the rim stays";
+}
+
+TEST(ModelEditing, AddFacetCopyAnnouncesTheNewFacet) {
+  TSysModel m;
+  meshfix::MakeTetrahedron(m);
+  TSysFacet* announced = nullptr;
+  m.OnFacetAdded = [&](TSysFacet* f) { announced = f; };
+  TSysFacet* copy = m.AddFacetCopy(*m.Facets.First);
+  EXPECT_EQ(announced, copy);
+  EXPECT_NE(copy, m.Facets.First);
+}
+
+TEST(ModelEditing, SplittingKeepsTheWindingOfEveryFacet) {
+  struct Case {
+    const char* name;
+    bool interior;
+    int facets;
+  };
+  for (Case k : {Case{"interior side", true, 4}, Case{"boundary side", false, 2}}) {
+    SCOPED_TRACE(k.name);
+    TSysModel m;
+    TSysVertex* a = m.AddVertex({0, 0, 0});
+    TSysVertex* b = m.AddVertex({1, 0, 0});
+    TSysVertex* c = m.AddVertex({0, 1, 0});
+    TSysVertex* d = m.AddVertex({1, 1, 0});
+    TSysFacet* f = m.AddFacet(a, b, c);
+    f->Flags = 0x21;
+    if (k.interior) m.AddFacet(b, d, c);
+    m.BuildEdgeList();
+    auto* cube = meshfix::AttachRecordingCube(m);
+    TEventLog log(m);
+    TSysVertex* n = k.interior ? m.SplitEdge(b, c, {0.5f, 0.5f, 0}, true) : m.SplitEdge(a, b, {0.5f, 0, 0}, true);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(m.Facets.Count, k.facets);
+    EXPECT_EQ(m.Vertices.Count, 5);
+    for (TSysFacet* g = m.Facets.First; g; g = g->Next) EXPECT_GT(FacetNormalOf(g).Z, 0.99f) << "turned over";
+    EXPECT_EQ(m.Facets.Last->Flags & 0x21u, k.interior ? 0u : 0x21u) << "the new half takes its facet's flags";
+    meshfix::ExpectConsistent(m, cube);
+    log.ExpectMatches(m);
+    for (TSysFacet* g : *n->Facets) EXPECT_FLOAT_EQ(g->CornerNormals[g->IndexOfVertex(n)].Z, 1.0f);
+  }
+}
+
+TEST(ModelEditing, SplitWithoutLinksOrSharedFacetsDoesNothing) {
+  TSysModel m;
+  auto v = meshfix::MakeTetrahedron(m);
+  EXPECT_EQ(m.SplitEdge(v[0], v[1], {0, 0, 0}, false), nullptr) << "no links";
+  m.BuildVertexFacetLinks(true);
+  TSysVertex* lone = m.AddVertex({4, 4, 4});
+  EXPECT_EQ(m.SplitEdge(v[0], lone, {0, 0, 0}, false), nullptr);
+  EXPECT_EQ(m.Facets.Count, 4);
+}
+
+TEST(ModelEditing, SplittingInterpolatesTextureCoordinates) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({4, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 4, 0});
+  TSysFacet* f = m.AddFacet(a, b, c);
+  f->TexCoords = new TSysTexture(2, {0, 0}, {1, 0}, {0, 1});
+  m.BuildVertexFacetLinks(true);
+  TSysVertex* n = m.SplitEdge(a, b, {1, 0, 0}, false);
+  ASSERT_NE(n, nullptr);
+  EXPECT_FLOAT_EQ(f->TexCoords->UV[1].X, 0.25f) << "a quarter of the way from a to b";
+  TSysFacet* half = m.Facets.Last;
+  ASSERT_NE(half->TexCoords, nullptr);
+  EXPECT_EQ(half->TexCoords->TextureIndex, 2);
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* corner = half->Vertex[i];
+    float u = corner == n ? 0.25f : corner == b ? 1.0f : 0.0f;
+    EXPECT_FLOAT_EQ(half->TexCoords->UV[i].X, u);
+  }
+}
+
+TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
+  TSysModel m;
+  meshfix::MakeSphere(m, 2);
+  m.BuildEdgeList();
+  auto* cube = meshfix::AttachRecordingCube(m);
+  TEventLog log(m);
+  TSysFacet* f = m.Facets.First;
+  TSysVertex* keep = f->Vertex[0];
+  TSysVertex* remove = f->Vertex[1];
+  int removeValence = remove->Facets->Count;
+  int32_t facetsBefore = m.Facets.Count;
+  int32_t result = 7;
+  TSysFacet* next = m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result,
+                                   f, true, false);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(m.Facets.Count, facetsBefore - 2);
+  EXPECT_NE(next, f) << "the cursor left the deleted facet";
+  EXPECT_NE(next, nullptr);
+  for (TSysFacet* g : *keep->Facets) EXPECT_GT(VectorDot3f(FacetNormalOf(g), g->Vertex[0]->Position()), 0.0f);
+  EXPECT_EQ(log.removing - 2, removeValence - 2) << "every rewired facet announced once";
+  EXPECT_EQ(log.added, removeValence - 2);
+  meshfix::ExpectConsistent(m, cube);
+  log.ExpectMatches(m);
+}
+
+TEST(ModelEditing, RefusedCollapsesChangeNothing) {
+  // The shared side of a tetrahedron: the two remaining facets would lie on
+  // one vertex triple.
+  TSysModel tetra;
+  auto v = meshfix::MakeTetrahedron(tetra);
+  tetra.BuildVertexFacetLinks(true);
+  int32_t result = 0;
+  tetra.ContractEdge(v[0], v[1], {1, 0, 0}, result, nullptr, true, false);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(tetra.Facets.Count, 4);
+
+  // A side whose removed end has no other facet: refused before anything
+  // moves, so Keep stays where it was and no event fires.
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  m.AddFacet(a, b, c);
+  m.AddFacet(a, c, m.AddVertex({-1, 1, 0}));
+  m.BuildVertexFacetLinks(true);
+  TEventLog log(m);
+  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, true, false);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(a->X, 0.0f);
+  EXPECT_EQ(log.removing + log.added, 0);
+
+  // Without links nothing happens either.
+  TSysModel unlinked;
+  auto w = meshfix::MakeTetrahedron(unlinked);
+  unlinked.ContractEdge(w[0], w[1], {0, 0, 0}, result, nullptr, true, true);
+  EXPECT_EQ(result, -1);
+}
+
+TEST(ModelEditing, CollapseOfAnIsolatedQuadTakesEverythingAlong) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  m.AddFacet(a, b, m.AddVertex({0, 1, 0}));
+  m.AddFacet(b, a, m.AddVertex({0, -1, 0}));
+  m.BuildEdgeList();
+  int32_t result = -1;
+  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, true, false);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(m.Facets.Count, 0);
+  EXPECT_EQ(m.Vertices.Count, 0);
+  meshfix::ExpectConsistent(m);
+}
+
+TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
+  TSysModel m;
+  meshfix::MakeTetrahedron(m);
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 0};
+  m.SmoothAngle = 0;
+  m.RecalcNormals(nullptr, true, true);
+  EXPECT_TRUE(m.LinksBuilt);
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    EXPECT_NEAR(VectorLength3f(f->Normal), 1.0f, 1e-6f);
+    for (const TVector3f& c : f->CornerNormals) {
+      EXPECT_NEAR(c.X, f->Normal.X, 1e-6f);
+      EXPECT_NEAR(c.Y, f->Normal.Y, 1e-6f);
+    }
+  }
+  // A crease wider than the facets' angle smooths them together.
+  m.SmoothAngle = 120;
+  m.RecalcNormals(nullptr, false, true);
+  TSysVertex* v = m.Vertices.First;
+  TSysFacet* f = v->Facets->First->Facet;
+  TVector3f c = f->CornerNormals[f->IndexOfVertex(v)];
+  TVector3f towards = VectorNormalize3f(v->Position());
+  EXPECT_NEAR(VectorDot3f(c, towards), 1.0f, 1e-5f);
+  // The own-facet-twice variant leans towards the facet's own normal.
+  m.CalcVertexCornerNormals(v, 0.0f);
+  TVector3f twice = f->CornerNormals[f->IndexOfVertex(v)];
+  EXPECT_GT(VectorDot3f(twice, f->Normal), VectorDot3f(c, f->Normal));
+}
+
+// Thousands of random edits on a closed sphere, with links, edges, events
+// and a facet search cube watched all the way.
+TEST(ModelEditing, RandomEditsKeepLinksEdgesCubeAndEventsConsistent) {
+  TSysModel m;
+  meshfix::MakeSphere(m, 3);
+  m.BuildEdgeList();
+  auto* cube = meshfix::AttachRecordingCube(m);
+  TEventLog log(m);
+  std::mt19937 rng(12345);
+  int splits = 0, collapses = 0, deletions = 0, refills = 0;
+  for (int step = 0; step < 3000 && m.Facets.Count > 50; ++step) {
+    TSysFacet* f = meshfix::FacetAt(m, static_cast<int>(rng() % static_cast<unsigned>(m.Facets.Count)));
+    int side = static_cast<int>(rng() % 3);
+    TSysVertex* a = f->Vertex[side];
+    TSysVertex* b = f->Vertex[(side + 1) % 3];
+    switch (rng() % 8) {
+      case 0:
+      case 1:
+      case 2:
+        splits += m.SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), rng() % 2 == 0) != nullptr;
+        break;
+      case 3:
+      case 4:
+      case 5: {
+        int32_t result;
+        m.ContractEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), result, nullptr, true, rng() % 4 == 0);
+        collapses += result == 0;
+        break;
+      }
+      case 6: {
+        TSysVertex* c = f->Vertex[(side + 2) % 3];
+        m.DeleteFacet(f, false);
+        ++deletions;
+        if (rng() % 2 == 0 && m.CanAddFacet(a, b, c)) {
+          m.AddFacet(a, b, c);
+          ++refills;
+        }
+        break;
+      }
+      default:
+        m.MoveVertex(a, VectorScale3f(a->Position(), 1.01f));
+        break;
+    }
+    if (step % 250 == 0) {
+      meshfix::ExpectConsistent(m, cube);
+      if (HasFailure()) return;
+    }
+  }
+  meshfix::ExpectConsistent(m, cube);
+  log.ExpectMatches(m);
+  EXPECT_GT(splits, 300);
+  EXPECT_GT(collapses, 300);
+  EXPECT_GT(deletions, 100);
+  EXPECT_GT(refills, 20);
+}
+
+}  // namespace

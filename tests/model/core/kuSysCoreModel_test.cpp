@@ -1,0 +1,474 @@
+// The model's fields and life cycle, its element lists, pointer lists and
+// boundary loops.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <pugixml.hpp>
+
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/voSysCoreListsUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "view/ibObjectTransform.h"
+#include "view/ibRenderer.h"
+#include "view/ibSysTexture.h"
+
+namespace {
+
+TEST(SysModel, NewModelHasTheDocumentedDefaults) {
+  TSysModel m;
+  EXPECT_EQ(m.Color, 0x808080u);
+  EXPECT_EQ(m.SmoothAngle, 40);
+  EXPECT_EQ(m.AttributeVersion, 4);
+  EXPECT_EQ(m.DisplayFlags, 1);
+  EXPECT_EQ(m.ColorFlags, 1);
+  EXPECT_EQ(m.EdgeLineWidth, 1);
+  EXPECT_EQ(m.BoundaryLineWidth, 4);
+  EXPECT_EQ(m.PointSize, 2);
+  EXPECT_EQ(m.DisplayReserved, 6);
+  EXPECT_EQ(m.TransparencyLevel, 0);
+  const char expected[20] = {'Q', 'U', 'O', 'R', 'I', 'N', 'T', 'R', 'E', 'E', 'F', 'I', 'L', 'E', 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(m.HeaderText.data(), expected, 20), 0);
+  EXPECT_TRUE(m.Vertices.Circular);
+  EXPECT_EQ(m.Vertices.Count, 0);
+  EXPECT_EQ(m.Vertices.First, nullptr);
+  EXPECT_FALSE(m.LinksBuilt);
+  EXPECT_EQ(m.EdgeList, nullptr);
+  ASSERT_NE(m.Transform, nullptr);
+  EXPECT_EQ(m.Transform->Rotation.W, 1.0f);
+  EXPECT_EQ(m.Transform->Scale.X, 1.0f);
+  EXPECT_FALSE(m.IsPointCloud());
+  m.AddVertex({0, 0, 0});
+  EXPECT_TRUE(m.IsPointCloud());
+}
+
+TEST(SysModel, ClearKeepsAttributesTransformAndEventsAndDropsLinksAndEdges) {
+  TSysModel m;
+  meshfix::MakeTetrahedron(m);
+  m.Color = 0x123456;
+  m.SmoothAngle = 12;
+  m.Transform->Translation = {1, 2, 3};
+  int added = 0;
+  m.OnFacetAdded = [&](TSysFacet*) { ++added; };
+  m.BuildEdgeList();
+  ASSERT_TRUE(m.LinksBuilt);
+  m.Boundaries.AddLoop()->Add(m.Vertices.First);
+  m.Clear();
+  EXPECT_EQ(m.Vertices.Count, 0);
+  EXPECT_EQ(m.Facets.Count, 0);
+  EXPECT_EQ(m.Boundaries.Count, 0);
+  EXPECT_FALSE(m.LinksBuilt);
+  EXPECT_EQ(m.EdgeList, nullptr);
+  EXPECT_EQ(m.LinkPool, nullptr);
+  EXPECT_EQ(m.Color, 0x123456u);
+  EXPECT_EQ(m.SmoothAngle, 12);
+  EXPECT_EQ(m.Transform->Translation.Y, 2.0f);
+  ASSERT_TRUE(m.OnFacetAdded);
+  m.AddEmptyFacet();
+  EXPECT_EQ(added, 1);
+}
+
+TEST(SysModel, SysFreeAndNilFreesAndClearsTheVariable) {
+  TSysModel* m = nullptr;
+  SysFreeAndNil(m);  // nil does nothing
+  m = new TSysModel();
+  meshfix::MakeTetrahedron(*m);
+  m->BuildEdgeList();
+  SysFreeAndNil(m);  // the sanitizers check that everything went
+  EXPECT_EQ(m, nullptr);
+}
+
+TEST(SysModel, FreeRenderDataUnregistersFromTheRendererAndFreesTheRenderObjects) {
+  TRenderer renderer;
+  renderer.Usable = true;
+  auto* m = new TSysModel();
+  renderer.RegisterModel(m);
+  renderer.RegisterModel(m);
+  ASSERT_EQ(renderer.Models.size(), 1u);
+  EXPECT_EQ(m->Renderer, &renderer);
+  m->RenderObjects[3] = new TObject();
+  m->FreeRenderData();
+  EXPECT_TRUE(renderer.Models.empty());
+  EXPECT_EQ(m->RenderObjects[3], nullptr);
+  renderer.RegisterModel(m);
+  delete m;  // the destructor unregisters as well
+  EXPECT_TRUE(renderer.Models.empty());
+}
+
+TEST(SysModel, TexturesHoldOneReferenceEachAndClearingReleasesThem) {
+  TTextureHandler handler;
+  TSysModel m;
+  auto v = meshfix::MakeTetrahedron(m);
+  m.Facets.First->TexCoords = new TSysTexture(0, {0, 0}, {1, 0}, {0, 1});
+  const uint8_t pixels[3] = {1, 2, 3};  // shorter than 2 x 2 RGBA: padded, never read beyond
+  TTextureImage* image = m.SetTexture(pixels, 3, true, &handler, 2, 2);
+  ASSERT_TRUE(handler.IsRegistered(image));
+  EXPECT_EQ(m.TextureFlags, 1u);
+  EXPECT_EQ(image->Data[2], 3);
+  EXPECT_EQ(image->Data[15], 0);
+  handler.AddImageRef(image);  // another model's reference
+  m.ClearTextures(true);
+  EXPECT_TRUE(m.Textures.empty());
+  EXPECT_EQ(m.TextureFlags, 0u);
+  ASSERT_TRUE(handler.IsRegistered(image));
+  EXPECT_EQ(image->RefCount, 1);
+  EXPECT_NE(m.Facets.First->TexCoords, nullptr) << "kept on request";
+  m.Textures.push_back(handler.AddImageRef(image));
+  m.ClearTextures(false);
+  EXPECT_EQ(m.Facets.First->TexCoords, nullptr);
+  handler.ReleaseImage(image);
+  EXPECT_FALSE(handler.IsRegistered(image));
+}
+
+TEST(SysModel, VertexTexCoordComesFromTheFirstTexturedFacetOfTheVertex) {
+  TSysModel m;
+  auto v = meshfix::MakeTetrahedron(m);
+  TVector2f uv{};
+  EXPECT_FALSE(GetVertexTexCoord(v[0], uv)) << "no links";
+  m.BuildVertexFacetLinks(true);
+  EXPECT_FALSE(GetVertexTexCoord(v[0], uv)) << "no texture";
+  TSysFacet* second = m.Facets.First->Next;  // (v0, v3, v1)
+  second->TexCoords = new TSysTexture(0, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f});
+  ASSERT_TRUE(GetVertexTexCoord(v[1], uv));
+  EXPECT_FLOAT_EQ(uv.X, 0.5f);
+  EXPECT_FLOAT_EQ(uv.Y, 0.6f);
+}
+
+TEST(SysVertex, PropertyFilesHoldThePositionAsVectorP) {
+  TSysVertex v(1.5f, -2, 0.1f);
+  pugi::xml_document doc;
+  pugi::xml_node object = XMLWriteObject(doc, "Point", &v, false);
+  pugi::xml_node p = XMLFindNamedChild(object, "p");
+  ASSERT_TRUE(p);
+  EXPECT_STREQ(p.name(), "Vector");
+  EXPECT_STREQ(object.attribute("type").value(), "TSysVertex");
+  TSysVertex back;
+  back.ReadFromXML(object);
+  EXPECT_EQ(back.X, 1.5f);
+  EXPECT_EQ(back.Y, -2.0f);
+  EXPECT_EQ(back.Z, 0.1f);
+}
+
+// ---------------------------------------------------------------------------
+// Vertex list
+
+TEST(SysVertexList, RingAndLinearShapes) {
+  TSysVertexList ring;
+  ring.SetCircular(true);
+  TSysVertex* a = ring.Add({0, 0, 0});
+  TSysVertex* b = ring.Add({1, 0, 0});
+  TSysVertex* c = ring.Add({2, 0, 0});
+  EXPECT_EQ(ring.First, a);
+  EXPECT_EQ(ring.First->Prev, c);
+  EXPECT_EQ(ring.Last, nullptr);
+  EXPECT_EQ(c->Next, a);
+  ring.Delete(a);
+  EXPECT_EQ(ring.First, b);
+  EXPECT_EQ(b->Prev, c);
+  EXPECT_EQ(c->Next, b);
+  ring.SetCircular(false);
+  EXPECT_EQ(ring.Last, c);
+  EXPECT_EQ(c->Next, nullptr);
+  EXPECT_EQ(b->Prev, nullptr);
+  ring.Delete(c);
+  EXPECT_EQ(ring.Last, b);
+  ring.Delete(b);
+  EXPECT_EQ(ring.Count, 0);
+  EXPECT_EQ(ring.First, nullptr);
+  EXPECT_EQ(ring.Last, nullptr);
+}
+
+class TRecordingVertexCube : public TVertexSearchCubeAbstract {
+ public:
+  explicit TRecordingVertexCube(bool* destroyed) : destroyed_(destroyed) {}
+  ~TRecordingVertexCube() override { *destroyed_ = true; }
+  void Insert(TSysVertex* v) override { inside.insert(v); }
+  void Remove(TSysVertex* v) override { inside.erase(v); }
+  std::set<TSysVertex*> inside;
+
+ private:
+  bool* destroyed_;
+};
+
+TEST(SysVertexList, SearchCubeFollowsAdditionsAndDeletions) {
+  TSysVertexList list;
+  bool destroyed = false;
+  auto* cube = new TRecordingVertexCube(&destroyed);
+  list.SearchCube = cube;
+  TSysVertex* a = list.Add({0, 0, 0});
+  TSysVertex* b = list.Add({1, 0, 0});
+  EXPECT_EQ(cube->inside.size(), 2u);
+  list.Delete(a);  // the first of a linear list
+  EXPECT_EQ(cube->inside, std::set<TSysVertex*>{b});
+  list.Delete(b);  // the only vertex frees the cube
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(list.SearchCube, nullptr);
+}
+
+TEST(SysVertexList, BoundsFindNearAndCenter) {
+  TSysVertexList list;
+  float b[6] = {7, 7, 7, 7, 7, 7};
+  list.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  for (float x : b) EXPECT_EQ(x, 7.0f) << "an empty list leaves the outputs alone";
+  list.Add({1, 2, 3});
+  list.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_EQ(b[0], 1.0f);
+  EXPECT_EQ(b[1], 1.0f);
+  EXPECT_EQ(b[4], 3.0f);
+  EXPECT_EQ(b[5], 3.0f);
+  list.GetMarkedBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_EQ(b[0], std::numeric_limits<float>::infinity()) << "none marked";
+  EXPECT_EQ(b[1], -std::numeric_limits<float>::infinity());
+
+  EXPECT_EQ(list.FindNear({1.00001f, 2, 3}, 0.00001f), nullptr) << "the tolerance is strict";
+  EXPECT_EQ(list.FindNear({1.000005f, 2, 3}, 0.00001f), list.First);
+  list.Add({3, 2, 1});
+  TVector3f c = list.GetCenter();
+  EXPECT_EQ(c.X, 2.0f);
+  EXPECT_EQ(list.Center.Z, 2.0f);
+}
+
+TEST(SysVertexList, AssignMirrorsScanLinksAndRestoresScratchPointers) {
+  TSysVertexList source;
+  TSysVertex* a = source.Add({0, 0, 0});
+  TSysVertex* b = source.Add({1, 0, 0});
+  TSysVertex* outside = new TSysVertex(9, 9, 9);
+  a->SetScanData({0, 0, 1}, 0.5f);
+  b->SetScanData({0, 1, 0}, 0.7f);
+  outside->SetScanData({1, 0, 0}, 1);
+  auto link = [](TSysVertex* x, TSysVertex* y) {
+    static_cast<TScanData*>(x->Data)->AddLink(y);
+    static_cast<TScanData*>(y->Data)->AddLink(x);
+  };
+  link(a, b);
+  link(a, outside);
+  int marker = 0;
+  a->LinkTarget = &marker;
+
+  TSysVertexList copy;
+  copy.Assign(source);
+  ASSERT_EQ(copy.Count, 2);
+  TSysVertex* ca = copy.First;
+  TSysVertex* cb = ca->Next;
+  EXPECT_EQ(a->LinkTarget, &marker);
+  EXPECT_EQ(b->LinkTarget, nullptr);
+  EXPECT_EQ(ca->LinkTarget, &marker);
+  auto* sa = dynamic_cast<TScanData*>(ca->Data);
+  ASSERT_NE(sa, nullptr);
+  EXPECT_EQ(sa->ScanQuality, 0.5f);
+  ASSERT_NE(sa->LinkedVertices, nullptr);
+  ASSERT_EQ(sa->LinkedVertices->Count, 1) << "only the neighbour inside the list has a copy";
+  EXPECT_EQ(sa->LinkedVertices->First->Vertex, cb);
+  auto* sb = static_cast<TScanData*>(cb->Data);
+  EXPECT_EQ(sb->LinkedVertices->First->Vertex, ca);
+
+  delete outside;  // leaves a's link list first
+  EXPECT_EQ(static_cast<TScanData*>(a->Data)->LinkedVertices->Count, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Facet list
+
+TEST(SysFacetList, AddEmptyIsPooledOnlyWhileTheListsPoolIsCurrent) {
+  TSysModel m;
+  m.Facets.CreatePool(10);
+  TSysFacet* plain = m.Facets.AddEmpty();
+  EXPECT_EQ(dynamic_cast<TStaticSysFacet*>(plain), nullptr);
+  TSysFacet* pooled;
+  {
+    TStaticMemoryScope scope(*m.Facets.Pool);
+    pooled = m.Facets.AddEmpty();
+  }
+  EXPECT_NE(dynamic_cast<TStaticSysFacet*>(pooled), nullptr);
+  TStaticMemoryManager other(64, 64, false);
+  {
+    TStaticMemoryScope scope(other);
+    EXPECT_EQ(dynamic_cast<TStaticSysFacet*>(m.Facets.AddEmpty()), nullptr) << "another pool is current";
+  }
+  m.Facets.Clear();  // facets before the pool
+  EXPECT_EQ(m.Facets.Pool, nullptr);
+}
+
+TEST(SysFacetList, AddComputesTheNormalAndAddCopyTakesTheAttributes) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({2, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 2, 0});
+  TSysFacet* f = m.Facets.Add(a, b, c);
+  EXPECT_EQ(f->Normal.Z, 1.0f);
+  TSysFacet* degenerate = m.Facets.Add(a, a, b);
+  EXPECT_EQ(degenerate->Normal.Z, 1.0f);
+  EXPECT_EQ(degenerate->Normal.X, 0.0f);
+  f->Flags = 5;
+  f->Color = 0xFF;
+  f->CornerNormals[2] = {0, 1, 0};
+  f->TexCoords = new TSysTexture(3, {0, 0}, {1, 0}, {0, 1});
+  f->TexCoords->Next = new TSysTexture();
+  TSysFacet* copy = m.Facets.AddCopy(*f);
+  EXPECT_EQ(copy->Vertex[0], nullptr);
+  EXPECT_EQ(copy->Flags, 5u);
+  EXPECT_EQ(copy->Color, 0xFFu);
+  EXPECT_EQ(copy->CornerNormals[2].Y, 1.0f);
+  ASSERT_NE(copy->TexCoords, nullptr);
+  EXPECT_EQ(copy->TexCoords->TextureIndex, 3);
+  EXPECT_EQ(copy->TexCoords->Next, nullptr) << "only the first record";
+}
+
+TEST(SysFacetList, MeasuresOfARightTriangle) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({3, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 4, 0});
+  float mean = -1, dev = -1, max = -1;
+  m.Facets.GetMeanEdgeLength(mean);
+  EXPECT_EQ(mean, 0.0f) << "no facets";
+  m.AddFacet(a, b, c);
+  m.Facets.GetEdgeLengthStats(mean, dev);
+  EXPECT_FLOAT_EQ(mean, 4.0f);
+  EXPECT_FLOAT_EQ(dev, std::sqrt(2.0f / 3.0f));
+  m.Facets.GetMeanMaxEdgeLength(mean, max);
+  EXPECT_FLOAT_EQ(max, 5.0f);
+  EXPECT_FLOAT_EQ(m.Facets.GetArea(), 6.0f);
+  TVector3f centre = m.Facets.GetCenter();
+  EXPECT_FLOAT_EQ(centre.X, 1.0f);
+  EXPECT_FLOAT_EQ(centre.Y, 4.0f / 3.0f);
+  m.Facets.MoveCenterToOrigin();
+  EXPECT_FLOAT_EQ(a->X, -1.0f);
+  EXPECT_FLOAT_EQ(c->Y, 4.0f - 4.0f / 3.0f);
+}
+
+TEST(SysFacetList, PickFacetTakesTheNearestHitInFront) {
+  TSysModel m;
+  auto square = [&](float z) {
+    m.AddFacet(m.AddVertex({-1, -1, z}), m.AddVertex({1, -1, z}), m.AddVertex({0, 1, z}));
+  };
+  square(-2);  // behind the origin
+  square(5);
+  square(3);
+  square(2000000);  // too far
+  TSysFacet* hit = m.Facets.PickFacet({0, 0, 0}, {0, 0, 1}, 0x10, true);
+  ASSERT_EQ(hit, meshfix::FacetAt(m, 2));
+  EXPECT_EQ(hit->Flags, 0x10u);
+  EXPECT_EQ(m.Facets.PickFacet({0, 0, 0}, {0, 0, 1}, 0, false), m.Facets.First) << "both ways";
+  EXPECT_EQ(m.Facets.PickFacet({0, 0, 1000}, {0, 0, 1}, 0, true), nullptr);
+  EXPECT_EQ(m.Facets.PickFacet({5, 5, 0}, {0, 0, 1}, 0, false), nullptr);
+}
+
+TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
+  TSysModel m;
+  auto v = meshfix::MakeTetrahedron(m);
+  TSysFacet* f = m.Facets.First;
+  f->CornerNormals[0] = {1, 0, 0};
+  f->CornerNormals[1] = {0, 1, 0};
+  f->TexCoords = new TSysTexture(0, {0.1f, 0}, {0.2f, 0}, {0.3f, 0});
+  TVector3f n = f->Normal;
+  f->Flip();
+  EXPECT_EQ(f->Vertex[0], v[1]);
+  EXPECT_EQ(f->Vertex[1], v[0]);
+  EXPECT_EQ(f->Normal.X, -n.X);
+  EXPECT_EQ(f->CornerNormals[0].Y, -1.0f);
+  EXPECT_EQ(f->CornerNormals[1].X, -1.0f);
+  EXPECT_FLOAT_EQ(f->TexCoords->UV[0].X, 0.2f);
+}
+
+// ---------------------------------------------------------------------------
+// Pointer lists and loops
+
+TEST(SysPointerLists, InsertUniqueAndDelete) {
+  TSysVertex a, b, c;
+  TSysVertexPtrList list;
+  EXPECT_TRUE(list.AddUnique(&a));
+  EXPECT_FALSE(list.AddUnique(&a));
+  list.AddFirst(&b);
+  list.InsertAfter(&c, list.First);  // b, c, a
+  list.InsertAfter(&c, nullptr);     // appended
+  std::vector<TSysVertex*> order(list.begin(), list.end());
+  EXPECT_EQ(order, (std::vector<TSysVertex*>{&b, &c, &a, &c}));
+  list.Delete(list.Last);
+  list.Delete(list.First);
+  EXPECT_EQ(list.Count, 2);
+  EXPECT_EQ(list.First->Vertex, &c);
+  EXPECT_EQ(list.Last->Vertex, &a);
+
+  TSysFacetPtrList facets;
+  TSysFacet f, g;
+  facets.Add(&f);
+  facets.Remove(&g);  // absent: nothing
+  EXPECT_TRUE(facets.AddUnique(&g));
+  facets.AddList(facets);
+  EXPECT_EQ(facets.Count, 4);
+  facets.Remove(&f);
+  EXPECT_EQ(facets.First->Facet, &g);
+}
+
+TEST(SysEdgeVertexPtrList, DeletingTheCursorMovesItOnAndRingsWrap) {
+  TSysVertex a, b, c;
+  TSysEdgeVertexPtrList chain;
+  chain.Add(&a);
+  chain.Add(&b);
+  chain.Cursor = chain.First;
+  chain.InsertAfterCursor(&c);  // a, c, b
+  EXPECT_EQ(chain.First->Next->Vertex, &c);
+  EXPECT_EQ(chain.Cursor, chain.First);
+  chain.Cursor = chain.Last;
+  chain.Delete(chain.Last);
+  EXPECT_EQ(chain.Cursor, nullptr) << "after the last node of an open chain";
+  EXPECT_EQ(chain.Last->Vertex, &c);
+  chain.Cursor = chain.First;
+  chain.Delete(chain.First);
+  EXPECT_EQ(chain.Cursor->Vertex, &c);
+
+  TSysEdgeVertexPtrList ring;
+  ring.SetCircular(true);
+  ring.Add(&a);
+  ring.Add(&b);
+  ring.AddFirst(&c);  // c, a, b
+  EXPECT_EQ(ring.First->Vertex, &c);
+  EXPECT_EQ(ring.First->Prev->Vertex, &b);
+  EXPECT_EQ(ring.FindNearest({0, 0, 0})->Vertex, &c) << "first of equal distances";
+  TSysBoundaryList loops;
+  loops.AddLoopCopy(ring);
+  loops.AddLoop();
+  TSysBoundaryList copy;
+  copy.Assign(loops);
+  ASSERT_EQ(copy.Count, 2);
+  EXPECT_TRUE(copy.First->Circular);
+  EXPECT_EQ(copy.First->Count, 3);
+  copy.Delete(copy.First);
+  EXPECT_EQ(copy.First, copy.Last);
+}
+
+// ---------------------------------------------------------------------------
+// Array lists
+
+TEST(SysCoreLists, OwnershipAndSorting) {
+  TSysModelCoreListOwner owner;
+  owner.AddNew();
+  owner.AddNew()->Color = 7;
+  owner.Delete(0);  // frees the model (the sanitizers would report a leak)
+  ASSERT_EQ(owner.Count(), 1);
+  EXPECT_EQ(owner.Last()->Color, 7u);
+
+  TSysModel kept;
+  {
+    TSysModelCoreList borrowed;
+    borrowed.Add(&kept);
+    borrowed.Delete(0);
+  }  // never frees its models
+  EXPECT_EQ(kept.Vertices.Count, 0);
+
+  TSysVertexCoreListOwner vertices;
+  for (float value : {3.0f, 1.0f, 2.0f}) vertices.AddNew()->Value = value;
+  TSysVertexCoreList sorted;
+  sorted.CopyFrom(vertices);
+  sorted.SortByValue();
+  EXPECT_EQ(sorted.First()->Value, 1.0f);
+  EXPECT_EQ(sorted.Last()->Value, 3.0f);
+  EXPECT_EQ(vertices.First()->Value, 3.0f);
+}
+
+}  // namespace
