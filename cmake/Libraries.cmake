@@ -30,7 +30,7 @@ set(WB_LINKS_selftest foundation model formats scanproc)
 set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
-set(WB_EXTERNAL_foundation lapack pugixml)
+set(WB_EXTERNAL_foundation lapack pugixml minizip z)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
