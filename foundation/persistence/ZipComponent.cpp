@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <random>
 
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
@@ -34,6 +35,9 @@ constexpr uint16_t kFlagUtf8 = 0x0800;
 constexpr uint32_t kAttrReadOnly = 0x01;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr int kEncryptionHeaderSize = 12;
+// Entries from this size on get the format's 64-bit sizes (with room for a
+// little growth when compressing).
+constexpr uint64_t kLargeEntry = 0xFFFF0000u;
 
 // ---- minizip's file functions over a TStream. No exception may cross the C
 // code, so every failure becomes minizip's error answer.
@@ -93,8 +97,10 @@ zlib_filefunc64_def FunctionsFor(TStream& stream) {
   return f;
 }
 
-// ---- the format's traditional encryption, as far as the password check of
-// an entry's encryption header needs it.
+// ---- the format's traditional encryption. It is done here, over minizip's
+// raw entries, because the library's own build reads its checksum table with
+// the wrong element size on 64-bit systems and writes archives that no other
+// program opens.
 
 class TTraditionalKeys {
  public:
@@ -102,13 +108,21 @@ class TTraditionalKeys {
     for (unsigned char c : password) Update(c);
   }
   uint8_t Decrypt(uint8_t c) {
-    uint32_t t = (key2_ | 2) & 0xFFFF;
-    c = static_cast<uint8_t>(c ^ ((t * (t ^ 1)) >> 8));
+    c = static_cast<uint8_t>(c ^ StreamByte());
     Update(c);
     return c;
   }
+  uint8_t Encrypt(uint8_t c) {
+    uint8_t t = StreamByte();
+    Update(c);
+    return static_cast<uint8_t>(c ^ t);
+  }
 
  private:
+  uint8_t StreamByte() const {
+    uint32_t t = (key2_ | 2) & 0xFFFF;
+    return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
+  }
   uint32_t Crc(uint32_t crc, uint8_t b) const {
     return static_cast<uint32_t>(table_[(crc ^ b) & 0xFF]) ^ (crc >> 8);
   }
@@ -124,6 +138,134 @@ class TTraditionalKeys {
   uint32_t key2_ = 0x34567890u;
 };
 
+using TByteSink = std::function<void(const uint8_t* data, size_t size)>;
+
+// Deflates an entry's content and, with a key, encrypts it behind the
+// encryption header, handing the stored bytes on.
+class TEntryEncoder {
+ public:
+  TEntryEncoder(const std::string& key, uint32_t crc, TByteSink out) : out_(std::move(out)) {
+    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EZipError("Unable to start compressing");
+    if (key.empty()) return;
+    keys_.emplace(key);
+    std::random_device random;
+    uint8_t header[kEncryptionHeaderSize];
+    for (int i = 0; i < kEncryptionHeaderSize - 2; ++i) header[i] = static_cast<uint8_t>(random());
+    header[kEncryptionHeaderSize - 2] = static_cast<uint8_t>(crc >> 16);
+    header[kEncryptionHeaderSize - 1] = static_cast<uint8_t>(crc >> 24);
+    Emit(header, sizeof header);
+  }
+  ~TEntryEncoder() { deflateEnd(&z_); }
+  TEntryEncoder(const TEntryEncoder&) = delete;
+  TEntryEncoder& operator=(const TEntryEncoder&) = delete;
+
+  void Feed(const uint8_t* data, size_t size) {
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = static_cast<uInt>(size);
+    Run(Z_NO_FLUSH);
+  }
+  void Finish() { Run(Z_FINISH); }
+
+ private:
+  void Run(int flush) {
+    for (;;) {
+      z_.next_out = buffer_;
+      z_.avail_out = sizeof buffer_;
+      int err = deflate(&z_, flush);
+      if (err != Z_OK && err != Z_STREAM_END && err != Z_BUF_ERROR) throw EZipError("Unable to compress");
+      Emit(buffer_, sizeof buffer_ - z_.avail_out);
+      if (flush == Z_FINISH ? err == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) return;
+    }
+  }
+  void Emit(uint8_t* data, size_t size) {
+    if (size == 0) return;
+    if (keys_)
+      for (size_t i = 0; i < size; ++i) data[i] = keys_->Encrypt(data[i]);
+    out_(data, size);
+  }
+
+  z_stream z_{};
+  std::optional<TTraditionalKeys> keys_;
+  TByteSink out_;
+  uint8_t buffer_[kChunk];
+};
+
+// Turns an entry's stored bytes back into its content: decrypts them when a
+// key is given, inflates deflated entries and checks size and checksum.
+class TEntryDecoder {
+ public:
+  TEntryDecoder(const TZipEntry& entry, const std::string* key, TByteSink out)
+      : entry_(entry), out_(std::move(out)), crc_(crc32(0, nullptr, 0)) {
+    if (key) {
+      keys_.emplace(*key);
+      headerLeft_ = kEncryptionHeaderSize;
+    }
+    if (entry_.Method == Z_DEFLATED && inflateInit2(&z_, -MAX_WBITS) != Z_OK)
+      throw EZipError("Unable to start decompressing");
+  }
+  ~TEntryDecoder() {
+    if (entry_.Method == Z_DEFLATED) inflateEnd(&z_);
+  }
+  TEntryDecoder(const TEntryDecoder&) = delete;
+  TEntryDecoder& operator=(const TEntryDecoder&) = delete;
+
+  void Feed(const uint8_t* data, size_t size) {
+    input_.assign(data, data + size);
+    size_t start = 0;
+    if (keys_) {
+      for (uint8_t& b : input_) b = keys_->Decrypt(b);
+      while (headerLeft_ > 0 && start < input_.size()) {
+        --headerLeft_;
+        ++start;
+      }
+    }
+    if (start == input_.size()) return;
+    if (entry_.Method != Z_DEFLATED) {
+      Emit(input_.data() + start, input_.size() - start);
+      return;
+    }
+    if (ended_) return;  // bytes after the end of the deflated data are ignored
+    z_.next_in = input_.data() + start;
+    z_.avail_in = static_cast<uInt>(input_.size() - start);
+    while (z_.avail_in > 0 && !ended_) {
+      z_.next_out = buffer_;
+      z_.avail_out = sizeof buffer_;
+      int err = inflate(&z_, Z_NO_FLUSH);
+      if (err == Z_STREAM_END) ended_ = true;
+      else if (err != Z_OK) Fail();
+      Emit(buffer_, sizeof buffer_ - z_.avail_out);
+    }
+  }
+  void Finish() {
+    if ((entry_.Method == Z_DEFLATED && !ended_) || headerLeft_ > 0 || total_ != entry_.UncompressedSize ||
+        static_cast<uint32_t>(crc_) != entry_.Crc32)
+      Fail();
+  }
+
+ private:
+  void Emit(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    total_ += static_cast<int64_t>(size);
+    if (total_ > entry_.UncompressedSize) Fail();
+    crc_ = crc32(crc_, data, static_cast<uInt>(size));
+    out_(data, size);
+  }
+  [[noreturn]] void Fail() const;
+
+  const TZipEntry& entry_;
+  TByteSink out_;
+  std::optional<TTraditionalKeys> keys_;
+  int headerLeft_ = 0;
+  z_stream z_{};
+  bool ended_ = false;
+  int64_t total_ = 0;
+  uLong crc_;
+  std::vector<uint8_t> input_;
+  uint8_t buffer_[kChunk];
+};
+
 // Passwords are the single-byte code page's bytes, as the other sites use
 // them; a password outside it, or one typed where UTF-8 is the custom, is
 // also tried as UTF-8 when reading.
@@ -132,10 +274,6 @@ std::vector<std::string> PasswordForms(const std::string& password) {
   if (auto bytes = Utf8ToCp1252(password)) forms.push_back(*bytes);
   if (forms.empty() || forms.front() != password) forms.push_back(password);
   return forms;
-}
-
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string Printable(std::string_view name) {
@@ -152,6 +290,32 @@ std::string EntryNameOf(std::string_view raw) {
 
 [[noreturn]] void Damaged(const std::string& what) {
   throw EZipError("The zip archive is damaged (" + what + ")");
+}
+
+// An archive of nothing but its end record, which minizip does not open.
+bool IsEmptyArchive(TStream& stream) {
+  try {
+    int64_t size = stream.GetSize();
+    if (size < 22) return false;
+    int64_t from = std::max<int64_t>(0, size - 22 - 0xFFFF);
+    std::vector<uint8_t> tail(static_cast<size_t>(size - from));
+    stream.SetPosition(from);
+    stream.ReadBuffer(tail.data(), tail.size());
+    for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
+      const uint8_t* r = tail.data() + at;
+      if (r[0] != 'P' || r[1] != 'K' || r[2] != 5 || r[3] != 6) continue;
+      size_t commentLength = r[20] | (r[21] << 8);
+      bool noEntries = (r[8] | r[9] | r[10] | r[11]) == 0;
+      return noEntries && at + 22 + commentLength == tail.size() && from + static_cast<int64_t>(at) == 0;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+void TEntryDecoder::Fail() const {
+  Damaged("entry \"" + Printable(entry_.FileName) + "\"" +
+          (keys_ ? ", or the password is wrong" : ""));
 }
 
 // Closes the entry that minizip has open on every way out.
@@ -215,6 +379,10 @@ void SetModificationTime(const std::string& path, uint32_t dosDateTime) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+bool IsSevenBitAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 uint32_t DosDateTimeOf(int64_t unixTime) {
   time_t t = static_cast<time_t>(unixTime);
@@ -305,7 +473,10 @@ TZipReader::~TZipReader() {
 void TZipReader::Open() {
   zlib_filefunc64_def functions = FunctionsFor(*stream_);
   file_ = unzOpen2_64("", &functions);
-  if (!file_) throw EZipError("No zip archive, or a damaged one");
+  if (!file_) {
+    if (IsEmptyArchive(*stream_)) return;
+    throw EZipError("No zip archive, or a damaged one");
+  }
   unz_global_info64 info{};
   if (unzGetGlobalInfo64(file_, &info) != UNZ_OK) Damaged("directory");
   if (info.number_entry == 0) return;
@@ -398,37 +569,20 @@ std::optional<std::string> TZipReader::OpeningKey(int32_t index, const std::stri
   return std::nullopt;
 }
 
-void TZipReader::Read(int32_t index, const std::string& password,
-                      const std::function<void(const uint8_t*, size_t)>& sink) {
+void TZipReader::Read(int32_t index, const std::string& password, const TByteSink& sink) {
   CheckEntry(index);
   const TZipEntry& e = entries_[static_cast<size_t>(index)];
-  std::string name = "entry \"" + Printable(e.FileName) + "\"";
-  std::string key;
+  std::optional<std::string> key;
   if (e.Encrypted()) {
-    std::optional<std::string> opening = OpeningKey(index, password);
-    if (!opening) throw EZipError("Wrong password");
-    key = *opening;
+    key = OpeningKey(index, password);
+    if (!key) throw EZipError("Wrong password");
   }
-  GoTo(index);
-  int err = e.Encrypted() ? unzOpenCurrentFilePassword(file_, key.c_str()) : unzOpenCurrentFile(file_);
-  if (err != UNZ_OK) Damaged(name);
-  TOpenEntry open(file_);
-  std::vector<uint8_t> buffer(kChunk);
-  int64_t total = 0;
-  uLong crc = crc32(0, nullptr, 0);
-  for (;;) {
-    int n = unzReadCurrentFile(file_, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (n < 0) Damaged(name);
-    if (n == 0) break;
-    total += n;
-    if (total > e.UncompressedSize) Damaged(name);
-    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-    sink(buffer.data(), static_cast<size_t>(n));
-    Report(OnProgress, TZipProgressType::ProgressUpdate, n, e.FileName);
-  }
-  int closed = open.Close();
-  if (total != e.UncompressedSize || static_cast<uint32_t>(crc) != e.Crc32 || closed != UNZ_OK)
-    Damaged(name + (e.Encrypted() ? ", or the password is wrong" : ""));
+  TEntryDecoder decoder(e, key ? &*key : nullptr, [&](const uint8_t* data, size_t size) {
+    sink(data, size);
+    Report(OnProgress, TZipProgressType::ProgressUpdate, static_cast<int64_t>(size), e.FileName);
+  });
+  ReadRaw(index, [&](const uint8_t* data, size_t size) { decoder.Feed(data, size); });
+  decoder.Finish();
 }
 
 void TZipReader::ReadRaw(int32_t index, const std::function<void(const uint8_t*, size_t)>& sink) {
@@ -463,23 +617,23 @@ TZipWriter::TZipWriter(TStream& archive) : stream_(archive) {
 TZipWriter::~TZipWriter() {
   // An archive not closed is abandoned; its owner throws the stream away.
   if (!file_) return;
-  if (entryOpen_) zipCloseFileInZip(file_);
+  if (entryOpen_) zipCloseFileInZipRaw64(file_, 0, 0);
   zipClose(file_, nullptr);
 }
 
-void TZipWriter::Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes,
-                       const std::string& password, uint32_t crc, bool large) {
+void TZipWriter::Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method,
+                       int level, uint16_t flags, bool large) {
   if (!file_) throw EZipError("The zip archive is closed");
   if (entryName.empty() || entryName.size() > 0xFFFF || entryName.find('\0') != std::string::npos)
     throw EZipError("Invalid zip entry name \"" + Printable(entryName) + "\"");
   zip_fileinfo info{};
   info.dosDate = dosDateTime ? dosDateTime : DosDateTimeOf(0);
   info.external_fa = attributes;
-  std::string key = password.empty() ? std::string() : PasswordForms(password).front();
-  int err = zipOpenNewFileInZip4_64(file_, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                    Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                    Z_DEFAULT_STRATEGY, password.empty() ? nullptr : key.c_str(), crc,
-                                    kVersionMadeBy, IsAscii(entryName) ? 0 : kFlagUtf8, large ? 1 : 0);
+  uLong flagBase = flags | (IsSevenBitAscii(entryName) ? 0 : kFlagUtf8);
+  // Entries go in as stored bytes: compression and encryption happen here.
+  int err = zipOpenNewFileInZip4_64(file_, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                    level, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    kVersionMadeBy, flagBase, large ? 1 : 0);
   if (err != ZIP_OK) throw EZipError("Unable to add \"" + Printable(entryName) + "\" to the zip archive");
   entryOpen_ = true;
 }
@@ -489,24 +643,28 @@ void TZipWriter::Write(const void* data, size_t size) {
     throw EZipError("Unable to write the zip archive");
 }
 
-void TZipWriter::End() {
+void TZipWriter::End(int64_t uncompressedSize, uint32_t crc) {
   entryOpen_ = false;
-  if (zipCloseFileInZip(file_) != ZIP_OK) throw EZipError("Unable to write the zip archive");
+  if (zipCloseFileInZipRaw64(file_, static_cast<ZPOS64_T>(uncompressedSize), crc) != ZIP_OK)
+    throw EZipError("Unable to write the zip archive");
 }
 
 void TZipWriter::AddBuffer(const std::string& entryName, std::span<const uint8_t> data,
                            const std::string& password, uint32_t dosDateTime, uint32_t attributes) {
-  uint32_t crc = 0;
+  uLong crc = crc32(0, nullptr, 0);
   for (size_t done = 0; done < data.size(); done += kChunk)
-    crc = static_cast<uint32_t>(
-        crc32(crc, data.data() + done, static_cast<uInt>(std::min(kChunk, data.size() - done))));
-  Begin(entryName, dosDateTime, attributes, password, crc, data.size() >= 0xFFFFFFFFu);
+    crc = crc32(crc, data.data() + done, static_cast<uInt>(std::min(kChunk, data.size() - done)));
+  std::string key = password.empty() ? std::string() : PasswordForms(password).front();
+  Begin(entryName, dosDateTime, attributes, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+        key.empty() ? 0 : kFlagEncrypted, data.size() >= kLargeEntry);
+  TEntryEncoder encoder(key, static_cast<uint32_t>(crc), [&](const uint8_t* d, size_t n) { Write(d, n); });
   for (size_t done = 0; done < data.size(); done += kChunk) {
     size_t n = std::min(kChunk, data.size() - done);
-    Write(data.data() + done, n);
+    encoder.Feed(data.data() + done, n);
     Report(OnProgress, TZipProgressType::ProgressUpdate, static_cast<int64_t>(n), entryName);
   }
-  End();
+  encoder.Finish();
+  End(static_cast<int64_t>(data.size()), static_cast<uint32_t>(crc));
 }
 
 void TZipWriter::AddFile(const std::string& entryName, const std::string& fileName,
@@ -516,39 +674,39 @@ void TZipWriter::AddFile(const std::string& entryName, const std::string& fileNa
     throw EZipError("Unable to read the file \"" + fileName + "\"");
   TFileStream in(fileName, TFileMode::fmOpenRead);
   std::vector<uint8_t> buffer(kChunk);
-  auto crcOfFile = [&] {
-    uLong crc = crc32(0, nullptr, 0);
+  std::string key = password.empty() ? std::string() : PasswordForms(password).front();
+  // The encryption header carries the checksum, so it must be known first.
+  uLong expected = crc32(0, nullptr, 0);
+  if (!key.empty()) {
+    while (size_t n = in.Read(buffer.data(), buffer.size()))
+      expected = crc32(expected, buffer.data(), static_cast<uInt>(n));
     in.SetPosition(0);
-    while (size_t n = in.Read(buffer.data(), buffer.size())) crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-    in.SetPosition(0);
-    return static_cast<uint32_t>(crc);
-  };
-  // The encryption header carries the checksum, so it is known before the data.
-  uint32_t crc = password.empty() ? 0 : crcOfFile();
+  }
   uint32_t attributes = kAttrArchive | ((st.st_mode & 0222) == 0 ? kAttrReadOnly : 0);
-  Begin(entryName, DosDateTimeOf(st.st_mtime), attributes, password, crc, in.GetSize() >= 0xFFFFFFFFll);
-  uLong written = crc32(0, nullptr, 0);
+  Begin(entryName, DosDateTimeOf(st.st_mtime), attributes, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
+        key.empty() ? 0 : kFlagEncrypted, in.GetSize() >= static_cast<int64_t>(kLargeEntry));
+  TEntryEncoder encoder(key, static_cast<uint32_t>(expected), [&](const uint8_t* d, size_t n) { Write(d, n); });
+  uLong crc = crc32(0, nullptr, 0);
+  int64_t total = 0;
   while (size_t n = in.Read(buffer.data(), buffer.size())) {
-    Write(buffer.data(), n);
-    written = crc32(written, buffer.data(), static_cast<uInt>(n));
+    encoder.Feed(buffer.data(), n);
+    crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
+    total += static_cast<int64_t>(n);
     Report(OnProgress, TZipProgressType::ProgressUpdate, static_cast<int64_t>(n), entryName);
   }
-  End();
-  if (!password.empty() && static_cast<uint32_t>(written) != crc)
+  encoder.Finish();
+  if (!key.empty() && crc != expected)
     throw EZipError("The file \"" + fileName + "\" changed while it was being zipped");
+  End(total, static_cast<uint32_t>(crc));
 }
 
 void TZipWriter::CopyRaw(TZipReader& source, int32_t index) {
   source.CheckEntry(index);
   const TZipEntry& e = source.Entries()[static_cast<size_t>(index)];
-  // This writer puts sizes and checksum before the data; an encrypted entry
-  // whose password check rests on a trailing checksum cannot be re-labelled.
+  // Sizes and checksum go before the data here; an encrypted entry whose
+  // password check rests on a trailing checksum cannot be re-labelled.
   if (e.Encrypted() && (e.Flags & kFlagDataDescriptor))
     throw EZipError("The zip entry \"" + Printable(e.FileName) + "\" cannot be carried into the new archive");
-  if (!file_) throw EZipError("The zip archive is closed");
-  zip_fileinfo info{};
-  info.dosDate = e.DosDateTime ? e.DosDateTime : DosDateTimeOf(0);
-  info.external_fa = e.ExternalAttributes;
   int level = Z_DEFAULT_COMPRESSION;
   if (e.Method == Z_DEFLATED) {
     switch (e.Flags & 6) {
@@ -558,17 +716,11 @@ void TZipWriter::CopyRaw(TZipReader& source, int32_t index) {
       default: break;
     }
   }
-  uLong flags = (e.Flags & kFlagEncrypted) | (IsAscii(e.FileName) ? 0 : kFlagUtf8);
-  bool large = e.CompressedSize >= 0xFFFFFFFFll || e.UncompressedSize >= 0xFFFFFFFFll;
-  if (zipOpenNewFileInZip4_64(file_, e.FileName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.Method,
-                              level, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                              kVersionMadeBy, flags, large ? 1 : 0) != ZIP_OK)
-    throw EZipError("Unable to add \"" + Printable(e.FileName) + "\" to the zip archive");
-  entryOpen_ = true;
+  Begin(e.FileName, e.DosDateTime, e.ExternalAttributes, e.Method, level, e.Flags & kFlagEncrypted,
+        e.CompressedSize >= static_cast<int64_t>(kLargeEntry) ||
+            e.UncompressedSize >= static_cast<int64_t>(kLargeEntry));
   source.ReadRaw(index, [&](const uint8_t* data, size_t size) { Write(data, size); });
-  entryOpen_ = false;
-  if (zipCloseFileInZipRaw64(file_, static_cast<ZPOS64_T>(e.UncompressedSize), e.Crc32) != ZIP_OK)
-    throw EZipError("Unable to write the zip archive");
+  End(e.UncompressedSize, e.Crc32);
 }
 
 void TZipWriter::Close() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -47,6 +48,9 @@ using TZipProgressEvent =
 // another password in NewPassword to try that one; any other answer gives up.
 using TZipPasswordErrorEvent =
     std::function<TMsgDlgBtn(const std::string& entryName, std::string& newPassword)>;
+
+// True when every byte of S is 7-bit ASCII.
+bool IsSevenBitAscii(std::string_view s);
 
 // The local date and time as the zip format stores it, and back (0 when the
 // stored value is no valid date).
@@ -122,10 +126,10 @@ class TZipWriter {
   TZipProgressEvent OnProgress;
 
  private:
-  void Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes,
-             const std::string& password, uint32_t crc, bool large);
+  void Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method,
+             int level, uint16_t flags, bool large);
   void Write(const void* data, size_t size);
-  void End();
+  void End(int64_t uncompressedSize, uint32_t crc);
 
   TStream& stream_;
   void* file_ = nullptr;
