@@ -477,6 +477,17 @@ void TZipReader::Open() {
     if (IsEmptyArchive(*stream_)) return;
     throw EZipError("No zip archive, or a damaged one");
   }
+  // The destructor does not run when the constructor fails.
+  try {
+    ReadDirectory();
+  } catch (...) {
+    unzClose(file_);
+    file_ = nullptr;
+    throw;
+  }
+}
+
+void TZipReader::ReadDirectory() {
   unz_global_info64 info{};
   if (unzGetGlobalInfo64(file_, &info) != UNZ_OK) Damaged("directory");
   if (info.number_entry == 0) return;

@@ -94,6 +94,7 @@ class TZipReader {
 
  private:
   void Open();
+  void ReadDirectory();
   void GoTo(int32_t index);
   // The form of Password that opens the encrypted entry, if any.
   std::optional<std::string> OpeningKey(int32_t index, const std::string& password);
