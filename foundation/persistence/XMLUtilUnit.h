@@ -142,3 +142,11 @@ void XMLReadMatrix3x3d(const std::string& name, const TXMLHandler& handler, pugi
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) m[r][c] = values[r * 3 + c];
 }
+
+// Validates a file against a document type: the document element must be
+// RootName and the content must follow the DTD in DTDFile (a relative name is
+// looked for beside the XML file). The DTD is the caller's own file; nothing
+// that the XML file itself names is loaded. False with ErrorText "Error
+// parsing XML document:", LF CR, the reason, LF CR and the offending line.
+bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
+                     const std::string& dtdFile, std::string& errorText);

@@ -98,8 +98,38 @@ TEST(XMLHandler, NeverLoadsExternalEntities) {
   // root is still the first child, the entity is not expanded.
   bool loaded = h.LoadFromXML("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" +
                               secret + "\">]>\n<R><T>&x;</T></R>");
-  if (loaded) {
-    EXPECT_STREQ(h.GetFirstChild().name(), "R");
-    EXPECT_EQ(h.ReadText(h.GetFirstChild(), "T", 0).find("SECRET"), std::string::npos);
-  }
+  ASSERT_TRUE(loaded) << h.LoadError();
+  EXPECT_STREQ(h.GetFirstChild().name(), "R");
+  EXPECT_EQ(h.ReadText(h.GetFirstChild(), "T", 0).find("SECRET"), std::string::npos);
+}
+
+TEST(ValidateXMLFile, ChecksContentAgainstTheCallersDocumentType) {
+  TTempDir dir;
+  std::ofstream(dir.File("order.dtd")) << "<!ELEMENT Order (Name, Count)>\n"
+                                          "<!ELEMENT Name (#PCDATA)>\n<!ELEMENT Count (#PCDATA)>\n";
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir.File(name)) << text;
+    return dir.File(name);
+  };
+  std::string error;
+  EXPECT_TRUE(ValidateXMLFile("Order", write("a.xml", "<Order><Name>A</Name><Count>1</Count></Order>"),
+                              "order.dtd", error));
+  EXPECT_EQ(error, "");
+  // A declaration of its own does not stop a valid file from passing.
+  EXPECT_TRUE(ValidateXMLFile(
+      "Order", write("b.xml", "<?xml version=\"1.0\"?>\n<Order><Name>A</Name><Count>1</Count></Order>"),
+      dir.File("order.dtd"), error));
+  EXPECT_FALSE(ValidateXMLFile("Order", write("c.xml", "<Order>\n<Count>1</Count>\n</Order>"),
+                               "order.dtd", error));
+  EXPECT_EQ(error.rfind("Error parsing XML document:\n\r", 0), 0u) << error;
+  EXPECT_NE(error.find("\n\r<Order>"), std::string::npos) << error;
+  EXPECT_FALSE(ValidateXMLFile("Other", dir.File("a.xml"), "order.dtd", error));
+  EXPECT_FALSE(ValidateXMLFile("Order", write("d.xml", "<Order><Name>"), "order.dtd", error));
+  // The file's own document type and entities are never fetched.
+  std::ofstream(dir.File("secret.txt")) << "SECRET";
+  EXPECT_FALSE(ValidateXMLFile(
+      "Order",
+      write("e.xml", "<!DOCTYPE Order [<!ENTITY x SYSTEM \"file://" + dir.File("secret.txt") +
+                         "\">]><Order><Name>&x;</Name><Count>1</Count></Order>"),
+      "order.dtd", error) && error.find("SECRET") != std::string::npos);
 }

@@ -1,0 +1,39 @@
+#include "foundation/math/ijConjugateGradientUnit.h"
+
+#include <cmath>
+
+void SolveConjugateGradient(TijConjugatedGradientEvaluation& evaluation, TDataVector& x, int32_t maxIterations,
+                            double tolerance) {
+  const TDataVector& b = evaluation.RightHandSide;
+  const size_t n = b.size();
+  x = evaluation.StartVector;
+  x.resize(n, 0.0);
+  TDataVector r(n), p(n), q(n);
+  evaluation.Apply(x, q);
+  double rho = 0;
+  for (size_t i = 0; i < n; ++i) {
+    r[i] = b[i] - q[i];
+    rho += r[i] * r[i];
+  }
+  double rhoPrev = 0;
+  for (int32_t iteration = 0;
+       rho > 1e-8 && std::sqrt(rho / static_cast<double>(n)) > tolerance && iteration < maxIterations; ++iteration) {
+    if (iteration == 0) {
+      p = r;
+    } else {
+      double beta = rho / rhoPrev;
+      for (size_t i = 0; i < n; ++i) p[i] = beta * p[i] + r[i];
+    }
+    evaluation.Apply(p, q);
+    double pq = 0;
+    for (size_t i = 0; i < n; ++i) pq += p[i] * q[i];
+    double alpha = rho / pq;
+    rhoPrev = rho;
+    rho = 0;
+    for (size_t i = 0; i < n; ++i) {
+      x[i] += alpha * p[i];
+      r[i] -= alpha * q[i];
+      rho += r[i] * r[i];
+    }
+  }
+}

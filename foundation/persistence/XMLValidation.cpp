@@ -1,0 +1,119 @@
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+#include <libxml/xmlerror.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/persistence/XMLUtilUnit.h"
+#include "platform/Streams.h"
+
+namespace {
+
+struct TFirstError {
+  bool Set = false;
+  std::string Message;
+  int Line = 0;
+};
+
+void Collect(void* context, const xmlError* error) {
+  auto* first = static_cast<TFirstError*>(context);
+  if (first->Set || !error || error->level < XML_ERR_ERROR) return;
+  first->Set = true;
+  first->Message = error->message ? error->message : "unknown error";
+  while (!first->Message.empty() &&
+         (first->Message.back() == '\n' || first->Message.back() == '\r'))
+    first->Message.pop_back();
+  first->Line = error->line;
+}
+
+void CollectStructured(void* context, xmlErrorPtr error) { Collect(context, error); }
+
+// Nothing is fetched on behalf of a document: no external subset, no
+// external entity, no network.
+xmlParserInputPtr RefuseLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+// Installs the collector and the refusing loader for one validation.
+class TValidationScope {
+ public:
+  explicit TValidationScope(TFirstError& first) : loader_(xmlGetExternalEntityLoader()) {
+    xmlSetStructuredErrorFunc(&first, CollectStructured);
+    xmlSetExternalEntityLoader(RefuseLoad);
+  }
+  ~TValidationScope() {
+    xmlSetExternalEntityLoader(loader_);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+  }
+  TValidationScope(const TValidationScope&) = delete;
+  TValidationScope& operator=(const TValidationScope&) = delete;
+
+ private:
+  xmlExternalEntityLoader loader_;
+};
+
+std::string LineOf(const std::vector<uint8_t>& text, int line) {
+  size_t pos = 0;
+  for (int l = 1; l < line && pos < text.size(); ++pos)
+    if (text[pos] == '\n') ++l;
+  size_t end = pos;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  return std::string(text.begin() + static_cast<std::ptrdiff_t>(pos),
+                     text.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace
+
+bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
+                     const std::string& dtdFile, std::string& errorText) {
+  errorText.clear();
+  TFirstError first;
+  std::vector<uint8_t> text, dtdText;
+  try {
+    text = ReadWholeFile(fileName);
+    std::filesystem::path dtdPath(dtdFile);
+    if (dtdPath.is_relative() && !std::filesystem::exists(dtdPath))
+      dtdPath = std::filesystem::path(fileName).parent_path() / dtdPath;
+    dtdText = ReadWholeFile(dtdPath.string());
+  } catch (const std::exception& e) {
+    errorText = std::string("Error parsing XML document:\n\r") + e.what() + "\n\r";
+    return false;
+  }
+
+  bool valid = false;
+  {
+    TValidationScope scope(first);
+    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(text.data()),
+                                  static_cast<int>(text.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDtdPtr dtd = nullptr;
+    if (doc) {
+      xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+          reinterpret_cast<const char*>(dtdText.data()), static_cast<int>(dtdText.size()),
+          XML_CHAR_ENCODING_NONE);
+      dtd = buffer ? xmlIOParseDTD(nullptr, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+    }
+    if (doc && dtd) {
+      xmlNodePtr root = xmlDocGetRootElement(doc);
+      if (!root || rootName != reinterpret_cast<const char*>(root->name)) {
+        if (!first.Set) {
+          first.Set = true;
+          first.Message = "The document element is not " + rootName;
+          first.Line = root ? static_cast<int>(xmlGetLineNo(root)) : 1;
+        }
+      } else {
+        xmlValidCtxtPtr context = xmlNewValidCtxt();
+        valid = context && xmlValidateDtd(context, doc, dtd) == 1;
+        if (context) xmlFreeValidCtxt(context);
+      }
+    } else if (doc && !first.Set) {
+      first.Set = true;
+      first.Message = "Unable to read the document type " + dtdFile;
+    }
+    if (dtd) xmlFreeDtd(dtd);
+    if (doc) xmlFreeDoc(doc);
+  }
+  if (valid && !first.Set) return true;
+  errorText = "Error parsing XML document:\n\r" + first.Message + "\n\r" + LineOf(text, first.Line);
+  return false;
+}
