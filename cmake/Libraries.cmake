@@ -31,7 +31,7 @@ set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
 find_package(LibXml2 REQUIRED)
-set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2)
+set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
