@@ -415,14 +415,15 @@ class TSysFacet : public TSysFacetAbstract {
   // their corner normals and first texture pairs.
   void Flip();
 
-  int32_t Index = 0;
+  // The fields that walks over the mesh touch come first, in one cache line.
+  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
+  TSysFacetEdgeData* EdgeData = nullptr;
   TSysFacet* Next = nullptr;
   TSysFacet* Prev = nullptr;
-  TSysFacetEdgeData* EdgeData = nullptr;
-  TVector3f Normal{};
   uint32_t Flags = 0;
+  int32_t Index = 0;
+  TVector3f Normal{};
   uint32_t Spare1 = 0;
-  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
   TVector3f CornerNormals[3] = {};
   TSysTexture* TexCoords = nullptr;
   TObject* OwnedObject = nullptr;

@@ -209,6 +209,25 @@ TEST(SysVertexList, SearchCubeFollowsAdditionsAndDeletions) {
   EXPECT_EQ(list.SearchCube, nullptr);
 }
 
+// A moved vertex is filed again at its new position.
+TEST(SysVertexList, MovingAVertexRefilesItInTheCube) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  struct TPositionCube : TVertexSearchCubeAbstract {
+    void Insert(TSysVertex* v) override { at[v] = v->X; }
+    void Remove(TSysVertex* v) override {
+      EXPECT_EQ(at.at(v), v->X) << "removed at another position than it was filed at";
+      at.erase(v);
+    }
+    std::map<TSysVertex*, float> at;
+  };
+  auto* cube = new TPositionCube();
+  cube->Insert(a);
+  m.Vertices.SearchCube = cube;
+  m.MoveVertex(a, {5, 0, 0});
+  EXPECT_EQ(cube->at.at(a), 5.0f);
+}
+
 TEST(SysVertexList, BoundsFindNearAndCenter) {
   TSysVertexList list;
   float b[6] = {7, 7, 7, 7, 7, 7};
