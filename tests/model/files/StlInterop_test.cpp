@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "formats/niFileFormatunit.h"
@@ -31,9 +31,11 @@ bool HaveTool(const char* name) { return !RunCommand(std::string("command -v ") 
 
 // The first integer after Label in Text, -1 when absent.
 long NumberAfter(const std::string& text, const std::string& label) {
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(label + R"([^0-9\n]*([0-9]+))"))) return -1;
-  return std::stol(m[1]);
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  at = text.find_first_of("0123456789\n", at + label.size());
+  if (at == std::string::npos || text[at] == '\n') return -1;
+  return std::stol(text.substr(at));
 }
 
 // Vertex and facet counts of the mesh as admesh welds it, from the header of
@@ -43,10 +45,11 @@ std::pair<long, long> AdmeshCounts(const TTempDir& dir, const std::string& file)
   std::string report = RunCommand("admesh --write-off='" + off + "' '" + file + "'");
   EXPECT_EQ(NumberAfter(report, "Total disconnected facets"), 0) << report;
   std::vector<uint8_t> bytes = ReadWholeFile(off);
-  std::string text(bytes.begin(), bytes.end());
-  std::smatch m;
-  if (!std::regex_search(text, m, std::regex(R"(OFF\s+([0-9]+)\s+([0-9]+))"))) return {-1, -1};
-  return {std::stol(m[1]), std::stol(m[2])};
+  std::istringstream text(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  long vertices = -1, faces = -1;
+  text >> magic >> vertices >> faces;
+  return {vertices, faces};
 }
 
 class StlInterop : public ::testing::Test {
