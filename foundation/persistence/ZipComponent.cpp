@@ -2,11 +2,11 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -342,14 +342,14 @@ void Report(const TZipProgressEvent& progress, TZipProgressType type, int64_t by
   if (progress) progress(type, bytes, fileName);
 }
 
-bool MatchesSpec(const TZipEntry& entry, const std::vector<std::string>& specs) {
-  if (specs.empty()) return true;
+bool MatchesMask(const TZipEntry& entry, const std::vector<std::string>& masks) {
+  if (masks.empty()) return true;
   std::string name = UpperCaseAscii(entry.FileName);
   std::string file = name.substr(name.find_last_of('/') + 1);
-  for (std::string spec : specs) {
-    std::replace(spec.begin(), spec.end(), '\\', '/');
-    spec = UpperCaseAscii(spec);
-    if (WildcardMatchW(name, spec) || WildcardMatchW(file, spec)) return true;
+  for (std::string mask : masks) {
+    std::replace(mask.begin(), mask.end(), '\\', '/');
+    mask = UpperCaseAscii(mask);
+    if (WildcardMatchW(name, mask) || WildcardMatchW(file, mask)) return true;
   }
   return false;
 }
@@ -368,12 +368,10 @@ void CheckPlainFileName(const std::string& name, const std::string& entryName) {
 void SetModificationTime(const std::string& path, uint32_t dosDateTime) {
   int64_t t = UnixTimeOfDosDateTime(dosDateTime);
   if (t == 0) return;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(t);
-  times[1].tv_nsec = 0;
-  ::utimensat(AT_FDCWD, path.c_str(), times, 0);  // a date is no reason to fail
+  std::error_code ignored;  // a date is no reason to fail
+  fs::last_write_time(path,
+                      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(static_cast<time_t>(t))),
+                      ignored);
 }
 
 }  // namespace
@@ -813,7 +811,7 @@ void TZipComponent::AddFiles(const std::vector<TZipAddItem>& items, TStream& arc
   writer.Close();
 }
 
-bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<std::string>& specs,
+bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<std::string>& masks,
                                  const std::function<std::string(const std::string&)>& fileNameOf,
                                  std::vector<std::string>& extracted) {
   extracted.clear();
@@ -830,7 +828,7 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
   int64_t total = 0;
   for (int32_t i = 0; i < reader.Count(); ++i) {
     const TZipEntry& entry = reader.Entries()[static_cast<size_t>(i)];
-    if (!MatchesSpec(entry, specs)) continue;
+    if (!MatchesMask(entry, masks)) continue;
     std::string path = SafeExtractPath(baseDir, entry.FileName);
     if (!entry.IsDirectory()) {
       size_t slash = entry.FileName.find_last_of('/');

@@ -167,13 +167,13 @@ class TZipComponent {
   // Writes a new archive of the files into Archive.
   void AddFiles(const std::vector<TZipAddItem>& items, TStream& archive);
 
-  // Extracts the entries of ZipFileName that match one of Specs (all when
-  // Specs is empty) below BaseDir, keeping their folders and replacing files
+  // Extracts the entries of ZipFileName that match one of Masks (all when
+  // Masks is empty) below BaseDir, keeping their folders and replacing files
   // that exist. FileNameOf turns an entry's file name (without folder) into
   // the name written. Every name and password is checked before anything is
   // written: an unsafe name raises EZipError and a refused password answers
   // false, and nothing is extracted then. Extracted holds the paths written.
-  bool ExtractFiles(const std::string& baseDir, const std::vector<std::string>& specs,
+  bool ExtractFiles(const std::string& baseDir, const std::vector<std::string>& masks,
                     const std::function<std::string(const std::string&)>& fileNameOf,
                     std::vector<std::string>& extracted);
 

@@ -201,7 +201,7 @@ void TniZipThreadFiles::Execute() {
   Files.Clear();
   try {
     std::vector<std::string> extracted;
-    if (!Zip->ExtractFiles(ExtrBaseDir, Specs, MappedFileName, extracted) && ErrorText.empty())
+    if (!Zip->ExtractFiles(ExtrBaseDir, Masks, MappedFileName, extracted) && ErrorText.empty())
       ErrorText = "Wrong password";
   } catch (const std::exception& e) {
     ErrorText = "Unable to unzip file (" + ExceptionMessage(e) + ")";
@@ -281,7 +281,7 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
 }
 
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
-                                        const TStringList* specs, const std::string& password,
+                                        const TStringList* masks, const std::string& password,
                                         TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax) {
   TniZipThreadFiles worker;
   if (!password.empty()) worker.Zip->Password = password;
@@ -291,8 +291,8 @@ std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const st
   worker.GaugeMax = gaugeMax;
   worker.Extract = true;
   worker.ExtrBaseDir = NativePath(destDir);
-  if (specs)
-    for (int32_t i = 0; i < specs->Count(); ++i) worker.Specs.push_back((*specs)[i]);
+  if (masks)
+    for (int32_t i = 0; i < masks->Count(); ++i) worker.Masks.push_back((*masks)[i]);
   worker.Start();
   worker.WaitFor();
   if (worker.ErrorText.empty()) worker.ErrorText = worker.FatalExceptionMessage();

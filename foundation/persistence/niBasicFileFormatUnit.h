@@ -92,7 +92,7 @@ class TniZipThreadFiles : public TThread {
   // Extraction: the target folder and the entry names or masks wanted
   // (all entries when empty).
   std::string ExtrBaseDir;
-  std::vector<std::string> Specs;
+  std::vector<std::string> Masks;
 
   // Moves the gauge at most 500 times over the whole operation.
   void ZipProgress(TZipProgressType type, int64_t bytes, const std::string& fileName);
@@ -123,8 +123,8 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
               TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax, bool withDirNames,
               const TvoMultiLanguageSupport* support);
 
-// Extracts the archive (or the entries that Specs names) below DestDir and
+// Extracts the archive (or the entries that Masks names) below DestDir and
 // answers the paths of the extracted files.
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
-                                        const TStringList* specs, const std::string& password,
+                                        const TStringList* masks, const std::string& password,
                                         TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax);

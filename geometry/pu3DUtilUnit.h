@@ -1,0 +1,64 @@
+#pragma once
+// Breadth-first gathering over the facet fans of a mesh (vertices within a
+// radius or a number of rings, facets near a point, connected parts) and the
+// local measures built on such neighbourhoods.
+//
+// The gatherings keep their result list as the queue: they append in
+// facet-list and corner order and expand entries in list order, so no walk
+// recurses however large the mesh. While they run, visited vertices carry
+// bit 0x80 and visited facets bit 0x40; an element already carrying the mark
+// on entry counts as visited. The marks are cleared on everything listed
+// before they return. All need the vertex-facet links unless they say they
+// build them.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "platform/PointerList.h"
+
+class TSysEdgeVertexPtrList;
+class TSysFacet;
+class TSysFacetPtrList;
+class TSysModel;
+class TSysVertex;
+class TSysVertexCoreList;
+
+using TSysVertexTList = TPointerList<TSysVertex>;
+using TSysFacetTList = TPointerList<TSysFacet>;
+
+// Start first, then every vertex reached through facets whose squared
+// distance to Start is below Radius squared. A reached vertex carrying one of
+// StopBits is listed but not expanded (Start always is).
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius);
+// Start first, then ring after ring of facet neighbours, up to Rings rings. A
+// vertex carrying StopBits is listed but not expanded, unless Start carries
+// them too. Meeting a vertex without facets while expanding ends the walk.
+std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits);
+// Start first; a listed facet passes on the facets around each of its
+// corners that lies closer than Radius to P.
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius);
+// Clears List, then lists every facet reachable from Start through shared
+// vertices. Every reached vertex and facet gets Bits, which stay set; what
+// already carries one of them is not visited.
+void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& List);
+// Moves the vertex halfway to the mean of its distinct facet neighbours.
+void SmoothVertexTowardNeighbours(TSysVertex* Vertex);
+// The mean of the listed positions, the last entry left out when it repeats
+// the first. One entry gives its position, none the origin.
+void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr);
+// The mean of the loop's vertex positions; the origin for a loop without
+// nodes.
+void LoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& Ctr);
+// List holds a vertex first and its neighbours after it: the mean over the
+// list of the neighbours' normal offsets divided by their squared distance;
+// 1000000 when a neighbour is not joined to the vertex by an interior edge.
+float VertexCurvatureMeasure(const TSysVertexTList& List);
+// True when either vertex is nil or the two share fewer than two facets.
+bool EdgeNotInterior(TSysVertex* V1, TSysVertex* V2);
+// The vertex with the largest Dir . position above -1e10 (the first of equal
+// ones); nil when none.
+TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir);
+// False when the triangle V0, V1, V2 would overlap a facet that already
+// meets one of its corners.
+bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2);
