@@ -40,56 +40,43 @@ std::vector<TSysVertex*> MakeBowTie(TSysModel& m) {
   return {c, a1, a2, b1, b2};
 }
 
-TEST(BoundaryLoops, AClosedMeshHasNoBoundary) {
-  TSysModel m;
-  meshfix::MakeSphere(m, 1);
-  m.BuildVertexFacetLinks(true);
-  EXPECT_EQ(m.MarkBoundaryVertices(0x40), 0);
-  m.FindBoundaries();
-  EXPECT_EQ(m.Boundaries.Count, 0);
+// A unit triangle, or a unit square of two triangles, in z = 0,
+// counter-clockwise from +z; the vertices in rim order.
+std::vector<TSysVertex*> MakePolygon(TSysModel& m, bool square) {
+  std::vector<TSysVertex*> v = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0})};
+  if (square) v.push_back(m.AddVertex({1, 1, 0}));
+  v.push_back(m.AddVertex({0, 1, 0}));
+  m.AddFacet(v[0], v[1], v.back());
+  if (square) m.AddFacet(v[1], v[2], v[3]);
+  return v;
 }
 
-TEST(BoundaryLoops, WithoutLinksNothingIsMarkedOrTraced) {
-  TSysModel m;
-  TSysVertex* a = m.AddVertex({0, 0, 0});
-  TSysVertex* b = m.AddVertex({1, 0, 0});
-  TSysVertex* c = m.AddVertex({0, 1, 0});
-  m.AddFacet(a, b, c);
-  EXPECT_EQ(m.MarkBoundaryVertices(0x40), 0);
-  m.FindBoundaries();
-  EXPECT_EQ(m.Boundaries.Count, 0);
+TEST(BoundaryLoops, AClosedMeshOrAModelWithoutLinksHasNoneToTrace) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 1);
+  sphere.BuildVertexFacetLinks(true);
+  TSysModel unlinked;
+  MakePolygon(unlinked, false);
+  for (TSysModel* m : {&sphere, &unlinked}) {
+    EXPECT_EQ(m->MarkBoundaryVertices(0x40), 0);
+    m->FindBoundaries();
+    EXPECT_EQ(m->Boundaries.Count, 0);
+  }
 }
 
-TEST(BoundaryLoops, ATriangleGivesOneLoopInCornerOrder) {
-  TSysModel m;
-  TSysVertex* a = m.AddVertex({0, 0, 0});
-  TSysVertex* b = m.AddVertex({1, 0, 0});
-  TSysVertex* c = m.AddVertex({0, 1, 0});
-  m.AddFacet(a, b, c);
-  m.BuildVertexFacetLinks(true);
-  a->Flags = 0x1 | 0x100;  // bit 0 stays, bits above the low byte go
-  EXPECT_EQ(m.MarkBoundaryVertices(0x40), 3);
-  EXPECT_EQ(a->Flags & 0x142, 0x42u);
-  EXPECT_TRUE(a->Flags & 0x1);
-  m.FindBoundaries();
-  ASSERT_EQ(m.Boundaries.Count, 1);
-  EXPECT_EQ(Loops(m)[0], (std::vector<TSysVertex*>{a, b, c}));
-  for (TSysVertex* v : {a, b, c}) EXPECT_EQ(v->VertexColor, 0xFFFFFFu);
-}
-
-TEST(BoundaryLoops, ASquareGivesOneLoopWithEveryRimVertexOnce) {
-  TSysModel m;
-  TSysVertex* p00 = m.AddVertex({0, 0, 0});
-  TSysVertex* p10 = m.AddVertex({1, 0, 0});
-  TSysVertex* p11 = m.AddVertex({1, 1, 0});
-  TSysVertex* p01 = m.AddVertex({0, 1, 0});
-  m.AddFacet(p00, p10, p01);
-  m.AddFacet(p10, p11, p01);
-  m.BuildVertexFacetLinks(true);
-  m.FindBoundaries();
-  ASSERT_EQ(m.Boundaries.Count, 1);
-  EXPECT_EQ(Loops(m)[0], (std::vector<TSysVertex*>{p00, p10, p11, p01}));
-  for (TSysVertex* v : {p00, p10, p11, p01}) EXPECT_EQ(v->VertexColor, 0xFFFFFFu);
+TEST(BoundaryLoops, ATriangleOrASquareGivesOneLoopInCornerOrder) {
+  for (bool square : {false, true}) {
+    TSysModel m;
+    std::vector<TSysVertex*> v = MakePolygon(m, square);
+    m.BuildVertexFacetLinks(true);
+    v[0]->Flags = 0x1 | 0x100;  // bit 0 stays, bits above the low byte go
+    EXPECT_EQ(m.MarkBoundaryVertices(0x40), static_cast<int32_t>(v.size()));
+    EXPECT_EQ(v[0]->Flags & ~0x80u, 0x43u);  // bit 7 is scratch
+    m.FindBoundaries();
+    ASSERT_EQ(m.Boundaries.Count, 1);
+    EXPECT_EQ(Loops(m)[0], v);
+    for (TSysVertex* w : v) EXPECT_EQ(w->VertexColor, 0xFFFFFFu);
+  }
 }
 
 TEST(BoundaryLoops, AnOpenFanRimIsOneLoopAndItsHubIsOnIt) {
@@ -180,18 +167,13 @@ TEST(BoundaryLoops, TheNextBoundaryEdgeTurnsByTheSmallestOrLargestAngle) {
   EXPECT_EQ(m.GetNextBoundaryEdgeMaxAngle(incoming), m.FindEdge(v[0], v[1]));
 
   TSysModel square;
-  TSysVertex* p00 = square.AddVertex({0, 0, 0});
-  TSysVertex* p10 = square.AddVertex({1, 0, 0});
-  TSysVertex* p11 = square.AddVertex({1, 1, 0});
-  TSysVertex* p01 = square.AddVertex({0, 1, 0});
-  square.AddFacet(p00, p10, p01);
-  square.AddFacet(p10, p11, p01);
+  std::vector<TSysVertex*> p = MakePolygon(square, true);  // p00, p10, p11, p01
   square.BuildEdgeList();
-  EXPECT_EQ(square.GetNextBoundaryEdgeMinAngle(square.FindEdge(p10, p01)), nullptr) << "an inner edge";
-  TSysEdge* e = square.FindEdge(p00, p10);
+  EXPECT_EQ(square.GetNextBoundaryEdgeMinAngle(square.FindEdge(p[1], p[3])), nullptr) << "an inner edge";
+  TSysEdge* e = square.FindEdge(p[0], p[1]);
   std::vector<TSysVertex*> walked;
   for (int i = 0; i < 4 && e; ++i, e = square.GetNextBoundaryEdgeMinAngle(e)) walked.push_back(e->GetBoundaryVertex());
-  EXPECT_EQ(walked, (std::vector<TSysVertex*>{p10, p11, p01, p00}));
+  EXPECT_EQ(walked, (std::vector<TSysVertex*>{p[1], p[2], p[3], p[0]}));
 }
 
 }  // namespace
