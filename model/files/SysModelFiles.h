@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "platform/ByteIO.h"
 
 class TSysModel;
 class TSysFacet;
@@ -31,6 +32,21 @@ void FinishWeldedMesh(TSysModel& Model, bool Repair);
 // shorter than its facet count promises, leaving the model empty.
 void LoadDifferenceMapFile(TSysModel& Model, const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom,
                            int32_t ProgressTo, bool Repair);
+
+// Three little-endian singles.
+inline TVector3f ReadVector3f(TByteReader& Reader) {
+  TVector3f v;
+  v.X = Reader.ReadF32();
+  v.Y = Reader.ReadF32();
+  v.Z = Reader.ReadF32();
+  return v;
+}
+
+inline void WriteVector3f(TByteWriter& Writer, const TVector3f& V) {
+  Writer.WriteF32(V.X);
+  Writer.WriteF32(V.Y);
+  Writer.WriteF32(V.Z);
+}
 
 inline bool FiniteCorners(const TVector3f P[3]) {
   for (int k = 0; k < 3; ++k)

@@ -25,14 +25,6 @@ constexpr int64_t kRecordSize = 50;
 constexpr uint16_t kAttributeVersion = 4;
 constexpr float kWeldTolerance = 0.00001f;
 
-TVector3f ReadVector(TByteReader& r) {
-  TVector3f v;
-  v.X = r.ReadF32();
-  v.Y = r.ReadF32();
-  v.Z = r.ReadF32();
-  return v;
-}
-
 }  // namespace
 
 void RepairLoadedMesh(TSysModel& /*Model*/) {
@@ -183,8 +175,8 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
       if (r.Remaining() < 48)
         throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(n) +
                          " is incomplete");
-      TVector3f normal = ReadVector(r);
-      TVector3f p[3] = {ReadVector(r), ReadVector(r), ReadVector(r)};
+      TVector3f normal = ReadVector3f(r);
+      TVector3f p[3] = {ReadVector3f(r), ReadVector3f(r), ReadVector3f(r)};
       r.Skip(std::min<uint64_t>(2, r.Remaining()));
       if (!FiniteCorners(p)) RaiseNonFiniteCorner("Binary STL", i);
 
