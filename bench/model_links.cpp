@@ -1,9 +1,16 @@
 // Building the vertex-facet links and the edge list of a 1 M-facet mesh,
 // side by side with OpenMesh building its half-edge mesh from the same
 // triangle list. Prints both times and their ratio at the end.
+//
+// The benchmark loop measures warm builds (memory freed by the previous
+// iteration is at hand). With --cold each build instead runs once in a fresh
+// child process, where every byte it writes is a new page: the first build of
+// a session.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
@@ -151,9 +158,67 @@ BENCHMARK_CAPTURE(BM_SysModelLinks, LinksAndEdges, true)->Unit(benchmark::kMilli
 BENCHMARK(BM_SysModelFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OpenMeshFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// One build in a fresh child process; answers its seconds and page faults.
+template <class Build>
+std::pair<double, long> ColdRun(Build build) {
+  int fds[2];
+  if (pipe(fds) != 0) return {0, 0};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    TMeter meter;
+    build(meter);
+    double out[2] = {meter.Seconds, static_cast<double>(meter.Faults)};
+    ssize_t written = write(fds[1], out, sizeof(out));
+    _exit(written == sizeof(out) ? 0 : 1);
+  }
+  close(fds[1]);
+  double in[2] = {0, 0};
+  ssize_t got = read(fds[0], in, sizeof(in));
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  if (got != sizeof(in)) return {0, 0};
+  return {in[0], static_cast<long>(in[1])};
+}
+
+int RunCold(int runs) {
+  const TTriangleList& t = Torus();
+  double ours = 0, theirs = 0;
+  for (int r = 0; r < runs; ++r) {
+    auto [s1, f1] = ColdRun([&](TMeter& meter) {
+      TSysModel m;
+      FillModel(m, t);
+      meter.Start();
+      m.BuildVertexFacetLinks(true);
+      m.BuildEdgeList();
+      meter.Stop();
+    });
+    auto [s2, f2] = ColdRun([&](TMeter& meter) {
+      using TMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+      TMesh mesh;
+      meter.Start();
+      mesh.reserve(t.Points.size(), t.Triangles.size() * 3 / 2, t.Triangles.size());
+      std::vector<TMesh::VertexHandle> v;
+      v.reserve(t.Points.size());
+      for (const TVector3f& p : t.Points) v.push_back(mesh.add_vertex(TMesh::Point(p.X, p.Y, p.Z)));
+      for (const auto& tri : t.Triangles) mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
+      meter.Stop();
+    });
+    std::printf("cold run %d: links+edges %7.1f ms (%ld faults)   openmesh %7.1f ms (%ld faults)\n", r + 1, s1 * 1e3,
+                f1, s2 * 1e3, f2);
+    ours += s1;
+    theirs += s2;
+  }
+  std::printf("cold mean: links+edges %.1f ms, openmesh %.1f ms, openmesh / links+edges %.2f\n", ours / runs * 1e3,
+              theirs / runs * 1e3, theirs / ours);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--cold") return RunCold(5);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

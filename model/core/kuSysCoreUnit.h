@@ -817,6 +817,11 @@ class TSysModel : public TSysModelAbstract {
   void FindBoundaries();
   void TraceBoundary(TSysVertex* StartVertex);
   bool IsBoundaryEnd(TSysVertex* Start, TSysVertex* Previous, TSysVertex* Candidate);
+  // With an edge list: the boundary edge that goes on from Edge's boundary
+  // vertex with the smallest (largest) turn around the vertex normal; nil
+  // without edge list or when Edge does not have exactly one facet.
+  TSysEdge* GetNextBoundaryEdgeMinAngle(TSysEdge* Edge);
+  TSysEdge* GetNextBoundaryEdgeMaxAngle(TSysEdge* Edge);
 
   // Model files (model/files). Saving replaces the file only once it is
   // completely written.
