@@ -59,7 +59,9 @@ bool VerticesShareFacet(TSysVertex* B, TSysVertex* A) {
   return false;
 }
 
-TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) { return FindNeighbourFacet(nullptr, A, B); }
+TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) {
+  return FindNeighbourFacet(nullptr, A, B);
+}
 
 TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
   if (A->Facets == nullptr || B->Facets == nullptr) return nullptr;
@@ -102,7 +104,8 @@ void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List) 
 // Vertex normals and facet measures
 
 void EstimateVertexNormalWeighted(TSysVertex* V, uint8_t Weighting, TVector3f& N) {
-  if (V->Facets == nullptr) throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
+  if (V->Facets == nullptr)
+    throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
   TVector3d sum{};
   for (TSysFacet* f : *V->Facets) {
     double w;
@@ -130,8 +133,8 @@ void EstimateVertexNormal(TSysVertex* V, bool AreaWeighted, TVector3f& N) {
 
 float FacetArea(const TSysFacet* F) {
   TVector3f p0 = F->Vertex[0]->Position();
-  return 0.5f * VectorLength3f(
-                    VectorCross3f(VectorSub3f(F->Vertex[2]->Position(), p0), VectorSub3f(F->Vertex[1]->Position(), p0)));
+  return 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(F->Vertex[2]->Position(), p0),
+                                             VectorSub3f(F->Vertex[1]->Position(), p0)));
 }
 
 float FacetCornerAngle(const TSysFacet* F, const TSysVertex* V) {
@@ -177,7 +180,8 @@ void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
   for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
     if ((f->Flags & Mask) == 0) continue;
     TVector3f p0 = f->Vertex[0]->Position(), p1 = f->Vertex[1]->Position();
-    f->Normal = VectorNormalize3f(VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
+    f->Normal = VectorNormalize3f(
+        VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
   }
   const float c = static_cast<float>(std::cos(Model->SmoothAngle * kPi / 180.0));
   ForEachVertexOf(Model, [&](TSysVertex* v) {

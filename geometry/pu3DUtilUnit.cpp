@@ -45,7 +45,8 @@ double FrameAngle(const TVector3f& d, const TVector3f& u, const TVector3f& w) {
 
 }  // namespace
 
-std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius) {
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
+                                                         float Radius) {
   auto list = std::make_unique<TSysVertexTList>();
   TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
   list->Add(Start);
@@ -66,7 +67,8 @@ std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint
   return list;
 }
 
-std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits) {
+std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings,
+                                                uint8_t StopBits) {
   auto list = std::make_unique<TSysVertexTList>();
   TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
   list->Add(Start);
@@ -91,7 +93,8 @@ std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings
   return list;
 }
 
-std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius) {
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
+                                                   float Radius) {
   auto list = std::make_unique<TSysFacetTList>();
   TClearMarksOnExit<TSysFacet> clear(*list, kFacetMark);
   list->Add(Start);
@@ -142,7 +145,8 @@ void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {
   });
   if (neighbours.Count() == 0) return;
   TVector3d mean = VectorScale3d(sum, 1.0 / neighbours.Count());
-  Vertex->SetPosition(Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
+  Vertex->SetPosition(
+      Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
 }
 
 void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
@@ -153,7 +157,8 @@ void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
   }
   if (n > 1 && List.First() == List.Last()) --n;
   TVector3d sum{};
-  for (int32_t i = 0; i < n; ++i) sum = VectorAdd3d(sum, Vector3fTo3d(List.GetVertex(i)->Position()));
+  for (int32_t i = 0; i < n; ++i)
+    sum = VectorAdd3d(sum, Vector3fTo3d(List.GetVertex(i)->Position()));
   Ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / n));
 }
 

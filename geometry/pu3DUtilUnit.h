@@ -30,14 +30,16 @@ using TSysFacetTList = TPointerList<TSysFacet>;
 // Start first, then every vertex reached through facets whose squared
 // distance to Start is below Radius squared. A reached vertex carrying one of
 // StopBits is listed but not expanded (Start always is).
-std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius);
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
+                                                         float Radius);
 // Start first, then ring after ring of facet neighbours, up to Rings rings. A
 // vertex carrying StopBits is listed but not expanded, unless Start carries
 // them too. Meeting a vertex without facets while expanding ends the walk.
 std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits);
 // Start first; a listed facet passes on the facets around each of its
 // corners that lies closer than Radius to P.
-std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius);
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
+                                                   float Radius);
 // Clears List, then lists every facet reachable from Start through shared
 // vertices. Every reached vertex and facet gets Bits, which stay set; what
 // already carries one of them is not visited.

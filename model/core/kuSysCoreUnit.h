@@ -184,6 +184,8 @@ class TSysVertexPtr : public TObject {
   TSysVertexPtr* Next = nullptr;
   TSysVertexPtr* Prev = nullptr;
   TSysVertex* Vertex;
+  // The number of the loop the node belongs to, once loops are numbered.
+  int32_t Tag = 0;
 };
 
 class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> {
@@ -286,6 +288,8 @@ class TSysEdgeVertexPtrList : public TObject {
   TSysVertexPtr* First = nullptr;
   TSysVertexPtr* Last = nullptr;
   TSysVertexPtr* Cursor = nullptr;
+  // The loop's position in its boundary list, once loops are numbered.
+  int32_t Index = 0;
 
  private:
   void LinkAtEnd(TSysVertexPtr* Node);

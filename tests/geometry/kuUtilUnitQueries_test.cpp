@@ -60,7 +60,8 @@ TEST(VertexHasBoundaryEdge, ClosedFanApexAndOpenRim) {
   TSysModel grid;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(grid, 3, 1);
   grid.BuildVertexFacetLinks(true);
-  for (TSysVertex* v : g) EXPECT_TRUE(VertexHasBoundaryEdge(v)) << "every vertex of a strip is on its rim";
+  for (TSysVertex* v : g)
+    EXPECT_TRUE(VertexHasBoundaryEdge(v)) << "every vertex of a strip is on its rim";
 }
 
 // Two facets meeting at a 90-degree ridge through V along y, corner angles
@@ -148,7 +149,8 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
   ExpectVector(n, {1, 0, 0});
 
   TSysModel flat;
-  std::vector<TSysVertex*> g = geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
+  std::vector<TSysVertex*> g =
+      geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
   flat.BuildVertexFacetLinks(true);
   TVector3f plane = VectorNormalize3f({-0.3f, 0.2f, 1});
   for (uint8_t w : {vnwPlain, vnwArea, vnwAngle}) {
@@ -177,8 +179,8 @@ TEST(OffsetVertexPosition, TiltOfTheFacetsUpToTheLimit) {
   struct Case {
     float maxFactor, distance, wantZ;
   } cases[] = {
-      {2.0f, 1.0f, s},      // the tilt asks for 1.414 x Distance, below the limit
-      {1.2f, 1.0f, 1.0f},   // above the limit: plain Distance
+      {2.0f, 1.0f, s},     // the tilt asks for 1.414 x Distance, below the limit
+      {1.2f, 1.0f, 1.0f},  // above the limit: plain Distance
       {2.0f, -0.5f, -0.5f * s},
       {1.2f, -0.5f, -0.5f},
   };
@@ -206,12 +208,13 @@ TEST(RecalcNormalsOfFlaggedFacets, OnlyFlaggedFacetsAndSelectedVertices) {
 TEST(FlagChores, MarkCountSelectAndDelete) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);  // 6 vertices, 4 facets
-  geomfix::FacetAt(m, 0)->Flags = 1;  // the two facets of g[0]
+  geomfix::FacetAt(m, 0)->Flags = 1;                        // the two facets of g[0]
   geomfix::FacetAt(m, 1)->Flags = 1;
   g[5]->Flags = vfSelected;
   MarkVerticesOfUnselectedFacets(&m, 0x10);
   EXPECT_TRUE(m.LinksBuilt);
-  EXPECT_EQ(CountVerticesWithFlags(&m, 0x10), 4) << "all but g[0] and g[3], whose facets are all selected";
+  EXPECT_EQ(CountVerticesWithFlags(&m, 0x10), 4)
+      << "all but g[0] and g[3], whose facets are all selected";
   EXPECT_FALSE(g[3]->Flags & 0x10);
 
   SelectVerticesOfSelectedFacets(&m, true);

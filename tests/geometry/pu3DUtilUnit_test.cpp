@@ -134,7 +134,8 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
   EXPECT_NEAR(fan[0]->Z, 0.6f, 1e-6f) << "halfway to the rim's mean at height 0.1";
   ExpectNoMarks(m);
   EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, 1}), fan[0]);
-  EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, -1e12f}), nullptr) << "nothing above the start value";
+  EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, -1e12f}), nullptr)
+      << "nothing above the start value";
 
   TSysModel sphere;
   meshfix::MakeSphere(sphere, 3);
