@@ -30,6 +30,10 @@ inline bool SameKey(const uint32_t a[3], const uint32_t b[3]) { return a[0] == b
 // turns -0 into +0, so both land in one cell.
 inline uint32_t CellBits(float c) { return std::bit_cast<uint32_t>(std::nearbyint(c) + 0.0f); }
 
+// Float bits as an unsigned key that sorts as the floats do; NaNs go to the
+// ends instead of breaking the order.
+inline uint32_t OrderKey(uint32_t bits) { return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u); }
+
 inline size_t PowerOfTwoAtLeast(size_t n) {
   size_t p = 1024;
   while (p < n) p <<= 1;
@@ -90,17 +94,18 @@ void TSysWeldGrid::GrowExact() {
 
 TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
   Created = false;
+  const bool finite = std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
   const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y),
                              std::bit_cast<uint32_t>(P.Z)};
   size_t mask = exactSlots_.size() - 1;
   size_t slot = HashKey(exact) & mask;
-  for (; exactSlots_[slot].Entry >= 0; slot = (slot + 1) & mask)
+  for (; finite && exactSlots_[slot].Entry >= 0; slot = (slot + 1) & mask)
     if (SameKey(exactSlots_[slot].Key, exact)) return entries_[static_cast<size_t>(exactSlots_[slot].Entry)].Vertex;
 
   const uint32_t cellKey[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
   TCell& cell = cells_[static_cast<size_t>(FindOrAddCell(cellKey))];
   int32_t found = -1;
-  for (int32_t e = cell.Head; e >= 0; e = entries_[static_cast<size_t>(e)].Next) {
+  for (int32_t e = finite ? cell.Head : -1; e >= 0; e = entries_[static_cast<size_t>(e)].Next) {
     const TEntry& v = entries_[static_cast<size_t>(e)];
     // The same single-precision test as TSysVertexList::FindNear.
     if (std::fabs(v.X - P.X) < tolerance_ && std::fabs(v.Y - P.Y) < tolerance_ && std::fabs(v.Z - P.Z) < tolerance_) {
@@ -121,22 +126,21 @@ TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
     cell.Tail = found;
     Created = true;
   }
-  exactSlots_[slot] = TExactSlot{{exact[0], exact[1], exact[2]}, found};
-  if (++exactCount_ * 2 > exactSlots_.size()) GrowExact();
+  if (finite) {
+    exactSlots_[slot] = TExactSlot{{exact[0], exact[1], exact[2]}, found};
+    if (++exactCount_ * 2 > exactSlots_.size()) GrowExact();
+  }
   return entries_[static_cast<size_t>(found)].Vertex;
 }
 
 void TSysWeldGrid::MoveInto(TSysVertexList& List) {
   std::vector<int32_t> order(cells_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  auto coordinate = [](uint32_t bits) { return std::bit_cast<float>(bits); };
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
     const uint32_t* ka = cells_[static_cast<size_t>(a)].Key;
     const uint32_t* kb = cells_[static_cast<size_t>(b)].Key;
-    for (int axis = 2; axis >= 0; --axis) {
-      float fa = coordinate(ka[axis]), fb = coordinate(kb[axis]);
-      if (fa != fb) return fa < fb;
-    }
+    for (int axis = 2; axis >= 0; --axis)
+      if (ka[axis] != kb[axis]) return OrderKey(ka[axis]) < OrderKey(kb[axis]);
     return false;
   });
   for (int32_t c : order)

@@ -29,8 +29,9 @@ class TSysWeldGrid {
   TSysWeldGrid(const TSysWeldGrid&) = delete;
   TSysWeldGrid& operator=(const TSysWeldGrid&) = delete;
 
-  // The vertex of a corner; Created tells whether it is new. The corner's
-  // coordinates must be finite (callers check, with their own message).
+  // The vertex of a corner; Created tells whether it is new. A corner with a
+  // coordinate that is no finite number never welds: it gets a vertex of its
+  // own (file readers refuse such corners before they come here).
   TSysVertex* Weld(const TVector3f& P, bool& Created);
   // Appends every vertex to List in cell order; the grid keeps none.
   void MoveInto(TSysVertexList& List);

@@ -787,9 +787,10 @@ class TSysModel : public TSysModelAbstract {
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
   // AttributesOnly only the attributes and textures. The copy has neither
-  // links nor edges; an inconsistent Source leaves the model empty.
-  void Assign(const TSysModel& Source, int32_t Reserved = 0, bool CopySplineModels = false,
-              bool AttributesOnly = false);
+  // links nor edges; an inconsistent Source leaves the model empty. Source's
+  // links are built for the copy (and freed again when it had none) and its
+  // facets' Index fields are overwritten.
+  void Assign(TSysModel& Source, int32_t Reserved = 0, bool CopySplineModels = false, bool AttributesOnly = false);
   // A copy of the facets of Source with bit 0 set and of their corners; with
   // no such facet, of the vertices with bit 0.
   void AssignSelected(TSysModel& Source, int32_t Reserved, bool ClearVertexMarks);
