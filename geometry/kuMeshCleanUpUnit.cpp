@@ -1,11 +1,42 @@
+// Facet helpers of the clean-up passes, the collapse predicates and the
+// edge flip.
+
 #include "geometry/kuMeshCleanUpUnit.h"
 
+#include <cmath>
+
+#include "geometry/MeshCleanUpSupport.h"
 #include "model/core/kuSysCoreUnit.h"
 
 void CalcFacetNormal(const TSysFacet* Facet, TVector3f& N) {
   TVector3f p0 = Facet->Vertex[0]->Position();
   SetVectorNormalize3f(N, VectorCross3f(VectorSub3f(Facet->Vertex[1]->Position(), p0),
                                         VectorSub3f(Facet->Vertex[2]->Position(), p0)));
+}
+
+void RecalcFacetNormal(TSysFacet* Facet) { CalcFacetNormal(Facet, Facet->Normal); }
+
+float LongestEdge(const TSysFacet* Facet, TSysVertex*& A, TSysVertex*& B) {
+  int best = 0;
+  float bestSqr = -1;
+  for (int k = 0; k < 3; ++k) {
+    float d = VectorSqrDistance3f(Facet->Vertex[k]->Position(), Facet->Vertex[(k + 1) % 3]->Position());
+    if (d > bestSqr) {
+      bestSqr = d;
+      best = k;
+    }
+  }
+  A = Facet->Vertex[best];
+  B = Facet->Vertex[(best + 1) % 3];
+  return std::sqrt(bestSqr);
+}
+
+void CollectEdgeFacets(TSysVertex* A, TSysVertex* B, std::vector<TSysFacet*>& List) {
+  List.clear();
+  if (A->Facets == nullptr || A == B) return;
+  for (TSysFacet* f : *A->Facets)
+    // A facet holding A twice is listed twice in A's list but counts once.
+    if (f->HasVertex(B) && (List.empty() || List.back() != f)) List.push_back(f);
 }
 
 bool GetCommonFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) {
@@ -82,24 +113,25 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   return a1 && a2 && HasFacetOver(V1, a1, a2, f1, f2) && HasFacetOver(V2, a1, a2, f1, f2);
 }
 
-bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
-                                    int32_t& Removed) {
-  Found = 0;
-  Removed = 0;
-  TSysFacet* f = Model->Facets.First;
-  while (f) {
-    TSysFacet* next = f->Next;
-    TSysVertex* const* c = f->Vertex;
-    if (c[0] == c[1] || c[0] == c[2] || c[1] == c[2]) {
-      ++Found;
-      if (CountOnly) {
-        if (!ContinueAfterFirst) return true;
-      } else {
-        Model->DeleteFacet(f, true);
-        ++Removed;
-      }
-    }
-    f = next;
-  }
-  return Found > 0;
+bool FlipEdge(TSysFacet* F, TSysFacet* G, TSysVertex* A, TSysVertex* B) {
+  TSysVertex* t = cleanup::ThirdCorner(F, A, B);
+  TSysVertex* u = cleanup::ThirdCorner(G, A, B);
+  // In each facet the shared corner just before its own third corner gives
+  // way to the other facet's third corner, which keeps both windings.
+  auto turn = [](TSysFacet* facet, TSysVertex* own, TSysVertex* other) {
+    int k = (facet->IndexOfVertex(own) + 2) % 3;
+    TSysVertex* out = facet->Vertex[k];
+    facet->Vertex[k] = other;
+    if (out->Facets) out->Facets->Remove(facet);
+    if (other->Facets) other->Facets->Add(facet);
+  };
+  turn(F, t, u);
+  turn(G, u, t);
+  RecalcFacetNormal(F);
+  RecalcFacetNormal(G);
+  return true;
+}
+
+void TFacetDeleteHelper::FacetRemoving(TSysFacet* Facet) {
+  if (Facet == NextFacet) NextFacet = Facet->Next;
 }

@@ -19,9 +19,8 @@ class TGauge;
 // the final order. A stored normal that is no number has no say.
 TSysFacet* AddWeldedFacet(TSysModel& Model, TSysWeldGrid& Grid, const TVector3f& StoredNormal, const TVector3f P[3]);
 
-// The repair that a load runs when its caller asks for one. The mesh
-// clean-up passes that do it are not part of this build yet, so asking
-// raises instead of handing back an unrepaired mesh as repaired.
+// The repair that a load runs when its caller asks for one: the mesh
+// clean-up driver, which leaves the links built.
 void RepairLoadedMesh(TSysModel& Model);
 
 // What follows a welded read: pooled vertex-facet links, the repair when

@@ -27,10 +27,7 @@ constexpr float kWeldTolerance = 0.00001f;
 
 }  // namespace
 
-void RepairLoadedMesh(TSysModel& /*Model*/) {
-  // The clean-up driver (CleanMesh) belongs here once it is built.
-  throw EInvalidOperation("Repairing a mesh while loading it is not available in this build");
-}
+void RepairLoadedMesh(TSysModel& Model) { CleanMesh(&Model); }
 
 void FinishWeldedMesh(TSysModel& Model, bool Repair) {
   Model.BuildVertexFacetLinks(true);

@@ -126,10 +126,11 @@ TEST(ModelFiles, STLFilesLoadByExtensionInAnyCaseAndUnrepaired) {
     EXPECT_EQ(m.Facets.Count, 80) << name;
     EXPECT_EQ(m.Vertices.Count, 42) << name;
   }
+  // A difference map asked to be repaired goes through the clean-up.
   WriteFile(dir.File("map.dfm"), DifferenceMap({}));
   TSysModel m;
-  EXPECT_EQ(ThrownMessage([&] { m.LoadFromFile(dir.File("map.dfm"), nullptr, 0, 100, true); }),
-            "Repairing a mesh while loading it is not available in this build");
+  EXPECT_EQ(ThrownMessage([&] { m.LoadFromFile(dir.File("map.dfm"), nullptr, 0, 100, true); }), "<no exception>");
+  EXPECT_TRUE(m.LinksBuilt);
 }
 
 TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {

@@ -1,0 +1,86 @@
+#pragma once
+// Meshes with planted defects and checks for the clean-up tests.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "geometry/GeometryFixtures.h"
+#include "geometry/kuMeshCleanUpUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace cleanfix {
+
+struct TPassResult {
+  bool Result;
+  int32_t Found, Removed;
+};
+
+// The corner positions of every facet in list order and the vertex count:
+// equal snapshots mean an unchanged mesh.
+struct TSnapshot {
+  int32_t Vertices = 0;
+  std::vector<std::array<float, 9>> Facets;
+  bool operator==(const TSnapshot&) const = default;
+};
+
+inline TSnapshot Snap(TSysModel& m) {
+  TSnapshot s;
+  s.Vertices = m.Vertices.Count;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    std::array<float, 9> c{};
+    for (int i = 0; i < 3; ++i) {
+      c[3 * i] = f->Vertex[i]->X;
+      c[3 * i + 1] = f->Vertex[i]->Y;
+      c[3 * i + 2] = f->Vertex[i]->Z;
+    }
+    s.Facets.push_back(c);
+  }
+  return s;
+}
+
+// The number of facets on each side, keyed by its two vertices.
+inline std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> SideUse(TSysModel& m) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> use;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+    for (int k = 0; k < 3; ++k) {
+      const TSysVertex* a = f->Vertex[k];
+      const TSysVertex* b = f->Vertex[(k + 1) % 3];
+      ++use[std::minmax(a, b)];
+    }
+  return use;
+}
+
+// Sides run by two facets in the same direction.
+inline int DisagreeingSides(TSysModel& m) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> directed;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+    for (int k = 0; k < 3; ++k) ++directed[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
+  int n = 0;
+  for (auto& [side, count] : directed)
+    if (count > 1) ++n;
+  return n;
+}
+
+// Every side has exactly two facets, run in opposite directions.
+inline bool ClosedAndConsistent(TSysModel& m) {
+  for (auto& [side, count] : SideUse(m))
+    if (count != 2) return false;
+  return DisagreeingSides(m) == 0;
+}
+
+// Turns a facet over as a file with a wrong winding would bring it: its
+// normals agree with its corners.
+inline void Reverse(TSysFacet* f) { f->Flip(); }
+
+// A linked sphere (162 vertices, 320 facets, sides about 0.3 long).
+inline void MakeLinkedSphere(TSysModel& m) {
+  meshfix::MakeSphere(m, 2);
+  m.BuildVertexFacetLinks(true);
+}
+
+}  // namespace cleanfix
