@@ -202,6 +202,38 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
   else
     corner(Nearest(p2.X), R, right.Step);
   fillRow(L, R, i);
+
+  // The stepping leaves some covered cells out: in its last row and in the
+  // rows of the corners it does not follow the edges, so a triangle with a
+  // level top edge, for one, misses the cells at the far end of that row.
+  // Every cell the triangle overlaps is entered as well, row by row from the
+  // triangle's exact span in the row, once.
+  const TVector2f c[3] = {p0, p1, p2};
+  for (int32_t j = std::max(Nearest(ly), MinJ); j <= std::min(Nearest(hy), MaxJ); ++j) {
+    const double lo = j - 0.5, hi = j + 0.5;
+    double x0 = 1e300, x1 = -1e300;
+    for (int e = 0; e < 3; ++e) {
+      const TVector2f& a = c[e];
+      const TVector2f& b = c[(e + 1) % 3];
+      const double ya = a.Y, yb = b.Y;
+      if (std::max(ya, yb) < lo || std::min(ya, yb) > hi) continue;
+      if (ya == yb) {
+        x0 = std::min({x0, double(a.X), double(b.X)});
+        x1 = std::max({x1, double(a.X), double(b.X)});
+        continue;
+      }
+      const double slope = (double(b.X) - a.X) / (yb - ya);
+      for (double y : {std::clamp(ya, lo, hi), std::clamp(yb, lo, hi)}) {
+        const double x = a.X + (y - ya) * slope;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+      }
+    }
+    if (x0 > x1) continue;
+    const int32_t k0 = std::max(Nearest(static_cast<float>(x0)), MinI);
+    const int32_t k1 = std::min(Nearest(static_cast<float>(x1)), MaxI);
+    for (int32_t k = k0; k <= k1; ++k) AddToCell(k, j, Item, false);
+  }
 }
 
 // ---------------------------------------------------------------------------

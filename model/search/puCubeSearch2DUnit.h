@@ -37,7 +37,8 @@ class TpuSearchCube2D : public TObject {
   void AddSegment(const TVector2f& A, const TVector2f& B, void* Item, bool AddEnds);
   // The cells the triangle covers, filled row by row with integer edge
   // stepping; some cells are reached twice, so with AllowDuplicates a cell
-  // can hold the item more than once.
+  // can hold the item more than once. Every cell the triangle overlaps gets
+  // the item, also those the stepping leaves out.
   void AddTriangle(const TVector2f& A, const TVector2f& B, const TVector2f& C, void* Item, bool AllowDuplicates);
 
   // Appends the cell's items, newest first; true when it holds any.
