@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "geometry/pu3DUtilUnit.h"
+#include "model/search/puCellScanUnit.h"
 
 namespace {
 
@@ -33,23 +34,44 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const T
     : TFacetSearchCube(List, Setup(List, ACellSize, Box)) {}
 
 TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S) : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
+  KeepItemKeys(4);
   if (!Pool) return;
   // Every facet's cells first, then all cells at once in exactly sized
   // blocks: the same cell contents as one insertion per facet.
   std::vector<int64_t> cells;
   std::vector<void*> items;
+  std::vector<float> keys;
   cells.reserve(size_t(List.Count) * 2);
   items.reserve(size_t(List.Count) * 2);
+  keys.reserve(size_t(List.Count) * 8);
   for (TSysFacet* f = List.First; f; f = f->Next) {
     f->Flags &= ~kMark;
+    float sphere[kMaxKeys];
+    ItemKeys(f, sphere);
     ForEachTriangleCell(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
                         [&](int32_t i, int32_t j, int32_t k) {
                           cells.push_back(CellIndexOf(i, j, k));
                           items.push_back(f);
+                          keys.insert(keys.end(), sphere, sphere + 4);
                         });
   }
   TStaticMemoryScope scope(*Pool);
-  BulkAdd(cells, items, nullptr);
+  BulkAdd(cells, items, keys);
+}
+
+void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
+  // A sphere around the corners, its radius widened so that rounding never
+  // lets it rule out a facet that comes nearer than the bound.
+  const auto* f = static_cast<const TSysFacet*>(Item);
+  const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position()), b = Vector3fTo3d(f->Vertex[1]->Position()),
+                  c = Vector3fTo3d(f->Vertex[2]->Position());
+  const TVector3d m = VectorScale3d(VectorAdd3d(VectorAdd3d(a, b), c), 1.0 / 3);
+  const double r = std::sqrt(std::max({VectorSqrDistance3d(a, m), VectorSqrDistance3d(b, m), VectorSqrDistance3d(c, m)}));
+  const double size = std::max({std::fabs(m.X), std::fabs(m.Y), std::fabs(m.Z), r});
+  Keys[0] = static_cast<float>(m.X);
+  Keys[1] = static_cast<float>(m.Y);
+  Keys[2] = static_cast<float>(m.Z);
+  Keys[3] = static_cast<float>(r * (1 + 1e-5) + 1e-5 * size);
 }
 
 void TFacetSearchCube::Insert(TSysFacet* Facet) {
@@ -96,17 +118,32 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   TSysFacet* nearest = nullptr;
   TVector3f point;
   float distance = 0;
+  auto evaluate = [&](TSysFacet* f) {
+    TVector3f q;
+    const float d = PointFacetDistance(P, f, q);
+    if (!nearest || std::fabs(d) < best) {
+      best = std::fabs(d);
+      nearest = f;
+      point = q;
+      distance = d;
+    }
+  };
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
-    ForEachUnmarked(cell, [&](TSysFacet* f) {
-      TVector3f q;
-      const float d = PointFacetDistance(P, f, q);
-      if (!nearest || std::fabs(d) < best) {
-        best = std::fabs(d);
-        nearest = f;
-        point = q;
-        distance = d;
-      }
-    });
+    const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
+    void* const* items = cell->Items();
+    auto consider = [&](int32_t n) {
+      auto* f = static_cast<TSysFacet*>(items[n]);
+      if (f->Flags & kMark) return;
+      f->Flags |= kMark;
+      Marked_.push_back(f);
+      evaluate(f);
+    };
+    // The facet whose sphere comes nearest first, for an early bound; then
+    // every facet whose sphere reaches within it.
+    if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+    cellscan::ForEachWithin(
+        P, x, y, z, r, cell->Count,
+        [&] { return static_cast<float>(std::min(best, limit) * (1 + 1e-6)) + 1e-30f; }, consider);
     Bound = std::min(limit, best);
   });
   UnmarkAll();

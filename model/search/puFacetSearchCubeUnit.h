@@ -54,6 +54,10 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
                              TSysFacet*& Facet, TVector3f& Point) override;
 
+ protected:
+  // A bounding sphere of the facet's corners: centre and radius.
+  void ItemKeys(const void* Item, float* Keys) const override;
+
  private:
   static TGridSetup Setup(const TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box);
   TFacetSearchCube(TSysFacetList& List, const TGridSetup& S);

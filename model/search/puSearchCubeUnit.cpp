@@ -14,6 +14,28 @@ constexpr int64_t kPoolBlock = 524288;
 
 }  // namespace
 
+const std::vector<TNearOffset>& NearOffsets() {
+  static const std::vector<TNearOffset> table = [] {
+    std::vector<TNearOffset> t;
+    for (int8_t x = -kNearRings; x <= kNearRings; ++x)
+      for (int8_t y = -kNearRings; y <= kNearRings; ++y)
+        for (int8_t z = -kNearRings; z <= kNearRings; ++z) {
+          TNearOffset o{{x, y, z}, int8_t((x < 0) + (y < 0) + (z < 0)), 0, 0};
+          for (int8_t d : o.D) o.Lower += std::max(0, std::abs(d) - 1) * std::max(0, std::abs(d) - 1);
+          o.Root = std::sqrt(double(o.Lower));
+          t.push_back(o);
+        }
+    auto centre = [](const TNearOffset& o) { return o.D[0] * o.D[0] + o.D[1] * o.D[1] + o.D[2] * o.D[2]; };
+    std::stable_sort(t.begin(), t.end(), [&](const TNearOffset& a, const TNearOffset& b) {
+      if (a.Lower != b.Lower) return a.Lower < b.Lower;
+      if (centre(a) != centre(b)) return centre(a) < centre(b);
+      return a.Negative < b.Negative;
+    });
+    return t;
+  }();
+  return table;
+}
+
 TSearchCube3D::TSearchCube3D() = default;
 
 TSearchCube3D::TSearchCube3D(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ,
@@ -56,18 +78,18 @@ void TSearchCube3D::ClearCells() {
   RefCount_ = 0;
 }
 
-void TSearchCube3D::KeepItemPoints() {
-  if (RefCount_ == 0) KeepPoints_ = true;
+void TSearchCube3D::KeepItemKeys(int Count) {
+  if (RefCount_ == 0) KeyCount_ = std::clamp(Count, 0, kMaxKeys);
 }
 
-TVector3f TSearchCube3D::ItemPoint(const void*) const { return {}; }
+void TSearchCube3D::ItemKeys(const void*, float* Keys) const { std::fill(Keys, Keys + kMaxKeys, 0.0f); }
 
 // ---------------------------------------------------------------------------
 // Cell blocks
 
 size_t TSearchCube3D::CellBytes(int32_t Capacity) const {
   size_t bytes = sizeof(TSearchCubeCell) + size_t(Capacity) * sizeof(void*);
-  if (KeepPoints_) bytes += size_t(Capacity) * sizeof(TVector3f);
+  bytes += size_t(Capacity) * size_t(KeyCount_) * sizeof(float);
   return (bytes + 7) & ~size_t(7);
 }
 
@@ -96,7 +118,7 @@ int64_t TSearchCube3D::CellIndexOf(int32_t I, int32_t J, int32_t K) const {
   return (int64_t(K - CellBox->MinZ) * NY_ + (J - CellBox->MinY)) * NX_ + (I - CellBox->MinX);
 }
 
-void TSearchCube3D::AddToCellAt(int64_t Index, void* Item, const TVector3f& Point) {
+void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
   TSearchCubeCell*& cell = Cells[static_cast<size_t>(Index)];
   if (cell && !AllowDuplicates) {
     void* const* items = cell->Items();
@@ -109,12 +131,16 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item, const TVector3f& Poin
     TSearchCubeCell* grown = NewCell(cell->Capacity * 2);
     grown->Count = cell->Count;
     std::memcpy(grown->Items(), cell->Items(), sizeof(void*) * size_t(cell->Count));
-    if (KeepPoints_) std::memcpy(grown->Points(), cell->Points(), sizeof(TVector3f) * size_t(cell->Count));
+    for (int k = 0; k < KeyCount_; ++k) std::memcpy(grown->Key(k), cell->Key(k), sizeof(float) * size_t(cell->Count));
     FreeCell(cell);
     cell = grown;
   }
   cell->Items()[cell->Count] = Item;
-  if (KeepPoints_) cell->Points()[cell->Count] = Point;
+  if (KeyCount_) {
+    float keys[kMaxKeys];
+    ItemKeys(Item, keys);
+    cell->SetKeys(cell->Count, keys, KeyCount_);
+  }
   ++cell->Count;
   ++RefCount_;
 }
@@ -129,7 +155,7 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
   if (found < 0) return false;
   const int32_t last = cell->Count - 1;
   items[found] = items[last];
-  if (KeepPoints_) cell->Points()[found] = cell->Points()[last];
+  for (int k = 0; k < KeyCount_; ++k) cell->Key(k)[found] = cell->Key(k)[last];
   --cell->Count;
   --RefCount_;
   if (cell->Count == 0) {
@@ -140,12 +166,12 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
 }
 
 void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items,
-                            const std::vector<TVector3f>* Points) {
+                            const std::vector<float>& Keys) {
   const size_t n = Cell.size();
   if (RefCount_ != 0) {
     // Not empty: one reference at a time keeps the order and the checks.
     for (size_t r = 0; r < n; ++r)
-      if (Cell[r] >= 0) AddToCellAt(Cell[r], Items[r], Points ? (*Points)[r] : ItemPoint(Items[r]));
+      if (Cell[r] >= 0) AddToCellAt(Cell[r], Items[r]);
     return;
   }
   std::vector<int32_t> counts(Cells.size(), 0);
@@ -178,7 +204,7 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
     if (Cell[r] < 0) continue;
     TSearchCubeCell* cell = Cells[static_cast<size_t>(Cell[r])];
     cell->Items()[cell->Count] = Items[r];
-    if (KeepPoints_) cell->Points()[cell->Count] = Points ? (*Points)[r] : ItemPoint(Items[r]);
+    if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_);
     ++cell->Count;
   }
   RefCount_ = 0;
@@ -191,7 +217,7 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
 
 void TSearchCube3D::AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item) {
   const int64_t n = CellIndexOf(IX, IY, IZ);
-  if (n >= 0) AddToCellAt(n, Item, KeepPoints_ ? ItemPoint(Item) : TVector3f{});
+  if (n >= 0) AddToCellAt(n, Item);
 }
 
 void TSearchCube3D::RemoveFromCell(int32_t IX, int32_t IY, int32_t IZ, void* Item) {
@@ -234,7 +260,7 @@ void TSearchCube3D::AddPoint(const TVector3f& P, void* Item) {
   int32_t i, j, k;
   PointCell(P, i, j, k);
   const int64_t n = CellIndexOf(i, j, k);
-  if (n >= 0) AddToCellAt(n, Item, P);
+  if (n >= 0) AddToCellAt(n, Item);
 }
 
 void TSearchCube3D::RemovePoint(const TVector3f& P, void* Item) {
@@ -247,7 +273,7 @@ void TSearchCube3D::RemovePoint(const TVector3f& P, void* Item) {
 void TSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   StatsValid = false;
   ForEachTriangleCell(A, B, C,
-                      [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item, TVector3f{}); });
+                      [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
 }
 
 void TSearchCube3D::RemoveTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {

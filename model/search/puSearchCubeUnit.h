@@ -37,9 +37,17 @@ struct TSearchCubeCell {
 
   void** Items() { return reinterpret_cast<void**>(this + 1); }
   void* const* Items() const { return reinterpret_cast<void* const*>(this + 1); }
-  // Only in cubes that keep points.
-  TVector3f* Points() { return reinterpret_cast<TVector3f*>(Items() + Capacity); }
-  const TVector3f* Points() const { return reinterpret_cast<const TVector3f*>(Items() + Capacity); }
+  // Only in cubes that keep keys: key value k of slot n at Key(k)[n], so
+  // the search loops run over plain arrays.
+  float* Key(int k) { return reinterpret_cast<float*>(Items() + Capacity) + size_t(k) * size_t(Capacity); }
+  const float* Key(int k) const {
+    return reinterpret_cast<const float*>(Items() + Capacity) + size_t(k) * size_t(Capacity);
+  }
+  void SetKeys(int32_t n, const float* Values, int Count) {
+    for (int k = 0; k < Count; ++k) Key(k)[n] = Values[k];
+  }
+  // The first three keys as a point.
+  TVector3f Point(int32_t n) const { return {Key(0)[n], Key(1)[n], Key(2)[n]}; }
 };
 
 // The box and cell size a grid is made with.
@@ -127,14 +135,14 @@ class TSearchCube3D : public TObject {
   bool StatsValid = false;
 
  protected:
-  // A cube whose items are points keeps each item's point beside it, so its
-  // searches read compact cell memory instead of the items. Only while the
-  // grid is empty.
-  void KeepItemPoints();
-  bool KeepsItemPoints() const { return KeepPoints_; }
-  // The point of an item entered by cell rather than by point; cubes that
-  // keep points override it.
-  virtual TVector3f ItemPoint(const void* Item) const;
+  // A cube can keep up to kMaxKeys floats of each item beside its reference
+  // (a vertex's point, a facet's bounding sphere), so its searches read
+  // compact cell memory instead of the items. Only while the grid is empty.
+  static constexpr int kMaxKeys = 4;
+  void KeepItemKeys(int Count);
+  int KeyCount() const { return KeyCount_; }
+  // The keys of an item as it stands; cubes that keep keys override it.
+  virtual void ItemKeys(const void* Item, float* Keys) const;
 
   // Grid units of a world point, and its cell.
   void ToGrid(const TVector3f& P, double* G) const;
@@ -151,10 +159,10 @@ class TSearchCube3D : public TObject {
 
   // Enters items into an empty grid in one pass: Cell[n] is the linear cell
   // index of reference n (-1 to skip it), Items[n] its item and, in cubes
-  // that keep points, Points[n] its point. References are entered in order,
-  // as one AddToCell each would; no item may appear twice in one cell.
-  void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items,
-               const std::vector<TVector3f>* Points);
+  // that keep keys, Keys[n * KeyCount() ...] its keys. References are entered
+  // in order, as one AddToCell each would; no item may appear twice in one
+  // cell.
+  void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
 
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
@@ -213,11 +221,11 @@ class TSearchCube3D : public TObject {
   void Init(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize);
   TSearchCubeCell* NewCell(int32_t Capacity);
   void FreeCell(TSearchCubeCell* Cell);
-  void AddToCellAt(int64_t Index, void* Item, const TVector3f& Point);
+  void AddToCellAt(int64_t Index, void* Item);
   bool RemoveFromCellAt(int64_t Index, const void* Item);
   size_t CellBytes(int32_t Capacity) const;
 
-  bool KeepPoints_ = false;
+  int KeyCount_ = 0;
   int64_t RefCount_ = 0;
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
 };
@@ -275,6 +283,18 @@ void TSearchCube3D::ForEachTriangleCell(const TVector3f& A, const TVector3f& B, 
   if (!Cells.empty()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
 }
 
+// The cells around a point's cell out to kNearRings on each axis, nearest
+// first: by the least squared distance (in cells) a point of the centre cell
+// can have from the cell, then by the distance of the centres.
+struct TNearOffset {
+  int8_t D[3];
+  int8_t Negative;  // components below zero, for the order
+  int32_t Lower;
+  double Root;  // sqrt(Lower)
+};
+constexpr int32_t kNearRings = 3;
+const std::vector<TNearOffset>& NearOffsets();
+
 template <class Visit>
 void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const {
   if (Cells.empty() || RefCount_ == 0) return;
@@ -294,8 +314,45 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
         Cells[static_cast<size_t>((int64_t(k - mn[2]) * NY_ + (j - mn[1])) * NX_ + (i - mn[0]))];
     if (cell && cell->Count > 0) visit(cell);
   };
-  tryCell(c[0], c[1], c[2]);
-  for (int32_t r = 1;; ++r) {
+  // The near cells nearest first, so that the bound falls early; offsets
+  // are mirrored towards the side of the cell that P lies on. Per axis the
+  // squared box distance and the share of the cell index of every offset
+  // are worked out once (-1: outside the grid).
+  constexpr int R = kNearRings;
+  double axisSqr[3][2 * R + 1];
+  int64_t axisIndex[3][2 * R + 1];
+  const int64_t stride[3] = {1, NX_, int64_t(NX_) * NY_};
+  for (int a = 0; a < 3; ++a) {
+    const int32_t side = p[a] >= c[a] ? 1 : -1;
+    for (int d = -R; d <= R; ++d) {
+      const int32_t ci = c[a] + side * d;
+      const double slack = 0.5 + 1e-6 * (std::fabs(double(ci)) + 1.0);
+      const double gap = std::max(0.0, std::fabs(p[a] - ci) - slack);
+      axisSqr[a][d + R] = gap * gap;
+      axisIndex[a][d + R] = (ci < mn[a] || ci > mx[a]) ? -1 : int64_t(ci - mn[a]) * stride[a];
+    }
+  }
+  // Axis by axis from the near side outwards; an axis's share of the
+  // distance alone can rule a whole slab out.
+  static constexpr int kOrder[2 * R + 1] = {0, 1, -1, 2, -2, 3, -3};
+  for (int oz : kOrder) {
+    const int64_t iz = axisIndex[2][oz + R];
+    const double sz = axisSqr[2][oz + R];
+    if (iz < 0 || !withinBound(sz)) continue;
+    for (int oy : kOrder) {
+      const int64_t iy = axisIndex[1][oy + R];
+      const double sy = sz + axisSqr[1][oy + R];
+      if (iy < 0 || !withinBound(sy)) continue;
+      for (int ox : kOrder) {
+        const int64_t ix = axisIndex[0][ox + R];
+        if (ix < 0 || !withinBound(sy + axisSqr[0][ox + R])) continue;
+        const TSearchCubeCell* cell = Cells[static_cast<size_t>(ix + iy + iz)];
+        if (cell && cell->Count > 0) visit(cell);
+      }
+    }
+  }
+  // Farther shells, while a cell in them can still lie within the bound.
+  for (int32_t r = kNearRings + 1;; ++r) {
     // The nearest any cell of this shell or beyond can lie: the distance to
     // the inner faces of the shell on the sides where the grid goes on.
     bool any = false;

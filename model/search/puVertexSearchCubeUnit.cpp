@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "model/search/puCellScanUnit.h"
 
 namespace {
 
@@ -31,14 +34,14 @@ TVertexSearchCube::TVertexSearchCube(TSysVertexList& List, float ACellSize, cons
 
 TVertexSearchCube::TVertexSearchCube(TSysVertexList& List, const TGridSetup& S)
     : TVertexSearchCubeAbstract(S.Box, S.CellSize) {
-  KeepItemPoints();
+  KeepItemKeys(3);
   if (List.Count < 1 || !Pool) return;
   std::vector<int64_t> cells;
   std::vector<void*> items;
-  std::vector<TVector3f> points;
+  std::vector<float> keys;
   cells.reserve(size_t(List.Count));
   items.reserve(size_t(List.Count));
-  points.reserve(size_t(List.Count));
+  keys.reserve(3 * size_t(List.Count));
   TSysVertex* v = List.First;
   for (int32_t n = 0; n < List.Count && v; ++n, v = v->Next) {
     v->Flags &= ~vfSearchCubeMark;
@@ -47,14 +50,17 @@ TVertexSearchCube::TVertexSearchCube(TSysVertexList& List, const TGridSetup& S)
     PointCell(p, i, j, k);
     cells.push_back(CellIndexOf(i, j, k));
     items.push_back(v);
-    points.push_back(p);
+    keys.insert(keys.end(), {p.X, p.Y, p.Z});
   }
   TStaticMemoryScope scope(*Pool);
-  BulkAdd(cells, items, &points);
+  BulkAdd(cells, items, keys);
 }
 
-TVector3f TVertexSearchCube::ItemPoint(const void* Item) const {
-  return static_cast<const TSysVertex*>(Item)->Position();
+void TVertexSearchCube::ItemKeys(const void* Item, float* Keys) const {
+  const auto* v = static_cast<const TSysVertex*>(Item);
+  Keys[0] = v->X;
+  Keys[1] = v->Y;
+  Keys[2] = v->Z;
 }
 
 void TVertexSearchCube::Insert(TSysVertex* Vertex) {
@@ -71,29 +77,30 @@ void TVertexSearchCube::UnmarkList(TList& List) { ClearMarks(List, &TSysVertex::
 float TVertexSearchCube::FindClosest(const TVector3f& P, TSysVertex*& Vertex, float /*MaxDist*/) {
   Vertex = nullptr;
   if (RefCount() == 0) throw Exception("Failed to find closest point in vertex search cube - cube is empty");
-  int32_t i, j, k;
-  PointCell(P, i, j, k);
-  if (const TSearchCubeCell* cell = CellAt(i, j, k)) {
-    const TVector3f* points = cell->Points();
-    for (int32_t n = cell->Count - 1; n >= 0; --n)
-      if (points[n].X == P.X && points[n].Y == P.Y && points[n].Z == P.Z) {
-        Vertex = static_cast<TSysVertex*>(cell->Items()[n]);
-        return 0;
-      }
-  }
-  // The nearest vertex by growing shells of cells; distances that do not
-  // come below 1e20 are never taken.
+  // The nearest vertex by growing shells of cells, P's own cell first, so a
+  // vertex at P itself (the first of such in the cell's order) wins at once.
+  // Distances that do not come below 1e20 are never taken.
   double bound = 1e20, best = 1e40;
   VisitNearestCells(P, bound, [&](const TSearchCubeCell* cell) {
-    const TVector3f* points = cell->Points();
+    const float* x = cell->Key(0);
+    const float* y = cell->Key(1);
+    const float* z = cell->Key(2);
+    const int32_t count = cell->Count;
+    // A single-precision pass finds the cell's least distance, within a few
+    // parts in 1e7; only slots that come that close are measured exactly.
+    const float least = cellscan::LeastSqrDistance(P, x, y, z, count);
+    if (!(double(least) <= best * (1 + 4e-6))) return;
+    const float reach = std::sqrt(static_cast<float>(double(least) * (1 + 4e-6))) * (1 + 1e-6f) + 1e-30f;
     int32_t at = -1;
-    for (int32_t n = cell->Count - 1; n >= 0; --n) {
-      const double d = SqrDistance(P, points[n]);
-      if (d < best) {
+    cellscan::ForEachWithin(P, x, y, z, nullptr, count, [&] { return reach; }, [&](int32_t n) {
+      const double d = SqrDistance(P, cell->Point(n));
+      // Slots come oldest first here; the newest of equal distances wins,
+      // as in the cell's list order.
+      if (d < best || (d == best && at >= 0 && n > at)) {
         best = d;
         at = n;
       }
-    }
+    });
     if (at >= 0) {
       Vertex = static_cast<TSysVertex*>(cell->Items()[at]);
       bound = std::sqrt(best);

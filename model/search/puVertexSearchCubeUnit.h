@@ -43,7 +43,7 @@ class TVertexSearchCube : public TVertexSearchCubeAbstract {
   float MeanNearest = -1;
 
  protected:
-  TVector3f ItemPoint(const void* Item) const override;
+  void ItemKeys(const void* Item, float* Keys) const override;
 
  private:
   static TGridSetup Setup(const TSysVertexList& List, float ACellSize, const TpuBoundBox3f* Box);

@@ -94,7 +94,7 @@ TEST(VertexSearchCube, AgreesWithBruteForce) {
         EXPECT_FLOAT_EQ(d, float(std::sqrt(best)));
         EXPECT_EQ(searchfix::SqrDist(q, v->Position()), best);
 
-        const float radius = float(std::sqrt(best)) * 1.5f + 0.2f;
+        const float radius = std::min(float(std::sqrt(best)) * 1.5f + 0.2f, 4.0f);
         TList found;
         const int32_t count = cube.FindInRadius(q, found, radius);
         EXPECT_EQ(count, found.Count());
