@@ -26,7 +26,7 @@
 #include <random>
 #include <vector>
 
-#include "geometry/pu3DUtilUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"

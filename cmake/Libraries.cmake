@@ -31,7 +31,7 @@ set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
 find_package(LibXml2 REQUIRED)
-set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2)
+set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
 set(WB_EXTERNAL_model OpenGL::GL)
 
@@ -116,7 +116,9 @@ function(wb_add_all_tests)
         set(_name ${_folder}_tests)
         set(_lib ${_folder})
       endif()
-      add_executable(${_name} ${_${_kind}} ${_support})
+      # The library's own objects go in whole: classes that register themselves
+      # by name and are referenced by nothing else would otherwise be dropped.
+      add_executable(${_name} ${_${_kind}} ${_support} $<TARGET_OBJECTS:${_lib}>)
       target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${_name} PRIVATE ${_lib} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${_name} PRIVATE

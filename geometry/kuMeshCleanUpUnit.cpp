@@ -81,3 +81,25 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   // tetrahedron): the collapse would leave two facets on one vertex triple.
   return a1 && a2 && HasFacetOver(V1, a1, a2, f1, f2) && HasFacetOver(V2, a1, a2, f1, f2);
 }
+
+bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                    int32_t& Removed) {
+  Found = 0;
+  Removed = 0;
+  TSysFacet* f = Model->Facets.First;
+  while (f) {
+    TSysFacet* next = f->Next;
+    TSysVertex* const* c = f->Vertex;
+    if (c[0] == c[1] || c[0] == c[2] || c[1] == c[2]) {
+      ++Found;
+      if (CountOnly) {
+        if (!ContinueAfterFirst) return true;
+      } else {
+        Model->DeleteFacet(f, true);
+        ++Removed;
+      }
+    }
+    f = next;
+  }
+  return Found > 0;
+}

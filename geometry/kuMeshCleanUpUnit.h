@@ -22,3 +22,12 @@ bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, fl
 // facet, or each has a further facet over both apexes (the pair of facets
 // would fall onto the same three vertices).
 bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2);
+
+class TSysModel;
+
+// Facets that use one vertex for two of their corners. With CountOnly only
+// counts them (stopping at the first unless ContinueAfterFirst); otherwise
+// deletes each with DeleteFacet (isolated vertices go too, when the links are
+// built). Found counts the defects, Removed the deletions; True when any.
+bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                    int32_t& Removed);

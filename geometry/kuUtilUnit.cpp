@@ -1,32 +1,253 @@
+// Element queries around vertices and edges, vertex normals, facet measures
+// and the flag chores of the operations.
+
 #include "geometry/kuUtilUnit.h"
 
+#include <cmath>
+
+#include "geometry/MeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
-void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
-  TVector3d p0 = Vector3fTo3d(Facet->Vertex[0]->Position());
-  TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(Facet->Vertex[1]->Position()), p0),
-                              VectorSub3d(Vector3fTo3d(Facet->Vertex[2]->Position()), p0));
-  double len = VectorLength3d(c);
-  if (len <= 1e-8) {
-    N = MakeVector3f(0.0f, 0.0f, 1.0f);
-    return;
-  }
-  N = Vector3dTo3f(VectorScale3d(c, 1.0 / len));
+namespace {
+
+using meshwalk::ForEachFacetOf;
+using meshwalk::ForEachVertexOf;
+
+constexpr double kPi = 3.14159265358979323846;
+
+TSysFacetPtr* NodeOf(const TSysFacetPtrList* list, const TSysFacet* f) {
+  for (TSysFacetPtr* n = list->First; n; n = n->Next)
+    if (n->Facet == f) return n;
+  return nullptr;
 }
 
-void UpdateVertexFacetNormals(TSysVertex* Vertex) {
-  if (Vertex->Facets == nullptr) return;
-  for (TSysFacet* f : *Vertex->Facets) CalcFacetNormalPrecise(f, f->Normal);
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Edge and vertex queries
+
+uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B) {
+  int32_t shared = 0;
+  ForEachFacetOf(A, [&](TSysFacet* f) {
+    if (f->HasVertex(B)) ++shared;
+  });
+  switch (shared) {
+    case 0:
+      return ecNoFacet;
+    case 1:
+      return ecBoundary;
+    case 2:
+      return ecInterior;
+    default:
+      return ecNonManifold;
+  }
 }
 
-void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
-  if (Vertex->Facets == nullptr) return;
-  for (TSysFacet* f : *Vertex->Facets) {
-    TVector3f sum = f->Normal;
-    for (TSysFacet* g : *Vertex->Facets)
-      if (g != f && VectorDot3f(f->Normal, g->Normal) > CosLimit) sum = VectorAdd3f(sum, g->Normal);
-    TVector3f n = VectorNormalize3f(sum);
-    for (int corner = 0; corner < 3; ++corner)
-      if (f->Vertex[corner] == Vertex) f->CornerNormals[corner] = n;
+bool VertexHasBoundaryEdge(TSysVertex* V) {
+  if (V->Facets == nullptr) return false;
+  for (TSysFacet* f : *V->Facets) {
+    int32_t k = f->IndexOfVertex(V);
+    if (k < 3 && ClassifyEdge(V, f->Vertex[(k + 1) % 3]) == ecBoundary) return true;
   }
+  return false;
+}
+
+bool VerticesShareFacet(TSysVertex* B, TSysVertex* A) {
+  if (A->Facets == nullptr) return false;
+  for (TSysFacet* f : *A->Facets)
+    if (f->HasVertex(B)) return true;
+  return false;
+}
+
+TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) {
+  return FindNeighbourFacet(nullptr, A, B);
+}
+
+TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
+  if (A->Facets == nullptr || B->Facets == nullptr) return nullptr;
+  for (TSysFacet* f : *A->Facets) {
+    if (f == F || !f->HasVertex(B)) continue;
+    if (TSysFacetPtr* node = NodeOf(B->Facets, f)) return node;
+  }
+  return nullptr;
+}
+
+void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TSysFacetPtr*& First, TSysFacetPtr*& Second) {
+  First = FindCommonFacet(A, B);
+  Second = First ? FindNeighbourFacet(First->Facet, A, B) : nullptr;
+}
+
+float EdgeFacetNormalDot(TSysVertex* A, TSysVertex* B) {
+  TSysFacetPtr *first, *second;
+  FindEdgeFacets(A, B, first, second);
+  if (first == nullptr || second == nullptr) return 1.0f;
+  return VectorDot3f(first->Facet->Normal, second->Facet->Normal);
+}
+
+void GetNeighbourVertices(TSysVertex* V, TSysVertexPtrList& List) {
+  List.Clear();
+  ForEachFacetOf(V, [&](TSysFacet* f) {
+    for (TSysVertex* c : f->Vertex)
+      if (c != V) List.AddUnique(c);
+  });
+}
+
+void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List) {
+  for (TSysVertex* corner : F->Vertex)
+    ForEachFacetOf(corner, [&](TSysFacet* f) {
+      for (TSysVertex* c : f->Vertex)
+        if (c != corner) List.AddUnique(c);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Vertex normals and facet measures
+
+void EstimateVertexNormalWeighted(TSysVertex* V, uint8_t Weighting, TVector3f& N) {
+  if (V->Facets == nullptr)
+    throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
+  TVector3d sum{};
+  for (TSysFacet* f : *V->Facets) {
+    double w;
+    switch (Weighting) {
+      case vnwPlain:
+        w = 1.0;
+        break;
+      case vnwArea:
+        w = FacetArea(f);
+        break;
+      case vnwAngle:
+        w = FacetCornerAngle(f, V);
+        break;
+      default:
+        continue;
+    }
+    sum = VectorAdd3d(sum, VectorScale3d(Vector3fTo3d(f->Normal), w));
+  }
+  N = VectorNormalize3f(Vector3dTo3f(sum));
+}
+
+void EstimateVertexNormal(TSysVertex* V, bool AreaWeighted, TVector3f& N) {
+  EstimateVertexNormalWeighted(V, AreaWeighted ? vnwArea : vnwPlain, N);
+}
+
+float FacetArea(const TSysFacet* F) {
+  TVector3f p0 = F->Vertex[0]->Position();
+  return 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(F->Vertex[2]->Position(), p0),
+                                             VectorSub3f(F->Vertex[1]->Position(), p0)));
+}
+
+float FacetCornerAngle(const TSysFacet* F, const TSysVertex* V) {
+  int32_t i = F->IndexOfVertex(V);
+  if (i > 2) return 0.0f;
+  TVector3f p = V->Position();
+  TVector3f u = VectorNormalize3f(VectorSub3f(F->Vertex[(i + 1) % 3]->Position(), p));
+  TVector3f w = VectorNormalize3f(VectorSub3f(F->Vertex[(i + 2) % 3]->Position(), p));
+  float x = VectorDot3f(u, w);
+  if (x >= 1.0f) return 0.0f;
+  if (x <= -1.0f) return 3.1415927f;
+  return std::acos(x);
+}
+
+float VertexDistance(const TSysVertex* A, const TSysVertex* B) {
+  return VectorDistance3f(A->Position(), B->Position());
+}
+
+void VertexMidPoint(const TSysVertex* A, const TSysVertex* B, TVector3f& P) {
+  P = VectorMidpoint3f(A->Position(), B->Position());
+}
+
+void OffsetVertexPosition(TSysVertex* V, TVector3f& P, float MaxFactor, float Distance) {
+  TVector3f n;
+  EstimateVertexNormalWeighted(V, vnwAngle, n);
+  double d = Distance;
+  const double limit = static_cast<double>(MaxFactor) * Distance;
+  for (TSysFacet* f : *V->Facets) {
+    double dot = VectorDot3f(n, f->Normal);
+    // A facet standing on edge to the normal cannot be moved by moving V.
+    if (std::fabs(dot) < 1e-12) continue;
+    double e = Distance / dot;
+    if (Distance > 0) {
+      if (e < limit) d = std::max(d, e);
+    } else if (e > limit) {
+      d = std::min(d, e);
+    }
+  }
+  P = VectorAdd3f(V->Position(), VectorScale3f(n, static_cast<float>(d)));
+}
+
+void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    if ((f->Flags & Mask) == 0) continue;
+    TVector3f p0 = f->Vertex[0]->Position(), p1 = f->Vertex[1]->Position();
+    f->Normal = VectorNormalize3f(
+        VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
+  }
+  const float c = static_cast<float>(std::cos(Model->SmoothAngle * kPi / 180.0));
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->Flags & vfSelected) Model->CalcVertexCornerNormals(v, c);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Flags and scratch pointers
+
+void SelectVerticesOfSelectedFacets(TSysModel* Model, bool ClearFirst) {
+  if (ClearFirst) Model->Vertices.AndFlags(254);
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    if (f->Flags & 1)
+      for (TSysVertex* c : f->Vertex) c->Flags |= 1;
+}
+
+int32_t CountVerticesWithFlags(TSysModel* Model, uint32_t Mask) {
+  int32_t n = 0;
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->Flags & Mask) ++n;
+  });
+  return n;
+}
+
+void MarkVerticesOfUnselectedFacets(TSysModel* Model, uint32_t Bits) {
+  if (Model->Facets.Count == 0) return;
+  Model->BuildVertexFacetLinks(true);
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    ForEachFacetOf(v, [&](TSysFacet* f) {
+      if ((f->Flags & 1) == 0) v->Flags |= Bits;
+    });
+  });
+}
+
+void DeleteFacetsWithFlags(TSysModel* Model, uint32_t Mask, bool DeleteIsolatedVertices) {
+  TSysFacet* f = Model->Facets.First;
+  while (f) {
+    TSysFacet* next = f->Next;
+    if (f->Flags & Mask) Model->DeleteFacet(f, DeleteIsolatedVertices);
+    f = next;
+  }
+}
+
+void DeleteSelectedModelFacets(TSysModel* Model, bool DeleteIsolatedVertices) {
+  DeleteFacetsWithFlags(Model, 1, DeleteIsolatedVertices);
+}
+
+void DeleteSelectedVertices(TSysModel* Model) {
+  if (Model->Facets.Count > 0) Model->BuildVertexFacetLinks(true);
+  // Deleting without isolated neighbours removes no other vertex, so the
+  // successor taken before each deletion stays valid.
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->Flags & vfSelected) Model->DeleteVertex(v, false);
+  });
+}
+
+void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour) {
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    if (f->Flags & 1) f->Color = Colour;
+}
+
+void ClearFacetTempPointers(TSysModel* Model) {
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) f->TraceData = nullptr;
+}
+
+void ClearVertexTempPointers(TSysModel* Model) {
+  ForEachVertexOf(Model, [](TSysVertex* v) { v->LinkTarget = nullptr; });
 }

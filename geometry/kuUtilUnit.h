@@ -1,17 +1,153 @@
 #pragma once
-// Facet normals in double precision and corner normals by crease angle.
+// Free routines over the mesh model that operations call again and again:
+// element queries around vertices and edges, vertex normals, facet measures,
+// flag and scratch-pointer chores, and the whole-model measures and copies.
+//
+// Unless a routine says it builds them, the vertex-facet links must exist
+// (TSysModel::BuildVertexFacetLinks). A vertex or facet handed in as a corner
+// of another facet must be one: the routines rely on a vertex's facet list
+// holding only facets that have it as a corner.
+
+#include <cstdint>
+#include <memory>
+#include <span>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "platform/PointerList.h"
 
 class TSysFacet;
+class TSysFacetPtr;
+class TSysModel;
 class TSysVertex;
+class TSysVertexList;
+class TSysVertexPtrList;
+class TpuBoundBox3f;
+
+// ---------------------------------------------------------------------------
+// Edge and vertex queries
+
+// Edge classes by the number of facets two vertices share. Note the order:
+// the boundary class is 3, the interior class 2.
+constexpr uint8_t ecNoFacet = 1;
+constexpr uint8_t ecInterior = 2;
+constexpr uint8_t ecBoundary = 3;
+constexpr uint8_t ecNonManifold = 4;
+
+uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B);
+// Looks only at the side leaving V in each of its facets' corner order.
+bool VertexHasBoundaryEdge(TSysVertex* V);
+// True when B is a corner of one of A's facets.
+bool VerticesShareFacet(TSysVertex* B, TSysVertex* A);
+// The node of B's facet list whose facet is the first of A's list that B
+// shares; nil when none.
+TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B);
+// The node of B's facet list for the first facet of A's list other than F
+// that A and B share: with F on the side A-B, the facet across it.
+TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B);
+void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TSysFacetPtr*& First, TSysFacetPtr*& Second);
+// The dot product of the normals of the two facets of the side; 1 when the
+// side has fewer than two.
+float EdgeFacetNormalDot(TSysVertex* A, TSysVertex* B);
+// Clears List, then lists the other corners of V's facets once each, in
+// facet-list and corner order.
+void GetNeighbourVertices(TSysVertex* V, TSysVertexPtrList& List);
+// Appends (without clearing) the other corners of every facet around each
+// corner of F, once each.
+void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List);
+
+// ---------------------------------------------------------------------------
+// Vertex normals and facet measures
+
+// Vertex-normal weightings.
+constexpr uint8_t vnwPlain = 0;
+constexpr uint8_t vnwArea = 1;
+constexpr uint8_t vnwAngle = 2;
+
+// The normalised sum of V's facet normals times their weight; (1, 0, 0) for
+// an empty sum (no facets, unknown weighting). Raises Exception when V has
+// no facet list.
+void EstimateVertexNormalWeighted(TSysVertex* V, uint8_t Weighting, TVector3f& N);
+void EstimateVertexNormal(TSysVertex* V, bool AreaWeighted, TVector3f& N);
+float FacetArea(const TSysFacet* F);
+// The interior angle at corner V in radians; 0 when V is not a corner.
+float FacetCornerAngle(const TSysFacet* F, const TSysVertex* V);
+float VertexDistance(const TSysVertex* A, const TSysVertex* B);
+void VertexMidPoint(const TSysVertex* A, const TSysVertex* B, TVector3f& P);
+// V moved along its angle-weighted normal far enough that each facet plane
+// around it moves by about Distance, but never by more than MaxFactor times
+// Distance.
+void OffsetVertexPosition(TSysVertex* V, TVector3f& P, float MaxFactor, float Distance);
+// New normals for the facets with a bit of Mask, then corner normals with
+// the model's crease angle at every selected vertex.
+void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask);
+
+// ---------------------------------------------------------------------------
+// Flags and scratch pointers
+
+void SelectVerticesOfSelectedFacets(TSysModel* Model, bool ClearFirst);
+int32_t CountVerticesWithFlags(TSysModel* Model, uint32_t Mask);
+// Builds the links; ORs Bits into every vertex with an unselected facet.
+void MarkVerticesOfUnselectedFacets(TSysModel* Model, uint32_t Bits);
+void DeleteFacetsWithFlags(TSysModel* Model, uint32_t Mask, bool DeleteIsolatedVertices);
+void DeleteSelectedModelFacets(TSysModel* Model, bool DeleteIsolatedVertices);
+// Builds the links when the model has facets; deletes every selected vertex
+// with its facets.
+void DeleteSelectedVertices(TSysModel* Model);
+void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour);
+// Set the scratch pointers to nil without freeing what they pointed to.
+void ClearFacetTempPointers(TSysModel* Model);
+void ClearVertexTempPointers(TSysModel* Model);
+
+// ---------------------------------------------------------------------------
+// Facet normals, model measures and topology queries
 
 // The unit normal of (V1 - V0) x (V2 - V0) in double precision; (0, 0, 1)
 // when the cross product is not longer than 1e-8. The facet is not changed.
 void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N);
 // Stores CalcFacetNormalPrecise in every facet of the vertex's facet list.
 void UpdateVertexFacetNormals(TSysVertex* Vertex);
+void RecalcFacetNormalsPrecise(TSysModel* Model);
 // For each facet F around the vertex: F's normal plus the normals of the
 // other facets whose dot product with it exceeds CosLimit, normalised, goes
 // to F's corner normal at the vertex. Nothing without a facet list.
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit);
+void FacetCentroid(const TSysFacet* Facet, TVector3f& C);
+// The area-weighted mean facet normal; (1, 0, 0) when it sums to zero.
+void ModelMeanNormal(TSysModel* Model, TVector3f& N);
+// Positive for a closed model whose facets wind counter-clockwise seen from
+// outside.
+float ModelVolume(TSysModel* Model);
+// Builds the links. False, with bit 0 set on the first facet that has a
+// side not shared by exactly two facets, when there is one.
+bool IsModelClosed(TSysModel* Model);
+// Unless Extend, the box is first reset to the empty box of +-1000000. The
+// model variant takes the vertices only when the model has a facet.
+void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool Extend);
+void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend);
+void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Box, bool Extend);
+float ModelBoundBoxDiagonal(TSysModel* Model);
+// True when no scratch pointer was set (also for a model without facets,
+// whose vertices are then left alone).
+bool ResetVertexTempPointers(TSysModel* Model);
+bool ResetFacetTempPointers(TSysModel* Model);
+// Copies Source's facets into Dest, skipping (and clearing the bits on) the
+// facets with a bit of SkipBits; with Reverse each copy has its first two
+// corners exchanged. The vertex copies are recorded in the Source vertices'
+// scratch pointers, which the caller clears first. Returns the facets added.
+int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits, bool Reverse);
+// Copies bit 0 of each Source vertex to the vertex at the same ring position
+// in Dest.
+void CopyVertexSelection(TSysModel* Source, TSysModel* Dest);
+// The facets the two vertices share, counted in the shorter facet list.
+int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2);
+// Pairs of neighbouring facets (P first, Q second) whose normals make a dot
+// product below cos(AngleDeg); listed facets carry Bits (128 when Bits is 0,
+// then cleared again). The caller owns the list.
+std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits,
+                                                             float AngleDeg);
+// Builds the links. Flags (bit 0) and counts the vertices whose facets fold
+// back onto each other within Tolerance; with Smooth moves each to the mean
+// of its neighbours.
+int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance);
+// Builds the links; deletes the vertices that belong to no facet.
+void RemoveUnusedVertices(TSysModel* Model);

@@ -1,64 +1,316 @@
+// Neighbourhood gathering, connected parts and local measures.
+
 #include "geometry/pu3DUtilUnit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
+#include "geometry/MeshWalk.h"
+#include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "model/search/puUtilUnit.h"
+#include "model/core/voSysCoreListsUnit.h"
+#include "model/curves/VeDataPermUnit.h"
 
-int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, double Tolerance,
-                                 TVector3d& X) {
-  const TVector3f v0 = Facet->Vertex[0]->Position();
-  const TVector3f& n = Facet->Normal;
-  const TVector3f d = VectorSub3f(B, A);
-  const float den = n.X * d.X + n.Y * d.Y + n.Z * d.Z;
-  const TVector3d nd = Vector3fTo3d(n);
-  const double toA = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, A)));
-  if (den >= -1e-6f && den <= 1e-6f) {
-    const double toB = VectorDot3d(nd, Vector3fTo3d(VectorSub3f(v0, B)));
-    return toB * toA < 0 ? -1 : 0;
+namespace {
+
+using meshwalk::ForEachFacetOf;
+using meshwalk::ForEachVertexOf;
+
+constexpr uint32_t kVertexMark = 0x80;
+constexpr uint32_t kFacetMark = 0x40;
+
+// Clears Mark on everything in the list when the gathering ends, whichever
+// way it ends.
+template <class T>
+class TClearMarksOnExit {
+ public:
+  TClearMarksOnExit(const TPointerList<T>& list, uint32_t mark) : list_(list), mark_(mark) {}
+  ~TClearMarksOnExit() {
+    for (T* item : list_) item->Flags &= ~mark_;
   }
-  const double s = toA / den;
-  if (!(s > 0 && s < 1)) return 0;
-  X = VectorAdd3d(Vector3fTo3d(A), VectorScale3d(Vector3fTo3d(d), s));
+  TClearMarksOnExit(const TClearMarksOnExit&) = delete;
+  TClearMarksOnExit& operator=(const TClearMarksOnExit&) = delete;
 
-  const TVector3d e1 = Vector3fTo3d(VectorSub3f(Facet->Vertex[1]->Position(), v0));
-  const TVector3d e2 = Vector3fTo3d(VectorSub3f(Facet->Vertex[2]->Position(), v0));
-  const TVector3d k = VectorCross3d(e1, nd);
-  const double det = -VectorDot3d(k, e2);
-  if (det >= -1e-6 && det <= 1e-6) return 0;
-  const TVector3d v0d = Vector3fTo3d(v0);
-  const float u = static_cast<float>(VectorDot3d(VectorSub3d(v0d, X), k) / det);
-  if (!(-Tolerance < u && u < 1 + Tolerance)) return 0;
-  // The weight of E1 from its largest component, the first of x, y, z on
-  // ties; none above 1e-6 makes the point fall outside.
-  double w = -2;
-  const double c[3] = {std::fabs(e1.X), std::fabs(e1.Y), std::fabs(e1.Z)};
-  for (int a = 0; a < 3; ++a)
-    if (c[a] > 1e-6 && c[a] >= c[(a + 1) % 3] && c[a] >= c[(a + 2) % 3]) {
-      w = (X[a] - v0d[a] - u * e2[a]) / e1[a];
-      break;
-    }
-  return (-Tolerance < w && w < 1 + Tolerance && u + w < 1 + 2 * Tolerance) ? 1 : 0;
+ private:
+  const TPointerList<T>& list_;
+  uint32_t mark_;
+};
+
+// The angle of D in the plane frame (U, W) in [0, 2 pi]: measured from U,
+// the far side of U when D's W component is not positive.
+double FrameAngle(const TVector3f& d, const TVector3f& u, const TVector3f& w) {
+  TVector2d q = VectorNormalize2d(MakeVector2d(VectorDot3f(d, u), VectorDot3f(d, w)));
+  double a = std::acos(std::clamp(q.X, -1.0, 1.0));
+  return q.Y > 0 ? a : 2 * 3.14159265358979323846 - a;
 }
 
-float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& Q) {
-  const TVector3f& n = Facet->Normal;
-  const TVector3d nd = Vector3fTo3d(n);
-  float d = 0;
-  bool outside = false;
-  for (int side = 0; side < 3 && !outside; ++side) {
-    const TVector3f s = Facet->Vertex[side]->Position(), e = Facet->Vertex[(side + 1) % 3]->Position();
-    const TVector3d out = VectorCross3d(Vector3fTo3d(VectorSub3f(e, s)), nd);
-    if (VectorDot3d(out, Vector3fTo3d(VectorSub3f(P, s))) >= 0) {
-      d = ClosestPointOnSegment(P, s, e, Q);
-      outside = true;
+}  // namespace
+
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
+                                                         float Radius) {
+  auto list = std::make_unique<TSysVertexTList>();
+  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  list->Add(Start);
+  Start->Flags |= kVertexMark;
+  const TVector3f centre = Start->Position();
+  const float r2 = Radius * Radius;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    TSysVertex* x = list->Get(i);
+    if (i > 0 && (x->Flags & StopBits)) continue;
+    ForEachFacetOf(x, [&](TSysFacet* f) {
+      for (TSysVertex* c : f->Vertex) {
+        if ((c->Flags & kVertexMark) || VectorSqrDistance3f(c->Position(), centre) >= r2) continue;
+        c->Flags |= kVertexMark;
+        list->Add(c);
+      }
+    });
+  }
+  return list;
+}
+
+std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings,
+                                                uint8_t StopBits) {
+  auto list = std::make_unique<TSysVertexTList>();
+  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  list->Add(Start);
+  Start->Flags |= kVertexMark;
+  const bool expandAll = (Start->Flags & StopBits) != 0;
+  int32_t next = 0;
+  for (int32_t ring = 0; ring < Rings; ++ring) {
+    const int32_t ringEnd = list->Count();
+    for (; next < ringEnd; ++next) {
+      TSysVertex* x = list->Get(next);
+      if (next > 0 && !expandAll && (x->Flags & StopBits)) continue;
+      if (x->Facets == nullptr || x->Facets->Count == 0) return list;
+      for (TSysFacet* f : *x->Facets)
+        for (TSysVertex* c : f->Vertex) {
+          if (c->Flags & kVertexMark) continue;
+          c->Flags |= kVertexMark;
+          list->Add(c);
+        }
+    }
+    if (list->Count() == ringEnd) break;
+  }
+  return list;
+}
+
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
+                                                   float Radius) {
+  auto list = std::make_unique<TSysFacetTList>();
+  TClearMarksOnExit<TSysFacet> clear(*list, kFacetMark);
+  list->Add(Start);
+  Start->Flags |= kFacetMark;
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    TSysFacet* f = list->Get(i);
+    for (TSysVertex* c : f->Vertex) {
+      if (VectorDistance3f(c->Position(), P) >= Radius) continue;
+      ForEachFacetOf(c, [&](TSysFacet* g) {
+        if (g->Flags & kFacetMark) return;
+        g->Flags |= kFacetMark;
+        list->Add(g);
+      });
     }
   }
-  if (!outside) {
-    const TVector3d p = Vector3fTo3d(P);
-    const double h = VectorDot3d(VectorSub3d(p, Vector3fTo3d(Facet->Vertex[0]->Position())), nd);
-    Q = Vector3dTo3f(VectorSub3d(p, VectorScale3d(nd, h)));
-    d = VectorDistance3f(Q, P);
+  return list;
+}
+
+void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& List) {
+  List.Clear();
+  if (Start->Flags & Bits) return;
+  auto visit = [&](TSysVertex* v) {
+    v->Flags |= Bits;
+    ForEachFacetOf(v, [&](TSysFacet* f) {
+      if (f->Flags & Bits) return;
+      f->Flags |= Bits;
+      List.Add(f);
+    });
+  };
+  visit(Start);
+  // The list is the queue: nodes appended while walking are reached too.
+  for (TSysFacetPtr* n = List.First; n; n = n->Next)
+    for (TSysVertex* c : n->Facet->Vertex)
+      if ((c->Flags & Bits) == 0) visit(c);
+}
+
+// Every part is what a copy of the whole model keeps once the facets of the
+// other parts and the vertices they leave bare are deleted. The parts are
+// built from their own elements instead, so that splitting a mesh into many
+// parts stays linear in its size.
+void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
+  TSysModel work;
+  work.Assign(*Source);
+  work.Facets.AndFlags(254);
+  work.Vertices.AndFlags(254);
+  work.BuildVertexFacetLinks(true);
+  // What every part shares: attributes, textures, curves, sketches, objects.
+  TSysModel shell;
+  shell.Assign(work);
+  shell.ClearMesh();
+
+  std::vector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::unordered_map<const TSysVertex*, size_t> ringIndex;
+  ringIndex.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::vector<TSysVertex*> bare;
+  ForEachVertexOf(&work, [&](TSysVertex* v) {
+    ringIndex.emplace(v, ring.size());
+    ring.push_back(v);
+    if (v->Facets == nullptr || v->Facets->Count == 0) bare.push_back(v);
+  });
+  int32_t facetNumber = 0;
+  for (TSysFacet* f = work.Facets.First; f; f = f->Next) f->Index = facetNumber++;
+
+  TSysFacetPtrList part;
+  std::vector<TSysVertex*> vertices;
+  std::vector<TSysFacet*> facets;
+  for (TSysVertex* start : ring) {
+    // Earlier parts carry bit 0, so the first vertex with a facet and
+    // without the bit starts the next part.
+    if ((start->Flags & 1) || start->Facets == nullptr || start->Facets->Count == 0) continue;
+    CollectConnectedFacets(start, 1, part);
+    if (part.Count <= 2) continue;
+
+    facets.assign(part.begin(), part.end());
+    std::sort(facets.begin(), facets.end(),
+              [](TSysFacet* a, TSysFacet* b) { return a->Index < b->Index; });
+    vertices.assign(bare.begin(), bare.end());
+    for (TSysFacet* f : facets)
+      for (TSysVertex* c : f->Vertex)
+        if (c->LinkTarget == nullptr) {
+          c->LinkTarget = c;  // listed once
+          vertices.push_back(c);
+        }
+    std::sort(vertices.begin(), vertices.end(),
+              [&](TSysVertex* a, TSysVertex* b) { return ringIndex[a] < ringIndex[b]; });
+
+    TSysModel* model = Owner->AddNew();
+    model->Assign(shell);
+    for (TSysVertex* v : vertices) v->LinkTarget = model->AddVertexCopy(*v);
+    // Scan-data links between vertices that both made it into the part.
+    for (TSysVertex* v : vertices) {
+      auto* scan = dynamic_cast<const TScanData*>(v->Data);
+      auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data);
+      if (scan == nullptr || scan->LinkedVertices == nullptr || copyScan == nullptr) continue;
+      for (TSysVertex* n : *scan->LinkedVertices)
+        if (n->LinkTarget) copyScan->AddLink(static_cast<TSysVertex*>(n->LinkTarget));
+    }
+    model->Facets.CreatePool(static_cast<int32_t>(facets.size()));
+    {
+      TStaticMemoryScope pool(*model->Facets.Pool);
+      for (TSysFacet* f : facets) {
+        TSysFacet* copy = model->AddFacetCopy(*f);
+        for (int k = 0; k < 3; ++k)
+          copy->Vertex[k] = static_cast<TSysVertex*>(f->Vertex[k]->LinkTarget);
+        copy->Flags &= 254;
+      }
+    }
+    for (TSysVertex* v : vertices) v->LinkTarget = nullptr;
+    model->BuildVertexFacetLinks(true);
   }
-  return VectorDot3d(Vector3fTo3d(VectorSub3f(Q, P)), nd) > 0 ? -d : d;
+  for (TSysVertex* v : ring) v->LinkTarget = nullptr;
+}
+
+void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {
+  TSysVertexTList neighbours;
+  TClearMarksOnExit<TSysVertex> clear(neighbours, kVertexMark);
+  TVector3d sum{};
+  ForEachFacetOf(Vertex, [&](TSysFacet* f) {
+    for (TSysVertex* c : f->Vertex) {
+      if (c == Vertex || (c->Flags & kVertexMark)) continue;
+      c->Flags |= kVertexMark;
+      neighbours.Add(c);
+      sum = VectorAdd3d(sum, Vector3fTo3d(c->Position()));
+    }
+  });
+  if (neighbours.Count() == 0) return;
+  TVector3d mean = VectorScale3d(sum, 1.0 / neighbours.Count());
+  Vertex->SetPosition(
+      Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
+}
+
+void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
+  int32_t n = List.Count();
+  if (n == 0) {
+    Ctr = {};
+    return;
+  }
+  if (n > 1 && List.First() == List.Last()) --n;
+  TVector3d sum{};
+  for (int32_t i = 0; i < n; ++i)
+    sum = VectorAdd3d(sum, Vector3fTo3d(List.GetVertex(i)->Position()));
+  Ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / n));
+}
+
+void LoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& Ctr) {
+  TVector3d sum{};
+  int32_t n = 0;
+  TSysVertexPtr* node = Loop.First;
+  while (node) {
+    sum = VectorAdd3d(sum, Vector3fTo3d(node->Vertex->Position()));
+    ++n;
+    node = node->Next;
+    if (node == Loop.First) break;
+  }
+  Ctr = n > 0 ? Vector3dTo3f(VectorScale3d(sum, 1.0 / n)) : TVector3f{};
+}
+
+float VertexCurvatureMeasure(const TSysVertexTList& List) {
+  TSysVertex* v = List.First();
+  TVector3f n;
+  EstimateVertexNormalWeighted(v, vnwAngle, n);
+  double sum = 0;
+  for (int32_t i = 1; i < List.Count(); ++i) {
+    TSysVertex* w = List.Get(i);
+    if (EdgeNotInterior(v, w)) return 1000000.0f;
+    TVector3f d = VectorSub3f(w->Position(), v->Position());
+    sum += VectorDot3f(d, n) / static_cast<double>(VectorDot3f(d, d));
+  }
+  return static_cast<float>(sum / List.Count());
+}
+
+bool EdgeNotInterior(TSysVertex* V1, TSysVertex* V2) {
+  return V1 == nullptr || V2 == nullptr || CountCommonFacets(V1, V2) < 2;
+}
+
+TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir) {
+  TSysVertex* best = nullptr;
+  float bestValue = -1e10f;
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    float h = VectorDot3f(Dir, v->Position());
+    if (h > bestValue) {
+      bestValue = h;
+      best = v;
+    }
+  });
+  return best;
+}
+
+bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
+  TSysVertex* const v[3] = {V0, V1, V2};
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* vi = v[i];
+    if (vi->Facets == nullptr || vi->Facets->Count == 0) continue;
+    const TVector3f p = vi->Position();
+    TVector3f n;
+    EstimateVertexNormalWeighted(vi, vnwAngle, n);
+    TVector3f e = VectorSub3f(v[(i + 1) % 3]->Position(), p);
+    TVector3f u = VectorNormalize3f(VectorSub3f(e, VectorScale3f(n, VectorDot3f(e, n))));
+    TVector3f w = VectorCross3f(n, u);
+    TVector3f d = VectorSub3f(v[(i + 2) % 3]->Position(), p);
+    TVector2d q = VectorNormalize2d(MakeVector2d(VectorDot3f(d, u), VectorDot3f(d, w)));
+    const double theta = std::acos(std::clamp(q.X, -1.0, 1.0));
+    // Measure the existing sides on the side of the new triangle.
+    if (q.Y < 0) w = VectorNegate3f(w);
+    for (TSysFacet* f : *vi->Facets) {
+      int32_t j = f->IndexOfVertex(vi);
+      if (j > 2) continue;
+      double a1 = FrameAngle(VectorSub3f(f->Vertex[(j + 1) % 3]->Position(), p), u, w);
+      double a2 = FrameAngle(VectorSub3f(f->Vertex[(j + 2) % 3]->Position(), p), u, w);
+      double a = std::min(a1, a2);
+      if (a > 1e-5 && a < theta - 1e-5) return false;
+    }
+  }
+  return true;
 }

@@ -1,25 +1,73 @@
 #pragma once
-// Point and segment tests against single facets, used by the facet search
-// cubes and the operations above them. A facet supplies its corners in
-// winding order and its stored unit normal, which is used as it stands.
+// Breadth-first gathering over the facet fans of a mesh (vertices within a
+// radius or a number of rings, facets near a point, connected parts) and the
+// local measures built on such neighbourhoods.
+//
+// The gatherings keep their result list as the queue: they append in
+// facet-list and corner order and expand entries in list order, so no walk
+// recurses however large the mesh. While they run, visited vertices carry
+// bit 0x80 and visited facets bit 0x40; an element already carrying the mark
+// on entry counts as visited. The marks are cleared on everything listed
+// before they return. All need the vertex-facet links unless they say they
+// build them.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "platform/PointerList.h"
 
+class TSysEdgeVertexPtrList;
 class TSysFacet;
+class TSysFacetPtrList;
+class TSysModel;
+class TSysModelCoreListOwner;
+class TSysVertex;
+class TSysVertexCoreList;
 
-// The crossing of the segment A-B with the facet: 1 when it crosses the
-// facet's plane strictly between its ends (parameter in (0, 1)) at a point X
-// inside the triangle widened by Tolerance in barycentric units; 0 when not;
-// -1 when the segment runs parallel to the plane (|N . (B - A)| <= 1e-6) with
-// its ends strictly on opposite sides of it. X is written once the crossing
-// parameter lies in (0, 1), even when the answer is then 0.
-int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, double Tolerance,
-                                 TVector3d& X);
+using TSysVertexTList = TPointerList<TSysVertex>;
+using TSysFacetTList = TPointerList<TSysFacet>;
 
-// The point Q of the facet nearest to P and the distance |P - Q|, negative
-// when P lies behind the facet ((Q - P) . N > 0). Q is P's foot on the plane
-// when P lies inside all three side planes (sides 0-1, 1-2, 2-0 in this
-// order), else the nearest point of the first side that P lies outside of.
-float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& Q);
+// Start first, then every vertex reached through facets whose squared
+// distance to Start is below Radius squared. A reached vertex carrying one of
+// StopBits is listed but not expanded (Start always is).
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
+                                                         float Radius);
+// Start first, then ring after ring of facet neighbours, up to Rings rings. A
+// vertex carrying StopBits is listed but not expanded, unless Start carries
+// them too. Meeting a vertex without facets while expanding ends the walk.
+std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits);
+// Start first; a listed facet passes on the facets around each of its
+// corners that lies closer than Radius to P.
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
+                                                   float Radius);
+// Clears List, then lists every facet reachable from Start through shared
+// vertices. Every reached vertex and facet gets Bits, which stay set; what
+// already carries one of them is not visited.
+void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& List);
+// Appends one new model per connected part of Source with more than two
+// facets to Owner; models already in Owner are left alone, Source is not
+// changed. Each part carries Source's attributes, curves, sketches and
+// objects, the vertices of no facet, its own vertices selected, and its
+// vertices and facets in Source's order; its links are built.
+void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner);
+// Moves the vertex halfway to the mean of its distinct facet neighbours.
+void SmoothVertexTowardNeighbours(TSysVertex* Vertex);
+// The mean of the listed positions, the last entry left out when it repeats
+// the first. One entry gives its position, none the origin.
+void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr);
+// The mean of the loop's vertex positions; the origin for a loop without
+// nodes.
+void LoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& Ctr);
+// List holds a vertex first and its neighbours after it: the mean over the
+// list of the neighbours' normal offsets divided by their squared distance;
+// 1000000 when a neighbour is not joined to the vertex by an interior edge.
+float VertexCurvatureMeasure(const TSysVertexTList& List);
+// True when either vertex is nil or the two share fewer than two facets.
+bool EdgeNotInterior(TSysVertex* V1, TSysVertex* V2);
+// The vertex with the largest Dir . position above -1e10 (the first of equal
+// ones); nil when none.
+TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir);
+// False when the triangle V0, V1, V2 would overlap a facet that already
+// meets one of its corners.
+bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2);

@@ -250,3 +250,17 @@ void WriteWholeFile(const std::string& fileName, std::span<const uint8_t> data) 
   file.WriteBuffer(data.data(), data.size());
   file.Commit();
 }
+
+std::span<const uint8_t> StreamBytesFromPosition(TStream& stream, std::vector<uint8_t>& holder) {
+  int64_t position = stream.GetPosition();
+  int64_t size = std::max<int64_t>(stream.GetSize() - position, 0);
+  if (size == 0) return {};
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream))
+    return {memory->Memory() + position, static_cast<size_t>(size)};
+  if (auto* view = dynamic_cast<TReadOnlyMemoryStream*>(&stream))
+    return {view->Memory() + position, static_cast<size_t>(size)};
+  holder.resize(static_cast<size_t>(size));
+  stream.ReadBuffer(holder.data(), holder.size());
+  stream.SetPosition(position);
+  return holder;
+}

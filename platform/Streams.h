@@ -128,6 +128,11 @@ class TSafeFileStream : public TFileStream {
   bool committed_ = false;
 };
 
+// The bytes from the stream's position to its end, to be read in place: the
+// memory of a memory stream itself, any other stream's bytes read into
+// Holder. The stream's position is left where it was.
+std::span<const uint8_t> StreamBytesFromPosition(TStream& stream, std::vector<uint8_t>& holder);
+
 // The whole content of a file; EFOpenError when it cannot be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& fileName);
 // Replaces the file with the bytes through TSafeFileStream.

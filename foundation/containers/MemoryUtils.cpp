@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "platform/Exceptions.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,9 +39,24 @@ namespace {
 
 std::atomic<TStaticBlockAllocator> gAllocator{nullptr};
 
+// Blocks of a bulk build over a large mesh run to hundreds of megabytes.
+// Backed by huge pages they cost one page fault per 2 MiB instead of one per
+// 4 KiB, which on a first touch is most of the build's time.
+constexpr size_t kHugePage = size_t(2) << 20;
+
 void* AllocateRaw(size_t bytes) {
   TStaticBlockAllocator allocator = gAllocator.load();
-  return allocator ? allocator(bytes) : std::malloc(bytes);
+  if (allocator) return allocator(bytes);
+#if defined(__linux__)
+  if (bytes >= kHugePage) {
+    size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (void* raw = std::aligned_alloc(kHugePage, rounded)) {
+      madvise(raw, rounded, MADV_HUGEPAGE);
+      return raw;
+    }
+  }
+#endif
+  return std::malloc(bytes);
 }
 
 [[noreturn]] void Fatal(const char* message) {
@@ -114,10 +133,20 @@ struct TStaticPoolAccess {
       throw EInvalidOperation("Pooled object created by a thread that has not begun the pool's use");
     // Pooled sizes are multiples of their alignment, so a pool that holds only
     // pooled objects never pads; raw pieces of odd sizes before them might.
+    // Alignments are powers of two; this runs once per pooled object, so no
+    // division.
     auto address = reinterpret_cast<uintptr_t>(pool->current_);
-    size_t pad = alignment > 1 ? (alignment - address % alignment) % alignment : 0;
+    size_t pad = static_cast<size_t>(-address) & (alignment - 1);
     if (pad && pool->remaining_ >= pad + size) pool->Alloc(pad);
-    void* piece = pool->Alloc(size);
+    void* piece;
+    if (pool->remaining_ >= size) {
+      piece = pool->current_;
+      WB_POOL_UNPOISON(piece, size);
+      pool->current_ += size;
+      pool->remaining_ -= size;
+    } else {
+      piece = pool->Alloc(size);
+    }
     std::memset(piece, 0, size);
     if (kTrackObjects) pool->live_.fetch_add(1, std::memory_order_relaxed);
     return piece;

@@ -281,6 +281,10 @@ std::string LoadTranslatedResString(const TResourceString& rs) {
   return store ? store->Translate(rs.Name, rs.Text) : std::string(rs.Text);
 }
 
+std::string FormatTranslatedResString(const TResourceString& rs, std::initializer_list<TFormatArg> args) {
+  return Format(LoadTranslatedResString(rs), args);
+}
+
 namespace {
 void SaveLanguage(const std::string& appKey, const char* valueName, TvoLanguage language) {
   TRegistry reg(TRegistryRoot::rrCurrentUser);

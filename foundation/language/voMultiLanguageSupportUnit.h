@@ -6,6 +6,7 @@
 // over Qt widgets is in qt/voMultiLanguageSupportQt.h). Language files are
 // XML "MultiLanguageSupport" documents of version "1.1".
 
+#include "platform/FormatText.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -166,6 +167,8 @@ bool RegisterResourceString(const TResourceString& rs);
 // The resource string in the display language of the global store; its own
 // text when there is no store or no translation.
 std::string LoadTranslatedResString(const TResourceString& rs);
+// The translated resource string used as a pattern of Format (platform/FormatText.h).
+std::string FormatTranslatedResString(const TResourceString& rs, std::initializer_list<TFormatArg> args);
 
 // Keep the user's choice below SOFTWARE\Quorin\<AppKey> of the per-user store.
 void SaveDisplayLanguage(const std::string& appKey, TvoLanguage language);

@@ -3,6 +3,7 @@
 // that is never stored: an evaluation applies A to a vector.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/ObjectRoot.h"
@@ -25,3 +26,12 @@ class TijConjugatedGradientEvaluation : public TObject {
 // that A is positive definite.
 void SolveConjugateGradient(TijConjugatedGradientEvaluation& evaluation, TDataVector& x, int32_t maxIterations,
                             double tolerance);
+
+// The iteration itself, for callers that hold A in a form of their own: X
+// holds the start on entry (b's length) and the last iterate on return. It
+// runs while the residual's sum of squares exceeds MinSumOfSquares, its root
+// mean square exceeds Tolerance and fewer than MaxIterations iterations have
+// run.
+void ConjugateGradientIterate(const std::function<void(const TDataVector&, TDataVector&)>& apply,
+                              const TDataVector& b, TDataVector& x, int32_t maxIterations, double tolerance,
+                              double minSumOfSquares);

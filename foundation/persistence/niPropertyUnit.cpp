@@ -1,5 +1,7 @@
 #include "foundation/persistence/niPropertyUnit.h"
 
+#include "foundation/persistence/niBasicFileFormatUnit.h"
+
 #include <pugixml.hpp>
 
 #include <cmath>
@@ -206,6 +208,11 @@ void TVirtualCustomObjectList::ReadFromXML(pugi::xml_node node) {
 
 void TniProp_XMLFileObject::LoadFromFile(const std::string& fileName) {
   ReadObjectFromXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), false);
+}
+
+void TniProp_XMLFileObject::LoadFromArchive(const std::string& fileName, const std::string& password) {
+  // Messages of this path stay untranslated: no language store is passed.
+  LoadContainerFile(fileName, password, nullptr, [this](TStream& stream) { LoadFromStream(stream); });
 }
 
 void TniProp_XMLFileObject::LoadFromStream(TStream& stream) {

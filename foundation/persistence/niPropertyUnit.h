@@ -68,6 +68,10 @@ class TniProp_XMLFileObject : public TVirtualPersistent {
   virtual std::string GetFileIdentifier() const = 0;
   virtual std::string GetFileVersion() const = 0;
   virtual void LoadFromFile(const std::string& fileName);
+  // A ".VXM" file is a zip container whose first entry is the document; any
+  // other file is read whole. An empty Password means the configured
+  // container password.
+  virtual void LoadFromArchive(const std::string& fileName, const std::string& password);
   virtual void LoadFromStream(TStream& stream);
   void SaveToFile(const std::string& fileName) const;
 };

@@ -4,7 +4,21 @@
 // vertex list, boundary loops) also have Circular; a ring keeps only First,
 // its last node being First->Prev.
 
+#include <algorithm>
+#include <cstdint>
+
+// The grow step of the model's static pools.
+constexpr int64_t kSysPoolGrowBlock = 0x80000;
+
 namespace syslist {
+
+// The first block of a pool estimated to need Estimate bytes. Small meshes
+// start with at most one grow block; a large one gets its whole estimate at
+// once, so that the pool can back it with huge pages (should that block not
+// be had, the pool falls back to grow blocks by itself).
+inline int64_t FirstPoolBlock(int64_t estimate) {
+  return estimate > 8 * kSysPoolGrowBlock ? estimate : std::min(kSysPoolGrowBlock, estimate);
+}
 
 template <class L, class N>
 inline void LinkLast(L& list, N* node) {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
-constexpr int64_t kPoolBlock = 0x80000;
+constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
+using syslist::FirstPoolBlock;
 
 // Calls Work for every vertex of the ring, in ring order.
 template <class Work>
@@ -46,31 +48,33 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
     if (UsePool) {
       ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
       SysFreeAndNil(LinkPool);
-      int64_t initial = std::min<int64_t>(
-          kPoolBlock, static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
-                          3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
+      int64_t initial =
+          FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
+                         3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
       LinkPool = new TStaticMemoryManager(initial, kPoolBlock, false);
       try {
         TStaticMemoryScope scope(*LinkPool);
+        // Count first, then lay out each list with its nodes side by side in
+        // ring order, so that later walks over the vertices and their facets
+        // read the pool front to back. Corners outside the ring have no list
+        // and are not linked.
         ForEachVertex(Vertices, [](TSysVertex* v) { v->Facets = new TStaticSysFacetPtrList(); });
-        // Count first, so that each list's nodes can be laid out side by side
-        // in the pool: the walks over a vertex's facets then stay in cache.
-        // Corners outside the ring have no list and are not linked.
         for (TSysFacet* f = Facets.First; f; f = f->Next)
           for (TSysVertex* c : f->Vertex)
             if (c && c->Facets) ++c->Facets->Count;
-        // While filling, a list's Last is the next node to fill; after the
-        // last fill it is the true last node.
+        ForEachVertex(Vertices, [](TSysVertex* v) {
+          TSysFacetPtrList* list = v->Facets;
+          int32_t n = list->Count;
+          list->Count = 0;
+          for (int32_t i = 0; i < n; ++i) list->LinkLast(new TStaticSysFacetPtr(nullptr));
+          // While filling, Last is the next node to fill; after the last fill
+          // it is the true last node.
+          list->Last = list->First;
+        });
         for (TSysFacet* f = Facets.First; f; f = f->Next) {
           for (TSysVertex* c : f->Vertex) {
             if (c == nullptr || c->Facets == nullptr) continue;
             TSysFacetPtrList* list = c->Facets;
-            if (list->First == nullptr) {
-              int32_t n = list->Count;
-              list->Count = 0;
-              for (int32_t i = 0; i < n; ++i) list->LinkLast(new TStaticSysFacetPtr(nullptr));
-              list->Last = list->First;
-            }
             TSysFacetPtr* node = list->Last;
             node->Facet = f;
             if (node->Next) list->Last = node->Next;
@@ -145,8 +149,7 @@ void TSysModel::BuildEdgeList() {
     int64_t perVertex = static_cast<int64_t>(sizeof(TStaticSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) +
                                              6 * sizeof(TStaticSysEdgePtr));
     int64_t initial =
-        std::min<int64_t>(kPoolBlock, perVertex * Vertices.Count +
-                                          static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
+        FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
     list->Pool = new TStaticMemoryManager(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own
@@ -157,20 +160,39 @@ void TSysModel::BuildEdgeList() {
     // Each vertex V gets its number b when its turn comes; a neighbour Q not
     // yet visited and not yet joined to V (flags not -b) gets the edge V-Q,
     // so every side is created once, by its end visited first, without any
-    // search.
+    // search. Every facet of the side V-Q is in V's list, so the facets are
+    // hung on their edges in the same walk (what AttachEdge does by walking
+    // the lists again).
+    std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     int32_t b = 0;
     ForEachVertex(Vertices, [&](TSysVertex* v) {
       ++b;
       v->Flags = static_cast<uint32_t>(b);
-      for (TSysFacet* f : *v->Facets)
-        for (TSysVertex* q : f->Vertex) {
-          if (q == nullptr || q->Facets == nullptr) continue;
+      joined.clear();
+      for (TSysFacet* f : *v->Facets) {
+        const int iv = f->IndexOfVertex(v);
+        for (int i = 0; i < 3; ++i) {
+          TSysVertex* q = f->Vertex[i];
+          if (i == iv || q == nullptr || q == v || q->Facets == nullptr) continue;
           int32_t mark = static_cast<int32_t>(q->Flags);
-          if (mark <= 0 && mark != -b) {
-            AttachEdge(list->AddEdge(v, q));
+          if (mark > 0) continue;  // visited: the side has its edge already
+          TSysEdge* e = nullptr;
+          if (mark != -b) {
+            e = list->AddEdge(v, q);
+            v->AddEdgePooled(e);
+            q->AddEdgePooled(e);
             q->Flags = static_cast<uint32_t>(-b);
+            joined.emplace_back(q, e);
+          } else {
+            for (auto& [w, edge] : joined)
+              if (w == q) e = edge;
           }
+          // The side ends at V when V follows Q in the facet.
+          TSysVertex* end = f->Vertex[(i + 1) % 3] == v ? v : q;
+          e->SetFacet(f, end);
+          f->SetEdgePooled(end == v ? iv : i, e);
         }
+      }
     });
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.

@@ -108,7 +108,11 @@ void TSysModel::MoveVertex(TSysVertex* Vertex, const TVector3f& P) {
   const bool cube = Facets.SearchCube && Vertex->Facets;
   if (cube)
     for (TSysFacet* f : *Vertex->Facets) Facets.SearchCube->Remove(f);
+  // The vertex cube files the vertex by position too; leaving it in its old
+  // cell would hide it from queries near its new place.
+  Vertices.SearchCubeRemove(Vertex);
   Vertex->SetPosition(P);
+  Vertices.SearchCubeInsert(Vertex);
   if (LinksBuilt) UpdateVertexFacetNormals(Vertex);
   if (cube)
     for (TSysFacet* f : *Vertex->Facets) Facets.SearchCube->Insert(f);

@@ -417,12 +417,10 @@ void TSysFacetList::Clear() {
 
 void TSysFacetList::CreatePool(int32_t ExpectedCount) {
   if (Pool) return;
-  constexpr int64_t kBlock = 0x80000;
-  int64_t initial = ExpectedCount == 0
-                        ? kBlock
-                        : std::min<int64_t>(kBlock, std::max<int64_t>(ExpectedCount, 1024) *
-                                                        static_cast<int64_t>(sizeof(TStaticSysFacet)));
-  Pool = new TStaticMemoryManager(initial, kBlock, false);
+  int64_t initial = ExpectedCount == 0 ? kSysPoolGrowBlock
+                                       : syslist::FirstPoolBlock(std::max<int64_t>(ExpectedCount, 1024) *
+                                                                 static_cast<int64_t>(sizeof(TStaticSysFacet)));
+  Pool = new TStaticMemoryManager(initial, kSysPoolGrowBlock, false);
 }
 
 TSysFacet* TSysFacetList::AddEmpty() {

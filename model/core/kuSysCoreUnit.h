@@ -21,6 +21,7 @@
 #include <iterator>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -42,6 +43,8 @@ class TTextureHandler;
 class TTextureImage;
 class TRenderer;
 class TObjectTransform;
+class TStream;
+class TGauge;
 
 // ---------------------------------------------------------------------------
 // The search cubes through which the rest of the system holds a list's cube.
@@ -205,6 +208,8 @@ class TSysVertexPtr : public TObject {
   TSysVertexPtr* Next = nullptr;
   TSysVertexPtr* Prev = nullptr;
   TSysVertex* Vertex;
+  // The number of the loop the node belongs to, once loops are numbered.
+  int32_t Tag = 0;
 };
 
 class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> {
@@ -307,6 +312,8 @@ class TSysEdgeVertexPtrList : public TObject {
   TSysVertexPtr* First = nullptr;
   TSysVertexPtr* Last = nullptr;
   TSysVertexPtr* Cursor = nullptr;
+  // The loop's position in its boundary list, once loops are numbered.
+  int32_t Index = 0;
 
  private:
   void LinkAtEnd(TSysVertexPtr* Node);
@@ -436,14 +443,15 @@ class TSysFacet : public TSysFacetAbstract {
   // their corner normals and first texture pairs.
   void Flip();
 
-  int32_t Index = 0;
+  // The fields that walks over the mesh touch come first, in one cache line.
+  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
+  TSysFacetEdgeData* EdgeData = nullptr;
   TSysFacet* Next = nullptr;
   TSysFacet* Prev = nullptr;
-  TSysFacetEdgeData* EdgeData = nullptr;
-  TVector3f Normal{};
   uint32_t Flags = 0;
+  int32_t Index = 0;
+  TVector3f Normal{};
   uint32_t Spare1 = 0;
-  TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
   TVector3f CornerNormals[3] = {};
   TSysTexture* TexCoords = nullptr;
   TObject* OwnedObject = nullptr;
@@ -626,6 +634,24 @@ class TSysVertexList : public TSysVertexListAbstract {
     if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
   }
 
+  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
+  // text), TBS (binary after a text header). Loading empties the list first
+  // and leaves it empty when the file is refused; a missing file or another
+  // extension reads nothing. Saving an unknown extension raises.
+  void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  void SaveToFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  void LoadFromPTA(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  void LoadFromASC(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  void LoadFromTBS(const std::string& FileName);
+  // Raises "Try to save empty point list" for an empty list.
+  void SaveToPTA(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  void SaveToPTS(const std::string& FileName, TGauge* Gauge);
+  void SaveToSCP(const std::string& FileName, TGauge* Gauge);
+  void SaveToASC(const std::string& FileName, TGauge* Gauge);
+  void SaveToASCStream(TStream& Stream, TGauge* Gauge);
+  void SaveToTBS(const std::string& FileName);
+
   void MoveCenterToOrigin();
   void TranslateXYZ(float DX, float DY, float DZ);
   void Translate(const TVector3f& V);
@@ -788,6 +814,66 @@ class TSysModel : public TSysModelAbstract {
   void RecalcNormals(void* Reserved, bool FacetNormals, bool VertexNormals) override;
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
+
+  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // The display attributes and the placement, nothing of the mesh.
+  void AssignAttributes(const TSysModel& Source);
+  // Clears the model and makes it a copy of Source (facets pooled); with
+  // AttributesOnly only the attributes and textures. The copy has neither
+  // links nor edges; an inconsistent Source leaves the model empty. Source's
+  // links are built for the copy (and freed again when it had none) and its
+  // facets' Index fields are overwritten.
+  void Assign(TSysModel& Source, int32_t Reserved = 0, bool CopySplineModels = false, bool AttributesOnly = false);
+  // A copy of the facets of Source with bit 0 set and of their corners; with
+  // no such facet, of the vertices with bit 0.
+  void AssignSelected(TSysModel& Source, int32_t Reserved, bool ClearVertexMarks);
+  // Adds copies of Source's vertices and facets (only the selected ones and
+  // their corners with SelectedOnly) behind the model's own.
+  void AppendModel(TSysModel& Source, bool SelectedOnly);
+  // Rebuilds the model from Source's facets with coincident corners welded
+  // and every winding made to agree with the facet's stored normal.
+  void AssignWelded(const TSysModel& Source, TGauge* Gauge);
+  // Moves the model by M (row-major, translation in the last column);
+  // normals are turned by its 3 x 3 part and not renormalised. Named apart
+  // from the placement field Transform, which C++ cannot share a name with.
+  void TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals);
+  void MoveCenterToOrigin();
+  void SortFacetsByDepth(const TVector3f& ViewDir);
+  // The inverse of the displayed placement, for points and for directions.
+  void WorldToModel(const TVector3f& P, TVector3f& Q) const;
+  void WorldToModelVector(const TVector3f& V, TVector3f& W) const;
+  // Bounds of everything the model holds; six zeros when it holds nothing.
+  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
+
+  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Marks every vertex with an open side with Flag + 2 and answers how many.
+  int32_t MarkBoundaryVertices(uint8_t Flag);
+  // Appends the neighbours of Vertex that carry all of Flags and are met an
+  // odd number of times over its facets, in order of their last meeting.
+  void GetMarkedNeighbours(uint8_t Flags, TSysVertex* Vertex, TSysVertexPtrList& List);
+  // Rebuilds Boundaries: one ring per traced loop of boundary vertices.
+  void FindBoundaries();
+  void TraceBoundary(TSysVertex* StartVertex);
+  bool IsBoundaryEnd(TSysVertex* Start, TSysVertex* Previous, TSysVertex* Candidate);
+  // With an edge list: the boundary edge that goes on from Edge's boundary
+  // vertex with the smallest (largest) turn around the vertex normal; nil
+  // without edge list or when Edge does not have exactly one facet.
+  TSysEdge* GetNextBoundaryEdgeMinAngle(TSysEdge* Edge);
+  TSysEdge* GetNextBoundaryEdgeMaxAngle(TSysEdge* Edge);
+
+  // Model files (model/files). Saving replaces the file only once it is
+  // completely written.
+  void SaveToSTLFile(const std::string& FileName, TGauge* Gauge);
+  void SaveToSTLStream(TStream& Stream, TGauge* Gauge);
+  // Binary STL from a stream holding the whole file, text STL otherwise.
+  // Raises on a file that is neither; the model is then empty.
+  void LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
+  void SavePointFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  // By extension. Raises for a missing file, an unknown extension and a
+  // format whose reader or writer this build does not have.
+  void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo,
+                    bool Repair);
+  void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
   TSysEdgeList* EdgeList = nullptr;
   TStaticMemoryManager* LinkPool = nullptr;

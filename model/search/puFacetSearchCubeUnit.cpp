@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/pu3DUtilUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "model/search/puCellScanUnit.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 namespace {
+WB_RESOURCESTRING(LanguageTest, rsCount, "%d models in %s");
 WB_RESOURCESTRING(LanguageTest, rsGreeting, "Hello");
 }
 
@@ -150,6 +151,10 @@ TEST(LanguageStore, GlobalStoreAndResourceStrings) {
     EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hej");
     first.SetDisplayLanguage(voLanguage_Dutch);
     EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hello");
+    first.RegisterText("LanguageTest_rsCount", "%d models in %s", "", false);
+    first.FindKey("LanguageTest_rsCount")->SetText(voLanguage_Danish, "%d modeller i %s");
+    first.SetDisplayLanguage(voLanguage_Danish);
+    EXPECT_EQ(FormatTranslatedResString(rsCount, {3, "ear.stl"}), "3 modeller i ear.stl");
   }
   EXPECT_EQ(GlobalLanguageSupport(), nullptr);
   EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hello");

@@ -98,10 +98,9 @@ TEST(XMLHandler, NeverLoadsExternalEntities) {
   // root is still the first child, the entity is not expanded.
   bool loaded = h.LoadFromXML("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" +
                               secret + "\">]>\n<R><T>&x;</T></R>");
-  if (loaded) {
-    EXPECT_STREQ(h.GetFirstChild().name(), "R");
-    EXPECT_EQ(h.ReadText(h.GetFirstChild(), "T", 0).find("SECRET"), std::string::npos);
-  }
+  ASSERT_TRUE(loaded) << h.LoadError();
+  EXPECT_STREQ(h.GetFirstChild().name(), "R");
+  EXPECT_EQ(h.ReadText(h.GetFirstChild(), "T", 0).find("SECRET"), std::string::npos);
 }
 
 TEST(ValidateXMLFile, ChecksContentAgainstTheCallersDocumentType) {

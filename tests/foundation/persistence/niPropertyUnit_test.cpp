@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/persistence/niBasicFileFormatUnit.h"
+#include "platform/StringList.h"
 #include "platform/Exceptions.h"
 #include "support/TempDir.h"
 
@@ -476,3 +478,31 @@ TEST(PersistentReflection, NamedAccessAndItsMessages) {
   EXPECT_TRUE(GetObjectPropertyByName(o, "Child", held));
   EXPECT_EQ(held, o.Child.get());
 }
+
+namespace {
+
+TEST(PropertyFile, LoadsFromAContainerOrAPlainFile) {
+  TTempDir dir;
+  TPropEverything original;
+  original.Int = 4711;
+  original.Wide = "Container";
+  std::string xml = dir.File("settings.xml");
+  original.SaveToFile(xml);
+  std::string container = dir.File("settings.VXM");
+  TStringList files;
+  files.Add(xml);
+  ZipFiles(container, files, "s3cret", nullptr, 0, 100, false, nullptr);
+
+  TPropEverything fromZip;
+  fromZip.LoadFromArchive(container, "s3cret");
+  EXPECT_EQ(fromZip.Int, 4711);
+  EXPECT_EQ(fromZip.Wide, "Container");
+  TPropEverything plain;
+  plain.LoadFromArchive(xml, "");
+  EXPECT_EQ(plain.Int, 4711);
+  TPropEverything wrong;
+  EXPECT_THROW(wrong.LoadFromArchive(container, "other"), Exception);
+  EXPECT_EQ(wrong.Int, 0);
+}
+
+}  // namespace

@@ -13,16 +13,11 @@
 #include <QVBoxLayout>
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "support/QtTestApp.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "foundation_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return QtTestApp(); }
 
 // A group box with a text of its own that it translates itself.
 class TOwnTextsBox : public QGroupBox, public IvoMultiLanguageWidget {

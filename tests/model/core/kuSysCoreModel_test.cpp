@@ -202,6 +202,21 @@ TEST(SysVertexList, SearchCubeFollowsAdditionsAndDeletions) {
   EXPECT_EQ(list.SearchCube, nullptr);
 }
 
+// A moved vertex is filed again at its new position.
+TEST(SysVertexList, MovingAVertexRefilesItInTheCube) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  const TpuBoundBox3f box(-9, 9, -9, 9, -9, 9);
+  m.Vertices.CreateSearchCube(&box, 1);
+  m.MoveVertex(a, {5, 0, 0});
+  EXPECT_EQ(CubeContents(*m.Vertices.SearchCube), std::set<void*>{a}) << "filed once";
+  TList old;
+  EXPECT_FALSE(m.Vertices.SearchCube->CollectPointCell({0, 0, 0}, old)) << "still filed at its old position";
+  TSysVertex* got;
+  EXPECT_EQ(m.Vertices.SearchCube->FindClosest({5, 0, 0}, got, 1), 0);
+  EXPECT_EQ(got, a);
+}
+
 TEST(SysVertexList, BoundsFindNearAndCenter) {
   TSysVertexList list;
   float b[6] = {7, 7, 7, 7, 7, 7};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/pu3DUtilUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace searchfix {

@@ -1,0 +1,144 @@
+#include "formats/niFileFormatunit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "geometry/niUtilUnit.h"
+#include "model/core/SysWeldGrid.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/files/SysModelFiles.h"
+#include "platform/Gauge.h"
+#include "platform/NumberText.h"
+#include "platform/Rounding.h"
+#include "platform/Streams.h"
+
+namespace {
+
+constexpr float kWeldTolerance = 0.00001f;
+
+// Tokens of the text separated by blanks, control characters and line ends.
+class TSTLTokens {
+ public:
+  explicit TSTLTokens(std::span<const uint8_t> text) : text_(text) {}
+
+  // False at the end of the text.
+  bool Next(std::string_view& token) {
+    while (pos_ < text_.size() && text_[pos_] <= ' ') ++pos_;
+    size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] > ' ') ++pos_;
+    token = std::string_view(reinterpret_cast<const char*>(text_.data()) + start, pos_ - start);
+    return pos_ > start;
+  }
+  void SkipLine() {
+    while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+  }
+  void Expect(const char* keyword) {
+    std::string_view token;
+    if (!Next(token) || !Is(token, keyword))
+      throw EReadError(std::string("Ascii STL file: Keyword ") + keyword + " missing");
+  }
+  float Number() {
+    std::string_view token;
+    Next(token);
+    return static_cast<float>(StrToFloatCommaAsDot(token));
+  }
+  TVector3f Vector() {
+    TVector3f v;
+    v.X = Number();
+    v.Y = Number();
+    v.Z = Number();
+    return v;
+  }
+  // Keyword against a token in any case; keywords are upper case.
+  static bool Is(std::string_view token, const char* keyword) {
+    size_t i = 0;
+    for (; keyword[i]; ++i) {
+      if (i >= token.size()) return false;
+      char c = token[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != keyword[i]) return false;
+    }
+    return i == token.size();
+  }
+  size_t Position() const { return pos_; }
+  size_t Size() const { return text_.size(); }
+
+ private:
+  std::span<const uint8_t> text_;
+  size_t pos_ = 0;
+};
+
+void AppendVectorLine(std::string& out, const char* prefix, const TVector3f& v) {
+  out += prefix;
+  for (float c : {v.X, v.Y, v.Z}) {
+    out += ' ';
+    out += FormatScientific(c, 7, 3, false);
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge) {
+  if (Gauge) Gauge->SetProgress(0);
+  std::string out = "solid Model\r\n";
+  out.reserve(static_cast<size_t>(Model->Facets.Count) * 260 + 32);
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    AppendVectorLine(out, "   facet normal", f->Normal);
+    out += "      outer loop\r\n";
+    for (TSysVertex* c : f->Vertex) AppendVectorLine(out, "         vertex", c->Position());
+    out += "      endloop\r\n";
+    out += "   endfacet\r\n";
+  }
+  out += "endsolid\r\n";
+  WriteWholeFile(FileName, std::span(reinterpret_cast<const uint8_t*>(out.data()), out.size()));
+  if (Gauge) Gauge->SetProgress(100);
+}
+
+void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
+  Model->Clear();
+  if (Gauge) Gauge->SetProgress(0);
+  std::vector<uint8_t> holder;
+  TSTLTokens tokens(StreamBytesFromPosition(Stream, holder));
+  tokens.Expect("SOLID");
+  tokens.SkipLine();
+
+  // About 250 bytes of text a facet.
+  TSysWeldGrid grid(kWeldTolerance, tokens.Size() / 80 + 3);
+  try {
+    Model->Facets.CreatePool(static_cast<int32_t>(std::min<size_t>(tokens.Size() / 250, INT32_MAX)));
+    TStaticMemoryScope pooled(*Model->Facets.Pool);
+    std::string_view token;
+    int64_t facets = 0;
+    while (tokens.Next(token) && TSTLTokens::Is(token, "FACET")) {
+      tokens.Expect("NORMAL");
+      TVector3f normal = tokens.Vector();
+      tokens.Expect("OUTER");
+      tokens.Expect("LOOP");
+      TVector3f p[3];
+      for (TVector3f& corner : p) {
+        tokens.Expect("VERTEX");
+        corner = tokens.Vector();
+      }
+      tokens.Expect("ENDLOOP");
+      tokens.Expect("ENDFACET");
+      if (!FiniteCorners(p)) RaiseNonFiniteCorner("Ascii STL", facets);
+
+      AddWeldedFacet(*Model, grid, normal, p);
+      if (++facets % 1000 == 0 && Gauge)
+        Gauge->SetProgress(
+            static_cast<int32_t>(RoundHalfEven(double(tokens.Position()) / double(tokens.Size()) * 100.0)));
+    }
+  } catch (...) {
+    Model->ClearMesh();
+    throw;
+  }
+  if (Gauge) Gauge->SetProgress(100);
+  Model->Vertices.SetCircular(true);
+  grid.MoveInto(Model->Vertices);
+  Model->BuildVertexFacetLinks(true);
+}

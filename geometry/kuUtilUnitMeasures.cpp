@@ -1,0 +1,262 @@
+// Facet normals, whole-model measures, copies of facets and selections, and
+// the topology queries built on the element queries.
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/MeshWalk.h"
+#include "geometry/kuUtilUnit.h"
+#include "geometry/pu3DUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
+#include "view/ibSysTexture.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using meshwalk::ForEachVertexOf;
+
+void ResetBox(TpuBoundBox3f& box) {
+  box.MinX = box.MinY = box.MinZ = 1000000.0f;
+  box.MaxX = box.MaxY = box.MaxZ = -1000000.0f;
+}
+
+void Widen(TpuBoundBox3f& box, const TVector3f& p) {
+  box.MinX = std::min(box.MinX, p.X);
+  box.MinY = std::min(box.MinY, p.Y);
+  box.MinZ = std::min(box.MinZ, p.Z);
+  box.MaxX = std::max(box.MaxX, p.X);
+  box.MaxY = std::max(box.MaxY, p.Y);
+  box.MaxZ = std::max(box.MaxZ, p.Z);
+}
+
+}  // namespace
+
+void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
+  TVector3d p0 = Vector3fTo3d(Facet->Vertex[0]->Position());
+  TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(Facet->Vertex[1]->Position()), p0),
+                              VectorSub3d(Vector3fTo3d(Facet->Vertex[2]->Position()), p0));
+  double len = VectorLength3d(c);
+  if (len <= 1e-8) {
+    N = MakeVector3f(0.0f, 0.0f, 1.0f);
+    return;
+  }
+  N = Vector3dTo3f(VectorScale3d(c, 1.0 / len));
+}
+
+void UpdateVertexFacetNormals(TSysVertex* Vertex) {
+  if (Vertex->Facets == nullptr) return;
+  for (TSysFacet* f : *Vertex->Facets) CalcFacetNormalPrecise(f, f->Normal);
+}
+
+void RecalcFacetNormalsPrecise(TSysModel* Model) {
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) CalcFacetNormalPrecise(f, f->Normal);
+}
+
+void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
+  if (Vertex->Facets == nullptr) return;
+  for (TSysFacet* f : *Vertex->Facets) {
+    TVector3f sum = f->Normal;
+    for (TSysFacet* g : *Vertex->Facets)
+      if (g != f && VectorDot3f(f->Normal, g->Normal) > CosLimit) sum = VectorAdd3f(sum, g->Normal);
+    TVector3f n = VectorNormalize3f(sum);
+    for (int corner = 0; corner < 3; ++corner)
+      if (f->Vertex[corner] == Vertex) f->CornerNormals[corner] = n;
+  }
+}
+
+void FacetCentroid(const TSysFacet* Facet, TVector3f& C) {
+  TVector3d s{};
+  for (const TSysVertex* v : Facet->Vertex) s = VectorAdd3d(s, Vector3fTo3d(v->Position()));
+  C = Vector3dTo3f(VectorScale3d(s, 1.0 / 3.0));
+}
+
+void ModelMeanNormal(TSysModel* Model, TVector3f& N) {
+  TVector3d sum{};
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    TVector3f w = VectorScale3f(f->Normal, FacetArea(f));
+    if (std::isnan(w.X)) continue;
+    sum = VectorAdd3d(sum, Vector3fTo3d(w));
+  }
+  N = VectorNormalize3f(Vector3dTo3f(sum));
+}
+
+float ModelVolume(TSysModel* Model) {
+  double sum = 0;
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    TVector3d p0 = Vector3fTo3d(f->Vertex[0]->Position());
+    TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), p0),
+                                VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), p0));
+    sum += VectorDot3d(p0, c);
+  }
+  return static_cast<float>(sum / 6.0);
+}
+
+bool IsModelClosed(TSysModel* Model) {
+  Model->BuildVertexFacetLinks(true);
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    for (int k = 0; k < 3; ++k)
+      if (ClassifyEdge(f->Vertex[k], f->Vertex[(k + 1) % 3]) != ecInterior) {
+        f->Flags |= 1;
+        return false;
+      }
+  return true;
+}
+
+void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool Extend) {
+  if (!Extend) ResetBox(Box);
+  TSysVertex* v = List.First;
+  for (int32_t i = 0; i < List.Count && v; ++i, v = v->Next) Widen(Box, v->Position());
+}
+
+void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend) {
+  if (!Extend) ResetBox(Box);
+  if (Model->Facets.Count > 0) CalcVertexListBoundBox(Model->Vertices, Box, true);
+}
+
+void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Box, bool Extend) {
+  if (!Extend) ResetBox(Box);
+  for (const TVector3f& p : Points) Widen(Box, p);
+}
+
+float ModelBoundBoxDiagonal(TSysModel* Model) {
+  TpuBoundBox3f box;
+  CalcModelBoundBox(Model, box, false);
+  return box.DiagonalLength();
+}
+
+bool ResetVertexTempPointers(TSysModel* Model) {
+  if (Model->Facets.Count == 0) return true;
+  bool none = true;
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->LinkTarget) none = false;
+    v->LinkTarget = nullptr;
+  });
+  return none;
+}
+
+bool ResetFacetTempPointers(TSysModel* Model) {
+  bool none = true;
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    if (f->TraceData) none = false;
+    f->TraceData = nullptr;
+  }
+  return none;
+}
+
+int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits, bool Reverse) {
+  int32_t added = 0;
+  for (TSysFacet* f = Source->Facets.First; f; f = f->Next) {
+    if (f->Flags & SkipBits) {
+      f->Flags &= ~static_cast<uint32_t>(SkipBits);
+      continue;
+    }
+    TSysVertex* c[3];
+    for (int k = 0; k < 3; ++k) {
+      TSysVertex* v = f->Vertex[k];
+      if (v->LinkTarget == nullptr) {
+        TSysVertex* copy = Dest->AddVertex(v->Position());
+        copy->Flags = v->Flags;
+        v->LinkTarget = copy;
+      }
+      c[k] = static_cast<TSysVertex*>(v->LinkTarget);
+    }
+    TSysFacet* g = Reverse ? Dest->AddFacet(c[1], c[0], c[2]) : Dest->AddFacet(c[0], c[1], c[2]);
+    if (f->TexCoords) {
+      const TVector2f* uv = f->TexCoords->UV;
+      g->TexCoords = Reverse ? new TSysTexture(0, uv[1], uv[0], uv[2])
+                             : new TSysTexture(0, uv[0], uv[1], uv[2]);
+    }
+    g->Flags = f->Flags;
+    ++added;
+  }
+  return added;
+}
+
+void CopyVertexSelection(TSysModel* Source, TSysModel* Dest) {
+  if (Source == nullptr || Dest == nullptr) return;
+  TSysVertex* s = Source->Vertices.First;
+  TSysVertex* d = Dest->Vertices.First;
+  if (s == nullptr || d == nullptr) return;
+  do {
+    if (s->Flags & vfSelected) d->Flags |= vfSelected;
+    s = s->Next;
+    d = d->Next;
+  } while (s && d && d != Dest->Vertices.First);
+}
+
+int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
+  if (V1->Facets == nullptr || V2->Facets == nullptr || V1->Facets->Count == 0 ||
+      V2->Facets->Count == 0)
+    return 0;
+  TSysVertex* shorter = V1->Facets->Count <= V2->Facets->Count ? V1 : V2;
+  TSysVertex* other = shorter == V1 ? V2 : V1;
+  int32_t n = 0;
+  for (TSysFacet* f : *shorter->Facets)
+    if (f->HasVertex(other)) ++n;
+  return n;
+}
+
+std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits,
+                                                             float AngleDeg) {
+  const uint32_t bits = Bits != 0 ? Bits : 128;
+  Model->Facets.AndFlags(~bits);
+  const float limit = static_cast<float>(std::cos(AngleDeg / 180.0 * kPi));
+  auto result = std::make_unique<TPointerList<TSysFacet>>();
+  for (TSysFacet* p = Model->Facets.First; p; p = p->Next) {
+    if (p->Flags & bits) continue;
+    for (int i = 0; i < 3; ++i) {
+      TSysFacetPtr* q = FindNeighbourFacet(p, p->Vertex[i], p->Vertex[(i + 1) % 3]);
+      if (q == nullptr || (q->Facet->Flags & bits) ||
+          VectorDot3f(p->Normal, q->Facet->Normal) >= limit)
+        continue;
+      result->Add(p);
+      result->Add(q->Facet);
+      p->Flags |= bits;
+      q->Facet->Flags |= bits;
+    }
+  }
+  if (Bits == 0)
+    for (TSysFacet* f : *result) f->Flags &= ~bits;
+  return result;
+}
+
+int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
+  Model->BuildVertexFacetLinks(true);
+  int32_t found = 0;
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->Facets == nullptr || v->Facets->Count == 0) return;
+    const TVector3f r = v->Facets->First->Facet->Normal;
+    int32_t aligned = 0, opposed = 0;
+    for (TSysFacet* f : *v->Facets) {
+      float d = VectorDot3f(f->Normal, r);
+      if (d > 0 && d > 1 - Tolerance)
+        ++aligned;
+      else if (d <= 0 && d < Tolerance - 1)
+        ++opposed;
+      else
+        return;
+    }
+    if (aligned == 0 || opposed == 0) return;
+    v->Flags |= vfSelected;
+    ++found;
+    if (!Smooth) return;
+    auto ring = GetVertexRings(v, 1, 0);
+    TVector3d sum{};
+    for (int32_t i = 1; i < ring->Count(); ++i)
+      sum = VectorAdd3d(sum, Vector3fTo3d(ring->Get(i)->Position()));
+    // Moving through the model recomputes the normals of the vertex's facets
+    // and keeps search cubes and edges current.
+    if (ring->Count() > 1)
+      Model->MoveVertex(v, Vector3dTo3f(VectorScale3d(sum, 1.0 / (ring->Count() - 1))));
+  });
+  return found;
+}
+
+void RemoveUnusedVertices(TSysModel* Model) {
+  Model->BuildVertexFacetLinks(true);
+  ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (v->Facets == nullptr || v->Facets->Count == 0) Model->DeleteVertex(v, false);
+  });
+}

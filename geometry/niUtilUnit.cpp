@@ -1,0 +1,24 @@
+#include "geometry/niUtilUnit.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+
+namespace {
+
+long double ConvertReplacing(std::string_view Text, char From, char To) {
+  std::string text(Text);
+  for (char& c : text)
+    if (c == From) c = To;
+  std::optional<long double> value = ParseExtended(text);
+  if (!value) throw EConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+  return *value;
+}
+
+}  // namespace
+
+long double StrToFloatCommaAsDot(std::string_view Text) { return ConvertReplacing(Text, ',', '.'); }
+
+long double IGESStrToFloat(std::string_view Text) { return ConvertReplacing(Text, 'D', 'E'); }

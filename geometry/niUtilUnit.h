@@ -1,0 +1,12 @@
+#pragma once
+// Locale-free number conversions for text model files and exchange formats.
+
+#include <string_view>
+
+// The number in Text after every "," became "." (so 1,5 and 1.5 both give
+// 1.5); EConvertError ("'<Text>' is not a valid floating point value") when
+// the result is no number, as for a text with two commas.
+long double StrToFloatCommaAsDot(std::string_view Text);
+// The same with every upper-case "D" read as the exponent letter "E", as IGES
+// writes reals (1.5D+02 gives 150); a lower-case "d" stays and is refused.
+long double IGESStrToFloat(std::string_view Text);

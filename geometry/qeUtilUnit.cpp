@@ -1,0 +1,295 @@
+// Boundary loops: building, tracing and the loop queries.
+
+#include "geometry/qeUtilUnit.h"
+
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "geometry/kuUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+constexpr uint32_t kChained = 0x40;
+constexpr float kFarAway = 3.4e38f;
+
+// Every node of a loop or path once, from the first node until the walk is
+// back at it or runs out.
+template <class Work>
+void ForEachNode(const TSysEdgeVertexPtrList* loop, Work work) {
+  TSysVertexPtr* n = loop->First;
+  while (n) {
+    TSysVertexPtr* next = n->Next;
+    work(n);
+    if (next == loop->First) break;
+    n = next;
+  }
+}
+
+TSysVertexPtr* LastNode(const TSysEdgeVertexPtrList& list) {
+  return list.Circular ? (list.First ? list.First->Prev : nullptr) : list.Last;
+}
+
+// Takes the chain marks off the boundary edges and frees an edge list that
+// was built for the walk alone, however the walk ends.
+class TBoundaryWalkCleanup {
+ public:
+  TBoundaryWalkCleanup(TSysModel* model, bool freeEdges) : model_(model), freeEdges_(freeEdges) {}
+  ~TBoundaryWalkCleanup() {
+    if (freeEdges_)
+      model_->FreeEdgeList();
+    else
+      for (TSysEdge* e : edges) e->Flags &= ~kChained;
+  }
+  TBoundaryWalkCleanup(const TBoundaryWalkCleanup&) = delete;
+  TBoundaryWalkCleanup& operator=(const TBoundaryWalkCleanup&) = delete;
+
+  std::vector<TSysEdge*> edges;
+
+ private:
+  TSysModel* model_;
+  bool freeEdges_;
+};
+
+float Distance(const TVector3f& a, const TVector3f& b) {
+  return std::sqrt(VectorSqrDistance3f(a, b));
+}
+
+bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
+  bool found = false;
+  ForEachNode(loop, [&](TSysVertexPtr* n) {
+    if (!found && VectorDistance3f(n->Vertex->Position(), p) <= 1e-7f) found = true;
+  });
+  return found;
+}
+
+}  // namespace
+
+void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
+  Boundaries.Clear();
+  TBoundaryWalkCleanup cleanup(Model, !Model->HasEdgeList());
+  TSysEdgeList* edges = Model->GetEdgeList();
+  for (TSysEdge* e = edges->First; e; e = e->Next) {
+    e->Flags &= ~kChained;
+    if (e->FacetCount() == 1) cleanup.edges.push_back(e);
+  }
+  for (TSysEdge* start : cleanup.edges) {
+    if (start->Flags & kChained) continue;
+    TSysEdgeVertexPtrList* loop = Boundaries.AddLoop();
+    TSysEdge* e = start;
+    do {
+      loop->Add(e->GetBoundaryVertex());
+      e->Flags |= kChained;
+      e = Model->GetNextBoundaryEdgeMinAngle(e);
+      if (e == nullptr) throw Exception("Invalid model");
+    } while ((e->Flags & kChained) == 0);
+    loop->SetCircular(true);
+  }
+}
+
+int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
+                                int32_t ExpectedCount) {
+  if (Start == nullptr) return 2;
+  if (Start->Facets == nullptr) return 3;
+  if (Loop == nullptr) Loop = new TSysEdgeVertexPtrList();
+  // Visited vertices are kept here rather than marked on the mesh: their
+  // values and flags carry the caller's data.
+  std::unordered_set<const TSysVertex*> visited{Start};
+  Loop->Add(Start);
+  TSysVertex* current = Start;
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (TSysFacet* f : *current->Facets) {
+      int32_t k = f->IndexOfVertex(current);
+      if (k > 2) continue;
+      TSysVertex* n = f->Vertex[(k + 1) % 3];
+      if (FindNeighbourFacet(f, current, n) != nullptr || visited.count(n)) continue;
+      visited.insert(n);
+      Loop->Add(n);
+      current = n;
+      moved = current->Facets != nullptr;
+      break;
+    }
+  }
+  int32_t result = Loop->Count < 3 ? 1 : Loop->Count != ExpectedCount ? 4 : 0;
+  if (result != 0) SysFreeAndNil(Loop);
+  return result;
+}
+
+bool VertexOnBoundary(TSysVertex* Vertex) {
+  for (TSysEdge* e : *Vertex->GetEdgeList())
+    if (e->FacetCount() == 1) return true;
+  return false;
+}
+
+int32_t NumberBoundaryLoops(TSysModel* Model, bool SelectVertices) {
+  if (Model->Boundaries.First == nullptr) return 1;
+  int32_t i = 0;
+  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+    loop->Index = i;
+    ForEachNode(loop, [&](TSysVertexPtr* n) {
+      n->Tag = i;
+      if (SelectVertices) n->Vertex->Flags |= vfSelected;
+    });
+  }
+  return 0;
+}
+
+int32_t SelectFacetsAroundLoop(const TSysEdgeVertexPtrList* Loop) {
+  if (Loop == nullptr || Loop->First == nullptr) return 1;
+  ForEachNode(Loop, [](TSysVertexPtr* n) {
+    if (n->Vertex->Facets == nullptr) return;
+    for (TSysFacet* f : *n->Vertex->Facets) {
+      f->Flags |= 1;
+      for (TSysVertex* c : f->Vertex) c->Flags |= vfSelected;
+    }
+  });
+  return 0;
+}
+
+float BoundaryLength(const TSysEdgeVertexPtrList* Loop) {
+  if (Loop == nullptr) return 0.0f;
+  double length = 0;
+  ForEachNode(Loop, [&](TSysVertexPtr* n) {
+    if (n->Next) length += VectorDistance3f(n->Vertex->Position(), n->Next->Vertex->Position());
+  });
+  return static_cast<float>(length);
+}
+
+int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
+  Index = 100000;
+  float best = -1.0f;
+  int32_t i = 0;
+  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+    float length = BoundaryLength(loop);
+    if (length > best) {
+      best = length;
+      Index = i;
+    }
+  }
+  return Model->Boundaries.First ? 0 : 1;
+}
+
+void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop) {
+  Loop = nullptr;
+  if (Model == nullptr) return;
+  float best = -1.0f;
+  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop) {
+    float length = BoundaryLength(loop);
+    if (length > best) {
+      best = length;
+      Loop = loop;
+    }
+  }
+}
+
+void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
+                              TSysEdgeVertexPtrList*& Second) {
+  if (Model == nullptr || Model->Boundaries.Count < 2) return;
+  TSysEdgeVertexPtrList* a = Model->Boundaries.First;
+  TSysEdgeVertexPtrList* b = a->NextLoop;
+  if (Model->Boundaries.Count == 2) {
+    // Two loops: the second wins a tie.
+    bool second = BoundaryLength(b) >= BoundaryLength(a);
+    Longest = second ? b : a;
+    Second = second ? a : b;
+    return;
+  }
+  bool first = BoundaryLength(a) >= BoundaryLength(b);
+  Longest = first ? a : b;
+  Second = first ? b : a;
+  for (TSysEdgeVertexPtrList* l = b->NextLoop; l; l = l->NextLoop) {
+    float length = BoundaryLength(l);
+    if (BoundaryLength(Longest) >= length) {
+      if (length > BoundaryLength(Second)) Second = l;
+    } else {
+      Second = Longest;
+      Longest = l;
+    }
+  }
+}
+
+namespace {
+
+// The loop owning the vertex with the smallest Measure below 1000000; the
+// first loop when none is that near.
+template <class Measure>
+float NearestLoopBy(TSysModel* model, TSysEdgeVertexPtrList*& loop, Measure measure) {
+  loop = model->Boundaries.First;
+  if (loop == nullptr) return 1.0f;
+  float best = 1000000.0f;
+  for (TSysEdgeVertexPtrList* l = model->Boundaries.First; l; l = l->NextLoop)
+    ForEachNode(l, [&](TSysVertexPtr* n) {
+      float d = measure(n->Vertex->Position());
+      if (d < best) {
+        best = d;
+        loop = l;
+      }
+    });
+  return 0.0f;
+}
+
+}  // namespace
+
+float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop,
+                              const TVector3f& Direction, const TVector3f& LinePoint) {
+  return NearestLoopBy(Model, Loop, [&](const TVector3f& p) {
+    return PointLineDistance3f(p, LinePoint, Direction);
+  });
+}
+
+float FindBoundaryNearestPoint(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& P) {
+  return NearestLoopBy(Model, Loop, [&](const TVector3f& p) { return VectorSqrDistance3f(p, P); });
+}
+
+TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model,
+                                                const TSysEdgeVertexPtrList* Loop) {
+  if (Model == nullptr || Loop == nullptr || Loop->First == nullptr) return nullptr;
+  TSysEdgeVertexPtrList* best = nullptr;
+  double bestMean = kFarAway;
+  for (TSysEdgeVertexPtrList* l = Model->Boundaries.First; l; l = l->NextLoop) {
+    if (l == Loop || l->First == nullptr) continue;
+    double sum = 0;
+    ForEachNode(Loop, [&](TSysVertexPtr* n) { sum += LoopMinDistanceToVertex(n->Vertex, l); });
+    double mean = sum / Loop->Count;
+    if (mean < bestMean) {
+      bestMean = mean;
+      best = l;
+    }
+  }
+  return best;
+}
+
+float LoopMinDistance(const TVector3f& P, const TSysEdgeVertexPtrList* Loop) {
+  if (Loop == nullptr) throw Exception("No boundary present.");
+  float best = kFarAway;
+  ForEachNode(Loop,
+              [&](TSysVertexPtr* n) { best = std::min(best, Distance(P, n->Vertex->Position())); });
+  return best;
+}
+
+float LoopMinDistanceToVertex(const TSysVertex* Vertex, const TSysEdgeVertexPtrList* Loop) {
+  return LoopMinDistance(Vertex->Position(), Loop);
+}
+
+void RemovePathPointsOnBoundaries(TSysModel* Model, TSysEdgeVertexPtrList* Path) {
+  if (Model == nullptr || Path == nullptr || Path->First == nullptr) return;
+  Model->FindBoundaries();
+  if (Model->Boundaries.First == nullptr) return;
+  // Each point is judged with the neighbours it has when its turn comes, so
+  // a deleted point's neighbours close up before the next one is judged.
+  std::vector<TSysVertexPtr*> order;
+  ForEachNode(Path, [&](TSysVertexPtr* n) { order.push_back(n); });
+  for (TSysVertexPtr* r : order) {
+    TSysVertexPtr* next = r->Next ? r->Next : Path->First;
+    TSysVertexPtr* prev = r->Prev ? r->Prev : LastNode(*Path);
+    for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop) {
+      if (OnLoop(r->Vertex->Position(), loop) && OnLoop(next->Vertex->Position(), loop) &&
+          OnLoop(prev->Vertex->Position(), loop)) {
+        Path->Delete(r);
+        break;
+      }
+    }
+  }
+}

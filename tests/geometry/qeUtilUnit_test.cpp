@@ -1,0 +1,263 @@
+// Boundary loops: building from the edge list, tracing from a vertex, and
+// the loop queries.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/GeometryFixtures.h"
+#include "geometry/qeUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
+  std::vector<TSysVertex*> v;
+  TSysVertexPtr* n = loop->First;
+  for (int32_t i = 0; i < loop->Count && n; ++i, n = n->Next) v.push_back(n->Vertex);
+  return v;
+}
+
+// A loop of the given points added to the model's boundary list (vertices
+// are added to the model as well).
+TSysEdgeVertexPtrList* AddLoop(TSysModel& m, std::initializer_list<TVector3f> points) {
+  TSysEdgeVertexPtrList* loop = m.Boundaries.AddLoop();
+  for (const TVector3f& p : points) loop->Add(m.AddVertex(p));
+  loop->SetCircular(true);
+  return loop;
+}
+
+TEST(BuildBoundaryLoops, ClosedMeshAndSingleTriangle) {
+  TSysModel tet;
+  geomfix::MakeUnitTetrahedron(tet);
+  BuildBoundaryLoops(&tet, tet.Boundaries);
+  EXPECT_EQ(tet.Boundaries.Count, 0);
+  int32_t index = 0;
+  EXPECT_EQ(FindLongestBoundary(&tet, index), 1);
+  EXPECT_EQ(index, 100000);
+  EXPECT_EQ(BoundaryLength(nullptr), 0.0f);
+  EXPECT_FALSE(tet.HasEdgeList()) << "an edge list built for the walk goes again";
+
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  m.AddFacet(a, b, c);
+  m.BuildEdgeList();
+  TSysVertex* start = m.EdgeList->First->GetBoundaryVertex();
+  BuildBoundaryLoops(&m, m.Boundaries);
+  EXPECT_TRUE(m.HasEdgeList()) << "an edge list that was there stays";
+  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next)
+    EXPECT_EQ(e->Flags & 0x40, 0u) << "chain marks cleared";
+  ASSERT_EQ(m.Boundaries.Count, 1);
+  TSysEdgeVertexPtrList* loop = m.Boundaries.First;
+  EXPECT_TRUE(loop->Circular);
+  std::vector<TSysVertex*> got = LoopVertices(loop);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0], start) << "starts at the end vertex of the first edge";
+  // Winding order a -> b -> c, from wherever it starts.
+  const std::vector<TSysVertex*> winding = {a, b, c, a, b};
+  size_t k =
+      static_cast<size_t>(std::find(winding.begin(), winding.end(), got[0]) - winding.begin());
+  EXPECT_EQ(got[1], winding[k + 1]);
+  EXPECT_EQ(got[2], winding[k + 2]);
+  EXPECT_FLOAT_EQ(BoundaryLength(loop), 2 + std::sqrt(2.0f));
+}
+
+TEST(BuildBoundaryLoops, TwoHolesTouchingAtAVertex) {
+  TSysModel m;
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 4, 4);
+  auto at = [&](int i, int j) { return g[static_cast<size_t>(j * 5 + i)]; };
+  // Open cells (1, 1) and (2, 2); they meet at vertex (2, 2) only.
+  std::vector<TSysFacet*> open;
+  for (int cell : {1 * 4 + 1, 2 * 4 + 2})
+    for (int k : {0, 1}) open.push_back(geomfix::FacetAt(m, 2 * cell + k));
+  for (TSysFacet* f : open) m.DeleteFacet(f, false);
+  m.BuildVertexFacetLinks(true);
+  BuildBoundaryLoops(&m, m.Boundaries);
+  ASSERT_EQ(m.Boundaries.Count, 3) << "the rim and one loop per hole";
+  int holes = 0;
+  for (TSysEdgeVertexPtrList* loop = m.Boundaries.First; loop; loop = loop->NextLoop) {
+    if (loop->Count == 16) continue;
+    ++holes;
+    std::vector<TSysVertex*> hole = LoopVertices(loop);
+    ASSERT_EQ(hole.size(), 4u);
+    // The four corners of one cell, told by the mean of the loop.
+    float mx = 0;
+    for (TSysVertex* v : hole) mx += v->X / 4;
+    int c = mx < 2 ? 1 : 2;
+    for (TSysVertex* v : {at(c, c), at(c + 1, c), at(c + 1, c + 1), at(c, c + 1)})
+      EXPECT_NE(std::find(hole.begin(), hole.end(), v), hole.end()) << "hole of cell " << c;
+  }
+  EXPECT_EQ(holes, 2);
+}
+
+TEST(BuildBoundaryLoops, ChainWithoutContinuationRaises) {
+  // Two corners on one spot: at that spot the chain finds no side to turn
+  // to.
+  TSysModel m;
+  m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({0, 0, 0}), m.AddVertex({0, 1, 0}));
+  try {
+    BuildBoundaryLoops(&m, m.Boundaries);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Invalid model");
+  }
+  ASSERT_EQ(m.Boundaries.Count, 1) << "the unfinished loop stays";
+  EXPECT_FALSE(m.Boundaries.First->Circular);
+  EXPECT_FALSE(m.HasEdgeList()) << "the edge list built for the walk goes on the error path too";
+}
+
+TEST(TraceBoundaryFromVertex, ResultsAndUntouchedValues) {
+  TSysModel m;
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);
+  for (TSysVertex* v : g) v->Value = 234234.0f;  // the values carry quality data
+  m.BuildVertexFacetLinks(true);
+  TSysEdgeVertexPtrList* loop = nullptr;
+  ASSERT_EQ(TraceBoundaryFromVertex(loop, g[0], 6), 0);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(LoopVertices(loop), (std::vector<TSysVertex*>{g[0], g[1], g[2], g[5], g[4], g[3]}));
+  for (TSysVertex* v : g) EXPECT_EQ(v->Value, 234234.0f);
+  delete loop;
+
+  loop = new TSysEdgeVertexPtrList();
+  EXPECT_EQ(TraceBoundaryFromVertex(loop, g[1], 5), 4);
+  EXPECT_EQ(loop, nullptr) << "a wrong count frees the loop";
+  EXPECT_EQ(TraceBoundaryFromVertex(loop, nullptr, 3), 2);
+  TSysVertex* loose = m.AddVertex({7, 7, 7});
+  m.FreeVertexFacetLinks();
+  EXPECT_EQ(TraceBoundaryFromVertex(loop, loose, 3), 3);
+
+  // Two facets over the same corners facing apart: no side is open.
+  TSysModel twin;
+  TSysVertex* a = twin.AddVertex({0, 0, 0});
+  TSysVertex* b = twin.AddVertex({1, 0, 0});
+  TSysVertex* c = twin.AddVertex({0, 1, 0});
+  twin.AddFacet(a, b, c);
+  twin.AddFacet(c, b, a);
+  twin.BuildVertexFacetLinks(true);
+  EXPECT_EQ(TraceBoundaryFromVertex(loop, a, 1), 1);
+  EXPECT_EQ(loop, nullptr);
+}
+
+TEST(BoundaryQueries, OnBoundaryNumberingAndSelection) {
+  TSysModel m;
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2);
+  EXPECT_EQ(NumberBoundaryLoops(&m, true), 1);
+  m.BuildVertexFacetLinks(true);
+  m.BuildEdgeList();
+  EXPECT_TRUE(VertexOnBoundary(g[0]));
+  EXPECT_FALSE(VertexOnBoundary(g[4]));
+  TSysVertex* loose = m.AddVertex({9, 9, 9});
+  EXPECT_FALSE(VertexOnBoundary(loose));
+  EXPECT_NE(loose->Edges, nullptr);
+
+  BuildBoundaryLoops(&m, m.Boundaries);
+  AddLoop(m, {{5, 5, 5}, {6, 5, 5}});
+  EXPECT_EQ(NumberBoundaryLoops(&m, true), 0);
+  EXPECT_EQ(m.Boundaries.Last->Index, 1);
+  EXPECT_EQ(m.Boundaries.Last->First->Tag, 1);
+  EXPECT_EQ(m.Boundaries.First->First->Next->Tag, 0);
+  EXPECT_TRUE(g[1]->Flags & vfSelected);
+  EXPECT_FALSE(g[4]->Flags & vfSelected);
+
+  m.Vertices.AndFlags(0);
+  EXPECT_EQ(SelectFacetsAroundLoop(nullptr), 1);
+  TSysEdgeVertexPtrList around;
+  around.Add(g[0]);
+  EXPECT_EQ(SelectFacetsAroundLoop(&around), 0);
+  EXPECT_EQ(geomfix::FacetAt(m, 0)->Flags & 1, 1u);
+  EXPECT_EQ(geomfix::FacetAt(m, 2)->Flags & 1, 0u);
+  EXPECT_TRUE(g[4]->Flags & vfSelected) << "corners of the selected facets";
+  EXPECT_FALSE(g[2]->Flags & vfSelected);
+}
+
+TEST(BoundaryQueries, LongestLoopsAndTies) {
+  TSysModel two;
+  TSysEdgeVertexPtrList* a = AddLoop(two, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  TSysEdgeVertexPtrList* b = AddLoop(two, {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+  TSysEdgeVertexPtrList *longest = nullptr, *second = nullptr;
+  FindTwoLongestBoundaries(&two, longest, second);
+  EXPECT_EQ(longest, b) << "two equal loops: the second is the longest";
+  EXPECT_EQ(second, a);
+  int32_t index = -1;
+  EXPECT_EQ(FindLongestBoundary(&two, index), 0);
+  EXPECT_EQ(index, 0) << "the first of equal loops";
+  TSysEdgeVertexPtrList* loop = nullptr;
+  LongestBoundaryLoop(&two, loop);
+  EXPECT_EQ(loop, a);
+
+  TSysModel three;
+  TSysEdgeVertexPtrList* p = AddLoop(three, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  AddLoop(three, {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}});
+  TSysEdgeVertexPtrList* small = AddLoop(three, {{9, 0, 0}, {9.5f, 0, 0}, {9, 0.5f, 0}});
+  TSysEdgeVertexPtrList* big = AddLoop(three, {{0, 9, 0}, {3, 9, 0}, {0, 12, 0}});
+  FindTwoLongestBoundaries(&three, longest, second);
+  EXPECT_EQ(longest, big);
+  EXPECT_EQ(second, p) << "the first of the two equal ones, passed down by the bigger";
+  EXPECT_NE(second, small);
+  EXPECT_EQ(FindLongestBoundary(&three, index), 0);
+  EXPECT_EQ(index, 3);
+
+  TSysModel one;
+  AddLoop(one, {{0, 0, 0}, {1, 0, 0}});
+  longest = second = nullptr;
+  FindTwoLongestBoundaries(&one, longest, second);
+  EXPECT_EQ(longest, nullptr) << "nothing written with one loop";
+  FindTwoLongestBoundaries(nullptr, longest, second);
+}
+
+TEST(BoundaryQueries, NearestLoops) {
+  TSysModel m;
+  TSysEdgeVertexPtrList* empty = nullptr;
+  EXPECT_EQ(FindBoundaryNearestPoint(&m, empty, {0, 0, 0}), 1.0f);
+  EXPECT_EQ(empty, nullptr);
+  TSysEdgeVertexPtrList* a = AddLoop(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  TSysEdgeVertexPtrList* b = AddLoop(m, {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}});
+  TSysEdgeVertexPtrList* c = AddLoop(m, {{3, 0, 0}, {4, 0, 0}, {3, 1, 0}});
+  TSysEdgeVertexPtrList* got = nullptr;
+  EXPECT_EQ(FindBoundaryNearestPoint(&m, got, {10.2f, 0.5f, 0}), 0.0f);
+  EXPECT_EQ(got, b);
+  FindBoundaryNearestPoint(&m, got, {5000, 0, 0});
+  EXPECT_EQ(got, a) << "nothing within 1000: the first loop";
+  EXPECT_EQ(FindBoundaryNearestLine(&m, got, {0, 0, 1}, {3.9f, 0.1f, 0}), 0.0f);
+  EXPECT_EQ(got, c);
+  EXPECT_EQ(FindNearestOtherBoundary(&m, a), c);
+  EXPECT_EQ(FindNearestOtherBoundary(&m, b), c);
+  TSysEdgeVertexPtrList copy;
+  copy.AssignList(*b);
+  EXPECT_EQ(FindNearestOtherBoundary(&m, &copy), b) << "a copy finds the loop it came from";
+  EXPECT_EQ(FindNearestOtherBoundary(nullptr, a), nullptr);
+
+  EXPECT_FLOAT_EQ(LoopMinDistance({0, 0, 2}, a), 2.0f);
+  EXPECT_FLOAT_EQ(LoopMinDistanceToVertex(m.Vertices.First, c), 3.0f);
+  TSysEdgeVertexPtrList none;
+  EXPECT_EQ(LoopMinDistance({0, 0, 0}, &none), 3.4e38f);
+  try {
+    LoopMinDistance({0, 0, 0}, nullptr);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "No boundary present.");
+  }
+}
+
+TEST(RemovePathPointsOnBoundaries, RunsAlongALoopKeepTheirEnds) {
+  TSysModel m;
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 6, 2);
+  auto at = [&](int i, int j) { return g[static_cast<size_t>(j * 7 + i)]; };
+  m.BuildVertexFacetLinks(true);
+  // In along the middle row, then along the bottom rim, then back inside.
+  TSysEdgeVertexPtrList path;
+  std::vector<TSysVertex*> points = {at(1, 1), at(1, 0), at(2, 0), at(3, 0),
+                                     at(4, 0), at(5, 0), at(5, 1)};
+  for (TSysVertex* v : points) path.Add(v);
+  RemovePathPointsOnBoundaries(&m, &path);
+  EXPECT_EQ(LoopVertices(&path),
+            (std::vector<TSysVertex*>{at(1, 1), at(1, 0), at(5, 0), at(5, 1)}));
+  RemovePathPointsOnBoundaries(nullptr, &path);
+  RemovePathPointsOnBoundaries(&m, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Boundary vertices and loops from the vertex-facet links, and the step
+// from one boundary edge to the next.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
+  std::vector<TSysVertex*> out;
+  TSysVertexPtr* n = loop->First;
+  for (int32_t i = 0; i < loop->Count; ++i, n = n->Next) out.push_back(n->Vertex);
+  return out;
+}
+
+std::vector<std::vector<TSysVertex*>> Loops(const TSysModel& m) {
+  std::vector<std::vector<TSysVertex*>> out;
+  for (TSysEdgeVertexPtrList* l = m.Boundaries.First; l; l = l->NextLoop) {
+    EXPECT_TRUE(l->Circular);
+    out.push_back(LoopVertices(l));
+  }
+  return out;
+}
+
+// Two triangles in z = 0, counter-clockwise from +z, that share only the
+// vertex C, returned first: (C, A1, A2) on the left, (C, B1, B2) on the right.
+std::vector<TSysVertex*> MakeBowTie(TSysModel& m) {
+  TSysVertex* c = m.AddVertex({0, 0, 0});
+  TSysVertex* a1 = m.AddVertex({-1, 1, 0});
+  TSysVertex* a2 = m.AddVertex({-1, -1, 0});
+  TSysVertex* b1 = m.AddVertex({1, -1, 0});
+  TSysVertex* b2 = m.AddVertex({1, 1, 0});
+  m.AddFacet(c, a1, a2);
+  m.AddFacet(c, b1, b2);
+  return {c, a1, a2, b1, b2};
+}
+
+// A unit triangle, or a unit square of two triangles, in z = 0,
+// counter-clockwise from +z; the vertices in rim order.
+std::vector<TSysVertex*> MakePolygon(TSysModel& m, bool square) {
+  std::vector<TSysVertex*> v = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0})};
+  if (square) v.push_back(m.AddVertex({1, 1, 0}));
+  v.push_back(m.AddVertex({0, 1, 0}));
+  m.AddFacet(v[0], v[1], v.back());
+  if (square) m.AddFacet(v[1], v[2], v[3]);
+  return v;
+}
+
+TEST(BoundaryLoops, AClosedMeshOrAModelWithoutLinksHasNoneToTrace) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 1);
+  sphere.BuildVertexFacetLinks(true);
+  TSysModel unlinked;
+  MakePolygon(unlinked, false);
+  for (TSysModel* m : {&sphere, &unlinked}) {
+    EXPECT_EQ(m->MarkBoundaryVertices(0x40), 0);
+    m->FindBoundaries();
+    EXPECT_EQ(m->Boundaries.Count, 0);
+  }
+}
+
+TEST(BoundaryLoops, ATriangleOrASquareGivesOneLoopInCornerOrder) {
+  for (bool square : {false, true}) {
+    TSysModel m;
+    std::vector<TSysVertex*> v = MakePolygon(m, square);
+    m.BuildVertexFacetLinks(true);
+    v[0]->Flags = 0x1 | 0x100;  // bit 0 stays, bits above the low byte go
+    EXPECT_EQ(m.MarkBoundaryVertices(0x40), static_cast<int32_t>(v.size()));
+    EXPECT_EQ(v[0]->Flags & ~0x80u, 0x43u);  // bit 7 is scratch
+    m.FindBoundaries();
+    ASSERT_EQ(m.Boundaries.Count, 1);
+    EXPECT_EQ(Loops(m)[0], v);
+    for (TSysVertex* w : v) EXPECT_EQ(w->VertexColor, 0xFFFFFFu);
+  }
+}
+
+TEST(BoundaryLoops, AnOpenFanRimIsOneLoopAndItsHubIsOnIt) {
+  TSysModel m;
+  meshfix::MakeFan(m, 6, false);
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  ASSERT_EQ(m.Boundaries.Count, 1);
+  EXPECT_EQ(m.Boundaries.First->Count, 8);
+  // Round a closed fan only the rim is boundary.
+  TSysModel closed;
+  meshfix::MakeFan(closed, 6, true);
+  closed.BuildVertexFacetLinks(true);
+  closed.FindBoundaries();
+  EXPECT_EQ(closed.Boundaries.Count, 1);
+  EXPECT_EQ(closed.Boundaries.First->Count, 6);
+}
+
+TEST(BoundaryLoops, TwoTrianglesMeetingAtAVertexGiveOneLoopEach) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = MakeBowTie(m);  // c, a1, a2, b1, b2
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  EXPECT_EQ(Loops(m), (std::vector<std::vector<TSysVertex*>>{{v[1], v[2], v[0]}, {v[3], v[4], v[0]}}));
+}
+
+TEST(BoundaryLoops, TwoHolesTouchingAtAVertexAreTracedApart) {
+  // A 4 x 4 grid of cells in z = 0 without the cells (1, 1) and (2, 2): two
+  // square holes that share the grid point (2, 2).
+  TSysModel m;
+  TSysVertex* p[5][5];
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) p[y][x] = m.AddVertex({float(x), float(y), 0});
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      if ((x == 1 && y == 1) || (x == 2 && y == 2)) continue;
+      m.AddFacet(p[y][x], p[y][x + 1], p[y + 1][x + 1]);
+      m.AddFacet(p[y][x], p[y + 1][x + 1], p[y + 1][x]);
+    }
+  m.BuildVertexFacetLinks(true);
+  EXPECT_EQ(m.MarkBoundaryVertices(0x40), 16 + 7);
+  m.FindBoundaries();
+  std::vector<std::vector<TSysVertex*>> loops = Loops(m);
+  ASSERT_EQ(loops.size(), 3u);
+  std::vector<size_t> sizes;
+  for (auto& l : loops) sizes.push_back(l.size());
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 16}));
+  for (auto& l : loops) {
+    if (l.size() != 4) continue;
+    // Each hole is one square cell with the shared point on it.
+    EXPECT_NE(std::find(l.begin(), l.end(), p[2][2]), l.end());
+    float minX = 9, maxX = -9;
+    for (TSysVertex* v : l) minX = std::min(minX, v->X), maxX = std::max(maxX, v->X);
+    EXPECT_EQ(maxX - minX, 1.0f);
+  }
+}
+
+TEST(BoundaryLoops, MarkedNeighboursMetTwiceCancelOut) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 3, false);  // hub, r0..r3
+  m.BuildVertexFacetLinks(true);
+  for (TSysVertex* w : v) w->Flags = 0x6;
+  TSysVertexPtrList list;
+  m.GetMarkedNeighbours(0x6, v[0], list);
+  // r1 and r2 lie in two facets each; r0 and r3 in one.
+  std::vector<TSysVertex*> got(list.begin(), list.end());
+  EXPECT_EQ(got, (std::vector<TSysVertex*>{v[1], v[4]}));
+  v[4]->Flags = 0x2;
+  list.Clear();
+  m.GetMarkedNeighbours(0x6, v[0], list);
+  EXPECT_EQ(list.Count, 1);
+}
+
+TEST(BoundaryLoops, TheNextBoundaryEdgeTurnsByTheSmallestOrLargestAngle) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = MakeBowTie(m);
+  TSysEdge* free = nullptr;
+  m.BuildVertexFacetLinks(true);
+  EXPECT_EQ(m.GetNextBoundaryEdgeMinAngle(free), nullptr);
+  m.BuildEdgeList();
+  TSysEdge* incoming = m.FindEdge(v[2], v[0]);  // a2 -> c, boundary vertex c
+  ASSERT_NE(incoming, nullptr);
+  ASSERT_EQ(incoming->GetBoundaryVertex(), v[0]);
+  // Seen from +z, turning counter-clockwise from c->a2: c->b1 after 90
+  // degrees, c->a1 after 270.
+  EXPECT_EQ(m.GetNextBoundaryEdgeMinAngle(incoming), m.FindEdge(v[0], v[3]));
+  EXPECT_EQ(m.GetNextBoundaryEdgeMaxAngle(incoming), m.FindEdge(v[0], v[1]));
+
+  TSysModel square;
+  std::vector<TSysVertex*> p = MakePolygon(square, true);  // p00, p10, p11, p01
+  square.BuildEdgeList();
+  EXPECT_EQ(square.GetNextBoundaryEdgeMinAngle(square.FindEdge(p[1], p[3])), nullptr) << "an inner edge";
+  TSysEdge* e = square.FindEdge(p[0], p[1]);
+  std::vector<TSysVertex*> walked;
+  for (int i = 0; i < 4 && e; ++i, e = square.GetNextBoundaryEdgeMinAngle(e)) walked.push_back(e->GetBoundaryVertex());
+  EXPECT_EQ(walked, (std::vector<TSysVertex*>{p[1], p[2], p[3], p[0]}));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// STL files against two well-known open tools: admesh and assimp read what
+// we write with the counts we wrote, and we read what they write.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "formats/niFileFormatunit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Streams.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Standard output of a shell command (standard error dropped).
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+bool HaveTool(const char* name) { return !RunCommand(std::string("command -v ") + name).empty(); }
+
+// The first integer after Label in Text, -1 when absent.
+long NumberAfter(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  at = text.find_first_of("0123456789\n", at + label.size());
+  if (at == std::string::npos || text[at] == '\n') return -1;
+  return std::stol(text.substr(at));
+}
+
+// Vertex and facet counts of the mesh as admesh welds it, from the header of
+// the OFF file it writes ("OFF", then "<vertices> <faces> 0").
+std::pair<long, long> AdmeshCounts(const TTempDir& dir, const std::string& file) {
+  std::string off = dir.File("admesh.off");
+  std::string report = RunCommand("admesh --write-off='" + off + "' '" + file + "'");
+  EXPECT_EQ(NumberAfter(report, "Total disconnected facets"), 0) << report;
+  std::vector<uint8_t> bytes = ReadWholeFile(off);
+  std::istringstream text(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  long vertices = -1, faces = -1;
+  text >> magic >> vertices >> faces;
+  return {vertices, faces};
+}
+
+class StlInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("admesh") || !HaveTool("assimp")) GTEST_SKIP() << "admesh or assimp not installed";
+    meshfix::MakeSphere(sphere_, 2);  // 162 vertices, 320 facets
+  }
+  void ExpectLoads(const std::string& file) {
+    TMemoryStream s;
+    s.LoadFromFile(file);
+    TSysModel m;
+    m.LoadFromSTLStream(s, nullptr, 0, 100, false);
+    EXPECT_EQ(m.Vertices.Count, 162) << file;
+    EXPECT_EQ(m.Facets.Count, 320) << file;
+    meshfix::ExpectConsistent(m);
+  }
+  TTempDir dir_;
+  TSysModel sphere_;
+};
+
+TEST_F(StlInterop, AdmeshAndAssimpReadOurBinaryAndTextFilesWithOurCounts) {
+  const std::string binary = dir_.File("ours_binary.stl"), text = dir_.File("ours_text.stl");
+  sphere_.SaveToSTLFile(binary, nullptr);
+  SaveASCIISTL(text, &sphere_, nullptr);
+  for (const std::string& file : {binary, text}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(AdmeshCounts(dir_, file), std::make_pair(162L, 320L));
+    std::string info = RunCommand("assimp info '" + file + "'");
+    EXPECT_EQ(NumberAfter(info, "\nFaces:"), 320) << info;
+  }
+}
+
+TEST_F(StlInterop, WeReadTheBinaryAndTextFilesThatAdmeshAndAssimpWrite) {
+  const std::string source = dir_.File("source.stl");
+  SaveASCIISTL(source, &sphere_, nullptr);
+  const std::string admeshBinary = dir_.File("admesh_b.stl"), admeshText = dir_.File("admesh_a.stl");
+  const std::string assimpBinary = dir_.File("assimp_b.stl"), assimpText = dir_.File("assimp_a.stl");
+  RunCommand("admesh -b '" + admeshBinary + "' -a '" + admeshText + "' '" + source + "'");
+  RunCommand("assimp export '" + source + "' '" + assimpBinary + "' -fstlb");
+  RunCommand("assimp export '" + source + "' '" + assimpText + "' -fstl");
+  for (const std::string& file : {admeshBinary, admeshText, assimpBinary, assimpText}) ExpectLoads(file);
+}
+
+}  // namespace
