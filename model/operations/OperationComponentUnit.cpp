@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/util/GaugeUtils.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 
 WB_REGISTER_CLASS(TOperationComponent);
@@ -35,6 +36,12 @@ void TOperationComponent::ShareGauge(TOperationComponent& inner, float from, flo
   inner.ProgressGauge = ProgressGauge;
   inner.ProgressStart = SetGaugeFraction(ProgressStart, ProgressEnd, nullptr, from);
   inner.ProgressEnd = SetGaugeFraction(ProgressStart, ProgressEnd, nullptr, to);
+}
+
+TSysModel& TOperationComponent::PrepareOutputModel() {
+  if (!OModel) throw Exception("OModel = nil");
+  if (IModel && IModel != OModel) OModel->Assign(*IModel);
+  return *OModel;
 }
 
 int32_t TOperationComponent::TakeResult(const TOperationComponent& inner, int32_t result) {

@@ -63,6 +63,10 @@ class TOperationComponent : public TVirtualPersistent {
   // Hands this component's gauge and the part From..To (fractions of its own
   // range) to an inner component.
   void ShareGauge(TOperationComponent& inner, float from, float to) const;
+  // The input/output convention of most operations: raises "OModel = nil"
+  // without an output model; with an input model, makes the output a full
+  // copy of it first. Answers the model to work on.
+  TSysModel& PrepareOutputModel();
   // Takes over an inner component's failure text; answers its result.
   int32_t TakeResult(const TOperationComponent& inner, int32_t result);
 };

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/util/voBasicUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/MeshFixtures.h"
 #include "platform/Gauge.h"
 
 namespace {
@@ -150,3 +152,37 @@ TEST(OperationComponent, DriversCreateComponentsByClassName) {
   component->SetProgressPercent(75);
   EXPECT_EQ(wrapper.GetProgress(), 75);
 }
+
+namespace {
+
+// Deletes the first facet of the model it is given.
+class TDropFirstFacet : public TOperationComponent {
+  WB_CLASS(TDropFirstFacet, TOperationComponent)
+  int32_t Execute() override {
+    return RunGuarded([&] {
+      TSysModel& m = PrepareOutputModel();
+      m.DeleteFacet(m.Facets.First, true);
+    });
+  }
+};
+WB_REGISTER_CLASS(TDropFirstFacet);
+
+TEST(OperationComponent, InputIsCopiedIntoTheOutputOrTheOutputChangedInPlace) {
+  TSysModel input, output;
+  meshfix::MakeTetrahedron(input);
+  TDropFirstFacet drop;
+  EXPECT_EQ(drop.Execute(), -1);
+  EXPECT_EQ(drop.MessageText, "OModel = nil");
+
+  drop.IModel = &input;
+  drop.OModel = &output;
+  EXPECT_EQ(drop.Execute(), 0);
+  EXPECT_EQ(input.Facets.Count, 4);
+  EXPECT_EQ(output.Facets.Count, 3);
+
+  drop.IModel = nullptr;  // chained on one model
+  EXPECT_EQ(drop.Execute(), 0);
+  EXPECT_EQ(output.Facets.Count, 2);
+}
+
+}  // namespace
