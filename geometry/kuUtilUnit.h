@@ -24,6 +24,19 @@ class TSysVertexPtrList;
 class TpuBoundBox3f;
 
 // ---------------------------------------------------------------------------
+// Operation models
+
+// Readies the models of an operation: without an input model the operation
+// works in place (the input becomes the output); with two different models
+// the output becomes a copy of the input. Raises Exception when the output
+// model is nil.
+void PrepareOperationModels(TSysModel*& InputModel, TSysModel*& OutputModel);
+// Without an input model, stores a new copy of the output model as the input
+// and answers true; the caller then owns and frees that copy. Raises like
+// PrepareOperationModels.
+bool PrepareInputModelCopy(TSysModel*& InputModel, TSysModel*& OutputModel);
+
+// ---------------------------------------------------------------------------
 // Edge and vertex queries
 
 // Edge classes by the number of facets two vertices share. Note the order:

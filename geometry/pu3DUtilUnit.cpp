@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/MeshWalk.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
+#include "model/curves/VeDataPermUnit.h"
 
 namespace {
 
@@ -129,6 +132,84 @@ void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& 
   for (TSysFacetPtr* n = List.First; n; n = n->Next)
     for (TSysVertex* c : n->Facet->Vertex)
       if ((c->Flags & Bits) == 0) visit(c);
+}
+
+// Every part is what a copy of the whole model keeps once the facets of the
+// other parts and the vertices they leave bare are deleted. The parts are
+// built from their own elements instead, so that splitting a mesh into many
+// parts stays linear in its size.
+void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
+  TSysModel work;
+  work.Assign(*Source);
+  work.Facets.AndFlags(254);
+  work.Vertices.AndFlags(254);
+  work.BuildVertexFacetLinks(true);
+  // What every part shares: attributes, textures, curves, sketches, objects.
+  TSysModel shell;
+  shell.Assign(work);
+  shell.ClearMesh();
+
+  std::vector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::unordered_map<const TSysVertex*, size_t> ringIndex;
+  ringIndex.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::vector<TSysVertex*> bare;
+  ForEachVertexOf(&work, [&](TSysVertex* v) {
+    ringIndex.emplace(v, ring.size());
+    ring.push_back(v);
+    if (v->Facets == nullptr || v->Facets->Count == 0) bare.push_back(v);
+  });
+  int32_t facetNumber = 0;
+  for (TSysFacet* f = work.Facets.First; f; f = f->Next) f->Index = facetNumber++;
+
+  TSysFacetPtrList part;
+  std::vector<TSysVertex*> vertices;
+  std::vector<TSysFacet*> facets;
+  for (TSysVertex* start : ring) {
+    // Earlier parts carry bit 0, so the first vertex with a facet and
+    // without the bit starts the next part.
+    if ((start->Flags & 1) || start->Facets == nullptr || start->Facets->Count == 0) continue;
+    CollectConnectedFacets(start, 1, part);
+    if (part.Count <= 2) continue;
+
+    facets.assign(part.begin(), part.end());
+    std::sort(facets.begin(), facets.end(),
+              [](TSysFacet* a, TSysFacet* b) { return a->Index < b->Index; });
+    vertices.assign(bare.begin(), bare.end());
+    for (TSysFacet* f : facets)
+      for (TSysVertex* c : f->Vertex)
+        if (c->LinkTarget == nullptr) {
+          c->LinkTarget = c;  // listed once
+          vertices.push_back(c);
+        }
+    std::sort(vertices.begin(), vertices.end(),
+              [&](TSysVertex* a, TSysVertex* b) { return ringIndex[a] < ringIndex[b]; });
+
+    TSysModel* model = Owner->AddNew();
+    model->Assign(shell);
+    for (TSysVertex* v : vertices) v->LinkTarget = model->AddVertexCopy(*v);
+    // Scan-data links between vertices that both made it into the part.
+    for (TSysVertex* v : vertices) {
+      auto* scan = dynamic_cast<const TScanData*>(v->Data);
+      auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data);
+      if (scan == nullptr || scan->LinkedVertices == nullptr || copyScan == nullptr) continue;
+      for (TSysVertex* n : *scan->LinkedVertices)
+        if (n->LinkTarget) copyScan->AddLink(static_cast<TSysVertex*>(n->LinkTarget));
+    }
+    model->Facets.CreatePool(static_cast<int32_t>(facets.size()));
+    {
+      TStaticMemoryScope pool(*model->Facets.Pool);
+      for (TSysFacet* f : facets) {
+        TSysFacet* copy = model->AddFacetCopy(*f);
+        for (int k = 0; k < 3; ++k)
+          copy->Vertex[k] = static_cast<TSysVertex*>(f->Vertex[k]->LinkTarget);
+        copy->Flags &= 254;
+      }
+    }
+    for (TSysVertex* v : vertices) v->LinkTarget = nullptr;
+    model->BuildVertexFacetLinks(true);
+  }
+  for (TSysVertex* v : ring) v->LinkTarget = nullptr;
 }
 
 void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {

@@ -21,6 +21,7 @@ class TSysEdgeVertexPtrList;
 class TSysFacet;
 class TSysFacetPtrList;
 class TSysModel;
+class TSysModelCoreListOwner;
 class TSysVertex;
 class TSysVertexCoreList;
 
@@ -44,6 +45,12 @@ std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVect
 // vertices. Every reached vertex and facet gets Bits, which stay set; what
 // already carries one of them is not visited.
 void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& List);
+// Appends one new model per connected part of Source with more than two
+// facets to Owner; models already in Owner are left alone, Source is not
+// changed. Each part carries Source's attributes, curves, sketches and
+// objects, the vertices of no facet, its own vertices selected, and its
+// vertices and facets in Source's order; its links are built.
+void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner);
 // Moves the vertex halfway to the mean of its distinct facet neighbours.
 void SmoothVertexTowardNeighbours(TSysVertex* Vertex);
 // The mean of the listed positions, the last entry left out when it repeats
