@@ -9,7 +9,8 @@
 // every query's answer is checked against the other's.
 //
 // Facet side: a 1 M-facet surface, the facet search cube's build and its
-// closest-facet queries; a sample is checked against brute force.
+// closest-facet queries (near and far in random order, near in surface
+// order); a sample of near and far queries is checked against brute force.
 //
 // Run: build/release/bench/bench_search (release preset).
 
@@ -190,7 +191,7 @@ void BM_VertexAgreement(benchmark::State& state) {
 // vertices.
 struct TFacetData {
   TSysModel Model;
-  std::vector<TVector3f> Queries, Far;
+  std::vector<TVector3f> Queries, Far, Ordered;
 };
 
 TFacetData& Facets() {
@@ -219,6 +220,12 @@ TFacetData& Facets() {
       d->Queries.push_back({p.X + near(rng), p.Y + near(rng), p.Z + near(rng)});
       d->Far.push_back({p.X + off(rng) * 0.3f, p.Y + off(rng) * 0.3f, p.Z + off(rng)});
     }
+    // Near queries along the surface's rows, as a walk over a second mesh's
+    // vertices makes them.
+    for (int i = 0; i < rows * cols; i += rows * cols / 200000) {
+      const TVector3f p = SurfacePoint(i / cols, i % cols, rows, cols, rng);
+      d->Ordered.push_back({p.X + near(rng), p.Y + near(rng), p.Z + near(rng)});
+    }
     return d;
   }();
   return *data;
@@ -242,7 +249,9 @@ void BM_FacetBuild(benchmark::State& state) {
 
 void BM_FacetClosest(benchmark::State& state) {
   TFacetSearchCube& cube = *FacetCube();
-  const std::vector<TVector3f>& q = state.range(0) ? Facets().Far : Facets().Queries;
+  // 0: near, random order; 1: far, random order; 2: near, surface order.
+  const std::vector<TVector3f>& q =
+      state.range(0) == 0 ? Facets().Queries : state.range(0) == 1 ? Facets().Far : Facets().Ordered;
   double sum = 0;
   for (auto _ : state) {
     for (const TVector3f& p : q) {
@@ -287,7 +296,7 @@ BENCHMARK(BM_VertexQuery_Cube)->ArgName("queries")->DenseRange(0, 2)->Unit(bench
 BENCHMARK(BM_VertexQuery_Nanoflann)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VertexAgreement)->ArgName("queries")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FacetBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FacetClosest)->ArgName("far")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FacetClosest)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FacetBruteForceCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -12,7 +12,7 @@
 // coordinates (halves away from zero).
 //
 // Cell storage. A cell is one small block: a header and its item slots
-// (and, for a cube that keeps item points, a point per slot). Slots run
+// (and, for a cube that keeps item keys, a few floats per slot). Slots run
 // oldest first; everything the grid shows runs newest first, so an item
 // added last is the cell's first item and a removal moves the first item
 // into the removed one's slot. A bulk build sizes every block exactly and

@@ -5,8 +5,9 @@
 // list builds and owns one on demand; other code builds its own over a list
 // with a chosen box and cell size.
 //
-// The cube keeps each vertex's point beside it, as entered: a vertex that
-// moves must be removed at its old position and inserted again.
+// The cube keeps each vertex's point beside its reference, as it was when
+// entered: a vertex that moves must be removed at its old position and
+// inserted again.
 
 #include "model/core/kuSysCoreUnit.h"
 
