@@ -32,6 +32,8 @@ set(WB_LINKS_peers foundation model)
 # External packages a folder needs (imported targets or plain library names).
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
+find_package(OpenGL REQUIRED)
+set(WB_EXTERNAL_model OpenGL::GL)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS

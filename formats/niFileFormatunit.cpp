@@ -1,5 +1,7 @@
 #include "formats/niFileFormatunit.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -108,6 +110,8 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
   // About 250 bytes of text a facet.
   TSysWeldGrid grid(kWeldTolerance, tokens.Size() / 80 + 3);
   try {
+    Model->Facets.CreatePool(static_cast<int32_t>(std::min<size_t>(tokens.Size() / 250, INT32_MAX)));
+    TStaticMemoryScope pooled(*Model->Facets.Pool);
     std::string_view token;
     int64_t facets = 0;
     while (tokens.Next(token) && TSTLTokens::Is(token, "FACET")) {

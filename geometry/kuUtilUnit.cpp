@@ -24,6 +24,34 @@ TSysFacetPtr* NodeOf(const TSysFacetPtrList* list, const TSysFacet* f) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Operation models
+
+namespace {
+
+void CheckOutputModel(const TSysModel* output) {
+  if (output == nullptr) throw Exception("The OModel variabe must never be NIL.");
+}
+
+}  // namespace
+
+void PrepareOperationModels(TSysModel*& InputModel, TSysModel*& OutputModel) {
+  CheckOutputModel(OutputModel);
+  if (InputModel == nullptr)
+    InputModel = OutputModel;
+  else if (InputModel != OutputModel)
+    OutputModel->Assign(*InputModel);
+}
+
+bool PrepareInputModelCopy(TSysModel*& InputModel, TSysModel*& OutputModel) {
+  CheckOutputModel(OutputModel);
+  if (InputModel != nullptr) return false;
+  auto copy = std::make_unique<TSysModel>();
+  copy->Assign(*OutputModel);
+  InputModel = copy.release();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Edge and vertex queries
 
 uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B) {

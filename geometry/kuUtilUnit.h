@@ -22,6 +22,20 @@ class TSysVertex;
 class TSysVertexList;
 class TSysVertexPtrList;
 class TpuBoundBox3f;
+class TpuSearchCube3D;
+
+// ---------------------------------------------------------------------------
+// Operation models
+
+// Readies the models of an operation: without an input model the operation
+// works in place (the input becomes the output); with two different models
+// the output becomes a copy of the input. Raises Exception when the output
+// model is nil.
+void PrepareOperationModels(TSysModel*& InputModel, TSysModel*& OutputModel);
+// Without an input model, stores a new copy of the output model as the input
+// and answers true; the caller then owns and frees that copy. Raises like
+// PrepareOperationModels.
+bool PrepareInputModelCopy(TSysModel*& InputModel, TSysModel*& OutputModel);
 
 // ---------------------------------------------------------------------------
 // Edge and vertex queries
@@ -126,6 +140,9 @@ void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool
 void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend);
 void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Box, bool Extend);
 float ModelBoundBoxDiagonal(TSysModel* Model);
+// Enter every facet by its three corners, or every vertex by its position.
+void InsertModelFacetsIntoCube(TSysModel* Model, TpuSearchCube3D* Cube);
+void InsertModelVerticesIntoCube(TSysModel* Model, TpuSearchCube3D* Cube);
 // True when no scratch pointer was set (also for a model without facets,
 // whose vertices are then left alone).
 bool ResetVertexTempPointers(TSysModel* Model);

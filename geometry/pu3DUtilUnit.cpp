@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/MeshWalk.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
+#include "model/curves/VeDataPermUnit.h"
 
 namespace {
 
@@ -131,6 +134,84 @@ void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& 
       if ((c->Flags & Bits) == 0) visit(c);
 }
 
+// Every part is what a copy of the whole model keeps once the facets of the
+// other parts and the vertices they leave bare are deleted. The parts are
+// built from their own elements instead, so that splitting a mesh into many
+// parts stays linear in its size.
+void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
+  TSysModel work;
+  work.Assign(*Source);
+  work.Facets.AndFlags(254);
+  work.Vertices.AndFlags(254);
+  work.BuildVertexFacetLinks(true);
+  // What every part shares: attributes, textures, curves, sketches, objects.
+  TSysModel shell;
+  shell.Assign(work);
+  shell.ClearMesh();
+
+  std::vector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::unordered_map<const TSysVertex*, size_t> ringIndex;
+  ringIndex.reserve(static_cast<size_t>(work.Vertices.Count));
+  std::vector<TSysVertex*> bare;
+  ForEachVertexOf(&work, [&](TSysVertex* v) {
+    ringIndex.emplace(v, ring.size());
+    ring.push_back(v);
+    if (v->Facets == nullptr || v->Facets->Count == 0) bare.push_back(v);
+  });
+  int32_t facetNumber = 0;
+  for (TSysFacet* f = work.Facets.First; f; f = f->Next) f->Index = facetNumber++;
+
+  TSysFacetPtrList part;
+  std::vector<TSysVertex*> vertices;
+  std::vector<TSysFacet*> facets;
+  for (TSysVertex* start : ring) {
+    // Earlier parts carry bit 0, so the first vertex with a facet and
+    // without the bit starts the next part.
+    if ((start->Flags & 1) || start->Facets == nullptr || start->Facets->Count == 0) continue;
+    CollectConnectedFacets(start, 1, part);
+    if (part.Count <= 2) continue;
+
+    facets.assign(part.begin(), part.end());
+    std::sort(facets.begin(), facets.end(),
+              [](TSysFacet* a, TSysFacet* b) { return a->Index < b->Index; });
+    vertices.assign(bare.begin(), bare.end());
+    for (TSysFacet* f : facets)
+      for (TSysVertex* c : f->Vertex)
+        if (c->LinkTarget == nullptr) {
+          c->LinkTarget = c;  // listed once
+          vertices.push_back(c);
+        }
+    std::sort(vertices.begin(), vertices.end(),
+              [&](TSysVertex* a, TSysVertex* b) { return ringIndex[a] < ringIndex[b]; });
+
+    TSysModel* model = Owner->AddNew();
+    model->Assign(shell);
+    for (TSysVertex* v : vertices) v->LinkTarget = model->AddVertexCopy(*v);
+    // Scan-data links between vertices that both made it into the part.
+    for (TSysVertex* v : vertices) {
+      auto* scan = dynamic_cast<const TScanData*>(v->Data);
+      auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data);
+      if (scan == nullptr || scan->LinkedVertices == nullptr || copyScan == nullptr) continue;
+      for (TSysVertex* n : *scan->LinkedVertices)
+        if (n->LinkTarget) copyScan->AddLink(static_cast<TSysVertex*>(n->LinkTarget));
+    }
+    model->Facets.CreatePool(static_cast<int32_t>(facets.size()));
+    {
+      TStaticMemoryScope pool(*model->Facets.Pool);
+      for (TSysFacet* f : facets) {
+        TSysFacet* copy = model->AddFacetCopy(*f);
+        for (int k = 0; k < 3; ++k)
+          copy->Vertex[k] = static_cast<TSysVertex*>(f->Vertex[k]->LinkTarget);
+        copy->Flags &= 254;
+      }
+    }
+    for (TSysVertex* v : vertices) v->LinkTarget = nullptr;
+    model->BuildVertexFacetLinks(true);
+  }
+  for (TSysVertex* v : ring) v->LinkTarget = nullptr;
+}
+
 void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {
   TSysVertexTList neighbours;
   TClearMarksOnExit<TSysVertex> clear(neighbours, kVertexMark);
@@ -204,6 +285,115 @@ TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir)
     }
   });
   return best;
+}
+
+namespace {
+
+// Lists the vertices reached from Start through facets whose corners pass
+// Accept, selecting every facet met; Test sees every corner not yet listed.
+// The 0x80 marks are gone when it returns.
+template <class Test, class Accept>
+std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept accept,
+                                            TVector3d& sum) {
+  auto list = std::make_unique<TSysVertexTList>();
+  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  list->Add(start);
+  start->Flags |= kVertexMark;
+  sum = Vector3fTo3d(start->Position());
+  for (int32_t i = 0; i < list->Count(); ++i)
+    ForEachFacetOf(list->Get(i), [&](TSysFacet* f) {
+      f->Flags |= 1;
+      for (TSysVertex* a : f->Vertex) {
+        if (a->Flags & kVertexMark) continue;
+        test(a);
+        if (!accept(a)) continue;
+        a->Flags |= kVertexMark;
+        list->Add(a);
+        sum = VectorAdd3d(sum, Vector3fTo3d(a->Position()));
+      }
+    });
+  return list;
+}
+
+// The model point hit first by the ray from P along Dir; false when none.
+bool FirstHitAlong(TSysModel* model, const TVector3f& p, const TVector3f& dir, TVector3f& hit) {
+  if (model->Facets.Count == 0) return false;
+  TSysFacet* facet = nullptr;
+  TVector3f x;
+  model->Facets.GetSearchCube()->IntersectSegment(p, dir, facet, x);
+  if (facet == nullptr) return false;
+  hit = x;
+  return true;
+}
+
+}  // namespace
+
+TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N,
+                                TVector3f& Ctr, float Depth) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Vertices.AndFlags(~kVertexMark);
+  if (Model->Vertices.Count == 0) return nullptr;
+  TSysVertex* v0 = nullptr;
+  Model->Vertices.GetSearchCube()->FindClosest(P, v0, 3.4e38f);
+  if (v0 == nullptr) return nullptr;
+  TSysVertex* result = nullptr;
+  float best = -1e10f;
+  auto height = [&](const TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), P)); };
+  TVector3d sum;
+  auto list = GrowRegion(
+      v0,
+      [&](TSysVertex* a) {
+        float h = height(a);
+        if (h > best) {
+          best = h;
+          result = a;
+        }
+      },
+      [&](TSysVertex* a) { return height(a) > Depth; }, sum);
+  Ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / list->Count()));
+  return result;
+}
+
+void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth,
+                        TVector3f& X) {
+  TVector3f centre = X;
+  Top = GrowRegionFromPoint(Model, P, {0, 1, 0}, centre, Depth);
+  if (Top == nullptr) return;
+  X = centre;
+  X.Y = Top->Y + 0.01f;
+  FirstHitAlong(Model, X, {0, -1, 0}, X);
+}
+
+void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth,
+                    TVector3f& X) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Vertices.AndFlags(~kVertexMark);
+  Top = FarthestVertexAlongDirection(Model, N);
+  if (Top == nullptr) return;
+  const TVector3f top = Top->Position();
+  TVector3d sum;
+  auto list = GrowRegion(
+      Top, [](TSysVertex*) {},
+      [&](TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), top)) > -Depth; }, sum);
+  TVector3f ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / list->Count()));
+  float f = VectorDot3f(N, VectorSub3f(top, ctr));
+  ctr = VectorAdd3f(ctr, VectorScale3f(N, f + 0.01f));
+  FirstHitAlong(Model, ctr, VectorNegate3f(N), X);
+}
+
+void MeanNormalNearPoint(TSysModel* Model, const TVector3f& P, TVector3f& N, TVector3f& Q) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Facets.AndFlags(~kFacetMark);
+  if (Model->Facets.Count == 0) return;
+  TSysFacet* facet = nullptr;
+  TVector3f q;
+  Model->Facets.GetSearchCube()->FindClosest(P, facet, q, 3.4e38f);
+  if (facet == nullptr) return;
+  Q = q;
+  TVector3d sum{};
+  auto near = GetFacetsNearPoint(facet, q, 2.0f);
+  for (TSysFacet* f : *near) sum = VectorAdd3d(sum, Vector3fTo3d(f->Normal));
+  N = VectorNormalize3f(Vector3dTo3f(sum));
 }
 
 bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {

@@ -6,13 +6,16 @@
 // ascending cell order (z first, then y, then x) and, within a cell, in the
 // order they were made.
 //
-// The cells are kept sparse, so coordinates far apart cost no memory. A
-// corner met again at exactly the same position skips the cell search: it
-// always gets the vertex its first occurrence got, because vertices never
-// move and are only ever appended behind the one that matched.
+// The cells are kept sparse, so coordinates far apart cost no memory, and
+// each cell keeps its points side by side, so a search walks one short run
+// of memory. A small table of recently welded corners answers a corner met
+// again at exactly the same position without a search: such a corner always
+// gets the vertex its first occurrence got, because vertices never move and
+// are only ever appended behind the one that matched.
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -35,31 +38,29 @@ class TSysWeldGrid {
   TSysVertex* Weld(const TVector3f& P, bool& Created);
   // Appends every vertex to List in cell order; the grid keeps none.
   void MoveInto(TSysVertexList& List);
-  size_t VertexCount() const { return entries_.size(); }
+  size_t VertexCount() const { return count_; }
 
  private:
-  struct TEntry {
+  struct TPoint {
     float X, Y, Z;
-    int32_t Next;  // next vertex of the same cell, -1 at the end
     TSysVertex* Vertex;
   };
   struct TCell {
     uint32_t Key[3];  // bits of the rounded x, y, z (negative zero made positive)
-    int32_t Head, Tail;
+    std::vector<TPoint> Points;
   };
-  struct TExactSlot {
+  struct TRecent {
     uint32_t Key[3];  // bits of the corner's x, y, z
-    int32_t Entry;    // -1 for an empty slot
+    TSysVertex* Vertex;
   };
 
-  int32_t FindOrAddCell(const uint32_t Key[3]);
+  size_t FindOrAddCell(const uint32_t Key[3]);
   void GrowCells();
-  void GrowExact();
 
   float tolerance_;
-  std::vector<TEntry> entries_;
+  size_t count_ = 0;
   std::vector<TCell> cells_;
   std::vector<int32_t> cellSlots_;  // cell index, -1 for empty; size a power of two
-  std::vector<TExactSlot> exactSlots_;
-  size_t exactCount_ = 0;
+  size_t lastCell_ = std::numeric_limits<size_t>::max();
+  std::vector<TRecent> recent_;     // direct-mapped by the hash of the corner
 };

@@ -228,6 +228,8 @@ void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {
   const int32_t count = Source.Facets.Count;
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(count) * 3);
   try {
+    Facets.CreatePool(count);
+    TStaticMemoryScope pooled(*Facets.Pool);
     const int32_t step = std::max(1, count / 33);
     int32_t done = 0;
     for (TSysFacet* source = Source.Facets.First; source; source = source->Next) {

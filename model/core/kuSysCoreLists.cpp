@@ -7,6 +7,8 @@
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/puFacetSearchCubeUnit.h"
+#include "model/search/puVertexSearchCubeUnit.h"
 #include "view/ibSysTexture.h"
 
 // ---------------------------------------------------------------------------
@@ -181,6 +183,16 @@ void TSysBoundaryList::AddList(const TSysBoundaryList& Other) {
 TSysVertexList::~TSysVertexList() { Clear(); }
 
 void TSysVertexList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+
+TVertexSearchCubeAbstract* TSysVertexList::GetSearchCube() {
+  if (!SearchCube) CreateSearchCube(nullptr, 0);
+  return SearchCube;
+}
+
+void TSysVertexList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
+  FreeSearchCube();
+  SearchCube = new TVertexSearchCube(*this, CellSize, Box);
+}
 
 void TSysVertexList::Clear() {
   FreeSearchCube();
@@ -386,6 +398,16 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
 TSysFacetList::~TSysFacetList() { Clear(); }
 
 void TSysFacetList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+
+TFacetSearchCubeAbstract* TSysFacetList::GetSearchCube() {
+  if (!SearchCube) CreateSearchCube(nullptr, 0);
+  return SearchCube;
+}
+
+void TSysFacetList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
+  FreeSearchCube();
+  SearchCube = new TFacetSearchCube(*this, CellSize, Box);
+}
 
 void TSysFacetList::Clear() {
   FreeSearchCube();

@@ -29,6 +29,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
+#include "model/search/puSearchCubeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
 
@@ -46,22 +47,45 @@ class TStream;
 class TGauge;
 
 // ---------------------------------------------------------------------------
-// Search-cube hooks. The grids live with the search code; the lists own their
-// cube and keep it current as elements come and go, nothing more.
+// The search cubes through which the rest of the system holds a list's cube.
+// The grids themselves live with the search code; the lists own their cube,
+// build it on demand and keep it current as elements come and go.
 
-class TVertexSearchCubeAbstract : public TObject {
+class TSysVertexList;
+
+class TVertexSearchCubeAbstract : public TSearchCube3D {
  public:
-  virtual void Insert(TSysVertex* Vertex) = 0;
-  // Removes the vertex at its present position; a vertex that moves is
+  using TSearchCube3D::TSearchCube3D;
+  // Nearest-neighbour statistics of the list; -1 while not computed for the
+  // present contents.
+  virtual float MaxNearestDistance() = 0;
+  virtual float MinNearestDistance() = 0;
+  virtual float MeanNearestDistance() = 0;
+  // Enters the vertex at its present position. A vertex is removed with
+  // RemovePoint at the position it was entered at, so one that moves is
   // removed before and inserted after the move.
-  virtual void Remove(TSysVertex* Vertex) = 0;
+  virtual void Insert(TSysVertex* Vertex) = 0;
+  virtual float FindClosest(const TVector3f& P, TSysVertex*& Vertex, float MaxDist) = 0;
+  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius) = 0;
+  virtual void ComputeNearestStatistics(TSysVertexList& List) = 0;
 };
 
-class TFacetSearchCubeAbstract : public TObject {
+class TFacetSearchCubeAbstract : public TSearchCube3D {
  public:
+  using TSearchCube3D::TSearchCube3D;
   virtual void Insert(TSysFacet* Facet) = 0;
   // Removes the facet at its corners' present positions.
   virtual void Remove(TSysFacet* Facet) = 0;
+  virtual float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) = 0;
+  virtual float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) = 0;
+  virtual float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) = 0;
+  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) = 0;
+  virtual float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
+                              TVector3f& Point) = 0;
+  virtual int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
+                                   bool ExactOnly) = 0;
+  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1,
+                                     float T2, TSysFacet*& Facet, TVector3f& Point) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -596,12 +620,18 @@ class TSysVertexList : public TSysVertexListAbstract {
   // Over the vertices with bit 0 set (infinite bounds when none is).
   void GetMarkedBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
+  // The search cube, built over the whole list with the automatic box and
+  // cell size when there is none.
+  TVertexSearchCubeAbstract* GetSearchCube();
+  // Frees the old cube and builds a new one over the list; a nil Box takes
+  // the vertices' bounds, a cell size of 0 the automatic size.
+  void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
   void SearchCubeInsert(TSysVertex* Vertex) {
     if (SearchCube) SearchCube->Insert(Vertex);
   }
   void SearchCubeRemove(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->Remove(Vertex);
+    if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
   }
 
   // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
@@ -677,6 +707,9 @@ class TSysFacetList : public TSysFacetListAbstract {
   void FlipFacets();
   void ClearTraceData();
 
+  // As for the vertex list.
+  TFacetSearchCubeAbstract* GetSearchCube();
+  void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
   void SearchCubeInsert(TSysFacet* Facet) {
     if (SearchCube) SearchCube->Insert(Facet);

@@ -29,6 +29,8 @@ void LoadDifferenceMapFile(TSysModel& Model, const std::string& FileName, TGauge
 
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
   try {
+    Model.Facets.CreatePool(n);
+    TStaticMemoryScope pooled(*Model.Facets.Pool);
     const int32_t step = std::max(1, n / 33);
     for (int32_t i = 0; i < n; ++i) {
       TVector3f normal = ReadVector3f(r);

@@ -45,8 +45,7 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   if (ext != "STL" && ext != "DFM") RaiseUnknownFormat(ext);
   RequireFile(FileName, name);
   if (ext == "STL") {
-    TMemoryStream stream;
-    stream.LoadFromFile(name);
+    TFileStream stream(name, TFileMode::fmOpenRead);
     // A mesh's own file is taken as it was saved.
     LoadFromSTLStream(stream, Gauge, ProgressFrom, ProgressTo, false);
   } else {

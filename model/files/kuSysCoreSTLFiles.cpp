@@ -121,20 +121,19 @@ void TSysModel::SaveToSTLStream(TStream& Stream, TGauge* Gauge) {
 
 void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo,
                                   bool Repair) {
-  Stream.SetPosition(0);
-  std::vector<uint8_t> holder;
-  std::span<const uint8_t> bytes = StreamBytesFromPosition(Stream, holder);
-  const int64_t size = static_cast<int64_t>(bytes.size());
+  const int64_t size = Stream.GetSize();
 
   // Binary by size alone: header text that begins like a text file's does
   // not matter.
   int32_t n = 0;
   bool binary = false;
   if (size >= kHeaderSize) {
-    TByteReader at80(bytes.subspan(80, 4));
+    Stream.SetPosition(80);
+    TByteReader at80(Stream);
     n = at80.ReadI32();
     binary = std::llabs(size - (kRecordSize * n + kHeaderSize)) <= 4;
   }
+  Stream.SetPosition(0);
   if (!binary) {
     LoadASCIISTL(Stream, this, Gauge);
     BuildVertexFacetLinks(true);
@@ -142,29 +141,33 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
     return;
   }
 
-  TByteReader header(bytes.subspan(20, 15));
-  AttributeVersion = header.ReadU16();
+  // The records are read through a buffer, not from a copy of the file.
+  TByteReader r(Stream);
+  r.Skip(20);
+  AttributeVersion = r.ReadU16();
   if (AttributeVersion == kAttributeVersion) {
-    header.Skip(2);
-    Color = header.ReadU32();
-    ColorFlags = header.ReadU8();
-    SmoothAngle = header.ReadU8();
-    TransparencyLevel = header.ReadU8();
-    EdgeLineWidth = header.ReadU8();
-    BoundaryLineWidth = header.ReadU8();
-    PointSize = header.ReadU8();
-    DisplayFlags = header.ReadU8();
+    r.Skip(2);
+    Color = r.ReadU32();
+    ColorFlags = r.ReadU8();
+    SmoothAngle = r.ReadU8();
+    TransparencyLevel = r.ReadU8();
+    EdgeLineWidth = r.ReadU8();
+    BoundaryLineWidth = r.ReadU8();
+    PointSize = r.ReadU8();
+    DisplayFlags = r.ReadU8();
   }
+  r.Skip(kHeaderSize - r.Position());
   if (n == 0) {
     if (Gauge) Gauge->SetProgress(ProgressTo);
     FinishWeldedMesh(*this, Repair);
     return;
   }
 
-  TByteReader r(bytes.subspan(static_cast<size_t>(kHeaderSize)));
-
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
   try {
+    // The facets come from the list's pool: a load makes a million of them.
+    Facets.CreatePool(n);
+    TStaticMemoryScope pooled(*Facets.Pool);
     const int32_t step = std::max(1, n / 33);
     for (int32_t i = 0; i < n; ++i) {
       // The size test lets the last record miss up to four bytes: its unread

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "geometry/GeometryFixtures.h"
 #include "geometry/kuUtilUnit.h"
@@ -16,6 +17,43 @@ void ExpectVector(const TVector3f& got, const TVector3f& want, float tol = 1e-5f
   EXPECT_NEAR(got.X, want.X, tol);
   EXPECT_NEAR(got.Y, want.Y, tol);
   EXPECT_NEAR(got.Z, want.Z, tol);
+}
+
+TEST(PrepareOperationModels, InPlaceCopiesAndMissingOutput) {
+  TSysModel in, out;
+  geomfix::MakeUnitTetrahedron(in);
+  TSysModel* input = &in;
+  TSysModel* output = nullptr;
+  for (int k = 0; k < 2; ++k) {
+    try {
+      if (k == 0)
+        PrepareOperationModels(input, output);
+      else
+        PrepareInputModelCopy(input, output);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "The OModel variabe must never be NIL.");
+    }
+  }
+  output = &out;
+  PrepareOperationModels(input, output);
+  EXPECT_EQ(out.Facets.Count, 4) << "the output became a copy";
+  EXPECT_NE(out.Vertices.First, in.Vertices.First);
+  TSysVertex* first = out.Vertices.First;
+  input = output;
+  PrepareOperationModels(input, output);
+  EXPECT_EQ(out.Vertices.First, first) << "one model for both: nothing happens";
+  input = nullptr;
+  PrepareOperationModels(input, output);
+  EXPECT_EQ(input, &out) << "in place";
+
+  input = nullptr;
+  ASSERT_TRUE(PrepareInputModelCopy(input, output));
+  std::unique_ptr<TSysModel> copy(input);
+  EXPECT_NE(input, output);
+  EXPECT_EQ(input->Facets.Count, 4);
+  EXPECT_FALSE(PrepareInputModelCopy(input, output)) << "once per missing input";
+  EXPECT_EQ(input, copy.get());
 }
 
 TEST(ClassifyEdge, ClassesByNumberOfSharedFacets) {

@@ -96,6 +96,27 @@ class TRecordingFacetCube : public TFacetSearchCubeAbstract {
     if (it->second != Corners(f)) faults.push_back("facet removed at other positions than it was entered at");
     entries.erase(it);
   }
+  // The queries are not what this double is for.
+  bool CollectCell(int32_t, int32_t, int32_t, TList&) override { return false; }
+  void UnmarkList(TList&) override {}
+  float FindClosest(const TVector3f&, TSysFacet*& f, TVector3f&, float) override { return f = nullptr, 1e20f; }
+  float FindClosestInRadius(const TVector3f&, TSysFacet*& f, TVector3f&, float) override {
+    return f = nullptr, 1e20f;
+  }
+  float IntersectSegment(const TVector3f&, const TVector3f&, TSysFacet*& f, TVector3f&) override {
+    return f = nullptr, 1e20f;
+  }
+  int32_t FindInRadius(const TVector3f&, TList& l, float, bool) override { return l.Count(); }
+  float IntersectLine(const TVector3f&, const TVector3f&, float, float, TSysFacet*& f, TVector3f&) override {
+    return f = nullptr, 1e10f;
+  }
+  int32_t CollectAlongLine(const TVector3f&, const TVector3f&, float, float, TList& l, bool) override {
+    return l.Count();
+  }
+  float IntersectLineNearest(const TVector3f&, const TVector3f&, const TVector3f&, float, float, TSysFacet*& f,
+                             TVector3f&) override {
+    return f = nullptr, 1e10f;
+  }
   static std::array<float, 9> Corners(const TSysFacet* f) {
     std::array<float, 9> c{};
     for (int i = 0; i < 3; ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include <pugixml.hpp>
 
@@ -182,30 +183,22 @@ TEST(SysVertexList, RingAndLinearShapes) {
   EXPECT_EQ(ring.Last, nullptr);
 }
 
-class TRecordingVertexCube : public TVertexSearchCubeAbstract {
- public:
-  explicit TRecordingVertexCube(bool* destroyed) : destroyed_(destroyed) {}
-  ~TRecordingVertexCube() override { *destroyed_ = true; }
-  void Insert(TSysVertex* v) override { inside.insert(v); }
-  void Remove(TSysVertex* v) override { inside.erase(v); }
-  std::set<TSysVertex*> inside;
-
- private:
-  bool* destroyed_;
-};
+std::set<void*> CubeContents(TSearchCube3D& cube) {
+  TList all;
+  cube.CollectAll(all);
+  return {all.begin(), all.end()};
+}
 
 TEST(SysVertexList, SearchCubeFollowsAdditionsAndDeletions) {
   TSysVertexList list;
-  bool destroyed = false;
-  auto* cube = new TRecordingVertexCube(&destroyed);
-  list.SearchCube = cube;
+  const TpuBoundBox3f box(-5, 5, -5, 5, -5, 5);
+  list.CreateSearchCube(&box, 1);
   TSysVertex* a = list.Add({0, 0, 0});
   TSysVertex* b = list.Add({1, 0, 0});
-  EXPECT_EQ(cube->inside.size(), 2u);
+  EXPECT_EQ(CubeContents(*list.SearchCube), (std::set<void*>{a, b}));
   list.Delete(a);  // the first of a linear list
-  EXPECT_EQ(cube->inside, std::set<TSysVertex*>{b});
+  EXPECT_EQ(CubeContents(*list.SearchCube), std::set<void*>{b});
   list.Delete(b);  // the only vertex frees the cube
-  EXPECT_TRUE(destroyed);
   EXPECT_EQ(list.SearchCube, nullptr);
 }
 
@@ -213,19 +206,15 @@ TEST(SysVertexList, SearchCubeFollowsAdditionsAndDeletions) {
 TEST(SysVertexList, MovingAVertexRefilesItInTheCube) {
   TSysModel m;
   TSysVertex* a = m.AddVertex({0, 0, 0});
-  struct TPositionCube : TVertexSearchCubeAbstract {
-    void Insert(TSysVertex* v) override { at[v] = v->X; }
-    void Remove(TSysVertex* v) override {
-      EXPECT_EQ(at.at(v), v->X) << "removed at another position than it was filed at";
-      at.erase(v);
-    }
-    std::map<TSysVertex*, float> at;
-  };
-  auto* cube = new TPositionCube();
-  cube->Insert(a);
-  m.Vertices.SearchCube = cube;
+  const TpuBoundBox3f box(-9, 9, -9, 9, -9, 9);
+  m.Vertices.CreateSearchCube(&box, 1);
   m.MoveVertex(a, {5, 0, 0});
-  EXPECT_EQ(cube->at.at(a), 5.0f);
+  EXPECT_EQ(CubeContents(*m.Vertices.SearchCube), std::set<void*>{a}) << "filed once";
+  TList old;
+  EXPECT_FALSE(m.Vertices.SearchCube->CollectPointCell({0, 0, 0}, old)) << "still filed at its old position";
+  TSysVertex* got;
+  EXPECT_EQ(m.Vertices.SearchCube->FindClosest({5, 0, 0}, got, 1), 0);
+  EXPECT_EQ(got, a);
 }
 
 TEST(SysVertexList, BoundsFindNearAndCenter) {

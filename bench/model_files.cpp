@@ -1,0 +1,135 @@
+// Loading a 1 M-facet binary STL file: welding the corners into shared
+// vertices and building the connectivity, side by side in one run with
+// admesh's library (read, exact edge matching, shared vertices) and with
+// assimp's importer joining identical vertices. Prints the times and the
+// ratios at the end.
+
+#include <admesh/stl.h>
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+constexpr int kRings = 1000, kSegments = 500;  // 1,000,000 facets, 500,000 vertices
+
+// A closed torus of 60 mm across, numbered ring by ring like a scan, saved
+// once with the model's own writer.
+const std::string& TorusFile() {
+  static const std::string name = [] {
+    std::string file = (std::filesystem::temp_directory_path() / "bench_model_files_torus.stl").string();
+    TSysModel m;
+    const double pi = 3.14159265358979323846;
+    std::vector<TSysVertex*> v;
+    for (int i = 0; i < kRings; ++i)
+      for (int j = 0; j < kSegments; ++j) {
+        double u = 2 * pi * i / kRings, w = 2 * pi * j / kSegments;
+        double r = 30 + 10 * std::cos(w);
+        v.push_back(m.AddVertex({static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
+                                 static_cast<float>(10 * std::sin(w))}));
+      }
+    auto id = [&](int i, int j) { return v[static_cast<size_t>((i % kRings) * kSegments + (j % kSegments))]; };
+    for (int i = 0; i < kRings; ++i)
+      for (int j = 0; j < kSegments; ++j) {
+        m.AddFacet(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+        m.AddFacet(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+      }
+    m.SaveToSTLFile(file, nullptr);
+    return file;
+  }();
+  return name;
+}
+
+std::map<std::string, double> g_seconds;
+
+// Times Load (which returns the welded vertex count) and not the freeing of
+// what it made, which Unload does afterwards.
+template <class Loaded, class Load, class Unload>
+void Measure(benchmark::State& state, const char* name, Load load, Unload unload) {
+  const std::string& file = TorusFile();
+  double seconds = 0;
+  for (auto _ : state) {
+    Loaded loaded{};
+    auto t0 = std::chrono::steady_clock::now();
+    long vertices = load(file, loaded);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    unload(loaded);
+    state.ResumeTiming();
+    if (vertices != kRings * kSegments) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
+  }
+  g_seconds[name] = seconds / static_cast<double>(state.iterations());
+  state.counters["facets"] = 2.0 * kRings * kSegments;
+}
+
+void BM_SysModelLoad(benchmark::State& state) {
+  Measure<TSysModel*>(
+      state, "model",
+      [](const std::string& file, TSysModel*& m) {
+        m = new TSysModel();
+        m->LoadFromFile(file, nullptr, 0, 100, false);
+        return static_cast<long>(m->LinksBuilt && m->Facets.Count == 2 * kRings * kSegments ? m->Vertices.Count : -1);
+      },
+      [](TSysModel*& m) { SysFreeAndNil(m); });
+}
+
+void BM_Admesh(benchmark::State& state) {
+  Measure<stl_file*>(
+      state, "admesh",
+      [](const std::string& file, stl_file*& stl) {
+        stl = new stl_file();
+        stl_open(stl, const_cast<char*>(file.c_str()));
+        stl_check_facets_exact(stl);
+        stl_generate_shared_vertices(stl);
+        return stl_get_error(stl) ? -1L : static_cast<long>(stl->stats.shared_vertices);
+      },
+      [](stl_file*& stl) {
+        stl_close(stl);
+        delete stl;
+      });
+}
+
+// Without normals, so that joining is by position alone as in the others.
+void BM_AssimpJoinVertices(benchmark::State& state) {
+  Measure<Assimp::Importer*>(
+      state, "assimp",
+      [](const std::string& file, Assimp::Importer*& importer) {
+        importer = new Assimp::Importer();
+        const aiScene* scene = importer->ReadFile(file, aiProcess_DropNormals | aiProcess_JoinIdenticalVertices);
+        return scene && scene->mNumMeshes == 1 ? static_cast<long>(scene->mMeshes[0]->mNumVertices) : -1L;
+      },
+      [](Assimp::Importer*& importer) { delete importer; });
+}
+
+BENCHMARK(BM_SysModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AssimpJoinVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_seconds.count("model")) {
+    double ours = g_seconds["model"];
+    std::printf("\nLoading %d facets: model %.3f s", 2 * kRings * kSegments, ours);
+    for (const char* other : {"admesh", "assimp"})
+      if (g_seconds.count(other))
+        std::printf(", %s %.3f s (%.2fx the model's time)", other, g_seconds[other], g_seconds[other] / ours);
+    std::printf("\n");
+  }
+  std::filesystem::remove(TorusFile());
+  return 0;
+}

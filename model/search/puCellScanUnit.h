@@ -1,0 +1,91 @@
+#pragma once
+// Loops over the keys a search cube keeps in a cell: single-precision
+// distances from a query point to the slots' points (or bounding spheres),
+// four slots at a time where the processor offers it. The searches use them
+// to rule slots out cheaply; answers are always measured exactly afterwards.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "foundation/math/wyMath3DUnit.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cellscan {
+
+// The least single-precision squared distance from P to the Count points
+// X[n], Y[n], Z[n].
+inline float LeastSqrDistance(const TVector3f& P, const float* x, const float* y, const float* z, int32_t count) {
+  int32_t n = 0;
+  float least = std::numeric_limits<float>::max();
+#if defined(__SSE2__)
+  const __m128 px = _mm_set1_ps(P.X), py = _mm_set1_ps(P.Y), pz = _mm_set1_ps(P.Z);
+  __m128 m = _mm_set1_ps(least);
+  for (; n + 4 <= count; n += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + n), px);
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + n), py);
+    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(z + n), pz);
+    m = _mm_min_ps(m, _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+  }
+  m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+  least = _mm_cvtss_f32(m);
+#endif
+  for (; n < count; ++n) {
+    const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
+    const float d = (dx * dx + dy * dy) + dz * dz;
+    least = d < least ? d : least;
+  }
+  return least;
+}
+
+// The slot whose sphere (centre X, Y, Z, radius R) comes nearest to P, by
+// single-precision |P - centre| - radius; -1 for an empty cell.
+inline int32_t NearestSphere(const TVector3f& P, const float* x, const float* y, const float* z, const float* r,
+                             int32_t count) {
+  int32_t best = -1;
+  float least = std::numeric_limits<float>::max();
+  for (int32_t n = 0; n < count; ++n) {
+    const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
+    const float gap = std::sqrt((dx * dx + dy * dy) + dz * dz) - r[n];
+    if (gap < least) {
+      least = gap;
+      best = n;
+    }
+  }
+  return best;
+}
+
+// Visit(n), in slot order, for every slot whose single-precision squared
+// distance from P is at most (Reach() + R[n])^2, R nil meaning radius 0.
+// Reach is asked again for every group of four, so it may shrink as Visit
+// finds better answers.
+template <class Reach, class Visit>
+void ForEachWithin(const TVector3f& P, const float* x, const float* y, const float* z, const float* r, int32_t count,
+                   Reach&& reach, Visit&& visit) {
+  int32_t n = 0;
+#if defined(__SSE2__)
+  const __m128 px = _mm_set1_ps(P.X), py = _mm_set1_ps(P.Y), pz = _mm_set1_ps(P.Z);
+  for (; n + 4 <= count; n += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + n), px);
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + n), py);
+    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(z + n), pz);
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    __m128 t = _mm_set1_ps(reach());
+    if (r) t = _mm_add_ps(t, _mm_loadu_ps(r + n));
+    int mask = _mm_movemask_ps(_mm_cmple_ps(d, _mm_mul_ps(t, t)));
+    for (int lane = 0; mask; ++lane, mask >>= 1)
+      if (mask & 1) visit(n + lane);
+  }
+#endif
+  for (; n < count; ++n) {
+    const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
+    const float t = reach() + (r ? r[n] : 0.0f);
+    if ((dx * dx + dy * dy) + dz * dz <= t * t) visit(n);
+  }
+}
+
+}  // namespace cellscan

@@ -1,0 +1,50 @@
+#pragma once
+// The older uniform grid: the cells, cell lists and triangle-cell test of the
+// search cubes, but without pool, removal or collection marks. A cursor
+// walks the items of one cell; the radius and point collections remove
+// repeats by sorting the result by address.
+
+#include <cstdint>
+#include <vector>
+
+#include "model/search/puCubeSearchUtilUnit.h"
+
+class TpuSearchCube3D : public TObject {
+ public:
+  // A cell size below 1e-5 becomes 1; an inverted box makes no cells.
+  TpuSearchCube3D(float AMinX, float AMinY, float AMinZ, float AMaxX, float AMaxY, float AMaxZ, float CellSize);
+  TpuSearchCube3D(const TpuBoundBox3f& Box, float CellSize);
+  ~TpuSearchCube3D() override;
+  TpuSearchCube3D(const TpuSearchCube3D&) = delete;
+  TpuSearchCube3D& operator=(const TpuSearchCube3D&) = delete;
+
+  void ClearCells();
+  // Nothing outside the grid. Without AllowDuplicate an item already in the
+  // cell is not entered again.
+  void AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, bool AllowDuplicate);
+  void AddPoint(const TVector3f& P, void* Item);
+  void AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item);
+
+  // The cell's first item, leaving the cursor on the next; nil for an empty
+  // cell or one outside. One cursor serves the whole grid.
+  void* FirstInCell(int32_t IX, int32_t IY, int32_t IZ);
+  void* NextInCell();
+
+  // Every item of the cells within Radius, each once, in address order.
+  // True when a chosen cell held items.
+  bool CollectInRadius(const TVector3f& P, TList& List, float Radius);
+  // The items of the cell of P, appended; with Dedupe the whole list is then
+  // sorted by address and cleared of repeats.
+  bool CollectPointCell(const TVector3f& P, TList& List, bool Dedupe);
+
+  TCubeRef* Cursor = nullptr;
+  std::vector<TCubeRefList*> Cells;
+  int32_t NX = 0, NY = 0, NZ = 0;
+  int32_t MinX = 0, MaxX = -1, MinY = 0, MaxY = -1, MinZ = 0, MaxZ = -1;
+  float InvCellSize = 1;
+
+ private:
+  TCubeRefList* CellList(int32_t IX, int32_t IY, int32_t IZ) const;
+  TpuBoundBox3i IndexBox() const { return {MinX, MaxX, MinY, MaxY, MinZ, MaxZ}; }
+  TVector3f ToGrid(const TVector3f& P) const;
+};

@@ -1,0 +1,281 @@
+#include "model/search/puFacetSearchCubeUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/puFacetIntersectUnit.h"
+#include "model/search/puCellScanUnit.h"
+
+namespace {
+
+constexpr uint32_t kMark = 0x20;
+constexpr double kSegmentTolerance = 1e-5;
+constexpr double kNoCrossing = 1e10;
+
+inline double SqrDistance3d(const TVector3d& a, const TVector3f& b) {
+  const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+}  // namespace
+
+TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize,
+                                                 const TpuBoundBox3f* Box) {
+  TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
+  if (!Box)
+    for (TSysFacet* f = List.First; f; f = f->Next)
+      for (TSysVertex* v : f->Vertex) GrowBox(s.Box, v->Position());
+  if (s.CellSize == 0) s.CellSize = AutoCellSize(s.Box, List.Count);
+  return s;
+}
+
+TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box)
+    : TFacetSearchCube(List, Setup(List, ACellSize, Box)) {}
+
+TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S) : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
+  KeepItemKeys(4);
+  if (!Pool) return;
+  // Every facet's cells first, then all cells at once in exactly sized
+  // blocks: the same cell contents as one insertion per facet.
+  std::vector<int64_t> cells;
+  std::vector<void*> items;
+  std::vector<float> keys;
+  cells.reserve(size_t(List.Count) * 2);
+  items.reserve(size_t(List.Count) * 2);
+  keys.reserve(size_t(List.Count) * 8);
+  for (TSysFacet* f = List.First; f; f = f->Next) {
+    f->Flags &= ~kMark;
+    float sphere[kMaxKeys];
+    ItemKeys(f, sphere);
+    ForEachTriangleCell(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
+                        [&](int32_t i, int32_t j, int32_t k) {
+                          cells.push_back(CellIndexOf(i, j, k));
+                          items.push_back(f);
+                          keys.insert(keys.end(), sphere, sphere + 4);
+                        });
+  }
+  TStaticMemoryScope scope(*Pool);
+  BulkAdd(cells, items, keys);
+}
+
+void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
+  // A sphere around the corners, its radius widened so that rounding never
+  // lets it rule out a facet that comes nearer than the bound.
+  const auto* f = static_cast<const TSysFacet*>(Item);
+  const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position()), b = Vector3fTo3d(f->Vertex[1]->Position()),
+                  c = Vector3fTo3d(f->Vertex[2]->Position());
+  const TVector3d m = VectorScale3d(VectorAdd3d(VectorAdd3d(a, b), c), 1.0 / 3);
+  const double r = std::sqrt(std::max({VectorSqrDistance3d(a, m), VectorSqrDistance3d(b, m), VectorSqrDistance3d(c, m)}));
+  const double size = std::max({std::fabs(m.X), std::fabs(m.Y), std::fabs(m.Z), r});
+  Keys[0] = static_cast<float>(m.X);
+  Keys[1] = static_cast<float>(m.Y);
+  Keys[2] = static_cast<float>(m.Z);
+  Keys[3] = static_cast<float>(r * (1 + 1e-5) + 1e-5 * size);
+}
+
+void TFacetSearchCube::Insert(TSysFacet* Facet) {
+  Facet->Flags &= ~kMark;
+  AddTriangle(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), Facet);
+}
+
+void TFacetSearchCube::Remove(TSysFacet* Facet) {
+  RemoveTriangle(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), Facet);
+}
+
+bool TFacetSearchCube::CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& List) {
+  return CollectUnmarked(IX, IY, IZ, List, &TSysFacet::Flags, kMark);
+}
+
+void TFacetSearchCube::UnmarkList(TList& List) { ClearMarks(List, &TSysFacet::Flags, kMark); }
+
+template <class Visit>
+void TFacetSearchCube::ForEachUnmarked(const TSearchCubeCell* Cell, Visit&& visit) {
+  void* const* items = Cell->Items();
+  for (int32_t n = Cell->Count - 1; n >= 0; --n) {
+    auto* f = static_cast<TSysFacet*>(items[n]);
+    if (f->Flags & kMark) continue;
+    f->Flags |= kMark;
+    Marked_.push_back(f);
+    visit(f);
+  }
+}
+
+void TFacetSearchCube::UnmarkAll() {
+  for (TSysFacet* f : Marked_) f->Flags &= ~kMark;
+  Marked_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Closest point
+
+float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool WithinOnly, TSysFacet*& Facet,
+                                     TVector3f& Point) {
+  Facet = nullptr;
+  if (!(Bound >= 0)) return 1e20f;
+  const double limit = Bound;
+  double best = std::numeric_limits<double>::infinity();
+  TSysFacet* nearest = nullptr;
+  TVector3f point;
+  float distance = 0;
+  auto evaluate = [&](TSysFacet* f) {
+    TVector3f q;
+    const float d = PointFacetDistance(P, f, q);
+    if (!nearest || std::fabs(d) < best) {
+      best = std::fabs(d);
+      nearest = f;
+      point = q;
+      distance = d;
+    }
+  };
+  VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
+    const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
+    void* const* items = cell->Items();
+    auto consider = [&](int32_t n) {
+      auto* f = static_cast<TSysFacet*>(items[n]);
+      if (f->Flags & kMark) return;
+      f->Flags |= kMark;
+      Marked_.push_back(f);
+      evaluate(f);
+    };
+    // The facet whose sphere comes nearest first, for an early bound; then
+    // every facet whose sphere reaches within it.
+    if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+    cellscan::ForEachWithin(
+        P, x, y, z, r, cell->Count,
+        [&] { return static_cast<float>(std::min(best, limit) * (1 + 1e-6)) + 1e-30f; }, consider);
+    Bound = std::min(limit, best);
+  });
+  UnmarkAll();
+  if (!nearest || (WithinOnly && !(best <= limit))) return 1e20f;
+  Facet = nearest;
+  Point = point;
+  return distance;
+}
+
+float TFacetSearchCube::FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) {
+  return NearestFacet(P, MaxDist, true, Facet, Point);
+}
+
+float TFacetSearchCube::FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) {
+  return NearestFacet(P, Radius, false, Facet, Point);
+}
+
+int32_t TFacetSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) {
+  CollectInRadius(P, List, Radius);
+  const double r2 = double(Radius) * Radius;
+  void** items = List.List();
+  int32_t count = List.Count();
+  for (int32_t n = count - 1; n >= 0; --n) {
+    const auto* f = static_cast<const TSysFacet*>(items[n]);
+    bool keep = AllCorners;
+    for (const TSysVertex* v : f->Vertex) {
+      const double d2 = DistanceSqrD(P, v->Position());
+      if (AllCorners && d2 > r2) {
+        keep = false;
+        break;
+      }
+      if (!AllCorners && d2 < r2) {
+        keep = true;
+        break;
+      }
+    }
+    if (!keep) {
+      items[n] = items[count - 1];
+      items[--count] = nullptr;
+    }
+  }
+  List.SetCount(count);
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// Crossings
+
+bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA,
+                                       TSysFacet*& Facet, TVector3d& X, double& SqrDistance) {
+  const TVector3d a = Vector3fTo3d(A);
+  const TVector3d ab = VectorSub3d(Vector3fTo3d(B), a);
+  const double length = VectorLength3d(ab);
+  if (!(length > 0)) return false;
+  const TVector3d u = VectorScale3d(ab, 1.0 / length);
+  const double cs = 1.0 / double(InvCellSize);
+  // Half the cell diagonal, widened a little for the rounding of item cells.
+  const double reach = cs * (std::sqrt(3.0) / 2 + 1e-4);
+  double hi = length;
+  bool found = false;
+  SqrDistance = std::numeric_limits<double>::infinity();
+  const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
+  WalkLine(A, dir, false, [&](int32_t i, int32_t j, int32_t k) {
+    const TSearchCubeCell* cell = CellAt(i, j, k);
+    const TVector3d centre{i * cs, j * cs, k * cs};
+    const double s = VectorDot3d(VectorSub3d(centre, a), u);
+    if (s - reach > hi) return false;  // the walk only moves on along the line
+    if (!cell || s + reach < 0) return true;
+    ForEachUnmarked(cell, [&](TSysFacet* f) {
+      TVector3d x;
+      if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) return;
+      const double d2 = SqrDistance3d(x, Ref);
+      if (d2 < SqrDistance) {
+        SqrDistance = d2;
+        Facet = f;
+        X = x;
+        found = true;
+        if (NearestToA) hi = std::sqrt(d2);
+      }
+    });
+    return true;
+  });
+  UnmarkAll();
+  return found;
+}
+
+float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet,
+                                         TVector3f& Point) {
+  Facet = nullptr;
+  const TVector3f end = VectorAdd3f(P, VectorScale3f(Dir, 1000000.0f));
+  TSysFacet* f = nullptr;
+  TVector3d x;
+  double d2;
+  if (!NearestCrossing(P, end, P, true, f, x, d2)) return std::numeric_limits<float>::infinity();
+  Facet = f;
+  Point = Vector3dTo3f(x);
+  return static_cast<float>(std::sqrt(d2));
+}
+
+float TFacetSearchCube::IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2,
+                                      TSysFacet*& Facet, TVector3f& Point) {
+  return IntersectLineNearest(P, P, Dir, T1, T2, Facet, Point);
+}
+
+float TFacetSearchCube::IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1,
+                                             float T2, TSysFacet*& Facet, TVector3f& Point) {
+  Facet = nullptr;
+  const TVector3f s = VectorAdd3f(P, VectorScale3f(Dir, T1)), e = VectorAdd3f(P, VectorScale3f(Dir, T2));
+  TSysFacet* f = nullptr;
+  TVector3d x;
+  double d2;
+  const bool fromStart = Ref.X == s.X && Ref.Y == s.Y && Ref.Z == s.Z;
+  if (!NearestCrossing(s, e, Ref, fromStart, f, x, d2)) return static_cast<float>(kNoCrossing);
+  Facet = f;
+  Point = Vector3dTo3f(x);
+  return static_cast<float>(std::sqrt(d2));
+}
+
+int32_t TFacetSearchCube::CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
+                                           bool ExactOnly) {
+  const TVector3f s = VectorAdd3f(P, VectorScale3f(Dir, T1)), e = VectorAdd3f(P, VectorScale3f(Dir, T2));
+  if (!ExactOnly) {
+    List.SetCount(0);
+    CollectOnLineThrough(s, e, List);
+    return List.Count();
+  }
+  Scratch_.SetCount(0);
+  CollectOnLineThrough(s, e, Scratch_);
+  for (void* item : Scratch_) {
+    TVector3d x;
+    if (SegmentFacetIntersection(s, e, static_cast<TSysFacet*>(item), kSegmentTolerance, x) == 1) List.Add(item);
+  }
+  Scratch_.SetCount(0);
+  return List.Count();
+}

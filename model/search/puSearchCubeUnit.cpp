@@ -1,0 +1,459 @@
+#include "model/search/puSearchCubeUnit.h"
+
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/Rounding.h"
+
+namespace {
+
+constexpr int64_t kPoolBlock = 524288;
+
+}  // namespace
+
+const std::vector<TNearOffset>& NearOffsets() {
+  static const std::vector<TNearOffset> table = [] {
+    std::vector<TNearOffset> t;
+    for (int8_t x = -kNearRings; x <= kNearRings; ++x)
+      for (int8_t y = -kNearRings; y <= kNearRings; ++y)
+        for (int8_t z = -kNearRings; z <= kNearRings; ++z) {
+          TNearOffset o{{x, y, z}, int8_t((x < 0) + (y < 0) + (z < 0)), 0, 0};
+          for (int8_t d : o.D) o.Lower += std::max(0, std::abs(d) - 1) * std::max(0, std::abs(d) - 1);
+          o.Root = std::sqrt(double(o.Lower));
+          t.push_back(o);
+        }
+    auto centre = [](const TNearOffset& o) { return o.D[0] * o.D[0] + o.D[1] * o.D[1] + o.D[2] * o.D[2]; };
+    std::stable_sort(t.begin(), t.end(), [&](const TNearOffset& a, const TNearOffset& b) {
+      if (a.Lower != b.Lower) return a.Lower < b.Lower;
+      if (centre(a) != centre(b)) return centre(a) < centre(b);
+      return a.Negative < b.Negative;
+    });
+    return t;
+  }();
+  return table;
+}
+
+TSearchCube3D::TSearchCube3D() = default;
+
+TSearchCube3D::TSearchCube3D(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ,
+                             float ACellSize) {
+  Init(MinX, MinY, MinZ, MaxX, MaxY, MaxZ, ACellSize);
+}
+
+TSearchCube3D::TSearchCube3D(const TpuBoundBox3f& Box, float ACellSize) {
+  Init(Box.MinX, Box.MinY, Box.MinZ, Box.MaxX, Box.MaxY, Box.MaxZ, ACellSize);
+}
+
+void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize) {
+  InvCellSize = ACellSize < 1e-5f ? 1.0f : 1.0f / ACellSize;
+  CellSize = 1.0f / InvCellSize;
+  if (!(MaxX >= MinX && MaxY >= MinY && MaxZ >= MinZ)) return;
+  auto lo = [&](float v) { return WrapToInt32(FloorToInt(v * InvCellSize)); };
+  auto hi = [&](float v) { return WrapToInt32(CeilToInt(v * InvCellSize)); };
+  CellBox = std::make_unique<TpuBoundBox3i>(lo(MinX), hi(MaxX), lo(MinY), hi(MaxY), lo(MinZ), hi(MaxZ));
+  Bounds = std::make_unique<TpuBoundBox3f>(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
+  NX_ = CellBox->SizeX();
+  NY_ = CellBox->SizeY();
+  NZ_ = CellBox->SizeZ();
+  if (NX_ <= 0 || NY_ <= 0 || NZ_ <= 0) {
+    // Index bounds beyond 32 bits: no grid can be made over such a box.
+    CellBox.reset();
+    Bounds.reset();
+    return;
+  }
+  Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
+  Pool = std::make_unique<TStaticMemoryManager>(kPoolBlock, kPoolBlock, false);
+}
+
+TSearchCube3D::~TSearchCube3D() { ClearCells(); }
+
+void TSearchCube3D::ClearCells() {
+  for (TSearchCubeCell*& c : Cells) {
+    if (c) FreeCell(c);
+    c = nullptr;
+  }
+  RefCount_ = 0;
+}
+
+void TSearchCube3D::KeepItemKeys(int Count) {
+  if (RefCount_ == 0) KeyCount_ = std::clamp(Count, 0, kMaxKeys);
+}
+
+void TSearchCube3D::ItemKeys(const void*, float* Keys) const { std::fill(Keys, Keys + kMaxKeys, 0.0f); }
+
+// ---------------------------------------------------------------------------
+// Cell blocks
+
+size_t TSearchCube3D::CellBytes(int32_t Capacity) const {
+  size_t bytes = sizeof(TSearchCubeCell) + size_t(Capacity) * sizeof(void*);
+  bytes += size_t(Capacity) * size_t(KeyCount_) * sizeof(float);
+  return (bytes + 7) & ~size_t(7);
+}
+
+TSearchCubeCell* TSearchCube3D::NewCell(int32_t Capacity) {
+  const size_t bytes = CellBytes(Capacity);
+  TSearchCubeCell* c;
+  if (Pool && CurrentStaticMemoryManager() == Pool.get()) {
+    c = static_cast<TSearchCubeCell*>(Pool->Alloc(bytes));
+    c->Heap = 0;
+  } else {
+    c = static_cast<TSearchCubeCell*>(::operator new(bytes));
+    c->Heap = 1;
+  }
+  c->Count = 0;
+  c->Capacity = Capacity;
+  c->Reserved = 0;
+  return c;
+}
+
+void TSearchCube3D::FreeCell(TSearchCubeCell* Cell) {
+  if (Cell->Heap) ::operator delete(Cell);
+}
+
+int64_t TSearchCube3D::CellIndexOf(int32_t I, int32_t J, int32_t K) const {
+  if (Cells.empty() || !CellBox->Contains(I, J, K)) return -1;
+  return (int64_t(K - CellBox->MinZ) * NY_ + (J - CellBox->MinY)) * NX_ + (I - CellBox->MinX);
+}
+
+void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
+  TSearchCubeCell*& cell = Cells[static_cast<size_t>(Index)];
+  if (cell && !AllowDuplicates) {
+    void* const* items = cell->Items();
+    for (int32_t n = 0; n < cell->Count; ++n)
+      if (items[n] == Item) return;
+  }
+  if (!cell) {
+    cell = NewCell(2);
+  } else if (cell->Count == cell->Capacity) {
+    TSearchCubeCell* grown = NewCell(cell->Capacity * 2);
+    grown->Count = cell->Count;
+    std::memcpy(grown->Items(), cell->Items(), sizeof(void*) * size_t(cell->Count));
+    for (int k = 0; k < KeyCount_; ++k) std::memcpy(grown->Key(k), cell->Key(k), sizeof(float) * size_t(cell->Count));
+    FreeCell(cell);
+    cell = grown;
+  }
+  cell->Items()[cell->Count] = Item;
+  if (KeyCount_) {
+    float keys[kMaxKeys];
+    ItemKeys(Item, keys);
+    cell->SetKeys(cell->Count, keys, KeyCount_);
+  }
+  ++cell->Count;
+  ++RefCount_;
+}
+
+bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
+  TSearchCubeCell*& cell = Cells[static_cast<size_t>(Index)];
+  if (!cell) return false;
+  void** items = cell->Items();
+  // The first reference in list order is the newest slot.
+  int32_t found = cell->Count - 1;
+  while (found >= 0 && items[found] != Item) --found;
+  if (found < 0) return false;
+  const int32_t last = cell->Count - 1;
+  items[found] = items[last];
+  for (int k = 0; k < KeyCount_; ++k) cell->Key(k)[found] = cell->Key(k)[last];
+  --cell->Count;
+  --RefCount_;
+  if (cell->Count == 0) {
+    FreeCell(cell);
+    cell = nullptr;
+  }
+  return true;
+}
+
+void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items,
+                            const std::vector<float>& Keys) {
+  const size_t n = Cell.size();
+  if (RefCount_ != 0) {
+    // Not empty: one reference at a time keeps the order and the checks.
+    for (size_t r = 0; r < n; ++r)
+      if (Cell[r] >= 0) AddToCellAt(Cell[r], Items[r]);
+    return;
+  }
+  std::vector<int32_t> counts(Cells.size(), 0);
+  for (int64_t c : Cell)
+    if (c >= 0) ++counts[static_cast<size_t>(c)];
+  size_t total = 0;
+  for (int32_t c : counts)
+    if (c > 0) total += CellBytes(c);
+  if (total == 0) return;
+  // One piece for every block, in cell order, so neighbouring cells along X
+  // lie side by side in memory.
+  const bool pooled = Pool && CurrentStaticMemoryManager() == Pool.get();
+  uint8_t* memory = static_cast<uint8_t*>(pooled ? Pool->Alloc(total) : nullptr);
+  for (size_t c = 0; c < counts.size(); ++c) {
+    if (counts[c] == 0) continue;
+    TSearchCubeCell* cell;
+    if (memory) {
+      cell = reinterpret_cast<TSearchCubeCell*>(memory);
+      memory += CellBytes(counts[c]);
+      cell->Heap = 0;
+      cell->Count = 0;
+      cell->Capacity = counts[c];
+      cell->Reserved = 0;
+    } else {
+      cell = NewCell(counts[c]);
+    }
+    Cells[c] = cell;
+  }
+  for (size_t r = 0; r < n; ++r) {
+    if (Cell[r] < 0) continue;
+    TSearchCubeCell* cell = Cells[static_cast<size_t>(Cell[r])];
+    cell->Items()[cell->Count] = Items[r];
+    if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_);
+    ++cell->Count;
+  }
+  RefCount_ = 0;
+  for (int64_t c : Cell) RefCount_ += c >= 0;
+  StatsValid = false;
+}
+
+// ---------------------------------------------------------------------------
+// Cell level
+
+void TSearchCube3D::AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item) {
+  const int64_t n = CellIndexOf(IX, IY, IZ);
+  if (n >= 0) AddToCellAt(n, Item);
+}
+
+void TSearchCube3D::RemoveFromCell(int32_t IX, int32_t IY, int32_t IZ, void* Item) {
+  const int64_t n = CellIndexOf(IX, IY, IZ);
+  if (n >= 0) RemoveFromCellAt(n, Item);
+}
+
+void* TSearchCube3D::CellFirstItem(int32_t IX, int32_t IY, int32_t IZ) const {
+  const TSearchCubeCell* c = CellAt(IX, IY, IZ);
+  return c ? c->Items()[c->Count - 1] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Grid units
+
+void TSearchCube3D::ToGrid(const TVector3f& P, double* G) const {
+  const TVector3f g = ToGridF(P);
+  G[0] = g.X;
+  G[1] = g.Y;
+  G[2] = g.Z;
+}
+
+TVector3f TSearchCube3D::ToGridF(const TVector3f& P) const {
+  if (InvCellSize == 1.0f) return P;
+  return {P.X * InvCellSize, P.Y * InvCellSize, P.Z * InvCellSize};
+}
+
+void TSearchCube3D::PointCell(const TVector3f& P, int32_t& I, int32_t& J, int32_t& K) const {
+  const TVector3f g = ToGridF(P);
+  I = RoundToIntClamped(g.X);
+  J = RoundToIntClamped(g.Y);
+  K = RoundToIntClamped(g.Z);
+}
+
+// ---------------------------------------------------------------------------
+// Points and triangles
+
+void TSearchCube3D::AddPoint(const TVector3f& P, void* Item) {
+  StatsValid = false;
+  int32_t i, j, k;
+  PointCell(P, i, j, k);
+  const int64_t n = CellIndexOf(i, j, k);
+  if (n >= 0) AddToCellAt(n, Item);
+}
+
+void TSearchCube3D::RemovePoint(const TVector3f& P, void* Item) {
+  StatsValid = false;
+  int32_t i, j, k;
+  PointCell(P, i, j, k);
+  RemoveFromCell(i, j, k, Item);
+}
+
+void TSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
+  StatsValid = false;
+  ForEachTriangleCell(A, B, C,
+                      [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
+}
+
+void TSearchCube3D::RemoveTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
+  StatsValid = false;
+  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { RemoveFromCellAt(CellIndexOf(i, j, k), Item); });
+}
+
+void TSearchCube3D::GrowBox(TpuBoundBox3f& Box, const TVector3f& P) {
+  Box.MinX = std::min(Box.MinX, P.X);
+  Box.MaxX = std::max(Box.MaxX, P.X);
+  Box.MinY = std::min(Box.MinY, P.Y);
+  Box.MaxY = std::max(Box.MaxY, P.Y);
+  Box.MinZ = std::min(Box.MinZ, P.Z);
+  Box.MaxZ = std::max(Box.MaxZ, P.Z);
+}
+
+float TSearchCube3D::AutoCellSize(const TpuBoundBox3f& Box, int32_t Count) {
+  const float side = std::max({Box.SizeX(), Box.SizeY(), Box.SizeZ()});
+  return static_cast<float>(side / std::max(30.0, 15.0 * std::log(double(Count)) - 100.0));
+}
+
+// ---------------------------------------------------------------------------
+// Collections
+
+bool TSearchCube3D::CollectPointCell(const TVector3f& P, TList& List) {
+  TVector3i c;
+  RoundVector3i(ToGridF(P), c);
+  bool any = false;
+  if (CellIndexOf(c.X, c.Y, c.Z) >= 0) any = CollectCell(c.X, c.Y, c.Z, List);
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectCornerCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List) {
+  return CollectPointCell(A, List) || CollectPointCell(B, List) || CollectPointCell(C, List);
+}
+
+bool TSearchCube3D::CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List) {
+  bool any = false;
+  if (!Cells.empty()) {
+    TCellRange r;
+    PointCell(Min, r.Lo[0], r.Lo[1], r.Lo[2]);
+    PointCell(Max, r.Hi[0], r.Hi[1], r.Hi[2]);
+    if (r.Clamp(*CellBox))
+      for (int32_t i = r.Lo[0]; i <= r.Hi[0]; ++i)
+        for (int32_t j = r.Lo[1]; j <= r.Hi[1]; ++j)
+          for (int32_t k = r.Lo[2]; k <= r.Hi[2]; ++k) any = CollectCell(i, j, k, List) || any;
+  }
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectInRadius(const TVector3f& P, TList& List, float Radius) {
+  bool any = false;
+  if (!Cells.empty()) {
+    double p[3];
+    ToGrid(P, p);
+    ForEachCellInRadius(*CellBox, p, double(Radius) * InvCellSize,
+                        [&](int32_t i, int32_t j, int32_t k) { any = CollectCell(i, j, k, List) || any; });
+  }
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectInTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List) {
+  bool any = false;
+  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { any = CollectCell(i, j, k, List) || any; });
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List) {
+  bool any = false;
+  WalkLine(P, Dir, false, [&](int32_t i, int32_t j, int32_t k) {
+    any = CollectCell(i, j, k, List) || any;
+    return true;
+  });
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectOnLineThrough(const TVector3f& A, const TVector3f& B, TList& List) {
+  const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
+  bool any = false;
+  WalkLine(A, dir, true, [&](int32_t i, int32_t j, int32_t k) {
+    any = CollectCell(i, j, k, List) || any;
+    return true;
+  });
+  return EndCollection(List, any);
+}
+
+bool TSearchCube3D::CollectAll(TList& List) {
+  bool any = false;
+  if (!Cells.empty()) {
+    const TpuBoundBox3i& b = *CellBox;
+    for (int32_t i = b.MinX; i <= b.MaxX; ++i)
+      for (int32_t j = b.MinY; j <= b.MaxY; ++j)
+        for (int32_t k = b.MinZ; k <= b.MaxZ; ++k) any = CollectCell(i, j, k, List) || any;
+  }
+  return EndCollection(List, any);
+}
+
+// ---------------------------------------------------------------------------
+// Distance estimate
+
+float TSearchCube3D::EstimateDistance(const TVector3f& P, float MaxDist) {
+  if (Cells.empty()) return MaxDist;
+  const TpuBoundBox3i& box = *CellBox;
+  const TVector3f g = ToGridF(P);
+  TVector3i c;
+  RoundVector3i(g, c);
+  c.X = std::clamp(c.X, box.MinX, box.MaxX);
+  c.Y = std::clamp(c.Y, box.MinY, box.MaxY);
+  c.Z = std::clamp(c.Z, box.MinZ, box.MaxZ);
+  auto bound = [&](int32_t i, int32_t j, int32_t k) {
+    const double dx = double(g.X) - i, dy = double(g.Y) - j, dz = double(g.Z) - k;
+    return static_cast<float>((std::sqrt(dx * dx + dy * dy + dz * dz) + std::sqrt(3.0) / 2) * CellSize);
+  };
+  auto occupied = [&](int32_t i, int32_t j, int32_t k) { return CellAt(i, j, k) != nullptr; };
+  if (occupied(c.X, c.Y, c.Z)) return bound(c.X, c.Y, c.Z);
+
+  int32_t lo[3] = {c.X, c.Y, c.Z}, hi[3] = {c.X, c.Y, c.Z};
+  const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
+  // Grows the block by a layer at both ends of Axis and scans the two new
+  // layers over the block's other ranges (Outer, then Inner), low layer
+  // first at each position.
+  auto grow = [&](int axis, int outer, int inner, float& found) {
+    if (lo[axis] <= mn[axis] && hi[axis] >= mx[axis]) return false;
+    --lo[axis];
+    ++hi[axis];
+    for (int32_t u = lo[outer]; u <= hi[outer]; ++u)
+      for (int32_t w = lo[inner]; w <= hi[inner]; ++w)
+        for (int32_t layer : {lo[axis], hi[axis]}) {
+          int32_t q[3];
+          q[axis] = layer;
+          q[outer] = u;
+          q[inner] = w;
+          if (occupied(q[0], q[1], q[2])) {
+            found = bound(q[0], q[1], q[2]);
+            return true;
+          }
+        }
+    return false;
+  };
+  const double p[3] = {g.X, g.Y, g.Z};
+  for (;;) {
+    bool covers = true;
+    for (int a = 0; a < 3; ++a) covers = covers && lo[a] <= mn[a] && hi[a] >= mx[a];
+    if (covers) return MaxDist;
+    float found;
+    if (grow(2, 0, 1, found) || grow(1, 0, 2, found) || grow(0, 2, 1, found)) return found;
+    double e = 0;
+    for (int a = 0; a < 3; ++a) e = std::max({e, p[a] - lo[a], hi[a] - p[a]});
+    if (e * CellSize > MaxDist) return MaxDist;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Debug view
+
+void TSearchCube3D::DrawCells(int32_t Colour, float Scale) const {
+  if (Cells.empty()) return;
+  const uint32_t c = static_cast<uint32_t>(Colour);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  const float s = Scale * CellSize;
+  glScalef(s, s, s);
+  glColor3ub(static_cast<GLubyte>(c & 255), static_cast<GLubyte>((c >> 8) & 255),
+             static_cast<GLubyte>((c >> 16) & 255));
+  glBegin(GL_LINES);
+  const TpuBoundBox3i& b = *CellBox;
+  for (int32_t i = b.MinX; i <= b.MaxX; ++i)
+    for (int32_t j = b.MinY; j <= b.MaxY; ++j)
+      for (int32_t k = b.MinZ; k <= b.MaxZ; ++k) {
+        if (!CellFirstItem(i, j, k)) continue;
+        const float x0 = i - 0.5f, x1 = i + 0.5f, y0 = j - 0.5f, y1 = j + 0.5f, z0 = k - 0.5f, z1 = k + 0.5f;
+        const float e[12][6] = {{x0, y0, z0, x1, y0, z0}, {x0, y1, z0, x1, y1, z0}, {x0, y0, z1, x1, y0, z1},
+                                {x0, y1, z1, x1, y1, z1}, {x0, y0, z0, x0, y1, z0}, {x1, y0, z0, x1, y1, z0},
+                                {x0, y0, z1, x0, y1, z1}, {x1, y0, z1, x1, y1, z1}, {x0, y0, z0, x0, y0, z1},
+                                {x1, y0, z0, x1, y0, z1}, {x0, y1, z0, x0, y1, z1}, {x1, y1, z0, x1, y1, z1}};
+        for (const auto& l : e) {
+          glVertex3f(l[0], l[1], l[2]);
+          glVertex3f(l[3], l[4], l[5]);
+        }
+      }
+  glEnd();
+  glPopMatrix();
+}

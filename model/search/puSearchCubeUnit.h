@@ -1,0 +1,387 @@
+#pragma once
+// The uniform grid that every search cube of the model stands on: an axis
+// box cut into cubic cells of one edge length, each cell holding untyped item
+// pointers. Items are entered by point or by triangle and collected by point,
+// sphere, box, triangle or line into a caller's list. The grid knows nothing
+// of its items: descendants mark an item while a collection runs (so an item
+// in several cells is listed once) and clear the marks at its end, so a cube
+// serves one query at a time.
+//
+// Grid units are world coordinates times InvCellSize; cell (i, j, k) is
+// centred on (i, j, k) and a point belongs to the cell of its rounded grid
+// coordinates (halves away from zero).
+//
+// Cell storage. A cell is one small block: a header and its item slots
+// (and, for a cube that keeps item keys, a few floats per slot). Slots run
+// oldest first; everything the grid shows runs newest first, so an item
+// added last is the cell's first item and a removal moves the first item
+// into the removed one's slot. A bulk build sizes every block exactly and
+// takes them all from the grid's pool in one piece; later growth goes to the
+// heap (or to the pool while it is current).
+//
+// A grid made over an inverted box has no cells: nothing can be entered and
+// every collection finds nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/search/puCubeSearchUtilUnit.h"
+#include "model/search/puUtilUnit.h"
+
+struct TSearchCubeCell {
+  int32_t Count;
+  int32_t Capacity;
+  int32_t Heap;  // 1 when the block came from the heap and must be freed
+  int32_t Reserved;
+
+  void** Items() { return reinterpret_cast<void**>(this + 1); }
+  void* const* Items() const { return reinterpret_cast<void* const*>(this + 1); }
+  // Only in cubes that keep keys: key value k of slot n at Key(k)[n], so
+  // the search loops run over plain arrays.
+  float* Key(int k) { return reinterpret_cast<float*>(Items() + Capacity) + size_t(k) * size_t(Capacity); }
+  const float* Key(int k) const {
+    return reinterpret_cast<const float*>(Items() + Capacity) + size_t(k) * size_t(Capacity);
+  }
+  void SetKeys(int32_t n, const float* Values, int Count) {
+    for (int k = 0; k < Count; ++k) Key(k)[n] = Values[k];
+  }
+  // The first three keys as a point.
+  TVector3f Point(int32_t n) const { return {Key(0)[n], Key(1)[n], Key(2)[n]}; }
+};
+
+// The box and cell size a grid is made with.
+struct TGridSetup {
+  TpuBoundBox3f Box;
+  float CellSize;
+};
+
+class TSearchCube3D : public TObject {
+ public:
+  // A grid without cells.
+  TSearchCube3D();
+  // A cell size below 1e-5 (zero and negative included) becomes 1.
+  TSearchCube3D(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize);
+  TSearchCube3D(const TpuBoundBox3f& Box, float ACellSize);
+  ~TSearchCube3D() override;
+  TSearchCube3D(const TSearchCube3D&) = delete;
+  TSearchCube3D& operator=(const TSearchCube3D&) = delete;
+
+  // Appends the cell's items that are not yet marked, newest first, and
+  // marks them. True when the cell holds items (even when all were marked
+  // already), false for an empty cell or one outside the grid.
+  virtual bool CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& List) = 0;
+  // Clears the mark of every listed item.
+  virtual void UnmarkList(TList& List) = 0;
+  // An upper bound on the distance from P to the nearest item: the distance
+  // to the centre of the first occupied cell found by growing a block of
+  // cells around P, plus half the cell diagonal; MaxDist when the block
+  // reaches MaxDist or covers the grid without finding one. The bound of the
+  // first occupied cell found, not the smallest of its layer.
+  virtual float EstimateDistance(const TVector3f& P, float MaxDist);
+
+  // Destroys every cell's contents.
+  void ClearCells();
+
+  // Cell level, grid indices; nothing happens outside the grid.
+  void AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item);
+  void RemoveFromCell(int32_t IX, int32_t IY, int32_t IZ, void* Item);
+  // The cell's first (newest) item; nil for an empty cell or one outside.
+  void* CellFirstItem(int32_t IX, int32_t IY, int32_t IZ) const;
+
+  // World coordinates; each clears StatsValid. A triangle goes into every
+  // cell it overlaps.
+  void AddPoint(const TVector3f& P, void* Item);
+  void RemovePoint(const TVector3f& P, void* Item);
+  void AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item);
+  void RemoveTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item);
+
+  // Collections append to List (never cleared), unmark it at their end and
+  // answer whether some visited cell held items.
+  bool CollectPointCell(const TVector3f& P, TList& List);
+  // The cell of A, then of B, then of C, up to the first that holds items.
+  bool CollectCornerCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
+  bool CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List);
+  // Every cell whose box lies within Radius of P.
+  bool CollectInRadius(const TVector3f& P, TList& List, float Radius);
+  bool CollectInTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
+  // The cells that the whole line through P along Dir crosses inside Bounds
+  // (widened by a thousandth of a cell against rounding).
+  bool CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List);
+  // The same for the whole line through A and B.
+  bool CollectOnLineThrough(const TVector3f& A, const TVector3f& B, TList& List);
+  // Every cell, X outermost, Z innermost.
+  bool CollectAll(TList& List);
+
+  // OpenGL wire frame of the occupied cells, a debug view: the cell edges
+  // scaled by Scale * CellSize, in the colour of Colour's three low bytes
+  // (red first).
+  void DrawCells(int32_t Colour, float Scale) const;
+
+  // The box given at construction (nil for a grid without cells).
+  TpuBoundBox3f* GetBoundBox() const { return Bounds.get(); }
+  float GetCellSize() const { return static_cast<float>(1.0 / InvCellSize); }
+  bool HasCells() const { return !Cells.empty(); }
+  // References held over all cells.
+  int64_t RefCount() const { return RefCount_; }
+
+  bool AllowDuplicates = false;
+  std::unique_ptr<TStaticMemoryManager> Pool;
+  std::vector<TSearchCubeCell*> Cells;
+  std::unique_ptr<TpuBoundBox3i> CellBox;
+  float CellSize = 1;
+  float InvCellSize = 1;
+  std::unique_ptr<TpuBoundBox3f> Bounds;
+  bool StatsValid = false;
+
+ protected:
+  // A cube can keep up to kMaxKeys floats of each item beside its reference
+  // (a vertex's point, a facet's bounding sphere), so its searches read
+  // compact cell memory instead of the items. Only while the grid is empty.
+  static constexpr int kMaxKeys = 4;
+  void KeepItemKeys(int Count);
+  int KeyCount() const { return KeyCount_; }
+  // The keys of an item as it stands; cubes that keep keys override it.
+  virtual void ItemKeys(const void* Item, float* Keys) const;
+
+  // Grid units of a world point, and its cell.
+  void ToGrid(const TVector3f& P, double* G) const;
+  TVector3f ToGridF(const TVector3f& P) const;
+  void PointCell(const TVector3f& P, int32_t& I, int32_t& J, int32_t& K) const;
+  // The linear index of a cell inside the grid, -1 outside.
+  int64_t CellIndexOf(int32_t I, int32_t J, int32_t K) const;
+  const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
+    const int64_t n = CellIndexOf(I, J, K);
+    if (n < 0) return nullptr;
+    const TSearchCubeCell* c = Cells[static_cast<size_t>(n)];
+    return c && c->Count > 0 ? c : nullptr;
+  }
+
+  // Enters items into an empty grid in one pass: Cell[n] is the linear cell
+  // index of reference n (-1 to skip it), Items[n] its item and, in cubes
+  // that keep keys, Keys[n * KeyCount() ...] its keys. References are entered
+  // in order, as one AddToCell each would; no item may appear twice in one
+  // cell.
+  void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
+
+  // The cells of the line's crossing with Bounds in stepping order (Visit
+  // gets i, j, k and answers false to stop); false when the line misses.
+  template <class Visit>
+  bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit) const;
+
+  // Visits cells in growing shells around P, skipping every cell farther
+  // (box distance) than Bound, and ends when no cell left can lie within
+  // Bound. Visit(cell) may lower Bound (world units).
+  template <class Visit>
+  void VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const;
+
+  // Calls Visit(i, j, k) for every cell of the grid that the triangle
+  // overlaps, X outermost.
+  template <class Visit>
+  void ForEachTriangleCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, Visit&& visit) const;
+  // The collections' common end: unmarks List and answers Any.
+  bool EndCollection(TList& List, bool Any) {
+    UnmarkList(List);
+    return Any;
+  }
+
+  // CollectCell and UnmarkList for items of class T marked by a bit of their
+  // Flags field.
+  template <class T, class F>
+  bool CollectUnmarked(int32_t IX, int32_t IY, int32_t IZ, TList& List, F T::*Flags, F Mark) const {
+    const TSearchCubeCell* cell = CellAt(IX, IY, IZ);
+    if (!cell) return false;
+    void* const* items = cell->Items();
+    for (int32_t n = cell->Count - 1; n >= 0; --n) {
+      T* item = static_cast<T*>(items[n]);
+      if (item->*Flags & Mark) continue;
+      item->*Flags = static_cast<F>(item->*Flags | Mark);
+      List.Add(item);
+    }
+    return true;
+  }
+  template <class T, class F>
+  static void ClearMarks(TList& List, F T::*Flags, F Mark) {
+    for (void* item : List) {
+      T* t = static_cast<T*>(item);
+      t->*Flags = static_cast<F>(t->*Flags & ~Mark);
+    }
+  }
+
+  // The grid box of a list grows from a start of (1e6, -1e6) on each axis.
+  static TpuBoundBox3f EmptyListBox() {
+    return TpuBoundBox3f(1000000, -1000000, 1000000, -1000000, 1000000, -1000000);
+  }
+  static void GrowBox(TpuBoundBox3f& Box, const TVector3f& P);
+  // The automatic cell size of a list: the longest side of the box cut into
+  // Max(30, 15 ln(Count) - 100) cells.
+  static float AutoCellSize(const TpuBoundBox3f& Box, int32_t Count);
+
+ private:
+  void Init(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize);
+  TSearchCubeCell* NewCell(int32_t Capacity);
+  void FreeCell(TSearchCubeCell* Cell);
+  void AddToCellAt(int64_t Index, void* Item);
+  bool RemoveFromCellAt(int64_t Index, const void* Item);
+  size_t CellBytes(int32_t Capacity) const;
+
+  int KeyCount_ = 0;
+  int64_t RefCount_ = 0;
+  int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class Visit>
+bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit) const {
+  if (!Bounds) return false;
+  // Widened by a thousandth of a cell, so that a line grazing a face, an edge
+  // or a corner of the box (through a facet's extreme corner, say) is not
+  // lost to rounding.
+  const float m = 1e-3f * CellSize;
+  const TpuBoundBox3f box(Bounds->MinX - m, Bounds->MaxX + m, Bounds->MinY - m, Bounds->MaxY + m, Bounds->MinZ - m,
+                          Bounds->MaxZ + m);
+  TVector3f entry, exit;
+  if (!box.ClipLine(P, Dir, entry, exit)) return false;
+  const TVector3f e = ToGridF(entry), x = ToGridF(exit);
+  const double d[3] = {double(x.X) - e.X, double(x.Y) - e.Y, double(x.Z) - e.Z};
+  const double start[3] = {e.X, e.Y, e.Z};
+  int32_t c[3] = {RoundToIntClamped(e.X), RoundToIntClamped(e.Y), RoundToIntClamped(e.Z)};
+  int32_t step[3];
+  double boundary[3], t[3];
+  for (int a = 0; a < 3; ++a) {
+    step[a] = d[a] > 0 ? 1 : -1;
+    boundary[a] = c[a] + 0.5 * step[a];
+    t[a] = std::fabs(d[a]) < 1e-6 ? 1.0 : (boundary[a] - start[a]) / d[a];
+  }
+  auto advance = [&](int a) {
+    c[a] += step[a];
+    boundary[a] += step[a];
+    t[a] = (boundary[a] - start[a]) / d[a];
+  };
+  if (!visit(c[0], c[1], c[2])) return true;
+  while (t[0] < 1 || t[1] < 1 || t[2] < 1) {
+    if (t[0] == t[1] && t[1] == t[2]) {
+      advance(0);
+      advance(1);
+    } else if (t[0] <= t[1] && t[0] <= t[2]) {
+      advance(0);
+    } else if (t[1] <= t[2]) {
+      advance(1);
+    } else {
+      advance(2);
+    }
+    if (InsideOnly && !CellBox->Contains(c[0], c[1], c[2])) continue;
+    if (!visit(c[0], c[1], c[2])) return true;
+  }
+  return true;
+}
+
+template <class Visit>
+void TSearchCube3D::ForEachTriangleCell(const TVector3f& A, const TVector3f& B, const TVector3f& C,
+                                        Visit&& visit) const {
+  if (!Cells.empty()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
+}
+
+// The cells around a point's cell out to kNearRings on each axis, nearest
+// first: by the least squared distance (in cells) a point of the centre cell
+// can have from the cell, then by the distance of the centres.
+struct TNearOffset {
+  int8_t D[3];
+  int8_t Negative;  // components below zero, for the order
+  int32_t Lower;
+  double Root;  // sqrt(Lower)
+};
+constexpr int32_t kNearRings = 3;
+const std::vector<TNearOffset>& NearOffsets();
+
+template <class Visit>
+void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const {
+  if (Cells.empty() || RefCount_ == 0) return;
+  const TpuBoundBox3i& box = *CellBox;
+  const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
+  double p[3];
+  ToGrid(P, p);
+  int32_t c[3];
+  PointCell(P, c[0], c[1], c[2]);
+  for (int a = 0; a < 3; ++a) c[a] = std::clamp(c[a], mn[a], mx[a]);
+  const double cs = 1.0 / double(InvCellSize);
+  const double cs2 = cs * cs;
+  auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
+  auto tryCell = [&](int32_t i, int32_t j, int32_t k) {
+    if (!withinBound(CellBoxSqrDistance(p, i, j, k))) return;
+    const TSearchCubeCell* cell =
+        Cells[static_cast<size_t>((int64_t(k - mn[2]) * NY_ + (j - mn[1])) * NX_ + (i - mn[0]))];
+    if (cell && cell->Count > 0) visit(cell);
+  };
+  // The near cells nearest first, so that the bound falls early; offsets
+  // are mirrored towards the side of the cell that P lies on. Per axis the
+  // squared box distance and the share of the cell index of every offset
+  // are worked out once (-1: outside the grid).
+  constexpr int R = kNearRings;
+  double axisSqr[3][2 * R + 1];
+  int64_t axisIndex[3][2 * R + 1];
+  const int64_t stride[3] = {1, NX_, int64_t(NX_) * NY_};
+  for (int a = 0; a < 3; ++a) {
+    const int32_t side = p[a] >= c[a] ? 1 : -1;
+    for (int d = -R; d <= R; ++d) {
+      const int32_t ci = c[a] + side * d;
+      const double slack = 0.5 + 1e-6 * (std::fabs(double(ci)) + 1.0);
+      const double gap = std::max(0.0, std::fabs(p[a] - ci) - slack);
+      axisSqr[a][d + R] = gap * gap;
+      axisIndex[a][d + R] = (ci < mn[a] || ci > mx[a]) ? -1 : int64_t(ci - mn[a]) * stride[a];
+    }
+  }
+  // Axis by axis from the near side outwards; an axis's share of the
+  // distance alone can rule a whole slab out.
+  static constexpr int kOrder[2 * R + 1] = {0, 1, -1, 2, -2, 3, -3};
+  for (int oz : kOrder) {
+    const int64_t iz = axisIndex[2][oz + R];
+    const double sz = axisSqr[2][oz + R];
+    if (iz < 0 || !withinBound(sz)) continue;
+    for (int oy : kOrder) {
+      const int64_t iy = axisIndex[1][oy + R];
+      const double sy = sz + axisSqr[1][oy + R];
+      if (iy < 0 || !withinBound(sy)) continue;
+      for (int ox : kOrder) {
+        const int64_t ix = axisIndex[0][ox + R];
+        if (ix < 0 || !withinBound(sy + axisSqr[0][ox + R])) continue;
+        const TSearchCubeCell* cell = Cells[static_cast<size_t>(ix + iy + iz)];
+        if (cell && cell->Count > 0) visit(cell);
+      }
+    }
+  }
+  // Farther shells, while a cell in them can still lie within the bound.
+  for (int32_t r = kNearRings + 1;; ++r) {
+    // The nearest any cell of this shell or beyond can lie: the distance to
+    // the inner faces of the shell on the sides where the grid goes on.
+    bool any = false;
+    double lower = 1e300;
+    for (int a = 0; a < 3; ++a) {
+      const double slack = 1e-6 * (std::fabs(double(c[a])) + r + 1.0);
+      if (c[a] - r >= mn[a]) {
+        any = true;
+        lower = std::min(lower, std::max(0.0, p[a] - (c[a] - r + 0.5) - slack));
+      }
+      if (c[a] + r <= mx[a]) {
+        any = true;
+        lower = std::min(lower, std::max(0.0, (c[a] + r - 0.5) - p[a] - slack));
+      }
+    }
+    if (!any || !withinBound(lower * lower)) return;
+    const int32_t lo[3] = {std::max(c[0] - r, mn[0]), std::max(c[1] - r, mn[1]), std::max(c[2] - r, mn[2])};
+    const int32_t hi[3] = {std::min(c[0] + r, mx[0]), std::min(c[1] + r, mx[1]), std::min(c[2] + r, mx[2])};
+    for (int32_t i = lo[0]; i <= hi[0]; ++i) {
+      const bool xFace = i == c[0] - r || i == c[0] + r;
+      for (int32_t j = lo[1]; j <= hi[1]; ++j) {
+        const bool xyFace = xFace || j == c[1] - r || j == c[1] + r;
+        if (xyFace) {
+          for (int32_t k = lo[2]; k <= hi[2]; ++k) tryCell(i, j, k);
+        } else {
+          if (c[2] - r >= mn[2]) tryCell(i, j, c[2] - r);
+          if (c[2] + r <= mx[2]) tryCell(i, j, c[2] + r);
+        }
+      }
+    }
+  }
+}

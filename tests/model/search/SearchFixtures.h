@@ -1,0 +1,184 @@
+#pragma once
+// Point sets and meshes for the search-cube tests, the query points thrown at
+// them, and brute-force answers to compare with.
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/puFacetIntersectUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace searchfix {
+
+enum class TShape { Random, ScanSphere, Plane, OnePoint, Duplicates };
+
+inline const char* ShapeName(TShape s) {
+  switch (s) {
+    case TShape::Random: return "random points";
+    case TShape::ScanSphere: return "scan-like sphere";
+    case TShape::Plane: return "all points on a plane";
+    case TShape::OnePoint: return "one point";
+    case TShape::Duplicates: return "duplicates";
+  }
+  return "?";
+}
+
+// About N points of the shape, inside [-10, 10]^3.
+inline std::vector<TVector3f> MakePoints(TShape shape, int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-10, 10);
+  std::normal_distribution<float> noise(0, 0.02f);
+  std::vector<TVector3f> p;
+  switch (shape) {
+    case TShape::Random:
+      for (int i = 0; i < n; ++i) p.push_back({u(rng), u(rng), u(rng)});
+      break;
+    case TShape::ScanSphere: {
+      // Rows of a scan over a sphere of radius 8, with sensor noise.
+      const int rows = std::max(2, int(std::sqrt(n / 2.0)));
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 2 * rows; ++c) {
+          const double th = 3.14159265 * (r + 0.5) / rows, ph = 3.14159265 * c / rows;
+          const double rad = 8 + noise(rng);
+          p.push_back({float(rad * std::sin(th) * std::cos(ph)), float(rad * std::sin(th) * std::sin(ph)),
+                       float(rad * std::cos(th))});
+        }
+      break;
+    }
+    case TShape::Plane:
+      for (int i = 0; i < n; ++i) p.push_back({u(rng), u(rng), 2.5f});
+      break;
+    case TShape::OnePoint:
+      p.push_back({1.5f, -2.25f, 3});
+      break;
+    case TShape::Duplicates:
+      for (int i = 0; i < n / 4; ++i) {
+        const TVector3f q{u(rng), u(rng), u(rng)};
+        for (int k = 0; k < 4; ++k) p.push_back(q);
+      }
+      break;
+  }
+  return p;
+}
+
+// Query points: near the data, far outside it, and at data points.
+inline std::vector<TVector3f> MakeQueries(const std::vector<TVector3f>& data, int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-12, 12);
+  std::uniform_int_distribution<size_t> pick(0, data.size() - 1);
+  std::normal_distribution<float> jitter(0, 0.3f);
+  std::vector<TVector3f> q;
+  for (int i = 0; i < n; ++i) {
+    switch (i % 4) {
+      case 0: q.push_back({u(rng), u(rng), u(rng)}); break;
+      case 1: {
+        const TVector3f& d = data[pick(rng)];
+        q.push_back({d.X + jitter(rng), d.Y + jitter(rng), d.Z + jitter(rng)});
+        break;
+      }
+      case 2: q.push_back(data[pick(rng)]); break;
+      default: q.push_back({u(rng) * 5, u(rng) * 5, u(rng) * 5}); break;
+    }
+  }
+  return q;
+}
+
+inline double SqrDist(const TVector3f& a, const TVector3f& b) {
+  const double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// A mesh of the shape: a triangulated height field over a square (plane), a
+// UV sphere (scan-like, with noise), a soup of random triangles, one facet,
+// and every facet twice (duplicates).
+inline void MakeMesh(TSysModel& m, TShape shape, int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(-10, 10);
+  std::uniform_real_distribution<float> small(-1.5f, 1.5f);
+  std::normal_distribution<float> noise(0, 0.02f);
+  auto grid = [&](int cols, int rows, auto&& point) {
+    std::vector<TSysVertex*> v;
+    for (int r = 0; r <= rows; ++r)
+      for (int c = 0; c <= cols; ++c) v.push_back(m.AddVertex(point(c, r)));
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        TSysVertex* a = v[size_t(r * (cols + 1) + c)];
+        TSysVertex* b = v[size_t(r * (cols + 1) + c + 1)];
+        TSysVertex* d = v[size_t((r + 1) * (cols + 1) + c)];
+        TSysVertex* e = v[size_t((r + 1) * (cols + 1) + c + 1)];
+        m.AddFacet(a, b, e);
+        m.AddFacet(a, e, d);
+      }
+  };
+  const int side = std::max(2, int(std::sqrt(n / 2.0)));
+  switch (shape) {
+    case TShape::Plane:
+      grid(side, side, [&](int c, int r) { return TVector3f{-10 + 20.0f * c / side, -10 + 20.0f * r / side, 2.5f}; });
+      break;
+    case TShape::ScanSphere:
+      grid(2 * side, side, [&](int c, int r) {
+        const double th = 3.14159265 * (r + 0.5) / (side + 1), ph = 3.14159265 * c / side;
+        const double rad = 8 + noise(rng);
+        return TVector3f{float(rad * std::sin(th) * std::cos(ph)), float(rad * std::sin(th) * std::sin(ph)),
+                         float(rad * std::cos(th))};
+      });
+      break;
+    case TShape::Random:
+      for (int i = 0; i < n; ++i) {
+        const TVector3f c{u(rng), u(rng), u(rng)};
+        TSysVertex* a = m.AddVertex({c.X + small(rng), c.Y + small(rng), c.Z + small(rng)});
+        TSysVertex* b = m.AddVertex({c.X + small(rng), c.Y + small(rng), c.Z + small(rng)});
+        // Every tenth triangle is a sliver.
+        TSysVertex* d = i % 10 ? m.AddVertex({c.X + small(rng), c.Y + small(rng), c.Z + small(rng)})
+                               : m.AddVertex(VectorMidpoint3f(a->Position(), b->Position()));
+        m.AddFacet(a, b, d);
+      }
+      break;
+    case TShape::OnePoint:
+      m.AddFacet(m.AddVertex({1, 1, 1}), m.AddVertex({3, 1.5f, 1}), m.AddVertex({1.5f, 4, 2}));
+      break;
+    case TShape::Duplicates:
+      for (int i = 0; i < n / 2; ++i) {
+        TSysVertex* a = m.AddVertex({u(rng), u(rng), u(rng)});
+        TSysVertex* b = m.AddVertex({a->X + small(rng), a->Y + small(rng), a->Z + small(rng)});
+        TSysVertex* d = m.AddVertex({a->X + small(rng), a->Y + small(rng), a->Z + small(rng)});
+        m.AddFacet(a, b, d);
+        m.AddFacet(a, b, d);
+      }
+      break;
+  }
+}
+
+inline std::vector<TVector3f> Positions(const TSysVertexList& list) {
+  std::vector<TVector3f> p;
+  TSysVertex* v = list.First;
+  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) p.push_back(v->Position());
+  return p;
+}
+
+// The smallest |PointFacetDistance| over all facets.
+inline float BruteClosestFacet(TSysModel& m, const TVector3f& p) {
+  float best = std::numeric_limits<float>::infinity();
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    TVector3f q;
+    best = std::min(best, std::fabs(PointFacetDistance(p, f, q)));
+  }
+  return best;
+}
+
+// The squared distance from Ref of the nearest crossing of segment A-B.
+inline double BruteCrossing(TSysModel& m, const TVector3f& a, const TVector3f& b, const TVector3f& ref) {
+  double best = std::numeric_limits<double>::infinity();
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    TVector3d x;
+    if (SegmentFacetIntersection(a, b, f, 1e-5, x) != 1) continue;
+    const double dx = x.X - ref.X, dy = x.Y - ref.Y, dz = x.Z - ref.Z;
+    best = std::min(best, dx * dx + dy * dy + dz * dz);
+  }
+  return best;
+}
+
+}  // namespace searchfix

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "foundation/math/VectorExpect.h"
+#include "model/search/SearchFixtures.h"
+#include "model/search/puFacetSearchCubeUnit.h"
+
+namespace {
+
+using searchfix::TShape;
+
+std::vector<TVector3f> Corners(TSysModel& m) {
+  std::vector<TVector3f> p;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+    for (TSysVertex* v : f->Vertex) p.push_back(v->Position());
+  return p;
+}
+
+void ExpectNoMarks(TSysModel& m) {
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) ASSERT_EQ(f->Flags & 0x20u, 0u) << "a mark survived";
+}
+
+// One facet in the plane z = 0 over [0, 4] x [0, 4], cells of 1.
+struct TFloor {
+  TSysModel m;
+  TSysFacet* f;
+  TFloor() { f = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({4, 0, 0}), m.AddVertex({0, 4, 0})); }
+};
+
+TEST(FacetSearchCube, ClosestPointAnswers) {
+  TFloor fl;
+  const TpuBoundBox3f box(-1, 5, -1, 5, -1, 5);
+  TFacetSearchCube cube(fl.m.Facets, 1, &box);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_EQ(cube.FindClosest({1, 1, 0}, f, q, 1e20f), 0);
+  EXPECT_EQ(f, fl.f);
+  EXPECT_TRUE(Near3(q, {1, 1, 0}));
+  EXPECT_FLOAT_EQ(cube.FindClosest({1, 1, -0.25f}, f, q, 1e20f), -0.25f) << "behind the facet";
+  EXPECT_TRUE(Near3(q, {1, 1, 0}));
+
+  // P's own cell is empty and the first occupied cell found bounds the
+  // distance by 1.47; a MaxDist of 1 still finds the facet 0.6 away.
+  EXPECT_FLOAT_EQ(cube.FindClosest({1, 1, 0.6f}, f, q, 1), 0.6f);
+  EXPECT_EQ(f, fl.f);
+  // Nothing within MaxDist: nil, 1e20, Point untouched.
+  q = {7, 7, 7};
+  EXPECT_EQ(cube.FindClosest({1, 1, 3}, f, q, 2.5f), 1e20f);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_TRUE(Near3(q, {7, 7, 7}));
+  EXPECT_FLOAT_EQ(cube.FindClosest({1, 1, 3}, f, q, 3), 3) << "a facet at exactly MaxDist counts";
+
+  // Within a radius: the nearest facet of the cells the sphere reaches.
+  EXPECT_FLOAT_EQ(cube.FindClosestInRadius({1, 1, 1.2f}, f, q, 0.8f), 1.2f);
+  EXPECT_EQ(cube.FindClosestInRadius({1, 1, 3}, f, q, 1), 1e20f);
+  EXPECT_EQ(f, nullptr);
+  ExpectNoMarks(fl.m);
+
+  TSysModel none;
+  TFacetSearchCube empty(none.Facets, 0, nullptr);
+  EXPECT_EQ(empty.FindClosest({0, 0, 0}, f, q, 1e20f), 1e20f);
+  EXPECT_EQ(f, nullptr);
+}
+
+TEST(FacetSearchCube, CrossingAnswers) {
+  TFloor fl;
+  const TpuBoundBox3f box(-1, 5, -1, 5, -1, 5);
+  TFacetSearchCube cube(fl.m.Facets, 1, &box);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_FLOAT_EQ(cube.IntersectSegment({1, 1, 2}, {0, 0, -1}, f, q), 2);
+  EXPECT_EQ(f, fl.f);
+  EXPECT_TRUE(Near3(q, {1, 1, 0}));
+  EXPECT_EQ(cube.IntersectSegment({1, 1, 2}, {0, 0, 1}, f, q), std::numeric_limits<float>::infinity())
+      << "a crossing behind P";
+  EXPECT_EQ(f, nullptr);
+
+  EXPECT_FLOAT_EQ(cube.IntersectLine({1, 1, 3}, {0, 0, -1}, 1, 4, f, q), 3);
+  EXPECT_EQ(f, fl.f);
+  EXPECT_EQ(cube.IntersectLine({1, 1, 3}, {0, 0, -1}, 0, 2, f, q), 1e10f) << "the segment stops short";
+  EXPECT_FLOAT_EQ(cube.IntersectLineNearest({1, 1, -1}, {1, 1, 3}, {0, 0, -1}, 1, 4, f, q), 1);
+
+  // Without ExactOnly every facet of every cell along the whole line, also
+  // beyond the segment; with it only the facets the segment crosses,
+  // appended.
+  TList list;
+  list.Add(&fl);  // replaced
+  EXPECT_EQ(cube.CollectAlongLine({1, 1, 4}, {0, 0, -1}, 0, 1, list, false), 1);
+  EXPECT_EQ(list.First(), fl.f);
+  EXPECT_EQ(cube.CollectAlongLine({1, 1, 4}, {0, 0, -1}, 0, 1, list, true), 1) << "short segment: appends nothing";
+  EXPECT_EQ(cube.CollectAlongLine({1, 1, 4}, {0, 0, -1}, 0, 5, list, true), 2);
+  ExpectNoMarks(fl.m);
+}
+
+TEST(FacetSearchCube, FacetsWithinARadius) {
+  // Corners at exactly 2 from the origin.
+  TSysModel m;
+  TSysFacet* at = m.AddFacet(m.AddVertex({2, 0, 0}), m.AddVertex({0, 2, 0}), m.AddVertex({0, 0, 2}));
+  TSysFacet* half = m.AddFacet(m.AddVertex({1, 0, 0}), m.AddVertex({3, 0, 0}), m.AddVertex({3, 1, 0}));
+  TFacetSearchCube cube(m.Facets, 0.5f, nullptr);
+  TList list;
+  EXPECT_EQ(cube.FindInRadius({0, 0, 0}, list, 2, true), 1);
+  EXPECT_EQ(list.First(), at);
+  list.SetCount(0);
+  EXPECT_EQ(cube.FindInRadius({0, 0, 0}, list, 2, false), 1);
+  EXPECT_EQ(list.First(), half) << "one corner strictly within keeps it; corners at the radius do not";
+}
+
+// Closest facet, rays and segments against brute force on every shape.
+TEST(FacetSearchCube, AgreesWithBruteForce) {
+  std::mt19937 rng(17);
+  std::normal_distribution<float> dir(0, 1);
+  for (TShape shape : {TShape::ScanSphere, TShape::Random, TShape::Plane, TShape::OnePoint, TShape::Duplicates}) {
+    SCOPED_TRACE(searchfix::ShapeName(shape));
+    TSysModel m;
+    searchfix::MakeMesh(m, shape, 1500, 3);
+    TFacetSearchCube cube(m.Facets, 0, nullptr);
+    const std::vector<TVector3f> queries = searchfix::MakeQueries(Corners(m), 120, 4);
+    for (const TVector3f& p : queries) {
+      const float brute = searchfix::BruteClosestFacet(m, p);
+      TSysFacet* f = nullptr;
+      TVector3f q;
+      const float d = cube.FindClosest(p, f, q, 1e20f);
+      ASSERT_NE(f, nullptr);
+      EXPECT_FLOAT_EQ(std::fabs(d), brute);
+      TVector3f q2;
+      EXPECT_EQ(PointFacetDistance(p, f, q2), d);
+      EXPECT_TRUE(Near3(q, q2, 0));
+      // Limited to a distance: the same facet when it lies within, else none.
+      const float limited = cube.FindClosest(p, f, q, brute * 0.9f);
+      if (brute > 0) {
+        EXPECT_EQ(limited, 1e20f);
+      }
+      EXPECT_FLOAT_EQ(std::fabs(cube.FindClosest(p, f, q, brute * 1.01f + 1e-6f)), brute);
+
+      const TVector3f d1 = VectorNormalize3f({dir(rng), dir(rng), dir(rng)});
+      const double ray = searchfix::BruteCrossing(m, p, VectorAdd3f(p, VectorScale3f(d1, 1000000)), p);
+      const float got = cube.IntersectSegment(p, d1, f, q);
+      if (std::isinf(ray)) {
+        EXPECT_TRUE(std::isinf(got));
+        EXPECT_EQ(f, nullptr);
+      } else {
+        EXPECT_FLOAT_EQ(got, float(std::sqrt(ray)));
+        ASSERT_NE(f, nullptr);
+      }
+      const TVector3f s = VectorAdd3f(p, VectorScale3f(d1, -3)), e = VectorAdd3f(p, VectorScale3f(d1, 5));
+      const double seg = searchfix::BruteCrossing(m, s, e, p);
+      const float line = cube.IntersectLine(p, d1, -3, 5, f, q);
+      EXPECT_EQ(line, std::isinf(seg) ? 1e10f : float(std::sqrt(seg)));
+      const TVector3f ref{1, 2, 3};
+      const double segRef = searchfix::BruteCrossing(m, s, e, ref);
+      const float nearest = cube.IntersectLineNearest(ref, p, d1, -3, 5, f, q);
+      EXPECT_EQ(nearest, std::isinf(segRef) ? 1e10f : float(std::sqrt(segRef)));
+
+      TList crossed;
+      cube.CollectAlongLine(p, d1, -3, 5, crossed, true);
+      std::set<void*> want;
+      for (TSysFacet* g = m.Facets.First; g; g = g->Next) {
+        TVector3d x;
+        if (SegmentFacetIntersection(s, e, g, 1e-5, x) == 1) want.insert(g);
+      }
+      EXPECT_EQ(std::set<void*>(crossed.begin(), crossed.end()), want);
+      EXPECT_EQ(want.size(), size_t(crossed.Count()));
+
+      const float radius = brute + 0.5f;
+      TList near;
+      cube.FindInRadius(p, near, radius, false);
+      std::set<void*> inRadius;
+      for (TSysFacet* g = m.Facets.First; g; g = g->Next)
+        for (TSysVertex* v : g->Vertex)
+          if (searchfix::SqrDist(p, v->Position()) < double(radius) * radius) inRadius.insert(g);
+      EXPECT_EQ(std::set<void*>(near.begin(), near.end()), inRadius);
+    }
+    ExpectNoMarks(m);
+  }
+}
+
+// The facet list builds its cube on demand and the model's edits keep it
+// current: after moving vertices and deleting facets the answers still agree
+// with brute force.
+TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::ScanSphere, 800, 8);
+  m.BuildVertexFacetLinks(false);
+  TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(m.Facets.GetSearchCube(), cube);
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> u(-0.3f, 0.3f);
+  TSysVertex* v = m.Vertices.First;
+  for (int i = 0; i < 60; ++i, v = v->Next->Next->Next)
+    m.MoveVertex(v, {v->X + u(rng), v->Y + u(rng), v->Z + u(rng)});
+  for (int i = 0; i < 40; ++i) m.DeleteFacet(m.Facets.First->Next, false);
+  TSysFacet* added = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
+  for (const TVector3f& p : searchfix::MakeQueries(Corners(m), 150, 6)) {
+    TSysFacet* f;
+    TVector3f q;
+    EXPECT_FLOAT_EQ(std::fabs(cube->FindClosest(p, f, q, 1e20f)), searchfix::BruteClosestFacet(m, p));
+  }
+  TSysFacet* f;
+  TVector3f q;
+  EXPECT_EQ(cube->FindClosest({0.2f, 0.2f, 0}, f, q, 1), 0);
+  EXPECT_EQ(f, added);
+}
+
+}  // namespace
