@@ -213,7 +213,9 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         std::swap(sides[0], sides[1]);
       bool done = false;
       TSysVertex* kept = nullptr;
-      for (auto [x, y] : sides) {
+      for (const auto& side : sides) {
+        TSysVertex* x = side.first;
+        TSysVertex* y = side.second;
         auto attempt = [&](const TVector3f& p) {
           if (normalTest && CollapseTurnsNormals(x, y, p, cosLimit)) return false;
           kept = x;

@@ -9,6 +9,8 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puCubeSearch3DUnit.h"
+#include "platform/PointerList.h"
 
 using namespace cleanup;
 
@@ -176,6 +178,22 @@ TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TV
     }
   }
   return found;
+}
+
+float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V, float Radius) {
+  V = nullptr;
+  TList items;
+  Cube->CollectInRadius(P, items, Radius);
+  double best = static_cast<double>(Radius) * Radius;
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    auto* v = static_cast<TSysVertex*>(items.Get(i));
+    double d = VectorSqrDistance3d(Vector3fTo3d(P), Vector3fTo3d(v->Position()));
+    if (d < best) {
+      best = d;
+      V = v;
+    }
+  }
+  return static_cast<float>(std::sqrt(best));
 }
 
 bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist, float MaxAngle) {

@@ -22,6 +22,7 @@
 class TSysFacet;
 class TSysModel;
 class TSysVertex;
+class TpuSearchCube3D;
 
 // ---------------------------------------------------------------------------
 // Facet helpers and the collapse predicates
@@ -164,6 +165,9 @@ void FacetAngleStatistics(TSysModel* Model, float& Min, float& Max, float& Mean,
 // The vertex nearest to L among those closer than Radius to the line
 // through L along the unit D; nil when none.
 TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TVector3f& D, float Radius);
+// The nearest of the vertices filed in Cube within Radius of P, and its
+// distance; Radius and nil when there is none.
+float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V, float Radius);
 
 // ---------------------------------------------------------------------------
 // Local facet edits

@@ -12,11 +12,14 @@
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using namespace cleanfix;
+using testsupport::HaveTool;
+using testsupport::RunCommand;
 
 constexpr float kNoAngleTest = 180;
 
@@ -334,17 +337,6 @@ void PlantDefects(TSysModel& m) {
   Reverse(geomfix::FacetAt(m, 251));
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // The numbers of admesh's report line after Label: the original and, where
 // given, the final figure; -1 when absent.
 long ReportFigure(const std::string& report, const std::string& label, bool last) {
@@ -412,7 +404,7 @@ TEST(CleanMesh, PlantedDefectsGiveAClosedConsistentSurface) {
   CleanMesh(&m);
   EXPECT_EQ(Snap(m), cleaned);
 
-  if (RunCommand("command -v admesh").empty()) GTEST_SKIP() << "admesh not installed";
+  if (!HaveTool("admesh")) GTEST_SKIP() << "admesh not installed";
   TTempDir dir;
   std::string file = dir.File("cleaned.stl");
   m.SaveToSTLFile(file, nullptr);

@@ -6,6 +6,7 @@
 
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "model/search/puCubeSearch3DUnit.h"
 
 namespace {
 
@@ -96,6 +97,19 @@ TEST(NearestVertexNearLine, NearestToTheOriginAmongThoseCloseToTheLine) {
   EXPECT_EQ(NearestVertexNearLine(&m, {0, 0, 0}, {1, 0, 0}, 0.4f), nullptr);
   ScaleModelXYZ(&m, 2, 1, 1);
   EXPECT_EQ(near->X, 6.0f);
+}
+
+TEST(NearestVertexInRadius, NearestWithinTheRadiusElseTheRadius) {
+  TSysModel m;
+  TpuSearchCube3D cube(-5, -5, -5, 5, 5, 5, 1);
+  for (TVector3f p : {TVector3f{1, 0, 0}, TVector3f{0.4f, 0.3f, 0}, TVector3f{-2, 0, 0}})
+    cube.AddPoint(p, m.AddVertex(p));
+  TSysVertex* v = nullptr;
+  EXPECT_FLOAT_EQ(NearestVertexInRadius({0, 0, 0}, &cube, v, 1.5f), 0.5f);
+  ASSERT_NE(v, nullptr);
+  EXPECT_FLOAT_EQ(v->X, 0.4f);
+  EXPECT_EQ(NearestVertexInRadius({0, 4, 0}, &cube, v, 0.5f), 0.5f);
+  EXPECT_EQ(v, nullptr);
 }
 
 TEST(CanFlipLongestEdge, FairerDiagonalOnlyAcrossASide) {

@@ -11,23 +11,13 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// Standard output of a shell command (standard error dropped).
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
-bool HaveTool(const char* name) { return !RunCommand(std::string("command -v ") + name).empty(); }
+using testsupport::HaveTool;
+using testsupport::RunCommand;
 
 // The first integer after Label in Text, -1 when absent.
 long NumberAfter(const std::string& text, const std::string& label) {
