@@ -22,6 +22,7 @@ class TSysVertex;
 class TSysVertexList;
 class TSysVertexPtrList;
 class TpuBoundBox3f;
+class TpuSearchCube3D;
 
 // ---------------------------------------------------------------------------
 // Operation models
@@ -139,6 +140,9 @@ void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool
 void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend);
 void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Box, bool Extend);
 float ModelBoundBoxDiagonal(TSysModel* Model);
+// Enter every facet by its three corners, or every vertex by its position.
+void InsertModelFacetsIntoCube(TSysModel* Model, TpuSearchCube3D* Cube);
+void InsertModelVerticesIntoCube(TSysModel* Model, TpuSearchCube3D* Cube);
 // True when no scratch pointer was set (also for a model without facets,
 // whose vertices are then left alone).
 bool ResetVertexTempPointers(TSysModel* Model);

@@ -8,6 +8,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "view/ibSysTexture.h"
 
@@ -124,6 +125,16 @@ float ModelBoundBoxDiagonal(TSysModel* Model) {
   TpuBoundBox3f box;
   CalcModelBoundBox(Model, box, false);
   return box.DiagonalLength();
+}
+
+void InsertModelFacetsIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    Cube->AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
+                      f);
+}
+
+void InsertModelVerticesIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
+  ForEachVertexOf(Model, [&](TSysVertex* v) { Cube->AddPoint(v->Position(), v); });
 }
 
 bool ResetVertexTempPointers(TSysModel* Model) {

@@ -287,6 +287,115 @@ TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir)
   return best;
 }
 
+namespace {
+
+// Lists the vertices reached from Start through facets whose corners pass
+// Accept, selecting every facet met; Test sees every corner not yet listed.
+// The 0x80 marks are gone when it returns.
+template <class Test, class Accept>
+std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept accept,
+                                            TVector3d& sum) {
+  auto list = std::make_unique<TSysVertexTList>();
+  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  list->Add(start);
+  start->Flags |= kVertexMark;
+  sum = Vector3fTo3d(start->Position());
+  for (int32_t i = 0; i < list->Count(); ++i)
+    ForEachFacetOf(list->Get(i), [&](TSysFacet* f) {
+      f->Flags |= 1;
+      for (TSysVertex* a : f->Vertex) {
+        if (a->Flags & kVertexMark) continue;
+        test(a);
+        if (!accept(a)) continue;
+        a->Flags |= kVertexMark;
+        list->Add(a);
+        sum = VectorAdd3d(sum, Vector3fTo3d(a->Position()));
+      }
+    });
+  return list;
+}
+
+// The model point hit first by the ray from P along Dir; false when none.
+bool FirstHitAlong(TSysModel* model, const TVector3f& p, const TVector3f& dir, TVector3f& hit) {
+  if (model->Facets.Count == 0) return false;
+  TSysFacet* facet = nullptr;
+  TVector3f x;
+  model->Facets.GetSearchCube()->IntersectSegment(p, dir, facet, x);
+  if (facet == nullptr) return false;
+  hit = x;
+  return true;
+}
+
+}  // namespace
+
+TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N,
+                                TVector3f& Ctr, float Depth) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Vertices.AndFlags(~kVertexMark);
+  if (Model->Vertices.Count == 0) return nullptr;
+  TSysVertex* v0 = nullptr;
+  Model->Vertices.GetSearchCube()->FindClosest(P, v0, 3.4e38f);
+  if (v0 == nullptr) return nullptr;
+  TSysVertex* result = nullptr;
+  float best = -1e10f;
+  auto height = [&](const TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), P)); };
+  TVector3d sum;
+  auto list = GrowRegion(
+      v0,
+      [&](TSysVertex* a) {
+        float h = height(a);
+        if (h > best) {
+          best = h;
+          result = a;
+        }
+      },
+      [&](TSysVertex* a) { return height(a) > Depth; }, sum);
+  Ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / list->Count()));
+  return result;
+}
+
+void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth,
+                        TVector3f& X) {
+  TVector3f centre = X;
+  Top = GrowRegionFromPoint(Model, P, {0, 1, 0}, centre, Depth);
+  if (Top == nullptr) return;
+  X = centre;
+  X.Y = Top->Y + 0.01f;
+  FirstHitAlong(Model, X, {0, -1, 0}, X);
+}
+
+void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth,
+                    TVector3f& X) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Vertices.AndFlags(~kVertexMark);
+  Top = FarthestVertexAlongDirection(Model, N);
+  if (Top == nullptr) return;
+  const TVector3f top = Top->Position();
+  TVector3d sum;
+  auto list = GrowRegion(
+      Top, [](TSysVertex*) {},
+      [&](TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), top)) > -Depth; }, sum);
+  TVector3f ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / list->Count()));
+  float f = VectorDot3f(N, VectorSub3f(top, ctr));
+  ctr = VectorAdd3f(ctr, VectorScale3f(N, f + 0.01f));
+  FirstHitAlong(Model, ctr, VectorNegate3f(N), X);
+}
+
+void MeanNormalNearPoint(TSysModel* Model, const TVector3f& P, TVector3f& N, TVector3f& Q) {
+  Model->BuildVertexFacetLinks(true);
+  Model->Facets.AndFlags(~kFacetMark);
+  if (Model->Facets.Count == 0) return;
+  TSysFacet* facet = nullptr;
+  TVector3f q;
+  Model->Facets.GetSearchCube()->FindClosest(P, facet, q, 3.4e38f);
+  if (facet == nullptr) return;
+  Q = q;
+  TVector3d sum{};
+  auto near = GetFacetsNearPoint(facet, q, 2.0f);
+  for (TSysFacet* f : *near) sum = VectorAdd3d(sum, Vector3fTo3d(f->Normal));
+  N = VectorNormalize3f(Vector3dTo3f(sum));
+}
+
 bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
   TSysVertex* const v[3] = {V0, V1, V2};
   for (int i = 0; i < 3; ++i) {

@@ -68,6 +68,30 @@ bool EdgeNotInterior(TSysVertex* V1, TSysVertex* V2);
 // The vertex with the largest Dir . position above -1e10 (the first of equal
 // ones); nil when none.
 TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir);
+// Builds the links. Grows a region from the vertex nearest to P through the
+// corners that lie more than Depth above P along N; the region's facets end
+// selected and Ctr is the mean of the region's vertices. Answers the corner
+// met that lies highest along N; nil (Ctr unchanged) for a model without
+// vertices.
+TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N,
+                                TVector3f& Ctr, float Depth);
+// The point of the model's upper surface (along +y) below the centre of the
+// region grown from P: Top is the region's top vertex, X the point. X stays
+// where the region centre put it, 0.01 above Top, when no facet lies below;
+// without a region Top is nil and X is left unchanged.
+void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth,
+                        TVector3f& X);
+// Builds the links. Top is the vertex farthest along N; the region of the
+// vertices less than Depth below it is selected, and X is the model point
+// straight below the region's centre (searched from 0.01 above Top's level
+// against N). X is not written when no facet lies below; Top is nil for a
+// model without vertices.
+void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth,
+                    TVector3f& X);
+// Builds the links. Q is the model's surface point nearest to P and N the
+// normalised sum of the normals of the facets within 2 of Q. Both are left
+// unchanged for a model without facets.
+void MeanNormalNearPoint(TSysModel* Model, const TVector3f& P, TVector3f& N, TVector3f& Q);
 // False when the triangle V0, V1, V2 would overlap a facet that already
 // meets one of its corners.
 bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2);

@@ -7,6 +7,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "view/ibSysTexture.h"
 
@@ -75,6 +76,22 @@ TEST(BoundBoxes, ResetExtendAndPointClouds) {
   TSysModel m;
   geomfix::MakeUnitTetrahedron(m);
   EXPECT_NEAR(ModelBoundBoxDiagonal(&m), std::sqrt(3.0f), 1e-6f);
+}
+
+TEST(BoundBoxes, FacetsAndVerticesIntoAnOlderCube) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = geomfix::MakeUnitTetrahedron(m);
+  TpuSearchCube3D vertices(-1, -1, -1, 2, 2, 2, 0.25f), facets(-1, -1, -1, 2, 2, 2, 0.25f);
+  InsertModelVerticesIntoCube(&m, &vertices);
+  InsertModelFacetsIntoCube(&m, &facets);
+  TList found;
+  vertices.CollectPointCell({1, 0, 0}, found, true);
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(found.First(), v[1]);
+  found.Clear();
+  // The cell of the origin meets the three facets at the origin.
+  facets.CollectPointCell({0.01f, 0.01f, 0.01f}, found, true);
+  EXPECT_EQ(found.Count(), 3);
 }
 
 TEST(CopyFacetsIntoModel, ReverseSkipSharedCopiesAndTexturePairs) {

@@ -227,6 +227,83 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
   EXPECT_TRUE(EdgeNotInterior(nullptr, g[4]));
 }
 
+TEST(Regions, GrowFromPointOnADome) {
+  TSysModel m;
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(
+      m, 6, 6, [](float x, float y) { return 5 - 0.5f * ((x - 3) * (x - 3) + (y - 3) * (y - 3)); });
+  TVector3f ctr{7, 7, 7};
+  TSysModel empty;
+  EXPECT_EQ(GrowRegionFromPoint(&empty, {0, 0, 0}, {0, 0, 1}, ctr, 0), nullptr);
+  EXPECT_EQ(ctr.X, 7.0f) << "unchanged without vertices";
+  // Everything higher than 3.8: the 3 x 3 block around the top.
+  TSysVertex* top = GrowRegionFromPoint(&m, {3, 3, 5}, {0, 0, 1}, ctr, -1.2f);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->Z, 4.5f) << "the highest corner met (the start is not among them)";
+  EXPECT_NEAR(ctr.X, 3.0f, 1e-6f);
+  EXPECT_NEAR(ctr.Y, 3.0f, 1e-6f);
+  EXPECT_NEAR(ctr.Z, 39.0f / 9, 1e-5f);
+  EXPECT_EQ(m.Facets.First->Flags & 1, 0u) << "a facet away from the region";
+  EXPECT_EQ(geomfix::FacetAt(m, 2 * (3 * 6 + 3))->Flags & 1, 1u) << "a facet of the region";
+  ExpectNoMarks(m);
+}
+
+// A grid standing up: its height runs along y, y = 5 + 0.1 x.
+void MakeSlope(TSysModel& m) {
+  for (TSysVertex* v : geomfix::MakeGrid(m, 4, 4)) v->SetPosition({v->X, 5 + 0.1f * v->X, v->Y});
+  m.RecalcNormals(nullptr, true, false);
+}
+
+TEST(Regions, DropPointAndTopRegionPoint) {
+  TSysModel m;
+  MakeSlope(m);
+  TSysVertex* top = nullptr;
+  TVector3f x{0, 0, 0};
+  DropPointOntoModel(&m, {2, 10, 2}, top, -6.0f, x);
+  ASSERT_NE(top, nullptr);
+  EXPECT_FLOAT_EQ(top->X, 4.0f);
+  EXPECT_NEAR(x.X, 2.0f, 1e-5f);
+  EXPECT_NEAR(x.Y, 5.2f, 1e-5f) << "on the surface below the centre of the region";
+  EXPECT_NEAR(x.Z, 2.0f, 1e-5f);
+
+  // Less than 0.25 below the top: the columns x = 2, 3 and 4.
+  x = {9, 9, 9};
+  TopRegionPoint(&m, {0, 1, 0}, top, 0.25f, x);
+  ASSERT_NE(top, nullptr);
+  EXPECT_FLOAT_EQ(top->Y, 5.4f);
+  EXPECT_NEAR(x.X, 3.0f, 1e-5f);
+  EXPECT_NEAR(x.Y, 5.3f, 1e-5f);
+  EXPECT_NEAR(x.Z, 2.0f, 1e-5f);
+  ExpectNoMarks(m);
+
+  // From the lowest vertex upwards: the surface is met from below.
+  TopRegionPoint(&m, {0, -1, 0}, top, 0.25f, x);
+  EXPECT_NEAR(x.X, 1.0f, 1e-5f);
+  EXPECT_NEAR(x.Y, 5.1f, 1e-5f);
+
+  TSysModel cloud;
+  cloud.AddVertex({1, 2, 3});
+  x = {9, 9, 9};
+  TopRegionPoint(&cloud, {0, 1, 0}, top, 0.25f, x);
+  EXPECT_EQ(top, cloud.Vertices.First);
+  EXPECT_EQ(x.X, 9.0f) << "no facet below: X not written";
+}
+
+TEST(Regions, MeanNormalNearPoint) {
+  TSysModel m;
+  geomfix::MakeGrid(m, 4, 4, [](float x, float) { return -std::fabs(x - 2); });
+  TVector3f n{0, 0, 0}, q{0, 0, 0};
+  MeanNormalNearPoint(&m, {2, 2, 3}, n, q);
+  EXPECT_NEAR(q.X, 2.0f, 1e-6f);
+  EXPECT_NEAR(q.Z, 0.0f, 1e-6f);
+  EXPECT_NEAR(VectorLength3f(n), 1.0f, 1e-6f);
+  EXPECT_GT(n.Z, 0.7f) << "the two roof slopes average out upwards";
+  ExpectNoMarks(m);
+  TSysModel empty;
+  n = {5, 5, 5};
+  MeanNormalNearPoint(&empty, {0, 0, 0}, n, q);
+  EXPECT_EQ(n.X, 5.0f);
+}
+
 TEST(CanAddTriangle, DuplicatesOverlapsAndFreeWedges) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 1, 1);  // facets (g0, g1, g3), (g0, g3, g2)
