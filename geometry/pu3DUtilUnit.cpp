@@ -188,7 +188,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
     TSysModel* model = Owner->AddNew();
     model->Assign(shell);
     for (TSysVertex* v : vertices) v->LinkTarget = model->AddVertexCopy(*v);
-    // Scan-data links between vertices that both made it into the part.
+    // Scan-data links between vertices that were both copied.
     for (TSysVertex* v : vertices) {
       auto* scan = dynamic_cast<const TScanData*>(v->Data);
       auto* copyScan = dynamic_cast<TScanData*>(static_cast<TSysVertex*>(v->LinkTarget)->Data);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "geometry/pu3DUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
 namespace {
 
 std::unique_ptr<TSysVertexPointerList> CopyList(const TSysVertexPointerList* source) {
@@ -29,4 +32,13 @@ TvdtMorphData::TvdtMorphData(const TvdtMorphData& Source)
       ReverseCandidates(CopyList(Source.ReverseCandidates.get())),
       ScratchDistance(Source.ScratchDistance) {
   std::copy(std::begin(Source.Descriptor), std::end(Source.Descriptor), std::begin(Descriptor));
+}
+
+void TvdtMorphData::Reset(TSysVertex* Vertex, int32_t Rings) {
+  Neighbourhood = GetVertexRings(Vertex, Rings, 4);
+  Candidates->Clear();
+  ReverseCandidates->Clear();
+  RestPosition = Vertex->Position();
+  Displacement = {0, 0, 0};
+  DisplacementLength = 0.0f;
 }

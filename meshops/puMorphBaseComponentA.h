@@ -36,6 +36,10 @@ class TvdtMorphData : public TvdtNormalData {
   TvdtMorphData(const TvdtMorphData& Source);
 
   uint8_t Kind() const override { return vdkMorphData; }
+  // Starts a morph afresh at Vertex: its neighbourhood within Rings facet
+  // rings (not expanding past vertices with flag bit 2), no candidates, rest
+  // position at the vertex, no displacement.
+  void Reset(TSysVertex* Vertex, int32_t Rings);
 
   float Descriptor[7] = {};
   TVector3f RestPosition{};

@@ -147,7 +147,7 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
   if ((p2.X - p0.X) * (p1.Y - p0.Y) - (p2.Y - p0.Y) * (p1.X - p0.X) < 0) std::swap(p1, p2);
 
   auto visit = [&](int32_t k, int32_t row) { AddToCell(k, row, Item, AllowDuplicates); };
-  // Columns From..To of a row; only the part inside the grid can hold
+  // Columns From..To of a row; only the columns inside the grid can hold
   // anything, so the rest is passed over at once.
   auto fillRow = [&](int32_t from, int32_t to, int32_t row) {
     if (row < MinJ || row > MaxJ) return;

@@ -149,7 +149,7 @@ TEST(SplitIntoConnectedParts, PartsKeepOrderSelectionAndSharedContent) {
   for (TSysVertex* s : {a[0], a[1], a[2], a[3], stray}) {
     EXPECT_EQ(v->Position().X, s->Position().X);
     EXPECT_EQ(v->Position().Y, s->Position().Y);
-    EXPECT_EQ(v->Flags & 1, s == stray ? 0u : 1u) << "the part's own vertices end selected";
+    EXPECT_EQ(v->Flags & 1, s == stray ? 0u : 1u) << "a part's own vertices end selected";
     v = v->Next;
   }
   EXPECT_EQ(first->Vertices.First->Next->Next->Flags, 0x11u);

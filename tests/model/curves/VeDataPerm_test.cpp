@@ -5,6 +5,7 @@
 #include "meshops/puMorphBaseComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/core/MeshFixtures.h"
 
 namespace {
 
@@ -142,6 +143,36 @@ TEST(VertexData, FreeingScanDataLeavesTheNeighboursLists) {
   static_cast<TScanData*>(b.Data)->AddLink(a);
   delete a;
   EXPECT_EQ(static_cast<TScanData*>(b.Data)->LinkedVertices->Count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MorphData, ResetStartsAfreshAtTheVertex) {
+  TSysModel m;
+  auto v = meshfix::MakeFan(m, 6, true);
+  m.BuildVertexFacetLinks(false);
+  TvdtMorphData data;
+  data.Candidates->Add(v[1]);
+  data.ReverseCandidates->Add(v[2]);
+  data.Displacement = {1, 2, 3};
+  data.DisplacementLength = 3.7f;
+  v[3]->Flags |= 4;  // listed, but not expanded past
+
+  data.Reset(v[0], 1);
+  ASSERT_TRUE(data.Neighbourhood);
+  ASSERT_EQ(data.Neighbourhood->Count(), 7);
+  EXPECT_EQ(data.Neighbourhood->Get(0), v[0]);
+  EXPECT_EQ(data.Candidates->Count(), 0);
+  EXPECT_EQ(data.ReverseCandidates->Count(), 0);
+  EXPECT_EQ(data.RestPosition.X, v[0]->Position().X);
+  EXPECT_EQ(data.Displacement.Z, 0.0f);
+  EXPECT_EQ(data.DisplacementLength, 0.0f);
+
+  data.Reset(v[3], 2);  // a stop vertex as start is still expanded
+  EXPECT_GT(data.Neighbourhood->Count(), 3);
+  EXPECT_EQ(data.RestPosition.Y, v[3]->Position().Y);
 }
 
 }  // namespace

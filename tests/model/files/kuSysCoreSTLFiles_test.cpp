@@ -217,6 +217,13 @@ TEST(BinarySTL, AStoredNormalAgainstTheCornerOrderTurnsTheFacet) {
   TSysFacet* kept = turned->Next;
   EXPECT_EQ(kept->Vertex[1]->Position().X, 4.0f);
   EXPECT_FLOAT_EQ(kept->Normal.Z, 1.0f);
+
+  // A stored normal that is no number leaves the corner order alone.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TSysModel unsure;
+  Load(unsure, Binary({{{nan, nan, nan}, {p0, p1, p2}}, {{0, 0, 1}, {{3, 0, 0}, {4, 0, 0}, {3, 1, 0}}}}));
+  EXPECT_EQ(unsure.Facets.First->Vertex[1]->Position().X, 1.0f);
+  EXPECT_FLOAT_EQ(unsure.Facets.First->Normal.Z, 1.0f);
 }
 
 TEST(BinarySTL, CoordinatesThatAreNoFiniteNumberAreALoadError) {
