@@ -5,7 +5,7 @@
 // the facets that may have changed their verdict: those marked 0x40 because
 // a repair changed them or a repair of theirs was refused. A facet that kept
 // its corners keeps its verdict, so this gives what full sweeps give, at the
-// cost of one pass over the list per sweep.
+// cost of one pass over the list per sweep. 0x80 marks a facet counted.
 
 #include <cmath>
 #include <vector>
@@ -77,12 +77,12 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
 }
 
 // Marks for another look every facet that shares a corner with a facet of V.
-void MarkAround(TSysVertex* V) {
+void MarkAround(TSweepMarks& Marks, TSysVertex* V) {
   if (V == nullptr || V->Facets == nullptr) return;
   for (TSysFacet* f : *V->Facets)
     for (TSysVertex* c : f->Vertex)
       if (c->Facets)
-        for (TSysFacet* g : *c->Facets) g->Flags |= kLookAgain;
+        for (TSysFacet* g : *c->Facets) Marks.Set(g, kLookAgain);
 }
 
 // The squared distance of P from the line through A and B (from A when
@@ -95,13 +95,6 @@ double SqrDistanceFromLine(const TVector3f& P, const TVector3f& A, const TVector
   if (ee == 0) return VectorDot3d(d, d);
   TVector3d c = VectorCross3d(e, d);
   return VectorDot3d(c, c) / ee;
-}
-
-// Whether a facet is visited in this sweep; clears its look-again mark.
-bool Visit(TSysFacet* f, bool firstSweep) {
-  const bool marked = (f->Flags & kLookAgain) != 0;
-  f->Flags &= ~kLookAgain;
-  return firstSweep || marked;
 }
 
 }  // namespace
@@ -151,7 +144,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   TFacetRemovingHook hook(Model, helper);
   if (!CountOnly) Model->Facets.FreeSearchCube();
   Model->BuildVertexFacetLinks(true);
-  TFacetMarks marks(Model, kLookAgain | kCounted);
+  TSweepMarks marks(Model, kLookAgain | kCounted);
   float cosLimit;
   const bool normalTest = NormalTestLimit(MaxAngle, cosLimit);
   const double h2 = static_cast<double>(MaxHeight) * MaxHeight;
@@ -161,7 +154,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
     changed = false;
     for (TSysFacet* f = Model->Facets.First; f; f = next) {
       next = f->Next;
-      if (!Visit(f, first) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
+      if (!marks.Visit(f, first, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
       int e = 0;
       {
         TSysVertex *p, *q;
@@ -174,7 +167,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       if (SqrDistanceFromLine(t->Position(), a->Position(), b->Position()) >= h2) continue;
       result = true;
       if ((f->Flags & kCounted) == 0) {
-        f->Flags |= kCounted;
+        marks.Set(f, kCounted);
         ++Found;
       }
       f->Color = kSliverColour;
@@ -202,8 +195,8 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         Model->AddFacetEdges(g);
         f->Color = kFlippedColour;
         ++Removed;
-        f->Flags |= kLookAgain;
-        g->Flags |= kLookAgain;
+        marks.Set(f, kLookAgain);
+        marks.Set(g, kLookAgain);
         continue;
       }
       // Collapse a short side, the shorter first, towards the end with more
@@ -228,10 +221,10 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       if (done) {
         ++Removed;
         changed = true;
-        MarkAround(kept);
+        MarkAround(marks, kept);
       } else {
         // Refused for now; a repair nearby may allow it in a later sweep.
-        f->Flags |= kLookAgain;
+        marks.Set(f, kLookAgain);
       }
     }
   }
@@ -243,7 +236,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   Found = 0;
   Removed = 0;
   const float negCos = -static_cast<float>(std::cos(FoldAngle * 3.14159265358979323846 / 180.0));
-  TFacetMarks marks(Model, kLookAgain | kCounted);
+  TSweepMarks marks(Model, kLookAgain | kCounted);
   bool result = false;
   bool changed = true;
   for (int sweep = 0; sweep < 10 && changed; ++sweep) {
@@ -251,7 +244,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
     TSysFacet* next;
     for (TSysFacet* f = Model->Facets.First; f; f = next) {
       next = f->Next;
-      if (!Visit(f, sweep == 0) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
+      if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
       bool linked = true;
       for (TSysVertex* c : f->Vertex) linked = linked && c->Facets && c->Facets->Count > 0;
       if (!linked) continue;
@@ -269,7 +262,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         result = true;
         folded = true;
         if ((f->Flags & kCounted) == 0) {
-          f->Flags |= kCounted;
+          marks.Set(f, kCounted);
           ++Found;
         }
         f->Color = kFoldColour;
@@ -288,15 +281,15 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
           done = true;
           if (i >= 2 && watched[1])
             for (TSysFacet* g : *watched[1]->Facets) RecalcFacetNormal(g);
-          MarkAround(watched[0]);
-          MarkAround(watched[1]);
+          MarkAround(marks, watched[0]);
+          MarkAround(marks, watched[1]);
         }
       }
       if (done) {
         ++Removed;
         changed = true;
       } else if (folded && !CountOnly) {
-        f->Flags |= kLookAgain;
+        marks.Set(f, kLookAgain);
       }
     }
   }
@@ -305,9 +298,9 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
 
 void SplitLongEdges(TSysModel* Model, float MaxLength) {
   if (MaxLength < 0.1f) return;
-  TFacetMarks marks(Model, kLookAgain);
+  TSweepMarks marks(Model, kLookAgain);
   // A facet that a split changed or made is looked at in the next sweep.
-  TFacetEventHook hook(Model->OnFacetAdded, [](TSysFacet* f) { f->Flags |= kLookAgain; });
+  TFacetEventHook hook(Model->OnFacetAdded, [&marks](TSysFacet* f) { marks.Set(f, kLookAgain); });
   bool split = true;
   for (bool first = true; split; first = false) {
     split = false;
@@ -315,7 +308,7 @@ void SplitLongEdges(TSysModel* Model, float MaxLength) {
     TSysFacet* next;
     for (int32_t i = 0, n = Model->Facets.Count; i < n && f; ++i, f = next) {
       next = f->Next;
-      if (!Visit(f, first)) continue;
+      if (!marks.Visit(f, first, kLookAgain)) continue;
       TSysVertex *a, *b;
       if (LongestEdge(f, a, b) <= MaxLength) continue;
       if (TSysVertex* v = Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
@@ -370,36 +363,52 @@ constexpr float kMinEdgeLength = 0.0015f;
 constexpr float kSliverHeight = 0.001f;
 constexpr float kNoAngleTest = 180.0f;
 
-// Runs the clean-up passes in their order; with CountOnly true at the first
-// pass that finds something.
-bool RunPasses(TSysModel* Model, bool CountOnly) {
+// The clean-up passes in their order, from pass First on. Counting, the
+// number of the first pass that finds something (-1: none); repairing, the
+// non-manifold pass notes the sides' neighbours for the orientation pass.
+int RunPasses(TSysModel* Model, bool CountOnly, int First) {
   const bool continueAfterFirst = !CountOnly;
   int32_t found, removed;
-  bool any = false;
-  auto ran = [&](bool met) {
-    any = any || met;
-    return CountOnly && met;
-  };
-  if (ran(RemoveFacetsWithRepeatedVertex(Model, CountOnly, continueAfterFirst, found, removed))) return true;
-  if (ran(RemoveNonManifoldEdgeFacets(Model, CountOnly, continueAfterFirst, found, removed))) return true;
-  if (ran(FixFacetOrientation(Model, CountOnly, continueAfterFirst, found, removed))) return true;
-  if (ran(RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed))) return true;
-  if (ran(CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
-                             kNoAngleTest)))
-    return true;
-  if (ran(RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
-                             kNoAngleTest)))
-    return true;
-  return any;
+  TSideTable table;
+  for (int pass = First; pass < 6; ++pass) {
+    bool met = false;
+    switch (pass) {
+      case 0:
+        met = RemoveFacetsWithRepeatedVertex(Model, CountOnly, continueAfterFirst, found, removed);
+        break;
+      case 1:
+        met = RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, continueAfterFirst, found, removed,
+                                                CountOnly ? nullptr : &table);
+        break;
+      case 2:
+        met = FixFacetOrientationWith(Model, CountOnly, continueAfterFirst, found, removed, &table);
+        break;
+      case 3:
+        met = RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed);
+        break;
+      case 4:
+        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
+                                 kNoAngleTest);
+        break;
+      default:
+        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
+                                 kNoAngleTest);
+    }
+    if (CountOnly && met) return pass;
+  }
+  return -1;
 }
 
 }  // namespace
 
-bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true); }
+bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true, 0) >= 0; }
 
 void CleanMesh(TSysModel* Model) {
   Model->BuildVertexFacetLinks(true);
-  if (MeshNeedsCleaning(Model)) RunPasses(Model, false);
+  // The passes before the first that finds something found nothing, and
+  // nothing has changed the mesh for them since.
+  const int first = RunPasses(Model, true, 0);
+  if (first >= 0) RunPasses(Model, false, first);
   // Both may be stale after repairs; they are rebuilt on demand.
   Model->Vertices.FreeSearchCube();
   Model->Facets.FreeSearchCube();

@@ -3,6 +3,7 @@
 // several closed fans meet.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -34,17 +35,6 @@ TSysFacet* SoleNeighbour(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
   return found;
 }
 
-// Whether G runs the side from A to B, as the facet it was found from does:
-// then the two windings disagree.
-bool RunsSameWay(const TSysFacet* G, const TSysVertex* A, const TSysVertex* B) {
-  int k = G->IndexOfVertex(A);
-  return k < 3 && G->Vertex[(k + 1) % 3] == B;
-}
-
-bool HasRepeatedCorner(const TSysFacet* f) {
-  return f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[0] == f->Vertex[2];
-}
-
 }  // namespace
 
 bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
@@ -70,15 +60,41 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
 
 bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
                                  int32_t& Removed) {
+  return cleanup::RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
+}
+
+bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
+                                                int32_t& Found, int32_t& Removed, TSideTable* Table) {
   Found = 0;
   Removed = 0;
+  // With a table, every side's facets, looked up anyway, are noted for the
+  // orientation pass; a deletion marks the facets beside the deleted one
+  // (0x40) so that their notes are made again at the end.
+  constexpr uint32_t kRenote = kMark40;
+  if (Table) Table->Number(Model);
+  TFacetMarksOnFailure marks(Model, kRenote);
+  if (Table == nullptr) marks.Done();
+  std::vector<TSysFacet*> l, l2, l3, beside;
   TSysFacet* next = nullptr;
   TFacetDeleteHelper helper(next);
   TFacetRemovingHook hook(Model, helper);
-  std::vector<TSysFacet*> l, l2, l3;
+  TFacetEventHook renote(Model->OnFacetRemoving, [&](TSysFacet* d) {
+    if (Table == nullptr) return;
+    for (int k = 0; k < 3; ++k) {
+      CollectEdgeFacets(d->Vertex[k], d->Vertex[(k + 1) % 3], beside);
+      for (TSysFacet* g : beside) g->Flags |= kRenote;
+    }
+  });
 
+  TSysFacet* across[3];
   for (TSysFacet* f = Model->Facets.First; f; f = next) {
     next = f->Next;
+    // Most facets have nothing to do.
+    if (PlainSides(f, across)) {
+      if (Table)
+        for (int k = 0; k < 3; ++k) Table->NoteNeighbour(f, k, across[k]);
+      continue;
+    }
     bool currentGone = false;
     auto remove = [&](size_t i) {
       TSysFacet* g = l[i];
@@ -106,7 +122,10 @@ bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool Continue
           }
         }
       if (CountOnly && !ContinueAfterFirst && Found > 0) return true;
-      if (l.size() <= 2) continue;
+      if (l.size() <= 2) {
+        if (Table && !currentGone) Table->Note(f, k, l);
+        continue;
+      }
       if (CountOnly) {
         ++Found;
         if (!ContinueAfterFirst) return true;
@@ -153,93 +172,134 @@ bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool Continue
           ++Removed;
         }
       }
+      if (Table && !currentGone) Table->Note(f, k, l);
     }
   }
+  if (Table) {
+    for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+      if ((f->Flags & kRenote) == 0) continue;
+      f->Flags &= ~kRenote;
+      for (int k = 0; k < 3; ++k) {
+        CollectEdgeFacets(f->Vertex[k], f->Vertex[(k + 1) % 3], l);
+        Table->Note(f, k, l);
+      }
+    }
+    Table->Valid = true;
+  }
+  marks.Done();
   return Found > 0;
 }
 
 bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
                          int32_t& Removed) {
+  return cleanup::FixFacetOrientationWith(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
+}
+
+bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                      int32_t& Removed, TSideTable* Given) {
   Found = 0;
   Removed = 0;
-  // Finding out whether anything disagrees is cheap; only then is the mesh
-  // flooded.
+  // Every facet's neighbours across its two-facet sides, and whether they
+  // disagree, come from one walk (or from the table the caller filled); only
+  // when some disagree is the mesh flooded, over that table.
+  const bool early = CountOnly && !ContinueAfterFirst;
+  TSideTable own;
+  TSideTable& table = Given && Given->Valid ? *Given : own;
+  if (&table == &own && !early) own.Number(Model);
   bool any = false;
   for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
-    if (HasRepeatedCorner(f)) continue;
-    for (int k = 0; k < 3; ++k) {
-      TSysVertex* a = f->Vertex[k];
-      TSysVertex* b = f->Vertex[(k + 1) % 3];
-      TSysFacet* g = SoleNeighbour(f, a, b);
-      if (g == nullptr || HasRepeatedCorner(g) || !RunsSameWay(g, a, b)) continue;
-      f->Color = kOrientationDisagrees;
-      any = true;
-      if (CountOnly && !ContinueAfterFirst) {
-        Found = 1;
-        return true;
-      }
-    }
-  }
-  if (!any) return false;
-
-  // Flood each part from its first facet over the sides with exactly two
-  // facets. 0x40: reached; 0x80: to be turned relative to the part's first
-  // facet, and after the vote, to be turned.
-  constexpr uint32_t kReached = kMark40;
-  constexpr uint32_t kTurn = kMark80;
-  TFacetMarks marks(Model, kReached | kTurn);
-  std::vector<TSysFacet*> order;
-  order.reserve(static_cast<size_t>(Model->Facets.Count));
-  bool cannotOrient = false;
-  for (TSysFacet* seed = Model->Facets.First; seed; seed = seed->Next) {
-    if (seed->Flags & kReached) continue;
-    const size_t begin = order.size();
-    seed->Flags |= kReached;
-    order.push_back(seed);
-    size_t turned = 0;
-    for (size_t i = begin; i < order.size(); ++i) {
-      TSysFacet* f = order[i];
+    uint8_t same = 0;
+    if (&table == &own) {
       if (HasRepeatedCorner(f)) continue;
-      const bool fTurns = (f->Flags & kTurn) != 0;
-      if (fTurns) ++turned;
+      TSysFacet* across[3];
+      const bool plain = PlainSides(f, across);
       for (int k = 0; k < 3; ++k) {
         TSysVertex* a = f->Vertex[k];
         TSysVertex* b = f->Vertex[(k + 1) % 3];
-        TSysFacet* g = SoleNeighbour(f, a, b);
+        TSysFacet* g = plain ? across[k] : SoleNeighbour(f, a, b);
         if (g == nullptr || HasRepeatedCorner(g)) continue;
-        const bool gTurns = fTurns != RunsSameWay(g, a, b);
-        if ((g->Flags & kReached) == 0) {
-          g->Flags |= kReached | (gTurns ? kTurn : 0);
-          order.push_back(g);
-        } else if (((g->Flags & kTurn) != 0) != gTurns) {
+        const bool disagrees = RunsSameWay(g, a, b);
+        if (early) {
+          if (!disagrees) continue;
+          f->Color = kOrientationDisagrees;
+          Found = 1;
+          return true;
+        }
+        own.Across[static_cast<size_t>(f->Index)][static_cast<size_t>(k)] = g;
+        if (disagrees) same |= static_cast<uint8_t>(1 << k);
+      }
+      if (!early) own.SameWay[static_cast<size_t>(f->Index)] = same;
+    } else {
+      same = table.SameWay[static_cast<size_t>(f->Index)];
+    }
+    if (same == 0) continue;
+    f->Color = kOrientationDisagrees;
+    any = true;
+    if (early) {
+      Found = 1;
+      return true;
+    }
+  }
+  if (!any) return false;
+  const std::vector<TSysFacet*>& facets = table.Facets;
+  const std::vector<std::array<TSysFacet*, 3>>& neighbours = table.Across;
+  const std::vector<uint8_t>& sameWay = table.SameWay;
+  auto numberAcross = [&](size_t i, int k) {
+    TSysFacet* g = neighbours[i][static_cast<size_t>(k)];
+    return g ? g->Index : -1;
+  };
+
+  // Flood each part from its first facet; Turn says whether a facet winds
+  // against that first facet, and after the vote, whether it is turned.
+  constexpr uint8_t kReached = 1, kTurn = 2;
+  std::vector<uint8_t> state(facets.size(), 0);
+  std::vector<int32_t> queue;
+  queue.reserve(facets.size());
+  bool cannotOrient = false;
+  for (TSysFacet* live = Model->Facets.First; live; live = live->Next) {
+    const size_t seed = static_cast<size_t>(live->Index);
+    if (state[seed] & kReached) continue;
+    const size_t begin = queue.size();
+    state[seed] = kReached;
+    queue.push_back(static_cast<int32_t>(seed));
+    size_t turned = 0;
+    for (size_t q = begin; q < queue.size(); ++q) {
+      const size_t i = static_cast<size_t>(queue[q]);
+      const bool turns = (state[i] & kTurn) != 0;
+      turned += turns;
+      for (int k = 0; k < 3; ++k) {
+        const int32_t j = numberAcross(i, k);
+        if (j < 0) continue;
+        const bool jTurns = turns != ((sameWay[i] >> k) & 1);
+        uint8_t& sj = state[static_cast<size_t>(j)];
+        if ((sj & kReached) == 0) {
+          sj = static_cast<uint8_t>(kReached | (jTurns ? kTurn : 0));
+          queue.push_back(j);
+        } else if (((sj & kTurn) != 0) != jTurns) {
           cannotOrient = true;
         }
       }
     }
     // The part keeps the winding most of its facets have; on a tie, that
     // of its first facet.
-    if (2 * turned > order.size() - begin)
-      for (size_t i = begin; i < order.size(); ++i) order[i]->Flags ^= kTurn;
+    if (2 * turned > queue.size() - begin)
+      for (size_t q = begin; q < queue.size(); ++q) state[static_cast<size_t>(queue[q])] ^= kTurn;
   }
 
   std::vector<TSysFacet*> turning;
-  for (TSysFacet* f : order)
-    if (f->Flags & kTurn) turning.push_back(f);
+  for (int32_t i : queue)
+    if (state[static_cast<size_t>(i)] & kTurn) turning.push_back(facets[static_cast<size_t>(i)]);
   Found = static_cast<int32_t>(turning.size());
-  if (cannotOrient) {
-    // Sides that would still disagree, each counted once.
-    for (TSysFacet* f : order) {
-      if (HasRepeatedCorner(f)) continue;
+  if (cannotOrient)
+    // Sides that would still disagree, each counted from its lower number.
+    for (int32_t live : queue)
       for (int k = 0; k < 3; ++k) {
-        TSysVertex* a = f->Vertex[k];
-        TSysVertex* b = f->Vertex[(k + 1) % 3];
-        TSysFacet* g = SoleNeighbour(f, a, b);
-        if (g == nullptr || HasRepeatedCorner(g) || !std::less<TSysFacet*>()(f, g)) continue;
-        bool disagree = RunsSameWay(g, a, b) != (((f->Flags ^ g->Flags) & kTurn) != 0);
-        if (disagree) ++Found;
+        const size_t i = static_cast<size_t>(live);
+        const int32_t j = numberAcross(i, k);
+        if (j <= static_cast<int32_t>(i)) continue;
+        const bool flipsDiffer = ((state[i] ^ state[static_cast<size_t>(j)]) & kTurn) != 0;
+        if (((sameWay[i] >> k) & 1) != flipsDiffer) ++Found;
       }
-    }
-  }
   if (CountOnly) return true;
 
   // Turn them over; the edges (when built) follow, and the normals are
@@ -262,72 +322,120 @@ bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFir
   return true;
 }
 
-bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
-                                 int32_t& Removed) {
-  Found = 0;
-  Removed = 0;
-  constexpr uint32_t kInFan = kMark40;
-  TFacetMarks marks(Model, kInFan);
-  // Corners of deleted facets; those left without facets go once the walk
-  // over the vertex ring is done, so that the walk never meets a freed one.
-  std::vector<TSysVertex*> orphans;
-  std::vector<TSysFacet*> outside;
-  bool stop = false;
+namespace {
 
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t n = Model->Vertices.Count; n > 0 && v && !stop; --n, v = v->Next) {
-    TSysFacetPtrList* facets = v->Facets;
-    if (facets == nullptr || facets->Count == 0) continue;
+// The facets around V outside its first closed fan (in the order of V's
+// list), none when no fan closes. A facet listed twice (V on two of its
+// corners) is marked on all its entries at once.
+class TFanWalk {
+ public:
+  void Outside(const TSysVertex* V, std::vector<TSysFacet*>& Out) {
+    Out.clear();
+    ReadFan(V, fan_);
+    if (fan_.empty()) return;
+    inFan_.assign(fan_.size(), 0);
+    bool repeated = false;
+    for (const TFanEntry& e : fan_) repeated = repeated || HasRepeatedCorner(e.Facet);
+    auto mark = [&](size_t i) {
+      inFan_[i] = 1;
+      if (repeated)
+        for (size_t j = 0; j < fan_.size(); ++j)
+          if (fan_[j].Facet == fan_[i].Facet) inFan_[j] = 1;
+    };
     bool closed = false;
-    for (TSysFacetPtr* start = facets->First; start && !closed;) {
-      while (start && (start->Facet->Flags & kInFan)) start = start->Next;
-      if (start == nullptr) break;
-      TSysFacet* f = start->Facet;
-      f->Flags |= kInFan;
-      int k = f->IndexOfVertex(v);
-      TSysVertex* b = f->Vertex[(k + 1) % 3];
-      TSysVertex* t = f->Vertex[(k + 2) % 3];
-      // Round the vertex across the side v-t, each step searching the
+    for (size_t start = 0; start < fan_.size() && !closed; ++start) {
+      if (inFan_[start]) continue;
+      mark(start);
+      TSysVertex* b = fan_[start].After;
+      TSysVertex* t = fan_[start].Before;
+      // Round the vertex across the side V-t, each step searching the
       // unmarked facets after the walk's first one.
-      for (bool stepped = b != t && t != v; stepped && !closed;) {
+      for (bool stepped = b != t && t != V; stepped && !closed;) {
         stepped = false;
-        for (TSysFacetPtr* p = start->Next; p; p = p->Next) {
-          TSysFacet* g = p->Facet;
-          if (g->Flags & kInFan) continue;
-          int j = g->IndexOfVertex(v);
-          if (j > 2 || g->Vertex[(j + 1) % 3] != t) continue;
-          g->Flags |= kInFan;
-          t = g->Vertex[(j + 2) % 3];
+        for (size_t i = start + 1; i < fan_.size(); ++i) {
+          if (inFan_[i] || fan_[i].After != t) continue;
+          mark(i);
+          t = fan_[i].Before;
           closed = t == b;
           stepped = true;
           break;
         }
       }
-      start = start->Next;
     }
-    if (closed) {
-      outside.clear();
-      for (TSysFacet* g : *facets)
-        if ((g->Flags & kInFan) == 0 && std::find(outside.begin(), outside.end(), g) == outside.end())
-          outside.push_back(g);
-      for (TSysFacet* g : outside) {
-        ++Found;
-        if (CountOnly) {
-          if (!ContinueAfterFirst) {
-            stop = true;
-            break;
-          }
-          continue;
-        }
-        for (TSysVertex* c : g->Vertex)
-          if (c != v) orphans.push_back(c);
-        Model->DeleteFacet(g, false);
-        ++Removed;
-      }
-    }
-    for (TSysFacet* g : *facets) g->Flags &= ~kInFan;
+    if (!closed) return;
+    for (size_t i = 0; i < fan_.size(); ++i)
+      if (!inFan_[i] && std::find(Out.begin(), Out.end(), fan_[i].Facet) == Out.end()) Out.push_back(fan_[i].Facet);
   }
 
+ private:
+  std::vector<TFanEntry> fan_;
+  std::vector<uint8_t> inFan_;
+};
+
+}  // namespace
+
+bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                 int32_t& Removed) {
+  Found = 0;
+  Removed = 0;
+  TFanWalk walk;
+  std::vector<TSysFacet*> outside;
+  // Where a vertex has a single fan nothing happens, also after facets
+  // around it went. So the vertices with something to do are found first,
+  // each from the first facet of its list and so in the order of the facet
+  // list, whose memory the walk then reads front to back; only they are
+  // walked again, in the order of the vertex ring.
+  std::vector<TSysVertex*> acting;
+  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    for (int k = 0; k < 3; ++k) {
+      TSysVertex* v = f->Vertex[k];
+      if (v->Facets == nullptr || v->Facets->First == nullptr || v->Facets->First->Facet != f ||
+          f->IndexOfVertex(v) != k)
+        continue;
+      walk.Outside(v, outside);
+      if (outside.empty()) continue;
+      if (CountOnly && !ContinueAfterFirst) {
+        Found = 1;
+        return true;
+      }
+      acting.push_back(v);
+    }
+  if (acting.empty()) return false;
+
+  // Deleting at one vertex changes the fans of another only through a facet
+  // they share; without such a facet their order does not matter.
+  bool interact = false;
+  {
+    std::vector<std::pair<TSysFacet*, size_t>> owned;
+    for (size_t i = 0; i < acting.size(); ++i)
+      for (TSysFacet* g : *acting[i]->Facets) owned.emplace_back(g, i);
+    std::sort(owned.begin(), owned.end());
+    for (size_t i = 1; i < owned.size() && !interact; ++i)
+      interact = owned[i].first == owned[i - 1].first && owned[i].second != owned[i - 1].second;
+  }
+  if (interact) {
+    TListedMarks<TSysVertex> marks(kMark80);
+    for (TSysVertex* v : acting) marks.Mark(v);
+    acting.clear();
+    TSysVertex* v = Model->Vertices.First;
+    for (int32_t n = Model->Vertices.Count; n > 0 && v; --n, v = v->Next)
+      if (marks.Marked(v)) acting.push_back(v);
+  }
+
+  // Corners of deleted facets; those left without facets go at the end, so
+  // that no vertex still to be walked is freed.
+  std::vector<TSysVertex*> orphans;
+  for (TSysVertex* v : acting) {
+    walk.Outside(v, outside);
+    for (TSysFacet* g : outside) {
+      ++Found;
+      if (CountOnly) continue;
+      for (TSysVertex* c : g->Vertex)
+        if (c != v) orphans.push_back(c);
+      Model->DeleteFacet(g, false);
+      ++Removed;
+    }
+  }
   std::sort(orphans.begin(), orphans.end());
   orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
   for (TSysVertex* c : orphans)

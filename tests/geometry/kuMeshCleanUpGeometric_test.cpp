@@ -381,6 +381,27 @@ TEST(CleanMesh, CleanMeshesPassUnchanged) {
   EXPECT_TRUE(MeshNeedsCleaning(&t));
 }
 
+TEST(CleanMesh, OrientationSeesTheSidesAsTheNonManifoldRepairLeftThem) {
+  // A wall below a grid side goes for the pair that agrees best; a facet
+  // that hung on the wall by a side (wound against it) and a reversed grid
+  // facet are oriented after it.
+  TSysModel m;
+  auto v = geomfix::MakeGrid(m, 2, 2);
+  TSysVertex* a = v[4];
+  TSysVertex* b = v[5];  // on the border
+  TSysVertex* y = m.AddVertex({1.5f, 1, -1});
+  m.AddFacet(b, a, y);
+  m.AddFacet(y, b, m.AddVertex({2, 0.5f, -1}));
+  Reverse(geomfix::FacetAt(m, 0));
+  m.BuildVertexFacetLinks(true);
+  CleanMesh(&m);
+  EXPECT_EQ(m.Facets.Count, 9);
+  EXPECT_EQ(DisagreeingSides(m), 0);
+  for (auto& [side, count] : SideUse(m)) EXPECT_LE(count, 2);
+  EXPECT_FALSE(MeshNeedsCleaning(&m));
+  meshfix::ExpectConsistent(m);
+}
+
 TEST(CleanMesh, PlantedDefectsGiveAClosedConsistentSurface) {
   TSysModel m;
   MakeLinkedSphere(m);

@@ -231,6 +231,75 @@ TEST(FixFacetOrientation, CountingColoursAndAOneSidedStrip) {
   EXPECT_EQ(found, removed + 1);
 }
 
+// The fan pass as plainly as it can be said: every vertex round the ring,
+// fans walked with the facet mark 0x40, deleting as it goes.
+int32_t PlainFanPass(TSysModel& m) {
+  int32_t removed = 0;
+  m.Facets.AndFlags(~0x40u);
+  std::vector<TSysVertex*> ring;
+  TSysVertex* v = m.Vertices.First;
+  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) ring.push_back(v);
+  for (TSysVertex* w : ring) {
+    std::vector<TSysFacet*> list(w->Facets->begin(), w->Facets->end());
+    bool closed = false;
+    for (size_t s = 0; s < list.size() && !closed; ++s) {
+      if (list[s]->Flags & 0x40) continue;
+      list[s]->Flags |= 0x40;
+      int k = list[s]->IndexOfVertex(w);
+      TSysVertex* b = list[s]->Vertex[(k + 1) % 3];
+      TSysVertex* t = list[s]->Vertex[(k + 2) % 3];
+      for (bool stepped = true; stepped && !closed;) {
+        stepped = false;
+        for (size_t i = s + 1; i < list.size() && !stepped; ++i) {
+          TSysFacet* g = list[i];
+          int j = g->IndexOfVertex(w);
+          if ((g->Flags & 0x40) || g->Vertex[(j + 1) % 3] != t) continue;
+          g->Flags |= 0x40;
+          t = g->Vertex[(j + 2) % 3];
+          closed = t == b;
+          stepped = true;
+        }
+      }
+    }
+    for (TSysFacet* g : list)
+      if (closed && !(g->Flags & 0x40)) {
+        m.DeleteFacet(g, false);
+        ++removed;
+      }
+    for (TSysFacet* g : *w->Facets) g->Flags &= ~0x40u;
+  }
+  return removed;
+}
+
+TEST(RemoveNonManifoldVertexFans, SameAsThePlainPassWhereRepairsMeet) {
+  // Three closed tetrahedra: A on u, B over u and w, D on w, in that order
+  // in the facet list, with w first in the ring. Repairing u first leaves w
+  // with one fan; repairing w first (the ring order) takes D's facets at w.
+  auto build = [](TSysModel& m) {
+    TSysVertex* w = m.AddVertex({5, 0, 0});
+    TSysVertex* u = m.AddVertex({0, 0, 0});
+    auto tetra = [&](TSysVertex* apex, TSysVertex* p, TSysVertex* q, TSysVertex* r) {
+      m.AddFacet(apex, q, p);
+      m.AddFacet(apex, r, q);
+      m.AddFacet(apex, p, r);
+      m.AddFacet(p, q, r);
+    };
+    tetra(u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}), m.AddVertex({-1, -1, -1}));
+    tetra(u, w, m.AddVertex({2, 2, 0}), m.AddVertex({2, 0, 2}));
+    tetra(w, m.AddVertex({6, 1, 0}), m.AddVertex({6, -1, 1}), m.AddVertex({6, -1, -1}));
+    m.BuildVertexFacetLinks(true);
+  };
+  TSysModel ours, plain;
+  build(ours);
+  build(plain);
+  int32_t found, removed;
+  RemoveNonManifoldVertexFans(&ours, false, true, found, removed);
+  const int32_t plainRemoved = PlainFanPass(plain);
+  EXPECT_EQ(plainRemoved, 6);
+  EXPECT_EQ(removed, plainRemoved);
+  EXPECT_EQ(Snap(ours), Snap(plain));
+}
+
 TEST(RemoveNonManifoldVertexFans, OpenFansAtAVertexAreLeftAlone) {
   // Two triangles touching at one corner: no closed fan, nothing to do.
   TSysModel m;
