@@ -152,8 +152,12 @@ void Load(TSysModel& m, bool repair) {
   m.LoadFromSTLStream(in, nullptr, 0, 100, repair);
 }
 
-// Sides with other than two facets, and sides two facets run the same way.
-std::pair<int64_t, int64_t> SideFaults(TSysModel& m) {
+// Open sides (one facet), sides with more than two facets, and sides that
+// two facets run the same way.
+struct TSideFaults {
+  int64_t Open = 0, Crowded = 0, Turned = 0;
+};
+TSideFaults SideFaults(TSysModel& m) {
   std::map<std::pair<const TSysVertex*, const TSysVertex*>, std::pair<int, int>> sides;
   for (TSysFacet* f = m.Facets.First; f; f = f->Next)
     for (int k = 0; k < 3; ++k) {
@@ -162,12 +166,13 @@ std::pair<int64_t, int64_t> SideFaults(TSysModel& m) {
       auto& s = sides[std::minmax(a, b)];
       (a < b ? s.first : s.second)++;
     }
-  int64_t open = 0, turned = 0;
+  TSideFaults faults;
   for (auto& [key, s] : sides) {
-    if (s.first + s.second != 2) ++open;
-    if (s.first == 2 || s.second == 2) ++turned;
+    faults.Open += s.first + s.second == 1;
+    faults.Crowded += s.first + s.second > 2;
+    faults.Turned += s.first == 2 || s.second == 2;
   }
-  return {open, turned};
+  return faults;
 }
 
 void BM_LoadOnly(benchmark::State& state) {
@@ -183,10 +188,12 @@ void BM_LoadAndRepair(benchmark::State& state) {
     TSysModel m;
     Load(m, true);
     state.PauseTiming();
-    auto [open, turned] = SideFaults(m);
+    TSideFaults faults = SideFaults(m);
     state.counters["facets"] = m.Facets.Count;
-    state.counters["bad_sides"] = static_cast<double>(open);
-    state.counters["turned_sides"] = static_cast<double>(turned);
+    // Open sides are left where a second fan at a vertex went.
+    state.counters["open_sides"] = static_cast<double>(faults.Open);
+    state.counters["crowded_sides"] = static_cast<double>(faults.Crowded);
+    state.counters["turned_sides"] = static_cast<double>(faults.Turned);
     state.ResumeTiming();
   }
 }

@@ -154,7 +154,7 @@ inline bool RunsSameWay(const TSysFacet* G, const TSysVertex* A, const TSysVerte
 // looks every side up once for both.
 struct TSideTable {
   std::vector<TSysFacet*> Facets;
-  std::vector<std::array<TSysFacet*, 3>> Across;
+  std::vector<std::array<int32_t, 3>> Across;  // facet numbers, -1 for none
   std::vector<uint8_t> SameWay;
   bool Valid = false;
 
@@ -165,7 +165,7 @@ struct TSideTable {
       f->Index = static_cast<int32_t>(Facets.size());
       Facets.push_back(f);
     }
-    Across.assign(Facets.size(), {nullptr, nullptr, nullptr});
+    Across.assign(Facets.size(), {-1, -1, -1});
     SameWay.assign(Facets.size(), 0);
     Valid = false;
   }
@@ -179,7 +179,7 @@ struct TSideTable {
   void NoteNeighbour(TSysFacet* F, int K, TSysFacet* G) {
     TSysFacet* g = G && !HasRepeatedCorner(F) && !HasRepeatedCorner(G) ? G : nullptr;
     const size_t i = static_cast<size_t>(F->Index);
-    Across[i][static_cast<size_t>(K)] = g;
+    Across[i][static_cast<size_t>(K)] = g ? g->Index : -1;
     const uint8_t bit = static_cast<uint8_t>(1 << K);
     if (g && RunsSameWay(g, F->Vertex[K], F->Vertex[(K + 1) % 3]))
       SameWay[i] |= bit;

@@ -225,7 +225,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
           Found = 1;
           return true;
         }
-        own.Across[static_cast<size_t>(f->Index)][static_cast<size_t>(k)] = g;
+        own.Across[static_cast<size_t>(f->Index)][static_cast<size_t>(k)] = g->Index;
         if (disagrees) same |= static_cast<uint8_t>(1 << k);
       }
       if (!early) own.SameWay[static_cast<size_t>(f->Index)] = same;
@@ -242,12 +242,9 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   }
   if (!any) return false;
   const std::vector<TSysFacet*>& facets = table.Facets;
-  const std::vector<std::array<TSysFacet*, 3>>& neighbours = table.Across;
+  const std::vector<std::array<int32_t, 3>>& neighbours = table.Across;
   const std::vector<uint8_t>& sameWay = table.SameWay;
-  auto numberAcross = [&](size_t i, int k) {
-    TSysFacet* g = neighbours[i][static_cast<size_t>(k)];
-    return g ? g->Index : -1;
-  };
+  auto numberAcross = [&](size_t i, int k) { return neighbours[i][static_cast<size_t>(k)]; };
 
   // Flood each part from its first facet; Turn says whether a facet winds
   // against that first facet, and after the vote, whether it is turned.
