@@ -246,7 +246,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   const std::vector<uint8_t>& sameWay = table.SameWay;
   auto numberAcross = [&](size_t i, int k) { return neighbours[i][static_cast<size_t>(k)]; };
 
-  // Flood each part from its first facet; Turn says whether a facet winds
+  // Flood each connected piece from its first facet; Turn says whether a facet winds
   // against that first facet, and after the vote, whether it is turned.
   constexpr uint8_t kReached = 1, kTurn = 2;
   std::vector<uint8_t> state(facets.size(), 0);
@@ -277,8 +277,8 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
         }
       }
     }
-    // The part keeps the winding most of its facets have; on a tie, that
-    // of its first facet.
+    // Each connected piece keeps the winding most of its facets have; on a
+    // tie, that of its first facet.
     if (2 * turned > queue.size() - begin)
       for (size_t q = begin; q < queue.size(); ++q) state[static_cast<size_t>(queue[q])] ^= kTurn;
   }

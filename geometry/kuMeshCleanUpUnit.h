@@ -77,13 +77,14 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
 // are open go, then all but the pair whose normals agree best.
 bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
                                  int32_t& Removed);
-// Makes the winding of every part agree across its two-facet sides: each
-// part is flooded from its first facet and the facets against its majority
-// winding are turned over, with their facet and corner normals recomputed.
-// Nothing is deleted. Found counts the facets wound against their part plus
-// the sides that still disagree where a part cannot be oriented (a
-// one-sided strip); Removed the facets turned. Facets that disagreed with a
-// neighbour get colour 0x000081 in either mode.
+// Makes the winding agree across every two-facet side: each connected piece
+// is flooded from its first facet and the facets against the winding most
+// of its facets have are turned over, with their facet and corner normals
+// recomputed. Nothing is deleted. Found counts the facets wound against
+// their piece plus the sides that still disagree where a piece cannot be
+// oriented (a one-sided strip); Removed the facets turned. Facets that
+// disagreed with a neighbour get colour 0x000081 in either mode. The facets
+// are numbered in their Index fields.
 bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
                          int32_t& Removed);
 // At a vertex where a fan of facets closes around it, the facets outside the
@@ -129,7 +130,8 @@ bool MeshNeedsCleaning(TSysModel* Model);
 // Builds the links and, when MeshNeedsCleaning, runs the repeated-vertex,
 // non-manifold edge, orientation, vertex-fan, short-edge (0.0015) and sliver
 // (0.001) passes on all facets; then frees the vertex and facet search
-// cubes. A clean mesh is left unchanged.
+// cubes. A clean mesh is left unchanged. Numbers the facets in their Index
+// fields.
 void CleanMesh(TSysModel* Model);
 
 // ---------------------------------------------------------------------------

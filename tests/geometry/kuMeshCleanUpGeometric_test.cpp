@@ -193,6 +193,18 @@ TEST(RemoveSliverFacets, TheModelsListenerIsBackAndHeardEveryRemoval) {
   EXPECT_EQ(heard, 2);
 }
 
+TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
+  TSysModel m;
+  AddStuckSliver(m, 10);  // marked for another look, then
+  TSliverQuad q(m, 0.0005f, true);
+  m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
+  m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
+  int32_t found, removed;
+  EXPECT_THROW(RemoveSliverFacets(&m, false, true, 0.001f, found, removed, false, kNoAngleTest), std::runtime_error);
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0xC0u, 0u);
+  EXPECT_THROW(m.OnFacetRemoving(nullptr), std::runtime_error) << "the caller's listener is back";
+}
+
 // A grid with one interior vertex pushed across its neighbours, so that the
 // facets around it fold back onto the rest.
 void MakeFoldedGrid(TSysModel& m) {
