@@ -223,32 +223,52 @@ void RecalcFlaggedNormals(TSysModel* Model, uint8_t Flags, bool FacetNormals, bo
 
 namespace {
 
-// The facet centroids sorted by the direction of their facet's normal into
-// cones, each cone with a k-d tree over its centroids, so that the nearest
-// centroid of a facet facing away from a given direction is found without
-// looking at the facets that face the same way.
+// A k-d tree over the facet centroids whose nodes also know the cone of
+// their facets' normals (mean direction and largest angle from it), so that
+// the nearest centroid of a facet facing away from a direction skips both
+// far nodes and near nodes whose facets all face the same way.
 class TOppositeWallSearch {
  public:
-  explicit TOppositeWallSearch(TSysModel* Model) {
+  // Angle in radians: a facet qualifies when its normal lies more than
+  // that from the query direction.
+  TOppositeWallSearch(TSysModel* Model, double Angle) {
     for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
       TVector3f c;
       FacetCentroid(f, c);
       f->Centroid = c;
-      cones_[ConeOf(f->Normal)].Items.push_back(TItem{c, f->Normal});
+      items_.push_back(TItem{c, f->Normal});
     }
-    for (TCone& cone : cones_) Build(cone);
+    if (!items_.empty()) Build(Angle);
   }
 
-  // The smallest distance from P to a centroid whose normal n has N . n <
-  // CosLimit (within an angle of Angle radians); Start when none is nearer.
-  float Nearest(const TVector3f& P, const TVector3f& N, float CosLimit, float Angle, float Start) const {
+  // The smallest distance from P to the centroid of a facet whose normal n
+  // has N . n < CosLimit; Start when none is nearer.
+  float Nearest(const TVector3f& P, const TVector3f& N, float CosLimit, float Start) const {
     double best = static_cast<double>(Start) * Start;
-    for (const TCone& cone : cones_) {
-      if (cone.Items.empty()) continue;
-      // No normal of the cone can lie farther than this from N.
-      double apart = std::acos(std::clamp(static_cast<double>(VectorDot3f(N, cone.Axis)), -1.0, 1.0)) + cone.Spread;
-      if (apart + 1e-3 < Angle) continue;
-      Search(cone, 0, P, N, CosLimit, best);
+    if (nodes_.empty()) return Start;
+    int32_t stack[128];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+      const TNode& node = nodes_[static_cast<size_t>(stack[--depth])];
+      if (!(BoxSqrDistance(node, P) < best)) continue;
+      // Every normal of the node lies within the angle of N.
+      if (VectorDot3f(N, node.Axis) > node.NoneBeyond) continue;
+      if (node.Left < 0) {
+        for (uint32_t i = node.Begin; i < node.End; ++i) {
+          const TItem& it = items_[i];
+          if (!(VectorDot3f(N, it.N) < CosLimit)) continue;
+          double d = VectorSqrDistance3d(Vector3fTo3d(P), Vector3fTo3d(it.C));
+          if (d < best) best = d;
+        }
+        continue;
+      }
+      // The nearer half first, so that the farther one is often pruned.
+      const TNode& l = nodes_[static_cast<size_t>(node.Left)];
+      const TNode& r = nodes_[static_cast<size_t>(node.Right)];
+      bool leftFirst = BoxSqrDistance(l, P) <= BoxSqrDistance(r, P);
+      stack[depth++] = leftFirst ? node.Right : node.Left;
+      stack[depth++] = leftFirst ? node.Left : node.Right;
     }
     return static_cast<float>(std::sqrt(best));
   }
@@ -259,61 +279,50 @@ class TOppositeWallSearch {
   };
   struct TNode {
     float Min[3], Max[3];
-    uint32_t Begin, End;  // items of a leaf
+    TVector3f Axis;
+    // N . Axis above this: no normal of the node makes more than the
+    // search angle with N (2: never so).
+    float NoneBeyond;
+    uint32_t Begin, End;
     int32_t Left = -1, Right = -1;
   };
-  struct TCone {
-    std::vector<TItem> Items;
-    std::vector<TNode> Nodes;
-    TVector3f Axis{};
-    double Spread = 0;
-  };
-  static constexpr int kCells = 3;
   static constexpr size_t kLeaf = 8;
 
-  // A cube face of the normal and a kCells x kCells cell on it.
-  static int ConeOf(const TVector3f& n) {
-    const float a[3] = {std::fabs(n.X), std::fabs(n.Y), std::fabs(n.Z)};
-    const float c[3] = {n.X, n.Y, n.Z};
-    int axis = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
-    float m = a[axis] > 0 ? a[axis] : 1;
-    auto cell = [&](float u) { return std::clamp(static_cast<int>((u / m + 1) * 0.5f * kCells), 0, kCells - 1); };
-    int face = 2 * axis + (c[axis] < 0 ? 1 : 0);
-    return (face * kCells + cell(c[(axis + 1) % 3])) * kCells + cell(c[(axis + 2) % 3]);
-  }
-
-  void Build(TCone& cone) {
-    if (cone.Items.empty()) return;
-    TVector3d sum{};
-    for (const TItem& it : cone.Items) sum = VectorAdd3d(sum, Vector3fTo3d(it.N));
-    cone.Axis = Vector3dTo3f(VectorNormalize3d(sum));
-    for (const TItem& it : cone.Items)
-      cone.Spread = std::max(
-          cone.Spread, std::acos(std::clamp(static_cast<double>(VectorDot3f(it.N, cone.Axis)), -1.0, 1.0)));
-    cone.Nodes.reserve(2 * cone.Items.size() / kLeaf + 2);
-    // Explicit stack of (node, begin, end).
+  void Build(double angle) {
+    nodes_.reserve(2 * items_.size() / kLeaf + 2);
     struct TTask {
       int32_t Node;
       uint32_t Begin, End;
     };
     std::vector<TTask> tasks;
-    cone.Nodes.push_back(TNode{});
-    tasks.push_back(TTask{0, 0, static_cast<uint32_t>(cone.Items.size())});
+    nodes_.push_back(TNode{});
+    tasks.push_back(TTask{0, 0, static_cast<uint32_t>(items_.size())});
     while (!tasks.empty()) {
       TTask task = tasks.back();
       tasks.pop_back();
       TNode node{};
+      TVector3d sum{};
       for (int k = 0; k < 3; ++k) {
         node.Min[k] = std::numeric_limits<float>::max();
         node.Max[k] = -std::numeric_limits<float>::max();
       }
       for (uint32_t i = task.Begin; i < task.End; ++i) {
-        const float c[3] = {cone.Items[i].C.X, cone.Items[i].C.Y, cone.Items[i].C.Z};
+        const TItem& it = items_[i];
+        const float c[3] = {it.C.X, it.C.Y, it.C.Z};
         for (int k = 0; k < 3; ++k) {
           node.Min[k] = std::min(node.Min[k], c[k]);
           node.Max[k] = std::max(node.Max[k], c[k]);
         }
+        sum = VectorAdd3d(sum, Vector3fTo3d(it.N));
       }
+      node.Axis = Vector3dTo3f(VectorNormalize3d(sum));
+      double spread = 0;
+      for (uint32_t i = task.Begin; i < task.End; ++i)
+        spread = std::max(spread, std::acos(std::clamp(static_cast<double>(VectorDot3f(items_[i].N, node.Axis)),
+                                                       -1.0, 1.0)));
+      // A margin for the rounding of the single-precision dot products.
+      const double reach = angle - spread - 2e-3;
+      node.NoneBeyond = reach > 0 ? static_cast<float>(std::cos(reach)) : 2.0f;
       node.Begin = task.Begin;
       node.End = task.End;
       if (task.End - task.Begin > kLeaf) {
@@ -322,16 +331,16 @@ class TOppositeWallSearch {
           if (node.Max[k] - node.Min[k] > node.Max[axis] - node.Min[axis]) axis = k;
         uint32_t mid = task.Begin + (task.End - task.Begin) / 2;
         auto coord = [axis](const TItem& it) { return axis == 0 ? it.C.X : axis == 1 ? it.C.Y : it.C.Z; };
-        std::nth_element(cone.Items.begin() + task.Begin, cone.Items.begin() + mid, cone.Items.begin() + task.End,
+        std::nth_element(items_.begin() + task.Begin, items_.begin() + mid, items_.begin() + task.End,
                          [&](const TItem& a, const TItem& b) { return coord(a) < coord(b); });
-        node.Left = static_cast<int32_t>(cone.Nodes.size());
+        node.Left = static_cast<int32_t>(nodes_.size());
         node.Right = node.Left + 1;
-        cone.Nodes.push_back(TNode{});
-        cone.Nodes.push_back(TNode{});
+        nodes_.push_back(TNode{});
+        nodes_.push_back(TNode{});
         tasks.push_back(TTask{node.Left, task.Begin, mid});
         tasks.push_back(TTask{node.Right, mid, task.End});
       }
-      cone.Nodes[static_cast<size_t>(task.Node)] = node;
+      nodes_[static_cast<size_t>(task.Node)] = node;
     }
   }
 
@@ -345,33 +354,8 @@ class TOppositeWallSearch {
     return d;
   }
 
-  void Search(const TCone& cone, int32_t root, const TVector3f& P, const TVector3f& N, float CosLimit,
-              double& best) const {
-    int32_t stack[128];
-    int depth = 0;
-    stack[depth++] = root;
-    while (depth > 0) {
-      const TNode& node = cone.Nodes[static_cast<size_t>(stack[--depth])];
-      if (!(BoxSqrDistance(node, P) < best)) continue;
-      if (node.Left < 0) {
-        for (uint32_t i = node.Begin; i < node.End; ++i) {
-          const TItem& it = cone.Items[i];
-          if (!(VectorDot3f(N, it.N) < CosLimit)) continue;
-          double d = VectorSqrDistance3d(Vector3fTo3d(P), Vector3fTo3d(it.C));
-          if (d < best) best = d;
-        }
-        continue;
-      }
-      // The nearer half first, so that the farther one is often pruned.
-      const TNode& l = cone.Nodes[static_cast<size_t>(node.Left)];
-      const TNode& r = cone.Nodes[static_cast<size_t>(node.Right)];
-      bool leftFirst = BoxSqrDistance(l, P) <= BoxSqrDistance(r, P);
-      stack[depth++] = leftFirst ? node.Right : node.Left;
-      stack[depth++] = leftFirst ? node.Left : node.Right;
-    }
-  }
-
-  std::array<TCone, 6 * kCells * kCells> cones_;
+  std::vector<TItem> items_;
+  std::vector<TNode> nodes_;
 };
 
 }  // namespace
@@ -379,13 +363,13 @@ class TOppositeWallSearch {
 void ComputeOppositeWallDistances(TSysModel* Model, float Angle) {
   const double angle = Angle * 3.14159265358979323846 / 180.0;
   const float cosLimit = static_cast<float>(std::cos(angle));
-  TOppositeWallSearch search(Model);
+  TOppositeWallSearch search(Model, angle);
   TSysVertex* v = Model->Vertices.First;
   for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
     TVector3f sum{};
     if (v->Facets)
       for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
     TVector3f n = VectorNormalize3f(sum);
-    v->Value = search.Nearest(v->Position(), n, cosLimit, static_cast<float>(angle), 1000000.0f);
+    v->Value = search.Nearest(v->Position(), n, cosLimit, 1000000.0f);
   }
 }
