@@ -75,7 +75,9 @@ inline bool ClosedAndConsistent(TSysModel& m) {
 
 // Turns a facet over as a file with a wrong winding would bring it: its
 // normals agree with its corners.
-inline void Reverse(TSysFacet* f) { f->Flip(); }
+inline void Reverse(TSysFacet* f) {
+  f->Flip();
+}
 
 // A linked sphere (162 vertices, 320 facets, sides about 0.3 long).
 inline void MakeLinkedSphere(TSysModel& m) {

@@ -59,12 +59,14 @@ TEST(FacetMeasures, VertexNormalsSpreadAndMoveTurn) {
   TVector3f n;
   VertexMeanNormal(v[0], n);
   EXPECT_NEAR(n.Z, 1.0f, 1e-6f);
-  float slope = static_cast<float>(std::atan2(0.1, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
+  float slope =
+      static_cast<float>(std::atan2(0.1, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
   EXPECT_NEAR(VertexNormalSpread(v[0]), slope, 1e-3f);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], v[0]->Position()), 0.0f, 0.05f);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], {0, 0, 0.1f}), slope, 1e-3f) << "lifted flat";
   // Pulled up through the rim, the facets tilt the other way.
-  float over = static_cast<float>(std::atan2(0.9, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
+  float over =
+      static_cast<float>(std::atan2(0.9, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], {0, 0, 1}), slope + over, 1e-3f);
   VertexMeanNormal(m.AddVertex({5, 5, 5}), n);
   EXPECT_EQ(n.X, 1.0f);
@@ -76,11 +78,11 @@ TEST(SegmentsNearlyCross, GapEndsAndParallels) {
     bool Crosses;
   };
   const TCase cases[] = {
-      {{0.5f, -1, 0.01f}, {0.5f, 1, 0.01f}, true},     // over the middle within the gap
-      {{0.5f, -1, 0.2f}, {0.5f, 1, 0.2f}, false},      // too high
-      {{1.5f, -1, 0}, {1.5f, 1, 0}, false},            // beyond the end of the first
-      {{0.5f, 0.5f, 0}, {0.5f, 2, 0}, false},          // the second starts past the line
-      {{0, 0.001f, 0}, {1, 0.002f, 0}, false},         // nearly parallel
+      {{0.5f, -1, 0.01f}, {0.5f, 1, 0.01f}, true},  // over the middle within the gap
+      {{0.5f, -1, 0.2f}, {0.5f, 1, 0.2f}, false},   // too high
+      {{1.5f, -1, 0}, {1.5f, 1, 0}, false},         // beyond the end of the first
+      {{0.5f, 0.5f, 0}, {0.5f, 2, 0}, false},       // the second starts past the line
+      {{0, 0.001f, 0}, {1, 0.002f, 0}, false},      // nearly parallel
   };
   for (const TCase& c : cases)
     EXPECT_EQ(SegmentsNearlyCross({0, 0, 0}, {1, 0, 0}, c.P2, c.P3, 0.05f, 0.05f), c.Crosses)
