@@ -2,7 +2,9 @@
 // the topology queries built on the element queries.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 #include "geometry/MeshWalk.h"
 #include "geometry/kuUtilUnit.h"
@@ -57,13 +59,63 @@ void RecalcFacetNormalsPrecise(TSysModel* Model) {
 
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   if (Vertex->Facets == nullptr) return;
+  // The facets and their normals are read once into a small table, not once
+  // per pair, and each pair's dot product is taken once: it is the same
+  // either way round (products in double, summed in the same order). Only
+  // corner normals are written, so the normals stay as read and every sum
+  // adds the same terms in the same order.
+  struct TEntry {
+    TSysFacet* Facet;
+    TVector3f Normal;
+    double X, Y, Z;
+  };
+  constexpr int32_t kLocal = 32;
+  TEntry local[kLocal];
+  std::vector<TEntry> heap;
+  TEntry* table = local;
+  int32_t n = 0;
   for (TSysFacet* f : *Vertex->Facets) {
-    TVector3f sum = f->Normal;
-    for (TSysFacet* g : *Vertex->Facets)
-      if (g != f && VectorDot3f(f->Normal, g->Normal) > CosLimit) sum = VectorAdd3f(sum, g->Normal);
-    TVector3f n = VectorNormalize3f(sum);
+    const TVector3f fn = f->Normal;
+    const TEntry entry{f, fn, double(fn.X), double(fn.Y), double(fn.Z)};
+    if (n == kLocal && table == local) {
+      heap.assign(local, local + kLocal);
+      table = nullptr;
+    }
+    if (table == local)
+      local[n] = entry;
+    else
+      heap.push_back(entry);
+    ++n;
+  }
+  if (table == nullptr) table = heap.data();
+  auto joins = [&](const TEntry& a, const TEntry& b) {
+    return a.Facet != b.Facet && static_cast<float>(a.X * b.X + a.Y * b.Y + a.Z * b.Z) > CosLimit;
+  };
+  auto store = [&](const TEntry& f, const TVector3f& sum) {
+    TVector3f c = VectorNormalize3f(sum);
     for (int corner = 0; corner < 3; ++corner)
-      if (f->Vertex[corner] == Vertex) f->CornerNormals[corner] = n;
+      if (f.Facet->Vertex[corner] == Vertex) f.Facet->CornerNormals[corner] = c;
+  };
+  if (n <= kLocal) {
+    uint32_t mask[kLocal] = {};
+    for (int32_t a = 0; a < n; ++a)
+      for (int32_t b = a + 1; b < n; ++b)
+        if (joins(table[a], table[b])) {
+          mask[a] |= uint32_t(1) << b;
+          mask[b] |= uint32_t(1) << a;
+        }
+    for (int32_t a = 0; a < n; ++a) {
+      TVector3f sum = table[a].Normal;
+      for (uint32_t m = mask[a]; m; m &= m - 1) sum = VectorAdd3f(sum, table[std::countr_zero(m)].Normal);
+      store(table[a], sum);
+    }
+    return;
+  }
+  for (int32_t a = 0; a < n; ++a) {
+    TVector3f sum = table[a].Normal;
+    for (int32_t b = 0; b < n; ++b)
+      if (joins(table[a], table[b])) sum = VectorAdd3f(sum, table[b].Normal);
+    store(table[a], sum);
   }
 }
 

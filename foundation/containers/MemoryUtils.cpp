@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -32,8 +33,11 @@ struct alignas(alignof(std::max_align_t)) TStaticMemoryManager::TBlock {
   TBlock* Previous;
   size_t Size;      // data bytes in use or available (the used part once trimmed)
   size_t Capacity;  // data bytes allocated
+  bool Kept;        // goes back to the kept blocks, not straight to the heap
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
+
+constinit std::atomic<TStaticMemoryManager*> staticpool_detail::gCurrent{nullptr};
 
 namespace {
 
@@ -44,19 +48,113 @@ std::atomic<TStaticBlockAllocator> gAllocator{nullptr};
 // 4 KiB, which on a first touch is most of the build's time.
 constexpr size_t kHugePage = size_t(2) << 20;
 
-void* AllocateRaw(size_t bytes) {
+constexpr size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+// Large blocks given back stay at hand for the next bulk build (the next
+// load, the next link or edge build), which then finds its memory mapped
+// instead of having the system clear fresh pages. The kernel may take the
+// pages of a kept block back whenever it needs memory; the amount kept is
+// bounded. Address-sanitized builds keep nothing, so that a use after free
+// of a pooled object is still reported.
+constexpr bool kKeepBlocks = true;
+#else
+constexpr bool kKeepBlocks = false;
+#endif
+constexpr size_t kKeptBytesLimit = size_t(512) << 20;
+
+class TKeptBlocks {
+ public:
+  // A kept block of at least Bytes and not much more, nil when none.
+  void* Take(size_t bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t best = blocks_.size();
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      size_t have = blocks_[i].Bytes;
+      if (have >= bytes && have - bytes <= bytes / 4 && (best == blocks_.size() || have < blocks_[best].Bytes))
+        best = i;
+    }
+    if (best == blocks_.size()) return nullptr;
+    void* raw = blocks_[best].Raw;
+    kept_ -= blocks_[best].Bytes;
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(best));
+    return raw;
+  }
+  // Keeps the block, giving back the oldest ones beyond the limit.
+  void Put(void* raw, size_t bytes) {
+    if (bytes > kKeptBytesLimit) {
+      std::free(raw);
+      return;
+    }
+#if defined(__linux__)
+    madvise(raw, bytes, MADV_FREE);
+#endif
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (!blocks_.empty() && kept_ + bytes > kKeptBytesLimit) {
+      std::free(blocks_.front().Raw);
+      kept_ -= blocks_.front().Bytes;
+      blocks_.erase(blocks_.begin());
+    }
+    blocks_.push_back({raw, bytes});
+    kept_ += bytes;
+  }
+
+ private:
+  struct TKept {
+    void* Raw;
+    size_t Bytes;
+  };
+  std::mutex mutex_;
+  std::vector<TKept> blocks_;
+  size_t kept_ = 0;
+};
+
+TKeptBlocks& KeptBlocks() {
+  static TKeptBlocks* kept = new TKeptBlocks();  // never destroyed: blocks may come back during exit
+  return *kept;
+}
+
+// Rounded (a multiple of kHugePage) bytes backed by huge pages where the
+// system has them: a kept block when one fits, else fresh memory; nil when
+// there is none.
+void* TakeHugePages(size_t rounded) {
+  if (kKeepBlocks)
+    if (void* raw = KeptBlocks().Take(rounded)) return raw;
+  void* raw = std::aligned_alloc(kHugePage, rounded);
+#if defined(__linux__)
+  if (raw) madvise(raw, rounded, MADV_HUGEPAGE);
+#endif
+  return raw;
+}
+
+void GiveHugePages(void* raw, size_t rounded) {
+  if (kKeepBlocks)
+    KeptBlocks().Put(raw, rounded);
+  else
+    std::free(raw);
+}
+
+// Raw memory of Bytes; Kept tells whether it goes back through
+// GiveHugePages (a huge-page block) or straight to free.
+void* AllocateRaw(size_t bytes, bool& kept) {
+  kept = false;
   TStaticBlockAllocator allocator = gAllocator.load();
   if (allocator) return allocator(bytes);
 #if defined(__linux__)
-  if (bytes >= kHugePage) {
-    size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (void* raw = std::aligned_alloc(kHugePage, rounded)) {
-      madvise(raw, rounded, MADV_HUGEPAGE);
+  if (bytes >= kHugePage)
+    if (void* raw = TakeHugePages(RoundToHugePages(bytes))) {
+      kept = true;
       return raw;
     }
-  }
 #endif
   return std::malloc(bytes);
+}
+
+void ReleaseRaw(void* raw, size_t bytes, bool kept) {
+  if (kept)
+    GiveHugePages(raw, RoundToHugePages(bytes));
+  else
+    std::free(raw);
 }
 
 [[noreturn]] void Fatal(const char* message) {
@@ -65,10 +163,10 @@ void* AllocateRaw(size_t bytes) {
   std::abort();
 }
 
-// The pools' lock, the current pool and the thread that holds the lock.
+// The pools' lock and the thread that holds it (the current pool is
+// staticpool_detail::gCurrent).
 struct TPoolState {
   std::recursive_mutex Mutex;
-  std::atomic<TStaticMemoryManager*> Current{nullptr};
   std::atomic<std::thread::id> Owner{};
   int Depth = 0;  // BeginUse calls not yet ended, touched by the owner only
 };
@@ -127,7 +225,7 @@ void UnregisterBlock(uint8_t*) {}
 
 struct TStaticPoolAccess {
   static void* New(size_t size, size_t alignment) {
-    TStaticMemoryManager* pool = State().Current.load();
+    TStaticMemoryManager* pool = staticpool_detail::gCurrent.load();
     if (!pool) throw EInvalidOperation("No static memory pool is current");
     if (kTrackObjects && !CallerHoldsLock())
       throw EInvalidOperation("Pooled object created by a thread that has not begun the pool's use");
@@ -173,24 +271,25 @@ TStaticMemoryManager::TStaticMemoryManager(int64_t initialSize, int64_t growSize
 TStaticMemoryManager::~TStaticMemoryManager() {
   if (kTrackObjects) {
     if (live_.load() != 0) Fatal("the pool was freed while pooled objects made from it were alive");
-    if (State().Current.load() == this) Fatal("the pool was freed while it was current");
+    if (staticpool_detail::gCurrent.load() == this) Fatal("the pool was freed while it was current");
   }
-  if (State().Current.load() == this) State().Current.store(nullptr);
+  if (staticpool_detail::gCurrent.load() == this) staticpool_detail::gCurrent.store(nullptr);
   while (newest_) {
     TBlock* previous = newest_->Previous;
     UnregisterBlock(newest_->Data());
     WB_POOL_UNPOISON(newest_->Data(), newest_->Capacity);
-    std::free(newest_);
+    ReleaseRaw(newest_, sizeof(TBlock) + newest_->Capacity, newest_->Kept);
     newest_ = previous;
   }
 }
 
 void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   constexpr size_t kLimit = std::numeric_limits<size_t>::max() - sizeof(TBlock);
-  void* raw = size <= kLimit ? AllocateRaw(sizeof(TBlock) + size) : nullptr;
+  bool kept = false;
+  void* raw = size <= kLimit ? AllocateRaw(sizeof(TBlock) + size, kept) : nullptr;
   if (!raw) {
     if (minSize == 0) return;
-    raw = minSize <= kLimit ? AllocateRaw(sizeof(TBlock) + minSize) : nullptr;
+    raw = minSize <= kLimit ? AllocateRaw(sizeof(TBlock) + minSize, kept) : nullptr;
     if (!raw) throw EOutOfMemory("Out of memory");
     size = minSize;
   }
@@ -198,6 +297,7 @@ void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   block->Previous = newest_;
   block->Size = size;
   block->Capacity = size;
+  block->Kept = kept;
   newest_ = block;
   current_ = block->Data();
   remaining_ = size;
@@ -231,7 +331,7 @@ void TStaticMemoryManager::BeginUse() {
   state.Mutex.lock();
   state.Owner.store(std::this_thread::get_id());
   ++state.Depth;
-  state.Current.store(this);
+  staticpool_detail::gCurrent.store(this);
 }
 
 int32_t TStaticMemoryManager::BlockCount() const {
@@ -252,17 +352,157 @@ void EndStaticMemoryManager(bool trim) {
     if (kTrackObjects) Fatal("EndStaticMemoryManager without a matching BeginUse");
     return;
   }
-  TStaticMemoryManager* pool = state.Current.load();
+  TStaticMemoryManager* pool = staticpool_detail::gCurrent.load();
   if (trim && pool) pool->TrimBlock();
-  state.Current.store(nullptr);
+  staticpool_detail::gCurrent.store(nullptr);
   if (--state.Depth == 0) state.Owner.store(std::thread::id());
   state.Mutex.unlock();
 }
-
-TStaticMemoryManager* CurrentStaticMemoryManager() { return State().Current.load(); }
 
 void* StaticPoolNew(size_t size, size_t alignment) { return TStaticPoolAccess::New(size, alignment); }
 
 void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::Delete(piece, size); }
 
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
+
+void* AllocateScratch(size_t bytes) {
+  void* raw = nullptr;
+#if defined(__linux__)
+  // The same backing as pool blocks, without the testing hook.
+  if (bytes >= kHugePage) raw = TakeHugePages(RoundToHugePages(bytes));
+#endif
+  if (raw == nullptr) raw = std::malloc(bytes == 0 ? 1 : bytes);
+  if (raw == nullptr) throw EOutOfMemory("Out of memory");
+  return raw;
+}
+
+void FreeScratch(void* piece, size_t bytes) noexcept {
+  if (piece == nullptr) return;
+#if defined(__linux__)
+  if (bytes >= kHugePage) {
+    GiveHugePages(piece, RoundToHugePages(bytes));
+    return;
+  }
+#endif
+  std::free(piece);
+}
+
+// ---------------------------------------------------------------------------
+// Slabs of one object size
+
+struct TSlabAllocator::TSlab {
+  TSlab* NextPartial;  // slabs that have freed places
+  TSlab* PrevPartial;
+  void* FreeList;      // freed places, each holding the next
+  uint32_t Live;       // objects allocated and not freed
+  uint32_t Carved;     // places handed out from the front so far
+  bool Partial;
+};
+
+struct TSlabAllocator::TState {
+  std::mutex Mutex;
+  size_t ObjectSize = 0;
+  size_t Offset = 0;    // of the first place from the slab's start
+  uint32_t Capacity = 0;
+  TSlab* Carving = nullptr;  // the slab new places are carved from
+  TSlab* Partial = nullptr;
+  TSlab* Spare = nullptr;    // one empty slab held back, so that a slab
+                             // emptied and needed again costs nothing
+
+  void UnlinkPartial(TSlab* slab) {
+    if (slab->PrevPartial)
+      slab->PrevPartial->NextPartial = slab->NextPartial;
+    else
+      Partial = slab->NextPartial;
+    if (slab->NextPartial) slab->NextPartial->PrevPartial = slab->PrevPartial;
+    slab->NextPartial = slab->PrevPartial = nullptr;
+    slab->Partial = false;
+  }
+};
+
+namespace {
+
+constexpr size_t kSlabBytes = kHugePage;
+
+}  // namespace
+
+TSlabAllocator::TSlabAllocator(size_t objectSize) : state_(new TState()) {
+  constexpr size_t kAlign = alignof(std::max_align_t);
+  state_->ObjectSize = (std::max(objectSize, sizeof(void*)) + 7) / 8 * 8;
+  state_->Offset = (sizeof(TSlab) + kAlign - 1) / kAlign * kAlign;
+  state_->Capacity = static_cast<uint32_t>((kSlabBytes - state_->Offset) / state_->ObjectSize);
+}
+
+TSlabAllocator::~TSlabAllocator() {
+#if !defined(__SANITIZE_ADDRESS__)
+  // With every object freed, only the carving slab and the spare are left.
+  if (state_->Carving) GiveHugePages(state_->Carving, kSlabBytes);
+  if (state_->Spare) GiveHugePages(state_->Spare, kSlabBytes);
+#endif
+  delete state_;
+}
+
+void* TSlabAllocator::Allocate() {
+#if defined(__SANITIZE_ADDRESS__)
+  return ::operator new(state_->ObjectSize);
+#else
+  TState& st = *state_;
+  std::lock_guard<std::mutex> lock(st.Mutex);
+  if (TSlab* slab = st.Partial) {
+    void* object = slab->FreeList;
+    slab->FreeList = *static_cast<void**>(object);
+    ++slab->Live;
+    if (slab->FreeList == nullptr) st.UnlinkPartial(slab);
+    return object;
+  }
+  if (st.Carving == nullptr || st.Carving->Carved == st.Capacity) {
+    TSlab* slab = st.Spare;
+    st.Spare = nullptr;
+    if (slab == nullptr) {
+      void* raw = TakeHugePages(kSlabBytes);
+      if (raw == nullptr) throw std::bad_alloc();
+      slab = static_cast<TSlab*>(raw);
+    }
+    *slab = TSlab{nullptr, nullptr, nullptr, 0, 0, false};
+    st.Carving = slab;
+  }
+  TSlab* slab = st.Carving;
+  void* object = reinterpret_cast<uint8_t*>(slab) + st.Offset + size_t(slab->Carved) * st.ObjectSize;
+  ++slab->Carved;
+  ++slab->Live;
+  return object;
+#endif
+}
+
+void TSlabAllocator::Free(void* object) noexcept {
+  if (object == nullptr) return;
+#if defined(__SANITIZE_ADDRESS__)
+  ::operator delete(object);
+#else
+  TState& st = *state_;
+  std::lock_guard<std::mutex> lock(st.Mutex);
+  auto* slab = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(object) & ~(uintptr_t(kSlabBytes) - 1));
+  --slab->Live;
+  if (slab->Live == 0) {
+    if (slab->Partial) st.UnlinkPartial(slab);
+    // An empty slab starts afresh: what is made next lies in order again.
+    *slab = TSlab{nullptr, nullptr, nullptr, 0, 0, false};
+    if (slab == st.Carving) return;
+    if (st.Spare == nullptr) {
+      st.Spare = slab;
+      return;
+    }
+    GiveHugePages(slab, kSlabBytes);
+    return;
+  }
+  *static_cast<void**>(object) = slab->FreeList;
+  slab->FreeList = object;
+  if (!slab->Partial) {
+    slab->Partial = true;
+    slab->PrevPartial = nullptr;
+    slab->NextPartial = st.Partial;
+    if (st.Partial) st.Partial->PrevPartial = slab;
+    st.Partial = slab;
+  }
+#endif
+}

@@ -14,9 +14,21 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/ObjectRoot.h"
+
+class TStaticMemoryManager;
+
+namespace staticpool_detail {
+// The pool that is current, nil when none (read through
+// CurrentStaticMemoryManager).
+extern std::atomic<TStaticMemoryManager*> gCurrent;
+template <class Derived>
+struct TFastNew;
+}  // namespace staticpool_detail
 
 class TStaticMemoryManager : public TObject {
  public:
@@ -58,6 +70,8 @@ class TStaticMemoryManager : public TObject {
  private:
   struct TBlock;
   friend struct TStaticPoolAccess;
+  template <class Derived>
+  friend struct staticpool_detail::TFastNew;
 
   bool zeroFill_;
   int64_t blockSize_ = 0;
@@ -72,7 +86,7 @@ class TStaticMemoryManager : public TObject {
 void EndStaticMemoryManager(bool trim);
 
 // The pool that is current, nil when none. Any thread may ask.
-TStaticMemoryManager* CurrentStaticMemoryManager();
+inline TStaticMemoryManager* CurrentStaticMemoryManager() { return staticpool_detail::gCurrent.load(); }
 
 // BeginUse for the lifetime of the guard; the end trims, also when an error
 // leaves the bulk creation early.
@@ -91,6 +105,32 @@ class TStaticMemoryScope {
 void* StaticPoolNew(size_t size, size_t alignment);
 void StaticPoolDelete(void* piece, size_t size) noexcept;
 
+namespace staticpool_detail {
+
+// Bulk builds create pooled objects by the million, so release builds take
+// the piece inline when the current block has room for it; the rest (no
+// pool, a new block, padding) and every checked build go through
+// StaticPoolNew. Both hand out the same pieces, zeroed.
+template <class Derived>
+struct TFastNew {
+  static void* New(size_t size) {
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    TStaticMemoryManager* pool = gCurrent.load(std::memory_order_relaxed);
+    if (pool && pool->remaining_ >= size &&
+        (reinterpret_cast<uintptr_t>(pool->current_) & (alignof(Derived) - 1)) == 0) {
+      void* piece = pool->current_;
+      pool->current_ += size;
+      pool->remaining_ -= size;
+      std::memset(piece, 0, size);
+      return piece;
+    }
+#endif
+    return StaticPoolNew(size, alignof(Derived));
+  }
+};
+
+}  // namespace staticpool_detail
+
 // Mixed into a pooled element class: class TStaticSysFacet : public TSysFacet,
 // public TStaticPooled<TStaticSysFacet> {...}. Deleting through a base pointer
 // reaches these through the virtual destructor.
@@ -99,11 +139,59 @@ class TStaticPooled {
  public:
   static void* operator new(size_t size) {
     static_assert(alignof(Derived) <= alignof(std::max_align_t), "pooled classes are not over-aligned");
-    return StaticPoolNew(size, alignof(Derived));
+    return staticpool_detail::TFastNew<Derived>::New(size);
   }
   static void operator delete(void* piece, size_t size) noexcept { StaticPoolDelete(piece, size); }
   static void* operator new[](size_t) = delete;
   static void operator delete[](void*) = delete;
+};
+
+// Working arrays of bulk builds, backed like the pools' blocks (large ones by
+// huge pages, and kept for the next build once given back); raises
+// EOutOfMemory. FreeScratch takes the size that was asked for.
+void* AllocateScratch(size_t bytes);
+void FreeScratch(void* piece, size_t bytes) noexcept;
+
+template <class T>
+struct TScratchAllocator {
+  using value_type = T;
+  TScratchAllocator() = default;
+  template <class U>
+  TScratchAllocator(const TScratchAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateScratch(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreeScratch(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TScratchAllocator<U>&) const {
+    return true;
+  }
+};
+
+// A std::vector over scratch memory.
+template <class T>
+using TScratchVector = std::vector<T, TScratchAllocator<T>>;
+
+// Objects of one size made and freed one by one by the hundred thousand
+// (the model's vertices). They are carved in order from 2 MiB slabs, so
+// objects made one after the other lie one after the other in memory; a
+// freed object's place is reused first; a slab whose objects are all freed
+// goes back (kept for the next bulk build like the pools' blocks). Any
+// thread may allocate and free. Address-sanitized builds use the heap, so
+// that a use after free is still reported.
+class TSlabAllocator {
+ public:
+  explicit TSlabAllocator(size_t objectSize);
+  // Every object must have been freed.
+  ~TSlabAllocator();
+  TSlabAllocator(const TSlabAllocator&) = delete;
+  TSlabAllocator& operator=(const TSlabAllocator&) = delete;
+  // Raises std::bad_alloc when no memory is left.
+  void* Allocate();
+  void Free(void* object) noexcept;
+
+ private:
+  struct TSlab;
+  struct TState;
+  TState* state_;
 };
 
 // For tests: replaces the heap allocation behind the blocks (nil restores

@@ -2,6 +2,7 @@
 // current facet by facet.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "model/core/SysLinkedList.h"
@@ -45,47 +46,9 @@ class TRestoreOnExit {
 void TSysModel::BuildVertexFacetLinks(bool UsePool) {
   if (LinksBuilt) return;
   if (Vertices.Count > 0) {
-    if (UsePool) {
-      ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
-      SysFreeAndNil(LinkPool);
-      int64_t initial =
-          FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
-                         3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
-      LinkPool = new TStaticMemoryManager(initial, kPoolBlock, false);
-      try {
-        TStaticMemoryScope scope(*LinkPool);
-        // Count first, then lay out each list with its nodes side by side in
-        // ring order, so that later walks over the vertices and their facets
-        // read the pool front to back. Corners outside the ring have no list
-        // and are not linked.
-        ForEachVertex(Vertices, [](TSysVertex* v) { v->Facets = new TStaticSysFacetPtrList(); });
-        for (TSysFacet* f = Facets.First; f; f = f->Next)
-          for (TSysVertex* c : f->Vertex)
-            if (c && c->Facets) ++c->Facets->Count;
-        ForEachVertex(Vertices, [](TSysVertex* v) {
-          TSysFacetPtrList* list = v->Facets;
-          int32_t n = list->Count;
-          list->Count = 0;
-          for (int32_t i = 0; i < n; ++i) list->LinkLast(new TStaticSysFacetPtr(nullptr));
-          // While filling, Last is the next node to fill; after the last fill
-          // it is the true last node.
-          list->Last = list->First;
-        });
-        for (TSysFacet* f = Facets.First; f; f = f->Next) {
-          for (TSysVertex* c : f->Vertex) {
-            if (c == nullptr || c->Facets == nullptr) continue;
-            TSysFacetPtrList* list = c->Facets;
-            TSysFacetPtr* node = list->Last;
-            node->Facet = f;
-            if (node->Next) list->Last = node->Next;
-          }
-        }
-      } catch (...) {
-        ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
-        SysFreeAndNil(LinkPool);
-        throw;
-      }
-    } else {
+    if (UsePool)
+      BuildPooledLinks();
+    else {
       ForEachVertex(Vertices, [](TSysVertex* v) {
         if (v->Facets)
           v->Facets->Clear();
@@ -98,6 +61,77 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
     }
   }
   LinksBuilt = true;
+}
+
+void TSysModel::BuildPooledLinks() {
+  // The ring is walked once, into an array: its order is rarely its order in
+  // memory, and every later step then reads the vertices independently
+  // instead of chasing one pointer after the other. While the lists are
+  // built, each ring vertex carries its ring index in its Facets field,
+  // tagged by the low bit, which no list address has; corners outside the
+  // ring carry no tag and are not linked.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Vertices.Count));
+  ForEachVertex(Vertices, [&](TSysVertex* v) {
+    SysFreeAndNil(v->Facets);
+    v->Facets = reinterpret_cast<TSysFacetPtrList*>(ring.size() * 2 + 1);
+    ring.push_back(v);
+  });
+  auto ringIndex = [](const TSysVertex* c, size_t& index) {
+    auto tag = reinterpret_cast<uintptr_t>(c->Facets);
+    index = tag >> 1;
+    return (tag & 1) != 0;
+  };
+  TScratchVector<TSysFacetPtrList*> lists(ring.size(), nullptr);
+  auto untag = [&]() {
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = nullptr;
+  };
+
+  SysFreeAndNil(LinkPool);
+  int64_t initial =
+      FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
+                     3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
+  try {
+    LinkPool = new TStaticMemoryManager(initial, kPoolBlock, false);
+    TStaticMemoryScope scope(*LinkPool);
+    // The ring index of every corner (-1 outside the ring), so that the
+    // second pass over the facets reads no vertex again.
+    TScratchVector<int32_t> counts(ring.size(), 0);
+    TScratchVector<int32_t> corners;
+    corners.reserve(3 * static_cast<size_t>(std::max(Facets.Count, 0)));
+    size_t index;
+    for (TSysFacet* f = Facets.First; f; f = f->Next)
+      for (TSysVertex* c : f->Vertex)
+        if (c && ringIndex(c, index)) {
+          ++counts[index];
+          corners.push_back(static_cast<int32_t>(index));
+        } else {
+          corners.push_back(-1);
+        }
+    // Each list with its nodes side by side, in ring order, so that later
+    // walks over the vertices and their facets read the pool front to back.
+    TScratchVector<TSysFacetPtr*> cursor(ring.size(), nullptr);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      TSysFacetPtrList* list = new TStaticSysFacetPtrList();
+      lists[i] = list;
+      for (int32_t k = 0; k < counts[i]; ++k) list->LinkLast(new TStaticSysFacetPtr(nullptr));
+      cursor[i] = list->First;
+    }
+    const int32_t* corner = corners.data();
+    for (TSysFacet* f = Facets.First; f; f = f->Next)
+      for (int k = 0; k < 3; ++k, ++corner)
+        if (*corner >= 0) {
+          TSysFacetPtr* node = cursor[static_cast<size_t>(*corner)];
+          node->Facet = f;
+          cursor[static_cast<size_t>(*corner)] = node->Next;
+        }
+  } catch (...) {
+    untag();
+    for (TSysFacetPtrList*& list : lists) SysFreeAndNil(list);
+    SysFreeAndNil(LinkPool);
+    throw;
+  }
+  for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = lists[i];
 }
 
 void TSysModel::FreeVertexFacetLinks() {

@@ -2,6 +2,7 @@
 // that exist (vertex-facet links, edges, facet search cube) current and fires
 // the model's events: removing ones before, added ones after the change.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -272,8 +273,21 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
     for (TSysFacet* f = Facets.First; f; f = f->Next) CalcFacetNormalPrecise(f, f->Normal);
   if (VertexNormals) {
     const float cosCrease = CosOfDegrees(SmoothAngle);
+    // The ring is collected first, so that each vertex and then its facets
+    // can be fetched from memory ahead of their turn (the ring's order is
+    // seldom the vertices' order in memory). The work keeps the ring order.
+    TScratchVector<TSysVertex*> ring;
+    ring.reserve(static_cast<size_t>(std::max(Vertices.Count, 0)));
     TSysVertex* v = Vertices.First;
-    for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) CalcVertexCornerNormalsByAngle(v, cosCrease);
+    for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) ring.push_back(v);
+    constexpr size_t kVertexAhead = 16, kFacetsAhead = 8;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
+      if (i + kFacetsAhead < ring.size())
+        if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
+          for (const TSysFacetPtr* node = ahead->First; node; node = node->Next) __builtin_prefetch(&node->Facet->Normal);
+      CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
+    }
   }
 }
 

@@ -21,6 +21,27 @@
 WB_REGISTER_CLASS(TSysVertexAbstract);
 WB_REGISTER_CLASS(TSysVertex);
 
+namespace {
+
+TSlabAllocator& VertexSlabs() {
+  static TSlabAllocator* slabs = new TSlabAllocator(sizeof(TSysVertex));  // never destroyed: vertices may go at exit
+  return *slabs;
+}
+
+}  // namespace
+
+void* TSysVertex::operator new(size_t Size) {
+  static_assert(alignof(TSysVertex) <= 8, "slab places are 8-byte aligned");
+  return Size == sizeof(TSysVertex) ? VertexSlabs().Allocate() : ::operator new(Size);
+}
+
+void TSysVertex::operator delete(void* P, size_t Size) noexcept {
+  if (Size == sizeof(TSysVertex))
+    VertexSlabs().Free(P);
+  else
+    ::operator delete(P);
+}
+
 TSysVertex::TSysVertex(const TVector3f& P) { SetPosition(P); }
 
 TSysVertex::TSysVertex(float AX, float AY, float AZ) {

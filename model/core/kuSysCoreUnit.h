@@ -358,6 +358,10 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   // Frees the data object (scan data first leaves its neighbours' link
   // lists), the facet list and the edge list.
   ~TSysVertex() override;
+  // Vertices come from slabs of their own: made one after the other (as a
+  // load makes them, in ring order) they lie one after the other.
+  static void* operator new(size_t Size);
+  static void operator delete(void* P, size_t Size) noexcept;
   TSysVertex(const TSysVertex&) = delete;
   TSysVertex& operator=(const TSysVertex&) = delete;
 
@@ -921,6 +925,7 @@ class TSysModel : public TSysModelAbstract {
   }
   void FreeEdgeStructures();
   void LinkFacetToCorners(TSysFacet* F);
+  void BuildPooledLinks();
 };
 
 // Sets the variable to nil, then frees the object through its destructor.

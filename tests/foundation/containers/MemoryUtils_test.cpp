@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -224,6 +225,80 @@ TEST(StaticMemoryManager, OnlyTheThreadThatBeganTheUseCreatesPooledObjects) {
   EXPECT_TRUE(refused);
 }
 #endif
+
+// Objects of three and a half slabs, freed and made again in mixed order:
+// every live object keeps its bytes and no two share memory.
+TEST(SlabAllocator, ObjectsStayIntactThroughMixedFreeingAndReuse) {
+  struct TObj {
+    uint64_t Stamp;
+    uint8_t Fill[96];
+  };
+  TSlabAllocator slabs(sizeof(TObj));
+  auto make = [&](uint64_t stamp) {
+    auto* o = static_cast<TObj*>(slabs.Allocate());
+    o->Stamp = stamp;
+    std::memset(o->Fill, static_cast<int>(stamp & 0xFF), sizeof(o->Fill));
+    return o;
+  };
+  auto intact = [](const TObj* o) {
+    for (uint8_t b : o->Fill)
+      if (b != (o->Stamp & 0xFF)) return false;
+    return true;
+  };
+  const size_t n = 70000;
+  std::vector<TObj*> live;
+  for (size_t i = 0; i < n; ++i) live.push_back(make(i));
+  for (size_t i = 0; i < n; i += 2) slabs.Free(live[i]);
+  for (size_t i = 0; i < n; i += 2) live[i] = make(n + i);
+  for (size_t i = 0; i < n / 2; ++i) slabs.Free(live[i]);  // empties whole slabs
+  for (size_t i = 0; i < n / 2; ++i) live[i] = make(2 * n + i);
+  std::vector<uintptr_t> starts;
+  for (TObj* o : live) {
+    ASSERT_TRUE(intact(o));
+    starts.push_back(reinterpret_cast<uintptr_t>(o));
+  }
+  std::sort(starts.begin(), starts.end());
+  for (size_t i = 1; i < starts.size(); ++i) ASSERT_GE(starts[i] - starts[i - 1], sizeof(TObj));
+  for (TObj* o : live) slabs.Free(o);
+#if !defined(__SANITIZE_ADDRESS__)
+  // Once everything is freed, what is made next lies in order again.
+  TObj* a = make(1);
+  TObj* b = make(2);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(b) - reinterpret_cast<uint8_t*>(a), static_cast<ptrdiff_t>(sizeof(TObj)));
+  slabs.Free(a);
+  slabs.Free(b);
+#endif
+}
+
+TEST(SlabAllocator, ThreadsMakeAndFreeAtTheSameTime) {
+  TSlabAllocator slabs(24);
+  auto work = [&](uint64_t seed) {
+    std::vector<uint64_t*> mine;
+    for (int round = 0; round < 20; ++round) {
+      for (int i = 0; i < 3000; ++i) {
+        auto* p = static_cast<uint64_t*>(slabs.Allocate());
+        p[0] = p[1] = p[2] = seed + static_cast<uint64_t>(i);
+        mine.push_back(p);
+      }
+      for (size_t i = 0; i < mine.size(); ++i)
+        if (mine[i][0] != mine[i][2]) return false;
+      std::vector<uint64_t*> kept;
+      for (size_t i = 0; i < mine.size(); ++i)
+        if (i % 2)
+          slabs.Free(mine[i]);
+        else
+          kept.push_back(mine[i]);
+      mine.swap(kept);
+    }
+    for (uint64_t* p : mine) slabs.Free(p);
+    return true;
+  };
+  bool ok[4] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { ok[t] = work(uint64_t(t) << 40); });
+  for (std::thread& t : threads) t.join();
+  for (bool b : ok) EXPECT_TRUE(b);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST(StaticMemoryManagerDeathTest, UsingAPooledObjectAfterItsDestructionIsReported) {
