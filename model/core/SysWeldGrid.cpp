@@ -46,14 +46,16 @@ inline size_t PowerOfTwoAtLeast(size_t n) {
 }  // namespace
 
 TSysWeldGrid::TSysWeldGrid(float Tolerance, size_t ExpectedCorners)
-    : tolerance_(Tolerance), recent_(kRecentSlots, TRecent{{0, 0, 0}, nullptr}) {
+    : tolerance_(Tolerance), recent_(kRecentSlots, TRecent{{0, 0, 0}, kNone}) {
   // Scans hold some tens of vertices a unit cell.
   cellSlots_.assign(PowerOfTwoAtLeast(ExpectedCorners / 64 + 16), -1);
+  // About one vertex for every six corners.
+  positions_.reserve(ExpectedCorners / 6 + 16);
+  vertices_.reserve(ExpectedCorners / 6 + 16);
 }
 
 TSysWeldGrid::~TSysWeldGrid() {
-  for (TCell& cell : cells_)
-    for (TPoint& p : cell.Points) delete p.Vertex;
+  for (TSysVertex* v : vertices_) delete v;
 }
 
 size_t TSysWeldGrid::FindOrAddCell(const uint32_t Key[3]) {
@@ -81,34 +83,37 @@ void TSysWeldGrid::GrowCells() {
   cellSlots_.swap(slots);
 }
 
-TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
+uint32_t TSysWeldGrid::Find(const TVector3f& P, bool& Created) {
   Created = false;
   const bool finite = std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
   const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y),
                              std::bit_cast<uint32_t>(P.Z)};
   TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
-  if (finite && recent.Vertex && SameKey(recent.Key, exact)) return recent.Vertex;
+  if (finite && recent.Id != kNone && SameKey(recent.Key, exact)) return recent.Id;
 
   const uint32_t cellKey[3] = {CellBits(P.X), CellBits(P.Y), CellBits(P.Z)};
   if (lastCell_ >= cells_.size() || !SameKey(cells_[lastCell_].Key, cellKey)) lastCell_ = FindOrAddCell(cellKey);
   std::vector<TPoint>& points = cells_[lastCell_].Points;
-  TSysVertex* found = nullptr;
+  uint32_t found = kNone;
   if (finite)
     for (const TPoint& v : points)
       // The same single-precision test as TSysVertexList::FindNear.
       if (std::fabs(v.X - P.X) < tolerance_ && std::fabs(v.Y - P.Y) < tolerance_ && std::fabs(v.Z - P.Z) < tolerance_) {
-        found = v.Vertex;
+        found = v.Id;
         break;
       }
-  if (found == nullptr) {
-    points.push_back(TPoint{P.X, P.Y, P.Z, nullptr});
+  if (found == kNone) {
+    if (positions_.size() >= kNone) throw EOutOfMemory("Too many vertices to weld");
+    found = static_cast<uint32_t>(positions_.size());
+    positions_.push_back(P);
     try {
-      found = new TSysVertex(P);
+      vertices_.push_back(nullptr);
+      points.push_back(TPoint{P.X, P.Y, P.Z, found});
     } catch (...) {
-      points.pop_back();
+      positions_.resize(found);
+      vertices_.resize(found);
       throw;
     }
-    points.back().Vertex = found;
     ++count_;
     Created = true;
   }
@@ -116,7 +121,31 @@ TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
   return found;
 }
 
-void TSysWeldGrid::MoveInto(TSysVertexList& List) {
+TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
+  uint32_t id = Find(P, Created);
+  if (Created) {
+    try {
+      vertices_[id] = new TSysVertex(P);
+    } catch (...) {
+      // The point goes again, so that no corner can weld to a missing vertex.
+      cells_[lastCell_].Points.pop_back();
+      for (TRecent& r : recent_)
+        if (r.Id == id) r.Id = kNone;
+      positions_.pop_back();
+      vertices_.pop_back();
+      --count_;
+      throw;
+    }
+  }
+  return vertices_[id];
+}
+
+uint32_t TSysWeldGrid::Place(const TVector3f& P) {
+  bool created;
+  return Find(P, created);
+}
+
+std::vector<size_t> TSysWeldGrid::CellOrder() const {
   std::vector<size_t> order(cells_.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -126,14 +155,26 @@ void TSysWeldGrid::MoveInto(TSysVertexList& List) {
       if (ka[axis] != kb[axis]) return OrderKey(ka[axis]) < OrderKey(kb[axis]);
     return false;
   });
-  for (size_t c : order)
-    for (TPoint& p : cells_[c].Points) {
-      List.Append(p.Vertex);
-      p.Vertex = nullptr;
+  return order;
+}
+
+void TSysWeldGrid::MakeVertices() {
+  for (size_t c : CellOrder())
+    for (const TPoint& p : cells_[c].Points)
+      if (vertices_[p.Id] == nullptr) vertices_[p.Id] = new TSysVertex(positions_[p.Id]);
+}
+
+void TSysWeldGrid::MoveInto(TSysVertexList& List) {
+  for (size_t c : CellOrder())
+    for (const TPoint& p : cells_[c].Points) {
+      List.Append(vertices_[p.Id]);
+      vertices_[p.Id] = nullptr;
     }
   cells_.clear();
   std::fill(cellSlots_.begin(), cellSlots_.end(), -1);
-  std::fill(recent_.begin(), recent_.end(), TRecent{{0, 0, 0}, nullptr});
+  std::fill(recent_.begin(), recent_.end(), TRecent{{0, 0, 0}, kNone});
   lastCell_ = std::numeric_limits<size_t>::max();
+  positions_.clear();
+  vertices_.clear();
   count_ = 0;
 }

@@ -12,12 +12,19 @@
 // again at exactly the same position without a search: such a corner always
 // gets the vertex its first occurrence got, because vertices never move and
 // are only ever appended behind the one that matched.
+//
+// A reader that can pass over its corners twice may first Place every
+// corner (which welds positions and makes no vertex), then MakeVertices,
+// which makes them in the order they will be handed over, so that the
+// vertex ring runs through memory front to back; each corner's vertex is
+// then VertexOf the number Place gave it. The welding is the same either way.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
 
 class TSysVertex;
@@ -36,14 +43,26 @@ class TSysWeldGrid {
   // coordinate that is no finite number never welds: it gets a vertex of its
   // own (file readers refuse such corners before they come here).
   TSysVertex* Weld(const TVector3f& P, bool& Created);
-  // Appends every vertex to List in cell order; the grid keeps none.
+
+  // The number of the corner's welded point (numbered in the order they are
+  // made), without making its vertex. Not to be mixed with Weld.
+  uint32_t Place(const TVector3f& P);
+  // Makes the vertex of every point placed, in the order MoveInto hands them
+  // over.
+  void MakeVertices();
+  TSysVertex* VertexOf(uint32_t Point) const { return vertices_[Point]; }
+  // The position of a point: that of the corner that made it.
+  const TVector3f& PositionOf(uint32_t Point) const { return positions_[Point]; }
+
+  // Appends every vertex to List in cell order; the grid keeps none. After
+  // Place, MakeVertices comes first.
   void MoveInto(TSysVertexList& List);
   size_t VertexCount() const { return count_; }
 
  private:
   struct TPoint {
     float X, Y, Z;
-    TSysVertex* Vertex;
+    uint32_t Id;
   };
   struct TCell {
     uint32_t Key[3];  // bits of the rounded x, y, z (negative zero made positive)
@@ -51,11 +70,17 @@ class TSysWeldGrid {
   };
   struct TRecent {
     uint32_t Key[3];  // bits of the corner's x, y, z
-    TSysVertex* Vertex;
+    uint32_t Id;      // the point, kNone for an empty slot
   };
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
+  // The point of P, made when no point of its cell is near enough; Created
+  // tells whether it is new.
+  uint32_t Find(const TVector3f& P, bool& Created);
   size_t FindOrAddCell(const uint32_t Key[3]);
   void GrowCells();
+  // The cells in hand-over order.
+  std::vector<size_t> CellOrder() const;
 
   float tolerance_;
   size_t count_ = 0;
@@ -63,4 +88,7 @@ class TSysWeldGrid {
   std::vector<int32_t> cellSlots_;  // cell index, -1 for empty; size a power of two
   size_t lastCell_ = std::numeric_limits<size_t>::max();
   std::vector<TRecent> recent_;     // direct-mapped by the hash of the corner
+  // By point: its position and its vertex (nil until made and after the hand-over).
+  TScratchVector<TVector3f> positions_;
+  TScratchVector<TSysVertex*> vertices_;
 };

@@ -2,6 +2,7 @@
 // carries the model's display attributes in a layout that other readers skip
 // as header text. Text files go to the ASCII STL reader.
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -24,6 +25,15 @@ constexpr int64_t kRecordSize = 50;
 // Only this version of the attribute header carries the display attributes.
 constexpr uint16_t kAttributeVersion = 4;
 constexpr float kWeldTolerance = 0.00001f;
+constexpr int32_t kBatchRecords = 1024;
+
+// The little-endian single at P; the shifts compile to one load.
+inline float DecodeF32(const uint8_t* P) {
+  return std::bit_cast<float>(static_cast<uint32_t>(P[0]) | static_cast<uint32_t>(P[1]) << 8 |
+                              static_cast<uint32_t>(P[2]) << 16 | static_cast<uint32_t>(P[3]) << 24);
+}
+
+inline TVector3f DecodeVector3f(const uint8_t* P) { return {DecodeF32(P), DecodeF32(P + 4), DecodeF32(P + 8)}; }
 
 }  // namespace
 
@@ -42,20 +52,35 @@ void RaiseNonFiniteCorner(const char* Format, int64_t FacetIndex) {
                    " has a coordinate that is not a finite number");
 }
 
+namespace {
+
+// The facet over its welded corners, whose positions are C: the stored normal
+// on its corners, the geometric one as its own normal, with corners 1 and 2
+// exchanged where the stored normal contradicts their order. The arithmetic
+// is CalcFacetNormal's.
+void SetWeldedFacet(TSysFacet* F, const TVector3f& StoredNormal, TSysVertex* const V[3], const TVector3f C[3]) {
+  F->Normal = StoredNormal;
+  for (TVector3f& cn : F->CornerNormals) cn = StoredNormal;
+  for (int k = 0; k < 3; ++k) F->Vertex[k] = V[k];
+  TVector3f geometric;
+  SetVectorNormalize3f(geometric, VectorCross3f(VectorSub3f(C[1], C[0]), VectorSub3f(C[2], C[0])));
+  if (VectorDot3f(geometric, StoredNormal) < 0) {
+    std::swap(F->Vertex[1], F->Vertex[2]);
+    F->Normal = VectorNegate3f(geometric);
+  } else {
+    F->Normal = geometric;
+  }
+}
+
+}  // namespace
+
 TSysFacet* AddWeldedFacet(TSysModel& Model, TSysWeldGrid& Grid, const TVector3f& StoredNormal, const TVector3f P[3]) {
   TSysFacet* f = Model.AddEmptyFacet();
-  f->Normal = StoredNormal;
-  for (TVector3f& cn : f->CornerNormals) cn = StoredNormal;
   bool created;
-  for (int k = 0; k < 3; ++k) f->Vertex[k] = Grid.Weld(P[k], created);
-  TVector3f geometric;
-  CalcFacetNormal(f, geometric);
-  if (VectorDot3f(geometric, StoredNormal) < 0) {
-    std::swap(f->Vertex[1], f->Vertex[2]);
-    f->Normal = VectorNegate3f(geometric);
-  } else {
-    f->Normal = geometric;
-  }
+  TSysVertex* v[3];
+  for (int k = 0; k < 3; ++k) v[k] = Grid.Weld(P[k], created);
+  const TVector3f c[3] = {v[0]->Position(), v[1]->Position(), v[2]->Position()};
+  SetWeldedFacet(f, StoredNormal, v, c);
   return f;
 }
 
@@ -163,24 +188,69 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
     return;
   }
 
+  // First pass: every corner is welded to a point and the vertices are made
+  // in ring order, so that the ring runs through memory front to back.
+  // Second pass: the facets, in file order, over the stored normals and the
+  // points kept from the first. A record that is cut short or has a corner
+  // that is no number ends the first pass; the second raises when it gets
+  // there, after the facets before it, as a single pass would.
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
+  TScratchVector<uint32_t> points;
+  TScratchVector<TVector3f> normals;
+  int32_t good = n;
+  bool truncated = false;
+  {
+    points.reserve(3 * static_cast<size_t>(n));
+    normals.reserve(static_cast<size_t>(n));
+    // Records are taken from the reader a batch at a time and decoded in
+    // place; a batch that the data cannot fill is read record by record.
+    std::vector<uint8_t> batch(static_cast<size_t>(kBatchRecords * kRecordSize));
+    for (int32_t i = 0; i < n && good == n;) {
+      int32_t count = std::min<int32_t>(kBatchRecords, n - i);
+      const uint64_t bytes = static_cast<uint64_t>(count) * kRecordSize;
+      if (r.Remaining() >= bytes) {
+        r.ReadBytes(batch.data(), bytes);
+      } else {
+        // The size test lets the last record miss up to four bytes: its
+        // unread attribute word may go, its coordinates may not.
+        count = 1;
+        if (r.Remaining() < 48) {
+          good = i;
+          truncated = true;
+          break;
+        }
+        r.ReadBytes(batch.data(), 48);
+        r.Skip(std::min<uint64_t>(2, r.Remaining()));
+      }
+      for (int32_t k = 0; k < count; ++k, ++i) {
+        const uint8_t* record = batch.data() + static_cast<size_t>(k) * kRecordSize;
+        TVector3f p[3] = {DecodeVector3f(record + 12), DecodeVector3f(record + 24), DecodeVector3f(record + 36)};
+        if (!FiniteCorners(p)) {
+          good = i;
+          break;
+        }
+        normals.push_back(DecodeVector3f(record));
+        for (const TVector3f& corner : p) points.push_back(grid.Place(corner));
+      }
+    }
+    grid.MakeVertices();
+  }
   try {
     // The facets come from the list's pool: a load makes a million of them.
     Facets.CreatePool(n);
     TStaticMemoryScope pooled(*Facets.Pool);
     const int32_t step = std::max(1, n / 33);
-    for (int32_t i = 0; i < n; ++i) {
-      // The size test lets the last record miss up to four bytes: its unread
-      // attribute word may go, its coordinates may not.
-      if (r.Remaining() < 48)
-        throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(n) +
-                         " is incomplete");
-      TVector3f normal = ReadVector3f(r);
-      TVector3f p[3] = {ReadVector3f(r), ReadVector3f(r), ReadVector3f(r)};
-      r.Skip(std::min<uint64_t>(2, r.Remaining()));
-      if (!FiniteCorners(p)) RaiseNonFiniteCorner("Binary STL", i);
-
-      AddWeldedFacet(*this, grid, normal, p);
+    const uint32_t* point = points.data();
+    for (int32_t i = 0; i < n; ++i, point += 3) {
+      if (i == good) {
+        if (truncated)
+          throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(n) +
+                           " is incomplete");
+        RaiseNonFiniteCorner("Binary STL", i);
+      }
+      TSysVertex* const v[3] = {grid.VertexOf(point[0]), grid.VertexOf(point[1]), grid.VertexOf(point[2])};
+      const TVector3f c[3] = {grid.PositionOf(point[0]), grid.PositionOf(point[1]), grid.PositionOf(point[2])};
+      SetWeldedFacet(AddEmptyFacet(), normals[static_cast<size_t>(i)], v, c);
       if ((i + 1) % step == 0) SetGaugeDone(Gauge, ProgressFrom, ProgressTo, i + 1, n);
     }
   } catch (...) {

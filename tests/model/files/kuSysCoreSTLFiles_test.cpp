@@ -238,6 +238,22 @@ TEST(BinarySTL, CoordinatesThatAreNoFiniteNumberAreALoadError) {
   }
 }
 
+TEST(BinarySTL, FacetsBeforeABadRecordAreAnnouncedBeforeTheError) {
+  std::vector<TTri> tris = Square();
+  tris.push_back({{0, 0, 1}, {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}});
+  tris[2].P[1].X = std::numeric_limits<float>::infinity();
+  std::vector<uint8_t> cut = Binary(Square());
+  cut.resize(cut.size() - 4);  // the last record loses two bytes of its corners
+  for (const std::vector<uint8_t>& bytes : {Binary(tris), cut}) {
+    TSysModel m;
+    int32_t added = 0;
+    m.OnFacetAdded = [&](TSysFacet*) { ++added; };
+    EXPECT_THROW(Load(m, bytes), EReadError);
+    EXPECT_EQ(added, bytes.size() == cut.size() ? 1 : 2);
+    EXPECT_EQ(m.Facets.Count, 0);
+  }
+}
+
 TEST(BinarySTL, FacetsWhoseCornersWeldTogetherGoWithTheirLoneVertices) {
   std::vector<TTri> tris = Square();
   tris.push_back({{0, 0, 1}, {{5, 5, 5}, {5.000001f, 5, 5}, {6, 5, 5}}});
