@@ -60,7 +60,7 @@ class TOperationComponent : public TVirtualPersistent {
   int32_t RunGuarded(Work&& work) {
     return RunCatching(std::forward<Work>(work), MessageText);
   }
-  // Hands this component's gauge and the part From..To (fractions of its own
+  // Hands this component's gauge and the slice From..To (fractions of its own
   // range) to an inner component.
   void ShareGauge(TOperationComponent& inner, float from, float to) const;
   // The input/output convention of most operations: raises "OModel = nil"
