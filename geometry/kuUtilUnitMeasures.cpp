@@ -67,6 +67,7 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   struct TEntry {
     TSysFacet* Facet;
     TVector3f Normal;
+    uint32_t Corners;  // bit k: corner k is the vertex
     double X, Y, Z;
   };
   constexpr int32_t kLocal = 32;
@@ -75,8 +76,12 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   TEntry* table = local;
   int32_t n = 0;
   for (TSysFacet* f : *Vertex->Facets) {
+    // The corners are read here with the normal, so that the facets' lines
+    // are fetched together rather than one by one as the results are stored.
     const TVector3f fn = f->Normal;
-    const TEntry entry{f, fn, double(fn.X), double(fn.Y), double(fn.Z)};
+    const uint32_t corners = uint32_t(f->Vertex[0] == Vertex) | uint32_t(f->Vertex[1] == Vertex) << 1 |
+                             uint32_t(f->Vertex[2] == Vertex) << 2;
+    const TEntry entry{f, fn, corners, double(fn.X), double(fn.Y), double(fn.Z)};
     if (n == kLocal && table == local) {
       heap.assign(local, local + kLocal);
       table = nullptr;
@@ -94,7 +99,7 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   auto store = [&](const TEntry& f, const TVector3f& sum) {
     TVector3f c = VectorNormalize3f(sum);
     for (int corner = 0; corner < 3; ++corner)
-      if (f.Facet->Vertex[corner] == Vertex) f.Facet->CornerNormals[corner] = c;
+      if (f.Corners >> corner & 1) f.Facet->CornerNormals[corner] = c;
   };
   if (n <= kLocal) {
     uint32_t mask[kLocal] = {};

@@ -280,12 +280,18 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
     ring.reserve(static_cast<size_t>(std::max(Vertices.Count, 0)));
     TSysVertex* v = Vertices.First;
     for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) ring.push_back(v);
-    constexpr size_t kVertexAhead = 16, kFacetsAhead = 8;
+    constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
     for (size_t i = 0; i < ring.size(); ++i) {
       if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
       if (i + kFacetsAhead < ring.size())
         if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
-          for (const TSysFacetPtr* node = ahead->First; node; node = node->Next) __builtin_prefetch(&node->Facet->Normal);
+          for (const TSysFacetPtr* node = ahead->First; node; node = node->Next) {
+            // The corners are read, the normal read and the corner normals
+            // written: the record's first line and the lines the normals span.
+            __builtin_prefetch(node->Facet);
+            __builtin_prefetch(&node->Facet->Normal, 1);
+            __builtin_prefetch(&node->Facet->CornerNormals[2], 1);
+          }
       CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
     }
   }

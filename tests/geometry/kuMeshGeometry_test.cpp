@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -47,6 +50,38 @@ TEST(CornerNormals, CreaseAngleDecidesWhichNeighboursJoin) {
   for (TSysFacet* f : *steep.apex->Facets) {
     EXPECT_NEAR(f->CornerNormals[0].X, f->Normal.X, 1e-6f);
     EXPECT_NEAR(f->CornerNormals[0].Z, f->Normal.Z, 1e-6f);
+  }
+}
+
+// Fans of a bumpy rim, so that some neighbours join and some do not, small
+// and past 32 facets, one facet holding the apex twice: every corner normal
+// is bit for bit the plain sum over the joining neighbours in list order.
+TEST(CornerNormals, MatchThePlainSumOverJoiningNeighbours) {
+  for (int count : {5, 32, 33, 40}) {
+    TSysModel m;
+    TSysVertex* apex = m.AddVertex({0, 0, 1});
+    std::vector<TSysVertex*> rim;
+    for (int i = 0; i < count; ++i) {
+      double a = 2 * 3.14159265358979 * i / count;
+      rim.push_back(m.AddVertex({float(std::cos(a)), float(std::sin(a)), float((i * 7 % 5) * 0.3)}));
+    }
+    m.AddFacet(apex, apex, rim[0]);
+    for (int i = 0; i < count; ++i) m.AddFacet(apex, rim[i], rim[(i + 1) % count]);
+    m.RecalcNormals(nullptr, true, false);
+    const float cosLimit = 0.95f;
+    CalcVertexCornerNormalsByAngle(apex, cosLimit);
+    for (TSysFacet* f : *apex->Facets) {
+      TVector3f sum = f->Normal;
+      for (TSysFacet* g : *apex->Facets)
+        if (g != f && VectorDot3f(f->Normal, g->Normal) > cosLimit) sum = VectorAdd3f(sum, g->Normal);
+      const TVector3f expected = VectorNormalize3f(sum);
+      for (int k = 0; k < 3; ++k)
+        if (f->Vertex[k] == apex) {
+          EXPECT_EQ(f->CornerNormals[k].X, expected.X) << count << " facets";
+          EXPECT_EQ(f->CornerNormals[k].Y, expected.Y) << count << " facets";
+          EXPECT_EQ(f->CornerNormals[k].Z, expected.Z) << count << " facets";
+        }
+    }
   }
 }
 
