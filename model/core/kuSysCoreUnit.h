@@ -29,6 +29,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
+#include "model/core/SysLinkedList.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
@@ -157,26 +158,10 @@ class TSysPtrListOf : public TObject {
     for (int32_t i = 0; i < n && node; ++i, node = node->Next) Add(node->*Field);
   }
   // Frees every node (pooled nodes give nothing back).
-  void Clear() {
-    Node* n = First;
-    while (n) {
-      Node* next = n->Next;
-      delete n;
-      n = next;
-    }
-    First = Last = nullptr;
-    Count = 0;
-  }
+  void Clear() { syslist::DeleteAll(*this); }
   // Links an already made node at the end.
   Node* LinkLast(Node* ANode) {
-    ANode->Next = nullptr;
-    ANode->Prev = Last;
-    if (Last)
-      Last->Next = ANode;
-    else
-      First = ANode;
-    Last = ANode;
-    ++Count;
+    syslist::LinkLast(*this, ANode);
     return ANode;
   }
 
@@ -189,17 +174,7 @@ class TSysPtrListOf : public TObject {
   Node* Last = nullptr;
 
  protected:
-  void Unlink(Node* ANode) {
-    if (ANode->Prev)
-      ANode->Prev->Next = ANode->Next;
-    else
-      First = ANode->Next;
-    if (ANode->Next)
-      ANode->Next->Prev = ANode->Prev;
-    else
-      Last = ANode->Prev;
-    --Count;
-  }
+  void Unlink(Node* ANode) { syslist::Unlink(*this, ANode); }
 };
 
 class TSysVertexPtr : public TObject {
