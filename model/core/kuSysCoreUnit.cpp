@@ -326,20 +326,15 @@ TSysModel::TSysModel() : Transform(new TObjectTransform()) {
 }
 
 TSysModel::~TSysModel() {
-  ClearTextures(false);
-  // Elements first: their pooled link lists and edge data must go before
-  // the pools that hold them.
-  Facets.Clear();
-  Vertices.Clear();
-  SysFreeAndNil(LinkPool);
-  SysFreeAndNil(EdgeList);
-  Boundaries.Clear();
+  TSysModel::Clear();
   SysFreeAndNil(Transform);
   FreeRenderData();
 }
 
 void TSysModel::Clear() {
   ClearTextures(false);
+  // Elements first: their pooled link lists and edge data must go before
+  // the pools that hold them.
   Facets.Clear();
   Vertices.Clear();
   SysFreeAndNil(EdgeList);
