@@ -18,7 +18,6 @@ class TvdtNormalData : public TVeDataPermBase {
   TvdtNormalData() = default;
   // Every value; the copy has no neighbourhood list.
   TvdtNormalData(const TvdtNormalData& Source);
-  TvdtNormalData& operator=(const TvdtNormalData&) = delete;
 
   uint8_t Kind() const override { return vdkNormalData; }
 

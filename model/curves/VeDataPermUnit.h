@@ -21,9 +21,13 @@ enum : uint8_t {
   vdkTextureData = 7,
 };
 
+// Data objects are copied by construction only (CopyVertexData), never
+// assigned: an assignment through the base could not copy the kind's fields.
 class TVeDataPermBase : public TObject {
  public:
   TVeDataPermBase() = default;
+  TVeDataPermBase(const TVeDataPermBase&) = default;
+  TVeDataPermBase& operator=(const TVeDataPermBase&) = delete;
   virtual uint8_t Kind() const = 0;
 };
 
@@ -36,7 +40,6 @@ class TScanData : public TVeDataPermBase {
   // Quality and direction only: a copy never takes the links along.
   TScanData(const TScanData& Source);
   ~TScanData() override;
-  TScanData& operator=(const TScanData&) = delete;
 
   uint8_t Kind() const override { return vdkScanData; }
   // Appends the vertex unless it is listed already; true when appended.
@@ -65,10 +68,6 @@ class TExtendedScanData : public TScanData {
 
 class TCalibData : public TVeDataPermBase {
  public:
-  TCalibData() = default;
-  TCalibData(const TCalibData& Source) = default;
-  TCalibData& operator=(const TCalibData&) = delete;
-
   uint8_t Kind() const override { return vdkCalibData; }
 
   int32_t CalibInt1 = 0;
@@ -87,10 +86,6 @@ class TCalibData : public TVeDataPermBase {
 // The mouse ray along which a spline control point was placed.
 class TSplineVertexData : public TVeDataPermBase {
  public:
-  TSplineVertexData() = default;
-  TSplineVertexData(const TSplineVertexData& Source) = default;
-  TSplineVertexData& operator=(const TSplineVertexData&) = delete;
-
   uint8_t Kind() const override { return vdkSplineVertexData; }
 
   TVector3f RayOrigin{};
@@ -99,10 +94,6 @@ class TSplineVertexData : public TVeDataPermBase {
 
 class TDataPermTextureData : public TVeDataPermBase {
  public:
-  TDataPermTextureData() = default;
-  TDataPermTextureData(const TDataPermTextureData& Source) = default;
-  TDataPermTextureData& operator=(const TDataPermTextureData&) = delete;
-
   uint8_t Kind() const override { return vdkTextureData; }
 
   uint32_t TextureValue1 = 0;
