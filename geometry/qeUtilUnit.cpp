@@ -196,16 +196,25 @@ void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
     Second = second ? a : b;
     return;
   }
-  bool first = BoundaryLength(a) >= BoundaryLength(b);
+  // The two leaders' lengths are kept, so each loop is measured once.
+  float lengthA = BoundaryLength(a), lengthB = BoundaryLength(b);
+  bool first = lengthA >= lengthB;
   Longest = first ? a : b;
   Second = first ? b : a;
+  float longestLength = first ? lengthA : lengthB;
+  float secondLength = first ? lengthB : lengthA;
   for (TSysEdgeVertexPtrList* l = b->NextLoop; l; l = l->NextLoop) {
     float length = BoundaryLength(l);
-    if (BoundaryLength(Longest) >= length) {
-      if (length > BoundaryLength(Second)) Second = l;
+    if (longestLength >= length) {
+      if (length > secondLength) {
+        Second = l;
+        secondLength = length;
+      }
     } else {
       Second = Longest;
+      secondLength = longestLength;
       Longest = l;
+      longestLength = length;
     }
   }
 }
