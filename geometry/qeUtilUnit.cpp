@@ -157,31 +157,36 @@ float BoundaryLength(const TSysEdgeVertexPtrList* Loop) {
   return static_cast<float>(length);
 }
 
-int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
-  Index = 100000;
+namespace {
+
+// The longest loop (the first of equal ones) and its list position; nil and
+// 100000 without loops.
+TSysEdgeVertexPtrList* LongestLoop(const TSysModel* model, int32_t& index) {
+  TSysEdgeVertexPtrList* longest = nullptr;
+  index = 100000;
   float best = -1.0f;
   int32_t i = 0;
-  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+  for (TSysEdgeVertexPtrList* loop = model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
     float length = BoundaryLength(loop);
     if (length > best) {
       best = length;
-      Index = i;
+      longest = loop;
+      index = i;
     }
   }
+  return longest;
+}
+
+}  // namespace
+
+int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
+  LongestLoop(Model, Index);
   return Model->Boundaries.First ? 0 : 1;
 }
 
 void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop) {
-  Loop = nullptr;
-  if (Model == nullptr) return;
-  float best = -1.0f;
-  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop) {
-    float length = BoundaryLength(loop);
-    if (length > best) {
-      best = length;
-      Loop = loop;
-    }
-  }
+  int32_t index;
+  Loop = Model ? LongestLoop(Model, index) : nullptr;
 }
 
 void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
