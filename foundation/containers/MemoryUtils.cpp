@@ -50,6 +50,10 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 constexpr size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// No allocation can be larger (malloc refuses such sizes too); below it the
+// rounding to huge pages cannot wrap.
+constexpr size_t kMaxAllocation = static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // Large blocks given back stay at hand for the next bulk build (the next
 // load, the next link or edge build), which then finds its memory mapped
@@ -140,6 +144,7 @@ void* AllocateRaw(size_t bytes, bool& kept) {
   kept = false;
   TStaticBlockAllocator allocator = gAllocator.load();
   if (allocator) return allocator(bytes);
+  if (bytes > kMaxAllocation) return nullptr;
 #if defined(__linux__)
   if (bytes >= kHugePage)
     if (void* raw = TakeHugePages(RoundToHugePages(bytes))) {
@@ -366,6 +371,7 @@ void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::De
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
 
 void* AllocateScratch(size_t bytes) {
+  if (bytes > kMaxAllocation) throw EOutOfMemory("Out of memory");
   void* raw = nullptr;
 #if defined(__linux__)
   // The same backing as pool blocks, without the testing hook.
