@@ -370,27 +370,38 @@ void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::De
 
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
 
+namespace {
+
+// Scratch memory is given back by its size alone, so the size decides its
+// backing, both ways.
+constexpr bool ScratchOnHugePages(size_t bytes) {
+#if defined(__linux__)
+  return bytes >= kHugePage;
+#else
+  (void)bytes;
+  return false;
+#endif
+}
+
+}  // namespace
+
 void* AllocateScratch(size_t bytes) {
   if (bytes > kMaxAllocation) throw EOutOfMemory("Out of memory");
-  void* raw = nullptr;
-#if defined(__linux__)
-  // The same backing as pool blocks, without the testing hook.
-  if (bytes >= kHugePage) raw = TakeHugePages(RoundToHugePages(bytes));
-#endif
-  if (raw == nullptr) raw = std::malloc(bytes == 0 ? 1 : bytes);
+  // The same backing as pool blocks, without the testing hook. A large array
+  // never falls back to malloc: given back, such a block would join the kept
+  // ones without their alignment, which the slabs rely on.
+  void* raw = ScratchOnHugePages(bytes) ? TakeHugePages(RoundToHugePages(bytes))
+                                        : std::malloc(bytes == 0 ? 1 : bytes);
   if (raw == nullptr) throw EOutOfMemory("Out of memory");
   return raw;
 }
 
 void FreeScratch(void* piece, size_t bytes) noexcept {
   if (piece == nullptr) return;
-#if defined(__linux__)
-  if (bytes >= kHugePage) {
+  if (ScratchOnHugePages(bytes))
     GiveHugePages(piece, RoundToHugePages(bytes));
-    return;
-  }
-#endif
-  std::free(piece);
+  else
+    std::free(piece);
 }
 
 // ---------------------------------------------------------------------------
