@@ -241,15 +241,7 @@ struct TStaticPoolAccess {
     auto address = reinterpret_cast<uintptr_t>(pool->current_);
     size_t pad = static_cast<size_t>(-address) & (alignment - 1);
     if (pad && pool->remaining_ >= pad + size) pool->Alloc(pad);
-    void* piece;
-    if (pool->remaining_ >= size) {
-      piece = pool->current_;
-      WB_POOL_UNPOISON(piece, size);
-      pool->current_ += size;
-      pool->remaining_ -= size;
-    } else {
-      piece = pool->Alloc(size);
-    }
+    void* piece = pool->Alloc(size);
     std::memset(piece, 0, size);
     if (kTrackObjects) pool->live_.fetch_add(1, std::memory_order_relaxed);
     return piece;
