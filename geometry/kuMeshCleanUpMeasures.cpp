@@ -246,18 +246,14 @@ TSysVertex* SplitFacetAtPoint(TSysModel* Model, TSysFacet* F, const TVector3f& P
 }
 
 TSysVertex* SplitSharedEdge(TSysModel* Model, TSysFacet* F, TSysFacet* G, const TVector3f& P) {
-  auto holds = [](const TSysFacet* f, const TSysVertex* x, const TSysVertex* y) {
-    int k = f->IndexOfVertex(x);
-    return k < 3 && f->Vertex[(k + 1) % 3] == y;
-  };
   TSysVertex *a = nullptr, *b = nullptr;
   for (int k = 0; k < 3 && a == nullptr; ++k)
-    if (holds(G, F->Vertex[(k + 1) % 3], F->Vertex[k])) {
+    if (RunsSameWay(G, F->Vertex[(k + 1) % 3], F->Vertex[k])) {
       a = F->Vertex[k];
       b = F->Vertex[(k + 1) % 3];
     }
   for (int k = 0; k < 3 && a == nullptr; ++k)
-    if (holds(F, G->Vertex[(k + 1) % 3], G->Vertex[k])) {
+    if (RunsSameWay(F, G->Vertex[(k + 1) % 3], G->Vertex[k])) {
       a = G->Vertex[(k + 1) % 3];
       b = G->Vertex[k];
     }
