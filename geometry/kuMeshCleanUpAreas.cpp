@@ -371,10 +371,8 @@ void ComputeOppositeWallDistances(TSysModel* Model, float Angle) {
   TOppositeWallSearch search(Model, angle);
   TSysVertex* v = Model->Vertices.First;
   for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
-    TVector3f sum{};
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
-    TVector3f n = VectorNormalize3f(sum);
+    TVector3f n;
+    VertexMeanNormal(v, n);
     v->Value = search.Nearest(v->Position(), n, cosLimit, 1000000.0f);
   }
 }
