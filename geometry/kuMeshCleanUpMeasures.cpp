@@ -6,6 +6,7 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
+#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -135,12 +136,11 @@ bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector
 }
 
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ) {
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
     v->X *= SX;
     v->Y *= SY;
     v->Z *= SZ;
-  }
+  });
 }
 
 void FacetAreaStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
@@ -174,15 +174,14 @@ TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TV
   const float radiusSqr = Radius * Radius;
   float best = 1e8f;
   TSysVertex* found = nullptr;
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
-    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) continue;
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) return;
     float d = VectorSqrDistance3f(v->Position(), L);
     if (d < best) {
       best = d;
       found = v;
     }
-  }
+  });
   return found;
 }
 
