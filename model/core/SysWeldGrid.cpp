@@ -114,7 +114,6 @@ uint32_t TSysWeldGrid::Find(const TVector3f& P, bool& Created) {
       vertices_.resize(found);
       throw;
     }
-    ++count_;
     Created = true;
   }
   if (finite) recent = TRecent{{exact[0], exact[1], exact[2]}, found};
@@ -133,7 +132,6 @@ TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
         if (r.Id == id) r.Id = kNone;
       positions_.pop_back();
       vertices_.pop_back();
-      --count_;
       throw;
     }
   }
@@ -176,5 +174,4 @@ void TSysWeldGrid::MoveInto(TSysVertexList& List) {
   lastCell_ = std::numeric_limits<size_t>::max();
   positions_.clear();
   vertices_.clear();
-  count_ = 0;
 }

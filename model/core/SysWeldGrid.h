@@ -57,7 +57,7 @@ class TSysWeldGrid {
   // Appends every vertex to List in cell order; the grid keeps none. After
   // Place, MakeVertices comes first.
   void MoveInto(TSysVertexList& List);
-  size_t VertexCount() const { return count_; }
+  size_t VertexCount() const { return positions_.size(); }
 
  private:
   struct TPoint {
@@ -83,7 +83,6 @@ class TSysWeldGrid {
   std::vector<size_t> CellOrder() const;
 
   float tolerance_;
-  size_t count_ = 0;
   std::vector<TCell> cells_;
   std::vector<int32_t> cellSlots_;  // cell index, -1 for empty; size a power of two
   size_t lastCell_ = std::numeric_limits<size_t>::max();

@@ -152,7 +152,7 @@ void TSysModel::AssignSelected(TSysModel& Source, int32_t /*Reserved*/, bool Cle
   TBorrowedLinks links(Source);
   std::vector<TSysFacet*> copies;
   copies.reserve(static_cast<size_t>(selected));
-  Facets.CreatePool(Source.Facets.Count);
+  Facets.CreatePool(selected);
   {
     TStaticMemoryScope scope(*Facets.Pool);
     for (TSysFacet* f = Source.Facets.First; f; f = f->Next)

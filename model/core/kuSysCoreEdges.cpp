@@ -5,24 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/MeshWalk.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
 constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
+using meshwalk::ForEachVertexOf;
 using syslist::FirstPoolBlock;
-
-// Calls Work for every vertex of the ring, in ring order.
-template <class Work>
-void ForEachVertex(TSysVertexList& list, Work work) {
-  TSysVertex* v = list.First;
-  for (int32_t i = 0, n = list.Count; i < n && v; ++i) {
-    TSysVertex* next = v->Next;
-    work(v);
-    v = next;
-  }
-}
 
 // Restores a value when the scope ends, whatever way it ends.
 template <class T>
@@ -49,7 +40,7 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
     if (UsePool)
       BuildPooledLinks();
     else {
-      ForEachVertex(Vertices, [](TSysVertex* v) {
+      ForEachVertexOf(this, [](TSysVertex* v) {
         if (v->Facets)
           v->Facets->Clear();
         else
@@ -72,7 +63,7 @@ void TSysModel::BuildPooledLinks() {
   // ring carry no tag and are not linked.
   TScratchVector<TSysVertex*> ring;
   ring.reserve(static_cast<size_t>(Vertices.Count));
-  ForEachVertex(Vertices, [&](TSysVertex* v) {
+  ForEachVertexOf(this, [&](TSysVertex* v) {
     SysFreeAndNil(v->Facets);
     v->Facets = reinterpret_cast<TSysFacetPtrList*>(ring.size() * 2 + 1);
     ring.push_back(v);
@@ -136,7 +127,7 @@ void TSysModel::BuildPooledLinks() {
 
 void TSysModel::FreeVertexFacetLinks() {
   FreeEdgeList();
-  if (LinksBuilt) ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
+  if (LinksBuilt) ForEachVertexOf(this, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
   SysFreeAndNil(LinkPool);
   LinksBuilt = false;
 }
@@ -153,7 +144,7 @@ void TSysModel::LinkFacetToCorners(TSysFacet* F) {
 // Edge list
 
 void TSysModel::FreeEdgeStructures() {
-  ForEachVertex(Vertices, [](TSysVertex* v) { SysFreeAndNil(v->Edges); });
+  ForEachVertexOf(this, [](TSysVertex* v) { SysFreeAndNil(v->Edges); });
   for (TSysFacet* f = Facets.First; f; f = f->Next) SysFreeAndNil(f->EdgeData);
 }
 
@@ -165,13 +156,13 @@ void TSysModel::BuildEdgeList() {
   // afterwards, also when the build fails.
   std::vector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
-  ForEachVertex(Vertices, [&](TSysVertex* v) {
+  ForEachVertexOf(this, [&](TSysVertex* v) {
     savedFlags.push_back(v->Flags);
     v->Flags = 0;
   });
   auto restoreFlags = [&]() {
     size_t i = 0;
-    ForEachVertex(Vertices, [&](TSysVertex* v) {
+    ForEachVertexOf(this, [&](TSysVertex* v) {
       if (i < savedFlags.size()) v->Flags = savedFlags[i++];
     });
   };
@@ -199,7 +190,7 @@ void TSysModel::BuildEdgeList() {
     // the lists again).
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     int32_t b = 0;
-    ForEachVertex(Vertices, [&](TSysVertex* v) {
+    ForEachVertexOf(this, [&](TSysVertex* v) {
       ++b;
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
