@@ -73,26 +73,19 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   constexpr int32_t kLocal = 32;
   TEntry local[kLocal];
   std::vector<TEntry> heap;
-  TEntry* table = local;
+  const int32_t count = Vertex->Facets->Count;
+  if (count > kLocal) heap.resize(static_cast<size_t>(count));
+  TEntry* const table = count > kLocal ? heap.data() : local;
   int32_t n = 0;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacetPtr* node = Vertex->Facets->First; node && n < count; node = node->Next, ++n) {
     // The corners are read here with the normal, so that the facets' lines
     // are fetched together rather than one by one as the results are stored.
+    TSysFacet* f = node->Facet;
     const TVector3f fn = f->Normal;
     const uint32_t corners = uint32_t(f->Vertex[0] == Vertex) | uint32_t(f->Vertex[1] == Vertex) << 1 |
                              uint32_t(f->Vertex[2] == Vertex) << 2;
-    const TEntry entry{f, fn, corners, double(fn.X), double(fn.Y), double(fn.Z)};
-    if (n == kLocal && table == local) {
-      heap.assign(local, local + kLocal);
-      table = nullptr;
-    }
-    if (table == local)
-      local[n] = entry;
-    else
-      heap.push_back(entry);
-    ++n;
+    table[n] = TEntry{f, fn, corners, double(fn.X), double(fn.Y), double(fn.Z)};
   }
-  if (table == nullptr) table = heap.data();
   auto joins = [&](const TEntry& a, const TEntry& b) {
     return a.Facet != b.Facet && static_cast<float>(a.X * b.X + a.Y * b.Y + a.Z * b.Z) > CosLimit;
   };

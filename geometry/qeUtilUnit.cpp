@@ -157,31 +157,36 @@ float BoundaryLength(const TSysEdgeVertexPtrList* Loop) {
   return static_cast<float>(length);
 }
 
-int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
-  Index = 100000;
+namespace {
+
+// The longest loop (the first of equal ones) and its list position; nil and
+// 100000 without loops.
+TSysEdgeVertexPtrList* LongestLoop(const TSysModel* model, int32_t& index) {
+  TSysEdgeVertexPtrList* longest = nullptr;
+  index = 100000;
   float best = -1.0f;
   int32_t i = 0;
-  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+  for (TSysEdgeVertexPtrList* loop = model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
     float length = BoundaryLength(loop);
     if (length > best) {
       best = length;
-      Index = i;
+      longest = loop;
+      index = i;
     }
   }
+  return longest;
+}
+
+}  // namespace
+
+int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
+  LongestLoop(Model, Index);
   return Model->Boundaries.First ? 0 : 1;
 }
 
 void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop) {
-  Loop = nullptr;
-  if (Model == nullptr) return;
-  float best = -1.0f;
-  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop) {
-    float length = BoundaryLength(loop);
-    if (length > best) {
-      best = length;
-      Loop = loop;
-    }
-  }
+  int32_t index;
+  Loop = Model ? LongestLoop(Model, index) : nullptr;
 }
 
 void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
@@ -196,16 +201,25 @@ void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
     Second = second ? a : b;
     return;
   }
-  bool first = BoundaryLength(a) >= BoundaryLength(b);
+  // The two leaders' lengths are kept, so each loop is measured once.
+  float lengthA = BoundaryLength(a), lengthB = BoundaryLength(b);
+  bool first = lengthA >= lengthB;
   Longest = first ? a : b;
   Second = first ? b : a;
+  float longestLength = first ? lengthA : lengthB;
+  float secondLength = first ? lengthB : lengthA;
   for (TSysEdgeVertexPtrList* l = b->NextLoop; l; l = l->NextLoop) {
     float length = BoundaryLength(l);
-    if (BoundaryLength(Longest) >= length) {
-      if (length > BoundaryLength(Second)) Second = l;
+    if (longestLength >= length) {
+      if (length > secondLength) {
+        Second = l;
+        secondLength = length;
+      }
     } else {
       Second = Longest;
+      secondLength = longestLength;
       Longest = l;
+      longestLength = length;
     }
   }
 }

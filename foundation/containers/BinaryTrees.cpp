@@ -192,10 +192,10 @@ void TRedBlackTree::Delete(TRBTreeNode* node) {
   TUnlinked u = Unlink(node);
   delete node;
   if (!u.RemovedBlack) return;
+  // X may be nil only on the first pass: every later X is a former parent.
   TRBTreeNode* x = u.Child;
-  nilParent_ = u.ChildParent;
   while (x != Root && IsBlack(x)) {
-    TRBTreeNode* parent = x ? x->Parent : nilParent_;
+    TRBTreeNode* parent = x ? x->Parent : u.ChildParent;
     if (x == parent->Left) {
       TRBTreeNode* w = parent->Right;
       if (!IsBlack(w)) {
@@ -207,7 +207,6 @@ void TRedBlackTree::Delete(TRBTreeNode* node) {
       if (IsBlack(w->Left) && IsBlack(w->Right)) {
         w->Black = false;
         x = parent;
-        nilParent_ = x->Parent;
       } else {
         if (IsBlack(w->Right)) {
           w->Left->Black = true;
@@ -232,7 +231,6 @@ void TRedBlackTree::Delete(TRBTreeNode* node) {
       if (IsBlack(w->Right) && IsBlack(w->Left)) {
         w->Black = false;
         x = parent;
-        nilParent_ = x->Parent;
       } else {
         if (IsBlack(w->Left)) {
           w->Right->Black = true;
@@ -249,5 +247,4 @@ void TRedBlackTree::Delete(TRBTreeNode* node) {
     }
   }
   if (x) x->Black = true;
-  nilParent_ = nullptr;
 }

@@ -70,9 +70,4 @@ class TRedBlackTree : public TBinaryTree {
  public:
   TRBTreeNode* Insert(TRBTreeNode* node) override;
   void Delete(TRBTreeNode* node) override;
-
- private:
-  // Stands in for the parent link of an absent child during the deletion
-  // fix-up.
-  TRBTreeNode* nilParent_ = nullptr;
 };

@@ -50,6 +50,10 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 constexpr size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
 
+// No allocation can be larger (malloc refuses such sizes too); below it the
+// rounding to huge pages cannot wrap.
+constexpr size_t kMaxAllocation = static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // Large blocks given back stay at hand for the next bulk build (the next
 // load, the next link or edge build), which then finds its memory mapped
@@ -140,6 +144,7 @@ void* AllocateRaw(size_t bytes, bool& kept) {
   kept = false;
   TStaticBlockAllocator allocator = gAllocator.load();
   if (allocator) return allocator(bytes);
+  if (bytes > kMaxAllocation) return nullptr;
 #if defined(__linux__)
   if (bytes >= kHugePage)
     if (void* raw = TakeHugePages(RoundToHugePages(bytes))) {
@@ -236,15 +241,7 @@ struct TStaticPoolAccess {
     auto address = reinterpret_cast<uintptr_t>(pool->current_);
     size_t pad = static_cast<size_t>(-address) & (alignment - 1);
     if (pad && pool->remaining_ >= pad + size) pool->Alloc(pad);
-    void* piece;
-    if (pool->remaining_ >= size) {
-      piece = pool->current_;
-      WB_POOL_UNPOISON(piece, size);
-      pool->current_ += size;
-      pool->remaining_ -= size;
-    } else {
-      piece = pool->Alloc(size);
-    }
+    void* piece = pool->Alloc(size);
     std::memset(piece, 0, size);
     if (kTrackObjects) pool->live_.fetch_add(1, std::memory_order_relaxed);
     return piece;
@@ -365,26 +362,38 @@ void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::De
 
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
 
-void* AllocateScratch(size_t bytes) {
-  void* raw = nullptr;
+namespace {
+
+// Scratch memory is given back by its size alone, so the size decides its
+// backing, both ways.
+constexpr bool ScratchOnHugePages(size_t bytes) {
 #if defined(__linux__)
-  // The same backing as pool blocks, without the testing hook.
-  if (bytes >= kHugePage) raw = TakeHugePages(RoundToHugePages(bytes));
+  return bytes >= kHugePage;
+#else
+  (void)bytes;
+  return false;
 #endif
-  if (raw == nullptr) raw = std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+}  // namespace
+
+void* AllocateScratch(size_t bytes) {
+  if (bytes > kMaxAllocation) throw EOutOfMemory("Out of memory");
+  // The same backing as pool blocks, without the testing hook. A large array
+  // never falls back to malloc: given back, such a block would join the kept
+  // ones without their alignment, which the slabs rely on.
+  void* raw = ScratchOnHugePages(bytes) ? TakeHugePages(RoundToHugePages(bytes))
+                                        : std::malloc(bytes == 0 ? 1 : bytes);
   if (raw == nullptr) throw EOutOfMemory("Out of memory");
   return raw;
 }
 
 void FreeScratch(void* piece, size_t bytes) noexcept {
   if (piece == nullptr) return;
-#if defined(__linux__)
-  if (bytes >= kHugePage) {
+  if (ScratchOnHugePages(bytes))
     GiveHugePages(piece, RoundToHugePages(bytes));
-    return;
-  }
-#endif
-  std::free(piece);
+  else
+    std::free(piece);
 }
 
 // ---------------------------------------------------------------------------

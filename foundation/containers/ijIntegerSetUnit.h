@@ -28,14 +28,9 @@ class TijIntegerSet : public TObject {
   int32_t Capacity() const { return static_cast<int32_t>(items_.size()); }
 
  private:
-  struct TEntry {
-    int32_t Value;
-    int64_t Insertion;  // appends since the last Clear
-  };
   void Normalise() const;
 
-  mutable std::vector<TEntry> items_;  // size() is the room
+  mutable std::vector<int32_t> items_;  // size() is the room
   mutable int32_t count_ = 0;
   mutable bool sorted_ = false;
-  int64_t insertions_ = 0;
 };

@@ -2,11 +2,14 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/persistence/XMLUtilUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -52,6 +55,16 @@ class TValidationScope {
   xmlExternalEntityLoader loader_;
 };
 
+// libxml2 takes a buffer's size as an int: a larger file would be parsed cut
+// short. Its size is looked at first so that such a file is not read at all.
+std::vector<uint8_t> ReadParsable(const std::string& fileName) {
+  auto refuse = [&] { throw EReadError("The file \"" + fileName + "\" is too large to be parsed"); };
+  if (GetFileSize64(fileName) > INT_MAX) refuse();
+  std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) refuse();
+  return bytes;
+}
+
 std::string LineOf(const std::vector<uint8_t>& text, int line) {
   size_t pos = 0;
   for (int l = 1; l < line && pos < text.size(); ++pos)
@@ -70,11 +83,11 @@ bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
   TFirstError first;
   std::vector<uint8_t> text, dtdText;
   try {
-    text = ReadWholeFile(fileName);
+    text = ReadParsable(fileName);
     std::filesystem::path dtdPath(dtdFile);
     if (dtdPath.is_relative() && !std::filesystem::exists(dtdPath))
       dtdPath = std::filesystem::path(fileName).parent_path() / dtdPath;
-    dtdText = ReadWholeFile(dtdPath.string());
+    dtdText = ReadParsable(dtdPath.string());
   } catch (const std::exception& e) {
     errorText = std::string("Error parsing XML document:\n\r") + e.what() + "\n\r";
     return false;

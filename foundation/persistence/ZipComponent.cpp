@@ -212,23 +212,23 @@ class TEntryDecoder {
   TEntryDecoder& operator=(const TEntryDecoder&) = delete;
 
   void Feed(const uint8_t* data, size_t size) {
-    input_.assign(data, data + size);
-    size_t start = 0;
+    // Only encrypted bytes need a copy: they are decrypted in place.
     if (keys_) {
+      input_.assign(data, data + size);
       for (uint8_t& b : input_) b = keys_->Decrypt(b);
-      while (headerLeft_ > 0 && start < input_.size()) {
-        --headerLeft_;
-        ++start;
-      }
+      size_t header = std::min(static_cast<size_t>(headerLeft_), size);
+      headerLeft_ -= static_cast<int>(header);
+      data = input_.data() + header;
+      size -= header;
     }
-    if (start == input_.size()) return;
+    if (size == 0) return;
     if (entry_.Method != Z_DEFLATED) {
-      Emit(input_.data() + start, input_.size() - start);
+      Emit(data, size);
       return;
     }
     if (ended_) return;  // bytes after the end of the deflated data are ignored
-    z_.next_in = input_.data() + start;
-    z_.avail_in = static_cast<uInt>(input_.size() - start);
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = static_cast<uInt>(size);
     while (z_.avail_in > 0 && !ended_) {
       z_.next_out = buffer_;
       z_.avail_out = sizeof buffer_;

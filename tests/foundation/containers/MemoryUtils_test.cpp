@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,20 @@ TEST(StaticMemoryManager, OutOfMemoryRetriesWithTheSizeAskedForThenRaises) {
   EXPECT_EQ(gRefusals, 3);
   EXPECT_EQ(pool.BlockCount(), 1);
   SetStaticBlockAllocatorForTesting(nullptr);
+}
+
+// Sizes near the top of the address space are refused like any other block
+// that cannot be had, not rounded up past zero into a tiny one.
+TEST(StaticMemoryManager, SizesNoHeapCanHoldAreRefused) {
+  const size_t huge = std::numeric_limits<size_t>::max() - 64;
+  TStaticMemoryManager pool(100, 100, true);
+  pool.AllocBlock(huge, 0);
+  EXPECT_EQ(pool.BlockCount(), 1);
+  pool.AllocBlock(huge, 64);
+  ASSERT_EQ(pool.BlockCount(), 2);
+  EXPECT_EQ(pool.Remaining(), 64u);
+  EXPECT_THROW(pool.AllocBlock(huge, huge), EOutOfMemory);
+  EXPECT_THROW(AllocateScratch(huge), EOutOfMemory);
 }
 
 #ifndef NDEBUG

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/Exceptions.h"
@@ -132,4 +133,11 @@ TEST(ValidateXMLFile, ChecksContentAgainstTheCallersDocumentType) {
       write("e.xml", "<!DOCTYPE Order [<!ENTITY x SYSTEM \"file://" + dir.File("secret.txt") +
                          "\">]><Order><Name>&x;</Name><Count>1</Count></Order>"),
       "order.dtd", error) && error.find("SECRET") != std::string::npos);
+  // A file larger than the parser can take whole is refused, not cut short to
+  // the valid document at its start (sparse: nothing more is written).
+  std::string valid = "<Order><Name>A</Name><Count>1</Count></Order>";
+  std::string big = write("big.xml", valid);
+  std::filesystem::resize_file(big, (uint64_t{1} << 32) + valid.size());
+  EXPECT_FALSE(ValidateXMLFile("Order", big, "order.dtd", error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
 }
