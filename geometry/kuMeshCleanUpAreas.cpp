@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
+#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -217,9 +218,9 @@ void RecalcFlaggedNormals(TSysModel* Model, uint8_t Flags, bool FacetNormals, bo
   if (!CornerNormals) return;
   const float cosCrease =
       static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next)
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
     if (v->Flags & Flags) CalcVertexCornerNormalsByAngle(v, cosCrease);
+  });
 }
 
 namespace {
@@ -369,12 +370,9 @@ void ComputeOppositeWallDistances(TSysModel* Model, float Angle) {
   const double angle = Angle * 3.14159265358979323846 / 180.0;
   const float cosLimit = static_cast<float>(std::cos(angle));
   TOppositeWallSearch search(Model, angle);
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
-    TVector3f sum{};
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
-    TVector3f n = VectorNormalize3f(sum);
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+    TVector3f n;
+    VertexMeanNormal(v, n);
     v->Value = search.Nearest(v->Position(), n, cosLimit, 1000000.0f);
-  }
+  });
 }

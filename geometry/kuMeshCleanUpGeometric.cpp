@@ -86,6 +86,13 @@ void MarkAround(TSweepMarks& Marks, TSysVertex* V) {
         for (TSysFacet* g : *c->Facets) Marks.Set(g, kLookAgain);
 }
 
+// A facet met again in a later sweep is counted only the first time.
+void CountOnce(TSweepMarks& Marks, TSysFacet* F, int32_t& Found) {
+  if (F->Flags & kCounted) return;
+  Marks.Set(F, kCounted);
+  ++Found;
+}
+
 // The squared distance of P from the line through A and B (from A when
 // they coincide).
 double SqrDistanceFromLine(const TVector3f& P, const TVector3f& A, const TVector3f& B) {
@@ -169,10 +176,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       TSysVertex* t = f->Vertex[(e + 2) % 3];
       if (SqrDistanceFromLine(t->Position(), a->Position(), b->Position()) >= h2) continue;
       result = true;
-      if ((f->Flags & kCounted) == 0) {
-        marks.Set(f, kCounted);
-        ++Found;
-      }
+      CountOnce(marks, f, Found);
       f->Color = kSliverColour;
       if (CountOnly) {
         if (!ContinueAfterFirst) return true;
@@ -267,10 +271,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         if (VectorDot3f(nf, nn) >= negCos) continue;
         result = true;
         folded = true;
-        if ((f->Flags & kCounted) == 0) {
-          marks.Set(f, kCounted);
-          ++Found;
-        }
+        CountOnce(marks, f, Found);
         f->Color = kFoldColour;
         if (CountOnly) {
           if (!ContinueAfterFirst) break;

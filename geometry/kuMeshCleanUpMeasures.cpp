@@ -6,6 +6,7 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
+#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -135,12 +136,11 @@ bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector
 }
 
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ) {
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
     v->X *= SX;
     v->Y *= SY;
     v->Z *= SZ;
-  }
+  });
 }
 
 void FacetAreaStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
@@ -174,15 +174,14 @@ TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TV
   const float radiusSqr = Radius * Radius;
   float best = 1e8f;
   TSysVertex* found = nullptr;
-  TSysVertex* v = Model->Vertices.First;
-  for (int32_t i = 0; i < Model->Vertices.Count && v; ++i, v = v->Next) {
-    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) continue;
+  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) return;
     float d = VectorSqrDistance3f(v->Position(), L);
     if (d < best) {
       best = d;
       found = v;
     }
-  }
+  });
   return found;
 }
 
@@ -246,18 +245,14 @@ TSysVertex* SplitFacetAtPoint(TSysModel* Model, TSysFacet* F, const TVector3f& P
 }
 
 TSysVertex* SplitSharedEdge(TSysModel* Model, TSysFacet* F, TSysFacet* G, const TVector3f& P) {
-  auto holds = [](const TSysFacet* f, const TSysVertex* x, const TSysVertex* y) {
-    int k = f->IndexOfVertex(x);
-    return k < 3 && f->Vertex[(k + 1) % 3] == y;
-  };
   TSysVertex *a = nullptr, *b = nullptr;
   for (int k = 0; k < 3 && a == nullptr; ++k)
-    if (holds(G, F->Vertex[(k + 1) % 3], F->Vertex[k])) {
+    if (RunsSameWay(G, F->Vertex[(k + 1) % 3], F->Vertex[k])) {
       a = F->Vertex[k];
       b = F->Vertex[(k + 1) % 3];
     }
   for (int k = 0; k < 3 && a == nullptr; ++k)
-    if (holds(F, G->Vertex[(k + 1) % 3], G->Vertex[k])) {
+    if (RunsSameWay(F, G->Vertex[(k + 1) % 3], G->Vertex[k])) {
       a = G->Vertex[(k + 1) % 3];
       b = G->Vertex[k];
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
+#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -419,9 +420,9 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
     TListedMarks<TSysVertex> marks(kMark80);
     for (TSysVertex* v : acting) marks.Mark(v);
     acting.clear();
-    TSysVertex* v = Model->Vertices.First;
-    for (int32_t n = Model->Vertices.Count; n > 0 && v; --n, v = v->Next)
+    meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
       if (marks.Marked(v)) acting.push_back(v);
+    });
   }
 
   // Corners of deleted facets; those left without facets go at the end, so

@@ -9,9 +9,8 @@
 #include "model/core/kuSysCoreUnit.h"
 
 void CalcFacetNormal(const TSysFacet* Facet, TVector3f& N) {
-  TVector3f p0 = Facet->Vertex[0]->Position();
-  SetVectorNormalize3f(N, VectorCross3f(VectorSub3f(Facet->Vertex[1]->Position(), p0),
-                                        VectorSub3f(Facet->Vertex[2]->Position(), p0)));
+  TriangleNormal(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(),
+                 Facet->Vertex[2]->Position(), N);
 }
 
 void RecalcFacetNormal(TSysFacet* Facet) {
@@ -71,17 +70,10 @@ bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, c
     TVector3f c[3];
     for (int i = 0; i < 3; ++i) c[i] = f->Vertex[i] == moved ? P : f->Vertex[i]->Position();
     TVector3f n;
-    SetVectorNormalize3f(n, VectorCross3f(VectorSub3f(c[1], c[0]), VectorSub3f(c[2], c[0])));
+    TriangleNormal(c[0], c[1], c[2], n);
     if (VectorDot3f(f->Normal, n) < cosLimit) return true;
   }
   return false;
-}
-
-TSysVertex* ApexOf(const TSysFacet* f, const TSysVertex* a, const TSysVertex* b) {
-  if (f == nullptr) return nullptr;
-  for (TSysVertex* v : f->Vertex)
-    if (v != a && v != b) return v;
-  return nullptr;
 }
 
 bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1,
@@ -103,8 +95,8 @@ bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
   if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
   TSysFacet *f1, *f2;
   GetCommonFacets(V1, V2, f1, f2);
-  TSysVertex* a1 = ApexOf(f1, V1, V2);
-  TSysVertex* a2 = ApexOf(f2, V1, V2);
+  TSysVertex* a1 = f1 ? cleanup::ThirdCorner(f1, V1, V2) : nullptr;
+  TSysVertex* a2 = f2 ? cleanup::ThirdCorner(f2, V1, V2) : nullptr;
   for (TSysFacet* r : *V1->Facets) {
     if (r == f1 || r == f2) continue;
     for (TSysVertex* u : r->Vertex) {

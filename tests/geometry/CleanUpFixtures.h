@@ -79,6 +79,34 @@ inline void Reverse(TSysFacet* f) {
   f->Flip();
 }
 
+// Two facets over the side A-B, A at the origin and B at (Length, 0, 0):
+// (A, B, T) with T at Height above the middle of A-B and, unless Open,
+// (B, A, U) with U at Depth below it.
+struct TSideQuad {
+  TSideQuad(TSysModel& m, float height, bool open = false, float length = 2, float depth = 1) {
+    a = m.AddVertex({0, 0, 0});
+    b = m.AddVertex({length, 0, 0});
+    t = m.AddVertex({length / 2, height, 0});
+    f = m.AddFacet(a, b, t);
+    if (!open) {
+      u = m.AddVertex({length / 2, -depth, 0});
+      g = m.AddFacet(b, a, u);
+    }
+  }
+  TSysVertex *a, *b, *t, *u = nullptr;
+  TSysFacet *f, *g = nullptr;
+};
+
+// A closed tetrahedron of Apex over the base P, Q, R: the three facets at
+// the apex first, the base last (returned).
+inline TSysFacet* AddTetrahedron(TSysModel& m, TSysVertex* apex, TSysVertex* p, TSysVertex* q,
+                                 TSysVertex* r) {
+  m.AddFacet(apex, q, p);
+  m.AddFacet(apex, r, q);
+  m.AddFacet(apex, p, r);
+  return m.AddFacet(p, q, r);
+}
+
 // A linked sphere (162 vertices, 320 facets, sides about 0.3 long).
 inline void MakeLinkedSphere(TSysModel& m) {
   meshfix::MakeSphere(m, 2);

@@ -23,23 +23,6 @@ using testsupport::RunCommand;
 
 constexpr float kNoAngleTest = 180;
 
-// A triangle A, B, T with T at Height above the middle of A-B and, unless
-// Open, the facet (B, A, U) below it.
-struct TSliverQuad {
-  TSliverQuad(TSysModel& m, float height, bool open = false) {
-    a = m.AddVertex({0, 0, 0});
-    b = m.AddVertex({2, 0, 0});
-    t = m.AddVertex({1, height, 0});
-    f = m.AddFacet(a, b, t);
-    if (!open) {
-      u = m.AddVertex({1, -1, 0});
-      g = m.AddFacet(b, a, u);
-    }
-  }
-  TSysVertex *a, *b, *t, *u = nullptr;
-  TSysFacet *f, *g = nullptr;
-};
-
 TPassResult Slivers(TSysModel& m, bool countOnly = false) {
   TPassResult r{};
   r.Result =
@@ -97,13 +80,13 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
   {
     // The apex exactly at the height is no sliver.
     TSysModel m;
-    TSliverQuad q(m, 0.001f);
+    TSideQuad q(m, 0.001f);
     EXPECT_FALSE(Slivers(m, true).Result);
   }
   {
     // On an open side the sliver is deleted.
     TSysModel m;
-    TSliverQuad q(m, 0.0005f, true);
+    TSideQuad q(m, 0.0005f, true);
     m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
     TPassResult r = Slivers(m);
     EXPECT_EQ(r.Found, 1);
@@ -114,7 +97,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
   {
     // Across the quad the diagonal turns.
     TSysModel m;
-    TSliverQuad q(m, 0.0005f);
+    TSideQuad q(m, 0.0005f);
     TPassResult r = Slivers(m);
     EXPECT_EQ(r.Found, 1);
     EXPECT_EQ(r.Removed, 1);
@@ -148,7 +131,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
   {
     // Counting changes nothing.
     TSysModel m;
-    TSliverQuad q(m, 0.0005f);
+    TSideQuad q(m, 0.0005f);
     TSnapshot before = Snap(m);
     ASSERT_TRUE(RemoveSliverFacets(&m, true, true, 0.001f, found, removed, false, kNoAngleTest));
     EXPECT_EQ(found, 1);
@@ -175,7 +158,7 @@ void AddStuckSliver(TSysModel& m, float x) {
 TEST(RemoveSliverFacets, RemovedCountsOnlyTheRepairsMade) {
   TSysModel m;
   AddStuckSliver(m, 10);
-  TSliverQuad q(m, 0.0005f);
+  TSideQuad q(m, 0.0005f);
   TPassResult r = Slivers(m);
   EXPECT_EQ(r.Found, 2);
   EXPECT_EQ(r.Removed, 1) << "the stuck sliver is no repair";
@@ -186,7 +169,7 @@ TEST(RemoveSliverFacets, RemovedCountsOnlyTheRepairsMade) {
 
 TEST(RemoveSliverFacets, TheModelsListenerIsBackAndHeardEveryRemoval) {
   TSysModel m;
-  TSliverQuad q(m, 0.0005f, true);
+  TSideQuad q(m, 0.0005f, true);
   m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
   int heard = 0;
   m.OnFacetRemoving = [&](TSysFacet*) { ++heard; };
@@ -200,7 +183,7 @@ TEST(RemoveSliverFacets, TheModelsListenerIsBackAndHeardEveryRemoval) {
 TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
   TSysModel m;
   AddStuckSliver(m, 10);  // marked for another look, then
-  TSliverQuad q(m, 0.0005f, true);
+  TSideQuad q(m, 0.0005f, true);
   m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
@@ -229,14 +212,7 @@ TEST(RemoveFoldedFacets, FoldsAreCollapsedAndCountedTruly) {
   // A flat tetrahedron folds on every side and cannot be collapsed at all;
   // before it in the list, it must not count as repaired.
   TSysModel both;
-  TSysVertex* a = both.AddVertex({10, 0, 0});
-  TSysVertex* b = both.AddVertex({11, 0, 0});
-  TSysVertex* c = both.AddVertex({10, 1, 0});
-  TSysVertex* d = both.AddVertex({10.3f, 0.3f, 0.0001f});
-  both.AddFacet(a, c, b);
-  both.AddFacet(a, b, d);
-  both.AddFacet(b, c, d);
-  both.AddFacet(c, a, d);
+  geomfix::MakeUnitTetrahedron(both, {10, 0, 0})[3]->SetPosition({10.3f, 0.3f, 0.0001f});
   both.AppendModel(m, false);
   both.BuildVertexFacetLinks(true);
   both.RecalcNormals(nullptr, true, false);
@@ -384,14 +360,8 @@ TEST(CleanMesh, CleanMeshesPassUnchanged) {
   EXPECT_EQ(Snap(m), before);
   // Exactly at the limits is still clean.
   TSysModel t;
-  TSysVertex* o = t.AddVertex({0, 0, 0});
-  TSysVertex* x = t.AddVertex({0.0015f, 0, 0});
-  TSysVertex* y = t.AddVertex({0, 1, 0});
-  TSysVertex* z = t.AddVertex({0, 0, 1});
-  t.AddFacet(o, y, x);
-  t.AddFacet(o, x, z);
-  t.AddFacet(o, z, y);
-  t.AddFacet(x, y, z);
+  TSysVertex* x = geomfix::MakeUnitTetrahedron(t)[1];
+  x->X = 0.0015f;
   t.BuildVertexFacetLinks(true);
   EXPECT_FALSE(MeshNeedsCleaning(&t));
   x->X = 0.0014f;

@@ -117,26 +117,21 @@ TEST(NearestVertexInRadius, NearestWithinTheRadiusElseTheRadius) {
 TEST(CanFlipLongestEdge, FairerDiagonalOnlyAcrossASide) {
   TSysModel m;
   // A flat kite whose diagonal A-B is long: turning it to T-U is better.
-  TSysVertex* a = m.AddVertex({0, 0, 0});
-  TSysVertex* b = m.AddVertex({4, 0, 0});
-  TSysVertex* t = m.AddVertex({2, 0.5f, 0});
-  TSysVertex* u = m.AddVertex({2, -0.5f, 0});
-  TSysFacet* f = m.AddFacet(a, b, t);
-  TSysFacet* g = m.AddFacet(b, a, u);
+  TSideQuad kite(m, 0.5f, false, 4, 0.5f);
   m.BuildVertexFacetLinks(true);
   TSysFacet* across;
   TSysVertex *p, *q;
-  EXPECT_TRUE(CanFlipLongestEdge(f, across, p, q, 0.1f, 10));
-  EXPECT_EQ(across, g);
-  EXPECT_EQ(p, a);
-  EXPECT_EQ(q, b);
+  EXPECT_TRUE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
+  EXPECT_EQ(across, kite.g);
+  EXPECT_EQ(p, kite.a);
+  EXPECT_EQ(q, kite.b);
   // Folded out of the plane beyond the angle limit.
-  u->SetPosition({2, -0.5f, 1});
-  RecalcFacetNormal(g);
-  EXPECT_FALSE(CanFlipLongestEdge(f, across, p, q, 0.1f, 10));
+  kite.u->SetPosition({2, -0.5f, 1});
+  RecalcFacetNormal(kite.g);
+  EXPECT_FALSE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
   // The longest side of a lone facet lies on the border.
-  m.DeleteFacet(g, true);
-  EXPECT_FALSE(CanFlipLongestEdge(f, across, p, q, 0.1f, 10));
+  m.DeleteFacet(kite.g, true);
+  EXPECT_FALSE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
   EXPECT_EQ(across, nullptr);
 }
 
@@ -177,18 +172,13 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
   }
   {
     TSysModel m;
-    TSysVertex* a = m.AddVertex({0, 0, 0});
-    TSysVertex* b = m.AddVertex({2, 0, 0});
-    TSysVertex* t = m.AddVertex({1, 1, 0});
-    TSysVertex* u = m.AddVertex({1, -1, 0});
-    TSysFacet* f = m.AddFacet(a, b, t);
-    TSysFacet* g = m.AddFacet(b, a, u);
+    TSideQuad q(m, 1);
     m.BuildVertexFacetLinks(true);
-    EXPECT_TRUE(FlipEdge(f, g, a, b));
-    EXPECT_TRUE(f->HasVertex(a) && f->HasVertex(u) && f->HasVertex(t));
-    EXPECT_TRUE(g->HasVertex(b) && g->HasVertex(u) && g->HasVertex(t));
-    EXPECT_FLOAT_EQ(f->Normal.Z, 1);
-    EXPECT_FLOAT_EQ(g->Normal.Z, 1);
+    EXPECT_TRUE(FlipEdge(q.f, q.g, q.a, q.b));
+    EXPECT_TRUE(q.f->HasVertex(q.a) && q.f->HasVertex(q.u) && q.f->HasVertex(q.t));
+    EXPECT_TRUE(q.g->HasVertex(q.b) && q.g->HasVertex(q.u) && q.g->HasVertex(q.t));
+    EXPECT_FLOAT_EQ(q.f->Normal.Z, 1);
+    EXPECT_FLOAT_EQ(q.g->Normal.Z, 1);
     EXPECT_EQ(DisagreeingSides(m), 0);
     meshfix::ExpectConsistent(m);
   }

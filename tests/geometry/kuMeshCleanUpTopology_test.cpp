@@ -280,15 +280,10 @@ TEST(RemoveNonManifoldVertexFans, SameAsThePlainPassWhereRepairsMeet) {
   auto build = [](TSysModel& m) {
     TSysVertex* w = m.AddVertex({5, 0, 0});
     TSysVertex* u = m.AddVertex({0, 0, 0});
-    auto tetra = [&](TSysVertex* apex, TSysVertex* p, TSysVertex* q, TSysVertex* r) {
-      m.AddFacet(apex, q, p);
-      m.AddFacet(apex, r, q);
-      m.AddFacet(apex, p, r);
-      m.AddFacet(p, q, r);
-    };
-    tetra(u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}), m.AddVertex({-1, -1, -1}));
-    tetra(u, w, m.AddVertex({2, 2, 0}), m.AddVertex({2, 0, 2}));
-    tetra(w, m.AddVertex({6, 1, 0}), m.AddVertex({6, -1, 1}), m.AddVertex({6, -1, -1}));
+    AddTetrahedron(m, u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}),
+                   m.AddVertex({-1, -1, -1}));
+    AddTetrahedron(m, u, w, m.AddVertex({2, 2, 0}), m.AddVertex({2, 0, 2}));
+    AddTetrahedron(m, w, m.AddVertex({6, 1, 0}), m.AddVertex({6, -1, 1}), m.AddVertex({6, -1, -1}));
     m.BuildVertexFacetLinks(true);
   };
   TSysModel ours, plain;
@@ -322,10 +317,7 @@ TEST(RemoveNonManifoldVertexFans, TheConeMetSecondLosesItsApexFacets) {
   TSysVertex* a = m.AddVertex({2, 2, 1});
   TSysVertex* b = m.AddVertex({1, 2, 2});
   TSysVertex* c = m.AddVertex({2, 1, 2});
-  m.AddFacet(apex, b, a);
-  m.AddFacet(apex, c, b);
-  m.AddFacet(apex, a, c);
-  TSysFacet* base = m.AddFacet(a, b, c);
+  TSysFacet* base = AddTetrahedron(m, apex, a, b, c);
   m.BuildVertexFacetLinks(true);
   int32_t found, removed;
   ASSERT_TRUE(RemoveNonManifoldVertexFans(&m, false, true, found, removed));
