@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,28 +12,6 @@ namespace {
 constexpr int64_t kPoolBlock = 524288;
 
 }  // namespace
-
-const std::vector<TNearOffset>& NearOffsets() {
-  static const std::vector<TNearOffset> table = [] {
-    std::vector<TNearOffset> t;
-    for (int8_t x = -kNearRings; x <= kNearRings; ++x)
-      for (int8_t y = -kNearRings; y <= kNearRings; ++y)
-        for (int8_t z = -kNearRings; z <= kNearRings; ++z) {
-          TNearOffset o{{x, y, z}, int8_t((x < 0) + (y < 0) + (z < 0)), 0, 0};
-          for (int8_t d : o.D) o.Lower += std::max(0, std::abs(d) - 1) * std::max(0, std::abs(d) - 1);
-          o.Root = std::sqrt(double(o.Lower));
-          t.push_back(o);
-        }
-    auto centre = [](const TNearOffset& o) { return o.D[0] * o.D[0] + o.D[1] * o.D[1] + o.D[2] * o.D[2]; };
-    std::stable_sort(t.begin(), t.end(), [&](const TNearOffset& a, const TNearOffset& b) {
-      if (a.Lower != b.Lower) return a.Lower < b.Lower;
-      if (centre(a) != centre(b)) return centre(a) < centre(b);
-      return a.Negative < b.Negative;
-    });
-    return t;
-  }();
-  return table;
-}
 
 TSearchCube3D::TSearchCube3D() = default;
 

@@ -283,17 +283,9 @@ void TSearchCube3D::ForEachTriangleCell(const TVector3f& A, const TVector3f& B, 
   if (!Cells.empty()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
 }
 
-// The cells around a point's cell out to kNearRings on each axis, nearest
-// first: by the least squared distance (in cells) a point of the centre cell
-// can have from the cell, then by the distance of the centres.
-struct TNearOffset {
-  int8_t D[3];
-  int8_t Negative;  // components below zero, for the order
-  int32_t Lower;
-  double Root;  // sqrt(Lower)
-};
+// The rings of cells around a point's cell that the nearest search takes in
+// a fixed near-first order before it grows shells.
 constexpr int32_t kNearRings = 3;
-const std::vector<TNearOffset>& NearOffsets();
 
 template <class Visit>
 void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const {
