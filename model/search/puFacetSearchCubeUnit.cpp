@@ -13,11 +13,6 @@ constexpr uint32_t kMark = 0x20;
 constexpr double kSegmentTolerance = 1e-5;
 constexpr double kNoCrossing = 1e10;
 
-inline double SqrDistance3d(const TVector3d& a, const TVector3f& b) {
-  const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
 }  // namespace
 
 TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize,
@@ -215,7 +210,7 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
     ForEachUnmarked(cell, [&](TSysFacet* f) {
       TVector3d x;
       if (SegmentFacetIntersection(A, B, f, kSegmentTolerance, x) != 1) return;
-      const double d2 = SqrDistance3d(x, Ref);
+      const double d2 = DistanceSqrFD(Ref, x);
       if (d2 < SqrDistance) {
         SqrDistance = d2;
         Facet = f;

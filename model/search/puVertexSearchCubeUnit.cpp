@@ -6,15 +6,6 @@
 
 #include "model/search/puCellScanUnit.h"
 
-namespace {
-
-inline double SqrDistance(const TVector3f& a, const TVector3f& b) {
-  const double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
-  return dx * dx + dy * dy + dz * dz;
-}
-
-}  // namespace
-
 TGridSetup TVertexSearchCube::Setup(const TSysVertexList& List, float ACellSize,
                                                    const TpuBoundBox3f* Box) {
   TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
@@ -93,7 +84,7 @@ float TVertexSearchCube::FindClosest(const TVector3f& P, TSysVertex*& Vertex, fl
     const float reach = std::sqrt(static_cast<float>(double(least) * (1 + 4e-6))) * (1 + 1e-6f) + 1e-30f;
     int32_t at = -1;
     cellscan::ForEachWithin(P, x, y, z, nullptr, count, [&] { return reach; }, [&](int32_t n) {
-      const double d = SqrDistance(P, cell->Point(n));
+      const double d = DistanceSqrD(P, cell->Point(n));
       // Slots come oldest first here; the newest of equal distances wins,
       // as in the cell's list order.
       if (d < best || (d == best && at >= 0 && n > at)) {
@@ -116,7 +107,7 @@ int32_t TVertexSearchCube::FindInRadius(const TVector3f& P, TList& List, float R
   void** items = List.List();
   int32_t count = List.Count();
   for (int32_t n = count - 1; n >= 0; --n)
-    if (SqrDistance(P, static_cast<TSysVertex*>(items[n])->Position()) > r2) {
+    if (DistanceSqrD(P, static_cast<TSysVertex*>(items[n])->Position()) > r2) {
       items[n] = items[count - 1];
       items[--count] = nullptr;
     }
