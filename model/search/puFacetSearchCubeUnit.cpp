@@ -159,29 +159,14 @@ float TFacetSearchCube::FindClosestInRadius(const TVector3f& P, TSysFacet*& Face
 int32_t TFacetSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) {
   CollectInRadius(P, List, Radius);
   const double r2 = double(Radius) * Radius;
-  void** items = List.List();
-  int32_t count = List.Count();
-  for (int32_t n = count - 1; n >= 0; --n) {
-    const auto* f = static_cast<const TSysFacet*>(items[n]);
-    bool keep = AllCorners;
-    for (const TSysVertex* v : f->Vertex) {
+  return KeepOnly(List, [&](void* item) {
+    for (const TSysVertex* v : static_cast<const TSysFacet*>(item)->Vertex) {
       const double d2 = DistanceSqrD(P, v->Position());
-      if (AllCorners && d2 > r2) {
-        keep = false;
-        break;
-      }
-      if (!AllCorners && d2 < r2) {
-        keep = true;
-        break;
-      }
+      if (AllCorners && d2 > r2) return false;
+      if (!AllCorners && d2 < r2) return true;
     }
-    if (!keep) {
-      items[n] = items[count - 1];
-      items[--count] = nullptr;
-    }
-  }
-  List.SetCount(count);
-  return count;
+    return AllCorners;
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -208,6 +208,23 @@ class TSearchCube3D : public TObject {
     }
   }
 
+  // Drops, in place, every item of List that Keep(item) turns down: the last
+  // item takes a dropped one's place, so the order is not kept. The vacated
+  // tail holds nil, so shortening the list notifies nothing. Answers the
+  // count left.
+  template <class Keep>
+  static int32_t KeepOnly(TList& List, Keep&& keep) {
+    void** items = List.List();
+    int32_t count = List.Count();
+    for (int32_t n = count - 1; n >= 0; --n)
+      if (!keep(items[n])) {
+        items[n] = items[count - 1];
+        items[--count] = nullptr;
+      }
+    List.SetCount(count);
+    return count;
+  }
+
   // The grid box of a list grows from a start of (1e6, -1e6) on each axis.
   static TpuBoundBox3f EmptyListBox() {
     return TpuBoundBox3f(1000000, -1000000, 1000000, -1000000, 1000000, -1000000);

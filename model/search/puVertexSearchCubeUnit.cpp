@@ -104,16 +104,9 @@ float TVertexSearchCube::FindClosest(const TVector3f& P, TSysVertex*& Vertex, fl
 int32_t TVertexSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius) {
   CollectInRadius(P, List, Radius);
   const double r2 = double(Radius) * Radius;
-  void** items = List.List();
-  int32_t count = List.Count();
-  for (int32_t n = count - 1; n >= 0; --n)
-    if (DistanceSqrD(P, static_cast<TSysVertex*>(items[n])->Position()) > r2) {
-      items[n] = items[count - 1];
-      items[--count] = nullptr;
-    }
-  // The dropped tail holds nil, so shortening the list notifies nothing.
-  List.SetCount(count);
-  return count;
+  return KeepOnly(List, [&](void* item) {
+    return !(DistanceSqrD(P, static_cast<TSysVertex*>(item)->Position()) > r2);
+  });
 }
 
 void TVertexSearchCube::ComputeNearestStatistics(TSysVertexList& List) {
