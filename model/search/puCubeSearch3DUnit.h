@@ -44,6 +44,8 @@ class TpuSearchCube3D : public TObject {
   float InvCellSize = 1;
 
  private:
+  // The linear index of a cell inside the grid, -1 outside.
+  int64_t CellIndex(int32_t IX, int32_t IY, int32_t IZ) const;
   TCubeRefList* CellList(int32_t IX, int32_t IY, int32_t IZ) const;
   TpuBoundBox3i IndexBox() const { return {MinX, MaxX, MinY, MaxY, MinZ, MaxZ}; }
   TVector3f ToGrid(const TVector3f& P) const;
