@@ -227,9 +227,8 @@ void LoadContainerStream(const std::string& fileName, const std::string& passwor
   worker.WaitFor();
   if (worker.ErrorText.empty()) worker.ErrorText = worker.FatalExceptionMessage();
   if (!worker.ErrorText.empty()) throw EZipError(worker.ErrorText);
-  stream.Clear();
-  stream.LoadFromStream(zip.ZipStream);
-  stream.SetPosition(0);
+  // The content is handed over, not copied.
+  stream = TMemoryStream(zip.ZipStream.TakeBytes());
 }
 
 void LoadContainerFile(const std::string& fileName, const std::string& password,
