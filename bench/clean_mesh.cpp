@@ -52,16 +52,14 @@ std::vector<TTri> MakeScan() {
   std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
   std::vector<TVector3f> p(static_cast<size_t>(kAround) * kAcross);
   auto at = [&](int i, int j) -> TVector3f& {
-    return p[static_cast<size_t>((i % kAround + kAround) % kAround) * kAcross +
-             (j % kAcross + kAcross) % kAcross];
+    return p[static_cast<size_t>((i % kAround + kAround) % kAround) * kAcross + (j % kAcross + kAcross) % kAcross];
   };
   for (int i = 0; i < kAround; ++i)
     for (int j = 0; j < kAcross; ++j) {
       double u = 2 * M_PI * i / kAround, v = 2 * M_PI * j / kAcross;
       double r = 15 + 0.8 * std::sin(7 * u) * std::cos(5 * v) + 0.3 * std::sin(23 * u + 11 * v);
       double c = 40 + r * std::cos(v);
-      at(i, j) = {static_cast<float>(c * std::cos(u)) + jitter(rng),
-                  static_cast<float>(c * std::sin(u)) + jitter(rng),
+      at(i, j) = {static_cast<float>(c * std::cos(u)) + jitter(rng), static_cast<float>(c * std::sin(u)) + jitter(rng),
                   static_cast<float>(r * std::sin(v)) + jitter(rng)};
     }
   std::vector<std::vector<TTri>> cells(static_cast<size_t>(kAround) * kAcross);
@@ -120,8 +118,7 @@ std::vector<TTri> MakeScan() {
     TVector3f e1 = VectorScale3f(DirectionFromTo3f(base.P[0], base.P[1]), 0.2f);
     TVector3f e2 = VectorScale3f(VectorNormalize3f(VectorCross3f(up, e1)), 0.2f);
     TVector3f top = VectorAdd3f(apex, up);
-    TVector3f q1 = VectorAdd3f(top, e1), q2 = VectorAdd3f(top, e2),
-              q3 = VectorSub3f(top, VectorAdd3f(e1, e2));
+    TVector3f q1 = VectorAdd3f(top, e1), q2 = VectorAdd3f(top, e2), q3 = VectorSub3f(top, VectorAdd3f(e1, e2));
     auto& c = cells[anyCell(rng)];
     c.push_back({{apex, q2, q1}});
     c.push_back({{apex, q3, q2}});
@@ -232,10 +229,9 @@ void BM_Admesh(benchmark::State& state) {
     state.counters["removed"] = stl.stats.facets_removed;
     state.counters["added"] = stl.stats.facets_added;
     state.counters["reversed"] = stl.stats.facets_reversed;
-    state.counters["disconnected"] =
-        stl.stats.connected_facets_3_edge < stl.stats.number_of_facets
-            ? stl.stats.number_of_facets - stl.stats.connected_facets_3_edge
-            : 0;
+    state.counters["disconnected"] = stl.stats.connected_facets_3_edge < stl.stats.number_of_facets
+                                         ? stl.stats.number_of_facets - stl.stats.connected_facets_3_edge
+                                         : 0;
     state.ResumeTiming();
     stl_close(&stl);
   }
@@ -249,13 +245,11 @@ BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-  g_file = (std::filesystem::temp_directory_path() /
-            ("bench_clean_mesh_" + std::to_string(::getpid()) + ".stl"))
-               .string();
+  g_file =
+      (std::filesystem::temp_directory_path() / ("bench_clean_mesh_" + std::to_string(::getpid()) + ".stl")).string();
   std::vector<TTri> scan = MakeScan();
   WriteSTL(g_file, scan);
-  std::printf("scan-like mesh: %zu facets with planted defects in %s\n", scan.size(),
-              g_file.c_str());
+  std::printf("scan-like mesh: %zu facets with planted defects in %s\n", scan.size(), g_file.c_str());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,10 +5,10 @@
 // ratios at the end.
 
 #include <admesh/stl.h>
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <assimp/Importer.hpp>
 
 #include <chrono>
 #include <cmath>

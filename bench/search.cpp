@@ -105,9 +105,8 @@ std::unique_ptr<TKdTree>& Tree() {
 
 void PerQuery(benchmark::State& state, size_t queries) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(queries));
-  state.counters["ns_per_query"] =
-      benchmark::Counter(double(queries) * double(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_query"] = benchmark::Counter(double(queries) * double(state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_VertexBuild_Cube(benchmark::State& state) {
@@ -250,8 +249,9 @@ void BM_FacetBuild(benchmark::State& state) {
 void BM_FacetClosest(benchmark::State& state) {
   TFacetSearchCube& cube = *FacetCube();
   // 0: near, random order; 1: far, random order; 2: near, surface order.
-  const std::vector<TVector3f>& q =
-      state.range(0) == 0 ? Facets().Queries : state.range(0) == 1 ? Facets().Far : Facets().Ordered;
+  const std::vector<TVector3f>& q = state.range(0) == 0   ? Facets().Queries
+                                    : state.range(0) == 1 ? Facets().Far
+                                                          : Facets().Ordered;
   double sum = 0;
   for (auto _ : state) {
     for (const TVector3f& p : q) {

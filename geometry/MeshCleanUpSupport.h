@@ -112,8 +112,7 @@ class TFacetEventHook {
 class TFacetRemovingHook : public TFacetEventHook {
  public:
   TFacetRemovingHook(TSysModel* Model, TFacetDeleteHelper& Helper)
-      : TFacetEventHook(Model->OnFacetRemoving,
-                        [&Helper](TSysFacet* f) { Helper.FacetRemoving(f); }) {}
+      : TFacetEventHook(Model->OnFacetRemoving, [&Helper](TSysFacet* f) { Helper.FacetRemoving(f); }) {}
 };
 
 // One facet around a vertex: the corner the vertex occupies and the corners
@@ -138,8 +137,7 @@ inline void ReadFan(const TSysVertex* V, std::vector<TFanEntry>& Fan) {
 }
 
 inline bool HasRepeatedCorner(const TSysFacet* f) {
-  return f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] ||
-         f->Vertex[0] == f->Vertex[2];
+  return f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[0] == f->Vertex[2];
 }
 
 // Whether G runs the side from A to B, as the facet it was found from does:
@@ -191,11 +189,11 @@ struct TSideTable {
 };
 
 // The passes with the table (nil: without).
-bool RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                       int32_t& Found, int32_t& Removed, TSideTable* Table);
+bool RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                       int32_t& Removed, TSideTable* Table);
 // With a valid table its notes stand for the sides' neighbours.
-bool FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                             int32_t& Found, int32_t& Removed, TSideTable* Table);
+bool FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                             int32_t& Removed, TSideTable* Table);
 
 // The other facets on the three sides of F, found with two list walks (the
 // first corner's list gives sides 0 and 2, the second corner's side 1): each
@@ -231,8 +229,7 @@ inline TSysVertex* ThirdCorner(const TSysFacet* F, const TSysVertex* A, const TS
 // The normal-turn limit of a pass's MaxAngle (degrees); false when no test
 // is made (above 90 degrees).
 inline bool NormalTestLimit(float MaxAngle, float& CosLimit) {
-  CosLimit = MaxAngle < 90 ? static_cast<float>(std::cos(MaxAngle * 3.14159265358979323846 / 180.0))
-                           : 0.0f;
+  CosLimit = MaxAngle < 90 ? static_cast<float>(std::cos(MaxAngle * 3.14159265358979323846 / 180.0)) : 0.0f;
   return MaxAngle <= 90;
 }
 

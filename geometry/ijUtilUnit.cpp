@@ -62,33 +62,28 @@ bool ReadNumbers(std::string_view s, int count, Store store) {
 
 }  // namespace
 
-TMatrix4x4f MakeTranslationMatrix(float X, float Y, float Z) {
-  return TranslationMatrix4x4f(X, Y, Z);
-}
+TMatrix4x4f MakeTranslationMatrix(float X, float Y, float Z) { return TranslationMatrix4x4f(X, Y, Z); }
 
-TMatrix4x4f MakeTranslationMatrixV(const TVector3f& V) {
-  return TranslationMatrix4x4f(V.X, V.Y, V.Z);
-}
+TMatrix4x4f MakeTranslationMatrixV(const TVector3f& V) { return TranslationMatrix4x4f(V.X, V.Y, V.Z); }
 
-void MatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& M,
-                    TMatrix4x4f& MInv, const TVector3f& Origin) {
+void MatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& M, TMatrix4x4f& MInv,
+                    const TVector3f& Origin) {
   FillFrame(X, Y, Z, Origin, M);
   FillInverseFrame(X, Y, Z, Origin, MInv);
 }
 
-void InverseMatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z,
-                           TMatrix4x4f& MInv, const TVector3f& Origin) {
+void InverseMatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& MInv,
+                           const TVector3f& Origin) {
   FillInverseFrame(X, Y, Z, Origin, MInv);
 }
 
-void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M,
-                        TMatrix4x4d& MInv, const TVector3d& Origin) {
+void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M, TMatrix4x4d& MInv,
+                        const TVector3d& Origin) {
   FillFrame(X, Y, Z, Origin, M);
   FillInverseFrame(X, Y, Z, Origin, MInv);
 }
 
-void FrameMatricesFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M,
-                                TMatrix4x4f& MInv) {
+void FrameMatricesFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M, TMatrix4x4f& MInv) {
   TVector3f y = VectorNormalize3f(D);
   TVector3f z = VectorNormalize3f(VectorCross3f(SmallestAxis(y), y));
   TVector3f x = VectorNormalize3f(VectorCross3f(y, z));

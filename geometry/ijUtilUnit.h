@@ -14,17 +14,16 @@
 TMatrix4x4f MakeTranslationMatrix(float X, float Y, float Z);
 TMatrix4x4f MakeTranslationMatrixV(const TVector3f& V);
 // The axes are used as given (no normalisation).
-void MatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& M,
-                    TMatrix4x4f& MInv, const TVector3f& Origin);
-void InverseMatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z,
-                           TMatrix4x4f& MInv, const TVector3f& Origin);
-void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M,
-                        TMatrix4x4d& MInv, const TVector3d& Origin);
+void MatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& M, TMatrix4x4f& MInv,
+                    const TVector3f& Origin);
+void InverseMatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector3f& Z, TMatrix4x4f& MInv,
+                           const TVector3f& Origin);
+void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M, TMatrix4x4d& MInv,
+                        const TVector3d& Origin);
 // A frame whose second axis is the unit direction D; the third axis is
 // perpendicular to D and to the coordinate axis along D's smallest component
 // (the lower axis on a tie).
-void FrameMatricesFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M,
-                                TMatrix4x4f& MInv);
+void FrameMatricesFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M, TMatrix4x4f& MInv);
 void FrameMatrixFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M);
 // Three unit vectors perpendicular to A, 120 degrees apart.
 void ThreeAxesAround(const TVector3f& A, TVector3f& B, TVector3f& C, TVector3f& D);

@@ -50,9 +50,7 @@ class TBorderWeldGrid {
         }
     return best ? best->Vertex : nullptr;
   }
-  void Add(TSysVertex* V) {
-    cells_[TKey{CellOf(V->X), CellOf(V->Y), CellOf(V->Z)}].push_back(TEntry{V, count_++});
-  }
+  void Add(TSysVertex* V) { cells_[TKey{CellOf(V->X), CellOf(V->Y), CellOf(V->Z)}].push_back(TEntry{V, count_++}); }
 
  private:
   struct TKey {
@@ -145,8 +143,7 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
   };
   std::vector<TFrame> stack;
   auto reached = [](const TSysFacet* g) {
-    return (g->Vertex[0]->Flags & kSelected) && (g->Vertex[1]->Flags & kSelected) &&
-           (g->Vertex[2]->Flags & kSelected);
+    return (g->Vertex[0]->Flags & kSelected) && (g->Vertex[1]->Flags & kSelected) && (g->Vertex[2]->Flags & kSelected);
   };
   for (TSysFacet* start = Model->Facets.First; start; start = start->Next) {
     if ((start->Flags & kSelected) == 0 || (start->Vertex[0]->Flags & kSelected)) continue;
@@ -216,8 +213,7 @@ void RecalcFlaggedNormals(TSysModel* Model, uint8_t Flags, bool FacetNormals, bo
     for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
       if (f->Flags & Flags) CalcFacetNormalPrecise(f, f->Normal);
   if (!CornerNormals) return;
-  const float cosCrease =
-      static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
   meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
     if (v->Flags & Flags) CalcVertexCornerNormalsByAngle(v, cosCrease);
   });
@@ -320,9 +316,8 @@ class TOppositeWallSearch {
       node.Axis = Vector3dTo3f(VectorNormalize3d(sum));
       double spread = 0;
       for (uint32_t i = task.Begin; i < task.End; ++i)
-        spread = std::max(
-            spread, std::acos(std::clamp(static_cast<double>(VectorDot3f(items_[i].N, node.Axis)),
-                                         -1.0, 1.0)));
+        spread = std::max(spread,
+                          std::acos(std::clamp(static_cast<double>(VectorDot3f(items_[i].N, node.Axis)), -1.0, 1.0)));
       // A margin for the rounding of the single-precision dot products.
       const double reach = angle - spread - 2e-3;
       node.NoneBeyond = reach > 0 ? static_cast<float>(std::cos(reach)) : 2.0f;
@@ -333,11 +328,8 @@ class TOppositeWallSearch {
         for (int k = 1; k < 3; ++k)
           if (node.Max[k] - node.Min[k] > node.Max[axis] - node.Min[axis]) axis = k;
         uint32_t mid = task.Begin + (task.End - task.Begin) / 2;
-        auto coord = [axis](const TItem& it) {
-          return axis == 0 ? it.C.X : axis == 1 ? it.C.Y : it.C.Z;
-        };
-        std::nth_element(items_.begin() + task.Begin, items_.begin() + mid,
-                         items_.begin() + task.End,
+        auto coord = [axis](const TItem& it) { return axis == 0 ? it.C.X : axis == 1 ? it.C.Y : it.C.Z; };
+        std::nth_element(items_.begin() + task.Begin, items_.begin() + mid, items_.begin() + task.End,
                          [&](const TItem& a, const TItem& b) { return coord(a) < coord(b); });
         node.Left = static_cast<int32_t>(nodes_.size());
         node.Right = node.Left + 1;

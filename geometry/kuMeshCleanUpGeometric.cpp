@@ -48,9 +48,8 @@ struct TCollapse {
   int32_t FacetsRemoved = 0;
 };
 
-TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P,
-                   bool Force, TSysFacet*& Next, TSysVertex** Watched = nullptr,
-                   int WatchedCount = 0) {
+TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P, bool Force,
+                   TSysFacet*& Next, TSysVertex** Watched = nullptr, int WatchedCount = 0) {
   TCollapse c;
   if (Keep->Facets == nullptr || Remove->Facets == nullptr) return c;
   TSysFacet *f1, *f2;
@@ -107,8 +106,8 @@ double SqrDistanceFromLine(const TVector3f& P, const TVector3f& A, const TVector
 
 }  // namespace
 
-bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MinLength,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly, float MaxAngle) {
+bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MinLength, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly, float MaxAngle) {
   Found = 0;
   Removed = 0;
   float cosLimit;
@@ -127,8 +126,7 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         if (!ContinueAfterFirst) return true;
         continue;
       }
-      const TVector3f tries[3] = {VectorMidpoint3f(a->Position(), b->Position()), a->Position(),
-                                  b->Position()};
+      const TVector3f tries[3] = {VectorMidpoint3f(a->Position(), b->Position()), a->Position(), b->Position()};
       TCollapse done;
       for (const TVector3f& p : tries) {
         if (normalTest && CollapseTurnsNormals(a, b, p, cosLimit)) continue;
@@ -144,8 +142,8 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   return Found > 0;
 }
 
-bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MaxHeight,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly, float MaxAngle) {
+bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MaxHeight, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly, float MaxAngle) {
   Found = 0;
   Removed = 0;
   TSysFacet* next = nullptr;
@@ -163,8 +161,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
     changed = false;
     for (TSysFacet* f = Model->Facets.First; f; f = next) {
       next = f->Next;
-      if (!marks.Visit(f, first, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0))
-        continue;
+      if (!marks.Visit(f, first, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
       int e = 0;
       {
         TSysVertex *p, *q;
@@ -192,10 +189,8 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       // A flip where both old ends stay well clear of the new diagonal and
       // that diagonal is not a side already.
       TSysVertex* u = ThirdCorner(g, a, b);
-      if (u && u != t &&
-          SqrDistanceFromLine(b->Position(), t->Position(), u->Position()) > 2.25 * h2 &&
-          SqrDistanceFromLine(a->Position(), t->Position(), u->Position()) > 2.25 * h2 &&
-          !VerticesShareFacet(u, t)) {
+      if (u && u != t && SqrDistanceFromLine(b->Position(), t->Position(), u->Position()) > 2.25 * h2 &&
+          SqrDistanceFromLine(a->Position(), t->Position(), u->Position()) > 2.25 * h2 && !VerticesShareFacet(u, t)) {
         Model->RemoveFacetEdges(f);
         Model->RemoveFacetEdges(g);
         FlipEdge(f, g, a, b);
@@ -210,8 +205,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       // Collapse a short side, the shorter first, towards the end with more
       // facets.
       std::pair<TSysVertex*, TSysVertex*> sides[2] = {{b, t}, {t, a}};
-      if (!(VectorSqrDistance3f(t->Position(), a->Position()) >
-            VectorSqrDistance3f(b->Position(), t->Position())))
+      if (!(VectorSqrDistance3f(t->Position(), a->Position()) > VectorSqrDistance3f(b->Position(), t->Position())))
         std::swap(sides[0], sides[1]);
       bool done = false;
       TSysVertex* kept = nullptr;
@@ -240,8 +234,8 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   return result;
 }
 
-bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float FoldAngle,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly) {
+bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float FoldAngle, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly) {
   Found = 0;
   Removed = 0;
   const float negCos = -static_cast<float>(std::cos(FoldAngle * 3.14159265358979323846 / 180.0));
@@ -253,8 +247,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
     TSysFacet* next;
     for (TSysFacet* f = Model->Facets.First; f; f = next) {
       next = f->Next;
-      if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0))
-        continue;
+      if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
       bool linked = true;
       for (TSysVertex* c : f->Vertex) linked = linked && c->Facets && c->Facets->Count > 0;
       if (!linked) continue;
@@ -283,9 +276,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         const TTry tries[4] = {{a, b, a}, {a, b, b}, {a, t, a}, {b, t, b}};
         for (int i = 0; i < 4 && !done; ++i) {
           TSysVertex* watched[2] = {tries[i].Keep, b};
-          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), true, next,
-                        watched, 2)
-                   .Done)
+          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), true, next, watched, 2).Done)
             continue;
           done = true;
           if (i >= 2 && watched[1])
@@ -320,8 +311,7 @@ void SplitLongEdges(TSysModel* Model, float MaxLength) {
       if (!marks.Visit(f, first, kLookAgain)) continue;
       TSysVertex *a, *b;
       if (LongestEdge(f, a, b) <= MaxLength) continue;
-      if (TSysVertex* v =
-              Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
+      if (TSysVertex* v = Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
         v->Flags |= kSelected;
         split = true;
       }
@@ -387,8 +377,8 @@ int RunPasses(TSysModel* Model, bool CountOnly, int First) {
         met = RemoveFacetsWithRepeatedVertex(Model, CountOnly, continueAfterFirst, found, removed);
         break;
       case 1:
-        met = RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, continueAfterFirst, found,
-                                                removed, CountOnly ? nullptr : &table);
+        met = RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, continueAfterFirst, found, removed,
+                                                CountOnly ? nullptr : &table);
         break;
       case 2:
         met = FixFacetOrientationWith(Model, CountOnly, continueAfterFirst, found, removed, &table);
@@ -397,12 +387,12 @@ int RunPasses(TSysModel* Model, bool CountOnly, int First) {
         met = RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed);
         break;
       case 4:
-        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found,
-                                 removed, false, kNoAngleTest);
+        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
+                                 kNoAngleTest);
         break;
       default:
-        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found,
-                                 removed, false, kNoAngleTest);
+        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
+                                 kNoAngleTest);
     }
     if (CountOnly && met) return pass;
   }
@@ -411,9 +401,7 @@ int RunPasses(TSysModel* Model, bool CountOnly, int First) {
 
 }  // namespace
 
-bool MeshNeedsCleaning(TSysModel* Model) {
-  return RunPasses(Model, true, 0) >= 0;
-}
+bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true, 0) >= 0; }
 
 void CleanMesh(TSysModel* Model) {
   Model->BuildVertexFacetLinks(true);

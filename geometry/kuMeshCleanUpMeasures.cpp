@@ -20,9 +20,7 @@ namespace {
 constexpr double kDegreesPerRadian = 57.295779513082320877;
 
 // Rounding can carry a dot product of unit vectors just past 1.
-double ArcCosDegrees(double c) {
-  return std::acos(std::clamp(c, -1.0, 1.0)) * kDegreesPerRadian;
-}
+double ArcCosDegrees(double c) { return std::acos(std::clamp(c, -1.0, 1.0)) * kDegreesPerRadian; }
 
 // Min, max, mean and spread over samples fed one by one; Min starts at 1000
 // and Max at 0, each replaced only by a strictly better sample.
@@ -75,16 +73,14 @@ float TriangleQuality(const TVector3f& P0, const TVector3f& P1, const TVector3f&
 }
 
 float FacetQuality(const TSysFacet* Facet) {
-  return TriangleQuality(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(),
-                         Facet->Vertex[2]->Position());
+  return TriangleQuality(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position());
 }
 
 float MaxCornerCosine(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2) {
   const TVector3f p[3] = {P0, P1, P2};
   float best = -1;
   for (int i = 0; i < 3; ++i) {
-    float c = VectorDot3f(DirectionFromTo3f(p[i], p[(i + 1) % 3]),
-                          DirectionFromTo3f(p[i], p[(i + 2) % 3]));
+    float c = VectorDot3f(DirectionFromTo3f(p[i], p[(i + 1) % 3]), DirectionFromTo3f(p[i], p[(i + 2) % 3]));
     best = std::max(best, c);
   }
   return best;
@@ -119,8 +115,8 @@ float VertexMoveNormalTurn(TSysVertex* V, const TVector3f& P) {
   return static_cast<float>(ArcCosDegrees(smallest));
 }
 
-bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2,
-                         const TVector3f& P3, float MaxGap, float Tol) {
+bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2, const TVector3f& P3,
+                         float MaxGap, float Tol) {
   TVector3f d1 = DirectionFromTo3f(P0, P1);
   TVector3f d2 = DirectionFromTo3f(P2, P3);
   if (VectorDot3f(d1, d2) >= 0.99f) return false;
@@ -131,8 +127,8 @@ bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector
   TVector3f x = VectorAdd3f(P2, VectorScale3f(d2, t));
   float gap = VectorDot3f(n, VectorSub3f(x, P0));
   float along = VectorDot3f(d1, VectorSub3f(x, P0));
-  return t > -Tol && t < Tol + VectorDistance3f(P2, P3) && std::fabs(gap) < MaxGap &&
-         along > -Tol && along < Tol + VectorDistance3f(P0, P1);
+  return t > -Tol && t < Tol + VectorDistance3f(P2, P3) && std::fabs(gap) < MaxGap && along > -Tol &&
+         along < Tol + VectorDistance3f(P0, P1);
 }
 
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ) {
@@ -152,8 +148,7 @@ void FacetAreaStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, 
 void EdgeLengthStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
   TSampleStatistics s;
   for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
-    for (int k = 0; k < 3; ++k)
-      s.Add(VectorDistance3f(f->Vertex[k]->Position(), f->Vertex[(k + 1) % 3]->Position()));
+    for (int k = 0; k < 3; ++k) s.Add(VectorDistance3f(f->Vertex[k]->Position(), f->Vertex[(k + 1) % 3]->Position()));
   s.Write(Min, Max, Mean, StdDev);
 }
 
@@ -169,8 +164,7 @@ void FacetAngleStatistics(TSysModel* Model, float& Min, float& Max, float& Mean,
   s.Write(Min, Max, Mean, StdDev);
 }
 
-TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TVector3f& D,
-                                  float Radius) {
+TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TVector3f& D, float Radius) {
   const float radiusSqr = Radius * Radius;
   float best = 1e8f;
   TSysVertex* found = nullptr;
@@ -185,8 +179,7 @@ TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TV
   return found;
 }
 
-float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V,
-                            float Radius) {
+float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V, float Radius) {
   V = nullptr;
   TList items;
   Cube->CollectInRadius(P, items, Radius);
@@ -202,8 +195,7 @@ float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVerte
   return static_cast<float>(std::sqrt(best));
 }
 
-bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist,
-                        float MaxAngle) {
+bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist, float MaxAngle) {
   LongestEdge(F, A, B);
   TSysFacetPtr* node = FindNeighbourFacet(F, A, B);
   G = node ? node->Facet : nullptr;
@@ -219,8 +211,7 @@ bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*
   TVector3f n1, n2;
   TriangleNormal(a, pu, pt, n1);
   TriangleNormal(pu, b, pt, n2);
-  if (!(VectorDot3f(n1, F->Normal) > cosLimit) || !(VectorDot3f(n2, G->Normal) > cosLimit))
-    return false;
+  if (!(VectorDot3f(n1, F->Normal) > cosLimit) || !(VectorDot3f(n2, G->Normal) > cosLimit)) return false;
   // The (signed) gap between the old and the new diagonal.
   TVector3f k = VectorCross3f(VectorSub3f(b, a), VectorSub3f(pu, pt));
   float len = VectorLength3f(k);

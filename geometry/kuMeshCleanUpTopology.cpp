@@ -38,8 +38,8 @@ TSysFacet* SoleNeighbour(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
 
 }  // namespace
 
-bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                    int32_t& Found, int32_t& Removed) {
+bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                    int32_t& Removed) {
   Found = 0;
   Removed = 0;
   TSysFacet* f = Model->Facets.First;
@@ -59,15 +59,13 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
   return Found > 0;
 }
 
-bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                 int32_t& Found, int32_t& Removed) {
-  return cleanup::RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, ContinueAfterFirst, Found,
-                                                    Removed, nullptr);
+bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                 int32_t& Removed) {
+  return cleanup::RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
 }
 
-bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly,
-                                                bool ContinueAfterFirst, int32_t& Found,
-                                                int32_t& Removed, TSideTable* Table) {
+bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
+                                                int32_t& Found, int32_t& Removed, TSideTable* Table) {
   Found = 0;
   Removed = 0;
   // With a table, every side's facets, looked up anyway, are noted for the
@@ -193,14 +191,12 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
   return Found > 0;
 }
 
-bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
-                         int32_t& Removed) {
-  return cleanup::FixFacetOrientationWith(Model, CountOnly, ContinueAfterFirst, Found, Removed,
-                                          nullptr);
+bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found, int32_t& Removed) {
+  return cleanup::FixFacetOrientationWith(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
 }
 
-bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                      int32_t& Found, int32_t& Removed, TSideTable* Given) {
+bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                      int32_t& Removed, TSideTable* Given) {
   Found = 0;
   Removed = 0;
   // Every facet's neighbours across its two-facet sides, and whether they
@@ -314,8 +310,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   for (TSysFacet* f : turning) Model->AddFacetEdges(f);
   Removed = static_cast<int32_t>(turning.size());
 
-  const float cosCrease =
-      static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
   TListedMarks<TSysVertex> corners(kMark80);
   for (TSysFacet* f : turning)
     for (TSysVertex* c : f->Vertex)
@@ -366,8 +361,7 @@ class TFanWalk {
     }
     if (!closed) return;
     for (size_t i = 0; i < fan_.size(); ++i)
-      if (!inFan_[i] && std::find(Out.begin(), Out.end(), fan_[i].Facet) == Out.end())
-        Out.push_back(fan_[i].Facet);
+      if (!inFan_[i] && std::find(Out.begin(), Out.end(), fan_[i].Facet) == Out.end()) Out.push_back(fan_[i].Facet);
   }
 
  private:
@@ -377,8 +371,8 @@ class TFanWalk {
 
 }  // namespace
 
-bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                 int32_t& Found, int32_t& Removed) {
+bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                 int32_t& Removed) {
   Found = 0;
   Removed = 0;
   TFanWalk walk;

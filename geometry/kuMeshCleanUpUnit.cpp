@@ -9,20 +9,16 @@
 #include "model/core/kuSysCoreUnit.h"
 
 void CalcFacetNormal(const TSysFacet* Facet, TVector3f& N) {
-  TriangleNormal(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(),
-                 Facet->Vertex[2]->Position(), N);
+  TriangleNormal(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), N);
 }
 
-void RecalcFacetNormal(TSysFacet* Facet) {
-  CalcFacetNormal(Facet, Facet->Normal);
-}
+void RecalcFacetNormal(TSysFacet* Facet) { CalcFacetNormal(Facet, Facet->Normal); }
 
 float LongestEdge(const TSysFacet* Facet, TSysVertex*& A, TSysVertex*& B) {
   int best = 0;
   float bestSqr = -1;
   for (int k = 0; k < 3; ++k) {
-    float d =
-        VectorSqrDistance3f(Facet->Vertex[k]->Position(), Facet->Vertex[(k + 1) % 3]->Position());
+    float d = VectorSqrDistance3f(Facet->Vertex[k]->Position(), Facet->Vertex[(k + 1) % 3]->Position());
     if (d > bestSqr) {
       bestSqr = d;
       best = k;
@@ -62,8 +58,7 @@ namespace {
 
 // Whether a facet of Moved (other than the edge facets) would turn too far
 // with Moved placed at P.
-bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, const TSysFacet* f2,
-                   float cosLimit) {
+bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, const TSysFacet* f2, float cosLimit) {
   if (moved->Facets == nullptr) return false;
   for (TSysFacet* f : *moved->Facets) {
     if (f == f1 || f == f2) continue;
@@ -76,8 +71,7 @@ bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, c
   return false;
 }
 
-bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1,
-                  const TSysFacet* f2) {
+bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1, const TSysFacet* f2) {
   for (TSysFacet* r : *v->Facets)
     if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
   return false;

@@ -70,13 +70,13 @@ class TFacetDeleteHelper : public TObject {
 
 // Facets that use one vertex for two corners. Needs no links (but deletes
 // isolated vertices only when they are built).
-bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                    int32_t& Found, int32_t& Removed);
+bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                    int32_t& Removed);
 // Per facet side: duplicates of a facet over the same three vertices go;
 // where more than two facets remain on the side, fins whose two other sides
 // are open go, then all but the pair whose normals agree best.
-bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                 int32_t& Found, int32_t& Removed);
+bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                 int32_t& Removed);
 // Makes the winding agree across every two-facet side: each connected piece
 // is flooded from its first facet and the facets against the winding most
 // of its facets have are turned over, with their facet and corner normals
@@ -85,12 +85,11 @@ bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool Continue
 // oriented (a one-sided strip); Removed the facets turned. Facets that
 // disagreed with a neighbour get colour 0x000081 in either mode. The facets
 // are numbered in their Index fields.
-bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
-                         int32_t& Removed);
+bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found, int32_t& Removed);
 // At a vertex where a fan of facets closes around it, the facets outside the
 // first closed fan (in the vertex's facet order) go. Open fans are left.
-bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
-                                 int32_t& Found, int32_t& Removed);
+bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                 int32_t& Removed);
 
 // ---------------------------------------------------------------------------
 // Geometric passes and the driver. Angles are in degrees; MaxAngle limits
@@ -100,22 +99,22 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
 // Sides shorter than MinLength are collapsed (to the midpoint, else to
 // either end). Colour 0xFFFF00 marks facets with a short side. Removed
 // counts the facets the collapses removed.
-bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MinLength,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly, float MaxAngle);
+bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MinLength, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly, float MaxAngle);
 // Facets whose apex lies nearer than MaxHeight to the line of their longest
 // side: deleted on an open side, else the diagonal is flipped where that
 // gives a fair quad, else a short side is collapsed; repeated until a sweep
 // deletes or collapses nothing. Builds the links. Found counts each sliver
 // facet once, Removed the flips, deletions and collapses made. Colours:
 // 0x000080 sliver, 0x808080 flipped.
-bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MaxHeight,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly, float MaxAngle);
+bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float MaxHeight, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly, float MaxAngle);
 // Neighbouring facets (both larger than 1e-4) whose normals are more than
 // 180 - FoldAngle degrees apart are resolved by a forced collapse; at most
 // 10 sweeps. Found counts each folded facet once, Removed the collapses
 // made. Colour 0x000083 marks folded facets.
-bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float FoldAngle,
-                        int32_t& Found, int32_t& Removed, bool SelectedOnly);
+bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float FoldAngle, int32_t& Found,
+                        int32_t& Removed, bool SelectedOnly);
 // Splits the longest side of every facet longer than MaxLength at its
 // midpoint until none is; new vertices and facets touching a selected
 // vertex get bit 0. Nothing below MaxLength 0.1.
@@ -152,8 +151,8 @@ float VertexNormalSpread(TSysVertex* V);
 float VertexMoveNormalTurn(TSysVertex* V, const TVector3f& P);
 // Whether segments P0-P1 and P2-P3 cross with a gap below MaxGap, within Tol
 // of their ends; never for nearly parallel segments.
-bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2,
-                         const TVector3f& P3, float MaxGap, float Tol);
+bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector3f& P2, const TVector3f& P3,
+                         float MaxGap, float Tol);
 // Scales every vertex position per axis; nothing else is touched.
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ);
 
@@ -166,12 +165,10 @@ void FacetAngleStatistics(TSysModel* Model, float& Min, float& Max, float& Mean,
 
 // The vertex nearest to L among those closer than Radius to the line
 // through L along the unit D; nil when none.
-TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TVector3f& D,
-                                  float Radius);
+TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TVector3f& D, float Radius);
 // The nearest of the vertices filed in Cube within Radius of P, and its
 // distance; Radius and nil when there is none.
-float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V,
-                            float Radius);
+float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVertex*& V, float Radius);
 
 // ---------------------------------------------------------------------------
 // Local facet edits
@@ -179,8 +176,7 @@ float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVerte
 // Whether flipping F's longest side (A followed by B in F) across to the
 // neighbour G enlarges the smallest angle, keeps both normals within
 // MaxAngle and moves the diagonal by less than MaxDist.
-bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist,
-                        float MaxAngle);
+bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist, float MaxAngle);
 // A new vertex at P splits F into three facets of F's winding; F keeps its
 // first two corners. Returns the vertex.
 TSysVertex* SplitFacetAtPoint(TSysModel* Model, TSysFacet* F, const TVector3f& P);

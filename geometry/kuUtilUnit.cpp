@@ -87,9 +87,7 @@ bool VerticesShareFacet(TSysVertex* B, TSysVertex* A) {
   return false;
 }
 
-TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) {
-  return FindNeighbourFacet(nullptr, A, B);
-}
+TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) { return FindNeighbourFacet(nullptr, A, B); }
 
 TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
   if (A->Facets == nullptr || B->Facets == nullptr) return nullptr;
@@ -132,8 +130,7 @@ void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List) 
 // Vertex normals and facet measures
 
 void EstimateVertexNormalWeighted(TSysVertex* V, uint8_t Weighting, TVector3f& N) {
-  if (V->Facets == nullptr)
-    throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
+  if (V->Facets == nullptr) throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
   TVector3d sum{};
   for (TSysFacet* f : *V->Facets) {
     double w;
@@ -208,8 +205,7 @@ void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
   for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
     if ((f->Flags & Mask) == 0) continue;
     TVector3f p0 = f->Vertex[0]->Position(), p1 = f->Vertex[1]->Position();
-    f->Normal = VectorNormalize3f(
-        VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
+    f->Normal = VectorNormalize3f(VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
   }
   const float c = static_cast<float>(std::cos(Model->SmoothAngle * kPi / 180.0));
   ForEachVertexOf(Model, [&](TSysVertex* v) {

@@ -160,8 +160,7 @@ int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2);
 // Pairs of neighbouring facets (P first, Q second) whose normals make a dot
 // product below cos(AngleDeg); listed facets carry Bits (128 when Bits is 0,
 // then cleared again). The caller owns the list.
-std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits,
-                                                             float AngleDeg);
+std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits, float AngleDeg);
 // Builds the links. Flags (bit 0) and counts the vertices whose facets fold
 // back onto each other within Tolerance; with Smooth moves each to the mean
 // of its neighbours.

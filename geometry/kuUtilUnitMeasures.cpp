@@ -179,8 +179,7 @@ float ModelBoundBoxDiagonal(TSysModel* Model) {
 
 void InsertModelFacetsIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
   for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
-    Cube->AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
-                      f);
+    Cube->AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f);
 }
 
 void InsertModelVerticesIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
@@ -226,8 +225,7 @@ int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits
     TSysFacet* g = Reverse ? Dest->AddFacet(c[1], c[0], c[2]) : Dest->AddFacet(c[0], c[1], c[2]);
     if (f->TexCoords) {
       const TVector2f* uv = f->TexCoords->UV;
-      g->TexCoords = Reverse ? new TSysTexture(0, uv[1], uv[0], uv[2])
-                             : new TSysTexture(0, uv[0], uv[1], uv[2]);
+      g->TexCoords = Reverse ? new TSysTexture(0, uv[1], uv[0], uv[2]) : new TSysTexture(0, uv[0], uv[1], uv[2]);
     }
     g->Flags = f->Flags;
     ++added;
@@ -248,9 +246,7 @@ void CopyVertexSelection(TSysModel* Source, TSysModel* Dest) {
 }
 
 int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
-  if (V1->Facets == nullptr || V2->Facets == nullptr || V1->Facets->Count == 0 ||
-      V2->Facets->Count == 0)
-    return 0;
+  if (V1->Facets == nullptr || V2->Facets == nullptr || V1->Facets->Count == 0 || V2->Facets->Count == 0) return 0;
   TSysVertex* shorter = V1->Facets->Count <= V2->Facets->Count ? V1 : V2;
   TSysVertex* other = shorter == V1 ? V2 : V1;
   int32_t n = 0;
@@ -259,8 +255,7 @@ int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
   return n;
 }
 
-std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits,
-                                                             float AngleDeg) {
+std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits, float AngleDeg) {
   const uint32_t bits = Bits != 0 ? Bits : 128;
   Model->Facets.AndFlags(~bits);
   const float limit = static_cast<float>(std::cos(AngleDeg / 180.0 * kPi));
@@ -269,9 +264,7 @@ std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, u
     if (p->Flags & bits) continue;
     for (int i = 0; i < 3; ++i) {
       TSysFacetPtr* q = FindNeighbourFacet(p, p->Vertex[i], p->Vertex[(i + 1) % 3]);
-      if (q == nullptr || (q->Facet->Flags & bits) ||
-          VectorDot3f(p->Normal, q->Facet->Normal) >= limit)
-        continue;
+      if (q == nullptr || (q->Facet->Flags & bits) || VectorDot3f(p->Normal, q->Facet->Normal) >= limit) continue;
       result->Add(p);
       result->Add(q->Facet);
       p->Flags |= bits;
@@ -305,12 +298,10 @@ int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
     if (!Smooth) return;
     auto ring = GetVertexRings(v, 1, 0);
     TVector3d sum{};
-    for (int32_t i = 1; i < ring->Count(); ++i)
-      sum = VectorAdd3d(sum, Vector3fTo3d(ring->Get(i)->Position()));
+    for (int32_t i = 1; i < ring->Count(); ++i) sum = VectorAdd3d(sum, Vector3fTo3d(ring->Get(i)->Position()));
     // Moving through the model recomputes the normals of the vertex's facets
     // and keeps search cubes and edges current.
-    if (ring->Count() > 1)
-      Model->MoveVertex(v, Vector3dTo3f(VectorScale3d(sum, 1.0 / (ring->Count() - 1))));
+    if (ring->Count() > 1) Model->MoveVertex(v, Vector3dTo3f(VectorScale3d(sum, 1.0 / (ring->Count() - 1))));
   });
   return found;
 }

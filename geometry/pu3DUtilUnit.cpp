@@ -48,8 +48,7 @@ double FrameAngle(const TVector3f& d, const TVector3f& u, const TVector3f& w) {
 
 }  // namespace
 
-std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
-                                                         float Radius) {
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius) {
   auto list = std::make_unique<TSysVertexTList>();
   TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
   list->Add(Start);
@@ -70,8 +69,7 @@ std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint
   return list;
 }
 
-std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings,
-                                                uint8_t StopBits) {
+std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits) {
   auto list = std::make_unique<TSysVertexTList>();
   TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
   list->Add(Start);
@@ -96,8 +94,7 @@ std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings
   return list;
 }
 
-std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
-                                                   float Radius) {
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius) {
   auto list = std::make_unique<TSysFacetTList>();
   TClearMarksOnExit<TSysFacet> clear(*list, kFacetMark);
   list->Add(Start);
@@ -173,8 +170,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
     if (part.Count <= 2) continue;
 
     facets.assign(part.begin(), part.end());
-    std::sort(facets.begin(), facets.end(),
-              [](TSysFacet* a, TSysFacet* b) { return a->Index < b->Index; });
+    std::sort(facets.begin(), facets.end(), [](TSysFacet* a, TSysFacet* b) { return a->Index < b->Index; });
     vertices.assign(bare.begin(), bare.end());
     for (TSysFacet* f : facets)
       for (TSysVertex* c : f->Vertex)
@@ -201,8 +197,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
       TStaticMemoryScope pool(*model->Facets.Pool);
       for (TSysFacet* f : facets) {
         TSysFacet* copy = model->AddFacetCopy(*f);
-        for (int k = 0; k < 3; ++k)
-          copy->Vertex[k] = static_cast<TSysVertex*>(f->Vertex[k]->LinkTarget);
+        for (int k = 0; k < 3; ++k) copy->Vertex[k] = static_cast<TSysVertex*>(f->Vertex[k]->LinkTarget);
         copy->Flags &= 254;
       }
     }
@@ -226,8 +221,7 @@ void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {
   });
   if (neighbours.Count() == 0) return;
   TVector3d mean = VectorScale3d(sum, 1.0 / neighbours.Count());
-  Vertex->SetPosition(
-      Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
+  Vertex->SetPosition(Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
 }
 
 void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
@@ -238,8 +232,7 @@ void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
   }
   if (n > 1 && List.First() == List.Last()) --n;
   TVector3d sum{};
-  for (int32_t i = 0; i < n; ++i)
-    sum = VectorAdd3d(sum, Vector3fTo3d(List.GetVertex(i)->Position()));
+  for (int32_t i = 0; i < n; ++i) sum = VectorAdd3d(sum, Vector3fTo3d(List.GetVertex(i)->Position()));
   Ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / n));
 }
 
@@ -293,8 +286,7 @@ namespace {
 // Accept, selecting every facet met; Test sees every corner not yet listed.
 // The 0x80 marks are gone when it returns.
 template <class Test, class Accept>
-std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept accept,
-                                            TVector3d& sum) {
+std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept accept, TVector3d& sum) {
   auto list = std::make_unique<TSysVertexTList>();
   TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
   list->Add(start);
@@ -328,8 +320,7 @@ bool FirstHitAlong(TSysModel* model, const TVector3f& p, const TVector3f& dir, T
 
 }  // namespace
 
-TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N,
-                                TVector3f& Ctr, float Depth) {
+TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N, TVector3f& Ctr, float Depth) {
   Model->BuildVertexFacetLinks(true);
   Model->Vertices.AndFlags(~kVertexMark);
   if (Model->Vertices.Count == 0) return nullptr;
@@ -354,8 +345,7 @@ TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVec
   return result;
 }
 
-void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth,
-                        TVector3f& X) {
+void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth, TVector3f& X) {
   TVector3f centre = X;
   Top = GrowRegionFromPoint(Model, P, {0, 1, 0}, centre, Depth);
   if (Top == nullptr) return;
@@ -364,8 +354,7 @@ void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, 
   FirstHitAlong(Model, X, {0, -1, 0}, X);
 }
 
-void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth,
-                    TVector3f& X) {
+void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth, TVector3f& X) {
   Model->BuildVertexFacetLinks(true);
   Model->Vertices.AndFlags(~kVertexMark);
   Top = FarthestVertexAlongDirection(Model, N);
@@ -373,8 +362,8 @@ void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, floa
   const TVector3f top = Top->Position();
   TVector3d sum;
   auto list = GrowRegion(
-      Top, [](TSysVertex*) {},
-      [&](TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), top)) > -Depth; }, sum);
+      Top, [](TSysVertex*) {}, [&](TSysVertex* a) { return VectorDot3f(N, VectorSub3f(a->Position(), top)) > -Depth; },
+      sum);
   TVector3f ctr = Vector3dTo3f(VectorScale3d(sum, 1.0 / list->Count()));
   float f = VectorDot3f(N, VectorSub3f(top, ctr));
   ctr = VectorAdd3f(ctr, VectorScale3f(N, f + 0.01f));

@@ -31,16 +31,14 @@ using TSysFacetTList = TPointerList<TSysFacet>;
 // Start first, then every vertex reached through facets whose squared
 // distance to Start is below Radius squared. A reached vertex carrying one of
 // StopBits is listed but not expanded (Start always is).
-std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits,
-                                                         float Radius);
+std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius);
 // Start first, then ring after ring of facet neighbours, up to Rings rings. A
 // vertex carrying StopBits is listed but not expanded, unless Start carries
 // them too. Meeting a vertex without facets while expanding ends the walk.
 std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits);
 // Start first; a listed facet passes on the facets around each of its
 // corners that lies closer than Radius to P.
-std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P,
-                                                   float Radius);
+std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius);
 // Clears List, then lists every facet reachable from Start through shared
 // vertices. Every reached vertex and facet gets Bits, which stay set; what
 // already carries one of them is not visited.
@@ -73,21 +71,18 @@ TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir)
 // selected and Ctr is the mean of the region's vertices. Answers the corner
 // met that lies highest along N; nil (Ctr unchanged) for a model without
 // vertices.
-TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N,
-                                TVector3f& Ctr, float Depth);
+TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N, TVector3f& Ctr, float Depth);
 // The point of the model's upper surface (along +y) below the centre of the
 // region grown from P: Top is the region's top vertex, X the point. X stays
 // where the region centre put it, 0.01 above Top, when no facet lies below;
 // without a region Top is nil and X is left unchanged.
-void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth,
-                        TVector3f& X);
+void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, float Depth, TVector3f& X);
 // Builds the links. Top is the vertex farthest along N; the region of the
 // vertices less than Depth below it is selected, and X is the model point
 // straight below the region's centre (searched from 0.01 above Top's level
 // against N). X is not written when no facet lies below; Top is nil for a
 // model without vertices.
-void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth,
-                    TVector3f& X);
+void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth, TVector3f& X);
 // Builds the links. Q is the model's surface point nearest to P and N the
 // normalised sum of the normals of the facets within 2 of Q. Both are left
 // unchanged for a model without facets.

@@ -52,9 +52,7 @@ class TBoundaryWalkCleanup {
   bool freeEdges_;
 };
 
-float Distance(const TVector3f& a, const TVector3f& b) {
-  return std::sqrt(VectorSqrDistance3f(a, b));
-}
+float Distance(const TVector3f& a, const TVector3f& b) { return std::sqrt(VectorSqrDistance3f(a, b)); }
 
 bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
   bool found = false;
@@ -88,8 +86,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
   }
 }
 
-int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
-                                int32_t ExpectedCount) {
+int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start, int32_t ExpectedCount) {
   if (Start == nullptr) return 2;
   if (Start->Facets == nullptr) return 3;
   if (Loop == nullptr) Loop = new TSysEdgeVertexPtrList();
@@ -189,8 +186,7 @@ void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop) {
   Loop = Model ? LongestLoop(Model, index) : nullptr;
 }
 
-void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
-                              TSysEdgeVertexPtrList*& Second) {
+void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest, TSysEdgeVertexPtrList*& Second) {
   if (Model == nullptr || Model->Boundaries.Count < 2) return;
   TSysEdgeVertexPtrList* a = Model->Boundaries.First;
   TSysEdgeVertexPtrList* b = a->NextLoop;
@@ -246,19 +242,16 @@ float NearestLoopBy(TSysModel* model, TSysEdgeVertexPtrList*& loop, Measure meas
 
 }  // namespace
 
-float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop,
-                              const TVector3f& Direction, const TVector3f& LinePoint) {
-  return NearestLoopBy(Model, Loop, [&](const TVector3f& p) {
-    return PointLineDistance3f(p, LinePoint, Direction);
-  });
+float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& Direction,
+                              const TVector3f& LinePoint) {
+  return NearestLoopBy(Model, Loop, [&](const TVector3f& p) { return PointLineDistance3f(p, LinePoint, Direction); });
 }
 
 float FindBoundaryNearestPoint(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& P) {
   return NearestLoopBy(Model, Loop, [&](const TVector3f& p) { return VectorSqrDistance3f(p, P); });
 }
 
-TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model,
-                                                const TSysEdgeVertexPtrList* Loop) {
+TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdgeVertexPtrList* Loop) {
   if (Model == nullptr || Loop == nullptr || Loop->First == nullptr) return nullptr;
   TSysEdgeVertexPtrList* best = nullptr;
   double bestMean = kFarAway;
@@ -278,8 +271,7 @@ TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model,
 float LoopMinDistance(const TVector3f& P, const TSysEdgeVertexPtrList* Loop) {
   if (Loop == nullptr) throw Exception("No boundary present.");
   float best = kFarAway;
-  ForEachNode(Loop,
-              [&](TSysVertexPtr* n) { best = std::min(best, Distance(P, n->Vertex->Position())); });
+  ForEachNode(Loop, [&](TSysVertexPtr* n) { best = std::min(best, Distance(P, n->Vertex->Position())); });
   return best;
 }
 

@@ -28,8 +28,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries);
 // 0: traced with ExpectedCount vertices; 1: fewer than three found; 2: no
 // Start; 3: Start has no facet list; 4: another count. On 1 and 4 the loop
 // is freed and Loop set to nil. The vertices themselves are not changed.
-int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
-                                int32_t ExpectedCount);
+int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start, int32_t ExpectedCount);
 // True when one of the vertex's edges has exactly one facet. Needs the edge
 // list; a missing vertex edge list is created empty.
 bool VertexOnBoundary(TSysVertex* Vertex);
@@ -47,20 +46,18 @@ int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index);
 // The longest loop (the first of equal ones); nil without loops.
 void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop);
 // Neither output is written with a nil model or fewer than two loops.
-void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
-                              TSysEdgeVertexPtrList*& Second);
+void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest, TSysEdgeVertexPtrList*& Second);
 // The loop owning the vertex nearest to the line through LinePoint with unit
 // Direction; the first loop when none is nearer than 1000000. Result 1 (and
 // Loop nil) without loops, else 0.
-float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop,
-                              const TVector3f& Direction, const TVector3f& LinePoint);
+float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& Direction,
+                              const TVector3f& LinePoint);
 // The same by the squared distance to P (so the first loop when none lies
 // within 1000).
 float FindBoundaryNearestPoint(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& P);
 // The other loop whose vertices lie nearest, on average, to Loop's
 // vertices (the first of equal means); nil when there is none.
-TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model,
-                                                const TSysEdgeVertexPtrList* Loop);
+TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdgeVertexPtrList* Loop);
 // The smallest distance to a loop vertex; 3.4e38 for a loop without nodes.
 // Raise "No boundary present." for a nil loop.
 float LoopMinDistance(const TVector3f& P, const TSysEdgeVertexPtrList* Loop);

@@ -17,8 +17,7 @@ extern "C" {
 int32_t WyMatrixNumGaussEliminationSingle(int32_t rows, int32_t cols, float* m);
 
 // Product := A * B, with A RowsA x ColsA, B ColsA x ColsB, Product RowsA x ColsB.
-void WyMatrixNumMultSingle(int32_t rowsA, int32_t colsA, const float* a, int32_t colsB, const float* b,
-                           float* product);
+void WyMatrixNumMultSingle(int32_t rowsA, int32_t colsA, const float* a, int32_t colsB, const float* b, float* product);
 
 // B (Cols x Rows) := the transpose of A (Rows x Cols).
 void WyMatrixNumTransposeSingle(int32_t rows, int32_t cols, const float* a, float* b);

@@ -35,8 +35,7 @@ TIdleHandlerId AddApplicationIdleHandler(TIdleEvent handler) {
 
 void RemoveApplicationIdleHandler(TIdleHandlerId id) {
   auto& links = Chain().Links;
-  links.erase(std::remove_if(links.begin(), links.end(), [id](const auto& l) { return l.Id == id; }),
-              links.end());
+  links.erase(std::remove_if(links.begin(), links.end(), [id](const auto& l) { return l.Id == id; }), links.end());
 }
 
 int32_t ApplicationIdleHandlerCount() { return static_cast<int32_t>(Chain().Links.size()); }

@@ -35,9 +35,8 @@ void TByteReader::Sync() {
 uint64_t TByteReader::Remaining() const { return static_cast<uint64_t>(end_ - cursor_) + streamLeft_; }
 
 void TByteReader::ShortRead(uint64_t needed) const {
-  throw EReadError("Unexpected end of data at byte " + std::to_string(Position()) + ": " +
-                   std::to_string(needed) + " more bytes needed, " + std::to_string(Remaining()) +
-                   " left");
+  throw EReadError("Unexpected end of data at byte " + std::to_string(Position()) + ": " + std::to_string(needed) +
+                   " more bytes needed, " + std::to_string(Remaining()) + " left");
 }
 
 void TByteReader::Require(uint64_t count) const {
@@ -47,8 +46,8 @@ void TByteReader::Require(uint64_t count) const {
 void TByteReader::RequireItems(uint64_t count, uint64_t itemSize) const {
   if (itemSize != 0 && count > Remaining() / itemSize) {
     throw EReadError("Data announce " + std::to_string(count) + " items of " + std::to_string(itemSize) +
-                     " bytes at byte " + std::to_string(Position()) + " but only " +
-                     std::to_string(Remaining()) + " bytes are left");
+                     " bytes at byte " + std::to_string(Position()) + " but only " + std::to_string(Remaining()) +
+                     " bytes are left");
   }
 }
 

@@ -21,10 +21,10 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define WB_DECLARE_EXCEPTION(Name, Base)                               \
-  class Name : public Base {                                           \
-   public:                                                             \
-    using Base::Base;                                                  \
+#define WB_DECLARE_EXCEPTION(Name, Base)                              \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
     const char* ClassName() const noexcept override { return #Name; } \
   }
 

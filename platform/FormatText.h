@@ -17,8 +17,8 @@ class TFormatArg {
 
   template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T>, int> = 0>
   TFormatArg(T v) : kind_(TKind::Integer), integer_(v) {}
-  template <class T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>,
-                                      int> = 0>
+  template <class T,
+            std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
   TFormatArg(T v) : kind_(TKind::Unsigned), unsigned_(v) {}
   TFormatArg(bool v) : kind_(TKind::Integer), integer_(v ? 1 : 0) {}
   TFormatArg(float v) : kind_(TKind::Real), real_(v) {}

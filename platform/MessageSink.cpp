@@ -71,8 +71,7 @@ IMessageSink& GetMessageSink() {
 
 IMessageSink* SetMessageSink(IMessageSink* sink) { return installed.exchange(sink); }
 
-int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                       int32_t helpContext) {
+int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext) {
   return GetMessageSink().Show(TMessageRequest{type, text, buttons, helpContext});
 }
 

@@ -103,8 +103,7 @@ class TScopedMessageSink {
 };
 
 // A modal message with the given type and buttons; answers the button pressed.
-int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
-                       int32_t helpContext = 0);
+int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext = 0);
 // A message with an OK button alone.
 void ShowMessageWide(const std::string& text);
 // Shorthands.

@@ -144,7 +144,7 @@ std::string FormatFixed(long double value, int decimals) {
   if (d.Negative) out.push_back('-');
   auto digitAt = [&](int position) {  // position 0 is the first digit after "0."
     return position >= 0 && position < static_cast<int>(d.Digits.size()) ? d.Digits[static_cast<size_t>(position)]
-                                                                          : '0';
+                                                                         : '0';
   };
   if (d.Digits.empty() || d.Exponent <= 0) {
     out.push_back('0');

@@ -25,8 +25,7 @@ std::string FormatGeneral(long double value, int precision = 15);
 // "-" or nothing), one digit, '.', Precision-1 decimals, 'E', the exponent's
 // sign and ExponentDigits digits. With the defaults (15, 4, blank) a real is
 // written in 23 characters: 1.5 -> " 1.50000000000000E+0000".
-std::string FormatScientific(long double value, int precision = 15, int exponentDigits = 4,
-                             bool signBlank = true);
+std::string FormatScientific(long double value, int precision = 15, int exponentDigits = 4, bool signBlank = true);
 
 // Parses a real: blanks around it allowed, an optional sign, digits with one
 // decimal separator ('.', or ',' as well when AcceptComma), an optional

@@ -14,8 +14,7 @@ std::string TObject::ClassName() const {
   if (info && info->TypeId() == typeid(*this)) return info->Name();
   const char* mangled = typeid(*this).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && demangled ? demangled.get() : mangled;
   size_t colon = name.rfind("::");
   return colon == std::string::npos ? name : name.substr(colon + 2);
@@ -31,8 +30,7 @@ void TPersistent::AssignError(const TObject* source) const {
 }
 
 const TClassInfo& TObject::StaticClassInfo() {
-  static const TClassInfo info("TObject", typeid(TObject), nullptr,
-                               reflection_detail::FactoryOf<TObject>(), nullptr);
+  static const TClassInfo info("TObject", typeid(TObject), nullptr, reflection_detail::FactoryOf<TObject>(), nullptr);
   return info;
 }
 

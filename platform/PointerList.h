@@ -129,8 +129,7 @@ class TPointerList {
   // Equal items end in no defined order.
   template <class Compare>
   void Sort(Compare compare) {
-    std::stable_sort(items_.begin(), items_.begin() + count_,
-                     [&](T* a, T* b) { return compare(a, b) < 0; });
+    std::stable_sort(items_.begin(), items_.begin() + count_, [&](T* a, T* b) { return compare(a, b) < 0; });
   }
 
   // Range-checked access (EListError). Put notifies the old item as deleted

@@ -79,8 +79,8 @@ const TEnumInfo& BooleanInfo() {
   return info;
 }
 
-TClassInfo::TClassInfo(std::string name, const std::type_info& type, const TClassInfo* parent,
-                       TFactory factory, TDeclare declare)
+TClassInfo::TClassInfo(std::string name, const std::type_info& type, const TClassInfo* parent, TFactory factory,
+                       TDeclare declare)
     : name_(std::move(name)), type_(&type), parent_(parent), factory_(factory) {
   if (parent_) all_ = parent_->all_;
   if (declare) declare(*this);
@@ -122,8 +122,7 @@ bool RegisterClassInfo(const TClassInfo& info) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> guard(r.lock);
   auto [it, added] = r.classes.emplace(info.Name(), &info);
-  if (!added && it->second != &info)
-    throw EInvalidOperation("A class named " + info.Name() + " is already registered");
+  if (!added && it->second != &info) throw EInvalidOperation("A class named " + info.Name() + " is already registered");
   return true;
 }
 

@@ -71,20 +71,20 @@ class TEnumInfo {
 
 // Declares an enumeration with consecutive ordinals from 0 together with its
 // name table:  WB_ENUM(TRoughRegistrationType, uint8_t, trrDefault, trrCylinder);
-#define WB_ENUM(Name, Underlying, ...)                                        \
-  enum Name : Underlying { __VA_ARGS__ };                                     \
-  inline const TEnumInfo& EnumInfoOf(const Name*) {                           \
-    static const TEnumInfo info(#Name, 0, #__VA_ARGS__);                      \
-    return info;                                                              \
-  }                                                                           \
+#define WB_ENUM(Name, Underlying, ...)                   \
+  enum Name : Underlying { __VA_ARGS__ };                \
+  inline const TEnumInfo& EnumInfoOf(const Name*) {      \
+    static const TEnumInfo info(#Name, 0, #__VA_ARGS__); \
+    return info;                                         \
+  }                                                      \
   static_assert(true)
 
 // The name table of an enumeration declared elsewhere (values from MinValue on).
-#define WB_ENUM_NAMES(Name, MinValue, ...)                                    \
-  inline const TEnumInfo& EnumInfoOf(const Name*) {                           \
+#define WB_ENUM_NAMES(Name, MinValue, ...)                                               \
+  inline const TEnumInfo& EnumInfoOf(const Name*) {                                      \
     static const TEnumInfo info(#Name, MinValue, std::vector<std::string>{__VA_ARGS__}); \
-    return info;                                                              \
-  }                                                                           \
+    return info;                                                                         \
+  }                                                                                      \
   static_assert(true)
 
 // The names of Boolean, "False" and "True".
@@ -163,7 +163,7 @@ struct TPropInfo {
   // The declared type's name: "Integer", "Boolean", "Single", "WideString",
   // an enumeration's or a class's name.
   std::string TypeName;
-  const TEnumInfo* EnumType = nullptr;   // enumerations and sets
+  const TEnumInfo* EnumType = nullptr;  // enumerations and sets
   TFloatType FloatType = TFloatType::ftDouble;
   const TClassInfo* ClassType = nullptr;  // class kind: the declared class
   const TClassInfo* DeclaringClass = nullptr;
@@ -197,8 +197,8 @@ class TClassInfo {
   using TFactory = TObject* (*)();
   using TDeclare = void (*)(TClassInfo&);
 
-  TClassInfo(std::string name, const std::type_info& type, const TClassInfo* parent,
-             TFactory factory, TDeclare declare);
+  TClassInfo(std::string name, const std::type_info& type, const TClassInfo* parent, TFactory factory,
+             TDeclare declare);
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
 
@@ -255,11 +255,11 @@ bool SameName(std::string_view a, std::string_view b);
 
 // In the class body, first: names the class and its base and gives it class
 // information. Leaves the access at public.
-#define WB_CLASS(Name, Base)                                              \
- public:                                                                  \
-  using Self = Name;                                                      \
-  using inherited = Base;                                                 \
-  static const TClassInfo& StaticClassInfo();                             \
+#define WB_CLASS(Name, Base)                  \
+ public:                                      \
+  using Self = Name;                          \
+  using inherited = Base;                     \
+  static const TClassInfo& StaticClassInfo(); \
   const TClassInfo* ClassType() const override { return &Name::StaticClassInfo(); }
 
 template <class T>
@@ -268,7 +268,9 @@ class TPropertyTable;
 namespace reflection_detail {
 
 template <class T>
-concept THasOwnDeclare = requires(TPropertyTable<T>& p) { T::DeclareProperties(p); };
+concept THasOwnDeclare = requires(TPropertyTable<T>& p) {
+  T::DeclareProperties(p);
+};
 
 template <class T>
 void Declare(TClassInfo& info);
@@ -330,15 +332,13 @@ void Describe(TPropInfo& p);
 
 // Defines the class information of a class declared with WB_CLASS and
 // registers it by name. In the class's source file, once.
-#define WB_REGISTER_CLASS(Name)                                                       \
-  const TClassInfo& Name::StaticClassInfo() {                                         \
-    static const TClassInfo info(#Name, typeid(Name), &Name::inherited::StaticClassInfo(), \
-                                 reflection_detail::FactoryOf<Name>(),                \
-                                 &reflection_detail::Declare<Name>);                  \
-    return info;                                                                      \
-  }                                                                                   \
-  [[maybe_unused]] static const bool wbRegistered_##Name =                            \
-      RegisterClassInfo(Name::StaticClassInfo())
+#define WB_REGISTER_CLASS(Name)                                                                            \
+  const TClassInfo& Name::StaticClassInfo() {                                                              \
+    static const TClassInfo info(#Name, typeid(Name), &Name::inherited::StaticClassInfo(),                 \
+                                 reflection_detail::FactoryOf<Name>(), &reflection_detail::Declare<Name>); \
+    return info;                                                                                           \
+  }                                                                                                        \
+  [[maybe_unused]] static const bool wbRegistered_##Name = RegisterClassInfo(Name::StaticClassInfo())
 
 // Inside DeclareProperties(TPropertyTable<Self>& p):
 #define WB_FIELD(Name) p.Field(#Name, &Self::Name)
@@ -356,8 +356,7 @@ class TPropertyTable {
   // A field read and written directly. std::unique_ptr fields are owned
   // class-typed properties; plain object pointers are read-only references.
   template <class V, class C>
-    requires std::is_base_of_v<C, T>
-  TPropInfo& Field(const char* name, V C::*member) {
+  requires std::is_base_of_v<C, T> TPropInfo& Field(const char* name, V C::*member) {
     if constexpr (reflection_detail::IsObjectPointer<V>()) {
       return ReadOnlyField(name, member);
     } else if constexpr (reflection_detail::TIsFunction<V>::value) {
@@ -367,22 +366,22 @@ class TPropertyTable {
       info.Writable = true;
       return info_.AddProperty(std::move(info));
     } else {
-      return Add<V>(name, [member](const T& o) -> const V& { return o.*member; },
-                    [member](T& o, V v) { o.*member = std::move(v); });
+      return Add<V>(
+          name, [member](const T& o) -> const V& { return o.*member; },
+          [member](T& o, V v) { o.*member = std::move(v); });
     }
   }
 
   // A field that can be read only.
   template <class V, class C>
-    requires std::is_base_of_v<C, T>
-  TPropInfo& ReadOnlyField(const char* name, V C::*member) {
-    return Add<V>(name, [member](const T& o) -> const V& { return o.*member; }, nullptr);
+  requires std::is_base_of_v<C, T> TPropInfo& ReadOnlyField(const char* name, V C::*member) {
+    return Add<V>(
+        name, [member](const T& o) -> const V& { return o.*member; }, nullptr);
   }
 
   // An 8-bit string field (std::string fields are wide strings otherwise).
   template <class C>
-    requires std::is_base_of_v<C, T>
-  TPropInfo& AnsiField(const char* name, std::string C::*member) {
+  requires std::is_base_of_v<C, T> TPropInfo& AnsiField(const char* name, std::string C::*member) {
     TPropInfo& info = Field(name, member);
     info.Kind = TTypeKind::tkString;
     info.TypeName = "AnsiString";
@@ -392,8 +391,9 @@ class TPropertyTable {
   // A property with a getter and a setter method. A class-typed property's
   // setter takes a std::unique_ptr (the object owns what it is given).
   template <class R, class C, class A, class D>
-    requires std::is_base_of_v<C, T> && std::is_base_of_v<D, T>
-  TPropInfo& Property(const char* name, R (C::*getter)() const, void (D::*setter)(A)) {
+  requires std::is_base_of_v<C, T> && std::is_base_of_v<D, T> TPropInfo& Property(const char* name,
+                                                                                  R (C::*getter)() const,
+                                                                                  void (D::*setter)(A)) {
     using V = std::remove_cvref_t<R>;
     using Arg = std::remove_cvref_t<A>;
     if constexpr (reflection_detail::IsObjectPointer<V>()) {
@@ -413,15 +413,15 @@ class TPropertyTable {
       return info_.AddProperty(std::move(info));
     } else {
       static_assert(std::is_same_v<V, Arg>, "getter and setter disagree on the property's type");
-      return Add<V>(name, [getter](const T& o) -> V { return (o.*getter)(); },
-                    [setter](T& o, V v) { (o.*setter)(std::move(v)); });
+      return Add<V>(
+          name, [getter](const T& o) -> V { return (o.*getter)(); },
+          [setter](T& o, V v) { (o.*setter)(std::move(v)); });
     }
   }
 
   // A property with a getter method only.
   template <class R, class C>
-    requires std::is_base_of_v<C, T>
-  TPropInfo& ReadOnly(const char* name, R (C::*getter)() const) {
+  requires std::is_base_of_v<C, T> TPropInfo& ReadOnly(const char* name, R (C::*getter)() const) {
     using V = std::remove_cvref_t<R>;
     if constexpr (reflection_detail::IsObjectPointer<V>()) {
       TPropInfo info = Base<V>(name);
@@ -431,7 +431,8 @@ class TPropertyTable {
       };
       return info_.AddProperty(std::move(info));
     } else {
-      return Add<V>(name, [getter](const T& o) -> V { return (o.*getter)(); }, nullptr);
+      return Add<V>(
+          name, [getter](const T& o) -> V { return (o.*getter)(); }, nullptr);
     }
   }
 
@@ -479,10 +480,7 @@ class TPropertyTable {
       if (set) info.SetFloat = [set](TObject& o, long double v) { set(Cast(o), static_cast<V>(v)); };
     } else if constexpr (std::is_same_v<V, TDateTime>) {
       info.GetFloat = [get](const TObject& o) { return static_cast<long double>(get(Cast(o)).Value); };
-      if (set)
-        info.SetFloat = [set](TObject& o, long double v) {
-          set(Cast(o), TDateTime{static_cast<double>(v)});
-        };
+      if (set) info.SetFloat = [set](TObject& o, long double v) { set(Cast(o), TDateTime{static_cast<double>(v)}); };
     } else if constexpr (std::is_same_v<V, std::string>) {
       info.GetStr = [get](const TObject& o) { return std::string(get(Cast(o))); };
       if (set) info.SetStr = [set](TObject& o, const std::string& v) { set(Cast(o), v); };

@@ -66,11 +66,16 @@ bool IsBelow(const std::string& path, const std::string& key) {
 std::string Escape(const std::string& s, bool name) {
   std::string out;
   for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (name && c == '=') out += "\\e";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (name && c == '=')
+      out += "\\e";
+    else
+      out += c;
   }
   return out;
 }
@@ -100,19 +105,18 @@ std::vector<TKey> Parse(const std::string& text) {
       keys.push_back({Unescape(line.substr(1, line.size() - 2)), {}});
       continue;
     }
-    if (keys.empty() || line.size() < 3 || line[1] != ':' || (line[0] != 's' && line[0] != 'i'))
-      continue;
+    if (keys.empty() || line.size() < 3 || line[1] != ':' || (line[0] != 's' && line[0] != 'i')) continue;
     size_t eq = std::string::npos;
     for (size_t i = 2; i < line.size(); ++i) {
-      if (line[i] == '\\') ++i;
+      if (line[i] == '\\')
+        ++i;
       else if (line[i] == '=') {
         eq = i;
         break;
       }
     }
     if (eq == std::string::npos) continue;
-    keys.back().Values.push_back(
-        {Unescape(line.substr(2, eq - 2)), line[0], Unescape(line.substr(eq + 1))});
+    keys.back().Values.push_back({Unescape(line.substr(2, eq - 2)), line[0], Unescape(line.substr(eq + 1))});
   }
   return keys;
 }
@@ -169,11 +173,9 @@ void Save(const std::string& file, const std::vector<TKey>& keys) {
   try {
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::string text = Format(keys);
-    WriteWholeFile(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                  text.size()));
+    WriteWholeFile(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   } catch (const std::exception& e) {
-    throw ERegistryException("Unable to write the settings store " + file + " (" +
-                             ExceptionMessage(e) + ")");
+    throw ERegistryException("Unable to write the settings store " + file + " (" + ExceptionMessage(e) + ")");
   }
 }
 
@@ -206,9 +208,7 @@ void SetMachineRegistryFolder(const std::string& folder) {
 
 TRegistry::TRegistry(TRegistryRoot root) : root_(root) {}
 
-std::string TRegistry::StoreFileName() const {
-  return FolderOf(root_) + "/quorin/registry.txt";
-}
+std::string TRegistry::StoreFileName() const { return FolderOf(root_) + "/quorin/registry.txt"; }
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   std::string path = Join(open_ ? current_ : std::string(), key);

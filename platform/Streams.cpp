@@ -16,9 +16,7 @@ namespace {
 std::string SystemReason(int error) { return std::strerror(error); }
 
 int64_t ResolveSeek(int64_t position, int64_t size, int64_t offset, TSeekOrigin origin) {
-  int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                 : origin == TSeekOrigin::soCurrent ? position
-                                                    : size;
+  int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position : size;
   int64_t target = base + offset;
   if (target < 0) throw EStreamError("Stream seek before the beginning");
   return target;

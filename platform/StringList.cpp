@@ -177,8 +177,7 @@ void TStringList::SetCaseSensitive(bool caseSensitive) {
 
 void TStringList::Sort() {
   CustomSort([](const TStringList& list, int32_t a, int32_t b) {
-    return list.CompareStrings(list.items_[static_cast<size_t>(a)].String,
-                               list.items_[static_cast<size_t>(b)].String);
+    return list.CompareStrings(list.items_[static_cast<size_t>(a)].String, list.items_[static_cast<size_t>(b)].String);
   });
 }
 
@@ -188,8 +187,7 @@ void TStringList::CustomSort(const TStringListSortCompare& compare) {
   // is applied afterwards.
   std::vector<int32_t> order(items_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int32_t a, int32_t b) { return compare(*this, a, b) < 0; });
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return compare(*this, a, b) < 0; });
   std::vector<TEntry> sorted;
   sorted.reserve(items_.size());
   for (int32_t i : order) sorted.push_back(std::move(items_[static_cast<size_t>(i)]));

@@ -19,8 +19,7 @@ bool SameTextAscii(const std::string& a, const char* b) {
 }
 
 [[noreturn]] void CannotConvert(const TVariant& v, const char* to) {
-  throw EConvertError(std::string("Could not convert variant of type (") + v.TypeText() +
-                      ") into type (" + to + ")");
+  throw EConvertError(std::string("Could not convert variant of type (") + v.TypeText() + ") into type (" + to + ")");
 }
 
 }  // namespace
@@ -33,22 +32,32 @@ TVariant TVariant::Null() {
 
 const char* TVariant::TypeText() const {
   switch (VarType()) {
-    case TVarType::varEmpty: return "Empty";
-    case TVarType::varNull: return "Null";
-    case TVarType::varBoolean: return "Boolean";
-    case TVarType::varInteger: return "Int64";
-    case TVarType::varDouble: return "Double";
-    case TVarType::varDate: return "Date";
-    case TVarType::varString: return "String";
+    case TVarType::varEmpty:
+      return "Empty";
+    case TVarType::varNull:
+      return "Null";
+    case TVarType::varBoolean:
+      return "Boolean";
+    case TVarType::varInteger:
+      return "Int64";
+    case TVarType::varDouble:
+      return "Double";
+    case TVarType::varDate:
+      return "Date";
+    case TVarType::varString:
+      return "String";
   }
   return "Unknown";
 }
 
 bool TVariant::AsBoolean() const {
   switch (VarType()) {
-    case TVarType::varBoolean: return std::get<bool>(value_);
-    case TVarType::varInteger: return std::get<int64_t>(value_) != 0;
-    case TVarType::varDouble: return std::get<double>(value_) != 0;
+    case TVarType::varBoolean:
+      return std::get<bool>(value_);
+    case TVarType::varInteger:
+      return std::get<int64_t>(value_) != 0;
+    case TVarType::varDouble:
+      return std::get<double>(value_) != 0;
     case TVarType::varString: {
       const std::string& s = std::get<std::string>(value_);
       if (SameTextAscii(s, "True")) return true;
@@ -56,7 +65,8 @@ bool TVariant::AsBoolean() const {
       if (auto n = ParseFloat(s)) return *n != 0;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   CannotConvert(*this, "Boolean");
 }
@@ -64,33 +74,40 @@ bool TVariant::AsBoolean() const {
 int64_t TVariant::AsInt64() const {
   switch (VarType()) {
     // A true Boolean is -1 as an integer, as stored files of the system show.
-    case TVarType::varBoolean: return std::get<bool>(value_) ? -1 : 0;
-    case TVarType::varInteger: return std::get<int64_t>(value_);
+    case TVarType::varBoolean:
+      return std::get<bool>(value_) ? -1 : 0;
+    case TVarType::varInteger:
+      return std::get<int64_t>(value_);
     case TVarType::varDouble:
     case TVarType::varDate: {
-      double d = VarType() == TVarType::varDouble ? std::get<double>(value_)
-                                                  : std::get<TDateTime>(value_).Value;
+      double d = VarType() == TVarType::varDouble ? std::get<double>(value_) : std::get<TDateTime>(value_).Value;
       if (std::isfinite(d) && std::fabs(d) < 9.2e18) return static_cast<int64_t>(std::nearbyint(d));
       break;
     }
     case TVarType::varString:
       if (auto n = ParseInt(std::get<std::string>(value_))) return *n;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(*this, "Int64");
 }
 
 double TVariant::AsDouble() const {
   switch (VarType()) {
-    case TVarType::varBoolean: return std::get<bool>(value_) ? -1 : 0;
-    case TVarType::varInteger: return static_cast<double>(std::get<int64_t>(value_));
-    case TVarType::varDouble: return std::get<double>(value_);
-    case TVarType::varDate: return std::get<TDateTime>(value_).Value;
+    case TVarType::varBoolean:
+      return std::get<bool>(value_) ? -1 : 0;
+    case TVarType::varInteger:
+      return static_cast<double>(std::get<int64_t>(value_));
+    case TVarType::varDouble:
+      return std::get<double>(value_);
+    case TVarType::varDate:
+      return std::get<TDateTime>(value_).Value;
     case TVarType::varString:
       if (auto n = ParseFloat(std::get<std::string>(value_))) return *n;
       break;
-    default: break;
+    default:
+      break;
   }
   CannotConvert(*this, "Double");
 }
@@ -103,13 +120,20 @@ TDateTime TVariant::AsDateTime() const {
 
 std::string TVariant::AsString() const {
   switch (VarType()) {
-    case TVarType::varEmpty: return std::string();
-    case TVarType::varBoolean: return std::get<bool>(value_) ? "True" : "False";
-    case TVarType::varInteger: return IntToStr(std::get<int64_t>(value_));
-    case TVarType::varDouble: return FormatGeneral(std::get<double>(value_));
-    case TVarType::varDate: return FormatGeneral(std::get<TDateTime>(value_).Value);
-    case TVarType::varString: return std::get<std::string>(value_);
-    default: break;
+    case TVarType::varEmpty:
+      return std::string();
+    case TVarType::varBoolean:
+      return std::get<bool>(value_) ? "True" : "False";
+    case TVarType::varInteger:
+      return IntToStr(std::get<int64_t>(value_));
+    case TVarType::varDouble:
+      return FormatGeneral(std::get<double>(value_));
+    case TVarType::varDate:
+      return FormatGeneral(std::get<TDateTime>(value_).Value);
+    case TVarType::varString:
+      return std::get<std::string>(value_);
+    default:
+      break;
   }
   CannotConvert(*this, "String");
 }

@@ -23,8 +23,8 @@ class TVariant {
   TVariant() = default;
   TVariant(bool value) : value_(value) {}
   template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>)
-  TVariant(I value) : value_(static_cast<int64_t>(value)) {}
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>) TVariant(I value)
+      : value_(static_cast<int64_t>(value)) {}
   TVariant(double value) : value_(value) {}
   TVariant(TDateTime value) : value_(value) {}
   TVariant(std::string value) : value_(std::move(value)) {}

@@ -39,8 +39,7 @@ void TObjectTransform::GetMatrix(bool GLOrder, bool InvertRotation, TMatrix4x4f&
   s[0].X = Scale.X;
   s[1].Y = Scale.Y;
   s[2].Z = Scale.Z;
-  M = MatrixMultiply4x4f(TranslationMatrix4x4f(Translation.X, Translation.Y, Translation.Z),
-                         MatrixMultiply4x4f(s, r));
+  M = MatrixMultiply4x4f(TranslationMatrix4x4f(Translation.X, Translation.Y, Translation.Z), MatrixMultiply4x4f(s, r));
   if (GLOrder) MatrixTranspose4x4f(M);
 }
 

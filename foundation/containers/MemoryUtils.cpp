@@ -258,8 +258,7 @@ struct TStaticPoolAccess {
   }
 };
 
-TStaticMemoryManager::TStaticMemoryManager(int64_t initialSize, int64_t growSize, bool zeroFill)
-    : zeroFill_(zeroFill) {
+TStaticMemoryManager::TStaticMemoryManager(int64_t initialSize, int64_t growSize, bool zeroFill) : zeroFill_(zeroFill) {
   if (initialSize < 8) initialSize = 8;
   blockSize_ = std::min(initialSize, growSize);
   AllocBlock(static_cast<size_t>(initialSize), 0);
@@ -382,8 +381,7 @@ void* AllocateScratch(size_t bytes) {
   // The same backing as pool blocks, without the testing hook. A large array
   // never falls back to malloc: given back, such a block would join the kept
   // ones without their alignment, which the slabs rely on.
-  void* raw = ScratchOnHugePages(bytes) ? TakeHugePages(RoundToHugePages(bytes))
-                                        : std::malloc(bytes == 0 ? 1 : bytes);
+  void* raw = ScratchOnHugePages(bytes) ? TakeHugePages(RoundToHugePages(bytes)) : std::malloc(bytes == 0 ? 1 : bytes);
   if (raw == nullptr) throw EOutOfMemory("Out of memory");
   return raw;
 }
@@ -402,21 +400,21 @@ void FreeScratch(void* piece, size_t bytes) noexcept {
 struct TSlabAllocator::TSlab {
   TSlab* NextPartial;  // slabs that have freed places
   TSlab* PrevPartial;
-  void* FreeList;      // freed places, each holding the next
-  uint32_t Live;       // objects allocated and not freed
-  uint32_t Carved;     // places handed out from the front so far
+  void* FreeList;   // freed places, each holding the next
+  uint32_t Live;    // objects allocated and not freed
+  uint32_t Carved;  // places handed out from the front so far
   bool Partial;
 };
 
 struct TSlabAllocator::TState {
   std::mutex Mutex;
   size_t ObjectSize = 0;
-  size_t Offset = 0;    // of the first place from the slab's start
+  size_t Offset = 0;  // of the first place from the slab's start
   uint32_t Capacity = 0;
   TSlab* Carving = nullptr;  // the slab new places are carved from
   TSlab* Partial = nullptr;
-  TSlab* Spare = nullptr;    // one empty slab held back, so that a slab
-                             // emptied and needed again costs nothing
+  TSlab* Spare = nullptr;  // one empty slab held back, so that a slab
+                           // emptied and needed again costs nothing
 
   void UnlinkPartial(TSlab* slab) {
     if (slab->PrevPartial)

@@ -62,17 +62,20 @@ TvoLanguage LanguageNameToIndex(const std::string& name) {
 
 uint8_t LanguageCharset(TvoLanguage language) {
   switch (language) {
-    case voLanguage_Japanese: return 128;
-    case voLanguage_Chinese: return 134;
-    case voLanguage_Taiwanese: return 136;
-    default: return 1;
+    case voLanguage_Japanese:
+      return 128;
+    case voLanguage_Chinese:
+      return 134;
+    case voLanguage_Taiwanese:
+      return 136;
+    default:
+      return 1;
   }
 }
 
 // ---------------------------------------------------------------------------
 
-TvoMultiLanguageSupportStringItem* TvoMultiLanguageSupportItem::FindText(
-    TvoLanguage language) const {
+TvoMultiLanguageSupportStringItem* TvoMultiLanguageSupportItem::FindText(TvoLanguage language) const {
   for (const auto& t : texts_)
     if (t->Language == language) return t.get();
   return nullptr;
@@ -173,15 +176,14 @@ bool TvoMultiLanguageSupport::AddKey(const std::string& key) {
   return true;
 }
 
-std::string TvoMultiLanguageSupport::Translate(const std::string& key,
-                                               const std::string& defaultText) const {
+std::string TvoMultiLanguageSupport::Translate(const std::string& key, const std::string& defaultText) const {
   TvoMultiLanguageSupportItem* item = FindKey(key);
   std::string text = item ? item->GetText(displayLanguage_) : std::string();
   return text.empty() ? defaultText : text;
 }
 
-bool TvoMultiLanguageSupport::RegisterText(const std::string& key, const std::string& text,
-                                           const std::string& filter, bool overwrite) {
+bool TvoMultiLanguageSupport::RegisterText(const std::string& key, const std::string& text, const std::string& filter,
+                                           bool overwrite) {
   if (!filter.empty() && key.find(filter) == std::string::npos) return false;
   TvoMultiLanguageSupportItem* item = FindKey(key);
   bool existed = item != nullptr;
@@ -206,8 +208,7 @@ void TvoMultiLanguageSupport::GetLanguages(std::vector<std::string>& names) cons
 
 bool TvoMultiLanguageSupport::LoadFromXML(const std::string& fileName) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec) || UpperExtension(fileName) != ".XML")
-    return false;
+  if (!std::filesystem::is_regular_file(fileName, ec) || UpperExtension(fileName) != ".XML") return false;
   TXMLHandler xml;
   try {
     if (!xml.LoadFromFile(fileName)) return false;
@@ -288,8 +289,7 @@ std::string FormatTranslatedResString(const TResourceString& rs, std::initialize
 namespace {
 void SaveLanguage(const std::string& appKey, const char* valueName, TvoLanguage language) {
   TRegistry reg(TRegistryRoot::rrCurrentUser);
-  if (reg.OpenKey("SOFTWARE\\Quorin\\" + appKey, true))
-    reg.WriteString(valueName, LanguageIndexToName(language));
+  if (reg.OpenKey("SOFTWARE\\Quorin\\" + appKey, true)) reg.WriteString(valueName, LanguageIndexToName(language));
 }
 }  // namespace
 

@@ -6,32 +6,29 @@
 // over Qt widgets is in qt/voMultiLanguageSupportQt.h). Language files are
 // XML "MultiLanguageSupport" documents of version "1.1".
 
-#include "platform/FormatText.h"
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/FormatText.h"
 
 #include "platform/ObjectRoot.h"
 #include "platform/Reflection.h"
 
-WB_ENUM(TvoLanguage, uint8_t, voLanguage_English, voLanguage_Danish, voLanguage_Dutch,
-        voLanguage_German, voLanguage_Spanish, voLanguage_French, voLanguage_Japanese,
-        voLanguage_Chinese, voLanguage_Taiwanese, voLanguage_Italian, voLanguage_Turkish,
-        voLanguage_Arabic, voLanguage_Finnish, voLanguage_Korean, voLanguage_Latvian,
-        voLanguage_Lithuanian, voLanguage_Malay, voLanguage_Norwegian, voLanguage_Polish,
-        voLanguage_Portuguese, voLanguage_Romanian, voLanguage_Russian, voLanguage_Serbian,
-        voLanguage_Slovak, voLanguage_Swedish, voLanguage_Thai, voLanguage_Ukrainian,
-        voLanguage_Urdu, voLanguage_Afrikaans, voLanguage_Albanian, voLanguage_Armenian,
-        voLanguage_Azeri, voLanguage_Basque, voLanguage_Belarusian, voLanguage_Bulgarian,
-        voLanguage_Burmese, voLanguage_Catalan, voLanguage_Croatian, voLanguage_Czech,
-        voLanguage_Estonian, voLanguage_Faeroese, voLanguage_Farsi, voLanguage_Galacian,
-        voLanguage_Georgian, voLanguage_Greek, voLanguage_Gujarati, voLanguage_Hebrew,
-        voLanguage_Hindi, voLanguage_Hungarian, voLanguage_Icelandic, voLanguage_Indonesian,
-        voLanguage_Kannada, voLanguage_Konkani, voLanguage_Kyrgyz, voLanguage_Macedonian,
-        voLanguage_Marathi, voLanguage_Mongolian, voLanguage_Punjabi, voLanguage_Sanskrit,
-        voLanguage_Slovenian, voLanguage_Sutu, voLanguage_Swahili, voLanguage_Syriac,
-        voLanguage_Tamil, voLanguage_Tatar, voLanguage_Telugu);
+WB_ENUM(TvoLanguage, uint8_t, voLanguage_English, voLanguage_Danish, voLanguage_Dutch, voLanguage_German,
+        voLanguage_Spanish, voLanguage_French, voLanguage_Japanese, voLanguage_Chinese, voLanguage_Taiwanese,
+        voLanguage_Italian, voLanguage_Turkish, voLanguage_Arabic, voLanguage_Finnish, voLanguage_Korean,
+        voLanguage_Latvian, voLanguage_Lithuanian, voLanguage_Malay, voLanguage_Norwegian, voLanguage_Polish,
+        voLanguage_Portuguese, voLanguage_Romanian, voLanguage_Russian, voLanguage_Serbian, voLanguage_Slovak,
+        voLanguage_Swedish, voLanguage_Thai, voLanguage_Ukrainian, voLanguage_Urdu, voLanguage_Afrikaans,
+        voLanguage_Albanian, voLanguage_Armenian, voLanguage_Azeri, voLanguage_Basque, voLanguage_Belarusian,
+        voLanguage_Bulgarian, voLanguage_Burmese, voLanguage_Catalan, voLanguage_Croatian, voLanguage_Czech,
+        voLanguage_Estonian, voLanguage_Faeroese, voLanguage_Farsi, voLanguage_Galacian, voLanguage_Georgian,
+        voLanguage_Greek, voLanguage_Gujarati, voLanguage_Hebrew, voLanguage_Hindi, voLanguage_Hungarian,
+        voLanguage_Icelandic, voLanguage_Indonesian, voLanguage_Kannada, voLanguage_Konkani, voLanguage_Kyrgyz,
+        voLanguage_Macedonian, voLanguage_Marathi, voLanguage_Mongolian, voLanguage_Punjabi, voLanguage_Sanskrit,
+        voLanguage_Slovenian, voLanguage_Sutu, voLanguage_Swahili, voLanguage_Syriac, voLanguage_Tamil,
+        voLanguage_Tatar, voLanguage_Telugu);
 
 // The English name of a language ("German"); EConvertError "language unknown"
 // for a value without name.
@@ -80,9 +77,7 @@ class TvoMultiLanguageSupportItem {
   TvoMultiLanguageSupportStringItem* FindText(TvoLanguage language) const;
   int32_t TextCount() const { return static_cast<int32_t>(texts_.size()); }
   // The texts in the order they were added.
-  const std::vector<std::unique_ptr<TvoMultiLanguageSupportStringItem>>& Texts() const {
-    return texts_;
-  }
+  const std::vector<std::unique_ptr<TvoMultiLanguageSupportStringItem>>& Texts() const { return texts_; }
 
  private:
   void MarkOthersUpdated();
@@ -122,8 +117,7 @@ class TvoMultiLanguageSupport : public TObject {
   // With a Filter that Key does not contain: nothing, false. Otherwise adds
   // the key when missing and sets its English text unless the key existed
   // and Overwrite is false; answers whether the key existed.
-  bool RegisterText(const std::string& key, const std::string& text, const std::string& filter,
-                    bool overwrite);
+  bool RegisterText(const std::string& key, const std::string& text, const std::string& filter, bool overwrite);
   // The names of the languages with a non-blank text, in order of first appearance.
   void GetLanguages(std::vector<std::string>& names) const;
 
@@ -160,7 +154,7 @@ struct TResourceString {
   const char* Text;
 };
 bool RegisterResourceString(const TResourceString& rs);
-#define WB_RESOURCESTRING(Unit, Ident, Text)                   \
+#define WB_RESOURCESTRING(Unit, Ident, Text)                  \
   static const TResourceString Ident{#Unit "_" #Ident, Text}; \
   [[maybe_unused]] static const bool wbRegistered_##Unit##_##Ident = RegisterResourceString(Ident)
 

@@ -32,8 +32,7 @@ int32_t AugmentAndEliminate(int32_t rows, int32_t cols, std::span<const float> a
 
 void InvertSmallMatrix(int32_t rows, int32_t cols, std::span<float> a) {
   size_t n = Count(rows, cols);
-  if (a.size() < n)
-    throw EInvalidArgument("Matrix array is too short for " + IntToStr(rows) + " x " + IntToStr(cols));
+  if (a.size() < n) throw EInvalidArgument("Matrix array is too short for " + IntToStr(rows) + " x " + IntToStr(cols));
   // The usual systems (up to 10 x 10) fit the fixed buffer and allocate
   // nothing; larger ones get a buffer of their size instead of overrunning it.
   std::array<float, 201> fixed;

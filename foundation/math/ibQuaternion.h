@@ -18,8 +18,7 @@ inline TQuaternion QuaternionAdd(const TQuaternion& a, const TQuaternion& b) {
 inline TQuaternion QuaternionScale(const TQuaternion& q, float s) { return {s * q.X, s * q.Y, s * q.Z, s * q.W}; }
 
 inline float QuaternionLength(const TQuaternion& q) {
-  return static_cast<float>(
-      std::sqrt(double(q.X) * q.X + double(q.Y) * q.Y + double(q.Z) * q.Z + double(q.W) * q.W));
+  return static_cast<float>(std::sqrt(double(q.X) * q.X + double(q.Y) * q.Y + double(q.Z) * q.Z + double(q.W) * q.W));
 }
 
 // Q / |Q|; the identity when |Q| <= 1e-10 or not a number.

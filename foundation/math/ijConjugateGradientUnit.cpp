@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-void ConjugateGradientIterate(const std::function<void(const TDataVector&, TDataVector&)>& apply,
-                              const TDataVector& b, TDataVector& x, int32_t maxIterations, double tolerance,
-                              double minSumOfSquares) {
+void ConjugateGradientIterate(const std::function<void(const TDataVector&, TDataVector&)>& apply, const TDataVector& b,
+                              TDataVector& x, int32_t maxIterations, double tolerance, double minSumOfSquares) {
   const size_t n = b.size();
   TDataVector r(n), p(n), q(n);
   apply(x, q);
@@ -14,8 +13,8 @@ void ConjugateGradientIterate(const std::function<void(const TDataVector&, TData
     rho += r[i] * r[i];
   }
   double rhoPrev = 0;
-  for (int32_t iteration = 0; rho > minSumOfSquares && std::sqrt(rho / static_cast<double>(n)) > tolerance &&
-                              iteration < maxIterations;
+  for (int32_t iteration = 0;
+       rho > minSumOfSquares && std::sqrt(rho / static_cast<double>(n)) > tolerance && iteration < maxIterations;
        ++iteration) {
     if (iteration == 0) {
       p = r;

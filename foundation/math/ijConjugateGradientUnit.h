@@ -32,6 +32,5 @@ void SolveConjugateGradient(TijConjugatedGradientEvaluation& evaluation, TDataVe
 // runs while the residual's sum of squares exceeds MinSumOfSquares, its root
 // mean square exceeds Tolerance and fewer than MaxIterations iterations have
 // run.
-void ConjugateGradientIterate(const std::function<void(const TDataVector&, TDataVector&)>& apply,
-                              const TDataVector& b, TDataVector& x, int32_t maxIterations, double tolerance,
-                              double minSumOfSquares);
+void ConjugateGradientIterate(const std::function<void(const TDataVector&, TDataVector&)>& apply, const TDataVector& b,
+                              TDataVector& x, int32_t maxIterations, double tolerance, double minSumOfSquares);

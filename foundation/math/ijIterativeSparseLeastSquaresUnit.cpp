@@ -28,12 +28,11 @@ void TijIterativeSparseLeastSquares::CheckObservations() const {
   for (size_t k = 0; k < Observations.size(); ++k) {
     const TijObservation& o = *Observations[k];
     if (o.Coefficients.size() != o.Indices.size() || o.Rhs.size() != static_cast<size_t>(RhsCount))
-      throw EInvalidArgument("Observation " + IntToStr(static_cast<int64_t>(k)) +
-                             " has arrays of mismatched lengths");
+      throw EInvalidArgument("Observation " + IntToStr(static_cast<int64_t>(k)) + " has arrays of mismatched lengths");
     for (int32_t u : o.Indices)
       if (u < 0 || u >= UnknownCount)
-        throw EInvalidArgument("Observation " + IntToStr(static_cast<int64_t>(k)) + " names unknown " +
-                               IntToStr(u) + " of " + IntToStr(UnknownCount));
+        throw EInvalidArgument("Observation " + IntToStr(static_cast<int64_t>(k)) + " names unknown " + IntToStr(u) +
+                               " of " + IntToStr(UnknownCount));
   }
 }
 

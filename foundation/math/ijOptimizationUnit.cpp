@@ -8,8 +8,8 @@
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
 
-void TLMEvaluationClass::ComputeResidualsAndDerivatives(const TParameterVector& /*params*/,
-                                                        TResiduals& /*residuals*/, TdResid_da& /*derivatives*/) {
+void TLMEvaluationClass::ComputeResidualsAndDerivatives(const TParameterVector& /*params*/, TResiduals& /*residuals*/,
+                                                        TdResid_da& /*derivatives*/) {
   throw EInvalidOperation(ClassName() + " computes no analytic derivatives");
 }
 

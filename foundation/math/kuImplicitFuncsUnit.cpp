@@ -69,7 +69,8 @@ TkuImplicitFuncPeak::TkuImplicitFuncPeak() {
 double TkuImplicitFuncPeak::Value(const TVector3f& p) {
   double x = p.X, y = p.Y, z = p.Z;
   double a = (3 - 3 * x) * (3 - 3 * x);
-  return a * std::exp(-x * x - (y + 1) * (y + 1)) - 10 * (x / 5 - x * x * x - std::pow(y, 5)) * std::exp(-x * x - y * y) -
+  return a * std::exp(-x * x - (y + 1) * (y + 1)) -
+         10 * (x / 5 - x * x * x - std::pow(y, 5)) * std::exp(-x * x - y * y) -
          (1.0 / 3.0) * std::exp(-(x + 1) * (x + 1) - y * y) - z;
 }
 

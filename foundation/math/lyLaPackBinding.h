@@ -17,22 +17,19 @@
 #include <string_view>
 
 extern "C" {
-void dgesvd_(const char* jobu, const char* jobvt, const int32_t* m, const int32_t* n, double* a,
-             const int32_t* lda, double* s, double* u, const int32_t* ldu, double* vt, const int32_t* ldvt,
-             double* work, const int32_t* lwork, int32_t* info, size_t jobuLength, size_t jobvtLength);
+void dgesvd_(const char* jobu, const char* jobvt, const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
+             double* s, double* u, const int32_t* ldu, double* vt, const int32_t* ldvt, double* work,
+             const int32_t* lwork, int32_t* info, size_t jobuLength, size_t jobvtLength);
 void dgeev_(const char* jobvl, const char* jobvr, const int32_t* n, double* a, const int32_t* lda, double* wr,
             double* wi, double* vl, const int32_t* ldvl, double* vr, const int32_t* ldvr, double* work,
             const int32_t* lwork, int32_t* info, size_t jobvlLength, size_t jobvrLength);
-void dsysv_(const char* uplo, const int32_t* n, const int32_t* nrhs, double* a, const int32_t* lda,
-            int32_t* ipiv, double* b, const int32_t* ldb, double* work, const int32_t* lwork, int32_t* info,
-            size_t uploLength);
+void dsysv_(const char* uplo, const int32_t* n, const int32_t* nrhs, double* a, const int32_t* lda, int32_t* ipiv,
+            double* b, const int32_t* ldb, double* work, const int32_t* lwork, int32_t* info, size_t uploLength);
 void dgetrf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* ipiv, int32_t* info);
 void dgetrs_(const char* trans, const int32_t* n, const int32_t* nrhs, const double* a, const int32_t* lda,
              const int32_t* ipiv, double* b, const int32_t* ldb, int32_t* info, size_t transLength);
-void dpotrf_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info,
-             size_t uploLength);
-void dpotri_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info,
-             size_t uploLength);
+void dpotrf_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info, size_t uploLength);
+void dpotri_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info, size_t uploLength);
 }
 
 // Run once by the program's start-up: resolves the table of entry points by

@@ -26,8 +26,8 @@ int32_t LapackSVD(TMatrix& a, TMatrix& u, TMatrix& s, TMatrix& vt) {
   s.Fill(0.0);
   vt.SetSize(n, n);
   int32_t info = 0;
-  dgesvd_("S", "A", &m, &n, a.GetData().data(), &m, values.data(), u.GetData().data(), &m, vt.GetData().data(),
-          &n, work.data(), &lwork, &info, 1, 1);
+  dgesvd_("S", "A", &m, &n, a.GetData().data(), &m, values.data(), u.GetData().data(), &m, vt.GetData().data(), &n,
+          work.data(), &lwork, &info, 1, 1);
   for (int32_t i = 0; i < k; ++i) s.SetValue(i, i, values[static_cast<size_t>(i)]);
   return info;
 }
@@ -42,8 +42,8 @@ int32_t LapackEigen(TMatrix& a, TMatrix& values, TMatrix& vectors, TMatrix* imag
   values.SetSize(n, 1);
   vectors.SetSize(n, n);
   int32_t info = 0;
-  dgeev_("N", "V", &n, a.GetData().data(), &n, wr.data(), wi.data(), &unusedLeft, &one, vectors.GetData().data(),
-         &n, work.data(), &lwork, &info, 1, 1);
+  dgeev_("N", "V", &n, a.GetData().data(), &n, wr.data(), wi.data(), &unusedLeft, &one, vectors.GetData().data(), &n,
+         work.data(), &lwork, &info, 1, 1);
   bool complex = false;
   for (int32_t i = 0; i < n; ++i) {
     values.SetValue(i, 0, wr[static_cast<size_t>(i)]);
@@ -100,8 +100,7 @@ int32_t LapackSolveSymmetric(TMatrix& a, TMatrix& b, std::unique_ptr<TMatrix>& x
   std::vector<int32_t> pivots(static_cast<size_t>(std::max(n, 1)));
   std::vector<double> work(static_cast<size_t>(lwork));
   int32_t info = 0;
-  dsysv_("U", &n, &nrhs, a.GetData().data(), &n, pivots.data(), b.GetData().data(), &n, work.data(), &lwork,
-         &info, 1);
+  dsysv_("U", &n, &nrhs, a.GetData().data(), &n, pivots.data(), b.GetData().data(), &n, work.data(), &lwork, &info, 1);
   CopyInto(x, b);
   return info;
 }
@@ -154,8 +153,7 @@ std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const 
   // A failed factorisation leaves no inverse: handing the half-factored
   // matrix on as one would give the caller silent garbage.
   if (info != 0)
-    throw EMathError("The regularised normal matrix is not positive definite (LAPACK info " + IntToStr(info) +
-                     ")");
+    throw EMathError("The regularised normal matrix is not positive definite (LAPACK info " + IntToStr(info) + ")");
   for (int32_t j = 0; j < n; ++j)
     for (int32_t k = j + 1; k < n; ++k) m->SetValue(j, k, m->GetValue(k, j));
   return m;

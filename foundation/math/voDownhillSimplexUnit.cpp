@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-TvoDownhillSimplex::TvoDownhillSimplex(TSimplexEvaluationClass* evaluation, double step,
-                                       const TParameterVector& start)
+TvoDownhillSimplex::TvoDownhillSimplex(TSimplexEvaluationClass* evaluation, double step, const TParameterVector& start)
     : Evaluation(evaluation) {
   Vertices.push_back(start);
   for (size_t i = 0; i < start.size(); ++i) {

@@ -2,18 +2,17 @@
 
 namespace {
 
-double Det3(const TVector3d& a, const TVector3d& b, const TVector3d& c) {
-  return VectorDot3d(a, VectorCross3d(b, c));
-}
+double Det3(const TVector3d& a, const TVector3d& b, const TVector3d& c) { return VectorDot3d(a, VectorCross3d(b, c)); }
 
 // The point of the planes N1 . x = D1, N2 . x = D2, N3 . x = D3; false when
 // the normals are (nearly) dependent.
-bool SolveThreePlanes(const TVector3d& n1, double d1, const TVector3d& n2, double d2, const TVector3d& n3,
-                      double d3, TVector3d& x) {
+bool SolveThreePlanes(const TVector3d& n1, double d1, const TVector3d& n2, double d2, const TVector3d& n3, double d3,
+                      TVector3d& x) {
   double det = Det3(n1, n2, n3);
   if (!(std::fabs(det) > 1e-10)) return false;
-  TVector3d s = VectorAdd3d(VectorAdd3d(VectorScale3d(VectorCross3d(n2, n3), d1), VectorScale3d(VectorCross3d(n3, n1), d2)),
-                            VectorScale3d(VectorCross3d(n1, n2), d3));
+  TVector3d s =
+      VectorAdd3d(VectorAdd3d(VectorScale3d(VectorCross3d(n2, n3), d1), VectorScale3d(VectorCross3d(n3, n1), d2)),
+                  VectorScale3d(VectorCross3d(n1, n2), d3));
   x = VectorScale3d(s, 1 / det);
   return true;
 }

@@ -7,15 +7,15 @@
 
 // T of the point P + T Dir on the plane (Q, N); false, with T untouched, when
 // the line runs parallel to the plane (|Dir . N| <= 1e-8).
-inline bool LinePlaneIntersectParam3d(const TVector3d& p, const TVector3d& dir, const TVector3d& q,
-                                      const TVector3d& n, double& t) {
+inline bool LinePlaneIntersectParam3d(const TVector3d& p, const TVector3d& dir, const TVector3d& q, const TVector3d& n,
+                                      double& t) {
   double den = VectorDot3d(dir, n);
   if (!(std::fabs(den) > 1e-8)) return false;
   t = VectorDot3d(VectorSub3d(q, p), n) / den;
   return true;
 }
-inline bool LinePlaneIntersectParam3f(const TVector3f& p, const TVector3f& dir, const TVector3f& q,
-                                      const TVector3f& n, float& t) {
+inline bool LinePlaneIntersectParam3f(const TVector3f& p, const TVector3f& dir, const TVector3f& q, const TVector3f& n,
+                                      float& t) {
   double td;
   if (!LinePlaneIntersectParam3d(Vector3fTo3d(p), Vector3fTo3d(dir), Vector3fTo3d(q), Vector3fTo3d(n), td))
     return false;

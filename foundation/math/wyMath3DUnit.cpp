@@ -234,9 +234,7 @@ namespace {
 struct TInsideTest {
   TVector3d V0, V1, V2, X;
 
-  double Det(int i, int j) const {
-    return (V0[i] - V2[i]) * (V1[j] - X[j]) + (X[i] - V1[i]) * (V0[j] - V2[j]);
-  }
+  double Det(int i, int j) const { return (V0[i] - V2[i]) * (V1[j] - X[j]) + (X[i] - V1[i]) * (V0[j] - V2[j]); }
   bool Inside(int i, int j, double det) const {
     double u = (V2[i] * (V0[j] - V1[j]) + V0[i] * (V1[j] - V2[j]) + V1[i] * (V2[j] - V0[j])) / det;
     double s = (V2[i] * (X[j] - V1[j]) + X[i] * (V1[j] - V2[j]) + V1[i] * (V2[j] - X[j])) / det;

@@ -44,17 +44,13 @@ struct TVector3d {
 struct TVector4f {
   float X = 0, Y = 0, Z = 0, W = 0;
   constexpr float& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-  constexpr const float& operator[](int i) const {
-    return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W));
-  }
+  constexpr const float& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
 };
 
 struct TVector4d {
   double X = 0, Y = 0, Z = 0, W = 0;
   constexpr double& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-  constexpr const double& operator[](int i) const {
-    return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W));
-  }
+  constexpr const double& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
 };
 
 // Arrays of vectors are read and written as blocks of three singles.
@@ -79,9 +75,7 @@ inline TVector3d MakeVector3d(double x, double y, double z) { return {x, y, z}; 
 
 inline TVector2d Vector2fTo2d(const TVector2f& v) { return {v.X, v.Y}; }
 inline TVector3d Vector3fTo3d(const TVector3f& v) { return {v.X, v.Y, v.Z}; }
-inline TVector2f Vector2dTo2f(const TVector2d& v) {
-  return {static_cast<float>(v.X), static_cast<float>(v.Y)};
-}
+inline TVector2f Vector2dTo2f(const TVector2d& v) { return {static_cast<float>(v.X), static_cast<float>(v.Y)}; }
 inline TVector3f Vector3dTo3f(const TVector3d& v) {
   return {static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z)};
 }
@@ -100,23 +94,15 @@ inline void VectorSwap3f(TVector3f& a, TVector3f& b) {
 // Arithmetic
 
 inline TVector2f VectorAdd2f(const TVector2f& a, const TVector2f& b) { return {a.X + b.X, a.Y + b.Y}; }
-inline TVector3f VectorAdd3f(const TVector3f& a, const TVector3f& b) {
-  return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
-}
+inline TVector3f VectorAdd3f(const TVector3f& a, const TVector3f& b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
 inline TVector2d VectorAdd2d(const TVector2d& a, const TVector2d& b) { return {a.X + b.X, a.Y + b.Y}; }
-inline TVector3d VectorAdd3d(const TVector3d& a, const TVector3d& b) {
-  return {a.X + b.X, a.Y + b.Y, a.Z + b.Z};
-}
+inline TVector3d VectorAdd3d(const TVector3d& a, const TVector3d& b) { return {a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
 inline void SetVectorAdd3f(TVector3f& r, const TVector3f& a, const TVector3f& b) { r = VectorAdd3f(a, b); }
 
 inline TVector2f VectorSub2f(const TVector2f& a, const TVector2f& b) { return {a.X - b.X, a.Y - b.Y}; }
-inline TVector3f VectorSub3f(const TVector3f& a, const TVector3f& b) {
-  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
+inline TVector3f VectorSub3f(const TVector3f& a, const TVector3f& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
 inline TVector2d VectorSub2d(const TVector2d& a, const TVector2d& b) { return {a.X - b.X, a.Y - b.Y}; }
-inline TVector3d VectorSub3d(const TVector3d& a, const TVector3d& b) {
-  return {a.X - b.X, a.Y - b.Y, a.Z - b.Z};
-}
+inline TVector3d VectorSub3d(const TVector3d& a, const TVector3d& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
 inline void SetVectorSub3f(TVector3f& r, const TVector3f& a, const TVector3f& b) { r = VectorSub3f(a, b); }
 inline void SetVectorSub3d(TVector3d& r, const TVector3d& a, const TVector3d& b) { r = VectorSub3d(a, b); }
 
@@ -144,15 +130,9 @@ inline float VectorDot3f(const TVector3f& a, const TVector3f& b) {
   return static_cast<float>(double(a.X) * b.X + double(a.Y) * b.Y + double(a.Z) * b.Z);
 }
 inline double VectorDot2d(const TVector2d& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
-inline double VectorDot3d(const TVector3d& a, const TVector3d& b) {
-  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
-inline double VectorDot3f3d(const TVector3f& a, const TVector3d& b) {
-  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
-inline double VectorDot3d3f(const TVector3d& a, const TVector3f& b) {
-  return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
-}
+inline double VectorDot3d(const TVector3d& a, const TVector3d& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+inline double VectorDot3f3d(const TVector3f& a, const TVector3d& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+inline double VectorDot3d3f(const TVector3d& a, const TVector3f& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
 inline void SetVectorDot3f(float& r, const TVector3f& a, const TVector3f& b) { r = VectorDot3f(a, b); }
 inline void SetVectorDot3d(double& r, const TVector3d& a, const TVector3d& b) { r = VectorDot3d(a, b); }
 
@@ -208,9 +188,7 @@ inline float VectorDistance3f(const TVector3f& a, const TVector3f& b) {
   double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
   return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
-inline double VectorDistance3d(const TVector3d& a, const TVector3d& b) {
-  return std::sqrt(VectorSqrDistance3d(a, b));
-}
+inline double VectorDistance3d(const TVector3d& a, const TVector3d& b) { return std::sqrt(VectorSqrDistance3d(a, b)); }
 
 // ---------------------------------------------------------------------------
 // Direction and projection
@@ -438,8 +416,8 @@ inline TVector3d MatrixMultiplyVector3x3d(const TVector3d& v, const TMatrix3x3d&
 inline TVector4f VectorTransform4x4f(const TVector4f& v, const TMatrix4x4f& m) {
   TVector4f r;
   for (int i = 0; i < 4; ++i)
-    r[i] = static_cast<float>(double(m[i].X) * v.X + double(m[i].Y) * v.Y + double(m[i].Z) * v.Z +
-                              double(m[i].W) * v.W);
+    r[i] =
+        static_cast<float>(double(m[i].X) * v.X + double(m[i].Y) * v.Y + double(m[i].Z) * v.Z + double(m[i].W) * v.W);
   return r;
 }
 inline TVector4d VectorTransform4x4d(const TVector4d& v, const TMatrix4x4d& m) {
@@ -467,15 +445,14 @@ inline TMatrix4x4f MatrixMultiply4x4f(const TMatrix4x4f& a, const TMatrix4x4f& b
   TMatrix4x4f r;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
-      r[i][j] = static_cast<float>(double(a[i].X) * b[0][j] + double(a[i].Y) * b[1][j] +
-                                   double(a[i].Z) * b[2][j] + double(a[i].W) * b[3][j]);
+      r[i][j] = static_cast<float>(double(a[i].X) * b[0][j] + double(a[i].Y) * b[1][j] + double(a[i].Z) * b[2][j] +
+                                   double(a[i].W) * b[3][j]);
   return r;
 }
 inline TMatrix4x4d MatrixMultiply4x4d(const TMatrix4x4d& a, const TMatrix4x4d& b) {
   TMatrix4x4d r;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r[i][j] = a[i].X * b[0][j] + a[i].Y * b[1][j] + a[i].Z * b[2][j] + a[i].W * b[3][j];
+    for (int j = 0; j < 4; ++j) r[i][j] = a[i].X * b[0][j] + a[i].Y * b[1][j] + a[i].Z * b[2][j] + a[i].W * b[3][j];
   return r;
 }
 
@@ -486,8 +463,8 @@ inline float MatrixDeterminant3x3f(const TMatrix3x3f& m) {
                             double(m[0].X) * m[1].Z * m[2].Y - double(m[0].Y) * m[1].X * m[2].Z);
 }
 inline double MatrixDeterminant3x3d(const TMatrix3x3d& m) {
-  return m[0].X * m[1].Y * m[2].Z + m[0].Y * m[1].Z * m[2].X + m[0].Z * m[1].X * m[2].Y -
-         m[0].Z * m[1].Y * m[2].X - m[0].X * m[1].Z * m[2].Y - m[0].Y * m[1].X * m[2].Z;
+  return m[0].X * m[1].Y * m[2].Z + m[0].Y * m[1].Z * m[2].X + m[0].Z * m[1].X * m[2].Y - m[0].Z * m[1].Y * m[2].X -
+         m[0].X * m[1].Z * m[2].Y - m[0].Y * m[1].X * m[2].Z;
 }
 
 template <class M>

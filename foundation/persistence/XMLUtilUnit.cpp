@@ -22,9 +22,7 @@ int ElementDepth(pugi::xml_node node) {
   return depth;
 }
 
-std::string NodeName(pugi::xml_node node) {
-  return node.type() == pugi::node_document ? "#document" : node.name();
-}
+std::string NodeName(pugi::xml_node node) { return node.type() == pugi::node_document ? "#document" : node.name(); }
 
 }  // namespace
 
@@ -43,8 +41,7 @@ TXMLHandler::~TXMLHandler() { delete document_; }
 
 bool TXMLHandler::LoadFromFile(const std::string& fileName) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec))
-    throw EFOpenError("The file " + fileName + " does not exist ");
+  if (!std::filesystem::is_regular_file(fileName, ec)) throw EFOpenError("The file " + fileName + " does not exist ");
   document_->reset();
   return TakeResult(document_->load_file(fileName.c_str(), kParseOptions));
 }
@@ -68,8 +65,7 @@ void TXMLHandler::SaveToFile(const std::string& fileName) const {
   // Written beside the old file and moved into place, so a failed save
   // leaves what was saved before.
   std::string text = SaveToXML();
-  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                    text.size()));
+  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 std::string TXMLHandler::SaveToXML() const {
@@ -78,11 +74,9 @@ std::string TXMLHandler::SaveToXML() const {
   return out.str();
 }
 
-pugi::xml_node TXMLHandler::AddElement(pugi::xml_node parent, const std::string& name,
-                                       const std::string& text, const std::string& attr1Name,
-                                       const std::string& attr1Value,
-                                       const std::string& attr2Name,
-                                       const std::string& attr2Value) {
+pugi::xml_node TXMLHandler::AddElement(pugi::xml_node parent, const std::string& name, const std::string& text,
+                                       const std::string& attr1Name, const std::string& attr1Value,
+                                       const std::string& attr2Name, const std::string& attr2Value) {
   pugi::xml_node owner = parent ? parent : static_cast<pugi::xml_node>(*document_);
   pugi::xml_node node = owner.append_child(name.c_str());
   if (!attr1Name.empty()) node.append_attribute(attr1Name.c_str()) = attr1Value.c_str();
@@ -91,16 +85,14 @@ pugi::xml_node TXMLHandler::AddElement(pugi::xml_node parent, const std::string&
   return node;
 }
 
-void TXMLHandler::AddAttribute(pugi::xml_node element, const std::string& name,
-                               const std::string& value) {
+void TXMLHandler::AddAttribute(pugi::xml_node element, const std::string& name, const std::string& value) {
   if (!element) return;
   pugi::xml_attribute a = element.attribute(name.c_str());
   if (!a) a = element.append_attribute(name.c_str());
   a.set_value(value.c_str());
 }
 
-void TXMLHandler::SetAttribute(pugi::xml_node node, const std::string& name,
-                               const std::string& value) {
+void TXMLHandler::SetAttribute(pugi::xml_node node, const std::string& name, const std::string& value) {
   if (!node) return;
   if (pugi::xml_attribute a = node.attribute(name.c_str())) a.set_value(value.c_str());
 }
@@ -125,8 +117,7 @@ void TXMLHandler::AppendIndent(pugi::xml_node node) {
 
 pugi::xml_node TXMLHandler::GetFirstChild() const { return document_->first_child(); }
 
-pugi::xpath_node_set TXMLHandler::SelectNodes(pugi::xml_node parent,
-                                              const std::string& pattern) const {
+pugi::xpath_node_set TXMLHandler::SelectNodes(pugi::xml_node parent, const std::string& pattern) const {
   if (!parent) return {};
   try {
     return parent.select_nodes(pattern.c_str());
@@ -135,8 +126,7 @@ pugi::xpath_node_set TXMLHandler::SelectNodes(pugi::xml_node parent,
   }
 }
 
-pugi::xml_node TXMLHandler::FindChild(pugi::xml_node parent, const std::string& name,
-                                      int index) const {
+pugi::xml_node TXMLHandler::FindChild(pugi::xml_node parent, const std::string& name, int index) const {
   if (!parent || index < 0) return {};
   for (pugi::xml_node child : parent.children(name.c_str()))
     if (index-- == 0) return child;
@@ -144,8 +134,7 @@ pugi::xml_node TXMLHandler::FindChild(pugi::xml_node parent, const std::string& 
 }
 
 pugi::xml_node TXMLHandler::FindChildByAttribute(pugi::xml_node parent, const std::string& name,
-                                                 const std::string& attrName,
-                                                 const std::string& attrValue) const {
+                                                 const std::string& attrName, const std::string& attrValue) const {
   if (!parent) return {};
   for (pugi::xml_node child : parent.children(name.c_str())) {
     pugi::xml_attribute a = child.attribute(attrName.c_str());
@@ -154,8 +143,7 @@ pugi::xml_node TXMLHandler::FindChildByAttribute(pugi::xml_node parent, const st
   return {};
 }
 
-pugi::xml_node TXMLHandler::FindElementByAttribute(const std::string& tagName,
-                                                   const std::string& attrName,
+pugi::xml_node TXMLHandler::FindElementByAttribute(const std::string& tagName, const std::string& attrName,
                                                    const std::string& attrValue) const {
   pugi::xml_node root = document_->document_element();
   if (!root) return {};
@@ -166,14 +154,12 @@ pugi::xml_node TXMLHandler::FindElementByAttribute(const std::string& tagName,
   });
 }
 
-std::string TXMLHandler::ReadText(pugi::xml_node parent, const std::string& name,
-                                  int index) const {
+std::string TXMLHandler::ReadText(pugi::xml_node parent, const std::string& name, int index) const {
   pugi::xml_node child = FindChild(parent, name, index);
   return child ? XMLNodeText(child) : std::string();
 }
 
-std::string TXMLHandler::ReadRequiredText(pugi::xml_node parent, const std::string& name,
-                                          int index) const {
+std::string TXMLHandler::ReadRequiredText(pugi::xml_node parent, const std::string& name, int index) const {
   pugi::xml_node child = FindChild(parent, name, index);
   if (!child) {
     std::string path = parent ? NodeName(parent) + "/" + name : name;
@@ -183,20 +169,18 @@ std::string TXMLHandler::ReadRequiredText(pugi::xml_node parent, const std::stri
   return XMLNodeText(child);
 }
 
-void XMLWriteInt(int32_t value, const std::string& name, TXMLHandler& handler,
-                 pugi::xml_node parent) {
+void XMLWriteInt(int32_t value, const std::string& name, TXMLHandler& handler, pugi::xml_node parent) {
   handler.AddElement(parent, name, IntToStr(value));
   handler.AppendIndent(parent);
 }
 
-void XMLWriteFloat(const std::string& name, TXMLHandler& handler, pugi::xml_node parent,
-                   long double value) {
+void XMLWriteFloat(const std::string& name, TXMLHandler& handler, pugi::xml_node parent, long double value) {
   handler.AddElement(parent, name, FormatScientific(value));
   handler.AppendIndent(parent);
 }
 
-void XMLWriteDoubles(const std::vector<double>& values, const std::string& name,
-                     TXMLHandler& handler, pugi::xml_node parent) {
+void XMLWriteDoubles(const std::vector<double>& values, const std::string& name, TXMLHandler& handler,
+                     pugi::xml_node parent) {
   pugi::xml_node list = handler.AddElement(parent, name);
   handler.AppendIndent(parent);
   handler.AppendIndent(list);
@@ -229,8 +213,8 @@ double XMLReadFloat(const std::string& name, const TXMLHandler& handler, pugi::x
   return StrToFloatAnySeparator(handler.ReadRequiredText(parent, name, 0));
 }
 
-void XMLReadDoubleArray(std::vector<double>& values, const std::string& name,
-                        const TXMLHandler& handler, pugi::xml_node parent) {
+void XMLReadDoubleArray(std::vector<double>& values, const std::string& name, const TXMLHandler& handler,
+                        pugi::xml_node parent) {
   pugi::xml_node list = handler.FindChild(parent, name, 0);
   if (!list) throw EReadError("The XML-field " + name + " does not exist.");
   values.clear();
@@ -238,8 +222,8 @@ void XMLReadDoubleArray(std::vector<double>& values, const std::string& name,
     if (child.type() == pugi::node_element) values.push_back(StrToFloatAnySeparator(XMLNodeText(child)));
 }
 
-void XMLReadDoubles(double* values, int count, const std::string& name,
-                    const TXMLHandler& handler, pugi::xml_node parent) {
+void XMLReadDoubles(double* values, int count, const std::string& name, const TXMLHandler& handler,
+                    pugi::xml_node parent) {
   pugi::xml_node list = handler.FindChild(parent, name, 0);
   if (!list) throw EReadError("The XML-field " + name + " does not exist.");
   int i = 0;
@@ -248,12 +232,10 @@ void XMLReadDoubles(double* values, int count, const std::string& name,
     if (child.type() == pugi::node_element) values[i++] = StrToFloatAnySeparator(XMLNodeText(child));
   }
   if (i < count)
-    throw EReadError("The XML-field " + name + " holds " + IntToStr(i) + " values instead of " +
-                     IntToStr(count));
+    throw EReadError("The XML-field " + name + " holds " + IntToStr(i) + " values instead of " + IntToStr(count));
 }
 
-void XMLReadVector3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent,
-                     TVector3d& v) {
+void XMLReadVector3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent, TVector3d& v) {
   double values[3];
   XMLReadDoubles(values, 3, name, handler, parent);
   v = {values[0], values[1], values[2]};

@@ -46,10 +46,8 @@ class TXMLHandler : public TObject {
   // Creates element Name below Parent (below the document when Parent is
   // empty), with the attributes whose names are not empty and a text node
   // when Text is not empty.
-  pugi::xml_node AddElement(pugi::xml_node parent, const std::string& name,
-                            const std::string& text = std::string(),
-                            const std::string& attr1Name = std::string(),
-                            const std::string& attr1Value = std::string(),
+  pugi::xml_node AddElement(pugi::xml_node parent, const std::string& name, const std::string& text = std::string(),
+                            const std::string& attr1Name = std::string(), const std::string& attr1Value = std::string(),
                             const std::string& attr2Name = std::string(),
                             const std::string& attr2Value = std::string());
   // Adds or replaces an attribute; nothing for an empty element.
@@ -73,8 +71,7 @@ class TXMLHandler : public TObject {
   pugi::xpath_node_set SelectNodes(pugi::xml_node parent, const std::string& pattern) const;
   // The child element Name at position Index (from 0); empty when missing.
   pugi::xml_node FindChild(pugi::xml_node parent, const std::string& name, int index) const;
-  pugi::xml_node FindChildByAttribute(pugi::xml_node parent, const std::string& name,
-                                      const std::string& attrName,
+  pugi::xml_node FindChildByAttribute(pugi::xml_node parent, const std::string& name, const std::string& attrName,
                                       const std::string& attrValue) const;
   // The first element named TagName below the document element whose
   // attribute matches, in document order.
@@ -103,12 +100,10 @@ unsigned int XMLParseOptions();
 
 // Typed helpers. Floats are written in the 23-character scientific form
 // (" 1.50000000000000E+0000") and read with "." or "," as separator.
-void XMLWriteInt(int32_t value, const std::string& name, TXMLHandler& handler,
-                 pugi::xml_node parent);
-void XMLWriteFloat(const std::string& name, TXMLHandler& handler, pugi::xml_node parent,
-                   long double value);
-void XMLWriteDoubles(const std::vector<double>& values, const std::string& name,
-                     TXMLHandler& handler, pugi::xml_node parent);
+void XMLWriteInt(int32_t value, const std::string& name, TXMLHandler& handler, pugi::xml_node parent);
+void XMLWriteFloat(const std::string& name, TXMLHandler& handler, pugi::xml_node parent, long double value);
+void XMLWriteDoubles(const std::vector<double>& values, const std::string& name, TXMLHandler& handler,
+                     pugi::xml_node parent);
 void XMLWriteMatrix3x3(const double (&rowMajor)[9], const std::string& name, TXMLHandler& handler,
                        pugi::xml_node parent);
 
@@ -117,26 +112,23 @@ void XMLWriteMatrix3x3(const double (&rowMajor)[9], const std::string& name, TXM
 int32_t XMLReadInt(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent);
 double XMLReadFloat(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent);
 // All child elements of the element Name, in order.
-void XMLReadDoubleArray(std::vector<double>& values, const std::string& name,
-                        const TXMLHandler& handler, pugi::xml_node parent);
+void XMLReadDoubleArray(std::vector<double>& values, const std::string& name, const TXMLHandler& handler,
+                        pugi::xml_node parent);
 // The first Count child elements; fewer raise EReadError.
-void XMLReadDoubles(double* values, int count, const std::string& name,
-                    const TXMLHandler& handler, pugi::xml_node parent);
-void XMLReadVector3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent,
-                     TVector3d& v);
+void XMLReadDoubles(double* values, int count, const std::string& name, const TXMLHandler& handler,
+                    pugi::xml_node parent);
+void XMLReadVector3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent, TVector3d& v);
 
 // 3 x 3 matrices of the math unit (M[row][col]), written row by row.
 template <class M>
-void XMLWriteMatrix3x3d(const M& m, const std::string& name, TXMLHandler& handler,
-                        pugi::xml_node parent) {
+void XMLWriteMatrix3x3d(const M& m, const std::string& name, TXMLHandler& handler, pugi::xml_node parent) {
   double values[9];
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) values[r * 3 + c] = m[r][c];
   XMLWriteMatrix3x3(values, name, handler, parent);
 }
 template <class M>
-void XMLReadMatrix3x3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent,
-                       M& m) {
+void XMLReadMatrix3x3d(const std::string& name, const TXMLHandler& handler, pugi::xml_node parent, M& m) {
   double values[9];
   XMLReadDoubles(values, 9, name, handler, parent);
   for (int r = 0; r < 3; ++r)
@@ -148,5 +140,5 @@ void XMLReadMatrix3x3d(const std::string& name, const TXMLHandler& handler, pugi
 // looked for beside the XML file). The DTD is the caller's own file; nothing
 // that the XML file itself names is loaded. False with ErrorText "Error
 // parsing XML document:", LF CR, the reason, LF CR and the offending line.
-bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
-                     const std::string& dtdFile, std::string& errorText);
+bool ValidateXMLFile(const std::string& rootName, const std::string& fileName, const std::string& dtdFile,
+                     std::string& errorText);

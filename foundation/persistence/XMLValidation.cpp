@@ -25,8 +25,7 @@ void Collect(void* context, const xmlError* error) {
   if (first->Set || !error || error->level < XML_ERR_ERROR) return;
   first->Set = true;
   first->Message = error->message ? error->message : "unknown error";
-  while (!first->Message.empty() &&
-         (first->Message.back() == '\n' || first->Message.back() == '\r'))
+  while (!first->Message.empty() && (first->Message.back() == '\n' || first->Message.back() == '\r'))
     first->Message.pop_back();
   first->Line = error->line;
 }
@@ -71,14 +70,13 @@ std::string LineOf(const std::vector<uint8_t>& text, int line) {
     if (text[pos] == '\n') ++l;
   size_t end = pos;
   while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-  return std::string(text.begin() + static_cast<std::ptrdiff_t>(pos),
-                     text.begin() + static_cast<std::ptrdiff_t>(end));
+  return std::string(text.begin() + static_cast<std::ptrdiff_t>(pos), text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 }  // namespace
 
-bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
-                     const std::string& dtdFile, std::string& errorText) {
+bool ValidateXMLFile(const std::string& rootName, const std::string& fileName, const std::string& dtdFile,
+                     std::string& errorText) {
   errorText.clear();
   TFirstError first;
   std::vector<uint8_t> text, dtdText;
@@ -96,14 +94,12 @@ bool ValidateXMLFile(const std::string& rootName, const std::string& fileName,
   bool valid = false;
   {
     TValidationScope scope(first);
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(text.data()),
-                                  static_cast<int>(text.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()), nullptr,
+                                  nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlDtdPtr dtd = nullptr;
     if (doc) {
       xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
-          reinterpret_cast<const char*>(dtdText.data()), static_cast<int>(dtdText.size()),
-          XML_CHAR_ENCODING_NONE);
+          reinterpret_cast<const char*>(dtdText.data()), static_cast<int>(dtdText.size()), XML_CHAR_ENCODING_NONE);
       dtd = buffer ? xmlIOParseDTD(nullptr, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
     }
     if (doc && dtd) {

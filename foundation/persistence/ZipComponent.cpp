@@ -123,9 +123,7 @@ class TTraditionalKeys {
     uint32_t t = (key2_ | 2) & 0xFFFF;
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
   }
-  uint32_t Crc(uint32_t crc, uint8_t b) const {
-    return static_cast<uint32_t>(table_[(crc ^ b) & 0xFF]) ^ (crc >> 8);
-  }
+  uint32_t Crc(uint32_t crc, uint8_t b) const { return static_cast<uint32_t>(table_[(crc ^ b) & 0xFF]) ^ (crc >> 8); }
   void Update(uint8_t c) {
     key0_ = Crc(key0_, c);
     key1_ = (key1_ + (key0_ & 0xFF)) * 134775813u + 1;
@@ -145,8 +143,7 @@ using TByteSink = std::function<void(const uint8_t* data, size_t size)>;
 class TEntryEncoder {
  public:
   TEntryEncoder(const std::string& key, uint32_t crc, TByteSink out) : out_(std::move(out)) {
-    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
       throw EZipError("Unable to start compressing");
     if (key.empty()) return;
     keys_.emplace(key);
@@ -233,8 +230,10 @@ class TEntryDecoder {
       z_.next_out = buffer_;
       z_.avail_out = sizeof buffer_;
       int err = inflate(&z_, Z_NO_FLUSH);
-      if (err == Z_STREAM_END) ended_ = true;
-      else if (err != Z_OK) Fail();
+      if (err == Z_STREAM_END)
+        ended_ = true;
+      else if (err != Z_OK)
+        Fail();
       Emit(buffer_, sizeof buffer_ - z_.avail_out);
     }
   }
@@ -288,9 +287,7 @@ std::string EntryNameOf(std::string_view raw) {
   return name;
 }
 
-[[noreturn]] void Damaged(const std::string& what) {
-  throw EZipError("The zip archive is damaged (" + what + ")");
-}
+[[noreturn]] void Damaged(const std::string& what) { throw EZipError("The zip archive is damaged (" + what + ")"); }
 
 // An archive of nothing but its end record, which minizip does not open.
 bool IsEmptyArchive(TStream& stream) {
@@ -314,8 +311,7 @@ bool IsEmptyArchive(TStream& stream) {
 }
 
 void TEntryDecoder::Fail() const {
-  Damaged("entry \"" + Printable(entry_.FileName) + "\"" +
-          (keys_ ? ", or the password is wrong" : ""));
+  Damaged("entry \"" + Printable(entry_.FileName) + "\"" + (keys_ ? ", or the password is wrong" : ""));
 }
 
 // Closes the entry that minizip has open on every way out.
@@ -337,8 +333,7 @@ class TOpenEntry {
   void* file_;
 };
 
-void Report(const TZipProgressEvent& progress, TZipProgressType type, int64_t bytes,
-            const std::string& fileName) {
+void Report(const TZipProgressEvent& progress, TZipProgressType type, int64_t bytes, const std::string& fileName) {
   if (progress) progress(type, bytes, fileName);
 }
 
@@ -356,22 +351,20 @@ bool MatchesMask(const TZipEntry& entry, const std::vector<std::string>& masks) 
 
 // A file name on its own (the result of a name mapping): no folder, no way up.
 void CheckPlainFileName(const std::string& name, const std::string& entryName) {
-  bool bad = name.empty() || name == "." || name == ".." ||
-             name.find_first_of("/\\") != std::string::npos ||
-             std::any_of(name.begin(), name.end(),
-                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  bool bad =
+      name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+      std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   if (bad)
-    throw EZipError("Unsafe file name \"" + Printable(name) + "\" for the entry \"" +
-                    Printable(entryName) + "\" in the zip archive");
+    throw EZipError("Unsafe file name \"" + Printable(name) + "\" for the entry \"" + Printable(entryName) +
+                    "\" in the zip archive");
 }
 
 void SetModificationTime(const std::string& path, uint32_t dosDateTime) {
   int64_t t = UnixTimeOfDosDateTime(dosDateTime);
   if (t == 0) return;
   std::error_code ignored;  // a date is no reason to fail
-  fs::last_write_time(path,
-                      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(static_cast<time_t>(t))),
-                      ignored);
+  fs::last_write_time(
+      path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(static_cast<time_t>(t))), ignored);
 }
 
 }  // namespace
@@ -402,8 +395,8 @@ int64_t UnixTimeOfDosDateTime(uint32_t dosDateTime) {
   local.tm_min = static_cast<int>((time >> 5) & 63);
   local.tm_sec = static_cast<int>(time & 31) * 2;
   local.tm_isdst = -1;
-  if (local.tm_mday < 1 || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_hour > 23 ||
-      local.tm_min > 59 || local.tm_sec > 59)
+  if (local.tm_mday < 1 || local.tm_mon < 0 || local.tm_mon > 11 || local.tm_hour > 23 || local.tm_min > 59 ||
+      local.tm_sec > 59)
     return 0;
   time_t t = mktime(&local);
   return t == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(t);
@@ -417,10 +410,8 @@ std::string SafeExtractPath(const std::string& baseDir, const std::string& entry
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return refuse("empty");
   if (name.front() == '/') return refuse("absolute path");
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-    return refuse("drive");
-  if (std::any_of(name.begin(), name.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return refuse("drive");
+  if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
     return refuse("control character");
 
   fs::path base = fs::weakly_canonical(fs::absolute(fs::path(baseDir)));
@@ -494,8 +485,8 @@ void TZipReader::ReadDirectory() {
   int err = unzGoToFirstFile(file_);
   while (err == UNZ_OK) {
     unz_file_info64 fi{};
-    if (unzGetCurrentFileInfo64(file_, &fi, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                nullptr, 0) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(file_, &fi, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
       Damaged("directory entry " + std::to_string(entries_.size() + 1));
     unz64_file_pos position{};
     if (unzGetFilePos64(file_, &position) != UNZ_OK) Damaged("directory");
@@ -528,8 +519,7 @@ int32_t TZipReader::IndexOf(const std::string& name) const {
 
 void TZipReader::GoTo(int32_t index) {
   if (index < 0 || index >= Count()) throw EZipError("Zip entry index out of range");
-  unz64_file_pos position{positions_[static_cast<size_t>(index)].first,
-                          positions_[static_cast<size_t>(index)].second};
+  unz64_file_pos position{positions_[static_cast<size_t>(index)].first, positions_[static_cast<size_t>(index)].second};
   if (unzGoToFilePos64(file_, &position) != UNZ_OK)
     Damaged("entry \"" + Printable(entries_[static_cast<size_t>(index)].FileName) + "\"");
 }
@@ -567,8 +557,8 @@ std::optional<std::string> TZipReader::OpeningKey(int32_t index, const std::stri
   }
   // The last header byte repeats the checksum's high byte, or, for entries
   // whose checksum follows the data, the high byte of the stored time.
-  uint8_t check = (e.Flags & kFlagDataDescriptor) ? static_cast<uint8_t>(e.DosDateTime >> 8)
-                                                   : static_cast<uint8_t>(e.Crc32 >> 24);
+  uint8_t check =
+      (e.Flags & kFlagDataDescriptor) ? static_cast<uint8_t>(e.DosDateTime >> 8) : static_cast<uint8_t>(e.Crc32 >> 24);
   for (const std::string& form : PasswordForms(password)) {
     TTraditionalKeys keys(form);
     uint8_t last = 0;
@@ -630,8 +620,8 @@ TZipWriter::~TZipWriter() {
   zipClose(file_, nullptr);
 }
 
-void TZipWriter::Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method,
-                       int level, uint16_t flags, bool large) {
+void TZipWriter::Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method, int level,
+                       uint16_t flags, bool large) {
   if (!file_) throw EZipError("The zip archive is closed");
   if (entryName.empty() || entryName.size() > 0xFFFF || entryName.find('\0') != std::string::npos)
     throw EZipError("Invalid zip entry name \"" + Printable(entryName) + "\"");
@@ -640,9 +630,9 @@ void TZipWriter::Begin(const std::string& entryName, uint32_t dosDateTime, uint3
   info.external_fa = attributes;
   uLong flagBase = flags | (IsSevenBitAscii(entryName) ? 0 : kFlagUtf8);
   // Entries go in as stored bytes: compression and encryption happen here.
-  int err = zipOpenNewFileInZip4_64(file_, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                    level, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    kVersionMadeBy, flagBase, large ? 1 : 0);
+  int err = zipOpenNewFileInZip4_64(file_, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 1,
+                                    -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, flagBase,
+                                    large ? 1 : 0);
   if (err != ZIP_OK) throw EZipError("Unable to add \"" + Printable(entryName) + "\" to the zip archive");
   entryOpen_ = true;
 }
@@ -658,14 +648,14 @@ void TZipWriter::End(int64_t uncompressedSize, uint32_t crc) {
     throw EZipError("Unable to write the zip archive");
 }
 
-void TZipWriter::AddBuffer(const std::string& entryName, std::span<const uint8_t> data,
-                           const std::string& password, uint32_t dosDateTime, uint32_t attributes) {
+void TZipWriter::AddBuffer(const std::string& entryName, std::span<const uint8_t> data, const std::string& password,
+                           uint32_t dosDateTime, uint32_t attributes) {
   uLong crc = crc32(0, nullptr, 0);
   for (size_t done = 0; done < data.size(); done += kChunk)
     crc = crc32(crc, data.data() + done, static_cast<uInt>(std::min(kChunk, data.size() - done)));
   std::string key = password.empty() ? std::string() : PasswordForms(password).front();
-  Begin(entryName, dosDateTime, attributes, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
-        key.empty() ? 0 : kFlagEncrypted, data.size() >= kLargeEntry);
+  Begin(entryName, dosDateTime, attributes, Z_DEFLATED, Z_DEFAULT_COMPRESSION, key.empty() ? 0 : kFlagEncrypted,
+        data.size() >= kLargeEntry);
   TEntryEncoder encoder(key, static_cast<uint32_t>(crc), [&](const uint8_t* d, size_t n) { Write(d, n); });
   for (size_t done = 0; done < data.size(); done += kChunk) {
     size_t n = std::min(kChunk, data.size() - done);
@@ -676,8 +666,7 @@ void TZipWriter::AddBuffer(const std::string& entryName, std::span<const uint8_t
   End(static_cast<int64_t>(data.size()), static_cast<uint32_t>(crc));
 }
 
-void TZipWriter::AddFile(const std::string& entryName, const std::string& fileName,
-                         const std::string& password) {
+void TZipWriter::AddFile(const std::string& entryName, const std::string& fileName, const std::string& password) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     throw EZipError("Unable to read the file \"" + fileName + "\"");
@@ -719,15 +708,22 @@ void TZipWriter::CopyRaw(TZipReader& source, int32_t index) {
   int level = Z_DEFAULT_COMPRESSION;
   if (e.Method == Z_DEFLATED) {
     switch (e.Flags & 6) {
-      case 2: level = 9; break;
-      case 4: level = 2; break;
-      case 6: level = 1; break;
-      default: break;
+      case 2:
+        level = 9;
+        break;
+      case 4:
+        level = 2;
+        break;
+      case 6:
+        level = 1;
+        break;
+      default:
+        break;
     }
   }
-  Begin(e.FileName, e.DosDateTime, e.ExternalAttributes, e.Method, level, e.Flags & kFlagEncrypted,
-        e.CompressedSize >= static_cast<int64_t>(kLargeEntry) ||
-            e.UncompressedSize >= static_cast<int64_t>(kLargeEntry));
+  Begin(
+      e.FileName, e.DosDateTime, e.ExternalAttributes, e.Method, level, e.Flags & kFlagEncrypted,
+      e.CompressedSize >= static_cast<int64_t>(kLargeEntry) || e.UncompressedSize >= static_cast<int64_t>(kLargeEntry));
   source.ReadRaw(index, [&](const uint8_t* data, size_t size) { Write(data, size); });
   End(e.UncompressedSize, e.Crc32);
 }
@@ -747,8 +743,7 @@ std::vector<TZipEntry> TZipComponent::ReadDirectory() const { return TZipReader(
 bool TZipComponent::ResolvePassword(TZipReader& reader, int32_t index, std::string& password) {
   while (!reader.PasswordOpens(index, password)) {
     std::string another;
-    if (!OnPasswordError ||
-        OnPasswordError(reader.Entries()[static_cast<size_t>(index)].FileName, another) != mbOK)
+    if (!OnPasswordError || OnPasswordError(reader.Entries()[static_cast<size_t>(index)].FileName, another) != mbOK)
       return false;
     password = another;
   }
@@ -778,8 +773,7 @@ bool TZipComponent::ExtractFileToStream(const std::string& entryName) {
   return true;
 }
 
-void TZipComponent::AddStreamToFile(const std::string& entryName, uint32_t dosDateTime,
-                                    uint32_t attributes) {
+void TZipComponent::AddStreamToFile(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes) {
   std::unique_ptr<TZipReader> old;
   if (GetFileSize64(ZipFileName) > 0) old = std::make_unique<TZipReader>(ZipFileName);
   TSafeFileStream out(ZipFileName);
@@ -857,8 +851,7 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
     fs::create_directories(fs::path(item.Path).parent_path());
     Report(OnProgress, TZipProgressType::NewFile, 0, item.Path);
     TSafeFileStream out(item.Path);
-    reader.Read(item.Index, item.Password,
-                [&](const uint8_t* data, size_t size) { out.WriteBuffer(data, size); });
+    reader.Read(item.Index, item.Password, [&](const uint8_t* data, size_t size) { out.WriteBuffer(data, size); });
     out.Commit();
     SetModificationTime(item.Path, entry.DosDateTime);
     extracted.push_back(item.Path);

@@ -42,12 +42,10 @@ enum class TZipProgressType { TotalSize2Process, NewFile, ProgressUpdate };
 // TotalSize2Process: the bytes the whole operation will handle; NewFile: a
 // file is begun (its path on disk when extracting, its entry name when
 // adding); ProgressUpdate: so many more bytes are done.
-using TZipProgressEvent =
-    std::function<void(TZipProgressType type, int64_t bytes, const std::string& fileName)>;
+using TZipProgressEvent = std::function<void(TZipProgressType type, int64_t bytes, const std::string& fileName)>;
 // Asked when the password does not open an encrypted entry: answer mbOK with
 // another password in NewPassword to try that one; any other answer gives up.
-using TZipPasswordErrorEvent =
-    std::function<TMsgDlgBtn(const std::string& entryName, std::string& newPassword)>;
+using TZipPasswordErrorEvent = std::function<TMsgDlgBtn(const std::string& entryName, std::string& newPassword)>;
 
 // True when every byte of S is 7-bit ASCII.
 bool IsSevenBitAscii(std::string_view s);
@@ -116,8 +114,8 @@ class TZipWriter {
   TZipWriter& operator=(const TZipWriter&) = delete;
 
   // An empty Password adds the entry without protection.
-  void AddBuffer(const std::string& entryName, std::span<const uint8_t> data,
-                 const std::string& password, uint32_t dosDateTime, uint32_t attributes);
+  void AddBuffer(const std::string& entryName, std::span<const uint8_t> data, const std::string& password,
+                 uint32_t dosDateTime, uint32_t attributes);
   // Reads the file as it is now; it is never changed.
   void AddFile(const std::string& entryName, const std::string& fileName, const std::string& password);
   // Carries an entry of another archive over unchanged.
@@ -127,8 +125,8 @@ class TZipWriter {
   TZipProgressEvent OnProgress;
 
  private:
-  void Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method,
-             int level, uint16_t flags, bool large);
+  void Begin(const std::string& entryName, uint32_t dosDateTime, uint32_t attributes, int method, int level,
+             uint16_t flags, bool large);
   void Write(const void* data, size_t size);
   void End(int64_t uncompressedSize, uint32_t crc);
 

@@ -22,9 +22,8 @@ constexpr char kKeyCannotCreate[] = "Mordana_niBasicFileFormat_UnableToCreateFil
 
 void MoveGauge(TGauge* gauge, int64_t done, int64_t total, int32_t gaugeMin, int32_t gaugeMax) {
   if (!gauge || total <= 0) return;
-  double position = static_cast<double>(done) / static_cast<double>(total) *
-                        (static_cast<double>(gaugeMax) - gaugeMin) +
-                    gaugeMin;
+  double position =
+      static_cast<double>(done) / static_cast<double>(total) * (static_cast<double>(gaugeMax) - gaugeMin) + gaugeMin;
   gauge->SetProgress(static_cast<int32_t>(std::nearbyint(position)));
 }
 
@@ -231,8 +230,7 @@ void LoadContainerStream(const std::string& fileName, const std::string& passwor
   stream = TMemoryStream(zip.ZipStream.TakeBytes());
 }
 
-void LoadContainerFile(const std::string& fileName, const std::string& password,
-                       const TvoMultiLanguageSupport* support,
+void LoadContainerFile(const std::string& fileName, const std::string& password, const TvoMultiLanguageSupport* support,
                        const std::function<void(TStream&)>& onStream) {
   TMemoryStream stream;
   if (ExtractFileExtUpper(fileName) == "VXM")
@@ -243,9 +241,8 @@ void LoadContainerFile(const std::string& fileName, const std::string& password,
   if (onStream) onStream(stream);
 }
 
-void ZipFiles(const std::string& archiveName, const TStringList& files, const std::string& password,
-              TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax, bool withDirNames,
-              const TvoMultiLanguageSupport* support) {
+void ZipFiles(const std::string& archiveName, const TStringList& files, const std::string& password, TGauge* gauge,
+              int32_t gaugeMin, int32_t gaugeMax, bool withDirNames, const TvoMultiLanguageSupport* support) {
   std::string target = NativePath(archiveName);
   TniZipThreadFiles worker;
   worker.Zip->Password = password;
@@ -255,8 +252,7 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
   try {
     out = std::make_unique<TSafeFileStream>(target);
   } catch (const std::exception&) {
-    throw EZipError(
-        TranslateOrDefault(kKeyNoTemporaryFile, "Unable to create temporary file name", support));
+    throw EZipError(TranslateOrDefault(kKeyNoTemporaryFile, "Unable to create temporary file name", support));
   }
   worker.Archive = out.get();
   worker.Extract = false;
@@ -270,8 +266,7 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
   if (worker.ErrorText.empty()) worker.ErrorText = worker.FatalExceptionMessage();
   if (!worker.ErrorText.empty()) throw EZipError(worker.ErrorText);
   if (IsReadOnlyFile(target))
-    throw EZipError(
-        TranslateOrDefault(kKeyCannotDelete, "Unable to delete already existing file", support));
+    throw EZipError(TranslateOrDefault(kKeyCannotDelete, "Unable to delete already existing file", support));
   try {
     out->Commit();
   } catch (const std::exception&) {
@@ -280,8 +275,8 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
 }
 
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
-                                        const TStringList* masks, const std::string& password,
-                                        TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax) {
+                                        const TStringList* masks, const std::string& password, TGauge* gauge,
+                                        int32_t gaugeMin, int32_t gaugeMax) {
   TniZipThreadFiles worker;
   if (!password.empty()) worker.Zip->Password = password;
   worker.Zip->ZipFileName = NativePath(archiveName);

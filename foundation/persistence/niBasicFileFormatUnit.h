@@ -109,8 +109,7 @@ class TniZipThreadFiles : public TThread {
 // Reads a container's first entry, or any other file whole, into memory and
 // hands it to OnStream (valid only during the call). An empty Password means
 // the configured container password.
-void LoadContainerFile(const std::string& fileName, const std::string& password,
-                       const TvoMultiLanguageSupport* support,
+void LoadContainerFile(const std::string& fileName, const std::string& password, const TvoMultiLanguageSupport* support,
                        const std::function<void(TStream& stream)>& onStream);
 // The zipped path of LoadContainerFile: the first entry into Stream.
 void LoadContainerStream(const std::string& fileName, const std::string& password,
@@ -119,12 +118,11 @@ void LoadContainerStream(const std::string& fileName, const std::string& passwor
 // Zips the files into ArchiveName, replacing it; an empty Password writes an
 // archive without protection. The new archive is written beside the old one
 // and moved into its place, so a failure leaves the old one as it was.
-void ZipFiles(const std::string& archiveName, const TStringList& files, const std::string& password,
-              TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax, bool withDirNames,
-              const TvoMultiLanguageSupport* support);
+void ZipFiles(const std::string& archiveName, const TStringList& files, const std::string& password, TGauge* gauge,
+              int32_t gaugeMin, int32_t gaugeMax, bool withDirNames, const TvoMultiLanguageSupport* support);
 
 // Extracts the archive (or the entries that Masks names) below DestDir and
 // answers the paths of the extracted files.
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
-                                        const TStringList* masks, const std::string& password,
-                                        TGauge* gauge, int32_t gaugeMin, int32_t gaugeMax);
+                                        const TStringList* masks, const std::string& password, TGauge* gauge,
+                                        int32_t gaugeMin, int32_t gaugeMax);

@@ -28,13 +28,9 @@ const char* const kNullText = "_NULL_";
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // The Utf8 storage: UTF-8 bytes spelled as Windows-1252 characters.
-std::string EncodeText(const std::string& text, bool utf8) {
-  return utf8 ? SpellUtf8AsSingleBytes(text) : text;
-}
+std::string EncodeText(const std::string& text, bool utf8) { return utf8 ? SpellUtf8AsSingleBytes(text) : text; }
 
-std::string DecodeText(const std::string& text, bool utf8) {
-  return utf8 ? ReadUtf8SpelledAsSingleBytes(text) : text;
-}
+std::string DecodeText(const std::string& text, bool utf8) { return utf8 ? ReadUtf8SpelledAsSingleBytes(text) : text; }
 
 std::string SetToText(const TSetBits& bits, const TEnumInfo& e) {
   std::string text;
@@ -96,9 +92,7 @@ bool IsTextKind(TTypeKind k) {
 }
 
 IXMLPropertyHooks* HooksOf(TObject& obj) { return dynamic_cast<IXMLPropertyHooks*>(&obj); }
-const IXMLPropertyHooks* HooksOf(const TObject& obj) {
-  return dynamic_cast<const IXMLPropertyHooks*>(&obj);
-}
+const IXMLPropertyHooks* HooksOf(const TObject& obj) { return dynamic_cast<const IXMLPropertyHooks*>(&obj); }
 
 const TClassInfo& ClassOf(const TObject& obj) {
   const TClassInfo* info = obj.ClassType();
@@ -121,8 +115,7 @@ std::unique_ptr<TObject> CreateForNode(const TClassInfo& cls) {
   bool valid = cls.InheritsFrom(TVirtualPersistent::StaticClassInfo()) ||
                cls.InheritsFrom(TVirtualCustomObjectList::StaticClassInfo());
   if (!valid || !cls.CanCreate())
-    Fail("Unable to create object from XML file. Class " + cls.Name() +
-         " does not inherit from a valid class");
+    Fail("Unable to create object from XML file. Class " + cls.Name() + " does not inherit from a valid class");
   return cls.Create();
 }
 
@@ -133,15 +126,13 @@ pugi::xml_document ParseDocument(const char* data, size_t size) {
   return doc;
 }
 
-void ReadDocument(const pugi::xml_document& doc, TObject* existing,
-                  std::unique_ptr<TObject>* created, const std::string& identifier,
-                  const std::string& version, bool utf8) {
+void ReadDocument(const pugi::xml_document& doc, TObject* existing, std::unique_ptr<TObject>* created,
+                  const std::string& identifier, const std::string& version, bool utf8) {
   pugi::xml_node root = doc.document_element();
   if (!root || identifier != root.name()) Fail("Invalid XML file identifier");
   if (version != root.attribute("version").value()) Fail("Invalid XML file version");
   pugi::xml_node main = root.child("Object");
-  if (!main || std::string(main.attribute("name").value()) != "MainObject")
-    Fail("Main object not found in XML file");
+  if (!main || std::string(main.attribute("name").value()) != "MainObject") Fail("Main object not found in XML file");
   if (existing) {
     XMLReadExistingObject(main, existing, TObject::StaticClassInfo(), utf8);
   } else if (created) {
@@ -226,8 +217,8 @@ void TniProp_XMLFileObject::SaveToFile(const std::string& fileName) const {
 // ---------------------------------------------------------------------------
 // Whole documents
 
-void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj,
-                         const std::string& identifier, const std::string& version, bool utf8) {
+void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj, const std::string& identifier,
+                         const std::string& version, bool utf8) {
   pugi::xml_document doc;
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
@@ -238,43 +229,38 @@ void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj,
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   std::string text = out.str();
-  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()),
-                                                    text.size()));
+  WriteWholeFile(fileName, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj,
-                           const std::string& identifier, const std::string& version, bool utf8) {
-  if (!obj) Fail("Object to read is nil");
-  std::vector<char> bytes = FileBytes(fileName);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
-}
-
-void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier,
-                             const std::string& version, bool utf8) {
-  if (!obj) Fail("Object to read is nil");
-  std::vector<char> bytes = StreamBytes(stream);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
-}
-
-void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj,
-                           const std::string& identifier, const std::string& version, bool utf8) {
-  std::vector<char> bytes = FileBytes(fileName);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version,
-               utf8);
-}
-
-void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj,
-                             const std::string& identifier, const std::string& version, bool utf8) {
-  std::vector<char> bytes = StreamBytes(stream);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version,
-               utf8);
-}
-
-void LoadObjectFromXMLText(const std::string& text, TObject* existing,
-                           std::unique_ptr<TObject>* created, const std::string& identifier,
+void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj, const std::string& identifier,
                            const std::string& version, bool utf8) {
-  ReadDocument(ParseDocument(text.data(), text.size()), existing, created, identifier, version,
-               utf8);
+  if (!obj) Fail("Object to read is nil");
+  std::vector<char> bytes = FileBytes(fileName);
+  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
+}
+
+void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier, const std::string& version,
+                             bool utf8) {
+  if (!obj) Fail("Object to read is nil");
+  std::vector<char> bytes = StreamBytes(stream);
+  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
+}
+
+void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj, const std::string& identifier,
+                           const std::string& version, bool utf8) {
+  std::vector<char> bytes = FileBytes(fileName);
+  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version, utf8);
+}
+
+void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj, const std::string& identifier,
+                             const std::string& version, bool utf8) {
+  std::vector<char> bytes = StreamBytes(stream);
+  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version, utf8);
+}
+
+void LoadObjectFromXMLText(const std::string& text, TObject* existing, std::unique_ptr<TObject>* created,
+                           const std::string& identifier, const std::string& version, bool utf8) {
+  ReadDocument(ParseDocument(text.data(), text.size()), existing, created, identifier, version, utf8);
 }
 
 // ---------------------------------------------------------------------------
@@ -287,8 +273,7 @@ void WritePublishedProperties(const TObject* obj, pugi::xml_node node, bool utf8
   if (const IXMLPropertyHooks* hooks = HooksOf(*obj)) hooks->WriteToXML(node);
 }
 
-void WritePropertyToXML(const TObject& obj, const TPropInfo& prop, pugi::xml_node node,
-                        bool utf8) {
+void WritePropertyToXML(const TObject& obj, const TPropInfo& prop, pugi::xml_node node, bool utf8) {
   if (prop.Kind == TTypeKind::tkClass) {
     XMLWriteObject(node, prop.Name, prop.GetObj ? prop.GetObj(obj) : nullptr, utf8);
     return;
@@ -308,8 +293,7 @@ void ReadPublishedProperties(TObject& obj, pugi::xml_node node, bool utf8) {
     if (child.type() != pugi::node_element) continue;
     pugi::xml_attribute name = child.attribute("name");
     if (!name) continue;
-    if (const TPropInfo* prop = cls.FindProperty(name.value()))
-      ReadPropertyFromXML(obj, child, *prop, utf8);
+    if (const TPropInfo* prop = cls.FindProperty(name.value())) ReadPropertyFromXML(obj, child, *prop, utf8);
   }
   if (IXMLPropertyHooks* hooks = HooksOf(obj)) hooks->ReadFromXML(node);
 }
@@ -320,8 +304,7 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     if (!prop.Writable) Fail("Unable to set value for property " + prop.Name);
     std::string value = node.attribute("value").value();
     if (!SetPropValueText(obj, prop, value, utf8))
-      Fail("Unable to set property value " + DecodeText(value, utf8) + " for property " +
-           prop.Name);
+      Fail("Unable to set property value " + DecodeText(value, utf8) + " for property " + prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
     if (!prop.ClassType) Fail("Unable to find class type for property " + prop.Name);
@@ -335,15 +318,13 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
       prop.SetObj(obj, std::move(fresh));
       ReadPublishedProperties(*raw, node, utf8);
     } else {
-      XMLReadExistingObject(node, prop.GetObj ? prop.GetObj(obj) : nullptr, *prop.ClassType,
-                            utf8);
+      XMLReadExistingObject(node, prop.GetObj ? prop.GetObj(obj) : nullptr, *prop.ClassType, utf8);
     }
   }
   // "List", "Vector", "String" and "Matrix4x4" elements belong to the hooks.
 }
 
-pugi::xml_node XMLWriteObject(pugi::xml_node node, const std::string& name, const TObject* obj,
-                              bool utf8) {
+pugi::xml_node XMLWriteObject(pugi::xml_node node, const std::string& name, const TObject* obj, bool utf8) {
   pugi::xml_node element = node.append_child("Object");
   if (!name.empty()) element.append_attribute("name") = name.c_str();
   WritePublishedProperties(obj, element, utf8);
@@ -351,8 +332,7 @@ pugi::xml_node XMLWriteObject(pugi::xml_node node, const std::string& name, cons
   return element;
 }
 
-std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo& baseClass,
-                                          bool utf8) {
+std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo& baseClass, bool utf8) {
   const TClassInfo* cls = NodeClass(node, baseClass);
   if (!cls) return nullptr;
   std::unique_ptr<TObject> obj = CreateForNode(*cls);
@@ -360,8 +340,7 @@ std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo&
   return obj;
 }
 
-void XMLReadExistingObject(pugi::xml_node node, TObject* obj, const TClassInfo& baseClass,
-                           bool utf8) {
+void XMLReadExistingObject(pugi::xml_node node, TObject* obj, const TClassInfo& baseClass, bool utf8) {
   const TClassInfo* cls = NodeClass(node, baseClass);
   if (!cls) {
     if (obj) Fail("Unable to clear object while reading");
@@ -373,10 +352,9 @@ void XMLReadExistingObject(pugi::xml_node node, TObject* obj, const TClassInfo& 
   ReadPublishedProperties(*obj, node, utf8);
 }
 
-void XMLReadObjectInto(pugi::xml_node node, const std::string& name, TObject* obj,
-                       const TClassInfo& baseClass, bool utf8) {
-  if (pugi::xml_node child = XMLFindNamedChild(node, name))
-    XMLReadExistingObject(child, obj, baseClass, utf8);
+void XMLReadObjectInto(pugi::xml_node node, const std::string& name, TObject* obj, const TClassInfo& baseClass,
+                       bool utf8) {
+  if (pugi::xml_node child = XMLFindNamedChild(node, name)) XMLReadExistingObject(child, obj, baseClass, utf8);
 }
 
 pugi::xml_node XMLFindNamedChild(pugi::xml_node node, const std::string& name) {
@@ -385,8 +363,7 @@ pugi::xml_node XMLFindNamedChild(pugi::xml_node node, const std::string& name) {
   return {};
 }
 
-void XMLWriteObjectList(pugi::xml_node node, const std::string& name,
-                        const TCustomObjectList& list, bool utf8) {
+void XMLWriteObjectList(pugi::xml_node node, const std::string& name, const TCustomObjectList& list, bool utf8) {
   pugi::xml_node element = node.append_child("List");
   element.append_attribute("name") = name.c_str();
   for (TObject* item : list) XMLWriteObject(element, std::string(), item, utf8);
@@ -449,8 +426,7 @@ bool XMLReadMatrix4x4(pugi::xml_node node, const std::string& name, float (&m)[4
   return true;
 }
 
-void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s,
-                        bool utf8) {
+void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s, bool utf8) {
   pugi::xml_node element = node.append_child("String");
   element.append_attribute("name") = name.c_str();
   element.append_attribute("value") = EncodeText(s, utf8).c_str();
@@ -680,8 +656,7 @@ bool SetPropertyFromVariant(TObject& obj, const std::string& name, const TVarian
   return prop && SetPropValueVariant(obj, *prop, value, false);
 }
 
-bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TVariant& value,
-                                 std::string& typeName) {
+bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TVariant& value, std::string& typeName) {
   const TPropInfo* prop = FindObjectPropInfo(&obj, name);
   if (!prop || !GetPropValueVariant(obj, *prop, value)) return false;
   typeName = prop->TypeName;
@@ -691,15 +666,13 @@ bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TV
 TVariant GetPropertyValue(const TObject& obj, const std::string& name) {
   TVariant value;
   if (!GetPropertyAsVariant(obj, name, value))
-    throw EConvertError("Unable to get value for property " + Quoted(name) + " of class " +
-                        Quoted(obj.ClassName()));
+    throw EConvertError("Unable to get value for property " + Quoted(name) + " of class " + Quoted(obj.ClassName()));
   return value;
 }
 
 void SetPropertyValue(TObject& obj, const std::string& name, const TVariant& value) {
   if (!SetPropertyFromVariant(obj, name, value))
-    throw EConvertError("Unable to set value for property " + Quoted(name) + " of class " +
-                        Quoted(obj.ClassName()));
+    throw EConvertError("Unable to set value for property " + Quoted(name) + " of class " + Quoted(obj.ClassName()));
 }
 
 bool GetObjectPropValue(const TObject& obj, const TPropInfo& prop, TObject*& value) {
@@ -715,14 +688,12 @@ bool GetObjectPropertyByName(const TObject& obj, const std::string& name, TObjec
 
 bool SetObjectPropValue(TObject& obj, const TPropInfo& prop, std::unique_ptr<TObject> value) {
   if (prop.Kind != TTypeKind::tkClass) return false;
-  if (!prop.Writable || !prop.SetObj)
-    throw EInvalidOperation("Property " + prop.Name + " does not have a set method");
+  if (!prop.Writable || !prop.SetObj) throw EInvalidOperation("Property " + prop.Name + " does not have a set method");
   prop.SetObj(obj, std::move(value));
   return true;
 }
 
-bool SetObjectPropertyByName(TObject& obj, const std::string& name,
-                             std::unique_ptr<TObject> value) {
+bool SetObjectPropertyByName(TObject& obj, const std::string& name, std::unique_ptr<TObject> value) {
   const TPropInfo* prop = FindObjectPropInfo(&obj, name);
   return prop && SetObjectPropValue(obj, *prop, std::move(value));
 }

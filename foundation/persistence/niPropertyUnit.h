@@ -80,24 +80,23 @@ class TniProp_XMLFileObject : public TVirtualPersistent {
 // Whole documents
 
 // Writes Obj as the "MainObject" below the root Identifier, replacing the file.
-void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj,
-                         const std::string& identifier, const std::string& version, bool utf8);
+void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj, const std::string& identifier,
+                         const std::string& version, bool utf8);
 // Reads a file into the existing Obj, whose class must be the one the file
 // names; "Object to read is nil" when Obj is nil.
-void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj,
-                           const std::string& identifier, const std::string& version, bool utf8);
-void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier,
-                             const std::string& version, bool utf8);
+void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj, const std::string& identifier,
+                           const std::string& version, bool utf8);
+void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier, const std::string& version,
+                             bool utf8);
 // Reads a file into Obj when it is set, otherwise into a new object of the
 // registered class that the file names.
-void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj,
-                           const std::string& identifier, const std::string& version, bool utf8);
-void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj,
-                             const std::string& identifier, const std::string& version, bool utf8);
-// The same for document text in memory.
-void LoadObjectFromXMLText(const std::string& text, TObject* existing,
-                           std::unique_ptr<TObject>* created, const std::string& identifier,
+void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj, const std::string& identifier,
                            const std::string& version, bool utf8);
+void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj, const std::string& identifier,
+                             const std::string& version, bool utf8);
+// The same for document text in memory.
+void LoadObjectFromXMLText(const std::string& text, TObject* existing, std::unique_ptr<TObject>* created,
+                           const std::string& identifier, const std::string& version, bool utf8);
 
 // ---------------------------------------------------------------------------
 // Objects and properties
@@ -108,24 +107,20 @@ void ReadPublishedProperties(TObject& obj, pugi::xml_node node, bool utf8);
 void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& prop, bool utf8);
 
 // Adds an "Object" element (named when Name is not empty) holding Obj.
-pugi::xml_node XMLWriteObject(pugi::xml_node node, const std::string& name, const TObject* obj,
-                              bool utf8);
+pugi::xml_node XMLWriteObject(pugi::xml_node node, const std::string& name, const TObject* obj, bool utf8);
 // Reads an "Object" element into a new object of BaseClass or a registered
 // descendant; "nil" gives nullptr.
-std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo& baseClass,
-                                          bool utf8);
+std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo& baseClass, bool utf8);
 // Reads an "Object" element into an existing object of exactly the named class.
-void XMLReadExistingObject(pugi::xml_node node, TObject* obj, const TClassInfo& baseClass,
-                           bool utf8);
+void XMLReadExistingObject(pugi::xml_node node, TObject* obj, const TClassInfo& baseClass, bool utf8);
 // Reads the child named Name into the existing Obj; nothing when absent.
-void XMLReadObjectInto(pugi::xml_node node, const std::string& name, TObject* obj,
-                       const TClassInfo& baseClass, bool utf8);
+void XMLReadObjectInto(pugi::xml_node node, const std::string& name, TObject* obj, const TClassInfo& baseClass,
+                       bool utf8);
 // The first child of Node whose "name" attribute is Name; empty when none.
 pugi::xml_node XMLFindNamedChild(pugi::xml_node node, const std::string& name);
 
 // A "List" of unnamed "Object" elements, one per item ("nil" for empty slots).
-void XMLWriteObjectList(pugi::xml_node node, const std::string& name,
-                        const TCustomObjectList& list, bool utf8);
+void XMLWriteObjectList(pugi::xml_node node, const std::string& name, const TCustomObjectList& list, bool utf8);
 // Replaces the items by those of the child "List" named Name; nothing when
 // there is none. Old items are freed only when the list owns them.
 void XMLReadObjectList(pugi::xml_node node, const std::string& name, TCustomObjectList& list,
@@ -151,8 +146,7 @@ void XMLReadMatrix4x4f(const pugi::xml_node& node, const std::string& name, M& m
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) m[r][c] = a[r][c];
 }
-void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s,
-                        bool utf8);
+void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s, bool utf8);
 void XMLReadWideString(pugi::xml_node node, const std::string& name, std::string& s, bool utf8);
 
 // The float text of property files: general form with up to 15 digits of the
@@ -183,8 +177,7 @@ bool GetPropValueVariant(const TObject& obj, const TPropInfo& prop, TVariant& va
 bool SetPropValueVariant(TObject& obj, const TPropInfo& prop, const TVariant& value, bool utf8);
 bool GetPropertyAsVariant(const TObject& obj, const std::string& name, TVariant& value);
 bool SetPropertyFromVariant(TObject& obj, const std::string& name, const TVariant& value);
-bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TVariant& value,
-                                 std::string& typeName);
+bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TVariant& value, std::string& typeName);
 // As above; failures raise "Unable to get/set value for property "<name>" of class "<class>"".
 TVariant GetPropertyValue(const TObject& obj, const std::string& name);
 void SetPropertyValue(TObject& obj, const std::string& name, const TVariant& value);

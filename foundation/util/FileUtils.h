@@ -52,7 +52,7 @@ std::string GetDataRootDir();
 // (tests point it at a folder of their own).
 std::string GetApplicationDir();
 
-bool FileExists(const std::string& fileName);       // an existing entry that is not a folder
+bool FileExists(const std::string& fileName);  // an existing entry that is not a folder
 bool DirectoryExists(const std::string& dirName);
 
 // The size in bytes; -1 when nothing is found or the name is a folder.

@@ -29,8 +29,7 @@ void TComponentNotifier::FreeTargetOnIdle(TObject*, bool&) {
 }
 
 TIdleEventMulticast::TIdleEventMulticast() : Generation(gGeneration) {
-  applicationHandler_ = AddApplicationIdleHandler(
-      [this](TObject* sender, bool& done) { DoIdle(sender, done); });
+  applicationHandler_ = AddApplicationIdleHandler([this](TObject* sender, bool& done) { DoIdle(sender, done); });
 }
 
 TIdleEventMulticast::~TIdleEventMulticast() {

@@ -11,10 +11,10 @@
 class TProfilerItem : public TObject {
  public:
   std::string Name;
-  int32_t Count = 0;   // completed timings
-  int64_t Start = 0;   // clock readings
+  int32_t Count = 0;  // completed timings
+  int64_t Start = 0;  // clock readings
   int64_t Stop = 0;
-  int64_t Total = 0;   // sum of Stop - Start
+  int64_t Total = 0;  // sum of Stop - Start
 };
 
 constexpr int32_t kProfilerSlots = 100;

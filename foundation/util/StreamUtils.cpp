@@ -7,9 +7,7 @@ namespace {
 
 bool IsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-bool IsSingle(char c) {
-  return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}';
-}
+bool IsSingle(char c) { return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
 
 }  // namespace
 

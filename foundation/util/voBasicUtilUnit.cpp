@@ -122,8 +122,7 @@ void Base64DecodeWide(const std::string& text, std::string& s) {
   Base64DecodeToStream(text, stream);
   const std::vector<uint8_t>& bytes = stream.Bytes();
   std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t k = 0; k < units.size(); ++k)
-    units[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+  for (size_t k = 0; k < units.size(); ++k) units[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
   s = Utf16ToUtf8(units);
 }
 

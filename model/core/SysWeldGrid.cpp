@@ -86,8 +86,7 @@ void TSysWeldGrid::GrowCells() {
 uint32_t TSysWeldGrid::Find(const TVector3f& P, bool& Created) {
   Created = false;
   const bool finite = std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z);
-  const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y),
-                             std::bit_cast<uint32_t>(P.Z)};
+  const uint32_t exact[3] = {std::bit_cast<uint32_t>(P.X), std::bit_cast<uint32_t>(P.Y), std::bit_cast<uint32_t>(P.Z)};
   TRecent& recent = recent_[HashKey(exact) & (kRecentSlots - 1)];
   if (finite && recent.Id != kNone && SameKey(recent.Key, exact)) return recent.Id;
 

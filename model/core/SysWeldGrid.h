@@ -86,7 +86,7 @@ class TSysWeldGrid {
   std::vector<TCell> cells_;
   std::vector<int32_t> cellSlots_;  // cell index, -1 for empty; size a power of two
   size_t lastCell_ = std::numeric_limits<size_t>::max();
-  std::vector<TRecent> recent_;     // direct-mapped by the hash of the corner
+  std::vector<TRecent> recent_;  // direct-mapped by the hash of the corner
   // By point: its position and its vertex (nil until made and after the hand-over).
   TScratchVector<TVector3f> positions_;
   TScratchVector<TSysVertex*> vertices_;

@@ -28,7 +28,9 @@ constexpr float kWeldTolerance = 0.00001f;
 // when it had none.
 class TBorrowedLinks {
  public:
-  explicit TBorrowedLinks(TSysModel& model) : model_(model), had_(model.LinksBuilt) { model.BuildVertexFacetLinks(true); }
+  explicit TBorrowedLinks(TSysModel& model) : model_(model), had_(model.LinksBuilt) {
+    model.BuildVertexFacetLinks(true);
+  }
   ~TBorrowedLinks() {
     if (!had_) model_.FreeVertexFacetLinks();
   }
@@ -270,7 +272,8 @@ void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
     for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) {
       v->SetPosition(PointTransform4x4f(v->Position(), M));
       if (v->Data && (v->Data->Kind() == vdkScanData || v->Data->Kind() == vdkExtendedScanData))
-        if (auto* scan = dynamic_cast<TScanData*>(v->Data)) scan->ScanDirection = VectorRotate4x4f(scan->ScanDirection, M);
+        if (auto* scan = dynamic_cast<TScanData*>(v->Data))
+          scan->ScanDirection = VectorRotate4x4f(scan->ScanDirection, M);
     }
     for (TSysFacet* f = Facets.First; f; f = f->Next) {
       f->Normal = VectorRotate4x4f(f->Normal, M);
@@ -296,11 +299,12 @@ void TSysModel::SortFacetsByDepth(const TVector3f& ViewDir) {
   const TVector3f d = VectorScale3f(ViewDir, -400.0f);
   const int axis = (std::fabs(d.X) > std::fabs(d.Y) && std::fabs(d.X) > std::fabs(d.Z)) ? 0
                    : std::fabs(d.Y) > std::fabs(d.Z)                                    ? 1
-                                                                                         : 2;
+                                                                                        : 2;
   const double s = d[axis] > 0 ? 1.0 / 3.0 : -1.0 / 3.0;
   std::vector<std::vector<TSysFacet*>> slabs(kSlabs);
   for (TSysFacet* f = Facets.First; f; f = f->Next) {
-    double sum = double(f->Vertex[0]->Position()[axis]) + f->Vertex[1]->Position()[axis] + f->Vertex[2]->Position()[axis];
+    double sum =
+        double(f->Vertex[0]->Position()[axis]) + f->Vertex[1]->Position()[axis] + f->Vertex[2]->Position()[axis];
     int64_t slab = RoundHalfEven((s * sum + 20.0) * 4.0);
     slabs[static_cast<size_t>(std::clamp<int64_t>(slab, 0, kSlabs - 1))].push_back(f);
   }

@@ -173,8 +173,8 @@ void TSysModel::BuildEdgeList() {
     BuildVertexFacetLinks(true);
     int64_t perVertex = static_cast<int64_t>(sizeof(TStaticSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) +
                                              6 * sizeof(TStaticSysEdgePtr));
-    int64_t initial =
-        FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
+    int64_t initial = FirstPoolBlock(perVertex * Vertices.Count +
+                                     static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
     list->Pool = new TStaticMemoryManager(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own

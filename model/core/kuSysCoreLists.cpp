@@ -111,8 +111,7 @@ TSysVertexPtr* TSysEdgeVertexPtrList::FindNearest(const TVector3f& P) const {
   double bestDist = std::numeric_limits<double>::infinity();
   TSysVertexPtr* node = First;
   for (int32_t i = 0; i < Count && node; ++i, node = node->Next) {
-    double dx = double(node->Vertex->X) - P.X, dy = double(node->Vertex->Y) - P.Y,
-           dz = double(node->Vertex->Z) - P.Z;
+    double dx = double(node->Vertex->X) - P.X, dy = double(node->Vertex->Y) - P.Y, dz = double(node->Vertex->Z) - P.Z;
     double d = dx * dx + dy * dy + dz * dz;
     if (best == nullptr || d < bestDist) {
       best = node;
@@ -316,13 +315,14 @@ void VertexBounds(const TSysVertexList& list, Accept accept, float& MinX, float&
 }  // namespace
 
 void TSysVertexList::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const {
-  VertexBounds(*this, [](const TSysVertex*) { return true; }, MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
+  VertexBounds(
+      *this, [](const TSysVertex*) { return true; }, MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
 }
 
 void TSysVertexList::GetMarkedBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
                                      float& MaxZ) const {
-  VertexBounds(*this, [](const TSysVertex* v) { return (v->Flags & vfSelected) != 0; }, MinX, MaxX, MinY, MaxY,
-               MinZ, MaxZ);
+  VertexBounds(
+      *this, [](const TSysVertex* v) { return (v->Flags & vfSelected) != 0; }, MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
 }
 
 void TSysVertexList::MoveCenterToOrigin() {
@@ -528,7 +528,8 @@ namespace {
 
 inline float FacetAreaOf(const TSysFacet* f) {
   TVector3f c0 = f->Vertex[0]->Position();
-  return VectorLength3f(VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), c0), VectorSub3f(f->Vertex[2]->Position(), c0))) *
+  return VectorLength3f(
+             VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), c0), VectorSub3f(f->Vertex[2]->Position(), c0))) *
          0.5f;
 }
 

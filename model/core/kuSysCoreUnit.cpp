@@ -292,7 +292,9 @@ TSysEdgeList::TSysEdgeList() : EdgeClass(SysEdgeClassOf<TSysEdge>()) {}
 
 TSysEdgeList::~TSysEdgeList() { Clear(); }
 
-void TSysEdgeList::SetEdgeClass(TSysEdgeClass NewClass) { EdgeClass = NewClass ? NewClass : SysEdgeClassOf<TSysEdge>(); }
+void TSysEdgeList::SetEdgeClass(TSysEdgeClass NewClass) {
+  EdgeClass = NewClass ? NewClass : SysEdgeClassOf<TSysEdge>();
+}
 
 TSysEdge* TSysEdgeList::AddEdge(TSysVertex* V0, TSysVertex* V1) {
   TSysEdge* e = TSysEdge::CreateBetween(EdgeClass, V0, V1);

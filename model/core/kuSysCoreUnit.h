@@ -18,9 +18,9 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -28,8 +28,8 @@
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
-#include "model/core/kuSysCoreAbstractUnit.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/kuSysCoreAbstractUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
@@ -85,8 +85,8 @@ class TFacetSearchCubeAbstract : public TSearchCube3D {
                               TVector3f& Point) = 0;
   virtual int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
                                    bool ExactOnly) = 0;
-  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1,
-                                     float T2, TSysFacet*& Facet, TVector3f& Point) = 0;
+  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
+                                     TSysFacet*& Facet, TVector3f& Point) = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -358,11 +358,11 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
 
   // Per-vertex data (kinds of the per-vertex data family).
   void SetScanData(const TVector3f& Direction, float Value);
-  void SetExtendedScanData(const TVector3f& Direction, const TVector3f& AuxVector, uint8_t AuxByte,
-                           uint8_t AuxByte2, int16_t AuxWord1, int16_t AuxWord2, float Value);
-  void SetCalibData(int32_t CalibInt1, int32_t CalibInt2, int16_t CalibWord, uint8_t CalibByte1,
-                    uint8_t CalibByte2, uint8_t CalibByte3, const TVector3f& AuxVector, uint8_t AuxByte,
-                    int32_t CalibIndex, float CalibValue, const TVector3f& CalibPosition);
+  void SetExtendedScanData(const TVector3f& Direction, const TVector3f& AuxVector, uint8_t AuxByte, uint8_t AuxByte2,
+                           int16_t AuxWord1, int16_t AuxWord2, float Value);
+  void SetCalibData(int32_t CalibInt1, int32_t CalibInt2, int16_t CalibWord, uint8_t CalibByte1, uint8_t CalibByte2,
+                    uint8_t CalibByte3, const TVector3f& AuxVector, uint8_t AuxByte, int32_t CalibIndex,
+                    float CalibValue, const TVector3f& CalibPosition);
   void SetSplineVertexData(const TVector3f& Origin, const TVector3f& Direction);
   void CopySplineVertexData(const TSysVertex& Source);
   void FreeData();
@@ -780,13 +780,13 @@ class TSysModel : public TSysModelAbstract {
   // Moving and local topology changes.
   void MoveVertex(TSysVertex* Vertex, const TVector3f& P);
   TSysVertex* SplitEdge(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals);
-  TSysVertex* SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals,
-                              TSysFacet* F1, TSysFacet* F2);
+  TSysVertex* SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals, TSysFacet* F1,
+                              TSysFacet* F2);
   // Collapses the side Keep-Remove onto Keep moved to P. Result is 0 when it
   // happened and -1 when it was refused, in which case nothing changed.
   // Returns Next moved off the facets that went.
-  TSysFacet* ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P, int32_t& Result,
-                          TSysFacet* Next, bool DeleteIsolated, bool Force);
+  TSysFacet* ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P, int32_t& Result, TSysFacet* Next,
+                          bool DeleteIsolated, bool Force);
   void FlipNormals();
 
   // Normals.
@@ -850,8 +850,7 @@ class TSysModel : public TSysModelAbstract {
   void SavePointFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
   // By extension. Raises for a missing file, an unknown extension and a
   // format whose reader or writer this build does not have.
-  void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo,
-                    bool Repair);
+  void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
   TSysEdgeList* EdgeList = nullptr;

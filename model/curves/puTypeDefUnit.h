@@ -7,9 +7,8 @@
 #include "platform/Reflection.h"
 
 // The method of a registration.
-WB_ENUM(TRegisterTransformType, uint8_t, trtPointMatch, trtRBFStandard, trtRBFScale, trtRBFWarp,
-        trtICP, trtewRegistration, trtImpressionRegistration, trtCastAutoRegistration,
-        trtymRegistration);
+WB_ENUM(TRegisterTransformType, uint8_t, trtPointMatch, trtRBFStandard, trtRBFScale, trtRBFWarp, trtICP,
+        trtewRegistration, trtImpressionRegistration, trtCastAutoRegistration, trtymRegistration);
 
 // The rough pre-alignment before a registration.
 WB_ENUM(TRoughRegistrationType, uint8_t, trrDefault, trrCylinder);

@@ -30,15 +30,23 @@ float Harmonic(int32_t l, int32_t m, float theta, float phi, bool useSin) {
   if (l == 0) {
     r = K00;
   } else if (l == 1) {
-    if (m == -1) r = K11 * st * az(1);
-    else if (m == 0) r = K10 * ct;
-    else if (m == 1) r = -K11 * st * az(1);
+    if (m == -1)
+      r = K11 * st * az(1);
+    else if (m == 0)
+      r = K10 * ct;
+    else if (m == 1)
+      r = -K11 * st * az(1);
   } else if (l == 2) {
-    if (m == -2) r = flip * K22 * st * st * az(2);
-    else if (m == -1) r = flip * K21 * st * ct * az(1);
-    else if (m == 0) r = K20 * (3 * ct * ct - 1);
-    else if (m == 1) r = -K21 * st * ct * az(1);
-    else if (m == 2) r = K22 * st * st * az(2);
+    if (m == -2)
+      r = flip * K22 * st * st * az(2);
+    else if (m == -1)
+      r = flip * K21 * st * ct * az(1);
+    else if (m == 0)
+      r = K20 * (3 * ct * ct - 1);
+    else if (m == 1)
+      r = -K21 * st * ct * az(1);
+    else if (m == 2)
+      r = K22 * st * st * az(2);
   }
   return static_cast<float>(r);
 }
@@ -47,17 +55,17 @@ float Harmonic(int32_t l, int32_t m, float theta, float phi, bool useSin) {
 
 float SHBandWeight(int32_t l) {
   switch (l) {
-    case 0: return static_cast<float>(kPi);
-    case 1: return static_cast<float>(2 * kPi / 3);
-    case 2: return static_cast<float>(kPi / 4);
-    default: return 0;
+    case 0:
+      return static_cast<float>(kPi);
+    case 1:
+      return static_cast<float>(2 * kPi / 3);
+    case 2:
+      return static_cast<float>(kPi / 4);
+    default:
+      return 0;
   }
 }
 
-float SphericalHarmonicCos(int32_t l, int32_t m, float theta, float phi) {
-  return Harmonic(l, m, theta, phi, false);
-}
+float SphericalHarmonicCos(int32_t l, int32_t m, float theta, float phi) { return Harmonic(l, m, theta, phi, false); }
 
-float SphericalHarmonicSin(int32_t l, int32_t m, float theta, float phi) {
-  return Harmonic(l, m, theta, phi, true);
-}
+float SphericalHarmonicSin(int32_t l, int32_t m, float theta, float phi) { return Harmonic(l, m, theta, phi, true); }

@@ -46,12 +46,14 @@ class TAppendGuard {
 // Progress of the PTA reader and writer.
 class TPTAProgress {
  public:
-  TPTAProgress(TGauge* gauge, int32_t from, int32_t to, int64_t count) : gauge_(gauge), from_(from), to_(to), count_(count) {
+  TPTAProgress(TGauge* gauge, int32_t from, int32_t to, int64_t count)
+      : gauge_(gauge), from_(from), to_(to), count_(count) {
     step_ = to > from ? std::max<int64_t>(1, RoundHalfEven(double(count) / double(to - from))) : 1;
   }
   void Done(int64_t i) {
     if (gauge_ && i % step_ == 0)
-      gauge_->SetProgress(static_cast<int32_t>(RoundHalfEven(double(to_ - from_) * double(i) / double(count_) + from_)));
+      gauge_->SetProgress(
+          static_cast<int32_t>(RoundHalfEven(double(to_ - from_) * double(i) / double(count_) + from_)));
   }
 
  private:
@@ -139,8 +141,8 @@ std::string PointLine(const TSysVertex* v, int decimals) {
 
 // PTS and SCP files: an optional header line "POINTS <count> float", then
 // X, Y, Z (and for SCP the integer tag) separated by blanks.
-void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagged, TGauge* Gauge,
-                    int32_t ProgressFrom, int32_t ProgressTo) {
+void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagged, TGauge* Gauge, int32_t ProgressFrom,
+                    int32_t ProgressTo) {
   std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   std::vector<std::string_view> lines;
   const char* text = reinterpret_cast<const char*>(bytes.data());
@@ -224,8 +226,7 @@ void TSysVertexList::LoadFromFile(const std::string& FileName, TGauge* Gauge, in
   if (Gauge) Gauge->SetProgress(ProgressTo);
 }
 
-void TSysVertexList::SaveToFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom,
-                                int32_t ProgressTo) {
+void TSysVertexList::SaveToFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   if (Gauge) Gauge->SetProgress(ProgressFrom);
   const std::string name = NativePath(FileName);
   const std::string ext = ExtractFileExtUpper(FileName);
@@ -252,8 +253,7 @@ void TSysModel::SavePointFile(const std::string& FileName, TGauge* Gauge, int32_
 // ---------------------------------------------------------------------------
 // PTA
 
-void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom,
-                                 int32_t ProgressTo) {
+void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   TByteReader r(bytes);
   int32_t version = 1;
@@ -337,8 +337,7 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
 // ---------------------------------------------------------------------------
 // ASC and TBS
 
-void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom,
-                                 int32_t ProgressTo) {
+void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   // Byte 26 ends the text like the end of the file.
   const size_t size = std::find(bytes.begin(), bytes.end(), uint8_t(26)) - bytes.begin();

@@ -67,8 +67,7 @@ void TpuSearchCube2D::WalkSegment(const TVector2f& SA, const TVector2f& SB, bool
   // Where the segment crosses the line between column k and k + 1 (rows for
   // a steep segment); on a border of the other direction both neighbours
   // across it are visited, the one beyond first.
-  auto crossings = [&](int32_t from, int32_t to, float start, float startOther, float d, float dOther,
-                       auto&& cell) {
+  auto crossings = [&](int32_t from, int32_t to, float start, float startOther, float d, float dOther, auto&& cell) {
     for (int32_t k = std::min(from, to); k < std::max(from, to); ++k) {
       const float t = (k + 0.5f - start) / d;
       const float o = startOther + dOther * t;

@@ -82,8 +82,7 @@ inline void CornerValues(const TD3& n, const TD3& s, const double lo[3], double 
 
 }  // namespace
 
-bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J,
-                          int32_t K) {
+bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J, int32_t K) {
   // 1. A corner in the cell.
   for (const TVector3f* p : {&A, &B, &C})
     if (RoundToIntClamped(p->X) == I && RoundToIntClamped(p->Y) == J && RoundToIntClamped(p->Z) == K) return true;

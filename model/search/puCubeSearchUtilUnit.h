@@ -75,8 +75,7 @@ class TStaticCubeRefList : public TCubeRefList, public TStaticPooled<TStaticCube
 // cell, the triangle's plane missing the cell, an edge plane leaving the cell
 // outside, an edge crossing a cell face, a cell diagonal crossing the
 // triangle.
-bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J,
-                          int32_t K);
+bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3f& C, int32_t I, int32_t J, int32_t K);
 
 // The squared distance from P to the closed box of cell (I, J, K), grid
 // units. The box is widened by a hair proportional to the index, because an

@@ -15,8 +15,7 @@ constexpr double kNoCrossing = 1e10;
 
 }  // namespace
 
-TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize,
-                                                 const TpuBoundBox3f* Box) {
+TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box) {
   TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
   if (!Box)
     for (TSysFacet* f = List.First; f; f = f->Next)
@@ -28,7 +27,8 @@ TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize,
 TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box)
     : TFacetSearchCube(List, Setup(List, ACellSize, Box)) {}
 
-TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S) : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
+TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
+    : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
   KeepItemKeys(4);
   if (!Pool) return;
   // Every facet's cells first, then all cells at once in exactly sized
@@ -61,7 +61,8 @@ void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
   const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position()), b = Vector3fTo3d(f->Vertex[1]->Position()),
                   c = Vector3fTo3d(f->Vertex[2]->Position());
   const TVector3d m = VectorScale3d(VectorAdd3d(VectorAdd3d(a, b), c), 1.0 / 3);
-  const double r = std::sqrt(std::max({VectorSqrDistance3d(a, m), VectorSqrDistance3d(b, m), VectorSqrDistance3d(c, m)}));
+  const double r =
+      std::sqrt(std::max({VectorSqrDistance3d(a, m), VectorSqrDistance3d(b, m), VectorSqrDistance3d(c, m)}));
   const double size = std::max({std::fabs(m.X), std::fabs(m.Y), std::fabs(m.Z), r});
   Keys[0] = static_cast<float>(m.X);
   Keys[1] = static_cast<float>(m.Y);
@@ -137,8 +138,8 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     // every facet whose sphere reaches within it.
     if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
     cellscan::ForEachWithin(
-        P, x, y, z, r, cell->Count,
-        [&] { return static_cast<float>(std::min(best, limit) * (1 + 1e-6)) + 1e-30f; }, consider);
+        P, x, y, z, r, cell->Count, [&] { return static_cast<float>(std::min(best, limit) * (1 + 1e-6)) + 1e-30f; },
+        consider);
     Bound = std::min(limit, best);
   });
   UnmarkAll();
@@ -223,8 +224,8 @@ float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Di
   return static_cast<float>(std::sqrt(d2));
 }
 
-float TFacetSearchCube::IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2,
-                                      TSysFacet*& Facet, TVector3f& Point) {
+float TFacetSearchCube::IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
+                                      TVector3f& Point) {
   return IntersectLineNearest(P, P, Dir, T1, T2, Facet, Point);
 }
 

@@ -69,8 +69,8 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   // The crossing of segment A-B nearest to Ref, over the cells of the line
   // through A and B that reach the segment. NearestToA (Ref is A) lets the
   // walk stop once the cells lie beyond the best crossing. False when none.
-  bool NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA,
-                       TSysFacet*& Facet, TVector3d& X, double& SqrDistance);
+  bool NearestCrossing(const TVector3f& A, const TVector3f& B, const TVector3f& Ref, bool NearestToA, TSysFacet*& Facet,
+                       TVector3d& X, double& SqrDistance);
   // Calls Visit(facet) for each facet of the cell not yet met by the running
   // query, newest first, and marks it.
   template <class Visit>

@@ -15,8 +15,7 @@ constexpr int64_t kPoolBlock = 524288;
 
 TSearchCube3D::TSearchCube3D() = default;
 
-TSearchCube3D::TSearchCube3D(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ,
-                             float ACellSize) {
+TSearchCube3D::TSearchCube3D(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize) {
   Init(MinX, MinY, MinZ, MaxX, MaxY, MaxZ, ACellSize);
 }
 
@@ -249,8 +248,7 @@ void TSearchCube3D::RemovePoint(const TVector3f& P, void* Item) {
 
 void TSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   StatsValid = false;
-  ForEachTriangleCell(A, B, C,
-                      [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
+  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) { AddToCellAt(CellIndexOf(i, j, k), Item); });
 }
 
 void TSearchCube3D::RemoveTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {

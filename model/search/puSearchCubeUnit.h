@@ -226,9 +226,7 @@ class TSearchCube3D : public TObject {
   }
 
   // The grid box of a list grows from a start of (1e6, -1e6) on each axis.
-  static TpuBoundBox3f EmptyListBox() {
-    return TpuBoundBox3f(1000000, -1000000, 1000000, -1000000, 1000000, -1000000);
-  }
+  static TpuBoundBox3f EmptyListBox() { return TpuBoundBox3f(1000000, -1000000, 1000000, -1000000, 1000000, -1000000); }
   static void GrowBox(TpuBoundBox3f& Box, const TVector3f& P);
   // The automatic cell size of a list: the longest side of the box cut into
   // Max(30, 15 ln(Count) - 100) cells.

@@ -43,8 +43,7 @@ bool ClipRange(const float* min, const float* max, const double* p, const double
 // P + t D, kept on the box where rounding would leave it a hair outside.
 template <int N>
 void PointAt(const float* min, const float* max, const double* p, const double* d, double t, float* out) {
-  for (int a = 0; a < N; ++a)
-    out[a] = std::clamp(static_cast<float>(p[a] + t * d[a]), min[a], max[a]);
+  for (int a = 0; a < N; ++a) out[a] = std::clamp(static_cast<float>(p[a] + t * d[a]), min[a], max[a]);
 }
 
 }  // namespace

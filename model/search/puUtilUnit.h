@@ -186,9 +186,7 @@ inline double DistanceSqrD(const TVector3f& a, const TVector3f& b) {
   double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
   return dx * dx + dy * dy + dz * dz;
 }
-inline double DistanceSqrFD(const TVector3f& a, const TVector3d& b) {
-  return VectorSqrDistance3d(Vector3fTo3d(a), b);
-}
+inline double DistanceSqrFD(const TVector3f& a, const TVector3d& b) { return VectorSqrDistance3d(Vector3fTo3d(a), b); }
 inline double DistanceSqr3d(const TVector3d& a, const TVector3d& b) { return VectorSqrDistance3d(a, b); }
 inline float DistanceSqr7f(const TVector7f& a, const TVector7f& b) {
   double s = 0;
@@ -205,8 +203,8 @@ inline float PointPlaneDistance(const TVector3f& p, const TVector3f& planePoint,
   // The differences are singles before the products.
   const TVector3f d = VectorSub3f(p, planePoint);
   double dot = double(normal.X) * d.X + double(normal.Y) * d.Y + double(normal.Z) * d.Z;
-  return static_cast<float>(dot / std::sqrt(double(normal.X) * normal.X + double(normal.Y) * normal.Y +
-                                            double(normal.Z) * normal.Z));
+  return static_cast<float>(
+      dot / std::sqrt(double(normal.X) * normal.X + double(normal.Y) * normal.Y + double(normal.Z) * normal.Z));
 }
 inline double PointPlaneDistanceD(const TVector3d& p, const TVector3d& planePoint, const TVector3d& normal) {
   return VectorDot3d(normal, VectorSub3d(p, planePoint)) / VectorLength3d(normal);
@@ -235,8 +233,7 @@ inline void TriangleNormalRaw(const TVector3f& t0, const TVector3f& t1, const TV
 // precision.
 float TriangleArea(const TVector3f& t0, const TVector3f& t1, const TVector3f& t2);
 // The perpendicular offset of P from the triangle's plane: n ((P - T0) . n).
-void PlaneOffsetVector(const TVector3f& p, const TVector3f& t0, const TVector3f& t1, const TVector3f& t2,
-                       TVector3f& v);
+void PlaneOffsetVector(const TVector3f& p, const TVector3f& t0, const TVector3f& t1, const TVector3f& t2, TVector3f& v);
 // The cosine of the angle at Apex between the directions to P1 and P2; 0 when
 // either point lies within 1e-6 of Apex.
 float CosAngleAt(const TVector3f& p1, const TVector3f& apex, const TVector3f& p2);

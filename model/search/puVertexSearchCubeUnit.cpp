@@ -6,8 +6,7 @@
 
 #include "model/search/puCellScanUnit.h"
 
-TGridSetup TVertexSearchCube::Setup(const TSysVertexList& List, float ACellSize,
-                                                   const TpuBoundBox3f* Box) {
+TGridSetup TVertexSearchCube::Setup(const TSysVertexList& List, float ACellSize, const TpuBoundBox3f* Box) {
   TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
   if (!Box) {
     TSysVertex* v = List.First;
@@ -83,15 +82,17 @@ float TVertexSearchCube::FindClosest(const TVector3f& P, TSysVertex*& Vertex, fl
     if (!(double(least) <= best * (1 + 4e-6))) return;
     const float reach = std::sqrt(static_cast<float>(double(least) * (1 + 4e-6))) * (1 + 1e-6f) + 1e-30f;
     int32_t at = -1;
-    cellscan::ForEachWithin(P, x, y, z, nullptr, count, [&] { return reach; }, [&](int32_t n) {
-      const double d = DistanceSqrD(P, cell->Point(n));
-      // Slots come oldest first here; the newest of equal distances wins,
-      // as in the cell's list order.
-      if (d < best || (d == best && at >= 0 && n > at)) {
-        best = d;
-        at = n;
-      }
-    });
+    cellscan::ForEachWithin(
+        P, x, y, z, nullptr, count, [&] { return reach; },
+        [&](int32_t n) {
+          const double d = DistanceSqrD(P, cell->Point(n));
+          // Slots come oldest first here; the newest of equal distances wins,
+          // as in the cell's list order.
+          if (d < best || (d == best && at >= 0 && n > at)) {
+            best = d;
+            at = n;
+          }
+        });
     if (at >= 0) {
       Vertex = static_cast<TSysVertex*>(cell->Items()[at]);
       bound = std::sqrt(best);
@@ -104,9 +105,8 @@ float TVertexSearchCube::FindClosest(const TVector3f& P, TSysVertex*& Vertex, fl
 int32_t TVertexSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius) {
   CollectInRadius(P, List, Radius);
   const double r2 = double(Radius) * Radius;
-  return KeepOnly(List, [&](void* item) {
-    return !(DistanceSqrD(P, static_cast<TSysVertex*>(item)->Position()) > r2);
-  });
+  return KeepOnly(List,
+                  [&](void* item) { return !(DistanceSqrD(P, static_cast<TSysVertex*>(item)->Position()) > r2); });
 }
 
 void TVertexSearchCube::ComputeNearestStatistics(TSysVertexList& List) {

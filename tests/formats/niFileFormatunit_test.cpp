@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "model/core/MeshFixtures.h"
-#include "model/files/StlBytes.h"
 #include "formats/niFileFormatunit.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/files/StlBytes.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
 

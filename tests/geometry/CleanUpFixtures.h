@@ -75,9 +75,7 @@ inline bool ClosedAndConsistent(TSysModel& m) {
 
 // Turns a facet over as a file with a wrong winding would bring it: its
 // normals agree with its corners.
-inline void Reverse(TSysFacet* f) {
-  f->Flip();
-}
+inline void Reverse(TSysFacet* f) { f->Flip(); }
 
 // Two facets over the side A-B, A at the origin and B at (Length, 0, 0):
 // (A, B, T) with T at Height above the middle of A-B and, unless Open,
@@ -99,8 +97,7 @@ struct TSideQuad {
 
 // A closed tetrahedron of Apex over the base P, Q, R: the three facets at
 // the apex first, the base last (returned).
-inline TSysFacet* AddTetrahedron(TSysModel& m, TSysVertex* apex, TSysVertex* p, TSysVertex* q,
-                                 TSysVertex* r) {
+inline TSysFacet* AddTetrahedron(TSysModel& m, TSysVertex* apex, TSysVertex* p, TSysVertex* q, TSysVertex* r) {
   m.AddFacet(apex, q, p);
   m.AddFacet(apex, r, q);
   m.AddFacet(apex, p, r);

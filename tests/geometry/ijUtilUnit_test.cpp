@@ -33,8 +33,7 @@ TEST(MatrixText, ExactFormAndRoundTrip) {
   std::uniform_real_distribution<float> value(-1000, 1000);
   for (int k = 0; k < 50; ++k) {
     TMatrix4x4f m;
-    for (int i = 0; i < 16; ++i)
-      m[i / 4][i % 4] = value(rng) * std::pow(10.0f, static_cast<float>(k % 9 - 4));
+    for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = value(rng) * std::pow(10.0f, static_cast<float>(k % 9 - 4));
     MatrixToString(m, s);
     TMatrix4x4f back{};
     ASSERT_TRUE(StringToMatrix(s, back)) << s;
@@ -113,8 +112,8 @@ TEST(Frames, FromDirectionAndThreeAxes) {
 }
 
 TEST(OrthonormalizeMatrix, ModesKeepTheirAxisAndTheTranslation) {
-  TMatrix4x4f rot = MatrixMultiply4x4f(MakeTranslationMatrix(4, 5, 6),
-                                       AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 3}), 0.7f));
+  TMatrix4x4f rot =
+      MatrixMultiply4x4f(MakeTranslationMatrix(4, 5, 6), AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 3}), 0.7f));
   for (int mode : {0, 1, 2, 5}) {
     TMatrix4x4f m = rot;
     OrthonormalizeMatrix(m, mode);
@@ -132,8 +131,7 @@ TEST(OrthonormalizeMatrix, ModesKeepTheirAxisAndTheTranslation) {
     TMatrix4x4f m = bent;
     OrthonormalizeMatrix(m, mode);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(VectorLength3f(column(m, i)), 1.0f, 1e-6f);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(VectorDot3f(column(m, i), column(m, (i + 1) % 3)), 0.0f, 1e-6f);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(VectorDot3f(column(m, i), column(m, (i + 1) % 3)), 0.0f, 1e-6f);
     int kept = mode == 0 ? 2 : 0;
     ExpectVector(column(m, kept), VectorNormalize3f(column(bent, kept)));
     ExpectVector(column(m, 3), {4, 5, 6});

@@ -163,8 +163,7 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   v[4]->Flags |= 0x20;
   RecalcFlaggedNormals(&m, 0x20, false, true);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next)
-    for (int k = 0; k < 3; ++k)
-      EXPECT_FLOAT_EQ(f->CornerNormals[k].Z, f->Vertex[k] == v[4] ? 1.0f : 0.0f);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(f->CornerNormals[k].Z, f->Vertex[k] == v[4] ? 1.0f : 0.0f);
 }
 
 // The distances the routine promises, found the slow way.
@@ -180,8 +179,7 @@ std::vector<float> OppositeWallsByHand(TSysModel& m, float angle) {
     for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
       TVector3f c;
       FacetCentroid(f, c);
-      if (VectorDot3f(n, f->Normal) < cosLimit)
-        best = std::min(best, VectorDistance3f(v->Position(), c));
+      if (VectorDot3f(n, f->Normal) < cosLimit) best = std::min(best, VectorDistance3f(v->Position(), c));
     }
     out.push_back(best);
   }
@@ -205,8 +203,7 @@ TEST(ComputeOppositeWallDistances, AgreesWithTheFullSearch) {
     std::vector<float> expected = OppositeWallsByHand(m, angle);
     ComputeOppositeWallDistances(&m, angle);
     TSysVertex* v = m.Vertices.First;
-    for (size_t i = 0; i < expected.size(); ++i, v = v->Next)
-      ASSERT_EQ(v->Value, expected[i]) << "vertex " << i;
+    for (size_t i = 0; i < expected.size(); ++i, v = v->Next) ASSERT_EQ(v->Value, expected[i]) << "vertex " << i;
   }
   TVector3f c;
   FacetCentroid(m.Facets.Last, c);

@@ -25,8 +25,7 @@ constexpr float kNoAngleTest = 180;
 
 TPassResult Slivers(TSysModel& m, bool countOnly = false) {
   TPassResult r{};
-  r.Result =
-      RemoveSliverFacets(&m, countOnly, true, 0.001f, r.Found, r.Removed, false, kNoAngleTest);
+  r.Result = RemoveSliverFacets(&m, countOnly, true, 0.001f, r.Found, r.Removed, false, kNoAngleTest);
   return r;
 }
 
@@ -48,8 +47,7 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
   EXPECT_EQ(m.Facets.Count, 18);
   int atMidpoint = 0;
   TSysVertex* w = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, w = w->Next)
-    atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
+  for (int32_t i = 0; i < m.Vertices.Count; ++i, w = w->Next) atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
   EXPECT_EQ(atMidpoint, 1) << "collapsed to the midpoint";
   EXPECT_EQ(m.Vertices.Count, 16);
   meshfix::ExpectConsistent(m);
@@ -59,8 +57,7 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
     TSysVertex* p = t.AddVertex({0, 0, 0});
     t.AddFacet(p, t.AddVertex({side, 0, 0}), t.AddVertex({0, 0.01f, 0}));
     t.BuildVertexFacetLinks(true);
-    EXPECT_EQ(CollapseShortEdges(&t, true, false, 0.0015f, found, removed, false, kNoAngleTest),
-              side < 0.0015f);
+    EXPECT_EQ(CollapseShortEdges(&t, true, false, 0.0015f, found, removed, false, kNoAngleTest), side < 0.0015f);
   }
 }
 
@@ -71,8 +68,7 @@ TEST(CollapseShortEdges, FailuresDuringTheWalkReachTheCaller) {
   m.SplitEdge(v[5], v[6], {1.001f, 1, 0}, false);
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
-  EXPECT_THROW(CollapseShortEdges(&m, false, true, 0.0015f, found, removed, false, kNoAngleTest),
-               std::runtime_error);
+  EXPECT_THROW(CollapseShortEdges(&m, false, true, 0.0015f, found, removed, false, kNoAngleTest), std::runtime_error);
 }
 
 TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
@@ -103,8 +99,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
     EXPECT_EQ(r.Removed, 1);
     EXPECT_EQ(m.Facets.Count, 2);
     EXPECT_EQ(q.f->Color, 0x808080u);
-    EXPECT_TRUE(q.f->HasVertex(q.u) && q.f->HasVertex(q.t) && q.g->HasVertex(q.u) &&
-                q.g->HasVertex(q.t));
+    EXPECT_TRUE(q.f->HasVertex(q.u) && q.f->HasVertex(q.t) && q.g->HasVertex(q.u) && q.g->HasVertex(q.t));
     EXPECT_EQ(DisagreeingSides(m), 0);
     EXPECT_FALSE(Slivers(m, true).Result);
     meshfix::ExpectConsistent(m);
@@ -187,8 +182,7 @@ TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
   m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
-  EXPECT_THROW(RemoveSliverFacets(&m, false, true, 0.001f, found, removed, false, kNoAngleTest),
-               std::runtime_error);
+  EXPECT_THROW(RemoveSliverFacets(&m, false, true, 0.001f, found, removed, false, kNoAngleTest), std::runtime_error);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0xC0u, 0u);
   EXPECT_THROW(m.OnFacetRemoving(nullptr), std::runtime_error) << "the caller's listener is back";
 }
@@ -312,8 +306,8 @@ TEST(SplitLongFlaggedEdges, OneSweepOverFlaggedFacetsWithMeanValues) {
 // planted in a sphere.
 void PlantDefects(TSysModel& m) {
   TSysFacet* s = geomfix::FacetAt(m, 30);
-  TVector3f p = VectorAdd3f(VectorScale3f(s->Vertex[0]->Position(), 0.997f),
-                            VectorScale3f(s->Vertex[1]->Position(), 0.003f));
+  TVector3f p =
+      VectorAdd3f(VectorScale3f(s->Vertex[0]->Position(), 0.997f), VectorScale3f(s->Vertex[1]->Position(), 0.003f));
   m.SplitEdge(s->Vertex[0], s->Vertex[1], p, false);
   TSysFacet* f = geomfix::FacetAt(m, 200);
   TVector3f mid = VectorMidpoint3f(f->Vertex[0]->Position(), f->Vertex[1]->Position());

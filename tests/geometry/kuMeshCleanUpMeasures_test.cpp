@@ -59,14 +59,12 @@ TEST(FacetMeasures, VertexNormalsSpreadAndMoveTurn) {
   TVector3f n;
   VertexMeanNormal(v[0], n);
   EXPECT_NEAR(n.Z, 1.0f, 1e-6f);
-  float slope =
-      static_cast<float>(std::atan2(0.1, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
+  float slope = static_cast<float>(std::atan2(0.1, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
   EXPECT_NEAR(VertexNormalSpread(v[0]), slope, 1e-3f);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], v[0]->Position()), 0.0f, 0.05f);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], {0, 0, 0.1f}), slope, 1e-3f) << "lifted flat";
   // Pulled up through the rim, the facets tilt the other way.
-  float over =
-      static_cast<float>(std::atan2(0.9, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
+  float over = static_cast<float>(std::atan2(0.9, std::cos(3.14159265358979 / 6)) * 180 / 3.14159265358979);
   EXPECT_NEAR(VertexMoveNormalTurn(v[0], {0, 0, 1}), slope + over, 1e-3f);
   VertexMeanNormal(m.AddVertex({5, 5, 5}), n);
   EXPECT_EQ(n.X, 1.0f);

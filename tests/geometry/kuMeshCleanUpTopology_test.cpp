@@ -102,8 +102,7 @@ TEST(TopologicalPasses, EachDefectIsCountedThenRepaired) {
     EXPECT_EQ(m.Facets.Count, c.FacetsAfter);
     meshfix::ExpectConsistent(m);
     EXPECT_FALSE(RunPass(c.Pass, m, true, true).Result) << "a second run still finds something";
-    for (TSysFacet* g = m.Facets.First; g; g = g->Next)
-      EXPECT_EQ(g->Flags & 0xC0, 0u) << "a working mark was left";
+    for (TSysFacet* g = m.Facets.First; g; g = g->Next) EXPECT_EQ(g->Flags & 0xC0, 0u) << "a working mark was left";
   }
 }
 
@@ -184,8 +183,7 @@ TEST(FixFacetOrientation, TurnsTheMinorityWithNewNormalsAndDeletesNothing) {
       CalcFacetNormal(f, n);
       EXPECT_FLOAT_EQ(n.Z, up);
       EXPECT_FLOAT_EQ(f->Normal.Z, up) << "stored normal not recomputed";
-      for (const TVector3f& cn : f->CornerNormals)
-        EXPECT_FLOAT_EQ(cn.Z, up) << "corner normal not recomputed";
+      for (const TVector3f& cn : f->CornerNormals) EXPECT_FLOAT_EQ(cn.Z, up) << "corner normal not recomputed";
     }
     meshfix::ExpectConsistent(m);
   }
@@ -215,8 +213,8 @@ TEST(FixFacetOrientation, CountingColoursAndAOneSidedStrip) {
   for (int i = 0; i < n; ++i) {
     double a = 2 * 3.14159265358979 * i / n, t = a / 2;
     TVector3f c{static_cast<float>(3 * std::cos(a)), static_cast<float>(3 * std::sin(a)), 0};
-    TVector3f d{static_cast<float>(std::cos(t) * std::cos(a)),
-                static_cast<float>(std::cos(t) * std::sin(a)), static_cast<float>(std::sin(t))};
+    TVector3f d{static_cast<float>(std::cos(t) * std::cos(a)), static_cast<float>(std::cos(t) * std::sin(a)),
+                static_cast<float>(std::sin(t))};
     top.push_back(strip.AddVertex(VectorAdd3f(c, d)));
     bottom.push_back(strip.AddVertex(VectorSub3f(c, d)));
   }
@@ -280,8 +278,7 @@ TEST(RemoveNonManifoldVertexFans, SameAsThePlainPassWhereRepairsMeet) {
   auto build = [](TSysModel& m) {
     TSysVertex* w = m.AddVertex({5, 0, 0});
     TSysVertex* u = m.AddVertex({0, 0, 0});
-    AddTetrahedron(m, u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}),
-                   m.AddVertex({-1, -1, -1}));
+    AddTetrahedron(m, u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}), m.AddVertex({-1, -1, -1}));
     AddTetrahedron(m, u, w, m.AddVertex({2, 2, 0}), m.AddVertex({2, 0, 2}));
     AddTetrahedron(m, w, m.AddVertex({6, 1, 0}), m.AddVertex({6, -1, 1}), m.AddVertex({6, -1, -1}));
     m.BuildVertexFacetLinks(true);

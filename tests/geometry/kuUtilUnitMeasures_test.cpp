@@ -27,17 +27,14 @@ TEST(ModelMeasures, UnitTetrahedronVolumeClosednessAndOpenSide) {
   EXPECT_EQ(geomfix::FacetAt(m, 1)->Flags, 0u) << "and only that one";
 
   m.FlipNormals();
-  EXPECT_NEAR(ModelVolume(&m), -1.0f / 6.0f, 1e-7f)
-      << "the open side adds nothing: it passes the origin";
+  EXPECT_NEAR(ModelVolume(&m), -1.0f / 6.0f, 1e-7f) << "the open side adds nothing: it passes the origin";
 }
 
 TEST(ModelMeasures, MeanNormalCentroidAndPreciseNormals) {
   TSysModel m;
   TSysVertex* v = m.AddVertex({0, 0, 0});
-  m.AddFacet(v, m.AddVertex({1, 0, -1}),
-             m.AddVertex({0, 2, 0}));  // normal (1, 0, 1)/sqrt 2, area sqrt 2
-  m.AddFacet(v, m.AddVertex({0, 1, 0}),
-             m.AddVertex({-2, 0, -2}));  // normal (-1, 0, 1)/sqrt 2, area sqrt 2
+  m.AddFacet(v, m.AddVertex({1, 0, -1}), m.AddVertex({0, 2, 0}));   // normal (1, 0, 1)/sqrt 2, area sqrt 2
+  m.AddFacet(v, m.AddVertex({0, 1, 0}), m.AddVertex({-2, 0, -2}));  // normal (-1, 0, 1)/sqrt 2, area sqrt 2
   TVector3f n;
   ModelMeanNormal(&m, n);
   EXPECT_NEAR(n.Z, 1.0f, 1e-6f);
@@ -105,8 +102,7 @@ TEST(CopyFacetsIntoModel, ReverseSkipSharedCopiesAndTexturePairs) {
   TSysModel dst;
   ASSERT_TRUE(ResetVertexTempPointers(&src));
   EXPECT_EQ(CopyFacetsIntoModel(&dst, &src, 0x04, true), 3);
-  EXPECT_EQ(geomfix::FacetAt(src, 3)->Flags, 0x02u)
-      << "the skip bits are cleared on the skipped facet";
+  EXPECT_EQ(geomfix::FacetAt(src, 3)->Flags, 0x02u) << "the skip bits are cleared on the skipped facet";
   EXPECT_EQ(dst.Facets.Count, 3);
   EXPECT_EQ(dst.Vertices.Count, 6) << "shared corners share their copy";
 
@@ -132,8 +128,7 @@ TEST(CopyFacetsIntoModel, ReverseSkipSharedCopiesAndTexturePairs) {
   src.Vertices.AndFlags(0);
   g[2]->Flags = vfSelected;
   CopyVertexSelection(&src, &dst);
-  EXPECT_EQ(CountVerticesWithFlags(&dst, vfSelected), 2)
-      << "the copy of g[0] kept its bit, the third copy got one";
+  EXPECT_EQ(CountVerticesWithFlags(&dst, vfSelected), 2) << "the copy of g[0] kept its bit, the third copy got one";
 }
 
 TEST(CountCommonFacets, SharedFacetsOfTwoVertices) {
@@ -156,12 +151,10 @@ TEST(FindSharpEdgeFacets, PairsMarksAndAngleLimit) {
   // marked.
   ASSERT_EQ(pairs->Count(), 6);
   for (int i = 0; i < 6; i += 2) EXPECT_EQ(pairs->Get(i), tet.Facets.First);
-  for (TSysFacet* f = tet.Facets.First; f; f = f->Next)
-    EXPECT_EQ(f->Flags, 0u) << "bits 0: marks cleared";
+  for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u) << "bits 0: marks cleared";
 
   pairs = FindSharpEdgeFacets(&tet, 0x04, 0.0f);
-  for (TSysFacet* f = tet.Facets.First; f; f = f->Next)
-    EXPECT_EQ(f->Flags, 0x04u) << "the caller's bits stay";
+  for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0x04u) << "the caller's bits stay";
   // Neighbouring normals of this tetrahedron lie 90 or 125 degrees apart.
   EXPECT_EQ(FindSharpEdgeFacets(&tet, 0x04, 130.0f)->Count(), 0);
   for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u) << "cleared first";
@@ -181,8 +174,7 @@ TEST(FixFoldVertices, FoldIsFlaggedAndSmoothed) {
   TSysVertex* b = m.AddVertex({0, 1, 0});
   m.AddFacet(v, a, b);
   m.AddFacet(v, b, a);  // folded back onto the first
-  std::vector<TSysVertex*> g =
-      geomfix::MakeGrid(m, 2, 2, [](float x, float) { return 10 + 0.1f * x; });
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2, [](float x, float) { return 10 + 0.1f * x; });
   m.RecalcNormals(nullptr, true, false);
   EXPECT_EQ(FixFoldVertices(&m, false, 0.1f), 3) << "v and both rim vertices of the fold";
   EXPECT_TRUE(v->Flags & vfSelected);

@@ -98,8 +98,7 @@ TEST(VertexHasBoundaryEdge, ClosedFanApexAndOpenRim) {
   TSysModel grid;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(grid, 3, 1);
   grid.BuildVertexFacetLinks(true);
-  for (TSysVertex* v : g)
-    EXPECT_TRUE(VertexHasBoundaryEdge(v)) << "every vertex of a strip is on its rim";
+  for (TSysVertex* v : g) EXPECT_TRUE(VertexHasBoundaryEdge(v)) << "every vertex of a strip is on its rim";
 }
 
 // Two facets meeting at a 90-degree ridge through V along y, corner angles
@@ -187,8 +186,7 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
   ExpectVector(n, {1, 0, 0});
 
   TSysModel flat;
-  std::vector<TSysVertex*> g =
-      geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
+  std::vector<TSysVertex*> g = geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
   flat.BuildVertexFacetLinks(true);
   TVector3f plane = VectorNormalize3f({-0.3f, 0.2f, 1});
   for (uint8_t w : {vnwPlain, vnwArea, vnwAngle}) {
@@ -251,8 +249,7 @@ TEST(FlagChores, MarkCountSelectAndDelete) {
   g[5]->Flags = vfSelected;
   MarkVerticesOfUnselectedFacets(&m, 0x10);
   EXPECT_TRUE(m.LinksBuilt);
-  EXPECT_EQ(CountVerticesWithFlags(&m, 0x10), 4)
-      << "all but g[0] and g[3], whose facets are all selected";
+  EXPECT_EQ(CountVerticesWithFlags(&m, 0x10), 4) << "all but g[0] and g[3], whose facets are all selected";
   EXPECT_FALSE(g[3]->Flags & 0x10);
 
   SelectVerticesOfSelectedFacets(&m, true);

@@ -125,12 +125,10 @@ TEST(SplitIntoConnectedParts, PartsKeepOrderSelectionAndSharedContent) {
 
   TSysModelCoreListOwner owner;
   TSysModel* before = owner.AddNew();
-  before->AddFacet(before->AddVertex({0, 0, 0}), before->AddVertex({1, 0, 0}),
-                   before->AddVertex({0, 1, 0}));
+  before->AddFacet(before->AddVertex({0, 0, 0}), before->AddVertex({1, 0, 0}), before->AddVertex({0, 1, 0}));
   SplitIntoConnectedParts(&src, &owner);
 
-  ASSERT_EQ(owner.Count(), 3)
-      << "the caller's one-facet model stays, the two tetrahedra come after it";
+  ASSERT_EQ(owner.Count(), 3) << "the caller's one-facet model stays, the two tetrahedra come after it";
   EXPECT_EQ(owner.GetModel(0), before);
   for (int i = 1; i <= 2; ++i) {
     TSysModel* part = owner.GetModel(i);
@@ -176,8 +174,7 @@ TEST(SplitIntoConnectedParts, TwoLoneTrianglesGiveNothing) {
 
 TEST(Centroids, ChainsAndLoops) {
   TSysModel m;
-  TSysVertex* sq[4] = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({1, 1, 0}),
-                       m.AddVertex({0, 1, 0})};
+  TSysVertex* sq[4] = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({1, 1, 0}), m.AddVertex({0, 1, 0})};
   TSysEdgeVertexPtrList loop;
   for (TSysVertex* v : sq) loop.Add(v);
   loop.SetCircular(true);
@@ -207,8 +204,7 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
   EXPECT_NEAR(fan[0]->Z, 0.6f, 1e-6f) << "halfway to the rim's mean at height 0.1";
   ExpectNoMarks(m);
   EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, 1}), fan[0]);
-  EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, -1e12f}), nullptr)
-      << "nothing above the start value";
+  EXPECT_EQ(FarthestVertexAlongDirection(&m, {0, 0, -1e12f}), nullptr) << "nothing above the start value";
 
   TSysModel sphere;
   meshfix::MakeSphere(sphere, 3);
@@ -229,8 +225,8 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
 
 TEST(Regions, GrowFromPointOnADome) {
   TSysModel m;
-  std::vector<TSysVertex*> g = geomfix::MakeGrid(
-      m, 6, 6, [](float x, float y) { return 5 - 0.5f * ((x - 3) * (x - 3) + (y - 3) * (y - 3)); });
+  std::vector<TSysVertex*> g =
+      geomfix::MakeGrid(m, 6, 6, [](float x, float y) { return 5 - 0.5f * ((x - 3) * (x - 3) + (y - 3) * (y - 3)); });
   TVector3f ctr{7, 7, 7};
   TSysModel empty;
   EXPECT_EQ(GrowRegionFromPoint(&empty, {0, 0, 0}, {0, 0, 1}, ctr, 0), nullptr);

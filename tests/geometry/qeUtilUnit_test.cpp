@@ -49,8 +49,7 @@ TEST(BuildBoundaryLoops, ClosedMeshAndSingleTriangle) {
   TSysVertex* start = m.EdgeList->First->GetBoundaryVertex();
   BuildBoundaryLoops(&m, m.Boundaries);
   EXPECT_TRUE(m.HasEdgeList()) << "an edge list that was there stays";
-  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next)
-    EXPECT_EQ(e->Flags & 0x40, 0u) << "chain marks cleared";
+  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next) EXPECT_EQ(e->Flags & 0x40, 0u) << "chain marks cleared";
   ASSERT_EQ(m.Boundaries.Count, 1);
   TSysEdgeVertexPtrList* loop = m.Boundaries.First;
   EXPECT_TRUE(loop->Circular);
@@ -59,8 +58,7 @@ TEST(BuildBoundaryLoops, ClosedMeshAndSingleTriangle) {
   EXPECT_EQ(got[0], start) << "starts at the end vertex of the first edge";
   // Winding order a -> b -> c, from wherever it starts.
   const std::vector<TSysVertex*> winding = {a, b, c, a, b};
-  size_t k =
-      static_cast<size_t>(std::find(winding.begin(), winding.end(), got[0]) - winding.begin());
+  size_t k = static_cast<size_t>(std::find(winding.begin(), winding.end(), got[0]) - winding.begin());
   EXPECT_EQ(got[1], winding[k + 1]);
   EXPECT_EQ(got[2], winding[k + 2]);
   EXPECT_FLOAT_EQ(BoundaryLength(loop), 2 + std::sqrt(2.0f));
@@ -250,12 +248,10 @@ TEST(RemovePathPointsOnBoundaries, RunsAlongALoopKeepTheirEnds) {
   m.BuildVertexFacetLinks(true);
   // In along the middle row, then along the bottom rim, then back inside.
   TSysEdgeVertexPtrList path;
-  std::vector<TSysVertex*> points = {at(1, 1), at(1, 0), at(2, 0), at(3, 0),
-                                     at(4, 0), at(5, 0), at(5, 1)};
+  std::vector<TSysVertex*> points = {at(1, 1), at(1, 0), at(2, 0), at(3, 0), at(4, 0), at(5, 0), at(5, 1)};
   for (TSysVertex* v : points) path.Add(v);
   RemovePathPointsOnBoundaries(&m, &path);
-  EXPECT_EQ(LoopVertices(&path),
-            (std::vector<TSysVertex*>{at(1, 1), at(1, 0), at(5, 0), at(5, 1)}));
+  EXPECT_EQ(LoopVertices(&path), (std::vector<TSysVertex*>{at(1, 1), at(1, 0), at(5, 0), at(5, 1)}));
   RemovePathPointsOnBoundaries(nullptr, &path);
   RemovePathPointsOnBoundaries(&m, nullptr);
 }

@@ -37,8 +37,8 @@ TEST(WyMatrix, SingularEliminationIsReported) {
 }
 
 TEST(WyMatrix, ProductAndTransposeAreRowByRow) {
-  const float a[6] = {1, 2, 3, 4, 5, 6};       // 2 x 3
-  const float b[6] = {7, 8, 9, 10, 11, 12};    // 3 x 2
+  const float a[6] = {1, 2, 3, 4, 5, 6};     // 2 x 3
+  const float b[6] = {7, 8, 9, 10, 11, 12};  // 3 x 2
   float p[4] = {};
   WyMatrixNumMultSingle(2, 3, a, 2, b, p);
   EXPECT_EQ(std::vector<float>(p, p + 4), (std::vector<float>{58, 64, 139, 154}));

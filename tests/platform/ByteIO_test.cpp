@@ -93,8 +93,7 @@ TEST(ByteIO, Extended80RoundTripsAndMatchesKnownBytes) {
   const uint8_t expected[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(one[i], expected[i]) << i;
   for (long double v : {0.0L, -0.0L, 1.0L, -2.5L, 1e-300L, 3.14159265358979323846L, 1e4000L,
-                        std::numeric_limits<long double>::denorm_min(),
-                        std::numeric_limits<long double>::infinity()}) {
+                        std::numeric_limits<long double>::denorm_min(), std::numeric_limits<long double>::infinity()}) {
     uint8_t b[10];
     EncodeExtended80(v, b);
     long double back = DecodeExtended80(b);

@@ -8,7 +8,10 @@ TEST(CodePage, Utf16RoundTripWithSurrogatesAndReplacement) {
   const std::string texts[] = {"", "plain", "Größe", "日本", "a\U0001F600b"};
   for (const std::string& t : texts) EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(t)), t);
   EXPECT_EQ(Utf8ToUtf16("\U0001F600"), std::u16string(u"\xD83D\xDE00"));
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), std::u16string(u"a\xFFFD" "b"));
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            std::u16string(u"a\xFFFD"
+                           "b"));
   EXPECT_EQ(Utf8ToUtf16("\xE6\x97"), std::u16string(u"\xFFFD\xFFFD"));  // cut short
   EXPECT_EQ(Utf16ToUtf8(std::u16string(u"x\xD800y")), "x\uFFFDy");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\uFFFD");

@@ -19,8 +19,7 @@ TEST(FormatText, PatternsGiveTheSystemsTexts) {
   EXPECT_EQ(Format("%.2s|%-4s|%4s", {"abc", "ab", "ab"}), "ab|ab  |  ab");
   EXPECT_EQ(Format("%1:s %0:s %s", {"a", "b"}), "b a b");
   EXPECT_EQ(Format("%*d|%.*f|100%%", {4, 7, 1, 2.25}), "   7|2.3|100%");
-  EXPECT_EQ(Format("%u %d", {static_cast<uint64_t>(18446744073709551615ull), int64_t{-5}}),
-            "18446744073709551615 -5");
+  EXPECT_EQ(Format("%u %d", {static_cast<uint64_t>(18446744073709551615ull), int64_t{-5}}), "18446744073709551615 -5");
 }
 
 TEST(FormatText, BadPatternsAndArgumentsAreConvertErrors) {

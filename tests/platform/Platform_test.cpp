@@ -18,7 +18,7 @@ TEST(Rounding, BothRulesAndTruncation) {
     double x;
     int64_t even, away, trunc;
   } cases[] = {
-      {0.5, 0, 1, 0}, {1.5, 2, 2, 1}, {2.5, 2, 3, 2}, {-0.5, 0, -1, 0},
+      {0.5, 0, 1, 0},     {1.5, 2, 2, 1},     {2.5, 2, 3, 2}, {-0.5, 0, -1, 0},
       {-1.5, -2, -2, -1}, {-2.5, -2, -3, -2}, {2.7, 3, 3, 2}, {-2.7, -3, -3, -2},
   };
   for (const auto& c : cases) {
@@ -48,8 +48,8 @@ TEST(MessageSink, RecorderAnswersFromScriptThenCautiously) {
   TScopedMessageSink scope(recorder);
   recorder.ScriptAnswer(mrYes);
   EXPECT_TRUE(AskYesNo("Continue?"));
-  EXPECT_FALSE(AskYesNo("Again?"));                // no script left: No
-  EXPECT_EQ(AskYesNoCancel("Save?"), mrCancel);    // Cancel beats No
+  EXPECT_FALSE(AskYesNo("Again?"));              // no script left: No
+  EXPECT_EQ(AskYesNoCancel("Save?"), mrCancel);  // Cancel beats No
   ShowMessageWide("This PTA file version is not supported yet");
   ASSERT_EQ(recorder.Count(), 4u);
   EXPECT_EQ(recorder.LastText(), "This PTA file version is not supported yet");
@@ -61,7 +61,6 @@ class Streams : public ::testing::Test {
   TTempDir temp_;
   const std::filesystem::path& dir_ = temp_.Path();
 };
-
 
 TEST_F(Streams, SafeFileKeepsTheOldFileUntilCommit) {
   std::string name = (dir_ / "model.stl").string();

@@ -71,8 +71,8 @@ TEST(Reflection, PropertiesAreListedAncestorsFirstWithKindsAndTypes) {
   const TClassInfo& info = TReflDerived::StaticClassInfo();
   std::vector<std::string> names;
   for (const TPropInfo* p : info.Properties()) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Count", "Flag", "Colour", "Colours", "Width", "Name",
-                                             "Child", "Reference", "Size", "Version"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Count", "Flag", "Colour", "Colours", "Width", "Name", "Child",
+                                             "Reference", "Size", "Version"}));
   struct {
     const char* name;
     TTypeKind kind;

@@ -19,8 +19,6 @@ inline std::string RunCommand(const std::string& command) {
   return out;
 }
 
-inline bool HaveTool(const char* name) {
-  return !RunCommand(std::string("command -v ") + name).empty();
-}
+inline bool HaveTool(const char* name) { return !RunCommand(std::string("command -v ") + name).empty(); }
 
 }  // namespace testsupport

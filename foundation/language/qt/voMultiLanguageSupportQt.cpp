@@ -76,9 +76,9 @@ void SetHint(QWidget* w, const QString& text) {
 }
 
 bool TakesFont(const QWidget* w) {
-  return HasCaption(w) || qobject_cast<const QComboBox*>(w) ||
-         qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+  return HasCaption(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+         qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w);
 }
 
 // Qt fonts carry no character set; only the face is replaced.
@@ -91,9 +91,7 @@ void ReplaceFont(const TvoMultiLanguageSupport& support, QWidget* w) {
   }
 }
 
-QList<QWidget*> ChildWidgets(QWidget* control) {
-  return control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-}
+QList<QWidget*> ChildWidgets(QWidget* control) { return control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly); }
 
 bool TranslateOne(TvoMultiLanguageSupport& support, QWidget* w) {
   QString keyword = HelpKeyword(w);
@@ -112,8 +110,7 @@ bool TranslateOne(TvoMultiLanguageSupport& support, QWidget* w) {
   return ok;
 }
 
-void CollectOne(TvoMultiLanguageSupport& support, QWidget* w, const std::string& filter,
-                bool overwrite) {
+void CollectOne(TvoMultiLanguageSupport& support, QWidget* w, const std::string& filter, bool overwrite) {
   QString keyword = HelpKeyword(w);
   if (!keyword.startsWith('!') || keyword.size() < 2) return;
   std::string key = keyword.mid(1).toStdString();
@@ -138,9 +135,7 @@ void SetHelpKeyword(QWidget* widget, const QString& keyword) {
 
 QString HelpKeyword(const QWidget* widget) { return widget->property(kKeywordProperty).toString(); }
 
-bool HelpKeywordIsContext(const QWidget* widget) {
-  return widget->property(kContextProperty).toBool();
-}
+bool HelpKeywordIsContext(const QWidget* widget) { return widget->property(kContextProperty).toBool(); }
 
 QString ControlCaption(const QWidget* w) {
   int index;
@@ -149,8 +144,7 @@ QString ControlCaption(const QWidget* w) {
   if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->title();
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   if (QTabWidget* tabs = TabOwner(w, index)) return tabs->tabText(index);
-  if (w->isWindow() || qobject_cast<const QToolBar*>(w) || qobject_cast<const QDockWidget*>(w))
-    return w->windowTitle();
+  if (w->isWindow() || qobject_cast<const QToolBar*>(w) || qobject_cast<const QDockWidget*>(w)) return w->windowTitle();
   return QString();
 }
 
@@ -164,13 +158,12 @@ bool TranslateControl(TvoMultiLanguageSupport& support, QWidget* control) {
   return TranslateOne(support, control) && ok;
 }
 
-void CollectControlTexts(TvoMultiLanguageSupport& support, QWidget* control,
-                         const std::string& filter, bool overwrite) {
+void CollectControlTexts(TvoMultiLanguageSupport& support, QWidget* control, const std::string& filter,
+                         bool overwrite) {
   if (!control) return;
   for (QWidget* child : ChildWidgets(control)) {
     CollectControlTexts(support, child, filter, overwrite);
-    if (auto* own = dynamic_cast<IvoMultiLanguageWidget*>(child))
-      own->ExtractMultiLanguageSupport(support, filter);
+    if (auto* own = dynamic_cast<IvoMultiLanguageWidget*>(child)) own->ExtractMultiLanguageSupport(support, filter);
   }
   CollectOne(support, control, filter, overwrite);
 }

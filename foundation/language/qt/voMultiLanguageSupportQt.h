@@ -22,8 +22,7 @@ class IvoMultiLanguageWidget {
  public:
   virtual ~IvoMultiLanguageWidget() = default;
   virtual void MultiLanguageSupport(TvoMultiLanguageSupport& support) = 0;
-  virtual void ExtractMultiLanguageSupport(TvoMultiLanguageSupport& support,
-                                           const std::string& filter) = 0;
+  virtual void ExtractMultiLanguageSupport(TvoMultiLanguageSupport& support, const std::string& filter) = 0;
 };
 
 // Translates the children of Control (recursively) and then Control itself.
@@ -33,8 +32,7 @@ bool TranslateControl(TvoMultiLanguageSupport& support, QWidget* control);
 // Registers the current captions and hints of the "!" widgets (keys that
 // contain Filter, when given) as English texts; existing keys are replaced
 // only with Overwrite.
-void CollectControlTexts(TvoMultiLanguageSupport& support, QWidget* control,
-                         const std::string& filter, bool overwrite);
+void CollectControlTexts(TvoMultiLanguageSupport& support, QWidget* control, const std::string& filter, bool overwrite);
 
 // The caption a translation sets on a widget: button and label text, group
 // box and window titles, tab text of a tab page; empty for other widgets.

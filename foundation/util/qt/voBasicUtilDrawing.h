@@ -26,5 +26,5 @@ int32_t GradientFillRectR(QPainter* dc, const QRect& rect, TColor colorStart, TC
 // pixels, or half the screen's width when MaxWidth < 1. The character set
 // and the reading direction do not change the size of Unicode text here.
 // Needs the application object of the windows.
-void MeasureTextRect(const std::string& text, int32_t fontSize, int32_t fontStyle, int32_t charset,
-                     bool rightToLeft, const std::string& fontName, int32_t maxWidth, QRect& rect);
+void MeasureTextRect(const std::string& text, int32_t fontSize, int32_t fontStyle, int32_t charset, bool rightToLeft,
+                     const std::string& fontName, int32_t maxWidth, QRect& rect);

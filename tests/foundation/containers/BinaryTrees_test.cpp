@@ -88,7 +88,8 @@ TEST(RedBlackTree, DeletingANodeWithTwoChildrenMovesItsSuccessorObjectIntoPlace)
   TRedBlackTree tree;
   std::vector<TPayloadNode*> nodes;
   for (int k : {50, 30, 70, 20, 40, 60, 80, 65})
-    nodes.push_back(static_cast<TPayloadNode*>(tree.Insert(new TPayloadNode(static_cast<uintptr_t>(k), k * 10, &freed))));
+    nodes.push_back(
+        static_cast<TPayloadNode*>(tree.Insert(new TPayloadNode(static_cast<uintptr_t>(k), k * 10, &freed))));
   TRBTreeNode* doomed = tree.Find(uintptr_t{50});
   ASSERT_TRUE(doomed->Left && doomed->Right);
   TRBTreeNode* successor = tree.Successor(doomed);

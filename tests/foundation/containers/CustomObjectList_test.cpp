@@ -173,9 +173,8 @@ TEST_F(CustomObjectList, CheckedOperationsRaiseTheListIndexError) {
   list.Insert(0, Make("z"));
   list.Exchange(0, 3);
   EXPECT_EQ(Names(list), "cabz");
-  list.Sort([](TObject* x, TObject* y) {
-    return static_cast<TNamed*>(x)->Name.compare(static_cast<TNamed*>(y)->Name);
-  });
+  list.Sort(
+      [](TObject* x, TObject* y) { return static_cast<TNamed*>(x)->Name.compare(static_cast<TNamed*>(y)->Name); });
   EXPECT_EQ(Names(list), "abcz");
   EXPECT_TRUE(freed.empty());
 }

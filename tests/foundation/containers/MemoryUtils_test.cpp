@@ -103,7 +103,7 @@ TEST(StaticMemoryManager, PooledObjectsComeFromTheCurrentPoolOnly) {
   EXPECT_EQ(reinterpret_cast<uint8_t*>(made[1]) - reinterpret_cast<uint8_t*>(made[0]),
             static_cast<ptrdiff_t>(sizeof(TPooledElement)));
   for (int32_t v : made[2]->Payload) EXPECT_EQ(v, 0);
-  EXPECT_EQ(pool.Remaining(), 0u);  // the scope's end trimmed the block
+  EXPECT_EQ(pool.Remaining(), 0u);         // the scope's end trimmed the block
   for (TPlainElement* e : made) delete e;  // through the base: the destructor runs, nothing is freed
   EXPECT_EQ(destroyed, 3);
   EXPECT_EQ(pool.LiveObjects(), 0);

@@ -58,7 +58,8 @@ TEST(IntegerSet, MatchesASetUnderRandomBatches) {
     ASSERT_EQ(list, TijSetList(expected.begin(), expected.end()));
     for (int32_t probe = -1002; probe <= 1002; probe += 7) {
       auto it = expected.find(probe);
-      ASSERT_EQ(set.IndexOf(probe), it == expected.end() ? -1 : static_cast<int32_t>(std::distance(expected.begin(), it)));
+      ASSERT_EQ(set.IndexOf(probe),
+                it == expected.end() ? -1 : static_cast<int32_t>(std::distance(expected.begin(), it)));
     }
   }
 }

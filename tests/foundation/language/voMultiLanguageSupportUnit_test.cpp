@@ -12,7 +12,7 @@
 namespace {
 WB_RESOURCESTRING(LanguageTest, rsCount, "%d models in %s");
 WB_RESOURCESTRING(LanguageTest, rsGreeting, "Hello");
-}
+}  // namespace
 
 TEST(Language, NamesAndCharsets) {
   EXPECT_EQ(EnumInfo<TvoLanguage>().Count(), 66);
@@ -115,24 +115,26 @@ TEST(LanguageStore, LoadingOddFiles) {
       "</Item>";
   TvoMultiLanguageSupport store;
   // One bad language: the others load, the answer is false.
-  EXPECT_FALSE(store.LoadFromXML(
-      write("a.xml", "<MultiLanguageSupport version=\"1.1\">" + item + "</MultiLanguageSupport>")));
+  EXPECT_FALSE(
+      store.LoadFromXML(write("a.xml", "<MultiLanguageSupport version=\"1.1\">" + item + "</MultiLanguageSupport>")));
   EXPECT_EQ(store.FindKey("K")->GetText(voLanguage_German), "Hallo");
   EXPECT_TRUE(store.FindKey("K")->FindText(voLanguage_French)->Updated);
 
   // A declaration before the root does not hide the items.
   TvoMultiLanguageSupport declared;
-  EXPECT_TRUE(declared.LoadFromXML(write(
-      "b.XML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- texts -->\n"
-               "<MultiLanguageSupport version=\"1.1\"><Item><ID>K</ID><Language><ID>German</ID>"
-               "<Updated>-1</Updated><Text>Grüße</Text></Language></Item></MultiLanguageSupport>")));
+  EXPECT_TRUE(
+      declared.LoadFromXML(write("b.XML",
+                                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- texts -->\n"
+                                 "<MultiLanguageSupport version=\"1.1\"><Item><ID>K</ID><Language><ID>German</ID>"
+                                 "<Updated>-1</Updated><Text>Grüße</Text></Language></Item></MultiLanguageSupport>")));
   EXPECT_EQ(declared.FindKey("K")->GetText(voLanguage_German), "Grüße");
 
   // Without version the texts are UTF-8 bytes spelled one per character.
   TvoMultiLanguageSupport old;
-  EXPECT_TRUE(old.LoadFromXML(write(
-      "c.xml", "<MultiLanguageSupport><Item><ID>K</ID><Language><ID>German</ID>"
-               "<Updated>0</Updated><Text>GrÃ¼ÃŸe</Text></Language></Item></MultiLanguageSupport>")));
+  EXPECT_TRUE(
+      old.LoadFromXML(write("c.xml",
+                            "<MultiLanguageSupport><Item><ID>K</ID><Language><ID>German</ID>"
+                            "<Updated>0</Updated><Text>GrÃ¼ÃŸe</Text></Language></Item></MultiLanguageSupport>")));
   EXPECT_EQ(old.FindKey("K")->GetText(voLanguage_German), "Grüße");
 
   EXPECT_FALSE(old.LoadFromXML(dir.File("missing.xml")));

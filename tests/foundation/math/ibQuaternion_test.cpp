@@ -69,9 +69,9 @@ TEST(Quaternion, FromVectorsCarriesAOntoB) {
   struct Case {
     TVector3f a, b;
   } cases[] = {
-      {{1, 0, 0}, {0, 1, 0}},   {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 0, 1}, {0, 0.1f, -1}},
+      {{1, 0, 0}, {0, 1, 0}},  {{1, 2, 3}, {-3, 0.5f, 2}}, {{0, 0, 1}, {0, 0.1f, -1}},
       {{1, 0, 0}, {-1, 0, 0}},  // opposite along X: the axis must not be X itself
-      {{0, 3, 0}, {0, -1, 0}},  {{1, 1, 1}, {-2, -2, -2}},  {{0, 0, 0}, {0, 1, 0}},  // zero counts as X
+      {{0, 3, 0}, {0, -1, 0}}, {{1, 1, 1}, {-2, -2, -2}},  {{0, 0, 0}, {0, 1, 0}},  // zero counts as X
   };
   for (const auto& c : cases) {
     TQuaternion q = QuaternionFromVectors(c.a, c.b);

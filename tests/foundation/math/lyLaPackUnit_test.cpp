@@ -107,8 +107,10 @@ TEST(LapackBinding, LuFactorsReconstruct) {
     TMatrix l(n, n), up(n, n);
     for (int32_t r = 0; r < n; ++r)
       for (int32_t c = 0; c < n; ++c) {
-        if (r > c) l.SetValue(r, c, lu.GetValue(r, c));
-        else up.SetValue(r, c, lu.GetValue(r, c));
+        if (r > c)
+          l.SetValue(r, c, lu.GetValue(r, c));
+        else
+          up.SetValue(r, c, lu.GetValue(r, c));
       }
     for (int32_t i = 0; i < n; ++i) l.SetValue(i, i, 1);
     TMatrix plu;
@@ -302,7 +304,7 @@ TEST(LapackInvertSPD, LowerTriangleOfTheInverse) {
 
   TMatrix s = FromRows({{4, 2, 0.6}, {2, 5, 1}, {0.6, 1, 3}});
   ASSERT_EQ(LapackInvertSPD(s), 0);
-  const double lower[6] = {0.31390134529147984, -0.1210762331838565,  0.2609865470852018,
+  const double lower[6] = {0.31390134529147984,  -0.1210762331838565,  0.2609865470852018,
                            -0.02242152466367713, -0.06278026905829596, 0.35874439461883406};
   int k = 0;
   for (int32_t r = 0; r < 3; ++r)

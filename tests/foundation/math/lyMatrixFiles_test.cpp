@@ -39,8 +39,9 @@ TEST(TMatrixFiles, TextFormLayout) {
   std::string file = dir.File("m.txt");
   EXPECT_TRUE(Example3x3().SaveToFile(file, true));
   std::string text = ReadText(file);
-  EXPECT_EQ(text.rfind("% TMatrixMagic 1.0 Ascii\r\n% TMatrix.Save\r\n%   X(3,3)\r\n%   File:" + file + "\r\n%   Date:", 0),
-            0u);
+  EXPECT_EQ(
+      text.rfind("% TMatrixMagic 1.0 Ascii\r\n% TMatrix.Save\r\n%   X(3,3)\r\n%   File:" + file + "\r\n%   Date:", 0),
+      0u);
   EXPECT_NE(text.find("\r\n1 14 27 \r\n2 15 28 \r\n-3 16 29 \r\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.size() - 11), "-3 16 29 \r\n");
 
@@ -61,9 +62,10 @@ TEST(TMatrixFiles, TextFormLoadsInNumpy) {
   ASSERT_TRUE(ours.LoadFromFile(file));
 
   std::string out = dir.File("numpy.out");
-  std::string command = "/usr/bin/python3 -c \"import numpy,sys; a=numpy.loadtxt(sys.argv[1], comments='%', ndmin=2); "
-                        "print(a.shape[0], a.shape[1]); [print(float(v).hex()) for v in a.ravel()]\" '" +
-                        file + "' > '" + out + "'";
+  std::string command =
+      "/usr/bin/python3 -c \"import numpy,sys; a=numpy.loadtxt(sys.argv[1], comments='%', ndmin=2); "
+      "print(a.shape[0], a.shape[1]); [print(float(v).hex()) for v in a.ravel()]\" '" +
+      file + "' > '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << "needs Debian's python3-numpy (scripts/install-deps)";
   std::FILE* f = std::fopen(out.c_str(), "r");
   ASSERT_NE(f, nullptr);
@@ -94,8 +96,12 @@ TEST(TMatrixFiles, BinaryFormIsExactAndSized) {
   EXPECT_EQ(second, 14.0);
 
   TMatrix odd(2, 3);
-  const double values[] = {-0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::infinity(),
-                           std::nan("0x5"), 1.0 / 3.0, -1e308};
+  const double values[] = {-0.0,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           std::nan("0x5"),
+                           1.0 / 3.0,
+                           -1e308};
   odd.SetData(values);
   odd.SaveToFile(file, false);
   TMatrix back;

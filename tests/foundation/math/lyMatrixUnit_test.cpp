@@ -93,11 +93,8 @@ TEST(TMatrix, SetSizeKeepsElementsAtTheirRowAndColumn) {
     int32_t rows, cols;
     std::vector<std::vector<double>> expected;
   } cases[] = {
-      {3, 2, {{1, 3}, {2, 4}, {0, 0}}},
-      {2, 3, {{1, 3, 0}, {2, 4, 0}}},
-      {1, 1, {{1}}},
-      {3, 3, {{1, 3, 0}, {2, 4, 0}, {0, 0, 0}}},
-      {2, 2, {{1, 3}, {2, 4}}},
+      {3, 2, {{1, 3}, {2, 4}, {0, 0}}},          {2, 3, {{1, 3, 0}, {2, 4, 0}}}, {1, 1, {{1}}},
+      {3, 3, {{1, 3, 0}, {2, 4, 0}, {0, 0, 0}}}, {2, 2, {{1, 3}, {2, 4}}},
   };
   for (const auto& c : cases) {
     TMatrix m = FromRows({{1, 3}, {2, 4}});

@@ -15,8 +15,8 @@ TEST(Angle, TurningAngles) {
     TVector2f a, b;
     double want;
   } cases[] = {
-      {{1, 0}, {0, 1}, kPi / 2}, {{1, 0}, {0, -1}, 3 * kPi / 2}, {{1, 0}, {-1, 0}, kPi}, {{1, 0}, {1, 0}, 0},
-      {{0.6f, 0.8f}, {0.6f, 0.8f}, 0},  // the dot product rounds past 1
+      {{1, 0}, {0, 1}, kPi / 2}, {{1, 0}, {0, -1}, 3 * kPi / 2},  {{1, 0}, {-1, 0}, kPi},
+      {{1, 0}, {1, 0}, 0},       {{0.6f, 0.8f}, {0.6f, 0.8f}, 0},  // the dot product rounds past 1
   };
   for (const auto& c : cases) EXPECT_NEAR(VectorAngle2f(c.a, c.b), c.want, 1e-6);
   // In 3-D the sense is that of VectorPerpendicular3f(A): (0, 1, 0) for X.
@@ -32,8 +32,8 @@ TEST(Angle, SphericalAngles) {
     TVector3f v;
     double polar, azimuth;
   } cases[] = {
-      {{0, 1, 0}, kPi / 2, kPi / 2}, {{0, 0, 1}, 0, 3 * kPi / 2}, {{-1, 0, 0}, kPi / 2, kPi},
-      {{1, -1, 0}, kPi / 2, 7 * kPi / 4}, {{0, 0, 0}, kPi / 2, 0}, {{0, -2, -2}, 3 * kPi / 4, 3 * kPi / 2},
+      {{0, 1, 0}, kPi / 2, kPi / 2},      {{0, 0, 1}, 0, 3 * kPi / 2}, {{-1, 0, 0}, kPi / 2, kPi},
+      {{1, -1, 0}, kPi / 2, 7 * kPi / 4}, {{0, 0, 0}, kPi / 2, 0},     {{0, -2, -2}, 3 * kPi / 4, 3 * kPi / 2},
   };
   for (const auto& c : cases) {
     float polar, azimuth;
@@ -83,13 +83,13 @@ TEST(Segment2D, SegmentAgainstLine) {
     TVector2f point;
   } cases[] = {
       {{0, 0}, {2, 0}, {1, -1}, {0, 1}, 0, 1, {1, 0}},
-      {{0, 0}, {2, 0}, {1, -1}, {1, 0}, 0, 0, {7, 7}},       // parallel: Point untouched
+      {{0, 0}, {2, 0}, {1, -1}, {1, 0}, 0, 0, {7, 7}},  // parallel: Point untouched
       {{0, 0}, {2, 2}, {3, 0}, {0, 1}, 0.1f, 2, {3, 3}},
       {{0, 0}, {2, 2}, {2.1f, 0}, {0, 1}, 0.1f, 1, {2.1f, 2.1f}},  // within the tolerance
-      {{0, 0}, {2, 0}, {5, -1}, {0, 1}, 0, 2, {5, 0}},       // axis-parallel, beyond
+      {{0, 0}, {2, 0}, {5, -1}, {0, 1}, 0, 2, {5, 0}},             // axis-parallel, beyond
       {{0, 0}, {4, 2}, {0, 2}, {1, -1}, 0, 1, {4.0f / 3, 2.0f / 3}},
-      {{0, 0}, {4, 2}, {0, 1}, {2, 1}, 0, 0, {7, 7}},        // parallel, sloped
-      {{5, 5}, {5, 5}, {0, 0}, {1, 0}, 0, 0, {7, 7}},        // a point is not met
+      {{0, 0}, {4, 2}, {0, 1}, {2, 1}, 0, 0, {7, 7}},  // parallel, sloped
+      {{5, 5}, {5, 5}, {0, 0}, {1, 0}, 0, 0, {7, 7}},  // a point is not met
   };
   for (const auto& c : cases) {
     int32_t code = -1;

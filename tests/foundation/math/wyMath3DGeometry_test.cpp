@@ -35,8 +35,7 @@ TEST(Triangle, PointDistanceInEveryRegionAndOnItsBorders) {
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(PointTriangleDistance3f(c.p, N, V0, c.maxDist, V1, V2), c.want, 1e-5) << c.what;
-    EXPECT_NEAR(PointTriangleSqrDistance3f(c.p, N, V0, c.maxDist * c.maxDist, V1, V2), c.want * c.want, 1e-4)
-        << c.what;
+    EXPECT_NEAR(PointTriangleSqrDistance3f(c.p, N, V0, c.maxDist * c.maxDist, V1, V2), c.want * c.want, 1e-4) << c.what;
   }
 }
 
@@ -86,9 +85,9 @@ TEST(Triangle, LineIntersection) {
   } cases[] = {
       {{0.2f, 0.2f, 1}, {0, 0, -1}, true, {0.2f, 0.2f, 0}},
       {{0.2f, 0.2f, 1}, {0, 0, 1}, true, {0.2f, 0.2f, 0}},  // t = -1: the line runs both ways
-      {{0.2f, 0.2f, 1}, {1, 0, 0}, false, {}},               // parallel
-      {{0.2f, 0.2f, 0}, {0, 0, 1}, false, {}},               // P on the triangle
-      {{0.8f, 0.8f, 1}, {0, 0, -1}, false, {}},              // beside it
+      {{0.2f, 0.2f, 1}, {1, 0, 0}, false, {}},              // parallel
+      {{0.2f, 0.2f, 0}, {0, 0, 1}, false, {}},              // P on the triangle
+      {{0.8f, 0.8f, 1}, {0, 0, -1}, false, {}},             // beside it
       {{0.1f, 0.1f, 2}, {0.1f, 0.2f, -1}, true, {0.3f, 0.5f, 0}},
   };
   for (const auto& c : cases) {
@@ -116,11 +115,9 @@ TEST(Plane, LineAndSegmentCrossings) {
     TVector3f a, b;
     bool crosses;
   } cases[] = {
-      {{0, 0, -1}, {0, 0, 1}, true},
-      {{0, 0, -2}, {0, 0, -1}, false},  // the crossing lies beyond B
-      {{0, 0, 1}, {0, 0, 2}, false},    // and here behind A
-      {{-1, 2, -1}, {1, 0, 3}, true},
-      {{0, 0, 1}, {5, 0, 1}, false},    // parallel
+      {{0, 0, -1}, {0, 0, 1}, true},  {{0, 0, -2}, {0, 0, -1}, false},  // the crossing lies beyond B
+      {{0, 0, 1}, {0, 0, 2}, false},                                    // and here behind A
+      {{-1, 2, -1}, {1, 0, 3}, true}, {{0, 0, 1}, {5, 0, 1}, false},    // parallel
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SegmentPlaneIntersect3f(c.a, c.b, {0, 0, 0}, {0, 0, 1}, hit), c.crosses) << c.a.Z << " " << c.b.Z;

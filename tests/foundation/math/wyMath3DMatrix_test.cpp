@@ -13,8 +13,8 @@ constexpr double kPi = std::numbers::pi;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       if (!(std::fabs(got[i][j] - want[i][j]) <= tol))
-        return ::testing::AssertionFailure() << "element [" << i << "][" << j << "]: got " << got[i][j]
-                                             << ", want " << want[i][j];
+        return ::testing::AssertionFailure()
+               << "element [" << i << "][" << j << "]: got " << got[i][j] << ", want " << want[i][j];
   return ::testing::AssertionSuccess();
 }
 

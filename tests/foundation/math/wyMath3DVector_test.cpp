@@ -12,11 +12,8 @@ TEST(Vector, NormaliseFallsBackToXBelowTheThreshold) {
   struct Case {
     TVector3f in, want;
   } cases[] = {
-      {{0, 0, 0}, {1, 0, 0}},
-      {{0, 1e-9f, 0}, {1, 0, 0}},
-      {{0, 0, -5e-9f}, {1, 0, 0}},
-      {{0, 3, 4}, {0, 0.6f, 0.8f}},
-      {{0, 2e-8f, 0}, {0, 1, 0}},  // above the threshold: divided normally
+      {{0, 0, 0}, {1, 0, 0}},       {{0, 1e-9f, 0}, {1, 0, 0}}, {{0, 0, -5e-9f}, {1, 0, 0}},
+      {{0, 3, 4}, {0, 0.6f, 0.8f}}, {{0, 2e-8f, 0}, {0, 1, 0}},  // above the threshold: divided normally
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(Near3(VectorNormalize3f(c.in), c.want)) << c.in.X << " " << c.in.Y << " " << c.in.Z;
@@ -38,9 +35,7 @@ TEST(Vector, PerpendicularPicksTheLargestComponentLowerIndexFirst) {
   } cases[] = {
       {{1, 1, 1}, {-1, 1, 0}},  // tie: X keeps the lead
       {{0, 2, 2}, {0, -2, 2}},  // tie between Y and Z: Y keeps it
-      {{0, 0, 5}, {5, 0, 0}},
-      {{1, -3, 2}, {0, -2, -3}},
-      {{0, 0, 0}, {0, 0, 0}},
+      {{0, 0, 5}, {5, 0, 0}},  {{1, -3, 2}, {0, -2, -3}}, {{0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     TVector3f p = VectorPerpendicular3f(c.in);

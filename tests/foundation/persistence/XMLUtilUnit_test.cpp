@@ -10,9 +10,9 @@
 
 TEST(XMLHandler, FindingAndReadingChildren) {
   TXMLHandler h;
-  ASSERT_TRUE(h.LoadFromXML(
-      "<Calibration><Camera id=\"a\"><Focus>12</Focus></Camera><Camera id=\"b\"/>"
-      "<Lens><Camera id=\"c\"/></Lens></Calibration>"));
+  ASSERT_TRUE(
+      h.LoadFromXML("<Calibration><Camera id=\"a\"><Focus>12</Focus></Camera><Camera id=\"b\"/>"
+                    "<Lens><Camera id=\"c\"/></Lens></Calibration>"));
   pugi::xml_node root = h.GetFirstChild();
   pugi::xml_node camera = h.FindChild(root, "Camera", 0);
   EXPECT_EQ(h.ReadText(camera, "Focus", 0), "12");
@@ -61,10 +61,11 @@ TEST(XMLHandler, WritesElementsNumbersAndIndentation) {
 
 TEST(XMLHandler, ReadsCommaDecimalsAndRejectsBadNumbers) {
   TXMLHandler h;
-  ASSERT_TRUE(h.LoadFromXML("<R><F>-2,5</F><I>x</I><M>"
-                            "<Float>1</Float><Float>2</Float><Float>3</Float>"
-                            "<Float>4</Float><Float>5</Float><Float>6</Float>"
-                            "<Float>7</Float><Float>8</Float><Float>9</Float></M></R>"));
+  ASSERT_TRUE(
+      h.LoadFromXML("<R><F>-2,5</F><I>x</I><M>"
+                    "<Float>1</Float><Float>2</Float><Float>3</Float>"
+                    "<Float>4</Float><Float>5</Float><Float>6</Float>"
+                    "<Float>7</Float><Float>8</Float><Float>9</Float></M></R>"));
   pugi::xml_node r = h.GetFirstChild();
   EXPECT_EQ(XMLReadFloat("F", h, r), -2.5);
   EXPECT_THROW(XMLReadInt("I", h, r), EConvertError);
@@ -97,8 +98,8 @@ TEST(XMLHandler, NeverLoadsExternalEntities) {
   TXMLHandler h;
   // A declaration and a document type before the root: both skipped, the
   // root is still the first child, the entity is not expanded.
-  bool loaded = h.LoadFromXML("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" +
-                              secret + "\">]>\n<R><T>&x;</T></R>");
+  bool loaded = h.LoadFromXML("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY x SYSTEM \"file://" + secret +
+                              "\">]>\n<R><T>&x;</T></R>");
   ASSERT_TRUE(loaded) << h.LoadError();
   EXPECT_STREQ(h.GetFirstChild().name(), "R");
   EXPECT_EQ(h.ReadText(h.GetFirstChild(), "T", 0).find("SECRET"), std::string::npos);
@@ -113,26 +114,25 @@ TEST(ValidateXMLFile, ChecksContentAgainstTheCallersDocumentType) {
     return dir.File(name);
   };
   std::string error;
-  EXPECT_TRUE(ValidateXMLFile("Order", write("a.xml", "<Order><Name>A</Name><Count>1</Count></Order>"),
-                              "order.dtd", error));
+  EXPECT_TRUE(
+      ValidateXMLFile("Order", write("a.xml", "<Order><Name>A</Name><Count>1</Count></Order>"), "order.dtd", error));
   EXPECT_EQ(error, "");
   // A declaration of its own does not stop a valid file from passing.
-  EXPECT_TRUE(ValidateXMLFile(
-      "Order", write("b.xml", "<?xml version=\"1.0\"?>\n<Order><Name>A</Name><Count>1</Count></Order>"),
-      dir.File("order.dtd"), error));
-  EXPECT_FALSE(ValidateXMLFile("Order", write("c.xml", "<Order>\n<Count>1</Count>\n</Order>"),
-                               "order.dtd", error));
+  EXPECT_TRUE(ValidateXMLFile("Order",
+                              write("b.xml", "<?xml version=\"1.0\"?>\n<Order><Name>A</Name><Count>1</Count></Order>"),
+                              dir.File("order.dtd"), error));
+  EXPECT_FALSE(ValidateXMLFile("Order", write("c.xml", "<Order>\n<Count>1</Count>\n</Order>"), "order.dtd", error));
   EXPECT_EQ(error.rfind("Error parsing XML document:\n\r", 0), 0u) << error;
   EXPECT_NE(error.find("\n\r<Order>"), std::string::npos) << error;
   EXPECT_FALSE(ValidateXMLFile("Other", dir.File("a.xml"), "order.dtd", error));
   EXPECT_FALSE(ValidateXMLFile("Order", write("d.xml", "<Order><Name>"), "order.dtd", error));
   // The file's own document type and entities are never fetched.
   std::ofstream(dir.File("secret.txt")) << "SECRET";
-  EXPECT_FALSE(ValidateXMLFile(
-      "Order",
-      write("e.xml", "<!DOCTYPE Order [<!ENTITY x SYSTEM \"file://" + dir.File("secret.txt") +
-                         "\">]><Order><Name>&x;</Name><Count>1</Count></Order>"),
-      "order.dtd", error) && error.find("SECRET") != std::string::npos);
+  EXPECT_FALSE(ValidateXMLFile("Order",
+                               write("e.xml", "<!DOCTYPE Order [<!ENTITY x SYSTEM \"file://" + dir.File("secret.txt") +
+                                                  "\">]><Order><Name>&x;</Name><Count>1</Count></Order>"),
+                               "order.dtd", error) &&
+               error.find("SECRET") != std::string::npos);
   // A file larger than the parser can take whole is refused, not cut short to
   // the valid document at its start (sparse: nothing more is written).
   std::string valid = "<Order><Name>A</Name><Count>1</Count></Order>";

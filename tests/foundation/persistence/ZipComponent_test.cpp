@@ -10,9 +10,7 @@
 
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::string ReadEntry(TZipReader& reader, int32_t index, const std::string& password) {
   std::string out;
@@ -68,8 +66,7 @@ TEST(ZipComponent, EntriesRoundTripWithAndWithoutPassword) {
 
 TEST(ZipComponent, DamagedArchivesAreErrorsNeverCrashes) {
   std::vector<uint8_t> archive = BuildArchive();
-  for (size_t length = 0; length < archive.size(); ++length)
-    ReadAll(std::span<const uint8_t>(archive.data(), length));
+  for (size_t length = 0; length < archive.size(); ++length) ReadAll(std::span<const uint8_t>(archive.data(), length));
   for (size_t at = 0; at < archive.size(); ++at) {
     for (uint8_t mask : {0x01, 0x80, 0xFF}) {
       std::vector<uint8_t> bent = archive;

@@ -106,10 +106,9 @@ TEST(ZipFiles, ArchivesOfInfoZipAreReadAndAWrongPasswordIsRefused) {
   Write(dir.File("src/sub/left.stl"), std::string(5000, 'l'));
   std::string archive = dir.File("peer.vxm");
   std::string log;
-  ASSERT_EQ(Shell("cd " + Quote(dir.File("src")) + " && zip -q -r -P pw " + Quote(archive) +
-                    " order.xml sub/left.stl",
-                &log),
-            0)
+  ASSERT_EQ(
+      Shell("cd " + Quote(dir.File("src")) + " && zip -q -r -P pw " + Quote(archive) + " order.xml sub/left.stl", &log),
+      0)
       << log;
 
   auto files = UnzipFiles(archive, dir.File("out"), nullptr, "pw", nullptr, 0, 100);
@@ -214,8 +213,9 @@ TEST(ZipFiles, ReplacingAnArchiveNeverLosesTheOldOne) {
   std::string old = Read(archive);
 
   // A failure while zipping leaves the archive and no scrap beside it.
-  std::string error =
-      ErrorOf([&] { ZipFiles(archive, ListOf({a, dir.File("gone.txt")}), "", nullptr, 0, 100, false, nullptr); });
+  std::string error = ErrorOf([&] {
+    ZipFiles(archive, ListOf({a, dir.File("gone.txt")}), "", nullptr, 0, 100, false, nullptr);
+  });
   EXPECT_EQ(error.rfind("Unable to zip files (", 0), 0u) << error;
   EXPECT_EQ(Read(archive), old);
 

@@ -10,8 +10,8 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niBasicFileFormatUnit.h"
-#include "platform/StringList.h"
 #include "platform/Exceptions.h"
+#include "platform/StringList.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -193,12 +193,11 @@ TEST(PropertyFile, EveryKindRoundTripsAndXmllintAcceptsTheFile) {
   for (const char* expected :
        {"<EverythingFile version=\"1.00\">", "<Object name=\"MainObject\" type=\"TPropEverything\">",
         "name=\"Single\" value=\"0.100000001490116\"", "name=\"Double\" value=\"1E-6\"",
-        "name=\"Extended\" value=\"1.5E20\"", "name=\"Flag\" value=\"True\"",
-        "name=\"Colour\" value=\"pcBlue\"", "name=\"Colours\" value=\"pcRed,pcBlue\"",
-        "name=\"Any\" value=\"_NULL_\"", "<Object name=\"Empty\" type=\"nil\" />",
-        "<Object name=\"Child\" type=\"TPropChildSpecial\">", "<List name=\"Items\">",
-        "<Object type=\"nil\" />", "<Vector name=\"Position\" x=\"1.5\" y=\"-2\" z=\"0.25\" />",
-        "m03=\"10\""})
+        "name=\"Extended\" value=\"1.5E20\"", "name=\"Flag\" value=\"True\"", "name=\"Colour\" value=\"pcBlue\"",
+        "name=\"Colours\" value=\"pcRed,pcBlue\"", "name=\"Any\" value=\"_NULL_\"",
+        "<Object name=\"Empty\" type=\"nil\" />", "<Object name=\"Child\" type=\"TPropChildSpecial\">",
+        "<List name=\"Items\">", "<Object type=\"nil\" />",
+        "<Vector name=\"Position\" x=\"1.5\" y=\"-2\" z=\"0.25\" />", "m03=\"10\""})
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
 
   TPropEverything back;
@@ -243,16 +242,13 @@ TEST(PropertyFile, RefusesWrongFilesAndClassesWithTheirMessages) {
        "Invalid XML file identifier"},
       {"<EverythingFile version=\"1.0\">" + MainObject(everything, "") + "</EverythingFile>",
        "Invalid XML file version"},
-      {Document("<Object name=\"Other\" type=\"TPropEverything\"/>"),
-       "Main object not found in XML file"},
-      {Document(MainObject("TPropChild", "")),
-       "Unable to change object class type while reading TPropChild"},
+      {Document("<Object name=\"Other\" type=\"TPropEverything\"/>"), "Main object not found in XML file"},
+      {Document(MainObject("TPropChild", "")), "Unable to change object class type while reading TPropChild"},
       {Document(MainObject(everything, "<Object name=\"Child\" type=\"TNoSuchClass\"/>")),
        "Unable to locate class type TNoSuchClass"},
       {Document(MainObject(everything, "<Object name=\"Child\" type=\"TPropEverything\"/>")),
        "Invalid class type TPropEverything"},
-      {Document(MainObject(everything, "<Object name=\"Int\" type=\"TPropChild\"/>")),
-       "Invalid node for property Int"},
+      {Document(MainObject(everything, "<Object name=\"Int\" type=\"TPropChild\"/>")), "Invalid node for property Int"},
       {Document(MainObject(everything, "<Property name=\"Flag\" value=\"yes\"/>")),
        "Unable to set property value yes for property Flag"},
       {Document(MainObject(everything, "<Property name=\"Colours\" value=\"[pcRed, pcPink]\"/>")),
@@ -261,8 +257,9 @@ TEST(PropertyFile, RefusesWrongFilesAndClassesWithTheirMessages) {
        "Unable to set value for property Items"},
       {Document(MainObject(everything, "<Object name=\"Items\" type=\"nil\"/>")),
        "Unable to clear object while reading"},
-      {Document(MainObject(everything, "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
-                                       "<Property name=\"Items\" value=\"x\"/></Object>")),
+      {Document(MainObject(everything,
+                           "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
+                           "<Property name=\"Items\" value=\"x\"/></Object>")),
        "Invalid list node for list Items"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadError(c.text), c.message) << c.text;
@@ -274,17 +271,16 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   o.Int = 5;
   o.Double = 2;
   o.Letter = 'z';
-  std::string error = ReadError(
-      Document(MainObject("TPropEverything",
-                          "<Property name=\"Int\" value=\"five\"/>"
-                          "<Property name=\"Double\" value=\"1,5\"/>"
-                          "<Property name=\"Letter\" value=\"too long\"/>"
-                          "<Property name=\"flag\" value=\"True\"/>"
-                          "<Property name=\"Nothing\" value=\"1\"/>"
-                          "<Property name=\"Extended\" value=\"1.5e3\"/>"
-                          "<Property name=\"Colour\" value=\"PCGREEN\"/>"
-                          "<Property name=\"Colours\" value=\"[ pcGreen , pcBlue ]\"/>")),
-      &o);
+  std::string error = ReadError(Document(MainObject("TPropEverything",
+                                                    "<Property name=\"Int\" value=\"five\"/>"
+                                                    "<Property name=\"Double\" value=\"1,5\"/>"
+                                                    "<Property name=\"Letter\" value=\"too long\"/>"
+                                                    "<Property name=\"flag\" value=\"True\"/>"
+                                                    "<Property name=\"Nothing\" value=\"1\"/>"
+                                                    "<Property name=\"Extended\" value=\"1.5e3\"/>"
+                                                    "<Property name=\"Colour\" value=\"PCGREEN\"/>"
+                                                    "<Property name=\"Colours\" value=\"[ pcGreen , pcBlue ]\"/>")),
+                                &o);
   EXPECT_EQ(error, "");
   EXPECT_EQ(o.Int, 5);
   EXPECT_EQ(o.Double, 2);
@@ -297,12 +293,11 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
 
 TEST(PropertyFile, ListItemOfUnknownClassFailsAfterTheItemsBefore) {
   TPropEverything o;
-  std::string error = ReadError(
-      Document(MainObject("TPropEverything",
-                          "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
-                          "<List name=\"Items\"><Object type=\"TPropChild\"/>"
-                          "<Object type=\"TMissing\"/></List></Object>")),
-      &o);
+  std::string error = ReadError(Document(MainObject("TPropEverything",
+                                                    "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
+                                                    "<List name=\"Items\"><Object type=\"TPropChild\"/>"
+                                                    "<Object type=\"TMissing\"/></List></Object>")),
+                                &o);
   EXPECT_EQ(error, "Unable to locate class type TMissing");
   EXPECT_EQ(o.Items->Count(), 1);
 }
@@ -347,8 +342,9 @@ TEST(PropertyFile, UnregisteredAndInvalidClasses) {
               "Unable to create object from XML file. Class TPersistent does not inherit from a "
               "valid class");
   }
-  text = "<R version=\"1\"><Object name=\"MainObject\" type=\"TPropChild\">"
-         "<Property name=\"Tag\" value=\"6\"/></Object></R>";
+  text =
+      "<R version=\"1\"><Object name=\"MainObject\" type=\"TPropChild\">"
+      "<Property name=\"Tag\" value=\"6\"/></Object></R>";
   LoadObjectFromXMLText(text, nullptr, &made, "R", "1", false);
   ASSERT_NE(dynamic_cast<TPropChild*>(made.get()), nullptr);
   EXPECT_EQ(static_cast<TPropChild&>(*made).Tag, 6);
@@ -396,8 +392,7 @@ TEST(PropertyFile, ReadingANonOwningListLeavesItsOldItemsAlone) {
   XMLReadObjectList(node, "Other", list, TPropChild::StaticClassInfo(), false);
   EXPECT_EQ(list.Count(), 1);
   node.append_child("Vector").append_attribute("name") = "Bad";
-  EXPECT_THROW(XMLReadObjectList(node, "Bad", list, TPropChild::StaticClassInfo(), false),
-               Exception);
+  EXPECT_THROW(XMLReadObjectList(node, "Bad", list, TPropChild::StaticClassInfo(), false), Exception);
 }
 
 TEST(PropertyFile, ExternalEntitiesAreNotExpanded) {
@@ -405,8 +400,7 @@ TEST(PropertyFile, ExternalEntitiesAreNotExpanded) {
   std::string secret = dir.File("secret.txt");
   std::ofstream(secret) << "SECRET";
   std::string text = "<!DOCTYPE EverythingFile [<!ENTITY x SYSTEM \"file://" + secret + "\">]>" +
-                     Document(MainObject("TPropEverything",
-                                         "<Property name=\"Wide\" value=\"a&x;b\"/>"));
+                     Document(MainObject("TPropEverything", "<Property name=\"Wide\" value=\"a&x;b\"/>"));
   TPropEverything o;
   ReadError(text, &o);
   EXPECT_EQ(o.Wide.find("SECRET"), std::string::npos);
@@ -469,8 +463,7 @@ TEST(PersistentReflection, NamedAccessAndItsMessages) {
   EXPECT_FALSE(SetPropertyFromVariant(o, "Letter", TVariant("xy")));
   EXPECT_EQ(GetAssignablePropertyNames(TPropChildSpecial::StaticClassInfo()),
             (std::vector<std::string>{"Tag", "Label", "Extra"}));
-  EXPECT_EQ(&FindPropClassType(TPropEverything::StaticClassInfo(), "Child"),
-            &TPropChild::StaticClassInfo());
+  EXPECT_EQ(&FindPropClassType(TPropEverything::StaticClassInfo(), "Child"), &TPropChild::StaticClassInfo());
   EXPECT_THROW(FindPropClassType(TPropEverything::StaticClassInfo(), "Int"), Exception);
   EXPECT_THROW(SetObjectPropertyByName(o, "Items", nullptr), Exception);
   EXPECT_TRUE(SetObjectPropertyByName(o, "Child", std::make_unique<TPropChild>()));

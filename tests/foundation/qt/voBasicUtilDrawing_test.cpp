@@ -16,7 +16,7 @@ TEST(BasicUtilDrawing, GradientRunsFromTheFirstCornerToTheSecond) {
     QPainter painter(&image);
     EXPECT_EQ(GradientFillRect(&painter, 1, 1, 11, 5, RGBColor(255, 0, 0), RGBColor(0, 0, 255), false), 1);
   }
-  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));  // outside untouched
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));   // outside untouched
   EXPECT_EQ(image.pixelColor(11, 5), QColor(Qt::white));  // right and bottom edges excluded
   EXPECT_EQ(image.pixelColor(1, 1), QColor(255, 0, 0));
   EXPECT_EQ(image.pixelColor(10, 4), QColor(0, 0, 255));

@@ -27,8 +27,7 @@ class TOwnTextsBox : public QGroupBox, public IvoMultiLanguageWidget {
   void MultiLanguageSupport(TvoMultiLanguageSupport& support) override {
     Note->setText(QString::fromStdString(support.Translate("Box_Note", "Note")));
   }
-  void ExtractMultiLanguageSupport(TvoMultiLanguageSupport& support,
-                                   const std::string& filter) override {
+  void ExtractMultiLanguageSupport(TvoMultiLanguageSupport& support, const std::string& filter) override {
     support.RegisterText("Box_Note", Note->text().toStdString(), filter, false);
   }
 };
@@ -90,13 +89,18 @@ TEST(TranslateControl, TranslatesCaptionsAndHintsOfAForm) {
   EXPECT_NE(store.FindKey("Box_Note"), nullptr);
   EXPECT_EQ(store.FindKey("help-topic"), nullptr);
 
-  for (auto [key, text] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"Form_Caption", "Einstellungen"}, {"Form_Caption[HINT]", "Formular"},
-           {"Form_BtnOK", "&Gut"}, {"Form_BtnOK[HINT]", "Schließt das Formular"},
-           {"Form_Keep", "Behalten"}, {"Form_Keep[HINT]", "Werte behalten"},
-           {"Form_Options", "Optionen"}, {"Form_Options[HINT]", "Die Optionen"},
-           {"Form_General", "Allgemein"}, {"Form_General[HINT]", "Allgemeines"},
-           {"Box_Note", "Hinweis"}})
+  for (auto [key, text] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"Form_Caption", "Einstellungen"},
+                                                                  {"Form_Caption[HINT]", "Formular"},
+                                                                  {"Form_BtnOK", "&Gut"},
+                                                                  {"Form_BtnOK[HINT]", "Schließt das Formular"},
+                                                                  {"Form_Keep", "Behalten"},
+                                                                  {"Form_Keep[HINT]", "Werte behalten"},
+                                                                  {"Form_Options", "Optionen"},
+                                                                  {"Form_Options[HINT]", "Die Optionen"},
+                                                                  {"Form_General", "Allgemein"},
+                                                                  {"Form_General[HINT]", "Allgemeines"},
+                                                                  {"Box_Note", "Hinweis"}})
     AddGerman(store, key, text);
   store.SetDisplayLanguage(voLanguage_German);
 

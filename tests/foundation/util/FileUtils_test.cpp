@@ -191,8 +191,8 @@ class ListFiles : public ::testing::Test {
     root = dir.Path().string() + "/data/";
     fs::create_directories(root + "sub.stl");
     fs::create_directories(root + "plain/inner");
-    for (const char* f : {"scan.stl", "Other.STL", "notes.txt", "sub.stl/deep.stl", "plain/scan.stl",
-                          "plain/inner/x.stl"})
+    for (const char* f :
+         {"scan.stl", "Other.STL", "notes.txt", "sub.stl/deep.stl", "plain/scan.stl", "plain/inner/x.stl"})
       Write(root + f, "x");
     fs::create_directory_symlink(root, root + "loop");
   }

@@ -10,8 +10,7 @@ namespace {
 // Records its destruction, standing in for a form.
 class TForm : public TComponent {
  public:
-  explicit TForm(bool* destroyed = nullptr, TComponent* owner = nullptr)
-      : TComponent(owner), destroyed_(destroyed) {}
+  explicit TForm(bool* destroyed = nullptr, TComponent* owner = nullptr) : TComponent(owner), destroyed_(destroyed) {}
   ~TForm() override {
     if (destroyed_) *destroyed_ = true;
   }

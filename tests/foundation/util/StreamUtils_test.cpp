@@ -10,7 +10,9 @@
 
 namespace {
 
-TMemoryStream StreamOf(const std::string& text) { return TMemoryStream(std::vector<uint8_t>(text.begin(), text.end())); }
+TMemoryStream StreamOf(const std::string& text) {
+  return TMemoryStream(std::vector<uint8_t>(text.begin(), text.end()));
+}
 
 std::vector<std::string> Tokens(const std::string& text, char* lastCh = nullptr) {
   TMemoryStream stream = StreamOf(text);

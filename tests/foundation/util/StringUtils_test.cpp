@@ -14,10 +14,17 @@ TEST(StringUtils, IntToStrThousandsGroupsByThreeFromTheRight) {
   struct Case {
     int32_t n;
     const char* text;
-  } cases[] = {{0, "0"},          {999, "999"},           {1000, "1.000"},
-               {12345, "12.345"}, {999999, "999.999"},    {1000000, "1.000.000"},
-               {1234567, "1.234.567"}, {1234567890, "1.234.567.890"}, {INT32_MAX, "2.147.483.647"},
-               {-5000, "-5000"},  {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1.000"},
+               {12345, "12.345"},
+               {999999, "999.999"},
+               {1000000, "1.000.000"},
+               {1234567, "1.234.567"},
+               {1234567890, "1.234.567.890"},
+               {INT32_MAX, "2.147.483.647"},
+               {-5000, "-5000"},
+               {INT32_MIN, "-2147483648"}};
   for (const Case& c : cases) EXPECT_EQ(IntToStrThousands(c.n), c.text) << c.n;
 }
 
@@ -53,9 +60,8 @@ TEST(StringUtils, SmallTextRoutines) {
   EXPECT_EQ(TextBefore("plain", "="), "plain");
   struct Case {
     const char *s, *sub, *result;
-  } removals[] = {{"aabb", "ab", ""},     {"xabyabz", "ab", "xyz"}, {"abc", "", "abc"},
-                  {"aaa", "aa", "a"},     {"ababa", "aba", "ba"},   {"xaabby", "ab", "xy"},
-                  {"abcabc", "abc", ""},  {"a", "ab", "a"}};
+  } removals[] = {{"aabb", "ab", ""},     {"xabyabz", "ab", "xyz"}, {"abc", "", "abc"},    {"aaa", "aa", "a"},
+                  {"ababa", "aba", "ba"}, {"xaabby", "ab", "xy"},   {"abcabc", "abc", ""}, {"a", "ab", "a"}};
   for (const Case& c : removals) EXPECT_EQ(RemoveAllSubstrings(c.s, c.sub), c.result) << c.s << " - " << c.sub;
 }
 
@@ -81,9 +87,9 @@ TEST(StringUtils, VersionPartsAndComparison) {
   struct Case {
     const char *required, *actual;
     bool atLeast;
-  } cases[] = {{"4.2", "4.10", true},      {"4.2.1", "4.2", false}, {"4.2", "4.2.0.0", true},
-               {"2.1.0.17", "2.1.0.16", false}, {"2.1.0.17", "2.1.1", true}, {"1.0.0.0.9", "1", true},
-               {"3", "2.99", false}};
+  } cases[] = {
+      {"4.2", "4.10", true},       {"4.2.1", "4.2", false},  {"4.2", "4.2.0.0", true}, {"2.1.0.17", "2.1.0.16", false},
+      {"2.1.0.17", "2.1.1", true}, {"1.0.0.0.9", "1", true}, {"3", "2.99", false}};
   for (const Case& c : cases)
     EXPECT_EQ(IsVersionAtLeast(c.required, c.actual), c.atLeast) << c.required << " vs " << c.actual;
 }
@@ -93,13 +99,26 @@ TEST(StringUtils, WildcardMatching) {
     const char *s, *mask;
     bool match;
   } cases[] = {
-      {"ABC.STL", "*.STL", true}, {"ABC.STL", "*.stl", false}, {"AB", "A?", true},
-      {"A", "A?", false},         {"", "*", true},             {"", "", true},
-      {"", "?", false},           {"ABC", "", false},          {"ABC", "ABC", true},
-      {"ABC", "AB", false},       {"ABC", "A*C", true},        {"AC", "A*C", true},
-      {"ABCBC", "A*BC", true},    {"ABCBD", "A*BC", false},    {"X.STL.BAK", "*.STL", false},
-      {"A.B.C", "*.*", true},     {"ABC", "*?*?*?*", true},    {"AB", "*?*?*?*", false},
-      {"SCAN_01.STL", "SCAN_??.*", true}, {"SCAN_1.STL", "SCAN_??.*", false},
+      {"ABC.STL", "*.STL", true},
+      {"ABC.STL", "*.stl", false},
+      {"AB", "A?", true},
+      {"A", "A?", false},
+      {"", "*", true},
+      {"", "", true},
+      {"", "?", false},
+      {"ABC", "", false},
+      {"ABC", "ABC", true},
+      {"ABC", "AB", false},
+      {"ABC", "A*C", true},
+      {"AC", "A*C", true},
+      {"ABCBC", "A*BC", true},
+      {"ABCBD", "A*BC", false},
+      {"X.STL.BAK", "*.STL", false},
+      {"A.B.C", "*.*", true},
+      {"ABC", "*?*?*?*", true},
+      {"AB", "*?*?*?*", false},
+      {"SCAN_01.STL", "SCAN_??.*", true},
+      {"SCAN_1.STL", "SCAN_??.*", false},
   };
   for (const Case& c : cases) EXPECT_EQ(WildcardMatchW(c.s, c.mask), c.match) << c.s << " ~ " << c.mask;
   // Many stars over a long text that does not match must not backtrack
@@ -184,7 +203,8 @@ TEST(StringUtils, ModelFileNamesAndListingByMask) {
   std::string base = dir.File("scan");
   EXPECT_EQ(names(ListFilesA(base, 0, false)), "scan\r\nscan.hps\r\n");
   EXPECT_EQ(names(ListFilesA(base, faDirectory, false)), "scan\r\nscan.d\r\nscan.hps\r\n");
-  EXPECT_EQ(names(ListFilesA(dir.File("*"), faHidden, false)), ".scan.cfg\r\nboth.stl\r\nboth.z3\r\npart.z3\r\nscan\r\nscan.hps\r\n");
+  EXPECT_EQ(names(ListFilesA(dir.File("*"), faHidden, false)),
+            ".scan.cfg\r\nboth.stl\r\nboth.z3\r\npart.z3\r\nscan\r\nscan.hps\r\n");
   auto withPath = ListFilesA(dir.File("SCAN"), 0, true);  // names compare in any case
   withPath->Sort();
   ASSERT_EQ(withPath->Count(), 2);

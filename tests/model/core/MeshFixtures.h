@@ -43,8 +43,8 @@ inline std::vector<TSysVertex*> MakeFan(TSysModel& m, int n, bool closed) {
 // An icosphere of radius 1, subdivided Levels times.
 inline void MakeSphere(TSysModel& m, int levels) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<TVector3f> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<TVector3f> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
   std::vector<std::array<int, 3>> f = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                        {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                        {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -100,9 +100,7 @@ class TRecordingFacetCube : public TFacetSearchCubeAbstract {
   bool CollectCell(int32_t, int32_t, int32_t, TList&) override { return false; }
   void UnmarkList(TList&) override {}
   float FindClosest(const TVector3f&, TSysFacet*& f, TVector3f&, float) override { return f = nullptr, 1e20f; }
-  float FindClosestInRadius(const TVector3f&, TSysFacet*& f, TVector3f&, float) override {
-    return f = nullptr, 1e20f;
-  }
+  float FindClosestInRadius(const TVector3f&, TSysFacet*& f, TVector3f&, float) override { return f = nullptr, 1e20f; }
   float IntersectSegment(const TVector3f&, const TVector3f&, TSysFacet*& f, TVector3f&) override {
     return f = nullptr, 1e20f;
   }
@@ -144,7 +142,7 @@ inline void ExpectConsistent(TSysModel& m, const TRecordingFacetCube* cube = nul
   // Facet list.
   int32_t n = 0;
   std::unordered_set<const TSysFacet*> facets;
-  for (TSysFacet* f = m.Facets.First, *prev = nullptr; f; prev = f, f = f->Next, ++n) {
+  for (TSysFacet *f = m.Facets.First, *prev = nullptr; f; prev = f, f = f->Next, ++n) {
     ASSERT_EQ(f->Prev, prev);
     facets.insert(f);
   }

@@ -238,7 +238,8 @@ TEST(ModelCopies, DepthSortingPutsTheFacetsNearestTheViewerFirst) {
     m.AddFacet(m.AddVertex({0, 0, z}), m.AddVertex({1, 0, z}), m.AddVertex({0, 1, z}))->Flags = i;
   }
   TSysModel two;
-  for (float z : {0.0f, 5.0f}) two.AddFacet(two.AddVertex({0, 0, z}), two.AddVertex({1, 0, z}), two.AddVertex({0, 1, z}));
+  for (float z : {0.0f, 5.0f})
+    two.AddFacet(two.AddVertex({0, 0, z}), two.AddVertex({1, 0, z}), two.AddVertex({0, 1, z}));
   TSysFacet* first = two.Facets.First;
   two.SortFacetsByDepth({0, 0, 1});
   EXPECT_EQ(two.Facets.First, first) << "two facets are left as they are";
@@ -280,8 +281,7 @@ TEST(ModelCopies, BoundsStartFromTheFirstPointAndAreZeroForNothing) {
   far.AddVertex({200000, 300000, -400000});
   far.AddVertex({250000, 310000, -390000});
   far.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
-  EXPECT_EQ(std::vector<float>(b, b + 6),
-            (std::vector<float>{200000, 250000, 300000, 310000, -400000, -390000}));
+  EXPECT_EQ(std::vector<float>(b, b + 6), (std::vector<float>{200000, 250000, 300000, 310000, -400000, -390000}));
 }
 
 TEST(ModelCopies, MovingTheCentreToTheOriginMovesMeshesButNotPointClouds) {

@@ -205,9 +205,7 @@ TEST(EdgeList, EdgeClassRebuildsOnlyWhenItChanges) {
 class TOrder : public TSysBaseCompare {
  public:
   explicit TOrder(int key) : Key(key) {}
-  int32_t Compare(const TSysBaseCompare& other) const override {
-    return Key - static_cast<const TOrder&>(other).Key;
-  }
+  int32_t Compare(const TSysBaseCompare& other) const override { return Key - static_cast<const TOrder&>(other).Key; }
   int Key;
 };
 

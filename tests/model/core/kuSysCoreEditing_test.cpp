@@ -169,8 +169,8 @@ TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
   int removeValence = remove->Facets->Count;
   int32_t facetsBefore = m.Facets.Count;
   int32_t result = 7;
-  TSysFacet* next = m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result,
-                                   f, true, false);
+  TSysFacet* next =
+      m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result, f, true, false);
   ASSERT_EQ(result, 0);
   EXPECT_EQ(m.Facets.Count, facetsBefore - 2);
   EXPECT_NE(next, f) << "the cursor left the deleted facet";

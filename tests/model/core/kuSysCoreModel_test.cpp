@@ -351,9 +351,7 @@ TEST(SysFacetList, MeasuresOfARightTriangle) {
 
 TEST(SysFacetList, PickFacetTakesTheNearestHitInFront) {
   TSysModel m;
-  auto square = [&](float z) {
-    m.AddFacet(m.AddVertex({-1, -1, z}), m.AddVertex({1, -1, z}), m.AddVertex({0, 1, z}));
-  };
+  auto square = [&](float z) { m.AddFacet(m.AddVertex({-1, -1, z}), m.AddVertex({1, -1, z}), m.AddVertex({0, 1, z})); };
   square(-2);  // behind the origin
   square(5);
   square(3);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "meshops/puMorphBaseComponentA.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
-#include "model/core/MeshFixtures.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ TEST(VertexData, NewObjectsAnswerTheirKindAndDefaults) {
   TvdtMorphData morph;
   TvdtNormalData normal;
   TDataPermTextureData texture;
-  for (Case k : {Case{&scan, 1}, Case{&spline, 3}, Case{&extended, 4}, Case{&morph, 5}, Case{&normal, 6},
-                 Case{&texture, 7}})
+  for (Case k :
+       {Case{&scan, 1}, Case{&spline, 3}, Case{&extended, 4}, Case{&morph, 5}, Case{&normal, 6}, Case{&texture, 7}})
     EXPECT_EQ(k.data->Kind(), k.kind);
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "StlBytes.h"
@@ -236,7 +236,8 @@ TEST(PointFiles, ATruncatedOrLyingPTAIsRefusedAndLeavesTheListEmpty) {
   list.SaveToFile(dir.File("full.pta"), nullptr, 0, 100);
   const std::vector<uint8_t> full = ReadWholeFile(dir.File("full.pta"));
   for (size_t size = 0; size < full.size(); ++size) {
-    WriteFile(dir.File("cut.pta"), std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
+    WriteFile(dir.File("cut.pta"),
+              std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
     TSysVertexList cut;
     EXPECT_THROW(cut.LoadFromFile(dir.File("cut.pta"), nullptr, 0, 100), Exception) << size;
     EXPECT_EQ(cut.Count, 0) << size;
@@ -298,10 +299,10 @@ TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
 TEST(PointFiles, ASCTokensRunAcrossLinesAndWordsResetTheCoordinates) {
   TTempDir dir;
   WriteFile(dir.File("a.asc"),
-            "1,5 2\n3\t4 5 6\r\n"        // (1.5, 2, 3), (4, 5, 6)
-            "[000000] 9 9 9 9\n"         // skipped
-            "Word 99 99\n"               // a word ends the skipping and its line
-            "20 21 Text 22\n"            // and drops the coordinates begun
+            "1,5 2\n3\t4 5 6\r\n"             // (1.5, 2, 3), (4, 5, 6)
+            "[000000] 9 9 9 9\n"              // skipped
+            "Word 99 99\n"                    // a word ends the skipping and its line
+            "20 21 Text 22\n"                 // and drops the coordinates begun
             "8 9 10 11 12 13\x1a 14 15 16");  // byte 26 ends the text
   TSysVertexList list;
   list.LoadFromFile(dir.File("a.asc"), nullptr, 0, 100);

@@ -10,12 +10,12 @@
 #include <tuple>
 
 #include "StlBytes.h"
-#include "support/TempDir.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
 #include "platform/Streams.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ TEST(BinarySTL, TheAttributeHeaderCarriesTheDisplaySettings) {
 
   TSysModel back;
   Load(back, s.Bytes());
-  EXPECT_EQ(std::make_tuple(back.Color, back.ColorFlags, back.SmoothAngle, back.TransparencyLevel,
-                            back.EdgeLineWidth, back.BoundaryLineWidth, back.PointSize, back.DisplayFlags),
+  EXPECT_EQ(std::make_tuple(back.Color, back.ColorFlags, back.SmoothAngle, back.TransparencyLevel, back.EdgeLineWidth,
+                            back.BoundaryLineWidth, back.PointSize, back.DisplayFlags),
             std::make_tuple(0x00332211u, uint8_t(5), uint8_t(33), uint8_t(128), uint8_t(2), uint8_t(3), uint8_t(9),
                             uint8_t(0x13)));
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "foundation/util/voBasicUtilUnit.h"
-#include "model/core/kuSysCoreUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 
 namespace {
@@ -81,16 +81,14 @@ TEST(OperationComponent, PercentToProgressTable) {
     float percent;
     int32_t expected;
   } cases[] = {
-      {0, 100, 37.5f, 38}, {0, 100, 62.5f, 62}, {20, 60, 50, 40}, {0, 100, 0.5f, 0},
-      {0, 100, 1.5f, 2},   {10, 30, -5, 10},    {10, 30, 250, 30}, {60, 20, 50, 60},
-      {0, 1000, 33.3f, 333},
+      {0, 100, 37.5f, 38}, {0, 100, 62.5f, 62}, {20, 60, 50, 40}, {0, 100, 0.5f, 0},     {0, 100, 1.5f, 2},
+      {10, 30, -5, 10},    {10, 30, 250, 30},   {60, 20, 50, 60}, {0, 1000, 33.3f, 333},
   };
   TOperationComponent c;
   for (const auto& t : cases) {
     c.ProgressStart = t.start;
     c.ProgressEnd = t.end;
-    EXPECT_EQ(c.PercentToProgress(t.percent), t.expected)
-        << t.start << ".." << t.end << " at " << t.percent;
+    EXPECT_EQ(c.PercentToProgress(t.percent), t.expected) << t.start << ".." << t.end << " at " << t.percent;
   }
 }
 

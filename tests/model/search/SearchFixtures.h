@@ -17,11 +17,16 @@ enum class TShape { Random, ScanSphere, Plane, OnePoint, Duplicates };
 
 inline const char* ShapeName(TShape s) {
   switch (s) {
-    case TShape::Random: return "random points";
-    case TShape::ScanSphere: return "scan-like sphere";
-    case TShape::Plane: return "all points on a plane";
-    case TShape::OnePoint: return "one point";
-    case TShape::Duplicates: return "duplicates";
+    case TShape::Random:
+      return "random points";
+    case TShape::ScanSphere:
+      return "scan-like sphere";
+    case TShape::Plane:
+      return "all points on a plane";
+    case TShape::OnePoint:
+      return "one point";
+    case TShape::Duplicates:
+      return "duplicates";
   }
   return "?";
 }
@@ -73,14 +78,20 @@ inline std::vector<TVector3f> MakeQueries(const std::vector<TVector3f>& data, in
   std::vector<TVector3f> q;
   for (int i = 0; i < n; ++i) {
     switch (i % 4) {
-      case 0: q.push_back({u(rng), u(rng), u(rng)}); break;
+      case 0:
+        q.push_back({u(rng), u(rng), u(rng)});
+        break;
       case 1: {
         const TVector3f& d = data[pick(rng)];
         q.push_back({d.X + jitter(rng), d.Y + jitter(rng), d.Z + jitter(rng)});
         break;
       }
-      case 2: q.push_back(data[pick(rng)]); break;
-      default: q.push_back({u(rng) * 5, u(rng) * 5, u(rng) * 5}); break;
+      case 2:
+        q.push_back(data[pick(rng)]);
+        break;
+      default:
+        q.push_back({u(rng) * 5, u(rng) * 5, u(rng) * 5});
+        break;
     }
   }
   return q;

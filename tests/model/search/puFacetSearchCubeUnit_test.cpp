@@ -194,8 +194,7 @@ TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   std::mt19937 rng(2);
   std::uniform_real_distribution<float> u(-0.3f, 0.3f);
   TSysVertex* v = m.Vertices.First;
-  for (int i = 0; i < 60; ++i, v = v->Next->Next->Next)
-    m.MoveVertex(v, {v->X + u(rng), v->Y + u(rng), v->Z + u(rng)});
+  for (int i = 0; i < 60; ++i, v = v->Next->Next->Next) m.MoveVertex(v, {v->X + u(rng), v->Y + u(rng), v->Z + u(rng)});
   for (int i = 0; i < 40; ++i) m.DeleteFacet(m.Facets.First->Next, false);
   TSysFacet* added = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
   for (const TVector3f& p : searchfix::MakeQueries(Corners(m), 150, 6)) {

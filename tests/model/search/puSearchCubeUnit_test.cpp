@@ -53,8 +53,8 @@ TEST(SearchCube3D, CellSizeAndIndexBounds) {
   TItemCube halves(-1, 0.3f, 2, 1, 2.2f, 2, 0.5f);
   EXPECT_EQ(halves.CellBox->MinX, -2);
   EXPECT_EQ(halves.CellBox->MaxX, 2);
-  EXPECT_EQ(halves.CellBox->MinY, 0);  // floor(0.6)
-  EXPECT_EQ(halves.CellBox->MaxY, 5);  // ceil(4.4)
+  EXPECT_EQ(halves.CellBox->MinY, 0);     // floor(0.6)
+  EXPECT_EQ(halves.CellBox->MaxY, 5);     // ceil(4.4)
   EXPECT_EQ(halves.CellBox->SizeZ(), 1);  // 2 is a multiple of the cell size: floor = ceil
   TItemCube flat(0, 0, 0.3f, 1, 1, 0.3f, 1);
   EXPECT_EQ(flat.CellBox->SizeZ(), 2);  // floor(0.3) and ceil(0.3) differ
@@ -205,23 +205,22 @@ TEST(SearchCube3D, TrianglesEnterTheCellsTheyCross) {
     TItem t;
     const TVector3f a{u(rng), u(rng), u(rng)}, b{u(rng), u(rng), u(rng)};
     // Every fourth triangle is a sliver.
-    const TVector3f c = q % 4 ? TVector3f{u(rng), u(rng), u(rng)} : VectorAdd3f(a, VectorScale3f(VectorSub3f(b, a), 0.3f));
+    const TVector3f c =
+        q % 4 ? TVector3f{u(rng), u(rng), u(rng)} : VectorAdd3f(a, VectorScale3f(VectorSub3f(b, a), 0.3f));
     cube.AddTriangle(a, b, c, &t);
     std::set<std::array<int32_t, 3>> sampled;
     std::vector<TVector3f> samples;
     for (int s = 0; s <= 60; ++s)
       for (int v = 0; v <= 60 - s; ++v) {
         const float ws = s / 60.0f, wv = v / 60.0f;
-        const TVector3f x = VectorAdd3f(a, VectorAdd3f(VectorScale3f(VectorSub3f(b, a), ws),
-                                                       VectorScale3f(VectorSub3f(c, a), wv)));
+        const TVector3f x =
+            VectorAdd3f(a, VectorAdd3f(VectorScale3f(VectorSub3f(b, a), ws), VectorScale3f(VectorSub3f(c, a), wv)));
         samples.push_back(x);
         const TVector3f g = VectorScale3f(x, 2);
         // Points near a cell border are left out: either side is right.
         bool clear = true;
-        for (int ax = 0; ax < 3; ++ax)
-          clear = clear && std::fabs(std::fabs(g[ax] - std::round(g[ax])) - 0.5f) > 1e-3f;
-        if (clear)
-          sampled.insert({int32_t(std::lround(g.X)), int32_t(std::lround(g.Y)), int32_t(std::lround(g.Z))});
+        for (int ax = 0; ax < 3; ++ax) clear = clear && std::fabs(std::fabs(g[ax] - std::round(g[ax])) - 0.5f) > 1e-3f;
+        if (clear) sampled.insert({int32_t(std::lround(g.X)), int32_t(std::lround(g.Y)), int32_t(std::lround(g.Z))});
       }
     for (const auto& cell : sampled)
       EXPECT_EQ(cube.CellFirstItem(cell[0], cell[1], cell[2]), &t) << "triangle " << q << " missed a cell";

@@ -159,9 +159,17 @@ TEST(Rounding, HalvesAwayFromZeroClamped) {
     float x;
     int32_t want;
   } cases[] = {
-      {2.5f, 3},          {-2.5f, -3},        {0.5f, 1},           {-0.5f, -1},
-      {1.4999999f, 1},    {0.49999997f, 0},   {0, 0},              {3e9f, 2147483647},
-      {-3e9f, -2147483647}, {2147483520.0f, 2147483520}, {std::numeric_limits<float>::quiet_NaN(), -2147483647},
+      {2.5f, 3},
+      {-2.5f, -3},
+      {0.5f, 1},
+      {-0.5f, -1},
+      {1.4999999f, 1},
+      {0.49999997f, 0},
+      {0, 0},
+      {3e9f, 2147483647},
+      {-3e9f, -2147483647},
+      {2147483520.0f, 2147483520},
+      {std::numeric_limits<float>::quiet_NaN(), -2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundToIntClamped(c.x), c.want) << c.x;
   TVector3i r;
@@ -176,8 +184,8 @@ TEST(Colour, PackingRoundTripsWithRedInTheThirdByte) {
   EXPECT_TRUE(Near3(ColorToVector3f(16711680), {1, 0, 0}, 0));
   EXPECT_TRUE(Near3(ColorToVector3f(255), {0, 0, 1}, 0));
   for (int32_t c : {0, 0x123456, 0xFFFFFF, 0x00FF80, 0x7F0001}) EXPECT_EQ(Vector3fToColor(ColorToVector3f(c)), c);
-  EXPECT_EQ(Vector3fToColor({0, 0, 2}), 510);  // no clamping: carries into green
-  EXPECT_EQ(Vector3fToColor({0, 0, 1.5f}), 382);  // 382.5 goes to the even neighbour
+  EXPECT_EQ(Vector3fToColor({0, 0, 2}), 510);          // no clamping: carries into green
+  EXPECT_EQ(Vector3fToColor({0, 0, 1.5f}), 382);       // 382.5 goes to the even neighbour
   EXPECT_EQ(Vector3fToColor({0, 0.5f, 0}), 128 << 8);  // 127.5 as well
   EXPECT_EQ(Vector3fToColor({0.2f, 0.4f, 0.6f}), (51 << 16) + (102 << 8) + 153);
   EXPECT_EQ(ColorToVector3f(static_cast<int32_t>(0xFF000000u)).X, 0);  // the fourth byte is ignored
@@ -206,12 +214,8 @@ TEST(Strings, NextToken) {
   struct Case {
     std::string s, sep, token, rest;
   } cases[] = {
-      {"  a;b", ";", "a", "b"},
-      {"ab", ";", "ab", ""},
-      {"", ";", "", ""},
-      {"\t\r\n x=>y=>z", "=>", "x", "y=>z"},
-      {";b", ";", "", "b"},
-      {"a b", "", "a b", ""},
+      {"  a;b", ";", "a", "b"}, {"ab", ";", "ab", ""},  {"", ";", "", ""}, {"\t\r\n x=>y=>z", "=>", "x", "y=>z"},
+      {";b", ";", "", "b"},     {"a b", "", "a b", ""},
   };
   for (auto c : cases) {
     std::string token = "old";

@@ -21,10 +21,10 @@ TEST(VertexSearchCube, CellSizeRules) {
     int count;
     float side, given, want;
   } cases[] = {
-      {19, 10, 0.5f, 1},       // small lists always get cells of 1
-      {20, 10, 0.5f, 0.5f},    // from 20 on the given size holds
-      {1000, 300, 0, 10},      // automatic: 30 cells along the longest side
-      {20, 10, -3, 1},         // a negative size reaches the grid, which makes it 1
+      {19, 10, 0.5f, 1},     // small lists always get cells of 1
+      {20, 10, 0.5f, 0.5f},  // from 20 on the given size holds
+      {1000, 300, 0, 10},    // automatic: 30 cells along the longest side
+      {20, 10, -3, 1},       // a negative size reaches the grid, which makes it 1
   };
   for (const Case& c : cases) {
     TSysVertexList list;
