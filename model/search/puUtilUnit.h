@@ -155,7 +155,7 @@ class TpuVector : public TObject {
   TVector3f ToPoint;
 
   TpuVector(const TVector3f& fromPoint, const TVector3f& toPoint) : FromPoint(fromPoint), ToPoint(toPoint) {}
-  TpuVector(const TpuVector& source) = default;  // the copy constructor of the design
+  TpuVector(const TpuVector& source) = default;  // CreateCopy: both points
   TpuVector& operator=(const TpuVector&) = default;
 };
 
