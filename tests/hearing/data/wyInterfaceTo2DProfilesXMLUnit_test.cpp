@@ -142,3 +142,19 @@ TEST(ProfilesFile, IsEqualTolerances) {
   b.AddPoint({0, 0, 0});
   EXPECT_FALSE(a.IsEqual(b));
 }
+
+TEST(ProfilesFile, TruncatedFilesShowOneMessageAtEveryLength) {
+  TTempDir dir;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scope(sink);
+  std::string file = dir.File("profiles.xml");
+  std::string full = ProfilesFile("1.0", std::string(kOval) + kOval);
+  for (size_t length = 0; length < full.size(); length += 2) {
+    SCOPED_TRACE(length);
+    WriteTextFile(file, full.substr(0, length));
+    sink.Clear();
+    T2DProfilesXML p(file);
+    EXPECT_EQ(p.Count(), 0);
+    EXPECT_EQ(sink.Count(), 1u);
+  }
+}

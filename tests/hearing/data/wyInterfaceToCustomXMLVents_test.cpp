@@ -331,3 +331,20 @@ TEST(VentItem, AssignCopiesDataObjectsButNotFollowSurface) {
   target.Assign(TStandardVentData());
   EXPECT_EQ(target.Name, "kept");
 }
+
+TEST_F(VentSectionTest, TruncatedFilesAreRefusedWithAMessageAtEveryLength) {
+  std::string profiles = WriteProfiles(dir_);
+  std::string full =
+      CustomFile(VentList(Vent(Prop("ID", "A") + "<VentData Type=\"IROS\">" + Prop("Area", "2") + "</VentData>") +
+                          CollectionVent(profiles)) +
+                 "<SoundBoreList ver=\"\">" + Vent(Prop("ID", "S")) + "</SoundBoreList>");
+  const size_t complete = full.rfind('>') + 1;
+  for (size_t length = 0; length < complete; length += 3) {
+    SCOPED_TRACE(length);
+    WriteTextFile(file_, full.substr(0, length));
+    sink_.Clear();
+    TCustomSoundBoresXML bores(file_);
+    EXPECT_EQ(bores.VentCount(), 0);
+    EXPECT_EQ(sink_.Count(), 1u);
+  }
+}
