@@ -6,6 +6,7 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/zeVarOdiUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
 #include "platform/Gauge.h"
@@ -41,6 +42,13 @@ TSearch3D::~TSearch3D() = default;
 // ---------------------------------------------------------------------------
 // Builds
 
+void TSearch3D::ChooseEngine() {
+  UsingNativeLibrary = false;
+  if (!UseNativeLibrary) return;
+  LoadNativeMeshLibrary();
+  UsingNativeLibrary = true;
+}
+
 bool TSearch3D::SizeGrid(int64_t N) {
   if (N < 1) return false;
   const double target = std::min<double>(std::nearbyint(double(N) * CellsPerItem), double(kMaxCells));
@@ -59,7 +67,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   SetGauge(Gauge, ProgressFrom);
   SearchType = 1;
   Grid.reset();
-  UsingNativeLibrary = false;
+  ChooseEngine();
   ItemKind_ = TItemKind::Facets;
   // The extent of the indexed facets' corners; for a selection taken from
   // the selected facets directly, so the vertices' own selection stays.
@@ -84,6 +92,10 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   if (!SizeGrid(n)) {
     SetGauge(Gauge, ProgressTo);
     return -1;
+  }
+  if (UsingNativeLibrary) {
+    NativeMeshLibrary().zeVarOdi_SearchCube_Create_FacetCube_(Model.Facets.First, CellSize, SelectedOnly);
+    return 0;
   }
   MakeGrid();
   const int64_t total = n;
@@ -110,7 +122,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
 int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   SearchType = 2;
   Grid.reset();
-  UsingNativeLibrary = false;
+  ChooseEngine();
   ItemKind_ = TItemKind::Vertices;
   TSysVertexList& list = Model.Vertices;
   int64_t n = 0;
@@ -123,6 +135,10 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
     list.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
   *Bounds = box;
   if (!SizeGrid(n)) return -1;
+  if (UsingNativeLibrary) {
+    NativeMeshLibrary().zeVarOdi_SearchCube_Create_VertexCube_(list.First, CellSize, SelectedOnly);
+    return 0;
+  }
   MakeGrid();
   for (TSysVertex* v = list.First; v; v = list.NextOf(v))
     if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
@@ -222,6 +238,13 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
 
 float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet*& Facet) {
   Facet = nullptr;
+  if (UsingNativeLibrary && SearchType == 1) {
+    if (!NativeMeshLibraryLoaded()) return 0;
+    TVector3f q;
+    float distance = 0;
+    Facet = NativeMeshLibrary().zeVarOdi_SearchCube_FindClosestFacet_(&P, &q, &distance);
+    return Facet ? distance : 0;
+  }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
   const double q = double(CellSize) * CellSize;
   double best;
@@ -239,6 +262,12 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
 
 float TSearch3D::FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVertex*& Vertex) {
   Vertex = nullptr;
+  if (UsingNativeLibrary && SearchType == 2 && !Grid) {
+    if (!NativeMeshLibraryLoaded()) return 0;
+    TVector3f scratch = P;
+    Vertex = NativeMeshLibrary().zeVarOdi_SearchCube_FindClosestPoint_(&P, &scratch);
+    return Vertex ? static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position()))) : 0;
+  }
   if (!Grid || ItemKind_ != TItemKind::Vertices) return 0;
   const double q = double(CellSize) * CellSize;
   double best;
@@ -378,7 +407,11 @@ void TSearch3D::FindNeighbours(const TVector3f& P, float Radius, TList& List, co
 
 void TSearch3D::GetGridSize(int32_t& NX, int32_t& NY, int32_t& NZ) const {
   NX = NY = NZ = 0;
-  if (Grid) {
+  if (UsingNativeLibrary && !Grid) {
+    if (!NativeMeshLibraryLoaded()) return;
+    if (SearchType == 1) NativeMeshLibrary().zeVarOdi_SearchCube_FacetsGrids_(&NX, &NY, &NZ);
+    if (SearchType == 2) NativeMeshLibrary().zeVarOdi_SearchCube_VerticesGrids_(&NX, &NY, &NZ);
+  } else if (Grid) {
     NX = Grid->NX;
     NY = Grid->NY;
     NZ = Grid->NZ;

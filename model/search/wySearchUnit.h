@@ -47,7 +47,9 @@ class TSearch3D : public TObject {
   TSearch3D(const TSearch3D&) = delete;
   TSearch3D& operator=(const TSearch3D&) = delete;
 
-  // Read by the next build.
+  // Read by the next build, which then hands the search to the native mesh
+  // library (loading it; its load errors pass on). The library holds one
+  // cube for the whole process, so one such search at a time.
   void SetUseNativeLibrary(bool Value) { UseNativeLibrary = Value; }
 
   // 0 when built, -1 when there is no facet to index (no grid then). With
@@ -113,6 +115,8 @@ class TSearch3D : public TObject {
  private:
   enum class TItemKind : uint8_t { None, Facets, Vertices, Points };
 
+  // The native library when UseNativeLibrary is set (loaded here).
+  void ChooseEngine();
   // Sizes the grid for N elements over Bounds; false (no grid) when N < 1.
   bool SizeGrid(int64_t N);
   void MakeGrid();
