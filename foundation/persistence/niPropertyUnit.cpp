@@ -450,7 +450,7 @@ bool XMLStrToDouble(const std::string& s, double& d) {
 
 bool XMLStrToSingle(const std::string& s, float& f) {
   double d;
-  if (!XMLStrToDouble(s, d)) return false;
+  if (!XMLStrToDouble(s, d) || !std::isfinite(static_cast<float>(d))) return false;
   f = static_cast<float>(d);
   return true;
 }
@@ -532,8 +532,14 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
         return true;
       }
       case TTypeKind::tkFloat: {
+        // A number beyond the property's range is as unreadable as a word.
+        float f;
         double d;
-        if (XMLStrToDouble(text, d)) prop.SetFloat(obj, d);
+        if (prop.FloatType == TFloatType::ftSingle) {
+          if (XMLStrToSingle(text, f)) prop.SetFloat(obj, f);
+        } else if (XMLStrToDouble(text, d)) {
+          prop.SetFloat(obj, d);
+        }
         return true;
       }
       case TTypeKind::tkString:

@@ -271,7 +271,10 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   o.Int = 5;
   o.Double = 2;
   o.Letter = 'z';
+  o.Single = 3;
   std::string error = ReadError(Document(MainObject("TPropEverything",
+                                                    "<Property name=\"Single\" value=\"1e39\"/>"
+                                                    "<Property name=\"Double\" value=\"-1e400\"/>"
                                                     "<Property name=\"Int\" value=\"five\"/>"
                                                     "<Property name=\"Double\" value=\"1,5\"/>"
                                                     "<Property name=\"Letter\" value=\"too long\"/>"
@@ -285,6 +288,7 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   EXPECT_EQ(o.Int, 5);
   EXPECT_EQ(o.Double, 2);
   EXPECT_EQ(o.Letter, 'z');
+  EXPECT_EQ(o.Single, 3) << "out of a single's range";
   EXPECT_FALSE(o.Flag) << "names are matched with their letter case";
   EXPECT_EQ(o.Extended, 1500);
   EXPECT_EQ(o.Colour, pcGreen);
