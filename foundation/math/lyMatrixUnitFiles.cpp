@@ -157,7 +157,7 @@ bool TMatrix::LoadFromFile(const std::string& fileName) {
         std::optional<double> v = ParseFloat(fields[static_cast<size_t>(c)]);
         if (!v)
           Malformed(fileName, "field " + IntToStr(c + 1) + " of row " + IntToStr(r + 1) + " (\"" +
-                                  std::string(fields[static_cast<size_t>(c)]) + "\") is not a number");
+                                  TextExcerpt(fields[static_cast<size_t>(c)]) + "\") is not a number");
         loaded.SetValue(r, c, *v);
       }
     }

@@ -22,7 +22,9 @@ int ElementDepth(pugi::xml_node node) {
   return depth;
 }
 
-std::string NodeName(pugi::xml_node node) { return node.type() == pugi::node_document ? "#document" : node.name(); }
+std::string NodeName(pugi::xml_node node) {
+  return node.type() == pugi::node_document ? "#document" : TextExcerpt(node.name());
+}
 
 }  // namespace
 
@@ -205,7 +207,7 @@ int32_t XMLReadInt(const std::string& name, const TXMLHandler& handler, pugi::xm
   std::string text = handler.ReadRequiredText(parent, name, 0);
   auto value = ParseInt(text);
   if (!value || *value < INT32_MIN || *value > INT32_MAX)
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + TextExcerpt(text) + "' is not a valid integer value");
   return static_cast<int32_t>(*value);
 }
 

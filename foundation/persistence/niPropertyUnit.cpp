@@ -106,8 +106,8 @@ const TClassInfo* NodeClass(pugi::xml_node node, const TClassInfo& baseClass) {
   std::string type = node.attribute("type").value();
   if (type == kNilType) return nullptr;
   const TClassInfo* cls = type == baseClass.Name() ? &baseClass : FindClassInfo(type);
-  if (!cls) Fail("Unable to locate class type " + type);
-  if (!cls->InheritsFrom(baseClass)) Fail("Invalid class type " + type);
+  if (!cls) Fail("Unable to locate class type " + TextExcerpt(type));
+  if (!cls->InheritsFrom(baseClass)) Fail("Invalid class type " + TextExcerpt(type));
   return cls;
 }
 
@@ -304,7 +304,7 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     if (!prop.Writable) Fail("Unable to set value for property " + prop.Name);
     std::string value = node.attribute("value").value();
     if (!SetPropValueText(obj, prop, value, utf8))
-      Fail("Unable to set property value " + DecodeText(value, utf8) + " for property " + prop.Name);
+      Fail("Unable to set property value " + TextExcerpt(DecodeText(value, utf8)) + " for property " + prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
     if (!prop.ClassType) Fail("Unable to find class type for property " + prop.Name);
