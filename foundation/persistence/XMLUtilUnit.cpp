@@ -31,9 +31,21 @@ std::string NodeName(pugi::xml_node node) {
 unsigned int XMLParseOptions() { return kParseOptions; }
 
 std::string XMLNodeText(pugi::xml_node node) {
+  auto isText = [](pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; };
+  if (isText(node)) return node.value();
+  // A walk in document order without recursion: a file may nest elements
+  // deeper than the stack goes.
   std::string text;
-  if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
-  for (pugi::xml_node child : node.children()) text += XMLNodeText(child);
+  for (pugi::xml_node n = node.first_child(); n;) {
+    if (isText(n)) text += n.value();
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    if (n == node) break;
+    n = n.next_sibling();
+  }
   return text;
 }
 

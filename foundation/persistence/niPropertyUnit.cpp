@@ -156,6 +156,25 @@ std::vector<char> FileBytes(const std::string& fileName) {
   }
 }
 
+// Objects within objects, on the reading thread. Every nested object (a
+// class-typed property, a list item) is read one level further down the
+// stack; no file of the system comes near this depth, and a file that goes
+// beyond it is refused before the stack runs out.
+constexpr int kMaxObjectNesting = 256;
+thread_local int gObjectNesting = 0;
+
+class TNestingGuard {
+ public:
+  TNestingGuard() {
+    if (gObjectNesting >= kMaxObjectNesting)
+      Fail("The objects of the XML file are nested deeper than " + IntToStr(kMaxObjectNesting) + " levels");
+    ++gObjectNesting;
+  }
+  ~TNestingGuard() { --gObjectNesting; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+};
+
 std::string OrdinalText(const TPropInfo& prop, int64_t v) {
   if (prop.Kind == TTypeKind::tkChar) return std::string(1, static_cast<char>(v));
   if (prop.Kind == TTypeKind::tkEnumeration) {
@@ -288,6 +307,7 @@ void WritePropertyToXML(const TObject& obj, const TPropInfo& prop, pugi::xml_nod
 }
 
 void ReadPublishedProperties(TObject& obj, pugi::xml_node node, bool utf8) {
+  TNestingGuard nesting;
   const TClassInfo& cls = ClassOf(obj);
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
@@ -374,8 +394,10 @@ void XMLReadObjectList(pugi::xml_node node, const std::string& name, TCustomObje
   pugi::xml_node element = XMLFindNamedChild(node, name);
   if (!element) return;
   if (std::string(element.name()) != "List") Fail("Invalid list node for list " + name);
-  // Clear frees the items of an owning list; items of a list that does not
-  // own them belong to someone else and are only dropped from it.
+  // The old items are freed whether or not the list owns them: the reader
+  // replaces them, and a list that does not own its items would otherwise
+  // leave them to nobody.
+  list.FreeItems();
   list.Clear();
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
