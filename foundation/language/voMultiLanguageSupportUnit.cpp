@@ -146,6 +146,7 @@ void TvoMultiLanguageSupport::Reset() {
   SetInputLanguage(voLanguage_English);
   SetDisplayLanguage(voLanguage_English);
   keys_.clear();
+  index_.clear();
   FontName = "Tahoma";
 }
 
@@ -165,14 +166,14 @@ TvoMultiLanguageSupportItem* TvoMultiLanguageSupport::GetKeyItem(int32_t index) 
 }
 
 TvoMultiLanguageSupportItem* TvoMultiLanguageSupport::FindKey(const std::string& key) const {
-  for (const auto& item : keys_)
-    if (item->Key == key) return item.get();
-  return nullptr;
+  auto found = index_.find(key);
+  return found == index_.end() ? nullptr : found->second;
 }
 
 bool TvoMultiLanguageSupport::AddKey(const std::string& key) {
   if (FindKey(key)) return false;
   keys_.push_back(std::make_unique<TvoMultiLanguageSupportItem>(key));
+  index_.emplace(key, keys_.back().get());
   return true;
 }
 
