@@ -8,6 +8,7 @@
 #include <limits>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
@@ -179,17 +180,15 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
 }
 
 void UnselectConnected(TSysFacet* Facet) {
-  // Vertices whose facets are still to be looked at carry 0x80 while queued.
-  TScopedMarks<TSysVertex> queued(wfMark80);
+  // The vertices reached are kept apart from the flags, so that working
+  // marks the caller holds neither stop the spread nor get cleared by it.
+  std::unordered_set<TSysVertex*> queued;
   std::vector<TSysVertex*> stack;
   auto clear = [&](TSysFacet* f) {
     f->Flags &= ~vfSelected;
     for (TSysVertex* c : f->Vertex) {
       c->Flags &= ~vfSelected;
-      if (!queued.Marked(c)) {
-        queued.Mark(c);
-        stack.push_back(c);
-      }
+      if (queued.insert(c).second) stack.push_back(c);
     }
   };
   clear(Facet);

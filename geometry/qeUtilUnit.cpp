@@ -98,7 +98,7 @@ bool VertexOnBoundary(TSysVertex* Vertex) {
 }
 
 int32_t NumberBoundaryLoops(TSysModel* Model, bool SelectVertices) {
-  if (Model->Boundaries.First == nullptr) return 1;
+  if (Model == nullptr || Model->Boundaries.First == nullptr) return 1;
   int32_t i = 0;
   for (TSysEdgeVertexPtrList* loop : Model->Boundaries) {
     loop->Index = i;
@@ -153,6 +153,8 @@ TSysEdgeVertexPtrList* LongestLoop(const TSysModel* model, int32_t& index) {
 }  // namespace
 
 int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index) {
+  Index = 100000;
+  if (Model == nullptr) return 1;
   LongestLoop(Model, Index);
   return Model->Boundaries.First ? 0 : 1;
 }
@@ -203,7 +205,7 @@ namespace {
 // first loop when none is that near.
 template <class Measure>
 float NearestLoopBy(TSysModel* model, TSysEdgeVertexPtrList*& loop, Measure measure) {
-  loop = model->Boundaries.First;
+  loop = model ? model->Boundaries.First : nullptr;
   if (loop == nullptr) return 1.0f;
   float best = 1000000.0f;
   for (TSysEdgeVertexPtrList* l : model->Boundaries)

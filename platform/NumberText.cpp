@@ -165,7 +165,9 @@ std::string FormatGeneral(long double value, int precision) {
   if (d.Digits.empty()) return "0";
   std::string out;
   if (d.Negative) out.push_back('-');
-  if (d.Exponent > precision || d.Exponent < -3) {
+  // Fixed notation from 0.00001 up (exponent -4 here), as stored files
+  // written by the system have it.
+  if (d.Exponent > precision || d.Exponent < -4) {
     out.push_back(d.Digits[0]);
     if (d.Digits.size() > 1) {
       out.push_back('.');

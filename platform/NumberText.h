@@ -16,9 +16,9 @@ std::string IntToStr(int64_t value);
 std::string FormatFixed(long double value, int decimals);
 
 // The shortest general form with at most Precision significant digits: fixed
-// notation while the decimal exponent lies in [-4, Precision), else scientific
-// like "1E20" or "1.5E-7"; trailing zeros dropped. Precision 15 is the
-// default text of a real.
+// notation from 0.00001 up to Precision digits before the point ("0.000025"),
+// else scientific like "1E20" or "1.5E-7"; trailing zeros dropped. Precision
+// 15 is the default text of a real.
 std::string FormatGeneral(long double value, int precision = 15);
 
 // Scientific notation: a sign position (blank or "-" when SignBlank, else

@@ -28,11 +28,20 @@ TEST(NumberText, GeneralFormSwitchesToScientificAtTheLimits) {
     long double value;
     const char* text;
   } cases[] = {
-      {0, "0"},           {1.5L, "1.5"},
-      {-2, "-2"},         {0.0001L, "0.0001"},
-      {0.00001L, "1E-5"}, {1.5e-7L, "1.5E-7"},
-      {1e15L, "1E15"},    {123456789012345.0L, "123456789012345"},
-      {0.1, "0.1"},       {1.0 / 3.0, "0.333333333333333"},
+      {0, "0"},
+      {1.5L, "1.5"},
+      {-2, "-2"},
+      {0.0001L, "0.0001"},
+      // Fixed down to 0.00001, as files written by the system show them.
+      {0.00001L, "0.00001"},
+      {-0.000025L, "-0.000025"},
+      {9.99999999999999999e-6L, "0.00001"},  // rounds up into the fixed range
+      {9.9e-6L, "9.9E-6"},
+      {1.5e-7L, "1.5E-7"},
+      {1e15L, "1E15"},
+      {123456789012345.0L, "123456789012345"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.333333333333333"},
       {100, "100"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.text);

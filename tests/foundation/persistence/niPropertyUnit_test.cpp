@@ -266,6 +266,18 @@ TEST(PropertyFile, RefusesWrongFilesAndClassesWithTheirMessages) {
   EXPECT_EQ(ReadError("<EverythingFile>").rfind("Unable to load XML document (", 0), 0u);
 }
 
+// Property files of the system write small reals in fixed form; files from
+// elsewhere may hold either form.
+TEST(PropertyFile, SmallRealsAreWrittenFixedAndReadInEitherForm) {
+  EXPECT_EQ(FloatToXMLStr(0.000025L), "0.000025");
+  EXPECT_EQ(FloatToXMLStr(2.5e-6L), "2.5E-6");
+  for (const char* text : {"0.000025", "2.5E-5", "2.5e-5"}) {
+    double d = 0;
+    EXPECT_TRUE(XMLStrToDouble(text, d)) << text;
+    EXPECT_EQ(d, 0.000025) << text;
+  }
+}
+
 TEST(PropertyFile, LenientValuesKeepTheProperty) {
   TPropEverything o;
   o.Int = 5;
