@@ -110,6 +110,17 @@ class TPropWithVersion : public TVirtualPersistent {
   static void DeclareProperties(TPropertyTable<TPropWithVersion>& p) { WB_PROPERTY_RO(Version); }
 };
 
+// A write-only alias of an older file layout: setting OldKey sets Key.
+class TPropWriteOnly : public TVirtualPersistent {
+  WB_CLASS(TPropWriteOnly, TVirtualPersistent)
+  std::string Key;
+  void SetOldKey(std::string value) { Key = std::move(value); }
+  static void DeclareProperties(TPropertyTable<TPropWriteOnly>& p) {
+    WB_PROPERTY_WO(OldKey);
+    WB_FIELD(Key);
+  }
+};
+
 // Not registered: only known by its C++ type.
 class TPropStranger : public TVirtualPersistent {};
 
@@ -179,6 +190,7 @@ WB_REGISTER_CLASS(TPropChildSpecial);
 WB_REGISTER_CLASS(TPropEverything);
 WB_REGISTER_CLASS(TPropReadOnly);
 WB_REGISTER_CLASS(TPropWithVersion);
+WB_REGISTER_CLASS(TPropWriteOnly);
 
 TEST(PropertyFile, EveryKindRoundTripsAndXmllintAcceptsTheFile) {
   TTempDir dir;
@@ -331,6 +343,30 @@ TEST(PropertyFile, ReadOnlyPropertiesOnWrite) {
   ReadObjectFromXMLFile(dir.File("r.xml"), &back, "R", "1", false);
   EXPECT_EQ(back.Inner.Tag, 4);
   EXPECT_THROW(ReadObjectFromXMLFile(dir.File("r.xml"), nullptr, "R", "1", false), Exception);
+}
+
+TEST(PropertyFile, WriteOnlyPropertiesAreReadButNeverWrittenOrCopied) {
+  // Document order decides: the later of alias and property wins.
+  auto text = [](const std::string& after) {
+    return "<W version=\"1\"><Object name=\"MainObject\" type=\"TPropWriteOnly\">"
+           "<Property name=\"OldKey\" value=\"old\"/>" +
+           after + "</Object></W>";
+  };
+  TPropWriteOnly o;
+  LoadObjectFromXMLText(text(""), &o, nullptr, "W", "1", false);
+  EXPECT_EQ(o.Key, "old");
+  LoadObjectFromXMLText(text("<Property name=\"Key\" value=\"new\"/>"), &o, nullptr, "W", "1", false);
+  EXPECT_EQ(o.Key, "new");
+
+  pugi::xml_document doc;
+  WritePublishedProperties(&o, doc.append_child("Object"), false);
+  EXPECT_FALSE(XMLFindNamedChild(doc.first_child(), "OldKey"));
+  EXPECT_TRUE(XMLFindNamedChild(doc.first_child(), "Key"));
+  EXPECT_EQ(GetAssignablePropertyNames(TPropWriteOnly::StaticClassInfo()), std::vector<std::string>{"Key"});
+  TVariant v;
+  EXPECT_FALSE(GetPropertyAsVariant(o, "OldKey", v));
+  EXPECT_TRUE(SetPropertyFromVariant(o, "OldKey", TVariant(std::string("set"))));
+  EXPECT_EQ(o.Key, "set");
 }
 
 TEST(PropertyFile, UnregisteredAndInvalidClasses) {
