@@ -298,7 +298,10 @@ void TCustomVentsXML::WriteSection(const char* name) {
 void TCustomVentsXML::SaveToFile() { WriteSection("VentList"); }
 
 TCustomSoundBoresXML::TCustomSoundBoresXML(const std::string& fileName) : TCustomVentsXML(fileName) {
+  // The vents' selection variable goes with them: written back into a new
+  // sound-bore section it would name the vents' variable.
   ClearVents();
+  SelectionVar.clear();
   TCustomXMLDocument file(fileName);
   try {
     ReadSection(file, "SoundBoreList");

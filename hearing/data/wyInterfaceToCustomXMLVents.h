@@ -236,8 +236,9 @@ class TCustomVentsXML : public TCustomXML {
 // The "SoundBoreList" section: the same records under another name.
 class TCustomSoundBoresXML : public TCustomVentsXML {
   WB_CLASS(TCustomSoundBoresXML, TCustomVentsXML)
-  // Reads the vents first (showing their error), then replaces them by the
-  // sound bores, whose errors end the reading silently.
+  // Reads the vents first (showing their error), then replaces them and
+  // their selection variable by the sound bores, whose errors end the
+  // reading silently.
   explicit TCustomSoundBoresXML(const std::string& fileName);
   void SaveToFile() override;
 };

@@ -158,3 +158,18 @@ TEST(ProfilesFile, TruncatedFilesShowOneMessageAtEveryLength) {
     EXPECT_EQ(sink.Count(), 1u);
   }
 }
+
+TEST(ProfilesFile, ReadsAProfileOfManyPoints) {
+  TTempDir dir;
+  std::string file = dir.File("profiles.xml");
+  const int32_t count = 100000;
+  std::string points;
+  points.reserve(static_cast<size_t>(count) * 24);
+  for (int32_t i = 0; i < count; ++i) points += "<point x=\"" + std::to_string(i) + "\" y=\"1\"/>";
+  WriteTextFile(file,
+                ProfilesFile("1.1", "<polyline><name>Long</name><pointlist>" + points + "</pointlist></polyline>"));
+  T2DProfilesXML p(file);
+  ASSERT_EQ(p.Count(), 1);
+  ASSERT_EQ(p.GetProfile(0)->PointCount(), count);
+  EXPECT_FLOAT_EQ(p.GetProfile(0)->GetPoint(count - 1)->X, static_cast<float>(count - 1));
+}

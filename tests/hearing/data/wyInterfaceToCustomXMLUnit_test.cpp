@@ -128,6 +128,18 @@ TEST(CustomXMLSection, MacrosCollapseAndExpandWithoutRegardToCase) {
   text = "#start_dir\\a.stl|#Faceplate_Dir\\b.stl|plain";
   r.ExpandMacros(text);
   EXPECT_EQ(text, "C:\\Lab\\a.stl|F:\\Plates\\b.stl|plain");
+
+  // Moving file names to a new folder: collapse with the old, expand with the new.
+  r.SetFaceplateDir("");
+  for (auto [name, moved] :
+       {std::pair{"C:\\Old\\logo.bmp", "D:\\New\\logo.bmp"}, std::pair{"E:\\Other\\x.bmp", "E:\\Other\\x.bmp"}}) {
+    r.SetStartDir("C:\\Old");
+    std::string file = name;
+    r.CollapseMacros(file);
+    r.SetStartDir("D:\\New");
+    r.ExpandMacros(file);
+    EXPECT_EQ(file, moved);
+  }
 }
 
 TEST(CustomFolders, Utf8InVersion10LiteralIn11AndTheOwnFileName) {

@@ -255,9 +255,11 @@ TEST_F(VentSectionTest, SaveReplacesAVersionedSectionAndReportsFailures) {
   EXPECT_STREQ(section.first_child().name(), "SelectionVar");
   EXPECT_FALSE(section.first_child().next_sibling());
 
-  // A section is added at the end of a file that has none.
-  WriteTextFile(file_, CustomFile("<Other/>"));
+  // A section is added at the end of a file that has none, without the
+  // vents' selection variable.
+  WriteTextFile(file_, CustomFile("<Other/>" + VentList("")));
   TCustomSoundBoresXML bores(file_);
+  EXPECT_EQ(bores.SelectionVar, "");
   bores.AddVent(std::make_unique<TVentItem>());
   bores.SaveToFile();
   doc.load_file(file_.c_str());
