@@ -317,8 +317,8 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
   w.WriteI32(kPTAWrittenVersion);
   w.WriteI32(Count);
   TPTAProgress progress(Gauge, ProgressFrom, ProgressTo, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     WriteVector3f(w, v->Position());
     uint8_t kind = v->Data ? v->Data->Kind() : 0;
     w.WriteU8(kind);
@@ -346,7 +346,7 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
       w.WriteU8(calib->CalibByte2);
       w.WriteU8(calib->CalibByte3);
     }
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   w.Flush();
   file.Commit();
@@ -416,8 +416,7 @@ void TSysVertexList::SaveToTBS(const std::string& FileName) {
   TSafeFileStream file(FileName);
   TByteWriter w(file);
   w.WriteString("TBS point file\r\nPOINTS " + IntToStr(Count) + "\r\nX Y Z single\r\n\r\n\r\n");
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) WriteVector3f(w, v->Position());
+  for (TSysVertex* v : *this) WriteVector3f(w, v->Position());
   w.Flush();
   file.Commit();
 }
@@ -428,10 +427,10 @@ void TSysVertexList::SaveToTBS(const std::string& FileName) {
 void TSysVertexList::SaveToPTS(const std::string& FileName, TGauge* Gauge) {
   std::string text = "POINTS " + IntToStr(Count) + " float\r\n";
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     text += PointLine(v, 3) + "\r\n";
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   WriteText(FileName, text);
 }
@@ -439,10 +438,10 @@ void TSysVertexList::SaveToPTS(const std::string& FileName, TGauge* Gauge) {
 void TSysVertexList::SaveToSCP(const std::string& FileName, TGauge* Gauge) {
   std::string text = "POINTS " + IntToStr(Count) + " float\r\n";
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     text += PointLine(v, 3) + ' ' + IntToStr(v->Tag) + "\r\n";
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   WriteText(FileName, text);
 }
@@ -450,10 +449,10 @@ void TSysVertexList::SaveToSCP(const std::string& FileName, TGauge* Gauge) {
 void TSysVertexList::SaveToASCStream(TStream& Stream, TGauge* Gauge) {
   TByteWriter w(Stream);
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     w.WriteString(PointLine(v, 5) + "\r\n");
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   w.Flush();
 }

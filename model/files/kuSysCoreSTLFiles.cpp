@@ -141,7 +141,7 @@ void TSysModel::SaveToSTLStream(TStream& Stream, TGauge* Gauge) {
   w.WriteI32(n);
   const int32_t step = n > 0 ? (n + 32) / 33 : 1;
   int32_t i = 0;
-  for (TSysFacet* f = Facets.First; f && i < n; f = f->Next) {
+  for (TSysFacet* f : Facets) {
     w.WriteF32(f->Normal.X);
     w.WriteF32(f->Normal.Y);
     w.WriteF32(f->Normal.Z);
