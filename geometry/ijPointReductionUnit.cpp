@@ -11,25 +11,14 @@
 
 namespace {
 
-constexpr uint32_t kAbsorbed = 0x40;
-constexpr uint32_t kKept = 0x80;
+constexpr uint32_t kAbsorbed = wfMark40;
+constexpr uint32_t kKept = wfMark80;
 // A cluster of this many points is scan surface, not noise.
 constexpr int32_t kMinClusterSize = 500;
 // Colour of the points made where a neighbourhood was too thin to fit.
 constexpr uint32_t kThinColour = 0x008000;
 
-// Clears the working bits on the whole list on every way out.
-class TListMarks {
- public:
-  TListMarks(TSysVertexList& List, uint32_t Bits) : list_(List), bits_(Bits) {}
-  ~TListMarks() { list_.AndFlags(~bits_); }
-  TListMarks(const TListMarks&) = delete;
-  TListMarks& operator=(const TListMarks&) = delete;
-
- private:
-  TSysVertexList& list_;
-  uint32_t bits_;
-};
+using TListMarks = TClearMarksOnExit<TSysVertexList>;
 
 void SetProgress(TGauge* Gauge, int32_t Value) {
   if (Gauge) Gauge->SetProgress(Value);
@@ -74,12 +63,6 @@ int32_t Curvature(const TList& Near, int32_t LSEMethod, float DeviationWeight, f
   return status;
 }
 
-// The successor of V in a ring or a chain; nil at the end.
-TSysVertex* NextInList(const TSysVertexList& List, const TSysVertex* V) {
-  TSysVertex* n = V->Next;
-  return n == List.First ? nullptr : n;
-}
-
 }  // namespace
 
 void CentroidReduce(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cube, float Radius, TGauge* Gauge,
@@ -88,7 +71,9 @@ void CentroidReduce(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cub
   const int32_t count = Src.Count;
   TList near;
   int32_t step = 0;
-  for (TSysVertex* v = Src.First; v;) {
+  // Each point not yet absorbed starts a neighbourhood.
+  for (TSysVertex* v : Src) {
+    if (v->Flags & kAbsorbed) continue;
     near.Clear();
     FindVerticesInSphere(v->Position(), near, Cube, Radius);
     MarkAll(near, kAbsorbed);
@@ -96,8 +81,6 @@ void CentroidReduce(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& Cub
     AddCentroid(Dst, near, v->VertexColor, 0);
     if (++step % 1000 == 0 && count > 0)
       SetProgress(Gauge, static_cast<int32_t>(RoundHalfEven(double(ProgressEnd) * step / count)));
-    do v = NextInList(Src, v);
-    while (v && (v->Flags & kAbsorbed));
   }
 }
 
@@ -108,9 +91,9 @@ void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& C
   const int32_t count = Src.Count;
   const float midDist = (MinDist + MaxDist) / 2;
   TList near, members;
-  TSysVertex* v = Src.First;
-  for (int32_t i = 0; i < count && v; ++i, v = v->Next) {
-    if (i % 2000 == 0 && i > 0)
+  int32_t i = -1;
+  for (TSysVertex* v : Src) {
+    if (++i % 2000 == 0 && i > 0)
       SetProgress(Gauge, start + static_cast<int32_t>(int64_t(ProgressEnd - start) * i / count));
     v->LinkTarget = nullptr;
     if (v->Flags & kAbsorbed) continue;
@@ -144,16 +127,16 @@ void ReduceByLocalFit(TSysVertexList& Src, TSysVertexList& Dst, TSearchCube3D& C
 void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int32_t ProgressEnd, float Radius) {
   TListMarks marks(List, kAbsorbed | kKept);
   const int32_t count = List.Count;
-  TSysVertex* v = List.First;
-  for (int32_t i = 0; i < count && v; ++i, v = v->Next) v->Tag = 0;
+  for (TSysVertex* v : List) v->Tag = 0;
   const int32_t start = Gauge ? Gauge->GetProgress() : 0;
   const int32_t span = ProgressEnd - start;
   const int32_t every = span > 0 ? std::max(1, count / span) : 0;
 
   std::vector<TSysVertex*> cluster;
   TList near;
-  v = List.First;
-  for (int32_t i = 0; i < count && v; ++i, v = v->Next) {
+  int32_t i = -1;
+  for (TSysVertex* v : List) {
+    ++i;
     if (every > 0 && i > 0 && i % every == 0) SetProgress(Gauge, std::min(ProgressEnd, start + i / every));
     if ((v->Flags & kKept) || v->Tag != 0) continue;
     cluster.clear();
@@ -207,14 +190,9 @@ void RemoveSmallClusters(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cub
         m->Tag = 1;
     }
   }
-  v = List.First;
-  for (int32_t i = 0; i < count && v; ++i) {
-    TSysVertex* next = NextInList(List, v);
+  for (TSysVertex* v : List)
     if (!(v->Flags & kKept)) List.Delete(v);
-    v = next;
-  }
-  v = List.First;
-  for (int32_t i = 0, n = List.Count; i < n && v; ++i, v = v->Next) v->Tag = 0;
+  for (TSysVertex* v : List) v->Tag = 0;
   SetProgress(Gauge, ProgressEnd);
 }
 
@@ -224,9 +202,9 @@ void MarkCurvature(TSysVertexList& List, TGauge* Gauge, TSearchCube3D& Cube, int
   const int32_t count = List.Count;
   const float mark2 = MarkRadius * MarkRadius;
   TList near;
-  TSysVertex* v = List.First;
-  for (int32_t i = 0; i < count && v; ++i, v = v->Next) {
-    if (i % 2000 == 0 && i > 0) SetProgress(Gauge, static_cast<int32_t>(int64_t(95) * i / count));
+  int32_t i = -1;
+  for (TSysVertex* v : List) {
+    if (++i % 2000 == 0 && i > 0) SetProgress(Gauge, static_cast<int32_t>(int64_t(95) * i / count));
     if (v->Flags & kAbsorbed) continue;
     near.Clear();
     FindVerticesInSphere(v->Position(), near, Cube, FitRadius);

@@ -127,12 +127,8 @@ void RemoveVerticesInCylinder(TSysModel& Model, float MaxY, float Radius) {
   if (Model.Vertices.Count == 0) return;
   Model.BuildVertexFacetLinks(false);
   const float r2 = Radius * Radius;
-  TSysVertex* v = Model.Vertices.First;
-  for (int32_t i = 0, n = Model.Vertices.Count; i < n && v; ++i) {
-    TSysVertex* next = Model.Vertices.NextOf(v);
+  for (TSysVertex* v : Model.Vertices)
     if (v->Y <= MaxY && v->X * v->X + v->Z * v->Z < r2) Model.DeleteVertex(v, false);
-    v = next;
-  }
 }
 
 void RemovePointsNearModel(TSysVertexList& Points, TSysModel& Model, float Distance) {
@@ -141,9 +137,7 @@ void RemovePointsNearModel(TSysVertexList& Points, TSysModel& Model, float Dista
   TSearch3D search;
   if (search.BuildForFacets(Model, false, nullptr, 0, 0) != 0) return;
   const int32_t reach = static_cast<int32_t>(std::clamp<int64_t>(RoundHalfEven(2.0 * Distance), 0, 1 << 30)) + 1;
-  TSysVertex* v = Points.First;
-  for (int32_t i = 0, n = Points.Count; i < n && v; ++i) {
-    TSysVertex* next = Points.NextOf(v);
+  for (TSysVertex* v : Points) {
     TSysFacet* f = nullptr;
     const float b = std::fabs(search.FindClosestFacet(v->Position(), reach, f));
     // A point with no facet in reach lies off the model.
@@ -155,7 +149,6 @@ void RemovePointsNearModel(TSysVertexList& Points, TSysModel& Model, float Dista
         onRim = ClassifyEdge(f->Vertex[region - 4], f->Vertex[(region - 3) % 3]) == ecBoundary;
       if (b < 0.1f * Distance || !onRim) Points.Delete(v);
     }
-    v = next;
   }
 }
 

@@ -6,18 +6,13 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 
 namespace {
 
 constexpr float kProbeReach = 1e6f;
-
-template <class Work>
-void ForEachVertex(const TSysModel& Model, Work work) {
-  TSysVertex* v = Model.Vertices.First;
-  for (int32_t i = 0; i < Model.Vertices.Count && v; ++i, v = v->Next) work(v);
-}
 
 void OffsetPoint(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, float Side, TVector3f& Q) {
   const TVector3f n = VectorCross3f(D, N);
@@ -207,7 +202,7 @@ void VertexCornerNormal(const TSysVertex* V, TVector3f& N) {
 
 int32_t CountVerticesAbovePlane(const TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& Normal) {
   int32_t n = 0;
-  ForEachVertex(Model, [&](TSysVertex* v) { n += VectorDot3f(VectorSub3f(v->Position(), PlanePoint), Normal) > 0; });
+  for (const TSysVertex* v : Model.Vertices) n += VectorDot3f(VectorSub3f(v->Position(), PlanePoint), Normal) > 0;
   return n;
 }
 
@@ -215,12 +210,12 @@ void PlaneDistanceRange(const TSysModel& Model, const TVector3f& PlanePoint, con
                         float& MaxDist) {
   MinDist = MaxDist = 0;
   bool first = true;
-  ForEachVertex(Model, [&](TSysVertex* v) {
+  for (const TSysVertex* v : Model.Vertices) {
     const float d = VectorDot3f(Normal, VectorSub3f(v->Position(), PlanePoint));
     MinDist = first ? d : std::min(MinDist, d);
     MaxDist = first ? d : std::max(MaxDist, d);
     first = false;
-  });
+  }
 }
 
 void ModelBoxCentre(const TSysModel& Model, TVector3f& C) {
@@ -266,10 +261,10 @@ void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, f
     stack.pop_back();
     const TVector3f reference = CompareWithStart ? StartFacet->Normal : f->Normal;
     for (int i = 0; i < 3; ++i) {
-      const TSysVertex* a = f->Vertex[i];
       const TSysVertex* b = f->Vertex[(i + 1) % 3];
-      if (!a->Facets) continue;
-      for (TSysFacet* g : *a->Facets) {
+      // Every facet across the side, not only the first: a side can have
+      // several.
+      for (TSysFacet* g : FacetsOf(f->Vertex[i])) {
         if ((g->Flags & Bit) || !g->HasVertex(b)) continue;
         if (!(VectorDot3f(g->Normal, reference) > MinCos)) continue;
         g->Flags |= Bit;
@@ -282,14 +277,11 @@ void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, f
 bool DeleteSelectedFacets(TSysModel& Model) {
   if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
   bool any = false;
-  for (TSysFacet* f = Model.Facets.First; f;) {
-    TSysFacet* next = f->Next;
+  for (TSysFacet* f : Model.Facets)
     if (f->Flags & vfSelected) {
       Model.DeleteFacet(f, true);
       any = true;
     }
-    f = next;
-  }
   return any;
 }
 

@@ -277,8 +277,7 @@ TEST(PointFits, QuadricBandSamples) {
   SampleQuadricBand({0, 0, 0, 0, 0, 0}, list, 2, 0, 0, 1, 0, 1, 0);
   ASSERT_EQ(list.Count, 15);
   int cyan = 0, blue = 0;
-  TSysVertex* v = list.First;
-  for (int i = 0; i < list.Count; ++i, v = v->Next) {
+  for (TSysVertex* v : list) {
     EXPECT_EQ(v->Z, 0);
     const bool rim = v->X == 0 || v->Y == 0 || v->X >= 0.75f || v->Y >= 0.875f;
     EXPECT_EQ(v->VertexColor, rim ? 0x00FFFFu : 0xFF0000u) << v->X << " " << v->Y;

@@ -19,8 +19,7 @@ constexpr uint32_t kWorkingMarks = 0x40 | 0x80;
 
 std::vector<TSysVertex*> Vertices(const TSysVertexList& list) {
   std::vector<TSysVertex*> out;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) out.push_back(v);
+  for (TSysVertex* v : list) out.push_back(v);
   return out;
 }
 

@@ -200,9 +200,7 @@ TEST(PointRemoval, HolderCylinder) {
   // Radius 1.6 around the y axis up to y = 2: x^2 + z^2 < 2.56 for x = 0, 1.
   RemoveVerticesInCylinder(m, 2, 1.6f);
   EXPECT_EQ(m.Vertices.Count, before - 2 * 3 - 1);
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next)
-    EXPECT_FALSE(v->Y <= 2 && v->X * v->X + v->Z * v->Z < 2.56f) << v->X << " " << v->Y;
+  for (TSysVertex* v : m.Vertices) EXPECT_FALSE(v->Y <= 2 && v->X * v->X + v->Z * v->Z < 2.56f) << v->X << " " << v->Y;
   TSysModel empty;
   RemoveVerticesInCylinder(empty, 2, 1);
 }
@@ -227,8 +225,7 @@ TEST(PointRemoval, PointsOnTheSurfaceGoRimPointsStay) {
   for (const Case& c : cases) points.Add(c.p);
   RemovePointsNearModel(points, model, 0.5f);
   std::vector<TVector3f> left;
-  TSysVertex* v = points.First;
-  for (int32_t i = 0; i < points.Count; ++i, v = v->Next) left.push_back(v->Position());
+  for (TSysVertex* v : points) left.push_back(v->Position());
   size_t k = 0;
   for (const Case& c : cases) {
     if (!c.stays) continue;

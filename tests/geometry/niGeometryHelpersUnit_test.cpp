@@ -246,7 +246,7 @@ TEST(GeometryHelpers, RegionsByNormalDirection) {
   m.Facets.OrFlags(0x40);  // stale marks are cleared first
   MarkRegionFromFacet(m, start, 0x40, 0.9f, true);
   int marked = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     if (f->Flags & 0x40) {
       ++marked;
       EXPECT_TRUE(Near3(f->Normal, start->Normal));
@@ -255,11 +255,11 @@ TEST(GeometryHelpers, RegionsByNormalDirection) {
   // Any turn allowed: the whole closed box, also across a long strip grown
   // from one end.
   MarkRegionFromFacet(m, start, 0x80, -2, false);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_TRUE(f->Flags & 0x80);
+  for (TSysFacet* f : m.Facets) EXPECT_TRUE(f->Flags & 0x80);
   TSysModel strip;
   geomfix::MakeGrid(strip, 20000, 1);
   MarkRegionFromFacet(strip, strip.Facets.First, 0x40, 0.5f, false);
-  for (TSysFacet* f = strip.Facets.First; f; f = f->Next) ASSERT_TRUE(f->Flags & 0x40);
+  for (TSysFacet* f : strip.Facets) ASSERT_TRUE(f->Flags & 0x40);
 }
 
 TEST(GeometryHelpers, RaysAndEnclosedVertices) {
@@ -294,7 +294,7 @@ TEST(GeometryHelpers, FixInsideOutModel) {
     geomfix::MakeBox(m, c.lo, c.hi, c.inward);
     FixInsideOutModel(m);
     const TVector3f centre = VectorMidpoint3f(c.lo, c.hi);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : m.Facets) {
       const TVector3f out = VectorSub3f(f->Vertex[0]->Position(), centre);
       ASSERT_GT(VectorDot3f(f->Normal, out), 0) << c.lo.X << (c.inward ? " inward" : " outward");
     }
