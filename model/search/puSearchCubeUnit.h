@@ -207,6 +207,10 @@ class TSearchCube3D : public TObject {
   // Bound. Visit(cell) may lower Bound (world units).
   template <class Visit>
   void VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const;
+  // The same for one kind of cell table, so the search loops carry no test
+  // of the kind.
+  template <bool Bricked, class Visit>
+  void VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit&& visit) const;
 
   // Calls Visit(i, j, k) for every cell of the grid that the triangle
   // overlaps, X outermost.
@@ -360,6 +364,28 @@ constexpr int32_t kNearRings = 3;
 template <class Visit>
 void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const {
   if (!HasCells() || RefCount_ == 0) return;
+  if (Bricked_)
+    VisitNearestCellsIn<true>(P, Bound, visit);
+  else
+    VisitNearestCellsIn<false>(P, Bound, visit);
+}
+
+template <bool Bricked, class Visit>
+void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit&& visit) const {
+  auto cellAt = [&](int64_t n) -> const TSearchCubeCell* {
+    if constexpr (Bricked) {
+      return CellAtIndex(n);
+    } else {
+      return Cells[static_cast<size_t>(n)];
+    }
+  };
+  auto indexOf = [&](int32_t i, int32_t j, int32_t k) {
+    if constexpr (Bricked) {
+      return AxisPart(0, i) + AxisPart(1, j) + AxisPart(2, k);
+    } else {
+      return (int64_t(k) - Lo_[2]) * Stride_[2] + (int64_t(j) - Lo_[1]) * Stride_[1] + (int64_t(i) - Lo_[0]);
+    }
+  };
   const TpuBoundBox3i& box = *CellBox;
   const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
   double p[3];
@@ -372,7 +398,7 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
   auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
   auto tryCell = [&](int32_t i, int32_t j, int32_t k) {
     if (!withinBound(CellBoxSqrDistance(p, i, j, k))) return;
-    const TSearchCubeCell* cell = CellAtIndex(AxisPart(0, i) + AxisPart(1, j) + AxisPart(2, k));
+    const TSearchCubeCell* cell = cellAt(indexOf(i, j, k));
     if (cell && cell->Count > 0) visit(cell);
   };
   // The near cells nearest first, so that the bound falls early; offsets
@@ -406,7 +432,7 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
       for (int ox : kOrder) {
         const int64_t ix = axisIndex[0][ox + R];
         if (ix < 0 || !withinBound(sy + axisSqr[0][ox + R])) continue;
-        const TSearchCubeCell* cell = CellAtIndex(ix + iy + iz);
+        const TSearchCubeCell* cell = cellAt(ix + iy + iz);
         if (cell && cell->Count > 0) visit(cell);
       }
     }
