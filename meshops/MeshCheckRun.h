@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "meshops/MeshWorkScratch.h"
 
-class TSysEdgeVertexPtrList;
-class TSysFacet;
-class TSysModel;
-class TSysVertex;
 
 namespace meshcheck {
 
@@ -57,10 +54,14 @@ struct TCheckRun {
   bool ContractFacet(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2);
 
   void SetSliverThresholds(float ARatio, float LineParam, float CreaseParam);
-  // Moves chain nodes off the vertices that the last contraction removed.
+  // Moves chain nodes off the vertices that the last contraction removed:
+  // onto the vertex it kept, or out of the chain when that went too.
   void RepairChain();
 
   TSysModel* Model;
+  // Hears the vertices the run deletes, to keep walks and the chain off
+  // them.
+  TMeshWorkScratch Scratch;
   bool Remove;
   bool Colour;
   TSysFacet* Cursor = nullptr;
@@ -73,9 +74,12 @@ struct TCheckRun {
   float SmallArea = 0;
   float LongSide = 0;
   float AngleLimit = 0.1f;
-  // The chain whose vertices the run must keep valid, and the vertices
-  // removed since it was last repaired.
+  // The successor variable of a vertex walk, moved off a vertex that goes.
+  TSysVertex** VertexWalkNext = nullptr;
+  // The chain whose vertices the run keeps valid, the node its walk is on,
+  // and the vertices the last contraction removed.
   TSysEdgeVertexPtrList* Chain = nullptr;
+  TSysVertexPtr* ChainNode = nullptr;
   std::vector<TSysVertex*> RemovedVertices;
   TSysVertex* LastKeep = nullptr;
 };
