@@ -2,7 +2,7 @@
 # Code that shows windows sits in qt/ sub-folders and builds into <folder>_qt.
 
 # Folders in build order; a folder may name later folders among its links
-# where the design has them call each other (static-library cycles are fine).
+# where their code calls each other (static-library cycles are fine).
 set(WB_FOLDERS platform native foundation model geometry formats view features
     app scanner scanproc skins meshops editing tools inspection hearing lasts
     production selftest peers)

@@ -102,7 +102,10 @@ class TSearchCube3D : public TObject {
   // The cell of A, then of B, then of C, up to the first that holds items.
   bool CollectCornerCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
   bool CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List);
-  // Every cell whose box lies within Radius of P.
+  // Every cell whose box lies within Radius of P. Measured to the cell's box,
+  // deliberately not to its nearest corner: a cell that the sphere enters
+  // only through a face can hold the nearest item, and the radius searches
+  // of the cubes above must not miss it.
   bool CollectInRadius(const TVector3f& P, TList& List, float Radius);
   bool CollectInTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
   // The cells that the whole line through P along Dir crosses inside Bounds
