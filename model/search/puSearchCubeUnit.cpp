@@ -335,6 +335,20 @@ bool TSearchCube3D::CollectOnLineThrough(const TVector3f& A, const TVector3f& B,
   return EndCollection(List, any);
 }
 
+bool TSearchCube3D::CollectAlongRay(const TVector3f& P, const TVector3f& Q, TList& List) {
+  bool any = false;
+  const TVector3f d = VectorSub3f(Q, P);
+  if (VectorSqrLength3f(d) > 0)
+    WalkLine(
+        P, VectorNormalize3f(d), true,
+        [&](int32_t i, int32_t j, int32_t k) {
+          any = CollectCell(i, j, k, List) || any;
+          return true;
+        },
+        true);
+  return EndCollection(List, any);
+}
+
 bool TSearchCube3D::CollectAll(TList& List) {
   bool any = false;
   if (!Cells.empty()) {
