@@ -70,7 +70,7 @@ TGridSetup TijFacetSearchCube::Setup(TSysFacetList& List, float ACellSize, const
                                      bool SelectedOnly) {
   TGridSetup s{Box ? *Box : TpuBoundBox3f(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f), ACellSize};
   if (!Box)
-    for (TSysFacet* f = List.First; f; f = f->Next)
+    for (TSysFacet* f : List)
       if (!SelectedOnly || (f->Flags & 1))
         for (TSysVertex* v : f->Vertex) GrowBox(s.Box, v->Position());
   if (s.CellSize == 0) s.CellSize = AutoCellSize(s.Box, List.Count);
@@ -86,7 +86,7 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S,
   AllowDuplicates = true;
   Arrays[0].resize(size_t(std::max<int64_t>(1000, std::llround(1.5 * List.Count))));
   CurrentArray = &Arrays[0];
-  for (TSysFacet* f = List.First; f; f = f->Next)
+  for (TSysFacet* f : List)
     if (!SelectedOnly || (f->Flags & 1))
       AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), NewRecord(f));
 }
