@@ -2,14 +2,14 @@
 # Code that shows windows sits in qt/ sub-folders and builds into <folder>_qt.
 
 # Folders in build order; a folder may name later folders among its links
-# where the design has them call each other (static-library cycles are fine).
+# where their code calls each other (static-library cycles are fine).
 set(WB_FOLDERS platform native foundation model geometry formats view features
     app scanner scanproc skins meshops editing tools inspection hearing lasts
     production selftest peers)
 
 set(WB_LINKS_platform "")
 set(WB_LINKS_native platform)
-set(WB_LINKS_foundation platform native)
+set(WB_LINKS_foundation platform native model)
 set(WB_LINKS_model foundation geometry formats meshops view)
 set(WB_LINKS_geometry foundation model)
 set(WB_LINKS_formats foundation model geometry)
@@ -23,7 +23,7 @@ set(WB_LINKS_skins features scanner scanproc)
 set(WB_LINKS_editing features meshops)
 set(WB_LINKS_tools features meshops)
 set(WB_LINKS_inspection features tools)
-set(WB_LINKS_hearing features editing tools)
+set(WB_LINKS_hearing foundation features editing tools)
 set(WB_LINKS_lasts features editing inspection)
 set(WB_LINKS_production features editing inspection)
 set(WB_LINKS_selftest foundation model formats scanproc)
@@ -41,7 +41,9 @@ function(_wb_sources folder out_plain out_qt)
   set(_plain "")
   set(_qt "")
   foreach(_f IN LISTS _all)
-    if(_f MATCHES "/qt/")
+    if(_f MATCHES "^${CMAKE_SOURCE_DIR}/native/modules/")
+      continue()
+    elseif(_f MATCHES "/qt/")
       list(APPEND _qt ${_f})
     else()
       list(APPEND _plain ${_f})
@@ -83,6 +85,47 @@ function(wb_add_all_libraries)
     endif()
   endforeach()
   set(WB_MADE_LIBRARIES ${_made} PARENT_SCOPE)
+  wb_add_native_modules()
+endfunction()
+
+# native/modules/<name>/*.cpp -> the shared module <name>.so beside the
+# executables, which the program opens at run time by full path. Modules are
+# self-contained: they link none of the libraries above.
+function(wb_add_native_modules)
+  file(GLOB _dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/native/modules/*)
+  set(_modules "")
+  foreach(_dir IN LISTS _dirs)
+    if(NOT IS_DIRECTORY ${_dir})
+      continue()
+    endif()
+    get_filename_component(_name ${_dir} NAME)
+    file(GLOB _src CONFIGURE_DEPENDS ${_dir}/*.cpp)
+    _wb_add_module(${_name} "${_src}" ${CMAKE_BINARY_DIR} "")
+    list(APPEND _modules ${_name})
+    if(WB_BUILD_TESTS)
+      # Test builds of the same module with faults to provoke: they sit in
+      # folders of their own under the module's name.
+      _wb_add_module(${_name}_faults "${_src}" ${CMAKE_BINARY_DIR}/testmodules/faults ZEVARODI_TEST_FAULTS)
+      _wb_add_module(${_name}_missing "${_src}" ${CMAKE_BINARY_DIR}/testmodules/missing
+                     ZEVARODI_TEST_MISSING_ENTRY)
+      set_target_properties(${_name}_faults ${_name}_missing PROPERTIES OUTPUT_NAME ${_name})
+      list(APPEND _modules ${_name}_faults ${_name}_missing)
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY WB_NATIVE_MODULES ${_modules})
+endfunction()
+
+function(_wb_add_module target sources dir definition)
+  add_library(${target} MODULE ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # The records' type information lives in the program, which the module
+  # does not link; the sanitizer's type checks would need it.
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden -fno-sanitize=vptr)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(definition)
+    target_compile_definitions(${target} PRIVATE ${definition})
+  endif()
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${dir})
 endfunction()
 
 # tests/<folder>/**/*_test.cpp -> <folder>_tests; tests under a qt/ sub-folder
@@ -127,6 +170,11 @@ function(wb_add_all_tests)
       set(_env "")
       if(_kind STREQUAL "qt")
         set(_env "QT_QPA_PLATFORM=offscreen")
+      endif()
+      # Tests may open the native modules.
+      get_property(_modules GLOBAL PROPERTY WB_NATIVE_MODULES)
+      if(_modules)
+        add_dependencies(${_name} ${_modules})
       endif()
       gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES TIMEOUT 900 ENVIRONMENT "${_env}")

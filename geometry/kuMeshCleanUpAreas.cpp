@@ -8,10 +8,10 @@
 #include <limits>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
-#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -20,8 +20,7 @@ using namespace cleanup;
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
-constexpr uint32_t kMergedAway = kMark40;
+constexpr uint32_t kMergedAway = wfMark40;
 constexpr float kWeldTolerance = 1e-5f;
 
 // The open-border vertices kept so far, filed by their coordinates rounded
@@ -90,11 +89,8 @@ class TBorderWeldGrid {
 void ExtractSelectedFacets(TSysModel* Source, TSysModel* Dest) {
   Dest->AssignSelected(*Source, 0, true);
   Source->BuildVertexFacetLinks(true);
-  TSysFacet* next;
-  for (TSysFacet* f = Source->Facets.First; f; f = next) {
-    next = f->Next;
-    if (f->Flags & kSelected) Source->DeleteFacet(f, true);
-  }
+  for (TSysFacet* f : Source->Facets)
+    if (f->Flags & vfSelected) Source->DeleteFacet(f, true);
 }
 
 void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
@@ -107,10 +103,8 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
 
   TBorderWeldGrid grid;
   std::vector<TSysVertex*> merged;
-  for (TSysEdgeVertexPtrList* loop = Dest->Boundaries.First; loop; loop = loop->NextLoop) {
-    TSysVertexPtr* node = loop->First;
-    for (int32_t i = 0; i < loop->Count && node; ++i, node = node->Next) {
-      TSysVertex* v = node->Vertex;
+  for (TSysEdgeVertexPtrList* loop : Dest->Boundaries) {
+    for (TSysVertex* v : *loop) {
       if (v->Flags & kMergedAway) continue;
       TSysVertex* w = grid.Find(v);
       if (w == nullptr) {
@@ -133,7 +127,7 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
 }
 
 void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List) {
-  Model->Vertices.AndFlags(~kSelected);
+  Model->Vertices.AndFlags(~vfSelected);
   // Depth first in the order of each corner's facet list, on a stack of its
   // own so that large areas cannot exhaust the call stack.
   struct TFrame {
@@ -143,10 +137,11 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
   };
   std::vector<TFrame> stack;
   auto reached = [](const TSysFacet* g) {
-    return (g->Vertex[0]->Flags & kSelected) && (g->Vertex[1]->Flags & kSelected) && (g->Vertex[2]->Flags & kSelected);
+    return (g->Vertex[0]->Flags & vfSelected) && (g->Vertex[1]->Flags & vfSelected) &&
+           (g->Vertex[2]->Flags & vfSelected);
   };
-  for (TSysFacet* start = Model->Facets.First; start; start = start->Next) {
-    if ((start->Flags & kSelected) == 0 || (start->Vertex[0]->Flags & kSelected)) continue;
+  for (TSysFacet* start : Model->Facets) {
+    if ((start->Flags & vfSelected) == 0 || (start->Vertex[0]->Flags & vfSelected)) continue;
     auto* area = new TwySelectedArea();
     area->FirstFacet = start;
     double sum = 0;
@@ -158,7 +153,7 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       FacetCentroid(f, c);
       sum += a;
       centre = VectorAdd3d(centre, Vector3fTo3d(VectorScale3f(c, a)));
-      for (TSysVertex* corner : f->Vertex) corner->Flags |= kSelected;
+      for (TSysVertex* corner : f->Vertex) corner->Flags |= vfSelected;
       stack.push_back(TFrame{f, 0, f->Vertex[0]->Facets ? f->Vertex[0]->Facets->First : nullptr});
     };
     enter(start);
@@ -175,7 +170,7 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       }
       TSysFacet* g = top.Node->Facet;
       top.Node = top.Node->Next;
-      if ((g->Flags & kSelected) && !reached(g)) enter(g);
+      if ((g->Flags & vfSelected) && !reached(g)) enter(g);
     }
     area->Area = static_cast<float>(sum);
     // An area of degenerate facets only has no weighted centre.
@@ -185,17 +180,15 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
 }
 
 void UnselectConnected(TSysFacet* Facet) {
-  // Vertices whose facets are still to be looked at carry 0x80 while queued.
-  TListedMarks<TSysVertex> queued(kMark80);
+  // The vertices reached are kept apart from the flags, so that working
+  // marks the caller holds neither stop the spread nor get cleared by it.
+  std::unordered_set<TSysVertex*> queued;
   std::vector<TSysVertex*> stack;
   auto clear = [&](TSysFacet* f) {
-    f->Flags &= ~kSelected;
+    f->Flags &= ~vfSelected;
     for (TSysVertex* c : f->Vertex) {
-      c->Flags &= ~kSelected;
-      if (!queued.Marked(c)) {
-        queued.Mark(c);
-        stack.push_back(c);
-      }
+      c->Flags &= ~vfSelected;
+      if (queued.insert(c).second) stack.push_back(c);
     }
   };
   clear(Facet);
@@ -204,19 +197,19 @@ void UnselectConnected(TSysFacet* Facet) {
     stack.pop_back();
     if (v->Facets)
       for (TSysFacet* g : *v->Facets)
-        if (g->Flags & kSelected) clear(g);
+        if (g->Flags & vfSelected) clear(g);
   }
 }
 
 void RecalcFlaggedNormals(TSysModel* Model, uint8_t Flags, bool FacetNormals, bool CornerNormals) {
   if (FacetNormals)
-    for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+    for (TSysFacet* f : Model->Facets)
       if (f->Flags & Flags) CalcFacetNormalPrecise(f, f->Normal);
   if (!CornerNormals) return;
   const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
-  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & Flags) CalcVertexCornerNormalsByAngle(v, cosCrease);
-  });
+  }
 }
 
 namespace {
@@ -230,7 +223,7 @@ class TOppositeWallSearch {
   // Angle in radians: a facet qualifies when its normal lies more than
   // that from the query direction.
   TOppositeWallSearch(TSysModel* Model, double Angle) {
-    for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Model->Facets) {
       TVector3f c;
       FacetCentroid(f, c);
       f->Centroid = c;
@@ -362,9 +355,9 @@ void ComputeOppositeWallDistances(TSysModel* Model, float Angle) {
   const double angle = Angle * 3.14159265358979323846 / 180.0;
   const float cosLimit = static_cast<float>(std::cos(angle));
   TOppositeWallSearch search(Model, angle);
-  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     TVector3f n;
     VertexMeanNormal(v, n);
     v->Value = search.Nearest(v->Position(), n, cosLimit, 1000000.0f);
-  });
+  }
 }

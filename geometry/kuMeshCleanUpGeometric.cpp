@@ -20,9 +20,8 @@ using namespace cleanup;
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
-constexpr uint32_t kLookAgain = kMark40;
-constexpr uint32_t kCounted = kMark80;
+constexpr uint32_t kLookAgain = wfMark40;
+constexpr uint32_t kCounted = wfMark80;
 constexpr uint32_t kShortEdgeColour = 0xFFFF00;
 constexpr uint32_t kSliverColour = 0x000080;
 constexpr uint32_t kFlippedColour = 0x808080;
@@ -112,10 +111,9 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   Removed = 0;
   float cosLimit;
   const bool normalTest = NormalTestLimit(MaxAngle, cosLimit);
-  TSysFacet* next;
-  for (TSysFacet* f = Model->Facets.First; f; f = next) {
-    next = f->Next;
-    if (SelectedOnly && (f->Flags & kSelected) == 0) continue;
+  TSysListWalk walk(Model->Facets);
+  for (TSysFacet* f : walk) {
+    if (SelectedOnly && (f->Flags & vfSelected) == 0) continue;
     for (int k = 0; k < 3; ++k) {
       TSysVertex* a = f->Vertex[k];
       TSysVertex* b = f->Vertex[(k + 1) % 3];
@@ -130,7 +128,7 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       TCollapse done;
       for (const TVector3f& p : tries) {
         if (normalTest && CollapseTurnsNormals(a, b, p, cosLimit)) continue;
-        done = Collapse(Model, a, b, p, false, next);
+        done = Collapse(Model, a, b, p, false, walk.Next);
         if (done.Done) break;
       }
       if (done.Done) {
@@ -146,8 +144,8 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
                         int32_t& Removed, bool SelectedOnly, float MaxAngle) {
   Found = 0;
   Removed = 0;
-  TSysFacet* next = nullptr;
-  TFacetDeleteHelper helper(next);
+  TSysListWalk walk(Model->Facets);
+  TFacetDeleteHelper helper(walk.Next);
   TFacetRemovingHook hook(Model, helper);
   if (!CountOnly) Model->Facets.FreeSearchCube();
   Model->BuildVertexFacetLinks(true);
@@ -159,9 +157,8 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   bool changed = true;
   for (bool first = true; changed; first = false) {
     changed = false;
-    for (TSysFacet* f = Model->Facets.First; f; f = next) {
-      next = f->Next;
-      if (!marks.Visit(f, first, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
+    for (TSysFacet* f : walk) {
+      if (!marks.Visit(f, first, kLookAgain) || (SelectedOnly && (f->Flags & vfSelected) == 0)) continue;
       int e = 0;
       {
         TSysVertex *p, *q;
@@ -215,7 +212,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         auto attempt = [&](const TVector3f& p) {
           if (normalTest && CollapseTurnsNormals(x, y, p, cosLimit)) return false;
           kept = x;
-          return Collapse(Model, x, y, p, false, next, &kept, 1).Done;
+          return Collapse(Model, x, y, p, false, walk.Next, &kept, 1).Done;
         };
         const TVector3f px = x->Position(), py = y->Position();
         done = (x->Facets->Count >= y->Facets->Count && attempt(px)) || attempt(py);
@@ -244,10 +241,9 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   bool changed = true;
   for (int sweep = 0; sweep < 10 && changed; ++sweep) {
     changed = false;
-    TSysFacet* next;
-    for (TSysFacet* f = Model->Facets.First; f; f = next) {
-      next = f->Next;
-      if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & kSelected) == 0)) continue;
+    TSysListWalk walk(Model->Facets);
+    for (TSysFacet* f : walk) {
+      if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & vfSelected) == 0)) continue;
       bool linked = true;
       for (TSysVertex* c : f->Vertex) linked = linked && c->Facets && c->Facets->Count > 0;
       if (!linked) continue;
@@ -276,7 +272,8 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         const TTry tries[4] = {{a, b, a}, {a, b, b}, {a, t, a}, {b, t, b}};
         for (int i = 0; i < 4 && !done; ++i) {
           TSysVertex* watched[2] = {tries[i].Keep, b};
-          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), true, next, watched, 2).Done)
+          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), true, walk.Next, watched, 2)
+                   .Done)
             continue;
           done = true;
           if (i >= 2 && watched[1])
@@ -304,31 +301,25 @@ void SplitLongEdges(TSysModel* Model, float MaxLength) {
   bool split = true;
   for (bool first = true; split; first = false) {
     split = false;
-    TSysFacet* f = Model->Facets.First;
-    TSysFacet* next;
-    for (int32_t i = 0, n = Model->Facets.Count; i < n && f; ++i, f = next) {
-      next = f->Next;
+    for (TSysFacet* f : Model->Facets) {
       if (!marks.Visit(f, first, kLookAgain)) continue;
       TSysVertex *a, *b;
       if (LongestEdge(f, a, b) <= MaxLength) continue;
       if (TSysVertex* v = Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
-        v->Flags |= kSelected;
+        v->Flags |= vfSelected;
         split = true;
       }
     }
   }
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     for (TSysVertex* c : f->Vertex)
-      if (c->Flags & kSelected) f->Flags |= kSelected;
+      if (c->Flags & vfSelected) f->Flags |= vfSelected;
 }
 
 void SplitLongFlaggedEdges(TSysModel* Model, uint8_t Flags, float MaxLength) {
   if (MaxLength < 0.01f) return;
   const float limit = MaxLength * MaxLength;
-  TSysFacet* f = Model->Facets.First;
-  TSysFacet* next;
-  for (int32_t i = 0, n = Model->Facets.Count; i < n && f; ++i, f = next) {
-    next = f->Next;
+  for (TSysFacet* f : Model->Facets) {
     if ((f->Flags & Flags) == 0) continue;
     TSysVertex* const* c = f->Vertex;
     float d01 = VectorSqrDistance3f(c[0]->Position(), c[1]->Position());

@@ -6,7 +6,6 @@
 
 #include "foundation/math/wyLineUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
-#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -132,29 +131,29 @@ bool SegmentsNearlyCross(const TVector3f& P0, const TVector3f& P1, const TVector
 }
 
 void ScaleModelXYZ(TSysModel* Model, float SX, float SY, float SZ) {
-  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     v->X *= SX;
     v->Y *= SY;
     v->Z *= SZ;
-  });
+  }
 }
 
 void FacetAreaStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
   TSampleStatistics s;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) s.Add(FacetArea(f));
+  for (TSysFacet* f : Model->Facets) s.Add(FacetArea(f));
   s.Write(Min, Max, Mean, StdDev);
 }
 
 void EdgeLengthStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
   TSampleStatistics s;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k) s.Add(VectorDistance3f(f->Vertex[k]->Position(), f->Vertex[(k + 1) % 3]->Position()));
   s.Write(Min, Max, Mean, StdDev);
 }
 
 void FacetAngleStatistics(TSysModel* Model, float& Min, float& Max, float& Mean, float& StdDev) {
   TSampleStatistics s;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k) {
       TVector3f c = f->Vertex[k]->Position();
       float dot = VectorDot3f(DirectionFromTo3f(c, f->Vertex[(k + 1) % 3]->Position()),
@@ -168,14 +167,14 @@ TSysVertex* NearestVertexNearLine(TSysModel* Model, const TVector3f& L, const TV
   const float radiusSqr = Radius * Radius;
   float best = 1e8f;
   TSysVertex* found = nullptr;
-  meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
-    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) return;
+  for (TSysVertex* v : Model->Vertices) {
+    if (PointLineSqrDistance3f(v->Position(), L, D) >= radiusSqr) continue;
     float d = VectorSqrDistance3f(v->Position(), L);
     if (d < best) {
       best = d;
       found = v;
     }
-  });
+  }
   return found;
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
-#include "geometry/MeshWalk.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -42,9 +41,7 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
                                     int32_t& Removed) {
   Found = 0;
   Removed = 0;
-  TSysFacet* f = Model->Facets.First;
-  while (f) {
-    TSysFacet* next = f->Next;
+  for (TSysFacet* f : Model->Facets) {
     if (HasRepeatedCorner(f)) {
       ++Found;
       if (CountOnly) {
@@ -54,7 +51,6 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
         ++Removed;
       }
     }
-    f = next;
   }
   return Found > 0;
 }
@@ -71,13 +67,14 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
   // With a table, every side's facets, looked up anyway, are noted for the
   // orientation pass; a deletion marks the facets beside the deleted one
   // (0x40) so that their notes are made again at the end.
-  constexpr uint32_t kRenote = kMark40;
+  constexpr uint32_t kRenote = wfMark40;
   if (Table) Table->Number(Model);
-  TFacetMarksOnFailure marks(Model, kRenote);
-  if (Table == nullptr) marks.Done();
+  // Cleared as they are noted again; left on the facets only when the pass
+  // ends early.
+  TClearMarksOnExit marks(Model->Facets, kRenote, Table != nullptr);
   std::vector<TSysFacet*> l, l2, l3, beside;
-  TSysFacet* next = nullptr;
-  TFacetDeleteHelper helper(next);
+  TSysListWalk walk(Model->Facets);
+  TFacetDeleteHelper helper(walk.Next);
   TFacetRemovingHook hook(Model, helper);
   TFacetEventHook renote(Model->OnFacetRemoving, [&](TSysFacet* d) {
     if (Table == nullptr) return;
@@ -88,8 +85,7 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
   });
 
   TSysFacet* across[3];
-  for (TSysFacet* f = Model->Facets.First; f; f = next) {
-    next = f->Next;
+  for (TSysFacet* f : walk) {
     // Most facets have nothing to do.
     if (PlainSides(f, across)) {
       if (Table)
@@ -177,7 +173,7 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
     }
   }
   if (Table) {
-    for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Model->Facets) {
       if ((f->Flags & kRenote) == 0) continue;
       f->Flags &= ~kRenote;
       for (int k = 0; k < 3; ++k) {
@@ -187,7 +183,7 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
     }
     Table->Valid = true;
   }
-  marks.Done();
+  marks.Release();
   return Found > 0;
 }
 
@@ -207,7 +203,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   TSideTable& table = Given && Given->Valid ? *Given : own;
   if (&table == &own && !early) own.Number(Model);
   bool any = false;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     uint8_t same = 0;
     if (&table == &own) {
       if (HasRepeatedCorner(f)) continue;
@@ -253,7 +249,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   std::vector<int32_t> queue;
   queue.reserve(facets.size());
   bool cannotOrient = false;
-  for (TSysFacet* live = Model->Facets.First; live; live = live->Next) {
+  for (TSysFacet* live : Model->Facets) {
     const size_t seed = static_cast<size_t>(live->Index);
     if (state[seed] & kReached) continue;
     const size_t begin = queue.size();
@@ -311,7 +307,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
   Removed = static_cast<int32_t>(turning.size());
 
   const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
-  TListedMarks<TSysVertex> corners(kMark80);
+  TScopedMarks<TSysVertex> corners(wfMark80);
   for (TSysFacet* f : turning)
     for (TSysVertex* c : f->Vertex)
       if (!corners.Marked(c)) corners.Mark(c);
@@ -383,7 +379,7 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
   // list, whose memory the walk then reads front to back; only they are
   // walked again, in the order of the vertex ring.
   std::vector<TSysVertex*> acting;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k) {
       TSysVertex* v = f->Vertex[k];
       if (v->Facets == nullptr || v->Facets->First == nullptr || v->Facets->First->Facet != f ||
@@ -411,12 +407,12 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
       interact = owned[i].first == owned[i - 1].first && owned[i].second != owned[i - 1].second;
   }
   if (interact) {
-    TListedMarks<TSysVertex> marks(kMark80);
+    TScopedMarks<TSysVertex> marks(wfMark80);
     for (TSysVertex* v : acting) marks.Mark(v);
     acting.clear();
-    meshwalk::ForEachVertexOf(Model, [&](TSysVertex* v) {
+    for (TSysVertex* v : Model->Vertices) {
       if (marks.Marked(v)) acting.push_back(v);
-    });
+    }
   }
 
   // Corners of deleted facets; those left without facets go at the end, so

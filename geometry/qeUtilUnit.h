@@ -34,14 +34,14 @@ int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
 bool VertexOnBoundary(TSysVertex* Vertex);
 // Writes each loop's list position (0-based) into its Index and into the
 // Tag of each of its nodes; with SelectVertices also selects the loop
-// vertices. 1 when the model has no loop, else 0.
+// vertices. 1 when the model is nil or has no loop, else 0.
 int32_t NumberBoundaryLoops(TSysModel* Model, bool SelectVertices);
 // Selects every facet around every loop vertex and the facets' corners.
 // Needs the links. 1 for a nil or empty loop, else 0.
 int32_t SelectFacetsAroundLoop(const TSysEdgeVertexPtrList* Loop);
 float BoundaryLength(const TSysEdgeVertexPtrList* Loop);
 // The list position of the longest loop (the first of equal ones): result
-// 0. Without loops Index is 100000 and the result 1.
+// 0. Without a model or loops Index is 100000 and the result 1.
 int32_t FindLongestBoundary(TSysModel* Model, int32_t& Index);
 // The longest loop (the first of equal ones); nil without loops.
 void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop);
@@ -49,7 +49,7 @@ void LongestBoundaryLoop(TSysModel* Model, TSysEdgeVertexPtrList*& Loop);
 void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest, TSysEdgeVertexPtrList*& Second);
 // The loop owning the vertex nearest to the line through LinePoint with unit
 // Direction; the first loop when none is nearer than 1000000. Result 1 (and
-// Loop nil) without loops, else 0.
+// Loop nil) without a model or loops, else 0.
 float FindBoundaryNearestLine(TSysModel* Model, TSysEdgeVertexPtrList*& Loop, const TVector3f& Direction,
                               const TVector3f& LinePoint);
 // The same by the squared distance to P (so the first loop when none lies

@@ -45,6 +45,14 @@ bool NextCodePoint(std::string_view s, size_t& i, char32_t& c) {
   return true;
 }
 
+// The Windows-1252 byte of a code point; -1 when the code page lacks it.
+int Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (int k = 0; k < 32; ++k)
+    if (kHigh[k] == c) return 0x80 + k;
+  return -1;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
@@ -64,18 +72,9 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text) {
   while (i < text.size()) {
     char32_t c;
     if (!NextCodePoint(text, i, c)) return std::nullopt;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    bool found = false;
-    for (int k = 0; k < 32; ++k)
-      if (kHigh[k] == c) {
-        out += static_cast<char>(0x80 + k);
-        found = true;
-        break;
-      }
-    if (!found) return std::nullopt;
+    int b = Cp1252Byte(c);
+    if (b < 0) return std::nullopt;
+    out += static_cast<char>(b);
   }
   return out;
 }
@@ -130,4 +129,23 @@ std::string ReadUtf8SpelledAsSingleBytes(std::string_view text) {
   std::optional<std::string> bytes = Utf8ToCp1252(text);
   if (!bytes || !IsValidUtf8(*bytes)) return std::string(text);
   return *bytes;
+}
+
+std::string NarrowToCodePage(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t start = i;
+    char32_t c;
+    if (!NextCodePoint(text, i, c)) {
+      out += '?';
+      i = start + 1;
+    } else if (Cp1252Byte(c) < 0) {
+      out += '?';
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  return out;
 }

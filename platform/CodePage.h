@@ -15,6 +15,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // character outside the code page or is not valid UTF-8.
 std::optional<std::string> Utf8ToCp1252(std::string_view text);
 
+// What an 8-bit text of the code page keeps of a UTF-8 text, as UTF-8: every
+// character that Windows-1252 lacks, and every malformed byte, becomes '?'.
+std::string NarrowToCodePage(std::string_view text);
+
 // True when Text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -72,7 +72,11 @@ IMessageSink& GetMessageSink() {
 IMessageSink* SetMessageSink(IMessageSink* sink) { return installed.exchange(sink); }
 
 int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext) {
-  return GetMessageSink().Show(TMessageRequest{type, text, buttons, helpContext});
+  return GetMessageSink().Show(TMessageRequest{type, text, buttons, helpContext, {}});
+}
+
+int32_t MessageBoxWide(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
+  return GetMessageSink().Show(TMessageRequest{type, text, buttons, 0, caption});
 }
 
 void ShowMessageWide(const std::string& text) { MessageDlgWide(text, TMsgDlgType::mtCustom, mbOK); }

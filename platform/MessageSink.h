@@ -48,6 +48,8 @@ struct TMessageRequest {
   std::string Text;
   TMsgDlgButtons Buttons = mbOK;
   int32_t HelpContext = 0;
+  // The window caption; empty for the program's title.
+  std::string Caption;
 };
 
 class IMessageSink {
@@ -104,6 +106,8 @@ class TScopedMessageSink {
 
 // A modal message with the given type and buttons; answers the button pressed.
 int32_t MessageDlgWide(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int32_t helpContext = 0);
+// A message box with its own caption; answers the button pressed.
+int32_t MessageBoxWide(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
 // A message with an OK button alone.
 void ShowMessageWide(const std::string& text);
 // Shorthands.

@@ -346,6 +346,7 @@ void Describe(TPropInfo& p);
 #define WB_ANSI_FIELD(Name) p.AnsiField(#Name, &Self::Name)
 #define WB_PROPERTY(Name) p.Property(#Name, &Self::Get##Name, &Self::Set##Name)
 #define WB_PROPERTY_RO(Name) p.ReadOnly(#Name, &Self::Get##Name)
+#define WB_PROPERTY_WO(Name) p.WriteOnly(#Name, &Self::Set##Name)
 
 // Describes the published properties of class T.
 template <class T>
@@ -434,6 +435,24 @@ class TPropertyTable {
       return Add<V>(
           name, [getter](const T& o) -> V { return (o.*getter)(); }, nullptr);
     }
+  }
+
+  // A property with a setter method only: readers of older files may set it,
+  // but it is never written, copied or shown. Simple kinds only.
+  template <class C, class A>
+  requires std::is_base_of_v<C, T> TPropInfo& WriteOnly(const char* name, void (C::*setter)(A)) {
+    using V = std::remove_cvref_t<A>;
+    static_assert(!reflection_detail::TIsUniquePtr<V>::value && !reflection_detail::IsObjectPointer<V>(),
+                  "class-typed properties cannot be write-only");
+    TPropInfo& info = Add<V>(
+        name, [](const T&) -> V { return V{}; }, [setter](T& o, V v) { (o.*setter)(std::move(v)); });
+    info.Readable = false;
+    info.GetOrd = nullptr;
+    info.GetFloat = nullptr;
+    info.GetStr = nullptr;
+    info.GetSet = nullptr;
+    info.GetVar = nullptr;
+    return info;
   }
 
  private:

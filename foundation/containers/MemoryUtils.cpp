@@ -236,11 +236,17 @@ struct TStaticPoolAccess {
       throw EInvalidOperation("Pooled object created by a thread that has not begun the pool's use");
     // Pooled sizes are multiples of their alignment, so a pool that holds only
     // pooled objects never pads; raw pieces of odd sizes before them might.
-    // Alignments are powers of two; this runs once per pooled object, so no
-    // division.
+    // Where the padding does not fit beside the object, a new block (aligned
+    // for any object) takes it. Alignments are powers of two; this runs once
+    // per pooled object, so no division.
     auto address = reinterpret_cast<uintptr_t>(pool->current_);
     size_t pad = static_cast<size_t>(-address) & (alignment - 1);
-    if (pad && pool->remaining_ >= pad + size) pool->Alloc(pad);
+    if (pad) {
+      if (pool->remaining_ >= pad && pool->remaining_ - pad >= size)
+        pool->Alloc(pad);
+      else
+        pool->OpenBlockFor(size);
+    }
     void* piece = pool->Alloc(size);
     std::memset(piece, 0, size);
     if (kTrackObjects) pool->live_.fetch_add(1, std::memory_order_relaxed);
@@ -302,12 +308,14 @@ void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   RegisterBlock(current_, size, this);
 }
 
+void TStaticMemoryManager::OpenBlockFor(size_t size) {
+  TrimBlock();
+  size_t wanted = blockSize_ > 0 ? std::max(static_cast<size_t>(blockSize_), size) : size;
+  AllocBlock(wanted, size);
+}
+
 void* TStaticMemoryManager::Alloc(size_t size) {
-  if (remaining_ < size) {
-    TrimBlock();
-    size_t wanted = blockSize_ > 0 ? std::max(static_cast<size_t>(blockSize_), size) : size;
-    AllocBlock(wanted, size);
-  }
+  if (remaining_ < size) OpenBlockFor(size);
   void* piece = current_;
   WB_POOL_UNPOISON(piece, size);
   current_ += size;

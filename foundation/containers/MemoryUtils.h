@@ -70,6 +70,8 @@ class TStaticMemoryManager : public TObject {
  private:
   struct TBlock;
   friend struct TStaticPoolAccess;
+  // Trims the newest block and opens one of max(BlockSize, Size) bytes.
+  void OpenBlockFor(size_t size);
   template <class Derived>
   friend struct staticpool_detail::TFastNew;
 

@@ -44,16 +44,10 @@ int32_t LapackEigen(TMatrix& a, TMatrix& values, TMatrix& vectors, TMatrix* imag
   int32_t info = 0;
   dgeev_("N", "V", &n, a.GetData().data(), &n, wr.data(), wi.data(), &unusedLeft, &one, vectors.GetData().data(), &n,
          work.data(), &lwork, &info, 1, 1);
-  bool complex = false;
-  for (int32_t i = 0; i < n; ++i) {
-    values.SetValue(i, 0, wr[static_cast<size_t>(i)]);
-    if (wi[static_cast<size_t>(i)] != 0.0) complex = true;
-  }
+  for (int32_t i = 0; i < n; ++i) values.SetValue(i, 0, wr[static_cast<size_t>(i)]);
   if (imagValues) {
     imagValues->SetSize(n, 1);
     for (int32_t i = 0; i < n; ++i) imagValues->SetValue(i, 0, wi[static_cast<size_t>(i)]);
-  } else if (info == 0 && complex) {
-    return kLapackComplexEigenvalues(n);
   }
   return info;
 }

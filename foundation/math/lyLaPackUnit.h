@@ -19,13 +19,10 @@ int32_t LapackSVD(TMatrix& a, TMatrix& u, TMatrix& s, TMatrix& vt);
 // n x 1 with the real parts, Vectors n x n in LAPACK's column layout (a
 // complex pair j, j + 1 keeps the real and imaginary parts of its vector in
 // columns j and j + 1). When ImagValues is given it receives the imaginary
-// parts (n x 1). Without it, complex eigenvalues are reported by the result
-// kLapackComplexEigenvalues(n), since Values and Vectors then do not describe
-// real eigenpairs. A's elements are destroyed.
+// parts (n x 1); without it they are dropped and a complex pair is no
+// failure (the real eigenpairs, such as a turn's axis, stay valid). A's
+// elements are destroyed. Answers LAPACK's info.
 int32_t LapackEigen(TMatrix& a, TMatrix& values, TMatrix& vectors, TMatrix* imagValues = nullptr);
-// The result of LapackEigen for complex eigenvalues that the caller did not
-// take; LAPACK's own positive codes stay at or below n.
-constexpr int32_t kLapackComplexEigenvalues(int32_t n) { return n + 1; }
 
 // X := V S+ U^T B, the least-squares solution of A X = B through the singular
 // values (those at or below 1e-13 are dropped). Answers 1 when it solved the

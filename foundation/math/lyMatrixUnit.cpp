@@ -59,6 +59,19 @@ TLuFactors Factorize(std::span<const double> elements, int32_t n) {
   return lu;
 }
 
+// IsSingular's rule on the LU factors: a pivot of at most n * 2^-52 times
+// the largest element is rounding left over from an exact 0. Determinant,
+// Invert and IsSingular all decide by it beyond 4 x 4, so they agree.
+bool ShowsSingular(const TLuFactors& lu, std::span<const double> elements) {
+  if (lu.singular) return true;
+  double largest = 0.0;
+  for (double e : elements) largest = std::max(largest, std::fabs(e));
+  double limit = lu.n * std::numeric_limits<double>::epsilon() * largest;
+  for (int32_t i = 0; i < lu.n; ++i)
+    if (!(std::fabs(lu.At(i, i)) > limit)) return true;
+  return false;
+}
+
 // The 3 x 3 determinant of the rows R and columns C of a column-major array,
 // expanded along its first row.
 double Det3(std::span<const double> e, int32_t rows, const int32_t r[3], const int32_t c[3]) {
@@ -294,10 +307,10 @@ double TMatrix::Determinant() const {
 }
 
 // Beyond 4 x 4 a cofactor expansion costs n!; LU factors give the same value
-// in n^3 / 3 steps.
+// in n^3 / 3 steps, and 0 where the expansion of a singular matrix gives 0.
 double TMatrix::LaplaceOrLuDeterminant() const {
   TLuFactors lu = Factorize(elements_, rows_);
-  if (lu.singular) return 0.0;
+  if (ShowsSingular(lu, elements_)) return 0.0;
   double d = lu.sign;
   for (int32_t i = 0; i < rows_; ++i) d *= lu.At(i, i);
   return d;
@@ -356,12 +369,12 @@ void TMatrix::Invert() {
 }
 
 // The adjugate over the determinant costs n! beyond 4 x 4; the LU factors give
-// the same inverse in n^3 steps. A column without pivot means the determinant
-// is exactly 0.
+// the same inverse in n^3 steps. Where they show the matrix singular the
+// expansion's determinant would be 0.
 void TMatrix::InvertLarge() {
   int32_t n = rows_;
   TLuFactors lu = Factorize(elements_, n);
-  if (lu.singular) throw EZeroDivide("Div by zero in TMatrix.inv()");
+  if (ShowsSingular(lu, elements_)) throw EZeroDivide("Div by zero in TMatrix.inv()");
   TDArray inverse(elements_.size(), 0.0);
   std::vector<double> x(static_cast<size_t>(n));
   for (int32_t j = 0; j < n; ++j) {
@@ -474,15 +487,7 @@ bool TMatrix::IsOrthogonal() const {
 
 bool TMatrix::IsSingular() const {
   if (rows_ != cols_ || rows_ == 0) return true;
-  double largest = 0.0;
-  for (double e : elements_) largest = std::max(largest, std::fabs(e));
-  if (largest == 0.0) return true;
-  TLuFactors lu = Factorize(elements_, rows_);
-  if (lu.singular) return true;
-  double limit = rows_ * std::numeric_limits<double>::epsilon() * largest;
-  for (int32_t i = 0; i < rows_; ++i)
-    if (!(std::fabs(lu.At(i, i)) > limit)) return true;
-  return false;
+  return ShowsSingular(Factorize(elements_, rows_), elements_);
 }
 
 void TMatrix::ToText(std::string& s) const {

@@ -82,11 +82,11 @@ class TMatrix {
   // Min(Rows, Cols) x 1.
   std::unique_ptr<TMatrix> DiagonalVector() const;
   // Square matrices only. Closed forms up to 4 x 4, LU factors with partial
-  // pivoting beyond (exactly 0 when a column has no pivot).
+  // pivoting beyond: exactly 0 when IsSingular holds.
   double Determinant() const;
   // In place. Raises EZeroDivide "Div non-square matrix" or, when the
-  // determinant is exactly 0, "Div by zero in TMatrix.inv()"; the matrix is
-  // then unchanged.
+  // determinant is 0 (beyond 4 x 4: when IsSingular holds), "Div by zero in
+  // TMatrix.inv()"; the matrix is then unchanged.
   void Invert();
 
   double Sum() const;

@@ -307,6 +307,11 @@ float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVec
   return static_cast<float>(sign * (m * m > w ? std::sqrt(w) : m));
 }
 
+bool TriangleContainsFoot3d(const TVector3d& v0, const TVector3d& v1, const TVector3d& v2, const TVector3d& foot) {
+  TInsideTest test{v0, v1, v2, foot};
+  return test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4);
+}
+
 float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxSqrDist,
                                  const TVector3f& v1, const TVector3f& v2) {
   const TVector3d pd = Vector3fTo3d(p), nd = Vector3fTo3d(n), d0 = Vector3fTo3d(v0);

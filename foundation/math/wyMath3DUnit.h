@@ -666,6 +666,9 @@ inline bool PointInBox3f(const TVector3f& x, const TVector3f& a, const TVector3f
 // MaxDist (with that sign).
 float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxDist,
                               const TVector3f& v1, const TVector3f& v2);
+// The inside test of the two distance routines above: whether Foot, a point
+// of the triangle's plane, lies inside V0 V1 V2.
+bool TriangleContainsFoot3d(const TVector3d& v0, const TVector3d& v1, const TVector3d& v2, const TVector3d& foot);
 // The same on squares, capped at MaxSqrDist, never signed.
 float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxSqrDist,
                                  const TVector3f& v1, const TVector3f& v2);

@@ -18,6 +18,7 @@ struct TFirstError {
   bool Set = false;
   std::string Message;
   int Line = 0;
+  int Column = 0;
 };
 
 void Collect(void* context, const xmlError* error) {
@@ -28,6 +29,7 @@ void Collect(void* context, const xmlError* error) {
   while (!first->Message.empty() && (first->Message.back() == '\n' || first->Message.back() == '\r'))
     first->Message.pop_back();
   first->Line = error->line;
+  first->Column = error->int2;
 }
 
 void CollectStructured(void* context, xmlErrorPtr error) { Collect(context, error); }
@@ -71,6 +73,17 @@ std::string LineOf(const std::vector<uint8_t>& text, int line) {
   size_t end = pos;
   while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
   return std::string(text.begin() + static_cast<std::ptrdiff_t>(pos), text.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+// The part of a long line around the error's column: a file written on one
+// line must not put the whole file into the message.
+std::string LineExcerpt(const std::string& line, int column) {
+  constexpr size_t kLimit = 200;
+  if (line.size() <= kLimit) return line;
+  size_t from = column > 1 ? std::min(line.size(), static_cast<size_t>(column - 1)) : 0;
+  from = from > kLimit / 2 ? from - kLimit / 2 : 0;
+  while (from > 0 && (static_cast<unsigned char>(line[from]) & 0xC0) == 0x80) --from;
+  return (from > 0 ? "..." : "") + TextExcerpt(std::string_view(line).substr(from), kLimit);
 }
 
 }  // namespace
@@ -123,6 +136,7 @@ bool ValidateXMLFile(const std::string& rootName, const std::string& fileName, c
     if (doc) xmlFreeDoc(doc);
   }
   if (valid && !first.Set) return true;
-  errorText = "Error parsing XML document:\n\r" + first.Message + "\n\r" + LineOf(text, first.Line);
+  errorText = "Error parsing XML document:\n\r" + TextExcerpt(first.Message, 400) + "\n\r" +
+              LineExcerpt(LineOf(text, first.Line), first.Column);
   return false;
 }

@@ -2,9 +2,11 @@
 // with an open side, tracing them into loops, and (with an edge list)
 // stepping from one boundary edge to the next.
 //
-// Flag bits: 0x40 marks a boundary vertex still to be traced, 0x02 is set
-// with it and stays, 0x80 is scratch for the look-ahead at vertices where
-// several boundary sides meet.
+// Flag bits: the working mark 0x40 marks a boundary vertex still to be
+// traced, 0x02 is set with it and stays, the working mark 0x80 is scratch for
+// the look-ahead at vertices where several boundary sides meet. Both are the
+// tracer's output as much as its scratch: the vertices it did not reach keep
+// them, and callers read them.
 
 #include <cmath>
 #include <vector>
@@ -14,9 +16,9 @@
 
 namespace {
 
-constexpr uint32_t kToTrace = 0x40;
-constexpr uint32_t kOnBoundary = 0x02;
-constexpr uint32_t kScratch = 0x80;
+constexpr uint32_t kToTrace = wfMark40;
+constexpr uint32_t kOnBoundary = vfOpenBoundary;
+constexpr uint32_t kScratch = wfMark80;
 constexpr uint32_t kTraced = 0xFFFFFF;
 constexpr uint32_t kFoundNotTraced = 0x8000;
 constexpr double kTwoPi = 6.28318530717958647692;
@@ -55,18 +57,17 @@ int32_t TSysModel::MarkBoundaryVertices(uint8_t Flag) {
   if (Vertices.Count == 0 || !LinksBuilt) return 0;
   Vertices.AndFlags(static_cast<uint32_t>(125 - static_cast<int32_t>(Flag)));
   int32_t marked = 0;
-  TSysVertex* v = Vertices.First;
-  for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : Vertices) {
     if ((v->Flags & Flag) != 0 || v->Facets == nullptr) continue;
     for (TSysFacet* f : *v->Facets)
       for (TSysVertex* c : f->Vertex) c->Flags |= kScratch;
     v->Flags &= 0x7F;
     // A corner of exactly one of the vertex's facets is an open neighbour.
-    for (TSysFacetPtr* n = v->Facets->First; n; n = n->Next)
+    for (TSysFacetPtr* n : v->Facets->Nodes())
       for (TSysVertex* q : n->Facet->Vertex) {
         if ((q->Flags & kScratch) == 0) continue;
-        for (TSysFacetPtr* later = n->Next; later; later = later->Next)
-          if (later->Facet->HasVertex(q)) {
+        for (TSysFacet* later : v->Facets->After(n))
+          if (later->HasVertex(q)) {
             q->Flags &= ~kScratch;
             break;
           }
@@ -97,13 +98,11 @@ void TSysModel::GetMarkedNeighbours(uint8_t AFlags, TSysVertex* Vertex, TSysVert
 void TSysModel::FindBoundaries() {
   Boundaries.Clear();
   MarkBoundaryVertices(kToTrace);
-  TSysVertex* v = Vertices.First;
-  for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next)
+  for (TSysVertex* v : Vertices)
     if (v->Flags & kToTrace) v->VertexColor = kFoundNotTraced;
   if (Facets.Count == 0 || !LinksBuilt) return;
   TSysVertexPtrList neighbours;
-  v = Vertices.First;
-  for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : Vertices) {
     if ((v->Flags & kToTrace) == 0) continue;
     neighbours.Clear();
     GetMarkedNeighbours(kOnBoundary, v, neighbours);

@@ -51,8 +51,7 @@ template <class Copied, class CopyOf>
 bool LinkCopiedCorners(TSysModel& Source, TSysVertex* FirstCopy, Copied copied, CopyOf copyOf,
                        const std::vector<TSysFacet*>& copies) {
   TSysVertex* cursor = FirstCopy;
-  TSysVertex* s = Source.Vertices.First;
-  for (int32_t i = 0; i < Source.Vertices.Count && s; ++i, s = s->Next) {
+  for (TSysVertex* s : Source.Vertices) {
     if (!copied(s)) continue;
     if (cursor == nullptr) return false;
     if (s->Facets)
@@ -113,7 +112,7 @@ void TSysModel::Assign(TSysModel& Source, int32_t /*Reserved*/, bool /*CopySplin
       Facets.CreatePool(Source.Facets.Count);
       {
         TStaticMemoryScope scope(*Facets.Pool);
-        for (TSysFacet* f = Source.Facets.First; f; f = f->Next) {
+        for (TSysFacet* f : Source.Facets) {
           f->Index = static_cast<int32_t>(copies.size());
           copies.push_back(AddFacetCopy(*f));
         }
@@ -141,13 +140,12 @@ void TSysModel::AssignSelected(TSysModel& Source, int32_t /*Reserved*/, bool Cle
   AssignAttributes(Source);
   if (ClearVertexMarks) Source.Vertices.AndFlags(~vfSelected);
   int32_t selected = 0;
-  for (TSysFacet* f = Source.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Source.Facets)
     if (f->Flags & vfSelected) {
       for (TSysVertex* c : f->Vertex) c->Flags |= vfSelected;
       ++selected;
     }
-  TSysVertex* s = Source.Vertices.First;
-  for (int32_t i = 0; i < Source.Vertices.Count && s; ++i, s = s->Next)
+  for (TSysVertex* s : Source.Vertices)
     if (s->Flags & vfSelected) Vertices.AddCopy(*s);
   if (selected == 0) return;
 
@@ -157,7 +155,7 @@ void TSysModel::AssignSelected(TSysModel& Source, int32_t /*Reserved*/, bool Cle
   Facets.CreatePool(selected);
   {
     TStaticMemoryScope scope(*Facets.Pool);
-    for (TSysFacet* f = Source.Facets.First; f; f = f->Next)
+    for (TSysFacet* f : Source.Facets)
       if (f->Flags & vfSelected) {
         f->Index = static_cast<int32_t>(copies.size());
         copies.push_back(AddFacetCopy(*f));
@@ -176,8 +174,7 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
   const bool hadLinks = LinksBuilt;
   FreeVertexFacetLinks();
   if (SelectedOnly) {
-    TSysVertex* s = Source.Vertices.First;
-    for (int32_t i = 0; i < Source.Vertices.Count && s; ++i, s = s->Next) {
+    for (TSysVertex* s : Source.Vertices) {
       if (s->Facets == nullptr || s->Facets->Count == 0) continue;
       bool bySelected = false;
       for (TSysFacet* f : *s->Facets) bySelected = bySelected || (f->Flags & vfSelected);
@@ -191,8 +188,7 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
 
   Vertices.SetCircular(Source.Vertices.Circular);
   TSysVertex* firstCopy = nullptr;
-  TSysVertex* s = Source.Vertices.First;
-  for (int32_t i = 0; i < Source.Vertices.Count && s; ++i, s = s->Next)
+  for (TSysVertex* s : Source.Vertices)
     if (copied(s)) {
       TSysVertex* copy = AddVertexCopy(*s);
       if (firstCopy == nullptr) firstCopy = copy;
@@ -203,9 +199,9 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
     Facets.CreatePool(Source.Facets.Count);
     TStaticMemoryScope scope(*Facets.Pool);
     int32_t index = 0;
-    for (TSysFacet* f = Source.Facets.First; f; f = f->Next, ++index) {
-      f->Index = index;
-      if (!SelectedOnly || (f->Flags & vfSelected)) copies[static_cast<size_t>(index)] = AddFacetCopy(*f);
+    for (TSysFacet* f : Source.Facets) {
+      f->Index = index++;
+      if (!SelectedOnly || (f->Flags & vfSelected)) copies[static_cast<size_t>(f->Index)] = AddFacetCopy(*f);
     }
   }
   if (!LinkCopiedCorners(
@@ -234,7 +230,7 @@ void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {
     TStaticMemoryScope pooled(*Facets.Pool);
     const int32_t step = std::max(1, count / 33);
     int32_t done = 0;
-    for (TSysFacet* source = Source.Facets.First; source; source = source->Next) {
+    for (TSysFacet* source : Source.Facets) {
       TSysFacet* f = AddEmptyFacet();
       f->Normal = source->Normal;
       for (TVector3f& cn : f->CornerNormals) cn = source->Normal;
@@ -263,19 +259,18 @@ void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {
 void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
   Facets.FreeSearchCube();
   Vertices.FreeSearchCube();
-  TSysVertex* v = Vertices.First;
   if (IsIdentity3x3(M)) {
     TVector3f t = MakeVector3f(M[0][3], M[1][3], M[2][3]);
     if (t.X == 0 && t.Y == 0 && t.Z == 0) return;
-    for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) v->SetPosition(VectorAdd3f(v->Position(), t));
+    for (TSysVertex* v : Vertices) v->SetPosition(VectorAdd3f(v->Position(), t));
   } else {
-    for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) {
+    for (TSysVertex* v : Vertices) {
       v->SetPosition(PointTransform4x4f(v->Position(), M));
       if (v->Data && (v->Data->Kind() == vdkScanData || v->Data->Kind() == vdkExtendedScanData))
         if (auto* scan = dynamic_cast<TScanData*>(v->Data))
           scan->ScanDirection = VectorRotate4x4f(scan->ScanDirection, M);
     }
-    for (TSysFacet* f = Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Facets) {
       f->Normal = VectorRotate4x4f(f->Normal, M);
       if (TransformCornerNormals)
         for (TVector3f& cn : f->CornerNormals) cn = VectorRotate4x4f(cn, M);
@@ -302,7 +297,7 @@ void TSysModel::SortFacetsByDepth(const TVector3f& ViewDir) {
                                                                                         : 2;
   const double s = d[axis] > 0 ? 1.0 / 3.0 : -1.0 / 3.0;
   std::vector<std::vector<TSysFacet*>> slabs(kSlabs);
-  for (TSysFacet* f = Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Facets) {
     double sum =
         double(f->Vertex[0]->Position()[axis]) + f->Vertex[1]->Position()[axis] + f->Vertex[2]->Position()[axis];
     int64_t slab = RoundHalfEven((s * sum + 20.0) * 4.0);

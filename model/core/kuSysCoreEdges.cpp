@@ -5,29 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/MeshWalk.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
 constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
-using meshwalk::ForEachVertexOf;
 using syslist::FirstPoolBlock;
-
-// Restores a value when the scope ends, whatever way it ends.
-template <class T>
-class TRestoreOnExit {
- public:
-  TRestoreOnExit(T& target, T value) : target_(target), value_(value) {}
-  ~TRestoreOnExit() { target_ = value_; }
-  TRestoreOnExit(const TRestoreOnExit&) = delete;
-  TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
-
- private:
-  T& target_;
-  T value_;
-};
 
 }  // namespace
 
@@ -40,13 +24,13 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
     if (UsePool)
       BuildPooledLinks();
     else {
-      ForEachVertexOf(this, [](TSysVertex* v) {
+      for (TSysVertex* v : Vertices) {
         if (v->Facets)
           v->Facets->Clear();
         else
           v->Facets = new TSysFacetPtrList();
-      });
-      for (TSysFacet* f = Facets.First; f; f = f->Next)
+      }
+      for (TSysFacet* f : Facets)
         for (TSysVertex* c : f->Vertex)
           if (c && c->Facets) c->Facets->Add(f);
     }
@@ -63,11 +47,11 @@ void TSysModel::BuildPooledLinks() {
   // ring carry no tag and are not linked.
   TScratchVector<TSysVertex*> ring;
   ring.reserve(static_cast<size_t>(Vertices.Count));
-  ForEachVertexOf(this, [&](TSysVertex* v) {
+  for (TSysVertex* v : Vertices) {
     SysFreeAndNil(v->Facets);
     v->Facets = reinterpret_cast<TSysFacetPtrList*>(ring.size() * 2 + 1);
     ring.push_back(v);
-  });
+  }
   auto ringIndex = [](const TSysVertex* c, size_t& index) {
     auto tag = reinterpret_cast<uintptr_t>(c->Facets);
     index = tag >> 1;
@@ -91,7 +75,7 @@ void TSysModel::BuildPooledLinks() {
     TScratchVector<int32_t> corners;
     corners.reserve(3 * static_cast<size_t>(std::max(Facets.Count, 0)));
     size_t index;
-    for (TSysFacet* f = Facets.First; f; f = f->Next)
+    for (TSysFacet* f : Facets)
       for (TSysVertex* c : f->Vertex)
         if (c && ringIndex(c, index)) {
           ++counts[index];
@@ -109,7 +93,7 @@ void TSysModel::BuildPooledLinks() {
       cursor[i] = list->First;
     }
     const int32_t* corner = corners.data();
-    for (TSysFacet* f = Facets.First; f; f = f->Next)
+    for (TSysFacet* f : Facets)
       for (int k = 0; k < 3; ++k, ++corner)
         if (*corner >= 0) {
           TSysFacetPtr* node = cursor[static_cast<size_t>(*corner)];
@@ -127,7 +111,10 @@ void TSysModel::BuildPooledLinks() {
 
 void TSysModel::FreeVertexFacetLinks() {
   FreeEdgeList();
-  if (LinksBuilt) ForEachVertexOf(this, [](TSysVertex* v) { SysFreeAndNil(v->Facets); });
+  if (LinksBuilt)
+    for (TSysVertex* v : Vertices) {
+      SysFreeAndNil(v->Facets);
+    }
   SysFreeAndNil(LinkPool);
   LinksBuilt = false;
 }
@@ -144,8 +131,10 @@ void TSysModel::LinkFacetToCorners(TSysFacet* F) {
 // Edge list
 
 void TSysModel::FreeEdgeStructures() {
-  ForEachVertexOf(this, [](TSysVertex* v) { SysFreeAndNil(v->Edges); });
-  for (TSysFacet* f = Facets.First; f; f = f->Next) SysFreeAndNil(f->EdgeData);
+  for (TSysVertex* v : Vertices) {
+    SysFreeAndNil(v->Edges);
+  }
+  for (TSysFacet* f : Facets) SysFreeAndNil(f->EdgeData);
 }
 
 void TSysModel::BuildEdgeList() {
@@ -156,15 +145,15 @@ void TSysModel::BuildEdgeList() {
   // afterwards, also when the build fails.
   std::vector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
-  ForEachVertexOf(this, [&](TSysVertex* v) {
+  for (TSysVertex* v : Vertices) {
     savedFlags.push_back(v->Flags);
     v->Flags = 0;
-  });
+  }
   auto restoreFlags = [&]() {
     size_t i = 0;
-    ForEachVertexOf(this, [&](TSysVertex* v) {
+    for (TSysVertex* v : Vertices) {
       if (i < savedFlags.size()) v->Flags = savedFlags[i++];
-    });
+    }
   };
 
   auto* list = new TSysEdgeList();
@@ -179,7 +168,7 @@ void TSysModel::BuildEdgeList() {
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own
     // edge class is used as it is.
-    TRestoreOnExit<TSysEdgeClass> restoreClass(list->EdgeClass, list->EdgeClass);
+    TRestoreOnExit restoreClass(list->EdgeClass);
     if (list->EdgeClass == SysEdgeClassOf<TSysEdge>()) list->EdgeClass = SysEdgeClassOf<TStaticSysEdge>();
 
     // Each vertex V gets its number b when its turn comes; a neighbour Q not
@@ -190,7 +179,7 @@ void TSysModel::BuildEdgeList() {
     // the lists again).
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     int32_t b = 0;
-    ForEachVertexOf(this, [&](TSysVertex* v) {
+    for (TSysVertex* v : Vertices) {
       ++b;
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
@@ -218,7 +207,7 @@ void TSysModel::BuildEdgeList() {
           f->SetEdgePooled(end == v ? iv : i, e);
         }
       }
-    });
+    }
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
     FreeEdgeStructures();

@@ -270,7 +270,7 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
   BuildVertexFacetLinks(true);
   if (Facets.Count == 0) return;
   if (FacetNormals)
-    for (TSysFacet* f = Facets.First; f; f = f->Next) CalcFacetNormalPrecise(f, f->Normal);
+    for (TSysFacet* f : Facets) CalcFacetNormalPrecise(f, f->Normal);
   if (VertexNormals) {
     const float cosCrease = CosOfDegrees(SmoothAngle);
     // The ring is collected first, so that each vertex and then its facets
@@ -278,19 +278,18 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
     // seldom the vertices' order in memory). The work keeps the ring order.
     TScratchVector<TSysVertex*> ring;
     ring.reserve(static_cast<size_t>(std::max(Vertices.Count, 0)));
-    TSysVertex* v = Vertices.First;
-    for (int32_t i = 0; i < Vertices.Count && v; ++i, v = v->Next) ring.push_back(v);
+    for (TSysVertex* v : Vertices) ring.push_back(v);
     constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
     for (size_t i = 0; i < ring.size(); ++i) {
       if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
       if (i + kFacetsAhead < ring.size())
         if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
-          for (const TSysFacetPtr* node = ahead->First; node; node = node->Next) {
+          for (const TSysFacet* f : *ahead) {
             // The corners are read, the normal read and the corner normals
             // written: the record's first line and the lines the normals span.
-            __builtin_prefetch(node->Facet);
-            __builtin_prefetch(&node->Facet->Normal, 1);
-            __builtin_prefetch(&node->Facet->CornerNormals[2], 1);
+            __builtin_prefetch(f);
+            __builtin_prefetch(&f->Normal, 1);
+            __builtin_prefetch(&f->CornerNormals[2], 1);
           }
       CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
     }

@@ -88,12 +88,7 @@ void TSysEdgeVertexPtrList::Delete(TSysVertexPtr* Node) {
 }
 
 void TSysEdgeVertexPtrList::Clear() {
-  TSysVertexPtr* node = First;
-  for (int32_t i = 0; i < Count && node; ++i) {
-    TSysVertexPtr* next = node->Next;
-    delete node;
-    node = next;
-  }
+  for (TSysVertexPtr* node : Nodes()) delete node;
   First = Last = Cursor = nullptr;
   Count = 0;
 }
@@ -102,15 +97,13 @@ void TSysEdgeVertexPtrList::AssignList(const TSysEdgeVertexPtrList& Source) {
   if (&Source == this) return;
   Clear();
   Circular = Source.Circular;
-  TSysVertexPtr* node = Source.First;
-  for (int32_t i = 0; i < Source.Count && node; ++i, node = node->Next) Add(node->Vertex);
+  for (TSysVertex* v : Source) Add(v);
 }
 
 TSysVertexPtr* TSysEdgeVertexPtrList::FindNearest(const TVector3f& P) const {
   TSysVertexPtr* best = nullptr;
   double bestDist = std::numeric_limits<double>::infinity();
-  TSysVertexPtr* node = First;
-  for (int32_t i = 0; i < Count && node; ++i, node = node->Next) {
+  for (TSysVertexPtr* node : Nodes()) {
     double dx = double(node->Vertex->X) - P.X, dy = double(node->Vertex->Y) - P.Y, dz = double(node->Vertex->Z) - P.Z;
     double d = dx * dx + dy * dy + dz * dz;
     if (best == nullptr || d < bestDist) {
@@ -154,12 +147,7 @@ void TSysBoundaryList::Delete(TSysEdgeVertexPtrList* Loop) {
 }
 
 void TSysBoundaryList::Clear() {
-  TSysEdgeVertexPtrList* loop = First;
-  while (loop) {
-    TSysEdgeVertexPtrList* next = loop->NextLoop;
-    delete loop;
-    loop = next;
-  }
+  for (TSysEdgeVertexPtrList* loop : *this) delete loop;
   First = Last = nullptr;
   Count = 0;
 }
@@ -171,9 +159,7 @@ void TSysBoundaryList::Assign(const TSysBoundaryList& Other) {
 }
 
 void TSysBoundaryList::AddList(const TSysBoundaryList& Other) {
-  int32_t n = Other.Count;
-  TSysEdgeVertexPtrList* loop = Other.First;
-  for (int32_t i = 0; i < n && loop; ++i, loop = loop->NextLoop) AddLoopCopy(*loop);
+  for (TSysEdgeVertexPtrList* loop : Other) AddLoopCopy(*loop);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,12 +181,7 @@ void TSysVertexList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) 
 
 void TSysVertexList::Clear() {
   FreeSearchCube();
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i) {
-    TSysVertex* next = v->Next;
-    delete v;
-    v = next;
-  }
+  for (TSysVertex* v : *this) delete v;
   First = Last = nullptr;
   Count = 0;
 }
@@ -228,9 +209,7 @@ TSysVertex* TSysVertexList::Append(TSysVertex* Vertex) {
 }
 
 void TSysVertexList::AddListCopy(const TSysVertexList& Source) {
-  int32_t n = Source.Count;
-  TSysVertex* v = Source.First;
-  for (int32_t i = 0; i < n && v; ++i, v = v->Next) AddCopy(*v);
+  for (TSysVertex* v : Source) AddCopy(*v);
 }
 
 void TSysVertexList::Unlink(TSysVertex* Vertex) {
@@ -252,26 +231,22 @@ void TSysVertexList::Delete(TSysVertex* Vertex) {
 }
 
 TSysVertex* TSysVertexList::FindNear(const TVector3f& P, float Tolerance) const {
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next)
+  for (TSysVertex* v : *this)
     if (std::fabs(v->X - P.X) < Tolerance && std::fabs(v->Y - P.Y) < Tolerance && std::fabs(v->Z - P.Z) < Tolerance)
       return v;
   return nullptr;
 }
 
 void TSysVertexList::AndFlags(uint32_t Mask) {
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->Flags &= Mask;
+  for (TSysVertex* v : *this) v->Flags &= Mask;
 }
 
 void TSysVertexList::OrFlags(uint32_t Mask) {
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->Flags |= Mask;
+  for (TSysVertex* v : *this) v->Flags |= Mask;
 }
 
 void TSysVertexList::XorFlags(uint32_t Mask) {
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->Flags ^= Mask;
+  for (TSysVertex* v : *this) v->Flags ^= Mask;
 }
 
 TVector3f TSysVertexList::GetCenter() {
@@ -281,8 +256,7 @@ TVector3f TSysVertexList::GetCenter() {
   }
   // Single-precision sums, as the stored centres have always been computed.
   float sx = 0, sy = 0, sz = 0;
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : *this) {
     sx += v->X;
     sy += v->Y;
     sz += v->Z;
@@ -300,8 +274,7 @@ void VertexBounds(const TSysVertexList& list, Accept accept, float& MinX, float&
   const float inf = std::numeric_limits<float>::infinity();
   MinX = MinY = MinZ = inf;
   MaxX = MaxY = MaxZ = -inf;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : list) {
     if (!accept(v)) continue;
     MinX = std::min(MinX, v->X);
     MaxX = std::max(MaxX, v->X);
@@ -329,8 +302,7 @@ void TSysVertexList::MoveCenterToOrigin() {
   if (Count == 0) return;
   FreeSearchCube();
   TVector3f c = GetCenter();
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->SetPosition(VectorSub3f(v->Position(), c));
+  for (TSysVertex* v : *this) v->SetPosition(VectorSub3f(v->Position(), c));
 }
 
 void TSysVertexList::TranslateXYZ(float DX, float DY, float DZ) { Translate(MakeVector3f(DX, DY, DZ)); }
@@ -338,13 +310,11 @@ void TSysVertexList::TranslateXYZ(float DX, float DY, float DZ) { Translate(Make
 void TSysVertexList::Translate(const TVector3f& V) {
   if (Count == 0) return;
   FreeSearchCube();
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->SetPosition(VectorAdd3f(v->Position(), V));
+  for (TSysVertex* v : *this) v->SetPosition(VectorAdd3f(v->Position(), V));
 }
 
 void TSysVertexList::FreeVertexData() {
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) v->FreeData();
+  for (TSysVertex* v : *this) v->FreeData();
 }
 
 void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
@@ -358,8 +328,7 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
   // Each source vertex points at its copy for the moment; the copy keeps the
   // source's old scratch pointer, which goes back at the end.
   bool anyLinks = false;
-  TSysVertex* s = source->First;
-  for (int32_t i = 0; i < source->Count && s; ++i, s = s->Next) {
+  for (TSysVertex* s : *source) {
     TSysVertex* copy = AddCopy(*s);
     copy->LinkTarget = s->LinkTarget;
     s->LinkTarget = copy;
@@ -371,10 +340,8 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
     // Only neighbours inside the source list have a copy to link to.
     std::unordered_set<const TSysVertex*> members;
     members.reserve(static_cast<size_t>(source->Count));
-    s = source->First;
-    for (int32_t i = 0; i < source->Count && s; ++i, s = s->Next) members.insert(s);
-    s = source->First;
-    for (int32_t i = 0; i < source->Count && s; ++i, s = s->Next) {
+    for (TSysVertex* s : *source) members.insert(s);
+    for (TSysVertex* s : *source) {
       auto* scan = dynamic_cast<const TScanData*>(s->Data);
       if (!scan || !scan->LinkedVertices) continue;
       auto* copy = static_cast<TSysVertex*>(s->LinkTarget);
@@ -385,8 +352,7 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
     }
   }
 
-  s = source->First;
-  for (int32_t i = 0; i < source->Count && s; ++i, s = s->Next) {
+  for (TSysVertex* s : *source) {
     auto* copy = static_cast<TSysVertex*>(s->LinkTarget);
     s->LinkTarget = copy->LinkTarget;
   }
@@ -456,25 +422,25 @@ TSysFacet* TSysFacetList::AddCopy(const TSysFacet& Facet) {
 void TSysFacetList::Unlink(TSysFacet* Facet) { syslist::Unlink(*this, Facet); }
 
 void TSysFacetList::SetFlags(uint32_t AValue) {
-  for (TSysFacet* f = First; f; f = f->Next) f->Flags = AValue;
+  for (TSysFacet* f : *this) f->Flags = AValue;
 }
 void TSysFacetList::AndFlags(uint32_t Mask) {
-  for (TSysFacet* f = First; f; f = f->Next) f->Flags &= Mask;
+  for (TSysFacet* f : *this) f->Flags &= Mask;
 }
 void TSysFacetList::OrFlags(uint32_t Mask) {
-  for (TSysFacet* f = First; f; f = f->Next) f->Flags |= Mask;
+  for (TSysFacet* f : *this) f->Flags |= Mask;
 }
 void TSysFacetList::XorFlags(uint32_t Mask) {
-  for (TSysFacet* f = First; f; f = f->Next) f->Flags ^= Mask;
+  for (TSysFacet* f : *this) f->Flags ^= Mask;
 }
 void TSysFacetList::SetColor(uint32_t AColor) {
-  for (TSysFacet* f = First; f; f = f->Next) f->Color = AColor;
+  for (TSysFacet* f : *this) f->Color = AColor;
 }
 void TSysFacetList::FlipFacets() {
-  for (TSysFacet* f = First; f; f = f->Next) f->Flip();
+  for (TSysFacet* f : *this) f->Flip();
 }
 void TSysFacetList::ClearTraceData() {
-  for (TSysFacet* f = First; f; f = f->Next) f->TraceData = nullptr;
+  for (TSysFacet* f : *this) f->TraceData = nullptr;
 }
 
 namespace {
@@ -491,7 +457,7 @@ void TSysFacetList::GetMeanEdgeLength(float& Mean) const {
   if (Count == 0) return;
   double sum = 0;
   float len[3];
-  for (TSysFacet* f = First; f; f = f->Next) {
+  for (TSysFacet* f : *this) {
     SideLengths(f, len);
     sum += double(len[0]) + len[1] + len[2];
   }
@@ -505,7 +471,7 @@ void TSysFacetList::GetEdgeLengthStats(float& Mean, float& StdDev) const {
   GetMeanEdgeLength(Mean);
   double sum = 0;
   float len[3];
-  for (TSysFacet* f = First; f; f = f->Next) {
+  for (TSysFacet* f : *this) {
     SideLengths(f, len);
     for (float l : len) sum += (double(Mean) - l) * (double(Mean) - l);
   }
@@ -518,7 +484,7 @@ void TSysFacetList::GetMeanMaxEdgeLength(float& Mean, float& Max) const {
   if (Count == 0) return;
   GetMeanEdgeLength(Mean);
   float len[3];
-  for (TSysFacet* f = First; f; f = f->Next) {
+  for (TSysFacet* f : *this) {
     SideLengths(f, len);
     for (float l : len) Max = std::max(Max, l);
   }
@@ -537,13 +503,13 @@ inline float FacetAreaOf(const TSysFacet* f) {
 
 float TSysFacetList::GetArea() const {
   double sum = 0;
-  for (TSysFacet* f = First; f; f = f->Next) sum += FacetAreaOf(f);
+  for (TSysFacet* f : *this) sum += FacetAreaOf(f);
   return static_cast<float>(sum);
 }
 
 TVector3f TSysFacetList::GetCenter() {
   double total = 0, sx = 0, sy = 0, sz = 0;
-  for (TSysFacet* f = First; f; f = f->Next) {
+  for (TSysFacet* f : *this) {
     float a = FacetAreaOf(f);
     if (std::isnan(a)) continue;
     sx += a * ((double(f->Vertex[0]->X) + f->Vertex[1]->X + f->Vertex[2]->X) / 3.0);
@@ -572,7 +538,7 @@ TSysFacet* TSysFacetList::PickFacet(const TVector3f& Origin, const TVector3f& Di
                                     bool ForwardOnly) {
   TSysFacet* best = nullptr;
   float bestDistance = 1000000.0f;
-  for (TSysFacet* f = First; f; f = f->Next) {
+  for (TSysFacet* f : *this) {
     TVector3f hit;
     if (!LineTriangleIntersect3f(Origin, Direction, f->Vertex[0]->Position(), f->Vertex[1]->Position(),
                                  f->Vertex[2]->Position(), hit))
@@ -605,12 +571,11 @@ bool TSysFacetList::GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1
   return F1 != nullptr;
 }
 
-TSysFacetPtr* TSysFacetList::FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) const {
+TSysFacetPtr* TSysFacetList::FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) {
   if (V1->Facets == nullptr || V2->Facets == nullptr) return nullptr;
   for (TSysFacet* f : *V1->Facets) {
     if (f == Facet || !f->HasVertex(V2)) continue;
-    for (TSysFacetPtr* n = V2->Facets->First; n; n = n->Next)
-      if (n->Facet == f) return n;
+    if (TSysFacetPtr* n = V2->Facets->NodeOf(f)) return n;
   }
   return nullptr;
 }

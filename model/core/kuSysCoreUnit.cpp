@@ -315,7 +315,7 @@ void TSysEdgeList::Clear() {
 }
 
 void TSysEdgeList::AndFlags(uint32_t Mask) {
-  for (TSysEdge* e = First; e; e = e->Next) e->Flags &= Mask;
+  for (TSysEdge* e : *this) e->Flags &= Mask;
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +363,7 @@ void TSysModel::FreeRenderData() {
 void TSysModel::ClearTextures(bool KeepFacetTexCoords) {
   if (TextureHandler && !Textures.empty()) {
     if (!KeepFacetTexCoords)
-      for (TSysFacet* f = Facets.First; f; f = f->Next) {
+      for (TSysFacet* f : Facets) {
         TSysTexture::FreeChain(f->TexCoords);
         f->TexCoords = nullptr;
       }

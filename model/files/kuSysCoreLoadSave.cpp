@@ -34,6 +34,10 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   const std::string name = NativePath(FileName);
   // HPS, IGES, VRML, DXF and PLY files go to the exchange-format readers.
   if (ext == "HPS" || ext == "IGS" || ext == "WRL" || ext == "DXF" || ext == "PLY") RaiseNotSupported("Loading", ext);
+  // Deliberately stricter than an empty model: a PTA scan is read like the
+  // other point files it is saved with, and a missing file or an extension
+  // no reader knows raises, so that a lost or misnamed scan is never taken
+  // for an empty one.
   if (ext == "ASC" || ext == "PTS" || ext == "PTA") {
     Clear();
     RequireFile(FileName, name);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,6 +136,13 @@ void WriteText(const std::string& FileName, const std::string& text) {
   WriteWholeFile(FileName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+// A point whose coordinate is no finite number would poison every bound and
+// search built over the list: the file is refused, as the mesh files are.
+TVector3f CheckedPoint(const char* format, int64_t index, const TVector3f& p) {
+  if (!FinitePoint(p)) RaiseNonFinitePoint(format, index);
+  return p;
+}
+
 std::string PointLine(const TSysVertex* v, int decimals) {
   return FormatFixed(v->X, decimals) + ' ' + FormatFixed(v->Y, decimals) + ' ' + FormatFixed(v->Z, decimals);
 }
@@ -160,7 +168,7 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
     size_t at = header.find("float");
     if (at != std::string::npos && at >= 1) header.erase(at - 1, 10);
     std::optional<int64_t> announced = ParseInt(header);
-    if (!announced) throw EConvertError("'" + header + "' is not a valid integer value");
+    if (!announced) throw EConvertError("'" + TextExcerpt(header) + "' is not a valid integer value");
     count = *announced;
     first = 1;
   }
@@ -178,8 +186,12 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
       if (i == start) break;
       std::string_view word = line.substr(start, i - start);
       if (token < 3) {
-        // Lenient: a malformed coordinate counts as 0 and reading goes on.
-        xyz[token] = static_cast<float>(ParseFloat(word).value_or(0.0));
+        // Lenient: a malformed coordinate counts as 0 and reading goes on. A
+        // number too large to hold is no such slip and is refused below.
+        std::optional<double> value = ParseFloat(word);
+        xyz[token] = value              ? static_cast<float>(*value)
+                     : IsRealText(word) ? std::numeric_limits<float>::infinity()
+                                        : 0.0f;
         ++token;
         if (token < perPoint) continue;
       }
@@ -187,10 +199,11 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
       if (tagged) {
         std::optional<int64_t> value = ParseInt(word);
         if (!value || *value < INT32_MIN || *value > INT32_MAX)
-          throw EConvertError("'" + std::string(word) + "' is not a valid integer value");
+          throw EConvertError("'" + TextExcerpt(word) + "' is not a valid integer value");
         tag = static_cast<int32_t>(*value);
       }
-      list.AddXYZ(tag, xyz[0], xyz[1], xyz[2]);
+      const TVector3f p = CheckedPoint(tagged ? "SCP" : "PTS", points, {xyz[0], xyz[1], xyz[2]});
+      list.AddXYZ(tag, p.X, p.Y, p.Z);
       token = 0;
       if (++points % step == 0 && Gauge)
         Gauge->SetProgress(static_cast<int32_t>(
@@ -200,6 +213,11 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
 }
 
 }  // namespace
+
+void RaiseNonFinitePoint(const char* Format, int64_t PointIndex) {
+  throw EReadError(std::string(Format) + " file: point " + std::to_string(PointIndex) +
+                   " has a coordinate that is not a finite number");
+}
 
 // ---------------------------------------------------------------------------
 // Dispatch
@@ -271,7 +289,7 @@ void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int
   TAppendGuard guard(*this);
   TPTAProgress progress(Gauge, ProgressFrom, ProgressTo, count);
   for (int32_t i = 0; i < count; ++i) {
-    TVector3f p = ReadVector3f(r);
+    TVector3f p = CheckedPoint("PTA", i, ReadVector3f(r));
     TSysVertex* v = AddXYZ(0, p.X, p.Y, p.Z);
     if (version == 1) {
       float value = r.ReadF32();
@@ -299,8 +317,8 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
   w.WriteI32(kPTAWrittenVersion);
   w.WriteI32(Count);
   TPTAProgress progress(Gauge, ProgressFrom, ProgressTo, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     WriteVector3f(w, v->Position());
     uint8_t kind = v->Data ? v->Data->Kind() : 0;
     w.WriteU8(kind);
@@ -328,7 +346,7 @@ void TSysVertexList::SaveToPTA(const std::string& FileName, TGauge* Gauge, int32
       w.WriteU8(calib->CalibByte2);
       w.WriteU8(calib->CalibByte3);
     }
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   w.Flush();
   file.Commit();
@@ -369,10 +387,11 @@ void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int
     }
     if (skipping) continue;
     std::optional<double> value = ParseFloat(token);
-    if (!value) throw EConvertError("'" + token + "' is not a valid floating point value");
+    if (!value) throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
     xyz[coordinate++] = static_cast<float>(*value);
     if (coordinate < 3) continue;
-    AddXYZ(0, xyz[0], xyz[1], xyz[2]);
+    const TVector3f p = CheckedPoint("ASC", points, {xyz[0], xyz[1], xyz[2]});
+    AddXYZ(0, p.X, p.Y, p.Z);
     coordinate = 0;
     if (++points % 1000 == 0 && Gauge)
       Gauge->SetProgress(static_cast<int32_t>(
@@ -387,16 +406,17 @@ void TSysVertexList::LoadFromTBS(const std::string& FileName) {
   for (int lines = 0; lines < 5 && at < bytes.size(); ++at)
     if (bytes[at] == '\n') ++lines;
   TByteReader r(std::span<const uint8_t>(bytes).subspan(at));
+  TAppendGuard guard(*this);
   // A last record shorter than twelve bytes is no point.
-  while (r.Remaining() >= 12) Add(ReadVector3f(r));
+  for (int64_t i = 0; r.Remaining() >= 12; ++i) Add(CheckedPoint("TBS", i, ReadVector3f(r)));
+  guard.Done();
 }
 
 void TSysVertexList::SaveToTBS(const std::string& FileName) {
   TSafeFileStream file(FileName);
   TByteWriter w(file);
   w.WriteString("TBS point file\r\nPOINTS " + IntToStr(Count) + "\r\nX Y Z single\r\n\r\n\r\n");
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) WriteVector3f(w, v->Position());
+  for (TSysVertex* v : *this) WriteVector3f(w, v->Position());
   w.Flush();
   file.Commit();
 }
@@ -407,10 +427,10 @@ void TSysVertexList::SaveToTBS(const std::string& FileName) {
 void TSysVertexList::SaveToPTS(const std::string& FileName, TGauge* Gauge) {
   std::string text = "POINTS " + IntToStr(Count) + " float\r\n";
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     text += PointLine(v, 3) + "\r\n";
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   WriteText(FileName, text);
 }
@@ -418,10 +438,10 @@ void TSysVertexList::SaveToPTS(const std::string& FileName, TGauge* Gauge) {
 void TSysVertexList::SaveToSCP(const std::string& FileName, TGauge* Gauge) {
   std::string text = "POINTS " + IntToStr(Count) + " float\r\n";
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     text += PointLine(v, 3) + ' ' + IntToStr(v->Tag) + "\r\n";
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   WriteText(FileName, text);
 }
@@ -429,10 +449,10 @@ void TSysVertexList::SaveToSCP(const std::string& FileName, TGauge* Gauge) {
 void TSysVertexList::SaveToASCStream(TStream& Stream, TGauge* Gauge) {
   TByteWriter w(Stream);
   TWriteProgress progress(Gauge, Count);
-  TSysVertex* v = First;
-  for (int32_t i = 0; i < Count && v; ++i, v = v->Next) {
+  int32_t i = 0;
+  for (TSysVertex* v : *this) {
     w.WriteString(PointLine(v, 5) + "\r\n");
-    progress.Done(i + 1);
+    progress.Done(++i);
   }
   w.Flush();
 }

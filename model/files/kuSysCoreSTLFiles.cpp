@@ -2,6 +2,7 @@
 // carries the model's display attributes in a layout that other readers skip
 // as header text. Text files go to the ASCII STL reader.
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,21 @@ inline float DecodeF32(const uint8_t* P) {
 }
 
 inline TVector3f DecodeVector3f(const uint8_t* P) { return {DecodeF32(P), DecodeF32(P + 4), DecodeF32(P + 8)}; }
+
+// Text as an ASCII STL file is written: no control character but blanks and
+// line ends in its first bytes, which for a binary file hold the header's
+// padding and the first facets' records. Header text that begins like a
+// text file's, as many exporters write it, does not make a binary file text.
+bool LooksLikeText(TStream& Stream, int64_t Size) {
+  uint8_t head[1024];
+  const size_t n = static_cast<size_t>(std::min<int64_t>(Size, sizeof head));
+  Stream.SetPosition(0);
+  Stream.ReadBuffer(head, n);
+  Stream.SetPosition(0);
+  return std::none_of(head, head + n, [](uint8_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') || c == 0x7F;
+  });
+}
 
 }  // namespace
 
@@ -125,7 +141,7 @@ void TSysModel::SaveToSTLStream(TStream& Stream, TGauge* Gauge) {
   w.WriteI32(n);
   const int32_t step = n > 0 ? (n + 32) / 33 : 1;
   int32_t i = 0;
-  for (TSysFacet* f = Facets.First; f && i < n; f = f->Next) {
+  for (TSysFacet* f : Facets) {
     w.WriteF32(f->Normal.X);
     w.WriteF32(f->Normal.Y);
     w.WriteF32(f->Normal.Z);
@@ -160,9 +176,13 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
   }
   Stream.SetPosition(0);
   if (!binary) {
+    if (!LooksLikeText(Stream, size)) {
+      if (size < kHeaderSize)
+        throw EReadError("Binary STL file of " + std::to_string(size) + " bytes is shorter than its header");
+      throw EReadError("binary STL size does not match its facet count " + std::to_string(n));
+    }
     LoadASCIISTL(Stream, this, Gauge);
-    BuildVertexFacetLinks(true);
-    if (Repair) RepairLoadedMesh(*this);
+    FinishWeldedMesh(*this, Repair);
     return;
   }
 

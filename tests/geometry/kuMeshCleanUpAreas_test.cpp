@@ -127,6 +127,23 @@ TEST(CollectSelectedAreas, AreasConnectThroughCorners) {
   EXPECT_EQ(geomfix::FacetAt(m, 0)->Vertex[2]->Flags & 0x81u, 0u);
 }
 
+// The spread keeps its own record of the vertices it reached: a working
+// mark the caller left on the one corner joining two cells neither stops it
+// nor is cleared by it.
+TEST(CollectSelectedAreas, UnselectConnectedPassesMarkedCorners) {
+  TSysModel m;
+  auto v = geomfix::MakeGrid(m, 4, 2);
+  m.BuildVertexFacetLinks(true);
+  for (int index : {0, 1, 10, 11, 6, 7}) geomfix::FacetAt(m, index)->Flags |= 1;  // cells (0, 0), (1, 1), (3, 0)
+  TSysVertex* joint = v[6];  // corner (1, 1), the only one the first two cells share
+  joint->Flags |= 0x80;
+  UnselectConnected(geomfix::FacetAt(m, 0));
+  int selected = 0;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  EXPECT_EQ(selected, 2) << "only the separate cell stays selected";
+  EXPECT_EQ(joint->Flags & 0x81u, 0x80u);
+}
+
 TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   TSysModel m;
   constexpr int kCells = 100000;

@@ -207,6 +207,21 @@ TEST(BoundaryQueries, LongestLoopsAndTies) {
   FindTwoLongestBoundaries(nullptr, longest, second);
 }
 
+// A nil model answers as a model without loops, never by a crash.
+TEST(BoundaryQueries, NilModelAnswersAsAnEmptyOne) {
+  EXPECT_EQ(NumberBoundaryLoops(nullptr, true), 1);
+  int32_t index = -1;
+  EXPECT_EQ(FindLongestBoundary(nullptr, index), 1);
+  EXPECT_EQ(index, 100000);
+  TSysModel empty;
+  TSysEdgeVertexPtrList* loop = empty.Boundaries.AddLoop();
+  EXPECT_EQ(FindBoundaryNearestPoint(nullptr, loop, {0, 0, 0}), 1.0f);
+  EXPECT_EQ(loop, nullptr);
+  loop = empty.Boundaries.First;
+  EXPECT_EQ(FindBoundaryNearestLine(nullptr, loop, {0, 0, 1}, {0, 0, 0}), 1.0f);
+  EXPECT_EQ(loop, nullptr);
+}
+
 TEST(BoundaryQueries, NearestLoops) {
   TSysModel m;
   TSysEdgeVertexPtrList* empty = nullptr;

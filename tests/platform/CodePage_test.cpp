@@ -17,4 +17,13 @@ TEST(CodePage, Utf16RoundTripWithSurrogatesAndReplacement) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00')), "\uFFFD");
 }
 
+TEST(CodePage, NarrowingKeepsWhatTheCodePageHolds) {
+  EXPECT_EQ(NarrowToCodePage("Größe €1"), "Größe €1");
+  EXPECT_EQ(NarrowToCodePage("日本 ok"), "?? ok");
+  EXPECT_EQ(NarrowToCodePage("a\xFF"
+                             "b"),
+            "a?b");
+  EXPECT_EQ(NarrowToCodePage("\U0001F600"), "?");
+}
+
 }  // namespace

@@ -28,11 +28,20 @@ TEST(NumberText, GeneralFormSwitchesToScientificAtTheLimits) {
     long double value;
     const char* text;
   } cases[] = {
-      {0, "0"},           {1.5L, "1.5"},
-      {-2, "-2"},         {0.0001L, "0.0001"},
-      {0.00001L, "1E-5"}, {1.5e-7L, "1.5E-7"},
-      {1e15L, "1E15"},    {123456789012345.0L, "123456789012345"},
-      {0.1, "0.1"},       {1.0 / 3.0, "0.333333333333333"},
+      {0, "0"},
+      {1.5L, "1.5"},
+      {-2, "-2"},
+      {0.0001L, "0.0001"},
+      // Fixed down to 0.00001, as files written by the system show them.
+      {0.00001L, "0.00001"},
+      {-0.000025L, "-0.000025"},
+      {9.99999999999999999e-6L, "0.00001"},  // rounds up into the fixed range
+      {9.9e-6L, "9.9E-6"},
+      {1.5e-7L, "1.5E-7"},
+      {1e15L, "1E15"},
+      {123456789012345.0L, "123456789012345"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.333333333333333"},
       {100, "100"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.text);
@@ -54,6 +63,17 @@ TEST(NumberText, ParsingIsLocaleFreeAndStrict) {
   EXPECT_EQ(ParseFloat("1,5", true), 1.5);
   for (const char* bad : {"", " ", "abc", "1.5x", "1..5", "e5", "1e", "--1", "1 5"})
     EXPECT_FALSE(ParseFloat(bad)) << bad;
+  // Beyond a double's range is no number; below it is zero (or a subnormal).
+  for (const char* huge : {"1e400", "-1e400", "1.8e308", "99999e99999"}) {
+    EXPECT_FALSE(ParseFloat(huge)) << huge;
+    EXPECT_TRUE(IsRealText(huge)) << huge;
+  }
+  EXPECT_EQ(ParseFloat("1e-400"), 0.0);
+  EXPECT_TRUE(std::signbit(*ParseFloat("-1e-400")));
+  EXPECT_GT(*ParseFloat("3e-320"), 0.0);
+  EXPECT_EQ(ParseFloat("1.7e308"), 1.7e308);
+  EXPECT_FALSE(ParseExtended("1e5000"));
+  EXPECT_FALSE(IsRealText("1e"));
   auto back = ParseFloat(FormatScientific(0.1L));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, 0.1);

@@ -109,6 +109,30 @@ TEST(StaticMemoryManager, PooledObjectsComeFromTheCurrentPoolOnly) {
   EXPECT_EQ(pool.LiveObjects(), 0);
 }
 
+// A raw piece of odd size before a pooled object leaves the block's rest
+// unaligned: the object is padded where the padding fits and otherwise taken
+// from a new block, never handed out misaligned.
+TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
+  static_assert(sizeof(TPooledElement) == 40);
+  struct TCase {
+    int64_t blockSize;
+    int32_t blocksAfter;
+  } cases[] = {{1 + 40, 2}, {1 + 7 + 40, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.blockSize);
+    TStaticMemoryManager pool(c.blockSize, c.blockSize, false);
+    TPlainElement* e = nullptr;
+    {
+      TStaticMemoryScope use(pool);
+      pool.Alloc(1);
+      e = new TPooledElement();
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(e) % alignof(TPooledElement), 0u);
+    EXPECT_EQ(pool.BlockCount(), c.blocksAfter);
+    delete e;
+  }
+}
+
 TEST(StaticMemoryManager, EndWithoutTrimKeepsTheBlockOpenAndReleasesTheLock) {
   TStaticMemoryManager pool(1024, 1024, false);
   pool.BeginUse();

@@ -208,17 +208,29 @@ TEST(LapackEigen, RealEigenpairs) {
       EXPECT_NEAR(av.GetValue(i, j), values.GetValue(j, 0) * vectors.GetValue(i, j), 1e-13);
 }
 
-// A rotation has eigenvalues +-i: dropping the imaginary parts would hand out
-// zeros as if they were real eigenvalues.
-TEST(LapackEigen, ComplexEigenvaluesAreReported) {
-  TMatrix a = FromRows({{0, -1}, {1, 0}}), values, vectors;
-  EXPECT_EQ(LapackEigen(a, values, vectors), kLapackComplexEigenvalues(2));
+// A turn about Z has the eigenvalues 1 and cos t +- i sin t. Without an
+// imaginary-part matrix only the real parts come back, and the call still
+// succeeds: the real eigenpair (the turn's axis) is a valid answer.
+TEST(LapackEigen, ComplexPairsGiveTheirRealParts) {
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  const std::vector<std::vector<double>> turn = {{c, -s, 0}, {s, c, 0}, {0, 0, 1}};
+  TMatrix a = FromRows(turn), values, vectors;
+  ASSERT_EQ(LapackEigen(a, values, vectors), 0);
+  int32_t axis = -1;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (std::fabs(values.GetValue(i, 0) - 1) < 1e-14)
+      axis = i;
+    else
+      EXPECT_NEAR(values.GetValue(i, 0), c, 1e-14);
+  }
+  ASSERT_GE(axis, 0);
+  EXPECT_NEAR(std::fabs(vectors.GetValue(2, axis)), 1, 1e-14);
 
-  TMatrix b = FromRows({{0, -1}, {1, 0}}), imag;
-  EXPECT_EQ(LapackEigen(b, values, vectors, &imag), 0);
-  EXPECT_NEAR(values.GetValue(0, 0), 0, 1e-15);
-  EXPECT_NEAR(std::fabs(imag.GetValue(0, 0)), 1, 1e-15);
-  EXPECT_NEAR(imag.GetValue(0, 0) + imag.GetValue(1, 0), 0, 1e-15);
+  TMatrix b = FromRows(turn), imag;
+  ASSERT_EQ(LapackEigen(b, values, vectors, &imag), 0);
+  EXPECT_EQ(imag.GetValue(axis, 0), 0);
+  EXPECT_NEAR(std::fabs(imag.GetValue((axis + 1) % 3, 0)), s, 1e-14);
+  EXPECT_NEAR(imag.GetValue(0, 0) + imag.GetValue(1, 0) + imag.GetValue(2, 0), 0, 1e-14);
 }
 
 TEST(LapackSolveLeastSquares, SolvesOrReportsWhy) {

@@ -237,6 +237,32 @@ TEST(TMatrix, InvertReportsFailuresAndLeavesTheMatrix) {
   }
 }
 
+// From 5 x 5 up rounding in the elimination leaves a singular matrix with a
+// tiny pivot instead of 0; Invert and Determinant must still answer as
+// IsSingular does, not with elements near 1e15.
+TEST(TMatrix, LargeSingularMatricesAgreeInEveryQuery) {
+  // The middle row is -3 r0 - r1 - 3 r3 - 3 r4 of the others.
+  TMatrix integers =
+      FromRows({{-5, 9, -7, -1, -6}, {6, 5, 6, 3, -3}, {54, -65, 45, -3, -18}, {-6, 6, -9, 3, 4}, {-9, 5, -1, -2, 9}});
+  TMatrix combined = Fixed6x6();
+  for (int32_t c = 0; c < 6; ++c)
+    combined.SetValue(5, c, 0.1 * combined.GetValue(0, c) + 0.3 * combined.GetValue(1, c));
+  for (TMatrix* m : {&integers, &combined}) {
+    SCOPED_TRACE(m->Rows());
+    EXPECT_TRUE(m->IsSingular());
+    EXPECT_EQ(m->Determinant(), 0.0);
+    TMatrix before;
+    before.CopyFrom(*m);
+    try {
+      m->Invert();
+      ADD_FAILURE() << "inverted";
+    } catch (const EZeroDivide& e) {
+      EXPECT_EQ(e.Message(), "Div by zero in TMatrix.inv()");
+    }
+    EXPECT_TRUE(m->Equals(before));
+  }
+}
+
 TEST(TMatrix, InvertAtEverySize) {
   TMatrix tiny = FromRows({{1e-150, 0}, {0, 1e-150}});  // determinant 1e-300
   tiny.Invert();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -325,6 +326,35 @@ TEST(PointFiles, TBSRecordsFollowFiveTextLines) {
   EXPECT_EQ(list.LastVertex()->Z, 6.0f);
   list.LoadFromFile(dir.File("short.tbs"), nullptr, 0, 100);
   EXPECT_EQ(list.Count, 0);
+}
+
+TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
+  TTempDir dir;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  TBytes pta;
+  pta.I32(8).I32(2).V3(1, 2, 3).U8(0).V3(4, nan, 6).U8(0);
+  TBytes tbs;
+  for (const char* line : {"a\n", "b\n", "c\n", "d\n", "e\n"})
+    for (const char* p = line; *p; ++p) tbs.U8(static_cast<uint8_t>(*p));
+  tbs.V3(1, 2, 3).V3(-inf, 0, 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"nan.pta", std::string(pta.bytes.begin(), pta.bytes.end())},
+      {"inf.tbs", std::string(tbs.bytes.begin(), tbs.bytes.end())},
+      {"beyond-double.pts", "0 0 0\n1e400 0 0\n"},
+      {"beyond-single.pts", "0 0 0\n1 2 1e39\n"},
+      {"beyond-double.scp", "0 0 0 5\n1 -1e400 2 7\n"},
+      {"beyond-single.asc", "0 0 0 1 2 -1e39"},
+  };
+  for (const auto& [file, text] : cases) {
+    SCOPED_TRACE(file);
+    WriteFile(dir.File(file), text);
+    std::string format = std::filesystem::path(file).extension().string().substr(1);
+    for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TSysVertexList list;
+    EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(dir.File(file), nullptr, 0, 100); }),
+              format + " file: point 1 has a coordinate that is not a finite number");
+    EXPECT_EQ(list.Count, 0);
+  }
 }
 
 TEST(PointFiles, EachExtensionIsWrittenInItsOwnFormatAndReadsBack) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <tuple>
 
 #include "StlBytes.h"
@@ -68,13 +69,81 @@ TEST(BinarySTL, TheFileSizeAloneTellsBinaryFromText) {
   EXPECT_EQ(empty.Facets.Count, 0);
   EXPECT_EQ(empty.Vertices.Count, 0);
 
-  std::vector<uint8_t> text = Binary(Square());
-  text.resize(text.size() + 5, 0);
+  std::vector<uint8_t> longer = Binary(Square());
+  longer.resize(longer.size() + 5, 0);
   EXPECT_EQ(stlbytes::ThrownMessage([&] {
               TSysModel m;
-              Load(m, text);
+              Load(m, longer);
             }),
-            "Ascii STL file: Keyword SOLID missing");
+            "binary STL size does not match its facet count 2");
+}
+
+// A file that is no text and whose size does not fit its count is a damaged
+// binary file, whatever its header says, and is reported as one.
+TEST(BinarySTL, ADamagedBinaryFileSaysThatItsSizeDoesNotMatchItsCount) {
+  auto counted = [](int32_t count, const std::string& header) {
+    std::vector<uint8_t> bytes = Binary(Square(), header);
+    for (int i = 0; i < 4; ++i) bytes[80 + i] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (8 * i));
+    return bytes;
+  };
+  std::vector<uint8_t> padded = Binary(Square(), "solid exported by a CAD program");
+  padded.resize(padded.size() + 10, 0);
+  const std::tuple<const char*, std::vector<uint8_t>, int32_t> cases[] = {
+      {"count too large", counted(3, "test"), 3},
+      {"count too small", counted(1, "test"), 1},
+      {"negative count", counted(-5, "test"), -5},
+      {"largest count", counted(0x7fffffff, "test"), 0x7fffffff},
+      {"header begins with solid, count too large", counted(3, "solid part"), 3},
+      {"header begins with solid, ten bytes more", padded, 2},
+  };
+  for (const auto& [what, bytes, count] : cases) {
+    SCOPED_TRACE(what);
+    TSysModel m;
+    EXPECT_EQ(stlbytes::ThrownMessage([&] { Load(m, bytes); }),
+              "binary STL size does not match its facet count " + std::to_string(count));
+    EXPECT_EQ(m.Facets.Count, 0);
+    EXPECT_EQ(m.Vertices.Count, 0);
+  }
+  TSysModel m;
+  EXPECT_EQ(stlbytes::ThrownMessage([&] { Load(m, std::vector<uint8_t>(40, 0)); }),
+            "Binary STL file of 40 bytes is shorter than its header");
+}
+
+// Text written from binary records, the same numbers in both files.
+std::vector<uint8_t> Text(const std::vector<TTri>& tris) {
+  std::string out = "solid mesh\n";
+  auto vec = [&](const char* word, const TVector3f& v) {
+    out += std::string(word) + " " + std::to_string(v.X) + " " + std::to_string(v.Y) + " " + std::to_string(v.Z) + "\n";
+  };
+  for (const TTri& t : tris) {
+    vec("facet normal", t.Normal);
+    out += "outer loop\n";
+    for (const TVector3f& p : t.P) vec("vertex", p);
+    out += "endloop\nendfacet\n";
+  }
+  out += "endsolid mesh\n";
+  return std::vector<uint8_t>(out.begin(), out.end());
+}
+
+TEST(BinarySTL, TextAndBinaryFilesOfOneMeshGiveOneModel) {
+  std::vector<TTri> tris = Square();
+  tris[0].Normal = {0, 0, 2};                                      // not unit length: recomputed
+  tris.push_back({{0, 0, 1}, {{2, 2, 0}, {2, 2, 0}, {3, 2, 0}}});  // one vertex twice: removed
+  TSysModel binary, text;
+  Load(binary, Binary(tris));
+  Load(text, Text(tris));
+  ASSERT_EQ(binary.Facets.Count, 2);
+  ASSERT_EQ(text.Facets.Count, binary.Facets.Count);
+  EXPECT_EQ(text.Vertices.Count, binary.Vertices.Count);
+  auto same = [](const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+  for (TSysFacet *b = binary.Facets.First, *t = text.Facets.First; b && t; b = b->Next, t = t->Next) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_TRUE(same(t->Vertex[k]->Position(), b->Vertex[k]->Position()));
+      EXPECT_TRUE(same(t->CornerNormals[k], b->CornerNormals[k]));
+    }
+    EXPECT_TRUE(same(t->Normal, b->Normal));
+  }
+  meshfix::ExpectConsistent(text);
 }
 
 TEST(BinarySTL, HeaderTextThatBeginsLikeATextFileIsStillBinary) {

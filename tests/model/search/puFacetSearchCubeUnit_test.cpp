@@ -68,6 +68,25 @@ TEST(FacetSearchCube, ClosestPointAnswers) {
   EXPECT_EQ(f, nullptr);
 }
 
+// Both facets lie in a cell within the radius and beyond the radius
+// themselves. The wide one's sphere holds P, so it is met first; the small
+// nearer one must still win (P lies in front of it).
+TEST(FacetSearchCube, ClosestInRadiusAnswersTheNearestBeyondTheRadius) {
+  TSysModel m;
+  TSysFacet* wide = m.AddFacet(m.AddVertex({-5, -5, 2.55f}), m.AddVertex({7, -5, 2.55f}), m.AddVertex({1, 7, 2.55f}));
+  TSysFacet* small = m.AddFacet(m.AddVertex({0.99f, 0.99f, 2.15f}), m.AddVertex({0.99f, 1.01f, 2.15f}),
+                                m.AddVertex({1.01f, 0.99f, 2.15f}));
+  const TpuBoundBox3f box(-6, 8, -6, 8, -6, 8);
+  TFacetSearchCube cube(m.Facets, 2, &box);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_NEAR(cube.FindClosestInRadius({1, 1, 1.1f}, f, q, 1), 1.05f, 1e-5f);
+  EXPECT_EQ(f, small);
+  EXPECT_NE(f, wide);
+  EXPECT_EQ(cube.FindClosest({1, 1, 1.1f}, f, q, 1), 1e20f) << "nothing within MaxDist";
+  ExpectNoMarks(m);
+}
+
 TEST(FacetSearchCube, CrossingAnswers) {
   TFloor fl;
   const TpuBoundBox3f box(-1, 5, -1, 5, -1, 5);

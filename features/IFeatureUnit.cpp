@@ -1,0 +1,3 @@
+#include "features/IFeatureUnit.h"
+
+WB_REGISTER_CLASS(TIFeature);

@@ -1,0 +1,3 @@
+#include "features/OFeatureUnit.h"
+
+WB_REGISTER_CLASS(TOFeature);

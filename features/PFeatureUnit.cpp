@@ -1,0 +1,3 @@
+#include "features/PFeatureUnit.h"
+
+WB_REGISTER_CLASS(TPFeature);

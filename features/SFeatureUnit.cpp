@@ -1,0 +1,3 @@
+#include "features/SFeatureUnit.h"
+
+WB_REGISTER_CLASS(TSFeature);

@@ -1,0 +1,437 @@
+#include "model/search/wySearchUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "geometry/kuUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/operations/zeVarOdiUnit.h"
+#include "model/search/puCubeSearch3DUnit.h"
+#include "model/search/puCubeSearchUtilUnit.h"
+#include "platform/Gauge.h"
+
+namespace {
+
+constexpr int64_t kMaxCells = 2000000;
+
+double Ceil(float Lo, float Hi) { return std::ceil(double(Hi) - double(Lo)); }
+
+// The cell size that gives about Target cells over the box, kept to
+// [0.1, 10] world units so that flat or tiny sets still get a usable grid.
+float ClampedCellSize(const TpuBoundBox3f& B, double Target) {
+  const double volume = Ceil(B.MinX, B.MaxX) * Ceil(B.MinY, B.MaxY) * Ceil(B.MinZ, B.MaxZ);
+  float size = static_cast<float>(std::cbrt(volume / std::max(1.0, Target)));
+  if (!(size >= 0.1f)) size = 0.1f;
+  if (size > 10) size = 10;
+  return size;
+}
+
+TVector3f Scaled(const TVector3f& P, float CellSize) { return {P.X / CellSize, P.Y / CellSize, P.Z / CellSize}; }
+
+void SetGauge(TGauge* Gauge, int32_t Value) {
+  if (Gauge) Gauge->SetProgress(Value);
+}
+
+}  // namespace
+
+TSearch3D::TSearch3D() : Bounds(std::make_unique<TpuBoundBox3f>()) {}
+
+TSearch3D::~TSearch3D() = default;
+
+// ---------------------------------------------------------------------------
+// Builds
+
+void TSearch3D::ChooseEngine() {
+  UsingNativeLibrary = false;
+  if (!UseNativeLibrary) return;
+  LoadNativeMeshLibrary();
+  UsingNativeLibrary = true;
+}
+
+bool TSearch3D::SizeGrid(int64_t N) {
+  if (N < 1) return false;
+  const double target = std::min<double>(std::nearbyint(double(N) * CellsPerItem), double(kMaxCells));
+  CellSize = ClampedCellSize(*Bounds, target);
+  return true;
+}
+
+void TSearch3D::MakeGrid() {
+  const TpuBoundBox3f& b = *Bounds;
+  Grid = std::make_unique<TpuSearchCube3D>(b.MinX / CellSize, b.MinY / CellSize, b.MinZ / CellSize, b.MaxX / CellSize,
+                                           b.MaxY / CellSize, b.MaxZ / CellSize, 1.0f);
+}
+
+int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* Gauge, int32_t ProgressFrom,
+                                  int32_t ProgressTo) {
+  SetGauge(Gauge, ProgressFrom);
+  SearchType = 1;
+  Grid.reset();
+  ChooseEngine();
+  ItemKind_ = TItemKind::Facets;
+  // The extent of the indexed facets' corners; for a selection taken from
+  // the selected facets directly, so the vertices' own selection stays.
+  int64_t n = 0;
+  TpuBoundBox3f box;
+  if (SelectedOnly) {
+    box = TpuBoundBox3f(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f);
+    for (TSysFacet* f : Model.Facets) {
+      if (!(f->Flags & 1)) continue;
+      ++n;
+      for (const TSysVertex* v : f->Vertex) {
+        box.MinX = std::min(box.MinX, v->X), box.MaxX = std::max(box.MaxX, v->X);
+        box.MinY = std::min(box.MinY, v->Y), box.MaxY = std::max(box.MaxY, v->Y);
+        box.MinZ = std::min(box.MinZ, v->Z), box.MaxZ = std::max(box.MaxZ, v->Z);
+      }
+    }
+  } else {
+    n = Model.Facets.Count;
+    Model.Vertices.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
+  }
+  *Bounds = box;
+  if (!SizeGrid(n)) {
+    SetGauge(Gauge, ProgressTo);
+    return -1;
+  }
+  if (UsingNativeLibrary) {
+    NativeMeshLibrary().zeVarOdi_SearchCube_Create_FacetCube_(Model.Facets.First, CellSize, SelectedOnly);
+    return 0;
+  }
+  MakeGrid();
+  const int64_t total = n;
+  int64_t done = 0;
+  for (TSysFacet* f : Model.Facets) {
+    if (SelectedOnly && !(f->Flags & 1)) continue;
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
+    if (SearchMode == sm_Fast) {
+      f->Centroid = {static_cast<float>((double(a.X) + b.X + c.X) / 3),
+                     static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
+                     static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)};
+      Grid->AddPoint(Scaled(f->Centroid, CellSize), f);
+    } else {
+      Grid->AddTriangle(Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize), f);
+      if (++done % 1000 == 0 && Gauge)
+        SetGauge(Gauge, ProgressFrom + static_cast<int32_t>(std::nearbyint(double(done) / double(total) *
+                                                                           double(ProgressTo - ProgressFrom))));
+    }
+  }
+  SetGauge(Gauge, ProgressTo);
+  return 0;
+}
+
+int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
+  SearchType = 2;
+  Grid.reset();
+  ChooseEngine();
+  ItemKind_ = TItemKind::Vertices;
+  TSysVertexList& list = Model.Vertices;
+  int64_t n = 0;
+  for (TSysVertex* v : list)
+    if (!SelectedOnly || (v->Flags & 1)) ++n;
+  TpuBoundBox3f box;
+  if (SelectedOnly)
+    list.GetMarkedBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
+  else
+    list.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
+  *Bounds = box;
+  if (!SizeGrid(n)) return -1;
+  if (UsingNativeLibrary) {
+    NativeMeshLibrary().zeVarOdi_SearchCube_Create_VertexCube_(list.First, CellSize, SelectedOnly);
+    return 0;
+  }
+  MakeGrid();
+  for (TSysVertex* v : list)
+    if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
+  return 0;
+}
+
+int32_t TSearch3D::InitPointGrid(uint32_t Count, float MinX, float MaxX, float MinY, float MaxY, float MinZ,
+                                 float MaxZ) {
+  SearchType = 2;
+  Grid.reset();
+  ItemKind_ = TItemKind::None;
+  *Bounds = TpuBoundBox3f(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
+  // Clamped like the builds: a flat box would give cells of size 0, a count
+  // of 0 a division by zero.
+  CellSize = ClampedCellSize(*Bounds, double(Count));
+  MakeGrid();
+  return 0;
+}
+
+void TSearch3D::SetItemKind(TItemKind Kind) {
+  if (ItemKind_ == TItemKind::None) ItemKind_ = Kind;
+  if (ItemKind_ != Kind) throw EInvalidOperation("A search grid holds either vertices or point items, not both");
+}
+
+void TSearch3D::AddPoint(const TVector3f& P, TSearchPoint* Item) {
+  SetItemKind(TItemKind::Points);
+  if (Grid) Grid->AddPoint(Scaled(P, CellSize), Item);
+}
+
+void TSearch3D::AddVertex(TSysVertex* Vertex) {
+  SetItemKind(TItemKind::Vertices);
+  if (Grid) Grid->AddPoint(Scaled(Vertex->Position(), CellSize), Vertex);
+}
+
+// ---------------------------------------------------------------------------
+// Closest element
+
+template <class Eval>
+void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval) {
+  TpuSearchCube3D& g = *Grid;
+  const int64_t reach = static_cast<int64_t>(std::ceil(double(MaxDist) / CellSize));
+  const TVector3f pf = Scaled(P, CellSize);
+  const double p[3] = {pf.X, pf.Y, pf.Z};
+  const int32_t c[3] = {RoundToIntClamped(pf.X), RoundToIntClamped(pf.Y), RoundToIntClamped(pf.Z)};
+  const int32_t lo[3] = {g.MinX, g.MinY, g.MinZ}, hi[3] = {g.MaxX, g.MaxY, g.MaxZ};
+  const double f = 0.5 - std::max({std::fabs(p[0] - c[0]), std::fabs(p[1] - c[1]), std::fabs(p[2] - c[2])});
+  Best = double(reach + 1) * double(reach + 1);
+  void* nearest = nullptr;
+  auto visitCell = [&](int32_t i, int32_t j, int32_t k) {
+    // A cell whose box lies no nearer than the best cannot hold a nearer
+    // element (the test on the cell centre alone misses some).
+    if (nearest && CellBoxSqrDistance(p, i, j, k) >= Best) return;
+    for (void* item = g.FirstInCell(i, j, k); item; item = g.NextInCell()) {
+      const double d = eval(item, Best);
+      if (d < Best) {
+        Best = d;
+        nearest = item;
+      }
+    }
+  };
+  // Shell m: the cells at Chebyshev distance m from c, clipped to the grid.
+  auto clip = [&](int a, int64_t from, int64_t to, int32_t& a0, int32_t& a1) {
+    a0 = static_cast<int32_t>(std::max<int64_t>(from, lo[a]));
+    a1 = static_cast<int32_t>(std::min<int64_t>(to, hi[a]));
+    return a0 <= a1;
+  };
+  for (int64_t m = 0;; ++m) {
+    if (m > reach + 1) break;
+    const double near = double(m) - 1 + f;
+    if (m > 0 && near * near - 1e-6 > Best) break;
+    bool inside = false;  // does the shell's cube still reach into the grid?
+    for (int a = 0; a < 3; ++a)
+      if (int64_t(c[a]) - m > lo[a] || int64_t(c[a]) + m < hi[a]) inside = true;
+    if (m == 0) {
+      visitCell(c[0], c[1], c[2]);
+      continue;
+    }
+    for (int side = -1; side <= 1; side += 2) {
+      int32_t x0, x1, y0, y1, z0, z1;
+      const int64_t x = int64_t(c[0]) + side * m, y = int64_t(c[1]) + side * m, z = int64_t(c[2]) + side * m;
+      if (x >= lo[0] && x <= hi[0] && clip(1, c[1] - m, c[1] + m, y0, y1) && clip(2, c[2] - m, c[2] + m, z0, z1))
+        for (int32_t j = y0; j <= y1; ++j)
+          for (int32_t k = z0; k <= z1; ++k) visitCell(int32_t(x), j, k);
+      if (y >= lo[1] && y <= hi[1] && clip(0, c[0] - m + 1, c[0] + m - 1, x0, x1) &&
+          clip(2, c[2] - m, c[2] + m, z0, z1))
+        for (int32_t i = x0; i <= x1; ++i)
+          for (int32_t k = z0; k <= z1; ++k) visitCell(i, int32_t(y), k);
+      if (z >= lo[2] && z <= hi[2] && clip(0, c[0] - m + 1, c[0] + m - 1, x0, x1) &&
+          clip(1, c[1] - m + 1, c[1] + m - 1, y0, y1))
+        for (int32_t i = x0; i <= x1; ++i)
+          for (int32_t j = y0; j <= y1; ++j) visitCell(i, j, int32_t(z));
+    }
+    if (!inside) break;
+  }
+  return nearest;
+}
+
+float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet*& Facet) {
+  Facet = nullptr;
+  if (UsingNativeLibrary && SearchType == 1) {
+    if (!NativeMeshLibraryLoaded()) return 0;
+    TVector3f q;
+    float distance = 0;
+    Facet = NativeMeshLibrary().zeVarOdi_SearchCube_FindClosestFacet_(&P, &q, &distance);
+    return Facet ? distance : 0;
+  }
+  if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
+  const double q = double(CellSize) * CellSize;
+  double best;
+  void* found = ShellSearch(P, MaxDist, best, [&](void* item, double Best) {
+    const auto* f = static_cast<const TSysFacet*>(item);
+    const float cap = static_cast<float>(q * Best);
+    return double(PointTriangleSqrDistance3f(P, f->Normal, f->Vertex[0]->Position(), cap, f->Vertex[1]->Position(),
+                                             f->Vertex[2]->Position())) /
+           q;
+  });
+  if (!found) return 0;
+  Facet = static_cast<TSysFacet*>(found);
+  return DistanceToFacet(P, Facet, float(MaxDist));
+}
+
+float TSearch3D::FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVertex*& Vertex) {
+  Vertex = nullptr;
+  if (UsingNativeLibrary && SearchType == 2 && !Grid) {
+    if (!NativeMeshLibraryLoaded()) return 0;
+    TVector3f scratch = P;
+    Vertex = NativeMeshLibrary().zeVarOdi_SearchCube_FindClosestPoint_(&P, &scratch);
+    return Vertex ? static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position()))) : 0;
+  }
+  if (!Grid || ItemKind_ != TItemKind::Vertices) return 0;
+  const double q = double(CellSize) * CellSize;
+  double best;
+  void* found = ShellSearch(P, MaxDist, best, [&](void* item, double) {
+    return DistanceSqrD(P, static_cast<TSysVertex*>(item)->Position()) / q;
+  });
+  if (!found) return 0;
+  Vertex = static_cast<TSysVertex*>(found);
+  return static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position())));
+}
+
+float TSearch3D::DistanceToFacet(const TVector3f& P, const TSysFacet* Facet, float MaxDist) {
+  LastRegion = 0;
+  const TVector3d p = Vector3fTo3d(P), n = Vector3fTo3d(Facet->Normal);
+  const TVector3d v[3] = {Vector3fTo3d(Facet->Vertex[0]->Position()), Vector3fTo3d(Facet->Vertex[1]->Position()),
+                          Vector3fTo3d(Facet->Vertex[2]->Position())};
+  const double h = VectorDot3d(VectorSub3d(p, v[0]), n);
+  if (std::fabs(h) >= MaxDist) return MaxDist + 1;
+  double distance;
+  if (TriangleContainsFoot3d(v[0], v[1], v[2], VectorSub3d(p, VectorScale3d(n, h)))) {
+    distance = std::fabs(h);
+  } else {
+    // Corners first, then the edges whose foot falls strictly inside them;
+    // a later feature wins only when strictly nearer.
+    double best = VectorSqrDistance3d(p, v[0]);
+    LastRegion = 1;
+    for (int k = 1; k < 3; ++k) {
+      const double d = VectorSqrDistance3d(p, v[k]);
+      if (d < best) best = d, LastRegion = k + 1;
+    }
+    static constexpr int kEdges[3][3] = {{0, 1, 4}, {0, 2, 6}, {1, 2, 5}};
+    for (const auto& e : kEdges) {
+      const TVector3d dir = VectorSub3d(v[e[1]], v[e[0]]), rel = VectorSub3d(p, v[e[0]]);
+      const double ee = VectorSqrLength3d(dir);
+      if (!(ee > 0)) continue;
+      const double t = VectorDot3d(rel, dir) / ee;
+      if (!(t > 0 && t < 1)) continue;
+      const double d = VectorSqrLength3d(VectorCross3d(dir, rel)) / ee;
+      if (d < best) best = d, LastRegion = e[2];
+    }
+    if (!(double(MaxDist) * MaxDist > best)) return MaxDist + 1;
+    distance = std::sqrt(best);
+  }
+  double sign = h < 0 ? -1 : 1;
+  if (distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
+    if (LastRegion >= 1 && LastRegion <= 3) {
+      const TSysVertex* corner = Facet->Vertex[LastRegion - 1];
+      TVector3d sum{0, 0, 0};
+      for (const TSysFacet* g : *corner->Facets) sum = VectorAdd3d(sum, Vector3fTo3d(g->Normal));
+      sign = VectorDot3d(VectorSub3d(p, v[LastRegion - 1]), sum) < 0 ? -1 : 1;
+    } else if (LastRegion >= 4) {
+      const int a = LastRegion == 4 ? 0 : LastRegion == 5 ? 1 : 2, b = (a + 1) % 3;
+      if (const TSysFacetPtr* across = FindNeighbourFacet(Facet, Facet->Vertex[a], Facet->Vertex[b])) {
+        const TVector3d mid = VectorScale3d(VectorAdd3d(v[a], v[b]), 0.5);
+        const TVector3d normals = VectorAdd3d(n, Vector3fTo3d(across->Facet->Normal));
+        sign = VectorDot3d(VectorSub3d(p, mid), normals) < 0 ? -1 : 1;
+      }
+    }
+  }
+  return static_cast<float>(sign * distance);
+}
+
+// ---------------------------------------------------------------------------
+// Radius queries
+
+bool TSearch3D::ItemPosition(const void* Item, TVector3f& P) const {
+  switch (ItemKind_) {
+    case TItemKind::Vertices:
+      P = static_cast<const TSysVertex*>(Item)->Position();
+      return true;
+    case TItemKind::Points:
+      P = static_cast<const TSearchPoint*>(Item)->Position;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TSearch3D::FindCandidates(const TVector3f& P, TList& List, float Radius) {
+  List.SetCount(0);
+  if (!Grid) return false;
+  return Grid->CollectInRadius(Scaled(P, CellSize), List, Radius / CellSize);
+}
+
+void TSearch3D::FindWithinRadius(const TVector3f& P, TList& List, float Radius) {
+  FindCandidates(P, List, Radius);
+  const float r2 = Radius * Radius;
+  void** items = List.List();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    TVector3f q;
+    if (!ItemPosition(items[i], q) || static_cast<float>(DistanceSqrD(P, q)) > r2) continue;
+    items[kept++] = items[i];
+  }
+  for (int32_t i = kept; i < List.Count(); ++i) items[i] = nullptr;
+  List.SetCount(kept);
+}
+
+void TSearch3D::FindNeighbours(const TVector3f& P, float Radius, TList& List, const void* Exclude, bool FilterByAngle,
+                               float AngleDeg) {
+  FindCandidates(P, List, Radius);
+  // Distances are kept here, not in the elements: their Value fields hold
+  // the callers' per-vertex results.
+  const float r2 = Radius * Radius;
+  std::vector<std::pair<float, void*>>& entries = Scratch_;
+  entries.clear();
+  for (void* item : List) {
+    TVector3f q;
+    if (item == Exclude || !ItemPosition(item, q)) continue;
+    const float d2 = static_cast<float>(DistanceSqrD(P, q));
+    if (d2 > r2) continue;
+    entries.emplace_back(d2, item);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (FilterByAngle && entries.size() > 1) {
+    const double c = std::cos(double(AngleDeg) * std::numbers::pi / 180);
+    std::vector<TVector3f>& pos = ScratchPositions_;
+    pos.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) ItemPosition(entries[i].second, pos[i]);
+    for (int64_t i = int64_t(entries.size()) - 2; i >= 0; --i) {
+      const TVector3d toI = VectorNormalize3d(VectorSub3d(Vector3fTo3d(pos[size_t(i)]), Vector3fTo3d(P)));
+      for (int64_t k = int64_t(entries.size()) - 1; k > i; --k) {
+        const TVector3d iToK =
+            VectorNormalize3d(VectorSub3d(Vector3fTo3d(pos[size_t(k)]), Vector3fTo3d(pos[size_t(i)])));
+        if (c < VectorDot3d(toI, iToK)) {
+          entries.erase(entries.begin() + k);
+          pos.erase(pos.begin() + k);
+        }
+      }
+    }
+  }
+  List.SetCount(0);
+  for (const auto& e : entries) List.Add(e.second);
+}
+
+// ---------------------------------------------------------------------------
+
+void TSearch3D::GetGridSize(int32_t& NX, int32_t& NY, int32_t& NZ) const {
+  NX = NY = NZ = 0;
+  if (UsingNativeLibrary && !Grid) {
+    if (!NativeMeshLibraryLoaded()) return;
+    if (SearchType == 1) NativeMeshLibrary().zeVarOdi_SearchCube_FacetsGrids_(&NX, &NY, &NZ);
+    if (SearchType == 2) NativeMeshLibrary().zeVarOdi_SearchCube_VerticesGrids_(&NX, &NY, &NZ);
+  } else if (Grid) {
+    NX = Grid->NX;
+    NY = Grid->NY;
+    NZ = Grid->NZ;
+  }
+}
+
+int32_t TSearch3D::GetGridSizeX() const {
+  int32_t x, y, z;
+  GetGridSize(x, y, z);
+  return x;
+}
+
+int32_t TSearch3D::GetGridSizeY() const {
+  int32_t x, y, z;
+  GetGridSize(x, y, z);
+  return y;
+}
+
+int32_t TSearch3D::GetGridSizeZ() const {
+  int32_t x, y, z;
+  GetGridSize(x, y, z);
+  return z;
+}

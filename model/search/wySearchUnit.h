@@ -1,0 +1,133 @@
+#pragma once
+// The search object that mesh operations build per task: a self-sizing grid
+// over a model's facets or vertices (or over points entered one by one) that
+// answers the closest facet with a signed distance and the kind of feature
+// hit, the closest vertex, and the items within a radius, optionally thinned
+// so that no neighbour hides behind a nearer one. It can hand the whole
+// search to the native mesh library instead.
+//
+// Inside, coordinates are world coordinates divided by CellSize, so the grid
+// has cells of edge 1. A build (or InitPointGrid and entries) must come
+// before any query; queries on an object without a grid find nothing.
+//
+// Searches that find nothing answer 0 with a nil element; DistanceToFacet
+// answers MaxDist + 1 for a facet out of reach. Callers' element data
+// (flags, Value, scratch pointers) is never written.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "model/search/puUtilUnit.h"
+#include "platform/PointerList.h"
+
+class TGauge;
+class TSysModel;
+class TSysVertex;
+class TSysFacet;
+class TpuSearchCube3D;
+
+enum TSearchMode : uint8_t {
+  sm_Exact = 0,  // each facet in every cell its triangle overlaps
+  sm_Fast = 1,   // each facet only in the cell of its centroid
+};
+
+// A point item for AddPoint. The radius queries read an item's position from
+// here; callers derive their own records from it and get the TSearchPoint
+// pointers they entered back in the lists.
+struct TSearchPoint {
+  TVector3f Position;
+};
+
+class TSearch3D : public TObject {
+ public:
+  TSearch3D();
+  ~TSearch3D() override;
+  TSearch3D(const TSearch3D&) = delete;
+  TSearch3D& operator=(const TSearch3D&) = delete;
+
+  // Read by the next build, which then hands the search to the native mesh
+  // library (loading it; its load errors pass on). The library holds one
+  // cube for the whole process, so one such search at a time.
+  void SetUseNativeLibrary(bool Value) { UseNativeLibrary = Value; }
+
+  // 0 when built, -1 when there is no facet to index (no grid then). With
+  // SelectedOnly only facets with flag bit 0 are indexed. The gauge, when
+  // given, runs from ProgressFrom to ProgressTo.
+  int32_t BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  // 0 when built, -1 when there is no vertex to index. With SelectedOnly only
+  // vertices with flag bit 0.
+  int32_t BuildForVertices(TSysModel& Model, bool SelectedOnly);
+  // An empty point grid over the box, sized for Count points, for AddPoint
+  // and AddVertex; answers 0.
+  int32_t InitPointGrid(uint32_t Count, float MinX, float MaxX, float MinY, float MaxY, float MinZ, float MaxZ);
+  // One grid holds either vertices or point items: entering the other kind
+  // raises EInvalidOperation.
+  void AddPoint(const TVector3f& P, TSearchPoint* Item);
+  void AddVertex(TSysVertex* Vertex);
+
+  // The signed distance to the nearest facet within about MaxDist (see
+  // DistanceToFacet); 0 with a nil facet when none is in reach.
+  float FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet*& Facet);
+  // The signed distance from P to the facet, negative behind the surface;
+  // MaxDist + 1 when the facet lies MaxDist or farther away. Sets LastRegion.
+  // With the model's vertex-facet links built, the sign at an edge or a
+  // corner comes from the normals of all facets there.
+  float DistanceToFacet(const TVector3f& P, const TSysFacet* Facet, float MaxDist);
+  // The distance to the nearest vertex of a vertex grid; 0 with a nil vertex
+  // when none.
+  float FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVertex*& Vertex);
+
+  // Clears List and fills it with the items of the cells that the sphere
+  // reaches, each once, in address order. True when a reached cell held any.
+  bool FindCandidates(const TVector3f& P, TList& List, float Radius);
+  // The candidates no farther than Radius (an item at exactly Radius stays),
+  // in address order. Facets have no position: a facet grid lists none.
+  void FindWithinRadius(const TVector3f& P, TList& List, float Radius);
+  // The vertices or points within Radius of P, nearest first, without
+  // Exclude. With FilterByAngle an entry is dropped when it lies behind a
+  // nearer one, within AngleDeg of the direction from P to that one.
+  void FindNeighbours(const TVector3f& P, float Radius, TList& List, const void* Exclude, bool FilterByAngle,
+                      float AngleDeg);
+
+  // Cell counts of the grid, or of the native library's cube while it is in
+  // use; zeros without either.
+  void GetGridSize(int32_t& NX, int32_t& NY, int32_t& NZ) const;
+  int32_t GetGridSizeX() const;
+  int32_t GetGridSizeY() const;
+  int32_t GetGridSizeZ() const;
+
+  std::unique_ptr<TpuSearchCube3D> Grid;
+  float CellSize = 1;
+  std::unique_ptr<TpuBoundBox3f> Bounds;
+  TSearchMode SearchMode = sm_Exact;
+  float CellsPerItem = 50;
+  bool UsingNativeLibrary = false;
+  bool UseNativeLibrary = false;
+  // 0 before any build, 1 after a facet build, 2 after a vertex or point
+  // grid.
+  int32_t SearchType = 0;
+  // The feature of the last DistanceToFacet: 0 inside the facet, 1 to 3 its
+  // corners, 4 the edge first-second, 5 second-third, 6 third-first.
+  int32_t LastRegion = 0;
+
+ private:
+  enum class TItemKind : uint8_t { None, Facets, Vertices, Points };
+
+  // The native library when UseNativeLibrary is set (loaded here).
+  void ChooseEngine();
+  // Sizes the grid for N elements over Bounds; false (no grid) when N < 1.
+  bool SizeGrid(int64_t N);
+  void MakeGrid();
+  void SetItemKind(TItemKind Kind);
+  bool ItemPosition(const void* Item, TVector3f& P) const;
+  // The grid shells around P, nearest first: Eval(item) answers the item's
+  // squared distance in grid units, and the nearest is kept.
+  template <class Eval>
+  void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval);
+
+  TItemKind ItemKind_ = TItemKind::None;
+  std::vector<std::pair<float, void*>> Scratch_;
+  std::vector<TVector3f> ScratchPositions_;
+};

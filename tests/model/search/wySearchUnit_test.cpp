@@ -1,0 +1,404 @@
+#include "model/search/wySearchUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "model/search/SearchFixtures.h"
+#include "model/search/SolidFixtures.h"
+#include "platform/Gauge.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using searchfix::TShape;
+
+// A tetrahedron-free soup of Count facets spread evenly through a cube of
+// side Side.
+void FillCube(TSysModel& m, int count, float side) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(0, side - 0.01f);
+  for (int i = 0; i < count; ++i) {
+    const TVector3f c{u(rng), u(rng), u(rng)};
+    m.AddFacet(m.AddVertex(c), m.AddVertex({c.X + 0.01f, c.Y, c.Z}), m.AddVertex({c.X, c.Y + 0.01f, c.Z}));
+  }
+  m.AddVertex({0, 0, 0});
+  m.AddVertex({side, side, side});
+}
+
+// The smallest point-triangle distance over all facets, by the routine the
+// search measures with.
+float BruteClosestFacet(TSysModel& m, const TVector3f& p) {
+  float best = std::numeric_limits<float>::infinity();
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+    best = std::min(best, PointTriangleSqrDistance3f(p, f->Normal, f->Vertex[0]->Position(), 1e30f,
+                                                     f->Vertex[1]->Position(), f->Vertex[2]->Position()));
+  return std::sqrt(best);
+}
+
+TEST(Search3D, GridSizing) {
+  {
+    TSysModel m;
+    FillCube(m, 100000, 100);
+    TSearch3D s;
+    ASSERT_EQ(s.BuildForFacets(m, false, nullptr, 0, 100), 0);
+    EXPECT_NEAR(s.CellSize, std::cbrt(1e6 / 2e6), 1e-4) << "capped at two million cells";
+    EXPECT_EQ(s.SearchType, 1);
+    EXPECT_GT(s.GetGridSizeX(), 120);
+  }
+  {
+    // Flat in z: no volume, the smallest cell size.
+    TSysModel m;
+    searchfix::MakeMesh(m, TShape::Plane, 2000, 1);
+    TSearch3D s;
+    ASSERT_EQ(s.BuildForFacets(m, false, nullptr, 0, 100), 0);
+    EXPECT_FLOAT_EQ(s.CellSize, 0.1f);
+    TSearch3D v;
+    ASSERT_EQ(v.BuildForVertices(m, false), 0);
+    EXPECT_FLOAT_EQ(v.CellSize, 0.1f);
+    EXPECT_EQ(v.SearchType, 2);
+  }
+  {
+    // A point grid over a flat box, or for no points, gets a finite grid.
+    TSearch3D s;
+    EXPECT_EQ(s.InitPointGrid(1000, 0, 20, 0, 20, 3, 3), 0);
+    EXPECT_FLOAT_EQ(s.CellSize, 0.1f);
+    EXPECT_EQ(s.GetGridSizeZ(), 1);
+    EXPECT_EQ(s.InitPointGrid(0, 0, 5, 0, 5, 0, 5), 0);
+    EXPECT_FLOAT_EQ(s.CellSize, 5);
+    EXPECT_EQ(s.InitPointGrid(1000, 0, 100, 0, 100, 0, 100), 0);
+    EXPECT_FLOAT_EQ(s.CellSize, 10);
+  }
+}
+
+TEST(Search3D, EmptyBuildsAndSelections) {
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::Plane, 200, 1);
+  // Some vertices carry the caller's selection; no facet is selected.
+  int32_t n = 0;
+  for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v), ++n)
+    if (n % 3 == 0) v->Flags |= 1;
+  auto selection = [&] {
+    std::vector<uint32_t> f;
+    for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v)) f.push_back(v->Flags);
+    return f;
+  };
+  const std::vector<uint32_t> before = selection();
+  TSearch3D s;
+  EXPECT_EQ(s.BuildForFacets(m, true, nullptr, 0, 100), -1);
+  EXPECT_EQ(s.Grid, nullptr);
+  TSysFacet* f;
+  EXPECT_EQ(s.FindClosestFacet({0, 0, 2.5f}, 10, f), 0);
+  EXPECT_EQ(f, nullptr);
+
+  // Two selected facets: only they are found, and the vertices' own
+  // selection stays as it was.
+  TSysFacet* a = m.Facets.First;
+  TSysFacet* b = m.Facets.Last;
+  a->Flags |= 1;
+  b->Flags |= 1;
+  ASSERT_EQ(s.BuildForFacets(m, true, nullptr, 0, 100), 0);
+  EXPECT_EQ(selection(), before);
+  const TVector3f mid = VectorScale3f(
+      VectorAdd3f(VectorAdd3f(a->Vertex[0]->Position(), a->Vertex[1]->Position()), a->Vertex[2]->Position()), 1 / 3.0f);
+  EXPECT_FLOAT_EQ(s.FindClosestFacet({mid.X, mid.Y, 3}, 10, f), 0.5f);
+  EXPECT_EQ(f, a);
+  s.FindClosestFacet({0, 0, 2.5f}, 20, f);
+  EXPECT_TRUE(f == a || f == b) << "only selected facets are found";
+
+  TSysModel empty;
+  EXPECT_EQ(s.BuildForVertices(empty, false), -1);
+  TSysVertex* v;
+  EXPECT_EQ(s.FindClosestVertex({0, 0, 0}, 10, v), 0);
+  EXPECT_EQ(v, nullptr);
+  TList list;
+  list.Add(&m);
+  EXPECT_FALSE(s.FindCandidates({0, 0, 0}, list, 5));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(Search3D, BuildReportsProgressToTheEnd) {
+  struct TRecordingGauge : TGauge {
+    std::vector<int32_t> Seen;
+    void SetProgress(int32_t v) override {
+      Seen.push_back(v);
+      TGauge::SetProgress(v);
+    }
+  } gauge;
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::Random, 3500, 2);
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForFacets(m, false, &gauge, 20, 60), 0);
+  ASSERT_GE(gauge.Seen.size(), 4u);
+  EXPECT_EQ(gauge.Seen.front(), 20);
+  EXPECT_EQ(gauge.Seen.back(), 60);
+  EXPECT_TRUE(std::is_sorted(gauge.Seen.begin(), gauge.Seen.end()));
+}
+
+TEST(Search3D, ClosestFacetAndVertexEqualBruteForce) {
+  for (TShape shape : {TShape::Random, TShape::ScanSphere, TShape::Plane, TShape::OnePoint, TShape::Duplicates}) {
+    SCOPED_TRACE(searchfix::ShapeName(shape));
+    TSysModel m;
+    searchfix::MakeMesh(m, shape, 1500, 3);
+    searchfix::DropSlivers(m);
+    TSearch3D fs, vs;
+    ASSERT_EQ(fs.BuildForFacets(m, false, nullptr, 0, 100), 0);
+    ASSERT_EQ(vs.BuildForVertices(m, false), 0);
+    const std::vector<TVector3f> points = searchfix::Positions(m.Vertices);
+    for (const TVector3f& p : searchfix::MakeQueries(points, 200, 4)) {
+      TSysFacet* f;
+      const float d = fs.FindClosestFacet(p, 1000, f);
+      ASSERT_NE(f, nullptr);
+      EXPECT_NEAR(std::fabs(d), BruteClosestFacet(m, p), 2e-5 * (1 + std::fabs(d)));
+      TSysVertex* v;
+      const float dv = vs.FindClosestVertex(p, 1000, v);
+      ASSERT_NE(v, nullptr);
+      double best = std::numeric_limits<double>::infinity();
+      for (const TVector3f& q : points) best = std::min(best, searchfix::SqrDist(p, q));
+      EXPECT_NEAR(dv, std::sqrt(best), 1e-5 * (1 + dv));
+      EXPECT_NEAR(dv, std::sqrt(searchfix::SqrDist(p, v->Position())), 1e-5 * (1 + dv));
+    }
+  }
+}
+
+TEST(Search3D, ClosestSearchHonoursMaxDist) {
+  TSysModel m;
+  TSysFacet* f0 = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({4, 0, 0}), m.AddVertex({0, 4, 0}));
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForFacets(m, false, nullptr, 0, 100), 0);
+  TSysFacet* f;
+  EXPECT_FLOAT_EQ(s.FindClosestFacet({1, 1, 2}, 5, f), 2);
+  EXPECT_EQ(f, f0);
+  EXPECT_EQ(s.FindClosestFacet({1, 1, 30}, 5, f), 0) << "beyond reach";
+  EXPECT_EQ(f, nullptr);
+  // Found by the shells but not within MaxDist: the facet with MaxDist + 1.
+  EXPECT_FLOAT_EQ(s.DistanceToFacet({1, 1, 6}, f0, 5), 6);
+  EXPECT_FLOAT_EQ(s.DistanceToFacet({9, 1, 0}, f0, 5), 6) << "by the corner distance";
+  EXPECT_EQ(s.LastRegion, 2);
+  // A point far outside the grid still finds the facet.
+  EXPECT_NEAR(s.FindClosestFacet({300, 1, 0}, 1000, f), std::sqrt(296.0 * 296 + 1), 1e-3);
+  EXPECT_EQ(f, f0);
+}
+
+TEST(Search3D, DistanceToFacetRegions) {
+  TSysModel m;
+  TSysFacet* f = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({4, 0, 0}), m.AddVertex({0, 4, 0}));
+  TSearch3D s;
+  struct TCase {
+    TVector3f P;
+    float Want;
+    int32_t Region;
+  };
+  const TCase cases[] = {
+      {{1, 1, 3}, 3, 0},
+      {{1, 1, -3}, -3, 0},
+      {{-1, -1, 1}, std::sqrt(3.0f), 1},
+      {{5, -1, 0}, std::sqrt(2.0f), 2},
+      {{-1, 6, -1}, -std::sqrt(6.0f), 3},
+      {{2, -1, 1}, std::sqrt(2.0f), 4},
+      {{3, 3, 0}, std::sqrt(2.0f), 5},
+      {{-2, 2, 0}, 2, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.P.X << " " << c.P.Y << " " << c.P.Z);
+    EXPECT_NEAR(s.DistanceToFacet(c.P, f, 100), c.Want, 1e-6);
+    EXPECT_EQ(s.LastRegion, c.Region);
+  }
+}
+
+TEST(Search3D, SignsAtSharpEdgesAndCornersComeFromAllFacetsThere) {
+  solidfix::TSolid solid;
+  solidfix::MakeLPrism(solid);
+  solid.Model.BuildVertexFacetLinks(false);
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForFacets(solid.Model, false, nullptr, 0, 100), 0);
+  for (const solidfix::TQuery& q : solidfix::DesignedQueries(solid)) {
+    SCOPED_TRACE(testing::Message() << q.P.X << " " << q.P.Y << " " << q.P.Z);
+    TSysFacet* f;
+    const float d = s.FindClosestFacet(q.P, 100, f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(d < 0, q.Inside);
+    EXPECT_EQ(s.LastRegion == 0 ? 0 : s.LastRegion <= 3 ? 1 : 2, q.Feature);
+    EXPECT_NEAR(std::fabs(d), BruteClosestFacet(solid.Model, q.P), 1e-4);
+  }
+}
+
+// Open3D's closest points and an independent numpy brute force (winding
+// number for the side, per-triangle Voronoi regions for the feature) over
+// the same mesh and points.
+TEST(Search3D, SignedDistancesAgreeWithOpen3DAndBruteForce) {
+  solidfix::TSolid solid;
+  solidfix::MakeLPrism(solid);
+  solid.Model.BuildVertexFacetLinks(false);
+  std::vector<TVector3f> queries;
+  for (const solidfix::TQuery& q : solidfix::DesignedQueries(solid)) queries.push_back(q.P);
+  for (const TVector3f& p : solidfix::RandomQueries(solid, 400, 9)) queries.push_back(p);
+
+  TTempDir dir;
+  const std::string in = dir.File("mesh.txt"), out = dir.File("answers.txt");
+  {
+    std::ofstream f(in);
+    f.precision(9);
+    f << solid.Model.Vertices.Count << " " << solid.Model.Facets.Count << " " << queries.size() << "\n";
+    for (TSysVertex* v : solid.V) f << v->X << " " << v->Y << " " << v->Z << "\n";
+    for (TSysFacet* t = solid.Model.Facets.First; t; t = t->Next) {
+      for (TSysVertex* v : t->Vertex) f << (std::find(solid.V.begin(), solid.V.end(), v) - solid.V.begin()) << " ";
+      f << "\n";
+    }
+    for (const TVector3f& p : queries) f << p.X << " " << p.Y << " " << p.Z << "\n";
+  }
+  const std::string command =
+      "/usr/bin/python3 '" WB_SOURCE_DIR "/tests/model/search/closest_facet_check.py' '" + in + "' '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "needs Debian's python3-open3d and python3-numpy";
+
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForFacets(solid.Model, false, nullptr, 0, 100), 0);
+  std::ifstream answers(out);
+  for (const TVector3f& p : queries) {
+    SCOPED_TRACE(testing::Message() << p.X << " " << p.Y << " " << p.Z);
+    double o3d, cx, cy, cz, winding, brute;
+    int feature;
+    ASSERT_TRUE(answers >> o3d >> cx >> cy >> cz >> winding >> brute >> feature);
+    TSysFacet* f;
+    const float d = s.FindClosestFacet(p, 100, f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(std::fabs(d), o3d, 2e-4);
+    EXPECT_NEAR(std::fabs(d), brute, 2e-5);
+    // The closest point that Open3D found lies on our facet.
+    TVector3f q;
+    EXPECT_NEAR(std::fabs(PointFacetDistance({float(cx), float(cy), float(cz)}, f, q)), 0, 2e-4);
+    ASSERT_GT(std::fabs(winding - 0.5), 0.4) << "winding " << winding;
+    EXPECT_EQ(d<0, winding> 0.5);
+    EXPECT_EQ(s.LastRegion == 0 ? 0 : s.LastRegion <= 3 ? 1 : 2, feature);
+  }
+}
+
+TEST(Search3D, RadiusQueriesEqualBruteForce) {
+  // Vertices, and point items of the caller's own type.
+  struct TItem : TSearchPoint {
+    int Id;
+  };
+  std::vector<TVector3f> pts = searchfix::MakePoints(TShape::ScanSphere, 3000, 7);
+  std::vector<TItem> items(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) items[i] = {{pts[i]}, int(i)};
+  TSysModel m;
+  for (const TVector3f& p : pts) m.AddVertex(p);
+  TSearch3D vs, ps;
+  ASSERT_EQ(vs.BuildForVertices(m, false), 0);
+  ps.InitPointGrid(uint32_t(pts.size()), -10, 10, -10, 10, -10, 10);
+  for (TItem& it : items) ps.AddPoint(it.Position, &it);
+  EXPECT_THROW(ps.AddVertex(m.Vertices.First), EInvalidOperation);
+
+  TList list;
+  for (const TVector3f& p : searchfix::MakeQueries(pts, 60, 8)) {
+    for (float radius : {0.3f, 1.5f, 4.0f}) {
+      std::set<const void*> want, wantItems;
+      TSysVertex* v = m.Vertices.First;
+      for (size_t i = 0; i < pts.size(); ++i, v = v->Next)
+        if (float(searchfix::SqrDist(p, pts[i])) <= radius * radius) {
+          want.insert(v);
+          wantItems.insert(static_cast<TSearchPoint*>(&items[i]));
+        }
+      vs.FindWithinRadius(p, list, radius);
+      EXPECT_EQ(std::set<const void*>(list.begin(), list.end()), want);
+      EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << "address order";
+      ps.FindWithinRadius(p, list, radius);
+      EXPECT_EQ(std::set<const void*>(list.begin(), list.end()), wantItems);
+    }
+  }
+  // An item at exactly the radius stays.
+  TSearch3D one;
+  one.InitPointGrid(10, 0, 10, 0, 10, 0, 10);
+  TSearchPoint at{{4, 3, 0}};
+  one.AddPoint(at.Position, &at);
+  one.FindWithinRadius({1, 3, 0}, list, 3);
+  EXPECT_EQ(list.Count(), 1);
+  one.FindWithinRadius({1, 3, 0}, list, 2.999f);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(Search3D, NeighboursAreSortedAndLeaveTheVerticesAlone) {
+  TSysModel m;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-3, 3);
+  for (int i = 0; i < 400; ++i) m.AddVertex({u(rng), u(rng), u(rng)})->Value = float(i);
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForVertices(m, false), 0);
+  TSysVertex* centre = m.Vertices.First->Next;
+  TList list;
+  s.FindNeighbours(centre->Position(), 2, list, centre, false, 0);
+  ASSERT_GT(list.Count(), 5);
+  double last = -1;
+  int32_t brute = 0;
+  for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v))
+    if (v != centre && float(searchfix::SqrDist(v->Position(), centre->Position())) <= 4) ++brute;
+  EXPECT_EQ(list.Count(), brute);
+  for (void* item : list) {
+    auto* v = static_cast<TSysVertex*>(item);
+    EXPECT_NE(v, centre) << "the excluded vertex is never listed";
+    const double d = searchfix::SqrDist(v->Position(), centre->Position());
+    EXPECT_GE(d, last);
+    last = d;
+  }
+  int i = 0;
+  for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v), ++i) EXPECT_EQ(v->Value, float(i));
+}
+
+TEST(Search3D, NeighboursBehindNearerOnesAreDropped) {
+  // From P at the origin: A at 1 on x; B behind A (beyond the plane through
+  // A perpendicular to x); C beside A, not behind it; D behind C only; E at
+  // the same side as A but nearer, which hides A in turn.
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({1, 0, 0});
+  TSysVertex* b = m.AddVertex({2, 0.5f, 0});
+  TSysVertex* c = m.AddVertex({0, 1.2f, 0});
+  TSysVertex* d = m.AddVertex({0.3f, 2.5f, 0});
+  TSysVertex* e = m.AddVertex({0.5f, 0, 0.01f});
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForVertices(m, false), 0);
+  TList list;
+  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, true, 90);
+  // E hides A and B; C hides D. B is dropped by A before A is dropped by E.
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Get(0), e);
+  EXPECT_EQ(list.Get(1), c);
+  s.FindNeighbours({0, 0, 0}, 5, list, e, true, 90);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Get(0), a);
+  EXPECT_EQ(list.Get(1), c);
+  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, false, 90);
+  EXPECT_EQ(list.Count(), 5);
+  (void)b;
+  (void)d;
+}
+
+TEST(Search3D, FastBuildEntersCentroids) {
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::ScanSphere, 2000, 12);
+  TSearch3D s;
+  s.SearchMode = sm_Fast;
+  ASSERT_EQ(s.BuildForFacets(m, false, nullptr, 0, 100), 0);
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    const TVector3f c = VectorScale3f(
+        VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
+        1 / 3.0f);
+    ASSERT_NEAR(f->Centroid.X, c.X, 1e-5);
+    ASSERT_NEAR(f->Centroid.Y, c.Y, 1e-5);
+  }
+  TSysFacet* f = m.Facets.First->Next->Next;
+  TSysFacet* found;
+  const float d = s.FindClosestFacet(f->Centroid, 10, found);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NEAR(d, 0, 1e-4);
+}
+
+}  // namespace
