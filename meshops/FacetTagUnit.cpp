@@ -3,13 +3,13 @@
 #include "model/core/kuSysCoreUnit.h"
 
 void SetFacetTags(TSysModel* Model, int32_t Value) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) f->Index = Value;
+  for (TSysFacet* f : Model->Facets) f->Index = Value;
 }
 
 void ClearFacetTags(TSysModel* Model) { SetFacetTags(Model, 0); }
 
 void SelectFacetsWithOtherTag(TSysModel* Model, int32_t Value) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     if (f->Index != Value) f->Flags |= vfSelected;
 }
 

@@ -9,7 +9,6 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/MeshWorkScratch.h"
 
-
 namespace meshcheck {
 
 // Twice the facet's area along its normal.

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "geometry/kuUtilUnit.h"
-#include "meshops/TempRanges.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {

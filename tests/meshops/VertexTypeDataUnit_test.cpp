@@ -7,7 +7,6 @@
 
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuUtilUnit.h"
-#include "meshops/TempRanges.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"

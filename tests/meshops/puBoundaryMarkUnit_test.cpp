@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "geometry/kuUtilUnit.h"
-#include "meshops/TempRanges.h"
 #include "meshops/puBoundaryMarkUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"

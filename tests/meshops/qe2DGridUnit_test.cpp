@@ -47,7 +47,7 @@ TEST(VertexGrid, ClosedTubeWindsOutwardInItsColour) {
     }
   g.Triangulate(&m);
   ASSERT_EQ(m.Facets.Count, 2 * (rows - 1) * cols);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     TVector3f c = VectorScale3f(
         VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
         1.0f / 3);
@@ -107,7 +107,7 @@ TEST(VertexGrid, EmptyCellIsSkipped) {
   g.SetNode(1, 1, err, nullptr);
   g.Triangulate(&m);
   EXPECT_EQ(m.Facets.Count, 2 * 2 * 2 - 6) << "the centre cell is a corner of six facets of the open grid";
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (TSysVertex* c : f->Vertex) EXPECT_NE(c, nullptr);
 }
 
