@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -577,7 +578,7 @@ class TSysEdgeList : public TObject {
   syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
   int32_t Count = 0;
   TSysEdge* First = nullptr;
@@ -676,7 +677,7 @@ class TSysVertexList : public TSysVertexListAbstract {
   std::default_sentinel_t end() const { return {}; }
 
   bool Circular = false;
-  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
   int32_t Count = 0;
   TSysVertex* First = nullptr;
   TSysVertex* Last = nullptr;
@@ -752,8 +753,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TFacetSearchCubeAbstract* SearchCube = nullptr;
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -889,14 +890,14 @@ class TSysModel : public TSysModelAbstract {
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
-  TSysEdgeList* EdgeList = nullptr;
-  TStaticMemoryManager* LinkPool = nullptr;
+  std::unique_ptr<TSysEdgeList> EdgeList;
+  std::unique_ptr<TStaticMemoryManager> LinkPool;
   bool LinksBuilt = false;
   TSysEdgeClass EdgeClass = nullptr;
   TSysFacetEvent OnFacetRemoving;
   TSysFacetEvent OnFacetAdded;
   TSysVertexEvent OnVertexRemoving;
-  TObjectTransform* Transform;
+  std::unique_ptr<TObjectTransform> Transform;
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;
