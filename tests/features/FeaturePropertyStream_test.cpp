@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "features/OFeatureUnit.h"
+#include "foundation/persistence/niPropertyUnit.h"
 #include "platform/ByteIO.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -287,6 +289,33 @@ TEST(FeaturePropertyStreamTest, BlocksPastSixtyFourKilobytesAreRefused) {
   f.Label = std::string(1000, 'y');  // each text fits, the stream does not
   EXPECT_THROW(f.WritePublishedProperties(stream), EWriteError);
   EXPECT_EQ(stream.GetSize(), 0);
+}
+
+TEST(FeatureTemplateTest, TemplateSettingsAreReadFromTheEventsNode) {
+  TDecimateLike source;
+  source.OnlySelected = true;
+  source.Text = "from template";
+  pugi::xml_document settings;
+  pugi::xml_node node = settings.append_child("Settings");
+  WritePublishedProperties(&source, node, true);
+
+  TDecimateLike f;
+  f.ApplyTemplate();  // no event: nothing
+  EXPECT_FALSE(f.OnlySelected);
+  std::string asked;
+  f.FTemplateName = "Standard";
+  f.FOnTemplate = [&](const std::string& name, pugi::xml_node& out) {
+    asked = name;
+    if (name == "Standard") out = node;
+  };
+  f.ApplyTemplate();
+  EXPECT_EQ(asked, "Standard");
+  EXPECT_TRUE(f.OnlySelected);
+  EXPECT_EQ(f.Text, "from template");
+  f.FTemplateName = "Missing";
+  f.OnlySelected = false;
+  f.ApplyTemplate();
+  EXPECT_FALSE(f.OnlySelected);
 }
 
 }  // namespace
