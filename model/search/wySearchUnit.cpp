@@ -75,7 +75,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   TpuBoundBox3f box;
   if (SelectedOnly) {
     box = TpuBoundBox3f(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f);
-    for (TSysFacet* f = Model.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Model.Facets) {
       if (!(f->Flags & 1)) continue;
       ++n;
       for (const TSysVertex* v : f->Vertex) {
@@ -100,7 +100,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   MakeGrid();
   const int64_t total = n;
   int64_t done = 0;
-  for (TSysFacet* f = Model.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model.Facets) {
     if (SelectedOnly && !(f->Flags & 1)) continue;
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
     if (SearchMode == sm_Fast) {
@@ -126,7 +126,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   ItemKind_ = TItemKind::Vertices;
   TSysVertexList& list = Model.Vertices;
   int64_t n = 0;
-  for (TSysVertex* v = list.First; v; v = list.NextOf(v))
+  for (TSysVertex* v : list)
     if (!SelectedOnly || (v->Flags & 1)) ++n;
   TpuBoundBox3f box;
   if (SelectedOnly)
@@ -140,7 +140,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
     return 0;
   }
   MakeGrid();
-  for (TSysVertex* v = list.First; v; v = list.NextOf(v))
+  for (TSysVertex* v : list)
     if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
   return 0;
 }
