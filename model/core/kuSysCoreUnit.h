@@ -641,7 +641,7 @@ class TSysVertexList : public TSysVertexListAbstract {
     if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
   }
 
-  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
   // text), TBS (binary after a text header). Loading empties the list first
   // and leaves it empty when the file is refused; a missing file or another
@@ -831,7 +831,7 @@ class TSysModel : public TSysModelAbstract {
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
 
-  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // Copies, merging and placement (kuSysCoreUnitCopies.cpp).
   // The display attributes and the placement, nothing of the mesh.
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
@@ -861,7 +861,7 @@ class TSysModel : public TSysModelAbstract {
   // Bounds of everything the model holds; six zeros when it holds nothing.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
-  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
   // Marks every vertex with an open side with Flag + 2 and answers how many.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
