@@ -21,15 +21,11 @@
 // their removals leave alone; Open3D's filters leave those in place.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <open3d/geometry/TriangleMesh.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +35,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
+
+using benchmeter::FreshRun;
+using benchmeter::TMeter;
 
 struct TTriangleList {
   std::vector<TVector3f> Points;
@@ -158,30 +158,6 @@ open3d::geometry::TriangleMesh MakeOpen3dMesh(const TTriangleList& t) {
   return mesh;
 }
 
-long MinorFaults() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_minflt;
-}
-
-// Times the work between Start and Stop and counts its page faults.
-struct TMeter {
-  double Seconds = 0;
-  long Faults = 0;
-  std::chrono::steady_clock::time_point T0;
-  long F0 = 0;
-  void Start() {
-    F0 = MinorFaults();
-    T0 = std::chrono::steady_clock::now();
-  }
-  double Stop() {
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    Seconds += s;
-    Faults += MinorFaults() - F0;
-    return s;
-  }
-};
-
 // What a side leaves of the mesh, judged for both by Open3D: sides with
 // three or more triangles, and vertices whose triangles do not form one fan.
 struct TOutcome {
@@ -264,31 +240,6 @@ void BM_Open3dRemovalFilters(benchmark::State& state) { Warm(state, "open3d", Ru
 
 BENCHMARK(BM_RemovingChecks)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_Open3dRemovalFilters)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
-
-// One run in a fresh child process; answers its seconds and page faults, or
-// a negative time when the child failed.
-template <class Run>
-std::pair<double, long> FreshRun(Run run) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, 0};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    TMeter meter;
-    run(meter);
-    double out[2] = {meter.Seconds, static_cast<double>(meter.Faults)};
-    ssize_t written = write(fds[1], out, sizeof(out));
-    _exit(written == sizeof(out) ? 0 : 1);
-  }
-  close(fds[1]);
-  double in[2] = {-1, 0};
-  ssize_t got = read(fds[0], in, sizeof(in));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (got != sizeof(in) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
-  return {in[0], static_cast<long>(in[1])};
-}
 
 template <class Run>
 bool Fresh(const char* name, Run run, int runs) {
