@@ -2,14 +2,14 @@
 # Code that shows windows sits in qt/ sub-folders and builds into <folder>_qt.
 
 # Folders in build order; a folder may name later folders among its links
-# where the design has them call each other (static-library cycles are fine).
+# where their code calls each other (static-library cycles are fine).
 set(WB_FOLDERS platform native foundation model geometry formats view features
     app scanner scanproc skins meshops editing tools inspection hearing lasts
     production selftest peers)
 
 set(WB_LINKS_platform "")
 set(WB_LINKS_native platform)
-set(WB_LINKS_foundation platform native)
+set(WB_LINKS_foundation platform native model)
 set(WB_LINKS_model foundation geometry formats meshops view)
 set(WB_LINKS_geometry foundation model)
 set(WB_LINKS_formats foundation model geometry)

@@ -84,7 +84,9 @@ bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool Continue
 // their piece plus the sides that still disagree where a piece cannot be
 // oriented (a one-sided strip); Removed the facets turned. Facets that
 // disagreed with a neighbour get colour 0x000081 in either mode. The facets
-// are numbered in their Index fields.
+// are numbered in their Index fields. Turning instead of deleting the smaller
+// facet of each disagreeing pair is deliberate: a patch wound the wrong way
+// is still good surface, and deleting it would punch holes into the scan.
 bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found, int32_t& Removed);
 // At a vertex where a fan of facets closes around it, the facets outside the
 // first closed fan (in the vertex's facet order) go. Open fans are left.

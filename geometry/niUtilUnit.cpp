@@ -13,7 +13,7 @@ long double ConvertReplacing(std::string_view Text, char From, char To) {
   for (char& c : text)
     if (c == From) c = To;
   std::optional<long double> value = ParseExtended(text);
-  if (!value) throw EConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+  if (!value) throw EConvertError("'" + TextExcerpt(Text) + "' is not a valid floating point value");
   return *value;
 }
 
@@ -22,3 +22,11 @@ long double ConvertReplacing(std::string_view Text, char From, char To) {
 long double StrToFloatCommaAsDot(std::string_view Text) { return ConvertReplacing(Text, ',', '.'); }
 
 long double IGESStrToFloat(std::string_view Text) { return ConvertReplacing(Text, 'D', 'E'); }
+
+std::string StripControlChars(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (char c : Text)
+    if (static_cast<unsigned char>(c) >= 32) out.push_back(c);
+  return out;
+}

@@ -46,7 +46,7 @@ class TByteReader {
     std::memcpy(&value, &bits, 8);
     return value;
   }
-  // The 10-byte extended real of the design's files.
+  // The 10-byte (80-bit) extended real that stored files hold.
   long double ReadF80();
   void ReadBytes(void* target, size_t count);
   std::vector<uint8_t> ReadBytes(size_t count);

@@ -1,9 +1,9 @@
 #pragma once
-// Real-to-integer conversions. "Rounded" in the design means halves to the
-// even neighbour; a few places round halves away from zero; "truncated" means
-// toward zero. Values that fit no 64-bit integer (NaN, infinities, huge
-// numbers) give INT64_MIN, the processor's "integer indefinite", instead of
-// undefined behaviour.
+// Real-to-integer conversions. "Rounded" means halves to the even neighbour
+// (the processor's default mode, in which stored values were made); a few
+// places round halves away from zero; "truncated" means toward zero. Values
+// that fit no 64-bit integer (NaN, infinities, huge numbers) give INT64_MIN,
+// the processor's "integer indefinite", instead of undefined behaviour.
 
 #include <cmath>
 #include <cstdint>
@@ -44,5 +44,6 @@ inline int64_t CeilToInt(double x) {
   return wb_rounding_detail::FitsInt64(r) ? static_cast<int64_t>(r) : std::numeric_limits<int64_t>::min();
 }
 
-// A 64-bit result narrowed to 32 bits the way the design's integers wrap.
+// A 64-bit result narrowed to 32 bits with silent wrap-around, as the
+// system's 32-bit integer arithmetic gives it (cell indexes, packed colours).
 inline int32_t WrapToInt32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }

@@ -61,11 +61,14 @@ TQuaternion QuaternionFromVectors(const TVector3f& a, const TVector3f& b) {
     w = std::sqrt((d + 1) / 2);
     s = std::sqrt((1 - d) / 2);
   }
-  TVector3f cross = VectorCross3f(na, nb);
-  // Exactly opposite directions leave no cross product; any perpendicular of
-  // A is then a valid axis (the X axis is not, when A lies along it).
-  if (VectorLength3f(cross) < 1e-8) cross = VectorPerpendicular3f(na);
-  const TVector3f axis = VectorNormalize3f(cross);
+  // Exactly opposite directions leave no cross product, and normalising it
+  // gives the X axis. That half turn is kept wherever it carries A onto B,
+  // since callers rely on it; only where A does not lie across X (or the
+  // cross product's residue is no perpendicular of A) does a perpendicular
+  // of A take its place.
+  TVector3f axis = VectorNormalize3f(VectorCross3f(na, nb));
+  if (w == 0 && !(std::fabs(VectorDot3f3d(axis, Vector3fTo3d(na))) < 1e-6))
+    axis = VectorNormalize3f(VectorPerpendicular3f(na));
   return {static_cast<float>(s * axis.X), static_cast<float>(s * axis.Y), static_cast<float>(s * axis.Z),
           static_cast<float>(w)};
 }

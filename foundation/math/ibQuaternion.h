@@ -42,7 +42,8 @@ TQuaternion QuaternionSlerp(const TQuaternion& q1, const TQuaternion& q2, float 
 TQuaternion QuaternionFromAxisAngle(const TVector3f& axis, float angle);
 // The turn that carries the direction of A onto that of B (a zero vector
 // counts as the X direction): the identity for equal directions, a half turn
-// about an axis perpendicular to A for opposite ones.
+// for opposite ones, about X where A lies across X and otherwise about
+// another perpendicular of A.
 TQuaternion QuaternionFromVectors(const TVector3f& a, const TVector3f& b);
 
 // The rotation matrix of a unit Q, turning column vectors by the

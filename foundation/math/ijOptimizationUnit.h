@@ -82,7 +82,10 @@ class TijOptimization : public TObject {
   // histories. Raises EOptimizationError on singular normal equations or an
   // evaluation's ErrorFlag, and passes on what the evaluation raises; after a
   // failure RMS and ChiSquare are NaN and StdDevs is empty, so no statistics
-  // of an earlier run can be mistaken for this one's.
+  // of an earlier run can be mistaken for this one's. The failure is raised
+  // on purpose rather than absorbed: the registration and calibration code
+  // that fits with it reports a failed fit, which start values handed back
+  // as a result would hide.
   TParameterVector Optimize();
   // The evaluation's DataCount, or 0 without evaluation.
   int32_t DataCount() const;

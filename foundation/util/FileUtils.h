@@ -1,9 +1,9 @@
 #pragma once
 // File and path helpers. Paths are UTF-8. Stored paths may come in the
-// design's Windows form ("c:\dir\name.ext", "Trees\name.qvm"): every routine
-// here accepts "\" as well as "/" as a separator, and routines that touch the
-// file system map a drive ("c:\...") onto the data root. Stored texts keep
-// their form; NativePath gives the form this system opens.
+// Windows form of older files ("c:\dir\name.ext", "Trees\name.qvm"): every
+// routine here accepts "\" as well as "/" as a separator, and routines that
+// touch the file system map a drive ("c:\...") onto the data root. Stored
+// texts keep their form; NativePath gives the form this system opens.
 
 #include <cstdint>
 #include <string>

@@ -155,7 +155,7 @@ class TpuVector : public TObject {
   TVector3f ToPoint;
 
   TpuVector(const TVector3f& fromPoint, const TVector3f& toPoint) : FromPoint(fromPoint), ToPoint(toPoint) {}
-  TpuVector(const TpuVector& source) = default;  // the copy constructor of the design
+  TpuVector(const TpuVector& source) = default;  // CreateCopy: both points
   TpuVector& operator=(const TpuVector&) = default;
 };
 
@@ -272,7 +272,10 @@ bool PointInTriangle2D(const TVector2f& p, const TVector2f& t0, const TVector2f&
 
 // ---------------------------------------------------------------------------
 // Colours. Both routines put red in the third byte (bits 16 to 23), green in
-// the second and blue in the lowest, so they are each other's inverse.
+// the second and blue in the lowest, so they are each other's inverse and
+// the geometry and drawing code that unpacks colours gets back what was
+// packed. This is deliberately not the byte order of a Windows colour value
+// (red lowest): a caller holding one converts it first.
 
 inline TVector3f ColorToVector3f(int32_t color) {
   const uint32_t c = static_cast<uint32_t>(color);

@@ -1,4 +1,5 @@
-// Locale-free number conversions of the text model files.
+// Locale-free number conversions of the text model files, and the
+// control-character filter.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,13 @@ TEST(NumberParsing, CommasReadAsDotsAndIGESExponentLetters) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "'1,2,3' is not a valid floating point value");
   }
+}
+
+TEST(StripControlChars, DropsCodesBelow32Only) {
+  EXPECT_EQ(StripControlChars("Ear\timpression\r\nleft\x01\x1f"), "Earimpressionleft");
+  EXPECT_EQ(StripControlChars("Größe ✓ \x7f~"), "Größe ✓ \x7f~") << "space, DEL and UTF-8 stay";
+  EXPECT_EQ(StripControlChars(std::string("a\0b", 3)), "ab");
+  EXPECT_EQ(StripControlChars(""), "");
 }
 
 }  // namespace

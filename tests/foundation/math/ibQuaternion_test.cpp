@@ -82,6 +82,11 @@ TEST(Quaternion, FromVectorsCarriesAOntoB) {
         << c.a.X << " " << c.a.Y << " " << c.a.Z;
   }
   EXPECT_TRUE(QuatNear(QuaternionFromVectors({1, 0, 0}, {-1, 0, 0}), {0, 1, 0, 0}));
+  // Opposite directions across X keep the half turn about X that callers
+  // have always had.
+  EXPECT_TRUE(QuatNear(QuaternionFromVectors({0, 3, 0}, {0, -1, 0}), {1, 0, 0, 0}, 0));
+  EXPECT_TRUE(QuatNear(QuaternionFromVectors({0, 0, 1}, {0, 0, -2}), {1, 0, 0, 0}, 0));
+  EXPECT_TRUE(QuatNear(QuaternionFromVectors({0, 1, 1}, {0, -1, -1}), {1, 0, 0, 0}, 0));
 }
 
 TEST(Quaternion, MatrixConventionsAndRoundTrips) {

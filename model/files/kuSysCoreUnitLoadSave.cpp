@@ -1,0 +1,72 @@
+// The model's own file entry points: a reader or writer chosen by the file's
+// extension. Formats whose readers and writers live with the exchange formats
+// and are not part of this build yet are refused by name.
+
+#include <string>
+
+#include "foundation/util/FileUtils.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/files/SysModelFiles.h"
+#include "platform/Exceptions.h"
+#include "platform/Gauge.h"
+#include "platform/Streams.h"
+
+namespace {
+
+[[noreturn]] void RaiseNotSupported(const char* Doing, const std::string& Ext) {
+  throw Exception(std::string(Doing) + " \"." + Ext + "\" model files is not supported in this build");
+}
+
+// The extension as tested, with its dot when there is one.
+[[noreturn]] void RaiseUnknownFormat(const std::string& Ext) {
+  throw Exception("Unknown file format \"" + (Ext.empty() ? std::string() : "." + Ext) + "\"");
+}
+
+void RequireFile(const std::string& FileName, const std::string& Name) {
+  if (!FileExists(Name)) throw EFOpenError("Cannot open file \"" + FileName + "\". The file does not exist");
+}
+
+}  // namespace
+
+void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo,
+                             bool Repair) {
+  const std::string ext = ExtractFileExtUpper(FileName);
+  const std::string name = NativePath(FileName);
+  // HPS, IGES, VRML, DXF and PLY files go to the exchange-format readers.
+  if (ext == "HPS" || ext == "IGS" || ext == "WRL" || ext == "DXF" || ext == "PLY") RaiseNotSupported("Loading", ext);
+  // Deliberately stricter than an empty model: a PTA scan is read like the
+  // other point files it is saved with, and a missing file or an extension
+  // no reader knows raises, so that a lost or misnamed scan is never taken
+  // for an empty one.
+  if (ext == "ASC" || ext == "PTS" || ext == "PTA") {
+    Clear();
+    RequireFile(FileName, name);
+    Vertices.LoadFromFile(name, Gauge, ProgressFrom, ProgressTo);
+    return;
+  }
+  Clear();
+  if (Gauge) Gauge->SetProgress(ProgressFrom);
+  if (ext != "STL" && ext != "DFM") RaiseUnknownFormat(ext);
+  RequireFile(FileName, name);
+  if (ext == "STL") {
+    TFileStream stream(name, TFileMode::fmOpenRead);
+    // A mesh's own file is taken as it was saved.
+    LoadFromSTLStream(stream, Gauge, ProgressFrom, ProgressTo, false);
+  } else {
+    LoadDifferenceMapFile(*this, name, Gauge, ProgressFrom, ProgressTo, Repair);
+  }
+}
+
+void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
+  const std::string ext = ExtractFileExtUpper(FileName);
+  if (ext == "ASC" || ext == "PTS" || ext == "PTA") {
+    SavePointFile(FileName, Gauge, 0, 100);
+  } else if (ext == "STL") {
+    SaveToSTLFile(FileName, Gauge);
+  } else if (ext == "WRL" || ext == "EMF" || ext == "DXF" || ext == "IGS" || ext == "HPS") {
+    // VRML, the metafile of the splines, DXF, IGES and HPS.
+    RaiseNotSupported("Saving", ext);
+  } else {
+    RaiseUnknownFormat(ext);
+  }
+}
