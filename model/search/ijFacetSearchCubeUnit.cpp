@@ -251,9 +251,20 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   StrideZ = StrideY * (CellBox->MaxY - CellBox->MinY + 1);
   double p[3];
   ToGrid(P, p);
+  // The cells of the sphere nearest first: once the best record lies nearer
+  // than a cell's box, that cell and all after it hold nothing nearer.
+  std::vector<TNearCell>& cells = NearCells_;
+  cells.clear();
+  ForEachCellInRadius(*CellBox, p, Radius * InvCellSize, [&](int32_t i, int32_t j, int32_t k) {
+    if (CellAt(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
+  });
+  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
+  const double toGrid = double(InvCellSize) * InvCellSize;
   TList none;
-  ForEachCellInRadius(*CellBox, p, Radius * InvCellSize,
-                      [&](int32_t i, int32_t j, int32_t k) { CollectCell(i, j, k, none); });
+  for (const TNearCell& c : cells) {
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    CollectCell(c.I, c.J, c.K, none);
+  }
   EndQuery();
   if (!BestRecord) return 1e20f;
   Facet = BestRecord->Facet;

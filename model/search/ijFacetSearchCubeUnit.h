@@ -122,4 +122,10 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
   float Closest(const TVector3f& P, double Radius, TSysFacet*& Facet, TVector3f& Point);
   // Modes 1, 3 and 4: the query's line from S along Dir.
   void SetLine(const TVector3d& S, const TVector3f& Dir, double Range);
+
+  struct TNearCell {
+    double SqrDist;  // grid units
+    int32_t I, J, K;
+  };
+  std::vector<TNearCell> NearCells_;
 };
