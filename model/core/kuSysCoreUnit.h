@@ -21,18 +21,18 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "foundation/containers/MemoryUtils.h"
-#include "foundation/math/wyMath3DUnit.h"
-#include "foundation/persistence/niPropertyUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "foundation/persistence/XMLPropertyHooks.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
-#include "model/search/puSearchCubeUnit.h"
-#include "platform/Exceptions.h"
+#include "platform/ClassIdentity.h"
 #include "platform/ObjectRoot.h"
 
 class TSysVertex;
@@ -47,48 +47,10 @@ class TRenderer;
 class TObjectTransform;
 class TStream;
 class TGauge;
-
-// ---------------------------------------------------------------------------
-// The search cubes through which the rest of the system holds a list's cube.
-// The grids themselves live with the search code; the lists own their cube,
-// build it on demand and keep it current as elements come and go.
-
-class TSysVertexList;
-
-class TVertexSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  // Nearest-neighbour statistics of the list; -1 while not computed for the
-  // present contents.
-  virtual float MaxNearestDistance() = 0;
-  virtual float MinNearestDistance() = 0;
-  virtual float MeanNearestDistance() = 0;
-  // Enters the vertex at its present position. A vertex is removed with
-  // RemovePoint at the position it was entered at, so one that moves is
-  // removed before and inserted after the move.
-  virtual void Insert(TSysVertex* Vertex) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysVertex*& Vertex, float MaxDist) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius) = 0;
-  virtual void ComputeNearestStatistics(TSysVertexList& List) = 0;
-};
-
-class TFacetSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  virtual void Insert(TSysFacet* Facet) = 0;
-  // Removes the facet at its corners' present positions.
-  virtual void Remove(TSysFacet* Facet) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) = 0;
-  virtual float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) = 0;
-  virtual float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) = 0;
-  virtual float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
-                              TVector3f& Point) = 0;
-  virtual int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
-                                   bool ExactOnly) = 0;
-  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
-                                     TSysFacet*& Facet, TVector3f& Point) = 0;
-};
+class TpuBoundBox3f;
+// The lists' search cubes (model/search/SysSearchCubes.h).
+class TVertexSearchCubeAbstract;
+class TFacetSearchCubeAbstract;
 
 // ---------------------------------------------------------------------------
 // Pointer lists: small doubly linked lists of nodes that reference elements.
@@ -577,7 +539,7 @@ class TSysEdgeList : public TObject {
   syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
   int32_t Count = 0;
   TSysEdge* First = nullptr;
@@ -589,7 +551,7 @@ class TSysEdgeList : public TObject {
 
 class TSysVertexList : public TSysVertexListAbstract {
  public:
-  TSysVertexList() = default;
+  TSysVertexList();
   ~TSysVertexList() override;
   TSysVertexList(const TSysVertexList&) = delete;
   TSysVertexList& operator=(const TSysVertexList&) = delete;
@@ -633,14 +595,11 @@ class TSysVertexList : public TSysVertexListAbstract {
   // the vertices' bounds, a cell size of 0 the automatic size.
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->Insert(Vertex);
-  }
-  void SearchCubeRemove(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
-  }
+  // Nothing without a cube.
+  void SearchCubeInsert(TSysVertex* Vertex);
+  void SearchCubeRemove(TSysVertex* Vertex);
 
-  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
   // text), TBS (binary after a text header). Loading empties the list first
   // and leaves it empty when the file is refused; a missing file or another
@@ -676,7 +635,7 @@ class TSysVertexList : public TSysVertexListAbstract {
   std::default_sentinel_t end() const { return {}; }
 
   bool Circular = false;
-  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
   int32_t Count = 0;
   TSysVertex* First = nullptr;
   TSysVertex* Last = nullptr;
@@ -688,7 +647,7 @@ class TSysVertexList : public TSysVertexListAbstract {
 
 class TSysFacetList : public TSysFacetListAbstract {
  public:
-  TSysFacetList() = default;
+  TSysFacetList();
   ~TSysFacetList() override;
   TSysFacetList(const TSysFacetList&) = delete;
   TSysFacetList& operator=(const TSysFacetList&) = delete;
@@ -722,12 +681,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   TFacetSearchCubeAbstract* GetSearchCube();
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Insert(Facet);
-  }
-  void SearchCubeRemove(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Remove(Facet);
-  }
+  void SearchCubeInsert(TSysFacet* Facet);
+  void SearchCubeRemove(TSysFacet* Facet);
 
   void GetMeanEdgeLength(float& Mean) const;
   void GetEdgeLengthStats(float& Mean, float& StdDev) const;
@@ -752,8 +707,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TFacetSearchCubeAbstract* SearchCube = nullptr;
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -830,7 +785,7 @@ class TSysModel : public TSysModelAbstract {
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
 
-  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // Copies, merging and placement (kuSysCoreUnitCopies.cpp).
   // The display attributes and the placement, nothing of the mesh.
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
@@ -860,7 +815,7 @@ class TSysModel : public TSysModelAbstract {
   // Bounds of everything the model holds; six zeros when it holds nothing.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
-  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
   // Marks every vertex with an open side with Flag + 2 and answers how many.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
@@ -889,14 +844,14 @@ class TSysModel : public TSysModelAbstract {
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
-  TSysEdgeList* EdgeList = nullptr;
-  TStaticMemoryManager* LinkPool = nullptr;
+  std::unique_ptr<TSysEdgeList> EdgeList;
+  std::unique_ptr<TStaticMemoryManager> LinkPool;
   bool LinksBuilt = false;
   TSysEdgeClass EdgeClass = nullptr;
   TSysFacetEvent OnFacetRemoving;
   TSysFacetEvent OnFacetAdded;
   TSysVertexEvent OnVertexRemoving;
-  TObjectTransform* Transform;
+  std::unique_ptr<TObjectTransform> Transform;
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;

@@ -7,8 +7,10 @@
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
+#include "platform/Exceptions.h"
 #include "view/ibSysTexture.h"
 
 // ---------------------------------------------------------------------------
@@ -167,16 +169,27 @@ void TSysBoundaryList::AddList(const TSysBoundaryList& Other) {
 
 TSysVertexList::~TSysVertexList() { Clear(); }
 
-void TSysVertexList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+// Out of line: the cube's class is complete only here.
+TSysVertexList::TSysVertexList() = default;
+
+void TSysVertexList::FreeSearchCube() { SearchCube.reset(); }
+
+void TSysVertexList::SearchCubeInsert(TSysVertex* Vertex) {
+  if (SearchCube) SearchCube->Insert(Vertex);
+}
+
+void TSysVertexList::SearchCubeRemove(TSysVertex* Vertex) {
+  if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
+}
 
 TVertexSearchCubeAbstract* TSysVertexList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);
-  return SearchCube;
+  return SearchCube.get();
 }
 
 void TSysVertexList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
   FreeSearchCube();
-  SearchCube = new TVertexSearchCube(*this, CellSize, Box);
+  SearchCube = std::make_unique<TVertexSearchCube>(*this, CellSize, Box);
 }
 
 void TSysVertexList::Clear() {
@@ -361,24 +374,34 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
 // ---------------------------------------------------------------------------
 // Facet list
 
+TSysFacetList::TSysFacetList() = default;
+
 TSysFacetList::~TSysFacetList() { Clear(); }
 
-void TSysFacetList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+void TSysFacetList::FreeSearchCube() { SearchCube.reset(); }
+
+void TSysFacetList::SearchCubeInsert(TSysFacet* Facet) {
+  if (SearchCube) SearchCube->Insert(Facet);
+}
+
+void TSysFacetList::SearchCubeRemove(TSysFacet* Facet) {
+  if (SearchCube) SearchCube->Remove(Facet);
+}
 
 TFacetSearchCubeAbstract* TSysFacetList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);
-  return SearchCube;
+  return SearchCube.get();
 }
 
 void TSysFacetList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
   FreeSearchCube();
-  SearchCube = new TFacetSearchCube(*this, CellSize, Box);
+  SearchCube = std::make_unique<TFacetSearchCube>(*this, CellSize, Box);
 }
 
 void TSysFacetList::Clear() {
   FreeSearchCube();
   syslist::DeleteAll(*this);
-  SysFreeAndNil(Pool);
+  Pool.reset();
 }
 
 void TSysFacetList::CreatePool(int32_t ExpectedCount) {
@@ -386,11 +409,11 @@ void TSysFacetList::CreatePool(int32_t ExpectedCount) {
   int64_t initial = ExpectedCount == 0 ? kSysPoolGrowBlock
                                        : syslist::FirstPoolBlock(std::max<int64_t>(ExpectedCount, 1024) *
                                                                  static_cast<int64_t>(sizeof(TStaticSysFacet)));
-  Pool = new TStaticMemoryManager(initial, kSysPoolGrowBlock, false);
+  Pool = std::make_unique<TStaticMemoryManager>(initial, kSysPoolGrowBlock, false);
 }
 
 TSysFacet* TSysFacetList::AddEmpty() {
-  TSysFacet* f = (Pool && CurrentStaticMemoryManager() == Pool) ? new TStaticSysFacet() : new TSysFacet();
+  TSysFacet* f = (Pool && CurrentStaticMemoryManager() == Pool.get()) ? new TStaticSysFacet() : new TSysFacet();
   syslist::LinkLast(*this, f);
   return f;
 }
