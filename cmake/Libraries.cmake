@@ -9,7 +9,7 @@ set(WB_FOLDERS platform native foundation model geometry formats view features
 
 set(WB_LINKS_platform "")
 set(WB_LINKS_native platform)
-set(WB_LINKS_foundation platform native)
+set(WB_LINKS_foundation platform native model)
 set(WB_LINKS_model foundation geometry formats meshops view)
 set(WB_LINKS_geometry foundation model)
 set(WB_LINKS_formats foundation model geometry)

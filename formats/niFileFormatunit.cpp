@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,21 @@ class TSTLTokens {
     token = std::string_view(reinterpret_cast<const char*>(text_.data()) + start, pos_ - start);
     return pos_ > start;
   }
-  void SkipLine() {
-    while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+  // Skips the rest of a line that names a solid, but not a keyword on it: a
+  // file written on one line has its facets after the name.
+  void SkipName(std::initializer_list<const char*> keywords) {
+    for (;;) {
+      while (pos_ < text_.size() && text_[pos_] <= ' ' && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+      if (pos_ >= text_.size() || text_[pos_] == '\r' || text_[pos_] == '\n') return;
+      const size_t start = pos_;
+      std::string_view token;
+      Next(token);
+      for (const char* keyword : keywords)
+        if (Is(token, keyword)) {
+          pos_ = start;
+          return;
+        }
+    }
   }
   void Expect(const char* keyword) {
     std::string_view token;
@@ -87,7 +101,7 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge) 
   if (Gauge) Gauge->SetProgress(0);
   std::string out = "solid Model\r\n";
   out.reserve(static_cast<size_t>(Model->Facets.Count) * 260 + 32);
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     AppendVectorLine(out, "   facet normal", f->Normal);
     out += "      outer loop\r\n";
     for (TSysVertex* c : f->Vertex) AppendVectorLine(out, "         vertex", c->Position());
@@ -105,7 +119,7 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
   std::vector<uint8_t> holder;
   TSTLTokens tokens(StreamBytesFromPosition(Stream, holder));
   tokens.Expect("SOLID");
-  tokens.SkipLine();
+  tokens.SkipName({"FACET", "ENDSOLID"});
 
   // About 250 bytes of text a facet.
   TSysWeldGrid grid(kWeldTolerance, tokens.Size() / 80 + 3);
@@ -114,7 +128,17 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
     TStaticMemoryScope pooled(*Model->Facets.Pool);
     std::string_view token;
     int64_t facets = 0;
-    while (tokens.Next(token) && TSTLTokens::Is(token, "FACET")) {
+    bool more = tokens.Next(token);
+    for (;;) {
+      if (!more || !TSTLTokens::Is(token, "FACET")) {
+        // Further solids of the file go into the same model.
+        if (!more || !TSTLTokens::Is(token, "ENDSOLID")) break;
+        tokens.SkipName({"SOLID"});
+        if (!tokens.Next(token) || !TSTLTokens::Is(token, "SOLID")) break;
+        tokens.SkipName({"FACET", "ENDSOLID"});
+        more = tokens.Next(token);
+        continue;
+      }
       tokens.Expect("NORMAL");
       TVector3f normal = tokens.Vector();
       tokens.Expect("OUTER");
@@ -132,7 +156,10 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
       if (++facets % 1000 == 0 && Gauge)
         Gauge->SetProgress(
             static_cast<int32_t>(RoundHalfEven(double(tokens.Position()) / double(tokens.Size()) * 100.0)));
+      more = tokens.Next(token);
     }
+    // A file that holds text but no facet is no model, not an empty one.
+    if (facets == 0) throw EReadError("Ascii STL file: no facet found");
   } catch (...) {
     Model->ClearMesh();
     throw;

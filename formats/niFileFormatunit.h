@@ -15,6 +15,9 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
 // coincident corners (unit cells, 0.00001 per axis) and turning facets whose
 // stored normal contradicts their corner order. Keywords are matched in any
 // case; numbers take "," or "." as decimal separator. A missing keyword
-// raises "Ascii STL file: Keyword <KEYWORD> missing" and a coordinate that
-// is no finite number an error naming its facet; the model is then empty.
+// raises "Ascii STL file: Keyword <KEYWORD> missing", a coordinate that is
+// no finite number an error naming its facet, and a text without any facet
+// "Ascii STL file: no facet found"; the model is then empty. The facets of
+// all solids of the file are read into the model, and a file written on
+// one line reads like one written on many.
 void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);

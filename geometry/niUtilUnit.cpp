@@ -13,7 +13,7 @@ long double ConvertReplacing(std::string_view Text, char From, char To) {
   for (char& c : text)
     if (c == From) c = To;
   std::optional<long double> value = ParseExtended(text);
-  if (!value) throw EConvertError("'" + std::string(Text) + "' is not a valid floating point value");
+  if (!value) throw EConvertError("'" + TextExcerpt(Text) + "' is not a valid floating point value");
   return *value;
 }
 

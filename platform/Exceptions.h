@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Exception : public std::exception {
  public:
@@ -55,6 +56,11 @@ WB_DECLARE_EXCEPTION(EReadError, EStreamError);
 WB_DECLARE_EXCEPTION(EWriteError, EStreamError);
 WB_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 WB_DECLARE_EXCEPTION(EFCreateError, EStreamError);
+
+// At most Limit bytes of an offending input, for quoting in a message: a
+// longer text is cut (not inside a UTF-8 sequence) and "..." marks the cut,
+// so that a damaged file cannot make a message of its own size.
+std::string TextExcerpt(std::string_view text, size_t limit = 64);
 
 // The text of any caught exception, for MessageText fields and the error log.
 std::string ExceptionMessage(const std::exception& e);

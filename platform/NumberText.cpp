@@ -227,11 +227,15 @@ std::optional<double> ParseFloat(std::string_view text, bool acceptComma) {
   if (!NormaliseReal(text, acceptComma, clean, negative)) return std::nullopt;
   double value = 0;
   auto result = std::from_chars(clean.data(), clean.data() + clean.size(), value);
-  if (result.ec != std::errc() || result.ptr != clean.data() + clean.size()) {
-    // Underflow is a zero, not an error.
-    if (result.ec == std::errc::result_out_of_range && std::fabs(value) < 1) return negative ? -0.0 : 0.0;
-    return std::nullopt;
+  if (result.ec == std::errc::result_out_of_range && result.ptr == clean.data() + clean.size()) {
+    // from_chars leaves the value alone either way; strtod tells a number too
+    // large for a double (refused: no stored value may silently become 0)
+    // from one too small (a zero or a subnormal, as close as a double gets).
+    value = std::strtod(clean.c_str(), nullptr);
+    if (std::isinf(value)) return std::nullopt;
+    return negative ? -value : value;
   }
+  if (result.ec != std::errc() || result.ptr != clean.data() + clean.size()) return std::nullopt;
   return negative ? -value : value;
 }
 
@@ -246,6 +250,12 @@ std::optional<long double> ParseExtended(std::string_view text, bool acceptComma
   if (end != clean.c_str() + clean.size()) return std::nullopt;
   if (std::isinf(value)) return std::nullopt;
   return negative ? -value : value;
+}
+
+bool IsRealText(std::string_view text, bool acceptComma) {
+  std::string clean;
+  bool negative;
+  return NormaliseReal(text, acceptComma, clean, negative);
 }
 
 std::optional<int64_t> ParseInt(std::string_view text) {

@@ -29,9 +29,13 @@ std::string FormatScientific(long double value, int precision = 15, int exponent
 
 // Parses a real: blanks around it allowed, an optional sign, digits with one
 // decimal separator ('.', or ',' as well when AcceptComma), an optional
-// exponent. Nothing else is accepted.
+// exponent. Nothing else is accepted, and neither is a number beyond the
+// type's range ("1e400"); one too small for it reads as 0.
 std::optional<double> ParseFloat(std::string_view text, bool acceptComma = false);
 std::optional<long double> ParseExtended(std::string_view text, bool acceptComma = false);
+// True when the text is written like a real, whether or not its value fits a
+// type: what tells an out-of-range number from a malformed one.
+bool IsRealText(std::string_view text, bool acceptComma = false);
 
 // Parses a decimal integer (blanks around it allowed, optional sign) or a
 // hexadecimal one written "$1F" or "0x1F"; nothing when out of range.

@@ -43,7 +43,7 @@ std::string UpperExtension(const std::string& fileName) {
 bool ParseUpdated(const std::string& text) {
   if (auto n = ParseInt(text)) return *n != 0;
   if (int64_t b = BooleanInfo().Find(text); b >= 0) return b != 0;
-  throw EConvertError("'" + text + "' is not a valid boolean value");
+  throw EConvertError("'" + TextExcerpt(text) + "' is not a valid boolean value");
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ std::string LanguageIndexToName(TvoLanguage language) {
 
 TvoLanguage LanguageNameToIndex(const std::string& name) {
   int64_t ord = EnumInfo<TvoLanguage>().Find("voLanguage_" + name);
-  if (ord < 0 || name.empty()) throw EConvertError(name + " is not a valid language");
+  if (ord < 0 || name.empty()) throw EConvertError(TextExcerpt(name) + " is not a valid language");
   return static_cast<TvoLanguage>(ord);
 }
 
@@ -146,6 +146,7 @@ void TvoMultiLanguageSupport::Reset() {
   SetInputLanguage(voLanguage_English);
   SetDisplayLanguage(voLanguage_English);
   keys_.clear();
+  index_.clear();
   FontName = "Tahoma";
 }
 
@@ -165,14 +166,14 @@ TvoMultiLanguageSupportItem* TvoMultiLanguageSupport::GetKeyItem(int32_t index) 
 }
 
 TvoMultiLanguageSupportItem* TvoMultiLanguageSupport::FindKey(const std::string& key) const {
-  for (const auto& item : keys_)
-    if (item->Key == key) return item.get();
-  return nullptr;
+  auto found = index_.find(key);
+  return found == index_.end() ? nullptr : found->second;
 }
 
 bool TvoMultiLanguageSupport::AddKey(const std::string& key) {
   if (FindKey(key)) return false;
   keys_.push_back(std::make_unique<TvoMultiLanguageSupportItem>(key));
+  index_.emplace(key, keys_.back().get());
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "platform/FormatText.h"
 
@@ -140,6 +141,9 @@ class TvoMultiLanguageSupport : public TObject {
   uint8_t inputCharset_ = 1;
   uint8_t displayCharset_ = 1;
   std::vector<std::unique_ptr<TvoMultiLanguageSupportItem>> keys_;
+  // The items by key: a language file holds tens of thousands of keys, and
+  // every one of them is looked up while it loads.
+  std::unordered_map<std::string, TvoMultiLanguageSupportItem*> index_;
 };
 
 // The global store; nullptr when none exists.

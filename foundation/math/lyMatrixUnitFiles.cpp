@@ -126,8 +126,11 @@ bool TMatrix::LoadFromFile(const std::string& fileName) {
     if (in.Remaining() / 8 < count)
       Malformed(fileName, "it ends before its " + IntToStr(rows) + " x " + IntToStr(cols) + " elements");
     loaded = TMatrix(rows, cols);
-    for (int32_t r = 0; r < rows; ++r)
-      for (int32_t c = 0; c < cols; ++c) loaded.SetValue(r, c, in.ReadF64());
+    // By element, not by row: a header of 2^31 rows of no column holds
+    // nothing to read and must not take 2^31 steps to say so.
+    for (uint64_t i = 0; i < count; ++i)
+      loaded.SetValue(static_cast<int32_t>(i / static_cast<uint64_t>(cols)),
+                      static_cast<int32_t>(i % static_cast<uint64_t>(cols)), in.ReadF64());
   } else {
     std::vector<std::string_view> lines = SplitLines(all);
     // The first line carried the magic word, so it is a header line whatever
@@ -157,7 +160,7 @@ bool TMatrix::LoadFromFile(const std::string& fileName) {
         std::optional<double> v = ParseFloat(fields[static_cast<size_t>(c)]);
         if (!v)
           Malformed(fileName, "field " + IntToStr(c + 1) + " of row " + IntToStr(r + 1) + " (\"" +
-                                  std::string(fields[static_cast<size_t>(c)]) + "\") is not a number");
+                                  TextExcerpt(fields[static_cast<size_t>(c)]) + "\") is not a number");
         loaded.SetValue(r, c, *v);
       }
     }

@@ -22,16 +22,30 @@ int ElementDepth(pugi::xml_node node) {
   return depth;
 }
 
-std::string NodeName(pugi::xml_node node) { return node.type() == pugi::node_document ? "#document" : node.name(); }
+std::string NodeName(pugi::xml_node node) {
+  return node.type() == pugi::node_document ? "#document" : TextExcerpt(node.name());
+}
 
 }  // namespace
 
 unsigned int XMLParseOptions() { return kParseOptions; }
 
 std::string XMLNodeText(pugi::xml_node node) {
+  auto isText = [](pugi::xml_node n) { return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata; };
+  if (isText(node)) return node.value();
+  // A walk in document order without recursion: a file may nest elements
+  // deeper than the stack goes.
   std::string text;
-  if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return node.value();
-  for (pugi::xml_node child : node.children()) text += XMLNodeText(child);
+  for (pugi::xml_node n = node.first_child(); n;) {
+    if (isText(n)) text += n.value();
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    if (n == node) break;
+    n = n.next_sibling();
+  }
   return text;
 }
 
@@ -205,7 +219,7 @@ int32_t XMLReadInt(const std::string& name, const TXMLHandler& handler, pugi::xm
   std::string text = handler.ReadRequiredText(parent, name, 0);
   auto value = ParseInt(text);
   if (!value || *value < INT32_MIN || *value > INT32_MAX)
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + TextExcerpt(text) + "' is not a valid integer value");
   return static_cast<int32_t>(*value);
 }
 

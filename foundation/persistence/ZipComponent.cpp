@@ -275,10 +275,12 @@ std::vector<std::string> PasswordForms(const std::string& password) {
   return forms;
 }
 
+// An entry name as a message quotes it: control characters shown as "?",
+// and no longer than a name can usefully be.
 std::string Printable(std::string_view name) {
   std::string out;
   for (char c : name) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-  return out;
+  return TextExcerpt(out, 260);
 }
 
 std::string EntryNameOf(std::string_view raw) {

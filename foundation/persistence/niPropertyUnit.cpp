@@ -106,8 +106,8 @@ const TClassInfo* NodeClass(pugi::xml_node node, const TClassInfo& baseClass) {
   std::string type = node.attribute("type").value();
   if (type == kNilType) return nullptr;
   const TClassInfo* cls = type == baseClass.Name() ? &baseClass : FindClassInfo(type);
-  if (!cls) Fail("Unable to locate class type " + type);
-  if (!cls->InheritsFrom(baseClass)) Fail("Invalid class type " + type);
+  if (!cls) Fail("Unable to locate class type " + TextExcerpt(type));
+  if (!cls->InheritsFrom(baseClass)) Fail("Invalid class type " + TextExcerpt(type));
   return cls;
 }
 
@@ -155,6 +155,25 @@ std::vector<char> FileBytes(const std::string& fileName) {
     Fail("Unable to load XML document (" + ExceptionMessage(e) + ")");
   }
 }
+
+// Objects within objects, on the reading thread. Every nested object (a
+// class-typed property, a list item) is read one level further down the
+// stack; no file of the system comes near this depth, and a file that goes
+// beyond it is refused before the stack runs out.
+constexpr int kMaxObjectNesting = 256;
+thread_local int gObjectNesting = 0;
+
+class TNestingGuard {
+ public:
+  TNestingGuard() {
+    if (gObjectNesting >= kMaxObjectNesting)
+      Fail("The objects of the XML file are nested deeper than " + IntToStr(kMaxObjectNesting) + " levels");
+    ++gObjectNesting;
+  }
+  ~TNestingGuard() { --gObjectNesting; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+};
 
 std::string OrdinalText(const TPropInfo& prop, int64_t v) {
   if (prop.Kind == TTypeKind::tkChar) return std::string(1, static_cast<char>(v));
@@ -288,6 +307,7 @@ void WritePropertyToXML(const TObject& obj, const TPropInfo& prop, pugi::xml_nod
 }
 
 void ReadPublishedProperties(TObject& obj, pugi::xml_node node, bool utf8) {
+  TNestingGuard nesting;
   const TClassInfo& cls = ClassOf(obj);
   for (pugi::xml_node child : node.children()) {
     if (child.type() != pugi::node_element) continue;
@@ -304,7 +324,7 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     if (!prop.Writable) Fail("Unable to set value for property " + prop.Name);
     std::string value = node.attribute("value").value();
     if (!SetPropValueText(obj, prop, value, utf8))
-      Fail("Unable to set property value " + DecodeText(value, utf8) + " for property " + prop.Name);
+      Fail("Unable to set property value " + TextExcerpt(DecodeText(value, utf8)) + " for property " + prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
     if (!prop.ClassType) Fail("Unable to find class type for property " + prop.Name);
@@ -374,8 +394,10 @@ void XMLReadObjectList(pugi::xml_node node, const std::string& name, TCustomObje
   pugi::xml_node element = XMLFindNamedChild(node, name);
   if (!element) return;
   if (std::string(element.name()) != "List") Fail("Invalid list node for list " + name);
-  // Clear frees the items of an owning list; items of a list that does not
-  // own them belong to someone else and are only dropped from it.
+  // The old items are freed whether or not the list owns them: the reader
+  // replaces them, and a list that does not own its items would otherwise
+  // leave them to nobody.
+  list.FreeItems();
   list.Clear();
   for (pugi::xml_node child : element.children()) {
     if (child.type() != pugi::node_element) continue;
@@ -450,7 +472,7 @@ bool XMLStrToDouble(const std::string& s, double& d) {
 
 bool XMLStrToSingle(const std::string& s, float& f) {
   double d;
-  if (!XMLStrToDouble(s, d)) return false;
+  if (!XMLStrToDouble(s, d) || !std::isfinite(static_cast<float>(d))) return false;
   f = static_cast<float>(d);
   return true;
 }
@@ -532,8 +554,14 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
         return true;
       }
       case TTypeKind::tkFloat: {
+        // A number beyond the property's range is as unreadable as a word.
+        float f;
         double d;
-        if (XMLStrToDouble(text, d)) prop.SetFloat(obj, d);
+        if (prop.FloatType == TFloatType::ftSingle) {
+          if (XMLStrToSingle(text, f)) prop.SetFloat(obj, f);
+        } else if (XMLStrToDouble(text, d)) {
+          prop.SetFloat(obj, d);
+        }
         return true;
       }
       case TTypeKind::tkString:

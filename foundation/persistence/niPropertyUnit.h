@@ -122,7 +122,7 @@ pugi::xml_node XMLFindNamedChild(pugi::xml_node node, const std::string& name);
 // A "List" of unnamed "Object" elements, one per item ("nil" for empty slots).
 void XMLWriteObjectList(pugi::xml_node node, const std::string& name, const TCustomObjectList& list, bool utf8);
 // Replaces the items by those of the child "List" named Name; nothing when
-// there is none. Old items are freed only when the list owns them.
+// there is none. The old items are freed, also when the list does not own them.
 void XMLReadObjectList(pugi::xml_node node, const std::string& name, TCustomObjectList& list,
                        const TClassInfo& baseClass, bool utf8);
 

@@ -104,7 +104,7 @@ double StrToFloatAnySeparator(std::string_view s) {
   size_t comma = text.find(',');
   if (comma != std::string::npos) text[comma] = '.';
   std::optional<double> value = ParseFloat(text);
-  if (!value) throw EConvertError("'" + std::string(s) + "' is not a valid floating point value");
+  if (!value) throw EConvertError("'" + TextExcerpt(s) + "' is not a valid floating point value");
   return *value;
 }
 
@@ -152,7 +152,7 @@ int32_t GetVersionPart(int32_t index, std::string_view version) {
   if (part.empty()) return 0;
   std::optional<int64_t> value = ParseInt(part);
   if (!value || *value < INT32_MIN || *value > INT32_MAX)
-    throw EConvertError("'" + std::string(part) + "' is not a valid integer value");
+    throw EConvertError("'" + TextExcerpt(part) + "' is not a valid integer value");
   return static_cast<int32_t>(*value);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 #include "platform/Exceptions.h"
@@ -93,8 +95,11 @@ class TFacetSearchCubeAbstract : public TSearchCube3D {
 // Pointer lists: small doubly linked lists of nodes that reference elements.
 // The list owns its nodes, never the elements.
 
-// Range-for over a pointer list's items: for (TSysFacet* F : *List).
-template <class Node, class Item, Item* Node::*Field>
+// Range-for over a pointer list's items: for (TSysFacet* F : *List); with
+// no Field, over its nodes. The successor is read after the loop body, so
+// nodes appended meanwhile are reached; the body must not delete the node it
+// is on.
+template <class Node, class Item = Node, Item* Node::*Field = nullptr>
 class TSysPtrIterator {
  public:
   using iterator_category = std::forward_iterator_tag;
@@ -104,7 +109,12 @@ class TSysPtrIterator {
   using reference = Item*;
 
   explicit TSysPtrIterator(Node* node) : node_(node) {}
-  Item* operator*() const { return node_->*Field; }
+  Item* operator*() const {
+    if constexpr (Field == nullptr)
+      return node_;
+    else
+      return node_->*Field;
+  }
   TSysPtrIterator& operator++() {
     node_ = node_->Next;
     return *this;
@@ -114,6 +124,14 @@ class TSysPtrIterator {
 
  private:
   Node* node_;
+};
+
+// A part of a pointer list, from a node to the end.
+template <class Iterator, class Node>
+struct TSysPtrRange {
+  Node* From;
+  Iterator begin() const { return Iterator(From); }
+  Iterator end() const { return Iterator(nullptr); }
 };
 
 // The list operations every pointer list shares; Field names the node's
@@ -132,19 +150,17 @@ class TSysPtrListOf : public TObject {
     Unlink(ANode);
     delete ANode;
   }
+  // The first node that holds the item; nil when absent.
+  Node* NodeOf(const Item* AItem) const {
+    for (Node* n = First; n; n = n->Next)
+      if (n->*Field == AItem) return n;
+    return nullptr;
+  }
   // Removes and frees the first node that holds the item; nothing when absent.
   void Remove(const Item* AItem) {
-    for (Node* n = First; n; n = n->Next)
-      if (n->*Field == AItem) {
-        Delete(n);
-        return;
-      }
+    if (Node* n = NodeOf(AItem)) Delete(n);
   }
-  bool Contains(const Item* AItem) const {
-    for (Node* n = First; n; n = n->Next)
-      if (n->*Field == AItem) return true;
-    return false;
-  }
+  bool Contains(const Item* AItem) const { return NodeOf(AItem) != nullptr; }
   // Appends unless already listed; true when appended.
   bool AddUnique(Item* AItem) {
     if (Contains(AItem)) return false;
@@ -153,9 +169,7 @@ class TSysPtrListOf : public TObject {
   }
   // Appends the items of Other (which may be this list) in order.
   void AddList(const TSysPtrListOf& Other) {
-    int32_t n = Other.Count;
-    Node* node = Other.First;
-    for (int32_t i = 0; i < n && node; ++i, node = node->Next) Add(node->*Field);
+    for (Node* node : syslist::TNodeRange<Node>{Other.First, Other.Count}) Add(node->*Field);
   }
   // Frees every node (pooled nodes give nothing back).
   void Clear() { syslist::DeleteAll(*this); }
@@ -168,6 +182,10 @@ class TSysPtrListOf : public TObject {
   using iterator = TSysPtrIterator<Node, Item, Field>;
   iterator begin() const { return iterator(First); }
   iterator end() const { return iterator(nullptr); }
+  // for (TSysFacetPtr* N : List.Nodes())
+  TSysPtrRange<TSysPtrIterator<Node>, Node> Nodes() const { return {First}; }
+  // The items behind ANode.
+  TSysPtrRange<iterator, Node> After(const Node* ANode) const { return {ANode->Next}; }
 
   int32_t Count = 0;
   Node* First = nullptr;
@@ -279,6 +297,13 @@ class TSysEdgeVertexPtrList : public TObject {
   // The first of equal distances; nil for an empty chain.
   TSysVertexPtr* FindNearest(const TVector3f& P) const;
 
+  // for (TSysVertex* V : Loop) and for (TSysVertexPtr* Node : Loop.Nodes()):
+  // once round the ring, or along the path.
+  syslist::TNodeItemIterator<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+  syslist::TNodeRange<TSysVertexPtr> Nodes() const { return {First, Count}; }
+  TSysVertexPtr* LastNode() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
+
   bool Circular = false;
   TSysEdgeVertexPtrList* NextLoop = nullptr;
   TSysEdgeVertexPtrList* PrevLoop = nullptr;
@@ -308,6 +333,12 @@ class TSysBoundaryList : public TObject {
   void Assign(const TSysBoundaryList& Other);
   void AddList(const TSysBoundaryList& Other);
 
+  // for (TSysEdgeVertexPtrList* Loop : Boundaries)
+  syslist::TNodeIterator<TSysEdgeVertexPtrList, &TSysEdgeVertexPtrList::NextLoop> begin() const {
+    return {First, Count};
+  }
+  std::default_sentinel_t end() const { return {}; }
+
   int32_t Count = 0;
   TSysEdgeVertexPtrList* First = nullptr;
   TSysEdgeVertexPtrList* Last = nullptr;
@@ -315,13 +346,6 @@ class TSysBoundaryList : public TObject {
 
 // ---------------------------------------------------------------------------
 // Elements
-
-// Vertex flag bits that the model itself uses.
-constexpr uint32_t vfSelected = 0x01;
-constexpr uint32_t vfOpenBoundary = 0x02;
-constexpr uint32_t vfSearchCubeMark = 0x20;
-constexpr uint32_t vfBoundary = 0x40;
-constexpr uint32_t vfTempMark = 0x80;
 
 // Persistent in property files as its position (a vector named "p").
 class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
@@ -550,7 +574,11 @@ class TSysEdgeList : public TObject {
   void Clear();
   void AndFlags(uint32_t Mask);
 
-  TStaticMemoryManager* Pool = nullptr;
+  // for (TSysEdge* E : *Model.EdgeList)
+  syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
   int32_t Count = 0;
   TSysEdge* First = nullptr;
@@ -613,7 +641,7 @@ class TSysVertexList : public TSysVertexListAbstract {
     if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
   }
 
-  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
   // text), TBS (binary after a text header). Loading empties the list first
   // and leaves it empty when the file is refused; a missing file or another
@@ -643,8 +671,13 @@ class TSysVertexList : public TSysVertexListAbstract {
   }
   TSysVertex* LastVertex() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
 
+  // for (TSysVertex* V : Model.Vertices): once round the ring (model/core/
+  // SysLinkedList.h says what the loop body may change).
+  syslist::TNodeIterator<TSysVertex, &TSysVertex::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
   bool Circular = false;
-  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
   int32_t Count = 0;
   TSysVertex* First = nullptr;
   TSysVertex* Last = nullptr;
@@ -714,10 +747,14 @@ class TSysFacetList : public TSysFacetListAbstract {
   bool GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) const;
   // The node of V2's list whose facet also lies in V1's list and is not
   // Facet, V1's list scanned in order; nil when none.
-  TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) const;
+  static TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2);
 
-  TFacetSearchCubeAbstract* SearchCube = nullptr;
-  TStaticMemoryManager* Pool = nullptr;
+  // for (TSysFacet* F : Model.Facets), as for the vertex list.
+  syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
+  std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -794,7 +831,7 @@ class TSysModel : public TSysModelAbstract {
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
 
-  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // Copies, merging and placement (kuSysCoreUnitCopies.cpp).
   // The display attributes and the placement, nothing of the mesh.
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
@@ -824,7 +861,7 @@ class TSysModel : public TSysModelAbstract {
   // Bounds of everything the model holds; six zeros when it holds nothing.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
-  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
   // Marks every vertex with an open side with Flag + 2 and answers how many.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
@@ -853,14 +890,14 @@ class TSysModel : public TSysModelAbstract {
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
-  TSysEdgeList* EdgeList = nullptr;
-  TStaticMemoryManager* LinkPool = nullptr;
+  std::unique_ptr<TSysEdgeList> EdgeList;
+  std::unique_ptr<TStaticMemoryManager> LinkPool;
   bool LinksBuilt = false;
   TSysEdgeClass EdgeClass = nullptr;
   TSysFacetEvent OnFacetRemoving;
   TSysFacetEvent OnFacetAdded;
   TSysVertexEvent OnVertexRemoving;
-  TObjectTransform* Transform;
+  std::unique_ptr<TObjectTransform> Transform;
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;

@@ -47,14 +47,13 @@ inline void WriteVector3f(TByteWriter& Writer, const TVector3f& V) {
   Writer.WriteF32(V.Z);
 }
 
-inline bool FiniteCorners(const TVector3f P[3]) {
-  for (int k = 0; k < 3; ++k)
-    if (!std::isfinite(P[k].X) || !std::isfinite(P[k].Y) || !std::isfinite(P[k].Z)) return false;
-  return true;
-}
+inline bool FinitePoint(const TVector3f& P) { return std::isfinite(P.X) && std::isfinite(P.Y) && std::isfinite(P.Z); }
+inline bool FiniteCorners(const TVector3f P[3]) { return FinitePoint(P[0]) && FinitePoint(P[1]) && FinitePoint(P[2]); }
 
 // "<Format> file: facet <Index> has a coordinate that is not a finite number".
 [[noreturn]] void RaiseNonFiniteCorner(const char* Format, int64_t FacetIndex);
+// "<Format> file: point <Index> has a coordinate that is not a finite number".
+[[noreturn]] void RaiseNonFinitePoint(const char* Format, int64_t PointIndex);
 
 // Sets the gauge (when given) to From + round((To - From) * Done / Total).
 void SetGaugeDone(TGauge* Gauge, int32_t From, int32_t To, int64_t Done, int64_t Total);

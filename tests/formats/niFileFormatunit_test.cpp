@@ -84,6 +84,25 @@ TEST(AsciiSTL, AFileNormalAgainstTheWindingSwapsTheLastTwoCorners) {
   EXPECT_FLOAT_EQ(f->CornerNormals[0].Z, -1.0f);
 }
 
+TEST(AsciiSTL, EverySolidOfTheFileIsReadAlsoWhenItIsWrittenOnOneLine) {
+  const std::string a = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet";
+  const std::string b = "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet";
+  const std::pair<const char*, std::string> cases[] = {
+      {"one line", "solid square " + a + " " + b + " endsolid square"},
+      {"one line without names", "solid " + a + " " + b + " endsolid"},
+      {"two solids", "solid first\n" + a + "\nendsolid first\nsolid second\n" + b + "\nendsolid second\n"},
+      {"two solids on one line", "solid first " + a + " endsolid first solid second " + b + " endsolid second"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    TSysModel m;
+    LoadText(m, text);
+    EXPECT_EQ(m.Facets.Count, 2);
+    EXPECT_EQ(m.Vertices.Count, 4) << "corners of both solids are welded";
+    meshfix::ExpectConsistent(m);
+  }
+}
+
 TEST(AsciiSTL, AMissingKeywordIsNamedAndLeavesTheModelEmpty) {
   const std::string facet = "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet ";
   struct Case {
@@ -98,6 +117,8 @@ TEST(AsciiSTL, AMissingKeywordIsNamedAndLeavesTheModelEmpty) {
   const Case cases[] = {
       {"", "Ascii STL file: Keyword SOLID missing"},
       {"facet", "Ascii STL file: Keyword SOLID missing"},
+      {"solid empty\nendsolid empty\n", "Ascii STL file: no facet found"},
+      {"solid name only", "Ascii STL file: no facet found"},
       {without("normal"), "Ascii STL file: Keyword NORMAL missing"},
       {without("outer"), "Ascii STL file: Keyword OUTER missing"},
       {without("loop vertex"), "Ascii STL file: Keyword LOOP missing"},

@@ -63,6 +63,17 @@ TEST(NumberText, ParsingIsLocaleFreeAndStrict) {
   EXPECT_EQ(ParseFloat("1,5", true), 1.5);
   for (const char* bad : {"", " ", "abc", "1.5x", "1..5", "e5", "1e", "--1", "1 5"})
     EXPECT_FALSE(ParseFloat(bad)) << bad;
+  // Beyond a double's range is no number; below it is zero (or a subnormal).
+  for (const char* huge : {"1e400", "-1e400", "1.8e308", "99999e99999"}) {
+    EXPECT_FALSE(ParseFloat(huge)) << huge;
+    EXPECT_TRUE(IsRealText(huge)) << huge;
+  }
+  EXPECT_EQ(ParseFloat("1e-400"), 0.0);
+  EXPECT_TRUE(std::signbit(*ParseFloat("-1e-400")));
+  EXPECT_GT(*ParseFloat("3e-320"), 0.0);
+  EXPECT_EQ(ParseFloat("1.7e308"), 1.7e308);
+  EXPECT_FALSE(ParseExtended("1e5000"));
+  EXPECT_FALSE(IsRealText("1e"));
   auto back = ParseFloat(FormatScientific(0.1L));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, 0.1);

@@ -43,6 +43,17 @@ TEST(Exceptions, RunCatchingCarriesTheText) {
   EXPECT_EQ(ExceptionClassName(e), "EReadError");
 }
 
+TEST(Exceptions, TextExcerptBoundsAQuotedInput) {
+  EXPECT_EQ(TextExcerpt("short"), "short");
+  EXPECT_EQ(TextExcerpt(std::string(64, 'a')), std::string(64, 'a'));
+  EXPECT_EQ(TextExcerpt(std::string(10'000'000, 'b')), std::string(64, 'b') + "...");
+  // Not inside a character: "ä" is two bytes, and byte 4 is its second one.
+  EXPECT_EQ(TextExcerpt("abc\xc3\xa4"
+                        "def",
+                        4),
+            "abc...");
+}
+
 TEST(MessageSink, RecorderAnswersFromScriptThenCautiously) {
   TRecordingMessageSink recorder;
   TScopedMessageSink scope(recorder);

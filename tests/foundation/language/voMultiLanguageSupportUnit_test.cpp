@@ -101,6 +101,34 @@ TEST(LanguageStore, LanguageFileRoundTrips) {
   EXPECT_EQ(back.FindKey("LanguageTest_rsGreeting")->GetText(voLanguage_English), "Hello");
 }
 
+// A whole program's texts: every key found at once, merged into a store
+// that already holds some of them.
+TEST(LanguageStore, ALanguageFileOfEightyThousandKeysLoads) {
+  TTempDir dir;
+  std::string file = dir.File("many.xml");
+  constexpr int kKeys = 80'000;
+  {
+    TvoMultiLanguageSupport store;
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "Unit" + std::to_string(i) + "_rsText";
+      store.RegisterText(key, "Text " + std::to_string(i), "", false);
+      store.FindKey(key)->SetText(voLanguage_German, "Text " + std::to_string(i) + " de");
+    }
+    ASSERT_TRUE(store.SaveToXML(file));
+  }
+  TvoMultiLanguageSupport back;
+  back.RegisterText("Unit7_rsText", "old", "", false);
+  back.FindKey("Unit7_rsText")->SetText(voLanguage_French, "vieux");
+  ASSERT_TRUE(back.LoadFromXML(file));
+  EXPECT_GE(back.GetCount(), kKeys);
+  EXPECT_EQ(back.GetKeyItem(0)->Key, "Unit7_rsText");
+  EXPECT_EQ(back.FindKey("Unit7_rsText")->GetText(voLanguage_French), "vieux");
+  EXPECT_EQ(back.FindKey("Unit7_rsText")->GetText(voLanguage_English), "Text 7");
+  EXPECT_EQ(back.FindKey("Unit79999_rsText")->GetText(voLanguage_German), "Text 79999 de");
+  back.Reset();
+  EXPECT_EQ(back.FindKey("Unit7_rsText"), nullptr);
+}
+
 TEST(LanguageStore, LoadingOddFiles) {
   TTempDir dir;
   auto write = [&](const std::string& name, const std::string& text) {
@@ -136,6 +164,21 @@ TEST(LanguageStore, LoadingOddFiles) {
                             "<MultiLanguageSupport><Item><ID>K</ID><Language><ID>German</ID>"
                             "<Updated>0</Updated><Text>GrÃ¼ÃŸe</Text></Language></Item></MultiLanguageSupport>")));
   EXPECT_EQ(old.FindKey("K")->GetText(voLanguage_German), "Grüße");
+
+  // Markup nested far deeper than any text needs is walked, not recursed into.
+  std::string open, close;
+  for (int i = 0; i < 20'000; ++i) {
+    open += "<b>";
+    close += "</b>";
+  }
+  TvoMultiLanguageSupport deep;
+  EXPECT_TRUE(deep.LoadFromXML(write("deep.xml",
+                                     "<MultiLanguageSupport version=\"1.1\"><Item><ID>K</ID><Language>"
+                                     "<ID>German</ID><Updated>0</Updated><Text>a" +
+                                         open + "b" + close +
+                                         "c</Text></Language></Item>"
+                                         "</MultiLanguageSupport>")));
+  EXPECT_EQ(deep.FindKey("K")->GetText(voLanguage_German), "abc");
 
   EXPECT_FALSE(old.LoadFromXML(dir.File("missing.xml")));
   EXPECT_FALSE(old.LoadFromXML(write("d.txt", "<MultiLanguageSupport version=\"1.1\"/>")));

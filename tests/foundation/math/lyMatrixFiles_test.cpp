@@ -169,6 +169,19 @@ TEST(TMatrixFiles, NotAMatrixFileAnswersFalse) {
   EXPECT_TRUE(m.Equals(Example3x3()));
 }
 
+// A zero dimension holds no element, however large the other one.
+TEST(TMatrixFiles, ABinaryHeaderWithAZeroDimensionLoadsAtOnce) {
+  TTempDir dir;
+  std::string file = dir.File("empty");
+  for (const char* header :
+       {"% TMatrixMagic 1.0 Binary 2147483647 0 \r", "% TMatrixMagic 1.0 Binary 0 2147483647 \r"}) {
+    WriteText(file, header);
+    TMatrix m = Example3x3();
+    ASSERT_TRUE(m.LoadFromFile(file)) << header;
+    EXPECT_EQ(int64_t{m.Rows()} * m.Cols(), 0) << header;
+  }
+}
+
 // Damaged files raise and leave the matrix as it was.
 TEST(TMatrixFiles, DamagedFilesRaise) {
   TTempDir dir;
@@ -182,6 +195,7 @@ TEST(TMatrixFiles, DamagedFilesRaise) {
   damaged.push_back("% TMatrixMagic 1.0 Binary 2 \r");
   damaged.push_back("% TMatrixMagic 1.0 Binary x 2 \r12345678");
   damaged.push_back("% TMatrixMagic 1.0 Ascii\r\n1 2\r\n3 abc\r\n");
+  damaged.push_back("% TMatrixMagic 1.0 Ascii\r\n1 2\r\n3 1e400\r\n");
   damaged.push_back("% TMatrixMagic 1.0 Ascii\r\n1 2 3 4 5 6 7 8 9 10 11 12\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n1\r\n");
   for (const std::string& text : damaged) {
     WriteText(file, text);

@@ -126,6 +126,11 @@ TEST(ValidateXMLFile, ChecksContentAgainstTheCallersDocumentType) {
   EXPECT_NE(error.find("\n\r<Order>"), std::string::npos) << error;
   EXPECT_FALSE(ValidateXMLFile("Other", dir.File("a.xml"), "order.dtd", error));
   EXPECT_FALSE(ValidateXMLFile("Order", write("d.xml", "<Order><Name>"), "order.dtd", error));
+  // A document on one long line is quoted around the place of its error.
+  std::string line = "<Order><Name>" + std::string(700'000, 'n') + "</Name><Wrong/></Order>";
+  EXPECT_FALSE(ValidateXMLFile("Order", write("long.xml", line), "order.dtd", error));
+  EXPECT_LT(error.size(), 1000u);
+  EXPECT_EQ(error.rfind("Error parsing XML document:\n\r", 0), 0u) << error.substr(0, 200);
   // The file's own document type and entities are never fetched.
   std::ofstream(dir.File("secret.txt")) << "SECRET";
   EXPECT_FALSE(ValidateXMLFile("Order",

@@ -110,6 +110,13 @@ class TPropWithVersion : public TVirtualPersistent {
   static void DeclareProperties(TPropertyTable<TPropWithVersion>& p) { WB_PROPERTY_RO(Version); }
 };
 
+// Counts its frees, to show which items a read lets go.
+class TPropTracked : public TPropChild {
+  WB_CLASS(TPropTracked, TPropChild)
+  static inline int Freed = 0;
+  ~TPropTracked() override { ++Freed; }
+};
+
 // A write-only alias of an older file layout: setting OldKey sets Key.
 class TPropWriteOnly : public TVirtualPersistent {
   WB_CLASS(TPropWriteOnly, TVirtualPersistent)
@@ -187,6 +194,7 @@ std::string ReadError(const std::string& text, TPropEverything* into = nullptr) 
 
 WB_REGISTER_CLASS(TPropChild);
 WB_REGISTER_CLASS(TPropChildSpecial);
+WB_REGISTER_CLASS(TPropTracked);
 WB_REGISTER_CLASS(TPropEverything);
 WB_REGISTER_CLASS(TPropReadOnly);
 WB_REGISTER_CLASS(TPropWithVersion);
@@ -295,7 +303,10 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   o.Int = 5;
   o.Double = 2;
   o.Letter = 'z';
+  o.Single = 3;
   std::string error = ReadError(Document(MainObject("TPropEverything",
+                                                    "<Property name=\"Single\" value=\"1e39\"/>"
+                                                    "<Property name=\"Double\" value=\"-1e400\"/>"
                                                     "<Property name=\"Int\" value=\"five\"/>"
                                                     "<Property name=\"Double\" value=\"1,5\"/>"
                                                     "<Property name=\"Letter\" value=\"too long\"/>"
@@ -309,6 +320,7 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   EXPECT_EQ(o.Int, 5);
   EXPECT_EQ(o.Double, 2);
   EXPECT_EQ(o.Letter, 'z');
+  EXPECT_EQ(o.Single, 3) << "out of a single's range";
   EXPECT_FALSE(o.Flag) << "names are matched with their letter case";
   EXPECT_EQ(o.Extended, 1500);
   EXPECT_EQ(o.Colour, pcGreen);
@@ -419,28 +431,77 @@ TEST(PropertyFile, Utf8OptionRoundTripsEveryTextKind) {
   EXPECT_EQ(plain.Ansi, "Café");
 }
 
-TEST(PropertyFile, ReadingANonOwningListLeavesItsOldItemsAlone) {
-  std::vector<std::unique_ptr<TPropChild>> owner;
-  owner.push_back(std::make_unique<TPropChild>());
-  owner[0]->Tag = 77;
+// The reader replaces a list's items and frees the old ones, also when the
+// list does not own them, and also when a file repeats the list's element.
+TEST(PropertyFile, ReadingAListFreesTheItemsItHeld) {
+  TPropTracked::Freed = 0;
   TCustomObjectList list(false);
-  list.Add(owner[0].get());
+  list.Add(new TPropTracked);
+  list.Add(new TPropTracked);
   pugi::xml_document doc;
   pugi::xml_node node = doc.append_child("Object");
   TCustomObjectList written(true);
-  written.Add(new TPropChild);
+  written.Add(new TPropTracked);
   XMLWriteObjectList(node, "Things", written, false);
+  const int writtenFreed = TPropTracked::Freed;
 
   XMLReadObjectList(node, "Things", list, TPropChild::StaticClassInfo(), false);
-  EXPECT_EQ(owner[0]->Tag, 77);  // still alive (the sanitizers would see a free)
+  EXPECT_EQ(TPropTracked::Freed - writtenFreed, 2);
   ASSERT_EQ(list.Count(), 1);
-  EXPECT_NE(list.Get(0), owner[0].get());
-  list.FreeItems();
+  EXPECT_STREQ(list.Get(0)->ClassName().c_str(), "TPropTracked");
   // A missing list leaves the list as it is; an element of another kind fails.
   XMLReadObjectList(node, "Other", list, TPropChild::StaticClassInfo(), false);
   EXPECT_EQ(list.Count(), 1);
   node.append_child("Vector").append_attribute("name") = "Bad";
   EXPECT_THROW(XMLReadObjectList(node, "Bad", list, TPropChild::StaticClassInfo(), false), Exception);
+  list.FreeItems();
+
+  TPropTracked::Freed = 0;
+  const std::string items =
+      "<Object name=\"Items\" type=\"TVirtualCustomObjectList\"><List name=\"Items\">"
+      "<Object type=\"TPropTracked\"/><Object type=\"TPropTracked\"/></List></Object>";
+  {
+    TPropEverything o;
+    EXPECT_EQ(ReadError(Document(MainObject("TPropEverything", items + items)), &o), "");
+    EXPECT_EQ(o.Items->Count(), 2);
+    EXPECT_EQ(TPropTracked::Freed, 2) << "the first element's items";
+  }
+  EXPECT_EQ(TPropTracked::Freed, 4);
+}
+
+// Lists nested in lists; the test frees what the lists do not.
+void FreeNestedLists(TCustomObjectList& list) {
+  for (TObject* item : list)
+    if (auto* inner = dynamic_cast<TVirtualCustomObjectList*>(item)) FreeNestedLists(*inner);
+  list.FreeItems();
+}
+
+TEST(PropertyFile, ObjectsNestedBeyondAnyRealFileAreRefused) {
+  auto nested = [](int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<Object type=\"TVirtualCustomObjectList\"><List name=\"Items\">";
+      close += "</List></Object>";
+    }
+    return Document(MainObject("TPropEverything",
+                               "<Object name=\"Items\" type=\"TVirtualCustomObjectList\">"
+                               "<List name=\"Items\">" +
+                                   open + close + "</List></Object>"));
+  };
+  {
+    TPropEverything o;
+    EXPECT_EQ(ReadError(nested(200), &o), "");
+    int depth = 0;
+    for (TCustomObjectList* l = o.Items.get(); l->Count() == 1; l = dynamic_cast<TCustomObjectList*>(l->Get(0)))
+      ++depth;
+    EXPECT_EQ(depth, 200);
+    FreeNestedLists(*o.Items);
+  }
+  for (int depth : {300, 10'000}) {
+    TPropEverything o;
+    EXPECT_EQ(ReadError(nested(depth), &o), "The objects of the XML file are nested deeper than 256 levels") << depth;
+    FreeNestedLists(*o.Items);
+  }
 }
 
 TEST(PropertyFile, ExternalEntitiesAreNotExpanded) {

@@ -48,6 +48,13 @@ TEST(StringUtils, StrToFloatAnySeparatorTakesPointOrComma) {
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "'x1' is not a valid floating point value");
   }
+  // A damaged file's 10 MB token is quoted, not copied into the message.
+  try {
+    StrToFloatAnySeparator(std::string(10'000'000, '7') + "x");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'" + std::string(64, '7') + "...' is not a valid floating point value");
+  }
 }
 
 TEST(StringUtils, SmallTextRoutines) {

@@ -84,4 +84,22 @@ TEST_F(StlInterop, WeReadTheBinaryAndTextFilesThatAdmeshAndAssimpWrite) {
   for (const std::string& file : {admeshBinary, admeshText, assimpBinary, assimpText}) ExpectLoads(file);
 }
 
+// Text files holding several solids, as some exporters write one per part:
+// assimp reads every solid, and so do we, into one model.
+TEST_F(StlInterop, EverySolidOfATextFileIsReadAsAssimpReadsIt) {
+  const std::string whole = dir_.File("whole.stl"), split = dir_.File("split.stl");
+  SaveASCIISTL(whole, &sphere_, nullptr);
+  std::vector<uint8_t> bytes = ReadWholeFile(whole);
+  std::string text(bytes.begin(), bytes.end());
+  // End the solid after the 100th facet and begin a second one.
+  size_t at = 0;
+  for (int i = 0; i < 100; ++i) at = text.find("endfacet\r\n", at) + 10;
+  text.insert(at, "endsolid first\r\nsolid second\r\n");
+  WriteWholeFile(split, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::string info = RunCommand("assimp info '" + split + "'");
+  EXPECT_EQ(NumberAfter(info, "\nMeshes:"), 2) << info;
+  EXPECT_EQ(NumberAfter(info, "\nFaces:"), 320) << info;
+  ExpectLoads(split);
+}
+
 }  // namespace

@@ -1,0 +1,386 @@
+// Point files: PTA in its eight versions, the text formats PTS, SCP and ASC,
+// and TBS; what the writers write and what bad files give.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "StlBytes.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "platform/Gauge.h"
+#include "platform/MessageSink.h"
+#include "platform/Streams.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using stlbytes::ThrownMessage;
+
+std::vector<TSysVertex*> Items(const TSysVertexList& list) {
+  std::vector<TSysVertex*> out;
+  TSysVertex* v = list.First;
+  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) out.push_back(v);
+  return out;
+}
+
+// Plain writes: the tests write hundreds of files and need no safe replace.
+void WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+}
+
+void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  WriteFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ReadText(const std::string& name) {
+  std::vector<uint8_t> b = ReadWholeFile(name);
+  return std::string(b.begin(), b.end());
+}
+
+// Little-endian record bytes.
+class TBytes {
+ public:
+  TBytes& I32(int32_t v) { return Raw(&v, 4); }
+  TBytes& I16(int16_t v) { return Raw(&v, 2); }
+  TBytes& U8(uint8_t v) { return Raw(&v, 1); }
+  TBytes& F32(float v) { return Raw(&v, 4); }
+  TBytes& V3(float x, float y, float z) { return F32(x).F32(y).F32(z); }
+  std::vector<uint8_t> bytes;
+
+ private:
+  TBytes& Raw(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+    return *this;
+  }
+};
+
+// One calibration payload in the layout of a version: the fields present
+// get distinct values, C1 = (11, 12), C2 = 13, C3 = 14, C4 = 15, C5 = 16,
+// C6 = (1.5, 2.5, 3.5, 17), C7 = 18, C8 = 19.5, C9 = (7, 8, 9).
+void CalibPayload(TBytes& b, int version) {
+  b.I32(11).I32(12).U8(14).F32(1.5f).F32(2.5f);
+  if (version == 8) b.F32(3.5f).U8(17);
+  b.I32(18).F32(19.5f);
+  if (version >= 3 && version <= 7) b.F32(3.5f);
+  if (version >= 5) b.V3(7, 8, 9);
+  if (version >= 6) b.I16(13).U8(15).U8(16);
+}
+
+// An extended scan payload: value 0.25, direction (0, 0, 2), E1 = (4.5,
+// 5.5, 6.5, 21), E2 = 22, E3 = 23, E4 = 24.
+void ExtendedPayload(TBytes& b, int version) {
+  b.F32(0.25f).V3(0, 0, 2).F32(4.5f).F32(5.5f).F32(6.5f);
+  if (version == 8) b.U8(21);
+  if (version >= 7) b.I16(22).I16(23).U8(24);
+}
+
+TEST(PointFiles, PTAVersionsOneToEightReadTheirLayouts) {
+  TTempDir dir;
+  for (int version = 1; version <= 8; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    TBytes b;
+    if (version == 1) {
+      // Without a version word the count must be above 20.
+      b.I32(21);
+      b.V3(1, 2, 3).F32(0.5f).V3(3, 0, 0);
+      for (int i = 1; i < 21; ++i) b.V3(4, 5, 6).F32(0.75f).V3(0, 0, 0);
+    } else {
+      b.I32(version).I32(5);
+      b.V3(1, 2, 3).U8(1).F32(0.5f).V3(3, 0, 0);
+      b.V3(4, 5, 6).U8(2);
+      CalibPayload(b, version);
+      b.V3(7, 8, 9).U8(4);
+      if (version >= 4) ExtendedPayload(b, version);
+      b.V3(1, 1, 1).U8(3);
+      b.V3(2, 2, 2).U8(0);
+    }
+    const std::string name = dir.File("v" + std::to_string(version) + ".pta");
+    WriteFile(name, b.bytes);
+    TSysVertexList list;
+    list.LoadFromFile(name, nullptr, 0, 100);
+    std::vector<TSysVertex*> v = Items(list);
+    ASSERT_EQ(v.size(), version == 1 ? 21u : 5u);
+
+    auto* scan = dynamic_cast<TScanData*>(v[0]->Data);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->Kind(), vdkScanData);
+    EXPECT_EQ(scan->ScanQuality, 0.5f);
+    EXPECT_EQ(scan->ScanDirection.X, 1.0f) << "directions come back normalised";
+    if (version == 1) {
+      EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data)->ScanDirection.X, 1.0f) << "a zero direction gives (1, 0, 0)";
+      continue;
+    }
+
+    auto* calib = dynamic_cast<TCalibData*>(v[1]->Data);
+    ASSERT_NE(calib, nullptr);
+    EXPECT_EQ(calib->CalibInt1, 11);
+    EXPECT_EQ(calib->CalibInt2, 12);
+    EXPECT_EQ(calib->CalibByte1, 14);
+    EXPECT_EQ(calib->AuxVector.X, 1.5f);
+    EXPECT_EQ(calib->AuxVector.Y, 2.5f);
+    EXPECT_EQ(calib->AuxVector.Z, version >= 3 ? 3.5f : 0.0f);
+    EXPECT_EQ(calib->AuxByte, version == 8 ? 17 : 0);
+    EXPECT_EQ(calib->CalibIndex, 18);
+    EXPECT_EQ(calib->CalibValue, 19.5f);
+    // Without a stored vector the point's own position stands in.
+    EXPECT_EQ(calib->CalibPosition.X, version >= 5 ? 7.0f : 4.0f);
+    EXPECT_EQ(calib->CalibPosition.Z, version >= 5 ? 9.0f : 6.0f);
+    EXPECT_EQ(calib->CalibWord, version >= 6 ? 13 : 0);
+    EXPECT_EQ(calib->CalibByte2, version >= 6 ? 15 : 0);
+    EXPECT_EQ(calib->CalibByte3, version >= 6 ? 16 : 0);
+
+    auto* ext = dynamic_cast<TExtendedScanData*>(v[2]->Data);
+    if (version < 4) {
+      EXPECT_EQ(v[2]->Data, nullptr) << "no extended scan data before version 4";
+    } else {
+      ASSERT_NE(ext, nullptr);
+      EXPECT_EQ(ext->ScanQuality, 0.25f);
+      EXPECT_EQ(ext->ScanDirection.Z, 1.0f);
+      EXPECT_EQ(ext->AuxVector.Y, 5.5f);
+      EXPECT_EQ(ext->AuxByte, version == 8 ? 21 : 0);
+      EXPECT_EQ(ext->AuxWord1, version >= 7 ? 22 : 0);
+      EXPECT_EQ(ext->AuxWord2, version >= 7 ? 23 : 0);
+      EXPECT_EQ(ext->AuxByte2, version >= 7 ? 24 : 0);
+    }
+    EXPECT_EQ(v[3]->Data, nullptr);
+    EXPECT_EQ(v[4]->Data, nullptr);
+    EXPECT_EQ(v[4]->X, 2.0f);
+  }
+}
+
+TEST(PointFiles, AFirstWordAbove20IsTheCountOfAVersionOneFile) {
+  TTempDir dir;
+  TBytes b;
+  b.I32(1000);
+  for (int i = 0; i < 1000; ++i) b.V3(float(i), 0, 0).F32(1).V3(0, 1, 0);
+  WriteFile(dir.File("many.pta"), b.bytes);
+  TSysVertexList list;
+  list.LoadFromFile(dir.File("many.pta"), nullptr, 0, 100);
+  ASSERT_EQ(list.Count, 1000);
+  EXPECT_EQ(list.LastVertex()->X, 999.0f);
+}
+
+TEST(PointFiles, PTAWrittenAsVersionEightReadsBackWithEveryPayload) {
+  TTempDir dir;
+  TSysVertexList list;
+  list.AddXYZ(0, 1, 2, 3);
+  list.AddXYZ(0, 4, 5, 6)->SetScanData({0, 1, 0}, 0.5f);
+  list.AddXYZ(0, 7, 8, 9)->SetCalibData(-1, 2, -3, 4, 5, 6, {7.5f, -8.5f, 9.5f}, 10, 11, 12.5f, {13, 14, 15});
+  list.AddXYZ(0, 1, 1, 1)->SetExtendedScanData({0, 0, 1}, {2, 3, 4}, 5, 6, -7, 8, 0.125f);
+  list.AddXYZ(0, 2, 2, 2)->SetSplineVertexData({1, 1, 1}, {0, 0, 1});
+  list.AddXYZ(0, 3, 3, 3)->SetData(new TDataPermTextureData());
+  list.SaveToFile(dir.File("all.PTA"), nullptr, 0, 100);
+
+  std::vector<uint8_t> bytes = ReadWholeFile(dir.File("all.PTA"));
+  ASSERT_EQ(bytes.size(), 8u + 6 * 13 + 16 + 46 + 34);
+  EXPECT_EQ(bytes[0], 8);
+  EXPECT_EQ(bytes[4], 6);
+
+  TSysVertexList back;
+  back.LoadFromFile(dir.File("all.PTA"), nullptr, 0, 100);
+  std::vector<TSysVertex*> v = Items(back);
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_EQ(v[0]->Data, nullptr);
+  EXPECT_EQ(dynamic_cast<TScanData*>(v[1]->Data)->ScanQuality, 0.5f);
+  auto* c = dynamic_cast<TCalibData*>(v[2]->Data);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::make_tuple(c->CalibInt1, c->CalibInt2, c->CalibWord, c->CalibByte1, c->CalibByte2, c->CalibByte3,
+                            c->AuxByte, c->CalibIndex, c->CalibValue),
+            std::make_tuple(-1, 2, int16_t(-3), uint8_t(4), uint8_t(5), uint8_t(6), uint8_t(10), 11, 12.5f));
+  EXPECT_EQ(c->AuxVector.Y, -8.5f);
+  EXPECT_EQ(c->CalibPosition.Z, 15.0f);
+  auto* e = dynamic_cast<TExtendedScanData*>(v[3]->Data);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(std::make_tuple(e->AuxByte, e->AuxByte2, e->AuxWord1, e->AuxWord2, e->ScanQuality),
+            std::make_tuple(uint8_t(5), uint8_t(6), int16_t(-7), int16_t(8), 0.125f));
+  EXPECT_EQ(e->AuxVector.Z, 4.0f);
+  EXPECT_EQ(v[4]->Data, nullptr) << "kinds without payload come back without data";
+  EXPECT_EQ(v[5]->Data, nullptr);
+
+  TSysVertexList empty;
+  EXPECT_EQ(ThrownMessage([&] { empty.SaveToFile(dir.File("all.PTA"), nullptr, 0, 100); }),
+            "Try to save empty point list");
+  EXPECT_EQ(ReadWholeFile(dir.File("all.PTA")), bytes) << "a refused save keeps the old file";
+}
+
+TEST(PointFiles, APTAVersionAboveEightIsAnErrorShownOnce) {
+  TTempDir dir;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  for (int32_t version : {9, 20, -3}) {
+    WriteFile(dir.File("new.pta"), TBytes().I32(version).I32(1).V3(1, 2, 3).U8(0).bytes);
+    TSysVertexList list;
+    list.AddXYZ(0, 5, 5, 5);
+    EXPECT_THROW(list.LoadFromFile(dir.File("new.pta"), nullptr, 0, 100), EAbort);
+    EXPECT_EQ(list.Count, 0);
+  }
+  ASSERT_EQ(sink.Count(), 3u);
+  EXPECT_EQ(sink.Requests()[0].Type, TMsgDlgType::mtError);
+  EXPECT_EQ(sink.LastText(), "This PTA file version is not supported yet");
+}
+
+TEST(PointFiles, ATruncatedOrLyingPTAIsRefusedAndLeavesTheListEmpty) {
+  TTempDir dir;
+  TSysVertexList list;
+  list.AddXYZ(0, 1, 2, 3)->SetScanData({0, 1, 0}, 0.5f);
+  list.AddXYZ(0, 4, 5, 6)->SetCalibData(1, 2, 3, 4, 5, 6, {7, 8, 9}, 10, 11, 12, {13, 14, 15});
+  list.AddXYZ(0, 1, 1, 1)->SetExtendedScanData({0, 0, 1}, {2, 3, 4}, 5, 6, 7, 8, 0.125f);
+  list.SaveToFile(dir.File("full.pta"), nullptr, 0, 100);
+  const std::vector<uint8_t> full = ReadWholeFile(dir.File("full.pta"));
+  for (size_t size = 0; size < full.size(); ++size) {
+    WriteFile(dir.File("cut.pta"),
+              std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)));
+    TSysVertexList cut;
+    EXPECT_THROW(cut.LoadFromFile(dir.File("cut.pta"), nullptr, 0, 100), Exception) << size;
+    EXPECT_EQ(cut.Count, 0) << size;
+  }
+  // Counts that promise more than the file holds, or less than nothing.
+  for (int32_t count : {1 << 30, -1}) {
+    std::vector<uint8_t> lying = full;
+    std::memcpy(lying.data() + 4, &count, 4);
+    WriteFile(dir.File("lying.pta"), lying);
+    TSysVertexList l;
+    EXPECT_THROW(l.LoadFromFile(dir.File("lying.pta"), nullptr, 0, 100), Exception) << count;
+  }
+}
+
+TEST(PointFiles, APTAOfTenPointsReportsProgressAfterEachPoint) {
+  TTempDir dir;
+  TSysVertexList list;
+  for (int i = 0; i < 10; ++i) list.AddXYZ(0, float(i), 0, 0);
+  list.SaveToFile(dir.File("ten.pta"), nullptr, 0, 100);
+  struct TRecordingGauge : TGauge {
+    std::vector<int32_t> seen;
+    void SetProgress(int32_t v) override { seen.push_back(v); }
+  } gauge;
+  TSysVertexList back;
+  back.LoadFromFile(dir.File("ten.pta"), &gauge, 0, 100);
+  EXPECT_EQ(gauge.seen, (std::vector<int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
+}
+
+TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
+  TTempDir dir;
+  struct Case {
+    const char* file;
+    std::string text;
+    std::vector<std::array<float, 4>> points;  // x, y, z, tag
+  };
+  const Case cases[] = {
+      {"header.pts", "POINTS 3 float\n1 2 3\n4 5 6\n7 8 9\n10 11 12\n", {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}}},
+      {"plain.pts", "1 2 3\n4 5 6\n7 8 9\n10 11 12", {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}}},
+      {"six.pts", "1 2 3 4 5 6\r\n", {{1, 2, 3, 0}, {4, 5, 6, 0}}},
+      {"lenient.pts", "1 x 3\n1\t2 5 6\n", {{1, 0, 3, 0}, {0, 5, 6, 0}}},
+      {"tag.scp", "POINTS 1 float\r\n1 2 3 17\r\n", {{1, 2, 3, 17}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(dir.File(c.file), c.text);
+    TSysVertexList list;
+    list.LoadFromFile(dir.File(c.file), nullptr, 0, 100);
+    std::vector<std::array<float, 4>> got;
+    for (TSysVertex* v : Items(list)) got.push_back({v->X, v->Y, v->Z, float(v->Tag)});
+    EXPECT_EQ(got, c.points);
+  }
+  WriteFile(dir.File("bad.scp"), "1 2 3 x7\n");
+  TSysVertexList list;
+  EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(dir.File("bad.scp"), nullptr, 0, 100); }),
+            "'x7' is not a valid integer value");
+  EXPECT_EQ(list.Count, 0);
+}
+
+TEST(PointFiles, ASCTokensRunAcrossLinesAndWordsResetTheCoordinates) {
+  TTempDir dir;
+  WriteFile(dir.File("a.asc"),
+            "1,5 2\n3\t4 5 6\r\n"             // (1.5, 2, 3), (4, 5, 6)
+            "[000000] 9 9 9 9\n"              // skipped
+            "Word 99 99\n"                    // a word ends the skipping and its line
+            "20 21 Text 22\n"                 // and drops the coordinates begun
+            "8 9 10 11 12 13\x1a 14 15 16");  // byte 26 ends the text
+  TSysVertexList list;
+  list.LoadFromFile(dir.File("a.asc"), nullptr, 0, 100);
+  std::vector<std::array<float, 3>> got;
+  for (TSysVertex* v : Items(list)) got.push_back({v->X, v->Y, v->Z});
+  EXPECT_EQ(got, (std::vector<std::array<float, 3>>{{1.5f, 2, 3}, {4, 5, 6}, {8, 9, 10}, {11, 12, 13}}));
+}
+
+TEST(PointFiles, TBSRecordsFollowFiveTextLines) {
+  TTempDir dir;
+  TBytes b;
+  for (const char* line : {"a\r\n", "b\n", "c\n", "d\n", "e\n"})
+    for (const char* p = line; *p; ++p) b.U8(static_cast<uint8_t>(*p));
+  b.V3(1, 2, 3).V3(4, 5, 6).F32(7);
+  WriteFile(dir.File("p.tbs"), b.bytes);
+  WriteFile(dir.File("short.tbs"), std::string("a\nb\nc\nd\n1234567890123"));
+  TSysVertexList list;
+  list.LoadFromFile(dir.File("p.tbs"), nullptr, 0, 100);
+  EXPECT_EQ(list.Count, 2);
+  EXPECT_EQ(list.LastVertex()->Z, 6.0f);
+  list.LoadFromFile(dir.File("short.tbs"), nullptr, 0, 100);
+  EXPECT_EQ(list.Count, 0);
+}
+
+TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
+  TTempDir dir;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  TBytes pta;
+  pta.I32(8).I32(2).V3(1, 2, 3).U8(0).V3(4, nan, 6).U8(0);
+  TBytes tbs;
+  for (const char* line : {"a\n", "b\n", "c\n", "d\n", "e\n"})
+    for (const char* p = line; *p; ++p) tbs.U8(static_cast<uint8_t>(*p));
+  tbs.V3(1, 2, 3).V3(-inf, 0, 0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"nan.pta", std::string(pta.bytes.begin(), pta.bytes.end())},
+      {"inf.tbs", std::string(tbs.bytes.begin(), tbs.bytes.end())},
+      {"beyond-double.pts", "0 0 0\n1e400 0 0\n"},
+      {"beyond-single.pts", "0 0 0\n1 2 1e39\n"},
+      {"beyond-double.scp", "0 0 0 5\n1 -1e400 2 7\n"},
+      {"beyond-single.asc", "0 0 0 1 2 -1e39"},
+  };
+  for (const auto& [file, text] : cases) {
+    SCOPED_TRACE(file);
+    WriteFile(dir.File(file), text);
+    std::string format = std::filesystem::path(file).extension().string().substr(1);
+    for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TSysVertexList list;
+    EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(dir.File(file), nullptr, 0, 100); }),
+              format + " file: point 1 has a coordinate that is not a finite number");
+    EXPECT_EQ(list.Count, 0);
+  }
+}
+
+TEST(PointFiles, EachExtensionIsWrittenInItsOwnFormatAndReadsBack) {
+  TTempDir dir;
+  TSysVertexList list;
+  list.AddXYZ(7, 1.25f, -2, 3.0625f);
+  list.AddXYZ(-8, 0, 0.5f, 1e3f);
+  list.SaveToFile(dir.File("p.pts"), nullptr, 0, 100);
+  list.SaveToFile(dir.File("p.scp"), nullptr, 0, 100);
+  list.SaveToFile(dir.File("p.asc"), nullptr, 0, 100);
+  list.SaveToFile(dir.File("p.tbs"), nullptr, 0, 100);
+  EXPECT_EQ(ReadText(dir.File("p.pts")), "POINTS 2 float\r\n1.250 -2.000 3.063\r\n0.000 0.500 1000.000\r\n");
+  EXPECT_EQ(ReadText(dir.File("p.scp")), "POINTS 2 float\r\n1.250 -2.000 3.063 7\r\n0.000 0.500 1000.000 -8\r\n");
+  EXPECT_EQ(ReadText(dir.File("p.asc")), "1.25000 -2.00000 3.06250\r\n0.00000 0.50000 1000.00000\r\n");
+  for (const char* name : {"p.scp", "p.asc", "p.tbs"}) {
+    SCOPED_TRACE(name);
+    TSysVertexList back;
+    back.LoadFromFile(dir.File(name), nullptr, 0, 100);
+    ASSERT_EQ(back.Count, 2);
+    EXPECT_EQ(back.First->X, 1.25f);
+    EXPECT_EQ(back.LastVertex()->Z, 1000.0f);
+    EXPECT_EQ(back.First->Tag, std::string(name) == "p.scp" ? 7 : 0);
+  }
+  EXPECT_EQ(ThrownMessage([&] { list.SaveToFile(dir.File("p.xyz"), nullptr, 0, 100); }),
+            "Unknown file format \".XYZ\"");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("p.xyz")));
+}
+
+}  // namespace
