@@ -1,14 +1,14 @@
 #pragma once
-// Runs one measurement in a fresh process of the same program, so that the
-// first load of a session (every page new, no memory kept from earlier work)
-// can be printed beside the warm loops of the benchmark.
+// Runs one measurement in a fresh process of the same program, started anew
+// (not forked, so it inherits no heap of the parent), so that the first load
+// of a session (every page new, no memory kept from earlier work) and its
+// resident set can be printed beside the warm loops of the benchmark.
 //
 // The parent calls RunFresh(subject, args); the program's main hands
 // "--fresh <subject> <args...>" to its own measuring code, which prints one
 // line of numbers through PrintFresh.
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,14 +32,6 @@ inline double ResidentMiB() {
   int got = std::fscanf(f, "%ld %ld", &pages, &resident);
   std::fclose(f);
   return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
-}
-
-// Minor page faults of this process so far; on fresh memory they are a large
-// part of any bulk build.
-inline long MinorFaults() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_minflt;
 }
 
 // One fresh run: the seconds of the timed work and the resident set at its

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "bench/FreshProcess.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ApplicationIdle.h"
@@ -119,11 +120,11 @@ int FreshLoad(const std::string& file, Load load, Unload unload) {
   freshprocess::TResult r;
   r.Start = freshprocess::ResidentMiB();
   Loaded loaded{};
-  long f0 = freshprocess::MinorFaults();
+  long f0 = benchmeter::MinorFaults();
   auto t0 = std::chrono::steady_clock::now();
   long vertices = load(file, loaded);
   r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.Faults = static_cast<double>(freshprocess::MinorFaults() - f0);
+  r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
   r.Loaded = freshprocess::ResidentMiB();
   unload(loaded);
   r.Dropped = freshprocess::ResidentMiB();

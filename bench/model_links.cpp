@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "bench/FreshProcess.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ApplicationIdle.h"
@@ -62,24 +63,9 @@ void FillModel(TSysModel& m, const TTriangleList& t) {
   for (const auto& tri : t.Triangles) m.AddFacet(v[tri[0]], v[tri[1]], v[tri[2]]);
 }
 
-std::map<std::string, double> g_seconds;
+using benchmeter::TMeter;
 
-// Times the work between Start and Stop and counts its page faults, which on
-// fresh memory are a large part of any bulk build.
-struct TMeter {
-  double Seconds = 0;
-  long Faults = 0;
-  std::chrono::steady_clock::time_point T0;
-  long F0 = 0;
-  void Start() {
-    F0 = freshprocess::MinorFaults();
-    T0 = std::chrono::steady_clock::now();
-  }
-  void Stop() {
-    Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    Faults += freshprocess::MinorFaults() - F0;
-  }
-};
+std::map<std::string, double> g_seconds;
 
 void Record(benchmark::State& state, const char* name, const TMeter& meter) {
   auto n = static_cast<double>(state.iterations());
