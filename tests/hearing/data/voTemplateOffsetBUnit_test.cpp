@@ -130,6 +130,7 @@ TEST(TemplateOffsetLists, EditingCopyingAndCaption) {
   EXPECT_EQ(list.FindTemplateOffset("B"), list.GetItem(1)) << "the first of equal IDs";
   EXPECT_EQ(list.FindByID("D"), nullptr);
   EXPECT_EQ(list.GetTemplateOffset(4), nullptr);
+  EXPECT_EQ(list.GetItem(-1), nullptr) << "an editor's stale index reads nil";
   EXPECT_EQ(list.AddNew(), 4);
 
   list.GetTemplateOffset(0)->FileName = "a.stl";
