@@ -12,6 +12,7 @@
 #include "platform/Gauge.h"
 #include "platform/LzhufCodec.h"
 #include "platform/MessageSink.h"
+#include "platform/Reflection.h"
 #include "platform/Streams.h"
 
 WB_REGISTER_CLASS(TwyCompressionComponentA);
@@ -226,12 +227,14 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
   records.reserve(Bits.size() * 2);
   TCodeReader in(Bits);
   z3records::TRecord r;
-  auto count = [&in](uint32_t Code, const uint32_t (&Codes)[3]) {
+  auto count = [&in](uint32_t Code, const uint32_t(&Codes)[3]) {
     if (Code == Codes[0]) return in.GetSigned(6);
     if (Code == Codes[1]) return in.GetSigned(8);
     return static_cast<int32_t>(z3records::GetU32(in.Aligned4()));
   };
+  bool ended = false;
   while (!in.AtEnd()) {
+    ended = false;
     r = z3records::TRecord{};
     const uint32_t two = in.Get(2);
     if (two == 0) {
@@ -267,12 +270,17 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
         r.Code = z3StartRecord;
         r.Accuracy = z3records::GetF32(in.Aligned4());
       } else {
-        if (code == kBitsEnd) in.Align();
+        if (code == kBitsEnd) {
+          in.Align();
+          ended = true;
+        }
         continue;  // 57 to 61 carry nothing
       }
     }
     z3records::Write(records, r);
   }
+  // Every writer ends with the end code; without it the stream was cut.
+  if (!ended) throw EReadError("Compressed file: the code stream ends without its end code");
   return records;
 }
 
@@ -313,9 +321,25 @@ std::vector<uint8_t> TwyCompressionComponentA::SaveToBytes(TSysModel* Model) {
       "Restarts:%d , Vertex:%d , 3Bit:%d, 4Bit:%d, 5Bit:%d, 6Bit:%d, 8Bit:%d, 10Bit:%d, 12Bit:%d, Float:%d, "
       "Prev:%d , Next:%d , Ignore:%d , Remove:%d , N-Prev:%d , N-Next:%d , Total triangles:%d, Bad/deleted "
       "triangles:%d, Ratio (STL):%2.2f , Time:%2.2f",
-      {Restarts, NewVertices, WidthCount[0], WidthCount[1], WidthCount[2], WidthCount[3], WidthCount[4],
-       WidthCount[5], WidthCount[6], WidthCount[7], PreviousCount, NextCount, IgnoreCount, RemoveCount,
-       NPreviousCount, NNextCount, TotalTriangles, BadTriangles, stl / static_cast<double>(file.size()),
+      {Restarts,
+       NewVertices,
+       WidthCount[0],
+       WidthCount[1],
+       WidthCount[2],
+       WidthCount[3],
+       WidthCount[4],
+       WidthCount[5],
+       WidthCount[6],
+       WidthCount[7],
+       PreviousCount,
+       NextCount,
+       IgnoreCount,
+       RemoveCount,
+       NPreviousCount,
+       NNextCount,
+       TotalTriangles,
+       BadTriangles,
+       stl / static_cast<double>(file.size()),
        SecondsSince(start)});
   return file;
 }

@@ -25,8 +25,9 @@ using z3records::TRecord;
 
 namespace {
 
-constexpr uint32_t kCoded = wfMark40;  // facets coded or left out
-constexpr uint32_t kSent = wfMark40;   // vertices sent as new vertices
+constexpr uint32_t kCoded = wfMark40;   // facets coded or left out
+constexpr uint32_t kSent = wfMark40;    // vertices sent as new vertices
+constexpr uint32_t kPlaced = wfMark80;  // vertices whose exact position the file holds
 
 // Halves away from zero, clamped to the 32-bit range; NaN goes to the top.
 int32_t RoundAway(double X) {
@@ -233,7 +234,6 @@ class TMeshDecoder {
     if (A == B || B == C || A == C) RaiseRecord(Index, "makes a facet with a repeated corner");
     if (corners_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4))
       RaiseRecord(Index, "makes more facets than a model holds");
-    const int32_t f = static_cast<int32_t>(corners_.size());
     corners_.push_back({A, B, C});
     normals_.push_back(FacetNormal(positions_[static_cast<size_t>(A)], positions_[static_cast<size_t>(B)],
                                    positions_[static_cast<size_t>(C)]));
@@ -247,7 +247,6 @@ class TMeshDecoder {
         nextSlot_[static_cast<size_t>(tail)] = slot;
       tail = slot;
     }
-    (void)f;
   }
 
   // The first facet of A's facets, in the order they were made, that has B.
@@ -288,7 +287,7 @@ class TMeshCoder {
         ++owner_.BadTriangles;
       }
     }
-    for (TSysVertex* v : model_.Vertices) v->Flags &= ~kSent;
+    for (TSysVertex* v : model_.Vertices) v->Flags &= ~(kSent | kPlaced);
     TRecord start;
     start.Code = z3StartRecord;
     start.Accuracy = owner_.Accuracy;
@@ -318,6 +317,7 @@ class TMeshCoder {
     r.Code = z3StartFacet;
     for (int k = 0; k < 3; ++k) {
       ring_.Append(f->Vertex[k]);
+      f->Vertex[k]->Flags |= kPlaced;
       r.F[3 * k] = f->Vertex[k]->X;
       r.F[3 * k + 1] = f->Vertex[k]->Y;
       r.F[3 * k + 2] = f->Vertex[k]->Z;
@@ -449,9 +449,11 @@ class TMeshCoder {
     const int32_t m = Offsets(X, g, R.K);
     const int index = WidthIndex(m);
     ++owner_.WidthCount[index];
+    // A start corner met again keeps the position the file already holds
+    // for it, so that its copies meet.
     if (index < 7) {
       const TVector3f q = RebuildApex(g, R.K, owner_.Accuracy);
-      if (OnGrid(q.X) && OnGrid(q.Y) && OnGrid(q.Z)) {
+      if ((X->Flags & kPlaced) == 0 && OnGrid(q.X) && OnGrid(q.Y) && OnGrid(q.Z)) {
         R.Width = kWidths[index];
         model_.MoveVertex(X, Snapped(q));
         return;
@@ -531,7 +533,7 @@ void TwyCompressionComponentA::EncodeMesh(TSysModel* Model, std::vector<uint8_t>
     if (!std::isfinite(v->X) || !std::isfinite(v->Y) || !std::isfinite(v->Z))
       throw EWriteError("Compressed file: the model has a vertex with a coordinate that is not a finite number");
   TClearMarksOnExit clearFacets(Model->Facets, kCoded);
-  TClearMarksOnExit clearVertices(Model->Vertices, kSent);
+  TClearMarksOnExit clearVertices(Model->Vertices, kSent | kPlaced);
   TMeshCoder coder(*this, *Model, Records);
   coder.Run();
 }

@@ -13,9 +13,9 @@ namespace {
 constexpr int kRingSize = 4096;
 constexpr int kMaxMatch = 60;
 constexpr int kThreshold = 2;
-constexpr int kSpaceFill = kRingSize - kMaxMatch;  // 4036
+constexpr int kSpaceFill = kRingSize - kMaxMatch;       // 4036
 constexpr int kSymbols = 256 - kThreshold + kMaxMatch;  // 314
-constexpr int kNodes = kSymbols * 2 - 1;  // 627
+constexpr int kNodes = kSymbols * 2 - 1;                // 627
 constexpr int kRoot = kNodes - 1;
 constexpr uint32_t kMaxFreq = 0x8000;
 // A match never reaches the ring slot being written.

@@ -42,8 +42,8 @@ std::vector<TInput> Inputs() {
                       : kind == 2 ? static_cast<uint8_t>(i % 7)
                                   : mixed[mixed.size() - 4500]);
   }
-  return {{"empty", {}},        {"one byte", {'a'}},         {"spaces", std::vector<uint8_t>(5000, ' ')},
-          {"random", noise},    {"text", text},              {"constant", constant},
+  return {{"empty", {}},     {"one byte", {'a'}}, {"spaces", std::vector<uint8_t>(5000, ' ')},
+          {"random", noise}, {"text", text},      {"constant", constant},
           {"mixed", mixed}};
 }
 
@@ -97,7 +97,9 @@ TEST(Lzhuf, RoundTripsAndIsReadByAnLhaTool) {
     EXPECT_EQ(LzhufDecode(coded, input.Bytes.size()), input.Bytes);
     const std::vector<uint8_t> container = LzhContainerPack(input.Bytes);
     EXPECT_EQ(LzhContainerUnpack(container), input.Bytes);
-    if (input.Bytes.size() > 100000) EXPECT_LT(coded.size(), input.Bytes.size() + input.Bytes.size() / 50);
+    if (input.Bytes.size() > 100000) {
+      EXPECT_LT(coded.size(), input.Bytes.size() + input.Bytes.size() / 50);
+    }
     if (!haveLha) continue;
     const std::vector<uint8_t> archive = LhaArchive("member.bin", input.Bytes, coded);
     std::ofstream(dir.File("a.lzh"), std::ios::binary)
