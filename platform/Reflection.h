@@ -34,6 +34,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -210,8 +211,11 @@ class TClassInfo {
   bool InheritsFrom(const TClassInfo& base) const;
 
   // Published properties, the ancestors' first, each class's in declaration order.
-  const std::vector<const TPropInfo*>& Properties() const { return all_; }
-  size_t PropertyCount() const { return all_.size(); }
+  const std::vector<const TPropInfo*>& Properties() const {
+    Declared();
+    return all_;
+  }
+  size_t PropertyCount() const { return Properties().size(); }
   // Exact name comparison; nullptr when absent.
   const TPropInfo* FindProperty(std::string_view name) const;
   // Name comparison without regard to letter case; nullptr when absent.
@@ -230,8 +234,14 @@ class TClassInfo {
   const std::type_info* type_;
   const TClassInfo* parent_;
   TFactory factory_;
-  std::deque<TPropInfo> own_;
-  std::vector<const TPropInfo*> all_;
+  // The properties are described on first use, not while the class's
+  // information is made: a class may publish a property of its own class
+  // (a tree's next node), whose information is then still being made.
+  void Declared() const;
+  TDeclare declare_;
+  mutable std::once_flag declared_;
+  mutable std::deque<TPropInfo> own_;
+  mutable std::vector<const TPropInfo*> all_;
 };
 
 // The registry of classes by name. Registering another class under a name
