@@ -180,7 +180,7 @@ struct TPropInfo {
   std::function<long double(const TObject&)> GetFloat;
   std::function<void(TObject&, long double)> SetFloat;
   std::function<std::string(const TObject&)> GetStr;  // 8-bit and wide texts, UTF-8
-  std::function<void(TObject&, const std::string&)> SetStr;
+  std::function<void(TObject&, std::string)> SetStr;  // takes the text: pass it moved where it may be large
   std::function<TSetBits(const TObject&)> GetSet;
   std::function<void(TObject&, const TSetBits&)> SetSet;
   std::function<TVariant(const TObject&)> GetVar;
@@ -512,7 +512,7 @@ class TPropertyTable {
       if (set) info.SetFloat = [set](TObject& o, long double v) { set(Cast(o), TDateTime{static_cast<double>(v)}); };
     } else if constexpr (std::is_same_v<V, std::string>) {
       info.GetStr = [get](const TObject& o) { return std::string(get(Cast(o))); };
-      if (set) info.SetStr = [set](TObject& o, const std::string& v) { set(Cast(o), v); };
+      if (set) info.SetStr = [set](TObject& o, std::string v) { set(Cast(o), std::move(v)); };
     } else if constexpr (TIsSet<V>::value) {
       info.GetSet = [get](const TObject& o) { return get(Cast(o)).Bits(); };
       if (set) info.SetSet = [set](TObject& o, const TSetBits& v) { set(Cast(o), V::FromBits(v)); };
