@@ -159,7 +159,7 @@ struct TSideFaults {
 };
 TSideFaults SideFaults(TSysModel& m) {
   std::map<std::pair<const TSysVertex*, const TSysVertex*>, std::pair<int, int>> sides;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (int k = 0; k < 3; ++k) {
       const TSysVertex* a = f->Vertex[k];
       const TSysVertex* b = f->Vertex[(k + 1) % 3];

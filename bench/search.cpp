@@ -273,7 +273,7 @@ void BM_FacetBruteForceCheck(benchmark::State& state) {
     for (size_t i = 0; i < 2 * d.Queries.size(); i += d.Queries.size() / 50) {
       const TVector3f& p = i < d.Queries.size() ? d.Queries[i] : d.Far[i - d.Queries.size()];
       float best = 1e30f;
-      for (TSysFacet* f = d.Model.Facets.First; f; f = f->Next) {
+      for (TSysFacet* f : d.Model.Facets) {
         TVector3f x;
         best = std::min(best, std::fabs(PointFacetDistance(p, f, x)));
       }

@@ -9,7 +9,7 @@ set(WB_FOLDERS platform native foundation model geometry formats view features
 
 set(WB_LINKS_platform "")
 set(WB_LINKS_native platform)
-set(WB_LINKS_foundation platform native)
+set(WB_LINKS_foundation platform native model)
 set(WB_LINKS_model foundation geometry formats meshops view)
 set(WB_LINKS_geometry foundation model)
 set(WB_LINKS_formats foundation model geometry)
@@ -82,6 +82,17 @@ function(wb_add_all_libraries)
     endforeach()
     if(WB_EXTERNAL_${_folder})
       target_link_libraries(${_folder} PUBLIC ${WB_EXTERNAL_${_folder}})
+    endif()
+    # The folders call each other in a cycle; a library reached only through
+    # window code needs the cycle repeated once more on the link line.
+    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+    # Window code links the window code of the folders its folder links.
+    if(TARGET ${_folder}_qt)
+      foreach(_dep IN LISTS WB_LINKS_${_folder})
+        if(TARGET ${_dep}_qt)
+          target_link_libraries(${_folder}_qt PUBLIC ${_dep}_qt)
+        endif()
+      endforeach()
     endif()
   endforeach()
   set(WB_MADE_LIBRARIES ${_made} PARENT_SCOPE)

@@ -101,7 +101,7 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge) 
   if (Gauge) Gauge->SetProgress(0);
   std::string out = "solid Model\r\n";
   out.reserve(static_cast<size_t>(Model->Facets.Count) * 260 + 32);
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     AppendVectorLine(out, "   facet normal", f->Normal);
     out += "      outer loop\r\n";
     for (TSysVertex* c : f->Vertex) AppendVectorLine(out, "         vertex", c->Position());

@@ -22,9 +22,8 @@ namespace {
 
 void CheckModel(TSysModel& m) {
   std::unordered_set<const TSysVertex*> ring;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count && v; ++i, v = v->Next) ring.insert(v);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysVertex* v : m.Vertices) ring.insert(v);
+  for (TSysFacet* f : m.Facets)
     for (TSysVertex* c : f->Vertex)
       if (!ring.count(c)) std::abort();
   // The loaded mesh goes on through the model's own operations.

@@ -1,7 +1,6 @@
 #pragma once
-// Scope guards shared by the clean-up passes: working marks that are clear
-// on every way out, and a facet-removing hook that gives the model its
-// previous handler back.
+// What the clean-up passes share: the sweep marks, the facet-event hooks,
+// the fan and side tables and a few facet predicates.
 
 #include <array>
 #include <cmath>
@@ -10,24 +9,18 @@
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "model/core/SysMeshWalk.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace cleanup {
-
-constexpr uint32_t kMark40 = 0x40;
-constexpr uint32_t kMark80 = 0x80;
 
 // The marks of a pass that sweeps the facet list: its first sweep clears
 // them on every facet it visits, so only marks set by the pass itself need
 // clearing on the way out, and only when it set any.
 class TSweepMarks {
  public:
-  TSweepMarks(TSysModel* Model, uint32_t Bits) : model_(Model), bits_(Bits) {}
-  ~TSweepMarks() {
-    if (used_) model_->Facets.AndFlags(~bits_);
-  }
-  TSweepMarks(const TSweepMarks&) = delete;
-  TSweepMarks& operator=(const TSweepMarks&) = delete;
+  TSweepMarks(TSysModel* Model, uint32_t Bits) : bits_(Bits), clear_(Model->Facets, Bits, false) {}
   // Whether the facet is visited in this sweep; clears the look-again bit,
   // and in the first sweep all the pass's bits.
   bool Visit(TSysFacet* f, bool firstSweep, uint32_t lookAgain) {
@@ -37,53 +30,12 @@ class TSweepMarks {
   }
   void Set(TSysFacet* f, uint32_t bits) {
     f->Flags |= bits;
-    used_ = true;
+    clear_.Arm();
   }
 
  private:
-  TSysModel* model_;
   uint32_t bits_;
-  bool used_ = false;
-};
-
-// Marks a pass clears as it goes: unless the pass says it left none (Done),
-// they are cleared on every facet on the way out.
-class TFacetMarksOnFailure {
- public:
-  TFacetMarksOnFailure(TSysModel* Model, uint32_t Bits) : model_(Model), bits_(Bits) {}
-  ~TFacetMarksOnFailure() {
-    if (!done_) model_->Facets.AndFlags(~bits_);
-  }
-  TFacetMarksOnFailure(const TFacetMarksOnFailure&) = delete;
-  TFacetMarksOnFailure& operator=(const TFacetMarksOnFailure&) = delete;
-  void Done() { done_ = true; }
-
- private:
-  TSysModel* model_;
-  uint32_t bits_;
-  bool done_ = false;
-};
-
-// Clears Bits on the listed elements when it goes; for walks that mark only
-// what they reach. Nothing listed may be freed while the guard lives.
-template <class Element>
-class TListedMarks {
- public:
-  explicit TListedMarks(uint32_t Bits) : bits_(Bits) {}
-  ~TListedMarks() {
-    for (Element* e : Items) e->Flags &= ~bits_;
-  }
-  TListedMarks(const TListedMarks&) = delete;
-  TListedMarks& operator=(const TListedMarks&) = delete;
-  void Mark(Element* e) {
-    e->Flags |= bits_;
-    Items.push_back(e);
-  }
-  bool Marked(const Element* e) const { return (e->Flags & bits_) != 0; }
-  std::vector<Element*> Items;
-
- private:
-  uint32_t bits_;
+  TClearMarksOnExit<TSysFacetList> clear_;
 };
 
 // Routes one of the model's facet events through Handler while it lives,
@@ -92,20 +44,14 @@ class TListedMarks {
 class TFacetEventHook {
  public:
   TFacetEventHook(TSysFacetEvent& Event, std::function<void(TSysFacet*)> Handler)
-      : event_(Event), previous_(std::move(Event)), handler_(std::move(Handler)) {
-    event_ = [this](TSysFacet* f) {
-      handler_(f);
-      if (previous_) previous_(f);
-    };
-  }
-  ~TFacetEventHook() { event_ = std::move(previous_); }
-  TFacetEventHook(const TFacetEventHook&) = delete;
-  TFacetEventHook& operator=(const TFacetEventHook&) = delete;
+      : handler_(std::move(Handler)), restore_(Event, [this](TSysFacet* f) {
+          handler_(f);
+          if (restore_.Saved()) restore_.Saved()(f);
+        }) {}
 
  private:
-  TSysFacetEvent& event_;
-  TSysFacetEvent previous_;
   std::function<void(TSysFacet*)> handler_;
+  TRestoreOnExit<TSysFacetEvent> restore_;
 };
 
 // The facet-removing event through a delete helper.
@@ -161,7 +107,7 @@ struct TSideTable {
   void Number(TSysModel* Model) {
     Facets.clear();
     Facets.reserve(static_cast<size_t>(Model->Facets.Count));
-    for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Model->Facets) {
       f->Index = static_cast<int32_t>(Facets.size());
       Facets.push_back(f);
     }

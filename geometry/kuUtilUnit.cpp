@@ -5,21 +5,12 @@
 
 #include <cmath>
 
-#include "geometry/MeshWalk.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
-using meshwalk::ForEachFacetOf;
-using meshwalk::ForEachVertexOf;
-
 constexpr double kPi = 3.14159265358979323846;
-
-TSysFacetPtr* NodeOf(const TSysFacetPtrList* list, const TSysFacet* f) {
-  for (TSysFacetPtr* n = list->First; n; n = n->Next)
-    if (n->Facet == f) return n;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -56,9 +47,9 @@ bool PrepareInputModelCopy(TSysModel*& InputModel, TSysModel*& OutputModel) {
 
 uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B) {
   int32_t shared = 0;
-  ForEachFacetOf(A, [&](TSysFacet* f) {
+  for (TSysFacet* f : FacetsOf(A)) {
     if (f->HasVertex(B)) ++shared;
-  });
+  }
   switch (shared) {
     case 0:
       return ecNoFacet;
@@ -90,12 +81,7 @@ bool VerticesShareFacet(TSysVertex* B, TSysVertex* A) {
 TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) { return FindNeighbourFacet(nullptr, A, B); }
 
 TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
-  if (A->Facets == nullptr || B->Facets == nullptr) return nullptr;
-  for (TSysFacet* f : *A->Facets) {
-    if (f == F || !f->HasVertex(B)) continue;
-    if (TSysFacetPtr* node = NodeOf(B->Facets, f)) return node;
-  }
-  return nullptr;
+  return TSysFacetList::FindNeighbour(F, A, B);
 }
 
 void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TSysFacetPtr*& First, TSysFacetPtr*& Second) {
@@ -112,18 +98,18 @@ float EdgeFacetNormalDot(TSysVertex* A, TSysVertex* B) {
 
 void GetNeighbourVertices(TSysVertex* V, TSysVertexPtrList& List) {
   List.Clear();
-  ForEachFacetOf(V, [&](TSysFacet* f) {
+  for (TSysFacet* f : FacetsOf(V)) {
     for (TSysVertex* c : f->Vertex)
       if (c != V) List.AddUnique(c);
-  });
+  }
 }
 
 void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List) {
   for (TSysVertex* corner : F->Vertex)
-    ForEachFacetOf(corner, [&](TSysFacet* f) {
+    for (TSysFacet* f : FacetsOf(corner)) {
       for (TSysVertex* c : f->Vertex)
         if (c != corner) List.AddUnique(c);
-    });
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -202,15 +188,15 @@ void OffsetVertexPosition(TSysVertex* V, TVector3f& P, float MaxFactor, float Di
 }
 
 void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     if ((f->Flags & Mask) == 0) continue;
     TVector3f p0 = f->Vertex[0]->Position(), p1 = f->Vertex[1]->Position();
     f->Normal = VectorNormalize3f(VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
   }
   const float c = static_cast<float>(std::cos(Model->SmoothAngle * kPi / 180.0));
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & vfSelected) Model->CalcVertexCornerNormals(v, c);
-  });
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -218,36 +204,32 @@ void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
 
 void SelectVerticesOfSelectedFacets(TSysModel* Model, bool ClearFirst) {
   if (ClearFirst) Model->Vertices.AndFlags(254);
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     if (f->Flags & 1)
       for (TSysVertex* c : f->Vertex) c->Flags |= 1;
 }
 
 int32_t CountVerticesWithFlags(TSysModel* Model, uint32_t Mask) {
   int32_t n = 0;
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & Mask) ++n;
-  });
+  }
   return n;
 }
 
 void MarkVerticesOfUnselectedFacets(TSysModel* Model, uint32_t Bits) {
   if (Model->Facets.Count == 0) return;
   Model->BuildVertexFacetLinks(true);
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
-    ForEachFacetOf(v, [&](TSysFacet* f) {
+  for (TSysVertex* v : Model->Vertices) {
+    for (TSysFacet* f : FacetsOf(v)) {
       if ((f->Flags & 1) == 0) v->Flags |= Bits;
-    });
-  });
+    }
+  }
 }
 
 void DeleteFacetsWithFlags(TSysModel* Model, uint32_t Mask, bool DeleteIsolatedVertices) {
-  TSysFacet* f = Model->Facets.First;
-  while (f) {
-    TSysFacet* next = f->Next;
+  for (TSysFacet* f : Model->Facets)
     if (f->Flags & Mask) Model->DeleteFacet(f, DeleteIsolatedVertices);
-    f = next;
-  }
 }
 
 void DeleteSelectedModelFacets(TSysModel* Model, bool DeleteIsolatedVertices) {
@@ -258,20 +240,22 @@ void DeleteSelectedVertices(TSysModel* Model) {
   if (Model->Facets.Count > 0) Model->BuildVertexFacetLinks(true);
   // Deleting without isolated neighbours removes no other vertex, so the
   // successor taken before each deletion stays valid.
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & vfSelected) Model->DeleteVertex(v, false);
-  });
+  }
 }
 
 void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     if (f->Flags & 1) f->Color = Colour;
 }
 
 void ClearFacetTempPointers(TSysModel* Model) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) f->TraceData = nullptr;
+  for (TSysFacet* f : Model->Facets) f->TraceData = nullptr;
 }
 
 void ClearVertexTempPointers(TSysModel* Model) {
-  ForEachVertexOf(Model, [](TSysVertex* v) { v->LinkTarget = nullptr; });
+  for (TSysVertex* v : Model->Vertices) {
+    v->LinkTarget = nullptr;
+  }
 }

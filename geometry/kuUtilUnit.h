@@ -12,7 +12,10 @@
 #include <memory>
 #include <span>
 
+#include <vector>
+
 #include "foundation/math/wyMath3DUnit.h"
+#include "platform/ObjectRoot.h"
 #include "platform/PointerList.h"
 
 class TSysFacet;
@@ -23,6 +26,7 @@ class TSysVertexList;
 class TSysVertexPtrList;
 class TpuBoundBox3f;
 class TpuSearchCube3D;
+class TMatrix;
 
 // ---------------------------------------------------------------------------
 // Operation models
@@ -167,3 +171,62 @@ std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, u
 int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance);
 // Builds the links; deletes the vertices that belong to no facet.
 void RemoveUnusedVertices(TSysModel* Model);
+
+// ---------------------------------------------------------------------------
+// Planar point sets (kuUtilUnitPlanar.cpp). A polygon is Count points of an
+// array, the last joined to the first; a Count beyond the array is cut to it.
+
+// One hull candidate: a point and its angle seen from the hull's pivot.
+class TPointAndAngle : public TObject {
+ public:
+  TVector2f Point{};
+  float Angle = 0;
+};
+
+void MidPoint(const TVector3f& A, const TVector3f& B, TVector3f& M);
+void MidPoint2D(const TVector2f& A, const TVector2f& B, TVector2f& M);
+// Positive for a counter-clockwise polygon.
+float PolygonSignedArea2D(std::span<const TVector2f> Points, int32_t Count);
+// The even-odd rule along a ray towards +x; a point on a bottom edge counts
+// as inside, on a top edge as outside.
+bool PointInPolygon2D(const TVector2f& P, std::span<const TVector2f> Points, int32_t Count);
+// P in the triangle with a tolerance in the parameters along A-B and A-C.
+bool PointInTriangle2D(const TVector2f& A, const TVector2f& B, const TVector2f& C, const TVector2f& P, float Tolerance);
+// True when the path A, B, C turns clockwise at B.
+bool IsClockwiseTurn2D(const TVector2f& A, const TVector2f& B, const TVector2f& C);
+// -1, 0 or 1 by Angle.
+int32_t CompareAngles(const TPointAndAngle& X, const TPointAndAngle& Y);
+// The convex hull counter-clockwise from the lowest point (the leftmost of
+// the lowest). Points not finite are left out; with fewer than three usable
+// directions from the pivot the usable points are the answer.
+void ConvexHull2D(std::span<const TVector2f> Points, int32_t Count, int32_t& HullCount, std::vector<TVector2f>& Hull);
+
+// Point removal (kuUtilUnitPlanar.cpp).
+// Builds the links and deletes every vertex with y <= MaxY inside the
+// vertical cylinder of Radius around the y axis; nothing without vertices.
+void RemoveVerticesInCylinder(TSysModel& Model, float MaxY, float Radius);
+// Removes from Points the points closer than Distance to the model's
+// surface, keeping those whose nearest feature is a corner or side on the
+// open boundary unless they are closer than 0.1 Distance. Points without a
+// facet in reach stay. Builds the model's links when missing.
+void RemovePointsNearModel(TSysVertexList& Points, TSysModel& Model, float Distance);
+
+// Column statistics of a TMatrix whose rows are samples.
+void MatrixColumnMeans(const TMatrix& Data, TMatrix& Means);
+// C[i][j] := A[i][0] B[j][0].
+void OuterProductColumns(const TMatrix& A, const TMatrix& B, TMatrix& C);
+// Divided by rows - 1 (not finite for a single row).
+void CovarianceMatrix(const TMatrix& Data, TMatrix& Means, TMatrix& Cov);
+
+// False when the user's settings say the US system of measurement (value
+// "iMeasure" of "Control Panel\International" is "1"), or, when they say
+// nothing, the locale's measurement (LC_MEASUREMENT) is the US one.
+bool IsMetricLocale();
+// Quality indices 0..5 and the scan points' quality values 0, 5, 10, 20, 30
+// (31 from index 5 only); anything else raises "Unknow point quality for
+// visualisation!".
+int32_t PointQualityIndexToValue(int32_t Index);
+int32_t PointQualityValueToIndex(int32_t Value);
+// A slider position from 0 to Max - Min mapped linearly onto V0 .. middle
+// .. V1, the middle value (V0 + V1) / 2 at half way; V0 for an empty range.
+float TwoSegmentLinearMap(float V0, float V1, float Min, float Max, float Position);

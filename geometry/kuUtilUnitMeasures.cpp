@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/MeshWalk.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "model/search/puUtilUnit.h"
@@ -17,8 +17,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-using meshwalk::ForEachVertexOf;
 
 void ResetBox(TpuBoundBox3f& box) {
   box.MinX = box.MinY = box.MinZ = 1000000.0f;
@@ -54,7 +52,7 @@ void UpdateVertexFacetNormals(TSysVertex* Vertex) {
 }
 
 void RecalcFacetNormalsPrecise(TSysModel* Model) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) CalcFacetNormalPrecise(f, f->Normal);
+  for (TSysFacet* f : Model->Facets) CalcFacetNormalPrecise(f, f->Normal);
 }
 
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
@@ -77,14 +75,14 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   if (count > kLocal) heap.resize(static_cast<size_t>(count));
   TEntry* const table = count > kLocal ? heap.data() : local;
   int32_t n = 0;
-  for (TSysFacetPtr* node = Vertex->Facets->First; node && n < count; node = node->Next, ++n) {
+  for (TSysFacet* f : *Vertex->Facets) {
+    if (n == count) break;
     // The corners are read here with the normal, so that the facets' lines
     // are fetched together rather than one by one as the results are stored.
-    TSysFacet* f = node->Facet;
     const TVector3f fn = f->Normal;
     const uint32_t corners = uint32_t(f->Vertex[0] == Vertex) | uint32_t(f->Vertex[1] == Vertex) << 1 |
                              uint32_t(f->Vertex[2] == Vertex) << 2;
-    table[n] = TEntry{f, fn, corners, double(fn.X), double(fn.Y), double(fn.Z)};
+    table[n++] = TEntry{f, fn, corners, double(fn.X), double(fn.Y), double(fn.Z)};
   }
   auto joins = [&](const TEntry& a, const TEntry& b) {
     return a.Facet != b.Facet && static_cast<float>(a.X * b.X + a.Y * b.Y + a.Z * b.Z) > CosLimit;
@@ -125,7 +123,7 @@ void FacetCentroid(const TSysFacet* Facet, TVector3f& C) {
 
 void ModelMeanNormal(TSysModel* Model, TVector3f& N) {
   TVector3d sum{};
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     TVector3f w = VectorScale3f(f->Normal, FacetArea(f));
     if (std::isnan(w.X)) continue;
     sum = VectorAdd3d(sum, Vector3fTo3d(w));
@@ -135,7 +133,7 @@ void ModelMeanNormal(TSysModel* Model, TVector3f& N) {
 
 float ModelVolume(TSysModel* Model) {
   double sum = 0;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     TVector3d p0 = Vector3fTo3d(f->Vertex[0]->Position());
     TVector3d c = VectorCross3d(VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), p0),
                                 VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), p0));
@@ -146,7 +144,7 @@ float ModelVolume(TSysModel* Model) {
 
 bool IsModelClosed(TSysModel* Model) {
   Model->BuildVertexFacetLinks(true);
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k)
       if (ClassifyEdge(f->Vertex[k], f->Vertex[(k + 1) % 3]) != ecInterior) {
         f->Flags |= 1;
@@ -157,8 +155,7 @@ bool IsModelClosed(TSysModel* Model) {
 
 void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool Extend) {
   if (!Extend) ResetBox(Box);
-  TSysVertex* v = List.First;
-  for (int32_t i = 0; i < List.Count && v; ++i, v = v->Next) Widen(Box, v->Position());
+  for (TSysVertex* v : List) Widen(Box, v->Position());
 }
 
 void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend) {
@@ -178,27 +175,29 @@ float ModelBoundBoxDiagonal(TSysModel* Model) {
 }
 
 void InsertModelFacetsIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next)
+  for (TSysFacet* f : Model->Facets)
     Cube->AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f);
 }
 
 void InsertModelVerticesIntoCube(TSysModel* Model, TpuSearchCube3D* Cube) {
-  ForEachVertexOf(Model, [&](TSysVertex* v) { Cube->AddPoint(v->Position(), v); });
+  for (TSysVertex* v : Model->Vertices) {
+    Cube->AddPoint(v->Position(), v);
+  }
 }
 
 bool ResetVertexTempPointers(TSysModel* Model) {
   if (Model->Facets.Count == 0) return true;
   bool none = true;
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->LinkTarget) none = false;
     v->LinkTarget = nullptr;
-  });
+  }
   return none;
 }
 
 bool ResetFacetTempPointers(TSysModel* Model) {
   bool none = true;
-  for (TSysFacet* f = Model->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model->Facets) {
     if (f->TraceData) none = false;
     f->TraceData = nullptr;
   }
@@ -207,7 +206,7 @@ bool ResetFacetTempPointers(TSysModel* Model) {
 
 int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits, bool Reverse) {
   int32_t added = 0;
-  for (TSysFacet* f = Source->Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Source->Facets) {
     if (f->Flags & SkipBits) {
       f->Flags &= ~static_cast<uint32_t>(SkipBits);
       continue;
@@ -235,14 +234,14 @@ int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits
 
 void CopyVertexSelection(TSysModel* Source, TSysModel* Dest) {
   if (Source == nullptr || Dest == nullptr) return;
+  // Source is walked by its links alone, round and round where it is a
+  // ring shorter than Dest.
   TSysVertex* s = Source->Vertices.First;
-  TSysVertex* d = Dest->Vertices.First;
-  if (s == nullptr || d == nullptr) return;
-  do {
+  for (TSysVertex* d : Dest->Vertices) {
+    if (s == nullptr) break;
     if (s->Flags & vfSelected) d->Flags |= vfSelected;
     s = s->Next;
-    d = d->Next;
-  } while (s && d && d != Dest->Vertices.First);
+  }
 }
 
 int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
@@ -256,19 +255,18 @@ int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
 }
 
 std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, uint32_t Bits, float AngleDeg) {
-  const uint32_t bits = Bits != 0 ? Bits : 128;
+  const uint32_t bits = Bits != 0 ? Bits : wfMark80;
   Model->Facets.AndFlags(~bits);
   const float limit = static_cast<float>(std::cos(AngleDeg / 180.0 * kPi));
   auto result = std::make_unique<TPointerList<TSysFacet>>();
-  for (TSysFacet* p = Model->Facets.First; p; p = p->Next) {
+  for (TSysFacet* p : Model->Facets) {
     if (p->Flags & bits) continue;
-    for (int i = 0; i < 3; ++i) {
-      TSysFacetPtr* q = FindNeighbourFacet(p, p->Vertex[i], p->Vertex[(i + 1) % 3]);
-      if (q == nullptr || (q->Facet->Flags & bits) || VectorDot3f(p->Normal, q->Facet->Normal) >= limit) continue;
+    for (TSysFacet* q : NeighboursOf(p)) {
+      if ((q->Flags & bits) || VectorDot3f(p->Normal, q->Normal) >= limit) continue;
       result->Add(p);
-      result->Add(q->Facet);
+      result->Add(q);
       p->Flags |= bits;
-      q->Facet->Flags |= bits;
+      q->Flags |= bits;
     }
   }
   if (Bits == 0)
@@ -279,36 +277,39 @@ std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, u
 int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
   Model->BuildVertexFacetLinks(true);
   int32_t found = 0;
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
-    if (v->Facets == nullptr || v->Facets->Count == 0) return;
+  for (TSysVertex* v : Model->Vertices) {
+    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
     const TVector3f r = v->Facets->First->Facet->Normal;
     int32_t aligned = 0, opposed = 0;
+    bool between = false;
     for (TSysFacet* f : *v->Facets) {
       float d = VectorDot3f(f->Normal, r);
       if (d > 0 && d > 1 - Tolerance)
         ++aligned;
       else if (d <= 0 && d < Tolerance - 1)
         ++opposed;
-      else
-        return;
+      else {
+        between = true;
+        break;
+      }
     }
-    if (aligned == 0 || opposed == 0) return;
+    if (between || aligned == 0 || opposed == 0) continue;
     v->Flags |= vfSelected;
     ++found;
-    if (!Smooth) return;
+    if (!Smooth) continue;
     auto ring = GetVertexRings(v, 1, 0);
     TVector3d sum{};
     for (int32_t i = 1; i < ring->Count(); ++i) sum = VectorAdd3d(sum, Vector3fTo3d(ring->Get(i)->Position()));
     // Moving through the model recomputes the normals of the vertex's facets
     // and keeps search cubes and edges current.
     if (ring->Count() > 1) Model->MoveVertex(v, Vector3dTo3f(VectorScale3d(sum, 1.0 / (ring->Count() - 1))));
-  });
+  }
   return found;
 }
 
 void RemoveUnusedVertices(TSysModel* Model) {
   Model->BuildVertexFacetLinks(true);
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     if (v->Facets == nullptr || v->Facets->Count == 0) Model->DeleteVertex(v, false);
-  });
+  }
 }

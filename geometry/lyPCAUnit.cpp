@@ -110,7 +110,8 @@ void CalcPCA(TSysModel& Model, TVector3f& Centre, TPCAAxes& Axes, TVector3f& Eig
 std::unique_ptr<TList> VertexRingToList(TSysVertex* First) {
   auto list = std::make_unique<TList>();
   TSysVertex* v = First;
-  // A ring closes at First; a plain chain ends at nil.
+  // From any vertex of a ring, not only its list's first, so the walk is
+  // written out here: a ring closes at First, a plain chain ends at nil.
   while (v) {
     list->Add(v);
     v = v->Next;
@@ -129,15 +130,13 @@ void OrientAlignedFrame(const TSysModel& Model, const TMatrix4x4f& M, TMatrix4x4
   M2 = M;
   if (Model.Vertices.Count == 0) return;
   float xMax = -99999, xMin = 99999, yAtMax = 0, yAtMin = 0;
-  TSysVertex* v = Model.Vertices.First;
-  for (int32_t i = 0; i < Model.Vertices.Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : Model.Vertices) {
     const TVector3f p = PointTransform4x4f(v->Position(), M);
     if (p.X > xMax) xMax = p.X, yAtMax = p.Y;
     if (p.X < xMin) xMin = p.X, yAtMin = p.Y;
   }
   float plusHi = -99999, plusLo = 99999, minusHi = -99999, minusLo = 99999;
-  v = Model.Vertices.First;
-  for (int32_t i = 0; i < Model.Vertices.Count && v; ++i, v = v->Next) {
+  for (TSysVertex* v : Model.Vertices) {
     const TVector3f p = PointTransform4x4f(v->Position(), M);
     if (p.X > 7.0f / 12 * xMax && p.X < 9.0f / 12 * xMax) {
       plusHi = std::max(plusHi, p.Y);

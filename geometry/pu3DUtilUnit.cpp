@@ -7,36 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/MeshWalk.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 namespace {
 
-using meshwalk::ForEachFacetOf;
-using meshwalk::ForEachVertexOf;
-
-constexpr uint32_t kVertexMark = 0x80;
-constexpr uint32_t kFacetMark = 0x40;
-
-// Clears Mark on everything in the list when the gathering ends, whichever
-// way it ends.
-template <class T>
-class TClearMarksOnExit {
- public:
-  TClearMarksOnExit(const TPointerList<T>& list, uint32_t mark) : list_(list), mark_(mark) {}
-  ~TClearMarksOnExit() {
-    for (T* item : list_) item->Flags &= ~mark_;
-  }
-  TClearMarksOnExit(const TClearMarksOnExit&) = delete;
-  TClearMarksOnExit& operator=(const TClearMarksOnExit&) = delete;
-
- private:
-  const TPointerList<T>& list_;
-  uint32_t mark_;
-};
+constexpr uint32_t kVertexMark = wfMark80;
+constexpr uint32_t kFacetMark = wfMark40;
 
 // The angle of D in the plane frame (U, W) in [0, 2 pi]: measured from U,
 // the far side of U when D's W component is not positive.
@@ -50,7 +31,7 @@ double FrameAngle(const TVector3f& d, const TVector3f& u, const TVector3f& w) {
 
 std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint8_t StopBits, float Radius) {
   auto list = std::make_unique<TSysVertexTList>();
-  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  TClearMarksOnExit clear(*list, kVertexMark);
   list->Add(Start);
   Start->Flags |= kVertexMark;
   const TVector3f centre = Start->Position();
@@ -58,20 +39,20 @@ std::unique_ptr<TSysVertexTList> GetVerticesWithinRadius(TSysVertex* Start, uint
   for (int32_t i = 0; i < list->Count(); ++i) {
     TSysVertex* x = list->Get(i);
     if (i > 0 && (x->Flags & StopBits)) continue;
-    ForEachFacetOf(x, [&](TSysFacet* f) {
+    for (TSysFacet* f : FacetsOf(x)) {
       for (TSysVertex* c : f->Vertex) {
         if ((c->Flags & kVertexMark) || VectorSqrDistance3f(c->Position(), centre) >= r2) continue;
         c->Flags |= kVertexMark;
         list->Add(c);
       }
-    });
+    }
   }
   return list;
 }
 
 std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings, uint8_t StopBits) {
   auto list = std::make_unique<TSysVertexTList>();
-  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  TClearMarksOnExit clear(*list, kVertexMark);
   list->Add(Start);
   Start->Flags |= kVertexMark;
   const bool expandAll = (Start->Flags & StopBits) != 0;
@@ -96,18 +77,18 @@ std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings
 
 std::unique_ptr<TSysFacetTList> GetFacetsNearPoint(TSysFacet* Start, const TVector3f& P, float Radius) {
   auto list = std::make_unique<TSysFacetTList>();
-  TClearMarksOnExit<TSysFacet> clear(*list, kFacetMark);
+  TClearMarksOnExit clear(*list, kFacetMark);
   list->Add(Start);
   Start->Flags |= kFacetMark;
   for (int32_t i = 0; i < list->Count(); ++i) {
     TSysFacet* f = list->Get(i);
     for (TSysVertex* c : f->Vertex) {
       if (VectorDistance3f(c->Position(), P) >= Radius) continue;
-      ForEachFacetOf(c, [&](TSysFacet* g) {
-        if (g->Flags & kFacetMark) return;
+      for (TSysFacet* g : FacetsOf(c)) {
+        if (g->Flags & kFacetMark) continue;
         g->Flags |= kFacetMark;
         list->Add(g);
-      });
+      }
     }
   }
   return list;
@@ -118,16 +99,16 @@ void CollectConnectedFacets(TSysVertex* Start, uint32_t Bits, TSysFacetPtrList& 
   if (Start->Flags & Bits) return;
   auto visit = [&](TSysVertex* v) {
     v->Flags |= Bits;
-    ForEachFacetOf(v, [&](TSysFacet* f) {
-      if (f->Flags & Bits) return;
+    for (TSysFacet* f : FacetsOf(v)) {
+      if (f->Flags & Bits) continue;
       f->Flags |= Bits;
       List.Add(f);
-    });
+    }
   };
   visit(Start);
   // The list is the queue: nodes appended while walking are reached too.
-  for (TSysFacetPtr* n = List.First; n; n = n->Next)
-    for (TSysVertex* c : n->Facet->Vertex)
+  for (TSysFacet* f : List)
+    for (TSysVertex* c : f->Vertex)
       if ((c->Flags & Bits) == 0) visit(c);
 }
 
@@ -151,13 +132,13 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
   std::unordered_map<const TSysVertex*, size_t> ringIndex;
   ringIndex.reserve(static_cast<size_t>(work.Vertices.Count));
   std::vector<TSysVertex*> bare;
-  ForEachVertexOf(&work, [&](TSysVertex* v) {
+  for (TSysVertex* v : work.Vertices) {
     ringIndex.emplace(v, ring.size());
     ring.push_back(v);
     if (v->Facets == nullptr || v->Facets->Count == 0) bare.push_back(v);
-  });
+  }
   int32_t facetNumber = 0;
-  for (TSysFacet* f = work.Facets.First; f; f = f->Next) f->Index = facetNumber++;
+  for (TSysFacet* f : work.Facets) f->Index = facetNumber++;
 
   TSysFacetPtrList part;
   std::vector<TSysVertex*> vertices;
@@ -209,16 +190,16 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
 
 void SmoothVertexTowardNeighbours(TSysVertex* Vertex) {
   TSysVertexTList neighbours;
-  TClearMarksOnExit<TSysVertex> clear(neighbours, kVertexMark);
+  TClearMarksOnExit clear(neighbours, kVertexMark);
   TVector3d sum{};
-  ForEachFacetOf(Vertex, [&](TSysFacet* f) {
+  for (TSysFacet* f : FacetsOf(Vertex)) {
     for (TSysVertex* c : f->Vertex) {
       if (c == Vertex || (c->Flags & kVertexMark)) continue;
       c->Flags |= kVertexMark;
       neighbours.Add(c);
       sum = VectorAdd3d(sum, Vector3fTo3d(c->Position()));
     }
-  });
+  }
   if (neighbours.Count() == 0) return;
   TVector3d mean = VectorScale3d(sum, 1.0 / neighbours.Count());
   Vertex->SetPosition(Vector3dTo3f(VectorScale3d(VectorAdd3d(Vector3fTo3d(Vertex->Position()), mean), 0.5)));
@@ -239,12 +220,9 @@ void VertexChainCentroid(const TSysVertexCoreList& List, TVector3f& Ctr) {
 void LoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& Ctr) {
   TVector3d sum{};
   int32_t n = 0;
-  TSysVertexPtr* node = Loop.First;
-  while (node) {
-    sum = VectorAdd3d(sum, Vector3fTo3d(node->Vertex->Position()));
+  for (TSysVertex* v : Loop) {
+    sum = VectorAdd3d(sum, Vector3fTo3d(v->Position()));
     ++n;
-    node = node->Next;
-    if (node == Loop.First) break;
   }
   Ctr = n > 0 ? Vector3dTo3f(VectorScale3d(sum, 1.0 / n)) : TVector3f{};
 }
@@ -270,13 +248,13 @@ bool EdgeNotInterior(TSysVertex* V1, TSysVertex* V2) {
 TSysVertex* FarthestVertexAlongDirection(TSysModel* Model, const TVector3f& Dir) {
   TSysVertex* best = nullptr;
   float bestValue = -1e10f;
-  ForEachVertexOf(Model, [&](TSysVertex* v) {
+  for (TSysVertex* v : Model->Vertices) {
     float h = VectorDot3f(Dir, v->Position());
     if (h > bestValue) {
       bestValue = h;
       best = v;
     }
-  });
+  }
   return best;
 }
 
@@ -288,12 +266,12 @@ namespace {
 template <class Test, class Accept>
 std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept accept, TVector3d& sum) {
   auto list = std::make_unique<TSysVertexTList>();
-  TClearMarksOnExit<TSysVertex> clear(*list, kVertexMark);
+  TClearMarksOnExit clear(*list, kVertexMark);
   list->Add(start);
   start->Flags |= kVertexMark;
   sum = Vector3fTo3d(start->Position());
   for (int32_t i = 0; i < list->Count(); ++i)
-    ForEachFacetOf(list->Get(i), [&](TSysFacet* f) {
+    for (TSysFacet* f : FacetsOf(list->Get(i))) {
       f->Flags |= 1;
       for (TSysVertex* a : f->Vertex) {
         if (a->Flags & kVertexMark) continue;
@@ -303,7 +281,7 @@ std::unique_ptr<TSysVertexTList> GrowRegion(TSysVertex* start, Test test, Accept
         list->Add(a);
         sum = VectorAdd3d(sum, Vector3fTo3d(a->Position()));
       }
-    });
+    }
   return list;
 }
 

@@ -7,72 +7,49 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
 
-constexpr uint32_t kChained = 0x40;
+constexpr uint32_t kChained = wfMark40;
 constexpr float kFarAway = 3.4e38f;
 
-// Every node of a loop or path once, from the first node until the walk is
-// back at it or runs out.
-template <class Work>
-void ForEachNode(const TSysEdgeVertexPtrList* loop, Work work) {
-  TSysVertexPtr* n = loop->First;
-  while (n) {
-    TSysVertexPtr* next = n->Next;
-    work(n);
-    if (next == loop->First) break;
-    n = next;
-  }
-}
-
-TSysVertexPtr* LastNode(const TSysEdgeVertexPtrList& list) {
-  return list.Circular ? (list.First ? list.First->Prev : nullptr) : list.Last;
-}
-
-// Takes the chain marks off the boundary edges and frees an edge list that
-// was built for the walk alone, however the walk ends.
-class TBoundaryWalkCleanup {
+// Frees an edge list that was built for the walk alone, however the walk ends.
+class TBorrowedEdgeList {
  public:
-  TBoundaryWalkCleanup(TSysModel* model, bool freeEdges) : model_(model), freeEdges_(freeEdges) {}
-  ~TBoundaryWalkCleanup() {
-    if (freeEdges_)
-      model_->FreeEdgeList();
-    else
-      for (TSysEdge* e : edges) e->Flags &= ~kChained;
+  explicit TBorrowedEdgeList(TSysModel* model) : model_(model), had_(model->HasEdgeList()) {}
+  ~TBorrowedEdgeList() {
+    if (!had_) model_->FreeEdgeList();
   }
-  TBoundaryWalkCleanup(const TBoundaryWalkCleanup&) = delete;
-  TBoundaryWalkCleanup& operator=(const TBoundaryWalkCleanup&) = delete;
-
-  std::vector<TSysEdge*> edges;
+  TBorrowedEdgeList(const TBorrowedEdgeList&) = delete;
+  TBorrowedEdgeList& operator=(const TBorrowedEdgeList&) = delete;
 
  private:
   TSysModel* model_;
-  bool freeEdges_;
+  bool had_;
 };
 
 float Distance(const TVector3f& a, const TVector3f& b) { return std::sqrt(VectorSqrDistance3f(a, b)); }
 
 bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
-  bool found = false;
-  ForEachNode(loop, [&](TSysVertexPtr* n) {
-    if (!found && VectorDistance3f(n->Vertex->Position(), p) <= 1e-7f) found = true;
-  });
-  return found;
+  for (TSysVertex* v : *loop)
+    if (VectorDistance3f(v->Position(), p) <= 1e-7f) return true;
+  return false;
 }
 
 }  // namespace
 
 void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
   Boundaries.Clear();
-  TBoundaryWalkCleanup cleanup(Model, !Model->HasEdgeList());
-  TSysEdgeList* edges = Model->GetEdgeList();
-  for (TSysEdge* e = edges->First; e; e = e->Next) {
+  TBorrowedEdgeList borrowed(Model);
+  std::vector<TSysEdge*> open;
+  TClearMarksOnExit clearChains(open, kChained);
+  for (TSysEdge* e : *Model->GetEdgeList()) {
     e->Flags &= ~kChained;
-    if (e->FacetCount() == 1) cleanup.edges.push_back(e);
+    if (e->FacetCount() == 1) open.push_back(e);
   }
-  for (TSysEdge* start : cleanup.edges) {
+  for (TSysEdge* start : open) {
     if (start->Flags & kChained) continue;
     TSysEdgeVertexPtrList* loop = Boundaries.AddLoop();
     TSysEdge* e = start;
@@ -123,34 +100,32 @@ bool VertexOnBoundary(TSysVertex* Vertex) {
 int32_t NumberBoundaryLoops(TSysModel* Model, bool SelectVertices) {
   if (Model == nullptr || Model->Boundaries.First == nullptr) return 1;
   int32_t i = 0;
-  for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+  for (TSysEdgeVertexPtrList* loop : Model->Boundaries) {
     loop->Index = i;
-    ForEachNode(loop, [&](TSysVertexPtr* n) {
+    for (TSysVertexPtr* n : loop->Nodes()) {
       n->Tag = i;
       if (SelectVertices) n->Vertex->Flags |= vfSelected;
-    });
+    }
+    ++i;
   }
   return 0;
 }
 
 int32_t SelectFacetsAroundLoop(const TSysEdgeVertexPtrList* Loop) {
   if (Loop == nullptr || Loop->First == nullptr) return 1;
-  ForEachNode(Loop, [](TSysVertexPtr* n) {
-    if (n->Vertex->Facets == nullptr) return;
-    for (TSysFacet* f : *n->Vertex->Facets) {
-      f->Flags |= 1;
+  for (TSysVertex* v : *Loop)
+    for (TSysFacet* f : FacetsOf(v)) {
+      f->Flags |= vfSelected;
       for (TSysVertex* c : f->Vertex) c->Flags |= vfSelected;
     }
-  });
   return 0;
 }
 
 float BoundaryLength(const TSysEdgeVertexPtrList* Loop) {
   if (Loop == nullptr) return 0.0f;
   double length = 0;
-  ForEachNode(Loop, [&](TSysVertexPtr* n) {
+  for (TSysVertexPtr* n : Loop->Nodes())
     if (n->Next) length += VectorDistance3f(n->Vertex->Position(), n->Next->Vertex->Position());
-  });
   return static_cast<float>(length);
 }
 
@@ -163,13 +138,14 @@ TSysEdgeVertexPtrList* LongestLoop(const TSysModel* model, int32_t& index) {
   index = 100000;
   float best = -1.0f;
   int32_t i = 0;
-  for (TSysEdgeVertexPtrList* loop = model->Boundaries.First; loop; loop = loop->NextLoop, ++i) {
+  for (TSysEdgeVertexPtrList* loop : model->Boundaries) {
     float length = BoundaryLength(loop);
     if (length > best) {
       best = length;
       longest = loop;
       index = i;
     }
+    ++i;
   }
   return longest;
 }
@@ -206,7 +182,8 @@ void FindTwoLongestBoundaries(TSysModel* Model, TSysEdgeVertexPtrList*& Longest,
   Second = first ? b : a;
   float longestLength = first ? lengthA : lengthB;
   float secondLength = first ? lengthB : lengthA;
-  for (TSysEdgeVertexPtrList* l = b->NextLoop; l; l = l->NextLoop) {
+  for (TSysEdgeVertexPtrList* l : Model->Boundaries) {
+    if (l == a || l == b) continue;
     float length = BoundaryLength(l);
     if (longestLength >= length) {
       if (length > secondLength) {
@@ -231,14 +208,14 @@ float NearestLoopBy(TSysModel* model, TSysEdgeVertexPtrList*& loop, Measure meas
   loop = model ? model->Boundaries.First : nullptr;
   if (loop == nullptr) return 1.0f;
   float best = 1000000.0f;
-  for (TSysEdgeVertexPtrList* l = model->Boundaries.First; l; l = l->NextLoop)
-    ForEachNode(l, [&](TSysVertexPtr* n) {
-      float d = measure(n->Vertex->Position());
+  for (TSysEdgeVertexPtrList* l : model->Boundaries)
+    for (TSysVertex* v : *l) {
+      float d = measure(v->Position());
       if (d < best) {
         best = d;
         loop = l;
       }
-    });
+    }
   return 0.0f;
 }
 
@@ -257,10 +234,10 @@ TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdge
   if (Model == nullptr || Loop == nullptr || Loop->First == nullptr) return nullptr;
   TSysEdgeVertexPtrList* best = nullptr;
   double bestMean = kFarAway;
-  for (TSysEdgeVertexPtrList* l = Model->Boundaries.First; l; l = l->NextLoop) {
+  for (TSysEdgeVertexPtrList* l : Model->Boundaries) {
     if (l == Loop || l->First == nullptr) continue;
     double sum = 0;
-    ForEachNode(Loop, [&](TSysVertexPtr* n) { sum += LoopMinDistanceToVertex(n->Vertex, l); });
+    for (TSysVertex* v : *Loop) sum += LoopMinDistanceToVertex(v, l);
     double mean = sum / Loop->Count;
     if (mean < bestMean) {
       bestMean = mean;
@@ -273,7 +250,7 @@ TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdge
 float LoopMinDistance(const TVector3f& P, const TSysEdgeVertexPtrList* Loop) {
   if (Loop == nullptr) throw Exception("No boundary present.");
   float best = kFarAway;
-  ForEachNode(Loop, [&](TSysVertexPtr* n) { best = std::min(best, Distance(P, n->Vertex->Position())); });
+  for (TSysVertex* v : *Loop) best = std::min(best, Distance(P, v->Position()));
   return best;
 }
 
@@ -288,11 +265,11 @@ void RemovePathPointsOnBoundaries(TSysModel* Model, TSysEdgeVertexPtrList* Path)
   // Each point is judged with the neighbours it has when its turn comes, so
   // a deleted point's neighbours close up before the next one is judged.
   std::vector<TSysVertexPtr*> order;
-  ForEachNode(Path, [&](TSysVertexPtr* n) { order.push_back(n); });
+  for (TSysVertexPtr* n : Path->Nodes()) order.push_back(n);
   for (TSysVertexPtr* r : order) {
     TSysVertexPtr* next = r->Next ? r->Next : Path->First;
-    TSysVertexPtr* prev = r->Prev ? r->Prev : LastNode(*Path);
-    for (TSysEdgeVertexPtrList* loop = Model->Boundaries.First; loop; loop = loop->NextLoop) {
+    TSysVertexPtr* prev = r->Prev ? r->Prev : Path->LastNode();
+    for (TSysEdgeVertexPtrList* loop : Model->Boundaries) {
       if (OnLoop(r->Vertex->Position(), loop) && OnLoop(next->Vertex->Position(), loop) &&
           OnLoop(prev->Vertex->Position(), loop)) {
         Path->Delete(r);

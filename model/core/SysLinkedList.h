@@ -4,20 +4,90 @@
 // vertex list, boundary loops) also have Circular; a ring keeps only First,
 // its last node being First->Prev.
 
-#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 // The grow step of the model's static pools.
 constexpr int64_t kSysPoolGrowBlock = 0x80000;
 
 namespace syslist {
 
+// Range-for over a list's nodes, for either shape: the nodes that are in the
+// list when the walk begins, each once, in list order. The successor is read
+// before a node is handed out, so the loop body may unlink or free the node
+// it is given (but no other); nodes it adds are not visited. Link names the
+// node's successor field.
+template <class N, N* N::*Link>
+class TNodeIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = N*;
+  using difference_type = std::ptrdiff_t;
+
+  TNodeIterator() = default;
+  TNodeIterator(N* first, int32_t count) : node_(count > 0 ? first : nullptr), left_(count) {
+    if (node_) next_ = node_->*Link;
+  }
+  N* operator*() const { return node_; }
+  TNodeIterator& operator++() {
+    node_ = --left_ > 0 ? next_ : nullptr;
+    if (node_) next_ = node_->*Link;
+    return *this;
+  }
+  void operator++(int) { ++*this; }
+  bool operator==(std::default_sentinel_t) const { return node_ == nullptr; }
+
+ private:
+  N* node_ = nullptr;
+  N* next_ = nullptr;
+  int32_t left_ = 0;
+};
+
+// The range of a list with Count and First whose nodes link through Link.
+template <class N, N* N::*Link = &N::Next>
+struct TNodeRange {
+  N* First;
+  int32_t Count;
+  TNodeIterator<N, Link> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+};
+
+// The items a list's nodes reference, in the walk of TNodeIterator.
+template <class N, class Item, Item* N::*Field>
+class TNodeItemIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = Item*;
+  using difference_type = std::ptrdiff_t;
+
+  TNodeItemIterator() = default;
+  TNodeItemIterator(N* first, int32_t count) : nodes_(first, count) {}
+  Item* operator*() const { return (*nodes_)->*Field; }
+  TNodeItemIterator& operator++() {
+    ++nodes_;
+    return *this;
+  }
+  void operator++(int) { ++*this; }
+  bool operator==(std::default_sentinel_t s) const { return nodes_ == s; }
+
+ private:
+  TNodeIterator<N, &N::Next> nodes_;
+};
+
+// The successor of Node in either shape of list, nil at the end.
+template <class L, class N>
+inline N* NextIn(const L& list, const N* node) {
+  if constexpr (requires { list.Circular; })
+    if (list.Circular) return node->Next == list.First ? nullptr : node->Next;
+  return node->Next;
+}
+
 // The first block of a pool estimated to need Estimate bytes. Small meshes
 // start with at most one grow block; a large one gets its whole estimate at
 // once, so that the pool can back it with huge pages (should that block not
 // be had, the pool falls back to grow blocks by itself).
 inline int64_t FirstPoolBlock(int64_t estimate) {
-  return estimate > 8 * kSysPoolGrowBlock ? estimate : std::min(kSysPoolGrowBlock, estimate);
+  return estimate > 8 * kSysPoolGrowBlock || estimate < kSysPoolGrowBlock ? estimate : kSysPoolGrowBlock;
 }
 
 template <class L, class N>

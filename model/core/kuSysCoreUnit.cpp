@@ -311,17 +311,17 @@ void TSysEdgeList::Delete(TSysEdge* Edge) {
 
 void TSysEdgeList::Clear() {
   syslist::DeleteAll(*this);
-  SysFreeAndNil(Pool);
+  Pool.reset();
 }
 
 void TSysEdgeList::AndFlags(uint32_t Mask) {
-  for (TSysEdge* e = First; e; e = e->Next) e->Flags &= Mask;
+  for (TSysEdge* e : *this) e->Flags &= Mask;
 }
 
 // ---------------------------------------------------------------------------
 // Model life cycle
 
-TSysModel::TSysModel() : Transform(new TObjectTransform()) {
+TSysModel::TSysModel() : Transform(std::make_unique<TObjectTransform>()) {
   static const char kHeader[] = "QUORINTREEFILE";
   std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
   Vertices.SetCircular(true);
@@ -329,7 +329,7 @@ TSysModel::TSysModel() : Transform(new TObjectTransform()) {
 
 TSysModel::~TSysModel() {
   TSysModel::Clear();
-  SysFreeAndNil(Transform);
+  Transform.reset();
   FreeRenderData();
 }
 
@@ -339,8 +339,8 @@ void TSysModel::Clear() {
   // the pools that hold them.
   Facets.Clear();
   Vertices.Clear();
-  SysFreeAndNil(EdgeList);
-  SysFreeAndNil(LinkPool);
+  EdgeList.reset();
+  LinkPool.reset();
   LinksBuilt = false;
   Boundaries.Clear();
 }
@@ -363,7 +363,7 @@ void TSysModel::FreeRenderData() {
 void TSysModel::ClearTextures(bool KeepFacetTexCoords) {
   if (TextureHandler && !Textures.empty()) {
     if (!KeepFacetTexCoords)
-      for (TSysFacet* f = Facets.First; f; f = f->Next) {
+      for (TSysFacet* f : Facets) {
         TSysTexture::FreeChain(f->TexCoords);
         f->TexCoords = nullptr;
       }

@@ -21,17 +21,18 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "foundation/containers/MemoryUtils.h"
-#include "foundation/math/wyMath3DUnit.h"
-#include "foundation/persistence/niPropertyUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "foundation/persistence/XMLPropertyHooks.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
-#include "model/search/puSearchCubeUnit.h"
-#include "platform/Exceptions.h"
+#include "platform/ClassIdentity.h"
 #include "platform/ObjectRoot.h"
 
 class TSysVertex;
@@ -46,55 +47,20 @@ class TRenderer;
 class TObjectTransform;
 class TStream;
 class TGauge;
-
-// ---------------------------------------------------------------------------
-// The search cubes through which the rest of the system holds a list's cube.
-// The grids themselves live with the search code; the lists own their cube,
-// build it on demand and keep it current as elements come and go.
-
-class TSysVertexList;
-
-class TVertexSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  // Nearest-neighbour statistics of the list; -1 while not computed for the
-  // present contents.
-  virtual float MaxNearestDistance() = 0;
-  virtual float MinNearestDistance() = 0;
-  virtual float MeanNearestDistance() = 0;
-  // Enters the vertex at its present position. A vertex is removed with
-  // RemovePoint at the position it was entered at, so one that moves is
-  // removed before and inserted after the move.
-  virtual void Insert(TSysVertex* Vertex) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysVertex*& Vertex, float MaxDist) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius) = 0;
-  virtual void ComputeNearestStatistics(TSysVertexList& List) = 0;
-};
-
-class TFacetSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  virtual void Insert(TSysFacet* Facet) = 0;
-  // Removes the facet at its corners' present positions.
-  virtual void Remove(TSysFacet* Facet) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) = 0;
-  virtual float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) = 0;
-  virtual float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) = 0;
-  virtual float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
-                              TVector3f& Point) = 0;
-  virtual int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
-                                   bool ExactOnly) = 0;
-  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
-                                     TSysFacet*& Facet, TVector3f& Point) = 0;
-};
+class TpuBoundBox3f;
+// The lists' search cubes (model/search/SysSearchCubes.h).
+class TVertexSearchCubeAbstract;
+class TFacetSearchCubeAbstract;
 
 // ---------------------------------------------------------------------------
 // Pointer lists: small doubly linked lists of nodes that reference elements.
 // The list owns its nodes, never the elements.
 
-// Range-for over a pointer list's items: for (TSysFacet* F : *List).
-template <class Node, class Item, Item* Node::*Field>
+// Range-for over a pointer list's items: for (TSysFacet* F : *List); with
+// no Field, over its nodes. The successor is read after the loop body, so
+// nodes appended meanwhile are reached; the body must not delete the node it
+// is on.
+template <class Node, class Item = Node, Item* Node::*Field = nullptr>
 class TSysPtrIterator {
  public:
   using iterator_category = std::forward_iterator_tag;
@@ -104,7 +70,12 @@ class TSysPtrIterator {
   using reference = Item*;
 
   explicit TSysPtrIterator(Node* node) : node_(node) {}
-  Item* operator*() const { return node_->*Field; }
+  Item* operator*() const {
+    if constexpr (Field == nullptr)
+      return node_;
+    else
+      return node_->*Field;
+  }
   TSysPtrIterator& operator++() {
     node_ = node_->Next;
     return *this;
@@ -114,6 +85,14 @@ class TSysPtrIterator {
 
  private:
   Node* node_;
+};
+
+// A part of a pointer list, from a node to the end.
+template <class Iterator, class Node>
+struct TSysPtrRange {
+  Node* From;
+  Iterator begin() const { return Iterator(From); }
+  Iterator end() const { return Iterator(nullptr); }
 };
 
 // The list operations every pointer list shares; Field names the node's
@@ -132,19 +111,17 @@ class TSysPtrListOf : public TObject {
     Unlink(ANode);
     delete ANode;
   }
+  // The first node that holds the item; nil when absent.
+  Node* NodeOf(const Item* AItem) const {
+    for (Node* n = First; n; n = n->Next)
+      if (n->*Field == AItem) return n;
+    return nullptr;
+  }
   // Removes and frees the first node that holds the item; nothing when absent.
   void Remove(const Item* AItem) {
-    for (Node* n = First; n; n = n->Next)
-      if (n->*Field == AItem) {
-        Delete(n);
-        return;
-      }
+    if (Node* n = NodeOf(AItem)) Delete(n);
   }
-  bool Contains(const Item* AItem) const {
-    for (Node* n = First; n; n = n->Next)
-      if (n->*Field == AItem) return true;
-    return false;
-  }
+  bool Contains(const Item* AItem) const { return NodeOf(AItem) != nullptr; }
   // Appends unless already listed; true when appended.
   bool AddUnique(Item* AItem) {
     if (Contains(AItem)) return false;
@@ -153,9 +130,7 @@ class TSysPtrListOf : public TObject {
   }
   // Appends the items of Other (which may be this list) in order.
   void AddList(const TSysPtrListOf& Other) {
-    int32_t n = Other.Count;
-    Node* node = Other.First;
-    for (int32_t i = 0; i < n && node; ++i, node = node->Next) Add(node->*Field);
+    for (Node* node : syslist::TNodeRange<Node>{Other.First, Other.Count}) Add(node->*Field);
   }
   // Frees every node (pooled nodes give nothing back).
   void Clear() { syslist::DeleteAll(*this); }
@@ -168,6 +143,10 @@ class TSysPtrListOf : public TObject {
   using iterator = TSysPtrIterator<Node, Item, Field>;
   iterator begin() const { return iterator(First); }
   iterator end() const { return iterator(nullptr); }
+  // for (TSysFacetPtr* N : List.Nodes())
+  TSysPtrRange<TSysPtrIterator<Node>, Node> Nodes() const { return {First}; }
+  // The items behind ANode.
+  TSysPtrRange<iterator, Node> After(const Node* ANode) const { return {ANode->Next}; }
 
   int32_t Count = 0;
   Node* First = nullptr;
@@ -279,6 +258,13 @@ class TSysEdgeVertexPtrList : public TObject {
   // The first of equal distances; nil for an empty chain.
   TSysVertexPtr* FindNearest(const TVector3f& P) const;
 
+  // for (TSysVertex* V : Loop) and for (TSysVertexPtr* Node : Loop.Nodes()):
+  // once round the ring, or along the path.
+  syslist::TNodeItemIterator<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+  syslist::TNodeRange<TSysVertexPtr> Nodes() const { return {First, Count}; }
+  TSysVertexPtr* LastNode() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
+
   bool Circular = false;
   TSysEdgeVertexPtrList* NextLoop = nullptr;
   TSysEdgeVertexPtrList* PrevLoop = nullptr;
@@ -308,6 +294,12 @@ class TSysBoundaryList : public TObject {
   void Assign(const TSysBoundaryList& Other);
   void AddList(const TSysBoundaryList& Other);
 
+  // for (TSysEdgeVertexPtrList* Loop : Boundaries)
+  syslist::TNodeIterator<TSysEdgeVertexPtrList, &TSysEdgeVertexPtrList::NextLoop> begin() const {
+    return {First, Count};
+  }
+  std::default_sentinel_t end() const { return {}; }
+
   int32_t Count = 0;
   TSysEdgeVertexPtrList* First = nullptr;
   TSysEdgeVertexPtrList* Last = nullptr;
@@ -315,13 +307,6 @@ class TSysBoundaryList : public TObject {
 
 // ---------------------------------------------------------------------------
 // Elements
-
-// Vertex flag bits that the model itself uses.
-constexpr uint32_t vfSelected = 0x01;
-constexpr uint32_t vfOpenBoundary = 0x02;
-constexpr uint32_t vfSearchCubeMark = 0x20;
-constexpr uint32_t vfBoundary = 0x40;
-constexpr uint32_t vfTempMark = 0x80;
 
 // Persistent in property files as its position (a vector named "p").
 class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
@@ -550,7 +535,11 @@ class TSysEdgeList : public TObject {
   void Clear();
   void AndFlags(uint32_t Mask);
 
-  TStaticMemoryManager* Pool = nullptr;
+  // for (TSysEdge* E : *Model.EdgeList)
+  syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
   int32_t Count = 0;
   TSysEdge* First = nullptr;
@@ -562,7 +551,7 @@ class TSysEdgeList : public TObject {
 
 class TSysVertexList : public TSysVertexListAbstract {
  public:
-  TSysVertexList() = default;
+  TSysVertexList();
   ~TSysVertexList() override;
   TSysVertexList(const TSysVertexList&) = delete;
   TSysVertexList& operator=(const TSysVertexList&) = delete;
@@ -606,14 +595,11 @@ class TSysVertexList : public TSysVertexListAbstract {
   // the vertices' bounds, a cell size of 0 the automatic size.
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->Insert(Vertex);
-  }
-  void SearchCubeRemove(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
-  }
+  // Nothing without a cube.
+  void SearchCubeInsert(TSysVertex* Vertex);
+  void SearchCubeRemove(TSysVertex* Vertex);
 
-  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
   // text), TBS (binary after a text header). Loading empties the list first
   // and leaves it empty when the file is refused; a missing file or another
@@ -643,8 +629,13 @@ class TSysVertexList : public TSysVertexListAbstract {
   }
   TSysVertex* LastVertex() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
 
+  // for (TSysVertex* V : Model.Vertices): once round the ring (model/core/
+  // SysLinkedList.h says what the loop body may change).
+  syslist::TNodeIterator<TSysVertex, &TSysVertex::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
   bool Circular = false;
-  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
   int32_t Count = 0;
   TSysVertex* First = nullptr;
   TSysVertex* Last = nullptr;
@@ -656,7 +647,7 @@ class TSysVertexList : public TSysVertexListAbstract {
 
 class TSysFacetList : public TSysFacetListAbstract {
  public:
-  TSysFacetList() = default;
+  TSysFacetList();
   ~TSysFacetList() override;
   TSysFacetList(const TSysFacetList&) = delete;
   TSysFacetList& operator=(const TSysFacetList&) = delete;
@@ -690,12 +681,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   TFacetSearchCubeAbstract* GetSearchCube();
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Insert(Facet);
-  }
-  void SearchCubeRemove(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Remove(Facet);
-  }
+  void SearchCubeInsert(TSysFacet* Facet);
+  void SearchCubeRemove(TSysFacet* Facet);
 
   void GetMeanEdgeLength(float& Mean) const;
   void GetEdgeLengthStats(float& Mean, float& StdDev) const;
@@ -714,10 +701,14 @@ class TSysFacetList : public TSysFacetListAbstract {
   bool GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) const;
   // The node of V2's list whose facet also lies in V1's list and is not
   // Facet, V1's list scanned in order; nil when none.
-  TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) const;
+  static TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2);
 
-  TFacetSearchCubeAbstract* SearchCube = nullptr;
-  TStaticMemoryManager* Pool = nullptr;
+  // for (TSysFacet* F : Model.Facets), as for the vertex list.
+  syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+
+  std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -794,7 +785,7 @@ class TSysModel : public TSysModelAbstract {
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
 
-  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // Copies, merging and placement (kuSysCoreUnitCopies.cpp).
   // The display attributes and the placement, nothing of the mesh.
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
@@ -824,7 +815,7 @@ class TSysModel : public TSysModelAbstract {
   // Bounds of everything the model holds; six zeros when it holds nothing.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
-  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
   // Marks every vertex with an open side with Flag + 2 and answers how many.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
@@ -853,14 +844,14 @@ class TSysModel : public TSysModelAbstract {
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
-  TSysEdgeList* EdgeList = nullptr;
-  TStaticMemoryManager* LinkPool = nullptr;
+  std::unique_ptr<TSysEdgeList> EdgeList;
+  std::unique_ptr<TStaticMemoryManager> LinkPool;
   bool LinksBuilt = false;
   TSysEdgeClass EdgeClass = nullptr;
   TSysFacetEvent OnFacetRemoving;
   TSysFacetEvent OnFacetAdded;
   TSysVertexEvent OnVertexRemoving;
-  TObjectTransform* Transform;
+  std::unique_ptr<TObjectTransform> Transform;
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;

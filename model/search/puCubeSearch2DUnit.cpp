@@ -242,7 +242,7 @@ bool TpuSearchCube2D::CollectCell(int32_t I, int32_t J, TList& List) {
   if (Cells.empty() || !Inside(I, J)) return false;
   const TCubeRefList* list = Cells[static_cast<size_t>((J - MinJ) * NX + (I - MinI))];
   if (!list) return false;
-  for (const TCubeRef* r = list->First; r; r = r->Next) List.Add(r->Item);
+  for (void* item : *list) List.Add(item);
   return true;
 }
 

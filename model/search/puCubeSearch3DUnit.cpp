@@ -100,7 +100,7 @@ bool TpuSearchCube3D::CollectInRadius(const TVector3f& P, TList& List, float Rad
     const TCubeRefList* list = CellList(i, j, k);
     if (!list) return;
     any = true;
-    for (const TCubeRef* r = list->First; r; r = r->Next) List.Add(r->Item);
+    for (void* item : *list) List.Add(item);
   });
   SortUniquePointers(List);
   return any;
@@ -110,7 +110,7 @@ bool TpuSearchCube3D::CollectPointCell(const TVector3f& P, TList& List, bool Ded
   const TVector3f g = ToGrid(P);
   const TCubeRefList* list = CellList(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z));
   if (list)
-    for (const TCubeRef* r = list->First; r; r = r->Next) List.Add(r->Item);
+    for (void* item : *list) List.Add(item);
   if (Dedupe) SortUniquePointers(List);
   return list != nullptr;
 }

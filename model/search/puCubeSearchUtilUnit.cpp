@@ -4,12 +4,7 @@
 // Cell lists
 
 void TCubeRefList::Clear() {
-  TCubeRef* r = First;
-  while (r) {
-    TCubeRef* next = r->Next;
-    delete r;
-    r = next;
-  }
+  for (TCubeRef* r : Refs()) delete r;
   First = nullptr;
   Count = 0;
 }
@@ -38,14 +33,18 @@ bool TCubeRefList::AddStaticRefUnique(void* Item) {
 }
 
 bool TCubeRefList::Contains(const void* Item) const {
-  for (const TCubeRef* r = First; r; r = r->Next)
-    if (r->Item == Item) return true;
+  for (const void* item : *this)
+    if (item == Item) return true;
   return false;
 }
 
 bool TCubeRefList::RemoveRef(const void* Item) {
-  TCubeRef* found = First;
-  while (found && found->Item != Item) found = found->Next;
+  TCubeRef* found = nullptr;
+  for (TCubeRef* r : Refs())
+    if (r->Item == Item) {
+      found = r;
+      break;
+    }
   if (!found) return false;
   TCubeRef* head = First;
   found->Item = head->Item;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "foundation/containers/MemoryUtils.h"
+#include "model/core/SysLinkedList.h"
 #include "model/search/puUtilUnit.h"
 
 class TCubeRef : public TObject {
@@ -53,6 +54,12 @@ class TCubeRefList : public TObject {
   // takes the found one's place and the first reference goes, so removal
   // costs nothing beyond the search. False when the item is not listed.
   bool RemoveRef(const void* Item);
+
+  // for (void* Item : List), newest first; the body may delete the
+  // reference it is on.
+  syslist::TNodeItemIterator<TCubeRef, void, &TCubeRef::Item> begin() const { return {First, Count}; }
+  std::default_sentinel_t end() const { return {}; }
+  syslist::TNodeRange<TCubeRef> Refs() const { return {First, Count}; }
 
   TCubeRef* First = nullptr;
   int32_t Count = 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kMark = 0x20;
+constexpr uint32_t kMark = vfSearchCubeMark;
 constexpr double kSegmentTolerance = 1e-5;
 constexpr double kNoCrossing = 1e10;
 
@@ -18,7 +18,7 @@ constexpr double kNoCrossing = 1e10;
 TGridSetup TFacetSearchCube::Setup(const TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box) {
   TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
   if (!Box)
-    for (TSysFacet* f = List.First; f; f = f->Next)
+    for (TSysFacet* f : List)
       for (TSysVertex* v : f->Vertex) GrowBox(s.Box, v->Position());
   if (s.CellSize == 0) s.CellSize = AutoCellSize(s.Box, List.Count);
   return s;
@@ -39,7 +39,7 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
   cells.reserve(size_t(List.Count) * 2);
   items.reserve(size_t(List.Count) * 2);
   keys.reserve(size_t(List.Count) * 8);
-  for (TSysFacet* f = List.First; f; f = f->Next) {
+  for (TSysFacet* f : List) {
     f->Flags &= ~kMark;
     float sphere[kMaxKeys];
     ItemKeys(f, sphere);

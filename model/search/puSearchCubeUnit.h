@@ -113,6 +113,9 @@ class TSearchCube3D : public TObject {
   bool CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List);
   // The same for the whole line through A and B.
   bool CollectOnLineThrough(const TVector3f& A, const TVector3f& B, TList& List);
+  // The cells of the grid that the ray from P through Q crosses, in order
+  // from P (nothing for Q = P).
+  bool CollectAlongRay(const TVector3f& P, const TVector3f& Q, TList& List);
   // Every cell, X outermost, Z innermost.
   bool CollectAll(TList& List);
 
@@ -144,6 +147,9 @@ class TSearchCube3D : public TObject {
   static constexpr int kMaxKeys = 4;
   void KeepItemKeys(int Count);
   int KeyCount() const { return KeyCount_; }
+  // The block growth of EstimateDistance: false when the block reaches
+  // MaxDist or covers the grid without meeting an occupied cell.
+  bool EstimateBound(const TVector3f& P, float MaxDist, float& Bound) const;
   // The keys of an item as it stands; cubes that keep keys override it.
   virtual void ItemKeys(const void* Item, float* Keys) const;
 
@@ -169,8 +175,9 @@ class TSearchCube3D : public TObject {
 
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
+  // With FromP only the part from P on along Dir.
   template <class Visit>
-  bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit) const;
+  bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false) const;
 
   // Visits cells in growing shells around P, skipping every cell farther
   // (box distance) than Bound, and ends when no cell left can lie within
@@ -251,7 +258,8 @@ class TSearchCube3D : public TObject {
 // ---------------------------------------------------------------------------
 
 template <class Visit>
-bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit) const {
+bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit,
+                             bool FromP) const {
   if (!Bounds) return false;
   // Widened by a thousandth of a cell, so that a line grazing a face, an edge
   // or a corner of the box (through a facet's extreme corner, say) is not
@@ -261,6 +269,10 @@ bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool Insi
                           Bounds->MaxZ + m);
   TVector3f entry, exit;
   if (!box.ClipLine(P, Dir, entry, exit)) return false;
+  if (FromP) {
+    if (VectorDot3f(VectorSub3f(exit, P), Dir) < 0) return false;
+    if (VectorDot3f(VectorSub3f(entry, P), Dir) < 0) entry = P;
+  }
   const TVector3f e = ToGridF(entry), x = ToGridF(exit);
   const double d[3] = {double(x.X) - e.X, double(x.Y) - e.Y, double(x.Z) - e.Z};
   const double start[3] = {e.X, e.Y, e.Z};

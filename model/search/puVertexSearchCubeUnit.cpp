@@ -9,8 +9,7 @@
 TGridSetup TVertexSearchCube::Setup(const TSysVertexList& List, float ACellSize, const TpuBoundBox3f* Box) {
   TGridSetup s{Box ? *Box : EmptyListBox(), ACellSize};
   if (!Box) {
-    TSysVertex* v = List.First;
-    for (int32_t n = 0; n < List.Count && v; ++n, v = v->Next) GrowBox(s.Box, v->Position());
+    for (TSysVertex* v : List) GrowBox(s.Box, v->Position());
   }
   if (List.Count < 20)
     s.CellSize = 1;
@@ -32,8 +31,7 @@ TVertexSearchCube::TVertexSearchCube(TSysVertexList& List, const TGridSetup& S)
   cells.reserve(size_t(List.Count));
   items.reserve(size_t(List.Count));
   keys.reserve(3 * size_t(List.Count));
-  TSysVertex* v = List.First;
-  for (int32_t n = 0; n < List.Count && v; ++n, v = v->Next) {
+  for (TSysVertex* v : List) {
     v->Flags &= ~vfSearchCubeMark;
     int32_t i, j, k;
     const TVector3f p = v->Position();
@@ -114,8 +112,7 @@ void TVertexSearchCube::ComputeNearestStatistics(TSysVertexList& List) {
   MinNearest = 1000000;
   MaxNearest = -1;
   double mean = 0;
-  TSysVertex* v = List.First;
-  for (int32_t n = 0; n < List.Count && v; ++n, v = v->Next) {
+  for (TSysVertex* v : List) {
     const TVector3f p = v->Position();
     RemovePoint(p, v);
     float d;

@@ -233,4 +233,30 @@ TEST(FeatureLinkTest, AFeatureThatGoesUnlinksItselfFromBothSides) {
   EXPECT_TRUE(input.unlinked.empty());  // the going feature's own hook ran, not the input's
 }
 
+// Runs each synchronised call at once, counting them.
+class TCountingSynchronizer : public IFeatureSynchronizer {
+ public:
+  void Synchronize(const std::function<void()>& call) override {
+    ++calls;
+    call();
+  }
+  int calls = 0;
+};
+
+TEST_F(RebuildChainTest, OnTheRebuildThreadBeginAndEndRunThroughItsSynchronisation) {
+  TCountingSynchronizer thread;
+  b->FRebuildThread = &thread;
+  b->Rebuild();  // refused: M needs a rebuild
+  EXPECT_EQ(thread.calls, 1);
+  EXPECT_EQ(b->FSyncMode, 0);
+  EXPECT_EQ(b->GetState(), rsNeedsRebuild);
+  m->SetState(rsBuilt);
+  b->Rebuild();
+  EXPECT_EQ(thread.calls, 3);
+  EXPECT_EQ(b->GetState(), rsBuilt);
+  EXPECT_TRUE(b->GetRebuildSucceeded());
+  EXPECT_EQ(n->rebuilds, 1);
+  b->FRebuildThread = nullptr;
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace geomfix {
@@ -38,6 +39,19 @@ inline std::vector<TSysVertex*> MakeGrid(TSysModel& m, int nx, int ny,
       m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
     }
   return v;
+}
+
+// The closed axis box from Lo to Hi, two facets per side, counter-clockwise
+// seen from outside (Inward turns every facet round).
+inline void MakeBox(TSysModel& m, TVector3f lo, TVector3f hi, bool inward = false) {
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < 8; ++i) v.push_back(m.AddVertex({i & 1 ? hi.X : lo.X, i & 2 ? hi.Y : lo.Y, i & 4 ? hi.Z : lo.Z}));
+  const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& s : sides) {
+    auto add = [&](int a, int b, int c) { inward ? m.AddFacet(v[a], v[c], v[b]) : m.AddFacet(v[a], v[b], v[c]); };
+    add(s[0], s[1], s[2]);
+    add(s[0], s[2], s[3]);
+  }
 }
 
 inline TSysFacet* FacetAt(TSysModel& m, int index) {

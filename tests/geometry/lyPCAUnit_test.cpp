@@ -317,8 +317,7 @@ TEST(PCA, OrientAlignedFrameTurnsTheWideEndToMinusX) {
     TSysModel m;
     MakeWedge(m, k.wideAtPlus, k.firstUp);
     // The frame moves the model a little; the bands follow the moved model.
-    TSysVertex* v = m.Vertices.First;
-    for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) v->X -= 0.5f;
+    for (TSysVertex* v : m.Vertices) v->X -= 0.5f;
     TMatrix4x4f m2;
     OrientAlignedFrame(m, start, m2);
     TMatrix4x4f want = start;

@@ -13,7 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 namespace meshfix {
 
@@ -132,7 +134,7 @@ class TRecordingFacetCube : public TFacetSearchCubeAbstract {
 inline TRecordingFacetCube* AttachRecordingCube(TSysModel& m) {
   auto* cube = new TRecordingFacetCube();
   for (TSysFacet* g = m.Facets.First; g; g = g->Next) cube->Insert(g);
-  m.Facets.SearchCube = cube;
+  m.Facets.SearchCube.reset(cube);
   return cube;
 }
 

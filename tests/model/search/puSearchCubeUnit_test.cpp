@@ -245,9 +245,13 @@ TEST(SearchCube3D, LineWalks) {
   for (int32_t i = 0; i <= 4; ++i)
     for (int32_t j = 0; j <= 4; ++j)
       for (int32_t k = 0; k <= 4; ++k) cube.AddToCell(i, j, k, &items[size_t(i * 25 + j * 5 + k)]);
-  auto cells = [&](const TVector3f& p, const TVector3f& d, bool through) {
+  enum { kLine, kThrough, kRay };
+  auto cells = [&](const TVector3f& p, const TVector3f& d, int how) {
     TList list;
-    bool any = through ? cube.CollectOnLineThrough(p, VectorAdd3f(p, d), list) : cube.CollectOnLine(p, d, list);
+    const TVector3f q = VectorAdd3f(p, d);
+    bool any = how == kRay       ? cube.CollectAlongRay(p, q, list)
+               : how == kThrough ? cube.CollectOnLineThrough(p, q, list)
+                                 : cube.CollectOnLine(p, d, list);
     std::vector<std::array<int, 3>> out;
     for (void* it : list) {
       const auto n = static_cast<TItem*>(it) - items.data();
@@ -258,18 +262,25 @@ TEST(SearchCube3D, LineWalks) {
   };
   // Parallel to an axis: only that axis steps, from the entry on, whatever P.
   using C = std::vector<std::array<int, 3>>;
-  EXPECT_EQ(cells({2, 1.2f, 3}, {0, -1, 0}, false), (C{{2, 4, 3}, {2, 3, 3}, {2, 2, 3}, {2, 1, 3}, {2, 0, 3}}));
-  EXPECT_EQ(cells({2, 1.2f, 3}, {0, 0.5f, 0}, true), (C{{2, 0, 3}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {2, 4, 3}}));
+  EXPECT_EQ(cells({2, 1.2f, 3}, {0, -1, 0}, kLine), (C{{2, 4, 3}, {2, 3, 3}, {2, 2, 3}, {2, 1, 3}, {2, 0, 3}}));
+  EXPECT_EQ(cells({2, 1.2f, 3}, {0, 0.5f, 0}, kThrough), (C{{2, 0, 3}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {2, 4, 3}}));
   // Steps that tie on two axes go X first, on all three X and Y together.
-  EXPECT_EQ(cells({0, 0, 1}, {1, 1, 0}, false).size(), 9u);
-  C diagonal = cells({0, 0, 0}, {1, 1, 1}, false);
+  EXPECT_EQ(cells({0, 0, 1}, {1, 1, 0}, kLine).size(), 9u);
+  C diagonal = cells({0, 0, 0}, {1, 1, 1}, kLine);
   ASSERT_GE(diagonal.size(), 3u);
   EXPECT_EQ(diagonal[0], (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(diagonal[1], (std::array<int, 3>{1, 1, 0}));
   EXPECT_EQ(diagonal[2], (std::array<int, 3>{1, 1, 1}));
   // Outside the bounds nothing is collected.
-  EXPECT_TRUE(cells({-1, -1, 9}, {1, 0, 0}, false).empty());
-  EXPECT_TRUE(cells({2, 2, 2}, {0, 0, 0}, false).empty());
+  EXPECT_TRUE(cells({-1, -1, 9}, {1, 0, 0}, kLine).empty());
+  EXPECT_TRUE(cells({2, 2, 2}, {0, 0, 0}, kLine).empty());
+  // A ray starts at its own cell inside the grid, at the entry outside it,
+  // and runs on past Q; behind P nothing.
+  EXPECT_EQ(cells({2, 1.2f, 3}, {0, 0.1f, 0}, kRay), (C{{2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {2, 4, 3}}));
+  EXPECT_EQ(cells({2, -3, 3}, {0, 1, 0}, kRay), (C{{2, 0, 3}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {2, 4, 3}}));
+  EXPECT_TRUE(cells({2, 7, 3}, {0, 1, 0}, kRay).empty());
+  EXPECT_TRUE(cells({2, 2, 2}, {0, 0, 0}, kRay).empty());
+  EXPECT_EQ(cells({0, 0, 0}, {1, 1, 1}, kRay), diagonal);
 }
 
 TEST(SearchCube3D, DistanceEstimateBoundsTheNearestItem) {

@@ -1,0 +1,315 @@
+#include "geometry/niGeometryHelpersUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/math/wyLineUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
+#include "model/core/SysMeshWalk.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
+#include "model/search/puSearchCubeUnit.h"
+
+namespace {
+
+constexpr float kProbeReach = 1e6f;
+
+void OffsetPoint(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, float Side, TVector3f& Q) {
+  const TVector3f n = VectorCross3f(D, N);
+  Q = VectorSqrLength3f(n) <= 1e-6f ? P : VectorAdd3f(P, VectorScale3f(VectorNormalize3f(n), Side * Dist));
+}
+
+// Side -1 offsets to the left of the path, +1 to the right.
+void OffsetCorner(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& N, float Dist,
+                  float Side, TVector3f& Q) {
+  const TVector3f ab = VectorSub3f(B, A), bc = VectorSub3f(C, B);
+  const bool noFirst = VectorSqrLength3f(ab) <= 1e-6f, noSecond = VectorSqrLength3f(bc) <= 1e-6f;
+  if (noFirst && noSecond) {
+    Q = B;
+    return;
+  }
+  if (noFirst || noSecond) return OffsetPoint(B, noFirst ? bc : ab, N, Dist, Side, Q);
+  const TVector3f u = VectorNormalize3f(ab), w = VectorNormalize3f(bc);
+  if (std::fabs(VectorDot3f(u, w)) >= 0.999f) return OffsetPoint(B, ab, N, Dist, Side, Q);
+  TVector3f p1, p2;
+  OffsetPoint(A, u, N, Dist, Side, p1);
+  OffsetPoint(B, w, N, Dist, Side, p2);
+  float t;
+  if (!LinePlaneIntersectParam3f(p1, u, p2, VectorCross3f(N, w), t)) return OffsetPoint(B, ab, N, Dist, Side, Q);
+  Q = VectorAdd3f(p1, VectorScale3f(u, t));
+}
+
+double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+bool Between(float v, float a, float b) { return std::min(a, b) <= v && v <= std::max(a, b); }
+
+}  // namespace
+
+float SqrLength3f(const TVector3f& V) { return VectorSqrLength3f(V); }
+
+float SqrDistance3f(const TVector3f& A, const TVector3f& B) { return VectorSqrDistance3f(A, B); }
+
+void MidPointOf(const TVector3f& A, const TVector3f& B, TVector3f& M) {
+  M = VectorAdd3f(A, VectorScale3f(VectorSub3f(B, A), 0.5f));
+}
+
+float AngleBetween(const TVector3f& U, const TVector3f& W) {
+  const double l = double(VectorLength3f(U)) * VectorLength3f(W);
+  if (l <= 1e-6) return 0;
+  return static_cast<float>(std::acos(std::clamp(double(VectorDot3f(U, W)) / l, -1.0, 1.0)));
+}
+
+float AngleAt(const TVector3f& P, const TVector3f& Q, const TVector3f& R) {
+  return AngleBetween(VectorSub3f(Q, P), VectorSub3f(R, P));
+}
+
+float LineLineDistance(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D) {
+  const TVector3f n = VectorCross3f(VectorSub3f(B, A), VectorSub3f(D, C));
+  const float l = VectorLength3f(n);
+  if (l <= 1e-6f) return VectorDistance3f(C, A);
+  return VectorDot3f(n, VectorSub3f(C, A)) / l;
+}
+
+TVector3f MeanOfPoints(std::span<const TVector3f> Points) {
+  TVector3d s{};
+  for (const TVector3f& p : Points) s = VectorAdd3d(s, Vector3fTo3d(p));
+  return Points.empty() ? ZeroVector3f : Vector3dTo3f(VectorScale3d(s, 1.0 / double(Points.size())));
+}
+
+void OffsetPointLeft(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, TVector3f& Q) {
+  OffsetPoint(P, D, N, Dist, -1, Q);
+}
+
+void OffsetPointRight(const TVector3f& P, const TVector3f& D, const TVector3f& N, float Dist, TVector3f& Q) {
+  OffsetPoint(P, D, N, Dist, 1, Q);
+}
+
+void OffsetCornerLeft(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& N, float Dist,
+                      TVector3f& Q) {
+  OffsetCorner(A, B, C, N, Dist, -1, Q);
+}
+
+void OffsetCornerRight(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& N, float Dist,
+                       TVector3f& Q) {
+  OffsetCorner(A, B, C, N, Dist, 1, Q);
+}
+
+void LinesClosestMidpoint(const TVector3f& P1, const TVector3f& D1, const TVector3f& P2, const TVector3f& D2,
+                          float& Dist, TVector3f& M) {
+  const TVector3f n = VectorCross3f(D1, D2);
+  float t;
+  if (!LinePlaneIntersectParam3f(P2, D2, P1, VectorCross3f(n, D1), t)) {
+    const TVector3f d = VectorNormalize3f(D2);
+    const TVector3f foot = VectorAdd3f(P2, VectorScale3f(d, VectorDot3f(VectorSub3f(P1, P2), d)));
+    Dist = VectorDistance3f(P1, foot);
+    M = VectorMidpoint3f(P1, foot);
+    return;
+  }
+  const TVector3f x2 = VectorAdd3f(P2, VectorScale3f(D2, t));
+  const TVector3f x1 = VectorSub3f(x2, VectorScale3f(n, VectorDot3f(VectorSub3f(x2, P1), n) / VectorSqrLength3f(n)));
+  Dist = VectorDistance3f(x1, x2);
+  M = VectorMidpoint3f(x1, x2);
+}
+
+void FootPointOnSegment(const TVector3f& A, const TVector3f& B, const TVector3f& P, TVector3f& Q) {
+  const TVector3f ab = VectorSub3f(B, A);
+  if (VectorSqrLength3f(ab) > 1e-8f && SegmentPlaneIntersect3f(A, B, P, VectorNormalize3f(ab), Q)) return;
+  Q = VectorSqrDistance3f(P, B) < VectorSqrDistance3f(P, A) ? B : A;
+}
+
+float SegmentToPointDistance(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+  const TVector3f ab = VectorSub3f(B, A);
+  TVector3f foot;
+  if (VectorSqrLength3f(ab) > 1e-4f && SegmentPlaneIntersect3f(A, B, C, VectorNormalize3f(ab), foot))
+    return VectorDistance3f(C, foot);
+  return std::min(VectorDistance3f(A, C), VectorDistance3f(B, C));
+}
+
+float SegmentFacetDistance(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet) {
+  TVector3d x;
+  if (SegmentFacetIntersection(A, B, Facet, 0, x) == 1) return 0;
+  float d = 1e20f;
+  for (const TSysVertex* c : Facet->Vertex) d = std::min(d, SegmentToPointDistance(A, B, c->Position()));
+  for (const TVector3f& p : {A, B})
+    for (float side : {1.0f, -1.0f}) {
+      const TVector3f reach = VectorAdd3f(p, VectorScale3f(Facet->Normal, side * kProbeReach));
+      if (SegmentFacetIntersection(p, reach, Facet, 0, x) == 1)
+        d = std::min(d, static_cast<float>(VectorDistance3d(Vector3fTo3d(p), x)));
+    }
+  const TVector3f ab = VectorSub3f(B, A);
+  if (VectorSqrLength3f(ab) > 1e-4f) {
+    const TVector3f g = VectorNormalize3f(ab);
+    for (int i = 0; i < 3; ++i) {
+      const TVector3f s = Facet->Vertex[i]->Position(), t = Facet->Vertex[(i + 1) % 3]->Position();
+      const TVector3f st = VectorSub3f(t, s);
+      if (!(VectorSqrLength3f(st) > 1e-4f)) continue;
+      const TVector3f h = VectorNormalize3f(st);
+      if (std::fabs(VectorDot3f(g, h)) > 0.997f) continue;
+      // The plane through the segment that contains the common perpendicular
+      // of the segment's and the side's lines.
+      const TVector3f m = VectorNormalize3f(VectorCross3f(g, VectorNormalize3f(VectorCross3f(g, h))));
+      TVector3f hit;
+      if (SegmentPlaneIntersect3f(s, t, A, m, hit)) d = std::min(d, SegmentToPointDistance(A, B, hit));
+    }
+  }
+  return d;
+}
+
+bool SegmentIntersection2D(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D,
+                           TVector3f& P) {
+  const bool cdFlat = std::fabs(D.Y - C.Y) <= 1e-4f, abFlat = std::fabs(B.Y - A.Y) <= 1e-4f;
+  if (cdFlat && abFlat) {
+    if (std::fabs(A.Y - C.Y) >= 1e-4f) return false;
+    for (const TVector3f* q : {&C, &D})
+      if (Between(q->X, A.X, B.X)) {
+        P = *q;
+        return true;
+      }
+    for (const TVector3f* q : {&A, &B})
+      if (Between(q->X, C.X, D.X)) {
+        P = *q;
+        return true;
+      }
+    return false;
+  }
+  // A + s (B - A) = C + u (D - C) in x and y.
+  const double ex = double(B.X) - A.X, ey = double(B.Y) - A.Y, fx = double(D.X) - C.X, fy = double(D.Y) - C.Y;
+  const double gx = double(C.X) - A.X, gy = double(C.Y) - A.Y;
+  const double det = Cross2(ex, ey, fx, fy);
+  if (det == 0) return false;
+  const double s = (gx * fy - gy * fx) / det, u = (gx * ey - gy * ex) / det;
+  if (!(s >= 0 && s <= 1 && u >= 0 && u <= 1)) return false;
+  if (cdFlat)
+    P = VectorAdd3f(C, VectorScale3f(VectorSub3f(D, C), static_cast<float>(u)));
+  else
+    P = VectorAdd3f(A, VectorScale3f(VectorSub3f(B, A), static_cast<float>(s)));
+  return true;
+}
+
+TSysFacet* CommonFacetOfVertices(const TSysVertex* A, const TSysVertex* B) {
+  if (!A->Facets || !B->Facets) return nullptr;
+  for (TSysFacet* f : *A->Facets)
+    if (B->Facets->Contains(f)) return f;
+  return nullptr;
+}
+
+void VertexCornerNormal(const TSysVertex* V, TVector3f& N) {
+  if (!V->Facets || !V->Facets->First) return;
+  const TSysFacet* f = V->Facets->First->Facet;
+  const int32_t corner = f->IndexOfVertex(V);
+  if (corner < 3) N = f->CornerNormals[corner];
+}
+
+int32_t CountVerticesAbovePlane(const TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& Normal) {
+  int32_t n = 0;
+  for (const TSysVertex* v : Model.Vertices) n += VectorDot3f(VectorSub3f(v->Position(), PlanePoint), Normal) > 0;
+  return n;
+}
+
+void PlaneDistanceRange(const TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& Normal, float& MinDist,
+                        float& MaxDist) {
+  MinDist = MaxDist = 0;
+  bool first = true;
+  for (const TSysVertex* v : Model.Vertices) {
+    const float d = VectorDot3f(Normal, VectorSub3f(v->Position(), PlanePoint));
+    MinDist = first ? d : std::min(MinDist, d);
+    MaxDist = first ? d : std::max(MaxDist, d);
+    first = false;
+  }
+}
+
+void ModelBoxCentre(const TSysModel& Model, TVector3f& C) {
+  float minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+  Model.Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  C = {(minX + maxX) / 2, (minY + maxY) / 2, (minZ + maxZ) / 2};
+}
+
+bool RayHitsModelAhead(TSysModel& Model, const TSysVertex* V, const TVector3f& Dir) {
+  if (VectorSqrLength3f(Dir) <= 1e-6f) return false;
+  const TVector3f d = VectorNormalize3f(Dir), p = V->Position();
+  const TVector3f far = VectorAdd3f(p, VectorScale3f(d, kProbeReach));
+  TList facets;
+  Model.Facets.GetSearchCube()->CollectAlongRay(p, far, facets);
+  for (void* item : facets) {
+    const TSysFacet* f = static_cast<const TSysFacet*>(item);
+    if (f->HasVertex(V)) continue;
+    TVector3d x;
+    if (SegmentFacetIntersection(p, far, f, 0, x) == 1 &&
+        VectorDot3d(Vector3fTo3d(d), VectorSub3d(x, Vector3fTo3d(p))) > 0)
+      return true;
+  }
+  return false;
+}
+
+bool VertexEnclosedOnFiveSides(TSysModel& Model, const TSysVertex* V) {
+  static constexpr TVector3f kDirections[5] = {{0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+  for (const TVector3f& d : kDirections)
+    if (!RayHitsModelAhead(Model, V, d)) return false;
+  return true;
+}
+
+void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, float MinCos, bool CompareWithStart) {
+  Model.Facets.AndFlags(~uint32_t(Bit));
+  Model.Vertices.AndFlags(~uint32_t(Bit));
+  if (!StartFacet) return;
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  StartFacet->Flags |= Bit;
+  // An explicit stack: regions can hold millions of facets.
+  std::vector<TSysFacet*> stack = {StartFacet};
+  while (!stack.empty()) {
+    TSysFacet* f = stack.back();
+    stack.pop_back();
+    const TVector3f reference = CompareWithStart ? StartFacet->Normal : f->Normal;
+    for (int i = 0; i < 3; ++i) {
+      const TSysVertex* b = f->Vertex[(i + 1) % 3];
+      // Every facet across the side, not only the first: a side can have
+      // several.
+      for (TSysFacet* g : FacetsOf(f->Vertex[i])) {
+        if ((g->Flags & Bit) || !g->HasVertex(b)) continue;
+        if (!(VectorDot3f(g->Normal, reference) > MinCos)) continue;
+        g->Flags |= Bit;
+        stack.push_back(g);
+      }
+    }
+  }
+}
+
+bool DeleteSelectedFacets(TSysModel& Model) {
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  bool any = false;
+  for (TSysFacet* f : Model.Facets)
+    if (f->Flags & vfSelected) {
+      Model.DeleteFacet(f, true);
+      any = true;
+    }
+  return any;
+}
+
+void FixInsideOutModel(TSysModel& Model) {
+  if (Model.Facets.Count == 0 || Model.Vertices.Count == 0) return;
+  const TVector3f c = Model.Vertices.GetCenter();
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  Model.Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  // Probes 1000 out on the axes, farther where the model reaches past them,
+  // so that they always see it from outside.
+  const float extent =
+      std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY), std::fabs(minZ), std::fabs(maxZ)});
+  const float reach = std::max(1000.0f, 2 * extent + 1);
+  static constexpr TVector3f kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  int away = 0;
+  for (const TVector3f& axis : kAxes) {
+    const TVector3f probe = VectorScale3f(axis, reach);
+    const TVector3f d = VectorNormalize3f(VectorSub3f(c, probe));
+    const TSysFacet* hit = Model.Facets.PickFacet(probe, d, 0, true);
+    if (hit && VectorDot3f(hit->Normal, d) > 0) ++away;
+  }
+  if (away > 3) {
+    Model.Facets.FlipFacets();
+    Model.RecalcNormals(nullptr, true, true);
+  }
+}
+
+void RefineModelEdges(TSysModel& /*Model*/, float /*CreaseAngle*/, float /*EdgeLength*/) {
+  throw EInvalidOperation("RefineModelEdges is not supported in this build");
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Walks over the mesh: the rings around vertices and facets, and the walk
+// whose successor the loop body can move.
+//
+// The model's lists are ranges themselves (model/core/kuSysCoreUnit.h):
+//   for (TSysVertex* v : Model.Vertices)           the vertex ring
+//   for (TSysFacet* f : Model.Facets)              the facet list
+//   for (TSysEdge* e : *Model.EdgeList)            the edges
+//   for (TSysEdgeVertexPtrList* l : Model.Boundaries), for (TSysVertex* v : *l)
+// Each visits what is in the list when the walk begins and lets the body
+// delete the element it is given. What is added is not visited; a body that
+// deletes other elements, or must reach what it adds, walks with TSysListWalk.
+//   for (TSysFacet* f : *v->Facets)                any pointer list
+// A pointer list's walk reads the successor after the body instead: it
+// reaches nodes appended meanwhile (a list can serve as its own queue), and
+// the body must not delete the node it is on.
+
+#include <iterator>
+
+#include "model/core/kuSysCoreUnit.h"
+
+// The facets of V's link list in order; nothing while V has no list.
+inline TSysPtrRange<TSysFacetPtrList::iterator, TSysFacetPtr> FacetsOf(const TSysVertex* V) {
+  return {V->Facets ? V->Facets->First : nullptr};
+}
+
+// The facets across F's three sides (corner k to corner k + 1, k = 0, 1, 2),
+// a side without another facet skipped; found through the links, so a side
+// with several other facets gives the first of them (FindNeighbour's).
+class TSysFacetNeighbours {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TSysFacet*;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    explicit iterator(const TSysFacet* F) : facet_(F) { Seek(); }
+    TSysFacet* operator*() const { return across_; }
+    iterator& operator++() {
+      ++side_;
+      Seek();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return side_ > 2; }
+    // The side of the facet handed out: from corner Side() to Side() + 1.
+    int32_t Side() const { return side_; }
+
+   private:
+    void Seek() {
+      for (; side_ < 3; ++side_) {
+        TSysFacetPtr* n = TSysFacetList::FindNeighbour(facet_, facet_->Vertex[side_], facet_->Vertex[(side_ + 1) % 3]);
+        if (n) {
+          across_ = n->Facet;
+          return;
+        }
+      }
+    }
+    const TSysFacet* facet_ = nullptr;
+    TSysFacet* across_ = nullptr;
+    int32_t side_ = 0;
+  };
+
+  explicit TSysFacetNeighbours(const TSysFacet* F) : facet_(F) {}
+  iterator begin() const { return iterator(facet_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  const TSysFacet* facet_;
+};
+
+inline TSysFacetNeighbours NeighboursOf(const TSysFacet* F) { return TSysFacetNeighbours(F); }
+
+// A walk over a vertex or facet list whose successor lives in the walk, where
+// the body can see it: Next is read before an element is handed out, and a
+// body that deletes other elements moves Next off them first (as ContractEdge
+// hands back its Next). The walk goes on until Next is nil, so it reaches
+// what is added behind the element it is on. Each range-for over the walk
+// starts again from the list's first element.
+//   TSysListWalk walk(Model->Facets);
+//   for (TSysFacet* f : walk) ... walk.Next = Model->ContractEdge(a, b, p, result, walk.Next, true, false) ...
+template <class List>
+class TSysListWalk {
+ public:
+  using Element = std::remove_pointer_t<decltype(List::First)>;
+
+  explicit TSysListWalk(List& L) : list_(L) {}
+
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Element*;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    explicit iterator(TSysListWalk* W) : walk_(W) { Take(); }
+    Element* operator*() const { return current_; }
+    iterator& operator++() {
+      Take();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    bool operator==(std::default_sentinel_t) const { return current_ == nullptr; }
+
+   private:
+    void Take() {
+      current_ = walk_->Next;
+      if (current_) walk_->Next = syslist::NextIn(walk_->list_, current_);
+    }
+    TSysListWalk* walk_ = nullptr;
+    Element* current_ = nullptr;
+  };
+
+  iterator begin() {
+    Next = list_.Count > 0 ? list_.First : nullptr;
+    return iterator(this);
+  }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  List& list_;
+
+ public:
+  Element* Next = nullptr;
+};

@@ -1,0 +1,330 @@
+// Vertex-facet links and the edge list: building, freeing and keeping them
+// current facet by facet.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "model/core/SysLinkedList.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
+using syslist::FirstPoolBlock;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Vertex-facet links
+
+void TSysModel::BuildVertexFacetLinks(bool UsePool) {
+  if (LinksBuilt) return;
+  if (Vertices.Count > 0) {
+    if (UsePool)
+      BuildPooledLinks();
+    else {
+      for (TSysVertex* v : Vertices) {
+        if (v->Facets)
+          v->Facets->Clear();
+        else
+          v->Facets = new TSysFacetPtrList();
+      }
+      for (TSysFacet* f : Facets)
+        for (TSysVertex* c : f->Vertex)
+          if (c && c->Facets) c->Facets->Add(f);
+    }
+  }
+  LinksBuilt = true;
+}
+
+void TSysModel::BuildPooledLinks() {
+  // The ring is walked once, into an array: its order is rarely its order in
+  // memory, and every later step then reads the vertices independently
+  // instead of chasing one pointer after the other. While the lists are
+  // built, each ring vertex carries its ring index in its Facets field,
+  // tagged by the low bit, which no list address has; corners outside the
+  // ring carry no tag and are not linked.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Vertices.Count));
+  for (TSysVertex* v : Vertices) {
+    SysFreeAndNil(v->Facets);
+    v->Facets = reinterpret_cast<TSysFacetPtrList*>(ring.size() * 2 + 1);
+    ring.push_back(v);
+  }
+  auto ringIndex = [](const TSysVertex* c, size_t& index) {
+    auto tag = reinterpret_cast<uintptr_t>(c->Facets);
+    index = tag >> 1;
+    return (tag & 1) != 0;
+  };
+  TScratchVector<TSysFacetPtrList*> lists(ring.size(), nullptr);
+  auto untag = [&]() {
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = nullptr;
+  };
+
+  LinkPool.reset();
+  int64_t initial =
+      FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
+                     3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
+  try {
+    LinkPool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
+    TStaticMemoryScope scope(*LinkPool);
+    // The ring index of every corner (-1 outside the ring), so that the
+    // second pass over the facets reads no vertex again.
+    TScratchVector<int32_t> counts(ring.size(), 0);
+    TScratchVector<int32_t> corners;
+    corners.reserve(3 * static_cast<size_t>(std::max(Facets.Count, 0)));
+    size_t index;
+    for (TSysFacet* f : Facets)
+      for (TSysVertex* c : f->Vertex)
+        if (c && ringIndex(c, index)) {
+          ++counts[index];
+          corners.push_back(static_cast<int32_t>(index));
+        } else {
+          corners.push_back(-1);
+        }
+    // Each list with its nodes side by side, in ring order, so that later
+    // walks over the vertices and their facets read the pool front to back.
+    TScratchVector<TSysFacetPtr*> cursor(ring.size(), nullptr);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      TSysFacetPtrList* list = new TStaticSysFacetPtrList();
+      lists[i] = list;
+      for (int32_t k = 0; k < counts[i]; ++k) list->LinkLast(new TStaticSysFacetPtr(nullptr));
+      cursor[i] = list->First;
+    }
+    const int32_t* corner = corners.data();
+    for (TSysFacet* f : Facets)
+      for (int k = 0; k < 3; ++k, ++corner)
+        if (*corner >= 0) {
+          TSysFacetPtr* node = cursor[static_cast<size_t>(*corner)];
+          node->Facet = f;
+          cursor[static_cast<size_t>(*corner)] = node->Next;
+        }
+  } catch (...) {
+    untag();
+    for (TSysFacetPtrList*& list : lists) SysFreeAndNil(list);
+    LinkPool.reset();
+    throw;
+  }
+  for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = lists[i];
+}
+
+void TSysModel::FreeVertexFacetLinks() {
+  FreeEdgeList();
+  if (LinksBuilt)
+    for (TSysVertex* v : Vertices) {
+      SysFreeAndNil(v->Facets);
+    }
+  LinkPool.reset();
+  LinksBuilt = false;
+}
+
+void TSysModel::LinkFacetToCorners(TSysFacet* F) {
+  for (TSysVertex* c : F->Vertex) {
+    if (c == nullptr) continue;
+    if (c->Facets == nullptr) c->Facets = new TSysFacetPtrList();
+    c->Facets->Add(F);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Edge list
+
+void TSysModel::FreeEdgeStructures() {
+  for (TSysVertex* v : Vertices) {
+    SysFreeAndNil(v->Edges);
+  }
+  for (TSysFacet* f : Facets) SysFreeAndNil(f->EdgeData);
+}
+
+void TSysModel::BuildEdgeList() {
+  if (EdgeList) return;
+  const bool hadLinks = LinksBuilt;
+
+  // The build numbers the vertices in their flag words; the flags come back
+  // afterwards, also when the build fails.
+  std::vector<uint32_t> savedFlags;
+  savedFlags.reserve(static_cast<size_t>(Vertices.Count));
+  for (TSysVertex* v : Vertices) {
+    savedFlags.push_back(v->Flags);
+    v->Flags = 0;
+  }
+  auto restoreFlags = [&]() {
+    size_t i = 0;
+    for (TSysVertex* v : Vertices) {
+      if (i < savedFlags.size()) v->Flags = savedFlags[i++];
+    }
+  };
+
+  auto list = std::make_unique<TSysEdgeList>();
+  list->SetEdgeClass(EdgeClass);
+  try {
+    BuildVertexFacetLinks(true);
+    int64_t perVertex = static_cast<int64_t>(sizeof(TStaticSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) +
+                                             6 * sizeof(TStaticSysEdgePtr));
+    int64_t initial = FirstPoolBlock(perVertex * Vertices.Count +
+                                     static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
+    list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
+    TStaticMemoryScope scope(*list->Pool);
+    // Plain edges come from the pool while it is current; a component's own
+    // edge class is used as it is.
+    TRestoreOnExit restoreClass(list->EdgeClass);
+    if (list->EdgeClass == SysEdgeClassOf<TSysEdge>()) list->EdgeClass = SysEdgeClassOf<TStaticSysEdge>();
+
+    // Each vertex V gets its number b when its turn comes; a neighbour Q not
+    // yet visited and not yet joined to V (flags not -b) gets the edge V-Q,
+    // so every side is created once, by its end visited first, without any
+    // search. Every facet of the side V-Q is in V's list, so the facets are
+    // hung on their edges in the same walk (what AttachEdge does by walking
+    // the lists again).
+    std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
+    int32_t b = 0;
+    for (TSysVertex* v : Vertices) {
+      ++b;
+      v->Flags = static_cast<uint32_t>(b);
+      joined.clear();
+      for (TSysFacet* f : *v->Facets) {
+        const int iv = f->IndexOfVertex(v);
+        for (int i = 0; i < 3; ++i) {
+          TSysVertex* q = f->Vertex[i];
+          if (i == iv || q == nullptr || q == v || q->Facets == nullptr) continue;
+          int32_t mark = static_cast<int32_t>(q->Flags);
+          if (mark > 0) continue;  // visited: the side has its edge already
+          TSysEdge* e = nullptr;
+          if (mark != -b) {
+            e = list->AddEdge(v, q);
+            v->AddEdgePooled(e);
+            q->AddEdgePooled(e);
+            q->Flags = static_cast<uint32_t>(-b);
+            joined.emplace_back(q, e);
+          } else {
+            for (auto& [w, edge] : joined)
+              if (w == q) e = edge;
+          }
+          // The side ends at V when V follows Q in the facet.
+          TSysVertex* end = f->Vertex[(i + 1) % 3] == v ? v : q;
+          e->SetFacet(f, end);
+          f->SetEdgePooled(end == v ? iv : i, e);
+        }
+      }
+    }
+  } catch (...) {
+    // A non-manifold or inconsistently turned mesh: leave the model as it was.
+    FreeEdgeStructures();
+    list.reset();
+    restoreFlags();
+    if (!hadLinks) FreeVertexFacetLinks();
+    throw;
+  }
+  restoreFlags();
+  EdgeList = std::move(list);
+}
+
+TSysEdgeList* TSysModel::GetEdgeList() {
+  BuildEdgeList();
+  return EdgeList.get();
+}
+
+void TSysModel::FreeEdgeList() {
+  if (EdgeList == nullptr) return;
+  FreeEdgeStructures();
+  EdgeList.reset();
+}
+
+void TSysModel::SetEdgeClass(TSysEdgeClass NewClass) {
+  auto normal = [](TSysEdgeClass c) { return c ? c : SysEdgeClassOf<TSysEdge>(); };
+  if (normal(NewClass) == normal(EdgeClass)) return;
+  EdgeClass = NewClass;
+  if (EdgeList) {
+    FreeEdgeList();
+    BuildEdgeList();
+  }
+}
+
+void TSysModel::AttachEdge(TSysEdge* Edge) {
+  TSysVertex* v0 = Edge->Vertex[0];
+  TSysVertex* v1 = Edge->Vertex[1];
+  if (v0->Facets && v1->Facets && v0->Facets->Count > 0 && v1->Facets->Count > 0) {
+    TSysVertex* a = v0->Facets->Count >= v1->Facets->Count ? v1 : v0;
+    TSysVertex* b = a == v0 ? v1 : v0;
+    for (TSysFacet* f : *a->Facets)
+      for (int i = 0; i < 3; ++i)
+        if (f->Vertex[i] == b) Edge->SetFacet(f, f->Vertex[(i + 1) % 3] == a ? a : b);
+  }
+  for (int k = 0; k < 2; ++k)
+    if (TSysFacet* f = Edge->Facet[k]) f->SetEdgePooled(f->IndexOfVertex(Edge->Vertex[k]), Edge);
+  v0->AddEdgePooled(Edge);
+  v1->AddEdgePooled(Edge);
+}
+
+void TSysModel::DetachEdge(TSysEdge* Edge) {
+  for (TSysVertex* v : Edge->Vertex)
+    if (v && v->Edges) v->Edges->Remove(Edge);
+  while (TSysFacet* f = Edge->GetFacet(0)) {
+    if (f->EdgeData)
+      for (TSysEdge*& e : f->EdgeData->Edge)
+        if (e == Edge) e = nullptr;
+    Edge->RemoveFacet(f);
+  }
+}
+
+void TSysModel::AddFacetEdges(TSysFacet* Facet) {
+  if (EdgeList == nullptr) return;
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* a = Facet->Vertex[i];
+    TSysVertex* b = Facet->Vertex[(i + 1) % 3];
+    TSysEdge* edge = nullptr;
+    for (TSysEdge* e : *a->GetEdgeList())
+      if (e->HasEnds(a, b)) {
+        edge = e;
+        break;
+      }
+    if (edge == nullptr) {
+      edge = EdgeList->AddEdge(a, b);
+      a->GetEdgeList()->Add(edge);
+      b->GetEdgeList()->Add(edge);
+    }
+    edge->SetFacet(Facet, b);
+    Facet->SetEdge((i + 1) % 3, edge);
+  }
+}
+
+void TSysModel::RemoveFacetEdges(TSysFacet* Facet) {
+  if (EdgeList == nullptr || Facet->EdgeData == nullptr) return;
+  TSysEdge** edges = Facet->EdgeData->Edge;
+  for (int j = 0; j < 3; ++j) {
+    TSysEdge* e = edges[j];
+    if (e == nullptr) continue;
+    for (int k = j; k < 3; ++k)
+      if (edges[k] == e) edges[k] = nullptr;
+    // An edge left without facets goes; otherwise it only loses this one.
+    while (e->Facet[0] == Facet || e->Facet[1] == Facet) e->RemoveFacet(Facet);
+    if (e->FacetCount() == 0) {
+      DetachEdge(e);
+      EdgeList->Delete(e);
+    }
+  }
+}
+
+bool TSysModel::CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) const {
+  if (EdgeList == nullptr) throw Exception("Edge list not created");
+  if (!V1 || !V2 || !V3 || V1 == V2 || V2 == V3 || V1 == V3) return false;
+  TSysVertex* corners[3] = {V1, V2, V3};
+  for (int i = 0; i < 3; ++i) {
+    TSysVertex* a = corners[i];
+    TSysVertex* b = corners[(i + 1) % 3];
+    if (a->Edges == nullptr) continue;
+    for (TSysEdge* e : *a->Edges)
+      if (e->HasEnds(a, b) && e->GetFacetAt(b)) return false;
+  }
+  return true;
+}
+
+TSysEdge* TSysModel::FindEdge(TSysVertex* V1, TSysVertex* V2) const {
+  if (EdgeList == nullptr || V1->Edges == nullptr || V2->Edges == nullptr) return nullptr;
+  TSysEdgePtrList* shorter = V1->Edges->Count < V2->Edges->Count ? V1->Edges : V2->Edges;
+  for (TSysEdge* e : *shorter)
+    if (e->HasEnds(V1, V2)) return e;
+  return nullptr;
+}

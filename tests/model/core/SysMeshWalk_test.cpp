@@ -1,0 +1,224 @@
+// The walks over the model's lists and rings and the scratch guards: what a
+// loop body may change while it walks, and marks that go on every exit.
+
+#include "model/core/SysMeshWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "model/core/MeshFixtures.h"
+#include "model/core/SysScratch.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+template <class Range>
+auto Collect(const Range& range) {
+  std::vector<decltype(*range.begin())> out;
+  for (auto* x : range) out.push_back(x);
+  return out;
+}
+
+std::vector<TSysVertex*> AddPoints(TSysVertexList& list, int n) {
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < n; ++i) v.push_back(list.Add({float(i), 0, 0}));
+  return v;
+}
+
+TEST(SysMeshWalk, VertexListOnceInOrderInEitherShape) {
+  for (bool circular : {false, true}) {
+    TSysVertexList list;
+    list.SetCircular(circular);
+    EXPECT_TRUE(Collect(list).empty());
+    std::vector<TSysVertex*> v = AddPoints(list, 4);
+    EXPECT_EQ(Collect(list), v) << "circular " << circular;
+  }
+}
+
+TEST(SysMeshWalk, VertexBodyMayDeleteTheVertexItIsGiven) {
+  for (bool circular : {false, true}) {
+    TSysVertexList list;
+    list.SetCircular(circular);
+    std::vector<TSysVertex*> v = AddPoints(list, 5);
+    std::vector<TSysVertex*> seen;
+    for (TSysVertex* x : list) {
+      seen.push_back(x);
+      if (x == v[0] || x == v[2] || x == v[4]) list.Delete(x);
+    }
+    EXPECT_EQ(seen, v) << "circular " << circular;
+    EXPECT_EQ(Collect(list), (std::vector<TSysVertex*>{v[1], v[3]}));
+  }
+}
+
+TEST(SysMeshWalk, WhatTheBodyAppendsIsNotVisited) {
+  for (bool circular : {false, true}) {
+    TSysVertexList list;
+    list.SetCircular(circular);
+    AddPoints(list, 3);
+    list.AddListCopy(list);  // walks itself while it grows
+    EXPECT_EQ(list.Count, 6) << "circular " << circular;
+  }
+}
+
+TEST(SysMeshWalk, FacetEdgeAndLoopListsAreRanges) {
+  TSysModel m;
+  meshfix::MakeFan(m, 4, false);
+  m.BuildVertexFacetLinks(true);
+  std::vector<TSysFacet*> facets;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) facets.push_back(f);
+  EXPECT_EQ(Collect(m.Facets), facets);
+
+  m.BuildEdgeList();
+  int32_t edges = 0;
+  for (TSysEdge* e : *m.EdgeList) edges += e != nullptr;
+  EXPECT_EQ(edges, m.EdgeList->Count);
+
+  m.FindBoundaries();
+  ASSERT_EQ(m.Boundaries.Count, 1);
+  int32_t loops = 0;
+  for (TSysEdgeVertexPtrList* loop : m.Boundaries) {
+    ++loops;
+    ASSERT_TRUE(loop->Circular);
+    std::vector<TSysVertex*> vertices = Collect(*loop);
+    EXPECT_EQ(static_cast<int32_t>(vertices.size()), loop->Count) << "once round the ring";
+    std::vector<TSysVertexPtr*> nodes = Collect(loop->Nodes());
+    ASSERT_EQ(nodes.size(), vertices.size());
+    for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->Vertex, vertices[i]);
+    EXPECT_EQ(loop->LastNode(), nodes.back());
+  }
+  EXPECT_EQ(loops, 1);
+}
+
+TEST(SysMeshWalk, FacetBodyMayDeleteTheFacetItIsGiven) {
+  TSysModel m;
+  meshfix::MakeSphere(m, 1);
+  m.BuildVertexFacetLinks(true);
+  int32_t visited = 0, deleted = 0;
+  for (TSysFacet* f : m.Facets) {
+    ++visited;
+    if (visited % 3 == 0) {
+      m.DeleteFacet(f, true);
+      ++deleted;
+    }
+  }
+  EXPECT_EQ(visited, 80);
+  EXPECT_EQ(m.Facets.Count, 80 - deleted);
+  meshfix::ExpectConsistent(m);
+}
+
+TEST(SysMeshWalk, RingsOfVerticesAndFacets) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, false);
+  EXPECT_TRUE(Collect(FacetsOf(v[0])).empty()) << "no links yet";
+  m.BuildVertexFacetLinks(true);
+  EXPECT_EQ(Collect(FacetsOf(v[0])).size(), 4u);
+
+  // The fan's second facet has neighbours across its sides to the first and
+  // the third facet only: its rim side is open.
+  TSysFacet* second = meshfix::FacetAt(m, 1);
+  std::vector<TSysFacet*> across;
+  std::vector<int32_t> sides;
+  TSysFacetNeighbours neighbours = NeighboursOf(second);
+  for (auto it = neighbours.begin(); it != neighbours.end(); ++it) {
+    across.push_back(*it);
+    sides.push_back(it.Side());
+  }
+  EXPECT_EQ(across, (std::vector<TSysFacet*>{meshfix::FacetAt(m, 0), meshfix::FacetAt(m, 2)}));
+  EXPECT_EQ(sides, (std::vector<int32_t>{0, 2}));
+
+  TSysModel tetra;
+  meshfix::MakeTetrahedron(tetra);
+  tetra.BuildVertexFacetLinks(true);
+  for (TSysFacet* f : tetra.Facets) {
+    std::vector<TSysFacet*> all = Collect(NeighboursOf(f));
+    EXPECT_EQ(all.size(), 3u);
+    for (TSysFacet* g : all) EXPECT_NE(g, f);
+  }
+}
+
+TEST(SysMeshWalk, ListWalkFollowsNextAsTheBodyMovesIt) {
+  TSysModel m;
+  meshfix::MakeFan(m, 6, false);
+  m.BuildVertexFacetLinks(true);
+  // Deleting the facet after the current one: the body moves Next on first.
+  TSysListWalk walk(m.Facets);
+  std::vector<TSysFacet*> seen;
+  for (TSysFacet* f : walk) {
+    seen.push_back(f);
+    if (TSysFacet* g = walk.Next) {
+      walk.Next = g->Next;
+      m.DeleteFacet(g, true);
+    }
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(m.Facets.Count, 3);
+  EXPECT_EQ(Collect(m.Facets), seen);
+  // A second loop over the same walk starts again at the front, and reaches
+  // what the body appends.
+  int32_t visited = 0;
+  for (TSysFacet* f : walk) {
+    if (++visited <= 3) m.AddFacet(f->Vertex[0], f->Vertex[2], f->Vertex[1]);
+  }
+  EXPECT_EQ(visited, 6);
+}
+
+TEST(SysScratch, MarksAreClearedOnEveryExit) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeTetrahedron(m);
+  auto markAndThrow = [&] {
+    TScopedMarks<TSysVertex> reached(wfMark80);
+    EXPECT_TRUE(reached.MarkOnce(v[0]));
+    EXPECT_FALSE(reached.MarkOnce(v[0]));
+    reached.Mark(v[2]);
+    EXPECT_TRUE(reached.Marked(v[2]));
+    EXPECT_FALSE(reached.Marked(v[1]));
+    TClearMarksOnExit whole(m.Facets, wfMark40);
+    m.Facets.OrFlags(wfMark40 | vfSelected);
+    throw std::runtime_error("early exit");
+  };
+  EXPECT_THROW(markAndThrow(), std::runtime_error);
+  for (TSysVertex* x : m.Vertices) EXPECT_EQ(x->Flags & wfMark80, 0u);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags, vfSelected) << "only the borrowed bit is given back";
+}
+
+TEST(SysScratch, UnarmedAndReleasedListGuardsLeaveTheMarks) {
+  TSysModel m;
+  meshfix::MakeTetrahedron(m);
+  struct TCase {
+    bool Armed, Arm, Release;
+    uint32_t Left;
+  };
+  for (const TCase& c : {TCase{true, false, false, 0}, TCase{false, false, false, wfMark80},
+                         TCase{false, true, false, 0}, TCase{true, false, true, wfMark80}}) {
+    m.Vertices.OrFlags(wfMark80);
+    {
+      TClearMarksOnExit guard(m.Vertices, wfMark80, c.Armed);
+      if (c.Arm) guard.Arm();
+      if (c.Release) guard.Release();
+    }
+    for (TSysVertex* x : m.Vertices) EXPECT_EQ(x->Flags & wfMark80, c.Left);
+    m.Vertices.AndFlags(~wfMark80);
+  }
+}
+
+TEST(SysScratch, RestoreOnExitGivesTheValueBack) {
+  int32_t value = 3;
+  auto run = [&] {
+    TRestoreOnExit keep(value, 7);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(keep.Saved(), 3);
+    value = 9;
+    throw std::runtime_error("early exit");
+  };
+  EXPECT_THROW(run(), std::runtime_error);
+  EXPECT_EQ(value, 3);
+  {
+    TRestoreOnExit keep(value);
+    value = 5;
+  }
+  EXPECT_EQ(value, 3);
+}
+
+}  // namespace
