@@ -72,19 +72,19 @@ std::map<std::string, double> g_seconds;
 template <class Loaded, class Load, class Unload>
 void Measure(benchmark::State& state, const char* name, Load load, Unload unload,
              const std::string& file = TorusFile()) {
-  double seconds = 0;
+  std::vector<double> laps;
   for (auto _ : state) {
     Loaded loaded{};
     auto t0 = std::chrono::steady_clock::now();
     long vertices = load(file, loaded);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     state.PauseTiming();
     unload(loaded);
     ApplicationIdle();  // as between two loads in the program
     state.ResumeTiming();
     if (vertices != kRings * kSegments) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
   }
-  g_seconds[name] = seconds / static_cast<double>(state.iterations());
+  g_seconds[name] = benchmeter::Median(laps);
   state.counters["facets"] = 2.0 * kRings * kSegments;
 }
 

@@ -20,6 +20,10 @@ constexpr size_t kRecentSlots = size_t(1) << 13;
 constexpr int kSubBits = 21;
 constexpr double kFinestSubCell = 1.0 / double(1 << 20);
 
+// Up to this many points a unit cell is searched point by point, as fast as
+// any finer search for the tens of vertices a scan in millimetres puts there.
+constexpr size_t kShortCell = 128;
+
 inline uint64_t Mix(uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
@@ -91,7 +95,8 @@ TSysWeldGrid::TSysWeldGrid(float Tolerance, size_t ExpectedCorners)
   cellSlots_.assign(PowerOfTwoAtLeast(ExpectedCorners / 64 + 16), -1);
   // About one vertex for every six corners.
   const size_t points = ExpectedCorners / 6 + 16;
-  subCells_.assign(PowerOfTwoAtLeast(2 * points), TSubCell{0, kNone, kNone});
+  // Sub-cells are made only for crowded unit cells.
+  subCells_.assign(1024, TSubCell{0, kNone, kNone});
   positions_.reserve(points);
   vertices_.reserve(points);
   next_.reserve(points);
@@ -106,7 +111,7 @@ size_t TSysWeldGrid::FindOrAddCell(const uint32_t Key[3]) {
   for (size_t i = HashKey(Key) & mask;; i = (i + 1) & mask) {
     int32_t c = cellSlots_[i];
     if (c < 0) {
-      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, {}});
+      cells_.push_back(TCell{{Key[0], Key[1], Key[2]}, false, {}});
       cellSlots_[i] = static_cast<int32_t>(cells_.size() - 1);
       if (cells_.size() * 2 > cellSlots_.size()) GrowCells();
       return cells_.size() - 1;
@@ -153,6 +158,13 @@ uint64_t TSysWeldGrid::OffsetsOf(const TVector3f& P) const {
 }
 
 uint32_t TSysWeldGrid::Search(const TVector3f& P, uint32_t Cell) {
+  const TCell& cell = cells_[Cell];
+  if (!cell.Split) {
+    // A short run of memory: the first match is the earliest made.
+    for (const TPoint& v : cell.Points)
+      if (Near(TVector3f{v.X, v.Y, v.Z}, P, tolerance_)) return v.Id;
+    return kNone;
+  }
   uint32_t from[3], to[3];
   const float c[3] = {P.X, P.Y, P.Z};
   for (int a = 0; a < 3; ++a) {
@@ -174,32 +186,44 @@ uint32_t TSysWeldGrid::Search(const TVector3f& P, uint32_t Cell) {
   return best;
 }
 
+void TSysWeldGrid::LinkIntoSubCell(uint32_t Cell, uint32_t Id) {
+  const uint64_t offsets = OffsetsOf(positions_[Id]);
+  TSubCell& s = SubCellSlot(Cell, offsets);
+  if (s.Cell == kNone) {
+    s.Cell = Cell;
+    s.Offsets = offsets;
+    ++subCellCount_;
+  }
+  next_[Id] = s.Head;
+  s.Head = Id;
+}
+
 uint32_t TSysWeldGrid::Add(const TVector3f& P, uint32_t Cell, bool Finite) {
   if (positions_.size() >= kNone) throw EOutOfMemory("Too many vertices to weld");
   const uint32_t id = static_cast<uint32_t>(positions_.size());
+  TCell& cell = cells_[Cell];
   // Room first, so that the point goes in whole or not at all.
-  std::vector<uint32_t>& ids = cells_[Cell].Ids;
-  ReserveOneMore(ids);
+  ReserveOneMore(cell.Points);
   ReserveOneMore(positions_);
   ReserveOneMore(vertices_);
   ReserveOneMore(next_);
-  uint32_t head = kNone;
-  if (Finite) {
-    if ((subCellCount_ + 1) * 2 > subCells_.size()) GrowSubCells();
-    const uint64_t offsets = OffsetsOf(P);
-    TSubCell& s = SubCellSlot(Cell, offsets);
-    if (s.Cell == kNone) {
-      s.Cell = Cell;
-      s.Offsets = offsets;
-      ++subCellCount_;
-    }
-    head = s.Head;
-    s.Head = id;
-  }
-  next_.push_back(head);
-  ids.push_back(id);
+  // A cell that grows past a short run is searched by its sub-cells from
+  // now on.
+  const bool split = !cell.Split && cell.Points.size() + 1 > kShortCell;
+  const size_t linked = cell.Split ? 1 : split ? cell.Points.size() + 1 : 0;
+  while ((subCellCount_ + linked) * 2 > subCells_.size()) GrowSubCells();
+
+  cell.Points.push_back(TPoint{P.X, P.Y, P.Z, id});
   positions_.push_back(P);
   vertices_.push_back(nullptr);
+  next_.push_back(kNone);
+  if (split) {
+    cell.Split = true;
+    for (const TPoint& v : cell.Points)
+      if (std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z)) LinkIntoSubCell(Cell, v.Id);
+  } else if (cell.Split && Finite) {
+    LinkIntoSubCell(Cell, id);
+  }
   return id;
 }
 
@@ -258,15 +282,15 @@ void TSysWeldGrid::ReleaseSearch() {
 void TSysWeldGrid::MakeVertices() {
   ReleaseSearch();
   for (size_t c : CellOrder())
-    for (uint32_t id : cells_[c].Ids)
-      if (vertices_[id] == nullptr) vertices_[id] = new TSysVertex(positions_[id]);
+    for (const TPoint& p : cells_[c].Points)
+      if (vertices_[p.Id] == nullptr) vertices_[p.Id] = new TSysVertex(positions_[p.Id]);
 }
 
 void TSysWeldGrid::MoveInto(TSysVertexList& List) {
   for (size_t c : CellOrder())
-    for (uint32_t id : cells_[c].Ids) {
-      List.Append(vertices_[id]);
-      vertices_[id] = nullptr;
+    for (const TPoint& p : cells_[c].Points) {
+      List.Append(vertices_[p.Id]);
+      vertices_[p.Id] = nullptr;
     }
   // What is left is ready for another mesh.
   cells_.clear();

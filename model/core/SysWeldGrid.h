@@ -6,12 +6,14 @@
 // ascending cell order (z first, then y, then x) and, within a cell, in the
 // order they were made.
 //
-// The cells are kept sparse, so coordinates far apart cost no memory. Each
-// unit cell is cut into sub-cells a few tolerances wide, and a corner is
-// compared only with the points of its own sub-cell and of the neighbours
-// within reach of the tolerance, never across the unit cell's border; so the
-// cost of a corner does not grow with the number of points in a unit cell,
-// and a mesh in metres welds as fast as the same mesh in millimetres. A
+// The cells are kept sparse, so coordinates far apart cost no memory, and
+// each cell keeps its points side by side, so a search walks one short run
+// of memory. A cell that grows crowded is cut into sub-cells a few
+// tolerances wide, and a corner is then compared only with the points of its
+// own sub-cell and of the neighbours within reach of the tolerance, never
+// across the unit cell's border; so the cost of a corner does not grow with
+// the number of points in a unit cell, and a mesh in metres welds as fast as
+// the same mesh in millimetres. A
 // small table of recently welded corners answers a corner met again at
 // exactly the same position without a search: such a corner always gets the
 // vertex its first occurrence got, because vertices never move and the first
@@ -64,9 +66,14 @@ class TSysWeldGrid {
   size_t VertexCount() const { return positions_.size(); }
 
  private:
+  struct TPoint {
+    float X, Y, Z;
+    uint32_t Id;
+  };
   struct TCell {
-    uint32_t Key[3];            // bits of the rounded x, y, z (negative zero made positive)
-    std::vector<uint32_t> Ids;  // its points in the order they were made
+    uint32_t Key[3];             // bits of the rounded x, y, z (negative zero made positive)
+    bool Split = false;          // searched by its sub-cells
+    std::vector<TPoint> Points;  // in the order they were made
   };
   // A sub-cell of a unit cell, with the latest point made in it; the others
   // follow through next_.
@@ -96,6 +103,8 @@ class TSysWeldGrid {
   // The slot of a sub-cell, or the empty slot where it goes.
   TSubCell& SubCellSlot(uint32_t Cell, uint64_t Offsets);
   void GrowSubCells();
+  // Puts a point of a split cell at the head of its sub-cell's chain.
+  void LinkIntoSubCell(uint32_t Cell, uint32_t Id);
   void ReleaseSearch();
   // The cells in hand-over order.
   std::vector<size_t> CellOrder() const;

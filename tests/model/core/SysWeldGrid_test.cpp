@@ -145,16 +145,20 @@ TEST(WeldGrid, TakesTheFirstMadeMatchOfTheUnitCellAtEveryScale) {
 }
 
 TEST(WeldGrid, BordersInsideAUnitCellDoNotKeepNearCornersApart) {
-  // 0.25 lies on a border of the finer cells that split a unit cell; corners
-  // on either side of it weld, with the first made kept.
-  const float below = 0.25f - 0.4f * kTolerance, above = 0.25f + 0.4f * kTolerance;
-  TSysWeldGrid grid(kTolerance, 16);
+  // A crowded unit cell is searched by finer cells, and 0.25 lies on one of
+  // their borders; corners on either side of it weld, with the first made
+  // kept.
+  TSysWeldGrid grid(kTolerance, 256);
   bool created;
+  constexpr int kCrowd = 100;
+  for (int i = 0; i < kCrowd; ++i) grid.Weld({-0.4f + 0.001f * float(i), 0, 0}, created);
+  const float below = 0.25f - 0.4f * kTolerance, above = 0.25f + 0.4f * kTolerance;
   TSysVertex* first = grid.Weld({below, below, below}, created);
   EXPECT_TRUE(created);
   EXPECT_EQ(grid.Weld({above, above, above}, created), first);
   EXPECT_FALSE(created);
   EXPECT_EQ(grid.Weld({below, above, below}, created), first);
+  EXPECT_EQ(grid.Weld({-0.4f + 0.001f * 7 + 0.5f * kTolerance, 0, 0}, created)->X, -0.4f + 0.001f * 7);
 
   // A corner that is no number never welds, not even to itself.
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -162,10 +166,10 @@ TEST(WeldGrid, BordersInsideAUnitCellDoNotKeepNearCornersApart) {
   EXPECT_TRUE(created);
   EXPECT_NE(grid.Weld({nan, 0, 0}, created), a);
   EXPECT_TRUE(created);
-  EXPECT_EQ(grid.VertexCount(), 3u);
+  EXPECT_EQ(grid.VertexCount(), kCrowd + 3u);
   TSysVertexList ring;
   grid.MoveInto(ring);
-  EXPECT_EQ(ring.Count, 3);
+  EXPECT_EQ(ring.Count, kCrowd + 3);
 }
 
 }  // namespace
