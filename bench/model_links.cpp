@@ -8,23 +8,23 @@
 // a session.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
+
+using benchmeter::FreshRun;
+using benchmeter::TMeter;
 
 // A closed torus of Rings x Segments quads, two triangles each, numbered
 // ring by ring like a scan.
@@ -64,29 +64,6 @@ void FillModel(TSysModel& m, const TTriangleList& t) {
 }
 
 std::map<std::string, double> g_seconds;
-
-long MinorFaults() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return r.ru_minflt;
-}
-
-// Times the work between Start and Stop and counts its page faults, which on
-// fresh memory are a large part of any bulk build.
-struct TMeter {
-  double Seconds = 0;
-  long Faults = 0;
-  std::chrono::steady_clock::time_point T0;
-  long F0 = 0;
-  void Start() {
-    F0 = MinorFaults();
-    T0 = std::chrono::steady_clock::now();
-  }
-  void Stop() {
-    Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    Faults += MinorFaults() - F0;
-  }
-};
 
 void Record(benchmark::State& state, const char* name, const TMeter& meter) {
   auto n = static_cast<double>(state.iterations());
@@ -158,34 +135,11 @@ BENCHMARK_CAPTURE(BM_SysModelLinks, LinksAndEdges, true)->Unit(benchmark::kMilli
 BENCHMARK(BM_SysModelFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OpenMeshFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// One build in a fresh child process; answers its seconds and page faults.
-template <class Build>
-std::pair<double, long> ColdRun(Build build) {
-  int fds[2];
-  if (pipe(fds) != 0) return {0, 0};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    TMeter meter;
-    build(meter);
-    double out[2] = {meter.Seconds, static_cast<double>(meter.Faults)};
-    ssize_t written = write(fds[1], out, sizeof(out));
-    _exit(written == sizeof(out) ? 0 : 1);
-  }
-  close(fds[1]);
-  double in[2] = {0, 0};
-  ssize_t got = read(fds[0], in, sizeof(in));
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  if (got != sizeof(in)) return {0, 0};
-  return {in[0], static_cast<long>(in[1])};
-}
-
 int RunCold(int runs) {
   const TTriangleList& t = Torus();
   double ours = 0, theirs = 0;
   for (int r = 0; r < runs; ++r) {
-    auto [s1, f1] = ColdRun([&](TMeter& meter) {
+    auto [s1, f1] = FreshRun([&](TMeter& meter) {
       TSysModel m;
       FillModel(m, t);
       meter.Start();
@@ -193,7 +147,7 @@ int RunCold(int runs) {
       m.BuildEdgeList();
       meter.Stop();
     });
-    auto [s2, f2] = ColdRun([&](TMeter& meter) {
+    auto [s2, f2] = FreshRun([&](TMeter& meter) {
       using TMesh = OpenMesh::TriMesh_ArrayKernelT<>;
       TMesh mesh;
       meter.Start();
@@ -204,6 +158,10 @@ int RunCold(int runs) {
       for (const auto& tri : t.Triangles) mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
       meter.Stop();
     });
+    if (s1 < 0 || s2 < 0) {
+      std::fprintf(stderr, "cold run %d: a child process failed\n", r + 1);
+      return 1;
+    }
     std::printf("cold run %d: links+edges %7.1f ms (%ld faults)   openmesh %7.1f ms (%ld faults)\n", r + 1, s1 * 1e3,
                 f1, s2 * 1e3, f2);
     ours += s1;

@@ -1,7 +1,9 @@
-// Fuzz target of the customisation-file readers and the 2-D profiles
-// reader. The first byte chooses the reader, the rest is the file (written
-// to a scratch file, since the readers take file names). The vent reader
-// also writes its section back. A reader may refuse its input with one of
+// Fuzz target of the customisation-file readers, the 2-D profiles reader,
+// the offset-template settings and the template placements. The first byte
+// chooses the reader, the rest is the file (written to a scratch file, since
+// the readers take file names). The vent reader writes its section back; the
+// readers of the persistence layer's sections write what they read in that
+// form and read it again. A reader may refuse its input with one of
 // the system's exceptions or a message; anything else (a crash, an
 // out-of-bounds read, a foreign exception) is a fault.
 
@@ -11,9 +13,16 @@
 #include <cstdio>
 #include <string>
 
+#include <pugixml.hpp>
+
+#include "hearing/data/voTemplateOffsetBUnit.h"
 #include "hearing/data/wyInterfaceTo2DProfilesXMLUnit.h"
+#include "hearing/data/wyInterfaceToCustomXMLBoolShapes.h"
+#include "hearing/data/wyInterfaceToCustomXMLGenerals.h"
+#include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "hearing/data/wyInterfaceToCustomXMLUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
+#include "hearing/placement/voTemplatePlacementInformation.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 
@@ -36,6 +45,76 @@ void CheckVents(const TCustomVentsXML& vents) {
   }
 }
 
+// Writes Reader's section in the persistence layer's form into File and
+// reads it back with a reader of the same class.
+template <class TReader>
+void WriteAndReadAgain(const TReader& reader, const char* section, const char* version, const std::string& file) {
+  pugi::xml_document doc;
+  pugi::xml_node node = doc.append_child("Custom").append_child(section);
+  node.append_attribute("ver") = version;
+  WritePublishedProperties(&reader, node, false);
+  if (!doc.save_file(file.c_str())) return;
+  TReader again(file);
+}
+
+// Copies every item of a list, so that whatever was read is consistent.
+template <class TItem, class TGet>
+void CopyAll(int32_t count, TGet get) {
+  for (int32_t i = 0; i < count; ++i) {
+    TItem copy;
+    copy.Assign(*get(i));
+  }
+}
+
+void BoolShapes(const std::string& name) {
+  TCustomBoolShapesXML shapes(name);
+  CopyAll<TShapeItem>(shapes.ShapeCount(), [&](int32_t i) { return shapes.GetShape(i); });
+  CopyAll<TSeqItem>(shapes.SequenceCount(), [&](int32_t i) { return shapes.GetSequence(i); });
+  WriteAndReadAgain(shapes, "BoolShapesList", "1.11", name);
+}
+
+void TipFittings(const std::string& name) {
+  TCustomTipFittingsXML fittings(name);
+  CopyAll<TTipFittingItem>(fittings.TipFittingCount(), [&](int32_t i) { return fittings.GetTipFitting(i); });
+  WriteAndReadAgain(fittings, "TipFittingsList", "1.10", name);
+}
+
+void StepVents(const std::string& name) {
+  TCustomStepVentsXML vents(name);
+  CopyAll<TStepVentItem>(vents.StepVentCount(), [&](int32_t i) { return vents.GetStepVent(i); });
+  WriteAndReadAgain(vents, "StepVentList", "1.11", name);
+}
+
+void Earmould(const std::string& name) {
+  TCustomEarmouldXML earmould(name);
+  CopyAll<TEarmouldTypeItem>(earmould.EarmouldTypeCount(), [&](int32_t i) { return earmould.GetEarmouldType(i); });
+  WriteAndReadAgain(earmould, "Earmould", "1.11", name);
+}
+
+void Overlays(const std::string& name) {
+  TOverlayCustomXML overlays(name);
+  overlays.SetStartDir("C:\\Lab");
+  overlays.SetFaceplateDir("D:\\Plates");
+  WriteAndReadAgain(overlays, "Overlay", "1.0", name);
+}
+
+void WaxGuards(const std::string& name) {
+  TWaxGuardCustomXML guards(name);
+  CopyAll<TWaxGuardItem>(guards.WaxGuardCount(), [&](int32_t i) { return guards.GetWaxGuard(i); });
+  guards.SetStartDir("C:\\Lab");
+  WriteAndReadAgain(guards, "WaxGuard", "1.1", name);
+}
+
+void TemplateOffsets(const std::string& name) {
+  TvoTemplateOffsetSettings settings;
+  settings.LoadFromFile(name);
+  TvoTemplateOffsetList copy;
+  copy.Assign(*settings.GetTemplateOffsets());
+  settings.SaveToFile(name);
+  TvoTemplateOffsetSettings again;
+  again.LoadFromFile(name);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedMessageSink quiet(sink);
   static const std::string name = "/tmp/fuzz_custom_xml_" + std::to_string(::getpid()) + ".xml";
   if (size < 1) return 0;
-  const unsigned reader = data[0] % 5;
+  const unsigned reader = data[0] % 14;
   std::FILE* out = std::fopen(name.c_str(), "wb");
   if (!out) return 0;
   std::fwrite(data + 1, 1, size - 1, out);
@@ -76,8 +155,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         folders.ExpandMacros(text);
         break;
       }
-      default: {
+      case 4: {
         TSLASLSModelsCustomXML models(name);
+        break;
+      }
+      case 5:
+        BoolShapes(name);
+        break;
+      case 6:
+        TipFittings(name);
+        break;
+      case 7:
+        StepVents(name);
+        break;
+      case 8: {
+        TCustomGeneralsXML generals(name);
+        break;
+      }
+      case 9:
+        Earmould(name);
+        break;
+      case 10:
+        Overlays(name);
+        break;
+      case 11:
+        WaxGuards(name);
+        break;
+      case 12:
+        TemplateOffsets(name);
+        break;
+      default: {
+        TvoTemplatePlacementInformation placements;
+        placements.LoadFromFile(name);
+        (void)placements.FindItem("Canal");
         break;
       }
     }

@@ -1,5 +1,5 @@
-// Facet helpers of the clean-up passes, the collapse predicates and the
-// edge flip.
+// The clean-up driver, the facet helpers of the passes, the collapse
+// predicates and the edge flip.
 
 #include "geometry/kuMeshCleanUpUnit.h"
 
@@ -7,6 +7,8 @@
 
 #include "geometry/MeshCleanUpSupport.h"
 #include "model/core/kuSysCoreUnit.h"
+
+using namespace cleanup;
 
 void CalcFacetNormal(const TSysFacet* Facet, TVector3f& N) {
   TriangleNormal(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), N);
@@ -125,4 +127,65 @@ bool FlipEdge(TSysFacet* F, TSysFacet* G, TSysVertex* A, TSysVertex* B) {
 
 void TFacetDeleteHelper::FacetRemoving(TSysFacet* Facet) {
   if (Facet == NextFacet) NextFacet = Facet->Next;
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+namespace {
+
+// The pass constants of the loader's clean-up.
+constexpr float kMinEdgeLength = 0.0015f;
+constexpr float kSliverHeight = 0.001f;
+constexpr float kNoAngleTest = 180.0f;
+
+// The clean-up passes in their order, from pass First on. Counting, the
+// number of the first pass that finds something (-1: none); repairing, the
+// non-manifold pass notes the sides' neighbours for the orientation pass.
+int RunPasses(TSysModel* Model, bool CountOnly, int First) {
+  const bool continueAfterFirst = !CountOnly;
+  int32_t found, removed;
+  TSideTable table;
+  for (int pass = First; pass < 6; ++pass) {
+    bool met = false;
+    switch (pass) {
+      case 0:
+        met = RemoveFacetsWithRepeatedVertex(Model, CountOnly, continueAfterFirst, found, removed);
+        break;
+      case 1:
+        met = RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, continueAfterFirst, found, removed,
+                                                CountOnly ? nullptr : &table);
+        break;
+      case 2:
+        met = FixFacetOrientationWith(Model, CountOnly, continueAfterFirst, found, removed, &table);
+        break;
+      case 3:
+        met = RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed);
+        break;
+      case 4:
+        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
+                                 kNoAngleTest);
+        break;
+      default:
+        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
+                                 kNoAngleTest);
+    }
+    if (CountOnly && met) return pass;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true, 0) >= 0; }
+
+void CleanMesh(TSysModel* Model) {
+  Model->BuildVertexFacetLinks(true);
+  // The passes before the first that finds something found nothing, and
+  // nothing has changed the mesh for them since.
+  const int first = RunPasses(Model, true, 0);
+  if (first >= 0) RunPasses(Model, false, first);
+  // Both may be stale after repairs; they are rebuilt on demand.
+  Model->Vertices.FreeSearchCube();
+  Model->Facets.FreeSearchCube();
 }

@@ -7,6 +7,7 @@
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
+#include "hearing/data/CustomXMLFields.h"
 #include "platform/CodePage.h"
 #include "platform/NumberText.h"
 #include "platform/Streams.h"
@@ -212,6 +213,52 @@ int32_t CustomXMLInteger(const std::string& text) {
 }
 
 std::string CustomXMLUtf8Text(const std::string& stored) { return ReadUtf8SpelledAsSingleBytes(stored); }
+
+std::string TCustomXMLFields::UpperText(std::string_view name) const { return UpperCaseAscii(Text(name)); }
+
+bool TCustomXMLFields::YesNo(std::string_view name) const { return reader_.YesNoValue(Text(name), std::string(name)); }
+
+TOptionalType TCustomXMLFields::Optional(std::string_view name) const {
+  return reader_.OptionalTypeValue(Text(name), std::string(name));
+}
+
+TBoolNormalType TCustomXMLFields::BoolNormal(std::string_view name) const {
+  return reader_.BoolNormalValue(Text(name), std::string(name));
+}
+
+pugi::xml_node TCustomXMLFields::Child(std::string_view name) const {
+  pugi::xml_node child = CustomXMLField(element_, name);
+  if (!child) throw ECustomXMLError("cannot find " + std::string(name));
+  return child;
+}
+
+std::vector<pugi::xml_node> CustomXMLRequiredRun(pugi::xml_node parent, const char* name) {
+  std::vector<pugi::xml_node> run = CustomXMLRun(parent, name);
+  if (run.empty()) throw ECustomXMLError(std::string("cannot find first ") + name);
+  return run;
+}
+
+void RegisterCustomXMLClasses(std::initializer_list<const TClassInfo*> classes) {
+  for (const TClassInfo* cls : classes) RegisterClassInfo(*cls);
+}
+
+void ReadCustomXMLSection(TCustomXML& reader, pugi::xml_node section, const char* utf8Version, const char* plainVersion,
+                          std::initializer_list<const TClassInfo*> classes, bool& utf8,
+                          const std::function<void(pugi::xml_node)>& older) {
+  std::string version;
+  switch (SectionLayout(section, {utf8Version, plainVersion}, &version)) {
+    case TSectionLayout::slUnversioned:
+      if (older) older(section);
+      break;
+    case TSectionLayout::slVersioned:
+      RegisterCustomXMLClasses(classes);
+      utf8 = version == utf8Version;
+      ReadPublishedProperties(reader, section, utf8);
+      break;
+    case TSectionLayout::slSkipped:
+      break;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Plain settings

@@ -130,6 +130,10 @@ int32_t CustomXMLInteger(const std::string& text);
 // The value of a text stored in Utf8 mode.
 std::string CustomXMLUtf8Text(const std::string& stored);
 
+// Makes sure that the classes a versioned section names can be created by
+// name before the section is read; registering a class twice is harmless.
+void RegisterCustomXMLClasses(std::initializer_list<const TClassInfo*> classes);
+
 // ---------------------------------------------------------------------------
 // The two sections of plain settings
 

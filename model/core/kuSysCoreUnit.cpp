@@ -311,7 +311,7 @@ void TSysEdgeList::Delete(TSysEdge* Edge) {
 
 void TSysEdgeList::Clear() {
   syslist::DeleteAll(*this);
-  SysFreeAndNil(Pool);
+  Pool.reset();
 }
 
 void TSysEdgeList::AndFlags(uint32_t Mask) {
@@ -321,7 +321,7 @@ void TSysEdgeList::AndFlags(uint32_t Mask) {
 // ---------------------------------------------------------------------------
 // Model life cycle
 
-TSysModel::TSysModel() : Transform(new TObjectTransform()) {
+TSysModel::TSysModel() : Transform(std::make_unique<TObjectTransform>()) {
   static const char kHeader[] = "QUORINTREEFILE";
   std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
   Vertices.SetCircular(true);
@@ -329,7 +329,7 @@ TSysModel::TSysModel() : Transform(new TObjectTransform()) {
 
 TSysModel::~TSysModel() {
   TSysModel::Clear();
-  SysFreeAndNil(Transform);
+  Transform.reset();
   FreeRenderData();
 }
 
@@ -339,8 +339,8 @@ void TSysModel::Clear() {
   // the pools that hold them.
   Facets.Clear();
   Vertices.Clear();
-  SysFreeAndNil(EdgeList);
-  SysFreeAndNil(LinkPool);
+  EdgeList.reset();
+  LinkPool.reset();
   LinksBuilt = false;
   Boundaries.Clear();
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -577,7 +578,7 @@ class TSysEdgeList : public TObject {
   syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
   int32_t Count = 0;
   TSysEdge* First = nullptr;
@@ -640,7 +641,7 @@ class TSysVertexList : public TSysVertexListAbstract {
     if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
   }
 
-  // Point files (model/files/kuSysCorePointFiles.cpp), chosen by extension:
+  // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
   // text), TBS (binary after a text header). Loading empties the list first
   // and leaves it empty when the file is refused; a missing file or another
@@ -676,7 +677,7 @@ class TSysVertexList : public TSysVertexListAbstract {
   std::default_sentinel_t end() const { return {}; }
 
   bool Circular = false;
-  TVertexSearchCubeAbstract* SearchCube = nullptr;
+  std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
   int32_t Count = 0;
   TSysVertex* First = nullptr;
   TSysVertex* Last = nullptr;
@@ -752,8 +753,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
   std::default_sentinel_t end() const { return {}; }
 
-  TFacetSearchCubeAbstract* SearchCube = nullptr;
-  TStaticMemoryManager* Pool = nullptr;
+  std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
+  std::unique_ptr<TStaticMemoryManager> Pool;
   TVector3f Center{};
   int32_t Count = 0;
   TSysFacet* First = nullptr;
@@ -830,7 +831,7 @@ class TSysModel : public TSysModelAbstract {
   // The crease rule with the facet's own normal counted twice.
   void CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease);
 
-  // Copies, merging and placement (kuSysCoreCopies.cpp).
+  // Copies, merging and placement (kuSysCoreUnitCopies.cpp).
   // The display attributes and the placement, nothing of the mesh.
   void AssignAttributes(const TSysModel& Source);
   // Clears the model and makes it a copy of Source (facets pooled); with
@@ -860,7 +861,7 @@ class TSysModel : public TSysModelAbstract {
   // Bounds of everything the model holds; six zeros when it holds nothing.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
-  // Boundary loops (kuSysCoreBoundaries.cpp); all need the vertex-facet links.
+  // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
   // Marks every vertex with an open side with Flag + 2 and answers how many.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
@@ -889,14 +890,14 @@ class TSysModel : public TSysModelAbstract {
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
 
-  TSysEdgeList* EdgeList = nullptr;
-  TStaticMemoryManager* LinkPool = nullptr;
+  std::unique_ptr<TSysEdgeList> EdgeList;
+  std::unique_ptr<TStaticMemoryManager> LinkPool;
   bool LinksBuilt = false;
   TSysEdgeClass EdgeClass = nullptr;
   TSysFacetEvent OnFacetRemoving;
   TSysFacetEvent OnFacetAdded;
   TSysVertexEvent OnVertexRemoving;
-  TObjectTransform* Transform;
+  std::unique_ptr<TObjectTransform> Transform;
   TObject* RenderObjects[7] = {};
   uint8_t RenderInvalid = 0;
   uint8_t RenderRefresh = 0;

@@ -364,7 +364,12 @@ bool TSearchCube3D::CollectAll(TList& List) {
 // Distance estimate
 
 float TSearchCube3D::EstimateDistance(const TVector3f& P, float MaxDist) {
-  if (Cells.empty()) return MaxDist;
+  float bound;
+  return EstimateBound(P, MaxDist, bound) ? bound : MaxDist;
+}
+
+bool TSearchCube3D::EstimateBound(const TVector3f& P, float MaxDist, float& Bound) const {
+  if (Cells.empty()) return false;
   const TpuBoundBox3i& box = *CellBox;
   const TVector3f g = ToGridF(P);
   TVector3i c;
@@ -377,7 +382,10 @@ float TSearchCube3D::EstimateDistance(const TVector3f& P, float MaxDist) {
     return static_cast<float>((std::sqrt(dx * dx + dy * dy + dz * dz) + std::sqrt(3.0) / 2) * CellSize);
   };
   auto occupied = [&](int32_t i, int32_t j, int32_t k) { return CellAt(i, j, k) != nullptr; };
-  if (occupied(c.X, c.Y, c.Z)) return bound(c.X, c.Y, c.Z);
+  if (occupied(c.X, c.Y, c.Z)) {
+    Bound = bound(c.X, c.Y, c.Z);
+    return true;
+  }
 
   int32_t lo[3] = {c.X, c.Y, c.Z}, hi[3] = {c.X, c.Y, c.Z};
   const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
@@ -406,12 +414,11 @@ float TSearchCube3D::EstimateDistance(const TVector3f& P, float MaxDist) {
   for (;;) {
     bool covers = true;
     for (int a = 0; a < 3; ++a) covers = covers && lo[a] <= mn[a] && hi[a] >= mx[a];
-    if (covers) return MaxDist;
-    float found;
-    if (grow(2, 0, 1, found) || grow(1, 0, 2, found) || grow(0, 2, 1, found)) return found;
+    if (covers) return false;
+    if (grow(2, 0, 1, Bound) || grow(1, 0, 2, Bound) || grow(0, 2, 1, Bound)) return true;
     double e = 0;
     for (int a = 0; a < 3; ++a) e = std::max({e, p[a] - lo[a], hi[a] - p[a]});
-    if (e * CellSize > MaxDist) return MaxDist;
+    if (e * CellSize > MaxDist) return false;
   }
 }
 

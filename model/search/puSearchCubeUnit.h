@@ -147,6 +147,9 @@ class TSearchCube3D : public TObject {
   static constexpr int kMaxKeys = 4;
   void KeepItemKeys(int Count);
   int KeyCount() const { return KeyCount_; }
+  // The block growth of EstimateDistance: false when the block reaches
+  // MaxDist or covers the grid without meeting an occupied cell.
+  bool EstimateBound(const TVector3f& P, float MaxDist, float& Bound) const;
   // The keys of an item as it stands; cubes that keep keys override it.
   virtual void ItemKeys(const void* Item, float* Keys) const;
 

@@ -75,7 +75,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   TpuBoundBox3f box;
   if (SelectedOnly) {
     box = TpuBoundBox3f(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f);
-    for (TSysFacet* f = Model.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : Model.Facets) {
       if (!(f->Flags & 1)) continue;
       ++n;
       for (const TSysVertex* v : f->Vertex) {
@@ -100,7 +100,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   MakeGrid();
   const int64_t total = n;
   int64_t done = 0;
-  for (TSysFacet* f = Model.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : Model.Facets) {
     if (SelectedOnly && !(f->Flags & 1)) continue;
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
     if (SearchMode == sm_Fast) {
@@ -126,7 +126,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   ItemKind_ = TItemKind::Vertices;
   TSysVertexList& list = Model.Vertices;
   int64_t n = 0;
-  for (TSysVertex* v = list.First; v; v = list.NextOf(v))
+  for (TSysVertex* v : list)
     if (!SelectedOnly || (v->Flags & 1)) ++n;
   TpuBoundBox3f box;
   if (SelectedOnly)
@@ -140,7 +140,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
     return 0;
   }
   MakeGrid();
-  for (TSysVertex* v = list.First; v; v = list.NextOf(v))
+  for (TSysVertex* v : list)
     if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
   return 0;
 }
@@ -176,6 +176,30 @@ void TSearch3D::AddVertex(TSysVertex* Vertex) {
 // ---------------------------------------------------------------------------
 // Closest element
 
+// A facet lies in several cells: a small hash of the items met by the running
+// query spares evaluating it again. Items beyond its capacity are simply
+// evaluated again.
+void TSearch3D::NewVisit() {
+  if (Visited_.empty()) Visited_.assign(kVisitSlots, {nullptr, 0});
+  if (++VisitGeneration_ == 0) {
+    std::fill(Visited_.begin(), Visited_.end(), std::pair<const void*, uint32_t>{nullptr, 0});
+    VisitGeneration_ = 1;
+  }
+}
+
+bool TSearch3D::FirstVisit(const void* Item) {
+  size_t h = (reinterpret_cast<uintptr_t>(Item) >> 4) * 0x9E3779B97F4A7C15ull >> 54;
+  for (int probe = 0; probe < 8; ++probe, h = (h + 1) & (kVisitSlots - 1)) {
+    auto& slot = Visited_[h];
+    if (slot.second != VisitGeneration_) {
+      slot = {Item, VisitGeneration_};
+      return true;
+    }
+    if (slot.first == Item) return false;
+  }
+  return true;
+}
+
 template <class Eval>
 void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval) {
   TpuSearchCube3D& g = *Grid;
@@ -187,11 +211,13 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
   const double f = 0.5 - std::max({std::fabs(p[0] - c[0]), std::fabs(p[1] - c[1]), std::fabs(p[2] - c[2])});
   Best = double(reach + 1) * double(reach + 1);
   void* nearest = nullptr;
+  NewVisit();
   auto visitCell = [&](int32_t i, int32_t j, int32_t k) {
     // A cell whose box lies no nearer than the best cannot hold a nearer
     // element (the test on the cell centre alone misses some).
     if (nearest && CellBoxSqrDistance(p, i, j, k) >= Best) return;
     for (void* item = g.FirstInCell(i, j, k); item; item = g.NextInCell()) {
+      if (!FirstVisit(item)) continue;
       const double d = eval(item, Best);
       if (d < Best) {
         Best = d;

@@ -127,6 +127,13 @@ class TSearch3D : public TObject {
   template <class Eval>
   void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval);
 
+  void NewVisit();
+  // False when the running query met the item already.
+  bool FirstVisit(const void* Item);
+
+  static constexpr size_t kVisitSlots = 1024;  // the hash's shift assumes 1024
+  std::vector<std::pair<const void*, uint32_t>> Visited_;
+  uint32_t VisitGeneration_ = 0;
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;

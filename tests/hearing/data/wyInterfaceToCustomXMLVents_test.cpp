@@ -39,22 +39,7 @@ std::string CollectionVent(const std::string& profilesFile) {
               Prop("RefName", "Unknown") + "</Profile></ProfileList></VentData>");
 }
 
-// The published values of two objects as the layer writes them.
-std::string Values(const TObject& o) {
-  pugi::xml_document doc;
-  WritePublishedProperties(&o, doc.append_child("Object"), false);
-  std::ostringstream out;
-  doc.save(out);
-  return out.str();
-}
-
-class VentSectionTest : public ::testing::Test {
- protected:
-  TTempDir dir_;
-  TRecordingMessageSink sink_;
-  TScopedMessageSink scope_{sink_};
-  std::string file_ = dir_.File("Custom.xml");
-};
+class VentSectionTest : public TCustomXMLFileTest {};
 
 }  // namespace
 

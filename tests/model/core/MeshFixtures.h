@@ -132,7 +132,7 @@ class TRecordingFacetCube : public TFacetSearchCubeAbstract {
 inline TRecordingFacetCube* AttachRecordingCube(TSysModel& m) {
   auto* cube = new TRecordingFacetCube();
   for (TSysFacet* g = m.Facets.First; g; g = g->Next) cube->Insert(g);
-  m.Facets.SearchCube = cube;
+  m.Facets.SearchCube.reset(cube);
   return cube;
 }
 

@@ -163,6 +163,17 @@ inline void MakeMesh(TSysModel& m, TShape shape, int n, uint32_t seed) {
   }
 }
 
+// Deletes the facets without a plane of their own (the slivers of the random
+// soup): their distance by the stored normal is no distance a search can
+// bound.
+inline void DropSlivers(TSysModel& m) {
+  for (TSysFacet *f = m.Facets.First, *next; f; f = next) {
+    next = f->Next;
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), d = f->Vertex[2]->Position();
+    if (VectorLength3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(d, a))) < 1e-4f) m.DeleteFacet(f, false);
+  }
+}
+
 inline std::vector<TVector3f> Positions(const TSysVertexList& list) {
   std::vector<TVector3f> p;
   TSysVertex* v = list.First;

@@ -149,13 +149,7 @@ TEST(Search3D, ClosestFacetAndVertexEqualBruteForce) {
     SCOPED_TRACE(searchfix::ShapeName(shape));
     TSysModel m;
     searchfix::MakeMesh(m, shape, 1500, 3);
-    // Slivers have no plane of their own, so their measured distance is no
-    // distance the shells can bound.
-    for (TSysFacet *f = m.Facets.First, *next; f; f = next) {
-      next = f->Next;
-      const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), d = f->Vertex[2]->Position();
-      if (VectorLength3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(d, a))) < 1e-4f) m.DeleteFacet(f, false);
-    }
+    searchfix::DropSlivers(m);
     TSearch3D fs, vs;
     ASSERT_EQ(fs.BuildForFacets(m, false, nullptr, 0, 100), 0);
     ASSERT_EQ(vs.BuildForVertices(m, false), 0);

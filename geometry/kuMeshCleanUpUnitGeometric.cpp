@@ -1,5 +1,5 @@
 // The clean-up passes that judge facets by their shape (short sides,
-// slivers, folds, long sides) and the clean-up driver.
+// slivers, folds, long sides).
 //
 // Passes that sweep repeatedly look again, after the first sweep, only at
 // the facets that may have changed their verdict: those marked 0x40 because
@@ -345,62 +345,4 @@ void SplitLongFlaggedEdges(TSysModel* Model, uint8_t Flags, float MaxLength) {
       for (TSysVertex* corner : g->Vertex) corner->Flags |= Flags;
     }
   }
-}
-
-namespace {
-
-// The pass constants of the loader's clean-up.
-constexpr float kMinEdgeLength = 0.0015f;
-constexpr float kSliverHeight = 0.001f;
-constexpr float kNoAngleTest = 180.0f;
-
-// The clean-up passes in their order, from pass First on. Counting, the
-// number of the first pass that finds something (-1: none); repairing, the
-// non-manifold pass notes the sides' neighbours for the orientation pass.
-int RunPasses(TSysModel* Model, bool CountOnly, int First) {
-  const bool continueAfterFirst = !CountOnly;
-  int32_t found, removed;
-  TSideTable table;
-  for (int pass = First; pass < 6; ++pass) {
-    bool met = false;
-    switch (pass) {
-      case 0:
-        met = RemoveFacetsWithRepeatedVertex(Model, CountOnly, continueAfterFirst, found, removed);
-        break;
-      case 1:
-        met = RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, continueAfterFirst, found, removed,
-                                                CountOnly ? nullptr : &table);
-        break;
-      case 2:
-        met = FixFacetOrientationWith(Model, CountOnly, continueAfterFirst, found, removed, &table);
-        break;
-      case 3:
-        met = RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed);
-        break;
-      case 4:
-        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
-                                 kNoAngleTest);
-        break;
-      default:
-        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
-                                 kNoAngleTest);
-    }
-    if (CountOnly && met) return pass;
-  }
-  return -1;
-}
-
-}  // namespace
-
-bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true, 0) >= 0; }
-
-void CleanMesh(TSysModel* Model) {
-  Model->BuildVertexFacetLinks(true);
-  // The passes before the first that finds something found nothing, and
-  // nothing has changed the mesh for them since.
-  const int first = RunPasses(Model, true, 0);
-  if (first >= 0) RunPasses(Model, false, first);
-  // Both may be stale after repairs; they are rebuilt on demand.
-  Model->Vertices.FreeSearchCube();
-  Model->Facets.FreeSearchCube();
 }

@@ -167,16 +167,16 @@ void TSysBoundaryList::AddList(const TSysBoundaryList& Other) {
 
 TSysVertexList::~TSysVertexList() { Clear(); }
 
-void TSysVertexList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+void TSysVertexList::FreeSearchCube() { SearchCube.reset(); }
 
 TVertexSearchCubeAbstract* TSysVertexList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);
-  return SearchCube;
+  return SearchCube.get();
 }
 
 void TSysVertexList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
   FreeSearchCube();
-  SearchCube = new TVertexSearchCube(*this, CellSize, Box);
+  SearchCube = std::make_unique<TVertexSearchCube>(*this, CellSize, Box);
 }
 
 void TSysVertexList::Clear() {
@@ -363,22 +363,22 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
 
 TSysFacetList::~TSysFacetList() { Clear(); }
 
-void TSysFacetList::FreeSearchCube() { SysFreeAndNil(SearchCube); }
+void TSysFacetList::FreeSearchCube() { SearchCube.reset(); }
 
 TFacetSearchCubeAbstract* TSysFacetList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);
-  return SearchCube;
+  return SearchCube.get();
 }
 
 void TSysFacetList::CreateSearchCube(const TpuBoundBox3f* Box, float CellSize) {
   FreeSearchCube();
-  SearchCube = new TFacetSearchCube(*this, CellSize, Box);
+  SearchCube = std::make_unique<TFacetSearchCube>(*this, CellSize, Box);
 }
 
 void TSysFacetList::Clear() {
   FreeSearchCube();
   syslist::DeleteAll(*this);
-  SysFreeAndNil(Pool);
+  Pool.reset();
 }
 
 void TSysFacetList::CreatePool(int32_t ExpectedCount) {
@@ -386,11 +386,11 @@ void TSysFacetList::CreatePool(int32_t ExpectedCount) {
   int64_t initial = ExpectedCount == 0 ? kSysPoolGrowBlock
                                        : syslist::FirstPoolBlock(std::max<int64_t>(ExpectedCount, 1024) *
                                                                  static_cast<int64_t>(sizeof(TStaticSysFacet)));
-  Pool = new TStaticMemoryManager(initial, kSysPoolGrowBlock, false);
+  Pool = std::make_unique<TStaticMemoryManager>(initial, kSysPoolGrowBlock, false);
 }
 
 TSysFacet* TSysFacetList::AddEmpty() {
-  TSysFacet* f = (Pool && CurrentStaticMemoryManager() == Pool) ? new TStaticSysFacet() : new TSysFacet();
+  TSysFacet* f = (Pool && CurrentStaticMemoryManager() == Pool.get()) ? new TStaticSysFacet() : new TSysFacet();
   syslist::LinkLast(*this, f);
   return f;
 }

@@ -62,12 +62,12 @@ void TSysModel::BuildPooledLinks() {
     for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = nullptr;
   };
 
-  SysFreeAndNil(LinkPool);
+  LinkPool.reset();
   int64_t initial =
       FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
                      3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
   try {
-    LinkPool = new TStaticMemoryManager(initial, kPoolBlock, false);
+    LinkPool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*LinkPool);
     // The ring index of every corner (-1 outside the ring), so that the
     // second pass over the facets reads no vertex again.
@@ -103,7 +103,7 @@ void TSysModel::BuildPooledLinks() {
   } catch (...) {
     untag();
     for (TSysFacetPtrList*& list : lists) SysFreeAndNil(list);
-    SysFreeAndNil(LinkPool);
+    LinkPool.reset();
     throw;
   }
   for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = lists[i];
@@ -115,7 +115,7 @@ void TSysModel::FreeVertexFacetLinks() {
     for (TSysVertex* v : Vertices) {
       SysFreeAndNil(v->Facets);
     }
-  SysFreeAndNil(LinkPool);
+  LinkPool.reset();
   LinksBuilt = false;
 }
 
@@ -156,7 +156,7 @@ void TSysModel::BuildEdgeList() {
     }
   };
 
-  auto* list = new TSysEdgeList();
+  auto list = std::make_unique<TSysEdgeList>();
   list->SetEdgeClass(EdgeClass);
   try {
     BuildVertexFacetLinks(true);
@@ -164,7 +164,7 @@ void TSysModel::BuildEdgeList() {
                                              6 * sizeof(TStaticSysEdgePtr));
     int64_t initial = FirstPoolBlock(perVertex * Vertices.Count +
                                      static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
-    list->Pool = new TStaticMemoryManager(initial, kPoolBlock, false);
+    list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own
     // edge class is used as it is.
@@ -211,24 +211,24 @@ void TSysModel::BuildEdgeList() {
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
     FreeEdgeStructures();
-    delete list;
+    list.reset();
     restoreFlags();
     if (!hadLinks) FreeVertexFacetLinks();
     throw;
   }
   restoreFlags();
-  EdgeList = list;
+  EdgeList = std::move(list);
 }
 
 TSysEdgeList* TSysModel::GetEdgeList() {
   BuildEdgeList();
-  return EdgeList;
+  return EdgeList.get();
 }
 
 void TSysModel::FreeEdgeList() {
   if (EdgeList == nullptr) return;
   FreeEdgeStructures();
-  SysFreeAndNil(EdgeList);
+  EdgeList.reset();
 }
 
 void TSysModel::SetEdgeClass(TSysEdgeClass NewClass) {

@@ -60,6 +60,105 @@ bool RemoveNonManifoldEdgeFacets(TSysModel* Model, bool CountOnly, bool Continue
   return cleanup::RemoveNonManifoldEdgeFacetsNoting(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
 }
 
+namespace {
+
+// The stages of the non-manifold pass on the facets L of one side of the
+// facet the pass is on; each deletes through the model and notes when that
+// facet itself went.
+struct TSideRepair {
+  TSideRepair(TSysModel* M, int32_t& F, int32_t& R) : Model(M), Found(F), Removed(R) {}
+
+  TSysModel* Model;
+  TSysFacet* Current = nullptr;
+  int32_t& Found;
+  int32_t& Removed;
+  bool CurrentGone = false;
+  std::vector<TSysFacet*> L2, L3;
+
+  void Remove(std::vector<TSysFacet*>& L, size_t I) {
+    TSysFacet* g = L[I];
+    if (g == Current) CurrentGone = true;
+    L.erase(L.begin() + static_cast<std::ptrdiff_t>(I));
+    Model->DeleteFacet(g, true);
+    ++Removed;
+  }
+
+  // The later of two facets over the same three vertices.
+  void RemoveDuplicates(std::vector<TSysFacet*>& L, bool CountOnly) {
+    for (size_t i = 0; i + 1 < L.size(); ++i)
+      for (size_t j = i + 1; j < L.size();) {
+        if (!SameVertexSet(L[i], L[j])) {
+          ++j;
+          continue;
+        }
+        ++Found;
+        if (CountOnly)
+          ++j;
+        else
+          Remove(L, j);
+      }
+  }
+
+  // Fins: facets whose two other sides are open hang on side A-B only.
+  void RemoveFins(TSysVertex* A, TSysVertex* B, std::vector<TSysFacet*>& L) {
+    for (size_t i = 0; i < L.size() && L.size() > 2;) {
+      TSysVertex* t = ThirdCorner(L[i], A, B);
+      if (t) {
+        CollectEdgeFacets(t, A, L2);
+        CollectEdgeFacets(t, B, L3);
+      }
+      if (t && L2.size() == 1 && L3.size() == 1) {
+        Remove(L, i);
+        ++Found;
+      } else {
+        ++i;
+      }
+    }
+  }
+
+  // Of more than two, the pair whose normals agree best stays.
+  void KeepBestPair(std::vector<TSysFacet*>& L) {
+    if (L.size() <= 2) return;
+    size_t bi = 0, bj = 1;
+    float best = -2;
+    for (size_t i = 0; i + 1 < L.size(); ++i)
+      for (size_t j = i + 1; j < L.size(); ++j) {
+        float d = VectorDot3f(L[i]->Normal, L[j]->Normal);
+        if (d > best) {
+          best = d;
+          bi = i;
+          bj = j;
+        }
+      }
+    TSysFacet* keep1 = L[bi];
+    TSysFacet* keep2 = L[bj];
+    for (size_t i = 0; i < L.size();) {
+      if (L[i] == keep1 || L[i] == keep2) {
+        ++i;
+        continue;
+      }
+      Remove(L, i);
+      ++Found;
+    }
+  }
+};
+
+// The table's notes for the facets a deletion marked, made again over the
+// sides as they are now; the marks go as they are noted.
+void RenoteMarked(TSysModel* Model, TSideTable& Table, uint32_t Renote, std::vector<TSysFacet*>& L) {
+  for (TSysFacet* f : Model->Facets) {
+    if ((f->Flags & Renote) == 0) continue;
+    f->Flags &= ~Renote;
+    for (int k = 0; k < 3; ++k) {
+      CollectEdgeFacets(f->Vertex[k], f->Vertex[(k + 1) % 3], L);
+      Table.Note(f, k, L);
+    }
+  }
+  Table.Valid = true;
+}
+
+}  // namespace
+
 bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst,
                                                 int32_t& Found, int32_t& Removed, TSideTable* Table) {
   Found = 0;
@@ -72,7 +171,7 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
   // Cleared as they are noted again; left on the facets only when the pass
   // ends early.
   TClearMarksOnExit marks(Model->Facets, kRenote, Table != nullptr);
-  std::vector<TSysFacet*> l, l2, l3, beside;
+  std::vector<TSysFacet*> l, beside;
   TSysListWalk walk(Model->Facets);
   TFacetDeleteHelper helper(walk.Next);
   TFacetRemovingHook hook(Model, helper);
@@ -85,6 +184,7 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
   });
 
   TSysFacet* across[3];
+  TSideRepair repair(Model, Found, Removed);
   for (TSysFacet* f : walk) {
     // Most facets have nothing to do.
     if (PlainSides(f, across)) {
@@ -92,35 +192,16 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
         for (int k = 0; k < 3; ++k) Table->NoteNeighbour(f, k, across[k]);
       continue;
     }
-    bool currentGone = false;
-    auto remove = [&](size_t i) {
-      TSysFacet* g = l[i];
-      if (g == f) currentGone = true;
-      l.erase(l.begin() + static_cast<std::ptrdiff_t>(i));
-      Model->DeleteFacet(g, true);
-    };
-    for (int k = 0; k < 3 && !currentGone; ++k) {
+    repair.Current = f;
+    repair.CurrentGone = false;
+    for (int k = 0; k < 3 && !repair.CurrentGone; ++k) {
       TSysVertex* a = f->Vertex[k];
       TSysVertex* b = f->Vertex[(k + 1) % 3];
       CollectEdgeFacets(a, b, l);
-      // Duplicates: the later of two facets over the same three vertices.
-      for (size_t i = 0; i + 1 < l.size(); ++i)
-        for (size_t j = i + 1; j < l.size();) {
-          if (!SameVertexSet(l[i], l[j])) {
-            ++j;
-            continue;
-          }
-          ++Found;
-          if (CountOnly) {
-            ++j;
-          } else {
-            remove(j);
-            ++Removed;
-          }
-        }
+      repair.RemoveDuplicates(l, CountOnly);
       if (CountOnly && !ContinueAfterFirst && Found > 0) return true;
       if (l.size() <= 2) {
-        if (Table && !currentGone) Table->Note(f, k, l);
+        if (Table && !repair.CurrentGone) Table->Note(f, k, l);
         continue;
       }
       if (CountOnly) {
@@ -128,61 +209,12 @@ bool cleanup::RemoveNonManifoldEdgeFacetsNoting(TSysModel* Model, bool CountOnly
         if (!ContinueAfterFirst) return true;
         continue;
       }
-      // Fins: facets whose two other sides are open hang on this side only.
-      for (size_t i = 0; i < l.size() && l.size() > 2;) {
-        TSysFacet* g = l[i];
-        TSysVertex* t = ThirdCorner(g, a, b);
-        if (t) {
-          CollectEdgeFacets(t, a, l2);
-          CollectEdgeFacets(t, b, l3);
-        }
-        if (t && l2.size() == 1 && l3.size() == 1) {
-          remove(i);
-          ++Found;
-          ++Removed;
-        } else {
-          ++i;
-        }
-      }
-      // Of what is left, the pair whose normals agree best stays.
-      if (l.size() > 2) {
-        size_t bi = 0, bj = 1;
-        float best = -2;
-        for (size_t i = 0; i + 1 < l.size(); ++i)
-          for (size_t j = i + 1; j < l.size(); ++j) {
-            float d = VectorDot3f(l[i]->Normal, l[j]->Normal);
-            if (d > best) {
-              best = d;
-              bi = i;
-              bj = j;
-            }
-          }
-        TSysFacet* keep1 = l[bi];
-        TSysFacet* keep2 = l[bj];
-        for (size_t i = 0; i < l.size();) {
-          if (l[i] == keep1 || l[i] == keep2) {
-            ++i;
-            continue;
-          }
-          remove(i);
-          ++Found;
-          ++Removed;
-        }
-      }
-      if (Table && !currentGone) Table->Note(f, k, l);
+      repair.RemoveFins(a, b, l);
+      repair.KeepBestPair(l);
+      if (Table && !repair.CurrentGone) Table->Note(f, k, l);
     }
   }
-  if (Table) {
-    for (TSysFacet* f : Model->Facets) {
-      if ((f->Flags & kRenote) == 0) continue;
-      f->Flags &= ~kRenote;
-      for (int k = 0; k < 3; ++k) {
-        CollectEdgeFacets(f->Vertex[k], f->Vertex[(k + 1) % 3], l);
-        Table->Note(f, k, l);
-      }
-    }
-    Table->Valid = true;
-  }
+  if (Table) RenoteMarked(Model, *Table, kRenote, l);
   marks.Release();
   return Found > 0;
 }
@@ -191,21 +223,18 @@ bool FixFacetOrientation(TSysModel* Model, bool CountOnly, bool ContinueAfterFir
   return cleanup::FixFacetOrientationWith(Model, CountOnly, ContinueAfterFirst, Found, Removed, nullptr);
 }
 
-bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
-                                      int32_t& Removed, TSideTable* Given) {
-  Found = 0;
-  Removed = 0;
-  // Every facet's neighbours across its two-facet sides, and whether they
-  // disagree, come from one walk (or from the table the caller filled); only
-  // when some disagree is the mesh flooded, over that table.
-  const bool early = CountOnly && !ContinueAfterFirst;
-  TSideTable own;
-  TSideTable& table = Given && Given->Valid ? *Given : own;
-  if (&table == &own && !early) own.Number(Model);
+namespace {
+
+// Every facet's neighbours across its two-facet sides and whether they
+// disagree, noted in Own from one walk, or read from a table the caller
+// filled; the facets with a disagreeing side are coloured. True when some
+// disagree. Early, the walk stops at the first (with Found 1) and notes
+// nothing.
+bool FindDisagreements(TSysModel* Model, TSideTable& Table, TSideTable& Own, bool Early, int32_t& Found) {
   bool any = false;
   for (TSysFacet* f : Model->Facets) {
     uint8_t same = 0;
-    if (&table == &own) {
+    if (&Table == &Own) {
       if (HasRepeatedCorner(f)) continue;
       TSysFacet* across[3];
       const bool plain = PlainSides(f, across);
@@ -215,40 +244,50 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
         TSysFacet* g = plain ? across[k] : SoleNeighbour(f, a, b);
         if (g == nullptr || HasRepeatedCorner(g)) continue;
         const bool disagrees = RunsSameWay(g, a, b);
-        if (early) {
+        if (Early) {
           if (!disagrees) continue;
           f->Color = kOrientationDisagrees;
           Found = 1;
           return true;
         }
-        own.Across[static_cast<size_t>(f->Index)][static_cast<size_t>(k)] = g->Index;
+        Own.Across[static_cast<size_t>(f->Index)][static_cast<size_t>(k)] = g->Index;
         if (disagrees) same |= static_cast<uint8_t>(1 << k);
       }
-      if (!early) own.SameWay[static_cast<size_t>(f->Index)] = same;
+      if (!Early) Own.SameWay[static_cast<size_t>(f->Index)] = same;
     } else {
-      same = table.SameWay[static_cast<size_t>(f->Index)];
+      same = Table.SameWay[static_cast<size_t>(f->Index)];
     }
     if (same == 0) continue;
     f->Color = kOrientationDisagrees;
     any = true;
-    if (early) {
+    if (Early) {
       Found = 1;
       return true;
     }
   }
-  if (!any) return false;
-  const std::vector<TSysFacet*>& facets = table.Facets;
-  const std::vector<std::array<int32_t, 3>>& neighbours = table.Across;
-  const std::vector<uint8_t>& sameWay = table.SameWay;
-  auto numberAcross = [&](size_t i, int k) { return neighbours[i][static_cast<size_t>(k)]; };
+  return any;
+}
 
-  // Flood each connected piece from its first facet; Turn says whether a facet winds
-  // against that first facet, and after the vote, whether it is turned.
-  constexpr uint8_t kReached = 1, kTurn = 2;
-  std::vector<uint8_t> state(facets.size(), 0);
-  std::vector<int32_t> queue;
-  queue.reserve(facets.size());
-  bool cannotOrient = false;
+// The flood over the table's facet numbers: per facet whether it was reached
+// and whether it turns, the facets in flood order, and whether some side
+// disagrees however the facets are turned (a one-sided strip).
+struct TOrientationFlood {
+  static constexpr uint8_t kReached = 1, kTurn = 2;
+  std::vector<uint8_t> State;
+  std::vector<int32_t> Queue;
+  bool CannotOrient = false;
+};
+
+// Floods each connected piece from its first facet; Turn says whether a facet
+// winds against that first facet, and after the vote, whether it is turned.
+void FloodPieces(TSysModel* Model, const TSideTable& Table, TOrientationFlood& Flood) {
+  constexpr uint8_t kReached = TOrientationFlood::kReached, kTurn = TOrientationFlood::kTurn;
+  const std::vector<std::array<int32_t, 3>>& neighbours = Table.Across;
+  const std::vector<uint8_t>& sameWay = Table.SameWay;
+  std::vector<uint8_t>& state = Flood.State;
+  std::vector<int32_t>& queue = Flood.Queue;
+  state.assign(Table.Facets.size(), 0);
+  queue.reserve(Table.Facets.size());
   for (TSysFacet* live : Model->Facets) {
     const size_t seed = static_cast<size_t>(live->Index);
     if (state[seed] & kReached) continue;
@@ -261,7 +300,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
       const bool turns = (state[i] & kTurn) != 0;
       turned += turns;
       for (int k = 0; k < 3; ++k) {
-        const int32_t j = numberAcross(i, k);
+        const int32_t j = neighbours[i][static_cast<size_t>(k)];
         if (j < 0) continue;
         const bool jTurns = turns != ((sameWay[i] >> k) & 1);
         uint8_t& sj = state[static_cast<size_t>(j)];
@@ -269,7 +308,7 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
           sj = static_cast<uint8_t>(kReached | (jTurns ? kTurn : 0));
           queue.push_back(j);
         } else if (((sj & kTurn) != 0) != jTurns) {
-          cannotOrient = true;
+          Flood.CannotOrient = true;
         }
       }
     }
@@ -278,40 +317,65 @@ bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool Con
     if (2 * turned > queue.size() - begin)
       for (size_t q = begin; q < queue.size(); ++q) state[static_cast<size_t>(queue[q])] ^= kTurn;
   }
+}
 
-  std::vector<TSysFacet*> turning;
-  for (int32_t i : queue)
-    if (state[static_cast<size_t>(i)] & kTurn) turning.push_back(facets[static_cast<size_t>(i)]);
-  Found = static_cast<int32_t>(turning.size());
-  if (cannotOrient)
-    // Sides that would still disagree, each counted from its lower number.
-    for (int32_t live : queue)
-      for (int k = 0; k < 3; ++k) {
-        const size_t i = static_cast<size_t>(live);
-        const int32_t j = numberAcross(i, k);
-        if (j <= static_cast<int32_t>(i)) continue;
-        const bool flipsDiffer = ((state[i] ^ state[static_cast<size_t>(j)]) & kTurn) != 0;
-        if (((sameWay[i] >> k) & 1) != flipsDiffer) ++Found;
-      }
-  if (CountOnly) return true;
+// Sides that would still disagree after the turns, each counted from its
+// lower number.
+int32_t CountStillDisagreeing(const TSideTable& Table, const TOrientationFlood& Flood) {
+  int32_t n = 0;
+  for (int32_t live : Flood.Queue)
+    for (int k = 0; k < 3; ++k) {
+      const size_t i = static_cast<size_t>(live);
+      const int32_t j = Table.Across[i][static_cast<size_t>(k)];
+      if (j <= static_cast<int32_t>(i)) continue;
+      const bool flipsDiffer = ((Flood.State[i] ^ Flood.State[static_cast<size_t>(j)]) & TOrientationFlood::kTurn) != 0;
+      if (((Table.SameWay[i] >> k) & 1) != flipsDiffer) ++n;
+    }
+  return n;
+}
 
-  // Turn them over; the edges (when built) follow, and the normals are
-  // computed anew: the facet normal from the new winding, the corner
-  // normals around every corner of a turned facet.
-  for (TSysFacet* f : turning) Model->RemoveFacetEdges(f);
-  for (TSysFacet* f : turning) {
+// Turns the facets over; the edges (when built) follow, and the normals are
+// computed anew: the facet normal from the new winding, the corner normals
+// around every corner of a turned facet.
+void TurnFacets(TSysModel* Model, const std::vector<TSysFacet*>& Turning) {
+  for (TSysFacet* f : Turning) Model->RemoveFacetEdges(f);
+  for (TSysFacet* f : Turning) {
     f->Flip();
     RecalcFacetNormal(f);
   }
-  for (TSysFacet* f : turning) Model->AddFacetEdges(f);
-  Removed = static_cast<int32_t>(turning.size());
-
+  for (TSysFacet* f : Turning) Model->AddFacetEdges(f);
   const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
   TScopedMarks<TSysVertex> corners(wfMark80);
-  for (TSysFacet* f : turning)
-    for (TSysVertex* c : f->Vertex)
-      if (!corners.Marked(c)) corners.Mark(c);
+  for (TSysFacet* f : Turning)
+    for (TSysVertex* c : f->Vertex) corners.MarkOnce(c);
   for (TSysVertex* c : corners.Items) CalcVertexCornerNormalsByAngle(c, cosCrease);
+}
+
+}  // namespace
+
+bool cleanup::FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, int32_t& Found,
+                                      int32_t& Removed, TSideTable* Given) {
+  Found = 0;
+  Removed = 0;
+  // Only when some sides disagree is the mesh flooded, over the table.
+  const bool early = CountOnly && !ContinueAfterFirst;
+  TSideTable own;
+  TSideTable& table = Given && Given->Valid ? *Given : own;
+  if (&table == &own && !early) own.Number(Model);
+  if (!FindDisagreements(Model, table, own, early, Found)) return false;
+  if (early) return true;
+
+  TOrientationFlood flood;
+  FloodPieces(Model, table, flood);
+  std::vector<TSysFacet*> turning;
+  for (int32_t i : flood.Queue)
+    if (flood.State[static_cast<size_t>(i)] & TOrientationFlood::kTurn)
+      turning.push_back(table.Facets[static_cast<size_t>(i)]);
+  Found = static_cast<int32_t>(turning.size());
+  if (flood.CannotOrient) Found += CountStillDisagreeing(table, flood);
+  if (CountOnly) return true;
+  TurnFacets(Model, turning);
+  Removed = static_cast<int32_t>(turning.size());
   return true;
 }
 

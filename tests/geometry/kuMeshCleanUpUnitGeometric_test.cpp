@@ -12,6 +12,7 @@
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -324,27 +325,6 @@ void PlantDefects(TSysModel& m) {
   Reverse(geomfix::FacetAt(m, 251));
 }
 
-// The numbers of admesh's report line after Label: the original and, where
-// given, the final figure; -1 when absent.
-long ReportFigure(const std::string& report, const std::string& label, bool last) {
-  size_t at = report.find(label);
-  if (at == std::string::npos) return -1;
-  size_t end = report.find('\n', at);
-  std::string line = report.substr(at + label.size(), end - at - label.size());
-  long value = -1;
-  for (size_t i = 0; i < line.size();) {
-    if (!std::isdigit(static_cast<unsigned char>(line[i]))) {
-      ++i;
-      continue;
-    }
-    size_t used;
-    value = std::stol(line.substr(i), &used);
-    if (!last) return value;
-    i += used;
-  }
-  return value;
-}
-
 TEST(CleanMesh, CleanMeshesPassUnchanged) {
   TSysModel m;
   MakeLinkedSphere(m);
@@ -411,12 +391,12 @@ TEST(CleanMesh, PlantedDefectsGiveAClosedConsistentSurface) {
   std::string file = dir.File("cleaned.stl");
   m.SaveToSTLFile(file, nullptr);
   std::string report = RunCommand("admesh -e '" + file + "'");
-  ASSERT_NE(ReportFigure(report, "Number of facets", false), -1) << report;
-  EXPECT_EQ(ReportFigure(report, "Number of facets", true), m.Facets.Count) << report;
-  EXPECT_EQ(ReportFigure(report, "Total disconnected facets", true), 0) << report;
-  EXPECT_EQ(ReportFigure(report, "Backwards edges", true), 0) << report;
-  EXPECT_EQ(ReportFigure(report, "Degenerate facets", true), 0) << report;
-  EXPECT_EQ(ReportFigure(report, "Edges fixed", true), 0) << report;
+  ASSERT_NE(testsupport::AdmeshFigure(report, "Number of facets", false), -1) << report;
+  EXPECT_EQ(testsupport::AdmeshFigure(report, "Number of facets", true), m.Facets.Count) << report;
+  EXPECT_EQ(testsupport::AdmeshFigure(report, "Total disconnected facets", true), 0) << report;
+  EXPECT_EQ(testsupport::AdmeshFigure(report, "Backwards edges", true), 0) << report;
+  EXPECT_EQ(testsupport::AdmeshFigure(report, "Degenerate facets", true), 0) << report;
+  EXPECT_EQ(testsupport::AdmeshFigure(report, "Edges fixed", true), 0) << report;
 }
 
 }  // namespace

@@ -186,9 +186,9 @@ TEST(EdgeList, EdgeClassRebuildsOnlyWhenItChanges) {
   meshfix::MakeTetrahedron(m);
   m.BuildEdgeList();
   EXPECT_NE(dynamic_cast<TStaticSysEdge*>(m.EdgeList->First), nullptr) << "plain edges come from the pool";
-  TSysEdgeList* before = m.EdgeList;
+  TSysEdgeList* before = m.EdgeList.get();
   m.SetEdgeClass(SysEdgeClassOf<TSysEdge>());
-  EXPECT_EQ(m.EdgeList, before);
+  EXPECT_EQ(m.EdgeList.get(), before);
   m.SetEdgeClass(SysEdgeClassOf<TTaggedEdge>());
   ASSERT_NE(m.EdgeList, nullptr);
   for (TSysEdge* e = m.EdgeList->First; e; e = e->Next) {

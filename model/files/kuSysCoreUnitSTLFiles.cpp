@@ -160,22 +160,123 @@ void TSysModel::SaveToSTLStream(TStream& Stream, TGauge* Gauge) {
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// Binary by size alone: header text that begins like a text file's does not
+// matter. N is the header's facet count when the stream is long enough.
+bool IsBinarySTL(TStream& Stream, int64_t Size, int32_t& N) {
+  N = 0;
+  bool binary = false;
+  if (Size >= kHeaderSize) {
+    Stream.SetPosition(80);
+    TByteReader at80(Stream);
+    N = at80.ReadI32();
+    binary = std::llabs(Size - (kRecordSize * N + kHeaderSize)) <= 4;
+  }
+  Stream.SetPosition(0);
+  return binary;
+}
+
+// The display attributes a header of the current attribute version carries;
+// leaves the reader at the first record.
+void ReadBinarySTLHeader(TByteReader& R, TSysModel& Model) {
+  R.Skip(20);
+  Model.AttributeVersion = R.ReadU16();
+  if (Model.AttributeVersion == kAttributeVersion) {
+    R.Skip(2);
+    Model.Color = R.ReadU32();
+    Model.ColorFlags = R.ReadU8();
+    Model.SmoothAngle = R.ReadU8();
+    Model.TransparencyLevel = R.ReadU8();
+    Model.EdgeLineWidth = R.ReadU8();
+    Model.BoundaryLineWidth = R.ReadU8();
+    Model.PointSize = R.ReadU8();
+    Model.DisplayFlags = R.ReadU8();
+  }
+  R.Skip(kHeaderSize - R.Position());
+}
+
+// What the first pass over the records keeps: per record its stored normal
+// and its corners' grid points. Good records come before Good; the record
+// there is cut short (Truncated) or has a corner that is no number.
+struct TBinarySTLRecords {
+  TScratchVector<uint32_t> Points;
+  TScratchVector<TVector3f> Normals;
+  int32_t Good = 0;
+  bool Truncated = false;
+};
+
+// Every corner welded to a grid point, the vertices made in ring order so
+// that the ring runs through memory front to back.
+void WeldBinarySTLRecords(TByteReader& R, int32_t N, TSysWeldGrid& Grid, TBinarySTLRecords& Out) {
+  Out.Good = N;
+  Out.Points.reserve(3 * static_cast<size_t>(N));
+  Out.Normals.reserve(static_cast<size_t>(N));
+  // Records are taken from the reader a batch at a time and decoded in
+  // place; a batch that the data cannot fill is read record by record.
+  std::vector<uint8_t> batch(static_cast<size_t>(kBatchRecords * kRecordSize));
+  for (int32_t i = 0; i < N && Out.Good == N;) {
+    int32_t count = std::min<int32_t>(kBatchRecords, N - i);
+    const uint64_t bytes = static_cast<uint64_t>(count) * kRecordSize;
+    if (R.Remaining() >= bytes) {
+      R.ReadBytes(batch.data(), bytes);
+    } else {
+      // The size test lets the last record miss up to four bytes: its
+      // unread attribute word may go, its coordinates may not.
+      count = 1;
+      if (R.Remaining() < 48) {
+        Out.Good = i;
+        Out.Truncated = true;
+        break;
+      }
+      R.ReadBytes(batch.data(), 48);
+      R.Skip(std::min<uint64_t>(2, R.Remaining()));
+    }
+    for (int32_t k = 0; k < count; ++k, ++i) {
+      const uint8_t* record = batch.data() + static_cast<size_t>(k) * kRecordSize;
+      TVector3f p[3] = {DecodeVector3f(record + 12), DecodeVector3f(record + 24), DecodeVector3f(record + 36)};
+      if (!FiniteCorners(p)) {
+        Out.Good = i;
+        break;
+      }
+      Out.Normals.push_back(DecodeVector3f(record));
+      for (const TVector3f& corner : p) Out.Points.push_back(Grid.Place(corner));
+    }
+  }
+  Grid.MakeVertices();
+}
+
+// The facets in file order over the stored normals and the welded points;
+// raises at the first bad record, after the facets before it, as a single
+// pass would.
+void MakeBinarySTLFacets(TSysModel& Model, const TSysWeldGrid& Grid, const TBinarySTLRecords& Records, int32_t N,
+                         TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
+  // The facets come from the list's pool: a load makes a million of them.
+  Model.Facets.CreatePool(N);
+  TStaticMemoryScope pooled(*Model.Facets.Pool);
+  const int32_t step = std::max(1, N / 33);
+  const uint32_t* point = Records.Points.data();
+  for (int32_t i = 0; i < N; ++i, point += 3) {
+    if (i == Records.Good) {
+      if (Records.Truncated)
+        throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(N) +
+                         " is incomplete");
+      RaiseNonFiniteCorner("Binary STL", i);
+    }
+    TSysVertex* const v[3] = {Grid.VertexOf(point[0]), Grid.VertexOf(point[1]), Grid.VertexOf(point[2])};
+    const TVector3f c[3] = {Grid.PositionOf(point[0]), Grid.PositionOf(point[1]), Grid.PositionOf(point[2])};
+    SetWeldedFacet(Model.AddEmptyFacet(), Records.Normals[static_cast<size_t>(i)], v, c);
+    if ((i + 1) % step == 0) SetGaugeDone(Gauge, ProgressFrom, ProgressTo, i + 1, N);
+  }
+}
+
+}  // namespace
+
 void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo,
                                   bool Repair) {
   const int64_t size = Stream.GetSize();
-
-  // Binary by size alone: header text that begins like a text file's does
-  // not matter.
   int32_t n = 0;
-  bool binary = false;
-  if (size >= kHeaderSize) {
-    Stream.SetPosition(80);
-    TByteReader at80(Stream);
-    n = at80.ReadI32();
-    binary = std::llabs(size - (kRecordSize * n + kHeaderSize)) <= 4;
-  }
-  Stream.SetPosition(0);
-  if (!binary) {
+  if (!IsBinarySTL(Stream, size, n)) {
     if (!LooksLikeText(Stream, size)) {
       if (size < kHeaderSize)
         throw EReadError("Binary STL file of " + std::to_string(size) + " bytes is shorter than its header");
@@ -188,91 +289,17 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
 
   // The records are read through a buffer, not from a copy of the file.
   TByteReader r(Stream);
-  r.Skip(20);
-  AttributeVersion = r.ReadU16();
-  if (AttributeVersion == kAttributeVersion) {
-    r.Skip(2);
-    Color = r.ReadU32();
-    ColorFlags = r.ReadU8();
-    SmoothAngle = r.ReadU8();
-    TransparencyLevel = r.ReadU8();
-    EdgeLineWidth = r.ReadU8();
-    BoundaryLineWidth = r.ReadU8();
-    PointSize = r.ReadU8();
-    DisplayFlags = r.ReadU8();
-  }
-  r.Skip(kHeaderSize - r.Position());
+  ReadBinarySTLHeader(r, *this);
   if (n == 0) {
     if (Gauge) Gauge->SetProgress(ProgressTo);
     FinishWeldedMesh(*this, Repair);
     return;
   }
-
-  // First pass: every corner is welded to a point and the vertices are made
-  // in ring order, so that the ring runs through memory front to back.
-  // Second pass: the facets, in file order, over the stored normals and the
-  // points kept from the first. A record that is cut short or has a corner
-  // that is no number ends the first pass; the second raises when it gets
-  // there, after the facets before it, as a single pass would.
   TSysWeldGrid grid(kWeldTolerance, static_cast<size_t>(n) * 3);
-  TScratchVector<uint32_t> points;
-  TScratchVector<TVector3f> normals;
-  int32_t good = n;
-  bool truncated = false;
-  {
-    points.reserve(3 * static_cast<size_t>(n));
-    normals.reserve(static_cast<size_t>(n));
-    // Records are taken from the reader a batch at a time and decoded in
-    // place; a batch that the data cannot fill is read record by record.
-    std::vector<uint8_t> batch(static_cast<size_t>(kBatchRecords * kRecordSize));
-    for (int32_t i = 0; i < n && good == n;) {
-      int32_t count = std::min<int32_t>(kBatchRecords, n - i);
-      const uint64_t bytes = static_cast<uint64_t>(count) * kRecordSize;
-      if (r.Remaining() >= bytes) {
-        r.ReadBytes(batch.data(), bytes);
-      } else {
-        // The size test lets the last record miss up to four bytes: its
-        // unread attribute word may go, its coordinates may not.
-        count = 1;
-        if (r.Remaining() < 48) {
-          good = i;
-          truncated = true;
-          break;
-        }
-        r.ReadBytes(batch.data(), 48);
-        r.Skip(std::min<uint64_t>(2, r.Remaining()));
-      }
-      for (int32_t k = 0; k < count; ++k, ++i) {
-        const uint8_t* record = batch.data() + static_cast<size_t>(k) * kRecordSize;
-        TVector3f p[3] = {DecodeVector3f(record + 12), DecodeVector3f(record + 24), DecodeVector3f(record + 36)};
-        if (!FiniteCorners(p)) {
-          good = i;
-          break;
-        }
-        normals.push_back(DecodeVector3f(record));
-        for (const TVector3f& corner : p) points.push_back(grid.Place(corner));
-      }
-    }
-    grid.MakeVertices();
-  }
+  TBinarySTLRecords records;
+  WeldBinarySTLRecords(r, n, grid, records);
   try {
-    // The facets come from the list's pool: a load makes a million of them.
-    Facets.CreatePool(n);
-    TStaticMemoryScope pooled(*Facets.Pool);
-    const int32_t step = std::max(1, n / 33);
-    const uint32_t* point = points.data();
-    for (int32_t i = 0; i < n; ++i, point += 3) {
-      if (i == good) {
-        if (truncated)
-          throw EReadError("Binary STL file is truncated: facet " + std::to_string(i) + " of " + std::to_string(n) +
-                           " is incomplete");
-        RaiseNonFiniteCorner("Binary STL", i);
-      }
-      TSysVertex* const v[3] = {grid.VertexOf(point[0]), grid.VertexOf(point[1]), grid.VertexOf(point[2])};
-      const TVector3f c[3] = {grid.PositionOf(point[0]), grid.PositionOf(point[1]), grid.PositionOf(point[2])};
-      SetWeldedFacet(AddEmptyFacet(), normals[static_cast<size_t>(i)], v, c);
-      if ((i + 1) % step == 0) SetGaugeDone(Gauge, ProgressFrom, ProgressTo, i + 1, n);
-    }
+    MakeBinarySTLFacets(*this, grid, records, n, Gauge, ProgressFrom, ProgressTo);
   } catch (...) {
     // No facet may keep a corner that the grid is about to free.
     ClearMesh();

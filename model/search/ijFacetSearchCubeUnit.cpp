@@ -1,0 +1,349 @@
+#include "model/search/ijFacetSearchCubeUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/puFacetIntersectUnit.h"
+#include "model/search/puCubeSearchUtilUnit.h"
+
+namespace {
+
+constexpr double kFar = 1.7e308;
+constexpr double kInsideTolerance = 1e-5;
+
+enum : uint8_t {
+  qmCollect = 0,
+  qmCrossed = 1,
+  qmClosest = 2,
+  qmRay = 3,
+  qmNearestCrossing = 4,
+  qmRadius = 5,
+};
+
+TVector3d Corner(const TFacetRecord& R, int k) { return Vector3fTo3d(R.Facet->Vertex[k]->Position()); }
+
+void Prepare(TFacetRecord& R) {
+  R.Normal = Vector3fTo3d(R.Facet->Normal);
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  for (int a = 0; a < 3; ++a) {
+    const TVector3d e = VectorSub3d(c[(a + 1) % 3], c[a]);
+    const double length = VectorLength3d(e);
+    R.EdgeDir[a] = length < 1e-8 ? TVector3d{0, 1, 0} : VectorScale3d(e, 1 / length);
+    R.EdgeNormal[a] = VectorCross3d(R.EdgeDir[a], R.Normal);
+  }
+  R.PlaneOffset = VectorDot3d(R.Normal, c[0]);
+  R.Prepared = true;
+}
+
+// The squared distance from X to the edge a of the record, the foot clamped
+// to the edge's ends.
+double EdgeSqrDistance(const TFacetRecord& R, const TVector3d* c, int a, const TVector3d& X) {
+  const TVector3d& s = c[a];
+  const TVector3d& e = c[(a + 1) % 3];
+  const double length = VectorDistance3d(s, e);
+  const double t = std::clamp(VectorDot3d(VectorSub3d(X, s), R.EdgeDir[a]), 0.0, length);
+  return VectorSqrDistance3d(X, VectorAdd3d(s, VectorScale3d(R.EdgeDir[a], t)));
+}
+
+// The squared distance of X to the triangle. Inside all three edge planes
+// it is the plane distance; outside, the nearest point lies on an edge whose
+// plane X is beyond (at an obtuse corner that may be either edge, not the
+// corner), so the nearest of those edges decides.
+double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  const double g[3] = {VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[0]),
+                       VectorDot3d(VectorSub3d(X, c[1]), R.EdgeNormal[1]),
+                       VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[2])};
+  const bool out[3] = {g[0] >= 0, g[1] >= 0, g[2] >= 0};
+  const double h = VectorDot3d(VectorSub3d(X, c[0]), R.Normal);
+  if ((!out[0] && !out[1] && !out[2]) || (out[0] && out[1] && out[2])) return h * h;
+  double best = std::numeric_limits<double>::infinity();
+  for (int a = 0; a < 3; ++a)
+    if (out[a]) best = std::min(best, EdgeSqrDistance(R, c, a, X));
+  return best;
+}
+
+}  // namespace
+
+TGridSetup TijFacetSearchCube::Setup(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box,
+                                     bool SelectedOnly) {
+  TGridSetup s{Box ? *Box : TpuBoundBox3f(3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f), ACellSize};
+  if (!Box)
+    for (TSysFacet* f : List)
+      if (!SelectedOnly || (f->Flags & 1))
+        for (TSysVertex* v : f->Vertex) GrowBox(s.Box, v->Position());
+  if (s.CellSize == 0) s.CellSize = AutoCellSize(s.Box, List.Count);
+  return s;
+}
+
+TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box,
+                                       bool SelectedOnly)
+    : TijFacetSearchCube(List, Setup(List, ACellSize, Box, SelectedOnly), SelectedOnly) {}
+
+TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly)
+    : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
+  AllowDuplicates = true;
+  Arrays[0].resize(size_t(std::max<int64_t>(1000, std::llround(1.5 * List.Count))));
+  CurrentArray = &Arrays[0];
+  for (TSysFacet* f : List)
+    if (!SelectedOnly || (f->Flags & 1))
+      AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), NewRecord(f));
+}
+
+TijFacetSearchCube::~TijFacetSearchCube() = default;
+
+int64_t TijFacetSearchCube::RecordCount() const {
+  int64_t n = 0;
+  for (const TFacetArray& a : Arrays) {
+    if (&a == CurrentArray) return n + UsedInCurrent;
+    n += int64_t(a.size());
+  }
+  return n;
+}
+
+TFacetRecord* TijFacetSearchCube::NewRecord(TSysFacet* Facet) {
+  if (UsedInCurrent == int32_t(CurrentArray->size())) {
+    const auto next = CurrentArray - Arrays.data() + 1;
+    if (next >= kArraySlots) throw EInvalidOperation("The facet records of the search cube are used up");
+    // A new array; the records already handed out keep their addresses.
+    Arrays[size_t(next)].resize(size_t(std::llround(1.5 * double(CurrentArray->size()))));
+    CurrentArray = &Arrays[size_t(next)];
+    UsedInCurrent = 0;
+  }
+  TFacetRecord* r = &(*CurrentArray)[size_t(UsedInCurrent++)];
+  *r = TFacetRecord();
+  r->Facet = Facet;
+  return r;
+}
+
+void TijFacetSearchCube::Insert(TSysFacet* Facet) {
+  TFacetRecord* r = NewRecord(Facet);
+  AddTriangle(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), r);
+  if (Tree) Tree->Insert(new TFacetNode(Facet, r));
+}
+
+void TijFacetSearchCube::Remove(TSysFacet* Facet) {
+  if (!Facet) return;
+  if (!Tree) {
+    Tree = std::make_unique<TRedBlackTree>();
+    for (TFacetArray& a : Arrays) {
+      const size_t used = &a == CurrentArray ? size_t(UsedInCurrent) : a.size();
+      for (size_t i = 0; i < used; ++i) Tree->Insert(new TFacetNode(a[i].Facet, &a[i]));
+      if (&a == CurrentArray) break;
+    }
+  }
+  auto* node = static_cast<TFacetNode*>(Tree->Find(Facet));
+  if (!node) return;
+  TFacetRecord* r = node->Record;
+  RemoveTriangle(Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(), Facet->Vertex[2]->Position(), r);
+  r->Facet = nullptr;
+  Tree->Delete(node);
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation in place
+
+bool TijFacetSearchCube::Evaluate(TFacetRecord& R) {
+  if (!R.Prepared) Prepare(R);
+  switch (QueryMode) {
+    case qmCollect:
+      return true;
+    case qmRadius: {
+      int inside = 0;
+      for (int k = 0; k < 3; ++k)
+        if (VectorSqrDistance3d(Corner(R, k), RadiusCentre) < RadiusSqr) ++inside;
+      return AllCorners ? inside == 3 : inside > 0;
+    }
+    case qmClosest: {
+      const double d = RecordSqrDistance(R, QueryPoint);
+      if (d < BestSqrDist) {
+        BestSqrDist = d;
+        BestRecord = &R;
+      }
+      return false;
+    }
+    default:
+      break;
+  }
+  // Crossings of the query's line.
+  const double c = VectorDot3d(R.Normal, QueryDir);
+  if (std::fabs(c) <= 1e-6) return false;
+  const double t = (R.PlaneOffset - VectorDot3d(R.Normal, QueryPoint)) / c;
+  if (!(t > 0 && t < QueryRange)) return false;
+  if (QueryMode == qmRay && BestRecord && !(t < BestParam)) return false;
+  const TVector3d x = VectorAdd3d(QueryPoint, VectorScale3d(QueryDir, t));
+  const TVector3d c0 = Corner(R, 0);
+  if (!(VectorDot3d(VectorSub3d(x, c0), R.EdgeNormal[0]) < kInsideTolerance &&
+        VectorDot3d(VectorSub3d(x, Corner(R, 1)), R.EdgeNormal[1]) < kInsideTolerance &&
+        VectorDot3d(VectorSub3d(x, c0), R.EdgeNormal[2]) < kInsideTolerance))
+    return false;
+  if (QueryMode == qmCrossed) return true;
+  if (QueryMode == qmRay) {
+    BestParam = t;
+    BestRecord = &R;
+    BestPoint = x;
+  } else {
+    const double d2 = VectorSqrDistance3d(x, RefPoint);
+    if (d2 < BestSqrDist) {
+      BestSqrDist = d2;
+      BestRecord = &R;
+      BestPoint = x;
+    }
+  }
+  return false;
+}
+
+bool TijFacetSearchCube::CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& List) {
+  const TSearchCubeCell* cell = CellAt(IX, IY, IZ);
+  if (!cell) return false;
+  void* const* items = cell->Items();
+  for (int32_t n = cell->Count - 1; n >= 0; --n) {
+    auto* r = static_cast<TFacetRecord*>(items[n]);
+    if (r->Stamp >= VisitStamp) continue;
+    r->Stamp = VisitStamp;
+    if (r->Facet && Evaluate(*r)) List.Add(r->Facet);
+  }
+  return true;
+}
+
+void TijFacetSearchCube::UnmarkList(TList&) {
+  if (VisitStamp < std::numeric_limits<int32_t>::max() - 1) {
+    ++VisitStamp;
+    return;
+  }
+  // About to wrap: every record starts afresh, so none looks visited.
+  for (TFacetArray& a : Arrays) {
+    for (TFacetRecord& r : a) r.Stamp = 0;
+    if (&a == CurrentArray) break;
+  }
+  VisitStamp = 1;
+}
+
+float TijFacetSearchCube::EstimateDistance(const TVector3f& P, float MaxDist) {
+  float bound;
+  return EstimateBound(P, MaxDist, bound) ? bound : -1;
+}
+
+void TijFacetSearchCube::ResetBest() {
+  BestSqrDist = kFar;
+  BestRecord = nullptr;
+  BestParam = kFar;
+}
+
+void TijFacetSearchCube::EndQuery() {
+  QueryMode = qmCollect;
+  TList none;
+  UnmarkList(none);
+}
+
+// ---------------------------------------------------------------------------
+// Closest point
+
+float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*& Facet, TVector3f& Point) {
+  Facet = nullptr;
+  if (Cells.empty()) return 1e20f;
+  QueryPoint = Vector3fTo3d(P);
+  ResetBest();
+  QueryMode = qmClosest;
+  StrideY = CellBox->MaxX - CellBox->MinX + 1;
+  StrideZ = StrideY * (CellBox->MaxY - CellBox->MinY + 1);
+  double p[3];
+  ToGrid(P, p);
+  // The cells of the sphere nearest first: once the best record lies nearer
+  // than a cell's box, that cell and all after it hold nothing nearer.
+  std::vector<TNearCell>& cells = NearCells_;
+  cells.clear();
+  ForEachCellInRadius(*CellBox, p, Radius * InvCellSize, [&](int32_t i, int32_t j, int32_t k) {
+    if (CellAt(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
+  });
+  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  TList none;
+  for (const TNearCell& c : cells) {
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    CollectCell(c.I, c.J, c.K, none);
+  }
+  EndQuery();
+  if (!BestRecord) return 1e20f;
+  Facet = BestRecord->Facet;
+  return PointFacetDistance(P, Facet, Point);
+}
+
+float TijFacetSearchCube::FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) {
+  Facet = nullptr;
+  const float e = EstimateDistance(P, MaxDist);
+  if (!(e > 0)) return 1e20f;
+  return Closest(P, e, Facet, Point);
+}
+
+float TijFacetSearchCube::FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) {
+  return Closest(P, Radius, Facet, Point);
+}
+
+int32_t TijFacetSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius, bool AAllCorners) {
+  RadiusSqr = double(Radius) * Radius;
+  RadiusCentre = Vector3fTo3d(P);
+  AllCorners = AAllCorners;
+  QueryMode = qmRadius;
+  CollectInRadius(P, List, Radius);
+  QueryMode = qmCollect;
+  return List.Count();
+}
+
+// ---------------------------------------------------------------------------
+// Crossings
+
+void TijFacetSearchCube::SetLine(const TVector3d& S, const TVector3f& Dir, double Range) {
+  QueryPoint = S;
+  QueryDir = Vector3fTo3d(Dir);
+  QueryRange = Range;
+  QueryEnd = VectorAdd3d(S, VectorScale3d(QueryDir, Range));
+  ResetBest();
+}
+
+float TijFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet,
+                                           TVector3f& Point) {
+  Facet = nullptr;
+  SetLine(Vector3fTo3d(P), Dir, kFar);
+  QueryMode = qmRay;
+  TList none;
+  CollectOnLine(P, Dir, none);
+  QueryMode = qmCollect;
+  if (!BestRecord) return std::numeric_limits<float>::infinity();
+  Facet = BestRecord->Facet;
+  Point = Vector3dTo3f(BestPoint);
+  return static_cast<float>(BestParam);
+}
+
+float TijFacetSearchCube::IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
+                                        TVector3f& Point) {
+  const float d = IntersectLineNearest(P, P, Dir, T1, T2, Facet, Point);
+  return Facet ? d : 1e20f;
+}
+
+float TijFacetSearchCube::IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1,
+                                               float T2, TSysFacet*& Facet, TVector3f& Point) {
+  Facet = nullptr;
+  const TVector3f s = VectorAdd3f(P, VectorScale3f(Dir, T1)), e = VectorAdd3f(P, VectorScale3f(Dir, T2));
+  SetLine(Vector3fTo3d(s), Dir, double(T2) - T1);
+  RefPoint = Vector3fTo3d(Ref);
+  QueryMode = qmNearestCrossing;
+  TList none;
+  CollectOnLineThrough(s, e, none);
+  QueryMode = qmCollect;
+  if (!BestRecord) return std::numeric_limits<float>::infinity();
+  Facet = BestRecord->Facet;
+  Point = Vector3dTo3f(BestPoint);
+  return static_cast<float>(std::sqrt(BestSqrDist));
+}
+
+int32_t TijFacetSearchCube::CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
+                                             bool /*ExactOnly*/) {
+  const TVector3f s = VectorAdd3f(P, VectorScale3f(Dir, T1)), e = VectorAdd3f(P, VectorScale3f(Dir, T2));
+  SetLine(Vector3fTo3d(s), Dir, double(T2) - T1);
+  QueryMode = qmCrossed;
+  CollectOnLineThrough(s, e, List);
+  QueryMode = qmCollect;
+  return List.Count();
+}

@@ -1,0 +1,130 @@
+#pragma once
+// A facet search cube for heavy query loads. Its cells hold facet records
+// instead of facets: one record per facet in a chain of arrays that never
+// move, caching the facet's plane and edge planes in double precision the
+// first time a query needs them. A query stores its parameters in the cube
+// and sets a query mode, and the cells evaluate each record in place, so
+// the closest-point and crossing searches build no candidate lists. A record
+// already met by the running query carries the query's stamp, so clearing
+// the marks costs one increment. Removal finds a facet's record through a
+// red-black tree built on the first removal.
+//
+// A record is prepared from the facet's corners and normal as they are when
+// a query first meets it; a facet is removed before its corners move.
+// Searches that find nothing answer a nil facet: 1e20 for the closest-point
+// searches and IntersectLine, +infinity for IntersectSegment and
+// IntersectLineNearest. One query at a time: the query state lives here.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/containers/BinaryTrees.h"
+#include "model/core/kuSysCoreUnit.h"
+
+struct TFacetRecord {
+  TSysFacet* Facet = nullptr;  // nil once the facet has been removed
+  TVector3d Normal{};
+  TVector3d EdgeDir[3] = {};     // corner a to corner a + 1, unit; (0, 1, 0) for a null edge
+  TVector3d EdgeNormal[3] = {};  // EdgeDir[a] x Normal: out of the triangle across edge a
+  double PlaneOffset = 0;
+  int32_t Stamp = 0;
+  bool Prepared = false;
+};
+
+using TFacetArray = std::vector<TFacetRecord>;
+
+class TFacetNode : public TRBTreeNode {
+ public:
+  TFacetNode(TSysFacet* Facet, TFacetRecord* ARecord) : TRBTreeNode(Facet), Record(ARecord) {}
+  TFacetRecord* Record;
+};
+
+class TijFacetSearchCube : public TFacetSearchCubeAbstract {
+ public:
+  // Box nil: the bounds of the indexed facets' corners. A cell size of 0
+  // cuts the longest side into Max(30, 15 ln(count of the whole list) - 100)
+  // cells. With SelectedOnly only facets with flag bit 0 are entered. An
+  // empty list gives a cube without cells that finds nothing.
+  TijFacetSearchCube(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box, bool SelectedOnly);
+  ~TijFacetSearchCube() override;
+
+  bool CollectCell(int32_t IX, int32_t IY, int32_t IZ, TList& List) override;
+  // Ends the running query's marks.
+  void UnmarkList(TList& List) override;
+  // As the base's, but -1 when no occupied cell lies within MaxDist.
+  float EstimateDistance(const TVector3f& P, float MaxDist) override;
+
+  void Insert(TSysFacet* Facet) override;
+  // Nothing for a facet that has no record.
+  void Remove(TSysFacet* Facet) override;
+  // The closest surface point: the signed distance (negative behind the
+  // facet), the facet and the point.
+  float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) override;
+  // The same over the cells within Radius.
+  float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) override;
+  // The nearest crossing of the ray from P along Dir: answers its ray
+  // parameter (the distance for a unit Dir).
+  float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) override;
+  // Appends the facets with one corner (all three, with AllCorners) strictly
+  // nearer than Radius; answers the list's count.
+  int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) override;
+  // The crossing of the segment P + T1 Dir to P + T2 Dir nearest to P and its
+  // distance from P.
+  float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
+                      TVector3f& Point) override;
+  // Appends the facets that the segment crosses (whatever ExactOnly says);
+  // answers the list's count.
+  int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
+                           bool ExactOnly) override;
+  float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
+                             TSysFacet*& Facet, TVector3f& Point) override;
+
+  // The number of records handed out (removed ones included).
+  int64_t RecordCount() const;
+
+  static constexpr int kArraySlots = 51;
+
+  uint8_t QueryMode = 0;
+  TVector3d QueryPoint{};
+  TVector3d QueryEnd{};
+  TVector3d QueryDir{};
+  double QueryRange = 0;
+  int32_t StrideY = 0, StrideZ = 0;
+  double BestSqrDist = 1.7e308;
+  TFacetRecord* BestRecord = nullptr;
+  double BestParam = 1.7e308;
+  TVector3d BestPoint{};
+  TVector3d RefPoint{};
+  double RadiusSqr = 0;
+  TVector3d RadiusCentre{};
+  bool AllCorners = false;
+  TFacetArray* CurrentArray = nullptr;
+  std::array<TFacetArray, kArraySlots> Arrays;
+  int32_t UsedInCurrent = 0;
+  // Raised after each query; the records are renumbered before it wraps.
+  int32_t VisitStamp = 1;
+  std::unique_ptr<TRedBlackTree> Tree;
+
+ private:
+  static TGridSetup Setup(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box, bool SelectedOnly);
+  TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly);
+
+  TFacetRecord* NewRecord(TSysFacet* Facet);
+  // Evaluates one record in the running query's mode; true when the facet
+  // belongs in the collected list.
+  bool Evaluate(TFacetRecord& R);
+  void ResetBest();
+  void EndQuery();
+  // Mode 2 over the cells within Radius of P, then the answer.
+  float Closest(const TVector3f& P, double Radius, TSysFacet*& Facet, TVector3f& Point);
+  // Modes 1, 3 and 4: the query's line from S along Dir.
+  void SetLine(const TVector3d& S, const TVector3f& Dir, double Range);
+
+  struct TNearCell {
+    double SqrDist;  // grid units
+    int32_t I, J, K;
+  };
+  std::vector<TNearCell> NearCells_;
+};

@@ -1,0 +1,65 @@
+#include "view/qt/voSelectionHandlerForm.h"
+
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "view/qt/voToolbar97.h"
+
+namespace {
+
+// The help keyword that translates a hint: "!Mordana_" and the hint's words
+// run together.
+QString HintKeyword(const QString& hint) {
+  QString words;
+  for (const QString& word : hint.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    words += word.left(1).toUpper() + word.mid(1);
+  return QStringLiteral("!Mordana_") + words;
+}
+
+}  // namespace
+
+TvoSelectionHandlerForm::TvoSelectionHandlerForm(QWidget* parent) : QMainWindow(parent) {
+  ToolbarOSelection = new TvoToolbar97(this);
+  ToolbarOSelection->setObjectName(QStringLiteral("ToolbarOSelection"));
+  ToolbarOSelection->SetCaption("Selection tools");
+  SetHelpKeyword(ToolbarOSelection, QStringLiteral("!Mordana_SelectionTools"));
+  addToolBar(ToolbarOSelection);
+
+  struct TButtonSpec {
+    TvoToolbarButton97** Field;
+    const char* Name;
+    const char* Hint;
+  };
+  const TButtonSpec first[] = {
+      {&BtnOSelectionClosest, "BtnOSelectionClosest", "Closest selection"},
+      {&BtnOSelectionSpline, "BtnOSelectionSpline", "Spline selection"},
+      {&BtnOSelectionCircle, "BtnOSelectionCircle", "Circle selection"},
+      {&BtnOSelectionSquare, "BtnOSelectionSquare", "Square selection"},
+  };
+  const TButtonSpec second[] = {
+      {&BtnOSelectionInvert, "BtnOSelectionInvert", "Invert selection"},
+      {&BtnOSelectionExtend, "BtnOSelectionExtend", "Extend selection"},
+      {&BtnOSelectionUndo, "BtnOSelectionUndo", "Undo last selection"},
+      {&BtnOSelectionUnselectAll, "BtnOSelectionUnselectAll", "Unselect all"},
+      {&BtnOSelectionSelectAll, "BtnOSelectionSelectAll", "Select all"},
+      {&BtnOSelectionTupe, "BtnOSelectionTupe", "Tube selection"},
+      {&BtnOSelectionPaint, "BtnOSelectionPaint", "Paint selection"},
+      {&BtnOSelectionObject, "BtnOSelectionObject", "Object selection"},
+      {&BtnOSelectionRim, "BtnOSelectionRim", "Rim selection"},
+      {&BtnOSelectionPlane, "BtnOSelectionPlane", "Plane selection"},
+      {&BtnOSelectionReduce, "BtnOSelectionReduce", "Reduce selection"},
+  };
+  auto add = [this](const TButtonSpec& spec) {
+    auto* button = new TvoToolbarButton97(ToolbarOSelection);
+    button->setObjectName(QString::fromLatin1(spec.Name));
+    // The glyphs come with the selection tools that bind the buttons; until
+    // then a button shows its hint as its caption.
+    button->SetCaption(spec.Hint);
+    button->SetHint(spec.Hint);
+    SetHelpKeyword(button, HintKeyword(QString::fromLatin1(spec.Hint)));
+    ToolbarOSelection->addWidget(button);
+    *spec.Field = button;
+  };
+  for (const TButtonSpec& spec : first) add(spec);
+  ToolbarOSelection->addSeparator();
+  for (const TButtonSpec& spec : second) add(spec);
+  ToolbarOSelection->addSeparator();
+}
