@@ -8,6 +8,7 @@
 #include "geometry/puFacetIntersectUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puSearchCubeUnit.h"
 
 namespace {

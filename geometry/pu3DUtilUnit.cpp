@@ -12,6 +12,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 namespace {
 

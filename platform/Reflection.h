@@ -40,6 +40,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/ClassIdentity.h"
 #include "platform/ObjectRoot.h"
 #include "platform/Variant.h"
 
@@ -253,14 +254,7 @@ bool SameName(std::string_view a, std::string_view b);
 // ---------------------------------------------------------------------------
 // Declaring classes and their properties
 
-// In the class body, first: names the class and its base and gives it class
-// information. Leaves the access at public.
-#define WB_CLASS(Name, Base)                  \
- public:                                      \
-  using Self = Name;                          \
-  using inherited = Base;                     \
-  static const TClassInfo& StaticClassInfo(); \
-  const TClassInfo* ClassType() const override { return &Name::StaticClassInfo(); }
+// WB_CLASS (platform/ClassIdentity.h) names the class in its body.
 
 template <class T>
 class TPropertyTable;

@@ -12,49 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "platform/ObjectRoot.h"
-
-// ---------------------------------------------------------------------------
-// Records. Components are also addressed by index 0, 1, 2 (X, Y, Z, W).
-
-struct TVector2f {
-  float X = 0, Y = 0;
-  constexpr float& operator[](int i) { return i == 0 ? X : Y; }
-  constexpr const float& operator[](int i) const { return i == 0 ? X : Y; }
-};
-
-struct TVector2d {
-  double X = 0, Y = 0;
-  constexpr double& operator[](int i) { return i == 0 ? X : Y; }
-  constexpr const double& operator[](int i) const { return i == 0 ? X : Y; }
-};
-
-struct TVector3f {
-  float X = 0, Y = 0, Z = 0;
-  constexpr float& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : Z); }
-  constexpr const float& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : Z); }
-};
-
-struct TVector3d {
-  double X = 0, Y = 0, Z = 0;
-  constexpr double& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : Z); }
-  constexpr const double& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : Z); }
-};
-
-struct TVector4f {
-  float X = 0, Y = 0, Z = 0, W = 0;
-  constexpr float& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-  constexpr const float& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-};
-
-struct TVector4d {
-  double X = 0, Y = 0, Z = 0, W = 0;
-  constexpr double& operator[](int i) { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-  constexpr const double& operator[](int i) const { return i == 0 ? X : (i == 1 ? Y : (i == 2 ? Z : W)); }
-};
-
-// Arrays of vectors are read and written as blocks of three singles.
-static_assert(sizeof(TVector3f) == 12 && sizeof(TVector4f) == 16, "vectors must stay packed");
 
 // One vector living in an object list.
 class TVector3fClass : public TPersistent {
@@ -267,35 +226,7 @@ inline TVector3d VectorRotateY3d(const TVector3d& v, double angle) {
 }
 
 // ---------------------------------------------------------------------------
-// Matrices: row-major, element [row][column], acting on column vectors. A
-// point P moves to M * (P, 1); the translation is the last column. A * B
-// applies B first.
-
-struct TMatrix3x3f {
-  TVector3f Rows[3];
-  constexpr TVector3f& operator[](int i) { return Rows[i]; }
-  constexpr const TVector3f& operator[](int i) const { return Rows[i]; }
-};
-struct TMatrix3x3d {
-  TVector3d Rows[3];
-  constexpr TVector3d& operator[](int i) { return Rows[i]; }
-  constexpr const TVector3d& operator[](int i) const { return Rows[i]; }
-};
-struct TMatrix4x4f {
-  TVector4f Rows[4];
-  constexpr TVector4f& operator[](int i) { return Rows[i]; }
-  constexpr const TVector4f& operator[](int i) const { return Rows[i]; }
-};
-struct TMatrix4x4d {
-  TVector4d Rows[4];
-  constexpr TVector4d& operator[](int i) { return Rows[i]; }
-  constexpr const TVector4d& operator[](int i) const { return Rows[i]; }
-};
-static_assert(sizeof(TMatrix4x4f) == 64 && sizeof(TMatrix3x3f) == 36, "matrices must stay packed");
-
-inline constexpr TMatrix4x4f IdentityMatrix4x4f{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-inline constexpr TMatrix4x4d IdentityMatrix4x4d{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-inline constexpr TVector3f ZeroVector3f{0, 0, 0};
+// Matrices (the records and their layout are in foundation/math/wyMath3DTypes.h)
 
 // Conversion, zeroing, scaling
 

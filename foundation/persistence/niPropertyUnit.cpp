@@ -448,6 +448,20 @@ bool XMLReadMatrix4x4(pugi::xml_node node, const std::string& name, float (&m)[4
   return true;
 }
 
+void XMLWriteMatrix4x4f(pugi::xml_node node, const std::string& name, const TMatrix4x4f& m) {
+  float a[4][4];
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) a[r][c] = m[r][c];
+  XMLWriteMatrix4x4(node, name, a);
+}
+
+void XMLReadMatrix4x4f(pugi::xml_node node, const std::string& name, TMatrix4x4f& m) {
+  float a[4][4];
+  if (!XMLReadMatrix4x4(node, name, a)) return;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = a[r][c];
+}
+
 void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s, bool utf8) {
   pugi::xml_node element = node.append_child("String");
   element.append_attribute("name") = name.c_str();

@@ -21,25 +21,14 @@
 #include <vector>
 
 #include "foundation/containers/CustomObjectList.h"
+#include "foundation/persistence/XMLPropertyHooks.h"
 #include "platform/ObjectRoot.h"
 #include "platform/Reflection.h"
 #include "platform/Variant.h"
 
-namespace pugi {
-class xml_node;
-}
 class TStream;
 struct TVector3f;
-
-// The hooks that a persistent class may override. WriteToXML runs after the
-// published properties have been written into the object's element,
-// ReadFromXML after they have been read from it.
-class IXMLPropertyHooks {
- public:
-  virtual ~IXMLPropertyHooks() = default;
-  virtual void WriteToXML(pugi::xml_node node) const;
-  virtual void ReadFromXML(pugi::xml_node node);
-};
+struct TMatrix4x4f;
 
 // The root of persistent objects. Descendants construct themselves completely
 // in their default constructor, because the reader creates them through it.
@@ -132,20 +121,9 @@ void XMLReadVector3f(pugi::xml_node node, const std::string& name, TVector3f& v)
 void XMLWriteMatrix4x4(pugi::xml_node node, const std::string& name, const float (&m)[4][4]);
 // False when no child is named Name (M unchanged).
 bool XMLReadMatrix4x4(pugi::xml_node node, const std::string& name, float (&m)[4][4]);
-template <class M>
-void XMLWriteMatrix4x4f(const pugi::xml_node& node, const std::string& name, const M& m) {
-  float a[4][4];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) a[r][c] = m[r][c];
-  XMLWriteMatrix4x4(node, name, a);
-}
-template <class M>
-void XMLReadMatrix4x4f(const pugi::xml_node& node, const std::string& name, M& m) {
-  float a[4][4];
-  if (!XMLReadMatrix4x4(node, name, a)) return;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) m[r][c] = a[r][c];
-}
+void XMLWriteMatrix4x4f(pugi::xml_node node, const std::string& name, const TMatrix4x4f& m);
+// Leaves M unchanged when no child is named Name.
+void XMLReadMatrix4x4f(pugi::xml_node node, const std::string& name, TMatrix4x4f& m);
 void XMLWriteWideString(pugi::xml_node node, const std::string& name, const std::string& s, bool utf8);
 void XMLReadWideString(pugi::xml_node node, const std::string& name, std::string& s, bool utf8);
 

@@ -4,7 +4,6 @@
 // vertex list, boundary loops) also have Circular; a ring keeps only First,
 // its last node being First->Prev.
 
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -88,7 +87,7 @@ inline N* NextIn(const L& list, const N* node) {
 // once, so that the pool can back it with huge pages (should that block not
 // be had, the pool falls back to grow blocks by itself).
 inline int64_t FirstPoolBlock(int64_t estimate) {
-  return estimate > 8 * kSysPoolGrowBlock ? estimate : std::min(kSysPoolGrowBlock, estimate);
+  return estimate > 8 * kSysPoolGrowBlock || estimate < kSysPoolGrowBlock ? estimate : kSysPoolGrowBlock;
 }
 
 template <class L, class N>

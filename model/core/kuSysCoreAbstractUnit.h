@@ -2,8 +2,8 @@
 // Abstract bases of the mesh model and its element lists. Code that only
 // stores or hands on a model can depend on these without the full model.
 
+#include "platform/ClassIdentity.h"
 #include "platform/ObjectRoot.h"
-#include "platform/Reflection.h"
 
 class TSysModelAbstract : public TObject {
  public:

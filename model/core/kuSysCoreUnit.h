@@ -27,13 +27,12 @@
 #include <vector>
 
 #include "foundation/containers/MemoryUtils.h"
-#include "foundation/math/wyMath3DUnit.h"
-#include "foundation/persistence/niPropertyUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "foundation/persistence/XMLPropertyHooks.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
-#include "model/search/puSearchCubeUnit.h"
-#include "platform/Exceptions.h"
+#include "platform/ClassIdentity.h"
 #include "platform/ObjectRoot.h"
 
 class TSysVertex;
@@ -48,48 +47,10 @@ class TRenderer;
 class TObjectTransform;
 class TStream;
 class TGauge;
-
-// ---------------------------------------------------------------------------
-// The search cubes through which the rest of the system holds a list's cube.
-// The grids themselves live with the search code; the lists own their cube,
-// build it on demand and keep it current as elements come and go.
-
-class TSysVertexList;
-
-class TVertexSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  // Nearest-neighbour statistics of the list; -1 while not computed for the
-  // present contents.
-  virtual float MaxNearestDistance() = 0;
-  virtual float MinNearestDistance() = 0;
-  virtual float MeanNearestDistance() = 0;
-  // Enters the vertex at its present position. A vertex is removed with
-  // RemovePoint at the position it was entered at, so one that moves is
-  // removed before and inserted after the move.
-  virtual void Insert(TSysVertex* Vertex) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysVertex*& Vertex, float MaxDist) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius) = 0;
-  virtual void ComputeNearestStatistics(TSysVertexList& List) = 0;
-};
-
-class TFacetSearchCubeAbstract : public TSearchCube3D {
- public:
-  using TSearchCube3D::TSearchCube3D;
-  virtual void Insert(TSysFacet* Facet) = 0;
-  // Removes the facet at its corners' present positions.
-  virtual void Remove(TSysFacet* Facet) = 0;
-  virtual float FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) = 0;
-  virtual float FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) = 0;
-  virtual float IntersectSegment(const TVector3f& P, const TVector3f& Dir, TSysFacet*& Facet, TVector3f& Point) = 0;
-  virtual int32_t FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) = 0;
-  virtual float IntersectLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TSysFacet*& Facet,
-                              TVector3f& Point) = 0;
-  virtual int32_t CollectAlongLine(const TVector3f& P, const TVector3f& Dir, float T1, float T2, TList& List,
-                                   bool ExactOnly) = 0;
-  virtual float IntersectLineNearest(const TVector3f& Ref, const TVector3f& P, const TVector3f& Dir, float T1, float T2,
-                                     TSysFacet*& Facet, TVector3f& Point) = 0;
-};
+class TpuBoundBox3f;
+// The lists' search cubes (model/search/SysSearchCubes.h).
+class TVertexSearchCubeAbstract;
+class TFacetSearchCubeAbstract;
 
 // ---------------------------------------------------------------------------
 // Pointer lists: small doubly linked lists of nodes that reference elements.
@@ -590,7 +551,7 @@ class TSysEdgeList : public TObject {
 
 class TSysVertexList : public TSysVertexListAbstract {
  public:
-  TSysVertexList() = default;
+  TSysVertexList();
   ~TSysVertexList() override;
   TSysVertexList(const TSysVertexList&) = delete;
   TSysVertexList& operator=(const TSysVertexList&) = delete;
@@ -634,12 +595,9 @@ class TSysVertexList : public TSysVertexListAbstract {
   // the vertices' bounds, a cell size of 0 the automatic size.
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->Insert(Vertex);
-  }
-  void SearchCubeRemove(TSysVertex* Vertex) {
-    if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
-  }
+  // Nothing without a cube.
+  void SearchCubeInsert(TSysVertex* Vertex);
+  void SearchCubeRemove(TSysVertex* Vertex);
 
   // Point files (model/files/kuSysCoreUnitPointFiles.cpp), chosen by extension:
   // PTA (binary, with per-point data), PTS and SCP (text lines), ASC (free
@@ -689,7 +647,7 @@ class TSysVertexList : public TSysVertexListAbstract {
 
 class TSysFacetList : public TSysFacetListAbstract {
  public:
-  TSysFacetList() = default;
+  TSysFacetList();
   ~TSysFacetList() override;
   TSysFacetList(const TSysFacetList&) = delete;
   TSysFacetList& operator=(const TSysFacetList&) = delete;
@@ -723,12 +681,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   TFacetSearchCubeAbstract* GetSearchCube();
   void CreateSearchCube(const TpuBoundBox3f* Box, float CellSize);
   void FreeSearchCube();
-  void SearchCubeInsert(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Insert(Facet);
-  }
-  void SearchCubeRemove(TSysFacet* Facet) {
-    if (SearchCube) SearchCube->Remove(Facet);
-  }
+  void SearchCubeInsert(TSysFacet* Facet);
+  void SearchCubeRemove(TSysFacet* Facet);
 
   void GetMeanEdgeLength(float& Mean) const;
   void GetEdgeLengthStats(float& Mean, float& StdDev) const;

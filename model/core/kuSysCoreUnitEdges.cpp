@@ -7,6 +7,7 @@
 
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 
 namespace {
 

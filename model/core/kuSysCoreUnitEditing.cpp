@@ -9,6 +9,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "view/ibSysTexture.h"
 
 namespace {

@@ -7,8 +7,10 @@
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
+#include "platform/Exceptions.h"
 #include "view/ibSysTexture.h"
 
 // ---------------------------------------------------------------------------
@@ -167,7 +169,18 @@ void TSysBoundaryList::AddList(const TSysBoundaryList& Other) {
 
 TSysVertexList::~TSysVertexList() { Clear(); }
 
+// Out of line: the cube's class is complete only here.
+TSysVertexList::TSysVertexList() = default;
+
 void TSysVertexList::FreeSearchCube() { SearchCube.reset(); }
+
+void TSysVertexList::SearchCubeInsert(TSysVertex* Vertex) {
+  if (SearchCube) SearchCube->Insert(Vertex);
+}
+
+void TSysVertexList::SearchCubeRemove(TSysVertex* Vertex) {
+  if (SearchCube) SearchCube->RemovePoint(Vertex->Position(), Vertex);
+}
 
 TVertexSearchCubeAbstract* TSysVertexList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);
@@ -361,9 +374,19 @@ void TSysVertexList::Assign(const TSysVertexListAbstract& ASource) {
 // ---------------------------------------------------------------------------
 // Facet list
 
+TSysFacetList::TSysFacetList() = default;
+
 TSysFacetList::~TSysFacetList() { Clear(); }
 
 void TSysFacetList::FreeSearchCube() { SearchCube.reset(); }
+
+void TSysFacetList::SearchCubeInsert(TSysFacet* Facet) {
+  if (SearchCube) SearchCube->Insert(Facet);
+}
+
+void TSysFacetList::SearchCubeRemove(TSysFacet* Facet) {
+  if (SearchCube) SearchCube->Remove(Facet);
+}
 
 TFacetSearchCubeAbstract* TSysFacetList::GetSearchCube() {
   if (!SearchCube) CreateSearchCube(nullptr, 0);

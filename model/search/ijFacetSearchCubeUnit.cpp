@@ -6,6 +6,7 @@
 
 #include "geometry/puFacetIntersectUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
+#include "model/search/puSearchCubeUnit.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 
 #include "foundation/containers/BinaryTrees.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 struct TFacetRecord {
   TSysFacet* Facet = nullptr;  // nil once the facet has been removed

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 class TFacetSearchCube : public TFacetSearchCubeAbstract {
  public:

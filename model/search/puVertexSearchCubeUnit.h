@@ -10,6 +10,7 @@
 // inserted again.
 
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 class TVertexSearchCube : public TVertexSearchCubeAbstract {
  public:

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace geomfix {

@@ -13,6 +13,7 @@
 #include "foundation/math/VectorExpect.h"
 #include "geometry/GeometryFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "support/PythonCheck.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/qeUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 
 namespace {
 

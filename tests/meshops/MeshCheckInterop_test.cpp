@@ -10,6 +10,7 @@
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "meshops/MeshopsFixtures.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "support/RunCommand.h"
@@ -17,16 +18,7 @@
 
 namespace {
 
-void WriteObj(TSysModel& m, const std::string& file) {
-  std::ofstream out(file);
-  std::unordered_map<const TSysVertex*, int> index;
-  for (TSysVertex* v : m.Vertices) {
-    index[v] = static_cast<int>(index.size()) + 1;
-    out << "v " << v->X << ' ' << v->Y << ' ' << v->Z << '\n';
-  }
-  for (TSysFacet* f : m.Facets)
-    out << "f " << index[f->Vertex[0]] << ' ' << index[f->Vertex[1]] << ' ' << index[f->Vertex[2]] << '\n';
-}
+using meshopsfix::WriteObj;
 
 constexpr const char* kOpen3dCheck = R"(
 import sys, numpy, open3d

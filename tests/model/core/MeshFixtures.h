@@ -13,7 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 
 namespace meshfix {
 

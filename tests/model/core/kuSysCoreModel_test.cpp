@@ -14,6 +14,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"

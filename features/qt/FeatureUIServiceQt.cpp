@@ -1,0 +1,96 @@
+#include "features/qt/FeatureUIServiceQt.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/FeatureMenu.h"
+#include "features/qt/ErrorMessageFormUnit.h"
+#include "features/qt/HelpFormUnit.h"
+#include "features/qt/HelpOnFormUnit.h"
+#include "features/qt/RenameFeatureUnit.h"
+
+TQtFeatureUIService::TQtFeatureUIService()
+    : movie_(std::make_unique<THelpForm>()), help_(std::make_unique<THelpOnForm>(movie_.get())) {}
+
+TQtFeatureUIService::~TQtFeatureUIService() = default;
+
+bool TQtFeatureUIService::IsHelpWindowVisible() { return help_->isVisible(); }
+
+void TQtFeatureUIService::HideHelpWindow() { help_->hide(); }
+
+void TQtFeatureUIService::ShowHelpWindow(const THelpWindowContent& content, TAssemblyForm* translator) {
+  if (translator) translator->TranslateForm(help_.get());
+  const THelpPicture* picture = content.Picture;
+  help_->SetContent(content.Header, content.Description, picture ? picture->Data.data() : nullptr,
+                    picture ? picture->Data.size() : 0, content.MovieFileName);
+  help_->show();
+  help_->raise();
+}
+
+void TQtFeatureUIService::ShowWarningWindow(const TWarningWindowContent& content, TAssemblyForm* translator) {
+  TErrorMessageForm form;
+  if (translator) translator->TranslateForm(&form);
+  form.SetHeader(content.Header);
+  form.SetDescription(content.Description);
+  form.SetImageFile(content.PictureFileName);
+  form.exec();
+}
+
+TFormRenameFeature& TQtFeatureUIService::RenameDialog() {
+  if (!rename_) rename_ = std::make_unique<TFormRenameFeature>();
+  return *rename_;
+}
+
+void TQtFeatureUIService::ShowRenameDialog(TFeatureTreeItem* item) { RenameDialog().ShowFor(item); }
+
+void TQtFeatureUIService::ItemDeleting(TFeatureTreeItem* item) {
+  if (rename_) rename_->ItemDeleting(item);
+}
+
+void TQtFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y) {
+  QMenu popup;
+  std::vector<std::pair<QAction*, TFeatureMenuItem*>> entries;
+  for (int32_t i = 0; i < menu.Count(); ++i) {
+    TFeatureMenuItem* item = menu.GetItem(i);
+    if (item->IsSeparator()) {
+      popup.addSeparator();
+      continue;
+    }
+    QAction* action = popup.addAction(QString::fromStdString(item->Caption));
+    action->setObjectName(QString::fromStdString(item->Name));
+    if (item->Checked) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+    if (item->Default) {
+      QFont bold = action->font();
+      bold.setBold(true);
+      action->setFont(bold);
+    }
+    if (!item->PictureFile.empty()) action->setIcon(QIcon(QString::fromStdString(item->PictureFile)));
+    entries.emplace_back(action, item);
+  }
+  QAction* chosen = popup.exec(QPoint(x, y));
+  for (auto& [action, item] : entries)
+    if (action == chosen) {
+      // The click may free the menu (a feature deleting itself): nothing is
+      // touched after it.
+      item->Click();
+      return;
+    }
+}
+
+void TQtFeatureUIService::RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) {
+  document.RegisterFormTexts(help_.get(), filter);
+}
+
+void TQtFeatureUIService::RegisterWarningWindowTexts(TAssemblyForm& document, const std::string& filter) {
+  TErrorMessageForm form;
+  document.RegisterFormTexts(&form, filter);
+}
+
+void TQtFeatureUIService::RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) {
+  document.RegisterFormTexts(&RenameDialog(), filter);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The windows features open, as Qt windows: the program's one help window
+// and movie window, a modal warning window per message, the shared rename
+// dialog (made when first needed) and popup menus.
+
+#include <memory>
+
+#include "features/FeatureUIService.h"
+
+class TErrorMessageForm;
+class TFormRenameFeature;
+class THelpForm;
+class THelpOnForm;
+
+class TQtFeatureUIService : public IFeatureUIService {
+ public:
+  TQtFeatureUIService();
+  ~TQtFeatureUIService() override;
+
+  bool IsHelpWindowVisible() override;
+  void HideHelpWindow() override;
+  void ShowHelpWindow(const THelpWindowContent& content, TAssemblyForm* translator) override;
+  void ShowWarningWindow(const TWarningWindowContent& content, TAssemblyForm* translator) override;
+  void ShowRenameDialog(TFeatureTreeItem* item) override;
+  void ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y) override;
+  void RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) override;
+  void RegisterWarningWindowTexts(TAssemblyForm& document, const std::string& filter) override;
+  void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) override;
+
+  // The document calls this before it deletes an item with its branch.
+  void ItemDeleting(TFeatureTreeItem* item);
+
+  THelpOnForm& HelpWindow() { return *help_; }
+  THelpForm& MovieWindow() { return *movie_; }
+  TFormRenameFeature& RenameDialog();
+
+ private:
+  std::unique_ptr<THelpForm> movie_;
+  std::unique_ptr<THelpOnForm> help_;
+  std::unique_ptr<TFormRenameFeature> rename_;
+};

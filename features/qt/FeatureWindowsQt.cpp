@@ -1,0 +1,81 @@
+#include "features/qt/FeatureWindowsQt.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/util/FileUtils.h"
+
+namespace {
+
+// Larger pictures are scaled down to the label, keeping their shape.
+void Show(QLabel* label, const QPixmap& picture) {
+  QSize room = label->minimumSize();
+  if (picture.width() > room.width() || picture.height() > room.height())
+    label->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  else
+    label->setPixmap(picture);
+}
+
+}  // namespace
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const char* keyword) {
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  if (keyword) SetHelpKeyword(label, QString::fromLatin1(keyword));
+  return label;
+}
+
+QLabel* NewHeader(QWidget* parent, const char* name, const char* text) {
+  QLabel* label = NewLabel(parent, name, text);
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  label->setWordWrap(true);
+  return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const char* text, const char* keyword) {
+  auto* button = new QPushButton(QString::fromUtf8(text), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoDefault(false);
+  SetHelpKeyword(button, QString::fromLatin1(keyword));
+  return button;
+}
+
+QLabel* NewPicture(QWidget* parent, int width, int height) {
+  auto* picture = new QLabel(parent);
+  picture->setObjectName(QStringLiteral("ImageHelp"));
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setMinimumSize(width, height);
+  picture->setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QVBoxLayout(parent);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(picture);
+  return picture;
+}
+
+void ShowPicture(QLabel* label, const uint8_t* data, size_t size) {
+  QPixmap picture;
+  if (data && size > 0 && picture.loadFromData(data, static_cast<uint>(size)))
+    Show(label, picture);
+  else
+    label->clear();
+}
+
+bool ShowPictureFile(QLabel* label, const std::string& fileName) {
+  QPixmap picture;
+  std::string found;
+  if (!fileName.empty() && FileExists(fileName))
+    found = fileName;
+  else if (!fileName.empty() && FileExists(GetApplicationDir() + NativePath(fileName)))
+    found = GetApplicationDir() + NativePath(fileName);
+  if (found.empty() || !picture.load(QString::fromStdString(found))) {
+    label->clear();
+    return false;
+  }
+  Show(label, picture);
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Building blocks of the feature framework's small windows.
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const char* keyword = nullptr);
+// A bold, word-wrapped header line.
+QLabel* NewHeader(QWidget* parent, const char* name, const char* text);
+QPushButton* NewButton(QWidget* parent, const char* name, const char* text, const char* keyword);
+// A picture label filling Parent (through a layout), at least Width x Height.
+QLabel* NewPicture(QWidget* parent, int width, int height);
+// Shows the picture encoded in Data (any format Qt reads); an empty or
+// unreadable one clears the label.
+void ShowPicture(QLabel* label, const uint8_t* data, size_t size);
+// Shows a picture file: the name itself, else below the program folder;
+// otherwise the label is cleared. True when a picture is shown.
+bool ShowPictureFile(QLabel* label, const std::string& fileName);

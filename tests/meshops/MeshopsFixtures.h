@@ -1,0 +1,144 @@
+#pragma once
+// Scan-like meshes for the mesh operations and the checks their results must
+// pass: our own link consistency, Open3D's manifold tests, admesh's closed
+// verdict and the orientation against the input surface.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/kuUtilUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/search/wySearchUnit.h"
+#include "support/AdmeshReport.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace meshopsfix {
+
+// An icosphere of radius about Radius with bumps and a little jitter, like a
+// scanned impression; closed.
+inline void MakeBumpySphere(TSysModel& m, int levels, float radius = 10.0f) {
+  meshfix::MakeSphere(m, levels);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> jitter(-0.003f, 0.003f);
+  for (TSysVertex* v : m.Vertices) {
+    const TVector3f p = v->Position();
+    const float r =
+        radius * (1 + 0.08f * std::sin(5 * p.X) * std::cos(4 * p.Y) + 0.03f * std::sin(11 * p.Z) + jitter(rng));
+    v->SetPosition(VectorScale3f(p, r));
+  }
+  m.RecalcNormals(nullptr, true, false);
+}
+
+// The part of a bumpy sphere below the plane z = Cut: an open cap with one
+// rim.
+inline void MakeBumpyCap(TSysModel& m, int levels, float cut = 3.0f) {
+  MakeBumpySphere(m, levels);
+  m.BuildVertexFacetLinks(true);
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z > cut || f->Vertex[1]->Z > cut || f->Vertex[2]->Z > cut) m.DeleteFacet(f, true);
+}
+
+// Positions as exact triples, for "this vertex is still there" checks.
+using TPositionSet = std::set<std::array<float, 3>>;
+inline std::array<float, 3> Key(const TSysVertex* v) { return {v->X, v->Y, v->Z}; }
+
+// The positions of the vertices on a one-facet side.
+inline TPositionSet RimPositions(TSysModel& m) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
+  for (TSysFacet* f : m.Facets)
+    for (int k = 0; k < 3; ++k) ++sides[std::minmax<const TSysVertex*>(f->Vertex[k], f->Vertex[(k + 1) % 3])];
+  TPositionSet rim;
+  for (auto& [side, n] : sides)
+    if (n == 1) rim.insert(Key(side.first)), rim.insert(Key(side.second));
+  return rim;
+}
+
+inline void WriteObj(TSysModel& m, const std::string& file) {
+  std::ofstream out(file);
+  std::unordered_map<const TSysVertex*, int> index;
+  for (TSysVertex* v : m.Vertices) {
+    index[v] = static_cast<int>(index.size()) + 1;
+    out << "v " << v->X << ' ' << v->Y << ' ' << v->Z << '\n';
+  }
+  for (TSysFacet* f : m.Facets)
+    out << "f " << index[f->Vertex[0]] << ' ' << index[f->Vertex[1]] << ' ' << index[f->Vertex[2]] << '\n';
+}
+
+inline bool HaveOpen3d() {
+  static const bool have = !testsupport::RunCommand("/usr/bin/python3 -c 'import open3d' && echo yes").empty();
+  return have;
+}
+
+struct TOpen3dVerdict {
+  int EdgeManifold = -1, VertexManifold = -1, Triangles = -1;
+};
+
+// Open3D's edge-manifold (rims allowed) and vertex-manifold tests.
+inline TOpen3dVerdict Open3dVerdict(TSysModel& m) {
+  TTempDir dir;
+  const std::string obj = dir.File("mesh.obj"), script = dir.File("check.py");
+  WriteObj(m, obj);
+  std::ofstream(script) << "import sys, open3d\n"
+                           "m = open3d.io.read_triangle_mesh(sys.argv[1])\n"
+                           "print(int(m.is_edge_manifold(allow_boundary_edges=True)), int(m.is_vertex_manifold()), "
+                           "len(m.triangles))\n";
+  std::istringstream answer(testsupport::RunCommand("/usr/bin/python3 '" + script + "' '" + obj + "'"));
+  TOpen3dVerdict v;
+  answer >> v.EdgeManifold >> v.VertexManifold >> v.Triangles;
+  return v;
+}
+
+// Admesh's report on the mesh saved as binary STL; empty without admesh.
+inline std::string AdmeshReport(TSysModel& m) {
+  if (!testsupport::HaveTool("admesh")) return {};
+  TTempDir dir;
+  const std::string stl = dir.File("mesh.stl");
+  m.SaveToSTLFile(stl, nullptr);
+  return testsupport::RunCommand("admesh '" + stl + "'");
+}
+
+// Expects admesh to find the mesh closed and consistently wound: nothing to
+// connect, fill or turn.
+inline void ExpectAdmeshClosed(TSysModel& m) {
+  const std::string r = AdmeshReport(m);
+  if (r.empty()) return;
+  ASSERT_EQ(testsupport::AdmeshFigure(r, "Number of facets", false), m.Facets.Count) << r;
+  EXPECT_EQ(testsupport::AdmeshFigure(r, "Edges fixed", true), 0) << r;
+  EXPECT_EQ(testsupport::AdmeshFigure(r, "Facets added", true), 0) << r;
+  EXPECT_EQ(testsupport::AdmeshFigure(r, "Backwards edges", true), 0) << r;
+  EXPECT_EQ(testsupport::AdmeshFigure(r, "Number of parts", false), 1) << r;
+  EXPECT_EQ(testsupport::AdmeshFigure(r, "Total disconnected facets", true), 0) << r;
+}
+
+// The facets of Result whose normal points against the normal of the facet
+// of Input nearest to their centroid.
+inline int CountTurnedFacets(TSysModel& input, TSysModel& result) {
+  TSearch3D search;
+  search.BuildForFacets(input, false, nullptr, 0, 100);
+  int turned = 0;
+  for (TSysFacet* f : result.Facets) {
+    TVector3f c = VectorScale3f(
+        VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
+        1.0f / 3);
+    TSysFacet* near = nullptr;
+    search.FindClosestFacet(c, 20, near);
+    TVector3f n;
+    CalcFacetNormalPrecise(f, n);
+    if (!near || VectorDot3f(n, near->Normal) <= 0) ++turned;
+  }
+  return turned;
+}
+
+}  // namespace meshopsfix

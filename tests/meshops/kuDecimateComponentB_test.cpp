@@ -1,0 +1,308 @@
+#include "meshops/kuDecimateComponentB.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "meshops/MeshopsFixtures.h"
+#include "platform/Gauge.h"
+#include "view/ibSysTexture.h"
+
+namespace {
+
+using meshopsfix::MakeBumpySphere;
+
+TkuDecimateComponentB Decimator(TSysModel* out, TkuDecimationBType type, float percentage, int32_t after) {
+  TkuDecimateComponentB c;
+  c.Selection = false;
+  c.DecimationType = type;
+  c.Percentage = percentage;
+  c.TrianglesAfter = after;
+  c.OModel = out;
+  return c;
+}
+
+void ExpectNoScratchLeft(TSysModel& m) {
+  for (TSysVertex* v : m.Vertices) {
+    ASSERT_EQ(v->LinkTarget, nullptr);
+    ASSERT_EQ(v->Flags & wfMark40, 0u);
+  }
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+}
+
+TEST(kuDecimateComponentB, PublishesItsSettingsWithTheirDefaults) {
+  TkuDecimateComponentB c;
+  EXPECT_EQ(c.TrianglesAfter, 10000);
+  EXPECT_EQ(c.Percentage, 50.0f);
+  EXPECT_EQ(c.DecimationType, dtPercentage);
+  EXPECT_TRUE(c.DecimateBoundary);
+  EXPECT_EQ(c.DecimationQuality, dqMax);
+  EXPECT_EQ(c.SliverThreshold, 0.35f);
+  EXPECT_FLOAT_EQ(c.GetMaxEdgeLength(), 5.0f);
+  EXPECT_FALSE(c.EdgeLengthPenalty);
+  EXPECT_TRUE(c.Selection);
+  EXPECT_TRUE(c.CanExecute());
+  c.SetMaxEdgeLength(-3);
+  EXPECT_FLOAT_EQ(c.GetMaxEdgeLength(), 3.0f) << "kept as its square";
+  const TClassInfo& info = TkuDecimateComponentB::StaticClassInfo();
+  for (const char* name : {"TrianglesAfter", "Percentage", "DecimationType", "DecimateBoundary", "DecimationQuality",
+                           "SliverThreshold", "MaxEdgeLength", "EdgeLengthPenalty", "Selection"})
+    EXPECT_NE(info.FindProperty(name), nullptr) << name;
+}
+
+TEST(kuDecimateComponentB, NothingToDoLeavesTheCopyAsItWas) {
+  TSysModel input;
+  MakeBumpySphere(input, 2);
+  const int32_t n = input.Facets.Count;
+  struct TCase {
+    TkuDecimationBType Type;
+    float Percentage;
+    int32_t After;
+  } cases[] = {{dtPercentage, 100, 0}, {dtTrianglesAfter, 50, n}, {dtTrianglesAfter, 50, n + 7}};
+  for (const TCase& k : cases) {
+    TSysModel out;
+    TkuDecimateComponentB c = Decimator(&out, k.Type, k.Percentage, k.After);
+    c.IModel = &input;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    ASSERT_EQ(out.Facets.Count, n);
+    TSysVertex* a = input.Vertices.First;
+    for (TSysVertex* b : out.Vertices) {
+      EXPECT_EQ(meshopsfix::Key(a), meshopsfix::Key(b));
+      a = a->Next;
+    }
+  }
+}
+
+TEST(kuDecimateComponentB, ReachesTheTargetCountAndNeverGoesBelowFour) {
+  struct TCase {
+    TkuDecimationBType Type;
+    float Percentage;
+    int32_t After;
+    int32_t Expected;
+  } cases[] = {{dtPercentage, 10, 0, 128},
+               {dtPercentage, 33.3f, 0, 426},
+               {dtTrianglesAfter, 0, 300, 300},
+               {dtTrianglesAfter, 0, 1, 4}};
+  for (const TCase& k : cases) {
+    TSysModel m;
+    MakeBumpySphere(m, 3);  // 1280 facets, closed: contractions take two
+    TkuDecimateComponentB c = Decimator(&m, k.Type, k.Percentage, k.After);
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_LE(m.Facets.Count, k.Expected);
+    EXPECT_GE(m.Facets.Count, std::max(4, k.Expected - 1));
+    meshfix::ExpectConsistent(m);
+    ExpectNoScratchLeft(m);
+  }
+}
+
+TEST(kuDecimateComponentB, ScanToTenPercentStaysClosedManifoldAndFacingOut) {
+  TSysModel input, m;
+  MakeBumpySphere(input, 5);
+  TkuDecimateComponentB c;
+  c.Selection = false;
+  c.Percentage = 10;
+  c.IModel = &input;
+  c.OModel = &m;
+  TGauge gauge;
+  c.ProgressGauge = &gauge;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(gauge.GetProgress(), 100);
+  EXPECT_EQ(m.Facets.Count, 2048);
+  EXPECT_EQ(m.Vertices.Count, 1026) << "a closed genus-0 mesh: V = F / 2 + 2, merged vertices deleted";
+  meshfix::ExpectConsistent(m);
+  EXPECT_EQ(meshopsfix::CountTurnedFacets(input, m), 0);
+  for (TSysVertex* v : m.Vertices) {
+    const float r = VectorLength3f(v->Position());
+    ASSERT_TRUE(r > 8 && r < 12) << "back in model coordinates";
+  }
+  meshopsfix::ExpectAdmeshClosed(m);
+  if (!meshopsfix::HaveOpen3d()) GTEST_SKIP() << "needs Debian's python3-open3d";
+  const meshopsfix::TOpen3dVerdict v = meshopsfix::Open3dVerdict(m);
+  EXPECT_EQ(v.Triangles, m.Facets.Count);
+  EXPECT_EQ(v.EdgeManifold, 1);
+  EXPECT_EQ(v.VertexManifold, 1);
+}
+
+TEST(kuDecimateComponentB, RimKeepsEveryVertexWithoutBoundaryDecimation) {
+  for (bool boundary : {false, true}) {
+    TSysModel m;
+    meshopsfix::MakeBumpyCap(m, 4);
+    const meshopsfix::TPositionSet rim = meshopsfix::RimPositions(m);
+    ASSERT_GT(rim.size(), 20u);
+    TkuDecimateComponentB c;
+    c.Selection = false;
+    c.DecimateBoundary = boundary;
+    c.Percentage = 10;
+    c.OModel = &m;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    meshfix::ExpectConsistent(m);
+    meshopsfix::TPositionSet left;
+    for (TSysVertex* v : m.Vertices) left.insert(meshopsfix::Key(v));
+    const meshopsfix::TPositionSet rimAfter = meshopsfix::RimPositions(m);
+    if (!boundary) {
+      for (const auto& p : rim) EXPECT_TRUE(left.count(p)) << "a rim vertex moved or went";
+      EXPECT_EQ(rimAfter, rim);
+    } else {
+      EXPECT_LT(rimAfter.size(), rim.size()) << "the rim is decimated too";
+    }
+    if (meshopsfix::HaveOpen3d()) {
+      const meshopsfix::TOpen3dVerdict v = meshopsfix::Open3dVerdict(m);
+      EXPECT_EQ(v.EdgeManifold, 1) << "boundary " << boundary;
+      EXPECT_EQ(v.VertexManifold, 1) << "boundary " << boundary;
+    }
+  }
+}
+
+TEST(kuDecimateComponentB, StripBetweenTwoRimsIsNotPinched) {
+  // Every inner edge of a one-facet-wide band joins two rim vertices; taking
+  // one would pinch the band into a bow-tie.
+  TSysModel m;
+  std::vector<TSysVertex*> lo, hi;
+  for (int i = 0; i < 40; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 40;
+    lo.push_back(m.AddVertex({static_cast<float>(10 * std::cos(a)), static_cast<float>(10 * std::sin(a)), 0}));
+    hi.push_back(m.AddVertex({static_cast<float>(10 * std::cos(a)), static_cast<float>(10 * std::sin(a)), 1}));
+  }
+  for (int i = 0; i < 40; ++i) {
+    const int j = (i + 1) % 40;
+    m.AddFacet(lo[i], lo[j], hi[j]);
+    m.AddFacet(lo[i], hi[j], hi[i]);
+  }
+  TkuDecimateComponentB c;
+  c.Selection = false;
+  c.Percentage = 10;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  meshfix::ExpectConsistent(m);
+  EXPECT_LT(m.Facets.Count, 80) << "rim edges may still go";
+  m.BuildVertexFacetLinks(true);
+  for (TSysVertex* v : m.Vertices) {
+    // One fan per vertex: its rim sides are exactly two.
+    int rimSides = 0;
+    for (TSysFacet* f : *v->Facets)
+      for (TSysVertex* w : f->Vertex)
+        if (w != v && ClassifyEdge(v, w) == ecBoundary) ++rimSides;
+    EXPECT_EQ(rimSides, 2);
+  }
+}
+
+TEST(kuDecimateComponentB, TextureCoordinatesFollowTheMergedVertices) {
+  // A jittered flat grid whose (u, v) is its (x, y) scaled: interpolation at
+  // the merged vertices keeps the mapping exact.
+  TSysModel m;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> jitter(-0.2f, 0.2f);
+  const int n = 20;
+  std::vector<TSysVertex*> v;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const bool inner = i > 0 && j > 0 && i < n && j < n;
+      v.push_back(m.AddVertex({i + (inner ? jitter(rng) : 0), j + (inner ? jitter(rng) : 0), 0}));
+    }
+  auto uv = [](const TSysVertex* p) { return TVector2f{p->X / 20, p->Y / 20}; };
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      TSysVertex* a = v[j * (n + 1) + i];
+      TSysVertex* b = a->Next;
+      TSysVertex* d = v[(j + 1) * (n + 1) + i];
+      TSysVertex* e = d->Next;
+      for (TSysFacet* f : {m.AddFacet(a, b, e), m.AddFacet(a, e, d)})
+        f->TexCoords = new TSysTexture(0, uv(f->Vertex[0]), uv(f->Vertex[1]), uv(f->Vertex[2]));
+    }
+  TkuDecimateComponentB c;
+  c.Selection = false;
+  // Off: a rim vertex's position is held on its rim line, off the segment
+  // to its partner, where distances no longer interpolate exactly.
+  c.DecimateBoundary = false;
+  c.Percentage = 20;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  ASSERT_LE(m.Facets.Count, 160);
+  for (TSysFacet* f : m.Facets) {
+    ASSERT_NE(f->TexCoords, nullptr);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(f->TexCoords->UV[k].X, uv(f->Vertex[k]).X, 1e-4);
+      EXPECT_NEAR(f->TexCoords->UV[k].Y, uv(f->Vertex[k]).Y, 1e-4);
+    }
+  }
+}
+
+TEST(kuDecimateComponentB, SelectionReducesOnlyTheSelectedFacets) {
+  TSysModel m;
+  MakeBumpySphere(m, 4);
+  std::unordered_set<TSysFacet*> outside;
+  int32_t selected = 0;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z + f->Vertex[1]->Z + f->Vertex[2]->Z > 0) {
+      f->Flags |= vfSelected;
+      ++selected;
+    } else {
+      outside.insert(f);
+    }
+  const int32_t n = m.Facets.Count;
+  TkuDecimateComponentB c;  // Selection is on by default
+  c.Percentage = 30;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  const int32_t expected = n - static_cast<int32_t>(std::nearbyint(selected * 0.7));
+  EXPECT_LE(m.Facets.Count, expected);
+  EXPECT_GE(m.Facets.Count, expected - 1);
+  int32_t kept = 0;
+  for (TSysFacet* f : m.Facets) kept += outside.count(f) != 0;
+  EXPECT_EQ(kept, static_cast<int32_t>(outside.size())) << "no unselected facet went";
+  meshfix::ExpectConsistent(m);
+}
+
+// A gauge that cancels once the work passes a position.
+class TCancellingGauge : public TGauge {
+ public:
+  explicit TCancellingGauge(int32_t At) : at_(At) {}
+  void SetProgress(int32_t value) override {
+    TGauge::SetProgress(value);
+    if (value >= at_) throw EAbort();
+  }
+
+ private:
+  int32_t at_;
+};
+
+TEST(kuDecimateComponentB, CancelLeavesAValidMeshInModelCoordinates) {
+  for (int32_t at : {20, 40}) {  // while making pairs, while contracting
+    TSysModel m;
+    MakeBumpySphere(m, 4, 50);
+    for (TSysVertex* v : m.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {100, -20, 5}));
+    const int32_t n = m.Facets.Count;
+    TkuDecimateComponentB c;
+    c.Selection = false;
+    c.Percentage = 10;
+    c.OModel = &m;
+    TCancellingGauge gauge(at);
+    c.ProgressGauge = &gauge;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "Operation aborted");
+    EXPECT_LE(m.Facets.Count, n);
+    if (at == 40) {
+      EXPECT_LT(m.Facets.Count, n);
+    }
+    meshfix::ExpectConsistent(m);
+    ExpectNoScratchLeft(m);
+    for (TSysVertex* v : m.Vertices) {
+      const float r = VectorDistance3f(v->Position(), {100, -20, 5});
+      ASSERT_TRUE(r > 40 && r < 60) << "vertex at " << v->X << ' ' << v->Y << ' ' << v->Z;
+    }
+  }
+}
+
+TEST(kuDecimateComponentB, CoincidentVerticesStayFinite) {
+  TSysModel m;
+  MakeBumpySphere(m, 2);
+  for (TSysVertex* v : m.Vertices) v->SetPosition({3, 4, 5});
+  TkuDecimateComponentB c;
+  c.Selection = false;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  meshfix::ExpectConsistent(m);
+  for (TSysVertex* v : m.Vertices) EXPECT_EQ(meshopsfix::Key(v), (std::array<float, 3>{3, 4, 5}));
+}
+
+}  // namespace
