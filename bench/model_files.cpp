@@ -1,8 +1,10 @@
 // Loading a 1 M-facet binary STL file: welding the corners into shared
 // vertices and building the connectivity, side by side in one run with
 // admesh's library (read, exact edge matching, shared vertices) and with
-// assimp's importer joining identical vertices. Prints the times and the
-// ratios at the end.
+// assimp's importer joining identical vertices. Prints the first load of a
+// fresh process beside the warm loops, the ratios, and the resident set of
+// the fresh process before the load, with the model, after dropping it and
+// after the idle pass that gives kept memory back.
 
 #include <admesh/stl.h>
 #include <assimp/postprocess.h>
@@ -18,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/ApplicationIdle.h"
 
 namespace {
 
@@ -54,7 +59,9 @@ const std::string& TorusFile() {
 std::map<std::string, double> g_seconds;
 
 // Times Load (which returns the welded vertex count) and not the freeing of
-// what it made, which Unload does afterwards.
+// what it made, which Unload does afterwards. An idle pass follows each
+// unload, as the program has one between two loads: the warm loads are the
+// later loads of a session.
 template <class Loaded, class Load, class Unload>
 void Measure(benchmark::State& state, const char* name, Load load, Unload unload) {
   const std::string& file = TorusFile();
@@ -66,6 +73,7 @@ void Measure(benchmark::State& state, const char* name, Load load, Unload unload
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
     unload(loaded);
+    ApplicationIdle();  // as between two loads in the program
     state.ResumeTiming();
     if (vertices != kRings * kSegments) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
   }
@@ -73,43 +81,64 @@ void Measure(benchmark::State& state, const char* name, Load load, Unload unload
   state.counters["facets"] = 2.0 * kRings * kSegments;
 }
 
-void BM_SysModelLoad(benchmark::State& state) {
-  Measure<TSysModel*>(
-      state, "model",
-      [](const std::string& file, TSysModel*& m) {
-        m = new TSysModel();
-        m->LoadFromFile(file, nullptr, 0, 100, false);
-        return static_cast<long>(m->LinksBuilt && m->Facets.Count == 2 * kRings * kSegments ? m->Vertices.Count : -1);
-      },
-      [](TSysModel*& m) { SysFreeAndNil(m); });
+long LoadModel(const std::string& file, TSysModel*& m) {
+  m = new TSysModel();
+  m->LoadFromFile(file, nullptr, 0, 100, false);
+  return static_cast<long>(m->LinksBuilt && m->Facets.Count == 2 * kRings * kSegments ? m->Vertices.Count : -1);
 }
+void UnloadModel(TSysModel*& m) { SysFreeAndNil(m); }
 
-void BM_Admesh(benchmark::State& state) {
-  Measure<stl_file*>(
-      state, "admesh",
-      [](const std::string& file, stl_file*& stl) {
-        stl = new stl_file();
-        stl_open(stl, const_cast<char*>(file.c_str()));
-        stl_check_facets_exact(stl);
-        stl_generate_shared_vertices(stl);
-        return stl_get_error(stl) ? -1L : static_cast<long>(stl->stats.shared_vertices);
-      },
-      [](stl_file*& stl) {
-        stl_close(stl);
-        delete stl;
-      });
+long LoadAdmesh(const std::string& file, stl_file*& stl) {
+  stl = new stl_file();
+  stl_open(stl, const_cast<char*>(file.c_str()));
+  stl_check_facets_exact(stl);
+  stl_generate_shared_vertices(stl);
+  return stl_get_error(stl) ? -1L : static_cast<long>(stl->stats.shared_vertices);
+}
+void UnloadAdmesh(stl_file*& stl) {
+  stl_close(stl);
+  delete stl;
 }
 
 // Without normals, so that joining is by position alone as in the others.
+long LoadAssimp(const std::string& file, Assimp::Importer*& importer) {
+  importer = new Assimp::Importer();
+  const aiScene* scene = importer->ReadFile(file, aiProcess_DropNormals | aiProcess_JoinIdenticalVertices);
+  return scene && scene->mNumMeshes == 1 ? static_cast<long>(scene->mMeshes[0]->mNumVertices) : -1L;
+}
+void UnloadAssimp(Assimp::Importer*& importer) { delete importer; }
+
+void BM_SysModelLoad(benchmark::State& state) { Measure<TSysModel*>(state, "model", LoadModel, UnloadModel); }
+void BM_Admesh(benchmark::State& state) { Measure<stl_file*>(state, "admesh", LoadAdmesh, UnloadAdmesh); }
 void BM_AssimpJoinVertices(benchmark::State& state) {
-  Measure<Assimp::Importer*>(
-      state, "assimp",
-      [](const std::string& file, Assimp::Importer*& importer) {
-        importer = new Assimp::Importer();
-        const aiScene* scene = importer->ReadFile(file, aiProcess_DropNormals | aiProcess_JoinIdenticalVertices);
-        return scene && scene->mNumMeshes == 1 ? static_cast<long>(scene->mMeshes[0]->mNumVertices) : -1L;
-      },
-      [](Assimp::Importer*& importer) { delete importer; });
+  Measure<Assimp::Importer*>(state, "assimp", LoadAssimp, UnloadAssimp);
+}
+
+// One load in this (fresh) process, with the resident set around it.
+template <class Loaded, class Load, class Unload>
+int FreshLoad(const std::string& file, Load load, Unload unload) {
+  freshprocess::TResult r;
+  r.Start = freshprocess::ResidentMiB();
+  Loaded loaded{};
+  long f0 = benchmeter::MinorFaults();
+  auto t0 = std::chrono::steady_clock::now();
+  long vertices = load(file, loaded);
+  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
+  r.Loaded = freshprocess::ResidentMiB();
+  unload(loaded);
+  r.Dropped = freshprocess::ResidentMiB();
+  ApplicationIdle();
+  r.Idle = freshprocess::ResidentMiB();
+  freshprocess::PrintFresh(r);
+  return vertices == kRings * kSegments ? 0 : 1;
+}
+
+int RunFreshSubject(const std::string& subject, const std::string& file) {
+  if (subject == "model") return FreshLoad<TSysModel*>(file, LoadModel, UnloadModel);
+  if (subject == "admesh") return FreshLoad<stl_file*>(file, LoadAdmesh, UnloadAdmesh);
+  if (subject == "assimp") return FreshLoad<Assimp::Importer*>(file, LoadAssimp, UnloadAssimp);
+  return 2;
 }
 
 BENCHMARK(BM_SysModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -119,17 +148,19 @@ BENCHMARK(BM_AssimpJoinVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2], argv[3]);
+  constexpr int kFreshRuns = 5;
+  // The fresh processes run first, while this one has loaded nothing yet.
+  std::vector<freshprocess::TRow> rows;
+  for (const char* subject : {"model", "admesh", "assimp"})
+    rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject, {TorusFile()}), 0});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_seconds.count("model")) {
-    double ours = g_seconds["model"];
-    std::printf("\nLoading %d facets: model %.3f s", 2 * kRings * kSegments, ours);
-    for (const char* other : {"admesh", "assimp"})
-      if (g_seconds.count(other))
-        std::printf(", %s %.3f s (%.2fx the model's time)", other, g_seconds[other], g_seconds[other] / ours);
-    std::printf("\n");
-  }
+  for (auto& row : rows)
+    if (g_seconds.count(row.Name)) row.WarmSeconds = g_seconds[row.Name];
+  std::string title = "Loading " + std::to_string(2 * kRings * kSegments) + " facets";
+  freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
   std::filesystem::remove(TorusFile());
   return 0;
 }

@@ -1,17 +1,18 @@
 // Building the vertex-facet links and the edge list of a 1 M-facet mesh,
 // side by side with OpenMesh building its half-edge mesh from the same
-// triangle list. Prints both times and their ratio at the end.
-//
-// The benchmark loop measures warm builds (memory freed by the previous
-// iteration is at hand). With --cold each build instead runs once in a fresh
-// child process, where every byte it writes is a new page: the first build of
-// a session.
+// triangle list. Prints the first build of a fresh process (every byte it
+// writes a new page: the first build of a session) beside the warm loops
+// (later builds of the session, each after an idle pass as in the program),
+// their ratios, and the
+// resident set of the fresh process before the build, with the mesh, after
+// dropping it and after the idle pass that gives kept memory back.
 
 #include <benchmark/benchmark.h>
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -19,12 +20,11 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/ApplicationIdle.h"
 
 namespace {
-
-using benchmeter::FreshRun;
-using benchmeter::TMeter;
 
 // A closed torus of Rings x Segments quads, two triangles each, numbered
 // ring by ring like a scan.
@@ -63,6 +63,8 @@ void FillModel(TSysModel& m, const TTriangleList& t) {
   for (const auto& tri : t.Triangles) m.AddFacet(v[tri[0]], v[tri[1]], v[tri[2]]);
 }
 
+using benchmeter::TMeter;
+
 std::map<std::string, double> g_seconds;
 
 void Record(benchmark::State& state, const char* name, const TMeter& meter) {
@@ -85,6 +87,7 @@ void BM_SysModelLinks(benchmark::State& state, bool withEdges) {
     state.PauseTiming();
     if (withEdges && m.EdgeList->Count != 1500000) state.SkipWithError("wrong edge count");
     m.FreeVertexFacetLinks();
+    ApplicationIdle();
     state.ResumeTiming();
   }
   Record(state, withEdges ? "links+edges" : "links", meter);
@@ -103,28 +106,35 @@ void BM_SysModelFromTriangles(benchmark::State& state) {
     benchmark::DoNotOptimize(m->EdgeList->Count);
     state.PauseTiming();
     SysFreeAndNil(m);
+    ApplicationIdle();
     state.ResumeTiming();
   }
   Record(state, "model from triangles", meter);
 }
 
+using TOpenMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+
+void FillOpenMesh(TOpenMesh& mesh, const TTriangleList& t) {
+  mesh.reserve(t.Points.size(), t.Triangles.size() * 3 / 2, t.Triangles.size());
+  std::vector<TOpenMesh::VertexHandle> v;
+  v.reserve(t.Points.size());
+  for (const TVector3f& p : t.Points) v.push_back(mesh.add_vertex(TOpenMesh::Point(p.X, p.Y, p.Z)));
+  for (const auto& tri : t.Triangles) mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
+}
+
 void BM_OpenMeshFromTriangles(benchmark::State& state) {
-  using TMesh = OpenMesh::TriMesh_ArrayKernelT<>;
   const TTriangleList& t = Torus();
   TMeter meter;
   for (auto _ : state) {
-    auto* mesh = new TMesh();
+    auto* mesh = new TOpenMesh();
     meter.Start();
-    mesh->reserve(t.Points.size(), t.Triangles.size() * 3 / 2, t.Triangles.size());
-    std::vector<TMesh::VertexHandle> v;
-    v.reserve(t.Points.size());
-    for (const TVector3f& p : t.Points) v.push_back(mesh->add_vertex(TMesh::Point(p.X, p.Y, p.Z)));
-    for (const auto& tri : t.Triangles) mesh->add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
+    FillOpenMesh(*mesh, t);
     meter.Stop();
     benchmark::DoNotOptimize(mesh->n_edges());
     state.PauseTiming();
     if (mesh->n_edges() != 1500000) state.SkipWithError("wrong edge count");
     delete mesh;
+    ApplicationIdle();
     state.ResumeTiming();
   }
   Record(state, "openmesh", meter);
@@ -135,58 +145,66 @@ BENCHMARK_CAPTURE(BM_SysModelLinks, LinksAndEdges, true)->Unit(benchmark::kMilli
 BENCHMARK(BM_SysModelFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_OpenMeshFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-int RunCold(int runs) {
+// One build in this (fresh) process, with the resident set around it. The
+// triangle list is made before the start.
+int RunFreshSubject(const std::string& subject) {
   const TTriangleList& t = Torus();
-  double ours = 0, theirs = 0;
-  for (int r = 0; r < runs; ++r) {
-    auto [s1, f1] = FreshRun([&](TMeter& meter) {
-      TSysModel m;
-      FillModel(m, t);
-      meter.Start();
-      m.BuildVertexFacetLinks(true);
-      m.BuildEdgeList();
-      meter.Stop();
-    });
-    auto [s2, f2] = FreshRun([&](TMeter& meter) {
-      using TMesh = OpenMesh::TriMesh_ArrayKernelT<>;
-      TMesh mesh;
-      meter.Start();
-      mesh.reserve(t.Points.size(), t.Triangles.size() * 3 / 2, t.Triangles.size());
-      std::vector<TMesh::VertexHandle> v;
-      v.reserve(t.Points.size());
-      for (const TVector3f& p : t.Points) v.push_back(mesh.add_vertex(TMesh::Point(p.X, p.Y, p.Z)));
-      for (const auto& tri : t.Triangles) mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
-      meter.Stop();
-    });
-    if (s1 < 0 || s2 < 0) {
-      std::fprintf(stderr, "cold run %d: a child process failed\n", r + 1);
-      return 1;
-    }
-    std::printf("cold run %d: links+edges %7.1f ms (%ld faults)   openmesh %7.1f ms (%ld faults)\n", r + 1, s1 * 1e3,
-                f1, s2 * 1e3, f2);
-    ours += s1;
-    theirs += s2;
+  freshprocess::TResult r;
+  TMeter meter;
+  r.Start = freshprocess::ResidentMiB();
+  bool ok = true;
+  auto drop = [&](auto&& free) {
+    r.Loaded = freshprocess::ResidentMiB();
+    free();
+    r.Dropped = freshprocess::ResidentMiB();
+    ApplicationIdle();
+    r.Idle = freshprocess::ResidentMiB();
+  };
+  if (subject == "links+edges" || subject == "model from triangles") {
+    auto* m = new TSysModel();
+    bool whole = subject == "model from triangles";
+    if (whole) meter.Start();
+    FillModel(*m, t);
+    if (!whole) meter.Start();
+    if (!whole) m->BuildVertexFacetLinks(true);
+    m->BuildEdgeList();
+    meter.Stop();
+    ok = m->EdgeList->Count == 1500000;
+    drop([&] { SysFreeAndNil(m); });
+  } else if (subject == "openmesh") {
+    auto* mesh = new TOpenMesh();
+    meter.Start();
+    FillOpenMesh(*mesh, t);
+    meter.Stop();
+    ok = mesh->n_edges() == 1500000;
+    drop([&] { delete mesh; });
+  } else {
+    return 2;
   }
-  std::printf("cold mean: links+edges %.1f ms, openmesh %.1f ms, openmesh / links+edges %.2f\n", ours / runs * 1e3,
-              theirs / runs * 1e3, theirs / ours);
-  return 0;
+  r.Seconds = meter.Seconds;
+  r.Faults = static_cast<double>(meter.Faults);
+  freshprocess::PrintFresh(r);
+  return ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--cold") return RunCold(5);
+  if (argc == 3 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2]);
+  constexpr int kFreshRuns = 5;
+  // The fresh processes run first, while this one has built nothing yet.
+  std::vector<freshprocess::TRow> rows;
+  for (const char* subject : {"links+edges", "model from triangles", "openmesh"})
+    rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject), 0});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [name, seconds] : g_seconds) std::printf("%-22s %9.1f ms\n", name.c_str(), seconds * 1e3);
-  auto ours = g_seconds.find("links+edges"), theirs = g_seconds.find("openmesh");
-  if (ours != g_seconds.end() && theirs != g_seconds.end())
-    std::printf("OpenMesh half-edge build / links+edges build: %.2f\n", theirs->second / ours->second);
-  auto whole = g_seconds.find("model from triangles");
-  if (whole != g_seconds.end() && theirs != g_seconds.end())
-    std::printf("OpenMesh half-edge build / model from triangles: %.2f\n", theirs->second / whole->second);
+  for (auto& row : rows)
+    if (g_seconds.count(row.Name)) row.WarmSeconds = g_seconds[row.Name];
+  auto links = g_seconds.find("links");
+  if (links != g_seconds.end()) std::printf("\nwarm links alone: %.1f ms\n", links->second * 1e3);
+  freshprocess::PrintTable("Links and edges of 1000000 facets (OpenMesh: its half-edge mesh from the triangles)", rows,
+                           kFreshRuns);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 using namespace cleanup;
@@ -195,9 +196,8 @@ void UnselectConnected(TSysFacet* Facet) {
   while (!stack.empty()) {
     TSysVertex* v = stack.back();
     stack.pop_back();
-    if (v->Facets)
-      for (TSysFacet* g : *v->Facets)
-        if (g->Flags & vfSelected) clear(g);
+    for (TSysFacet* g : FacetsOf(v))
+      if (g->Flags & vfSelected) clear(g);
   }
 }
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
 #endif
 
+#include "platform/ApplicationIdle.h"
 #include "platform/Exceptions.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,18 +56,20 @@ constexpr size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1)
 // rounding to huge pages cannot wrap.
 constexpr size_t kMaxAllocation = static_cast<size_t>(std::numeric_limits<std::ptrdiff_t>::max());
 
+// Large blocks given back stay at hand for the next bulk build of the same
+// piece of work (the load's links and edges, the next cube), which then finds
+// its memory mapped instead of having the system clear fresh pages. The cache
+// is small (a closed model's memory must go back to the system, not stay with
+// the program) and is emptied whenever the application goes idle, so between
+// two user actions nothing is kept. Address-sanitized builds keep nothing
+// unless a test asks, so that a use after free of a pooled object is still
+// reported.
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
-// Large blocks given back stay at hand for the next bulk build (the next
-// load, the next link or edge build), which then finds its memory mapped
-// instead of having the system clear fresh pages. The kernel may take the
-// pages of a kept block back whenever it needs memory; the amount kept is
-// bounded. Address-sanitized builds keep nothing, so that a use after free
-// of a pooled object is still reported.
-constexpr bool kKeepBlocks = true;
+std::atomic<bool> gKeepBlocks{true};
 #else
-constexpr bool kKeepBlocks = false;
+std::atomic<bool> gKeepBlocks{false};
 #endif
-constexpr size_t kKeptBytesLimit = size_t(512) << 20;
+constexpr size_t kKeptBytesLimit = size_t(32) << 20;
 
 class TKeptBlocks {
  public:
@@ -83,6 +87,20 @@ class TKeptBlocks {
     kept_ -= blocks_[best].Bytes;
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(best));
     return raw;
+  }
+  // Gives every kept block back to the system.
+  void Release() {
+    std::vector<TKept> blocks;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      blocks.swap(blocks_);
+      kept_ = 0;
+    }
+    for (const TKept& b : blocks) std::free(b.Raw);
+  }
+  size_t Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_;
   }
   // Keeps the block, giving back the oldest ones beyond the limit.
   void Put(void* raw, size_t bytes) {
@@ -122,7 +140,7 @@ TKeptBlocks& KeptBlocks() {
 // system has them: a kept block when one fits, else fresh memory; nil when
 // there is none.
 void* TakeHugePages(size_t rounded) {
-  if (kKeepBlocks)
+  if (gKeepBlocks.load(std::memory_order_relaxed))
     if (void* raw = KeptBlocks().Take(rounded)) return raw;
   void* raw = std::aligned_alloc(kHugePage, rounded);
 #if defined(__linux__)
@@ -131,12 +149,25 @@ void* TakeHugePages(size_t rounded) {
   return raw;
 }
 
+// Set when a large block went back since the last idle pass, so that an
+// idle pass with nothing to give back costs one load.
+constinit std::atomic<bool> gGivenBackSinceIdle{false};
+
 void GiveHugePages(void* raw, size_t rounded) {
-  if (kKeepBlocks)
+  gGivenBackSinceIdle.store(true, std::memory_order_relaxed);
+  if (gKeepBlocks.load(std::memory_order_relaxed))
     KeptBlocks().Put(raw, rounded);
   else
     std::free(raw);
 }
+
+// Installed once while the program starts (on its main thread, as the idle
+// chain wants): each idle pass after large blocks went back empties the cache
+// and returns the heap's free pages, so a closed model leaves no memory
+// behind.
+[[maybe_unused]] const TIdleHandlerId gReleaseAtIdle = AddApplicationIdleHandler([](TObject*, bool&) {
+  if (gGivenBackSinceIdle.exchange(false, std::memory_order_relaxed)) ReleaseKeptMemory();
+});
 
 // Raw memory of Bytes; Kept tells whether it goes back through
 // GiveHugePages (a huge-page block) or straight to free.
@@ -368,6 +399,22 @@ void* StaticPoolNew(size_t size, size_t alignment) { return TStaticPoolAccess::N
 void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::Delete(piece, size); }
 
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
+
+size_t KeptMemoryBytes() { return KeptBlocks().Bytes(); }
+
+void ReleaseKeptMemory() {
+  KeptBlocks().Release();
+#if defined(__linux__)
+  // Small pieces of a dropped model (below the huge-page blocks) return to
+  // the heap, which keeps their pages until told.
+  malloc_trim(0);
+#endif
+}
+
+bool SetMemoryKeepingForTesting(bool keep) {
+  if (!keep) ReleaseKeptMemory();
+  return gKeepBlocks.exchange(keep);
+}
 
 namespace {
 

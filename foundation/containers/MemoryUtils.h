@@ -196,6 +196,17 @@ class TSlabAllocator {
   TState* state_;
 };
 
+// Large blocks given back by pools, slabs and scratch arrays are kept, up to
+// 32 MiB, for the next bulk build of the same piece of work. The first idle
+// pass of the application after a block went back releases them all and
+// trims the heap, so memory of a closed model goes back to the system.
+size_t KeptMemoryBytes();
+void ReleaseKeptMemory();
+// For tests: turns keeping on or off (address-sanitized builds start with it
+// off, so that a use after free stays visible); off releases what is kept.
+// Answers the previous setting.
+bool SetMemoryKeepingForTesting(bool keep);
+
 // For tests: replaces the heap allocation behind the blocks (nil restores
 // malloc). The replacement answers nil for "no memory".
 using TStaticBlockAllocator = void* (*)(size_t);

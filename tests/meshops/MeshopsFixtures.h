@@ -19,7 +19,9 @@
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/OperationComponentUnit.h"
 #include "model/search/wySearchUnit.h"
+#include "platform/Gauge.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -48,6 +50,18 @@ inline void MakeBumpyCap(TSysModel& m, int levels, float cut = 3.0f) {
   m.BuildVertexFacetLinks(true);
   for (TSysFacet* f : m.Facets)
     if (f->Vertex[0]->Z > cut || f->Vertex[1]->Z > cut || f->Vertex[2]->Z > cut) m.DeleteFacet(f, true);
+}
+
+// Runs the component from Input into Out with a gauge and expects success
+// with the gauge at its end.
+inline void ExpectRunsToTheEnd(TOperationComponent& c, TSysModel& input, TSysModel& out) {
+  c.IModel = &input;
+  c.OModel = &out;
+  TGauge gauge;
+  c.ProgressGauge = &gauge;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(gauge.GetProgress(), 100);
+  c.ProgressGauge = nullptr;
 }
 
 // Positions as exact triples, for "this vertex is still there" checks.
@@ -98,6 +112,16 @@ inline TOpen3dVerdict Open3dVerdict(TSysModel& m) {
   TOpen3dVerdict v;
   answer >> v.EdgeManifold >> v.VertexManifold >> v.Triangles;
   return v;
+}
+
+// Expects Open3D to find the mesh edge- and vertex-manifold; nothing
+// without Debian's python3-open3d.
+inline void ExpectOpen3dManifold(TSysModel& m, const std::string& what = "") {
+  if (!HaveOpen3d()) return;
+  const TOpen3dVerdict v = Open3dVerdict(m);
+  EXPECT_EQ(v.Triangles, m.Facets.Count) << what;
+  EXPECT_EQ(v.EdgeManifold, 1) << what;
+  EXPECT_EQ(v.VertexManifold, 1) << what;
 }
 
 // Admesh's report on the mesh saved as binary STL; empty without admesh.

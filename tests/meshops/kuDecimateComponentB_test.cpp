@@ -101,12 +101,7 @@ TEST(kuDecimateComponentB, ScanToTenPercentStaysClosedManifoldAndFacingOut) {
   TkuDecimateComponentB c;
   c.Selection = false;
   c.Percentage = 10;
-  c.IModel = &input;
-  c.OModel = &m;
-  TGauge gauge;
-  c.ProgressGauge = &gauge;
-  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-  EXPECT_EQ(gauge.GetProgress(), 100);
+  meshopsfix::ExpectRunsToTheEnd(c, input, m);
   EXPECT_EQ(m.Facets.Count, 2048);
   EXPECT_EQ(m.Vertices.Count, 1026) << "a closed genus-0 mesh: V = F / 2 + 2, merged vertices deleted";
   meshfix::ExpectConsistent(m);
@@ -116,11 +111,7 @@ TEST(kuDecimateComponentB, ScanToTenPercentStaysClosedManifoldAndFacingOut) {
     ASSERT_TRUE(r > 8 && r < 12) << "back in model coordinates";
   }
   meshopsfix::ExpectAdmeshClosed(m);
-  if (!meshopsfix::HaveOpen3d()) GTEST_SKIP() << "needs Debian's python3-open3d";
-  const meshopsfix::TOpen3dVerdict v = meshopsfix::Open3dVerdict(m);
-  EXPECT_EQ(v.Triangles, m.Facets.Count);
-  EXPECT_EQ(v.EdgeManifold, 1);
-  EXPECT_EQ(v.VertexManifold, 1);
+  meshopsfix::ExpectOpen3dManifold(m);
 }
 
 TEST(kuDecimateComponentB, RimKeepsEveryVertexWithoutBoundaryDecimation) {
@@ -145,11 +136,7 @@ TEST(kuDecimateComponentB, RimKeepsEveryVertexWithoutBoundaryDecimation) {
     } else {
       EXPECT_LT(rimAfter.size(), rim.size()) << "the rim is decimated too";
     }
-    if (meshopsfix::HaveOpen3d()) {
-      const meshopsfix::TOpen3dVerdict v = meshopsfix::Open3dVerdict(m);
-      EXPECT_EQ(v.EdgeManifold, 1) << "boundary " << boundary;
-      EXPECT_EQ(v.VertexManifold, 1) << "boundary " << boundary;
-    }
+    meshopsfix::ExpectOpen3dManifold(m, boundary ? "boundary decimated" : "boundary kept");
   }
 }
 

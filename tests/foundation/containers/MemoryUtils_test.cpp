@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ApplicationIdle.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -131,6 +132,25 @@ TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
     EXPECT_EQ(pool.BlockCount(), c.blocksAfter);
     delete e;
   }
+}
+
+// A closed model's memory goes back to the system: large blocks are never
+// kept, small ones only up to a few tens of MiB and only until the
+// application goes idle.
+TEST(KeptMemory, TheCacheIsSmallAndEmptiedAtIdle) {
+  constexpr size_t kMiB = size_t(1) << 20;
+  bool before = SetMemoryKeepingForTesting(true);
+  ReleaseKeptMemory();
+  { TStaticMemoryManager large(400 * kMiB, 400 * kMiB, false); }
+  EXPECT_EQ(KeptMemoryBytes(), 0u) << "a 400 MiB pool is given back at once";
+  for (int i = 0; i < 12; ++i) {
+    TStaticMemoryManager a(4 * kMiB, 4 * kMiB, false), b(6 * kMiB, 6 * kMiB, false), c(8 * kMiB, 8 * kMiB, false);
+  }
+  EXPECT_GT(KeptMemoryBytes(), 0u);
+  EXPECT_LE(KeptMemoryBytes(), 32 * kMiB);
+  ApplicationIdle();
+  EXPECT_EQ(KeptMemoryBytes(), 0u);
+  SetMemoryKeepingForTesting(before);
 }
 
 TEST(StaticMemoryManager, EndWithoutTrimKeepsTheBlockOpenAndReleasesTheLock) {

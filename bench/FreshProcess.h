@@ -1,0 +1,150 @@
+#pragma once
+// Runs one measurement in a fresh process of the same program, started anew
+// (not forked, so it inherits no heap of the parent), so that the first load
+// of a session (every page new, no memory kept from earlier work) and its
+// resident set can be printed beside the warm loops of the benchmark.
+//
+// The parent calls RunFresh(subject, args); the program's main hands
+// "--fresh <subject> <args...>" to its own measuring code, which prints one
+// line of numbers through PrintFresh.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace freshprocess {
+
+// The resident set of this process in MiB.
+inline double ResidentMiB() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  long pages = 0, resident = 0;
+  int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+  std::fclose(f);
+  return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
+}
+
+// One fresh run: the seconds of the timed work and the resident set at its
+// stages (start, with the model, after dropping it, after the idle pass).
+struct TResult {
+  double Seconds = 0;
+  double Faults = 0;
+  double Start = 0, Loaded = 0, Dropped = 0, Idle = 0;
+  bool Ok = false;
+};
+
+inline void PrintFresh(const TResult& r) {
+  std::printf("%.6f %.0f %.2f %.2f %.2f %.2f\n", r.Seconds, r.Faults, r.Start, r.Loaded, r.Dropped, r.Idle);
+}
+
+// Starts this program again with "--fresh Subject Args..." and reads the
+// line that PrintFresh wrote.
+inline TResult RunFresh(const std::string& subject, const std::vector<std::string>& args = {}) {
+  TResult r;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  std::vector<std::string> words = {"/proc/self/exe", "--fresh", subject};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  if (spawned != 0) return r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::istringstream line(out);
+  r.Ok = static_cast<bool>(line >> r.Seconds >> r.Faults >> r.Start >> r.Loaded >> r.Dropped >> r.Idle) &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+// The median of Runs fresh runs (each in its own process), by time, with its
+// memory figures. The median, since a fresh process's first touches of
+// huge pages can stall for seconds while the kernel compacts memory that
+// other programs fragmented; the fastest run is kept in Best.
+struct TFresh {
+  TResult Median;
+  double Best = 0;
+};
+
+inline TFresh MedianOfFresh(int runs, const std::string& subject, const std::vector<std::string>& args = {}) {
+  std::vector<TResult> all;
+  for (int i = 0; i < runs; ++i) {
+    TResult r = RunFresh(subject, args);
+    if (!r.Ok) return TFresh{};
+    all.push_back(r);
+  }
+  if (all.empty()) return TFresh{};
+  std::sort(all.begin(), all.end(), [](const TResult& a, const TResult& b) { return a.Seconds < b.Seconds; });
+  return {all[all.size() / 2], all.front().Seconds};
+}
+
+// Prints the table of first loads beside warm means, and the memory of the
+// fresh processes.
+struct TRow {
+  std::string Name;
+  TFresh FreshRuns;
+  double WarmSeconds = 0;  // 0 when the warm loop did not run
+};
+
+inline void PrintTable(const char* title, const std::vector<TRow>& rows, int freshRuns) {
+  std::printf("\n%s\n", title);
+  std::printf("  %-22s %16s %16s %16s %10s\n", "", "first (fresh)", "fastest first", "warm (mean)", "first/warm");
+  for (const TRow& row : rows) {
+    const TResult& fresh = row.FreshRuns.Median;
+    std::printf("  %-22s", row.Name.c_str());
+    if (fresh.Ok)
+      std::printf(" %13.1f ms %13.1f ms", fresh.Seconds * 1e3, row.FreshRuns.Best * 1e3);
+    else
+      std::printf(" %16s %16s", "failed", "-");
+    if (row.WarmSeconds > 0)
+      std::printf(" %13.1f ms", row.WarmSeconds * 1e3);
+    else
+      std::printf(" %16s", "-");
+    if (fresh.Ok && row.WarmSeconds > 0) std::printf(" %10.2f", fresh.Seconds / row.WarmSeconds);
+    std::printf("\n");
+  }
+  std::printf("  (first: median of %d fresh processes)\n", freshRuns);
+  // Each other row's time over the first row's, first loads and warm ones.
+  const TRow& base = rows.front();
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const TRow& row = rows[i];
+    std::printf("  %s / %s:", row.Name.c_str(), base.Name.c_str());
+    if (row.FreshRuns.Median.Ok && base.FreshRuns.Median.Ok)
+      std::printf(" first %.2f", row.FreshRuns.Median.Seconds / base.FreshRuns.Median.Seconds);
+    if (row.WarmSeconds > 0 && base.WarmSeconds > 0) std::printf(" warm %.2f", row.WarmSeconds / base.WarmSeconds);
+    std::printf("\n");
+  }
+  std::printf("\n  resident set of a fresh process, MiB: %9s %9s %9s %11s\n", "start", "loaded", "dropped",
+              "after idle");
+  for (const TRow& row : rows) {
+    const TResult& fresh = row.FreshRuns.Median;
+    if (fresh.Ok)
+      std::printf("  %-37s %9.1f %9.1f %9.1f %11.1f\n", row.Name.c_str(), fresh.Start, fresh.Loaded, fresh.Dropped,
+                  fresh.Idle);
+  }
+}
+
+}  // namespace freshprocess
