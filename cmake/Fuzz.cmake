@@ -34,6 +34,10 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     add_test(NAME FuzzFeatureStream.ShortRun
              COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_feature_stream' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus_feature_stream'")
     set_tests_properties(FuzzFeatureStream.ShortRun PROPERTIES TIMEOUT 120)
+    set(_work ${CMAKE_BINARY_DIR}/fuzz/z3_corpus)
+    add_test(NAME FuzzZ3.ShortRun
+             COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_z3' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus_z3'")
+    set_tests_properties(FuzzZ3.ShortRun PROPERTIES TIMEOUT 120)
   else()
     message(STATUS "clang without its fuzzer runtime: the fuzz targets are not built")
   endif()

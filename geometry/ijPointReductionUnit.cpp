@@ -13,6 +13,16 @@ namespace {
 
 constexpr uint32_t kAbsorbed = wfMark40;
 constexpr uint32_t kKept = wfMark80;
+const char* kGridTooLarge = "The point cloud spans too large a box for the reduction's search grid";
+
+// A cube over the box at a fixed cell size, refused with a clear error when
+// no grid can be made over the box.
+std::unique_ptr<TVertexSearchCube> FixedCube(TSysVertexList& List, float CellSize, const TpuBoundBox3f& Box) {
+  auto cube = std::make_unique<TVertexSearchCube>(List, CellSize, &Box);
+  if (!cube->HasCells()) throw Exception(kGridTooLarge);
+  return cube;
+}
+
 // A cluster of this many points is scan surface, not noise.
 constexpr int32_t kMinClusterSize = 500;
 // Colour of the points made where a neighbourhood was too thin to fit.
@@ -240,20 +250,16 @@ void ReducePointCloud(TSysVertexList& Src, TSysVertexList& Dst, TGauge* Gauge, b
   temp.SetCircular(true);
   TSysVertexList* fitted = &Src;
   if (CentroidReduceFirst) {
-    TVertexSearchCube cube(Src, 0.4f, &box);
-    CentroidReduce(Src, temp, cube, MinPointDistance, Gauge, 50);
+    CentroidReduce(Src, temp, *FixedCube(Src, 0.4f, box), MinPointDistance, Gauge, 50);
     fitted = &temp;
   }
-  {
-    TVertexSearchCube cube(*fitted, 1.0f, &box);
-    ReduceByLocalFit(*fitted, Dst, cube, 80, LSEMethod, NeighbourhoodRadius, MinPointDistance, MaxPointDistance, Gauge);
-  }
+  ReduceByLocalFit(*fitted, Dst, *FixedCube(*fitted, 1.0f, box), 80, LSEMethod, NeighbourhoodRadius, MinPointDistance,
+                   MaxPointDistance, Gauge);
   temp.Clear();
   if (RemoveNoise && Dst.Count > 0) {
     TpuBoundBox3f dstBox;
     Dst.GetBounds(dstBox.MinX, dstBox.MaxX, dstBox.MinY, dstBox.MaxY, dstBox.MinZ, dstBox.MaxZ);
-    TVertexSearchCube cube(Dst, 0.5f, &dstBox);
-    RemoveSmallClusters(Dst, Gauge, cube, 100, 2 * MaxPointDistance);
+    RemoveSmallClusters(Dst, Gauge, *FixedCube(Dst, 0.5f, dstBox), 100, 2 * MaxPointDistance);
   }
   SetProgress(Gauge, 100);
 }

@@ -128,7 +128,9 @@ void SampleQuadricBand(const TQuadricCoef& Coef, TSysVertexList& List, int32_t K
 
 // Thins Src into Dst (cleared first): optionally a centroid pass at
 // MinPointDistance, then the local-fit pass, then optionally the removal of
-// clusters smaller than 500 points. Progress 0 to 100.
+// clusters smaller than 500 points. Progress 0 to 100. Raises "The point
+// cloud spans too large a box for the reduction's search grid" for a cloud
+// whose fixed-size cells no grid can hold (a box of metres at 0.4).
 void ReducePointCloud(TSysVertexList& Src, TSysVertexList& Dst, TGauge* Gauge, bool RemoveNoise,
                       bool CentroidReduceFirst, int32_t LSEMethod, float NeighbourhoodRadius, float MinPointDistance,
                       float MaxPointDistance);

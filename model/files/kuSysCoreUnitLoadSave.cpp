@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/wyCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/SysModelFiles.h"
@@ -44,6 +45,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
     Vertices.LoadFromFile(name, Gauge, ProgressFrom, ProgressTo);
     return;
   }
+  if (ext == "Z3") {
+    Clear();
+    RequireFile(FileName, name);
+    TwyCompressionComponentA z3;
+    z3.LoadFromFile(name, this);
+    return;
+  }
   Clear();
   if (Gauge) Gauge->SetProgress(ProgressFrom);
   if (ext != "STL" && ext != "DFM") RaiseUnknownFormat(ext);
@@ -63,6 +71,13 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     SavePointFile(FileName, Gauge, 0, 100);
   } else if (ext == "STL") {
     SaveToSTLFile(FileName, Gauge);
+  } else if (ext == "Z3") {
+    // As the save commands write it: every position exact.
+    TwyCompressionComponentA z3;
+    z3.Accuracy = 0.0001f;
+    z3.LossLess = true;
+    z3.Gauge = Gauge;
+    z3.SaveToFile(this, NativePath(FileName));
   } else if (ext == "WRL" || ext == "EMF" || ext == "DXF" || ext == "IGS" || ext == "HPS") {
     // VRML, the metafile of the splines, DXF, IGES and HPS.
     RaiseNotSupported("Saving", ext);

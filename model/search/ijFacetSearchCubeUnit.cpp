@@ -243,7 +243,7 @@ void TijFacetSearchCube::EndQuery() {
 
 float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*& Facet, TVector3f& Point) {
   Facet = nullptr;
-  if (Cells.empty()) return 1e20f;
+  if (!HasCells()) return 1e20f;
   QueryPoint = Vector3fTo3d(P);
   ResetBest();
   QueryMode = qmClosest;

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -34,23 +35,58 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
   NX_ = CellBox->SizeX();
   NY_ = CellBox->SizeY();
   NZ_ = CellBox->SizeZ();
-  if (NX_ <= 0 || NY_ <= 0 || NZ_ <= 0) {
-    // Index bounds beyond 32 bits: no grid can be made over such a box.
+  auto bricks = [](int32_t n) { return (int64_t(n) + kBrickMask) >> kBrickBits; };
+  const bool sized = NX_ > 0 && NY_ > 0 && NZ_ > 0;
+  const double cells = double(NX_) * NY_ * NZ_;
+  const double brickCount = double(bricks(NX_)) * bricks(NY_) * bricks(NZ_);
+  if (!sized || (cells > double(kDenseCellLimit) && brickCount > double(kMaxBricks))) {
+    // Index bounds beyond 32 bits, or a table too large even in bricks: no
+    // grid can be made over such a box.
     CellBox.reset();
     Bounds.reset();
     return;
   }
-  Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
+  Lo_[0] = CellBox->MinX;
+  Lo_[1] = CellBox->MinY;
+  Lo_[2] = CellBox->MinZ;
+  if (cells <= double(kDenseCellLimit)) {
+    Stride_[1] = NX_;
+    Stride_[2] = int64_t(NX_) * NY_;
+    Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
+  } else {
+    Bricked_ = true;
+    const int64_t brickCells = int64_t(1) << kBrickCellBits;
+    BrickStride_[0] = brickCells;
+    BrickStride_[1] = bricks(NX_) * brickCells;
+    BrickStride_[2] = bricks(NX_) * bricks(NY_) * brickCells;
+    Bricks_.resize(static_cast<size_t>(bricks(NX_) * bricks(NY_) * bricks(NZ_)));
+  }
   Pool = std::make_unique<TStaticMemoryManager>(kPoolBlock, kPoolBlock, false);
 }
 
 TSearchCube3D::~TSearchCube3D() { ClearCells(); }
 
+template <class Visit>
+void TSearchCube3D::ForEachSlot(Visit&& visit) {
+  for (TSearchCubeCell*& c : Cells) visit(c);
+  for (auto& brick : Bricks_)
+    if (brick)
+      for (int64_t n = 0; n <= kBrickCellMask; ++n) visit(brick[static_cast<size_t>(n)]);
+}
+
+TSearchCubeCell*& TSearchCube3D::SlotAt(int64_t N) {
+  if (!Bricked_) return Cells[static_cast<size_t>(N)];
+  auto& brick = Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
+  if (!brick) brick = std::make_unique<TSearchCubeCell*[]>(size_t(kBrickCellMask + 1));
+  return brick[static_cast<size_t>(N & kBrickCellMask)];
+}
+
 void TSearchCube3D::ClearCells() {
-  for (TSearchCubeCell*& c : Cells) {
+  ForEachSlot([&](TSearchCubeCell*& c) {
     if (c) FreeCell(c);
     c = nullptr;
-  }
+  });
+  for (auto& brick : Bricks_) brick.reset();
   RefCount_ = 0;
 }
 
@@ -90,12 +126,12 @@ void TSearchCube3D::FreeCell(TSearchCubeCell* Cell) {
 }
 
 int64_t TSearchCube3D::CellIndexOf(int32_t I, int32_t J, int32_t K) const {
-  if (Cells.empty() || !CellBox->Contains(I, J, K)) return -1;
-  return (int64_t(K - CellBox->MinZ) * NY_ + (J - CellBox->MinY)) * NX_ + (I - CellBox->MinX);
+  if (!HasCells() || !CellBox->Contains(I, J, K)) return -1;
+  return AxisPart(0, I) + AxisPart(1, J) + AxisPart(2, K);
 }
 
 void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
-  TSearchCubeCell*& cell = Cells[static_cast<size_t>(Index)];
+  TSearchCubeCell*& cell = SlotAt(Index);
   if (cell && !AllowDuplicates) {
     void* const* items = cell->Items();
     for (int32_t n = 0; n < cell->Count; ++n)
@@ -122,8 +158,8 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
 }
 
 bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
-  TSearchCubeCell*& cell = Cells[static_cast<size_t>(Index)];
-  if (!cell) return false;
+  if (!CellAtIndex(Index)) return false;
+  TSearchCubeCell*& cell = SlotAt(Index);
   void** items = cell->Items();
   // The first reference in list order is the newest slot.
   int32_t found = cell->Count - 1;
@@ -150,35 +186,51 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
       if (Cell[r] >= 0) AddToCellAt(Cell[r], Items[r]);
     return;
   }
-  std::vector<int32_t> counts(Cells.size(), 0);
-  for (int64_t c : Cell)
-    if (c >= 0) ++counts[static_cast<size_t>(c)];
+  // The references per cell, in cell order: a count per cell for a dense
+  // table, the sorted indices in use for a bricked one.
+  std::vector<std::pair<int64_t, int32_t>> counts;
+  if (!Bricked_) {
+    std::vector<int32_t> perCell(Cells.size(), 0);
+    for (int64_t c : Cell)
+      if (c >= 0) ++perCell[static_cast<size_t>(c)];
+    for (size_t c = 0; c < perCell.size(); ++c)
+      if (perCell[c] > 0) counts.push_back({int64_t(c), perCell[c]});
+  } else {
+    std::vector<int64_t> used;
+    used.reserve(n);
+    for (int64_t c : Cell)
+      if (c >= 0) used.push_back(c);
+    std::sort(used.begin(), used.end());
+    for (int64_t c : used)
+      if (!counts.empty() && counts.back().first == c)
+        ++counts.back().second;
+      else
+        counts.push_back({c, 1});
+  }
   size_t total = 0;
-  for (int32_t c : counts)
-    if (c > 0) total += CellBytes(c);
+  for (const auto& [c, count] : counts) total += CellBytes(count);
   if (total == 0) return;
   // One piece for every block, in cell order, so neighbouring cells along X
   // lie side by side in memory.
   const bool pooled = Pool && CurrentStaticMemoryManager() == Pool.get();
   uint8_t* memory = static_cast<uint8_t*>(pooled ? Pool->Alloc(total) : nullptr);
-  for (size_t c = 0; c < counts.size(); ++c) {
-    if (counts[c] == 0) continue;
+  for (const auto& [c, count] : counts) {
     TSearchCubeCell* cell;
     if (memory) {
       cell = reinterpret_cast<TSearchCubeCell*>(memory);
-      memory += CellBytes(counts[c]);
+      memory += CellBytes(count);
       cell->Heap = 0;
       cell->Count = 0;
-      cell->Capacity = counts[c];
+      cell->Capacity = count;
       cell->Reserved = 0;
     } else {
-      cell = NewCell(counts[c]);
+      cell = NewCell(count);
     }
-    Cells[c] = cell;
+    SlotAt(c) = cell;
   }
   for (size_t r = 0; r < n; ++r) {
     if (Cell[r] < 0) continue;
-    TSearchCubeCell* cell = Cells[static_cast<size_t>(Cell[r])];
+    TSearchCubeCell* cell = CellAtIndex(Cell[r]);
     cell->Items()[cell->Count] = Items[r];
     if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_);
     ++cell->Count;
@@ -287,7 +339,7 @@ bool TSearchCube3D::CollectCornerCells(const TVector3f& A, const TVector3f& B, c
 
 bool TSearchCube3D::CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List) {
   bool any = false;
-  if (!Cells.empty()) {
+  if (HasCells()) {
     TCellRange r;
     PointCell(Min, r.Lo[0], r.Lo[1], r.Lo[2]);
     PointCell(Max, r.Hi[0], r.Hi[1], r.Hi[2]);
@@ -301,7 +353,7 @@ bool TSearchCube3D::CollectInBox(const TVector3f& Min, const TVector3f& Max, TLi
 
 bool TSearchCube3D::CollectInRadius(const TVector3f& P, TList& List, float Radius) {
   bool any = false;
-  if (!Cells.empty()) {
+  if (HasCells()) {
     double p[3];
     ToGrid(P, p);
     ForEachCellInRadius(*CellBox, p, double(Radius) * InvCellSize,
@@ -351,7 +403,7 @@ bool TSearchCube3D::CollectAlongRay(const TVector3f& P, const TVector3f& Q, TLis
 
 bool TSearchCube3D::CollectAll(TList& List) {
   bool any = false;
-  if (!Cells.empty()) {
+  if (HasCells()) {
     const TpuBoundBox3i& b = *CellBox;
     for (int32_t i = b.MinX; i <= b.MaxX; ++i)
       for (int32_t j = b.MinY; j <= b.MaxY; ++j)
@@ -369,7 +421,7 @@ float TSearchCube3D::EstimateDistance(const TVector3f& P, float MaxDist) {
 }
 
 bool TSearchCube3D::EstimateBound(const TVector3f& P, float MaxDist, float& Bound) const {
-  if (Cells.empty()) return false;
+  if (!HasCells()) return false;
   const TpuBoundBox3i& box = *CellBox;
   const TVector3f g = ToGridF(P);
   TVector3i c;
@@ -426,7 +478,7 @@ bool TSearchCube3D::EstimateBound(const TVector3f& P, float MaxDist, float& Boun
 // Debug view
 
 void TSearchCube3D::DrawCells(int32_t Colour, float Scale) const {
-  if (Cells.empty()) return;
+  if (!HasCells()) return;
   const uint32_t c = static_cast<uint32_t>(Colour);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();

@@ -19,8 +19,16 @@
 // takes them all from the grid's pool in one piece; later growth goes to the
 // heap (or to the pool while it is current).
 //
-// A grid made over an inverted box has no cells: nothing can be entered and
-// every collection finds nothing.
+// Cell table. A grid of up to kDenseCellLimit cells holds one pointer per
+// cell (Cells). A larger one, such as a fine fixed cell size over a large
+// scan, holds bricks of 8 x 8 x 8 cell pointers, each made when a cell in it
+// is first entered, so its memory follows the cells in use and not the box;
+// which cells a query visits, in which order, and what they answer is the
+// same either way.
+//
+// A grid made over an inverted box, or over one so large that even the
+// brick table would pass kMaxBricks, has no cells: nothing can be entered
+// and every collection finds nothing.
 
 #include <cstdint>
 #include <memory>
@@ -127,12 +135,18 @@ class TSearchCube3D : public TObject {
   // The box given at construction (nil for a grid without cells).
   TpuBoundBox3f* GetBoundBox() const { return Bounds.get(); }
   float GetCellSize() const { return static_cast<float>(1.0 / InvCellSize); }
-  bool HasCells() const { return !Cells.empty(); }
+  bool HasCells() const { return CellBox != nullptr; }
+  // True when the cell table is held in bricks.
+  bool IsBricked() const { return Bricked_; }
   // References held over all cells.
   int64_t RefCount() const { return RefCount_; }
 
+  static constexpr int64_t kDenseCellLimit = int64_t(1) << 22;
+  static constexpr int64_t kMaxBricks = int64_t(1) << 24;
+
   bool AllowDuplicates = false;
   std::unique_ptr<TStaticMemoryManager> Pool;
+  // The dense cell table; empty for a bricked grid.
   std::vector<TSearchCubeCell*> Cells;
   std::unique_ptr<TpuBoundBox3i> CellBox;
   float CellSize = 1;
@@ -157,12 +171,24 @@ class TSearchCube3D : public TObject {
   void ToGrid(const TVector3f& P, double* G) const;
   TVector3f ToGridF(const TVector3f& P) const;
   void PointCell(const TVector3f& P, int32_t& I, int32_t& J, int32_t& K) const;
-  // The linear index of a cell inside the grid, -1 outside.
+  // The linear index of a cell inside the grid, -1 outside. It is the sum
+  // of one part per axis (AxisPart, for a coordinate inside the grid).
   int64_t CellIndexOf(int32_t I, int32_t J, int32_t K) const;
+  int64_t AxisPart(int Axis, int32_t C) const {
+    const int64_t d = int64_t(C) - Lo_[Axis];
+    return Bricked_ ? (d >> kBrickBits) * BrickStride_[Axis] + (d & kBrickMask) * LocalStride_[Axis]
+                    : d * Stride_[Axis];
+  }
+  // The cell at a linear index; nil when it holds nothing.
+  TSearchCubeCell* CellAtIndex(int64_t N) const {
+    if (!Bricked_) return Cells[static_cast<size_t>(N)];
+    const auto& brick = Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
+    return brick ? brick[static_cast<size_t>(N & kBrickCellMask)] : nullptr;
+  }
   const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
     if (n < 0) return nullptr;
-    const TSearchCubeCell* c = Cells[static_cast<size_t>(n)];
+    const TSearchCubeCell* c = CellAtIndex(n);
     return c && c->Count > 0 ? c : nullptr;
   }
 
@@ -184,6 +210,10 @@ class TSearchCube3D : public TObject {
   // Bound. Visit(cell) may lower Bound (world units).
   template <class Visit>
   void VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const;
+  // The same for one kind of cell table, so the search loops carry no test
+  // of the kind.
+  template <bool Bricked, class Visit>
+  void VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit&& visit) const;
 
   // Calls Visit(i, j, k) for every cell of the grid that the triangle
   // overlaps, X outermost.
@@ -250,9 +280,26 @@ class TSearchCube3D : public TObject {
   bool RemoveFromCellAt(int64_t Index, const void* Item);
   size_t CellBytes(int32_t Capacity) const;
 
+  // The slot of the cell at a linear index, its brick made when missing.
+  TSearchCubeCell*& SlotAt(int64_t N);
+  // Calls Visit(slot) for every cell slot that exists.
+  template <class Visit>
+  void ForEachSlot(Visit&& visit);
+
+  static constexpr int kBrickBits = 3;
+  static constexpr int64_t kBrickMask = (1 << kBrickBits) - 1;
+  static constexpr int kBrickCellBits = 3 * kBrickBits;
+  static constexpr int64_t kBrickCellMask = (int64_t(1) << kBrickCellBits) - 1;
+
   int KeyCount_ = 0;
   int64_t RefCount_ = 0;
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
+  bool Bricked_ = false;
+  std::vector<std::unique_ptr<TSearchCubeCell*[]>> Bricks_;
+  int32_t Lo_[3] = {0, 0, 0};
+  int64_t Stride_[3] = {1, 0, 0};
+  int64_t BrickStride_[3] = {0, 0, 0};
+  int64_t LocalStride_[3] = {1, 1 << kBrickBits, 1 << (2 * kBrickBits)};
 };
 
 // ---------------------------------------------------------------------------
@@ -310,7 +357,7 @@ bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool Insi
 template <class Visit>
 void TSearchCube3D::ForEachTriangleCell(const TVector3f& A, const TVector3f& B, const TVector3f& C,
                                         Visit&& visit) const {
-  if (!Cells.empty()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
+  if (HasCells()) ::ForEachTriangleCell(*CellBox, ToGridF(A), ToGridF(B), ToGridF(C), visit);
 }
 
 // The rings of cells around a point's cell that the nearest search takes in
@@ -319,7 +366,29 @@ constexpr int32_t kNearRings = 3;
 
 template <class Visit>
 void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const {
-  if (Cells.empty() || RefCount_ == 0) return;
+  if (!HasCells() || RefCount_ == 0) return;
+  if (Bricked_)
+    VisitNearestCellsIn<true>(P, Bound, visit);
+  else
+    VisitNearestCellsIn<false>(P, Bound, visit);
+}
+
+template <bool Bricked, class Visit>
+void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit&& visit) const {
+  auto cellAt = [&](int64_t n) -> const TSearchCubeCell* {
+    if constexpr (Bricked) {
+      return CellAtIndex(n);
+    } else {
+      return Cells[static_cast<size_t>(n)];
+    }
+  };
+  auto indexOf = [&](int32_t i, int32_t j, int32_t k) {
+    if constexpr (Bricked) {
+      return AxisPart(0, i) + AxisPart(1, j) + AxisPart(2, k);
+    } else {
+      return (int64_t(k) - Lo_[2]) * Stride_[2] + (int64_t(j) - Lo_[1]) * Stride_[1] + (int64_t(i) - Lo_[0]);
+    }
+  };
   const TpuBoundBox3i& box = *CellBox;
   const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
   double p[3];
@@ -332,8 +401,7 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
   auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
   auto tryCell = [&](int32_t i, int32_t j, int32_t k) {
     if (!withinBound(CellBoxSqrDistance(p, i, j, k))) return;
-    const TSearchCubeCell* cell =
-        Cells[static_cast<size_t>((int64_t(k - mn[2]) * NY_ + (j - mn[1])) * NX_ + (i - mn[0]))];
+    const TSearchCubeCell* cell = cellAt(indexOf(i, j, k));
     if (cell && cell->Count > 0) visit(cell);
   };
   // The near cells nearest first, so that the bound falls early; offsets
@@ -343,7 +411,6 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
   constexpr int R = kNearRings;
   double axisSqr[3][2 * R + 1];
   int64_t axisIndex[3][2 * R + 1];
-  const int64_t stride[3] = {1, NX_, int64_t(NX_) * NY_};
   for (int a = 0; a < 3; ++a) {
     const int32_t side = p[a] >= c[a] ? 1 : -1;
     for (int d = -R; d <= R; ++d) {
@@ -351,7 +418,7 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
       const double slack = 0.5 + 1e-6 * (std::fabs(double(ci)) + 1.0);
       const double gap = std::max(0.0, std::fabs(p[a] - ci) - slack);
       axisSqr[a][d + R] = gap * gap;
-      axisIndex[a][d + R] = (ci < mn[a] || ci > mx[a]) ? -1 : int64_t(ci - mn[a]) * stride[a];
+      axisIndex[a][d + R] = (ci < mn[a] || ci > mx[a]) ? -1 : AxisPart(a, ci);
     }
   }
   // Axis by axis from the near side outwards; an axis's share of the
@@ -368,7 +435,7 @@ void TSearchCube3D::VisitNearestCells(const TVector3f& P, double& Bound, Visit&&
       for (int ox : kOrder) {
         const int64_t ix = axisIndex[0][ox + R];
         if (ix < 0 || !withinBound(sy + axisSqr[0][ox + R])) continue;
-        const TSearchCubeCell* cell = Cells[static_cast<size_t>(ix + iy + iz)];
+        const TSearchCubeCell* cell = cellAt(ix + iy + iz);
         if (cell && cell->Count > 0) visit(cell);
       }
     }

@@ -3,6 +3,7 @@
 // clusters, collinear scan lines.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <random>
@@ -148,6 +149,37 @@ TEST(PointReduction, GeneratedScanKeepsTheSurfaceAndDropsNoise) {
   TSysVertexList again;
   ReducePointCloud(src, again, nullptr, true, true, lseNormalEquations, 0.6f, 0.2f, 1.0f);
   EXPECT_EQ(again.Count, dst.Count);
+}
+
+long PeakKilobytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// Two patches at opposite corners of a 300 mm box: the fixed cells of the
+// reduction over that box number 10^8 and more, which the search grids hold
+// in bricks instead of a pointer per cell.
+TEST(PointReduction, LargeBoxKeepsMemoryBounded) {
+  TSysVertexList src, dst;
+  src.SetCircular(true);
+  AddGrid(src, 60, 0.1f, {-150, -150, -150});
+  AddGrid(src, 60, 0.1f, {144, 144, 150});
+  const long before = PeakKilobytes();
+  ReducePointCloud(src, dst, nullptr, false, true, lseNormalEquations, 1, 0.5f, 2);
+  EXPECT_LT(PeakKilobytes() - before, 400 * 1024L) << "kilobytes at the peak";
+  EXPECT_GT(dst.Count, 4);
+  for (TSysVertex* v : Vertices(dst)) EXPECT_NEAR(std::fabs(v->Z), 150, 1e-3);
+
+  // A stray point kilometres away: no grid can cover the box, and the error
+  // says so.
+  src.Add({3e6f, 0, 0});
+  try {
+    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 1, 0.5f, 2);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The point cloud spans too large a box for the reduction's search grid");
+  }
 }
 
 TEST(PointReduction, CentroidPassCanRunTwice) {

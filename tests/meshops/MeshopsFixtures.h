@@ -64,6 +64,21 @@ inline void ExpectRunsToTheEnd(TOperationComponent& c, TSysModel& input, TSysMod
   c.ProgressGauge = nullptr;
 }
 
+// A gauge that cancels, with Message, once the work passes a position.
+class TCancellingGauge : public TGauge {
+ public:
+  explicit TCancellingGauge(int32_t At, std::string Message = "Operation aborted")
+      : at_(At), message_(std::move(Message)) {}
+  void SetProgress(int32_t value) override {
+    TGauge::SetProgress(value);
+    if (value >= at_) throw EAbort(message_);
+  }
+
+ private:
+  int32_t at_;
+  std::string message_;
+};
+
 // Positions as exact triples, for "this vertex is still there" checks.
 using TPositionSet = std::set<std::array<float, 3>>;
 inline std::array<float, 3> Key(const TSysVertex* v) { return {v->X, v->Y, v->Z}; }

@@ -240,19 +240,6 @@ TEST(kuDecimateComponentB, SelectionReducesOnlyTheSelectedFacets) {
   meshfix::ExpectConsistent(m);
 }
 
-// A gauge that cancels once the work passes a position.
-class TCancellingGauge : public TGauge {
- public:
-  explicit TCancellingGauge(int32_t At) : at_(At) {}
-  void SetProgress(int32_t value) override {
-    TGauge::SetProgress(value);
-    if (value >= at_) throw EAbort();
-  }
-
- private:
-  int32_t at_;
-};
-
 TEST(kuDecimateComponentB, CancelLeavesAValidMeshInModelCoordinates) {
   for (int32_t at : {20, 40}) {  // while making pairs, while contracting
     TSysModel m;
@@ -263,7 +250,7 @@ TEST(kuDecimateComponentB, CancelLeavesAValidMeshInModelCoordinates) {
     c.Selection = false;
     c.Percentage = 10;
     c.OModel = &m;
-    TCancellingGauge gauge(at);
+    meshopsfix::TCancellingGauge gauge(at);
     c.ProgressGauge = &gauge;
     EXPECT_EQ(c.Execute(), -1);
     EXPECT_EQ(c.MessageText, "Operation aborted");

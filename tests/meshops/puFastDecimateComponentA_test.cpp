@@ -114,14 +114,6 @@ TEST(puFastDecimateComponentA, SelectionLeavesFacetsAwayFromItAlone) {
   meshfix::ExpectConsistent(m);
 }
 
-class TCancellingGauge : public TGauge {
- public:
-  void SetProgress(int32_t value) override {
-    TGauge::SetProgress(value);
-    if (value >= 30) throw EAbort("Cancelled by the operator");
-  }
-};
-
 TEST(puFastDecimateComponentA, FailureGivesItsTextAndAValidMesh) {
   TSysModel m;
   MakeBumpySphere(m, 4);
@@ -129,7 +121,7 @@ TEST(puFastDecimateComponentA, FailureGivesItsTextAndAValidMesh) {
   c.Percentage = 10;
   c.OModel = &m;
   c.MessageText = "earlier text";
-  TCancellingGauge gauge;
+  meshopsfix::TCancellingGauge gauge(30, "Cancelled by the operator");
   c.ProgressGauge = &gauge;
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "Cancelled by the operator");

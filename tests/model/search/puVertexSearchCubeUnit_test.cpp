@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -177,6 +178,72 @@ TEST(VertexSearchCube, OwnedByTheVertexList) {
   model.Vertices.CreateSearchCube(&box, 0.25f);
   EXPECT_FLOAT_EQ(model.Vertices.SearchCube->GetBoundBox()->MaxX, 1);
   EXPECT_FLOAT_EQ(model.Vertices.SearchCube->GetCellSize(), 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+// A fine grid over a box far larger than its points (a 300 mm scan at 0.4)
+// keeps its cells in bricks, and answers every query as the dense grid over
+// the points' own box does: the same vertices in the same order.
+TEST(VertexSearchCube, BrickedGridAnswersAsTheDenseOne) {
+  TSysVertexList list;
+  Fill(list, searchfix::MakePoints(TShape::Random, 3000, 7));
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  list.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  const TpuBoundBox3f own(minX, maxX, minY, maxY, minZ, maxZ), wide(-150, 150, -150, 150, -150, 150);
+  TVertexSearchCube dense(list, 0.4f, &own), bricked(list, 0.4f, &wide);
+  ASSERT_FALSE(dense.IsBricked());
+  ASSERT_TRUE(bricked.IsBricked());
+  ASSERT_TRUE(bricked.Cells.empty());
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> u(std::min({minX, minY, minZ}) - 2, std::max({maxX, maxY, maxZ}) + 2),
+      r(0.1f, 3);
+  auto same = [](const TList& a, const TList& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int32_t i = 0; i < a.Count(); ++i)
+      if (a.Get(i) != b.Get(i)) return false;
+    return true;
+  };
+  for (int q = 0; q < 300; ++q) {
+    const TVector3f p{u(rng), u(rng), u(rng)}, h{r(rng), r(rng), r(rng)};
+    TList a, b;
+    EXPECT_EQ(dense.CollectInBox(VectorSub3f(p, h), VectorAdd3f(p, h), a),
+              bricked.CollectInBox(VectorSub3f(p, h), VectorAdd3f(p, h), b));
+    ASSERT_TRUE(same(a, b)) << "box query " << q;
+    a.Clear(), b.Clear();
+    dense.CollectInRadius(p, a, h.X);
+    bricked.CollectInRadius(p, b, h.X);
+    ASSERT_TRUE(same(a, b)) << "radius query " << q;
+    a.Clear(), b.Clear();
+    dense.FindInRadius(p, a, h.Y);
+    bricked.FindInRadius(p, b, h.Y);
+    ASSERT_TRUE(same(a, b)) << "sphere query " << q;
+    TSysVertex *va, *vb;
+    EXPECT_EQ(dense.FindClosest(p, va, 1e20f), bricked.FindClosest(p, vb, 1e20f));
+    ASSERT_EQ(va, vb) << "closest " << q;
+  }
+  // Entering and removing one at a time, and clearing.
+  TSysVertex* v = list.First;
+  for (TVertexSearchCube* cube : {&dense, &bricked}) cube->RemovePoint(v->Position(), v);
+  v->SetPosition({140, -140, 140});
+  for (TVertexSearchCube* cube : {&dense, &bricked}) cube->Insert(v);
+  TList a, b;
+  dense.CollectAll(a);
+  bricked.CollectInBox({139, -141, 139}, {141, -139, 141}, b);
+  EXPECT_EQ(a.Count(), 2999);  // outside the dense grid's box
+  ASSERT_EQ(b.Count(), 1);
+  EXPECT_EQ(b.Get(0), v);
+  bricked.ClearCells();
+  b.Clear();
+  EXPECT_FALSE(bricked.CollectInBox({130, -150, 130}, {150, -130, 150}, b));
+  // A box that even bricks could not cover makes no grid.
+  const TpuBoundBox3f huge(-1e6f, 1e6f, -1e6f, 1e6f, -1e6f, 1e6f);
+  TVertexSearchCube none(list, 0.4f, &huge);
+  EXPECT_FALSE(none.HasCells());
+  b.Clear();
+  EXPECT_FALSE(none.CollectAll(b));
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// The point-cloud reduction on a 1 M-point scan beside CGAL's outlier
+// removal and hierarchy simplification of the same points.
+//
+//   bench_point_reduction [repetitions]   (release preset; default 5)
+//
+// The scan: a closed bumpy surface about 80 mm across sampled in scan-row
+// order with 0.02 mm noise, 2 % stray points in its box and a few far
+// clusters of 100 points, 1,000,000 in all. Ours: ReducePointCloud with the centroid pass
+// first, the local quadric fits (normal equations) and the small-cluster
+// removal. CGAL: remove_outliers (24 neighbours, the worst 2 % removed),
+// then hierarchy_simplify_point_set (maximum variation 1/3) with a cluster
+// size chosen so that both keep about as many points; both single-threaded.
+// The two run interleaved (ours, CGAL, ours, ...) on fresh copies; the
+// medians and their ratio are printed.
+
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/hierarchy_simplify_point_set.h>
+#include <CGAL/remove_outliers.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "geometry/ijPointReductionUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+using TKernel = CGAL::Simple_cartesian<double>;
+using TPoint = TKernel::Point_3;
+
+std::vector<TVector3f> MakeScan() {
+  std::mt19937 rng(12);
+  std::normal_distribution<float> noise(0, 0.02f);
+  std::vector<TVector3f> pts;
+  constexpr int kRows = 700, kCols = 1400;  // 980,000 surface points
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const double t = std::numbers::pi * (r + 0.5) / kRows, p = 2 * std::numbers::pi * c / kCols;
+      const double radius = 40 + 2 * std::sin(5 * t) * std::cos(7 * p) + 0.6 * std::sin(23 * p) * std::sin(19 * t);
+      pts.push_back({float(radius * std::sin(t) * std::cos(p)) + noise(rng),
+                     float(radius * std::sin(t) * std::sin(p)) + noise(rng), float(radius * std::cos(t)) + noise(rng)});
+    }
+  std::uniform_real_distribution<float> box(-45, 45), cluster(-0.5f, 0.5f);
+  for (int i = 0; i < 19500; ++i) pts.push_back({box(rng), box(rng), box(rng)});
+  const TVector3f centres[5] = {{70, 0, 0}, {0, -70, 10}, {-60, 40, 0}, {20, 20, 75}, {-30, -30, -70}};
+  for (const TVector3f& c : centres)
+    for (int i = 0; i < 100; ++i) pts.push_back(VectorAdd3f(c, {cluster(rng), cluster(rng), cluster(rng)}));
+  return pts;
+}
+
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long PeakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::vector<TVector3f> scan = MakeScan();
+  std::printf("scan: %zu points\n", scan.size());
+  TSysVertexList src;
+  src.SetCircular(true);
+  for (const TVector3f& p : scan) src.Add(p);
+  std::vector<TPoint> cgalInput;
+  for (const TVector3f& p : scan) cgalInput.emplace_back(p.X, p.Y, p.Z);
+
+  std::vector<double> ours, theirs;
+  int32_t oursKept = 0;
+  size_t theirsKept = 0;
+  unsigned clusterSize = 0;
+  for (int rep = 0; rep < repetitions; ++rep) {
+    TSysVertexList dst;
+    double t = Seconds();
+    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 0.8f, 0.3f, 1.2f);
+    ours.push_back(Seconds() - t);
+    oursKept = dst.Count;
+    if (rep == 0) {
+      clusterSize = unsigned(std::lround(double(scan.size()) / std::max(oursKept, 1)));
+      std::printf("ours keeps %d points: CGAL's clusters get up to %u points\n", oursKept, clusterSize);
+    }
+
+    std::vector<TPoint> points = cgalInput;
+    t = Seconds();
+    points.erase(CGAL::remove_outliers<CGAL::Sequential_tag>(points, 24, CGAL::parameters::threshold_percent(2.0)),
+                 points.end());
+    points.erase(
+        CGAL::hierarchy_simplify_point_set(points, CGAL::parameters::size(clusterSize).maximum_variation(1.0 / 3.0)),
+        points.end());
+    theirs.push_back(Seconds() - t);
+    theirsKept = points.size();
+    std::printf("repetition %d: ours %.3f s, CGAL %.3f s\n", rep + 1, ours.back(), theirs.back());
+  }
+  const double a = Median(ours), b = Median(theirs);
+  std::printf("\nmedian of %d: ReducePointCloud %.3f s (%d points kept), CGAL %.3f s (%zu points kept)\n", repetitions,
+              a, oursKept, b, theirsKept);
+  std::printf("ratio ours / CGAL: %.2f\n", a / b);
+  std::printf("peak resident memory: %ld MB\n", PeakMegabytes());
+  return 0;
+}
