@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace benchmeter {
 
@@ -19,10 +21,21 @@ inline long MinorFaults() {
   return r.ru_minflt;
 }
 
-// Times the work between Start and Stop and counts its page faults.
+// The median of a set of times (0 for none): on a shared, loaded machine a
+// mean follows the one repetition that another program stalled.
+inline double Median(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Times the work between Start and Stop and counts its page faults; Laps
+// keeps each Start-Stop time.
 struct TMeter {
   double Seconds = 0;
   long Faults = 0;
+  std::vector<double> Laps;
   std::chrono::steady_clock::time_point T0;
   long F0 = 0;
   void Start() {
@@ -30,7 +43,9 @@ struct TMeter {
     T0 = std::chrono::steady_clock::now();
   }
   void Stop() {
-    Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
+    Seconds += lap;
+    Laps.push_back(lap);
     Faults += MinorFaults() - F0;
   }
 };

@@ -101,17 +101,17 @@ inline TFresh MedianOfFresh(int runs, const std::string& subject, const std::vec
   return {all[all.size() / 2], all.front().Seconds};
 }
 
-// Prints the table of first loads beside warm means, and the memory of the
+// Prints the table of first loads beside warm medians, and the memory of the
 // fresh processes.
 struct TRow {
   std::string Name;
   TFresh FreshRuns;
-  double WarmSeconds = 0;  // 0 when the warm loop did not run
+  double WarmSeconds = 0;  // median of the warm loop; 0 when it did not run
 };
 
 inline void PrintTable(const char* title, const std::vector<TRow>& rows, int freshRuns) {
   std::printf("\n%s\n", title);
-  std::printf("  %-22s %16s %16s %16s %10s\n", "", "first (fresh)", "fastest first", "warm (mean)", "first/warm");
+  std::printf("  %-22s %16s %16s %16s %10s\n", "", "first (fresh)", "fastest first", "warm (median)", "first/warm");
   for (const TRow& row : rows) {
     const TResult& fresh = row.FreshRuns.Median;
     std::printf("  %-22s", row.Name.c_str());

@@ -30,29 +30,36 @@ namespace {
 constexpr int kRings = 1000, kSegments = 500;  // 1,000,000 facets, 500,000 vertices
 
 // A closed torus of 60 mm across, numbered ring by ring like a scan, saved
-// once with the model's own writer.
+// once with the model's own writer; in millimetres, or in metres (Scale
+// 0.001), which puts every vertex into one unit cell of the welding grid.
+std::string WriteTorus(const char* Name, double Scale) {
+  std::string file = (std::filesystem::temp_directory_path() / Name).string();
+  TSysModel m;
+  const double pi = 3.14159265358979323846;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < kRings; ++i)
+    for (int j = 0; j < kSegments; ++j) {
+      double u = 2 * pi * i / kRings, w = 2 * pi * j / kSegments;
+      double r = 30 + 10 * std::cos(w);
+      v.push_back(m.AddVertex({static_cast<float>(Scale * r * std::cos(u)), static_cast<float>(Scale * r * std::sin(u)),
+                               static_cast<float>(Scale * 10 * std::sin(w))}));
+    }
+  auto id = [&](int i, int j) { return v[static_cast<size_t>((i % kRings) * kSegments + (j % kSegments))]; };
+  for (int i = 0; i < kRings; ++i)
+    for (int j = 0; j < kSegments; ++j) {
+      m.AddFacet(id(i, j), id(i + 1, j), id(i + 1, j + 1));
+      m.AddFacet(id(i, j), id(i + 1, j + 1), id(i, j + 1));
+    }
+  m.SaveToSTLFile(file, nullptr);
+  return file;
+}
+
 const std::string& TorusFile() {
-  static const std::string name = [] {
-    std::string file = (std::filesystem::temp_directory_path() / "bench_model_files_torus.stl").string();
-    TSysModel m;
-    const double pi = 3.14159265358979323846;
-    std::vector<TSysVertex*> v;
-    for (int i = 0; i < kRings; ++i)
-      for (int j = 0; j < kSegments; ++j) {
-        double u = 2 * pi * i / kRings, w = 2 * pi * j / kSegments;
-        double r = 30 + 10 * std::cos(w);
-        v.push_back(m.AddVertex({static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
-                                 static_cast<float>(10 * std::sin(w))}));
-      }
-    auto id = [&](int i, int j) { return v[static_cast<size_t>((i % kRings) * kSegments + (j % kSegments))]; };
-    for (int i = 0; i < kRings; ++i)
-      for (int j = 0; j < kSegments; ++j) {
-        m.AddFacet(id(i, j), id(i + 1, j), id(i + 1, j + 1));
-        m.AddFacet(id(i, j), id(i + 1, j + 1), id(i, j + 1));
-      }
-    m.SaveToSTLFile(file, nullptr);
-    return file;
-  }();
+  static const std::string name = WriteTorus("bench_model_files_torus.stl", 1);
+  return name;
+}
+const std::string& MetresTorusFile() {
+  static const std::string name = WriteTorus("bench_model_files_torus_m.stl", 0.001);
   return name;
 }
 
@@ -63,21 +70,21 @@ std::map<std::string, double> g_seconds;
 // unload, as the program has one between two loads: the warm loads are the
 // later loads of a session.
 template <class Loaded, class Load, class Unload>
-void Measure(benchmark::State& state, const char* name, Load load, Unload unload) {
-  const std::string& file = TorusFile();
-  double seconds = 0;
+void Measure(benchmark::State& state, const char* name, Load load, Unload unload,
+             const std::string& file = TorusFile()) {
+  std::vector<double> laps;
   for (auto _ : state) {
     Loaded loaded{};
     auto t0 = std::chrono::steady_clock::now();
     long vertices = load(file, loaded);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     state.PauseTiming();
     unload(loaded);
     ApplicationIdle();  // as between two loads in the program
     state.ResumeTiming();
     if (vertices != kRings * kSegments) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
   }
-  g_seconds[name] = seconds / static_cast<double>(state.iterations());
+  g_seconds[name] = benchmeter::Median(laps);
   state.counters["facets"] = 2.0 * kRings * kSegments;
 }
 
@@ -109,6 +116,9 @@ long LoadAssimp(const std::string& file, Assimp::Importer*& importer) {
 void UnloadAssimp(Assimp::Importer*& importer) { delete importer; }
 
 void BM_SysModelLoad(benchmark::State& state) { Measure<TSysModel*>(state, "model", LoadModel, UnloadModel); }
+void BM_SysModelLoadMetres(benchmark::State& state) {
+  Measure<TSysModel*>(state, "model, metres", LoadModel, UnloadModel, MetresTorusFile());
+}
 void BM_Admesh(benchmark::State& state) { Measure<stl_file*>(state, "admesh", LoadAdmesh, UnloadAdmesh); }
 void BM_AssimpJoinVertices(benchmark::State& state) {
   Measure<Assimp::Importer*>(state, "assimp", LoadAssimp, UnloadAssimp);
@@ -142,6 +152,7 @@ int RunFreshSubject(const std::string& subject, const std::string& file) {
 }
 
 BENCHMARK(BM_SysModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SysModelLoadMetres)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AssimpJoinVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
   std::vector<freshprocess::TRow> rows;
   for (const char* subject : {"model", "admesh", "assimp"})
     rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject, {TorusFile()}), 0});
+  rows.push_back({"model, metres", freshprocess::MedianOfFresh(kFreshRuns, "model", {MetresTorusFile()}), 0});
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -162,5 +174,6 @@ int main(int argc, char** argv) {
   std::string title = "Loading " + std::to_string(2 * kRings * kSegments) + " facets";
   freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
   std::filesystem::remove(TorusFile());
+  std::filesystem::remove(MetresTorusFile());
   return 0;
 }

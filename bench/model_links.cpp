@@ -69,7 +69,7 @@ std::map<std::string, double> g_seconds;
 
 void Record(benchmark::State& state, const char* name, const TMeter& meter) {
   auto n = static_cast<double>(state.iterations());
-  g_seconds[name] = meter.Seconds / n;
+  g_seconds[name] = benchmeter::Median(meter.Laps);
   state.counters["facets"] = static_cast<double>(Torus().Triangles.size());
   state.counters["faults"] = static_cast<double>(meter.Faults) / n;
 }

@@ -11,7 +11,11 @@
 // then hierarchy_simplify_point_set (maximum variation 1/3) with a cluster
 // size chosen so that both keep about as many points; both single-threaded.
 // The two run interleaved (ours, CGAL, ours, ...) on fresh copies; the
-// medians and their ratio are printed.
+// medians and their ratio are printed, and beside them one run of each in a
+// fresh child process (every page the work writes new) with its page faults.
+// Kept points more than 1 mm off the surface are counted for both: the
+// cluster removal keeps stray points within two largest radii of the scan
+// (they touch it), where an outlier filter by neighbour distance drops them.
 
 #include <CGAL/Simple_cartesian.h>
 #include <CGAL/hierarchy_simplify_point_set.h>
@@ -27,6 +31,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "geometry/ijPointReductionUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -34,6 +39,21 @@ namespace {
 
 using TKernel = CGAL::Simple_cartesian<double>;
 using TPoint = TKernel::Point_3;
+
+double SurfaceRadius(double t, double p) {
+  return 40 + 2 * std::sin(5 * t) * std::cos(7 * p) + 0.6 * std::sin(23 * p) * std::sin(19 * t);
+}
+
+// Kept points farther than 1 mm from the scanned surface: noise that stayed.
+int OffSurface(const std::vector<TVector3f>& points) {
+  int n = 0;
+  for (const TVector3f& q : points) {
+    const double r = std::sqrt(double(q.X) * q.X + double(q.Y) * q.Y + double(q.Z) * q.Z);
+    const double t = std::acos(std::clamp(q.Z / r, -1.0, 1.0)), p = std::atan2(double(q.Y), double(q.X));
+    n += std::fabs(r - SurfaceRadius(t, p)) > 1;
+  }
+  return n;
+}
 
 std::vector<TVector3f> MakeScan() {
   std::mt19937 rng(12);
@@ -43,7 +63,7 @@ std::vector<TVector3f> MakeScan() {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       const double t = std::numbers::pi * (r + 0.5) / kRows, p = 2 * std::numbers::pi * c / kCols;
-      const double radius = 40 + 2 * std::sin(5 * t) * std::cos(7 * p) + 0.6 * std::sin(23 * p) * std::sin(19 * t);
+      const double radius = SurfaceRadius(t, p);
       pts.push_back({float(radius * std::sin(t) * std::cos(p)) + noise(rng),
                      float(radius * std::sin(t) * std::sin(p)) + noise(rng), float(radius * std::cos(t)) + noise(rng)});
     }
@@ -80,19 +100,29 @@ int main(int argc, char** argv) {
   std::vector<TPoint> cgalInput;
   for (const TVector3f& p : scan) cgalInput.emplace_back(p.X, p.Y, p.Z);
 
+  auto reduceOurs = [&](TSysVertexList& dst) {
+    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 0.8f, 0.3f, 1.2f);
+  };
+  auto reduceCGAL = [&](std::vector<TPoint>& points, unsigned clusterSize) {
+    points.erase(CGAL::remove_outliers<CGAL::Sequential_tag>(points, 24, CGAL::parameters::threshold_percent(2.0)),
+                 points.end());
+    points.erase(
+        CGAL::hierarchy_simplify_point_set(points, CGAL::parameters::size(clusterSize).maximum_variation(1.0 / 3.0)),
+        points.end());
+  };
   std::vector<double> ours, theirs;
-  int32_t oursKept = 0;
-  size_t theirsKept = 0;
+  std::vector<TVector3f> oursKept, theirsKept;
   unsigned clusterSize = 0;
   for (int rep = 0; rep < repetitions; ++rep) {
     TSysVertexList dst;
     double t = Seconds();
-    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 0.8f, 0.3f, 1.2f);
+    reduceOurs(dst);
     ours.push_back(Seconds() - t);
-    oursKept = dst.Count;
+    oursKept.clear();
+    for (const TSysVertex* v : dst) oursKept.push_back(v->Position());
     if (rep == 0) {
-      clusterSize = unsigned(std::lround(double(scan.size()) / std::max(oursKept, 1)));
-      std::printf("ours keeps %d points: CGAL's clusters get up to %u points\n", oursKept, clusterSize);
+      clusterSize = unsigned(std::lround(double(scan.size()) / std::max<double>(double(oursKept.size()), 1)));
+      std::printf("ours keeps %zu points: CGAL's clusters get up to %u points\n", oursKept.size(), clusterSize);
     }
 
     std::vector<TPoint> points = cgalInput;
@@ -103,13 +133,30 @@ int main(int argc, char** argv) {
         CGAL::hierarchy_simplify_point_set(points, CGAL::parameters::size(clusterSize).maximum_variation(1.0 / 3.0)),
         points.end());
     theirs.push_back(Seconds() - t);
-    theirsKept = points.size();
+    theirsKept.clear();
+    for (const TPoint& q : points) theirsKept.push_back({float(q.x()), float(q.y()), float(q.z())});
     std::printf("repetition %d: ours %.3f s, CGAL %.3f s\n", rep + 1, ours.back(), theirs.back());
   }
   const double a = Median(ours), b = Median(theirs);
-  std::printf("\nmedian of %d: ReducePointCloud %.3f s (%d points kept), CGAL %.3f s (%zu points kept)\n", repetitions,
-              a, oursKept, b, theirsKept);
+  std::printf("\nmedian of %d: ReducePointCloud %.3f s, %zu points kept (%d off the surface)\n", repetitions, a,
+              oursKept.size(), OffSurface(oursKept));
+  std::printf("              CGAL %.3f s, %zu points kept (%d off the surface)\n", b, theirsKept.size(),
+              OffSurface(theirsKept));
   std::printf("ratio ours / CGAL: %.2f\n", a / b);
+  const auto freshOurs = benchmeter::FreshRun([&](benchmeter::TMeter& meter) {
+    TSysVertexList dst;
+    meter.Start();
+    reduceOurs(dst);
+    meter.Stop();
+  });
+  const auto freshCGAL = benchmeter::FreshRun([&](benchmeter::TMeter& meter) {
+    std::vector<TPoint> points = cgalInput;
+    meter.Start();
+    reduceCGAL(points, clusterSize);
+    meter.Stop();
+  });
+  std::printf("fresh process: ours %.3f s (%ld page faults), CGAL %.3f s (%ld page faults), ratio %.2f\n",
+              freshOurs.first, freshOurs.second, freshCGAL.first, freshCGAL.second, freshOurs.first / freshCGAL.first);
   std::printf("peak resident memory: %ld MB\n", PeakMegabytes());
   return 0;
 }

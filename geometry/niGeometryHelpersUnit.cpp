@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "foundation/math/wyLineUnit.h"
+#include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
+#include "meshops/MeshCheckUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -310,6 +313,29 @@ void FixInsideOutModel(TSysModel& Model) {
   }
 }
 
-void RefineModelEdges(TSysModel& /*Model*/, float /*CreaseAngle*/, float /*EdgeLength*/) {
-  throw EInvalidOperation("RefineModelEdges is not supported in this build");
+void RefineModelEdges(TSysModel& Model, float CreaseAngle, float EdgeLength) {
+  const float l = EdgeLength;
+  Model.BuildVertexFacetLinks(false);
+  TSliverParams slivers;
+  slivers.Filter = vfSelected;
+  slivers.LineParam = 0.99f;
+  slivers.CreaseParam = std::cos(CreaseAngle * std::numbers::pi_v<float> / 180);
+  slivers.Ratio = 0.5f;
+  auto clearSelection = [&] {
+    Model.Facets.AndFlags(~vfSelected);
+    Model.Vertices.AndFlags(~vfSelected);
+  };
+  // Three rounds close in on the length from above, the fourth goes a little
+  // below it; each cleans the slivers its splits made (they carry bit 0).
+  for (int round = 0; round < 4; ++round) {
+    float mean = 0, max = 0;
+    Model.Facets.GetMeanMaxEdgeLength(mean, max);
+    const float target = max > l && round < 3 ? l + std::sqrt(max - l) : 0.9f * l;
+    clearSelection();
+    SplitLongEdges(&Model, target);
+    CleanSliverFacets(&Model, true, false, slivers);
+  }
+  SplitLongEdges(&Model, l);
+  clearSelection();
+  Model.RecalcNormals(nullptr, true, true);
 }

@@ -90,6 +90,9 @@ bool DeleteSelectedFacets(TSysModel& Model);
 // model's box towards its centre, the nearest facet faces away from the
 // viewer for more than three views.
 void FixInsideOutModel(TSysModel& Model);
-// Splits long edges and cleans the slivers that leaves. This build has no
-// sliver clean-up: raises "RefineModelEdges is not supported in this build".
+// Splits the model's edges down to about EdgeLength in four rounds, each
+// cleaning the slivers its splits made (creases of CreaseAngle degrees
+// kept), then to EdgeLength itself, and recomputes the normals. Builds the
+// links; uses bit 0 (the selection) of facets and vertices to mark what each
+// round made, and leaves it clear.
 void RefineModelEdges(TSysModel& Model, float CreaseAngle, float EdgeLength);

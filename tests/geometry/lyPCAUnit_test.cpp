@@ -381,6 +381,21 @@ TEST(AxisFits, PointListAxesByFallingSpread) {
   EXPECT_NEAR(AbsDot(a3, {0, 0, 1}), 1, 1e-6);
   // Scaled by 1 / count: 2 (1 + 4 + 9) / 21 along X.
   EXPECT_NEAR(l1, 28.0f / 21, 1e-5);
+
+  // Six points whose covariance is the matrix (2 1 0; 1 2 0; 0 0 3): its
+  // eigenvalues 3, 3 and 1 come out in that order.
+  TPoints pair;
+  const float s3 = 3, s1 = std::sqrt(3.0f), h = std::sqrt(0.5f);
+  for (float sign : {1.0f, -1.0f}) {
+    pair.Add(VectorScale3f({h, h, 0}, sign * s3));
+    pair.Add(VectorScale3f({0, 0, 1}, sign * s3));
+    pair.Add(VectorScale3f({h, -h, 0}, sign * s1));
+  }
+  CalcPCAOfPointList(pair.List, centre, l1, l2, l3, a1, a2, a3);
+  EXPECT_NEAR(l1, 3, 1e-5);
+  EXPECT_NEAR(l2, 3, 1e-5);
+  EXPECT_NEAR(l3, 1, 1e-5);
+  EXPECT_NEAR(AbsDot(a3, {h, -h, 0}), 1, 1e-5);
 }
 
 TEST(AxisFits, FramesFromAxes) {

@@ -1,0 +1,175 @@
+// Welding corners into shared vertices: the first-made match of a corner's
+// unit cell, at any scale of the coordinates.
+
+#include "model/core/SysWeldGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+constexpr float kTolerance = 0.00001f;
+
+// The welding rule written out plainly: each unit cell keeps its points in
+// the order made, a corner takes the first within the tolerance on every
+// axis; handed over cell by cell (z, then y, then x ascending).
+struct TReferenceWeld {
+  struct TCell {
+    float Key[3];
+    std::vector<int> Points;
+  };
+  std::vector<TCell> Cells;
+  std::vector<TVector3f> Positions;
+
+  int Weld(const TVector3f& p) {
+    const float key[3] = {std::nearbyint(p.X) + 0.0f, std::nearbyint(p.Y) + 0.0f, std::nearbyint(p.Z) + 0.0f};
+    auto cell = std::find_if(Cells.begin(), Cells.end(), [&](const TCell& c) {
+      return c.Key[0] == key[0] && c.Key[1] == key[1] && c.Key[2] == key[2];
+    });
+    if (cell == Cells.end()) cell = Cells.insert(Cells.end(), TCell{{key[0], key[1], key[2]}, {}});
+    for (int id : cell->Points) {
+      const TVector3f& q = Positions[static_cast<size_t>(id)];
+      if (std::fabs(q.X - p.X) < kTolerance && std::fabs(q.Y - p.Y) < kTolerance && std::fabs(q.Z - p.Z) < kTolerance)
+        return id;
+    }
+    Positions.push_back(p);
+    cell->Points.push_back(static_cast<int>(Positions.size() - 1));
+    return cell->Points.back();
+  }
+
+  std::vector<TVector3f> HandOver() const {
+    std::vector<TCell> cells = Cells;
+    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) {
+      for (int axis = 2; axis >= 0; --axis)
+        if (a.Key[axis] != b.Key[axis]) return a.Key[axis] < b.Key[axis];
+      return false;
+    });
+    std::vector<TVector3f> out;
+    for (const TCell& c : cells)
+      for (int id : c.Points) out.push_back(Positions[static_cast<size_t>(id)]);
+    return out;
+  }
+};
+
+// The corners of a wavy 8 x 8 grid of triangles, every occurrence of a grid
+// point moved a little: repeats stay within the tolerance of each other,
+// except at every fifth point, whose second occurrence lies 1.6 tolerances
+// away (a vertex of its own) and whose third lies 0.8 tolerances from both
+// (it takes the first made). The offsets are in absolute units, so the
+// welding is the same at every scale.
+std::vector<TVector3f> Corners(float Scale) {
+  constexpr int n = 8;
+  std::vector<int> seen((n + 1) * (n + 1), 0);
+  auto point = [&](int i, int j) {
+    const int index = j * (n + 1) + i;
+    const int k = seen[static_cast<size_t>(index)]++;
+    static const float wobble[6] = {0, 0.3f, -0.3f, 0.3f, -0.3f, 0};
+    float dx = wobble[k % 6], dy = wobble[(k + 2) % 6];
+    if (index % 5 == 0 && k == 1) dx = 1.6f, dy = 0;
+    if (index % 5 == 0 && k == 2) dx = 0.8f, dy = 0;
+    return TVector3f{(float(i) + 0.25f) * Scale + dx * kTolerance, (float(j) + 0.25f) * Scale + dy * kTolerance,
+                     (0.25f + 0.125f * float((i * 3 + j) % 4)) * Scale};
+  };
+  std::vector<TVector3f> corners;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}}) corners.push_back(point(a, b));
+      for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j + 1}, {i, j + 1}}) corners.push_back(point(a, b));
+    }
+  return corners;
+}
+
+std::vector<TVector3f> RingPositions(TSysVertexList& list) {
+  std::vector<TVector3f> out;
+  TSysVertex* v = list.First;
+  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) out.push_back(v->Position());
+  return out;
+}
+
+void ExpectSamePositions(const std::vector<TVector3f>& a, const std::vector<TVector3f>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(a[i].X), std::bit_cast<uint32_t>(b[i].X)) << "vertex " << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(a[i].Y), std::bit_cast<uint32_t>(b[i].Y)) << "vertex " << i;
+    EXPECT_EQ(std::bit_cast<uint32_t>(a[i].Z), std::bit_cast<uint32_t>(b[i].Z)) << "vertex " << i;
+  }
+}
+
+TEST(WeldGrid, TakesTheFirstMadeMatchOfTheUnitCellAtEveryScale) {
+  std::vector<int> firstPartition;
+  for (float scale : {1.0f, 0.01f, 0.001f}) {
+    SCOPED_TRACE(scale);
+    const std::vector<TVector3f> corners = Corners(scale);
+    TReferenceWeld reference;
+    std::vector<int> expected;
+    for (const TVector3f& c : corners) expected.push_back(reference.Weld(c));
+
+    // Welding one corner at a time.
+    TSysWeldGrid welding(kTolerance, corners.size());
+    std::vector<TSysVertex*> made;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      bool created;
+      TSysVertex* v = welding.Weld(corners[i], created);
+      EXPECT_EQ(created, expected[i] == static_cast<int>(made.size())) << "corner " << i;
+      if (created) made.push_back(v);
+      ASSERT_LT(expected[i], static_cast<int>(made.size()));
+      EXPECT_EQ(v, made[static_cast<size_t>(expected[i])]) << "corner " << i;
+    }
+    TSysVertexList weldedRing;
+    welding.MoveInto(weldedRing);
+    ExpectSamePositions(RingPositions(weldedRing), reference.HandOver());
+
+    // Placing every corner first: the same points, numbered alike.
+    TSysWeldGrid placing(kTolerance, corners.size());
+    std::vector<uint32_t> points;
+    for (const TVector3f& c : corners) points.push_back(placing.Place(c));
+    for (size_t i = 0; i < corners.size(); ++i) EXPECT_EQ(points[i], static_cast<uint32_t>(expected[i]));
+    placing.MakeVertices();
+    EXPECT_EQ(placing.VertexOf(points[5])->Position().X, placing.PositionOf(points[5]).X);
+    TSysVertexList placedRing;
+    placing.MoveInto(placedRing);
+    ExpectSamePositions(RingPositions(placedRing), reference.HandOver());
+
+    // The same corners share a vertex whatever the scale.
+    if (firstPartition.empty()) firstPartition = expected;
+    EXPECT_EQ(expected, firstPartition);
+  }
+  EXPECT_EQ(*std::max_element(firstPartition.begin(), firstPartition.end()) + 1, 81 + 17);
+}
+
+TEST(WeldGrid, BordersInsideAUnitCellDoNotKeepNearCornersApart) {
+  // A crowded unit cell is searched by finer cells, and 0.25 lies on one of
+  // their borders; corners on either side of it weld, with the first made
+  // kept.
+  TSysWeldGrid grid(kTolerance, 256);
+  bool created;
+  constexpr int kCrowd = 100;
+  for (int i = 0; i < kCrowd; ++i) grid.Weld({-0.4f + 0.001f * float(i), 0, 0}, created);
+  const float below = 0.25f - 0.4f * kTolerance, above = 0.25f + 0.4f * kTolerance;
+  TSysVertex* first = grid.Weld({below, below, below}, created);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(grid.Weld({above, above, above}, created), first);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(grid.Weld({below, above, below}, created), first);
+  EXPECT_EQ(grid.Weld({-0.4f + 0.001f * 7 + 0.5f * kTolerance, 0, 0}, created)->X, -0.4f + 0.001f * 7);
+
+  // A corner that is no number never welds, not even to itself.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TSysVertex* a = grid.Weld({nan, 0, 0}, created);
+  EXPECT_TRUE(created);
+  EXPECT_NE(grid.Weld({nan, 0, 0}, created), a);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(grid.VertexCount(), kCrowd + 3u);
+  TSysVertexList ring;
+  grid.MoveInto(ring);
+  EXPECT_EQ(ring.Count, kCrowd + 3);
+}
+
+}  // namespace
