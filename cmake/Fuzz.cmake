@@ -21,11 +21,23 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
       CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WB_CLANGXX} -DCMAKE_C_COMPILER=${WB_CLANG} -DCMAKE_BUILD_TYPE=Debug ${_launcher}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON)
-    # New inputs go to a scratch folder; the seeds stay as they are.
-    set(_work ${CMAKE_BINARY_DIR}/fuzz/model_files_corpus)
-    add_test(NAME FuzzModelFiles.ShortRun
-             COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_model_files' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus'")
-    set_tests_properties(FuzzModelFiles.ShortRun PROPERTIES TIMEOUT 120)
+    # A short run of a target: new inputs go to a scratch corpus, the seeds
+    # stay as they are, and the files the target writes go to a folder of
+    # the run's own below the build tree.
+    function(wb_fuzz_short_run test target seeds seconds)
+      set(_work ${CMAKE_BINARY_DIR}/fuzz/${target}_corpus)
+      set(_scratch ${CMAKE_BINARY_DIR}/fuzz/scratch)
+      add_test(NAME ${test}
+               COMMAND sh -c "mkdir -p '${_work}' '${_scratch}' && WB_FUZZ_SCRATCH='${_scratch}' exec '${CMAKE_BINARY_DIR}/fuzz/${target}' -max_total_time=${seconds} -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 ${ARGN} '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/${seeds}'")
+      set_tests_properties(${test} PROPERTIES TIMEOUT 120)
+    endfunction()
+    # Model files up to 1 MB: a million-facet scan is far larger, but 1 MB
+    # reaches every branch of the readers and of the repair after them.
+    wb_fuzz_short_run(FuzzModelFiles.ShortRun fuzz_model_files corpus 8 -max_len=1048576)
+    wb_fuzz_short_run(FuzzPropertyFiles.ShortRun fuzz_property_files corpus_property_files 4)
+    wb_fuzz_short_run(FuzzLanguageFiles.ShortRun fuzz_language_files corpus_language_files 4)
+    wb_fuzz_short_run(FuzzZipReader.ShortRun fuzz_zip_reader corpus_zip_reader 4)
+    wb_fuzz_short_run(FuzzMatrixFiles.ShortRun fuzz_matrix_files corpus_matrix_files 4)
     set(_work ${CMAKE_BINARY_DIR}/fuzz/custom_xml_corpus)
     add_test(NAME FuzzCustomXML.ShortRun
              COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_custom_xml' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus_custom_xml'")

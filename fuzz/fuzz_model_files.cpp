@@ -1,12 +1,10 @@
 // Fuzz target of the model's file readers. The first byte chooses the
-// reader, the rest is the file: binary or ASCII STL (from memory), or a
-// difference map or point file (written to a scratch file, since those
-// readers take file names). A reader may refuse its input with one of the
-// system's exceptions; anything else (a crash, an out-of-bounds read, a
-// foreign exception, a model whose facets point outside its vertices) is a
-// fault.
-
-#include <unistd.h>
+// reader (and whether the mesh is repaired after loading), the rest is the
+// file: binary or ASCII STL (from memory), or a difference map or point file
+// (written to the run's scratch folder, since those readers take file
+// names). A reader may refuse its input with one of the system's exceptions;
+// anything else (a crash, an out-of-bounds read, a foreign exception, a model
+// whose facets point outside its vertices) is a fault.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +12,13 @@
 #include <string>
 #include <unordered_set>
 
+#include "fuzz/FuzzSupport.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 
 namespace {
-
-class TSilentSink : public IMessageSink {
- public:
-  int32_t Show(const TMessageRequest& request) override { return CautiousAnswer(request.Buttons); }
-};
 
 void CheckModel(TSysModel& m) {
   std::unordered_set<const TSysVertex*> ring;
@@ -43,28 +37,27 @@ void CheckModel(TSysModel& m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TSilentSink sink;
-  static TScopedMessageSink quiet(sink);
-  static const std::string scratch = "/tmp/fuzz_model_files_" + std::to_string(::getpid());
+  QuietMessages();
+  static const TFuzzScratch scratch("fuzz_model_files");
   if (size < 1) return 0;
   static const char* const kExtensions[] = {"stl", "dfm", "pta", "pts", "scp", "asc", "tbs"};
-  const unsigned reader = data[0] % 7;
+  // The low bits choose the reader, the high bit the repair after loading.
+  const unsigned reader = (data[0] & 0x7F) % 7;
+  const bool repair = (data[0] & 0x80) != 0;
   std::span<const uint8_t> file(data + 1, size - 1);
-  const std::string name = scratch + "." + kExtensions[reader];
+  std::string name;
   try {
     if (reader == 0) {
       TReadOnlyMemoryStream stream(file);
       TSysModel m;
-      m.LoadFromSTLStream(stream, nullptr, 0, 100, false);
+      m.LoadFromSTLStream(stream, nullptr, 0, 100, repair);
       CheckModel(m);
     } else {
-      std::FILE* out = std::fopen(name.c_str(), "wb");
-      if (!out) return 0;
-      std::fwrite(file.data(), 1, file.size(), out);
-      std::fclose(out);
+      name = scratch.Write(std::string("input.") + kExtensions[reader], file);
+      if (name.empty()) return 0;
       if (reader == 1) {
         TSysModel m;
-        m.LoadFromFile(name, nullptr, 0, 100, false);
+        m.LoadFromFile(name, nullptr, 0, 100, repair);
         CheckModel(m);
       } else {
         TSysVertexList points;
@@ -74,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const Exception&) {
     // A refused file.
   }
-  if (reader != 0) std::remove(name.c_str());
+  if (!name.empty()) std::remove(name.c_str());
   return 0;
 }

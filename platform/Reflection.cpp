@@ -81,9 +81,14 @@ const TEnumInfo& BooleanInfo() {
 
 TClassInfo::TClassInfo(std::string name, const std::type_info& type, const TClassInfo* parent, TFactory factory,
                        TDeclare declare)
-    : name_(std::move(name)), type_(&type), parent_(parent), factory_(factory) {
-  if (parent_) all_ = parent_->all_;
-  if (declare) declare(*this);
+    : name_(std::move(name)), type_(&type), parent_(parent), factory_(factory), declare_(declare) {}
+
+void TClassInfo::Declared() const {
+  std::call_once(declared_, [this] {
+    if (parent_) all_ = parent_->Properties();
+    // The table adds to this information while it is described once.
+    if (declare_) declare_(const_cast<TClassInfo&>(*this));
+  });
 }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
@@ -93,13 +98,13 @@ bool TClassInfo::InheritsFrom(const TClassInfo& base) const {
 }
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
-  for (const TPropInfo* p : all_)
+  for (const TPropInfo* p : Properties())
     if (p->Name == name) return p;
   return nullptr;
 }
 
 const TPropInfo* TClassInfo::FindPropertyIgnoreCase(std::string_view name) const {
-  for (const TPropInfo* p : all_)
+  for (const TPropInfo* p : Properties())
     if (SameName(p->Name, name)) return p;
   return nullptr;
 }

@@ -34,6 +34,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -180,7 +181,7 @@ struct TPropInfo {
   std::function<long double(const TObject&)> GetFloat;
   std::function<void(TObject&, long double)> SetFloat;
   std::function<std::string(const TObject&)> GetStr;  // 8-bit and wide texts, UTF-8
-  std::function<void(TObject&, const std::string&)> SetStr;
+  std::function<void(TObject&, std::string)> SetStr;  // takes the text: pass it moved where it may be large
   std::function<TSetBits(const TObject&)> GetSet;
   std::function<void(TObject&, const TSetBits&)> SetSet;
   std::function<TVariant(const TObject&)> GetVar;
@@ -211,8 +212,11 @@ class TClassInfo {
   bool InheritsFrom(const TClassInfo& base) const;
 
   // Published properties, the ancestors' first, each class's in declaration order.
-  const std::vector<const TPropInfo*>& Properties() const { return all_; }
-  size_t PropertyCount() const { return all_.size(); }
+  const std::vector<const TPropInfo*>& Properties() const {
+    Declared();
+    return all_;
+  }
+  size_t PropertyCount() const { return Properties().size(); }
   // Exact name comparison; nullptr when absent.
   const TPropInfo* FindProperty(std::string_view name) const;
   // Name comparison without regard to letter case; nullptr when absent.
@@ -231,8 +235,14 @@ class TClassInfo {
   const std::type_info* type_;
   const TClassInfo* parent_;
   TFactory factory_;
-  std::deque<TPropInfo> own_;
-  std::vector<const TPropInfo*> all_;
+  // The properties are described on first use, not while the class's
+  // information is made: a class may publish a property of its own class
+  // (a tree's next node), whose information is then still being made.
+  void Declared() const;
+  TDeclare declare_;
+  mutable std::once_flag declared_;
+  mutable std::deque<TPropInfo> own_;
+  mutable std::vector<const TPropInfo*> all_;
 };
 
 // The registry of classes by name. Registering another class under a name
@@ -496,7 +506,7 @@ class TPropertyTable {
       if (set) info.SetFloat = [set](TObject& o, long double v) { set(Cast(o), TDateTime{static_cast<double>(v)}); };
     } else if constexpr (std::is_same_v<V, std::string>) {
       info.GetStr = [get](const TObject& o) { return std::string(get(Cast(o))); };
-      if (set) info.SetStr = [set](TObject& o, const std::string& v) { set(Cast(o), v); };
+      if (set) info.SetStr = [set](TObject& o, std::string v) { set(Cast(o), std::move(v)); };
     } else if constexpr (TIsSet<V>::value) {
       info.GetSet = [get](const TObject& o) { return get(Cast(o)).Bits(); };
       if (set) info.SetSet = [set](TObject& o, const TSetBits& v) { set(Cast(o), V::FromBits(v)); };

@@ -4,7 +4,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -144,22 +146,50 @@ std::string FolderOf(TRegistryRoot root) {
   return std::string(home && *home ? home : "/tmp") + "/.config";
 }
 
-// Serialises read-modify-write cycles of all programs on one store.
+// Serialises read-modify-write cycles of all programs on one store. A write
+// never goes on without it: two first writes on a fresh account, each
+// unlocked, would each keep only its own value.
 class TStoreLock {
  public:
   explicit TStoreLock(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    int result = -1;
+    if (fd_ >= 0) do
+        result = ::flock(fd_, LOCK_EX);
+      while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      int error = errno;
+      if (fd_ >= 0) ::close(fd_);
+      throw ERegistryException("Unable to lock the settings store " + file + " (" + std::strerror(error) + ")");
+    }
   }
-  ~TStoreLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~TStoreLock() { ::close(fd_); }
   TStoreLock(const TStoreLock&) = delete;
   TStoreLock& operator=(const TStoreLock&) = delete;
 
  private:
   int fd_ = -1;
 };
+
+// A writer killed half way leaves its new store beside the old one ("<store>.
+// <16 hex digits>.part"). While the lock is held no other writer has one, so
+// any found then is such a leftover.
+void RemoveStaleParts(const std::string& file) {
+  const std::filesystem::path store(file);
+  const std::string prefix = store.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(store.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 16 + 5 && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(name.size() - 5, 5, ".part") == 0 &&
+        name.find_first_not_of("0123456789abcdef", prefix.size()) == name.size() - 5) {
+      std::error_code ignored;
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
+}
 
 std::vector<TKey> Load(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -169,9 +199,10 @@ std::vector<TKey> Load(const std::string& file) {
   return Parse(buffer.str());
 }
 
+// Called with the store's lock held.
 void Save(const std::string& file, const std::vector<TKey>& keys) {
   try {
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    RemoveStaleParts(file);
     std::string text = Format(keys);
     WriteWholeFile(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   } catch (const std::exception& e) {

@@ -219,8 +219,9 @@ TSafeFileStream::~TSafeFileStream() {
   }
 }
 
-void TSafeFileStream::Commit() {
-  if (committed_) return;
+void TSafeFileStream::Finish() {
+  if (finished_) return;
+  if (!file_) throw EWriteError("Cannot write \"" + target_ + "\"");
   Flush();
   if (fsync(fileno(file_)) != 0 || std::fclose(file_) != 0) {
     int error = errno;
@@ -228,6 +229,12 @@ void TSafeFileStream::Commit() {
     throw EWriteError("Cannot write \"" + target_ + "\". " + SystemReason(error));
   }
   file_ = nullptr;
+  finished_ = true;
+}
+
+void TSafeFileStream::Commit() {
+  if (committed_) return;
+  Finish();
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     int error = errno;
     throw EFCreateError("Cannot create file \"" + target_ + "\". " + SystemReason(error));

@@ -52,6 +52,8 @@ class TMemoryStream : public TStream {
   uint8_t* Memory() { return data_.data(); }
   const std::vector<uint8_t>& Bytes() const { return data_; }
   std::vector<uint8_t> TakeBytes();
+  // Room for so many bytes, so that writing up to that size copies nothing.
+  void Reserve(size_t capacity) { data_.reserve(capacity); }
 
   void LoadFromStream(TStream& source);
   void LoadFromFile(const std::string& fileName);
@@ -119,12 +121,18 @@ class TSafeFileStream : public TFileStream {
   explicit TSafeFileStream(const std::string& fileName);
   ~TSafeFileStream() override;
 
+  // Writes the new file out to the disk and closes it, still beside the
+  // target: work that puts many files in place finishes them all first and
+  // commits them only once none has failed.
+  void Finish();
+  // Finishes the file when that was not done and moves it into place.
   void Commit();
   const std::string& TargetName() const { return target_; }
 
  private:
   std::string target_;
   std::string temporary_;
+  bool finished_ = false;
   bool committed_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
@@ -484,6 +485,7 @@ void TZipReader::ReadDirectory() {
   if (info.number_entry == 0) return;
 
   std::vector<char> name(65536 + 1);
+  std::vector<std::string> rawNames;
   int err = unzGoToFirstFile(file_);
   while (err == UNZ_OK) {
     unz_file_info64 fi{};
@@ -505,9 +507,56 @@ void TZipReader::ReadDirectory() {
     entry.Flags = static_cast<uint16_t>(fi.flag);
     entries_.push_back(std::move(entry));
     positions_.emplace_back(position.pos_in_zip_directory, position.num_of_file);
+    rawNames.emplace_back(name.data(), std::min<size_t>(fi.size_filename, 65535));
     err = unzGoToNextFile(file_);
   }
   if (err != UNZ_END_OF_LIST_OF_FILE) Damaged("directory entry " + std::to_string(entries_.size() + 1));
+  CheckLocalHeaders(rawNames);
+}
+
+void TZipReader::CheckLocalHeaders(const std::vector<std::string>& rawNames) {
+  // Each directory record must lead to a local header of its own that names
+  // the same file, and no entry's bytes may lie within another's: records
+  // that share their data let a small archive unpack to any size.
+  struct TSpan {
+    uint64_t From, To;
+    size_t Index;
+  };
+  std::vector<TSpan> spans;
+  spans.reserve(entries_.size());
+  std::vector<uint8_t> header;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string what = "local header of \"" + Printable(entries_[i].FileName) + "\"";
+    GoTo(static_cast<int32_t>(i));
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(file_, &method, &level, 1) != UNZ_OK) Damaged(what);
+    const uint64_t data = unzGetCurrentFileZStreamPos64(file_);
+    const int extra = unzGetLocalExtrafield(file_, nullptr, 0);
+    unzCloseCurrentFile(file_);
+    const std::string& raw = rawNames[i];
+    const uint64_t before = 30 + raw.size() + static_cast<uint64_t>(std::max(extra, 0));
+    if (extra < 0 || data < before) Damaged(what);
+    const uint64_t local = data - before;
+    header.resize(30 + raw.size());
+    try {
+      stream_->SetPosition(static_cast<int64_t>(local));
+      stream_->ReadBuffer(header.data(), header.size());
+    } catch (const std::exception&) {
+      Damaged(what);
+    }
+    const bool sameName = (header[26] | header[27] << 8) == static_cast<int>(raw.size()) &&
+                          std::equal(raw.begin(), raw.end(), header.begin() + 30,
+                                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+    if (header[0] != 'P' || header[1] != 'K' || header[2] != 3 || header[3] != 4 || !sameName)
+      Damaged(what + ", which names another file");
+    spans.push_back({local, data + static_cast<uint64_t>(entries_[i].CompressedSize), i});
+  }
+  std::sort(spans.begin(), spans.end(), [](const TSpan& a, const TSpan& b) { return a.From < b.From; });
+  for (size_t k = 1; k < spans.size(); ++k)
+    if (spans[k].From < spans[k - 1].To)
+      throw EZipError("The zip archive is refused: the entries \"" + Printable(entries_[spans[k - 1].Index].FileName) +
+                      "\" and \"" + Printable(entries_[spans[k].Index].FileName) +
+                      "\" overlap, as in an archive built to unpack to far more than it holds");
 }
 
 int32_t TZipReader::IndexOf(const std::string& name) const {
@@ -765,10 +814,13 @@ bool TZipComponent::ExtractFileToStream(const std::string& entryName) {
   std::string password = Password;
   if (!ResolvePassword(reader, index, password)) return false;
   Report(OnProgress, TZipProgressType::TotalSize2Process, entry.UncompressedSize, "");
+  // The size is checked above and the decoder refuses more than it: the
+  // stream takes its room once instead of doubling its way there.
+  ZipStream.Reserve(static_cast<size_t>(entry.UncompressedSize));
   try {
     reader.Read(index, password, [&](const uint8_t* data, size_t size) { ZipStream.WriteBuffer(data, size); });
   } catch (...) {
-    ZipStream.Clear();
+    ZipStream = TMemoryStream();  // and its room with it
     throw;
   }
   ZipStream.SetPosition(0);
@@ -838,23 +890,85 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
       reader.CheckEntry(i);
       if (entry.Encrypted() && !ResolvePassword(reader, i, password)) return false;
       total += entry.UncompressedSize;
+      // The declared sizes bound what is written: the decoder refuses an
+      // entry that grows beyond its own.
+      if (total > MaxExtractedSize)
+        throw EZipError("The zip archive unpacks to more than " + std::to_string(MaxExtractedSize) +
+                        " bytes, the limit of one extraction");
     }
     plan.push_back({i, path, password});
   }
+  // A file and a folder of one name cannot both be made, nor a folder where
+  // a file is, nor a file where a folder is: found here, before anything is
+  // written, not half way through.
+  {
+    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(baseDir)));
+    std::set<std::string> files, folders;
+    for (const TPlanned& item : plan) {
+      (reader.Entries()[static_cast<size_t>(item.Index)].IsDirectory() ? folders : files).insert(item.Path);
+      for (fs::path p = fs::path(item.Path).parent_path(); p != base && p != p.parent_path(); p = p.parent_path())
+        folders.insert(p.string());
+    }
+    auto conflict = [&](const std::string& path, const char* what) {
+      throw EZipError("The zip archive cannot be extracted: \"" +
+                      Printable(fs::path(path).lexically_relative(base).string()) + "\" " + what);
+    };
+    std::error_code ec;
+    for (const std::string& file : files) {
+      if (folders.count(file)) conflict(file, "is both a file and a folder in it");
+      if (fs::is_directory(file, ec)) conflict(file, "is a folder in the target folder, but a file in the archive");
+    }
+    for (const std::string& folder : folders)
+      if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        conflict(folder, "is a file in the target folder, but a folder in the archive");
+  }
 
   Report(OnProgress, TZipProgressType::TotalSize2Process, total, "");
-  fs::create_directories(baseDir);
+  // Every file is written beside its place first and put in place only when
+  // all of them were read whole: a damaged entry leaves neither a part of the
+  // archive behind nor a file replaced by it.
+  std::vector<std::string> createdFolders;
+  std::vector<std::unique_ptr<TSafeFileStream>> written;
+  auto makeFolder = [&](const fs::path& folder) {
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p); p = p.parent_path()) missing.push_back(p);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (fs::create_directory(*it)) createdFolders.push_back(it->string());
+  };
+  std::vector<std::string> placed;
+  try {
+    makeFolder(baseDir);
+    for (const TPlanned& item : plan) {
+      const TZipEntry& entry = reader.Entries()[static_cast<size_t>(item.Index)];
+      if (entry.IsDirectory()) {
+        makeFolder(item.Path);
+        continue;
+      }
+      makeFolder(fs::path(item.Path).parent_path());
+      Report(OnProgress, TZipProgressType::NewFile, 0, item.Path);
+      written.push_back(std::make_unique<TSafeFileStream>(item.Path));
+      TSafeFileStream& out = *written.back();
+      reader.Read(item.Index, item.Password, [&](const uint8_t* data, size_t size) { out.WriteBuffer(data, size); });
+      out.Finish();
+    }
+    for (std::unique_ptr<TSafeFileStream>& out : written) {
+      bool existed = fs::exists(out->TargetName());
+      out->Commit();
+      if (!existed) placed.push_back(out->TargetName());
+    }
+  } catch (const std::exception& e) {
+    // What this extraction made goes again; files it replaced stay replaced
+    // only when putting them in place had begun.
+    written.clear();
+    std::error_code ignored;
+    for (const std::string& file : placed) fs::remove(file, ignored);
+    for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it) fs::remove(*it, ignored);
+    if (dynamic_cast<const EZipError*>(&e)) throw;
+    throw EZipError("Unable to extract the zip archive (" + ExceptionMessage(e) + ")");
+  }
   for (const TPlanned& item : plan) {
     const TZipEntry& entry = reader.Entries()[static_cast<size_t>(item.Index)];
-    if (entry.IsDirectory()) {
-      fs::create_directories(item.Path);
-      continue;
-    }
-    fs::create_directories(fs::path(item.Path).parent_path());
-    Report(OnProgress, TZipProgressType::NewFile, 0, item.Path);
-    TSafeFileStream out(item.Path);
-    reader.Read(item.Index, item.Password, [&](const uint8_t* data, size_t size) { out.WriteBuffer(data, size); });
-    out.Commit();
+    if (entry.IsDirectory()) continue;
     SetModificationTime(item.Path, entry.DosDateTime);
     extracted.push_back(item.Path);
   }

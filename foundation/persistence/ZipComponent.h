@@ -24,6 +24,10 @@
 
 WB_DECLARE_EXCEPTION(EZipError, Exception);
 
+// What one extraction writes at most unless its caller allows more: far
+// beyond any order archive, far below what fills a disk.
+inline constexpr int64_t kDefaultMaxExtractedSize = int64_t{4} << 30;
+
 struct TZipEntry {
   std::string FileName;
   int64_t CompressedSize = 0;
@@ -93,6 +97,9 @@ class TZipReader {
  private:
   void Open();
   void ReadDirectory();
+  // Raises EZipError for entries whose local header names another file, and
+  // for entries that overlap.
+  void CheckLocalHeaders(const std::vector<std::string>& rawNames);
   void GoTo(int32_t index);
   // The form of Password that opens the encrypted entry, if any.
   std::optional<std::string> OpeningKey(int32_t index, const std::string& password);
@@ -149,6 +156,9 @@ class TZipComponent {
   TMemoryStream ZipStream;
   TZipProgressEvent OnProgress;
   TZipPasswordErrorEvent OnPasswordError;
+  // The most bytes that one ExtractFiles may write; a caller that expects
+  // larger archives raises it.
+  int64_t MaxExtractedSize = kDefaultMaxExtractedSize;
 
   // The entries of ZipFileName.
   std::vector<TZipEntry> ReadDirectory() const;
@@ -169,8 +179,11 @@ class TZipComponent {
   // Masks is empty) below BaseDir, keeping their folders and replacing files
   // that exist. FileNameOf turns an entry's file name (without folder) into
   // the name written. Every name and password is checked before anything is
-  // written: an unsafe name raises EZipError and a refused password answers
-  // false, and nothing is extracted then. Extracted holds the paths written.
+  // written: an unsafe name, a file and a folder of one name, or more than
+  // MaxExtractedSize bytes raise EZipError and a refused password answers
+  // false, and nothing is extracted then. A damaged entry raises EZipError
+  // and leaves the folder as it was: the files are put in place only when
+  // all of them were read. Extracted holds the paths written.
   bool ExtractFiles(const std::string& baseDir, const std::vector<std::string>& masks,
                     const std::function<std::string(const std::string&)>& fileNameOf,
                     std::vector<std::string>& extracted);

@@ -276,9 +276,10 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
 
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
                                         const TStringList* masks, const std::string& password, TGauge* gauge,
-                                        int32_t gaugeMin, int32_t gaugeMax) {
+                                        int32_t gaugeMin, int32_t gaugeMax, int64_t maxExtractedSize) {
   TniZipThreadFiles worker;
   if (!password.empty()) worker.Zip->Password = password;
+  worker.Zip->MaxExtractedSize = maxExtractedSize;
   worker.Zip->ZipFileName = NativePath(archiveName);
   worker.Gauge = gauge;
   worker.GaugeMin = gaugeMin;

@@ -122,7 +122,9 @@ void ZipFiles(const std::string& archiveName, const TStringList& files, const st
               int32_t gaugeMin, int32_t gaugeMax, bool withDirNames, const TvoMultiLanguageSupport* support);
 
 // Extracts the archive (or the entries that Masks names) below DestDir and
-// answers the paths of the extracted files.
+// answers the paths of the extracted files. An archive that would write more
+// than MaxExtractedSize bytes is refused.
 std::unique_ptr<TStringList> UnzipFiles(const std::string& archiveName, const std::string& destDir,
                                         const TStringList* masks, const std::string& password, TGauge* gauge,
-                                        int32_t gaugeMin, int32_t gaugeMax);
+                                        int32_t gaugeMin, int32_t gaugeMax,
+                                        int64_t maxExtractedSize = kDefaultMaxExtractedSize);

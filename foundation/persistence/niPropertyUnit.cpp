@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <functional>
+#include <new>
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -30,7 +32,10 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 // The Utf8 storage: UTF-8 bytes spelled as Windows-1252 characters.
 std::string EncodeText(const std::string& text, bool utf8) { return utf8 ? SpellUtf8AsSingleBytes(text) : text; }
 
-std::string DecodeText(const std::string& text, bool utf8) { return utf8 ? ReadUtf8SpelledAsSingleBytes(text) : text; }
+std::string DecodeText(std::string text, bool utf8) {
+  if (utf8) return ReadUtf8SpelledAsSingleBytes(text);
+  return text;
+}
 
 std::string SetToText(const TSetBits& bits, const TEnumInfo& e) {
   std::string text;
@@ -119,11 +124,53 @@ std::unique_ptr<TObject> CreateForNode(const TClassInfo& cls) {
   return cls.Create();
 }
 
+void CheckParsed(const pugi::xml_parse_result& result) {
+  if (!result) Fail(std::string("Unable to load XML document (") + result.description() + ")");
+}
+
 pugi::xml_document ParseDocument(const char* data, size_t size) {
   pugi::xml_document doc;
-  pugi::xml_parse_result result = doc.load_buffer(data, size, XMLParseOptions());
-  if (!result) Fail(std::string("Unable to load XML document (") + result.description() + ")");
+  CheckParsed(doc.load_buffer(data, size, XMLParseOptions()));
   return doc;
+}
+
+// Bytes read straight into a buffer of the parser's, which parses them where
+// they lie and keeps them: a document costs its size once, plus its nodes.
+pugi::xml_document ParseRead(size_t size, const std::function<void(void*)>& read) {
+  pugi::xml_document doc;
+  if (size == 0) {
+    CheckParsed(doc.load_buffer("", 0, XMLParseOptions()));
+    return doc;
+  }
+  auto release = [](void* p) { pugi::get_memory_deallocation_function()(p); };
+  std::unique_ptr<void, decltype(release)> buffer(pugi::get_memory_allocation_function()(size), release);
+  if (!buffer) throw std::bad_alloc();
+  read(buffer.get());
+  CheckParsed(doc.load_buffer_inplace_own(buffer.release(), size, XMLParseOptions()));
+  return doc;
+}
+
+// A memory stream's bytes are the caller's and are parsed from a copy; any
+// other stream is read into the parser's buffer.
+pugi::xml_document ParseStream(TStream& stream) {
+  std::vector<uint8_t> none;
+  if (dynamic_cast<TMemoryStream*>(&stream) || dynamic_cast<TReadOnlyMemoryStream*>(&stream)) {
+    std::span<const uint8_t> bytes = StreamBytesFromPosition(stream, none);
+    return ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  int64_t remaining = std::max<int64_t>(stream.Remaining(), 0);
+  return ParseRead(static_cast<size_t>(remaining), [&](void* to) { stream.ReadBuffer(to, remaining); });
+}
+
+pugi::xml_document ParseFile(const std::string& fileName) {
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
+  } catch (const std::exception& e) {
+    Fail("Unable to load XML document (" + ExceptionMessage(e) + ")");
+  }
+  int64_t size = file->GetSize();
+  return ParseRead(static_cast<size_t>(size), [&](void* to) { file->ReadBuffer(to, size); });
 }
 
 void ReadDocument(const pugi::xml_document& doc, TObject* existing, std::unique_ptr<TObject>* created,
@@ -140,20 +187,15 @@ void ReadDocument(const pugi::xml_document& doc, TObject* existing, std::unique_
   }
 }
 
-std::vector<char> StreamBytes(TStream& stream) {
-  int64_t remaining = stream.Remaining();
-  std::vector<char> bytes(static_cast<size_t>(remaining > 0 ? remaining : 0));
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
-}
+bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text);
 
-std::vector<char> FileBytes(const std::string& fileName) {
-  try {
-    std::vector<uint8_t> data = ReadWholeFile(fileName);
-    return std::vector<char>(data.begin(), data.end());
-  } catch (const std::exception& e) {
-    Fail("Unable to load XML document (" + ExceptionMessage(e) + ")");
-  }
+// The items of a list that a failed read made, and theirs (a list holds no
+// deeper than the reader reads).
+void FreeReadItems(TObject* obj) {
+  auto* list = dynamic_cast<TVirtualCustomObjectList*>(obj);
+  if (!list) return;
+  for (TObject* item : *list) FreeReadItems(item);
+  list->FreeItems();
 }
 
 // Objects within objects, on the reading thread. Every nested object (a
@@ -254,27 +296,23 @@ void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj, const 
 void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj, const std::string& identifier,
                            const std::string& version, bool utf8) {
   if (!obj) Fail("Object to read is nil");
-  std::vector<char> bytes = FileBytes(fileName);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
+  ReadDocument(ParseFile(fileName), obj, nullptr, identifier, version, utf8);
 }
 
 void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier, const std::string& version,
                              bool utf8) {
   if (!obj) Fail("Object to read is nil");
-  std::vector<char> bytes = StreamBytes(stream);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj, nullptr, identifier, version, utf8);
+  ReadDocument(ParseStream(stream), obj, nullptr, identifier, version, utf8);
 }
 
 void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj, const std::string& identifier,
                            const std::string& version, bool utf8) {
-  std::vector<char> bytes = FileBytes(fileName);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version, utf8);
+  ReadDocument(ParseFile(fileName), obj.get(), &obj, identifier, version, utf8);
 }
 
 void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj, const std::string& identifier,
                              const std::string& version, bool utf8) {
-  std::vector<char> bytes = StreamBytes(stream);
-  ReadDocument(ParseDocument(bytes.data(), bytes.size()), obj.get(), &obj, identifier, version, utf8);
+  ReadDocument(ParseStream(stream), obj.get(), &obj, identifier, version, utf8);
 }
 
 void LoadObjectFromXMLText(const std::string& text, TObject* existing, std::unique_ptr<TObject>* created,
@@ -322,9 +360,11 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
   std::string element = node.name();
   if (element == "Property") {
     if (!prop.Writable) Fail("Unable to set value for property " + prop.Name);
-    std::string value = node.attribute("value").value();
-    if (!SetPropValueText(obj, prop, value, utf8))
-      Fail("Unable to set property value " + TextExcerpt(DecodeText(value, utf8)) + " for property " + prop.Name);
+    // The text is made once from the document and handed on.
+    const char* value = node.attribute("value").value();
+    if (!SetDecodedText(obj, prop, DecodeText(value, utf8)))
+      Fail("Unable to set property value " + TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)) + " for property " +
+           prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
     if (!prop.ClassType) Fail("Unable to find class type for property " + prop.Name);
@@ -356,7 +396,14 @@ std::unique_ptr<TObject> XMLReadNewObject(pugi::xml_node node, const TClassInfo&
   const TClassInfo* cls = NodeClass(node, baseClass);
   if (!cls) return nullptr;
   std::unique_ptr<TObject> obj = CreateForNode(*cls);
-  ReadPublishedProperties(*obj, node, utf8);
+  try {
+    ReadPublishedProperties(*obj, node, utf8);
+  } catch (...) {
+    // Nobody receives the object: the items read into a list, which does not
+    // own them, go with it.
+    FreeReadItems(obj.get());
+    throw;
+  }
   return obj;
 }
 
@@ -548,9 +595,14 @@ bool GetPropValueText(const TObject& obj, const TPropInfo& prop, std::string& te
 }
 
 bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& stored, bool utf8) {
-  if (!prop.Writable) return false;
   // Every text the writer encodes is decoded here, whatever the kind.
-  std::string text = DecodeText(stored, utf8);
+  return SetDecodedText(obj, prop, DecodeText(stored, utf8));
+}
+
+namespace {
+
+bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
+  if (!prop.Writable) return false;
   try {
     switch (prop.Kind) {
       case TTypeKind::tkInteger:
@@ -580,7 +632,8 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
       }
       case TTypeKind::tkString:
       case TTypeKind::tkWString:
-        prop.SetStr(obj, text);
+        // Moved, not copied: a text may be as large as the file.
+        prop.SetStr(obj, std::move(text));
         return true;
       case TTypeKind::tkSet: {
         std::optional<TSetBits> bits = TextToSet(text, *prop.EnumType);
@@ -598,6 +651,8 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
     return false;
   }
 }
+
+}  // namespace
 
 bool GetPropValueVariant(const TObject& obj, const TPropInfo& prop, TVariant& value) {
   if (!prop.Readable) return false;

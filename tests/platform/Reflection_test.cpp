@@ -55,6 +55,33 @@ class TReflDerived : public TReflBase {
 // A descendant that publishes nothing new and is not declared itself.
 class TReflUndeclared : public TReflDerived {};
 
+// Tree-shaped: a node publishes the next node, of its own class, and a
+// pair of classes publish each other.
+class TReflNode : public TPersistent {
+  WB_CLASS(TReflNode, TPersistent)
+  int32_t Value = 0;
+  std::unique_ptr<TReflNode> Next;
+  static void DeclareProperties(TPropertyTable<TReflNode>& p) {
+    WB_FIELD(Value);
+    WB_FIELD(Next);
+  }
+};
+
+class TReflPartner;
+class TReflHolder : public TPersistent {
+  WB_CLASS(TReflHolder, TPersistent)
+  TReflPartner* Partner = nullptr;
+  static void DeclareProperties(TPropertyTable<TReflHolder>& p);
+};
+
+class TReflPartner : public TPersistent {
+  WB_CLASS(TReflPartner, TPersistent)
+  TReflHolder* Holder = nullptr;
+  static void DeclareProperties(TPropertyTable<TReflPartner>& p) { WB_FIELD(Holder); }
+};
+
+void TReflHolder::DeclareProperties(TPropertyTable<TReflHolder>& p) { WB_FIELD(Partner); }
+
 class TReflAbstract : public TPersistent {
   WB_CLASS(TReflAbstract, TPersistent)
   virtual void Run() = 0;
@@ -66,6 +93,22 @@ WB_REGISTER_CLASS(TReflChild);
 WB_REGISTER_CLASS(TReflBase);
 WB_REGISTER_CLASS(TReflDerived);
 WB_REGISTER_CLASS(TReflAbstract);
+WB_REGISTER_CLASS(TReflNode);
+WB_REGISTER_CLASS(TReflHolder);
+WB_REGISTER_CLASS(TReflPartner);
+
+TEST(Reflection, AClassMayPublishAPropertyOfItsOwnClass) {
+  const TPropInfo* next = TReflNode::StaticClassInfo().FindProperty("Next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->ClassType, &TReflNode::StaticClassInfo());
+  EXPECT_EQ(next->TypeName, "TReflNode");
+  TReflNode first;
+  next->SetObj(first, std::make_unique<TReflNode>());
+  ASSERT_NE(first.Next, nullptr);
+  EXPECT_EQ(next->GetObj(first), first.Next.get());
+  EXPECT_EQ(TReflHolder::StaticClassInfo().FindProperty("Partner")->ClassType, &TReflPartner::StaticClassInfo());
+  EXPECT_EQ(TReflPartner::StaticClassInfo().FindProperty("Holder")->ClassType, &TReflHolder::StaticClassInfo());
+}
 
 TEST(Reflection, PropertiesAreListedAncestorsFirstWithKindsAndTypes) {
   const TClassInfo& info = TReflDerived::StaticClassInfo();

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "support/TempDir.h"
 
 namespace {
@@ -54,4 +60,49 @@ TEST_F(RegistryTest, MachineStoreIsSeparateAndKeysDeleteWithTheirSubkeys) {
   EXPECT_TRUE(machine.DeleteKey("SOFTWARE\\Quorin\\Mill"));
   EXPECT_FALSE(machine.KeyExists("SOFTWARE\\Quorin\\Mill\\Axes"));
   EXPECT_THROW(machine.WriteString("X", "y"), ERegistryException);  // no key open
+}
+
+// Writers that race on a fresh account, where the store's folder does not
+// exist yet: each waits for the others, and no value is lost.
+TEST_F(RegistryTest, RacingFirstWritesKeepEveryValue) {
+  for (int trial = 0; trial < 10; ++trial) {
+    ::setenv("XDG_CONFIG_HOME", dir_.File("fresh" + std::to_string(trial)).c_str(), 1);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i)
+      writers.emplace_back([i] {
+        TRegistry reg;
+        reg.OpenKey("SOFTWARE\\Quorin\\Race", true);
+        reg.WriteInteger("Writer" + std::to_string(i), i);
+      });
+    for (std::thread& t : writers) t.join();
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("SOFTWARE\\Quorin\\Race"));
+    EXPECT_EQ(reg.GetValueNames().size(), 8u) << "trial " << trial;
+  }
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeLockedIsNotWritten) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin\\Locked", true));
+  reg.WriteString("Kept", "yes");
+  const std::string store = reg.StoreFileName();
+  // Something that is no lock file stands in its place.
+  std::filesystem::remove(store + ".lock");
+  std::filesystem::create_directory(store + ".lock");
+  EXPECT_THROW(reg.WriteString("Lost", "no"), ERegistryException);
+  std::filesystem::remove(store + ".lock");
+  EXPECT_EQ(reg.ReadString("Kept"), "yes");
+  EXPECT_FALSE(reg.ValueExists("Lost"));
+}
+
+TEST_F(RegistryTest, AWriteRemovesWhatAKilledWriterLeftBehind) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin\\Parts", true));
+  const std::string store = reg.StoreFileName();
+  const std::string stale = store + ".0123456789abcdef.part", other = store + ".backup.part";
+  for (const std::string& file : {stale, other}) std::ofstream(file) << "half written";
+  reg.WriteString("Value", "1");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(other)) << "not a name the store writes";
+  EXPECT_EQ(reg.ReadString("Value"), "1");
 }

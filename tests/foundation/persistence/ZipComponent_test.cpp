@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include <zlib.h>
+
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -82,11 +86,13 @@ TEST(ZipComponent, DamagedArchivesAreErrorsNeverCrashes) {
 TEST(ZipComponent, OversizedEntriesAreNotReadIntoMemory) {
   TTempDir dir;
   std::vector<uint8_t> archive = BuildArchive();
-  // The central record of the first entry claims 4 GiB.
-  for (size_t at = 0; at + 28 < archive.size(); ++at) {
-    if (archive[at] == 'P' && archive[at + 1] == 'K' && archive[at + 2] == 1 && archive[at + 3] == 2) {
-      for (int k = 0; k < 4; ++k) archive[at + 24 + k] = 0xFF;
-      break;
+  // The local header and the central record of the first entry claim 4 GiB.
+  for (auto [kind, sizeAt] : {std::pair{3, 22}, std::pair{1, 24}}) {
+    for (size_t at = 0; at + 28 < archive.size(); ++at) {
+      if (archive[at] == 'P' && archive[at + 1] == 'K' && archive[at + 2] == kind && archive[at + 3] == kind + 1) {
+        for (int k = 0; k < 4; ++k) archive[at + sizeAt + k] = 0xFF;
+        break;
+      }
     }
   }
   WriteWholeFile(dir.File("big.zip"), archive);
@@ -134,6 +140,200 @@ TEST(ZipComponent, AddingAnEntryKeepsTheOthersAndReplacesItsNamesake) {
   EXPECT_TRUE(zip.ExtractFileToStream("b.wrl"));
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(zip.ZipStream.GetSize(), 6);
+}
+
+// A stored (uncompressed) archive built byte by byte, so that a test can make
+// the directory say what it likes about the local entries.
+class TRawZip {
+ public:
+  // A local entry; its offset for the directory records.
+  uint32_t Local(const std::string& name, const std::string& data, uint32_t crc) {
+    uint32_t at = static_cast<uint32_t>(bytes_.size());
+    U32(0x04034b50).U16(20).U16(0).U16(0).U16(0).U16(0x21).U32(crc);
+    U32(static_cast<uint32_t>(data.size())).U32(static_cast<uint32_t>(data.size()));
+    U16(static_cast<uint16_t>(name.size())).U16(0);
+    bytes_.insert(bytes_.end(), name.begin(), name.end());
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    return at;
+  }
+  uint32_t Local(const std::string& name, const std::string& data) { return Local(name, data, Crc(data)); }
+  void Central(const std::string& name, const std::string& data, uint32_t localAt, uint32_t crc) {
+    central_.push_back({name, data.size(), localAt, crc});
+  }
+  void Central(const std::string& name, const std::string& data, uint32_t localAt) {
+    Central(name, data, localAt, Crc(data));
+  }
+  void Entry(const std::string& name, const std::string& data) { Central(name, data, Local(name, data)); }
+  // The entries with the directory after them; the builder stays as it is.
+  std::vector<uint8_t> Finish() {
+    const std::vector<uint8_t> entries = bytes_;
+    uint32_t start = static_cast<uint32_t>(bytes_.size());
+    for (const TRecord& r : central_) {
+      U32(0x02014b50).U16(20).U16(20).U16(0).U16(0).U16(0).U16(0x21).U32(r.Crc);
+      U32(static_cast<uint32_t>(r.Size)).U32(static_cast<uint32_t>(r.Size));
+      U16(static_cast<uint16_t>(r.Name.size())).U16(0).U16(0).U16(0).U16(0).U32(0).U32(r.LocalAt);
+      bytes_.insert(bytes_.end(), r.Name.begin(), r.Name.end());
+    }
+    uint32_t size = static_cast<uint32_t>(bytes_.size()) - start;
+    U32(0x06054b50).U16(0).U16(0).U16(static_cast<uint16_t>(central_.size()));
+    U16(static_cast<uint16_t>(central_.size())).U32(size).U32(start).U16(0);
+    std::vector<uint8_t> archive = std::move(bytes_);
+    bytes_ = entries;
+    return archive;
+  }
+  static uint32_t Crc(const std::string& data) {
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  }
+
+ private:
+  struct TRecord {
+    std::string Name;
+    size_t Size;
+    uint32_t LocalAt;
+    uint32_t Crc;
+  };
+  TRawZip& U16(uint16_t v) {
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+    return *this;
+  }
+  TRawZip& U32(uint32_t v) { return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16)); }
+  std::vector<uint8_t> bytes_;
+  std::vector<TRecord> central_;
+};
+
+std::string OpenError(const std::vector<uint8_t>& archive) {
+  TReadOnlyMemoryStream stream(archive);
+  try {
+    TZipReader reader(stream);
+  } catch (const EZipError& e) {
+    return e.Message();
+  }
+  return "";
+}
+
+// Directory records that share one local entry would unpack it again and
+// again; a record whose local header names another file is no record of it.
+TEST(ZipComponent, OverlappingEntriesAndForeignLocalHeadersAreRefused) {
+  TTempDir dir;
+  const std::string data(10000, 'z');
+  TRawZip bomb;
+  uint32_t at = bomb.Local("a.txt", data);
+  for (int i = 0; i < 100; ++i) bomb.Central("a.txt", data, at);
+  const std::vector<uint8_t> bombBytes = bomb.Finish();
+  EXPECT_NE(OpenError(bombBytes).find("overlap"), std::string::npos) << OpenError(bombBytes);
+
+  // The second entry's record points into the first entry's data.
+  TRawZip inside;
+  uint32_t first = inside.Local("a.txt", data);
+  inside.Central("a.txt", data, first);
+  inside.Central("b.txt", data.substr(0, 100), first + 40);
+  EXPECT_NE(OpenError(inside.Finish()), "");
+
+  TRawZip foreign;
+  foreign.Central("b.txt", data, foreign.Local("a.txt", data));
+  EXPECT_NE(OpenError(foreign.Finish()).find("names another file"), std::string::npos);
+
+  TRawZip fine;
+  fine.Entry("a.txt", data);
+  fine.Entry("b.txt", data);
+  EXPECT_EQ(OpenError(fine.Finish()), "");
+
+  // Info-ZIP refuses the overlapping archive too.
+  if (testsupport::HaveTool("unzip")) {
+    WriteWholeFile(dir.File("bomb.zip"), bombBytes);
+    EXPECT_NE(std::system(("unzip -tqq '" + dir.File("bomb.zip") + "' >/dev/null 2>&1").c_str()), 0);
+  }
+}
+
+class ZipExtraction : public ::testing::Test {
+ protected:
+  bool Extract(TRawZip& raw) {
+    WriteWholeFile(dir_.File("archive.zip"), raw.Finish());
+    TZipComponent zip;
+    zip.ZipFileName = dir_.File("archive.zip");
+    zip.MaxExtractedSize = limit_;
+    return zip.ExtractFiles(out_, {}, nullptr, extracted_);
+  }
+  std::string Error(TRawZip& raw) {
+    try {
+      Extract(raw);
+    } catch (const EZipError& e) {
+      return e.Message();
+    }
+    return "";
+  }
+  // The files below the target folder, with their text.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(out_)) return files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(out_)) {
+      std::string name = e.path().lexically_relative(out_).string();
+      if (e.is_directory()) {
+        files[name + "/"] = "";
+      } else {
+        std::vector<uint8_t> b = ReadWholeFile(e.path().string());
+        files[name] = std::string(b.begin(), b.end());
+      }
+    }
+    return files;
+  }
+  TTempDir dir_;
+  std::string out_ = dir_.File("out");
+  int64_t limit_ = kDefaultMaxExtractedSize;
+  std::vector<std::string> extracted_;
+};
+
+TEST_F(ZipExtraction, AFileAndAFolderOfOneNameAreFoundBeforeAnythingIsWritten) {
+  TRawZip fileThenBelow;
+  fileThenBelow.Entry("a", "file");
+  fileThenBelow.Entry("a/b.txt", "below");
+  EXPECT_EQ(Error(fileThenBelow), "The zip archive cannot be extracted: \"a\" is both a file and a folder in it");
+  EXPECT_TRUE(Files().empty());
+
+  TRawZip folderAndFile;
+  folderAndFile.Entry("d/", "");
+  folderAndFile.Entry("d", "file");
+  EXPECT_NE(Error(folderAndFile), "");
+  EXPECT_TRUE(Files().empty());
+
+  // What the target folder already holds counts as well, and stays.
+  std::filesystem::create_directories(out_ + "/sub");
+  WriteWholeFile(out_ + "/a", std::vector<uint8_t>{'o', 'l', 'd'});
+  TRawZip below;
+  below.Entry("x.txt", "x");
+  below.Entry("a/b.txt", "below");
+  EXPECT_EQ(Error(below),
+            "The zip archive cannot be extracted: \"a\" is a file in the target folder, but a folder in the archive");
+  TRawZip onFolder;
+  onFolder.Entry("sub", "file");
+  EXPECT_NE(Error(onFolder).find("\"sub\" is a folder in the target folder"), std::string::npos);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a", "old"}, {"sub/", ""}}));
+}
+
+TEST_F(ZipExtraction, ADamagedEntryLeavesTheFolderAsItWas) {
+  std::filesystem::create_directories(out_);
+  WriteWholeFile(out_ + "/good.txt", std::vector<uint8_t>{'o', 'l', 'd'});
+  TRawZip raw;
+  raw.Entry("good.txt", "new");
+  raw.Entry("new/other.txt", "other");
+  raw.Central("bad.txt", "damaged", raw.Local("bad.txt", "damaged", 12345));  // wrong checksum
+  std::string error = Error(raw);
+  EXPECT_NE(error.find("damaged"), std::string::npos) << error;
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"good.txt", "old"}}));
+}
+
+TEST_F(ZipExtraction, OneExtractionWritesNoMoreThanItsLimit) {
+  TRawZip raw;
+  raw.Entry("a.txt", std::string(600, 'a'));
+  raw.Entry("b.txt", std::string(600, 'b'));
+  limit_ = 1000;
+  EXPECT_EQ(Error(raw), "The zip archive unpacks to more than 1000 bytes, the limit of one extraction");
+  EXPECT_TRUE(Files().empty());
+  limit_ = 1200;
+  EXPECT_TRUE(Extract(raw));
+  EXPECT_EQ(Files().size(), 2u);
+  EXPECT_EQ(extracted_.size(), 2u);
 }
 
 }  // namespace

@@ -12,87 +12,10 @@
 #include "foundation/persistence/niBasicFileFormatUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
+#include "support/PropertyFixtures.h"
 #include "support/TempDir.h"
 
 namespace {
-
-WB_ENUM(TPropColour, uint8_t, pcRed, pcGreen, pcBlue);
-
-class TPropChild : public TVirtualPersistent {
-  WB_CLASS(TPropChild, TVirtualPersistent)
-  int32_t Tag = 0;
-  std::string Label;
-  static void DeclareProperties(TPropertyTable<TPropChild>& p) {
-    WB_FIELD(Tag);
-    WB_FIELD(Label);
-  }
-};
-
-class TPropChildSpecial : public TPropChild {
-  WB_CLASS(TPropChildSpecial, TPropChild)
-  double Extra = 0;
-  static void DeclareProperties(TPropertyTable<TPropChildSpecial>& p) { WB_FIELD(Extra); }
-};
-
-// A property of every kind, and hooks that add a vector, a matrix and a string.
-class TPropEverything : public TniProp_XMLFileObject {
-  WB_CLASS(TPropEverything, TniProp_XMLFileObject)
-  int32_t Int = 0;
-  uint8_t Small = 0;
-  int64_t Big = 0;
-  char Letter = 'a';
-  bool Flag = false;
-  TPropColour Colour = pcRed;
-  TSet<TPropColour> Colours;
-  float Single = 0;
-  double Double = 0;
-  long double Extended = 0;
-  TDateTime When;
-  std::string Wide;
-  std::string Ansi;
-  TVariant Any;
-  std::unique_ptr<TPropChild> Child;
-  std::unique_ptr<TPropChild> Empty;
-  std::unique_ptr<TVirtualCustomObjectList> Items = std::make_unique<TVirtualCustomObjectList>();
-  TVector3f Position;
-  float Matrix[4][4] = {};
-  std::string Note;
-
-  ~TPropEverything() override { Items->FreeItems(); }
-  std::string GetFileIdentifier() const override { return "EverythingFile"; }
-  std::string GetFileVersion() const override { return "1.00"; }
-
-  void WriteToXML(pugi::xml_node node) const override {
-    XMLWriteVector3f(node, "Position", Position);
-    XMLWriteMatrix4x4(node, "Matrix", Matrix);
-    XMLWriteWideString(node, "Note", Note, false);
-  }
-  void ReadFromXML(pugi::xml_node node) override {
-    XMLReadVector3f(node, "Position", Position);
-    XMLReadMatrix4x4(node, "Matrix", Matrix);
-    XMLReadWideString(node, "Note", Note, false);
-  }
-
-  static void DeclareProperties(TPropertyTable<TPropEverything>& p) {
-    WB_FIELD(Int);
-    WB_FIELD(Small);
-    WB_FIELD(Big);
-    WB_FIELD(Letter);
-    WB_FIELD(Flag);
-    WB_FIELD(Colour);
-    WB_FIELD(Colours);
-    WB_FIELD(Single);
-    WB_FIELD(Double);
-    WB_FIELD(Extended);
-    WB_FIELD(When);
-    WB_FIELD(Wide);
-    WB_ANSI_FIELD(Ansi);
-    WB_FIELD(Any);
-    WB_FIELD(Child);
-    WB_FIELD(Empty);
-    WB_FIELD_RO(Items);
-  }
-};
 
 // Read-only properties: an integer cannot be written, an object can.
 class TPropReadOnly : public TVirtualPersistent {
@@ -195,6 +118,7 @@ std::string ReadError(const std::string& text, TPropEverything* into = nullptr) 
 WB_REGISTER_CLASS(TPropChild);
 WB_REGISTER_CLASS(TPropChildSpecial);
 WB_REGISTER_CLASS(TPropTracked);
+WB_REGISTER_CLASS(TPropNode);
 WB_REGISTER_CLASS(TPropEverything);
 WB_REGISTER_CLASS(TPropReadOnly);
 WB_REGISTER_CLASS(TPropWithVersion);
@@ -467,13 +391,17 @@ TEST(PropertyFile, ReadingAListFreesTheItemsItHeld) {
     EXPECT_EQ(TPropTracked::Freed, 2) << "the first element's items";
   }
   EXPECT_EQ(TPropTracked::Freed, 4);
-}
 
-// Lists nested in lists; the test frees what the lists do not.
-void FreeNestedLists(TCustomObjectList& list) {
-  for (TObject* item : list)
-    if (auto* inner = dynamic_cast<TVirtualCustomObjectList*>(item)) FreeNestedLists(*inner);
-  list.FreeItems();
+  // A new list that fails half way is nobody's: its items go with it.
+  TPropTracked::Freed = 0;
+  std::unique_ptr<TObject> made;
+  EXPECT_THROW(LoadObjectFromXMLText(Document("<Object name=\"MainObject\" type=\"TVirtualCustomObjectList\">"
+                                              "<List name=\"Items\"><Object type=\"TPropTracked\"/>"
+                                              "<Object type=\"TMissing\"/></List></Object>"),
+                                     nullptr, &made, "EverythingFile", "1.00", false),
+               EReadError);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(TPropTracked::Freed, 1);
 }
 
 TEST(PropertyFile, ObjectsNestedBeyondAnyRealFileAreRefused) {
@@ -502,6 +430,22 @@ TEST(PropertyFile, ObjectsNestedBeyondAnyRealFileAreRefused) {
     EXPECT_EQ(ReadError(nested(depth), &o), "The objects of the XML file are nested deeper than 256 levels") << depth;
     FreeNestedLists(*o.Items);
   }
+}
+
+TEST(PropertyFile, TreeShapedObjectsRoundTrip) {
+  TTempDir dir;
+  TPropNode head;
+  TPropNode* node = &head;
+  for (int i = 1; i <= 3; ++i) {
+    node->Value = i;
+    if (i < 3) node = (node->Next = std::make_unique<TPropNode>()).get();
+  }
+  SaveObjectToXMLFile(dir.File("chain.xml"), &head, "Chain", "1", false);
+  TPropNode back;
+  ReadObjectFromXMLFile(dir.File("chain.xml"), &back, "Chain", "1", false);
+  std::vector<int32_t> values;
+  for (const TPropNode* n = &back; n; n = n->Next.get()) values.push_back(n->Value);
+  EXPECT_EQ(values, (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST(PropertyFile, ExternalEntitiesAreNotExpanded) {
