@@ -14,6 +14,8 @@
 #include <openctm.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -301,6 +303,41 @@ void BM_Load(benchmark::State& state, const TFormat* F, bool ToModel) {
   (ToModel ? g_rows[F->Name].Load : g_rows[F->Name].Decode) = total / static_cast<double>(state.iterations());
 }
 
+// The facets as sorted corner-position triples (bit patterns, each facet
+// rotated to start at its smallest corner).
+std::vector<std::array<uint32_t, 9>> Triples(const TSysModel& m) {
+  std::vector<std::array<uint32_t, 9>> out;
+  out.reserve(static_cast<size_t>(m.Facets.Count));
+  for (TSysFacet* f : m.Facets) {
+    std::array<std::array<uint32_t, 3>, 3> c;
+    for (int k = 0; k < 3; ++k)
+      for (int a = 0; a < 3; ++a) std::memcpy(&c[k][a], &(&f->Vertex[k]->X)[a], 4);
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    std::array<uint32_t, 9> t;
+    for (int k = 0; k < 9; ++k) t[k] = c[k / 3][k % 3];
+    out.push_back(t);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Both z3 files give back exactly what their coder's model holds.
+void CheckZ3RoundTrips() {
+  for (bool lossLess : {true, false}) {
+    TwyCompressionComponentA coder;
+    coder.LossLess = lossLess;
+    coder.Accuracy = lossLess ? 0.0001f : 0.001f;
+    TSysModel copy, back;
+    copy.Assign(Scan());
+    const std::vector<uint8_t> file = coder.SaveToBytes(&copy);
+    TwyCompressionComponentA reader;
+    reader.LoadFromBytes(file, &back);
+    const bool same = Triples(back) == Triples(lossLess ? Scan() : copy);
+    std::printf("z3 %s round trip of %d facets: %s\n", lossLess ? "lossless" : "grid", back.Facets.Count,
+                same ? "every facet identical" : "DIFFERENT");
+  }
+}
+
 // Where the time of a z3 load goes.
 void PrintZ3Stages() {
   const std::vector<uint8_t>& file = FileOf(Formats()[0]);
@@ -369,5 +406,6 @@ int main(int argc, char** argv) {
                 r.Decode, r.Load, r.Fresh);
   }
   PrintZ3Stages();
+  CheckZ3RoundTrips();
   return 0;
 }

@@ -300,13 +300,17 @@ TEST_F(MetricLocale, SettingWinsOverTheLocale) {
 }
 
 TEST_F(MetricLocale, UnitedStatesLocaleMeasuresInInches) {
-  // The locale is compiled into the test's folder from the system's locale
-  // sources, so the test does not depend on the locales a machine installed.
+  // A locale that says no more than the US one does about measurement is
+  // compiled into the test's folder, so the test does not depend on the
+  // locales a machine installed (nor waits for a whole one to compile).
   const std::string folder = dir_.File("locales");
-  testsupport::RunCommand("mkdir -p '" + folder + "' && localedef -i en_US -f UTF-8 '" + folder + "/en_US.UTF-8'");
+  // (A name without a slash would go into the system's locale archive.)
+  testsupport::RunCommand(
+      "mkdir -p '" + folder + "' && printf 'LC_MEASUREMENT\\nmeasurement 2\\nEND LC_MEASUREMENT\\n' > '" + folder +
+      "/us' && localedef -c -f ANSI_X3.4-1968 -i '" + folder + "/us' '" + folder + "/en_US' >/dev/null");
   ::setenv("LOCPATH", folder.c_str(), 1);
   ::unsetenv("LC_ALL");
-  ::setenv("LC_MEASUREMENT", "en_US.UTF-8", 1);
+  ::setenv("LC_MEASUREMENT", "en_US", 1);
 #if defined(__SANITIZE_ADDRESS__)
   // The C library keeps a copy of LOCPATH's search list per lookup.
   __lsan_disable();

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "foundation/math/VectorExpect.h"
+#include "foundation/util/FileUtils.h"
 #include "geometry/GeometryFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/zeVarOdiUnit.h"
@@ -268,6 +270,26 @@ TEST(MiscUtil, ModelThroughTheNativeLibrary) {
   EXPECT_EQ(back.Vertices.Count, model.Vertices.Count);
   EXPECT_EQ(back.Facets.Count, 0);
   UnloadNativeMeshLibrary();
+}
+
+// A library that names a corner outside its vertex list is refused before
+// the model is touched.
+TEST(MiscUtil, NativeFacetsNamingNoVertexAreRefused) {
+  ::setenv("WB_PROGRAM_DIR", (GetApplicationDir() + "testmodules/faults").c_str(), 1);
+  TSysModel model, back;
+  geomfix::MakeGrid(model, 2, 2, [](float, float) { return 0.0f; });
+  geomfix::MakeGrid(back, 3, 1, [](float, float) { return 1.0f; });
+  const int32_t vertices = back.Vertices.Count, facets = back.Facets.Count;
+  PushModelToNativeLibrary(model, false);
+  for (const char* corner : {"-1", "9", "2147483647"}) {
+    ::setenv("ZEVARODI_TEST_FACET_CORNER", corner, 1);
+    EXPECT_THROW(PullModelFromNativeLibrary(back), EExternal) << corner;
+    EXPECT_EQ(back.Vertices.Count, vertices);
+    EXPECT_EQ(back.Facets.Count, facets);
+  }
+  ::unsetenv("ZEVARODI_TEST_FACET_CORNER");
+  UnloadNativeMeshLibrary();
+  ::unsetenv("WB_PROGRAM_DIR");
 }
 
 }  // namespace

@@ -290,6 +290,10 @@ void zeVarOdi_Syscore_GetFacet_(int32_t Index, int32_t* I1, int32_t* I2, int32_t
   *I1 = in ? m.Facets[size_t(Index)].V[0] : 0;
   *I2 = in ? m.Facets[size_t(Index)].V[1] : 0;
   *I3 = in ? m.Facets[size_t(Index)].V[2] : 0;
+#ifdef ZEVARODI_TEST_FAULTS
+  // The test build can name a third corner that is no vertex of the model.
+  if (const char* corner = std::getenv("ZEVARODI_TEST_FACET_CORNER")) *I3 = std::atoi(corner);
+#endif
 }
 
 int32_t zeVarOdi_Syscore_Save_() { return 0; }
