@@ -24,7 +24,7 @@ class THelpPicture : public TObject {
  public:
   // Null when the file cannot be read.
   static std::unique_ptr<THelpPicture> LoadFromFile(const std::string& fileName);
-  // The design's picture class, which the help slots report as the name path.
+  // The picture class that stored help slots name, reported as the name path.
   std::string ClassName() const override { return "TBitmap"; }
 
   std::string FileName;

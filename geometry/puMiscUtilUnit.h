@@ -53,7 +53,7 @@ void VerticesToMatrix(TMatrix& M, const TSysVertexList& List, int32_t Step, bool
 // The same for facets: their stored normals or their centroids.
 void FacetsToMatrix(TMatrix& M, const TSysFacetList& Facets, int32_t Step, bool SelectedOnly, bool UseNormals);
 void MatrixColumnToVector(int32_t Col, const TMatrix& M, TVector3d& V);
-// M (4 x 4) := X Y Z with the design's sign convention for the three
+// M (4 x 4) := X Y Z with the system-wide sign convention for the three
 // axis rotations (radians).
 void RotationMatrixXYZ(TMatrix& M, double AngleX, double AngleY, double AngleZ);
 // T: a random translation within the box's extent per axis; R: a random
