@@ -177,14 +177,16 @@ inline void PrintRatio(const TSeries& a, const TSeries& b) {
 // with equal arguments are paired. Without pairs, every series over the first.
 inline void PrintComparison(const std::string& title, const std::vector<TSeries>& series,
                             const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
-  std::printf("\n%s\n  %-44s %12s %12s %12s %7s\n", title.c_str(), "", "median", "fastest", "slowest", "rounds");
+  auto shown = [](const TSeries& s) { return s.Label.empty() ? s.Name : s.Name + " (" + s.Label + ")"; };
+  int width = 20;
+  for (const TSeries& s : series) width = std::max(width, static_cast<int>(shown(s).size()));
+  std::printf("\n%s\n  %-*s %12s %12s %12s %7s\n", title.c_str(), width, "", "median", "fastest", "slowest", "rounds");
   for (const TSeries& s : series) {
-    std::string name = s.Label.empty() ? s.Name : s.Name + " (" + s.Label + ")";
     if (s.Ok())
-      std::printf("  %-44s %9.2f ms %9.2f ms %9.2f ms %7zu\n", name.c_str(), s.Median() * 1e3, s.Fastest() * 1e3,
-                  s.Slowest() * 1e3, s.Seconds.size());
+      std::printf("  %-*s %9.2f ms %9.2f ms %9.2f ms %7zu\n", width, shown(s).c_str(), s.Median() * 1e3,
+                  s.Fastest() * 1e3, s.Slowest() * 1e3, s.Seconds.size());
     else
-      std::printf("  %-44s %12s\n", name.c_str(), "failed");
+      std::printf("  %-*s %12s\n", width, shown(s).c_str(), "failed");
   }
   if (series.size() < 2) return;
   std::printf("  ratios of medians:\n");
