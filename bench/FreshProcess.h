@@ -34,17 +34,35 @@ inline double ResidentMiB() {
   return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
 }
 
+// The most this process has had resident so far, in MiB: the peak of a
+// fresh process's work, short peaks between two samples included. Read as
+// the address space's high-water mark, since getrusage's maximum carries
+// over the parent's resident set through the spawn.
+inline double PeakMiB() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf", &kib) == 1) break;
+  std::fclose(f);
+  return kib / 1024;
+}
+
 // One fresh run: the seconds of the timed work and the resident set at its
-// stages (start, with the model, after dropping it, after the idle pass).
+// stages (start, with the model, after dropping it, after the idle pass)
+// and its peak.
 struct TResult {
   double Seconds = 0;
   double Faults = 0;
   double Start = 0, Loaded = 0, Dropped = 0, Idle = 0;
+  double Peak = 0;
   bool Ok = false;
 };
 
 inline void PrintFresh(const TResult& r) {
-  std::printf("%.6f %.0f %.2f %.2f %.2f %.2f\n", r.Seconds, r.Faults, r.Start, r.Loaded, r.Dropped, r.Idle);
+  std::printf("%.6f %.0f %.2f %.2f %.2f %.2f %.2f\n", r.Seconds, r.Faults, r.Start, r.Loaded, r.Dropped, r.Idle,
+              r.Peak > 0 ? r.Peak : PeakMiB());
 }
 
 // Starts this program again with "--fresh Subject Args..." and reads the
@@ -75,7 +93,7 @@ inline TResult RunFresh(const std::string& subject, const std::vector<std::strin
   int status = 0;
   waitpid(pid, &status, 0);
   std::istringstream line(out);
-  r.Ok = static_cast<bool>(line >> r.Seconds >> r.Faults >> r.Start >> r.Loaded >> r.Dropped >> r.Idle) &&
+  r.Ok = static_cast<bool>(line >> r.Seconds >> r.Faults >> r.Start >> r.Loaded >> r.Dropped >> r.Idle >> r.Peak) &&
          WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return r;
 }
@@ -137,14 +155,19 @@ inline void PrintTable(const char* title, const std::vector<TRow>& rows, int fre
     if (row.WarmSeconds > 0 && base.WarmSeconds > 0) std::printf(" warm %.2f", row.WarmSeconds / base.WarmSeconds);
     std::printf("\n");
   }
-  std::printf("\n  resident set of a fresh process, MiB: %9s %9s %9s %11s\n", "start", "loaded", "dropped",
-              "after idle");
+  std::printf("\n  resident set of a fresh process, MiB: %9s %9s %9s %11s %9s\n", "start", "loaded", "dropped",
+              "after idle", "peak");
   for (const TRow& row : rows) {
     const TResult& fresh = row.FreshRuns.Median;
     if (fresh.Ok)
-      std::printf("  %-37s %9.1f %9.1f %9.1f %11.1f\n", row.Name.c_str(), fresh.Start, fresh.Loaded, fresh.Dropped,
-                  fresh.Idle);
+      std::printf("  %-37s %9.1f %9.1f %9.1f %11.1f %9.1f\n", row.Name.c_str(), fresh.Start, fresh.Loaded,
+                  fresh.Dropped, fresh.Idle, fresh.Peak);
   }
+  if (rows.size() > 1 && base.FreshRuns.Median.Ok && base.FreshRuns.Median.Peak > 0)
+    for (size_t i = 1; i < rows.size(); ++i)
+      if (rows[i].FreshRuns.Median.Ok)
+        std::printf("  peak %s / %s: %.2f\n", rows[i].Name.c_str(), base.Name.c_str(),
+                    rows[i].FreshRuns.Median.Peak / base.FreshRuns.Median.Peak);
 }
 
 }  // namespace freshprocess

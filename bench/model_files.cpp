@@ -1,10 +1,19 @@
-// Loading a 1 M-facet binary STL file: welding the corners into shared
-// vertices and building the connectivity, side by side in one run with
-// admesh's library (read, exact edge matching, shared vertices) and with
-// assimp's importer joining identical vertices. Prints the first load of a
-// fresh process beside the warm loops, the ratios, and the resident set of
-// the fresh process before the load, with the model, after dropping it and
-// after the idle pass that gives kept memory back.
+// Loading STL files of a closed torus, side by side in one run with admesh's
+// library and assimp's importer, each doing the same work as the model:
+//   model (links+edges)  read, weld into shared vertices, vertex-facet links
+//                        and the edge list
+//   admesh               stl_open, stl_check_facets_exact (every facet's
+//                        neighbours) and stl_generate_shared_vertices
+//   model (load)         read, weld, links
+//   assimp               ReadFile joining identical vertices
+// on a smooth generated torus, on a noisy scan-like one in scan order and in
+// random order, in ASCII, and in metres (every vertex in one unit cell of the
+// welding grid). Prints the first load of a fresh process (the median of
+// several) beside the median of the warm loops, the ratios, and the resident
+// set and peak memory of the fresh process.
+//
+//   bench_model_files               the table at 1 M facets
+//   bench_model_files --sizes       fresh loads at 250 k, 1 M and 4 M facets
 
 #include <admesh/stl.h>
 #include <assimp/postprocess.h>
@@ -12,11 +21,15 @@
 #include <benchmark/benchmark.h>
 #include <assimp/Importer.hpp>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,153 +40,230 @@
 
 namespace {
 
-constexpr int kRings = 1000, kSegments = 500;  // 1,000,000 facets, 500,000 vertices
+// A closed torus of 60 mm across with Rings x Segments quads, two triangles
+// each. Noise moves every vertex along its tube normal (0.02 mm, as a scan's
+// jitter), so no two neighbouring facets are coplanar and many corners share
+// float bits in one coordinate only; Shuffle writes the facets in random
+// order instead of ring by ring.
+struct TTorus {
+  const char* Name;
+  int Rings, Segments;
+  double Scale;
+  bool Noise, Shuffle, Ascii;
+  int Facets() const { return 2 * Rings * Segments; }
+  int Vertices() const { return Rings * Segments; }
+};
 
-// A closed torus of 60 mm across, numbered ring by ring like a scan, saved
-// once with the model's own writer; in millimetres, or in metres (Scale
-// 0.001), which puts every vertex into one unit cell of the welding grid.
-std::string WriteTorus(const char* Name, double Scale) {
-  std::string file = (std::filesystem::temp_directory_path() / Name).string();
-  TSysModel m;
+void WriteAscii(const std::string& file, const std::vector<TVector3f>& p, const std::vector<std::array<int, 3>>& t) {
+  FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) return;
+  std::fprintf(f, "solid torus\n");
+  for (const auto& tri : t) {
+    std::fprintf(f, " facet normal 0 0 0\n  outer loop\n");
+    // %.9g gives every float back bit for bit.
+    for (int k : tri) std::fprintf(f, "   vertex %.9g %.9g %.9g\n", p[k].X, p[k].Y, p[k].Z);
+    std::fprintf(f, "  endloop\n endfacet\n");
+  }
+  std::fprintf(f, "endsolid torus\n");
+  std::fclose(f);
+}
+
+std::string WriteTorus(const TTorus& t) {
+  std::string file = (std::filesystem::temp_directory_path() /
+                      ("bench_model_files_" + std::string(t.Name) + "_" + std::to_string(t.Facets()) + ".stl"))
+                         .string();
   const double pi = 3.14159265358979323846;
+  std::mt19937 rng(20261215);
+  std::normal_distribution<double> noise(0, 0.02);
+  std::vector<TVector3f> p;
+  for (int i = 0; i < t.Rings; ++i)
+    for (int j = 0; j < t.Segments; ++j) {
+      double u = 2 * pi * i / t.Rings, w = 2 * pi * j / t.Segments;
+      double tube = 10 + (t.Noise ? noise(rng) : 0);
+      double r = 30 + tube * std::cos(w);
+      p.push_back({static_cast<float>(t.Scale * r * std::cos(u)), static_cast<float>(t.Scale * r * std::sin(u)),
+                   static_cast<float>(t.Scale * tube * std::sin(w))});
+    }
+  auto id = [&](int i, int j) { return (i % t.Rings) * t.Segments + (j % t.Segments); };
+  std::vector<std::array<int, 3>> tris;
+  for (int i = 0; i < t.Rings; ++i)
+    for (int j = 0; j < t.Segments; ++j) {
+      tris.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+      tris.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+    }
+  if (t.Shuffle) std::shuffle(tris.begin(), tris.end(), rng);
+  if (t.Ascii) {
+    WriteAscii(file, p, tris);
+    return file;
+  }
+  TSysModel m;
   std::vector<TSysVertex*> v;
-  for (int i = 0; i < kRings; ++i)
-    for (int j = 0; j < kSegments; ++j) {
-      double u = 2 * pi * i / kRings, w = 2 * pi * j / kSegments;
-      double r = 30 + 10 * std::cos(w);
-      v.push_back(m.AddVertex({static_cast<float>(Scale * r * std::cos(u)), static_cast<float>(Scale * r * std::sin(u)),
-                               static_cast<float>(Scale * 10 * std::sin(w))}));
-    }
-  auto id = [&](int i, int j) { return v[static_cast<size_t>((i % kRings) * kSegments + (j % kSegments))]; };
-  for (int i = 0; i < kRings; ++i)
-    for (int j = 0; j < kSegments; ++j) {
-      m.AddFacet(id(i, j), id(i + 1, j), id(i + 1, j + 1));
-      m.AddFacet(id(i, j), id(i + 1, j + 1), id(i, j + 1));
-    }
+  for (const TVector3f& q : p) v.push_back(m.AddVertex(q));
+  for (const auto& tri : tris) m.AddFacet(v[tri[0]], v[tri[1]], v[tri[2]]);
   m.SaveToSTLFile(file, nullptr);
   return file;
 }
 
-const std::string& TorusFile() {
-  static const std::string name = WriteTorus("bench_model_files_torus.stl", 1);
-  return name;
-}
-const std::string& MetresTorusFile() {
-  static const std::string name = WriteTorus("bench_model_files_torus_m.stl", 0.001);
-  return name;
-}
+// Each loader answers the welded vertex count (-1 on failure) and keeps what
+// it made in an owner that its free function drops.
+using TOwner = std::function<void()>;
+using TLoader = long (*)(const std::string&, TOwner&);
 
-std::map<std::string, double> g_seconds;
-
-// Times Load (which returns the welded vertex count) and not the freeing of
-// what it made, which Unload does afterwards. An idle pass follows each
-// unload, as the program has one between two loads: the warm loads are the
-// later loads of a session.
-template <class Loaded, class Load, class Unload>
-void Measure(benchmark::State& state, const char* name, Load load, Unload unload,
-             const std::string& file = TorusFile()) {
-  std::vector<double> laps;
-  for (auto _ : state) {
-    Loaded loaded{};
-    auto t0 = std::chrono::steady_clock::now();
-    long vertices = load(file, loaded);
-    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    state.PauseTiming();
-    unload(loaded);
-    ApplicationIdle();  // as between two loads in the program
-    state.ResumeTiming();
-    if (vertices != kRings * kSegments) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
-  }
-  g_seconds[name] = benchmeter::Median(laps);
-  state.counters["facets"] = 2.0 * kRings * kSegments;
-}
-
-long LoadModel(const std::string& file, TSysModel*& m) {
-  m = new TSysModel();
+long ModelLoad(const std::string& file, TOwner& owner, bool edges) {
+  auto* m = new TSysModel();
+  owner = [m]() mutable { SysFreeAndNil(m); };
   m->LoadFromFile(file, nullptr, 0, 100, false);
-  return static_cast<long>(m->LinksBuilt && m->Facets.Count == 2 * kRings * kSegments ? m->Vertices.Count : -1);
+  if (edges) m->BuildEdgeList();
+  bool ok = m->LinksBuilt && (!edges || m->EdgeList->Count == m->Facets.Count * 3 / 2);
+  return ok ? static_cast<long>(m->Vertices.Count) : -1L;
 }
-void UnloadModel(TSysModel*& m) { SysFreeAndNil(m); }
+long LoadModelEdges(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, true); }
+long LoadModel(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, false); }
 
-long LoadAdmesh(const std::string& file, stl_file*& stl) {
-  stl = new stl_file();
+long LoadAdmesh(const std::string& file, TOwner& owner) {
+  auto* stl = new stl_file();
+  owner = [stl] {
+    stl_close(stl);
+    delete stl;
+  };
   stl_open(stl, const_cast<char*>(file.c_str()));
+  if (stl_get_error(stl)) return -1;
   stl_check_facets_exact(stl);
   stl_generate_shared_vertices(stl);
   return stl_get_error(stl) ? -1L : static_cast<long>(stl->stats.shared_vertices);
 }
-void UnloadAdmesh(stl_file*& stl) {
-  stl_close(stl);
-  delete stl;
-}
 
 // Without normals, so that joining is by position alone as in the others.
-long LoadAssimp(const std::string& file, Assimp::Importer*& importer) {
-  importer = new Assimp::Importer();
+long LoadAssimp(const std::string& file, TOwner& owner) {
+  auto* importer = new Assimp::Importer();
+  owner = [importer] { delete importer; };
   const aiScene* scene = importer->ReadFile(file, aiProcess_DropNormals | aiProcess_JoinIdenticalVertices);
   return scene && scene->mNumMeshes == 1 ? static_cast<long>(scene->mMeshes[0]->mNumVertices) : -1L;
 }
-void UnloadAssimp(Assimp::Importer*& importer) { delete importer; }
 
-void BM_SysModelLoad(benchmark::State& state) { Measure<TSysModel*>(state, "model", LoadModel, UnloadModel); }
-void BM_SysModelLoadMetres(benchmark::State& state) {
-  Measure<TSysModel*>(state, "model, metres", LoadModel, UnloadModel, MetresTorusFile());
+struct TSubject {
+  const char* Name;
+  TLoader Load;
+};
+// In pairs of like work: the first of a pair is the base of its ratio.
+const std::vector<TSubject> kSubjects = {{"model (links+edges)", LoadModelEdges},
+                                         {"admesh", LoadAdmesh},
+                                         {"model (load)", LoadModel},
+                                         {"assimp", LoadAssimp}};
+
+TLoader LoaderOf(const std::string& subject) {
+  for (const TSubject& s : kSubjects)
+    if (subject == s.Name) return s.Load;
+  return nullptr;
 }
-void BM_Admesh(benchmark::State& state) { Measure<stl_file*>(state, "admesh", LoadAdmesh, UnloadAdmesh); }
-void BM_AssimpJoinVertices(benchmark::State& state) {
-  Measure<Assimp::Importer*>(state, "assimp", LoadAssimp, UnloadAssimp);
+
+const std::vector<TTorus> kMeshes = {{"smooth", 1000, 500, 1, false, false, false},
+                                     {"scan order", 1000, 500, 1, true, false, false},
+                                     {"random order", 1000, 500, 1, true, true, false},
+                                     {"ASCII", 1000, 500, 1, false, false, true},
+                                     {"metres", 1000, 500, 0.001, false, false, false}};
+
+std::map<std::string, std::string> g_files;  // mesh name -> file
+std::map<std::string, double> g_warm;        // mesh / subject -> median seconds
+
+// Warm loops: Load is timed, not the freeing of what it made. An idle pass
+// follows each unload, as the program has one between two loads.
+void Warm(benchmark::State& state, const TTorus& mesh, const TSubject& subject) {
+  std::vector<double> laps;
+  for (auto _ : state) {
+    TOwner owner;
+    auto t0 = std::chrono::steady_clock::now();
+    long vertices = subject.Load(g_files[mesh.Name], owner);
+    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    if (owner) owner();
+    ApplicationIdle();
+    state.ResumeTiming();
+    if (vertices != mesh.Vertices()) state.SkipWithError(("wrong vertex count " + std::to_string(vertices)).c_str());
+  }
+  g_warm[std::string(mesh.Name) + "/" + subject.Name] = benchmeter::Median(laps);
+  state.counters["facets"] = mesh.Facets();
 }
 
 // One load in this (fresh) process, with the resident set around it.
-template <class Loaded, class Load, class Unload>
-int FreshLoad(const std::string& file, Load load, Unload unload) {
+int FreshLoad(const std::string& subject, const std::string& file, long expected) {
+  TLoader load = LoaderOf(subject);
+  if (!load) return 2;
   freshprocess::TResult r;
   r.Start = freshprocess::ResidentMiB();
-  Loaded loaded{};
+  TOwner owner;
   long f0 = benchmeter::MinorFaults();
   auto t0 = std::chrono::steady_clock::now();
-  long vertices = load(file, loaded);
+  long vertices = load(file, owner);
   r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
   r.Loaded = freshprocess::ResidentMiB();
-  unload(loaded);
+  r.Peak = freshprocess::PeakMiB();
+  if (owner) owner();
   r.Dropped = freshprocess::ResidentMiB();
   ApplicationIdle();
   r.Idle = freshprocess::ResidentMiB();
   freshprocess::PrintFresh(r);
-  return vertices == kRings * kSegments ? 0 : 1;
+  return vertices == expected ? 0 : 1;
 }
 
-int RunFreshSubject(const std::string& subject, const std::string& file) {
-  if (subject == "model") return FreshLoad<TSysModel*>(file, LoadModel, UnloadModel);
-  if (subject == "admesh") return FreshLoad<stl_file*>(file, LoadAdmesh, UnloadAdmesh);
-  if (subject == "assimp") return FreshLoad<Assimp::Importer*>(file, LoadAssimp, UnloadAssimp);
-  return 2;
+// Fresh loads of the links+edges pair from 250 k to 4 M facets: time per
+// facet and peak memory, to see how far from linear each grows.
+void Sizes(int runs) {
+  std::printf("Fresh loads with links and edges of the noisy torus in scan order (median of %d)\n", runs);
+  std::printf("  %10s %-20s %12s %14s %12s %14s\n", "facets", "", "ms", "ns per facet", "peak MiB", "bytes per facet");
+  for (int rings : {500, 1000, 2000}) {
+    TTorus t{"sizes", rings, rings / 2, 1, true, false, false};
+    std::string file = WriteTorus(t);
+    for (const char* subject : {"model (links+edges)", "admesh"}) {
+      freshprocess::TFresh f = freshprocess::MedianOfFresh(runs, subject, {file, std::to_string(t.Vertices())});
+      const freshprocess::TResult& m = f.Median;
+      if (!m.Ok) {
+        std::printf("  %10d %-20s failed\n", t.Facets(), subject);
+        continue;
+      }
+      std::printf("  %10d %-20s %12.1f %14.1f %12.1f %14.1f\n", t.Facets(), subject, m.Seconds * 1e3,
+                  m.Seconds * 1e9 / t.Facets(), m.Peak, (m.Peak - m.Start) * (1 << 20) / t.Facets());
+    }
+    std::filesystem::remove(file);
+  }
 }
-
-BENCHMARK(BM_SysModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SysModelLoadMetres)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_AssimpJoinVertices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2], argv[3]);
-  constexpr int kFreshRuns = 5;
+  if (argc == 5 && std::string(argv[1]) == "--fresh") return FreshLoad(argv[2], argv[3], std::stol(argv[4]));
+  if (argc >= 2 && std::string(argv[1]) == "--sizes") {
+    Sizes(3);
+    return 0;
+  }
+  constexpr int kFreshRuns = 3;
+  for (const TTorus& mesh : kMeshes) g_files[mesh.Name] = WriteTorus(mesh);
   // The fresh processes run first, while this one has loaded nothing yet.
-  std::vector<freshprocess::TRow> rows;
-  for (const char* subject : {"model", "admesh", "assimp"})
-    rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject, {TorusFile()}), 0});
-  rows.push_back({"model, metres", freshprocess::MedianOfFresh(kFreshRuns, "model", {MetresTorusFile()}), 0});
+  std::map<std::string, freshprocess::TFresh> fresh;
+  for (const TTorus& mesh : kMeshes)
+    for (const TSubject& s : kSubjects)
+      fresh[std::string(mesh.Name) + "/" + s.Name] =
+          freshprocess::MedianOfFresh(kFreshRuns, s.Name, {g_files[mesh.Name], std::to_string(mesh.Vertices())});
+  for (const TTorus& mesh : kMeshes)
+    for (const TSubject& s : kSubjects)
+      benchmark::RegisterBenchmark((std::string(mesh.Name) + "/" + s.Name).c_str(), Warm, mesh, s)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(3);
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (auto& row : rows)
-    if (g_seconds.count(row.Name)) row.WarmSeconds = g_seconds[row.Name];
-  std::string title = "Loading " + std::to_string(2 * kRings * kSegments) + " facets";
-  freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
-  std::filesystem::remove(TorusFile());
-  std::filesystem::remove(MetresTorusFile());
+  for (const TTorus& mesh : kMeshes)
+    for (size_t pair = 0; pair < kSubjects.size(); pair += 2) {
+      std::vector<freshprocess::TRow> rows;
+      for (size_t k = pair; k < pair + 2; ++k) {
+        std::string key = std::string(mesh.Name) + "/" + kSubjects[k].Name;
+        rows.push_back({kSubjects[k].Name, fresh[key], g_warm.count(key) ? g_warm[key] : 0});
+      }
+      std::string title = std::to_string(mesh.Facets()) + " facets, " + mesh.Name;
+      freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
+    }
+  for (auto& [name, file] : g_files) std::filesystem::remove(file);
   return 0;
 }

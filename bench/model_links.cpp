@@ -1,11 +1,12 @@
-// Building the vertex-facet links and the edge list of a 1 M-facet mesh,
-// side by side with OpenMesh building its half-edge mesh from the same
-// triangle list. Prints the first build of a fresh process (every byte it
-// writes a new page: the first build of a session) beside the warm loops
+// Building a 1 M-facet mesh from a triangle list, side by side with OpenMesh
+// building its half-edge mesh from the same list: like with like, the model
+// from the triangles (vertices, facets with their normals, links and edges)
+// against OpenMesh's build with its face normals, and against its bare build.
+// Links and edges alone on a model filled outside the timer are shown beside
+// them, not compared. Prints the first build of a fresh process (every byte
+// it writes a new page: the first build of a session) beside the warm loops
 // (later builds of the session, each after an idle pass as in the program),
-// their ratios, and the
-// resident set of the fresh process before the build, with the mesh, after
-// dropping it and after the idle pass that gives kept memory back.
+// their ratios, and the resident set and peak of the fresh process.
 
 #include <benchmark/benchmark.h>
 
@@ -114,21 +115,25 @@ void BM_SysModelFromTriangles(benchmark::State& state) {
 
 using TOpenMesh = OpenMesh::TriMesh_ArrayKernelT<>;
 
-void FillOpenMesh(TOpenMesh& mesh, const TTriangleList& t) {
+// With Normals, OpenMesh keeps and computes a normal per face, as the
+// model's facets carry theirs.
+void FillOpenMesh(TOpenMesh& mesh, const TTriangleList& t, bool Normals) {
+  if (Normals) mesh.request_face_normals();
   mesh.reserve(t.Points.size(), t.Triangles.size() * 3 / 2, t.Triangles.size());
   std::vector<TOpenMesh::VertexHandle> v;
   v.reserve(t.Points.size());
   for (const TVector3f& p : t.Points) v.push_back(mesh.add_vertex(TOpenMesh::Point(p.X, p.Y, p.Z)));
   for (const auto& tri : t.Triangles) mesh.add_face(v[tri[0]], v[tri[1]], v[tri[2]]);
+  if (Normals) mesh.update_face_normals();
 }
 
-void BM_OpenMeshFromTriangles(benchmark::State& state) {
+void BM_OpenMeshFromTriangles(benchmark::State& state, bool Normals) {
   const TTriangleList& t = Torus();
   TMeter meter;
   for (auto _ : state) {
     auto* mesh = new TOpenMesh();
     meter.Start();
-    FillOpenMesh(*mesh, t);
+    FillOpenMesh(*mesh, t, Normals);
     meter.Stop();
     benchmark::DoNotOptimize(mesh->n_edges());
     state.PauseTiming();
@@ -137,13 +142,14 @@ void BM_OpenMeshFromTriangles(benchmark::State& state) {
     ApplicationIdle();
     state.ResumeTiming();
   }
-  Record(state, "openmesh", meter);
+  Record(state, Normals ? "openmesh+normals" : "openmesh", meter);
 }
 
 BENCHMARK_CAPTURE(BM_SysModelLinks, LinksOnly, false)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_SysModelLinks, LinksAndEdges, true)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_SysModelFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OpenMeshFromTriangles)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_OpenMeshFromTriangles, WithFaceNormals, true)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_OpenMeshFromTriangles, Bare, false)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One build in this (fresh) process, with the resident set around it. The
 // triangle list is made before the start.
@@ -171,10 +177,10 @@ int RunFreshSubject(const std::string& subject) {
     meter.Stop();
     ok = m->EdgeList->Count == 1500000;
     drop([&] { SysFreeAndNil(m); });
-  } else if (subject == "openmesh") {
+  } else if (subject == "openmesh" || subject == "openmesh+normals") {
     auto* mesh = new TOpenMesh();
     meter.Start();
-    FillOpenMesh(*mesh, t);
+    FillOpenMesh(*mesh, t, subject == "openmesh+normals");
     meter.Stop();
     ok = mesh->n_edges() == 1500000;
     drop([&] { delete mesh; });
@@ -182,6 +188,7 @@ int RunFreshSubject(const std::string& subject) {
     return 2;
   }
   r.Seconds = meter.Seconds;
+  r.Peak = freshprocess::PeakMiB();
   r.Faults = static_cast<double>(meter.Faults);
   freshprocess::PrintFresh(r);
   return ok ? 0 : 1;
@@ -194,7 +201,7 @@ int main(int argc, char** argv) {
   constexpr int kFreshRuns = 5;
   // The fresh processes run first, while this one has built nothing yet.
   std::vector<freshprocess::TRow> rows;
-  for (const char* subject : {"links+edges", "model from triangles", "openmesh"})
+  for (const char* subject : {"model from triangles", "openmesh+normals", "openmesh", "links+edges"})
     rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject), 0});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -204,7 +211,7 @@ int main(int argc, char** argv) {
     if (g_seconds.count(row.Name)) row.WarmSeconds = g_seconds[row.Name];
   auto links = g_seconds.find("links");
   if (links != g_seconds.end()) std::printf("\nwarm links alone: %.1f ms\n", links->second * 1e3);
-  freshprocess::PrintTable("Links and edges of 1000000 facets (OpenMesh: its half-edge mesh from the triangles)", rows,
-                           kFreshRuns);
+  freshprocess::PrintTable(
+      "A 1000000-facet mesh from its triangles (links+edges: on a filled model, not like with like)", rows, kFreshRuns);
   return 0;
 }
