@@ -417,9 +417,11 @@ class TSysFacet : public TSysFacetAbstract {
   TVector3f Normal{};
   uint32_t Spare1 = 0;
   TVector3f CornerNormals[3] = {};
+  // Color fills the gap before the pointers, so the record carries no padding
+  // but its end.
+  uint32_t Color = 0x808080;
   TSysTexture* TexCoords = nullptr;
   TObject* OwnedObject = nullptr;
-  uint32_t Color = 0x808080;
   void* TraceData = nullptr;
   TVector3f Centroid{};
 };

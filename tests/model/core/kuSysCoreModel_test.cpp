@@ -382,6 +382,18 @@ TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
   EXPECT_FLOAT_EQ(f->TexCoords->UV[0].X, 0.2f);
 }
 
+// A scan holds one facet record per triangle: a padding hole between its
+// fields costs megabytes on every million facets.
+TEST(SysFacet, RecordHasNoHoleBetweenItsFields) {
+  constexpr size_t fields = 3 * sizeof(void*) + 3 * sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(TVector3f) +
+                            sizeof(uint32_t) + 3 * sizeof(TVector3f) + sizeof(uint32_t) + 3 * sizeof(void*) +
+                            sizeof(TVector3f);
+  // The class's own pointer to its virtual table comes first.
+  const size_t wholeWords = (sizeof(void*) + fields + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+  EXPECT_EQ(sizeof(TSysFacet), wholeWords);
+  EXPECT_EQ(sizeof(TStaticSysFacet), sizeof(TSysFacet));
+}
+
 // ---------------------------------------------------------------------------
 // Pointer lists and loops
 
