@@ -1,6 +1,7 @@
 #include "formats/niFileFormatunit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <initializer_list>
@@ -58,7 +59,38 @@ class TSTLTokens {
   float Number() {
     std::string_view token;
     Next(token);
+    float value;
+    if (PlainNumber(token, value)) return value;
     return static_cast<float>(StrToFloatCommaAsDot(token));
+  }
+  // Numbers in the form writers print them ("-1.25e+01") go straight into a
+  // float: a million-facet file holds twelve million of them. Anything else
+  // (commas, a value out of range) takes the general reader and its errors.
+  static bool PlainNumber(std::string_view Token, float& Value) {
+    const char* p = Token.data();
+    const char* const end = p + Token.size();
+    auto digits = [&] {
+      const char* from = p;
+      while (p < end && *p >= '0' && *p <= '9') ++p;
+      return p - from;
+    };
+    const bool plus = p < end && *p == '+';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    auto mantissa = digits();
+    if (p < end && *p == '.') {
+      ++p;
+      mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (digits() == 0) return false;
+    }
+    if (p != end) return false;
+    // from_chars takes a minus sign but no plus sign.
+    const auto result = std::from_chars(Token.data() + (plus ? 1 : 0), end, Value);
+    return result.ec == std::errc() && result.ptr == end;
   }
   TVector3f Vector() {
     TVector3f v;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "formats/niFileFormatunit.h"
+#include "geometry/niUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/StlBytes.h"
@@ -61,6 +63,27 @@ TEST(AsciiSTL, ReadsKeywordsInAnyCaseCommaDecimalsAndAMissingEndsolid) {
   EXPECT_TRUE(m.Vertices.Circular);
   EXPECT_TRUE(m.LinksBuilt);
   meshfix::ExpectConsistent(m);
+}
+
+// Numbers in every form a writer may print, read bit for bit as the general
+// number reader reads them.
+TEST(AsciiSTL, NumbersOfEveryFormReadAsTheGeneralReaderReadsThem) {
+  const char* const forms[] = {"1",     "-0",       "+2.5",          ".5",     "5.",        "-.25",
+                               "1e3",   "1E+03",    "-1.5e-2",       "0.1",    "123456789", "3.4028235e38",
+                               "1e-40", "1,25",     "-1.00000012e0", "7e+000", "0000.5",    "16777217",
+                               "1e-45", "-2.5E-05", "4.9999999e-1",  "+0.0",   "9.99999e37"};
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    TSysModel m;
+    LoadText(m, std::string("solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex ") + form +
+                    " 2 0 vertex 0 1 0 endloop endfacet\n");
+    ASSERT_EQ(m.Facets.Count, 1);
+    const float expected = static_cast<float>(StrToFloatCommaAsDot(form));
+    // The corner at y 2 (a normal against the winding swaps the last two).
+    const TSysFacet* f = m.Facets.First;
+    const float got = (f->Vertex[1]->Y == 2 ? f->Vertex[1] : f->Vertex[2])->X;
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
+  }
 }
 
 TEST(AsciiSTL, WeldsEqualCornersAndKeepsCornersTwiceTheToleranceApart) {
