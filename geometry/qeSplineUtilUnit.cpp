@@ -83,8 +83,11 @@ double EstimateSpanLength(const Curve& C, int32_t LengthSamples) {
 
 // The number of equidistant points of a span of length L at Spacing.
 int64_t PointsForSpan(double L, double Spacing) {
+  const double r = std::trunc(L / Spacing + 1);
+  // A span through a point that is no number has no length to share out.
+  if (!(r >= 1)) return 1;
   // A huge count only lets the walk run to its parameter limit.
-  return static_cast<int64_t>(std::min(std::trunc(L / Spacing + 1), 1e9));
+  return static_cast<int64_t>(std::min(r, 1e9));
 }
 
 // Fixed-count sampling of one span: Count points at t = i / Count; the

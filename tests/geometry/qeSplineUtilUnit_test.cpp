@@ -206,6 +206,44 @@ TEST(CurveSamples, KochanekPassesThroughEveryControlPoint) {
   }
 }
 
+// The tangents as the curve's rule states them: central differences, then per
+// segment halved and damped by (1 - q), q = (atan(m / chord) / (pi / 2))^2
+// from the midpoint's distance m; scipy's Hermite spline evaluates them.
+TEST(CurveSamples, KochanekIsTheHermiteSplineOfItsDampedTangents) {
+  const std::vector<TVector3f> P = RandomPoints(9, 5);
+  const int d = 6;
+  std::vector<double> in;
+  AppendCase(in, P, false, FixedCountParameters(4, d));
+  std::vector<double> closedX = FixedCountParameters(5, d);
+  closedX.pop_back();  // a closed curve adds no end point
+  AppendCase(in, P, true, closedX);
+  TTempDir dir;
+  const std::vector<double> ref = testsupport::RunPythonNumbers(dir, std::string(kReadCases) + R"(
+from scipy.interpolate import CubicHermiteSpline
+for P, closed, X in cases():
+    n = len(P)
+    T = np.zeros_like(P)
+    T[1:-1] = P[2:] - P[:-2]
+    T[0] = P[1] - (P[-1] if closed else P[0])
+    T[-1] = (P[0] if closed else P[-1]) - P[-2]
+    for i in range(n - 1):
+        T[i] *= 0.5
+        mid = 0.5 * P[i] + (T[i] - T[i + 1]) / 8 + 0.5 * P[i + 1]
+        q = (np.arctan(np.linalg.norm(mid - P[i]) / np.linalg.norm(P[i + 1] - P[i])) / (np.pi / 2)) ** 2
+        T[i] *= 1 - q
+        T[i + 1] *= 1 - q
+    Y, D = (np.vstack([P, P[:1]]), np.vstack([T, T[:1]])) if closed else (P, T)
+    print(*CubicHermiteSpline(np.arange(len(Y)), Y, D)(X).ravel())
+)",
+                                                                in);
+  const size_t openCount = 3 * (4 * d + 1);
+  ASSERT_EQ(ref.size(), openCount + 3 * 5 * d);
+  auto open = MakeCurve<TqeKochanekSpline>(P, false);
+  ExpectSamples(Sample(*open, d), std::vector<double>(ref.begin(), ref.begin() + long(openCount)), 3, 2e-5, "open");
+  auto closed = MakeCurve<TqeKochanekSpline>(P, true);
+  ExpectSamples(Sample(*closed, d), std::vector<double>(ref.begin() + long(openCount), ref.end()), 3, 2e-5, "closed");
+}
+
 // ---------------------------------------------------------------------------
 // Equidistant sampling
 
@@ -389,6 +427,32 @@ TEST(CurveSamples, RefusedInputsRaiseAndLeaveTheControlPointsAlone) {
     }
     EXPECT_EQ(points.Count(), 0);
     EXPECT_EQ(e.spline->ControlPointCount(), 0);
+  }
+}
+
+// Control points that are no number, or that coincide, give a finite walk
+// and a bounded result instead of hanging or an undefined conversion.
+TEST(CurveSamples, DegenerateControlPointsStillEndTheSampling) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<TVector3f> broken = {{0, 0, 0}, {nan, 1, 0}, {4, 0, 0}, {6, 2, 0}, {8, 0, 0}};
+  std::vector<std::unique_ptr<TqeSpline>> kinds;
+  kinds.push_back(MakeCurve<TqeCatmullRomSpline>(broken, false, true));
+  kinds.push_back(MakeCurve<TqeUNBSpline>(broken, false, true));
+  kinds.push_back(MakeCurve<TqeBezierSpline>(broken, false, true));
+  kinds.push_back(MakeCurve<TqeKochanekSpline>(broken, false, true));
+  for (auto& s : kinds) {
+    const std::vector<TVector3f> got = Sample(*s, 0.25f);
+    EXPECT_FALSE(got.empty());
+    EXPECT_LT(got.size(), 500u);
+    EXPECT_EQ(s->ControlPointCount(), 5);
+  }
+  // A Kochanek segment between coincident points stays at its point.
+  auto twice = MakeCurve<TqeKochanekSpline>({{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, false, false);
+  const std::vector<TVector3f> got = Sample(*twice, 4);
+  ASSERT_EQ(got.size(), 2u * 4 + 1);
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near3(got[i], {0, 0, 0}, 0)) << i;
+  for (const TVector3f& q : got) {
+    EXPECT_TRUE(std::isfinite(q.X) && q.Y == 0 && q.Z == 0) << q.X;
   }
 }
 
