@@ -1,0 +1,13 @@
+#include "geometry/qeModelSizeUnit.h"
+
+#include <algorithm>
+
+#include "model/core/kuSysCoreUnit.h"
+
+float ModelFitScale(const TSysModel& Model) {
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  Model.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  const float extent = std::max({maxX - minX, maxY - minY, maxZ - minZ});
+  if (!(extent > 0)) return 1.0f;
+  return 20.0f / extent;
+}
