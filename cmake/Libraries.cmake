@@ -34,6 +34,9 @@ find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
 set(WB_EXTERNAL_model OpenGL::GL)
+set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
+# The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
+set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
@@ -67,6 +70,10 @@ function(wb_add_all_libraries)
       add_library(${_folder}_qt STATIC ${_qt})
       target_include_directories(${_folder}_qt PUBLIC ${CMAKE_SOURCE_DIR})
       target_link_libraries(${_folder}_qt PUBLIC Qt6::Widgets)
+      if(WB_QT_EXTRA_${_folder})
+        find_package(Qt6 REQUIRED COMPONENTS OpenGL OpenGLWidgets)
+        target_link_libraries(${_folder}_qt PUBLIC ${WB_QT_EXTRA_${_folder}})
+      endif()
       if(TARGET ${_folder})
         target_link_libraries(${_folder}_qt PUBLIC ${_folder})
       endif()
@@ -151,8 +158,11 @@ function(wb_add_all_tests)
     endif()
     set(_plain "")
     set(_qt "")
+    set(_gl "")
     foreach(_f IN LISTS _all)
-      if(_f MATCHES "/qt/")
+      if(_f MATCHES "^${CMAKE_SOURCE_DIR}/tests/${_folder}/gl/")
+        list(APPEND _gl ${_f})
+      elseif(_f MATCHES "/qt/")
         list(APPEND _qt ${_f})
       else()
         list(APPEND _plain ${_f})
@@ -190,5 +200,34 @@ function(wb_add_all_tests)
       gtest_discover_tests(${_name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                            PROPERTIES TIMEOUT 900 ENVIRONMENT "${_env}")
     endforeach()
+    if(_gl)
+      _wb_add_gl_tests(${_folder} "${_gl}" "${_support}")
+    endif()
   endforeach()
+endfunction()
+
+# tests/<folder>/gl/ -> <folder>_gl_tests: tests that need a real OpenGL
+# context. The whole binary runs as one test under one X server (xvfb-run),
+# so the server starts once per binary, not once per test.
+function(_wb_add_gl_tests folder sources support)
+  set(_name ${folder}_gl_tests)
+  set(_lib ${folder})
+  if(TARGET ${folder}_qt)
+    set(_lib ${folder}_qt)
+  endif()
+  add_executable(${_name} ${sources} ${support} $<TARGET_OBJECTS:${_lib}>)
+  target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${_name} PRIVATE ${_lib} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${_name} PRIVATE
+    WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    WB_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  find_program(WB_XVFB_RUN xvfb-run REQUIRED)
+  add_test(NAME ${_name}
+           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${_name}>)
+  # Leaks inside Mesa, Qt's platform plugin and fontconfig are theirs. The
+  # keyboard-map library reads bounded strings that the strict string check
+  # takes for overflows, so that one check is off for these binaries.
+  set_tests_properties(${_name} PROPERTIES TIMEOUT 600 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-gl.supp:print_suppressions=0")
 endfunction()

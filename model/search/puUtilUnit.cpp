@@ -8,6 +8,7 @@
 
 #include "platform/NumberText.h"
 #include "platform/Rounding.h"
+#include "view/voOpenGLUtilUnit.h"
 
 // ---------------------------------------------------------------------------
 // Box clipping
@@ -335,4 +336,8 @@ bool PointInTriangle2D(const TVector2f& p, const TVector2f& t0, const TVector2f&
 int32_t Vector3fToColor(const TVector3f& v) {
   const int64_t r = RoundHalfEven(255.0 * v.X), g = RoundHalfEven(255.0 * v.Y), b = RoundHalfEven(255.0 * v.Z);
   return WrapToInt32(r * 65536 + g * 256 + b);
+}
+
+void TpuVector::Draw(int32_t Color, float Scale) const {
+  DrawArrow3D(FromPoint, ToPoint, Color, Color, 30.0f, Scale * 0.05f, Scale * 0.01f);
 }

@@ -157,6 +157,11 @@ class TpuVector : public TObject {
   TpuVector(const TVector3f& fromPoint, const TVector3f& toPoint) : FromPoint(fromPoint), ToPoint(toPoint) {}
   TpuVector(const TpuVector& source) = default;  // CreateCopy: both points
   TpuVector& operator=(const TpuVector&) = default;
+
+  // The arrow into the current OpenGL context, in Color both for shaft and
+  // head: head angle 30 degrees, head length Scale * 0.05, shaft radius
+  // Scale * 0.01.
+  void Draw(int32_t Color, float Scale) const;
 };
 
 // ---------------------------------------------------------------------------

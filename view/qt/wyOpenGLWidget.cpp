@@ -1,0 +1,242 @@
+#include "view/qt/wyOpenGLWidget.h"
+
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QWheelEvent>
+
+#include "view/qt/GLResolverQt.h"
+#include "view/qt/SpaceMouse.h"
+
+// The widget's own canvas: its context is the widget's, created by Qt when
+// the widget is first shown, and it goes with the widget.
+class TwyOpenGLWidget::TCanvas : public TGLCanvas {
+ public:
+  explicit TCanvas(TwyOpenGLWidget* widget) : FWidget(widget) {}
+
+  std::unique_ptr<TGLContext> CreateContext(const TGLPixelFormat& /*Format*/) override {
+    if (FWidget->context() == nullptr || !FWidget->context()->isValid())
+      throw EOpenGLError("The view's window has no OpenGL context yet");
+    return std::make_unique<TContext>(FWidget);
+  }
+
+ private:
+  class TContext : public TGLContext {
+   public:
+    explicit TContext(TwyOpenGLWidget* widget) : FWidget(widget) {}
+    bool MakeCurrent() override {
+      if (FWidget->context() == nullptr) return false;
+      FWidget->makeCurrent();
+      return QOpenGLContext::currentContext() == FWidget->context();
+    }
+    void DoneCurrent() override {
+      // Inside paintGL Qt still needs its context for the frame.
+      if (!FWidget->InPaint()) FWidget->doneCurrent();
+    }
+    void SwapBuffers() override {
+      if (!FWidget->InPaint()) FWidget->PresentFrame();
+    }
+
+   private:
+    TwyOpenGLWidget* FWidget;
+  };
+
+  TwyOpenGLWidget* FWidget;
+};
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s;
+  if (modifiers & Qt::ShiftModifier) s.Include(ssShift);
+  if (modifiers & Qt::AltModifier) s.Include(ssAlt);
+  if (modifiers & Qt::ControlModifier) s.Include(ssCtrl);
+  if (buttons & Qt::LeftButton) s.Include(ssLeft);
+  if (buttons & Qt::RightButton) s.Include(ssRight);
+  if (buttons & Qt::MiddleButton) s.Include(ssMiddle);
+  return s;
+}
+
+namespace {
+bool ButtonOf(Qt::MouseButton button, TMouseButton& result) {
+  switch (button) {
+    case Qt::LeftButton:
+      result = mbLeft;
+      return true;
+    case Qt::RightButton:
+      result = mbRight;
+      return true;
+    case Qt::MiddleButton:
+      result = mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t PixelOf(qreal v) { return static_cast<int32_t>(std::floor(v)); }
+}  // namespace
+
+QSurfaceFormat TwyOpenGLWidget::ViewFormat() {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  // A legacy request: the driver answers with its highest compatibility
+  // profile, which the fixed-function drawing needs.
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  format.setStencilBufferSize(8);
+  format.setRedBufferSize(8);
+  format.setGreenBufferSize(8);
+  format.setBlueBufferSize(8);
+  format.setAlphaBufferSize(8);
+  format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+  return format;
+}
+
+TwyOpenGLWidget::TwyOpenGLWidget(QWidget* parent)
+    : QOpenGLWidget(parent),
+      FCanvas(std::make_unique<TCanvas>(this)),
+      FView(std::make_unique<TwyOpenGLWindowComponentA>()) {
+  setFormat(ViewFormat());
+  // The framebuffer keeps its picture between frames, so a cross-hair or a
+  // rubber band can be shown over it without painting the scene again.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  FView->SetHost(this);
+  FView->SetBounds(width(), height());
+  TSpaceMouseInput::Instance().Attach(this, [this](const TSpaceBallMotion& m) { DispatchMotion(m); });
+}
+
+TwyOpenGLWidget::~TwyOpenGLWidget() {
+  TSpaceMouseInput::Instance().Detach(this);
+  if (context() != nullptr) makeCurrent();
+  while (FView->RCHandler->Count() > 0) FView->DestroyRenderingContext();
+  if (context() != nullptr) doneCurrent();
+  FView->SetHost(nullptr);
+  FView.reset();
+}
+
+bool TwyOpenGLWidget::SpaceMouseOpen() const { return TSpaceMouseInput::Instance().IsOpen(); }
+
+void TwyOpenGLWidget::SpaceNavMotion(int x, int y, int z, int rx, int ry, int rz, unsigned period) {
+  DispatchMotion(SpaceNavToMotion(x, y, z, rx, ry, rz, period));
+}
+
+void TwyOpenGLWidget::DispatchMotion(const TSpaceBallMotion& m) {
+  if (OnSpaceBallMotion)
+    OnSpaceBallMotion(m);
+  else
+    FView->SpaceBallMotion(m.TX, m.TY, m.TZ, m.RX, m.RY, m.RZ, m.Period);
+}
+
+TGLCanvas* TwyOpenGLWidget::WindowCanvas() { return FCanvas.get(); }
+
+void TwyOpenGLWidget::RepaintNow() {
+  const int before = FScenePaints;
+  repaint();
+  if (FScenePaints != before || context() == nullptr || FView->CurrentRC() == nullptr) return;
+  // Not on screen yet (or hidden): the frame is still drawn now, into the
+  // widget's framebuffer, and shown once the window is exposed.
+  makeCurrent();
+  FInPaint = true;
+  glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
+  ++FScenePaints;
+  FView->Paint();
+  FInPaint = false;
+  update();
+}
+
+void TwyOpenGLWidget::Invalidate() { update(); }
+
+void TwyOpenGLWidget::ApplySize(int32_t Width, int32_t Height) {
+  if (FApplyingSize) return;
+  FApplyingSize = true;
+  updateGeometry();
+  if (Width != width() || Height != height()) resize(Width, Height);
+  FApplyingSize = false;
+}
+
+void TwyOpenGLWidget::PresentFrame() {
+  FPresentOnly = true;
+  repaint();
+  FPresentOnly = false;
+}
+
+bool TwyOpenGLWidget::hasHeightForWidth() const { return FView->GetRatio() > 0; }
+
+int TwyOpenGLWidget::heightForWidth(int w) const { return FView->GetRequiredHeight(w); }
+
+void TwyOpenGLWidget::initializeGL() {
+  InstallQtGLProcResolver();
+  if (FView->CurrentRC() != nullptr) return;
+  try {
+    FView->CreateRenderingContext(nullptr, true);
+    FView->InitGLState();
+    FContextError.clear();
+  } catch (const Exception& e) {
+    FContextError = e.Message();
+  }
+}
+
+void TwyOpenGLWidget::resizeGL(int w, int h) {
+  if (FApplyingSize) return;
+  FApplyingSize = true;
+  if (w == FView->GetWidth() && h == FView->GetHeight())
+    FView->Resize();
+  else
+    FView->SetBounds(w, h);
+  FApplyingSize = false;
+}
+
+void TwyOpenGLWidget::paintGL() {
+  if (FPresentOnly) return;
+  FInPaint = true;
+  // Qt sets the viewport to the widget; a fixed view size overrides it.
+  if (FView->CurrentRC() != nullptr && FView->MakeCurrent())
+    glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
+  ++FScenePaints;
+  FView->Paint();
+  FInPaint = false;
+}
+
+void TwyOpenGLWidget::mousePressEvent(QMouseEvent* event) {
+  TMouseButton button;
+  if (!ButtonOf(event->button(), button)) return;
+  FView->MouseDown(button, ShiftStateOf(event->modifiers(), event->buttons()), PixelOf(event->position().x()),
+                   PixelOf(event->position().y()));
+}
+
+void TwyOpenGLWidget::mouseReleaseEvent(QMouseEvent* event) {
+  TMouseButton button;
+  if (!ButtonOf(event->button(), button)) return;
+  FView->MouseUp(button, ShiftStateOf(event->modifiers(), event->buttons()), PixelOf(event->position().x()),
+                 PixelOf(event->position().y()));
+}
+
+void TwyOpenGLWidget::mouseMoveEvent(QMouseEvent* event) {
+  FView->MouseMove(ShiftStateOf(event->modifiers(), event->buttons()), PixelOf(event->position().x()),
+                   PixelOf(event->position().y()));
+}
+
+void TwyOpenGLWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+  shift.Include(ssDouble);
+  TMouseButton button;
+  if (ButtonOf(event->button(), button))
+    FView->MouseDown(button, shift, PixelOf(event->position().x()), PixelOf(event->position().y()));
+  FView->DblClick();
+}
+
+void TwyOpenGLWidget::wheelEvent(QWheelEvent* event) {
+  const int32_t delta = event->angleDelta().y();
+  if (delta == 0) return;
+  if (OnWheel)
+    OnWheel(delta);
+  else
+    FView->ZoomByWheel(delta);
+  event->accept();
+}
+
+void TwyOpenGLWidget::focusInEvent(QFocusEvent* event) {
+  TSpaceMouseInput::Instance().Prefer(this);
+  QOpenGLWidget::focusInEvent(event);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Glyphs drawn into the current OpenGL context with the current modelview
+// matrix, in model coordinates.
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "platform/Color.h"
+
+// An arrow from From to To: a shaft cylinder closed by a backward disc, and a
+// cone of HeadLength whose base radius is HeadLength * arctan(HeadAngle in
+// radians), closed by a backward disc too. Nothing for a zero-length arrow.
+void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, TColor HeadColor, float HeadAngle,
+                 float HeadLength, float ShaftRadius);
+
+// The cone base radius DrawArrow3D uses.
+double ArrowHeadRadius(float HeadAngle, float HeadLength);
