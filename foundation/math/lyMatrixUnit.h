@@ -9,6 +9,7 @@
 // Indexes and sizes are the caller's duty: apart from Invert (squareness) no
 // operation checks them.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -133,6 +134,7 @@ class TMatrix {
 
  private:
   size_t Index(int32_t row, int32_t col) const {
+    assert(row >= 0 && row < rows_ && col >= 0 && col < cols_ && "matrix index outside the matrix");
     return static_cast<size_t>(row) + static_cast<size_t>(col) * static_cast<size_t>(rows_);
   }
   double LaplaceOrLuDeterminant() const;

@@ -4,6 +4,7 @@
 #include "model/core/kuSysCoreUnit.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -195,14 +196,19 @@ TSysFacet::~TSysFacet() {
   TSysTexture::FreeChain(TexCoords);
 }
 
-TSysEdge* TSysFacet::GetEdge(int32_t AIndex) { return EdgeData ? EdgeData->Edge[AIndex] : nullptr; }
+TSysEdge* TSysFacet::GetEdge(int32_t AIndex) {
+  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
+  return EdgeData ? EdgeData->Edge[AIndex] : nullptr;
+}
 
 void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* Edge) {
+  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
   if (EdgeData == nullptr) EdgeData = new TSysFacetEdgeData();
   EdgeData->Edge[AIndex] = Edge;
 }
 
 void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* Edge) {
+  assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
   if (EdgeData == nullptr) EdgeData = new TStaticSysFacetEdgeData();
   EdgeData->Edge[AIndex] = Edge;
 }

@@ -5,6 +5,7 @@
 // and string tokens.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -94,8 +95,10 @@ class TpuBoundBox3i : public TObject {
   int32_t SizeX() const { return MaxX - MinX + 1; }
   int32_t SizeY() const { return MaxY - MinY + 1; }
   int32_t SizeZ() const { return MaxZ - MinZ + 1; }
-  // The linear index of a cell, X varying fastest. No range check.
+  // The linear index of a cell, X varying fastest; the cell must lie in the
+  // box.
   int32_t CellIndex(int32_t i, int32_t j, int32_t k) const {
+    assert(Contains(i, j, k) && "cell index outside the box");
     int64_t index = ((int64_t(k) - MinZ) * SizeY() + (int64_t(j) - MinY)) * SizeX() + (int64_t(i) - MinX);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(index)));
   }
