@@ -142,6 +142,23 @@ TEST(ZipComponent, AddingAnEntryKeepsTheOthersAndReplacesItsNamesake) {
   EXPECT_EQ(zip.ZipStream.GetSize(), 6);
 }
 
+// An entry read into memory takes its room once, from its checked size,
+// instead of doubling its way there and holding up to twice as much.
+TEST(ZipComponent, AnEntryReadIntoMemoryTakesItsRoomOnce) {
+  TTempDir dir;
+  TZipComponent zip;
+  zip.ZipFileName = dir.File("large.zip");
+  std::string text;
+  for (int i = 0; text.size() < 300'001; ++i) text += std::to_string(i * 7919 % 100'003) + ' ';
+  text.resize(300'001);
+  zip.ZipStream.WriteBuffer(text.data(), text.size());
+  zip.AddStreamToFile("large.txt", 0, 0);
+  zip.ZipStream = TMemoryStream();
+  ASSERT_TRUE(zip.ExtractFileToStream("large.txt"));
+  EXPECT_EQ(std::string(zip.ZipStream.Bytes().begin(), zip.ZipStream.Bytes().end()), text);
+  EXPECT_EQ(zip.ZipStream.Bytes().capacity(), text.size());
+}
+
 // A stored (uncompressed) archive built byte by byte, so that a test can make
 // the directory say what it likes about the local entries.
 class TRawZip {
