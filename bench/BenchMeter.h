@@ -1,15 +1,24 @@
 #pragma once
 
-// Timing shared by the benchmarks: a meter that counts page faults beside
-// the seconds (on fresh memory they are a large part of any bulk work), and
-// one run in a fresh child process, where every page the work writes is new.
+// Timing and reporting shared by the benchmarks: a meter that counts page
+// faults beside the seconds (on fresh memory they are a large part of any
+// bulk work), one run in a fresh child process, where every page the work
+// writes is new, and the comparison every benchmark prints: competitors run
+// interleaved (A B A B ...) for a number of rounds, so that a change in the
+// machine's load falls on all of them alike, then medians and ratios.
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,6 +87,178 @@ std::pair<double, long> FreshRun(Work work) {
   waitpid(pid, &status, 0);
   if (got != sizeof(in) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
   return {in[0], static_cast<long>(in[1])};
+}
+
+// ---------------------------------------------------------------------------
+// Comparisons
+
+// The seconds of every round of one competitor; Failed once a run failed.
+struct TSeries {
+  std::string Name;
+  std::string Label;  // what the name alone does not say (an engine's name)
+  std::vector<double> Seconds;
+  bool Failed = false;
+
+  bool Ok() const { return !Failed && !Seconds.empty(); }
+  double Median() const { return benchmeter::Median(Seconds); }
+  double Fastest() const { return Seconds.empty() ? 0 : *std::min_element(Seconds.begin(), Seconds.end()); }
+  double Slowest() const { return Seconds.empty() ? 0 : *std::max_element(Seconds.begin(), Seconds.end()); }
+};
+
+// One competitor: a run answers the seconds it metered (the work only, not
+// its set-up), or a negative value when it failed.
+struct TCompetitor {
+  std::string Name;
+  std::function<double()> Run;
+};
+
+// Runs every competitor once per round in the order given, Rounds rounds. A
+// competitor that failed is not run again.
+inline std::vector<TSeries> Interleave(int rounds, const std::vector<TCompetitor>& competitors) {
+  std::vector<TSeries> series(competitors.size());
+  for (size_t i = 0; i < competitors.size(); ++i) series[i].Name = competitors[i].Name;
+  for (int round = 0; round < rounds; ++round)
+    for (size_t i = 0; i < competitors.size(); ++i) {
+      if (series[i].Failed) continue;
+      const double seconds = competitors[i].Run();
+      if (seconds < 0) {
+        std::fprintf(stderr, "%s: the run failed\n", competitors[i].Name.c_str());
+        series[i].Failed = true;
+      } else {
+        series[i].Seconds.push_back(seconds);
+      }
+    }
+  return series;
+}
+
+// A competitor run in a fresh child process each time (see FreshRun).
+template <class Work>
+TCompetitor Fresh(std::string name, Work work) {
+  return {std::move(name), [work] { return FreshRun(work).first; }};
+}
+
+// "--rounds N" taken out of the arguments, so that the rest can go on to
+// Google Benchmark; Fallback when it is not given.
+inline int TakeRounds(int& argc, char** argv, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--rounds") == 0) {
+      const int rounds = std::max(1, std::atoi(argv[i + 1]));
+      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+      argc -= 2;
+      return rounds;
+    }
+  return fallback;
+}
+
+// The series whose name is Key or begins with Key followed by '/' (Google
+// Benchmark's arguments).
+inline std::vector<const TSeries*> Matching(const std::vector<TSeries>& series, const std::string& key) {
+  std::vector<const TSeries*> found;
+  for (const TSeries& s : series)
+    if (s.Name == key ||
+        (s.Name.size() > key.size() && s.Name.compare(0, key.size(), key) == 0 && s.Name[key.size()] == '/'))
+      found.push_back(&s);
+  return found;
+}
+
+inline const TSeries* Find(const std::vector<TSeries>& series, const std::string& key) {
+  std::vector<const TSeries*> found = Matching(series, key);
+  return found.size() == 1 ? found.front() : nullptr;
+}
+
+inline void PrintRatio(const TSeries& a, const TSeries& b) {
+  if (!a.Ok() || !b.Ok() || b.Median() <= 0) return;
+  std::printf("  %s / %s: %.2f\n", a.Name.c_str(), b.Name.c_str(), a.Median() / b.Median());
+}
+
+// One line per series (median, fastest, slowest, rounds), then the ratios
+// of medians Pairs asks for: each pair (A, B) prints A / B. Where A and B
+// name families of Google Benchmark (several arguments each), the members
+// with equal arguments are paired. Without pairs, every series over the first.
+inline void PrintComparison(const std::string& title, const std::vector<TSeries>& series,
+                            const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
+  auto shown = [](const TSeries& s) { return s.Label.empty() ? s.Name : s.Name + " (" + s.Label + ")"; };
+  int width = 20;
+  for (const TSeries& s : series) width = std::max(width, static_cast<int>(shown(s).size()));
+  std::printf("\n%s\n  %-*s %12s %12s %12s %7s\n", title.c_str(), width, "", "median", "fastest", "slowest", "rounds");
+  for (const TSeries& s : series) {
+    if (s.Ok())
+      std::printf("  %-*s %9.2f ms %9.2f ms %9.2f ms %7zu\n", width, shown(s).c_str(), s.Median() * 1e3,
+                  s.Fastest() * 1e3, s.Slowest() * 1e3, s.Seconds.size());
+    else
+      std::printf("  %-*s %12s\n", width, shown(s).c_str(), "failed");
+  }
+  if (series.size() < 2) return;
+  std::printf("  ratios of medians:\n");
+  if (pairs.empty())
+    for (size_t i = 1; i < series.size(); ++i) PrintRatio(series[i], series.front());
+  for (const auto& [numerator, denominator] : pairs) {
+    const TSeries* a = Find(series, numerator);
+    const TSeries* b = Find(series, denominator);
+    if (a && b) {
+      PrintRatio(*a, *b);
+      continue;
+    }
+    for (const TSeries* m : Matching(series, numerator)) {
+      const std::string rest = m->Name.substr(numerator.size());
+      for (const TSeries& n : series)
+        if (n.Name == denominator + rest) PrintRatio(*m, n);
+    }
+  }
+}
+
+// Collects every repetition of Google Benchmark's runs as seconds per
+// iteration (the manual time where a benchmark sets one), while the console
+// shows the runs as usual, with its header once.
+class TSeriesReporter : public benchmark::ConsoleReporter {
+ public:
+  std::vector<TSeries> Series;
+
+  bool ReportContext(const Context& context) override {
+    if (Contexted) return true;
+    Contexted = true;
+    return ConsoleReporter::ReportContext(context);
+  }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const std::string name = run.benchmark_name();
+      auto s = std::find_if(Series.begin(), Series.end(), [&](const TSeries& x) { return x.Name == name; });
+      if (s == Series.end()) s = Series.insert(Series.end(), TSeries{name, run.report_label, {}, false});
+      if (run.error_occurred || run.iterations == 0)
+        s->Failed = true;
+      else
+        s->Seconds.push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+    }
+  }
+
+ private:
+  bool Contexted = false;
+};
+
+// Runs the registered benchmarks (as filtered on the command line) Rounds
+// times over, each round all of them in their order, and answers each one's
+// series. Call between benchmark::Initialize and benchmark::Shutdown.
+inline std::vector<TSeries> RunBenchmarkRounds(int rounds) {
+  TSeriesReporter reporter;
+  for (int round = 0; round < rounds; ++round) benchmark::RunSpecifiedBenchmarks(&reporter);
+  return reporter.Series;
+}
+
+// The usual main of a benchmark program: "--rounds N" (Fallback when not
+// given) taken out, Google Benchmark's own options read, every registered
+// benchmark run N rounds over, then the comparison printed. Answers the
+// series, or nothing when an option was not understood.
+inline std::vector<TSeries> RunRoundsAndCompare(int& argc, char** argv, int fallbackRounds, const std::string& title,
+                                                const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
+  const int rounds = TakeRounds(argc, argv, fallbackRounds);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return {};
+  std::vector<TSeries> series = RunBenchmarkRounds(rounds);
+  PrintComparison(title, series, pairs);
+  benchmark::Shutdown();
+  return series;
 }
 
 }  // namespace benchmeter

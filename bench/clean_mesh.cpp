@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "bench/BenchMeter.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"
@@ -250,9 +251,8 @@ int main(int argc, char** argv) {
   std::vector<TTri> scan = MakeScan();
   WriteSTL(g_file, scan);
   std::printf("scan-like mesh: %zu facets with planted defects in %s\n", scan.size(), g_file.c_str());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchmeter::RunRoundsAndCompare(argc, argv, 5, "clean-up of the scan-like mesh",
+                                  {{"BM_LoadAndRepair", "BM_LoadOnly"}, {"BM_Admesh", "BM_LoadAndRepair"}});
   std::filesystem::remove(g_file);
   return 0;
 }

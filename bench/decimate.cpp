@@ -263,6 +263,7 @@ TVerdict Judge(const TTriangles& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
   int fresh = 1;
   bool guarded = true;
   for (int i = 1; i < argc; ++i) {
@@ -280,26 +281,26 @@ int main(int argc, char** argv) {
   if (guarded) sides.push_back({"guarded collapse (ours)", RunGuarded});
   std::printf("input: %zu facets, %zu vertices; target %d facets\n", Scan().Triangles.size(), Scan().Points.size(),
               kTarget);
-  std::printf("%-28s %9s %9s %9s %10s %9s %7s\n", "", "warm s", "fresh s", "facets", "Hausdorff", "bad sides",
-              "turned");
+  // The results are judged once (a run that also keeps its result, which
+  // warms every side up); the times come from the rounds that follow.
+  std::printf("%-28s %9s %10s %9s %7s\n", "", "facets", "Hausdorff", "bad sides", "turned");
+  std::vector<benchmeter::TCompetitor> warm, cold;
   for (TSide& s : sides) {
-    double warm = 1e30;
     TTriangles result;
-    for (int k = 0; k < 2; ++k) {
-      TMeter meter;
-      s.Run(meter, k == 1 ? &result : nullptr);
-      warm = std::min(warm, meter.Seconds);
-    }
-    double best = 1e30;
-    for (int k = 0; k < fresh; ++k) {
-      auto [seconds, faults] = FreshRun([&](TMeter& meter) { s.Run(meter, nullptr); });
-      (void)faults;
-      if (seconds >= 0) best = std::min(best, seconds);
-    }
+    TMeter meter;
+    s.Run(meter, &result);
     const TVerdict v = Judge(result);
-    std::printf("%-28s %9.3f %9.3f %9zu %10.4f %9zu %7zu\n", s.Name, warm, best, v.Facets, v.Hausdorff, v.BadSides,
-                v.Turned);
+    std::printf("%-28s %9zu %10.4f %9zu %7zu\n", s.Name, v.Facets, v.Hausdorff, v.BadSides, v.Turned);
     std::fflush(stdout);
+    const TRun run = s.Run;
+    warm.push_back({s.Name, [run] {
+                      TMeter m;
+                      run(m, nullptr);
+                      return m.Seconds;
+                    }});
+    cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
   }
+  benchmeter::PrintComparison("decimation to the target, warm", benchmeter::Interleave(rounds, warm));
+  if (fresh > 0) benchmeter::PrintComparison("the same in fresh processes", benchmeter::Interleave(fresh, cold));
   return 0;
 }

@@ -225,7 +225,6 @@ void Warm(benchmark::State& state, const char* name, Run run) {
   }
   const auto n = static_cast<double>(state.iterations());
   TFigure& f = g_figures[name];
-  f.Warm = meter.Seconds / n;
   f.WarmFaults = static_cast<long>(static_cast<double>(meter.Faults) / n);
   f.Outcome = o;
   state.counters["facets_after"] = o.Facets;
@@ -241,24 +240,14 @@ void BM_Open3dRemovalFilters(benchmark::State& state) { Warm(state, "open3d", Ru
 BENCHMARK(BM_RemovingChecks)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_Open3dRemovalFilters)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
+// A fresh-process competitor; it keeps the page faults of its latest run.
 template <class Run>
-bool Fresh(const char* name, Run run, int runs) {
-  TFigure& f = g_figures[name];
-  double seconds = 0;
-  long faults = 0;
-  for (int r = 0; r < runs; ++r) {
-    auto [s, n] = FreshRun(run);
-    if (s < 0) {
-      std::fprintf(stderr, "%s: the fresh-process run failed\n", name);
-      return false;
-    }
-    std::printf("fresh run %d %-7s %8.1f ms (%ld faults)\n", r + 1, name, s * 1e3, n);
-    seconds += s;
-    faults += n;
-  }
-  f.Fresh = seconds / runs;
-  f.FreshFaults = faults / runs;
-  return true;
+benchmeter::TCompetitor Fresh(const char* name, Run run) {
+  return {name, [name, run] {
+            auto [seconds, faults] = FreshRun(run);
+            g_figures[name].FreshFaults = faults;
+            return seconds;
+          }};
 }
 
 }  // namespace
@@ -278,11 +267,23 @@ int main(int argc, char** argv) {
       "%d over one vertex twice, %d fins on a side, %d facets hanging on by a corner\n",
       scan.Triangles.size(), scan.Points.size(), g_planted.Alike, g_planted.Opposite, g_planted.RepeatedCorner,
       g_planted.Fins, g_planted.Hanging);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (freshRuns > 0 && (!Fresh("checks", RunChecks, freshRuns) || !Fresh("open3d", RunOpen3d, freshRuns))) return 1;
+  const std::vector<benchmeter::TSeries> warm =
+      benchmeter::RunRoundsAndCompare(argc, argv, 3, "removing checks beside Open3D's filters, warm",
+                                      {{"BM_Open3dRemovalFilters", "BM_RemovingChecks"}});
+  if (warm.empty()) return 1;
+  const std::pair<const char*, const char*> names[] = {{"checks", "BM_RemovingChecks"},
+                                                       {"open3d", "BM_Open3dRemovalFilters"}};
+  for (const auto& [name, benchmarkName] : names)
+    if (const benchmeter::TSeries* s = benchmeter::Find(warm, benchmarkName)) g_figures[name].Warm = s->Median();
+  if (freshRuns > 0) {
+    const std::vector<benchmeter::TSeries> fresh =
+        benchmeter::Interleave(freshRuns, {Fresh("checks", RunChecks), Fresh("open3d", RunOpen3d)});
+    benchmeter::PrintComparison("the same in fresh processes", fresh);
+    for (const benchmeter::TSeries& s : fresh) {
+      if (!s.Ok()) return 1;
+      g_figures[s.Name].Fresh = s.Median();
+    }
+  }
 
   std::printf("\n%-8s %9s %9s %12s %12s %9s %8s %10s %13s\n", "", "warm ms", "fresh ms", "warm faults", "fresh faults",
               "facets", "removed", "bad sides", "bad vertices");
@@ -290,12 +291,5 @@ int main(int argc, char** argv) {
     std::printf("%-8s %9.1f %9.1f %12ld %12ld %9.0f %8.0f %10.0f %13.0f\n", name.c_str(), f.Warm * 1e3, f.Fresh * 1e3,
                 f.WarmFaults, f.FreshFaults, f.Outcome.Facets, f.Outcome.Removed, f.Outcome.BadSides,
                 f.Outcome.BadVertices);
-  auto ours = g_figures.find("checks"), theirs = g_figures.find("open3d");
-  if (ours != g_figures.end() && theirs != g_figures.end()) {
-    if (ours->second.Warm > 0 && theirs->second.Warm > 0)
-      std::printf("Open3D filters / removing checks, warm:  %.2f\n", theirs->second.Warm / ours->second.Warm);
-    if (ours->second.Fresh > 0 && theirs->second.Fresh > 0)
-      std::printf("Open3D filters / removing checks, fresh: %.2f\n", theirs->second.Fresh / ours->second.Fresh);
-  }
   return 0;
 }

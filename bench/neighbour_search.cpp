@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
@@ -330,9 +331,10 @@ int RunCold() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--cold") return RunCold();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // Every closest-point engine over the first (TSearch3D), and the radius
+  // search of nanoflann over ours.
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int k = 1; k <= 5; ++k) pairs.emplace_back("BM_Closest/" + std::to_string(k), "BM_Closest/0");
+  pairs.emplace_back("BM_Radius/1", "BM_Radius/0");
+  return benchmeter::RunRoundsAndCompare(argc, argv, 5, "closest point and radius search", pairs).empty() ? 1 : 0;
 }

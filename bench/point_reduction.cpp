@@ -75,13 +75,6 @@ std::vector<TVector3f> MakeScan() {
   return pts;
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 long PeakMegabytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -91,7 +84,7 @@ long PeakMegabytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int repetitions = benchmeter::TakeRounds(argc, argv, 5);
   const std::vector<TVector3f> scan = MakeScan();
   std::printf("scan: %zu points\n", scan.size());
   TSysVertexList src;
@@ -110,53 +103,46 @@ int main(int argc, char** argv) {
         CGAL::hierarchy_simplify_point_set(points, CGAL::parameters::size(clusterSize).maximum_variation(1.0 / 3.0)),
         points.end());
   };
-  std::vector<double> ours, theirs;
+  // CGAL's clusters are sized so that it keeps about as many points as ours.
   std::vector<TVector3f> oursKept, theirsKept;
-  unsigned clusterSize = 0;
-  for (int rep = 0; rep < repetitions; ++rep) {
+  {
     TSysVertexList dst;
-    double t = Seconds();
     reduceOurs(dst);
-    ours.push_back(Seconds() - t);
-    oursKept.clear();
     for (const TSysVertex* v : dst) oursKept.push_back(v->Position());
-    if (rep == 0) {
-      clusterSize = unsigned(std::lround(double(scan.size()) / std::max<double>(double(oursKept.size()), 1)));
-      std::printf("ours keeps %zu points: CGAL's clusters get up to %u points\n", oursKept.size(), clusterSize);
-    }
-
-    std::vector<TPoint> points = cgalInput;
-    t = Seconds();
-    points.erase(CGAL::remove_outliers<CGAL::Sequential_tag>(points, 24, CGAL::parameters::threshold_percent(2.0)),
-                 points.end());
-    points.erase(
-        CGAL::hierarchy_simplify_point_set(points, CGAL::parameters::size(clusterSize).maximum_variation(1.0 / 3.0)),
-        points.end());
-    theirs.push_back(Seconds() - t);
-    theirsKept.clear();
-    for (const TPoint& q : points) theirsKept.push_back({float(q.x()), float(q.y()), float(q.z())});
-    std::printf("repetition %d: ours %.3f s, CGAL %.3f s\n", rep + 1, ours.back(), theirs.back());
   }
-  const double a = Median(ours), b = Median(theirs);
-  std::printf("\nmedian of %d: ReducePointCloud %.3f s, %zu points kept (%d off the surface)\n", repetitions, a,
-              oursKept.size(), OffSurface(oursKept));
-  std::printf("              CGAL %.3f s, %zu points kept (%d off the surface)\n", b, theirsKept.size(),
-              OffSurface(theirsKept));
-  std::printf("ratio ours / CGAL: %.2f\n", a / b);
-  const auto freshOurs = benchmeter::FreshRun([&](benchmeter::TMeter& meter) {
+  const unsigned clusterSize =
+      unsigned(std::lround(double(scan.size()) / std::max<double>(double(oursKept.size()), 1)));
+  std::printf("ours keeps %zu points: CGAL's clusters get up to %u points\n", oursKept.size(), clusterSize);
+
+  auto runOurs = [&](benchmeter::TMeter& meter) {
     TSysVertexList dst;
     meter.Start();
     reduceOurs(dst);
     meter.Stop();
-  });
-  const auto freshCGAL = benchmeter::FreshRun([&](benchmeter::TMeter& meter) {
+  };
+  auto runCGAL = [&](benchmeter::TMeter& meter) {
     std::vector<TPoint> points = cgalInput;
     meter.Start();
     reduceCGAL(points, clusterSize);
     meter.Stop();
-  });
-  std::printf("fresh process: ours %.3f s (%ld page faults), CGAL %.3f s (%ld page faults), ratio %.2f\n",
-              freshOurs.first, freshOurs.second, freshCGAL.first, freshCGAL.second, freshOurs.first / freshCGAL.first);
+    theirsKept.clear();
+    for (const TPoint& q : points) theirsKept.push_back({float(q.x()), float(q.y()), float(q.z())});
+  };
+  auto warm = [](auto run) {
+    return [run] {
+      benchmeter::TMeter meter;
+      run(meter);
+      return meter.Seconds;
+    };
+  };
+  benchmeter::PrintComparison(
+      "point reduction, warm",
+      benchmeter::Interleave(repetitions, {{"ReducePointCloud", warm(runOurs)}, {"CGAL", warm(runCGAL)}}));
+  std::printf("  points kept: ReducePointCloud %zu (%d off the surface), CGAL %zu (%d off the surface)\n",
+              oursKept.size(), OffSurface(oursKept), theirsKept.size(), OffSurface(theirsKept));
+  benchmeter::PrintComparison("the same in fresh processes",
+                              benchmeter::Interleave(repetitions, {benchmeter::Fresh("ReducePointCloud", runOurs),
+                                                                   benchmeter::Fresh("CGAL", runCGAL)}));
   std::printf("peak resident memory: %ld MB\n", PeakMegabytes());
   return 0;
 }

@@ -27,6 +27,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
@@ -299,4 +300,9 @@ BENCHMARK(BM_FacetBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FacetClosest)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FacetBruteForceCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmeter::RunRoundsAndCompare(
+      argc, argv, 5, "search cubes beside nanoflann's k-d tree",
+      {{"BM_VertexBuild_Nanoflann", "BM_VertexBuild_Cube"}, {"BM_VertexQuery_Nanoflann", "BM_VertexQuery_Cube"}});
+  return 0;
+}

@@ -385,17 +385,37 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  // Every format's load to a model over binary STL's.
+  std::vector<std::pair<std::string, std::string>> pairs, freshPairs;
+  std::vector<benchmeter::TCompetitor> fresh;
   for (const TFormat& f : Formats()) {
-    const std::vector<uint8_t>& bytes = FileOf(f);
-    g_rows[f.Name].Fresh = benchmeter::FreshRun([&](benchmeter::TMeter& meter) {
-                             TSysModel m;
-                             meter.Start();
-                             f.Load(bytes, &m);
-                             meter.Stop();
-                           }).first;
+    if (std::string(f.Name) != "binary STL") {
+      pairs.emplace_back(std::string("Load/") + f.Name, "Load/binary STL");
+      freshPairs.emplace_back(f.Name, "binary STL");
+    }
+    fresh.push_back(benchmeter::Fresh(f.Name, [&f](benchmeter::TMeter& meter) {
+      const std::vector<uint8_t>& bytes = FileOf(f);
+      TSysModel m;
+      meter.Start();
+      f.Load(bytes, &m);
+      meter.Stop();
+    }));
+  }
+  const std::vector<benchmeter::TSeries> warm =
+      benchmeter::RunRoundsAndCompare(argc, argv, 3, "saving and loading the scan", pairs);
+  if (warm.empty()) return 1;
+  const std::vector<benchmeter::TSeries> cold = benchmeter::Interleave(3, fresh);
+  benchmeter::PrintComparison("loading to a model in fresh processes", cold, freshPairs);
+  auto median = [](const std::vector<benchmeter::TSeries>& series, const std::string& name) {
+    const benchmeter::TSeries* s = benchmeter::Find(series, name);
+    return s && s->Ok() ? s->Median() : 0.0;
+  };
+  for (const TFormat& f : Formats()) {
+    TRow& r = g_rows[f.Name];
+    r.Save = median(warm, std::string("Save/") + f.Name);
+    r.Load = median(warm, std::string("Load/") + f.Name);
+    r.Decode = median(warm, std::string("Decode/") + f.Name);
+    r.Fresh = median(cold, f.Name);
   }
   const double stl = 50.0 * Scan().Facets.Count + 84;
   std::printf("\n%-20s %12s %8s %10s %12s %12s %12s\n", "format", "bytes", "of STL", "save s", "decode s", "to model s",

@@ -578,15 +578,18 @@ void TwyOpenGLWindowComponentA::ComputeSketchView(TObjectTransform& Transform, c
   m2[1] = TVector4f{u.X, u.Y, u.Z, 0};
   m2[2] = TVector4f{d.X, d.Y, d.Z, 0};
   MatrixTranspose4x4f(m2);
-  MatrixToQuaternion4x4f(MatrixMultiply4x4f(m2, m1), true, Transform.Rotation);
+  const TMatrix4x4f rotation = MatrixMultiply4x4f(m2, m1);
+  MatrixToQuaternion4x4f(rotation, true, Transform.Rotation);
   const double k =
       2.0 * VectorLength3f(VectorSub3f(Camera->Target, Camera->Eye)) * std::tan(Camera->FieldOfView * kDegToRad / 2);
   double s = 0;
   if (Height > 0) s = k / Height;
   if (Width > 0) s = std::max(s, k * Camera->Aspect / Width);
   if (s > 0) Transform.Scale = MakeVector3f(static_cast<float>(s), static_cast<float>(s), static_cast<float>(s));
-  Transform.Translation = VectorSub3f(
-      Camera->Target, VectorScale3f(PointTransform4x4f(Origin, m1), static_cast<float>(s > 0 ? s : Transform.Scale.X)));
+  // The origin goes through the whole turn, camera part included, so that it
+  // lands on the target however the camera has been flown.
+  Transform.Translation = VectorSub3f(Camera->Target, VectorScale3f(PointTransform4x4f(Origin, rotation),
+                                                                    static_cast<float>(s > 0 ? s : Transform.Scale.X)));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,7 +15,9 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
@@ -129,6 +131,36 @@ bool IsBlue(RGBA c) { return c.r < 60 && c.g < 60 && c.b > 200; }
 
 float Distance(QPointF a, QPointF b) { return static_cast<float>(std::hypot(a.x() - b.x(), a.y() - b.y())); }
 
+// The picture read back from the view's framebuffer as stored, made opaque:
+// the view draws colours with alpha 0, which a premultiplied grab would turn
+// black.
+void SavePicture(TwyOpenGLWidget& w, const char* name) {
+  TwyOpenGLWindowComponentA& v = w.View();
+  const int width = v.GetWidth(), height = v.GetHeight();
+  QImage img(width, height, QImage::Format_RGBX8888);
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  v.ReadPixelBlock(0, 0, width, height, rgba.data(), nullptr);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = img.scanLine(height - 1 - y);
+    std::memcpy(row, &rgba[size_t(y) * size_t(width) * 4], size_t(width) * 4);
+    for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
+  }
+  QDir().mkpath(WB_TEST_OUTPUT_DIR);
+  img.save(QString(WB_TEST_OUTPUT_DIR) + "/" + name);
+}
+
+// A frame as the document window starts one: grey-blue background, the
+// view's matrices, the plain GL state and lighting on.
+void BeginLitFrame(TwyOpenGLWindowComponentA& v) {
+  v.MakeCurrent();
+  glClearColor(0.85f, 0.88f, 0.92f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  v.SetupViewMatrices();
+  glMatrixMode(GL_MODELVIEW);
+  v.InitGLState();
+  v.EnableLighting();
+}
+
 TEST(ViewWidget, ContextSizesAndFieldOfView) {
   ShownView s(kW, 100);
   ASSERT_TRUE(s.ready()) << s.widget.ContextError();
@@ -211,8 +243,7 @@ TEST(ViewWidget, ConversionsRaysAndReadBack) {
   EXPECT_TRUE(IsWhite(s.Pixel(0, 0))) << "the top row is read, not the row below the window";
 
   // A picture to look at.
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  s.widget.grabFramebuffer().save(QString(WB_TEST_OUTPUT_DIR) + "/view_square.png");
+  SavePicture(s.widget, "view_square.png");
 }
 
 TEST(ViewWidget, LitSceneWithGlyphs) {
@@ -222,13 +253,7 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
   v.ObjectTransform->Rotation = QuaternionFromAxisAngle(VectorNormalize3f({1, 1, 0}), 0.5f);
   v.SetupLighting(0, false);
   v.OnPaint = [&](TObject*) {
-    v.MakeCurrent();
-    glClearColor(0.85f, 0.88f, 0.92f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    v.SetupViewMatrices();
-    glMatrixMode(GL_MODELVIEW);
-    v.InitGLState();
-    v.EnableLighting();
+    BeginLitFrame(v);
     GLUquadric* q = gluNewQuadric();
     glColor3ub(200, 160, 110);
     gluSphere(q, 6, 48, 32);
@@ -243,8 +268,7 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
   const RGBA centre = s.Pixel(240, 180), corner = s.Pixel(2, 2);
   EXPECT_GT(centre.r, centre.b + 30) << "the sphere is lit in its own colour";
   EXPECT_NEAR(corner.r, 217, 2) << "the background";
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  s.widget.grabFramebuffer().save(QString(WB_TEST_OUTPUT_DIR) + "/view_scene.png");
+  SavePicture(s.widget, "view_scene.png");
   QCoreApplication::processEvents();
   s.widget.screen()->grabWindow(s.widget.winId()).save(QString(WB_TEST_OUTPUT_DIR) + "/view_scene_screen.png");
 }
@@ -466,6 +490,144 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
   EXPECT_EQ(v.Camera->Eye.Z, 250.0f);
 }
 
+TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
+  ShownView s;
+  ASSERT_TRUE(s.ready());
+  TwyOpenGLWindowComponentA& v = s.view();
+  v.ObjectTransform->Scale = {2, 2, 2};
+
+  TObjectTransform fit;
+  v.FitTransformToRect(fit, 100, 40, 100, 90);
+  EXPECT_TRUE(fit.Equals(*v.ObjectTransform)) << "a rectangle without width changes nothing";
+
+  // The rectangle around a model point comes to the view centre, enlarged by
+  // the tighter of the two ratios (300 / 60 against 400 / 80: both 5).
+  QPointF p = s.ScreenOf({20, 10, 0});
+  const int x = static_cast<int>(std::lround(p.x())), y = static_cast<int>(std::lround(p.y()));
+  v.FitTransformToRect(fit, x - 40, y - 30, x + 40, y + 30);
+  EXPECT_FLOAT_EQ(fit.Scale.X, 10);
+  v.AnimateTransformTo(fit, true, 0);
+  p = s.ScreenOf({20, 10, 0});
+  EXPECT_NEAR(p.x(), kW / 2.0, 1);
+  EXPECT_NEAR(p.y(), kH / 2.0, 1);
+
+  // The vertex extent: Y up, no margin; nothing for an empty list.
+  TSysModel m;
+  TSysVertexPtrList list;
+  int32_t x1 = 9, y1 = 9, x2 = 9, y2 = 9;
+  v.ScreenExtentOfVertices(x1, y1, x2, y2, &list);
+  EXPECT_EQ(x1 | y1 | x2 | y2, 0);
+  list.AddFirst(m.AddVertex({20, 10, 0}));
+  list.AddFirst(m.AddVertex({21, 11, 0}));
+  v.ScreenExtentOfVertices(x1, y1, x2, y2, &list);
+  EXPECT_NEAR(x1, kW / 2, 1);
+  EXPECT_NEAR(y1, kH / 2, 1);
+  const QPointF q = s.ScreenOf({21, 11, 0});
+  EXPECT_NEAR(x2 - x1, q.x() - p.x(), 1);
+  EXPECT_NEAR(y2 - y1, p.y() - q.y(), 1);
+  EXPECT_GT(x2 - x1, 50) << "one unit at scale 10";
+
+  // The face-on view of a sketch: its origin on the line of sight, axis 1 to
+  // the right, axis 2 up, and its height filling the view. A camera turned
+  // about its eye (the flying 3-D mouse) sees the same picture.
+  const TVector3f a1{0, 0, 2}, a2{0, 3, 0}, origin{5, 3, 7};
+  for (bool turned : {false, true}) {
+    if (turned) v.Camera->Rotate(QuaternionFromAxisAngle(VectorNormalize3f({1, 2, 0}), 0.4f));
+    TObjectTransform face;
+    v.ComputeSketchView(face, a1, a2, origin, 40, 20);
+    v.AnimateTransformTo(face, true, 0);
+    const QPointF o = s.ScreenOf(origin), right = s.ScreenOf({5, 3, 17}), up = s.ScreenOf({5, 13, 7});
+    EXPECT_NEAR(o.x(), kW / 2.0, 1) << turned;
+    EXPECT_NEAR(o.y(), kH / 2.0, 1) << turned;
+    EXPECT_NEAR(right.x() - o.x(), kH / 2.0, 1) << turned;
+    EXPECT_NEAR(right.y(), o.y(), 1) << turned;
+    EXPECT_NEAR(o.y() - up.y(), kH / 2.0, 1) << turned;
+    EXPECT_NEAR(up.x(), o.x(), 1) << turned;
+  }
+}
+
+// A closed, lumpy shell (a shoe-last-like blob) of facets, outward normals.
+std::unique_ptr<TSysModel> LumpyShell() {
+  auto m = std::make_unique<TSysModel>();
+  constexpr int kRings = 40, kSegments = 64;
+  auto at = [](double th, double ph) {
+    const double r = 1 + 0.12 * std::sin(3 * ph) * std::sin(2 * th) + 0.08 * std::cos(5 * th);
+    return TVector3f{float(40 * r * std::sin(th) * std::cos(ph)), float(18 * r * std::sin(th) * std::sin(ph)),
+                     float(22 * r * std::cos(th))};
+  };
+  TSysVertex* top = m->AddVertex(at(0, 0));
+  std::vector<TSysVertex*> ring;
+  for (int i = 1; i < kRings; ++i)
+    for (int j = 0; j < kSegments; ++j) ring.push_back(m->AddVertex(at(M_PI * i / kRings, 2 * M_PI * j / kSegments)));
+  TSysVertex* bottom = m->AddVertex(at(M_PI, 0));
+  auto v = [&](int i, int j) { return ring[size_t((i - 1) * kSegments + (j % kSegments))]; };
+  for (int j = 0; j < kSegments; ++j) {
+    m->AddFacet(top, v(1, j), v(1, j + 1));
+    m->AddFacet(bottom, v(kRings - 1, j + 1), v(kRings - 1, j));
+  }
+  for (int i = 1; i < kRings - 1; ++i)
+    for (int j = 0; j < kSegments; ++j) {
+      m->AddFacet(v(i, j), v(i + 1, j), v(i + 1, j + 1));
+      m->AddFacet(v(i, j), v(i + 1, j + 1), v(i, j + 1));
+    }
+  return m;
+}
+
+// The model's facets, flat-shaded, as the document window's owner draws a
+// scene: clear, matrices, lights, facets, end of frame.
+void DrawModelScene(TwyOpenGLWindowComponentA& v, const TSysModel& m) {
+  BeginLitFrame(v);
+  glColor3ub(150, 118, 84);
+  glBegin(GL_TRIANGLES);
+  for (const TSysFacet* f : m.Facets) {
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
+    const TVector3f n = VectorNormalize3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(c, a)));
+    glNormal3f(n.X, n.Y, n.Z);
+    for (const TVector3f& p : {a, b, c}) glVertex3f(p.X, p.Y, p.Z);
+  }
+  glEnd();
+  glDisable(GL_LIGHTING);
+  v.SwapGLBuffers();
+}
+
+TEST(ViewWidget, ModelFittedTurnedAndZoomed) {
+  ShownView s(640, 480);
+  ASSERT_TRUE(s.ready());
+  TwyOpenGLWindowComponentA& v = s.view();
+  const std::unique_ptr<TSysModel> shell = LumpyShell();
+  v.SetupLighting(0, false);
+  v.OnPaint = [&](TObject*) { DrawModelScene(v, *shell); };
+  auto isModel = [&](int x, int y) {
+    const RGBA c = s.Pixel(x, y);
+    return c.r > c.b + 20;  // lit in its own warm colour, not the grey-blue background
+  };
+
+  v.ZoomToModels({shell.get()}, 0, 1);
+  v.Repaint();
+  EXPECT_TRUE(isModel(320, 240));
+  EXPECT_FALSE(isModel(320, 20)) << "the fit leaves a margin above";
+  EXPECT_FALSE(isModel(5, 240)) << "and beside";
+  SavePicture(s.widget, "view-model-fitted.png");
+
+  // The top view, animated as the view buttons do, fitted again, then a turn
+  // by the mouse.
+  v.AnimateTransformTo(*v.TopView, false, 0.05f);
+  v.ZoomToModels({shell.get()}, 0.05f, 1);
+  EXPECT_FALSE(isModel(320, 20));
+  v.NavigationMode = 2;
+  s.Drag(Qt::RightButton, {320, 240}, {380, 200});
+  v.Repaint();
+  EXPECT_TRUE(isModel(320, 240));
+  SavePicture(s.widget, "view-model-turned.png");
+
+  // A perspective camera, zoomed in by two wheel notches.
+  v.AnimatePerspective(true, 0.05f);
+  s.Wheel(240);
+  v.Repaint();
+  EXPECT_TRUE(isModel(320, 240));
+  SavePicture(s.widget, "view-model-zoomed.png");
+}
+
 TEST(ViewWidget, SelectionToolsAndClickHandler) {
   ShownView s;
   ASSERT_TRUE(s.ready());
@@ -546,8 +708,7 @@ TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
   EXPECT_TRUE(IsBlue(s.Pixel(10, 250)));
   EXPECT_TRUE(IsWhite(s.Pixel(10, 80)));
   EXPECT_EQ(s.widget.ScenePaints(), scenes);
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  s.widget.grabFramebuffer().save(QString(WB_TEST_OUTPUT_DIR) + "/view_crosshair.png");
+  SavePicture(s.widget, "view_crosshair.png");
 }
 
 TEST(ViewWidget, SpaceMouseMovesTheView) {
