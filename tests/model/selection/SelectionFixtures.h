@@ -3,13 +3,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 namespace selfix {
+
+// The usual viewing direction of the tests: straight down onto z = 0.
+inline const TVector3f kDown{0, 0, -1};
 
 // A flat grid of N x N squares of size Step in the plane z = Z, two facets
 // per square, facing +z, with its lower left corner at (X0, Y0).
@@ -105,5 +111,17 @@ inline bool ScratchLeft(const TSysModel& m) {
     if ((v->Flags & (wfMark40 | wfMark80)) || v->LinkTarget) return true;
   return false;
 }
+
+// A component over an input model with its output a copy of it.
+struct TSelectionRig {
+  TSysModel Input, Output;
+  TvoSelectionComponentA Sel;
+  explicit TSelectionRig(const std::function<void(TSysModel&)>& Build) {
+    Build(Input);
+    Sel.IModel = &Input;
+    Sel.OModel = &Output;
+    EXPECT_EQ(Sel.Execute(), 0);
+  }
+};
 
 }  // namespace selfix

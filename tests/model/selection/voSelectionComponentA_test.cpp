@@ -33,19 +33,9 @@ class TRecordingListBox : public ISelectionListBox {
   std::vector<bool> Selected;
 };
 
-const TVector3f kDown{0, 0, -1};
+using selfix::kDown;
 
-// A component over an input model with its output a copy of it.
-struct TSelectionRig {
-  TSysModel Input, Output;
-  TvoSelectionComponentA Sel;
-  explicit TSelectionRig(const std::function<void(TSysModel&)>& Build) {
-    Build(Input);
-    Sel.IModel = &Input;
-    Sel.OModel = &Output;
-    EXPECT_EQ(Sel.Execute(), 0);
-  }
-};
+using selfix::TSelectionRig;
 
 TEST(SelectionComponent, NewComponentAndItsList) {
   TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 4, 1); });

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -487,6 +488,15 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
   EXPECT_TRUE(v.Camera->Perspective);
   EXPECT_GT(paints, framesBefore);
   EXPECT_EQ(v.Camera->FieldOfView, 7.5f);
+  EXPECT_EQ(v.Camera->Eye.Z, 250.0f);
+
+  // A paint that fails half-way leaves the view's camera and transform as
+  // they were.
+  const TCamera* own = v.Camera.get();
+  v.OnPaint = [](TObject*) { throw std::runtime_error("paint failed"); };
+  EXPECT_THROW(v.AnimatePerspective(false, 0.05f), std::runtime_error);
+  EXPECT_EQ(v.Camera.get(), own);
+  EXPECT_TRUE(v.Camera->Perspective);
   EXPECT_EQ(v.Camera->Eye.Z, 250.0f);
 }
 
