@@ -23,6 +23,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/GLProcAddress.h"
+#include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
@@ -272,6 +273,27 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
   SavePicture(s.widget, "view_scene.png");
   QCoreApplication::processEvents();
   s.widget.screen()->grabWindow(s.widget.winId()).save(QString(WB_TEST_OUTPUT_DIR) + "/view_scene_screen.png");
+}
+
+TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
+  ShownView s;
+  ASSERT_TRUE(s.ready());
+  TRecordingMessageSink sink;
+  const TScopedMessageSink scoped(sink);
+  TwyOpenGLWindowComponentA& v = s.view();
+  v.OnPaint = [](TObject*) { throw EOpenGLError("out of memory"); };
+  v.Repaint();
+  s.widget.repaint();
+  EXPECT_EQ(s.widget.PaintError(), "out of memory");
+  EXPECT_FALSE(s.widget.InPaint());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(sink.Count(), 1u) << "told once, after the paint";
+  EXPECT_NE(sink.LastText().find("out of memory"), std::string::npos);
+
+  s.DrawSquareScene();
+  v.Repaint();
+  EXPECT_TRUE(s.widget.PaintError().empty());
+  EXPECT_TRUE(IsRed(s.Pixel(kW / 2, kH / 2)));
 }
 
 TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
