@@ -13,3 +13,6 @@ void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, 
 
 // The cone base radius DrawArrow3D uses.
 double ArrowHeadRadius(float HeadAngle, float HeadLength);
+
+// A filled sphere with Slices slices and as many stacks.
+void DrawSphere3D(const TVector3f& Centre, TColor Colour, int32_t Slices, float Radius);
