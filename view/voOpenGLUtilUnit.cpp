@@ -77,3 +77,14 @@ void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, 
   }
   glPopMatrix();
 }
+
+void DrawSphere3D(const TVector3f& Centre, TColor Colour, int32_t Slices, float Radius) {
+  const TQuadric quadric;
+  if (quadric.Get() == nullptr) return;
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(Centre.X, Centre.Y, Centre.Z);
+  ColorBytes(Colour);
+  gluSphere(quadric.Get(), Radius, Slices, Slices);
+  glPopMatrix();
+}
