@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -416,22 +417,24 @@ void TwyOpenGLWindowComponentA::AlignToCamera(TObjectTransform& Transform) {
 
 void TwyOpenGLWindowComponentA::AnimatePerspective(bool ToPerspective, float Seconds) {
   if (Camera->Perspective == ToPerspective) return;
-  std::unique_ptr<TCamera> saved = std::move(Camera);
-  Camera.reset(saved->Clone());
-  Camera->Perspective = true;
-  const float from = ToPerspective ? 1.0f : saved->FieldOfView;
-  const float to = ToPerspective ? saved->FieldOfView : 1.0f;
-  const auto begin = Now();
-  for (;;) {
-    const float t = Seconds > 0 ? static_cast<float>(std::min(1.0, SecondsSince(begin) / Seconds)) : 1.0f;
-    Camera->SetFieldOfViewKeepScale(from + (to - from) * Ease(t));
-    MakeCurrent();
-    SetupViewMatrices();
-    ReleaseCurrent();
-    Paint();
-    if (t >= 1) break;
+  {
+    // The view's own camera comes back on every exit, also when a paint
+    // fails half-way; only a finished switch toggles it.
+    const TRestoreOnExit<std::unique_ptr<TCamera>> keep(Camera, std::unique_ptr<TCamera>(Camera->Clone()));
+    Camera->Perspective = true;
+    const float from = ToPerspective ? 1.0f : keep.Saved()->FieldOfView;
+    const float to = ToPerspective ? keep.Saved()->FieldOfView : 1.0f;
+    const auto begin = Now();
+    for (;;) {
+      const float t = Seconds > 0 ? static_cast<float>(std::min(1.0, SecondsSince(begin) / Seconds)) : 1.0f;
+      Camera->SetFieldOfViewKeepScale(from + (to - from) * Ease(t));
+      MakeCurrent();
+      SetupViewMatrices();
+      ReleaseCurrent();
+      Paint();
+      if (t >= 1) break;
+    }
   }
-  Camera = std::move(saved);
   Camera->Perspective = !Camera->Perspective;
   if (MakeCurrent()) SetupViewMatrices();
   ReleaseCurrent();
@@ -472,9 +475,10 @@ void TwyOpenGLWindowComponentA::ComputeZoomToModels(TObjectTransform& Result, co
     Result.Assign(*ObjectTransform);
     return;
   }
-  std::unique_ptr<TObjectTransform> saved = std::move(ObjectTransform);
-  ObjectTransform = std::make_unique<TObjectTransform>();
-  ObjectTransform->Assign(Start != nullptr ? *Start : *saved);
+  // The measurement runs on a copy; the view's own transform comes back on
+  // every exit.
+  const TRestoreOnExit<std::unique_ptr<TObjectTransform>> keep(ObjectTransform, std::make_unique<TObjectTransform>());
+  ObjectTransform->Assign(Start != nullptr ? *Start : *keep.Saved());
   const double distance = VectorLength3f(VectorSub3f(Camera->Eye, Camera->Target));
   const float s = static_cast<float>(2.0 * distance * std::sin(Camera->FieldOfView * kDegToRad / 2) / (2.0 * r));
   ObjectTransform->Scale = MakeVector3f(s, s, s);
@@ -487,7 +491,6 @@ void TwyOpenGLWindowComponentA::ComputeZoomToModels(TObjectTransform& Result, co
   } else {
     Result.Assign(*ObjectTransform);
   }
-  ObjectTransform = std::move(saved);
 }
 
 void TwyOpenGLWindowComponentA::ScreenExtentOfModels(int32_t& Left, int32_t& Bottom, int32_t& Right, int32_t& Top,

@@ -2,8 +2,11 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include "model/core/SysScratch.h"
+#include "platform/MessageSink.h"
 #include "view/qt/GLResolverQt.h"
 #include "view/qt/SpaceMouse.h"
 
@@ -137,12 +140,28 @@ void TwyOpenGLWidget::RepaintNow() {
   // Not on screen yet (or hidden): the frame is still drawn now, into the
   // widget's framebuffer, and shown once the window is exposed.
   makeCurrent();
-  FInPaint = true;
   glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
-  ++FScenePaints;
-  FView->Paint();
-  FInPaint = false;
+  PaintScene();
   update();
+}
+
+void TwyOpenGLWidget::PaintScene() {
+  const TRestoreOnExit<bool> inPaint(FInPaint, true);
+  ++FScenePaints;
+  // A failing frame must not leave Qt's paint event by an exception; the
+  // user is told once (after the paint, not inside it) until a frame is
+  // drawn again.
+  try {
+    FView->Paint();
+    FPaintError.clear();
+    FPaintErrorShown = false;
+  } catch (const std::exception& e) {
+    FPaintError = e.what();
+    if (!FPaintErrorShown) {
+      FPaintErrorShown = true;
+      QTimer::singleShot(0, this, [text = FPaintError] { ShowError("The 3-D view could not be drawn: " + text); });
+    }
+  }
 }
 
 void TwyOpenGLWidget::Invalidate() { update(); }
@@ -189,13 +208,10 @@ void TwyOpenGLWidget::resizeGL(int w, int h) {
 
 void TwyOpenGLWidget::paintGL() {
   if (FPresentOnly) return;
-  FInPaint = true;
   // Qt sets the viewport to the widget; a fixed view size overrides it.
   if (FView->CurrentRC() != nullptr && FView->MakeCurrent())
     glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
-  ++FScenePaints;
-  FView->Paint();
-  FInPaint = false;
+  PaintScene();
 }
 
 void TwyOpenGLWidget::mousePressEvent(QMouseEvent* event) {

@@ -33,6 +33,8 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
   const std::string& ContextError() const { return FContextError; }
   // How often paintGL drew the scene.
   int ScenePaints() const { return FScenePaints; }
+  // Why the last frame failed; empty after a frame that was drawn.
+  const std::string& PaintError() const { return FPaintError; }
 
   // Wheel turns go here when set (the document decides), else to the view's
   // wheel zoom.
@@ -70,11 +72,15 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
  private:
   class TCanvas;
   void DispatchMotion(const TSpaceBallMotion& motion);
+  // Draws the scene into the framebuffer through the view's Paint.
+  void PaintScene();
 
   std::unique_ptr<TCanvas> FCanvas;
   std::unique_ptr<TwyOpenGLWindowComponentA> FView;
   std::string FContextError;
+  std::string FPaintError;
   int FScenePaints = 0;
+  bool FPaintErrorShown = false;
   bool FInPaint = false;
   bool FPresentOnly = false;
   bool FApplyingSize = false;

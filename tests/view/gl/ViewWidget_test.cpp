@@ -17,11 +17,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/GLProcAddress.h"
+#include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
@@ -273,6 +275,27 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
   s.widget.screen()->grabWindow(s.widget.winId()).save(QString(WB_TEST_OUTPUT_DIR) + "/view_scene_screen.png");
 }
 
+TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
+  ShownView s;
+  ASSERT_TRUE(s.ready());
+  TRecordingMessageSink sink;
+  const TScopedMessageSink scoped(sink);
+  TwyOpenGLWindowComponentA& v = s.view();
+  v.OnPaint = [](TObject*) { throw EOpenGLError("out of memory"); };
+  v.Repaint();
+  s.widget.repaint();
+  EXPECT_EQ(s.widget.PaintError(), "out of memory");
+  EXPECT_FALSE(s.widget.InPaint());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(sink.Count(), 1u) << "told once, after the paint";
+  EXPECT_NE(sink.LastText().find("out of memory"), std::string::npos);
+
+  s.DrawSquareScene();
+  v.Repaint();
+  EXPECT_TRUE(s.widget.PaintError().empty());
+  EXPECT_TRUE(IsRed(s.Pixel(kW / 2, kH / 2)));
+}
+
 TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
   ShownView s;
   ASSERT_TRUE(s.ready());
@@ -487,6 +510,15 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
   EXPECT_TRUE(v.Camera->Perspective);
   EXPECT_GT(paints, framesBefore);
   EXPECT_EQ(v.Camera->FieldOfView, 7.5f);
+  EXPECT_EQ(v.Camera->Eye.Z, 250.0f);
+
+  // A paint that fails half-way leaves the view's camera and transform as
+  // they were.
+  const TCamera* own = v.Camera.get();
+  v.OnPaint = [](TObject*) { throw std::runtime_error("paint failed"); };
+  EXPECT_THROW(v.AnimatePerspective(false, 0.05f), std::runtime_error);
+  EXPECT_EQ(v.Camera.get(), own);
+  EXPECT_TRUE(v.Camera->Perspective);
   EXPECT_EQ(v.Camera->Eye.Z, 250.0f);
 }
 
