@@ -11,6 +11,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
                   RESULT_VARIABLE _wb_fuzz_probe OUTPUT_QUIET ERROR_QUIET)
   if(_wb_fuzz_probe EQUAL 0)
     include(ExternalProject)
+    set(WB_FUZZ_BUILD_JOBS 2 CACHE STRING "Parallel jobs of the instrumented fuzz build")
     set(_launcher "")
     if(WB_CCACHE)
       set(_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${WB_CCACHE} -DCMAKE_C_COMPILER_LAUNCHER=${WB_CCACHE})
@@ -19,6 +20,9 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
       SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
       BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
       CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WB_CLANGXX} -DCMAKE_C_COMPILER=${WB_CLANG} -DCMAKE_BUILD_TYPE=Debug ${_launcher}
+      # The inner build does not share the outer one's job limit, so it keeps
+      # one of its own rather than taking every core of a shared machine.
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${WB_FUZZ_BUILD_JOBS}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON)
     # A short run of a target: new inputs go to a scratch corpus, the seeds
@@ -39,6 +43,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     wb_fuzz_short_run(FuzzZipReader.ShortRun fuzz_zip_reader corpus_zip_reader 4)
     wb_fuzz_short_run(FuzzMatrixFiles.ShortRun fuzz_matrix_files corpus_matrix_files 4)
     wb_fuzz_short_run(FuzzSelection.ShortRun fuzz_selection corpus_selection 4)
+    wb_fuzz_short_run(FuzzPolylineList.ShortRun fuzz_polyline_list corpus_polyline_list 4)
     set(_work ${CMAKE_BINARY_DIR}/fuzz/custom_xml_corpus)
     add_test(NAME FuzzCustomXML.ShortRun
              COMMAND sh -c "mkdir -p '${_work}' && exec '${CMAKE_BINARY_DIR}/fuzz/fuzz_custom_xml' -max_total_time=8 -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 '${_work}' '${CMAKE_SOURCE_DIR}/fuzz/corpus_custom_xml'")

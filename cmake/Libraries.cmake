@@ -37,6 +37,7 @@ set(WB_EXTERNAL_model OpenGL::GL)
 set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
+set(WB_GL_TEST_LIBS_geometry view_qt)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
@@ -218,6 +219,11 @@ function(_wb_add_gl_tests folder sources support)
   add_executable(${_name} ${sources} ${support} $<TARGET_OBJECTS:${_lib}>)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${_name} PRIVATE ${_lib} GTest::gtest GTest::gmock GTest::gtest_main)
+  # A folder without window code of its own draws through the view's
+  # off-screen host.
+  if(WB_GL_TEST_LIBS_${folder})
+    target_link_libraries(${_name} PRIVATE ${WB_GL_TEST_LIBS_${folder}})
+  endif()
   target_compile_definitions(${_name} PRIVATE
     WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -14,5 +14,5 @@ void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, 
 // The cone base radius DrawArrow3D uses.
 double ArrowHeadRadius(float HeadAngle, float HeadLength);
 
-// A sphere of Slices slices and as many stacks around Centre.
+// A filled sphere with Slices slices and as many stacks.
 void DrawSphere3D(const TVector3f& Centre, TColor Colour, int32_t Slices, float Radius);

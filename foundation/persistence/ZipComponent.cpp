@@ -406,7 +406,7 @@ int64_t UnixTimeOfDosDateTime(uint32_t dosDateTime) {
 }
 
 std::string SafeExtractPath(const std::string& baseDir, const std::string& entryName) {
-  auto refuse = [&](const char* why) -> std::string {
+  auto refuse = [&](const std::string& why) -> std::string {
     throw EZipError("Unsafe entry name \"" + Printable(entryName) + "\" in the zip archive (" + why + ")");
   };
   std::string name = entryName;
@@ -417,7 +417,13 @@ std::string SafeExtractPath(const std::string& baseDir, const std::string& entry
   if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
     return refuse("control character");
 
-  fs::path base = fs::weakly_canonical(fs::absolute(fs::path(baseDir)));
+  // The file system may refuse the name itself (a part or a path too long).
+  fs::path base;
+  try {
+    base = fs::weakly_canonical(fs::absolute(fs::path(baseDir)));
+  } catch (const fs::filesystem_error& e) {
+    return refuse(e.code().message());
+  }
   fs::path target = base;
   size_t parts = 0;
   for (size_t start = 0; start <= name.size();) {
@@ -433,7 +439,12 @@ std::string SafeExtractPath(const std::string& baseDir, const std::string& entry
   if (parts == 0) return refuse("no name");
 
   // Links that already exist below the base could lead elsewhere.
-  fs::path resolved = fs::weakly_canonical(target.parent_path());
+  fs::path resolved;
+  try {
+    resolved = fs::weakly_canonical(target.parent_path());
+  } catch (const fs::filesystem_error& e) {
+    return refuse(e.code().message());
+  }
   fs::path relative = resolved.lexically_relative(base);
   if (relative.empty() || *relative.begin() == "..") return refuse("outside the target folder");
   return target.string();
@@ -902,7 +913,8 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
   // a file is, nor a file where a folder is: found here, before anything is
   // written, not half way through.
   {
-    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(baseDir)));
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(fs::absolute(fs::path(baseDir), ec), ec);
     std::set<std::string> files, folders;
     for (const TPlanned& item : plan) {
       (reader.Entries()[static_cast<size_t>(item.Index)].IsDirectory() ? folders : files).insert(item.Path);
@@ -913,7 +925,6 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
       throw EZipError("The zip archive cannot be extracted: \"" +
                       Printable(fs::path(path).lexically_relative(base).string()) + "\" " + what);
     };
-    std::error_code ec;
     for (const std::string& file : files) {
       if (folders.count(file)) conflict(file, "is both a file and a folder in it");
       if (fs::is_directory(file, ec)) conflict(file, "is a folder in the target folder, but a file in the archive");
@@ -964,7 +975,7 @@ bool TZipComponent::ExtractFiles(const std::string& baseDir, const std::vector<s
     for (const std::string& file : placed) fs::remove(file, ignored);
     for (auto it = createdFolders.rbegin(); it != createdFolders.rend(); ++it) fs::remove(*it, ignored);
     if (dynamic_cast<const EZipError*>(&e)) throw;
-    throw EZipError("Unable to extract the zip archive (" + ExceptionMessage(e) + ")");
+    throw EZipError("Unable to extract the zip archive (" + TextExcerpt(ExceptionMessage(e), 400) + ")");
   }
   for (const TPlanned& item : plan) {
     const TZipEntry& entry = reader.Entries()[static_cast<size_t>(item.Index)];

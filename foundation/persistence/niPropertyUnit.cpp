@@ -443,7 +443,8 @@ void XMLReadObjectList(pugi::xml_node node, const std::string& name, TCustomObje
   if (std::string(element.name()) != "List") Fail("Invalid list node for list " + name);
   // The old items are freed whether or not the list owns them: the reader
   // replaces them, and a list that does not own its items would otherwise
-  // leave them to nobody.
+  // leave them to nobody; so would a list among them.
+  for (TObject* item : list) FreeReadItems(item);
   list.FreeItems();
   list.Clear();
   for (pugi::xml_node child : element.children()) {

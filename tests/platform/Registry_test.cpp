@@ -65,6 +65,14 @@ TEST_F(RegistryTest, MachineStoreIsSeparateAndKeysDeleteWithTheirSubkeys) {
 // Writers that race on a fresh account, where the store's folder does not
 // exist yet: each waits for the others, and no value is lost.
 TEST_F(RegistryTest, RacingFirstWritesKeepEveryValue) {
+  {
+    // The very first write already holds the lock, and so has made its file.
+    ::setenv("XDG_CONFIG_HOME", dir_.File("first").c_str(), 1);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin\\Race", true));
+    reg.WriteInteger("Writer", 1);
+    EXPECT_TRUE(std::filesystem::exists(reg.StoreFileName() + ".lock"));
+  }
   for (int trial = 0; trial < 10; ++trial) {
     ::setenv("XDG_CONFIG_HOME", dir_.File("fresh" + std::to_string(trial)).c_str(), 1);
     std::vector<std::thread> writers;

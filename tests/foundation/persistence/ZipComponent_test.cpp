@@ -142,6 +142,23 @@ TEST(ZipComponent, AddingAnEntryKeepsTheOthersAndReplacesItsNamesake) {
   EXPECT_EQ(zip.ZipStream.GetSize(), 6);
 }
 
+// An entry read into memory takes its room once, from its checked size,
+// instead of doubling its way there and holding up to twice as much.
+TEST(ZipComponent, AnEntryReadIntoMemoryTakesItsRoomOnce) {
+  TTempDir dir;
+  TZipComponent zip;
+  zip.ZipFileName = dir.File("large.zip");
+  std::string text;
+  for (int i = 0; text.size() < 300'001; ++i) text += std::to_string(i * 7919 % 100'003) + ' ';
+  text.resize(300'001);
+  zip.ZipStream.WriteBuffer(text.data(), text.size());
+  zip.AddStreamToFile("large.txt", 0, 0);
+  zip.ZipStream = TMemoryStream();
+  ASSERT_TRUE(zip.ExtractFileToStream("large.txt"));
+  EXPECT_EQ(std::string(zip.ZipStream.Bytes().begin(), zip.ZipStream.Bytes().end()), text);
+  EXPECT_EQ(zip.ZipStream.Bytes().capacity(), text.size());
+}
+
 // A stored (uncompressed) archive built byte by byte, so that a test can make
 // the directory say what it likes about the local entries.
 class TRawZip {
@@ -164,14 +181,20 @@ class TRawZip {
     Central(name, data, localAt, Crc(data));
   }
   void Entry(const std::string& name, const std::string& data) { Central(name, data, Local(name, data)); }
+  // A symbolic link as Unix archivers store one: its target is its data.
+  void Link(const std::string& name, const std::string& target) {
+    Entry(name, target);
+    central_.back().MadeBy = 0x031E;
+    central_.back().External = 0xA1FFu << 16;
+  }
   // The entries with the directory after them; the builder stays as it is.
   std::vector<uint8_t> Finish() {
     const std::vector<uint8_t> entries = bytes_;
     uint32_t start = static_cast<uint32_t>(bytes_.size());
     for (const TRecord& r : central_) {
-      U32(0x02014b50).U16(20).U16(20).U16(0).U16(0).U16(0).U16(0x21).U32(r.Crc);
+      U32(0x02014b50).U16(r.MadeBy).U16(20).U16(0).U16(0).U16(0).U16(0x21).U32(r.Crc);
       U32(static_cast<uint32_t>(r.Size)).U32(static_cast<uint32_t>(r.Size));
-      U16(static_cast<uint16_t>(r.Name.size())).U16(0).U16(0).U16(0).U16(0).U32(0).U32(r.LocalAt);
+      U16(static_cast<uint16_t>(r.Name.size())).U16(0).U16(0).U16(0).U16(0).U32(r.External).U32(r.LocalAt);
       bytes_.insert(bytes_.end(), r.Name.begin(), r.Name.end());
     }
     uint32_t size = static_cast<uint32_t>(bytes_.size()) - start;
@@ -191,6 +214,8 @@ class TRawZip {
     size_t Size;
     uint32_t LocalAt;
     uint32_t Crc;
+    uint16_t MadeBy = 20;
+    uint32_t External = 0;
   };
   TRawZip& U16(uint16_t v) {
     bytes_.push_back(static_cast<uint8_t>(v));
@@ -291,6 +316,13 @@ TEST_F(ZipExtraction, AFileAndAFolderOfOneNameAreFoundBeforeAnythingIsWritten) {
   EXPECT_EQ(Error(fileThenBelow), "The zip archive cannot be extracted: \"a\" is both a file and a folder in it");
   EXPECT_TRUE(Files().empty());
 
+  // A link entry is written as a file, and nothing goes below it.
+  TRawZip linkThenBelow;
+  linkThenBelow.Link("l", "/etc");
+  linkThenBelow.Entry("l/passwd", "below");
+  EXPECT_EQ(Error(linkThenBelow), "The zip archive cannot be extracted: \"l\" is both a file and a folder in it");
+  EXPECT_TRUE(Files().empty());
+
   TRawZip folderAndFile;
   folderAndFile.Entry("d/", "");
   folderAndFile.Entry("d", "file");
@@ -321,6 +353,22 @@ TEST_F(ZipExtraction, ADamagedEntryLeavesTheFolderAsItWas) {
   std::string error = Error(raw);
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"good.txt", "old"}}));
+}
+
+// Names that the file system refuses are the archive's fault, reported as
+// such, before anything is written.
+TEST_F(ZipExtraction, NamesTheFileSystemRefusesAreZipErrors) {
+  std::string deep;
+  while (deep.size() < 6000) deep += "dd/";
+  for (const std::string& name : {std::string(300, 'n') + "/a.txt", std::string(300, 'n'), deep + "a.txt"}) {
+    TRawZip raw;
+    raw.Entry("first.txt", "first");
+    raw.Entry(name, "data");
+    const std::string error = Error(raw);
+    EXPECT_NE(error, "") << name.size();
+    EXPECT_LT(error.size(), 1000u) << error.substr(0, 200);
+    EXPECT_TRUE(Files().empty()) << name.size();
+  }
 }
 
 TEST_F(ZipExtraction, OneExtractionWritesNoMoreThanItsLimit) {

@@ -392,6 +392,19 @@ TEST(PropertyFile, ReadingAListFreesTheItemsItHeld) {
   }
   EXPECT_EQ(TPropTracked::Freed, 4);
 
+  // Items of a list within the replaced items go with it.
+  TPropTracked::Freed = 0;
+  const std::string nested =
+      "<Object name=\"Items\" type=\"TVirtualCustomObjectList\"><List name=\"Items\">"
+      "<Object type=\"TVirtualCustomObjectList\"><List name=\"Items\"><Object type=\"TPropTracked\"/>"
+      "</List></Object></List></Object>";
+  {
+    TPropEverything o;
+    EXPECT_EQ(ReadError(Document(MainObject("TPropEverything", nested + items)), &o), "");
+    EXPECT_EQ(TPropTracked::Freed, 1) << "the first element's nested item";
+  }
+  EXPECT_EQ(TPropTracked::Freed, 3);
+
   // A new list that fails half way is nobody's: its items go with it.
   TPropTracked::Freed = 0;
   std::unique_ptr<TObject> made;
