@@ -42,6 +42,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     wb_fuzz_short_run(FuzzLanguageFiles.ShortRun fuzz_language_files corpus_language_files 4)
     wb_fuzz_short_run(FuzzZipReader.ShortRun fuzz_zip_reader corpus_zip_reader 4)
     wb_fuzz_short_run(FuzzMatrixFiles.ShortRun fuzz_matrix_files corpus_matrix_files 4)
+    wb_fuzz_short_run(FuzzSelection.ShortRun fuzz_selection corpus_selection 4)
     wb_fuzz_short_run(FuzzPolylineList.ShortRun fuzz_polyline_list corpus_polyline_list 4)
     set(_work ${CMAKE_BINARY_DIR}/fuzz/custom_xml_corpus)
     add_test(NAME FuzzCustomXML.ShortRun

@@ -21,6 +21,7 @@
 
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/operations/OperationComponentUnit.h"
+#include "platform/Color.h"
 
 class TSysFacet;
 class TSysVertex;
@@ -442,7 +443,8 @@ bool ClosestHitNearRay(const TssaClosestSelection& Data, const TVector3f& P, con
                        float MaxSqrDistance);
 
 // Draws the hit point of every operation of the component as a lit sphere
-// into the current OpenGL context; colours are RGBA bytes in one word.
+// into the current OpenGL context, the first, the middle and the last in
+// their colours; a highlighted end (the first only when there are several)
+// in HighlightColour.
 void DrawStoredPoints(const TvoSelectionComponentA& Component, bool HighlightFirst, bool HighlightLast,
-                      uint32_t FirstColour, uint32_t LastColour, uint32_t MiddleColour, uint32_t HighlightColour,
-                      float Radius);
+                      TColor FirstColour, TColor LastColour, TColor MiddleColour, TColor HighlightColour, float Radius);
