@@ -30,6 +30,10 @@ set(WB_LINKS_selftest foundation model formats scanproc)
 set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
+# The database layer: SQLite embedded, PostgreSQL's client for the server.
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL)
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
