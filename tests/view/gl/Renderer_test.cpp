@@ -410,6 +410,23 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
   EXPECT_TRUE(blue(longOne.pixelColor(kSize / 2, kSize / 2 + 25)));
 }
 
+TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
+  const FontLists font;
+  const QImage img = Render(
+      [&] {
+        TVector3f p;
+        view().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, true, p);
+        DrawLeaderLabel3D(view(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
+      },
+      "renderer_leader");
+  const QColor text = img.pixelColor(kSize / 2 + 1, kSize / 2 + 31);
+  EXPECT_EQ(text, QColor(0, 0, 255));
+  const QColor shaft = img.pixelColor(kSize / 2, kSize / 2 + 15);
+  EXPECT_GT(shaft.red(), 150);
+  EXPECT_LT(shaft.green(), 80);
+  EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
+}
+
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
