@@ -427,6 +427,24 @@ TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
   EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
 }
 
+TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
+  for (float scale : {1.0f, 3.0f}) {
+    SCOPED_TRACE(scale);
+    view().ObjectTransform->Scale = {scale, scale, scale};
+    const QImage img = Render([&] {
+      glDisable(GL_LIGHTING);
+      DrawScreenArrow3D(view(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
+                        RGBColor(255, 0, 0), 20, 12, 2);
+    });
+    int head = 0;
+    for (int x = 0; x < kSize; ++x) {
+      const QColor c = img.pixelColor(x, kSize / 2);
+      head += c.red() > 200 && c.blue() < 60 ? 1 : 0;
+    }
+    EXPECT_NEAR(head, 12, 2);
+  }
+}
+
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
