@@ -23,6 +23,7 @@
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -446,6 +447,7 @@ TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
 }
 
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
+  SetTextMeasurer({});
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
   EXPECT_EQ(w, 0);
@@ -479,6 +481,14 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
   EXPECT_EQ(bottom, kSize / 2 - 10);
   EXPECT_EQ(top, kSize / 2 - 10 - 18);
+  // The window side measures with the desktop font.
+  InstallQtTextMeasurer();
+  float wide = 0, narrow = 0;
+  GetTextExtent("WWWW", view(), wide, h);
+  GetTextExtent("i", view(), narrow, h);
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, 2 * narrow);
+  EXPECT_GT(h, 5);
   SetTextMeasurer({});
   EXPECT_EQ(TextForFontLists("\xC3\xA9t\xE2\x82\xAC\xE4\xB8\x80\n"), "\xE9t\x80??");
 }
