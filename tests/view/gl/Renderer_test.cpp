@@ -23,6 +23,7 @@
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -427,7 +428,26 @@ TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
   EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
 }
 
+TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
+  for (float scale : {1.0f, 3.0f}) {
+    SCOPED_TRACE(scale);
+    view().ObjectTransform->Scale = {scale, scale, scale};
+    const QImage img = Render([&] {
+      glDisable(GL_LIGHTING);
+      DrawScreenArrow3D(view(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
+                        RGBColor(255, 0, 0), 20, 12, 2);
+    });
+    int head = 0;
+    for (int x = 0; x < kSize; ++x) {
+      const QColor c = img.pixelColor(x, kSize / 2);
+      head += c.red() > 200 && c.blue() < 60 ? 1 : 0;
+    }
+    EXPECT_NEAR(head, 12, 2);
+  }
+}
+
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
+  SetTextMeasurer({});
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
   EXPECT_EQ(w, 0);
@@ -461,6 +481,14 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
   EXPECT_EQ(bottom, kSize / 2 - 10);
   EXPECT_EQ(top, kSize / 2 - 10 - 18);
+  // The window side measures with the desktop font.
+  InstallQtTextMeasurer();
+  float wide = 0, narrow = 0;
+  GetTextExtent("WWWW", view(), wide, h);
+  GetTextExtent("i", view(), narrow, h);
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, 2 * narrow);
+  EXPECT_GT(h, 5);
   SetTextMeasurer({});
   EXPECT_EQ(TextForFontLists("\xC3\xA9t\xE2\x82\xAC\xE4\xB8\x80\n"), "\xE9t\x80??");
 }
