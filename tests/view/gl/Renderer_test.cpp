@@ -210,6 +210,10 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
   EXPECT_GT(solid.red(), 120);
   GlobalBaseProperty().AllowTransparency = true;
 
+  // A transparent model's wireframe shows, with the opaque models.
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  EXPECT_GT(Count(RenderModel(m, renderer.get(), nullptr, true), black), 300);
+
   // Modes: 1 darkens by the lit colour, 2 by its complement, and a mode the
   // drawing does not know blends like mode 0.
   auto centreIn = [&](uint8_t mode) {
@@ -222,6 +226,20 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     EXPECT_GT(xray.red(), xray.green());
   }
   EXPECT_EQ(unknown, blended);
+}
+
+TEST_F(RendererTest, ScanDirectionsShowAsLinesFromTheirPoints) {
+  TSysModel cloud;
+  for (int i = -3; i <= 3; ++i) cloud.AddVertex({i * 0.3f, 0, 0})->SetScanData({0, 0.5f, 0}, 1);
+  cloud.Color = RGBColor(0, 255, 0);
+  cloud.DisplayFlags |= 0x40;
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  for (TCoreRenderer* r : {static_cast<TCoreRenderer*>(renderer.get()), static_cast<TCoreRenderer*>(nullptr)}) {
+    SCOPED_TRACE(r != nullptr ? "accelerated" : "direct");
+    const QImage img = RenderModel(cloud, r);
+    EXPECT_TRUE(black(At(img, 0.3f, 0.25f)));
+    EXPECT_TRUE(White(At(img, 0.15f, 0.25f)));
+  }
 }
 
 TEST_F(RendererTest, AlphaChangeReachesTheUploadedBuffers) {
