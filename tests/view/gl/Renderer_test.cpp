@@ -22,6 +22,7 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
+#include "view/ibVertexBuffers.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -145,6 +146,29 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(again, fast);
   m.RenderInvalid = 1;
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
+}
+
+TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
+  TSysModel m;
+  LoadSphere(m);
+  const QColor centre = At(RenderModel(m, renderer.get()), 0, 0, 1);
+  auto* block = dynamic_cast<TVertexBufferList*>(m.RenderObjects[0]);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  view().CreateRenderingContext(&off->Canvas(), false);
+  RenderModel(m, renderer.get());
+  EXPECT_EQ(block->Buffers.size(), 2u) << "uploaded once more into the second context";
+  view().DestroyRenderingContext();
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  Render([&] {
+    for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, renderer.get(), true, 1);
+  });
+  view().MakeCurrent();
+  uint8_t rgba[4] = {};
+  TVector3f w;
+  view().ConvertPoint(0, {0, 0, 1}, w);
+  view().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
+  EXPECT_EQ(QColor(rgba[0], rgba[1], rgba[2]), centre);
 }
 
 TEST_F(RendererTest, DisplayModesShowTheirColours) {
