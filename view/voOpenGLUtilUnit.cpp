@@ -297,10 +297,12 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   bool done = false;
   if (renderer != nullptr && renderer->Usable && s.UseAcceleration && renderer->Accelerated) {
     const bool transparent = TransparentModel(*Model);
+    // Wireframe has no transparency: a transparent model's wireframe is drawn
+    // with the opaque ones, else it would show in neither pass.
     if (Pass == 1) {
       done = Wireframe || !transparent || renderer->DrawModelTransparent(Model, ViewDir);
     } else {
-      done = transparent || renderer->DrawModel(Model, ViewDir, Wireframe);
+      done = (transparent && !Wireframe) || renderer->DrawModel(Model, ViewDir, Wireframe);
     }
     if (done && Pass == 0 && (Model->GetDisplayFlags() & 0x40)) DrawScanDirections(*Model);
   }

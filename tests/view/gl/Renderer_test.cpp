@@ -22,7 +22,9 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
+#include "view/ibVertexBuffers.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -146,6 +148,29 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
 }
 
+TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
+  TSysModel m;
+  LoadSphere(m);
+  const QColor centre = At(RenderModel(m, renderer.get()), 0, 0, 1);
+  auto* block = dynamic_cast<TVertexBufferList*>(m.RenderObjects[0]);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  view().CreateRenderingContext(&off->Canvas(), false);
+  RenderModel(m, renderer.get());
+  EXPECT_EQ(block->Buffers.size(), 2u) << "uploaded once more into the second context";
+  view().DestroyRenderingContext();
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  Render([&] {
+    for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, renderer.get(), true, 1);
+  });
+  view().MakeCurrent();
+  uint8_t rgba[4] = {};
+  TVector3f w;
+  view().ConvertPoint(0, {0, 0, 1}, w);
+  view().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
+  EXPECT_EQ(QColor(rgba[0], rgba[1], rgba[2]), centre);
+}
+
 TEST_F(RendererTest, DisplayModesShowTheirColours) {
   TGlobalBaseProperty& s = GlobalBaseProperty();
   s.TriangleEdgesColour = RGBColor(0, 0, 255);
@@ -209,6 +234,10 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
   EXPECT_GT(solid.red(), 120);
   GlobalBaseProperty().AllowTransparency = true;
 
+  // A transparent model's wireframe shows, with the opaque models.
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  EXPECT_GT(Count(RenderModel(m, renderer.get(), nullptr, true), black), 300);
+
   // Modes: 1 darkens by the lit colour, 2 by its complement, and a mode the
   // drawing does not know blends like mode 0.
   auto centreIn = [&](uint8_t mode) {
@@ -221,6 +250,29 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     EXPECT_GT(xray.red(), xray.green());
   }
   EXPECT_EQ(unknown, blended);
+  // Modes 3 and 4 show the front faces as points and as lines.
+  for (uint8_t mode : {3, 4}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    m.TransparencyMode = mode;
+    const QImage img = RenderModel(m, renderer.get());
+    const int background = Count(img, White);
+    EXPECT_GT(background, kSize * kSize / 3) << "the background shows between";
+    EXPECT_LT(background, kSize * kSize - 200) << "the points or lines show";
+  }
+}
+
+TEST_F(RendererTest, ScanDirectionsShowAsLinesFromTheirPoints) {
+  TSysModel cloud;
+  for (int i = -3; i <= 3; ++i) cloud.AddVertex({i * 0.3f, 0, 0})->SetScanData({0, 0.5f, 0}, 1);
+  cloud.Color = RGBColor(0, 255, 0);
+  cloud.DisplayFlags |= 0x40;
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  for (TCoreRenderer* r : {static_cast<TCoreRenderer*>(renderer.get()), static_cast<TCoreRenderer*>(nullptr)}) {
+    SCOPED_TRACE(r != nullptr ? "accelerated" : "direct");
+    const QImage img = RenderModel(cloud, r);
+    EXPECT_TRUE(black(At(img, 0.3f, 0.25f)));
+    EXPECT_TRUE(White(At(img, 0.15f, 0.25f)));
+  }
 }
 
 TEST_F(RendererTest, AlphaChangeReachesTheUploadedBuffers) {
@@ -410,7 +462,43 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
   EXPECT_TRUE(blue(longOne.pixelColor(kSize / 2, kSize / 2 + 25)));
 }
 
+TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
+  const FontLists font;
+  const QImage img = Render(
+      [&] {
+        TVector3f p;
+        view().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, true, p);
+        DrawLeaderLabel3D(view(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
+      },
+      "renderer_leader");
+  const QColor text = img.pixelColor(kSize / 2 + 1, kSize / 2 + 31);
+  EXPECT_EQ(text, QColor(0, 0, 255));
+  const QColor shaft = img.pixelColor(kSize / 2, kSize / 2 + 15);
+  EXPECT_GT(shaft.red(), 150);
+  EXPECT_LT(shaft.green(), 80);
+  EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
+}
+
+TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
+  for (float scale : {1.0f, 3.0f}) {
+    SCOPED_TRACE(scale);
+    view().ObjectTransform->Scale = {scale, scale, scale};
+    const QImage img = Render([&] {
+      glDisable(GL_LIGHTING);
+      DrawScreenArrow3D(view(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
+                        RGBColor(255, 0, 0), 20, 12, 2);
+    });
+    int head = 0;
+    for (int x = 0; x < kSize; ++x) {
+      const QColor c = img.pixelColor(x, kSize / 2);
+      head += c.red() > 200 && c.blue() < 60 ? 1 : 0;
+    }
+    EXPECT_NEAR(head, 12, 2);
+  }
+}
+
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
+  SetTextMeasurer({});
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
   EXPECT_EQ(w, 0);
@@ -444,6 +532,14 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
   EXPECT_EQ(bottom, kSize / 2 - 10);
   EXPECT_EQ(top, kSize / 2 - 10 - 18);
+  // The window side measures with the desktop font.
+  InstallQtTextMeasurer();
+  float wide = 0, narrow = 0;
+  GetTextExtent("WWWW", view(), wide, h);
+  GetTextExtent("i", view(), narrow, h);
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, 2 * narrow);
+  EXPECT_GT(h, 5);
   SetTextMeasurer({});
   EXPECT_EQ(TextForFontLists("\xC3\xA9t\xE2\x82\xAC\xE4\xB8\x80\n"), "\xE9t\x80??");
 }
