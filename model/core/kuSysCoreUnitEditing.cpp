@@ -9,6 +9,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "view/ibSysTexture.h"
 
@@ -262,7 +263,10 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   return Next;
 }
 
-void TSysModel::FlipNormals() { Facets.FlipFacets(); }
+void TSysModel::FlipNormals() {
+  Facets.FlipFacets();
+  SysObjects->FlipAll();
+}
 
 // ---------------------------------------------------------------------------
 // Normals
