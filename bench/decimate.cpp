@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/ScanTorus.h"
 #include "meshops/kuDecimateComponentB.h"
 #include "meshops/puFastDecimateComponentA.h"
 #include "meshops/wyDecimateComponentA.h"
@@ -46,48 +47,17 @@ namespace {
 using benchmeter::FreshRun;
 using benchmeter::TMeter;
 
-struct TTriangles {
-  std::vector<TVector3f> Points;
-  std::vector<std::array<uint32_t, 3>> Triangles;
-};
+using benchscan::TTriangles;
 
 constexpr int kAround = 1000, kAcross = 500;  // 1 000 000 triangles
 constexpr double kKeep = 0.10;
 
-// A bumpy torus with jitter, sides about 0.2 to 0.35 like a scan in
-// millimetres; closed.
 const TTriangles& Scan() {
-  static const TTriangles scan = [] {
-    TTriangles t;
-    std::mt19937 rng(20240601);
-    std::uniform_real_distribution<float> jitter(-0.01f, 0.01f);
-    const double pi = 3.14159265358979323846;
-    for (int i = 0; i < kAround; ++i)
-      for (int j = 0; j < kAcross; ++j) {
-        const double u = 2 * pi * i / kAround, v = 2 * pi * j / kAcross;
-        const double r = 15 + 0.8 * std::sin(7 * u) * std::cos(5 * v) + 0.3 * std::sin(23 * u + 11 * v);
-        const double c = 40 + r * std::cos(v);
-        t.Points.push_back({static_cast<float>(c * std::cos(u)) + jitter(rng),
-                            static_cast<float>(c * std::sin(u)) + jitter(rng),
-                            static_cast<float>(r * std::sin(v)) + jitter(rng)});
-      }
-    auto id = [](int i, int j) { return static_cast<uint32_t>((i % kAround) * kAcross + (j % kAcross)); };
-    for (int i = 0; i < kAround; ++i)
-      for (int j = 0; j < kAcross; ++j) {
-        t.Triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
-        t.Triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
-      }
-    return t;
-  }();
+  static const TTriangles scan = benchscan::MakeScanTorus(kAround, kAcross);
   return scan;
 }
 
-void Fill(TSysModel& m, const TTriangles& t) {
-  std::vector<TSysVertex*> v;
-  v.reserve(t.Points.size());
-  for (const TVector3f& p : t.Points) v.push_back(m.AddVertex(p));
-  for (const auto& f : t.Triangles) m.AddFacet(v[f[0]], v[f[1]], v[f[2]]);
-}
+void Fill(TSysModel& m, const TTriangles& t) { benchscan::FillModel(m, t); }
 
 TTriangles FromModel(TSysModel& m) {
   TTriangles t;

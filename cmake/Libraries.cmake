@@ -30,6 +30,10 @@ set(WB_LINKS_selftest foundation model formats scanproc)
 set(WB_LINKS_peers foundation model)
 
 # External packages a folder needs (imported targets or plain library names).
+# The database layer: SQLite embedded, PostgreSQL's client for the server.
+find_package(SQLite3 REQUIRED)
+find_package(PostgreSQL REQUIRED)
+set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL)
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
@@ -153,6 +157,10 @@ endfunction()
 function(wb_add_all_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Libraries that a folder's tests compare results with, never linked into
+  # the program: OpenMesh's subdividers for the refinement tests.
+  find_package(OpenMesh REQUIRED)
+  set(WB_TEST_EXTERNAL_meshops OpenMeshCore)
   foreach(_folder IN LISTS WB_FOLDERS)
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_folder}/*_test.cpp)
     if(NOT _all)
@@ -187,6 +195,9 @@ function(wb_add_all_tests)
       add_executable(${_name} ${_${_kind}} ${_support} $<TARGET_OBJECTS:${_lib}>)
       target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
       target_link_libraries(${_name} PRIVATE ${_lib} GTest::gtest GTest::gmock GTest::gtest_main)
+      if(WB_TEST_EXTERNAL_${_folder} AND _kind STREQUAL "plain")
+        target_link_libraries(${_name} PRIVATE ${WB_TEST_EXTERNAL_${_folder}})
+      endif()
       target_compile_definitions(${_name} PRIVATE
         WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -63,7 +63,7 @@ void TSysObjectPointCloudScanData::GetBounds(float& MinX, float& MaxX, float& Mi
 }
 
 void TSysObjectPointCloudScanData::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*Pass*/, TSysModel* /*Owner*/,
-                                        bool /*Outline*/, TRenderer* /*Renderer*/) {
+                                        bool /*Outline*/, TCoreRenderer* /*Renderer*/) {
   glDisable(GL_LIGHTING);
   if (PointSize != 0) glPointSize(PointSize);
   glColor4ubv(DrawColor);

@@ -49,7 +49,8 @@ class TSysObjectPointCloudScanData : public TSysObjectPointcloud {
   void Scale(float Factor) override;
   // Minima start at 3.4e38 and maxima at -3.4e38.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
-  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline, TRenderer* Renderer) override;
+  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+            TCoreRenderer* Renderer) override;
 
   int32_t FirstIndex() const override { return Points.empty() ? -1 : 0; }
   int32_t LastIndex() const override { return Count() - 1; }

@@ -13,6 +13,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Rounding.h"
 
@@ -53,8 +54,7 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
   if (Keep->Facets == nullptr || Remove->Facets == nullptr) return c;
   TSysFacet *f1, *f2;
   Model->Facets.GetEdgeFacets(Keep, Remove, f1, f2);
-  TSysFacet* after = Next;
-  while (after && (after == f1 || after == f2)) after = after->Next;
+  TSysFacet* after = FirstFacetNotIn(Next, f1, f2);
   // A vertex whose facets are all the side's own goes with them; the kept
   // end stays when the removed end brings other facets over.
   bool stays[2] = {false, false};

@@ -217,17 +217,18 @@ bool ModelsEqual(const TSysModel& A, const TSysModel& B, TGauge* Gauge, float To
   auto near = [&](const TVector3f& p, const TVector3f& q) {
     return WithinTolerance(Tol, q.X, p.X) && WithinTolerance(Tol, q.Y, p.Y) && WithinTolerance(Tol, q.Z, p.Z);
   };
-  const TSysVertex* w = B.Vertices.First;
+  // Both lists hold the same counts, so B's walk ends with A's.
+  auto w = B.Vertices.begin();
   for (const TSysVertex* v : A.Vertices) {
-    if (!near(v->Position(), w->Position())) return false;
-    w = w->Next;
+    if (!near(v->Position(), (*w)->Position())) return false;
+    ++w;
     tick();
   }
-  const TSysFacet* g = B.Facets.First;
+  auto g = B.Facets.begin();
   for (const TSysFacet* f : A.Facets) {
     for (int k = 0; k < 3; ++k)
-      if (!near(f->Vertex[k]->Position(), g->Vertex[k]->Position())) return false;
-    g = g->Next;
+      if (!near(f->Vertex[k]->Position(), (*g)->Vertex[k]->Position())) return false;
+    ++g;
     tick();
   }
   if (Gauge) Gauge->SetProgress(100);

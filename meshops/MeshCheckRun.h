@@ -8,6 +8,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace meshcheck {
 
@@ -63,7 +64,10 @@ struct TCheckRun {
   TMeshWorkScratch Scratch;
   bool Remove;
   bool Colour;
-  TSysFacet* Cursor = nullptr;
+  // The walk of the facet passes, and its successor, which the run moves
+  // off the facets that go.
+  TSysListWalk<TSysFacetList> FacetWalk;
+  TSysFacet*& Cursor;
   bool Changed = false;
   int32_t Counter = 0;
   uint8_t Filter = 0;

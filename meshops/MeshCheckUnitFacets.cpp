@@ -35,7 +35,12 @@ bool AllSidesInterior(const TSysFacet* F) {
 }  // namespace
 
 TCheckRun::TCheckRun(TSysModel* AModel, bool ARemove, bool AColour)
-    : Model(AModel), Scratch(AModel), Remove(ARemove), Colour(AColour) {
+    : Model(AModel),
+      Scratch(AModel),
+      Remove(ARemove),
+      Colour(AColour),
+      FacetWalk(AModel->Facets),
+      Cursor(FacetWalk.Next) {
   Model->BuildVertexFacetLinks(true);
   Scratch.OnVertexRemoving([this](TSysVertex* v) {
     RemovedVertices.push_back(v);
@@ -52,7 +57,7 @@ bool TCheckRun::Contract(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& 
   TSysFacet *f1, *f2;
   GetCommonFacets(Keep, Remove, f1, f2);
   TSysFacet* const cursor = Cursor;
-  while (Cursor && (Cursor == f1 || Cursor == f2)) Cursor = Cursor->Next;
+  Cursor = FirstFacetNotIn(Cursor, f1, f2);
   int32_t result = -1;
   RemovedVertices.clear();
   Model->ContractEdge(Keep, Remove, P, result, nullptr, true, false);
@@ -116,10 +121,7 @@ void TCheckRun::FacetPasses(void (TCheckRun::*Check)(TSysFacet*)) {
   Changed = false;
   do {
     Changed = false;
-    Cursor = Model->Facets.First;
-    while (Cursor) {
-      TSysFacet* f = Cursor;
-      Cursor = f->Next;
+    for (TSysFacet* f : FacetWalk) {
       if (HasCoincidentCorners(f))
         DeleteFacet(f);
       else if (Filter == 0 || (Filter & f->Flags))
@@ -127,11 +129,8 @@ void TCheckRun::FacetPasses(void (TCheckRun::*Check)(TSysFacet*)) {
     }
   } while (Remove && Changed);
   if (Remove)
-    for (Cursor = Model->Facets.First; Cursor;) {
-      TSysFacet* f = Cursor;
-      Cursor = f->Next;
+    for (TSysFacet* f : FacetWalk)
       if (HasCoincidentCorners(f)) DeleteFacet(f);
-    }
 }
 
 void TCheckRun::CheckComplex(TSysFacet* F) {

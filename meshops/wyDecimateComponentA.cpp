@@ -7,6 +7,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TwyDecimateComponentA);
@@ -136,10 +137,10 @@ void TPassA::Run() {
   const int32_t start = m_.Facets.Count;
   const int32_t every = static_cast<int32_t>(std::nearbyint(start / 50.0)) + 1;
   int32_t visited = 0, collapses = 0;
-  TSysFacet* f = m_.Facets.First;
-  while (f && m_.Facets.Count > 1) {
+  TSysListWalk walk(m_.Facets);
+  for (TSysFacet* f : walk) {
+    if (m_.Facets.Count <= 1) break;
     if (stop_ && m_.Facets.Count < c_.TrianglesAfter) break;
-    TSysFacet* next = f->Next;
     bool collapsed = false;
     if (!c_.Selection || (f->Flags & vfSelected)) {
       for (int k = 0; k < 3 && !collapsed; ++k) {
@@ -160,20 +161,19 @@ void TPassA::Run() {
         }
         TVector3f p;
         if (!CollapsePoint(a, b, f, g, p) || !Acceptable(a, b, p)) continue;
-        TSysFacet* resume = next == g && g ? g->Next : next;
+        TSysFacet* resume = FirstFacetNotIn(walk.Next, g, g);
         int32_t result;
         resume = m_.ContractEdge(a, b, p, result, resume, true, false);
         if (result == 0) {
           ++collapses;
           collapsed = true;
-          next = resume;
+          walk.Next = resume;
         }
       }
     }
     if (!collapsed) ++visited;
     if (visited % every == 0)
       c_.SetProgressPercent(std::min(100.0f, 101.0f * visited / std::max(1, start - 2 * collapses)));
-    f = next;
   }
 }
 

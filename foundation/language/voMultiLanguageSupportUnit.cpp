@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "platform/Registry.h"
+#include "platform/WideException.h"
 
 WB_REGISTER_CLASS(TvoMultiLanguageSupport);
 
@@ -301,3 +302,5 @@ void SaveDisplayLanguage(const std::string& appKey, TvoLanguage language) {
 void SaveInputLanguage(const std::string& appKey, TvoLanguage language) {
   SaveLanguage(appKey, "InputLanguage", language);
 }
+
+WideException::WideException(const TResourceString& rs) : Exception(LoadTranslatedResString(rs)) {}

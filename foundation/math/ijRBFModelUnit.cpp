@@ -62,7 +62,7 @@ struct TPointSearch {
     Search.AddVertex(v);
   }
   ~TPointSearch() {
-    for (TSysVertex* v = Vertices.First; v; v = Vertices.NextOf(v)) v->LinkTarget = nullptr;
+    for (TSysVertex* v : Vertices) v->LinkTarget = nullptr;
   }
 };
 

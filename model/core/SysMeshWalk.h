@@ -73,6 +73,14 @@ class TSysFacetNeighbours {
 
 inline TSysFacetNeighbours NeighboursOf(const TSysFacet* F) { return TSysFacetNeighbours(F); }
 
+// From, or the first facet after it in its list that is neither A nor B
+// (nil at the end): where a walk goes on when a contraction takes the
+// facets A and B of one side away.
+inline TSysFacet* FirstFacetNotIn(TSysFacet* From, const TSysFacet* A, const TSysFacet* B) {
+  while (From && (From == A || From == B)) From = From->Next;
+  return From;
+}
+
 // A walk over a vertex or facet list whose successor lives in the walk, where
 // the body can see it: Next is read before an element is handed out, and a
 // body that deletes other elements moves Next off them first (as ContractEdge

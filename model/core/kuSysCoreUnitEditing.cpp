@@ -8,6 +8,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -217,10 +218,7 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   // Keep the caller's walk off the facets that will go.
   if (Next) {
     while (Next && (Next == f1 || Next == f2)) Next = Next->Prev;
-    if (Next == nullptr) {
-      Next = Facets.First;
-      while (Next && (Next == f1 || Next == f2)) Next = Next->Next;
-    }
+    if (Next == nullptr) Next = FirstFacetNotIn(Facets.First, f1, f2);
   }
 
   MoveVertex(Keep, P);

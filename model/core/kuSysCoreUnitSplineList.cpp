@@ -99,7 +99,7 @@ void TSysSplineList::Transform(const TMatrix4x4f& M, bool TransformCornerNormals
 }
 
 void TSysSplineList::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
-                          TRenderer* Renderer) {
+                          TCoreRenderer* Renderer) {
   if (!Visible) return;
   for (TSysSpline* s : *this) s->Draw(V, Pass, Wireframe, LineWidth, Transparency, Renderer);
 }

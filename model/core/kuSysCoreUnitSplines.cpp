@@ -468,7 +468,7 @@ void TSysSpline::ConvertToPolyline() {
 // Drawing
 
 void TSysSpline::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
-                      TRenderer* Renderer) {
+                      TCoreRenderer* Renderer) {
   if (!Visible) return;
   BuildModel();
   CurveModel->Color = static_cast<uint32_t>(Color);
@@ -478,7 +478,7 @@ void TSysSpline::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t 
     GLDrawSplinePolygon(*this, Color, Radius);
     glDepthRange(0.0001, 1);
   } else {
-    DrawSysModel(*CurveModel, V, Pass, Wireframe, LineWidth, Renderer, true, 1.0f);
+    DrawSysModel(CurveModel.get(), V, Pass, Wireframe, LineWidth, Renderer, true, 1.0f);
   }
   if (PointsVisible) DrawPoints();
 }

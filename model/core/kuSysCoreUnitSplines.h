@@ -18,7 +18,7 @@
 class TSysVertex;
 class TSysVertexList;
 class TSysModel;
-class TRenderer;
+class TCoreRenderer;
 
 class TSysSplineAbstract : public TVirtualPersistent {
   WB_CLASS(TSysSplineAbstract, TVirtualPersistent)
@@ -89,7 +89,7 @@ class TSysSpline : public TSysSplineAbstract {
   // Drawing into the current OpenGL context. The view values go on to the
   // model drawing unchanged.
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
-            TRenderer* Renderer);
+            TCoreRenderer* Renderer);
   void DrawPoints() const;
   void DrawLine(int32_t LineWidth) const;
 
@@ -188,7 +188,7 @@ class TSysSplineList : public TSysSplineListAbstract {
   bool Contains(const TSysSpline* Spline) const;
   void Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModels);
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
-            TRenderer* Renderer);
+            TCoreRenderer* Renderer);
   void DrawPoints() const;
   void DrawLines(int32_t LineWidth) const;
   void BuildModels();

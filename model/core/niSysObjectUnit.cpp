@@ -95,7 +95,7 @@ void TSysObjectList::AddClones(const TSysObjectList& Source) {
 }
 
 void TSysObjectList::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
-                          TRenderer* Renderer) {
+                          TCoreRenderer* Renderer) {
   if (!ObjectListVisible) return;
   for (TSysObject* o : *this)
     if (o->Visible) o->Draw(ViewPosition, Pass, Owner, Outline, Renderer);
@@ -289,8 +289,8 @@ void TSysObjectSysModel::GetBounds(float& MinX, float& MaxX, float& MinY, float&
 }
 
 void TSysObjectSysModel::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
-                              TRenderer* Renderer) {
-  DrawSysModel(*SysModel, ViewPosition, Pass, false, 1, Renderer, true, 1.0f);
+                              TCoreRenderer* Renderer) {
+  DrawSysModel(SysModel.get(), ViewPosition, Pass, false, 1, Renderer, true, 1.0f);
 }
 
 void TSysObjectSysModel::FlipNormals() { SysModel->FlipNormals(); }

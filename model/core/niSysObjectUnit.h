@@ -17,7 +17,7 @@
 class TSysModel;
 class TSysModelAbstract;
 class TSysSpline;
-class TRenderer;
+class TCoreRenderer;
 class TStringList;
 struct GLUnurbs;
 
@@ -38,7 +38,7 @@ class TSysObject : public TVirtualPersistent {
   // A mesh of the object the caller owns; empty in the base.
   virtual TSysModel* CreateModel() const;
   virtual void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
-                    TRenderer* Renderer) = 0;
+                    TCoreRenderer* Renderer) = 0;
   // Exchange-format entities write and read their parameters here.
   virtual void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent);
   virtual void FlipNormals() {}
@@ -79,7 +79,7 @@ class TSysObjectList : public TObject {
   void Assign(const TSysObjectList& Source);
   void AddClones(const TSysObjectList& Source);
   bool Contains(const TSysObject* Obj) const;
-  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline, TRenderer* Renderer);
+  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline, TCoreRenderer* Renderer);
   // Minima start at 3.4e38 and maxima at -3.4e38.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
   void ScaleAll(float Factor);
@@ -140,7 +140,8 @@ class TSysObjectSysModel : public TSysObject {
   void Transform(const TMatrix4x4f& M) override;
   void Scale(float Factor) override;
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
-  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline, TRenderer* Renderer) override;
+  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+            TCoreRenderer* Renderer) override;
   void FlipNormals() override;
 
   std::unique_ptr<TSysModel> SysModel;

@@ -256,7 +256,9 @@ bool EvaluateFigure(TvoSelectionComponentA& Component, TssaSelectionPtr& Operati
       TssaCandidateFacet& c = candidates[k++];
       f->TraceData = &c;
       BuildCandidate(*f, Direction, c);
-      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f, false);
+      // The grid's collections drop repeated items, so the cells need not
+      // search their chains for the facet on every insertion.
+      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f, true);
     }
     TList listed;
     if (Figure.IsCircle)

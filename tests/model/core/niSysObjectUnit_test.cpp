@@ -138,7 +138,7 @@ class TTestCurve : public TSysObjectParametricCurve {
   void GetBounds(float& a, float& b, float& c, float& d, float& e, float& f) const override {
     a = b = c = d = e = f = 0;
   }
-  void Draw(const TVector3f&, uint8_t, TSysModel*, bool, TRenderer*) override {}
+  void Draw(const TVector3f&, uint8_t, TSysModel*, bool, TCoreRenderer*) override {}
   bool GetClosed() const override { return kind == Circle; }
   void Evaluate(TVector3f& P, float T) const override {
     switch (kind) {

@@ -101,7 +101,7 @@ TEST(SplineDraw, TubeLineAndControlPoints) {
   points->PointColor = RGBColor(0, 0, 255);
   points->PointSize = 0.3f;
   m.Splines->Add(points);
-  DrawSysModel(m, {0, 0, -1}, 0, false, 1, nullptr, true, 1.0f);
+  DrawSysModel(&m, {0, 0, -1}, 0, false, 1, nullptr, true, 1.0f);
   d.Finish("spline_draw.png");
 
   EXPECT_TRUE(Dominant(d.At(-1.5f, 1.5f, 0.4f), 'g')) << "the tube";

@@ -274,6 +274,74 @@ TEST(SelectionComponent, StoredPointFollowsTheRebuiltModel) {
   EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
 }
 
+// Working marks that other work left on the model do not stop a stroke.
+TEST(SelectionComponent, PaintIgnoresMarksLeftOnTheModel) {
+  auto paint = [](bool stale) {
+    TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 8, 1); });
+    if (stale) {
+      rig.Output.Vertices.OrFlags(wfMark40 | wfMark80);
+      rig.Output.Facets.OrFlags(wfMark80);
+    }
+    rig.Sel.MarkPaint(false, {4.2f, 4.3f, 5}, kDown, 2.5f, ssaef_Facets);
+    // The facets' marks are the stroke's to ignore, not to clear.
+    for (TSysVertex* v : rig.Output.Vertices) EXPECT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
+    if (!stale) {
+      EXPECT_FALSE(selfix::ScratchLeft(rig.Output));
+    }
+    return MarksOf(rig.Output);
+  };
+  const selfix::TMarks clean = paint(false);
+  EXPECT_GT(CountSelected(clean.Facets), 20);
+  EXPECT_LT(CountSelected(clean.Facets), 100);
+  EXPECT_EQ(paint(true), clean);
+}
+
+// Boundary picks highlight the loop that holds the vertex nearest to the ray.
+TEST(SelectionComponent, BoundaryLoops) {
+  TSelectionRig rig([](TSysModel& m) {
+    selfix::AddGrid(m, 3, 1);
+    selfix::AddGrid(m, 3, 1, 5, 0);
+  });
+  TSysModel& out = rig.Output;
+  out.BuildVertexFacetLinks(true);
+  out.FindBoundaries();
+  ASSERT_EQ(out.Boundaries.Count, 2);
+  auto loops = [&] { return MarksOf(out).Loops; };
+  // The loop of the grid on the right.
+  size_t second = 0, index = 0;
+  for (TSysEdgeVertexPtrList* loop : out.Boundaries) {
+    for (TSysVertex* v : *loop)
+      if (v->X > 4) second = index;
+    ++index;
+  }
+  TssaSelectionPtr* pick = rig.Sel.MarkClosest(false, {5.2f, 0.1f, 4}, kDown, ssaef_Boundaries);
+  std::vector<uint8_t> want(2, 0);
+  want[second] = 1;
+  EXPECT_EQ(loops(), want);
+  const auto* d = pick->DataAs<TssaClosestSelection>();
+  EXPECT_TRUE(d->Found);
+  EXPECT_EQ(d->HitFacet, nullptr);
+  EXPECT_NEAR(d->HitPoint.X, 5.2f, 1e-6f);  // on the ray, level with the vertex
+  EXPECT_NEAR(d->HitPoint.Z, 0, 1e-6f);
+  rig.Sel.AddInvert(ssaef_Boundaries);
+  want = {1, 1};
+  want[second] = 0;
+  EXPECT_EQ(loops(), want);
+  rig.Sel.AddAll(false, ssaef_Boundaries);
+  EXPECT_EQ(loops(), (std::vector<uint8_t>{1, 1}));
+  EXPECT_EQ(CountSelected(MarksOf(out).Vertices), 32);
+  rig.Sel.MarkClosest(true, {0.2f, 2.9f, 4}, kDown, ssaef_Boundaries);
+  EXPECT_EQ(loops()[second], 1);
+  EXPECT_EQ(loops()[1 - second], 0);
+
+  // A closed box has no loop: nothing is found.
+  TSelectionRig box([](TSysModel& m) { selfix::AddBox(m, {0, 0, 0}, {1, 1, 1}); });
+  box.Output.BuildVertexFacetLinks(true);
+  box.Output.FindBoundaries();
+  EXPECT_FALSE(
+      box.Sel.MarkClosest(false, {0.5f, 0.5f, 4}, kDown, ssaef_Boundaries)->DataAs<TssaClosestSelection>()->Found);
+}
+
 TEST(SelectionComponent, ClosestHitNearRay) {
   TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 4, 1); });
   TssaClosestSelection& facet = *rig.Sel.StoreClosest({1.4f, 1.7f, 9}, kDown)->DataAs<TssaClosestSelection>();

@@ -1,0 +1,311 @@
+#include "meshops/kuRefineComponentA.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "geometry/TextureCoordUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "meshops/MeshWorkScratch.h"
+#include "model/core/SysMeshWalk.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "view/ibSysTexture.h"
+
+WB_REGISTER_CLASS(TkuRefineComponentA);
+
+namespace {
+
+constexpr uint32_t kSplit = wfMark40;      // facet: split into four
+constexpr uint32_t kProcessed = wfMark40;  // vertex: end of a handled side
+constexpr uint32_t kFixed = wfMark80;      // vertex: end of a crease or border side
+constexpr uint32_t kKeptFacetBits = wfMark80 | vfSelected;
+constexpr float kNoLimit = -10.0f;
+
+TRefineAndTextureVertexData& Data(const TSysVertex* v) {
+  return *static_cast<TRefineAndTextureVertexData*>(static_cast<TObject*>(v->LinkTarget));
+}
+TRefineFacetData& Data(const TSysFacet* f) { return *static_cast<TRefineFacetData*>(f->OwnedObject); }
+
+// The side of G between A and B, 3 when G has no such side.
+int SideOf(const TSysFacet* g, const TSysVertex* a, const TSysVertex* b) {
+  for (int j = 0; j < 3; ++j) {
+    const TSysVertex* p = g->Vertex[j];
+    const TSysVertex* q = g->Vertex[(j + 1) % 3];
+    if ((p == a && q == b) || (p == b && q == a)) return j;
+  }
+  return 3;
+}
+
+int32_t Every(int32_t count, double parts) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(count / parts)));
+}
+
+class TRefiner {
+ public:
+  TRefiner(const TkuRefineComponentA& C, TSysModel& Out, TSysModel& Src) : c_(C), m_(Out), src_(Src), scratch_(&Out) {}
+
+  void Run();
+
+ private:
+  void Attach();
+  void EdgePass();
+  void VertexPass();
+  void FacetPass();
+  TSysVertex* AddMidpoint(const TVector3f& p);
+  TSysFacet* AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c);
+  TVector2f TexCoordOf(TSysVertex* v, const TSysFacet* on);
+  TVector3f VertexRule(TSysVertex* v);
+
+  const TkuRefineComponentA& c_;
+  TSysModel& m_;
+  TSysModel& src_;
+  TMeshWorkScratch scratch_;
+  std::vector<TSysVertex*> ring_;
+};
+
+void TRefiner::Run() {
+  m_.BuildVertexFacetLinks(true);
+  src_.BuildVertexFacetLinks(true);
+  c_.SetProgressPercent(0);
+  Attach();
+  EdgePass();
+  VertexPass();
+  FacetPass();
+  c_.SetProgressPercent(100);
+}
+
+void TRefiner::Attach() {
+  scratch_.AttachVertexData<TRefineAndTextureVertexData>();
+  scratch_.BorrowVertexMarks(kProcessed | kFixed);
+  scratch_.BorrowFacetMarks(kSplit);
+  scratch_.BorrowFacetObjects();
+  for (TSysVertex* v : m_.Vertices) {
+    v->Flags &= ~(kProcessed | kFixed);
+    TRefineAndTextureVertexData& d = Data(v);
+    d.TexCoordKnown = GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
+  }
+  TSysFacet* s = src_.Facets.First;
+  for (TSysFacet* f : m_.Facets) {
+    f->Flags &= ~kSplit;
+    auto* d = new TRefineFacetData();
+    f->OwnedObject = d;
+    d->Source = s;
+    s = s ? s->Next : nullptr;
+  }
+}
+
+TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
+  TSysVertex* v = m_.AddVertex(p);
+  v->LinkTarget = static_cast<TObject*>(new TRefineAndTextureVertexData());
+  return v;
+}
+
+void TRefiner::EdgePass() {
+  const int32_t n = m_.Facets.Count, every = Every(n, 40);
+  const float limit = c_.GetMaxEdgeCosine();
+  int32_t i = 0;
+  for (TSysFacet* f : m_.Facets) {
+    if (++i % every == 0) c_.SetProgressPercent(40.0f * static_cast<float>(i) / static_cast<float>(n));
+    if (c_.Selection && !(f->Flags & vfSelected)) {
+      ClassifyFacetVertices(f);
+      continue;
+    }
+    f->Flags |= kSplit;
+    TRefineFacetData& fd = Data(f);
+    for (int side = 0; side < 3; ++side) {
+      if (fd.SideFlags & (1u << side)) continue;
+      TSysVertex* v1 = f->Vertex[side];
+      TSysVertex* v2 = f->Vertex[(side + 1) % 3];
+      if (fd.Source) {
+        Data(v1).Source = fd.Source->Vertex[side];
+        Data(v2).Source = fd.Source->Vertex[(side + 1) % 3];
+      }
+      TSysFacetPtr* across = FindNeighbourFacet(f, v1, v2);
+      TSysFacet* g = across ? across->Facet : nullptr;
+      if (!g) Data(v1).VertexType = Data(v2).VertexType = vtBoundary;
+      v1->Flags |= kProcessed;
+      v2->Flags |= kProcessed;
+      const float d = g ? VectorDot3f(f->Normal, g->Normal) : 1.0f;
+      const bool smooth = d >= limit && (!g || !c_.Selection || (g->Flags & vfSelected));
+      TVector3f p;
+      const TVector3f a = v1->Position(), b = v2->Position();
+      if (smooth && !(Data(v1).VertexType == vtBoundary && Data(v2).VertexType == vtBoundary) && g) {
+        const int gs = SideOf(g, v1, v2);
+        const TVector3f pf = f->Vertex[(side + 2) % 3]->Position();
+        const TVector3f pg = g->Vertex[(gs + 2) % 3]->Position();
+        auto rule = [](double x, double y, double u, double w) {
+          return static_cast<float>(0.375 * (x + y) + 0.125 * u + 0.125 * w);
+        };
+        p = {rule(a.X, b.X, pf.X, pg.X), rule(a.Y, b.Y, pf.Y, pg.Y), rule(a.Z, b.Z, pf.Z, pg.Z)};
+      } else {
+        if (!smooth) {
+          v1->Flags |= kFixed;
+          v2->Flags |= kFixed;
+        }
+        p = {static_cast<float>((double{a.X} + b.X) / 2), static_cast<float>((double{a.Y} + b.Y) / 2),
+             static_cast<float>((double{a.Z} + b.Z) / 2)};
+      }
+      TSysVertex* mid = AddMidpoint(p);
+      fd.Midpoint[side] = mid;
+      fd.SideFlags |= static_cast<uint8_t>(1u << side);
+      if (g) {
+        const int gs = SideOf(g, v1, v2);
+        if (gs < 3) {
+          Data(g).Midpoint[gs] = mid;
+          Data(g).SideFlags |= static_cast<uint8_t>(1u << gs);
+        }
+      }
+    }
+  }
+}
+
+TVector3f TRefiner::VertexRule(TSysVertex* v) {
+  TRefineAndTextureVertexData& d = Data(v);
+  TSysVertex* s = d.Source;
+  const TVector3f x = s->Position();
+  if (d.VertexType == vtBoundary) {
+    // The rule follows the rim: its neighbours are the far ends of the
+    // one-facet sides at the vertex (any other rim vertex sharing a facet
+    // would drag it off the rim).
+    TSysVertex* r[2] = {nullptr, nullptr};
+    int found = 0;
+    for (TSysFacet* f : FacetsOf(v)) {
+      const TSysFacet* sf = Data(f).Source;
+      const int k = f->IndexOfVertex(v);
+      if (!sf || k > 2) continue;
+      for (int other : {(k + 1) % 3, (k + 2) % 3})
+        if (found < 2 && !FindNeighbourFacet(f, v, f->Vertex[other])) r[found++] = sf->Vertex[other];
+      if (found == 2) break;
+    }
+    if (found < 2)
+      throw Exception(
+          "Illegal boundary with only one boundary edge at a vertex. This error is usually related to non-manifold "
+          "surfaces.");
+    auto rule = [](double p, double q, double w) { return static_cast<float>(0.75 * p + 0.125 * (q + w)); };
+    return {rule(x.X, r[0]->X, r[1]->X), rule(x.Y, r[0]->Y, r[1]->Y), rule(x.Z, r[0]->Z, r[1]->Z)};
+  }
+  ring_.clear();
+  for (TSysFacet* f : FacetsOf(s))
+    for (TSysVertex* w : f->Vertex)
+      if (w != s && std::find(ring_.begin(), ring_.end(), w) == ring_.end()) ring_.push_back(w);
+  const double n = static_cast<double>(ring_.size());
+  if (ring_.empty()) return x;
+  const double beta = ring_.size() == 3 ? 3.0 / 16 : 3.0 / (8 * n);
+  double sx = 0, sy = 0, sz = 0;
+  for (TSysVertex* w : ring_) sx += w->X, sy += w->Y, sz += w->Z;
+  const double keep = 1 - n * beta;
+  return {static_cast<float>(keep * x.X + beta * sx), static_cast<float>(keep * x.Y + beta * sy),
+          static_cast<float>(keep * x.Z + beta * sz)};
+}
+
+void TRefiner::VertexPass() {
+  const int32_t n = m_.Vertices.Count, every = Every(n, 30);
+  int32_t i = 0;
+  for (TSysVertex* v : m_.Vertices) {
+    if (++i % every == 0) c_.SetProgressPercent(40.0f + 30.0f * static_cast<float>(i) / static_cast<float>(n));
+    if ((v->Flags & kProcessed) && !(v->Flags & kFixed) && Data(v).Source) v->SetPosition(VertexRule(v));
+  }
+}
+
+TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
+  TRefineAndTextureVertexData& d = Data(v);
+  if (!d.TexCoordKnown) {
+    // Read in the facet as it was: its corners may have moved already.
+    const auto* fd = static_cast<const TRefineFacetData*>(on->OwnedObject);
+    if (fd && fd->Source && fd->Source->TexCoords) on = fd->Source;
+    TextureCoordAtPoint(on, v->Position(), d.TexCoord);
+    d.TexCoordKnown = 1;
+  }
+  return d.TexCoord;
+}
+
+TSysFacet* TRefiner::AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c) {
+  TSysFacet* f = m_.AddFacet(a, b, c);
+  f->Color = from->Color;
+  f->Flags = (f->Flags & ~kKeptFacetBits) | (from->Flags & kKeptFacetBits);
+  if (from->TexCoords)
+    f->TexCoords =
+        new TSysTexture(from->TexCoords->TextureIndex, TexCoordOf(a, from), TexCoordOf(b, from), TexCoordOf(c, from));
+  return f;
+}
+
+void TRefiner::FacetPass() {
+  const int32_t n = m_.Facets.Count, every = Every(n, 30);
+  int32_t i = 0;
+  TSysListWalk walk(m_.Facets);
+  for (TSysFacet* f : walk) {
+    if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
+    const TRefineFacetData* d = static_cast<const TRefineFacetData*>(f->OwnedObject);
+    if (!d || d->SideFlags == 0) continue;
+    TSysVertex* const* v = f->Vertex;
+    TSysVertex* const* mid = d->Midpoint;
+    if (f->Flags & kSplit) {
+      for (int k = 0; k < 3; ++k) AddPiece(f, v[k], mid[k], mid[(k + 2) % 3]);
+      AddPiece(f, mid[0], mid[1], mid[2]);
+    } else if (c_.Selection) {
+      int side = 0;
+      while (!(d->SideFlags & (1u << side))) ++side;
+      const int j = (side + 1) % 3, k = (side + 2) % 3;
+      TSysFacet* first = AddPiece(f, mid[side], v[j], v[k]);
+      TSysFacet* second = AddPiece(f, mid[side], v[k], v[side]);
+      // A second split side goes on with the piece that holds it, which
+      // the walk reaches later.
+      if (d->SideFlags & (1u << j)) {
+        auto* fd = new TRefineFacetData();
+        fd->Midpoint[1] = mid[j];
+        fd->SideFlags = 2;
+        first->OwnedObject = fd;
+      }
+      if (d->SideFlags & (1u << k)) {
+        auto* fd = new TRefineFacetData();
+        fd->Midpoint[1] = mid[k];
+        fd->SideFlags = 2;
+        second->OwnedObject = fd;
+      }
+    } else {
+      continue;
+    }
+    m_.DeleteFacet(f, false);
+  }
+}
+
+}  // namespace
+
+void TkuRefineComponentA::SetMaxEdgeAngle(float Degrees) {
+  MaxEdgeCosine = Degrees >= 180 ? kNoLimit : static_cast<float>(std::cos(Degrees * std::numbers::pi / 180));
+}
+
+float TkuRefineComponentA::GetMaxEdgeAngle() const {
+  if (MaxEdgeCosine < -1) return 180.0f;
+  return static_cast<float>(std::acos(std::min(1.0, double{MaxEdgeCosine})) * 180 / std::numbers::pi);
+}
+
+void TkuRefineComponentA::SetCurvatureAngle(float Degrees) {
+  CurvatureCosine = static_cast<float>(std::cos(Degrees * std::numbers::pi / 180));
+}
+
+int32_t TkuRefineComponentA::Execute() {
+  return RunGuarded([&] {
+    if (!OModel) throw Exception("The OModel variabe must never be NIL.");
+    std::unique_ptr<TSysModel> own;
+    TSysModel* source = IModel;
+    if (source && source != OModel) {
+      OModel->Assign(*source);
+    } else {
+      own = std::make_unique<TSysModel>();
+      own->Assign(*OModel);
+      source = own.get();
+    }
+    try {
+      TRefiner(*this, *OModel, *source).Run();
+    } catch (...) {
+      // Half a refinement leaves stray vertices and mixed facets: the run
+      // gives the output back as it found it.
+      OModel->Assign(*source);
+      OModel->BuildVertexFacetLinks(true);
+      throw;
+    }
+  });
+}

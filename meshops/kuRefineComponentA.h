@@ -1,0 +1,66 @@
+#pragma once
+// Refinement by one step of Loop subdivision: every refined facet is split
+// into four, the new vertices on the sides are placed by the Loop edge rule
+// and the old vertices moved by the Loop vertex rule, computed from an
+// unchanged copy of the mesh. Sides whose facets bend by more than
+// MaxEdgeAngle degrees stay creases (their new vertex is the midpoint and
+// their ends keep their places). With Selection only the selected facets are
+// split into four; their unselected neighbours are split into fans so that
+// no crack opens, and the vertices on the selection border stay.
+//
+// The run works on OModel (a copy of IModel when one is given). A failure,
+// a cancel through the gauge included, puts OModel back as it was before the
+// run. Vertex marks 0x40 and 0x80 and facet mark 0x40 are borrowed.
+
+#include <cstdint>
+
+#include "meshops/VertexTypeDataUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+
+class TSysFacet;
+class TSysVertex;
+
+class TRefineVertexData : public TVertexTypeDataVertex {
+ public:
+  // The same vertex in the unchanged copy.
+  TSysVertex* Source = nullptr;
+};
+
+class TRefineAndTextureVertexData : public TRefineVertexData {
+ public:
+  TVector2f TexCoord{};
+  uint8_t TexCoordKnown = 0;
+};
+
+class TRefineFacetData : public TObject {
+ public:
+  // The new vertex of side i (corner i to corner i + 1), once bit i of
+  // SideFlags says it has one.
+  TSysVertex* Midpoint[3] = {nullptr, nullptr, nullptr};
+  uint8_t SideFlags = 0;
+  // The same facet in the unchanged copy; nil for the pieces of a fan split.
+  TSysFacet* Source = nullptr;
+};
+
+class TkuRefineComponentA : public TOperationComponent {
+  WB_CLASS(TkuRefineComponentA, TOperationComponent)
+  TkuRefineComponentA() { Selection = true; }
+
+  int32_t Execute() override;
+  bool CanExecute() const override { return false; }
+
+  // Degrees; 180 or more means every side is smooth.
+  void SetMaxEdgeAngle(float Degrees);
+  float GetMaxEdgeAngle() const;
+  // Kept for the offset-surface code that sets it; the run does not read it.
+  void SetCurvatureAngle(float Degrees);
+  float GetCurvatureCosine() const { return CurvatureCosine; }
+  float GetMaxEdgeCosine() const { return MaxEdgeCosine; }
+
+  static void DeclareProperties(TPropertyTable<TkuRefineComponentA>& p) { WB_PROPERTY(MaxEdgeAngle); }
+
+ private:
+  // -10 for no limit.
+  float MaxEdgeCosine = -1.0f;
+  float CurvatureCosine = 0.93f;
+};

@@ -1,0 +1,317 @@
+#include "meshops/kuRefineComponentA.h"
+
+#include <gtest/gtest.h>
+
+// OpenMesh's property containers trip the optimiser's uninitialised-use
+// warning inside the standard library when this file is built with -O1.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
+#include <unordered_map>
+
+#include "SmoothFixtures.h"
+#include "meshops/ComponentWrapperUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "view/ibSysTexture.h"
+
+namespace {
+
+using TOpenMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+using meshopsfix::Key;
+using meshopsfix::TPositionSet;
+
+// OpenMesh's Loop subdivision of the model: old vertices first, in order,
+// then one new vertex per edge.
+std::vector<TVector3f> OpenMeshLoop(TSysModel& m) {
+  TOpenMesh om;
+  std::unordered_map<const TSysVertex*, TOpenMesh::VertexHandle> handle;
+  for (TSysVertex* v : m.Vertices) handle[v] = om.add_vertex(TOpenMesh::Point(v->X, v->Y, v->Z));
+  for (TSysFacet* f : m.Facets) om.add_face(handle[f->Vertex[0]], handle[f->Vertex[1]], handle[f->Vertex[2]]);
+  OpenMesh::Subdivider::Uniform::LoopT<TOpenMesh> loop;
+  loop.attach(om);
+  loop(1);
+  loop.detach();
+  std::vector<TVector3f> p;
+  for (auto vh : om.vertices()) p.push_back({om.point(vh)[0], om.point(vh)[1], om.point(vh)[2]});
+  return p;
+}
+
+double Gap(const TVector3f& a, const TVector3f& b) { return VectorDistance3f(a, b); }
+
+// Every point of A has a point of B within Tol, and the other way round.
+void ExpectSamePoints(const std::vector<TVector3f>& a, const std::vector<TVector3f>& b, double tol) {
+  ASSERT_EQ(a.size(), b.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto& x = pass == 0 ? a : b;
+    const auto& y = pass == 0 ? b : a;
+    double worst = 0;
+    for (const TVector3f& p : x) {
+      double best = INFINITY;
+      for (const TVector3f& q : y) best = std::min(best, Gap(p, q));
+      worst = std::max(worst, best);
+    }
+    EXPECT_LT(worst, tol);
+  }
+}
+
+int32_t Refine(TSysModel& m, float maxEdgeAngle = 180, bool selection = false) {
+  TkuRefineComponentA c;
+  c.Selection = selection;
+  c.SetMaxEdgeAngle(maxEdgeAngle);
+  c.OModel = &m;
+  const int32_t result = c.Execute();
+  EXPECT_EQ(result, 0) << c.MessageText;
+  return result;
+}
+
+void ExpectNoScratchLeft(TSysModel& m) {
+  for (TSysVertex* v : m.Vertices) {
+    ASSERT_EQ(v->LinkTarget, nullptr);
+    ASSERT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
+  }
+  for (TSysFacet* f : m.Facets) {
+    ASSERT_EQ(f->OwnedObject, nullptr);
+    ASSERT_EQ(f->Flags & wfMark40, 0u);
+  }
+}
+
+TEST(kuRefineComponentA, KeepsTheEdgeAngleAsACosine) {
+  TkuRefineComponentA c;
+  EXPECT_TRUE(c.Selection);
+  EXPECT_FALSE(c.CanExecute());
+  EXPECT_FLOAT_EQ(c.GetMaxEdgeAngle(), 180.0f);
+  EXPECT_FLOAT_EQ(c.GetMaxEdgeCosine(), -1.0f);
+  EXPECT_FLOAT_EQ(c.GetCurvatureCosine(), 0.93f);
+  c.SetMaxEdgeAngle(30);
+  EXPECT_NEAR(c.GetMaxEdgeCosine(), std::sqrt(3.0f) / 2, 1e-6);
+  EXPECT_NEAR(c.GetMaxEdgeAngle(), 30.0f, 1e-4);
+  for (float a : {180.0f, 250.0f}) {
+    c.SetMaxEdgeAngle(a);
+    EXPECT_EQ(c.GetMaxEdgeCosine(), -10.0f);
+    EXPECT_EQ(c.GetMaxEdgeAngle(), 180.0f);
+  }
+  c.SetCurvatureAngle(60);
+  EXPECT_NEAR(c.GetCurvatureCosine(), 0.5f, 1e-6);
+  EXPECT_NE(TkuRefineComponentA::StaticClassInfo().FindProperty("MaxEdgeAngle"), nullptr);
+  TkuRefineComponentA none;
+  EXPECT_EQ(none.Execute(), -1);
+  EXPECT_EQ(none.MessageText, "The OModel variabe must never be NIL.");
+}
+
+// Where every vertex has three or six neighbours both vertex rules agree,
+// so the whole result must be OpenMesh's; elsewhere only the new edge
+// vertices are.
+TEST(kuRefineComponentA, MatchesOpenMeshLoopSubdivision) {
+  struct TCase {
+    const char* What;
+    void (*Make)(TSysModel&);
+    bool AllVertices;
+  } cases[] = {
+      {"tetrahedron", [](TSysModel& m) { meshfix::MakeTetrahedron(m); }, true},
+      {"torus grid", [](TSysModel& m) { smoothfix::MakeTorus(m, 12, 8); }, true},
+      {"icosphere", [](TSysModel& m) { smoothfix::MakeNoisySphere(m, 2, 5, 0.05f); }, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    TSysModel m;
+    k.Make(m);
+    m.RecalcNormals(nullptr, true, false);
+    const int32_t facets = m.Facets.Count, vertices = m.Vertices.Count;
+    const std::vector<TVector3f> theirs = OpenMeshLoop(m);
+    ASSERT_EQ(Refine(m), 0);
+    EXPECT_EQ(m.Facets.Count, 4 * facets);
+    const std::vector<TVector3f> ours = smoothfix::Positions(m);
+    ASSERT_EQ(ours.size(), theirs.size());
+    if (k.AllVertices) {
+      for (int32_t i = 0; i < vertices; ++i) EXPECT_LT(Gap(ours[i], theirs[i]), 1e-5) << "vertex " << i;
+    }
+    ExpectSamePoints({ours.begin() + vertices, ours.end()}, {theirs.begin() + vertices, theirs.end()}, 1e-5);
+    meshfix::ExpectConsistent(m);
+    meshopsfix::ExpectAdmeshClosed(m);
+    ExpectNoScratchLeft(m);
+  }
+}
+
+TEST(kuRefineComponentA, SharpCubeEdgesKeepTheCorners) {
+  TSysModel m;
+  smoothfix::MakeCube(m);
+  m.RecalcNormals(nullptr, true, false);
+  TPositionSet corners;
+  for (TSysVertex* v : m.Vertices) corners.insert(Key(v));
+  ASSERT_EQ(Refine(m, 30), 0);
+  EXPECT_EQ(m.Facets.Count, 48);
+  int onEdges = 0;
+  int i = 0;
+  for (TSysVertex* v : m.Vertices) {
+    if (i++ < 8) {
+      EXPECT_TRUE(corners.count(Key(v))) << "corner " << i - 1 << " moved";
+      continue;
+    }
+    // Midpoints of cube edges lie on two faces at once.
+    int onFaces = 0;
+    for (float c : {v->X, v->Y, v->Z}) onFaces += c == 0 || c == 1;
+    onEdges += onFaces >= 2 && (v->X == 0.5f || v->Y == 0.5f || v->Z == 0.5f);
+  }
+  EXPECT_EQ(onEdges, 12);
+  meshopsfix::ExpectAdmeshClosed(m);
+  // Without the limit the cube rounds off.
+  TSysModel round;
+  smoothfix::MakeCube(round);
+  ASSERT_EQ(Refine(round), 0);
+  EXPECT_FALSE(corners.count(Key(round.Vertices.First)));
+}
+
+TEST(kuRefineComponentA, RimsGetMidpointsAndTheRimRule) {
+  TSysModel m;
+  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 4, false);
+  m.RecalcNormals(nullptr, true, false);
+  std::vector<TVector3f> rim;
+  for (size_t i = 1; i < fan.size(); ++i) rim.push_back(fan[i]->Position());
+  ASSERT_EQ(Refine(m), 0);
+  EXPECT_EQ(m.Facets.Count, 16);
+  // Inner rim vertices: 3/4 of themselves and 1/8 of each rim neighbour.
+  for (size_t i = 1; i + 1 < rim.size(); ++i) {
+    const TVector3f want =
+        VectorAdd3f(VectorScale3f(rim[i], 0.75f), VectorScale3f(VectorAdd3f(rim[i - 1], rim[i + 1]), 0.125f));
+    EXPECT_LT(Gap(fan[i + 1]->Position(), want), 1e-6) << i;
+  }
+  // Rim sides get their midpoints.
+  TPositionSet all;
+  for (TSysVertex* v : m.Vertices) all.insert(Key(v));
+  for (size_t i = 0; i + 1 < rim.size(); ++i) {
+    const TVector3f mid = VectorMidpoint3f(rim[i], rim[i + 1]);
+    EXPECT_TRUE(all.count({mid.X, mid.Y, mid.Z})) << i;
+  }
+}
+
+TEST(kuRefineComponentA, ASelectedPatchSplitsWithoutACrack) {
+  TSysModel m;
+  smoothfix::MakeNoisySphere(m, 2, 5, 0.02f);
+  m.BuildVertexFacetLinks(true);
+  int selected = 0;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z > 3.5f && f->Vertex[1]->Z > 3.5f && f->Vertex[2]->Z > 3.5f) f->Flags |= vfSelected, ++selected;
+  ASSERT_GT(selected, 3);
+  ASSERT_LT(selected, 40);
+  // Vertices of unselected facets must not move.
+  TPositionSet border;
+  for (TSysFacet* f : m.Facets)
+    if (!(f->Flags & vfSelected))
+      for (TSysVertex* v : f->Vertex) border.insert(Key(v));
+  const int32_t before = m.Facets.Count;
+  ASSERT_EQ(Refine(m, 180, true), 0);
+  EXPECT_GT(m.Facets.Count, before + 3 * selected);
+  TPositionSet now;
+  for (TSysVertex* v : m.Vertices) now.insert(Key(v));
+  for (const auto& p : border) EXPECT_TRUE(now.count(p));
+  int selectedNow = 0;
+  for (TSysFacet* f : m.Facets) selectedNow += (f->Flags & vfSelected) != 0;
+  EXPECT_EQ(selectedNow, 4 * selected);
+  meshfix::ExpectConsistent(m);
+  meshopsfix::ExpectAdmeshClosed(m);
+  meshopsfix::ExpectOpen3dManifold(m, "selected patch");
+  ExpectNoScratchLeft(m);
+}
+
+TEST(kuRefineComponentA, TexturedFacetsPassTheirCoordinatesOn) {
+  TSysModel m;
+  smoothfix::MakeGrid(m, 3);
+  for (TSysFacet* f : m.Facets) {
+    TVector2f uv[3];
+    for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 3, f->Vertex[k]->Y / 3};
+    f->TexCoords = new TSysTexture(2, uv[0], uv[1], uv[2]);
+  }
+  std::set<const TSysVertex*> old;
+  for (TSysVertex* v : m.Vertices) old.insert(v);
+  ASSERT_EQ(Refine(m), 0);
+  int checked = 0;
+  for (TSysFacet* f : m.Facets) {
+    ASSERT_NE(f->TexCoords, nullptr);
+    EXPECT_EQ(f->TexCoords->TextureIndex, 2);
+    for (int k = 0; k < 3; ++k) {
+      const TSysVertex* v = f->Vertex[k];
+      if (old.count(v)) continue;
+      EXPECT_NEAR(f->TexCoords->UV[k].X, v->X / 3, 1e-5);
+      EXPECT_NEAR(f->TexCoords->UV[k].Y, v->Y / 3, 1e-5);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 50);
+}
+
+// A vertex with a single one-facet side (the others shared by two or three
+// facets) has no second rim neighbour: the run fails and gives the model
+// back untouched.
+TEST(kuRefineComponentA, AFailureOrACancelLeavesTheModelAsItWas) {
+  auto make = [](TSysModel& m) {
+    TSysVertex* v = m.AddVertex({0, 0, 0});
+    TSysVertex* a = m.AddVertex({1, 0, 0});
+    TSysVertex* b = m.AddVertex({0, 1, 0});
+    TSysVertex* c = m.AddVertex({-1, 0, 0});
+    TSysVertex* d = m.AddVertex({0, 0, 1});
+    m.AddFacet(v, a, b);
+    m.AddFacet(v, b, c);
+    m.AddFacet(v, d, b);
+    m.AddFacet(v, c, d);
+    m.RecalcNormals(nullptr, true, false);
+  };
+  {
+    TSysModel m;
+    make(m);
+    const std::vector<TVector3f> before = smoothfix::Positions(m);
+    TkuRefineComponentA c;
+    c.Selection = false;
+    c.OModel = &m;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText,
+              "Illegal boundary with only one boundary edge at a vertex. This error is usually related to "
+              "non-manifold surfaces.");
+    EXPECT_EQ(m.Facets.Count, 4);
+    ASSERT_EQ(smoothfix::Positions(m).size(), before.size());
+    EXPECT_EQ(smoothfix::MaxDeviation(before,
+                                      [&] {
+                                        std::vector<double> d;
+                                        for (TSysVertex* v : m.Vertices) d.insert(d.end(), {v->X, v->Y, v->Z});
+                                        return d;
+                                      }()),
+              0.0);
+    EXPECT_TRUE(m.LinksBuilt);
+    ExpectNoScratchLeft(m);
+  }
+  for (int at : {20, 60, 90}) {
+    TSysModel input, out;
+    smoothfix::MakeNoisySphere(input, 3, 5, 0.02f);
+    TkuRefineComponentA c;
+    c.Selection = false;
+    c.IModel = &input;
+    c.OModel = &out;
+    meshopsfix::TCancellingGauge gauge(at);
+    c.ProgressGauge = &gauge;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(out.Facets.Count, input.Facets.Count) << at;
+    EXPECT_EQ(out.Vertices.Count, input.Vertices.Count) << at;
+    meshfix::ExpectConsistent(out);
+    ExpectNoScratchLeft(out);
+  }
+}
+
+TEST(kuRefineComponentA, RefineModelRefinesTheSelectionAndRenewsNormals) {
+  TSysModel input, out;
+  smoothfix::MakeNoisySphere(input, 1, 5, 0.0f);
+  for (TSysFacet* f : input.Facets) f->Flags |= vfSelected;
+  EXPECT_EQ(RefineModel(&input, &out, nullptr, true), 0);
+  EXPECT_EQ(out.Facets.Count, 4 * input.Facets.Count);
+  EXPECT_EQ(input.Facets.Count, 80) << "the input stays";
+  for (TSysFacet* f : out.Facets) {
+    TVector3f n;
+    CalcFacetNormalPrecise(f, n);
+    EXPECT_GT(VectorDot3f(n, f->Normal), 0.9999f);
+  }
+  TSysModel none;
+  smoothfix::MakeNoisySphere(none, 1, 5, 0.0f);
+  EXPECT_EQ(RefineModel(nullptr, &none, nullptr, true), 0);
+  EXPECT_EQ(none.Facets.Count, 80) << "nothing selected, nothing refined";
+  EXPECT_EQ(RefineModel(nullptr, nullptr, nullptr, false), -1);
+}
+
+}  // namespace
