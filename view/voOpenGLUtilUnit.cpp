@@ -304,10 +304,12 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   bool done = false;
   if (renderer != nullptr && renderer->Usable && s.UseAcceleration && renderer->Accelerated) {
     const bool transparent = TransparentModel(*Model);
+    // Wireframe has no transparency: a transparent model's wireframe is drawn
+    // with the opaque ones, else it would show in neither pass.
     if (Pass == 1) {
       done = Wireframe || !transparent || renderer->DrawModelTransparent(Model, ViewDir);
     } else {
-      done = transparent || renderer->DrawModel(Model, ViewDir, Wireframe);
+      done = (transparent && !Wireframe) || renderer->DrawModel(Model, ViewDir, Wireframe);
     }
     if (done && Pass == 0 && (Model->GetDisplayFlags() & 0x40)) DrawScanDirections(*Model);
   }
@@ -681,16 +683,58 @@ void ComputeLabelBoxSized(TwyOpenGLWindowComponentA& View, float Width, float He
   Anchor = t;
 }
 
+namespace {
+
+// The widest line and the lines' heights with 5 pixels each between them.
+void MeasureLines(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, float& Width, float& Height) {
+  Width = Height = 0;
+  for (const std::string& line : Lines) {
+    float w = 0, h = 0;
+    GetTextExtent(line, View, w, h);
+    Width = std::max(Width, w);
+    Height += h + 5;
+  }
+}
+
+// The lines as the 8-bit text that is drawn of them.
+std::vector<std::string> NarrowLines(const std::vector<std::string>& Lines) {
+  std::vector<std::string> narrow;
+  narrow.reserve(Lines.size());
+  for (const std::string& line : Lines) narrow.push_back(NarrowToCodePage(line));
+  return narrow;
+}
+
+}  // namespace
+
 void ComputeLabelBox(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY) {
   float width = 0, height = 0;
-  for (const std::string& line : Lines) {
-    float w = 0, h = 0;
-    GetTextExtent(line, View, w, h);
-    width = std::max(width, w);
-    height += h + 5;
-  }
+  MeasureLines(View, Lines, width, height);
+  ComputeLabelBoxSized(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                       OffsetY);
+}
+
+void ComputeLabelBoxW(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY) {
+  ComputeLabelBox(View, NarrowLines(Lines), Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                  OffsetY);
+}
+
+void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                       TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                       TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
+                       int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom) {
+  float width = 0, height = 0;
+  MeasureLines(View, NarrowLines(Lines), width, height);
+  const TVector3f w = Project(View, Anchor);
+  const float left = w.X + static_cast<float>(OffsetX), bottom = w.Y + static_cast<float>(OffsetY);
+  const float viewHeight = static_cast<float>(View.GetViewHeight());
+  RectLeft = static_cast<int32_t>(std::nearbyint(left));
+  RectRight = static_cast<int32_t>(std::nearbyint(left + width + 5));
+  RectTop = static_cast<int32_t>(std::nearbyint(viewHeight - (bottom + height)));
+  RectBottom = static_cast<int32_t>(std::nearbyint(viewHeight - bottom));
   ComputeLabelBoxSized(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
                        OffsetY);
 }

@@ -102,6 +102,16 @@ void GetTextExtentInt(const std::string& Text, TwyOpenGLWindowComponentA& View, 
 void ComputeLabelBox(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY);
+// The same with the lines measured as their 8-bit text, as they are drawn.
+void ComputeLabelBoxW(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY);
+// ComputeLabelBoxW that also gives the box's window rectangle, Y counted
+// from the top of the view.
+void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                       TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                       TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
+                       int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom);
 // The same for a box of Width x Height pixels.
 void ComputeLabelBoxSized(TwyOpenGLWindowComponentA& View, float Width, float Height, TVector3f& Anchor,
                           TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,

@@ -363,6 +363,8 @@ void TSysModel::Clear() {
   Splines->Clear();
   Sketches->Clear();
   SysObjects->Clear();
+  // A drawing cache of the old mesh must not be drawn for the new one.
+  RenderInvalid = 1;
 }
 
 void TSysModel::ClearMesh() {
@@ -370,6 +372,7 @@ void TSysModel::ClearMesh() {
   Facets.Clear();
   Vertices.Clear();
   Boundaries.Clear();
+  RenderInvalid = 1;
 }
 
 void TSysModel::FreeRenderData() {

@@ -21,7 +21,10 @@
 #include "support/TempDir.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
+#include "view/ibSysTexture.h"
+#include "view/ibVertexBuffers.h"
 #include "view/qt/OffscreenGLCanvas.h"
+#include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -145,6 +148,29 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
 }
 
+TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
+  TSysModel m;
+  LoadSphere(m);
+  const QColor centre = At(RenderModel(m, renderer.get()), 0, 0, 1);
+  auto* block = dynamic_cast<TVertexBufferList*>(m.RenderObjects[0]);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  view().CreateRenderingContext(&off->Canvas(), false);
+  RenderModel(m, renderer.get());
+  EXPECT_EQ(block->Buffers.size(), 2u) << "uploaded once more into the second context";
+  view().DestroyRenderingContext();
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  Render([&] {
+    for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, renderer.get(), true, 1);
+  });
+  view().MakeCurrent();
+  uint8_t rgba[4] = {};
+  TVector3f w;
+  view().ConvertPoint(0, {0, 0, 1}, w);
+  view().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
+  EXPECT_EQ(QColor(rgba[0], rgba[1], rgba[2]), centre);
+}
+
 TEST_F(RendererTest, DisplayModesShowTheirColours) {
   TGlobalBaseProperty& s = GlobalBaseProperty();
   s.TriangleEdgesColour = RGBColor(0, 0, 255);
@@ -208,6 +234,10 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
   EXPECT_GT(solid.red(), 120);
   GlobalBaseProperty().AllowTransparency = true;
 
+  // A transparent model's wireframe shows, with the opaque models.
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  EXPECT_GT(Count(RenderModel(m, renderer.get(), nullptr, true), black), 300);
+
   // Modes: 1 darkens by the lit colour, 2 by its complement, and a mode the
   // drawing does not know blends like mode 0.
   auto centreIn = [&](uint8_t mode) {
@@ -220,6 +250,29 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     EXPECT_GT(xray.red(), xray.green());
   }
   EXPECT_EQ(unknown, blended);
+  // Modes 3 and 4 show the front faces as points and as lines.
+  for (uint8_t mode : {3, 4}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    m.TransparencyMode = mode;
+    const QImage img = RenderModel(m, renderer.get());
+    const int background = Count(img, White);
+    EXPECT_GT(background, kSize * kSize / 3) << "the background shows between";
+    EXPECT_LT(background, kSize * kSize - 200) << "the points or lines show";
+  }
+}
+
+TEST_F(RendererTest, ScanDirectionsShowAsLinesFromTheirPoints) {
+  TSysModel cloud;
+  for (int i = -3; i <= 3; ++i) cloud.AddVertex({i * 0.3f, 0, 0})->SetScanData({0, 0.5f, 0}, 1);
+  cloud.Color = RGBColor(0, 255, 0);
+  cloud.DisplayFlags |= 0x40;
+  auto black = [](const QColor& c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; };
+  for (TCoreRenderer* r : {static_cast<TCoreRenderer*>(renderer.get()), static_cast<TCoreRenderer*>(nullptr)}) {
+    SCOPED_TRACE(r != nullptr ? "accelerated" : "direct");
+    const QImage img = RenderModel(cloud, r);
+    EXPECT_TRUE(black(At(img, 0.3f, 0.25f)));
+    EXPECT_TRUE(White(At(img, 0.15f, 0.25f)));
+  }
 }
 
 TEST_F(RendererTest, AlphaChangeReachesTheUploadedBuffers) {
@@ -233,15 +286,57 @@ TEST_F(RendererTest, AlphaChangeReachesTheUploadedBuffers) {
   EXPECT_GT(At(faint, 0, 0, 1).green(), At(light, 0, 0, 1).green() + 40);
 }
 
-TEST_F(RendererTest, BrightnessScalesEveryColourByte) {
-  TSysModel m;
+// The square from -1 to 1 at z = 0, facing +Z, or wound the other way.
+void MakeSquare(TSysModel& m, bool FacingAway = false) {
   TSysVertex* a = m.AddVertex({-1, -1, 0});
   TSysVertex* b = m.AddVertex({1, -1, 0});
   TSysVertex* c = m.AddVertex({1, 1, 0});
   TSysVertex* d = m.AddVertex({-1, 1, 0});
+  if (FacingAway) std::swap(b, d);
   m.AddFacet(a, b, c);
   m.AddFacet(a, c, d);
   m.RecalcNormals(nullptr, true, true);
+}
+
+TEST_F(RendererTest, SoftwareTwoSidedLightingTurnsBackNormalsToTheViewer) {
+  TSysModel m;
+  MakeSquare(m, true);
+  m.DisplayFlags |= 8;  // back faces shown
+  m.Color = RGBColor(200, 200, 200);
+  auto centre = [&](TTwoSidedLighting mode) {
+    GlobalBaseProperty().TwoSidedLighting = mode;
+    view().SetupLighting(1, false);
+    return At(RenderModel(m, renderer.get()), 0, 0);
+  };
+  const QColor flipped = centre(tsl_SOFTWARE), unlit = centre(tsl_NONE);
+  EXPECT_GT(flipped.red(), unlit.red() + 40);
+}
+
+TEST_F(RendererTest, TexturedModelShowsItsImageAndGreyWhileTexturesAreOff) {
+  TSysModel m;
+  MakeSquare(m);
+  for (TSysFacet* f : m.Facets) f->TexCoords = new TSysTexture(0, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f});
+  const uint8_t green[16] = {0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255};
+  m.SetTexture(green, sizeof(green), true, renderer->TextureHandler, 2, 2);
+  m.Color = RGBColor(255, 255, 255);
+  for (TCoreRenderer* r : {static_cast<TCoreRenderer*>(renderer.get()), static_cast<TCoreRenderer*>(nullptr)}) {
+    SCOPED_TRACE(r != nullptr ? "accelerated" : "direct");
+    GlobalBaseProperty().TexturesOff = false;
+    const QColor textured = At(RenderModel(m, r, r != nullptr ? "renderer_textured" : nullptr), 0.3f, -0.3f);
+    EXPECT_GT(textured.green(), 2 * textured.red());
+    EXPECT_GT(textured.green(), 2 * textured.blue());
+    GlobalBaseProperty().TexturesOff = true;
+    m.RenderInvalid = 1;
+    const QColor grey = At(RenderModel(m, r), 0.3f, -0.3f);
+    EXPECT_NEAR(grey.red(), grey.green(), 3);
+    EXPECT_NEAR(grey.blue(), grey.green(), 3);
+    m.RenderInvalid = 1;
+  }
+}
+
+TEST_F(RendererTest, BrightnessScalesEveryColourByte) {
+  TSysModel m;
+  MakeSquare(m);
   m.Color = RGBColor(100, 60, 200);
   auto centre = [&](float brightness) { return At(RenderModel(m, nullptr, nullptr, false, brightness, false), 0, 0); };
   EXPECT_EQ(centre(1), QColor(100, 60, 200));
@@ -367,7 +462,43 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
   EXPECT_TRUE(blue(longOne.pixelColor(kSize / 2, kSize / 2 + 25)));
 }
 
+TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
+  const FontLists font;
+  const QImage img = Render(
+      [&] {
+        TVector3f p;
+        view().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, true, p);
+        DrawLeaderLabel3D(view(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
+      },
+      "renderer_leader");
+  const QColor text = img.pixelColor(kSize / 2 + 1, kSize / 2 + 31);
+  EXPECT_EQ(text, QColor(0, 0, 255));
+  const QColor shaft = img.pixelColor(kSize / 2, kSize / 2 + 15);
+  EXPECT_GT(shaft.red(), 150);
+  EXPECT_LT(shaft.green(), 80);
+  EXPECT_TRUE(White(img.pixelColor(kSize / 2 + 10, kSize / 2 + 15)));
+}
+
+TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
+  for (float scale : {1.0f, 3.0f}) {
+    SCOPED_TRACE(scale);
+    view().ObjectTransform->Scale = {scale, scale, scale};
+    const QImage img = Render([&] {
+      glDisable(GL_LIGHTING);
+      DrawScreenArrow3D(view(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
+                        RGBColor(255, 0, 0), 20, 12, 2);
+    });
+    int head = 0;
+    for (int x = 0; x < kSize; ++x) {
+      const QColor c = img.pixelColor(x, kSize / 2);
+      head += c.red() > 200 && c.blue() < 60 ? 1 : 0;
+    }
+    EXPECT_NEAR(head, 12, 2);
+  }
+}
+
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
+  SetTextMeasurer({});
   float w = -1, h = -1;
   GetTextExtent("abc", view(), w, h);
   EXPECT_EQ(w, 0);
@@ -391,6 +522,24 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   EXPECT_NEAR(wur.X - wll.X, 42 + 5, 0.05);
   EXPECT_NEAR(wur.Y - wll.Y, 2 * (13 + 5), 0.05);
   EXPECT_NEAR(wll.X, kSize / 2.0f + 10, 0.05);
+  // The window rectangle counts Y from the top; wide text is measured as
+  // its 8-bit text ("??": characters the code page lacks).
+  TVector3f origin{0, 0, 0};
+  int32_t left = 0, top = 0, rightEdge = 0, bottom = 0;
+  ComputeLabelBoxEx(view(), {"\xE4\xB8\x80\xE4\xB8\x80"}, origin, ll, lr, ur, ul, right, up, 0, 10, left, top,
+                    rightEdge, bottom);
+  EXPECT_EQ(left, kSize / 2);
+  EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
+  EXPECT_EQ(bottom, kSize / 2 - 10);
+  EXPECT_EQ(top, kSize / 2 - 10 - 18);
+  // The window side measures with the desktop font.
+  InstallQtTextMeasurer();
+  float wide = 0, narrow = 0;
+  GetTextExtent("WWWW", view(), wide, h);
+  GetTextExtent("i", view(), narrow, h);
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, 2 * narrow);
+  EXPECT_GT(h, 5);
   SetTextMeasurer({});
   EXPECT_EQ(TextForFontLists("\xC3\xA9t\xE2\x82\xAC\xE4\xB8\x80\n"), "\xE9t\x80??");
 }
