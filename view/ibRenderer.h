@@ -1,34 +1,134 @@
 #pragma once
-// The accelerated model renderer: the registry of the models that hold a
-// cache it built. The drawing paths come with the view.
+// The accelerated model renderer. Per model it keeps a cache of the model's
+// geometry in fixed-size vertex blocks (an opaque chain and six chains sorted
+// along the axes for transparent drawing), uploads each block once into
+// buffer objects of the rendering context it is drawn in, and draws it from
+// there. It also draws the special transparency modes and the flat colour of
+// picking. Without buffer objects it is not usable: every draw answers false
+// and callers draw the model directly.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
+#include "platform/Color.h"
+#include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
 
 class TSysModel;
 class TTextureHandler;
+class TVertexBufferList;
+class TRenderingContext;
+class TwyOpenGLWindowComponentA;
+
+WB_DECLARE_EXCEPTION(ERendererError, Exception);
 
 class TCoreRenderer : public TObject {};
 
 class TRenderer : public TCoreRenderer {
  public:
-  // An empty model list and an own texture handler; not usable until the
-  // graphics set-up succeeds.
+  // The model's render objects: the opaque chain, then the six sorted ones.
+  static constexpr int32_t OpaqueChain = 0;
+  static constexpr int32_t SortedChain0 = 1;
+
+  // An empty model list and an own texture handler. Looks up the buffer
+  // entry points of the current context; without them (or without a
+  // context) the renderer stays unusable until SetView finds them.
   TRenderer();
-  // Models still registered forget this renderer, so none keeps a dangling
-  // reference to it.
+  // Models still registered lose their caches (their buffers go with this
+  // renderer). The view, when set, must still be alive.
   ~TRenderer() override;
   TRenderer(const TRenderer&) = delete;
   TRenderer& operator=(const TRenderer&) = delete;
 
+  // The view it draws for; its contexts hold the buffers and textures.
+  // Buffers made for a previous view are deleted first.
+  void SetView(TwyOpenGLWindowComponentA* AView);
   // When usable: the model is listed once and remembers this renderer.
   void RegisterModel(TSysModel* Model);
-  // When usable: the model leaves the list.
+  // When usable: the model leaves the list; its blocks' buffers are deleted
+  // at the next draw in their context (the model frees the blocks).
   void UnregisterModel(TSysModel* Model);
+  // Deletes everything made in RC (called before a context is destroyed).
+  void ReleaseContext(TRenderingContext* RC);
+
+  // The opaque pass; the caller has applied the model's transform. False
+  // when not usable or when the model holds nothing.
+  bool DrawModel(TSysModel* Model, const TVector3f& AViewDir, bool Wireframe);
+  // The transparent pass by the model's transparency mode.
+  bool DrawModelTransparent(TSysModel* Model, const TVector3f& AViewDir);
+  // The model in one flat colour (picking), its transform applied here.
+  // Drawn directly when the renderer is not usable.
+  void DrawModelSolidColor(TSysModel* Model, TColor Color);
+
+  // Caches.
+  void BuildPointCache(TSysModel* Model);
+  void BuildTriangleCache(TSysModel* Model);
+  // Chain K (0 .. 5): facets by their first corner along axis K mod 3,
+  // descending for K < 3, ascending otherwise.
+  void BuildSortedCache(TSysModel* Model, int32_t K);
+  // The sorted chain that draws from back to front along ViewDir.
+  static int32_t SortChainIndex(const TVector3f& ViewDir);
+  // Every cached vertex takes the model's current alpha again.
+  void UpdateCacheAlpha(TSysModel* Model);
+  static uint8_t EffectiveTransparency(const TSysModel& Model);
+  // The model's boundary rings as lines (lighting off, width at least 2),
+  // marked rings in the selection colour, the others in the boundary colour.
+  static void DrawBoundaries(TSysModel* Model);
+
+  // Called once with a message when a model asks for what this driver
+  // cannot draw (reflectance); without a handler the message is shown as a
+  // warning.
+  std::function<void(const std::string&)> OnReport;
 
   std::vector<TSysModel*> Models;
+  TwyOpenGLWindowComponentA* View = nullptr;
   TTextureHandler* TextureHandler;
   bool Usable = false;
   bool Accelerated = false;
+  bool UseColorArray = true;
+  bool UseNormalArray = true;
+  bool UseTexCoordArray = true;
+  int32_t DrawVertexCount = 0;
+  int32_t DrawIndexCount = 0;
+  TVector3f ViewDir{};
+  bool CullingOff = false;
+  // The X-ray colour mode has its fragment program (else it darkens by the
+  // lit colour like mode 1).
+  bool XRayProgramAvailable = false;
+  bool ReflectanceReported = false;
+
+ private:
+  struct TGL;
+  struct TContextState;
+  struct TDeadBuffer {
+    const void* RC;
+    uint32_t Name;
+  };
+
+  void LoadExtensions();
+  const void* CurrentKey() const;
+  TContextState& StateOfCurrent();
+  void DeleteDeadBuffersOfCurrent();
+  void CollectBuffers(TSysModel* Model);
+  void ReleaseAll();
+  bool CanDraw(const TSysModel* Model) const;
+  void PrepareCaches(TSysModel* Model);
+  void SetModelState(TSysModel* Model);
+  void RestoreState();
+  void DrawOverlays(TSysModel* Model);
+  void DrawCacheChain(TVertexBufferList* Chain);
+  void DrawBlock(TVertexBufferList* Block);
+  void DrawPointsMode(TSysModel* Model, TVertexBufferList* Chain);
+  void DrawWireframeMode(TSysModel* Model, TVertexBufferList* Chain, TColor Colour);
+  void Report(const std::string& Text);
+  bool UseXRayProgram(TSysModel* Model);
+
+  std::unique_ptr<TGL> FGL;
+  std::vector<std::unique_ptr<TContextState>> FContexts;
+  std::vector<TDeadBuffer> FDeadBuffers;
+  std::vector<float> FFlipped;
 };

@@ -88,7 +88,27 @@ class TTextureHandler : public TObject {
   void ReleaseImage(TTextureImage* Image);
   bool IsRegistered(const TTextureImage* Image) const;
 
+  // Texture names per rendering context. The context must be current (or is
+  // made current) while a name is made, bound or deleted.
+  // Uploads a 2-D image into RC (a name made before is replaced); images
+  // above the hardware's maximum size are reduced by whole-pixel steps.
+  void UploadImage(TRenderingContext* RC, TTextureImage* Image);
+  // Binds the image's name in RC (the handler's current context when RC is
+  // null) with its wrap mode and filters and modulated lighting. Nothing when
+  // the image has no name there. Raises Exception without a context handler.
+  void BindImage(TRenderingContext* RC, TTextureImage* Image);
+  uint32_t GetName(const TRenderingContext* RC, const TTextureImage* Image) const;
+  int32_t FindName(const TRenderingContext* RC, const TTextureImage* Image) const;
+  void SetName(TRenderingContext* RC, TTextureImage* Image, uint32_t Name);
+  void DeleteName(int32_t Index);
+  // Deletes every name made in RC (before the context goes).
+  void DeleteNamesOfRC(const TRenderingContext* RC);
+
   std::vector<TTextureImage*> Images;
   std::vector<TRCTextureName*> Names;
   TRenderingContextHandler* RCHandler = nullptr;
+
+ private:
+  // RC is still one of the view's contexts.
+  bool ContextAlive(const TRenderingContext* RC) const;
 };

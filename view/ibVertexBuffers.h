@@ -1,10 +1,11 @@
 #pragma once
 // One fixed-size block of the accelerated renderer's model cache. A model's
-// blocks form a chain; freeing a block frees the rest of its chain.
+// blocks form a chain; freeing a block frees the rest of its chain. The
+// arrays grow with the block's vertices (up to Capacity), so that a large
+// model costs what it holds and not a full block per 3,333 facets.
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "platform/ObjectRoot.h"
 
@@ -16,7 +17,6 @@ class TVertexBufferList : public TObject {
   static constexpr int32_t MaxVertices = 9997;
   static constexpr int32_t MaxIndices = 9999;
 
-  // Everything zero; about 800 KB, so blocks live on the heap.
   TVertexBufferList() = default;
   ~TVertexBufferList() override;
   TVertexBufferList(const TVertexBufferList&) = delete;
@@ -24,18 +24,28 @@ class TVertexBufferList : public TObject {
 
   // Room for one more triangle's corners and indices.
   bool HasRoom() const { return VertexCount < MaxVertices && IndexCount + 3 <= MaxIndices; }
+  // Appends one vertex with zero attributes and answers its index.
+  int32_t AppendVertex();
+
+  // The buffer objects this block was uploaded into in one rendering context.
+  // The renderer that made them deletes them (blocks know no context).
+  struct TContextBuffers {
+    const void* RC = nullptr;
+    uint32_t VertexBuffer = 0;  // positions, colours, normals, texture coordinates one after another
+    uint32_t IndexBuffer = 0;
+    bool ColorsStale = false;  // the alphas changed since the upload
+  };
+  TContextBuffers* FindBuffers(const void* RC);
 
   // 0 points (glDrawArrays), 4 indexed triangles (glDrawElements).
   int32_t PrimitiveMode = 0;
   int32_t VertexCount = 0;
   int32_t IndexCount = 0;
-  std::array<float, Capacity * 3> Positions{};
-  std::array<float, Capacity * 4> Colors{};  // RGBA 0..1
-  std::array<float, Capacity * 3> Normals{};
-  std::array<float, Capacity * 3> TexCoords{};  // u, v in the first two
-  // The two reflectance vectors of each corner; kept, not drawn.
-  std::array<float, Capacity * 3> BRDFFrame1{};
-  std::array<float, Capacity * 3> BRDFFrame2{};
-  std::array<uint32_t, Capacity> Indices{};
+  std::vector<float> Positions;  // 3 per vertex
+  std::vector<float> Colors;     // RGBA 0..1
+  std::vector<float> Normals;    // 3 per vertex
+  std::vector<float> TexCoords;  // 3 per vertex, u and v in the first two
+  std::vector<uint32_t> Indices;
+  std::vector<TContextBuffers> Buffers;
   TVertexBufferList* Next = nullptr;  // owned
 };

@@ -4,8 +4,18 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "platform/CodePage.h"
+#include "view/ibObjectTransform.h"
+#include "view/ibRenderer.h"
+#include "view/ibSysTexture.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -13,6 +23,12 @@ void ColorBytes(TColor c) {
   const GLubyte bytes[4] = {static_cast<GLubyte>(ColorRed(c)), static_cast<GLubyte>(ColorGreen(c)),
                             static_cast<GLubyte>(ColorBlue(c)), static_cast<GLubyte>((c >> 24) & 0xFF)};
   glColor4ubv(bytes);
+}
+
+void ColorBytes3(TColor c) {
+  const GLubyte bytes[3] = {static_cast<GLubyte>(ColorRed(c)), static_cast<GLubyte>(ColorGreen(c)),
+                            static_cast<GLubyte>(ColorBlue(c))};
+  glColor3ubv(bytes);
 }
 
 // Turns +Z (the quadrics' axis) onto the unit direction D.
@@ -24,6 +40,15 @@ void OrientZTo(const TVector3f& d) {
   } else if (dot < 0) {
     glRotated(180.0, 1, 0, 0);
   }
+}
+
+// Pushes the modelview matrix, moved to At and turned from +Z to the unit
+// direction D; the caller pops it.
+void PushOriented(const TVector3f& At, const TVector3f& D) {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(At.X, At.Y, At.Z);
+  OrientZTo(D);
 }
 
 class TQuadric {
@@ -40,7 +65,257 @@ class TQuadric {
   GLUquadric* FQuadric;
 };
 
+void Vertex(const TVector3f& p) { glVertex3f(p.X, p.Y, p.Z); }
+
+// ---------------------------------------------------------------------------
+// Direct model drawing
+
+bool SelectedFlag(uint32_t flags) { return (flags & 1u) != 0; }
+
+bool UniformApplies(const TSysModel& m) { return GlobalBaseProperty().UniformColourOn && !m.KeepOwnColor; }
+
+bool TransparentModel(const TSysModel& m) {
+  return m.GetTransparencyLevel() != 0 && (GlobalBaseProperty().AllowTransparency || m.KeepOwnColor);
+}
+
+// Sends a model colour with the drawing's alpha and brightness.
+struct TColourSender {
+  uint8_t Alpha = 255;
+  float Brightness = 1.0f;
+  void operator()(uint32_t c) const {
+    GLubyte b[4] = {static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+                    static_cast<GLubyte>((c >> 16) & 0xFF), Alpha};
+    if (Brightness != 1.0f)
+      for (int i = 0; i < 3; ++i) b[i] = BrightenByte(b[i], Brightness);
+    glColor4ubv(b);
+  }
+};
+
+void DrawScanDirections(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glLineWidth(1);
+  glColor3ub(0, 0, 0);
+  glBegin(GL_LINES);
+  for (TSysVertex* v : m.Vertices) {
+    const auto* scan = dynamic_cast<const TScanData*>(v->Data);
+    if (scan == nullptr) continue;
+    glVertex3f(v->X, v->Y, v->Z);
+    Vertex(VectorAdd3f(v->Position(), scan->ScanDirection));
+  }
+  glEnd();
+}
+
+uint32_t OwnVertexColour(const TSysModel& m, const TSysVertex& v) {
+  const TGlobalBaseProperty& s = GlobalBaseProperty();
+  if (SelectedFlag(v.Flags)) return static_cast<uint32_t>(s.SelectionColour);
+  if (UniformApplies(m)) return static_cast<uint32_t>(s.UniformColour);
+  return (m.ColorFlags & 4) ? v.VertexColor : m.Color;
+}
+
+void DrawVertexPoints(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glPointSize(std::max<float>(1, m.PointSize));
+  glBegin(GL_POINTS);
+  for (TSysVertex* v : m.Vertices) {
+    const uint32_t c = OwnVertexColour(m, *v);
+    glColor3ub(static_cast<GLubyte>(c & 0xFF), static_cast<GLubyte>((c >> 8) & 0xFF),
+               static_cast<GLubyte>((c >> 16) & 0xFF));
+    glVertex3f(v->X, v->Y, v->Z);
+  }
+  glEnd();
+}
+
+void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transparent) {
+  const TGlobalBaseProperty& s = GlobalBaseProperty();
+  const uint8_t level = m.GetTransparencyLevel();
+  if (Transparent)
+    glEnable(GL_BLEND);
+  else
+    glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (Lighting)
+    glEnable(GL_LIGHTING);
+  else
+    glDisable(GL_LIGHTING);
+  const bool textured = m.TextureFlags != 0 && !s.TexturesOff && !m.Textures.empty() && m.TextureHandler != nullptr &&
+                        m.TextureHandler->RCHandler != nullptr;
+  if (textured) {
+    TRenderingContext* rc = m.TextureHandler->RCHandler->CurrentContext();
+    TTextureImage* image = m.Textures.front();
+    if (m.TextureHandler->GetName(rc, image) == 0) m.TextureHandler->UploadImage(rc, image);
+    m.TextureHandler->BindImage(rc, image);
+  }
+  const bool grey = m.TextureFlags != 0 && s.TexturesOff;
+  const bool uniform = UniformApplies(m);
+  const bool keepSelection = (m.GetDisplayFlags() & 0x80) == 0;
+  TColourSender send;
+  send.Alpha = level != 0 ? static_cast<uint8_t>(255 - level) : 255;
+  send.Brightness = Brightness;
+  auto adjust = [&](uint32_t c) {
+    if (uniform) c = static_cast<uint32_t>(s.UniformColour);
+    if (grey && (c & 0xFFFFFFu) == 0xFFFFFFu) c = 0x808080u;
+    return c;
+  };
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* f : m.Facets) {
+    const bool selected = keepSelection && SelectedFlag(f->Flags);
+    const uint32_t facetColour =
+        selected ? static_cast<uint32_t>(s.SelectionColour) : adjust((m.ColorFlags & 2) ? f->Color : m.Color);
+    const bool perVertex = (m.ColorFlags & 4) != 0 && !selected;
+    if (!perVertex) send(facetColour);
+    for (int j = 0; j < 3; ++j) {
+      const TSysVertex* v = f->Vertex[j];
+      if (v == nullptr) continue;
+      if (perVertex) send(adjust(v->VertexColor));
+      glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+      if (textured && f->TexCoords != nullptr) glTexCoord2f(f->TexCoords->UV[j].X, f->TexCoords->UV[j].Y);
+      glVertex3f(v->X, v->Y, v->Z);
+    }
+  }
+  glEnd();
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+}
+
+void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
+  const TGlobalBaseProperty& s = GlobalBaseProperty();
+  if (Lighting)
+    glEnable(GL_LIGHTING);
+  else
+    glDisable(GL_LIGHTING);
+  glLineWidth(1);
+  glBegin(GL_LINES);
+  for (TSysFacet* f : m.Facets) {
+    const bool perVertex = (m.ColorFlags & 4) != 0;
+    if (!perVertex) {
+      const uint32_t c = (m.ColorFlags & 2)       ? f->Color
+                         : SelectedFlag(f->Flags) ? static_cast<uint32_t>(s.SelectionColour)
+                                                  : m.Color;
+      ColorBytes3(static_cast<TColor>(c));
+    }
+    for (int j = 0; j < 3; ++j) {
+      for (int k : {j, (j + 1) % 3}) {
+        const TSysVertex* v = f->Vertex[k];
+        if (v == nullptr) continue;
+        if (perVertex) ColorBytes3(static_cast<TColor>(v->VertexColor));
+        glNormal3f(f->CornerNormals[k].X, f->CornerNormals[k].Y, f->CornerNormals[k].Z);
+        glVertex3f(v->X, v->Y, v->Z);
+      }
+    }
+  }
+  glEnd();
+}
+
+void DrawEdgesDirect(const TSysModel& m) {
+  glDisable(GL_LIGHTING);
+  glLineWidth(std::max<float>(1, m.EdgeLineWidth));
+  ColorBytes3(GlobalBaseProperty().TriangleEdgesColour);
+  glDepthRange(0, 0.9999);
+  for (TSysFacet* f : m.Facets) {
+    glBegin(GL_LINE_LOOP);
+    for (const TSysVertex* v : f->Vertex)
+      if (v != nullptr) glVertex3f(v->X, v->Y, v->Z);
+    glEnd();
+  }
+  glDepthRange(0.0001, 1);
+  glLineWidth(1);
+}
+
+void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, float Brightness) {
+  const TGlobalBaseProperty& s = GlobalBaseProperty();
+  const uint8_t flags = Model->GetDisplayFlags();
+  // A model is drawn, with its overlays, in the pass of its kind only.
+  const bool transparent = TransparentModel(*Model);
+  const bool myPass = (Pass == 0) != transparent;
+  glEnable(GL_DEPTH_TEST);
+  glDepthRange(0.0001, 1);
+  if (Model->Facets.Count > 0 || Model->Vertices.Count == 0) {
+    if (flags & 8) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glFrontFace(GL_CCW);
+      glEnable(GL_CULL_FACE);
+    }
+    if (!myPass) return;
+    if (Wireframe) {
+      DrawWireframeDirect(*Model, Lighting);
+    } else if (Model->VertexProgramFlags & 1) {
+      // Reflectance is drawn lit without textures: this driver has no
+      // vertex programs for the program-based look.
+      glEnable(GL_LIGHTING);
+      glDisable(GL_TEXTURE_2D);
+      ColorBytes3(static_cast<TColor>(Model->Color));
+      glBegin(GL_TRIANGLES);
+      for (TSysFacet* f : Model->Facets)
+        for (int j = 0; j < 3; ++j)
+          if (const TSysVertex* v = f->Vertex[j]) {
+            glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+            glVertex3f(v->X, v->Y, v->Z);
+          }
+      glEnd();
+      glDisable(GL_LIGHTING);
+    } else {
+      DrawFacetsDirect(*Model, Lighting, Brightness, transparent);
+    }
+    if (flags & 4) DrawVertexPoints(*Model);
+    if (flags & 0x40) DrawScanDirections(*Model);
+    if (flags & 2) DrawEdgesDirect(*Model);
+    if ((flags & 0x10) && Model->Boundaries.Count > 0) TRenderer::DrawBoundaries(Model);
+  } else {
+    if (!myPass) return;
+    glDisable(GL_LIGHTING);
+    glPointSize(std::max<float>(1, Model->PointSize));
+    glBegin(GL_POINTS);
+    for (TSysVertex* v : Model->Vertices) {
+      uint32_t c = (Model->ColorFlags & 4) ? v->VertexColor : Model->Color;
+      if (UniformApplies(*Model)) c = static_cast<uint32_t>(s.UniformColour);
+      if ((Model->ColorFlags & 1) && SelectedFlag(v->Flags)) c = static_cast<uint32_t>(s.SelectionColour);
+      ColorBytes3(static_cast<TColor>(c));
+      glVertex3f(v->X, v->Y, v->Z);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    if (flags & 0x40) DrawScanDirections(*Model);
+  }
+}
+
 }  // namespace
+
+uint8_t BrightenByte(uint8_t Byte, float Brightness) {
+  const double v = std::clamp(static_cast<double>(Byte) * Brightness, 0.0, 255.0);
+  return static_cast<uint8_t>(std::nearbyint(v));
+}
+
+void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t /*LineWidth*/,
+                  TCoreRenderer* Renderer, bool Lighting, float Brightness) {
+  if (Model == nullptr) return;
+  const TGlobalBaseProperty& s = GlobalBaseProperty();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (Model->Transform) Model->Transform->MultGLMatrix();
+  auto* renderer = dynamic_cast<TRenderer*>(Renderer);
+  bool done = false;
+  if (renderer != nullptr && renderer->Usable && s.UseAcceleration && renderer->Accelerated) {
+    const bool transparent = TransparentModel(*Model);
+    // Wireframe has no transparency: a transparent model's wireframe is drawn
+    // with the opaque ones, else it would show in neither pass.
+    if (Pass == 1) {
+      done = Wireframe || !transparent || renderer->DrawModelTransparent(Model, ViewDir);
+    } else {
+      done = (transparent && !Wireframe) || renderer->DrawModel(Model, ViewDir, Wireframe);
+    }
+    if (done && Pass == 0 && (Model->GetDisplayFlags() & 0x40)) DrawScanDirections(*Model);
+  }
+  glPopMatrix();
+  if (done) return;
+  glPushMatrix();
+  if (Model->Transform) Model->Transform->MultGLMatrix();
+  DrawDirect(Model, Pass, Wireframe, Lighting, Brightness);
+  glPopMatrix();
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs
 
 double ArrowHeadRadius(float HeadAngle, float HeadLength) {
   // Arctangent of the angle, not its tangent: the arrows of every view keep
@@ -48,22 +323,21 @@ double ArrowHeadRadius(float HeadAngle, float HeadLength) {
   return HeadLength * std::atan(HeadAngle * std::numbers::pi / 180.0);
 }
 
-void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, TColor HeadColor, float HeadAngle,
-                 float HeadLength, float ShaftRadius) {
+namespace {
+
+void DrawArrowWith(const TVector3f& From, const TVector3f& To, TColor ShaftColor, TColor HeadColor, float HeadAngle,
+                   float HeadLength, float ShaftRadius, GLenum DiscOrientation) {
   const TVector3f v = VectorSub3f(To, From);
   const float length = VectorLength3f(v);
   if (!(length > 0)) return;
   const TQuadric quadric;
   if (quadric.Get() == nullptr) return;
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(From.X, From.Y, From.Z);
-  OrientZTo(VectorScale3f(v, 1.0f / length));
+  PushOriented(From, VectorScale3f(v, 1.0f / length));
   const double shaft = std::max(0.0, static_cast<double>(length) - HeadLength);
   ColorBytes(ShaftColor);
   if (ShaftRadius > 0) {
     if (shaft > 0) gluCylinder(quadric.Get(), ShaftRadius, ShaftRadius, shaft, 10, 1);
-    gluQuadricOrientation(quadric.Get(), GLU_INSIDE);
+    gluQuadricOrientation(quadric.Get(), DiscOrientation);
     gluDisk(quadric.Get(), 0, ShaftRadius, 10, 1);
     gluQuadricOrientation(quadric.Get(), GLU_OUTSIDE);
   }
@@ -72,10 +346,100 @@ void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, 
     glTranslated(0, 0, shaft);
     ColorBytes(HeadColor);
     gluCylinder(quadric.Get(), radius, 0, HeadLength, 10, 1);
-    gluQuadricOrientation(quadric.Get(), GLU_INSIDE);
+    gluQuadricOrientation(quadric.Get(), DiscOrientation);
     gluDisk(quadric.Get(), 0, radius, 10, 1);
   }
   glPopMatrix();
+}
+
+}  // namespace
+
+void DrawArrow3D(const TVector3f& From, const TVector3f& To, TColor ShaftColor, TColor HeadColor, float HeadAngle,
+                 float HeadLength, float ShaftRadius) {
+  DrawArrowWith(From, To, ShaftColor, HeadColor, HeadAngle, HeadLength, ShaftRadius, GLU_INSIDE);
+}
+
+void GLWindowDrawArrow(const TVector3f& From, const TVector3f& To, TColor ShaftColor, TColor HeadColor, float HeadAngle,
+                       float HeadLength, float ShaftRadius) {
+  DrawArrowWith(From, To, ShaftColor, HeadColor, HeadAngle, HeadLength, ShaftRadius, GLU_OUTSIDE);
+}
+
+namespace {
+
+TVector3f Project(TwyOpenGLWindowComponentA& View, const TVector3f& P) {
+  TVector3f r;
+  View.ConvertPointF(0, P, true, r);
+  return r;
+}
+
+TVector3f Unproject(TwyOpenGLWindowComponentA& View, const TVector3f& W) {
+  TVector3f r;
+  View.ConvertPointF(2, W, true, r);
+  return r;
+}
+
+// The model length of Pixels window pixels at P.
+float WorldLengthOfPixels(TwyOpenGLWindowComponentA& View, const TVector3f& P, float Pixels) {
+  const TVector3f w = Project(View, P);
+  return VectorDistance3f(Unproject(View, w), Unproject(View, MakeVector3f(w.X + Pixels, w.Y, w.Z)));
+}
+
+// P brought to window depth 0.01, in front of the models.
+TVector3f InFront(TwyOpenGLWindowComponentA& View, const TVector3f& P) {
+  TVector3f w = Project(View, P);
+  w.Z = 0.01f;
+  return Unproject(View, w);
+}
+
+}  // namespace
+
+void DrawScreenArrow3D(TwyOpenGLWindowComponentA& View, const TVector3f& From, const TVector3f& To, const TVector3f& D,
+                       TColor ShaftColor, TColor HeadColor, float HeadAngle, float HeadPixels, float RadiusPixels) {
+  auto onPlane = [&](const TVector3f& p) {
+    return VectorSub3f(p, VectorScale3f(D, 199.0f - VectorDot3f(VectorNegate3f(D), p)));
+  };
+  const TVector3f a = onPlane(From), b = onPlane(To);
+  const float unit = WorldLengthOfPixels(View, a, 1.0f);
+  DrawArrow3D(a, b, ShaftColor, HeadColor, HeadAngle, HeadPixels * unit, RadiusPixels * unit);
+}
+
+void DrawArcArrow3D(const TVector3f& P, const TVector3f& Centre, const TVector3f& Axis, TColor HeadColor,
+                    TColor TubeColor, int32_t Segments, float HeadAngle, float HeadLength, float TubeRadius,
+                    float ArcLength) {
+  if (Segments <= 0) return;
+  const TQuadric quadric;
+  if (quadric.Get() == nullptr) return;
+  const float step = (ArcLength - HeadLength) / static_cast<float>(Segments);
+  auto tangentAt = [&](const TVector3f& p) { return VectorNormalize3f(VectorCross3f(Axis, VectorSub3f(p, Centre))); };
+  auto oriented = [&](const TVector3f& at, const TVector3f& dir, auto&& draw) {
+    PushOriented(at, dir);
+    draw();
+    glPopMatrix();
+  };
+  TVector3f p = P;
+  ColorBytes(TubeColor);
+  oriented(p, tangentAt(p), [&] {
+    gluQuadricOrientation(quadric.Get(), GLU_INSIDE);
+    gluDisk(quadric.Get(), 0, TubeRadius, 20, 1);
+    gluQuadricOrientation(quadric.Get(), GLU_OUTSIDE);
+  });
+  for (int32_t i = 0; i < Segments; ++i) {
+    const TVector3f t = tangentAt(p);
+    // Each piece reaches a little past its end so the bend shows no gap.
+    const float length = step + std::fabs(VectorDot3f(t, VectorNormalize3f(VectorSub3f(Centre, p)))) * TubeRadius;
+    oriented(p, t, [&] { gluCylinder(quadric.Get(), TubeRadius, TubeRadius, length, 20, 1); });
+    p = VectorAdd3f(p, VectorScale3f(t, step));
+  }
+  const TVector3f t = tangentAt(p);
+  const double radius = ArrowHeadRadius(HeadAngle, HeadLength);
+  oriented(p, t, [&] {
+    if (HeadLength > 0) {
+      ColorBytes(HeadColor);
+      gluCylinder(quadric.Get(), radius, 0, HeadLength, 20, 1);
+    }
+    gluQuadricOrientation(quadric.Get(), GLU_INSIDE);
+    gluDisk(quadric.Get(), 0, HeadLength > 0 ? radius : TubeRadius, 20, 1);
+  });
 }
 
 void DrawSphere3D(const TVector3f& Centre, TColor Colour, int32_t Slices, float Radius) {
@@ -87,4 +451,345 @@ void DrawSphere3D(const TVector3f& Centre, TColor Colour, int32_t Slices, float 
   ColorBytes(Colour);
   gluSphere(quadric.Get(), Radius, Slices, Slices);
   glPopMatrix();
+}
+
+void GLWindowDrawSphere(const TVector3f& Centre, TColor Colour, float Radius) {
+  // Opaque: the colour's alpha byte is not used.
+  DrawSphere3D(Centre, static_cast<TColor>((static_cast<uint32_t>(Colour) & 0xFFFFFFu) | 0xFF000000u), 20, Radius);
+}
+
+void GLWindowDrawDisc(const TVector3f& Centre, const TVector3f& Normal, TColor Colour, float Radius) {
+  DrawDisc3D(Centre, Normal, Colour, Radius);
+}
+
+void DrawDisc3D(const TVector3f& Centre, const TVector3f& Normal, TColor Colour, float Radius) {
+  const TQuadric quadric;
+  if (quadric.Get() == nullptr) return;
+  PushOriented(Centre, VectorNormalize3f(Normal));
+  ColorBytes(Colour);
+  gluDisk(quadric.Get(), 0, Radius, 20, 1);
+  glPopMatrix();
+}
+
+void DrawCylinder3D(const TVector3f& From, const TVector3f& To, TColor Colour, float Radius) {
+  const TVector3f v = VectorSub3f(To, From);
+  const float length = VectorLength3f(v);
+  if (!(length > 0)) return;
+  const TQuadric quadric;
+  if (quadric.Get() == nullptr) return;
+  PushOriented(From, VectorScale3f(v, 1.0f / length));
+  ColorBytes(Colour);
+  gluCylinder(quadric.Get(), Radius, Radius, length, 20, 1);
+  glPopMatrix();
+}
+
+void DrawParallelogram3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour) {
+  const TVector3f d = VectorAdd3f(VectorSub3f(A, C), B);
+  ColorBytes(Colour);
+  glBegin(GL_TRIANGLES);
+  Vertex(A);
+  Vertex(B);
+  Vertex(C);
+  Vertex(A);
+  Vertex(d);
+  Vertex(B);
+  glEnd();
+}
+
+namespace {
+
+// The parallelogram's rim in order (its triangles share the side A-B).
+std::array<TVector3f, 4> Rim(const TVector3f& A, const TVector3f& B, const TVector3f& C) {
+  return {A, C, B, VectorAdd3f(VectorSub3f(A, C), B)};
+}
+
+}  // namespace
+
+void DrawSlab3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour, const TVector3f& Direction,
+                float Thickness) {
+  const TVector3f o = VectorScale3f(VectorNormalize3f(Direction), Thickness);
+  const auto low = Rim(A, B, C);
+  std::array<TVector3f, 4> high;
+  for (size_t i = 0; i < 4; ++i) high[i] = VectorAdd3f(low[i], o);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  ColorBytes(Colour);
+  glBegin(GL_TRIANGLES);
+  const std::array<TVector3f, 4>* faces[] = {&low, &high};
+  for (const std::array<TVector3f, 4>* face : faces) {
+    const std::array<TVector3f, 4>& f = *face;
+    Vertex(f[0]);
+    Vertex(f[1]);
+    Vertex(f[2]);
+    Vertex(f[0]);
+    Vertex(f[2]);
+    Vertex(f[3]);
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t j = (i + 1) % 4;
+    Vertex(low[i]);
+    Vertex(low[j]);
+    Vertex(high[j]);
+    Vertex(low[i]);
+    Vertex(high[j]);
+    Vertex(high[i]);
+  }
+  glEnd();
+  // Blending left on would hide whatever is drawn next in a colour whose
+  // alpha byte is 0, as most colours are.
+  glDisable(GL_BLEND);
+}
+
+void DrawSlabOutline3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
+                       const TVector3f& Direction, float Thickness) {
+  const TVector3f o = VectorScale3f(VectorNormalize3f(Direction), Thickness);
+  const auto low = Rim(A, B, C);
+  ColorBytes3(Colour);
+  for (const TVector3f& shift : {MakeVector3f(0, 0, 0), o}) {
+    glBegin(GL_LINE_LOOP);
+    for (const TVector3f& p : low) Vertex(VectorAdd3f(p, shift));
+    glEnd();
+  }
+}
+
+std::vector<TVector3f> CirclePoints3D(const TVector3f& Centre, const TVector3f& Normal, float Radius,
+                                      int32_t Segments) {
+  std::vector<TVector3f> points;
+  if (Radius < 0 || Segments <= 0) return points;
+  const TVector3f n = VectorNormalize3f(Normal);
+  const TVector3f r = VectorScale3f(VectorNormalize3f(VectorPerpendicular3f(n)), Radius);
+  const TVector3f q = VectorCross3f(n, r);
+  points.reserve(static_cast<size_t>(Segments));
+  for (int32_t k = 0; k < Segments; ++k) {
+    // r turned about n by 2 pi k / N (r is perpendicular to n).
+    const double a = 2.0 * std::numbers::pi * k / Segments;
+    const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+    points.push_back(VectorAdd3f(Centre, VectorAdd3f(VectorScale3f(r, c), VectorScale3f(q, s))));
+  }
+  return points;
+}
+
+void DrawCircle3D(const TVector3f& Centre, const TVector3f& Normal, TColor Colour, float Radius, float LineWidth,
+                  int32_t Segments) {
+  if (Radius < 0 || Segments <= 0 || LineWidth < 0) return;
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glLineWidth(LineWidth);
+  ColorBytes(Colour);
+  glBegin(GL_LINE_LOOP);
+  for (const TVector3f& p : CirclePoints3D(Centre, Normal, Radius, Segments)) Vertex(p);
+  glEnd();
+}
+
+void DrawLine3D(const TVector3f& A, const TVector3f& B, TColor Colour, float LineWidth) {
+  if (LineWidth < 0) return;
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glLineWidth(LineWidth);
+  ColorBytes(Colour);
+  glBegin(GL_LINE_STRIP);
+  Vertex(A);
+  Vertex(B);
+  glEnd();
+}
+
+void DrawPolygon3D(const TSysVertexPtrList& Vertices) {
+  glBegin(GL_POLYGON);
+  for (TSysVertex* v : Vertices) glVertex3f(v->X, v->Y, v->Z);
+  glEnd();
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+namespace {
+
+TTextMeasurer& Measurer() {
+  static TTextMeasurer measurer;
+  return measurer;
+}
+
+}  // namespace
+
+std::string TextForFontLists(const std::string& Text) {
+  std::string bytes = Utf8ToCp1252(NarrowToCodePage(Text)).value_or(std::string());
+  // Only the characters 32 .. 254 have lists.
+  for (char& c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 255) c = '?';
+  }
+  return bytes;
+}
+
+void DrawText3D(const TVector3f& P, const std::string& Text) {
+  const uint32_t base = GlobalBaseProperty().FontListBase;
+  if (base == 0 || Text.empty()) return;
+  const std::string bytes = TextForFontLists(Text);
+  // Text keeps its colour: the raster position is not lit.
+  const bool lit = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glRasterPos3f(P.X, P.Y, P.Z);
+  if (lit) glEnable(GL_LIGHTING);
+  glListBase(base - 32);
+  glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.data());
+}
+
+void SetTextMeasurer(TTextMeasurer AMeasurer) { Measurer() = std::move(AMeasurer); }
+
+void GetTextExtent(const std::string& Text, TwyOpenGLWindowComponentA& /*View*/, float& Width, float& Height) {
+  Width = Height = 0;
+  if (!Measurer() || !Measurer()(Text, Width, Height)) Width = Height = 0;
+}
+
+void GetTextExtentInt(const std::string& Text, TwyOpenGLWindowComponentA& View, int32_t& Width, int32_t& Height) {
+  float w = 0, h = 0;
+  GetTextExtent(Text, View, w, h);
+  Width = static_cast<int32_t>(std::nearbyint(w));
+  Height = static_cast<int32_t>(std::nearbyint(h));
+}
+
+void ComputeLabelBoxSized(TwyOpenGLWindowComponentA& View, float Width, float Height, TVector3f& Anchor,
+                          TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                          TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY) {
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  // Rows 0 and 1: the screen's axes in model coordinates.
+  Right = VectorNormalize3f(MakeVector3f(static_cast<float>(m[0]), static_cast<float>(m[4]), static_cast<float>(m[8])));
+  Up = VectorNormalize3f(MakeVector3f(static_cast<float>(m[1]), static_cast<float>(m[5]), static_cast<float>(m[9])));
+  TVector3f w = Project(View, Anchor);
+  w.X += static_cast<float>(OffsetX);
+  w.Y += static_cast<float>(OffsetY);
+  const TVector3f l = Unproject(View, w);
+  const TVector3f u = Unproject(View, MakeVector3f(w.X + Width + 5, w.Y + Height, w.Z));
+  const TVector3f t = Unproject(View, MakeVector3f(w.X + 2.5f, w.Y + 5, w.Z));
+  const TVector3f diagonal = VectorSub3f(u, l);
+  Right = VectorScale3f(Right, VectorDot3f(Right, diagonal));
+  Up = VectorScale3f(Up, VectorDot3f(Up, diagonal));
+  LowerLeft = l;
+  LowerRight = VectorAdd3f(l, Right);
+  UpperRight = VectorAdd3f(LowerRight, Up);
+  UpperLeft = VectorAdd3f(l, Up);
+  Anchor = t;
+}
+
+namespace {
+
+// The widest line and the lines' heights with 5 pixels each between them.
+void MeasureLines(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, float& Width, float& Height) {
+  Width = Height = 0;
+  for (const std::string& line : Lines) {
+    float w = 0, h = 0;
+    GetTextExtent(line, View, w, h);
+    Width = std::max(Width, w);
+    Height += h + 5;
+  }
+}
+
+// The lines as the 8-bit text that is drawn of them.
+std::vector<std::string> NarrowLines(const std::vector<std::string>& Lines) {
+  std::vector<std::string> narrow;
+  narrow.reserve(Lines.size());
+  for (const std::string& line : Lines) narrow.push_back(NarrowToCodePage(line));
+  return narrow;
+}
+
+}  // namespace
+
+void ComputeLabelBox(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                     TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                     TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY) {
+  float width = 0, height = 0;
+  MeasureLines(View, Lines, width, height);
+  ComputeLabelBoxSized(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                       OffsetY);
+}
+
+void ComputeLabelBoxW(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY) {
+  ComputeLabelBox(View, NarrowLines(Lines), Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                  OffsetY);
+}
+
+void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                       TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                       TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
+                       int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom) {
+  float width = 0, height = 0;
+  MeasureLines(View, NarrowLines(Lines), width, height);
+  const TVector3f w = Project(View, Anchor);
+  const float left = w.X + static_cast<float>(OffsetX), bottom = w.Y + static_cast<float>(OffsetY);
+  const float viewHeight = static_cast<float>(View.GetViewHeight());
+  RectLeft = static_cast<int32_t>(std::nearbyint(left));
+  RectRight = static_cast<int32_t>(std::nearbyint(left + width + 5));
+  RectTop = static_cast<int32_t>(std::nearbyint(viewHeight - (bottom + height)));
+  RectBottom = static_cast<int32_t>(std::nearbyint(viewHeight - bottom));
+  ComputeLabelBoxSized(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                       OffsetY);
+}
+
+void DrawLeaderLabel3D(TwyOpenGLWindowComponentA& View, const TVector3f& Point, const std::string& Text, TColor Colour,
+                       float HeadAngle, float HeadFactor, float RadiusFactor, float OffsetPixels, TColor TextColour) {
+  const TVector3f p = InFront(View, Point);
+  TVector3f w = Project(View, p);
+  w.Y += OffsetPixels;
+  const TVector3f label = Unproject(View, w);
+  ColorBytes(TextColour);
+  DrawText3D(label, Text);
+  const float length = VectorDistance3f(label, p);
+  const TVector3f from = VectorAdd3f(label, VectorScale3f(VectorSub3f(p, label), 0.1f));
+  DrawArrow3D(from, p, Colour, Colour, HeadAngle, length * HeadFactor, length * RadiusFactor);
+}
+
+void DrawDimension3D(TwyOpenGLWindowComponentA& View, const TVector3f& A, const TVector3f& B, const std::string& Text,
+                     float HeadAngle, float HeadFactor, float RadiusFactor, float SizePixels, TColor Colour) {
+  TVector3f pa = InFront(View, A), pb = InFront(View, B);
+  TVector3f a = Project(View, pa), b = Project(View, pb);
+  const float sizeLength = RadiusFactor != 0 ? SizePixels / RadiusFactor : SizePixels;
+  auto arrows = [&](const TVector3f& fromA, const TVector3f& fromB) {
+    const float l = std::min(VectorDistance3f(pa, fromA), WorldLengthOfPixels(View, pa, sizeLength));
+    DrawArrow3D(fromA, pa, Colour, Colour, HeadAngle, l * HeadFactor, l * RadiusFactor);
+    DrawArrow3D(fromB, pb, Colour, Colour, HeadAngle, l * HeadFactor, l * RadiusFactor);
+  };
+  if (Text.empty()) {
+    const TVector3f mid = VectorMidpoint3f(pa, pb);
+    arrows(mid, mid);
+    return;
+  }
+  if (a.X > b.X) {
+    std::swap(a, b);
+    std::swap(pa, pb);
+  }
+  const float w = 3.33f * static_cast<float>(Text.size());
+  const TVector3f m = VectorMidpoint3f(a, b);
+  const float dx = b.X - a.X, dy = b.Y - a.Y;
+  bool gap = false;
+  TVector3f gapA = m, gapB = m;
+  if (dx <= 0.0001f) {
+    if (std::fabs(dy) >= 14) {
+      const float toB = dy >= 0 ? 7.0f : -7.0f;
+      gapB.Y += toB;
+      gapA.Y -= toB;
+      gap = true;
+    }
+  } else {
+    const float s = dy / dx, d = w + 4;
+    if (7 / d > std::fabs(s) && b.X - m.X >= d) {
+      gapB = MakeVector3f(m.X + d, m.Y + d * s, m.Z);
+      gapA = MakeVector3f(m.X - d, m.Y - d * s, m.Z);
+      gap = true;
+    } else if (std::fabs(dy) >= 14) {
+      const float sy = dy > 0 ? 7.0f : -7.0f;
+      gapB = MakeVector3f(m.X + sy / s, m.Y + sy, m.Z);
+      gapA = MakeVector3f(m.X - sy / s, m.Y - sy, m.Z);
+      gap = true;
+    }
+  }
+  ColorBytes(Colour);
+  DrawText3D(Unproject(View, MakeVector3f(m.X - w, m.Y - 5, m.Z)), Text);
+  if (gap) arrows(Unproject(View, gapA), Unproject(View, gapB));
 }

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/SysLinkedList.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "view/ibObjectTransform.h"
@@ -364,6 +365,15 @@ void TSysModel::FreeRenderData() {
     Renderer = nullptr;
   }
   for (TObject*& o : RenderObjects) SysFreeAndNil(o);
+}
+
+uint8_t TSysModel::GetTransparencyLevel() const {
+  const int32_t minimum = std::clamp(GlobalBaseProperty().MinimumTransparency, 0, 255);
+  return static_cast<uint8_t>(std::max<int32_t>(TransparencyLevel, minimum));
+}
+
+uint8_t TSysModel::GetDisplayFlags() const {
+  return static_cast<uint8_t>(DisplayFlags | (GlobalBaseProperty().GlobalDisplayFlags & 0xFF));
 }
 
 void TSysModel::ClearTextures(bool KeepFacetTexCoords) {

@@ -734,6 +734,11 @@ class TSysModel : public TSysModelAbstract {
   // Frees links and edges, then empties facets, vertices and boundaries.
   void ClearMesh();
   void FreeRenderData();
+  // The level the model is drawn with: its own, or the display settings'
+  // minimum when that is higher.
+  uint8_t GetTransparencyLevel() const;
+  // The model's display flags ORed with the display settings' global ones.
+  uint8_t GetDisplayFlags() const;
   void ClearTextures(bool KeepFacetTexCoords);
   // Takes Data (Size bytes of RGBA pixels, copied) as the model's only
   // texture image, registered in Handler.

@@ -360,9 +360,12 @@ void TvoSelectionComponentA::EnsureLinks() {
 
 void TvoSelectionComponentA::ApplyOperation(TssaSelectionPtr& Operation, bool Replay) {
   Current = &Operation;
-  // Every kind finds the working marks clear and leaves them so.
-  TClearMarksOnExit clearFacets(OModel->Facets, wfMark40 | wfMark80);
-  TClearMarksOnExit clearVertices(OModel->Vertices, wfMark40 | wfMark80);
+  // The kinds that borrow the working marks leave them clear; the picks of
+  // one point and All and Invert touch none, and a paint stroke clears its own.
+  const bool marks = Operation.SelType != ssast_Closest && Operation.SelType != ssast_All &&
+                     Operation.SelType != ssast_Invert && Operation.SelType != ssast_Paint;
+  TClearMarksOnExit clearFacets(OModel->Facets, wfMark40 | wfMark80, marks);
+  TClearMarksOnExit clearVertices(OModel->Vertices, wfMark40 | wfMark80, marks);
   switch (Operation.SelType) {
     case ssast_Closest:
       ApplyClosest(Operation);

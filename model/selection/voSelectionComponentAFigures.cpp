@@ -17,11 +17,28 @@ namespace {
 
 int32_t SignOf(double Value) { return Value >= 0 ? 1 : -1; }
 
+// An axis-aligned box in the figure's frame, edges included.
+struct TFigureBox {
+  float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+  bool Meets(const TFigureBox& B) const { return X0 <= B.X1 && B.X0 <= X1 && Y0 <= B.Y1 && B.Y0 <= Y1; }
+  void Add(const TFigureBox& B) {
+    X0 = std::min(X0, B.X0);
+    Y0 = std::min(Y0, B.Y0);
+    X1 = std::max(X1, B.X1);
+    Y1 = std::max(Y1, B.Y1);
+  }
+};
+
 // The figure being evaluated, in its own frame.
 struct TFigure {
   bool IsCircle = true;
   float Radius = 0;
   float HX = 0, HY = 0;
+
+  TFigureBox Box() const {
+    const float hx = IsCircle ? Radius : HX, hy = IsCircle ? Radius : HY;
+    return {-hx, -hy, hx, hy};
+  }
 
   bool Contains(float X, float Y) const {
     if (IsCircle) return double(X) * X + double(Y) * Y < double(Radius) * Radius;
@@ -36,6 +53,15 @@ TVector2f XY(const TssaProjectedCoordinate* C) { return {C->X, C->Y}; }
 TssaProjectedCoordinate* Projected(const TSysVertex* V) { return static_cast<TssaProjectedCoordinate*>(V->LinkTarget); }
 
 TssaCandidateFacet* Candidate(const TSysFacet* F) { return static_cast<TssaCandidateFacet*>(F->TraceData); }
+
+// The box of a facet's projected corners.
+TFigureBox BoxOf(const TSysFacet& F) {
+  const TssaProjectedCoordinate* a = Projected(F.Vertex[0]);
+  const TssaProjectedCoordinate* b = Projected(F.Vertex[1]);
+  const TssaProjectedCoordinate* c = Projected(F.Vertex[2]);
+  return {std::min({a->X, b->X, c->X}), std::min({a->Y, b->Y, c->Y}), std::max({a->X, b->X, c->X}),
+          std::max({a->Y, b->Y, c->Y})};
+}
 
 void BuildCandidate(const TSysFacet& F, const TVector3f& Direction, TssaCandidateFacet& C) {
   C.Normal = F.Normal;
@@ -250,13 +276,28 @@ bool EvaluateFigure(TvoSelectionComponentA& Component, TssaSelectionPtr& Operati
     const float cell = GridCellSize(Component.GridSize, extent);
     // A margin of a cell keeps a grid for models that project onto a line.
     TpuSearchCube2D grid(Fit.MinX - cell, Fit.MinY - cell, Fit.MaxX + cell, Fit.MaxY + cell, cell);
-    candidates.resize(static_cast<size_t>(model.Facets.Count));
-    size_t k = 0;
-    for (TSysFacet* f : model.Facets) {
-      TssaCandidateFacet& c = candidates[k++];
+    // Only facets that can overlap the figure, or cover a corner of one that
+    // does, take part: those whose projected box meets the box around the
+    // figure and every facet overlapping it. A small figure on a large model
+    // then builds a small grid; what is found stays the same.
+    const TFigureBox figureBox = Figure.Box();
+    TFigureBox reach = figureBox;
+    for (const TSysFacet* f : model.Facets) {
+      const TFigureBox b = BoxOf(*f);
+      if (b.Meets(figureBox)) reach.Add(b);
+    }
+    std::vector<TSysFacet*> taking;
+    for (TSysFacet* f : model.Facets)
+      if (BoxOf(*f).Meets(reach)) taking.push_back(f);
+    candidates.resize(taking.size());
+    for (size_t k = 0; k < taking.size(); ++k) {
+      TSysFacet* f = taking[k];
+      TssaCandidateFacet& c = candidates[k];
       f->TraceData = &c;
       BuildCandidate(*f, Direction, c);
-      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f, false);
+      // The grid's collections drop repeated items, so the cells need not
+      // search their chains for the facet on every insertion.
+      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f, true);
     }
     TList listed;
     if (Figure.IsCircle)

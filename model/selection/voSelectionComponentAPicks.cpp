@@ -48,12 +48,16 @@ TVector3f RayPointNearest(const TVector3f& P, const TVector3f& D, const TVector3
 }
 
 // Gives bit 0x80 to the vertices within Radius of Centre that are connected
-// to Start through vertices within Radius; Start is visited even when it lies
-// outside. Needs the vertex-facet links.
-void MarkVerticesInSphere(TSysVertex* Start, const TVector3f& Centre, float Radius) {
+// to Start through vertices within Radius, and answers them; Start is visited
+// even when it lies outside. Needs the vertex-facet links.
+std::vector<TSysVertex*> MarkVerticesInSphere(TSysVertex* Start, const TVector3f& Centre, float Radius) {
   const double r2 = static_cast<double>(Radius) * Radius;
   auto inside = [&](const TSysVertex* v) { return VectorSqrDistance3f(v->Position(), Centre) < r2; };
-  if (inside(Start)) Start->Flags |= wfMark80;
+  std::vector<TSysVertex*> marked;
+  if (inside(Start)) {
+    Start->Flags |= wfMark80;
+    marked.push_back(Start);
+  }
   std::vector<TSysVertex*> stack = {Start};
   while (!stack.empty()) {
     TSysVertex* v = stack.back();
@@ -62,9 +66,11 @@ void MarkVerticesInSphere(TSysVertex* Start, const TVector3f& Centre, float Radi
       for (TSysVertex* c : f->Vertex)
         if (!(c->Flags & wfMark80) && inside(c)) {
           c->Flags |= wfMark80;
+          marked.push_back(c);
           stack.push_back(c);
         }
   }
+  return marked;
 }
 
 }  // namespace
@@ -204,12 +210,27 @@ void TssaPaintSelection::MarkStroke(TssaSelectionPtr& Stroke) {
   TSysVertex* start = d->HitFacet ? d->HitFacet->Vertex[0] : d->HitVertex;
   if (!start) return;
   TSysModel& model = *inner.OModel;
-  TClearMarksOnExit clearFacets(model.Facets, wfMark40 | wfMark80);
-  TClearMarksOnExit clearVertices(model.Vertices, wfMark40 | wfMark80);
+  // Vertex marks left by other work would stop the walk early; the facets'
+  // marks are neither read nor set by a stroke.
+  model.Vertices.AndFlags(~(wfMark40 | wfMark80));
   if (!model.LinksBuilt) model.BuildVertexFacetLinks(true);
-  MarkVerticesInSphere(start, d->HitPoint, PaintRadius);
+  const std::vector<TSysVertex*> marked = MarkVerticesInSphere(start, d->HitPoint, PaintRadius);
+  TClearMarksOnExit clear(marked, wfMark80);
+  // Only the marked vertices and their facets can change, so the marks are
+  // applied from them rather than over the whole model: a stroke costs what
+  // it paints beyond the pick and the clearing.
   inner.Current = &Stroke;
-  inner.ApplyMarks();
+  switch (Stroke.SelFilter) {
+    case ssaef_Vertices:
+      for (TSysVertex* v : marked) SetOrClear(v->Flags, Stroke.SelUnselect);
+      break;
+    case ssaef_Facets:
+      for (TSysVertex* v : marked)
+        for (TSysFacet* f : FacetsOf(v)) SetOrClear(f->Flags, Stroke.SelUnselect);
+      break;
+    default:
+      break;
+  }
 }
 
 void TssaPaintSelection::AddStroke(bool Unselect, const TVector3f& P, const TVector3f& Dir, float Radius,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/DateText.h"
 #include "support/PostgreSQLServer.h"
@@ -127,6 +129,29 @@ TEST(DBConnection, SQLiteFile) {
     EXPECT_EQ(out, std::string(kNastyTexts[2]) + "\n");
   }
   EXPECT_THROW(OpenSQLiteConnection(dir.File("missing/folder/x.db")), EDatabaseError);
+}
+
+TEST(DBConnection, SQLiteKeysFromTwoConnectionsAtOnce) {
+  TTempDir dir;
+  std::string file = dir.File("keys.db");
+  OpenSQLiteConnection(file)->Execute(CreateSequenceStatement(TSQLDialect::sdSQLite, "SEQ_EARID"), {});
+  std::vector<int64_t> keys[2];
+  std::thread workers[2];
+  for (int w = 0; w < 2; ++w)
+    workers[w] = std::thread([&, w] {
+      auto db = OpenSQLiteConnection(file);
+      TSQLParams params;
+      std::string sql = NextKeyStatement(db->Dialect(), "SEQ_EARID", params);
+      for (int i = 0; i < 50; ++i) keys[w].push_back(db->Open(sql, params)->FieldByName("IDENTITY").AsInt64());
+    });
+  for (auto& t : workers) t.join();
+  std::vector<int64_t> all(keys[0]);
+  all.insert(all.end(), keys[1].begin(), keys[1].end());
+  std::sort(all.begin(), all.end());
+  ASSERT_EQ(all.size(), 100u);
+  EXPECT_EQ(all.front(), 1);
+  EXPECT_EQ(all.back(), 100);
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
 }
 
 TEST(DBConnection, SQLiteNameIsNeverAURI) {

@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "view/qt/GLResolverQt.h"
 #include "view/qt/SpaceMouse.h"
+#include "view/qt/TextMeasurerQt.h"
 
 // The widget's own canvas: its context is the widget's, created by Qt when
 // the widget is first shown, and it goes with the widget.
@@ -186,6 +187,7 @@ int TwyOpenGLWidget::heightForWidth(int w) const { return FView->GetRequiredHeig
 
 void TwyOpenGLWidget::initializeGL() {
   InstallQtGLProcResolver();
+  InstallQtTextMeasurer();
   if (FView->CurrentRC() != nullptr) return;
   try {
     FView->CreateRenderingContext(nullptr, true);

@@ -6,6 +6,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "platform/DateText.h"
+#include "platform/Reflection.h"
 #include "platform/WideException.h"
 
 namespace {
@@ -25,7 +26,53 @@ std::unique_ptr<TniSelectSQL> EarQuery(const std::vector<std::string>& joins, co
   return TniSelectSQL::CreateQuery(THNItem_Ear::StaticClassInfo(), &joins, where, params, &order, true);
 }
 
+// A record class whose references are wrong in every way the mapper checks.
+class TBadRecord : public TniDBItem_Oracle {
+  WB_CLASS(TBadRecord, TniDBItem_Oracle)
+  std::string Name;
+  std::unique_ptr<TVirtualPersistent> Other;
+  void GetTableInfo(std::string& tableName, std::string& keyField, bool& hasSequence) const override {
+    tableName = "Bad";
+    keyField = "Name";
+    hasSequence = false;
+  }
+  std::unique_ptr<TniDBReferenceList> GetReferences() const override {
+    auto list = TniDBItem_Oracle::GetReferences();
+    list->AddReference("Name", "Name", "Missing");
+    list->AddReference("Name", "Name", "Other");
+    list->AddReference("Name", "Name", "Name");
+    return list;
+  }
+  static void DeclareProperties(TPropertyTable<TBadRecord>& p) {
+    WB_FIELD(Name);
+    WB_FIELD(Other);
+  }
+};
+WB_REGISTER_CLASS(TBadRecord);
+
 }  // namespace
+
+TEST(OrderRecords, BadReferences) {
+  TBadRecord bad;
+  bad.Other = std::make_unique<TVirtualPersistent>();
+  auto refs = bad.GetReferences();
+  const TniDBReference &missing = (*refs)[0], &other = (*refs)[1], &plain = (*refs)[2];
+  EXPECT_EQ(ErrorOf([&] { bad.PropertyClass(missing); }),
+            "Unable to find type for property \"Missing\" of class +\"TBadRecord\"");
+  EXPECT_EQ(ErrorOf([&] { bad.PropertyClass(other); }),
+            "Type of property \"Other\" of class +\"TBadRecord\" must inherit from TniDBItem");
+  EXPECT_EQ(ErrorOf([&] { bad.PropertyClass(plain); }), "Property Name is not of object type");
+  EXPECT_EQ(ErrorOf([&] { bad.JoinedRecord(missing); }),
+            "Unable to read property \"Missing\" for class \"TBadRecord\"");
+  EXPECT_EQ(ErrorOf([&] { bad.JoinedRecord(plain); }), "Unable to read property \"Name\" for class \"TBadRecord\"");
+  EXPECT_EQ(ErrorOf([&] { bad.JoinedRecord(other); }), "Type of property \"Other\" must inherit from TniDBItem");
+  EXPECT_EQ(ErrorOf([&] { bad.SetJoinedRecord(plain, nullptr); }),
+            "Unable to set property \"Name\" for class \"TBadRecord\"");
+  EXPECT_EQ(ErrorOf([&] { bad.FreeJoined(); }), "Unable to read property \"Missing\" for class \"TBadRecord\"");
+  std::vector<std::string> joins{"Other"};
+  EXPECT_EQ(ErrorOf([&] { TniSelectSQL(TBadRecord::StaticClassInfo(), &joins, true); }),
+            "Type of property \"Other\" of class +\"TBadRecord\" must inherit from TniDBItem");
+}
 
 TEST(OrderRecords, VentUpdateBindsEveryValue) {
   THNItem_Vent vent;

@@ -274,6 +274,28 @@ TEST(SelectionComponent, StoredPointFollowsTheRebuiltModel) {
   EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
 }
 
+// Working marks that other work left on the model do not stop a stroke.
+TEST(SelectionComponent, PaintIgnoresMarksLeftOnTheModel) {
+  auto paint = [](bool stale) {
+    TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 8, 1); });
+    if (stale) {
+      rig.Output.Vertices.OrFlags(wfMark40 | wfMark80);
+      rig.Output.Facets.OrFlags(wfMark80);
+    }
+    rig.Sel.MarkPaint(false, {4.2f, 4.3f, 5}, kDown, 2.5f, ssaef_Facets);
+    // The facets' marks are the stroke's to ignore, not to clear.
+    for (TSysVertex* v : rig.Output.Vertices) EXPECT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
+    if (!stale) {
+      EXPECT_FALSE(selfix::ScratchLeft(rig.Output));
+    }
+    return MarksOf(rig.Output);
+  };
+  const selfix::TMarks clean = paint(false);
+  EXPECT_GT(CountSelected(clean.Facets), 20);
+  EXPECT_LT(CountSelected(clean.Facets), 100);
+  EXPECT_EQ(paint(true), clean);
+}
+
 // Boundary picks highlight the loop that holds the vertex nearest to the ray.
 TEST(SelectionComponent, BoundaryLoops) {
   TSelectionRig rig([](TSysModel& m) {

@@ -1,0 +1,151 @@
+// Drawing a 1 M-facet torus into an off-screen view (run it under
+// xvfb-run -a): a frame through the renderer's cached buffers beside a frame
+// drawn directly, and the first frame through the renderer (cache built and
+// uploaded) beside a plain buffer-object upload and draw of the same
+// triangles written directly against OpenGL, so that the renderer's own
+// overhead shows. Every frame ends with glFinish.
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/GLProcAddress.h"
+#include "view/ibRenderer.h"
+#include "view/qt/OffscreenGLCanvas.h"
+#include "view/voOpenGLUtilUnit.h"
+
+namespace {
+
+struct TTriangles {
+  std::vector<float> Positions;  // 3 per point
+  std::vector<float> Normals;
+  std::vector<uint32_t> Indices;
+};
+
+// A closed torus of 1000 x 500 quads (1 M facets), with the triangles as
+// plain arrays beside it.
+void MakeTorus(TSysModel& m, TTriangles& t) {
+  const int rings = 1000, segments = 500;
+  const double pi = 3.14159265358979323846;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      const double u = 2 * pi * i / rings, w = 2 * pi * j / segments;
+      const double r = 3 + std::cos(w);
+      const float p[3] = {static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
+                          static_cast<float>(std::sin(w))};
+      const float n[3] = {static_cast<float>(std::cos(w) * std::cos(u)), static_cast<float>(std::cos(w) * std::sin(u)),
+                          static_cast<float>(std::sin(w))};
+      v.push_back(m.AddVertex({p[0], p[1], p[2]}));
+      t.Positions.insert(t.Positions.end(), p, p + 3);
+      t.Normals.insert(t.Normals.end(), n, n + 3);
+    }
+  auto id = [&](int i, int j) { return static_cast<uint32_t>((i % rings) * segments + (j % segments)); };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      const uint32_t a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+      for (uint32_t k : {a, b, c, a, c, d}) t.Indices.push_back(k);
+      m.AddFacet(v[a], v[b], v[c]);
+      m.AddFacet(v[a], v[c], v[d]);
+    }
+  m.RecalcNormals(nullptr, true, true);
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  QGuiApplication app(argc, argv);
+  TOffscreenGLView off(800, 600);
+  TwyOpenGLWindowComponentA& view = off.View();
+  view.ObjectTransform->Scale = {1.5f, 1.5f, 1.5f};
+  view.SetupLighting(1, false);
+  view.MakeCurrent();
+  GlobalBaseProperty().UseAcceleration = true;
+  TRenderer renderer;
+  renderer.SetView(&view);
+  if (!renderer.Accelerated) {
+    std::fprintf(stderr, "no buffer objects in this context\n");
+    return 1;
+  }
+  TSysModel model;
+  TTriangles plain;
+  MakeTorus(model, plain);
+  std::printf("torus: %d facets, %d vertices\n", model.Facets.Count, model.Vertices.Count);
+
+  auto frame = [&](TCoreRenderer* r) {
+    view.MakeCurrent();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.SetupViewMatrices();
+    glEnable(GL_DEPTH_TEST);
+    const auto start = std::chrono::steady_clock::now();
+    for (uint8_t pass : {0, 1}) DrawSysModel(&model, {0, 0, -1}, pass, false, 1, r, true, 1);
+    glFinish();
+    return Seconds(start);
+  };
+
+  auto genBuffers = GLProc<PFNGLGENBUFFERSPROC>("glGenBuffers");
+  auto deleteBuffers = GLProc<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+  auto bindBuffer = GLProc<PFNGLBINDBUFFERPROC>("glBindBuffer");
+  auto bufferData = GLProc<PFNGLBUFFERDATAPROC>("glBufferData");
+  auto bufferSubData = GLProc<PFNGLBUFFERSUBDATAPROC>("glBufferSubData");
+  auto plainFrame = [&] {
+    view.MakeCurrent();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.SetupViewMatrices();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);
+    glColor3ub(128, 128, 128);
+    const auto start = std::chrono::steady_clock::now();
+    GLuint names[2];
+    genBuffers(2, names);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(plain.Positions.size() * sizeof(float));
+    bindBuffer(GL_ARRAY_BUFFER, names[0]);
+    bufferData(GL_ARRAY_BUFFER, 2 * bytes, nullptr, GL_STATIC_DRAW);
+    bufferSubData(GL_ARRAY_BUFFER, 0, bytes, plain.Positions.data());
+    bufferSubData(GL_ARRAY_BUFFER, bytes, bytes, plain.Normals.data());
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[1]);
+    bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(plain.Indices.size() * 4), plain.Indices.data(),
+               GL_STATIC_DRAW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(bytes));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(plain.Indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glFinish();
+    const double seconds = Seconds(start);
+    bindBuffer(GL_ARRAY_BUFFER, 0);
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    deleteBuffers(2, names);
+    return seconds;
+  };
+
+  frame(&renderer);  // caches and buffers for the warm frames
+  const std::vector<benchmeter::TSeries> frames = benchmeter::Interleave(
+      rounds,
+      {{"accelerated frame", [&] { return frame(&renderer); }}, {"direct frame", [&] { return frame(nullptr); }}});
+  benchmeter::PrintComparison("frame of 1 M facets (both passes)", frames);
+
+  const std::vector<benchmeter::TSeries> first = benchmeter::Interleave(
+      rounds, {{"plain upload and draw", plainFrame}, {"renderer first frame", [&] {
+                                                         model.RenderInvalid = 1;  // caches rebuilt and uploaded anew
+                                                         return frame(&renderer);
+                                                       }}});
+  benchmeter::PrintComparison("first frame, upload included", first);
+  return 0;
+}
