@@ -38,7 +38,7 @@ const TTriangles& Scan() {
   return scan;
 }
 
-void FillModel(TSysModel& m, const TTriangles& t) {
+void BuildModel(TSysModel& m, const TTriangles& t) {
   benchscan::FillModel(m, t);
   m.RecalcNormals(nullptr, true, false);
 }
@@ -55,7 +55,7 @@ double Check(bool ok, TMeter& meter) { return ok ? meter.Seconds : -1; }
 
 double OurLoop(TMeter& meter) {
   TSysModel m;
-  FillModel(m, Scan());
+  BuildModel(m, Scan());
   TkuRefineComponentA c;
   c.Selection = false;
   c.OModel = &m;
@@ -92,7 +92,7 @@ constexpr int kIterations = 100;
 
 double OurTaubin(TMeter& meter) {
   TSysModel m;
-  FillModel(m, Scan());
+  BuildModel(m, Scan());
   TkuSmoothComponentA c;
   c.Selection = false;
   c.Iterations = kIterations;

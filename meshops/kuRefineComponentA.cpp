@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -61,7 +62,24 @@ class TRefiner {
   const TkuRefineComponentA& c_;
   TSysModel& m_;
   TSysModel& src_;
+  // The work objects live here; the guards below, which go first, clear the
+  // pointers into them.
+  std::deque<TRefineAndTextureVertexData> vertexData_;
+  std::deque<TRefineFacetData> facetData_;
   TMeshWorkScratch scratch_;
+  // One walk over the facets at the end gives back both the facet mark and
+  // the owned-object slots (the slots point into facetData_, not owned).
+  struct TFacetWork {
+    TSysModel& Model;
+    bool Armed = false;
+    ~TFacetWork() {
+      if (Armed)
+        for (TSysFacet* f : Model.Facets) {
+          f->OwnedObject = nullptr;
+          f->Flags &= ~kSplit;
+        }
+    }
+  } facetWork_{m_};
   std::vector<TSysVertex*> ring_;
 };
 
@@ -77,28 +95,30 @@ void TRefiner::Run() {
 }
 
 void TRefiner::Attach() {
-  scratch_.AttachVertexData<TRefineAndTextureVertexData>();
+  scratch_.BorrowVertexPointers();
   scratch_.BorrowVertexMarks(kProcessed | kFixed);
-  scratch_.BorrowFacetMarks(kSplit);
-  scratch_.BorrowFacetObjects();
   for (TSysVertex* v : m_.Vertices) {
     v->Flags &= ~(kProcessed | kFixed);
-    TRefineAndTextureVertexData& d = Data(v);
+    TRefineAndTextureVertexData& d = vertexData_.emplace_back();
+    v->LinkTarget = static_cast<TObject*>(&d);
     d.TexCoordKnown = GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
   }
+  facetWork_.Armed = true;
   TSysFacet* s = src_.Facets.First;
   for (TSysFacet* f : m_.Facets) {
+    // The slot is the run's now: an object left in it goes first.
+    SysFreeAndNil(f->OwnedObject);
     f->Flags &= ~kSplit;
-    auto* d = new TRefineFacetData();
-    f->OwnedObject = d;
-    d->Source = s;
+    TRefineFacetData& d = facetData_.emplace_back();
+    f->OwnedObject = &d;
+    d.Source = s;
     s = s ? s->Next : nullptr;
   }
 }
 
 TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
   TSysVertex* v = m_.AddVertex(p);
-  v->LinkTarget = static_cast<TObject*>(new TRefineAndTextureVertexData());
+  v->LinkTarget = static_cast<TObject*>(&vertexData_.emplace_back());
   return v;
 }
 
@@ -238,7 +258,10 @@ void TRefiner::FacetPass() {
   for (TSysFacet* f : walk) {
     if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
     const TRefineFacetData* d = static_cast<const TRefineFacetData*>(f->OwnedObject);
-    if (!d || d->SideFlags == 0) continue;
+    if (!d || d->SideFlags == 0) {
+      f->OwnedObject = nullptr;
+      continue;
+    }
     TSysVertex* const* v = f->Vertex;
     TSysVertex* const* mid = d->Midpoint;
     if (f->Flags & kSplit) {
@@ -253,22 +276,27 @@ void TRefiner::FacetPass() {
       // A second split side goes on with the piece that holds it, which
       // the walk reaches later.
       if (d->SideFlags & (1u << j)) {
-        auto* fd = new TRefineFacetData();
-        fd->Midpoint[1] = mid[j];
-        fd->SideFlags = 2;
-        first->OwnedObject = fd;
+        TRefineFacetData& fd = facetData_.emplace_back();
+        fd.Midpoint[1] = mid[j];
+        fd.SideFlags = 2;
+        first->OwnedObject = &fd;
       }
       if (d->SideFlags & (1u << k)) {
-        auto* fd = new TRefineFacetData();
-        fd->Midpoint[1] = mid[k];
-        fd->SideFlags = 2;
-        second->OwnedObject = fd;
+        TRefineFacetData& fd = facetData_.emplace_back();
+        fd.Midpoint[1] = mid[k];
+        fd.SideFlags = 2;
+        second->OwnedObject = &fd;
       }
     } else {
+      f->OwnedObject = nullptr;
       continue;
     }
+    f->OwnedObject = nullptr;
     m_.DeleteFacet(f, false);
   }
+  // Every facet has been visited and its slot emptied; the split ones,
+  // which carried the mark, are gone.
+  facetWork_.Armed = false;
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ class TLambdaMuSmoother {
   bool MergeShortEdges(int from);
   bool MergeAround(size_t i, int from);
   void Step(int from, double t);
+  // False, with nothing of the target marked, when StopAtShort and a side
+  // of 0.001 or less was met.
+  bool Umbrella(int from, double t, bool stopAtShort);
   void WriteBack();
 
   const TkuSmoothComponentA& c_;
@@ -62,6 +65,7 @@ class TLambdaMuSmoother {
   std::vector<TVector3f> pos_[2];
   // Vertices a step left where they were for want of neighbours, per target.
   std::vector<uint8_t> red_[2];
+  std::vector<size_t> stranded_;
   int output_ = 0;
   bool indexed_ = false;
 };
@@ -200,12 +204,21 @@ bool TLambdaMuSmoother::MergeShortEdges(int from) {
 }
 
 void TLambdaMuSmoother::Step(int from, double t) {
-  if (c_.Weighting == wInvEdgeLength) MergeShortEdges(from);
+  // Short sides are rare: the step looks for them as it goes and, when it
+  // meets one, merges them all and starts again.
+  if (!Umbrella(from, t, true)) {
+    MergeShortEdges(from);
+    Umbrella(from, t, false);
+  }
+}
+
+bool TLambdaMuSmoother::Umbrella(int from, double t, bool stopAtShort) {
   const std::vector<TVector3f>& s = pos_[from];
   std::vector<TVector3f>& d = pos_[1 - from];
   std::vector<uint8_t>& red = red_[1 - from];
   const bool uniform = c_.Weighting == wUniform;
   const size_t n = vertices_.size();
+  stranded_.clear();
   for (size_t i = 0; i < n; ++i) {
     if (!movable_[i]) continue;
     const TVector3f& p = s[i];
@@ -215,8 +228,11 @@ void TLambdaMuSmoother::Step(int from, double t) {
       double w = 1;
       if (!uniform) {
         const double l = Distance(p, q);
-        // A neighbour the merge could not take away counts for nothing.
-        if (l <= kMergeDistance) continue;
+        if (l <= kMergeDistance) {
+          if (stopAtShort) return false;
+          // A neighbour the merge could not take away counts for nothing.
+          continue;
+        }
         w = 1 / l;
       }
       sx += w * q.X, sy += w * q.Y, sz += w * q.Z;
@@ -224,12 +240,15 @@ void TLambdaMuSmoother::Step(int from, double t) {
     }
     if (total <= kMinWeight) {
       d[i] = p;
-      red[i] = 1;
+      stranded_.push_back(i);
       continue;
     }
     d[i] = {static_cast<float>((1 - t) * p.X + t * (sx / total)), static_cast<float>((1 - t) * p.Y + t * (sy / total)),
             static_cast<float>((1 - t) * p.Z + t * (sz / total))};
   }
+  for (size_t i : stranded_) red[i] = 1;
+  stranded_.clear();
+  return true;
 }
 
 void TLambdaMuSmoother::WriteBack() {

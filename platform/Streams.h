@@ -66,6 +66,16 @@ class TMemoryStream : public TStream {
   size_t position_ = 0;
 };
 
+// A memory stream handed to one reader, whose bytes that reader may use up:
+// a parser that works where the text lies (and so overwrites it) takes them
+// instead of copying a document that may be larger than a gigabyte. Its
+// content after such a read is not defined.
+class TScratchMemoryStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  using TMemoryStream::operator=;
+};
+
 // A read-only stream over memory owned by someone else.
 class TReadOnlyMemoryStream : public TStream {
  public:

@@ -241,6 +241,10 @@ void TRenderer::SetView(TwyOpenGLWindowComponentA* AView) {
   if (View != nullptr && View != AView) ReleaseAll();
   View = AView;
   TextureHandler->RCHandler = View != nullptr ? View->GetRCHandler() : nullptr;
+  // A context that goes takes this renderer's buffers and textures in it
+  // along; their names must not be used in a later context.
+  if (TextureHandler->RCHandler != nullptr)
+    TextureHandler->RCHandler->OnDeleting = [this](TRenderingContext* RC) { ReleaseContext(RC); };
   if (!Usable && View != nullptr && View->MakeCurrent()) {
     try {
       LoadExtensions();
@@ -338,8 +342,10 @@ void TRenderer::ReleaseAll() {
     m->FreeRenderData();
   }
   Models.clear();
-  if (View != nullptr && View->GetRCHandler() != nullptr)
+  if (View != nullptr && View->GetRCHandler() != nullptr) {
     for (const auto& rc : View->GetRCHandler()->Contexts) ReleaseContext(rc.get());
+    View->GetRCHandler()->OnDeleting = nullptr;
+  }
   FDeadBuffers.clear();
   FContexts.clear();
 }

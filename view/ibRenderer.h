@@ -52,7 +52,8 @@ class TRenderer : public TCoreRenderer {
   // When usable: the model leaves the list; its blocks' buffers are deleted
   // at the next draw in their context (the model frees the blocks).
   void UnregisterModel(TSysModel* Model);
-  // Deletes everything made in RC (called before a context is destroyed).
+  // Deletes everything made in RC; the view's context list calls it before
+  // a context is destroyed.
   void ReleaseContext(TRenderingContext* RC);
 
   // The opaque pass; the caller has applied the model's transform. False

@@ -38,6 +38,7 @@ TRenderingContext* TRenderingContextHandler::Add(TGLCanvas* Canvas, TRenderingCo
 
 void TRenderingContextHandler::Delete(int32_t Index) {
   if (Index < 0 || Index >= Count()) return;
+  if (OnDeleting) OnDeleting(Contexts[static_cast<size_t>(Index)].get());
   Contexts.erase(Contexts.begin() + Index);
   if (Index == CurrentIndex) {
     CurrentIndex = Count() - 1;

@@ -4,6 +4,7 @@
 // the two small interfaces below, so this code needs no window toolkit.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,4 +82,7 @@ class TRenderingContextHandler : public TObject {
 
   std::vector<std::unique_ptr<TRenderingContext>> Contexts;
   int32_t CurrentIndex = -1;
+  // Called with a context just before Delete frees it, while it still works:
+  // whoever made objects in it deletes them.
+  std::function<void(TRenderingContext*)> OnDeleting;
 };

@@ -232,7 +232,7 @@ void LoadContainerStream(const std::string& fileName, const std::string& passwor
 
 void LoadContainerFile(const std::string& fileName, const std::string& password, const TvoMultiLanguageSupport* support,
                        const std::function<void(TStream&)>& onStream) {
-  TMemoryStream stream;
+  TScratchMemoryStream stream;
   if (ExtractFileExtUpper(fileName) == "VXM")
     LoadContainerStream(fileName, password, support, stream);
   else

@@ -107,7 +107,8 @@ class TniZipThreadFiles : public TThread {
 };
 
 // Reads a container's first entry, or any other file whole, into memory and
-// hands it to OnStream (valid only during the call). An empty Password means
+// hands it to OnStream (valid only during the call; a scratch stream, whose
+// bytes the reader may use up). An empty Password means
 // the configured container password.
 void LoadContainerFile(const std::string& fileName, const std::string& password, const TvoMultiLanguageSupport* support,
                        const std::function<void(TStream& stream)>& onStream);

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -150,10 +151,20 @@ pugi::xml_document ParseRead(size_t size, const std::function<void(void*)>& read
   return doc;
 }
 
-// A memory stream's bytes are the caller's and are parsed from a copy; any
-// other stream is read into the parser's buffer.
+// A memory stream's bytes are the caller's and are parsed from a copy, a
+// scratch stream's where they lie (the document lives no longer than the
+// stream); any other stream is read into the parser's buffer.
 pugi::xml_document ParseStream(TStream& stream) {
   std::vector<uint8_t> none;
+  if (auto* scratch = dynamic_cast<TScratchMemoryStream*>(&stream)) {
+    const int64_t size = scratch->GetSize();
+    const int64_t at = std::clamp<int64_t>(scratch->GetPosition(), 0, size);
+    scratch->SetPosition(size);
+    if (at == size) return ParseDocument("", 0);
+    pugi::xml_document doc;
+    CheckParsed(doc.load_buffer_inplace(scratch->Memory() + at, static_cast<size_t>(size - at), XMLParseOptions()));
+    return doc;
+  }
   if (dynamic_cast<TMemoryStream*>(&stream) || dynamic_cast<TReadOnlyMemoryStream*>(&stream)) {
     std::span<const uint8_t> bytes = StreamBytesFromPosition(stream, none);
     return ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -215,3 +215,25 @@ TEST(ijEdgeSwapComponentA, WithoutSmoothingTheSelectionBitsStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cancel between the passes leaves a whole mesh without work data.
+TEST(ijEdgeSwapComponentA, ACancelLeavesAClosedMesh) {
+  TSysModel m;
+  meshopsfix::MakeBumpySphere(m, 2);
+  Scramble(m, 5);
+  TijEdgeSwapComponentA c;
+  c.OnlyEdgeSwapping = false;
+  c.OModel = &m;
+  meshopsfix::TCancellingGauge gauge(40);
+  c.ProgressGauge = &gauge;
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_EQ(c.MessageText, "Operation aborted");
+  meshfix::ExpectConsistent(m);
+  meshopsfix::ExpectAdmeshClosed(m);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+  for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & wfMark40, 0u);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/niBasicFileFormatUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "support/PropertyFixtures.h"
 #include "support/TempDir.h"
@@ -562,6 +564,50 @@ TEST(PropertyFile, LoadsFromAContainerOrAPlainFile) {
   TPropEverything wrong;
   EXPECT_THROW(wrong.LoadFromArchive(container, "other"), Exception);
   EXPECT_EQ(wrong.Int, 0);
+}
+
+// The parser's blocks, the largest of them noted: a document parsed where
+// its bytes lie takes none of its own size.
+size_t gLargestParserBlock = 0;
+void* NotingAllocate(size_t size) {
+  gLargestParserBlock = std::max(gLargestParserBlock, size);
+  return std::malloc(size);
+}
+
+// A container's entry, or a plain file read through the same path, is read
+// into memory once and parsed there, not copied again for the parser.
+TEST(PropertyFile, AContainersEntryIsParsedWhereItLies) {
+  TTempDir dir;
+  TPropEverything original;
+  original.Int = 4711;
+  std::string xml = dir.File("padded.xml");
+  original.SaveToFile(xml);
+  constexpr size_t kPadding = 4u << 20;
+  std::ofstream(xml, std::ios::app) << std::string(kPadding, ' ');
+  std::string container = dir.File("padded.VXM");
+  TStringList files;
+  files.Add(xml);
+  ZipFiles(container, files, "s3cret", nullptr, 0, 100, false, nullptr);
+
+  pugi::set_memory_management_functions(NotingAllocate, std::free);
+  for (const std::string& file : {container, xml}) {
+    gLargestParserBlock = 0;
+    TPropEverything back;
+    back.LoadFromArchive(file, "s3cret");
+    EXPECT_EQ(back.Int, 4711) << file;
+    EXPECT_LT(gLargestParserBlock, kPadding / 8) << file;
+  }
+  // A caller's own memory stream is left as it was, so it is parsed from a copy.
+  TMemoryStream own;
+  own.LoadFromFile(xml);
+  const std::vector<uint8_t> bytes = own.Bytes();
+  gLargestParserBlock = 0;
+  TPropEverything fromOwn;
+  fromOwn.LoadFromStream(own);
+  pugi::set_memory_management_functions(std::malloc, std::free);
+  EXPECT_EQ(fromOwn.Int, 4711);
+  EXPECT_GE(gLargestParserBlock, kPadding);
+  EXPECT_EQ(own.Bytes(), bytes);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
+#include "view/ibVertexBuffers.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/qt/TextMeasurerQt.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -147,6 +148,29 @@ TEST_F(RendererTest, SphereCoversTheCentreInItsLitColourAlikeAcceleratedAndDirec
   EXPECT_EQ(RenderModel(m, renderer.get()), fast);
 }
 
+TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
+  TSysModel m;
+  LoadSphere(m);
+  const QColor centre = At(RenderModel(m, renderer.get()), 0, 0, 1);
+  auto* block = dynamic_cast<TVertexBufferList*>(m.RenderObjects[0]);
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  view().CreateRenderingContext(&off->Canvas(), false);
+  RenderModel(m, renderer.get());
+  EXPECT_EQ(block->Buffers.size(), 2u) << "uploaded once more into the second context";
+  view().DestroyRenderingContext();
+  ASSERT_EQ(block->Buffers.size(), 1u);
+  Render([&] {
+    for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, renderer.get(), true, 1);
+  });
+  view().MakeCurrent();
+  uint8_t rgba[4] = {};
+  TVector3f w;
+  view().ConvertPoint(0, {0, 0, 1}, w);
+  view().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
+  EXPECT_EQ(QColor(rgba[0], rgba[1], rgba[2]), centre);
+}
+
 TEST_F(RendererTest, DisplayModesShowTheirColours) {
   TGlobalBaseProperty& s = GlobalBaseProperty();
   s.TriangleEdgesColour = RGBColor(0, 0, 255);
@@ -226,6 +250,15 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     EXPECT_GT(xray.red(), xray.green());
   }
   EXPECT_EQ(unknown, blended);
+  // Modes 3 and 4 show the front faces as points and as lines.
+  for (uint8_t mode : {3, 4}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    m.TransparencyMode = mode;
+    const QImage img = RenderModel(m, renderer.get());
+    const int background = Count(img, White);
+    EXPECT_GT(background, kSize * kSize / 3) << "the background shows between";
+    EXPECT_LT(background, kSize * kSize - 200) << "the points or lines show";
+  }
 }
 
 TEST_F(RendererTest, ScanDirectionsShowAsLinesFromTheirPoints) {
