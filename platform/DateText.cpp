@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/Exceptions.h"
+
 std::string ShortDateText(std::chrono::system_clock::time_point time) {
   std::time_t t = std::chrono::system_clock::to_time_t(time);
   std::tm local{};
@@ -63,6 +65,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& millisecond) {
+  // Years 1 to 9999; a value read from a damaged file may be anything.
+  if (!std::isfinite(value.Value) || value.Value < -693593.0 || value.Value >= 2958466.0)
+    throw EConvertError("Invalid date value");
   double whole = std::trunc(value.Value);
   double fraction = std::fabs(value.Value - whole);
   auto ms = static_cast<int64_t>(std::llround(fraction * kMillisecondsPerDay));

@@ -20,7 +20,8 @@ std::string DottedTimeText(std::chrono::system_clock::time_point time);
 
 // The local date and time now.
 TDateTime NowDateTime();
-// Calendar fields and back; Decode rounds to the millisecond.
+// Calendar fields and back; Decode rounds to the millisecond and raises
+// EConvertError for a value outside the years 1 to 9999.
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
 void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& millisecond);

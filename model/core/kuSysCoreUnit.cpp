@@ -350,6 +350,8 @@ void TSysModel::Clear() {
   LinkPool.reset();
   LinksBuilt = false;
   Boundaries.Clear();
+  // A drawing cache of the old mesh must not be drawn for the new one.
+  RenderInvalid = 1;
 }
 
 void TSysModel::ClearMesh() {
@@ -357,6 +359,7 @@ void TSysModel::ClearMesh() {
   Facets.Clear();
   Vertices.Clear();
   Boundaries.Clear();
+  RenderInvalid = 1;
 }
 
 void TSysModel::FreeRenderData() {

@@ -14,7 +14,7 @@ TEST(GLVersion, MajorAndMinorFromTheVersionString) {
   };
   const TCase cases[] = {{"4.5 (Compatibility Profile) Mesa 22.3.6", 4, 5},
                          {"1.2", 1, 2},
-                         {"2.1.2 NVIDIA 304.137", 2, 1},
+                         {"2.1.2 Vendor 304.137", 2, 1},
                          {"3.10 vendor", 3, 10},
                          {"", 0, 0},
                          {"no version", 0, 0}};

@@ -219,5 +219,9 @@ TEST(DBConnection, TimestampTexts) {
       EXPECT_EQ(DateTimeToISOText(value, true), c.back) << c.text;
     }
   }
+  for (double bad : {1e300, -1e300, std::nan(""), HUGE_VAL, 2958466.0})
+    EXPECT_THROW(DateTimeToISOText(TDateTime{bad}, false), EConvertError) << bad;
+  EXPECT_EQ(DateTimeToISOText(TDateTime{2958465.5}, false), "9999-12-31 12:00:00");
+  EXPECT_EQ(DateTimeToISOText(TDateTime{-693593.0}, false), "0001-01-01 00:00:00");
   EXPECT_LT(std::fabs(NowDateTime().Value - NowDateTime().Value), 1.0 / 86400);
 }

@@ -173,6 +173,21 @@ TEST(RendererCache, SortedChainsRunBackToFront) {
   EXPECT_EQ(zOrder(2), (std::vector<float>{5, 2, -1}));
 }
 
+TEST(RendererCache, AClearedModelsCacheIsStale) {
+  for (bool whole : {true, false}) {
+    TSysModel m;
+    MakeSoup(m, 3);
+    TRenderer r;
+    r.BuildTriangleCache(&m);
+    m.RenderInvalid = 0;
+    if (whole)
+      m.Clear();
+    else
+      m.ClearMesh();
+    EXPECT_EQ(m.RenderInvalid, 1) << "the next draw rebuilds it";
+  }
+}
+
 TEST(RendererCache, WithoutAGraphicsContextNothingDrawsAndNothingIsCached) {
   TSysModel m;
   MakeSoup(m, 3);

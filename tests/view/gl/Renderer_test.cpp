@@ -250,6 +250,15 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
     EXPECT_GT(xray.red(), xray.green());
   }
   EXPECT_EQ(unknown, blended);
+  // Modes 3 and 4 show the front faces as points and as lines.
+  for (uint8_t mode : {3, 4}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    m.TransparencyMode = mode;
+    const QImage img = RenderModel(m, renderer.get());
+    const int background = Count(img, White);
+    EXPECT_GT(background, kSize * kSize / 3) << "the background shows between";
+    EXPECT_LT(background, kSize * kSize - 200) << "the points or lines show";
+  }
 }
 
 TEST_F(RendererTest, ScanDirectionsShowAsLinesFromTheirPoints) {
