@@ -17,6 +17,9 @@
 #include "features/OFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TAssyForm);
@@ -367,6 +370,7 @@ bool IsFeatureClassRegistered(const std::string& className) { return static_cast
 void RegisterDocumentFeatureClasses() {
   RegisterFeatureClass("TPModelFeature",
                        [](TAssyForm* document) { return std::make_unique<TPModelFeature>(document); });
+  RegisterFeatureClass("TSFileFeature", [](TAssyForm* document) { return std::make_unique<TSFileFeature>(document); });
 }
 
 bool IsFeatureObjectKind(TAssyFeature kind) { return IsObjectKind(kind); }
@@ -728,6 +732,21 @@ TObject* TAssyForm::InsertScanPreferencesFeature(TFeatureTreeItem* item, const s
 }
 TObject* TAssyForm::InsertGenerateReportFeature(TFeatureTreeItem* item, const std::string&) {
   return InsertPartForm(afPGenerateReport, "TPGenerateReportFeatureForm", item, "Generate report", false);
+}
+
+TSFileFeature* TAssyForm::AddFileFeature(const std::string& path) {
+  static const std::unordered_set<std::string> kReadable = {"STL", "PTS", "PTA", "ASC", "WRL", "PLY",
+                                                            "Z3",  "TBS", "IGS", "DAT", "DXF", "MOD",
+                                                            "MPV", "MBF", "SEC", "ASL", "BMP", "HPS"};
+  if (!kReadable.count(ExtractFileExtUpper(path)))
+    throw Exception(Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"));
+  auto* source =
+      dynamic_cast<TSFileFeature*>(AddFeature(afSFileFeature, nullptr, ExtractFileNameNoExt(path), false, true));
+  if (!source) return nullptr;
+  source->SetFileName(path);
+  source->GetTreeItem()->SetExpanded(true);
+  source->Rebuild();
+  return source;
 }
 
 TFeatureTreeItem* TAssyForm::BranchItems(TFeatureTreeItem* branch, std::vector<TFeatureTreeItem*>& items) const {

@@ -17,6 +17,7 @@
 #include "platform/Gauge.h"
 
 class TAssyForm;
+class TSFileFeature;
 
 // Makes a new feature (object or form) of a registered class for Document.
 using TFeatureCreator = std::function<std::unique_ptr<TObject>(TAssyForm* document)>;
@@ -109,6 +110,10 @@ class TAssyForm : public TAssemblyForm {
   TObject* InsertScaleFeature(TFeatureTreeItem* item, const std::string& name = std::string());
   TObject* InsertScanPreferencesFeature(TFeatureTreeItem* item, const std::string& name = std::string());
   TObject* InsertGenerateReportFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  // A new top-level file source for a model file, with its model node,
+  // expanded and loaded. An extension no reader is known for raises
+  // "File format not supported" and adds nothing.
+  TSFileFeature* AddFileFeature(const std::string& path);
   // Removes Item's branch: its editor is closed, every link into it
   // dropped and all its features freed.
   void DeleteItem(TFeatureTreeItem* item);
