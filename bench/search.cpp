@@ -2,23 +2,28 @@
 //
 // Vertex side: 1 M vertices of a bumpy closed surface in scan-row order,
 // 1 M query points near the surface (a second scan, the distances
-// registration and offset work with) in random and in surface order, and
-// 1 M points farther off it. The vertex
+// registration and offset work with) in random and in surface order, 1 M
+// points farther off it, and 250 k spread evenly over the bounding box (most
+// of them far from every vertex, inside and outside the surface). The vertex
 // search cube and a nanoflann k-d tree (leaf size 10, single-threaded) index
 // the same points; both build times and both query times are measured, and
-// every query's answer is checked against the other's.
+// every query's answer is checked against the other's. The build with the
+// near and the box queries also runs in fresh processes, with their resident
+// set and peak.
 //
 // Facet side: a 1 M-facet surface, the facet search cube's build and its
 // closest-facet queries (near and far in random order, near in surface
 // order); a sample of near and far queries is checked against brute force.
 //
-// Run: build/release/bench/bench_search (release preset).
+// Run: build/release/bench/bench_search [--warm-only] [--rounds N] (release
+// preset).
 
 #include <benchmark/benchmark.h>
 
 #include <nanoflann.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +33,12 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
+#include "platform/ApplicationIdle.h"
 
 namespace {
 
@@ -61,7 +68,7 @@ struct TVertexData {
   TCloud Cloud;
   // Near: a second scan of the surface, N(0, 0.3 mm) per axis off it;
   // far: up to 0.6 mm sideways and 2 mm in Z.
-  std::vector<TVector3f> Near, NearOrdered, Far;
+  std::vector<TVector3f> Near, NearOrdered, Far, Box;
 };
 
 TVertexData& Vertices() {
@@ -84,6 +91,18 @@ TVertexData& Vertices() {
     d->Near = d->NearOrdered;
     std::shuffle(d->Near.begin(), d->Near.end(), qrng);
     std::shuffle(d->Far.begin(), d->Far.end(), qrng);
+    TVector3f lo = d->Cloud.Points.front(), hi = lo;
+    for (const TVector3f& p : d->Cloud.Points)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], p[a]);
+        hi[a] = std::max(hi[a], p[a]);
+      }
+    std::uniform_real_distribution<float> unit(0, 1);
+    // A quarter as many: most of them are far from every vertex and slow
+    // for any index.
+    for (int n = 0; n < rows * cols / 4; ++n)
+      d->Box.push_back(
+          {lo.X + unit(qrng) * (hi.X - lo.X), lo.Y + unit(qrng) * (hi.Y - lo.Y), lo.Z + unit(qrng) * (hi.Z - lo.Z)});
     return d;
   }();
   return *data;
@@ -128,11 +147,13 @@ void BM_VertexBuild_Nanoflann(benchmark::State& state) {
   }
 }
 
-// 0: near, random order; 1: near, surface order; 2: far, random order.
-const std::vector<TVector3f>& QueriesOf(const benchmark::State& state) {
+// 0: near, random order; 1: near, surface order; 2: far, random order;
+// 3: spread over the box.
+const std::vector<TVector3f>& QueriesOf(int64_t kind) {
   TVertexData& d = Vertices();
-  return state.range(0) == 0 ? d.Near : state.range(0) == 1 ? d.NearOrdered : d.Far;
+  return kind == 0 ? d.Near : kind == 1 ? d.NearOrdered : kind == 2 ? d.Far : d.Box;
 }
+const std::vector<TVector3f>& QueriesOf(const benchmark::State& state) { return QueriesOf(state.range(0)); }
 
 void BM_VertexQuery_Cube(benchmark::State& state) {
   TVertexSearchCube& cube = *Cube();
@@ -289,20 +310,98 @@ void BM_FacetBruteForceCheck(benchmark::State& state) {
   if (disagree) state.SkipWithError("the facet cube disagrees with brute force");
 }
 
-}  // namespace
-
 BENCHMARK(BM_VertexBuild_Cube)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VertexBuild_Nanoflann)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_VertexQuery_Cube)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_VertexQuery_Nanoflann)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_VertexAgreement)->ArgName("queries")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VertexQuery_Cube)->ArgName("queries")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VertexQuery_Nanoflann)->ArgName("queries")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VertexAgreement)->ArgName("queries")->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FacetBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FacetClosest)->ArgName("queries")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FacetBruteForceCheck)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---------------------------------------------------------------------------
+// Fresh processes: the index built over the points and answering the near
+// or the box queries, the first such work of a session. The points and queries are made
+// before the start.
+
+const char* const kFreshSubjects[] = {"cube, near", "nanoflann, near", "cube, box", "nanoflann, box"};
+
+int RunFreshSubject(const std::string& subject) {
+  const bool cube = subject.rfind("cube", 0) == 0;
+  const bool box = subject.find("box") != std::string::npos;
+  TVertexData& d = Vertices();
+  const std::vector<TVector3f>& q = QueriesOf(box ? 3 : 0);
+  freshprocess::TResult r;
+  r.Start = freshprocess::ResidentMiB();
+  double sum = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  const long f0 = benchmeter::MinorFaults();
+  if (cube) {
+    auto index = std::make_unique<TVertexSearchCube>(d.List, 0, nullptr);
+    for (const TVector3f& p : q) {
+      TSysVertex* v;
+      sum += index->FindClosest(p, v, 1e20f);
+    }
+    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.Loaded = freshprocess::ResidentMiB();
+    index.reset();
+  } else {
+    auto index = std::make_unique<TKdTree>(3, d.Cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    index->buildIndex();
+    for (const TVector3f& p : q) {
+      const float query[3] = {p.X, p.Y, p.Z};
+      uint32_t at;
+      float d2;
+      index->knnSearch(query, 1, &at, &d2);
+      sum += std::sqrt(d2);
+    }
+    r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.Loaded = freshprocess::ResidentMiB();
+    index.reset();
+  }
+  r.Faults = double(benchmeter::MinorFaults() - f0);
+  r.Peak = freshprocess::PeakMiB();
+  r.Dropped = freshprocess::ResidentMiB();
+  ApplicationIdle();
+  r.Idle = freshprocess::ResidentMiB();
+  freshprocess::PrintFresh(r);
+  return sum > 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  benchmeter::RunRoundsAndCompare(
+  if (argc == 3 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2]);
+  constexpr int kFreshRuns = 3;
+  // The fresh processes run first, while this one has built nothing yet;
+  // "--warm-only" leaves them out.
+  const bool warmOnly = argc >= 2 && std::string(argv[1]) == "--warm-only";
+  if (warmOnly) {
+    for (int k = 1; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+    --argc;
+  }
+  std::vector<freshprocess::TRow> rows;
+  if (!warmOnly)
+    for (const char* subject : kFreshSubjects)
+      rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject)});
+  const std::vector<benchmeter::TSeries> series = benchmeter::RunRoundsAndCompare(
       argc, argv, 5, "search cubes beside nanoflann's k-d tree",
       {{"BM_VertexBuild_Nanoflann", "BM_VertexBuild_Cube"}, {"BM_VertexQuery_Nanoflann", "BM_VertexQuery_Cube"}});
+  // Warm figures of the same work: the median build and the median queries.
+  auto median = [&](const std::string& key) {
+    const benchmeter::TSeries* s = benchmeter::Find(series, key);
+    return s && s->Ok() ? s->Median() : 0.0;
+  };
+  for (freshprocess::TRow& row : rows) {
+    const bool cube = row.Name.rfind("cube", 0) == 0;
+    const std::string kind = row.Name.find("box") != std::string::npos ? "3" : "0";
+    const double build = median(cube ? "BM_VertexBuild_Cube" : "BM_VertexBuild_Nanoflann");
+    const double queries =
+        median(std::string(cube ? "BM_VertexQuery_Cube" : "BM_VertexQuery_Nanoflann") + "/queries:" + kind);
+    row.WarmSeconds = build > 0 && queries > 0 ? build + queries : 0;
+  }
+  for (size_t pair = 0; pair < rows.size(); pair += 2)
+    freshprocess::PrintTable("1 M vertices: index build and the closest-vertex queries (points made before)",
+                             {rows[pair], rows[pair + 1]}, kFreshRuns);
   return 0;
 }

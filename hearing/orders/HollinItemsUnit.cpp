@@ -1,12 +1,12 @@
 #include "hearing/orders/HollinItemsUnit.h"
 
+#include <climits>
+#include <optional>
+
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "geometry/ijUtilUnit.h"
 #include "platform/DateText.h"
 #include "platform/NumberText.h"
-
-#include <climits>
-#include <optional>
 
 WB_RESOURCESTRING(HollinItemsUnit, rsSelectedOptionalComponents, "Selected optional components");
 WB_RESOURCESTRING(HollinItemsUnit, rsFaceplateSystem, "Faceplate system");

@@ -46,6 +46,8 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
     Bounds.reset();
     return;
   }
+  const int32_t n[3] = {NX_, NY_, NZ_};
+  for (int a = 0; a < 3; ++a) NB_[a] = (n[a] + (1 << kBlockBits) - 1) >> kBlockBits;
   Lo_[0] = CellBox->MinX;
   Lo_[1] = CellBox->MinY;
   Lo_[2] = CellBox->MinZ;
@@ -53,6 +55,7 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
     Stride_[1] = NX_;
     Stride_[2] = int64_t(NX_) * NY_;
     Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
+    BlockCells_.assign(static_cast<size_t>(int64_t(NB_[0]) * NB_[1] * NB_[2]), 0);
   } else {
     Bricked_ = true;
     const int64_t brickCells = int64_t(1) << kBrickCellBits;
@@ -71,14 +74,14 @@ void TSearchCube3D::ForEachSlot(Visit&& visit) {
   for (TSearchCubeCell*& c : Cells) visit(c);
   for (auto& brick : Bricks_)
     if (brick)
-      for (int64_t n = 0; n <= kBrickCellMask; ++n) visit(brick[static_cast<size_t>(n)]);
+      for (TSearchCubeCell*& c : brick->Cells) visit(c);
 }
 
 TSearchCubeCell*& TSearchCube3D::SlotAt(int64_t N) {
   if (!Bricked_) return Cells[static_cast<size_t>(N)];
   auto& brick = Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
-  if (!brick) brick = std::make_unique<TSearchCubeCell*[]>(size_t(kBrickCellMask + 1));
-  return brick[static_cast<size_t>(N & kBrickCellMask)];
+  if (!brick) brick = std::make_unique<TBrick>();
+  return brick->Cells[static_cast<size_t>(N & kBrickCellMask)];
 }
 
 void TSearchCube3D::ClearCells() {
@@ -87,7 +90,25 @@ void TSearchCube3D::ClearCells() {
     c = nullptr;
   });
   for (auto& brick : Bricks_) brick.reset();
+  std::fill(BlockCells_.begin(), BlockCells_.end(), 0);
   RefCount_ = 0;
+}
+
+void TSearchCube3D::NoteCellInUse(int64_t N, int Delta) {
+  if (Bricked_) {
+    // Local cell index x + 8 y + 64 z; the block of a brick is one bit per axis.
+    const int64_t local = N & kBrickCellMask;
+    const int block = int((local >> kBlockBits) & 1) | int((local >> (kBrickBits + kBlockBits - 1)) & 2) |
+                      int((local >> (2 * kBrickBits + kBlockBits - 2)) & 4);
+    uint8_t& count = Bricks_[static_cast<size_t>(N >> kBrickCellBits)]->Blocks[block];
+    count = static_cast<uint8_t>(count + Delta);
+    return;
+  }
+  const int64_t i = N % NX_, rest = N / NX_;
+  const int64_t j = rest % NY_, k = rest / NY_;
+  const int64_t block = ((k >> kBlockBits) * NB_[1] + (j >> kBlockBits)) * NB_[0] + (i >> kBlockBits);
+  uint8_t& count = BlockCells_[static_cast<size_t>(block)];
+  count = static_cast<uint8_t>(count + Delta);
 }
 
 void TSearchCube3D::KeepItemKeys(int Count) {
@@ -139,6 +160,7 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
   }
   if (!cell) {
     cell = NewCell(2);
+    NoteCellInUse(Index, 1);
   } else if (cell->Count == cell->Capacity) {
     TSearchCubeCell* grown = NewCell(cell->Capacity * 2);
     grown->Count = cell->Count;
@@ -173,6 +195,7 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
   if (cell->Count == 0) {
     FreeCell(cell);
     cell = nullptr;
+    NoteCellInUse(Index, -1);
   }
   return true;
 }
@@ -227,6 +250,7 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
       cell = NewCell(count);
     }
     SlotAt(c) = cell;
+    NoteCellInUse(c, 1);
   }
   for (size_t r = 0; r < n; ++r) {
     if (Cell[r] < 0) continue;

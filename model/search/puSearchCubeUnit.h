@@ -30,7 +30,10 @@
 // brick table would pass kMaxBricks, has no cells: nothing can be entered
 // and every collection finds nothing.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -183,7 +186,7 @@ class TSearchCube3D : public TObject {
   TSearchCubeCell* CellAtIndex(int64_t N) const {
     if (!Bricked_) return Cells[static_cast<size_t>(N)];
     const auto& brick = Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
-    return brick ? brick[static_cast<size_t>(N & kBrickCellMask)] : nullptr;
+    return brick ? brick->Cells[static_cast<size_t>(N & kBrickCellMask)] : nullptr;
   }
   const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
@@ -205,9 +208,10 @@ class TSearchCube3D : public TObject {
   template <class Visit>
   bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false) const;
 
-  // Visits cells in growing shells around P, skipping every cell farther
-  // (box distance) than Bound, and ends when no cell left can lie within
-  // Bound. Visit(cell) may lower Bound (world units).
+  // Visits cells around P, the near rings of P's cell nearest first, then
+  // block by block in growing shells, skipping every cell farther (box
+  // distance) than Bound, and ends when no cell left can lie within Bound.
+  // Visit(cell) may lower Bound (world units).
   template <class Visit>
   void VisitNearestCells(const TVector3f& P, double& Bound, Visit&& visit) const;
   // The same for one kind of cell table, so the search loops carry no test
@@ -285,6 +289,24 @@ class TSearchCube3D : public TObject {
   // Calls Visit(slot) for every cell slot that exists.
   template <class Visit>
   void ForEachSlot(Visit&& visit);
+  // The cell at a linear index has begun (Delta 1) or ceased (-1) to hold
+  // items: its block's count follows.
+  void NoteCellInUse(int64_t N, int Delta);
+  // The number of cells in use in the block at block coordinates B.
+  uint8_t BlockCount(const int32_t* B) const {
+    if (!Bricked_) return BlockCells_[static_cast<size_t>((int64_t(B[2]) * NB_[1] + B[1]) * NB_[0] + B[0])];
+    constexpr int kUp = kBrickBits - kBlockBits;  // block bits to brick bits
+    const int64_t brick = (int64_t(B[0] >> kUp) * BrickStride_[0] + int64_t(B[1] >> kUp) * BrickStride_[1] +
+                           int64_t(B[2] >> kUp) * BrickStride_[2]) >>
+                          kBrickCellBits;
+    const auto& at = Bricks_[static_cast<size_t>(brick)];
+    return at ? at->Blocks[(B[0] & 1) | (B[1] & 1) << 1 | (B[2] & 1) << 2] : 0;
+  }
+  // The far part of a nearest search: the blocks around P's in growing
+  // shells, each shell's occupied blocks nearest first, and in them the
+  // cells beyond the near rings of C.
+  template <bool Bricked, class Visit>
+  void VisitFarBlocks(const double* P, const int32_t* C, double& Bound, Visit&& visit) const;
 
   static constexpr int kBrickBits = 3;
   static constexpr int64_t kBrickMask = (1 << kBrickBits) - 1;
@@ -295,7 +317,18 @@ class TSearchCube3D : public TObject {
   int64_t RefCount_ = 0;
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
   bool Bricked_ = false;
-  std::vector<std::unique_ptr<TSearchCubeCell*[]>> Bricks_;
+  // Per block of 4 x 4 x 4 cells the number of its cells that hold items,
+  // so that a nearest search far from every item passes over empty space a
+  // block at a time instead of a cell at a time: in BlockCells_ for a dense
+  // table, in each brick for a bricked one (a brick holds 2 x 2 x 2 blocks).
+  static constexpr int kBlockBits = 2;
+  struct TBrick {
+    TSearchCubeCell* Cells[size_t(1) << kBrickCellBits] = {};
+    uint8_t Blocks[8] = {};
+  };
+  std::vector<std::unique_ptr<TBrick>> Bricks_;
+  std::vector<uint8_t> BlockCells_;
+  int32_t NB_[3] = {0, 0, 0};
   int32_t Lo_[3] = {0, 0, 0};
   int64_t Stride_[3] = {1, 0, 0};
   int64_t BrickStride_[3] = {0, 0, 0};
@@ -382,13 +415,6 @@ void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit
       return Cells[static_cast<size_t>(n)];
     }
   };
-  auto indexOf = [&](int32_t i, int32_t j, int32_t k) {
-    if constexpr (Bricked) {
-      return AxisPart(0, i) + AxisPart(1, j) + AxisPart(2, k);
-    } else {
-      return (int64_t(k) - Lo_[2]) * Stride_[2] + (int64_t(j) - Lo_[1]) * Stride_[1] + (int64_t(i) - Lo_[0]);
-    }
-  };
   const TpuBoundBox3i& box = *CellBox;
   const int32_t mn[3] = {box.MinX, box.MinY, box.MinZ}, mx[3] = {box.MaxX, box.MaxY, box.MaxZ};
   double p[3];
@@ -399,11 +425,6 @@ void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit
   const double cs = 1.0 / double(InvCellSize);
   const double cs2 = cs * cs;
   auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
-  auto tryCell = [&](int32_t i, int32_t j, int32_t k) {
-    if (!withinBound(CellBoxSqrDistance(p, i, j, k))) return;
-    const TSearchCubeCell* cell = cellAt(indexOf(i, j, k));
-    if (cell && cell->Count > 0) visit(cell);
-  };
   // The near cells nearest first, so that the bound falls early; offsets
   // are mirrored towards the side of the cell that P lies on. Per axis the
   // squared box distance and the share of the cell index of every offset
@@ -440,35 +461,133 @@ void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit
       }
     }
   }
-  // Farther shells, while a cell in them can still lie within the bound.
-  for (int32_t r = kNearRings + 1;; ++r) {
-    // The nearest any cell of this shell or beyond can lie: the distance to
-    // the inner faces of the shell on the sides where the grid goes on.
-    bool any = false;
-    double lower = 1e300;
-    for (int a = 0; a < 3; ++a) {
-      const double slack = 1e-6 * (std::fabs(double(c[a])) + r + 1.0);
-      if (c[a] - r >= mn[a]) {
-        any = true;
-        lower = std::min(lower, std::max(0.0, p[a] - (c[a] - r + 0.5) - slack));
+  VisitFarBlocks<Bricked>(p, c, Bound, visit);
+}
+
+template <bool Bricked, class Visit>
+void TSearchCube3D::VisitFarBlocks(const double* P, const int32_t* C, double& Bound, Visit&& visit) const {
+  const double cs = 1.0 / double(InvCellSize);
+  const double cs2 = cs * cs;
+  auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
+  constexpr int32_t kSide = 1 << kBlockBits;
+  // Block b of axis a covers cells Lo + b * kSide ... Lo + b * kSide + kSide - 1.
+  auto firstCell = [&](int a, int32_t b) { return Lo_[a] + b * kSide; };
+  // The gap along axis a from P to the cells Lo ... Hi, less a rounding slack
+  // so that no cell that may hold a nearer item is passed over.
+  auto gap = [&](int a, int32_t lo, int32_t hi) {
+    const double slack = 1e-6 * (std::max(std::fabs(double(lo)), std::fabs(double(hi))) + 1.0);
+    const double g = std::max({0.0, (lo - 0.5) - P[a], P[a] - (hi + 0.5)}) - slack;
+    return g > 0 ? g * g : 0.0;
+  };
+  int32_t b[3];
+  for (int a = 0; a < 3; ++a) b[a] = (C[a] - Lo_[a]) >> kBlockBits;
+  struct TNear {
+    double Sqr;
+    int32_t B[3];
+  };
+  // A shell's blocks; the first few hundred on the stack, as most searches
+  // end within a few shells.
+  TNear local[256];
+  std::vector<TNear> more;
+  TNear* shell = local;
+  size_t count = 0, room = 256;
+  auto push = [&](const TNear& n) {
+    if (count == room) {
+      more.resize(room * 2);
+      if (shell == local) std::copy(local, local + count, more.begin());
+      shell = more.data();
+      room = more.size();
+    }
+    shell[count++] = n;
+  };
+  for (int32_t r = 0;; ++r) {
+    // The nearest any block of this shell or beyond can lie: the gap to the
+    // inner faces of the shell on the sides where the grid goes on.
+    if (r > 0) {
+      bool any = false;
+      double lower = 1e300;
+      for (int a = 0; a < 3; ++a) {
+        const double slack = 1e-6 * (std::fabs(double(C[a])) + double(r + 1) * kSide);
+        if (b[a] - r >= 0) {
+          any = true;
+          const double g = std::max(0.0, P[a] - (firstCell(a, b[a] - r + 1) - 0.5) - slack);
+          lower = std::min(lower, g * g);
+        }
+        if (b[a] + r < NB_[a]) {
+          any = true;
+          const double g = std::max(0.0, (firstCell(a, b[a] + r) - 0.5) - P[a] - slack);
+          lower = std::min(lower, g * g);
+        }
       }
-      if (c[a] + r <= mx[a]) {
-        any = true;
-        lower = std::min(lower, std::max(0.0, (c[a] + r - 0.5) - p[a] - slack));
+      if (!any || !withinBound(lower)) return;
+    }
+    // The occupied blocks of the shell within the bound, nearest first.
+    count = 0;
+    const int32_t lo[3] = {std::max(b[0] - r, 0), std::max(b[1] - r, 0), std::max(b[2] - r, 0)};
+    const int32_t hi[3] = {std::min(b[0] + r, NB_[0] - 1), std::min(b[1] + r, NB_[1] - 1),
+                           std::min(b[2] + r, NB_[2] - 1)};
+    auto tryBlock = [&](int32_t i, int32_t j, int32_t k) {
+      const int32_t q[3] = {i, j, k};
+      if (BlockCount(q) == 0) return;
+      double sqr = 0;
+      for (int a = 0; a < 3; ++a) sqr += gap(a, firstCell(a, q[a]), firstCell(a, q[a]) + kSide - 1);
+      if (withinBound(sqr)) push({sqr, {i, j, k}});
+    };
+    for (int32_t i = lo[0]; i <= hi[0]; ++i) {
+      const bool xFace = i == b[0] - r || i == b[0] + r;
+      for (int32_t j = lo[1]; j <= hi[1]; ++j) {
+        if (xFace || j == b[1] - r || j == b[1] + r) {
+          for (int32_t k = lo[2]; k <= hi[2]; ++k) tryBlock(i, j, k);
+        } else {
+          if (b[2] - r >= 0) tryBlock(i, j, b[2] - r);
+          if (r > 0 && b[2] + r < NB_[2]) tryBlock(i, j, b[2] + r);
+        }
       }
     }
-    if (!any || !withinBound(lower * lower)) return;
-    const int32_t lo[3] = {std::max(c[0] - r, mn[0]), std::max(c[1] - r, mn[1]), std::max(c[2] - r, mn[2])};
-    const int32_t hi[3] = {std::min(c[0] + r, mx[0]), std::min(c[1] + r, mx[1]), std::min(c[2] + r, mx[2])};
-    for (int32_t i = lo[0]; i <= hi[0]; ++i) {
-      const bool xFace = i == c[0] - r || i == c[0] + r;
-      for (int32_t j = lo[1]; j <= hi[1]; ++j) {
-        const bool xyFace = xFace || j == c[1] - r || j == c[1] + r;
-        if (xyFace) {
-          for (int32_t k = lo[2]; k <= hi[2]; ++k) tryCell(i, j, k);
-        } else {
-          if (c[2] - r >= mn[2]) tryCell(i, j, c[2] - r);
-          if (c[2] + r <= mx[2]) tryCell(i, j, c[2] + r);
+    std::sort(shell, shell + count, [](const TNear& x, const TNear& y) { return x.Sqr < y.Sqr; });
+    const int32_t mx[3] = {Lo_[0] + NX_ - 1, Lo_[1] + NY_ - 1, Lo_[2] + NZ_ - 1};
+    for (size_t n = 0; n < count; ++n) {
+      const TNear& near = shell[n];
+      if (!withinBound(near.Sqr)) break;
+      // Per axis the block's cells nearest P first, with their gaps and
+      // their shares of the cell index.
+      int32_t cell[3][kSide];
+      double sqr[3][kSide];
+      int64_t part[3][kSide];
+      int32_t cells[3];
+      for (int a = 0; a < 3; ++a) {
+        const int32_t from = firstCell(a, near.B[a]), to = std::min(from + kSide - 1, mx[a]);
+        cells[a] = to - from + 1;
+        for (int32_t m = 0; m < cells[a]; ++m) {
+          const int32_t at = from + m;
+          const double g = gap(a, at, at);
+          int32_t k = m;
+          for (; k > 0 && sqr[a][k - 1] > g; --k) {
+            cell[a][k] = cell[a][k - 1];
+            sqr[a][k] = sqr[a][k - 1];
+          }
+          cell[a][k] = at;
+          sqr[a][k] = g;
+        }
+        for (int32_t m = 0; m < cells[a]; ++m) part[a][m] = AxisPart(a, cell[a][m]);
+      }
+      for (int32_t mz = 0; mz < cells[2]; ++mz) {
+        const double sz = sqr[2][mz];
+        if (!withinBound(sz)) break;  // the rest of the axis lies farther still
+        const bool nearZ = std::abs(cell[2][mz] - C[2]) <= kNearRings;
+        for (int32_t my = 0; my < cells[1]; ++my) {
+          const double sy = sz + sqr[1][my];
+          if (!withinBound(sy)) break;
+          const bool nearYZ = nearZ && std::abs(cell[1][my] - C[1]) <= kNearRings;
+          const int64_t row = part[2][mz] + part[1][my];
+          for (int32_t mx0 = 0; mx0 < cells[0]; ++mx0) {
+            if (!withinBound(sy + sqr[0][mx0])) break;
+            // The near rings were visited already.
+            if (nearYZ && std::abs(cell[0][mx0] - C[0]) <= kNearRings) continue;
+            const int64_t at = row + part[0][mx0];
+            const TSearchCubeCell* c = Bricked ? CellAtIndex(at) : Cells[static_cast<size_t>(at)];
+            if (c) visit(c);
+          }
         }
       }
     }

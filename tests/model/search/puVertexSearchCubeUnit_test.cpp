@@ -246,4 +246,45 @@ TEST(VertexSearchCube, BrickedGridAnswersAsTheDenseOne) {
   EXPECT_FALSE(none.CollectAll(b));
 }
 
+// Far queries pass over empty space a block of cells at a time: the blocks
+// must follow every removal and insertion, on a dense and a bricked grid.
+TEST(VertexSearchCube, FarQueriesFollowRemovalsAndInsertions) {
+  TSysVertexList list;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<TSysVertex*> nearCluster;
+  for (int n = 0; n < 400; ++n) nearCluster.push_back(list.Add({u(rng), u(rng), u(rng)}));
+  for (int n = 0; n < 400; ++n) list.Add({40 + u(rng), 40 + u(rng), 40 + u(rng)});
+  const TpuBoundBox3f wide(-150, 150, -150, 150, -150, 150);
+  TVertexSearchCube dense(list, 0, nullptr), bricked(list, 0.4f, &wide);
+  ASSERT_FALSE(dense.IsBricked());
+  ASSERT_TRUE(bricked.IsBricked());
+  auto brute = [&](const TVector3f& q) {
+    double best = 1e300;
+    for (const TVector3f& p : searchfix::Positions(list)) best = std::min(best, searchfix::SqrDist(q, p));
+    return float(std::sqrt(best));
+  };
+  const TVector3f queries[] = {{-20, -25, -30}, {15, 20, 10}, {41, 41, 60}, {-1, 30, 5}, {-140, 130, -120}};
+  auto check = [&](const char* stage) {
+    for (TVertexSearchCube* cube : {&dense, &bricked})
+      for (const TVector3f& q : queries) {
+        TSysVertex* v = nullptr;
+        EXPECT_FLOAT_EQ(cube->FindClosest(q, v, 1e20f), brute(q))
+            << stage << (cube->IsBricked() ? ", bricked" : ", dense") << " at " << q.X << " " << q.Y << " " << q.Z;
+      }
+  };
+  check("built");
+  // Emptying the cluster near the origin: its blocks must no longer count.
+  for (TSysVertex* v : nearCluster) {
+    for (TVertexSearchCube* cube : {&dense, &bricked}) cube->RemovePoint(v->Position(), v);
+    list.Delete(v);
+  }
+  check("emptied");
+  // One vertex entered alone in empty space (inside both boxes) is found
+  // from afar.
+  TSysVertex* lone = list.Add({2, 3, 4});
+  for (TVertexSearchCube* cube : {&dense, &bricked}) cube->Insert(lone);
+  check("lone vertex");
+}
+
 }  // namespace
