@@ -89,8 +89,10 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
   } else if (ext == "HPS") {
     std::string message;
     if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
-  } else if (ext == "WRL" || ext == "EMF" || ext == "DXF" || ext == "IGS") {
-    // VRML, the metafile of the splines, DXF and IGES.
+  } else if (ext == "EMF") {
+    SaveToEMF(NativePath(FileName));
+  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS") {
+    // VRML, DXF and IGES.
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);
