@@ -1,7 +1,8 @@
 // Fuzz target of the XML property files. The first byte chooses how the
 // document is read: into a new object of whatever registered class it names,
 // or into an existing object with a property of every kind, a list and the
-// hooks' elements; its high bit turns the Utf8 option on. Whatever was read
+// hooks' elements, from the text or (second bit) from a scratch stream that
+// is parsed where it lies; its high bit turns the Utf8 option on. Whatever was read
 // is written again and read back. A reader may refuse its input with one of
 // the system's exceptions; anything else (a crash, an out-of-bounds read, a
 // leak, a foreign exception) is a fault.
@@ -9,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/persistence/niPropertyUnit.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "tests/support/PropertyFixtures.h"
 
 WB_REGISTER_CLASS(TPropChild);
@@ -41,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     if (existing) {
       TPropEverything object;
-      LoadObjectFromXMLText(text, &object, nullptr, "EverythingFile", "1.00", utf8);
+      if (data[0] & 2) {
+        TScratchMemoryStream stream(std::vector<uint8_t>(data + 1, data + size));
+        ReadObjectFromXMLStream(stream, &object, "EverythingFile", "1.00", utf8);
+      } else {
+        LoadObjectFromXMLText(text, &object, nullptr, "EverythingFile", "1.00", utf8);
+      }
       SaveObjectToXMLFile(file, &object, "EverythingFile", "1.00", utf8);
       TPropEverything back;
       ReadObjectFromXMLFile(file, &back, "EverythingFile", "1.00", utf8);

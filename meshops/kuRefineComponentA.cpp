@@ -316,16 +316,15 @@ void TkuRefineComponentA::SetCurvatureAngle(float Degrees) {
 
 int32_t TkuRefineComponentA::Execute() {
   return RunGuarded([&] {
-    if (!OModel) throw Exception("The OModel variabe must never be NIL.");
+    // The source stays as the run found it: the input, or a private copy
+    // of the output when there is no input.
+    TSysModel* source = IModel == OModel ? nullptr : IModel;
+    TSysModel* output = OModel;
     std::unique_ptr<TSysModel> own;
-    TSysModel* source = IModel;
-    if (source && source != OModel) {
-      OModel->Assign(*source);
-    } else {
-      own = std::make_unique<TSysModel>();
-      own->Assign(*OModel);
-      source = own.get();
-    }
+    if (PrepareInputModelCopy(source, output))
+      own.reset(source);
+    else
+      output->Assign(*source);
     try {
       TRefiner(*this, *OModel, *source).Run();
     } catch (...) {

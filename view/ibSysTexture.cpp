@@ -124,6 +124,19 @@ void TTextureHandler::DeleteNamesOfRC(const TRenderingContext* RC) {
     if (Names[static_cast<size_t>(i)]->RC == RC) DeleteName(i);
 }
 
+std::vector<uint8_t> ReduceRGBAImage(const uint8_t* Data, int32_t Width, int32_t Height, int32_t NewWidth,
+                                     int32_t NewHeight) {
+  std::vector<uint8_t> reduced;
+  if (Data == nullptr || NewWidth <= 0 || NewHeight <= 0 || NewWidth > Width || NewHeight > Height) return reduced;
+  const size_t rowStep = static_cast<size_t>(Height / NewHeight), colStep = static_cast<size_t>(Width / NewWidth);
+  reduced.resize(static_cast<size_t>(NewWidth) * static_cast<size_t>(NewHeight) * 4);
+  for (size_t y = 0; y < static_cast<size_t>(NewHeight); ++y)
+    for (size_t x = 0; x < static_cast<size_t>(NewWidth); ++x)
+      std::copy_n(Data + (y * rowStep * static_cast<size_t>(Width) + x * colStep) * 4, 4,
+                  reduced.data() + (y * static_cast<size_t>(NewWidth) + x) * 4);
+  return reduced;
+}
+
 void TTextureHandler::UploadImage(TRenderingContext* RC, TTextureImage* Image) {
   if (RC == nullptr || Image == nullptr) return;
   const int32_t old = FindName(RC, Image);
@@ -141,14 +154,7 @@ void TTextureHandler::UploadImage(TRenderingContext* RC, TTextureImage* Image) {
   const uint8_t* pixels = Image->Data;
   std::vector<uint8_t> reduced;
   if ((w != Image->Width || h != Image->Height) && Image->Format == GL_RGBA_VALUE) {
-    // Nearest pixels at whole steps, first row and column kept.
-    const int32_t rowStep = Image->Height / h, colStep = Image->Width / w;
-    reduced.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const size_t from = (static_cast<size_t>(y) * rowStep * Image->Width + static_cast<size_t>(x) * colStep) * 4;
-        std::copy_n(Image->Data + from, 4, reduced.data() + (static_cast<size_t>(y) * w + x) * 4);
-      }
+    reduced = ReduceRGBAImage(Image->Data, Image->Width, Image->Height, w, h);
     pixels = reduced.data();
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -60,6 +60,12 @@ class TTextureImage : public TObject {
   uint8_t* Data = nullptr;
 };
 
+// An RGBA image reduced to NewWidth x NewHeight by taking every
+// (Height div NewHeight)-th row and (Width div NewWidth)-th pixel, the first
+// row and column kept; empty when the new size is not a reduction.
+std::vector<uint8_t> ReduceRGBAImage(const uint8_t* Data, int32_t Width, int32_t Height, int32_t NewWidth,
+                                     int32_t NewHeight);
+
 // The texture name of one image in one rendering context.
 class TRCTextureName : public TObject {
  public:

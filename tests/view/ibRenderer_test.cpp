@@ -7,6 +7,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibRenderer.h"
+#include "view/ibSysTexture.h"
 #include "view/ibVertexBuffers.h"
 
 namespace {
@@ -171,6 +172,30 @@ TEST(RendererCache, SortedChainsRunBackToFront) {
   };
   EXPECT_EQ(zOrder(5), (std::vector<float>{-1, 2, 5}));
   EXPECT_EQ(zOrder(2), (std::vector<float>{5, 2, -1}));
+}
+
+TEST(TextureUpload, ImagesAboveTheMaximumAreReducedByWholeSteps) {
+  // Each pixel holds its own column and row (low bytes).
+  const int32_t w = 4096, h = 3000;
+  std::vector<uint8_t> data(static_cast<size_t>(w) * h * 4);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = &data[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(x >> 8);
+      p[2] = static_cast<uint8_t>(y);
+      p[3] = static_cast<uint8_t>(y >> 8);
+    }
+  const std::vector<uint8_t> r = ReduceRGBAImage(data.data(), w, h, 2048, 2048);
+  ASSERT_EQ(r.size(), 2048u * 2048u * 4u);
+  auto at = [&](int32_t x, int32_t y) {
+    const uint8_t* p = &r[(static_cast<size_t>(y) * 2048 + x) * 4];
+    return std::pair<int, int>(p[0] | (p[1] << 8), p[2] | (p[3] << 8));
+  };
+  EXPECT_EQ(at(0, 0), std::make_pair(0, 0));
+  EXPECT_EQ(at(1, 1), std::make_pair(2, 1));  // every second pixel, every row
+  EXPECT_EQ(at(2047, 2047), std::make_pair(4094, 2047));
+  EXPECT_TRUE(ReduceRGBAImage(data.data(), w, h, 8192, 10).empty());
 }
 
 TEST(RendererCache, AClearedModelsCacheIsStale) {
