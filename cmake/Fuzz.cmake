@@ -21,8 +21,11 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
       BINARY_DIR ${CMAKE_BINARY_DIR}/fuzz
       CMAKE_ARGS -DCMAKE_CXX_COMPILER=${WB_CLANGXX} -DCMAKE_C_COMPILER=${WB_CLANG} -DCMAKE_BUILD_TYPE=Debug ${_launcher}
       # The inner build does not share the outer one's job limit, so it keeps
-      # one of its own rather than taking every core of a shared machine.
-      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${WB_FUZZ_BUILD_JOBS}
+      # one of its own rather than taking every core of a shared machine. Its
+      # compiles see the outer build's cache settings, so that a fresh clone
+      # in another folder hits the cache here too.
+      BUILD_COMMAND ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+                    ${CMAKE_COMMAND} --build <BINARY_DIR> -j ${WB_FUZZ_BUILD_JOBS}
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON)
     # A short run of a target: new inputs go to a scratch corpus, the seeds

@@ -151,6 +151,11 @@ function(_wb_add_module target sources dir definition)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".so" LIBRARY_OUTPUT_DIRECTORY ${dir})
 endfunction()
 
+# Options for the test sources alone (the libraries' objects in a test binary
+# keep their own). The ci preset compiles them unoptimised: they are most of
+# its compile time, and the work they test runs in the libraries' code.
+set(WB_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test sources")
+
 # tests/<folder>/**/*_test.cpp -> <folder>_tests; tests under a qt/ sub-folder
 # go into <folder>_qt_tests and run on Qt's offscreen platform.
 function(wb_add_all_tests)
@@ -197,6 +202,7 @@ function(wb_add_all_tests)
       if(WB_TEST_EXTERNAL_${_folder} AND _kind STREQUAL "plain")
         target_link_libraries(${_name} PRIVATE ${WB_TEST_EXTERNAL_${_folder}})
       endif()
+      target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
       target_compile_definitions(${_name} PRIVATE
         WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -235,6 +241,7 @@ function(_wb_add_gl_tests folder sources support)
   if(WB_GL_TEST_LIBS_${folder})
     target_link_libraries(${_name} PRIVATE ${WB_GL_TEST_LIBS_${folder}})
   endif()
+  target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
   target_compile_definitions(${_name} PRIVATE
     WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -92,6 +92,21 @@ void TRecordingFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, in
   if (TFeatureMenuItem* item = choice.empty() ? nullptr : menu.Find(choice)) item->Click();
 }
 
+bool TRecordingFeatureUIService::PickColor(TColor& color) {
+  Record(Request(TRequestKind::PickColor));
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!hasColorChoice_) return false;
+  hasColorChoice_ = false;
+  color = colorChoice_;
+  return true;
+}
+
+void TRecordingFeatureUIService::ChooseColor(TColor color) {
+  std::lock_guard<std::mutex> guard(lock_);
+  hasColorChoice_ = true;
+  colorChoice_ = color;
+}
+
 void TRecordingFeatureUIService::RegisterHelpWindowTexts(TAssemblyForm&, const std::string& filter) {
   RecordRegistration(TRequestKind::RegisterHelpTexts, filter);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/ObjectRoot.h"
 
 class TAssemblyForm;
@@ -66,6 +67,9 @@ class IFeatureUIService {
   virtual void RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) = 0;
   virtual void RegisterWarningWindowTexts(TAssemblyForm& document, const std::string& filter) = 0;
   virtual void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) = 0;
+  // The colour dialog, starting at Color; answers false when cancelled (and
+  // always without windows), else the chosen colour in Color.
+  virtual bool PickColor(TColor& /*color*/) { return false; }
 };
 
 // Without windows: the help window is never shown, a warning goes to the
@@ -95,7 +99,8 @@ class TRecordingFeatureUIService : public IFeatureUIService {
     ShowPopup,
     RegisterHelpTexts,
     RegisterWarningTexts,
-    RegisterRenameTexts
+    RegisterRenameTexts,
+    PickColor
   };
   struct TRequest {
     TRequestKind Kind = TRequestKind::ShowHelp;
@@ -122,7 +127,11 @@ class TRecordingFeatureUIService : public IFeatureUIService {
   void RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) override;
   void RegisterWarningWindowTexts(TAssemblyForm& document, const std::string& filter) override;
   void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) override;
+  // Answers the colour scripted with ChooseColor, once; else cancels.
+  bool PickColor(TColor& color) override;
 
+  // The next colour dialog answers Color.
+  void ChooseColor(TColor color);
   // The next popup clicks the item of that name.
   void ChoosePopupItem(const std::string& name);
   std::vector<TRequest> Requests() const;
@@ -141,6 +150,8 @@ class TRecordingFeatureUIService : public IFeatureUIService {
   std::vector<TRequest> requests_;
   bool helpVisible_ = false;
   std::string popupChoice_;
+  bool hasColorChoice_ = false;
+  TColor colorChoice_ = 0;
 };
 
 // The installed service (the headless one until another is installed).

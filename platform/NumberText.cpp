@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +222,18 @@ std::string FormatScientific(long double value, int precision, int exponentDigit
   return out;
 }
 
+namespace {
+
+// The "C" locale for the C library's readers, which otherwise follow
+// LC_NUMERIC: a window toolkit sets the user's locale, and a decimal comma
+// there would cut "1.5" short at its point.
+locale_t CNumbers() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+}  // namespace
+
 std::optional<double> ParseFloat(std::string_view text, bool acceptComma) {
   std::string clean;
   bool negative;
@@ -231,7 +244,7 @@ std::optional<double> ParseFloat(std::string_view text, bool acceptComma) {
     // from_chars leaves the value alone either way; strtod tells a number too
     // large for a double (refused: no stored value may silently become 0)
     // from one too small (a zero or a subnormal, as close as a double gets).
-    value = std::strtod(clean.c_str(), nullptr);
+    value = strtod_l(clean.c_str(), nullptr, CNumbers());
     if (std::isinf(value)) return std::nullopt;
     return negative ? -value : value;
   }
@@ -244,9 +257,8 @@ std::optional<long double> ParseExtended(std::string_view text, bool acceptComma
   bool negative;
   if (!NormaliseReal(text, acceptComma, clean, negative)) return std::nullopt;
   char* end = nullptr;
-  // strtold is locale-dependent only in its separator; NormaliseReal gave '.'
-  // and the program keeps the "C" numeric locale.
-  long double value = std::strtold(clean.c_str(), &end);
+  // NormaliseReal gave a '.', which the "C" locale reads whatever LC_NUMERIC says.
+  long double value = strtold_l(clean.c_str(), &end, CNumbers());
   if (end != clean.c_str() + clean.size()) return std::nullopt;
   if (std::isinf(value)) return std::nullopt;
   return negative ? -value : value;

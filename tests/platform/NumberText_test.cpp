@@ -1,8 +1,17 @@
 #include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <clocale>
 #include <cmath>
+
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -84,6 +93,38 @@ TEST(NumberText, ParsingIsLocaleFreeAndStrict) {
   EXPECT_FALSE(ParseInt("9223372036854775808"));
   EXPECT_FALSE(ParseInt("12a"));
   EXPECT_FALSE(ParseInt(""));
+}
+
+// Under a numeric locale with a decimal comma, as a window toolkit sets from
+// the user's environment, numbers read as they do under "C". The locale is
+// compiled into the test's folder, as no machine need have one installed.
+TEST(NumberText, ParsingIgnoresADecimalCommaLocale) {
+  TTempDir dir;
+  const std::string folder = dir.File("locales");
+  testsupport::RunCommand("mkdir -p '" + folder +
+                          "' && printf 'LC_NUMERIC\\ndecimal_point \",\"\\nthousands_sep \".\"\\ngrouping -1\\n"
+                          "END LC_NUMERIC\\n' > '" +
+                          folder + "/comma' && localedef -c -f ANSI_X3.4-1968 -i '" + folder + "/comma' '" + folder +
+                          "/comma_NUM' >/dev/null");
+  ::setenv("LOCPATH", folder.c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // The C library keeps a copy of LOCPATH's search list per lookup.
+  __lsan_disable();
+#endif
+  const bool switched = std::setlocale(LC_NUMERIC, "comma_NUM") != nullptr;
+  std::optional<long double> extended = ParseExtended("1.5");
+  std::optional<double> tiny = ParseFloat("1.5e-400"), huge = ParseFloat("1.5e400");
+  std::setlocale(LC_NUMERIC, "C");
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  ::unsetenv("LOCPATH");
+  ASSERT_TRUE(switched);
+  ASSERT_TRUE(extended);
+  EXPECT_EQ(*extended, 1.5L);
+  ASSERT_TRUE(tiny);
+  EXPECT_EQ(*tiny, 0.0);
+  EXPECT_FALSE(huge);
 }
 
 }  // namespace

@@ -1,0 +1,982 @@
+#include "features/AssyFormUnit.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureUIService.h"
+#include "features/IFeatureUnit.h"
+#include "features/OFeatureUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
+
+WB_REGISTER_CLASS(TAssyForm);
+
+namespace {
+
+// ---- Creator registry
+
+std::mutex& RegistryLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<std::string, TFeatureCreator>& Registry() {
+  static std::map<std::string, TFeatureCreator> registry;
+  return registry;
+}
+
+TFeatureCreator FindCreator(const std::string& className) {
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  auto it = Registry().find(className);
+  return it == Registry().end() ? TFeatureCreator() : it->second;
+}
+
+// ---- Kind tables
+
+using TKindRange = std::pair<int32_t, int32_t>;
+
+bool InRanges(int32_t kind, std::initializer_list<TKindRange> ranges) {
+  for (const TKindRange& r : ranges)
+    if (kind >= r.first && kind <= r.second) return true;
+  return false;
+}
+
+bool IsObjectKind(int32_t k) {
+  return InRanges(k, {{13, 13},
+                      {22, 24},
+                      {49, 49},
+                      {51, 52},
+                      {58, 58},
+                      {82, 82},
+                      {118, 118},
+                      {139, 153},
+                      {155, 158},
+                      {160, 164},
+                      {166, 167},
+                      {170, 172},
+                      {174, 174},
+                      {177, 177},
+                      {179, 191},
+                      {193, 195}});
+}
+
+bool IsFormKind(int32_t k) {
+  return InRanges(k, {{6, 6},
+                      {10, 10},
+                      {12, 12},
+                      {14, 18},
+                      {20, 21},
+                      {25, 28},
+                      {31, 47},
+                      {53, 57},
+                      {59, 60},
+                      {63, 63},
+                      {65, 81},
+                      {83, 117},
+                      {119, 119},
+                      {121, 138}});
+}
+
+// Kinds whose item depends on the item before it.
+bool IsLinkedKind(int32_t k) {
+  return InRanges(k, {{0, 0}, {4, 6}, {13, 13}, {19, 19}, {29, 30}, {34, 38}, {48, 48}, {50, 50}, {53, 195}});
+}
+
+// Kinds the unlink walk passes over.
+bool IsUnlinkSkipped(int32_t k) { return InRanges(k, {{1, 1}, {14, 18}, {20, 24}}); }
+
+bool ShowsNoState(int32_t k, bool insert) {
+  if (InRanges(k, {{2, 3}, {7, 12}, {15, 16}, {25, 28}})) return true;
+  return insert && InRanges(k, {{49, 49}, {51, 52}});
+}
+
+bool ShowsStateAsStyle(int32_t k) { return InRanges(k, {{31, 47}, {49, 49}, {51, 52}}); }
+
+bool IsTopLevelKind(int32_t k, bool insert) {
+  if (InRanges(k, {{14, 18}, {20, 28}})) return true;
+  return insert && InRanges(k, {{49, 49}, {51, 52}});
+}
+
+const std::map<int32_t, std::string>& ClassExceptions() {
+  static const std::map<int32_t, std::string> table = {
+      {afPModel, "TPFacetmodelFeatureForm"},
+      {afOCleanup, "TOCleanUpFeatureForm"},
+      {afOOffsetVe, "TOOffsetVerticesFeatureForm"},
+      {afOOffsetFa, "TOOffsetSurfaceFeatureForm"},
+      {afOMillPreview, "TOMillingPreviewFeatureForm"},
+      {afORemSelfInt, "TORemoveSelfIntersectFeatureForm"},
+      {afORemoveSelfInt, "TORemoveSelfIntersectFeatureForm"},
+      {afONoiseReduct, "TONoiseReductionFeatureForm"},
+      {afOMeshOpt, "TOMeshOptimizationFeatureForm"},
+      {afOSplineExtract, "TOSplineExtractionFeatureForm"},
+      {afOPointCloudQuality, "TOPointQualityFeature"},
+      {afOPlaneSketch, "TOSketchFromPlaneIntersectionFeatureForm"},
+      {afOPrinterSupports, "TOCreatePrinterSupportsFeatureForm"},
+      {afOBooler, "TOBooleanFeature"},
+      {afOAutoCarveFeature, "TOAutoCarvingFeature"},
+      {afOShellAudiologistEdit, "TOShellAnnotationFeature"},
+  };
+  return table;
+}
+
+// Indexed by kind; "-" stands for "DEPRECATED" to keep the table readable.
+const std::array<const char*, kAssyFeatureCount>& CaptionTable() {
+  static const std::array<const char*, kAssyFeatureCount> table = {"",
+                                                                   "",
+                                                                   "Measure",
+                                                                   "Teeth setup",
+                                                                   "-",
+                                                                   "-",
+                                                                   "Model",
+                                                                   "Teeth measure",
+                                                                   "Teeth slice",
+                                                                   "Scale",
+                                                                   "Scan preferences",
+                                                                   "View 2D slice",
+                                                                   "Generate report",
+                                                                   "Model",
+                                                                   "File",
+                                                                   "Input model",
+                                                                   "Reference model",
+                                                                   "Shape",
+                                                                   "Scan",
+                                                                   "-",
+                                                                   "Copy",
+                                                                   "New Model",
+                                                                   "File",
+                                                                   "Place Vent",
+                                                                   "Copy",
+                                                                   "Measures",
+                                                                   "Geometric features",
+                                                                   "Alignment operations",
+                                                                   "Difference maps",
+                                                                   "",
+                                                                   "",
+                                                                   "Distance",
+                                                                   "Angle",
+                                                                   "Flatness",
+                                                                   "Freehand align",
+                                                                   "3 points align",
+                                                                   "N points align",
+                                                                   "Feature align",
+                                                                   "Best fit align",
+                                                                   "Plane",
+                                                                   "Point",
+                                                                   "Line",
+                                                                   "Spline",
+                                                                   "Hole",
+                                                                   "Cylinder",
+                                                                   "2D Slice",
+                                                                   "Difference map",
+                                                                   "Generate report",
+                                                                   "",
+                                                                   "Cross Section",
+                                                                   "",
+                                                                   "3D Distance",
+                                                                   "Annotations",
+                                                                   "Reduce",
+                                                                   "Cleanup Mesh",
+                                                                   "Refine",
+                                                                   "Close holes",
+                                                                   "Transform",
+                                                                   "Register",
+                                                                   "Triangulate",
+                                                                   "Decimate",
+                                                                   "-",
+                                                                   "-",
+                                                                   "Plane-Cut",
+                                                                   "-",
+                                                                   "Difference map",
+                                                                   "Selection",
+                                                                   "Delete",
+                                                                   "Shell",
+                                                                   "Offset Vertices",
+                                                                   "Smooth",
+                                                                   "Offset Surface",
+                                                                   "Cavity",
+                                                                   "Fillet",
+                                                                   "Shape boolean",
+                                                                   "Vent",
+                                                                   "HA Fittings",
+                                                                   "Loft",
+                                                                   "Calibrate Lower laser",
+                                                                   "Append",
+                                                                   "Add/Remove material",
+                                                                   "Spline-Cut",
+                                                                   "Spline cut and extrude",
+                                                                   "Spline-CutB",
+                                                                   "Scale",
+                                                                   "Spline Close",
+                                                                   "Milling Preview",
+                                                                   "Spline Measure",
+                                                                   "Remove Artefacts",
+                                                                   "Stop",
+                                                                   "Save Model",
+                                                                   "Remove Self Intersections",
+                                                                   "Text/Logo",
+                                                                   "Noise Reduction",
+                                                                   "Mesh optimization",
+                                                                   "Milling",
+                                                                   "Extend Holes",
+                                                                   "ID Tag",
+                                                                   "Generate Report",
+                                                                   "Motion Planning",
+                                                                   "Spline Extraction",
+                                                                   "Last Spline Cut",
+                                                                   "Last Spline Adjust",
+                                                                   "Remove Self Intersection",
+                                                                   "Set Texture",
+                                                                   "BRDF Material",
+                                                                   "Last Plane Cut",
+                                                                   "Compare models",
+                                                                   "Last Measure",
+                                                                   "Extract ear channel",
+                                                                   "Auto fill trigger",
+                                                                   "Auto Carving",
+                                                                   "Close model by plane cut.",
+                                                                   "Multiple Purpose",
+                                                                   "Last Top Cut",
+                                                                   "Twist",
+                                                                   "Simple Operation",
+                                                                   "Paint Texture",
+                                                                   "Point Cloud Quality",
+                                                                   "Paint Sketch",
+                                                                   "-",
+                                                                   "Plane Intersection Sketch",
+                                                                   "Plane extraction",
+                                                                   "Last spring adjustment",
+                                                                   "Extrude sketch",
+                                                                   "Best match",
+                                                                   "Last combine",
+                                                                   "Edge Fillet",
+                                                                   "Calibrate Light",
+                                                                   "Last netto to brutto",
+                                                                   "Create Printer Supports",
+                                                                   "Calculate BRDF",
+                                                                   "Last Centre Line",
+                                                                   "Last Spline Adjust",
+                                                                   "Last standard align",
+                                                                   "Spline select",
+                                                                   "Square Selection",
+                                                                   "Morph Silhouette",
+                                                                   "Nurbs extraction",
+                                                                   "Prepeare CAD Model",
+                                                                   "No Operation",
+                                                                   "Tip Fittings",
+                                                                   "Fillet",
+                                                                   "File",
+                                                                   "Tavor Apply Texture",
+                                                                   "Reduce Texture Size",
+                                                                   "Extract Center Line",
+                                                                   "Vent",
+                                                                   "Bool shapes",
+                                                                   "Add/Remove Material",
+                                                                   "Modify Silhouette",
+                                                                   "Repair Mesh",
+                                                                   "Morph",
+                                                                   "Curvature",
+                                                                   "",
+                                                                   "Plane Cut",
+                                                                   "Ear Mould Offset",
+                                                                   "Transformation",
+                                                                   "Plane Cut Auto",
+                                                                   "",
+                                                                   "Warp",
+                                                                   "Delete",
+                                                                   "Scale",
+                                                                   "Decimate",
+                                                                   "Edge Mark",
+                                                                   "",
+                                                                   "Offset Surface",
+                                                                   "Boolean",
+                                                                   "",
+                                                                   "",
+                                                                   "Average Model",
+                                                                   "Homogenise Mesh",
+                                                                   "Spline Edit",
+                                                                   "",
+                                                                   "Fast Decimate",
+                                                                   "",
+                                                                   "",
+                                                                   "Refine Mesh",
+                                                                   "",
+                                                                   "Teeth Register",
+                                                                   "Teeth Scan Register",
+                                                                   "Teeth Scan Merge",
+                                                                   "Annotations",
+                                                                   "Shell",
+                                                                   "Spline Fit",
+                                                                   "Plane Cut and Offset",
+                                                                   "Step Vent",
+                                                                   "Place Components",
+                                                                   "Initial Placement",
+                                                                   "Auto Carve",
+                                                                   "Triangulate Container",
+                                                                   "Extend and Close Holes",
+                                                                   "",
+                                                                   "Multiple Point Registration",
+                                                                   "Debug Operations",
+                                                                   "Shell Editing by Audiologist"};
+  return table;
+}
+
+// The first item in tree order after Item's branch; null at the end.
+TFeatureTreeItem* AfterBranch(const TFeatureTreeItem* item) {
+  for (const TFeatureTreeItem* it = item; it; it = it->GetParent())
+    if (TFeatureTreeItem* next = it->GetNextSibling()) return next;
+  return nullptr;
+}
+
+// Where the items of Item's branch end: after its parent's branch, or the
+// end of the tree for a top-level item.
+TFeatureTreeItem* BranchEnd(const TFeatureTreeItem* item) {
+  return item->GetParent() ? AfterBranch(item->GetParent()) : nullptr;
+}
+
+std::string UpperExtension(const std::string& fileName) {
+  std::string ext = std::filesystem::path(fileName).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+}  // namespace
+
+void RegisterFeatureClass(const std::string& className, TFeatureCreator creator) {
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  Registry()[className] = std::move(creator);
+}
+
+void UnregisterFeatureClass(const std::string& className) {
+  std::lock_guard<std::mutex> guard(RegistryLock());
+  Registry().erase(className);
+}
+
+bool IsFeatureClassRegistered(const std::string& className) { return static_cast<bool>(FindCreator(className)); }
+
+void RegisterDocumentFeatureClasses() {
+  RegisterFeatureClass("TPModelFeature",
+                       [](TAssyForm* document) { return std::make_unique<TPModelFeature>(document); });
+  RegisterFeatureClass("TSFileFeature", [](TAssyForm* document) { return std::make_unique<TSFileFeature>(document); });
+}
+
+bool IsFeatureObjectKind(TAssyFeature kind) { return IsObjectKind(kind); }
+
+std::string FeatureClassName(TAssyFeature kind) {
+  auto exception = ClassExceptions().find(kind);
+  if (exception != ClassExceptions().end()) return exception->second;
+  const std::string name = AssyFeatureName(kind);
+  if (IsFormKind(kind)) return "T" + name + "FeatureForm";
+  if (!IsObjectKind(kind)) return std::string();
+  const std::string suffix = "Feature";
+  const bool endsInFeature =
+      name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return "T" + name + (endsInFeature ? "" : suffix);
+}
+
+std::string GetFeatureCaption(TAssyFeature kind) {
+  if (kind >= kAssyFeatureCount) return std::string();
+  const std::string caption = CaptionTable()[kind];
+  return caption == "-" ? "DEPRECATED" : caption;
+}
+
+// ---------------------------------------------------------------------------
+
+TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner) {
+  RegisterDocumentFeatureClasses();
+  FTimeMeasure.Start();
+}
+
+TAssyForm::~TAssyForm() {
+  if (FActiveFeatureForm) FActiveFeatureForm->Hide();
+  FActiveFeatureForm = nullptr;
+  FActiveFeatureFormType = afNone;
+  ClearAllLinks();
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) FreeFeature(FeatureTree.GetItem(i));
+  FeatureTree.Clear();
+}
+
+TAssyFeature TAssyForm::KindOf(const TFeatureTreeItem* item) {
+  return item ? static_cast<TAssyFeature>(item->GetImageIndex()) : afNone;
+}
+
+// ---- Document contract
+
+void TAssyForm::EditFeature(TObject* feature, bool /*flag*/) {
+  if (auto* f = dynamic_cast<TFeature*>(feature)) EditItem(f->GetTreeItem());
+}
+
+void TAssyForm::EditItem(TFeatureTreeItem* item) {
+  TAssemblyForm::EditItem(item);
+  if (!item) return;
+  TObject* data = item->GetData();
+  IFeatureInterface* feature = GetFeatureInterface(data);
+  if (!feature) return;
+  // An inspection keeps its own editor beside whatever is open.
+  if (dynamic_cast<TIFeature*>(data)) {
+    feature->ShowForm();
+    return;
+  }
+  if (FActiveFeatureForm) return;
+  FActiveFeatureFormType = KindOf(item);
+  if (auto* operation = dynamic_cast<TOFeature*>(data); operation && operation->GetInputModel()) {
+    // The editor starts from the input, so its preview is not applied twice.
+    if (auto* output = dynamic_cast<TSysModel*>(operation->GetOutputModel()))
+      output->Assign(*operation->GetInputModel());
+    ShowOutputOf(item);
+  }
+  if (auto* object = dynamic_cast<TFeature*>(data))
+    FActiveFeatureForm = object->GetForm();
+  else
+    FActiveFeatureForm = dynamic_cast<IFeatureEditor*>(data);
+  FActiveFeatureForm = feature->ShowForm();
+}
+
+TSysModel* TAssyForm::GetItemModel(TFeatureTreeItem* item) {
+  if (!item || !IsModelNodeKind(KindOf(item))) return nullptr;
+  auto* node = dynamic_cast<TPModelFeature*>(item->GetData());
+  return node ? node->GetModel() : nullptr;
+}
+
+int32_t TAssyForm::GetFeatureIndex(TObject* feature) {
+  auto* f = dynamic_cast<TFeature*>(feature);
+  return f && f->GetTreeItem() ? f->GetTreeItem()->AbsoluteIndex() : -1;
+}
+
+TObject* TAssyForm::GetFeatureByIndex(int32_t index) {
+  TFeatureTreeItem* item = FeatureTree.GetItem(index);
+  return item ? item->GetData() : nullptr;
+}
+
+void TAssyForm::GetFeatureName(TObject* feature, std::string& name) {
+  auto* f = dynamic_cast<TFeature*>(feature);
+  name = f && f->GetTreeItem() ? f->GetTreeItem()->GetText() : std::string();
+}
+
+void TAssyForm::RebuildItem(TFeatureTreeItem* item) {
+  if (IFeatureInterface* f = GetItemFeatureInterface(item)) f->Rebuild();
+}
+
+void TAssyForm::ShowOutputOf(TFeatureTreeItem* item) {
+  if (!item) return;
+  for (TFeatureTreeItem* it = item->GetPrev(); it && it != item->GetParent(); it = it->GetPrev())
+    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(false);
+  TFeatureTreeItem* end = BranchEnd(item);
+  TFeatureTreeItem* node = item->GetNext();
+  while (node && node != end && !IsModelNodeKind(KindOf(node))) node = node->GetNext();
+  if (!node || node == end) return;
+  if (IFeatureInterface* f = GetItemFeatureInterface(node)) f->SetVisible(true);
+  HideItemsAfter(node);
+}
+
+void TAssyForm::HideItemsAfter(TFeatureTreeItem* item) {
+  if (!item) return;
+  TFeatureTreeItem* end = BranchEnd(item);
+  for (TFeatureTreeItem* it = item->GetNext(); it && it != end; it = it->GetNext())
+    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(false);
+}
+
+std::unique_ptr<TFeatureLinkList> TAssyForm::GetFeatureList(bool onlyVisible, TObject* feature) {
+  auto list = std::make_unique<TFeatureLinkList>();
+  TFeatureTreeItem* start = nullptr;
+  auto* object = dynamic_cast<TFeature*>(feature);
+  if (object && object->GetTreeItem()) {
+    start = object->GetTreeItem()->GetFirstChild();
+  } else {
+    start = FRootItem ? FRootItem : FeatureTree.GetFirst();
+    // The feature being edited is listed even while its result is hidden.
+    auto* active = dynamic_cast<TFeature*>(GetActiveFeature());
+    if (active && active->IsFormVisible() && !active->GetVisible()) list->Add(active);
+  }
+  std::function<void(TFeatureTreeItem*)> walk = [&](TFeatureTreeItem* item) {
+    for (; item; item = item->GetNextSibling()) {
+      IFeatureInterface* f = GetItemFeatureInterface(item);
+      if (!onlyVisible || (f && f->GetVisible())) list->Add(item->GetData());
+      if (item->GetExpanded()) walk(item->GetFirstChild());
+    }
+  };
+  walk(start);
+  return list;
+}
+
+// ---- Model flow, links and lookups
+
+void TAssyForm::AssignModels() {
+  TSysModel* input = nullptr;
+  TSysModel* output = nullptr;
+  TFeatureTreeItem* item = FeatureTree.GetFirst();
+  while (item) {
+    TObject* data = item->GetData();
+    const TAssyFeature kind = KindOf(item);
+    try {
+      if (data && IsModelNodeKind(kind)) {
+        TFeatureTreeItem* nextNode = item->GetNext();
+        while (nextNode && !IsModelNodeKind(KindOf(nextNode))) nextNode = nextNode->GetNext();
+        output = GetItemModel(nextNode);
+        input = output ? GetItemModel(item) : nullptr;
+      } else if (data && AssyFeatureFamily(kind) == 'O') {
+        if (auto* operation = dynamic_cast<TOFeature*>(data)) {
+          operation->SetInputModel(output ? input : nullptr);
+          operation->SetOutputModel(output);
+        }
+        if (output) input = nullptr;
+      } else if (data && AssyFeatureFamily(kind) == 'S') {
+        TFeatureTreeItem* node = item->GetFirstChild();
+        while (node && !IsModelNodeKind(KindOf(node))) node = node->GetNext();
+        output = GetItemModel(node);
+        if (auto* source = dynamic_cast<TSFeature*>(data)) source->SetOutputModel(output);
+        input = nullptr;
+      }
+    } catch (const std::exception& e) {
+      // The items after this one keep their previous models.
+      ShowError(e.what());
+      return;
+    }
+    item = item->GetNext();
+  }
+}
+
+void TAssyForm::LinkTree() {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+    TFeatureTreeItem* item = FeatureTree.GetItem(i);
+    if (!GetItemFeatureInterface(item) || !IsLinkedKind(KindOf(item))) continue;
+    if (IFeatureInterface* previous = GetItemFeatureInterface(item->GetPrev())) previous->AddDependant(item);
+  }
+}
+
+void TAssyForm::UnlinkTree() {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+    TFeatureTreeItem* item = FeatureTree.GetItem(i);
+    if (!GetItemFeatureInterface(item) || IsUnlinkSkipped(KindOf(item))) continue;
+    if (IFeatureInterface* previous = GetItemFeatureInterface(item->GetPrev())) previous->RemoveDependant(item);
+  }
+}
+
+void TAssyForm::ClearAllLinks() {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+    if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) {
+      f->GetDependants()->Clear();
+      f->GetInputs()->Clear();
+    }
+  }
+}
+
+TFeatureTreeItem* TAssyForm::FindItemOfKind(TAssyFeature kind) const {
+  return FindNextItemOfKind(kind, FeatureTree.GetFirst());
+}
+
+TFeatureTreeItem* TAssyForm::FindNextItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const {
+  for (TFeatureTreeItem* it = from; it; it = it->GetNext())
+    if (KindOf(it) == kind) return it;
+  return nullptr;
+}
+
+TFeatureTreeItem* TAssyForm::FindPrevItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const {
+  for (TFeatureTreeItem* it = from; it; it = it->GetPrev())
+    if (KindOf(it) == kind) return it;
+  return nullptr;
+}
+
+TFeatureTreeItem* TAssyForm::FindChildOfKind(TAssyFeature kind, TFeatureTreeItem* parent) const {
+  if (!parent) return nullptr;
+  for (TFeatureTreeItem* it = parent->GetLastChild(); it; it = it->GetPrevSibling())
+    if (KindOf(it) == kind) return it;
+  return nullptr;
+}
+
+TAssyFeature TAssyForm::GetFocusedKind() const {
+  TFeatureTreeItem* focused = FeatureTree.GetFocused();
+  return focused ? KindOf(focused) : afNone;
+}
+
+void TAssyForm::InvalidateAllRenderData() {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i)
+    if (TSysModel* model = GetItemModel(FeatureTree.GetItem(i))) model->RenderInvalid = 1;
+}
+
+// ---- Factory and inserts
+
+void TAssyForm::InitFeatureTree() {
+  FRootItem = FeatureTree.Add(nullptr, "Assembly");
+  FRootItem->SetImageIndex(120);
+}
+
+std::unique_ptr<TObject> TAssyForm::CreateFeature(TAssyFeature kind) {
+  const std::string className = FeatureClassName(kind);
+  if (className.empty()) return nullptr;
+  TFeatureCreator creator = FindCreator(className);
+  if (!creator) return nullptr;
+  std::unique_ptr<TObject> feature = creator(this);
+  if (IFeatureInterface* f = GetFeatureInterface(feature.get())) f->SetAssemblyForm(this);
+  return feature;
+}
+
+std::string TAssyForm::MakeUniqueItemName(const std::string& caption, TAssyFeature kind) const {
+  std::unordered_set<std::string> taken;
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) taken.insert(FeatureTree.GetItem(i)->GetText());
+  // Input and reference models and the folders are normally single: they
+  // keep their plain caption while the first numbered name is free.
+  const bool plain = InRanges(kind, {{15, 16}, {25, 28}});
+  if (plain && !taken.count(caption + " 1")) return caption;
+  for (int64_t n = 1;; ++n) {
+    std::string name = caption + " " + std::to_string(n);
+    if (!taken.count(name)) return name;
+  }
+}
+
+TObject* TAssyForm::AddFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                               bool ensureOutput) {
+  UnlinkTree();
+  const std::string text = MakeUniqueItemName(name == "NONE" ? GetFeatureCaption(kind) : name, kind);
+  TFeatureTreeItem* newItem;
+  if (asChild && item)
+    newItem = FeatureTree.Add(item, text);
+  else if (asChild || IsTopLevelKind(kind, false) || !item)
+    newItem = FeatureTree.Add(nullptr, text);
+  else
+    newItem = FeatureTree.InsertAfter(item, text);
+  return PlaceNewItem(kind, newItem, ensureOutput, false);
+}
+
+TObject* TAssyForm::InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                                  bool insertBefore, bool ensureOutput) {
+  UnlinkTree();
+  const std::string text = MakeUniqueItemName(name == "NONE" ? GetFeatureCaption(kind) : name, kind);
+  TFeatureTreeItem* newItem;
+  if (asChild && item)
+    newItem = FeatureTree.Add(item, text);
+  else if (asChild || IsTopLevelKind(kind, true) || !item)
+    newItem = FeatureTree.Add(nullptr, text);
+  else if (insertBefore)
+    newItem = FeatureTree.InsertBefore(item, text);
+  else
+    newItem = FeatureTree.InsertAfter(item, text);
+  return PlaceNewItem(kind, newItem, ensureOutput, true);
+}
+
+TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert) {
+  newItem->SetImageIndex(kind);
+  TObject* data = CreateFeature(kind).release();
+  if (IFeatureInterface* f = GetFeatureInterface(data)) {
+    newItem->SetData(data);
+    f->SetTreeItem(newItem);
+    if (ShowsNoState(kind, insert)) f->SetShowState(false);
+    if (ShowsStateAsStyle(kind)) f->SetStateDisplayMode(1);
+    f->SetState(rsNeedsRebuild);
+    if (ensureOutput) {
+      EnsureModelNode(newItem);
+      AssignModels();
+    }
+  } else {
+    delete data;
+    data = nullptr;
+  }
+  LinkTree();
+  return data;
+}
+
+TObject* TAssyForm::InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,
+                                   const std::string& baseName, bool topLevel) {
+  std::unordered_set<std::string> taken;
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) taken.insert(FeatureTree.GetItem(i)->GetText());
+  std::string text;
+  for (int64_t n = 1; text.empty() || taken.count(text); ++n) text = baseName + std::to_string(n);
+  TFeatureTreeItem* newItem = topLevel || !item ? FeatureTree.Add(nullptr, text) : FeatureTree.InsertAfter(item, text);
+  newItem->SetImageIndex(kind);
+  TFeatureCreator creator = FindCreator(className);
+  std::unique_ptr<TObject> form = creator ? creator(this) : nullptr;
+  IFeatureInterface* f = GetFeatureInterface(form.get());
+  if (!f) return nullptr;
+  newItem->SetData(form.get());
+  f->SetAssemblyForm(this);
+  f->SetTreeItem(newItem);
+  return form.release();
+}
+
+TObject* TAssyForm::InsertOriginFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPOrigin, "TPOriginFeatureForm", item, "Origin", true);
+}
+TObject* TAssyForm::InsertMeasureFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPMeasure, "TPMeasureFeatureForm", item, "Measure", false);
+}
+TObject* TAssyForm::InsertView2DSliceFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afP2DSlice, "TP2DSliceFeatureForm", item, "View 2D slice", false);
+}
+TObject* TAssyForm::InsertTeethSetupFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPTeethSetup, "TPTeethSetupFeatureForm", item, "Teeth setup ", false);
+}
+TObject* TAssyForm::InsertTeethMeasureFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPTeethMeasure, "TPTeethMeasureFeatureForm", item, "Teeth measure ", false);
+}
+TObject* TAssyForm::InsertTeethSliceFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPTeethSlice, "TPTeethSliceFeatureForm", item, "Teeth slice ", false);
+}
+TObject* TAssyForm::InsertScaleFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPScale, "TPScaleFeatureForm", item, "Scale ", false);
+}
+TObject* TAssyForm::InsertScanPreferencesFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPSkinScanPref, "TPSkinScanPrefFeatureForm", item, "Scan preferences", false);
+}
+TObject* TAssyForm::InsertGenerateReportFeature(TFeatureTreeItem* item, const std::string&) {
+  return InsertPartForm(afPGenerateReport, "TPGenerateReportFeatureForm", item, "Generate report", false);
+}
+
+TSFileFeature* TAssyForm::AddFileFeature(const std::string& path) {
+  static const std::unordered_set<std::string> kReadable = {"STL", "PTS", "PTA", "ASC", "WRL", "PLY",
+                                                            "Z3",  "TBS", "IGS", "DAT", "DXF", "MOD",
+                                                            "MPV", "MBF", "SEC", "ASL", "BMP", "HPS"};
+  if (!kReadable.count(ExtractFileExtUpper(path)))
+    throw Exception(Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"));
+  auto* source =
+      dynamic_cast<TSFileFeature*>(AddFeature(afSFileFeature, nullptr, ExtractFileNameNoExt(path), false, true));
+  if (!source) return nullptr;
+  source->SetFileName(path);
+  source->GetTreeItem()->SetExpanded(true);
+  source->Rebuild();
+  return source;
+}
+
+TFeatureTreeItem* TAssyForm::BranchItems(TFeatureTreeItem* branch, std::vector<TFeatureTreeItem*>& items) const {
+  TFeatureTreeItem* end = AfterBranch(branch);
+  for (TFeatureTreeItem* it = branch; it && it != end; it = it->GetNext()) items.push_back(it);
+  return end;
+}
+
+void TAssyForm::CloseEditorOfBranch(TFeatureTreeItem* branch) {
+  if (!FActiveFeatureForm) return;
+  TObject* edited = FActiveFeatureForm->GetFeature();
+  TFeatureTreeItem* item = FActiveFeatureForm->GetTreeItem();
+  if (!item) {
+    IFeatureInterface* f = GetFeatureInterface(edited);
+    item = f ? f->GetTreeItem() : nullptr;
+  }
+  if (!item || (item != branch && !item->IsUnder(branch))) return;
+  FActiveFeatureForm->Hide();
+  FActiveFeatureForm = nullptr;
+  FActiveFeatureFormType = afNone;
+}
+
+void TAssyForm::UnlinkBranch(TFeatureTreeItem* branch) {
+  std::vector<TFeatureTreeItem*> items;
+  BranchItems(branch, items);
+  std::unordered_set<const TObject*> gone;
+  for (TFeatureTreeItem* it : items) {
+    gone.insert(it);
+    if (it->GetData()) gone.insert(it->GetData());
+  }
+  // Drop every entry that leads into the branch from the rest of the tree,
+  // the explicit links that features made themselves included.
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+    TFeatureTreeItem* other = FeatureTree.GetItem(i);
+    IFeatureInterface* f = GetItemFeatureInterface(other);
+    if (!f || gone.count(other)) continue;
+    for (TFeatureLinkList* list : {f->GetDependants(), f->GetInputs()})
+      for (int32_t k = list->Count() - 1; k >= 0; --k)
+        if (gone.count(list->Get(k))) list->Delete(k);
+  }
+  for (TFeatureTreeItem* it : items) {
+    if (IFeatureInterface* f = GetItemFeatureInterface(it)) {
+      f->GetDependants()->Clear();
+      f->GetInputs()->Clear();
+    }
+  }
+}
+
+void TAssyForm::FreeFeature(TFeatureTreeItem* item) {
+  TObject* data = item->GetData();
+  if (!data) return;
+  item->SetData(nullptr);
+  if (IFeatureInterface* f = GetFeatureInterface(data)) {
+    f->SetTreeItem(nullptr);
+    f->SetAssemblyForm(nullptr);
+  }
+  delete data;
+}
+
+void TAssyForm::DeleteItem(TFeatureTreeItem* item) {
+  // The root holds the tree together; it goes only with the document.
+  if (!item || item == FRootItem) return;
+  UnlinkTree();
+  TFeatureTreeItem* focus = item->GetPrevSibling();
+  if (!focus) focus = item->GetParent();
+  if (!focus) focus = FRootItem;
+  FeatureTree.SetFocused(focus);
+  CloseEditorOfBranch(item);
+  UnlinkBranch(item);
+  std::vector<TFeatureTreeItem*> items;
+  BranchItems(item, items);
+  for (TFeatureTreeItem* it : items) FreeFeature(it);
+  FeatureTree.Delete(item);
+  AssignModels();
+  LinkTree();
+}
+
+void TAssyForm::EnsureModelNode(TFeatureTreeItem* item) {
+  if (!item) return;
+  const TAssyFeature kind = KindOf(item);
+  if (AssyFeatureFamily(kind) == 'O') {
+    TFeatureTreeItem* end = BranchEnd(item);
+    for (TFeatureTreeItem* it = item->GetNext(); it && it != end; it = it->GetNext())
+      if (IsModelNodeKind(KindOf(it))) return;
+    InsertFeature(afPModelFeature, item, "NONE", false, false, true);
+    CopyPreviousModelAttributes(item->GetNextSibling());
+  } else if (AssyFeatureFamily(kind) == 'S' && dynamic_cast<TFeature*>(item->GetData())) {
+    InsertFeature(afPModelFeature, item, "NONE", true, false, false);
+  }
+}
+
+void TAssyForm::CopyPreviousModelAttributes(TFeatureTreeItem* item) {
+  TSysModel* model = GetItemModel(item);
+  if (!model) return;
+  const TAssyFeature kind = KindOf(item);
+  for (TFeatureTreeItem* it = item->GetPrev(); it && it != item->GetParent(); it = it->GetPrev()) {
+    if (KindOf(it) != kind) continue;
+    TSysModel* source = GetItemModel(it);
+    if (!source) return;
+    model->HeaderText = source->HeaderText;
+    model->Color = source->Color;
+    model->ColorFlags = source->ColorFlags;
+    model->SmoothAngle = source->SmoothAngle;
+    model->TransparencyLevel = source->TransparencyLevel;
+    model->EdgeLineWidth = source->EdgeLineWidth;
+    model->PointSize = source->PointSize;
+    model->DisplayFlags = source->DisplayFlags;
+    return;
+  }
+}
+
+void TAssyForm::UpdateKeyFeatureOutput(TFeatureTreeItem* item, bool on) {
+  if (!item) return;
+  if (on) {
+    TFeatureTreeItem* next = item->GetNext();
+    if (AssyFeatureFamily(KindOf(item)) == 'O' && next && !IsModelNodeKind(KindOf(next)))
+      InsertFeature(afPModelFeature, item, "NONE", false, false, true);
+  } else {
+    TFeatureTreeItem* child = item->GetFirstChild();
+    while (child) {
+      TFeatureTreeItem* following = child->GetNextSibling();
+      if (IsModelNodeKind(KindOf(child))) DeleteItem(child);
+      child = following;
+    }
+  }
+  AssignModels();
+}
+
+// ---- Editing and rebuilding
+
+bool TAssyForm::IsItemBuilt(TFeatureTreeItem* item) const {
+  IFeatureInterface* f = GetItemFeatureInterface(item);
+  if (!f) return false;
+  const TAssyFeature kind = KindOf(item);
+  const char family = AssyFeatureFamily(kind);
+  return (family == 'O' || family == 'P' || kind == afSCopy) && f->GetState() == rsBuilt;
+}
+
+void TAssyForm::RebuildSegmentBefore(TFeatureTreeItem* item) {
+  if (!item) return;
+  TFeatureTreeItem* next = item->GetNext();
+  TFeatureTreeItem* previous = item->GetPrev();
+  // The output model already holds what Item starts from.
+  if (next && IsModelNodeKind(KindOf(next)) && !IsItemBuilt(item) && IsItemBuilt(previous)) return;
+  TFeatureTreeItem* node = previous;
+  while (node && node != item->GetParent() && !IsModelNodeKind(KindOf(node))) node = node->GetPrev();
+  if (!node || node == item->GetParent()) return;
+  for (TFeatureTreeItem* it = node->GetNext(); it && it != item; it = it->GetNext()) RebuildItem(it);
+}
+
+// ---- Tree events
+
+void TAssyForm::FeatureTreeMouseDown(TTreeMouseButton button, TFeatureTreeItem* itemAtPoint, TPoint screenPoint) {
+  if (button == TTreeMouseButton::Left) {
+    if (!FActiveFeatureForm) return;
+    if (IFeatureInterface* edited = GetItemFeatureInterface(FActiveFeatureForm->GetTreeItem()))
+      edited->AddFeatureLink(itemAtPoint);
+  } else if (button == TTreeMouseButton::Right) {
+    FeatureTree.SetFocused(itemAtPoint);
+    if (IFeatureInterface* f = GetItemFeatureInterface(itemAtPoint)) f->PopupMenu(screenPoint.X, screenPoint.Y);
+  }
+}
+
+void TAssyForm::FeatureTreeDblClick() { EditItem(FeatureTree.GetFocused()); }
+
+void TAssyForm::FeatureTreeKeyDown(int32_t key) {
+  TFeatureTreeItem* focused = FeatureTree.GetFocused();
+  if (!focused || focused == FRootItem) return;
+  if (key == kVKDelete)
+    DeleteItem(focused);
+  else if (key == kVKF2)
+    GetFeatureUIService().ShowRenameDialog(focused);
+}
+
+void TAssyForm::FeatureTreeItemExpand() {
+  IncTreeStateCounter();
+  Redraw();
+}
+
+void TAssyForm::FeatureTreeItemCollapse() {
+  IncTreeStateCounter();
+  Redraw();
+}
+
+void TAssyForm::FeatureTreeItemSelectedChange() {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+    TFeatureTreeItem* item = FeatureTree.GetItem(i);
+    item->SetParentColors(true);
+    item->SetBold(false);
+  }
+  Redraw();
+}
+
+// ---- Language, saving and loading
+
+void TAssyForm::UpdateLanguage() {
+  TranslateForm(this);
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i)
+    if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->UpdateLanguage();
+}
+
+void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i)
+    if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->RegisterLanguageKeys(filter);
+  RegisterText("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported", filter);
+  RegisterText("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?", filter);
+}
+
+bool TAssyForm::SaveTreeFile(const std::string& fileName) {
+  std::error_code error;
+  if (UpperExtension(fileName) != "QVM" || std::filesystem::exists(fileName, error)) {
+    if (!AskYesNo(Text("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?"))) return false;
+  }
+  FTimeMeasure.Stop();
+  FTimeMeasure.SaveReport(std::filesystem::path(fileName).replace_extension(".txt").string());
+  if (!TreeFileWriter) {
+    ShowError("Saving feature trees is not supported in this build");
+    return false;
+  }
+  TreeFileWriter(fileName, *this);
+  return true;
+}
+
+void TAssyForm::LoadTreeFile(const std::string& fileName) {
+  std::error_code error;
+  if (!std::filesystem::exists(fileName, error)) return;
+  if (!TreeFileReader) {
+    ShowError("Loading feature trees is not supported in this build");
+    return;
+  }
+  TreeFileReader(fileName, *this);
+  Redraw();
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The document: one feature tree whose models flow from item to item, the
+// implicit links between neighbouring items, the feature factory and the
+// inserts, and the editing and rebuilding of items. It opens no window; the
+// program's document window shows its tree and view, and tests drive it
+// directly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/TimeMeasureUnit.h"
+#include "platform/Gauge.h"
+
+class TAssyForm;
+class TSFileFeature;
+
+// Makes a new feature (object or form) of a registered class for Document.
+using TFeatureCreator = std::function<std::unique_ptr<TObject>(TAssyForm* document)>;
+
+// The creator registry. Each library registers its feature classes by an
+// explicit call at start-up; a class name without a creator makes nothing.
+void RegisterFeatureClass(const std::string& className, TFeatureCreator creator);
+void UnregisterFeatureClass(const std::string& className);
+bool IsFeatureClassRegistered(const std::string& className);
+// The classes of this library (the model node). Safe to call again.
+void RegisterDocumentFeatureClasses();
+
+// The class a kind is made of ("TOReduceFeatureForm", "TORegisterFeature");
+// empty for a kind that has no class.
+std::string FeatureClassName(TAssyFeature kind);
+// Whether the kind's class is a feature object (else a form that is the
+// feature); false for a kind without a class.
+bool IsFeatureObjectKind(TAssyFeature kind);
+// The default caption of a new item of the kind; empty for some kinds.
+std::string GetFeatureCaption(TAssyFeature kind);
+
+// The virtual keys and mouse buttons the tree handlers distinguish.
+constexpr int32_t kVKDelete = 46;
+constexpr int32_t kVKF2 = 113;
+enum class TTreeMouseButton { Left, Right, Middle };
+
+class TAssyForm : public TAssemblyForm {
+  WB_CLASS(TAssyForm, TAssemblyForm)
+ public:
+  // An empty tree (call InitFeatureTree for the root), no editor; the
+  // modelling-time measurement starts.
+  explicit TAssyForm(TComponent* owner = nullptr);
+  // Closes the editor, clears every link and frees every item's feature.
+  ~TAssyForm() override;
+
+  // ---- The document contract
+  TAssyFeature GetActiveFeatureFormType() const override { return FActiveFeatureFormType; }
+  void SetActiveFeatureFormType(TAssyFeature value) override { FActiveFeatureFormType = value; }
+  IFeatureEditor* GetActiveFeatureForm() const override { return FActiveFeatureForm; }
+  void SetActiveFeatureForm(IFeatureEditor* value) override { FActiveFeatureForm = value; }
+  bool GetAutoRebuild() const override { return AutoRebuild; }
+  TGauge* GetGauge() const override { return FGauge.get(); }
+  void EditFeature(TObject* feature, bool flag) override;
+  void EditItem(TFeatureTreeItem* item) override;
+  TSysModel* GetItemModel(TFeatureTreeItem* item) override;
+  TFeatureTreeItem* GetItemByIndex(int32_t index) override { return FeatureTree.GetItem(index); }
+  int32_t GetFeatureIndex(TObject* feature) override;
+  TObject* GetFeatureByIndex(int32_t index) override;
+  void GetFeatureName(TObject* feature, std::string& name) override;
+  void RebuildItem(TFeatureTreeItem* item) override;
+  void ShowOutputOf(TFeatureTreeItem* item) override;
+  void HideItemsAfter(TFeatureTreeItem* item) override;
+  std::unique_ptr<TFeatureLinkList> GetFeatureList(bool onlyVisible, TObject* feature) override;
+
+  // ---- Model flow, links and lookups
+  void AssignModels();
+  void LinkTree();
+  void UnlinkTree();
+  void ClearAllLinks();
+  TFeatureTreeItem* FindItemOfKind(TAssyFeature kind) const;
+  TFeatureTreeItem* FindNextItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const;
+  TFeatureTreeItem* FindPrevItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const;
+  // The last child of Parent of that kind.
+  TFeatureTreeItem* FindChildOfKind(TAssyFeature kind, TFeatureTreeItem* parent) const;
+  TAssyFeature GetFocusedKind() const;
+  void DeselectAll() { FeatureTree.DeselectAll(); }
+  void InvalidateAllRenderData();
+  static TAssyFeature KindOf(const TFeatureTreeItem* item);
+
+  // ---- Factory and inserts
+  // Adds the root item "Assembly".
+  void InitFeatureTree();
+  TFeatureTreeItem* GetRootItem() const { return FRootItem; }
+  // A new feature bound to the document, or null for a kind whose class is
+  // not registered.
+  std::unique_ptr<TObject> CreateFeature(TAssyFeature kind);
+  std::string MakeUniqueItemName(const std::string& caption, TAssyFeature kind) const;
+  // Answers the new item's feature (null for a kind without a class).
+  TObject* AddFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                      bool ensureOutput);
+  TObject* InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                         bool insertBefore, bool ensureOutput);
+  // The presentation inserts; the name argument is not used.
+  TObject* InsertOriginFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertMeasureFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertView2DSliceFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertTeethSetupFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertTeethMeasureFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertTeethSliceFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertScaleFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertScanPreferencesFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  TObject* InsertGenerateReportFeature(TFeatureTreeItem* item, const std::string& name = std::string());
+  // A new top-level file source for a model file, with its model node,
+  // expanded and loaded. An extension no reader is known for raises
+  // "File format not supported" and adds nothing.
+  TSFileFeature* AddFileFeature(const std::string& path);
+  // Removes Item's branch: its editor is closed, every link into it
+  // dropped and all its features freed.
+  void DeleteItem(TFeatureTreeItem* item);
+  void EnsureModelNode(TFeatureTreeItem* item);
+  void CopyPreviousModelAttributes(TFeatureTreeItem* item);
+  void UpdateKeyFeatureOutput(TFeatureTreeItem* item, bool on);
+
+  // ---- Editing and rebuilding
+  bool IsItemBuilt(TFeatureTreeItem* item) const;
+  void RebuildSegmentBefore(TFeatureTreeItem* item);
+
+  // ---- The tree's events; the view hands over the item under the pointer.
+  void FeatureTreeMouseDown(TTreeMouseButton button, TFeatureTreeItem* itemAtPoint, TPoint screenPoint);
+  void FeatureTreeDblClick();
+  void FeatureTreeKeyDown(int32_t key);
+  void FeatureTreeItemExpand();
+  void FeatureTreeItemCollapse();
+  void FeatureTreeItemSelectedChange();
+
+  // ---- Language, saving and loading
+  void UpdateLanguage();
+  void RegisterLanguageKeys(const std::string& filter);
+  // Asks before overwriting, writes the modelling-time report beside the
+  // file, then hands over to TreeFileWriter. Answers whether it was written.
+  bool SaveTreeFile(const std::string& fileName);
+  // Hands an existing file to TreeFileReader, then redraws.
+  void LoadTreeFile(const std::string& fileName);
+  std::function<void(const std::string& fileName, TAssyForm& document)> TreeFileWriter;
+  std::function<void(const std::string& fileName, TAssyForm& document)> TreeFileReader;
+
+  TFeatureTree FeatureTree;
+  TTimeMeasure& GetTimeMeasure() { return FTimeMeasure; }
+  // The program setting "AUTO REBUILD".
+  bool AutoRebuild = false;
+
+ private:
+  TObject* PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert);
+  TObject* InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,
+                          const std::string& baseName, bool topLevel);
+  TFeatureTreeItem* BranchItems(TFeatureTreeItem* branch, std::vector<TFeatureTreeItem*>& items) const;
+  void CloseEditorOfBranch(TFeatureTreeItem* branch);
+  void UnlinkBranch(TFeatureTreeItem* branch);
+  void FreeFeature(TFeatureTreeItem* item);
+
+  TAssyFeature FActiveFeatureFormType = afNone;
+  IFeatureEditor* FActiveFeatureForm = nullptr;
+  TFeatureTreeItem* FRootItem = nullptr;
+  std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
+  TTimeMeasure FTimeMeasure;
+};

@@ -1,0 +1,158 @@
+#include "features/PModelFeatureUnit.h"
+
+#include <exception>
+#include <filesystem>
+#include <mutex>
+
+#include "features/FeatureUIService.h"
+#include "formats/niFileFormatunit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "foundation/util/StringUtils.h"
+#include "platform/MessageSink.h"
+
+WB_REGISTER_CLASS(TPModelFeature);
+
+namespace {
+
+std::mutex& DialogLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TModelSaveDialog& SaveDialog() {
+  static TModelSaveDialog dialog;
+  return dialog;
+}
+
+const char* const kSaveAsFilter =
+    "All model files|*.stl;*.txt;*.dfm;*.pts;*.scp;*.pta;*.wrl;*ply;*.z3;*.emf;*.dxf;*.asc;*.igs|STL binary "
+    "(*.stl)|*.stl|STL ascii (*.txt)|*.txt|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference map "
+    "(*.dfm)|*.dfm|Points advanced (*.pta)|*.pta|VRML file (*.wrl)|*.wrl|Ply file (*.ply)|*.ply|Quorin compressed "
+    "(*.z3)|*.z3|Windows metafile (*.emf)|*.emf|DXF file (*.dxf)|*.dxf|Ascii points (*.asc)|*.asc|Ansys shell "
+    "(*.dat)|*.dat|IGES file (*.igs)|*.igs";
+
+std::string CountCaption(int64_t count) { return " " + IntToStrThousands(static_cast<int32_t>(count)); }
+
+}  // namespace
+
+TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog) {
+  std::lock_guard<std::mutex> guard(DialogLock());
+  std::swap(SaveDialog(), dialog);
+  return dialog;
+}
+
+TPModelFeature::TPModelFeature(TAssemblyForm* document) : TPFeature(document) {
+  FSaveAsItem = FPopupMenu.Add("MR_SaveAs", "Save As", [this](TObject* sender) { SaveAsClick(sender); });
+  FSetColorItem = FPopupMenu.Add("MR_SetColor", "Set Color", [this](TObject* sender) { SetColorClick(sender); });
+  FPopupMenu.Add("MR_Separator", "-", nullptr);
+  FFacetsItem = FPopupMenu.Add("MR_Facets", CountCaption(0), nullptr);
+  FVerticesItem = FPopupMenu.Add("MR_Vertices", CountCaption(0), nullptr);
+  FSplinesItem = FPopupMenu.Add("MR_Splines", CountCaption(0), nullptr);
+  FSketchesItem = FPopupMenu.Add("MR_Sketches", CountCaption(0), nullptr);
+  FObjectsItem = FPopupMenu.Add("MR_Objects", CountCaption(0), nullptr);
+  UpdateLanguage();
+}
+
+TPModelFeature::~TPModelFeature() = default;
+
+void TPModelFeature::Rebuild() {
+  TFeature::Rebuild();
+  if (!BeginRebuild(2)) return;
+  FFacetsItem->Caption = CountCaption(FModel->Facets.Count);
+  FVerticesItem->Caption = CountCaption(FModel->Vertices.Count);
+  // The model keeps no splines, sketches or objects yet.
+  FSplinesItem->Caption = CountCaption(0);
+  FSketchesItem->Caption = CountCaption(0);
+  FObjectsItem->Caption = CountCaption(0);
+  FModel->RenderInvalid = 1;
+  SetRebuildSucceeded(true);
+  EndRebuild(2);
+}
+
+TFeatureModelList* TPModelFeature::GetModelList() {
+  if (!FModelList) FModelList = std::make_unique<TFeatureModelList>();
+  FModelList->Clear();
+  FModelList->Add(FModel.get());
+  return FModelList.get();
+}
+
+float TPModelFeature::EstimateCost(int32_t elementCount, int32_t& resultCount) {
+  resultCount = elementCount;
+  return 1.0f;
+}
+
+void TPModelFeature::GetBoundingBox(TVector3f& min, TVector3f& max) {
+  TFeature::GetBoundingBox(min, max);
+  FModel->GetBounds(min.X, max.X, min.Y, max.Y, min.Z, max.Z);
+}
+
+void TPModelFeature::UpdateLanguage() {
+  TFeature::UpdateLanguage();
+  TAssemblyForm* document = GetAssemblyForm();
+  FSaveAsItem->Caption =
+      document ? document->Text("Mordana_PModelFeature_PopupMenu_SaveAs", "Save As") : std::string("Save As");
+  FSetColorItem->Caption =
+      document ? document->Text("Mordana_PModelFeature_PopupMenu_SetColor", "Set Color") : std::string("Set Color");
+}
+
+void TPModelFeature::RegisterLanguageKeys(const std::string& filter) {
+  TFeature::RegisterLanguageKeys(filter);
+  if (TAssemblyForm* document = GetAssemblyForm()) {
+    document->RegisterText("Mordana_PModelFeature_PopupMenu_SaveAs", "Save As", filter);
+    document->RegisterText("Mordana_PModelFeature_PopupMenu_SetColor", "Set Color", filter);
+  }
+}
+
+void TPModelFeature::LoadFromFile(const std::string& fileName) {
+  FModel->ClearTextures(false);
+  FModel->LoadFromFile(fileName, nullptr, 0, 100, false);
+  FModel->BuildVertexFacetLinks(true);
+  FModel->RecalcNormals(nullptr, true, true);
+  Rebuild();
+}
+
+void TPModelFeature::SetColorClick(TObject* /*sender*/) {
+  TColor color = static_cast<TColor>(FModel->Color);
+  if (!GetFeatureUIService().PickColor(color)) return;
+  FModel->Color = static_cast<uint32_t>(color);
+  FModel->RenderInvalid = 1;
+  if (TAssemblyForm* document = GetAssemblyForm()) document->Redraw();
+}
+
+void TPModelFeature::SaveAsClick(TObject* /*sender*/) { SaveAs(std::string(), std::string()); }
+
+void TPModelFeature::SaveAs(const std::string& initialFileName, const std::string& filter) {
+  TModelSaveDialog dialog;
+  {
+    std::lock_guard<std::mutex> guard(DialogLock());
+    dialog = SaveDialog();
+  }
+  std::string fileName;
+  if (!dialog || !dialog(GlobalBaseProperty().BrowseDirSaveModel, initialFileName,
+                         filter.empty() ? kSaveAsFilter : filter, fileName))
+    return;
+  SaveModelAs(fileName);
+}
+
+bool TPModelFeature::SaveModelAs(const std::string& chosen) {
+  FModel->AttributeVersion = 4;
+  GlobalBaseProperty().BrowseDirSaveModel = std::filesystem::path(chosen).parent_path().string();
+  std::string fileName = chosen;
+  if (ExtractFileExtUpper(fileName).empty()) fileName += ".stl";
+  const std::string ext = ExtractFileExtUpper(fileName);
+  try {
+    if (ext == "STL")
+      FModel->SaveToSTLFile(fileName, nullptr);
+    else if (ext == "TXT")
+      SaveASCIISTL(fileName, FModel.get(), nullptr);
+    else
+      // Every other format through the model's own writers, which name the
+      // formats this build cannot write, and an unknown one.
+      FModel->SaveToFile(fileName, nullptr);
+  } catch (const std::exception& e) {
+    ::ShowError(e.what());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The model node as a feature object: it owns the mesh model that the source
+// above it fills and that the operations around it read and write. It
+// computes nothing itself; its rebuild counts the model's elements into its
+// popup menu. Save As writes the model by the chosen file's extension.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "features/PFeatureUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+// The host's save dialog: starts in InitialDir with InitialName and Filter;
+// answers false when cancelled, else the chosen file in FileName.
+using TModelSaveDialog = std::function<bool(const std::string& initialDir, const std::string& initialName,
+                                            const std::string& filter, std::string& fileName)>;
+// Installs the dialog Save As asks (none: Save As does nothing); answers the
+// previous one.
+TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog);
+
+class TPModelFeature : public TPFeature {
+  WB_CLASS(TPModelFeature, TPFeature)
+ public:
+  explicit TPModelFeature(TAssemblyForm* document = nullptr);
+  ~TPModelFeature() override;
+
+  TSysModel* GetModel() const { return FModel.get(); }
+  // Counts the model into the menu, marks its render data stale and ends as
+  // built.
+  void Rebuild() override;
+  // A list holding only the node's model.
+  TFeatureModelList* GetModelList() override;
+  void GetTypeName(std::string& name) override { name = "Model"; }
+  float EstimateCost(int32_t elementCount, int32_t& resultCount) override;
+  void GetBoundingBox(TVector3f& min, TVector3f& max) override;
+  void UpdateLanguage() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
+
+  // Loads a model file straight into the node, then rebuilds it.
+  void LoadFromFile(const std::string& fileName);
+  // Asks the installed dialog for a file (Filter empty: every model format)
+  // and writes the model to it.
+  void SaveAs(const std::string& initialFileName, const std::string& filter);
+  // Writes the model to FileName by its extension (".stl" binary when it has
+  // none); the folder becomes the start folder of the next save. Failures
+  // are reported through the message sink; answers whether it was written.
+  bool SaveModelAs(const std::string& fileName);
+  void SaveAsClick(TObject* sender);
+  // Asks the colour dialog of the UI service for the model's colour.
+  void SetColorClick(TObject* sender);
+
+  bool ShowAsWireframe = false;
+
+ private:
+  std::unique_ptr<TSysModel> FModel = std::make_unique<TSysModel>();
+  std::unique_ptr<TFeatureModelList> FModelList;
+  TFeatureMenuItem* FSaveAsItem = nullptr;
+  TFeatureMenuItem* FSetColorItem = nullptr;
+  TFeatureMenuItem* FFacetsItem = nullptr;
+  TFeatureMenuItem* FVerticesItem = nullptr;
+  TFeatureMenuItem* FSplinesItem = nullptr;
+  TFeatureMenuItem* FSketchesItem = nullptr;
+  TFeatureMenuItem* FObjectsItem = nullptr;
+};

@@ -1,0 +1,94 @@
+#include "features/SFileFeatureUnit.h"
+
+#include <exception>
+
+#include "foundation/util/FileUtils.h"
+#include "foundation/util/StringUtils.h"
+#include "geometry/kuMeshCleanUpUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+
+WB_REGISTER_CLASS(TSFileFeature);
+
+TSFileFeature::TSFileFeature(TAssemblyForm* document) : TSFeature(document) {}
+
+void TSFileFeature::DeclareProperties(TPropertyTable<TSFileFeature>& p) {
+  WB_PROPERTY(FileName);
+  WB_FIELD(LookForZ3);
+  WB_FIELD(SnapSpline);
+  WB_FIELD(SwapNormals);
+  WB_FIELD(BringToCenter);
+  WB_FIELD(RepairModel);
+  WB_FIELD(ModelPreview);
+  WB_FIELD(ChangeOpenModelDir);
+  WB_FIELD(SetCenterOfRotation);
+}
+
+void TSFileFeature::SetFileName(const std::string& value) {
+  if (value != FFileName) SetState(rsNeedsRebuild);
+  FFileName = value;
+}
+
+bool TSFileFeature::LoadModel(const std::string& fileName) {
+  std::string name = fileName;
+  // A compressed twin is preferred: it is what the scan station keeps.
+  if (LookForZ3 && ExtractFileExtUpper(name) == "STL" && FileExists(Z3CompanionName(name)))
+    name = Z3CompanionName(name);
+  TSysModel* model = GetOutputModel();
+  try {
+    model->LoadFromFile(name, GetGauge(), 0, 100, false);
+    model->BuildVertexFacetLinks(true);
+    const std::string ext = ExtractFileExtUpper(name);
+    if (SwapNormals && (ext == "STL" || ext == "WRL" || ext == "PLY" || ext == "DXF")) model->FlipNormals();
+    if (BringToCenter) model->MoveCenterToOrigin();
+    model->RecalcNormals(nullptr, true, true);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TSFileFeature::Rebuild() {
+  TFeature::Rebuild();
+  BeginRebuild(1);
+  TSysModel* model = GetOutputModel();
+  TAssemblyForm* document = GetAssemblyForm();
+  if (!model || !document) return;
+  const std::string name = ResolveModelFileName(FFileName);
+  const std::string unable = document->Text("Mordana_SFileFeature_UnableToLoad", "Unable to load model");
+  const std::string another = document->Text("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
+  bool succeeded = false;
+  if (FileExists(name)) {
+    if (LoadModel(name)) {
+      if (RepairModel) {
+        CleanMesh(model);
+        model->RecalcNormals(nullptr, true, true);
+      }
+      if (SetCenterOfRotation && model->Vertices.Count > 0) document->SetViewParameters(model->Vertices.GetCenter());
+      succeeded = true;
+    } else {
+      model->Clear();
+      ShowMessageWide(unable + " " + FFileName + ", " + another);
+    }
+  } else if (!FFileName.empty()) {
+    model->Clear();
+    ShowMessageWide(unable + " " + FFileName + " (" +
+                    document->Text("Mordana_SFileFeature_NotFound", "File not found") + "), " + another);
+  } else {
+    model->Clear();
+    succeeded = true;
+  }
+  model->RenderInvalid = 1;
+  if (!succeeded) return;
+  SetRebuildSucceeded(true);
+  EndRebuild(1);
+}
+
+void TSFileFeature::RegisterLanguageKeys(const std::string& filter) {
+  TFeature::RegisterLanguageKeys(filter);
+  if (TAssemblyForm* document = GetAssemblyForm()) {
+    document->RegisterText("Mordana_SFileFeature_UnableToLoad", "Unable to load model", filter);
+    document->RegisterText("Mordana_SFileFeature_TryAnotherFilename", "try with another filename", filter);
+    document->RegisterText("Mordana_SFileFeature_NotFound", "File not found", filter);
+  }
+}

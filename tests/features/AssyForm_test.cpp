@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "FeatureTestSupport.h"
+#include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFeatureUnit.h"
+#include "platform/MessageSink.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace feature_test;
+
+class TTestSource : public TSFeature {
+ public:
+  using TSFeature::TSFeature;
+};
+
+// An operation that throws while the model flow wires it.
+class TThrowingOperation : public TOFeature {
+ public:
+  using TOFeature::TOFeature;
+  void SetInputModel(TSysModel*) override { throw std::runtime_error("input refused"); }
+};
+
+class TPlainFeature : public TFeature {
+ public:
+  using TFeature::TFeature;
+};
+
+// Test classes under the names the factory builds for a few kinds.
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Register<TTestOperation>("TOReduceFeatureForm");
+    Register<TTestOperation>("TOSmoothFeatureForm");
+    Register<TTestSource>("TSShapeFeatureForm");
+    Register<TTestSource>("TSInputFileFeatureForm");
+    Register<TPlainFeature>("TNMeasuresFeatureForm");
+    Register<TPlainFeature>("TPOriginFeatureForm");
+    Register<TPlainFeature>("TPMeasureFeatureForm");
+    Register<TPlainFeature>("TPTeethSetupFeatureForm");
+    doc.InitFeatureTree();
+  }
+  void TearDown() override {
+    for (const std::string& name : registered) UnregisterFeatureClass(name);
+  }
+  template <class T>
+  void Register(const std::string& name) {
+    RegisterFeatureClass(name, [](TAssyForm* d) { return std::make_unique<T>(d); });
+    registered.push_back(name);
+  }
+
+  TFeatureTreeItem* ItemOf(TObject* feature) { return GetFeatureInterface(feature)->GetTreeItem(); }
+  TSysModel* ModelOf(TFeatureTreeItem* item) { return doc.GetItemModel(item); }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i) texts.push_back(doc.FeatureTree.GetItem(i)->GetText());
+    return texts;
+  }
+  bool DependsOn(TFeatureTreeItem* item, TFeatureTreeItem* on) {
+    return GetItemFeatureInterface(item)->GetInputs()->IndexOf(on) >= 0 &&
+           GetItemFeatureInterface(on)->GetDependants()->IndexOf(item) >= 0;
+  }
+
+  // Root, Shape 1 > (Model 1, Reduce 1, Smooth 1, Model 2).
+  void BuildBranch() {
+    source = doc.AddFeature(afSShape, nullptr, "NONE", false, true);
+    model1 = ItemOf(source)->GetFirstChild();
+    reduce = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOReduce, model1, "NONE", false, false, true));
+    smooth = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", false, false, true));
+    model2 = ItemOf(smooth)->GetNextSibling();
+  }
+
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  std::vector<std::string> registered;
+  TAssyForm doc;
+  TObject* source = nullptr;
+  TFeatureTreeItem* model1 = nullptr;
+  TFeatureTreeItem* model2 = nullptr;
+  TTestOperation* reduce = nullptr;
+  TTestOperation* smooth = nullptr;
+};
+
+TEST(FeatureFactory, ClassNamesFollowTheRuleAndItsExceptions) {
+  const std::vector<std::pair<TAssyFeature, std::string>> cases = {
+      {afOReduce, "TOReduceFeatureForm"},
+      {afORegister, "TORegisterFeature"},
+      {afOPlaneCutFeature, "TOPlaneCutFeature"},
+      {afPModel, "TPFacetmodelFeatureForm"},
+      {afORemoveSelfInt, "TORemoveSelfIntersectFeatureForm"},
+      {afOBooler, "TOBooleanFeature"},
+      {afSFileKVX, "TSFileKVXFeature"},
+      {afPModelFeature, "TPModelFeature"},
+      {afSFileFeature, "TSFileFeature"},
+      {afPOrigin, ""},
+      {afNone, ""},
+      {afOSculpt, ""},
+  };
+  for (const auto& [kind, name] : cases) EXPECT_EQ(FeatureClassName(kind), name) << AssyFeatureName(kind);
+  EXPECT_TRUE(IsFeatureObjectKind(afOBooler));
+  EXPECT_FALSE(IsFeatureObjectKind(afOReduce));
+  EXPECT_EQ(GetFeatureCaption(afOReduce), "Reduce");
+  EXPECT_EQ(GetFeatureCaption(afORemoveSelfInt), "Remove Self Intersection");
+  EXPECT_EQ(GetFeatureCaption(afOShellAudiologistEdit), "Shell Editing by Audiologist");
+  EXPECT_EQ(GetFeatureCaption(afPHistory), "DEPRECATED");
+  EXPECT_EQ(GetFeatureCaption(afPOrigin), "");
+}
+
+TEST_F(DocumentTest, ModelsFlowFromNodeToNode) {
+  BuildBranch();
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Assembly", "Shape 1", "Model 1", "Reduce 1", "Smooth 1", "Model 2"}));
+  ASSERT_NE(ModelOf(model1), nullptr);
+  ASSERT_NE(ModelOf(model2), nullptr);
+  EXPECT_EQ(dynamic_cast<TTestSource*>(source)->GetOutputModel(), ModelOf(model1));
+  EXPECT_EQ(reduce->GetInputModel(), ModelOf(model1));
+  EXPECT_EQ(reduce->GetOutputModel(), ModelOf(model2));
+  EXPECT_EQ(smooth->GetInputModel(), nullptr);
+  EXPECT_EQ(smooth->GetOutputModel(), ModelOf(model2));
+
+  // After the last node, and a source without a child.
+  auto* late = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOSmooth, model2, "NONE", false, false, false));
+  auto* bare = dynamic_cast<TTestSource*>(doc.AddFeature(afSShape, nullptr, "NONE", false, false));
+  doc.AssignModels();
+  EXPECT_EQ(late->GetInputModel(), nullptr);
+  EXPECT_EQ(late->GetOutputModel(), nullptr);
+  EXPECT_EQ(bare->GetOutputModel(), nullptr);
+  EXPECT_FALSE(ItemOf(bare)->HasChildren());
+}
+
+TEST_F(DocumentTest, AWiringErrorShowsItsOwnMessage) {
+  BuildBranch();
+  Register<TThrowingOperation>("TOReduceFeatureForm");
+  doc.InsertFeature(afOReduce, model2, "NONE", false, false, false);
+  sink.Clear();
+  doc.AssignModels();
+  EXPECT_EQ(sink.LastText(), "input refused");
+}
+
+TEST_F(DocumentTest, LinksFollowInsertsAndDeletes) {
+  BuildBranch();
+  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", false, false);
+  auto check = [&] {
+    for (int32_t i = 1; i < doc.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* item = doc.FeatureTree.GetItem(i);
+      const char family = AssyFeatureFamily(TAssyForm::KindOf(item));
+      if (family == 'S' || family == 'N') {
+        EXPECT_EQ(GetItemFeatureInterface(item)->GetInputs()->Count(), 0) << item->GetText();
+      } else if (GetItemFeatureInterface(item->GetPrev())) {
+        EXPECT_TRUE(DependsOn(item, item->GetPrev())) << item->GetText();
+      }
+    }
+  };
+  check();
+  EXPECT_EQ(GetItemFeatureInterface(ItemOf(folder))->GetInputs()->Count(), 0);
+  doc.DeleteItem(ItemOf(smooth));
+  check();
+  EXPECT_TRUE(DependsOn(model2, ItemOf(reduce)));
+  EXPECT_EQ(GetItemFeatureInterface(ItemOf(reduce))->GetDependants()->Count(), 1);
+  doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", false, false, true);
+  check();
+}
+
+TEST_F(DocumentTest, ItemNames) {
+  TFeatureTreeItem* root = doc.GetRootItem();
+  doc.InsertFeature(afOReduce, root, "NONE", false, false, false);
+  doc.InsertFeature(afOReduce, root, "NONE", false, false, false);
+  doc.InsertFeature(afSInputFile, nullptr, "NONE", false, false, false);
+  doc.InsertFeature(afSInputFile, nullptr, "NONE", false, false, false);
+  doc.InsertFeature(afOSmooth, root, "ear", false, false, false);
+  doc.InsertFeature(afOSculpt, root, "NONE", false, false, false);  // a kind without a class
+  doc.InsertOriginFeature(root);
+  doc.InsertOriginFeature(root);
+  doc.InsertMeasureFeature(root);
+  doc.InsertTeethSetupFeature(root);
+  const std::vector<std::string> texts = Texts();
+  for (const char* name : {"Reduce 1", "Reduce 2", "ear 1", "Origin1", "Origin2", "Measure1", "Teeth setup 1"})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), name), 1) << name;
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "Input model"), 2);
+  TFeatureTreeItem* classless = doc.FindItemOfKind(afOSculpt);
+  ASSERT_NE(classless, nullptr);
+  EXPECT_EQ(classless->GetText(), " 1");
+  EXPECT_EQ(classless->GetData(), nullptr);
+  EXPECT_EQ(doc.FindItemOfKind(afPOrigin)->GetParent(), nullptr);
+}
+
+TEST_F(DocumentTest, ANodeAfterTheLastOneTakesThePreviousLook) {
+  BuildBranch();
+  ModelOf(model2)->Color = 0x00FF00;
+  ModelOf(model2)->DisplayFlags = 5;
+  ModelOf(model2)->TransparencyMode = 3;
+  TObject* late = doc.InsertFeature(afOReduce, model2, "NONE", false, false, true);
+  TFeatureTreeItem* model3 = ItemOf(late)->GetNextSibling();
+  ASSERT_NE(model3, nullptr);
+  EXPECT_EQ(model3->GetText(), "Model 3");
+  EXPECT_EQ(ModelOf(model3)->Color, 0x00FF00u);
+  EXPECT_EQ(ModelOf(model3)->DisplayFlags, 5);
+  EXPECT_EQ(ModelOf(model3)->TransparencyMode, 0);
+  EXPECT_EQ(dynamic_cast<TOFeature*>(late)->GetOutputModel(), ModelOf(model3));
+}
+
+TEST_F(DocumentTest, DeleteFocusesTheNeighbour) {
+  BuildBranch();
+  doc.DeleteItem(ItemOf(reduce));
+  EXPECT_EQ(doc.FeatureTree.GetFocused(), model1);
+  doc.DeleteItem(model1);
+  EXPECT_EQ(doc.FeatureTree.GetFocused(), ItemOf(source));
+  doc.FeatureTree.SetFocused(doc.GetRootItem());
+  doc.FeatureTreeKeyDown(kVKDelete);
+  EXPECT_EQ(doc.FeatureTree.Count(), 4);
+  doc.FeatureTree.SetFocused(ItemOf(smooth));
+  doc.FeatureTreeKeyDown(kVKDelete);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Assembly", "Shape 1", "Model 2"}));
+}
+
+TEST_F(DocumentTest, DeletingABranchDropsLinksIntoItAndClosesItsEditor) {
+  BuildBranch();
+  TObject* other = doc.AddFeature(afSShape, nullptr, "NONE", false, true);
+  TFeatureTreeItem* otherModel = ItemOf(other)->GetFirstChild();
+  auto* outsideOp = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOReduce, otherModel, "NONE", false, false, true));
+  // Explicit links from outside into the branch, both ways.
+  outsideOp->AddDependant(ItemOf(smooth));
+  GetItemFeatureInterface(model1)->AddDependant(ItemOf(outsideOp));
+  TTestEditor editor(&doc);
+  editor.SetTreeItem(ItemOf(reduce));
+  editor.visible = true;
+  doc.SetActiveFeatureForm(&editor);
+  doc.DeleteItem(ItemOf(source));
+  EXPECT_EQ(doc.GetActiveFeatureForm(), nullptr);
+  EXPECT_FALSE(editor.visible);
+  EXPECT_EQ(outsideOp->GetDependants()->Count(), 1);  // only its own model node
+  EXPECT_EQ(outsideOp->GetInputs()->Count(), 1);      // only the node above it
+  EXPECT_EQ(doc.FindItemOfKind(afOSmooth), nullptr);
+}
+
+TEST_F(DocumentTest, KeyFeatureOutput) {
+  BuildBranch();
+  TObject* late = doc.InsertFeature(afOReduce, model2, "NONE", false, false, false);
+  TObject* after = doc.InsertFeature(afOSmooth, ItemOf(late), "NONE", false, false, false);
+  doc.UpdateKeyFeatureOutput(ItemOf(late), true);
+  TFeatureTreeItem* node = ItemOf(late)->GetNextSibling();
+  EXPECT_TRUE(IsModelNodeKind(TAssyForm::KindOf(node)));
+  EXPECT_EQ(dynamic_cast<TOFeature*>(late)->GetOutputModel(), ModelOf(node));
+  EXPECT_EQ(ItemOf(after)->GetPrev(), node);
+  // Off removes model nodes among the operation's children only.
+  doc.AddFeature(afPModelFeature, ItemOf(late), "NONE", true, false);
+  doc.UpdateKeyFeatureOutput(ItemOf(late), false);
+  EXPECT_FALSE(ItemOf(late)->HasChildren());
+}
+
+TEST_F(DocumentTest, SegmentReRun) {
+  BuildBranch();
+  for (TFeatureTreeItem* item : {model1, ItemOf(reduce), ItemOf(smooth), model2})
+    GetItemFeatureInterface(item)->SetState(rsBuilt);
+  doc.RebuildSegmentBefore(ItemOf(smooth));
+  EXPECT_EQ(reduce->rebuilds, 1);
+  // Unbuilt, before the next node, after a built one: the output is ready.
+  smooth->SetState(rsNeedsRebuild);
+  reduce->SetState(rsBuilt);
+  doc.RebuildSegmentBefore(ItemOf(smooth));
+  EXPECT_EQ(reduce->rebuilds, 1);
+  doc.RebuildSegmentBefore(ItemOf(reduce));
+  EXPECT_EQ(reduce->rebuilds, 1);
+  EXPECT_EQ(smooth->rebuilds, 0);
+}
+
+TEST_F(DocumentTest, ShowOutputOfAndHideItemsAfter) {
+  BuildBranch();
+  TObject* late = doc.InsertFeature(afOSmooth, model2, "NONE", false, false, false);
+  for (int32_t i = 1; i < doc.FeatureTree.Count(); ++i)
+    GetItemFeatureInterface(doc.FeatureTree.GetItem(i))->SetVisible(true);
+  doc.ShowOutputOf(ItemOf(reduce));
+  EXPECT_FALSE(GetItemFeatureInterface(model1)->GetVisible());
+  EXPECT_TRUE(smooth->GetVisible());
+  EXPECT_TRUE(GetItemFeatureInterface(model2)->GetVisible());
+  EXPECT_FALSE(GetFeatureInterface(late)->GetVisible());
+  EXPECT_TRUE(GetFeatureInterface(source)->GetVisible());
+  doc.HideItemsAfter(model1);
+  EXPECT_FALSE(reduce->GetVisible());
+  EXPECT_FALSE(GetItemFeatureInterface(model2)->GetVisible());
+}
+
+TEST_F(DocumentTest, EditItemIsIgnoredWhileAnEditorIsOpen) {
+  BuildBranch();
+  TTestEditor open(&doc);
+  doc.SetActiveFeatureForm(&open);
+  doc.FeatureTree.SetFocused(ItemOf(reduce));
+  doc.FeatureTreeDblClick();
+  EXPECT_EQ(doc.GetActiveFeatureForm(), &open);
+  EXPECT_EQ(doc.GetActiveFeatureFormType(), afNone);
+  doc.SetActiveFeatureForm(nullptr);
+  doc.EditItem(ItemOf(reduce));
+  EXPECT_EQ(doc.GetActiveFeatureFormType(), afOReduce);
+}
+
+TEST_F(DocumentTest, LookupsAndRightClick) {
+  BuildBranch();
+  TObject* second = doc.InsertFeature(afOReduce, model2, "NONE", false, false, true);
+  EXPECT_EQ(doc.FindItemOfKind(afOReduce), ItemOf(reduce));
+  EXPECT_EQ(doc.FindNextItemOfKind(afOReduce, ItemOf(smooth)), ItemOf(second));
+  EXPECT_EQ(doc.FindPrevItemOfKind(afOReduce, ItemOf(smooth)), ItemOf(reduce));
+  EXPECT_EQ(doc.FindChildOfKind(afOReduce, ItemOf(source)), ItemOf(second));
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scopedUi(ui);
+  doc.FeatureTreeMouseDown(TTreeMouseButton::Right, model1, TPoint{10, 20});
+  EXPECT_EQ(doc.GetFocusedKind(), afPModelFeature);
+  ASSERT_EQ(ui.Requests().size(), 1u);
+  EXPECT_EQ(ui.Requests()[0].Kind, TRecordingFeatureUIService::TRequestKind::ShowPopup);
+  EXPECT_EQ(ui.Requests()[0].X, 10);
+}
+
+TEST_F(DocumentTest, SavingAsksBeforeOverwriting) {
+  TTempDir dir;
+  std::vector<std::string> written;
+  doc.TreeFileWriter = [&](const std::string& name, TAssyForm&) { written.push_back(name); };
+  EXPECT_TRUE(doc.SaveTreeFile(dir.File("new.qvm")));
+  EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("new.txt")));
+  EXPECT_FALSE(doc.SaveTreeFile(dir.File("new.tree")));  // asked, answered No
+  EXPECT_EQ(sink.Count(), 1u);
+  std::ofstream(dir.File("old.qvm")) << "x";
+  sink.ScriptAnswer(mrYes);
+  EXPECT_TRUE(doc.SaveTreeFile(dir.File("old.qvm")));
+  EXPECT_EQ(sink.Count(), 2u);
+  EXPECT_EQ(written.size(), 2u);
+}
+
+}  // namespace

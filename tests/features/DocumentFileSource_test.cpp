@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureUIService.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A binary STL of Count separate triangles.
+void WriteBinarySTL(const std::string& fileName, uint32_t count) {
+  std::ofstream out(fileName, std::ios::binary);
+  std::string header(80, ' ');
+  out.write(header.data(), 80);
+  out.write(reinterpret_cast<const char*>(&count), 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    const float x = static_cast<float>(i);
+    const float values[12] = {0, 0, 1, x, 0, 0, x + 1, 0, 0, x, 1, 0};
+    out.write(reinterpret_cast<const char*>(values), sizeof(values));
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), 2);
+  }
+}
+
+std::string CaptionOf(TFeature* feature, const std::string& name) {
+  TFeatureMenuItem* item = feature->GetPopupMenu().Find(name);
+  return item ? item->Caption : "<none>";
+}
+
+class FileSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { doc.InitFeatureTree(); }
+  TPModelFeature* NodeOf(TSFileFeature* source) {
+    return dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());
+  }
+
+  TTempDir dir;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TAssyForm doc;
+};
+
+TEST_F(FileSourceTest, AddsALoadedSourceWithItsModelNode) {
+  WriteBinarySTL(dir.File("ear.stl"), 1200);
+  TSFileFeature* source = doc.AddFileFeature(dir.File("ear.stl"));
+  ASSERT_NE(source, nullptr);
+  TFeatureTreeItem* item = source->GetTreeItem();
+  EXPECT_EQ(item->GetParent(), nullptr);
+  EXPECT_EQ(item->GetText(), "ear 1");
+  EXPECT_TRUE(item->GetExpanded());
+  TPModelFeature* node = NodeOf(source);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetModel()->Facets.Count, 1200);
+  EXPECT_EQ(source->GetState(), rsBuilt);
+  EXPECT_EQ(node->GetState(), rsBuilt);
+  EXPECT_EQ(CaptionOf(node, "MR_Facets"), " 1.200");
+  EXPECT_EQ(sink.Count(), 0u);
+
+  std::ofstream(dir.File("scan.pts")) << "1 2 3\n4 5 6\n7 8 9\n";
+  TSFileFeature* points = doc.AddFileFeature(dir.File("scan.pts"));
+  EXPECT_EQ(NodeOf(points)->GetModel()->Vertices.Count, 3);
+  EXPECT_EQ(CaptionOf(NodeOf(points), "MR_Vertices"), " 3");
+}
+
+TEST_F(FileSourceTest, RefusesAnUnsupportedExtension) {
+  const int32_t before = doc.FeatureTree.Count();
+  for (const std::string name : {"ear.xyz", ""}) {
+    try {
+      doc.AddFileFeature(dir.File(name));
+      ADD_FAILURE() << name;
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), "File format not supported");
+    }
+  }
+  EXPECT_EQ(doc.FeatureTree.Count(), before);
+}
+
+TEST_F(FileSourceTest, MissingEmptyAndTwinNames) {
+  TSFileFeature* source = doc.AddFileFeature(dir.File("gone.stl"));
+  EXPECT_EQ(sink.LastText(),
+            "Unable to load model " + dir.File("gone.stl") + " (File not found), try with another filename");
+  EXPECT_FALSE(source->GetRebuildSucceeded());
+  EXPECT_EQ(source->GetState(), rsRebuilding);
+
+  sink.Clear();
+  source->SetFileName("");
+  EXPECT_EQ(source->GetState(), rsNeedsRebuild);
+  source->Rebuild();
+  EXPECT_TRUE(source->GetRebuildSucceeded());
+  EXPECT_EQ(sink.Count(), 0u);
+
+  // A missing ".stl" with a ".z3" twin reads the twin.
+  TSysModel model;
+  WriteBinarySTL(dir.File("cast.stl"), 4);
+  model.LoadFromFile(dir.File("cast.stl"), nullptr, 0, 100, false);
+  model.SaveToFile(dir.File("twin.z3"), nullptr);
+  source->SetFileName(dir.File("twin.stl"));
+  source->Rebuild();
+  EXPECT_TRUE(source->GetRebuildSucceeded()) << sink.LastText();
+  EXPECT_EQ(NodeOf(source)->GetModel()->Facets.Count, 4);
+
+  // A file no reader understands.
+  std::ofstream(dir.File("junk.stl")) << "junk";
+  source->SetFileName(dir.File("junk.stl"));
+  source->Rebuild();
+  EXPECT_FALSE(source->GetRebuildSucceeded());
+  EXPECT_EQ(sink.LastText(), "Unable to load model " + dir.File("junk.stl") + ", try with another filename");
+  EXPECT_EQ(NodeOf(source)->GetModel()->Facets.Count, 0);
+}
+
+TEST_F(FileSourceTest, SaveAsByExtension) {
+  WriteBinarySTL(dir.File("ear.stl"), 3);
+  TPModelFeature* node = NodeOf(doc.AddFileFeature(dir.File("ear.stl")));
+  std::string offeredDir;
+  TModelSaveDialog previous = SetModelSaveDialog(
+      [&](const std::string& initialDir, const std::string&, const std::string& filter, std::string& fileName) {
+        offeredDir = initialDir;
+        EXPECT_NE(filter.find("STL binary (*.stl)|*.stl"), std::string::npos);
+        fileName = dir.File("out");
+        return true;
+      });
+  node->GetPopupMenu().Find("MR_SaveAs")->Click();
+  SetModelSaveDialog(previous);
+  // No extension: binary STL.
+  ASSERT_TRUE(std::filesystem::exists(dir.File("out.stl")));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("out.stl")), 84u + 3u * 50u);
+  EXPECT_EQ(GlobalBaseProperty().BrowseDirSaveModel, dir.Path().string());
+  EXPECT_EQ(node->GetModel()->AttributeVersion, 4);
+
+  EXPECT_TRUE(node->SaveModelAs(dir.File("mixed.Stl")));
+  EXPECT_EQ(std::filesystem::file_size(dir.File("mixed.Stl")), 84u + 3u * 50u);
+  EXPECT_TRUE(node->SaveModelAs(dir.File("text.txt")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("text.txt")));
+  EXPECT_EQ(sink.Count(), 0u);
+  // Offered formats without a writer, and an unknown one, say so.
+  for (const std::string name : {"map.dfm", "scan.scp", "shape.abc"}) {
+    sink.Clear();
+    EXPECT_FALSE(node->SaveModelAs(dir.File(name))) << name;
+    EXPECT_EQ(sink.Count(), 1u) << name;
+  }
+  EXPECT_NE(sink.LastText().find("Unknown file format"), std::string::npos);
+}
+
+TEST_F(FileSourceTest, SetColorThroughTheDialog) {
+  TPModelFeature* node = dynamic_cast<TPModelFeature*>(doc.AddFeature(afPModelFeature, nullptr, "NONE", false, false));
+  ASSERT_NE(node, nullptr);
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scopedUi(ui);
+  node->GetPopupMenu().Find("MR_SetColor")->Click();  // cancelled
+  EXPECT_EQ(node->GetModel()->Color, 0x808080u);
+  ui.ChooseColor(0x0000FF);
+  node->GetModel()->RenderInvalid = 0;
+  node->GetPopupMenu().Find("MR_SetColor")->Click();
+  EXPECT_EQ(node->GetModel()->Color, 0x0000FFu);
+  EXPECT_EQ(node->GetModel()->RenderInvalid, 1);
+  EXPECT_EQ(ui.Count(TRecordingFeatureUIService::TRequestKind::PickColor), 2u);
+}
+
+}  // namespace
