@@ -230,3 +230,8 @@ int32_t PointQualityValueToIndex(int32_t Value);
 // A slider position from 0 to Max - Min mapped linearly onto V0 .. middle
 // .. V1, the middle value (V0 + V1) / 2 at half way; V0 for an empty range.
 float TwoSegmentLinearMap(float V0, float V1, float Min, float Max, float Position);
+
+class TSysObjectList;
+class TSysObjectPointCloudScanData;
+// The first scan-data point cloud of the list; nil when none.
+TSysObjectPointCloudScanData* FindScanDataPointCloud(const TSysObjectList& List);

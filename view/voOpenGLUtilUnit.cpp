@@ -10,6 +10,9 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/CodePage.h"
 #include "view/ibObjectTransform.h"
@@ -286,13 +289,17 @@ uint8_t BrightenByte(uint8_t Byte, float Brightness) {
   return static_cast<uint8_t>(std::nearbyint(v));
 }
 
-void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t /*LineWidth*/,
+void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool Wireframe, int32_t LineWidth,
                   TCoreRenderer* Renderer, bool Lighting, float Brightness) {
   if (Model == nullptr) return;
   const TGlobalBaseProperty& s = GlobalBaseProperty();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   if (Model->Transform) Model->Transform->MultGLMatrix();
+  // What the model carries is drawn in its placement, before its mesh.
+  if (s.ShowSplines) Model->Splines->Draw(ViewDir, Pass, Wireframe, LineWidth, Model->TransparencyLevel, Renderer);
+  Model->Sketches->Draw(ViewDir, Pass == 1, false, Model->TransparencyLevel);
+  Model->SysObjects->Draw(ViewDir, Pass, Model, Wireframe, Renderer);
   auto* renderer = dynamic_cast<TRenderer*>(Renderer);
   bool done = false;
   if (renderer != nullptr && renderer->Usable && s.UseAcceleration && renderer->Accelerated) {

@@ -12,7 +12,11 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/SysLinkedList.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/Reflection.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
@@ -90,6 +94,8 @@ int32_t TSysVertex::CompareValue(const TSysVertex& Other) const {
   if (Value > Other.Value) return 1;
   return 0;
 }
+
+void TSysVertex::DeclareProperties(TPropertyTable<TSysVertex>& p) { WB_FIELD(VertexColor); }
 
 void TSysVertex::WriteToXML(pugi::xml_node Node) const { XMLWriteVector3f(Node, "p", Position()); }
 
@@ -328,7 +334,11 @@ void TSysEdgeList::AndFlags(uint32_t Mask) {
 // ---------------------------------------------------------------------------
 // Model life cycle
 
-TSysModel::TSysModel() : Transform(std::make_unique<TObjectTransform>()) {
+TSysModel::TSysModel()
+    : Transform(std::make_unique<TObjectTransform>()),
+      Splines(std::make_unique<TSysSplineList>()),
+      Sketches(std::make_unique<TSysSketchList>()),
+      SysObjects(std::make_unique<TSysObjectList>()) {
   static const char kHeader[] = "QUORINTREEFILE";
   std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
   Vertices.SetCircular(true);
@@ -350,6 +360,9 @@ void TSysModel::Clear() {
   LinkPool.reset();
   LinksBuilt = false;
   Boundaries.Clear();
+  Splines->Clear();
+  Sketches->Clear();
+  SysObjects->Clear();
   // A drawing cache of the old mesh must not be drawn for the new one.
   RenderInvalid = 1;
 }

@@ -48,6 +48,11 @@ class TObjectTransform;
 class TStream;
 class TGauge;
 class TpuBoundBox3f;
+class TSysSplineList;
+class TSysSketchList;
+class TSysObjectList;
+template <class T>
+class TPropertyTable;
 // The lists' search cubes (model/search/SysSearchCubes.h).
 class TVertexSearchCubeAbstract;
 class TFacetSearchCubeAbstract;
@@ -340,6 +345,8 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   virtual int32_t CompareValue(const TSysVertex& Other) const;
   void WriteToXML(pugi::xml_node Node) const override;
   void ReadFromXML(pugi::xml_node Node) override;
+  // VertexColor is the one published property.
+  static void DeclareProperties(TPropertyTable<TSysVertex>& p);
 
   // Per-vertex data (kinds of the per-vertex data family).
   void SetScanData(const TVector3f& Direction, float Value);
@@ -850,6 +857,9 @@ class TSysModel : public TSysModelAbstract {
   // format whose reader or writer this build does not have.
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
+  // The splines (two points or more) as polylines and polygons of an
+  // enhanced metafile; raises when the file cannot be written.
+  void SaveToEMF(const std::string& FileName);
 
   std::unique_ptr<TSysEdgeList> EdgeList;
   std::unique_ptr<TStaticMemoryManager> LinkPool;
@@ -884,6 +894,10 @@ class TSysModel : public TSysModelAbstract {
   TTextureHandler* TextureHandler = nullptr;
   std::vector<TTextureImage*> Textures;
   TObject* VertexProgram = nullptr;
+  // What the model carries besides its mesh; never nil.
+  std::unique_ptr<TSysSplineList> Splines;
+  std::unique_ptr<TSysSketchList> Sketches;
+  std::unique_ptr<TSysObjectList> SysObjects;
 
  private:
   void FireFacetRemoving(TSysFacet* F) {

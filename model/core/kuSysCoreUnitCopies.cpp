@@ -8,12 +8,16 @@
 // the source's vertex-facet links then say which corner of which copy each
 // vertex fills.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "foundation/math/ibQuaternion.h"
 #include "model/core/SysWeldGrid.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Gauge.h"
 #include "platform/Rounding.h"
@@ -97,7 +101,7 @@ void TSysModel::AssignAttributes(const TSysModel& Source) {
   Transform->Assign(*Source.Transform);
 }
 
-void TSysModel::Assign(TSysModel& Source, int32_t /*Reserved*/, bool /*CopySplineModels*/, bool AttributesOnly) {
+void TSysModel::Assign(TSysModel& Source, int32_t /*Reserved*/, bool CopySplineModels, bool AttributesOnly) {
   if (&Source == this) return;
   Boundaries.Clear();
   Clear();
@@ -124,8 +128,9 @@ void TSysModel::Assign(TSysModel& Source, int32_t /*Reserved*/, bool /*CopySplin
         return;
       }
     }
-    // The splines, sketches and sys objects of a model are copied here once
-    // the model carries them.
+    Splines->Assign(*Source.Splines, CopySplineModels);
+    Sketches->Assign(*Source.Sketches);
+    SysObjects->Assign(*Source.SysObjects);
   }
   TextureHandler = Source.TextureHandler;
   if (TextureHandler)
@@ -216,8 +221,9 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
     }
   }
   if (hadLinks) BuildVertexFacetLinks(true);
-  // The splines, sketches and sys objects of Source are appended here once
-  // the model carries them.
+  for (TSysSpline* spline : *Source.Splines) Splines->Add(TSysSpline::CreateCopy(*spline, false));
+  for (TSysSketch* sketch : *Source.Sketches) Sketches->Add(TSysSketch::CreateCopy(*sketch));
+  SysObjects->AddClones(*Source.SysObjects);
 }
 
 void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {
@@ -276,12 +282,17 @@ void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
         for (TVector3f& cn : f->CornerNormals) cn = VectorRotate4x4f(cn, M);
     }
   }
-  // The splines, sketches and sys objects move with M here once the model
-  // carries them.
+  Splines->Transform(M, TransformCornerNormals, false);
+  Sketches->Transform(M);
+  SysObjects->Transform(M);
 }
 
 void TSysModel::MoveCenterToOrigin() {
-  if (Facets.Count == 0) return;
+  if (Facets.Count == 0) {
+    // Without facets the splines are centred; a point cloud stays put.
+    if (Vertices.Count == 0) Splines->MoveCenterToOrigin();
+    return;
+  }
   // Moved elements would sit in stale search-cube cells.
   Facets.FreeSearchCube();
   Vertices.FreeSearchCube();
@@ -332,11 +343,28 @@ void TSysModel::WorldToModelVector(const TVector3f& V, TVector3f& W) const {
 
 void TSysModel::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const {
   // From the first point, not from a fixed start box that a model far out
-  // would never reach. Spline and sys-object bounds join here once the model
-  // carries them.
+  // would never reach.
+  MinX = MinY = MinZ = 3.4e38f;
+  MaxX = MaxY = MaxZ = -3.4e38f;
+  auto merge = [&](float x0, float x1, float y0, float y1, float z0, float z1) {
+    if (!(x0 <= x1)) return;
+    MinX = std::min(MinX, x0);
+    MaxX = std::max(MaxX, x1);
+    MinY = std::min(MinY, y0);
+    MaxY = std::max(MaxY, y1);
+    MinZ = std::min(MinZ, z0);
+    MaxZ = std::max(MaxZ, z1);
+  };
+  float b[6];
   if (Vertices.Count > 0) {
-    Vertices.GetBounds(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
-    if (MinX <= MaxX) return;
+    Vertices.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+    merge(b[0], b[1], b[2], b[3], b[4], b[5]);
   }
-  MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0;
+  for (TSysSpline* spline : *Splines)
+    for (const TSysVertex* v = spline->FirstPoint; v; v = v->Next) merge(v->X, v->X, v->Y, v->Y, v->Z, v->Z);
+  if (SysObjects->ObjectCount > 0) {
+    SysObjects->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+    merge(b[0], b[1], b[2], b[3], b[4], b[5]);
+  }
+  if (MinX > MaxX) MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0;
 }

@@ -10,6 +10,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "view/ibSysTexture.h"
 
@@ -260,7 +261,10 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   return Next;
 }
 
-void TSysModel::FlipNormals() { Facets.FlipFacets(); }
+void TSysModel::FlipNormals() {
+  Facets.FlipFacets();
+  SysObjects->FlipAll();
+}
 
 // ---------------------------------------------------------------------------
 // Normals

@@ -78,8 +78,10 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     z3.LossLess = true;
     z3.Gauge = Gauge;
     z3.SaveToFile(this, NativePath(FileName));
-  } else if (ext == "WRL" || ext == "EMF" || ext == "DXF" || ext == "IGS" || ext == "HPS") {
-    // VRML, the metafile of the splines, DXF, IGES and HPS.
+  } else if (ext == "EMF") {
+    SaveToEMF(NativePath(FileName));
+  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS" || ext == "HPS") {
+    // VRML, DXF, IGES and HPS.
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);

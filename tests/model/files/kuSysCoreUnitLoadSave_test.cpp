@@ -166,7 +166,6 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"m.scp", "Unknown file format \".SCP\""},
       {"m.tbs", "Unknown file format \".TBS\""},
       {"m.wrl", "Saving \".WRL\" model files is not supported in this build"},
-      {"m.emf", "Saving \".EMF\" model files is not supported in this build"},
       {"m.dxf", "Saving \".DXF\" model files is not supported in this build"},
       {"m.igs", "Saving \".IGS\" model files is not supported in this build"},
       {"m.hps", "Saving \".HPS\" model files is not supported in this build"},

@@ -1,0 +1,247 @@
+// The circular tube: rings swept along the samples, strips between them, the
+// closing join of a closed curve and the hemispherical caps of an open one.
+
+#include "meshops/qeCreateSplineCylinderComponentA.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/qePrincipalAxesUnit.h"
+#include "geometry/qeSplineUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+
+WB_REGISTER_CLASS(TqeCreateSplineCylinderComponentA);
+
+namespace {
+
+using TRing = std::vector<TSysVertex*>;
+
+constexpr double kPi = std::numbers::pi;
+
+TVector3f Local(double x, double y, double z) {
+  return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// The rotation of B against A (B[(j + d) mod N] beside A[j]) with the
+// smallest summed distance; the first minimum wins.
+int32_t BestOffset(const TRing& A, const TRing& B) {
+  const int32_t n = static_cast<int32_t>(A.size());
+  double best = 1e12;
+  int32_t bestD = 0;
+  for (int32_t d = 0; d < n; ++d) {
+    double sum = 0;
+    for (int32_t j = 0; j < n; ++j) sum += VectorDistance3f(A[j]->Position(), B[(j + d) % n]->Position());
+    if (sum < best) {
+      best = sum;
+      bestD = d;
+    }
+  }
+  return bestD;
+}
+
+// Joins ring A to the ring B that follows it along the tangent; both run
+// counter-clockwise seen along the tangent, so the facets face outwards.
+void JoinRings(TSysModel& Model, const TRing& A, const TRing& B, int32_t D, bool UseFlags) {
+  const int32_t n = static_cast<int32_t>(A.size());
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t j1 = (j + 1) % n;
+    TSysFacet* f1 = Model.AddFacet(A[j], A[j1], B[(j + D) % n]);
+    TSysFacet* f2 = Model.AddFacet(A[j1], B[(j1 + D) % n], B[(j + D) % n]);
+    if (UseFlags) {
+      f1->Flags = A[j]->Flags;
+      f2->Flags = A[j]->Flags;
+    }
+  }
+}
+
+}  // namespace
+
+TqeCreateSplineCylinderComponentA::~TqeCreateSplineCylinderComponentA() = default;
+
+int32_t TqeCreateSplineCylinderComponentA::RingVertexCount(double R, double P) {
+  // The chord of a polygon with N sides keeps within P of the circle when
+  // its half angle is at most arctan(half chord / R).
+  const double halfChord = 2.0 * std::sqrt(P * (2.0 * R - P));
+  auto n = static_cast<int32_t>(std::trunc(2.0 * kPi / std::atan(halfChord / R) + 1.0));
+  if (n % 2 != 0) ++n;
+  return n;
+}
+
+int32_t TqeCreateSplineCylinderComponentA::Execute() {
+  if (OModel == nullptr) return 0;
+  return RunGuarded([&] {
+    MessageText.clear();
+    SetProgressPercent(0);
+    OModel->Clear();
+    switch (SplineSurfaceMethod) {
+      case scmStandardCircular:
+        BuildCircularTube();
+        break;
+      case scmStandardContour:
+      case scmImplicitCircular:
+      case scmImplicitContour:
+        throw Exception("spline cylinder method not available in this build");
+      default:
+        throw Exception("spline cylinder method not implemented");
+    }
+    if (!KeepSplinePointList) SplinePoints.Clear();
+  });
+}
+
+void TqeCreateSplineCylinderComponentA::Sample() {
+  SplinePoints.Clear();
+  SplineLength = 0;
+  if (!PerformSubdivision) {
+    for (int32_t i = 0; i < ControlPoints.Count(); ++i) {
+      const TSysVertex* c = ControlPoints.Get(i);
+      auto* v = new TSysVertex(c->Position());
+      v->Flags = c->Flags;
+      SplinePoints.Add(v);
+      if (i > 0) SplineLength += VectorDistance3f(ControlPoints.Get(i - 1)->Position(), c->Position());
+    }
+    return;
+  }
+  std::unique_ptr<TqeSpline> curve;
+  if (SplineType == stUNB)
+    curve = std::make_unique<TqeUNBSpline>();
+  else if (SplineType == stKochanek)
+    curve = std::make_unique<TqeKochanekSpline>();
+  else
+    curve = std::make_unique<TqeCatmullRomSpline>();
+  curve->AddControlPoints(ControlPoints);
+  curve->SetClosed(false);
+  curve->SetAutoEndPoints(true);
+  curve->Evaluate(SplineLength, SplinePoints, SplinePointDistance);
+}
+
+void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
+  if ((SplineType != stCatmullRom && SplineType != stUNB && SplineType != stKochanek) ||
+      !(SplineCylinderDiameter > 0) || !(SplinePointDistance > 0) || !(Precision > 0) || ControlPoints.Count() < 2)
+    return;
+  if (Closed) {
+    CloseSplineEnd = false;
+    CloseSplineEndSphere = false;
+  } else if (CloseSplineEnd && CloseSplineEndSphere) {
+    CloseSplineEndSphere = false;
+  }
+  if (SplineType == stKochanek) SplineType = stCatmullRom;
+  if (CloseSplineEnd) throw Exception("flat spline tube ends are not available in this build");
+  if (ReduceSelfIntersectionLevel != stCylSelfIntersectNone)
+    throw Exception("spline tube self-intersection reduction is not available in this build");
+  if (CloseSplineEndSphere && FilletLayer < 1) throw Exception("FilletLayer must be at least 1");
+
+  const double r = SplineCylinderDiameter / 2.0;
+  // A ring finer than this adds nothing visible and, with a radius and a
+  // precision read from a file, could ask for millions of vertices a ring.
+  constexpr int32_t kMaxRingVertices = 4096;
+  const int32_t n = std::min(RingVertexCount(r, Precision), kMaxRingVertices);
+  Sample();
+  const int32_t s = SplinePoints.Count();
+  if (s < 2) return;
+  std::vector<TVector3f> p(s), t(s);
+  for (int32_t k = 0; k < s; ++k) p[k] = SplinePoints.Get(k)->Position();
+  if (s == 2) {
+    t[0] = t[1] = VectorNormalize3f(VectorSub3f(p[1], p[0]));
+  } else {
+    for (int32_t k = 1; k <= s - 2; ++k) t[k] = VectorNormalize3f(VectorSub3f(p[k + 1], p[k - 1]));
+    t[0] = t[1];
+    t[s - 1] = t[s - 2];
+  }
+  // A closed curve repeats its first sample at the end; that ring would only
+  // be joined and taken away again.
+  const int32_t rings = (Closed && s > 2) ? s - 1 : s;
+  std::vector<TRing> v(rings, TRing(n));
+  TVector3f upPoint{}, prevT{};
+  for (int32_t k = 0; k < rings; ++k) {
+    TVector3f up;
+    if (k == 0) {
+      up = VectorPerpendicular3f(t[0]);
+      upPoint = VectorAdd3f(p[0], VectorScale3f(up, 2.0f));
+    } else {
+      const double j = VectorDot3f(VectorSub3f(p[k], upPoint), t[k]);
+      const double kk = VectorDot3f(t[k], prevT);
+      const double sc = std::fabs(kk) > 1e-9 ? j / kk : j;
+      up = VectorNormalize3f(VectorSub3f(VectorAdd3f(upPoint, VectorScale3f(prevT, static_cast<float>(sc))), p[k]));
+      upPoint = VectorAdd3f(p[k], up);
+    }
+    prevT = t[k];
+    const TVector3f side = VectorNormalize3f(VectorCross3f(t[k], up));
+    TMatrix4x4f m, inv;
+    FrameMatricesFromNormalizedAxes(up, side, t[k], p[k], m, inv);
+    const uint32_t flags = SplinePoints.Get(k)->Flags;
+    for (int32_t i = 0; i < n; ++i) {
+      const double a = 2.0 * kPi * i / n;
+      TSysVertex* vx = OModel->AddVertex(PointTransform4x4f(Local(r * std::cos(a), r * std::sin(a), 0), m));
+      vx->Flags = flags;
+      v[k][i] = vx;
+    }
+  }
+  for (int32_t k = 0; k + 1 < rings; ++k) JoinRings(*OModel, v[k], v[k + 1], 0, true);
+  SetProgressPercent(60);
+
+  if (Closed && s > 2) {
+    const TRing& last = v[rings - 1];
+    const int32_t d = BestOffset(v[0], last);
+    // The last ring runs into the first: ring rings-1 rotated by d is the
+    // lower ring of the join.
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t f = d + j;
+      TSysFacet* f1 = OModel->AddFacet(last[f % n], last[(f + 1) % n], v[0][j]);
+      TSysFacet* f2 = OModel->AddFacet(last[(f + 1) % n], v[0][(j + 1) % n], v[0][j]);
+      f1->Flags = last[f % n]->Flags;
+      f2->Flags = last[f % n]->Flags;
+    }
+  } else if (CloseSplineEndSphere) {
+    auto cap = [&](const TRing& endRing, const TVector3f& axisIn, bool atEnd) {
+      const TVector3f a = VectorNormalize3f(axisIn);
+      TVector3f c{};
+      for (TSysVertex* x : endRing) c = VectorAdd3f(c, x->Position());
+      c = VectorScale3f(c, 1.0f / static_cast<float>(n));
+      const TVector3f e1 = VectorNormalize3f({-a.Y, a.X, 0});
+      const TVector3f e2 = VectorNormalize3f(VectorCross3f(a, e1));
+      TMatrix4x4f m;
+      MatrixFromNormalizedAxes(e1, e2, a, c, m);
+      // Layers run outward from the tube; at the start the angle runs
+      // backwards so that every ring turns the tube's way round the tangent.
+      const double dir = atEnd ? 1.0 : -1.0;
+      std::vector<TRing> layers;
+      for (int32_t i = 0; i + 1 < FilletLayer; ++i) {
+        const double phi = (i + 1) * (kPi / 2) / FilletLayer;
+        TRing layer(n);
+        for (int32_t j = 0; j < n; ++j) {
+          const double ang = dir * 2.0 * kPi * j / n;
+          layer[j] = OModel->AddVertex(PointTransform4x4f(
+              Local(r * std::cos(phi) * std::cos(ang), r * std::cos(phi) * std::sin(ang), r * std::sin(phi)), m));
+        }
+        layers.push_back(std::move(layer));
+      }
+      TSysVertex* pole = OModel->AddVertex(PointTransform4x4f(Local(0, 0, r), m));
+      const TRing* prev = &endRing;
+      for (const TRing& layer : layers) {
+        if (atEnd)
+          JoinRings(*OModel, *prev, layer, BestOffset(*prev, layer), false);
+        else {
+          const int32_t d = BestOffset(layer, *prev);
+          JoinRings(*OModel, layer, *prev, d, false);
+        }
+        prev = &layer;
+      }
+      for (int32_t j = 0; j < n; ++j) {
+        const int32_t j1 = (j + 1) % n;
+        if (atEnd)
+          OModel->AddFacet((*prev)[j], (*prev)[j1], pole);
+        else
+          OModel->AddFacet(pole, (*prev)[j1], (*prev)[j]);
+      }
+    };
+    cap(v[rings - 1], t[s - 1], true);
+    cap(v[0], VectorNegate3f(t[0]), false);
+  }
+  OModel->RecalcNormals(nullptr, true, true);
+  SetProgressPercent(100);
+}

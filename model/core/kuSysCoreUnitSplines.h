@@ -1,0 +1,228 @@
+#pragma once
+// Curves a model carries besides its mesh: a spline is an ordered chain of
+// control points (vertices linked through their own Next and Prev) with a
+// curve type, and a lazily built tube mesh (its curve model) that the view
+// draws. A spline list is the owning chain of splines that every model holds.
+//
+// Every change of the control points or of a shape setting drops the curve
+// model (Invalidate); Transform can carry a valid model along instead.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/math/wyMath3DTypes.h"
+#include "foundation/persistence/niPropertyUnit.h"
+#include "platform/Color.h"
+
+class TSysVertex;
+class TSysVertexList;
+class TSysModel;
+class TCoreRenderer;
+
+class TSysSplineAbstract : public TVirtualPersistent {
+  WB_CLASS(TSysSplineAbstract, TVirtualPersistent)
+};
+
+class TSysSpline : public TSysSplineAbstract {
+  WB_CLASS(TSysSpline, TSysSplineAbstract)
+  // The defaults of a new spline; radius, line drawing and colour come from
+  // the application's display settings at this moment.
+  TSysSpline();
+  static TSysSpline* CreateCopy(const TSysSpline& Source, bool CopyModel);
+  // Frees the points, the curve model and the drag copy and unlinks the
+  // spline from its neighbours; list counts are the list's business.
+  ~TSysSpline() override;
+  TSysSpline(const TSysSpline&) = delete;
+  TSysSpline& operator=(const TSysSpline&) = delete;
+  static void FreeSpline(TSysSpline*& Spline);
+
+  void Clear();
+  void Assign(const TPersistent& Source) override;
+  void Assign(const TSysSpline& Source, bool CopyModel);
+  void AssignProperties(const TSysSpline& Source);
+  void AssignModel(const TSysSpline& Source);
+
+  // Control points. None of these checks that a vertex passed in belongs to
+  // no other chain; the spline owns what it is given.
+  void AddVertex(TSysVertex* Vertex);
+  TSysVertex* AddPoint(const TVector3f& P);
+  void InsertVertexFirst(TSysVertex* Vertex);
+  TSysVertex* InsertPointFirst(const TVector3f& P);
+  void InsertVertexAfter(TSysVertex* After, TSysVertex* Vertex);
+  TSysVertex* InsertPointAfter(TSysVertex* After, const TVector3f& P);
+  // Unlinks (does not free) a vertex of the chain; nothing for another.
+  void RemoveVertex(TSysVertex* Vertex);
+  // Unlink and free without a membership test and without Invalidate.
+  void UnlinkVertex(TSysVertex* Vertex);
+  void DeleteVertex(TSysVertex* Vertex);
+  bool Contains(const TSysVertex* Vertex) const;
+  // Wrap round on a closed spline; nil at the ends of an open one.
+  TSysVertex* PrevPoint(const TSysVertex* Vertex) const;
+  TSysVertex* NextPoint(const TSysVertex* Vertex) const;
+  void Reverse();
+  // Mean of the control points; the origin without points.
+  void GetCenter(TVector3f& C) const;
+  void SetSelectedPoint(TSysVertex* Vertex);
+  TSysSpline* FindNextByName() const;
+  void InsertSplineAfter(TSysSpline* Other);
+
+  // Curve model.
+  void Invalidate();
+  TSysModel* GetModel() const { return CurveModel.get(); }
+  void BuildModel();
+  float GetLength();
+  // A new model the caller owns.
+  TSysModel* CreateModelCopy();
+  void Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModel);
+  void Resample(int32_t N);
+  void ConvertToPolyline();
+
+  // Repair and thinning (kuSysCoreUnitSplineRepair.cpp).
+  void RemoveKinks(float Threshold);
+  void RemoveSpikes(bool Remove, float AngleDeg);
+  void RemoveLoops(float Tolerance);
+  void OffsetInPlane(const TVector3f& Normal, float Distance);
+  void Simplify(float MaxSegmentLength, float Tolerance);
+  void SimplifyTolerance(float Tolerance);
+
+  // Drawing into the current OpenGL context. The view values go on to the
+  // model drawing unchanged.
+  void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
+            TCoreRenderer* Renderer);
+  void DrawPoints() const;
+  void DrawLine(int32_t LineWidth) const;
+
+  // The control points as "ControlPoints" after the published properties.
+  void WriteToXML(pugi::xml_node Node) const override;
+  // Clears first; points read before a failure stay.
+  void ReadFromXML(pugi::xml_node Node) override;
+
+  // Published properties whose setters clamp or invalidate.
+  int32_t GetSplineType() const { return SplineType; }
+  void SetSplineType(int32_t Value);
+  bool GetClosed() const { return Closed; }
+  void SetClosed(bool Value);
+  float GetRadius() const { return Radius; }
+  void SetRadius(float Value);
+  bool GetRoundEnds() const { return RoundEnds; }
+  void SetRoundEnds(bool Value);
+  float GetSplineParameter() const { return SplineParameter; }
+  void SetSplineParameter(float Value);
+  float GetPrecision() const { return Precision; }
+  void SetPrecision(float Value);
+  float GetDragParameter() const { return DragParameter; }
+  void SetDragParameter(float Value);
+
+  int32_t SplineTag = 0;
+  bool DrawPixels = false;
+  TColor Color = 0x008000;
+  bool UseVertexColor = true;
+  std::string Name;
+  TColor PointColor = 0xFF0000;
+  TColor PointColorHigh = 0x00FFFF;
+  float PointSize = 0.5f;
+  bool Visible = true;
+  bool PointsVisible = false;
+  float DragScaleFactor = 0.1f;
+  bool DragStartPointFixed = false;
+  bool DragEndPointFixed = false;
+  bool ImplicitSurface = false;
+  bool ModelValid = false;
+  float CurveLength = 0.0f;
+  std::unique_ptr<TSysModel> CurveModel;
+  bool AllSet = true;
+  bool HandleAsClosedSpline = false;
+  bool HighlightFirstControlPoint = false;
+  bool HighlightLastControlPoint = false;
+  int32_t PointCount = 0;
+  TSysSpline* NextSpline = nullptr;
+  TSysSpline* PrevSpline = nullptr;
+  TSysVertex* FirstPoint = nullptr;
+  TSysVertex* LastPoint = nullptr;
+  std::unique_ptr<TSysVertexList> DragCopy;
+  TSysVertex* DragCopyPoint = nullptr;
+  TSysVertex* SelectedPoint = nullptr;
+  TVector3f GrabOffset{};
+  float GrabWeight = 0.0f;
+  float GrabDepth = 0.0f;
+  float SavedSplineParameter = 0.0f;
+
+  static void DeclareProperties(TPropertyTable<TSysSpline>& p);
+
+ private:
+  int32_t SplineType = 0;
+  bool Closed = false;
+  float Radius = 0.1f;
+  bool RoundEnds = false;
+  float SplineParameter = 1.0f;
+  float Precision = 0.01f;
+  float DragParameter = 0.0f;
+
+  void BuildTube(bool FromSamples);
+};
+
+class TSysSplineListAbstract : public TVirtualPersistent {
+  WB_CLASS(TSysSplineListAbstract, TVirtualPersistent)
+  virtual void Clear() = 0;
+};
+
+class TSysSplineList : public TSysSplineListAbstract {
+  WB_CLASS(TSysSplineList, TSysSplineListAbstract)
+  TSysSplineList() = default;
+  ~TSysSplineList() override;
+  TSysSplineList(const TSysSplineList&) = delete;
+  TSysSplineList& operator=(const TSysSplineList&) = delete;
+
+  void Clear() override;
+  void Assign(const TPersistent& Source) override;
+  void Assign(const TSysSplineList& Source, bool CopyModels);
+  void Add(TSysSpline* Spline);
+  // Takes every spline of Other; Other is left empty.
+  void AddList(TSysSplineList& Other);
+  // Unlinks (does not free) a spline of the list; its links are cleared.
+  // Nothing for a spline of another list.
+  void Remove(TSysSpline* Spline);
+  void RemoveByName(const std::string& AName);
+  TSysSpline* FindByName(const std::string& AName) const;
+  bool Contains(const TSysSpline* Spline) const;
+  void Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModels);
+  void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
+            TCoreRenderer* Renderer);
+  void DrawPoints() const;
+  void DrawLines(int32_t LineWidth) const;
+  void BuildModels();
+  void Simplify(float MaxSegmentLength, float Tolerance);
+  void ReverseAll();
+  void ReverseOrder();
+  // Control-point bounds; minima start at 100000 and maxima at -100000.
+  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
+  // Centre of the control polygons weighted by segment length; the plain
+  // mean of the points when the polygons have no length.
+  void GetCenter(TVector3f& Q) const;
+  void MoveCenterToOrigin();
+  // Opens a closed spline at Vertex, or splits an open one there (the
+  // second part is appended to the list).
+  void SplitAt(TSysSpline* Spline, TSysVertex* Vertex);
+
+  void WriteToXML(pugi::xml_node Node) const override;
+  void ReadFromXML(pugi::xml_node Node) override;
+
+  static void DeclareProperties(TPropertyTable<TSysSplineList>& p) { WB_FIELD(Visible); }
+
+  bool Visible = true;
+  int32_t SplineCount = 0;
+  TSysSpline* FirstSpline = nullptr;
+  TSysSpline* LastSpline = nullptr;
+
+  // for (TSysSpline* S : List); the successor is read before the body runs
+  // on the next spline, so the body may not free the spline it is on.
+  struct iterator {
+    TSysSpline* S;
+    TSysSpline* operator*() const { return S; }
+    iterator& operator++();
+    bool operator!=(const iterator& o) const { return S != o.S; }
+  };
+  iterator begin() const { return {FirstSpline}; }
+  iterator end() const { return {nullptr}; }
+};
