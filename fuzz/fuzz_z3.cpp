@@ -2,9 +2,9 @@
 // input: a whole ".z3" file, its code bit stream without the LZHUF layer (so
 // that mutations reach the mesh decoder directly), or a pair of packed
 // geometry streams (two bytes of vertex-stream length, the vertex stream,
-// then the facet stream). A reader may refuse its input with one of the
+// then the facet stream), or an HPS document. A reader may refuse its input with one of the
 // system's exceptions; anything else (a crash, an out-of-bounds read, a
-// foreign exception, a model whose facets point outside its vertices, a
+// foreign exception, an HPS document answered with neither 0 nor -1, a model whose facets point outside its vertices, a
 // loaded model that does not save and load again) is a fault.
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyCompressionComponentB.h"
+#include "formats/wyHPSCompressionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TSilentSink sink;
   static TScopedMessageSink quiet(sink);
   if (size < 1) return 0;
-  const unsigned input = data[0] % 3;
+  const unsigned input = data[0] % 4;
   std::span<const uint8_t> rest(data + 1, size - 1);
   try {
     TSysModel m;
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (input == 1) {
       TwyCompressionComponentA c;
       c.DecodeMesh(&m, c.UnpackCodes(rest));
+    } else if (input == 3) {
+      TMemoryStream document(std::vector<uint8_t>(rest.begin(), rest.end()));
+      TwyHPSCompressionComponentA c;
+      const int32_t result = c.LoadFromStream(&m, document);
+      if (result != 0 && result != -1) std::abort();
     } else {
       if (rest.size() < 2) return 0;
       const size_t n = std::min<size_t>(rest.size() - 2, rest[0] | rest[1] << 8);

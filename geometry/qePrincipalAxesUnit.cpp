@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/lyPCAUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Exceptions.h"
 
@@ -198,8 +200,14 @@ void AxisExtentsOfVertices(const TSysVertexCoreList& List, TVector3f& Top, TVect
   Bottom = VectorAdd3f(centre, VectorScale3f(axis, lo));
 }
 
-void SplineListPlaneNormal(TSysSplineList* /*Splines*/, TVector3f& /*Centre*/, TVector3f& /*Normal*/) {
-  throw EInvalidOperation("SplineListPlaneNormal is not supported in this build");
+void SplineListPlaneNormal(TSysSplineList* Splines, TVector3f& Centre, TVector3f& Normal) {
+  if (Splines == nullptr || Splines->FirstSpline == nullptr || Splines->FirstSpline->FirstPoint == nullptr) return;
+  TList points;
+  for (TSysSpline* s : *Splines)
+    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) points.Add(v);
+  float e1 = 0, e2 = 0, e3 = 0;
+  TVector3f a1{}, a2{};
+  CalcPCAOfPointsDouble(points, Centre, e1, e2, e3, a1, a2, Normal);
 }
 
 void MatrixFromNormalizedAxes(const TVector3f& AxisX, const TVector3f& AxisY, const TVector3f& AxisZ,

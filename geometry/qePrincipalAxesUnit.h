@@ -41,9 +41,8 @@ void PrincipalAxisOfVertices(const TSysVertexCoreList& List, TVector3f& Centre, 
 // the axis points to. Both are the origin for fewer than two vertices.
 void AxisExtentsOfVertices(const TSysVertexCoreList& List, TVector3f& Top, TVector3f& Bottom);
 
-// The least-spread axis of every control point of a spline list. This build
-// has no spline lists: raises "SplineListPlaneNormal is not supported in this
-// build".
+// The centre and the least-spread axis of every control point of a spline
+// list; nothing for a nil or empty list or a first spline without points.
 void SplineListPlaneNormal(TSysSplineList* Splines, TVector3f& Centre, TVector3f& Normal);
 
 // LocalToWorld has the normalised axes as its first three columns and Origin

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/wyCompressionComponentA.h"
+#include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/SysModelFiles.h"
@@ -33,8 +34,8 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // HPS, IGES, VRML, DXF and PLY files go to the exchange-format readers.
-  if (ext == "HPS" || ext == "IGS" || ext == "WRL" || ext == "DXF" || ext == "PLY") RaiseNotSupported("Loading", ext);
+  // IGES, VRML, DXF and PLY files go to the exchange-format readers.
+  if (ext == "IGS" || ext == "WRL" || ext == "DXF" || ext == "PLY") RaiseNotSupported("Loading", ext);
   // Deliberately stricter than an empty model: a PTA scan is read like the
   // other point files it is saved with, and a missing file or an extension
   // no reader knows raises, so that a lost or misnamed scan is never taken
@@ -43,6 +44,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
     Clear();
     RequireFile(FileName, name);
     Vertices.LoadFromFile(name, Gauge, ProgressFrom, ProgressTo);
+    return;
+  }
+  if (ext == "HPS") {
+    Clear();
+    RequireFile(FileName, name);
+    std::string message;
+    if (LoadModelFromHPS(name, this, Gauge, &message) < 0) throw EReadError(message);
     return;
   }
   if (ext == "Z3") {
@@ -78,10 +86,13 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     z3.LossLess = true;
     z3.Gauge = Gauge;
     z3.SaveToFile(this, NativePath(FileName));
+  } else if (ext == "HPS") {
+    std::string message;
+    if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
   } else if (ext == "EMF") {
     SaveToEMF(NativePath(FileName));
-  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS" || ext == "HPS") {
-    // VRML, DXF, IGES and HPS.
+  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS") {
+    // VRML, DXF and IGES.
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);

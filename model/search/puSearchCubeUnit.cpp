@@ -56,6 +56,7 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
     Stride_[2] = int64_t(NX_) * NY_;
     Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
     BlockCells_.assign(static_cast<size_t>(int64_t(NB_[0]) * NB_[1] * NB_[2]), 0);
+    BlockBoxes_.assign(BlockCells_.size(), TBlockBox{});
   } else {
     Bricked_ = true;
     const int64_t brickCells = int64_t(1) << kBrickCellBits;
@@ -91,24 +92,50 @@ void TSearchCube3D::ClearCells() {
   });
   for (auto& brick : Bricks_) brick.reset();
   std::fill(BlockCells_.begin(), BlockCells_.end(), 0);
+  std::fill(BlockBoxes_.begin(), BlockBoxes_.end(), TBlockBox{});
   RefCount_ = 0;
 }
 
-void TSearchCube3D::NoteCellInUse(int64_t N, int Delta) {
+std::pair<uint8_t*, TSearchCube3D::TBlockBox*> TSearchCube3D::BlockOf(int64_t N) {
   if (Bricked_) {
     // Local cell index x + 8 y + 64 z; the block of a brick is one bit per axis.
     const int64_t local = N & kBrickCellMask;
     const int block = int((local >> kBlockBits) & 1) | int((local >> (kBrickBits + kBlockBits - 1)) & 2) |
                       int((local >> (2 * kBrickBits + kBlockBits - 2)) & 4);
-    uint8_t& count = Bricks_[static_cast<size_t>(N >> kBrickCellBits)]->Blocks[block];
-    count = static_cast<uint8_t>(count + Delta);
-    return;
+    TBrick& brick = *Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
+    return {&brick.Blocks[block], &brick.Boxes[block]};
   }
   const int64_t i = N % NX_, rest = N / NX_;
   const int64_t j = rest % NY_, k = rest / NY_;
-  const int64_t block = ((k >> kBlockBits) * NB_[1] + (j >> kBlockBits)) * NB_[0] + (i >> kBlockBits);
-  uint8_t& count = BlockCells_[static_cast<size_t>(block)];
-  count = static_cast<uint8_t>(count + Delta);
+  const size_t block =
+      static_cast<size_t>(((k >> kBlockBits) * NB_[1] + (j >> kBlockBits)) * NB_[0] + (i >> kBlockBits));
+  return {&BlockCells_[block], &BlockBoxes_[block]};
+}
+
+void TSearchCube3D::NoteCellInUse(int64_t N, int Delta) {
+  auto [count, box] = BlockOf(N);
+  *count = static_cast<uint8_t>(*count + Delta);
+  if (*count == 0) *box = TBlockBox{};
+}
+
+void TSearchCube3D::GrowBlockBox(int64_t N, const float* Keys) {
+  TBlockBox& box = *BlockOf(N).second;
+  if (KeyCount_ < 3) {
+    // Nothing tells where the items lie.
+    for (int a = 0; a < 3; ++a) {
+      box.Min[a] = -kNoBox;
+      box.Max[a] = kNoBox;
+    }
+    return;
+  }
+  // A sphere's sides rounded outwards, so that the box never cuts into it.
+  const float r = KeyCount_ >= 4 ? Keys[3] : 0.0f;
+  for (int a = 0; a < 3; ++a) {
+    const float lo = r > 0 ? std::nextafter(Keys[a] - r, -kNoBox) : Keys[a];
+    const float hi = r > 0 ? std::nextafter(Keys[a] + r, kNoBox) : Keys[a];
+    box.Min[a] = std::min(box.Min[a], lo);
+    box.Max[a] = std::max(box.Max[a], hi);
+  }
 }
 
 void TSearchCube3D::KeepItemKeys(int Count) {
@@ -170,13 +197,14 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
     cell = grown;
   }
   cell->Items()[cell->Count] = Item;
+  float keys[kMaxKeys] = {};
   if (KeyCount_) {
-    float keys[kMaxKeys];
     ItemKeys(Item, keys);
     cell->SetKeys(cell->Count, keys, KeyCount_);
   }
   ++cell->Count;
   ++RefCount_;
+  GrowBlockBox(Index, keys);
 }
 
 bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
@@ -258,6 +286,7 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
     cell->Items()[cell->Count] = Items[r];
     if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_);
     ++cell->Count;
+    GrowBlockBox(Cell[r], KeyCount_ ? &Keys[r * size_t(KeyCount_)] : nullptr);
   }
   RefCount_ = 0;
   for (int64_t c : Cell) RefCount_ += c >= 0;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/search/puCubeSearchUtilUnit.h"
@@ -277,6 +278,30 @@ class TSearchCube3D : public TObject {
   static float AutoCellSize(const TpuBoundBox3f& Box, int32_t Count);
 
  private:
+  static constexpr int kBrickBits = 3;
+  static constexpr int64_t kBrickMask = (1 << kBrickBits) - 1;
+  static constexpr int kBrickCellBits = 3 * kBrickBits;
+  static constexpr int64_t kBrickCellMask = (int64_t(1) << kBrickCellBits) - 1;
+
+  // Per block of 4 x 4 x 4 cells the number of its cells that hold items,
+  // so that a nearest search far from every item passes over empty space a
+  // block at a time instead of a cell at a time: in BlockCells_ for a dense
+  // table, in each brick for a bricked one (a brick holds 2 x 2 x 2 blocks).
+  static constexpr int kBlockBits = 2;
+  // Beside the count, the box of what a block's items cover as their keys
+  // tell (a point, a sphere); loose after removals, empty when the block is,
+  // and the whole space in cubes that keep no keys. A search far from the
+  // items measures a block by it, tighter than the block's own box.
+  static constexpr float kNoBox = 3.0e38f;
+  struct TBlockBox {
+    float Min[3] = {kNoBox, kNoBox, kNoBox};
+    float Max[3] = {-kNoBox, -kNoBox, -kNoBox};
+  };
+  struct TBrick {
+    TSearchCubeCell* Cells[size_t(1) << kBrickCellBits] = {};
+    uint8_t Blocks[8] = {};
+    TBlockBox Boxes[8];
+  };
   void Init(float MinX, float MinY, float MinZ, float MaxX, float MaxY, float MaxZ, float ACellSize);
   TSearchCubeCell* NewCell(int32_t Capacity);
   void FreeCell(TSearchCubeCell* Cell);
@@ -290,44 +315,41 @@ class TSearchCube3D : public TObject {
   template <class Visit>
   void ForEachSlot(Visit&& visit);
   // The cell at a linear index has begun (Delta 1) or ceased (-1) to hold
-  // items: its block's count follows.
+  // items: its block's count follows, and an emptied block's box.
   void NoteCellInUse(int64_t N, int Delta);
-  // The number of cells in use in the block at block coordinates B.
-  uint8_t BlockCount(const int32_t* B) const {
-    if (!Bricked_) return BlockCells_[static_cast<size_t>((int64_t(B[2]) * NB_[1] + B[1]) * NB_[0] + B[0])];
+  // The block of the cell at a linear index: its count and its box.
+  std::pair<uint8_t*, TBlockBox*> BlockOf(int64_t N);
+  // Grows the box of the cell's block by an item with the given keys.
+  void GrowBlockBox(int64_t N, const float* Keys);
+  // The count and box of the block at block coordinates B; nil box for a
+  // block of an absent brick.
+  std::pair<uint8_t, const TBlockBox*> BlockAt(const int32_t* B) const {
+    if (!Bricked_) {
+      const size_t n = static_cast<size_t>((int64_t(B[2]) * NB_[1] + B[1]) * NB_[0] + B[0]);
+      return {BlockCells_[n], &BlockBoxes_[n]};
+    }
     constexpr int kUp = kBrickBits - kBlockBits;  // block bits to brick bits
     const int64_t brick = (int64_t(B[0] >> kUp) * BrickStride_[0] + int64_t(B[1] >> kUp) * BrickStride_[1] +
                            int64_t(B[2] >> kUp) * BrickStride_[2]) >>
                           kBrickCellBits;
     const auto& at = Bricks_[static_cast<size_t>(brick)];
-    return at ? at->Blocks[(B[0] & 1) | (B[1] & 1) << 1 | (B[2] & 1) << 2] : 0;
+    if (!at) return {0, nullptr};
+    const int local = (B[0] & 1) | (B[1] & 1) << 1 | (B[2] & 1) << 2;
+    return {at->Blocks[local], &at->Boxes[local]};
   }
   // The far part of a nearest search: the blocks around P's in growing
   // shells, each shell's occupied blocks nearest first, and in them the
   // cells beyond the near rings of C.
   template <bool Bricked, class Visit>
-  void VisitFarBlocks(const double* P, const int32_t* C, double& Bound, Visit&& visit) const;
-
-  static constexpr int kBrickBits = 3;
-  static constexpr int64_t kBrickMask = (1 << kBrickBits) - 1;
-  static constexpr int kBrickCellBits = 3 * kBrickBits;
-  static constexpr int64_t kBrickCellMask = (int64_t(1) << kBrickCellBits) - 1;
+  void VisitFarBlocks(const TVector3f& World, const double* P, const int32_t* C, double& Bound, Visit&& visit) const;
 
   int KeyCount_ = 0;
   int64_t RefCount_ = 0;
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
   bool Bricked_ = false;
-  // Per block of 4 x 4 x 4 cells the number of its cells that hold items,
-  // so that a nearest search far from every item passes over empty space a
-  // block at a time instead of a cell at a time: in BlockCells_ for a dense
-  // table, in each brick for a bricked one (a brick holds 2 x 2 x 2 blocks).
-  static constexpr int kBlockBits = 2;
-  struct TBrick {
-    TSearchCubeCell* Cells[size_t(1) << kBrickCellBits] = {};
-    uint8_t Blocks[8] = {};
-  };
   std::vector<std::unique_ptr<TBrick>> Bricks_;
   std::vector<uint8_t> BlockCells_;
+  std::vector<TBlockBox> BlockBoxes_;
   int32_t NB_[3] = {0, 0, 0};
   int32_t Lo_[3] = {0, 0, 0};
   int64_t Stride_[3] = {1, 0, 0};
@@ -461,17 +483,19 @@ void TSearchCube3D::VisitNearestCellsIn(const TVector3f& P, double& Bound, Visit
       }
     }
   }
-  VisitFarBlocks<Bricked>(p, c, Bound, visit);
+  VisitFarBlocks<Bricked>(P, p, c, Bound, visit);
 }
 
 template <bool Bricked, class Visit>
-void TSearchCube3D::VisitFarBlocks(const double* P, const int32_t* C, double& Bound, Visit&& visit) const {
+void TSearchCube3D::VisitFarBlocks(const TVector3f& World, const double* P, const int32_t* C, double& Bound,
+                                   Visit&& visit) const {
   const double cs = 1.0 / double(InvCellSize);
   const double cs2 = cs * cs;
   auto withinBound = [&](double gridSqr) { return gridSqr * cs2 <= Bound * Bound; };
   constexpr int32_t kSide = 1 << kBlockBits;
   // Block b of axis a covers cells Lo + b * kSide ... Lo + b * kSide + kSide - 1.
   auto firstCell = [&](int a, int32_t b) { return Lo_[a] + b * kSide; };
+  const int32_t N[3] = {NX_, NY_, NZ_};
   // The gap along axis a from P to the cells Lo ... Hi, less a rounding slack
   // so that no cell that may hold a nearer item is passed over.
   auto gap = [&](int a, int32_t lo, int32_t hi) {
@@ -479,6 +503,24 @@ void TSearchCube3D::VisitFarBlocks(const double* P, const int32_t* C, double& Bo
     const double g = std::max({0.0, (lo - 0.5) - P[a], P[a] - (hi + 0.5)}) - slack;
     return g > 0 ? g * g : 0.0;
   };
+  {
+    // Nothing beyond the near rings when the bound falls short of them, as
+    // it does for most queries near the items.
+    bool any = false;
+    double lower = 1e300;
+    for (int a = 0; a < 3; ++a) {
+      const double slack = 1e-6 * (std::fabs(double(C[a])) + kNearRings + 2.0);
+      if (C[a] - kNearRings - 1 >= Lo_[a]) {
+        any = true;
+        lower = std::min(lower, std::max(0.0, P[a] - (C[a] - kNearRings - 0.5) - slack));
+      }
+      if (C[a] + kNearRings + 1 < Lo_[a] + N[a]) {
+        any = true;
+        lower = std::min(lower, std::max(0.0, (C[a] + kNearRings + 0.5) - P[a] - slack));
+      }
+    }
+    if (!any || !withinBound(lower * lower)) return;
+  }
   int32_t b[3];
   for (int a = 0; a < 3; ++a) b[a] = (C[a] - Lo_[a]) >> kBlockBits;
   struct TNear {
@@ -528,9 +570,18 @@ void TSearchCube3D::VisitFarBlocks(const double* P, const int32_t* C, double& Bo
                            std::min(b[2] + r, NB_[2] - 1)};
     auto tryBlock = [&](int32_t i, int32_t j, int32_t k) {
       const int32_t q[3] = {i, j, k};
-      if (BlockCount(q) == 0) return;
+      const auto [used, box] = BlockAt(q);
+      if (used == 0) return;
       double sqr = 0;
       for (int a = 0; a < 3; ++a) sqr += gap(a, firstCell(a, q[a]), firstCell(a, q[a]) + kSide - 1);
+      // The box of the block's items, where it lies farther, in grid units
+      // less a part in 1e6 against rounding.
+      double tight = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double g = std::max({0.0, double(box->Min[a]) - World[a], double(World[a]) - box->Max[a]});
+        tight += g * g;
+      }
+      sqr = std::max(sqr, tight / cs2 * (1 - 1e-6));
       if (withinBound(sqr)) push({sqr, {i, j, k}});
     };
     for (int32_t i = lo[0]; i <= hi[0]; ++i) {

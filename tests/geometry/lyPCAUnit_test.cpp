@@ -12,6 +12,7 @@
 #include "geometry/lyPCAUnit.h"
 #include "geometry/qePrincipalAxesUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "support/PythonCheck.h"
 
@@ -410,14 +411,22 @@ TEST(AxisFits, FramesFromAxes) {
   EXPECT_TRUE(Near3(PointTransform4x4f({3, 1, 3}, w2l), {1, 2, 3}, 1e-6));
 }
 
-TEST(AxisFits, SplineListPlaneNormalIsRefusedInThisBuild) {
-  TVector3f c, n;
-  try {
-    SplineListPlaneNormal(nullptr, c, n);
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "SplineListPlaneNormal is not supported in this build");
-  }
+TEST(AxisFits, SplineListPlaneNormal) {
+  TVector3f c{7, 7, 7}, n{7, 7, 7};
+  SplineListPlaneNormal(nullptr, c, n);
+  TSysSplineList list;
+  SplineListPlaneNormal(&list, c, n);
+  EXPECT_FLOAT_EQ(c.X, 7) << "nothing for an empty list";
+  // Two splines spread in the plane z = 2: the normal is the z axis.
+  auto* a = new TSysSpline();
+  for (TVector3f p : {TVector3f{0, 0, 2}, {4, 0, 2}, {4, 3, 2}}) a->AddPoint(p);
+  auto* b = new TSysSpline();
+  for (TVector3f p : {TVector3f{0, 3, 2}, {2, 1.5f, 2}}) b->AddPoint(p);
+  list.Add(a);
+  list.Add(b);
+  SplineListPlaneNormal(&list, c, n);
+  EXPECT_NEAR(c.Z, 2, 1e-5);
+  EXPECT_NEAR(std::fabs(n.Z), 1, 1e-5);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"note.txt", "Unknown file format \".TXT\""},
       {"points.scp", "Unknown file format \".SCP\""},
       {"noextension", "Unknown file format \"\""},
-      {"scan.hps", "Loading \".HPS\" model files is not supported in this build"},
+      {"absent.hps", "Cannot open file \"" + dir.File("absent.hps") + "\". The file does not exist"},
       {"part.igs", "Loading \".IGS\" model files is not supported in this build"},
       {"scene.wrl", "Loading \".WRL\" model files is not supported in this build"},
       {"lines.dxf", "Loading \".DXF\" model files is not supported in this build"},
@@ -168,7 +168,6 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"m.wrl", "Saving \".WRL\" model files is not supported in this build"},
       {"m.dxf", "Saving \".DXF\" model files is not supported in this build"},
       {"m.igs", "Saving \".IGS\" model files is not supported in this build"},
-      {"m.hps", "Saving \".HPS\" model files is not supported in this build"},
   };
   for (const Case& c : saves) {
     SCOPED_TRACE(c.file);
