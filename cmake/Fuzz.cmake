@@ -47,6 +47,7 @@ if(WB_BUILD_TESTS AND WB_CLANGXX AND WB_CLANG)
     wb_fuzz_short_run(FuzzMatrixFiles.ShortRun fuzz_matrix_files corpus_matrix_files 4)
     wb_fuzz_short_run(FuzzSelection.ShortRun fuzz_selection corpus_selection 4)
     wb_fuzz_short_run(FuzzPolylineList.ShortRun fuzz_polyline_list corpus_polyline_list 4)
+    wb_fuzz_short_run(FuzzOrderFiles.ShortRun fuzz_order_files corpus_order_files 4)
     wb_fuzz_short_run(FuzzSplineList.ShortRun fuzz_spline_list corpus_spline_list 4)
     set(_work ${CMAKE_BINARY_DIR}/fuzz/custom_xml_corpus)
     add_test(NAME FuzzCustomXML.ShortRun

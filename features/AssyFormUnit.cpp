@@ -815,6 +815,7 @@ void TAssyForm::DeleteItem(TFeatureTreeItem* item) {
   if (!focus) focus = FRootItem;
   FeatureTree.SetFocused(focus);
   CloseEditorOfBranch(item);
+  GetFeatureUIService().ItemDeleting(item);
   UnlinkBranch(item);
   std::vector<TFeatureTreeItem*> items;
   BranchItems(item, items);

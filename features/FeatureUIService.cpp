@@ -101,6 +101,12 @@ bool TRecordingFeatureUIService::PickColor(TColor& color) {
   return true;
 }
 
+void TRecordingFeatureUIService::ItemDeleting(TFeatureTreeItem* item) {
+  TRequest request = Request(TRequestKind::ItemDeleting);
+  request.Item = item;
+  Record(std::move(request));
+}
+
 void TRecordingFeatureUIService::ChooseColor(TColor color) {
   std::lock_guard<std::mutex> guard(lock_);
   hasColorChoice_ = true;

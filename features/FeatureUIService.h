@@ -70,6 +70,9 @@ class IFeatureUIService {
   // The colour dialog, starting at Color; answers false when cancelled (and
   // always without windows), else the chosen colour in Color.
   virtual bool PickColor(TColor& /*color*/) { return false; }
+  // Told before the document removes Item with its branch, so that no window
+  // keeps it.
+  virtual void ItemDeleting(TFeatureTreeItem* /*item*/) {}
 };
 
 // Without windows: the help window is never shown, a warning goes to the
@@ -100,7 +103,8 @@ class TRecordingFeatureUIService : public IFeatureUIService {
     RegisterHelpTexts,
     RegisterWarningTexts,
     RegisterRenameTexts,
-    PickColor
+    PickColor,
+    ItemDeleting
   };
   struct TRequest {
     TRequestKind Kind = TRequestKind::ShowHelp;
@@ -129,6 +133,7 @@ class TRecordingFeatureUIService : public IFeatureUIService {
   void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) override;
   // Answers the colour scripted with ChooseColor, once; else cancels.
   bool PickColor(TColor& color) override;
+  void ItemDeleting(TFeatureTreeItem* item) override;
 
   // The next colour dialog answers Color.
   void ChooseColor(TColor color);

@@ -28,7 +28,7 @@ class TQtFeatureUIService : public IFeatureUIService {
   void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) override;
 
   // The document calls this before it deletes an item with its branch.
-  void ItemDeleting(TFeatureTreeItem* item);
+  void ItemDeleting(TFeatureTreeItem* item) override;
 
   THelpOnForm& HelpWindow() { return *help_; }
   THelpForm& MovieWindow() { return *movie_; }

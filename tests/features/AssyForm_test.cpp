@@ -232,7 +232,12 @@ TEST_F(DocumentTest, DeletingABranchDropsLinksIntoItAndClosesItsEditor) {
   editor.SetTreeItem(ItemOf(reduce));
   editor.visible = true;
   doc.SetActiveFeatureForm(&editor);
-  doc.DeleteItem(ItemOf(source));
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scopedUi(ui);
+  TFeatureTreeItem* sourceItem = ItemOf(source);
+  doc.DeleteItem(sourceItem);
+  ASSERT_EQ(ui.Count(TRecordingFeatureUIService::TRequestKind::ItemDeleting), 1u);
+  EXPECT_EQ(ui.Last().Item, sourceItem);  // told while the item still existed
   EXPECT_EQ(doc.GetActiveFeatureForm(), nullptr);
   EXPECT_FALSE(editor.visible);
   EXPECT_EQ(outsideOp->GetDependants()->Count(), 1);  // only its own model node

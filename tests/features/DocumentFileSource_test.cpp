@@ -13,6 +13,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -164,6 +165,28 @@ TEST_F(FileSourceTest, SetColorThroughTheDialog) {
   EXPECT_EQ(node->GetModel()->Color, 0x0000FFu);
   EXPECT_EQ(node->GetModel()->RenderInvalid, 1);
   EXPECT_EQ(ui.Count(TRecordingFeatureUIService::TRequestKind::PickColor), 2u);
+}
+
+TEST(FileSourceProperties, TheTreeFileBlockRoundTrips) {
+  TSFileFeature out;
+  out.SetFileName("scans/ear \xC3\xBC.stl");
+  out.LookForZ3 = false;
+  out.SwapNormals = true;
+  out.SetCenterOfRotation = true;
+  TMemoryStream stream;
+  out.SaveToStream(stream);
+  const int64_t end = stream.GetPosition();
+  stream.SetPosition(0);
+  TSFileFeature in;
+  in.SetState(rsBuilt);
+  in.LoadFromStream(stream);
+  EXPECT_EQ(stream.GetPosition(), end);
+  EXPECT_EQ(in.GetFileName(), out.GetFileName());
+  EXPECT_FALSE(in.LookForZ3);
+  EXPECT_TRUE(in.SwapNormals);
+  EXPECT_TRUE(in.SetCenterOfRotation);
+  EXPECT_TRUE(in.ModelPreview);
+  EXPECT_EQ(in.GetState(), rsNeedsRebuild);  // a loaded name is a new one
 }
 
 }  // namespace
