@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -14,8 +16,10 @@
 #include "formats/wyCompressionComponentB.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "foundation/util/StringUtils.h"
 #include "foundation/util/voBasicUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/qeSysObjectAnnotationUnit.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -92,6 +96,46 @@ bool ReadBinaryElement(pugi::xml_node Element, TSysModel* Model) {
   return true;
 }
 
+void WriteAnnotations(pugi::xml_node Annotations, const TSysModel* Model) {
+  if (!Model->SysObjects) return;
+  for (TSysObject* o : *Model->SysObjects) {
+    auto* a = dynamic_cast<TSysObjectAnnotationPoint*>(o);
+    if (!a) continue;
+    pugi::xml_node comment = Annotations.append_child("Comment");
+    pugi::xml_node origin = comment.append_child("Origin");
+    origin.append_child("x").text() = FormatScientific(a->UserCPPosition.X).c_str();
+    origin.append_child("y").text() = FormatScientific(a->UserCPPosition.Y).c_str();
+    origin.append_child("z").text() = FormatScientific(a->UserCPPosition.Z).c_str();
+    comment.append_child("Text").text() = a->GetText().c_str();
+  }
+}
+
+float ReadCoordinate(pugi::xml_node Origin, const char* Name) {
+  const double v = StrToFloatAnySeparator(RequireChild(Origin, Name).text().get());
+  // A coordinate outside the float range would place the marker nowhere.
+  if (!std::isfinite(v) || std::fabs(v) > 3.4e38)
+    throw EConvertError(std::string("Invalid file, annotation coordinate ") + Name + " is out of range");
+  return static_cast<float>(v);
+}
+
+// All comments are read before any is added, so a bad one adds none.
+void ReadAnnotations(pugi::xml_node Root, TSysModel* Model) {
+  pugi::xml_node annotations = Root.child("Annotations");
+  if (!annotations) return;
+  std::vector<std::unique_ptr<TSysObjectAnnotationPoint>> points;
+  for (pugi::xml_node c = annotations.child("Comment"); c; c = c.next_sibling("Comment")) {
+    pugi::xml_node origin = RequireChild(c, "Origin");
+    auto a = std::make_unique<TSysObjectAnnotationPoint>();
+    a->UserCPPosition = {ReadCoordinate(origin, "x"), ReadCoordinate(origin, "y"), ReadCoordinate(origin, "z")};
+    a->UserCPSet = true;
+    a->SetText(RequireChild(c, "Text").text().get());
+    points.push_back(std::move(a));
+  }
+  if (points.empty()) return;
+  if (!Model->SysObjects) Model->SysObjects = std::make_unique<TSysObjectList>();
+  for (auto& a : points) Model->SysObjects->Add(a.release());
+}
+
 }  // namespace
 
 void HPSBase64Encode(TStream& Stream, std::string& Text) { Base64EncodeStream(Stream, Text); }
@@ -132,9 +176,7 @@ int32_t TwyHPSCompressionComponentA::SaveToStream(TSysModel* Model, TMemoryStrea
     facets.append_attribute("color") = IntToStr(static_cast<int32_t>(Model->Color)).c_str();
     HPSBase64Encode(facetStream, text);
     facets.text() = text.c_str();
-    // The mesh model carries no point annotations; the element is written
-    // empty, as for any model without them.
-    root.append_child("Annotations");
+    WriteAnnotations(root.append_child("Annotations"), Model);
 
     std::ostringstream out;
     doc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
@@ -176,6 +218,11 @@ int32_t TwyHPSCompressionComponentA::LoadFromStream(TSysModel* Model, TStream& S
 }
 
 void TwyHPSCompressionComponentA::ReadGeometry(pugi::xml_node Root, TSysModel* Model) {
+  ReadMesh(Root, Model);
+  ReadAnnotations(Root, Model);
+}
+
+void TwyHPSCompressionComponentA::ReadMesh(pugi::xml_node Root, TSysModel* Model) {
   pugi::xml_node binary = RequireChild(RequireChild(Root, "Packed_geometry"), "Binary_data");
   pugi::xml_node cc = binary.child("CC");
   pugi::xml_node ca = binary.child("CA");

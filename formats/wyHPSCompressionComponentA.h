@@ -32,7 +32,8 @@ class TwyHPSCompressionComponentA : public TOperationComponent {
   // Reads the document from the stream's start; 0, or -1 with MessageString.
   // A document of another version than "1.0" reads nothing and answers 0.
   int32_t LoadFromStream(TSysModel* Model, TStream& Stream);
-  // The geometry and colour below the root element; raises on failure.
+  // The geometry, colour and point annotations below the root element;
+  // raises on failure.
   void ReadGeometry(pugi::xml_node Root, TSysModel* Model);
 
   const std::string& GetMessageString() const { return MessageString; }
@@ -44,6 +45,7 @@ class TwyHPSCompressionComponentA : public TOperationComponent {
   static void DeclareProperties(TPropertyTable<TwyHPSCompressionComponentA>& p) { WB_FIELD(Accuracy); }
 
  private:
+  void ReadMesh(pugi::xml_node Root, TSysModel* Model);
   std::string MessageString;
 };
 

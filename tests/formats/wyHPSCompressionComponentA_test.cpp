@@ -18,6 +18,8 @@
 #include "formats/wyCompressionComponentB.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/qeSysObjectAnnotationUnit.h"
+#include "platform/NumberText.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
 
@@ -180,6 +182,97 @@ TEST(HPSFile, ChoiceOfElementVersionAndColour) {
       EXPECT_EQ(FacetTriples(m, true), c.sphere ? sphereFacets : tetraFacets);
     }
     EXPECT_EQ(m.Color, c.color);
+  }
+}
+
+std::vector<TSysObjectAnnotationPoint*> AnnotationPoints(const TSysModel& m) {
+  std::vector<TSysObjectAnnotationPoint*> out;
+  if (m.SysObjects)
+    for (TSysObject* o : *m.SysObjects)
+      if (auto* a = dynamic_cast<TSysObjectAnnotationPoint*>(o)) out.push_back(a);
+  return out;
+}
+
+TEST(HPSFile, PointAnnotationsRoundTrip) {
+  TTempDir dir;
+  TSysModel m;
+  meshfix::MakeTetrahedron(m);
+  m.SysObjects = std::make_unique<TSysObjectList>();
+  const TVector3f where[] = {{1.25f, -0.000123f, 3e7f}, {-2.5f, 0.1f, 0.0f}};
+  const std::string texts[] = {"Vent <1> & \"canal\"\nsecond line",
+                               "Gr\xC3\xB6\xC3\x9F"
+                               "e"};
+  for (int i = 0; i < 2; ++i) {
+    auto* a = new TSysObjectAnnotationPoint();
+    a->UserCPPosition = where[i];
+    a->SetText(texts[i]);
+    m.SysObjects->Add(a);
+  }
+  const std::string doc = Save(m);
+  EXPECT_NE(doc.find("<x>" + FormatScientific(1.25f) + "</x>"), std::string::npos) << doc;
+  const std::string file = dir.File("marked.hps");
+  ASSERT_EQ(SaveModelToHPS(file, &m, nullptr), 1);
+  EXPECT_EQ(RunCommand("xmllint --noout '" + file + "' 2>&1"), "|rc=0");
+
+  TSysModel back;
+  ASSERT_EQ(LoadModelFromHPS(file, &back, nullptr), 1);
+  EXPECT_EQ(FacetTriples(back, true), FacetTriples(m, true));
+  const auto points = AnnotationPoints(back);
+  ASSERT_EQ(points.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(points[i]->UserCPPosition.X, where[i].X);
+    EXPECT_EQ(points[i]->UserCPPosition.Y, where[i].Y);
+    EXPECT_EQ(points[i]->UserCPPosition.Z, where[i].Z);
+    EXPECT_TRUE(points[i]->UserCPSet);
+    EXPECT_EQ(points[i]->GetText(), texts[i]);
+  }
+  // Copies of the model carry them.
+  TSysModel copy;
+  copy.Assign(back);
+  ASSERT_EQ(AnnotationPoints(copy).size(), 2u);
+  EXPECT_EQ(AnnotationPoints(copy)[1]->GetText(), texts[1]);
+}
+
+TEST(HPSFile, BadAnnotationsAreRefusedAndAddNone) {
+  TSysModel tetra;
+  meshfix::MakeTetrahedron(tetra);
+  const std::string geometry =
+      "<Packed_geometry><Binary_data>" + Element("CA", tetra) + "</Binary_data></Packed_geometry>";
+  auto doc = [&](const std::string& Comments) {
+    return "<HPS version=\"1.0\">" + geometry + "<Annotations>" + Comments + "</Annotations></HPS>";
+  };
+  const std::string good = "<Comment><Origin><x>1</x><y>2,5</y><z>-3.0E+0000</z></Origin><Text>ok</Text></Comment>";
+  {
+    TSysModel m;
+    ASSERT_EQ(Load(doc(good), m), 0);
+    const auto points = AnnotationPoints(m);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]->UserCPPosition.Y, 2.5f);  // comma as decimal separator
+    EXPECT_EQ(points[0]->UserCPPosition.Z, -3.0f);
+  }
+  struct Case {
+    const char* what;
+    std::string comment;
+    std::string message;  // the start of it
+  };
+  const Case cases[] = {
+      {"no Origin", "<Comment><Text>t</Text></Comment>", "Invalid file, Origin section not found"},
+      {"no z", "<Comment><Origin><x>1</x><y>2</y></Origin><Text>t</Text></Comment>",
+       "Invalid file, z section not found"},
+      {"no Text", "<Comment><Origin><x>1</x><y>2</y><z>3</z></Origin></Comment>",
+       "Invalid file, Text section not found"},
+      {"not a number", "<Comment><Origin><x>1</x><y>abc</y><z>3</z></Origin><Text>t</Text></Comment>", "'abc'"},
+      {"empty", "<Comment><Origin><x></x><y>2</y><z>3</z></Origin><Text>t</Text></Comment>", "''"},
+      {"beyond float", "<Comment><Origin><x>1e300</x><y>2</y><z>3</z></Origin><Text>t</Text></Comment>",
+       "Invalid file, annotation coordinate x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSysModel m;
+    std::string message;
+    EXPECT_EQ(Load(doc(good + c.comment), m, &message), -1);
+    EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    EXPECT_TRUE(AnnotationPoints(m).empty());  // the good one before it is not added either
   }
 }
 
