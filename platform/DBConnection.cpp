@@ -86,3 +86,19 @@ const TVariant& TDBResult::FieldByName(std::string_view name) const {
   if (!value) throw EDatabaseError("Field '" + TextExcerpt(name) + "' not found");
   return *value;
 }
+
+std::string TDBConnection::ColumnType(TColumnKind kind) const {
+  switch (kind) {
+    case TColumnKind::ckInteger:
+      return "INTEGER";
+    case TColumnKind::ckInt64:
+      return "BIGINT";
+    case TColumnKind::ckFloat:
+      return "DOUBLE PRECISION";
+    case TColumnKind::ckDateTime:
+      return "TIMESTAMP";
+    case TColumnKind::ckText:
+      break;
+  }
+  return "TEXT";
+}

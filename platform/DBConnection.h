@@ -87,7 +87,8 @@ class TDBConnection : public TObject {
   virtual bool TableExists(const std::string& table) = 0;
   // The column type of the schema for a kind of value.
   enum class TColumnKind { ckText, ckInteger, ckInt64, ckFloat, ckDateTime };
-  virtual std::string ColumnType(TColumnKind kind) const = 0;
+  // Both backends take the same standard type names, so one table serves them.
+  virtual std::string ColumnType(TColumnKind kind) const;
 
   // Statements between Begin and Commit take effect together; Rollback
   // undoes them.

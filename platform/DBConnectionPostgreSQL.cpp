@@ -147,22 +147,6 @@ class TPostgreSQLConnection : public TDBConnection {
                ->RecordCount() > 0;
   }
 
-  std::string ColumnType(TColumnKind kind) const override {
-    switch (kind) {
-      case TColumnKind::ckInteger:
-        return "INTEGER";
-      case TColumnKind::ckInt64:
-        return "BIGINT";
-      case TColumnKind::ckFloat:
-        return "DOUBLE PRECISION";
-      case TColumnKind::ckDateTime:
-        return "TIMESTAMP";
-      case TColumnKind::ckText:
-        break;
-    }
-    return "TEXT";
-  }
-
  private:
   // The caller frees the result; errors raise.
   PGresult* Run(const std::string& sql, const TSQLParams& params) {

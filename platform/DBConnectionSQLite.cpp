@@ -157,22 +157,6 @@ class TSQLiteConnection : public TDBConnection {
            0;
   }
 
-  std::string ColumnType(TColumnKind kind) const override {
-    switch (kind) {
-      case TColumnKind::ckInteger:
-        return "INTEGER";
-      case TColumnKind::ckInt64:
-        return "BIGINT";
-      case TColumnKind::ckFloat:
-        return "DOUBLE PRECISION";
-      case TColumnKind::ckDateTime:
-        return "TIMESTAMP";
-      case TColumnKind::ckText:
-        break;
-    }
-    return "TEXT";
-  }
-
  private:
   sqlite3* Db() const {
     if (!db_) throw EDatabaseError("The database connection is closed");

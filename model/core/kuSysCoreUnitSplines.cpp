@@ -14,6 +14,7 @@
 #include "geometry/niUtilUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
+#include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -184,14 +185,8 @@ void TSysSpline::AssignModel(const TSysSpline& Source) {
 // Control points
 
 void TSysSpline::AddVertex(TSysVertex* Vertex) {
-  Vertex->Next = nullptr;
-  Vertex->Prev = LastPoint;
-  if (LastPoint)
-    LastPoint->Next = Vertex;
-  else
-    FirstPoint = Vertex;
-  LastPoint = Vertex;
-  ++PointCount;
+  TPointChain chain = Chain();
+  syslist::LinkLast(chain, Vertex);
   Invalidate();
 }
 
@@ -202,15 +197,8 @@ TSysVertex* TSysSpline::AddPoint(const TVector3f& P) {
 }
 
 void TSysSpline::InsertVertexFirst(TSysVertex* Vertex) {
-  if (FirstPoint == nullptr) {
-    AddVertex(Vertex);
-    return;
-  }
-  Vertex->Prev = nullptr;
-  Vertex->Next = FirstPoint;
-  FirstPoint->Prev = Vertex;
-  FirstPoint = Vertex;
-  ++PointCount;
+  TPointChain chain = Chain();
+  syslist::LinkFirst(chain, Vertex);
   Invalidate();
 }
 
@@ -221,15 +209,8 @@ TSysVertex* TSysSpline::InsertPointFirst(const TVector3f& P) {
 }
 
 void TSysSpline::InsertVertexAfter(TSysVertex* After, TSysVertex* Vertex) {
-  if (After == nullptr || After == LastPoint) {
-    AddVertex(Vertex);
-    return;
-  }
-  Vertex->Prev = After;
-  Vertex->Next = After->Next;
-  After->Next->Prev = Vertex;
-  After->Next = Vertex;
-  ++PointCount;
+  TPointChain chain = Chain();
+  syslist::LinkAfter(chain, Vertex, After);
   Invalidate();
 }
 
@@ -253,16 +234,8 @@ void TSysSpline::RemoveVertex(TSysVertex* Vertex) {
 }
 
 void TSysSpline::UnlinkVertex(TSysVertex* Vertex) {
-  if (Vertex->Prev)
-    Vertex->Prev->Next = Vertex->Next;
-  else
-    FirstPoint = Vertex->Next;
-  if (Vertex->Next)
-    Vertex->Next->Prev = Vertex->Prev;
-  else
-    LastPoint = Vertex->Prev;
-  Vertex->Next = Vertex->Prev = nullptr;
-  --PointCount;
+  TPointChain chain = Chain();
+  syslist::Unlink(chain, Vertex);
   if (SelectedPoint == Vertex) SelectedPoint = nullptr;
 }
 

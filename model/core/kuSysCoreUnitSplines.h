@@ -160,6 +160,14 @@ class TSysSpline : public TSysSplineAbstract {
   float DragParameter = 0.0f;
 
   void BuildTube(bool FromSamples);
+
+  // The point chain seen with the field names the shared list routines use.
+  struct TPointChain {
+    TSysVertex*& First;
+    TSysVertex*& Last;
+    int32_t& Count;
+  };
+  TPointChain Chain() { return {FirstPoint, LastPoint, PointCount}; }
 };
 
 class TSysSplineListAbstract : public TVirtualPersistent {
