@@ -11,6 +11,7 @@
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/orders/OrderDBSetupUnit.h"
 #include "platform/Registry.h"
+#include "support/ErrorText.h"
 #include "support/PostgreSQLServer.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -29,16 +30,6 @@ class TOrderConnection {
   ~TOrderConnection() { SetOrderDBConnection(nullptr); }
   TDBConnection& operator*() const { return *OrderDBConnection(); }
 };
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Patients, orders and ears written with sequence keys come back as trees.
 void CheckOrders(TDBConnection& db) {

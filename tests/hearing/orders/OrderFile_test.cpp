@@ -11,6 +11,7 @@
 #include "hearing/orders/HollinOrderFileUnit.h"
 #include "platform/DateText.h"
 #include "platform/Exceptions.h"
+#include "support/ErrorText.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -39,16 +40,6 @@ std::string ReadText(const std::string& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 void AddComponent(THNItemList_EarOptionalComponent& list, const std::string& id, const std::string& matrix) {

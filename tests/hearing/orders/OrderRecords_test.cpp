@@ -8,18 +8,9 @@
 #include "platform/DateText.h"
 #include "platform/Reflection.h"
 #include "platform/WideException.h"
+#include "support/ErrorText.h"
 
 namespace {
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 std::unique_ptr<TniSelectSQL> EarQuery(const std::vector<std::string>& joins, const std::string& where = "",
                                        const TSQLParams& params = {}, const std::vector<std::string>& order = {}) {
