@@ -163,9 +163,13 @@ function(wb_add_all_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   # Libraries that a folder's tests compare results with, never linked into
-  # the program: OpenMesh's subdividers for the refinement tests.
+  # the program: OpenMesh's subdividers for the refinement tests, CGAL's
+  # distances and ray queries for the geometry tests.
   find_package(OpenMesh REQUIRED)
   set(WB_TEST_EXTERNAL_meshops OpenMeshCore)
+  set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+  find_package(CGAL REQUIRED)
+  set(WB_TEST_EXTERNAL_geometry CGAL::CGAL)
   foreach(_folder IN LISTS WB_FOLDERS)
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_folder}/*_test.cpp)
     if(NOT _all)
