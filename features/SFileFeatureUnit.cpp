@@ -6,6 +6,7 @@
 #include "foundation/util/StringUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
 #include "view/ibRenderer.h"
 
@@ -64,6 +65,7 @@ void TSFileFeature::Rebuild() {
     TRenderer* renderer = document->GetRenderer();
     model->TextureHandler = renderer ? renderer->TextureHandler : nullptr;
     if (LoadModel(name)) {
+      if (SnapSpline) model->Splines->SnapToModel(model, 0.001f);
       if (RepairModel) {
         CleanMesh(model);
         model->RecalcNormals(nullptr, true, true);
