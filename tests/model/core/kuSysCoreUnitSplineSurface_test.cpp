@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "foundation/containers/CustomObjectList.h"
-#include "geometry/BoundaryLoopUnit.h"
+#include "geometry/PlaneCutSectionUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
