@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
@@ -32,18 +33,10 @@ void TSFileFeature::SetFileName(const std::string& value) {
 }
 
 bool TSFileFeature::LoadModel(const std::string& fileName) {
-  std::string name = fileName;
-  // A compressed twin is preferred: it is what the scan station keeps.
-  if (LookForZ3 && ExtractFileExtUpper(name) == "STL" && FileExists(Z3CompanionName(name)))
-    name = Z3CompanionName(name);
   TSysModel* model = GetOutputModel();
+  if (!LoadModelFromFile(model, fileName, LookForZ3, SwapNormals, BringToCenter, GetGauge())) return false;
   try {
-    model->LoadFromFile(name, GetGauge(), 0, 100, false);
     model->BuildVertexFacetLinks(true);
-    const std::string ext = ExtractFileExtUpper(name);
-    if (SwapNormals && (ext == "STL" || ext == "WRL" || ext == "PLY" || ext == "DXF")) model->FlipNormals();
-    if (BringToCenter) model->MoveCenterToOrigin();
-    model->RecalcNormals(nullptr, true, true);
   } catch (const std::exception&) {
     return false;
   }
