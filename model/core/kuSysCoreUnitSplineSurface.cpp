@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "geometry/BoundaryLoopUnit.h"
+#include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"

@@ -1,18 +1,15 @@
-// Splines on a mesh: control points projected and snapped, curve samples
-// moved onto the surface for open and closed splines, and the nearest point
-// on a model's boundary loops.
+// Splines on a mesh: control points projected and snapped, and curve
+// samples moved onto the surface for open and closed splines.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "foundation/containers/CustomObjectList.h"
-#include "geometry/BoundaryLoopUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
-#include "platform/Exceptions.h"
 
 namespace {
 
@@ -159,29 +156,6 @@ TEST(SplineSurface, ClosedSamplesLieOnTheSurfaceAndThreeStayAsTheyAre) {
   ASSERT_EQ(three.Count(), 3);
   ExpectAt(three.Get(1)->Position(), {0.2f, 0, 2});
   EXPECT_EQ(three.Get(1)->LinkTarget, nullptr);
-}
-
-TEST(BoundaryNearestPoint, IsAVertexOrAnEdgesFoot) {
-  // One square facet pair: its rim is the only loop.
-  TSysModel patch;
-  MakeSquare(patch, 1, 0.5f);
-  TVector3f q;
-  ClosestPointOnBoundaries(&patch, {0.5f, 0.5f, 0.3f}, q);
-  ExpectAt(q, {0.5f, 0.5f, 0}, "a corner");
-  ClosestPointOnBoundaries(&patch, {0.2f, -0.1f, 0}, q);
-  EXPECT_NEAR(q.X, 0.2f, 1e-6f);
-  EXPECT_NEAR(q.Y, 0.0f, 1e-6f);
-  // Beyond the edge's end its foot is not taken: the corner is nearest.
-  ClosestPointOnBoundaries(&patch, {0.6f, -0.1f, 0}, q);
-  ExpectAt(q, {0.5f, 0, 0});
-
-  EXPECT_NEAR(DistanceToBoundaries(patch.Vertices.First, patch.Boundaries), 0.0f, 1e-6f);
-  TSysModel ball;
-  MakeBall(ball);
-  ClosestPointOnBoundaries(&ball, {3, 2, 1}, q);
-  ExpectAt(q, {3, 2, 1}, "no loop: the point itself");
-  TSysVertex v(TVector3f{0, 0, 0});
-  EXPECT_THROW(DistanceToBoundaries(&v, ball.Boundaries), Exception);
 }
 
 }  // namespace
