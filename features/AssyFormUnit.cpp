@@ -18,6 +18,7 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -397,6 +398,7 @@ std::string GetFeatureCaption(TAssyFeature kind) {
 
 TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner) {
   RegisterDocumentFeatureClasses();
+  ConnectTreeFile(*this);
   FTimeMeasure.Start();
 }
 
