@@ -5,11 +5,18 @@
 #include <mutex>
 
 #include "features/FeatureUIService.h"
+#include "features/qeOpenGLIDUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
+#include "foundation/util/voBasicUtilUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "platform/MessageSink.h"
+#include "view/ibRenderer.h"
+#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TPModelFeature);
 
@@ -51,7 +58,53 @@ TPModelFeature::TPModelFeature(TAssemblyForm* document) : TPFeature(document) {
   FSplinesItem = FPopupMenu.Add("MR_Splines", CountCaption(0), nullptr);
   FSketchesItem = FPopupMenu.Add("MR_Sketches", CountCaption(0), nullptr);
   FObjectsItem = FPopupMenu.Add("MR_Objects", CountCaption(0), nullptr);
+  LoadMenuBitmaps();
   UpdateLanguage();
+}
+
+void TPModelFeature::LoadMenuBitmaps() {
+  std::string folder;
+  GetExeDir(folder);
+  const std::string& images = GlobalBaseProperty().ImageFolder;
+  folder += (images.empty() ? std::string("Images") : images) + "/FeatureTree/";
+  const std::pair<TFeatureMenuItem*, const char*> pictures[] = {{FSketchesItem, "PModelFeature_Menu_Sketches.bmp"},
+                                                                {FSplinesItem, "PModelFeature_Menu_Splines.bmp"},
+                                                                {FVerticesItem, "PModelFeature_Menu_Vertices.bmp"},
+                                                                {FFacetsItem, "PModelFeature_Menu_Facets.bmp"},
+                                                                {FObjectsItem, "PModelFeature_Menu_Objects.bmp"}};
+  for (const auto& [item, file] : pictures)
+    if (FileExists(folder + file)) item->PictureFile = folder + file;
+}
+
+void TPModelFeature::OpenGLDraw(int32_t pass) {
+  TFeature::OpenGLDraw(pass);
+  TAssemblyForm* document = GetAssemblyForm();
+  TVector3f direction{1, 0, 0};
+  if (document) document->GetViewDirection(direction);
+  DrawSysModel(FModel.get(), direction, static_cast<uint8_t>(pass), false, 1,
+               document ? document->GetRenderer() : nullptr, true, 1.0f);
+}
+
+void TPModelFeature::AddPickObjects(TObjectListOf<TKVXOpenGLID>* pickList, int32_t tag, TFeatureModelList* modelList,
+                                    const std::function<int32_t()>& nextId) {
+  TFeature::AddPickObjects(pickList, tag, modelList, nextId);
+  TAssemblyForm* document = GetAssemblyForm();
+  if (!document || !document->GetRenderer() || !pickList) return;
+  const int32_t id = nextId();
+  auto record = std::make_unique<TKVXOpenGLID>(tag, id, 0);
+  if (modelList)
+    modelList->Add(FModel.get());
+  else
+    // The pick name is the flat colour the model is drawn in.
+    document->GetRenderer()->DrawModelSolidColor(FModel.get(), static_cast<TColor>(id));
+  pickList->Add(record.release());
+}
+
+void TPModelFeature::SortForView() {
+  if (FModel->GetTransparencyLevel() == 0) return;
+  TVector3f direction{1, 0, 0};
+  if (TAssemblyForm* document = GetAssemblyForm()) document->GetViewDirection(direction);
+  FModel->SortFacetsByDepth(direction);
 }
 
 TPModelFeature::~TPModelFeature() = default;
@@ -61,10 +114,9 @@ void TPModelFeature::Rebuild() {
   if (!BeginRebuild(2)) return;
   FFacetsItem->Caption = CountCaption(FModel->Facets.Count);
   FVerticesItem->Caption = CountCaption(FModel->Vertices.Count);
-  // The model keeps no splines, sketches or objects yet.
-  FSplinesItem->Caption = CountCaption(0);
-  FSketchesItem->Caption = CountCaption(0);
-  FObjectsItem->Caption = CountCaption(0);
+  FSplinesItem->Caption = CountCaption(FModel->Splines->SplineCount);
+  FSketchesItem->Caption = CountCaption(FModel->Sketches->SketchCount);
+  FObjectsItem->Caption = CountCaption(FModel->SysObjects->ObjectCount);
   FModel->RenderInvalid = 1;
   SetRebuildSucceeded(true);
   EndRebuild(2);
@@ -106,6 +158,8 @@ void TPModelFeature::RegisterLanguageKeys(const std::string& filter) {
 
 void TPModelFeature::LoadFromFile(const std::string& fileName) {
   FModel->ClearTextures(false);
+  TAssemblyForm* document = GetAssemblyForm();
+  FModel->TextureHandler = document && document->GetRenderer() ? document->GetRenderer()->TextureHandler : nullptr;
   FModel->LoadFromFile(fileName, nullptr, 0, 100, false);
   FModel->BuildVertexFacetLinks(true);
   FModel->RecalcNormals(nullptr, true, true);

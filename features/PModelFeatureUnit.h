@@ -36,6 +36,23 @@ class TPModelFeature : public TPFeature {
   void GetBoundingBox(TVector3f& min, TVector3f& max) override;
   void UpdateLanguage() override;
   void RegisterLanguageKeys(const std::string& filter) override;
+  // The editor's overlays, then the model in Pass through the document's
+  // renderer, lit, at brightness 1. ShowAsWireframe is the document's to
+  // apply when it draws the tree's models.
+  void OpenGLDraw(int32_t pass) override;
+  // With a document renderer and a pick list: one pick record for the whole
+  // model; the model is drawn in its pick colour at once, or handed to
+  // ModelList for the caller to draw.
+  void AddPickObjects(TObjectListOf<TKVXOpenGLID>* pickList, int32_t tag, TFeatureModelList* modelList,
+                      const std::function<int32_t()>& nextId) override;
+  // Depth-sorts a transparent model's facets for the document's view.
+  void SortForView() override;
+  // The node has no parameters: an empty property block.
+  void SaveToStream(TStream& stream) override { SaveProperties(stream); }
+  void LoadFromStream(TStream& stream) override { LoadProperties(stream); }
+  // The count items' pictures from the edition's FeatureTree image folder;
+  // a missing file leaves its item without one.
+  void LoadMenuBitmaps();
 
   // Loads a model file straight into the node, then rebuilds it.
   void LoadFromFile(const std::string& fileName);

@@ -7,6 +7,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
+#include "view/ibRenderer.h"
 
 WB_REGISTER_CLASS(TSFileFeature);
 
@@ -59,6 +60,9 @@ void TSFileFeature::Rebuild() {
   const std::string another = document->Text("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
   bool succeeded = false;
   if (FileExists(name)) {
+    // Textures the file brings are uploaded by the renderer that draws them.
+    TRenderer* renderer = document->GetRenderer();
+    model->TextureHandler = renderer ? renderer->TextureHandler : nullptr;
     if (LoadModel(name)) {
       if (RepairModel) {
         CleanMesh(model);

@@ -19,6 +19,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "view/gl/OffscreenRender.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
@@ -38,13 +39,7 @@ class RendererTest : public ::testing::Test {
     QtTestApp();
     saved = GlobalBaseProperty();
     GlobalBaseProperty().UseAcceleration = true;
-    off = std::make_unique<TOffscreenGLView>(kSize, kSize);
-    PinGLDriverModules();
-    view().ObjectTransform->Scale = {8, 8, 8};
-    view().SetupLighting(1, false);
-    view().MakeCurrent();
-    renderer = std::make_unique<TRenderer>();
-    renderer->SetView(&view());
+    off = OpenTestView(kSize, renderer);
   }
   void TearDown() override {
     renderer.reset();
@@ -56,20 +51,7 @@ class RendererTest : public ::testing::Test {
 
   // Clears to white and runs Draw with the view's matrices set.
   QImage Render(const std::function<void()>& Draw, const char* Name = nullptr) {
-    view().MakeCurrent();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    view().SetupViewMatrices();
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_MODELVIEW);
-    Draw();
-    view().SwapGLBuffers();
-    QImage img = off->ToImage();
-    if (Name != nullptr) {
-      QDir().mkpath(WB_TEST_OUTPUT_DIR);
-      img.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + Name + ".png");
-    }
-    return img;
+    return RenderOffscreen(*off, Draw, Name);
   }
 
   // Both passes of one model.

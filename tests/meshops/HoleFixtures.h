@@ -1,0 +1,67 @@
+#pragma once
+// Holes cut into generated meshes for the hole-filling and fairing tests, and
+// the checks a filled mesh must pass.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/qeUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace holefix {
+
+// Deletes every facet with a corner within Radius of Centre, and the
+// vertices left without facets. Needs the links.
+inline void CutHole(TSysModel& m, const TVector3f& centre, float radius) {
+  for (TSysFacet* f : m.Facets)
+    for (TSysVertex* c : f->Vertex)
+      if (VectorDistance3f(c->Position(), centre) < radius) {
+        m.DeleteFacet(f, true);
+        break;
+      }
+}
+
+// Centres on the unit sphere spread by the golden angle.
+inline std::vector<TVector3f> SpherePoints(int count) {
+  std::vector<TVector3f> p;
+  for (int i = 0; i < count; ++i) {
+    const double z = 1 - (2.0 * i + 1) / count, r = std::sqrt(1 - z * z), a = i * 2.399963229728653;
+    p.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), static_cast<float>(z)});
+  }
+  return p;
+}
+
+// The model's loops, rebuilt.
+inline int BoundaryCount(TSysModel& m) {
+  BuildBoundaryLoops(&m, m.Boundaries);
+  return m.Boundaries.Count;
+}
+
+// Facets with a corner twice, and facets over the same three corners as
+// another: a filler must make neither.
+inline int CountBadFacets(TSysModel& m) {
+  std::set<std::array<const TSysVertex*, 3>> seen;
+  int bad = 0;
+  for (TSysFacet* f : m.Facets) {
+    std::array<const TSysVertex*, 3> k = {f->Vertex[0], f->Vertex[1], f->Vertex[2]};
+    std::sort(k.begin(), k.end());
+    if (k[0] == k[1] || k[1] == k[2] || !seen.insert(k).second) ++bad;
+  }
+  return bad;
+}
+
+// Facets carrying all of Bits.
+inline int CountFlagged(TSysModel& m, uint32_t bits) {
+  int n = 0;
+  for (TSysFacet* f : m.Facets)
+    if ((f->Flags & bits) == bits) ++n;
+  return n;
+}
+
+}  // namespace holefix
