@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_set>
 
+#include "fuzz/FuzzModelCheck.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -21,11 +21,7 @@
 namespace {
 
 void CheckModel(TSysModel& m) {
-  std::unordered_set<const TSysVertex*> ring;
-  for (TSysVertex* v : m.Vertices) ring.insert(v);
-  for (TSysFacet* f : m.Facets)
-    for (TSysVertex* c : f->Vertex)
-      if (!ring.count(c)) std::abort();
+  AbortOnForeignCorners(m);
   // The loaded mesh goes on through the model's own operations.
   m.FindBoundaries();
   TSysModel copy;

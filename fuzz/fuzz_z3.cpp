@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyCompressionComponentB.h"
 #include "formats/wyHPSCompressionComponentA.h"
+#include "fuzz/FuzzModelCheck.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -29,11 +29,7 @@ class TSilentSink : public IMessageSink {
 };
 
 void CheckModel(TSysModel& m) {
-  std::unordered_set<const TSysVertex*> ring;
-  for (TSysVertex* v : m.Vertices) ring.insert(v);
-  for (TSysFacet* f : m.Facets)
-    for (TSysVertex* c : f->Vertex)
-      if (!ring.count(c)) std::abort();
+  AbortOnForeignCorners(m);
   m.FindBoundaries();
   // What was read saves and reads back whole.
   TwyCompressionComponentA z3;

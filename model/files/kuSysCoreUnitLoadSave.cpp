@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/lyFileFormatUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
@@ -34,8 +35,14 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES, VRML, DXF and PLY files go to the exchange-format readers.
-  if (ext == "IGS" || ext == "WRL" || ext == "DXF" || ext == "PLY") RaiseNotSupported("Loading", ext);
+  // IGES, VRML and DXF files go to the exchange-format readers.
+  if (ext == "IGS" || ext == "WRL" || ext == "DXF") RaiseNotSupported("Loading", ext);
+  if (ext == "PLY") {
+    Clear();
+    RequireFile(FileName, name);
+    LoadPLY(name, this, Gauge);
+    return;
+  }
   // Deliberately stricter than an empty model: a PTA scan is read like the
   // other point files it is saved with, and a missing file or an extension
   // no reader knows raises, so that a lost or misnamed scan is never taken

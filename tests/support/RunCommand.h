@@ -19,6 +19,15 @@ inline std::string RunCommand(const std::string& command) {
   return out;
 }
 
+// The first integer after Label in a tool's report, -1 when absent.
+inline long NumberAfter(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return -1;
+  at = text.find_first_of("0123456789\n", at + label.size());
+  if (at == std::string::npos || text[at] == '\n') return -1;
+  return std::stol(text.substr(at));
+}
+
 inline bool HaveTool(const char* name) { return !RunCommand(std::string("command -v ") + name).empty(); }
 
 }  // namespace testsupport

@@ -17,16 +17,8 @@
 namespace {
 
 using testsupport::HaveTool;
+using testsupport::NumberAfter;
 using testsupport::RunCommand;
-
-// The first integer after Label in Text, -1 when absent.
-long NumberAfter(const std::string& text, const std::string& label) {
-  size_t at = text.find(label);
-  if (at == std::string::npos) return -1;
-  at = text.find_first_of("0123456789\n", at + label.size());
-  if (at == std::string::npos || text[at] == '\n') return -1;
-  return std::stol(text.substr(at));
-}
 
 // Vertex and facet counts of the mesh as admesh welds it, from the header of
 // the OFF file it writes ("OFF", then "<vertices> <faces> 0").

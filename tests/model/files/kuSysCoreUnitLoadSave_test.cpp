@@ -152,7 +152,7 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"part.igs", "Loading \".IGS\" model files is not supported in this build"},
       {"scene.wrl", "Loading \".WRL\" model files is not supported in this build"},
       {"lines.dxf", "Loading \".DXF\" model files is not supported in this build"},
-      {"mesh.ply", "Loading \".PLY\" model files is not supported in this build"},
+      {"absent.ply", "Cannot open file \"" + dir.File("absent.ply") + "\". The file does not exist"},
   };
   for (const Case& c : loads) {
     SCOPED_TRACE(c.file);

@@ -1,0 +1,49 @@
+// Fuzz target of the exchange-format readers that take file names. The first
+// byte chooses the reader, the rest is the file (written to the run's
+// scratch folder): a PLY file read into a model. A reader may refuse its input with one of the system's
+// exceptions; anything else (a crash, an out-of-bounds read, a foreign
+// exception, a model whose facets point outside its vertices) is a fault.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "formats/lyFileFormatUnit.h"
+#include "fuzz/FuzzModelCheck.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+void CheckModel(TSysModel& m) {
+  AbortOnForeignCorners(m);
+  // The loaded mesh goes on through the model's own operations.
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  m.RecalcNormals(nullptr, true, true);
+  TSysModel copy;
+  copy.Assign(m);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QuietMessages();
+  static const TFuzzScratch scratch("fuzz_exchange_files");
+  if (size < 1) return 0;
+  const unsigned reader = data[0] % 1;
+  const std::string name = scratch.Write("input.ply", std::span<const uint8_t>(data + 1, size - 1));
+  if (name.empty()) return 0;
+  TSysModel m;
+  try {
+    if (reader == 0) LoadPLY(name, &m, nullptr);
+  } catch (const Exception&) {
+    // A refused file.
+  }
+  // What a refused file left is the model's as much as what a good one made.
+  CheckModel(m);
+  std::remove(name.c_str());
+  return 0;
+}
