@@ -15,7 +15,7 @@ set(WB_LINKS_geometry foundation model meshops)
 set(WB_LINKS_formats foundation model geometry)
 set(WB_LINKS_meshops foundation model geometry)
 set(WB_LINKS_view foundation model geometry)
-set(WB_LINKS_features foundation model geometry formats view)
+set(WB_LINKS_features platform foundation model geometry formats view skins)
 set(WB_LINKS_app features)
 set(WB_LINKS_scanner features scanproc)
 set(WB_LINKS_scanproc foundation model geometry meshops)
@@ -165,9 +165,17 @@ function(wb_add_all_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   # Libraries that a folder's tests compare results with, never linked into
-  # the program: OpenMesh's subdividers for the refinement tests.
+  # the program: OpenMesh's subdividers for the refinement tests, CGAL for
+  # the geometry.
   find_package(OpenMesh REQUIRED)
   set(WB_TEST_EXTERNAL_meshops OpenMeshCore)
+  # CGAL's mesh slicer checks the plane sections. Unoptimised, CGAL's
+  # templates take minutes on a million facets: those sources are compiled
+  # optimised whatever the test options.
+  find_package(CGAL REQUIRED)
+  set(WB_TEST_EXTERNAL_geometry CGAL::CGAL)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp
+                              PROPERTIES COMPILE_OPTIONS -O2)
   foreach(_folder IN LISTS WB_FOLDERS)
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_folder}/*_test.cpp)
     if(NOT _all)

@@ -18,9 +18,11 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "skins/SkinUnit.h"
 
 WB_REGISTER_CLASS(TAssyForm);
 
@@ -395,15 +397,21 @@ std::string GetFeatureCaption(TAssyFeature kind) {
 
 // ---------------------------------------------------------------------------
 
-TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner) {
+bool IsQCPackageEdition() { return GlobalMordanaProperty().Edition == kQCPackageEdition; }
+
+TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangles(CreateTimer()) {
   RegisterDocumentFeatureClasses();
   FTimeMeasure.Start();
+  TimerSortTriangles->SetEnabled(false);
+  TimerSortTriangles->SetInterval(200);
 }
 
 TAssyForm::~TAssyForm() {
+  TimerSortTriangles->SetEnabled(false);
   if (FActiveFeatureForm) FActiveFeatureForm->Hide();
   FActiveFeatureForm = nullptr;
   FActiveFeatureFormType = afNone;
+  FSkin.reset();
   ClearAllLinks();
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) FreeFeature(FeatureTree.GetItem(i));
   FeatureTree.Clear();
@@ -674,8 +682,14 @@ TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, b
     newItem->SetData(data);
     f->SetTreeItem(newItem);
     if (ShowsNoState(kind, insert)) f->SetShowState(false);
+    const bool qc = IsQCPackageEdition();
+    if (qc) {
+      f->SetStateDisplayMode(1);
+      if (TSysModel* model = GetItemModel(newItem)) model->RenderInvalid = 1;
+    }
     if (ShowsStateAsStyle(kind)) f->SetStateDisplayMode(1);
-    f->SetState(rsNeedsRebuild);
+    // The QC package's folders hold nothing to build.
+    f->SetState(qc && InRanges(kind, {{25, 28}}) ? rsBuilt : rsNeedsRebuild);
     if (ensureOutput) {
       EnsureModelNode(newItem);
       AssignModels();
@@ -913,7 +927,11 @@ void TAssyForm::FeatureTreeMouseDown(TTreeMouseButton button, TFeatureTreeItem* 
 
 void TAssyForm::FeatureTreeDblClick() { EditItem(FeatureTree.GetFocused()); }
 
-void TAssyForm::FeatureTreeKeyDown(int32_t key) {
+void TAssyForm::FeatureTreeKeyDown(int32_t key, TShiftState shift) {
+  if (IsQCPackageEdition()) {
+    if (FSkin) FSkin->FeatureTreeKeyDown(this, key, shift);
+    return;
+  }
   TFeatureTreeItem* focused = FeatureTree.GetFocused();
   if (!focused || focused == FRootItem) return;
   if (key == kVKDelete)
@@ -939,6 +957,45 @@ void TAssyForm::FeatureTreeItemSelectedChange() {
     item->SetBold(false);
   }
   Redraw();
+  if (!IsQCPackageEdition()) return;
+  // The QC package shows what the selected feature reads and what reads it.
+  IFeatureInterface* focused = GetItemFeatureInterface(FeatureTree.GetFocused());
+  if (!focused) return;
+  auto colour = [](TFeatureLinkList* links, TColor color) {
+    for (int32_t i = 0; i < links->Count(); ++i) {
+      TObject* entry = links->Get(i);
+      TFeatureTreeItem* item = dynamic_cast<TFeatureTreeItem*>(entry);
+      if (!item)
+        if (IFeatureInterface* f = GetFeatureInterface(entry)) item = f->GetTreeItem();
+      if (!item) continue;
+      item->SetParentColors(false);
+      item->SetTextColor(color);
+    }
+  };
+  colour(focused->GetInputs(), 0x0000FF);
+  colour(focused->GetDependants(), 0x00AA00);
+  Redraw();
+}
+
+// ---- The skin and the window's life cycle
+
+void TAssyForm::SetSkin(std::unique_ptr<TSkin> skin) {
+  FSkin = std::move(skin);
+  if (FSkin) FSkin->SetDocument(this);
+}
+
+void TAssyForm::TntFormCloseQuery(bool& canClose) {
+  if (FSkin) FSkin->CloseQuery(canClose);
+}
+
+void TAssyForm::FormClose() {
+  if (FActiveFeatureForm) FActiveFeatureForm->Hide();
+  if (OnDocumentClosed) OnDocumentClosed(*this);
+}
+
+void TAssyForm::FormActivate() {
+  if (OnDocumentActivated) OnDocumentActivated(*this);
+  Redraw();
 }
 
 // ---- Language, saving and loading
@@ -947,11 +1004,13 @@ void TAssyForm::UpdateLanguage() {
   TranslateForm(this);
   for (int32_t i = 0; i < FeatureTree.Count(); ++i)
     if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->UpdateLanguage();
+  if (FSkin) FSkin->UpdateLanguage();
 }
 
 void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
   for (int32_t i = 0; i < FeatureTree.Count(); ++i)
     if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->RegisterLanguageKeys(filter);
+  if (FSkin) FSkin->RegisterLanguageKeys(filter);
   RegisterText("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported", filter);
   RegisterText("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?", filter);
 }

@@ -15,9 +15,12 @@
 #include "features/FeatureTree.h"
 #include "features/TimeMeasureUnit.h"
 #include "platform/Gauge.h"
+#include "platform/MouseInput.h"
+#include "platform/Timer.h"
 
 class TAssyForm;
 class TSFileFeature;
+class TSkin;
 
 // Makes a new feature (object or form) of a registered class for Document.
 using TFeatureCreator = std::function<std::unique_ptr<TObject>(TAssyForm* document)>;
@@ -38,6 +41,11 @@ std::string FeatureClassName(TAssyFeature kind);
 bool IsFeatureObjectKind(TAssyFeature kind);
 // The default caption of a new item of the kind; empty for some kinds.
 std::string GetFeatureCaption(TAssyFeature kind);
+
+// The edition whose skin takes the tree's keys and whose tree shows states
+// as text styles and colours the links of the selected item.
+constexpr uint8_t kQCPackageEdition = 16;
+bool IsQCPackageEdition();
 
 // The virtual keys and mouse buttons the tree handlers distinguish.
 constexpr int32_t kVKDelete = 46;
@@ -128,10 +136,30 @@ class TAssyForm : public TAssemblyForm {
   // ---- The tree's events; the view hands over the item under the pointer.
   void FeatureTreeMouseDown(TTreeMouseButton button, TFeatureTreeItem* itemAtPoint, TPoint screenPoint);
   void FeatureTreeDblClick();
-  void FeatureTreeKeyDown(int32_t key);
+  // In the QC package edition every key goes to the skin.
+  void FeatureTreeKeyDown(int32_t key, TShiftState shift = {});
   void FeatureTreeItemExpand();
   void FeatureTreeItemCollapse();
   void FeatureTreeItemSelectedChange();
+
+  // ---- The skin and the window's life cycle
+  // Attaches the edition's skin, which the document owns from now on.
+  void SetSkin(std::unique_ptr<TSkin> skin);
+  TSkin* GetSkin() const { return FSkin.get(); }
+  // The window's close query: the skin decides; without one closing is
+  // allowed.
+  void TntFormCloseQuery(bool& canClose);
+  // The window closes: the open editor is hidden and OnDocumentClosed told.
+  void FormClose();
+  // The window became active: OnDocumentActivated is told, then the view
+  // redrawn.
+  void FormActivate();
+  // Set by the main window, which keeps the list of open documents.
+  std::function<void(TAssyForm& document)> OnDocumentActivated;
+  std::function<void(TAssyForm& document)> OnDocumentClosed;
+  // Re-sorts transparent models while the view turns: 200 ms, off until the
+  // drawing starts it.
+  std::unique_ptr<TTimer> TimerSortTriangles;
 
   // ---- Language, saving and loading
   void UpdateLanguage();
@@ -163,4 +191,5 @@ class TAssyForm : public TAssemblyForm {
   TFeatureTreeItem* FRootItem = nullptr;
   std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
   TTimeMeasure FTimeMeasure;
+  std::unique_ptr<TSkin> FSkin;
 };

@@ -6,6 +6,7 @@
 
 #include "features/FeatureUIService.h"
 #include "features/qeOpenGLIDUnit.h"
+#include "formats/lyFileFormatUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -14,11 +15,26 @@
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "view/ibRenderer.h"
 #include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TPModelFeature);
+WB_REGISTER_CLASS(TPFacetModelFeatureFormState);
+
+void TPFacetModelFeatureFormState::DeclareProperties(TPropertyTable<TPFacetModelFeatureFormState>& p) {
+  WB_FIELD(ShowAsWireframe);
+  WB_FIELD(ShowBackFace);
+  WB_FIELD(ShowTrianglePoints);
+  WB_FIELD(ShowTriangleEdges);
+  WB_FIELD(ShowSplines);
+  WB_FIELD(EnableSmoothShading);
+  WB_FIELD(SmoothAngle);
+  WB_FIELD(TransparencyLevel);
+  WB_FIELD(Colors);
+  WB_FIELD(ShowPointNormals);
+}
 
 namespace {
 
@@ -200,6 +216,11 @@ bool TPModelFeature::SaveModelAs(const std::string& chosen) {
       FModel->SaveToSTLFile(fileName, nullptr);
     else if (ext == "TXT")
       SaveASCIISTL(fileName, FModel.get(), nullptr);
+    else if (ext == "PLY")
+      SavePLY(fileName, FModel.get(), nullptr);
+    else if (ext == "DAT")
+      // The finite-element shell export is not part of this build.
+      throw Exception("Saving \".DAT\" model files is not supported in this build");
     else
       // Every other format through the model's own writers, which name the
       // formats this build cannot write, and an unknown one.

@@ -19,6 +19,26 @@ using TModelSaveDialog = std::function<bool(const std::string& initialDir, const
 // previous one.
 TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog);
 
+// The display state of a model node as the older form-based node keeps it in
+// the feature-tree file.
+class TPFacetModelFeatureFormState : public TFeatureFormState {
+  WB_CLASS(TPFacetModelFeatureFormState, TFeatureFormState)
+ public:
+  bool ShowAsWireframe = false;
+  bool ShowBackFace = false;
+  bool ShowTrianglePoints = false;
+  bool ShowTriangleEdges = false;
+  bool ShowSplines = false;
+  bool EnableSmoothShading = false;
+  int32_t SmoothAngle = 0;
+  int32_t TransparencyLevel = 0;
+  // The colour choice: 0 default, 1 facet colours, 2 vertex colours.
+  int32_t Colors = 0;
+  bool ShowPointNormals = false;
+
+  static void DeclareProperties(TPropertyTable<TPFacetModelFeatureFormState>& p);
+};
+
 class TPModelFeature : public TPFeature {
   WB_CLASS(TPModelFeature, TPFeature)
  public:

@@ -1,6 +1,7 @@
 #include "features/qt/FeatureUIServiceQt.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QCursor>
 #include <QMenu>
 
@@ -80,6 +81,16 @@ void TQtFeatureUIService::ShowPopupMenu(TFeatureMenu& menu, int32_t x, int32_t y
       item->Click();
       return;
     }
+}
+
+bool TQtFeatureUIService::PickColor(TColor& color) {
+  QColorDialog dialog(QColor(ColorRed(color), ColorGreen(color), ColorBlue(color)));
+  // The same dialog on every desktop, which the operators' instructions show.
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
+  color = RGBColor(chosen.red(), chosen.green(), chosen.blue());
+  return true;
 }
 
 void TQtFeatureUIService::RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) {

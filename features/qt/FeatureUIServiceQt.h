@@ -1,7 +1,7 @@
 #pragma once
 // The windows features open, as Qt windows: the program's one help window
 // and movie window, a modal warning window per message, the shared rename
-// dialog (made when first needed) and popup menus.
+// dialog (made when first needed), popup menus and the colour dialog.
 
 #include <memory>
 
@@ -26,6 +26,8 @@ class TQtFeatureUIService : public IFeatureUIService {
   void RegisterHelpWindowTexts(TAssemblyForm& document, const std::string& filter) override;
   void RegisterWarningWindowTexts(TAssemblyForm& document, const std::string& filter) override;
   void RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) override;
+  // A modal colour dialog starting at Color.
+  bool PickColor(TColor& color) override;
 
   // The document calls this before it deletes an item with its branch.
   void ItemDeleting(TFeatureTreeItem* item) override;

@@ -81,3 +81,47 @@ void SegmentLineIntersect2f(const TVector2f& a, const TVector2f& b, const TVecto
   const double t = (double(point[i]) - a[i]) / e[i];
   code = (t <= -tol || t >= 1 + double(tol)) ? 2 : 1;
 }
+
+namespace {
+
+bool WithinRange(double x, double r1, double r2, double tol) {
+  return (r1 - tol <= x && x <= r2 + tol) || (r2 - tol <= x && x <= r1 + tol);
+}
+
+}  // namespace
+
+bool SegmentIntersect2d(const TVector2d& a, const TVector2d& b, const TVector2d& c, const TVector2d& d, double& t,
+                        double tolerance) {
+  constexpr double eps = 1e-12;
+  t = -1;
+  const double dxa = b.X - a.X, dxb = d.X - c.X;
+  const bool verticalA = std::fabs(dxa) <= eps, verticalB = std::fabs(dxb) <= eps;
+  if (verticalA && verticalB) return false;
+  if (verticalA && std::fabs(b.Y - a.Y) <= eps) return false;
+  if (verticalB && std::fabs(d.Y - c.Y) <= eps) return false;
+  if (!verticalA && !verticalB) {
+    const double ma = (b.Y - a.Y) / dxa, mb = (d.Y - c.Y) / dxb;
+    if (std::fabs(ma - mb) <= eps) return false;
+    const double x = ((c.Y - mb * c.X) - (a.Y - ma * a.X)) / (ma - mb);
+    t = (x - a.X) / dxa;
+  } else if (verticalB) {
+    t = (c.X - a.X) / dxa;
+  } else {
+    const double mb = (d.Y - c.Y) / dxb;
+    const double y = mb * a.X + (c.Y - mb * c.X);
+    t = (y - a.Y) / (b.Y - a.Y);
+  }
+  if (t + eps < 0) return false;
+  const double x = a.X + (b.X - a.X) * t, y = a.Y + (b.Y - a.Y) * t;
+  return WithinRange(x, a.X, b.X, tolerance) && WithinRange(y, a.Y, b.Y, tolerance) &&
+         WithinRange(x, c.X, d.X, tolerance) && WithinRange(y, c.Y, d.Y, tolerance);
+}
+
+bool SegmentIntersection2dF(const TVector2f& a, const TVector2f& b, const TVector2f& c, const TVector2f& d, float& t,
+                            double tolerance) {
+  double td = -1;
+  const bool hit =
+      SegmentIntersect2d(Vector2fTo2d(a), Vector2fTo2d(b), Vector2fTo2d(c), Vector2fTo2d(d), td, tolerance);
+  t = static_cast<float>(td);
+  return hit;
+}

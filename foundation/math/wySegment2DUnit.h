@@ -35,3 +35,16 @@ bool SegmentsIntersect2f(const TVector2f& p1, const TVector2f& p2, const TVector
 // crossing of the lines, beyond the segment.
 void SegmentLineIntersect2f(const TVector2f& a, const TVector2f& b, const TVector2f& q, const TVector2f& dir,
                             int32_t& code, float tol, TVector2f& point);
+
+// Where the segment A-B crosses the segment C-D, as the parameter T along
+// A-B (0 at A, 1 at B). T is -1 and the result false when both segments are
+// vertical, when either is a point, or when they are parallel (collinear
+// ones too); otherwise T is the crossing of the two lines, and the result is
+// true when T is not below -1e-12 and the crossing lies within the x and y
+// ranges of both segments widened by Tolerance (which bounds T above).
+bool SegmentIntersect2d(const TVector2d& a, const TVector2d& b, const TVector2d& c, const TVector2d& d, double& t,
+                        double tolerance);
+// The same on single-precision points; T narrowed to a single whatever the
+// result.
+bool SegmentIntersection2dF(const TVector2f& a, const TVector2f& b, const TVector2f& c, const TVector2f& d, float& t,
+                            double tolerance);

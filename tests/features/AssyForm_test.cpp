@@ -10,7 +10,9 @@
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
+#include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -218,6 +220,55 @@ TEST_F(DocumentTest, DeleteFocusesTheNeighbour) {
   doc.FeatureTree.SetFocused(ItemOf(smooth));
   doc.FeatureTreeKeyDown(kVKDelete);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Assembly", "Shape 1", "Model 2"}));
+}
+
+// A skin that takes every tree key it is given.
+class TKeySkin : public TSkin {
+ public:
+  void FeatureTreeKeyDown(TObject* sender, int32_t& key, TShiftState) override {
+    keys.push_back(key);
+    EXPECT_NE(sender, nullptr);
+    key = 0;
+  }
+  std::vector<int32_t> keys;
+};
+
+TEST_F(DocumentTest, TheQCPackageShowsStatesAsStylesColoursLinksAndLeavesKeysToItsSkin) {
+  const uint8_t edition = GlobalMordanaProperty().Edition;
+  GlobalMordanaProperty().Edition = kQCPackageEdition;
+  BuildBranch();
+  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", false, false);
+  for (TObject* f : {source, static_cast<TObject*>(reduce), model1->GetData(), folder})
+    EXPECT_EQ(GetFeatureInterface(f)->GetStateDisplayMode(), 1);
+  EXPECT_EQ(ModelOf(model1)->RenderInvalid, 1);
+  EXPECT_EQ(GetFeatureInterface(folder)->GetState(), rsBuilt) << "a folder has nothing to build";
+  EXPECT_EQ(reduce->GetState(), rsNeedsRebuild);
+
+  // Selecting Reduce 1 shows its input red and its dependant green.
+  ItemOf(reduce)->SetFocused(true);
+  doc.FeatureTreeItemSelectedChange();
+  EXPECT_FALSE(model1->GetParentColors());
+  EXPECT_EQ(model1->GetTextColor(), 0x0000FFu);
+  EXPECT_EQ(ItemOf(smooth)->GetTextColor(), 0x00AA00u);
+  EXPECT_TRUE(model2->GetParentColors());
+  // A new selection gives every item the tree's colours back first.
+  ItemOf(source)->SetFocused(true);
+  doc.FeatureTreeItemSelectedChange();
+  EXPECT_TRUE(ItemOf(smooth)->GetParentColors());
+  EXPECT_EQ(model1->GetTextColor(), 0x00AA00u) << "the source's node reads the source";
+
+  // Keys go to the skin alone; without one they do nothing.
+  const int32_t count = doc.FeatureTree.Count();
+  ItemOf(reduce)->SetFocused(true);
+  doc.FeatureTreeKeyDown(kVKDelete);
+  auto skin = std::make_unique<TKeySkin>();
+  TKeySkin* keys = skin.get();
+  doc.SetSkin(std::move(skin));
+  doc.FeatureTreeKeyDown(kVKDelete);
+  doc.FeatureTreeKeyDown(kVKF2);
+  EXPECT_EQ(keys->keys, (std::vector<int32_t>{kVKDelete, kVKF2}));
+  EXPECT_EQ(doc.FeatureTree.Count(), count);
+  GlobalMordanaProperty().Edition = edition;
 }
 
 TEST_F(DocumentTest, DeletingABranchDropsLinksIntoItAndClosesItsEditor) {

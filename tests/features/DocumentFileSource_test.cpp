@@ -10,6 +10,7 @@
 #include "features/FeatureUIService.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "formats/lyFileFormatUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -142,7 +143,14 @@ TEST_F(FileSourceTest, SaveAsByExtension) {
   EXPECT_EQ(std::filesystem::file_size(dir.File("mixed.Stl")), 84u + 3u * 50u);
   EXPECT_TRUE(node->SaveModelAs(dir.File("text.txt")));
   EXPECT_TRUE(std::filesystem::exists(dir.File("text.txt")));
+  EXPECT_TRUE(node->SaveModelAs(dir.File("cloud.ply")));
+  TSysModel ply;
+  LoadPLY(dir.File("cloud.ply"), &ply, nullptr);
+  EXPECT_EQ(ply.Facets.Count, 3);
   EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_FALSE(node->SaveModelAs(dir.File("shell.dat")));
+  EXPECT_NE(sink.LastText().find("not supported in this build"), std::string::npos) << sink.LastText();
+  sink.Clear();
   // Offered formats without a writer, and an unknown one, say so.
   for (const std::string name : {"map.dfm", "scan.scp", "shape.abc"}) {
     sink.Clear();

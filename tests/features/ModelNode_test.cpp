@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
@@ -122,6 +123,18 @@ TEST(ModelNode, PicksNothingWithoutARenderer) {
   EXPECT_EQ(picks.Count(), 0);
   EXPECT_EQ(models.Count(), 0);
   EXPECT_EQ(calls, 0);
+}
+
+TEST(ModelNode, TheFormNodesStateIsMadeByNameWithItsPropertiesInFileOrder) {
+  const TClassInfo* info = FindClassInfo("tpfacetmodelfeatureformstate");
+  ASSERT_NE(info, nullptr);
+  ASSERT_TRUE(info->InheritsFrom(TFeatureFormState::StaticClassInfo()));
+  std::vector<std::string> names;
+  for (const TPropInfo* property : info->Properties()) names.push_back(property->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"AssyFeature", "FeatureVisible", "Name", "Expanded", "ShowAsWireframe",
+                                             "ShowBackFace", "ShowTrianglePoints", "ShowTriangleEdges", "ShowSplines",
+                                             "EnableSmoothShading", "SmoothAngle", "TransparencyLevel", "Colors",
+                                             "ShowPointNormals"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -281,6 +283,38 @@ TEST(FeatureWindows, PopupMenusClickTheChosenItem) {
   EXPECT_TRUE(bold);
   EXPECT_TRUE(checked);
   EXPECT_EQ(clicked, std::vector<std::string>{"Delete"});
+}
+
+TEST(FeatureWindows, TheColourDialogStartsAtTheColourAndAnswersTheChosenOne) {
+  QtTestApp();
+  TQtFeatureUIService ui;
+  TColor colour = RGBColor(200, 120, 40);
+  QColor started;
+  WhenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QColorDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    started = dialog->currentColor();
+    dialog->setCurrentColor(QColor(10, 20, 250));
+    const QImage shot = dialog->grab().toImage();
+    // A folder named by WB_SHOT_DIR gets the picture, to be looked at.
+    if (const char* dir = std::getenv("WB_SHOT_DIR")) shot.save(QDir(dir).filePath("docmodel-colour_dialog.png"));
+    int swatch = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) swatch += shot.pixelColor(x, y) == QColor(10, 20, 250) ? 1 : 0;
+    EXPECT_GT(swatch, 1000) << "the dialog shows the colour it will answer";
+    dialog->accept();
+  });
+  ASSERT_TRUE(ui.PickColor(colour));
+  EXPECT_EQ(started, QColor(200, 120, 40));
+  EXPECT_EQ(colour, RGBColor(10, 20, 250));
+
+  // Cancelled: the colour stays.
+  WhenModal([](QWidget* modal) {
+    qobject_cast<QColorDialog*>(modal)->setCurrentColor(Qt::green);
+    PressKey(modal, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(ui.PickColor(colour));
+  EXPECT_EQ(colour, RGBColor(10, 20, 250));
 }
 
 }  // namespace

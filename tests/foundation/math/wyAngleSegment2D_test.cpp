@@ -101,3 +101,37 @@ TEST(Segment2D, SegmentAgainstLine) {
 }
 
 }  // namespace
+
+TEST(Segment2D, ParametricCrossing) {
+  struct Case {
+    TVector2d a, b, c, d;
+    double tol;
+    bool want;
+    double t;  // -1 where the routine gives up before computing it
+    const char* what;
+  } cases[] = {
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, 0, true, 0.5, "crossing diagonals"},
+      {{0, 0}, {0, 2}, {1, 0}, {1, 2}, 0, false, -1, "both vertical"},
+      {{1, 1}, {1, 1}, {0, 0}, {2, 2}, 0, false, -1, "first is a point"},
+      {{0, 0}, {2, 2}, {1, 1}, {1, 1}, 0, false, -1, "second is a point"},
+      {{0, 0}, {2, 0}, {0, 1}, {2, 1}, 0, false, -1, "parallel"},
+      {{0, 0}, {2, 0}, {1, 0}, {3, 0}, 0, false, -1, "collinear, overlapping"},
+      {{1, 0}, {2, 0}, {0, -1}, {0, 1}, 0, false, -1, "crossing before A"},
+      {{0, 0}, {1, 0}, {3, -1}, {3, 1}, 0, false, 3, "crossing beyond B"},
+      {{0, 0}, {4, 0}, {1, 1}, {1, 2}, 0, false, 0.25, "outside the second segment"},
+      {{0, 0}, {4, 0}, {1, 1}, {1, 2}, 1, true, 0.25, "within the widened range"},
+      {{0, 0}, {2, 0}, {2, -1}, {2, 1}, 0, true, 1, "touching at B, second vertical"},
+      {{0, -1}, {0, 1}, {-1, -1}, {1, 1}, 0, true, 0.5, "first vertical"},
+      {{0, 0}, {1, 1}, {0, 0}, {1, -1}, 0, true, 0, "touching at A"},
+  };
+  for (const auto& c : cases) {
+    double t = 7;
+    EXPECT_EQ(SegmentIntersect2d(c.a, c.b, c.c, c.d, t, c.tol), c.want) << c.what;
+    EXPECT_NEAR(t, c.t, 1e-12) << c.what;
+    float tf = 7;
+    const TVector2f af{float(c.a.X), float(c.a.Y)}, bf{float(c.b.X), float(c.b.Y)};
+    const TVector2f cf{float(c.c.X), float(c.c.Y)}, df{float(c.d.X), float(c.d.Y)};
+    EXPECT_EQ(SegmentIntersection2dF(af, bf, cf, df, tf, c.tol), c.want) << c.what;
+    EXPECT_FLOAT_EQ(tf, float(c.t)) << c.what;
+  }
+}

@@ -1,0 +1,139 @@
+// Plane sections traced over the facets.
+
+#include "geometry/PlaneSectionUnit.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "foundation/math/wyLineUnit.h"
+#include "geometry/voSliceUnit.h"
+#include "meshops/FacetWalkUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+// The side test of PlaneSide with Q . N taken once. Sides are computed from
+// the positions rather than kept in the vertices' flags, so nothing of the
+// caller's marks is touched.
+struct TSidePlane {
+  TVector3f Q, N;
+  float QN;
+  TSidePlane(const TVector3f& q, const TVector3f& n) : Q(q), N(n), QN(VectorDot3f(q, n)) {}
+  bool Positive(const TSysVertex* v) const { return VectorDot3f(v->Position(), N) - QN >= 0; }
+  bool SameSide(const TSysVertex* a, const TSysVertex* b) const { return Positive(a) == Positive(b); }
+  bool Straddles(const TSysFacet* f) const {
+    const bool s0 = Positive(f->Vertex[0]);
+    return s0 != Positive(f->Vertex[1]) || s0 != Positive(f->Vertex[2]);
+  }
+  // Where the side A-B, whose ends lie on different sides, meets the plane:
+  // from the ends' signed distances, so that an end lying on the plane is
+  // itself the crossing.
+  TVector3f Crossing(const TSysVertex* a, const TSysVertex* b) const {
+    const double da = (double(a->X) - Q.X) * N.X + (double(a->Y) - Q.Y) * N.Y + (double(a->Z) - Q.Z) * N.Z;
+    const double db = (double(b->X) - Q.X) * N.X + (double(b->Y) - Q.Y) * N.Y + (double(b->Z) - Q.Z) * N.Z;
+    const double t = da != db ? std::clamp(da / (da - db), 0.0, 1.0) : 0.5;
+    return {float(a->X + t * (double(b->X) - a->X)), float(a->Y + t * (double(b->Y) - a->Y)),
+            float(a->Z + t * (double(b->Z) - a->Z))};
+  }
+};
+
+bool HasCorners(const TSysFacet* f) { return f->Vertex[0] && f->Vertex[1] && f->Vertex[2]; }
+
+TvoSliceVertex* NewSliceVertex(const TVector3f& p, const TSysFacet* f) {
+  auto* v = new TvoSliceVertex(p);
+  v->Normal = f->Normal;
+  return v;
+}
+
+// The contour through F. The walk first goes across the side V0-V1 and puts
+// what it finds in front of the slice; at an open boundary it goes back to
+// F and on across F's other crossing side, appending.
+TvoSlice* TraceFrom(TSysFacet* F, const TSidePlane& plane, TScopedMarks<TSysFacet>& traced) {
+  auto slice = std::make_unique<TvoSlice>();
+  slice->Closed = true;
+  TSysVertex* v0 = F->Vertex[0];
+  TSysVertex* v1 = F->Vertex[1];
+  TSysVertex* v2 = F->Vertex[2];
+  if (plane.SameSide(v0, v1)) std::swap(v1, v2);
+  traced.Mark(F);
+  slice->Append(NewSliceVertex(plane.Crossing(v0, v1), F));
+  TSysFacet* r = FindFacetAcrossEdge(v0, v1, v2);
+  // F's other crossing side is K-V2, L its third corner.
+  TSysVertex* k = plane.SameSide(v2, v0) ? v1 : v0;
+  TSysVertex* l = k == v1 ? v0 : v1;
+  TSysFacet* s = FindFacetAcrossEdge(k, v2, l);
+  bool pending = true;
+  TSysVertex* e1 = v0;
+  TSysVertex* e2 = v1;
+  while (r != F) {
+    TSysVertex* b = nullptr;
+    if (r != nullptr && !traced.Marked(r) && HasCorners(r))
+      for (TSysVertex* c : r->Vertex)
+        if (c != e1 && c != e2) b = c;
+    if (b == nullptr) {
+      // An open boundary, or a facet passed already (a mesh that would lead
+      // the walk round in circles): the contour is open there.
+      if (!pending) break;
+      slice->Closed = false;
+      slice->Append(NewSliceVertex(plane.Crossing(k, v2), F));
+      r = s;
+      e1 = k;
+      e2 = v2;
+      pending = false;
+      continue;
+    }
+    traced.Mark(r);
+    TSysVertex* remaining;
+    if (plane.SameSide(b, e1)) {
+      remaining = e1;
+      e1 = b;
+    } else {
+      remaining = e2;
+      e2 = b;
+    }
+    TvoSliceVertex* p = NewSliceVertex(plane.Crossing(e1, e2), r);
+    if (pending)
+      slice->Prepend(p);
+    else
+      slice->Append(p);
+    r = FindFacetAcrossEdge(e1, e2, remaining);
+  }
+  return slice.release();
+}
+
+}  // namespace
+
+int32_t PlaneSide(const TVector3f& P, const TVector3f& Q, const TVector3f& N) {
+  return VectorDot3f(P, N) - VectorDot3f(Q, N) >= 0 ? 1 : -1;
+}
+
+TvoSliceLayer* SliceModelByPlane(TSysModel* Model, const TVector3f& Q, const TVector3f& N) {
+  auto layer = std::make_unique<TvoSliceLayer>();
+  Model->BuildVertexFacetLinks(true);
+  const TSidePlane plane(Q, N);
+  TScopedMarks<TSysFacet> traced(wfMark80);
+  for (TSysFacet* f : Model->Facets)
+    if (HasCorners(f) && !traced.Marked(f) && plane.Straddles(f)) layer->Add(TraceFrom(f, plane, traced));
+  return layer.release();
+}
+
+TvoSlice* TraceSliceFromFacet(TSysFacet* F, const TVector3f& Q, const TVector3f& N) {
+  TScopedMarks<TSysFacet> traced(wfMark80);
+  return TraceFrom(F, TSidePlane(Q, N), traced);
+}
+
+bool FacetPlaneCrossing(const TSysFacet* F, const TVector3f& Q, const TVector3f& N, TVector3f& B, TVector3f& A) {
+  const int sides[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  int found = 0;
+  for (const auto& s : sides) {
+    TVector3f hit;
+    if (!SegmentPlaneIntersect3f(F->Vertex[s[0]]->Position(), F->Vertex[s[1]]->Position(), Q, N, hit)) continue;
+    if (found++ == 0)
+      A = hit;
+    else {
+      B = hit;
+      return true;
+    }
+  }
+  return false;
+}
