@@ -172,6 +172,7 @@ function(wb_add_all_tests)
   # CGAL's mesh slicer checks the plane sections. Unoptimised, CGAL's
   # templates take minutes on a million facets: those sources are compiled
   # optimised whatever the test options.
+  set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
   find_package(CGAL REQUIRED)
   set(WB_TEST_EXTERNAL_geometry CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp

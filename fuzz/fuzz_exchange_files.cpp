@@ -1,6 +1,7 @@
 // Fuzz target of the exchange-format readers that take file names. The first
 // byte chooses the reader, the rest is the file (written to the run's
-// scratch folder): a PLY file read into a model. A reader may refuse its input with one of the system's
+// scratch folder): a PLY file read into a model, or a PTA file read into a
+// scan-data cloud, which is then thinned. A reader may refuse its input with one of the system's
 // exceptions; anything else (a crash, an out-of-bounds read, a foreign
 // exception, a model whose facets point outside its vertices) is a fault.
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "formats/lyFileFormatUnit.h"
 #include "fuzz/FuzzModelCheck.h"
 #include "fuzz/FuzzSupport.h"
@@ -33,12 +35,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietMessages();
   static const TFuzzScratch scratch("fuzz_exchange_files");
   if (size < 1) return 0;
-  const unsigned reader = data[0] % 1;
-  const std::string name = scratch.Write("input.ply", std::span<const uint8_t>(data + 1, size - 1));
+  const unsigned reader = data[0] % 2;
+  const std::string name =
+      scratch.Write(reader == 0 ? "input.ply" : "input.pta", std::span<const uint8_t>(data + 1, size - 1));
   if (name.empty()) return 0;
   TSysModel m;
   try {
-    if (reader == 0) LoadPLY(name, &m, nullptr);
+    if (reader == 0) {
+      LoadPLY(name, &m, nullptr);
+    } else {
+      TSysObjectPointCloudScanData cloud;
+      try {
+        cloud.LoadPTA(name, nullptr, 0, 100);
+      } catch (const Exception&) {
+        // What was read before the refusal is thinned like a whole file.
+      }
+      ReduceScanDataPointCloud(cloud, 2, nullptr, 0.5f, 0, 100);
+    }
   } catch (const Exception&) {
     // A refused file.
   }

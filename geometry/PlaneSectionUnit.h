@@ -1,18 +1,26 @@
 #pragma once
 // Plane sections of meshes: the section contours of a model with a plane,
 // traced facet by facet into a slice layer, and the side and crossing tests
-// they rest on.
+// they rest on. Beside them the helpers of the spline extractor and of the
+// spline, ray and plane tools: edge points of scanned point clouds, rays
+// against models, and small spline edits.
 //
 // A vertex on the plane counts on its positive side, so a plane through
-// vertices still gives contours that close. The routines leave every flag
-// of the model as they found it.
+// vertices still gives contours that close. The section routines leave
+// every flag of the model as they found it.
 
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "platform/PointerList.h"
 
+class TGauge;
 class TSysFacet;
+class TSysFacetList;
 class TSysModel;
+class TSysSpline;
+class TSysVertex;
+class TSysVertexList;
 class TvoSlice;
 class TvoSliceLayer;
 
@@ -33,3 +41,45 @@ TvoSlice* TraceSliceFromFacet(TSysFacet* F, const TVector3f& Q, const TVector3f&
 // 1-2 (SegmentPlaneIntersect3f): the first found goes to A, the second to
 // B; true when two were found.
 bool FacetPlaneCrossing(const TSysFacet* F, const TVector3f& Q, const TVector3f& N, TVector3f& B, TVector3f& A);
+
+// Edge points of point clouds: bit 0x80 of a vertex's flags marks an edge
+// point, a point with no neighbour within Radius in some direction of its
+// surface; the scratch bit 0x40 is clear again on return.
+
+// Directions are judged across the view direction; the edge points also
+// take colour 0x008000. The gauge runs from ProgressStart to ProgressEnd.
+// Raises when the cloud spans too large a box for its search grid.
+void MarkEdgePointsView(TSysVertexList& List, const TVector3f& ViewDir, TGauge* Gauge, int32_t ProgressEnd,
+                        int32_t ProgressStart, float Radius);
+
+// Shooting rays.
+
+// Where the line P + t D (D a unit vector) meets the sphere about C, the
+// crossing nearer to P; (-1000, -1000, -1000) when it misses.
+void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R);
+
+// Spline helpers.
+
+// The crossing of the plane with the closed spline's segments (the last
+// point joined to the first) nearest to From: NewVertex a new vertex there
+// that the caller owns, NearEnd the segment end nearer to it; the distance,
+// 999999 and NewVertex nil when no segment crosses.
+float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q, const TVector3f& N,
+                                       TSysVertex*& NewVertex, TSysVertex*& NearEnd, const TSysSpline& Spline);
+// The foot of P on the line from the control point V towards its next point,
+// or its previous one where that is nearer to P.
+void ProjectOntoSplineNeighbourhood(const TVector3f& P, const TSysVertex* V, TVector3f& X);
+// Puts NewVertex into the spline beside Near, on the side where it fits.
+void InsertIntoSplineNear(TSysVertex* NewVertex, TSysVertex* Near, TSysSpline& Spline);
+// The control point with the largest (Max) or smallest X; nil without points.
+TSysVertex* SplineExtremeX(const TSysSpline& Spline, bool Max);
+// From the end nearer to V, the control point nearest to V and every point
+// beyond it are removed from the spline and freed.
+void TrimSplineAtNearest(TSysSpline& Spline, const TSysVertex* V);
+// The list vertex farthest from P; V unchanged for an empty list.
+void FarthestPoint(const TList& List, const TVector3f& P, TSysVertex*& V);
+// Of the vertices at least MinDist from P, the one whose squared distance is
+// closest to Target; V unchanged when none.
+void NearestToSquaredDistance(const TList& List, const TVector3f& P, TSysVertex*& V, float MinDist, float Target);
+// The position of the ring's vertex nearest to P; the origin when none.
+void NearestRingVertex(const TVector3f& P, const TSysVertexList& Ring, TVector3f& Position);

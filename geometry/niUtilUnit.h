@@ -1,10 +1,14 @@
 #pragma once
 // Locale-free number conversions for text model files and exchange formats,
-// the control-character filter of report texts, and small helpers over the
-// control points of splines and models.
+// the control-character filter of report texts, and the routines over the
+// control polygons of splines: projections of points, nearest points on a
+// spline or a list, distances to a ray and crossings with a plane.
 
 #include <string>
 #include <string_view>
+
+#include "foundation/math/wyMath3DTypes.h"
+#include "platform/PointerList.h"
 
 // The number in Text after every "," became "." (so 1,5 and 1.5 both give
 // 1.5); EConvertError ("'<Text>' is not a valid floating point value") when
@@ -21,6 +25,7 @@ std::string StripControlChars(std::string_view Text);
 class TSysSpline;
 class TSysSplineList;
 class TSysModel;
+class TSysVertex;
 
 // Appends Source's control points to Target in order: with Move the vertex
 // objects themselves change chains (Source ends empty), otherwise Target gets
@@ -35,3 +40,88 @@ void ScaleSplines(TSysSplineList& List, float F);
 float SplineLength(const TSysSpline& Spline);
 // Every vertex and spline control point multiplied by F; normals untouched.
 void ScaleModelBy(TSysModel& Model, float F);
+
+// ---------------------------------------------------------------------------
+// Projections (niUtilUnitSplineQueries.cpp)
+
+// The foot of P on the segment A-B, clamped to its ends; A for a segment
+// shorter than 1e-8.
+void ProjectPointOnSegment(const TVector3f& A, const TVector3f& B, const TVector3f& P, TVector3f& Q);
+// The same foot and the squared distances from P to it, to A and to B (all
+// three |P - A|^2 for a segment shorter than 1e-8).
+void ProjectPointOnSegmentEx(const TVector3f& A, const TVector3f& B, const TVector3f& P, float& SqrDistQ,
+                             float& SqrDistA, float& SqrDistB, TVector3f& Q);
+// The foot of P on the line through L along D.
+void ProjectPointOnLine(const TVector3f& L, const TVector3f& D, const TVector3f& P, TVector3f& Q);
+// The foot of P on the plane through Q0 with unit normal N.
+void ProjectPointOntoPlane(const TVector3f& P, const TVector3f& N, const TVector3f& Q0, TVector3f& R);
+void ProjectPointOntoPlane3d(const TVector3d& P, const TVector3d& N, const TVector3d& Q0, TVector3d& R);
+// The same for a normal of any length: R = P - unit(N) (N . (P - Q0)), the
+// foot only when N has unit length.
+void ProjectPointOntoPlaneN(const TVector3f& P, const TVector3f& Q0, const TVector3f& N, TVector3f& R);
+
+// ---------------------------------------------------------------------------
+// Nearest points on splines
+
+// The nearest point Q of the control polygon to P (the closing segment of a
+// closed spline tried last; a later segment wins a tie), the control point V
+// that starts Q's segment, the distance and the arc length from the first
+// point to Q. Without points V is nil, Q the origin and Dist 100000; with
+// one, that point. A polygon farther than sqrt(100000) everywhere leaves Q at
+// the origin, V at the first point and Length 0.
+void ClosestPointOnSplineEx(const TSysSpline& Spline, const TVector3f& P, TSysVertex*& V, float& Dist, float& Length,
+                            TVector3f& Q);
+void ClosestPointOnSpline(const TSysSpline& Spline, const TVector3f& P, TVector3f& Q);
+// The nearest of the list's splines that has a segment start: the spline,
+// the segment start, the distance (100000 when none) and the point (the
+// origin when none); the first of equal ones. The second form also gives the
+// arc length at Q.
+void ClosestPointOnSplineList(const TSysSplineList& List, const TVector3f& P, TSysSpline*& Spline, TSysVertex*& V,
+                              float& Dist, TVector3f& Q);
+void ClosestPointOnSplineList(const TSysSplineList& List, const TVector3f& P, TSysSpline*& Spline, TSysVertex*& V,
+                              float& Dist, TVector3f& Q, float& Length);
+
+// The point Q of the segment A-B nearest to the line through RayPoint along
+// the unit RayDirection, and its distance from that line; A for a segment
+// parallel to the line.
+float SegmentRayDistance(const TVector3f& A, const TVector3f& B, const TVector3f& RayPoint,
+                         const TVector3f& RayDirection, TVector3f& Q);
+// The smallest SegmentRayDistance over the spline's segments (the closing one
+// of a closed spline included; the last point of an open one counts as a
+// point), starting from 1000000; Q the origin when none is nearer.
+float SplineRayDistance(const TSysSpline& Spline, const TVector3f& RayPoint, const TVector3f& RayDirection,
+                        TVector3f& Q);
+float SplineListRayDistance(const TSysSplineList& List, const TVector3f& RayPoint, const TVector3f& RayDirection,
+                            TVector3f& Q);
+// The smallest distance of a control point from the line through RayPoint
+// and RayPoint + RayDirection, starting from 1000000.
+float SplineVerticesRayDistance(const TSysSpline& Spline, const TVector3f& RayPoint, const TVector3f& RayDirection);
+// The spline of the list whose control points come nearest to the line
+// (below 100000, the first of equal ones); nil when none. Dist is that
+// distance (100000 when none).
+TSysSpline* NearestSplineToRay(const TSysSplineList& List, const TVector3f& RayPoint, const TVector3f& RayDirection,
+                               float& Dist);
+// The largest distance of a control point from the line, -1 without points.
+float FarthestSplineVertexFromRay(const TSysSpline& Spline, const TVector3f& RayPoint, const TVector3f& RayDirection);
+// The smallest positive t at which P + t D meets one of the axis planes
+// through Corner1 or Corner2 (whether the hit lies on the box is not
+// tested); true when there is one below 99999.
+bool NearestAxisPlaneHit(const TVector3f& P, const TVector3f& D, const TVector3f& Corner1, const TVector3f& Corner2,
+                         float& T);
+
+// ---------------------------------------------------------------------------
+// Plane crossings
+
+// Walking the open chain from the first point, the first segment S-T at whose
+// end the chain has been on both sides of the plane (beyond 1e-6): the
+// crossing P there, the arc length to P and V = T. False when the chain never
+// reaches both sides.
+bool FirstSplinePlaneCrossing(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                              TVector3f& P, float& Length, TSysVertex*& V);
+// Every crossing of the control polygon (the closing segment of a closed
+// spline included) in order along it, repeats within 1e-3 dropped; a new
+// list of new points that the caller frees with FreePointList.
+TList* SplinePlaneIntersections(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+void PointListItem(const TList& List, int32_t Index, TVector3f& P);
+// Frees every point record and the list; nothing for nil.
+void FreePointList(TList* List);

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -608,6 +609,36 @@ void DrawPolygon3D(const TSysVertexPtrList& Vertices) {
   glBegin(GL_POLYGON);
   for (TSysVertex* v : Vertices) glVertex3f(v->X, v->Y, v->Z);
   glEnd();
+}
+
+namespace {
+
+void SliceLines(const TvoSlice& slice) {
+  glBegin(slice.Closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+  for (const TvoSliceVertex* v : slice) Vertex(v->Position);
+  glEnd();
+}
+
+void SliceLineState(TColor colour, float width) {
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glLineWidth(width);
+  ColorBytes(colour);
+}
+
+}  // namespace
+
+void DrawSlice3D(const TvoSlice& Slice, TColor Colour, float LineWidth) {
+  if (LineWidth < 0) return;
+  SliceLineState(Colour, LineWidth);
+  SliceLines(Slice);
+}
+
+void DrawSliceLayer3D(const TvoSliceLayer& Layer, TColor Colour, float LineWidth) {
+  if (LineWidth < 0) return;
+  SliceLineState(Colour, LineWidth);
+  for (const TvoSlice* s : Layer) SliceLines(*s);
 }
 
 // ---------------------------------------------------------------------------

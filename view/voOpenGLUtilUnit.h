@@ -13,6 +13,8 @@
 
 class TSysModel;
 class TSysVertexPtrList;
+class TvoSlice;
+class TvoSliceLayer;
 class TCoreRenderer;
 class TwyOpenGLWindowComponentA;
 
@@ -77,6 +79,11 @@ std::vector<TVector3f> CirclePoints3D(const TVector3f& Centre, const TVector3f& 
 void DrawLine3D(const TVector3f& A, const TVector3f& B, TColor Colour, float LineWidth);
 // One polygon through the vertices' positions.
 void DrawPolygon3D(const TSysVertexPtrList& Vertices);
+// A slice as a line loop when closed, a line strip when open; every slice
+// of a layer so. Blending, culling and lighting off; nothing for a negative
+// width.
+void DrawSlice3D(const TvoSlice& Slice, TColor Colour, float LineWidth);
+void DrawSliceLayer3D(const TvoSliceLayer& Layer, TColor Colour, float LineWidth);
 
 // Text --------------------------------------------------------------------
 // Text is drawn with the bitmap-font display lists whose base the display

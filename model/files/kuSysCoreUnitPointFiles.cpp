@@ -3,6 +3,7 @@
 // and TBS (binary after a five-line text header).
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/files/PTARecords.h"
 #include "model/files/SysModelFiles.h"
 #include "platform/ByteIO.h"
 #include "platform/Gauge.h"
@@ -22,11 +24,6 @@
 #include "platform/Streams.h"
 
 namespace {
-
-// Below 21 the first word of a PTA file is its version, else its count.
-constexpr int32_t kPTAMaxVersionWord = 20;
-constexpr int32_t kPTAWrittenVersion = 8;
-constexpr char kPTAUnsupported[] = "This PTA file version is not supported yet";
 
 // Takes back the vertices a reader appended when it fails.
 class TAppendGuard {
@@ -274,17 +271,12 @@ void TSysModel::SavePointFile(const std::string& FileName, TGauge* Gauge, int32_
 void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
   std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   TByteReader r(bytes);
-  int32_t version = 1;
-  int32_t count = r.ReadI32();
-  if (count <= kPTAMaxVersionWord) {
-    version = count;
-    if (version > kPTAWrittenVersion || version < 0) RaiseUnsupportedPTAVersion();
-    if (version == 0) return;
-    count = r.ReadI32();
-  }
+  const TPTAHead head = ReadPTAHead(r);
+  const int32_t version = head.Version, count = head.Count;
+  if (!IsKnownPTAVersion(version)) RaiseUnsupportedPTAVersion();
+  if (version == 0) return;
   if (count < 0) throw EReadError("PTA file \"" + FileName + "\" announces " + std::to_string(count) + " points");
-  // Every record holds at least its position and kind byte.
-  r.RequireItems(static_cast<uint64_t>(count), version == 1 ? 28 : 13);
+  r.RequireItems(static_cast<uint64_t>(count), PTAMinimumRecordSize(version));
 
   TAppendGuard guard(*this);
   TPTAProgress progress(Gauge, ProgressFrom, ProgressTo, count);
@@ -296,6 +288,7 @@ void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int
       v->SetScanData(VectorNormalize3f(ReadVector3f(r)), value);
     } else {
       uint8_t kind = r.ReadU8();
+      [[maybe_unused]] const uint64_t payloadStart = r.Position();
       if (kind == vdkScanData) {
         float value = r.ReadF32();
         v->SetScanData(VectorNormalize3f(ReadVector3f(r)), value);
@@ -304,6 +297,8 @@ void TSysVertexList::LoadFromPTA(const std::string& FileName, TGauge* Gauge, int
       } else if (kind == vdkExtendedScanData && version >= 4) {
         ReadExtendedScan(r, version, v);
       }
+      // The scan-data readers skip records by the shared layout table.
+      assert(r.Position() - payloadStart == PTAPayloadSize(version, kind));
     }
     progress.Done(i + 1);
   }

@@ -454,6 +454,20 @@ bool TSearchCube3D::CollectAlongRay(const TVector3f& P, const TVector3f& Q, TLis
   return EndCollection(List, any);
 }
 
+bool TSearchCube3D::CollectAlongSegment(const TVector3f& P1, const TVector3f& P2, TList& List) {
+  const TVector3f d = VectorSub3f(P2, P1);
+  if (VectorSqrLength3f(d) == 0) return CollectPointCell(P1, List);
+  bool any = false;
+  WalkLine(
+      P1, VectorNormalize3f(d), true,
+      [&](int32_t i, int32_t j, int32_t k) {
+        any = CollectCell(i, j, k, List) || any;
+        return true;
+      },
+      true, &P2);
+  return EndCollection(List, any);
+}
+
 bool TSearchCube3D::CollectAll(TList& List) {
   bool any = false;
   if (HasCells()) {

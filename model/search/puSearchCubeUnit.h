@@ -128,6 +128,9 @@ class TSearchCube3D : public TObject {
   // The cells of the grid that the ray from P through Q crosses, in order
   // from P (nothing for Q = P).
   bool CollectAlongRay(const TVector3f& P, const TVector3f& Q, TList& List);
+  // The cells of the grid that the segment from P1 to P2 crosses, in order
+  // from P1 (the cell of P1 for P1 = P2).
+  bool CollectAlongSegment(const TVector3f& P1, const TVector3f& P2, TList& List);
   // Every cell, X outermost, Z innermost.
   bool CollectAll(TList& List);
 
@@ -205,9 +208,11 @@ class TSearchCube3D : public TObject {
 
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
-  // With FromP only the part from P on along Dir.
+  // With FromP only the part from P on along Dir; with To as well, only the
+  // part up to To.
   template <class Visit>
-  bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false) const;
+  bool WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP = false,
+                const TVector3f* To = nullptr) const;
 
   // Visits cells around P, the near rings of P's cell nearest first, then
   // block by block in growing shells, skipping every cell farther (box
@@ -360,8 +365,8 @@ class TSearchCube3D : public TObject {
 // ---------------------------------------------------------------------------
 
 template <class Visit>
-bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit,
-                             bool FromP) const {
+bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool InsideOnly, Visit&& visit, bool FromP,
+                             const TVector3f* To) const {
   if (!Bounds) return false;
   // Widened by a thousandth of a cell, so that a line grazing a face, an edge
   // or a corner of the box (through a facet's extreme corner, say) is not
@@ -374,6 +379,10 @@ bool TSearchCube3D::WalkLine(const TVector3f& P, const TVector3f& Dir, bool Insi
   if (FromP) {
     if (VectorDot3f(VectorSub3f(exit, P), Dir) < 0) return false;
     if (VectorDot3f(VectorSub3f(entry, P), Dir) < 0) entry = P;
+    if (To) {
+      if (VectorDot3f(VectorSub3f(entry, *To), Dir) > 0) return false;
+      if (VectorDot3f(VectorSub3f(exit, *To), Dir) > 0) exit = *To;
+    }
   }
   const TVector3f e = ToGridF(entry), x = ToGridF(exit);
   const double d[3] = {double(x.X) - e.X, double(x.Y) - e.Y, double(x.Z) - e.Z};

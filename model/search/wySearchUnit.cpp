@@ -17,13 +17,26 @@ constexpr int64_t kMaxCells = 2000000;
 
 double Ceil(float Lo, float Hi) { return std::ceil(double(Hi) - double(Lo)); }
 
+// However far apart the items lie (a stray point, a damaged file), the grid
+// stays within this many cells.
+constexpr double kMaxGridCells = 4.0 * kMaxCells;
+
 // The cell size that gives about Target cells over the box, kept to
-// [0.1, 10] world units so that flat or tiny sets still get a usable grid.
+// [0.1, 10] world units so that flat or tiny sets still get a usable grid,
+// and grown past 10 where a box that wide would need too many cells.
 float ClampedCellSize(const TpuBoundBox3f& B, double Target) {
-  const double volume = Ceil(B.MinX, B.MaxX) * Ceil(B.MinY, B.MaxY) * Ceil(B.MinZ, B.MaxZ);
+  const double extent[3] = {Ceil(B.MinX, B.MaxX), Ceil(B.MinY, B.MaxY), Ceil(B.MinZ, B.MaxZ)};
+  const double volume = extent[0] * extent[1] * extent[2];
   float size = static_cast<float>(std::cbrt(volume / std::max(1.0, Target)));
   if (!(size >= 0.1f)) size = 0.1f;
   if (size > 10) size = 10;
+  for (int round = 0; round < 64; ++round) {
+    // Cells per axis, with the partial cells at both ends.
+    double cells = 1;
+    for (double e : extent) cells *= std::max(0.0, e) / size + 2;
+    if (cells <= kMaxGridCells) break;
+    size = static_cast<float>(size * std::cbrt(cells / kMaxGridCells) * 1.01);
+  }
   return size;
 }
 

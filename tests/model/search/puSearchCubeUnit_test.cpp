@@ -245,11 +245,12 @@ TEST(SearchCube3D, LineWalks) {
   for (int32_t i = 0; i <= 4; ++i)
     for (int32_t j = 0; j <= 4; ++j)
       for (int32_t k = 0; k <= 4; ++k) cube.AddToCell(i, j, k, &items[size_t(i * 25 + j * 5 + k)]);
-  enum { kLine, kThrough, kRay };
+  enum { kLine, kThrough, kRay, kSegment };
   auto cells = [&](const TVector3f& p, const TVector3f& d, int how) {
     TList list;
     const TVector3f q = VectorAdd3f(p, d);
     bool any = how == kRay       ? cube.CollectAlongRay(p, q, list)
+               : how == kSegment ? cube.CollectAlongSegment(p, q, list)
                : how == kThrough ? cube.CollectOnLineThrough(p, q, list)
                                  : cube.CollectOnLine(p, d, list);
     std::vector<std::array<int, 3>> out;
@@ -281,6 +282,16 @@ TEST(SearchCube3D, LineWalks) {
   EXPECT_TRUE(cells({2, 7, 3}, {0, 1, 0}, kRay).empty());
   EXPECT_TRUE(cells({2, 2, 2}, {0, 0, 0}, kRay).empty());
   EXPECT_EQ(cells({0, 0, 0}, {1, 1, 1}, kRay), diagonal);
+  // A segment stops at its end, is clipped to the grid at both ends and
+  // keeps its own cell when it has no length.
+  EXPECT_EQ(cells({2, 1.2f, 3}, {0, 1.5f, 0}, kSegment), (C{{2, 1, 3}, {2, 2, 3}, {2, 3, 3}}));
+  EXPECT_EQ(cells({2, -3, 3}, {0, 4.2f, 0}, kSegment), (C{{2, 0, 3}, {2, 1, 3}}));
+  EXPECT_EQ(cells({2, -3, 3}, {0, 20, 0}, kSegment), (C{{2, 0, 3}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {2, 4, 3}}));
+  EXPECT_EQ(cells({2, 3.8f, 3}, {0, -1, 0}, kSegment), (C{{2, 4, 3}, {2, 3, 3}}));
+  EXPECT_TRUE(cells({2, -3, 3}, {0, 2, 0}, kSegment).empty());
+  EXPECT_TRUE(cells({2, 7, 3}, {0, 1, 0}, kSegment).empty());
+  EXPECT_EQ(cells({2, 2, 2}, {0, 0, 0}, kSegment), (C{{2, 2, 2}}));
+  EXPECT_EQ(cells({0, 0, 0}, {1.2f, 1.2f, 1.2f}, kSegment), (C{diagonal[0], diagonal[1], diagonal[2]}));
 }
 
 TEST(SearchCube3D, DistanceEstimateBoundsTheNearestItem) {

@@ -78,6 +78,20 @@ TEST(Search3D, GridSizing) {
     EXPECT_EQ(s.InitPointGrid(1000, 0, 100, 0, 100, 0, 100), 0);
     EXPECT_FLOAT_EQ(s.CellSize, 10);
   }
+  {
+    // Points far apart (a stray point of a damaged scan file) get cells
+    // wider than 10 rather than a grid too large to allocate.
+    TSearch3D s;
+    ASSERT_EQ(s.InitPointGrid(2000000, -1e30f, 1e30f, 0, 1e20f, 0, 5e9f), 0);
+    EXPECT_LE(double(s.GetGridSizeX()) * s.GetGridSizeY() * s.GetGridSizeZ(), 8e6);
+    TSearchPoint far{{1e30f, 0, 0}}, near{{0, 0, 0}};
+    s.AddPoint(far.Position, &far);
+    s.AddPoint(near.Position, &near);
+    TList found;
+    s.FindWithinRadius({0, 0, 0}, found, 1);
+    ASSERT_EQ(found.Count(), 1);
+    EXPECT_EQ(found.Get(0), &near);
+  }
 }
 
 TEST(Search3D, EmptyBuildsAndSelections) {

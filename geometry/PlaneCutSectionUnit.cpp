@@ -1,0 +1,252 @@
+// Plane-cut sections and boundary-loop helpers.
+
+#include "geometry/PlaneCutSectionUnit.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numbers>
+
+#include "foundation/math/wyAngleUnit.h"
+#include "geometry/qeUtilUnit.h"
+#include "geometry/voSliceUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+constexpr char kNotSupported[] = "not supported in this build";
+
+double SqrDistance(const TVector3f& a, const TVector3f& b) {
+  const double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// The nearest point of the loops to P as its squared distance B and the
+// point Q; false when no loop has a node. Closest takes a side's foot as
+// ClosestPointOnBoundaries does, otherwise as DistanceToBoundaries does.
+bool NearestOnLoops(const TSysBoundaryList& loops, const TVector3f& p, bool closest, double& b, TVector3f& q) {
+  bool started = false;
+  for (const TSysEdgeVertexPtrList* loop : loops) {
+    if (loop->First == nullptr) continue;
+    if (!started) {
+      q = loop->First->Vertex->Position();
+      b = SqrDistance(p, q);
+      started = true;
+    }
+    for (TSysVertexPtr* node : loop->Nodes()) {
+      if (b == 0) return true;
+      const TVector3f a = node->Vertex->Position();
+      const double da = SqrDistance(p, a);
+      if (da < b) {
+        b = da;
+        q = a;
+      }
+      if (node->Next == nullptr) continue;
+      const TVector3f e = node->Next->Vertex->Position();
+      const double length2 = SqrDistance(a, e);
+      if (closest && length2 <= 1e-8) continue;
+      if (!(length2 > 0)) continue;
+      const double length = std::sqrt(length2);
+      const TVector3d u{(double(e.X) - a.X) / length, (double(e.Y) - a.Y) / length, (double(e.Z) - a.Z) / length};
+      const TVector3d ap{double(p.X) - a.X, double(p.Y) - a.Y, double(p.Z) - a.Z};
+      const double t = VectorDot3d(ap, u);
+      const double foot2 = VectorDot3d(ap, ap) - t * t;
+      if (!(foot2 < b)) continue;
+      if (closest ? (t >= 0 && t <= length) : PointProjectsInsideSegment(p, a, e)) {
+        b = std::max(foot2, 0.0);
+        q = {float(a.X + t * u.X), float(a.Y + t * u.Y), float(a.Z + t * u.Z)};
+      }
+    }
+    if (b == 0) return true;
+  }
+  return started;
+}
+
+TSysVertexPtr* NextAround(const TSysEdgeVertexPtrList& loop, const TSysVertexPtr* node) {
+  return node->Next ? node->Next : loop.First;
+}
+
+TVector2f RadialDirection(const TSysVertex* v) { return VectorNormalize2f({v->X, v->Z}); }
+
+// From Start on around the loop, the first node whose direction about the
+// y axis lies From to From + pi / 3 from R; nil after 2 N nodes.
+TSysVertexPtr* FindByAngle(const TSysEdgeVertexPtrList& loop, TSysVertexPtr* start, const TVector2f& r, double from) {
+  TSysVertexPtr* node = start;
+  for (int64_t passed = 0; passed <= 2 * int64_t(loop.Count); ++passed) {
+    const double angle = VectorAngle2f(RadialDirection(node->Vertex), r);
+    if (angle >= from && angle <= from + std::numbers::pi / 3) return node;
+    node = NextAround(loop, node);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TvoSliceLayer* SliceModelByPlaneCut(TSysModel*, const TVector3f&, const TVector3f&) { throw Exception(kNotSupported); }
+
+TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                        float Tolerance) {
+  Model->BuildVertexFacetLinks(true);
+  Model->FindBoundaries();
+  auto kept = std::make_unique<TSysBoundaryList>();
+  TSysBoundaryList& loops = Model->Boundaries;
+  for (TSysEdgeVertexPtrList* loop : loops)
+    for (const TSysVertex* v : *loop)
+      if (std::fabs(VectorDot3f(VectorSub3f(v->Position(), PlanePoint), PlaneNormal)) > Tolerance) {
+        loops.Delete(loop);
+        break;
+      }
+  // The remaining loops change hands as they are.
+  kept->First = loops.First;
+  kept->Last = loops.Last;
+  kept->Count = loops.Count;
+  loops.First = loops.Last = nullptr;
+  loops.Count = 0;
+  return kept.release();
+}
+
+TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f&, const TVector3f&) {
+  auto model = std::make_unique<TSysModel>();
+  if (!Slice.Closed || Slice.Count == 0) return model.release();
+  throw Exception(kNotSupported);
+}
+
+void BoundaryLoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& C) {
+  C = {0, 0, 0};
+  if (Loop.Count <= 0 || Loop.First == nullptr) return;
+  double x = 0, y = 0, z = 0;
+  for (const TSysVertex* v : Loop) {
+    x += v->X;
+    y += v->Y;
+    z += v->Z;
+  }
+  C = {float(x / Loop.Count), float(y / Loop.Count), float(z / Loop.Count)};
+}
+
+TSysEdgeVertexPtrList* NearestBoundaryToPoint(const TSysModel* Model, const TVector3f& P) {
+  TSysEdgeVertexPtrList* nearest = nullptr;
+  double best = std::numeric_limits<double>::infinity();
+  for (TSysEdgeVertexPtrList* loop : Model->Boundaries)
+    for (const TSysVertex* v : *loop) {
+      const double d = SqrDistance(v->Position(), P);
+      if (d < best || nearest == nullptr) {
+        best = d;
+        nearest = loop;
+      }
+    }
+  return nearest;
+}
+
+TSysEdgeVertexPtrList* NearestOtherBoundary(const TSysModel* Model, const TSysEdgeVertexPtrList* Loop) {
+  if (Model->Boundaries.Count < 2 || Loop == nullptr) return nullptr;
+  TVector3f centre;
+  BoundaryLoopCentroid(*Loop, centre);
+  TSysEdgeVertexPtrList* nearest = nullptr;
+  double best = std::numeric_limits<double>::infinity();
+  for (TSysEdgeVertexPtrList* other : Model->Boundaries) {
+    if (other == Loop || other->First == nullptr) continue;
+    TVector3f c;
+    BoundaryLoopCentroid(*other, c);
+    const double d = SqrDistance(c, centre);
+    if (d < best || nearest == nullptr) {
+      best = d;
+      nearest = other;
+    }
+  }
+  return nearest;
+}
+
+void ClosestPointOnBoundaries(TSysModel* Model, const TVector3f& P, TVector3f& Q) {
+  Model->BuildVertexFacetLinks(true);
+  Model->FindBoundaries();
+  double b = 0;
+  if (!NearestOnLoops(Model->Boundaries, P, true, b, Q)) Q = P;
+}
+
+float DistanceToBoundaries(const TSysVertex* V, const TSysBoundaryList& Loops) {
+  double b = 0;
+  TVector3f q;
+  if (!NearestOnLoops(Loops, V->Position(), false, b, q)) throw Exception("No boundary pressent.");
+  return static_cast<float>(std::sqrt(b));
+}
+
+bool PointProjectsInsideSegment(const TVector3f& P, const TVector3f& A, const TVector3f& B) {
+  return VectorDot3f(VectorSub3f(P, A), VectorSub3f(B, A)) > 0 && VectorDot3f(VectorSub3f(P, B), VectorSub3f(A, B)) > 0;
+}
+
+float BoundaryLoopLength(const TSysEdgeVertexPtrList& Loop) { return BoundaryLength(&Loop); }
+
+void MoveBoundaryRun(TSysEdgeVertexPtrList& Source, TSysEdgeVertexPtrList& Target, TSysVertexPtr* FromNode,
+                     TSysVertexPtr* ToNode) {
+  Target.SetCircular(Source.Circular);
+  if (FromNode == nullptr) return;
+  TSysVertexPtr* node = FromNode;
+  bool reached = false;
+  for (;;) {
+    Target.Add(node->Vertex);
+    if (node == ToNode) {
+      reached = true;
+      break;
+    }
+    // The end of an open loop, or round a ring without meeting ToNode.
+    if (node->Next == nullptr || node->Next == FromNode) break;
+    node = node->Next;
+  }
+  // Round a ring that does not hold ToNode nothing is taken out.
+  if (node == FromNode || !(reached || node->Next == nullptr)) return;
+  while (FromNode->Next != node) Source.Delete(FromNode->Next);
+}
+
+bool FindRimPlane(TSysModel* Model, TVector3f& PlanePoint, TVector3f& PlaneNormal, double MaxFraction, double MaxRise,
+                  double MaxDepth) {
+  if (Model->Vertices.Count == 0) return false;
+  float lowest = std::numeric_limits<float>::max();
+  for (const TSysVertex* v : Model->Vertices) lowest = std::min(lowest, v->Y);
+  Model->BuildVertexFacetLinks(true);
+  Model->FindBoundaries();
+  TSysBoundaryList& loops = Model->Boundaries;
+  while (loops.Count > 1)
+    loops.Delete(loops.First->NextLoop->Count < loops.First->Count ? loops.First->NextLoop : loops.First);
+  if (loops.Count == 0 || loops.First->First == nullptr) return false;
+  const TSysEdgeVertexPtrList& rim = *loops.First;
+  const int32_t n = rim.Count;
+
+  bool found = false;
+  double height = 0;
+  TVector3f normal{};
+  for (TSysVertexPtr* v0 : rim.Nodes()) {
+    const TVector2f r = RadialDirection(v0->Vertex);
+    TSysVertexPtr* v1 = FindByAngle(rim, v0, r, 2 * std::numbers::pi / 3);
+    if (v1 == nullptr) continue;
+    TSysVertexPtr* v2 = FindByAngle(rim, NextAround(rim, v1), r, 4 * std::numbers::pi / 3);
+    if (v2 == nullptr) continue;
+    const TVector3f p0 = v0->Vertex->Position();
+    const TVector3f nv = VectorNormalize3f(
+        VectorCross3f(VectorSub3f(v2->Vertex->Position(), p0), VectorSub3f(v1->Vertex->Position(), p0)));
+    const double h = double(VectorDot3f(nv, p0)) / nv.Y;
+    if (std::isfinite(h) && h >= lowest && (!found || h < height)) {
+      found = true;
+      height = h;
+      normal = nv;
+    }
+  }
+  if (!found) return false;
+  PlaneNormal = normal;
+  PlanePoint = {0, float(height + 0.65), 0};
+  double deepest = 0;
+  for (;;) {
+    PlanePoint.Y += 0.1f;
+    int32_t above = 0;
+    for (const TSysVertex* v : rim) {
+      const double d = VectorDot3f(VectorSub3f(PlanePoint, v->Position()), PlaneNormal);
+      if (d < 0) {
+        ++above;
+        deepest = std::min(deepest, d);
+      }
+    }
+    // Written so that a NaN limit ends the search rather than running on.
+    if (!(double(above) / n <= MaxFraction && PlanePoint.Y - height <= MaxRise)) break;
+  }
+  return std::fabs(deepest) <= std::fabs(MaxDepth);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Plane-cut sections and the helpers over a model's boundary loops: the
+// loops a cut leaves in its plane as slices, a closed slice filled into a
+// flat patch, nearest loops and nearest points on loops, loop length,
+// moving a run of one loop into another, and the rim plane that the scan
+// motion planner rests on an impression's opening.
+//
+// Loops without nodes are passed over by every search here.
+
+#include <cstdint>
+
+#include "foundation/math/wyMath3DUnit.h"
+
+class TSysBoundaryList;
+class TSysEdgeVertexPtrList;
+class TSysModel;
+class TSysVertex;
+class TSysVertexPtr;
+class TvoSlice;
+class TvoSliceLayer;
+
+// The section contours as the boundary loops that cutting a copy of the
+// model with the plane leaves in the plane. This build has no plane-cut
+// component: raises "not supported in this build".
+TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// Rebuilds the model's boundary loops (building its links), drops each loop
+// with a vertex farther than Tolerance from the plane and hands the rest to
+// the caller, who owns the list; the model keeps an empty boundary list.
+TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                        float Tolerance);
+// A new model filling the closed slice with triangles in the plane; an
+// empty model for an open or empty slice. Filling needs the planar
+// hole-closing component, which this build lacks: a closed slice raises "not
+// supported in this build".
+TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+
+// Mean of the loop's positions (double sums); the origin for an empty loop.
+void BoundaryLoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& C);
+// The loop of the model's current boundary list (not recomputed) holding
+// the vertex nearest to P, the first of equal ones; nil without a vertex.
+TSysEdgeVertexPtrList* NearestBoundaryToPoint(const TSysModel* Model, const TVector3f& P);
+// The other loop whose centroid lies nearest to Loop's (the first of equal
+// ones); nil when there is none.
+TSysEdgeVertexPtrList* NearestOtherBoundary(const TSysModel* Model, const TSysEdgeVertexPtrList* Loop);
+// Recomputes the model's loops (building its links) and gives the point of
+// any loop nearest to P, on its vertices or sides (sides shorter than 1e-4
+// left out); Q is P itself when the model has no loop.
+void ClosestPointOnBoundaries(TSysModel* Model, const TVector3f& P, TVector3f& Q);
+inline void ClosestBoundaryPoint(TSysModel* Model, const TVector3f& P, TVector3f& Q) {
+  ClosestPointOnBoundaries(Model, P, Q);
+}
+// The distance from V to the nearest point of the loops' vertices and
+// sides. Raises "No boundary pressent." when no loop has a node.
+float DistanceToBoundaries(const TSysVertex* V, const TSysBoundaryList& Loops);
+inline float DistanceToBoundaryList(const TSysVertex* V, const TSysBoundaryList& Loops) {
+  return DistanceToBoundaries(V, Loops);
+}
+// (P - A) . (B - A) > 0 and (P - B) . (A - B) > 0.
+bool PointProjectsInsideSegment(const TVector3f& P, const TVector3f& A, const TVector3f& B);
+// Node to next node once along the loop, the closing side of a ring
+// included.
+float BoundaryLoopLength(const TSysEdgeVertexPtrList& Loop);
+// Target takes Source's circular setting and the vertices of the nodes from
+// FromNode to ToNode along the links (both included); the nodes strictly
+// between them leave Source, so that the two become neighbours. On an open
+// loop the run stops at its end, which then takes ToNode's place.
+void MoveBoundaryRun(TSysEdgeVertexPtrList& Source, TSysEdgeVertexPtrList& Target, TSysVertexPtr* FromNode,
+                     TSysVertexPtr* ToNode);
+// A plane resting on the model's largest boundary loop, tilted to the loop,
+// then raised along y in steps of 0.1 until more than MaxFraction of the
+// loop lies on its normal's side or it has risen MaxRise; true when no loop
+// vertex lay farther than MaxDepth on that side on the way. Of the model's
+// loops only the largest stays in its boundary list. False without loops.
+bool FindRimPlane(TSysModel* Model, TVector3f& PlanePoint, TVector3f& PlaneNormal, double MaxFraction, double MaxRise,
+                  double MaxDepth);

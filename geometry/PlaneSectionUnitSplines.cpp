@@ -1,0 +1,155 @@
+// Spline, ray and point-list helpers of the spline and plane tools.
+
+#include <cmath>
+
+#include "foundation/math/wyLineUnit.h"
+#include "geometry/PlaneSectionUnit.h"
+#include "geometry/ijPointReductionUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+
+namespace {
+
+float SqrDistance(const TVector3f& a, const TVector3f& b) { return VectorSqrDistance3f(a, b); }
+
+}  // namespace
+
+void LineSphereIntersection(const TVector3f& P, const TVector3f& D, const TVector3f& C, TVector3f& X, float R) {
+  X = {-1000, -1000, -1000};
+  const TVector3d p = Vector3fTo3d(P), d = Vector3fTo3d(D), e = VectorSub3d(p, Vector3fTo3d(C));
+  const double l = 2 * VectorDot3d(d, e);
+  // The callers' directions are unit vectors, so |D| stands for |D|^2.
+  const double a = std::sqrt(VectorDot3d(d, d));
+  const double disc = l * l - 4 * a * (VectorDot3d(e, e) - double(R) * R);
+  if (disc < 0 || a <= 0) return;
+  const double t1 = (-l + std::sqrt(disc)) / (2 * a), t2 = (-l - std::sqrt(disc)) / (2 * a);
+  const double t = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
+  X = Vector3dTo3f(VectorAdd3d(p, VectorScale3d(d, t)));
+}
+
+float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q, const TVector3f& N,
+                                       TSysVertex*& NewVertex, TSysVertex*& NearEnd, const TSysSpline& Spline) {
+  NewVertex = nullptr;
+  float best = 999999;
+  bool found = false;
+  TVector3f crossing{};
+  for (TSysVertex* s = Spline.FirstPoint; s; s = s->Next) {
+    TSysVertex* t = s->Next ? s->Next : Spline.FirstPoint;
+    if (t == s) break;
+    if (PlaneSide(s->Position(), Q, N) == PlaneSide(t->Position(), Q, N)) continue;
+    TVector3f x;
+    // The intersection refuses a crossing at the segment's start: that is a
+    // point on the plane, so the end nearer to the plane is the crossing.
+    if (!SegmentPlaneIntersect3f(s->Position(), t->Position(), Q, N, x))
+      x = std::fabs(VectorDot3f(VectorSub3f(s->Position(), Q), N)) <=
+                  std::fabs(VectorDot3f(VectorSub3f(t->Position(), Q), N))
+              ? s->Position()
+              : t->Position();
+    const float d = std::sqrt(SqrDistance(x, From));
+    if (d < best) {
+      best = d;
+      crossing = x;
+      found = true;
+      NearEnd = SqrDistance(s->Position(), x) <= SqrDistance(t->Position(), x) ? s : t;
+    }
+  }
+  if (found) NewVertex = new TSysVertex(crossing);
+  return best;
+}
+
+void ProjectOntoSplineNeighbourhood(const TVector3f& P, const TSysVertex* V, TVector3f& X) {
+  const TSysVertex* neighbour = V->Next;
+  if (V->Prev && (neighbour == nullptr || SqrDistance(V->Prev->Position(), P) < SqrDistance(neighbour->Position(), P)))
+    neighbour = V->Prev;
+  if (neighbour == nullptr) {
+    X = V->Position();
+    return;
+  }
+  ProjectPointOntoLine(P, V->Position(), VectorNormalize3f(VectorSub3f(neighbour->Position(), V->Position())), X);
+}
+
+void InsertIntoSplineNear(TSysVertex* NewVertex, TSysVertex* Near, TSysSpline& Spline) {
+  const TVector3f p = NewVertex->Position();
+  if (Near->Prev) {
+    // After the previous point instead when the new point lies no farther
+    // from it than Near does.
+    if (SqrDistance(Near->Prev->Position(), Near->Position()) >= SqrDistance(p, Near->Prev->Position()))
+      Near = Near->Prev;
+    Spline.InsertVertexAfter(Near, NewVertex);
+  } else if (Near->Next == nullptr) {
+    Spline.AddVertex(NewVertex);
+  } else if (SqrDistance(Near->Next->Position(), Near->Position()) <= SqrDistance(Near->Next->Position(), p)) {
+    Spline.InsertVertexFirst(NewVertex);
+  } else {
+    Spline.InsertVertexAfter(Near, NewVertex);
+  }
+}
+
+TSysVertex* SplineExtremeX(const TSysSpline& Spline, bool Max) {
+  TSysVertex* extreme = nullptr;
+  float best = Max ? -999999.0f : 999999.0f;
+  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
+    if (Max ? v->X > best : v->X < best) {
+      best = v->X;
+      extreme = v;
+    }
+  return extreme;
+}
+
+void TrimSplineAtNearest(TSysSpline& Spline, const TSysVertex* V) {
+  if (Spline.FirstPoint == nullptr || V == nullptr) return;
+  const TVector3f p = V->Position();
+  const bool forwards = SqrDistance(Spline.LastPoint->Position(), p) <= SqrDistance(Spline.FirstPoint->Position(), p);
+  TSysVertex* nearest = nullptr;
+  float best = 999999;
+  for (TSysVertex* v = forwards ? Spline.FirstPoint : Spline.LastPoint; v; v = forwards ? v->Next : v->Prev) {
+    const float d = SqrDistance(v->Position(), p);
+    if (d < best) {
+      best = d;
+      nearest = v;
+    }
+  }
+  while (nearest) {
+    TSysVertex* next = forwards ? nearest->Next : nearest->Prev;
+    Spline.RemoveVertex(nearest);
+    delete nearest;
+    nearest = next;
+  }
+}
+
+void FarthestPoint(const TList& List, const TVector3f& P, TSysVertex*& V) {
+  float best = 0;
+  for (void* item : List) {
+    auto* v = static_cast<TSysVertex*>(item);
+    const float d = SqrDistance(v->Position(), P);
+    if (d > best) {
+      best = d;
+      V = v;
+    }
+  }
+}
+
+void NearestToSquaredDistance(const TList& List, const TVector3f& P, TSysVertex*& V, float MinDist, float Target) {
+  float best = 999999;
+  for (void* item : List) {
+    auto* v = static_cast<TSysVertex*>(item);
+    const float d = SqrDistance(v->Position(), P);
+    if (d < MinDist * MinDist) continue;
+    if (std::fabs(d - Target) < best) {
+      best = std::fabs(d - Target);
+      V = v;
+    }
+  }
+}
+
+void NearestRingVertex(const TVector3f& P, const TSysVertexList& Ring, TVector3f& Position) {
+  Position = {0, 0, 0};
+  float best = 99999.0f * 99999.0f;
+  for (const TSysVertex* v : Ring) {
+    const float d = SqrDistance(v->Position(), P);
+    if (d < best) {
+      best = d;
+      Position = v->Position();
+    }
+  }
+}
