@@ -2,10 +2,12 @@
 
 #include <exception>
 
+#include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
 #include "view/ibRenderer.h"
 
@@ -31,18 +33,10 @@ void TSFileFeature::SetFileName(const std::string& value) {
 }
 
 bool TSFileFeature::LoadModel(const std::string& fileName) {
-  std::string name = fileName;
-  // A compressed twin is preferred: it is what the scan station keeps.
-  if (LookForZ3 && ExtractFileExtUpper(name) == "STL" && FileExists(Z3CompanionName(name)))
-    name = Z3CompanionName(name);
   TSysModel* model = GetOutputModel();
+  if (!LoadModelFromFile(model, fileName, LookForZ3, SwapNormals, BringToCenter, GetGauge())) return false;
   try {
-    model->LoadFromFile(name, GetGauge(), 0, 100, false);
     model->BuildVertexFacetLinks(true);
-    const std::string ext = ExtractFileExtUpper(name);
-    if (SwapNormals && (ext == "STL" || ext == "WRL" || ext == "PLY" || ext == "DXF")) model->FlipNormals();
-    if (BringToCenter) model->MoveCenterToOrigin();
-    model->RecalcNormals(nullptr, true, true);
   } catch (const std::exception&) {
     return false;
   }
@@ -64,6 +58,7 @@ void TSFileFeature::Rebuild() {
     TRenderer* renderer = document->GetRenderer();
     model->TextureHandler = renderer ? renderer->TextureHandler : nullptr;
     if (LoadModel(name)) {
+      if (SnapSpline) model->Splines->SnapToModel(model, 0.001f);
       if (RepairModel) {
         CleanMesh(model);
         model->RecalcNormals(nullptr, true, true);

@@ -1,5 +1,6 @@
 #pragma once
-// Exchange formats of the model: ASCII STL.
+// Exchange formats of the model: ASCII STL, and the one loader through which
+// features and components open a model file of any supported kind.
 
 #include <string>
 
@@ -21,3 +22,25 @@ void SaveASCIISTL(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
 // all solids of the file are read into the model, and a file written on
 // one line reads like one written on many.
 void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);
+
+// Finds the file (with LookForZ3 preferring a ".z3" file of the same name
+// beside it; an ".STL" name found only through its ".z3" twin loads the
+// twin; a name not found as given is looked for in the program folder),
+// reads it with the reader its extension chooses (in any case), and
+// finishes the model alike for every format: with BringToCenter moved to the
+// origin, normals recomputed, its drawing marked stale. SwapNormals flips the
+// facets of STL, WRL, PLY and DXF files only. A point file read into a model
+// that holds facets clears the model first. A large PTA file with scan data
+// is offered as a compact scan-data cloud (a Yes/No question), which joins
+// the model's cloud. True when a reader ran without raising; False for a nil
+// model, a file not found (the model untouched), an extension no reader
+// knows or whose reader this build does not have (also untouched), and any
+// of the system's exceptions a reader raised (EAbort too: a reader that
+// showed its own message); the model then keeps what the reader built. An
+// empty name reads nothing and answers True after the finishing steps.
+bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookForZ3, bool SwapNormals,
+                       bool BringToCenter, TGauge* Gauge);
+// Whether a PTA file is large (1,000,000 points or more) and holds scan data
+// (version 1, or a first record with scan data); false for a file too short
+// to tell and for a version this system does not read.
+bool IsLargeScanDataPTA(const std::string& FileName);

@@ -158,6 +158,8 @@ TSysEdgeVertexPtrList* NearestOtherBoundary(const TSysModel* Model, const TSysEd
 }
 
 void ClosestPointOnBoundaries(TSysModel* Model, const TVector3f& P, TVector3f& Q) {
+  Q = P;
+  if (Model == nullptr) return;
   Model->BuildVertexFacetLinks(true);
   Model->FindBoundaries();
   double b = 0;

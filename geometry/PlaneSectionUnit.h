@@ -46,13 +46,33 @@ bool FacetPlaneCrossing(const TSysFacet* F, const TVector3f& Q, const TVector3f&
 // point, a point with no neighbour within Radius in some direction of its
 // surface; the scratch bit 0x40 is clear again on return.
 
-// Directions are judged across the view direction; the edge points also
-// take colour 0x008000. The gauge runs from ProgressStart to ProgressEnd.
-// Raises when the cloud spans too large a box for its search grid.
+// Every vertex's flags, colour and scratch reference are cleared first. With
+// UseEye a point seen from Eye along a direction within 90 degrees of Facing
+// is left out. Directions are judged within the plane fitted to each
+// neighbourhood. Raises when the cloud spans too large a box for its search
+// grid.
+void MarkEdgePointsLocalPlane(TSysModel* Cloud, TGauge* Gauge, const TVector3f& Eye, bool UseEye,
+                              const TVector3f& Facing, float Radius);
+// The same with the directions judged across the view direction; the edge
+// points also take colour 0x008000. The gauge runs from ProgressStart to
+// ProgressEnd.
 void MarkEdgePointsView(TSysVertexList& List, const TVector3f& ViewDir, TGauge* Gauge, int32_t ProgressEnd,
                         int32_t ProgressStart, float Radius);
 
+// Keeps the vertices of List that are edge points (0x80) and seen: at least
+// one of four rays along ViewDir, from points 0.01 beside the vertex across
+// the view, misses the model; frees every other vertex.
+void RemoveOccludedEdgePoints(TSysVertexList& List, TSysModel* Model, const TVector3f& ViewDir);
+
 // Shooting rays.
+
+// True when the segment from P - 1000 D to P + 1000 D crosses a facet of
+// the model (found through its facet search cube).
+bool RayHitsModel(const TVector3f& P, const TVector3f& D, TSysModel* Model);
+// Of the facets the segment from P to P + 1000 D crosses, the one crossed
+// nearest to P (the first of equal ones), with Flags ORed into its flags;
+// nil when none.
+TSysFacet* NearestFacetAlongRay(TSysFacetList& Facets, const TVector3f& P, const TVector3f& D, uint8_t Flags);
 
 // Where the line P + t D (D a unit vector) meets the sphere about C, the
 // crossing nearer to P; (-1000, -1000, -1000) when it misses.

@@ -9,7 +9,11 @@
 #include "foundation/util/GaugeUtils.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/ijPointReductionUnit.h"
+#include "geometry/ijUtilUnit.h"
+#include "geometry/niUtilUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
 #include "model/search/puVertexSearchCubeUnit.h"
 #include "platform/Exceptions.h"
@@ -56,7 +60,66 @@ void MarkNeighbour(const TList& near, const std::vector<TVector3f>& pos, int32_t
 // The neighbour that a neighbour's directions are taken from.
 int32_t Partner(int32_t i, int32_t n) { return (i + 1) % (n - 1); }
 
+// The neighbours mapped into the frame of the plane fitted to them, so that
+// directions can be turned within that plane; false when no plane fits.
+bool MapIntoFittedPlane(const TList& near, std::vector<TVector3f>& pos) {
+  TPlaneCoef coef;
+  if (FitPlaneZ(near, coef, false) != kFitUsable) return false;
+  const float a = coef[0], b = coef[1], c = coef[2];
+  const TVector3f origin{0, 0, c};
+  const TVector3f x = VectorNormalize3f(VectorSub3f(origin, {1, 1, a + b + c}));
+  const TVector3f z = VectorNormalize3f(VectorCross3f(x, VectorNormalize3f(VectorSub3f(origin, {-1, 1, b - a + c}))));
+  const TVector3f y = VectorNormalize3f(VectorCross3f(x, z));
+  TMatrix4x4f m, toFrame;
+  MatrixFromAxes(x, y, z, m, toFrame, origin);
+  pos.clear();
+  for (void* item : near) {
+    TVector3f onPlane;
+    ProjectPointOntoPlane(static_cast<TSysVertex*>(item)->Position(), z, origin, onPlane);
+    pos.push_back(PointTransform4x4f(onPlane, toFrame));
+  }
+  return true;
+}
+
 }  // namespace
+
+void MarkEdgePointsLocalPlane(TSysModel* Cloud, TGauge* Gauge, const TVector3f& Eye, bool UseEye,
+                              const TVector3f& Facing, float Radius) {
+  TSysVertexList& list = Cloud->Vertices;
+  if (list.Count == 0) return;
+  const auto cube = UnitCube(list);
+  for (TSysVertex* v : list) {
+    v->Flags = 0;
+    v->VertexColor = 0;
+    v->LinkTarget = nullptr;
+  }
+  if (Gauge) Gauge->SetProgress(0);
+  TClearMarksOnExit done(list, kDone);
+  std::vector<TVector3f> pos;
+  int32_t index = 0;
+  for (TSysVertex* v : list) {
+    ShowProgress(Gauge, 0, 100, index++, list.Count);
+    if (UseEye && VectorDot3f(VectorNormalize3f(VectorSub3f(v->Position(), Eye)), Facing) > 0)
+      v->Flags = (v->Flags | kDone) & ~kEdge;
+    if (v->Flags & kDone) continue;
+    TList near;
+    FindVerticesInSphere(v->Position(), near, *cube, Radius);
+    const int32_t n = near.Count();
+    if (n <= 4) {
+      for (void* item : near) static_cast<TSysVertex*>(item)->Flags |= kDone;
+      continue;
+    }
+    // A neighbourhood no plane z = a x + b y + c fits (a wall along z) is
+    // left untested.
+    if (MapIntoFittedPlane(near, pos))
+      for (int32_t i = 0; i < n; ++i) {
+        if (At(near, i)->Flags & kDone) continue;
+        const TVector3f t = VectorNormalize3f(VectorSub3f(pos[size_t(i)], pos[size_t(Partner(i, n))]));
+        MarkNeighbour(near, pos, i, {VectorScale3f(t, -1), TVector3f{-t.Y, t.X, 0}, TVector3f{t.Y, -t.X, 0}});
+      }
+    v->Flags |= kDone;
+  }
+}
 
 void MarkEdgePointsView(TSysVertexList& List, const TVector3f& ViewDir, TGauge* Gauge, int32_t ProgressEnd,
                         int32_t ProgressStart, float Radius) {
@@ -87,4 +150,61 @@ void MarkEdgePointsView(TSysVertexList& List, const TVector3f& ViewDir, TGauge* 
   for (TSysVertex* v : List)
     if (v->Flags & kEdge) v->VertexColor = 0x008000;
   if (Gauge) Gauge->SetProgress(ProgressEnd);
+}
+
+void RemoveOccludedEdgePoints(TSysVertexList& List, TSysModel* Model, const TVector3f& ViewDir) {
+  const float dx = ViewDir.X, dy = ViewDir.Y, dz = ViewDir.Z;
+  TVector3f u;
+  if (std::fabs(dz) > 1e-4f)
+    u = {dz, dx, -(dx * dy + dx * dz) / dz};
+  else if (std::fabs(dy) <= 1e-4f)
+    u = {-(dx * dy + dz * dy) / dx, dx, dy};
+  else
+    u = {dy, -(dx * dy + dx * dz) / dy, dx};
+  u = VectorNormalize3f(u);
+  const TVector3f w = VectorScale3f(VectorNormalize3f(VectorCross3f(u, ViewDir)), 0.01f);
+  u = VectorScale3f(u, 0.01f);
+  const bool circular = List.Circular;
+  List.SetCircular(false);
+  for (TSysVertex* v : List) {
+    bool keep = false;
+    if (v->Flags & kEdge) {
+      const TVector3f p = v->Position();
+      for (const TVector3f& start : {VectorAdd3f(p, u), VectorAdd3f(p, w), VectorSub3f(p, u), VectorSub3f(p, w)})
+        if (!RayHitsModel(start, ViewDir, Model)) {
+          keep = true;
+          break;
+        }
+    }
+    if (!keep) List.Delete(v);
+  }
+  List.SetCircular(circular);
+}
+
+bool RayHitsModel(const TVector3f& P, const TVector3f& D, TSysModel* Model) {
+  const TVector3f a = VectorSub3f(P, VectorScale3f(D, 1000)), b = VectorAdd3f(P, VectorScale3f(D, 1000));
+  TList facets;
+  Model->Facets.GetSearchCube()->CollectAlongSegment(a, b, facets);
+  for (void* item : facets) {
+    TVector3d x;
+    if (SegmentFacetIntersection(a, b, static_cast<const TSysFacet*>(item), 1e-6, x) == 1) return true;
+  }
+  return false;
+}
+
+TSysFacet* NearestFacetAlongRay(TSysFacetList& Facets, const TVector3f& P, const TVector3f& D, uint8_t Flags) {
+  const TVector3f far = VectorAdd3f(P, VectorScale3f(D, 1000));
+  TSysFacet* nearest = nullptr;
+  double best = 1000000;
+  for (TSysFacet* f : Facets) {
+    TVector3d x;
+    if (SegmentFacetIntersection(P, far, f, 1e-6, x) != 1) continue;
+    const double d = std::sqrt(VectorDot3d(VectorSub3d(x, Vector3fTo3d(P)), VectorSub3d(x, Vector3fTo3d(P))));
+    if (d < best) {
+      best = d;
+      nearest = f;
+    }
+  }
+  if (nearest) nearest->Flags |= Flags;
+  return nearest;
 }

@@ -2,7 +2,9 @@
 // Locale-free number conversions for text model files and exchange formats,
 // the control-character filter of report texts, and the routines over the
 // control polygons of splines: projections of points, nearest points on a
-// spline or a list, distances to a ray and crossings with a plane.
+// spline or a list, distances to a ray and crossings with a plane; measuring
+// and walking along the polygon, chaining pieces into one, smoothing, and
+// moving control points onto a model's surface or plane section.
 
 #include <string>
 #include <string_view>
@@ -35,9 +37,6 @@ void AppendSplineVertices(TSysSpline& Target, TSysSpline& Source, bool Move);
 // are dropped: a tube of the old size would be drawn otherwise.
 void ScaleSpline(TSysSpline& Spline, float F);
 void ScaleSplines(TSysSplineList& List, float F);
-// The control polygon's length, with the closing segment of a closed
-// spline; 0 for fewer than two points.
-float SplineLength(const TSysSpline& Spline);
 // Every vertex and spline control point multiplied by F; normals untouched.
 void ScaleModelBy(TSysModel& Model, float F);
 
@@ -125,3 +124,82 @@ TList* SplinePlaneIntersections(const TSysSpline& Spline, const TVector3f& Plane
 void PointListItem(const TList& List, int32_t Index, TVector3f& P);
 // Frees every point record and the list; nothing for nil.
 void FreePointList(TList* List);
+
+// ---------------------------------------------------------------------------
+// Measuring and walking (niUtilUnitSplineWalk.cpp)
+
+// The control polygon's length, with the closing segment of a closed
+// spline; 0 for fewer than two points.
+float SplineLength(const TSysSpline& Spline);
+// The open chain's length from the first point up to V; the whole open
+// chain's when V is not a control point.
+float SplineLengthToVertex(const TSysSpline& Spline, const TSysVertex* V);
+// The point at arc length Length along the polygon and the control point V
+// that starts its segment. A closed spline wraps round both ways (a spline of
+// no length gives its first point); an open one answers false with its last
+// point beyond its end and its first point below 0. False with the origin
+// and nil for a spline without points.
+bool SplinePointAtLength(const TSysSpline& Spline, TVector3f& P, float Length);
+bool SplinePointAtLengthEx(const TSysSpline& Spline, TVector3f& P, TSysVertex*& V, float Length);
+// Moves P, on the segment starting at V, by Distance along the chain (round
+// a closed spline's end), V following to the segment start and Next to its
+// end. True when P stopped inside or at the end of a segment; false when the
+// walk ran out of spline (P at the last point), when it passed the first
+// point of a closed spline last, or when a whole round of a closed spline
+// made no progress (one of no length).
+bool AdvanceAlongSpline(const TSysSpline& Spline, TVector3f& P, TSysVertex*& V, float Distance, TSysVertex*& Next);
+
+// Nearest and farthest control points. The squared distance starts from
+// 1000000 (so is never above it); NearestSplineVertex answers the first
+// point when none lies nearer than 1000000 and nil for an empty spline;
+// FarthestSplineVertex the largest squared distance and its point (the first
+// of equal ones), 0 and nil for an empty spline.
+float NearestSplineVertexSqrDistance(const TSysSpline& Spline, const TVector3f& P);
+TSysVertex* NearestSplineVertex(const TVector3f& P, const TSysSpline& Spline);
+float FarthestSplineVertex(const TSysSpline& Spline, const TVector3f& P, TSysVertex*& V);
+// The axis bounds of the control points, the minima starting from 10000 and
+// the maxima from -10000 (what an empty spline reports).
+void SplineBounds(const TSysSpline& Spline, float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
+                  float& MaxZ);
+void SplineListBounds(const TSysSplineList& List, float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
+                      float& MaxZ);
+// The spline with the smallest curve length below 10000 (the first of equal
+// ones), nil when none; Length is that length (10000 when none). Builds the
+// curve models it needs.
+TSysSpline* ShortestSpline(TSysSplineList& List, float& Length);
+// The number of splines whose first or last control point lies at a squared
+// distance below Tolerance from P.
+int32_t CountSplinesWithEndNear(const TSysSplineList& List, const TVector3f& P, float Tolerance);
+
+// ---------------------------------------------------------------------------
+// Editing
+
+// With Move, Source's splines go over to Target (Source ends empty);
+// otherwise Target gets copies without their curve models.
+void AppendSplineList(TSysSplineList& Target, TSysSplineList& Source, bool Move);
+// Orders and orients the pieces of the list into one chain, ends meeting
+// within a squared distance of 0.01: true with the list in chain order
+// (pieces reversed where needed) and Closed when the chain's ends meet. False
+// when the pieces do not make one chain (or the list is empty); every piece
+// stays in the list then, the chained ones first.
+bool ChainSplines(TSysSplineList& List, bool& Closed);
+// Laplacian smoothing of splines of three or more points, in place along the
+// chain (an open spline's ends stay), each round projected onto Model when
+// one is given.
+void SmoothSpline(TSysSpline& Spline, int32_t Iterations, TSysModel* Model, float Factor);
+void SmoothSplineList(TSysSplineList& List, int32_t Iterations, TSysModel* Model, float Factor);
+// The nearest point of the model's surface; P when the model has no facet.
+void ClosestPointOnModel(const TVector3f& P, TSysModel& Model, TVector3f& Q);
+// The nearest surface point and the texture coordinate there, the corners'
+// coordinates weighed by inverse distance (a corner's own within 1e-7 of
+// it); (0, 0) without a facet or without coordinates on it.
+void ClosestTextureCoordinate(const TVector3f& P, TSysModel& Model, TVector2f& UV, TVector3f& Q);
+// Every control point onto the nearest surface point, lifted by 0.0001 on
+// each axis.
+void ProjectSplineOntoModel(TSysSpline& Spline, TSysModel& Model);
+void ProjectSplinesOntoModel(TSysSplineList& List, TSysModel& Model);
+// Every control point onto the nearest point of the model's section with
+// the plane (a point stays when no facet straddles the plane). Leaves the
+// model's flags as they are.
+void SnapSplineToPlaneSection(TSysSpline& Spline, TSysModel& Model, const TVector3f& PlanePoint,
+                              const TVector3f& PlaneNormal);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/math/wySegment2DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
@@ -86,6 +87,31 @@ float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& 
   }
   const float r = static_cast<float>(d);
   return VectorDot3d(Vector3fTo3d(VectorSub3f(Q, P)), nd) > 0 ? -r : r;
+}
+
+bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, TVector3d& P1,
+                                TVector3d& P2) {
+  TVector3f c[3];
+  for (int i = 0; i < 3; ++i) c[i] = Facet->Vertex[i]->Position();
+  TMatrix4x4f m;
+  TriangleFrameMatrix(c[0], c[1], c[2], m);
+  TVector2f a, b, c2[3];
+  TransformPointTo2D(A, m, a);
+  TransformPointTo2D(B, m, b);
+  for (int i = 0; i < 3; ++i) TransformPointTo2D(c[i], m, c2[i]);
+  TVector3f found[2];
+  int count = 0;
+  for (int side = 0; side < 3 && count < 2; ++side) {
+    float t;
+    if (SegmentIntersection2dF(a, b, c2[side], c2[(side + 1) % 3], t, 0))
+      found[count++] = VectorAdd3f(A, VectorScale3f(VectorSub3f(B, A), t));
+  }
+  if (count < 2 && PointInTriangle2D(a, c2[0], c2[1], c2[2])) found[count++] = A;
+  if (count < 2 && PointInTriangle2D(b, c2[0], c2[1], c2[2])) found[count++] = B;
+  if (count != 2) return false;
+  P1 = Vector3fTo3d(found[0]);
+  P2 = Vector3fTo3d(found[1]);
+  return true;
 }
 
 double PointFacetDistanceD(const TVector3d& P, const TSysFacet* Facet, TVector3d& Q) {

@@ -26,6 +26,13 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
 // nearest point of the sides that P lies outside of (the first on a tie).
 float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& Q);
 
+// For a segment lying in the facet's plane: true with the ends P1, P2 of its
+// part inside the facet, in this order: its crossings with the sides 0-1,
+// 1-2, 2-0, then A and B where they lie inside (boundary included). False
+// (P1, P2 untouched) unless exactly two such points are found.
+bool ClipCoplanarSegmentToFacet(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, TVector3d& P1,
+                                TVector3d& P2);
+
 // The facet's nearest point Q to P and the signed distance, in double
 // precision throughout; the same rules as PointFacetDistance.
 double PointFacetDistanceD(const TVector3d& P, const TSysFacet* Facet, TVector3d& Q);

@@ -329,31 +329,47 @@ void TSysSpline::Invalidate() {
   CurveModel.reset();
 }
 
-void TSysSpline::BuildTube(bool FromSamples) {
-  TqeCreateSplineCylinderComponentA tube;
-  tube.OModel = CurveModel.get();
-  tube.SplineCylinderDiameter = 2.0f * Radius;
-  tube.CloseSplineEnd = false;
-  tube.CloseSplineEndSphere = RoundEnds && !Closed;
-  tube.Closed = Closed;
+void TSysSpline::SetUpTube(TqeCreateSplineCylinderComponentA& Tube) {
+  Tube.OModel = CurveModel.get();
+  Tube.SplineCylinderDiameter = 2.0f * Radius;
+  Tube.CloseSplineEnd = false;
+  Tube.CloseSplineEndSphere = RoundEnds && !Closed;
+  Tube.Closed = Closed;
   // The samples are made here, so the tube only checks the type it is
   // given; every curve type gets the circular tube.
-  tube.SplineType = stCatmullRom;
-  tube.PerformSubdivision = false;
-  tube.Precision = Precision;
+  Tube.SplineType = stCatmullRom;
+  Tube.PerformSubdivision = false;
+  Tube.Precision = Precision;
+}
+
+float TSysSpline::SampleSpacing() const {
+  // A sampling distance far below the spline's size (read from a file, say)
+  // would make millions of rings; the spacing is widened to keep the count
+  // bounded.
+  constexpr double kMaxSamples = 200000;
+  const double polygon = SplineLength(*this);
+  if (!std::isfinite(polygon)) return 0;
+  float spacing = SplineParameter;
+  if (polygon / spacing > kMaxSamples) spacing = static_cast<float>(polygon / kMaxSamples);
+  if (!std::isfinite(spacing) || !(spacing > 0)) return 0;
+  return spacing;
+}
+
+float TSysSpline::SampleCurve(TSysVertexObjectList& Samples, float Spacing) const {
+  std::unique_ptr<TqeSpline> curve = CurveOf(*this, SplineType);
+  float length = 0;
+  curve->Evaluate(length, Samples, Spacing);
+  return length;
+}
+
+void TSysSpline::BuildTube(bool FromSamples) {
+  TqeCreateSplineCylinderComponentA tube;
+  SetUpTube(tube);
   if (FromSamples) {
-    std::unique_ptr<TqeSpline> curve = CurveOf(*this, SplineType);
     TSysVertexObjectList samples(true);
-    // A sampling distance far below the spline's size (read from a file, say)
-    // would make millions of rings; the spacing is widened to keep the count
-    // bounded.
-    constexpr double kMaxSamples = 200000;
-    const double polygon = SplineLength(*this);
-    if (!std::isfinite(polygon)) return;
-    float spacing = SplineParameter;
-    if (polygon / spacing > kMaxSamples) spacing = static_cast<float>(polygon / kMaxSamples);
-    if (!std::isfinite(spacing) || !(spacing > 0)) return;
-    curve->Evaluate(CurveLength, samples, spacing);
+    const float spacing = SampleSpacing();
+    if (spacing == 0) return;
+    CurveLength = SampleCurve(samples, spacing);
     for (int32_t i = 0; i < samples.Count(); ++i) tube.ControlPoints.Add(samples.Get(i));
     tube.Execute();
     tube.ControlPoints.Clear();

@@ -19,6 +19,9 @@ class TSysVertex;
 class TSysVertexList;
 class TSysModel;
 class TCoreRenderer;
+class TqeCreateSplineCylinderComponentA;
+template <class T>
+class TObjectListOf;
 
 class TSysSplineAbstract : public TVirtualPersistent {
   WB_CLASS(TSysSplineAbstract, TVirtualPersistent)
@@ -77,6 +80,33 @@ class TSysSpline : public TSysSplineAbstract {
   void Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModel);
   void Resample(int32_t N);
   void ConvertToPolyline();
+
+  // On a mesh's surface (kuSysCoreUnitSplineSurface.cpp). Model's facet
+  // search cube answers every query; a model without facets moves nothing.
+  // Every control point to the surface: along the ray it was placed with
+  // (UseRays, when it has one and the ray hits), else to the closest surface
+  // point; with StoreFacets the facet reached joins the point's Facets
+  // (a missed ray stores none).
+  void ProjectPoints(TSysModel* Model, bool UseRays, bool StoreFacets);
+  // When every control point lies within MaxDist of the surface: projects
+  // them and updates the length; otherwise nothing changes.
+  void SnapToModel(TSysModel* Model, float MaxDist);
+  // CurveLength := BuildOnSurface's answer, the tube following the surface.
+  void UpdateLength(TSysModel* Model);
+  // Appends to Samples (new vertices; the list's owner frees them) the curve
+  // sampled and moved onto the surface, each sample's facet in its
+  // LinkTarget (nil on none); unless PointsOnly, rebuilds the curve model
+  // along them. Answers the curve's length in space (a polyline's: its
+  // polygon's; 0 without control points).
+  float BuildOnSurface(TSysModel* Model, TObjectListOf<TSysVertex>& Samples, bool SnapFirst, bool SnapLast,
+                       bool PointsOnly);
+  // Moves the samples of an open spline onto the surface along the running
+  // surface normal, the ends (SnapFirst, SnapLast) onto the boundary.
+  void ProjectSamplesOpen(TSysModel* Model, TObjectListOf<TSysVertex>& Samples, bool SnapFirst, bool SnapLast);
+  // The same for a closed spline: a forward and a backward pass between the
+  // samples that lie on control points, the better of the two kept per
+  // stretch; samples left without a facet are dropped, except the last.
+  void ProjectSamplesClosed(TSysModel* Model, TObjectListOf<TSysVertex>& Samples, bool SnapFirst, bool SnapLast);
 
   // Repair and thinning (kuSysCoreUnitSplineRepair.cpp).
   void RemoveKinks(float Threshold);
@@ -160,6 +190,14 @@ class TSysSpline : public TSysSplineAbstract {
   float DragParameter = 0.0f;
 
   void BuildTube(bool FromSamples);
+  // The tube builder set up for this spline's shape, writing CurveModel.
+  void SetUpTube(TqeCreateSplineCylinderComponentA& Tube);
+  // The curve's sampling distance, widened where SplineParameter would give
+  // more than a bounded number of samples; 0 when no sampling is possible.
+  float SampleSpacing() const;
+  // The curve of the spline's type evaluated every Spacing into Samples;
+  // answers the curve's length.
+  float SampleCurve(TObjectListOf<TSysVertex>& Samples, float Spacing) const;
 
   // The point chain seen with the field names the shared list routines use.
   struct TPointChain {
@@ -195,6 +233,9 @@ class TSysSplineList : public TSysSplineListAbstract {
   TSysSpline* FindByName(const std::string& AName) const;
   bool Contains(const TSysSpline* Spline) const;
   void Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModels);
+  // SnapToModel and UpdateLength on every spline.
+  void SnapToModel(TSysModel* Model, float MaxDist);
+  void UpdateLengths(TSysModel* Model);
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
             TCoreRenderer* Renderer);
   void DrawPoints() const;

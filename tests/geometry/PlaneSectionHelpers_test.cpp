@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
+#include "geometry/GeometryFixtures.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -148,6 +151,85 @@ TEST(PointListHelpers, FarthestTargetDistanceAndRing) {
   EXPECT_FLOAT_EQ(p.X, 2);
   NearestRingVertex({2.4f, 1, 0}, TSysVertexList(), p);
   EXPECT_FLOAT_EQ(p.X, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A half sphere of radius 10 about the origin, dome up (z >= 0), in
+// latitude rings about 0.5 apart; ring Rings - 1 is the rim at z = 0.
+void MakeHalfSphereCloud(TSysModel& m, int rings) {
+  const double step = std::numbers::pi / 2 / (rings - 1);
+  m.AddVertex({0, 0, 10});
+  for (int i = 1; i < rings; ++i) {
+    const double th = i * step;
+    const int around = std::max(6, int(std::lround(2 * std::numbers::pi * 10 * std::sin(th) / 0.5)));
+    for (int k = 0; k < around; ++k) {
+      const double ph = 2 * std::numbers::pi * (k + 0.5 * (i % 2)) / around;
+      m.AddVertex({float(10 * std::sin(th) * std::cos(ph)), float(10 * std::sin(th) * std::sin(ph)),
+                   i == rings - 1 ? 0.0f : float(10 * std::cos(th))});
+    }
+  }
+}
+
+TEST(MarkEdgePointsLocalPlane, RimOfAHalfSphere) {
+  TSysModel cloud;
+  const int rings = 32;
+  MakeHalfSphereCloud(cloud, rings);
+  for (TSysVertex* v : cloud.Vertices) {
+    v->Flags = 0x41;  // cleared first, as the caller's colours
+    v->VertexColor = 0xFF;
+  }
+  TGauge gauge;
+  MarkEdgePointsLocalPlane(&cloud, &gauge, {}, false, {}, 1.5f);
+  const double ringStep = 10 * std::numbers::pi / 2 / (rings - 1);
+  int rim = 0, rimMarked = 0, insideMarked = 0;
+  for (const TSysVertex* v : cloud.Vertices) {
+    EXPECT_EQ(v->Flags & ~0x80u, 0u);
+    EXPECT_EQ(v->VertexColor, 0u);
+    if (v->Z == 0) {
+      ++rim;
+      rimMarked += (v->Flags & 0x80) ? 1 : 0;
+    } else if (v->Z > 2.5 * ringStep) {
+      insideMarked += (v->Flags & 0x80) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(rim, 100);
+  EXPECT_EQ(rimMarked, rim) << "every rim point is an edge point";
+  EXPECT_EQ(insideMarked, 0) << "no point inside is";
+
+  // Seen from an eye below the rim looking up, everything faces away: nothing
+  // is tested and nothing marked.
+  MarkEdgePointsLocalPlane(&cloud, &gauge, {0, 0, -100}, true, {0, 0, 1}, 1.5f);
+  for (const TSysVertex* v : cloud.Vertices) EXPECT_EQ(v->Flags, 0u);
+}
+
+TEST(RaysAgainstModels, HitsMissesAndTheNearestFacet) {
+  TSysModel box;
+  geomfix::MakeBox(box, {0, 0, 0}, {1, 1, 1});
+  box.RecalcNormals(nullptr, true, false);
+  EXPECT_TRUE(RayHitsModel({0.5f, 0.5f, 5}, {0, 0, 1}, &box));  // behind the start counts too
+  EXPECT_FALSE(RayHitsModel({2, 0.5f, 5}, {0, 0, 1}, &box));
+  TSysFacet* top = NearestFacetAlongRay(box.Facets, {0.3f, 0.6f, 5}, {0, 0, -1}, 0x10);
+  ASSERT_NE(top, nullptr);
+  EXPECT_FLOAT_EQ(top->Normal.Z, 1);
+  EXPECT_EQ(top->Flags & 0x10, 0x10u);
+  EXPECT_EQ(NearestFacetAlongRay(box.Facets, {0.3f, 0.6f, 5}, {0, 0, 1}, 0x10), nullptr);  // looking away
+
+  // Edge points in front of the box and beside it stay, those behind it go,
+  // as do points that are no edge points.
+  TSysVertexList points;
+  points.SetCircular(true);
+  points.Add({0.5f, 0.5f, -3})->Flags = 0x80;    // below the box, seen from above: hidden
+  points.Add({3, 0.5f, -3})->Flags = 0x80;       // beside it
+  points.Add({0.5f, 0.5f, 0.5f})->Flags = 0;     // no edge point
+  points.Add({0.995f, 0.5f, -3})->Flags = 0x80;  // one ray 0.01 beside it passes the box
+  RemoveOccludedEdgePoints(points, &box, {0, 0, 1});
+  ASSERT_EQ(points.Count, 2);
+  EXPECT_FLOAT_EQ(points.First->X, 3);
+  EXPECT_FLOAT_EQ(points.First->Next->X, 0.995f);
+  EXPECT_TRUE(points.Circular);
 }
 
 }  // namespace

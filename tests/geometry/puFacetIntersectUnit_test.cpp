@@ -210,4 +210,29 @@ TEST(Solve2x2, BothPivotsAndBothBackSubstitutions) {
   }
 }
 
+TEST(ClipCoplanarSegmentToFacet, PartInsideInSideOrderThenEnds) {
+  TUnitFacet u;
+  struct Case {
+    TVector3f a, b;
+    bool want;
+    TVector3f p1, p2;
+    const char* what;
+  } cases[] = {
+      {{-1, 0.5f, 0}, {3, 0.5f, 0}, true, {1.5f, 0.5f, 0}, {0, 0.5f, 0}, "across sides 1-2 and 2-0"},
+      {{0.5f, 0.5f, 0}, {3, 0.5f, 0}, true, {1.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, "from inside out through side 1-2"},
+      {{0.2f, 0.2f, 0}, {0.5f, 1, 0}, true, {0.2f, 0.2f, 0}, {0.5f, 1, 0}, "inside"},
+      {{3, 3, 0}, {4, 1, 0}, false, {}, {}, "outside"},
+  };
+  for (const Case& c : cases) {
+    TVector3d p1{7, 7, 7}, p2{7, 7, 7};
+    ASSERT_EQ(ClipCoplanarSegmentToFacet(c.a, c.b, u.f, p1, p2), c.want) << c.what;
+    if (!c.want) {
+      EXPECT_TRUE(Near3(p1, {7, 7, 7})) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(Near3(Vector3dTo3f(p1), c.p1, 1e-6)) << c.what;
+    EXPECT_TRUE(Near3(Vector3dTo3f(p2), c.p2, 1e-6)) << c.what;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,145 @@
+// The loader that picks a model file's reader by its extension.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "formats/ijSysObjectPointCloudScanDataUnit.h"
+#include "formats/niFileFormatunit.h"
+#include "formats/wyCompressionComponentA.h"
+#include "formats/wyHPSCompressionComponentA.h"
+#include "foundation/util/FileUtils.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
+#include "model/files/PTARecords.h"
+#include "platform/ByteIO.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
+#include "platform/Streams.h"
+
+namespace {
+
+constexpr int32_t kLargePTAPoints = 1000000;
+
+// Where the name has a folder part, everything after its last separator.
+std::string BareFileName(const std::string& Name) {
+  const size_t at = Name.find_last_of("\\/");
+  return at == std::string::npos ? Name : Name.substr(at + 1);
+}
+
+// The name as found: itself, or the ".z3" twin of an ".STL" name that exists
+// only as its twin.
+bool FindAs(const std::string& Candidate, std::string& Found) {
+  if (!FileOrZ3Exists(Candidate)) return false;
+  Found = FileExists(Candidate) ? Candidate : Z3CompanionName(Candidate);
+  return true;
+}
+
+// Empty when the file is found nowhere.
+std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
+  std::string name = FileName;
+  if (LookForZ3) {
+    const std::string z3 = ExtractFilePath(name) + ExtractFileNameNoExt(name) + ".z3";
+    if (FileExists(z3)) name = z3;
+  }
+  std::string found;
+  if (FindAs(name, found) || FindAs(GetApplicationDir() + BareFileName(name), found)) return found;
+  return std::string();
+}
+
+// The readers of these extensions are not part of this build.
+bool IsUnbuiltReader(const std::string& Ext) {
+  for (const char* e : {"IGS", "DAT", "MOD", "MPV", "MBF", "SEC", "ASL", "BMP", "JPG", "TXT"})
+    if (Ext == e) return true;
+  return false;
+}
+
+bool IsKnownExtension(const std::string& Ext) {
+  for (const char* e : {"STL", "WRL", "PLY", "DXF", "Z3", "PTS", "ASC", "PTA", "TBS", "HPS"})
+    if (Ext == e) return true;
+  return IsUnbuiltReader(Ext);
+}
+
+// The vertex-list reader empties only the vertex list: facets would keep
+// corners it freed, so a model with facets is emptied first.
+void LoadPointFile(TSysModel& Model, const std::string& Name, TGauge* Gauge) {
+  if (Model.Facets.Count > 0) Model.Clear();
+  Model.Vertices.LoadFromFile(Name, Gauge, 0, 100);
+}
+
+void LoadPTAFile(TSysModel& Model, const std::string& Name, TGauge* Gauge) {
+  if (IsLargeScanDataPTA(Name) &&
+      MessageDlgWide("Load pta file into compact vertex format", TMsgDlgType::mtCustom, mbYes | mbNo) != mrNo) {
+    auto cloud = std::make_unique<TSysObjectPointCloudScanData>();
+    cloud->LoadPTA(Name, Gauge, 0, 100);
+    // The list merges it into a cloud the model already holds.
+    Model.SysObjects->Add(cloud.release());
+    return;
+  }
+  LoadPointFile(Model, Name, Gauge);
+}
+
+void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext, bool SwapNormals, TGauge* Gauge) {
+  if (Ext == "STL" || Ext == "WRL" || Ext == "PLY" || Ext == "DXF") {
+    Model.LoadFromFile(Name, Gauge, 0, 100, false);
+    if (SwapNormals) Model.Facets.FlipFacets();
+  } else if (Ext == "Z3") {
+    TwyCompressionComponentA z3;
+    z3.LoadFromFile(NativePath(Name), &Model);
+  } else if (Ext == "PTS" || Ext == "ASC" || Ext == "TBS") {
+    LoadPointFile(Model, Name, Gauge);
+  } else if (Ext == "PTA") {
+    LoadPTAFile(Model, Name, Gauge);
+  } else if (IsUnbuiltReader(Ext)) {
+    // Refused before anything is cleared.
+    throw Exception("Loading \"." + Ext + "\" model files is not supported in this build");
+  } else if (Ext == "HPS") {
+    Model.Clear();
+    std::string message;
+    if (LoadModelFromHPS(NativePath(Name), &Model, Gauge, &message) < 0) throw EReadError(message);
+  }
+}
+
+}  // namespace
+
+bool IsLargeScanDataPTA(const std::string& FileName) {
+  // The head words, the first position and its kind byte.
+  uint8_t head[21];
+  size_t got = 0;
+  try {
+    TFileStream file(NativePath(FileName), TFileMode::fmOpenRead);
+    got = file.Read(head, sizeof head);
+  } catch (const Exception&) {
+    return false;
+  }
+  TByteReader r(std::span<const uint8_t>(head, got));
+  if (r.Remaining() < 8) return false;
+  const TPTAHead words = ReadPTAHead(r);
+  // A version this system does not read is refused by the vertex-list reader
+  // with its own message.
+  if (!IsKnownPTAVersion(words.Version) || words.Count < kLargePTAPoints) return false;
+  if (words.Version == 1) return true;
+  if (words.Version < 2 || r.Remaining() < 13) return false;
+  r.Skip(12);
+  return r.ReadU8() == vdkScanData;
+}
+
+bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookForZ3, bool SwapNormals,
+                       bool BringToCenter, TGauge* Gauge) {
+  if (Model == nullptr) return false;
+  std::string name;
+  if (!FileName.empty()) {
+    name = FindModelFile(FileName, LookForZ3);
+    if (name.empty()) return false;
+    if (!IsKnownExtension(ExtractFileExtUpper(name))) return false;
+  }
+  try {
+    if (!name.empty()) RunReader(*Model, name, ExtractFileExtUpper(name), SwapNormals, Gauge);
+    if (BringToCenter) Model->MoveCenterToOrigin();
+    Model->RecalcNormals(nullptr, true, true);
+    Model->RenderInvalid = 1;
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
+}

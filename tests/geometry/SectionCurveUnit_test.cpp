@@ -1,0 +1,109 @@
+// Section curves between two points on cylinders: the quarter and the
+// three-quarter arc, equal ways round, both points on one segment, and the
+// cases that give no curve.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "geometry/SectionCurveUnit.h"
+#include "geometry/SectionFixtures.h"
+#include "geometry/ijUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "support/ErrorText.h"
+
+namespace {
+
+double CurveLength(const TSysSpline& s) {
+  double length = 0;
+  for (const TSysVertex* v = s.FirstPoint; v && v->Next; v = v->Next)
+    length += std::sqrt(double(VectorSqrDistance3f(v->Position(), v->Next->Position())));
+  return length;
+}
+
+void ExpectEnds(const TSysSpline& s, const TVector3f& a, const TVector3f& b) {
+  EXPECT_LT(VectorDistance3f(s.FirstPoint->Position(), a), 1e-4);
+  EXPECT_LT(VectorDistance3f(s.LastPoint->Position(), b), 1e-4);
+}
+
+TEST(SectionCurve, QuarterAndThreeQuarterArcsOfACylinder) {
+  const float r = 5;
+  TSysModel m;
+  sectionfix::MakeCylinder(m, r, 4, 3, 128, true);
+  const TVector3f a{r, 0, 1}, b{0, r, 1}, up{0, 0, 1};
+  const double quarter = std::numbers::pi * r / 2;
+  TSysSpline* curve = nullptr;
+  ASSERT_TRUE(SectionCurveBetweenPoints(&m, a, b, up, curve, false));
+  std::unique_ptr<TSysSpline> shorter(curve);
+  EXPECT_NEAR(CurveLength(*shorter), quarter, 1e-3 * quarter);
+  ExpectEnds(*shorter, a, b);
+  for (const TSysVertex* v = shorter->FirstPoint; v; v = v->Next) EXPECT_NEAR(v->Z, 1, 1e-6);
+
+  ASSERT_TRUE(SectionCurveBetweenPointsByFacets(&m, a, b, up, true, curve));
+  std::unique_ptr<TSysSpline> alsoShorter(curve);
+  EXPECT_NEAR(CurveLength(*alsoShorter), quarter, 1e-3 * quarter);
+  ASSERT_TRUE(SectionCurveBetweenPointsByFacets(&m, a, b, up, false, curve));
+  std::unique_ptr<TSysSpline> longer(curve);
+  EXPECT_NEAR(CurveLength(*longer), 3 * quarter, 3e-3 * quarter);
+  ExpectEnds(*longer, a, b);
+  EXPECT_EQ(ErrorOf([&] { SectionCurveBetweenPoints(&m, a, b, up, curve, true); }), "not supported in this build");
+}
+
+TEST(SectionCurve, EqualWaysRound) {
+  // A square tube whose corners and section points are exact, so that both
+  // ways from one corner to the opposite one are equally long.
+  TSysModel m;
+  const TVector3f corners[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  sectionfix::MakeRingMesh(m, 2, 4, [&](int i, int j) { return VectorAdd3f(corners[j], {0, 0, float(i)}); });
+  const TVector3f a{1, 0, 0.5f}, b{-1, 0, 0.5f}, up{0, 0, 1};
+  TSysSpline* curve = nullptr;
+  ASSERT_TRUE(SectionCurveBetweenPoints(&m, a, b, up, curve, false));
+  std::unique_ptr<TSysSpline> backward(curve);
+  ASSERT_TRUE(SectionCurveBetweenPointsByFacets(&m, a, b, up, true, curve));
+  std::unique_ptr<TSysSpline> forward(curve);
+  EXPECT_DOUBLE_EQ(CurveLength(*backward), 2 * std::sqrt(2.0));
+  EXPECT_DOUBLE_EQ(CurveLength(*forward), 2 * std::sqrt(2.0));
+  ExpectEnds(*backward, a, b);
+  ExpectEnds(*forward, a, b);
+  // One goes round by +y, the other by -y.
+  auto side = [](const TSysSpline& s) {
+    double y = 0;
+    for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) y += v->Y;
+    return y;
+  };
+  EXPECT_LT(side(*backward) * side(*forward), 0);
+}
+
+TEST(SectionCurve, OneSegmentOrNoCurve) {
+  const float r = 5;
+  TSysModel m;
+  sectionfix::MakeCylinder(m, r, 4, 3, 16, true);
+  // The section point on the diagonal side next to the corner (r, 0, 1).
+  const double th = 2 * std::numbers::pi / 16;
+  const TVector3f corner{r, 0, 1}, mid{float(r * (1 + std::cos(th)) / 2), float(r * std::sin(th) / 2), 1};
+  const TVector3f a = VectorAdd3f(corner, VectorScale3f(VectorSub3f(mid, corner), 0.2f));
+  const TVector3f b = VectorAdd3f(corner, VectorScale3f(VectorSub3f(mid, corner), 0.6f));
+  TSysSpline* curve = nullptr;
+  ASSERT_TRUE(SectionCurveBetweenPoints(&m, a, b, {0, 0, 1}, curve, false));
+  std::unique_ptr<TSysSpline> piece(curve);
+  EXPECT_EQ(piece->PointCount, 2);
+  ExpectEnds(*piece, a, b);
+
+  // A second cylinder beside the first: its section is another contour.
+  TSysModel two;
+  sectionfix::MakeCylinder(two, r, 4, 3, 16, true);
+  two.TransformBy(MakeTranslationMatrix(20, 0, 0), false);
+  sectionfix::MakeCylinder(two, r, 4, 3, 16, true);
+  TSysSpline before;
+  curve = &before;  // to see that it is cleared
+  EXPECT_FALSE(SectionCurveBetweenPoints(&two, {r, 0, 1}, {20 + r, 0, 1}, {0, 0, 1}, curve, false));
+  EXPECT_EQ(curve, nullptr);
+  // A plane through the start point that misses the model.
+  EXPECT_FALSE(SectionCurveBetweenPointsByFacets(&m, {0, 0, 100}, {r, 0, 1}, {0, 0, 1}, true, curve));
+  EXPECT_EQ(curve, nullptr);
+}
+
+}  // namespace
