@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
@@ -401,13 +403,19 @@ bool IsQCPackageEdition() { return GlobalMordanaProperty().Edition == kQCPackage
 
 TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangles(CreateTimer()) {
   RegisterDocumentFeatureClasses();
+  ConnectTreeFile(*this);
   FTimeMeasure.Start();
   TimerSortTriangles->SetEnabled(false);
   TimerSortTriangles->SetInterval(200);
+  TimerSortTriangles->OnTimer = [this](TObject*) { TimerSortTrianglesTimer(); };
+  PerformanceCounter = [] {
+    return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
+  };
 }
 
 TAssyForm::~TAssyForm() {
   TimerSortTriangles->SetEnabled(false);
+  FOverlayHandler.reset();
   if (FActiveFeatureForm) FActiveFeatureForm->Hide();
   FActiveFeatureForm = nullptr;
   FActiveFeatureFormType = afNone;
