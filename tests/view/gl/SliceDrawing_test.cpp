@@ -64,9 +64,9 @@ class SliceDrawingTest : public ::testing::Test {
 
 TEST_F(SliceDrawingTest, ClosedSlicesLoopAndOpenOnesDoNot) {
   TvoSliceLayer layer;
-  layer.Add(MakeSlice({{-0.6f, -0.6f, 0}, {0.6f, -0.6f, 0}, {0.6f, 0.6f, 0}, {-0.6f, 0.6f, 0}}, true));
-  layer.Add(MakeSlice({{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {0.25f, 0.25f, 0}}, false));
-  std::unique_ptr<TvoSlice> single(MakeSlice({{-0.7f, -0.75f, 0}, {0.7f, -0.75f, 0}}, false));
+  layer.Add(MakeSlice({{-0.6f, -0.6f, 0}, {0.6f, -0.6f, 0}, {0.6f, 0.6f, 0}, {-0.6f, 0.6f, 0}}, /*closed=*/true));
+  layer.Add(MakeSlice({{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {0.25f, 0.25f, 0}}, /*closed=*/false));
+  std::unique_ptr<TvoSlice> single(MakeSlice({{-0.7f, -0.75f, 0}, {0.7f, -0.75f, 0}}, /*closed=*/false));
   const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255);
   const QImage img = Render(
       [&] {
