@@ -260,7 +260,8 @@ bool ReadOrderFileVersioned(const std::string& FileName, float& Version, THNItem
   // The version is kept as a single: a number beyond its range is refused
   // like one that is no number.
   const std::optional<double> number = ParseFloat(ver.value(), true);
-  if (!number || std::fabs(*number) > std::numeric_limits<float>::max()) throw EConvertError("'" + TextExcerpt(ver.value()) + "' is not a valid floating point value");
+  if (!number || std::fabs(*number) > std::numeric_limits<float>::max())
+    throw EConvertError("'" + TextExcerpt(ver.value()) + "' is not a valid floating point value");
   Version = static_cast<float>(*number);
   const bool earlier = std::nearbyint(*number * 10.0) < 14.0;
 
