@@ -18,6 +18,7 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
@@ -401,6 +402,7 @@ bool IsQCPackageEdition() { return GlobalMordanaProperty().Edition == kQCPackage
 
 TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangles(CreateTimer()) {
   RegisterDocumentFeatureClasses();
+  ConnectTreeFile(*this);
   FTimeMeasure.Start();
   TimerSortTriangles->SetEnabled(false);
   TimerSortTriangles->SetInterval(200);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureTestSupport.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureUIService.h"
 #include "features/PModelFeatureUnit.h"
@@ -19,20 +20,7 @@
 
 namespace {
 
-// A binary STL of Count separate triangles.
-void WriteBinarySTL(const std::string& fileName, uint32_t count) {
-  std::ofstream out(fileName, std::ios::binary);
-  std::string header(80, ' ');
-  out.write(header.data(), 80);
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  for (uint32_t i = 0; i < count; ++i) {
-    const float x = static_cast<float>(i);
-    const float values[12] = {0, 0, 1, x, 0, 0, x + 1, 0, 0, x, 1, 0};
-    out.write(reinterpret_cast<const char*>(values), sizeof(values));
-    const uint16_t attribute = 0;
-    out.write(reinterpret_cast<const char*>(&attribute), 2);
-  }
-}
+using feature_test::WriteBinarySTL;
 
 std::string CaptionOf(TFeature* feature, const std::string& name) {
   TFeatureMenuItem* item = feature->GetPopupMenu().Find(name);

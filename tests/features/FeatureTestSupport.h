@@ -2,6 +2,8 @@
 // A document with a real feature tree, and small features and an editor, for
 // the feature framework's tests.
 
+#include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +19,21 @@
 #include "platform/Gauge.h"
 
 namespace feature_test {
+
+// A binary STL of Count separate triangles.
+inline void WriteBinarySTL(const std::string& fileName, uint32_t count) {
+  std::ofstream out(fileName, std::ios::binary);
+  std::string header(80, ' ');
+  out.write(header.data(), 80);
+  out.write(reinterpret_cast<const char*>(&count), 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    const float x = static_cast<float>(i);
+    const float values[12] = {0, 0, 1, x, 0, 0, x + 1, 0, 0, x, 1, 0};
+    out.write(reinterpret_cast<const char*>(values), sizeof(values));
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), 2);
+  }
+}
 
 class TTestDocument : public TAssemblyForm {
  public:

@@ -142,3 +142,21 @@ TEST(TraceSliceFromFacet, EndsOnAMeshThatLeadsItInCircles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FacetPlaneCrossing, TwoCrossingsInSideOrder) {
+  TSysModel m;
+  const auto v = geomfix::MakeUnitTetrahedron(m);
+  TSysFacet* f = m.AddFacet(v[0], v[1], v[3]);  // (0,0,0), (1,0,0), (0,0,1)
+  TVector3f a, b;
+  // x = 0.5 crosses the sides 0-1 and 1-2 only.
+  ASSERT_TRUE(FacetPlaneCrossing(f, {0.5f, 0, 0}, {1, 0, 0}, b, a));
+  EXPECT_NEAR(a.X, 0.5f, 1e-6);
+  EXPECT_NEAR(a.Z, 0, 1e-6);
+  EXPECT_NEAR(b.X, 0.5f, 1e-6);
+  EXPECT_NEAR(b.Z, 0.5f, 1e-6);
+  EXPECT_FALSE(FacetPlaneCrossing(f, {3, 0, 0}, {1, 0, 0}, b, a));
+}
+
+}  // namespace

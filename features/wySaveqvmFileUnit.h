@@ -1,0 +1,168 @@
+#pragma once
+// The binary feature-tree file (".qvm"): one document's tree with each item's
+// text and its feature's parameters. A 512-byte header block (magic, revision,
+// the writer's edition, build and three document settings) is followed by one
+// record per tree item in tree order, each framed by a valid flag, its length,
+// a group and kind code and the version of its data block.
+//
+// Feature objects store their kind name and their own stream. The forms that
+// are the feature store a data block of their own: each form kind brings its
+// record writer, reader and reference hook through RegisterTreeFileKind. The
+// root record is written here.
+//
+// Every record is read from a view that ends at the record's end (or the
+// file's), so a damaged record never spills into the next one; a damaged file
+// keeps what was read before the damage, wired as usual, and says so.
+//
+// Main thread only; each call keeps its state to itself.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "features/AssemblyFormUnit.h"
+
+class TAssyForm;
+class TFeature;
+class TFeatureTreeItem;
+class TStream;
+struct TGlobalMordanaProperty;
+
+constexpr uint16_t kTreeFileRevision = 6;
+constexpr int64_t kTreeFileRecordsStart = 512;
+// Where the name field of a record lies, and the data block behind it.
+constexpr int64_t kTreeFileNameOffset = 32;
+constexpr int64_t kTreeFileDataOffset = 288;
+// The data block of revision-3 files, which have no name field.
+constexpr int64_t kTreeFileDataOffsetRevision3 = 32;
+// Separates an object record's kind name from the feature's own data.
+constexpr uint8_t kTreeFileKindNameEnd = 0xA3;
+
+// The record groups.
+enum TTreeFileGroup : uint16_t {
+  tgPartForm = 1,
+  tgSourceForm = 2,
+  tgOperationForm = 3,
+  tgInspectionForm = 4,
+  tgFolder = 5,
+  tgPartObject = 6,
+  tgSourceObject = 7,
+  tgOperationObject = 8,
+  tgInspectionObject = 12,
+};
+
+// The file code of a form kind: group, kind code and the record version this
+// program writes. ReadOnly codes are only read.
+struct TTreeFileCode {
+  uint16_t Group = 0;
+  uint16_t KindCode = 0;
+  uint16_t Version = 0;
+  bool ReadOnly = false;
+};
+
+// The code of a form kind, or of the root item (afILogo, group 4, code 1);
+// none for a kind that forms of this file do not store.
+std::optional<TTreeFileCode> GetTreeFileCode(TAssyFeature kind);
+// The kind of a form record; afNone for a code the table does not hold.
+TAssyFeature GetKindFromTreeFileCode(uint16_t group, uint16_t kindCode);
+// The kind's name in object records ("OVentFeature"), and back (afNone when
+// unknown).
+std::string GetKindFileName(TAssyFeature kind);
+TAssyFeature GetKindFromFileName(std::string_view name);
+
+// The 12-byte frame at the stream's position: valid flag 1, record length,
+// group, kind code, record version. The stream is left behind it.
+void WriteRecordHeader(TStream& stream, uint32_t recordLength, uint16_t recordVersion, uint16_t kindCode,
+                       uint16_t group);
+
+// What a form kind's record writer is given.
+class TTreeFileWriteContext {
+ public:
+  virtual ~TTreeFileWriteContext() = default;
+  virtual TAssyForm& Document() const = 0;
+  // The stored value of a link to Item: its index among the stored records
+  // (the root being 0), 0 for none and for items that are not stored.
+  virtual int32_t ReferenceOf(const TFeatureTreeItem* item) const = 0;
+};
+
+// What a form kind's record reader and reference hook are given.
+class TTreeFileReadContext {
+ public:
+  virtual ~TTreeFileReadContext() = default;
+  virtual TAssyForm& Document() const = 0;
+  virtual uint16_t Revision() const = 0;
+  // The data block's offset in a record: 288, or 32 in revision 3.
+  virtual int64_t DataOffset() const = 0;
+  // The item a stored link points to; null for 0 and outside the tree.
+  virtual TFeatureTreeItem* ItemAt(int32_t reference) const = 0;
+};
+
+// The record pair and reference hook of one form kind.
+//
+// Write is called with the stream at the record's start, the name field
+// already written; it writes the frame (WriteRecordHeader) and its data block
+// and leaves the stream at the record's end.
+//
+// Read gets a stream over this record alone (position 0 is the record's
+// start); reading past it raises EReadError. A version it does not know is
+// left alone, and the feature keeps its defaults. It parks references.
+//
+// ResolveReferences turns the parked references into links once the whole
+// tree has been read.
+struct TTreeFileKindHandler {
+  std::function<void(TStream& stream, TFeatureTreeItem& item, const TTreeFileWriteContext& context)> Write;
+  std::function<void(TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context)> Read;
+  std::function<void(TFeatureTreeItem& item, const TTreeFileReadContext& context)> ResolveReferences;
+};
+
+// Installs the handler of a form kind with a file code; replaces an earlier
+// one. A kind with a code but no handler is stored with its text only.
+void RegisterTreeFileKind(TAssyFeature kind, TTreeFileKindHandler handler);
+void UnregisterTreeFileKind(TAssyFeature kind);
+
+// The value a stored link to Item takes: while a tree file is written, its
+// index among the stored records; otherwise its absolute index. 0 for null.
+// Feature objects that keep links call it in their SaveToStream.
+int32_t TreeItemReference(const TFeatureTreeItem* item);
+
+// The whole file for the document's tree. Items of kinds that cannot be
+// stored are left out; their texts are added to Unsaved when it is given.
+std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProperty& settings,
+                                   std::vector<std::string>* unsaved = nullptr);
+// Writes the document's tree to FileName, replacing the file only once it has
+// been written completely; EFCreateError when it cannot be created. Items
+// that could not be stored are named in a warning.
+void WriteTreeFile(TAssyForm& document, const std::string& fileName);
+void WriteTreeFile(TAssyForm& document, const std::string& fileName, const TGlobalMordanaProperty& settings);
+
+// What one read did.
+struct TTreeFileReadResult {
+  // The header was accepted (magic, revision).
+  bool Accepted = false;
+  // Every record up to the end of the list was read without damage.
+  bool Complete = false;
+  int32_t ItemsAdded = 0;
+  uint16_t Revision = 0;
+  // The damage found, one line each; shown to the user in one message.
+  std::vector<std::string> Problems;
+};
+
+// Reads a tree file into the document, adding its items behind the root item
+// (the caller clears the document first). With ALLOW FILE RESET on, the
+// settings take the header's values. Refused files (no magic, unknown
+// revision) change nothing and say so.
+TTreeFileReadResult ReadTreeFile(TAssyForm& document, const std::string& fileName);
+TTreeFileReadResult ReadTreeFile(TAssyForm& document, const std::string& fileName, TGlobalMordanaProperty& settings);
+// The same for a file already in memory; Source names it in messages.
+TTreeFileReadResult ReadTreeFileBytes(TAssyForm& document, std::span<const uint8_t> bytes,
+                                      TGlobalMordanaProperty& settings, const std::string& source = std::string());
+
+// The six-character build stamp of the last tree file read; empty before any.
+std::string GetLastTreeFileBuildStamp();
+
+// Installs WriteTreeFile and ReadTreeFile as the document's save and load.
+void ConnectTreeFile(TAssyForm& document);

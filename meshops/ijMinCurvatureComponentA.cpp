@@ -1,0 +1,180 @@
+#include "meshops/ijMinCurvatureComponentA.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "meshops/ijEdgeSwapComponentA.h"
+#include "meshops/ijMeshCurvatureUnit.h"
+#include "meshops/wySmoothComponentA.h"
+
+WB_REGISTER_CLASS(TijMinCurvatureComponentA);
+
+using namespace ijMeshCurvatureUnit;
+
+namespace {
+
+int32_t FreeIndex(const TSysVertex* V) {
+  const TijVertexData* d = VertexData(V);
+  return d ? d->Index : -1;
+}
+
+// Frees the pass's curvature data however the pass ends.
+class TCurvatureDataGuard {
+ public:
+  explicit TCurvatureDataGuard(TSysVertexPtrList& AVertices) : vertices_(AVertices) {}
+  ~TCurvatureDataGuard() { FreeCurvatureData(vertices_); }
+  TCurvatureDataGuard(const TCurvatureDataGuard&) = delete;
+  TCurvatureDataGuard& operator=(const TCurvatureDataGuard&) = delete;
+
+ private:
+  TSysVertexPtrList& vertices_;
+};
+
+}  // namespace
+
+void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
+  Y.assign(X.size(), 0.0);
+  std::vector<int32_t> index;
+  for (TSysVertex* v : *Vertices) {
+    const TijVertexData* d = VertexData(v);
+    if (d == nullptr) continue;
+    const TMatrix& m = d->EnergyForm;
+    const int32_t k = m.Rows();
+    if (k == 0 || k != d->Ring.Count + 1) continue;
+    index.assign(1, d->Index);
+    for (TSysVertex* r : d->Ring) index.push_back(FreeIndex(r));
+    for (int32_t i = 0; i < k; ++i) {
+      if (index[i] < 0) continue;
+      double sum = 0;
+      for (int32_t j = 0; j < k; ++j)
+        if (index[j] >= 0) sum += m.GetValue(i, j) * X[index[j]];
+      Y[index[i]] += sum;
+    }
+  }
+}
+
+int32_t TijMinCurvatureComponentA::Execute() {
+  return RunGuarded([&] {
+    TSysModel& model = PrepareOutputModel();
+    model.BuildVertexFacetLinks(true);
+    Fair();
+    MessageText.clear();
+  });
+}
+
+void TijMinCurvatureComponentA::Fair() {
+  const float l = EdgeLength < 0 ? MeanEdgeLength() : EdgeLength;
+  SelectInnerVertices();
+  for (int pass = 0; pass < 2; ++pass) FairingPass(l * 0.01f, 1.0);
+  SplitLongFacetSides(2 * l);
+  SwapEdges(false, 2, 0.7f);
+  SplitLongFacetSides(2 * l);
+  Smooth(1, 0.7f);
+  // The same tolerance as the other passes: the stored EdgeLength (-1 by
+  // default) would make it negative and run the solver to its limit.
+  FairingPass(l * 0.01f, 1.0);
+  for (int round = 0; round < 2; ++round) {
+    Smooth(1, 0.7f);
+    FairingPass(l * 0.01f, 1.0);
+  }
+}
+
+void TijMinCurvatureComponentA::SelectInnerVertices() {
+  OModel->Vertices.AndFlags(254);
+  for (TSysVertex* v : OModel->Vertices) {
+    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
+    bool inner = true;
+    for (TSysFacet* f : *v->Facets)
+      if (!(f->Flags & 1)) {
+        inner = false;
+        break;
+      }
+    if (inner) v->Flags |= 1;
+  }
+}
+
+void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
+  TSysVertexPtrList vertices;
+  TSysFacetPtrList facets;
+  {
+    TCurvatureDataGuard guard(vertices);
+    const int32_t n = SetUpCurvatureData(OModel, vertices, facets, true);
+    FitVertexCurvature(vertices);
+    AccumulateVertexAreas(vertices, facets);
+    // The system is a discrete bi-Laplacian, whose conditioning grows with the
+    // region: a fifth of the unknowns as the limit leaves a closed hole
+    // almost flat, as many iterations as unknowns lets the passes converge
+    // (they still stop at the tolerance first).
+    const int32_t maxIterations = std::max(n, 10);
+    SolveAndMove(vertices, n, Tolerance, maxIterations, Step);
+  }
+  OModel->RecalcNormals(nullptr, true, true);
+}
+
+void TijMinCurvatureComponentA::SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance,
+                                             int32_t MaxIterations, double Step) {
+  TDataVector x;
+  {
+    TijFairingCrit crit(&Vertices);
+    crit.RightHandSide.assign(Count, 0.0);
+    AssembleCurvatureGradient(Vertices, crit.RightHandSide);
+    crit.StartVector.assign(Count, 0.0);
+    if (Count == 0) return;
+    SolveConjugateGradient(crit, x, MaxIterations, Tolerance);
+  }
+  for (TSysVertex* v : Vertices) {
+    const TijVertexData* d = VertexData(v);
+    if (d == nullptr || d->Index < 0 || d->Index >= static_cast<int32_t>(x.size())) continue;
+    const double s = Step * x[d->Index];
+    v->SetPosition({static_cast<float>(v->X - s * d->Normal.X), static_cast<float>(v->Y - s * d->Normal.Y),
+                    static_cast<float>(v->Z - s * d->Normal.Z)});
+  }
+}
+
+int32_t TijMinCurvatureComponentA::SplitLongFacetSides(float Threshold) {
+  int32_t count = 0;
+  TSysFacet* last = OModel->Facets.Last;
+  for (TSysFacet* f = OModel->Facets.First; f != nullptr;) {
+    TSysFacet* next = f == last ? nullptr : f->Next;
+    if (f->Flags & 1) {
+      int32_t longest = 0;
+      float length = -1;
+      for (int32_t k = 0; k < 3; ++k) {
+        const float d = VectorDistance3f(f->Vertex[k]->Position(), f->Vertex[(k + 1) % 3]->Position());
+        if (d > length) length = d, longest = k;
+      }
+      TSysVertex* a = f->Vertex[longest];
+      TSysVertex* b = f->Vertex[(longest + 1) % 3];
+      if (length > Threshold && OModel->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) ++count;
+    }
+    f = next;
+  }
+  return count;
+}
+
+float TijMinCurvatureComponentA::MeanEdgeLength() {
+  float mean, deviation;
+  OModel->Facets.GetEdgeLengthStats(mean, deviation);
+  return mean;
+}
+
+void TijMinCurvatureComponentA::SwapEdges(bool OnlyEdgeSwapping, int32_t Iterations, float Level) {
+  TijEdgeSwapComponentA c;
+  c.OModel = OModel;
+  c.Selection = true;
+  c.KeepBoundary = true;
+  c.OnlyEdgeSwapping = OnlyEdgeSwapping;
+  c.Iterations = Iterations;
+  c.Level = Level;
+  if (c.Execute() != 0) throw Exception(c.MessageText);
+}
+
+void TijMinCurvatureComponentA::Smooth(int32_t Iterations, float Level) {
+  TwySmoothComponentA c;
+  c.OModel = OModel;
+  c.Selection = true;
+  c.MeshOptimize = true;
+  c.Iterations = Iterations;
+  c.Level = Level;
+  if (c.Execute() != 0) throw Exception(c.MessageText);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Minimum-curvature fairing of the selected region: the vertices that lie
+// wholly inside the selection move along their fitted normals so that the
+// region's curvature energy is least, and the region is refined on the way
+// (long sides split, edges swapped, smoothed), so that a freshly closed hole
+// gets interior vertices and a smooth shape.
+//
+// The system matrix of each solve is never stored: every product sums the
+// vertices' local energy forms over the free unknowns again.
+
+#include <cstdint>
+
+#include "foundation/math/ijConjugateGradientUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+
+// The fairing system A x = b over the free vertices of one pass: A is the
+// sum of the listed vertices' energy forms scattered onto the free ones.
+class TijFairingCrit : public TijConjugatedGradientEvaluation {
+ public:
+  explicit TijFairingCrit(TSysVertexPtrList* AVertices) : Vertices(AVertices) {}
+  // Y := A X.
+  void Evaluate(const TDataVector& X, TDataVector& Y) const;
+  void Apply(const TDataVector& x, TDataVector& ax) override { Evaluate(x, ax); }
+
+  TSysVertexPtrList* Vertices;
+};
+
+class TijMinCurvatureComponentA : public TOperationComponent {
+  WB_CLASS(TijMinCurvatureComponentA, TOperationComponent)
+  TijMinCurvatureComponentA() = default;
+
+  // 0 on success; -1 with "OModel = nil" or the text of what failed.
+  int32_t Execute() override;
+  bool CanExecute() const override { return true; }
+
+  void Fair();
+  void FairingPass(float Tolerance, double Step);
+  void SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance, int32_t MaxIterations, double Step);
+  // Splits the longest side of every selected facet longer than Threshold at
+  // its midpoint (facets made meanwhile are not visited); answers how many.
+  int32_t SplitLongFacetSides(float Threshold);
+  // Selects exactly the vertices all of whose facets are selected.
+  void SelectInnerVertices();
+  float MeanEdgeLength();
+  void SwapEdges(bool OnlyEdgeSwapping, int32_t Iterations, float Level);
+  void Smooth(int32_t Iterations, float Level);
+
+  // Reference length of the splits and the solver tolerance; below 0 the
+  // mean facet side length of the output model when the run starts.
+  float EdgeLength = -1.0f;
+};

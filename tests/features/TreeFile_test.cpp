@@ -1,0 +1,602 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FeatureTestSupport.h"
+#include "features/AssyFormUnit.h"
+#include "features/OFeatureUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/ByteIO.h"
+#include "platform/MessageSink.h"
+#include "platform/Streams.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using feature_test::WriteBinarySTL;
+
+// An operation with a parameter of each stored kind and one link to another
+// feature, parked as a tree-item reference while the tree is read.
+class TTreeTestOperation : public TOFeature {
+  WB_CLASS(TTreeTestOperation, TOFeature)
+ public:
+  using TOFeature::TOFeature;
+  void SaveToStream(TStream& stream) override {
+    LinkedItem = TreeItemReference(Linked ? Linked->GetTreeItem() : nullptr);
+    SaveProperties(stream);
+  }
+  void LoadFromStream(TStream& stream) override { LoadProperties(stream); }
+  void ResolveReferences() override {
+    Linked = dynamic_cast<TFeature*>(GetAssemblyForm()->GetFeatureByIndex(LinkedItem));
+    if (Linked) Linked->AddDependantFeature(this);
+  }
+
+  int32_t Strength = 0;
+  double Depth = 0;
+  std::string Label;
+  int32_t LinkedItem = 0;
+  TFeature* Linked = nullptr;
+
+  static void DeclareProperties(TPropertyTable<TTreeTestOperation>& p) {
+    WB_FIELD(Strength);
+    WB_FIELD(Depth);
+    WB_FIELD(Label);
+    WB_FIELD(LinkedItem);
+  }
+};
+WB_REGISTER_CLASS(TTreeTestOperation);
+
+constexpr TAssyFeature kTestKind = afOMorph;
+
+// A tree file put together byte by byte.
+class TFileBuilder {
+ public:
+  explicit TFileBuilder(uint16_t revision, uint8_t autoRebuild = 1, uint8_t autoLoad = 1, uint8_t expansion = 1,
+                        uint16_t contentFlag = 1)
+      : revision_(revision), bytes_(512) {
+    const std::string magic = "\x0EQUORINTREEFILE";
+    std::copy(magic.begin(), magic.end(), bytes_.begin());
+    Put16(256, revision);
+    Put16(258, contentFlag);
+    Put16(260, 3);
+    bytes_[262] = autoRebuild;
+    const std::string stamp = "051117";
+    std::copy(stamp.begin(), stamp.end(), bytes_.begin() + 263);
+    bytes_[269] = autoLoad;
+    bytes_[270] = expansion;
+  }
+
+  int64_t DataOffset() const { return revision_ == 3 ? 32 : 288; }
+
+  // A record with its frame, name and data block; Length 0 means its real
+  // length.
+  TFileBuilder& Record(uint16_t group, uint16_t code, uint16_t version, const std::string& name,
+                       const std::vector<uint8_t>& data = {}, uint32_t length = 0, uint16_t valid = 1) {
+    const size_t start = bytes_.size();
+    bytes_.resize(start + static_cast<size_t>(DataOffset()));
+    if (revision_ != 3) {
+      const size_t at = start + (revision_ == 7 ? 36 : 32);
+      if (revision_ == 7) Put32(start + 32, 5);
+      bytes_[at] = static_cast<uint8_t>(name.size());
+      std::copy(name.begin(), name.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    }
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    Put16(start, valid);
+    Put32(start + 2, length ? length : static_cast<uint32_t>(bytes_.size() - start));
+    Put16(start + 6, group);
+    Put16(start + 8, code);
+    Put16(start + 10, version);
+    return *this;
+  }
+  TFileBuilder& Root(const std::string& name) { return Record(4, 1, 1, name); }
+  // An object record of version 2 for a kind name.
+  TFileBuilder& Object(uint16_t group, const std::string& kindName, const std::string& name,
+                       const std::vector<uint8_t>& data = {}, uint32_t length = 0) {
+    std::vector<uint8_t> block(kindName.begin(), kindName.end());
+    block.push_back(0xA3);
+    block.insert(block.end(), data.begin(), data.end());
+    return Record(group, 0, 2, name, block, length);
+  }
+  TFileBuilder& Raw(const std::vector<uint8_t>& bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  // Drops the last Count bytes.
+  TFileBuilder& CutBy(size_t count) {
+    bytes_.erase(bytes_.end() - static_cast<std::ptrdiff_t>(count), bytes_.end());
+    return *this;
+  }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  void Put16(size_t at, uint16_t v) {
+    bytes_[at] = static_cast<uint8_t>(v);
+    bytes_[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void Put32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+
+  uint16_t revision_;
+  std::vector<uint8_t> bytes_;
+};
+
+// The property block of a test operation with the given strength.
+std::vector<uint8_t> StrengthBlock(int32_t strength) {
+  TTreeTestOperation op;
+  op.Strength = strength;
+  TMemoryStream stream;
+  op.SaveProperties(stream);
+  return stream.TakeBytes();
+}
+
+// A fixed data block of the reduce form stand-in: strength and a single.
+std::vector<uint8_t> ReduceBlock(int32_t strength) {
+  std::vector<uint8_t> block;
+  TByteWriter out(block);
+  out.WriteI32(strength);
+  out.WriteF32(0.5f);
+  out.Flush();
+  return block;
+}
+
+class TreeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFeatureClass(FeatureClassName(kTestKind),
+                         [](TAssyForm* d) { return std::make_unique<TTreeTestOperation>(d); });
+    // A form kind with a fixed block of 8 bytes; it keeps what it read in
+    // the item's text suffix, since no form class stands behind it here.
+    TTreeFileKindHandler reduce;
+    reduce.Write = [](TStream& stream, TFeatureTreeItem&, const TTreeFileWriteContext&) {
+      const int64_t start = stream.GetPosition();
+      WriteRecordHeader(stream, 288 + 8, 2, 1, 3);
+      stream.SetPosition(start + 288);
+      const std::vector<uint8_t> block = ReduceBlock(42);
+      stream.WriteBuffer(block.data(), block.size());
+    };
+    reduce.Read = [this](TStream& record, TFeatureTreeItem&, const TTreeFileReadContext& context) {
+      TByteReader in(record);
+      in.Skip(10);
+      if (in.ReadU16() != 2) return;
+      in.Skip(static_cast<size_t>(context.DataOffset() - 12));
+      reduceStrengths.push_back(in.ReadI32());
+      in.ReadF32();
+    };
+    RegisterTreeFileKind(afOReduce, reduce);
+    doc.InitFeatureTree();
+    target.InitFeatureTree();
+  }
+  void TearDown() override {
+    UnregisterFeatureClass(FeatureClassName(kTestKind));
+    UnregisterTreeFileKind(afOReduce);
+  }
+
+  static std::vector<std::string> Texts(const TAssyForm& d) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < d.FeatureTree.Count(); ++i) texts.push_back(d.FeatureTree.GetItem(i)->GetText());
+    return texts;
+  }
+  static std::vector<int32_t> Kinds(const TAssyForm& d) {
+    std::vector<int32_t> kinds;
+    for (int32_t i = 0; i < d.FeatureTree.Count(); ++i) kinds.push_back(d.FeatureTree.GetItem(i)->GetImageIndex());
+    return kinds;
+  }
+  // The parent's absolute index of each item, -1 for top-level items.
+  static std::vector<int32_t> Parents(const TAssyForm& d) {
+    std::vector<int32_t> parents;
+    for (int32_t i = 0; i < d.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* parent = d.FeatureTree.GetItem(i)->GetParent();
+      parents.push_back(parent ? parent->AbsoluteIndex() : -1);
+    }
+    return parents;
+  }
+  TTreeTestOperation* OperationAt(TAssyForm& d, int32_t index) {
+    return dynamic_cast<TTreeTestOperation*>(d.FeatureTree.GetItem(index)->GetData());
+  }
+
+  TTempDir dir;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TGlobalMordanaProperty settings;
+  std::vector<int32_t> reduceStrengths;
+  TAssyForm doc;
+  TAssyForm target;
+};
+
+TEST_F(TreeFileTest, RoundTripIsByteExactAndKeepsTheTree) {
+  const std::string stl = dir.File("ear.stl");
+  WriteBinarySTL(stl, 12);
+  TSFileFeature* source = doc.AddFileFeature(stl);
+  ASSERT_NE(source, nullptr);
+  source->LookForZ3 = false;
+  source->SwapNormals = true;
+  TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
+  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, model1, "NONE", false, false, true));
+  ASSERT_NE(op, nullptr);
+  op->Strength = -7;
+  op->Depth = 0.1;
+  op->Label = "Kante \xC3\xBC";
+  op->Linked = source;
+  op->GetTreeItem()->SetText(
+      "Pr\xC3\xBC"
+      "fung");
+  doc.GetRootItem()->SetText("Ohr links");
+  settings.AutoRebuild = false;
+  settings.AutoLoad = true;
+  settings.ExpansionState = 1;
+  settings.Build = "260101";
+  settings.Edition = 5;
+
+  const std::vector<uint8_t> first = BuildTreeFile(doc, settings);
+  EXPECT_EQ(first[260], 4);  // the milling edition's code
+  EXPECT_EQ(std::string(first.begin() + 263, first.begin() + 269), "260101");
+
+  TGlobalMordanaProperty readSettings;
+  readSettings.ExpansionState = 0;
+  const TTreeFileReadResult result = ReadTreeFileBytes(target, first, readSettings);
+  EXPECT_TRUE(result.Complete);
+  EXPECT_EQ(result.ItemsAdded, 4);
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  EXPECT_EQ(Texts(target), Texts(doc));
+  EXPECT_EQ(Kinds(target), Kinds(doc));
+  EXPECT_EQ(Parents(target), Parents(doc));
+  EXPECT_FALSE(readSettings.AutoRebuild);
+  EXPECT_EQ(readSettings.ExpansionState, 1);
+  EXPECT_EQ(GetLastTreeFileBuildStamp(), "260101");
+
+  auto* source2 = dynamic_cast<TSFileFeature*>(target.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(source2, nullptr);
+  EXPECT_EQ(source2->GetFileName(), stl);
+  EXPECT_FALSE(source2->LookForZ3);
+  EXPECT_TRUE(source2->SwapNormals);
+  EXPECT_TRUE(source2->GetTreeItem()->GetExpanded());
+  // The source reloaded its file into its model node.
+  ASSERT_NE(target.GetItemModel(target.FeatureTree.GetItem(2)), nullptr);
+  EXPECT_EQ(target.GetItemModel(target.FeatureTree.GetItem(2))->Facets.Count, 12);
+
+  TTreeTestOperation* op2 = OperationAt(target, 3);
+  ASSERT_NE(op2, nullptr);
+  EXPECT_EQ(op2->Strength, -7);
+  EXPECT_EQ(op2->Depth, 0.1);
+  EXPECT_EQ(op2->Label, "Kante \xC3\xBC");
+  EXPECT_EQ(op2->Linked, source2);
+  EXPECT_GE(op2->GetInputs()->IndexOf(source2), 0);
+  // The model flow is wired: the operation reads Model 1 and writes Model 2.
+  EXPECT_EQ(op2->GetInputModel(), target.GetItemModel(target.FeatureTree.GetItem(2)));
+  EXPECT_EQ(op2->GetOutputModel(), target.GetItemModel(target.FeatureTree.GetItem(4)));
+
+  // The same program writes the tree again.
+  readSettings.Edition = settings.Edition;
+  readSettings.Build = settings.Build;
+  const std::vector<uint8_t> second = BuildTreeFile(target, readSettings);
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "at offset " << i;
+}
+
+TEST_F(TreeFileTest, DocumentSavesAndLoadsThroughTheTreeFile) {
+  auto* op =
+      dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, doc.GetRootItem(), "NONE", false, false, true));
+  ASSERT_NE(op, nullptr);
+  op->Strength = 3;
+  const std::string file = dir.File("tree.qvm");
+  ASSERT_TRUE(doc.SaveTreeFile(file));
+  const std::vector<uint8_t> saved = ReadWholeFile(file);
+  EXPECT_EQ(saved, BuildTreeFile(doc, GlobalMordanaProperty()));
+  target.LoadTreeFile(file);
+  EXPECT_EQ(Texts(target), Texts(doc));
+  ASSERT_NE(OperationAt(target, 1), nullptr);
+  EXPECT_EQ(OperationAt(target, 1)->Strength, 3);
+}
+
+TEST_F(TreeFileTest, LinksCountOnlyTheStoredItems) {
+  TSFileFeature* source = doc.AddFileFeature(dir.File("none.stl"));
+  sink.Clear();
+  TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
+  doc.AddFeature(afOCloseHoles, model1, "NONE", false, false);
+  TFeatureTreeItem* holes = model1->GetNextSibling();
+  ASSERT_EQ(TAssyForm::KindOf(holes), afOCloseHoles);
+  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, holes, "NONE", false, false, true));
+  TFeatureTreeItem* model2 = op->GetTreeItem()->GetNextSibling();
+  op->Linked = dynamic_cast<TFeature*>(model2->GetData());
+  ASSERT_NE(op->Linked, nullptr);
+
+  const std::string file = dir.File("tree.qvm");
+  WriteTreeFile(doc, file, settings);
+  // The item without a place in the file is named.
+  EXPECT_NE(sink.LastText().find("\"" + holes->GetText() + "\""), std::string::npos) << sink.LastText();
+  sink.Clear();
+  ReadTreeFile(target, file, settings);
+  EXPECT_EQ(target.FeatureTree.Count(), doc.FeatureTree.Count() - 1);
+  TTreeTestOperation* op2 = OperationAt(target, 3);
+  ASSERT_NE(op2, nullptr);
+  EXPECT_EQ(op2->Linked, target.FeatureTree.GetItem(4)->GetData());
+  EXPECT_EQ(target.FeatureTree.GetItem(4)->GetText(), model2->GetText());
+}
+
+// One read of a crafted file: what it leaves in the tree and the settings.
+struct TFrameCase {
+  const char* Name;
+  std::function<std::vector<uint8_t>(const std::string& folder)> File;
+  std::vector<std::string> Texts;
+  std::vector<int32_t> Kinds;
+  // Problems reported in the damage message; -1 when the file is refused.
+  int32_t Problems = 0;
+  bool AllowFileReset = true;
+  // Settings after the read, starting from AUTO LOAD 1 and EXPANSION STATE 2.
+  bool AutoLoad = true;
+  uint8_t ExpansionState = 2;
+  std::vector<int32_t> ReduceStrengths = {};
+  std::function<void(TAssyForm&)> Check = nullptr;
+};
+
+TEST_F(TreeFileTest, FrameCases) {
+  const std::string caption = GetFeatureCaption(kTestKind);
+  const int32_t test = kTestKind;
+  const std::vector<TFrameCase> cases = {
+      {"root only, renamed",
+       [](const std::string&) { return TFileBuilder(6, 1, 1, 2).Root("Baugruppe").Bytes(); },
+       {"Baugruppe"},
+       {120}},
+      {"revision 3: data at 32, captions kept",
+       [](const std::string&) { return TFileBuilder(3).Root("").Object(8, "OMorph", "", StrengthBlock(9)).Bytes(); },
+       {"Assembly", caption + " 1"},
+       {120, test},
+       0,
+       true,
+       true,
+       2,
+       {},
+       [](TAssyForm& d) {
+         auto* op = dynamic_cast<TTreeTestOperation*>(d.FeatureTree.GetItem(1)->GetData());
+         ASSERT_NE(op, nullptr);
+         EXPECT_EQ(op->Strength, 9);
+       }},
+      {"revision 7: name at 36, child count skipped",
+       [](const std::string&) {
+         return TFileBuilder(7).Root("R").Object(8, "OMorph", "Sieben", StrengthBlock(7)).Bytes();
+       },
+       {"R", "Sieben"},
+       {120, test},
+       0,
+       true,
+       true,
+       1},
+      {"revision 4, reset on: neither AUTO LOAD nor EXPANSION STATE taken",
+       [](const std::string&) { return TFileBuilder(4, 1, 0, 0).Root("R").Bytes(); },
+       {"R"},
+       {120}},
+      {"revision 5, reset on: AUTO LOAD taken, EXPANSION STATE not",
+       [](const std::string&) { return TFileBuilder(5, 1, 0, 0).Root("R").Bytes(); },
+       {"R"},
+       {120},
+       0,
+       true,
+       false,
+       2},
+      {"revision 5, reset off: nothing taken",
+       [](const std::string&) { return TFileBuilder(5, 1, 0, 0).Root("R").Bytes(); },
+       {"R"},
+       {120},
+       0,
+       false},
+      {"AUTO LOAD 0 in the file, reset off: the source still reloads",
+       [](const std::string& folder) {
+         const std::string stl = folder + "/cast.stl";
+         WriteBinarySTL(stl, 5);
+         TSFileFeature source;
+         source.SetFileName(stl);
+         TMemoryStream block;
+         source.SaveProperties(block);
+         return TFileBuilder(6, 1, 0, 0)
+             .Root("R")
+             .Object(7, "SFileFeature", "Abdruck", block.TakeBytes())
+             .Object(6, "PModelFeature", "Modell")
+             .Bytes();
+       },
+       {"R", "Abdruck", "Modell"},
+       {120, afSFileFeature, afPModelFeature},
+       0,
+       false,
+       true,
+       2,
+       {},
+       [](TAssyForm& d) {
+         TFeatureTreeItem* node = d.FeatureTree.GetItem(2);
+         EXPECT_EQ(node->GetParent(), d.FeatureTree.GetItem(1));
+         ASSERT_NE(d.GetItemModel(node), nullptr);
+         EXPECT_EQ(d.GetItemModel(node)->Facets.Count, 5);
+       }},
+      {"unknown kind name skipped, the rest read",
+       [](const std::string&) {
+         return TFileBuilder(6)
+             .Root("R")
+             .Object(8, "ONoSuchFeature", "Weg", StrengthBlock(1))
+             .Object(8, "OMorph", "Da", StrengthBlock(2))
+             .Bytes();
+       },
+       {"R", "Da"},
+       {120, test},
+       0,
+       true,
+       true,
+       1},
+      {"version-1 codes: the ordinal, less 3 in group 8",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Record(8, 141, 1, "Textur").Record(7, 143, 1, "KVX").Bytes();
+       },
+       {"R", "Textur", "KVX"},
+       {120, afOTavorApplyTexture, afSFileKVX},
+       0,
+       true,
+       true,
+       1},
+      {"a last fixed-size record cut short ends cleanly",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Record(3, 1, 2, "Reduziert", ReduceBlock(5), 288 + 64).Bytes();
+       },
+       {"R", "Reduziert"},
+       {120, afOReduce},
+       0,
+       true,
+       true,
+       1,
+       {5}},
+      {"a length past the end ends the load after that record",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Object(8, "OMorph", "Lang", StrengthBlock(4), 100000).Bytes();
+       },
+       {"R", "Lang"},
+       {120, test},
+       1,
+       true,
+       true,
+       1},
+      {"a valid flag other than 1 skips the record",
+       [](const std::string&) {
+         TFileBuilder file(6);
+         file.Root("R").Record(3, 1, 2, "Ungueltig", ReduceBlock(1), 0, 2).Record(3, 1, 2, "Gueltig", ReduceBlock(2));
+         return file.Bytes();
+       },
+       {"R", "Gueltig"},
+       {120, afOReduce},
+       0,
+       true,
+       true,
+       1,
+       {2}},
+      {"an unknown revision is refused",
+       [](const std::string&) { return TFileBuilder(8, 0, 0, 0).Root("R").Bytes(); },
+       {"Assembly"},
+       {120},
+       -1},
+      {"a file without the magic is refused",
+       [](const std::string&) {
+         std::vector<uint8_t> bytes = TFileBuilder(6, 0, 0, 0).Root("R").Bytes();
+         bytes[3] = 'X';
+         return bytes;
+       },
+       {"Assembly"},
+       {120},
+       -1},
+      {"a record shorter than its data stays inside its record",
+       [](const std::string&) {
+         return TFileBuilder(6)
+             .Root("R")
+             .Record(3, 1, 2, "Kurz", {1, 0}, 0)
+             .Record(3, 1, 2, "Danach", ReduceBlock(8))
+             .Bytes();
+       },
+       {"R", "Kurz", "Danach"},
+       {120, afOReduce, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {8}},
+      {"a file cut inside a record header keeps and wires what was read",
+       [](const std::string&) {
+         TFileBuilder file(6);
+         file.Root("R").Object(7, "SFileFeature", "Quelle").Object(6, "PModelFeature", "Modell");
+         return file.Raw({1, 0, 44, 1, 0}).Bytes();
+       },
+       {"R", "Quelle", "Modell"},
+       {120, afSFileFeature, afPModelFeature},
+       1,
+       true,
+       true,
+       1,
+       {},
+       [](TAssyForm& d) {
+         auto* source = dynamic_cast<TSFileFeature*>(d.FeatureTree.GetItem(1)->GetData());
+         ASSERT_NE(source, nullptr);
+         EXPECT_EQ(source->GetOutputModel(), d.GetItemModel(d.FeatureTree.GetItem(2)));
+       }},
+      {"a file cut inside a record's data keeps the item with what was read",
+       [](const std::string&) {
+         TFileBuilder file(6);
+         file.Root("R").Object(8, "OMorph", "Halb", StrengthBlock(6));
+         return file.CutBy(3).Bytes();
+       },
+       {"R", "Halb"},
+       {120, test},
+       1,
+       true,
+       true,
+       1},
+  };
+  for (const TFrameCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAssyForm d;
+    d.InitFeatureTree();
+    TGlobalMordanaProperty s;
+    s.AllowFileReset = c.AllowFileReset;
+    s.AutoLoad = true;
+    s.ExpansionState = 2;
+    sink.Clear();
+    reduceStrengths.clear();
+    const TTreeFileReadResult result = ReadTreeFileBytes(d, c.File(dir.Path().string()), s, "case.qvm");
+    EXPECT_EQ(Texts(d), c.Texts);
+    EXPECT_EQ(Kinds(d), c.Kinds);
+    EXPECT_EQ(s.AutoLoad, c.AutoLoad);
+    EXPECT_EQ(s.ExpansionState, c.ExpansionState);
+    EXPECT_EQ(reduceStrengths, c.ReduceStrengths);
+    if (c.Problems < 0) {
+      EXPECT_FALSE(result.Accepted);
+      EXPECT_EQ(sink.Count(), 1u);
+      EXPECT_EQ(sink.LastText().rfind("Unable to load file (", 0), 0u) << sink.LastText();
+    } else {
+      EXPECT_TRUE(result.Accepted);
+      EXPECT_EQ(static_cast<int32_t>(result.Problems.size()), c.Problems);
+      EXPECT_EQ(result.Complete, c.Problems == 0);
+      if (c.Problems > 0) {
+        EXPECT_NE(sink.LastText().find("\"case.qvm\" is damaged"), std::string::npos);
+      }
+    }
+    if (c.Check) c.Check(d);
+  }
+}
+
+TEST_F(TreeFileTest, RootOnlyTreeAndItemsWithoutAPlace) {
+  doc.GetRootItem()->SetText("Baugruppe");
+  std::vector<std::string> unsaved;
+  const std::vector<uint8_t> bytes = BuildTreeFile(doc, settings, &unsaved);
+  ASSERT_EQ(bytes.size(), 512u + 288u);
+  EXPECT_EQ(bytes[512], 1);
+  EXPECT_EQ(bytes[512 + 2], 32);  // 288, the root record's length
+  EXPECT_EQ(bytes[512 + 3], 1);
+  EXPECT_EQ(bytes[512 + 6], 4);
+  EXPECT_EQ(bytes[512 + 8], 1);
+  EXPECT_EQ(std::string(bytes.begin() + 512 + 33, bytes.begin() + 512 + 42), "Baugruppe");
+  EXPECT_TRUE(unsaved.empty());
+
+  // Close holes has no file code: it and its text are left out.
+  doc.AddFeature(afOCloseHoles, doc.GetRootItem(), "NONE", false, false);
+  EXPECT_EQ(BuildTreeFile(doc, settings, &unsaved), bytes);
+  EXPECT_EQ(unsaved, std::vector<std::string>{doc.FeatureTree.GetItem(1)->GetText()});
+
+  // A form kind with a code whose data block this build cannot write keeps
+  // its text in a frame of version 0, which every reader leaves alone.
+  doc.AddFeature(afOSmooth, doc.GetRootItem(), "NONE", false, false);
+  const std::vector<uint8_t> withSmooth = BuildTreeFile(doc, settings);
+  ASSERT_EQ(withSmooth.size(), 512u + 2 * 288u);
+  EXPECT_EQ(withSmooth[800 + 8], 15);
+  EXPECT_EQ(withSmooth[800 + 10], 0);
+  ReadTreeFileBytes(target, withSmooth, settings);
+  EXPECT_EQ(Kinds(target), (std::vector<int32_t>{120, afOSmooth}));
+}
+
+TEST_F(TreeFileTest, AFileThatCannotBeCreatedRaises) {
+  EXPECT_THROW(WriteTreeFile(doc, dir.File("missing/tree.qvm"), settings), EStreamError);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+}  // namespace
