@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -160,13 +161,26 @@ std::vector<THit> RayHits(const TTree& tree, const std::vector<KTriangle>& tris,
   return hits;
 }
 
+// The torus as a model and as CGAL's tree over the same triangles, facet n
+// of the model being triangle n.
+struct TTorusScene {
+  TSysModel Model;
+  std::vector<KTriangle> Triangles;
+  std::vector<TSysFacet*> Facets;
+  std::unique_ptr<TTree> Tree;
+  TTorusScene() {
+    MakeTorus(Model, 4, 1.5f, 48, 24, Triangles);
+    for (TSysFacet* f = Model.Facets.First; f; f = f->Next) Facets.push_back(f);
+    Tree = std::make_unique<TTree>(Triangles.begin(), Triangles.end());
+  }
+};
+
 TEST(NearestModelHitAlongLineBesideCgal, TorusLines) {
-  TSysModel m;
-  std::vector<KTriangle> tris;
-  MakeTorus(m, 4, 1.5f, 48, 24, tris);
-  std::vector<TSysFacet*> facets;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) facets.push_back(f);
-  const TTree tree(tris.begin(), tris.end());
+  TTorusScene scene;
+  TSysModel& m = scene.Model;
+  const std::vector<KTriangle>& tris = scene.Triangles;
+  const std::vector<TSysFacet*>& facets = scene.Facets;
+  const TTree& tree = *scene.Tree;
 
   TRandom r(13);
   int hitsSeen = 0, secondWalls = 0;
@@ -211,12 +225,11 @@ TEST(NearestModelHitAlongLineBesideCgal, TorusLines) {
 }
 
 TEST(RayHitsBesideCgal, AnyHitAndNearestFacetAlongTorusRays) {
-  TSysModel m;
-  std::vector<KTriangle> tris;
-  MakeTorus(m, 4, 1.5f, 48, 24, tris);
-  std::vector<TSysFacet*> facets;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) facets.push_back(f);
-  const TTree tree(tris.begin(), tris.end());
+  TTorusScene scene;
+  TSysModel& m = scene.Model;
+  const std::vector<KTriangle>& tris = scene.Triangles;
+  const std::vector<TSysFacet*>& facets = scene.Facets;
+  const TTree& tree = *scene.Tree;
 
   TRandom r(14);
   int meets = 0, misses = 0, nearest = 0;
