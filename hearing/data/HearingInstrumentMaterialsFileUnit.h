@@ -471,6 +471,10 @@ class TVentList : public TMaterialListOf<TVent> {
   std::string GetCaption(bool plural) const override;
   // Swaps two vents when both indices are valid.
   virtual void Exchange(int32_t i, int32_t j) { items_.ExchangeAt(i, j); }
+  // Fills the profiles of the collection vents with the points of the
+  // profiles of the same name in their profiles files, replacing the points
+  // they had; a missing file or profile name leaves the points as they are.
+  virtual void LoadProfiles();
 };
 
 class TSoundBoreList : public TVentList {
@@ -625,6 +629,14 @@ class THearingInstrumentMaterialsFile : public TniProp_XMLFileObject {
   // From another materials file: Clear, then each list a copy of the
   // source's. Other sources are ignored.
   void Assign(const TPersistent& source) override;
+  // Merges the older customisation files ("Custom.xml") of the two folders
+  // into the catalogue: items that are not present yet, with identifiers
+  // and restrictions of their own, and the offset templates of the shell
+  // folder, whose models move into ProgramFolder's "Settings\TemplateOffset\".
+  // The readers' errors propagate; what was imported before stays. Failed
+  // moves are reported through the message sink and leave the template as
+  // it was.
+  virtual void ImportCustomXML(const TCustomXMLImportFolders& folders, const std::string& programFolder);
 
   TVentList* GetVents() const { return vents_.get(); }
   TSoundBoreList* GetSoundBores() const { return soundBores_.get(); }
@@ -692,6 +704,11 @@ class THearingInstrumentMaterialsFile : public TniProp_XMLFileObject {
   std::unique_ptr<TManufacturers> manufacturers_;
   std::unique_ptr<THearingInstrumentColorList> colors_;
 };
+
+// Loads "Settings\Materials.xml" below Folder, as the hearing-shell edition
+// does, and then the profiles of its vents (not of the sound bores). False,
+// without a message, when there is no such file; loading errors propagate.
+bool LoadMaterialsFileFromFolder(THearingInstrumentMaterialsFile& materialsFile, const std::string& folder);
 
 // Registers the classes that the materials file creates by name (data
 // objects of vents, shapes, fittings and step vents included). The file's

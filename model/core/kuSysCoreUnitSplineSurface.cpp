@@ -194,7 +194,8 @@ float TSysSpline::BuildOnSurface(TSysModel* Model, TSysVertexObjectList& Samples
     CurveModel = std::make_unique<TSysModel>();
   if (PointCount < 2) {
     CurveLength = 0;
-  } else if (!DrawPixels) {
+  } else if (!DrawPixels && Samples.Count() >= 2) {
+    // Fewer than two samples make no tube.
     TqeCreateSplineCylinderComponentA tube;
     SetUpTube(tube);
     for (int32_t i = 0; i < Samples.Count(); ++i) tube.ControlPoints.Add(Samples.Get(i));

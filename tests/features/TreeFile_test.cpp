@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FeatureTestSupport.h"
+#include "TreeFileFixtures.h"
 #include "features/AssyFormUnit.h"
 #include "features/OFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
@@ -22,39 +23,7 @@
 namespace {
 
 using feature_test::WriteBinarySTL;
-
-// An operation with a parameter of each stored kind and one link to another
-// feature, parked as a tree-item reference while the tree is read.
-class TTreeTestOperation : public TOFeature {
-  WB_CLASS(TTreeTestOperation, TOFeature)
- public:
-  using TOFeature::TOFeature;
-  void SaveToStream(TStream& stream) override {
-    LinkedItem = TreeItemReference(Linked ? Linked->GetTreeItem() : nullptr);
-    SaveProperties(stream);
-  }
-  void LoadFromStream(TStream& stream) override { LoadProperties(stream); }
-  void ResolveReferences() override {
-    Linked = dynamic_cast<TFeature*>(GetAssemblyForm()->GetFeatureByIndex(LinkedItem));
-    if (Linked) Linked->AddDependantFeature(this);
-  }
-
-  int32_t Strength = 0;
-  double Depth = 0;
-  std::string Label;
-  int32_t LinkedItem = 0;
-  TFeature* Linked = nullptr;
-
-  static void DeclareProperties(TPropertyTable<TTreeTestOperation>& p) {
-    WB_FIELD(Strength);
-    WB_FIELD(Depth);
-    WB_FIELD(Label);
-    WB_FIELD(LinkedItem);
-  }
-};
-WB_REGISTER_CLASS(TTreeTestOperation);
-
-constexpr TAssyFeature kTestKind = afOMorph;
+using namespace tree_file_test;
 
 // A tree file put together byte by byte.
 class TFileBuilder {
@@ -138,47 +107,14 @@ std::vector<uint8_t> StrengthBlock(int32_t strength) {
   return stream.TakeBytes();
 }
 
-// A fixed data block of the reduce form stand-in: strength and a single.
-std::vector<uint8_t> ReduceBlock(int32_t strength) {
-  std::vector<uint8_t> block;
-  TByteWriter out(block);
-  out.WriteI32(strength);
-  out.WriteF32(0.5f);
-  out.Flush();
-  return block;
-}
-
 class TreeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterFeatureClass(FeatureClassName(kTestKind),
-                         [](TAssyForm* d) { return std::make_unique<TTreeTestOperation>(d); });
-    // A form kind with a fixed block of 8 bytes; it keeps what it read in
-    // the item's text suffix, since no form class stands behind it here.
-    TTreeFileKindHandler reduce;
-    reduce.Write = [](TStream& stream, TFeatureTreeItem&, const TTreeFileWriteContext&) {
-      const int64_t start = stream.GetPosition();
-      WriteRecordHeader(stream, 288 + 8, 2, 1, 3);
-      stream.SetPosition(start + 288);
-      const std::vector<uint8_t> block = ReduceBlock(42);
-      stream.WriteBuffer(block.data(), block.size());
-    };
-    reduce.Read = [this](TStream& record, TFeatureTreeItem&, const TTreeFileReadContext& context) {
-      TByteReader in(record);
-      in.Skip(10);
-      if (in.ReadU16() != 2) return;
-      in.Skip(static_cast<size_t>(context.DataOffset() - 12));
-      reduceStrengths.push_back(in.ReadI32());
-      in.ReadF32();
-    };
-    RegisterTreeFileKind(afOReduce, reduce);
+    RegisterStandIns([this](int32_t strength) { reduceStrengths.push_back(strength); });
     doc.InitFeatureTree();
     target.InitFeatureTree();
   }
-  void TearDown() override {
-    UnregisterFeatureClass(FeatureClassName(kTestKind));
-    UnregisterTreeFileKind(afOReduce);
-  }
+  void TearDown() override { UnregisterStandIns(); }
 
   static std::vector<std::string> Texts(const TAssyForm& d) {
     std::vector<std::string> texts;

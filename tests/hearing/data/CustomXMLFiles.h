@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -39,6 +40,19 @@ inline std::string El(const std::string& name, const std::string& text) {
 // "Property" element of the persistence layer.
 inline std::string Prop(const std::string& name, const std::string& value) {
   return "<Property name=\"" + name + "\" value=\"" + value + "\"/>";
+}
+
+// A section element Name with the "ver" Version around Content.
+inline std::string VersionedText(const std::string& name, const std::string& version, const std::string& content) {
+  return "<" + name + " ver=\"" + version + "\">" + content + "</" + name + ">";
+}
+
+// A persistence-layer "List" named List of objects of class Type.
+inline std::string Objects(const std::string& list, const std::string& type,
+                           std::initializer_list<std::string> objects) {
+  std::string text = "<List name=\"" + list + "\">";
+  for (const std::string& o : objects) text += "<Object type=\"" + type + "\">" + o + "</Object>";
+  return text + "</List>";
 }
 
 // The UTF-8 bytes of "Měření" spelled one Windows-1252 character per byte,

@@ -10,13 +10,7 @@
 namespace {
 
 std::string List(const std::string& section, const std::string& ver, const std::string& content) {
-  return "<" + section + " ver=\"" + ver + "\">" + content + "</" + section + ">";
-}
-
-std::string Objects(const std::string& list, const std::string& type, std::initializer_list<std::string> objects) {
-  std::string text = "<List name=\"" + list + "\">";
-  for (const std::string& o : objects) text += "<Object type=\"" + type + "\">" + o + "</Object>";
-  return text + "</List>";
+  return VersionedText(section, ver, content);
 }
 
 class GeneralsTest : public TCustomXMLFileTest {};
