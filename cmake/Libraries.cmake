@@ -234,6 +234,12 @@ function(wb_add_all_tests)
       _wb_add_gl_tests(${_folder} "${_gl}" "${_support}")
     endif()
   endforeach()
+  # Outside reference programs that a folder's tests run, each set up by its
+  # tests/<folder>/tools/<name>.cmake.
+  file(GLOB _tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/tools/*.cmake)
+  foreach(_tool IN LISTS _tools)
+    include(${_tool})
+  endforeach()
 endfunction()
 
 # tests/<folder>/gl/ -> <folder>_gl_tests: tests that need a real OpenGL
