@@ -13,12 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/BenchMeter.h"
 
 extern char** environ;
 
@@ -63,6 +67,33 @@ struct TResult {
 inline void PrintFresh(const TResult& r) {
   std::printf("%.6f %.0f %.2f %.2f %.2f %.2f %.2f\n", r.Seconds, r.Faults, r.Start, r.Loaded, r.Dropped, r.Idle,
               r.Peak > 0 ? r.Peak : PeakMiB());
+}
+
+// A benchmark's loader: reads File, answers its count and leaves in Owner
+// the call that frees what it made.
+using TFreshLoader = long (*)(const std::string& File, std::function<void()>& Owner);
+
+// The measuring side of a fresh run: one timed load, the resident set
+// around it, the freeing, then the program's Idle pass; prints the line
+// RunFresh reads. 0 when the count is Expected.
+inline int MeasureFreshLoad(TFreshLoader Load, const std::string& File, long Expected,
+                            const std::function<void()>& Idle) {
+  TResult r;
+  r.Start = ResidentMiB();
+  std::function<void()> owner;
+  const long f0 = benchmeter::MinorFaults();
+  const auto t0 = std::chrono::steady_clock::now();
+  const long count = Load(File, owner);
+  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
+  r.Loaded = ResidentMiB();
+  r.Peak = PeakMiB();
+  if (owner) owner();
+  r.Dropped = ResidentMiB();
+  Idle();
+  r.Idle = ResidentMiB();
+  PrintFresh(r);
+  return count == Expected ? 0 : 1;
 }
 
 // Starts this program again with "--fresh Subject Args..." and reads the

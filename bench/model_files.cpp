@@ -188,23 +188,7 @@ void Warm(benchmark::State& state, const TTorus& mesh, const TSubject& subject) 
 // One load in this (fresh) process, with the resident set around it.
 int FreshLoad(const std::string& subject, const std::string& file, long expected) {
   TLoader load = LoaderOf(subject);
-  if (!load) return 2;
-  freshprocess::TResult r;
-  r.Start = freshprocess::ResidentMiB();
-  TOwner owner;
-  long f0 = benchmeter::MinorFaults();
-  auto t0 = std::chrono::steady_clock::now();
-  long vertices = load(file, owner);
-  r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  r.Faults = static_cast<double>(benchmeter::MinorFaults() - f0);
-  r.Loaded = freshprocess::ResidentMiB();
-  r.Peak = freshprocess::PeakMiB();
-  if (owner) owner();
-  r.Dropped = freshprocess::ResidentMiB();
-  ApplicationIdle();
-  r.Idle = freshprocess::ResidentMiB();
-  freshprocess::PrintFresh(r);
-  return vertices == expected ? 0 : 1;
+  return load ? freshprocess::MeasureFreshLoad(load, file, expected, [] { ApplicationIdle(); }) : 2;
 }
 
 // Fresh loads of the links+edges pair from 250 k to 4 M facets: time per

@@ -33,7 +33,8 @@ set(WB_LINKS_peers foundation model)
 # The database layer: SQLite embedded, PostgreSQL's client for the server.
 find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
-set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL)
+find_package(JPEG REQUIRED)
+set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG)
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
@@ -232,6 +233,12 @@ function(wb_add_all_tests)
     if(_gl)
       _wb_add_gl_tests(${_folder} "${_gl}" "${_support}")
     endif()
+  endforeach()
+  # Outside reference programs that a folder's tests run, each set up by its
+  # tests/<folder>/tools/<name>.cmake.
+  file(GLOB _tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/tools/*.cmake)
+  foreach(_tool IN LISTS _tools)
+    include(${_tool})
   endforeach()
 endfunction()
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -406,10 +407,15 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
   FTimeMeasure.Start();
   TimerSortTriangles->SetEnabled(false);
   TimerSortTriangles->SetInterval(200);
+  TimerSortTriangles->OnTimer = [this](TObject*) { TimerSortTrianglesTimer(); };
+  PerformanceCounter = [] {
+    return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
+  };
 }
 
 TAssyForm::~TAssyForm() {
   TimerSortTriangles->SetEnabled(false);
+  FOverlayHandler.reset();
   if (FActiveFeatureForm) FActiveFeatureForm->Hide();
   FActiveFeatureForm = nullptr;
   FActiveFeatureFormType = afNone;

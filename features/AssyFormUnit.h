@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "features/AssemblyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/TimeMeasureUnit.h"
 #include "platform/Gauge.h"
 #include "platform/MouseInput.h"
 #include "platform/Timer.h"
+#include "view/dovOverlayHandlerUnit.h"
+#include "view/iqBackgroundUnit.h"
 
 class TAssyForm;
+class TObjectTransform;
 class TSFileFeature;
 class TSkin;
+class TwyOpenGLWindowComponentA;
 
 // Makes a new feature (object or form) of a registered class for Document.
 using TFeatureCreator = std::function<std::unique_ptr<TObject>(TAssyForm* document)>;
@@ -52,7 +57,7 @@ constexpr int32_t kVKDelete = 46;
 constexpr int32_t kVKF2 = 113;
 enum class TTreeMouseButton { Left, Right, Middle };
 
-class TAssyForm : public TAssemblyForm {
+class TAssyForm : public TAssemblyForm, public IAssemblyView {
   WB_CLASS(TAssyForm, TAssemblyForm)
  public:
   // An empty tree (call InitFeatureTree for the root), no editor; the
@@ -161,6 +166,84 @@ class TAssyForm : public TAssemblyForm {
   // drawing starts it.
   std::unique_ptr<TTimer> TimerSortTriangles;
 
+  // ---- The 3-D view: drawing, picking, fitting and input
+  // The view the document draws into (not owned; it outlives the document).
+  // Creates the renderer and binds it to the view, loads the background's
+  // logo and corner picture and makes the overlay handler. Null detaches.
+  void SetView(TwyOpenGLWindowComponentA* view);
+  TwyOpenGLWindowComponentA* GetView() const { return FView; }
+  // One frame: the sort decision, both passes of the tree's models and
+  // overlays, the background and overlays, the frame-rate text.
+  void Redraw() override;
+  void GetViewDirection(TVector3f& direction) override;
+  void DrawFeatures(int32_t pass);
+  void DrawActiveOverlays(int32_t pass);
+  // Depth-sorts every visible transparent model along the view direction
+  // turned into the model's own coordinates.
+  void SortTransparentModels();
+  // The 200 ms after the last frame: arms a sort for the next frame.
+  void TimerSortTrianglesTimer();
+  // The tree item drawn at window pixel (X, Y), Y down; null for none.
+  TFeatureTreeItem* PickItemAt(int32_t x, int32_t y);
+  // An origin item's axes (pass 0 only); Origin is the item's feature.
+  void DrawOriginAxes(TObject* origin, int32_t pass);
+  void DrawBackgroundTexts();
+  // False (and zeros) when no model is visible.
+  bool GetVisibleModelsBounds(TVector3f& min, TVector3f& max);
+  // The visible models' window rectangle with a margin of 0.16 a side, Y
+  // down; zeros when nothing is visible.
+  void GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
+  // The view transform that fits every visible model, from Start's rotation
+  // (the view's own when null); the view's transform when nothing is seen.
+  void GetZoomAllTransform(TObjectTransform& result, const TObjectTransform* start);
+  void ZoomAll();
+  // Turns the view to look straight at the surface under the last mouse
+  // point, then fits.
+  void ViewNormalToSurface();
+  void ZoomToRectangleSelection();
+  // The view's input: the open editor first, then the other visible
+  // editors, then the view's own navigation.
+  void GLWinMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  void GLWinMouseMove(TShiftState shift, int32_t x, int32_t y);
+  void GLWinMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  // Always handled.
+  bool FormMouseWheel(int32_t delta);
+  void SpaceBall1Motion(float tx, float ty, float tz, float rx, float ry, float rz, float period);
+  void BeginViewDragA(TPoint point, std::function<void()> callback, TObject* callbackOwner) override;
+  void BeginViewDragB(TPoint point, std::function<void()> callback, TObject* callbackOwner) override;
+  void GetGLMatrices(TGLMatrices& buffer) override;
+  float GetPixelSize() override;
+  void GetViewportSize(TPoint& point) override;
+  void GetViewCorners(TVector3f& p1, TVector3f& p2, TVector3f& p3, TSysModel* model) override;
+
+  TKVXBackground* GetBackground() const { return FBackground.get(); }
+  TdovOverlayHandler* GetOverlayHandler() const { return FOverlayHandler.get(); }
+  // The frame-rate panel: its text after the last frame ("    60.0 fps ")
+  // and whether it shows; OnRefreshRate repaints the window's panel.
+  const std::string& GetRefreshRateText() const { return FRefreshRateText; }
+  bool GetRefreshRateVisible() const { return FRefreshRateVisible; }
+  std::function<void()> OnRefreshRate;
+  // The "View Point" button is released after ViewNormalToSurface.
+  std::function<void()> OnViewPointReleased;
+  // A picked item is scrolled into the tree's view.
+  std::function<void(TFeatureTreeItem* item)> OnScrollIntoView;
+  // How often the transparent models were sorted.
+  int32_t GetSortCount() const { return FSortCount; }
+  // The main window; null stands for a program with this one document.
+  IDocumentShell* Shell = nullptr;
+  // The performance counter and its ticks per second; tests set a clock.
+  std::function<int64_t()> PerformanceCounter;
+  int64_t PerformanceFrequency = 1000000000;
+  // A view point in screen coordinates, from the window that shows the view.
+  std::function<TPoint(TPoint)> ViewClientToScreen;
+
+  // The view as the document's base operations and features see it.
+  TVector3f GetRotationCenter() const override;
+  void SetRotationCenter(const TVector3f& center) override;
+  void GetMouseRay(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) override;
+  void GetMouseRayInModel(int32_t x, int32_t y, TSysModel* model, TVector3f& origin, TVector3f& direction) override;
+  TPoint ClientToScreen(TPoint point) override;
+
   // ---- Language, saving and loading
   void UpdateLanguage();
   void RegisterLanguageKeys(const std::string& filter);
@@ -177,7 +260,23 @@ class TAssyForm : public TAssemblyForm {
   // The program setting "AUTO REBUILD".
   bool AutoRebuild = false;
 
+ protected:
+  IAssemblyView* GetRendererView() const override { return FView ? const_cast<TAssyForm*>(this) : nullptr; }
+
  private:
+  // The frame itself, between making the context current and releasing it.
+  void DrawFrame(IDocumentShell& shell);
+  void DrawEye(float cameraShift, float eyeOffset);
+  void DrawStereoStencil(int32_t width, int32_t height);
+  void PartitionGLWin();
+  IDocumentShell& ShellOrDefault() const;
+  int64_t CounterNow() const;
+  // Items whose ancestors are all expanded.
+  static bool FullyVisible(const TFeatureTreeItem* item);
+  // The view direction in Model's own coordinates.
+  TVector3f ViewDirectionIn(const TSysModel& model) const;
+  std::vector<TSysModel*> VisibleModels() const;
+
   TObject* PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert);
   TObject* InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,
                           const std::string& baseName, bool topLevel);
@@ -192,4 +291,18 @@ class TAssyForm : public TAssemblyForm {
   std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
   TTimeMeasure FTimeMeasure;
   std::unique_ptr<TSkin> FSkin;
+  // The view's state, in the order the drawing uses it.
+  int64_t FLastSortTime = 0;
+  int64_t FFrameTime = 0;
+  int64_t FPrevFrameTime = 0;
+  int32_t FTextLineSize[2] = {0, 0};
+  bool FSortArmed = false;
+  std::unique_ptr<TKVXBackground> FBackground;
+  TwyOpenGLWindowComponentA* FView = nullptr;
+  bool FSortNow = false;
+  TVector3f FViewDirection{0, 0, -1};
+  std::unique_ptr<TdovOverlayHandler> FOverlayHandler;
+  std::string FRefreshRateText = "-";
+  bool FRefreshRateVisible = false;
+  int32_t FSortCount = 0;
 };

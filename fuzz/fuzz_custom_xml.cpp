@@ -1,5 +1,6 @@
 // Fuzz target of the customisation-file readers, the 2-D profiles reader,
-// the offset-template settings and the template placements. The first byte
+// the offset-template settings, the template placements and the materials
+// file. The first byte
 // chooses the reader, the rest is the file (written to a scratch file, since
 // the readers take file names). The vent reader writes its section back; the
 // readers of the persistence layer's sections write what they read in that
@@ -15,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/voTemplateOffsetBUnit.h"
 #include "hearing/data/wyInterfaceTo2DProfilesXMLUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLBoolShapes.h"
@@ -22,6 +24,7 @@
 #include "hearing/data/wyInterfaceToCustomXMLTipFittings.h"
 #include "hearing/data/wyInterfaceToCustomXMLUnit.h"
 #include "hearing/data/wyInterfaceToCustomXMLVents.h"
+#include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/placement/voTemplatePlacementInformation.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -115,6 +118,28 @@ void TemplateOffsets(const std::string& name) {
   again.LoadFromFile(name);
 }
 
+// The catalogue is copied, its restrictions asked about an order and its
+// parameter sets chosen, then written and read again.
+void MaterialsFile(const std::string& name) {
+  THearingInstrumentMaterialsFile file;
+  file.LoadFromFile(name);
+  THearingInstrumentMaterialsFile copy;
+  copy.Assign(file);
+  THNItem_Ear ear;
+  ear.HAidTypeID = "M1";
+  ear.HAidSizeID = "S";
+  ear.ElectronicsID = "E1";
+  for (int32_t i = 0; i < file.GetFaceplateSystems()->Count(); ++i)
+    (void)file.GetFaceplateSystems()->Items(i)->GetRestriction()->IsSatisfied(ear, file);
+  for (int32_t i = 0; i < file.GetVents()->Count(); ++i)
+    (void)file.GetVents()->Items(i)->GetRestriction()->IsSatisfied(ear, file);
+  (void)file.GetShellThickness()->FindForOrder(ear, file);
+  (void)file.GetLoftParameters()->FindForOrder(ear, file);
+  file.SaveToFile(name);
+  THearingInstrumentMaterialsFile again;
+  again.LoadFromFile(name);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -122,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedMessageSink quiet(sink);
   static const std::string name = "/tmp/fuzz_custom_xml_" + std::to_string(::getpid()) + ".xml";
   if (size < 1) return 0;
-  const unsigned reader = data[0] % 14;
+  const unsigned reader = data[0] % 15;
   std::FILE* out = std::fopen(name.c_str(), "wb");
   if (!out) return 0;
   std::fwrite(data + 1, 1, size - 1, out);
@@ -183,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 12:
         TemplateOffsets(name);
+        break;
+      case 14:
+        MaterialsFile(name);
         break;
       default: {
         TvoTemplatePlacementInformation placements;

@@ -87,7 +87,7 @@ TvoSliceLayer* SliceModelByPlaneCut(TSysModel*, const TVector3f&, const TVector3
 
 TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                                         float Tolerance) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->FindBoundaries();
   auto kept = std::make_unique<TSysBoundaryList>();
   TSysBoundaryList& loops = Model->Boundaries;
@@ -160,16 +160,16 @@ TSysEdgeVertexPtrList* NearestOtherBoundary(const TSysModel* Model, const TSysEd
 void ClosestPointOnBoundaries(TSysModel* Model, const TVector3f& P, TVector3f& Q) {
   Q = P;
   if (Model == nullptr) return;
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->FindBoundaries();
   double b = 0;
-  if (!NearestOnLoops(Model->Boundaries, P, true, b, Q)) Q = P;
+  if (!NearestOnLoops(Model->Boundaries, P, /*closest=*/true, b, Q)) Q = P;
 }
 
 float DistanceToBoundaries(const TSysVertex* V, const TSysBoundaryList& Loops) {
   double b = 0;
   TVector3f q;
-  if (!NearestOnLoops(Loops, V->Position(), false, b, q)) throw Exception("No boundary pressent.");
+  if (!NearestOnLoops(Loops, V->Position(), /*closest=*/false, b, q)) throw Exception("No boundary pressent.");
   return static_cast<float>(std::sqrt(b));
 }
 
@@ -205,7 +205,7 @@ bool FindRimPlane(TSysModel* Model, TVector3f& PlanePoint, TVector3f& PlaneNorma
   if (Model->Vertices.Count == 0) return false;
   float lowest = std::numeric_limits<float>::max();
   for (const TSysVertex* v : Model->Vertices) lowest = std::min(lowest, v->Y);
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->FindBoundaries();
   TSysBoundaryList& loops = Model->Boundaries;
   while (loops.Count > 1)

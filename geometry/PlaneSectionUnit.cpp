@@ -109,7 +109,7 @@ int32_t PlaneSide(const TVector3f& P, const TVector3f& Q, const TVector3f& N) {
 
 TvoSliceLayer* SliceModelByPlane(TSysModel* Model, const TVector3f& Q, const TVector3f& N) {
   auto layer = std::make_unique<TvoSliceLayer>();
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   const TSidePlane plane(Q, N);
   TScopedMarks<TSysFacet> traced(wfMark80);
   for (TSysFacet* f : Model->Facets)

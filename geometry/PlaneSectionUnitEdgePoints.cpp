@@ -64,7 +64,7 @@ int32_t Partner(int32_t i, int32_t n) { return (i + 1) % (n - 1); }
 // directions can be turned within that plane; false when no plane fits.
 bool MapIntoFittedPlane(const TList& near, std::vector<TVector3f>& pos) {
   TPlaneCoef coef;
-  if (FitPlaneZ(near, coef, false) != kFitUsable) return false;
+  if (FitPlaneZ(near, coef, /*UseSVD=*/false) != kFitUsable) return false;
   const float a = coef[0], b = coef[1], c = coef[2];
   const TVector3f origin{0, 0, c};
   const TVector3f x = VectorNormalize3f(VectorSub3f(origin, {1, 1, a + b + c}));
@@ -165,7 +165,7 @@ void RemoveOccludedEdgePoints(TSysVertexList& List, TSysModel* Model, const TVec
   const TVector3f w = VectorScale3f(VectorNormalize3f(VectorCross3f(u, ViewDir)), 0.01f);
   u = VectorScale3f(u, 0.01f);
   const bool circular = List.Circular;
-  List.SetCircular(false);
+  List.SetCircular(/*Value=*/false);
   for (TSysVertex* v : List) {
     bool keep = false;
     if (v->Flags & kEdge) {

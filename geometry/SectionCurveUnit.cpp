@@ -74,7 +74,7 @@ TWay Backward(const TSysSpline& contour, TSysVertex* va, const TVector3f& qa, TS
 bool SectionCurve(TSysModel* model, const TVector3f& start, const TVector3f& end, const TVector3f& normal,
                   bool byPlaneCut, TChoice choice, TSysSpline*& curve) {
   curve = nullptr;
-  model->BuildVertexFacetLinks(true);
+  model->BuildVertexFacetLinks(/*UsePool=*/true);
   std::unique_ptr<TvoSliceLayer> layer(byPlaneCut ? SliceModelByPlaneCut(model, start, normal)
                                                   : SliceModelByPlane(model, start, normal));
   if (layer->Count == 0) return false;
@@ -122,6 +122,6 @@ bool SectionCurveBetweenPoints(TSysModel* Model, const TVector3f& StartPoint, co
 
 bool SectionCurveBetweenPointsByFacets(TSysModel* Model, const TVector3f& StartPoint, const TVector3f& EndPoint,
                                        const TVector3f& PlaneNormal, bool Shorter, TSysSpline*& Curve) {
-  return SectionCurve(Model, StartPoint, EndPoint, PlaneNormal, false, Shorter ? TChoice::Shorter : TChoice::Longer,
-                      Curve);
+  return SectionCurve(Model, StartPoint, EndPoint, PlaneNormal, /*byPlaneCut=*/false,
+                      Shorter ? TChoice::Shorter : TChoice::Longer, Curve);
 }

@@ -86,7 +86,7 @@ void TvoSlice::MainAxis(TVector3f& Axis) const {
   }
   TVector3f centre, axis2, axis3;
   float e1, e2, e3;
-  CalcPCAOfPoints(list, centre, e1, e2, e3, Axis, axis2, axis3, false);
+  CalcPCAOfPoints(list, centre, e1, e2, e3, Axis, axis2, axis3, /*DoubleCentre=*/false);
 }
 
 TSysSpline* TvoSlice::ToSpline() const {

@@ -32,7 +32,7 @@ std::vector<float> Xs(const TSysEdgeVertexPtrList& loop) {
 
 TEST(PlaneCutSections, NotInThisBuild) {
   TSysModel m;
-  sectionfix::MakeCylinder(m, 2, 3, 4, 12, true);
+  sectionfix::MakeCylinder(m, 2, 3, 4, 12, /*capped=*/true);
   EXPECT_EQ(ErrorOf([&] { delete SliceModelByPlaneCut(&m, {0, 0, 1}, {0, 0, 1}); }), "not supported in this build");
   TvoSlice closed;
   closed.Append(new TvoSliceVertex({0, 0, 0}));
@@ -48,7 +48,7 @@ TEST(PlaneCutSections, NotInThisBuild) {
 
 TEST(KeepBoundariesInPlane, KeepsTheRimInThePlaneAndHandsItOver) {
   TSysModel tube;
-  sectionfix::MakeCylinder(tube, 2, 3, 4, 12, false);
+  sectionfix::MakeCylinder(tube, 2, 3, 4, 12, /*capped=*/false);
   std::unique_ptr<TSysBoundaryList> kept(KeepBoundariesInPlane(&tube, {0, 0, 3}, {0, 0, 1}, 0.001f));
   ASSERT_EQ(kept->Count, 1);
   EXPECT_EQ(kept->First->Count, 12);
@@ -112,7 +112,7 @@ TEST(BoundaryLoops, ClosestPointAndDistance) {
   EXPECT_NEAR(q.X, 0.1f, 1e-6);
 
   TSysModel closed;
-  sectionfix::MakeCylinder(closed, 2, 3, 3, 8, true);
+  sectionfix::MakeCylinder(closed, 2, 3, 3, 8, /*capped=*/true);
   ClosestPointOnBoundaries(&closed, {7, 7, 7}, q);
   EXPECT_FLOAT_EQ(q.X, 7);  // no loop: P itself
   TSysBoundaryList loops;
@@ -181,7 +181,7 @@ TEST(FindRimPlane, RestsOnATiltedOpening) {
   EXPECT_EQ(cup.Boundaries.Count, 1);
 
   TSysModel closed;
-  sectionfix::MakeCylinder(closed, 2, 3, 3, 8, true);
+  sectionfix::MakeCylinder(closed, 2, 3, 3, 8, /*capped=*/true);
   EXPECT_FALSE(FindRimPlane(&closed, point, normal, 0.66, 3, 5));
   TSysModel nothing;
   EXPECT_FALSE(FindRimPlane(&nothing, point, normal, 0.66, 3, 5));

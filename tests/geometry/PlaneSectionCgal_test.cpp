@@ -1,10 +1,14 @@
 // The facet-walking plane section against CGAL's Polygon_mesh_slicer on the
 // same triangles: the same number of contours, the same open or closed
 // state and the same lengths, on closed and open meshes, with planes in
-// general position and planes running exactly through vertices.
+// general position and planes running exactly through vertices. Beside it
+// the ray tests against models, checked with the hits of CGAL's AABB tree.
 
 #include <gtest/gtest.h>
 
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_slicer.h>
 #include <CGAL/Surface_mesh.h>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -139,6 +144,61 @@ TEST(SliceModelByPlaneVsCgal, MillionFacetScan) {
   // Through a vertex on top of the tube, along an axis so that the plane's
   // offset is exact.
   ExpectSameSections(scan, mesh, VertexAt(scan, 125), {1, 0, 0}, "scan, through a vertex", 1);
+}
+
+using KTriangle = K::Triangle_3;
+using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<KTriangle>::const_iterator>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+
+TEST(RaysAgainstModelsVsCgal, RandomLinesThroughATorus) {
+  TSysModel torus;
+  sectionfix::MakeTorus(torus, 4, 1.5f, 48, 24);
+  std::vector<KTriangle> tris;
+  std::vector<TSysFacet*> facets;
+  for (TSysFacet* f : torus.Facets) {
+    facets.push_back(f);
+    auto k = [](const TSysVertex* v) { return K::Point_3(v->X, v->Y, v->Z); };
+    tris.emplace_back(k(f->Vertex[0]), k(f->Vertex[1]), k(f->Vertex[2]));
+  }
+  const TTree tree(tris.begin(), tris.end());
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-7, 7);
+  int hits = 0, misses = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const TVector3f p{u(rng), u(rng), u(rng) / 3};
+    const TVector3f d = VectorNormalize3f({u(rng), u(rng), u(rng)});
+    const auto at = [&](float t) { return K::Point_3(p.X + t * d.X, p.Y + t * d.Y, p.Z + t * d.Z); };
+    const bool cgalHit = tree.do_intersect(K::Segment_3(at(-1000), at(1000)));
+    ASSERT_EQ(RayHitsModel(p, d, &torus), cgalHit) << "line " << n;
+    (cgalHit ? hits : misses)++;
+
+    // The nearest crossing ahead of P within 1000.
+    std::vector<TTree::Intersection_and_primitive_id<K::Segment_3>::Type> found;
+    tree.all_intersections(K::Segment_3(at(0), at(1000)), std::back_inserter(found));
+    double nearest = 1e30;
+    size_t which = 0;
+    for (const auto& h : found)
+      if (const K::Point_3* x = boost::get<K::Point_3>(&h.first)) {
+        const double t = std::sqrt(CGAL::to_double(CGAL::squared_distance(at(0), *x)));
+        if (t < nearest) {
+          nearest = t;
+          which = size_t(h.second - tris.begin());
+        }
+      }
+    TSysFacet* f = NearestFacetAlongRay(torus.Facets, p, d, 0x10);
+    ASSERT_EQ(f != nullptr, nearest < 1e30) << "ray " << n;
+    if (f == nullptr) continue;
+    EXPECT_NE(f->Flags & 0x10, 0u);
+    f->Flags &= ~0x10u;
+    // The same facet, or one crossed at the same distance (a shared side).
+    if (f != facets[which]) {
+      const TSysFacet* g = facets[which];
+      EXPECT_TRUE(f->HasVertex(g->Vertex[0]) || f->HasVertex(g->Vertex[1]) || f->HasVertex(g->Vertex[2]))
+          << "ray " << n;
+    }
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(misses, 100);
 }
 
 }  // namespace

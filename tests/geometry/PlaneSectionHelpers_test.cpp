@@ -38,7 +38,7 @@ TSysVertex* PointAt(const TSysSpline& s, int i) {
 
 TEST(MarkEdgePointsView, RimOfAFlatPatchAndSmallClusters) {
   TSysVertexList cloud;
-  cloud.SetCircular(true);
+  cloud.SetCircular(/*Value=*/true);
   for (int j = 0; j < 10; ++j)
     for (int i = 0; i < 10; ++i) cloud.Add({float(i), float(j), 0})->Flags = 0x01;
   // Three points far off: a neighbourhood of four or fewer is all edge.
@@ -69,7 +69,7 @@ TEST(LineSphereIntersection, NearerCrossingOrMiss) {
 }
 
 TEST(SplineHelpers, NearestPlaneCrossingOfAClosedSpline) {
-  const auto square = MakeSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true);
+  const auto square = MakeSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/true);
   TSysVertex* made = nullptr;
   TSysVertex* nearEnd = nullptr;
   EXPECT_FLOAT_EQ(NearestClosedSplinePlaneCrossing({1, -1, 0}, {1, 0, 0}, {1, 0, 0}, made, nearEnd, *square), 1);
@@ -131,7 +131,7 @@ TEST(SplineHelpers, ProjectInsertExtremeAndTrim) {
 
 TEST(PointListHelpers, FarthestTargetDistanceAndRing) {
   TSysVertexList ring;
-  ring.SetCircular(true);
+  ring.SetCircular(/*Value=*/true);
   TList list;
   for (float x : {1.0f, 3.0f, -4.0f, 2.0f}) list.Add(ring.Add({x, 0, 0}));
   TSysVertex* v = nullptr;
@@ -182,7 +182,7 @@ TEST(MarkEdgePointsLocalPlane, RimOfAHalfSphere) {
     v->VertexColor = 0xFF;
   }
   TGauge gauge;
-  MarkEdgePointsLocalPlane(&cloud, &gauge, {}, false, {}, 1.5f);
+  MarkEdgePointsLocalPlane(&cloud, &gauge, {}, /*UseEye=*/false, {}, 1.5f);
   const double ringStep = 10 * std::numbers::pi / 2 / (rings - 1);
   int rim = 0, rimMarked = 0, insideMarked = 0;
   for (const TSysVertex* v : cloud.Vertices) {
@@ -201,14 +201,14 @@ TEST(MarkEdgePointsLocalPlane, RimOfAHalfSphere) {
 
   // Seen from an eye below the rim looking up, everything faces away: nothing
   // is tested and nothing marked.
-  MarkEdgePointsLocalPlane(&cloud, &gauge, {0, 0, -100}, true, {0, 0, 1}, 1.5f);
+  MarkEdgePointsLocalPlane(&cloud, &gauge, {0, 0, -100}, /*UseEye=*/true, {0, 0, 1}, 1.5f);
   for (const TSysVertex* v : cloud.Vertices) EXPECT_EQ(v->Flags, 0u);
 }
 
 TEST(RaysAgainstModels, HitsMissesAndTheNearestFacet) {
   TSysModel box;
   geomfix::MakeBox(box, {0, 0, 0}, {1, 1, 1});
-  box.RecalcNormals(nullptr, true, false);
+  box.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   EXPECT_TRUE(RayHitsModel({0.5f, 0.5f, 5}, {0, 0, 1}, &box));  // behind the start counts too
   EXPECT_FALSE(RayHitsModel({2, 0.5f, 5}, {0, 0, 1}, &box));
   TSysFacet* top = NearestFacetAlongRay(box.Facets, {0.3f, 0.6f, 5}, {0, 0, -1}, 0x10);
@@ -220,7 +220,7 @@ TEST(RaysAgainstModels, HitsMissesAndTheNearestFacet) {
   // Edge points in front of the box and beside it stay, those behind it go,
   // as do points that are no edge points.
   TSysVertexList points;
-  points.SetCircular(true);
+  points.SetCircular(/*Value=*/true);
   points.Add({0.5f, 0.5f, -3})->Flags = 0x80;    // below the box, seen from above: hidden
   points.Add({3, 0.5f, -3})->Flags = 0x80;       // beside it
   points.Add({0.5f, 0.5f, 0.5f})->Flags = 0;     // no edge point

@@ -66,7 +66,7 @@ TEST(SliceModelByPlane, TetrahedronSections) {
 
 TEST(SliceModelByPlane, OpenTubeAndStrip) {
   TSysModel tube;
-  sectionfix::MakeCylinder(tube, 2, 3, 4, 16, false);
+  sectionfix::MakeCylinder(tube, 2, 3, 4, 16, /*capped=*/false);
   auto across = Slice(tube, {0, 0, 1.5f}, {0, 0, 1});
   ASSERT_EQ(across->Count, 1);
   EXPECT_TRUE(across->First->Closed);
@@ -115,7 +115,7 @@ TEST(TraceSliceFromFacet, EndsOnAMeshThatLeadsItInCircles) {
   // the fin goes round the tube and, back at that side, is sent into the
   // tube's first facet again instead of the fin.
   TSysModel m;
-  sectionfix::MakeCylinder(m, 2, 2, 2, 8, false);
+  sectionfix::MakeCylinder(m, 2, 2, 2, 8, /*capped=*/false);
   TSysVertex* bottom = m.Vertices.First;  // ring 0, segment 0
   TSysVertex* top = nullptr;
   for (TSysVertex* v : m.Vertices)
@@ -123,7 +123,7 @@ TEST(TraceSliceFromFacet, EndsOnAMeshThatLeadsItInCircles) {
   ASSERT_NE(top, nullptr);
   TSysVertex* tip = m.AddVertex({4, 0, 2});
   TSysFacet* fin = m.AddFacet(bottom, top, tip);
-  m.BuildVertexFacetLinks(false);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   std::unique_ptr<TvoSlice> s(TraceSliceFromFacet(fin, {0, 0, 1}, {0, 0, 1}));
   EXPECT_FALSE(s->Closed);
   EXPECT_EQ(s->Count, 18);  // the tube's sixteen crossings, the fin's two

@@ -32,7 +32,7 @@ void ExpectEnds(const TSysSpline& s, const TVector3f& a, const TVector3f& b) {
 TEST(SectionCurve, QuarterAndThreeQuarterArcsOfACylinder) {
   const float r = 5;
   TSysModel m;
-  sectionfix::MakeCylinder(m, r, 4, 3, 128, true);
+  sectionfix::MakeCylinder(m, r, 4, 3, 128, /*capped=*/true);
   const TVector3f a{r, 0, 1}, b{0, r, 1}, up{0, 0, 1};
   const double quarter = std::numbers::pi * r / 2;
   TSysSpline* curve = nullptr;
@@ -80,7 +80,7 @@ TEST(SectionCurve, EqualWaysRound) {
 TEST(SectionCurve, OneSegmentOrNoCurve) {
   const float r = 5;
   TSysModel m;
-  sectionfix::MakeCylinder(m, r, 4, 3, 16, true);
+  sectionfix::MakeCylinder(m, r, 4, 3, 16, /*capped=*/true);
   // The section point on the diagonal side next to the corner (r, 0, 1).
   const double th = 2 * std::numbers::pi / 16;
   const TVector3f corner{r, 0, 1}, mid{float(r * (1 + std::cos(th)) / 2), float(r * std::sin(th) / 2), 1};
@@ -94,9 +94,9 @@ TEST(SectionCurve, OneSegmentOrNoCurve) {
 
   // A second cylinder beside the first: its section is another contour.
   TSysModel two;
-  sectionfix::MakeCylinder(two, r, 4, 3, 16, true);
-  two.TransformBy(MakeTranslationMatrix(20, 0, 0), false);
-  sectionfix::MakeCylinder(two, r, 4, 3, 16, true);
+  sectionfix::MakeCylinder(two, r, 4, 3, 16, /*capped=*/true);
+  two.TransformBy(MakeTranslationMatrix(20, 0, 0), /*TransformCornerNormals=*/false);
+  sectionfix::MakeCylinder(two, r, 4, 3, 16, /*capped=*/true);
   TSysSpline before;
   curve = &before;  // to see that it is cleared
   EXPECT_FALSE(SectionCurveBetweenPoints(&two, {r, 0, 1}, {20 + r, 0, 1}, {0, 0, 1}, curve, false));

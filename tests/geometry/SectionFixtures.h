@@ -62,7 +62,7 @@ inline void MakeTorus(TSysModel& m, float bigR, float r, int around, int across)
         const double c = bigR + r * std::cos(w);
         return TVector3f{float(c * std::cos(u)), float(c * std::sin(u)), float(r * std::sin(w))};
       },
-      nullptr, nullptr, true);
+      nullptr, nullptr, /*wrapRings=*/true);
 }
 
 // A cylinder about the z axis from z = 0 to Height in Rings - 1 bands;

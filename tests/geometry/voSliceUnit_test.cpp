@@ -32,7 +32,7 @@ void ExpectChain(const TvoSlice& s, const std::vector<float>& xs) {
 }
 
 TEST(Slice, ClosedSquareLengthSplineAndCentroid) {
-  std::unique_ptr<TvoSlice> s(MakeSlice({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+  std::unique_ptr<TvoSlice> s(MakeSlice({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true));
   EXPECT_FLOAT_EQ(s->Length(), 3.0f);  // the closing side is not counted
   const TVector3f c = s->Centroid();
   EXPECT_FLOAT_EQ(c.X, 0.5f);
@@ -76,7 +76,7 @@ TEST(Slice, PrependUnlinkAndReverse) {
 }
 
 TEST(Slice, CopySharesDataAndMainAxis) {
-  std::unique_ptr<TvoSlice> s(MakeSlice({{0, 0, 0}, {2, 2, 0}, {4, 4.1f, 0}, {6, 6, 0}}, true));
+  std::unique_ptr<TvoSlice> s(MakeSlice({{0, 0, 0}, {2, 2, 0}, {4, 4.1f, 0}, {6, 6, 0}}, /*closed=*/true));
   TObject data;
   s->First->Data = &data;
   s->First->Normal = {0, 0, 1};
@@ -111,7 +111,7 @@ TEST(Slice, FromBoundaryLoops) {
     ring.Add(v);
     path.Add(v);
   }
-  ring.SetCircular(true);
+  ring.SetCircular(/*Value=*/true);
   std::unique_ptr<TvoSlice> closed(TvoSlice::CreateFromBoundary(ring));
   EXPECT_TRUE(closed->Closed);
   ExpectChain(*closed, {0, 1, 2, 3});

@@ -16,7 +16,7 @@ TEST(FindFacetAcrossEdge, AcrossSharedSideAndAtRims) {
   EXPECT_EQ(FindFacetAcrossEdge(a, c, b), nullptr);  // no links yet
   TSysFacet* lower = m.AddFacet(a, b, c);
   TSysFacet* upper = m.AddFacet(a, c, d);
-  m.BuildVertexFacetLinks(false);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   EXPECT_EQ(FindFacetAcrossEdge(a, c, b), upper);
   EXPECT_EQ(FindFacetAcrossEdge(c, a, d), lower);
   EXPECT_EQ(FindFacetAcrossEdge(a, b, c), nullptr);  // a rim side

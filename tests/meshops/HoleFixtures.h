@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace holefix {
@@ -62,6 +66,27 @@ inline int CountFlagged(TSysModel& m, uint32_t bits) {
   for (TSysFacet* f : m.Facets)
     if ((f->Flags & bits) == bits) ++n;
   return n;
+}
+
+// A sphere of Radius (an icosphere of Levels subdivisions), normals set.
+inline void MakeRoundSphere(TSysModel& m, int levels, float radius) {
+  meshfix::MakeSphere(m, levels);
+  for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), radius));
+  m.RecalcNormals(nullptr, true, false);
+}
+
+// The mesh as an OFF file, positions in full single precision.
+inline void WriteOff(TSysModel& m, const std::string& file) {
+  std::ofstream out(file);
+  out.precision(9);
+  out << "OFF\n" << m.Vertices.Count << ' ' << m.Facets.Count << " 0\n";
+  std::unordered_map<const TSysVertex*, int> index;
+  for (TSysVertex* v : m.Vertices) {
+    index[v] = static_cast<int>(index.size());
+    out << v->X << ' ' << v->Y << ' ' << v->Z << '\n';
+  }
+  for (TSysFacet* f : m.Facets)
+    out << "3 " << index[f->Vertex[0]] << ' ' << index[f->Vertex[1]] << ' ' << index[f->Vertex[2]] << '\n';
 }
 
 }  // namespace holefix

@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -64,9 +67,9 @@ class SliceDrawingTest : public ::testing::Test {
 
 TEST_F(SliceDrawingTest, ClosedSlicesLoopAndOpenOnesDoNot) {
   TvoSliceLayer layer;
-  layer.Add(MakeSlice({{-0.6f, -0.6f, 0}, {0.6f, -0.6f, 0}, {0.6f, 0.6f, 0}, {-0.6f, 0.6f, 0}}, true));
-  layer.Add(MakeSlice({{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {0.25f, 0.25f, 0}}, false));
-  std::unique_ptr<TvoSlice> single(MakeSlice({{-0.7f, -0.75f, 0}, {0.7f, -0.75f, 0}}, false));
+  layer.Add(MakeSlice({{-0.6f, -0.6f, 0}, {0.6f, -0.6f, 0}, {0.6f, 0.6f, 0}, {-0.6f, 0.6f, 0}}, /*closed=*/true));
+  layer.Add(MakeSlice({{-0.25f, -0.25f, 0}, {0.25f, -0.25f, 0}, {0.25f, 0.25f, 0}}, /*closed=*/false));
+  std::unique_ptr<TvoSlice> single(MakeSlice({{-0.7f, -0.75f, 0}, {0.7f, -0.75f, 0}}, /*closed=*/false));
   const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255);
   const QImage img = Render(
       [&] {
@@ -93,6 +96,36 @@ TEST_F(SliceDrawingTest, ClosedSlicesLoopAndOpenOnesDoNot) {
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) drawn += none.pixelColor(x, y) != white ? 1 : 0;
   EXPECT_EQ(drawn, 0) << "negative widths and an empty layer draw nothing";
+}
+
+TEST_F(SliceDrawingTest, SectionOfASphereOverTheModel) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  for (TSysVertex* v : sphere.Vertices) v->SetPosition(VectorScale3f(v->Position(), 0.6f));  // inside the view
+  sphere.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  sphere.Color = RGBColor(200, 200, 200);
+  // A tilted plane through the centre: one closed contour round the sphere.
+  std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&sphere, {0, 0, 0}, VectorNormalize3f({0, 1, 0.4f})));
+  ASSERT_EQ(layer->Count, 1);
+  ASSERT_TRUE(layer->First->Closed);
+  const QImage img = Render(
+      [&] {
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        for (uint8_t pass : {0, 1}) DrawSysModel(&sphere, {0, 0, -1}, pass, false, 1, nullptr, true, 1);
+        // Over the model, as a section overlay is shown.
+        glDisable(GL_DEPTH_TEST);
+        DrawSliceLayer3D(*layer, RGBColor(255, 0, 0), 2);
+      },
+      "slices_sphere_section");
+  // The contour's rightmost point lies on the sphere's outline.
+  const TvoSliceVertex* rightmost = layer->First->First;
+  for (const TvoSliceVertex* v : *layer->First)
+    if (v->Position.X > rightmost->Position.X) rightmost = v;
+  EXPECT_EQ(At(img, rightmost->Position.X - 0.01f, rightmost->Position.Y), QColor(255, 0, 0));
+  const QColor model = At(img, 0, 0.45f);
+  EXPECT_NE(model, QColor(255, 0, 0)) << "away from the contour the model shows";
+  EXPECT_NE(model, QColor(255, 255, 255));
 }
 
 }  // namespace

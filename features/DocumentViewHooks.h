@@ -1,0 +1,77 @@
+#pragma once
+// What the document's 3-D view asks of the program around it and of the
+// features it draws and routes input to, beyond the feature interface: the
+// main window's state (which document is active, its toolbar buttons), and
+// the few editors and presentation features that the view treats by kind
+// (origins, inspection pick geometry, the transform, plane-cut and
+// free-align editors). Each is a small interface a class implements next to
+// its feature interface; the view finds it with a cast.
+
+#include <cstdint>
+
+#include "platform/MouseInput.h"
+#include "platform/Point.h"
+
+class TAssyForm;
+
+// The main window as the document's drawing sees it. The base stands for a
+// program that shows this one document with the standard toolbar state.
+class IDocumentShell {
+ public:
+  virtual ~IDocumentShell() = default;
+  // Whether Document is the active one; the only one is.
+  virtual bool IsActiveDocument(const TAssyForm& /*document*/) const { return true; }
+  // Whether the program has an active document at all.
+  virtual bool HasActiveDocument() const { return true; }
+  // Held while a document and its skin are set up.
+  virtual bool DrawingSuspended() const { return false; }
+  // The document being drawn; null when the frame ends.
+  virtual void SetDrawingDocument(TAssyForm* /*document*/) {}
+  // The Shaded or the Feature Dependant Shading button is down.
+  virtual bool ShadedDown() const { return true; }
+  // "Lock Zoom" is enabled and down: the other ear's view follows the scale.
+  virtual bool LockZoomDown() const { return false; }
+  virtual void SyncLockedZoom(TAssyForm& /*document*/) {}
+  // The navigation mode of every view from the Pan / Rotate / Zoom buttons.
+  virtual void RestoreNavigationModes() {}
+  // No language store is loaded (the background texts are in English).
+  virtual bool LanguageStoreMissing() const { return true; }
+  // The separate OpenGL window is visible: it repaints after an editor's
+  // mouse-up.
+  virtual void RepaintSeparateView() {}
+  // The QC package frame is drawn around the view.
+  virtual bool DrawPartitionFrame() const { return false; }
+};
+
+// An origin item's arrows, as its form holds them.
+class IOriginAxes {
+ public:
+  virtual ~IOriginAxes() = default;
+  virtual bool OriginVisible() const = 0;
+  virtual float ArrowLength() const = 0;
+  virtual float HeadLength() const = 0;
+  virtual float HeadWidth() const = 0;
+  virtual bool ColouredArrows() const = 0;
+  virtual bool ShowText() const = 0;
+};
+
+// An inspection item that can be picked by its geometry.
+class IPickGeometry {
+ public:
+  virtual ~IPickGeometry() = default;
+  // The form's Visible menu item is checked.
+  virtual bool PickVisible() const = 0;
+  // Draws the pickable geometry in the current colour.
+  virtual void DrawPickGeometry() = 0;
+};
+
+// Editors that take view input before the view's own navigation.
+class IViewInputEditor {
+ public:
+  virtual ~IViewInputEditor() = default;
+  // The transform editor moves with the view's mouse deltas; true when
+  // handled.
+  virtual bool MouseDeltaMove(TShiftState /*shift*/, int32_t /*dx*/, int32_t /*dy*/) { return false; }
+  // The plane-cut editor moves its plane with the wheel; true when handled.
+  virtual bool HandleMouseWheel(int32_t /*delta*/) { return false; }
+};

@@ -1,0 +1,38 @@
+#pragma once
+// Closing chosen holes of a mesh: each selected boundary loop is filled by
+// the patch filler without new vertices, the new facets (selected, and only
+// they) are improved by edge swapping and, on request, faired with interior
+// vertices added.
+//
+// Callers build the model's boundary loops, add copies of the loops to close
+// to SelectedBoundaries and run the component on OModel in place; a copy is
+// matched again by its first and last vertex, so a loop that changed in
+// between is skipped. The list is empty again after every run.
+
+#include <cstdint>
+
+#include "model/core/kuSysCoreUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+
+class TijCloseHolesComponentA : public TOperationComponent {
+  WB_CLASS(TijCloseHolesComponentA, TOperationComponent)
+  TijCloseHolesComponentA() = default;
+
+  // 0; -1 with "OModel = nil" without an output model, or with the text of
+  // what failed (a boundary that does not close).
+  int32_t Execute() override;
+  bool CanExecute() const override { return true; }
+
+  // The model loop that the first matching selected copy names (the copy is
+  // deleted); nil when no copy matches.
+  TSysEdgeVertexPtrList* FindNextSelectedLoop();
+  static bool LoopContainsVertex(const TSysEdgeVertexPtrList* Loop, const TSysVertex* Vertex);
+  void FairHoles();
+
+  TSysBoundaryList SelectedBoundaries;
+  // Fair the new facets after the swap (only with EdgeSwap).
+  bool AddVertices = false;
+  bool EdgeSwap = true;
+  // Step limit of each fill; -1 none.
+  int32_t MaxSteps = -1;
+};

@@ -1,0 +1,209 @@
+#include "platform/Picture.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/ByteIO.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& name, const std::string& why) {
+  throw EPictureError("Cannot read picture \"" + name + "\": " + why);
+}
+
+TPicture ReadBitmap(const std::vector<uint8_t>& data, const std::string& name) {
+  if (data.size() < 54) Fail(name, "the bitmap header is cut short");
+  TByteReader r(std::span<const uint8_t>(data.data(), data.size()));
+  r.Skip(10);
+  const uint32_t pixelOffset = r.ReadU32();
+  const uint32_t headerSize = r.ReadU32();
+  if (headerSize < 40 || headerSize > data.size() - 14) Fail(name, "unsupported bitmap header");
+  const int32_t width = r.ReadI32();
+  const int32_t rawHeight = r.ReadI32();
+  r.ReadU16();  // planes
+  const int32_t bitCount = r.ReadU16();
+  const uint32_t compression = r.ReadU32();
+  r.Skip(12);
+  uint32_t colorsUsed = r.ReadU32();
+  if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    Fail(name, "unsupported bit count " + std::to_string(bitCount));
+  // 3 is bit fields, which 16- and 32-bit pictures use; their pixels are read as they are.
+  if (compression != 0 && !(compression == 3 && (bitCount == 16 || bitCount == 32)))
+    Fail(name, "compressed bitmaps are not supported");
+  if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 65535 || rawHeight > 65535 ||
+      rawHeight < -65535)
+    Fail(name, "invalid picture size");
+  const bool topDown = rawHeight < 0;
+  const int32_t height = topDown ? -rawHeight : rawHeight;
+  TPicture picture(width, height, bitCount);
+  if (bitCount == 8) {
+    if (colorsUsed == 0 || colorsUsed > 256) colorsUsed = 256;
+    const uint64_t paletteStart = 14 + static_cast<uint64_t>(headerSize);
+    if (paletteStart + colorsUsed * 4ull > data.size()) Fail(name, "the palette is cut short");
+    for (uint32_t i = 0; i < colorsUsed; ++i) {
+      const uint8_t* p = data.data() + paletteStart + i * 4;
+      picture.Palette()[i] = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    }
+  }
+  const uint64_t stride = (static_cast<uint64_t>(width) * bitCount / 8 + 3) & ~uint64_t{3};
+  if (pixelOffset > data.size() || stride * height > data.size() - pixelOffset)
+    Fail(name, "the pixel data is cut short");
+  for (int32_t row = 0; row < height; ++row) {
+    const int32_t fileRow = topDown ? row : height - 1 - row;
+    const uint8_t* src = data.data() + pixelOffset + stride * fileRow;
+    std::copy(src, src + picture.RowBytes(), picture.ScanLine(row));
+  }
+  return picture;
+}
+
+struct TJpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info) {
+  auto* error = reinterpret_cast<TJpegError*>(info->err);
+  (*info->err->format_message)(info, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+// Warnings about damaged data end in an error or a readable picture; they
+// are not printed.
+void JpegSilent(j_common_ptr) {}
+
+// Only plain locals live in this frame, so the jump back skips no destructor.
+bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int32_t& width, int32_t& height,
+                char* message) {
+  jpeg_decompress_struct info;
+  TJpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  error.manager.output_message = JpegSilent;
+  error.message[0] = 0;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_decompress(&info);
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.message);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_width > 65535 || info.output_height > 65535 || info.output_components != 3) {
+    jpeg_destroy_decompress(&info);
+    std::snprintf(message, JMSG_LENGTH_MAX, "invalid picture size");
+    return false;
+  }
+  width = static_cast<int32_t>(info.output_width);
+  height = static_cast<int32_t>(info.output_height);
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+TPicture ReadJpeg(const std::vector<uint8_t>& data, const std::string& name) {
+  std::vector<uint8_t> rgb;
+  int32_t width = 0, height = 0;
+  char message[JMSG_LENGTH_MAX];
+  if (!DecodeJpeg(data, rgb, width, height, message)) Fail(name, message);
+  return TPicture::FromRGB(width, height,
+                           [&](int32_t row) { return rgb.data() + static_cast<size_t>(row) * width * 3; });
+}
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(v & 0xFF);
+  out.push_back((v >> 8) & 0xFF);
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+}  // namespace
+
+TPicture::TPicture(int32_t width, int32_t height, int32_t bitCount)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), bitCount_(bitCount) {
+  if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    throw EPictureError("Unsupported picture bit count " + std::to_string(bitCount));
+  pixels_.assign(static_cast<size_t>(width_) * height_ * BytesPerPixel(), 0xFF);
+  if (bitCount == 8) {
+    palette_.resize(256);
+    for (uint32_t i = 0; i < 256; ++i) palette_[i] = i | (i << 8) | (i << 16);
+  }
+}
+
+TPicture TPicture::FromRGB(int32_t width, int32_t height, const std::function<const uint8_t*(int32_t row)>& rowOf) {
+  TPicture picture(width, height, 24);
+  for (int32_t row = 0; row < picture.height_; ++row) {
+    const uint8_t* src = rowOf(row);
+    uint8_t* dst = picture.ScanLine(row);
+    for (int32_t x = 0; x < picture.width_; ++x) {
+      dst[3 * x] = src[3 * x + 2];
+      dst[3 * x + 1] = src[3 * x + 1];
+      dst[3 * x + 2] = src[3 * x];
+    }
+  }
+  return picture;
+}
+
+TPicture TPicture::LoadFromFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) Fail(fileName, "the file cannot be opened");
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return LoadFromMemory(data, fileName);
+}
+
+TPicture TPicture::LoadFromMemory(const std::vector<uint8_t>& data, const std::string& name) {
+  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return ReadBitmap(data, name);
+  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ReadJpeg(data, name);
+  Fail(name, "not a bitmap or JPEG picture");
+}
+
+std::vector<uint8_t> TPicture::SaveToMemory() const {
+  const uint32_t stride = (static_cast<uint32_t>(RowBytes()) + 3) & ~3u;
+  const uint32_t paletteBytes = bitCount_ == 8 ? 1024 : 0;
+  const uint32_t offset = 54 + paletteBytes;
+  std::vector<uint8_t> out;
+  out.reserve(offset + stride * height_);
+  out.push_back('B');
+  out.push_back('M');
+  PutU32(out, offset + stride * height_);
+  PutU32(out, 0);
+  PutU32(out, offset);
+  PutU32(out, 40);
+  PutU32(out, width_);
+  PutU32(out, height_);
+  PutU16(out, 1);
+  PutU16(out, bitCount_);
+  PutU32(out, 0);
+  PutU32(out, stride * height_);
+  PutU32(out, 2835);
+  PutU32(out, 2835);
+  PutU32(out, bitCount_ == 8 ? 256 : 0);
+  PutU32(out, 0);
+  for (uint32_t c : palette_) PutU32(out, c & 0xFFFFFF);
+  for (int32_t row = height_ - 1; row >= 0; --row) {
+    const uint8_t* src = ScanLine(row);
+    out.insert(out.end(), src, src + RowBytes());
+    out.insert(out.end(), stride - RowBytes(), 0);
+  }
+  return out;
+}
+
+void TPicture::SaveToFile(const std::string& fileName) const {
+  const std::vector<uint8_t> data = SaveToMemory();
+  std::ofstream out(fileName, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  if (!out) throw EPictureError("Cannot write picture \"" + fileName + "\"");
+}

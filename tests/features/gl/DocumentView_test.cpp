@@ -1,0 +1,307 @@
+// The document's view drawn into an off-screen view and read back: model
+// nodes from file sources in both passes, the active and inactive
+// background, collapsed branches, navigation, fitting, picking, the sort
+// cycle on a fake clock, the frame-rate text and origin axes.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+
+#include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "view/gl/PinGLDriver.h"
+#include "view/ibObjectTransform.h"
+#include "view/ibRenderer.h"
+#include "view/qt/OffscreenGLCanvas.h"
+
+namespace {
+
+constexpr int kSize = 160;
+constexpr TColor kBackground = 0x00FFFF;  // yellow
+
+class TwoDocuments : public IDocumentShell {
+ public:
+  bool IsActiveDocument(const TAssyForm& d) const override { return &d == active; }
+  const TAssyForm* active = nullptr;
+};
+
+// An origin item's feature with fixed arrows.
+class TTestOrigin : public TPFeature, public IOriginAxes {
+ public:
+  using TPFeature::TPFeature;
+  void Rebuild() override {}
+  bool OriginVisible() const override { return true; }
+  float ArrowLength() const override { return 4; }
+  float HeadLength() const override { return 2; }
+  float HeadWidth() const override { return 1; }
+  bool ColouredArrows() const override { return coloured; }
+  bool ShowText() const override { return false; }
+  bool coloured = false;
+};
+
+class DocumentViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    savedBase = GlobalBaseProperty();
+    savedApp = GlobalMordanaProperty();
+    GlobalBaseProperty().BackgroundColour = kBackground;
+    GlobalBaseProperty().UseAcceleration = true;
+    off = std::make_unique<TOffscreenGLView>(kSize, kSize);
+    PinGLDriverModules();
+    doc = std::make_unique<TAssyForm>();
+    doc->InitFeatureTree();
+    // No logo or corner picture in this program folder: the document goes
+    // on without them, and every pixel is the scene's.
+    setenv("WB_PROGRAM_DIR", tmp.Path().c_str(), 1);
+    doc->SetView(&off->View());
+    unsetenv("WB_PROGRAM_DIR");
+  }
+  void TearDown() override {
+    doc.reset();
+    off.reset();
+    GlobalBaseProperty() = savedBase;
+    GlobalMordanaProperty() = savedApp;
+  }
+
+  TwyOpenGLWindowComponentA& view() { return off->View(); }
+
+  // A sphere of Radius around Centre, stretched StretchX along X, as a
+  // binary STL file loaded by a new file source; answers its model node.
+  TPModelFeature* AddSphere(const std::string& name, float radius, TVector3f centre = {}, float stretchX = 1,
+                            TColor colour = RGBColor(30, 60, 210), float squashZ = 1) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 3);
+    for (TSysVertex* v : m.Vertices) {
+      v->X = v->X * radius * stretchX + centre.X;
+      v->Y = v->Y * radius + centre.Y;
+      v->Z = v->Z * radius * squashZ + centre.Z;
+    }
+    m.RecalcNormals(nullptr, true, true);
+    const std::string path = tmp.File(name + ".stl");
+    m.SaveToSTLFile(path, nullptr);
+    TSFileFeature* source = doc->AddFileFeature(path);
+    EXPECT_NE(source, nullptr);
+    auto* node = dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());
+    node->GetModel()->Color = colour;
+    return node;
+  }
+
+  // Fits the view to the models at once (no animation).
+  void Fit() {
+    TObjectTransform t;
+    doc->GetZoomAllTransform(t, nullptr);
+    view().ObjectTransform->Assign(t);
+  }
+
+  QImage Frame(const char* name = nullptr) {
+    doc->Redraw();
+    QImage img = off->ToImage();
+    if (name != nullptr) {
+      QDir().mkpath(WB_TEST_OUTPUT_DIR);
+      img.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + name + ".png");
+    }
+    return img;
+  }
+  static QColor Centre(const QImage& img) { return img.pixelColor(kSize / 2, kSize / 2); }
+  static QColor TopLeft(const QImage& img) { return img.pixelColor(1, kSize - 2); }
+  static QColor TopRight(const QImage& img) { return img.pixelColor(kSize - 2, kSize - 2); }
+  static bool Is(const QColor& c, TColor w) {
+    return c.red() == ColorRed(w) && c.green() == ColorGreen(w) && c.blue() == ((w >> 16) & 0xFF);
+  }
+  static int Covered(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) n += Is(img.pixelColor(x, y), kBackground) ? 0 : 1;
+    return n;
+  }
+
+  TGlobalBaseProperty savedBase;
+  TGlobalMordanaProperty savedApp;
+  TTempDir tmp;
+  std::unique_ptr<TOffscreenGLView> off;
+  std::unique_ptr<TAssyForm> doc;
+};
+
+TEST_F(DocumentViewTest, ModelCoversTheCentreAndOnlyTheActiveDocumentUsesTheBackgroundColour) {
+  ASSERT_TRUE(doc->GetRenderer()->Usable);
+  AddSphere("ball", 3);
+  Fit();
+  QImage img = Frame("docwindow-sphere");
+  const QColor c = Centre(img);
+  EXPECT_GT(c.blue(), c.red() + 40) << "the model's blue";
+  EXPECT_TRUE(Is(TopLeft(img), kBackground));
+  EXPECT_TRUE(Is(TopRight(img), kBackground));
+
+  TwoDocuments shell;
+  TAssyForm other;
+  shell.active = &other;
+  doc->Shell = &shell;
+  img = Frame();
+  EXPECT_TRUE(Is(TopLeft(img), 0x808080));
+  EXPECT_GT(Centre(img).blue(), Centre(img).red() + 40);
+}
+
+TEST_F(DocumentViewTest, TransparentModelBlendsOverTheOpaqueOneAndCollapsingHidesAndFrees) {
+  TPModelFeature* inner = AddSphere("inner", 2, {}, 1, RGBColor(0, 0, 255));
+  TPModelFeature* outer = AddSphere("outer", 3, {}, 1, RGBColor(255, 0, 0));
+  outer->GetModel()->TransparencyLevel = 50;
+  Fit();
+  QImage img = Frame("docwindow-transparent");
+  QColor c = Centre(img);
+  EXPECT_GT(c.red(), 40) << "the transparent red sphere in front";
+  EXPECT_GT(c.blue(), 40) << "the blue sphere shows through";
+
+  // Collapsing the outer source hides its model and frees its render data.
+  TFeatureTreeItem* source = outer->GetTreeItem()->GetParent();
+  ASSERT_NE(outer->GetModel()->RenderObjects[0], nullptr);
+  source->SetExpanded(false);
+  img = Frame();
+  c = Centre(img);
+  EXPECT_LT(c.red(), 40);
+  EXPECT_EQ(outer->GetModel()->RenderObjects[0], nullptr);
+  EXPECT_NE(inner->GetModel()->RenderObjects[0], nullptr);
+  EXPECT_EQ(doc->PickItemAt(kSize / 2, kSize / 2), inner->GetTreeItem());
+}
+
+TEST_F(DocumentViewTest, RightDragTurnsTheViewAndTheWheelZoomsAboutTheCentre) {
+  AddSphere("long", 2, {}, 2.5f, RGBColor(30, 60, 210), 0.3f);  // no axis of symmetry: turning shows
+  Fit();
+  const QImage before = Frame("docwindow-before-turn");
+  ASSERT_FALSE(Is(Centre(before), kBackground));
+  const TShiftState right{ssRight};
+  view().MouseMove({}, 40, 40);
+  view().MouseDown(mbRight, right, 40, 40);
+  for (int x = 46; x <= 130; x += 6) view().MouseMove(right, x, x);
+  view().MouseUp(mbRight, {}, 130, 130);
+  const QImage turned = Frame("docwindow-turned");
+  EXPECT_FALSE(Is(Centre(turned), kBackground));
+  int changed = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      changed += Is(before.pixelColor(x, y), kBackground) != Is(turned.pixelColor(x, y), kBackground) ? 1 : 0;
+  EXPECT_GT(changed, 400) << "the silhouette moved";
+
+  doc->FormMouseWheel(240);
+  const QImage zoomed = Frame();
+  EXPECT_FALSE(Is(Centre(zoomed), kBackground));
+  EXPECT_GT(Covered(zoomed), Covered(turned) * 11 / 10);
+}
+
+TEST_F(DocumentViewTest, CtrlRightDragRotatesWhateverTheModeAndZoomAllFindsAFarModel) {
+  view().NavigationMode = 3;
+  doc->GLWinMouseMove(TShiftState{ssRight, ssCtrl}, 10, 10);
+  EXPECT_EQ(view().NavigationMode, 2);
+  doc->GLWinMouseMove(TShiftState{ssRight, ssAlt}, 10, 10);
+  EXPECT_EQ(view().NavigationMode, 1);
+
+  AddSphere("far", 3, {400, -250, 90});
+  EXPECT_TRUE(Is(Centre(Frame()), kBackground));
+  doc->ZoomAll();
+  // The animation ends on the fitted transform.
+  TObjectTransform fitted;
+  doc->GetZoomAllTransform(fitted, nullptr);
+  view().ObjectTransform->Assign(fitted);
+  const QImage img = Frame("docwindow-zoomall");
+  EXPECT_FALSE(Is(Centre(img), kBackground));
+  EXPECT_TRUE(Is(TopLeft(img), kBackground));
+}
+
+TEST_F(DocumentViewTest, PickAnswersTheModelNodeAtItsCentreAndNothingAtACorner) {
+  TPModelFeature* node = AddSphere("ball", 3);
+  Fit();
+  Frame();
+  EXPECT_EQ(doc->PickItemAt(kSize / 2, kSize / 2), node->GetTreeItem());
+  EXPECT_EQ(doc->PickItemAt(2, 2), nullptr);
+  node->SetVisible(false);
+  EXPECT_EQ(doc->PickItemAt(kSize / 2, kSize / 2), nullptr);
+}
+
+TEST_F(DocumentViewTest, SortsAtMostOncePerIntervalWhileMovingAndOnceWhenStill) {
+  GlobalBaseProperty().UseAcceleration = false;
+  GlobalMordanaProperty().SortFacets = true;
+  GlobalMordanaProperty().RealtimeSorting = false;
+  GlobalMordanaProperty().SortInterval = 250;
+  int64_t now = 0;
+  doc->PerformanceCounter = [&] { return now; };
+  doc->PerformanceFrequency = 1000;  // milliseconds
+  TPModelFeature* node = AddSphere("glass", 3);
+  node->GetModel()->TransparencyLevel = 50;
+  Fit();
+  auto* timer = dynamic_cast<TManualTimer*>(doc->TimerSortTriangles.get());
+  ASSERT_NE(timer, nullptr);
+  const int start = doc->GetSortCount();
+  // Frames every 40 ms for 1 s: sorts when more than 250 ms have passed.
+  for (now = 40; now <= 1000; now += 40) Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 3);  // at 280, 560, 840
+  EXPECT_TRUE(timer->GetEnabled());
+  // Still: 200 ms after the last frame the timer arms one sort for the next.
+  timer->Elapse(200);
+  EXPECT_FALSE(timer->GetEnabled());
+  now += 10;
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 4);
+  now += 10;
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 4);
+  // The accelerated renderer needs no sorting.
+  GlobalBaseProperty().UseAcceleration = true;
+  for (int i = 0; i < 5; ++i, now += 300) Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 4);
+}
+
+TEST_F(DocumentViewTest, StatisticsTextShowsTheFrameRate) {
+  GlobalMordanaProperty().ShowVisualisationStatistics = true;
+  GlobalBaseProperty().UseAcceleration = false;
+  int64_t now = 0;
+  doc->PerformanceCounter = [&] { return now; };
+  doc->PerformanceFrequency = 600;
+  int shown = 0;
+  doc->OnRefreshRate = [&] { ++shown; };
+  now = 100;
+  Frame();
+  now = 110;
+  Frame();
+  EXPECT_TRUE(doc->GetRefreshRateVisible());
+  EXPECT_EQ(doc->GetRefreshRateText(), "    60.0 fps ");
+  EXPECT_EQ(shown, 2);
+  GlobalBaseProperty().UseAcceleration = true;
+  now = 130;
+  Frame();
+  EXPECT_EQ(doc->GetRefreshRateText(), "Acc 30.0 fps ");
+}
+
+TEST_F(DocumentViewTest, OriginArrowsAreGreyWithoutColouredArrows) {
+  auto* origin = new TTestOrigin(doc.get());
+  TFeatureTreeItem* item = doc->FeatureTree.Add(nullptr, "Origin1");
+  item->SetImageIndex(afPOrigin);
+  item->SetData(origin);
+  origin->SetTreeItem(item);
+  view().ObjectTransform->Scale = {0.5f, 0.5f, 0.5f};
+  // The +X cone's middle, at L + H/2 on the X axis (L = 4 * 6 / divisor).
+  const float k = 6.0f / view().AxisGlyphDivisor;
+  TVector3f w;
+  view().ConvertPoint(0, {4 * k + k, 0, 0}, w);
+  const int x = static_cast<int>(w.X), y = static_cast<int>(w.Y);
+  QImage img = Frame("docwindow-origin");
+  QColor c = img.pixelColor(x, y + 2);
+  EXPECT_FALSE(Is(c, kBackground));
+  EXPECT_LT(std::abs(c.red() - c.blue()), 12) << "grey";
+  origin->coloured = true;
+  img = Frame();
+  c = img.pixelColor(x, y + 2);
+  EXPECT_GT(c.red(), c.blue() + 40) << "red along +X";
+}
+
+}  // namespace

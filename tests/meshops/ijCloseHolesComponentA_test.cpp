@@ -1,0 +1,167 @@
+#include "meshops/ijCloseHolesComponentA.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "meshops/HoleFixtures.h"
+#include "meshops/MeshopsFixtures.h"
+#include "meshops/ijMeshPatchUnit.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr float kRadius = 10.0f;
+
+// A sphere of radius 10 with Count holes of growing size, loops built.
+void MakeHoledSphere(TSysModel& m, int count) {
+  holefix::MakeRoundSphere(m, 4, kRadius);
+  m.BuildVertexFacetLinks(true);
+  const std::vector<TVector3f> centres = holefix::SpherePoints(count);
+  for (int i = 0; i < count; ++i) holefix::CutHole(m, VectorScale3f(centres[i], kRadius), 2.5f + 0.4f * i);
+  ASSERT_EQ(holefix::BoundaryCount(m), count);
+}
+
+void SelectAllLoops(TSysModel& m, TijCloseHolesComponentA& c) {
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) c.SelectedBoundaries.AddLoopCopy(*l);
+}
+
+std::string CgalHoles() {
+#ifdef WB_CGAL_HOLES
+  return std::filesystem::exists(WB_CGAL_HOLES) ? WB_CGAL_HOLES : "";
+#else
+  return "";
+#endif
+}
+
+double CgalDistance(const std::string& tool, const std::string& from, const std::string& to) {
+  std::istringstream answer(testsupport::RunCommand("'" + tool + "' distance '" + from + "' '" + to + "'"));
+  double d = -1;
+  answer >> d;
+  return d;
+}
+
+}  // namespace
+
+// The selected loops close, and then exactly the new facets are selected;
+// the loop left out stays open, no vertex is added and the list is empty
+// after the run. Without a swap the fairing does not run either.
+TEST(CloseHoles, ClosesTheSelectedLoopsOnly) {
+  for (bool swap : {true, false}) {
+    SCOPED_TRACE(swap ? "with swap" : "without swap");
+    TSysModel m;
+    MakeHoledSphere(m, 3);
+    m.Facets.First->Flags |= 1;  // an old selection goes
+    TijCloseHolesComponentA c;
+    c.OModel = &m;
+    c.SelectedBoundaries.AddLoopCopy(*m.Boundaries.First);
+    c.SelectedBoundaries.AddLoopCopy(*m.Boundaries.Last);
+    c.EdgeSwap = swap;
+    c.AddVertices = !swap;
+    const int vertices = m.Vertices.Count, facets = m.Facets.Count;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(c.SelectedBoundaries.Count, 0);
+    EXPECT_EQ(m.Vertices.Count, vertices);
+    const int added = m.Facets.Count - facets;
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(holefix::CountFlagged(m, 1), added);
+    EXPECT_EQ(holefix::CountFlagged(m, 0x41), added);
+    EXPECT_EQ(holefix::BoundaryCount(m), 1);
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  }
+}
+
+// An empty list only clears the selection; a copy of a loop that was closed
+// meanwhile matches no loop and is skipped; the next run starts empty. No
+// output model: -1 with its message.
+TEST(CloseHoles, EmptyOrStaleSelectionChangesOnlyTheSelection) {
+  TSysModel m;
+  MakeHoledSphere(m, 2);
+  for (TSysFacet* f : m.Facets) f->Flags |= 1;
+  TijCloseHolesComponentA c;
+  c.OModel = &m;
+  const int facets = m.Facets.Count;
+  const TVector3f first = m.Vertices.First->Position();
+  ASSERT_EQ(c.Execute(), 0);
+  EXPECT_EQ(m.Facets.Count, facets);
+  EXPECT_EQ(holefix::CountFlagged(m, 1), 0);
+  EXPECT_EQ(m.Vertices.First->X, first.X);
+
+  c.SelectedBoundaries.AddLoopCopy(*m.Boundaries.First);
+  ASSERT_EQ(ijMeshPatchUnit::FillHole(&m, m.Boundaries.First, -1, 172, 3.4e38f), 0);
+  const int closed = m.Facets.Count;
+  ASSERT_EQ(c.Execute(), 0);
+  EXPECT_EQ(m.Facets.Count, closed);
+  EXPECT_EQ(c.SelectedBoundaries.Count, 0);
+  EXPECT_EQ(holefix::BoundaryCount(m), 1);
+
+  TijCloseHolesComponentA none;
+  none.SelectedBoundaries.AddLoopCopy(*m.Boundaries.First);
+  EXPECT_EQ(none.Execute(), -1);
+  EXPECT_EQ(none.MessageText, "OModel = nil");
+  EXPECT_EQ(none.SelectedBoundaries.Count, 0);
+}
+
+// Closed with AddVertices, the patches gain interior vertices and come much
+// closer to the sphere than the flat closing; beside them, CGAL's
+// refine-and-fair hole filling on the same holes, all measured with CGAL's
+// approximate Hausdorff distance to the sphere before the holes were cut.
+TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
+  TTempDir dir;
+  const std::string reference = dir.File("sphere.off");
+  {
+    TSysModel whole;
+    holefix::MakeRoundSphere(whole, 4, kRadius);
+    holefix::WriteOff(whole, reference);
+  }
+  double distance[2] = {};  // flat, faired
+  std::unique_ptr<TSysModel> faired;
+  for (int k = 0; k < 2; ++k) {
+    auto m = std::make_unique<TSysModel>();
+    MakeHoledSphere(*m, 4);
+    if (k == 1) holefix::WriteOff(*m, dir.File("holed.off"));
+    const int vertices = m->Vertices.Count;
+    TijCloseHolesComponentA c;
+    c.OModel = m.get();
+    SelectAllLoops(*m, c);
+    c.AddVertices = k == 1;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(holefix::BoundaryCount(*m), 0);
+    if (k == 1)
+      EXPECT_GT(m->Vertices.Count, vertices + 40);
+    else
+      EXPECT_EQ(m->Vertices.Count, vertices);
+    const std::string tool = CgalHoles();
+    if (!tool.empty()) {
+      holefix::WriteOff(*m, dir.File("ours.off"));
+      distance[k] = CgalDistance(tool, dir.File("ours.off"), reference);
+    }
+    if (k == 1) faired = std::move(m);
+  }
+  // Admesh's temporary folder is named like this test's: checked last.
+  struct TCheckLast {
+    TSysModel& M;
+    ~TCheckLast() {
+      meshfix::ExpectConsistent(M);
+      meshopsfix::ExpectAdmeshClosed(M);
+    }
+  } checkLast{*faired};
+  const std::string tool = CgalHoles();
+  if (tool.empty()) GTEST_SKIP() << "no CGAL reference program";
+  const std::string answer =
+      testsupport::RunCommand("'" + tool + "' fill '" + dir.File("holed.off") + "' '" + dir.File("cgal.off") + "'");
+  ASSERT_EQ(answer, "4 4\n");
+  const double cgal = CgalDistance(tool, dir.File("cgal.off"), reference);
+  ASSERT_GT(cgal, 0);
+  // Observed: flat 0.69, faired 0.26, CGAL 0.046 (its patches are refined
+  // to the rim's density and faired to convergence, ours by five passes).
+  EXPECT_GT(distance[0], 2 * distance[1]) << "flat " << distance[0] << " faired " << distance[1];
+  EXPECT_LT(distance[1], 8 * cgal) << "ours " << distance[1] << " CGAL " << cgal;
+  RecordProperty("FairedDistance", std::to_string(distance[1]));
+  RecordProperty("CgalDistance", std::to_string(cgal));
+  std::printf("flat %.4f  faired %.4f  CGAL %.4f\n", distance[0], distance[1], cgal);
+}
