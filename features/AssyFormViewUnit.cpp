@@ -345,6 +345,8 @@ void TAssyForm::DrawFeatures(int32_t pass) {
       if (auto* node = dynamic_cast<TPModelFeature*>(data)) wireframe = wireframe || node->ShowAsWireframe;
       DrawSysModel(model, ViewDirectionIn(*model), static_cast<uint8_t>(pass), wireframe, 1, FmyRenderer.get(), true,
                    1.0f);
+    } else if (kind == afOTriangulate) {
+      DrawTriangulateOverlay(data, pass);
     } else if (f->GetVisible()) {
       // Features being edited draw with the edited overlays.
       IFeatureEditor* editor = EditorOf(data);
@@ -428,6 +430,79 @@ void TAssyForm::DrawOriginAxes(TObject* origin, int32_t pass) {
     DrawText3D({at, 0, 0}, "X");
     DrawText3D({0, at, 0}, "Y");
     DrawText3D({0, 0, at}, "Z");
+  }
+}
+
+void TAssyForm::DrawTriangulateOverlay(TObject* form, int32_t pass) {
+  auto* overlay = dynamic_cast<ITriangulateOverlay*>(form);
+  if (pass != 0 || overlay == nullptr || !overlay->ShowResult()) return;
+  TSysModel* mesh = overlay->ResultMesh();
+  if (mesh == nullptr) return;
+  glMatrixMode(GL_MODELVIEW);
+  GLColor(0x808080);
+  glEnable(GL_LIGHTING);
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* facet : mesh->Facets) {
+    glNormal3f(facet->Normal.X, facet->Normal.Y, facet->Normal.Z);
+    for (TSysVertex* v : facet->Vertex)
+      if (v != nullptr) glVertex3f(v->X, v->Y, v->Z);
+  }
+  glEnd();
+  if (overlay->ShowEdges()) {
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    // In front of the facets they border.
+    glDepthRange(0.0, 0.9999);
+    glBegin(GL_LINES);
+    for (TSysFacet* facet : mesh->Facets) {
+      for (int32_t e = 0; e < 3; ++e) {
+        const TSysVertex* a = facet->Vertex[e];
+        const TSysVertex* b = facet->Vertex[(e + 1) % 3];
+        if (a == nullptr || b == nullptr) continue;
+        switch (overlay->EdgeKind(*facet, e)) {
+          case TTriangulateEdge::Marked:
+            GLColor(0x000000);
+            break;
+          case TTriangulateEdge::CurrentFront:
+            GLColor(0x0000FF);
+            break;
+          case TTriangulateEdge::SecondCurrent:
+            GLColor(0x00FFFF);
+            break;
+          default:
+            GLColor(0xFF0000);
+        }
+        glVertex3f(a->X, a->Y, a->Z);
+        glVertex3f(b->X, b->Y, b->Z);
+      }
+    }
+    glEnd();
+    glDepthRange(0.0001, 1.0);
+  }
+  if (overlay->HasCurrentFrontEdge()) {
+    glDisable(GL_LIGHTING);
+    glPointSize(5);
+    const std::vector<TVector3f>& first = overlay->FrontPoints(0);
+    const std::vector<TVector3f>& second = overlay->FrontPoints(1);
+    glBegin(GL_POINTS);
+    for (size_t i = 0; i < std::max(first.size(), second.size()); ++i) {
+      const bool both = i < first.size() && i < second.size();
+      if (both && VectorLength3f(VectorSub3f(first[i], second[i])) == 0) {
+        GLColor(0x00FFFF);
+        glVertex3f(first[i].X, first[i].Y, first[i].Z);
+        continue;
+      }
+      if (i < first.size()) {
+        GLColor(0x00FF00);
+        glVertex3f(first[i].X, first[i].Y, first[i].Z);
+      }
+      if (i < second.size()) {
+        GLColor(0xFFFF00);
+        glVertex3f(second[i].X, second[i].Y, second[i].Z);
+      }
+    }
+    glEnd();
+    glPointSize(1);
   }
 }
 
