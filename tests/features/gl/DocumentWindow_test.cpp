@@ -1,0 +1,158 @@
+// The document window shown on the X server: the tree beside the view, a
+// loaded model drawn in the real window, the tree's icons and state icons,
+// collapsing, the right-click menu and the Delete and F2 keys.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProgressBar>
+#include <QWindow>
+#include <memory>
+
+#include "features/FeatureUIService.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "support/QtInput.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "view/gl/PinGLDriver.h"
+#include "view/ibObjectTransform.h"
+
+namespace {
+
+constexpr TColor kBackground = 0xF0E0D0;
+
+class DocumentWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    saved = GlobalBaseProperty();
+    GlobalBaseProperty().BackgroundColour = kBackground;
+    window = std::make_unique<TAssyFormWindow>();
+    window->resize(760, 460);
+    window->show();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 &&
+           (doc().GetView() == nullptr || window->windowHandle() == nullptr || !window->windowHandle()->isExposed()))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    PinGLDriverModules();
+  }
+  void TearDown() override {
+    window.reset();
+    GlobalBaseProperty() = saved;
+  }
+  TAssyForm& doc() { return window->Document(); }
+
+  TPModelFeature* LoadSphere() {
+    TSysModel m;
+    meshfix::MakeSphere(m, 3);
+    for (TSysVertex* v : m.Vertices) v->X *= 3, v->Y *= 3, v->Z *= 3;
+    m.RecalcNormals(nullptr, true, true);
+    m.SaveToSTLFile(tmp.File("ball.stl"), nullptr);
+    TSFileFeature* source = doc().AddFileFeature(tmp.File("ball.stl"));
+    auto* node = dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());
+    node->GetModel()->Color = RGBColor(30, 60, 210);
+    TObjectTransform t;
+    doc().GetZoomAllTransform(t, nullptr);
+    doc().GetView()->ObjectTransform->Assign(t);
+    return node;
+  }
+  // The view's picture as the window shows it (rows from the top).
+  QImage ViewPicture() {
+    doc().InvalidateView();
+    window->GLWin->update();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return window->GLWin->grabFramebuffer();
+  }
+  QPoint RowCentre(TFeatureTreeItem* item) {
+    return window->FeatureTree->visualRect(window->TreeModel().IndexOf(item)).center();
+  }
+
+  TGlobalBaseProperty saved;
+  TTempDir tmp;
+  std::unique_ptr<TAssyFormWindow> window;
+};
+
+bool Is(const QColor& c, TColor w) {
+  return c.red() == ColorRed(w) && c.green() == ColorGreen(w) && c.blue() == ((w >> 16) & 0xFF);
+}
+
+TEST_F(DocumentWindowTest, LoadedSphereCoversTheViewCentreAndTheTreeShowsItsItems) {
+  ASSERT_NE(doc().GetView(), nullptr) << window->GLWin->ContextError();
+  EXPECT_NE(GlobalBaseProperty().FontListBase, 0u);
+  TPModelFeature* node = LoadSphere();
+  const QImage view = ViewPicture();
+  ASSERT_FALSE(view.isNull());
+  const QColor centre = view.pixelColor(view.width() / 2, view.height() / 2);
+  EXPECT_GT(centre.blue(), centre.red() + 40);
+  EXPECT_TRUE(Is(view.pixelColor(1, 1), kBackground));
+  EXPECT_TRUE(Is(view.pixelColor(view.width() - 2, 1), kBackground));
+
+  // Root, source and model node, 22 pixels high, the node indented.
+  TFeatureTreeItem* source = node->GetTreeItem()->GetParent();
+  EXPECT_EQ(window->TreeModel().rowCount(), 2);
+  const QRect sourceRow = window->FeatureTree->visualRect(window->TreeModel().IndexOf(source));
+  const QRect nodeRow = window->FeatureTree->visualRect(window->TreeModel().IndexOf(node->GetTreeItem()));
+  EXPECT_EQ(sourceRow.height(), 22);
+  EXPECT_EQ(nodeRow.left() - sourceRow.left(), 20);
+  EXPECT_FALSE(window->TreeModel().data(window->TreeModel().IndexOf(source), Qt::DecorationRole).isNull());
+
+  QCoreApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  QDir().mkpath("/work/reports");
+  shot.save("/work/reports/docwindow-window.png");
+  // The source's state icon is painted in the first 14 pixels of its row.
+  const QPoint tree = window->FeatureTree->viewport()->mapTo(window.get(), sourceRow.topLeft());
+  const int state = source->GetStateImageIndex();
+  if (state >= 1) {
+    const QColor icon = shot.pixelColor(tree.x() + 7, tree.y() + 11);
+    EXPECT_FALSE(Is(icon, 0xB4B4B4)) << "a state icon on the tree's grey";
+  }
+}
+
+TEST_F(DocumentWindowTest, CollapsingTheSourceHidesItsModel) {
+  TPModelFeature* node = LoadSphere();
+  TFeatureTreeItem* source = node->GetTreeItem()->GetParent();
+  ASSERT_TRUE(window->FeatureTree->isExpanded(window->TreeModel().IndexOf(source)));
+  window->FeatureTree->collapse(window->TreeModel().IndexOf(source));
+  EXPECT_FALSE(source->GetExpanded());
+  const QImage view = ViewPicture();
+  EXPECT_TRUE(Is(view.pixelColor(view.width() / 2, view.height() / 2), kBackground));
+  EXPECT_EQ(node->GetModel()->RenderObjects[0], nullptr);
+  source->SetExpanded(true);
+  EXPECT_TRUE(window->FeatureTree->isExpanded(window->TreeModel().IndexOf(source)));
+}
+
+TEST_F(DocumentWindowTest, RightClickOpensTheFeatureMenuAndDeleteAndF2ActOnTheFocusedItem) {
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scoped(ui);
+  TPModelFeature* node = LoadSphere();
+  QWidget* viewport = window->FeatureTree->viewport();
+  ClickMouse(viewport, RowCentre(node->GetTreeItem()), Qt::RightButton);
+  ASSERT_FALSE(ui.Requests().empty());
+  const auto popup = ui.Requests().back();
+  EXPECT_EQ(popup.Kind, TRecordingFeatureUIService::TRequestKind::ShowPopup);
+  EXPECT_FALSE(popup.MenuItems.empty());
+  EXPECT_EQ(doc().FeatureTree.GetFocused(), node->GetTreeItem());
+
+  PressKey(window->FeatureTree, Qt::Key_F2);
+  EXPECT_EQ(ui.Requests().back().Kind, TRecordingFeatureUIService::TRequestKind::ShowRename);
+  EXPECT_EQ(ui.Requests().back().Item, node->GetTreeItem());
+
+  TFeatureTreeItem* source = node->GetTreeItem()->GetParent();
+  ClickMouse(viewport, RowCentre(source));
+  EXPECT_EQ(doc().FeatureTree.GetFocused(), source);
+  PressKey(window->FeatureTree, Qt::Key_Delete);
+  EXPECT_EQ(window->TreeModel().rowCount(), 1);  // the root alone
+  EXPECT_EQ(doc().FeatureTree.Count(), 1);
+}
+
+}  // namespace
