@@ -18,6 +18,7 @@
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "skins/SkinUnit.h"
 #include "view/ibObjectTransform.h"
@@ -572,12 +573,31 @@ void TAssyForm::GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32
   x1 = y1 = x2 = y2 = 0;
   if (FView == nullptr || !FView->MakeCurrent()) return;
   FView->SetupViewMatrices();
-  int32_t left = 0, bottom = 0, right = 0, top = 0;
-  FView->ScreenExtentOfModels(left, bottom, right, top, VisibleModels());
-  x1 = left;
-  y1 = top;
-  x2 = right;
-  y2 = bottom;
+  GLdouble modelView[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  const auto add = [&](const TSysVertex* v) {
+    GLdouble x, y, z;
+    if (gluProject(v->X, v->Y, v->Z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  const bool splines = GlobalBaseProperty().ShowSplines;
+  for (TSysModel* m : VisibleModels()) {
+    for (const TSysVertex* v : m->Vertices) add(v);
+    if (splines && m->Splines && m->Splines->Visible)
+      for (const TSysSpline* s = m->Splines->FirstSpline; s != nullptr; s = s->NextSpline)
+        for (const TSysVertex* v = s->FirstPoint; v != nullptr; v = v->Next) add(v);
+  }
+  if (!(minX <= maxX)) return;
+  const double mx = (maxX - minX) * 0.16, my = (maxY - minY) * 0.16;
+  const int32_t h = FView->GetViewHeight();
+  x1 = static_cast<int32_t>(std::nearbyint(minX - mx));
+  x2 = static_cast<int32_t>(std::nearbyint(maxX + mx));
+  y1 = h - static_cast<int32_t>(std::nearbyint(maxY + my));
+  y2 = h - static_cast<int32_t>(std::nearbyint(minY - my));
 }
 
 void TAssyForm::GetZoomAllTransform(TObjectTransform& result, const TObjectTransform* start) {
