@@ -631,7 +631,7 @@ void TAssyForm::ZoomAll() {
   if (FView == nullptr) return;
   TObjectTransform target;
   GetZoomAllTransform(target, nullptr);
-  FView->AnimateTransformTo(target, false, 0.5f);
+  FView->AnimateTransformTo(target, true, 0.5f);
 }
 
 void TAssyForm::ViewNormalToSurface() {
@@ -684,7 +684,7 @@ void TAssyForm::ViewNormalToSurface() {
     t.Rotation = QuaternionMultiply(QuaternionFromVectors(VectorScale3f(FViewDirection, -1.0f), normal), t.Rotation);
     TObjectTransform target;
     GetZoomAllTransform(target, &t);
-    FView->AnimateTransformTo(target, false, 0.5f);
+    FView->AnimateTransformTo(target, true, 0.5f);
   }
   if (OnViewPointReleased) OnViewPointReleased();
 }

@@ -234,11 +234,7 @@ TEST_F(DocumentViewTest, CtrlRightDragRotatesWhateverTheModeAndZoomAllFindsAFarM
 
   AddSphere("far", 3, {400, -250, 90});
   EXPECT_TRUE(Is(Centre(Frame()), kBackground));
-  doc->ZoomAll();
-  // The animation ends on the fitted transform.
-  TObjectTransform fitted;
-  doc->GetZoomAllTransform(fitted, nullptr);
-  view().ObjectTransform->Assign(fitted);
+  doc->ZoomAll();  // animates to the end before it returns
   const QImage img = Frame("docwindow-zoomall");
   EXPECT_FALSE(Is(Centre(img), kBackground));
   EXPECT_TRUE(Is(TopLeft(img), kBackground));
@@ -352,6 +348,34 @@ TEST_F(DocumentViewTest, TriangulationResultIsGreyWithItsEdgesColouredByKind) {
   EXPECT_LT(std::abs(fill.red() - fill.blue()), 12) << "grey";
   EXPECT_TRUE(Is(img.pixelColor(marked), 0x000000));
   EXPECT_TRUE(Is(img.pixelColor(other), 0xFF0000)) << "blue";
+}
+
+TEST_F(DocumentViewTest, ViewPointTurnsToTheNearestSurfaceHitNotTheNearestFirstCorner) {
+  // A far square facing the viewer, and nearer along the centre ray a
+  // tilted facet whose first corner lies behind the square.
+  TSysModel m;
+  const auto facet = [&](TVector3f a, TVector3f b, TVector3f c) {
+    m.AddFacet(m.AddVertex(a), m.AddVertex(b), m.AddVertex(c));
+  };
+  facet({-20, -20, -5}, {20, -20, -5}, {20, 20, -5});
+  facet({-20, -20, -5}, {20, 20, -5}, {-20, 20, -5});
+  facet({0, -20, -9}, {20, 10, 1}, {-20, 10, 1});
+  m.RecalcNormals(nullptr, true, true);
+  m.SaveToSTLFile(tmp.File("planes.stl"), nullptr);
+  ASSERT_NE(doc->AddFileFeature(tmp.File("planes.stl")), nullptr);
+  Fit();
+  Frame();
+  view().LastMouseX = kSize / 2;
+  view().LastMouseY = kSize / 2;
+  const TQuaternion before = view().ObjectTransform->Rotation;
+  bool released = false;
+  doc->OnViewPointReleased = [&] { released = true; };
+  doc->ViewNormalToSurface();
+  EXPECT_TRUE(released);
+  const TQuaternion after = view().ObjectTransform->Rotation;
+  // The far square faces the viewer already; only the tilted facet turns
+  // the view (about the X axis).
+  EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y) + std::abs(after.Z - before.Z), 0.1f);
 }
 
 }  // namespace
