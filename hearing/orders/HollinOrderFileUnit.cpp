@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -53,6 +54,10 @@ void CheckRecords(const void* ear, const void* journal, const void* components, 
     throw Exception(LoadTranslatedResString(rsMissingDataInOrder));
 }
 
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 // Year, month and day of the layout's order; false when they make no date.
 bool DatePieces(std::string_view text, char separator, int yearIndex, int monthIndex, int dayIndex, TDateTime& date) {
   int values[3] = {0, 0, 0};
@@ -63,9 +68,7 @@ bool DatePieces(std::string_view text, char separator, int yearIndex, int monthI
     std::string_view piece = text.substr(start, end - start);
     while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
     while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
-    if (piece.empty() || piece.size() > 4 ||
-        !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-      return false;
+    if (piece.empty() || piece.size() > 4 || !AllDigits(piece)) return false;
     values[i] = static_cast<int>(*ParseInt(piece));
     start = end + 1;
   }
@@ -78,18 +81,18 @@ bool DatePieces(std::string_view text, char separator, int yearIndex, int monthI
   return true;
 }
 
-std::string NodeText(const pugi::xml_node& node) {
+}  // namespace
+
+std::string GetNodeText(const pugi::xml_node& Node) {
   std::string text;
-  for (pugi::xml_node child : node.children())
+  for (pugi::xml_node child : Node.children())
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
   return text;
 }
 
-}  // namespace
-
 std::string GetChildNodeText(const pugi::xml_node& Parent, std::string_view Name) {
   for (pugi::xml_node child : Parent.children())
-    if (child.type() == pugi::node_element && Name == child.name()) return NodeText(child);
+    if (child.type() == pugi::node_element && Name == child.name()) return GetNodeText(child);
   return {};
 }
 
@@ -129,10 +132,13 @@ TDateTime OrderStrToDate(std::string_view Text) {
     }
   if (pieces.size() != 3) return {};
   // The layout is chosen per text; nothing process-wide is touched.
+  // A first piece of four digits is a year as well: the writer pads years
+  // below 1000 ("0205-03-01"), and such a file has to read back.
   const std::optional<int64_t> first = ParseInt(pieces[0]);
+  const bool fourDigits = pieces[0].size() == 4 && AllDigits(pieces[0]);
   TDateTime date;
   bool ok;
-  if (first && *first > 1000)
+  if ((first && *first > 1000) || fourDigits)
     ok = DatePieces(Text, '-', 0, 1, 2, date);
   else if (Text.find('-') != std::string_view::npos)
     ok = DatePieces(Text, '-', 2, 1, 0, date);
@@ -251,8 +257,11 @@ bool ReadOrderFileVersioned(const std::string& FileName, float& Version, THNItem
   const pugi::xml_attribute ver = root.attribute("ver");
   if (!ha || !ver) return false;
 
+  // The version is kept as a single: a number beyond its range is refused
+  // like one that is no number.
   const std::optional<double> number = ParseFloat(ver.value(), true);
-  if (!number) throw EConvertError("'" + TextExcerpt(ver.value()) + "' is not a valid floating point value");
+  if (!number || std::fabs(*number) > std::numeric_limits<float>::max())
+    throw EConvertError("'" + TextExcerpt(ver.value()) + "' is not a valid floating point value");
   Version = static_cast<float>(*number);
   const bool earlier = std::nearbyint(*number * 10.0) < 14.0;
 

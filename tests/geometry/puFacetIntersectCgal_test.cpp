@@ -1,7 +1,8 @@
 // The facet distance, barycentric and line-hit routines beside CGAL: its
 // squared distances, its planar barycentric coordinates and the ray hits of
 // its AABB tree, with this system's rules for which hit counts applied to
-// them.
+// them (the nearest facing hit along a line, whether a line meets the model,
+// the nearest facet along a ray).
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -158,13 +161,26 @@ std::vector<THit> RayHits(const TTree& tree, const std::vector<KTriangle>& tris,
   return hits;
 }
 
+// The torus as a model and as CGAL's tree over the same triangles, facet n
+// of the model being triangle n.
+struct TTorusScene {
+  TSysModel Model;
+  std::vector<KTriangle> Triangles;
+  std::vector<TSysFacet*> Facets;
+  std::unique_ptr<TTree> Tree;
+  TTorusScene() {
+    MakeTorus(Model, 4, 1.5f, 48, 24, Triangles);
+    for (TSysFacet* f = Model.Facets.First; f; f = f->Next) Facets.push_back(f);
+    Tree = std::make_unique<TTree>(Triangles.begin(), Triangles.end());
+  }
+};
+
 TEST(NearestModelHitAlongLineBesideCgal, TorusLines) {
-  TSysModel m;
-  std::vector<KTriangle> tris;
-  MakeTorus(m, 4, 1.5f, 48, 24, tris);
-  std::vector<TSysFacet*> facets;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) facets.push_back(f);
-  const TTree tree(tris.begin(), tris.end());
+  TTorusScene scene;
+  TSysModel& m = scene.Model;
+  const std::vector<KTriangle>& tris = scene.Triangles;
+  const std::vector<TSysFacet*>& facets = scene.Facets;
+  const TTree& tree = *scene.Tree;
 
   TRandom r(13);
   int hitsSeen = 0, secondWalls = 0;
@@ -206,6 +222,50 @@ TEST(NearestModelHitAlongLineBesideCgal, TorusLines) {
   // Both kinds of candidate came up often enough to mean something.
   EXPECT_GT(hitsSeen, 300);
   EXPECT_GT(secondWalls, 100);
+}
+
+TEST(RayHitsBesideCgal, AnyHitAndNearestFacetAlongTorusRays) {
+  TTorusScene scene;
+  TSysModel& m = scene.Model;
+  const std::vector<KTriangle>& tris = scene.Triangles;
+  const std::vector<TSysFacet*>& facets = scene.Facets;
+  const TTree& tree = *scene.Tree;
+
+  TRandom r(14);
+  int meets = 0, misses = 0, nearest = 0;
+  for (int n = 0; n < 1500; ++n) {
+    const TVector3f p = r.Point(8);
+    const TVector3f dir = VectorScale3f(VectorNormalize3f(r.Point(1)), r.Uniform(0.005f, 0.02f));
+    // The segment P - 1000 D to P + 1000 D either meets the torus or not.
+    const TVector3f far = VectorAdd3f(p, VectorScale3f(dir, 1000)), back = VectorSub3f(p, VectorScale3f(dir, 1000));
+    const bool anyInSegment = tree.do_intersect(K::Segment_3(ToK(back), ToK(far)));
+    ASSERT_EQ(RayHitsModel(p, dir, &m), anyInSegment) << "line " << n;
+    (anyInSegment ? meets : misses)++;
+
+    // Forward only, up to 1000 D: the nearest crossing's facet gets the
+    // flag. Crossings at equal distance (through a shared side) may give
+    // either facet.
+    std::vector<THit> hits = RayHits(tree, tris, p, dir);
+    while (!hits.empty() && hits.back().T > 1000 * VectorLength3f(dir)) hits.pop_back();
+    TSysFacet* f = NearestFacetAlongRay(m.Facets, p, dir, 0x40);
+    if (hits.empty()) {
+      EXPECT_EQ(f, nullptr) << "line " << n;
+      continue;
+    }
+    ASSERT_NE(f, nullptr) << "line " << n;
+    ++nearest;
+    EXPECT_TRUE(f->Flags & 0x40);
+    f->Flags &= ~0x40u;
+    if (f != facets[hits[0].Facet]) {
+      TVector3d x;
+      ASSERT_EQ(SegmentFacetIntersection(p, far, f, 1e-6, x), 1) << "line " << n;
+      EXPECT_NEAR(VectorDistance3f(p, Vector3dTo3f(x)), hits[0].T, 1e-4) << "line " << n;
+    }
+  }
+  EXPECT_GT(meets, 300);
+  EXPECT_GT(misses, 100);
+  EXPECT_GT(nearest, 150);
+  for (const TSysFacet* f : facets) EXPECT_EQ(f->Flags & 0x40, 0u);
 }
 
 }  // namespace

@@ -242,6 +242,7 @@ TEST(OrderFile, RefusedFiles) {
   for (const char* text : {"<HAParameterFile ver=\"1.4\"><HearingAid>",
                            "<HAParameterFile ver=\"new\"><HearingAid/>"
                            "</HAParameterFile>",
+                           "<HAParameterFile ver=\"1e300\"><HearingAid/></HAParameterFile>",
                            "<HAParameterFile ver=\"1.4\"><HearingAid/><Order><DeliveryDate>31.02.2005</DeliveryDate>"
                            "</Order></HAParameterFile>"}) {
     WriteText(file, text);
@@ -318,4 +319,10 @@ TEST(OrderFile, DateLayouts) {
     EXPECT_EQ(OrderStrToDate(zero), TDateTime{});
   for (const char* bad : {"2005-13-01", "30/02/2005", "1.3-2005", "a.b.c", "2005-03-01x", "99999-1-1", "0-1-1"})
     EXPECT_THROW(OrderStrToDate(bad), EConvertError) << bad;
+  // What the writer writes reads back, years padded below 1000 included.
+  for (int year : {1, 5, 205, 999, 1000, 2005, 9999}) {
+    const TDateTime date = EncodeDateTime(year, 3, 1, 0, 0, 0, 0);
+    EXPECT_EQ(OrderStrToDate(OrderDateToStr(date)), date) << year;
+  }
+  EXPECT_EQ(OrderStrToDate("1.3.0205"), EncodeDateTime(205, 3, 1, 0, 0, 0, 0));
 }
