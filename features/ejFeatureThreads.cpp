@@ -66,13 +66,14 @@ void TejFeatureRebuildThread::Execute() {
     FError = std::current_exception();
   }
   Complete();
-  gRunningThread = nullptr;
   // The worker cannot free its own thread; the main thread does once it has
-  // ended.
+  // ended. Queued before the slot is cleared, so that nobody who sees the
+  // slot empty can miss the release still to come.
   QueueForMainThread([this] {
     WaitFor();
     delete this;
   });
+  gRunningThread = nullptr;
 }
 
 void TejFeatureRebuildThread::Complete() {
