@@ -188,6 +188,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // An origin item's axes (pass 0 only); Origin is the item's feature.
   void DrawOriginAxes(TObject* origin, int32_t pass);
   void DrawBackgroundTexts();
+  // The triangulation editor's result mesh, its edges and its front points
+  // (pass 0 only); Form is the item's feature.
+  void DrawTriangulateOverlay(TObject* form, int32_t pass);
   // False (and zeros) when no model is visible.
   bool GetVisibleModelsBounds(TVector3f& min, TVector3f& max);
   // The visible models' window rectangle with a margin of 0.16 a side, Y

@@ -18,6 +18,7 @@
 #include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
 #include "skins/SkinUnit.h"
 #include "view/ibObjectTransform.h"
@@ -345,6 +346,8 @@ void TAssyForm::DrawFeatures(int32_t pass) {
       if (auto* node = dynamic_cast<TPModelFeature*>(data)) wireframe = wireframe || node->ShowAsWireframe;
       DrawSysModel(model, ViewDirectionIn(*model), static_cast<uint8_t>(pass), wireframe, 1, FmyRenderer.get(), true,
                    1.0f);
+    } else if (kind == afOTriangulate) {
+      DrawTriangulateOverlay(data, pass);
     } else if (f->GetVisible()) {
       // Features being edited draw with the edited overlays.
       IFeatureEditor* editor = EditorOf(data);
@@ -431,6 +434,79 @@ void TAssyForm::DrawOriginAxes(TObject* origin, int32_t pass) {
   }
 }
 
+void TAssyForm::DrawTriangulateOverlay(TObject* form, int32_t pass) {
+  auto* overlay = dynamic_cast<ITriangulateOverlay*>(form);
+  if (pass != 0 || overlay == nullptr || !overlay->ShowResult()) return;
+  TSysModel* mesh = overlay->ResultMesh();
+  if (mesh == nullptr) return;
+  glMatrixMode(GL_MODELVIEW);
+  GLColor(0x808080);
+  glEnable(GL_LIGHTING);
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* facet : mesh->Facets) {
+    glNormal3f(facet->Normal.X, facet->Normal.Y, facet->Normal.Z);
+    for (TSysVertex* v : facet->Vertex)
+      if (v != nullptr) glVertex3f(v->X, v->Y, v->Z);
+  }
+  glEnd();
+  if (overlay->ShowEdges()) {
+    glDisable(GL_LIGHTING);
+    glLineWidth(2);
+    // In front of the facets they border.
+    glDepthRange(0.0, 0.9999);
+    glBegin(GL_LINES);
+    for (TSysFacet* facet : mesh->Facets) {
+      for (int32_t e = 0; e < 3; ++e) {
+        const TSysVertex* a = facet->Vertex[e];
+        const TSysVertex* b = facet->Vertex[(e + 1) % 3];
+        if (a == nullptr || b == nullptr) continue;
+        switch (overlay->EdgeKind(*facet, e)) {
+          case TTriangulateEdge::Marked:
+            GLColor(0x000000);
+            break;
+          case TTriangulateEdge::CurrentFront:
+            GLColor(0x0000FF);
+            break;
+          case TTriangulateEdge::SecondCurrent:
+            GLColor(0x00FFFF);
+            break;
+          default:
+            GLColor(0xFF0000);
+        }
+        glVertex3f(a->X, a->Y, a->Z);
+        glVertex3f(b->X, b->Y, b->Z);
+      }
+    }
+    glEnd();
+    glDepthRange(0.0001, 1.0);
+  }
+  if (overlay->HasCurrentFrontEdge()) {
+    glDisable(GL_LIGHTING);
+    glPointSize(5);
+    const std::vector<TVector3f>& first = overlay->FrontPoints(0);
+    const std::vector<TVector3f>& second = overlay->FrontPoints(1);
+    glBegin(GL_POINTS);
+    for (size_t i = 0; i < std::max(first.size(), second.size()); ++i) {
+      const bool both = i < first.size() && i < second.size();
+      if (both && VectorLength3f(VectorSub3f(first[i], second[i])) == 0) {
+        GLColor(0x00FFFF);
+        glVertex3f(first[i].X, first[i].Y, first[i].Z);
+        continue;
+      }
+      if (i < first.size()) {
+        GLColor(0x00FF00);
+        glVertex3f(first[i].X, first[i].Y, first[i].Z);
+      }
+      if (i < second.size()) {
+        GLColor(0xFFFF00);
+        glVertex3f(second[i].X, second[i].Y, second[i].Z);
+      }
+    }
+    glEnd();
+    glPointSize(1);
+  }
+}
+
 // ---- Picking
 
 TFeatureTreeItem* TAssyForm::PickItemAt(int32_t x, int32_t y) {
@@ -497,12 +573,31 @@ void TAssyForm::GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32
   x1 = y1 = x2 = y2 = 0;
   if (FView == nullptr || !FView->MakeCurrent()) return;
   FView->SetupViewMatrices();
-  int32_t left = 0, bottom = 0, right = 0, top = 0;
-  FView->ScreenExtentOfModels(left, bottom, right, top, VisibleModels());
-  x1 = left;
-  y1 = top;
-  x2 = right;
-  y2 = bottom;
+  GLdouble modelView[16], projection[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+  const auto add = [&](const TSysVertex* v) {
+    GLdouble x, y, z;
+    if (gluProject(v->X, v->Y, v->Z, modelView, projection, viewport, &x, &y, &z) != GL_TRUE) return;
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  };
+  const bool splines = GlobalBaseProperty().ShowSplines;
+  for (TSysModel* m : VisibleModels()) {
+    for (const TSysVertex* v : m->Vertices) add(v);
+    if (splines && m->Splines && m->Splines->Visible)
+      for (const TSysSpline* s = m->Splines->FirstSpline; s != nullptr; s = s->NextSpline)
+        for (const TSysVertex* v = s->FirstPoint; v != nullptr; v = v->Next) add(v);
+  }
+  if (!(minX <= maxX)) return;
+  const double mx = (maxX - minX) * 0.16, my = (maxY - minY) * 0.16;
+  const int32_t h = FView->GetViewHeight();
+  x1 = static_cast<int32_t>(std::nearbyint(minX - mx));
+  x2 = static_cast<int32_t>(std::nearbyint(maxX + mx));
+  y1 = h - static_cast<int32_t>(std::nearbyint(maxY + my));
+  y2 = h - static_cast<int32_t>(std::nearbyint(minY - my));
 }
 
 void TAssyForm::GetZoomAllTransform(TObjectTransform& result, const TObjectTransform* start) {
@@ -536,7 +631,7 @@ void TAssyForm::ZoomAll() {
   if (FView == nullptr) return;
   TObjectTransform target;
   GetZoomAllTransform(target, nullptr);
-  FView->AnimateTransformTo(target, false, 0.5f);
+  FView->AnimateTransformTo(target, true, 0.5f);
 }
 
 void TAssyForm::ViewNormalToSurface() {
@@ -589,7 +684,7 @@ void TAssyForm::ViewNormalToSurface() {
     t.Rotation = QuaternionMultiply(QuaternionFromVectors(VectorScale3f(FViewDirection, -1.0f), normal), t.Rotation);
     TObjectTransform target;
     GetZoomAllTransform(target, &t);
-    FView->AnimateTransformTo(target, false, 0.5f);
+    FView->AnimateTransformTo(target, true, 0.5f);
   }
   if (OnViewPointReleased) OnViewPointReleased();
 }

@@ -8,11 +8,15 @@
 // its feature interface; the view finds it with a cast.
 
 #include <cstdint>
+#include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "platform/MouseInput.h"
 #include "platform/Point.h"
 
 class TAssyForm;
+class TSysFacet;
+class TSysModel;
 
 // The main window as the document's drawing sees it. The base stands for a
 // program that shows this one document with the standard toolbar state.
@@ -74,4 +78,22 @@ class IViewInputEditor {
   virtual bool MouseDeltaMove(TShiftState /*shift*/, int32_t /*dx*/, int32_t /*dy*/) { return false; }
   // The plane-cut editor moves its plane with the wheel; true when handled.
   virtual bool HandleMouseWheel(int32_t /*delta*/) { return false; }
+};
+
+// The triangulation editor's result, drawn over the scene while it works.
+enum class TTriangulateEdge { Other, Marked, CurrentFront, SecondCurrent };
+class ITriangulateOverlay {
+ public:
+  virtual ~ITriangulateOverlay() = default;
+  // The form's show flag.
+  virtual bool ShowResult() const = 0;
+  // The result mesh; null before there is one.
+  virtual TSysModel* ResultMesh() const = 0;
+  // The edge check box.
+  virtual bool ShowEdges() const = 0;
+  // Edge 0, 1 or 2 of a facet of the result (corner Edge to the next).
+  virtual TTriangulateEdge EdgeKind(const TSysFacet& facet, int32_t edge) const = 0;
+  virtual bool HasCurrentFrontEdge() const = 0;
+  // The two point lists of the current front edge.
+  virtual const std::vector<TVector3f>& FrontPoints(int32_t list) const = 0;
 };

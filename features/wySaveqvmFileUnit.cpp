@@ -25,9 +25,9 @@
 
 namespace {
 
-constexpr char kMagic[] = "QUORINTREEFILE";
-constexpr size_t kMagicLength = 14;
-constexpr int64_t kHeaderAt = 256;
+constexpr const char* kMagic = kTreeFileMagic.data();
+constexpr size_t kMagicLength = kTreeFileMagic.size();
+constexpr int64_t kHeaderAt = kTreeFileHeaderAt;
 // Valid flag, record length, group, kind code and record version.
 constexpr int64_t kFrameSize = 12;
 constexpr size_t kNameFieldSize = 256;

@@ -33,6 +33,10 @@ class TStream;
 struct TGlobalMordanaProperty;
 
 constexpr uint16_t kTreeFileRevision = 6;
+// The header: the magic as a length byte and its characters at offset 0, the
+// revision at kTreeFileHeaderAt and the settings behind it.
+constexpr std::string_view kTreeFileMagic = "QUORINTREEFILE";
+constexpr int64_t kTreeFileHeaderAt = 256;
 constexpr int64_t kTreeFileRecordsStart = 512;
 // Where the name field of a record lies, and the data block behind it.
 constexpr int64_t kTreeFileNameOffset = 32;

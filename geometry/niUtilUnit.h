@@ -203,3 +203,51 @@ void ProjectSplinesOntoModel(TSysSplineList& List, TSysModel& Model);
 // model's flags as they are.
 void SnapSplineToPlaneSection(TSysSpline& Spline, TSysModel& Model, const TVector3f& PlanePoint,
                               const TVector3f& PlaneNormal);
+
+// ---------------------------------------------------------------------------
+// Cutting by planes and outlines, polygon tests in xy (niUtilUnitSplineCut.cpp)
+//
+// All of these work on the straight control polygon, never on the drawn
+// curve. A closed spline's polygon includes its closing segment.
+
+// The pieces of the spline on the positive side of the plane (distance
+// beyond 1e-6; N of unit length), as a new list the caller owns; the spline
+// is not changed. A control point on the plane ends one piece and starts the
+// next without a computed crossing. A closed spline's pieces are joined
+// across its start; one wholly on the positive side comes back closed.
+TSysSplineList* CutSplineByPlane(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// Every spline of the list replaced by its pieces, in the list's order.
+void CutSplineListByPlane(TSysSplineList& List, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// The pieces of the spline inside the closed outline Cutter, decided in xy
+// (the cutter's closing segment is always taken). The pieces are new open
+// splines with default properties; none for an open cutter or one of fewer
+// than three points.
+TSysSplineList* CutSplineBySpline(const TSysSpline& Spline, const TSysSpline& Cutter);
+void CutSplineListBySpline(TSysSplineList& List, const TSysSpline& Cutter);
+// Inserts the xy crossings of the control polygon with the segment A-B as
+// new control points, except within 1e-7 of an existing one. A crossing's z
+// follows the spline's segment, so a curve in the xy-plane stays there.
+void InsertSplineCrossings(TSysSpline& Spline, const TVector3f& A, const TVector3f& B);
+// The same for a segment of the parameter plane.
+void SplitSplineAtSegment(TSysSpline& Spline, const TVector2f& A, const TVector2f& B);
+
+// Even-odd test of (P.x, P.y) against a closed spline of three or more
+// points (false for any other). Edges take part half-open in y, so a
+// horizontal edge never counts and a vertex at P's height counts once.
+bool PointInSplinePolygon(const TVector3f& P, const TSysSpline& Spline);
+// Exclusive-or over the list: a point in an island inside an outline is out.
+bool PointInSplineRegion(const TVector3f& P, const TSysSplineList& List);
+// The crossing X of segments A-B and C-D in xy; touching bounding boxes and
+// parallel segments (collinear overlapping ones too) do not cross.
+bool SegmentIntersectionXY(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D,
+                           TVector2f& X);
+bool SegmentsCrossXY(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D);
+// True when a segment of S1's polygon crosses one of S2's.
+bool SplinesCrossXY(const TSysSpline& S1, const TSysSpline& S2);
+// True when L1's first control point lies in L2's region or a spline of L1
+// crosses one of L2.
+bool SplineListsOverlapXY(const TSysSplineList& L1, const TSysSplineList& L2);
+// The signed area in xy of the polygon, always taken closed; positive for a
+// counter-clockwise one.
+float SplineSignedAreaXY(const TSysSpline& Spline);
+bool IsSplineCounterClockwiseXY(const TSysSpline& Spline);

@@ -81,18 +81,18 @@ bool DatePieces(std::string_view text, char separator, int yearIndex, int monthI
   return true;
 }
 
-std::string NodeText(const pugi::xml_node& node) {
+}  // namespace
+
+std::string GetNodeText(const pugi::xml_node& Node) {
   std::string text;
-  for (pugi::xml_node child : node.children())
+  for (pugi::xml_node child : Node.children())
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
   return text;
 }
 
-}  // namespace
-
 std::string GetChildNodeText(const pugi::xml_node& Parent, std::string_view Name) {
   for (pugi::xml_node child : Parent.children())
-    if (child.type() == pugi::node_element && Name == child.name()) return NodeText(child);
+    if (child.type() == pugi::node_element && Name == child.name()) return GetNodeText(child);
   return {};
 }
 

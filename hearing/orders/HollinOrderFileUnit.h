@@ -29,6 +29,8 @@ bool ReadOrderFile(const std::string& FileName, THNItem_Ear* Ear, THNItem_Journa
                    THNItemList_EarOptionalComponent* OptionalComponents, THNItem_Clinic* Clinic,
                    THNItem_Person* Person);
 
+// The text and CDATA children of Node, joined.
+std::string GetNodeText(const pugi::xml_node& Node);
 // The text of the first child element of Parent named exactly Name; empty
 // when there is none. Text and CDATA children are joined.
 std::string GetChildNodeText(const pugi::xml_node& Parent, std::string_view Name);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -499,6 +500,61 @@ TEST_F(TreeFileTest, FrameCases) {
     }
     if (c.Check) c.Check(d);
   }
+}
+
+TEST_F(TreeFileTest, FormRecordsArePlacedByTheirKind) {
+  const std::vector<uint8_t> file = TFileBuilder(6)
+                                        .Root("R")
+                                        .Record(2, 1, 1, "Datei")
+                                        .Record(1, 1, 1, "Modell")
+                                        .Record(3, 1, 2, "Reduziert", ReduceBlock(3))
+                                        .Record(1, 1, 1, "Modell 2")
+                                        .Record(5, 5, 1, "Messungen")
+                                        .Record(4, 13, 1, "Abstand")
+                                        .Record(4, 17, 1, "Winkel")
+                                        .Record(1, 4, 1, "Ursprung")
+                                        .Bytes();
+  const TTreeFileReadResult result = ReadTreeFileBytes(target, file, settings);
+  EXPECT_TRUE(result.Complete);
+  EXPECT_EQ(Texts(target), (std::vector<std::string>{"R", "Datei", "Modell", "Reduziert", "Modell 2", "Messungen",
+                                                     "Abstand", "Winkel", "Ursprung"}));
+  EXPECT_EQ(Kinds(target), (std::vector<int32_t>{120, afSFile, afPModel, afOReduce, afPModel, afNMeasures,
+                                                 afIDistMeasure, afIAngleMeasure, afPOrigin}));
+  // A model node goes under the source before it, but after an operation;
+  // the first inspection behind its folder goes into it, the next beside it.
+  EXPECT_EQ(Parents(target), (std::vector<int32_t>{-1, -1, 1, 1, 1, -1, 5, 5, -1}));
+}
+
+TEST_F(TreeFileTest, FormKindsLinkThroughTheirReferenceHook) {
+  // The copy source's stand-in stores a link to the last item and restores
+  // it once the tree has been read.
+  std::map<TFeatureTreeItem*, int32_t> parked;
+  std::string linkedText;
+  TTreeFileKindHandler copy;
+  copy.Write = [](TStream& stream, TFeatureTreeItem&, const TTreeFileWriteContext& context) {
+    const int64_t start = stream.GetPosition();
+    WriteRecordHeader(stream, kTreeFileDataOffset + 4, 2, 4, tgSourceForm);
+    stream.SetPosition(start + kTreeFileDataOffset);
+    TByteWriter out(stream);
+    out.WriteI32(context.ReferenceOf(context.Document().FeatureTree.GetLast()));
+    out.Flush();
+  };
+  copy.Read = [&](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
+    TByteReader in(record);
+    in.Skip(static_cast<size_t>(context.DataOffset()));
+    parked[&item] = in.ReadI32();
+  };
+  copy.ResolveReferences = [&](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
+    if (TFeatureTreeItem* linked = context.ItemAt(parked[&item])) linkedText = linked->GetText();
+  };
+  RegisterTreeFileKind(afSCopy, copy);
+  doc.AddFeature(afSCopy, nullptr, "Kopie", false, false);
+  doc.AddFeature(afOCloseHoles, doc.FeatureTree.GetLast(), "NONE", false, false);
+  doc.AddFeature(afOSmooth, doc.FeatureTree.GetLast(), "Ziel", false, false);
+  ReadTreeFileBytes(target, BuildTreeFile(doc, settings), settings);
+  UnregisterTreeFileKind(afSCopy);
+  EXPECT_EQ(Texts(target), (std::vector<std::string>{"Assembly", "Kopie 1", "Ziel 1"}));
+  EXPECT_EQ(linkedText, "Ziel 1");
 }
 
 TEST_F(TreeFileTest, RootOnlyTreeAndItemsWithoutAPlace) {

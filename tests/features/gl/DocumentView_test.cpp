@@ -50,6 +50,32 @@ class TTestOrigin : public TPFeature, public IOriginAxes {
   bool coloured = false;
 };
 
+// A triangulation editor's result: one facet with its first edge marked.
+class TTestTriangulate : public TPFeature, public ITriangulateOverlay {
+ public:
+  explicit TTestTriangulate(TAssemblyForm* document) : TPFeature(document) {
+    meshfix::MakeFan(mesh, 3, false);
+    for (TSysVertex* v : mesh.Vertices) v->X *= 6, v->Y *= 6;
+    mesh.RecalcNormals(nullptr, true, true);
+    for (TSysFacet* f : mesh.Facets) {
+      markedFacet = f;
+      break;
+    }
+  }
+  void Rebuild() override {}
+  bool ShowResult() const override { return true; }
+  TSysModel* ResultMesh() const override { return const_cast<TSysModel*>(&mesh); }
+  bool ShowEdges() const override { return true; }
+  TTriangulateEdge EdgeKind(const TSysFacet& facet, int32_t edge) const override {
+    return &facet == markedFacet && edge == 0 ? TTriangulateEdge::Marked : TTriangulateEdge::Other;
+  }
+  bool HasCurrentFrontEdge() const override { return false; }
+  const std::vector<TVector3f>& FrontPoints(int32_t) const override { return none; }
+  TSysModel mesh;
+  const TSysFacet* markedFacet = nullptr;
+  std::vector<TVector3f> none;
+};
+
 class DocumentViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,11 +234,7 @@ TEST_F(DocumentViewTest, CtrlRightDragRotatesWhateverTheModeAndZoomAllFindsAFarM
 
   AddSphere("far", 3, {400, -250, 90});
   EXPECT_TRUE(Is(Centre(Frame()), kBackground));
-  doc->ZoomAll();
-  // The animation ends on the fitted transform.
-  TObjectTransform fitted;
-  doc->GetZoomAllTransform(fitted, nullptr);
-  view().ObjectTransform->Assign(fitted);
+  doc->ZoomAll();  // animates to the end before it returns
   const QImage img = Frame("docwindow-zoomall");
   EXPECT_FALSE(Is(Centre(img), kBackground));
   EXPECT_TRUE(Is(TopLeft(img), kBackground));
@@ -302,6 +324,58 @@ TEST_F(DocumentViewTest, OriginArrowsAreGreyWithoutColouredArrows) {
   img = Frame();
   c = img.pixelColor(x, y + 2);
   EXPECT_GT(c.red(), c.blue() + 40) << "red along +X";
+}
+
+TEST_F(DocumentViewTest, TriangulationResultIsGreyWithItsEdgesColouredByKind) {
+  auto* form = new TTestTriangulate(doc.get());
+  TFeatureTreeItem* item = doc->FeatureTree.Add(nullptr, "Triangulate 1");
+  item->SetImageIndex(afOTriangulate);
+  item->SetData(form);
+  form->SetTreeItem(item);
+  const TSysFacet* first = form->markedFacet;
+  const auto at = [&](const TVector3f& p) {
+    TVector3f w;
+    view().ConvertPoint(0, p, w);
+    return QPoint(static_cast<int>(w.X), static_cast<int>(w.Y));
+  };
+  const TVector3f a = first->Vertex[0]->Position(), b = first->Vertex[1]->Position(), c = first->Vertex[2]->Position();
+  const QPoint inside = at(VectorScale3f(VectorAdd3f(VectorAdd3f(a, b), c), 1.0f / 3));
+  const QPoint marked = at(VectorScale3f(VectorAdd3f(a, b), 0.5f));
+  const QPoint other = at(VectorScale3f(VectorAdd3f(b, c), 0.5f));
+  const QImage img = Frame("docwindow-triangulate");
+  const QColor fill = img.pixelColor(inside);
+  EXPECT_FALSE(Is(fill, kBackground));
+  EXPECT_LT(std::abs(fill.red() - fill.blue()), 12) << "grey";
+  EXPECT_TRUE(Is(img.pixelColor(marked), 0x000000));
+  EXPECT_TRUE(Is(img.pixelColor(other), 0xFF0000)) << "blue";
+}
+
+TEST_F(DocumentViewTest, ViewPointTurnsToTheNearestSurfaceHitNotTheNearestFirstCorner) {
+  // A far square facing the viewer, and nearer along the centre ray a
+  // tilted facet whose first corner lies behind the square.
+  TSysModel m;
+  const auto facet = [&](TVector3f a, TVector3f b, TVector3f c) {
+    m.AddFacet(m.AddVertex(a), m.AddVertex(b), m.AddVertex(c));
+  };
+  facet({-20, -20, -5}, {20, -20, -5}, {20, 20, -5});
+  facet({-20, -20, -5}, {20, 20, -5}, {-20, 20, -5});
+  facet({0, -20, -9}, {20, 10, 1}, {-20, 10, 1});
+  m.RecalcNormals(nullptr, true, true);
+  m.SaveToSTLFile(tmp.File("planes.stl"), nullptr);
+  ASSERT_NE(doc->AddFileFeature(tmp.File("planes.stl")), nullptr);
+  Fit();
+  Frame();
+  view().LastMouseX = kSize / 2;
+  view().LastMouseY = kSize / 2;
+  const TQuaternion before = view().ObjectTransform->Rotation;
+  bool released = false;
+  doc->OnViewPointReleased = [&] { released = true; };
+  doc->ViewNormalToSurface();
+  EXPECT_TRUE(released);
+  const TQuaternion after = view().ObjectTransform->Rotation;
+  // The far square faces the viewer already; only the tilted facet turns
+  // the view (about the X axis).
+  EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y) + std::abs(after.Z - before.Z), 0.1f);
 }
 
 }  // namespace
