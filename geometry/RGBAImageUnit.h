@@ -75,3 +75,36 @@ void TextToRGBAImage(const std::string& text, TRGBAPixels& pixels, int32_t& widt
 void GLDrawRGBAImage(const TRGBAPixels& image, int32_t x, int32_t y, int32_t imageHeight, int32_t imageWidth,
                      TwyOpenGLWindowComponentA& view, float depth, int32_t srcX, int32_t srcY, int32_t subWidth,
                      int32_t subHeight);
+
+class TGauge;
+
+// A picture as an OpenGL texture: Width and Height are the powers of two
+// that hold it, the picture's bottom row first, the area beyond it white
+// (transparent when HasAlpha, else opaque). Takes 24-bit bitmaps and 8-bit
+// RGB and RGBA PNG images; raises "Only 24 bit bitmaps supported", "Only PNG
+// with bit depth 8 supported", "Only RGB and RGBA type PNG images supported"
+// or "Graphic type not supported" before anything is allocated.
+void GraphicToTextureRGBA(const TPicture& graphic, TRGBAPixels& buffer, int32_t& width, int32_t& height,
+                          bool& hasAlpha);
+void GraphicToTextureRGBASimple(const TPicture& graphic, TRGBAPixels& buffer, int32_t& width, int32_t& height);
+
+// A 24-bit bitmap of the SubWidth x SubHeight rectangle at column SrcX and
+// array row SrcY (from the bottom) of ImageWidth x ImageHeight RGBA pixels,
+// upright, alpha dropped. A negative SubWidth or SubHeight reaches to the
+// image's edge; the rectangle is cut to the image.
+TPicture RGBAToBitmap(const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight, int32_t srcX, int32_t subWidth,
+                      int32_t srcY, int32_t subHeight);
+
+// Alpha 0 on every pixel whose colour is TransparentColour (red in its
+// lowest byte).
+void ClearColourAlpha(uint8_t* pixels, int32_t width, int32_t height, TColor transparentColour);
+
+// Shrinks a 24-bit picture in place by block means, ScaleX and ScaleY in
+// [0, 1], reporting ProgressFrom .. ProgressTo to the gauge (when given).
+// Answers the picture, or null (the picture unchanged) for no picture, a
+// scale outside [0, 1], a side under 2 pixels or a picture that is not
+// 24 bits.
+TPicture* ShrinkGraphic(TPicture* graphic, int32_t progressFrom, TGauge* gauge, double scaleX, double scaleY,
+                        int32_t progressTo);
+TPicture* ShrinkGraphicUniform(TPicture* graphic, int32_t progressFrom, TGauge* gauge, double scale,
+                               int32_t progressTo);

@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -112,14 +113,116 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
   return true;
 }
 
-TPicture ReadJpeg(const std::vector<uint8_t>& data, const std::string& name) {
+// Largest PNG accepted: what the bitmap reader allows per side, and an area
+// whose pixels fit comfortably in memory (a small file can claim a huge one).
+constexpr uint32_t kPngMaxSide = 65535;
+constexpr uint64_t kPngMaxArea = uint64_t{1} << 27;
+
+struct TPngSource {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+  char message[200];
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<TPngSource*>(png_get_io_ptr(png));
+  if (count > source->size - source->position) png_error(png, "the file is cut short");
+  std::copy(source->data + source->position, source->data + source->position + count, out);
+  source->position += count;
+}
+
+void PngErrorExit(png_structp png, png_const_charp text) {
+  auto* source = static_cast<TPngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->message, sizeof source->message, "%s", text);
+  png_longjmp(png, 1);
+}
+
+void PngSilent(png_structp, png_const_charp) {}
+
+// Decodes to rows of red, green, blue (and alpha when the image has any),
+// 8 bits a channel. Only plain locals live in this frame, so the jump back
+// skips no destructor; the output vectors belong to the caller.
+bool DecodePng(TPngSource& source, std::vector<uint8_t>& pixels, int32_t& width, int32_t& height, int32_t& bitDepth,
+               int32_t& colorType, int32_t& channels) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngErrorExit, PngSilent);
+  if (png == nullptr) {
+    std::snprintf(source.message, sizeof source.message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(source.message, sizeof source.message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, PngRead);
+  png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (static_cast<uint64_t>(w) * h > kPngMaxArea) png_error(png, "invalid picture size");
+  bitDepth = png_get_bit_depth(png, info);
+  colorType = png_get_color_type(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  channels = png_get_channels(png, info);
+  if ((channels != 3 && channels != 4) || png_get_rowbytes(png, info) != static_cast<size_t>(w) * channels)
+    png_error(png, "unsupported pixel layout");
+  width = static_cast<int32_t>(w);
+  height = static_cast<int32_t>(h);
+  pixels.resize(static_cast<size_t>(w) * h * channels);
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+    for (png_uint_32 row = 0; row < h; ++row)
+      png_read_row(png, pixels.data() + static_cast<size_t>(row) * w * channels, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+TPicture ReadPngPicture(const std::vector<uint8_t>& data, const std::string& name) {
+  TPngSource source{data.data(), data.size(), 0, {}};
+  std::vector<uint8_t> pixels;
+  int32_t width = 0, height = 0, bitDepth = 0, colorType = 0, channels = 0;
+  if (!DecodePng(source, pixels, width, height, bitDepth, colorType, channels)) Fail(name, source.message);
+  TPicture picture(width, height, 24);
+  picture.format_ = TPictureFormat::PNG;
+  picture.pngBitDepth_ = bitDepth;
+  picture.pngColorType_ = colorType;
+  if (channels == 4) picture.alpha_.resize(static_cast<size_t>(width) * height);
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* src = pixels.data() + static_cast<size_t>(row) * width * channels;
+    uint8_t* dst = picture.ScanLine(row);
+    for (int32_t x = 0; x < width; ++x, src += channels) {
+      dst[3 * x] = src[2];
+      dst[3 * x + 1] = src[1];
+      dst[3 * x + 2] = src[0];
+      if (channels == 4) picture.alpha_[static_cast<size_t>(row) * width + x] = src[3];
+    }
+  }
+  return picture;
+}
+
+TPicture ReadJpegPicture(const std::vector<uint8_t>& data, const std::string& name) {
   std::vector<uint8_t> rgb;
   int32_t width = 0, height = 0;
   char message[JMSG_LENGTH_MAX];
   if (!DecodeJpeg(data, rgb, width, height, message)) Fail(name, message);
-  return TPicture::FromRGB(width, height,
-                           [&](int32_t row) { return rgb.data() + static_cast<size_t>(row) * width * 3; });
+  TPicture picture =
+      TPicture::FromRGB(width, height, [&](int32_t row) { return rgb.data() + static_cast<size_t>(row) * width * 3; });
+  picture.format_ = TPictureFormat::JPEG;
+  return picture;
 }
+
+namespace {
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(v & 0xFF);
@@ -166,8 +269,9 @@ TPicture TPicture::LoadFromFile(const std::string& fileName) {
 
 TPicture TPicture::LoadFromMemory(const std::vector<uint8_t>& data, const std::string& name) {
   if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') return ReadBitmap(data, name);
-  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ReadJpeg(data, name);
-  Fail(name, "not a bitmap or JPEG picture");
+  if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ReadJpegPicture(data, name);
+  if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0) return ReadPngPicture(data, name);
+  Fail(name, "not a bitmap, PNG or JPEG picture");
 }
 
 std::vector<uint8_t> TPicture::SaveToMemory() const {

@@ -2,8 +2,11 @@
 // The program's one picture type outside window code: a bitmap of 8, 16, 24
 // or 32 bits per pixel, rows from the top, pixels packed as the bitmap file
 // stores them (24 bits: blue, green, red). Loads Windows bitmaps (our own
-// reader) and JPEG pictures (libjpeg); writes bitmaps. Every size and offset
-// read from a file is checked before it is used.
+// reader), PNG images (libpng) and JPEG pictures (libjpeg); writes bitmaps.
+// A loaded PNG or JPEG keeps its pixels as a 24-bit bitmap and remembers what
+// it was read from (a PNG also its bit depth, colour type and alpha), since
+// some users accept only some kinds. Every size and offset read from a file
+// is checked before it is used.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +16,9 @@
 #include "platform/Exceptions.h"
 
 WB_DECLARE_EXCEPTION(EPictureError, Exception);
+
+// What a picture was read from; pictures made in code are bitmaps.
+enum class TPictureFormat { Bitmap, PNG, JPEG };
 
 class TPicture {
  public:
@@ -34,9 +40,21 @@ class TPicture {
   std::vector<uint32_t>& Palette() { return palette_; }
   const std::vector<uint32_t>& Palette() const { return palette_; }
 
+  TPictureFormat Format() const { return format_; }
+  // The bit depth per channel and the colour type (0 grey, 2 RGB, 3 palette,
+  // 4 grey with alpha, 6 RGB with alpha) of the PNG file; 0 for other pictures.
+  int32_t PngBitDepth() const { return pngBitDepth_; }
+  int32_t PngColorType() const { return pngColorType_; }
+  // One alpha byte a pixel, row 0 the top, for a PNG with an alpha channel
+  // or a transparency chunk; null otherwise.
+  bool HasAlphaChannel() const { return !alpha_.empty(); }
+  const uint8_t* AlphaScanLine(int32_t row) const {
+    return alpha_.empty() ? nullptr : alpha_.data() + static_cast<size_t>(row) * width_;
+  }
+
   // A 24-bit picture from rows of red, green, blue bytes (row 0 the top).
   static TPicture FromRGB(int32_t width, int32_t height, const std::function<const uint8_t*(int32_t row)>& rowOf);
-  // A bitmap (by its "BM" signature) or a JPEG picture; raises EPictureError
+  // A bitmap (by its "BM" signature), a PNG or a JPEG picture; raises EPictureError
   // with the file name for anything else, a damaged file or a missing one.
   static TPicture LoadFromFile(const std::string& fileName);
   static TPicture LoadFromMemory(const std::vector<uint8_t>& data, const std::string& nameForMessages);
@@ -50,4 +68,11 @@ class TPicture {
   int32_t bitCount_ = 24;
   std::vector<uint8_t> pixels_;
   std::vector<uint32_t> palette_;
+  TPictureFormat format_ = TPictureFormat::Bitmap;
+  int32_t pngBitDepth_ = 0;
+  int32_t pngColorType_ = 0;
+  std::vector<uint8_t> alpha_;
+
+  friend TPicture ReadPngPicture(const std::vector<uint8_t>& data, const std::string& name);
+  friend TPicture ReadJpegPicture(const std::vector<uint8_t>& data, const std::string& name);
 };

@@ -84,3 +84,50 @@ TEST(Picture, JpegPictureIsReadAsBlueGreenRed) {
 }
 
 }  // namespace
+
+#include "support/ErrorText.h"
+#include "support/PngWriter.h"
+
+namespace {
+
+TEST(Picture, PngKeepsItsKindAndAlpha) {
+  // 2 x 2 RGBA: red opaque, green half, blue clear, white opaque (top row first).
+  const auto rgba = test_png::Write(2, 2, 8, PNG_COLOR_TYPE_RGBA,
+                                    {{255, 0, 0, 255, 0, 255, 0, 128}, {0, 0, 255, 0, 255, 255, 255, 255}});
+  const TPicture p = TPicture::LoadFromMemory(rgba, "a.png");
+  EXPECT_EQ(p.Format(), TPictureFormat::PNG);
+  EXPECT_EQ(p.PngBitDepth(), 8);
+  EXPECT_EQ(p.PngColorType(), 6);
+  ASSERT_TRUE(p.HasAlphaChannel());
+  EXPECT_EQ((std::vector<uint8_t>(p.ScanLine(0), p.ScanLine(0) + 6)), (std::vector<uint8_t>{0, 0, 255, 0, 255, 0}));
+  EXPECT_EQ(p.AlphaScanLine(0)[1], 128);
+  EXPECT_EQ(p.AlphaScanLine(1)[0], 0);
+
+  // 16 bits a channel and a palette are read (as 8-bit colours) and reported.
+  const TPicture deep = TPicture::LoadFromMemory(
+      test_png::Write(1, 1, 16, PNG_COLOR_TYPE_RGB, {{0x12, 0x34, 0x80, 0x00, 0xFF, 0xFF}}), "d.png");
+  EXPECT_EQ(deep.PngBitDepth(), 16);
+  EXPECT_EQ(deep.ScanLine(0)[2], 0x12);
+  EXPECT_FALSE(deep.HasAlphaChannel());
+  const TPicture pal = TPicture::LoadFromMemory(
+      test_png::Write(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {{{10, 20, 30}, {40, 50, 60}}}), "p.png");
+  EXPECT_EQ(pal.PngColorType(), 3);
+  EXPECT_EQ(pal.ScanLine(0)[0], 60);  // blue of entry 1
+  EXPECT_EQ(TPicture::LoadFromFile(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg").Format(), TPictureFormat::JPEG);
+}
+
+TEST(Picture, DamagedPngIsAnError) {
+  const auto good =
+      test_png::Write(4, 4, 8, PNG_COLOR_TYPE_RGB, std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(12, 7)));
+  for (size_t cut : {8ul, 20ul, 40ul, good.size() - 13}) {
+    SCOPED_TRACE(cut);
+    EXPECT_THROW(TPicture::LoadFromMemory(std::vector<uint8_t>(good.begin(), good.begin() + cut), "cut.png"),
+                 EPictureError);
+  }
+  // A small file whose header claims more pixels than are taken on trust.
+  EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(test_png::WithClaimedSize(good, 40000, 40000), "huge.png"); }),
+            "Cannot read picture \"huge.png\": invalid picture size");
+  EXPECT_THROW(TPicture::LoadFromMemory(test_png::WithClaimedSize(good, 70000, 1), "wide.png"), EPictureError);
+}
+
+}  // namespace

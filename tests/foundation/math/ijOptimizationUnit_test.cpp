@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Gauge.h"
+#include "support/RecordingGauge.h"
 
 namespace {
 
@@ -161,15 +162,6 @@ TEST(LevenbergMarquardt, StoppingRules) {
     EXPECT_EQ(opt.ParameterHistory.size(), static_cast<size_t>(c.maxIterations));
   }
 }
-
-class TRecordingGauge : public TGauge {
- public:
-  void SetProgress(int32_t value) override {
-    positions.push_back(value);
-    TGauge::SetProgress(value);
-  }
-  std::vector<int32_t> positions;
-};
 
 TEST(LevenbergMarquardt, ReportsProgressOnItsRange) {
   auto line = [](const TParameterVector& p, TResiduals& r) {
