@@ -3,8 +3,10 @@
 // the control-character filter of report texts, and the routines over the
 // control polygons of splines: projections of points, nearest points on a
 // spline or a list, distances to a ray and crossings with a plane; measuring
-// and walking along the polygon, chaining pieces into one, smoothing, and
-// moving control points onto a model's surface or plane section.
+// and walking along the polygon, chaining pieces into one, smoothing,
+// moving control points onto a model's surface or plane section; cutting by
+// planes and closed outlines with the xy polygon tests; resampling, joining,
+// splitting, sideways offsets, thinning, scaling and mirroring.
 
 #include <string>
 #include <string_view>
