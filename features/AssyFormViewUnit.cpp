@@ -303,12 +303,15 @@ void TAssyForm::PartitionGLWin() {
   glLineWidth(1);
   glColor4ub(0xC0, 0xC0, 0xC0, 255);
   glDepthRange(0.999, 1.0);
-  glBegin(GL_LINE_LOOP);
+  // Converted before the loop starts: no matrix query may run inside it.
+  std::vector<TVector3d> corners;
   for (const auto& [x, y] : {std::pair{w - 10, 10}, {10, 10}, {10, h - 10}, {w - 10, h - 10}}) {
     TVector3d p;
     FView->ConvertPointEx(2, {static_cast<double>(x), static_cast<double>(y), 0.5125}, true, p);
-    glVertex3d(p.X, p.Y, p.Z);
+    corners.push_back(p);
   }
+  glBegin(GL_LINE_LOOP);
+  for (const TVector3d& p : corners) glVertex3d(p.X, p.Y, p.Z);
   glEnd();
   glDepthRange(0.0, 1.0);
   glDisable(GL_LINE_STIPPLE);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/kuUtilUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshCurvatureUnit.h"
 #include "meshops/wySmoothComponentA.h"
@@ -12,6 +13,8 @@ WB_REGISTER_CLASS(TijMinCurvatureComponentA);
 using namespace ijMeshCurvatureUnit;
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 int32_t FreeIndex(const TSysVertex* V) {
   const TijVertexData* d = VertexData(V);
@@ -77,6 +80,7 @@ void TijMinCurvatureComponentA::Fair() {
     Smooth(1, 0.7f);
     FairingPass(l * 0.01f, 1.0);
   }
+  OModel->RecalcNormals(nullptr, true, true);
 }
 
 void TijMinCurvatureComponentA::SelectInnerVertices() {
@@ -107,8 +111,13 @@ void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
     // (they still stop at the tolerance first).
     const int32_t maxIterations = std::max(n, 10);
     SolveAndMove(vertices, n, Tolerance, maxIterations, Step);
+    // Only free vertices moved, and all their facets are listed: the normals
+    // of the listed facets and the corner normals at the listed vertices are
+    // all that changed. Fair recomputes the whole model's once at its end.
+    for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
+    const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
+    for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }
-  OModel->RecalcNormals(nullptr, true, true);
 }
 
 void TijMinCurvatureComponentA::SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance,

@@ -378,4 +378,39 @@ TEST_F(DocumentViewTest, ViewPointTurnsToTheNearestSurfaceHitNotTheNearestFirstC
   EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y) + std::abs(after.Z - before.Z), 0.1f);
 }
 
+TEST_F(DocumentViewTest, StereoDrawsEachEyeInAlternateColumns) {
+  AddSphere("ball", 3);
+  Fit();
+  const QImage mono = Frame();
+  GlobalMordanaProperty().UseSeeReal3DDisplay = true;
+  const QImage stereo = Frame("docwindow-stereo");
+  // Both eyes see the sphere at the centre, in even and in odd columns.
+  for (int x : {kSize / 2, kSize / 2 + 1}) {
+    const QColor c = stereo.pixelColor(x, kSize / 2);
+    EXPECT_GT(c.blue(), c.red() + 40) << x;
+  }
+  // The eyes are offset: the picture differs from the single view.
+  int differing = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) differing += stereo.pixel(x, y) != mono.pixel(x, y) ? 1 : 0;
+  EXPECT_GT(differing, 50);
+}
+
+TEST_F(DocumentViewTest, QCPackageFrameIsADottedGreyLineTenPixelsInside) {
+  GlobalMordanaProperty().Edition = kQCPackageEdition;
+  const QImage img = Frame("docwindow-qcframe");
+  // The line lies on the boundary of rows 9 and 10; either may take it.
+  int grey = 0;
+  for (int y : {9, 10}) {
+    int row = 0;
+    for (int x = 10; x < kSize - 10; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      row += (c.red() == 0xC0 && c.green() == 0xC0 && c.blue() == 0xC0) ? 1 : 0;
+    }
+    grey = std::max(grey, row);
+  }
+  EXPECT_GT(grey, 20);
+  EXPECT_LT(grey, kSize - 30) << "stippled, not solid";
+}
+
 }  // namespace

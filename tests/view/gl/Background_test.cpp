@@ -5,7 +5,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "view/dovOverlayHandlerUnit.h"
+#include "view/gl/OffscreenRender.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/iqBackgroundUnit.h"
 #include "view/qt/OffscreenGLCanvas.h"
@@ -32,22 +32,15 @@ class BackgroundDraw : public ::testing::Test {
   }
   void TearDown() override { SetTextRasterizer({}); }
 
-  // White, then Draw; rows of the result count from the bottom.
+  // White, then Draw with blending by alpha; rows count from the bottom.
   QImage Render(const std::function<void()>& draw, const char* name = nullptr) {
-    TwyOpenGLWindowComponentA& v = off->View();
-    v.MakeCurrent();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    v.SetupViewMatrices();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw();
-    v.SwapGLBuffers();
-    QImage img = off->ToImage();
-    if (name != nullptr) {
-      QDir().mkpath(WB_TEST_OUTPUT_DIR);
-      img.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + name + ".png");
-    }
-    return img;
+    return RenderOffscreen(
+        *off,
+        [&] {
+          glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+          draw();
+        },
+        name);
   }
   static bool White(const QImage& img, int x, int y) { return img.pixel(x, y) == qRgb(255, 255, 255); }
 
