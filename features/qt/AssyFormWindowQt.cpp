@@ -265,9 +265,6 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   GLPanel = new QFrame(this);
   GLPanel->setObjectName("GLPanel");
   GLPanel->setAutoFillBackground(true);
-  QPalette panelPalette = GLPanel->palette();
-  panelPalette.setColor(QPalette::Window, ToQColor(GlobalBaseProperty().BackgroundColour));
-  GLPanel->setPalette(panelPalette);
   GLWin = new TDocumentGLWidget(doc, GLPanel);
   GLWin->setObjectName("GLWin");
   auto* panelLayout = new QVBoxLayout(GLPanel);
@@ -401,5 +398,9 @@ void TAssyFormWindow::PlaceOverlays() {
 
 void TAssyFormWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // The frame around the view follows the background setting.
+  QPalette panelPalette = GLPanel->palette();
+  panelPalette.setColor(QPalette::Window, ToQColor(GlobalBaseProperty().BackgroundColour));
+  GLPanel->setPalette(panelPalette);
   PlaceOverlays();
 }

@@ -107,8 +107,8 @@ TEST_F(DocumentWindowTest, LoadedSphereCoversTheViewCentreAndTheTreeShowsItsItem
 
   QCoreApplication::processEvents();
   const QImage shot = window->grab().toImage();
-  QDir().mkpath("/work/reports");
-  shot.save("/work/reports/docwindow-window.png");
+  QDir().mkpath(WB_TEST_OUTPUT_DIR);
+  shot.save(QString(WB_TEST_OUTPUT_DIR) + "/docwindow-window.png");
   // The source's state icon is painted in the first 14 pixels of its row.
   const QPoint tree = window->FeatureTree->viewport()->mapTo(window.get(), sourceRow.topLeft());
   const int state = source->GetStateImageIndex();
