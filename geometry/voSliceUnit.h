@@ -3,7 +3,7 @@
 // model, or one tool path, as an ordered chain of points that is open or
 // closed; a layer holds the slices of one cutting plane. The section
 // routines fill layers, the features pick, measure and turn slices into
-// splines.
+// splines, and tool paths are untangled, cleaned and crossed by rays.
 //
 // A slice's chain is never a ring: a closed slice has an implied segment
 // from Last back to First. Slices own their vertices, layers their slices.
@@ -13,6 +13,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/SysLinkedList.h"
 #include "platform/ObjectRoot.h"
+#include "platform/PointerList.h"
 
 class TSysEdgeVertexPtrList;
 class TSysSpline;
@@ -114,3 +115,25 @@ TSysSplineList* SliceLayerToSplineList(const TvoSliceLayer& Layer);
 // A new spline, one control point per loop node from the first, closed
 // like the loop.
 TSysSpline* BoundaryToSpline(const TSysEdgeVertexPtrList& Loop);
+
+// ---------------------------------------------------------------------------
+// Contour clean-up for offsets and tool paths (voSliceUnitContours.cpp)
+
+// The parameter along A-B (in [0, 1]) where A-B crosses C-D in xy; -1 when
+// they do not cross or are parallel (|cross| <= 1e-6).
+float SegmentCrossing2D(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D);
+// Removes the xy self-crossings of a closed slice by reversing the stretch
+// between each pair of crossing segments; open slices are left alone.
+void UntangleSlice(TvoSlice& Slice);
+void UntangleLayer(TvoSliceLayer& Layer);
+// Collapses the segments at which the chain folds back twice, never below
+// three vertices.
+void RemoveZigzags(TvoSlice& Slice);
+// Pulls corners that turn more sharply than MinCos (the cosine between the
+// segments) toward their neighbours' midpoint, dropping vertices whose
+// segments become short; never below six vertices.
+void SoftenSharpCorners(TvoSlice& Slice, double MinCos);
+// The parameters m >= 0 at which RayPoint + m RayDirection crosses the
+// slice's segments in xy, in segment order, as a new list of TvoSingleClass
+// that the caller frees with its items.
+TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice);

@@ -1,0 +1,152 @@
+// Untangling, zigzag removal, corner softening and ray crossings of slice
+// contours in the xy-plane.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "geometry/voSliceUnit.h"
+#include "model/curves/voUtilPrivate.h"
+#include "platform/PointerList.h"
+
+namespace {
+
+TvoSliceVertex* Succ(const TvoSlice& s, const TvoSliceVertex* v) { return v->Next ? v->Next : s.First; }
+
+// The chain V, A, ..., W, X becomes V, W, ..., A, X.
+void ReverseStretch(TvoSlice& s, TvoSliceVertex* a, TvoSliceVertex* w) {
+  TvoSliceVertex* before = a->Prev;
+  TvoSliceVertex* after = w->Next;
+  for (TvoSliceVertex* v = a; v != after;) {
+    TvoSliceVertex* next = v->Next;
+    std::swap(v->Next, v->Prev);
+    v = next;
+  }
+  w->Prev = before;
+  if (before)
+    before->Next = w;
+  else
+    s.First = w;
+  a->Next = after;
+  if (after)
+    after->Prev = a;
+  else
+    s.Last = a;
+}
+
+void DeleteVertex(TvoSlice& s, TvoSliceVertex* v) {
+  s.Unlink(v);
+  delete v;
+}
+
+double Dot2(const TVector3f& a, const TVector3f& b) {
+  return double(a.X) * b.X + double(a.Y) * b.Y + double(a.Z) * b.Z;
+}
+
+}  // namespace
+
+float SegmentCrossing2D(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3f& D) {
+  const double rx = double(B.X) - A.X, ry = double(B.Y) - A.Y;
+  const double sx = double(D.X) - C.X, sy = double(D.Y) - C.Y;
+  const double den = rx * sy - ry * sx;
+  if (std::fabs(den) <= 1e-6) return -1;
+  const double qx = double(C.X) - A.X, qy = double(C.Y) - A.Y;
+  const double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return -1;
+  return static_cast<float>(t);
+}
+
+void UntangleSlice(TvoSlice& Slice) {
+  if (!Slice.Closed || Slice.First == nullptr) return;
+  // Each proper repair shortens the contour; crossings that only touch may
+  // not, so the repairs are bounded to keep degenerate input from cycling.
+  int64_t budget = int64_t(Slice.Count) * Slice.Count + 16;
+  TvoSliceVertex* v = Slice.First;
+  do {
+    TvoSliceVertex* a = Succ(Slice, v);
+    for (TvoSliceVertex* w = a->Next; w && w != Slice.First;) {
+      TvoSliceVertex* x = Succ(Slice, w);
+      if (x == v) break;
+      if (budget > 0 && SegmentCrossing2D(v->Position, a->Position, w->Position, x->Position) >= 0) {
+        --budget;
+        ReverseStretch(Slice, a, w);
+        a = Succ(Slice, v);
+        w = a->Next;
+      } else {
+        w = w->Next;
+      }
+    }
+    v = a;
+  } while (v != Slice.First);
+}
+
+void UntangleLayer(TvoSliceLayer& Layer) {
+  for (TvoSlice* s : Layer) UntangleSlice(*s);
+}
+
+void RemoveZigzags(TvoSlice& Slice) {
+  if (Slice.Count < 4) return;
+  for (TvoSliceVertex* v = Slice.First; v && Slice.Count > 3;) {
+    TvoSliceVertex* b = Succ(Slice, v);
+    TvoSliceVertex* c = Succ(Slice, b);
+    TvoSliceVertex* d = Succ(Slice, c);
+    const TVector3f vb = VectorSub3f(b->Position, v->Position), bc = VectorSub3f(c->Position, b->Position),
+                    cd = VectorSub3f(d->Position, c->Position);
+    if (Dot2(vb, bc) < 0 && Dot2(bc, cd) < 0) {
+      b->Position = VectorScale3f(VectorAdd3f(b->Position, c->Position), 0.5f);
+      DeleteVertex(Slice, c);
+      continue;
+    }
+    v = v->Next;
+    if (v == Slice.First) break;
+  }
+}
+
+void SoftenSharpCorners(TvoSlice& Slice, double MinCos) {
+  // A cosine of 1 or more is never reached by a bent corner and the pull
+  // would go on for ever.
+  MinCos = std::min(MinCos, 0.999999);
+  auto shortSeg = [](const TvoSliceVertex* p, const TvoSliceVertex* q) {
+    return VectorSqrDistance3f(p->Position, q->Position) <= 1e-4f;
+  };
+  auto turnCos = [](const TvoSliceVertex* a, const TvoSliceVertex* b, const TvoSliceVertex* c) {
+    return Dot2(VectorNormalize3f(VectorSub3f(b->Position, a->Position)),
+                VectorNormalize3f(VectorSub3f(c->Position, b->Position)));
+  };
+  for (bool changed = true; changed && Slice.Count > 6;) {
+    changed = false;
+    for (TvoSliceVertex* a = Slice.First; a && Slice.Count > 6; a = a->Next) {
+      TvoSliceVertex* b = Succ(Slice, a);
+      TvoSliceVertex* c = Succ(Slice, b);
+      bool remove = shortSeg(a, b) || shortSeg(b, c);
+      while (!remove && turnCos(a, b, c) < MinCos) {
+        const TVector3f mid = VectorScale3f(VectorAdd3f(a->Position, c->Position), 0.5f);
+        b->Position = VectorAdd3f(b->Position, VectorScale3f(VectorSub3f(mid, b->Position), 0.1f));
+        changed = true;
+        remove = shortSeg(a, b) || shortSeg(b, c);
+      }
+      if (remove) {
+        if (b == a) break;
+        DeleteVertex(Slice, b);
+        changed = true;
+      }
+    }
+  }
+}
+
+TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice) {
+  auto result = std::make_unique<TList>();
+  auto segment = [&](const TVector3f& p, const TVector3f& q) {
+    const double ex = double(q.X) - p.X, ey = double(q.Y) - p.Y;
+    const double den = double(RayDirection.X) * ey - double(RayDirection.Y) * ex;
+    if (std::fabs(den) <= 1e-6) return;
+    const double wx = double(p.X) - RayPoint.X, wy = double(p.Y) - RayPoint.Y;
+    const double m = (wx * ey - wy * ex) / den;
+    const double f = (wx * RayDirection.Y - wy * RayDirection.X) / den;
+    if (f < 0 || f > 1 || m < 0) return;
+    result->Add(new TvoSingleClass(static_cast<float>(m)));
+  };
+  for (const TvoSliceVertex* v = Slice.First; v && v->Next; v = v->Next) segment(v->Position, v->Next->Position);
+  if (Slice.Closed && Slice.First && Slice.First != Slice.Last) segment(Slice.Last->Position, Slice.First->Position);
+  return result.release();
+}
