@@ -3,8 +3,10 @@
 // the control-character filter of report texts, and the routines over the
 // control polygons of splines: projections of points, nearest points on a
 // spline or a list, distances to a ray and crossings with a plane; measuring
-// and walking along the polygon, chaining pieces into one, smoothing, and
-// moving control points onto a model's surface or plane section.
+// and walking along the polygon, chaining pieces into one, smoothing,
+// moving control points onto a model's surface or plane section; cutting by
+// planes and closed outlines with the xy polygon tests; resampling, joining,
+// splitting, sideways offsets, thinning, scaling and mirroring.
 
 #include <string>
 #include <string_view>
@@ -251,3 +253,71 @@ bool SplineListsOverlapXY(const TSysSplineList& L1, const TSysSplineList& L2);
 // counter-clockwise one.
 float SplineSignedAreaXY(const TSysSpline& Spline);
 bool IsSplineCounterClockwiseXY(const TSysSpline& Spline);
+
+// ---------------------------------------------------------------------------
+// Measuring, resampling and editing helpers (niUtilUnitSplineEdit.cpp)
+
+class TSysBoundaryList;
+class TSysEdgeVertexPtrList;
+
+// One end of an open spline, as ConnectOpenSplines matches them.
+struct TConnectOpenSplines {
+  TSysSpline* Spline = nullptr;
+  bool IsStart = false;
+  TVector3f EndPosition{};
+  float Distance = 0;
+};
+
+// The control point nearest to the plane (the first of equal ones) and its
+// absolute distance; 100000 and nil without points.
+float NearestControlPointToPlane(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                 TSysVertex*& Vertex);
+// The crossing of the polygon with the plane nearest to RefPoint; Exception
+// "No spline/plane intersections found" when there is none.
+void NearestSplinePlaneCrossing(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                const TVector3f& RefPoint, TVector3f& X);
+// The two control points farthest apart (the first such pair); a single
+// point twice; nil and nil without points.
+void SplineFarthestPointPair(const TSysSpline& Spline, TSysVertex*& A, TSysVertex*& B);
+// The sum over the control points (those with flag bit 0 when SelectedOnly)
+// of the squared distance to the nearest point of Target (100000 squared
+// each for an empty Target).
+float SplineSquaredDeviation(const TSysSpline& Spline, const TSysSplineList& Target, bool SelectedOnly);
+float SplineListSquaredDeviation(const TSysSplineList& List, const TSysSplineList& Target, bool SelectedOnly);
+// The largest distance of a control point of Spline from Curve's polygon; 0
+// without points.
+float MaxDistanceToSpline(const TSysSpline& Curve, const TSysSpline& Spline);
+// The loop whose MaxDistanceToSpline is smallest (the first of equal ones);
+// nil with Distance 1000000 when there is none.
+TSysEdgeVertexPtrList* NearestBoundaryToSpline(const TSysBoundaryList& Boundaries, const TSysSpline& Spline,
+                                               float& Distance);
+int32_t CountSelectedControlPoints(const TSysSpline& Spline);
+int32_t CountSelectedSplinePoints(const TSysSplineList& List);
+void ToggleSplinePointSelection(TSysSplineList& List);
+
+// The control points replaced by points Step apart along the polygon (the
+// closing segment not walked), the last control point kept; nothing for
+// fewer than two points or a Step below 1e-6.
+void ResampleSplineByStep(TSysSpline& Spline, float Step);
+// Joins open splines whose ends lie within MaxGap, nearest ends first, and
+// closes an open spline whose own ends do; joined splines are freed.
+void ConnectOpenSplines(TSysSplineList& List, float MaxGap);
+// Splits at the point of the polygon nearest to P (a control point there is
+// reused, else one is inserted). A closed spline opens there and starts and
+// ends at it (Rest nil); an open one keeps its points up to it and Rest gets
+// a new spline from it on. Nothing, and Rest nil, without points.
+void SplitSplineAtPoint(TSysSpline& Spline, const TVector3f& P, TSysSpline*& Rest);
+// A new spline with each control point moved Distance sideways in xy,
+// toward RefPoint's side or away from it; points whose neighbours coincide
+// in xy are left out.
+TSysSpline* OffsetSplineSideways(const TSysSpline& Spline, const TVector3f& RefPoint, bool TowardRef, float Distance);
+// Deletes the control points that deviate least from the line through
+// their neighbours until Count remain; nothing when Count < 2.
+void ReduceSplinePoints(TSysSpline& Spline, int32_t Count);
+void ScaleSplineXYZ(TSysSpline& Spline, float SX, float SY, float SZ);
+void ScaleSplinesXYZ(TSysSplineList& List, float SX, float SY, float SZ);
+// x := -x for every control point; the order of the points stays.
+void MirrorSplinesX(TSysSplineList& List);
+// Moves every control point of the list by one random vector of length
+// Length.
+void TranslateSplinesRandomly(TSysSplineList& List, float Length);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/RGBAImageUnit.h"
+#include "support/PictureFixtures.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGauge.h"
 
@@ -13,13 +14,7 @@ namespace {
 
 // A picture whose pixel (x, y), y from the top, has red x, green y, blue 7.
 TPicture Ramp(int32_t w, int32_t h) {
-  TPicture p(w, h, 24);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      uint8_t* q = p.ScanLine(y) + 3 * x;
-      q[0] = 7, q[1] = static_cast<uint8_t>(y), q[2] = static_cast<uint8_t>(x);
-    }
-  return p;
+  return PictureOf(w, h, [](int32_t x, int32_t y) { return std::array<int32_t, 3>{7, y, x}; });
 }
 
 TPicture RampPng(int32_t w, int32_t h, bool alpha) {

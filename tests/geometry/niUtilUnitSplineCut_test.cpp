@@ -12,19 +12,13 @@
 
 #include "foundation/math/VectorExpect.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/SplineFixtures.h"
 #include "geometry/niUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "support/PythonCheck.h"
 
 namespace {
-
-std::unique_ptr<TSysSpline> NewSpline(std::initializer_list<TVector3f> points, bool closed = false) {
-  auto s = std::make_unique<TSysSpline>();
-  for (const TVector3f& p : points) s->AddPoint(p);
-  s->SetClosed(closed);
-  return s;
-}
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
   std::vector<TVector3f> out;
