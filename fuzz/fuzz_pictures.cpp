@@ -1,31 +1,37 @@
-// Fuzz target of the picture reader (bitmaps, JPEG and PNG pictures). The
-// input is the file; a picture that loads is saved as a bitmap and must read
-// back with the same size, bit count and rows. The reader may refuse its
-// input with one of the system's exceptions; anything else (a crash, an
-// out-of-bounds read, a foreign exception, a picture that changes on its way
-// through a bitmap file) is a fault.
+// Fuzz target of picture reading (bitmaps, PNG and JPEG images) and of the
+// texture buffer and bitmap made from what was read. A reader may refuse its
+// input with EPictureError and the texture buffer may refuse the picture's
+// kind with its message; anything else (a crash, an out-of-bounds read, a
+// foreign exception, a buffer of another size than it reports) is a fault.
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
-#include "platform/Exceptions.h"
+#include "geometry/RGBAImageUnit.h"
 #include "platform/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QuietMessages();
+  TPicture picture;
   try {
-    const TPicture picture = TPicture::LoadFromMemory(std::vector<uint8_t>(data, data + size), "fuzz input");
-    // Pictures far larger than a fuzz input are not written again.
-    if (int64_t{picture.Width()} * picture.Height() > 1 << 20) return 0;
-    const TPicture back = TPicture::LoadFromMemory(picture.SaveToMemory(), "again");
-    if (back.Width() != picture.Width() || back.Height() != picture.Height() || back.BitCount() != picture.BitCount())
-      __builtin_trap();
-    for (int32_t row = 0; row < picture.Height(); ++row)
-      if (std::memcmp(back.ScanLine(row), picture.ScanLine(row), static_cast<size_t>(picture.RowBytes())) != 0)
-        __builtin_trap();
-  } catch (const Exception&) {
+    picture = TPicture::LoadFromMemory(std::vector<uint8_t>(data, data + size), "fuzz");
+  } catch (const EPictureError&) {
+    return 0;
   }
+  if (picture.Width() < 0 || picture.Height() < 0) __builtin_trap();
+  // Pictures far larger than any input here are read but not converted, to keep each run short.
+  if (static_cast<int64_t>(picture.Width()) * picture.Height() > (int64_t{1} << 22)) return 0;
+  TRGBAPixels buffer;
+  int32_t width = 0, height = 0;
+  bool hasAlpha = false;
+  try {
+    GraphicToTextureRGBA(picture, buffer, width, height, hasAlpha);
+  } catch (const Exception&) {
+    return 0;
+  }
+  if (width < picture.Width() || height < picture.Height() ||
+      buffer.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    __builtin_trap();
+  const TPicture back = RGBAToBitmap(buffer.data(), width, height, 0, picture.Width(), 0, picture.Height());
+  if (back.Width() != picture.Width() || back.Height() != picture.Height()) __builtin_trap();
   return 0;
 }

@@ -8,6 +8,7 @@
 // planes and closed outlines with the xy polygon tests; resampling, joining,
 // splitting, sideways offsets, thinning, scaling and mirroring.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -321,3 +322,36 @@ void MirrorSplinesX(TSysSplineList& List);
 // Moves every control point of the list by one random vector of length
 // Length.
 void TranslateSplinesRandomly(TSysSplineList& List, float Length);
+
+// ---------------------------------------------------------------------------
+// Model geometry helpers (niUtilUnitModels.cpp)
+
+class TSysVertexList;
+
+// Mirrors the model in the yz-plane: vertices, facet orientation (so the
+// outside stays outside), normals, and the splines, whose point order is
+// reversed too so that they keep their turn on the mirrored surface.
+void MirrorModelX(TSysModel& Model);
+void ScaleVertexList(TSysVertexList& List, float F);
+void ScaleVertexListXYZ(TSysVertexList& List, float SX, float SY, float SZ);
+// Per-axis scaling of vertices and spline control points; normals untouched.
+void ScaleModelAndSplinesXYZ(TSysModel& Model, float SX, float SY, float SZ);
+// Point size, tube radius, sampling and precision of the spline sized to the
+// model (a hundredth of its largest extent).
+void FitSplineDisplayToModel(TSysSpline& Spline, const TSysModel& Model);
+// Where the line through P along Dir (either way from P) first meets the
+// surface, nearest to P; false when it misses.
+bool IntersectLineWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit);
+// V := A - that hit; the zero vector when the line misses.
+void OffsetToRayHit(TSysModel& Model, const TVector3f& A, const TVector3f& P, const TVector3f& Dir, TVector3f& V);
+// ORs Mask into the flags of every selected facet (bit 0).
+void OrSelectedFacetFlags(TSysModel& Model, uint8_t Mask);
+
+using TTriangleEvent = std::function<void(const TVector3f& A, const TVector3f& B, const TVector3f& C)>;
+using TSegmentEvent = std::function<void(const TVector3f& A, const TVector3f& B)>;
+// The surface inside the sphere as triangles (each facet clipped, the
+// sphere's crossings on its edges found by linear interpolation of the
+// corners' distances) and the sphere's trace on the surface as segments.
+// Either event may be empty.
+void ForEachFacetInSphere(const TVector3f& Centre, const TSysModel& Model, float Radius,
+                          const TTriangleEvent& OnTriangle, const TSegmentEvent& OnSegment);

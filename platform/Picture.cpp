@@ -62,6 +62,12 @@ TPicture ReadBitmap(const std::vector<uint8_t>& data, const std::string& name) {
   return picture;
 }
 
+// Largest PNG or JPEG accepted: what the bitmap reader allows per side, and
+// an area whose pixels fit comfortably in memory (a small file can claim a
+// huge one, and a cut-short JPEG is still decoded to its full size).
+constexpr uint32_t kMaxSide = 65535;
+constexpr uint64_t kMaxArea = uint64_t{1} << 27;
+
 struct TJpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -97,10 +103,8 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  // A header may claim a size the data cannot hold; more than 100 million
-  // pixels is refused before anything is reserved.
-  if (info.output_width > 65535 || info.output_height > 65535 ||
-      uint64_t{info.output_width} * info.output_height > 100000000u || info.output_components != 3) {
+  if (info.output_width > kMaxSide || info.output_height > kMaxSide ||
+      static_cast<uint64_t>(info.output_width) * info.output_height > kMaxArea || info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     std::snprintf(message, JMSG_LENGTH_MAX, "invalid picture size");
     return false;
@@ -116,11 +120,6 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
   jpeg_destroy_decompress(&info);
   return true;
 }
-
-// Largest PNG accepted: what the bitmap reader allows per side, and an area
-// whose pixels fit comfortably in memory (a small file can claim a huge one).
-constexpr uint32_t kPngMaxSide = 65535;
-constexpr uint64_t kPngMaxArea = uint64_t{1} << 27;
 
 struct TPngSource {
   const uint8_t* data;
@@ -165,10 +164,10 @@ bool DecodePng(TPngSource& source, std::vector<uint8_t>& pixels, int32_t& width,
     return false;
   }
   png_set_read_fn(png, &source, PngRead);
-  png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+  png_set_user_limits(png, kMaxSide, kMaxSide);
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (static_cast<uint64_t>(w) * h > kPngMaxArea) png_error(png, "invalid picture size");
+  if (static_cast<uint64_t>(w) * h > kMaxArea) png_error(png, "invalid picture size");
   bitDepth = png_get_bit_depth(png, info);
   colorType = png_get_color_type(png, info);
   png_set_expand(png);
@@ -181,10 +180,19 @@ bool DecodePng(TPngSource& source, std::vector<uint8_t>& pixels, int32_t& width,
     png_error(png, "unsupported pixel layout");
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
-  pixels.resize(static_cast<size_t>(w) * h * channels);
-  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
-    for (png_uint_32 row = 0; row < h; ++row)
-      png_read_row(png, pixels.data() + static_cast<size_t>(row) * w * channels, nullptr);
+  const size_t rowBytes = static_cast<size_t>(w) * channels;
+  if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+    // Grown row by row, so that memory follows the data really there: a cut
+    // file fails at its first missing row.
+    for (png_uint_32 row = 0; row < h; ++row) {
+      pixels.resize(pixels.size() + rowBytes);
+      png_read_row(png, pixels.data() + pixels.size() - rowBytes, nullptr);
+    }
+  } else {
+    pixels.resize(rowBytes * h);
+    for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+      for (png_uint_32 row = 0; row < h; ++row) png_read_row(png, pixels.data() + row * rowBytes, nullptr);
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

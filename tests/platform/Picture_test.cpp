@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
+
+#include "support/ErrorText.h"
 
 namespace {
 
@@ -88,9 +93,20 @@ TEST(Picture, JpegPictureIsReadAsBlueGreenRed) {
   EXPECT_GT(br[0], br[2]);  // more blue than red
 }
 
+TEST(Picture, JpegClaimingAHugeSizeIsRefused) {
+  std::ifstream in(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg", std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const uint8_t marker[] = {0xFF, 0xC0};
+  const auto frame = std::search(data.begin(), data.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(frame, data.end());
+  // Height and width of the frame header: 40000 x 40000, which a cut-short file would still be decoded to.
+  for (size_t at : {5u, 7u}) frame[at] = 0x9C, frame[at + 1] = 0x40;
+  EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(data, "huge.jpg"); }),
+            "Cannot read picture \"huge.jpg\": invalid picture size");
+}
+
 }  // namespace
 
-#include "support/ErrorText.h"
 #include "support/PngWriter.h"
 
 namespace {
