@@ -355,3 +355,19 @@ using TSegmentEvent = std::function<void(const TVector3f& A, const TVector3f& B)
 // Either event may be empty.
 void ForEachFacetInSphere(const TVector3f& Centre, const TSysModel& Model, float Radius,
                           const TTriangleEvent& OnTriangle, const TSegmentEvent& OnSegment);
+
+class TGauge;
+// The section of the model with the plane as one new spline, only when it
+// has exactly one contour (Spline nil and false otherwise); UseCut takes the
+// plane-cut route instead of the facet walk.
+bool PlaneSectionSpline(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                        TSysSpline*& Spline, bool UseCut);
+// Every contour of the facet-walk section as a spline of a new list.
+TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
+// The edges between facets facing along Direction (normal . Direction >= 0)
+// and facets facing away, each once, and with IncludeOpenEdges the open
+// sides of facets facing away: to OnEdge when it is set (the result is then
+// nil), else as two-point splines of a new list. Builds the vertex-facet
+// links; the gauge runs from a tenth of ProgressTo to ProgressTo.
+TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bool IncludeOpenEdges,
+                                const TSegmentEvent& OnEdge, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);

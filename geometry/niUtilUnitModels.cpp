@@ -1,13 +1,19 @@
 // Whole-model helpers: mirroring and scaling with the splines, line hits on
 // the surface, and the clipping of the surface by a sphere.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneCutSectionUnit.h"
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/qeModelSizeUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Gauge.h"
 
 void MirrorModelX(TSysModel& Model) {
   if (Model.Vertices.Count > 0) {
@@ -115,4 +121,88 @@ void ForEachFacetInSphere(const TVector3f& Centre, const TSysModel& Model, float
       segment(b, a);
     }
   }
+}
+
+namespace {
+
+// Builds the vertex-facet links for one call when they are missing, and
+// frees them again afterwards in that case.
+class TLinksForCall {
+ public:
+  explicit TLinksForCall(TSysModel& Model) : model_(Model), built_(!Model.LinksBuilt) {
+    if (built_) model_.BuildVertexFacetLinks(false);
+  }
+  ~TLinksForCall() {
+    if (built_) model_.FreeVertexFacetLinks();
+  }
+  TLinksForCall(const TLinksForCall&) = delete;
+  TLinksForCall& operator=(const TLinksForCall&) = delete;
+
+ private:
+  TSysModel& model_;
+  bool built_;
+};
+
+constexpr uint32_t kVisited = 0x40;
+
+}  // namespace
+
+bool PlaneSectionSpline(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                        TSysSpline*& Spline, bool UseCut) {
+  Spline = nullptr;
+  TLinksForCall links(Model);
+  const std::unique_ptr<TvoSliceLayer> layer(UseCut ? SliceModelByPlaneCut(&Model, PlanePoint, PlaneNormal)
+                                                    : SliceModelByPlane(&Model, PlanePoint, PlaneNormal));
+  if (!layer || layer->Count != 1) return false;
+  Spline = layer->First->ToSpline();
+  return true;
+}
+
+TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
+  TLinksForCall links(Model);
+  const std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&Model, PlanePoint, PlaneNormal));
+  return SliceLayerToSplineList(*layer);
+}
+
+TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bool IncludeOpenEdges,
+                                const TSegmentEvent& OnEdge, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
+  (void)ProgressFrom;
+  auto progress = [&](double value) {
+    if (Gauge) Gauge->SetProgress(static_cast<int32_t>(std::nearbyint(value)));
+  };
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  for (TSysFacet* f : Model.Facets) f->Flags &= ~kVisited;
+  progress(0.1 * ProgressTo);
+  auto side = [&](const TSysFacet* f) { return VectorDot3f(f->Normal, Direction) >= 0 ? 1 : -1; };
+  const double base = std::nearbyint(0.2 * ProgressTo);
+  progress(base);
+
+  std::unique_ptr<TSysSplineList> result(OnEdge ? nullptr : new TSysSplineList());
+  const int32_t count = Model.Facets.Count;
+  const int32_t every = std::max(1, static_cast<int32_t>(std::nearbyint(count / 20.0)));
+  int32_t visited = 0;
+  for (TSysFacet* f : Model.Facets) {
+    const int s = side(f);
+    for (int i = 0; i < 3; ++i) {
+      TSysVertex* a = f->Vertex[i];
+      TSysVertex* b = f->Vertex[(i + 1) % 3];
+      const TSysFacetPtr* node = TSysFacetList::FindNeighbour(f, a, b);
+      const TSysFacet* n = node ? node->Facet : nullptr;
+      const bool emit = n ? !(n->Flags & kVisited) && side(n) != s : IncludeOpenEdges && s == -1;
+      if (!emit) continue;
+      if (OnEdge) {
+        OnEdge(a->Position(), b->Position());
+      } else {
+        auto* edge = new TSysSpline();
+        edge->AddPoint(a->Position());
+        edge->AddPoint(b->Position());
+        edge->Color = 0;
+        result->Add(edge);
+      }
+    }
+    f->Flags |= kVisited;
+    if (++visited % every == 0) progress(base + std::nearbyint((ProgressTo - base) * visited / count));
+  }
+  for (TSysFacet* f : Model.Facets) f->Flags &= ~kVisited;
+  return result.release();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/VectorExpect.h"
@@ -13,6 +15,7 @@
 #include "geometry/qeModelSizeUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Gauge.h"
 
 namespace {
 
@@ -142,6 +145,60 @@ TEST(ForEachFacetInSphere, CoversTheDiscAndTracesTheCircle) {
   ASSERT_EQ(seg.size(), 2u);
   EXPECT_TRUE(Near3(seg[0], {1, 0, 0}));
   EXPECT_TRUE(Near3(seg[1], {0, 1, 0}));
+}
+
+TEST(PlaneSectionSpline, OneContourOnly) {
+  TSysModel m;
+  geomfix::MakeBox(m, {0, 0, 0}, {1, 1, 1});
+  TSysSpline* spline = nullptr;
+  ASSERT_TRUE(PlaneSectionSpline(m, {0, 0, 0.5f}, {0, 0, 1}, spline, false));
+  std::unique_ptr<TSysSpline> owner(spline);
+  EXPECT_TRUE(spline->GetClosed());
+  EXPECT_NEAR(SplineLength(*spline), 4, 1e-5);
+  EXPECT_FALSE(m.LinksBuilt);
+
+  geomfix::MakeBox(m, {3, 0, 0}, {4, 1, 1});
+  EXPECT_FALSE(PlaneSectionSpline(m, {0, 0, 0.5f}, {0, 0, 1}, spline, false));
+  EXPECT_EQ(spline, nullptr);
+  const std::unique_ptr<TSysSplineList> both(PlaneSectionSplines(m, {0, 0, 0.5f}, {0, 0, 1}));
+  EXPECT_EQ(both->SplineCount, 2);
+}
+
+// The emitted edges as a vertex graph: each end point's number of edges.
+std::map<std::vector<float>, int> Degrees(const TSysSplineList& edges) {
+  std::map<std::vector<float>, int> degree;
+  for (const TSysSpline* s : edges) {
+    EXPECT_EQ(s->PointCount, 2);
+    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) ++degree[{v->X, v->Y, v->Z}];
+  }
+  return degree;
+}
+
+TEST(SilhouetteEdges, OneRingOfAConvexMeshAndOpenEdges) {
+  TSysModel box;
+  geomfix::MakeBox(box, {0, 0, 0}, {2, 3, 1});
+  box.RecalcNormals(nullptr, true, false);
+  TGauge gauge;
+  const std::unique_ptr<TSysSplineList> ring(
+      SilhouetteEdges(box, VectorNormalize3f({0.3f, 0.2f, 1}), false, nullptr, &gauge, 0, 100));
+  // Top, +x and +y face the direction, the rest away: a ring of six edges.
+  ASSERT_EQ(ring->SplineCount, 6);
+  const auto degree = Degrees(*ring);
+  EXPECT_EQ(degree.size(), 6u);
+  for (const auto& [point, n] : degree) EXPECT_EQ(n, 2);
+  EXPECT_EQ(gauge.GetProgress(), 100);
+  for (const TSysFacet* f : box.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
+
+  TSysModel grid;
+  geomfix::MakeGrid(grid, 3, 3);
+  grid.RecalcNormals(nullptr, true, false);
+  int edges = 0;
+  const auto count = [&](const TVector3f&, const TVector3f&) { ++edges; };
+  EXPECT_EQ(SilhouetteEdges(grid, {0, 0, -1}, true, count, nullptr, 0, 100), nullptr);
+  EXPECT_EQ(edges, 12);
+  edges = 0;
+  SilhouetteEdges(grid, {0, 0, 1}, true, count, nullptr, 0, 100);
+  EXPECT_EQ(edges, 0);
 }
 
 }  // namespace
