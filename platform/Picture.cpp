@@ -40,6 +40,10 @@ TPicture ReadBitmap(const std::vector<uint8_t>& data, const std::string& name) {
     Fail(name, "invalid picture size");
   const bool topDown = rawHeight < 0;
   const int32_t height = topDown ? -rawHeight : rawHeight;
+  // The pixels must be there before anything of their size is reserved.
+  const uint64_t stride = (static_cast<uint64_t>(width) * bitCount / 8 + 3) & ~uint64_t{3};
+  if (pixelOffset > data.size() || stride * height > data.size() - pixelOffset)
+    Fail(name, "the pixel data is cut short");
   TPicture picture(width, height, bitCount);
   if (bitCount == 8) {
     if (colorsUsed == 0 || colorsUsed > 256) colorsUsed = 256;
@@ -50,9 +54,6 @@ TPicture ReadBitmap(const std::vector<uint8_t>& data, const std::string& name) {
       picture.Palette()[i] = p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
     }
   }
-  const uint64_t stride = (static_cast<uint64_t>(width) * bitCount / 8 + 3) & ~uint64_t{3};
-  if (pixelOffset > data.size() || stride * height > data.size() - pixelOffset)
-    Fail(name, "the pixel data is cut short");
   for (int32_t row = 0; row < height; ++row) {
     const int32_t fileRow = topDown ? row : height - 1 - row;
     const uint8_t* src = data.data() + pixelOffset + stride * fileRow;

@@ -72,6 +72,11 @@ TEST(Picture, DamagedHeadersAndOtherFilesAreRefused) {
   EXPECT_THROW(TPicture::LoadFromMemory(withField(22, INT32_MIN), "h"), EPictureError);   // height
   EXPECT_THROW(TPicture::LoadFromMemory(withField(10, 0x7FFFFFF0), "o"), EPictureError);  // pixel offset
   EXPECT_THROW(TPicture::LoadFromMemory(withField(30, 1), "rle"), EPictureError);         // compression
+  // A large claimed size over a few bytes of pixels reserves nothing.
+  std::vector<uint8_t> huge = withField(18, 65535);
+  const int32_t tall = 65535;
+  std::memcpy(huge.data() + 22, &tall, 4);
+  EXPECT_THROW(TPicture::LoadFromMemory(huge, "huge"), EPictureError);
   EXPECT_THROW(TPicture::LoadFromMemory({'G', 'I', 'F', '8'}, "gif"), EPictureError);
   EXPECT_THROW(TPicture::LoadFromMemory({0xFF, 0xD8, 0xFF, 0xE0, 0, 16}, "cut.jpg"), EPictureError);
   EXPECT_THROW(TPicture::LoadFromFile("/nonexistent/picture.bmp"), EPictureError);
