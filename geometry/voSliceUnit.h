@@ -65,6 +65,11 @@ class TvoSlice : public TObject {
   void MainAxis(TVector3f& Axis) const;
   // A new spline, one control point per vertex, closed like the slice.
   TSysSpline* ToSpline() const;
+  // Moves every vertex of a closed slice (of three or more) by Distance
+  // within the plane, inward for a positive one on a contour turning
+  // counter-clockwise seen from the normal; then removes zigzags and sharp
+  // corners and, with Untangle, cuts out the loops the offset made.
+  void OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& PlaneNormal, float Distance, bool Untangle);
 
   // for (TvoSliceVertex* V : Slice); the body may free the vertex it is on.
   syslist::TNodeIterator<TvoSliceVertex, &TvoSliceVertex::Next> begin() const { return {First, Count}; }
@@ -126,6 +131,11 @@ float SegmentCrossing2D(const TVector3f& A, const TVector3f& B, const TVector3f&
 // between each pair of crossing segments; open slices are left alone.
 void UntangleSlice(TvoSlice& Slice);
 void UntangleLayer(TvoSliceLayer& Layer);
+// The same in the plane's own coordinates; a crossing is repaired by
+// reversing the stretch, or (ReverseStretch false) by cutting out the loop
+// between the two crossing segments.
+void UntangleSliceInPlane(const TVector3f& PlanePoint, const TVector3f& PlaneNormal, TvoSlice& Slice,
+                          bool ReverseStretch);
 // Collapses the segments at which the chain folds back twice, never below
 // three vertices.
 void RemoveZigzags(TvoSlice& Slice);

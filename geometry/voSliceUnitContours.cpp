@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "geometry/ijUtilUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/PointerList.h"
@@ -14,7 +16,7 @@ namespace {
 TvoSliceVertex* Succ(const TvoSlice& s, const TvoSliceVertex* v) { return v->Next ? v->Next : s.First; }
 
 // The chain V, A, ..., W, X becomes V, W, ..., A, X.
-void ReverseStretch(TvoSlice& s, TvoSliceVertex* a, TvoSliceVertex* w) {
+void ReverseChainStretch(TvoSlice& s, TvoSliceVertex* a, TvoSliceVertex* w) {
   TvoSliceVertex* before = a->Prev;
   TvoSliceVertex* after = w->Next;
   for (TvoSliceVertex* v = a; v != after;) {
@@ -69,7 +71,7 @@ void UntangleSlice(TvoSlice& Slice) {
       if (x == v) break;
       if (budget > 0 && SegmentCrossing2D(v->Position, a->Position, w->Position, x->Position) >= 0) {
         --budget;
-        ReverseStretch(Slice, a, w);
+        ReverseChainStretch(Slice, a, w);
         a = Succ(Slice, v);
         w = a->Next;
       } else {
@@ -78,6 +80,47 @@ void UntangleSlice(TvoSlice& Slice) {
     }
     v = a;
   } while (v != Slice.First);
+}
+
+void UntangleSliceInPlane(const TVector3f& PlanePoint, const TVector3f& PlaneNormal, TvoSlice& Slice,
+                          bool ReverseStretch) {
+  if (!Slice.Closed || Slice.First == nullptr) return;
+  const TVector3f n = VectorNormalize3f(PlaneNormal);
+  TVector3f x = VectorCross3f({1, 0, 0}, n);
+  if (VectorDot3f(x, x) <= 1e-4f) x = VectorCross3f({0, 1, 0}, n);
+  x = VectorNormalize3f(x);
+  const TVector3f y = VectorCross3f(n, x);
+  TMatrix4x4f m;
+  InverseMatrixFromAxes(x, y, n, m, PlanePoint);
+  auto at = [&](const TvoSliceVertex* v) { return PointTransform4x4f(v->Position, m); };
+  int64_t budget = int64_t(Slice.Count) * Slice.Count + 16;
+  TvoSliceVertex* v = Slice.First;
+  do {
+    TvoSliceVertex* a = Succ(Slice, v);
+    for (TvoSliceVertex* w = a->Next; w && w != Slice.First && w != v && Slice.Count > 3;) {
+      TvoSliceVertex* xv = Succ(Slice, w);
+      if (xv == v) break;
+      if (budget > 0 && SegmentCrossing2D(at(v), at(a), at(w), at(xv)) >= 0) {
+        --budget;
+        if (ReverseStretch) {
+          ReverseChainStretch(Slice, a, w);
+        } else {
+          // Unlinking keeps First and Last right, also when the loop ran to
+          // the end of the chain or began at its start.
+          for (TvoSliceVertex* r = a; r != xv;) {
+            TvoSliceVertex* next = Succ(Slice, r);
+            DeleteVertex(Slice, r);
+            r = next;
+          }
+        }
+        a = Succ(Slice, v);
+        w = a->Next;
+      } else {
+        w = w->Next;
+      }
+    }
+    v = a;
+  } while (v != Slice.First && Slice.Count > 3);
 }
 
 void UntangleLayer(TvoSliceLayer& Layer) {
@@ -149,4 +192,37 @@ TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirect
   for (const TvoSliceVertex* v = Slice.First; v && v->Next; v = v->Next) segment(v->Position, v->Next->Position);
   if (Slice.Closed && Slice.First && Slice.First != Slice.Last) segment(Slice.Last->Position, Slice.First->Position);
   return result.release();
+}
+
+void TvoSlice::OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& PlaneNormal, float Distance, bool Untangle) {
+  if (!Closed || Count <= 2) return;
+  const TVector3f& n = PlaneNormal;
+  std::vector<TVector3f> offsets;
+  std::vector<bool> found;
+  for (const TvoSliceVertex* v = First; v; v = v->Next) {
+    const TvoSliceVertex* pred = v->Prev ? v->Prev : Last;
+    const TvoSliceVertex* succ = v->Next ? v->Next : First;
+    TVector3f d = VectorCross3f(n, VectorSub3f(succ->Position, pred->Position));
+    const TVector3f e = VectorSub3f(succ->Position, v->Position);
+    const float side = VectorDot3f(n, VectorCross3f(d, e));
+    if (v == First ? side >= 0 : side > 0) d = VectorScale3f(d, -1);
+    found.push_back(VectorDot3f(d, d) > 1e-6f);
+    offsets.push_back(found.back() ? VectorScale3f(VectorNormalize3f(d), Distance) : TVector3f{});
+  }
+  // A degenerate vertex takes the offset before it; one at the start takes
+  // the first offset found anywhere.
+  TVector3f last{};
+  for (size_t k = 0; k < offsets.size(); ++k)
+    if (found[k]) {
+      last = offsets[k];
+      break;
+    }
+  size_t k = 0;
+  for (TvoSliceVertex* v = First; v; v = v->Next, ++k) {
+    if (found[k]) last = offsets[k];
+    v->Position = VectorAdd3f(v->Position, last);
+  }
+  RemoveZigzags(*this);
+  SoftenSharpCorners(*this, 0.9);
+  if (Untangle) UntangleSliceInPlane(PlanePoint, PlaneNormal, *this, false);
 }

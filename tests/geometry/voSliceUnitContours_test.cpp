@@ -164,4 +164,42 @@ TEST(SoftenSharpCorners, EndsForAnyCosineAndKeepsSix) {
   EXPECT_FLOAT_EQ(small->First->Next->Position.X, 5);
 }
 
+TEST(UntangleSliceInPlane, CutsOutALoopOrReversesInThePlane) {
+  // A small loop above the top edge, drawn in the plane x = 7.
+  auto yz = [](float a, float b) { return TVector3f{7, a, b}; };
+  std::unique_ptr<TvoSlice> s = NewSlice({yz(0, 0), yz(4, 0), yz(4, 4), yz(1, 4), yz(1.5f, 5), yz(2, 3), yz(0, 3)});
+  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *s, false);
+  ExpectSoundChain(*s);
+  const std::vector<TVector3f> want{yz(0, 0), yz(4, 0), yz(4, 4), yz(2, 3), yz(0, 3)};
+  ASSERT_EQ(Positions(*s).size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(Positions(*s)[k].Y, want[k].Y) << k;
+
+  std::unique_ptr<TvoSlice> bowTie = NewSlice({yz(0, 0), yz(1, 1), yz(1, 0), yz(0, 1)});
+  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *bowTie, true);
+  ExpectSoundChain(*bowTie);
+  EXPECT_EQ(bowTie->Count, 4);
+  const std::vector<TVector3f> p = Positions(*bowTie);
+  for (size_t k = 0; k < 4; ++k) {
+    const TVector3f a{p[k].Y, p[k].Z, 0}, b{p[(k + 1) % 4].Y, p[(k + 1) % 4].Z, 0};
+    const TVector3f c{p[(k + 2) % 4].Y, p[(k + 2) % 4].Z, 0}, d{p[(k + 3) % 4].Y, p[(k + 3) % 4].Z, 0};
+    EXPECT_EQ(SegmentCrossing2D(a, b, c, d), -1) << k;
+  }
+}
+
+TEST(OffsetInPlane, PositiveInwardNegativeOutward) {
+  for (float distance : {0.1f, -0.1f}) {
+    std::unique_ptr<TvoSlice> s = NewSlice({{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}});
+    s->OffsetInPlane({0, 0, 1}, {0, 0, 1}, distance, true);
+    const float d = distance * std::sqrt(0.5f);
+    const std::vector<TVector3f> want{{d, d, 1}, {2 - d, d, 1}, {2 - d, 2 - d, 1}, {d, 2 - d, 1}};
+    const std::vector<TVector3f> got = Positions(*s);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_NEAR(got[k].X, want[k].X, 1e-6) << distance << " " << k;
+      EXPECT_NEAR(got[k].Y, want[k].Y, 1e-6) << distance << " " << k;
+      EXPECT_FLOAT_EQ(got[k].Z, 1);
+    }
+  }
+}
+
 }  // namespace
