@@ -143,6 +143,10 @@ void RemoveZigzags(TvoSlice& Slice);
 // segments) toward their neighbours' midpoint, dropping vertices whose
 // segments become short; never below six vertices.
 void SoftenSharpCorners(TvoSlice& Slice, double MinCos);
+// Turns each slice of more than five vertices counter-clockwise about the z
+// axis and inserts vertices where it crosses the +x, +y, -x and -y
+// half-axes in xy (exactly on them), the +x crossing becoming the first.
+void AddAxisCrossings(TvoSliceLayer& Layer);
 // The parameters m >= 0 at which RayPoint + m RayDirection crosses the
 // slice's segments in xy, in segment order, as a new list of TvoSingleClass
 // that the caller frees with its items.

@@ -177,6 +177,78 @@ void SoftenSharpCorners(TvoSlice& Slice, double MinCos) {
   }
 }
 
+namespace {
+
+// Inserts after V the point where V-S crosses the axis plane (coordinate
+// Axis = 0), with that coordinate exactly 0.
+TvoSliceVertex* InsertAxisCrossing(TvoSlice& s, TvoSliceVertex* v, const TvoSliceVertex* succ, int axis) {
+  const float a = axis == 0 ? v->Position.X : v->Position.Y, b = axis == 0 ? succ->Position.X : succ->Position.Y;
+  const double t = double(a) / (double(a) - b);
+  TVector3f p = VectorAdd3f(v->Position, VectorScale3f(VectorSub3f(succ->Position, v->Position), float(t)));
+  (axis == 0 ? p.X : p.Y) = 0;
+  auto* node = new TvoSliceVertex(p);
+  node->Prev = v;
+  node->Next = v->Next;
+  if (v->Next)
+    v->Next->Prev = node;
+  else
+    s.Last = node;
+  v->Next = node;
+  ++s.Count;
+  return node;
+}
+
+// From Start on (without wrapping), the first vertex whose sign of the
+// Sign coordinate differs from its successor's while both lie on the Side
+// of the other axis; nil when none.
+TvoSliceVertex* FindAxisPair(TvoSliceVertex* start, int sign, bool positiveSide) {
+  auto c = [](const TvoSliceVertex* v, int axis) { return axis == 0 ? v->Position.X : v->Position.Y; };
+  const int other = 1 - sign;
+  for (TvoSliceVertex* v = start; v && v->Next; v = v->Next) {
+    const TvoSliceVertex* n = v->Next;
+    const bool onSide = positiveSide ? c(v, other) > 0 && c(n, other) > 0 : c(v, other) < 0 && c(n, other) < 0;
+    if (onSide && (c(v, sign) >= 0) != (c(n, sign) >= 0)) return v;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void AddAxisCrossings(TvoSliceLayer& Layer) {
+  for (TvoSlice* s : Layer) {
+    if (s->Count <= 5) continue;
+    const TvoSliceVertex* q = s->First;
+    for (int k = 0; k < s->Count / 4 + 1; ++k) q = Succ(*s, q);
+    const TVector3f p0 = s->First->Position;
+    if (double(p0.X) * q->Position.Y - double(p0.Y) * q->Position.X < 0) s->Reverse();
+
+    // +x: looked for round the whole contour, the closing pair included.
+    TvoSliceVertex* v = s->First;
+    TvoSliceVertex* found = nullptr;
+    for (int k = 0; k < s->Count && !found; ++k, v = Succ(*s, v)) {
+      const TvoSliceVertex* n = Succ(*s, v);
+      if (v->Position.X > 0 && n->Position.X > 0 && (v->Position.Y >= 0) != (n->Position.Y >= 0)) found = v;
+    }
+    if (!found) continue;
+    TvoSliceVertex* start = InsertAxisCrossing(*s, found, Succ(*s, found), 1);
+    while (s->First != start) {
+      TvoSliceVertex* first = s->First;
+      s->Unlink(first);
+      s->Append(first);
+    }
+    // +y, -x and -y follow in turn along the counter-clockwise chain.
+    const struct {
+      int sign;
+      bool positive;
+    } steps[] = {{0, true}, {1, false}, {0, false}};
+    for (const auto& step : steps) {
+      TvoSliceVertex* pair = FindAxisPair(start, step.sign, step.positive);
+      if (!pair) break;
+      start = InsertAxisCrossing(*s, pair, pair->Next, step.sign);
+    }
+  }
+}
+
 TList* RayCrossingsOfSlice(const TVector3f& RayPoint, const TVector3f& RayDirection, const TvoSlice& Slice) {
   auto result = std::make_unique<TList>();
   auto segment = [&](const TVector3f& p, const TVector3f& q) {

@@ -202,4 +202,27 @@ TEST(OffsetInPlane, PositiveInwardNegativeOutward) {
   }
 }
 
+TEST(AddAxisCrossings, CounterClockwiseFromThePlusXAxis) {
+  std::vector<TVector3f> circle;
+  for (int k = 0; k < 16; ++k) {
+    const float a = -0.1f - float(M_PI) * k / 8;  // clockwise
+    circle.push_back({std::cos(a), std::sin(a), 3});
+  }
+  TvoSliceLayer layer;
+  layer.Add(NewSlice(circle).release());
+  layer.Add(NewSlice({{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}).release());
+  AddAxisCrossings(layer);
+  const TvoSlice& s = *layer.First;
+  ExpectSoundChain(s);
+  ASSERT_EQ(s.Count, 20);
+  EXPECT_GT(Area(s), 0);
+  EXPECT_EQ(s.First->Position.Y, 0);
+  EXPECT_GT(s.First->Position.X, 0.9f);
+  int onAxes = 0;
+  for (const TvoSliceVertex* v = s.First; v; v = v->Next)
+    if (v->Position.X == 0 || v->Position.Y == 0) ++onAxes;
+  EXPECT_EQ(onAxes, 4);
+  EXPECT_EQ(layer.Last->Count, 3);
+}
+
 }  // namespace
