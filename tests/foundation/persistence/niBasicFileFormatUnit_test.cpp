@@ -123,11 +123,37 @@ TEST(ZipFiles, ArchivesOfInfoZipAreReadAndAWrongPasswordIsRefused) {
   });
   EXPECT_EQ(content, "<order id=\"7\"/>");
 
-  EXPECT_EQ(ErrorOf([&] { LoadContainerFile(archive, "nope", nullptr, nullptr); }), "Wrong password");
+  // The traditional encryption checks a password against one byte of a random
+  // header, so about one wrong password in 256 gets past that check and is
+  // caught only by the data's checksum. `zip` draws a new header each run:
+  // take one wrong password of each kind for this archive.
+  std::string refused, passing;
+  {
+    TZipReader reader(archive);
+    for (int i = 0; i < 200000 && (refused.empty() || passing.empty()); ++i) {
+      std::string candidate = "nope" + std::to_string(i);
+      std::string& kind = reader.PasswordOpens(0, candidate) && reader.PasswordOpens(1, candidate) ? passing : refused;
+      if (kind.empty()) kind = candidate;
+    }
+  }
+  ASSERT_FALSE(refused.empty());
+  ASSERT_FALSE(passing.empty());
+  EXPECT_EQ(ErrorOf([&] { LoadContainerFile(archive, refused, nullptr, nullptr); }), "Wrong password");
   fs::remove_all(dir.File("out2"));
-  EXPECT_EQ(ErrorOf([&] { UnzipFiles(archive, dir.File("out2"), nullptr, "nope", nullptr, 0, 100); }),
+  EXPECT_EQ(ErrorOf([&] { UnzipFiles(archive, dir.File("out2"), nullptr, refused, nullptr, 0, 100); }),
             "Wrong password");
   EXPECT_FALSE(fs::exists(dir.File("out2/order.xml")));
+
+  // Past the header check, the checksum refuses the data and nothing is written.
+  EXPECT_NE(ErrorOf([&] { LoadContainerFile(archive, passing, nullptr, nullptr); }).find("password is wrong"),
+            std::string::npos);
+  fs::remove_all(dir.File("out3"));
+  EXPECT_NE(ErrorOf([&] {
+              UnzipFiles(archive, dir.File("out3"), nullptr, passing, nullptr, 0, 100);
+            }).find("password is wrong"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.File("out3/order.xml")));
+  EXPECT_FALSE(fs::exists(dir.File("out3/sub/left.stl")));
 }
 
 TEST(ZipFiles, NamesOutsideAsciiTravelEncodedAndComeBack) {
