@@ -101,10 +101,17 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
+  // Checked before decompression starts: a progressive picture has all its
+  // coefficients allocated (and read) there.
+  if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
+      static_cast<uint64_t>(info.image_width) * info.image_height > kMaxArea) {
+    jpeg_destroy_decompress(&info);
+    std::snprintf(message, JMSG_LENGTH_MAX, "invalid picture size");
+    return false;
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (info.output_width > kMaxSide || info.output_height > kMaxSide ||
-      static_cast<uint64_t>(info.output_width) * info.output_height > kMaxArea || info.output_components != 3) {
+  if (info.output_components != 3) {
     jpeg_destroy_decompress(&info);
     std::snprintf(message, JMSG_LENGTH_MAX, "invalid picture size");
     return false;

@@ -101,8 +101,14 @@ TEST(Picture, JpegClaimingAHugeSizeIsRefused) {
   ASSERT_NE(frame, data.end());
   // Height and width of the frame header: 40000 x 40000, which a cut-short file would still be decoded to.
   for (size_t at : {5u, 7u}) frame[at] = 0x9C, frame[at + 1] = 0x40;
-  EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(data, "huge.jpg"); }),
-            "Cannot read picture \"huge.jpg\": invalid picture size");
+  // Baseline, and progressive: a progressive frame gets its whole coefficient
+  // buffer when decoding starts, so the size must be refused before that.
+  for (uint8_t kind : {0xC0, 0xC2}) {
+    SCOPED_TRACE(int{kind});
+    frame[1] = kind;
+    EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(data, "huge.jpg"); }),
+              "Cannot read picture \"huge.jpg\": invalid picture size");
+  }
 }
 
 }  // namespace
