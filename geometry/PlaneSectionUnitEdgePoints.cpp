@@ -199,7 +199,7 @@ TSysFacet* NearestFacetAlongRay(TSysFacetList& Facets, const TVector3f& P, const
   for (TSysFacet* f : Facets) {
     TVector3d x;
     if (SegmentFacetIntersection(P, far, f, 1e-6, x) != 1) continue;
-    const double d = std::sqrt(VectorDot3d(VectorSub3d(x, Vector3fTo3d(P)), VectorSub3d(x, Vector3fTo3d(P))));
+    const double d = VectorDistance3d(x, Vector3fTo3d(P));
     if (d < best) {
       best = d;
       nearest = f;

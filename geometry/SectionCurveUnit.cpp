@@ -74,7 +74,6 @@ TWay Backward(const TSysSpline& contour, TSysVertex* va, const TVector3f& qa, TS
 bool SectionCurve(TSysModel* model, const TVector3f& start, const TVector3f& end, const TVector3f& normal,
                   bool byPlaneCut, TChoice choice, TSysSpline*& curve) {
   curve = nullptr;
-  model->BuildVertexFacetLinks(/*UsePool=*/true);
   std::unique_ptr<TvoSliceLayer> layer(byPlaneCut ? SliceModelByPlaneCut(model, start, normal)
                                                   : SliceModelByPlane(model, start, normal));
   if (layer->Count == 0) return false;
