@@ -6,6 +6,7 @@
 
 #include "foundation/math/ijIterativeSparseLeastSquaresUnit.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
+#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "platform/Gauge.h"
 #include "view/ColorScaleUnit.h"
@@ -17,12 +18,6 @@ using ijMeshOptimizationComponentA::TijEdge;
 namespace {
 
 TVector3d P3d(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
-
-TSysVertex* OtherCorner(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B) {
-  for (TSysVertex* c : F->Vertex)
-    if (c != A && c != B) return c;
-  return nullptr;
-}
 
 // One observation: sum of coefficient x unknown = Rhs. Terms of fixed
 // vertices (tag < 0) are known: they go to the right-hand side, so that the
@@ -111,9 +106,9 @@ void TijMeshOptimizationComponentA::FreeEdges() { edges_.clear(); }
 
 void TijMeshOptimizationComponentA::FindOppositeCorners(const TSysFacet* F, TSysVertex* A, TSysVertex* B,
                                                         TSysVertex*& R, TSysVertex*& S) {
-  R = OtherCorner(F, A, B);
+  R = cleanup::ThirdCorner(F, A, B);
   const TSysFacetPtr* n = FindNeighbourFacet(F, A, B);
-  S = n ? OtherCorner(n->Facet, A, B) : nullptr;
+  S = n ? cleanup::ThirdCorner(n->Facet, A, B) : nullptr;
 }
 
 void TijMeshOptimizationComponentA::BuildEdges() {
