@@ -223,21 +223,20 @@ void TijMeshOptimizationComponentA::ColourByStretch() {
       stretch[v] += s;
     }
   }
+  // The smoothing reads the ramp colours of the neighbours, not the ones
+  // already smoothed: they are kept aside rather than in a copy of the model.
+  std::unordered_map<const TSysVertex*, uint32_t> ramp;
+  ramp.reserve(static_cast<size_t>(OModel->Vertices.Count));
   for (TSysVertex* v : OModel->Vertices) {
     const double mean = v->Value < 1e-6f ? 0 : stretch[v] / v->Value;
-    v->VertexColor = ColorScaleContinuous(0, 0x4F, 0x5F003F, static_cast<float>(mean), 0, 0.1f, 0.3f);
+    ramp[v] = ColorScaleContinuous(0, 0x4F, 0x5F003F, static_cast<float>(mean), 0, 0.1f, 0.3f);
   }
-  TSysModel copy;
-  copy.Assign(*OModel);
-  copy.BuildVertexFacetLinks(true);
+  if (!OModel->LinksBuilt) OModel->BuildVertexFacetLinks(true);
   TSysVertexPtrList neighbours;
-  TSysVertex* c = copy.Vertices.First;
   for (TSysVertex* v : OModel->Vertices) {
-    if (c == nullptr) break;
     v->VertexColor = 0;
-    GetNeighbourVertices(c, neighbours);
+    GetNeighbourVertices(v, neighbours);
     for (TSysVertex* q : neighbours)
-      v->VertexColor = AddColorsSaturated(v->VertexColor, InterpolateColor(0, q->VertexColor, 1.0 / neighbours.Count));
-    c = copy.Vertices.NextOf(c);
+      v->VertexColor = AddColorsSaturated(v->VertexColor, InterpolateColor(0, ramp[q], 1.0 / neighbours.Count));
   }
 }
