@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysScratch.h"
 
@@ -25,11 +26,6 @@ TSysVertex* CornerBefore(const TSysFacet* F, const TSysVertex* V) {
   const int32_t k = F->IndexOfVertex(V);
   return F->Vertex[(k + 2) % 3];
 }
-TSysVertex* ThirdCorner(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B) {
-  for (TSysVertex* c : F->Vertex)
-    if (c != A && c != B) return c;
-  return nullptr;
-}
 
 // Appends to Ring from its last vertex X on: the remaining facet at X gives
 // its corner that is neither V nor X, until no remaining facet holds X.
@@ -43,7 +39,7 @@ TSysFacet* WalkFan(TSysVertex* V, std::vector<TSysFacet*>& Remaining, std::vecto
     if (next == Remaining.end()) return last;
     last = *next;
     Remaining.erase(next);
-    Ring.push_back(ThirdCorner(last, V, x));
+    Ring.push_back(cleanup::ThirdCorner(last, V, x));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/math/ijIterativeSparseLeastSquaresUnit.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
+#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "platform/Gauge.h"
 #include "view/ColorScaleUnit.h"
@@ -17,12 +18,6 @@ using ijMeshOptimizationComponentA::TijEdge;
 namespace {
 
 TVector3d P3d(const TSysVertex* V) { return {V->X, V->Y, V->Z}; }
-
-TSysVertex* OtherCorner(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B) {
-  for (TSysVertex* c : F->Vertex)
-    if (c != A && c != B) return c;
-  return nullptr;
-}
 
 // One observation: sum of coefficient x unknown = Rhs. Terms of fixed
 // vertices (tag < 0) are known: they go to the right-hand side, so that the
@@ -111,9 +106,9 @@ void TijMeshOptimizationComponentA::FreeEdges() { edges_.clear(); }
 
 void TijMeshOptimizationComponentA::FindOppositeCorners(const TSysFacet* F, TSysVertex* A, TSysVertex* B,
                                                         TSysVertex*& R, TSysVertex*& S) {
-  R = OtherCorner(F, A, B);
+  R = cleanup::ThirdCorner(F, A, B);
   const TSysFacetPtr* n = FindNeighbourFacet(F, A, B);
-  S = n ? OtherCorner(n->Facet, A, B) : nullptr;
+  S = n ? cleanup::ThirdCorner(n->Facet, A, B) : nullptr;
 }
 
 void TijMeshOptimizationComponentA::BuildEdges() {
@@ -228,21 +223,20 @@ void TijMeshOptimizationComponentA::ColourByStretch() {
       stretch[v] += s;
     }
   }
+  // The smoothing reads the ramp colours of the neighbours, not the ones
+  // already smoothed: they are kept aside rather than in a copy of the model.
+  std::unordered_map<const TSysVertex*, uint32_t> ramp;
+  ramp.reserve(static_cast<size_t>(OModel->Vertices.Count));
   for (TSysVertex* v : OModel->Vertices) {
     const double mean = v->Value < 1e-6f ? 0 : stretch[v] / v->Value;
-    v->VertexColor = ColorScaleContinuous(0, 0x4F, 0x5F003F, static_cast<float>(mean), 0, 0.1f, 0.3f);
+    ramp[v] = ColorScaleContinuous(0, 0x4F, 0x5F003F, static_cast<float>(mean), 0, 0.1f, 0.3f);
   }
-  TSysModel copy;
-  copy.Assign(*OModel);
-  copy.BuildVertexFacetLinks(true);
+  if (!OModel->LinksBuilt) OModel->BuildVertexFacetLinks(true);
   TSysVertexPtrList neighbours;
-  TSysVertex* c = copy.Vertices.First;
   for (TSysVertex* v : OModel->Vertices) {
-    if (c == nullptr) break;
     v->VertexColor = 0;
-    GetNeighbourVertices(c, neighbours);
+    GetNeighbourVertices(v, neighbours);
     for (TSysVertex* q : neighbours)
-      v->VertexColor = AddColorsSaturated(v->VertexColor, InterpolateColor(0, q->VertexColor, 1.0 / neighbours.Count));
-    c = copy.Vertices.NextOf(c);
+      v->VertexColor = AddColorsSaturated(v->VertexColor, InterpolateColor(0, ramp[q], 1.0 / neighbours.Count));
   }
 }

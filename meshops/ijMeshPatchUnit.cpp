@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "geometry/qeUtilUnit.h"
 
@@ -434,10 +435,7 @@ TSysFacet* AddOrientedFacet(TSysModel* Model, TSysVertex* P, TSysVertex* Q, TSys
   for (const auto& [from, to] : sides) {
     TijEdge side(from, to);
     if (side.Facets.Count == 0) continue;
-    const TSysFacet* g = side.Facets.First->Facet;
-    const int32_t i = g->IndexOfVertex(from);
-    const bool sameWay = i < 3 && g->Vertex[(i + 1) % 3] == to;
-    f = sameWay ? Model->AddFacet(Q, P, R) : Model->AddFacet(P, Q, R);
+    f = cleanup::RunsSameWay(side.Facets.First->Facet, from, to) ? Model->AddFacet(Q, P, R) : Model->AddFacet(P, Q, R);
     break;
   }
   if (f == nullptr) f = Model->AddFacet(P, Q, R);
