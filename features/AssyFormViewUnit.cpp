@@ -193,7 +193,6 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
       TimerSortTriangles->SetEnabled(false);
     }
   }
-  if (FSortNow) SortTransparentModels();
 
   const bool active = shell.IsActiveDocument(*this);
   FView->MakeCurrent();
@@ -205,6 +204,8 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   glMatrixMode(GL_MODELVIEW);
   TVector3f origin;
   FView->GetMouseRay(origin, FViewDirection, FView->GetViewWidth() / 2, FView->GetViewHeight() / 2);
+  // Sorted along this frame's direction, not the one the last frame had.
+  if (FSortNow) SortTransparentModels();
   const bool stereo = settings.UseSeeReal3DDisplay;
   if (stereo) {
     glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
