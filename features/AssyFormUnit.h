@@ -296,9 +296,7 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   std::unique_ptr<TSkin> FSkin;
   // The view's state, in the order the drawing uses it.
   int64_t FLastSortTime = 0;
-  int64_t FFrameTime = 0;
   int64_t FPrevFrameTime = 0;
-  int32_t FTextLineSize[2] = {0, 0};
   bool FSortArmed = false;
   std::unique_ptr<TKVXBackground> FBackground;
   TwyOpenGLWindowComponentA* FView = nullptr;
@@ -308,4 +306,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   std::string FRefreshRateText = "-";
   bool FRefreshRateVisible = false;
   int32_t FSortCount = 0;
+  // The stereo columns' stencil mask, kept for the view size it was built for.
+  std::vector<uint8_t> FStencilPattern;
+  int32_t FStencilWidth = 0;
+  int32_t FStencilHeight = 0;
 };

@@ -125,7 +125,6 @@ void TAssyForm::SetView(TwyOpenGLWindowComponentA* view) {
   FView->MakeCurrent();
   FmyRenderer = std::make_unique<TRenderer>();
   FmyRenderer->SetView(FView);
-  GetTextExtentInt("TestLine", *FView, FTextLineSize[0], FTextLineSize[1]);
   FView->ReleaseCurrent();
   FView->SetupLighting(0, false);
   FView->NavigationMode = 2;
@@ -193,7 +192,6 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
       TimerSortTriangles->SetEnabled(false);
     }
   }
-  if (FSortNow) SortTransparentModels();
 
   const bool active = shell.IsActiveDocument(*this);
   FView->MakeCurrent();
@@ -205,6 +203,8 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   glMatrixMode(GL_MODELVIEW);
   TVector3f origin;
   FView->GetMouseRay(origin, FViewDirection, FView->GetViewWidth() / 2, FView->GetViewHeight() / 2);
+  // Sorted along this frame's direction, not the one the last frame had.
+  if (FSortNow) SortTransparentModels();
   const bool stereo = settings.UseSeeReal3DDisplay;
   if (stereo) {
     glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
@@ -244,15 +244,15 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   FView->SwapGLBuffers();
   FView->ReleaseCurrent();
 
-  FFrameTime = CounterNow();
+  const int64_t frameTime = CounterNow();
   FRefreshRateVisible = settings.ShowVisualisationStatistics;
   if (FRefreshRateVisible) {
-    const int64_t ticks = FFrameTime - FPrevFrameTime;
+    const int64_t ticks = frameTime - FPrevFrameTime;
     const double rate = ticks > 0 ? static_cast<double>(PerformanceFrequency) / static_cast<double>(ticks) : 0.0;
     FRefreshRateText = std::string(accelerated ? "Acc " : "    ") + RateText(rate) + " fps ";
   }
   if (OnRefreshRate) OnRefreshRate();
-  FPrevFrameTime = FFrameTime;
+  FPrevFrameTime = frameTime;
   if (settings.SortFacets && !settings.RealtimeSorting) {
     FSortArmed = false;
     TimerSortTriangles->SetEnabled(true);
@@ -261,9 +261,14 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
 
 void TAssyForm::DrawStereoStencil(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
-  std::vector<uint8_t> pattern(static_cast<size_t>(width) * height);
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) pattern[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(x % 2);
+  // Built again only when the view's size changes, not every frame.
+  if (FStencilWidth != width || FStencilHeight != height) {
+    FStencilPattern.assign(static_cast<size_t>(width) * height, 0);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 1; x < width; x += 2) FStencilPattern[static_cast<size_t>(y) * width + x] = 1;
+    FStencilWidth = width;
+    FStencilHeight = height;
+  }
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
@@ -272,7 +277,7 @@ void TAssyForm::DrawStereoStencil(int32_t width, int32_t height) {
   glLoadIdentity();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glRasterPos2f(-1, -1);
-  glDrawPixels(width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, pattern.data());
+  glDrawPixels(width, height, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, FStencilPattern.data());
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();

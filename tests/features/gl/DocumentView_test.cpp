@@ -9,12 +9,15 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "foundation/math/ibQuaternion.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -281,6 +284,30 @@ TEST_F(DocumentViewTest, SortsAtMostOncePerIntervalWhileMovingAndOnceWhenStill) 
   GlobalBaseProperty().UseAcceleration = true;
   for (int i = 0; i < 5; ++i, now += 300) Frame();
   EXPECT_EQ(doc->GetSortCount() - start, 4);
+}
+
+TEST_F(DocumentViewTest, SortUsesTheDirectionOfTheFrameBeingDrawn) {
+  GlobalBaseProperty().UseAcceleration = false;
+  GlobalMordanaProperty().SortFacets = true;
+  GlobalMordanaProperty().RealtimeSorting = true;
+  TPModelFeature* node = AddSphere("glass", 3);
+  TSysModel* model = node->GetModel();
+  model->TransparencyLevel = 50;
+  Fit();
+  Frame();
+  // A quarter turn: the depth axis goes from Z to X.
+  view().ObjectTransform->Rotation = QuaternionFromAxisAngle({0, 1, 0}, 1.5707964f);
+  Frame();
+  TVector3f direction;
+  doc->GetViewDirection(direction);
+  ASSERT_GT(std::fabs(direction.X), std::fabs(direction.Z));
+  std::vector<TSysFacet*> drawn;
+  for (TSysFacet* f : model->Facets) drawn.push_back(f);
+  // The sort is stable, so sorting again along the same direction keeps the order.
+  model->SortFacetsByDepth(direction);
+  std::vector<TSysFacet*> expected;
+  for (TSysFacet* f : model->Facets) expected.push_back(f);
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(DocumentViewTest, StatisticsTextShowsTheFrameRate) {
