@@ -231,7 +231,9 @@ void TijMeshOptimizationComponentA::ColourByStretch() {
     const double mean = v->Value < 1e-6f ? 0 : stretch[v] / v->Value;
     ramp[v] = ColorScaleContinuous(0, 0x4F, 0x5F003F, static_cast<float>(mean), 0, 0.1f, 0.3f);
   }
-  if (!OModel->LinksBuilt) OModel->BuildVertexFacetLinks(true);
+  // Links built here only for the smoothing go again, as the model came in.
+  const bool hadLinks = OModel->LinksBuilt;
+  if (!hadLinks) OModel->BuildVertexFacetLinks(true);
   TSysVertexPtrList neighbours;
   for (TSysVertex* v : OModel->Vertices) {
     v->VertexColor = 0;
@@ -239,4 +241,5 @@ void TijMeshOptimizationComponentA::ColourByStretch() {
     for (TSysVertex* q : neighbours)
       v->VertexColor = AddColorsSaturated(v->VertexColor, InterpolateColor(0, ramp[q], 1.0 / neighbours.Count));
   }
+  if (!hadLinks) OModel->FreeVertexFacetLinks();
 }
