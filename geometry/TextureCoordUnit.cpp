@@ -1,10 +1,25 @@
 #include "geometry/TextureCoordUnit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibSysTexture.h"
+
+void TextureCoordBounds(const TSysFacetList& Facets, float& MinU, float& MaxU, float& MinV, float& MaxV) {
+  MinU = MinV = 10000;
+  MaxU = MaxV = -10000;
+  for (const TSysFacet* f : Facets) {
+    if (!f->TexCoords) continue;
+    for (const TVector2f& uv : f->TexCoords->UV) {
+      MinU = std::min(MinU, uv.X);
+      MaxU = std::max(MaxU, uv.X);
+      MinV = std::min(MinV, uv.Y);
+      MaxV = std::max(MaxV, uv.Y);
+    }
+  }
+}
 
 TVector2f InterpolateInTriangle2D(const TVector2f& K0, const TVector2f& K1, const TVector2f& K2, const TVector2f& T0,
                                   const TVector2f& T1, const TVector2f& T2, const TVector2f& Q) {

@@ -6,6 +6,11 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class TSysFacet;
+class TSysFacetList;
+
+// The range of the texture coordinates over the facets that carry them;
+// 10000, -10000, 10000, -10000 when none does.
+void TextureCoordBounds(const TSysFacetList& Facets, float& MinU, float& MaxU, float& MinV, float& MaxV);
 
 // The coordinate at P, a point on or near the facet: the facet is turned
 // flat into the xy plane and the corners' coordinates are interpolated at
