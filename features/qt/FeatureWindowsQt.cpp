@@ -1,8 +1,13 @@
 #include "features/qt/FeatureWindowsQt.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -78,4 +83,58 @@ bool ShowPictureFile(QLabel* label, const std::string& fileName) {
   }
   Show(label, picture);
   return true;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool checked, const char* keyword) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(checked);
+  if (keyword) SetHelpKeyword(box, QString::fromLatin1(keyword));
+  return box;
+}
+
+QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QString::fromLatin1(name));
+  spin->setRange(min, max);
+  spin->setValue(value);
+  return spin;
+}
+
+QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setRange(min, max);
+  bar->setTickInterval(tickEvery);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setValue(value);
+  return bar;
+}
+
+TRadioGroupBox::TRadioGroupBox(QWidget* parent, const char* name, const char* caption,
+                               std::initializer_list<const char*> items)
+    : QGroupBox(QString::fromUtf8(caption), parent), Buttons(new QButtonGroup(this)) {
+  setObjectName(QString::fromLatin1(name));
+  auto* layout = new QVBoxLayout(this);
+  int id = 0;
+  for (const char* item : items) {
+    auto* button = new QRadioButton(QString::fromUtf8(item), this);
+    Buttons->addButton(button, id++);
+    layout->addWidget(button);
+  }
+}
+
+int TRadioGroupBox::ItemIndex() const { return Buttons->checkedId(); }
+
+int TRadioGroupBox::Count() const { return static_cast<int>(Buttons->buttons().size()); }
+
+void TRadioGroupBox::SetItemIndex(int index) {
+  if (QAbstractButton* button = Buttons->button(index)) {
+    button->setChecked(true);
+    return;
+  }
+  // Choosing none needs the group's exclusivity lifted for a moment.
+  Buttons->setExclusive(false);
+  for (QAbstractButton* button : Buttons->buttons()) button->setChecked(false);
+  Buttons->setExclusive(true);
 }
