@@ -46,4 +46,28 @@ TEST(TextureCoordUnit, ATriangleWithoutAreaInterpolatesAlongItsFirstSide) {
   EXPECT_FLOAT_EQ(uv.Y, 0.4f);
 }
 
+// Only facets with records count; without any the start values stay.
+TEST(TextureCoordUnit, BoundsSpanTheFacetsThatCarryCoordinates) {
+  TSysModel m;
+  TSysVertex* v[4] = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}), m.AddVertex({1, 1, 0})};
+  TSysFacet* a = m.AddFacet(v[0], v[1], v[2]);
+  TSysFacet* b = m.AddFacet(v[1], v[3], v[2]);
+  float u0, u1, v0, v1;
+  TextureCoordBounds(m.Facets, u0, u1, v0, v1);
+  EXPECT_EQ(u0, 10000);
+  EXPECT_EQ(u1, -10000);
+  EXPECT_EQ(v0, 10000);
+  EXPECT_EQ(v1, -10000);
+  a->TexCoords = new TSysTexture(0, {0.25f, 0.5f}, {0.75f, 0.125f}, {0.5f, 0.875f});
+  TextureCoordBounds(m.Facets, u0, u1, v0, v1);
+  EXPECT_EQ(u0, 0.25f);
+  EXPECT_EQ(u1, 0.75f);
+  EXPECT_EQ(v0, 0.125f);
+  EXPECT_EQ(v1, 0.875f);
+  b->TexCoords = new TSysTexture(0, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 2});
+  TextureCoordBounds(m.Facets, u0, u1, v0, v1);
+  EXPECT_EQ(u0, -0.5f);
+  EXPECT_EQ(v1, 2);
+}
+
 }  // namespace
