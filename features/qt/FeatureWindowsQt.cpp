@@ -1,11 +1,9 @@
 #include "features/qt/FeatureWindowsQt.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -109,32 +107,4 @@ QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int ti
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setValue(value);
   return bar;
-}
-
-TRadioGroupBox::TRadioGroupBox(QWidget* parent, const char* name, const char* caption,
-                               std::initializer_list<const char*> items)
-    : QGroupBox(QString::fromUtf8(caption), parent), Buttons(new QButtonGroup(this)) {
-  setObjectName(QString::fromLatin1(name));
-  auto* layout = new QVBoxLayout(this);
-  int id = 0;
-  for (const char* item : items) {
-    auto* button = new QRadioButton(QString::fromUtf8(item), this);
-    Buttons->addButton(button, id++);
-    layout->addWidget(button);
-  }
-}
-
-int TRadioGroupBox::ItemIndex() const { return Buttons->checkedId(); }
-
-int TRadioGroupBox::Count() const { return static_cast<int>(Buttons->buttons().size()); }
-
-void TRadioGroupBox::SetItemIndex(int index) {
-  if (QAbstractButton* button = Buttons->button(index)) {
-    button->setChecked(true);
-    return;
-  }
-  // Choosing none needs the group's exclusivity lifted for a moment.
-  Buttons->setExclusive(false);
-  for (QAbstractButton* button : Buttons->buttons()) button->setChecked(false);
-  Buttons->setExclusive(true);
 }

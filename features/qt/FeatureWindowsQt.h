@@ -1,14 +1,11 @@
 #pragma once
 // Building blocks of the feature framework's small windows.
 
-#include <QGroupBox>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -34,16 +31,3 @@ QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool
 QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value);
 // A horizontal bar with a tick every TickEvery.
 QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value);
-
-// A titled group of radio buttons of which one is chosen.
-class TRadioGroupBox : public QGroupBox {
- public:
-  TRadioGroupBox(QWidget* parent, const char* name, const char* caption, std::initializer_list<const char*> items);
-  // -1 when none is chosen.
-  int ItemIndex() const;
-  // An index outside the items chooses none.
-  void SetItemIndex(int index);
-  int Count() const;
-
-  QButtonGroup* Buttons = nullptr;
-};

@@ -1,6 +1,5 @@
 #include "features/qt/PModelFeatureBaseFormUnit.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/qt/RadioGroupQt.h"
 
 namespace {
 
@@ -45,6 +45,15 @@ constexpr TTabText kTabs[4] = {{"Mordana_PModelFBF_Settings", "Settings"},
                                {"Mordana_PModelFBF_Objects", "Objects"}};
 
 void SetBit(uint8_t& flags, uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+
+TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items) {
+  auto* group = new TRadioGroup(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  group->setTitle(QString::fromUtf8(caption));
+  group->SetItems(items);
+  group->SetItemIndex(0);
+  return group;
+}
 
 QWidget* NewPanel(QTabWidget* tabs, const char* name, const TTabText& tab) {
   auto* panel = new QWidget(tabs);
@@ -100,17 +109,15 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
   auto* advanced = new QVBoxLayout(PanelAdvanced);
   LabelTransparency = NewLabel(PanelAdvanced, "LabelTransparency", "Transparency");
   TrackBarTransparencyLevel = NewTrackBar(PanelAdvanced, "TrackBarTransparencyLevel", 0, 100, 10, 0);
-  RadioGroupColors = new TRadioGroupBox(PanelAdvanced, "RadioGroupColors", "Colors", {"Default", "Facet", "Vertex"});
-  RadioGroupColors->SetItemIndex(0);
+  RadioGroupColors = NewRadioGroup(PanelAdvanced, "RadioGroupColors", "Colors", {"Default", "Facet", "Vertex"});
   advanced->addWidget(LabelTransparency);
   advanced->addWidget(TrackBarTransparencyLevel);
   advanced->addWidget(RadioGroupColors);
   advanced->addStretch(1);
 
   auto* accelerated = new QVBoxLayout(PanelAccelerated);
-  RadioGroupTransparencyMode = new TRadioGroupBox(PanelAccelerated, "RadioGroupTransparencyMode", "Transparency mode",
-                                                  {"Normal", "X-Ray", "X-Ray Color", "Points", "Wireframe"});
-  RadioGroupTransparencyMode->SetItemIndex(0);
+  RadioGroupTransparencyMode = NewRadioGroup(PanelAccelerated, "RadioGroupTransparencyMode", "Transparency mode",
+                                             {"Normal", "X-Ray", "X-Ray Color", "Points", "Wireframe"});
   accelerated->addWidget(RadioGroupTransparencyMode);
   accelerated->addStretch(1);
 
@@ -130,9 +137,9 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
     connect(spin, &QSpinBox::valueChanged, this, [this] { HCIUpdate(); });
   connect(TrackBarSmoothAngle, &QSlider::valueChanged, this, [this] { TrackBarSmoothAngleChange(); });
   connect(TrackBarTransparencyLevel, &QSlider::valueChanged, this, [this] { HCIUpdate(); });
-  for (TRadioGroupBox* group : {RadioGroupColors, RadioGroupTransparencyMode})
-    connect(group->Buttons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-      if (checked) HCIUpdate();
+  for (TRadioGroup* group : {RadioGroupColors, RadioGroupTransparencyMode})
+    connect(group, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
+      if (index >= 0) HCIUpdate();
     });
 }
 
@@ -191,9 +198,9 @@ void TPModelFeatureBaseForm::CopySettingsToFeature() {
   model.SmoothAngle =
       ChBoxEnableSmoothShading->isChecked() ? static_cast<uint8_t>(TrackBarSmoothAngle->value()) : uint8_t{0};
   model.TransparencyLevel = static_cast<uint8_t>(TrackBarTransparencyLevel->value());
-  const int colors = RadioGroupColors->ItemIndex();
+  const int colors = RadioGroupColors->GetItemIndex();
   if (colors >= 0 && colors < 3) model.ColorFlags = kColorModes[colors];
-  const int mode = RadioGroupTransparencyMode->ItemIndex();
+  const int mode = RadioGroupTransparencyMode->GetItemIndex();
   if (mode >= 0) model.TransparencyMode = static_cast<uint8_t>(mode);
   uint8_t objectFlags = model.DisplayReserved;
   SetBit(objectFlags, kNurbsRenderer, chboxUseGLNurbsRenderer->isChecked());

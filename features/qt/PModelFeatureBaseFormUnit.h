@@ -14,7 +14,7 @@ class QSlider;
 class QSpinBox;
 class QTabWidget;
 class TPModelFeature;
-class TRadioGroupBox;
+class TRadioGroup;
 
 class TPModelFeatureBaseForm : public TPFeatureBaseForm {
   Q_OBJECT
@@ -54,8 +54,8 @@ class TPModelFeatureBaseForm : public TPFeatureBaseForm {
   QLabel* LabelDegree = nullptr;
   QLabel* LabelTransparency = nullptr;
   QSlider* TrackBarTransparencyLevel = nullptr;
-  TRadioGroupBox* RadioGroupColors = nullptr;
-  TRadioGroupBox* RadioGroupTransparencyMode = nullptr;
+  TRadioGroup* RadioGroupColors = nullptr;
+  TRadioGroup* RadioGroupTransparencyMode = nullptr;
   QCheckBox* chboxUseGLNurbsRenderer = nullptr;
   QCheckBox* chboxTrimmedSurfaces = nullptr;
   QCheckBox* chboxPatchwireframe = nullptr;

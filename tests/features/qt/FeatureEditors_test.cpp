@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
+#include "platform/qt/RadioGroupQt.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
@@ -85,9 +85,9 @@ TEST_F(Editors, ModelNodeControlsChangeTheModelAtOnce) {
   EXPECT_EQ(model.EdgeLineWidth, 5);
   editor->TrackBarTransparencyLevel->setValue(30);
   EXPECT_EQ(model.TransparencyLevel, 30);
-  editor->RadioGroupColors->Buttons->button(2)->click();
+  editor->RadioGroupColors->findChildren<QRadioButton*>()[2]->click();
   EXPECT_EQ(model.ColorFlags, 4);
-  editor->RadioGroupTransparencyMode->Buttons->button(1)->click();
+  editor->RadioGroupTransparencyMode->findChildren<QRadioButton*>()[1]->click();
   EXPECT_EQ(model.TransparencyMode, 1);
   editor->chboxPatchwireframe->click();
   EXPECT_EQ(model.DisplayReserved & 0x04, 0);
@@ -129,7 +129,7 @@ TEST_F(Editors, ModelNodeSmoothShadingWithoutAnAngleSeen) {
   node.GetModel()->ColorFlags = 3;
   editor->RadioGroupColors->SetItemIndex(1);
   editor->GetSettingsFromFeature();
-  EXPECT_EQ(editor->RadioGroupColors->ItemIndex(), 1);
+  EXPECT_EQ(editor->RadioGroupColors->GetItemIndex(), 1);
 }
 
 // ---- The load-file source's editor
