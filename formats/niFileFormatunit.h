@@ -1,8 +1,13 @@
 #pragma once
-// Exchange formats of the model: ASCII STL, and the one loader through which
-// features and components open a model file of any supported kind.
+// Exchange formats of the model: ASCII STL, DXF line work, and the one loader
+// through which features and components open a model file of any supported
+// kind.
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/math/wyMath3DTypes.h"
 
 class TStream;
 class TSysModel;
@@ -44,3 +49,37 @@ bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookF
 // (version 1, or a first record with scan data); false for a file too short
 // to tell and for a version this system does not read.
 bool IsLargeScanDataPTA(const std::string& FileName);
+
+// ---------------------------------------------------------------------------
+// DXF (release 12) line work
+
+class TSysSplineList;
+
+// A label written after its spline by the flat variant of the writer.
+struct TDXFLabel {
+  TVector3f Position{};
+  // UTF-8; stored in Windows-1252, characters it lacks as "?", line breaks
+  // as blanks (a line break would end the group).
+  std::string Text;
+};
+
+// Writes one POLYLINE per spline (control points as VERTEX entities, the
+// closed flag in group 70) behind a fixed header whose extents are those of
+// the control points widened by 5 (9995 and -9995 for a list without
+// points). Raises the file error when the file cannot be written; the file
+// is replaced only once it is complete.
+void SaveSplineListToDXF(const std::string& FileName, const TSysSplineList* Splines);
+// The same with every z written as 0.0; with Labels, each polyline is
+// followed by the TEXT of the label at its position in the list. A list
+// shorter than the spline list raises EListError before anything is written.
+void SaveSplineListToDXF2D(const std::string& FileName, const TSysSplineList* Splines,
+                           const std::vector<TDXFLabel>* Labels);
+
+// Reads the LINE, POINT, CIRCLE, ARC and POLYLINE entities of a DXF file's
+// ENTITIES section into Splines (cleared first), one spline each; other
+// entities and the other sections' contents are skipped. On any error the
+// message "Unable to read DXF file (<reason>)" is shown, Splines is left
+// empty, the message is put into ErrorText (when given) and the answer is
+// false. The gauge goes to ProgressFrom before and to ProgressTo after.
+bool LoadDXF(const std::string& FileName, TSysSplineList* Splines, TGauge* Gauge, int32_t ProgressFrom,
+             int32_t ProgressTo, std::string* ErrorText = nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/lyFileFormatUnit.h"
+#include "formats/niFileFormatunit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
@@ -35,8 +36,16 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES, VRML and DXF files go to the exchange-format readers.
-  if (ext == "IGS" || ext == "WRL" || ext == "DXF") RaiseNotSupported("Loading", ext);
+  // IGES and VRML files go to the exchange-format readers.
+  if (ext == "IGS" || ext == "WRL") RaiseNotSupported("Loading", ext);
+  if (ext == "DXF") {
+    Clear();
+    // The reader has shown its message already; a failed drawing must not
+    // pass for an empty one.
+    std::string message;
+    if (!LoadDXF(name, Splines.get(), Gauge, ProgressFrom, ProgressTo, &message)) throw EAbort(message);
+    return;
+  }
   if (ext == "PLY") {
     Clear();
     RequireFile(FileName, name);
@@ -98,8 +107,10 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
   } else if (ext == "EMF") {
     SaveToEMF(NativePath(FileName));
-  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS") {
-    // VRML, DXF and IGES.
+  } else if (ext == "DXF") {
+    SaveSplineListToDXF(NativePath(FileName), Splines.get());
+  } else if (ext == "WRL" || ext == "IGS") {
+    // VRML and IGES.
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);
