@@ -83,3 +83,57 @@ void SaveSplineListToDXF2D(const std::string& FileName, const TSysSplineList* Sp
 // false. The gauge goes to ProgressFrom before and to ProgressTo after.
 bool LoadDXF(const std::string& FileName, TSysSplineList* Splines, TGauge* Gauge, int32_t ProgressFrom,
              int32_t ProgressTo, std::string* ErrorText = nullptr);
+
+// ---------------------------------------------------------------------------
+// Point, grid and slice files
+
+// Appends the points after the marker "#<" (a little-endian 32-bit count,
+// then three singles per point) to the model's vertices; a file without the
+// marker adds none. A count beyond the file, a point that is no finite
+// number or a file that cannot be read empties the vertex list, shows
+// "Unable to read MBF file (<reason>)" and answers false.
+bool LoadMBFPoints(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
+
+// A triangle model as a pair of fixed-column files for finite-element
+// programs: FileName names the element file (extension DAT, ELEM in its
+// name; other names write nothing), the node file takes the same name in
+// upper case with NODE in place of ELEM before ".DAT". Each triangle becomes
+// three quadrilaterals over its corners, its sides' midpoints (one node per
+// side, shared by both facets of the side) and its centroid. A model whose
+// numbers or coordinates would not fit the columns (999,999 nodes or
+// elements, 20 characters a coordinate) is refused before anything is
+// written; otherwise both files are replaced together. The gauge is unused.
+void ExportFEMFiles(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
+// Reads such a pair back (the element file named; other names read nothing)
+// into the cleared model, two triangles per quadrilateral. Line ends may be
+// CR LF or LF. A field that is no number raises EConvertError, an element's
+// node number outside the node file EListError; what was read stays.
+void ImportFEMFiles(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
+
+// Cylindrical grids of radial tool-centre values, 720 a turn along a helix of
+// pitch 1.95 around the X axis (MPV: 211 turns from byte 61760; MOD: 148 from
+// byte 320): the model is cleared and receives one point per grid node on
+// the surface that a toroidal tool (tube radius 16, centre circle 26) leaves.
+// A file shorter than its grid raises EReadError.
+void LoadMPV(const std::string& FileName, TSysModel* Model);
+void LoadMOD(const std::string& FileName, TSysModel* Model);
+// The grid radii of Rows turns of values (the part of the loaders that
+// computes): every value against the nodes within the tool's reach, or with
+// FullLoop against every node (the slow reference the reach is checked by).
+std::vector<float> CylindricalGridRadii(const std::vector<float>& Values, int32_t Rows, bool FullLoop);
+
+// Slice point files. Both clear the model, read the points into its vertex
+// list and, when the points form 2 or more slices of 3 or more points each,
+// join consecutive slices into a band of triangles. SEC: the slice count is
+// the sum of lines 3 to 5, points from line 21 up to an empty line, numbers
+// with "," or "."; ASL: a header with DIMSLICE and NUMSLICES ("Invalid ASL
+// file header" without them) up to a line BODY, then that many point lines
+// (fewer raise EReadError), slices told apart by a change of X. A number
+// that cannot be read raises EConvertError; the points read so far stay.
+void LoadSEC(const std::string& FileName, TSysModel* Model);
+void LoadASL(const std::string& FileName, TSysModel* Model);
+// Facets between consecutive slices of P points (closed loops) over the
+// model's S * P vertices in order ("Wrong number of vertices for slice
+// triangulation" otherwise); fewer than 2 slices or 3 points add none. The
+// normals are recomputed.
+void TriangulateSliceGrid(TSysModel* Model, int32_t S, int32_t P);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "foundation/containers/CustomObjectList.h"
+#include "geometry/FacetCurveSegmentUnit.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/TraceFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -132,6 +133,17 @@ TEST(SplineTrace, ClosedSplineOnABallIsOneClosedChain) {
   ASSERT_EQ(order.size(), AllRecords(path).size());
   ExpectChained(order);
   EXPECT_LT(VectorDistance3d(order.front()->StartPoint, order.back()->EndPoint), 1e-6) << "the ring closes";
+  // Every end on a side lies on it; only the first sample's facet lists its
+  // chain out of order (the path leaves it first and comes back last).
+  EXPECT_FALSE(CheckFacetCurveSegments(&ball));
+  int inside = 0;
+  for (TpuFacetIntersect* r : order) {
+    EXPECT_EQ(r->Flags & 6, 0);
+    if (r->Flags & 1) ++inside;
+  }
+  EXPECT_EQ(inside, 2);
+  OrderFacetCurveSegments(&ball);
+  EXPECT_TRUE(CheckFacetCurveSegments(&ball));
 
   // The list trace frees what an earlier trace left on the facets.
   TSysSplineList list;
