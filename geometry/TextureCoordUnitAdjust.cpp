@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t GL_RGBA8_VALUE = 0x8058;
 constexpr int32_t GL_CLAMP_VALUE = 0x2900;
 constexpr int32_t GL_NEAREST_VALUE = 0x2600;
 
