@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niFileFormatunitNumbers.h"
 #include "foundation/util/StreamUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -386,11 +387,10 @@ class TDXFReader {
     if (!ParseGroupCode(line_, tok_.Code)) throw EReadError("Wrong group code");
     ReadLine(line_);
     if (tok_.Code >= 10 && tok_.Code <= 59) {
-      const std::optional<double> v = ParseFloat(line_);
       // Kept as a single: a value beyond its range is as wrong as no number.
-      if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
-        throw EReadError(Format("Wrong floating point value for group code %d", {tok_.Code}));
-      tok_.Float = static_cast<float>(*v);
+      const std::optional<float> v = ParseSingle(line_);
+      if (!v) throw EReadError(Format("Wrong floating point value for group code %d", {tok_.Code}));
+      tok_.Float = *v;
     } else if (tok_.Code >= 60 && tok_.Code <= 79) {
       const std::optional<int64_t> v = ParseInt(line_);
       if (!v || *v < INT32_MIN || *v > INT32_MAX)

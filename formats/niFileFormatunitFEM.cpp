@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niFileFormatunitNumbers.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -212,10 +213,9 @@ void ReadFEMNodes(const std::vector<uint8_t>& Bytes, TSysModel& Model) {
     for (float& c : xyz) {
       if (pos < Bytes.size() && (Bytes[pos] == '\r' || Bytes[pos] == '\n')) break;
       if (!TakeField(Bytes, pos, 20, field)) break;
-      const std::optional<double> v = ParseFloat(field);
-      if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
-        throw EConvertError("'" + TextExcerpt(field) + "' is not a valid floating point value");
-      c = static_cast<float>(*v);
+      const std::optional<float> v = ParseSingle(field);
+      if (!v) throw EConvertError("'" + TextExcerpt(field) + "' is not a valid floating point value");
+      c = *v;
     }
     Model.AddVertexXYZ(0, xyz[0], xyz[1], xyz[2]);
     SkipLineEnd(Bytes, pos);

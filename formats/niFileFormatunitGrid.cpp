@@ -113,7 +113,8 @@ std::vector<float> CylindricalGridRadii(const std::vector<float>& Values, int32_
   std::vector<float> heights(count);
   for (size_t k = 0; k < count; ++k)
     heights[k] = GridRowHeight(static_cast<int32_t>(k / kGridColumns), static_cast<int32_t>(k % kGridColumns));
-  const std::vector<float> cosines = ColumnCosines();
+  // The same for every grid: made once.
+  static const std::vector<float> cosines = ColumnCosines();
   for (size_t k0 = 0; k0 < count; ++k0) {
     const int32_t s = static_cast<int32_t>(k0 % kGridColumns);
     const float m = Values[k0] + kToolOffset + kCentreRadius + kTubeRadius;

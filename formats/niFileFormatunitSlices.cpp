@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niFileFormatunitNumbers.h"
 #include "foundation/util/StringUtils.h"
 #include "geometry/niUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -68,9 +69,9 @@ float ParseSECNumber(std::string_view& Line) {
   const std::string_view token = Line.substr(0, end);
   Line.remove_prefix(end);
   const long double v = StrToFloatCommaAsDot(token);
-  if (!(v <= std::numeric_limits<float>::max() && v >= -std::numeric_limits<float>::max()))
-    throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
-  return static_cast<float>(v);
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(f)) throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
+  return f;
 }
 
 // The last three blank-separated tokens of the line.
@@ -86,10 +87,9 @@ void ParseASLPoint(std::string_view Line, TVector3f& P) {
   if (tokens.size() < 3) throw EConvertError("'" + TextExcerpt(Line) + "' is not a valid ASL point");
   for (int a = 0; a < 3; ++a) {
     const std::string_view token = tokens[tokens.size() - 3 + a];
-    const std::optional<double> v = ParseFloat(token);
-    if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
-      throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
-    P[a] = static_cast<float>(*v);
+    const std::optional<float> v = ParseSingle(token);
+    if (!v) throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
+    P[a] = *v;
   }
 }
 
