@@ -27,7 +27,9 @@ void RefuseSmoothing(bool smoothBefore, bool smoothAfter) {
   if (smoothBefore || smoothAfter) throw Exception(kNotSupported);
 }
 
-bool Worked(const TSysEdgeVertexPtrList& loop) { return loop.First != nullptr && loop.Count >= 3; }
+// The passes walk a loop as a ring; an open chain or one of fewer than
+// three nodes has no rim to work on.
+bool Worked(const TSysEdgeVertexPtrList& loop) { return loop.Circular && loop.First != nullptr && loop.Count >= 3; }
 
 // The corners of the facet that go with it when it is deleted with its
 // isolated vertices: those whose only facet it is.

@@ -230,8 +230,14 @@ void GLDrawModelPairInFront(TSysModel& ModelA, TSysModel& ModelB, uint8_t Transp
   ModelA.TransparencyLevel = 0;
   DrawSysModel(&ModelA, Context.ViewDir, 0, false, 1, Context.Renderer, Context.Lighting, Context.Brightness);
   glDepthRange(0, 0.9999);
+  // The model drawing sets its own depth range, so B is also pulled forward
+  // by a polygon offset of about the same 1e-4 of the depth range.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(0, -1678);
   ModelB.TransparencyLevel = Transparency;
   DrawSysModel(&ModelB, Context.ViewDir, Transparency != 0 ? 1 : 0, false, 1, Context.Renderer, Context.Lighting,
                Context.Brightness);
+  glPolygonOffset(0, 0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthRange(0.0001, 1);
 }

@@ -19,6 +19,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/GLMeasureLabels.h"
 #include "geometry/GLOverlayDrawing.h"
+#include "geometry/RGBAImageUnit.h"
 #include "geometry/ViewRenderingUnit.h"
 #include "geometry/ViewTextureProjection.h"
 #include "geometry/qt/ViewRenderingQt.h"
@@ -446,6 +447,66 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
     }
   EXPECT_GT(covered, 5000);
   EXPECT_LT(differ, covered / 100);
+}
+
+TEST_F(OverlayView, RGBAImageIsCutAtTheLeftAndBottomAndBadCallsDrawNothing) {
+  std::vector<uint8_t> red(20 * 10 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) {
+    red[i] = 255;
+    red[i + 3] = 255;
+  }
+  // 5 columns past the left edge and 6 rows below the bottom.
+  const QImage cut = Render([&] { GLDrawRGBAImage(red, -5, kSize - 4, 10, 20, view(), 0.5f, 0, 0, -1, -1); });
+  EXPECT_EQ(CountColour(cut, 255, 0, 0), 15 * 4);
+  EXPECT_TRUE(IsColour(cut.pixelColor(0, 0), 255, 0, 0));
+  // A sub-rectangle from the image's top-left.
+  const QImage part = Render([&] { GLDrawRGBAImage(red, 50, 50, 10, 20, view(), 0.5f, 2, 3, 4, 5); });
+  EXPECT_EQ(CountColour(part, 255, 0, 0), 4 * 5);
+  struct TBad {
+    const char* Name;
+    size_t Bytes;
+    int32_t SrcX, SrcY;
+  };
+  for (const TBad& bad : {TBad{"short array", red.size() - 4, 0, 0}, TBad{"source past the right", red.size(), 25, 0},
+                          TBad{"source below the bottom", red.size(), 0, 12}}) {
+    const std::vector<uint8_t> image(red.begin(), red.begin() + static_cast<std::ptrdiff_t>(bad.Bytes));
+    GLfloat range[2] = {0, 0};
+    const QImage none = Render([&] {
+      glDepthRange(0.2, 0.8);
+      GLDrawRGBAImage(image, 50, 50, 10, 20, view(), 0.5f, bad.SrcX, bad.SrcY, -1, -1);
+      glGetFloatv(GL_DEPTH_RANGE, range);
+      glDepthRange(0, 1);
+    });
+    EXPECT_EQ(CountColour(none, 255, 0, 0), 0) << bad.Name;
+    EXPECT_FLOAT_EQ(range[0], 0.2f) << bad.Name;
+    EXPECT_FLOAT_EQ(range[1], 0.8f) << bad.Name;
+  }
+}
+
+TEST_F(OverlayView, SecondModelOfAPairWinsAtTheSameDepth) {
+  auto square = [](TSysModel& m, TColor colour) {
+    TSysVertex* v[4] = {m.AddVertex(MakeVector3f(-1, -1, 0)), m.AddVertex(MakeVector3f(1, -1, 0)),
+                        m.AddVertex(MakeVector3f(1, 1, 0)), m.AddVertex(MakeVector3f(-1, 1, 0))};
+    m.AddFacet(v[0], v[1], v[2]);
+    m.AddFacet(v[0], v[2], v[3]);
+    m.Color = colour;
+  };
+  TSysModel a, b;
+  square(a, 0x0000FF);
+  square(b, 0x00FF00);
+  TModelDrawContext context;
+  context.Lighting = false;
+  const QImage plain = Render([&] {
+    DrawSysModel(&a, context.ViewDir, 0, false, 1, nullptr, false, 1);
+    DrawSysModel(&b, context.ViewDir, 0, false, 1, nullptr, false, 1);
+  });
+  a.TransparencyLevel = 100;  // the pair draws A opaque whatever it was
+  const QImage pair = Render([&] { GLDrawModelPairInFront(a, b, 0, context, false); });
+  const QImage skipped = Render([&] { GLDrawModelPairInFront(a, b, 0, context, true); });
+  EXPECT_EQ(a.TransparencyLevel, 0);
+  EXPECT_TRUE(IsColour(pair.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));
+  EXPECT_FALSE(IsColour(plain.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));
+  EXPECT_TRUE(IsColour(skipped.pixelColor(kSize / 2, kSize / 2), 255, 255, 255));
 }
 
 TEST_F(OverlayView, NurbsErrorIsRaisedAfterTheGLUCall) {
