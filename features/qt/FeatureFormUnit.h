@@ -28,6 +28,13 @@ class TFeatureForm : public TvoBaseFeatureForm {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   // The view's mouse moves; whether the form used the move.
   virtual bool FreeMouseMove(TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) { return false; }
+  // The document hands a form that is the feature its view input through
+  // the three above.
+  bool UserMouseMove(TShiftState shift, int32_t x, int32_t y) final { return FreeMouseMove(shift, x, y); }
+  void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) final {
+    MouseDown(button, shift, x, y);
+  }
+  void UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) final { MouseUp(button, shift, x, y); }
 
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

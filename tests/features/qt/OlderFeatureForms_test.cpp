@@ -115,6 +115,12 @@ TEST_F(OlderForms, TheFormsAreFeaturesWithTheCommonFrame) {
   TPFeatureForm part(&doc);
   EXPECT_FALSE(part.GetShowState());
   EXPECT_EQ(part.windowTitle(), "Primitive feature");
+  // The document's view input reaches the form's own mouse handling.
+  int downs = 0;
+  reduce->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t x, int32_t) { downs += x; };
+  IFeatureEditor* editor = reduce;
+  editor->UserMouseDown(mbLeft, {}, 7, 3);
+  EXPECT_EQ(downs, 7);
   // The published properties reach the setters.
   const TPropInfo* prop = reduce->ClassType()->FindPropertyIgnoreCase("OnlySelected");
   ASSERT_NE(prop, nullptr);
