@@ -5,9 +5,11 @@
 #include <string>
 
 #include "formats/lyFileFormatUnit.h"
+#include "formats/niVRMLFileFormatUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
+#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/SysModelFiles.h"
 #include "platform/Exceptions.h"
@@ -35,8 +37,16 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES, VRML and DXF files go to the exchange-format readers.
-  if (ext == "IGS" || ext == "WRL" || ext == "DXF") RaiseNotSupported("Loading", ext);
+  // IGES and DXF files go to the exchange-format readers.
+  if (ext == "IGS" || ext == "DXF") RaiseNotSupported("Loading", ext);
+  if (ext == "WRL") {
+    Clear();
+    RequireFile(FileName, name);
+    LoadFromVRML(FileName, Gauge, ProgressFrom, ProgressTo);
+    BuildVertexFacetLinks(true);
+    if (Repair) CleanMesh(this);
+    return;
+  }
   if (ext == "PLY") {
     Clear();
     RequireFile(FileName, name);
@@ -98,10 +108,23 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
   } else if (ext == "EMF") {
     SaveToEMF(NativePath(FileName));
-  } else if (ext == "WRL" || ext == "DXF" || ext == "IGS") {
-    // VRML, DXF and IGES.
+  } else if (ext == "WRL") {
+    SaveToVRML(FileName, "Facet mmodel", 0, 100, Gauge);
+  } else if (ext == "DXF" || ext == "IGS") {
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);
   }
+}
+
+void TSysModel::LoadFromVRML(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
+  Clear();
+  TniVRMLfile file;
+  file.LoadFromFile(FileName, Gauge, ProgressFrom, ProgressTo);
+  file.ToModel(*this);
+}
+
+void TSysModel::SaveToVRML(const std::string& FileName, const std::string& NodeName, int32_t ProgressFrom,
+                           int32_t ProgressTo, TGauge* Gauge) {
+  SaveModelToVRML(FileName, *this, NodeName, Gauge, ProgressFrom, ProgressTo, false, false);
 }
