@@ -166,7 +166,7 @@ function(wb_add_all_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   # Libraries that a folder's tests compare results with, never linked into
-  # the program: OpenMesh's subdividers for the refinement tests, CGAL for
+  # the program: OpenMesh for the refinement and manifold checks, CGAL for
   # the geometry.
   find_package(OpenMesh REQUIRED)
   set(WB_TEST_EXTERNAL_meshops OpenMeshCore)
@@ -175,7 +175,7 @@ function(wb_add_all_tests)
   # optimised whatever the test options.
   set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
   find_package(CGAL REQUIRED)
-  set(WB_TEST_EXTERNAL_geometry CGAL::CGAL)
+  set(WB_TEST_EXTERNAL_geometry CGAL::CGAL OpenMeshCore)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
   foreach(_folder IN LISTS WB_FOLDERS)

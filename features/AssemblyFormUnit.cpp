@@ -155,6 +155,12 @@ IAbortButton* TAssemblyForm::GetAbortButton() { return nullptr; }
 
 void TAssemblyForm::RebuildFinished() {}
 
+void TAssemblyForm::SetEnabled(bool value) {
+  if (value == FEnabled) return;
+  FEnabled = value;
+  if (OnEnabledChange) OnEnabledChange(value);
+}
+
 void TAssemblyForm::InvalidateView() {
   FRedrawPending = true;
   Invalidate();

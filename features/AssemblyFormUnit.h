@@ -77,6 +77,9 @@ bool IsModelNodeKind(TAssyFeature kind);
 using TFeatureLinkList = TPointerList<TObject>;
 
 // The button of a document that cancels a background rebuild.
+// Asked whether a window may close; CanClose starts true.
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
+
 class IAbortButton {
  public:
   virtual bool GetEnabled() const = 0;
@@ -211,6 +214,14 @@ class TAssemblyForm : public TComponent {
   virtual IAbortButton* GetAbortButton();
   // Called when a background rebuild has ended; nothing in the base.
   virtual void RebuildFinished();
+  // Whether the document's window takes input; an editor locks it while it
+  // rebuilds in the background. OnEnabledChange lets the window follow.
+  bool GetEnabled() const { return FEnabled; }
+  virtual void SetEnabled(bool value);
+  std::function<void(bool enabled)> OnEnabledChange;
+  // Asked before the document's window closes; an editor that must not be
+  // left alone replaces it for a while. Empty: closing is allowed.
+  TCloseQueryEvent OnCloseQuery;
 
   // Asks for one redraw at the next paint; any number of calls before that
   // paint give one Redraw.
@@ -243,4 +254,5 @@ class TAssemblyForm : public TComponent {
 
  private:
   bool FRedrawPending = false;
+  bool FEnabled = true;
 };

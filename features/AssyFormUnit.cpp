@@ -408,6 +408,9 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
   TimerSortTriangles->SetEnabled(false);
   TimerSortTriangles->SetInterval(200);
   TimerSortTriangles->OnTimer = [this](TObject*) { TimerSortTrianglesTimer(); };
+  OnCloseQuery = [this](TObject*, bool& canClose) {
+    if (FSkin) FSkin->CloseQuery(canClose);
+  };
   PerformanceCounter = [] {
     return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
   };
@@ -459,6 +462,10 @@ void TAssyForm::EditItem(TFeatureTreeItem* item) {
   else
     FActiveFeatureForm = dynamic_cast<IFeatureEditor*>(data);
   FActiveFeatureForm = feature->ShowForm();
+}
+
+void TAssyForm::PlaceFeatureForm(IFeatureEditor* form) {
+  if (form) form->PlaceAt(ClientToScreen({0, 0}));
 }
 
 TSysModel* TAssyForm::GetItemModel(TFeatureTreeItem* item) {
@@ -993,7 +1000,7 @@ void TAssyForm::SetSkin(std::unique_ptr<TSkin> skin) {
 }
 
 void TAssyForm::TntFormCloseQuery(bool& canClose) {
-  if (FSkin) FSkin->CloseQuery(canClose);
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
 }
 
 void TAssyForm::FormClose() {

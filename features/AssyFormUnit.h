@@ -75,6 +75,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TGauge* GetGauge() const override { return FGauge.get(); }
   void EditFeature(TObject* feature, bool flag) override;
   void EditItem(TFeatureTreeItem* item) override;
+  // An editor's first show puts it at the top-left corner of the 3-D view.
+  void PlaceFeatureForm(IFeatureEditor* form) override;
   TSysModel* GetItemModel(TFeatureTreeItem* item) override;
   TFeatureTreeItem* GetItemByIndex(int32_t index) override { return FeatureTree.GetItem(index); }
   int32_t GetFeatureIndex(TObject* feature) override;
@@ -151,8 +153,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // Attaches the edition's skin, which the document owns from now on.
   void SetSkin(std::unique_ptr<TSkin> skin);
   TSkin* GetSkin() const { return FSkin.get(); }
-  // The window's close query: the skin decides; without one closing is
-  // allowed.
+  // The window's close query: OnCloseQuery, which lets the skin decide
+  // (without one closing is allowed) unless an editor holds it.
   void TntFormCloseQuery(bool& canClose);
   // The window closes: the open editor is hidden and OnDocumentClosed told.
   void FormClose();

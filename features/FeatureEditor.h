@@ -12,6 +12,7 @@
 
 #include "features/FeatureInterfaceUnit.h"
 #include "platform/MouseInput.h"
+#include "platform/Point.h"
 
 class IFeatureEditor : public TObject {
  public:
@@ -31,6 +32,9 @@ class IFeatureEditor : public TObject {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool GetVisible() const = 0;
+  // Moves the window's top-left corner to a screen point (the document
+  // places an editor at its first show).
+  virtual void PlaceAt(TPoint /*screenPoint*/) {}
 
   // Editors copy their control values into the feature object, and fill
   // their controls from it.

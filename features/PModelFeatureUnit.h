@@ -52,6 +52,7 @@ class TPModelFeature : public TPFeature {
   // A list holding only the node's model.
   TFeatureModelList* GetModelList() override;
   void GetTypeName(std::string& name) override { name = "Model"; }
+  std::string FormClass() const override { return "TPModelFeatureBaseForm"; }
   float EstimateCost(int32_t elementCount, int32_t& resultCount) override;
   void GetBoundingBox(TVector3f& min, TVector3f& max) override;
   void UpdateLanguage() override;

@@ -17,6 +17,7 @@ class TSFileFeature : public TSFeature {
   void Rebuild() override;
   bool QueryFlag() override { return true; }
   void GetTypeName(std::string& name) override { name = "Input file"; }
+  std::string FormClass() const override { return "TSFileFeatureBaseForm"; }
   void RegisterLanguageKeys(const std::string& filter) override;
   void SaveToStream(TStream& stream) override { SaveProperties(stream); }
   void LoadFromStream(TStream& stream) override { LoadProperties(stream); }

@@ -49,13 +49,14 @@ std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
 
 // The readers of these extensions are not part of this build.
 bool IsUnbuiltReader(const std::string& Ext) {
-  for (const char* e : {"IGS", "DAT", "MOD", "MPV", "MBF", "SEC", "ASL", "BMP", "JPG", "TXT"})
+  for (const char* e : {"IGS", "BMP", "JPG", "TXT"})
     if (Ext == e) return true;
   return false;
 }
 
 bool IsKnownExtension(const std::string& Ext) {
-  for (const char* e : {"STL", "WRL", "PLY", "DXF", "Z3", "PTS", "ASC", "PTA", "TBS", "HPS"})
+  for (const char* e :
+       {"STL", "WRL", "PLY", "DXF", "Z3", "PTS", "ASC", "PTA", "TBS", "HPS", "DAT", "MOD", "MPV", "MBF", "SEC", "ASL"})
     if (Ext == e) return true;
   return IsUnbuiltReader(Ext);
 }
@@ -79,6 +80,23 @@ void LoadPTAFile(TSysModel& Model, const std::string& Name, TGauge* Gauge) {
   LoadPointFile(Model, Name, Gauge);
 }
 
+// The rows whose reader starts from an empty model.
+void RunClearingReader(TSysModel& Model, const std::string& Name, const std::string& Ext, TGauge* Gauge) {
+  Model.Clear();
+  if (Ext == "MOD") {
+    LoadMOD(Name, &Model);
+  } else if (Ext == "MPV") {
+    LoadMPV(Name, &Model);
+  } else if (Ext == "MBF") {
+    // The reader has shown its message; a refused file is no empty model.
+    if (!LoadMBFPoints(Name, &Model, Gauge)) throw EAbort();
+  } else if (Ext == "SEC") {
+    LoadSEC(Name, &Model);
+  } else {
+    LoadASL(Name, &Model);
+  }
+}
+
 void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext, bool SwapNormals, TGauge* Gauge) {
   if (Ext == "STL" || Ext == "WRL" || Ext == "PLY" || Ext == "DXF") {
     Model.LoadFromFile(Name, Gauge, 0, 100, false);
@@ -90,6 +108,10 @@ void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext
     LoadPointFile(Model, Name, Gauge);
   } else if (Ext == "PTA") {
     LoadPTAFile(Model, Name, Gauge);
+  } else if (Ext == "DAT") {
+    ImportFEMFiles(NativePath(Name), &Model, Gauge);
+  } else if (Ext == "MOD" || Ext == "MPV" || Ext == "MBF" || Ext == "SEC" || Ext == "ASL") {
+    RunClearingReader(Model, NativePath(Name), Ext, Gauge);
   } else if (IsUnbuiltReader(Ext)) {
     // Refused before anything is cleared.
     throw Exception("Loading \"." + Ext + "\" model files is not supported in this build");

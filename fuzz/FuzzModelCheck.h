@@ -14,3 +14,14 @@ inline void AbortOnForeignCorners(const TSysModel& m) {
     for (TSysVertex* c : f->Vertex)
       if (!ring.count(c)) std::abort();
 }
+
+// The check, then the loaded mesh goes on through the model's own
+// operations: links, boundaries, normals and a copy.
+inline void CheckAndExerciseModel(TSysModel& m) {
+  AbortOnForeignCorners(m);
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  m.RecalcNormals(nullptr, true, true);
+  TSysModel copy;
+  copy.Assign(m);
+}

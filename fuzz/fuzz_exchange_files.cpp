@@ -17,20 +17,6 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
-namespace {
-
-void CheckModel(TSysModel& m) {
-  AbortOnForeignCorners(m);
-  // The loaded mesh goes on through the model's own operations.
-  m.BuildVertexFacetLinks(true);
-  m.FindBoundaries();
-  m.RecalcNormals(nullptr, true, true);
-  TSysModel copy;
-  copy.Assign(m);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietMessages();
   static const TFuzzScratch scratch("fuzz_exchange_files");
@@ -56,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A refused file.
   }
   // What a refused file left is the model's as much as what a good one made.
-  CheckModel(m);
+  CheckAndExerciseModel(m);
   std::remove(name.c_str());
   return 0;
 }

@@ -77,7 +77,10 @@ TSysFacet* FindOtherEdgeFacet(const TSysVertex* V, const TSysVertex* P, const TS
   return nullptr;
 }
 
-bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol) {
+namespace {
+
+template <class V>
+bool PointOnSegmentTolOf(const V& P, const V& A, const V& B, double Tol) {
   // Along an axis on which the segment barely extends the parameter means
   // nothing; the point must then stay within the segment's reach there.
   double t[3];
@@ -92,7 +95,17 @@ bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& 
   for (int i = 0; i < along; ++i)
     for (int j = i + 1; j < along; ++j)
       if (std::fabs(t[i] - t[j]) >= Tol) return false;
-  return along == 0 || (-Tol < t[0] && t[0] < 1 + double(Tol));
+  return along == 0 || (-Tol < t[0] && t[0] < 1 + Tol);
+}
+
+}  // namespace
+
+bool PointOnSegmentTol(const TVector3f& P, const TVector3f& A, const TVector3f& B, float Tol) {
+  return PointOnSegmentTolOf(P, A, B, Tol);
+}
+
+bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& B, double Tol) {
+  return PointOnSegmentTolOf(P, A, B, Tol);
 }
 
 bool CanMoveVertexAlongFeatures(TSysVertex* V, TSysVertex* Target, float LineCos, float CreaseCos) {

@@ -10,6 +10,7 @@
 
 class TSysFacet;
 class TSysVertex;
+class TSysModel;
 
 // Edge codes: -1 inside the facets, 0 to 2 the edge of facet A that starts
 // at corner 0, 1 or 2, 3 to 5 the same edges of facet B.
@@ -23,6 +24,12 @@ class TpuFacetIntersect : public TObject {
   // cluster number; the caller owns it.
   TpuFacetIntersect* Clone() const;
   float GetLength() const;
+  // The facet across the edge that end point Which (0 or 1) lies on: the
+  // neighbour of facet A for edge codes 0 to 2, of facet B for 3 to 5. Nil
+  // for an end inside the facets or an edge without a second facet. Needs
+  // the model's vertex-facet links.
+  TSysFacet* NeighbourFacet(int32_t Which) const;
+  TSysFacet* GetNeighbourFacet(int32_t Which) const { return NeighbourFacet(Which); }
 
   TSysFacet* FacetA = nullptr;
   TSysFacet* FacetB = nullptr;
@@ -38,8 +45,18 @@ class TpuFacetIntersect : public TObject {
   int32_t Cluster = 0;
 };
 
-// Owns its records.
+// Owns its records unless made otherwise: the collision search keeps its
+// records in an owning list, while the per-facet lists that a curve trace
+// hangs on the facets' TraceData only refer to them.
 class TpuFacetIntersectList : public TObjectListOf<TpuFacetIntersect> {
  public:
-  TpuFacetIntersectList() : TObjectListOf<TpuFacetIntersect>(true) {}
+  explicit TpuFacetIntersectList(bool OwnsRecords = true) : TObjectListOf<TpuFacetIntersect>(OwnsRecords) {}
 };
+
+// The record list a facet carries in its TraceData; nil when none.
+TpuFacetIntersectList* FacetIntersections(const TSysFacet* Facet);
+
+// Frees every facet's record list and each record in them once (a record
+// may stand in the lists of both its facets), and clears the TraceData
+// pointers.
+void FreeFacetIntersectLists(TSysModel& Model);

@@ -33,6 +33,7 @@ class TSysTexture : public TObject {
 constexpr int32_t GL_REPEAT_VALUE = 0x2901;
 constexpr int32_t GL_LINEAR_VALUE = 0x2601;
 constexpr int32_t GL_RGBA_VALUE = 0x1908;
+constexpr int32_t GL_RGBA8_VALUE = 0x8058;
 
 class TTextureImage : public TObject {
  public:

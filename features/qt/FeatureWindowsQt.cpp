@@ -1,8 +1,11 @@
 #include "features/qt/FeatureWindowsQt.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -78,4 +81,30 @@ bool ShowPictureFile(QLabel* label, const std::string& fileName) {
   }
   Show(label, picture);
   return true;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool checked, const char* keyword) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setChecked(checked);
+  if (keyword) SetHelpKeyword(box, QString::fromLatin1(keyword));
+  return box;
+}
+
+QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QString::fromLatin1(name));
+  spin->setRange(min, max);
+  spin->setValue(value);
+  return spin;
+}
+
+QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setRange(min, max);
+  bar->setTickInterval(tickEvery);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setValue(value);
+  return bar;
 }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+class QCheckBox;
 class QLabel;
+class QSlider;
+class QSpinBox;
 class QPushButton;
 class QWidget;
 
@@ -22,3 +25,9 @@ void ShowPicture(QLabel* label, const uint8_t* data, size_t size);
 // Shows a picture file: the name itself, else below the program folder;
 // otherwise the label is cleared. True when a picture is shown.
 bool ShowPictureFile(QLabel* label, const std::string& fileName);
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool checked,
+                       const char* keyword = nullptr);
+QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value);
+// A horizontal bar with a tick every TickEvery.
+QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value);

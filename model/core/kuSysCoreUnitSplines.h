@@ -22,6 +22,12 @@ class TCoreRenderer;
 class TqeCreateSplineCylinderComponentA;
 template <class T>
 class TObjectListOf;
+template <class T>
+class TPointerList;
+using TList = TPointerList<void>;
+class TSysFacet;
+// The facet cut's methods (model/operations/puFacetCutComponentA.h).
+enum TCutMethod : uint8_t;
 
 class TSysSplineAbstract : public TVirtualPersistent {
   WB_CLASS(TSysSplineAbstract, TVirtualPersistent)
@@ -107,6 +113,29 @@ class TSysSpline : public TSysSplineAbstract {
   // samples that lie on control points, the better of the two kept per
   // stretch; samples left without a facet are dropped, except the last.
   void ProjectSamplesClosed(TSysModel* Model, TObjectListOf<TSysVertex>& Samples, bool SnapFirst, bool SnapLast);
+
+  // Tracing and cutting (kuSysCoreUnitSplineTrace.cpp).
+  // Follows the samples (BuildOnSurface's, made and freed here when Samples
+  // is nil) from facet to facet, one step from each sample to the next and,
+  // closed, from the last back to the first. Every stretch inside a facet
+  // becomes a record (entry point, exit point, entry and exit side 0..2 or
+  // -1) in that facet's record list (TraceData, made on first use and then
+  // added to Path); the records are the facets' until a cut frees them.
+  // Clears flag bits 6 and up of the model's facets and vertices, marks the
+  // facets entered with $80 and builds the vertex-facet links. StartVertex
+  // is the first corner a step left from. Answers the facet where the path
+  // ends; nil without a path or when a step met the border of an open mesh
+  // or crossed more than 500 facets (the records so far stay). Samples that
+  // reached no facet are passed over.
+  TSysFacet* TraceOnModel(TSysModel* Model, TList& Path, bool SnapFirst, bool SnapLast, TSysVertex*& StartVertex,
+                          TObjectListOf<TSysVertex>* Samples);
+  // Replaces the control points by points on the surface (the projected
+  // samples with ProjectSamples, else the traced path's crossings) and makes
+  // the spline a polyline. False when the trace failed.
+  bool ConvertToSurfacePath(TSysModel* Model, bool ProjectSamples);
+  // A new polyline spline (the caller's) with this spline's properties whose
+  // points are the surface points of ConvertToSurfacePath.
+  TSysSpline* CreateSurfacePathCopy(TSysModel* Model, bool ProjectSamples);
 
   // Repair and thinning (kuSysCoreUnitSplineRepair.cpp).
   void RemoveKinks(float Threshold);
@@ -236,6 +265,12 @@ class TSysSplineList : public TSysSplineListAbstract {
   // SnapToModel and UpdateLength on every spline.
   void SnapToModel(TSysModel* Model, float MaxDist);
   void UpdateLengths(TSysModel* Model);
+  // Forgets (and frees) the record lists of earlier traces, then traces the
+  // splines' samples, joined in list order, as one path (closed when the
+  // first spline is); the ends snap onto the border with SnapEnds. Path
+  // receives the facets' record lists. True when the trace ended on a facet.
+  bool TraceOnModel(TSysModel* Model, TList& Path, bool SnapEnds);
+  void ConvertToSurfacePaths(TSysModel* Model, bool ProjectSamples);
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
             TCoreRenderer* Renderer);
   void DrawPoints() const;

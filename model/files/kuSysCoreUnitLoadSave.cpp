@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/lyFileFormatUnit.h"
+#include "formats/niFileFormatunit.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
@@ -37,14 +38,22 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES and DXF files go to the exchange-format readers.
-  if (ext == "IGS" || ext == "DXF") RaiseNotSupported("Loading", ext);
+  // IGES files go to the exchange-format reader.
+  if (ext == "IGS") RaiseNotSupported("Loading", ext);
   if (ext == "WRL") {
     Clear();
     RequireFile(FileName, name);
     LoadFromVRML(FileName, Gauge, ProgressFrom, ProgressTo);
     BuildVertexFacetLinks(true);
     if (Repair) CleanMesh(this);
+    return;
+  }
+  if (ext == "DXF") {
+    Clear();
+    // The reader has shown its message already; a failed drawing must not
+    // pass for an empty one.
+    std::string message;
+    if (!LoadDXF(name, Splines.get(), Gauge, ProgressFrom, ProgressTo, &message)) throw EAbort(message);
     return;
   }
   if (ext == "PLY") {
@@ -110,7 +119,9 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     SaveToEMF(NativePath(FileName));
   } else if (ext == "WRL") {
     SaveToVRML(FileName, "Facet mmodel", 0, 100, Gauge);
-  } else if (ext == "DXF" || ext == "IGS") {
+  } else if (ext == "DXF") {
+    SaveSplineListToDXF(NativePath(FileName), Splines.get());
+  } else if (ext == "IGS") {
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);

@@ -9,48 +9,14 @@
 #include <QImage>
 #include <vector>
 
+#include "geometry/gl/SketchCanvas.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
-#include "support/QtTestApp.h"
-#include "view/gl/PinGLDriver.h"
-#include "view/qt/OffscreenGLCanvas.h"
 
 namespace {
 
-constexpr int kSize = 200;  // pixels for the square -10 .. 10
-
-class SketchCanvas {
- public:
-  SketchCanvas() : view_(kSize, kSize) {
-    PinGLDriverModules();
-    view_.View().MakeCurrent();
-    glViewport(0, 0, kSize, kSize);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-10, 10, -10, 10, -20, 20);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    Clear();
-  }
-  void Clear() {
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  }
-  QImage Read() {
-    glFinish();
-    return view_.ToImage();
-  }
-  static QColor At(const QImage& image, float x, float y) {
-    // The picture's rows run as the framebuffer's, from the bottom up.
-    return image.pixelColor(int((x + 10) / 20 * kSize), int((y + 10) / 20 * kSize));
-  }
-
- private:
-  struct TAppFirst {
-    TAppFirst() { QtTestApp(); }
-  } app_;
-  TOffscreenGLView view_;
-};
+using sketchgl::kSize;
+using sketchgl::SketchCanvas;
 
 bool IsColour(const QColor& c, int r, int g, int b) {
   return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 && std::abs(c.blue() - b) < 40;

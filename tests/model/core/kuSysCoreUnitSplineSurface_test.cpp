@@ -7,6 +7,7 @@
 
 #include "foundation/containers/CustomObjectList.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/TraceFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
@@ -15,24 +16,8 @@ namespace {
 
 using TSamples = TObjectListOf<TSysVertex>;
 
-// A flat square of N x N quads in z = 0 from (0, 0) to (Size, Size).
-void MakeSquare(TSysModel& m, int n, float size) {
-  std::vector<TSysVertex*> v;
-  for (int j = 0; j <= n; ++j)
-    for (int i = 0; i <= n; ++i) v.push_back(m.AddVertex({size * i / n, size * j / n, 0}));
-  auto at = [&](int i, int j) { return v[j * (n + 1) + i]; };
-  for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) {
-      m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-    }
-  m.RecalcNormals(nullptr, true, true);
-}
-
-void MakeBall(TSysModel& m) {
-  meshfix::MakeSphere(m, 3);
-  m.RecalcNormals(nullptr, true, true);
-}
+using tracefix::MakeBall;
+using tracefix::MakeSquare;
 
 void ExpectAt(const TVector3f& p, const TVector3f& want, const char* what = "") {
   EXPECT_NEAR(p.X, want.X, 1e-6f) << what;

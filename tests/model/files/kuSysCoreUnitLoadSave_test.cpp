@@ -151,7 +151,6 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"absent.hps", "Cannot open file \"" + dir.File("absent.hps") + "\". The file does not exist"},
       {"part.igs", "Loading \".IGS\" model files is not supported in this build"},
       {"absent.wrl", "Cannot open file \"" + dir.File("absent.wrl") + "\". The file does not exist"},
-      {"lines.dxf", "Loading \".DXF\" model files is not supported in this build"},
       {"absent.ply", "Cannot open file \"" + dir.File("absent.ply") + "\". The file does not exist"},
   };
   for (const Case& c : loads) {
@@ -165,7 +164,6 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"m.txt", "Unknown file format \".TXT\""},
       {"m.scp", "Unknown file format \".SCP\""},
       {"m.tbs", "Unknown file format \".TBS\""},
-      {"m.dxf", "Saving \".DXF\" model files is not supported in this build"},
       {"m.igs", "Saving \".IGS\" model files is not supported in this build"},
   };
   for (const Case& c : saves) {

@@ -1,0 +1,70 @@
+#pragma once
+// The controls of a form that is a feature, as its stored streams and the
+// form defaults see them: the form's named controls in the order they were
+// made (a depth-first walk that does not enter a control and passes over
+// Qt's own parts), their class, and their values.
+//
+// The design's control classes map onto Qt's widgets: numeric edits are
+// QDoubleSpinBox, spin edits QSpinBox, check boxes QCheckBox, radio buttons
+// QRadioButton, combo boxes QComboBox, radio groups TRadioGroup, edits
+// QLineEdit, memos QPlainTextEdit or QTextEdit, scroll bars QScrollBar,
+// track bars QSlider. A QObject that implements IStreamedComponent (the
+// selection handlers) carries a block of its own.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObject;
+class QWidget;
+class TStream;
+
+// A component of a form that writes and reads its own block in the form's
+// stream.
+class IStreamedComponent {
+ public:
+  // Writes the block at the stream's position.
+  virtual void WriteStreamBlock(TStream& stream) = 0;
+  // Reads the block from a stream that holds exactly the block.
+  virtual void ReadStreamBlock(TStream& block) = 0;
+
+ protected:
+  ~IStreamedComponent() = default;
+};
+
+enum class TFormControlClass {
+  None,
+  NumEdit,
+  SpinEdit,
+  CheckBox,
+  ComboBox,
+  RadioButton,
+  RadioGroup,
+  Edit,
+  Memo,
+  ScrollBar,
+  TrackBar,
+  Streamed,
+};
+
+TFormControlClass FormControlClass(const QObject* control);
+
+// The named components of the form in the order they were made. The form's
+// own sub-forms (other feature forms among its children) are not entered.
+std::vector<QObject*> FormComponents(QWidget& form);
+// The component of that name, compared without regard to letter case; null
+// when none.
+QObject* FindFormComponent(QWidget& form, std::string_view name);
+
+// Values by class; a control of another class answers 0 or empty and takes
+// nothing. Setting a value signals the change as a user's change would.
+double ControlFloat(const QObject* control);
+void SetControlFloat(QObject* control, double value);
+int32_t ControlInt(const QObject* control);  // spin edit, index, position
+void SetControlInt(QObject* control, int32_t value);
+bool ControlChecked(const QObject* control);
+void SetControlChecked(QObject* control, bool value);
+// Edits and memos; a memo's lines are joined by CR LF.
+std::string ControlText(const QObject* control);
+void SetControlText(QObject* control, const std::string& text);

@@ -1,0 +1,60 @@
+#pragma once
+// The editor base of operation feature objects. A feature whose options ask
+// for it is rebuilt on the background thread: the editor, the document and
+// the main window are then locked and refuse to close until the rebuild has
+// ended; otherwise the rebuild runs at once under the hourglass.
+
+#include <cstdint>
+#include <exception>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/qt/FeatureEditorFormUnit.h"
+#include "features/qt/ejStayOnTopForm.h"
+
+class TejFeatureRebuildThread;
+
+class TOFeatureBaseForm : public TFeatureEditorForm {
+  Q_OBJECT
+ public:
+  explicit TOFeatureBaseForm(TComponent* owner = nullptr, QWidget* window = nullptr);
+  // A rebuild still running is not waited for: its completion finds no
+  // editor (the thread is told to drop it).
+  ~TOFeatureBaseForm() override;
+
+  void RegisterLanguageKeys(const std::string& filter) override;
+  // As OK or Cancel, but a background rebuild runs at once on this thread;
+  // the feature keeps its background setting.
+  void AcceptForm() override;
+
+  // Ignored while the background rebuild runs.
+  void BtnOKClick() override;
+  // The edits are dropped: the controls are refilled from the feature.
+  void BtnCancelClick() override;
+  void BtnApplyClick() override;
+
+  virtual void RebuildFeature();
+  // The background rebuild's completion, on the main thread: unlocks, then
+  // mode 1 counts a tree change, mode 2 closes the editor. An error is
+  // shown unless it is the silent abort.
+  virtual void RebuildDone(const std::exception* error, int32_t mode);
+  // The document's abort button: asks the background rebuild to stop.
+  void AbortRebuildClick(TObject* sender);
+
+  bool RebuildRunning() const { return FRebuildThread != nullptr; }
+
+ protected:
+  bool FormCloseQuery() override { return FRebuildThread == nullptr; }
+
+  TejFeatureRebuildThread* FRebuildThread = nullptr;
+  TCloseQueryEvent FSavedDocCloseQuery;
+  TMainWindowCloseQuery FSavedMainCloseQuery;
+
+ private:
+  // Starts the background rebuild when the feature asks for one; answers
+  // whether it did.
+  bool StartBackgroundRebuild(int32_t mode);
+  void LockForRebuild();
+  void CloseQuery(TObject* sender, bool& canClose);
+  // Guards the completion against an editor that has gone.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,6 @@
+#include "features/qt/PFeatureBaseFormUnit.h"
+
+void TPFeatureBaseForm::RevertFeature() {
+  TFeatureEditorForm::RevertFeature();
+  RebuildThroughInterface();
+}

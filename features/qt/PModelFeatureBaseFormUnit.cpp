@@ -1,0 +1,255 @@
+#include "features/qt/PModelFeatureBaseFormUnit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "features/PModelFeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "platform/qt/RadioGroupQt.h"
+
+namespace {
+
+// Display flag bits of the model.
+constexpr uint8_t kTriangleEdges = 0x02;
+constexpr uint8_t kTrianglePoints = 0x04;
+constexpr uint8_t kBackFaces = 0x08;
+constexpr uint8_t kPointNormals = 0x40;
+// Object display flag bits.
+constexpr uint8_t kNurbsRenderer = 0x01;
+constexpr uint8_t kTrimmedSurfaces = 0x02;
+constexpr uint8_t kPatchWireframe = 0x04;
+// The colour choices' colouring modes.
+constexpr uint8_t kColorModes[3] = {1, 2, 4};
+// Per-vertex data of a scan.
+constexpr uint8_t kScanDataKind = 1;
+
+struct TTabText {
+  const char* Key;
+  const char* Text;
+};
+constexpr TTabText kTabs[4] = {{"Mordana_PModelFBF_Settings", "Settings"},
+                               {"Mordana_PModelFBF_Advanced", "Advanced"},
+                               {"Mordana_PModelFBF_Accelerated", "Accelerated"},
+                               {"Mordana_PModelFBF_Objects", "Objects"}};
+
+void SetBit(uint8_t& flags, uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+
+TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items) {
+  auto* group = new TRadioGroup(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  group->setTitle(QString::fromUtf8(caption));
+  group->SetItems(items);
+  group->SetItemIndex(0);
+  return group;
+}
+
+QWidget* NewPanel(QTabWidget* tabs, const char* name, const TTabText& tab) {
+  auto* panel = new QWidget(tabs);
+  panel->setObjectName(QString::fromLatin1(name));
+  tabs->addTab(panel, QString::fromUtf8(tab.Text));
+  SetHelpKeyword(panel, QStringLiteral("!") + QString::fromLatin1(tab.Key));
+  return panel;
+}
+
+}  // namespace
+
+TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* window) : TPFeatureBaseForm(owner, window) {
+  setWindowTitle(QStringLiteral("Model"));
+  SetHelpKeyword(this, QStringLiteral("!Mordana_PModelFBF_Caption"));
+  auto* client = new QVBoxLayout(ClientPanel);
+  client->setContentsMargins(0, 0, 0, 0);
+  PageControl = new QTabWidget(ClientPanel);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  client->addWidget(PageControl);
+  PanelSettings = NewPanel(PageControl, "PanelSettings", kTabs[0]);
+  PanelAdvanced = NewPanel(PageControl, "PanelAdvanced", kTabs[1]);
+  PanelAccelerated = NewPanel(PageControl, "PanelAccelerated", kTabs[2]);
+  PanelObjects = NewPanel(PageControl, "PanelObjects", kTabs[3]);
+  // All four tabs are seen at once.
+  PageControl->setMinimumWidth(PageControl->tabBar()->sizeHint().width() + 8);
+
+  auto* settings = new QGridLayout(PanelSettings);
+  ChBoxShowBackFace = NewCheckBox(PanelSettings, "ChBoxShowBackFace", "Show back face", true);
+  ChBoxShowTrianglePoints = NewCheckBox(PanelSettings, "ChBoxShowTrianglePoints", "Show triangle points", false);
+  EditSizeTrianglePoints = NewSpinBox(PanelSettings, "EditSizeTrianglePoints", 1, 9, 2);
+  ChBoxShowTriangleEdges = NewCheckBox(PanelSettings, "ChBoxShowTriangleEdges", "Show triangle edges", false);
+  EditSizeTriangleEdges = NewSpinBox(PanelSettings, "EditSizeTriangleEdges", 1, 9, 2);
+  ChBoxShowAsWireframe = NewCheckBox(PanelSettings, "ChBoxShowAsWireframe", "Show as wireframe", false);
+  ChBoxShowSplines = NewCheckBox(PanelSettings, "ChBoxShowSplines", "Show splines", true);
+  ChBoxShowPointNormals = NewCheckBox(PanelSettings, "ChBoxShowPointNormals", "Show point scan normals", false);
+  ChBoxEnableSmoothShading = NewCheckBox(PanelSettings, "ChBoxEnableSmoothShading", "Enable smooth shading", true);
+  TrackBarSmoothAngle = NewTrackBar(PanelSettings, "TrackBarSmoothAngle", 0, 90, 10, 70);
+  LabelSmoothAngle = NewLabel(PanelSettings, "LabelSmoothAngle", "70");
+  LabelDegree = NewLabel(PanelSettings, "LabelDegree", "\xC2\xB0");
+  settings->addWidget(ChBoxShowBackFace, 0, 0, 1, 3);
+  settings->addWidget(ChBoxShowTrianglePoints, 1, 0);
+  settings->addWidget(EditSizeTrianglePoints, 1, 1, 1, 2);
+  settings->addWidget(ChBoxShowTriangleEdges, 2, 0);
+  settings->addWidget(EditSizeTriangleEdges, 2, 1, 1, 2);
+  settings->addWidget(ChBoxShowAsWireframe, 3, 0, 1, 3);
+  settings->addWidget(ChBoxShowSplines, 4, 0, 1, 3);
+  settings->addWidget(ChBoxShowPointNormals, 5, 0, 1, 3);
+  settings->addWidget(ChBoxEnableSmoothShading, 6, 0, 1, 3);
+  settings->addWidget(TrackBarSmoothAngle, 7, 0);
+  settings->addWidget(LabelSmoothAngle, 7, 1, Qt::AlignRight);
+  settings->addWidget(LabelDegree, 7, 2);
+
+  auto* advanced = new QVBoxLayout(PanelAdvanced);
+  LabelTransparency = NewLabel(PanelAdvanced, "LabelTransparency", "Transparency");
+  TrackBarTransparencyLevel = NewTrackBar(PanelAdvanced, "TrackBarTransparencyLevel", 0, 100, 10, 0);
+  RadioGroupColors = NewRadioGroup(PanelAdvanced, "RadioGroupColors", "Colors", {"Default", "Facet", "Vertex"});
+  advanced->addWidget(LabelTransparency);
+  advanced->addWidget(TrackBarTransparencyLevel);
+  advanced->addWidget(RadioGroupColors);
+  advanced->addStretch(1);
+
+  auto* accelerated = new QVBoxLayout(PanelAccelerated);
+  RadioGroupTransparencyMode = NewRadioGroup(PanelAccelerated, "RadioGroupTransparencyMode", "Transparency mode",
+                                             {"Normal", "X-Ray", "X-Ray Color", "Points", "Wireframe"});
+  accelerated->addWidget(RadioGroupTransparencyMode);
+  accelerated->addStretch(1);
+
+  auto* objects = new QVBoxLayout(PanelObjects);
+  chboxUseGLNurbsRenderer = NewCheckBox(PanelObjects, "chboxUseGLNurbsRenderer", "Use OpenGL nurbs renderer", false);
+  chboxTrimmedSurfaces = NewCheckBox(PanelObjects, "chboxTrimmedSurfaces", "Show trimmed surfaces", true);
+  chboxPatchwireframe = NewCheckBox(PanelObjects, "chboxPatchwireframe", "Patch wireframe", true);
+  for (QCheckBox* box : {chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe}) objects->addWidget(box);
+  objects->addStretch(1);
+
+  for (QCheckBox* box :
+       {ChBoxShowBackFace, ChBoxShowTrianglePoints, ChBoxShowTriangleEdges, ChBoxShowAsWireframe, ChBoxShowSplines,
+        ChBoxShowPointNormals, chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe})
+    connect(box, &QCheckBox::toggled, this, [this] { HCIUpdate(); });
+  connect(ChBoxEnableSmoothShading, &QCheckBox::toggled, this, [this] { ChBoxEnableSmoothShadingClick(); });
+  for (QSpinBox* spin : {EditSizeTrianglePoints, EditSizeTriangleEdges})
+    connect(spin, &QSpinBox::valueChanged, this, [this] { HCIUpdate(); });
+  connect(TrackBarSmoothAngle, &QSlider::valueChanged, this, [this] { TrackBarSmoothAngleChange(); });
+  connect(TrackBarTransparencyLevel, &QSlider::valueChanged, this, [this] { HCIUpdate(); });
+  for (TRadioGroup* group : {RadioGroupColors, RadioGroupTransparencyMode})
+    connect(group, &TRadioGroup::ItemIndexChanged, this, [this](int index) {
+      if (index >= 0) HCIUpdate();
+    });
+}
+
+TPModelFeature* TPModelFeatureBaseForm::Node() const { return dynamic_cast<TPModelFeature*>(GetFeature()); }
+
+void TPModelFeatureBaseForm::HCIUpdate() {
+  UpdateControlStates();
+  CopySettingsToFeature();
+}
+
+void TPModelFeatureBaseForm::UpdateControlStates() {
+  const bool smooth = ChBoxEnableSmoothShading->isChecked();
+  TrackBarSmoothAngle->setEnabled(smooth);
+  LabelSmoothAngle->setEnabled(smooth);
+  LabelDegree->setEnabled(smooth);
+  bool scanNormals = false;
+  if (TPModelFeature* node = Node()) {
+    const TSysVertexList& vertices = node->GetModel()->Vertices;
+    const TSysVertex* first = vertices.First;
+    scanNormals = first && vertices.Circular && first->Data && first->Data->Kind() == kScanDataKind;
+  }
+  ChBoxShowPointNormals->setEnabled(scanNormals);
+}
+
+void TPModelFeatureBaseForm::ChBoxEnableSmoothShadingClick() {
+  if (FLoadingSettings) return;
+  if (ChBoxEnableSmoothShading->isChecked()) {
+    TrackBarSmoothAngle->setValue(FRememberedAngle);
+  } else {
+    FRememberedAngle = TrackBarSmoothAngle->value();
+    TrackBarSmoothAngle->setValue(0);
+  }
+  LabelSmoothAngle->setText(QString::number(TrackBarSmoothAngle->value()));
+  HCIUpdate();
+}
+
+void TPModelFeatureBaseForm::TrackBarSmoothAngleChange() {
+  LabelSmoothAngle->setText(QString::number(TrackBarSmoothAngle->value()));
+  HCIUpdate();
+}
+
+void TPModelFeatureBaseForm::CopySettingsToFeature() {
+  TPModelFeature* node = Node();
+  if (FLoadingSettings || !node) return;
+  TSysModel& model = *node->GetModel();
+  uint8_t flags = model.DisplayFlags;
+  SetBit(flags, kBackFaces, ChBoxShowBackFace->isChecked());
+  SetBit(flags, kTrianglePoints, ChBoxShowTrianglePoints->isChecked());
+  SetBit(flags, kTriangleEdges, ChBoxShowTriangleEdges->isChecked());
+  SetBit(flags, kPointNormals, ChBoxShowPointNormals->isChecked());
+  model.DisplayFlags = flags;
+  model.PointSize = static_cast<uint8_t>(EditSizeTrianglePoints->value());
+  model.EdgeLineWidth = static_cast<uint8_t>(EditSizeTriangleEdges->value());
+  node->ShowAsWireframe = ChBoxShowAsWireframe->isChecked();
+  model.Splines->Visible = ChBoxShowSplines->isChecked();
+  model.SmoothAngle =
+      ChBoxEnableSmoothShading->isChecked() ? static_cast<uint8_t>(TrackBarSmoothAngle->value()) : uint8_t{0};
+  model.TransparencyLevel = static_cast<uint8_t>(TrackBarTransparencyLevel->value());
+  const int colors = RadioGroupColors->GetItemIndex();
+  if (colors >= 0 && colors < 3) model.ColorFlags = kColorModes[colors];
+  const int mode = RadioGroupTransparencyMode->GetItemIndex();
+  if (mode >= 0) model.TransparencyMode = static_cast<uint8_t>(mode);
+  uint8_t objectFlags = model.DisplayReserved;
+  SetBit(objectFlags, kNurbsRenderer, chboxUseGLNurbsRenderer->isChecked());
+  SetBit(objectFlags, kTrimmedSurfaces, chboxTrimmedSurfaces->isChecked());
+  SetBit(objectFlags, kPatchWireframe, chboxPatchwireframe->isChecked());
+  model.DisplayReserved = objectFlags;
+  model.RecalcNormals(nullptr, true, true);
+  model.SysObjects->CallHookNoArgs();
+  model.RenderInvalid = 1;
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TPModelFeatureBaseForm::GetSettingsFromFeature() {
+  TPModelFeature* node = Node();
+  if (!node) return;
+  FLoadingSettings = true;
+  const TSysModel& model = *node->GetModel();
+  ChBoxShowBackFace->setChecked(model.DisplayFlags & kBackFaces);
+  ChBoxShowTrianglePoints->setChecked(model.DisplayFlags & kTrianglePoints);
+  EditSizeTrianglePoints->setValue(model.PointSize);
+  ChBoxShowTriangleEdges->setChecked(model.DisplayFlags & kTriangleEdges);
+  EditSizeTriangleEdges->setValue(model.EdgeLineWidth);
+  ChBoxShowAsWireframe->setChecked(node->ShowAsWireframe);
+  ChBoxShowSplines->setChecked(model.Splines->Visible);
+  ChBoxShowPointNormals->setChecked(model.DisplayFlags & kPointNormals);
+  ChBoxEnableSmoothShading->setChecked(model.SmoothAngle != 0);
+  if (model.SmoothAngle != 0) FRememberedAngle = model.SmoothAngle;
+  TrackBarSmoothAngle->setValue(model.SmoothAngle);
+  LabelSmoothAngle->setText(QString::number(TrackBarSmoothAngle->value()));
+  TrackBarTransparencyLevel->setValue(model.TransparencyLevel);
+  for (int i = 0; i < 3; ++i)
+    if (model.ColorFlags == kColorModes[i]) RadioGroupColors->SetItemIndex(i);
+  RadioGroupTransparencyMode->SetItemIndex(model.TransparencyMode);
+  chboxUseGLNurbsRenderer->setChecked(model.DisplayReserved & kNurbsRenderer);
+  chboxTrimmedSurfaces->setChecked(model.DisplayReserved & kTrimmedSurfaces);
+  chboxPatchwireframe->setChecked(model.DisplayReserved & kPatchWireframe);
+  UpdateControlStates();
+  FLoadingSettings = false;
+}
+
+void TPModelFeatureBaseForm::UpdateLanguage() {
+  TPFeatureBaseForm::UpdateLanguage();
+  if (!FAssemblyForm) return;
+  for (int i = 0; i < 4; ++i)
+    PageControl->setTabText(i, QString::fromStdString(FAssemblyForm->Text(kTabs[i].Key, kTabs[i].Text)));
+}
+
+void TPModelFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
+  TPFeatureBaseForm::RegisterLanguageKeys(filter);
+  if (!FAssemblyForm) return;
+  for (const TTabText& tab : kTabs) FAssemblyForm->RegisterText(tab.Key, tab.Text, filter);
+}

@@ -1,0 +1,1 @@
+#include "features/qt/SFeatureBaseFormUnit.h"

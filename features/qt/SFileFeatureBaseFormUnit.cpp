@@ -1,0 +1,390 @@
+#include "features/qt/SFileFeatureBaseFormUnit.h"
+
+#include <QCheckBox>
+#include <QCollator>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <fstream>
+
+#include "features/SFileFeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+
+namespace {
+
+constexpr const char* kOpenFilter =
+    "All model files|*.stl;*.dfm;*.pts;*.scp;*.pta;*.asc;*.wrl;*.ply;*.z3;*.tbs;*.igs;*.dxf|STL binary "
+    "(*.stl)|*.stl|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference Map (*.dfm)|*.dfm|Quorin file "
+    "(*.qvm)|*.qvm|Points Advandced (*.pta)|*.pta|Points (*.asc)|*.asc|VRML file (*.wrl)|*.wrl|Ply file "
+    "(*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|Ansys shell (*.dat)|*.dat|DXF "
+    "(*.dxf)|*.dxf";
+
+struct TLabelText {
+  const char* Key;
+  const char* Text;
+};
+constexpr TLabelText kVerticesTriangles{"Mordana_SFileFBF_VerticesTriangles", "Vertices / Triangles : -"};
+constexpr TLabelText kTriangles{"Mordana_SFileFBF_Triangles", "Triangles"};
+constexpr TLabelText kPoints{"Mordana_SFileFBF_Points", "Points"};
+constexpr TLabelText kUnknownFormat{"Mordana_SFileFBF_UnknownFormat", "Unknown file format!"};
+constexpr TLabelText kNotExists{"Mordana_SFileFBF_NotExists", "File does not exist"};
+
+constexpr int kVKPrior = 33;
+constexpr int kVKNext = 34;
+
+// A binary STL's 80-byte header, its facet count and 50 bytes per facet.
+constexpr int64_t kStlHeaderSize = 84;
+constexpr int64_t kStlFacetSize = 50;
+
+TModelOpenDialog& OpenDialogSlot() {
+  static TModelOpenDialog dialog;
+  return dialog;
+}
+
+bool QtOpenDialog(const std::string& initialDir, const std::string& initialFile, const std::string& filter,
+                  std::string& fileName) {
+  QFileDialog dialog(FeatureMainWindow(), QString(), QString::fromStdString(initialDir));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(ModelDialogFilters(filter));
+  if (!initialFile.empty()) dialog.selectFile(QString::fromStdString(initialFile));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = dialog.selectedFiles().front().toStdString();
+  return true;
+}
+
+// The facet count of a binary STL, when the file is one: its size has to be
+// what the count in its header says. A text STL or a ".z3" twin has no
+// count there.
+bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count) {
+  if (!FileExists(fileName)) return false;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  in.seekg(80);
+  unsigned char bytes[4];
+  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
+  count = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return GetFileSize64(fileName) == kStlHeaderSize + kStlFacetSize * static_cast<int64_t>(count);
+}
+
+// A folder as the setting keeps it: without its trailing separator, except
+// for the root.
+std::string FolderSetting(const std::string& fileName) {
+  std::string folder = ExtractFilePath(fileName);
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+TModelOpenDialog SetModelOpenDialog(TModelOpenDialog dialog) {
+  TModelOpenDialog previous = std::move(OpenDialogSlot());
+  OpenDialogSlot() = std::move(dialog);
+  return previous;
+}
+
+QStringList ModelDialogFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    // The description's own "(*.x)" is replaced by the patterns themselves.
+    if (qsizetype open = description.lastIndexOf(QLatin1Char('(')); open > 0) description.truncate(open);
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << description.trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window) : TSFeatureBaseForm(owner, window) {
+  setWindowTitle(QStringLiteral("Open"));
+  SetHelpKeyword(this, QStringLiteral("!Mordana_SFileFBF_Caption"));
+  auto* client = new QVBoxLayout(ClientPanel);
+  client->setContentsMargins(0, 0, 0, 0);
+
+  GroupFileName = new QGroupBox(QStringLiteral("File name"), ClientPanel);
+  GroupFileName->setObjectName(QStringLiteral("GroupFileName"));
+  SetHelpKeyword(GroupFileName, QStringLiteral("!Mordana_SFileFBF_GroupFileName"));
+  auto* file = new QVBoxLayout(GroupFileName);
+  LabelElementCount = NewLabel(GroupFileName, "LabelElementCount", kVerticesTriangles.Text, "!Mordana_SFileFBF_Number");
+  auto* row = new QHBoxLayout;
+  EditSFile = new QLineEdit(GroupFileName);
+  EditSFile->setObjectName(QStringLiteral("EditSFile"));
+  EditSFile->setMinimumWidth(260);
+  BtnBrowse = NewButton(GroupFileName, "BtnBrowse", "&Browse", "!Mordana_SFileFBF_Browse");
+  row->addWidget(EditSFile, 1);
+  row->addWidget(BtnBrowse);
+  file->addWidget(LabelElementCount);
+  file->addLayout(row);
+  client->addWidget(GroupFileName);
+
+  // The group's check mark folds it to its title.
+  GroupSettings = new QGroupBox(QStringLiteral("Settings"), ClientPanel);
+  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
+  SetHelpKeyword(GroupSettings, QStringLiteral("!Mordana_Common_GroupSettings"));
+  GroupSettings->setCheckable(true);
+  GroupSettings->setChecked(true);
+  auto* settingsLayout = new QVBoxLayout(GroupSettings);
+  PanelSettingsContent = new QWidget(GroupSettings);
+  auto* boxes = new QVBoxLayout(PanelSettingsContent);
+  boxes->setContentsMargins(0, 0, 0, 0);
+  ChBoxSwapNormals =
+      NewCheckBox(PanelSettingsContent, "ChBoxSwapNormals", "Swap normals", false, "!Mordana_SFileFBF_Swap");
+  ChBoxBringToCenter = NewCheckBox(PanelSettingsContent, "ChBoxBringToCenter", "Bring to center", false,
+                                   "!Mordana_SFileFBF_BringCenter");
+  ChBoxLookForZ3 =
+      NewCheckBox(PanelSettingsContent, "ChBoxLookForZ3", "Look for z3 file", true, "!Mordana_SFileFBF_LookForZ3");
+  TntCheckBoxSnapSpline = NewCheckBox(PanelSettingsContent, "TntCheckBoxSnapSpline", "Snap spline to model", false,
+                                      "!Mordana_SFileFBF_SnapSplineToModel");
+  ChBoxRepairModel =
+      NewCheckBox(PanelSettingsContent, "ChBoxRepairModel", "Repair model", false, "!Mordana_SFileFBF_RepairModel");
+  for (QCheckBox* box : {ChBoxSwapNormals, ChBoxBringToCenter, ChBoxLookForZ3, TntCheckBoxSnapSpline, ChBoxRepairModel})
+    boxes->addWidget(box);
+  settingsLayout->addWidget(PanelSettingsContent);
+  client->addWidget(GroupSettings);
+  connect(GroupSettings, &QGroupBox::toggled, this, [this](bool on) { SetGroupCollapsed(!on); });
+
+  UpdateTimer = new QTimer(this);
+  UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
+  UpdateTimer->setInterval(500);
+  connect(UpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerTimer(); });
+
+  connect(BtnBrowse, &QPushButton::clicked, this, [this] { BtnBrowseClick(); });
+  connect(EditSFile, &QLineEdit::textChanged, this, [this] { SetControlStates(); });
+  for (QCheckBox* box : {ChBoxSwapNormals, ChBoxBringToCenter, ChBoxLookForZ3, TntCheckBoxSnapSpline, ChBoxRepairModel})
+    connect(box, &QCheckBox::toggled, this, [this] { SetControlStates(); });
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{EditSFile, BtnBrowse, BtnOK, BtnCancel, BtnApply, ChBoxSwapNormals,
+                                       ChBoxBringToCenter, ChBoxLookForZ3, TntCheckBoxSnapSpline, ChBoxRepairModel})
+    w->installEventFilter(this);
+}
+
+TSFileFeature* TSFileFeatureBaseForm::FileFeature() const { return dynamic_cast<TSFileFeature*>(GetFeature()); }
+
+std::string TSFileFeatureBaseForm::Text(const char* key, const char* text) const {
+  return FAssemblyForm ? FAssemblyForm->Text(key, text) : std::string(text);
+}
+
+void TSFileFeatureBaseForm::SetGroupCollapsed(bool collapsed) {
+  PanelSettingsContent->setVisible(!collapsed);
+  if (GroupSettings->isChecked() == collapsed) GroupSettings->setChecked(!collapsed);
+}
+
+// ---- Showing and hiding
+
+void TSFileFeatureBaseForm::FormShow() {
+  if (!FShownOnce) {
+    FShownOnce = true;
+    if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+    SetGroupCollapsed(true);
+  }
+  TSFeatureBaseForm::FormShow();
+  QTimer::singleShot(0, this, [this] { UpdateTimerTimer(); });
+  if (!EditSFile->text().isEmpty()) StartFileStepping();
+  SetControlStates();
+}
+
+void TSFileFeatureBaseForm::FormHide() {
+  UpdateTimer->stop();
+  StopFileStepping();
+  TSFeatureBaseForm::FormHide();
+}
+
+// ---- Settings
+
+void TSFileFeatureBaseForm::CopySettingsToFeature() {
+  TSFileFeature* feature = FileFeature();
+  if (FLoadingSettings || !feature) return;
+  feature->SetFileName(EditSFile->text().toStdString());
+  feature->SwapNormals = ChBoxSwapNormals->isChecked();
+  feature->BringToCenter = ChBoxBringToCenter->isChecked();
+  feature->LookForZ3 = ChBoxLookForZ3->isChecked();
+  feature->SnapSpline = TntCheckBoxSnapSpline->isChecked();
+  feature->RepairModel = ChBoxRepairModel->isChecked();
+}
+
+void TSFileFeatureBaseForm::GetSettingsFromFeature() {
+  FLoadingSettings = true;
+  if (TSFileFeature* feature = FileFeature()) {
+    EditSFile->setText(QString::fromStdString(feature->GetFileName()));
+    ChBoxSwapNormals->setChecked(feature->SwapNormals);
+    ChBoxBringToCenter->setChecked(feature->BringToCenter);
+    ChBoxLookForZ3->setChecked(feature->LookForZ3);
+    TntCheckBoxSnapSpline->setChecked(feature->SnapSpline);
+    ChBoxRepairModel->setChecked(feature->RepairModel);
+  }
+  FLoadingSettings = false;
+}
+
+void TSFileFeatureBaseForm::SetControlStates() { SetApplyEnabled(true); }
+
+void TSFileFeatureBaseForm::BtnApplyClick() {
+  TSFeatureBaseForm::BtnApplyClick();
+  SetApplyEnabled(false);
+}
+
+// ---- Language
+
+void TSFileFeatureBaseForm::UpdateLanguage() {
+  TSFeatureBaseForm::UpdateLanguage();
+  LabelElementCount->setText(QString::fromStdString(Text(kVerticesTriangles.Key, kVerticesTriangles.Text)));
+  UpdateTimerTimer();
+}
+
+void TSFileFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
+  TSFeatureBaseForm::RegisterLanguageKeys(filter);
+  if (!FAssemblyForm) return;
+  for (const TLabelText& text : {kVerticesTriangles, kTriangles, kPoints, kUnknownFormat, kNotExists})
+    FAssemblyForm->RegisterText(text.Key, text.Text, filter);
+}
+
+// ---- The element label
+
+void TSFileFeatureBaseForm::UpdateTimerTimer() {
+  if (UpdateTimer->isActive() != isVisible()) {
+    if (isVisible())
+      UpdateTimer->start();
+    else
+      UpdateTimer->stop();
+  }
+  if (!isVisible()) return;
+  const std::string name = EditSFile->text().toStdString();
+  QString label;
+  if (FileOrZ3Exists(name)) {
+    const std::string ext = ExtractFileExtUpper(name);
+    uint32_t count = 0;
+    if (ext == "STL") {
+      if (BinaryStlFacetCount(name, count))
+        label = QString::fromStdString(Text(kTriangles.Key, kTriangles.Text)) + QStringLiteral(" : ") +
+                QString::number(count);
+    } else if (ext == "PTS" || ext == "ASC") {
+      label = QString::fromStdString(Text(kPoints.Key, kPoints.Text));
+    } else if (ext != "WRL" && ext != "PLY") {
+      label = QString::fromStdString(Text(kUnknownFormat.Key, kUnknownFormat.Text));
+    }
+    LabelElementCount->setText(label);
+  } else if (!name.empty()) {
+    LabelElementCount->setText(QString::fromStdString(Text(kNotExists.Key, kNotExists.Text)));
+  } else if (BrowseOnFirstLoad) {
+    UpdateTimer->stop();
+    BtnBrowseClick();
+  }
+  BtnOK->setEnabled(true);
+}
+
+// ---- Browse
+
+void TSFileFeatureBaseForm::BtnBrowseClick() {
+  TSFileFeature* feature = FileFeature();
+  std::string initialDir;
+  if (FAssemblyForm) initialDir = GlobalBaseProperty().BrowseDirOpenModel;
+  const std::string current = EditSFile->text().toStdString();
+  const std::string initialFile = FileExists(current) ? current : std::string();
+  std::string chosen;
+  const TModelOpenDialog& dialog = OpenDialogSlot();
+  const bool accepted = dialog ? dialog(initialDir, initialFile, kOpenFilter, chosen)
+                               : QtOpenDialog(initialDir, initialFile, kOpenFilter, chosen);
+  if (accepted) {
+    EditSFile->setText(QString::fromStdString(chosen));
+    if (FAssemblyForm && feature && feature->ChangeOpenModelDir)
+      GlobalBaseProperty().BrowseDirOpenModel = FolderSetting(chosen);
+    BtnOKClick();
+  }
+  StartFileStepping();
+}
+
+// ---- File stepping
+
+void TSFileFeatureBaseForm::StopFileStepping() {
+  FStepFiles.clear();
+  FStepFolder.clear();
+  FPosition = -1;
+}
+
+bool TSFileFeatureBaseForm::StartFileStepping() {
+  const std::string current = EditSFile->text().toStdString();
+  if (!FileExists(current)) return false;
+  StopFileStepping();
+  const QFileInfo info(QString::fromStdString(current));
+  const QString folder = info.absolutePath();
+  if (TSFileFeature* feature = FileFeature();
+      feature && feature->ChangeOpenModelDir && !ExtractFilePath(current).empty())
+    GlobalBaseProperty().BrowseDirOpenModel = FolderSetting(current);
+  const QString suffix = QStringLiteral(".") + info.suffix();
+  QStringList files;
+  const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  for (const QFileInfo& entry : entries)
+    if (!info.suffix().isEmpty() && entry.fileName().endsWith(suffix, Qt::CaseInsensitive)) files << entry.fileName();
+  if (files.isEmpty()) return false;
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  FStepFiles = files;
+  FStepFolder = IncludeTrailingSlashW(folder.toStdString());
+  FPosition = std::max<int32_t>(0, static_cast<int32_t>(files.indexOf(info.fileName())));
+  return true;
+}
+
+void TSFileFeatureBaseForm::TakeSteppedFile() {
+  EditSFile->setText(QString::fromStdString(FStepFolder) + FStepFiles[FPosition]);
+}
+
+bool TSFileFeatureBaseForm::StepToNextFile() {
+  if (FStepFiles.isEmpty() && !StartFileStepping()) return false;
+  ++FPosition;
+  if (FPosition >= FStepFiles.size()) {
+    // Past the last file the stepping starts again at the first.
+    if (!StartFileStepping()) return false;
+    FPosition = 0;
+  }
+  TakeSteppedFile();
+  return true;
+}
+
+bool TSFileFeatureBaseForm::StepToPreviousFile() {
+  if (FStepFiles.isEmpty() && !StartFileStepping()) return false;
+  if (FPosition < 1) {
+    if (!StartFileStepping()) return false;
+    FPosition = static_cast<int32_t>(FStepFiles.size()) - 1;
+  } else {
+    --FPosition;
+  }
+  TakeSteppedFile();
+  return true;
+}
+
+bool TSFileFeatureBaseForm::EditSFileKeyDown(int key) {
+  if (key == kVKPrior) {
+    if (StepToPreviousFile()) BtnApplyClick();
+    return true;
+  }
+  if (key == kVKNext) {
+    if (StepToNextFile()) BtnApplyClick();
+    return true;
+  }
+  return false;
+}
+
+bool TSFileFeatureBaseForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_PageUp) return EditSFileKeyDown(kVKPrior);
+    if (key == Qt::Key_PageDown) return EditSFileKeyDown(kVKNext);
+  }
+  return TSFeatureBaseForm::eventFilter(watched, event);
+}

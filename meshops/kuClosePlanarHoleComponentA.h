@@ -1,0 +1,154 @@
+#pragma once
+// Closing the holes of a mesh whose rims lie in one plane, typically the
+// open rim a plane cut leaves: every boundary loop in the plane (outer rims
+// and islands alike) is triangulated at once by an advancing front that
+// joins front vertices and, where none fits, inserts new vertices, so that
+// the new facets are close to equilateral with sides near MaxEgdeLength.
+//
+// Set the output model (and the input model to keep an untouched copy that a
+// failure restores), PlanePoint and PlaneNormal, the edge length and the
+// switches, then Execute. The loops must run in the winding of the facets
+// along them (as BuildBoundaryLoops gives them): the new facets then face
+// along PlaneNormal. While it runs the component keeps its work data in the
+// vertices' LinkTarget pointers and the model's boundary list; the pointers
+// are nil again when it returns, and a successful run empties the list.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/core/kuSysCoreUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+
+class TpuSearchCube2D;
+
+WB_ENUM(TEdgeLengthStatistics, uint8_t, elsConstantValues, elsCalculatedValues);
+using TFacetAppendedEvent = std::function<void(TSysFacet* fa)>;
+
+WB_DECLARE_EXCEPTION(EImproperBoundaryProperties, Exception);
+WB_DECLARE_EXCEPTION(ENoClosedBoundaryLoop, Exception);
+
+// One edge of the front; edges stay in the edge grid for the whole run, so
+// that no new connection crosses an edge made earlier.
+class TClosePlanarEdge : public TObject {
+ public:
+  TClosePlanarEdge(TSysVertex* A0, TSysVertex* A1) : V0(A0), V1(A1) {}
+  TSysVertex* V0;
+  TSysVertex* V1;
+};
+
+// A vertex's work data while a run lasts: its point in the plane and the
+// front loops it lies on, once per node it has there (a vertex that a merge
+// put into a loop twice is listed twice).
+class TClosePlanarAVeData : public TObject {
+ public:
+  TVector2f P{};
+  std::vector<TSysEdgeVertexPtrList*> Loops;
+  bool Done = false;
+};
+
+class TkuClosePlanarHoleComponentA : public TOperationComponent {
+  WB_CLASS(TkuClosePlanarHoleComponentA, TOperationComponent)
+  TkuClosePlanarHoleComponentA();
+  ~TkuClosePlanarHoleComponentA() override;
+
+  // 0 on success; -1 with the reason in MessageText (with DontRaiseException
+  // and a front that cannot be closed: -1 and no text). On failure the
+  // output model is restored from the input model when one is given; worked
+  // in place, the facets made so far stay, and the model's boundaries are
+  // switched on for display.
+  int32_t Execute() override;
+  bool CanExecute() const override { return true; }
+
+  TEdgeLengthStatistics EdgeLengthStatistics = elsConstantValues;
+  // Must be positive and finite (else the run fails): the front's steps
+  // and the splitting of long rim edges are measured by it.
+  float MaxEgdeLength = 1.0f;
+  bool CreateBoundaryList = true;
+  bool SplitLongEdges = true;
+  bool CreateNewVertices = true;
+  int32_t VertexMark = 0;
+  int32_t FacetMark = 0;
+  bool DontRaiseException = false;
+  TFacetAppendedEvent OnFacetAppended;
+  // Normalised at the start of each run.
+  TVector3f PlaneNormal{6, 7, 8};
+  TVector3f PlanePoint{};
+
+  static void DeclareProperties(TPropertyTable<TkuClosePlanarHoleComponentA>& p) {
+    WB_FIELD(EdgeLengthStatistics);
+    WB_FIELD(MaxEgdeLength);
+    WB_FIELD(CreateBoundaryList);
+    WB_FIELD(SplitLongEdges);
+    WB_FIELD(CreateNewVertices);
+    WB_FIELD(VertexMark);
+    WB_FIELD(FacetMark);
+    WB_FIELD(DontRaiseException);
+  }
+
+  // The steps of a run, in order.
+  void Run();
+  void BuildPlaneFrame();
+  void CollectPlaneLoops();
+  void ResolveSharedVertices();
+  void UpdateMaxEdgeLength();
+  void SplitLongLoopEdges();
+  void Triangulate();
+  void FreeWorkData();
+
+  // Plane coordinates of a world point, and back (height 0).
+  TVector2f ToPlane(const TVector3f& P) const;
+  TVector3f ToWorld(const TVector2f& Q) const;
+  float PlaneHeight(const TVector3f& P) const;
+
+ private:
+  // Front operations.
+  void AddEdge(TSysVertex* V0, TSysVertex* V1);
+  void InsertEdges();
+  void InsertVertices();
+  void RemoveNode(TSysVertexPtr* Node, TSysEdgeVertexPtrList* Loop);
+  TSysEdgeVertexPtrList* CommonLoop(TSysVertex* V1, TSysVertex* V2) const;
+  void SplitLoop(TSysVertex* C);
+  void MergeLoops(TSysVertexPtr* R, TSysVertex* C, TSysEdgeVertexPtrList* L, TSysEdgeVertexPtrList* M);
+  void MergeLoopsFromFront(TSysVertex* C);
+  void DropLoop(TSysEdgeVertexPtrList* Loop);
+  void UpdateFront(TSysVertex* C, bool NewVertex);
+
+  // Geometric tests.
+  TVector2f InwardNormal(const TSysVertexPtr* Node) const;
+  void SetAngleLimits();
+  bool InSector(const TVector2f& C) const;
+  void SearchWindow(TVector2f& Min, TVector2f& Max) const;
+  double CandidateScore(const TVector2f& C) const;
+  bool SegmentIsFree(TSysVertex* V, const TVector2f& P) const;
+  bool TriangleIsEmpty(TSysVertex* V0, TSysVertex* V1, const TVector2f& P) const;
+  bool CanConnect(TSysVertex* V0, TSysVertex* V1, bool CheckTriangle, const TVector2f& P) const;
+  bool ClosesEar(TSysVertex* C, TSysVertex* Prev, TSysVertex* Second) const;
+  bool IsConvexStart(const TSysEdgeVertexPtrList* Loop) const;
+  TSysVertex* CreateInnerVertex();
+  void RemoveOffPlaneNodes(TSysEdgeVertexPtrList* Loop);
+  bool CheckGaps(TSysEdgeVertexPtrList* Loop) const;
+  bool NextSingleInside(TSysVertexPtr* Node, const TSysEdgeVertexPtrList* Other) const;
+
+  TClosePlanarAVeData* WorkData(const TSysVertex* V) const;
+  TClosePlanarAVeData* GiveWorkData(TSysVertex* V);
+  TVector2f PointOf(const TSysVertex* V) const { return WorkData(V)->P; }
+  void AddFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C);
+  void FinishLoop(TSysEdgeVertexPtrList* L);
+
+  TSysModel* model_ = nullptr;
+  // Plane frame (unit X, Y, N) and the bounds of the loop vertices in it.
+  TVector3d axisX_{}, axisY_{}, normal_{}, origin_{};
+  TVector2f boundsMin_{}, boundsMax_{};
+  std::unique_ptr<TpuSearchCube2D> vertexGrid_, edgeGrid_;
+  TVector2f gridMin_{}, gridMax_{};
+  std::vector<std::unique_ptr<TClosePlanarEdge>> front_;
+  std::vector<std::unique_ptr<TClosePlanarAVeData>> workData_;
+  // The current front node and the geometry of its edge.
+  TSysVertexPtr* r_ = nullptr;
+  TVector2f p0_{}, p1_{}, d_{}, n_{}, q_{}, s_{};
+  double leftLimit_ = -1, rightLimit_ = 1;
+  bool relaxed_ = false;
+  bool failed_ = false;
+};

@@ -1,0 +1,290 @@
+// Boundary regularisation: spikes, short-edge collapse, long-edge splits,
+// and the hole-closing helpers.
+
+#include "geometry/BoundaryRegularizeUnit.h"
+
+#include <gtest/gtest.h>
+
+// OpenMesh's property containers trip the optimiser's uninitialised-use
+// warning inside the standard library when this file is built with -O1.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/GeometryFixtures.h"
+#include "geometry/qeUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "support/ErrorText.h"
+
+namespace {
+
+// A fan of facets (C, B_i, B_i+1) round a centre at the origin: every rim
+// vertex has two facets, so none is a spike; the loop runs B_0, B_1, ...
+std::vector<TSysVertex*> MakeFan(TSysModel& m, const std::vector<TVector3f>& rim) {
+  TSysVertex* c = m.AddVertex({0, 0, 0});
+  std::vector<TSysVertex*> b;
+  for (const TVector3f& p : rim) b.push_back(m.AddVertex(p));
+  for (size_t i = 0; i < b.size(); ++i) m.AddFacet(c, b[i], b[(i + 1) % b.size()]);
+  return b;
+}
+
+std::vector<TVector3f> Square(float half) {
+  return {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+}
+
+TSysEdgeVertexPtrList& Loops(TSysModel& m) {
+  m.BuildVertexFacetLinks(true);
+  BuildBoundaryLoops(&m, m.Boundaries);
+  return *m.Boundaries.First;
+}
+
+void StartLoopAt(TSysEdgeVertexPtrList& loop, const TSysVertex* v) {
+  for (TSysVertexPtr* n : loop.Nodes())
+    if (n->Vertex == v) {
+      loop.First = n;
+      return;
+    }
+  FAIL() << "vertex not on the loop";
+}
+
+std::vector<float> RimEdgeLengths(const TSysEdgeVertexPtrList& loop) {
+  std::vector<float> d;
+  for (TSysVertexPtr* n : loop.Nodes())
+    d.push_back(VectorDistance3f(n->Vertex->Position(), n->Next->Vertex->Position()));
+  return d;
+}
+
+// OpenMesh refuses a facet that would make the mesh non-manifold.
+int FacetsOpenMeshRefuses(TSysModel& m) {
+  using TOpenMesh = OpenMesh::TriMesh_ArrayKernelT<>;
+  TOpenMesh om;
+  std::unordered_map<const TSysVertex*, TOpenMesh::VertexHandle> h;
+  for (TSysVertex* v : m.Vertices) h[v] = om.add_vertex(TOpenMesh::Point(v->X, v->Y, v->Z));
+  int refused = 0;
+  for (TSysFacet* f : m.Facets)
+    if (!om.add_face(h[f->Vertex[0]], h[f->Vertex[1]], h[f->Vertex[2]]).is_valid()) ++refused;
+  return refused;
+}
+
+bool AllFinite(TSysModel& m) {
+  for (TSysVertex* v : m.Vertices)
+    if (!std::isfinite(v->X) || !std::isfinite(v->Y) || !std::isfinite(v->Z)) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(BoundaryRegularize, LongRimEdgesEndAsEqualPiecesWithinTheSplitLength) {
+  struct TCase {
+    float Half, Split;
+    int Pieces;
+  } cases[] = {{2.5f, 1.5f, 4}, {2.5f, 5.0f, 1}, {2.5f, 2.4f, 4}, {0.5f, 0.3f, 4}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Split);
+    TSysModel m;
+    MakeFan(m, Square(k.Half));
+    TSysEdgeVertexPtrList& loop = Loops(m);
+    m.FreeVertexFacetLinks();
+    EXPECT_EQ(RegularizeBoundary(m, loop, false, 0.01f, k.Split, false, -1, -1, -1), 0);
+    EXPECT_FALSE(m.LinksBuilt);
+    EXPECT_EQ(loop.Count, 4 * k.Pieces);
+    for (float d : RimEdgeLengths(loop)) EXPECT_NEAR(d, 2 * k.Half / k.Pieces, 1e-5f);
+    EXPECT_EQ(m.Facets.Count, 4 * k.Pieces);
+    EXPECT_EQ(FacetsOpenMeshRefuses(m), 0);
+    // The loop still is the model's rim.
+    Loops(m);
+    EXPECT_EQ(m.Boundaries.First->Count, 4 * k.Pieces);
+  }
+}
+
+TEST(BoundaryRegularize, SplitLimitThatIsNotPositiveSplitsNothing) {
+  for (float limit : {0.0f, -1.0f, NAN}) {
+    TSysModel m;
+    MakeFan(m, Square(1));
+    TSysEdgeVertexPtrList& loop = Loops(m);
+    bool changed = false;
+    EXPECT_EQ(SplitLongBoundaryEdges(m, loop, changed, limit), 0);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(m.Facets.Count, 4);
+  }
+}
+
+TEST(BoundaryRegularize, NothingToDoWithoutLoopsOrFacets) {
+  TSysModel closed;
+  geomfix::MakeUnitTetrahedron(closed);
+  TSysEdgeVertexPtrList stray;
+  EXPECT_EQ(RegularizeBoundary(closed, stray, false, 1, 1, false, -1, -1, -1), 1);
+  EXPECT_EQ(RegularizeAllBoundaries(closed, false, false, 1, 1, -1, -1, -1), 1);
+  EXPECT_FALSE(closed.LinksBuilt);
+  EXPECT_EQ(closed.Facets.Count, 4);
+  bool changed = false;
+  EXPECT_EQ(CleanBoundaryLoop(closed, stray, 10, changed, 1), 1);
+  EXPECT_EQ(SplitLongBoundaryEdges(closed, stray, changed, 1), 1);
+
+  // Loops of a model whose facets have gone cannot be split.
+  TSysModel bare;
+  MakeFan(bare, Square(1));
+  TSysEdgeVertexPtrList& loop = Loops(bare);
+  while (bare.Facets.First) bare.DeleteFacet(bare.Facets.First, false);
+  EXPECT_EQ(ErrorOf([&] { SplitLongBoundaryEdges(bare, loop, changed, 1); }),
+            "Can not split edges if no triangles exists");
+  EXPECT_EQ(ErrorOf([&] { SplitAllLongBoundaryEdges(bare, changed, 1); }),
+            "Can not split edges if no triangles exists");
+}
+
+TEST(BoundaryRegularize, SmoothingIsRefusedBeforeTheMeshChanges) {
+  TSysModel m;
+  MakeFan(m, Square(2.5f));
+  TSysEdgeVertexPtrList& loop = Loops(m);
+  EXPECT_EQ(ErrorOf([&] { RegularizeBoundary(m, loop, true, 0, 1, false, -1, -1, -1); }),
+            "not supported in this build");
+  EXPECT_EQ(ErrorOf([&] { RegularizeAllBoundaries(m, false, true, 0, 1, -1, -1, -1); }), "not supported in this build");
+  EXPECT_EQ(m.Facets.Count, 4);
+  EXPECT_EQ(loop.Count, 4);
+}
+
+// A triangle hanging on a rim edge is cut off even when nothing may be
+// collapsed (CleanLength 0), and the spike's vertex leaves loop and model.
+TEST(BoundaryRegularize, SpikesGoEvenWithCleanLengthZero) {
+  TSysModel m;
+  std::vector<TSysVertex*> b = MakeFan(m, Square(1));
+  TSysVertex* spike = m.AddVertex({0, -3, 0});
+  m.AddFacet(b[1], b[0], spike);
+  TSysEdgeVertexPtrList& loop = Loops(m);
+  ASSERT_EQ(loop.Count, 5);
+  StartLoopAt(loop, b[2]);
+  EXPECT_EQ(RegularizeBoundary(m, loop, false, 0, 100, false, -1, -1, -1), 0);
+  EXPECT_EQ(m.Facets.Count, 4);
+  EXPECT_EQ(m.Vertices.Count, 5);
+  EXPECT_EQ(loop.Count, 4);
+  for (TSysVertexPtr* n : loop.Nodes()) EXPECT_NE(n->Vertex->Y, -3.0f);
+}
+
+// A short rim edge X-N collapses when N is X's nearest facet neighbour and
+// not the loop's first vertex; the survivor sits between them.
+TEST(BoundaryRegularize, ShortRimEdgeCollapsesUnlessItWouldTakeTheFirstVertex) {
+  struct TCase {
+    const char* What;
+    int Start;  // rim index the loop starts at
+    int Facets, Rim;
+  } cases[] = {{"collapsed", 0, 5, 5}, {"first vertex kept", 3, 6, 6}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.What);
+    TSysModel m;
+    // Rim 2 and 3 lie 0.1 apart; everything else is 2 or more apart.
+    std::vector<TSysVertex*> b =
+        MakeFan(m, {{3, 0, 0}, {1.5f, 2.6f, 0}, {-1.5f, 2.6f, 0}, {-1.6f, 2.55f, 0}, {-3, 0, 0}, {0, -3, 0}});
+    TSysEdgeVertexPtrList& loop = Loops(m);
+    StartLoopAt(loop, b[k.Start]);
+    EXPECT_EQ(RegularizeBoundary(m, loop, false, 0.5f, 100, false, -1, -1, -1), 0);
+    EXPECT_EQ(m.Facets.Count, k.Facets);
+    EXPECT_EQ(loop.Count, k.Rim);
+    EXPECT_EQ(loop.First->Vertex, b[k.Start]);
+    EXPECT_EQ(FacetsOpenMeshRefuses(m), 0);
+    if (k.Facets == 5) {
+      EXPECT_LT(b[2]->X, -1.5f);
+      EXPECT_GT(b[2]->X, -1.6f);
+    }
+  }
+}
+
+// Rim neighbours that coincide give the weighted position no weight: the
+// collapse then takes the midpoint instead of writing NaN into the mesh.
+TEST(BoundaryRegularize, CoincidentRimNeighboursCollapseToTheMidpoint) {
+  TSysModel m;
+  std::vector<TSysVertex*> b =
+      MakeFan(m, {{3, 0, 0}, {1.42f, 2.65f, 0}, {1.4f, 2.65f, 0}, {1.4f, 2.65f, 0}, {-3, 0, 0}, {0, -3, 0}});
+  // The loop tracer cannot turn at a zero-length edge; the rim is known.
+  m.BuildVertexFacetLinks(true);
+  TSysEdgeVertexPtrList& loop = *m.Boundaries.AddLoop();
+  for (int i : {5, 0, 1, 2, 3, 4}) loop.Add(b[i]);
+  loop.SetCircular(true);
+  RegularizeBoundary(m, loop, false, 0.5f, 100, false, -1, -1, -1);
+  EXPECT_TRUE(AllFinite(m));
+  EXPECT_LT(m.Facets.Count, 6);
+  EXPECT_EQ(FacetsOpenMeshRefuses(m), 0);
+}
+
+// A lone triangle is all spike: its vertices go with it and the loop is
+// left without nodes of freed vertices (the sanitizer watches).
+TEST(BoundaryRegularize, LoneTriangleLeavesNoDanglingNodes) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  m.AddFacet(a, b, c);
+  TSysEdgeVertexPtrList& loop = Loops(m);
+  EXPECT_EQ(RegularizeBoundary(m, loop, false, 0.5f, 0.1f, false, -1, -1, -1), 0);
+  EXPECT_EQ(m.Facets.Count, 0);
+  EXPECT_EQ(m.Vertices.Count, 0);
+  EXPECT_EQ(loop.Count, 0);
+  EXPECT_EQ(loop.First, nullptr);
+}
+
+TEST(BoundaryRegularize, AllBoundariesWorksOnEveryLoop) {
+  TSysModel m;
+  MakeFan(m, Square(2.5f));
+  std::vector<TSysVertex*> far = MakeFan(m, {{10, 0, 0}, {12, 0, 0}, {12, 2, 0}, {10, 2, 0}});
+  (void)far;
+  Loops(m);
+  ASSERT_EQ(m.Boundaries.Count, 2);
+  EXPECT_EQ(RegularizeAllBoundaries(m, false, false, 0.01f, 1.5f, -1, -1, -1), 0);
+  int counts[2], i = 0;
+  for (TSysEdgeVertexPtrList* loop : m.Boundaries) {
+    counts[i++] = loop->Count;
+    for (float d : RimEdgeLengths(*loop)) EXPECT_LE(d, 1.5f);
+  }
+  EXPECT_EQ(counts[0] + counts[1], 16 + 8);
+  EXPECT_EQ(FacetsOpenMeshRefuses(m), 0);
+}
+
+TEST(CloseModelHoles, KeepingTheOnlyHoleAddsNothingAndClearsTheSelection) {
+  TSysModel m;
+  MakeFan(m, Square(1));
+  m.Facets.SetFlags(1);
+  auto* spline = new TSysSpline();
+  spline->Name = "rim";
+  m.Splines->Add(spline);
+  EXPECT_TRUE(CloseModelHoles(&m, true, true));
+  EXPECT_EQ(m.Facets.Count, 4);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 1, 0u);
+  ASSERT_EQ(m.Splines->SplineCount, 1);
+  EXPECT_NE(m.Splines->FindByName("rim"), nullptr);
+
+  EXPECT_TRUE(CloseModelHoles(nullptr, false, false));
+  TSysModel closed;
+  geomfix::MakeUnitTetrahedron(closed);
+  EXPECT_TRUE(CloseModelHoles(&closed, false, false));
+  // A hole that would have to be closed needs the hole closer.
+  EXPECT_EQ(ErrorOf([&] { CloseModelHoles(&m, false, false); }), "not supported in this build");
+  EXPECT_EQ(m.Facets.Count, 4);
+}
+
+TEST(HoleHelpers, AppendVertexOnceAndRemoveSelectedFacets) {
+  TSysModel m;
+  auto* v = new TSysVertex(1, 2, 3);
+  EXPECT_EQ(AppendVertexOnce(m, v), 0);
+  EXPECT_EQ(v->Tag, 11);
+  EXPECT_EQ(AppendVertexOnce(m, v), -1);
+  EXPECT_EQ(m.Vertices.Count, 1);
+
+  TSysModel g;
+  geomfix::MakeGrid(g, 2, 1);
+  geomfix::FacetAt(g, 0)->Flags |= 1;
+  geomfix::FacetAt(g, 1)->Flags |= 1;
+  RemoveSelectedFacets(g);
+  EXPECT_EQ(g.Facets.Count, 2);
+  EXPECT_EQ(g.Vertices.Count, 4);
+
+  TSysModel h;
+  geomfix::MakeGrid(h, 2, 1);
+  geomfix::FacetAt(h, 0)->Flags |= 1;
+  geomfix::FacetAt(h, 1)->Flags |= 1;
+  RemoveSelectedFacetsLinked(h, false);
+  EXPECT_EQ(h.Facets.Count, 2);
+  EXPECT_EQ(h.Vertices.Count, 6);
+  EXPECT_TRUE(h.LinksBuilt);
+}

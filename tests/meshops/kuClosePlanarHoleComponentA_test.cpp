@@ -1,0 +1,278 @@
+// Closing planar holes: prisms open at the top (walls around a polygon with
+// islands) are capped in the plane z = 0; the caps are checked against
+// shapely (same area, covering the polygon, no facet outside it), for their
+// normals, and for closing the solid when the bottom is capped as well.
+
+#include "meshops/kuClosePlanarHoleComponentA.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "geometry/kuUtilUnit.h"
+#include "meshops/HoleFixtures.h"
+#include "support/PythonCheck.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using TRing = std::vector<TVector2f>;
+
+// Walls of Depth below each ring, facing away from the region; the region
+// lies left of every ring (outer rings counter-clockwise, islands
+// clockwise). The model is open at z = 0 and at z = -Depth.
+void MakeWalls(TSysModel& m, const std::vector<TRing>& rings, float depth) {
+  for (const TRing& ring : rings) {
+    std::vector<TSysVertex*> top, bottom;
+    for (const TVector2f& p : ring) {
+      top.push_back(m.AddVertex({p.X, p.Y, 0}));
+      bottom.push_back(m.AddVertex({p.X, p.Y, -depth}));
+    }
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const size_t j = (i + 1) % ring.size();
+      m.AddFacet(top[i], bottom[i], bottom[j]);
+      m.AddFacet(top[i], bottom[j], top[j]);
+    }
+  }
+  m.RecalcNormals(nullptr, true, false);
+}
+
+TRing Circle(TVector2f c, float r, int n, bool clockwise) {
+  TRing ring;
+  for (int i = 0; i < n; ++i) {
+    const double a = (clockwise ? -1 : 1) * 2 * std::numbers::pi * i / n;
+    ring.push_back({static_cast<float>(c.X + r * std::cos(a)), static_cast<float>(c.Y + r * std::sin(a))});
+  }
+  return ring;
+}
+
+// The cap: the facets with every corner at height Z (the walls' splits
+// make new facets too, but those stand upright).
+std::vector<TSysFacet*> CapFacets(TSysModel& m, float z) {
+  std::vector<TSysFacet*> out;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z == z && f->Vertex[1]->Z == z && f->Vertex[2]->Z == z) out.push_back(f);
+  return out;
+}
+
+// Each new facet carries the plane's normal and is wound to face along it.
+void ExpectFacingAlong(const std::vector<TSysFacet*>& facets, const TVector3f& n) {
+  for (TSysFacet* f : facets) {
+    TVector3f g;
+    CalcFacetNormalPrecise(f, g);
+    EXPECT_GT(VectorDot3f(g, n), 0.999f);
+    EXPECT_GT(VectorDot3f(f->Normal, n), 0.999f);
+    for (const TVector3f& c : f->CornerNormals) EXPECT_GT(VectorDot3f(c, n), 0.999f);
+  }
+}
+
+void SetUpCap(TkuClosePlanarHoleComponentA& c, TSysModel& m, float z, float nz, float edge) {
+  c.OModel = &m;
+  c.PlanePoint = {0, 0, z};
+  c.PlaneNormal = {0, 0, nz};
+  c.MaxEgdeLength = edge;
+}
+
+}  // namespace
+
+TEST(ClosePlanarHole, TriangleBecomesOneFacet) {
+  TSysModel m;
+  MakeWalls(m, {{{0, 0}, {3, 0}, {1, 2}}}, 1);
+  TkuClosePlanarHoleComponentA c;
+  SetUpCap(c, m, 0, 1, 10);
+  int appended = 0;
+  c.OnFacetAppended = [&](TSysFacet*) { ++appended; };
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(m.Facets.Count, 7);
+  EXPECT_EQ(appended, 1);
+  const std::vector<TSysFacet*> cap = CapFacets(m, 0);
+  ASSERT_EQ(cap.size(), 1u);
+  ExpectFacingAlong(cap, {0, 0, 1});
+  EXPECT_EQ(m.Boundaries.Count, 0);
+  for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
+}
+
+// Sides of 4 x MaxEgdeLength are split first, and the front then needs
+// vertices inside; the marks go on exactly the new elements.
+TEST(ClosePlanarHole, SquareGetsSplitSidesAndInnerVertices) {
+  TSysModel m;
+  MakeWalls(m, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}, 1);
+  const int32_t corners = m.Vertices.Count;
+  TkuClosePlanarHoleComponentA c;
+  SetUpCap(c, m, 0, 1, 1);
+  c.VertexMark = 0x100;
+  c.FacetMark = 0x200;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  const std::vector<TSysFacet*> cap = CapFacets(m, 0);
+  ExpectFacingAlong(cap, {0, 0, 1});
+  double area = 0;
+  for (TSysFacet* f : cap) {
+    area += FacetArea(f);
+    EXPECT_TRUE(f->Flags & 0x200);
+  }
+  EXPECT_NEAR(area, 16, 1e-4);
+  int inner = 0;
+  for (TSysVertex* v : m.Vertices)
+    if (v->Flags & 0x100) {
+      ++inner;
+      EXPECT_GT(std::min({v->X, v->Y, 4 - v->X, 4 - v->Y}), 0.0f) << v->X << " " << v->Y;
+    }
+  EXPECT_GT(inner, 0);
+  // Each side was split three times (at the walls as well).
+  EXPECT_EQ(m.Vertices.Count - inner, corners + 12);
+  EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  EXPECT_EQ(holefix::BoundaryCount(m), 1);  // only the bottom rim is left
+}
+
+// A polygon with two islands: both caps (top along +z, bottom along -z)
+// close the prism into a solid, and the top cap is exactly shapely's
+// polygon.
+TEST(ClosePlanarHole, PolygonWithIslandsMatchesShapely) {
+  const TRing outer = {{0, 0}, {9, 0}, {9, 6}, {5, 6}, {5, 3.5f}, {3.5f, 3.5f}, {3.5f, 6}, {0, 6}};
+  const TRing square = {{1, 1}, {1, 2.5f}, {2.5f, 2.5f}, {2.5f, 1}};  // clockwise
+  const TRing round = Circle({7, 2.5f}, 1.2f, 13, true);
+  TSysModel m;
+  MakeWalls(m, {outer, square, round}, 2);
+  TkuClosePlanarHoleComponentA top;
+  SetUpCap(top, m, 0, 1, 0.7f);
+  ASSERT_EQ(top.Execute(), 0) << top.MessageText;
+  const std::vector<TSysFacet*> cap = CapFacets(m, 0);
+  ExpectFacingAlong(cap, {0, 0, 1});
+
+  std::vector<double> input;
+  auto ring = [&](const TRing& r) {
+    input.push_back(double(r.size()));
+    for (const TVector2f& p : r) input.insert(input.end(), {p.X, p.Y});
+  };
+  ring(outer);
+  ring(square);
+  ring(round);
+  input.push_back(double(cap.size()));
+  for (TSysFacet* f : cap)
+    for (TSysVertex* v : f->Vertex) input.insert(input.end(), {v->X, v->Y});
+  TTempDir dir;
+  const std::vector<double> ref = testsupport::RunPythonNumbers(dir, R"(
+import sys
+from shapely.geometry import Polygon
+from shapely.ops import unary_union
+d = [float(x) for x in open(sys.argv[1]).read().split()]
+k = 0
+def ring():
+    global k
+    n = int(d[k]); k += 1
+    r = [(d[k + 2 * i], d[k + 2 * i + 1]) for i in range(n)]; k += 2 * n
+    return r
+poly = Polygon(ring(), [ring(), ring()])
+n = int(d[k]); k += 1
+tris = [Polygon([(d[k + 6 * i + 2 * j], d[k + 6 * i + 2 * j + 1]) for j in range(3)]) for i in range(n)]
+outside = sum(1 for t in tris if not poly.buffer(1e-4).contains(t))
+print(poly.area, sum(t.area for t in tris), unary_union(tris).symmetric_difference(poly).area, outside)
+)",
+                                                                input);
+  ASSERT_EQ(ref.size(), 4u);
+  EXPECT_NEAR(ref[1], ref[0], 1e-4 * ref[0]);  // no overlaps
+  EXPECT_LT(ref[2], 1e-4 * ref[0]);            // covers the polygon, nothing beyond
+  EXPECT_EQ(ref[3], 0);                        // no facet outside
+
+  TkuClosePlanarHoleComponentA bottom;
+  SetUpCap(bottom, m, -2, -1, 0.7f);
+  ASSERT_EQ(bottom.Execute(), 0) << bottom.MessageText;
+  EXPECT_TRUE(IsModelClosed(&m));
+  EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  EXPECT_NEAR(ModelVolume(&m), 2 * ref[0], 1e-3 * ref[0]);
+}
+
+TEST(ClosePlanarHole, EdgeLengthFromStatistics) {
+  TSysModel m;
+  MakeWalls(m, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}, 1);
+  float mean = 0, sd = 0;
+  m.Facets.GetEdgeLengthStats(mean, sd);
+  TkuClosePlanarHoleComponentA c;
+  SetUpCap(c, m, 0, 1, 0.1f);
+  c.EdgeLengthStatistics = elsCalculatedValues;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_FLOAT_EQ(c.MaxEgdeLength, mean + 2 * sd);
+}
+
+// Failures: the text, the result, and what happens to the output model.
+TEST(ClosePlanarHole, Failures) {
+  struct Case {
+    const char* name;
+    float nz;
+    bool tilted, newVertices, dontRaise, withInput;
+    float edge;
+    const char* message;
+  } cases[] = {
+      // The rim touches the tilted plane at one of its 20 vertices only.
+      {"touching", 1, true, true, false, false, 1, "No closed boundary loop in the given plane."},
+      // Seen from below, the rim runs the wrong way round: the front has
+      // nowhere to go.
+      {"reversed", -1, false, false, false, true, 10, "Failed to close planar hole."},
+      {"reversed, silent", -1, false, false, true, true, 10, ""},
+      // With new vertices the front walks outwards until it leaves the grid.
+      {"reversed, growing", -1, false, true, false, true, 1,
+       "Can not close due to improper boundary properties such as open boundaries"},
+      {"no length", 1, false, true, false, false, 0, "The maximum edge length must be a positive number."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TSysModel input, m;
+    MakeWalls(input, {Circle({0, 0}, 10, 20, false)}, 1);
+    m.Assign(input);
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, k.nz, k.edge);
+    if (k.tilted) {
+      c.PlanePoint = {10, 0, 0};
+      c.PlaneNormal = {1, 0, 1};
+    }
+    if (k.withInput) c.IModel = &input;
+    c.CreateNewVertices = k.newVertices;
+    c.DontRaiseException = k.dontRaise;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, k.message);
+    EXPECT_EQ(m.Facets.Count, input.Facets.Count);
+    EXPECT_EQ(m.Vertices.Count, input.Vertices.Count);
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
+  }
+  TkuClosePlanarHoleComponentA c;
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_EQ(c.MessageText, "The OModel variabe must never be NIL.");
+}
+
+// Random star-shaped rims, with and without an island, at several edge
+// lengths: every one closes, with the area of its polygon and only the
+// bottom rims left open.
+TEST(ClosePlanarHole, RandomRimsClose) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> radius(3, 6);
+  for (int k = 0; k < 16; ++k) {
+    SCOPED_TRACE(k);
+    const int n = 8 + 5 * k % 30;
+    TRing outer;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * std::numbers::pi * i / n;
+      const float r = radius(rng);
+      outer.push_back({float(r * std::cos(a)), float(r * std::sin(a))});
+    }
+    std::vector<TRing> rings = {outer};
+    double area = PolygonSignedArea2D(outer, n);
+    if (k % 2) {
+      rings.push_back(Circle({0.3f, -0.2f}, 1.3f, 5 + k % 9, true));
+      area += PolygonSignedArea2D(rings[1], int32_t(rings[1].size()));
+    }
+    TSysModel m;
+    MakeWalls(m, rings, 1);
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, 1, 0.2f + 0.1f * (k % 7));
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    double capArea = 0;
+    for (TSysFacet* f : CapFacets(m, 0)) capArea += FacetArea(f);
+    EXPECT_NEAR(capArea, area, 1e-4 * area);
+    EXPECT_EQ(holefix::BoundaryCount(m), int(rings.size()));
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  }
+}
