@@ -219,8 +219,7 @@ bool TPModelFeature::SaveModelAs(const std::string& chosen) {
     else if (ext == "PLY")
       SavePLY(fileName, FModel.get(), nullptr);
     else if (ext == "DAT")
-      // The finite-element shell export is not part of this build.
-      throw Exception("Saving \".DAT\" model files is not supported in this build");
+      ExportFEMFiles(fileName, FModel.get(), nullptr);
     else
       // Every other format through the model's own writers, which name the
       // formats this build cannot write, and an unknown one.

@@ -6,6 +6,7 @@
 
 #include "formats/ijSysObjectPointCloudScanDataUnit.h"
 #include "formats/niFileFormatunit.h"
+#include "formats/niFileFormatunitSketches.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
@@ -49,14 +50,14 @@ std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
 
 // The readers of these extensions are not part of this build.
 bool IsUnbuiltReader(const std::string& Ext) {
-  for (const char* e : {"IGS", "BMP", "JPG", "TXT"})
+  for (const char* e : {"IGS"})
     if (Ext == e) return true;
   return false;
 }
 
 bool IsKnownExtension(const std::string& Ext) {
-  for (const char* e :
-       {"STL", "WRL", "PLY", "DXF", "Z3", "PTS", "ASC", "PTA", "TBS", "HPS", "DAT", "MOD", "MPV", "MBF", "SEC", "ASL"})
+  for (const char* e : {"STL", "WRL", "PLY", "DXF", "Z3",  "PTS", "ASC", "PTA", "TBS", "HPS",
+                        "DAT", "MOD", "MPV", "MBF", "SEC", "ASL", "BMP", "JPG", "PNG", "TXT"})
     if (Ext == e) return true;
   return IsUnbuiltReader(Ext);
 }
@@ -112,6 +113,13 @@ void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext
     ImportFEMFiles(NativePath(Name), &Model, Gauge);
   } else if (Ext == "MOD" || Ext == "MPV" || Ext == "MBF" || Ext == "SEC" || Ext == "ASL") {
     RunClearingReader(Model, NativePath(Name), Ext, Gauge);
+  } else if (Ext == "BMP" || Ext == "JPG" || Ext == "PNG") {
+    Model.Clear();
+    // The loader has shown its message; a picture that failed is no success.
+    if (!LoadImageAsSketch(NativePath(Name), &Model)) throw EAbort();
+  } else if (Ext == "TXT") {
+    Model.Clear();
+    LoadTextAsSketch(NativePath(Name), &Model);
   } else if (IsUnbuiltReader(Ext)) {
     // Refused before anything is cleared.
     throw Exception("Loading \"." + Ext + "\" model files is not supported in this build");

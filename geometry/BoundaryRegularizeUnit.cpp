@@ -9,6 +9,7 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysLinksGuard.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
@@ -20,29 +21,15 @@ constexpr char kNotSupported[] = "not supported in this build";
 constexpr char kNoTriangles[] = "Can not split edges if no triangles exists";
 constexpr int32_t kSteps = 10;
 
-// Builds the pooled links for the routine when they are missing and frees
-// them again afterwards in that case, however it returns.
-class TLinksKept {
- public:
-  explicit TLinksKept(TSysModel& model) : model_(model), had_(model.LinksBuilt) { model.BuildVertexFacetLinks(true); }
-  ~TLinksKept() {
-    if (!had_) model_.FreeVertexFacetLinks();
-  }
-  TLinksKept(const TLinksKept&) = delete;
-  TLinksKept& operator=(const TLinksKept&) = delete;
-
- private:
-  TSysModel& model_;
-  bool had_;
-};
-
 // The facet improvement along a loop is not part of this build; refusing
 // before the model is touched leaves the caller's mesh as it was.
 void RefuseSmoothing(bool smoothBefore, bool smoothAfter) {
   if (smoothBefore || smoothAfter) throw Exception(kNotSupported);
 }
 
-bool Worked(const TSysEdgeVertexPtrList& loop) { return loop.First != nullptr && loop.Count >= 3; }
+// The passes walk a loop as a ring; an open chain or one of fewer than
+// three nodes has no rim to work on.
+bool Worked(const TSysEdgeVertexPtrList& loop) { return loop.Circular && loop.First != nullptr && loop.Count >= 3; }
 
 // The corners of the facet that go with it when it is deleted with its
 // isolated vertices: those whose only facet it is.
@@ -260,7 +247,7 @@ void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length) {
 int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool SmoothBefore, float CleanLength,
                            float SplitLength, bool SmoothAfter, float Quality, float FoldA, float FoldB) {
   (void)Quality, (void)FoldA, (void)FoldB;
-  TLinksKept links(Model);
+  TBorrowedVertexFacetLinks links(Model);
   if (!HasLoops(Model)) return 1;
   RefuseSmoothing(SmoothBefore, SmoothAfter);
   bool changed;
@@ -280,7 +267,7 @@ int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool S
 int32_t RegularizeAllBoundaries(TSysModel& Model, bool SmoothBefore, bool SmoothAfter, float CleanLength,
                                 float SplitLength, float Quality, float FoldA, float FoldB) {
   (void)Quality, (void)FoldA, (void)FoldB;
-  TLinksKept links(Model);
+  TBorrowedVertexFacetLinks links(Model);
   if (!HasLoops(Model)) return 1;
   RefuseSmoothing(SmoothBefore, SmoothAfter);
   bool changed;

@@ -179,6 +179,11 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   void ScreenExtentOfVertices(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY,
                               const TSysVertexPtrList* Vertices);
   void FitTransformToRect(TObjectTransform& Transform, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+  // The transform that fills the view with the window rectangle (rows from
+  // the top); the current one for a rectangle without width or height.
+  void ComputeZoomToRect(TObjectTransform& Out, int32_t Left, int32_t Bottom, int32_t Right, int32_t Top) {
+    FitTransformToRect(Out, Left, Top, Right, Bottom);
+  }
   void ZoomToRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
   // The face-on view of a rectangle on a plane (a sketch's axes, origin,
   // width and height): the caller animates to it.

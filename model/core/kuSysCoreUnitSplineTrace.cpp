@@ -5,12 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/FacetCurveSegmentUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/puFacetCutComponentA.h"
 
 namespace {
 
@@ -286,4 +288,84 @@ bool TSysSplineList::TraceOnModel(TSysModel* Model, TList& Path, bool SnapEnds) 
     s->BuildOnSurface(Model, samples, SnapEnds && s == FirstSpline, SnapEnds && s == LastSpline, true);
   TSysVertex* start = nullptr;
   return FirstSpline->TraceOnModel(Model, Path, false, false, start, &samples) != nullptr;
+}
+
+namespace {
+
+// The model's mesh replaced by Source's; its splines, sketches, objects and
+// settings stay (the splines cutting it may be its own).
+void ReplaceMesh(TSysModel& Model, TSysModel& Source) {
+  Model.ClearMesh();
+  Model.AppendModel(Source, false);
+  Model.RecalcNormals(nullptr, true, true);
+}
+
+}  // namespace
+
+// The traced pieces readied for the cut: in chain order, gaps closed, tiny
+// pieces (a path grazing a mesh vertex leaves some) merged away.
+static void PrepareCurvePieces(TSysModel* Model) {
+  CheckFacetCurveSegments(Model);
+  OrderFacetCurveSegments(Model);
+  JoinFacetCurveSegments(Model);
+  MergeShortFacetCurveSegments(Model);
+}
+
+bool TSysSpline::CutModel(TSysModel* Model) {
+  if (!Model || Model->Facets.Count == 0) return false;
+  TSysModel copy;
+  copy.Assign(*Model);
+  ProjectPoints(&copy, false, false);
+  UpdateLength(&copy);
+  TList path;
+  TSysVertex* start = nullptr;
+  const bool traced = TraceOnModel(&copy, path, false, false, start, nullptr) != nullptr;
+  if (traced) PrepareCurvePieces(&copy);
+  TSysModel cut;
+  TpuFacetCutComponentA component;
+  component.IModel = &copy;
+  component.OModel = &cut;
+  component.CutMethod = cmLsideUp;
+  component.CreateCutBoundaries = false;
+  component.DeallocIModelDataPtr = dpdAll;
+  // A failed trace or cut leaves the mesh alone.
+  const bool done = traced && component.Execute() == 0;
+  FreeFacetIntersectLists(copy);
+  if (done) ReplaceMesh(*Model, cut);
+  return done;
+}
+
+bool TSysSplineList::CutModel(TSysModel* Model, TCutMethod CutMethod, bool SnapEnds) {
+  if (!Model) return false;
+  TList path;
+  if (!TraceOnModel(Model, path, SnapEnds)) {
+    // The records would outlive the model's facets otherwise.
+    FreeFacetIntersectLists(*Model);
+    return false;
+  }
+  PrepareCurvePieces(Model);
+  TSysModel output;
+  TpuFacetCutComponentA component;
+  component.IModel = Model;
+  component.OModel = &output;
+  component.CreateCutBoundaries = false;
+  bool done;
+  if (CutMethod != cmSplitFacets) {
+    component.CutMethod = CutMethod;
+    component.DeallocIModelDataPtr = dpdAll;
+    done = component.Execute() == 0;
+  } else {
+    component.CutMethod = cmLsideUp;
+    component.DeallocIModelDataPtr = dpdNone;
+    done = component.Execute() == 0;
+    if (done) {
+      component.CutMethod = cmRsideUp;
+      component.DeallocIModelDataPtr = dpdAll;
+      done = component.Execute() == 0;
+    }
+  }
+  // Whatever the runs left on the facets goes with them.
+  FreeFacetIntersectLists(*Model);
+  if (done) ReplaceMesh(*Model, output);
+  return done;
 }

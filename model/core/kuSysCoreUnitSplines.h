@@ -129,6 +129,11 @@ class TSysSpline : public TSysSplineAbstract {
   // reached no facet are passed over.
   TSysFacet* TraceOnModel(TSysModel* Model, TList& Path, bool SnapFirst, bool SnapLast, TSysVertex*& StartVertex,
                           TObjectListOf<TSysVertex>* Samples);
+  // Cuts the model along the spline, keeping the left side; the control
+  // points end projected onto the surface. Only the mesh is replaced (the
+  // model's splines and settings stay); it is left as it was when the trace
+  // or the cut fails. True when the model was cut.
+  bool CutModel(TSysModel* Model);
   // Replaces the control points by points on the surface (the projected
   // samples with ProjectSamples, else the traced path's crossings) and makes
   // the spline a polyline. False when the trace failed.
@@ -270,6 +275,10 @@ class TSysSplineList : public TSysSplineListAbstract {
   // first spline is); the ends snap onto the border with SnapEnds. Path
   // receives the facets' record lists. True when the trace ended on a facet.
   bool TraceOnModel(TSysModel* Model, TList& Path, bool SnapEnds);
+  // Cuts the model along the traced splines with the cut method (both sides
+  // into one mesh for cmSplitFacets). Only the mesh is replaced; False, with
+  // the mesh as it was, when the trace or a cut fails.
+  bool CutModel(TSysModel* Model, TCutMethod CutMethod, bool SnapEnds);
   void ConvertToSurfacePaths(TSysModel* Model, bool ProjectSamples);
   void Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
             TCoreRenderer* Renderer);

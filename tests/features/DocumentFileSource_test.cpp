@@ -136,9 +136,11 @@ TEST_F(FileSourceTest, SaveAsByExtension) {
   LoadPLY(dir.File("cloud.ply"), &ply, nullptr);
   EXPECT_EQ(ply.Facets.Count, 3);
   EXPECT_EQ(sink.Count(), 0u);
-  EXPECT_FALSE(node->SaveModelAs(dir.File("shell.dat")));
-  EXPECT_NE(sink.LastText().find("not supported in this build"), std::string::npos) << sink.LastText();
-  sink.Clear();
+  // The finite-element pair: the element file named, the node file beside it.
+  EXPECT_TRUE(node->SaveModelAs(dir.File("shell_elem.dat")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("shell_elem.dat")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("SHELL_NODE.DAT")));
+  EXPECT_EQ(sink.Count(), 0u);
   // Offered formats without a writer, and an unknown one, say so.
   for (const std::string name : {"map.dfm", "scan.scp", "shape.abc"}) {
     sink.Clear();

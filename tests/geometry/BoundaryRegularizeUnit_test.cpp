@@ -124,6 +124,16 @@ TEST(BoundaryRegularize, NothingToDoWithoutLoopsOrFacets) {
   EXPECT_EQ(CleanBoundaryLoop(closed, stray, 10, changed, 1), 1);
   EXPECT_EQ(SplitLongBoundaryEdges(closed, stray, changed, 1), 1);
 
+  // An open chain handed in is no rim: nothing is done to it.
+  TSysModel fan;
+  std::vector<TSysVertex*> b = MakeFan(fan, Square(2.5f));
+  Loops(fan);
+  TSysEdgeVertexPtrList open;
+  for (TSysVertex* v : b) open.Add(v);
+  EXPECT_EQ(RegularizeBoundary(fan, open, false, 1, 1, false, -1, -1, -1), 0);
+  EXPECT_EQ(open.Count, 4);
+  EXPECT_EQ(fan.Facets.Count, 4);
+
   // Loops of a model whose facets have gone cannot be split.
   TSysModel bare;
   MakeFan(bare, Square(1));

@@ -36,12 +36,14 @@ uint32_t BuildFontDisplayLists(const QFont& font) {
     const QString ch = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     const int advance = metrics.horizontalAdvance(ch);
     const int width = std::max(advance, 1);
-    QImage glyph(width, height, QImage::Format_Mono);
-    glyph.fill(0);
+    // Qt's raster engine draws no text into 1-bit images: the glyph is drawn
+    // in grey levels and its darker half becomes the bitmap.
+    QImage glyph(width, height, QImage::Format_Grayscale8);
+    glyph.fill(255);
     {
       QPainter painter(&glyph);
       painter.setFont(font);
-      painter.setPen(Qt::color1);
+      painter.setPen(Qt::black);
       painter.drawText(0, height - descent, ch);
     }
     // glBitmap rows run from the bottom, most significant bit first.
@@ -49,7 +51,8 @@ uint32_t BuildFontDisplayLists(const QFont& font) {
     std::vector<GLubyte> bits(static_cast<size_t>(rowBytes) * height, 0);
     for (int y = 0; y < height; ++y) {
       const uchar* line = glyph.constScanLine(height - 1 - y);
-      std::copy(line, line + rowBytes, bits.begin() + static_cast<std::ptrdiff_t>(y) * rowBytes);
+      for (int x = 0; x < width; ++x)
+        if (line[x] < 128) bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<GLubyte>(0x80 >> (x % 8));
     }
     glNewList(base + static_cast<GLuint>(code - kFirst), GL_COMPILE);
     glBitmap(width, height, 0, static_cast<GLfloat>(descent), static_cast<GLfloat>(advance), 0, bits.data());

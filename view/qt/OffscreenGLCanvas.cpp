@@ -17,6 +17,7 @@ class TOffscreenGLCanvas::TContext : public TGLContext {
     FSurface.setFormat(f);
     FSurface.create();
     FContext.setFormat(f);
+    if (canvas->FShareWith != nullptr) FContext.setShareContext(canvas->FShareWith);
     if (!FSurface.isValid() || !FContext.create() || !FContext.makeCurrent(&FSurface))
       throw EOpenGLError("Unable to create an off-screen OpenGL context");
     InstallQtGLProcResolver();
@@ -69,7 +70,8 @@ class TOffscreenGLCanvas::TContext : public TGLContext {
   std::unique_ptr<QOpenGLFramebufferObject> FFramebuffer;
 };
 
-TOffscreenGLCanvas::TOffscreenGLCanvas(int Width, int Height) : FWidth(Width), FHeight(Height) {}
+TOffscreenGLCanvas::TOffscreenGLCanvas(int Width, int Height, QOpenGLContext* ShareWith)
+    : FWidth(Width), FHeight(Height), FShareWith(ShareWith) {}
 
 TOffscreenGLCanvas::~TOffscreenGLCanvas() = default;
 

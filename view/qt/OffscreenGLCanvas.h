@@ -6,12 +6,16 @@
 #include <QImage>
 #include <memory>
 
+class QOpenGLContext;
+
 #include "view/niRenderingContext.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 class TOffscreenGLCanvas : public TGLCanvas {
  public:
-  TOffscreenGLCanvas(int Width, int Height);
+  // With ShareWith the contexts share display lists and textures with that
+  // context (it must outlive them).
+  TOffscreenGLCanvas(int Width, int Height, QOpenGLContext* ShareWith = nullptr);
   ~TOffscreenGLCanvas() override;
 
   // Raises EOpenGLError when no context or framebuffer can be made.
@@ -25,6 +29,7 @@ class TOffscreenGLCanvas : public TGLCanvas {
  private:
   class TContext;
   int FWidth, FHeight;
+  QOpenGLContext* FShareWith;
   TContext* FLatest = nullptr;
 };
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "meshops/MeshCheckUnit.h"
@@ -111,6 +114,40 @@ inline std::vector<TpuFacetIntersect*> PathOrder(const TList& path) {
     left.erase(it);
   }
   return order;
+}
+
+// Directed sides without a reverse (the border), sides used twice in one
+// direction, and the loops the border forms.
+struct TBorder {
+  int Open = 0;
+  int Doubled = 0;
+  int Loops = 0;
+};
+
+inline TBorder BorderOf(const TSysModel& m) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
+  for (TSysFacet* f : m.Facets)
+    for (int k = 0; k < 3; ++k) ++sides[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
+  TBorder b;
+  std::map<const TSysVertex*, const TSysVertex*> next;
+  for (auto& [side, n] : sides) {
+    if (n > 1) ++b.Doubled;
+    if (!sides.count({side.second, side.first})) {
+      ++b.Open;
+      next[side.first] = side.second;
+    }
+  }
+  std::set<const TSysVertex*> seen;
+  for (auto& [from, to] : next) {
+    if (seen.count(from)) continue;
+    ++b.Loops;
+    for (const TSysVertex* v = from; v && !seen.count(v);) {
+      seen.insert(v);
+      auto it = next.find(v);
+      v = it == next.end() ? nullptr : it->second;
+    }
+  }
+  return b;
 }
 
 }  // namespace tracefix

@@ -1,0 +1,220 @@
+// Cutting a mesh along traced curves: the kept sides, both halves into one
+// model, loops inside one facet, and the input contract's edge cases.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/TraceFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/puFacetCutComponentA.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace tracefix;
+
+// Traces a closed ring around the z axis at height Z on the model.
+void TraceRing(TSysModel& m, float radius, float z) {
+  TSysSpline ring;
+  ring.SetClosed(true);
+  ring.SetSplineParameter(0.05f);
+  for (int k = 0; k < 6; ++k) {
+    const float a = static_cast<float>(k) * 3.14159265f / 3;
+    ring.AddPoint({radius * std::cos(a), radius * std::sin(a), z});
+  }
+  TList path;
+  TSysVertex* start = nullptr;
+  ASSERT_NE(ring.TraceOnModel(&m, path, false, false, start, nullptr), nullptr);
+}
+
+int32_t Cut(TSysModel& in, TSysModel& out, TCutMethod method, TDataPtrDealloc dealloc) {
+  TpuFacetCutComponentA cut;
+  cut.IModel = &in;
+  cut.OModel = &out;
+  cut.CutMethod = method;
+  cut.DeallocIModelDataPtr = dealloc;
+  return cut.Execute();
+}
+
+TEST(FacetCut, BothSidesOfATracedRingShareTheCutAndCloseTheBall) {
+  TSysModel ball;
+  MakeBall(ball, 3);
+  const float area = ball.Facets.GetArea();
+  TraceRing(ball, 0.6f, 0.85f);
+
+  TSysModel left, right, both;
+  ASSERT_EQ(Cut(ball, left, cmLsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, right, cmRsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, both, cmLsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, both, cmRsideUp, dpdAll), 0);
+  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->TraceData, nullptr) << "dpdAll frees the lists";
+  for (TSysVertex* v : ball.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
+
+  // The cap and the rest: each with one border loop along the curve.
+  EXPECT_LT(left.Facets.Count, right.Facets.Count);
+  for (TSysModel* half : {&left, &right}) {
+    const TBorder b = BorderOf(*half);
+    EXPECT_EQ(b.Loops, 1);
+    EXPECT_EQ(b.Doubled, 0);
+  }
+  EXPECT_EQ(BorderOf(left).Open, BorderOf(right).Open);
+  EXPECT_NEAR(left.Facets.GetArea() + right.Facets.GetArea(), area, 1e-4 * area);
+  for (TSysVertex* v : left.Vertices) EXPECT_GT(v->Z, 0.7f) << "the cap lies above the ring";
+
+  // Together: closed and manifold, the cut vertices shared.
+  const TBorder joint = BorderOf(both);
+  EXPECT_EQ(joint.Open, 0);
+  EXPECT_EQ(joint.Doubled, 0);
+  EXPECT_EQ(both.Vertices.Count, left.Vertices.Count + right.Vertices.Count - BorderOf(left).Open);
+  EXPECT_NEAR(both.Facets.GetArea(), area, 1e-4 * area);
+}
+
+TEST(FacetCut, WithoutRecordsTheLeftSideIsEmptyAndTheRightTheWholeModel) {
+  TSysModel ball;
+  MakeBall(ball, 1);
+  TSysModel left, right, debug;
+  EXPECT_EQ(Cut(ball, left, cmLsideUp, dpdAll), 0);
+  EXPECT_EQ(left.Facets.Count, 0);
+  EXPECT_EQ(Cut(ball, right, cmRsideUp, dpdAll), 0);
+  EXPECT_EQ(right.Facets.Count, ball.Facets.Count);
+  EXPECT_EQ(right.Vertices.Count, ball.Vertices.Count);
+  EXPECT_EQ(Cut(ball, debug, cmDebug, dpdAll), 3);
+  EXPECT_EQ(debug.Facets.Count, ball.Facets.Count);
+  TpuFacetCutComponentA alone;
+  EXPECT_EQ(alone.Execute(), -1) << "no models";
+}
+
+TEST(FacetCut, DownMethodsReverseAndOnlyTheLeftCopyKeepsTheCutMark) {
+  TSysModel ball;
+  MakeBall(ball, 2);
+  TraceRing(ball, 0.5f, 0.87f);
+  TSysModel up, down, rightUp, rightDown;
+  ASSERT_EQ(Cut(ball, up, cmLsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, down, cmLsideDown, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, rightUp, cmRsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(ball, rightDown, cmRsideDown, dpdAll), 0);
+  EXPECT_EQ(up.Facets.Count, down.Facets.Count);
+  EXPECT_EQ(rightUp.Facets.Count, rightDown.Facets.Count);
+  auto outward = [](const TSysModel& m) {
+    double sum = 0;
+    for (TSysFacet* f : m.Facets) sum += VectorDot3f(f->Normal, f->Vertex[0]->Position());
+    return sum;
+  };
+  EXPECT_GT(outward(up), 0);
+  EXPECT_LT(outward(down), 0);
+  EXPECT_GT(outward(rightUp), 0);
+  EXPECT_LT(outward(rightDown), 0);
+
+  int marked = 0;
+  for (TSysFacet* f : up.Facets) marked += (f->Flags & 0x40) != 0;
+  EXPECT_GT(marked, 0) << "the left region's copies";
+  EXPECT_LT(marked, up.Facets.Count) << "the cut polygons' facets are not marked";
+  for (TSysFacet* f : rightUp.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
+  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->Flags & 0x40, 0u) << "the input's marks are cleared";
+}
+
+// One big facet holding a closed square of records inside it.
+struct TLoopFacet {
+  TSysModel m;
+  TSysFacet* f;
+  explicit TLoopFacet(bool counterClockwise) {
+    TSysVertex* a = m.AddVertex({0, 0, 0});
+    TSysVertex* b = m.AddVertex({10, 0, 0});
+    TSysVertex* c = m.AddVertex({0, 10, 0});
+    f = m.AddFacet(a, b, c);
+    m.RecalcNormals(nullptr, true, true);
+    TVector3d p[4] = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
+    if (!counterClockwise) std::swap(p[1], p[3]);
+    auto* list = new TpuFacetIntersectList(false);
+    f->TraceData = list;
+    for (int k = 0; k < 4; ++k) {
+      auto* r = new TpuFacetIntersect();
+      r->FacetA = r->FacetB = f;
+      r->StartPoint = p[k];
+      r->EndPoint = p[(k + 1) % 4];
+      list->Add(r);
+    }
+  }
+};
+
+TEST(FacetCut, ALoopInsideOneFacetSplitsItIntoTheDiscAndTheRing) {
+  for (bool ccw : {true, false}) {
+    SCOPED_TRACE(ccw ? "counter-clockwise" : "clockwise");
+    TLoopFacet x(ccw);
+    TSysModel left, right;
+    ASSERT_EQ(Cut(x.m, left, cmLsideUp, dpdNone), 0);
+    ASSERT_EQ(Cut(x.m, right, cmRsideUp, dpdAll), 0);
+    const float disc = 4, whole = 50;
+    // One side is the square, the other the facet with the square as a hole.
+    const float l = left.Facets.GetArea(), r = right.Facets.GetArea();
+    EXPECT_NEAR(l + r, whole, 1e-3);
+    EXPECT_NEAR(std::min(l, r), disc, 1e-3);
+    EXPECT_EQ(ccw ? l : r, disc) << "the left side is the one the loop turns towards";
+    for (TSysModel* side : {&left, &right})
+      for (TSysFacet* f : side->Facets) EXPECT_GT(f->Normal.Z, 0.99f);
+  }
+}
+
+TEST(FacetCut, SnakeLinesWithCoincidingEndsAreLoopsOnlyWithThreeVertices) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  TSysFacet* f = m.AddFacet(a, b, c);
+  TSysVertex* p = m.AddVertex({0.5f, 0, 0});
+  TSysVertex* q = m.AddVertex({0.5f, 0.00005f, 0});
+  auto* list = new TpuFacetIntersectList(true);
+  f->TraceData = list;
+  auto* r = new TpuFacetIntersect();
+  r->StartPoint = {0.5, 0, 0};
+  r->EndPoint = {0.5, 0.00005, 0};
+  r->StartVertex = p;
+  r->EndVertex = q;
+  list->Add(r);
+  TFacetSnakeLines lines(f, 1e-8);
+  EXPECT_TRUE(lines.Loops.empty());
+  EXPECT_EQ(lines.SideLines.size(), 1u) << "classified as an open line on side 0";
+  delete list;
+  f->TraceData = nullptr;
+}
+
+TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
+  TSysModel plane;
+  MakeSquare(plane, 1, 2);
+  plane.BuildVertexFacetLinks(true);
+  TSysFacet* f = plane.Facets.First;  // corners (0,0) (2,0) (2,2)
+  TSysFacet* g = f->Next;             // corners (0,0) (2,2) (0,2)
+  auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
+    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(false);
+    auto* r = new TpuFacetIntersect();
+    r->FacetA = r->FacetB = facet;
+    r->StartPoint = s;
+    r->EndPoint = e;
+    r->StartEdge = se;
+    r->EndEdge = ee;
+    FacetIntersections(facet)->Add(r);
+  };
+  // Both of f's records end on the diagonal at (1, 1), g's one starts there.
+  add(f, {1.5, 0, 0}, 0, {1, 1, 0}, 2);
+  add(f, {2, 0.5, 0}, 1, {1, 1, 0}, 2);
+  add(g, {1, 1, 0}, 0, {0.5, 2, 0}, 1);
+  TSysModel out;
+  TpuFacetCutComponentA probe;
+  probe.IModel = &plane;
+  probe.OModel = &out;
+  probe.DeallocIModelDataPtr = dpdAll;
+  EXPECT_EQ(probe.Execute(), -1);
+  EXPECT_EQ(probe.MessageText, "Unable to append intersection - possibly identical facets");
+  for (TSysFacet* facet : plane.Facets) EXPECT_EQ(facet->TraceData, nullptr);
+}
+
+}  // namespace
