@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -130,6 +131,19 @@ TEST_F(Editors, ModelNodeSmoothShadingWithoutAnAngleSeen) {
   editor->RadioGroupColors->SetItemIndex(1);
   editor->GetSettingsFromFeature();
   EXPECT_EQ(editor->RadioGroupColors->GetItemIndex(), 1);
+}
+
+TEST_F(Editors, FeaturesWithoutAnEditorRegisterTheEditorsTexts) {
+  TPModelFeature node(&document);
+  TSFileFeature file(&document);
+  node.RegisterLanguageKeys("");
+  file.RegisterLanguageKeys("");
+  auto registered = [&](const std::string& key) {
+    return std::find(document.registered.begin(), document.registered.end(), key) != document.registered.end();
+  };
+  EXPECT_TRUE(registered("Mordana_PModelFBF_Accelerated"));
+  EXPECT_TRUE(registered("Mordana_SFileFBF_UnknownFormat"));
+  EXPECT_EQ(node.GetForm(), nullptr);
 }
 
 // ---- The load-file source's editor
