@@ -554,6 +554,8 @@ void TAssyForm::AssignModels() {
         if (auto* operation = dynamic_cast<TOFeature*>(data)) {
           operation->SetInputModel(output ? input : nullptr);
           operation->SetOutputModel(output);
+        } else if (auto* form = dynamic_cast<IOperationFormModels*>(data)) {
+          form->AssignFormModels(output ? input : nullptr, output);
         }
         if (output) input = nullptr;
       } else if (data && AssyFeatureFamily(kind) == 'S') {

@@ -139,6 +139,17 @@ class IFeatureInterface {
   ~IFeatureInterface() = default;
 };
 
+// An operation form of the older design takes its models from the
+// document's model flow through this: the model it reads (none when it works
+// in place) and the model it writes.
+class IOperationFormModels {
+ public:
+  virtual void AssignFormModels(TSysModel* input, TSysModel* output) = 0;
+
+ protected:
+  ~IOperationFormModels() = default;
+};
+
 // The interface of a tree item's Data: of a feature object or of a form that
 // is the feature; null for anything else (editors of feature objects
 // included) and for null.

@@ -169,6 +169,10 @@ void TPModelFeature::RegisterLanguageKeys(const std::string& filter) {
   if (TAssemblyForm* document = GetAssemblyForm()) {
     document->RegisterText("Mordana_PModelFeature_PopupMenu_SaveAs", "Save As", filter);
     document->RegisterText("Mordana_PModelFeature_PopupMenu_SetColor", "Set Color", filter);
+    // Without an editor of its own a passing one registers the editor's texts.
+    if (!GetForm())
+      if (std::unique_ptr<IFeatureEditor> editor = CreateFeatureEditor(FormClass(), document))
+        editor->RegisterLanguageKeys(filter);
   }
 }
 

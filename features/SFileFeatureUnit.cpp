@@ -89,5 +89,9 @@ void TSFileFeature::RegisterLanguageKeys(const std::string& filter) {
     document->RegisterText("Mordana_SFileFeature_UnableToLoad", "Unable to load model", filter);
     document->RegisterText("Mordana_SFileFeature_TryAnotherFilename", "try with another filename", filter);
     document->RegisterText("Mordana_SFileFeature_NotFound", "File not found", filter);
+    // Without an editor of its own a passing one registers the editor's texts.
+    if (!GetForm())
+      if (std::unique_ptr<IFeatureEditor> editor = CreateFeatureEditor(FormClass(), document))
+        editor->RegisterLanguageKeys(filter);
   }
 }

@@ -30,13 +30,13 @@ namespace {
 // Writing
 
 // The header variables in the order written: a name, then code=value pairs
-// (an empty value after "=" is an empty line). The extents' values are
-// filled in from the data.
+// (an empty value after "=" is an empty line). The extents, the only values
+// that depend on the data, are written apart.
 constexpr const char* kHeaderVariables[] = {
     "$ACADVER 1=AC1009",
     "$INSBASE 10=0.0 20=0.0 30=0.0",
-    "$EXTMIN 10=@MINX 20=@MINY 30=0.0",
-    "$EXTMAX 10=@MAXX 20=@MAXY 30=0.0",
+    "$EXTMIN",
+    "$EXTMAX",
     "$LIMMIN 10=0.0 20=0.0",
     "$LIMMAX 10=12.0 20=9.0",
     "$ORTHOMODE 70=1",
@@ -191,8 +191,7 @@ class TDXFWriter {
     out_ += Value;
     out_ += "\r\n";
   }
-  // Blank-separated code=value pairs; "@" in a value stands for a blank and
-  // the extents' names for their numbers.
+  // Blank-separated code=value pairs; "@" in a value stands for a blank.
   void Pairs(std::string_view Text) {
     while (!Text.empty()) {
       const size_t end = std::min(Text.find(' '), Text.size());
@@ -202,20 +201,12 @@ class TDXFWriter {
       const size_t eq = pair.find('=');
       std::string value(pair.substr(eq + 1));
       std::replace(value.begin(), value.end(), '@', ' ');
-      Group(pair.substr(0, eq), ExtentOr(value));
+      Group(pair.substr(0, eq), value);
     }
   }
-  std::string& Text() { return out_; }
-
-  std::string Extent[4];  // "@MINX", "@MINY", "@MAXX", "@MAXY" in this order
+  const std::string& Text() const { return out_; }
 
  private:
-  std::string_view ExtentOr(const std::string& Value) const {
-    static constexpr const char* kNames[4] = {" MINX", " MINY", " MAXX", " MAXY"};
-    for (int i = 0; i < 4; ++i)
-      if (Value == kNames[i]) return Extent[i];
-    return Value;
-  }
   std::string out_;
 };
 
@@ -256,17 +247,19 @@ void WriteDXF(const std::string& FileName, const TSysSplineList* Splines, bool F
       }
 
   TDXFWriter w;
-  w.Extent[0] = Fixed4(lo[0] - 5);
-  w.Extent[1] = Fixed4(lo[1] - 5);
-  w.Extent[2] = Fixed4(hi[0] + 5);
-  w.Extent[3] = Fixed4(hi[1] + 5);
-
   w.Pairs("0=SECTION 2=HEADER");
   for (const char* variable : kHeaderVariables) {
     const std::string_view text(variable);
-    const size_t blank = text.find(' ');
+    const size_t blank = std::min(text.find(' '), text.size());
     w.Group("9", text.substr(0, blank));
-    w.Pairs(text.substr(blank + 1));
+    if (text == "$EXTMIN" || text == "$EXTMAX") {
+      const bool min = text == "$EXTMIN";
+      w.Group("10", Fixed4(min ? lo[0] - 5 : hi[0] + 5));
+      w.Group("20", Fixed4(min ? lo[1] - 5 : hi[1] + 5));
+      w.Group("30", "0.0");
+    } else {
+      w.Pairs(text.substr(blank));
+    }
   }
   w.Pairs("0=ENDSEC");
   w.Pairs(kTables);

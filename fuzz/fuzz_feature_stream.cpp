@@ -2,14 +2,17 @@
 // feature's property block and, from its start, as a bare property stream,
 // into a feature with a property of every kind the stream carries (and some
 // it does not). Reading must stay within the input and leave the position
-// inside it; whatever was read is written again.
+// inside it; whatever was read is written again. The same input is read as
+// a tree node's state stream with a nested 2-D state too.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "features/FormStateStreamUnit.h"
 #include "features/OFeatureUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -49,6 +52,12 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
+// The readers' messages about unknown entries are expected here.
+class TQuietSink : public IMessageSink {
+ public:
+  int32_t Show(const TMessageRequest& request) override { return CautiousAnswer(request.Buttons); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,5 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Texts that make the block too long are refused, as they should be.
     }
   }
+  static TQuietSink quiet;
+  TScopedMessageSink scope(quiet);
+  TMemoryStream stream(bytes);
+  TP2DSliceFeatureFormState state;
+  TParkedLinks links;
+  ReadFormState(state, stream, &links);
+  Check(stream.GetPosition() <= static_cast<int64_t>(size));
+  TMemoryStream out;
+  WriteFormState(state, out);
   return 0;
 }

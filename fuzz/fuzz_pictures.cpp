@@ -1,5 +1,6 @@
-// Fuzz target of picture reading (bitmaps, PNG and JPEG images) and of the
-// texture buffer and bitmap made from what was read. A reader may refuse its
+// Fuzz target of picture reading (bitmaps, PNG and JPEG images), of the
+// texture buffer and bitmap made from what was read, and of the sketch's
+// picture primitive showing and mirroring it. A reader may refuse its
 // input with EPictureError and the texture buffer may refuse the picture's
 // kind with its message; anything else (a crash, an out-of-bounds read, a
 // foreign exception, a buffer of another size than it reports) is a fault.
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "geometry/RGBAImageUnit.h"
+#include "geometry/ni2DPrimitiveUnit.h"
 #include "platform/Picture.h"
+#include "view/ibSysTexture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPicture picture;
@@ -33,5 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   const TPicture back = RGBAToBitmap(buffer.data(), width, height, 0, picture.Width(), 0, picture.Height());
   if (back.Width() != picture.Width() || back.Height() != picture.Height()) __builtin_trap();
+  TTextureHandler handler;
+  T2DPrimitiveBitmap primitive;
+  primitive.SetPicture(picture, &handler);
+  primitive.MirrorImage();
+  primitive.SetWidth(100);
+  if (!primitive.GetImage() || handler.Images.size() != 1) __builtin_trap();
+  primitive.ReleaseImage();
   return 0;
 }

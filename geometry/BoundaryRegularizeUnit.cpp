@@ -44,17 +44,24 @@ std::unordered_set<const TSysVertex*> CornersLeftAlone(const TSysFacet* f) {
   return alone;
 }
 
-// Takes out of the loop every node whose vertex is in Gone. Answers the node
-// the walk goes on from: Keep when it stays, else the nearest node before it
+// Takes out of the loop every node whose vertex is in Gone: Known (the node
+// the caller knows went) directly, the others by a walk round the loop,
+// which only a vertex that went along with it needs, or Known's vertex when
+// it may stand on the loop more than once. Answers the node the
+// walk goes on from: Keep when it stays, else the nearest node before it
 // that stays (nil when the loop is left empty).
 TSysVertexPtr* DropNodes(TSysEdgeVertexPtrList& loop, const std::unordered_set<const TSysVertex*>& gone,
-                         TSysVertexPtr* keep) {
-  if (gone.empty()) return keep;
+                         TSysVertexPtr* keep, TSysVertexPtr* known, bool knownMayRecur) {
   TSysVertexPtr* from = keep;
   for (int32_t i = 0; i < loop.Count && gone.count(from->Vertex); ++i) from = from->Prev;
+  const bool others = knownMayRecur || gone.size() > (gone.count(known->Vertex) ? 1u : 0u);
   std::vector<TSysVertexPtr*> drop;
-  for (TSysVertexPtr* n : loop.Nodes())
-    if (gone.count(n->Vertex)) drop.push_back(n);
+  if (others) {
+    for (TSysVertexPtr* n : loop.Nodes())
+      if (gone.count(n->Vertex)) drop.push_back(n);
+  } else if (gone.count(known->Vertex)) {
+    drop.push_back(known);
+  }
   for (TSysVertexPtr* n : drop) {
     loop.Cursor = n;
     loop.Delete(n);
@@ -75,7 +82,7 @@ void CutSpikes(TSysModel& model, TSysEdgeVertexPtrList& loop) {
       std::unordered_set<const TSysVertex*> gone = CornersLeftAlone(f);
       gone.insert(nv);
       model.DeleteFacet(f, true);
-      q = DropNodes(loop, gone, q);
+      q = DropNodes(loop, gone, q, n, false);
       if (!Worked(loop)) return;
     }
     q = q->Next;
@@ -137,6 +144,20 @@ std::unordered_set<const TSysVertex*> CornersLostByCollapse(TSysVertex* a, TSysV
   return gone;
 }
 
+// The sides at V that have one facet only; a vertex with more than two
+// lies on the rims more than once.
+int32_t RimSides(TSysVertex* v) {
+  int32_t sides = 0;
+  if (v->Facets == nullptr) return 0;
+  for (TSysFacet* f : *v->Facets) {
+    const int32_t i = f->IndexOfVertex(v);
+    if (i > 2) continue;
+    sides += FindNeighbourFacet(f, v, f->Vertex[(i + 1) % 3]) == nullptr;
+    sides += FindNeighbourFacet(f, f->Vertex[(i + 2) % 3], v) == nullptr;
+  }
+  return sides;
+}
+
 // One sweep at threshold T; true when it collapsed an edge.
 bool CollapseSweep(TSysModel& model, TSysEdgeVertexPtrList& loop, float t) {
   bool collapsed = false;
@@ -151,11 +172,12 @@ bool CollapseSweep(TSysModel& model, TSysEdgeVertexPtrList& loop, float t) {
       const TVector3f p = CollapsePosition(x->Position(), q->Prev->Vertex->Position(), n->Vertex->Position(),
                                            n->Next->Vertex->Position());
       std::unordered_set<const TSysVertex*> gone = CornersLostByCollapse(x, n->Vertex);
+      const bool pinched = RimSides(n->Vertex) > 2;
       int32_t result = -1;
       model.ContractEdge(x, n->Vertex, p, result, nullptr, true, false);
       if (result == 0) {
         gone.insert(candidate);
-        q = DropNodes(loop, gone, q);
+        q = DropNodes(loop, gone, q, n, pinched);
         collapsed = true;
         if (!Worked(loop)) break;
       }

@@ -1,5 +1,7 @@
 #include "features/qt/AssyFormWindowQt.h"
 
+#include <QCloseEvent>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -337,6 +339,8 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
     const QPoint s = GLWin->mapToGlobal(QPoint(p.X, p.Y));
     return TPoint{s.x(), s.y()};
   };
+  // An editor that rebuilds in the background locks the whole window.
+  doc.OnEnabledChange = [this](bool enabled) { setEnabled(enabled); };
   GLWin->OnWheel = [this](int32_t delta) { FDocument->FormMouseWheel(delta); };
   GLWin->OnSpaceBallMotion = [this](const TSpaceBallMotion& m) {
     FDocument->SpaceBall1Motion(m.TX, m.TY, m.TZ, m.RX, m.RY, m.RZ, m.Period);
@@ -346,6 +350,17 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   connect(FGaugeTimer, &QTimer::timeout, this, [this] { ShowGauge(); });
   FGaugeTimer->start();
   doc.InitFeatureTree();
+}
+
+void TAssyFormWindow::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FDocument->TntFormCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  FDocument->FormClose();
+  event->accept();
 }
 
 TAssyFormWindow::~TAssyFormWindow() {

@@ -109,6 +109,9 @@ class TAssyFormWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The document's close query decides; a closing document hides its open
+  // editor.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ItemChanged(TFeatureTreeItem* item, TTreeItemChange change);

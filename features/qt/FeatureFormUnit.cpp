@@ -1,8 +1,16 @@
 #include "features/qt/FeatureFormUnit.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <string>
 #include <vector>
 
 #include "features/FeatureTree.h"
+#include "features/qt/FeatureWindowsQt.h"
+
+WB_REGISTER_CLASS(TFeatureForm);
 
 void TFeatureForm::RebuildDependants() {
   if (!FAssemblyForm || !FAssemblyForm->GetAutoRebuild()) {
@@ -24,4 +32,29 @@ void TFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
 
 void TFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (OnMouseUp) OnMouseUp(AsObject(), button, shift, x, y);
+}
+
+QWidget* TFeatureForm::BuildFormFrame(const TFormFrameTexts& texts) {
+  setWindowTitle(QString::fromUtf8(texts.Caption));
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  TC1 = new QTabWidget(this);
+  TC1->setObjectName(QStringLiteral("TC1"));
+  PanelSettings = new QWidget(TC1);
+  PanelSettings->setObjectName(QStringLiteral("PanelSettings"));
+  auto* second = new QWidget(TC1);
+  second->setObjectName(QString::fromLatin1(texts.SecondPanel));
+  TC1->addTab(PanelSettings, QStringLiteral("Settings"));
+  TC1->addTab(second, QString::fromUtf8(texts.SecondTab));
+  layout->addWidget(TC1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  const std::string prefix = texts.KeyPrefix;
+  BtnOK = NewButton(this, "BtnOK", texts.OK, (prefix + "_BtnOK").c_str());
+  BtnCancel = NewButton(this, "BtnCancel", texts.Cancel, (prefix + "_BtnCancel").c_str());
+  BtnApply = NewButton(this, "BtnApply", "&Apply ", (prefix + "_BtnApply").c_str());
+  BtnOK->setDefault(true);
+  for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) buttons->addWidget(button);
+  layout->addLayout(buttons);
+  return second;
 }

@@ -9,8 +9,13 @@
 #include "features/qt/voBaseFeatureFormUnit.h"
 #include "platform/MouseInput.h"
 
+class QPushButton;
+class QTabWidget;
+
 class TFeatureForm : public TvoBaseFeatureForm {
   Q_OBJECT
+  WB_CLASS(TFeatureForm, TvoBaseFeatureForm)
+
  public:
   using TvoBaseFeatureForm::TvoBaseFeatureForm;
 
@@ -23,7 +28,36 @@ class TFeatureForm : public TvoBaseFeatureForm {
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   // The view's mouse moves; whether the form used the move.
   virtual bool FreeMouseMove(TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) { return false; }
+  // The document hands a form that is the feature its view input through
+  // the three above.
+  bool UserMouseMove(TShiftState shift, int32_t x, int32_t y) final { return FreeMouseMove(shift, x, y); }
+  void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) final {
+    MouseDown(button, shift, x, y);
+  }
+  void UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) final { MouseUp(button, shift, x, y); }
 
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
+
+  // The frame that the source, operation and part forms share (made by
+  // BuildFormFrame): the tab control TC1 with the settings panel and a
+  // second panel, above OK, Cancel and Apply.
+  QTabWidget* TC1 = nullptr;
+  QWidget* PanelSettings = nullptr;
+  QPushButton* BtnOK = nullptr;
+  QPushButton* BtnCancel = nullptr;
+  QPushButton* BtnApply = nullptr;
+
+ protected:
+  struct TFormFrameTexts {
+    const char* Caption;
+    const char* SecondPanel;
+    const char* SecondTab;
+    // The buttons' keywords are KeyPrefix + "_BtnOK" and so on.
+    const char* KeyPrefix;
+    const char* OK;
+    const char* Cancel;
+  };
+  // Answers the second panel.
+  QWidget* BuildFormFrame(const TFormFrameTexts& texts);
 };

@@ -43,7 +43,13 @@ bool IsOtherForm(const QObject* o, const QWidget& form) {
 
 void Collect(QObject* parent, QWidget& form, std::vector<QObject*>& out) {
   for (QObject* child : parent->children()) {
-    if (IsQtPart(child) || IsOtherForm(child, form)) continue;
+    if (IsOtherForm(child, form)) continue;
+    // Qt's own containers (a tab control's page stack, a scroll area's
+    // viewport) are no controls, but the form's pages inside them are.
+    if (IsQtPart(child)) {
+      if (FormControlClass(child) == TFormControlClass::None) Collect(child, form, out);
+      continue;
+    }
     bool control = FormControlClass(child) != TFormControlClass::None;
     if (!child->objectName().isEmpty()) out.push_back(child);
     // A control's inner widgets (a spin box's edit, a memo's scroll bars)

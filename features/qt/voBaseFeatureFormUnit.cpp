@@ -12,6 +12,8 @@
 #include "platform/Gauge.h"
 #include "platform/Registry.h"
 
+WB_REGISTER_CLASS(TvoBaseFeatureForm);
+
 namespace {
 
 struct TMenuText {

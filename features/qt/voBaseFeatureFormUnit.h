@@ -11,6 +11,8 @@
 #include "features/FeatureMenu.h"
 #include "features/FeatureSharedState.h"
 #include "features/qt/BaseFeatureFormUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "platform/Reflection.h"
 
 class QWidget;
 class TRegistry;
@@ -27,8 +29,10 @@ class TFeatureFormInterface : public IFeatureInterface {
   ~TFeatureFormInterface() = default;
 };
 
-class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface {
+class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface, public IStreamLoadingForm {
   Q_OBJECT
+  WB_CLASS(TvoBaseFeatureForm, TObject)
+
  public:
   // The document is Creator when that is one, else Owner when that is one.
   // State rsNeedsRebuild, shown in the tree, hidden, progress 0 to 100.
@@ -119,6 +123,7 @@ class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface
   // Set by the feature-tree file's reader while it sets the controls:
   // change handlers ignore changes meanwhile.
   bool FLoading = false;
+  void SetStreamLoading(bool loading) override { FLoading = loading; }
   int64_t FRebuildStart = 0;
   int64_t FRebuildEnd = 0;
   // Seconds.

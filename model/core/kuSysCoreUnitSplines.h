@@ -8,12 +8,14 @@
 // model (Invalidate); Transform can carry a valid model along instead.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "platform/Color.h"
+#include "platform/MouseInput.h"
 
 class TSysVertex;
 class TSysVertexList;
@@ -28,6 +30,15 @@ using TList = TPointerList<void>;
 class TSysFacet;
 // The facet cut's methods (model/operations/puFacetCutComponentA.h).
 enum TCutMethod : uint8_t;
+
+// What the mouse editing asks of the view: the window coordinates (pixels,
+// Y downwards; Z the depth) of a point of model space, and the ray in model
+// space (origin, unit direction) under a window position; the document
+// window's form also gets the model.
+using TSplineProjectMethod = std::function<TVector3f(const TVector3f& P)>;
+using TSplineUnprojectMethod = std::function<void(int32_t X, int32_t Y, TVector3f& Origin, TVector3f& Direction)>;
+using TDocumentUnprojectMethod =
+    std::function<void(TSysModel* Model, int32_t X, int32_t Y, TVector3f& Origin, TVector3f& Direction)>;
 
 class TSysSplineAbstract : public TVirtualPersistent {
   WB_CLASS(TSysSplineAbstract, TVirtualPersistent)
@@ -142,6 +153,38 @@ class TSysSpline : public TSysSplineAbstract {
   // points are the surface points of ConvertToSurfacePath.
   TSysSpline* CreateSurfacePathCopy(TSysModel* Model, bool ProjectSamples);
 
+  // Mouse editing in the 3-D view (kuSysCoreUnitSplineMouse.cpp). The ray
+  // meets the model through its facet search cube; a ray that misses
+  // changes nothing. Each answers true when something needs a redraw.
+  // With the left button: while entering (AllSet off) a click appends a
+  // point where the ray hits (one on the first point closes the spline when
+  // HandleAsClosedSpline); when AllSet, a click near a control point selects
+  // it for a drag, DragSampling above 0 sampling the curve that finely
+  // until MouseUp.
+  bool MouseDown(TMouseButton Button, TShiftState Shift, const TVector3f& RayOrigin, const TVector3f& RayDirection,
+                 TSysModel* Model, TObject* View, const TSplineProjectMethod& Project, float DragSampling);
+  // Drags the selected point to where the ray under (X, Y) meets the model,
+  // its neighbours following by DragWeight; without a selection, while
+  // entering a closed spline, updates the highlight of the first point.
+  bool MouseMove(TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model, TObject* View,
+                 const TSplineUnprojectMethod& Unproject, bool InvalidateModel, bool AUpdateLength);
+  // The drag of MouseMove alone, with the document window's ray.
+  bool MouseMoveInDocument(TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model, TObject* View,
+                           const TDocumentUnprojectMethod& Unproject, bool InvalidateModel, bool AUpdateLength);
+  // Ends a drag: the selection goes and the sampling comes back.
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model);
+  // DragParameter / (Distance^2 DragScaleFactor + 1).
+  float DragWeight(float Distance) const;
+  // The other control points at their drag copies moved by Delta times
+  // their weight; the fixed ends stay.
+  void DragNeighbours(const TVector3f& Delta);
+  // The control point nearest to the ray, within PointSize of it; nil when
+  // none is.
+  TSysVertex* FindPointNearRay(const TVector3f& RayOrigin, const TVector3f& RayDirection, TSysModel* Model) const;
+  // A new control point on the curve where the ray meets the model, after
+  // the control point that precedes that place.
+  void InsertPointAtRay(const TVector3f& RayOrigin, const TVector3f& RayDirection, TSysModel* Model);
+
   // Repair and thinning (kuSysCoreUnitSplineRepair.cpp).
   void RemoveKinks(float Threshold);
   void RemoveSpikes(bool Remove, float AngleDeg);
@@ -223,6 +266,12 @@ class TSysSpline : public TSysSplineAbstract {
   float Precision = 0.01f;
   float DragParameter = 0.0f;
 
+  // The drag of the selected point along a ray, shared by both MouseMoves.
+  bool DragSelectedAlong(const TVector3f& RayOrigin, const TVector3f& RayDirection, TSysModel* Model,
+                         bool InvalidateModel, bool AUpdateLength);
+  // The drag copy of the control points for a drag of Candidate.
+  void RebuildDragCopy(TSysVertex* Candidate);
+
   void BuildTube(bool FromSamples);
   // The tube builder set up for this spline's shape, writing CurveModel.
   void SetUpTube(TqeCreateSplineCylinderComponentA& Tube);
@@ -297,6 +346,20 @@ class TSysSplineList : public TSysSplineListAbstract {
   // Opens a closed spline at Vertex, or splits an open one there (the
   // second part is appended to the list).
   void SplitAt(TSysSpline* Spline, TSysVertex* Vertex);
+
+  // Mouse editing of all splines at once (kuSysCoreUnitSplineMouse.cpp).
+  // Selects in every spline its control point nearest to the ray (within
+  // its PointSize) and starts its drag; true when any had one.
+  bool MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, const TVector3f& RayOrigin,
+                 const TVector3f& RayDirection, TSysModel* Model, TObject* View, const TSplineProjectMethod& Project);
+  // MouseMove of every spline with a selected point; the last one's answer.
+  bool MouseMove(TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model, TObject* View,
+                 const TSplineUnprojectMethod& Unproject, bool InvalidateModel, bool AUpdateLength);
+  // Drops every selection (invalidating those splines); true when any was.
+  bool MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The first spline with a selected point and that point; nil when none.
+  TSysVertex* GetSelectedPoint() const;
+  TSysSpline* GetSelectedSpline() const;
 
   void WriteToXML(pugi::xml_node Node) const override;
   void ReadFromXML(pugi::xml_node Node) override;

@@ -92,8 +92,8 @@ TEST_F(SketchFiles, TextFileBecomesATextPrimitive) {
 }
 
 TEST_F(SketchFiles, PicturesOfEachFormatBecomeAPicturePrimitive) {
-  if (!testsupport::RunCommand("/usr/bin/python3 -c 'import PIL' && echo yes").starts_with("yes"))
-    GTEST_SKIP() << "Pillow is not installed";
+  ASSERT_TRUE(testsupport::RunCommand("/usr/bin/python3 -c 'import PIL' && echo yes").starts_with("yes"))
+      << "Pillow (python3-pil) is missing";
   PictureOf(60, 30, [](int x, int) {
     return x < 20 ? std::array<int32_t, 3>{0, 0, 255} : std::array<int32_t, 3>{255, 0, 0};
   }).SaveToFile(Dir.File("flag.bmp"));

@@ -89,6 +89,18 @@ TEST(TraceCreaseChain, FollowsACubeEdgeLoopBackToItsStart) {
   EXPECT_EQ(v.back(), v.front());
 }
 
+// A crease walk of more than 10000 vertices gives up with an empty chain.
+TEST(TraceCreaseChain, WalksOfMoreThanTenThousandVerticesAreDropped) {
+  for (int n : {10000, 10001}) {
+    SCOPED_TRACE(n);
+    TSysModel m;
+    std::vector<TSysVertex*> e = creasefix::MakeRingCrease(m, n, [](int) { return 5.0; });
+    TSysEdgeVertexPtrList chain;
+    TraceCreaseChain(m, e[0]->Position(), {0, 0, 0}, chain, 15);
+    EXPECT_EQ(chain.Count, n == 10000 ? 10001 : 0);
+  }
+}
+
 TEST(TraceCreaseChain, StaysEmptyWithoutACreaseOrAPick) {
   TSysModel sphere;
   creasefix::MakeUvSphere(sphere, 5);
@@ -109,20 +121,7 @@ TEST(TraceCreaseChain, StaysEmptyWithoutACreaseOrAPick) {
 // one picked vertex to the next takes the sharper way, forward.
 TEST(MapPointsToVertexChain, BridgesGapsOfUpToFourSharpEdges) {
   const int n = 12;
-  auto make = [&](TSysModel& m) {
-    std::vector<TSysVertex*> e;
-    for (int j = 0; j < n; ++j) {
-      const double a = 2 * std::numbers::pi * j / n, r = 5 + 0.3 * j;
-      e.push_back(m.AddVertex({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0}));
-    }
-    TSysVertex* top = m.AddVertex({0, 0, 1});
-    TSysVertex* bottom = m.AddVertex({0, 0, -1});
-    for (int j = 0; j < n; ++j) {
-      m.AddFacet(top, e[j], e[(j + 1) % n]);
-      m.AddFacet(bottom, e[(j + 1) % n], e[j]);
-    }
-    return e;
-  };
+  auto make = [&](TSysModel& m) { return creasefix::MakeRingCrease(m, n, [](int j) { return 5 + 0.3 * j; }); };
   struct TCase {
     std::vector<int> Picks;
     bool Result;

@@ -144,3 +144,25 @@ inline TCappedCylinder MakeCappedCylinder(TSysModel& m, float radius, float heig
 }
 
 }  // namespace creasefix
+
+namespace creasefix {
+
+// A flat double cone: a ring of N vertices in the xy-plane at radius
+// Radius(j) joined to apexes at z = 1 and z = -1. The ring is a closed
+// crease of edges far sharper than 90 degrees; E[j] are its vertices.
+inline std::vector<TSysVertex*> MakeRingCrease(TSysModel& m, int n, double (*radius)(int)) {
+  std::vector<TSysVertex*> e;
+  for (int j = 0; j < n; ++j) {
+    const double a = 2 * std::numbers::pi * j / n, r = radius(j);
+    e.push_back(m.AddVertex({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), 0}));
+  }
+  TSysVertex* top = m.AddVertex({0, 0, 1});
+  TSysVertex* bottom = m.AddVertex({0, 0, -1});
+  for (int j = 0; j < n; ++j) {
+    m.AddFacet(top, e[j], e[(j + 1) % n]);
+    m.AddFacet(bottom, e[(j + 1) % n], e[j]);
+  }
+  return e;
+}
+
+}  // namespace creasefix

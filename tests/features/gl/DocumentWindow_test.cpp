@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QWindow>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/FeatureEditorRegistryQt.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -156,3 +159,29 @@ TEST_F(DocumentWindowTest, RightClickOpensTheFeatureMenuAndDeleteAndF2ActOnTheFo
 }
 
 }  // namespace
+
+TEST_F(DocumentWindowTest, AnEditorOpensAtTheViewsCornerAndALockedDocumentKeepsItsWindow) {
+  RegisterFeatureEditorForms();
+  TPModelFeature* node = LoadSphere();
+  TFeatureTreeItem* sourceItem = node->GetTreeItem()->GetParent();
+  auto* source = dynamic_cast<TSFileFeature*>(sourceItem->GetData());
+  ASSERT_NE(source, nullptr);
+  doc().EditItem(sourceItem);
+  auto* editor = dynamic_cast<TSFileFeatureBaseForm*>(doc().GetActiveFeatureForm());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->pos(), window->GLWin->mapToGlobal(QPoint(0, 0)));
+  EXPECT_EQ(editor->EditSFile->text().toStdString(), source->GetFileName());
+
+  // A locked document disables its window and keeps it open.
+  doc().SetEnabled(false);
+  EXPECT_FALSE(window->isEnabled());
+  doc().OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+  EXPECT_FALSE(window->close());
+  doc().OnCloseQuery = nullptr;
+  doc().SetEnabled(true);
+  EXPECT_TRUE(window->isEnabled());
+  // Closing the window hides the open editor.
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(editor->isVisible());
+}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "features/FeatureTestSupport.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/FormControlsQt.h"
@@ -367,6 +368,38 @@ TEST_F(FormComponentStream, RecordHandlerFramesTheStreamAndQuietsTheForm) {
   EXPECT_EQ(c.Spin->value(), 0);
 }
 
+// A form that is a feature of a document and refers to another one.
+class TReferringForm : public QWidget, public feature_test::TTestOperation {
+  WB_CLASS(TReferringForm, feature_test::TTestOperation)
+ public:
+  using TTestOperation::TTestOperation;
+  int64_t Target_SAVEREF = 0;
+  static void DeclareProperties(TPropertyTable<TReferringForm>& p) { WB_FIELD(Target_SAVEREF); }
+};
+
+TEST_F(FormComponentStream, ReferenceIsStoredAsTheTreeIndexOfTheFeature) {
+  feature_test::TTestDocument doc;
+  doc.tree.Add(nullptr, "Root");
+  auto* target = doc.Add(std::make_unique<feature_test::TTestOperation>(&doc), "Target", afNone);
+  auto* form = doc.Add(std::make_unique<TReferringForm>(&doc), "Form", afNone);
+  const std::string entry("Target_SAVEREF\xA3\x04\x00", 17);
+  for (const auto& [value, stored] : {std::pair<int64_t, int32_t>{FeatureRefValue(target), 1},
+                                      {FeatureRefValue(form), 2},
+                                      {12345, 0}}) {  // no feature of the document: none
+    form->Target_SAVEREF = value;
+    TMemoryStream out;
+    WriteComponentState(*form, out);
+    const std::string s = AsText(out.Bytes());
+    ASSERT_EQ(s.find(entry), 0u);
+    EXPECT_EQ(static_cast<uint8_t>(s[entry.size()]), stored);
+    TReferringForm back(&doc);
+    TReadOnlyMemoryStream in(out.Bytes());
+    ReadComponentState(back, in);
+    EXPECT_EQ(back.Target_SAVEREF, stored);
+  }
+}
+
 }  // namespace
 
+WB_REGISTER_CLASS(TReferringForm);
 WB_REGISTER_CLASS(TStreamTestForm);

@@ -273,6 +273,70 @@ TEST_F(OverlayView, MeasureLabelsAndCalloutsDraw) {
   EXPECT_EQ(CountColour(before, 0, 0, 0), 0);
 }
 
+// Font lists whose every character is a 4 x 4 block with its lower-left
+// corner at the raster position, 6 pixels apart.
+class TBlockFont {
+ public:
+  TBlockFont() {
+    base_ = glGenLists(223);
+    static const GLubyte block[4] = {0xF0, 0xF0, 0xF0, 0xF0};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (GLuint i = 0; i < 223; ++i) {
+      glNewList(base_ + i, GL_COMPILE);
+      glBitmap(4, 4, 0, 0, 6, 0, block);
+      glEndList();
+    }
+    GlobalBaseProperty().FontListBase = base_;
+    SetTextMeasurer([](const std::string& text, float& w, float& h) {
+      w = 6.0f * static_cast<float>(text.size());
+      h = 14;
+      return true;
+    });
+  }
+  ~TBlockFont() {
+    glDeleteLists(base_, 223);
+    GlobalBaseProperty().FontListBase = 0;
+    SetTextMeasurer(nullptr);
+  }
+  TBlockFont(const TBlockFont&) = delete;
+  TBlockFont& operator=(const TBlockFont&) = delete;
+
+ private:
+  GLuint base_;
+};
+
+// The lowest, then leftmost pixel of a colour: where a block text starts.
+QPoint FirstPixel(const QImage& image, int r, int g, int b) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (IsColour(image.pixelColor(x, y), r, g, b)) return {x, y};
+  return {-1, -1};
+}
+
+TEST_F(OverlayView, LabelTextsStartAtTheirAnchorsOnTheScreen) {
+  TBlockFont font;
+  const TVector3f a = MakeVector3f(-0.6f, -0.5f, 0.1f), b = MakeVector3f(0.5f, 0.2f, -0.1f);
+  for (int mode = 0; mode <= 2; ++mode) {
+    const QImage img = Render([&] { GLDrawMeasureLabel(a, b, "12.5 mm", 0x00FF00, 0x0000FF, 1, view(), mode, false); });
+    TVector3f sa, sb;
+    WorldToScreenNear(a, view(), sa);
+    WorldToScreenNear(b, view(), sb);
+    const TVector2f p = MeasureLabelAnchor(sa, sb, 42, 14, mode, false);
+    const QPoint first = FirstPixel(img, 255, 0, 0);
+    EXPECT_NEAR(first.x(), p.X, 1.0f) << "mode " << mode;
+    EXPECT_NEAR(first.y(), p.Y, 1.0f) << "mode " << mode;
+  }
+  // A callout's text begins at its corner.
+  const TVector3f target = MakeVector3f(-0.3f, 0.2f, 0), anchor = MakeVector3f(0.4f, 0.5f, 0);
+  const TCalloutLayout l = CalloutLabelLayout(target, "Tip", 0.2f, anchor, view());
+  const QImage img =
+      Render([&] { GLDrawCalloutLabel(target, "Tip", 0x00FF00, 0x0000FF, 0.2f, 2, 8, 20, anchor, view()); });
+  const QPoint first = FirstPixel(img, 255, 0, 0);
+  EXPECT_NEAR(first.x(), l.TextCorner.X, 1.0f);
+  EXPECT_NEAR(first.y(), l.TextCorner.Y, 1.0f);
+  EXPECT_GT(CountColour(img, 0, 255, 0), 10);  // the arrow
+}
+
 TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
   GlobalBaseProperty().FontListBase = BuildFontDisplayLists(ViewTextFont());
   auto scene = [&] {

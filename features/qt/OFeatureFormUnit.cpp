@@ -1,0 +1,143 @@
+#include "features/qt/OFeatureFormUnit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "features/AssyFormUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "model/core/kuSysCoreUnit.h"
+
+WB_REGISTER_CLASS(TOFeatureForm);
+
+TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
+    : TFeatureForm(owner, creator, window) {
+  PanelGeneral = BuildFormFrame({"OFeatureForm", "PanelGeneral", "General", "!Mordana_OFeatureForm", "&OK", "&Cancel"});
+  auto* general = new QVBoxLayout(PanelGeneral);
+  GroupGeneral = new QGroupBox(QStringLiteral("General feature settings"), PanelGeneral);
+  GroupGeneral->setObjectName(QStringLiteral("GroupGeneral"));
+  auto* boxes = new QVBoxLayout(GroupGeneral);
+  ChBoxKeyFeature = NewCheckBox(GroupGeneral, "ChBoxKeyFeature", "Key feature", false);
+  ChBoxShowGauge = NewCheckBox(GroupGeneral, "ChBoxShowGauge", "Show Gauge", true);
+  ChBoxOnlySelected = NewCheckBox(GroupGeneral, "ChBoxOnlySelected", "Only selected", false);
+  for (QCheckBox* box : {ChBoxKeyFeature, ChBoxShowGauge, ChBoxOnlySelected}) boxes->addWidget(box);
+  general->addWidget(GroupGeneral);
+  general->addStretch(1);
+  connect(ChBoxKeyFeature, &QCheckBox::toggled, this, [this] { ChBoxKeyFeatureClick(); });
+  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) {
+    if (!FLoading) SetShowGauge(on);
+  });
+  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) {
+    if (!FLoading) SetOnlySelected(on);
+  });
+  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+}
+
+TOFeatureForm::~TOFeatureForm() = default;
+
+void TOFeatureForm::DeclareProperties(TPropertyTable<TOFeatureForm>& p) {
+  WB_PROPERTY(KeyFeature);
+  WB_PROPERTY(ShowGauge);
+  WB_PROPERTY(OnlySelected);
+}
+
+void TOFeatureForm::AssignFormModels(TSysModel* input, TSysModel* output) {
+  // A private copy stays the form's input while it shows.
+  if (!FOwnsInput) FInputModel = input;
+  FOutputModel = output;
+}
+
+void TOFeatureForm::FreePrivateInput() {
+  if (!FOwnsInput) return;
+  FPrivateInput.reset();
+  FInputModel = nullptr;
+  FOwnsInput = false;
+}
+
+void TOFeatureForm::FormShow() {
+  TFeatureForm::FormShow();
+  BtnApply->setEnabled(true);
+  if (auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm)) document->RebuildSegmentBefore(FTreeItem);
+  BeginRebuild(3);
+  EndRebuild(3);
+  if (FInputModel) {
+    FOwnsInput = false;
+  } else if (FOutputModel) {
+    FPrivateInput = std::make_unique<TSysModel>();
+    FPrivateInput->Assign(*FOutputModel);
+    FPrivateInput->AssignAttributes(*FOutputModel);
+    FInputModel = FPrivateInput.get();
+    FOwnsInput = true;
+  }
+  if (FInputModel && FOutputModel && FInputModel != FOutputModel) {
+    FOutputModel->Assign(*FInputModel);
+    FOutputModel->AssignAttributes(*FInputModel);
+  }
+}
+
+void TOFeatureForm::FormHide() {
+  TFeatureForm::FormHide();
+  BtnApply->setEnabled(true);
+  FreePrivateInput();
+}
+
+void TOFeatureForm::EndRebuild(uint8_t mode) {
+  if (!FKeepRebuildState) TFeatureForm::EndRebuild(mode);
+  if (FOutputModel) FOutputModel->RenderInvalid = 1;
+}
+
+void TOFeatureForm::BtnOKClick() {
+  if (BtnApply->isEnabled()) RunLockedProc(this, [this] { Rebuild(); });
+  hide();
+  if (GetRebuildSucceeded()) RebuildDependants();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  if (OnEditorClosed) OnEditorClosed();
+}
+
+void TOFeatureForm::BtnApplyClick() {
+  SetState(rsRebuilding);
+  RunLockedProc(this, [this] { Rebuild(); });
+  if (GetRebuildSucceeded()) SetState(rsBuilt);
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOFeatureForm::BtnCancelClick() { hide(); }
+
+void TOFeatureForm::SetKeyFeature(bool value) {
+  if (value == FKeyFeature) return;
+  FKeyFeature = value;
+  ChBoxKeyFeature->setChecked(value);
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  if (isVisible()) {
+    FormHide();
+    if (document) document->UpdateKeyFeatureOutput(FTreeItem, value);
+    FormShow();
+  } else if (document) {
+    document->UpdateKeyFeatureOutput(FTreeItem, value);
+  }
+}
+
+void TOFeatureForm::ChBoxKeyFeatureClick() {
+  // While the tree file sets the box, the model node comes from the file
+  // itself: only the value is taken.
+  if (FLoading) {
+    FKeyFeature = ChBoxKeyFeature->isChecked();
+    return;
+  }
+  SetKeyFeature(ChBoxKeyFeature->isChecked());
+}
+
+void TOFeatureForm::SetShowGauge(bool value) {
+  if (value == FShowGauge) return;
+  FShowGauge = value;
+  ChBoxShowGauge->setChecked(value);
+}
+
+void TOFeatureForm::SetOnlySelected(bool value) {
+  if (value == FOnlySelected) return;
+  FOnlySelected = value;
+  ChBoxOnlySelected->setChecked(value);
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureMenu.h"
+#include "features/FeatureTree.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/OFeatureFormUnit.h"
+#include "features/qt/PFeatureFormUnit.h"
+#include "features/qt/SFeatureFormUnit.h"
+#include "features/qt/XMLTreeDefaultsUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "platform/Streams.h"
+#include "support/QtTestApp.h"
+
+namespace {
+
+// An operation form that adds one vertex to what it reads, or fails.
+class TTestOperationForm : public TOFeatureForm {
+ public:
+  using TOFeatureForm::TOFeatureForm;
+  void Rebuild() override {
+    ++rebuilds;
+    SetRebuildSucceeded(false);
+    BeginRebuild(3);
+    if (fail) return;
+    if (FOutputModel) FOutputModel->AddVertex({1, 2, 3});
+    EndRebuild(3);
+    SetRebuildSucceeded(true);
+  }
+  int rebuilds = 0;
+  bool fail = false;
+};
+
+// A source form that fills the model node below it with one vertex.
+class TTestSourceForm : public TSFeatureForm {
+ public:
+  using TSFeatureForm::TSFeatureForm;
+  void Rebuild() override {
+    ++rebuilds;
+    SetRebuildSucceeded(false);
+    BeginRebuild(1);
+    if (fail) return;
+    if (FOutputModel) {
+      FOutputModel->Clear();
+      FOutputModel->AddVertex({0, 0, 0});
+    }
+    EndRebuild(1);
+    SetRebuildSucceeded(true);
+  }
+  int rebuilds = 0;
+  bool fail = false;
+};
+
+class OlderForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    Register<TTestOperationForm>("TOReduceFeatureForm");
+    Register<TTestOperationForm>("TOSmoothFeatureForm");
+    Register<TTestSourceForm>("TSShapeFeatureForm");
+    doc.InitFeatureTree();
+    // Shape 1 > (Model 1, Reduce 1, Smooth 1, Model 2)
+    source = dynamic_cast<TTestSourceForm*>(doc.AddFeature(afSShape, nullptr, "NONE", false, false));
+    // A source form makes its model node itself.
+    doc.InsertFeature(afPModelFeature, source->GetTreeItem(), "NONE", true, false, false);
+    model1 = source->GetTreeItem()->GetFirstChild();
+    source->FOutputModel = doc.GetItemModel(model1);
+    reduce = dynamic_cast<TTestOperationForm*>(doc.InsertFeature(afOReduce, model1, "NONE", false, false, true));
+    smooth = dynamic_cast<TTestOperationForm*>(
+        doc.InsertFeature(afOSmooth, reduce->GetTreeItem(), "NONE", false, false, true));
+    model2 = smooth->GetTreeItem()->GetNextSibling();
+  }
+  void TearDown() override {
+    for (const std::string& name : registered) UnregisterFeatureClass(name);
+  }
+  template <class T>
+  void Register(const std::string& name) {
+    RegisterFeatureClass(name, [](TAssyForm* d) { return std::make_unique<T>(d); });
+    registered.push_back(name);
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < doc.FeatureTree.Count(); ++i) texts.push_back(doc.FeatureTree.GetItem(i)->GetText());
+    return texts;
+  }
+
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  std::vector<std::string> registered;
+  TAssyForm doc;
+  TTestSourceForm* source = nullptr;
+  TTestOperationForm* reduce = nullptr;
+  TTestOperationForm* smooth = nullptr;
+  TFeatureTreeItem* model1 = nullptr;
+  TFeatureTreeItem* model2 = nullptr;
+};
+
+TEST_F(OlderForms, TheFormsAreFeaturesWithTheCommonFrame) {
+  ASSERT_TRUE(source && reduce && smooth && model2);
+  EXPECT_EQ(GetFeatureInterface(reduce->AsObject()), static_cast<IFeatureInterface*>(reduce));
+  EXPECT_EQ(reduce->windowTitle(), "OFeatureForm");
+  EXPECT_EQ(reduce->TC1->tabText(1), "General");
+  EXPECT_EQ(source->TC1->tabText(1), "Advanced");
+  EXPECT_TRUE(reduce->GetShowGauge());
+  EXPECT_TRUE(reduce->ChBoxShowGauge->isChecked());
+  TPFeatureForm part(&doc);
+  EXPECT_FALSE(part.GetShowState());
+  EXPECT_EQ(part.windowTitle(), "Primitive feature");
+  // The document's view input reaches the form's own mouse handling.
+  int downs = 0;
+  reduce->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t x, int32_t) { downs += x; };
+  IFeatureEditor* editor = reduce;
+  editor->UserMouseDown(mbLeft, {}, 7, 3);
+  EXPECT_EQ(downs, 7);
+  // The published properties reach the setters.
+  const TPropInfo* prop = reduce->ClassType()->FindPropertyIgnoreCase("OnlySelected");
+  ASSERT_NE(prop, nullptr);
+  EXPECT_EQ(reduce->ClassType()->FindPropertyIgnoreCase("ShowGauge")->Name, "ShowGauge");
+}
+
+TEST_F(OlderForms, MenuRebuildOnlyWhenNeededAndAnOpenFormRebuildsTheNodeBelow) {
+  TFeatureMenuItem* rebuild = reduce->GetPopupMenu().Find("PopupMenuMR_Rebuild");
+  ASSERT_NE(rebuild, nullptr);
+  reduce->SetState(rsBuilt);
+  rebuild->Click();
+  EXPECT_EQ(reduce->rebuilds, 0);
+  reduce->SetState(rsNeedsRebuild);
+  rebuild->Click();
+  EXPECT_EQ(reduce->rebuilds, 1);
+  // With an editor open, the end of a rebuild rebuilds the model node right
+  // below and nothing further.
+  TFeatureTreeItem* node = source->GetTreeItem()->GetFirstChild();
+  GetItemFeatureInterface(node)->SetState(rsNeedsRebuild);
+  doc.SetActiveFeatureForm(source);
+  source->Rebuild();
+  EXPECT_EQ(GetItemFeatureInterface(node)->GetState(), rsBuilt);
+  EXPECT_EQ(reduce->GetState(), rsNeedsRebuild);
+  EXPECT_EQ(reduce->rebuilds, 1);
+  doc.SetActiveFeatureForm(nullptr);
+}
+
+TEST_F(OlderForms, TheSecondOperationOfASegmentKeepsAPrivateInputUntilItHides) {
+  source->Rebuild();
+  ASSERT_EQ(doc.GetItemModel(model1)->Vertices.Count, 1);
+  // The first operation after the model node reads that node's model.
+  doc.EditItem(reduce->GetTreeItem());
+  ASSERT_TRUE(reduce->isVisible());
+  EXPECT_EQ(doc.GetActiveFeatureForm(), static_cast<IFeatureEditor*>(reduce));
+  EXPECT_EQ(reduce->GetInputModel(), doc.GetItemModel(model1));
+  EXPECT_FALSE(reduce->OwnsInput());
+  reduce->BtnOK->click();  // Apply enabled: rebuilds under the lock, then hides
+  EXPECT_FALSE(reduce->isVisible());
+  EXPECT_EQ(doc.GetActiveFeatureForm(), nullptr);
+  EXPECT_EQ(reduce->GetInputModel(), doc.GetItemModel(model1));
+  TSysModel* output = doc.GetItemModel(model2);
+  EXPECT_EQ(output->Vertices.Count, 2);
+
+  // The second works in place on a copy of the output as it stood.
+  doc.EditItem(smooth->GetTreeItem());
+  ASSERT_TRUE(smooth->isVisible());
+  ASSERT_TRUE(smooth->OwnsInput());
+  ASSERT_NE(smooth->GetInputModel(), nullptr);
+  EXPECT_NE(smooth->GetInputModel(), output);
+  EXPECT_EQ(smooth->GetInputModel()->Vertices.Count, output->Vertices.Count);
+  smooth->BtnCancel->click();
+  EXPECT_FALSE(smooth->OwnsInput());
+  EXPECT_EQ(smooth->GetInputModel(), nullptr);
+}
+
+TEST_F(OlderForms, ApplyLeavesRebuildingAfterAFailure) {
+  source->Rebuild();
+  doc.EditItem(reduce->GetTreeItem());
+  reduce->fail = true;
+  reduce->BtnApply->click();
+  EXPECT_EQ(reduce->GetState(), rsRebuilding);
+  reduce->fail = false;
+  reduce->BtnApply->click();
+  EXPECT_EQ(reduce->GetState(), rsBuilt);
+  reduce->fail = true;
+  const int smoothBefore = smooth->rebuilds;
+  doc.AutoRebuild = true;
+  reduce->BtnOK->click();  // hides, but leaves the dependants alone
+  EXPECT_FALSE(reduce->isVisible());
+  EXPECT_EQ(smooth->rebuilds, smoothBefore);
+
+  source->fail = true;
+  source->BtnApply->click();
+  EXPECT_EQ(source->GetState(), rsRebuilding);
+  source->fail = false;
+  source->BtnApply->click();
+  EXPECT_EQ(source->GetState(), rsBuilt);
+}
+
+TEST_F(OlderForms, KeyFeatureInsertsAModelNodeOnlyBetweenTwoOperations) {
+  const std::vector<std::string> before = Texts();
+  smooth->SetKeyFeature(true);  // a model node follows already
+  EXPECT_EQ(Texts(), before);
+  EXPECT_TRUE(smooth->ChBoxKeyFeature->isChecked());
+  reduce->ChBoxKeyFeature->click();  // followed by an operation
+  EXPECT_TRUE(reduce->GetKeyFeature());
+  TFeatureTreeItem* next = reduce->GetTreeItem()->GetNext();
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(IsModelNodeKind(static_cast<TAssyFeature>(next->GetImageIndex())));
+  EXPECT_EQ(Texts().size(), before.size() + 1);
+  // The new node is the first operation's output; the second reads it.
+  EXPECT_EQ(reduce->GetOutputModel(), doc.GetItemModel(next));
+  EXPECT_EQ(smooth->GetInputModel(), doc.GetItemModel(next));
+}
+
+TEST_F(OlderForms, ControlsTravelThroughTheStreamsAndTakePresets) {
+  // The key feature box of the stored form is checked; read into another
+  // form while loading, it adds no model node and the property follows it.
+  reduce->SetShowGauge(false);
+  TMemoryStream written;
+  reduce->ChBoxKeyFeature->blockSignals(true);
+  reduce->ChBoxKeyFeature->setChecked(true);
+  reduce->ChBoxKeyFeature->blockSignals(false);
+  WriteComponentState(*reduce, written);
+  const std::vector<std::string> before = Texts();
+  written.SetPosition(0);
+  ReadComponentState(*smooth, written);
+  EXPECT_FALSE(smooth->ChBoxShowGauge->isChecked());
+  EXPECT_FALSE(smooth->GetShowGauge());
+  EXPECT_TRUE(smooth->GetKeyFeature());
+  EXPECT_FALSE(smooth->FLoading);
+  EXPECT_EQ(Texts(), before);
+
+  TXMLTreeDefaults defaults;
+  ASSERT_TRUE(defaults.LoadFromXML("<TreeDefaults><Form name=\"" + reduce->GetTreeItem()->GetText() +
+                                   "\"><Component Name=\"ChBoxShowGauge\" Value=\"True\"/></Form></TreeDefaults>"));
+  defaults.ApplyToTree(doc.GetRootItem());
+  EXPECT_TRUE(reduce->GetShowGauge());
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+}  // namespace
