@@ -19,17 +19,20 @@
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 
 namespace {
 
-constexpr const char* kOpenFilter =
-    "All model files|*.stl;*.dfm;*.pts;*.scp;*.pta;*.asc;*.wrl;*.ply;*.z3;*.tbs;*.igs;*.dxf|STL binary "
-    "(*.stl)|*.stl|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference Map (*.dfm)|*.dfm|Quorin file "
-    "(*.qvm)|*.qvm|Points Advandced (*.pta)|*.pta|Points (*.asc)|*.asc|VRML file (*.wrl)|*.wrl|Ply file "
-    "(*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|Ansys shell (*.dat)|*.dat|DXF "
-    "(*.dxf)|*.dxf";
+// The open dialog's file types, translated like the program's other resource
+// texts.
+WB_RESOURCESTRING(SFileFeatureBaseFormUnit, strOpenFilter,
+                  "All model files|*.stl;*.dfm;*.pts;*.scp;*.pta;*.asc;*.wrl;*.ply;*.z3;*.tbs;*.igs;*.dxf|STL binary "
+                  "(*.stl)|*.stl|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference Map (*.dfm)|*.dfm|Quorin "
+                  "file (*.qvm)|*.qvm|Points Advandced (*.pta)|*.pta|Points (*.asc)|*.asc|VRML file (*.wrl)|*.wrl|Ply "
+                  "file (*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|Ansys shell "
+                  "(*.dat)|*.dat|DXF (*.dxf)|*.dxf");
 
 struct TLabelText {
   const char* Key;
@@ -296,8 +299,9 @@ void TSFileFeatureBaseForm::BtnBrowseClick() {
   const std::string initialFile = FileExists(current) ? current : std::string();
   std::string chosen;
   const TModelOpenDialog& dialog = OpenDialogSlot();
-  const bool accepted = dialog ? dialog(initialDir, initialFile, kOpenFilter, chosen)
-                               : QtOpenDialog(initialDir, initialFile, kOpenFilter, chosen);
+  const std::string filter = LoadTranslatedResString(strOpenFilter);
+  const bool accepted =
+      dialog ? dialog(initialDir, initialFile, filter, chosen) : QtOpenDialog(initialDir, initialFile, filter, chosen);
   if (accepted) {
     EditSFile->setText(QString::fromStdString(chosen));
     if (FAssemblyForm && feature && feature->ChangeOpenModelDir)

@@ -186,6 +186,26 @@ print(poly.area, sum(t.area for t in tris), unary_union(tris).symmetric_differen
   EXPECT_NEAR(ModelVolume(&m), 2 * ref[0], 1e-3 * ref[0]);
 }
 
+// A rim that leaves the plane for a stretch: the nodes off the plane go and
+// their gap is bridged by a chord, here along the square's own side.
+TEST(ClosePlanarHole, OffPlaneStretchIsBridged) {
+  TRing square;
+  for (int i = 0; i < 3; ++i) square.push_back({2.0f * i, 0});
+  for (int i = 0; i < 3; ++i) square.push_back({6, 2.0f * i});
+  for (int i = 0; i < 3; ++i) square.push_back({6 - 2.0f * i, 6});
+  for (int i = 0; i < 3; ++i) square.push_back({0, 6 - 2.0f * i});
+  TSysModel m;
+  MakeWalls(m, {square}, 1);
+  m.Vertices.First->Next->Next->SetPosition({2, 0, 0.5f});  // the top of (2, 0)
+  TkuClosePlanarHoleComponentA c;
+  SetUpCap(c, m, 0, 1, 1);
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  double area = 0;
+  for (TSysFacet* f : CapFacets(m, 0)) area += FacetArea(f);
+  EXPECT_NEAR(area, 36, 1e-3);
+  ExpectFacingAlong(CapFacets(m, 0), {0, 0, 1});
+}
+
 TEST(ClosePlanarHole, EdgeLengthFromStatistics) {
   TSysModel m;
   MakeWalls(m, {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}, 1);

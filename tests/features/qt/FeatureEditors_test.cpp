@@ -38,18 +38,19 @@ using feature_test::WriteBinarySTL;
 class TScriptedOpenDialog {
  public:
   TScriptedOpenDialog()
-      : previous_(SetModelOpenDialog(
-            [this](const std::string& dir, const std::string& file, const std::string&, std::string& chosen) {
-              ++asked;
-              initialDir = dir;
-              initialFile = file;
-              if (answer.empty()) return false;
-              chosen = answer;
-              return true;
-            })) {}
+      : previous_(SetModelOpenDialog([this](const std::string& dir, const std::string& file,
+                                            const std::string& filterText, std::string& chosen) {
+          ++asked;
+          filter = filterText;
+          initialDir = dir;
+          initialFile = file;
+          if (answer.empty()) return false;
+          chosen = answer;
+          return true;
+        })) {}
   ~TScriptedOpenDialog() { SetModelOpenDialog(previous_); }
   int asked = 0;
-  std::string answer, initialDir, initialFile;
+  std::string answer, initialDir, initialFile, filter;
 
  private:
   TModelOpenDialog previous_;
@@ -171,6 +172,11 @@ TEST_F(FileEditor, ANewSourceBrowsesByItselfAndLoadsTheChosenFile) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(dialog.asked, 1);
   EXPECT_EQ(dialog.initialDir, "/start");
+  EXPECT_EQ(dialog.filter.rfind("All model files|*.stl;*.dfm;", 0), 0u);
+  const QStringList filters = ModelDialogFilters(dialog.filter);
+  EXPECT_EQ(filters.value(0).left(31), "All model files (*.stl *.dfm *.");
+  EXPECT_EQ(filters.value(1), "STL binary (*.stl)");
+  EXPECT_TRUE(filters.contains("TBS file (*.tbs)"));
   EXPECT_EQ(feature.GetFileName(), File("ear.stl"));
   EXPECT_EQ(model.Facets.Count, 12);
   EXPECT_EQ(feature.GetState(), rsBuilt);
