@@ -45,15 +45,22 @@ std::string AdapterAddress(const std::string& raw) {
   return text;
 }
 
-// KEY=value lines, values with their quotes removed.
-std::map<std::string, std::string> OsRelease(const std::string& text) {
-  std::map<std::string, std::string> values;
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+// KEY=value lines, values with their quotes removed.
+std::map<std::string, std::string> OsRelease(const std::string& text) {
+  std::map<std::string, std::string> values;
+  for (const std::string& line : Lines(text)) {
     size_t eq = line.find('=');
     if (eq == std::string::npos || line[0] == '#') continue;
     std::string value = Trim(line.substr(eq + 1));
@@ -67,12 +74,7 @@ std::map<std::string, std::string> OsRelease(const std::string& text) {
 // The "name : value" lines of the first processor's block.
 std::map<std::string, std::string> FirstProcessor(const std::string& text) {
   std::map<std::string, std::string> values;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : Lines(text)) {
     if (Trim(line).empty()) {
       if (!values.empty()) break;
       continue;
