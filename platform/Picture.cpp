@@ -3,8 +3,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -329,4 +331,66 @@ void TPicture::SaveToFile(const std::string& fileName) const {
   std::ofstream out(fileName, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   if (!out) throw EPictureError("Cannot write picture \"" + fileName + "\"");
+}
+
+namespace {
+
+// Only plain locals live in this frame, so the jump back skips no destructor.
+bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quality, unsigned char*& out,
+                unsigned long& size, char* message) {
+  jpeg_compress_struct info;
+  TJpegError error;
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  error.manager.output_message = JpegSilent;
+  error.message[0] = 0;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", error.message);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(rgb) + static_cast<size_t>(info.next_scanline) * width * 3;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+}  // namespace
+
+void TPicture::SaveToJPEGFile(const std::string& fileName, int32_t quality) const {
+  if (bitCount_ != 24 || Empty()) throw EPictureError("Only 24 bit pictures are written as JPEG (" + fileName + ")");
+  // Bitmap rows hold blue, green, red; the encoder takes red, green, blue.
+  std::vector<uint8_t> rgb(static_cast<size_t>(RowBytes()) * height_);
+  for (int32_t y = 0; y < height_; ++y) {
+    const uint8_t* bgr = ScanLine(y);
+    uint8_t* to = rgb.data() + static_cast<size_t>(y) * RowBytes();
+    for (int32_t x = 0; x < 3 * width_; x += 3) {
+      to[x] = bgr[x + 2];
+      to[x + 1] = bgr[x + 1];
+      to[x + 2] = bgr[x];
+    }
+  }
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  char message[JMSG_LENGTH_MAX];
+  const bool encoded = EncodeJpeg(rgb.data(), width_, height_, std::clamp(quality, 1, 100), out, size, message);
+  std::vector<uint8_t> data;
+  if (encoded) data.assign(out, out + size);
+  std::free(out);
+  if (!encoded) throw EPictureError("Cannot write JPEG picture \"" + fileName + "\": " + message);
+  std::ofstream file(fileName, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  if (!file) throw EPictureError("Cannot write picture \"" + fileName + "\"");
 }

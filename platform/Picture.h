@@ -61,6 +61,9 @@ class TPicture {
   // An uncompressed bitmap file of the picture's bit count.
   void SaveToFile(const std::string& fileName) const;
   std::vector<uint8_t> SaveToMemory() const;
+  // A 24-bit picture as a colour JPEG file of Quality (1 to 100); raises
+  // EPictureError for another bit count and when the file cannot be written.
+  void SaveToJPEGFile(const std::string& fileName, int32_t quality) const;
 
  private:
   int32_t width_ = 0;

@@ -857,6 +857,13 @@ class TSysModel : public TSysModelAbstract {
   // format whose reader or writer this build does not have.
   void LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo, bool Repair);
   void SaveToFile(const std::string& FileName, TGauge* Gauge);
+  // Clears the model and reads a VRML 2.0 file (plain or zipped) into it;
+  // raises on a file that cannot be read.
+  void LoadFromVRML(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+  // The splines, mesh or points as a VRML 2.0 file, the texture as a JPEG of
+  // the same name beside it.
+  void SaveToVRML(const std::string& FileName, const std::string& NodeName, int32_t ProgressFrom, int32_t ProgressTo,
+                  TGauge* Gauge);
   // The splines (two points or more) as polylines and polygons of an
   // enhanced metafile; raises when the file cannot be written.
   void SaveToEMF(const std::string& FileName);

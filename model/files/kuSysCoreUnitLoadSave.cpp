@@ -6,9 +6,11 @@
 
 #include "formats/lyFileFormatUnit.h"
 #include "formats/niFileFormatunit.h"
+#include "formats/niVRMLFileFormatUnit.h"
 #include "formats/wyCompressionComponentA.h"
 #include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/util/FileUtils.h"
+#include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/files/SysModelFiles.h"
 #include "platform/Exceptions.h"
@@ -36,8 +38,16 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES and VRML files go to the exchange-format readers.
-  if (ext == "IGS" || ext == "WRL") RaiseNotSupported("Loading", ext);
+  // IGES files go to the exchange-format reader.
+  if (ext == "IGS") RaiseNotSupported("Loading", ext);
+  if (ext == "WRL") {
+    Clear();
+    RequireFile(FileName, name);
+    LoadFromVRML(FileName, Gauge, ProgressFrom, ProgressTo);
+    BuildVertexFacetLinks(true);
+    if (Repair) CleanMesh(this);
+    return;
+  }
   if (ext == "DXF") {
     Clear();
     // The reader has shown its message already; a failed drawing must not
@@ -107,12 +117,25 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
     if (SaveModelToHPS(NativePath(FileName), this, Gauge, &message) < 0) throw EWriteError(message);
   } else if (ext == "EMF") {
     SaveToEMF(NativePath(FileName));
+  } else if (ext == "WRL") {
+    SaveToVRML(FileName, "Facet mmodel", 0, 100, Gauge);
   } else if (ext == "DXF") {
     SaveSplineListToDXF(NativePath(FileName), Splines.get());
-  } else if (ext == "WRL" || ext == "IGS") {
-    // VRML and IGES.
+  } else if (ext == "IGS") {
     RaiseNotSupported("Saving", ext);
   } else {
     RaiseUnknownFormat(ext);
   }
+}
+
+void TSysModel::LoadFromVRML(const std::string& FileName, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo) {
+  Clear();
+  TniVRMLfile file;
+  file.LoadFromFile(FileName, Gauge, ProgressFrom, ProgressTo);
+  file.ToModel(*this);
+}
+
+void TSysModel::SaveToVRML(const std::string& FileName, const std::string& NodeName, int32_t ProgressFrom,
+                           int32_t ProgressTo, TGauge* Gauge) {
+  SaveModelToVRML(FileName, *this, NodeName, Gauge, ProgressFrom, ProgressTo, false, false);
 }

@@ -335,7 +335,10 @@ bool PointInTriangle2D(const TVector2f& p, const TVector2f& t0, const TVector2f&
 
 int32_t Vector3fToColor(const TVector3f& v) {
   const int64_t r = RoundHalfEven(255.0 * v.X), g = RoundHalfEven(255.0 * v.Y), b = RoundHalfEven(255.0 * v.Z);
-  return WrapToInt32(r * 65536 + g * 256 + b);
+  // Wrapping arithmetic: a colour read from a file may be far outside 0..1.
+  const uint64_t packed =
+      static_cast<uint64_t>(r) * 65536u + static_cast<uint64_t>(g) * 256u + static_cast<uint64_t>(b);
+  return WrapToInt32(static_cast<int64_t>(packed));
 }
 
 void TpuVector::Draw(int32_t Color, float Scale) const {

@@ -150,7 +150,7 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"noextension", "Unknown file format \"\""},
       {"absent.hps", "Cannot open file \"" + dir.File("absent.hps") + "\". The file does not exist"},
       {"part.igs", "Loading \".IGS\" model files is not supported in this build"},
-      {"scene.wrl", "Loading \".WRL\" model files is not supported in this build"},
+      {"absent.wrl", "Cannot open file \"" + dir.File("absent.wrl") + "\". The file does not exist"},
       {"absent.ply", "Cannot open file \"" + dir.File("absent.ply") + "\". The file does not exist"},
   };
   for (const Case& c : loads) {
@@ -164,7 +164,6 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"m.txt", "Unknown file format \".TXT\""},
       {"m.scp", "Unknown file format \".SCP\""},
       {"m.tbs", "Unknown file format \".TBS\""},
-      {"m.wrl", "Saving \".WRL\" model files is not supported in this build"},
       {"m.igs", "Saving \".IGS\" model files is not supported in this build"},
   };
   for (const Case& c : saves) {

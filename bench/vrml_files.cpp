@@ -1,0 +1,146 @@
+// Loading a VRML 2.0 file of a scan-like mesh of a million facets with
+// per-vertex colours, side by side in one run with the outside VRML tool
+// and with assimp's importer:
+//   model      TSysModel::LoadFromVRML: parse, then the vertex ring, the
+//              facets with their normals and the vertex colours
+//   tovrmlx3d  the converter program parsing the same file and printing it
+//              again (its output thrown away; the program's start counts)
+//   assimp     Importer::ReadFile without post-processing, of the same mesh
+//              with the same colours in X3D (made from our file by
+//              tovrmlx3d), since the packaged assimp has no VRML importer
+// Prints the first load of a fresh process (the median of several) beside
+// the median of the warm loops, the ratios, and the resident set and peak
+// memory of the fresh process.
+
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
+#include "bench/ScanTorus.h"
+#include "formats/niVRMLFileFormatUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/ApplicationIdle.h"
+
+namespace {
+
+using TOwner = std::function<void()>;
+using TLoader = long (*)(const std::string&, TOwner&);
+
+std::string g_file;
+std::string g_x3d;
+long g_facets = 0;
+std::map<std::string, double> g_warm;
+
+long LoadModel(const std::string& file, TOwner& owner) {
+  auto* m = new TSysModel();
+  owner = [m]() mutable { SysFreeAndNil(m); };
+  try {
+    m->LoadFromVRML(file, nullptr, 0, 100);
+  } catch (const std::exception&) {
+    return -1;
+  }
+  return static_cast<long>(m->Facets.Count);
+}
+
+// The tool says nothing of the counts; a clean exit stands for the whole file.
+long LoadTool(const std::string& file, TOwner&) {
+  const std::string command = "tovrmlx3d '" + file + "' --encoding classic > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? g_facets : -1;
+}
+
+long LoadAssimp(const std::string& file, TOwner& owner) {
+  auto* importer = new Assimp::Importer();
+  owner = [importer] { delete importer; };
+  // The X3D twin of the VRML file.
+  const std::string x3d = std::filesystem::path(file).replace_extension(".x3d").string();
+  const aiScene* scene = importer->ReadFile(x3d, 0);
+  if (!scene) return -1;
+  long faces = 0;
+  for (unsigned i = 0; i < scene->mNumMeshes; ++i) faces += static_cast<long>(scene->mMeshes[i]->mNumFaces);
+  return faces;
+}
+
+struct TSubject {
+  const char* Name;
+  TLoader Load;
+};
+// The first is the base of the ratios.
+const std::vector<TSubject> kSubjects = {{"model", LoadModel}, {"tovrmlx3d", LoadTool}, {"assimp", LoadAssimp}};
+
+TLoader LoaderOf(const std::string& subject) {
+  for (const TSubject& s : kSubjects)
+    if (subject == s.Name) return s.Load;
+  return nullptr;
+}
+
+void Warm(benchmark::State& state, const TSubject& subject) {
+  std::vector<double> laps;
+  for (auto _ : state) {
+    TOwner owner;
+    auto t0 = std::chrono::steady_clock::now();
+    long facets = subject.Load(g_file, owner);
+    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    if (owner) owner();
+    ApplicationIdle();
+    state.ResumeTiming();
+    if (facets != g_facets) state.SkipWithError(("wrong facet count " + std::to_string(facets)).c_str());
+  }
+  g_warm[subject.Name] = benchmeter::Median(laps);
+  state.counters["facets"] = static_cast<double>(g_facets);
+}
+
+int FreshLoad(const std::string& subject, const std::string& file, long expected) {
+  g_facets = expected;
+  TLoader load = LoaderOf(subject);
+  return load ? freshprocess::MeasureFreshLoad(load, file, expected, [] { ApplicationIdle(); }) : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--fresh") return FreshLoad(argv[2], argv[3], std::stol(argv[4]));
+  constexpr int kFreshRuns = 3;
+  {
+    const benchscan::TTriangles torus = benchscan::MakeScanTorus(1000, 500);
+    TSysModel m;
+    benchscan::FillModel(m, torus);
+    // A colour map over the scan, as a difference map leaves it.
+    uint32_t i = 0;
+    for (TSysVertex* v : m.Vertices) v->VertexColor = ((i++ / 97) % 64) * 0x040201;
+    g_file = (std::filesystem::temp_directory_path() / "bench_vrml_files_torus.wrl").string();
+    g_x3d = std::filesystem::path(g_file).replace_extension(".x3d").string();
+    m.SaveToVRML(g_file, "facetModel", 0, 100, nullptr);
+    g_facets = m.Facets.Count;
+    const std::string convert = "tovrmlx3d '" + g_file + "' --encoding xml > '" + g_x3d + "' 2>/dev/null";
+    if (std::system(convert.c_str()) != 0) std::fprintf(stderr, "tovrmlx3d could not make the X3D twin\n");
+  }
+  std::map<std::string, freshprocess::TFresh> fresh;
+  for (const TSubject& s : kSubjects)
+    fresh[s.Name] = freshprocess::MedianOfFresh(kFreshRuns, s.Name, {g_file, std::to_string(g_facets)});
+  for (const TSubject& s : kSubjects)
+    benchmark::RegisterBenchmark(s.Name, Warm, s)->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::vector<freshprocess::TRow> rows;
+  for (const TSubject& s : kSubjects)
+    rows.push_back({s.Name, fresh[s.Name], g_warm.count(s.Name) ? g_warm[s.Name] : 0});
+  const std::string title = std::to_string(g_facets) + " facets, VRML 2.0 text with per-vertex colours";
+  freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
+  std::filesystem::remove(g_file);
+  std::filesystem::remove(g_x3d);
+  return 0;
+}
