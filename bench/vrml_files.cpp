@@ -95,7 +95,10 @@ void Warm(benchmark::State& state, const TSubject& subject) {
     if (owner) owner();
     ApplicationIdle();
     state.ResumeTiming();
-    if (facets != g_facets) state.SkipWithError(("wrong facet count " + std::to_string(facets)).c_str());
+    if (facets != g_facets) {
+      state.SkipWithError(("wrong facet count " + std::to_string(facets)).c_str());
+      break;
+    }
   }
   g_warm[subject.Name] = benchmeter::Median(laps);
   state.counters["facets"] = static_cast<double>(g_facets);
@@ -123,8 +126,19 @@ int main(int argc, char** argv) {
     g_x3d = std::filesystem::path(g_file).replace_extension(".x3d").string();
     m.SaveToVRML(g_file, "facetModel", 0, 100, nullptr);
     g_facets = m.Facets.Count;
-    const std::string convert = "tovrmlx3d '" + g_file + "' --encoding xml > '" + g_x3d + "' 2>/dev/null";
+    // assimp takes colorIndex per face corner only, as the format defines
+    // it, so its twin gets the same colours in that form.
+    TniVRMLfile twin;
+    twin.AddModel(m, "facetModel", "", false, false);
+    auto* faces = static_cast<TniVRMLNode_IndexedFaceSet*>(static_cast<TniVRMLNode_Shape*>(twin.First)->geometry.get());
+    TIntArray perCorner;
+    for (int32_t index : faces->coordIndex) perCorner.push_back(index < 0 ? -1 : faces->colorIndex[index]);
+    faces->colorIndex = perCorner;
+    const std::string twinFile = g_x3d + ".wrl";
+    SaveVRMLFile(twin, twinFile, nullptr, false, 0, 100);
+    const std::string convert = "tovrmlx3d '" + twinFile + "' --encoding xml > '" + g_x3d + "' 2>/dev/null";
     if (std::system(convert.c_str()) != 0) std::fprintf(stderr, "tovrmlx3d could not make the X3D twin\n");
+    std::filesystem::remove(twinFile);
   }
   std::map<std::string, freshprocess::TFresh> fresh;
   for (const TSubject& s : kSubjects)

@@ -478,8 +478,11 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
     }
     if (best != nullptr) {
       start = nullptr;
-      if (++facetsMade > budget) throw Exception("Failed to close planar hole.");
       UpdateFront(best, isNew);
+      if (++facetsMade > budget) {
+        if (!DontRaiseException) throw Exception("Failed to close planar hole.");
+        failed_ = true;
+      }
     } else {
       if (start == nullptr) start = r_;
       r_ = r_->Next;

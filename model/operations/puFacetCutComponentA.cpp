@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "foundation/containers/MemoryUtils.h"
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -194,10 +195,17 @@ int32_t TpuFacetCutComponentA::Execute() {
       for (TSysFacet* f : IModel->Facets) ReleaseIntersectionData(f);
       CutState = kCutDebugCopy;
     } else {
+      // The output's links are rebuilt at the end; kept meanwhile, every
+      // facet added would be linked one by one.
+      OModel->FreeVertexFacetLinks();
       TVertexSearchCubeAbstract* inputCube = IModel->Vertices.GetSearchCube();
       OModel->Vertices.CreateSearchCube(inputCube->GetBoundBox(), inputCube->GetCellSize());
       PrepareIntersections();
       CutFacets(wfMark40);
+      // The region copies come from the output's facet pool, as whole-model
+      // copies do.
+      OModel->Facets.CreatePool(IModel->Facets.Count);
+      TStaticMemoryScope pooled(*OModel->Facets.Pool);
       switch (CutMethod) {
         case cmLsideUp:
         case cmLsideDown:

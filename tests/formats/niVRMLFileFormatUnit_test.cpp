@@ -747,4 +747,16 @@ TEST(VRMLFiles, OutsideToolReadsOurFiles) {
   EXPECT_EQ(back.Splines->SplineCount, 2);
 }
 
+TEST(VRMLFiles, TheModelLoaderRepairsOnlyWhenAsked) {
+  TTempDir dir;
+  // A closed tetrahedron and one facet that repeats a corner.
+  WriteText(dir.File("t.wrl"),
+            FaceSet("1 1 1, 1 -1 -1, -1 1 -1, -1 -1 1", "coordIndex [ 0 1 2 -1 0 3 1 -1 0 2 3 -1 1 3 2 -1 0 0 1 -1 ]"));
+  TSysModel plain, repaired;
+  plain.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, false);
+  repaired.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, true);
+  EXPECT_EQ(plain.Facets.Count, 5);
+  EXPECT_EQ(repaired.Facets.Count, 4);
+}
+
 }  // namespace

@@ -199,6 +199,33 @@ TEST(Tessellation, BoundsStopEndlessSplitting) {
   EXPECT_EQ(MaxLevel(root), kBoxMaxLevel);
 }
 
+// Two patches side by side, linked across their shared edge: together they
+// are crack-free, and either may be freed first.
+TEST(Tessellation, LinkedPatchesShareTheirEdge) {
+  for (bool firstGoesFirst : {true, false}) {
+    TSysModel m;
+    auto at = [&](float u, float v) {
+      TVector3f p;
+      Bump(p, u, v);
+      return m.AddVertex(p);
+    };
+    TSysVertex *a = at(0, 0), *b = at(0.5f, 0), *c = at(1, 0), *d = at(0, 1), *e = at(0.5f, 1), *f = at(1, 1);
+    auto left = std::make_unique<TniBinaryDividedBox_FuncST>(a, b, e, d, 0, 0.5f, 0, 1);
+    auto right = std::make_unique<TniBinaryDividedBox_FuncST>(b, c, f, e, 0.5f, 1, 0, 1);
+    left->Eval = right->Eval = Bump;
+    left->SetNeighbour(1, right.get());
+    right->SetNeighbour(3, left.get());
+    left->Refine(&m, 0.002f);
+    right->Refine(&m, 0.002f);
+    left->Triangulate(&m);
+    right->Triangulate(&m);
+    ExpectWatertightInside(m, 0, 1);
+    if (firstGoesFirst) left.reset();
+    right.reset();
+    left.reset();
+  }
+}
+
 TEST(Tessellation, EdgePointsParamCopyAndTrimCurves) {
   TSysModel m;
   auto root = MakeRoot(m, Bump, 0, 1, 0, 1);

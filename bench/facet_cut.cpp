@@ -1,0 +1,194 @@
+// Cutting a 1 M-facet scan-like torus along a closed planar curve with the
+// facet cut, side by side with CGAL's Polygon_mesh_processing::clip by the
+// same plane, both keeping the large side with the cut left open.
+//
+//   bench_facet_cut [--rounds N]   (release preset; default 5)
+//
+// The curve is the plane x = 48 crossing the torus's tube: one closed loop.
+// The curve's points come from the plane section of the mesh, made before
+// the timing as CGAL's plane is given to it. Ours then runs as the spline
+// cut runs: the trace follows the points across the facets and records the
+// pieces, the pieces are readied (ordered, joined, merged), and the cut
+// builds the kept side into a new model. It is timed whole (trace and cut,
+// with the vertex-facet links built once beforehand, as CGAL's mesh carries
+// its connectivity), and the cut alone from readied records. CGAL clips a fresh copy of its Surface_mesh in
+// place each round (the copy is not timed). Every round checks that both
+// kept sides have the same area (within 1e-3 relative).
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/clip.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "bench/ScanTorus.h"
+#include "foundation/containers/CustomObjectList.h"
+#include "geometry/FacetCurveSegmentUnit.h"
+#include "geometry/PlaneSectionUnit.h"
+#include "geometry/voSliceUnit.h"
+#include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/operations/puFacetCutComponentA.h"
+#include "model/search/SysSearchCubes.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TMesh = CGAL::Surface_mesh<K::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+const TVector3f kPlanePoint{48, 0, 0};
+const TVector3f kPlaneNormal{1, 0, 0};
+
+// Trace samples along the section, in the order that keeps the side x < 48
+// on the left of the curve: the midpoints of the section's pieces, each
+// inside the facet the piece crosses (the section's own points lie on facet
+// sides, where a sample's facet would be either neighbour).
+void MakeSamples(TSysModel& m, bool reversed, TObjectListOf<TSysVertex>& samples) {
+  // The trace leaves its mark on the facets it entered; the section takes
+  // marked facets for visited ones.
+  m.Facets.AndFlags(0x3F);
+  std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(&m, kPlanePoint, kPlaneNormal));
+  TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
+  for (const TvoSlice* slice : *layer) {
+    std::vector<TVector3f> points;
+    for (const TvoSliceVertex* v = slice->First; v; v = v->Next) points.push_back(v->Position);
+    if (reversed) std::reverse(points.begin(), points.end());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const TVector3f p = VectorMidpoint3f(points[i], points[(i + 1) % points.size()]);
+      auto* s = new TSysVertex(p);
+      TSysFacet* f = nullptr;
+      TVector3f q;
+      cube->FindClosest(p, f, q, 1);
+      s->LinkTarget = f;
+      samples.Add(s);
+    }
+  }
+}
+
+// Traces the section on the model and readies the pieces for the cut;
+// answers whether the trace reached its end.
+bool Trace(TSysModel& m, TObjectListOf<TSysVertex>& samples) {
+  TSysSpline curve;
+  curve.SetClosed(true);
+  TList path;
+  TSysVertex* start = nullptr;
+  if (!curve.TraceOnModel(&m, path, false, false, start, &samples)) {
+    std::fprintf(stderr, "the trace stopped\n");
+    return false;
+  }
+  // The pieces readied as the spline cut readies them.
+  CheckFacetCurveSegments(&m);
+  OrderFacetCurveSegments(&m);
+  JoinFacetCurveSegments(&m);
+  MergeShortFacetCurveSegments(&m);
+  return true;
+}
+
+// The kept side into Out; the records are freed.
+bool Cut(TSysModel& in, TSysModel& out) {
+  TpuFacetCutComponentA cut;
+  cut.IModel = &in;
+  cut.OModel = &out;
+  cut.CutMethod = cmLsideUp;
+  cut.DeallocIModelDataPtr = dpdAll;
+  const int32_t result = cut.Execute();
+  if (result != 0) std::fprintf(stderr, "the facet cut answered %d %s\n", result, cut.MessageText.c_str());
+  return result == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const auto triangles = benchscan::MakeScanTorus(1000, 500);
+  TSysModel model;
+  benchscan::FillModel(model, triangles);
+  model.RecalcNormals(nullptr, true, true);
+  model.BuildVertexFacetLinks(true);
+  TMesh mesh;
+  std::vector<TMesh::Vertex_index> index;
+  for (const TVector3f& p : triangles.Points) index.push_back(mesh.add_vertex(K::Point_3(p.X, p.Y, p.Z)));
+  for (const auto& t : triangles.Triangles) mesh.add_face(index[t[0]], index[t[1]], index[t[2]]);
+  const K::Plane_3 plane(1, 0, 0, -48);
+
+  // Which way round the section runs with the kept side on its left.
+  bool reversed = false;
+  {
+    TSysModel probe;
+    TObjectListOf<TSysVertex> samples(true);
+    MakeSamples(model, false, samples);
+    const bool traced = Trace(model, samples);
+    TpuFacetCutComponentA cut;
+    cut.IModel = &model;
+    cut.OModel = &probe;
+    cut.DeallocIModelDataPtr = dpdAll;
+    const int32_t result = traced ? cut.Execute() : -2;
+    if (result != 0) {
+      std::printf("the facet cut failed on the section: trace %s, cut %d %s\n", traced ? "ok" : "failed", result,
+                  cut.MessageText.c_str());
+      return 1;
+    }
+    double x = 0;
+    for (TSysVertex* v : probe.Vertices) x += v->X;
+    reversed = probe.Vertices.Count == 0 || x / probe.Vertices.Count > 48;
+  }
+  std::printf("scan torus: %d facets, %d vertices; cut by the plane x = 48, the side x < 48 kept\n", model.Facets.Count,
+              model.Vertices.Count);
+
+  double oursArea = 0, cutArea = 0, theirArea = 0;
+  size_t theirFacets = 0;
+  int oursFacets = 0;
+  auto whole = [&] {
+    TSysModel out;
+    TObjectListOf<TSysVertex> samples(true);
+    MakeSamples(model, reversed, samples);
+    benchmeter::TMeter meter;
+    meter.Start();
+    const bool ok = Trace(model, samples) && Cut(model, out);
+    meter.Stop();
+    oursArea = out.Facets.GetArea();
+    oursFacets = out.Facets.Count;
+    return ok ? meter.Seconds : -1.0;
+  };
+  auto cutOnly = [&] {
+    TSysModel out;
+    TObjectListOf<TSysVertex> samples(true);
+    MakeSamples(model, reversed, samples);
+    if (!Trace(model, samples)) return -1.0;
+    benchmeter::TMeter meter;
+    meter.Start();
+    const bool ok = Cut(model, out);
+    meter.Stop();
+    cutArea = out.Facets.GetArea();
+    return ok ? meter.Seconds : -1.0;
+  };
+  auto cgal = [&] {
+    TMesh copy = mesh;
+    benchmeter::TMeter meter;
+    meter.Start();
+    const bool ok = PMP::clip(copy, plane, CGAL::parameters::clip_volume(false));
+    meter.Stop();
+    theirArea = CGAL::to_double(PMP::area(copy));
+    theirFacets = copy.number_of_faces();
+    return ok ? meter.Seconds : -1.0;
+  };
+  const auto series = benchmeter::Interleave(
+      rounds, {{"trace + facet cut", whole}, {"facet cut of traced records", cutOnly}, {"CGAL PMP::clip", cgal}});
+  benchmeter::PrintComparison(
+      "cutting a 1 M-facet mesh along a closed planar curve", series,
+      {{"trace + facet cut", "CGAL PMP::clip"}, {"facet cut of traced records", "CGAL PMP::clip"}});
+  std::printf("  kept side: ours %d facets, area %.4f (cut alone %.4f); CGAL %zu facets, area %.4f\n", oursFacets,
+              oursArea, cutArea, theirFacets, theirArea);
+  const bool agree =
+      std::fabs(oursArea - theirArea) <= 1e-3 * theirArea && std::fabs(cutArea - theirArea) <= 1e-3 * theirArea;
+  std::printf("  areas agree within 1e-3: %s\n", agree ? "yes" : "no");
+  return agree ? 0 : 1;
+}
