@@ -342,6 +342,9 @@ void FitSplineDisplayToModel(TSysSpline& Spline, const TSysModel& Model);
 // Where the line through P along Dir (either way from P) first meets the
 // surface, nearest to P; false when it misses.
 bool IntersectLineWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit);
+// The same for the ray from P along Dir: only hits ahead of P count, so a
+// surface behind the eye is never picked.
+bool IntersectRayWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit);
 // V := A - that hit; the zero vector when the line misses.
 void OffsetToRayHit(TSysModel& Model, const TVector3f& A, const TVector3f& P, const TVector3f& Dir, TVector3f& V);
 // ORs Mask into the flags of every selected facet (bit 0).

@@ -51,8 +51,8 @@ void FitSplineDisplayToModel(TSysSpline& Spline, const TSysModel& Model) {
 namespace {
 
 // The hit of the line on the facet the model picks for it.
-bool PickedHit(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit) {
-  TSysFacet* f = Model.Facets.PickFacet(P, Dir, 0, false);
+bool PickedHit(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit, bool ForwardOnly = false) {
+  TSysFacet* f = Model.Facets.PickFacet(P, Dir, 0, ForwardOnly);
   if (f == nullptr) return false;
   // A facet met at P itself is picked but has no line parameter to offer.
   if (!LineTriangleIntersect3f(P, Dir, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
@@ -65,6 +65,10 @@ bool PickedHit(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVect
 
 bool IntersectLineWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit) {
   return PickedHit(Model, P, Dir, Hit);
+}
+
+bool IntersectRayWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit) {
+  return PickedHit(Model, P, Dir, Hit, true);
 }
 
 void OffsetToRayHit(TSysModel& Model, const TVector3f& A, const TVector3f& P, const TVector3f& Dir, TVector3f& V) {

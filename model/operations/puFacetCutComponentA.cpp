@@ -666,15 +666,20 @@ void TpuFacetCutComponentA::CopyFacet(TSysFacet* Facet, uint32_t Mark, bool Reve
 void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
   // Depth first from each seed over the facets around a vertex and then
   // their corners in order, on an explicit stack: the region can be the
-  // whole model.
+  // whole model. A vertex whose facets were all found marked once stays so
+  // (marks are only added), so it is marked itself and not scanned again;
+  // the order of the copies is the same.
   struct TFrame {
     TSysVertex* Vertex;
     TSysFacetPtr* Node;
     TSysFacet* Facet;
     int32_t Corner;
   };
+  TScopedMarks<TSysVertex> exhausted(wfMark80);
   std::vector<TFrame> stack;
-  auto pushVertex = [&](TSysVertex* v) { stack.push_back({v, v->Facets ? v->Facets->First : nullptr, nullptr, 0}); };
+  auto pushVertex = [&](TSysVertex* v) {
+    if (!exhausted.Marked(v)) stack.push_back({v, v->Facets ? v->Facets->First : nullptr, nullptr, 0});
+  };
   for (TSysVertex* seed : RegionSeeds) {
     pushVertex(seed);
     while (!stack.empty()) {
@@ -690,6 +695,7 @@ void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
       }
       while (top.Node && (top.Node->Facet->Flags & Mark)) top.Node = top.Node->Next;
       if (!top.Node) {
+        if (!exhausted.Marked(top.Vertex)) exhausted.Mark(top.Vertex);
         stack.pop_back();
         continue;
       }

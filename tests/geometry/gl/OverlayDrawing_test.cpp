@@ -22,6 +22,7 @@
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/ViewRenderingUnit.h"
 #include "geometry/ViewTextureProjection.h"
+#include "geometry/niUtilUnitMarker.h"
 #include "geometry/qt/ViewRenderingQt.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -594,3 +595,51 @@ TEST_F(OverlayView, NurbsErrorIsRaisedAfterTheGLUCall) {
 }
 
 }  // namespace
+
+TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
+  TniUserControlledPoint marker;
+  marker.Position = MakeVector3f(-0.2f, -0.1f, -0.5f);
+  marker.Radius = 0.2f;
+  {
+    TBlockFont font;
+    // The marker lies behind an opaque square; its label is still drawn,
+    // 1.5 radii above it on the screen.
+    const QImage img = Render([&] {
+      DrawSquare(1, 0, 0x808080);
+      marker.Draw();
+      marker.DrawLabel("P1", 0x0000FF, view());
+    });
+    TVector3f above;
+    WorldToScreen(VectorAdd3f(marker.Position, MakeVector3f(0, 0.3f, 0)), view(), above);
+    const QPoint first = FirstPixel(img, 255, 0, 0);
+    EXPECT_NEAR(first.x(), above.X, 1.5f);
+    EXPECT_NEAR(first.y(), above.Y, 1.5f);
+    EXPECT_EQ(CountColour(img, 255, 0, 0), 2 * 16);
+    // Unset: neither sphere nor label.
+    marker.HasBeenSet = false;
+    const QImage none = Render([&] {
+      marker.Draw();
+      marker.DrawLabel("P1", 0x0000FF, view());
+    });
+    EXPECT_EQ(CountColour(none, 255, 0, 0), 0);
+    EXPECT_EQ(CountColour(none, 0, 0, 0), CountColour(Render([] {}), 0, 0, 0));
+    marker.HasBeenSet = true;
+  }
+  // With the view font, in front of the surface, for a look.
+  GlobalBaseProperty().FontListBase = BuildFontDisplayLists(ViewTextFont());
+  marker.Position = MakeVector3f(-0.2f, -0.1f, 0.25f);
+  const QImage shot = Render(
+      [&] {
+        DrawSquare(1, 0, 0x808080);
+        marker.Draw();
+        marker.DrawLabel("Tip", 0x0000FF, view());
+        marker.Dragging = true;
+        marker.Position = MakeVector3f(0.4f, 0.3f, 0.25f);
+        marker.Draw();
+        marker.DrawLabel("Drag", 0x0000FF, view());
+        marker.Dragging = false;
+      },
+      "marker_label");
+  GlobalBaseProperty().FontListBase = 0;
+  EXPECT_GT(CountColour(shot, 255, 0, 0), 10);
+}

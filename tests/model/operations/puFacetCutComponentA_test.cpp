@@ -17,6 +17,7 @@
 #include "model/operations/puFacetCutComponentA.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "view/ibSysTexture.h"
 
 namespace {
 
@@ -215,6 +216,46 @@ TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   EXPECT_EQ(probe.Execute(), -1);
   EXPECT_EQ(probe.MessageText, "Unable to append intersection - possibly identical facets");
   for (TSysFacet* facet : plane.Facets) EXPECT_EQ(facet->TraceData, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FacetCut, NewFacetsTakeTheirTextureCoordinatesFromTheCutFacet) {
+  TSysModel plane;
+  MakeSquare(plane, 1, 2);
+  for (TSysFacet* f : plane.Facets) {
+    TVector2f uv[3];
+    for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 2, f->Vertex[k]->Y / 2};
+    f->TexCoords = new TSysTexture(3, uv[0], uv[1], uv[2]);
+  }
+  // A line from the bottom side over the diagonal to the top side.
+  auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
+    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(false);
+    auto* r = new TpuFacetIntersect();
+    r->FacetA = r->FacetB = facet;
+    r->StartPoint = s;
+    r->EndPoint = e;
+    r->StartEdge = se;
+    r->EndEdge = ee;
+    FacetIntersections(facet)->Add(r);
+  };
+  add(plane.Facets.First, {1.5, 0, 0}, 0, {1, 1, 0}, 2);
+  add(plane.Facets.Last, {1, 1, 0}, 0, {0.5, 2, 0}, 1);
+  TSysModel both;
+  ASSERT_EQ(Cut(plane, both, cmLsideUp, dpdNone), 0);
+  ASSERT_EQ(Cut(plane, both, cmRsideUp, dpdAll), 0);
+  EXPECT_NEAR(both.Facets.GetArea(), 4, 1e-5);
+  EXPECT_EQ(BorderOf(both).Loops, 1) << "the square's rim only";
+  for (TSysFacet* f : both.Facets) {
+    ASSERT_NE(f->TexCoords, nullptr);
+    EXPECT_EQ(f->TexCoords->TextureIndex, 3);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(f->TexCoords->UV[k].X, f->Vertex[k]->X / 2, 1e-5);
+      EXPECT_NEAR(f->TexCoords->UV[k].Y, f->Vertex[k]->Y / 2, 1e-5);
+    }
+  }
 }
 
 }  // namespace
