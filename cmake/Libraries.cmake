@@ -45,6 +45,7 @@ set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_GL_TEST_LIBS_geometry view_qt)
 set(WB_GL_TEST_LIBS_model view_qt)
+set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
 
 function(_wb_sources folder out_plain out_qt)

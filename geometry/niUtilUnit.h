@@ -374,3 +374,84 @@ TSysSplineList* PlaneSectionSplines(TSysModel& Model, const TVector3f& PlanePoin
 // links; the gauge runs from a tenth of ProgressTo to ProgressTo.
 TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bool IncludeOpenEdges,
                                 const TSegmentEvent& OnEdge, TGauge* Gauge, int32_t ProgressFrom, int32_t ProgressTo);
+
+// ---------------------------------------------------------------------------
+// Spline and contour helpers (niUtilUnitContours.cpp). None raises: nil or
+// too short input gives nil, false, -1 or no change.
+
+class T2DPrimitivePolyLine;
+enum TCutMethod : uint8_t;
+
+// Every control point becomes the mean of itself and its K neighbours on
+// each side, taken cyclically, all from the positions before smoothing.
+void SmoothSplineMovingAverage(TSysSpline& Spline, int32_t K);
+// Nil for nil or Index >= count; the first point for a negative Index.
+TSysVertex* SplineVertexAt(const TSysSpline* Spline, int32_t Index);
+// Steps from the first point to Vertex; the steps of the whole walk when it
+// is not in the spline.
+int32_t SplineVertexIndex(const TSysSpline& Spline, const TSysVertex* Vertex);
+// A new open spline with copies of the positions from From up to and
+// including To (to the last point when To does not follow From); nil when
+// From is not in the spline.
+TSysSpline* SubSpline(const TSysSpline& Spline, const TSysVertex* From, const TSysVertex* To);
+// Removes and frees the same range; nothing when From is not in the spline.
+void DeleteSplineRange(TSysSpline& Spline, TSysVertex* From, TSysVertex* To);
+void CopySplinePointsInto(TSysSpline* Dest, const TSysSpline* Source);
+// The crossing with the smallest strictly positive Dir . (X - PlanePoint).
+bool NextSplinePlaneIntersection(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                 const TVector3f& Dir, TVector3f& X);
+// The crossing nearest to P, one exactly at P not counted.
+bool NearestSplinePlaneIntersection(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                    const TVector3f& P, TVector3f& X);
+// Reverses the spline when its last point is strictly nearer to P than its
+// first; true when reversed.
+bool OrientSplineFromPoint(const TVector3f& P, TSysSpline* Spline);
+// The sum over S1's points of their distances to S2's polygon.
+float SplineDeviationSum(const TSysSpline* S1, const TSysSpline* S2);
+// The smallest distance of S1's points to S2's polygon and the segment start
+// of S2 it was found on.
+float MinSplineDistance(const TSysSpline* S1, const TSysSpline* S2, TSysVertex*& SegmentVertex);
+// Cuts the model along a projected (and optionally jittered) copy of the
+// spline. With CheckBoundaries a cut that leaves more than eleven new
+// boundary loops answers false.
+bool CutModelAlongSpline(const TSysSpline* Spline, bool Reverse, TCutMethod CutMethod, TSysModel* Model, float Jitter,
+                         bool CheckBoundaries, bool UpdateLength);
+// Moves every control point off the mesh edges it may lie on (by Amount
+// along its facet, or randomly), then projects the points again; always
+// false.
+bool JitterSplineOntoSurface(TSysSpline& Spline, TSysModel& Model, bool Random, float Amount);
+// A copy of the section contour nearest to PlanePoint, turned so that it
+// runs round the plane normal with the surface on its right; nil when none.
+void SectionSplineNearPoint(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                            TSysSpline*& Spline);
+// The section point nearest to P and the centre of its contour.
+bool NearestSectionPoint(const TVector3f& P, const TVector3f& PlanePoint, const TVector3f& PlaneNormal, TVector3f& X,
+                         TVector3f& Centre, TSysModel* Model);
+// True when every point lies within Tolerance of the circle about the mean
+// through the first point; Radius is then that circle's.
+bool IsCircleLike(const TSysSpline* Spline, float& Radius, float Tolerance);
+// The one contour of the list offset in the xy-plane by Offset, growing
+// linearly to Offset x ScaleAtMaxX at its largest x; nil unless the list
+// holds exactly one spline with points.
+TSysSplineList* OffsetContour(const TSysSplineList& Splines, float Offset, float ScaleAtMaxX);
+void MakeEllipseSpline(TSysSpline* Spline, int32_t N, float RadiusY, float RadiusX);
+// A half circle joined to a half ellipse of x radius Radius x Ratio; Flat
+// puts the circle on the negative-x side.
+TSysSpline* MakeDShapeSpline(int32_t N, bool Flat, float Radius, float Ratio);
+// The same into a sketch polyline, with as many points as keep the chord
+// height near Tolerance; a Tolerance outside (0, 2 Radius) leaves it empty.
+void MakeDShapePolyline(T2DPrimitivePolyLine& Polyline, bool Flat, float Tolerance, float Radius, float Ratio);
+inline void ScaleSplineList(TSysSplineList& List, float Factor) { ScaleSplines(List, Factor); }
+// Moves every point onto the plane; MinDist and MaxDist span the signed
+// distances before the move (from 0).
+void ProjectSplineOntoPlane(TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                            float& MinDist, float& MaxDist, bool RemoveLoops);
+void ProjectSplineListOntoPlane(TSysSplineList& List, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
+                                float& MinDist, float& MaxDist, bool RemoveLoops);
+// The mean of the points and the unit normal of the polygon about it.
+void SplineCentreAndNormal(const TSysSpline* Spline, TVector3f& Centre, TVector3f& Normal);
+// A copy of the spline whose points are its curve sampled every Step on the
+// surface; the list form gathers every result into a new list (nil when
+// there is none).
+TSysSpline* ResampleSplineOnSurface(const TSysSpline* Spline, TSysModel* Model, bool CopyModel, float Step);
+TSysSplineList* ResampleSplineListOnSurface(const TSysSplineList& List, TSysModel* Model, bool CopyModel, float Step);

@@ -241,6 +241,8 @@ TRegistry::TRegistry(TRegistryRoot root) : root_(root) {}
 
 std::string TRegistry::StoreFileName() const { return FolderOf(root_) + "/quorin/registry.txt"; }
 
+std::string UserSettingsFolder() { return FolderOf(TRegistryRoot::rrCurrentUser) + "/quorin/"; }
+
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
   std::string path = Join(open_ ? current_ : std::string(), key);
   std::string file = StoreFileName();

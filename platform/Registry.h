@@ -59,5 +59,9 @@ class TRegistry {
   bool readOnly_ = false;
 };
 
+// The per-user folder of the program's settings files (the store's own file,
+// the settings file, the error log), ending in "/".
+std::string UserSettingsFolder();
+
 // The folder of the machine-wide store; empty restores the default.
 void SetMachineRegistryFolder(const std::string& folder);

@@ -49,7 +49,7 @@ void TSysObject::WriteIGES(TStringList& /*Lines*/, int32_t& /*DInsert*/, int32_t
 void TSysObject::ReadIGES(const std::function<TSysObject*(int32_t)>& /*CreateEntity*/,
                           const std::function<void(std::string&)>& /*NextParameter*/) {}
 
-void TSysObject::DrawTrimCurve(GLUnurbs* /*Nurbs*/) {}
+void TSysObject::AddToNurbsRenderer(GLUnurbs* /*Nurbs*/) {}
 
 void TSysObject::HookTwoArgs(int32_t /*A*/, int32_t /*B*/) {}
 
@@ -162,9 +162,9 @@ float SqrDistanceToLine(const TVector3f& X, const TVector3f& A, const TVector3f&
 
 }  // namespace
 
-TSysSpline* TSysObjectParametricCurve::ToSpline(float Tolerance) const { return ToSplineMapped(nullptr, Tolerance); }
+TSysSpline* TSysObjectParametricCurve::ToSpline(float Tolerance) const { return ToMappedSpline(nullptr, Tolerance); }
 
-TSysSpline* TSysObjectParametricCurve::ToSplineMapped(const TSysObjectParameterMapping& Mapping,
+TSysSpline* TSysObjectParametricCurve::ToMappedSpline(const TSysObjectParameterMapping& Mapping,
                                                       float Tolerance) const {
   auto s = std::make_unique<TSysSpline>();
   const float t0 = StartParameter();

@@ -44,7 +44,7 @@ class TSysObject : public TVirtualPersistent {
   virtual void FlipNormals() {}
   virtual void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
                         const std::function<void(std::string&)>& NextParameter);
-  virtual void DrawTrimCurve(GLUnurbs* Nurbs);
+  virtual void AddToNurbsRenderer(GLUnurbs* Nurbs);
   virtual void HookNoArgs() {}
   virtual void HookTwoArgs(int32_t A, int32_t B);
 
@@ -122,7 +122,7 @@ class TSysObjectParametricCurve : public TSysObject {
   // The same, with the deviation measured after Mapping when it is set (the
   // curve's X and Y are then parameters); the points stay unmapped. The
   // subdivision stops at a depth that keeps it finite on any curve.
-  virtual TSysSpline* ToSplineMapped(const TSysObjectParameterMapping& Mapping, float Tolerance) const;
+  virtual TSysSpline* ToMappedSpline(const TSysObjectParameterMapping& Mapping, float Tolerance) const;
   // Local searches from both ends and the middle; always true.
   virtual bool ClosestPoint(const TVector3f& P, TVector3f& Q, float& T) const;
 

@@ -89,6 +89,39 @@ TEST(ExtendHoles, EachExtensionRemovesOneMoreRing) {
   }
 }
 
+// Only the rim of the widened hole is regularised (its sides split to half
+// the mean side), whatever place the loops take in the rebuilt list.
+TEST(ExtendHoles, TheWidenedRimIsRegularised) {
+  TSysModel m;
+  const TVector3f small = MakeSphereHole(m);
+  const TVector3f large = VectorScale3f(small, -1);
+  m.BuildVertexFacetLinks(true);
+  holefix::CutHole(m, large, 3.5f);
+  float mean = 0, deviation = 0;
+  m.Facets.GetEdgeLengthStats(mean, deviation);
+  m.FreeVertexFacetLinks();
+  TqeExtendHolesComponentA c;
+  c.NumExtension = 1;
+  c.MinBoundaryFacets = 10;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  BuildBoundaryLoops(&m, m.Boundaries);
+  ASSERT_EQ(m.Boundaries.Count, 2);
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) {
+    float longest = 0;
+    for (TSysVertexPtr* n : l->Nodes())
+      longest = std::max(longest, VectorDistance3f(n->Vertex->Position(), n->Next->Vertex->Position()));
+    const bool widened = VectorDistance3f(l->First->Vertex->Position(), small) < 6;
+    SCOPED_TRACE(widened);
+    if (widened) {
+      EXPECT_LE(longest, mean * 0.5f * 1.001f);
+    } else {
+      EXPECT_GT(longest, mean * 0.5f);
+    }
+  }
+  m.Boundaries.Clear();
+}
+
 TEST(ExtendHoles, OnlyTheLargestPieceOrThePiecesAboveTheAreaStay) {
   TSysModel m;
   holefix::MakeRoundSphere(m, 2, 10);

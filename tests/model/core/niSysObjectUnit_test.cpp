@@ -185,7 +185,7 @@ TEST(ParametricCurve, ToSpline) {
 
   // With a mapping the deviation is measured in the mapped space.
   auto stretch = [](float U, float V) { return TVector3f{U, 1000 * V * V, 0}; };
-  std::unique_ptr<TSysSpline> mapped(TTestCurve(TTestCurve::Line).ToSplineMapped(stretch, 0.01f));
+  std::unique_ptr<TSysSpline> mapped(TTestCurve(TTestCurve::Line).ToMappedSpline(stretch, 0.01f));
   EXPECT_GT(mapped->PointCount, 2);
   EXPECT_FLOAT_EQ(mapped->LastPoint->Y, 2) << "points stay unmapped";
 }

@@ -1,0 +1,93 @@
+#include "app/MordanaEditionUnit.h"
+
+namespace {
+
+using enum TEditionFirst;
+
+// Workflow, skin, first, default tree, skin starts, main gauge, language
+// file, about picture, splash picture, splash.
+const TEditionInfo kEditions[] = {
+    {0, "plain modelling workbench", "", efDocument, "", true, false, "MordanaLanguages.xml", "\\Images\\Mordana.bmp",
+     "\\Images\\Mordana.bmp", true},
+    {1, "hearing-shell modelling, two ears", "TekSkinModelling", efSkin, "ModellingTree.qvm", true, false,
+     "OstravaLanguages.xml", "\\Images\\quorin_about.bmp", "\\Images\\quorin_loader.bmp", true},
+    {2, "", "", efDocument, "", true, false, "", "", "", true},
+    {3, "", "", efDocument, "", true, false, "", "", "", true},
+    {4, "scanning", "TekSkinScanning", efSkin, "", true, false, "PelvaraLanguages.xml", "\\Images\\Pelvara.bmp",
+     "\\Images\\Pelvara.bmp", true},
+    {5, "milling", "TekSkinMilling", efSkin, "MillingTree.qvm", true, false, "", "\\Images\\Fresko.bmp",
+     "\\Images\\Fresko.bmp", true},
+    {6, "shell quality assurance", "TekSkinQA", efSkin, "OstravaQCTree.qvm", true, false, "",
+     "\\Images\\OstravaQC_about.bmp", "\\Images\\OstravaQC_loader.bmp", true},
+    {7, "last scan handling", "TSorvikSkinScan", efDocument, "", true, true, "", "\\Images\\LastScan_about.bmp",
+     "\\Images\\LastScan.bmp", false},
+    {8, "last modelling", "TSorvikSkinModelling", efDocument, "", true, true, "", "\\Images\\LastModelling_about.bmp",
+     "\\Images\\LastModelling.bmp", false},
+    {9, "last measurement", "TSorvikSkinMeasurement", efDocument, "", true, true, "",
+     "\\Images\\LastMeasurement_about.bmp", "\\Images\\LastMeasurement.bmp", false},
+    {10, "identify", "TekSkinIdentify", efDocument, "", false, false, "", "\\Images\\Mordana.bmp",
+     "\\Images\\Mordana.bmp", true},
+    {11, "texture projection", "TVOSkinTextureProjection", efDocument, "", true, false, "",
+     "\\Images\\TextureProjector.bmp", "\\Images\\TextureProjector.bmp", true},
+    {12, "last compare", "TSorvikSkinCompare", efDocument, "", true, true, "", "\\Images\\Tamsel_about.bmp",
+     "\\Images\\Tamsel.bmp", false},
+    {13, "BRDF visualisation", "TVOSkinBRDFVisualization", efDocument, "", true, false, "",
+     "\\Images\\BRDFVisualization.bmp", "\\Images\\BRDFVisualization.bmp", true},
+    {14, "verify DMC", "TSkinMordana", efSkin, "VerifyDMCTree.qvm", true, false, "", "\\Images\\verifyDMC.bmp",
+     "\\Images\\verifyDMC.bmp", true},
+    {15, "quick shell, two ears", "TKestrelSkin", efSkin, "ModellingTree.qvm", true, false, "", "\\Images\\Kestrel.bmp",
+     "\\Images\\Kestrel.bmp", true},
+    {16, "quality-control package", "TQCPackageSkin", efSkin, "QCPackageTree.qvm", true, false, "",
+     "\\Images\\QCSplashScreen.bmp", "\\Images\\QCSplashScreen.bmp", false},
+    {17, "quality-control sample", "TQCSampleSkin", efSkin, "", true, false, "", "\\Images\\QCSplashScreen.bmp",
+     "\\Images\\QCSplashScreen.bmp", false},
+    {18, "last heel/toe spring", "TSorvikSkinModifyShape", efDocument, "", true, true, "", "\\Images\\Tamsel_about.bmp",
+     "\\Images\\Tamsel.bmp", false},
+    {19, "last combine", "TSorvikSkinLastCombine", efDocument, "", true, true, "", "\\Images\\Tamsel_about.bmp",
+     "\\Images\\Tamsel.bmp", false},
+    {20, "last net to gross", "TSorvikSkinNettoBrutto", efDocument, "", true, true, "", "\\Images\\Tamsel_about.bmp",
+     "\\Images\\Tamsel.bmp", false},
+    {21, "last compare with standard", "TSorvikSkinStdCompare", efDocument, "", true, true, "",
+     "\\Images\\Tamsel_about.bmp", "\\Images\\Tamsel.bmp", false},
+    {22, "last standard preparation", "TSorvikSkinStdPrepare", efDocument, "", true, true, "",
+     "\\Images\\Tamsel_about.bmp", "\\Images\\Tamsel.bmp", false},
+    {23, "last IGES export", "TSorvikSkinIGESExport", efDocument, "", true, false, "",
+     "\\Images\\LastIGESExport_about.bmp", "\\Images\\LastIGESExport.bmp", false},
+    {24, "surface tool", "TSurfaceToolSkin", efSkin, "SurfaceToolTree.qvm", true, false, "SurfaceToolLanguages.xml",
+     "\\Images\\SurfaceTool_about.bmp", "\\Images\\SurfaceTool_loader.bmp", true},
+    {25, "scanner verification", "TekScannerVexilSkin", efSkin, "ScannerSelfTestTree.qvm", true, false, "",
+     "\\Images\\ScannerVexil.bmp", "\\Images\\ScannerVexil.bmp", true},
+    {26, "model conversion for the measurement-system firm", "TOsmarSkinConvert", efDocument, "", true, true, "", "",
+     "", false},
+    {27, "demonstration for the measurement-system firm", "TOsmarSkinDemo", efDocument, "", true, true, "", "", "",
+     false},
+};
+
+static_assert(sizeof(kEditions) / sizeof(kEditions[0]) == kLastEdition + 1);
+
+}  // namespace
+
+TEditionInfo EditionInfo(int32_t edition) {
+  if (edition >= 0 && edition <= kLastEdition) return kEditions[edition];
+  TEditionInfo plain;
+  plain.Edition = edition;
+  plain.LanguageFile = "";
+  plain.AboutPicture = "";
+  plain.SplashPicture = "";
+  return plain;
+}
+
+std::string EditionTitle(int32_t edition) { return edition == 4 ? "Pelvara" : "Mordana"; }
+
+int32_t SplashCloseDelay(const std::vector<std::string>& arguments) {
+  if (arguments.size() >= 2 && (arguments[0] == "-s" || arguments[0] == "-i")) return 1750;
+  return 3500;
+}
+
+bool OpensFirstDocument(int32_t edition, const std::vector<std::string>& arguments) {
+  return arguments.size() < 2 && (edition == 4 || edition == 26 || edition == 27);
+}
+
+bool OpensDocumentForArguments(const std::vector<std::string>& arguments) {
+  return arguments.size() >= 2 && arguments[0] != "-s";
+}

@@ -1,0 +1,343 @@
+#include "app/MordanaSettingsFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/CodePage.h"
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+
+namespace {
+
+// The key names as the file writes them, each followed by the value.
+constexpr const char* kBackgroundColour = "#11 BACKGROUND COLOR =";
+constexpr const char* kPointCloudColour = "#12 POINTCLOUD COLOR =";
+constexpr const char* kShadowColour = "#13 SHADOW COLOR =";
+constexpr const char* kTrianglesColour = "#14 TRIANGLES COLOR =";
+constexpr const char* kTrianglePointsColour = "#15 TRIANGLE POINTS COLOR =";
+constexpr const char* kTriangleEdgesColour = "#16 TRIANGLE EDGES COLOR =";
+constexpr const char* kAllowFileReset = "#20 ALLOW FILE RESET =";
+constexpr const char* kAutoRebuild = "#21 AUTO REBUILD =";
+constexpr const char* kAutoLoad = "#22 AUTO LOAD =";
+constexpr const char* kShowModelsDuringRebuild = "#23 SHOW MODELS DURING REBUILD =";
+constexpr const char* kExpansionState = "#24 EXPANSION STATE =";
+constexpr const char* kBrowseDirOpenModel = "#31 BrowseDirOpenModel =";
+constexpr const char* kBrowseDirSaveModel = "#32 BrowseDirSaveModel =";
+constexpr const char* kUseAcceleration = "#70 Use acceleration =";
+constexpr const char* kLightingType = "#71 Lighting type (lt_POINT, lt_DIRECTIONAL) =";
+constexpr const char* kTwoSidedLighting =
+    "#72 Two sided lighting (tsl_NONE, tsl_SOFTWARE, tsl_SYMMETRIC_LIGHT, tsl_HARDWARE) =";
+constexpr const char* kShowStatistics = "#73 Show visualisation statistics =";
+constexpr const char* kWindowLeft = "#80 WINDOWS LEFT =";
+constexpr const char* kWindowTop = "#81 WINDOWS TOP =";
+constexpr const char* kWindowWidth = "#82 WINDOWS WIDTH =";
+constexpr const char* kWindowHeight = "#83 WINDOWS HEIGHT =";
+
+std::string LanguageText(const std::string& key, const std::string& defaultText) {
+  TvoMultiLanguageSupport* store = GlobalLanguageSupport();
+  return store ? store->Translate(key, defaultText) : defaultText;
+}
+
+// A whole decimal integer (an optional "-", then digits, nothing else).
+std::optional<int32_t> ParseInteger(const std::string& text) {
+  int32_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || text.empty()) return std::nullopt;
+  return value;
+}
+
+// A hexadecimal digit as the file's reader has always taken it: anything up
+// to '<' counts from '0', anything above from 'A'-10, so a blank counts -16.
+int32_t DigitValue(char c) {
+  int32_t code = static_cast<unsigned char>(c);
+  return code <= 60 ? code - 48 : code - 55;
+}
+
+// Lines are 8-bit text in the code page; a line that is valid UTF-8 beyond
+// ASCII was written by a writer that could not narrow a folder name.
+std::string LineText(const std::string& raw) {
+  for (unsigned char c : raw)
+    if (c >= 0x80) return IsValidUtf8(raw) ? raw : Cp1252ToUtf8(raw);
+  return raw;
+}
+
+std::string FileText(const std::string& text) {
+  std::optional<std::string> narrow = Utf8ToCp1252(text);
+  return narrow ? *narrow : text;
+}
+
+template <class E>
+void ReadEnumeration(const std::string& value, E& field) {
+  const std::vector<std::string>& names = EnumInfo<E>().Names();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == value) {
+      field = static_cast<E>(i);
+      return;
+    }
+}
+
+std::string FolderFromSettings(const std::string& value) {
+  std::string folder = value;
+  while (!folder.empty() && IsPathSeparator(folder.back())) folder.pop_back();
+  return folder.empty() ? value : folder + "/";
+}
+
+void ReportProblems(const std::vector<std::string>& problems) {
+  if (problems.empty()) return;
+  std::string text = "Some lines of the settings file could not be read; their settings keep their defaults:";
+  for (const std::string& p : problems) text += "\n" + p;
+  ShowWarning(text);
+}
+
+}  // namespace
+
+std::string UserSettingsFileName() { return UserSettingsFolder() + kSettingsFileName; }
+
+void ResetSettingsDefaults(TGlobalBaseProperty& base, TGlobalMordanaProperty& app) {
+  base.BackgroundColour = 0xFFFFFF;
+  base.PointCloudColour = 0x000000;
+  base.ShadowColour = 0xC0C0C0;
+  base.TrianglesColour = 0x707070;
+  base.TrianglePointsColour = 0x000000;
+  base.TriangleEdgesColour = 0x000000;
+  app.AllowFileReset = true;
+  app.AutoRebuild = true;
+  app.AutoLoad = true;
+  app.ShowModelsDuringRebuild = true;
+  std::string programFolder = base.ProgramFolder.empty() ? GetApplicationDir() : base.ProgramFolder;
+  base.BrowseDirOpenModel = programFolder;
+  base.BrowseDirSaveModel = programFolder;
+  app.WindowLeft = -1;
+  app.WindowTop = -1;
+  app.WindowWidth = -1;
+  app.WindowHeight = -1;
+  // Fields the file does not hold, set afresh on every read.
+  base.BoundaryColour = 0xFF0000;
+  base.MarkedBoundaryColour = 0x000080;
+  base.SplineRadius = 0.1f;
+  base.SplineDrawPixels = false;
+  base.SplineColour = 0x008000;
+  base.SplineDragParameter = -1.0f;
+  base.LightAmbient = 0.2f;
+  base.LightDiffuse = 1.0f;
+  base.LightSpecular = 0.7f;
+  base.MaterialAmbient = 0.3f;
+  base.MaterialDiffuse = 0.8f;
+  base.MaterialSpecular = 0.6f;
+  base.MaterialShininess = 100.0f;
+}
+
+std::string ColourToSettingsText(TColor colour) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "RGB";
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int byte = (colour >> shift) & 0xFF;
+    text += ' ';
+    text += byte < 16 ? ' ' : kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+TColor SettingsTextToColour(const std::string& value, TColor defaultColour) {
+  // The digits sit at fixed places ("RGB rr gg bb"); a shorter value holds
+  // no colour.
+  if (value.size() < 12) return defaultColour;
+  auto byteAt = [&](size_t pos) { return (16 * DigitValue(value[pos]) + DigitValue(value[pos + 1])) & 0xFF; };
+  return RGBColor(byteAt(4), byteAt(7), byteAt(10));
+}
+
+std::string FolderToSettingsText(const std::string& folder) {
+  std::string text = folder;
+  while (!text.empty() && IsPathSeparator(text.back())) text.pop_back();
+  if (text.empty() && folder.empty()) return text;
+  return text + "\\";
+}
+
+void ReadSettingsLines(const std::string& fileName, TGlobalBaseProperty& base, TGlobalMordanaProperty& app,
+                       std::vector<std::string>& problems) {
+  std::ifstream in(NativePath(fileName), std::ios::binary);
+  if (!in) return;
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] != '#') continue;
+    auto problem = [&](const std::string& what) {
+      problems.push_back(fileName + ", line " + std::to_string(lineNumber) + " \"" + LineText(line) + "\": " + what);
+    };
+    std::optional<int32_t> key = ParseInteger(line.substr(1, 2));
+    if (!key) {
+      problem("the key is not a number");
+      continue;
+    }
+    if (*key <= 0) continue;
+    size_t eq = line.find('=');
+    std::string value = LineText(eq == std::string::npos ? line : line.substr(eq + 1));
+    auto integer = [&](auto store) {
+      if (std::optional<int32_t> v = ParseInteger(value))
+        store(*v);
+      else
+        problem("the value is not an integer");
+    };
+    switch (*key) {
+      case 11:
+        base.BackgroundColour = SettingsTextToColour(value, base.BackgroundColour);
+        break;
+      case 12:
+        base.PointCloudColour = SettingsTextToColour(value, base.PointCloudColour);
+        break;
+      case 13:
+        base.ShadowColour = SettingsTextToColour(value, base.ShadowColour);
+        break;
+      case 14:
+        base.TrianglesColour = SettingsTextToColour(value, base.TrianglesColour);
+        break;
+      case 15:
+        base.TrianglePointsColour = SettingsTextToColour(value, base.TrianglePointsColour);
+        break;
+      case 16:
+        base.TriangleEdgesColour = SettingsTextToColour(value, base.TriangleEdgesColour);
+        break;
+      case 20:
+        app.AllowFileReset = value == "True";
+        break;
+      case 21:
+        app.AutoRebuild = value == "True";
+        break;
+      case 22:
+        app.AutoLoad = value == "True";
+        break;
+      case 23:
+        app.ShowModelsDuringRebuild = value == "True";
+        break;
+      case 24:
+        integer([&](int32_t v) { app.ExpansionState = static_cast<uint8_t>(v & 0xFF); });
+        break;
+      case 31:
+        base.BrowseDirOpenModel = FolderFromSettings(value);
+        break;
+      case 32:
+        base.BrowseDirSaveModel = FolderFromSettings(value);
+        break;
+      case 70:
+        base.UseAcceleration = value == "True";
+        break;
+      case 71:
+        ReadEnumeration(value, base.LightingType);
+        break;
+      case 72:
+        ReadEnumeration(value, base.TwoSidedLighting);
+        break;
+      case 73:
+        app.ShowVisualisationStatistics = value == "True";
+        break;
+      case 80:
+        integer([&](int32_t v) { app.WindowLeft = v; });
+        break;
+      case 81:
+        integer([&](int32_t v) { app.WindowTop = v; });
+        break;
+      case 82:
+        integer([&](int32_t v) { app.WindowWidth = v; });
+        break;
+      case 83:
+        integer([&](int32_t v) { app.WindowHeight = v; });
+        break;
+      default:
+        break;  // 41 to 49 are recent files, which the File menu does not list
+    }
+  }
+}
+
+bool ReadSettingsFile(const std::string& fileName, TGlobalBaseProperty& base, TGlobalMordanaProperty& app) {
+  ResetSettingsDefaults(base, app);
+  std::vector<std::string> problems;
+  ReadSettingsLines(fileName, base, app, problems);
+  ReportProblems(problems);
+  return true;
+}
+
+bool ReadUserSettings(TGlobalBaseProperty& base, TGlobalMordanaProperty& app) {
+  ResetSettingsDefaults(base, app);
+  std::vector<std::string> problems;
+  std::string programFolder = base.ProgramFolder.empty() ? GetApplicationDir() : base.ProgramFolder;
+  ReadSettingsLines(programFolder + kSettingsFileName, base, app, problems);
+  ReadSettingsLines(UserSettingsFileName(), base, app, problems);
+  ReportProblems(problems);
+  return true;
+}
+
+std::string SettingsFileText(const TGlobalBaseProperty& base, const TGlobalMordanaProperty& app,
+                             const TWindowBounds& bounds) {
+  std::string text;
+  auto line = [&](const char* name, const std::string& value) { text += FileText(name + value) + "\r\n"; };
+  auto boolean = [](bool b) { return std::string(b ? "True" : "False"); };
+  line(kBackgroundColour, ColourToSettingsText(base.BackgroundColour));
+  line(kPointCloudColour, ColourToSettingsText(base.PointCloudColour));
+  line(kShadowColour, ColourToSettingsText(base.ShadowColour));
+  line(kTrianglesColour, ColourToSettingsText(base.TrianglesColour));
+  line(kTrianglePointsColour, ColourToSettingsText(base.TrianglePointsColour));
+  line(kTriangleEdgesColour, ColourToSettingsText(base.TriangleEdgesColour));
+  line(kAllowFileReset, boolean(app.AllowFileReset));
+  line(kAutoRebuild, boolean(app.AutoRebuild));
+  line(kAutoLoad, boolean(app.AutoLoad));
+  line(kShowModelsDuringRebuild, boolean(app.ShowModelsDuringRebuild));
+  line(kExpansionState, std::to_string(app.ExpansionState));
+  line(kBrowseDirOpenModel, FolderToSettingsText(base.BrowseDirOpenModel));
+  line(kBrowseDirSaveModel, FolderToSettingsText(base.BrowseDirSaveModel));
+  // No recent-file lines (41 to 49): the File menu keeps no recent files.
+  line(kUseAcceleration, boolean(base.UseAcceleration));
+  line(kLightingType, EnumInfo<TLightingType>().Name(base.LightingType));
+  line(kTwoSidedLighting, EnumInfo<TTwoSidedLighting>().Name(base.TwoSidedLighting));
+  line(kShowStatistics, boolean(app.ShowVisualisationStatistics));
+  line(kWindowLeft, std::to_string(bounds.Left));
+  line(kWindowTop, std::to_string(bounds.Top));
+  line(kWindowWidth, std::to_string(bounds.Width));
+  line(kWindowHeight, std::to_string(bounds.Height));
+  return text;
+}
+
+bool WriteSettingsFile(const std::string& fileName, const TGlobalBaseProperty& base, const TGlobalMordanaProperty& app,
+                       const TWindowBounds& bounds) {
+  std::string target = NativePath(fileName);
+  std::string text = SettingsFileText(base, app, bounds);
+  bool written = false;
+  // A file the user made read-only keeps its settings.
+  if (!FileExists(target) || ::access(target.c_str(), W_OK) == 0) {
+    std::string temporary = target + ".new";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << text;
+      out.flush();
+      written = static_cast<bool>(out);
+    }
+    if (written) written = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) ::unlink(temporary.c_str());
+  }
+  if (!written)
+    ShowMessageWide(
+        LanguageText("Mordana_MainForm_PrefsSettingNotSaved1", "Preferences settings can not be saved. The") + " " +
+        fileName + " " +
+        LanguageText("Mordana_MainForm_PrefsSettingNotSaved2",
+                     "file is marked read only. Change its Read Only attribute if you wish to save your preferences"));
+  return written;
+}
+
+bool WriteUserSettings(const TGlobalBaseProperty& base, const TGlobalMordanaProperty& app,
+                       const TWindowBounds& bounds) {
+  std::error_code ignored;
+  std::filesystem::create_directories(UserSettingsFolder(), ignored);
+  return WriteSettingsFile(UserSettingsFileName(), base, app, bounds);
+}

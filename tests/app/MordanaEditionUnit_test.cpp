@@ -1,0 +1,74 @@
+#include "app/MordanaEditionUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+TEST(MordanaEdition, TableCoversEveryEditionAndFallsBackToAPlainDocument) {
+  std::set<std::string> skins;
+  for (int32_t e = 0; e <= kLastEdition; ++e) {
+    TEditionInfo info = EditionInfo(e);
+    EXPECT_EQ(info.Edition, e);
+    if (*info.SkinClass) {
+      EXPECT_TRUE(skins.insert(info.SkinClass).second) << info.SkinClass;
+    }
+    // A skin-first edition needs a skin to choose its tree.
+    if (info.CreatedFirst == TEditionFirst::efSkin) {
+      EXPECT_NE(*info.SkinClass, '\0') << e;
+    }
+  }
+  EXPECT_EQ(skins.size(), 25u);  // 0, 2 and 3 have none
+
+  TEditionInfo plain = EditionInfo(0);
+  EXPECT_STREQ(plain.SkinClass, "");
+  EXPECT_EQ(plain.CreatedFirst, TEditionFirst::efDocument);
+  EXPECT_TRUE(plain.ShowsSplash);
+  EXPECT_STREQ(plain.SplashPicture, "\\Images\\Mordana.bmp");
+
+  TEditionInfo scanning = EditionInfo(4);
+  EXPECT_STREQ(scanning.SkinClass, "TekSkinScanning");
+  EXPECT_EQ(scanning.CreatedFirst, TEditionFirst::efSkin);
+  EXPECT_STREQ(scanning.DefaultTree, "");
+  EXPECT_STREQ(scanning.LanguageFile, "PelvaraLanguages.xml");
+
+  EXPECT_FALSE(EditionInfo(10).SkinStarts);
+  EXPECT_STREQ(EditionInfo(6).DefaultTree, "OstravaQCTree.qvm");
+  for (int32_t e : {7, 8, 9, 12, 18, 19, 20, 21, 22, 26, 27}) EXPECT_TRUE(EditionInfo(e).UsesMainGauge) << e;
+  for (int32_t e : {0, 1, 4, 10, 23, 25}) EXPECT_FALSE(EditionInfo(e).UsesMainGauge) << e;
+
+  for (int32_t e : {28, 200, -1}) {
+    TEditionInfo other = EditionInfo(e);
+    EXPECT_STREQ(other.SkinClass, "");
+    EXPECT_EQ(other.CreatedFirst, TEditionFirst::efDocument);
+    EXPECT_FALSE(other.ShowsSplash);
+    EXPECT_STREQ(other.SplashPicture, "");
+  }
+  EXPECT_EQ(EditionTitle(4), "Pelvara");
+  EXPECT_EQ(EditionTitle(0), "Mordana");
+}
+
+TEST(MordanaEdition, CommandLineDecidesSplashAndFirstDocuments) {
+  struct Case {
+    std::vector<std::string> args;
+    int32_t splash;
+    bool firstInScanning;
+    bool forArguments;
+  };
+  const Case cases[] = {
+      {{}, 3500, true, false},
+      {{"ear.stl"}, 3500, true, false},
+      {{"-s"}, 3500, true, false},
+      {{"-s", "left.xml"}, 1750, false, false},
+      {{"-i", "ear.stl"}, 1750, false, true},
+      {{"ear.stl", "more"}, 3500, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " x" + std::to_string(c.args.size()));
+    EXPECT_EQ(SplashCloseDelay(c.args), c.splash);
+    EXPECT_EQ(OpensFirstDocument(4, c.args), c.firstInScanning);
+    EXPECT_EQ(OpensDocumentForArguments(c.args), c.forArguments);
+  }
+  EXPECT_FALSE(OpensFirstDocument(0, {}));
+  EXPECT_TRUE(OpensFirstDocument(27, {}));
+}
