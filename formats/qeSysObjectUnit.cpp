@@ -6,7 +6,9 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ViewRenderingUnit.h"
@@ -69,35 +71,28 @@ void TSysObjectBSplineCurve::GetBounds(float& MinX, float& MaxX, float& MinY, fl
   }
 }
 
-void TSysObjectBSplineCurve::SetCurve(int32_t ADegree, const std::vector<float>& AKnots,
-                                      const std::vector<TVector3f>& AControlPoints) {
-  if (ADegree < 0 || ADegree >= kMaxBSplineOrder)
-    throw EBSplineError("B-spline curve: degree " + std::to_string(ADegree) + " is not supported");
-  const size_t n = AControlPoints.size();
-  if (n < static_cast<size_t>(ADegree) + 1 || AKnots.size() != n + ADegree + 1)
-    throw EBSplineError("B-spline curve: knot and control point counts do not match the degree");
-  for (size_t i = 0; i < AKnots.size(); ++i)
-    if (!std::isfinite(AKnots[i]) || (i > 0 && AKnots[i] < AKnots[i - 1]))
-      throw EBSplineError("B-spline curve: knots must be finite and non-decreasing");
-  if (!(AKnots[ADegree] < AKnots[n])) throw EBSplineError("B-spline curve: the knots leave an empty parameter range");
-  Degree = ADegree;
-  Knots = AKnots;
-  ControlPoints = AControlPoints;
-  ControlPointCount = static_cast<int32_t>(n);
-  FirstParameter = Knots[Degree];
-  LastParameter = Knots[n];
+void CheckBSplineKnots(const std::vector<float>& Knots, int32_t Degree, int32_t Count, const char* What) {
+  const std::string what = What;
+  if (Degree < 0 || Degree >= kMaxBSplineOrder)
+    throw EBSplineError(what + ": degree " + std::to_string(Degree) + " is not supported");
+  if (Count < Degree + 1 || Knots.size() != static_cast<size_t>(Count) + Degree + 1)
+    throw EBSplineError(what + ": knot and control point counts do not match the degree");
+  for (size_t i = 0; i < Knots.size(); ++i)
+    if (!std::isfinite(Knots[i]) || (i > 0 && Knots[i] < Knots[i - 1]))
+      throw EBSplineError(what + ": knots must be finite and non-decreasing");
+  if (!(Knots[Degree] < Knots[Count])) throw EBSplineError(what + ": the knots leave an empty parameter range");
 }
 
-bool TSysObjectBSplineCurve::HasValidData() const {
-  return Degree >= 0 && Degree < kMaxBSplineOrder && ControlPointCount > Degree &&
-         ControlPoints.size() == static_cast<size_t>(ControlPointCount) &&
-         Knots.size() == static_cast<size_t>(ControlPointCount) + Degree + 1;
+bool BSplineCountsFit(const std::vector<float>& Knots, int32_t Degree, int32_t Count) {
+  return Degree >= 0 && Degree < kMaxBSplineOrder && Count > Degree &&
+         Knots.size() == static_cast<size_t>(Count) + Degree + 1;
 }
 
-int32_t TSysObjectBSplineCurve::FindSpan(float T) const {
-  if (std::isnan(T)) throw EBSplineError("B-spline curve: parameter is not a number");
-  if (!HasValidData()) throw EBSplineError("B-spline curve: knot and control point counts do not match the degree");
-  const int32_t n = ControlPointCount;
+int32_t BSplineFindSpan(const std::vector<float>& Knots, int32_t Degree, int32_t Count, float T) {
+  if (std::isnan(T)) throw EBSplineError("B-spline: parameter is not a number");
+  if (!BSplineCountsFit(Knots, Degree, Count))
+    throw EBSplineError("B-spline: knot and control point counts do not match the degree");
+  const int32_t n = Count;
   if (T >= Knots[n]) {
     // The last span that is not empty, so the range's end evaluates.
     int32_t i = n - 1;
@@ -122,25 +117,89 @@ int32_t TSysObjectBSplineCurve::FindSpan(float T) const {
   return low;
 }
 
-void TSysObjectBSplineCurve::BasisFunctions(int32_t Span, float T, std::vector<float>& N) const {
+void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, int32_t Span, int32_t Order, float T,
+                             std::vector<std::vector<float>>& Ders) {
   const int32_t p = Degree;
-  N.assign(p + 1, 0.0f);
-  if (!HasValidData() || Span < p || Span >= ControlPointCount) return;
-  std::vector<double> left(p + 1), right(p + 1), n(p + 1);
-  n[0] = 1.0;
+  const int32_t order = std::max(Order, 0);
+  Ders.assign(order + 1, std::vector<float>(std::max(p, 0) + 1, 0.0f));
+  if (p < 0 || p >= kMaxBSplineOrder || Span < p || Span + p >= static_cast<int32_t>(Knots.size())) return;
+  // ndu: basis functions in the upper triangle, knot differences below.
+  std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
+  std::vector<double> left(p + 1), right(p + 1);
+  ndu[0][0] = 1.0;
   for (int32_t j = 1; j <= p; ++j) {
     left[j] = T - double(Knots[Span + 1 - j]);
     right[j] = double(Knots[Span + j]) - T;
     double saved = 0.0;
     for (int32_t r = 0; r < j; ++r) {
-      const double den = right[r + 1] + left[j - r];
-      const double temp = den != 0.0 ? n[r] / den : 0.0;
-      n[r] = saved + right[r + 1] * temp;
+      ndu[j][r] = right[r + 1] + left[j - r];
+      const double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
+      ndu[r][j] = saved + right[r + 1] * temp;
       saved = left[j - r] * temp;
     }
-    n[j] = saved;
+    ndu[j][j] = saved;
   }
-  for (int32_t j = 0; j <= p; ++j) N[j] = static_cast<float>(n[j]);
+  for (int32_t j = 0; j <= p; ++j) Ders[0][j] = static_cast<float>(ndu[j][p]);
+  const int32_t n = std::min(order, p);
+  std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+  for (int32_t r = 0; r <= p; ++r) {
+    int32_t s1 = 0, s2 = 1;
+    a[0][0] = 1.0;
+    for (int32_t k = 1; k <= n; ++k) {
+      double d = 0.0;
+      const int32_t rk = r - k, pk = p - k;
+      auto div = [&](double num, double den) { return den != 0.0 ? num / den : 0.0; };
+      if (r >= k) {
+        a[s2][0] = div(a[s1][0], ndu[pk + 1][rk]);
+        d = a[s2][0] * ndu[rk][pk];
+      }
+      const int32_t j1 = rk >= -1 ? 1 : -rk;
+      const int32_t j2 = (r - 1 <= pk) ? k - 1 : p - r;
+      for (int32_t j = j1; j <= j2; ++j) {
+        a[s2][j] = div(a[s1][j] - a[s1][j - 1], ndu[pk + 1][rk + j]);
+        d += a[s2][j] * ndu[rk + j][pk];
+      }
+      if (r <= pk) {
+        a[s2][k] = div(-a[s1][k - 1], ndu[pk + 1][r]);
+        d += a[s2][k] * ndu[r][pk];
+      }
+      Ders[k][r] = static_cast<float>(d);
+      std::swap(s1, s2);
+    }
+  }
+  double factor = p;
+  for (int32_t k = 1; k <= n; ++k) {
+    for (int32_t j = 0; j <= p; ++j) Ders[k][j] = static_cast<float>(Ders[k][j] * factor);
+    factor *= p - k;
+  }
+}
+
+void TSysObjectBSplineCurve::SetCurve(int32_t ADegree, const std::vector<float>& AKnots,
+                                      const std::vector<TVector3f>& AControlPoints) {
+  CheckBSplineKnots(AKnots, ADegree, static_cast<int32_t>(std::min<size_t>(AControlPoints.size(), INT32_MAX)),
+                    "B-spline curve");
+  const size_t n = AControlPoints.size();
+  Degree = ADegree;
+  Knots = AKnots;
+  ControlPoints = AControlPoints;
+  ControlPointCount = static_cast<int32_t>(n);
+  FirstParameter = Knots[Degree];
+  LastParameter = Knots[n];
+}
+
+bool TSysObjectBSplineCurve::HasValidData() const {
+  return BSplineCountsFit(Knots, Degree, ControlPointCount) &&
+         ControlPoints.size() == static_cast<size_t>(ControlPointCount);
+}
+
+int32_t TSysObjectBSplineCurve::FindSpan(float T) const { return BSplineFindSpan(Knots, Degree, ControlPointCount, T); }
+
+void TSysObjectBSplineCurve::BasisFunctions(int32_t Span, float T, std::vector<float>& N) const {
+  N.assign(std::max(Degree, 0) + 1, 0.0f);
+  if (!HasValidData() || Span < Degree || Span >= ControlPointCount) return;
+  std::vector<std::vector<float>> ders;
+  BSplineBasisDerivatives(Knots, Degree, Span, 0, T, ders);
+  N = ders[0];
 }
 
 float TSysObjectBSplineCurve::OneBasisFunction(int32_t I, float T) const {

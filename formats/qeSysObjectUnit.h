@@ -14,6 +14,22 @@ WB_DECLARE_EXCEPTION(EBSplineError, Exception);
 // The basis-function table holds this many entries, which bounds the degree.
 inline constexpr int32_t kMaxBSplineOrder = 100;
 
+// Knot-vector helpers shared by the B-spline curve and surface.
+// Raises EBSplineError unless the degree is 0 to 99, there are Count + Degree
+// + 1 finite, non-decreasing knots and their range is not empty. What names
+// the object in the message.
+void CheckBSplineKnots(const std::vector<float>& Knots, int32_t Degree, int32_t Count, const char* What);
+// Whether the counts fit each other (what evaluation relies on).
+bool BSplineCountsFit(const std::vector<float>& Knots, int32_t Degree, int32_t Count);
+// The span i with Knots[i] <= T < Knots[i + 1] among Degree .. Count - 1, T
+// clamped to the knot range; the last non-empty span at the range's end.
+// Raises EBSplineError for NaN and for counts that do not fit.
+int32_t BSplineFindSpan(const std::vector<float>& Knots, int32_t Degree, int32_t Count, float T);
+// Ders[k][j]: the k-th derivative of the j-th of the Degree + 1 basis
+// functions non-zero on Span, for k = 0 to Order; zero above the degree.
+void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, int32_t Span, int32_t Order, float T,
+                             std::vector<std::vector<float>>& Ders);
+
 class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   WB_CLASS(TSysObjectBSplineCurve, TSysObjectParametricCurve)
   TSysObjectBSplineCurve();

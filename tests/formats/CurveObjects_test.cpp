@@ -56,11 +56,16 @@ for u in ts:
     for i in range(n):
         e = np.zeros(n); e[i] = 1
         print(float(np.nan_to_num(BSpline(t, e, k, extrapolate=False)(u))))
+for nu in (1, 2):
+    for u in ts:
+        for i in range(n):
+            e = np.zeros(n); e[i] = 1
+            print(float(np.nan_to_num(BSpline(t, e, k, extrapolate=False).derivative(nu)(u))))
 )";
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, script, in);
   const size_t n = c->ControlPoints.size();
-  ASSERT_EQ(ref.size(), ts.size() * (3 + n));
+  ASSERT_EQ(ref.size(), ts.size() * (3 + 3 * n));
   for (size_t j = 0; j < ts.size(); ++j) {
     TVector3f p;
     c->Evaluate(p, ts[j]);
@@ -69,6 +74,20 @@ for u in ts:
       EXPECT_NEAR(c->OneBasisFunction(int32_t(i), ts[j]), ref[3 * ts.size() + j * n + i], 1e-5)
           << "basis " << i << " at " << ts[j];
   }
+  // First and second derivatives of the basis functions.
+  for (int32_t order = 1; order <= 2; ++order)
+    for (size_t j = 0; j < ts.size(); ++j) {
+      const int32_t span = c->FindSpan(ts[j]);
+      std::vector<std::vector<float>> ders;
+      BSplineBasisDerivatives(c->Knots, c->Degree, span, 2, ts[j], ders);
+      ASSERT_EQ(ders.size(), 3u);
+      for (size_t i = 0; i < n; ++i) {
+        const int32_t local = int32_t(i) - (span - c->Degree);
+        const float ours = local >= 0 && local <= c->Degree ? ders[order][local] : 0.0f;
+        EXPECT_NEAR(ours, ref[(3 + order * n) * ts.size() + j * n + i], 1e-4)
+            << "derivative " << order << " of basis " << i << " at " << ts[j];
+      }
+    }
 }
 
 TEST(BSplineCurve, SpansClampAndRefuseNaN) {
