@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
+
+#include "foundation/math/wyMath3DUnit.h"
 
 #include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "support/PythonCheck.h"
@@ -100,6 +103,71 @@ TEST(BSplineSurface, ClampsToTheDomainAndRefusesBadData) {
   g = TGrid();
   g.KnotsV.pop_back();
   EXPECT_THROW(g.At(0, 0), EBSplineError);
+}
+
+// A bicubic one-patch bump over the unit square.
+TSurfaceDerivatives Bump(TGrid& g) {
+  g.KnotsU = g.KnotsV = {0, 0, 0, 0, 1, 1, 1, 1};
+  g.DegreeU = g.DegreeV = 3;
+  g.CountU = g.CountV = 4;
+  g.Points.clear();
+  for (int32_t j = 0; j < 4; ++j)
+    for (int32_t i = 0; i < 4; ++i)
+      g.Points.push_back({float(i) / 3, float(j) / 3, (i == 1 || i == 2) && (j == 1 || j == 2) ? 0.5f : 0.0f});
+  return [&g](float U, float V, TNurbsDerivPointArray& skl) {
+    BSplineSurfaceDerivatives(g.KnotsU, g.DegreeU, g.CountU, g.KnotsV, g.DegreeV, g.CountV, g.Points, 1, U, V, skl);
+  };
+}
+
+TEST(ProjectPointOnSurface, ConvergesOnAndOffTheSurfaceWithTheNormalSide) {
+  TGrid g;
+  const TSurfaceDerivatives d = Bump(g);
+  TNurbsDerivPointArray skl = g.At(0.3f, 0.7f, 1);
+  const TVector3f on = skl[0][0];
+  const TVector3f n = VectorNormalize3f(VectorCross3f(skl[1][0], skl[0][1]));
+  const struct { float offset, distance; } cases[] = {{0, 0}, {0.2f, 0.2f}, {-0.2f, -0.2f}};
+  for (const auto& k : cases) {
+    float u = 0.5f, v = 0.5f, dist = 99;
+    TVector3f q;
+    const TVector3f p = VectorAdd3f(on, VectorScale3f(n, k.offset));
+    EXPECT_TRUE(ProjectPointOnSurface(d, false, false, p, u, 0.001f, 0.00001f, v, q, 100, &dist)) << k.offset;
+    EXPECT_NEAR(dist, k.distance, 2e-3) << k.offset;
+    EXPECT_NEAR(u, 0.3f, 2e-3) << k.offset;
+    EXPECT_NEAR(v, 0.7f, 2e-3) << k.offset;
+    EXPECT_NEAR(VectorDistance3f(q, on), 0, 2e-3) << k.offset;
+  }
+  // Starting on the point itself stops at once.
+  float u = 0.3f, v = 0.7f;
+  TVector3f q;
+  EXPECT_TRUE(ProjectPointOnSurface(d, false, false, on, u, 0.001f, 0.00001f, v, q, 0, nullptr));
+  // A point beyond the open side stays clamped to the domain.
+  u = v = 0.5f;
+  ProjectPointOnSurface(d, false, false, {3, 0.5f, 0}, u, 0.001f, 0.00001f, v, q, 100, nullptr);
+  EXPECT_FLOAT_EQ(u, 1);
+}
+
+TEST(ProjectPointOnSurface, WrapsOnAClosedDirectionAndStopsOnAFlatOne) {
+  // A cylinder closed in U.
+  const double turn = 2 * std::numbers::pi;
+  const TSurfaceDerivatives cylinder = [turn](float U, float V, TNurbsDerivPointArray& skl) {
+    skl[0][0] = {float(std::cos(turn * U)), float(std::sin(turn * U)), V};
+    skl[1][0] = {float(-turn * std::sin(turn * U)), float(turn * std::cos(turn * U)), 0};
+    skl[0][1] = {0, 0, 1};
+  };
+  float u = 0.95f, v = 0.5f;
+  TVector3f q;
+  const TVector3f p{float(std::cos(turn * 0.05)), float(std::sin(turn * 0.05)), 0.4f};
+  EXPECT_TRUE(ProjectPointOnSurface(cylinder, true, false, p, u, 0.0001f, 0.00001f, v, q, 100, nullptr));
+  EXPECT_NEAR(u, 0.05f, 1e-3);
+  EXPECT_NEAR(v, 0.4f, 1e-3);
+
+  // Tangents of zero length: no step can be solved, so no convergence and
+  // the start is kept.
+  const TSurfaceDerivatives flat = [](float, float, TNurbsDerivPointArray& skl) { skl[0][0] = {0, 0, 0}; };
+  u = 0.25f, v = 0.75f;
+  EXPECT_FALSE(ProjectPointOnSurface(flat, false, false, {1, 1, 1}, u, 0.001f, 0.00001f, v, q, 100, nullptr));
+  EXPECT_FLOAT_EQ(u, 0.25f);
+  EXPECT_FLOAT_EQ(v, 0.75f);
 }
 
 }  // namespace
