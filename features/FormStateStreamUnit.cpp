@@ -53,12 +53,6 @@ const char* SavePrefix(TStreamKind kind) {
 
 void WriteU8(TStream& stream, uint8_t v) { stream.WriteBuffer(&v, 1); }
 
-void WriteI32(TStream& stream, int32_t v) {
-  uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-  stream.WriteBuffer(b, 4);
-}
-
 std::string CodePageBytes(const std::string& text) { return Utf8ToCp1252(NarrowToCodePage(text)).value_or(""); }
 
 // The stored reference of a feature: its item's index as the tree file
@@ -89,6 +83,12 @@ int32_t I32At(const std::vector<uint8_t>& b) {
 }
 
 }  // namespace
+
+void WriteI32(TStream& stream, int32_t v) {
+  uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  stream.WriteBuffer(b, 4);
+}
 
 void WriteName(TStream& stream, std::string_view name) {
   stream.WriteBuffer(name.data(), name.size());
@@ -230,29 +230,29 @@ void ReadPropertyEntry(TStream& stream, TObject& obj, const TPropInfo& prop, uin
   }
 }
 
+std::string ReadPropertyEntries(TObject* obj, TStream& stream, std::string_view endName, TStreamKind kind,
+                                const std::string& unknownText, TParkedLinks* links) {
+  std::string name = ReadName(stream);
+  while (!Contains(name, endName) && !AtEnd(stream)) {
+    uint16_t size = 0;
+    if (!ReadSize(stream, size)) return std::string();
+    const TPropInfo* prop = obj ? obj->ClassType()->FindPropertyIgnoreCase(name) : nullptr;
+    if (!prop) {
+      ShowMessageWide(unknownText + name);
+      Skip(stream, size);
+    } else {
+      ReadPropertyEntry(stream, *obj, *prop, size, kind, links);
+    }
+    name = ReadName(stream);
+  }
+  return name;
+}
+
 }  // namespace form_stream
 
 using namespace form_stream;
 
 namespace {
-
-// Reads name, size, value entries into Obj up to a name containing EndName.
-void ReadStateEntries(TObject& obj, TStream& stream, std::string_view endName, TStreamKind kind,
-                      const std::string& unknownText, TParkedLinks* links) {
-  std::string name = ReadName(stream);
-  while (!Contains(name, endName) && !AtEnd(stream)) {
-    uint16_t size = 0;
-    if (!ReadSize(stream, size)) return;
-    const TPropInfo* prop = obj.ClassType()->FindPropertyIgnoreCase(name);
-    if (!prop) {
-      ShowMessageWide(unknownText + name);
-      Skip(stream, size);
-    } else {
-      ReadPropertyEntry(stream, obj, *prop, size, kind, links);
-    }
-    name = ReadName(stream);
-  }
-}
 
 uint32_t Written(TStream& stream, int64_t start) { return static_cast<uint32_t>(stream.GetPosition() - start); }
 
@@ -276,8 +276,8 @@ uint32_t WriteFormState(const TObject& state, TStream& stream) {
 }
 
 void ReadFormState(TObject& state, TStream& stream, TParkedLinks* links) {
-  ReadStateEntries(state, stream, "END_PROPERTIES", TStreamKind::FormState,
-                   "Load error (form state): Unsupported property type - skipping ", links);
+  ReadPropertyEntries(&state, stream, "END_PROPERTIES", TStreamKind::FormState,
+                      "Load error (form state): Unsupported property type - skipping ", links);
 }
 
 uint32_t Write2DFormState(const TObject& state2D, TStream& stream) {
@@ -289,6 +289,6 @@ uint32_t Write2DFormState(const TObject& state2D, TStream& stream) {
 }
 
 void Read2DFormState(TObject& state2D, TStream& stream) {
-  ReadStateEntries(state2D, stream, "END_2DPROPERTIES", TStreamKind::State2D,
-                   "Load error (2D form state): Unsupported property type - skipping ", nullptr);
+  ReadPropertyEntries(&state2D, stream, "END_2DPROPERTIES", TStreamKind::State2D,
+                      "Load error (2D form state): Unsupported property type - skipping ", nullptr);
 }

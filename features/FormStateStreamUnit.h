@@ -94,6 +94,8 @@ void WriteName(TStream& stream, std::string_view name);
 // name cut by the end from a complete one.
 std::string ReadName(TStream& stream, bool* complete = nullptr);
 void WriteSize(TStream& stream, size_t size);
+// A 4-byte little-endian integer.
+void WriteI32(TStream& stream, int32_t v);
 // The size field; nothing when fewer than two bytes remain.
 bool ReadSize(TStream& stream, uint16_t& size);
 // Up to Count bytes, fewer where the stream ends first.
@@ -119,5 +121,10 @@ void ReadPropertyEntry(TStream& stream, TObject& obj, const TPropInfo& prop, uin
                        TParkedLinks* links);
 // Skips Count bytes, or to the end.
 void Skip(TStream& stream, size_t count);
+// Reads name, size, value entries into Obj (null: every entry is unknown and
+// skipped) up to a name containing EndName. Answers the last name read, or
+// nothing when a size field was cut by the end of the stream.
+std::string ReadPropertyEntries(TObject* obj, TStream& stream, std::string_view endName, TStreamKind kind,
+                                const std::string& unknownText, TParkedLinks* links);
 
 }  // namespace form_stream

@@ -16,6 +16,7 @@
 #include "foundation/util/StreamUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "model/files/SysModelFiles.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
@@ -550,7 +551,11 @@ class TDXFReader {
     // From straight above the centre, clockwise.
     for (int i = 0; i < 20; ++i) {
       const float a = static_cast<float>(i) / 20.0f * 2.0f * kPi;
-      s->AddPoint({c.X + r * std::sin(a), c.Y + r * std::cos(a), c.Z});
+      // A centre and a radius that each fit can still put a point beyond
+      // the range of a single.
+      const TVector3f p{c.X + r * std::sin(a), c.Y + r * std::cos(a), c.Z};
+      if (!FinitePoint(p)) throw EReadError("Circle beyond the range of coordinates");
+      s->AddPoint(p);
     }
     Append(std::move(s));
   }
@@ -584,7 +589,9 @@ class TDXFReader {
     auto s = std::make_unique<TSysSpline>();
     for (int i = 0; i < 20; ++i) {
       const float a = (start + (end - start) * static_cast<float>(i) / 19.0f) / 360.0f * 2.0f * kPi;
-      s->AddPoint({c.X + r * std::cos(a), c.Y + r * std::sin(a), c.Z});
+      const TVector3f p{c.X + r * std::cos(a), c.Y + r * std::sin(a), c.Z};
+      if (!FinitePoint(p)) throw EReadError("Arc beyond the range of coordinates");
+      s->AddPoint(p);
     }
     Append(std::move(s));
   }

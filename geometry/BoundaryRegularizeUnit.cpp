@@ -204,12 +204,16 @@ void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, flo
     const float d = VertexDistance(p->Vertex, q->Vertex);
     TSysVertex* v = nullptr;
     TSysFacet *f1 = nullptr, *f2 = nullptr;
-    if (d > length && std::isfinite(d)) {
+    TVector3f mid;
+    MidPoint(p->Vertex->Position(), q->Vertex->Position(), mid);
+    // Ends one float step apart have no point between them: the midpoint
+    // falls on an end, and splitting there would go on for ever.
+    const bool between =
+        VectorSqrDistance3f(mid, p->Vertex->Position()) > 0 && VectorSqrDistance3f(mid, q->Vertex->Position()) > 0;
+    if (d > length && std::isfinite(d) && between) {
       model.Facets.GetEdgeFacets(p->Vertex, q->Vertex, f1, f2);
       TSysFacet* rim = f2 ? f2 : f1;
       const TVector3f normal = rim ? rim->Normal : TVector3f{};
-      TVector3f mid;
-      MidPoint(p->Vertex->Position(), q->Vertex->Position(), mid);
       v = model.SplitEdge(p->Vertex, q->Vertex, mid, false);
       if (v != nullptr && rim != nullptr && v->Facets) {
         // The new facets lie in the plane of the facet they replace.

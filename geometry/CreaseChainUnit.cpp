@@ -266,9 +266,13 @@ bool WalkSectionAcrossFacet(TSysFacet*& F, TSysVertex*& A, TSysVertex*& B, TVect
     if (h == nullptr || h == F) return false;
     const int32_t k = h->IndexOfVertex(A);
     if (k > 2) return false;
-    for (int32_t j = 0; j < 2; ++j) {
+    // The side just crossed is passed over by its ends, not by its place in
+    // H: a neighbour turned the other way holds it first, and taking it again
+    // would send the walk back and forth across it for ever.
+    for (int32_t j = 0; j < 3; ++j) {
       TSysVertex* p1 = h->Vertex[(k + j) % 3];
       TSysVertex* p2 = h->Vertex[(k + j + 1) % 3];
+      if ((p1 == A && p2 == B) || (p1 == B && p2 == A)) continue;
       TVector3f x;
       if (CutSide(p1->Position(), p2->Position(), N, O, x)) {
         X = x;

@@ -31,15 +31,10 @@ TAssemblyForm* DocumentOf(TObject* obj) {
 }
 
 void PutU8(TStream& s, uint8_t v) { s.WriteBuffer(&v, 1); }
-void PutI32(TStream& s, int32_t v) {
-  uint8_t b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-  s.WriteBuffer(b, 4);
-}
 void PutF32(TStream& s, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  PutI32(s, static_cast<int32_t>(bits));
+  WriteI32(s, static_cast<int32_t>(bits));
 }
 
 int32_t I32(const uint8_t* b) {
@@ -92,7 +87,7 @@ void WriteControlEntry(TStream& s, QObject* c) {
     case K::ScrollBar:
       WriteName(s, name);
       WriteSize(s, 4);
-      PutI32(s, ControlInt(c));
+      WriteI32(s, ControlInt(c));
       break;
     case K::CheckBox:
     case K::RadioButton:
@@ -201,20 +196,8 @@ uint32_t WriteComponentState(QWidget& form, TStream& stream) {
 }
 
 void ReadComponentState(QWidget& form, TStream& stream, TParkedLinks* links) {
-  TObject* props = PropertiesOf(form);
-  std::string name = ReadName(stream);
-  while (!Contains(name, "START_COMPONENTS") && !AtEnd(stream)) {
-    uint16_t size = 0;
-    if (!ReadSize(stream, size)) return;
-    const TPropInfo* prop = props ? props->ClassType()->FindPropertyIgnoreCase(name) : nullptr;
-    if (!prop) {
-      ShowMessageWide("Load error: Unsupported property type - skipping " + name);
-      Skip(stream, size);
-    } else {
-      ReadPropertyEntry(stream, *props, *prop, size, TStreamKind::Form, links);
-    }
-    name = ReadName(stream);
-  }
+  std::string name = ReadPropertyEntries(PropertiesOf(form), stream, "START_COMPONENTS", TStreamKind::Form,
+                                         "Load error: Unsupported property type - skipping ", links);
   if (!Contains(name, "START_COMPONENTS")) return;
   name = ReadName(stream);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
@@ -243,7 +226,7 @@ uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names
         PutU8(stream, ControlChecked(c) ? 1 : 0);
         break;
       case K::ComboBox:
-        PutI32(stream, ControlInt(c));
+        WriteI32(stream, ControlInt(c));
         break;
       default:
         ShowMessageWide("Save error: Unknown component type " + name);

@@ -268,6 +268,9 @@ TEST_F(DXFFiles, RefusedFilesShowTheReasonAndLeaveNoSpline) {
       {Drawing(goodLine + "0 ARC\n40 1\n51 1\n"), "Invalid arc start angle"},
       {Drawing(goodLine + "0 ARC\n40 1\n50 1\n"), "Invalid arc end angle"},
       {Drawing(goodLine + "0 ARC\n40 -1\n50 1\n51 2\n"), "Invalid arc radius"},
+      // Each number fits a single, the points on the curve do not.
+      {Drawing(goodLine + "0 CIRCLE\n10 3e38\n40 3e38\n"), "Circle beyond the range of coordinates"},
+      {Drawing(goodLine + "0 ARC\n20 -3e38\n40 3e38\n50 0\n51 270\n"), "Arc beyond the range of coordinates"},
       {Drawing(goodLine + "0 LINE\n10 1,5\n"), "Wrong floating point value for group code 10"},
       {Drawing(goodLine + "0 LINE\n10 1e39\n"), "Wrong floating point value for group code 10"},
       {Drawing(goodLine + "0 POLYLINE\n66 x\n"), "Wrong integer value for group code 66"},

@@ -98,6 +98,20 @@ TEST(BoundaryRegularize, SplitLimitThatIsNotPositiveSplitsNothing) {
   }
 }
 
+// Far from the origin a rim edge can be a few float steps long; halving
+// stops at one step instead of splitting for ever at the same point.
+TEST(BoundaryRegularize, SplitsEndAtOneFloatStep) {
+  const float u = std::nextafter(1000.0f, 2000.0f) - 1000.0f;
+  TSysModel m;
+  MakeFan(m, {{1000, 1000, 1000}, {1000 + 4 * u, 1000, 1000}, {1000, 1000 + 4 * u, 1000}});
+  TSysEdgeVertexPtrList& loop = Loops(m);
+  bool changed = false;
+  EXPECT_EQ(SplitLongBoundaryEdges(m, loop, changed, 1e-12f), 0);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(loop.Count, 12);
+  for (float d : RimEdgeLengths(loop)) EXPECT_GT(d, 0);
+}
+
 TEST(BoundaryRegularize, NothingToDoWithoutLoopsOrFacets) {
   TSysModel closed;
   geomfix::MakeUnitTetrahedron(closed);

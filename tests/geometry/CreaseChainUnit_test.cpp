@@ -43,7 +43,9 @@ struct TPoints {
 // Two half-planes folded at a right angle along the x axis: z = 0 for y >= 0
 // and y = 0 for z >= 0, facing away from the quadrant between them. The rows
 // are sheared so that the section at x = 0 crosses sides, not vertices.
-std::vector<TSysVertex*> MakeRightAngleFold(TSysModel& m, float step, int n) {
+// FlipOuter turns the first half-plane's facets away from the crease row the
+// other way, as a scan with inconsistent orientation has them.
+std::vector<TSysVertex*> MakeRightAngleFold(TSysModel& m, float step, int n, bool flipOuter = false) {
   std::vector<std::vector<TSysVertex*>> a(n + 1), b(n + 1);
   std::vector<TSysVertex*> crease;
   for (int i = -n; i <= n; ++i) crease.push_back(m.AddVertex({i * step, 0, 0}));
@@ -56,8 +58,13 @@ std::vector<TSysVertex*> MakeRightAngleFold(TSysModel& m, float step, int n) {
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < 2 * n; ++i) {
       // Facing -z on the first half-plane and -y on the second.
-      m.AddFacet(a[j][i], a[j + 1][i + 1], a[j][i + 1]);
-      m.AddFacet(a[j][i], a[j + 1][i], a[j + 1][i + 1]);
+      if (flipOuter && j > 0) {
+        m.AddFacet(a[j][i], a[j][i + 1], a[j + 1][i + 1]);
+        m.AddFacet(a[j][i], a[j + 1][i + 1], a[j + 1][i]);
+      } else {
+        m.AddFacet(a[j][i], a[j + 1][i + 1], a[j][i + 1]);
+        m.AddFacet(a[j][i], a[j + 1][i], a[j + 1][i + 1]);
+      }
       m.AddFacet(b[j][i], b[j][i + 1], b[j + 1][i + 1]);
       m.AddFacet(b[j][i], b[j + 1][i + 1], b[j + 1][i]);
     }
@@ -181,6 +188,21 @@ TEST(RollingBallContacts, RightAngleFoldPutsBothContactsOneRadiusAway) {
       EXPECT_NEAR(std::fabs(side1.Z - side2.Z), radius, 1e-4f);
     }
   }
+}
+
+// The walk out along a face crosses into facets turned the other way; it
+// must go on across them, not bounce on the side it came over.
+TEST(RollingBallContacts, FacetsTurnedTheOtherWayAreWalkedAcross) {
+  TSysModel m;
+  const float step = 0.4f, radius = 2.0f;
+  const int n = static_cast<int>(std::ceil(4 * radius / step)) + 2;
+  std::vector<TSysVertex*> crease = MakeRightAngleFold(m, step, n, true);
+  m.BuildVertexFacetLinks(true);
+  TSysVertex* v = crease[n];
+  TVector3f side1, side2;
+  ASSERT_TRUE(RollingBallContacts(v, side2, side1, radius, {1, 0, 0}));
+  for (const TVector3f& s : {side1, side2}) EXPECT_NEAR(VectorDistance3f(s, v->Position()), radius, 1e-4f);
+  EXPECT_NEAR(std::fabs(side1.Y - side2.Y), radius, 1e-4f);
 }
 
 TEST(RollingBallContacts, FailsWithoutAFaceOnEitherSide) {
