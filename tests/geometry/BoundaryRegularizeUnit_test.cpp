@@ -5,15 +5,11 @@
 
 #include <gtest/gtest.h>
 
-// OpenMesh's property containers trip the optimiser's uninitialised-use
-// warning inside the standard library when this file is built with -O1.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
+#include "geometry/OpenMeshCheck.h"
 #include "geometry/qeUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -57,17 +53,7 @@ std::vector<float> RimEdgeLengths(const TSysEdgeVertexPtrList& loop) {
   return d;
 }
 
-// OpenMesh refuses a facet that would make the mesh non-manifold.
-int FacetsOpenMeshRefuses(TSysModel& m) {
-  using TOpenMesh = OpenMesh::TriMesh_ArrayKernelT<>;
-  TOpenMesh om;
-  std::unordered_map<const TSysVertex*, TOpenMesh::VertexHandle> h;
-  for (TSysVertex* v : m.Vertices) h[v] = om.add_vertex(TOpenMesh::Point(v->X, v->Y, v->Z));
-  int refused = 0;
-  for (TSysFacet* f : m.Facets)
-    if (!om.add_face(h[f->Vertex[0]], h[f->Vertex[1]], h[f->Vertex[2]]).is_valid()) ++refused;
-  return refused;
-}
+using geomfix::FacetsOpenMeshRefuses;
 
 bool AllFinite(TSysModel& m) {
   for (TSysVertex* v : m.Vertices)
