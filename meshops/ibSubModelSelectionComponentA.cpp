@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/kuUtilUnit.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -37,6 +38,56 @@ TPieces SplitIntoPieces(TSysModel& Input) {
     pieces.push_back(std::move(piece));
   }
   return pieces;
+}
+
+// The area of each piece of Work, pieces numbered from 0 in the order of
+// their first facets; each facet's Index is set to its piece. One pass over
+// the mesh, however many pieces there are (scans often carry thousands of
+// specks).
+std::vector<double> LabelPieces(TSysModel& Work) {
+  std::vector<double> areas;
+  if (!Work.LinksBuilt) Work.BuildVertexFacetLinks(true);
+  for (TSysFacet* f : Work.Facets) f->Index = -1;
+  std::vector<TSysFacet*> stack;
+  for (TSysFacet* start : Work.Facets) {
+    if (start->Index >= 0) continue;
+    const int32_t label = static_cast<int32_t>(areas.size());
+    double area = 0;
+    start->Index = label;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      TSysFacet* f = stack.back();
+      stack.pop_back();
+      area += FacetArea(f);
+      for (TSysVertex* c : f->Vertex)
+        if (c->Facets)
+          for (TSysFacet* g : *c->Facets)
+            if (g->Index < 0) {
+              g->Index = label;
+              stack.push_back(g);
+            }
+    }
+    areas.push_back(area);
+  }
+  return areas;
+}
+
+// Makes Output a copy of the facets of Work whose piece Keep accepts (and
+// of their corners); Output is emptied when none is.
+template <class Keep>
+void KeepPieces(TSysModel& Output, TSysModel& Work, Keep keep) {
+  bool any = false;
+  for (TSysFacet* f : Work.Facets) {
+    const bool k = keep(f->Index);
+    f->Flags = k ? (f->Flags | vfSelected) : (f->Flags & ~vfSelected);
+    any = any || k;
+  }
+  if (!any) {
+    Output.Clear();
+    return;
+  }
+  Output.AssignSelected(Work, 0, true);
+  ClearSelectionBits(Output);
 }
 
 float ClosestDistance(TSysModel& Piece, const TVector3f& P) {
@@ -97,20 +148,29 @@ int32_t TibSubModelSelectionComponentA::Execute() {
     input = ownCopy.get();
     InputCopyMade = true;
   }
+  // The area rules need no piece models: one labelling pass and one copy.
+  if (Mode == 0 || Mode == 3) {
+    TSysModel work;
+    work.Assign(*input);
+    const std::vector<double> areas = LabelPieces(work);
+    if (Mode == 0) {
+      int32_t best = -1;
+      double bestArea = 0;
+      for (size_t i = 0; i < areas.size(); ++i)
+        if (static_cast<float>(areas[i]) > bestArea) {
+          bestArea = static_cast<float>(areas[i]);
+          best = static_cast<int32_t>(i);
+        }
+      if (best >= 0) KeepPieces(out, work, [&](int32_t piece) { return piece == best; });
+    } else {
+      KeepPieces(out, work, [&](int32_t piece) { return static_cast<float>(areas[piece]) > AreaThreshold; });
+    }
+    out.SysObjects->Assign(*input->SysObjects);
+    return 0;
+  }
   TPieces pieces = SplitIntoPieces(*input);
 
   switch (Mode) {
-    case 0: {
-      TSysModel* best = nullptr;
-      float bestArea = 0;
-      for (auto& p : pieces)
-        if (const float a = p->Facets.GetArea(); a > bestArea) {
-          bestArea = a;
-          best = p.get();
-        }
-      KeepPiece(out, best);
-      break;
-    }
     case 1: {
       TSysModel* best = nullptr;
       float bestDistance = 3.4e38f;
@@ -127,12 +187,6 @@ int32_t TibSubModelSelectionComponentA::Execute() {
       for (auto& p : pieces)
         if (!PieceHidden(*p, SecondModel, ReferencePoint)) out.AppendModel(*p, false);
       ClearSelectionBits(out);
-      break;
-    case 3:
-      out.Clear();
-      for (auto& p : pieces)
-        if (p->Facets.GetArea() > AreaThreshold) out.AppendModel(*p, false);
-      if (out.Vertices.Count > 0) ClearSelectionBits(out);
       break;
     default:
       break;
