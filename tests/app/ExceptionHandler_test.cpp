@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
 #include "platform/WideException.h"
 #include "support/TempDir.h"
@@ -128,6 +129,7 @@ TEST_F(ExceptionHandlerTest, BeforeLoggingIsOnOrWithoutAWritableLogTheErrorIsSti
 
 TEST_F(ExceptionHandlerTest, FatalSignalLeavesALogLine) {
   std::string log = dir_.File("fatal.log");
+  std::string before = NowStamp();
   EXPECT_EXIT(
       {
         InstallFatalSignalLog(log);
@@ -137,4 +139,8 @@ TEST_F(ExceptionHandlerTest, FatalSignalLeavesALogLine) {
   EXPECT_TRUE(std::regex_match(
       Read(log), std::regex(std::string(kStamp) + " - Fatal signal SIGABRT \\(abort\\); the program ends\r\n")))
       << Read(log);
+  // The handler keeps local time without the C library: the stamp's date and
+  // hour are those of the clock around the signal.
+  std::string after = NowStamp(), hour = Read(log).substr(0, 13);
+  EXPECT_TRUE(hour == before.substr(0, 13) || hour == after.substr(0, 13)) << hour << " " << before;
 }

@@ -189,13 +189,60 @@ TEST(CutModelBySplineChain, TwoHalvesJoinIntoOneClosedCut) {
   EXPECT_EQ(halves.FirstSpline->PointCount, points);
 }
 
-TEST(CutModelBySplineWithRetry, RefusesShortSplinesAndKeepsTheModelOnFailure) {
+// A closed spline through the vertices of one latitude ring of a sphere: the
+// cut along it fails where it runs exactly through the mesh's vertices.
+std::unique_ptr<TSysSpline> RingThroughVertices(int step, int type) {
+  auto s = std::make_unique<TSysSpline>();
+  s->SetClosed(true);
+  s->SetSplineParameter(0.05f);
+  if (type) s->SetSplineType(type);
+  const double th = kPi * 4 / 9;
+  for (int j = 0; j < 12; j += step) {
+    const double ph = 2 * kPi * j / 12;
+    s->AddPoint({float(std::sin(th) * std::cos(ph)), float(std::sin(th) * std::sin(ph)), float(std::cos(th))});
+  }
+  return s;
+}
+
+TEST(CutModelBySplineWithRetry, NudgedRetriesCutWhereTheFirstTryFails) {
   TSysModel sphere;
   sectionfix::MakeSphere(sphere, 1, 8, 12);
   const int facets = sphere.Facets.Count;
+  {
+    // The first try alone fails.
+    auto ring = RingThroughVertices(3, 0);
+    TSysModel m;
+    m.Assign(sphere);
+    TSysSplineList list;
+    TSysSpline* c = TSysSpline::CreateCopy(*ring, false);
+    list.Add(c);
+    c->ProjectPoints(&m, false, false);
+    c->ConvertToSurfacePath(&m, true);
+    EXPECT_FALSE(list.CutModel(&m, cmLsideUp, false));
+  }
+  struct Case {
+    int step, type;
+  } cases[] = {{3, 0}, {1, 0}, {1, 3}};
+  for (const Case& c : cases) {
+    TSysModel m;
+    m.Assign(sphere);
+    auto ring = RingThroughVertices(c.step, c.type);
+    ASSERT_TRUE(CutModelBySplineWithRetry(&m, *ring, cmLsideUp)) << c.step << " " << c.type;
+    EXPECT_LT(m.Facets.Count, facets);
+    m.BuildVertexFacetLinks(true);
+    m.FindBoundaries();
+    EXPECT_EQ(m.Boundaries.Count, 1);
+    EXPECT_EQ(ring->PointCount, 12 / c.step) << "the caller's spline is not changed";
+  }
+  // A polyline of four points through the ring's vertices fails at every
+  // nudge: the model stays as it was.
+  TSysModel m;
+  m.Assign(sphere);
+  EXPECT_FALSE(CutModelBySplineWithRetry(&m, *RingThroughVertices(3, 3), cmLsideUp));
+  EXPECT_EQ(m.Facets.Count, facets);
   auto two = Arc(0, 1, 1, 0.8f, 0.6f);
-  EXPECT_FALSE(CutModelBySplineWithRetry(&sphere, *two, cmLsideUp));
-  EXPECT_EQ(sphere.Facets.Count, facets);
+  EXPECT_FALSE(CutModelBySplineWithRetry(&m, *two, cmLsideUp));
+  EXPECT_EQ(m.Facets.Count, facets);
 }
 
 }  // namespace
