@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "geometry/SplineFixtures.h"
 #include "geometry/ni2DPrimitiveUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -12,12 +13,6 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 
 namespace {
-
-std::vector<TVector3f> SplinePoints(const TSysSpline& s) {
-  std::vector<TVector3f> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->Position());
-  return out;
-}
 
 TEST(ni2DPrimitiveConversions, SplineAndPolylineRoundTrips) {
   T2DPrimitivePolyLine square;

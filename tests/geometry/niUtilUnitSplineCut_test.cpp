@@ -290,17 +290,9 @@ void PushPolygon(std::vector<double>& input, const TSysSpline& s) {
 }
 
 // Reads the polygons PushPolygon wrote; the shared part of the scripts.
-const char* kReadPolygons = R"(
-import sys
-import numpy as np
+const std::string kReadPolygons = std::string(testsupport::kPythonNumberReader) + R"(
 from shapely.geometry import LineString, Polygon, Point, LinearRing
 from shapely.ops import linemerge
-data = list(np.loadtxt(sys.argv[1]).reshape(-1))
-pos = 0
-def num():
-    global pos
-    pos += 1
-    return data[pos - 1]
 def polygon():
     n, closed = int(num()), num()
     pts = [(num(), num()) for _ in range(n)]

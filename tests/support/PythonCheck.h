@@ -20,6 +20,18 @@ namespace testsupport {
 
 constexpr const char* kSystemPython = "/usr/bin/python3";
 
+// A script prelude: num() answers the input's numbers one after the other.
+constexpr const char* kPythonNumberReader = R"(
+import sys
+import numpy as np
+data = list(np.loadtxt(sys.argv[1]).reshape(-1))
+pos = 0
+def num():
+    global pos
+    pos += 1
+    return data[pos - 1]
+)";
+
 // The numbers Script prints for Input. Fails the test (and answers nothing)
 // when the script cannot run or prints no number.
 inline std::vector<double> RunPythonNumbers(const TTempDir& dir, const std::string& script,
