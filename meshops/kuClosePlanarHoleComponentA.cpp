@@ -333,6 +333,9 @@ void TkuClosePlanarHoleComponentA::SplitLongLoopEdges() {
         TSysVertex* a = node->Vertex;
         TSysVertex* b = node->Next->Vertex;
         const TVector3f mid = VectorMidpoint3f(a->Position(), b->Position());
+        // Ends one float step apart have no point between them: the midpoint
+        // falls on an end, and splitting there would go on for ever.
+        if (VectorSqrDistance3f(mid, a->Position()) == 0 || VectorSqrDistance3f(mid, b->Position()) == 0) break;
         TSysFacet *f1 = nullptr, *f2 = nullptr;
         TSysVertex* v = nullptr;
         if (model_->Facets.GetEdgeFacets(a, b, f1, f2)) {

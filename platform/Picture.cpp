@@ -1,5 +1,6 @@
 #include "platform/Picture.h"
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "platform/ByteIO.h"
 
@@ -335,11 +337,59 @@ void TPicture::SaveToFile(const std::string& fileName) const {
 
 namespace {
 
-// Only plain locals live in this frame, so the jump back skips no destructor.
-bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quality, unsigned char*& out,
-                unsigned long& size, char* message) {
+// The encoder writes into a vector that the caller owns, so no buffer
+// changes hands with the library and nothing is left to free, whichever
+// way compression ends.
+struct TJpegVectorDest {
+  jpeg_destination_mgr manager;
+  std::vector<uint8_t>* data;
+};
+
+constexpr size_t kJpegChunk = 16384;
+
+// No exception may unwind through the library's C frames: a failed growth
+// becomes the library's own out-of-memory error.
+void JpegDestResize(j_compress_ptr info, size_t used, size_t size) {
+  auto* dest = reinterpret_cast<TJpegVectorDest*>(info->dest);
+  bool grown = true;
+  try {
+    dest->data->resize(size);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) {
+    info->err->msg_code = JERR_OUT_OF_MEMORY;
+    (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+  }
+  dest->manager.next_output_byte = dest->data->data() + used;
+  dest->manager.free_in_buffer = size - used;
+}
+
+void JpegDestInit(j_compress_ptr info) { JpegDestResize(info, 0, kJpegChunk); }
+
+// Called when the whole buffer is full.
+boolean JpegDestGrow(j_compress_ptr info) {
+  const size_t used = reinterpret_cast<TJpegVectorDest*>(info->dest)->data->size();
+  JpegDestResize(info, used, used * 2);
+  return TRUE;
+}
+
+void JpegDestTerm(j_compress_ptr info) {
+  auto* dest = reinterpret_cast<TJpegVectorDest*>(info->dest);
+  dest->data->resize(dest->data->size() - dest->manager.free_in_buffer);
+}
+
+// Only plain locals live in this frame, so the jump back skips no destructor
+// (the vector lives in the caller's frame).
+bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quality, std::vector<uint8_t>& out,
+                char* message) {
   jpeg_compress_struct info;
   TJpegError error;
+  TJpegVectorDest dest;
+  dest.data = &out;
+  dest.manager.init_destination = JpegDestInit;
+  dest.manager.empty_output_buffer = JpegDestGrow;
+  dest.manager.term_destination = JpegDestTerm;
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = JpegErrorExit;
   error.manager.output_message = JpegSilent;
@@ -350,7 +400,7 @@ bool EncodeJpeg(const uint8_t* rgb, int32_t width, int32_t height, int32_t quali
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, &out, &size);
+  info.dest = &dest.manager;
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = 3;
@@ -382,13 +432,9 @@ void TPicture::SaveToJPEGFile(const std::string& fileName, int32_t quality) cons
       to[x + 2] = bgr[x];
     }
   }
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  char message[JMSG_LENGTH_MAX];
-  const bool encoded = EncodeJpeg(rgb.data(), width_, height_, std::clamp(quality, 1, 100), out, size, message);
   std::vector<uint8_t> data;
-  if (encoded) data.assign(out, out + size);
-  std::free(out);
+  char message[JMSG_LENGTH_MAX];
+  const bool encoded = EncodeJpeg(rgb.data(), width_, height_, std::clamp(quality, 1, 100), data, message);
   if (!encoded) throw EPictureError("Cannot write JPEG picture \"" + fileName + "\": " + message);
   std::ofstream file(fileName, std::ios::binary);
   file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -128,6 +128,28 @@ TEST(ClosePlanarHole, SquareGetsSplitSidesAndInnerVertices) {
   EXPECT_EQ(holefix::BoundaryCount(m), 1);  // only the bottom rim is left
 }
 
+// Far from the origin a rim edge can be a few float steps long; halving
+// stops at one step instead of splitting for ever. The front cannot work
+// at that scale, so the closer fails cleanly and puts the model back.
+TEST(ClosePlanarHole, SplitsEndAtOneFloatStep) {
+  const float u = std::nextafter(1000.0f, 2000.0f) - 1000.0f;
+  for (bool newVertices : {false, true}) {
+    SCOPED_TRACE(newVertices);
+    TSysModel input, m;
+    MakeWalls(input, {{{1000, 1000}, {1000 + 4 * u, 1000}, {1000, 1000 + 4 * u}}}, 1);
+    m.Assign(input);
+    TkuClosePlanarHoleComponentA c;
+    SetUpCap(c, m, 0, 1, 1e-12f);
+    c.IModel = &input;
+    c.CreateNewVertices = newVertices;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "Failed to close planar hole.");
+    EXPECT_EQ(m.Facets.Count, input.Facets.Count);
+    EXPECT_EQ(m.Vertices.Count, input.Vertices.Count);
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
+  }
+}
+
 // A polygon with two islands: both caps (top along +z, bottom along -z)
 // close the prism into a solid, and the top cap is exactly shapely's
 // polygon.

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "support/ErrorText.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -91,6 +93,29 @@ TEST(Picture, JpegPictureIsReadAsBlueGreenRed) {
   EXPECT_GT(p.ScanLine(0)[0], 240);
   const uint8_t* br = p.ScanLine(71) + 3 * 71;
   EXPECT_GT(br[0], br[2]);  // more blue than red
+}
+
+// A noisy picture at full quality makes the encoder's output grow many
+// times over; what is written reads back at its size and near its colours.
+TEST(Picture, JpegIsWrittenAndReadBack) {
+  TTempDir dir;
+  TPicture p(300, 200, 24);
+  uint32_t seed = 1;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t i = 0; i < p.RowBytes(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      p.ScanLine(y)[i] = static_cast<uint8_t>(i % 3 == 0 ? 200 + (seed >> 28) : (seed >> 24) / 8);
+    }
+  const std::string name = dir.File("noise.jpg");
+  p.SaveToJPEGFile(name, 100);
+  EXPECT_GT(std::filesystem::file_size(name), 40000u);
+  const TPicture q = TPicture::LoadFromFile(name);
+  ASSERT_EQ(q.Width(), 300);
+  ASSERT_EQ(q.Height(), 200);
+  EXPECT_GT(q.ScanLine(100)[3 * 150], 150);      // blue stays strong
+  EXPECT_LT(q.ScanLine(100)[3 * 150 + 2], 100);  // red stays weak
+  EXPECT_THROW(p.SaveToJPEGFile(dir.File("no/such/folder.jpg"), 90), EPictureError);
+  EXPECT_THROW(Pattern(4, 4, 8).SaveToJPEGFile(dir.File("eight.jpg"), 90), EPictureError);
 }
 
 TEST(Picture, JpegClaimingAHugeSizeIsRefused) {

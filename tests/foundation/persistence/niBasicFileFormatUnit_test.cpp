@@ -126,11 +126,13 @@ TEST(ZipFiles, ArchivesOfInfoZipAreReadAndAWrongPasswordIsRefused) {
   // The traditional encryption checks a password against one byte of a random
   // header, so about one wrong password in 256 gets past that check and is
   // caught only by the data's checksum. `zip` draws a new header each run:
-  // take one wrong password of each kind for this archive.
+  // take one wrong password of each kind for this archive. One in 65536 gets
+  // past the checks of both entries: 200000 tries missed it in about one
+  // archive of twenty, a million miss it in about one of four million.
   std::string refused, passing;
   {
     TZipReader reader(archive);
-    for (int i = 0; i < 200000 && (refused.empty() || passing.empty()); ++i) {
+    for (int i = 0; i < 1000000 && (refused.empty() || passing.empty()); ++i) {
       std::string candidate = "nope" + std::to_string(i);
       std::string& kind = reader.PasswordOpens(0, candidate) && reader.PasswordOpens(1, candidate) ? passing : refused;
       if (kind.empty()) kind = candidate;
