@@ -5,8 +5,10 @@
 //
 // LoadAndRepair reads the file and welds it, as a load with repair does,
 // with the clean-up; LoadOnly is the same load without it; CleanMesh is the
-// clean-up alone on a freshly loaded copy; Admesh is admesh's stl_open and
-// stl_repair with all its fixes, as its command line runs them by default.
+// clean-up alone on a freshly loaded copy; LoadAndQuickClean is the load
+// without repair followed by the quick clean-up with fan repair and short-side
+// collapse; Admesh is admesh's stl_open and stl_repair with all its fixes, as
+// its command line runs them by default.
 
 #include <admesh/stl.h>
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include "bench/BenchMeter.h"
+#include "geometry/BoundaryPatchUnit.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Streams.h"
@@ -215,6 +218,22 @@ void BM_CleanMesh(benchmark::State& state) {
   }
 }
 
+void BM_LoadAndQuickClean(benchmark::State& state) {
+  for (auto _ : state) {
+    auto* m = new TSysModel();
+    Load(*m, false);
+    QuickCleanMesh(m, true, true);
+    state.PauseTiming();
+    TSideFaults faults = SideFaults(*m);
+    state.counters["facets"] = m->Facets.Count;
+    state.counters["open_sides"] = static_cast<double>(faults.Open);
+    state.counters["crowded_sides"] = static_cast<double>(faults.Crowded);
+    state.counters["turned_sides"] = static_cast<double>(faults.Turned);
+    delete m;
+    state.ResumeTiming();
+  }
+}
+
 void BM_Admesh(benchmark::State& state) {
   for (auto _ : state) {
     stl_file stl{};
@@ -241,6 +260,7 @@ void BM_Admesh(benchmark::State& state) {
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadAndRepair)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CleanMesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAndQuickClean)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
@@ -251,8 +271,9 @@ int main(int argc, char** argv) {
   std::vector<TTri> scan = MakeScan();
   WriteSTL(g_file, scan);
   std::printf("scan-like mesh: %zu facets with planted defects in %s\n", scan.size(), g_file.c_str());
-  benchmeter::RunRoundsAndCompare(argc, argv, 5, "clean-up of the scan-like mesh",
-                                  {{"BM_LoadAndRepair", "BM_LoadOnly"}, {"BM_Admesh", "BM_LoadAndRepair"}});
+  benchmeter::RunRoundsAndCompare(
+      argc, argv, 5, "clean-up of the scan-like mesh",
+      {{"BM_LoadAndRepair", "BM_LoadOnly"}, {"BM_Admesh", "BM_LoadAndRepair"}, {"BM_Admesh", "BM_LoadAndQuickClean"}});
   std::filesystem::remove(g_file);
   return 0;
 }
