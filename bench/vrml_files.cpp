@@ -16,31 +16,25 @@
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "bench/BenchMeter.h"
-#include "bench/FreshProcess.h"
+#include "bench/LoadBench.h"
 #include "bench/ScanTorus.h"
 #include "formats/niVRMLFileFormatUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "platform/ApplicationIdle.h"
 
 namespace {
 
 using TOwner = std::function<void()>;
-using TLoader = long (*)(const std::string&, TOwner&);
 
 std::string g_file;
 std::string g_x3d;
 long g_facets = 0;
-std::map<std::string, double> g_warm;
 
 long LoadModel(const std::string& file, TOwner& owner) {
   auto* m = new TSysModel();
@@ -71,50 +65,17 @@ long LoadAssimp(const std::string& file, TOwner& owner) {
   return faces;
 }
 
-struct TSubject {
-  const char* Name;
-  TLoader Load;
-};
 // The first is the base of the ratios.
-const std::vector<TSubject> kSubjects = {{"model", LoadModel}, {"tovrmlx3d", LoadTool}, {"assimp", LoadAssimp}};
-
-TLoader LoaderOf(const std::string& subject) {
-  for (const TSubject& s : kSubjects)
-    if (subject == s.Name) return s.Load;
-  return nullptr;
-}
-
-void Warm(benchmark::State& state, const TSubject& subject) {
-  std::vector<double> laps;
-  for (auto _ : state) {
-    TOwner owner;
-    auto t0 = std::chrono::steady_clock::now();
-    long facets = subject.Load(g_file, owner);
-    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    state.PauseTiming();
-    if (owner) owner();
-    ApplicationIdle();
-    state.ResumeTiming();
-    if (facets != g_facets) {
-      state.SkipWithError(("wrong facet count " + std::to_string(facets)).c_str());
-      break;
-    }
-  }
-  g_warm[subject.Name] = benchmeter::Median(laps);
-  state.counters["facets"] = static_cast<double>(g_facets);
-}
-
-int FreshLoad(const std::string& subject, const std::string& file, long expected) {
-  g_facets = expected;
-  TLoader load = LoaderOf(subject);
-  return load ? freshprocess::MeasureFreshLoad(load, file, expected, [] { ApplicationIdle(); }) : 2;
-}
+const std::vector<loadbench::TSubject> kSubjects = {
+    {"model", LoadModel}, {"tovrmlx3d", LoadTool}, {"assimp", LoadAssimp}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--fresh") return FreshLoad(argv[2], argv[3], std::stol(argv[4]));
-  constexpr int kFreshRuns = 3;
+  if (loadbench::IsFreshRun(argc, argv)) {
+    g_facets = std::stol(argv[4]);  // the tool's loader answers it
+    return loadbench::FreshRun(argv, kSubjects);
+  }
   {
     const benchscan::TTriangles torus = benchscan::MakeScanTorus(1000, 500);
     TSysModel m;
@@ -140,21 +101,9 @@ int main(int argc, char** argv) {
     if (std::system(convert.c_str()) != 0) std::fprintf(stderr, "tovrmlx3d could not make the X3D twin\n");
     std::filesystem::remove(twinFile);
   }
-  std::map<std::string, freshprocess::TFresh> fresh;
-  for (const TSubject& s : kSubjects)
-    fresh[s.Name] = freshprocess::MedianOfFresh(kFreshRuns, s.Name, {g_file, std::to_string(g_facets)});
-  for (const TSubject& s : kSubjects)
-    benchmark::RegisterBenchmark(s.Name, Warm, s)->Unit(benchmark::kMillisecond)->Iterations(3);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::vector<freshprocess::TRow> rows;
-  for (const TSubject& s : kSubjects)
-    rows.push_back({s.Name, fresh[s.Name], g_warm.count(s.Name) ? g_warm[s.Name] : 0});
-  const std::string title = std::to_string(g_facets) + " facets, VRML 2.0 text with per-vertex colours";
-  freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
+  const int rc = loadbench::Run(argc, argv, kSubjects, g_file, g_facets, 3, 3,
+                                std::to_string(g_facets) + " facets, VRML 2.0 text with per-vertex colours");
   std::filesystem::remove(g_file);
   std::filesystem::remove(g_x3d);
-  return 0;
+  return rc;
 }
