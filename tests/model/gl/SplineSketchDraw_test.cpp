@@ -6,61 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QDir>
 #include <QImage>
 #include <cstdlib>
 
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
-#include "support/QtTestApp.h"
-#include "view/gl/PinGLDriver.h"
-#include "view/qt/OffscreenGLCanvas.h"
-#include "view/voOpenGLUtilUnit.h"
+#include "support/OffscreenDrawing.h"
 
 namespace {
-
-constexpr int kSize = 300;
-
-class TDrawing {
- public:
-  TDrawing() : off_(kSize, kSize), v_(off_.View()) {
-    PinGLDriverModules();
-    v_.ObjectTransform->Scale = {2, 2, 2};
-    v_.SetupLighting(1, false);
-    v_.MakeCurrent();
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    v_.SetupViewMatrices();
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_MODELVIEW);
-  }
-  QImage Finish(const char* name) {
-    v_.SwapGLBuffers();
-    image_ = off_.ToImage();
-    QDir().mkpath(WB_TEST_OUTPUT_DIR);
-    image_.save(QString(WB_TEST_OUTPUT_DIR) + "/" + name);
-    return image_;
-  }
-  QColor At(float x, float y, float z = 0) {
-    TVector3f w;
-    v_.ConvertPoint(0, {x, y, z}, w);
-    // The picture's rows run as the framebuffer's, from the bottom up.
-    return image_.pixelColor(int(w.X), int(w.Y));
-  }
-
- private:
-  struct TAppFirst {
-    TAppFirst() { QtTestApp(); }
-  } app_;
-  TOffscreenGLView off_;
-  TwyOpenGLWindowComponentA& v_;
-  QImage image_;
-};
-
-bool Near(const QColor& c, int r, int g, int b, int tolerance = 60) {
-  return std::abs(c.red() - r) < tolerance && std::abs(c.green() - g) < tolerance && std::abs(c.blue() - b) < tolerance;
-}
 
 bool Dominant(const QColor& c, char channel) {
   const int r = c.red(), g = c.green(), b = c.blue();
@@ -84,7 +38,7 @@ TSysSpline* Line(float y, float z, TColor colour) {
 }
 
 TEST(SplineDraw, TubeLineAndControlPoints) {
-  TDrawing d;
+  TOffscreenDrawing d;
   TSysModel m;
   TSysSpline* tube = Line(1.5f, 0, RGBColor(0, 200, 0));
   tube->SetRadius(0.4f);
@@ -106,14 +60,14 @@ TEST(SplineDraw, TubeLineAndControlPoints) {
 
   EXPECT_TRUE(Dominant(d.At(-1.5f, 1.5f, 0.4f), 'g')) << "the tube";
   EXPECT_TRUE(Dominant(d.At(1.5f, 1.5f, 0.4f), 'g')) << "the tube";
-  EXPECT_TRUE(Near(d.At(-1.5f, 2.2f), 255, 255, 255, 10)) << "beside the tube";
+  EXPECT_TRUE(NearColor(d.At(-1.5f, 2.2f), 255, 255, 255, 10)) << "beside the tube";
   EXPECT_TRUE(Dominant(d.At(-1.5f, -1.5f), 'r')) << "the pixel line";
-  EXPECT_TRUE(Near(d.At(-1.5f, -1.8f), 255, 255, 255, 10)) << "beside the line";
+  EXPECT_TRUE(NearColor(d.At(-1.5f, -1.8f), 255, 255, 255, 10)) << "beside the line";
   for (float x : {-3.0f, 0.0f, 3.0f}) EXPECT_TRUE(Dominant(d.At(x, 0, 0.3f), 'b')) << "control point at " << x;
 }
 
 TEST(SketchDraw, BorderGridAndAxes) {
-  TDrawing d;
+  TOffscreenDrawing d;
   TSysSketch s;
   s.AxisU = {1, 0, 0};
   s.AxisV = {0, 1, 0};
@@ -128,24 +82,24 @@ TEST(SketchDraw, BorderGridAndAxes) {
   s.Draw({0, 0, -1}, true, false, 0);
   d.Finish("sketch_draw.png");
 
-  EXPECT_TRUE(Near(d.At(3, 1.25f), 255, 0, 255)) << "right border";
-  EXPECT_TRUE(Near(d.At(-1.25f, -2), 255, 0, 255)) << "bottom border";
+  EXPECT_TRUE(NearColor(d.At(3, 1.25f), 255, 0, 255)) << "right border";
+  EXPECT_TRUE(NearColor(d.At(-1.25f, -2), 255, 0, 255)) << "bottom border";
   EXPECT_TRUE(Dominant(d.At(-1.25f, 0.5f), 'b')) << "a grid line parallel to U";
   EXPECT_TRUE(Dominant(d.At(-1.5f, 1.25f), 'b')) << "a grid line parallel to V";
-  EXPECT_TRUE(Near(d.At(-1.25f, 1.25f), 255, 255, 255, 10)) << "between grid lines";
+  EXPECT_TRUE(NearColor(d.At(-1.25f, 1.25f), 255, 255, 255, 10)) << "between grid lines";
   EXPECT_TRUE(Dominant(d.At(1.75f, 0), 'r')) << "the positive U half of the centre line";
   EXPECT_TRUE(Dominant(d.At(-1.75f, 0), 'b')) << "the negative U half";
   EXPECT_TRUE(Dominant(d.At(0, 1.25f), 'g')) << "the positive V half";
-  EXPECT_TRUE(Near(d.At(3.4f, 0), 255, 255, 255, 10)) << "outside the area";
+  EXPECT_TRUE(NearColor(d.At(3.4f, 0), 255, 255, 255, 10)) << "outside the area";
 
   // A grid colour with an alpha byte is drawn in the transparent pass only.
-  TDrawing t;
+  TOffscreenDrawing t;
   s.GridColor = static_cast<TColor>(0x80FF0000u);
   s.BorderWidth = 0;
   s.ShowAxes = false;
   s.Draw({0, 0, -1}, false, false, 0);
   t.Finish("sketch_opaque_pass.png");
-  EXPECT_TRUE(Near(t.At(-1.25f, 0.5f), 255, 255, 255, 10)) << "nothing in the opaque pass";
+  EXPECT_TRUE(NearColor(t.At(-1.25f, 0.5f), 255, 255, 255, 10)) << "nothing in the opaque pass";
 }
 
 }  // namespace
