@@ -20,6 +20,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaToolbarIconsQt.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -36,6 +37,7 @@
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
+#include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -113,6 +115,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
       FPlacement(std::string()),
       FStatusGauge(std::make_unique<TGauge>()) {
   setObjectName(QStringLiteral("MordanaMainForm"));
+  setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgShaded));
   FPlacement.SuppressPlacementWrites = false;
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
   TGlobalBaseProperty& base = GlobalBaseProperty();
@@ -249,6 +252,7 @@ void TMordanaMainForm::CreateToolbars() {
     auto* b = new TvoToolbarButton97(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->SetHint(hint);
+    b->setStatusTip(QString::fromLatin1(hint));
     b->setIcon(ToolbarGlyph(glyph));
     b->setIconSize(QSize(24, 24));
     b->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
@@ -585,6 +589,7 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   doc.OnDocumentActivated = [this](TAssyForm& d) { DocumentActivated(d); };
   doc.OnDocumentClosed = [this](TAssyForm& d) { DocumentClosed(d); };
   window->setWindowTitle(tr("Document %1").arg(slot + 1));
+  window->setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgFeatureShading));
   QMdiSubWindow* sub = MdiArea->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->resize(760, 520);
@@ -711,6 +716,8 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
     if (window->Document().GetRootItem() == nullptr) window->Document().InitFeatureTree();
     window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
     window->Document().LoadTreeFile(fileName);
+    ClearGauge(window);
+    FitWhenShown(window);
     return;
   }
   bool newWindow = !DocumentActive;
@@ -726,7 +733,13 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
   if (!DocumentActive || !ActiveDocument()) return;
   TAssyFormWindow* window = ActiveDocument();
   window->Document().AddFileFeature(fileName);
+  ClearGauge(window);
   FitWhenShown(window);
+}
+
+void TMordanaMainForm::ClearGauge(TAssyFormWindow* window) {
+  // A finished load leaves its gauge full; an idle document shows it empty.
+  if (TGauge* gauge = window->Document().GetGauge()) gauge->SetProgress(gauge->GetMinValue());
 }
 
 void TMordanaMainForm::FitWhenShown(TAssyFormWindow* window) {
@@ -796,6 +809,7 @@ void TMordanaMainForm::BtnSInsert() {
     }
     if (!DocumentActive || !ActiveDocument()) return;
     ActiveDocument()->Document().AddFileFeature(file);
+    ClearGauge(ActiveDocument());
     FitWhenShown(ActiveDocument());
   }
 }
@@ -880,6 +894,11 @@ void TMordanaMainForm::ViewBtnClick() {
   const uint8_t mode = DragMode();
   for (TAssyFormWindow* window : OpenDocuments())
     if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) view->NavigationMode = mode;
+  if (GLWinForm) GLWinForm->GLWin->View().NavigationMode = mode;
+}
+
+void TMordanaMainForm::RepaintSeparateView() {
+  if (GLWinForm && GLWinForm->isVisible()) GLWinForm->Redraw();
 }
 
 void TMordanaMainForm::PerspectiveBtnClick() {

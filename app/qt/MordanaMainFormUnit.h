@@ -115,6 +115,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool HasActiveDocument() const override { return DocumentActive; }
   bool ShadedDown() const override;
   void RestoreNavigationModes() override { ViewBtnClick(); }
+  void RepaintSeparateView() override;
 
   // ---- State
   bool FirstActivationDone = false;
@@ -185,6 +186,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void OpenArgumentFile(const std::string& fileName);
   // Fits the view to the models now, or once the new view has drawn.
   void FitWhenShown(TAssyFormWindow* window);
+  static void ClearGauge(TAssyFormWindow* window);
   int32_t SlotOf(const TAssyFormWindow* window) const;
   int32_t SlotOf(const TAssyForm& document) const;
   QMdiSubWindow* SubWindowOf(const TAssyFormWindow* window) const;

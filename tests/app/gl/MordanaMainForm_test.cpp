@@ -18,6 +18,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
+#include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -38,6 +39,7 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
+#include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -338,12 +340,14 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
   EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
 }
 
-TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryView) {
+TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryViewAndTheSeparateOne) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
   f.OpenDocument(false);
   f.OpenDocument(false);
   for (TAssyFormWindow* w : f.OpenDocuments()) WaitForView(w);
+  TGLWinForm separate(&f);
+  GLWinForm = &separate;
   EXPECT_EQ(f.DragMode(), 2);  // rotate is down at start
   struct TClick {
     TvoToolbarButton97* Button;
@@ -354,6 +358,7 @@ TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryView) {
     c.Button->click();
     EXPECT_EQ(f.DragMode(), c.Mode);
     for (TAssyFormWindow* w : f.OpenDocuments()) EXPECT_EQ(w->Document().GetView()->NavigationMode, c.Mode);
+    EXPECT_EQ(separate.GLWin->View().NavigationMode, c.Mode);
   }
 }
 
