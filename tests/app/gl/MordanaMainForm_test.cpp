@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -392,4 +395,58 @@ TEST_F(MainFormTest, ClosingStoresThePlacementAndTheSettingsUnlessAnEditorHoldsT
   ShowForm();
   EXPECT_EQ(again.width(), 900);
   EXPECT_EQ(again.height(), 640);
+}
+
+TEST_F(MainFormTest, AnErrorOfAMenuCommandIsLoggedAndShownAndTheProgramGoesOn) {
+  TejExceptionHandler handler;
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  std::ofstream(dir.File("model.xyz")) << "1 2 3\n";
+  std::vector<std::string> chosen = {dir.File("model.xyz")};
+  f.RunFileDialog = [&](QFileDialog&) { return chosen; };
+  f.Open1->trigger();
+  EXPECT_EQ(messages.LastText(), "File format not supported.");
+  const std::string log = ReadText(ErrorLogFileName());
+  EXPECT_NE(log.find(" - File format not supported (caught by: TMordanaMainForm)\r\n"), std::string::npos) << log;
+  EXPECT_EQ(GlobalBaseProperty().BrowseDirOpenModel, dir.Path().string());
+  // The window opened for it keeps no name of a file it does not hold.
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "Document 1");
+
+  // The next command works.
+  chosen = {WriteSphere("ball.stl")};
+  messages.ScriptAnswer(mrNo);
+  f.Open1->trigger();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3);
+}
+
+TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  const std::string c = WriteSphere("c.stl"), a = WriteSphere("a.stl"), b = WriteSphere("b.stl");
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{a}; };
+  f.BtnSInsert();
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyFormWindow* first = f.ActiveDocument();
+
+  // Three more with a document open, one of them gone: one question, and No
+  // puts the two others into the active document in name order.
+  std::filesystem::remove(c);
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{c, b, a}; };
+  messages.ScriptAnswer(mrNo);
+  const size_t before = messages.Count();
+  f.BtnSInsert();
+  EXPECT_EQ(messages.Count(), before + 1);
+  EXPECT_EQ(messages.LastText(), "Load file(s) in new window(s)?");
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(2)->GetText(), "a 2");
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(3)->GetText(), "b 1");
+
+  // Yes gives each file a window of its own.
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{b, a}; };
+  messages.ScriptAnswer(mrYes);
+  f.BtnSInsert();
+  EXPECT_EQ(f.OpenDocuments().size(), 3u);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "b.stl");
 }
