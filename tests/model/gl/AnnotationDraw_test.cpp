@@ -123,6 +123,12 @@ TEST_F(AnnotationView, BoxFrameTextAndLeaderLine) {
     EXPECT_TRUE(Near(b.Right, y, Dark)) << "right frame at " << y;
   }
   for (int x = b.Left + 3; x <= b.Right - 3; x += 2) EXPECT_TRUE(Near(x, b.Top, Dark)) << "top frame at " << x;
+  // The box that was drawn is the one the mouse hits (window Y downwards).
+  const int h = d.kSize;
+  const int midX = (b.Left + b.Right) / 2, midY = (b.Bottom + b.Top) / 2;
+  EXPECT_FALSE(label.MouseDown(mbLeft, TShiftState{ssLeft}, midX, h - (b.Top + 3), {}, {}, nullptr, &renderer));
+  EXPECT_TRUE(label.MouseDown(mbLeft, TShiftState{ssLeft}, midX, h - midY, {}, {}, nullptr, &renderer));
+  label.MouseUp(mbLeft, TShiftState{}, midX, h - midY, {}, {}, nullptr, &renderer);
   // Outside the box and off the line the view stays white.
   EXPECT_TRUE(White(image.pixelColor(b.Right + 5, b.Top + 5)));
 
