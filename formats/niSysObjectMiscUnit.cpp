@@ -10,8 +10,11 @@
 #include <memory>
 #include <numbers>
 
+#include "formats/niSysObjectSurfacesUnit.h"
+#include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/GLOverlayDrawing.h"
+#include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 
@@ -19,6 +22,8 @@ WB_REGISTER_CLASS(TSysObjectPoint);
 WB_REGISTER_CLASS(TSysObjectLine);
 WB_REGISTER_CLASS(TSysObjectCircularArc);
 WB_REGISTER_CLASS(TSysObjectCompositeCurve);
+WB_REGISTER_CLASS(TSysObjectCurveOnParametricSurface);
+WB_REGISTER_CLASS(TSysObjectTrimmedSurface);
 
 namespace {
 
@@ -30,6 +35,35 @@ TSysObject* CloneOf(const T& Self) {
 }
 
 void SetColor(TColor C) { glColor4ub(ColorRed(C), ColorGreen(C), ColorBlue(C), 255); }
+
+// The parametric pieces a trim loop hands to GLU, in order.
+std::vector<const TSysObjectParametricCurve*> TrimLoopPieces(const TSysObject* Boundary) {
+  std::vector<const TSysObjectParametricCurve*> pieces;
+  const auto* c = dynamic_cast<const TSysObjectCurveOnParametricSurface*>(Boundary);
+  const TSysObjectParametricCurve* curve = c ? c->ParametricParameterCurve() : nullptr;
+  if (const auto* composite = dynamic_cast<const TSysObjectCompositeCurve*>(curve)) {
+    for (TSysObject* o : *composite->Curves)
+      if (const auto* piece = dynamic_cast<const TSysObjectParametricCurve*>(o)) pieces.push_back(piece);
+  } else if (curve != nullptr) {
+    pieces.push_back(curve);
+  }
+  return pieces;
+}
+
+// Whether the loop's pieces join end to start all round within Tolerance.
+bool TrimLoopCloses(const TSysObject* Boundary, float Tolerance) {
+  const std::vector<const TSysObjectParametricCurve*> pieces = TrimLoopPieces(Boundary);
+  if (pieces.empty()) return false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const TSysObjectParametricCurve& a = *pieces[i];
+    const TSysObjectParametricCurve& b = *pieces[(i + 1) % pieces.size()];
+    TVector3f end{}, start{};
+    a.Evaluate(end, a.EndParameter());
+    b.Evaluate(start, b.StartParameter());
+    if (!(std::hypot(end.X - start.X, end.Y - start.Y) <= Tolerance)) return false;
+  }
+  return true;
+}
 
 void PwlTrimCurve(GLUnurbs* Nurbs, const std::vector<TVector3f>& Points) {
   if (Nurbs == nullptr || Points.size() < 2) return;
@@ -278,4 +312,150 @@ TSysSpline* TSysObjectCompositeCurve::ToMappedSpline(const TSysObjectParameterMa
   });
   s->SetSplineType(3);
   return s.release();
+}
+
+// ---------------------------------------------------------------------------
+// Curve on a parametric surface
+
+TSysObject* TSysObjectCurveOnParametricSurface::Clone() const { return CloneOf(*this); }
+
+TSysObject* TSysObjectCurveOnParametricSurface::Assign(const TSysObject& Source) {
+  if (&Source == this) return this;
+  if (auto* s = dynamic_cast<const TSysObjectCurveOnParametricSurface*>(&Source)) {
+    ParameterCurve.reset(s->ParameterCurve ? s->ParameterCurve->Clone() : nullptr);
+    ModelCurve.reset(s->ModelCurve ? s->ModelCurve->Clone() : nullptr);
+  }
+  return TSysObject::Assign(Source);
+}
+
+void TSysObjectCurveOnParametricSurface::Transform(const TMatrix4x4f& M) {
+  if (ModelCurve) ModelCurve->Transform(M);
+}
+
+void TSysObjectCurveOnParametricSurface::Scale(float Factor) {
+  if (ModelCurve) ModelCurve->Scale(Factor);
+}
+
+void TSysObjectCurveOnParametricSurface::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
+                                                   float& MaxZ) const {
+  MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0;
+  if (ModelCurve) ModelCurve->GetBounds(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
+}
+
+void TSysObjectCurveOnParametricSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner,
+                                              bool Outline, TCoreRenderer* Renderer) {
+  if (ModelCurve) ModelCurve->Draw(ViewPosition, Pass, Owner, Outline, Renderer);
+}
+
+void TSysObjectCurveOnParametricSurface::AddToNurbsRenderer(GLUnurbs* Nurbs) {
+  if (ParameterCurve) ParameterCurve->AddToNurbsRenderer(Nurbs);
+}
+
+const TSysObjectParametricCurve* TSysObjectCurveOnParametricSurface::ParametricParameterCurve() const {
+  return dynamic_cast<const TSysObjectParametricCurve*>(ParameterCurve.get());
+}
+
+// ---------------------------------------------------------------------------
+// Trimmed surface
+
+TSysObjectTrimmedSurface::TSysObjectTrimmedSurface()
+    : InnerBoundaries(std::make_unique<TSysObjectList>()), Nurbs(NewObjectNurbsRenderer()) {}
+
+TSysObjectTrimmedSurface::~TSysObjectTrimmedSurface() {
+  if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
+}
+
+TSysObject* TSysObjectTrimmedSurface::Clone() const { return CloneOf(*this); }
+
+TSysObject* TSysObjectTrimmedSurface::Assign(const TSysObject& Source) {
+  if (&Source == this) return this;
+  if (auto* s = dynamic_cast<const TSysObjectTrimmedSurface*>(&Source)) {
+    BaseSurface.reset(s->BaseSurface ? s->BaseSurface->Clone() : nullptr);
+    OuterBoundary.reset(s->OuterBoundary ? s->OuterBoundary->Clone() : nullptr);
+    InnerBoundaries->Assign(*s->InnerBoundaries);
+  }
+  return TSysObject::Assign(Source);
+}
+
+void TSysObjectTrimmedSurface::Transform(const TMatrix4x4f& M) {
+  if (BaseSurface) BaseSurface->Transform(M);
+}
+
+void TSysObjectTrimmedSurface::Scale(float Factor) {
+  if (BaseSurface) BaseSurface->Scale(Factor);
+  if (OuterBoundary) OuterBoundary->Scale(Factor);
+  InnerBoundaries->ScaleAll(Factor);
+}
+
+void TSysObjectTrimmedSurface::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
+                                         float& MaxZ) const {
+  MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0;
+  if (BaseSurface) BaseSurface->GetBounds(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
+}
+
+const TSysObjectParametricCurve* TSysObjectTrimmedSurface::OuterParameterCurve() const {
+  const auto* outer = dynamic_cast<const TSysObjectCurveOnParametricSurface*>(OuterBoundary.get());
+  return outer ? outer->ParametricParameterCurve() : nullptr;
+}
+
+TSysModel* TSysObjectTrimmedSurface::CreateModel() const {
+  auto model = std::make_unique<TSysModel>();
+  const TSysObjectParametricCurve* trim = OuterParameterCurve();
+  auto* surface = dynamic_cast<TSysObjectParametricSurface*>(BaseSurface.get());
+  if ((OuterBoundary && trim == nullptr) || surface == nullptr) return model.release();
+  surface->SetAccuracy(Accuracy);
+  if (trim != nullptr) surface->BuildTrimmedModel(trim);
+  std::unique_ptr<TSysModel> part(surface->CreateModel());
+  if (part) model->AppendModel(*part, false);
+  return model.release();
+}
+
+void TSysObjectTrimmedSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                                    TCoreRenderer* Renderer) {
+  const uint8_t flags = SurfaceDisplayFlags(Owner);
+  const TSysObjectParametricCurve* trim = OuterParameterCurve();
+  if ((flags & kObjectDisplayTrimmed) && trim == nullptr) return;
+  auto* surface = dynamic_cast<TSysObjectParametricSurface*>(BaseSurface.get());
+  if (surface == nullptr) return;
+  // The surface of revolution has no NURBS form here; it draws its trimmed
+  // tessellation instead.
+  const bool nurbsForm = dynamic_cast<TSysObjectSurfaceOfRevolution*>(surface) == nullptr;
+  bool throughGLU = nurbsForm && ((flags & kObjectDisplayGLUNurbs) || InnerBoundaries->ObjectCount > 0);
+  if (throughGLU && (flags & kObjectDisplayTrimmed)) {
+    // GLU's trimming can run without end on a loop that does not close, as a
+    // file may hold: such a surface draws its trimmed tessellation instead,
+    // which closes the curve itself.
+    const float tolerance =
+        1e-4f * (std::fabs(surface->EndU() - surface->StartU()) + std::fabs(surface->EndV() - surface->StartV()));
+    throughGLU = TrimLoopCloses(OuterBoundary.get(), tolerance);
+    for (TSysObject* inner : *InnerBoundaries) throughGLU = throughGLU && TrimLoopCloses(inner, tolerance);
+  }
+  if (throughGLU) {
+    if (Nurbs == nullptr) return;
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_AUTO_NORMAL);
+    SetColor(Color);
+    GLfloat mode = GLU_FILL;
+    if (Outline) mode = (flags & kObjectDisplayKnotLines) ? GLU_OUTLINE_PATCH : GLU_OUTLINE_POLYGON;
+    gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, mode);
+    gluBeginSurface(Nurbs);
+    surface->AddToNurbsRenderer(Nurbs);
+    if (flags & kObjectDisplayTrimmed) {
+      auto trimLoop = [&](TSysObject* Boundary) {
+        gluBeginTrim(Nurbs);
+        Boundary->AddToNurbsRenderer(Nurbs);
+        gluEndTrim(Nurbs);
+      };
+      trimLoop(OuterBoundary.get());
+      for (TSysObject* inner : *InnerBoundaries) trimLoop(inner);
+    }
+    gluEndSurface(Nurbs);
+    glDisable(GL_AUTO_NORMAL);
+    RaiseGLUNurbsError();
+    return;
+  }
+  if (trim != nullptr) surface->BuildTrimmedModel(trim);
+  surface->Draw(ViewPosition, Pass, Owner, Outline, Renderer);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Point, line, circular arc and composite curve objects: exact geometry
 // that exchange files put into a model beside its mesh, and the pieces of
-// trimming curves in a surface's parameter plane.
+// trimming curves in a surface's parameter plane; curves on a surface and
+// the trimmed surface they bound.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/core/niSysObjectUnit.h"
@@ -118,4 +120,79 @@ class TSysObjectCompositeCurve : public TSysObjectParametricCurve {
   TSysSpline* ToMappedSpline(const TSysObjectParameterMapping& Mapping, float Tolerance) const override;
 
   std::unique_ptr<TSysObjectList> Curves;
+};
+
+// A curve lying on a parametric surface, given twice: in the surface's
+// parameter plane (x = u, y = v), where it trims the surface, and in model
+// space, where it is drawn and bounded.
+class TSysObjectCurveOnParametricSurface : public TSysObject {
+  WB_CLASS(TSysObjectCurveOnParametricSurface, TSysObject)
+  TSysObjectCurveOnParametricSurface() = default;
+
+  TSysObject* Clone() const override;
+  using TSysObject::Assign;
+  // Clones both curves.
+  TSysObject* Assign(const TSysObject& Source) override;
+  // Transform, Scale, GetBounds and Draw act on ModelCurve only (bounds all
+  // 0 without it).
+  void Transform(const TMatrix4x4f& M) override;
+  void Scale(float Factor) override;
+  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
+  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+            TCoreRenderer* Renderer) override;
+  // The parameter curve as a trimming curve.
+  void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+
+  // The parameter curve when it is a parametric curve, else nil.
+  const TSysObjectParametricCurve* ParametricParameterCurve() const;
+
+  std::unique_ptr<TSysObject> ParameterCurve;
+  std::unique_ptr<TSysObject> ModelCurve;
+};
+
+// A parametric surface cut to the region inside an outer boundary (the
+// whole domain without one) and outside its inner boundaries, all curves on
+// the surface. Exchange files may name any entity as surface or boundary, so
+// both are kept as plain objects and checked where they are used.
+class TSysObjectTrimmedSurface : public TSysObject {
+  WB_CLASS(TSysObjectTrimmedSurface, TSysObject)
+  TSysObjectTrimmedSurface();
+  ~TSysObjectTrimmedSurface() override;
+  TSysObjectTrimmedSurface(const TSysObjectTrimmedSurface&) = delete;
+  TSysObjectTrimmedSurface& operator=(const TSysObjectTrimmedSurface&) = delete;
+
+  TSysObject* Clone() const override;
+  using TSysObject::Assign;
+  // Clones the base surface and every boundary.
+  TSysObject* Assign(const TSysObject& Source) override;
+  // On the base surface.
+  void Transform(const TMatrix4x4f& M) override;
+  // On the base surface and the boundaries.
+  void Scale(float Factor) override;
+  // The base surface's bounds; all 0 without one.
+  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
+  // The base surface's mesh, trimmed by the outer boundary's parameter
+  // curve, at this object's Accuracy. Empty when the base is no parametric
+  // surface or the outer boundary is no curve on a surface with a
+  // parametric parameter curve.
+  TSysModel* CreateModel() const override;
+  // Steered by the owner's ObjectDisplayFlags: through GLU (flag 1, or with
+  // inner boundaries) with the trim loops when flag 2 is set, else the base
+  // surface's trimmed tessellation. With flag 2 nothing is drawn without a
+  // usable outer boundary. Trim loops that do not close (within 1e-4 of the
+  // domain) draw as the trimmed tessellation. GLU errors are raised after
+  // the GLU calls.
+  void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+            TCoreRenderer* Renderer) override;
+
+  std::unique_ptr<TSysObject> BaseSurface;
+  std::unique_ptr<TSysObject> OuterBoundary;
+  // Curves on the surface, each an island cut out of the region.
+  std::unique_ptr<TSysObjectList> InnerBoundaries;
+
+ private:
+  // The outer boundary's parameter curve when the outer boundary is usable.
+  const TSysObjectParametricCurve* OuterParameterCurve() const;
+
+  GLUnurbs* Nurbs = nullptr;
 };

@@ -397,7 +397,7 @@ void TSysObjectParametricSurface::DrawTessellation(const TVector3f& ViewPosition
   if (KnotLinesInFront) glDepthRange(0, 0.9999);
   if (showLines && KnotLines && Pass == 0) {
     glDisable(GL_LIGHTING);
-    glColor3f(0, 0, 0);
+    for (TSysSpline* line : *KnotLines) line->Color = 0;
     KnotLines->DrawLines(1);
     glEnable(GL_LIGHTING);
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/SurfaceFixtures.h"
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
@@ -23,39 +24,6 @@
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// A surface over 0..1 x 0..1 on a grid of Columns x Rows patches: the plane
-// z = 0 scaled by Size, or with Height a bump that makes the subdivision
-// differ from patch to patch.
-class TTestSurface : public TSysObjectParametricSurface {
- public:
-  TTestSurface(float ASize, float AHeight, int32_t AColumns, int32_t ARows)
-      : Size(ASize), Height(AHeight), Columns(AColumns), Rows(ARows) {}
-  TSysObject* Clone() const override { return new TTestSurface(Size, Height, Columns, Rows); }
-  void Transform(const TMatrix4x4f&) override {}
-  void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override {
-    MinX = MinY = MinZ = 0;
-    MaxX = MaxY = Size;
-    MaxZ = Height;
-  }
-  void Draw(const TVector3f&, uint8_t, TSysModel*, bool, TCoreRenderer*) override {}
-  void BuildPatches() override {
-    std::vector<float> u, v;
-    for (int32_t j = 0; j <= Columns; ++j) u.push_back(float(j) / Columns);
-    for (int32_t i = 0; i <= Rows; ++i) v.push_back(float(i) / Rows);
-    BuildPatchGrid(u, v);
-  }
-  void Evaluate(TVector3f& P, float U, float V) const override {
-    P = {Size * U, Size * V, Height * std::exp(-20 * ((U - 0.3f) * (U - 0.3f) + (V - 0.6f) * (V - 0.6f)))};
-  }
-  float StartU() const override { return 0; }
-  float EndU() const override { return 1; }
-  float StartV() const override { return 0; }
-  float EndV() const override { return 1; }
-
-  float Size, Height;
-  int32_t Columns, Rows;
-};
 
 // Edge use counts of a mesh: open edges (one facet), edges with more than
 // two facets, and the number of loops the open edges form.
@@ -106,18 +74,6 @@ std::vector<TSysVertex*> OpenEdgeVertices(TSysModel& M) {
   for (auto& [e, count] : edges)
     if (count == 1) ends.insert(ends.end(), {e.first, e.second});
   return ends;
-}
-
-// A closed polygon of N points round (Cx, Cy) in the parameter plane, the
-// first point repeated at the end, counter-clockwise or clockwise.
-TSysObjectPwlCurve* Circle(float Cx, float Cy, float R, int32_t N, bool Clockwise) {
-  auto* c = new TSysObjectPwlCurve();
-  for (int32_t k = 0; k <= N; ++k) {
-    const float a = (Clockwise ? -1.0f : 1.0f) * 2 * kPi * float(k % N) / N;
-    c->Points.push_back({Cx + R * std::cos(a), Cy + R * std::sin(a), 0});
-  }
-  c->PointCount = static_cast<int32_t>(c->Points.size());
-  return c;
 }
 
 TEST(ParametricSurface, PatchGridTessellatesWithoutCracks) {
@@ -391,6 +347,78 @@ TEST(SurfaceOfRevolution, TurnsRightHandedAboutTheAxis) {
   EXPECT_FLOAT_EQ(b[0], 4);
   EXPECT_FLOAT_EQ(b[5], 28);
   EXPECT_FLOAT_EQ(c->AxisPoint.Z, 20);
+}
+
+// A trimmed 10 x 10 plane: outer boundary a circle of radius 3 (0.3 in the
+// parameter plane) round (5, 5), as a curve on the surface.
+TSysObjectTrimmedSurface* TrimmedPlane(bool WithOuter) {
+  auto* t = new TSysObjectTrimmedSurface();
+  t->BaseSurface = std::make_unique<TTestSurface>(10, 0, 2, 2);
+  if (WithOuter) {
+    auto outer = std::make_unique<TSysObjectCurveOnParametricSurface>();
+    outer->ParameterCurve.reset(Circle(0.5f, 0.5f, 0.3f, 120, false));
+    auto* model = Circle(5, 5, 3, 120, false);
+    outer->ModelCurve.reset(model);
+    t->OuterBoundary = std::move(outer);
+  }
+  t->SetAccuracy(0.05f);
+  return t;
+}
+
+TEST(TrimmedSurface, CreateModelTrimsByTheOuterBoundary) {
+  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(true));
+  std::unique_ptr<TSysModel> m(t->CreateModel());
+  EXPECT_NEAR(m->Facets.GetArea(), kPi * 9, 0.01f * kPi * 9);
+  auto* base = dynamic_cast<TSysObjectParametricSurface*>(t->BaseSurface.get());
+  EXPECT_FLOAT_EQ(base->GetAccuracy(), 0.05f) << "the surface takes the trimmed surface's accuracy";
+
+  // No outer boundary: the whole domain.
+  std::unique_ptr<TSysObjectTrimmedSurface> whole(TrimmedPlane(false));
+  m.reset(whole->CreateModel());
+  EXPECT_NEAR(m->Facets.GetArea(), 100, 1e-3f);
+
+  // An outer boundary that is no curve on a surface, or a base that is no
+  // surface: an empty model.
+  whole->OuterBoundary.reset(Circle(0.5f, 0.5f, 0.3f, 12, false));
+  m.reset(whole->CreateModel());
+  EXPECT_EQ(m->Facets.Count, 0);
+  t->BaseSurface = std::make_unique<TSysObjectPoint>();
+  m.reset(t->CreateModel());
+  EXPECT_EQ(m->Facets.Count, 0);
+}
+
+TEST(TrimmedSurface, CopiesBoundsAndPlacement) {
+  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(true));
+  auto inner = std::make_unique<TSysObjectCurveOnParametricSurface>();
+  inner->ModelCurve.reset(Circle(5, 5, 1, 8, true));
+  t->InnerBoundaries->Add(inner.release());
+  std::unique_ptr<TSysObject> copy(t->Clone());
+  auto* c = dynamic_cast<TSysObjectTrimmedSurface*>(copy.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->BaseSurface.get(), t->BaseSurface.get());
+  EXPECT_NE(c->OuterBoundary.get(), t->OuterBoundary.get());
+  ASSERT_EQ(c->InnerBoundaries->ObjectCount, 1);
+  EXPECT_NE(c->InnerBoundaries->FirstObject, t->InnerBoundaries->FirstObject);
+
+  float b[6];
+  c->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_FLOAT_EQ(b[1], 10) << "the base surface's bounds";
+  // Scale reaches the boundaries' model curves.
+  c->Scale(2);
+  auto* outer = dynamic_cast<TSysObjectCurveOnParametricSurface*>(c->OuterBoundary.get());
+  outer->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_NEAR(b[1], 16, 1e-4f);
+  // The curve on a surface moves its model curve only.
+  outer->Transform(TranslationMatrix4x4f(1, 0, 0));
+  outer->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  EXPECT_NEAR(b[1], 17, 1e-4f);
+  EXPECT_NEAR(dynamic_cast<TSysObjectPwlCurve*>(outer->ParameterCurve.get())->Points[0].X, 0.8f, 1e-6f);
+  TSysObjectCurveOnParametricSurface empty;
+  empty.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  for (float x : b) EXPECT_EQ(x, 0);
+  TSysObjectTrimmedSurface none;
+  none.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+  for (float x : b) EXPECT_EQ(x, 0);
 }
 
 TEST(ObjectDisplayFlags, SixAtCreationAndCopied) {
