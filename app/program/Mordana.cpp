@@ -10,6 +10,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/CommandScriptQt.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "app/qt/ejApplicationQt.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   RegisterFeatureEditorForms();
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string commandScript = TakeCommandScriptOption(arguments);
 
   std::unique_ptr<TMordanaMainForm> mainForm;
   try {
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   new TSplashForm();
 
   mainForm->show();
+  if (!commandScript.empty()) StartCommandScript(*mainForm, commandScript);
   const int result = application.exec();
   delete SplashForm;
   mainForm.reset();
