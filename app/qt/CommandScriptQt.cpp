@@ -156,6 +156,13 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       return true;
     }
     throw Exception("No menu " + title.toStdString());
+  } else if (command == "wait-document") {
+    QElapsedTimer clock;
+    clock.start();
+    while (!mainForm.FirstActivationDone || mainForm.ActiveDocument() == nullptr) {
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("No document opened");
+      RunEventsFor(20);
+    }
   } else if (command == "wait") {
     RunEventsFor(std::stoi(argument));
   } else if (command == "wait-file") {

@@ -200,7 +200,8 @@ def run(program, work):
     open(f("model.xyz1"), "w").write("not a model\n")
 
     script = "\n".join([
-        "wait 1000",
+        "wait-document",
+        "wait 300",
         "open " + f("sphere.stl"),
         "wait 1500",
         "zoom-all",
