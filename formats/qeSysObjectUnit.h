@@ -46,6 +46,12 @@ class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 126, polynomial: counts, degree and knots are checked while
+  // reading (EBSplineError or EIGESError); the parameter range is written
+  // with the knots' precision. A curve without valid data is not written.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   bool GetClosed() const override { return Closed; }
   // T is clamped to the knot range; a NaN or a curve without valid data
