@@ -1,7 +1,8 @@
-// Trimmed surfaces drawn into an off-screen framebuffer and read back:
-// through GLU NURBS with the trimming loop, as the trimmed tessellation with
-// knot lines, not at all without an outer boundary, and a GLU NURBS error
-// raised after the GLU calls.
+// Surfaces drawn into an off-screen framebuffer and read back: trimmed
+// surfaces through GLU NURBS with the trimming loop, as the trimmed
+// tessellation with knot lines, not at all without an outer boundary, and a
+// GLU NURBS error raised after the GLU calls; the surface of revolution's
+// tessellation.
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "support/OffscreenDrawing.h"
 
@@ -124,6 +126,36 @@ TEST(TrimmedSurfaceDraw, NurbsErrorBecomesAnException) {
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind("GLUNurbs error: ", 0), 0u) << e.what();
   }
+}
+
+TEST(SurfaceOfRevolutionDraw, TheTessellationAndItsKnotLinesWithTheOutlineSwitch) {
+  // A cylinder of radius 0.8 about the x axis, seen from the side.
+  auto make = [] {
+    auto s = std::make_unique<TSysObjectSurfaceOfRevolution>();
+    auto* line = new TSysObjectLine();
+    line->StartPoint = {-1.5f, 0.8f, 0};
+    line->EndPoint = {1.5f, 0.8f, 0};
+    s->Generatrix.reset(line);
+    s->EndAngle = 2 * 3.1415927f;
+    return s;
+  };
+  TOffscreenDrawing d;
+  auto s = make();
+  s->Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  d.Finish("revolution.png");
+  const QColor body = d.At(0.7f, 0.3f);
+  EXPECT_FALSE(IsWhite(body)) << "the cylinder";
+  EXPECT_LT(std::abs(body.red() - body.green()), 40) << "in grey";
+  EXPECT_TRUE(IsWhite(d.At(0, 1.2f))) << "above it";
+  EXPECT_TRUE(IsWhite(d.At(1.8f, 0))) << "beyond its end";
+  EXPECT_FALSE(s->KnotLines) << "knot lines only with the outline switch";
+
+  TOffscreenDrawing e;
+  auto t = make();
+  t->Draw({0, 0, -1}, 0, nullptr, true, nullptr);
+  e.Finish("revolution_outline.png");
+  ASSERT_TRUE(t->KnotLines);
+  EXPECT_EQ(t->KnotLines->SplineCount, 3 + 2);
 }
 
 }  // namespace
