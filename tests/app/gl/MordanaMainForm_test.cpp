@@ -6,12 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,6 +43,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "view/gl/PinGLDriver.h"
+#include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
 #include "view/qt/wyOpenGLWidget.h"
@@ -392,4 +399,95 @@ TEST_F(MainFormTest, ClosingStoresThePlacementAndTheSettingsUnlessAnEditorHoldsT
   ShowForm();
   EXPECT_EQ(again.width(), 900);
   EXPECT_EQ(again.height(), 640);
+}
+
+TEST_F(MainFormTest, AnErrorOfAMenuCommandIsLoggedAndShownAndTheProgramGoesOn) {
+  TejExceptionHandler handler;
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  std::ofstream(dir.File("model.xyz")) << "1 2 3\n";
+  std::vector<std::string> chosen = {dir.File("model.xyz")};
+  f.RunFileDialog = [&](QFileDialog&) { return chosen; };
+  f.Open1->trigger();
+  EXPECT_EQ(messages.LastText(), "File format not supported.");
+  const std::string log = ReadText(ErrorLogFileName());
+  EXPECT_NE(log.find(" - File format not supported (caught by: TMordanaMainForm)\r\n"), std::string::npos) << log;
+  EXPECT_EQ(GlobalBaseProperty().BrowseDirOpenModel, dir.Path().string());
+  // The window opened for it keeps no name of a file it does not hold.
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "Document 1");
+
+  // The next command works.
+  chosen = {WriteSphere("ball.stl")};
+  messages.ScriptAnswer(mrNo);
+  f.Open1->trigger();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3);
+}
+
+TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  const std::string c = WriteSphere("c.stl"), a = WriteSphere("a.stl"), b = WriteSphere("b.stl");
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{a}; };
+  f.BtnSInsert();
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyFormWindow* first = f.ActiveDocument();
+
+  // Three more with a document open, one of them gone: one question, and No
+  // puts the two others into the active document in name order.
+  std::filesystem::remove(c);
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{c, b, a}; };
+  messages.ScriptAnswer(mrNo);
+  const size_t before = messages.Count();
+  f.BtnSInsert();
+  EXPECT_EQ(messages.Count(), before + 1);
+  EXPECT_EQ(messages.LastText(), "Load file(s) in new window(s)?");
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(2)->GetText(), "a 2");
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(3)->GetText(), "b 1");
+
+  // Yes gives each file a window of its own.
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{b, a}; };
+  messages.ScriptAnswer(mrYes);
+  f.BtnSInsert();
+  EXPECT_EQ(f.OpenDocuments().size(), 3u);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "b.stl");
+
+  // The three side by side, for a look at the window.
+  f.MdiArea->tileSubWindows();
+  WaitUntil([&] { return false; }, 300);
+  QDir().mkpath(WB_TEST_OUTPUT_DIR);
+  f.grab().save(QString(WB_TEST_OUTPUT_DIR) + "/mainwindow-tiled.png");
+}
+
+TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.StandardViewClick(TMordanaMainForm::TStandardView::svTop);  // no document: nothing happens
+  f.ZoomAllBtnClick();
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  TAssyFormWindow* window = f.ActiveDocument();
+  ASSERT_NE(window, nullptr);
+  WaitForView(window);
+  TwyOpenGLWindowComponentA* view = window->Document().GetView();
+  const TvoToolbarButton97* buttons[] = {f.btnFrontView, f.btnRearView, f.btnLeftView,
+                                         f.btnRightView, f.btnTopView,  f.btnBottomView};
+  const TObjectTransform* standards[] = {view->FrontView.get(), view->RearView.get(), view->LeftView.get(),
+                                         view->RightView.get(), view->TopView.get(),  view->BottomView.get()};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const_cast<TvoToolbarButton97*>(buttons[i])->click();
+    const TQuaternion q = view->ObjectTransform->Rotation, s = standards[i]->Rotation;
+    // The same rotation (a quaternion and its negative turn alike).
+    const float dot = q.X * s.X + q.Y * s.Y + q.Z * s.Z + q.W * s.W;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f);
+    window->Document().InvalidateView();
+    window->GLWin->update();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage picture = window->GLWin->grabFramebuffer();
+    const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const QColor corner = picture.pixelColor(2, 2);
+    EXPECT_NE(centre, corner) << "the model fills the middle of the view";
+  }
 }
