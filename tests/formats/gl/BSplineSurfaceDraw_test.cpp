@@ -1,0 +1,65 @@
+// A B-spline surface drawn through GLU into an off-screen framebuffer and
+// read back, and a GLU NURBS error raised after the GLU call.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
+#include "geometry/ViewRenderingUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "support/OffscreenDrawing.h"
+
+namespace {
+
+// A bicubic patch over x -2 .. 0, y -1 .. 1, bulging towards the viewer.
+std::unique_ptr<TSysObjectBSplineSurface> Patch() {
+  auto s = std::make_unique<TSysObjectBSplineSurface>();
+  s->DegreeU = s->DegreeV = 3;
+  s->CountU = s->CountV = 4;
+  s->ResizeArrays();
+  s->KnotsU = s->KnotsV = {0, 0, 0, 0, 1, 1, 1, 1};
+  for (int32_t j = 0; j < 4; ++j)
+    for (int32_t i = 0; i < 4; ++i)
+      s->SetControlPoint(i, j, {-2 + 2.0f * i / 3, -1 + 2.0f * j / 3, (i % 3 && j % 3) ? 0.5f : 0.0f});
+  s->FirstU = s->FirstV = 0;
+  s->LastU = s->LastV = 1;
+  s->Color = RGBColor(220, 0, 0);
+  return s;
+}
+
+TEST(BSplineSurfaceDraw, GluSurfaceInTheObjectsColour) {
+  TOffscreenDrawing d;
+  TSysModel owner;
+  owner.DisplayReserved = 1;
+  owner.KeepOwnColor = true;
+  auto s = Patch();
+  s->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+  d.Finish("bspline_surface_draw.png");
+  const QColor inside = d.At(-1, 0, 0.3f);
+  EXPECT_GT(inside.red(), 80) << "the surface in red";
+  EXPECT_LT(inside.green(), 40);
+  EXPECT_LT(inside.blue(), 40);
+  EXPECT_TRUE(NearColor(d.At(1, 0), 255, 255, 255, 10)) << "beside the surface";
+  EXPECT_TRUE(NearColor(d.At(-1, 1.5f), 255, 255, 255, 10)) << "above the surface";
+}
+
+TEST(BSplineSurfaceDraw, NurbsErrorBecomesAnException) {
+  TOffscreenDrawing d;
+  TSysModel owner;
+  owner.DisplayReserved = 1;
+  auto s = Patch();
+  // Knots set behind the checks, as a broken file might leave them.
+  s->KnotsU = {1, 1, 1, 1, 0, 0, 0, 0};
+  try {
+    s->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+    FAIL() << "no error was raised";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("GLUNurbs error: ", 0), 0u) << e.what();
+  }
+  EXPECT_NO_THROW(RaiseGLUNurbsError());
+}
+
+}  // namespace
