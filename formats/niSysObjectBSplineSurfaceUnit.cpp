@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/math/lyLaPackUnit.h"
 #include "foundation/math/lyMatrixUnit.h"
@@ -213,15 +214,18 @@ TSysObject* TSysObjectBSplineSurface::Assign(const TSysObject& Source) {
     LastU = s->LastU;
     FirstV = s->FirstV;
     LastV = s->LastV;
+    FreeTessellation();
   }
   return TSysObject::Assign(Source);
 }
 
 void TSysObjectBSplineSurface::Transform(const TMatrix4x4f& M) {
   for (TVector3f& p : ControlPoints) p = PointTransform4x4f(p, M);
+  FreeTessellation();
 }
 
 void TSysObjectBSplineSurface::Scale(float Factor) {
+  TSysObjectParametricSurface::Scale(Factor);
   for (TVector3f& p : ControlPoints) p = VectorScale3f(p, Factor);
 }
 
@@ -247,6 +251,38 @@ void TSysObjectBSplineSurface::FlipNormals() {
       auto row = ControlPoints.begin() + ptrdiff_t(j) * CountU;
       std::reverse(row, row + CountU);
     }
+  FreeTessellation();
+}
+
+void TSysObjectBSplineSurface::BuildPatches() {
+  if (KnotsU.size() < 2 || KnotsV.size() < 2) {
+    BuildPatchGrid({}, {});
+    return;
+  }
+  const std::vector<int32_t> spansU = BSplineDistinctSpans(KnotsU, DegreeU, CountU);
+  const std::vector<int32_t> spansV = BSplineDistinctSpans(KnotsV, DegreeV, CountV);
+  if (!HasValidData()) throw EBSplineError("B-spline surface: knot and control point counts do not match the degrees");
+  std::vector<float> us, vs;
+  for (int32_t i : spansU) us.push_back(KnotsU[i]);
+  us.push_back(KnotsU[CountU]);
+  for (int32_t i : spansV) vs.push_back(KnotsV[i]);
+  vs.push_back(KnotsV[CountV]);
+  BuildPatchGrid(us, vs, ClosedU, ClosedV, [this] { return std::make_unique<TSysBSplineSurfacePatch>(this); });
+}
+
+void TSysObjectBSplineSurface::MapParameterModel(TSysModel& Model) const {
+  std::unordered_map<const TSysVertex*, TVector3f> normals;
+  normals.reserve(Model.Vertices.Count);
+  for (TSysVertex* v : Model.Vertices) {
+    TVector3f p = v->Position(), n{1, 0, 0};
+    if (HasValidData() && !std::isnan(p.X) && !std::isnan(p.Y)) EvaluateWithNormal(p, n, p.X, p.Y);
+    v->SetPosition(p);
+    normals[v] = n;
+  }
+  Model.RecalcNormals(nullptr, true, true);
+  for (TSysFacet* f : Model.Facets)
+    for (int32_t k = 0; k < 3; ++k)
+      if (f->Vertex[k]) f->CornerNormals[k] = normals[f->Vertex[k]];
 }
 
 bool TSysObjectBSplineSurface::HasValidData() const {
@@ -342,10 +378,6 @@ std::vector<GLfloat> PackedPoints(const std::vector<TVector3f>& Points) {
   return out;
 }
 
-// Drawn without an owning model, trimmed tessellations and knot lines count
-// as switched on and the GLU renderer as off.
-uint8_t ObjectDisplayFlagsOf(const TSysModel* Owner) { return Owner ? Owner->DisplayReserved : 6; }
-
 }  // namespace
 
 void TSysObjectBSplineSurface::AddToNurbsRenderer(GLUnurbs* Target) {
@@ -359,7 +391,7 @@ void TSysObjectBSplineSurface::AddToNurbsRenderer(GLUnurbs* Target) {
 void TSysObjectBSplineSurface::DrawNurbs(TSysModel* Owner, bool Outline, uint8_t Flags) {
   if (Nurbs == nullptr) return;
   GLfloat mode = GLU_FILL;
-  if (Outline) mode = (Flags & 4) ? GLU_OUTLINE_PATCH : GLU_OUTLINE_POLYGON;
+  if (Outline) mode = (Flags & kObjectDisplayKnotLines) ? GLU_OUTLINE_PATCH : GLU_OUTLINE_POLYGON;
   gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, mode);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
@@ -374,10 +406,13 @@ void TSysObjectBSplineSurface::DrawNurbs(TSysModel* Owner, bool Outline, uint8_t
   RaiseGLUNurbsError();
 }
 
-void TSysObjectBSplineSurface::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*Pass*/, TSysModel* Owner, bool Outline,
-                                    TCoreRenderer* /*Renderer*/) {
-  const uint8_t flags = ObjectDisplayFlagsOf(Owner);
-  if (flags & 1) DrawNurbs(Owner, Outline, flags);
+void TSysObjectBSplineSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
+                                    TCoreRenderer* Renderer) {
+  const uint8_t flags = SurfaceDisplayFlags(Owner);
+  if (flags & kObjectDisplayGLUNurbs)
+    DrawNurbs(Owner, Outline, flags);
+  else
+    DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, true);
 }
 
 // ---------------------------------------------------------------------------

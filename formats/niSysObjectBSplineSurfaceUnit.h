@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/curves/niSurfaceUnit.h"
@@ -69,8 +70,8 @@ class TSysBSplineSurfacePatch : public TniBinaryDividedBox_FuncST {
 // become an allocation beyond memory).
 inline constexpr int64_t kMaxBSplineSurfacePoints = int64_t(1) << 24;
 
-class TSysObjectBSplineSurface : public TSysObject {
-  WB_CLASS(TSysObjectBSplineSurface, TSysObject)
+class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
+  WB_CLASS(TSysObjectBSplineSurface, TSysObjectParametricSurface)
   TSysObjectBSplineSurface();
   ~TSysObjectBSplineSurface() override;
   TSysObjectBSplineSurface(const TSysObjectBSplineSurface&) = delete;
@@ -78,31 +79,45 @@ class TSysObjectBSplineSurface : public TSysObject {
 
   TSysObject* Clone() const override;
   using TSysObject::Assign;
+  // Copies the surface data; the tessellation of the old data is freed.
   TSysObject* Assign(const TSysObject& Source) override;
+  // Moves the control points and frees the tessellation, which no longer
+  // matches.
   void Transform(const TMatrix4x4f& M) override;
+  // The tessellations and knot lines, and the control points.
   void Scale(float Factor) override;
   // Over the control points, from 1000000 and -1000000.
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
+  // Through GLU when the owner's object-display flags ask for it, else the
+  // tessellation with the knot lines in front.
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
-  // Mirrors the U direction, which turns the normal Su x Sv round.
+  // Mirrors the U direction, which turns the normal Su x Sv round, and frees
+  // the tessellation (its facets face the old way).
   void FlipNormals() override;
   // One NURBS surface (between the caller's begin and end of a surface).
   void AddToNurbsRenderer(GLUnurbs* Target) override;
 
+  // One patch per span of the parameter range (a repeated knot counts
+  // once), joined round a closed direction. Raises "B-spline surface error:
+  // Descending knot values", and EBSplineError for counts that do not fit.
+  void BuildPatches() override;
   // U and V are clamped to the domain; NaN or data whose counts do not fit
   // leave P unchanged.
-  void Evaluate(TVector3f& P, float U, float V) const;
+  void Evaluate(TVector3f& P, float U, float V) const override;
+  // Every vertex (x, y) moves to the surface point of (U = x, V = y), and
+  // every facet corner gets the surface normal there.
+  void MapParameterModel(TSysModel& Model) const override;
   // P and the unit normal Su x Sv ((1, 0, 0) where it vanishes).
   void EvaluateWithNormal(TVector3f& P, TVector3f& N, float U, float V) const;
   // SKL[k][l], the derivative of order k in U and l in V, for k, l up to
   // Order; zero above a degree. Raises EBSplineError for NaN or counts that
   // do not fit.
   void Derivatives(int32_t Order, TNurbsDerivPointArray& SKL, float U, float V) const;
-  float StartU() const { return FirstU; }
-  float EndU() const { return LastU; }
-  float StartV() const { return FirstV; }
-  float EndV() const { return LastV; }
+  float StartU() const override { return FirstU; }
+  float EndU() const override { return LastU; }
+  float StartV() const override { return FirstV; }
+  float EndV() const override { return LastV; }
 
   int32_t FindSpanU(float U) const;
   int32_t FindSpanV(float V) const;

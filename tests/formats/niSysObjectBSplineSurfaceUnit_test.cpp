@@ -7,8 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 
 #include "foundation/math/wyMath3DUnit.h"
 
@@ -374,6 +376,144 @@ TEST(OrientBSplineSurfacePatches, FlipsNeighboursThatRunASharedEdgeTheSameWay) {
     for (TSysObject* o : *model.SysObjects)
       EXPECT_FLOAT_EQ(NormalZ(*static_cast<TSysObjectBSplineSurface*>(o)), k.z[i++]) << k.squares.size();
   }
+}
+
+// The boundary of a mesh: its edges used by one facet, and the number of
+// closed loops they form (-1 when a boundary vertex does not have exactly
+// two boundary edges).
+struct TBoundary {
+  std::vector<std::pair<const TSysVertex*, const TSysVertex*>> Edges;
+  int Loops = 0;
+};
+
+TBoundary BoundaryOf(const TSysModel& M) {
+  std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> uses;
+  for (TSysFacet* f : M.Facets)
+    for (int k = 0; k < 3; ++k) {
+      const TSysVertex *a = f->Vertex[k], *b = f->Vertex[(k + 1) % 3];
+      ++uses[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+    }
+  TBoundary out;
+  std::map<const TSysVertex*, std::vector<const TSysVertex*>> next;
+  for (const auto& [e, n] : uses)
+    if (n == 1) {
+      out.Edges.push_back(e);
+      next[e.first].push_back(e.second);
+      next[e.second].push_back(e.first);
+    }
+  std::set<const TSysVertex*> seen;
+  for (const auto& [v, ns] : next) {
+    if (ns.size() != 2) return {out.Edges, -1};
+    if (seen.count(v)) continue;
+    ++out.Loops;
+    for (const TSysVertex *at = v, *from = nullptr; !seen.count(at);) {
+      seen.insert(at);
+      const TSysVertex* to = next[at][0] == from ? next[at][1] : next[at][0];
+      from = at, at = to;
+    }
+  }
+  return out;
+}
+
+TEST(BSplineSurfaceObject, PatchesPerDistinctSpanAndDescendingKnots) {
+  const struct {
+    std::vector<float> knotsU, knotsV;
+    int32_t columns, rows;
+  } cases[] = {
+      {kBezier3, kBezier3, 1, 1},
+      {{0, 0, 0, 0, 0.5f, 0.5f, 1, 1, 1, 1}, kBezier3, 2, 1},
+      {{0, 0, 0, 0, 0.25f, 0.5f, 1, 1, 1, 1}, {0, 0, 0, 0, 0.5f, 0.5f, 1, 1, 1, 1}, 3, 2},
+  };
+  for (const auto& c : cases) {
+    auto s = MakeSurface(3, c.knotsU, 3, c.knotsV, [](int32_t i, int32_t j) {
+      return TVector3f{float(i), float(j), 0};
+    });
+    s->BuildPatches();
+    EXPECT_EQ(s->PatchColumns, c.columns);
+    EXPECT_EQ(s->PatchRows, c.rows);
+    ASSERT_EQ(s->PatchCount(), c.columns * c.rows);
+    // The last patch spans the last span of both knot vectors.
+    const auto* last = dynamic_cast<TSysBSplineSurfacePatch*>(s->GetPatch(c.columns - 1, c.rows - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Surface, s.get());
+    EXPECT_EQ(last->U1, 1);
+    EXPECT_EQ(last->V0, c.rows == 2 ? 0.5f : 0.0f);
+  }
+  // Too few knots: no patches; descending knots: the error at the first need.
+  TSysObjectBSplineSurface empty;
+  empty.BuildPatches();
+  EXPECT_EQ(empty.PatchCount(), 0);
+  auto s = MakeSurface(1, {0, 0, 1, 1}, 1, {0, 0, 1, 1}, BumpPoint);
+  s->KnotsV = {0, 1, 0.5f, 1};
+  try {
+    std::unique_ptr<TSysModel>(s->CreateModel());
+    FAIL() << "descending knots accepted";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "B-spline surface error: Descending knot values");
+  }
+}
+
+TEST(BSplineSurfaceObject, TessellationHasNoCracksAndLiesOnTheSurface) {
+  // x and y follow u and v (control points at the knots' averages), so a
+  // mesh point (x, y, z) is off the surface by z - S(x, y).z.
+  const std::vector<float> ku{0, 0, 0, 0, 0.5f, 0.5f, 1, 1, 1, 1};
+  const float greville[6] = {0, 1.0f / 6, 1.0f / 3, 2.0f / 3, 5.0f / 6, 1};
+  auto s = MakeSurface(3, ku, 3, kBezier3, [&greville](int32_t i, int32_t j) {
+    return TVector3f{greville[i], float(j) / 3, float(std::sin(2.0 * i + j)) * 0.3f};
+  });
+  s->SetAccuracy(0.005f);
+  std::unique_ptr<TSysModel> m(s->CreateModel());
+  ASSERT_GT(m->Facets.Count, 20);
+  EXPECT_EQ(m->Facets.Count, s->Tessellation->Facets.Count);
+  EXPECT_FLOAT_EQ(s->Tolerance, 0.005f);
+  const TBoundary b = BoundaryOf(*m);
+  EXPECT_EQ(b.Loops, 1);
+  for (const auto& [p, q] : b.Edges)
+    for (const TSysVertex* v : {p, q}) {
+      const float side = std::min({std::fabs(v->X), std::fabs(v->X - 1), std::fabs(v->Y), std::fabs(v->Y - 1)});
+      EXPECT_LT(side, 1e-5) << v->X << " " << v->Y;
+    }
+  TVector3f at;
+  for (TSysVertex* v : m->Vertices) {
+    s->Evaluate(at, v->X, v->Y);
+    EXPECT_NEAR(at.Z, v->Z, 1e-5);
+  }
+  float worst = 0;
+  for (TSysFacet* f : m->Facets) {
+    TVector3f c{};
+    for (TSysVertex* v : f->Vertex) c = VectorAdd3f(c, VectorScale3f(v->Position(), 1.0f / 3));
+    s->Evaluate(at, c.X, c.Y);
+    worst = std::max(worst, std::fabs(at.Z - c.Z));
+  }
+  EXPECT_LT(worst, 2 * s->Tolerance);
+
+  // Closed in U, the seam is shared: only the two rims (z 0 and 1) are
+  // boundary.
+  const float ring[6][2] = {{1, 0}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {1, 0}};
+  auto tube = MakeSurface(2, {0, 0, 0, 1, 2, 3, 4, 4, 4}, 1, {0, 0, 2, 2}, [&ring](int32_t i, int32_t j) {
+    return TVector3f{ring[i][0], ring[i][1], float(j)};
+  });
+  tube->ClosedU = true;
+  tube->SetAccuracy(0.01f);
+  std::unique_ptr<TSysModel> t(tube->CreateModel());
+  const TBoundary tb = BoundaryOf(*t);
+  EXPECT_EQ(tb.Loops, 2);
+  for (const auto& [p, q] : tb.Edges) EXPECT_TRUE((p->Z == 0 && q->Z == 0) || (p->Z == 1 && q->Z == 1));
+}
+
+TEST(BSplineSurfaceObject, MapParameterModelPutsSurfaceNormalsOnTheCorners) {
+  auto s = MakeSurface(3, kBezier3, 3, kBezier3, BumpPoint);
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0.2f, 0.2f, 0});
+  TSysVertex* b = m.AddVertex({0.8f, 0.3f, 0});
+  TSysVertex* c = m.AddVertex({0.4f, 0.9f, 0});
+  TSysFacet* f = m.AddFacet(a, b, c);
+  s->MapParameterModel(m);
+  TVector3f p, n;
+  s->EvaluateWithNormal(p, n, 0.8f, 0.3f);
+  EXPECT_LT(VectorDistance3f(b->Position(), p), 1e-6);
+  EXPECT_LT(VectorDistance3f(f->CornerNormals[f->IndexOfVertex(b)], n), 1e-6);
+  EXPECT_GT(VectorLength3f(f->Normal), 0.99f);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::unique_ptr<TSysObjectBSplineSurface> Patch() {
 TEST(BSplineSurfaceDraw, GluSurfaceInTheObjectsColour) {
   TOffscreenDrawing d;
   TSysModel owner;
-  owner.DisplayReserved = 1;
+  owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs;
   owner.KeepOwnColor = true;
   auto s = Patch();
   s->Draw({0, 0, -1}, 0, &owner, false, nullptr);
@@ -46,10 +46,32 @@ TEST(BSplineSurfaceDraw, GluSurfaceInTheObjectsColour) {
   EXPECT_TRUE(NearColor(d.At(-1, 1.5f), 255, 255, 255, 10)) << "above the surface";
 }
 
+TEST(BSplineSurfaceDraw, TessellationWithKnotLinesWithoutAnOwner) {
+  TOffscreenDrawing d;
+  auto s = Patch();
+  // Two spans in U: a knot line runs across the middle at x = -1.
+  s->CountU = 5;
+  s->ResizeArrays();
+  s->KnotsU = {0, 0, 0, 0, 0.5f, 1, 1, 1, 1};
+  for (int32_t j = 0; j < 4; ++j)
+    for (int32_t i = 0; i < 5; ++i) s->SetControlPoint(i, j, {-2 + 0.5f * i, -1 + 2.0f * j / 3, 0});
+  s->Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  d.Finish("bspline_surface_tessellation.png");
+  ASSERT_TRUE(s->Tessellation);
+  EXPECT_GT(s->Tessellation->Facets.Count, 0);
+  ASSERT_TRUE(s->KnotLines);
+  const QColor inside = d.At(-1.5f, 0.3f);
+  EXPECT_FALSE(NearColor(inside, 255, 255, 255, 30)) << "the grey mesh";
+  EXPECT_NEAR(inside.red(), inside.blue(), 10) << "grey, not the object's red";
+  const QColor line = d.At(-1, 0.3f);
+  EXPECT_TRUE(line.red() < 60 && line.blue() < 60) << "the knot line in front of the mesh";
+  EXPECT_TRUE(NearColor(d.At(1, 0), 255, 255, 255, 10)) << "beside the surface";
+}
+
 TEST(BSplineSurfaceDraw, NurbsErrorBecomesAnException) {
   TOffscreenDrawing d;
   TSysModel owner;
-  owner.DisplayReserved = 1;
+  owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs;
   auto s = Patch();
   // Knots set behind the checks, as a broken file might leave them.
   s->KnotsU = {1, 1, 1, 1, 0, 0, 0, 0};
