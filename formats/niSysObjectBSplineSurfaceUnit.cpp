@@ -176,17 +176,8 @@ std::unique_ptr<TniBinaryDividedBox_FuncST> TSysBSplineSurfacePatch::NewHalf() c
 
 WB_REGISTER_CLASS(TSysObjectBSplineSurface);
 
-TSysObjectBSplineSurface::TSysObjectBSplineSurface() {
-  Nurbs = gluNewNurbsRenderer();
-  if (Nurbs == nullptr) return;
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_TOLERANCE, 25);
-  gluNurbsCallback(Nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
-  gluNurbsProperty(Nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
-  gluNurbsProperty(Nurbs, GLU_U_STEP, 50);
-}
+// The display mode is chosen at each drawing.
+TSysObjectBSplineSurface::TSysObjectBSplineSurface() : Nurbs(NewObjectNurbsRenderer()) {}
 
 TSysObjectBSplineSurface::~TSysObjectBSplineSurface() {
   if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
