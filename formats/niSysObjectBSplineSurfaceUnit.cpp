@@ -416,7 +416,10 @@ namespace {
 // with falling U, U = first with falling V.
 std::vector<TVector3f> BoundaryWalk(const TSysObjectBSplineSurface& S) {
   std::vector<TVector3f> walk;
-  if (!S.HasValidData()) return walk;
+  // Bad knots are reported when the surface is tessellated, not here.
+  if (!S.HasValidData() || !std::is_sorted(S.KnotsU.begin(), S.KnotsU.end()) ||
+      !std::is_sorted(S.KnotsV.begin(), S.KnotsV.end()))
+    return walk;
   std::vector<float> us, vs;
   for (int32_t i : BSplineDistinctSpans(S.KnotsU, S.DegreeU, S.CountU)) us.push_back(S.KnotsU[i]);
   if (us.empty()) return walk;

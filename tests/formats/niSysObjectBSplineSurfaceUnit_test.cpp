@@ -354,6 +354,9 @@ TEST(OrientBSplineSurfacePatches, FlipsNeighboursThatRunASharedEdgeTheSameWay) {
   EXPECT_TRUE(BSplineSurfacesShareBoundary(*a, *c, same));
   EXPECT_FALSE(same);
   EXPECT_FALSE(BSplineSurfacesShareBoundary(*a, *far, same));
+  // Descending knots are left to the tessellation to report.
+  b->KnotsV = {0, 1, 0, 1};
+  EXPECT_FALSE(BSplineSurfacesShareBoundary(*a, *b, same));
 
   // A chain: the first keeps its side, the second (inconsistent with it) is
   // flipped, and the third is judged against the flipped second; a lone
