@@ -285,13 +285,61 @@ void TSysObjectBSplineSurface::Derivatives(int32_t Order, TNurbsDerivPointArray&
   BSplineSurfaceDerivatives(KnotsU, DegreeU, CountU, KnotsV, DegreeV, CountV, ControlPoints, Order, U, V, SKL);
 }
 
+namespace {
+
+// Degrees below this evaluate points with basis arrays on the stack.
+constexpr int32_t kSmallDegree = 32;
+
+// The Degree + 1 basis functions non-zero on Span at T.
+void SmallBasis(const std::vector<float>& Knots, int32_t Degree, int32_t Span, double T, double* N) {
+  double left[kSmallDegree], right[kSmallDegree];
+  N[0] = 1.0;
+  for (int32_t j = 1; j <= Degree; ++j) {
+    left[j] = T - Knots[Span + 1 - j];
+    right[j] = Knots[Span + j] - T;
+    double saved = 0.0;
+    for (int32_t r = 0; r < j; ++r) {
+      const double den = right[r + 1] + left[j - r];
+      const double temp = den != 0.0 ? N[r] / den : 0.0;
+      N[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    N[j] = saved;
+  }
+}
+
+}  // namespace
+
 void TSysObjectBSplineSurface::Evaluate(TVector3f& P, float U, float V) const {
   if (std::isnan(U) || std::isnan(V) || !HasValidData()) return;
   if (FirstU <= LastU) U = std::clamp(U, FirstU, LastU);
   if (FirstV <= LastV) V = std::clamp(V, FirstV, LastV);
-  TNurbsDerivPointArray skl;
-  Derivatives(0, skl, U, V);
-  P = skl[0][0];
+  if (DegreeU >= kSmallDegree || DegreeV >= kSmallDegree) {
+    TNurbsDerivPointArray skl;
+    Derivatives(0, skl, U, V);
+    P = skl[0][0];
+    return;
+  }
+  // The tessellation evaluates here many times per patch: the basis in
+  // arrays on the stack, without the derivative tables.
+  U = std::clamp(U, KnotsU[DegreeU], KnotsU[CountU]);
+  V = std::clamp(V, KnotsV[DegreeV], KnotsV[CountV]);
+  const int32_t spanU = FindSpanU(U), spanV = FindSpanV(V);
+  double nu[kSmallDegree], nv[kSmallDegree];
+  SmallBasis(KnotsU, DegreeU, spanU, U, nu);
+  SmallBasis(KnotsV, DegreeV, spanV, V, nv);
+  double x = 0, y = 0, z = 0;
+  for (int32_t l = 0; l <= DegreeV; ++l) {
+    const TVector3f* row = &ControlPoints[size_t(spanV - DegreeV + l) * size_t(CountU) + size_t(spanU - DegreeU)];
+    double tx = 0, ty = 0, tz = 0;
+    for (int32_t k = 0; k <= DegreeU; ++k) {
+      tx += nu[k] * row[k].X;
+      ty += nu[k] * row[k].Y;
+      tz += nu[k] * row[k].Z;
+    }
+    x += nv[l] * tx, y += nv[l] * ty, z += nv[l] * tz;
+  }
+  P = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
 void TSysObjectBSplineSurface::EvaluateWithNormal(TVector3f& P, TVector3f& N, float U, float V) const {
