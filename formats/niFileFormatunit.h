@@ -39,7 +39,7 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);
 // is offered as a compact scan-data cloud (a Yes/No question), which joins
 // the model's cloud. True when a reader ran without raising; False for a nil
 // model, a file not found (the model untouched), an extension no reader
-// knows or whose reader this build does not have (also untouched), and any
+// knows (also untouched), and any
 // of the system's exceptions a reader raised (EAbort too: a reader that
 // showed its own message); the model then keeps what the reader built. An
 // empty name reads nothing and answers True after the finishing steps.
@@ -137,3 +137,17 @@ void LoadASL(const std::string& FileName, TSysModel* Model);
 // triangulation" otherwise); fewer than 2 slices or 3 points add none. The
 // normals are recomputed.
 void TriangulateSliceGrid(TSysModel* Model, int32_t S, int32_t P);
+
+// ---------------------------------------------------------------------------
+// IGES
+
+// Writes the model's objects as an IGES file (start, global, directory,
+// parameter and terminate sections; every object writes its own entities).
+// A model with vertices but no objects raises "Cannot save triangle model to
+// IGES file"; one with neither gives a file without entities. Nothing is
+// written when an object raises.
+void SaveModelToIGES(const std::string& FileName, TSysModel* Model);
+// Runs the IGES import into Model (emptied once the file's layout has been
+// read); 0 on success, -1 with the reason in ErrorText (when given). The
+// objects read before an error stay in the model.
+int32_t LoadModelFromIGES(const std::string& FileName, TSysModel* Model, TGauge* Gauge, std::string* ErrorText);

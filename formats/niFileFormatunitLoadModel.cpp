@@ -48,18 +48,11 @@ std::string FindModelFile(const std::string& FileName, bool LookForZ3) {
   return std::string();
 }
 
-// The readers of these extensions are not part of this build.
-bool IsUnbuiltReader(const std::string& Ext) {
-  for (const char* e : {"IGS"})
+bool IsKnownExtension(const std::string& Ext) {
+  for (const char* e : {"STL", "WRL", "PLY", "DXF", "Z3",  "PTS", "ASC", "PTA", "TBS", "HPS", "DAT",
+                        "MOD", "MPV", "MBF", "SEC", "ASL", "BMP", "JPG", "PNG", "TXT", "IGS"})
     if (Ext == e) return true;
   return false;
-}
-
-bool IsKnownExtension(const std::string& Ext) {
-  for (const char* e : {"STL", "WRL", "PLY", "DXF", "Z3",  "PTS", "ASC", "PTA", "TBS", "HPS",
-                        "DAT", "MOD", "MPV", "MBF", "SEC", "ASL", "BMP", "JPG", "PNG", "TXT"})
-    if (Ext == e) return true;
-  return IsUnbuiltReader(Ext);
 }
 
 // The vertex-list reader empties only the vertex list: facets would keep
@@ -120,9 +113,9 @@ void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext
   } else if (Ext == "TXT") {
     Model.Clear();
     LoadTextAsSketch(NativePath(Name), &Model);
-  } else if (IsUnbuiltReader(Ext)) {
-    // Refused before anything is cleared.
-    throw Exception("Loading \"." + Ext + "\" model files is not supported in this build");
+  } else if (Ext == "IGS") {
+    std::string message;
+    if (LoadModelFromIGES(Name, &Model, Gauge, &message) != 0) throw EReadError(message);
   } else if (Ext == "HPS") {
     Model.Clear();
     std::string message;

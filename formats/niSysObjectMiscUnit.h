@@ -20,6 +20,9 @@ class TSysObjectPoint : public TSysObject {
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+  // Entity 116; a display symbol is reported and left out.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
 
   TVector3f Position{0, 0, 0};
 };
@@ -37,6 +40,10 @@ class TSysObjectLine : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 110, written too so that composite curves keep their lines.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   bool GetClosed() const override { return false; }
   void Evaluate(TVector3f& P, float T) const override;
@@ -65,6 +72,10 @@ class TSysObjectCircularArc : public TSysObject {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 100 (centre, start and end point in a plane z = ZT); coincident
+  // start and end points give a full circle.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
 
   // Twenty points from the start to the end angle, the end raised by whole
   // turns until it is not below the start.
@@ -92,6 +103,11 @@ class TSysObjectCompositeCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 102. Members are written first as dependent entities; members
+  // that write no entity are left out of the reference list.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   bool GetClosed() const override { return false; }
   // A T beyond the end leaves P unchanged.

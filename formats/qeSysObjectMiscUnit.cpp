@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formats/voIGESFileUtilUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -104,4 +105,25 @@ void TSysObjectPwlCurve::AddToNurbsRenderer(GLUnurbs* Nurbs) {
   std::vector<GLfloat> pts;
   for (int32_t i = 0; i < UsableCount(); ++i) pts.insert(pts.end(), {Points[i].X, Points[i].Y, Points[i].Z});
   gluPwlCurve(Nurbs, UsableCount(), pts.data(), 3, GLU_MAP1_TRIM_2);
+}
+
+void TSysObjectPwlCurve::ReadIGES(const std::function<TSysObject*(int32_t)>& /*CreateEntity*/,
+                                  const std::function<void(std::string&)>& NextParameter) {
+  TIGESParameterReader r(NextParameter, 106);
+  r.CheckEntityType();
+  if (r.Int("interpretation flag") != 2) throw EIGESError("Error: Wrong IP value for IGES entity 106, form 12");
+  const int32_t n = r.Count("point count", INT32_MAX);
+  Points = r.Points(n, "points");
+  PointCount = n;
+}
+
+void TSysObjectPwlCurve::WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext,
+                                   bool Dependent) {
+  const int32_t n = UsableCount();
+  IGESWriteEntity(Lines, DInsert, DNext, PNext, Dependent, 106, 12, [&](const auto& Add) {
+    Add(IGESIntText(2));
+    Add(IGESIntText(n));
+    for (int32_t i = 0; i < n; ++i)
+      for (float c : {Points[i].X, Points[i].Y, Points[i].Z}) Add(IGESRealText(c, 5));
+  });
 }

@@ -21,6 +21,10 @@ class TSysObjectPwlCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 106 form 12 (interpretation flag 2, the count, the points).
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   bool GetClosed() const override { return false; }
   // T is clamped to 0 .. PointCount - 1; an empty curve leaves P unchanged.

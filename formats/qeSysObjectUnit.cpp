@@ -10,23 +10,30 @@
 #include <cmath>
 #include <string>
 
+#include "formats/voIGESFileUtilUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ViewRenderingUnit.h"
+#include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TSysObjectBSplineCurve);
 
-TSysObjectBSplineCurve::TSysObjectBSplineCurve() {
-  Nurbs = gluNewNurbsRenderer();
-  if (Nurbs == nullptr) return;
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_TOLERANCE, 25);
-  gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, GLU_FILL);
-  gluNurbsCallback(Nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
-  gluNurbsProperty(Nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
-  gluNurbsProperty(Nurbs, GLU_U_STEP, 50);
+GLUnurbs* NewObjectNurbsRenderer() {
+  GLUnurbs* nurbs = gluNewNurbsRenderer();
+  if (nurbs == nullptr) return nullptr;
+  // Each sampling method is chosen in turn so that its own setting sticks;
+  // domain distance, set last, is the one in force.
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
+  gluNurbsProperty(nurbs, GLU_SAMPLING_TOLERANCE, 25);
+  gluNurbsProperty(nurbs, GLU_DISPLAY_MODE, GLU_FILL);
+  gluNurbsCallback(nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
+  gluNurbsProperty(nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
+  gluNurbsProperty(nurbs, GLU_U_STEP, 50);
+  return nurbs;
 }
+
+TSysObjectBSplineCurve::TSysObjectBSplineCurve() : Nurbs(NewObjectNurbsRenderer()) {}
 
 TSysObjectBSplineCurve::~TSysObjectBSplineCurve() {
   if (Nurbs) gluDeleteNurbsRenderer(Nurbs);
@@ -287,4 +294,47 @@ void TSysObjectBSplineCurve::AddToNurbsRenderer(GLUnurbs* Target) {
   std::vector<GLfloat> knots(Knots.begin(), Knots.end());
   std::vector<GLfloat> points = PackedPoints(ControlPoints);
   gluNurbsCurve(Target, static_cast<GLint>(knots.size()), knots.data(), 3, points.data(), Degree + 1, GLU_MAP1_TRIM_2);
+}
+
+void TSysObjectBSplineCurve::ReadIGES(const std::function<TSysObject*(int32_t)>& /*CreateEntity*/,
+                                      const std::function<void(std::string&)>& NextParameter) {
+  TIGESParameterReader r(NextParameter, 126);
+  r.CheckEntityType();
+  const int32_t k = r.Count("upper index", INT32_MAX - 1);
+  const int32_t m = r.Count("degree", kMaxBSplineOrder - 1);
+  if (m > k) throw EIGESError("IGES import error: entity 126 has a degree above its upper index");
+  r.Int("planar flag");
+  const bool closed = r.Int("closed flag") == 1;
+  if (r.Int("polynomial flag") == 0)
+    ShowMessageWide("IGES import error: B-Spline curve: Only polynomial curves are supported!");
+  r.Int("periodic flag");
+  const int64_t count = int64_t(k) + 1;
+  std::vector<float> knots = r.Reals(count + m + 1, "knots");
+  r.Skip(count, "weights");
+  std::vector<TVector3f> points = r.Points(count, "control points");
+  const float v0 = r.Real("parameter range");
+  const float v1 = r.Real("parameter range");
+  // The normal of a planar curve is optional.
+  for (int i = 0; i < 3; ++i) r.Text();
+  CheckBSplineKnots(knots, m, static_cast<int32_t>(count), "IGES import error: B-spline curve entity 126");
+  SetCurve(m, knots, points);
+  Closed = closed;
+  FirstParameter = v0;
+  LastParameter = v1;
+}
+
+void TSysObjectBSplineCurve::WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext,
+                                       bool Dependent) {
+  if (!HasValidData()) return;
+  IGESWriteEntity(Lines, DInsert, DNext, PNext, Dependent, 126, 0, [&](const auto& Add) {
+    for (int64_t v :
+         {int64_t(ControlPointCount) - 1, int64_t(Degree), int64_t(0), int64_t(Closed ? 1 : 0), int64_t(1), int64_t(0)})
+      Add(IGESIntText(v));
+    for (float t : Knots) Add(IGESRealText(t, 12));
+    for (int32_t i = 0; i < ControlPointCount; ++i) Add(IGESRealText(1.0, 2));
+    for (const TVector3f& p : ControlPoints)
+      for (float c : {p.X, p.Y, p.Z}) Add(IGESRealText(c, 12));
+    Add(IGESRealText(FirstParameter, 12));
+    Add(IGESRealText(LastParameter, 12));
+  });
 }

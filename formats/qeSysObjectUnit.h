@@ -30,6 +30,11 @@ int32_t BSplineFindSpan(const std::vector<float>& Knots, int32_t Degree, int32_t
 void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, int32_t Span, int32_t Order, float T,
                              std::vector<std::vector<float>>& Ders);
 
+// A GLU NURBS renderer set up as every curve and surface object draws
+// with it (errors noted by GLUNurbsErrorCallback, fill mode); nil when GLU
+// cannot make one. The caller deletes it with gluDeleteNurbsRenderer.
+GLUnurbs* NewObjectNurbsRenderer();
+
 class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   WB_CLASS(TSysObjectBSplineCurve, TSysObjectParametricCurve)
   TSysObjectBSplineCurve();
@@ -46,6 +51,12 @@ class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override;
+  // Entity 126, polynomial: counts, degree and knots are checked while
+  // reading (EBSplineError or EIGESError); the parameter range is written
+  // with the knots' precision. A curve without valid data is not written.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   bool GetClosed() const override { return Closed; }
   // T is clamped to the knot range; a NaN or a curve without valid data

@@ -1,6 +1,5 @@
 // The model's own file entry points: a reader or writer chosen by the file's
-// extension. Formats whose readers and writers live with the exchange formats
-// and are not part of this build yet are refused by name.
+// extension.
 
 #include <string>
 
@@ -19,10 +18,6 @@
 
 namespace {
 
-[[noreturn]] void RaiseNotSupported(const char* Doing, const std::string& Ext) {
-  throw Exception(std::string(Doing) + " \"." + Ext + "\" model files is not supported in this build");
-}
-
 // The extension as tested, with its dot when there is one.
 [[noreturn]] void RaiseUnknownFormat(const std::string& Ext) {
   throw Exception("Unknown file format \"" + (Ext.empty() ? std::string() : "." + Ext) + "\"");
@@ -38,8 +33,13 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
                              bool Repair) {
   const std::string ext = ExtractFileExtUpper(FileName);
   const std::string name = NativePath(FileName);
-  // IGES files go to the exchange-format reader.
-  if (ext == "IGS") RaiseNotSupported("Loading", ext);
+  if (ext == "IGS") {
+    std::string message;
+    if (LoadModelFromIGES(FileName, this, Gauge, &message) != 0) throw EReadError(message);
+    RecalcNormals(nullptr, true, true);
+    RenderInvalid = 1;
+    return;
+  }
   if (ext == "WRL") {
     Clear();
     RequireFile(FileName, name);
@@ -122,7 +122,7 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
   } else if (ext == "DXF") {
     SaveSplineListToDXF(NativePath(FileName), Splines.get());
   } else if (ext == "IGS") {
-    RaiseNotSupported("Saving", ext);
+    SaveModelToIGES(FileName, this);
   } else {
     RaiseUnknownFormat(ext);
   }

@@ -1,6 +1,6 @@
 // Makes the pictures in Images/: the logo and its mask (stamped with the
-// pixel-sum stamp that the view background checks), the corner picture and
-// the tree icons. Build with
+// pixel-sum stamp that the view background checks), the corner picture, the
+// tree icons and the plain edition's splash and about picture. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -173,5 +174,38 @@ int main(int argc, char** argv) {
     p.end();
     im.save(QString::fromStdString(dir + "/Icons/" + ic.name + ".png"), "PNG");
   }
+  // The plain edition's picture on the splash and about windows, 420 x 240:
+  // the name over a blue gradient beside a triangulated dome.
+  QImage edition(420, 240, QImage::Format_RGB32);
+  {
+    QPainter p(&edition);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 240);
+    sky.setColorAt(0, QColor(18, 52, 110));
+    sky.setColorAt(1, QColor(48, 112, 190));
+    p.fillRect(edition.rect(), sky);
+    const QPointF centre(320, 150);
+    const double radius = 70;
+    for (int i = 0; i < 8; ++i) {
+      const double a0 = M_PI * i / 8, a1 = M_PI * (i + 1) / 8;
+      QPolygonF fan;
+      fan << centre << QPointF(centre.x() + radius * std::cos(a0), centre.y() - radius * std::sin(a0))
+          << QPointF(centre.x() + radius * std::cos(a1), centre.y() - radius * std::sin(a1));
+      p.setPen(QPen(QColor(90, 110, 150), 1));
+      p.setBrush(i % 2 ? QColor(200, 205, 215) : QColor(170, 180, 200));
+      p.drawPolygon(fan);
+    }
+    p.setPen(QPen(QColor(230, 230, 240), 2));
+    p.drawLine(QPointF(240, 150), QPointF(400, 150));
+    QFont name(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);
+    p.setFont(name);
+    p.setPen(Qt::white);
+    p.drawText(QPointF(24, 110), QStringLiteral("Mordana"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"), 11);
+    p.setFont(subtitle);
+    p.setPen(QColor(215, 225, 245));
+    p.drawText(QPointF(26, 140), QStringLiteral("3-D scanning and modelling"));
+  }
+  edition.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Mordana.bmp"), "BMP");
   return 0;
 }

@@ -149,7 +149,7 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"points.scp", "Unknown file format \".SCP\""},
       {"noextension", "Unknown file format \"\""},
       {"absent.hps", "Cannot open file \"" + dir.File("absent.hps") + "\". The file does not exist"},
-      {"part.igs", "Loading \".IGS\" model files is not supported in this build"},
+      {"absent.igs", "The IGES import file " + dir.File("absent.igs") + ", does not exist"},
       {"absent.wrl", "Cannot open file \"" + dir.File("absent.wrl") + "\". The file does not exist"},
       {"absent.ply", "Cannot open file \"" + dir.File("absent.ply") + "\". The file does not exist"},
   };
@@ -164,7 +164,7 @@ TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {
       {"m.txt", "Unknown file format \".TXT\""},
       {"m.scp", "Unknown file format \".SCP\""},
       {"m.tbs", "Unknown file format \".TBS\""},
-      {"m.igs", "Saving \".IGS\" model files is not supported in this build"},
+      {"m.igs", "Cannot save triangle model to IGES file"},
   };
   for (const Case& c : saves) {
     SCOPED_TRACE(c.file);
