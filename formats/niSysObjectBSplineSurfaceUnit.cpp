@@ -222,13 +222,7 @@ void TSysObjectBSplineSurface::Scale(float Factor) {
 
 void TSysObjectBSplineSurface::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
                                          float& MaxZ) const {
-  MinX = MinY = MinZ = 1000000.0f;
-  MaxX = MaxY = MaxZ = -1000000.0f;
-  for (const TVector3f& p : ControlPoints) {
-    MinX = std::min(MinX, p.X), MaxX = std::max(MaxX, p.X);
-    MinY = std::min(MinY, p.Y), MaxY = std::max(MaxY, p.Y);
-    MinZ = std::min(MinZ, p.Z), MaxZ = std::max(MaxZ, p.Z);
-  }
+  ControlPointBounds(ControlPoints, MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
 }
 
 void TSysObjectBSplineSurface::FlipNormals() {
@@ -407,22 +401,10 @@ bool TSysObjectBSplineSurface::ProjectPoint(const TVector3f& P, float& U, float 
   return ProjectPointOnSurface(d, ClosedU, ClosedV, P, U, Eps1, Eps2, V, Q, MaxIterations, Distance, domain);
 }
 
-namespace {
-
-// GLU takes non-const arrays of packed floats.
-std::vector<GLfloat> PackedPoints(const std::vector<TVector3f>& Points) {
-  std::vector<GLfloat> out;
-  out.reserve(Points.size() * 3);
-  for (const TVector3f& p : Points) out.insert(out.end(), {p.X, p.Y, p.Z});
-  return out;
-}
-
-}  // namespace
-
 void TSysObjectBSplineSurface::AddToNurbsRenderer(GLUnurbs* Target) {
   if (Target == nullptr || !HasValidData()) return;
   std::vector<GLfloat> ku(KnotsU.begin(), KnotsU.end()), kv(KnotsV.begin(), KnotsV.end());
-  std::vector<GLfloat> points = PackedPoints(ControlPoints);
+  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
   gluNurbsSurface(Target, static_cast<GLint>(ku.size()), ku.data(), static_cast<GLint>(kv.size()), kv.data(), 3,
                   3 * CountU, points.data(), DegreeU + 1, DegreeV + 1, GL_MAP2_VERTEX_3);
 }
