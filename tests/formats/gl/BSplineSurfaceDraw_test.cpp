@@ -46,6 +46,20 @@ TEST(BSplineSurfaceDraw, GluSurfaceInTheObjectsColour) {
   EXPECT_TRUE(NearColor(d.At(-3, 4.5f), 255, 255, 255, 10)) << "above the surface";
 }
 
+TEST(BSplineSurfaceDraw, GluOutlineShowsThePatchBorderOnly) {
+  TOffscreenDrawing d;
+  TSysModel owner;
+  owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayKnotLines;
+  owner.Color = RGBColor(0, 0, 220);
+  auto s = Patch();
+  s->Draw({0, 0, -1}, 0, &owner, true, nullptr);
+  d.Finish("bspline_surface_outline.png");
+  EXPECT_TRUE(NearColor(d.At(-3, 0, 0.8f), 255, 255, 255, 10)) << "no fill inside the outline";
+  // The owner's colour along the border (lit, so only its hue is checked).
+  const QColor edge = d.At(-6, 0);
+  EXPECT_GT(edge.blue(), edge.red() + 40) << "the border in the owner's blue";
+}
+
 TEST(BSplineSurfaceDraw, TessellationWithKnotLinesWithoutAnOwner) {
   TOffscreenDrawing d;
   auto s = Patch();
