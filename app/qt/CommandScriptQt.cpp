@@ -16,6 +16,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "platform/Exceptions.h"
@@ -25,8 +26,12 @@ namespace {
 
 constexpr int kWaitFileLimitMs = 20000;
 
+// Each line with the milliseconds since the script started, so that a
+// slow step shows in the test's output.
 void Echo(const std::string& text) {
-  std::fprintf(stderr, "command-script: %s\n", text.c_str());
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  std::fprintf(stderr, "command-script: [%6lld ms] %s\n", static_cast<long long>(clock.elapsed()), text.c_str());
   std::fflush(stderr);
 }
 
@@ -156,13 +161,24 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       return true;
     }
     throw Exception("No menu " + title.toStdString());
-  } else if (command == "wait-document") {
+  } else if (command == "wait-activation") {
     QElapsedTimer clock;
     clock.start();
-    while (!mainForm.FirstActivationDone || mainForm.ActiveDocument() == nullptr) {
-      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("No document opened");
+    while (!mainForm.FirstActivationDone) {
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("The main window was never activated");
       RunEventsFor(20);
     }
+  } else if (command == "wait-view") {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      TAssyFormWindow* window = mainForm.ActiveDocument();
+      if (window && window->Document().GetView() && window->GLWin->ScenePaints() > 0) break;
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("The active document's view never drew");
+      RunEventsFor(20);
+    }
+  } else if (command == "wait-splash") {
+    WaitForSplash(&mainForm);
   } else if (command == "wait") {
     RunEventsFor(std::stoi(argument));
   } else if (command == "wait-file") {

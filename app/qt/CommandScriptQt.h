@@ -18,7 +18,10 @@
 //   menu-rect FILE TITLE the same for the menu bar's entry TITLE
 //   window-id FILE       the main window's X window id
 //   wait MS              lets the program run for MS milliseconds
-//   wait-document        waits (at most 20 s) until the first document is open
+//   wait-splash          waits until the splash window closed
+//   wait-view            waits (at most 20 s) until the active document's view drew
+//   wait-activation      waits (at most 20 s) until the main window's first
+//                        activation (which opens the edition's first documents)
 //   wait-file FILE       waits (at most 20 s) until FILE exists
 //   quit                 closes the main window
 // An error of a command goes to the application's error handler, as an

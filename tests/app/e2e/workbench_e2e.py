@@ -200,15 +200,18 @@ def run(program, work):
     open(f("model.xyz1"), "w").write("not a model\n")
 
     script = "\n".join([
-        "wait-document",
-        "wait 300",
+        "wait-activation",
         "open " + f("sphere.stl"),
-        "wait 1500",
+        "wait-view",
+        "wait 300",
+        # Fitting animates and returns when it is done.
         "zoom-all",
-        "wait 1200",
+        "wait 200",
         "save-view-png " + f("first.png"),
         "save-window-png " + f("window.png"),
         "tree-text " + f("first-tree.txt"),
+        # The splash stays on top of the view until its time is up.
+        "wait-splash",
         "view-rect " + f("view-rect.txt"),
         "wait-file " + f("dragged"),
         "wait 300",
@@ -216,13 +219,13 @@ def run(program, work):
         "save-tree " + f("sphere.qvm"),
         "close-all",
         "open-tree " + f("sphere.qvm"),
-        "wait 500",
+        "wait-view",
         # A tree read with the setting "collapse all" draws no model until
         # its branch is opened, as a user would.
         "expand-all",
-        "wait 1000",
+        "wait 300",
         "zoom-all",
-        "wait 1200",
+        "wait 200",
         "save-view-png " + f("reopened.png"),
         "save-window-png " + f("reopened-window.png"),
         "tree-text " + f("reopened-tree.txt"),
@@ -266,7 +269,9 @@ def run(program, work):
     output = open(stderr_path, errors="replace").read()
     sys.stdout.write(output)
     check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
-    check("command-script: done, " in output, "the script ran to its end")
+    # The unsupported file is the one command meant to fail.
+    check(re.search(r"command-script: \[ *\d+ ms\] done, 1 failed", output) is not None,
+          "the script ran to its end with only the unsupported file failing")
 
     # The sphere: its colour at the centre, the background at the corners.
     if check(os.path.exists(f("first.png")), "the view was saved after loading the sphere"):
@@ -345,10 +350,18 @@ def drive(process, f):
         return
     time.sleep(0.3)
     left, top, width, height = read_rect(f("menu-rect.txt"))
-    xdotool("mousemove", str(left + width // 2), str(top + height // 2))
-    xdotool("click", "1")
-    time.sleep(0.5)
-    xdotool("key", "e")
+    # A busy machine may open the menu late: the menu is tried again (after
+    # Escape) until the program ends.
+    for attempt in range(4):
+        xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+        xdotool("click", "1")
+        time.sleep(0.5 + attempt)
+        xdotool("key", "e")
+        try:
+            process.wait(timeout=5 + 5 * attempt)
+            return
+        except subprocess.TimeoutExpired:
+            xdotool("key", "Escape")
 
 
 if __name__ == "__main__":
