@@ -195,6 +195,18 @@ std::string ErrorDisplayText(const std::string& message, bool accessViolation) {
   return IsValidUtf8(text) ? text : Cp1252ToUtf8(text);
 }
 
+void LogErrorLine(const std::string& message, const std::string& senderClass) {
+  if (!ErrorLoggingOn()) return;
+  try {
+    // On the first run the settings folder may not exist yet.
+    std::error_code ignored;
+    std::filesystem::create_directories(ExtractFilePath(ErrorLogFileName()), ignored);
+    AppendLogLine(ErrorLogFileName(), ErrorLogLine(NowStamp(), message, senderClass), kErrorLogMaxSize);
+  } catch (...) {
+    // A log that cannot be written must not stop the caller.
+  }
+}
+
 TejExceptionHandler::TejExceptionHandler() : previous_(gHandler) { gHandler = this; }
 
 TejExceptionHandler::~TejExceptionHandler() {
@@ -203,13 +215,7 @@ TejExceptionHandler::~TejExceptionHandler() {
 
 void TejExceptionHandler::Handler(const std::string& senderClass, const std::string& message, bool accessViolation) {
   // The log holds the message as raised, before any rewording.
-  if (ErrorLoggingOn()) {
-    try {
-      AppendLogLine(ErrorLogFileName(), ErrorLogLine(NowStamp(), message, senderClass), kErrorLogMaxSize);
-    } catch (...) {
-      // A log that cannot be written must not keep the message from the user.
-    }
-  }
+  LogErrorLine(message, senderClass);
   MessageDlgWide(ErrorDisplayText(message, accessViolation), TMsgDlgType::mtError, mbOK);
 }
 

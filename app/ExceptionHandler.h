@@ -41,6 +41,10 @@ std::string WithFinalStop(const std::string& message);
 // that is no UTF-8 is taken as code-page text).
 std::string ErrorDisplayText(const std::string& message, bool accessViolation);
 
+// Appends one line to the error log, without showing anything, when logging
+// is on: for what the program notes but need not tell the user at once.
+void LogErrorLine(const std::string& message, const std::string& senderClass);
+
 // The installed handler. While one exists it receives every error that
 // ApplicationHandleException is given.
 class TejExceptionHandler {

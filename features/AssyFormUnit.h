@@ -180,6 +180,11 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void GetViewDirection(TVector3f& direction) override;
   void DrawFeatures(int32_t pass);
   void DrawActiveOverlays(int32_t pass);
+  // One frame of the tree into another view (the program's separate view
+  // window), without swapping its buffers: while it draws, the document's
+  // view and view direction are that view's; the open editor's overlay is
+  // drawn only for the transform and plane-cut editors.
+  void DrawIntoOtherView(TwyOpenGLWindowComponentA& view);
   // Depth-sorts every visible transparent model along the view direction
   // turned into the model's own coordinates.
   void SortTransparentModels();

@@ -259,6 +259,35 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   }
 }
 
+void TAssyForm::DrawIntoOtherView(TwyOpenGLWindowComponentA& view) {
+  TwyOpenGLWindowComponentA* const ownView = FView;
+  const TVector3f ownDirection = FViewDirection;
+  FView = &view;
+  view.SetupViewMatrices();
+  ClearColor(GlobalBaseProperty().BackgroundColour);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_NORMALIZE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glMatrixMode(GL_MODELVIEW);
+  TVector3f origin;
+  view.GetMouseRay(origin, FViewDirection, view.GetViewWidth() / 2, view.GetViewHeight() / 2);
+  glEnable(GL_COLOR_MATERIAL);
+  const bool overlay =
+      FActiveFeatureForm && (FActiveFeatureFormType == afOTransform || FActiveFeatureFormType == afOPlaneCut);
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    DrawFeatures(pass);
+    if (!overlay) continue;
+    for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
+      TObject* data = FeatureTree.GetItem(i)->GetData();
+      if (EditorOf(data) == FActiveFeatureForm)
+        if (IFeatureInterface* f = GetFeatureInterface(data)) f->OpenGLDraw(pass);
+    }
+  }
+  FViewDirection = ownDirection;
+  FView = ownView;
+}
+
 void TAssyForm::DrawStereoStencil(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
   // Built again only when the view's size changes, not every frame.

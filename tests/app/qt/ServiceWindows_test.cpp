@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
 
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/ProgressFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
+#include "app/qt/voInfoDialogUnit.h"
+#include "app/qt/voPasswordFormUnit.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "view/qt/niPictureComponents.h"
+#include "view/qt/voInfoPanel.h"
 
 namespace {
 
@@ -117,4 +126,132 @@ TEST_F(ServiceWindows, AboutShowsTheVersionTheMakerAndIsPlacedByItsCaller) {
   about.move(37, 41);
   about.show();
   EXPECT_EQ(about.pos(), QPoint(37, 41));
+}
+
+TEST_F(ServiceWindows, ProgressWorksWithoutAnAnimationFile) {
+  // The program folder of the tests holds no "Images\\progress.avi".
+  TProgressForm progress;
+  EXPECT_EQ(progress.windowTitle(), "Progress");
+  EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(progress.Label1->text(), "Building, please wait...");
+  EXPECT_FALSE(progress.Animate1->HasAnimation());
+  progress.Label1->setText("Building...");
+  progress.Label2->clear();
+  progress.ProgressBar->setMaximum(3);
+  progress.ProgressBar->setValue(0);
+  progress.show();
+  progress.Animate1->Play(1, 201, -1);
+  EXPECT_FALSE(progress.Animate1->GetActive());
+  for (int step = 1; step <= 3; ++step) progress.ProgressBar->setValue(step);
+  EXPECT_EQ(progress.ProgressBar->value(), 3);
+  SaveScreenshot(progress, "progress");
+  progress.hide();
+}
+
+TEST_F(ServiceWindows, AnimationLoopsOverItsFramesAndStopsWhenTheWindowHides) {
+  TProgressForm progress;
+  ASSERT_TRUE(progress.Animate1->SetFileName(WB_TEST_DATA_DIR "/app/animation4.gif"));
+  EXPECT_EQ(progress.Animate1->FrameCount(), 4);
+  progress.show();
+  // Frames 2 to 3 without end: the animation never leaves that range.
+  progress.Animate1->Play(2, 3, -1);
+  EXPECT_TRUE(progress.Animate1->GetActive());
+  bool sawThird = false;
+  for (int i = 0; i < 30; ++i) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int frame = progress.Animate1->CurrentFrame();
+    EXPECT_TRUE(frame == 2 || frame == 3) << frame;
+    sawThird = sawThird || frame == 3;
+  }
+  EXPECT_TRUE(sawThird);
+  progress.hide();
+  EXPECT_FALSE(progress.Animate1->GetActive());
+
+  // Played once through the range, it rests on its last frame.
+  progress.show();
+  progress.Animate1->Play(1, 2, 1);
+  EXPECT_TRUE(ProcessUntil([&] { return !progress.Animate1->GetActive(); }));
+  EXPECT_EQ(progress.Animate1->CurrentFrame(), 2);
+
+  // A file the decoders cannot read, or none, is no animation.
+  EXPECT_FALSE(progress.Animate1->SetFileName(WB_SOURCE_DIR "/app/README.md"));
+  EXPECT_FALSE(progress.Animate1->HasAnimation());
+  EXPECT_FALSE(progress.Animate1->SetFileName(WB_TEST_DATA_DIR "/app/missing.avi"));
+  EXPECT_EQ(progress.Animate1->CurrentFrame(), 0);
+}
+
+namespace {
+
+// Answers the modal prompt once it shows: types Text, then presses Button.
+void AnswerPrompt(const QString& text, const char* button) {
+  QTimer::singleShot(0, [=] {
+    auto* form = qobject_cast<TvoPasswordForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    form->EditPassword->setText(text);
+    EXPECT_EQ(form->EditPassword->displayText(), QString(text.size(), '*'));
+    EXPECT_EQ(form->width(), 326);
+    SaveScreenshot(*form, "password");
+    (button == std::string("BtnOK") ? form->BtnOK : form->BtnCancel)->click();
+  });
+}
+
+}  // namespace
+
+TEST_F(ServiceWindows, PasswordIsAnsweredOnlyWhenThePromptClosesWithOK) {
+  AnswerPrompt("s3cret pass", "BtnOK");
+  EXPECT_EQ(AskPassword(nullptr), "s3cret pass");
+  AnswerPrompt("typed but cancelled", "BtnCancel");
+  EXPECT_EQ(AskPassword(nullptr), "");
+
+  // Translated with the store when one is given.
+  TvoMultiLanguageSupport store;
+  store.AddKey("Mordana_PasswordForm_LabelPassword");
+  store.FindKey("Mordana_PasswordForm_LabelPassword")->SetText(voLanguage_German, "Kennwort:");
+  store.SetDisplayLanguage(voLanguage_German);
+  QTimer::singleShot(0, [] {
+    auto* form = qobject_cast<TvoPasswordForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->LabelPassword->text(), "Kennwort:");
+    form->reject();
+  });
+  EXPECT_EQ(AskPassword(&store), "");
+}
+
+namespace {
+
+// An info item of a fixed height.
+class TFixedInfoItem : public QWidget, public IInfoInterface {
+ public:
+  explicit TFixedInfoItem(int32_t height) : height_(height) { resize(10, height); }
+  int32_t GetRequiredHeight(int32_t) override { return height_; }
+  void UpdateSize() override { resize(width(), height_); }
+
+ private:
+  int32_t height_;
+};
+
+}  // namespace
+
+TEST_F(ServiceWindows, InfoDialogFitsItsHeightToThePanelsVisibleContent) {
+  QWidget owner;
+  auto* dialog = new TvoInfoDialogForm(&owner);
+  EXPECT_EQ(dialog->windowTitle(), "Info");
+  dialog->InfoPanel->AddControl(new TFixedInfoItem(40));
+  dialog->InfoPanel->AddControl(new TFixedInfoItem(25));
+  auto* hidden = new TFixedInfoItem(300);
+  hidden->hide();
+  dialog->InfoPanel->AddControl(hidden);
+  dialog->resize(240, 600);
+  dialog->show();
+  // The panel's top margin, each shown item with its spacing, 12 below.
+  EXPECT_EQ(dialog->height(), 21 + (40 + 10) + (25 + 10) + 12);
+  EXPECT_EQ(dialog->InfoPanel->geometry(), dialog->rect());
+  SaveScreenshot(*dialog, "info");
+
+  // Freed with its dialog.
+  QPointer<TvoInfoPanel> panel = dialog->InfoPanel;
+  delete dialog;
+  EXPECT_TRUE(panel.isNull());
 }

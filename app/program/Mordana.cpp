@@ -1,0 +1,70 @@
+// The program entry: the application object with its error handler, the
+// main window, and the message loop. A settings file that could not be read
+// to its end keeps the program from starting.
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ExceptionHandler.h"
+#include "app/qt/AboutFormUnit.h"
+#include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/SplashFormUnit.h"
+#include "app/qt/ejApplicationQt.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureUIService.h"
+#include "features/qt/FeatureEditorRegistryQt.h"
+#include "features/qt/FeatureUIServiceQt.h"
+#include "features/qt/ejStayOnTopForm.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "platform/qt/MainThreadDispatcherQt.h"
+#include "platform/qt/TimerQt.h"
+#include "view/qt/voMessageFormWide.h"
+
+int main(int argc, char** argv) {
+  // Installed first, so that every error from here on reaches the log.
+  TejExceptionHandler handler;
+  std::error_code ignored;
+  std::filesystem::create_directories(UserSettingsFolder(), ignored);
+  InstallFatalSignalLog(ErrorLogFileName());
+  DisableWindowGhosting();
+
+  TejApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(GlobalMordanaProperty().Title));
+  InstallQtTimers();
+  InstallQtMainThreadDispatch();
+  TvoMessageDialogSink messages;
+  TScopedMessageSink scopedMessages(messages);
+  TQtFeatureUIService featureWindows;
+  TScopedFeatureUIService scopedFeatureWindows(featureWindows);
+  RegisterDocumentFeatureClasses();
+  RegisterFeatureEditorForms();
+
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  std::unique_ptr<TMordanaMainForm> mainForm;
+  try {
+    mainForm = std::make_unique<TMordanaMainForm>(arguments);
+  } catch (...) {
+    ApplicationHandleException("TMordanaMainForm", std::current_exception());
+    return 1;
+  }
+  if (!mainForm->SettingsRead) return 1;
+
+  // The service windows; the main window's show step shows the splash,
+  // which frees itself when its time is up.
+  auto about = std::make_unique<TAboutForm>();
+  AboutForm = about.get();
+  new TSplashForm();
+
+  mainForm->show();
+  const int result = application.exec();
+  delete SplashForm;
+  mainForm.reset();
+  AboutForm = nullptr;
+  return result;
+}

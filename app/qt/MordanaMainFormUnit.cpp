@@ -1,0 +1,899 @@
+#include "app/qt/MordanaMainFormUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+
+#include "app/ExceptionHandler.h"
+#include "app/MordanaSettingsFile.h"
+#include "app/qt/AboutFormUnit.h"
+#include "app/qt/MordanaToolbarIconsQt.h"
+#include "app/qt/SplashFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/ejStayOnTopForm.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/Gauge.h"
+#include "platform/MessageSink.h"
+#include "platform/NamedMutex.h"
+#include "skins/SkinUnit.h"
+#include "view/ibObjectTransform.h"
+#include "view/qt/niPictureComponents.h"
+#include "view/qt/voToolbar97.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+// The model open dialog's filter, as the design lists it: pairs of a
+// description and its patterns.
+constexpr const char* kOpenModelFilter =
+    "All model files|*.qvm;*.stl;*.dfm;*.pts;*.scp;*.pta;*.asc;*.wrl;*.ply;*.z3;*.tbs;*.igs;*.dxf|"
+    "STL binary (*.stl)|*.stl|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference Map (*.dfm)|*.dfm|"
+    "Quorin file (*.qvm)|*.qvm|Points Advandced (*.pta)|*.pta|Points (*.asc)|*.asc|VRML file (*.wrl)|*.wrl|"
+    "Ply file (*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|"
+    "Ansys shell (*.dat)|*.dat|DXF (*.dxf)|*.dxf";
+constexpr const char* kFeatureTreeFilter = "Quorin file|*.qvm";
+
+// "Desc|*.a;*.b|..." as Qt's "Desc (*.a *.b);;...". A description that
+// already ends with its patterns in brackets keeps its form.
+QString QtFilter(const char* filter) {
+  const QStringList parts = QString::fromLatin1(filter).split(QLatin1Char('|'));
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString& description = parts[i];
+    entries << (description.endsWith(QLatin1Char(')')) ? description
+                                                       : description + QStringLiteral(" (") + patterns + ')');
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+std::string FolderWithoutSeparator(const std::string& fileName) {
+  std::string folder = ExtractFilePath(fileName);
+  while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
+  return folder;
+}
+
+std::string FileTitle(const std::string& fileName) { return fileName.substr(ExtractFilePath(fileName).size()); }
+
+// A widget on a toolbar shows and hides through its toolbar action.
+void SetButtonVisible(QToolButton* button, bool visible) {
+  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+  if (bar == nullptr) {
+    button->setVisible(visible);
+    return;
+  }
+  for (QAction* action : bar->actions())
+    if (bar->widgetForAction(action) == button) action->setVisible(visible);
+}
+
+// "\Images\Name.bmp" as a name below the program folder.
+std::string ProgramRelative(const char* picture) {
+  std::string name = picture;
+  while (!name.empty() && IsPathSeparator(name.front())) name.erase(name.begin());
+  return name;
+}
+
+bool IsTreeFile(const std::string& fileName) { return ExtractFileExtUpper(fileName) == "QVM"; }
+
+QWidget* EditorWindow(TAssyFormWindow* window) {
+  IFeatureEditor* editor = window ? window->Document().GetActiveFeatureForm() : nullptr;
+  return dynamic_cast<QWidget*>(editor);
+}
+
+// The one instance guard of the scanning edition, held until the program
+// ends.
+TNamedMutex& ScanningInstanceMutex() {
+  static TNamedMutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* parent)
+    : TvoSelectionHandlerForm(parent),
+      FArguments(std::move(arguments)),
+      FPlacement(std::string()),
+      FStatusGauge(std::make_unique<TGauge>()) {
+  setObjectName(QStringLiteral("MordanaMainForm"));
+  FPlacement.SuppressPlacementWrites = false;
+  TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  TGlobalBaseProperty& base = GlobalBaseProperty();
+
+  app.UseSeeReal3DDisplay = false;
+  app.VersionMajor = "4";
+  app.VersionMinor = "4";
+  app.Build = "051117";
+  app.VersionText = BuildVersionText(app);
+  SetErrorLogging(true);
+
+  app.Edition = 0;
+  base.FeatureDependentColours = true;
+  base.UniformColourOn = false;
+  base.UniformColour = 0x808080;
+  base.ShowSplines = true;
+  base.ShowAnnotations = true;
+  base.ModelFeatureDrawFactor = 1.0f;
+  base.UseAcceleration = false;
+  base.LightingType = lt_POINT;
+  base.TwoSidedLighting = tsl_SYMMETRIC_LIGHT;
+  app.SortFacets = true;
+  app.RealtimeSorting = false;
+  app.SortInterval = 250;
+  app.AutoLoad = true;
+
+  MdiArea = new QMdiArea(this);
+  MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  MdiArea->setBackground(QColor(128, 136, 150));
+  MdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  setCentralWidget(MdiArea);
+  connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { SubWindowActivated(w); });
+
+  CreateMenus();
+  CreateToolbars();
+  CreateStatusPanel();
+  ApplyEdition();
+
+  Documents.fill(nullptr);
+  FGauge = nullptr;
+  ActiveIndex = -1;
+  DocumentActive = false;
+
+  // Numbers read and shown by the program always use '.', whatever the
+  // user's locale says.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+
+  base.ProgramFolder = GetApplicationDir();
+  SettingsRead = ReadUserSettings(base, app);
+  BtnAutoRebuild->setChecked(app.AutoRebuild);
+  FirstActivationDone = false;
+
+  RunFileDialog = [this](QFileDialog& dialog) { return DefaultFileDialog(dialog); };
+  CreateEditionSkin = [](const TEditionInfo& edition) { return CreateSkin(edition.SkinClass); };
+  SetFeatureMainWindow(this);
+  resize(1100, 760);
+}
+
+TMordanaMainForm::~TMordanaMainForm() {
+  FClosing = true;
+  disconnect(MdiArea, nullptr, this, nullptr);
+  if (QWidget* editor = EditorWindow(ActiveDocument())) editor->hide();
+  ActiveIndex = -1;
+  // The table is emptied first: a window that goes moves the focus to
+  // another one, which must not find the gone one as the active document.
+  const std::vector<TAssyFormWindow*> windows = OpenDocuments();
+  Documents.fill(nullptr);
+  DocumentActive = false;
+  for (TAssyFormWindow* window : windows) {
+    window->Document().OnDocumentActivated = nullptr;
+    window->Document().OnDocumentClosed = nullptr;
+    window->Document().Shell = nullptr;
+  }
+  for (TAssyFormWindow* window : windows) {
+    if (QMdiSubWindow* sub = SubWindowOf(window))
+      delete sub;
+    else
+      delete window;
+  }
+  if (FeatureMainWindow() == this) SetFeatureMainWindow(nullptr);
+}
+
+// ---- Building the window
+
+void TMordanaMainForm::CreateMenus() {
+  File1 = menuBar()->addMenu(tr("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  New1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgNew), tr("&New"), this, [this] { New1Click(); });
+  New1->setObjectName(QStringLiteral("New1"));
+  New1->setShortcut(QKeySequence::New);
+  Open1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgOpen), tr("&Open..."), this, [this] { BtnSInsert(); });
+  Open1->setObjectName(QStringLiteral("Open1"));
+  Open1->setShortcut(QKeySequence::Open);
+  SaveFeatureTree1 =
+      File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this, [this] { BtnSave(); });
+  SaveFeatureTree1->setObjectName(QStringLiteral("SaveFeatureTree1"));
+  SaveFeatureTree1->setShortcut(QKeySequence::Save);
+  File1->addSeparator();
+  Exit1 = File1->addAction(tr("&Exit"), this, [this] { Exit1Click(); });
+  Exit1->setObjectName(QStringLiteral("Exit1"));
+  Exit1->setShortcut(QKeySequence::Quit);
+
+  View1 = menuBar()->addMenu(tr("&Window"));
+  View1->setObjectName(QStringLiteral("Window1"));
+  View1->addAction(tr("&Cascade"), MdiArea, &QMdiArea::cascadeSubWindows);
+  View1->addAction(tr("&Tile"), MdiArea, &QMdiArea::tileSubWindows);
+  View1->addSeparator();
+  View1->addAction(tr("Close &all"), MdiArea, &QMdiArea::closeAllSubWindows);
+
+  Help1 = menuBar()->addMenu(tr("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  About1 = Help1->addAction(tr("&About"), this, [this] { About1Click(); });
+  About1->setObjectName(QStringLiteral("About1"));
+}
+
+void TMordanaMainForm::CreateToolbars() {
+  // The selection toolbar's buttons are bound by the selection tools, which
+  // this build does not have.
+  ToolbarOSelection->hide();
+  ToolbarOSelection->toggleViewAction()->setVisible(false);
+  removeToolBar(ToolbarOSelection);
+
+  auto toolbar = [this](const char* name, const char* caption) {
+    auto* bar = new TvoToolbar97(this);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->SetCaption(caption);
+    bar->setWindowTitle(QString::fromLatin1(caption));
+    bar->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, bar);
+    return bar;
+  };
+  auto button = [](TvoToolbar97* bar, const char* name, const char* hint, TToolbarGlyph glyph, bool toggle) {
+    auto* b = new TvoToolbarButton97(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->SetHint(hint);
+    b->setIcon(ToolbarGlyph(glyph));
+    b->setIconSize(QSize(24, 24));
+    b->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setCheckable(toggle);
+    b->setAutoRaise(true);
+    bar->addWidget(b);
+    return b;
+  };
+
+  // Dock positions: View, Pan and Zoom, then Rendering.
+  ToolbarView = toolbar("ToolbarView", "View");
+  btnFrontView = button(ToolbarView, "btnFrontView", "Front view", TToolbarGlyph::tgFrontView, false);
+  btnRearView = button(ToolbarView, "btnRearView", "Rear view", TToolbarGlyph::tgRearView, false);
+  btnLeftView = button(ToolbarView, "btnLeftView", "Left view", TToolbarGlyph::tgLeftView, false);
+  btnRightView = button(ToolbarView, "btnRightView", "Right view", TToolbarGlyph::tgRightView, false);
+  btnTopView = button(ToolbarView, "btnTopView", "Top view", TToolbarGlyph::tgTopView, false);
+  btnBottomView = button(ToolbarView, "btnBottomView", "Bottom view", TToolbarGlyph::tgBottomView, false);
+  const std::pair<TvoToolbarButton97*, TStandardView> views[] = {
+      {btnFrontView, TStandardView::svFront}, {btnRearView, TStandardView::svRear},
+      {btnLeftView, TStandardView::svLeft},   {btnRightView, TStandardView::svRight},
+      {btnTopView, TStandardView::svTop},     {btnBottomView, TStandardView::svBottom}};
+  for (const auto& [b, view] : views) {
+    const TStandardView v = view;
+    connect(b, &QToolButton::clicked, this, [this, v] { StandardViewClick(v); });
+  }
+
+  ToolbarPanZoom = toolbar("ToolbarPanZoom", "Pan and Zoom");
+  ZoomWindowBtn = button(ToolbarPanZoom, "ZoomWindowBtn", "Zoom window", TToolbarGlyph::tgZoomWindow, false);
+  ZoomAllBtn = button(ToolbarPanZoom, "ZoomAllBtn", "Zoom all", TToolbarGlyph::tgZoomAll, false);
+  ToolbarPanZoom->addSeparator();
+  RotateViewBtn = button(ToolbarPanZoom, "RotateViewBtn", "Rotate view", TToolbarGlyph::tgRotate, true);
+  ZoomInOutBtn = button(ToolbarPanZoom, "ZoomInOutBtn", "Zoom in/out", TToolbarGlyph::tgZoomInOut, true);
+  PanViewBtn = button(ToolbarPanZoom, "PanViewBtn", "Pan view", TToolbarGlyph::tgPan, true);
+  ToolbarPanZoom->addSeparator();
+  FeatureDependantShadingBtn = button(ToolbarPanZoom, "FeatureDependantShadingBtn", "Feature Dependant Shading",
+                                      TToolbarGlyph::tgFeatureShading, true);
+  WireframeBtn = button(ToolbarPanZoom, "WireframeBtn", "Wire Frame", TToolbarGlyph::tgWireframe, true);
+  ShadedBtn = button(ToolbarPanZoom, "ShadedBtn", "Shaded", TToolbarGlyph::tgShaded, true);
+  PerspectiveBtn = button(ToolbarPanZoom, "PerspectiveBtn", "Perspective", TToolbarGlyph::tgPerspective, true);
+  connect(ZoomWindowBtn, &QToolButton::clicked, this, [this] { ZoomWindowBtnClick(); });
+  connect(ZoomAllBtn, &QToolButton::clicked, this, [this] { ZoomAllBtnClick(); });
+  // The drag-mode buttons: at most one is down, and all may be up.
+  for (TvoToolbarButton97* b : {RotateViewBtn, ZoomInOutBtn, PanViewBtn}) {
+    connect(b, &QToolButton::clicked, this, [this, b](bool down) {
+      if (down)
+        for (TvoToolbarButton97* other : {RotateViewBtn, ZoomInOutBtn, PanViewBtn})
+          if (other != b) other->setChecked(false);
+      ViewBtnClick();
+    });
+  }
+  RotateViewBtn->setChecked(true);
+  FeatureDependantShadingBtn->setChecked(true);
+  ShadedBtn->setChecked(true);
+  for (TvoToolbarButton97* b : {FeatureDependantShadingBtn, WireframeBtn, ShadedBtn})
+    connect(b, &QToolButton::clicked, this, [this] { RedrawActiveView(); });
+  connect(PerspectiveBtn, &QToolButton::clicked, this, [this] { PerspectiveBtnClick(); });
+
+  ToolbarQuorin2 = toolbar("ToolbarQuorin2", "Rendering");
+  BtnAutoRebuild = button(ToolbarQuorin2, "BtnAutoRebuild", "Auto rebuild", TToolbarGlyph::tgAutoRebuild, true);
+  BtnAutoRebuild->SetCaption("Aut");
+  connect(BtnAutoRebuild, &QToolButton::clicked, this, [this](bool down) {
+    GlobalMordanaProperty().AutoRebuild = down;
+    for (TAssyFormWindow* w : OpenDocuments()) w->Document().AutoRebuild = down;
+  });
+}
+
+void TMordanaMainForm::CreateStatusPanel() {
+  LabelLeftBottom = new QLabel(this);
+  LabelLeftBottom->setObjectName(QStringLiteral("LabelLeftBottom"));
+  GaugeLabel = new QLabel(this);
+  GaugeLabel->setObjectName(QStringLiteral("GaugeLabel"));
+  Gauge1 = new QProgressBar(this);
+  Gauge1->setObjectName(QStringLiteral("Gauge1"));
+  Gauge1->setTextVisible(false);
+  Gauge1->setMaximumWidth(200);
+  Gauge1->setMaximumHeight(14);
+  statusBar()->addWidget(LabelLeftBottom, 1);
+  statusBar()->addPermanentWidget(GaugeLabel);
+  statusBar()->addPermanentWidget(Gauge1);
+  FGaugeTimer = new QTimer(this);
+  FGaugeTimer->setInterval(100);
+  connect(FGaugeTimer, &QTimer::timeout, this, [this] { UpdateStatusGauge(); });
+  FGaugeTimer->start();
+}
+
+void TMordanaMainForm::UpdateStatusGauge() {
+  Gauge1->setRange(FStatusGauge->GetMinValue(), FStatusGauge->GetMaxValue());
+  Gauge1->setValue(FStatusGauge->GetProgress());
+}
+
+void TMordanaMainForm::ApplyEdition() {
+  TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  // What every edition starts from; the editions show what they need.
+  SetButtonVisible(WireframeBtn, false);
+  SetButtonVisible(ShadedBtn, false);
+  app.Edition = kBuildEdition;
+  app.Title = EditionTitle(app.Edition);
+  setWindowTitle(QString::fromStdString(app.Title));
+  QApplication::setApplicationName(QString::fromStdString(app.Title));
+  FPlacement = TWindowPlacementStore(app.Title);
+  const TEditionInfo edition = EditionInfo(app.Edition);
+  Gauge1->setVisible(edition.UsesMainGauge);
+}
+
+// ---- Show step and activation
+
+void TMordanaMainForm::showEvent(QShowEvent* event) {
+  TvoSelectionHandlerForm::showEvent(event);
+  if (FShown) return;
+  FShown = true;
+  ShowStep();
+  // The splash was shown before this window was mapped; it goes back on top.
+  QTimer::singleShot(0, this, [] {
+    if (SplashForm && SplashForm->isVisible()) SplashForm->raise();
+  });
+  // Without a window manager the window may never be activated; the first
+  // activation's work must still run.
+  QTimer::singleShot(200, this, [this] {
+    if (!FirstActivationDone) Activation();
+  });
+}
+
+void TMordanaMainForm::ShowStep() {
+  FPlacement.SuppressPlacementWrites = true;
+  const TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  TWindowPlacement current{x(), y(), width(), height(), false};
+  const TWindowPlacement placed = FPlacement.ReadPlacement(current, app.Edition == 4 ? &app : nullptr);
+  resize(placed.Width, placed.Height);
+  move(placed.Left, placed.Top);
+  FPlacement.SuppressPlacementWrites = false;
+  File1->menuAction()->setVisible(true);
+
+  const TEditionInfo edition = EditionInfo(app.Edition);
+  if (SplashForm && QString::fromStdString(app.VersionText).contains(QStringLiteral("DEBUG"))) {
+    QPalette red = SplashForm->LabelVersion->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    SplashForm->LabelVersion->setPalette(red);
+    QFont bold = SplashForm->LabelVersion->font();
+    bold.setBold(true);
+    SplashForm->LabelVersion->setFont(bold);
+  }
+  // The edition's pictures; the plain and the scanning edition show no logo
+  // on the splash.
+  if (AboutForm && *edition.AboutPicture) AboutForm->Image->SetFilename(ProgramRelative(edition.AboutPicture));
+  if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
+  if (SplashForm && (app.Edition == 0 || app.Edition == 4)) SplashForm->ImageQuorinLogo->hide();
+  if (SettingsRead && edition.ShowsSplash && SplashForm) {
+    SplashForm->show();
+    SplashForm->repaint();
+    SplashForm->CloseTimer->setInterval(SplashCloseDelay());
+    SplashForm->CloseTimer->start();
+  }
+}
+
+void TMordanaMainForm::changeEvent(QEvent* event) {
+  TvoSelectionHandlerForm::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !FClosing) {
+    Activation();
+  } else if (event->type() == QEvent::WindowStateChange) {
+    FPlacement.StateChanged(isVisible(), isMaximized());
+  }
+}
+
+void TMordanaMainForm::Activation() {
+  FPlacement.SuppressPlacementWrites = true;
+  const bool maximized = FPlacement.ReadRegistryBool("Maximized", isMaximized());
+  if (maximized && !isMaximized())
+    showMaximized();
+  else if (!maximized && isMaximized())
+    showNormal();
+  FPlacement.SuppressPlacementWrites = false;
+  update();
+  if (FirstActivationDone) return;
+  FirstActivationDone = true;
+  const int32_t edition = GlobalMordanaProperty().Edition;
+  if (OpensFirstDocument(edition, FArguments)) OpenDocument(false);
+  if (OpensDocumentForArguments(FArguments)) OpenDocument(false);
+  // Files named on the command line (not behind "-s" or "-i", whose files
+  // the workflow buttons take).
+  if (!FArguments.empty() && !FArguments[0].starts_with('-'))
+    for (const std::string& file : FArguments) OpenArgumentFile(file);
+  // Where no window manager keeps it on top, the splash stays above the new
+  // documents.
+  if (SplashForm && SplashForm->isVisible()) SplashForm->raise();
+}
+
+void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {
+  // A model file joins the document the arguments opened, without asking.
+  if (!IsTreeFile(fileName) && DocumentActive && ActiveDocument() && FileExists(fileName)) {
+    ActiveDocument()->Document().AddFileFeature(fileName);
+    ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+    return;
+  }
+  OpenModelFile(fileName);
+}
+
+int32_t TMordanaMainForm::SplashCloseDelay() const { return ::SplashCloseDelay(FArguments); }
+
+void TMordanaMainForm::moveEvent(QMoveEvent* event) {
+  TvoSelectionHandlerForm::moveEvent(event);
+  FPlacement.Moved(isVisible(), windowState() == Qt::WindowNoState, x(), y());
+}
+
+void TMordanaMainForm::resizeEvent(QResizeEvent* event) {
+  TvoSelectionHandlerForm::resizeEvent(event);
+  FPlacement.Resized(isVisible(), windowState() == Qt::WindowNoState, width(), height());
+}
+
+// ---- Shutdown
+
+void TMordanaMainForm::closeEvent(QCloseEvent* event) {
+  // An editor rebuilding in the background holds the program open, and
+  // each document's skin may keep its window.
+  if (!MainWindowMayClose()) {
+    event->ignore();
+    return;
+  }
+  for (TAssyFormWindow* window : OpenDocuments()) {
+    bool canClose = true;
+    window->Document().TntFormCloseQuery(canClose);
+    if (!canClose) {
+      event->ignore();
+      return;
+    }
+  }
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  const QPoint framePos = isMaximized() || isMinimized() ? normal.topLeft() : pos();
+  TWindowBounds bounds{framePos.x(), framePos.y(), normal.width(), normal.height()};
+  WriteUserSettings(GlobalBaseProperty(), GlobalMordanaProperty(), bounds);
+  FClosing = true;
+  event->accept();
+}
+
+// ---- Documents
+
+std::vector<TAssyFormWindow*> TMordanaMainForm::OpenDocuments() const {
+  std::vector<TAssyFormWindow*> open;
+  for (int32_t i = 0; i < kMaxDocuments; ++i)
+    if (Documents[i]) open.push_back(Documents[i]);
+  return open;
+}
+
+int32_t TMordanaMainForm::SlotOf(const TAssyFormWindow* window) const {
+  for (int32_t i = 0; i < kMaxDocuments; ++i)
+    if (window && Documents[i] == window) return i;
+  return -1;
+}
+
+int32_t TMordanaMainForm::SlotOf(const TAssyForm& document) const {
+  for (int32_t i = 0; i < kMaxDocuments; ++i)
+    if (Documents[i] && &Documents[i]->Document() == &document) return i;
+  return -1;
+}
+
+QMdiSubWindow* TMordanaMainForm::SubWindowOf(const TAssyFormWindow* window) const {
+  for (QMdiSubWindow* sub : MdiArea->subWindowList())
+    if (sub->widget() == window) return sub;
+  return nullptr;
+}
+
+bool TMordanaMainForm::IsActiveDocument(const TAssyForm& document) const {
+  return ActiveDocument() && &ActiveDocument()->Document() == &document;
+}
+
+bool TMordanaMainForm::ShadedDown() const { return ShadedBtn->isChecked() || FeatureDependantShadingBtn->isChecked(); }
+
+std::string TMordanaMainForm::GetLanguageText(const std::string&, const std::string& defaultText) const {
+  // No language store is loaded: every text is its built-in default.
+  return defaultText;
+}
+
+void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
+  int32_t slot = -1;
+  for (int32_t i = 0; i < kMaxDocuments && slot < 0; ++i)
+    if (Documents[i] == nullptr) slot = i;
+  if (slot < 0) {
+    ShowMessageWide(GetLanguageText("Mordana_MainForm_MaxNumberOfWindows", "The maximum number of windows allowed is") +
+                    " " + std::to_string(kMaxDocuments));
+    return;
+  }
+  const TEditionInfo edition = EditionInfo(GlobalMordanaProperty().Edition);
+  if (edition.Edition == 25 && DocumentActive) {
+    ShowMessageWide("Scanner verification tree is already loaded, please close tree first.");
+    return;
+  }
+  std::unique_ptr<TSkin> skin;
+  bool skinFirst = edition.CreatedFirst == TEditionFirst::efSkin;
+  if (*edition.SkinClass) {
+    skin = CreateEditionSkin(edition);
+    if (!skin) {
+      LogErrorLine(std::string("The workflow ") + edition.SkinClass + " of edition " + std::to_string(edition.Edition) +
+                       " is not part of this build; a plain document is opened",
+                   "TMordanaMainForm");
+      skinFirst = false;
+    }
+  }
+  // The scanning skin is made first but picks its own tree when it starts.
+  if (skin && skinFirst && edition.Edition != 4) {
+    std::string tree;
+    if (loadDefaultTree && *edition.DefaultTree) tree = GlobalBaseProperty().ProgramFolder + edition.DefaultTree;
+    if (!skin->ChooseTreeFile(tree)) return;
+  }
+  TAssyFormWindow* window = PlaceDocument(slot);
+  if (skin) {
+    TSkin* started = skin.get();
+    window->Document().SetSkin(std::move(skin));
+    if (edition.SkinStarts && !started->Start()) {
+      CloseDocumentWindow(window);
+      return;
+    }
+    if (edition.Edition == 4 && slot == 0 && !ScanningInstanceMutex().Owned() &&
+        !ScanningInstanceMutex().Create("Quorin Pelvara")) {
+      // A second instance ends without writing the settings.
+      FClosing = true;
+      QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+  }
+  if (Documents[slot] != window) return;
+  QMdiSubWindow* sub = SubWindowOf(window);
+  if (OpenDocuments().size() == 1)
+    sub->showMaximized();
+  else
+    sub->show();
+  MdiArea->setActiveSubWindow(sub);
+}
+
+TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
+  auto* window = new TAssyFormWindow();
+  TAssyForm& doc = window->Document();
+  ConnectTreeFile(doc);
+  doc.Shell = this;
+  doc.AutoRebuild = GlobalMordanaProperty().AutoRebuild;
+  doc.OnDocumentActivated = [this](TAssyForm& d) { DocumentActivated(d); };
+  doc.OnDocumentClosed = [this](TAssyForm& d) { DocumentClosed(d); };
+  window->setWindowTitle(tr("Document %1").arg(slot + 1));
+  QMdiSubWindow* sub = MdiArea->addSubWindow(window);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->resize(760, 520);
+  Documents[slot] = window;
+  ActiveIndex = slot;
+  DocumentActive = true;
+  FGauge = EditionInfo(GlobalMordanaProperty().Edition).UsesMainGauge ? FStatusGauge.get() : doc.GetGauge();
+  Documents[kActiveSlot] = window;
+  // The drag mode of the toolbar holds for the new view too, once it exists.
+  connect(window->GLWin, &QOpenGLWidget::frameSwapped, this, [this, window] {
+    if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) view->NavigationMode = DragMode();
+  });
+  return window;
+}
+
+void TMordanaMainForm::CloseDocumentWindow(TAssyFormWindow* window) {
+  if (QMdiSubWindow* sub = SubWindowOf(window)) {
+    sub->close();
+  } else {
+    window->close();
+  }
+  // A window that refused to close or never was shown leaves its slot here.
+  const int32_t slot = SlotOf(window);
+  if (slot >= 0) {
+    DocumentClosed(window->Document());
+    if (QMdiSubWindow* sub = SubWindowOf(window))
+      sub->deleteLater();
+    else
+      window->deleteLater();
+  }
+}
+
+void TMordanaMainForm::DocumentClosed(TAssyForm& document) {
+  const int32_t slot = SlotOf(document);
+  if (slot < 0) return;
+  const bool wasActive = Documents[kActiveSlot] == Documents[slot];
+  Documents[slot] = nullptr;
+  // Closing a document that is not the active one leaves the active one so.
+  if (wasActive) {
+    DocumentActive = false;
+    Documents[kActiveSlot] = nullptr;
+    ActiveIndex = -1;
+    FGauge = nullptr;
+  }
+}
+
+void TMordanaMainForm::SubWindowActivated(QMdiSubWindow* sub) {
+  if (FClosing || sub == nullptr) return;
+  auto* window = qobject_cast<TAssyFormWindow*>(sub->widget());
+  if (window && SlotOf(window) >= 0) window->Document().FormActivate();
+}
+
+void TMordanaMainForm::MoveActiveEditor(TAssyFormWindow* window, int32_t dx, bool parking) {
+  QWidget* editor = EditorWindow(window);
+  if (editor == nullptr) return;
+  // Parking moves only an editor that is on the screen; bringing back only
+  // one that was parked, so an editor is never pushed off the other side.
+  if (parking ? editor->x() <= -1000 : editor->x() > -1000) return;
+  editor->move(editor->x() + dx, editor->y());
+}
+
+void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
+  const int32_t activatedSlot = SlotOf(document);
+  TAssyFormWindow* activated = activatedSlot >= 0 ? Documents[activatedSlot] : nullptr;
+  for (int32_t i = 0; i < kMaxDocuments; ++i) {
+    TAssyFormWindow* window = Documents[i];
+    if (window == nullptr) continue;
+    if (window != activated) {
+      MoveActiveEditor(window, -kParkOffset, true);
+      // Drawn while the activated window counts as active, so that it
+      // draws itself as inactive.
+      TAssyFormWindow* const keep = Documents[kActiveSlot];
+      Documents[kActiveSlot] = activated;
+      window->Document().Redraw();
+      Documents[kActiveSlot] = keep;
+    } else if (window != Documents[kActiveSlot]) {
+      ActiveIndex = i;
+      DocumentActive = true;
+      FGauge = EditionInfo(GlobalMordanaProperty().Edition).UsesMainGauge ? FStatusGauge.get()
+                                                                          : window->Document().GetGauge();
+      Documents[kActiveSlot] = window;
+      window->Document().Redraw();
+      if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) {
+        PerspectiveBtn->setEnabled(true);
+        PerspectiveBtn->setChecked(view->Perspective);
+      }
+      MoveActiveEditor(window, kParkOffset, false);
+    }
+  }
+}
+
+void TMordanaMainForm::RedrawActiveView() {
+  if (DocumentActive && ActiveIndex >= 0 && Documents[ActiveIndex]) Documents[ActiveIndex]->Document().Redraw();
+}
+
+void TMordanaMainForm::SetUserLevel(int32_t level) { GlobalMordanaProperty().UserLevel = level; }
+
+void TMordanaMainForm::PrepareNewDocument(TAssyFormWindow* window) {
+  TAssyForm& doc = window->Document();
+  if (doc.GetRootItem() == nullptr) doc.InitFeatureTree();
+  // An origin item without its class would be an empty line in the tree.
+  if (IsFeatureClassRegistered("TPOriginFeatureForm")) doc.InsertOriginFeature(nullptr);
+}
+
+// ---- Commands
+
+void TMordanaMainForm::New1Click() {
+  const size_t before = OpenDocuments().size();
+  OpenDocument(false);
+  if (OpenDocuments().size() > before && ActiveDocument()) PrepareNewDocument(ActiveDocument());
+}
+
+void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
+  if (!FileExists(fileName)) {
+    if (ExtractFileExtUpper(fileName) == "STL") OpenModelFile(ChangeFileExt(fileName, ".z3"));
+    return;
+  }
+  const size_t before = OpenDocuments().size();
+  if (IsTreeFile(fileName)) {
+    OpenDocument(false);
+    // Only into the new window: a tree is never mixed into another one.
+    if (OpenDocuments().size() == before || !DocumentActive || !ActiveDocument()) return;
+    TAssyFormWindow* window = ActiveDocument();
+    if (window->Document().GetRootItem() == nullptr) window->Document().InitFeatureTree();
+    window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+    window->Document().LoadTreeFile(fileName);
+    return;
+  }
+  bool newWindow = !DocumentActive;
+  if (DocumentActive)
+    newWindow = AskYesNo(GetLanguageText("Mordana_MainForm_LoadInNewWindow", "Load in a new window?"));
+  if (newWindow) {
+    OpenDocument(false);
+    // The maximum message was shown; the file goes into no other document.
+    if (OpenDocuments().size() == before || !ActiveDocument()) return;
+    PrepareNewDocument(ActiveDocument());
+    ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+  }
+  if (!DocumentActive || !ActiveDocument()) return;
+  TAssyFormWindow* window = ActiveDocument();
+  window->Document().AddFileFeature(fileName);
+  FitWhenShown(window);
+}
+
+void TMordanaMainForm::FitWhenShown(TAssyFormWindow* window) {
+  TAssyForm& doc = window->Document();
+  if (doc.GetView() != nullptr) {
+    doc.ZoomAll();
+    return;
+  }
+  // The view exists once the window has drawn its first frame.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(window->GLWin, &QOpenGLWidget::frameSwapped, this, [window, connection] {
+    QObject::disconnect(*connection);
+    TAssyForm& d = window->Document();
+    if (TwyOpenGLWindowComponentA* view = d.GetView()) {
+      TObjectTransform fit;
+      d.GetZoomAllTransform(fit, nullptr);
+      view->ObjectTransform->Assign(fit);
+      d.InvalidateView();
+      window->GLWin->update();
+    }
+  });
+}
+
+std::vector<std::string> TMordanaMainForm::DefaultFileDialog(QFileDialog& dialog) {
+  std::vector<std::string> files;
+  if (dialog.exec() != QDialog::Accepted) return files;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  return files;
+}
+
+void TMordanaMainForm::BtnSInsert() {
+  TGlobalBaseProperty& base = GlobalBaseProperty();
+  QFileDialog dialog(this, tr("Open"));
+  dialog.setObjectName(QStringLiteral("OpenDialogModel"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilter(QtFilter(kOpenModelFilter));
+  dialog.setDefaultSuffix(QStringLiteral("stl"));
+  dialog.setDirectory(QString::fromStdString(base.BrowseDirOpenModel));
+  std::vector<std::string> files = RunFileDialog(dialog);
+  if (files.empty()) return;
+  base.BrowseDirOpenModel = FolderWithoutSeparator(files.front());
+  if (files.size() == 1) {
+    OpenModelFile(files.front());
+    return;
+  }
+  std::sort(files.begin(), files.end());
+  bool asked = false;
+  bool newWindows = true;
+  for (const std::string& file : files) {
+    if (!FileExists(file)) continue;
+    if (IsTreeFile(file)) {
+      OpenModelFile(file);
+      continue;
+    }
+    if (DocumentActive && !asked) {
+      asked = true;
+      newWindows = AskYesNo(GetLanguageText("Mordana_MainForm_LoadFilesInNewWindow", "Load file(s) in new window(s)?"));
+    }
+    if (!DocumentActive || newWindows) {
+      const size_t before = OpenDocuments().size();
+      OpenDocument(false);
+      if (OpenDocuments().size() == before || !ActiveDocument()) return;
+      PrepareNewDocument(ActiveDocument());
+      ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(file)));
+    }
+    if (!DocumentActive || !ActiveDocument()) return;
+    ActiveDocument()->Document().AddFileFeature(file);
+    FitWhenShown(ActiveDocument());
+  }
+}
+
+void TMordanaMainForm::BtnSave() {
+  if (!DocumentActive || !ActiveDocument()) return;
+  QFileDialog dialog(this, tr("Save feature tree"));
+  dialog.setObjectName(QStringLiteral("SaveDialogFeatureTree"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The document asks before it overwrites a file.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QtFilter(kFeatureTreeFilter));
+  dialog.setDefaultSuffix(QStringLiteral("qvm"));
+  dialog.setDirectory(QString::fromStdString(GlobalBaseProperty().BrowseDirSaveModel));
+  const std::vector<std::string> files = RunFileDialog(dialog);
+  if (files.empty()) return;
+  SaveFeatureTree(files.front());
+}
+
+bool TMordanaMainForm::SaveFeatureTree(const std::string& fileName) {
+  if (!DocumentActive || !ActiveDocument()) return false;
+  TAssyFormWindow* window = ActiveDocument();
+  if (!window->Document().SaveTreeFile(fileName)) return false;
+  window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+  return true;
+}
+
+void TMordanaMainForm::Exit1Click() { close(); }
+
+void TMordanaMainForm::ZoomAllBtnClick() {
+  if (DocumentActive && ActiveDocument()) ActiveDocument()->Document().ZoomAll();
+}
+
+void TMordanaMainForm::ZoomWindowBtnClick() {
+  if (!DocumentActive || !ActiveDocument()) return;
+  TAssyForm& doc = ActiveDocument()->Document();
+  if (TwyOpenGLWindowComponentA* view = doc.GetView())
+    view->StartRectangleSelection([&doc] { doc.ZoomToRectangleSelection(); });
+}
+
+void TMordanaMainForm::StandardViewClick(TStandardView which) {
+  if (!DocumentActive || !ActiveDocument()) return;
+  TAssyForm& doc = ActiveDocument()->Document();
+  TwyOpenGLWindowComponentA* view = doc.GetView();
+  if (view == nullptr) return;
+  const TObjectTransform* standard = nullptr;
+  switch (which) {
+    case TStandardView::svFront:
+      standard = view->FrontView.get();
+      break;
+    case TStandardView::svRear:
+      standard = view->RearView.get();
+      break;
+    case TStandardView::svLeft:
+      standard = view->LeftView.get();
+      break;
+    case TStandardView::svRight:
+      standard = view->RightView.get();
+      break;
+    case TStandardView::svTop:
+      standard = view->TopView.get();
+      break;
+    case TStandardView::svBottom:
+      standard = view->BottomView.get();
+      break;
+  }
+  TObjectTransform target;
+  doc.GetZoomAllTransform(target, standard);
+  view->AnimateTransformTo(target, true, 0.5f);
+}
+
+uint8_t TMordanaMainForm::DragMode() const {
+  if (PanViewBtn->isChecked()) return 1;
+  if (RotateViewBtn->isChecked()) return 2;
+  if (ZoomInOutBtn->isChecked()) return 3;
+  return 0;
+}
+
+void TMordanaMainForm::ViewBtnClick() {
+  const uint8_t mode = DragMode();
+  for (TAssyFormWindow* window : OpenDocuments())
+    if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) view->NavigationMode = mode;
+}
+
+void TMordanaMainForm::PerspectiveBtnClick() {
+  if (!DocumentActive || !ActiveDocument()) return;
+  TAssyForm& doc = ActiveDocument()->Document();
+  if (TwyOpenGLWindowComponentA* view = doc.GetView()) {
+    view->AnimatePerspective(PerspectiveBtn->isChecked(), 0.5f);
+    doc.Redraw();
+  }
+}
+
+void TMordanaMainForm::About1Click() {
+  if (AboutForm == nullptr) return;
+  // Its top-left corner at the main window's centre.
+  AboutForm->move(x() + width() / 2, y() + height() / 2);
+  AboutForm->show();
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The program's main window: the frame around the document windows with the
+// menus and toolbars, the table of at most ten open documents, the edition
+// switch that decides which workflow skin each new document gets, and the
+// start-up and shutdown steps (settings file, window placement, error log).
+
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MordanaEditionUnit.h"
+#include "app/WindowPlacementUnit.h"
+#include "features/DocumentViewHooks.h"
+#include "view/qt/voSelectionHandlerForm.h"
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class TAssyForm;
+class TAssyFormWindow;
+class TGauge;
+class TSkin;
+class TvoToolbar97;
+class TvoToolbarButton97;
+
+// The edition this build runs: the plain modelling workbench, until the
+// workflow skins exist.
+inline constexpr uint8_t kBuildEdition = 0;
+
+// Document slots: 0 to 9 hold the open documents, 11 and 12 the left-ear
+// and right-ear documents of a two-sided scan, 14 the active document.
+inline constexpr int32_t kMaxDocuments = 10;
+inline constexpr int32_t kLeftEarSlot = 11;
+inline constexpr int32_t kRightEarSlot = 12;
+inline constexpr int32_t kActiveSlot = 14;
+
+// Editor windows of inactive documents are parked this far to the left.
+inline constexpr int32_t kParkOffset = 5000;
+
+class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
+  Q_OBJECT
+ public:
+  // Arguments are those behind the program name. Reads the settings file;
+  // SettingsRead tells whether the program may go on.
+  explicit TMordanaMainForm(std::vector<std::string> arguments, QWidget* parent = nullptr);
+  // Frees every document window.
+  ~TMordanaMainForm() override;
+
+  // ---- The document table
+  // Opens a new document window in the first free slot with the edition's
+  // skin; ten open documents give the maximum message instead.
+  void OpenDocument(bool loadDefaultTree);
+  // A document window became the active one: the other documents' open
+  // editors are parked out of sight, the activated one's brought back.
+  void DocumentActivated(TAssyForm& document);
+  // A document window closed: its slot is cleared.
+  void DocumentClosed(TAssyForm& document);
+  void RedrawActiveView();
+  // Slot 14; null when no document is active.
+  TAssyFormWindow* ActiveDocument() const { return Documents[kActiveSlot]; }
+  // The progress gauge operations report to.
+  TGauge* Gauge() const { return FGauge; }
+  // The document windows in slots 0 to 9 that are open.
+  std::vector<TAssyFormWindow*> OpenDocuments() const;
+  void SetUserLevel(int32_t level);
+
+  // ---- Commands
+  // File > New: a new document with its feature tree and origin.
+  void New1Click();
+  // File > Open...: the open dialog, then each chosen file.
+  void BtnSInsert();
+  // One file: a feature-tree file in a new document, a model file as a file
+  // source (in a new document unless the user keeps the active one).
+  void OpenModelFile(const std::string& fileName);
+  // File > Save feature tree: the active document's tree into the file the
+  // save dialog gives.
+  void BtnSave();
+  // Saves the active document's tree to FileName; false when nothing was
+  // written (no document, or the user kept an existing file).
+  bool SaveFeatureTree(const std::string& fileName);
+  void Exit1Click();
+  void ZoomAllBtnClick();
+  void ZoomWindowBtnClick();
+  // The six standard views, fitted and animated.
+  enum class TStandardView { svFront, svRear, svLeft, svRight, svTop, svBottom };
+  void StandardViewClick(TStandardView view);
+  // The drag mode of every view from the Pan, Rotate and Zoom buttons.
+  void ViewBtnClick();
+  // 1 pan, 2 rotate, 3 zoom, 0 none.
+  uint8_t DragMode() const;
+  void PerspectiveBtnClick();
+  // Shows the about window with its corner at the window's centre.
+  void About1Click();
+  // The text of a language key; the built-in default while no language
+  // store is loaded.
+  std::string GetLanguageText(const std::string& key, const std::string& defaultText) const;
+
+  // Runs a file dialog and answers the chosen files (none when cancelled);
+  // tests replace it.
+  std::function<std::vector<std::string>(QFileDialog& dialog)> RunFileDialog;
+  // Makes the skin of an edition; the skin registry unless replaced.
+  std::function<std::unique_ptr<TSkin>(const TEditionInfo& edition)> CreateEditionSkin;
+
+  // ---- IDocumentShell
+  bool IsActiveDocument(const TAssyForm& document) const override;
+  bool HasActiveDocument() const override { return DocumentActive; }
+  bool ShadedDown() const override;
+  void RestoreNavigationModes() override { ViewBtnClick(); }
+
+  // ---- State
+  bool FirstActivationDone = false;
+  uint8_t EarSide = 0;
+  bool DocumentActive = false;
+  int32_t ActiveIndex = -1;
+  std::array<TAssyFormWindow*, 15> Documents{};
+  bool SettingsRead = false;
+  bool SuperUser = false;
+  const std::vector<std::string>& Arguments() const { return FArguments; }
+  // How long the splash stays, from the command line.
+  int32_t SplashCloseDelay() const;
+  TWindowPlacementStore& Placement() { return FPlacement; }
+
+  // ---- Menus, toolbars and dialogs (named as the command table names them)
+  QMdiArea* MdiArea = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* New1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* SaveFeatureTree1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* View1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* About1 = nullptr;
+  TvoToolbar97* ToolbarView = nullptr;
+  TvoToolbar97* ToolbarPanZoom = nullptr;
+  TvoToolbar97* ToolbarQuorin2 = nullptr;
+  TvoToolbarButton97* btnFrontView = nullptr;
+  TvoToolbarButton97* btnRearView = nullptr;
+  TvoToolbarButton97* btnLeftView = nullptr;
+  TvoToolbarButton97* btnRightView = nullptr;
+  TvoToolbarButton97* btnTopView = nullptr;
+  TvoToolbarButton97* btnBottomView = nullptr;
+  TvoToolbarButton97* ZoomWindowBtn = nullptr;
+  TvoToolbarButton97* ZoomAllBtn = nullptr;
+  TvoToolbarButton97* RotateViewBtn = nullptr;
+  TvoToolbarButton97* ZoomInOutBtn = nullptr;
+  TvoToolbarButton97* PanViewBtn = nullptr;
+  TvoToolbarButton97* FeatureDependantShadingBtn = nullptr;
+  TvoToolbarButton97* WireframeBtn = nullptr;
+  TvoToolbarButton97* ShadedBtn = nullptr;
+  TvoToolbarButton97* PerspectiveBtn = nullptr;
+  TvoToolbarButton97* BtnAutoRebuild = nullptr;
+  QProgressBar* Gauge1 = nullptr;
+  QLabel* GaugeLabel = nullptr;
+  QLabel* LabelLeftBottom = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void CreateToolbars();
+  void CreateStatusPanel();
+  void ApplyEdition();
+  void ShowStep();
+  void Activation();
+  // A new document window in Slot, made active and shown.
+  TAssyFormWindow* PlaceDocument(int32_t slot);
+  void CloseDocumentWindow(TAssyFormWindow* window);
+  // The document of a new window gets its feature tree root and an origin.
+  void PrepareNewDocument(TAssyFormWindow* window);
+  // A file named on the command line.
+  void OpenArgumentFile(const std::string& fileName);
+  // Fits the view to the models now, or once the new view has drawn.
+  void FitWhenShown(TAssyFormWindow* window);
+  int32_t SlotOf(const TAssyFormWindow* window) const;
+  int32_t SlotOf(const TAssyForm& document) const;
+  QMdiSubWindow* SubWindowOf(const TAssyFormWindow* window) const;
+  void SubWindowActivated(QMdiSubWindow* window);
+  // Moves the open editor of Window's document by DX pixels.
+  static void MoveActiveEditor(TAssyFormWindow* window, int32_t dx, bool onlyWhenShown);
+  std::vector<std::string> DefaultFileDialog(QFileDialog& dialog);
+  void UpdateStatusGauge();
+
+  std::vector<std::string> FArguments;
+  TWindowPlacementStore FPlacement;
+  TGauge* FGauge = nullptr;
+  std::unique_ptr<TGauge> FStatusGauge;
+  QTimer* FGaugeTimer = nullptr;
+  bool FShown = false;
+  bool FClosing = false;
+};

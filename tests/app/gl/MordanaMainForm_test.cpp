@@ -1,0 +1,390 @@
+// The main window on the X server: the version it sets up, the table of ten
+// documents, parking the editors of inactive documents, the edition's skin
+// switch, opening and saving files, the drag-mode buttons, and what it
+// stores when it closes.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QWindow>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/ExceptionHandler.h"
+#include "app/MordanaSettingsFile.h"
+#include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/SplashFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/PModelFeatureUnit.h"
+#include "features/SFileFeatureUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/FeatureEditorRegistryQt.h"
+#include "features/qt/ejStayOnTopForm.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "skins/SkinUnit.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "view/gl/PinGLDriver.h"
+#include "view/qt/niPictureComponents.h"
+#include "view/qt/voToolbar97.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+void WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::string ReadText(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    savedBase = GlobalBaseProperty();
+    savedApp = GlobalMordanaProperty();
+    RegisterDocumentFeatureClasses();
+    RegisterFeatureEditorForms();
+  }
+  void TearDown() override {
+    form.reset();
+    QCoreApplication::processEvents();
+    SetErrorLogging(false);
+    GlobalBaseProperty() = savedBase;
+    GlobalMordanaProperty() = savedApp;
+  }
+  TMordanaMainForm& MakeForm(std::vector<std::string> arguments = {}) {
+    form = std::make_unique<TMordanaMainForm>(std::move(arguments));
+    // The first activation opens nothing in this build's edition.
+    form->FirstActivationDone = true;
+    return *form;
+  }
+  void ShowForm() {
+    form->show();
+    WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); });
+    PinGLDriverModules();
+  }
+  // The document window's view exists once it has drawn.
+  void WaitForView(TAssyFormWindow* window) {
+    WaitUntil([&] { return window->Document().GetView() != nullptr; });
+  }
+  std::string WriteSphere(const std::string& name) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 3);
+    m.RecalcNormals(nullptr, true, true);
+    const std::string file = dir.File(name);
+    m.SaveToSTLFile(file, nullptr);
+    return file;
+  }
+
+  TTempDir dir;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scopedMessages{messages};
+  TGlobalBaseProperty savedBase;
+  TGlobalMordanaProperty savedApp;
+  std::unique_ptr<TMordanaMainForm> form;
+};
+
+// A skin whose answers a test sets.
+class TScriptedSkin : public TSkin {
+ public:
+  TScriptedSkin(bool choose, bool start, std::vector<std::string>& calls)
+      : choose_(choose), start_(start), calls_(calls) {}
+  bool ChooseTreeFile(const std::string& treeFile) override {
+    calls_.push_back("choose:" + treeFile);
+    return choose_;
+  }
+  bool Start() override {
+    calls_.push_back(GetDocument() ? "start attached" : "start detached");
+    return start_;
+  }
+
+ private:
+  bool choose_;
+  bool start_;
+  std::vector<std::string>& calls_;
+};
+
+}  // namespace
+
+TEST_F(MainFormTest, CreationSetsTheVersionTheEditionAndReadsTheSettings) {
+  TMordanaMainForm& f = MakeForm();
+  EXPECT_EQ(GlobalMordanaProperty().VersionText, "4.4 (build 051117) Professional");
+  EXPECT_EQ(GlobalMordanaProperty().Edition, 0);
+  EXPECT_EQ(GlobalMordanaProperty().Title, "Mordana");
+  EXPECT_EQ(f.windowTitle().toStdString(), "Mordana");
+  EXPECT_TRUE(f.SettingsRead);
+  EXPECT_TRUE(ErrorLoggingOn());
+  EXPECT_EQ(f.ActiveIndex, -1);
+  EXPECT_FALSE(f.DocumentActive);
+  EXPECT_EQ(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(GlobalBaseProperty().ProgramFolder.back(), '/');
+}
+
+TEST_F(MainFormTest, TheShowStepShowsTheSplashWithTheEditionsPictureForItsTime) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Delay;
+  };
+  const TCase cases[] = {{{}, 3500}, {{"-s", "tree.qvm"}, 1750}, {{"-i", "job.txt"}, 1750}, {{"-s"}, 3500}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments.size());
+    auto* splash = new TSplashForm();
+    MakeForm(c.Arguments);
+    ShowForm();
+    ASSERT_EQ(SplashForm, splash);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->CloseTimer->isActive());
+    EXPECT_EQ(splash->CloseTimer->interval(), c.Delay);
+    EXPECT_EQ(splash->Image->GetFilename(), "Images\\Mordana.bmp");
+    EXPECT_TRUE(splash->ImageQuorinLogo->isHidden());
+    delete splash;
+    form.reset();
+  }
+}
+
+TEST_F(MainFormTest, AnEleventhDocumentShowsTheMaximumMessageAndLeavesTheTenAlone) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  for (int i = 0; i < kMaxDocuments; ++i) f.OpenDocument(false);
+  ASSERT_EQ(f.OpenDocuments().size(), 10u);
+  EXPECT_EQ(messages.Count(), 0u);
+  const std::vector<TAssyFormWindow*> ten = f.OpenDocuments();
+  TAssyFormWindow* active = f.ActiveDocument();
+  EXPECT_EQ(active, ten.back());
+  EXPECT_EQ(f.ActiveIndex, 9);
+
+  f.OpenDocument(false);
+  EXPECT_EQ(messages.LastText(), "The maximum number of windows allowed is 10");
+  EXPECT_EQ(f.OpenDocuments(), ten);
+  EXPECT_EQ(f.ActiveDocument(), active);
+  EXPECT_EQ(f.MdiArea->subWindowList().size(), 10);
+
+  // A closed window frees its slot for the next one.
+  ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Documents[0], nullptr);
+  f.OpenDocument(false);
+  EXPECT_NE(f.Documents[0], nullptr);
+  EXPECT_EQ(f.ActiveIndex, 0);
+}
+
+TEST_F(MainFormTest, ActivatingADocumentParksTheOthersOpenEditorAndBringsItBack) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  TAssyFormWindow* first = f.ActiveDocument();
+  ASSERT_NE(first, nullptr);
+  WaitForView(first);
+  TFeatureTreeItem* source = first->Document().FeatureTree.GetTopItem(1);
+  ASSERT_NE(source, nullptr);
+  first->Document().EditItem(source);
+  auto* editor = dynamic_cast<QWidget*>(first->Document().GetActiveFeatureForm());
+  ASSERT_NE(editor, nullptr);
+  const QPoint shown = editor->pos();
+
+  f.OpenDocument(false);
+  TAssyFormWindow* second = f.ActiveDocument();
+  ASSERT_NE(second, first);
+  f.DocumentActivated(second->Document());
+  EXPECT_EQ(editor->pos(), shown - QPoint(kParkOffset, 0));
+  EXPECT_EQ(f.ActiveIndex, 1);
+  // Activated again while parked: it stays where it is.
+  f.DocumentActivated(second->Document());
+  EXPECT_EQ(editor->pos(), shown - QPoint(kParkOffset, 0));
+
+  f.MdiArea->setActiveSubWindow(f.MdiArea->subWindowList().front());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.ActiveDocument(), first);
+  EXPECT_EQ(f.ActiveIndex, 0);
+  EXPECT_EQ(editor->pos(), shown);
+  EXPECT_TRUE(f.IsActiveDocument(first->Document()));
+  EXPECT_FALSE(f.IsActiveDocument(second->Document()));
+}
+
+TEST_F(MainFormTest, ClosingAnInactiveDocumentKeepsTheActiveOne) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.OpenDocument(false);
+  f.OpenDocument(false);
+  TAssyFormWindow* second = f.ActiveDocument();
+  ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.Documents[0], nullptr);
+  EXPECT_EQ(f.ActiveDocument(), second);
+  EXPECT_TRUE(f.DocumentActive);
+  ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.ActiveDocument(), nullptr);
+  EXPECT_FALSE(f.DocumentActive);
+}
+
+TEST_F(MainFormTest, TheEditionsSkinDecidesWhetherADocumentOpens) {
+  struct TCase {
+    uint8_t Edition;
+    bool LoadDefaultTree;
+    bool Choose;
+    bool Start;
+    bool Opens;
+    std::vector<std::string> Calls;
+  };
+  const std::string folder = GetApplicationDir();
+  const TCase cases[] = {
+      // Skin first: the tree choice comes before the window.
+      {1, true, true, true, true, {"choose:" + folder + "ModellingTree.qvm", "start attached"}},
+      {1, false, false, true, false, {"choose:"}},
+      {1, false, true, false, false, {"choose:", "start attached"}},
+      // Document first: no tree choice.
+      {8, false, true, true, true, {"start attached"}},
+      {8, false, true, false, false, {"start attached"}},
+      // The identify skin is attached without a start.
+      {10, false, true, false, true, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Edition));
+    TMordanaMainForm& f = MakeForm();
+    ShowForm();
+    GlobalMordanaProperty().Edition = c.Edition;
+    std::vector<std::string> calls;
+    std::string skinClass;
+    f.CreateEditionSkin = [&](const TEditionInfo& edition) {
+      skinClass = edition.SkinClass;
+      return std::make_unique<TScriptedSkin>(c.Choose, c.Start, calls);
+    };
+    f.OpenDocument(c.LoadDefaultTree);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, c.Calls);
+    EXPECT_EQ(skinClass, EditionInfo(c.Edition).SkinClass);
+    EXPECT_EQ(f.OpenDocuments().size(), c.Opens ? 1u : 0u);
+    EXPECT_EQ(f.DocumentActive, c.Opens);
+    if (c.Opens) {
+      EXPECT_NE(f.ActiveDocument()->Document().GetSkin(), nullptr);
+    }
+  }
+}
+
+TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  GlobalMordanaProperty().Edition = 8;
+  f.OpenDocument(false);
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  EXPECT_EQ(f.ActiveDocument()->Document().GetSkin(), nullptr);
+  const std::string log = ReadText(ErrorLogFileName());
+  EXPECT_NE(log.find("The workflow TSorvikSkinModelling of edition 8 is not part of this build; a plain document "
+                     "is opened (caught by: TMordanaMainForm)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  const std::string ball = WriteSphere("ball.stl");
+  f.OpenModelFile(ball);
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyFormWindow* first = f.ActiveDocument();
+  EXPECT_EQ(first->windowTitle().toStdString(), "ball.stl");
+  // Root, file source and its model node.
+  EXPECT_EQ(first->Document().FeatureTree.Count(), 3);
+
+  // With a document open the user is asked; No keeps the active one.
+  messages.ScriptAnswer(mrNo);
+  f.OpenModelFile(ball);
+  EXPECT_EQ(messages.LastText(), "Load in a new window?");
+  EXPECT_EQ(f.OpenDocuments().size(), 1u);
+  EXPECT_EQ(first->Document().FeatureTree.Count(), 5);
+
+  // A missing file opens nothing and asks nothing.
+  const size_t asked = messages.Count();
+  f.OpenModelFile(dir.File("missing.stl"));
+  EXPECT_EQ(messages.Count(), asked);
+  EXPECT_EQ(f.OpenDocuments().size(), 1u);
+
+  // The tree goes out and comes back in a window of its own.
+  const std::string tree = dir.File("ball.qvm");
+  ASSERT_TRUE(f.SaveFeatureTree(tree));
+  f.OpenModelFile(tree);
+  ASSERT_EQ(f.OpenDocuments().size(), 2u);
+  TAssyFormWindow* reopened = f.ActiveDocument();
+  EXPECT_NE(reopened, first);
+  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
+  EXPECT_EQ(reopened->windowTitle().toStdString(), "ball.qvm");
+
+  // An extension no reader knows is refused by the document.
+  std::ofstream(dir.File("model.xyz")) << "1 2 3\n";
+  messages.ScriptAnswer(mrNo);
+  EXPECT_THROW(f.OpenModelFile(dir.File("model.xyz")), std::exception);
+  EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
+}
+
+TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryView) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.OpenDocument(false);
+  f.OpenDocument(false);
+  for (TAssyFormWindow* w : f.OpenDocuments()) WaitForView(w);
+  EXPECT_EQ(f.DragMode(), 2);  // rotate is down at start
+  struct TClick {
+    TvoToolbarButton97* Button;
+    uint8_t Mode;
+  };
+  const TClick clicks[] = {{f.PanViewBtn, 1}, {f.ZoomInOutBtn, 3}, {f.ZoomInOutBtn, 0}, {f.RotateViewBtn, 2}};
+  for (const TClick& c : clicks) {
+    c.Button->click();
+    EXPECT_EQ(f.DragMode(), c.Mode);
+    for (TAssyFormWindow* w : f.OpenDocuments()) EXPECT_EQ(w->Document().GetView()->NavigationMode, c.Mode);
+  }
+}
+
+TEST_F(MainFormTest, ClosingStoresThePlacementAndTheSettingsUnlessAnEditorHoldsTheProgram) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.move(40, 30);
+  f.resize(900, 640);
+  WaitUntil([&] { return f.width() == 900 && f.x() == 40; });
+  QCoreApplication::processEvents();
+
+  SetMainWindowCloseQuery([](TObject*, bool& canClose) { canClose = false; });
+  EXPECT_FALSE(f.close());
+  SetMainWindowCloseQuery(nullptr);
+  EXPECT_FALSE(FileExists(UserSettingsFileName()));
+
+  ASSERT_TRUE(f.close());
+  const std::string settings = ReadText(UserSettingsFileName());
+  EXPECT_NE(settings.find("#80 WINDOWS LEFT =40\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("#82 WINDOWS WIDTH =900\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("#83 WINDOWS HEIGHT =640\r\n"), std::string::npos) << settings;
+  TWindowPlacementStore store("Mordana");
+  EXPECT_EQ(store.ReadRegistryInteger("Left", -1), 40);
+  EXPECT_EQ(store.ReadRegistryInteger("Top", -1), 30);
+  EXPECT_EQ(store.ReadRegistryInteger("Width", -1), 900);
+  EXPECT_EQ(store.ReadRegistryInteger("Height", -1), 640);
+
+  // The next start puts the window where it was.
+  form.reset();
+  TMordanaMainForm& again = MakeForm();
+  ShowForm();
+  EXPECT_EQ(again.width(), 900);
+  EXPECT_EQ(again.height(), 640);
+}
