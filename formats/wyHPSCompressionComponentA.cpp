@@ -103,9 +103,9 @@ void WriteAnnotations(pugi::xml_node Annotations, const TSysModel* Model) {
     if (!a) continue;
     pugi::xml_node comment = Annotations.append_child("Comment");
     pugi::xml_node origin = comment.append_child("Origin");
-    origin.append_child("x").text() = FormatScientific(a->UserCPPosition.X).c_str();
-    origin.append_child("y").text() = FormatScientific(a->UserCPPosition.Y).c_str();
-    origin.append_child("z").text() = FormatScientific(a->UserCPPosition.Z).c_str();
+    origin.append_child("x").text() = FormatScientific(a->UserCP->Position.X).c_str();
+    origin.append_child("y").text() = FormatScientific(a->UserCP->Position.Y).c_str();
+    origin.append_child("z").text() = FormatScientific(a->UserCP->Position.Z).c_str();
     comment.append_child("Text").text() = a->GetText().c_str();
   }
 }
@@ -126,8 +126,8 @@ void ReadAnnotations(pugi::xml_node Root, TSysModel* Model) {
   for (pugi::xml_node c = annotations.child("Comment"); c; c = c.next_sibling("Comment")) {
     pugi::xml_node origin = RequireChild(c, "Origin");
     auto a = std::make_unique<TSysObjectAnnotationPoint>();
-    a->UserCPPosition = {ReadCoordinate(origin, "x"), ReadCoordinate(origin, "y"), ReadCoordinate(origin, "z")};
-    a->UserCPSet = true;
+    a->UserCP->Position = {ReadCoordinate(origin, "x"), ReadCoordinate(origin, "y"), ReadCoordinate(origin, "z")};
+    a->UserCP->HasBeenSet = true;
     a->SetText(RequireChild(c, "Text").text().get());
     points.push_back(std::move(a));
   }

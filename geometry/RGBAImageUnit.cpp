@@ -20,6 +20,9 @@ TTextRasterizer& Rasterizer() {
   return rasterizer;
 }
 
+// The font of the text pictures that labels show.
+constexpr const char* kLabelFont = "MS Sans Serif";
+
 // The stamp value, cut to the pixel's width.
 constexpr uint32_t kStamp = 0x5A17C0DEu;
 
@@ -132,11 +135,20 @@ void TextToRGBAImage(const std::string& text, TRGBAPixels& pixels, int32_t& widt
   pixels.clear();
   width = height = 0;
   if (text.empty()) return;
-  const TPicture bitmap = RenderTextToBitmap(text, colour, 0, "MS Sans Serif", rightToLeft, charset, style, size);
+  const TPicture bitmap = RenderTextToBitmap(text, colour, 0, kLabelFont, rightToLeft, charset, style, size);
   if (bitmap.Empty()) return;
   width = bitmap.Width();
   height = bitmap.Height();
   BitmapToRGBA(bitmap, pixels, 0xFFFFFF, width, height, 255);
+}
+
+void TextImageExtent(const std::string& text, int32_t size, int32_t style, int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (text.empty()) return;
+  const TPicture bitmap = RenderTextToBitmap(text, 0, 0, kLabelFont, false, 0, style, size);
+  if (bitmap.Empty()) return;
+  width = bitmap.Width();
+  height = bitmap.Height();
 }
 
 void GLDrawRGBAImage(const TRGBAPixels& image, int32_t x, int32_t y, int32_t imageHeight, int32_t imageWidth,

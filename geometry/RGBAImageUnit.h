@@ -65,6 +65,9 @@ TPicture RenderTextToBitmap(const std::string& text, TColor colour, int32_t maxW
 // white transparent; no pixels (and 0 x 0) for an empty text.
 void TextToRGBAImage(const std::string& text, TRGBAPixels& pixels, int32_t& width, int32_t& height, TColor colour,
                      int32_t size, int32_t style, uint8_t charset, bool rightToLeft);
+// The size TextToRGBAImage gives the text, so that boxes drawn around its
+// pictures fit them; 0 x 0 for an empty text or without a rasterizer.
+void TextImageExtent(const std::string& text, int32_t size, int32_t style, int32_t& width, int32_t& height);
 
 // Draws the sub-rectangle (SrcX, SrcY from the image's top, SubWidth x
 // SubHeight, negative: all) of an RGBA image with its top-left corner at

@@ -6,7 +6,6 @@
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "model/search/puCubeSearch2DUnit.h"
-#include "platform/PointerList.h"
 
 WB_REGISTER_CLASS(TkuClosePlanarHoleComponentA);
 
@@ -77,6 +76,89 @@ void RemoveOneEntry(std::vector<TSysEdgeVertexPtrList*>& loops, const TSysEdgeVe
 }
 
 }  // namespace
+
+// The closer's search grids: the cells of a TpuSearchCube2D (which gives the
+// layout and the cell walks and holds nothing itself), with the items kept
+// by value in chunks of one cache line. A run enters about a million edges
+// and answers millions of queries; one heap node per entry made the grids
+// the larger part of the run.
+template <class T>
+class TClosePlanarGrid {
+ public:
+  TClosePlanarGrid(const TVector2f& Min, const TVector2f& Max, float CellSize)
+      : cube_(Min.X, Min.Y, Max.X, Max.Y, CellSize), heads_(static_cast<size_t>(cube_.CellCount), -1) {}
+
+  void AddPoint(const TVector2f& P, const T& Item) {
+    int32_t i = 0, j = 0;
+    cube_.CellOf(P, i, j);
+    Add(cube_.CellIndex(i, j), Item);
+  }
+  // Every cell once, as the search grid enters a segment with its ends.
+  void AddSegment(const TVector2f& A, const TVector2f& B, const T& Item) {
+    entered_.clear();
+    cube_.VisitSegmentCells(A, B, true, [&](int32_t i, int32_t j) {
+      const int32_t cell = cube_.CellIndex(i, j);
+      if (cell < 0 || std::find(entered_.begin(), entered_.end(), cell) != entered_.end()) return;
+      entered_.push_back(cell);
+      Add(cell, Item);
+    });
+  }
+  // Visit(Item) for the items in the cells of the rectangle, or along the
+  // segment, until it answers true; true when it did. An item can come more
+  // than once.
+  template <class Visit>
+  bool AnyInRect(const TVector2f& Min, const TVector2f& Max, Visit&& visit) const {
+    int32_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+    if (!cube_.RectCells(Min, Max, i0, i1, j0, j1)) return false;
+    for (int32_t i = i0; i <= i1; ++i)
+      for (int32_t j = j0; j <= j1; ++j)
+        if (AnyInCell(cube_.CellIndex(i, j), visit)) return true;
+    return false;
+  }
+  template <class Visit>
+  bool AnyAlongSegment(const TVector2f& A, const TVector2f& B, Visit&& visit) const {
+    bool found = false;
+    cube_.VisitCellsAlongSegment(A, B, [&](int32_t i, int32_t j) {
+      if (!found) found = AnyInCell(cube_.CellIndex(i, j), visit);
+    });
+    return found;
+  }
+
+ private:
+  static constexpr int32_t kPerChunk = std::max<int32_t>(1, int32_t((64 - 2 * sizeof(int32_t)) / sizeof(T)));
+  struct TChunk {
+    T Items[kPerChunk];
+    int32_t Count;
+    int32_t Next;
+  };
+
+  void Add(int32_t Cell, const T& Item) {
+    if (Cell < 0) return;
+    int32_t& head = heads_[static_cast<size_t>(Cell)];
+    if (head < 0 || chunks_[static_cast<size_t>(head)].Count == kPerChunk) {
+      chunks_.push_back(TChunk{{}, 0, head});
+      head = static_cast<int32_t>(chunks_.size() - 1);
+    }
+    TChunk& c = chunks_[static_cast<size_t>(head)];
+    c.Items[c.Count++] = Item;
+  }
+  template <class Visit>
+  bool AnyInCell(int32_t Cell, Visit& visit) const {
+    if (Cell < 0) return false;
+    for (int32_t k = heads_[static_cast<size_t>(Cell)]; k >= 0;) {
+      const TChunk& c = chunks_[static_cast<size_t>(k)];
+      for (int32_t n = 0; n < c.Count; ++n)
+        if (visit(c.Items[n])) return true;
+      k = c.Next;
+    }
+    return false;
+  }
+
+  TpuSearchCube2D cube_;
+  std::vector<int32_t> heads_;
+  std::vector<TChunk> chunks_;
+  std::vector<int32_t> entered_;
+};
 
 TkuClosePlanarHoleComponentA::TkuClosePlanarHoleComponentA() {
   Selection = false;
@@ -371,8 +453,9 @@ void TkuClosePlanarHoleComponentA::InsertEdges() {
 }
 
 void TkuClosePlanarHoleComponentA::AddEdge(TSysVertex* V0, TSysVertex* V1) {
-  front_.push_back(std::make_unique<TClosePlanarEdge>(V0, V1));
-  edgeGrid_->AddSegment(PointOf(V0), PointOf(V1), front_.back().get(), true);
+  front_.emplace_back(V0, V1);
+  const TVector2f p0 = PointOf(V0), p1 = PointOf(V1);
+  edgeGrid_->AddSegment(p0, p1, TClosePlanarSide{p0, p1});
 }
 
 void TkuClosePlanarHoleComponentA::AddFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C) {
@@ -406,8 +489,8 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
   // Cells of about one edge length keep every query to a few cells and a
   // few dozen items, whatever unit the model is in.
   const float cell = static_cast<float>(std::max(mel, std::sqrt(area / kMaxGridCells)));
-  vertexGrid_ = std::make_unique<TpuSearchCube2D>(gridMin_.X, gridMin_.Y, gridMax_.X, gridMax_.Y, cell);
-  edgeGrid_ = std::make_unique<TpuSearchCube2D>(gridMin_.X, gridMin_.Y, gridMax_.X, gridMax_.Y, cell);
+  vertexGrid_ = std::make_unique<TClosePlanarGrid<TSysVertex*>>(gridMin_, gridMax_, cell);
+  edgeGrid_ = std::make_unique<TClosePlanarGrid<TClosePlanarSide>>(gridMin_, gridMax_, cell);
   InsertVertices();
   InsertEdges();
   relaxed_ = false;
@@ -425,7 +508,6 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
   double facetsMade = 0;
   int64_t steps = 0;
 
-  TList candidates;
   while (model_->Boundaries.Count > 0) {
     if ((++steps & 1023) == 0)
       SetProgressPercent(static_cast<float>(10 + 89 * std::min(1.0, facetsMade / std::max(1.0, regionCells * 2))));
@@ -451,16 +533,22 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
 
     TVector2f wmin, wmax;
     SearchWindow(wmin, wmax);
-    candidates.Clear();
-    vertexGrid_->CollectInRect(wmin, wmax, candidates, false);
+    // Finished vertices are never candidates; the rest in address order.
+    candidates_.clear();
+    vertexGrid_->AnyInRect(wmin, wmax, [&](TSysVertex* v) {
+      const TClosePlanarAVeData* w = WorkData(v);
+      if (w != nullptr && !w->Done) candidates_.push_back(v);
+      return false;
+    });
+    std::sort(candidates_.begin(), candidates_.end(), std::less<TSysVertex*>());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
     TSysVertex* rv = r_->Vertex;
     TSysVertex* sv = r_->Next->Vertex;
     TSysVertex* pv = r_->Prev->Vertex;
     TSysVertex* tv = r_->Next->Next->Vertex;
     TSysVertex* best = nullptr;
     double bestScore = 1000.0 * mel;
-    for (int32_t i = 0; i < candidates.Count(); ++i) {
-      auto* c = static_cast<TSysVertex*>(candidates.Get(i));
+    for (TSysVertex* c : candidates_) {
       const TClosePlanarAVeData* w = WorkData(c);
       if (w == nullptr || w->Done || c == rv || c == sv || !InSector(w->P)) continue;
       if (!relaxed_ && (Len(Sub(w->P, p1_)) >= mel || Len(Sub(p0_, w->P)) >= mel)) continue;
@@ -686,17 +774,24 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
   const TVector2d ap = Sub(P, A);
   const double len = Len(ap);
   if (len <= 1e-8) return false;
-  TList edges;
-  edgeGrid_->CollectAlongSegment(A, P, edges, true);
   const TVector2d u = {ap.X / len, ap.Y / len};
   // Lines within half a degree of parallel are handled as touching or not.
   const double minSin = std::cos(1.5620696805349249714);
-  for (int32_t i = 0; i < edges.Count(); ++i) {
-    const auto* e = static_cast<const TClosePlanarEdge*>(edges.Get(i));
-    const TVector2f e0 = PointOf(e->V0), e1 = PointOf(e->V1);
+  // Every test below needs the edge within 1e-4 of the segment; an edge
+  // whose box stays clear of the segment's box by far more than that (and
+  // more than any rounding of the tests) cannot block it.
+  const float reach = static_cast<float>(1e-3 + 1e-6 * (std::fabs(A.X) + std::fabs(A.Y) + len));
+  const float loX = std::min(A.X, P.X) - reach, hiX = std::max(A.X, P.X) + reach;
+  const float loY = std::min(A.Y, P.Y) - reach, hiY = std::max(A.Y, P.Y) + reach;
+  // True when the edge blocks the segment; the first one found ends the walk.
+  auto blocks = [&](const TClosePlanarSide& e) {
+    const TVector2f e0 = e.P0, e1 = e.P1;
+    if (std::max(e0.X, e1.X) < loX || std::min(e0.X, e1.X) > hiX || std::max(e0.Y, e1.Y) < loY ||
+        std::min(e0.Y, e1.Y) > hiY)
+      return false;
     const TVector2d ed = Sub(e1, e0);
     const double elen = Len(ed);
-    if (elen <= 0) continue;
+    if (elen <= 0) return false;
     const TVector2d v = {ed.X / elen, ed.Y / elen};
     const double det = u.X * v.Y - u.Y * v.X;
     const bool sharesEnd = SamePoint(A, e0) || SamePoint(A, e1) || SamePoint(P, e0) || SamePoint(P, e1);
@@ -707,12 +802,10 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
       const double s = (ae.X * u.Y - ae.Y * u.X) / det / elen;
       if (sharesEnd) {
         const double ta = 1e-4 / len, sa = 1e-4 / elen;
-        if (ta < t && t < 1 - ta && sa < s && s < 1 - sa) return false;
-      } else {
-        const double ta = 1e-8 / len, sa = 1e-8 / elen;
-        if (-ta <= t && t <= 1 + ta && -sa <= s && s <= 1 + sa) return false;
+        return ta < t && t < 1 - ta && sa < s && s < 1 - sa;
       }
-      continue;
+      const double ta = 1e-8 / len, sa = 1e-8 / elen;
+      return -ta <= t && t <= 1 + ta && -sa <= s && s <= 1 + sa;
     }
     if (sharesEnd) {
       // A collinear edge from a shared end blocks only when it runs back
@@ -722,33 +815,27 @@ bool TkuClosePlanarHoleComponentA::SegmentIsFree(TSysVertex* V, const TVector2f&
       const TVector2f shared = atA ? A : P;
       const TVector2f other = SamePoint(shared, e0) ? e1 : e0;
       const double along = Dot(Sub(other, shared), u);
-      if (LineDistance(other, A, u) < 1e-5 && (atA ? along > 0 : along < 0)) return false;
-      continue;
+      return LineDistance(other, A, u) < 1e-5 && (atA ? along > 0 : along < 0);
     }
     const bool touch = SegmentDistance(e0, A, P) <= 1e-5 || SegmentDistance(e1, A, P) <= 1e-5 ||
                        SegmentDistance(A, e0, e1) <= 1e-5 || SegmentDistance(P, e0, e1) <= 1e-5;
-    if (touch && std::min(LineDistance(e0, A, u), LineDistance(e1, A, u)) < 1e-5) return false;
-  }
-  return true;
+    return touch && std::min(LineDistance(e0, A, u), LineDistance(e1, A, u)) < 1e-5;
+  };
+  return !edgeGrid_->AnyAlongSegment(A, P, blocks);
 }
 
 bool TkuClosePlanarHoleComponentA::TriangleIsEmpty(TSysVertex* V0, TSysVertex* V1, const TVector2f& P) const {
   const TVector2f a = PointOf(V0), b = PointOf(V1);
   const TVector2f mn{std::min({a.X, b.X, P.X}), std::min({a.Y, b.Y, P.Y})};
   const TVector2f mx{std::max({a.X, b.X, P.X}), std::max({a.Y, b.Y, P.Y})};
-  TList found;
-  vertexGrid_->CollectInRect(mn, mx, found, false);
-  for (int32_t i = 0; i < found.Count(); ++i) {
-    auto* w = static_cast<TSysVertex*>(found.Get(i));
+  return !vertexGrid_->AnyInRect(mn, mx, [&](TSysVertex* w) {
     // Finished vertices lie inside facets already made and cannot be on
     // the front; one that a rounding puts next to a corner must not block.
-    if (w == V0 || w == V1 || WorkData(w)->Done) continue;
+    if (w == V0 || w == V1 || WorkData(w)->Done) return false;
     // A vertex at P itself is the apex, not an obstacle.
     const TVector2f pw = PointOf(w);
-    if (SamePoint(pw, P)) continue;
-    if (InTriangle(a, b, P, pw, 1e-4)) return false;
-  }
-  return true;
+    return !SamePoint(pw, P) && InTriangle(a, b, P, pw, 1e-4);
+  });
 }
 
 bool TkuClosePlanarHoleComponentA::CanConnect(TSysVertex* V0, TSysVertex* V1, bool CheckTriangle,

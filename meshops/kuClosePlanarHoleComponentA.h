@@ -14,6 +14,7 @@
 // are nil again when it returns, and a successful run empties the list.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,7 +22,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
-class TpuSearchCube2D;
+template <class T>
+class TClosePlanarGrid;
 
 WB_ENUM(TEdgeLengthStatistics, uint8_t, elsConstantValues, elsCalculatedValues);
 using TFacetAppendedEvent = std::function<void(TSysFacet* fa)>;
@@ -30,12 +32,16 @@ WB_DECLARE_EXCEPTION(EImproperBoundaryProperties, Exception);
 WB_DECLARE_EXCEPTION(ENoClosedBoundaryLoop, Exception);
 
 // One edge of the front; edges stay in the edge grid for the whole run, so
-// that no new connection crosses an edge made earlier.
+// that no new connection crosses an edge made earlier. The grid keeps the
+// ends' plane points, which is all the crossing tests read.
 class TClosePlanarEdge : public TObject {
  public:
   TClosePlanarEdge(TSysVertex* A0, TSysVertex* A1) : V0(A0), V1(A1) {}
   TSysVertex* V0;
   TSysVertex* V1;
+};
+struct TClosePlanarSide {
+  TVector2f P0, P1;
 };
 
 // A vertex's work data while a run lasts: its point in the plane and the
@@ -141,9 +147,11 @@ class TkuClosePlanarHoleComponentA : public TOperationComponent {
   // Plane frame (unit X, Y, N) and the bounds of the loop vertices in it.
   TVector3d axisX_{}, axisY_{}, normal_{}, origin_{};
   TVector2f boundsMin_{}, boundsMax_{};
-  std::unique_ptr<TpuSearchCube2D> vertexGrid_, edgeGrid_;
+  std::unique_ptr<TClosePlanarGrid<TSysVertex*>> vertexGrid_;
+  std::unique_ptr<TClosePlanarGrid<TClosePlanarSide>> edgeGrid_;
   TVector2f gridMin_{}, gridMax_{};
-  std::vector<std::unique_ptr<TClosePlanarEdge>> front_;
+  std::deque<TClosePlanarEdge> front_;
+  std::vector<TSysVertex*> candidates_;
   std::vector<std::unique_ptr<TClosePlanarAVeData>> workData_;
   // The current front node and the geometry of its edge.
   TSysVertexPtr* r_ = nullptr;

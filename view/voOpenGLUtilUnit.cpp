@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/RGBAImageUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
@@ -753,21 +754,54 @@ void ComputeLabelBoxW(TwyOpenGLWindowComponentA& View, const std::vector<std::st
                   OffsetY);
 }
 
+namespace {
+
+// A box of Width x Height (without its 5-pixel margin) and its window
+// rectangle, Y counted from the top of the view.
+void LabelBoxWithRect(TwyOpenGLWindowComponentA& View, float Width, float Height, TVector3f& Anchor,
+                      TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
+                      TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
+                      int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom) {
+  const TVector3f w = Project(View, Anchor);
+  const float left = w.X + static_cast<float>(OffsetX), bottom = w.Y + static_cast<float>(OffsetY);
+  const float viewHeight = static_cast<float>(View.GetViewHeight());
+  RectLeft = static_cast<int32_t>(std::nearbyint(left));
+  RectRight = static_cast<int32_t>(std::nearbyint(left + Width + 5));
+  RectTop = static_cast<int32_t>(std::nearbyint(viewHeight - (bottom + Height)));
+  RectBottom = static_cast<int32_t>(std::nearbyint(viewHeight - bottom));
+  ComputeLabelBoxSized(View, Width, Height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                       OffsetY);
+}
+
+}  // namespace
+
 void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
                        TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
                        TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
                        int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom) {
   float width = 0, height = 0;
   MeasureLines(View, NarrowLines(Lines), width, height);
-  const TVector3f w = Project(View, Anchor);
-  const float left = w.X + static_cast<float>(OffsetX), bottom = w.Y + static_cast<float>(OffsetY);
-  const float viewHeight = static_cast<float>(View.GetViewHeight());
-  RectLeft = static_cast<int32_t>(std::nearbyint(left));
-  RectRight = static_cast<int32_t>(std::nearbyint(left + width + 5));
-  RectTop = static_cast<int32_t>(std::nearbyint(viewHeight - (bottom + height)));
-  RectBottom = static_cast<int32_t>(std::nearbyint(viewHeight - bottom));
-  ComputeLabelBoxSized(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
-                       OffsetY);
+  LabelBoxWithRect(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, Right, Up, OffsetX,
+                   OffsetY, RectLeft, RectTop, RectRight, RectBottom);
+}
+
+void PlaceAnnotationLabel(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                          int32_t OffsetY, int32_t OffsetX, TVector3f& ScreenMax, TVector3f& ScreenMin,
+                          TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft) {
+  float width = 0, height = 0;
+  for (const std::string& line : Lines) {
+    int32_t w = 0, h = 0;
+    TextImageExtent(line, kAnnotationTextSize, 0, w, h);
+    width = std::max(width, static_cast<float>(w));
+    height += static_cast<float>(h) + 5;
+  }
+  const float depth = Project(View, Anchor).Z;
+  TVector3f right, up;
+  int32_t left = 0, top = 0, rectRight = 0, bottom = 0;
+  LabelBoxWithRect(View, width, height, Anchor, LowerLeft, LowerRight, UpperRight, UpperLeft, right, up, OffsetX,
+                   OffsetY, left, top, rectRight, bottom);
+  ScreenMin = MakeVector3f(static_cast<float>(left), static_cast<float>(top), depth);
+  ScreenMax = MakeVector3f(static_cast<float>(rectRight), static_cast<float>(bottom), depth);
 }
 
 void DrawLeaderLabel3D(TwyOpenGLWindowComponentA& View, const TVector3f& Point, const std::string& Text, TColor Colour,

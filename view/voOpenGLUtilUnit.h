@@ -119,6 +119,18 @@ void ComputeLabelBoxEx(TwyOpenGLWindowComponentA& View, const std::vector<std::s
                        TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,
                        TVector3f& Right, TVector3f& Up, int32_t OffsetX, int32_t OffsetY, int32_t& RectLeft,
                        int32_t& RectTop, int32_t& RectRight, int32_t& RectBottom);
+// The point size of annotation labels' text.
+constexpr int32_t kAnnotationTextSize = 10;
+// The box of an annotation label, its lines measured in the font that
+// TextToRGBAImage draws them in (the widest line plus 5 pixels wide, the
+// lines' heights plus 5 pixels each high), its lower-left corner OffsetX,
+// OffsetY pixels (Y upwards) from Anchor's window position. ScreenMin and
+// ScreenMax are its top-left and bottom-right window corners with Y counted
+// from the top (mouse positions), Z the anchor's depth; the four corners lie
+// in space at that depth, and Anchor becomes the point where text starts.
+void PlaceAnnotationLabel(TwyOpenGLWindowComponentA& View, const std::vector<std::string>& Lines, TVector3f& Anchor,
+                          int32_t OffsetY, int32_t OffsetX, TVector3f& ScreenMax, TVector3f& ScreenMin,
+                          TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft);
 // The same for a box of Width x Height pixels.
 void ComputeLabelBoxSized(TwyOpenGLWindowComponentA& View, float Width, float Height, TVector3f& Anchor,
                           TVector3f& LowerLeft, TVector3f& LowerRight, TVector3f& UpperRight, TVector3f& UpperLeft,

@@ -19,6 +19,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/Color.h"
 #include "platform/MouseInput.h"
+#include "platform/Point.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/niRenderingContext.h"
@@ -40,6 +41,8 @@ class IOpenGLViewHost {
   virtual void Invalidate() = 0;
   // The control chose a size itself (a ratio or a fixed width).
   virtual void ApplySize(int32_t Width, int32_t Height) = 0;
+  // A window point as a screen position; a host off the screen keeps it.
+  virtual TPoint ClientToScreen(TPoint P) { return P; }
 
  protected:
   ~IOpenGLViewHost() = default;
@@ -74,6 +77,8 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
 
   void SetHost(IOpenGLViewHost* Host) { FHost = Host; }
   IOpenGLViewHost* GetHost() const { return FHost; }
+  // A point of the view (pixels, Y downwards) on the screen, for popups.
+  TPoint ClientToScreen(TPoint P) const { return FHost != nullptr ? FHost->ClientToScreen(P) : P; }
 
   // Rendering contexts ------------------------------------------------------
   // A context on Canvas, or on the window's own canvas when Canvas is null;

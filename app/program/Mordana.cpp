@@ -10,11 +10,14 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/ProgressFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "app/qt/ejApplicationQt.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureUIService.h"
+#include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/FeatureUIServiceQt.h"
 #include "features/qt/ejStayOnTopForm.h"
@@ -59,12 +62,22 @@ int main(int argc, char** argv) {
   // which frees itself when its time is up.
   auto about = std::make_unique<TAboutForm>();
   AboutForm = about.get();
+  auto separateView = std::make_unique<TGLWinForm>(mainForm.get());
+  GLWinForm = separateView.get();
+  TMordanaMainForm* shell = mainForm.get();
+  GLWinForm->ActiveDocument = [shell]() -> TAssyForm* {
+    return shell->ActiveDocument() ? &shell->ActiveDocument()->Document() : nullptr;
+  };
   new TSplashForm();
+  auto progress = std::make_unique<TProgressForm>(mainForm.get());
+  ProgressForm = progress.get();
 
   mainForm->show();
   const int result = application.exec();
   delete SplashForm;
+  progress.reset();
+  separateView.reset();
   mainForm.reset();
-  AboutForm = nullptr;
+  about.reset();
   return result;
 }

@@ -20,6 +20,7 @@
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaToolbarIconsQt.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -36,6 +37,7 @@
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
+#include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -113,6 +115,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
       FPlacement(std::string()),
       FStatusGauge(std::make_unique<TGauge>()) {
   setObjectName(QStringLiteral("MordanaMainForm"));
+  setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgShaded));
   FPlacement.SuppressPlacementWrites = false;
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
   TGlobalBaseProperty& base = GlobalBaseProperty();
@@ -201,18 +204,19 @@ TMordanaMainForm::~TMordanaMainForm() {
 void TMordanaMainForm::CreateMenus() {
   File1 = menuBar()->addMenu(tr("&File"));
   File1->setObjectName(QStringLiteral("File1"));
-  New1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgNew), tr("&New"), this, [this] { New1Click(); });
+  New1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgNew), tr("&New"), this, Command([this] { New1Click(); }));
   New1->setObjectName(QStringLiteral("New1"));
   New1->setShortcut(QKeySequence::New);
-  Open1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgOpen), tr("&Open..."), this, [this] { BtnSInsert(); });
+  Open1 =
+      File1->addAction(ToolbarGlyph(TToolbarGlyph::tgOpen), tr("&Open..."), this, Command([this] { BtnSInsert(); }));
   Open1->setObjectName(QStringLiteral("Open1"));
   Open1->setShortcut(QKeySequence::Open);
-  SaveFeatureTree1 =
-      File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this, [this] { BtnSave(); });
+  SaveFeatureTree1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this,
+                                      Command([this] { BtnSave(); }));
   SaveFeatureTree1->setObjectName(QStringLiteral("SaveFeatureTree1"));
   SaveFeatureTree1->setShortcut(QKeySequence::Save);
   File1->addSeparator();
-  Exit1 = File1->addAction(tr("&Exit"), this, [this] { Exit1Click(); });
+  Exit1 = File1->addAction(tr("&Exit"), this, Command([this] { Exit1Click(); }));
   Exit1->setObjectName(QStringLiteral("Exit1"));
   Exit1->setShortcut(QKeySequence::Quit);
 
@@ -225,7 +229,7 @@ void TMordanaMainForm::CreateMenus() {
 
   Help1 = menuBar()->addMenu(tr("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
-  About1 = Help1->addAction(tr("&About"), this, [this] { About1Click(); });
+  About1 = Help1->addAction(tr("&About"), this, Command([this] { About1Click(); }));
   About1->setObjectName(QStringLiteral("About1"));
 }
 
@@ -249,6 +253,7 @@ void TMordanaMainForm::CreateToolbars() {
     auto* b = new TvoToolbarButton97(bar);
     b->setObjectName(QString::fromLatin1(name));
     b->SetHint(hint);
+    b->setStatusTip(QString::fromLatin1(hint));
     b->setIcon(ToolbarGlyph(glyph));
     b->setIconSize(QSize(24, 24));
     b->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
@@ -273,7 +278,7 @@ void TMordanaMainForm::CreateToolbars() {
       {btnTopView, TStandardView::svTop},     {btnBottomView, TStandardView::svBottom}};
   for (const auto& [b, view] : views) {
     const TStandardView v = view;
-    connect(b, &QToolButton::clicked, this, [this, v] { StandardViewClick(v); });
+    connect(b, &QToolButton::clicked, this, Command([this, v] { StandardViewClick(v); }));
   }
 
   ToolbarPanZoom = toolbar("ToolbarPanZoom", "Pan and Zoom");
@@ -289,23 +294,23 @@ void TMordanaMainForm::CreateToolbars() {
   WireframeBtn = button(ToolbarPanZoom, "WireframeBtn", "Wire Frame", TToolbarGlyph::tgWireframe, true);
   ShadedBtn = button(ToolbarPanZoom, "ShadedBtn", "Shaded", TToolbarGlyph::tgShaded, true);
   PerspectiveBtn = button(ToolbarPanZoom, "PerspectiveBtn", "Perspective", TToolbarGlyph::tgPerspective, true);
-  connect(ZoomWindowBtn, &QToolButton::clicked, this, [this] { ZoomWindowBtnClick(); });
-  connect(ZoomAllBtn, &QToolButton::clicked, this, [this] { ZoomAllBtnClick(); });
+  connect(ZoomWindowBtn, &QToolButton::clicked, this, Command([this] { ZoomWindowBtnClick(); }));
+  connect(ZoomAllBtn, &QToolButton::clicked, this, Command([this] { ZoomAllBtnClick(); }));
   // The drag-mode buttons: at most one is down, and all may be up.
   for (TvoToolbarButton97* b : {RotateViewBtn, ZoomInOutBtn, PanViewBtn}) {
     connect(b, &QToolButton::clicked, this, [this, b](bool down) {
       if (down)
         for (TvoToolbarButton97* other : {RotateViewBtn, ZoomInOutBtn, PanViewBtn})
           if (other != b) other->setChecked(false);
-      ViewBtnClick();
+      RunCommand([this] { ViewBtnClick(); });
     });
   }
   RotateViewBtn->setChecked(true);
   FeatureDependantShadingBtn->setChecked(true);
   ShadedBtn->setChecked(true);
   for (TvoToolbarButton97* b : {FeatureDependantShadingBtn, WireframeBtn, ShadedBtn})
-    connect(b, &QToolButton::clicked, this, [this] { RedrawActiveView(); });
-  connect(PerspectiveBtn, &QToolButton::clicked, this, [this] { PerspectiveBtnClick(); });
+    connect(b, &QToolButton::clicked, this, Command([this] { RedrawActiveView(); }));
+  connect(PerspectiveBtn, &QToolButton::clicked, this, Command([this] { PerspectiveBtnClick(); }));
 
   ToolbarQuorin2 = toolbar("ToolbarQuorin2", "Rendering");
   BtnAutoRebuild = button(ToolbarQuorin2, "BtnAutoRebuild", "Auto rebuild", TToolbarGlyph::tgAutoRebuild, true);
@@ -429,8 +434,9 @@ void TMordanaMainForm::Activation() {
   if (OpensDocumentForArguments(FArguments)) OpenDocument(false);
   // Files named on the command line (not behind "-s" or "-i", whose files
   // the workflow buttons take).
+  // A file that fails is reported and the next one is opened.
   if (!FArguments.empty() && !FArguments[0].starts_with('-'))
-    for (const std::string& file : FArguments) OpenArgumentFile(file);
+    for (const std::string& file : FArguments) RunCommand([this, &file] { OpenArgumentFile(file); });
   // Where no window manager keeps it on top, the splash stays above the new
   // documents.
   if (SplashForm && SplashForm->isVisible()) SplashForm->raise();
@@ -439,8 +445,7 @@ void TMordanaMainForm::Activation() {
 void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {
   // A model file joins the document the arguments opened, without asking.
   if (!IsTreeFile(fileName) && DocumentActive && ActiveDocument() && FileExists(fileName)) {
-    ActiveDocument()->Document().AddFileFeature(fileName);
-    ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+    AddModelFile(ActiveDocument(), fileName, true);
     return;
   }
   OpenModelFile(fileName);
@@ -585,6 +590,7 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   doc.OnDocumentActivated = [this](TAssyForm& d) { DocumentActivated(d); };
   doc.OnDocumentClosed = [this](TAssyForm& d) { DocumentClosed(d); };
   window->setWindowTitle(tr("Document %1").arg(slot + 1));
+  window->setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgFeatureShading));
   QMdiSubWindow* sub = MdiArea->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->resize(760, 520);
@@ -691,6 +697,14 @@ void TMordanaMainForm::PrepareNewDocument(TAssyFormWindow* window) {
 
 // ---- Commands
 
+void TMordanaMainForm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (...) {
+    ApplicationHandleException("TMordanaMainForm", std::current_exception());
+  }
+}
+
 void TMordanaMainForm::New1Click() {
   const size_t before = OpenDocuments().size();
   OpenDocument(false);
@@ -711,6 +725,8 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
     if (window->Document().GetRootItem() == nullptr) window->Document().InitFeatureTree();
     window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
     window->Document().LoadTreeFile(fileName);
+    ClearGauge(window);
+    FitWhenShown(window);
     return;
   }
   bool newWindow = !DocumentActive;
@@ -721,12 +737,22 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
     // The maximum message was shown; the file goes into no other document.
     if (OpenDocuments().size() == before || !ActiveDocument()) return;
     PrepareNewDocument(ActiveDocument());
-    ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
   }
   if (!DocumentActive || !ActiveDocument()) return;
-  TAssyFormWindow* window = ActiveDocument();
+  AddModelFile(ActiveDocument(), fileName, newWindow);
+}
+
+void TMordanaMainForm::AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow) {
   window->Document().AddFileFeature(fileName);
+  // A new window is named after its file once the file is in it.
+  if (newWindow) window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+  ClearGauge(window);
   FitWhenShown(window);
+}
+
+void TMordanaMainForm::ClearGauge(TAssyFormWindow* window) {
+  // A finished load leaves its gauge full; an idle document shows it empty.
+  if (TGauge* gauge = window->Document().GetGauge()) gauge->SetProgress(gauge->GetMinValue());
 }
 
 void TMordanaMainForm::FitWhenShown(TAssyFormWindow* window) {
@@ -787,16 +813,15 @@ void TMordanaMainForm::BtnSInsert() {
       asked = true;
       newWindows = AskYesNo(GetLanguageText("Mordana_MainForm_LoadFilesInNewWindow", "Load file(s) in new window(s)?"));
     }
-    if (!DocumentActive || newWindows) {
+    const bool opens = !DocumentActive || newWindows;
+    if (opens) {
       const size_t before = OpenDocuments().size();
       OpenDocument(false);
       if (OpenDocuments().size() == before || !ActiveDocument()) return;
       PrepareNewDocument(ActiveDocument());
-      ActiveDocument()->setWindowTitle(QString::fromStdString(FileTitle(file)));
     }
     if (!DocumentActive || !ActiveDocument()) return;
-    ActiveDocument()->Document().AddFileFeature(file);
-    FitWhenShown(ActiveDocument());
+    AddModelFile(ActiveDocument(), file, opens);
   }
 }
 
@@ -880,6 +905,11 @@ void TMordanaMainForm::ViewBtnClick() {
   const uint8_t mode = DragMode();
   for (TAssyFormWindow* window : OpenDocuments())
     if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) view->NavigationMode = mode;
+  if (GLWinForm) GLWinForm->GLWin->View().NavigationMode = mode;
+}
+
+void TMordanaMainForm::RepaintSeparateView() {
+  if (GLWinForm && GLWinForm->isVisible()) GLWinForm->Redraw();
 }
 
 void TMordanaMainForm::PerspectiveBtnClick() {

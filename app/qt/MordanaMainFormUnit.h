@@ -104,6 +104,14 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // store is loaded.
   std::string GetLanguageText(const std::string& key, const std::string& defaultText) const;
 
+  // Runs a command of a menu or button: an error it raises goes to the
+  // application's handler (log line and message) instead of through Qt.
+  static void RunCommand(const std::function<void()>& command);
+  template <class F>
+  auto Command(F command) {
+    return [command] { RunCommand(command); };
+  }
+
   // Runs a file dialog and answers the chosen files (none when cancelled);
   // tests replace it.
   std::function<std::vector<std::string>(QFileDialog& dialog)> RunFileDialog;
@@ -115,6 +123,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool HasActiveDocument() const override { return DocumentActive; }
   bool ShadedDown() const override;
   void RestoreNavigationModes() override { ViewBtnClick(); }
+  void RepaintSeparateView() override;
 
   // ---- State
   bool FirstActivationDone = false;
@@ -185,6 +194,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void OpenArgumentFile(const std::string& fileName);
   // Fits the view to the models now, or once the new view has drawn.
   void FitWhenShown(TAssyFormWindow* window);
+  static void ClearGauge(TAssyFormWindow* window);
+  // Adds a model file as a file source of Window's document.
+  void AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow);
   int32_t SlotOf(const TAssyFormWindow* window) const;
   int32_t SlotOf(const TAssyForm& document) const;
   QMdiSubWindow* SubWindowOf(const TAssyFormWindow* window) const;

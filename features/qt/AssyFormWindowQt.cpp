@@ -17,6 +17,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/qt/TextRasterizerQt.h"
+#include "platform/qt/PopupMenuQt.h"
 #include "view/qt/FontDisplayListsQt.h"
 #include "view/qt/SpaceMouse.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -217,6 +218,8 @@ void TDocumentGLWidget::initializeGL() {
 TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(std::make_unique<TAssyForm>()) {
   setObjectName("AssyForm");
   InstallQtTextRasterizer();
+  // The view's objects (annotations) raise their menus through it.
+  InstallQtPopupMenus();
   TAssyForm& doc = *FDocument;
 
   DockTop = new QWidget(this);

@@ -54,53 +54,15 @@ void TpuSearchCube2D::AddPoint(const TVector2f& P, void* Item) {
 }
 
 // ---------------------------------------------------------------------------
-// Segment walk
-
-template <class Visit>
-void TpuSearchCube2D::WalkSegment(const TVector2f& SA, const TVector2f& SB, bool VisitEnds, Visit&& visit) const {
-  const int32_t ia = Nearest(SA.X), ja = Nearest(SA.Y), ib = Nearest(SB.X), jb = Nearest(SB.Y);
-  if (VisitEnds) {
-    visit(ia, ja);
-    visit(ib, jb);
-  }
-  const float dx = SB.X - SA.X, dy = SB.Y - SA.Y;
-  // Where the segment crosses the line between column k and k + 1 (rows for
-  // a steep segment); on a border of the other direction both neighbours
-  // across it are visited, the one beyond first.
-  auto crossings = [&](int32_t from, int32_t to, float start, float startOther, float d, float dOther, auto&& cell) {
-    for (int32_t k = std::min(from, to); k < std::max(from, to); ++k) {
-      const float t = (k + 0.5f - start) / d;
-      const float o = startOther + dOther * t;
-      const int32_t r = Nearest(o);
-      if (std::fabs(std::fabs(o - static_cast<float>(r)) - 0.5f) < 1e-4f) {
-        const int32_t beyond = o <= static_cast<float>(r) ? r - 1 : r + 1;
-        cell(k, beyond);
-        cell(k + 1, beyond);
-      }
-      cell(k, r);
-      cell(k + 1, r);
-    }
-  };
-  if (std::fabs(dx) >= std::fabs(dy))
-    crossings(ia, ib, SA.X, SA.Y, dx, dy, [&](int32_t col, int32_t row) { visit(col, row); });
-  else
-    crossings(ja, jb, SA.Y, SA.X, dy, dx, [&](int32_t row, int32_t col) { visit(col, row); });
-}
+// Segments
 
 void TpuSearchCube2D::AddSegment(const TVector2f& A, const TVector2f& B, void* Item, bool AddEnds) {
-  if (Cells.empty()) return;
-  WalkSegment(ToCells(A), ToCells(B), AddEnds, [&](int32_t i, int32_t j) { AddToCell(i, j, Item, false); });
+  VisitSegmentCells(A, B, AddEnds, [&](int32_t i, int32_t j) { AddToCell(i, j, Item, false); });
 }
 
 bool TpuSearchCube2D::CollectAlongSegment(const TVector2f& A, const TVector2f& B, TList& List, bool Unique) {
-  if (Cells.empty()) return false;
-  TVector2f sa, sb;
-  // A segment whose line misses the grid meets no cell.
-  if (!CellBounds->ClipSegment(ToCells(A), ToCells(B), sa, sb)) return false;
   bool any = false;
-  WalkSegment(sa, sb, true, [&](int32_t i, int32_t j) {
-    if (Inside(i, j)) any = CollectCell(i, j, List) || any;
-  });
+  VisitCellsAlongSegment(A, B, [&](int32_t i, int32_t j) { any = CollectCell(i, j, List) || any; });
   if (Unique) SortUniquePointers(List);
   return any;
 }
@@ -256,12 +218,27 @@ bool TpuSearchCube2D::CollectAtPoint(const TVector2f& P, TList& List, bool KeepD
   return List.Count() > 0;
 }
 
+void TpuSearchCube2D::CellOf(const TVector2f& P, int32_t& I, int32_t& J) const {
+  const TVector2f s = ToCells(P);
+  I = Nearest(s.X);
+  J = Nearest(s.Y);
+}
+
+bool TpuSearchCube2D::RectCells(const TVector2f& Min, const TVector2f& Max, int32_t& I0, int32_t& I1, int32_t& J0,
+                                int32_t& J1) const {
+  if (Cells.empty()) return false;
+  const TVector2f a = ToCells(Min), b = ToCells(Max);
+  I0 = std::max(Nearest(a.X), MinI);
+  I1 = std::min(Nearest(b.X), MaxI);
+  J0 = std::max(Nearest(a.Y), MinJ);
+  J1 = std::min(Nearest(b.Y), MaxJ);
+  return I0 <= I1 && J0 <= J1;
+}
+
 bool TpuSearchCube2D::CollectInRect(const TVector2f& Min, const TVector2f& Max, TList& List, bool KeepDuplicates) {
   bool any = false;
-  if (!Cells.empty()) {
-    const TVector2f a = ToCells(Min), b = ToCells(Max);
-    const int32_t i0 = std::max(Nearest(a.X), MinI), i1 = std::min(Nearest(b.X), MaxI);
-    const int32_t j0 = std::max(Nearest(a.Y), MinJ), j1 = std::min(Nearest(b.Y), MaxJ);
+  int32_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+  if (RectCells(Min, Max, i0, i1, j0, j1)) {
     for (int32_t i = i0; i <= i1; ++i)
       for (int32_t j = j0; j <= j1; ++j) any = CollectCell(i, j, List) || any;
   }

@@ -10,6 +10,8 @@
 // on (i, j) and a point lies in the cell of its coordinates rounded halves
 // away from zero.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,6 +58,30 @@ class TpuSearchCube2D : public TObject {
   // P itself (not scaled) against the index bounds; meant for cell size 1.
   bool InGrid(const TVector2f& P) const;
 
+  // The cell layout for grids that keep their items elsewhere: the index in
+  // Cells of cell (I, J) (-1 outside), the cell a point is entered into and
+  // collected from, the cell range CollectInRect reads (false when empty),
+  // and the cells a segment is entered into (AddSegment) or collected along
+  // (CollectAlongSegment), each as Visit(I, J); a cell may come twice.
+  int32_t CellIndex(int32_t I, int32_t J) const {
+    return Cells.empty() || !Inside(I, J) ? -1 : (J - MinJ) * NX + (I - MinI);
+  }
+  void CellOf(const TVector2f& P, int32_t& I, int32_t& J) const;
+  bool RectCells(const TVector2f& Min, const TVector2f& Max, int32_t& I0, int32_t& I1, int32_t& J0, int32_t& J1) const;
+  template <class Visit>
+  void VisitSegmentCells(const TVector2f& A, const TVector2f& B, bool AddEnds, Visit&& visit) const {
+    if (!Cells.empty()) WalkSegment(ToCells(A), ToCells(B), AddEnds, visit);
+  }
+  template <class Visit>
+  void VisitCellsAlongSegment(const TVector2f& A, const TVector2f& B, Visit&& visit) const {
+    TVector2f sa, sb;
+    // A segment whose line misses the grid meets no cell.
+    if (Cells.empty() || !CellBounds->ClipSegment(ToCells(A), ToCells(B), sa, sb)) return;
+    WalkSegment(sa, sb, true, [&](int32_t i, int32_t j) {
+      if (Inside(i, j)) visit(i, j);
+    });
+  }
+
   std::vector<TCubeRefList*> Cells;
   int32_t NX = 0, NY = 0;
   int32_t CellCount = 0;
@@ -69,3 +95,35 @@ class TpuSearchCube2D : public TObject {
   template <class Visit>
   void WalkSegment(const TVector2f& SA, const TVector2f& SB, bool VisitEnds, Visit&& visit) const;
 };
+
+template <class Visit>
+void TpuSearchCube2D::WalkSegment(const TVector2f& SA, const TVector2f& SB, bool VisitEnds, Visit&& visit) const {
+  const int32_t ia = RoundToIntClamped(SA.X), ja = RoundToIntClamped(SA.Y);
+  const int32_t ib = RoundToIntClamped(SB.X), jb = RoundToIntClamped(SB.Y);
+  if (VisitEnds) {
+    visit(ia, ja);
+    visit(ib, jb);
+  }
+  const float dx = SB.X - SA.X, dy = SB.Y - SA.Y;
+  // Where the segment crosses the line between column k and k + 1 (rows for
+  // a steep segment); on a border of the other direction both neighbours
+  // across it are visited, the one beyond first.
+  auto crossings = [&](int32_t from, int32_t to, float start, float startOther, float d, float dOther, auto&& cell) {
+    for (int32_t k = std::min(from, to); k < std::max(from, to); ++k) {
+      const float t = (k + 0.5f - start) / d;
+      const float o = startOther + dOther * t;
+      const int32_t r = RoundToIntClamped(o);
+      if (std::fabs(std::fabs(o - static_cast<float>(r)) - 0.5f) < 1e-4f) {
+        const int32_t beyond = o <= static_cast<float>(r) ? r - 1 : r + 1;
+        cell(k, beyond);
+        cell(k + 1, beyond);
+      }
+      cell(k, r);
+      cell(k + 1, r);
+    }
+  };
+  if (std::fabs(dx) >= std::fabs(dy))
+    crossings(ia, ib, SA.X, SA.Y, dx, dy, [&](int32_t col, int32_t row) { visit(col, row); });
+  else
+    crossings(ja, jb, SA.Y, SA.X, dy, dx, [&](int32_t row, int32_t col) { visit(col, row); });
+}

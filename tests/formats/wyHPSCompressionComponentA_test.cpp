@@ -204,7 +204,7 @@ TEST(HPSFile, PointAnnotationsRoundTrip) {
                                "e"};
   for (int i = 0; i < 2; ++i) {
     auto* a = new TSysObjectAnnotationPoint();
-    a->UserCPPosition = where[i];
+    a->UserCP->Position = where[i];
     a->SetText(texts[i]);
     m.SysObjects->Add(a);
   }
@@ -220,10 +220,10 @@ TEST(HPSFile, PointAnnotationsRoundTrip) {
   const auto points = AnnotationPoints(back);
   ASSERT_EQ(points.size(), 2u);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(points[i]->UserCPPosition.X, where[i].X);
-    EXPECT_EQ(points[i]->UserCPPosition.Y, where[i].Y);
-    EXPECT_EQ(points[i]->UserCPPosition.Z, where[i].Z);
-    EXPECT_TRUE(points[i]->UserCPSet);
+    EXPECT_EQ(points[i]->UserCP->Position.X, where[i].X);
+    EXPECT_EQ(points[i]->UserCP->Position.Y, where[i].Y);
+    EXPECT_EQ(points[i]->UserCP->Position.Z, where[i].Z);
+    EXPECT_TRUE(points[i]->UserCP->HasBeenSet);
     EXPECT_EQ(points[i]->GetText(), texts[i]);
   }
   // Copies of the model carry them.
@@ -247,8 +247,8 @@ TEST(HPSFile, BadAnnotationsAreRefusedAndAddNone) {
     ASSERT_EQ(Load(doc(good), m), 0);
     const auto points = AnnotationPoints(m);
     ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0]->UserCPPosition.Y, 2.5f);  // comma as decimal separator
-    EXPECT_EQ(points[0]->UserCPPosition.Z, -3.0f);
+    EXPECT_EQ(points[0]->UserCP->Position.Y, 2.5f);  // comma as decimal separator
+    EXPECT_EQ(points[0]->UserCP->Position.Z, -3.0f);
   }
   struct Case {
     const char* what;

@@ -175,6 +175,11 @@ void TwyOpenGLWidget::ApplySize(int32_t Width, int32_t Height) {
   FApplyingSize = false;
 }
 
+TPoint TwyOpenGLWidget::ClientToScreen(TPoint P) {
+  const QPoint g = mapToGlobal(QPoint(P.X, P.Y));
+  return {g.x(), g.y()};
+}
+
 void TwyOpenGLWidget::PresentFrame() {
   FPresentOnly = true;
   repaint();

@@ -50,6 +50,7 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
   void RepaintNow() override;
   void Invalidate() override;
   void ApplySize(int32_t Width, int32_t Height) override;
+  TPoint ClientToScreen(TPoint P) override;
 
   // Shows what was drawn into the framebuffer outside paintGL.
   void PresentFrame();

@@ -6,18 +6,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
+#include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -38,6 +42,7 @@
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
+#include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -338,12 +343,14 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
   EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
 }
 
-TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryView) {
+TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryViewAndTheSeparateOne) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
   f.OpenDocument(false);
   f.OpenDocument(false);
   for (TAssyFormWindow* w : f.OpenDocuments()) WaitForView(w);
+  TGLWinForm separate(&f);
+  GLWinForm = &separate;
   EXPECT_EQ(f.DragMode(), 2);  // rotate is down at start
   struct TClick {
     TvoToolbarButton97* Button;
@@ -354,6 +361,7 @@ TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryView) {
     c.Button->click();
     EXPECT_EQ(f.DragMode(), c.Mode);
     for (TAssyFormWindow* w : f.OpenDocuments()) EXPECT_EQ(w->Document().GetView()->NavigationMode, c.Mode);
+    EXPECT_EQ(separate.GLWin->View().NavigationMode, c.Mode);
   }
 }
 
@@ -387,4 +395,58 @@ TEST_F(MainFormTest, ClosingStoresThePlacementAndTheSettingsUnlessAnEditorHoldsT
   ShowForm();
   EXPECT_EQ(again.width(), 900);
   EXPECT_EQ(again.height(), 640);
+}
+
+TEST_F(MainFormTest, AnErrorOfAMenuCommandIsLoggedAndShownAndTheProgramGoesOn) {
+  TejExceptionHandler handler;
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  std::ofstream(dir.File("model.xyz")) << "1 2 3\n";
+  std::vector<std::string> chosen = {dir.File("model.xyz")};
+  f.RunFileDialog = [&](QFileDialog&) { return chosen; };
+  f.Open1->trigger();
+  EXPECT_EQ(messages.LastText(), "File format not supported.");
+  const std::string log = ReadText(ErrorLogFileName());
+  EXPECT_NE(log.find(" - File format not supported (caught by: TMordanaMainForm)\r\n"), std::string::npos) << log;
+  EXPECT_EQ(GlobalBaseProperty().BrowseDirOpenModel, dir.Path().string());
+  // The window opened for it keeps no name of a file it does not hold.
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "Document 1");
+
+  // The next command works.
+  chosen = {WriteSphere("ball.stl")};
+  messages.ScriptAnswer(mrNo);
+  f.Open1->trigger();
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3);
+}
+
+TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  const std::string c = WriteSphere("c.stl"), a = WriteSphere("a.stl"), b = WriteSphere("b.stl");
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{a}; };
+  f.BtnSInsert();
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyFormWindow* first = f.ActiveDocument();
+
+  // Three more with a document open, one of them gone: one question, and No
+  // puts the two others into the active document in name order.
+  std::filesystem::remove(c);
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{c, b, a}; };
+  messages.ScriptAnswer(mrNo);
+  const size_t before = messages.Count();
+  f.BtnSInsert();
+  EXPECT_EQ(messages.Count(), before + 1);
+  EXPECT_EQ(messages.LastText(), "Load file(s) in new window(s)?");
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(2)->GetText(), "a 2");
+  EXPECT_EQ(first->Document().FeatureTree.GetTopItem(3)->GetText(), "b 1");
+
+  // Yes gives each file a window of its own.
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{b, a}; };
+  messages.ScriptAnswer(mrYes);
+  f.BtnSInsert();
+  EXPECT_EQ(f.OpenDocuments().size(), 3u);
+  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "b.stl");
 }

@@ -171,6 +171,11 @@ TEST(ViewWidget, ContextSizesAndFieldOfView) {
   EXPECT_TRUE(s.view().OwnsDC);
   EXPECT_NE(GLGetProcAddress("glGenBuffers"), nullptr) << "entry points beyond 1.1 reach computing code";
   EXPECT_NEAR(s.view().Camera->FieldOfView, 2.5f, 1e-5);
+  // Popups go to the view's points on the screen.
+  const QPoint global = s.widget.mapToGlobal(QPoint(3, 4));
+  const TPoint screen = s.view().ClientToScreen({3, 4});
+  EXPECT_EQ(screen.X, global.x());
+  EXPECT_EQ(screen.Y, global.y());
   s.widget.resize(kW, 1000);
   QCoreApplication::processEvents();
   EXPECT_EQ(s.view().GetHeight(), 1000);

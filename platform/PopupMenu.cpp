@@ -1,0 +1,41 @@
+#include "platform/PopupMenu.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex& PresenterLock() {
+  static std::mutex lock;
+  return lock;
+}
+TPopupMenuPresenter& Presenter() {
+  static TPopupMenuPresenter presenter;
+  return presenter;
+}
+
+}  // namespace
+
+void SetPopupMenuPresenter(TPopupMenuPresenter APresenter) {
+  std::lock_guard<std::mutex> guard(PresenterLock());
+  Presenter() = std::move(APresenter);
+}
+
+void TPopupMenu::Add(std::string Caption, std::function<void()> OnClick) {
+  Items.push_back({std::move(Caption), std::move(OnClick)});
+}
+
+void TPopupMenu::Popup(int32_t X, int32_t Y) {
+  TPopupMenuPresenter presenter;
+  {
+    std::lock_guard<std::mutex> guard(PresenterLock());
+    presenter = Presenter();
+  }
+  if (presenter) presenter(*this, X, Y);
+}
+
+void TPopupMenu::Click(size_t Index) const {
+  if (Index >= Items.size() || !Items[Index].OnClick) return;
+  // A handler may free the menu's owner, and the menu with it.
+  const std::function<void()> handler = Items[Index].OnClick;
+  handler();
+}
