@@ -17,18 +17,23 @@
 
 WB_REGISTER_CLASS(TSysObjectBSplineCurve);
 
-TSysObjectBSplineCurve::TSysObjectBSplineCurve() {
-  Nurbs = gluNewNurbsRenderer();
-  if (Nurbs == nullptr) return;
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_TOLERANCE, 25);
-  gluNurbsProperty(Nurbs, GLU_DISPLAY_MODE, GLU_FILL);
-  gluNurbsCallback(Nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
-  gluNurbsProperty(Nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
-  gluNurbsProperty(Nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
-  gluNurbsProperty(Nurbs, GLU_U_STEP, 50);
+GLUnurbs* NewObjectNurbsRenderer() {
+  GLUnurbs* nurbs = gluNewNurbsRenderer();
+  if (nurbs == nullptr) return nullptr;
+  // Each sampling method is chosen in turn so that its own setting sticks;
+  // domain distance, set last, is the one in force.
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PATH_LENGTH);
+  gluNurbsProperty(nurbs, GLU_SAMPLING_TOLERANCE, 25);
+  gluNurbsProperty(nurbs, GLU_DISPLAY_MODE, GLU_FILL);
+  gluNurbsCallback(nurbs, GLU_ERROR, reinterpret_cast<void(APIENTRY*)()>(&GLUNurbsErrorCallback));
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_PARAMETRIC_ERROR);
+  gluNurbsProperty(nurbs, GLU_PARAMETRIC_TOLERANCE, 10);
+  gluNurbsProperty(nurbs, GLU_SAMPLING_METHOD, GLU_DOMAIN_DISTANCE);
+  gluNurbsProperty(nurbs, GLU_U_STEP, 50);
+  return nurbs;
 }
+
+TSysObjectBSplineCurve::TSysObjectBSplineCurve() : Nurbs(NewObjectNurbsRenderer()) {}
 
 TSysObjectBSplineCurve::~TSysObjectBSplineCurve() {
   if (Nurbs) gluDeleteNurbsRenderer(Nurbs);

@@ -30,6 +30,11 @@ int32_t BSplineFindSpan(const std::vector<float>& Knots, int32_t Degree, int32_t
 void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, int32_t Span, int32_t Order, float T,
                              std::vector<std::vector<float>>& Ders);
 
+// A GLU NURBS renderer set up as every curve and surface object draws
+// with it (errors noted by GLUNurbsErrorCallback, fill mode); nil when GLU
+// cannot make one. The caller deletes it with gluDeleteNurbsRenderer.
+GLUnurbs* NewObjectNurbsRenderer();
+
 class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   WB_CLASS(TSysObjectBSplineCurve, TSysObjectParametricCurve)
   TSysObjectBSplineCurve();

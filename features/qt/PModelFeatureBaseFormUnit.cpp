@@ -202,11 +202,11 @@ void TPModelFeatureBaseForm::CopySettingsToFeature() {
   if (colors >= 0 && colors < 3) model.ColorFlags = kColorModes[colors];
   const int mode = RadioGroupTransparencyMode->GetItemIndex();
   if (mode >= 0) model.TransparencyMode = static_cast<uint8_t>(mode);
-  uint8_t objectFlags = model.DisplayReserved;
+  uint8_t objectFlags = model.ObjectDisplayFlags;
   SetBit(objectFlags, kNurbsRenderer, chboxUseGLNurbsRenderer->isChecked());
   SetBit(objectFlags, kTrimmedSurfaces, chboxTrimmedSurfaces->isChecked());
   SetBit(objectFlags, kPatchWireframe, chboxPatchwireframe->isChecked());
-  model.DisplayReserved = objectFlags;
+  model.ObjectDisplayFlags = objectFlags;
   model.RecalcNormals(nullptr, true, true);
   model.SysObjects->CallHookNoArgs();
   model.RenderInvalid = 1;
@@ -234,9 +234,9 @@ void TPModelFeatureBaseForm::GetSettingsFromFeature() {
   for (int i = 0; i < 3; ++i)
     if (model.ColorFlags == kColorModes[i]) RadioGroupColors->SetItemIndex(i);
   RadioGroupTransparencyMode->SetItemIndex(model.TransparencyMode);
-  chboxUseGLNurbsRenderer->setChecked(model.DisplayReserved & kNurbsRenderer);
-  chboxTrimmedSurfaces->setChecked(model.DisplayReserved & kTrimmedSurfaces);
-  chboxPatchwireframe->setChecked(model.DisplayReserved & kPatchWireframe);
+  chboxUseGLNurbsRenderer->setChecked(model.ObjectDisplayFlags & kNurbsRenderer);
+  chboxTrimmedSurfaces->setChecked(model.ObjectDisplayFlags & kTrimmedSurfaces);
+  chboxPatchwireframe->setChecked(model.ObjectDisplayFlags & kPatchWireframe);
   UpdateControlStates();
   FLoadingSettings = false;
 }

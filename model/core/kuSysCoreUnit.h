@@ -892,7 +892,9 @@ class TSysModel : public TSysModelAbstract {
   uint8_t BoundaryLineWidth = 4;
   uint8_t PointSize = 2;
   uint8_t DisplayFlags = 1;
-  uint8_t DisplayReserved = 6;
+  // How surfaces among the objects draw: 1 through GLU NURBS, 2 trimmed
+  // tessellations and trimming curves, 4 knot lines, 8 only the boundary lines.
+  uint8_t ObjectDisplayFlags = 6;
   uint32_t TextureFlags = 0;
   uint32_t VertexProgramFlags = 0;
   TSysFacetList Facets;

@@ -95,7 +95,7 @@ void TSysModel::AssignAttributes(const TSysModel& Source) {
   BoundaryLineWidth = Source.BoundaryLineWidth;
   PointSize = Source.PointSize;
   DisplayFlags = Source.DisplayFlags;
-  DisplayReserved = Source.DisplayReserved;
+  ObjectDisplayFlags = Source.ObjectDisplayFlags;
   TextureFlags = Source.TextureFlags;
   KeepOwnColor = Source.KeepOwnColor;
   Transform->Assign(*Source.Transform);

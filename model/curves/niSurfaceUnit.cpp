@@ -360,7 +360,9 @@ void TniBinaryDividedBox::AppendLeafEdge(int32_t Edge, TSysSpline* Spline, bool 
   Spline->AddPoint(point(kEdgeCorners[Edge][1]));
 }
 
-TSysModel* TniBinaryDividedBox::ParamSpaceCopy(TSysModel* Model) {
+TSysModel* TniBinaryDividedBox::ParamSpaceCopy(TSysModel* Model) { return ParamSpaceCopy(Model, {this}); }
+
+TSysModel* TniBinaryDividedBox::ParamSpaceCopy(TSysModel* Model, const std::vector<TniBinaryDividedBox*>& Roots) {
   auto copy = std::make_unique<TSysModel>();
   copy->Assign(*Model);
   TSysVertex* d = copy->Vertices.First;
@@ -375,7 +377,8 @@ TSysModel* TniBinaryDividedBox::ParamSpaceCopy(TSysModel* Model) {
       for (TSysVertex* v : M->Vertices) v->LinkTarget = nullptr;
     }
   } clear{Model};
-  MoveToParams(copy.get());
+  for (TniBinaryDividedBox* root : Roots)
+    if (root != nullptr) root->MoveToParams(copy.get());
   return copy.release();
 }
 

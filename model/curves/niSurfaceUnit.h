@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
 #include "platform/ObjectRoot.h"
@@ -120,6 +121,9 @@ class TniBinaryDividedBox : public TObject {
   // A copy of the model (the caller owns it) with every vertex of the tree
   // moved to its parameter point (U, V, 0).
   TSysModel* ParamSpaceCopy(TSysModel* Model);
+  // The same for a grid of trees sharing one model (the patches of a
+  // surface).
+  static TSysModel* ParamSpaceCopy(TSysModel* Model, const std::vector<TniBinaryDividedBox*>& Roots);
   // Inserts into a trimming curve in the parameter plane a point wherever
   // it crosses a split line, and the flagged edges of this box.
   void SplitTrimCurve(TSysSpline* Spline, bool Edge0, bool Edge1, bool Edge2, bool Edge3);

@@ -92,7 +92,7 @@ TEST_F(Editors, ModelNodeControlsChangeTheModelAtOnce) {
   editor->RadioGroupTransparencyMode->findChildren<QRadioButton*>()[1]->click();
   EXPECT_EQ(model.TransparencyMode, 1);
   editor->chboxPatchwireframe->click();
-  EXPECT_EQ(model.DisplayReserved & 0x04, 0);
+  EXPECT_EQ(model.ObjectDisplayFlags & 0x04, 0);
   editor->ChBoxShowAsWireframe->click();
   EXPECT_TRUE(node.ShowAsWireframe);
   editor->ChBoxShowSplines->setChecked(false);

@@ -31,7 +31,7 @@ TEST(SysModel, NewModelHasTheDocumentedDefaults) {
   EXPECT_EQ(m.EdgeLineWidth, 1);
   EXPECT_EQ(m.BoundaryLineWidth, 4);
   EXPECT_EQ(m.PointSize, 2);
-  EXPECT_EQ(m.DisplayReserved, 6);
+  EXPECT_EQ(m.ObjectDisplayFlags, 6);
   EXPECT_EQ(m.TransparencyLevel, 0);
   const char expected[20] = {'Q', 'U', 'O', 'R', 'I', 'N', 'T', 'R', 'E', 'E', 'F', 'I', 'L', 'E', 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(m.HeaderText.data(), expected, 20), 0);
