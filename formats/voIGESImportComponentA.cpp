@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formats/niSysObjectMiscUnit.h"
+#include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "formats/voIGESFileUtilUnit.h"
@@ -51,6 +52,8 @@ TSysObject* NewEntityObject(const TvoIGESDirectoryEntry& Entry, bool& Unsupporte
       return new TSysObjectLine();
     case 116:
       return new TSysObjectPoint();
+    case 120:
+      return new TSysObjectSurfaceOfRevolution();
     case 126:
       return new TSysObjectBSplineCurve();
     case 124:
