@@ -1,11 +1,13 @@
 // Closing and fairing 20 holes of a 1 M-facet scan-like torus with the
 // close-holes component (patch filling, edge swap, minimum-curvature fairing
-// with vertex insertion), side by side with CGAL's
+// with vertex insertion) and with the surface-following grid closer
+// (CloseHolesModelC), side by side with CGAL's
 // triangulate_refine_and_fair_hole on the same holes: time for all holes of
-// a round (the hole search included on both sides) and the deviation of the
+// a round (the hole search included on all sides) and the deviation of the
 // patches from the surface before the holes were cut (largest and mean
 // distance of the patch vertices and facet centroids, measured with CGAL's
-// AABB tree for both).
+// AABB tree for all; for the grid closer every facet that is not one of the
+// holed mesh's, since it also reworks a ring of facets around each hole).
 
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
@@ -14,14 +16,18 @@
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "bench/BenchMeter.h"
 #include "bench/ScanTorus.h"
 #include "geometry/qeUtilUnit.h"
+#include "meshops/HoleCloseWrapperUnit.h"
 #include "meshops/ijCloseHolesComponentA.h"
 
 namespace {
@@ -94,6 +100,34 @@ TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmete
   return d;
 }
 
+// A facet by its corner positions, the same whatever corner comes first.
+using TFacetKey = std::array<float, 9>;
+TFacetKey KeyOf(const TVector3f& a, const TVector3f& b, const TVector3f& c) {
+  std::array<std::array<float, 3>, 3> p = {{{a.X, a.Y, a.Z}, {b.X, b.Y, b.Z}, {c.X, c.Y, c.Z}}};
+  std::sort(p.begin(), p.end());
+  return {p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0], p[2][1], p[2][2]};
+}
+
+TDeviation Grid(const benchscan::TTriangles& holed, const std::set<TFacetKey>& before, const TTree& tree,
+                benchmeter::TMeter& meter) {
+  TSysModel m;
+  benchscan::FillModel(m, holed);
+  m.BuildVertexFacetLinks(true);
+  meter.Start();
+  CloseHolesModelC(&m, false);
+  meter.Stop();
+  TDeviation d;
+  BuildBoundaryLoops(&m, m.Boundaries);
+  d.Patches = kHoles - m.Boundaries.Count;
+  for (TSysFacet* f : m.Facets) {
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
+    if (before.count(KeyOf(a, b, c))) continue;
+    for (const TVector3f& p : {a, b, c}) d.Add(tree, K::Point_3(p.X, p.Y, p.Z));
+    d.Add(tree, K::Point_3((a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3, (a.Z + b.Z + c.Z) / 3));
+  }
+  return d;
+}
+
 TDeviation Cgal(const benchscan::TTriangles& holed, const TTree& tree, benchmeter::TMeter& meter) {
   TMesh mesh;
   std::vector<TMesh::Vertex_index> index;
@@ -143,10 +177,18 @@ int main(int argc, char** argv) {
   std::printf("scan torus: %zu facets, %zu of them cut away by %d holes\n", whole.Triangles.size(),
               whole.Triangles.size() - holed.Triangles.size(), kHoles);
 
-  TDeviation ours, theirs;
+  std::set<TFacetKey> before;
+  for (const auto& t : holed.Triangles)
+    before.insert(KeyOf(holed.Points[t[0]], holed.Points[t[1]], holed.Points[t[2]]));
+  TDeviation ours, grid, theirs;
   auto runOurs = [&] {
     benchmeter::TMeter meter;
     ours = Ours(holed, tree, meter);
+    return meter.Seconds;
+  };
+  auto runGrid = [&] {
+    benchmeter::TMeter meter;
+    grid = Grid(holed, before, tree, meter);
     return meter.Seconds;
   };
   auto runCgal = [&] {
@@ -154,12 +196,15 @@ int main(int argc, char** argv) {
     theirs = Cgal(holed, tree, meter);
     return meter.Seconds;
   };
-  const auto series = benchmeter::Interleave(
-      rounds, {{"close holes and fair", runOurs}, {"CGAL triangulate_refine_and_fair_hole", runCgal}});
+  const auto series = benchmeter::Interleave(rounds, {{"close holes and fair", runOurs},
+                                                      {"grid closer CloseHolesModelC", runGrid},
+                                                      {"CGAL triangulate_refine_and_fair_hole", runCgal}});
   benchmeter::PrintComparison("closing and fairing 20 holes of a 1 M-facet scan", series,
-                              {{"close holes and fair", "CGAL triangulate_refine_and_fair_hole"}});
+                              {{"close holes and fair", "CGAL triangulate_refine_and_fair_hole"},
+                               {"grid closer CloseHolesModelC", "CGAL triangulate_refine_and_fair_hole"}});
   std::printf("  deviation from the uncut surface (max / mean, mm):\n");
   std::printf("    close holes and fair: %.4f / %.4f over %d patches\n", ours.Max, ours.Mean(), ours.Patches);
+  std::printf("    grid closer:          %.4f / %.4f over %d patches\n", grid.Max, grid.Mean(), grid.Patches);
   std::printf("    CGAL:                 %.4f / %.4f over %d patches\n", theirs.Max, theirs.Mean(), theirs.Patches);
-  return ours.Patches == kHoles ? 0 : 1;
+  return ours.Patches == kHoles && grid.Patches == kHoles ? 0 : 1;
 }

@@ -105,15 +105,16 @@ void TvoIGESImportComponentA::LoadLines(const TStringList& Source) {
     if (number < 0) continue;
     LineIndex[LineKey(line[72], number)].push_back(i);
   }
+  ParameterLineBudget = 16 * static_cast<int64_t>(Lines.Count()) + (int64_t(1) << 18);
 }
 
 const std::string* TvoIGESImportComponentA::FindLine(char Letter, int32_t Number) const {
   const auto it = LineIndex.find(LineKey(Letter, Number));
   if (it == LineIndex.end()) return nullptr;
-  // Like IGESFindLine: the search starts at the list index Number.
-  for (int32_t i : it->second)
-    if (i >= Number) return &Lines[i];
-  return nullptr;
+  // Like IGESFindLine: the search starts at the list index Number. The
+  // indices rise, and a file may repeat one number on many lines.
+  const auto i = std::lower_bound(it->second.begin(), it->second.end(), Number);
+  return i != it->second.end() ? &Lines[*i] : nullptr;
 }
 
 void TvoIGESImportComponentA::ReadGlobalSection() {
@@ -187,10 +188,13 @@ void TvoIGESImportComponentA::ReadDirectory() {
   }
 }
 
+// ReadDirectory adds the entries in rising sequence numbers; every entity and
+// every reference looks its entry up, so a linear search would make large
+// files quadratic.
 const TvoIGESDirectoryEntry* TvoIGESImportComponentA::FindDirectoryEntry(int32_t Number) const {
-  for (const auto& e : Directory)
-    if (e->SequenceNumber == Number) return e.get();
-  return nullptr;
+  const auto it = std::lower_bound(Directory.begin(), Directory.end(), Number,
+                                   [](const auto& e, int32_t n) { return e->SequenceNumber < n; });
+  return it != Directory.end() && (*it)->SequenceNumber == Number ? it->get() : nullptr;
 }
 
 std::string TvoIGESImportComponentA::EntityName(const TvoIGESDirectoryEntry* Entry) const {
@@ -223,6 +227,12 @@ void TvoIGESImportComponentA::NextParameter(std::string& Parameter) {
     if (line == nullptr)
       throw EIGESError("IGES import error: the parameter data of " + EntityName(Reader.Entry) +
                        " run past the last parameter line without a record delimiter");
+    // A shared entry is read again for every reference; this bounds the
+    // work (and the objects made) to a multiple of the file's size.
+    if (--ParameterLineBudget < 0)
+      throw EIGESError(
+          "IGES import error: the references of the file's entities read their parameter data too "
+          "many times");
     Reader.Text = IGESLineData(*line);
     Reader.Position = 0;
     ++Reader.NextLine;

@@ -67,7 +67,8 @@ class TvoIGESImportComponentA : public TOperationComponent {
   TSysObject* CreateEntity(int32_t Number);
   // The next non-empty parameter of the entity being read; empty text once
   // its record delimiter is reached. Data that run past the last P line
-  // without the delimiter raise EIGESError naming the entity.
+  // without the delimiter raise EIGESError naming the entity, and so do
+  // reads that together take far more P lines than the file holds.
   void NextParameter(std::string& Parameter);
   // Points the parameter reader at the start of an entry's parameter data;
   // false when there is no such entry.
@@ -100,4 +101,5 @@ class TvoIGESImportComponentA : public TOperationComponent {
   TReaderState Reader;
   std::vector<int32_t> Nesting;
   int64_t CreationBudget = 0;
+  int64_t ParameterLineBudget = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "meshops/HoleCloseWrapperUnit.h"
 #include "model/core/SysLinksGuard.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -328,14 +329,25 @@ bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   if (Model->Boundaries.Count == 0) return true;
   TSysEdgeVertexPtrList* longest = nullptr;
   if (KeepLongest) LongestBoundaryLoop(Model, longest);
-  for (TSysEdgeVertexPtrList* loop : Model->Boundaries)
-    // Closing a hole along its loop needs the hole closer, which this build
-    // lacks; refuse before the mesh changes.
-    if (loop != longest) throw Exception(kNotSupported);
+  // Closing may split and append loop records: the loops to close are the
+  // ones there were at the start.
+  std::vector<TSysEdgeVertexPtrList*> loops;
+  for (TSysEdgeVertexPtrList* loop : Model->Boundaries) loops.push_back(loop);
+  bool left = false;
+  for (TSysEdgeVertexPtrList* loop : loops)
+    if (loop != longest && !CloseHoleLoop(Model, loop)) left = true;
   Model->Facets.AndFlags(254);
+  bool result = true;
+  if (left) {
+    ExtendHolesModel(Model, 1000000, 1, 0);
+    CloseHolesModelC(Model, KeepLongest);
+    Model->BuildVertexFacetLinks(true);
+    BuildBoundaryLoops(Model, Model->Boundaries);
+    result = KeepLongest ? Model->Boundaries.Count == 1 : Model->Boundaries.Count == 0;
+  }
   if (splines) Model->Splines->Assign(*splines, true);
   if (objects) Model->SysObjects->Assign(*objects);
-  return true;
+  return result;
 }
 
 int32_t AppendVertexOnce(TSysModel& Model, TSysVertex* Vertex) {

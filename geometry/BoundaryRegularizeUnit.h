@@ -37,12 +37,13 @@ int32_t CleanBoundaryLoop(TSysModel& Model, TSysEdgeVertexPtrList& Loop, int32_t
 int32_t SplitLongBoundaryEdges(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool& Changed, float Length);
 void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length);
 
-// Closes every hole (all but the longest with KeepLongest) and clears the
-// selection bit of every facet; splines (with PreserveSplines) and the
-// model's objects are kept as they were. True when no hole that should close
-// is left; a nil model or one without facets gives true at once. Builds the
-// links and the boundary loops. This build cannot close a hole: a loop that
-// would have to be closed raises "not supported in this build".
+// Closes every hole (all but the longest with KeepLongest) by cutting ears,
+// and what that leaves by widening those holes and closing them with the
+// surface-following grid closer; clears the selection bit of every facet;
+// splines (with PreserveSplines) and the model's objects are kept as they
+// were. True when no hole that should close is left; a nil model or one
+// without facets gives true at once. Builds the links and the boundary
+// loops.
 bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines);
 
 // Links the vertex object itself into the model's vertex list and sets its

@@ -10,6 +10,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/AboutFormUnit.h"
+#include "app/qt/CommandScriptQt.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/ProgressFormUnit.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   RegisterFeatureEditorForms();
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string commandScript = TakeCommandScriptOption(arguments);
 
   std::unique_ptr<TMordanaMainForm> mainForm;
   try {
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   ProgressForm = progress.get();
 
   mainForm->show();
+  if (!commandScript.empty()) StartCommandScript(*mainForm, commandScript);
   const int result = application.exec();
   delete SplashForm;
   progress.reset();

@@ -42,7 +42,7 @@ TVector3f WindowPoint(TwyOpenGLWindowComponentA& View, const TVector3f& P) {
   return w;
 }
 
-void Colour(TColor C) { glColor3ub(ColorRed(C), ColorGreen(C), static_cast<uint8_t>((C >> 16) & 0xFF)); }
+void Colour(TColor C) { glColor3ub(ColorRed(C), ColorGreen(C), ColorBlue(C)); }
 void Vertex(const TVector3f& P) { glVertex3f(P.X, P.Y, P.Z); }
 void Line(const TVector3f& A, const TVector3f& B) {
   glBegin(GL_LINES);

@@ -268,9 +268,6 @@ TEST(CloseModelHoles, KeepingTheOnlyHoleAddsNothingAndClearsTheSelection) {
   TSysModel closed;
   geomfix::MakeUnitTetrahedron(closed);
   EXPECT_TRUE(CloseModelHoles(&closed, false, false));
-  // A hole that would have to be closed needs the hole closer.
-  EXPECT_EQ(ErrorOf([&] { CloseModelHoles(&m, false, false); }), "not supported in this build");
-  EXPECT_EQ(m.Facets.Count, 4);
 }
 
 TEST(HoleHelpers, AppendVertexOnceAndRemoveSelectedFacets) {

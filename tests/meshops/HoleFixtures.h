@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "geometry/qeUtilUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "support/RunCommand.h"
 
 namespace holefix {
 
@@ -75,6 +78,16 @@ inline void MakeRoundSphere(TSysModel& m, int levels, float radius) {
   m.RecalcNormals(nullptr, true, false);
 }
 
+// A sphere of radius 10 with Count holes spread over it, of radius 2.5
+// growing by Step, loops built.
+inline void MakeHoledSphere(TSysModel& m, int count, float step) {
+  MakeRoundSphere(m, 4, 10.0f);
+  m.BuildVertexFacetLinks(true);
+  const std::vector<TVector3f> centres = SpherePoints(count);
+  for (int i = 0; i < count; ++i) CutHole(m, VectorScale3f(centres[i], 10.0f), 2.5f + step * i);
+  ASSERT_EQ(BoundaryCount(m), count);
+}
+
 // The mesh as an OFF file, positions in full single precision.
 inline void WriteOff(TSysModel& m, const std::string& file) {
   std::ofstream out(file);
@@ -87,6 +100,24 @@ inline void WriteOff(TSysModel& m, const std::string& file) {
   }
   for (TSysFacet* f : m.Facets)
     out << "3 " << index[f->Vertex[0]] << ' ' << index[f->Vertex[1]] << ' ' << index[f->Vertex[2]] << '\n';
+}
+
+// The CGAL reference program of the hole tests; empty when not built.
+inline std::string CgalHoles() {
+#ifdef WB_CGAL_HOLES
+  return std::filesystem::exists(WB_CGAL_HOLES) ? WB_CGAL_HOLES : "";
+#else
+  return "";
+#endif
+}
+
+// CGAL's approximate Hausdorff distance from the mesh in one OFF file to the
+// mesh in another; -1 when the tool gave no answer.
+inline double CgalDistance(const std::string& tool, const std::string& from, const std::string& to) {
+  std::istringstream answer(testsupport::RunCommand("'" + tool + "' distance '" + from + "' '" + to + "'"));
+  double d = -1;
+  answer >> d;
+  return d;
 }
 
 }  // namespace holefix

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "meshops/HoleFixtures.h"
@@ -17,32 +15,8 @@ namespace {
 
 constexpr float kRadius = 10.0f;
 
-// A sphere of radius 10 with Count holes of growing size, loops built.
-void MakeHoledSphere(TSysModel& m, int count) {
-  holefix::MakeRoundSphere(m, 4, kRadius);
-  m.BuildVertexFacetLinks(true);
-  const std::vector<TVector3f> centres = holefix::SpherePoints(count);
-  for (int i = 0; i < count; ++i) holefix::CutHole(m, VectorScale3f(centres[i], kRadius), 2.5f + 0.4f * i);
-  ASSERT_EQ(holefix::BoundaryCount(m), count);
-}
-
 void SelectAllLoops(TSysModel& m, TijCloseHolesComponentA& c) {
   for (TSysEdgeVertexPtrList* l : m.Boundaries) c.SelectedBoundaries.AddLoopCopy(*l);
-}
-
-std::string CgalHoles() {
-#ifdef WB_CGAL_HOLES
-  return std::filesystem::exists(WB_CGAL_HOLES) ? WB_CGAL_HOLES : "";
-#else
-  return "";
-#endif
-}
-
-double CgalDistance(const std::string& tool, const std::string& from, const std::string& to) {
-  std::istringstream answer(testsupport::RunCommand("'" + tool + "' distance '" + from + "' '" + to + "'"));
-  double d = -1;
-  answer >> d;
-  return d;
 }
 
 }  // namespace
@@ -54,7 +28,7 @@ TEST(CloseHoles, ClosesTheSelectedLoopsOnly) {
   for (bool swap : {true, false}) {
     SCOPED_TRACE(swap ? "with swap" : "without swap");
     TSysModel m;
-    MakeHoledSphere(m, 3);
+    holefix::MakeHoledSphere(m, 3, 0.4f);
     m.Facets.First->Flags |= 1;  // an old selection goes
     TijCloseHolesComponentA c;
     c.OModel = &m;
@@ -80,7 +54,7 @@ TEST(CloseHoles, ClosesTheSelectedLoopsOnly) {
 // output model: -1 with its message.
 TEST(CloseHoles, EmptyOrStaleSelectionChangesOnlyTheSelection) {
   TSysModel m;
-  MakeHoledSphere(m, 2);
+  holefix::MakeHoledSphere(m, 2, 0.4f);
   for (TSysFacet* f : m.Facets) f->Flags |= 1;
   TijCloseHolesComponentA c;
   c.OModel = &m;
@@ -122,7 +96,7 @@ TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
   std::unique_ptr<TSysModel> faired;
   for (int k = 0; k < 2; ++k) {
     auto m = std::make_unique<TSysModel>();
-    MakeHoledSphere(*m, 4);
+    holefix::MakeHoledSphere(*m, 4, 0.4f);
     if (k == 1) holefix::WriteOff(*m, dir.File("holed.off"));
     const int vertices = m->Vertices.Count;
     TijCloseHolesComponentA c;
@@ -135,10 +109,10 @@ TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
       EXPECT_GT(m->Vertices.Count, vertices + 40);
     else
       EXPECT_EQ(m->Vertices.Count, vertices);
-    const std::string tool = CgalHoles();
+    const std::string tool = holefix::CgalHoles();
     if (!tool.empty()) {
       holefix::WriteOff(*m, dir.File("ours.off"));
-      distance[k] = CgalDistance(tool, dir.File("ours.off"), reference);
+      distance[k] = holefix::CgalDistance(tool, dir.File("ours.off"), reference);
     }
     if (k == 1) faired = std::move(m);
   }
@@ -150,12 +124,12 @@ TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
       meshopsfix::ExpectAdmeshClosed(M);
     }
   } checkLast{*faired};
-  const std::string tool = CgalHoles();
+  const std::string tool = holefix::CgalHoles();
   if (tool.empty()) GTEST_SKIP() << "no CGAL reference program";
   const std::string answer =
       testsupport::RunCommand("'" + tool + "' fill '" + dir.File("holed.off") + "' '" + dir.File("cgal.off") + "'");
   ASSERT_EQ(answer, "4 4\n");
-  const double cgal = CgalDistance(tool, dir.File("cgal.off"), reference);
+  const double cgal = holefix::CgalDistance(tool, dir.File("cgal.off"), reference);
   ASSERT_GT(cgal, 0);
   // Observed: flat 0.69, faired 0.26, CGAL 0.046 (its patches are refined
   // to the rim's density and faired to convergence, ours by five passes).

@@ -8,12 +8,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,6 +43,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "view/gl/PinGLDriver.h"
+#include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
 #include "view/qt/wyOpenGLWidget.h"
@@ -449,4 +453,41 @@ TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
   f.BtnSInsert();
   EXPECT_EQ(f.OpenDocuments().size(), 3u);
   EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "b.stl");
+
+  // The three side by side, for a look at the window.
+  f.MdiArea->tileSubWindows();
+  WaitUntil([&] { return false; }, 300);
+  QDir().mkpath(WB_TEST_OUTPUT_DIR);
+  f.grab().save(QString(WB_TEST_OUTPUT_DIR) + "/mainwindow-tiled.png");
+}
+
+TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.StandardViewClick(TMordanaMainForm::TStandardView::svTop);  // no document: nothing happens
+  f.ZoomAllBtnClick();
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  TAssyFormWindow* window = f.ActiveDocument();
+  ASSERT_NE(window, nullptr);
+  WaitForView(window);
+  TwyOpenGLWindowComponentA* view = window->Document().GetView();
+  const TvoToolbarButton97* buttons[] = {f.btnFrontView, f.btnRearView, f.btnLeftView,
+                                         f.btnRightView, f.btnTopView,  f.btnBottomView};
+  const TObjectTransform* standards[] = {view->FrontView.get(), view->RearView.get(), view->LeftView.get(),
+                                         view->RightView.get(), view->TopView.get(),  view->BottomView.get()};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const_cast<TvoToolbarButton97*>(buttons[i])->click();
+    const TQuaternion q = view->ObjectTransform->Rotation, s = standards[i]->Rotation;
+    // The same rotation (a quaternion and its negative turn alike).
+    const float dot = q.X * s.X + q.Y * s.Y + q.Z * s.Z + q.W * s.W;
+    EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f);
+    window->Document().InvalidateView();
+    window->GLWin->update();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage picture = window->GLWin->grabFramebuffer();
+    const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const QColor corner = picture.pixelColor(2, 2);
+    EXPECT_NE(centre, corner) << "the model fills the middle of the view";
+  }
 }

@@ -1,0 +1,252 @@
+#include "app/qt/CommandScriptQt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ExceptionHandler.h"
+#include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/SplashFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
+
+namespace {
+
+constexpr int kWaitFileLimitMs = 20000;
+
+// Each line with the milliseconds since the script started, so that a
+// slow step shows in the test's output.
+void Echo(const std::string& text) {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  std::fprintf(stderr, "command-script: [%6lld ms] %s\n", static_cast<long long>(clock.elapsed()), text.c_str());
+  std::fflush(stderr);
+}
+
+void RunEventsFor(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds)
+    QApplication::processEvents(QEventLoop::AllEvents, std::max<int>(1, milliseconds - clock.elapsed()));
+}
+
+// Written under a temporary name first, so that a reader never sees half
+// a file.
+void WriteTextFile(const std::string& fileName, const std::string& text) {
+  const std::string part = fileName + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw Exception("Cannot write " + part);
+  }
+  std::filesystem::rename(part, fileName);
+}
+
+std::string RectText(QWidget* widget, QRect local) {
+  const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+  std::ostringstream text;
+  text << topLeft.x() << ' ' << topLeft.y() << ' ' << local.width() << ' ' << local.height() << '\n';
+  return text.str();
+}
+
+// Modal windows of the program (message boxes, file dialogs) are answered
+// with their most cautious choice and echoed.
+class TCautiousDialogs : public QObject {
+ public:
+  explicit TCautiousDialogs(QObject* parent) : QObject(parent) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &TCautiousDialogs::Answer);
+    timer->start(50);
+  }
+
+ private:
+  void Answer() {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      Echo("dialog \"" + box->windowTitle().toStdString() + "\": " + box->text().toStdString());
+      for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
+                                            QMessageBox::Ignore, QMessageBox::Ok, QMessageBox::Close}) {
+        if (QAbstractButton* button = box->button(b)) {
+          button->click();
+          return;
+        }
+      }
+    } else {
+      Echo("dialog \"" + dialog->windowTitle().toStdString() + "\" closed");
+    }
+    dialog->reject();
+  }
+};
+
+// The console sink echoes every message and answers cautiously.
+TConsoleMessageSink& ScriptMessages() {
+  static TConsoleMessageSink sink;
+  return sink;
+}
+
+TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
+  TAssyFormWindow* window = mainForm.ActiveDocument();
+  if (window == nullptr) throw Exception("No active document");
+  return *window;
+}
+
+std::string TreeText(TAssyForm& document) {
+  std::ostringstream text;
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+    TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+    int depth = 0;
+    for (TFeatureTreeItem* p = item->GetParent(); p != nullptr; p = p->GetParent()) ++depth;
+    text << depth << '\t' << item->GetText() << '\n';
+  }
+  return text.str();
+}
+
+// Runs one command; false for "quit", which ends the script.
+bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
+  if (command == "open" || command == "open-tree") {
+    mainForm.OpenModelFile(argument);
+  } else if (command == "save-tree") {
+    if (!mainForm.SaveFeatureTree(argument)) throw Exception("The feature tree was not saved to " + argument);
+  } else if (command == "close-all") {
+    mainForm.MdiArea->closeAllSubWindows();
+    QElapsedTimer clock;
+    clock.start();
+    while (!mainForm.OpenDocuments().empty() && clock.elapsed() < 5000) RunEventsFor(20);
+    if (!mainForm.OpenDocuments().empty()) throw Exception("A document window stayed open");
+  } else if (command == "expand-all") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) document.FeatureTree.GetItem(i)->SetExpanded(true);
+    document.FeatureTreeItemExpand();
+  } else if (command == "window-id") {
+    WriteTextFile(argument, std::to_string(mainForm.winId()) + "\n");
+  } else if (command == "zoom-all") {
+    mainForm.ZoomAllBtnClick();
+  } else if (command == "save-view-png") {
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    window.Document().InvalidateView();
+    RunEventsFor(50);
+    const QImage picture = window.GLWin->grabFramebuffer();
+    if (picture.isNull() || !picture.save(QString::fromStdString(argument), "PNG"))
+      throw Exception("Cannot save the view to " + argument);
+  } else if (command == "save-window-png") {
+    if (!mainForm.grab().save(QString::fromStdString(argument), "PNG"))
+      throw Exception("Cannot save the window to " + argument);
+  } else if (command == "tree-text") {
+    WriteTextFile(argument, TreeText(ActiveWindow(mainForm).Document()));
+  } else if (command == "view-rect") {
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    WriteTextFile(argument, RectText(window.GLWin, window.GLWin->rect()));
+  } else if (command == "menu-rect") {
+    const size_t blank = argument.find(' ');
+    const std::string file = argument.substr(0, blank);
+    const QString title = blank == std::string::npos ? QString() : QString::fromStdString(argument.substr(blank + 1));
+    QMenuBar* bar = mainForm.menuBar();
+    for (QAction* action : bar->actions()) {
+      if (!action->isVisible() || QString(action->text()).remove('&') != title) continue;
+      WriteTextFile(file, RectText(bar, bar->actionGeometry(action)));
+      return true;
+    }
+    throw Exception("No menu " + title.toStdString());
+  } else if (command == "wait-activation") {
+    QElapsedTimer clock;
+    clock.start();
+    while (!mainForm.FirstActivationDone) {
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("The main window was never activated");
+      RunEventsFor(20);
+    }
+  } else if (command == "wait-view") {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      TAssyFormWindow* window = mainForm.ActiveDocument();
+      if (window && window->Document().GetView() && window->GLWin->ScenePaints() > 0) break;
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("The active document's view never drew");
+      RunEventsFor(20);
+    }
+  } else if (command == "wait-splash") {
+    WaitForSplash(&mainForm);
+  } else if (command == "wait") {
+    RunEventsFor(std::stoi(argument));
+  } else if (command == "wait-file") {
+    QElapsedTimer clock;
+    clock.start();
+    while (!std::filesystem::exists(argument)) {
+      if (clock.elapsed() > kWaitFileLimitMs) throw Exception("Waited in vain for " + argument);
+      RunEventsFor(20);
+    }
+  } else if (command == "quit") {
+    mainForm.close();
+    return false;
+  } else {
+    throw Exception("Unknown command \"" + command + "\"");
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TakeCommandScriptOption(std::vector<std::string>& arguments) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] != "--command-script") continue;
+    std::string file = arguments[i + 1];
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return file;
+  }
+  return {};
+}
+
+void StartCommandScript(TMordanaMainForm& mainForm, const std::string& fileName) {
+  SetMessageSink(&ScriptMessages());
+  new TCautiousDialogs(&mainForm);
+  QPointer<TMordanaMainForm> form(&mainForm);
+  QTimer::singleShot(0, &mainForm, [form, fileName] {
+    if (form) RunCommandScript(*form, fileName);
+  });
+}
+
+int RunCommandScript(TMordanaMainForm& mainForm, const std::string& fileName) {
+  std::ifstream in(fileName);
+  if (!in) {
+    Echo("cannot read " + fileName);
+    return 1;
+  }
+  QPointer<TMordanaMainForm> form(&mainForm);
+  int failures = 0;
+  std::string line;
+  int number = 0;
+  while (form && std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    const size_t blank = line.find(' ', start);
+    const std::string command = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
+    const size_t argumentStart = blank == std::string::npos ? std::string::npos : line.find_first_not_of(' ', blank);
+    const std::string argument = argumentStart == std::string::npos ? std::string() : line.substr(argumentStart);
+    Echo(std::to_string(number) + ": " + line.substr(start));
+    try {
+      if (!RunCommand(*form, command, argument)) break;
+    } catch (...) {
+      ++failures;
+      Echo(std::to_string(number) + ": failed");
+      ApplicationHandleException("TMordanaMainForm", std::current_exception());
+    }
+  }
+  Echo("done, " + std::to_string(failures) + " failed");
+  return failures;
+}

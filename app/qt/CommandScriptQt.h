@@ -1,0 +1,44 @@
+#pragma once
+// A test-only driver of the running program: "--command-script FILE" names a
+// small script of commands that the program runs against its main window
+// once it shows, through the window's public operations, as a user's clicks
+// would. Messages are answered cautiously and echoed to standard error, so
+// that a script never waits for a person. One command a line ('#' starts a
+// comment):
+//   open FILE            a model or feature-tree file, as Open... does
+//   open-tree FILE       the same, for a feature-tree file
+//   save-tree FILE       the active document's tree
+//   close-all            closes every document window
+//   expand-all           expands every item of the active document's tree
+//   zoom-all             fits the active view
+//   save-view-png FILE   the active document's 3-D view as a PNG picture
+//   save-window-png FILE the main window as a PNG picture
+//   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
+//   view-rect FILE       "left top width height" of the active view on the screen
+//   menu-rect FILE TITLE the same for the menu bar's entry TITLE
+//   window-id FILE       the main window's X window id
+//   wait MS              lets the program run for MS milliseconds
+//   wait-splash          waits until the splash window closed
+//   wait-view            waits (at most 20 s) until the active document's view drew
+//   wait-activation      waits (at most 20 s) until the main window's first
+//                        activation (which opens the edition's first documents)
+//   wait-file FILE       waits (at most 20 s) until FILE exists
+//   quit                 closes the main window
+// An error of a command goes to the application's error handler, as an
+// error of the main window's own events does, and the script goes on.
+
+#include <string>
+#include <vector>
+
+class TMordanaMainForm;
+
+// Takes "--command-script FILE" out of Arguments; the file, or empty.
+std::string TakeCommandScriptOption(std::vector<std::string>& arguments);
+
+// Runs the script once the event loop runs; from then on the program's
+// messages and modal windows are answered cautiously and echoed.
+void StartCommandScript(TMordanaMainForm& mainForm, const std::string& fileName);
+
+// Runs the script now; answers the number of commands that failed (an
+// unreadable script counts as one).
+int RunCommandScript(TMordanaMainForm& mainForm, const std::string& fileName);

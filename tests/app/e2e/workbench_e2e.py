@@ -1,0 +1,360 @@
+#!/usr/bin/python3
+"""End to end: the real program from a temporary copy of its program folder,
+with its own configuration folder, on the X server this test runs under.
+
+Real X input (xdotool) drags in the view and picks the File menu's Exit; the
+rest goes through the program's test-only command script. Checked: a loaded
+sphere shows its colour at the view's centre and the background at the
+corners; a right drag changes the picture; the feature tree saved, closed and
+opened again gives the same tree and the first picture; a damaged STL gives
+its load message; an unsupported extension gives "File format not supported"
+in the error log's line form; on quit the settings file holds every key and
+the window placement is stored.
+
+Usage: workbench_e2e.py PATH/TO/workbench
+"""
+
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+BACKGROUND = (0xFF, 0xFF, 0xFF)
+PLACED = (37, 29, 1000, 720)  # where X input puts the main window before it quits  # the settings' default background colour
+FAILURES = []
+
+
+def check(condition, what):
+    print(("ok:   " if condition else "FAIL: ") + what, flush=True)
+    if not condition:
+        FAILURES.append(what)
+    return condition
+
+
+# ---- fixtures
+
+
+def sphere_facets(radius, rings=24, segments=48):
+    def point(i, j):
+        theta = math.pi * i / rings
+        phi = 2 * math.pi * j / segments
+        return (radius * math.sin(theta) * math.cos(phi), radius * math.sin(theta) * math.sin(phi),
+                radius * math.cos(theta))
+
+    facets = []
+    for i in range(rings):
+        for j in range(segments):
+            a, b, c, d = point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1)
+            if i > 0:
+                facets.append((a, b, d))
+            if i < rings - 1:
+                facets.append((b, c, d))
+    return facets
+
+
+def binary_stl(facets):
+    out = bytearray(b"sphere".ljust(80, b" "))
+    out += struct.pack("<I", len(facets))
+    for tri in facets:
+        ux, uy, uz = (tri[1][k] - tri[0][k] for k in range(3))
+        vx, vy, vz = (tri[2][k] - tri[0][k] for k in range(3))
+        n = (uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx)
+        length = math.sqrt(sum(x * x for x in n)) or 1.0
+        out += struct.pack("<3f", *(x / length for x in n))
+        for p in tri:
+            out += struct.pack("<3f", *p)
+        out += b"\0\0"
+    return bytes(out)
+
+
+# ---- pictures
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, pos = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
+        pos += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def mean_difference(a, b):
+    if a[0] != b[0] or a[1] != b[1]:
+        return 255.0
+    total = 0
+    for ra, rb in zip(a[2], b[2]):
+        for pa, pb in zip(ra, rb):
+            total += abs(pa[0] - pb[0]) + abs(pa[1] - pb[1]) + abs(pa[2] - pb[2])
+    return total / (3.0 * a[0] * a[1])
+
+
+def changed_fraction(a, b, threshold=24):
+    if a[0] != b[0] or a[1] != b[1]:
+        return 1.0
+    changed = 0
+    for ra, rb in zip(a[2], b[2]):
+        for pa, pb in zip(ra, rb):
+            changed += max(abs(pa[0] - pb[0]), abs(pa[1] - pb[1]), abs(pa[2] - pb[2])) > threshold
+    return changed / float(a[0] * a[1])
+
+
+def near(colour, wanted, tolerance=8):
+    return all(abs(c - w) <= tolerance for c, w in zip(colour, wanted))
+
+
+# ---- the run
+
+
+def wait_for(path, process, seconds=60):
+    end = time.time() + seconds
+    while time.time() < end:
+        if os.path.exists(path):
+            return True
+        if process.poll() is not None:
+            return False
+        time.sleep(0.05)
+    return False
+
+
+def xdotool(*arguments):
+    subprocess.run(["xdotool", *arguments], check=True)
+
+
+def read_rect(path):
+    return [int(v) for v in open(path).read().split()]
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="wb_e2e_")
+    try:
+        run(program, work)
+    finally:
+        if not FAILURES:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept for inspection: " + work)
+    if FAILURES:
+        print("%d check(s) failed" % len(FAILURES))
+        return 1
+    return 0
+
+
+def run(program, work):
+    folder = os.path.join(work, "program")
+    shutil.copytree(os.path.dirname(program), folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake"))
+    executable = os.path.join(folder, os.path.basename(program))
+    config = os.path.join(work, "config")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(config)
+    os.makedirs(runtime, mode=0o700)
+    files = os.path.join(work, "files")
+    os.makedirs(files)
+    f = lambda name: os.path.join(files, name)
+
+    # Coarse, so that a turn shows in its outline and shading.
+    open(f("sphere.stl"), "wb").write(binary_stl(sphere_facets(20.0, 8, 12)))
+    # A binary STL whose count promises more facets than the file holds.
+    good = binary_stl(sphere_facets(5.0, 6, 8))
+    open(f("damaged.stl"), "wb").write(good[:84 + 50 * 3 + 20])
+    open(f("model.xyz1"), "w").write("not a model\n")
+
+    script = "\n".join([
+        "wait-activation",
+        "open " + f("sphere.stl"),
+        "wait-view",
+        "wait 300",
+        # Fitting animates and returns when it is done.
+        "zoom-all",
+        "wait 200",
+        "save-view-png " + f("first.png"),
+        "save-window-png " + f("window.png"),
+        "tree-text " + f("first-tree.txt"),
+        # The splash stays on top of the view until its time is up.
+        "wait-splash",
+        "view-rect " + f("view-rect.txt"),
+        "wait-file " + f("dragged"),
+        "wait 300",
+        "save-view-png " + f("dragged.png"),
+        "save-tree " + f("sphere.qvm"),
+        "close-all",
+        "open-tree " + f("sphere.qvm"),
+        "wait-view",
+        # A tree read with the setting "collapse all" draws no model until
+        # its branch is opened, as a user would.
+        "expand-all",
+        "wait 300",
+        "zoom-all",
+        "wait 200",
+        "save-view-png " + f("reopened.png"),
+        "save-window-png " + f("reopened-window.png"),
+        "tree-text " + f("reopened-tree.txt"),
+        "open " + f("damaged.stl"),
+        "wait 300",
+        "open " + f("model.xyz1"),
+        "wait 300",
+        "window-id " + f("window-id.txt"),
+        "wait-file " + f("moved"),
+        "wait 300",
+        "menu-rect " + f("menu-rect.txt") + " File",
+        "",
+    ])
+    open(f("script.txt"), "w").write(script)
+
+    environment = dict(os.environ)
+    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime, "HOME": work,
+                        "QT_QPA_PLATFORM": "xcb"})
+    stderr_path = os.path.join(work, "stderr.txt")
+    with open(stderr_path, "w") as err:
+        process = subprocess.Popen([executable, "--command-script", f("script.txt")], cwd=work,
+                                   env=environment, stdout=err, stderr=err)
+        try:
+            drive(process, f)
+            try:
+                process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                check(False, "the program ended after Exit")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    # Pictures to look at after a run.
+    shots = os.environ.get("WB_SCREENSHOT_DIR")
+    if shots:
+        for name in ("window.png", "first.png", "dragged.png", "reopened.png"):
+            if os.path.exists(f(name)):
+                shutil.copy(f(name), os.path.join(shots, "e2e-" + name))
+    output = open(stderr_path, errors="replace").read()
+    sys.stdout.write(output)
+    check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
+    # The unsupported file is the one command meant to fail.
+    check(re.search(r"command-script: \[ *\d+ ms\] done, 1 failed", output) is not None,
+          "the script ran to its end with only the unsupported file failing")
+
+    # The sphere: its colour at the centre, the background at the corners.
+    if check(os.path.exists(f("first.png")), "the view was saved after loading the sphere"):
+        first = read_png(f("first.png"))
+        w, h, rows = first
+        centre = rows[h // 2][w // 2]
+        check(not near(centre, BACKGROUND, 30), "the model at the view's centre (%s)" % (centre,))
+        for x, y in ((2, 2), (w - 3, 2), (2, h - 3)):
+            check(near(rows[y][x], BACKGROUND), "the background at corner (%d, %d): %s" % (x, y, rows[y][x]))
+        # The background's own corner picture, a light quarter circle.
+        check(min(rows[h - 3][w - 3]) > 150, "the background's picture at the last corner: %s" % (rows[h - 3][w - 3],))
+        if check(os.path.exists(f("dragged.png")), "the view was saved after the drag"):
+            changed = changed_fraction(first, read_png(f("dragged.png")))
+            check(changed > 0.01, "the right drag changed the picture (%.1f %% of the pixels)" % (100 * changed))
+        if check(os.path.exists(f("reopened.png")), "the view was saved after reopening the tree"):
+            difference = mean_difference(first, read_png(f("reopened.png")))
+            check(difference < 1.0, "the reopened tree shows the first picture (mean difference %.3f)" % difference)
+    if check(os.path.exists(f("reopened-tree.txt")), "the reopened tree was listed"):
+        first_tree = open(f("first-tree.txt")).read()
+        check(first_tree.count("\n") >= 2, "the first tree holds the file source and its model")
+        check(first_tree == open(f("reopened-tree.txt")).read(), "the reopened tree equals the saved one")
+
+    check(re.search(r"Unable to load model \S*damaged\.stl", output) is not None, "the damaged STL gave its load message")
+    logs = [os.path.join(config, "quorin", n) for n in os.listdir(os.path.join(config, "quorin")) if n.endswith(".log")]
+    log = "".join(open(n, errors="replace").read() for n in logs)
+    line_form = r"^\d{4}-\d{2}-\d{2} \d{2}\.\d{2}\.\d{2} - File format not supported\.? \(caught by: TMordanaMainForm\)\r?$"
+    check(re.search(line_form, log, re.M) is not None, "the error log holds the unsupported format's line")
+    check("File format not supported" in output, "the unsupported format was shown")
+
+    settings_name = os.path.join(config, "quorin", "Mordana.ini")
+    settings = open(settings_name, errors="replace").read() if os.path.exists(settings_name) else ""
+    keys = set(int(k) for k in re.findall(r"^#(\d\d) ", settings, re.M))
+    wanted = {11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 31, 32, 70, 71, 72, 73, 80, 81, 82, 83}
+    check(wanted <= keys, "the settings file holds every key (missing %s)" % sorted(wanted - keys))
+    bounds = dict(re.findall(r"^#(8[0-3]) [A-Z ]+=(-?\d+)", settings, re.M))
+    check(int(bounds.get("82", "-1")) > 0 and int(bounds.get("83", "-1")) > 0,
+          "the settings file holds the window's size")
+    registry_name = os.path.join(config, "quorin", "registry.txt")
+    registry = open(registry_name, errors="replace").read() if os.path.exists(registry_name) else ""
+    section = re.search(r"^\[SOFTWARE\\+Quorin\\+Mordana\]\n((?:[a-z]:.*\n)*)", registry, re.M | re.I)
+    names = set(re.findall(r"^[a-z]:(\w+)=", section.group(1), re.M)) if section else set()
+    check({"Top", "Left", "Width", "Height"} <= names, "the window placement is stored (%s)" % sorted(names))
+    if section:
+        stored = dict(re.findall(r"^i:(\w+)=(-?\d+)", section.group(1), re.M))
+        placed = {"Left": PLACED[0], "Top": PLACED[1], "Width": PLACED[2], "Height": PLACED[3]}
+        check(all(int(stored.get(k, -99999)) == v for k, v in placed.items()),
+              "the stored placement is where the window was put (%s)" % stored)
+    check([int(bounds.get(k, "-1")) for k in ("80", "81", "82", "83")] == list(PLACED),
+          "the settings file holds the window's bounds (%s)" % bounds)
+
+
+def drive(process, f):
+    """The X input: a right drag across the view, then File > Exit."""
+    if not check(wait_for(f("view-rect.txt"), process), "the program showed the sphere's view"):
+        return
+    left, top, width, height = read_rect(f("view-rect.txt"))
+    cx, cy = left + width // 2, top + height // 2
+    xdotool("mousemove", str(cx - 60), str(cy))
+    xdotool("mousedown", "3")
+    for step in range(1, 13):
+        xdotool("mousemove", str(cx - 60 + step * 10), str(cy + step * 4))
+        time.sleep(0.02)
+    xdotool("mouseup", "3")
+    open(f("dragged"), "w").close()
+    if not check(wait_for(f("window-id.txt"), process), "the script reached the window's move"):
+        return
+    # The window moved and sized as a window manager would: the placement
+    # follows.
+    window = open(f("window-id.txt")).read().split()[0]
+    xdotool("windowmove", window, str(PLACED[0]), str(PLACED[1]))
+    time.sleep(0.3)
+    xdotool("windowsize", window, str(PLACED[2]), str(PLACED[3]))
+    time.sleep(0.3)
+    open(f("moved"), "w").close()
+    if not check(wait_for(f("menu-rect.txt"), process), "the script reached its end"):
+        return
+    time.sleep(0.3)
+    left, top, width, height = read_rect(f("menu-rect.txt"))
+    xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+    xdotool("click", "1")
+    time.sleep(0.5)
+    xdotool("key", "e")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

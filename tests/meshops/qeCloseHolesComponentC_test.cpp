@@ -1,0 +1,207 @@
+// The surface-following grid hole closer: a flat hole gives a flat patch, a
+// hole in a sphere follows the sphere about as closely as CGAL's refined and
+// faired filling, the closed result passes admesh and Open3D, one pass
+// without connecting, and the failures that restore the model.
+
+#include "meshops/qeCloseHolesComponentC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "meshops/HoleFixtures.h"
+#include "meshops/MeshopsFixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A flat square of N x N vertices, Spacing apart, in the plane z = 0 with
+// its facets facing +z, centred on the origin.
+void MakePlane(TSysModel& m, int n, float spacing) {
+  std::vector<TSysVertex*> v;
+  const float half = (n - 1) * spacing / 2;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) v.push_back(m.AddVertex({j * spacing - half, i * spacing - half, 0}));
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      TSysVertex* a = v[i * n + j];
+      TSysVertex* b = v[i * n + j + 1];
+      TSysVertex* c = v[(i + 1) * n + j];
+      TSysVertex* d = v[(i + 1) * n + j + 1];
+      m.AddFacet(a, b, d);
+      m.AddFacet(a, d, c);
+    }
+  m.RecalcNormals(nullptr, true, true);
+}
+
+// Facets and vertex positions as they were, for "restored" checks.
+struct TSnapshot {
+  int Facets = 0, Vertices = 0;
+  double PositionSum = 0;
+  explicit TSnapshot(TSysModel& m) : Facets(m.Facets.Count), Vertices(m.Vertices.Count) {
+    for (TSysVertex* v : m.Vertices) PositionSum += v->X + 2.0 * v->Y + 3.0 * v->Z;
+  }
+  bool operator==(const TSnapshot&) const = default;
+};
+
+constexpr float kSphere = 10.0f;
+
+void MakeHoledSphere(TSysModel& m, const TVector3f& centre, float radius) {
+  holefix::MakeRoundSphere(m, 4, kSphere);
+  m.BuildVertexFacetLinks(true);
+  holefix::CutHole(m, centre, radius);
+  ASSERT_EQ(holefix::BoundaryCount(m), 1);
+}
+
+}  // namespace
+
+// Both pass grids give the plane, so every new vertex lies in it; the patch
+// is zipped in (the hole is gone, the outer rim stays) and the selection is
+// cleared.
+TEST(GridHoleClosing, PlanarCircularHoleGivesAFlatPatch) {
+  TSysModel m;
+  MakePlane(m, 61, 0.5f);
+  m.BuildVertexFacetLinks(true);
+  holefix::CutHole(m, {0.1f, -0.2f, 0}, 5.0f);
+  ASSERT_EQ(holefix::BoundaryCount(m), 2);
+  const int facets = m.Facets.Count;
+  TqeCloseHolesComponentC c;
+  c.OModel = &m;
+  c.SetHolePoint({5.2f, 0, 0});
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(holefix::BoundaryCount(m), 1);
+  EXPECT_GT(m.Facets.Count, facets + 100);
+  float worst = 0;
+  for (TSysVertex* v : m.Vertices) worst = std::max(worst, std::fabs(v->Z));
+  EXPECT_LT(worst, 1e-4f);
+  EXPECT_EQ(holefix::CountFlagged(m, 1), 0);
+  EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  meshfix::ExpectConsistent(m);
+  meshopsfix::ExpectOpen3dManifold(m, "plane");
+}
+
+// Without ConnectBoundaries one pass lays a grey, untagged, deselected patch
+// into the hole without zipping it: the hole's rim stays open and the patch
+// adds a rim of its own.
+TEST(GridHoleClosing, WithoutConnectingOnePassLeavesALoosePatch) {
+  TSysModel m;
+  MakePlane(m, 61, 0.5f);
+  m.BuildVertexFacetLinks(true);
+  holefix::CutHole(m, {0, 0, 0}, 5.0f);
+  const int facets = m.Facets.Count;
+  TqeCloseHolesComponentC c;
+  c.OModel = &m;
+  c.ConnectBoundaries = false;
+  c.ColorAddedFacets = false;
+  c.SetHolePoint({5, 0, 0});
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(c.GetPassCount(), 0);
+  EXPECT_EQ(holefix::BoundaryCount(m), 3);
+  int k = 0;
+  for (TSysFacet* f : m.Facets) {
+    EXPECT_EQ(f->Flags & 1, 0u);
+    if (k++ < facets) continue;
+    EXPECT_EQ(f->Color, 0x808080u);
+    EXPECT_EQ(f->Index, 0);
+  }
+  EXPECT_GT(k - facets, 100);
+  EXPECT_EQ(holefix::CountBadFacets(m), 0);
+}
+
+// A hole in a sphere is closed by a patch that follows the sphere; its
+// distance to the sphere before the hole was cut is compared with CGAL's
+// triangulate_refine_and_fair_hole on the same hole. The result is closed
+// for admesh and manifold for Open3D.
+TEST(GridHoleClosing, SphereHoleFollowsTheSphereLikeCgal) {
+  TTempDir dir;
+  const std::string reference = dir.File("sphere.off");
+  {
+    TSysModel whole;
+    holefix::MakeRoundSphere(whole, 4, kSphere);
+    holefix::WriteOff(whole, reference);
+  }
+  TSysModel m;
+  const TVector3f centre = VectorScale3f(VectorNormalize3f({0.3f, 0.5f, 0.8f}), kSphere);
+  MakeHoledSphere(m, centre, 3.5f);
+  holefix::WriteOff(m, dir.File("holed.off"));
+  TqeCloseHolesComponentC c;
+  c.OModel = &m;
+  c.SetHolePoint(m.Boundaries.First->First->Vertex->Position());
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(holefix::BoundaryCount(m), 0);
+  EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  meshfix::ExpectConsistent(m);
+  meshopsfix::ExpectOpen3dManifold(m, "sphere");
+  EXPECT_EQ(meshopsfix::CountTurnedFacets(m, m), 0);
+  const std::string tool = holefix::CgalHoles();
+  if (!tool.empty()) {
+    holefix::WriteOff(m, dir.File("ours.off"));
+    const double ours = holefix::CgalDistance(tool, dir.File("ours.off"), reference);
+    testsupport::RunCommand("'" + tool + "' fill '" + dir.File("holed.off") + "' '" + dir.File("cgal.off") + "'");
+    const double cgal = holefix::CgalDistance(tool, dir.File("cgal.off"), reference);
+    ASSERT_GT(cgal, 0);
+    ASSERT_GE(ours, 0);
+    std::printf("grid %.4f  CGAL %.4f\n", ours, cgal);
+    RecordProperty("GridDistance", std::to_string(ours));
+    RecordProperty("CgalDistance", std::to_string(cgal));
+    EXPECT_LT(ours, 3 * cgal + 0.02) << "ours " << ours << " CGAL " << cgal;
+  }
+  meshopsfix::ExpectAdmeshClosed(m);
+}
+
+// Failures restore the model and answer -1: a closed model (nothing to
+// stitch, no message); a loop of 5 vertices, which is never closed (three
+// passes, no message); a cell so small that the grid would be too large (a
+// message that says so).
+TEST(GridHoleClosing, FailuresRestoreTheModel) {
+  {
+    TSysModel m;
+    holefix::MakeRoundSphere(m, 2, kSphere);
+    const TSnapshot before(m);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    c.SetHolePoint({0, 0, kSphere});
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "");
+    EXPECT_EQ(c.GetStatus(), 4);
+    EXPECT_TRUE(TSnapshot(m) == before);
+  }
+  {
+    // An icosphere's first vertex has five neighbours: its star leaves a
+    // loop of five vertices. A wide cell keeps the rim from being split.
+    TSysModel m;
+    holefix::MakeRoundSphere(m, 3, kSphere);
+    m.BuildVertexFacetLinks(true);
+    TSysVertex* pole = m.Vertices.First;
+    const TVector3f at = pole->Position();
+    m.DeleteVertex(pole, false);
+    ASSERT_EQ(holefix::BoundaryCount(m), 1);
+    ASSERT_EQ(m.Boundaries.First->Count, 5);
+    const TSnapshot before(m);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    c.PercentageEdgeLength = 300;
+    c.SetHolePoint(at);
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "");
+    EXPECT_EQ(c.GetPassCount(), 3);
+    EXPECT_TRUE(TSnapshot(m) == before);
+    EXPECT_EQ(holefix::BoundaryCount(m), 1);
+  }
+  {
+    TSysModel m;
+    MakeHoledSphere(m, {0, 0, kSphere}, 3);
+    const TSnapshot before(m);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    c.PercentageEdgeLength = 0.2f;
+    c.SetHolePoint({0, 0, kSphere});
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_NE(c.MessageText.find("needs a grid of"), std::string::npos) << c.MessageText;
+    EXPECT_TRUE(TSnapshot(m) == before);
+    EXPECT_EQ(holefix::BoundaryCount(m), 1);
+  }
+  TqeCloseHolesComponentC none;
+  EXPECT_EQ(none.Execute(), -1);
+}
