@@ -67,15 +67,20 @@ void TSysObjectBSplineCurve::Scale(float Factor) {
   for (TVector3f& p : ControlPoints) p = VectorScale3f(p, Factor);
 }
 
-void TSysObjectBSplineCurve::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
-                                       float& MaxZ) const {
+void ControlPointBounds(const std::vector<TVector3f>& Points, float& MinX, float& MaxX, float& MinY, float& MaxY,
+                        float& MinZ, float& MaxZ) {
   MinX = MinY = MinZ = 1000000.0f;
   MaxX = MaxY = MaxZ = -1000000.0f;
-  for (const TVector3f& p : ControlPoints) {
+  for (const TVector3f& p : Points) {
     MinX = std::min(MinX, p.X), MaxX = std::max(MaxX, p.X);
     MinY = std::min(MinY, p.Y), MaxY = std::max(MaxY, p.Y);
     MinZ = std::min(MinZ, p.Z), MaxZ = std::max(MaxZ, p.Z);
   }
+}
+
+void TSysObjectBSplineCurve::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
+                                       float& MaxZ) const {
+  ControlPointBounds(ControlPoints, MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
 }
 
 void CheckBSplineKnots(const std::vector<float>& Knots, int32_t Degree, int32_t Count, const char* What) {
@@ -255,17 +260,12 @@ void TSysObjectBSplineCurve::Evaluate(TVector3f& P, float T) const {
   P = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
 }
 
-namespace {
-
-// GLU takes non-const arrays of packed floats.
-std::vector<GLfloat> PackedPoints(const std::vector<TVector3f>& Points) {
-  std::vector<GLfloat> out;
+std::vector<float> PackedControlPoints(const std::vector<TVector3f>& Points) {
+  std::vector<float> out;
   out.reserve(Points.size() * 3);
   for (const TVector3f& p : Points) out.insert(out.end(), {p.X, p.Y, p.Z});
   return out;
 }
-
-}  // namespace
 
 void TSysObjectBSplineCurve::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*Pass*/, TSysModel* /*Owner*/,
                                   bool /*Outline*/, TCoreRenderer* /*Renderer*/) {
@@ -276,7 +276,7 @@ void TSysObjectBSplineCurve::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*P
   glColor3ub(255, 255, 0);
   glLineWidth(2);
   std::vector<GLfloat> knots(Knots.begin(), Knots.end());
-  std::vector<GLfloat> points = PackedPoints(ControlPoints);
+  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
   gluBeginCurve(Nurbs);
   gluNurbsCurve(Nurbs, static_cast<GLint>(knots.size()), knots.data(), 3, points.data(), Degree + 1, GL_MAP1_VERTEX_3);
   gluEndCurve(Nurbs);
@@ -292,7 +292,7 @@ void TSysObjectBSplineCurve::Draw(const TVector3f& /*ViewPosition*/, uint8_t /*P
 void TSysObjectBSplineCurve::AddToNurbsRenderer(GLUnurbs* Target) {
   if (Target == nullptr || !HasValidData()) return;
   std::vector<GLfloat> knots(Knots.begin(), Knots.end());
-  std::vector<GLfloat> points = PackedPoints(ControlPoints);
+  std::vector<GLfloat> points = PackedControlPoints(ControlPoints);
   gluNurbsCurve(Target, static_cast<GLint>(knots.size()), knots.data(), 3, points.data(), Degree + 1, GLU_MAP1_TRIM_2);
 }
 

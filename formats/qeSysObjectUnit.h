@@ -34,6 +34,11 @@ void BSplineBasisDerivatives(const std::vector<float>& Knots, int32_t Degree, in
 // with it (errors noted by GLUNurbsErrorCallback, fill mode); nil when GLU
 // cannot make one. The caller deletes it with gluDeleteNurbsRenderer.
 GLUnurbs* NewObjectNurbsRenderer();
+// The points packed as GLU takes them, three floats each.
+std::vector<float> PackedControlPoints(const std::vector<TVector3f>& Points);
+// The box of the points, from 1000000 and -1000000.
+void ControlPointBounds(const std::vector<TVector3f>& Points, float& MinX, float& MaxX, float& MinY, float& MaxY,
+                        float& MinZ, float& MaxZ);
 
 class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
   WB_CLASS(TSysObjectBSplineCurve, TSysObjectParametricCurve)
