@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
@@ -56,6 +57,8 @@ TSysObject* NewEntityObject(const TvoIGESDirectoryEntry& Entry, bool& Unsupporte
       return new TSysObjectSurfaceOfRevolution();
     case 126:
       return new TSysObjectBSplineCurve();
+    case 128:
+      return new TSysObjectBSplineSurface();
     case 124:
     case 402:
     case 406:
@@ -92,6 +95,7 @@ int32_t TvoIGESImportComponentA::Execute() {
     ReadDirectory();
     OModel->Clear();
     CreateEntities();
+    OrientBSplineSurfacePatches(*OModel);
   });
 }
 

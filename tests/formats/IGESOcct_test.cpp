@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
@@ -208,6 +209,59 @@ TEST(IGESWithOcct, FilesOcctWritesImportWithItsPoints) {
     EXPECT_NEAR(0.6 * dy + 0.8 * dz, 0.0, 1e-5);
   }
   EXPECT_NEAR(arcs[0]->EndAngle - arcs[0]->StartAngle, 2.0, 1e-5);
+}
+
+// A bicubic patch over 0 .. 1 in both directions, raised by Lift.
+TSysObjectBSplineSurface* Patch(float Lift) {
+  auto* s = new TSysObjectBSplineSurface();
+  s->DegreeU = 3;
+  s->DegreeV = 2;
+  s->CountU = 5;
+  s->CountV = 4;
+  s->KnotsU = {0, 0, 0, 0, 0.4f, 1, 1, 1, 1};
+  s->KnotsV = {0, 0, 0, 0.5f, 1, 1, 1};
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 5; ++i)
+      s->ControlPoints.push_back({2.5f * i, 3.0f * j, Lift + std::sin(1.3f * i) * std::cos(0.9f * j)});
+  s->FirstU = s->FirstV = 0;
+  s->LastU = s->LastV = 1;
+  return s;
+}
+
+const std::vector<double> kSampleUV = {0.1, 0.2, 0.5, 0.5, 0.9, 0.7, 0.3, 0.95, 0.0, 1.0};
+
+// The largest distance between OCCT's points of a face and the surface's.
+double FaceDistance(const std::vector<std::vector<double>>& Points, const TSysObjectBSplineSurface& S) {
+  double worst = 0;
+  for (const auto& p : Points) {
+    TVector3f q{};
+    S.Evaluate(q, float(p[0]), float(p[1]));
+    worst = std::max(worst, std::hypot(q.X - p[2], q.Y - p[3], q.Z - p[4]));
+  }
+  return worst;
+}
+
+TEST(IGESWithOcct, OcctReadsOurSurfacesWithTheSameCountsAndPoints) {
+  TTempDir dir;
+  TSysModel m;
+  auto* low = Patch(0);
+  auto* high = Patch(10);
+  m.SysObjects->Add(low);
+  m.SysObjects->Add(high);
+  const std::string file = dir.File("surfaces.igs");
+  SaveModelToIGES(file, &m);
+
+  const TOcctRead r = OcctRead(file, kSampleUV);
+  EXPECT_EQ(r.Types, OurTypes(file));
+  EXPECT_EQ(r.Types, (std::map<int, int>{{128, 2}}));
+  EXPECT_EQ(r.Roots, 2);
+  ASSERT_EQ(r.Faces, 2);
+  ASSERT_EQ(r.FacePoints.size(), 2u);
+  for (const auto& face : r.FacePoints) {
+    ASSERT_EQ(face.size(), kSampleUV.size() / 2);
+    EXPECT_LT(std::min(FaceDistance(face, *low), FaceDistance(face, *high)), 1e-6);
+  }
+  EXPECT_NE(FaceDistance(r.FacePoints[0], *low) < 1e-6, FaceDistance(r.FacePoints[1], *low) < 1e-6);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/qeSysObjectUnit.h"
+#include "formats/qeSysObjectUnitSurfaceFit.h"
 #include "platform/Gauge.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
@@ -212,6 +213,35 @@ TEST(BSplineGridFit, RefusesGridsWithoutLength) {
   EXPECT_TRUE(fit.ControlPoints.empty());
   EXPECT_THROW(FitBSplineGrid(flat, 4, 4, 1, 1, false, false, 2, 1, nullptr, 0, 100, fit), EBSplineError)
       << "the grid holds fewer points than its size";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BSplineSurfaceFit, FitsItsGridAndIsLeftEmptyWhenRefused) {
+  const int32_t W = 21, H = 16;
+  TSysObjectBSplineSurfaceFit s;
+  s.DegreeU = s.DegreeV = 3;
+  s.FirstU = s.FirstV = 0;
+  s.LastU = s.LastV = 1;
+  s.GridWidth = W;
+  s.GridHeight = H;
+  s.DataGrid = SampledGrid(W, H);
+  s.Fit(false, false, 5, 4, nullptr, 0, 100);
+  EXPECT_EQ(s.CountU, 8);
+  EXPECT_EQ(s.LastColumn, W - 1);
+  EXPECT_LT(s.GridFitError(), 0.05);
+  TVector3f p{};
+  s.Evaluate(p, 0.0f, 0.0f);
+  EXPECT_EQ(p.X, s.GetPoint(0, 0).X) << "the fit keeps the corners";
+  s.Scale(2);
+  EXPECT_EQ(s.GetPoint(W - 1, 0).X, 80.0f);
+
+  s.DataGrid.assign(W * H, TVector3f{1, 1, 1});
+  EXPECT_THROW(s.Fit(false, false, 5, 4, nullptr, 0, 100), EBSplineError);
+  EXPECT_EQ(s.CountU, 0);
+  EXPECT_TRUE(s.ControlPoints.empty());
 }
 
 }  // namespace
