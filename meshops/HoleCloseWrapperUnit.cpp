@@ -1,7 +1,10 @@
 #include "meshops/HoleCloseWrapperUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "geometry/qeUtilUnit.h"
@@ -10,6 +13,7 @@
 #include "meshops/qeExtendHolesComponentA.h"
 #include "meshops/wyCloseHolesComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/ibSysTexture.h"
 
 namespace {
 
@@ -34,6 +38,164 @@ TSysEdgeVertexPtrList* NearestModelLoop(TSysModel* Model, const TLoopPositions& 
   probe.SetCircular(true);
   for (const TVector3f& p : Positions) probe.Add(vertices.emplace_back(std::make_unique<TSysVertex>(p)).get());
   return FindNearestOtherBoundary(Model, &probe);
+}
+
+// One hole of a large model is closed on a copy of the mesh around it and
+// the result put back: a run of the grid closer makes a backup of its model,
+// searches its boundaries and decimates and refines through components that
+// each pass over the whole model, which on a scan of a million facets costs
+// far more than the hole. The region reaches well beyond everything a run
+// changes (the rim's facets, the patch and two rings for the decimation and
+// refinement), so its own rim stays as it was.
+class TLocalHole {
+ public:
+  TLocalHole(TSysModel& Model, TSysEdgeVertexPtrList& Loop, float MeanSide) : model_(Model) {
+    TVector3d c{};
+    for (TSysVertex* v : Loop) c = VectorAdd3d(c, {v->X, v->Y, v->Z});
+    centre_ = {static_cast<float>(c.X / Loop.Count), static_cast<float>(c.Y / Loop.Count),
+               static_cast<float>(c.Z / Loop.Count)};
+    float r = 0;
+    for (TSysVertex* v : Loop) r = std::max(r, VectorLength3f(VectorSub3f(v->Position(), centre_)));
+    radius_ = r + std::max(10 * MeanSide, 0.5f * r);
+    Collect(Loop);
+  }
+
+  // The region as a model of its own, every vertex and facet numbered in
+  // its spare field (1-based) so that what survives a run is known again.
+  void Copy(TSysModel& Sub) const {
+    std::unordered_map<const TSysVertex*, TSysVertex*> copies;
+    for (size_t k = 0; k < vertices_.size(); ++k) {
+      const TSysVertex* v = vertices_[k];
+      TSysVertex* s = Sub.AddVertex(v->Position());
+      s->Flags = v->Flags;
+      s->VertexColor = v->VertexColor;
+      s->Spare2 = static_cast<uint32_t>(k + 1);
+      copies[v] = s;
+    }
+    for (size_t k = 0; k < facets_.size(); ++k) {
+      const TSysFacet* f = facets_[k];
+      TSysFacet* g = Sub.AddFacet(copies[f->Vertex[0]], copies[f->Vertex[1]], copies[f->Vertex[2]]);
+      CopyAttributes(*f, *g);
+      g->Spare1 = static_cast<uint32_t>(k + 1);
+    }
+  }
+
+  // Puts the region back as Sub has it. False, with the model untouched,
+  // when Sub's rim is not the region's (then the caller closes the hole on
+  // the whole model).
+  bool Merge(TSysModel& Sub) {
+    std::vector<TSysVertex*> of(vertices_.size(), nullptr);
+    for (TSysVertex* s : Sub.Vertices) {
+      const uint32_t k = s->Spare2;
+      if (k == 0 || k > vertices_.size()) continue;
+      if (of[k - 1]) return false;
+      of[k - 1] = s;
+    }
+    for (size_t k = 0; k < vertices_.size(); ++k)
+      if (rim_[k] && (!of[k] || of[k]->Position().X != vertices_[k]->X || of[k]->Position().Y != vertices_[k]->Y ||
+                      of[k]->Position().Z != vertices_[k]->Z))
+        return false;
+    std::unordered_map<const TSysVertex*, TSysVertex*> back;
+    for (size_t k = 0; k < vertices_.size(); ++k)
+      if (of[k]) back[of[k]] = vertices_[k];
+    std::vector<bool> keep(facets_.size(), false);
+    for (TSysFacet* g : Sub.Facets) {
+      const uint32_t k = g->Spare1;
+      if (k == 0 || k > facets_.size()) continue;
+      const TSysFacet* f = facets_[k - 1];
+      bool same = true;
+      for (int c = 0; c < 3; ++c) {
+        auto it = back.find(g->Vertex[c]);
+        same = same && it != back.end() && it->second == f->Vertex[c];
+      }
+      if (same) keep[k - 1] = true;
+    }
+    for (size_t k = 0; k < facets_.size(); ++k)
+      if (!keep[k]) model_.DeleteFacet(facets_[k], false);
+    for (TSysVertex* s : Sub.Vertices) {
+      auto it = back.find(s);
+      if (it == back.end()) {
+        TSysVertex* v = model_.AddVertex(s->Position());
+        v->Flags = s->Flags;
+        v->VertexColor = s->VertexColor;
+        back[s] = v;
+      } else {
+        if (it->second->X != s->X || it->second->Y != s->Y || it->second->Z != s->Z)
+          model_.MoveVertex(it->second, s->Position());
+        it->second->Flags = s->Flags;
+      }
+    }
+    for (TSysFacet* g : Sub.Facets) {
+      const uint32_t k = g->Spare1;
+      if (k != 0 && k <= facets_.size() && keep[k - 1]) {
+        facets_[k - 1]->Flags = g->Flags;
+        continue;
+      }
+      TSysFacet* f = model_.AddFacet(back[g->Vertex[0]], back[g->Vertex[1]], back[g->Vertex[2]]);
+      CopyAttributes(*g, *f);
+    }
+    for (size_t k = 0; k < vertices_.size(); ++k)
+      if (!of[k]) {
+        deleted_.insert(vertices_[k]);
+        model_.DeleteVertex(vertices_[k], false);
+      }
+    return true;
+  }
+
+  // The vertices that the merge took out of the model.
+  const std::unordered_set<const TSysVertex*>& Deleted() const { return deleted_; }
+
+ private:
+  static void CopyAttributes(const TSysFacet& From, TSysFacet& To) {
+    To.Color = From.Color;
+    To.Flags = From.Flags;
+    To.Normal = From.Normal;
+    for (int c = 0; c < 3; ++c) To.CornerNormals[c] = From.CornerNormals[c];
+    if (From.TexCoords) To.TexCoords = TSysTexture::CreateCopy(*From.TexCoords);
+  }
+
+  // The facets reached from the loop through corners within the radius.
+  void Collect(TSysEdgeVertexPtrList& Loop) {
+    std::unordered_set<TSysFacet*> seen;
+    std::vector<TSysFacet*> stack;
+    for (TSysVertex* v : Loop)
+      if (v->Facets)
+        for (TSysFacet* f : *v->Facets)
+          if (seen.insert(f).second) stack.push_back(f);
+    std::unordered_map<const TSysVertex*, size_t> index;
+    while (!stack.empty()) {
+      TSysFacet* f = stack.back();
+      stack.pop_back();
+      facets_.push_back(f);
+      for (TSysVertex* v : f->Vertex) {
+        if (index.emplace(v, vertices_.size()).second) vertices_.push_back(v);
+        if (VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_ || !v->Facets) continue;
+        for (TSysFacet* g : *v->Facets)
+          if (seen.insert(g).second) stack.push_back(g);
+      }
+    }
+    // A vertex with a facet outside the region lies on its rim.
+    rim_.assign(vertices_.size(), false);
+    for (size_t k = 0; k < vertices_.size(); ++k)
+      if (vertices_[k]->Facets)
+        for (TSysFacet* f : *vertices_[k]->Facets)
+          if (!seen.count(f)) rim_[k] = true;
+  }
+
+  TSysModel& model_;
+  TVector3f centre_{};
+  float radius_ = 0;
+  std::vector<TSysVertex*> vertices_;
+  std::vector<TSysFacet*> facets_;
+  std::vector<bool> rim_;
+  std::unordered_set<const TSysVertex*> deleted_;
+};
+
+// Whether a loop record still holds only vertices of the model.
+bool LoopIntact(const TSysEdgeVertexPtrList* Loop, const std::unordered_set<const TSysVertex*>& Deleted) {
+  for (TSysVertex* v : *Loop)
+    if (Deleted.count(v)) return false;
+  return true;
 }
 
 }  // namespace
@@ -77,7 +239,8 @@ void ExtendHolesModel(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumEx
 
 void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
   if (Model == nullptr) return;
-  Model->BuildVertexFacetLinks(true);
+  // Links that exist are current: the editing operations keep them so.
+  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
   BuildBoundaryLoops(Model, Model->Boundaries);
   const std::vector<TLoopPositions> copies = CopyLoops(Model->Boundaries);
   // The largest loop is known by its copy: the runs rebuild the model's loops.
@@ -90,20 +253,52 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
       ++i;
     }
   }
-  TqeCloseHolesComponentC c;
-  c.OModel = Model;
-  c.SkipLargest = false;
-  c.ExtendSelection = false;
-  c.SmoothSelection = false;
-  c.DecimateRefine = true;
-  c.NumDecimateRefine = 1;
+  float mean = 0, deviation = 0;
+  Model->Facets.GetEdgeLengthStats(mean, deviation);
+  const auto setUp = [](TqeCloseHolesComponentC& c) {
+    c.SkipLargest = false;
+    c.ExtendSelection = false;
+    c.SmoothSelection = false;
+    c.DecimateRefine = true;
+    c.NumDecimateRefine = 1;
+  };
   for (size_t i = 0; i < copies.size(); ++i) {
     if (static_cast<int32_t>(i) == largest) continue;
     TSysEdgeVertexPtrList* loop = NearestModelLoop(Model, copies[i]);
     if (loop == nullptr || loop->First == nullptr) continue;
-    c.SetHolePoint(loop->First->Vertex->Position());
-    c.Execute();
+    const TVector3f hole = loop->First->Vertex->Position();
+    TLocalHole local(*Model, *loop, mean);
+    TSysModel sub;
+    local.Copy(sub);
+    float subMean = 0;
+    sub.Facets.GetEdgeLengthStats(subMean, deviation);
+    TqeCloseHolesComponentC c;
+    setUp(c);
+    // The cell is measured by the whole model's mean side, as a run on it
+    // would measure it.
+    if (subMean > 0 && mean > 0) c.PercentageEdgeLength *= mean / subMean;
+    c.OModel = &sub;
+    c.SetHolePoint(hole);
+    const int32_t result = c.Execute();
+    if (result != -1 && !local.Merge(sub)) {
+      TqeCloseHolesComponentC whole;
+      setUp(whole);
+      whole.OModel = Model;
+      whole.SetHolePoint(hole);
+      whole.Execute();
+      if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
+      BuildBoundaryLoops(Model, Model->Boundaries);
+      continue;
+    }
+    // The loop just closed leaves the list; a loop that the region's work
+    // touched means the list is built again.
+    Model->Boundaries.Delete(loop);
+    bool intact = true;
+    for (TSysEdgeVertexPtrList* l : Model->Boundaries) intact = intact && LoopIntact(l, local.Deleted());
+    if (!intact) BuildBoundaryLoops(Model, Model->Boundaries);
   }
+  // The records left may name vertices that a run deleted.
+  Model->Boundaries.Clear();
 }
 
 void ClosePlanarHolesModel(TSysModel* Model) {

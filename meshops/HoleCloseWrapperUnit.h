@@ -17,7 +17,10 @@ bool CloseHoleLoop(TSysModel* Model, TSysEdgeVertexPtrList* Loop);
 // rings of facets; ContractSplit other than 0 regularises the new rims.
 void ExtendHolesModel(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumExtension, int32_t ContractSplit);
 // Closes every hole (all but the longest with SkipLargest) with the
-// surface-following grid closer, one run per hole.
+// surface-following grid closer, one run per hole on a copy of the mesh
+// around it (the cell measured by the whole model's mean side), put back
+// into the model; where the copy's rim would not fit back, the run is made
+// on the whole model instead. The model's loop list is left empty.
 void CloseHolesModelC(TSysModel* Model, bool SkipLargest);
 // Caps every hole whose loop lies in a plane (every vertex within 1e-5 of
 // the plane through its centre) with the planar hole closer.

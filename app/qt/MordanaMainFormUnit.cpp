@@ -599,9 +599,14 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   DocumentActive = true;
   FGauge = EditionInfo(GlobalMordanaProperty().Edition).UsesMainGauge ? FStatusGauge.get() : doc.GetGauge();
   Documents[kActiveSlot] = window;
-  // The drag mode of the toolbar holds for the new view too, once it exists.
-  connect(window->GLWin, &QOpenGLWidget::frameSwapped, this, [this, window] {
-    if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) view->NavigationMode = DragMode();
+  // The drag mode of the toolbar holds for the new view too, once it exists
+  // (the view is made with the window's first frame).
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(window->GLWin, &QOpenGLWidget::frameSwapped, this, [this, window, connection] {
+    if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) {
+      QObject::disconnect(*connection);
+      view->NavigationMode = DragMode();
+    }
   });
   return window;
 }

@@ -15,6 +15,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 
 #include "formats/niSysObjectBSplineSurfaceUnit.h"
+#include "formats/qeSysObjectMiscUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
@@ -517,6 +518,38 @@ TEST(BSplineSurfaceObject, MapParameterModelPutsSurfaceNormalsOnTheCorners) {
   EXPECT_LT(VectorDistance3f(b->Position(), p), 1e-6);
   EXPECT_LT(VectorDistance3f(f->CornerNormals[f->IndexOfVertex(b)], n), 1e-6);
   EXPECT_GT(VectorLength3f(f->Normal), 0.99f);
+}
+
+TEST(BSplineSurfaceObject, TrimmedByACircleOnTheCurvedSurface) {
+  // The bump scaled to 10 x 10, trimmed by a circle of radius 0.3 about the
+  // middle of the parameter plane.
+  auto s =
+      MakeSurface(3, kBezier3, 3, kBezier3, [](int32_t i, int32_t j) { return VectorScale3f(BumpPoint(i, j), 10); });
+  s->SetAccuracy(0.05f);
+  TSysObjectPwlCurve circle;
+  for (int32_t k = 0; k < 120; ++k) {
+    const double a = 2 * std::numbers::pi * k / 120;
+    circle.Points.push_back({float(0.5 + 0.3 * std::cos(a)), float(0.5 + 0.3 * std::sin(a)), 0});
+  }
+  circle.PointCount = int32_t(circle.Points.size());
+  s->BuildTrimmedModel(&circle);
+  ASSERT_TRUE(s->TrimmedTessellation);
+  TSysModel& m = *s->TrimmedTessellation;
+  ASSERT_GT(m.Facets.Count, 20);
+  EXPECT_EQ(BoundaryOf(m).Loops, 1);
+  // Every corner sits on the surface with the surface's normal there: the
+  // point it came from is found again by projection.
+  for (TSysFacet* f : m.Facets)
+    for (int32_t k = 0; k < 3; ++k) {
+      const TVector3f p = f->Vertex[k]->Position();
+      float u = p.X / 10, v = p.Y / 10;
+      TVector3f q, n;
+      ASSERT_TRUE(s->ProjectPoint(p, u, 0.0001f, 0.00001f, v, q, 100, nullptr));
+      EXPECT_LT(VectorDistance3f(p, q), 1e-3);
+      EXPECT_LT(std::hypot(u - 0.5f, v - 0.5f), 0.3f + 1e-3f);
+      s->EvaluateWithNormal(q, n, u, v);
+      EXPECT_LT(VectorDistance3f(f->CornerNormals[k], n), 1e-3);
+    }
 }
 
 }  // namespace

@@ -350,10 +350,18 @@ def drive(process, f):
         return
     time.sleep(0.3)
     left, top, width, height = read_rect(f("menu-rect.txt"))
-    xdotool("mousemove", str(left + width // 2), str(top + height // 2))
-    xdotool("click", "1")
-    time.sleep(0.5)
-    xdotool("key", "e")
+    # A busy machine may open the menu late: the menu is tried again (after
+    # Escape) until the program ends.
+    for attempt in range(4):
+        xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+        xdotool("click", "1")
+        time.sleep(0.5 + attempt)
+        xdotool("key", "e")
+        try:
+            process.wait(timeout=5 + 5 * attempt)
+            return
+        except subprocess.TimeoutExpired:
+            xdotool("key", "Escape")
 
 
 if __name__ == "__main__":

@@ -40,16 +40,11 @@ void ProcessUntil(F done) {
 
 bool Exposed(QWidget& w) { return w.windowHandle() != nullptr && w.windowHandle()->isExposed(); }
 
-// The program's views share their objects: the document's model drawing
-// data is made in the document's own view. The application object is made
-// with that setting and freed before the process ends, while Qt's shared
-// context can still be destroyed.
-class TSharedContextApp : public ::testing::Environment {
+// The application object, freed before the process ends while Qt can still
+// tear down its OpenGL contexts.
+class TGLTestApp : public ::testing::Environment {
  public:
-  void SetUp() override {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
-  }
+  void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
   void TearDown() override {
     delete QInputDevice::primaryKeyboard();
     delete QPointingDevice::primaryPointingDevice();
@@ -62,7 +57,7 @@ class TSharedContextApp : public ::testing::Environment {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
 };
-::testing::Environment* const kSharedContextApp = ::testing::AddGlobalTestEnvironment(new TSharedContextApp);
+::testing::Environment* const kGLTestApp = ::testing::AddGlobalTestEnvironment(new TGLTestApp);
 
 class GLWinFormTest : public ::testing::Test {
  protected:
