@@ -239,7 +239,8 @@ void ExtendHolesModel(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumEx
 
 void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
   if (Model == nullptr) return;
-  Model->BuildVertexFacetLinks(true);
+  // Links that exist are current: the editing operations keep them so.
+  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
   BuildBoundaryLoops(Model, Model->Boundaries);
   const std::vector<TLoopPositions> copies = CopyLoops(Model->Boundaries);
   // The largest loop is known by its copy: the runs rebuild the model's loops.
@@ -296,8 +297,8 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
     for (TSysEdgeVertexPtrList* l : Model->Boundaries) intact = intact && LoopIntact(l, local.Deleted());
     if (!intact) BuildBoundaryLoops(Model, Model->Boundaries);
   }
+  // The records left may name vertices that a run deleted.
   Model->Boundaries.Clear();
-  BuildBoundaryLoops(Model, Model->Boundaries);
 }
 
 void ClosePlanarHolesModel(TSysModel* Model) {

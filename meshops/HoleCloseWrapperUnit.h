@@ -20,7 +20,7 @@ void ExtendHolesModel(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumEx
 // surface-following grid closer, one run per hole on a copy of the mesh
 // around it (the cell measured by the whole model's mean side), put back
 // into the model; where the copy's rim would not fit back, the run is made
-// on the whole model instead. The model's loops are built again at the end.
+// on the whole model instead. The model's loop list is left empty.
 void CloseHolesModelC(TSysModel* Model, bool SkipLargest);
 // Caps every hole whose loop lies in a plane (every vertex within 1e-5 of
 // the plane through its centre) with the planar hole closer.
