@@ -66,6 +66,65 @@ TWalkRule RuleOf(TCutMethod M) {
 
 bool Reversed(TCutMethod M) { return M == cmLsideDown || M == cmRsideDown; }
 
+// A polygon in the plane with the normal N cut into ears, for one that the
+// front closer refused (pinched where the curve grazes a corner or a side
+// of the facet): orientation tests without tolerances, so that it ends for
+// any polygon. Emit(A, B, C) gets each ear in the polygon's order.
+template <class Emit>
+void ClipEars(std::vector<TSysVertex*> Polygon, const TVector3f& N, Emit&& emit) {
+  const TVector3d n = VectorNormalize3d(Vector3fTo3d(N));
+  TVector3d u = std::fabs(n.X) < 0.9 ? TVector3d{1, 0, 0} : TVector3d{0, 1, 0};
+  u = VectorNormalize3d(VectorSub3d(u, VectorScale3d(n, VectorDot3d(u, n))));
+  const TVector3d w = VectorCross3d(n, u);
+  auto at = [&](const TSysVertex* v) {
+    const TVector3d p = Vector3fTo3d(v->Position());
+    return TVector2d{VectorDot3d(p, u), VectorDot3d(p, w)};
+  };
+  auto turn = [&](const TSysVertex* a, const TSysVertex* b, const TSysVertex* c) {
+    const TVector2d pa = at(a), pb = at(b), pc = at(c);
+    return (pb.X - pa.X) * (pc.Y - pb.Y) - (pb.Y - pa.Y) * (pc.X - pb.X);
+  };
+  double area = 0;
+  for (size_t i = 0; i < Polygon.size(); ++i) {
+    const TVector2d p = at(Polygon[i]), q = at(Polygon[(i + 1) % Polygon.size()]);
+    area += p.X * q.Y - q.X * p.Y;
+  }
+  const double sense = area < 0 ? -1 : 1;
+  auto strictlyInside = [&](const TSysVertex* a, const TSysVertex* b, const TSysVertex* c, const TSysVertex* p) {
+    return sense * turn(a, b, p) > 0 && sense * turn(b, c, p) > 0 && sense * turn(c, a, p) > 0;
+  };
+  while (Polygon.size() > 3) {
+    const size_t m = Polygon.size();
+    size_t ear = m;
+    // A convex corner whose triangle holds no other vertex; failing that a
+    // flat one; failing that any.
+    for (int pass = 0; pass < 2 && ear == m; ++pass)
+      for (size_t i = 0; i < m && ear == m; ++i) {
+        TSysVertex* a = Polygon[(i + m - 1) % m];
+        TSysVertex* b = Polygon[i];
+        TSysVertex* c = Polygon[(i + 1) % m];
+        const double t = sense * turn(a, b, c);
+        if (pass == 0 ? t <= 0 : t < 0) continue;
+        bool empty = true;
+        for (size_t j = 0; j < m && empty; ++j) {
+          const TSysVertex* p = Polygon[j];
+          if (p == a || p == b || p == c) continue;
+          // A vertex at a corner's spot (a pinch) is no obstacle.
+          if (VectorSqrDistance3f(p->Position(), a->Position()) == 0 ||
+              VectorSqrDistance3f(p->Position(), b->Position()) == 0 ||
+              VectorSqrDistance3f(p->Position(), c->Position()) == 0)
+            continue;
+          empty = !strictlyInside(a, b, c, p);
+        }
+        if (empty) ear = i;
+      }
+    if (ear == m) ear = 0;
+    emit(Polygon[(ear + m - 1) % m], Polygon[ear], Polygon[(ear + 1) % m]);
+    Polygon.erase(Polygon.begin() + static_cast<long>(ear));
+  }
+  if (Polygon.size() == 3) emit(Polygon[0], Polygon[1], Polygon[2]);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -141,7 +200,11 @@ void TFacetSnakeLines::Classify(std::unique_ptr<TSnakeLine> Line, double MinDist
       return;
     }
   }
-  if (Line->FindSides(Facet, 0.01f))
+  // A single point on one side is where the curve touched the border from
+  // the next facet and turned back: nothing of this facet lies across it
+  // (and its two ends, at one spot, have no order along the side).
+  const bool touch = Line->Vertices.size() == 1 && VectorSqrDistance3d(Line->StartPoint, Line->EndPoint) < MinDistSqr;
+  if (Line->FindSides(Facet, 0.01f) && !(touch && Line->StartSide == Line->EndSide))
     SideLines.push_back(std::move(Line));
   else
     LooseLines.push_back(std::move(Line));
@@ -430,22 +493,32 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
   const double minDistSqr = MinVertexDist * MinVertexDist;
   for (TSysFacet* f : IModel->Facets) {
     if (!FacetIntersections(f)) continue;
+    bool cuts = false;
     {
       TFacetSnakeLines lines(f, minDistSqr);
-      if (CutMethod == cmSplitFacets) {
-        WalkPolygons(lines, cmRsideUp);
-        // The second walk starts from the marks as the lines were made:
-        // after the first every entry would look unvisited to it, and it
-        // would walk polygons again from ends it has already passed.
-        for (auto& side : lines.SideEntries)
-          for (auto& e : side) e->Mark = e->IsStart;
-        if (FacetState == 0) WalkPolygons(lines, cmLsideUp);
-      } else {
-        WalkPolygons(lines, CutMethod);
+      // Records that cut nothing (touches, loose ends) leave the facet
+      // whole, for the region copies to give to its side; walked, it would
+      // give no polygon at all and be lost.
+      cuts = !lines.SideLines.empty() || !lines.Loops.empty();
+      if (cuts) {
+        if (CutMethod == cmSplitFacets) {
+          WalkPolygons(lines, cmRsideUp);
+          // The second walk starts from the marks as the lines were made:
+          // after the first every entry would look unvisited to it, and it
+          // would walk polygons again from ends it has already passed.
+          for (auto& side : lines.SideEntries)
+            for (auto& e : side) e->Mark = e->IsStart;
+          if (FacetState == 0) WalkPolygons(lines, cmLsideUp);
+        } else {
+          WalkPolygons(lines, CutMethod);
+        }
+        TriangulatePolygons(f, CutMethod == cmSplitFacets ? cmLsideUp : CutMethod, !lines.Loops.empty());
       }
-      TriangulatePolygons(f, CutMethod == cmSplitFacets ? cmLsideUp : CutMethod);
     }
-    f->Flags |= Mark;
+    // Split facets are the whole output: a facet the curve only touches
+    // goes in as it is.
+    if (!cuts && CutMethod == cmSplitFacets) CopyFacet(f, Mark, false);
+    if (cuts) f->Flags |= Mark;
     if (DeallocIModelDataPtr != dpdNone &&
         (FacetState != kStateTriangulationFailed || DeallocIModelDataPtr == dpdAll)) {
       TpuFacetIntersectList* list = FacetIntersections(f);
@@ -605,7 +678,7 @@ void TpuFacetCutComponentA::CleanPolygons() {
   }
 }
 
-void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Method) {
+void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Method, bool Holes) {
   CleanPolygons();
   if (FacetState != 0 || OModel->Boundaries.Count == 0) {
     OModel->Boundaries.Clear();
@@ -621,11 +694,51 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
   closer.CreateNewVertices = true;
   closer.VertexMark = static_cast<int32_t>(CommonCornerFlags(Facet));
   closer.FacetMark = static_cast<int32_t>(Facet->Flags);
-  if (Facet->TexCoords) {
-    TextureSource = Facet;
-    closer.OnFacetAppended = [this](TSysFacet* made) { InterpolateTextureCoords(made, TextureSource); };
+  TextureSource = Facet->TexCoords ? Facet : nullptr;
+  // The polygons as they are, for the ears below should the closer fail.
+  std::vector<std::vector<TSysVertex*>> polygons;
+  for (TSysEdgeVertexPtrList* loop : OModel->Boundaries) {
+    polygons.emplace_back();
+    for (TSysVertex* v : *loop) polygons.back().push_back(v);
   }
-  if (closer.Execute() != 0) FacetState = kStateTriangulationFailed;
+  std::vector<TSysFacet*> made;
+  closer.OnFacetAppended = [&](TSysFacet* f) {
+    made.push_back(f);
+    InterpolateTextureCoords(f, TextureSource);
+  };
+  const auto displayFlags = OModel->DisplayFlags;
+  if (closer.Execute() != 0) {
+    // What the closer made goes again (and the boundary display it turned
+    // on); polygons without holes are then cut into ears, as the closer's
+    // facets run (against the polygon).
+    OModel->DisplayFlags = displayFlags;
+    std::unordered_set<const TSysVertex*> kept;
+    for (const auto& p : polygons) kept.insert(p.begin(), p.end());
+    std::unordered_set<TSysVertex*> inner;
+    for (TSysFacet* f : made) {
+      for (TSysVertex* v : f->Vertex)
+        if (!kept.count(v)) inner.insert(v);
+      OModel->DeleteFacet(f, false);
+    }
+    for (TSysVertex* v : inner) OModel->Vertices.Delete(v);
+    // A polygon through one vertex twice folds onto itself; its ears would
+    // lie on top of each other.
+    bool folded = false;
+    for (const auto& p : polygons)
+      folded = folded || std::unordered_set<const TSysVertex*>(p.begin(), p.end()).size() != p.size();
+    if (Holes || folded) {
+      FacetState = kStateTriangulationFailed;
+    } else {
+      for (const auto& p : polygons)
+        ClipEars(p, closer.PlaneNormal, [&](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
+          TSysFacet* f = OModel->AddFacet(a, c, b);
+          f->Normal = closer.PlaneNormal;
+          for (TVector3f& cn : f->CornerNormals) cn = closer.PlaneNormal;
+          f->Flags |= Facet->Flags;
+          InterpolateTextureCoords(f, TextureSource);
+        });
+    }
+  }
   TextureSource = nullptr;
   // A failed fill may leave its polygons behind; the next facet starts anew.
   OModel->Boundaries.Clear();

@@ -127,7 +127,8 @@ class TpuFacetCutComponentA : public TOperationComponent {
   void AddClosedLoops(TFacetSnakeLines& Lines, TCutMethod Method);
   bool LoopsRunWithEdges(const TFacetSnakeLines& Lines) const;
   void CleanPolygons();
-  void TriangulatePolygons(TSysFacet* Facet, TCutMethod Method);
+  // Holes: the facet holds closed loops, whose polygons only the closer fills.
+  void TriangulatePolygons(TSysFacet* Facet, TCutMethod Method, bool Holes);
   void InterpolateTextureCoords(TSysFacet* NewFacet, const TSysFacet* Source) const;
   void CopyRegion(uint32_t Mark, bool Reversed);
   void CopyComplement(uint32_t Mark, bool Reversed);

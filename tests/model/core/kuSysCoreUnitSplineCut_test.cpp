@@ -38,14 +38,20 @@ TSysSpline* Ring(float radius, float z) {
 using TMaker = void (*)(TSysModel&);
 void Ball(TSysModel& m) { MakeBall(m, 3); }
 
-class SplineCut : public testing::TestWithParam<std::pair<const char*, TMaker>> {};
+struct TRingCase {
+  const char* Name;
+  TMaker Make;
+  float Radius, Z;
+};
+
+class SplineCut : public testing::TestWithParam<TRingCase> {};
 
 TEST_P(SplineCut, BothSidesOfAClosedCurveMakeTheClosedWhole) {
   TSysModel original;
-  GetParam().second(original);
+  GetParam().Make(original);
   const float area = original.Facets.GetArea();
   TSysSplineList splines;
-  splines.Add(Ring(0.6f, 0.8f));
+  splines.Add(Ring(GetParam().Radius, GetParam().Z));
 
   TSysModel left, right, both;
   for (TSysModel* m : {&left, &right, &both}) m->Assign(original);
@@ -56,7 +62,10 @@ TEST_P(SplineCut, BothSidesOfAClosedCurveMakeTheClosedWhole) {
     for (TSysFacet* f : m->Facets) ASSERT_EQ(f->TraceData, nullptr);
 
   // Opposite sides, each with one border loop along the curve.
-  for (TSysVertex* v : left.Vertices) EXPECT_GT(v->Z, 0.4f) << "the cap lies above the ring";
+  // The ring's height where it meets a unit sphere: the cap above, the rest below.
+  const float h = GetParam().Z / std::hypot(GetParam().Radius, GetParam().Z);
+  for (TSysVertex* v : left.Vertices) EXPECT_GT(v->Z, h - 0.15f) << "the cap lies above the ring";
+  for (TSysVertex* v : right.Vertices) EXPECT_LT(v->Z, h + 0.15f) << "the rest lies below it";
   for (TSysModel* half : {&left, &right}) {
     const TBorder b = BorderOf(*half);
     EXPECT_EQ(b.Loops, 1);
@@ -88,9 +97,15 @@ TEST_P(SplineCut, BothSidesOfAClosedCurveMakeTheClosedWhole) {
   EXPECT_EQ(NumberAfter(report, "Backwards edges"), 0) << report;
 }
 
+// The grazing rings touch a facet side of the ball from the next facet and
+// turn back, or pass a mesh vertex within 1e-4: the cut then meets polygons
+// pinched at a vertex.
 INSTANTIATE_TEST_SUITE_P(Meshes, SplineCut,
-                         testing::Values(std::make_pair("ball", &Ball), std::make_pair("scan", &MakeScanLikeBody)),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         testing::Values(TRingCase{"ball", &Ball, 0.6f, 0.8f},
+                                         TRingCase{"scan", &MakeScanLikeBody, 0.6f, 0.8f},
+                                         TRingCase{"ball_touching_a_side", &Ball, 0.95f, 0.76f},
+                                         TRingCase{"ball_grazing_low", &Ball, 1.2f, 0.495f}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SplineCutFailure, ATraceOverAnOpenBorderLeavesTheMeshAsItWas) {
   TSysModel holed;
