@@ -99,6 +99,12 @@ class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
   void FlipNormals() override;
   // One NURBS surface (between the caller's begin and end of a surface).
   void AddToNurbsRenderer(GLUnurbs* Target) override;
+  // Entity 128, polynomial: counts, degrees and knots are checked while
+  // reading; the domain becomes the knots' range. A surface without valid
+  // data is not written.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   // One patch per span of the parameter range (a repeated knot counts
   // once), joined round a closed direction. Raises "B-spline surface error:
