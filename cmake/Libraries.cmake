@@ -102,7 +102,7 @@ function(wb_add_all_libraries)
     endif()
     # The folders call each other in a cycle; a library reached only through
     # window code needs the cycle repeated once more on the link line.
-    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
     # Window code links the window code of the folders its folder links.
     if(TARGET ${_folder}_qt)
       foreach(_dep IN LISTS WB_LINKS_${_folder})

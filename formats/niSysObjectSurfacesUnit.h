@@ -152,6 +152,9 @@ class TSysObjectSurfaceOfRevolution : public TSysObjectParametricSurface {
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const override;
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+  // Entity 120: the axis must be a line, the generatrix a parametric curve.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
 
   // Patches between the generatrix's natural nodes in U, two rows in V.
   // None without a generatrix.

@@ -98,3 +98,78 @@ class TSysObjectBSplineCurve : public TSysObjectParametricCurve {
  private:
   GLUnurbs* Nurbs = nullptr;
 };
+
+class TGauge;
+
+// Spreads rising parameters T[0] .. T[Last] (0 up to a last value) so that
+// neighbours lie at least 0.001 apart, renormalised to end at 1 after each
+// pass; at most three passes.
+void SpreadParameters(std::vector<float>& T, int32_t Last);
+
+// The least-squares control points P0 .. PN (N + 1 = Knots.size() - Degree -
+// 1) of a curve of the degree over Knots that passes through the first and
+// last point of Data and approximates the others at their Parameters (one
+// per point, rising from 0 to 1). Raises EBSplineError when the counts do not
+// allow it (degree 1 to 99, N >= degree, at least N + 1 points) or the points
+// leave the system singular (a basis function without a parameter in its
+// support).
+std::vector<TVector3f> FitBSplineControlPoints(const std::vector<TVector3f>& Data, const std::vector<float>& Parameters,
+                                               const std::vector<float>& Knots, int32_t Degree);
+// The knots of that fit: Degree + 1 zeros, N - Degree interior knots placed
+// by the averaging of the parameters over equal spans of points, Degree + 1
+// ones; with AverageKnots the interior knots in groups of Degree equal ones.
+std::vector<float> FitBSplineKnots(const std::vector<float>& Parameters, int32_t N, int32_t Degree, bool AverageKnots);
+
+// A B-spline curve fitted to a sequence of points.
+class TSysObjectBSplineCurveFit : public TSysObjectBSplineCurve {
+  WB_CLASS(TSysObjectBSplineCurveFit, TSysObjectBSplineCurve)
+  TSysObjectBSplineCurveFit() = default;
+
+  TSysObject* Clone() const override;
+
+  // An index outside DataPoints is ignored.
+  void SetPoint(int32_t Index, const TVector3f& P);
+  // N + 1 control points for the first DataCount points at centripetal
+  // parameters, with fixed ends. Too few points, points that all coincide,
+  // N below the degree or a singular system raise EBSplineError and leave
+  // the curve without knots and control points.
+  void Fit(int32_t N, bool AverageKnots);
+
+  std::vector<float> Parameters;
+  std::vector<TVector3f> DataPoints;
+  int32_t DataCount = 0;
+  int32_t LastDataIndex = 0;
+};
+
+// A curve fit with the working storage of the trimming-curve extraction.
+class TSysObjectBSplineTrimCurveFit : public TSysObjectBSplineCurveFit {
+  WB_CLASS(TSysObjectBSplineTrimCurveFit, TSysObjectBSplineCurveFit)
+  TSysObjectBSplineTrimCurveFit() = default;
+
+  TSysObject* Clone() const override;
+
+  std::vector<std::vector<std::vector<float>>> Values3;
+  std::vector<std::vector<float>> Values2;
+  std::vector<float> Values1;
+  int32_t Value1 = 0;
+  int32_t Value2 = 0;
+};
+
+// A tensor-product fit of a grid of Width x Height points (column i, row j
+// at i + j * Width): averaged centripetal parameters per direction (the U
+// ones spread), knots placed as for a curve fit, then every row fitted with
+// the U parameters and knots and every column of the result with the V ones,
+// so that the control points belong to the knot vectors the surface keeps.
+// ControlPoints holds CountU x CountV points, U index innermost.
+struct TBSplineGridFit {
+  std::vector<float> ParametersU, ParametersV, KnotsU, KnotsV;
+  std::vector<TVector3f> ControlPoints;
+  int32_t CountU = 0, CountV = 0;
+};
+// NU = SegmentsU * DegreeU with AverageU, else SegmentsU + DegreeU - 1 (NV
+// alike). Raises EBSplineError for a grid whose rows (or columns) all have
+// no length and for counts a curve fit refuses. The gauge runs from
+// ProgressMin to ProgressMax.
+void FitBSplineGrid(const std::vector<TVector3f>& Grid, int32_t Width, int32_t Height, int32_t DegreeU, int32_t DegreeV,
+                    bool AverageU, bool AverageV, int32_t SegmentsU, int32_t SegmentsV, TGauge* Gauge,
+                    int32_t ProgressMin, int32_t ProgressMax, TBSplineGridFit& Out);

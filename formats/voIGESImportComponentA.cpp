@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectMiscUnit.h"
+#include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "formats/voIGESFileUtilUnit.h"
@@ -51,8 +53,12 @@ TSysObject* NewEntityObject(const TvoIGESDirectoryEntry& Entry, bool& Unsupporte
       return new TSysObjectLine();
     case 116:
       return new TSysObjectPoint();
+    case 120:
+      return new TSysObjectSurfaceOfRevolution();
     case 126:
       return new TSysObjectBSplineCurve();
+    case 128:
+      return new TSysObjectBSplineSurface();
     case 124:
     case 402:
     case 406:
@@ -89,6 +95,7 @@ int32_t TvoIGESImportComponentA::Execute() {
     ReadDirectory();
     OModel->Clear();
     CreateEntities();
+    OrientBSplineSurfacePatches(*OModel);
   });
 }
 

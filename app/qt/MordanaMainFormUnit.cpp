@@ -34,6 +34,7 @@
 #include "platform/MessageSink.h"
 #include "platform/NamedMutex.h"
 #include "skins/SkinUnit.h"
+#include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
@@ -599,6 +600,9 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   DocumentActive = true;
   FGauge = EditionInfo(GlobalMordanaProperty().Edition).UsesMainGauge ? FStatusGauge.get() : doc.GetGauge();
   Documents[kActiveSlot] = window;
+  // A new view starts in parallel projection.
+  PerspectiveBtn->setEnabled(true);
+  PerspectiveBtn->setChecked(false);
   // The drag mode of the toolbar holds for the new view too, once it exists
   // (the view is made with the window's first frame).
   auto connection = std::make_shared<QMetaObject::Connection>();
@@ -680,7 +684,7 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
       window->Document().Redraw();
       if (TwyOpenGLWindowComponentA* view = window->Document().GetView()) {
         PerspectiveBtn->setEnabled(true);
-        PerspectiveBtn->setChecked(view->Perspective);
+        PerspectiveBtn->setChecked(view->Camera->Perspective);
       }
       MoveActiveEditor(window, kParkOffset, false);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "formats/niFileFormatunit.h"
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
@@ -161,6 +162,57 @@ TEST(IGESExport, TriangleModelsAreRefusedAndEmptyModelsGiveNoEntities) {
   back.SysObjects->Add(new TSysObjectPoint());
   back.LoadFromFile(dir.File("e.igs"), nullptr, 0, 100, false);
   EXPECT_EQ(back.SysObjects->ObjectCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bilinear patch over X0 .. X0 + 1 by 0 .. 1 whose U runs along x, or
+// against it when Mirrored.
+TSysObjectBSplineSurface* Plane(float X0, bool Mirrored) {
+  auto* s = new TSysObjectBSplineSurface();
+  s->DegreeU = s->DegreeV = 1;
+  s->CountU = s->CountV = 2;
+  s->KnotsU = s->KnotsV = {0, 0, 1, 1};
+  for (float y : {0.0f, 1.0f})
+    for (float x : {0.0f, 1.0f}) s->ControlPoints.push_back({X0 + (Mirrored ? 1 - x : x), y, 0});
+  s->FirstU = s->FirstV = 0;
+  s->LastU = s->LastV = 1;
+  return s;
+}
+
+TEST(IGESExport, BSplineSurfacesRoundTripAndAreOrientedOnImport) {
+  TTempDir dir;
+  TSysModel m;
+  m.SysObjects->Add(Plane(0, false));
+  const std::string one = dir.File("one.igs");
+  SaveModelToIGES(one, &m);
+  TStringList lines;
+  lines.LoadFromFile(one);
+  ASSERT_EQ(lines[9].substr(72), "D0000002");
+  const int pLines = lines.Count() - 11;
+  char terminate[40];
+  std::snprintf(terminate, sizeof terminate, "S%07dG%07dD%07dP%07d", 1, 7, 2, pLines);
+  EXPECT_EQ(lines[lines.Count() - 1].substr(0, 32), terminate);
+
+  // The second patch runs the shared edge x = 1 the same way as the first:
+  // the import flips it so that both normals point to the same side.
+  m.SysObjects->Add(Plane(1, true));
+  const std::string two = dir.File("two.igs");
+  SaveModelToIGES(two, &m);
+  TSysModel back;
+  back.LoadFromFile(two, nullptr, 0, 100, false);
+  ASSERT_EQ(back.SysObjects->ObjectCount, 2);
+  auto* a = dynamic_cast<TSysObjectBSplineSurface*>(back.SysObjects->FirstObject);
+  auto* b = dynamic_cast<TSysObjectBSplineSurface*>(back.SysObjects->LastObject);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->KnotsU, (std::vector<float>{0, 0, 1, 1}));
+  EXPECT_EQ(a->ControlPoints[3].X, 1.0f);
+  TVector3f p{}, na{}, nb{};
+  a->EvaluateWithNormal(p, na, 0.5f, 0.5f);
+  b->EvaluateWithNormal(p, nb, 0.5f, 0.5f);
+  EXPECT_GT(na.Z * nb.Z, 0.0f) << "normals " << na.Z << " and " << nb.Z;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "formats/IGESFiles.h"
 #include "formats/niSysObjectMiscUnit.h"
+#include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 #include "formats/qeSysObjectUnit.h"
 #include "formats/voIGESFileUtilUnit.h"
@@ -206,6 +207,24 @@ TEST_F(IGESImport, CurveAndPointEntitiesBecomeTheirObjects) {
   EXPECT_TRUE(lines[0]->Visible);
 }
 
+TEST_F(IGESImport, SurfaceOfRevolutionTakesItsAxisAndGeneratrix) {
+  ASSERT_EQ(
+      Import({TEntity{110, {"110,1.,0.,0.,1.,0.,4.;"}, 0, 1}, TEntity{106, {"106,2,2,2.,0.,0.,3.,0.,1.;"}, 12, 1},
+              TEntity{120, {"120,1,3,0.,1.5;"}}, TEntity{120, {"120,1,1,0.,1.5;"}}, TEntity{120, {"120,3,1,0.,1.;"}}}),
+      -1);
+  EXPECT_EQ(message_, "IGES Import error: Invalid axis for surface of revolution entity") << "a polyline as axis";
+  ASSERT_EQ(model_.SysObjects->ObjectCount, 2) << "a line is a parametric curve too";
+  auto* s = dynamic_cast<TSysObjectSurfaceOfRevolution*>(model_.SysObjects->FirstObject);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->AxisPoint.X, 1.0f);
+  EXPECT_EQ(s->AxisDirection.Z, 1.0f);
+  EXPECT_EQ(s->EndAngle, 1.5f);
+  ASSERT_TRUE(dynamic_cast<TSysObjectPwlCurve*>(s->Generatrix.get()));
+  TVector3f p{};
+  s->Evaluate(p, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(p.X, 2.0f);
+}
+
 TEST_F(IGESImport, WarningsNameUnsupportedTypesOnce) {
   ASSERT_EQ(Import({TEntity{106, {"106,1,2,0.,0.,1.,1.;"}, 11}, TEntity{108, {"108,0,0,0,0,0;"}},
                     TEntity{314, {"314,1.,1.,1.;"}}, TEntity{108, {"108;"}}, TEntity{700, {"700;"}}}),
@@ -260,6 +279,13 @@ TEST_F(IGESImport, ErrorsEndTheImportWithTheirTextAndKeepEarlierObjects) {
       {TEntity{126, {"126,2000000000,3,0,0,1,0,0.,1.;"}}, "end before its knots"},
       {TEntity{126, {"126,1,1,0,0,1,0,0.,1.,0.5,1.,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}, "non-decreasing"},
       {TEntity{126, {"126,1,-1,0,0,1,0;"}}, "invalid degree (-1)"},
+      {TEntity{120, {"120,1,1,0.,1.;"}}, "IGES Import error: Invalid axis for surface of revolution entity"},
+      {TEntity{128, {"128,1,1,2,1,0,0,1,0,0;"}}, "degree above its upper index"},
+      {TEntity{128, {"128,100000,100000,1,1,0,0,1,0,0;"}}, "more control points than a surface may hold"},
+      {TEntity{128,
+               {"128,1,1,1,1,0,0,1,0,0,0.,1.,0.,1.,0.,0.,1.,1.,1.,1.,1.,1.,",
+                "0.,0.,0.,1.,0.,0.,0.,1.,0.,1.,1.,1.,0.,1.,0.,1.;"}},
+       "knots must be finite and non-decreasing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);

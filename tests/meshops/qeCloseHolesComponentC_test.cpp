@@ -81,6 +81,33 @@ TEST(GridHoleClosing, PlanarCircularHoleGivesAFlatPatch) {
   meshopsfix::ExpectOpen3dManifold(m, "plane");
 }
 
+// The hole chosen by a line through it, and by a user frame whose P4 looks
+// at it through the centroid of P1 to P3, the frame's axes standing in for
+// the loop's own: the same flat patch, the outer rim left open.
+TEST(GridHoleClosing, HoleLineAndUserFrameChooseTheHole) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode == 0 ? "hole line" : "user frame");
+    TSysModel m;
+    MakePlane(m, 61, 0.5f);
+    m.BuildVertexFacetLinks(true);
+    holefix::CutHole(m, {0, 0, 0}, 5.0f);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    if (mode == 0) {
+      c.SetHoleLine({0, 0, 5}, {0, 0, -5});
+    } else {
+      c.HoleCloseType = stUserSingle;
+      c.SetUserFrame({1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0.33f, 0.33f, 5});
+    }
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(holefix::BoundaryCount(m), 1);
+    float worst = 0;
+    for (TSysVertex* v : m.Vertices) worst = std::max(worst, std::fabs(v->Z));
+    EXPECT_LT(worst, 1e-4f);
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+  }
+}
+
 // Without ConnectBoundaries one pass lays a grey, untagged, deselected patch
 // into the hole without zipping it: the hole's rim stays open and the patch
 // adds a rim of its own.

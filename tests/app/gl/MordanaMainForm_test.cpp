@@ -43,6 +43,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "view/gl/PinGLDriver.h"
+#include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voToolbar97.h"
@@ -490,4 +491,13 @@ TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {
     const QColor corner = picture.pixelColor(2, 2);
     EXPECT_NE(centre, corner) << "the model fills the middle of the view";
   }
+
+  // Perspective follows the active view: down for this one, up for a new one,
+  // down again when this one is activated.
+  f.PerspectiveBtn->click();
+  EXPECT_TRUE(view->Camera->Perspective);
+  f.OpenDocument(false);
+  EXPECT_FALSE(f.PerspectiveBtn->isChecked());
+  f.DocumentActivated(window->Document());
+  EXPECT_TRUE(f.PerspectiveBtn->isChecked());
 }

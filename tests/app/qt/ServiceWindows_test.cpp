@@ -221,10 +221,13 @@ TEST_F(ServiceWindows, PasswordIsAnsweredOnlyWhenThePromptClosesWithOK) {
 
 namespace {
 
-// An info item of a fixed height.
-class TFixedInfoItem : public QWidget, public IInfoInterface {
+// A line of text as an info item of a fixed height.
+class TFixedInfoItem : public QLabel, public IInfoInterface {
  public:
-  explicit TFixedInfoItem(int32_t height) : height_(height) { resize(10, height); }
+  TFixedInfoItem(int32_t height, const char* text) : QLabel(QString::fromUtf8(text)), height_(height) {
+    resize(10, height);
+    setWordWrap(true);
+  }
   int32_t GetRequiredHeight(int32_t) override { return height_; }
   void UpdateSize() override { resize(width(), height_); }
 
@@ -238,9 +241,9 @@ TEST_F(ServiceWindows, InfoDialogFitsItsHeightToThePanelsVisibleContent) {
   QWidget owner;
   auto* dialog = new TvoInfoDialogForm(&owner);
   EXPECT_EQ(dialog->windowTitle(), "Info");
-  dialog->InfoPanel->AddControl(new TFixedInfoItem(40));
-  dialog->InfoPanel->AddControl(new TFixedInfoItem(25));
-  auto* hidden = new TFixedInfoItem(300);
+  dialog->InfoPanel->AddControl(new TFixedInfoItem(40, "The shell is ready to be saved; its vent was placed."));
+  dialog->InfoPanel->AddControl(new TFixedInfoItem(25, "Wall thickness 0.80 mm"));
+  auto* hidden = new TFixedInfoItem(300, "hidden");
   hidden->hide();
   dialog->InfoPanel->AddControl(hidden);
   dialog->resize(240, 600);
