@@ -18,6 +18,16 @@
 #include "geometry/ViewRenderingUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 
+namespace {
+
+// Knots from a damaged file can make the parameter range run backwards:
+// there is then no interval to clamp to.
+bool RangeRunsBackwards(const std::vector<float>& Knots, int32_t Degree, int32_t Count) {
+  return Knots[Degree] > Knots[Count];
+}
+
+}  // namespace
+
 void BSplineSurfaceDerivatives(const std::vector<float>& KnotsU, int32_t DegreeU, int32_t CountU,
                                const std::vector<float>& KnotsV, int32_t DegreeV, int32_t CountV,
                                const std::vector<TVector3f>& Points, int32_t Order, float U, float V,
@@ -28,6 +38,8 @@ void BSplineSurfaceDerivatives(const std::vector<float>& KnotsU, int32_t DegreeU
       Points.size() != static_cast<size_t>(CountU) * static_cast<size_t>(CountV))
     throw EBSplineError("B-spline surface: knot and control point counts do not match the degrees");
   if (std::isnan(U) || std::isnan(V)) throw EBSplineError("B-spline surface: parameter is not a number");
+  if (RangeRunsBackwards(KnotsU, DegreeU, CountU) || RangeRunsBackwards(KnotsV, DegreeV, CountV))
+    throw EBSplineError("B-spline surface error: Descending knot values");
   // Outside the knots the span's polynomial would be extrapolated.
   U = std::clamp(U, KnotsU[DegreeU], KnotsU[CountU]);
   V = std::clamp(V, KnotsV[DegreeV], KnotsV[CountV]);
@@ -66,7 +78,8 @@ void BSplineSurfaceDerivatives(const std::vector<float>& KnotsU, int32_t DegreeU
 namespace {
 
 float KeepInRange(float X, float Lo, float Hi, bool Closed) {
-  if (X >= Lo && X <= Hi) return X;
+  // An inverted range holds nothing: it is ignored, as evaluation does.
+  if (!(Lo <= Hi) || (X >= Lo && X <= Hi)) return X;
   if (!Closed || !(Hi > Lo)) return std::clamp(X, Lo, Hi);
   // One or more whole turns at once, so a long step also lands inside.
   const float w = Hi - Lo;
@@ -305,7 +318,9 @@ void SmallBasis(const std::vector<float>& Knots, int32_t Degree, int32_t Span, d
 }  // namespace
 
 void TSysObjectBSplineSurface::Evaluate(TVector3f& P, float U, float V) const {
-  if (std::isnan(U) || std::isnan(V) || !HasValidData()) return;
+  if (std::isnan(U) || std::isnan(V) || !HasValidData() || RangeRunsBackwards(KnotsU, DegreeU, CountU) ||
+      RangeRunsBackwards(KnotsV, DegreeV, CountV))
+    return;
   if (FirstU <= LastU) U = std::clamp(U, FirstU, LastU);
   if (FirstV <= LastV) V = std::clamp(V, FirstV, LastV);
   if (DegreeU >= kSmallDegree || DegreeV >= kSmallDegree) {

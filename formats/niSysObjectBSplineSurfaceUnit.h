@@ -21,7 +21,8 @@ using TNurbsDerivSingleArray = std::vector<std::vector<float>>;
 // (Order + 1) x (Order + 1)) of the surface whose control point of U index i
 // and V index j is Points[i + j * CountU]. U and V are clamped to the knot
 // ranges; entries above a degree or above Order in sum are zero. Raises
-// EBSplineError for counts that do not fit or a NaN parameter.
+// EBSplineError for counts that do not fit, a knot range that runs
+// backwards or a NaN parameter.
 void BSplineSurfaceDerivatives(const std::vector<float>& KnotsU, int32_t DegreeU, int32_t CountU,
                                const std::vector<float>& KnotsV, int32_t DegreeV, int32_t CountV,
                                const std::vector<TVector3f>& Points, int32_t Order, float U, float V,
@@ -36,7 +37,8 @@ struct TSurfaceDomain {
 };
 
 // Point inversion by Gauss-Newton steps from (U, V) over Domain (values
-// leaving it are clamped, or wrapped in a closed direction). Converged when the point is within Eps1, when the offset
+// leaving it are clamped, or wrapped in a closed direction; an inverted
+// range is ignored). Converged when the point is within Eps1, when the offset
 // is within Eps2 (cosine) of perpendicular to both tangents, or when a step moves the surface point less than Eps1. U,
 // V and Q hold the last iterate; Distance, when given, the distance, negative when P lies opposite to the normal Su x
 // Sv. False when not converged in MaxIterations steps or when a step cannot be solved (flat tangents).
@@ -108,8 +110,8 @@ class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
   // once), joined round a closed direction. Raises "B-spline surface error:
   // Descending knot values", and EBSplineError for counts that do not fit.
   void BuildPatches() override;
-  // U and V are clamped to the domain; NaN or data whose counts do not fit
-  // leave P unchanged.
+  // U and V are clamped to the domain; NaN, data whose counts do not fit or
+  // a knot range that runs backwards leave P unchanged.
   void Evaluate(TVector3f& P, float U, float V) const override;
   // Every vertex (x, y) moves to the surface point of (U = x, V = y), and
   // every facet corner gets the surface normal there.
@@ -117,8 +119,8 @@ class TSysObjectBSplineSurface : public TSysObjectParametricSurface {
   // P and the unit normal Su x Sv ((1, 0, 0) where it vanishes).
   void EvaluateWithNormal(TVector3f& P, TVector3f& N, float U, float V) const;
   // SKL[k][l], the derivative of order k in U and l in V, for k, l up to
-  // Order; zero above a degree. Raises EBSplineError for NaN or counts that
-  // do not fit.
+  // Order; zero above a degree. Raises EBSplineError for NaN, counts that
+  // do not fit or a knot range that runs backwards.
   void Derivatives(int32_t Order, TNurbsDerivPointArray& SKL, float U, float V) const;
   float StartU() const override { return FirstU; }
   float EndU() const override { return LastU; }

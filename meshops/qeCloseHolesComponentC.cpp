@@ -665,6 +665,8 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
     g.FreeNodesAndModelVertices(*model_);
     DeleteSelectedModelFacets(model_, true);
     w.PatchFailed = true;
+    // The traced rim named the vertices just deleted.
+    w.Patch.reset();
   }
   if (!w.Patch) return;
   // The trace follows the patch's winding; the zipper walks the patch rim

@@ -397,17 +397,62 @@ void TMordanaMainForm::ShowStep() {
     bold.setBold(true);
     SplashForm->LabelVersion->setFont(bold);
   }
-  // The edition's pictures; the plain and the scanning edition show no logo
-  // on the splash.
+  // The edition's pictures, and where its splash shows the maker's logo and
+  // its about window the maker's address.
   if (AboutForm && *edition.AboutPicture) AboutForm->Image->SetFilename(ProgramRelative(edition.AboutPicture));
   if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
-  if (SplashForm && (app.Edition == 0 || app.Edition == 4)) SplashForm->ImageQuorinLogo->hide();
+  ApplyLogoSettings(app.Edition);
   if (SettingsRead && edition.ShowsSplash && SplashForm) {
     SplashForm->show();
     SplashForm->repaint();
     SplashForm->CloseTimer->setInterval(SplashCloseDelay());
     SplashForm->CloseTimer->start();
   }
+}
+
+void TMordanaMainForm::ApplyLogoSettings(int32_t edition) {
+  bool logoShown = true;
+  bool infoPanelShown = true;
+  switch (edition) {
+    case 0:
+    case 4:
+      logoShown = false;
+      break;
+    case 1:
+    case 7:
+    case 8:
+    case 9:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 24:
+    case 25:
+      logoShown = false;
+      infoPanelShown = false;
+      break;
+    case 6:
+    case 11:
+    case 13:
+      infoPanelShown = false;
+      break;
+    default:
+      break;
+  }
+  if (AboutForm) {
+    AboutForm->PanelInfo->setVisible(infoPanelShown);
+    // The scanner verification edition shows no maker's logo at all.
+    if (edition == 25) AboutForm->ImageQuorinLogo->hide();
+  }
+  if (SplashForm == nullptr) return;
+  SplashForm->ImageQuorinLogo->setVisible(logoShown);
+  if (edition == 6) SplashForm->ImageQuorinLogo->move(10, 10);
+  if (edition == 14) SplashForm->ImageQuorinLogo->move(280, SplashForm->ImageQuorinLogo->y());
 }
 
 void TMordanaMainForm::changeEvent(QEvent* event) {

@@ -184,6 +184,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void CreateStatusPanel();
   void ApplyEdition();
   void ShowStep();
+  // The maker's logo on the splash and the address panel of the about
+  // window, as the edition shows them.
+  void ApplyLogoSettings(int32_t edition);
   void Activation();
   // A new document window in Slot, made active and shown.
   TAssyFormWindow* PlaceDocument(int32_t slot);

@@ -249,7 +249,13 @@ int32_t TpuFacetCutComponentA::Execute() {
     MessageText = "The facet cut needs an input and a separate output model";
     return -1;
   }
-  for (TSysFacet* f : IModel->Facets) f->Flags &= ~wfMark40;
+  // The facets with records, in model order: the passes over the records
+  // need not walk the whole mesh again.
+  RecordFacets.clear();
+  for (TSysFacet* f : IModel->Facets) {
+    f->Flags &= ~wfMark40;
+    if (FacetIntersections(f)) RecordFacets.push_back(f);
+  }
   for (TSysVertex* v : IModel->Vertices) v->Flags &= ~vfSelected;
   IModel->BuildVertexFacetLinks(true);
   try {
@@ -318,14 +324,14 @@ void TpuFacetCutComponentA::PrepareIntersections() {
     }
     if (!outputs.count(v)) v = nullptr;
   };
-  for (TSysFacet* f : IModel->Facets)
+  for (TSysFacet* f : RecordFacets)
     if (TpuFacetIntersectList* list = FacetIntersections(f))
       for (int32_t i = 0; i < list->Count(); ++i) {
         keepIfOutput(list->GetItem(i)->StartVertex);
         keepIfOutput(list->GetItem(i)->EndVertex);
       }
   std::unordered_set<TpuFacetIntersect*> listed;
-  for (TSysFacet* f : IModel->Facets) {
+  for (TSysFacet* f : RecordFacets) {
     TpuFacetIntersectList* list = FacetIntersections(f);
     if (!list) continue;
     const uint32_t mark = CommonCornerFlags(f);
@@ -411,7 +417,7 @@ void TpuFacetCutComponentA::ReleaseAllIntersectionData() {
   // The lists still on facets (a failed fill, or a run that an exception
   // ended before it reached them) go, and every record once.
   std::unordered_set<TpuFacetIntersect*> records(Intersections.begin(), Intersections.end());
-  for (TSysFacet* f : IModel->Facets) {
+  for (TSysFacet* f : RecordFacets) {
     if (TpuFacetIntersectList* list = FacetIntersections(f)) {
       for (int32_t i = 0; i < list->Count(); ++i) records.insert(list->GetItem(i));
       list->OwnsObjects = false;
@@ -491,7 +497,7 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
   OtherSeeds.clear();
   FacetState = 0;
   const double minDistSqr = MinVertexDist * MinVertexDist;
-  for (TSysFacet* f : IModel->Facets) {
+  for (TSysFacet* f : RecordFacets) {
     if (!FacetIntersections(f)) continue;
     bool cuts = false;
     {

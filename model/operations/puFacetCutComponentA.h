@@ -138,6 +138,7 @@ class TpuFacetCutComponentA : public TOperationComponent {
 
   std::unique_ptr<TSysBoundaryList> CutBoundaryList;
   std::vector<TpuFacetIntersect*> Intersections;
+  std::vector<TSysFacet*> RecordFacets;
   std::vector<TSysVertex*> RegionSeeds;
   std::vector<TSysVertex*> OtherSeeds;
   int32_t CutState = 0;

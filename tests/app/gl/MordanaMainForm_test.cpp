@@ -24,6 +24,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
+#include "app/qt/AboutFormUnit.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
@@ -169,6 +170,30 @@ TEST_F(MainFormTest, TheShowStepShowsTheSplashWithTheEditionsPictureForItsTime) 
     EXPECT_TRUE(splash->ImageQuorinLogo->isHidden());
     delete splash;
     form.reset();
+  }
+}
+
+TEST_F(MainFormTest, EachEditionShowsOrHidesTheMakersLogoAndAddress) {
+  struct TCase {
+    uint8_t Edition;
+    bool Logo;
+    bool Address;
+  };
+  const TCase cases[] = {{0, false, true},  {4, false, true},  {5, true, true},    {6, true, false},
+                         {8, false, false}, {11, true, false}, {24, false, false}, {30, true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Edition));
+    auto* splash = new TSplashForm();
+    TAboutForm about;
+    AboutForm = &about;
+    MakeForm();
+    GlobalMordanaProperty().Edition = c.Edition;
+    ShowForm();
+    EXPECT_EQ(!splash->ImageQuorinLogo->isHidden(), c.Logo);
+    EXPECT_EQ(!about.PanelInfo->isHidden(), c.Address);
+    delete splash;
+    form.reset();
+    AboutForm = nullptr;
   }
 }
 
