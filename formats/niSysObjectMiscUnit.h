@@ -145,6 +145,15 @@ class TSysObjectCurveOnParametricSurface : public TSysObject {
 
   // The parameter curve when it is a parametric curve, else nil.
   const TSysObjectParametricCurve* ParametricParameterCurve() const;
+  // Entity 142: the parameter and model curves (the surface is the trimmed
+  // surface's). Written only through WriteIGESOnSurface; WriteIGES raises.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
+  // Writes both curves and the entity as dependent entries naming the
+  // surface's entry; answers the entity's entry.
+  int32_t WriteIGESOnSurface(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext,
+                             int32_t SurfaceEntry);
 
   std::unique_ptr<TSysObject> ParameterCurve;
   std::unique_ptr<TSysObject> ModelCurve;
@@ -184,6 +193,12 @@ class TSysObjectTrimmedSurface : public TSysObject {
   // the GLU calls.
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override;
+
+  // Entity 144: boundaries must be curves on a surface. Not written when the
+  // base surface writes no entity.
+  void ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                const std::function<void(std::string&)>& NextParameter) override;
+  void WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext, bool Dependent) override;
 
   std::unique_ptr<TSysObject> BaseSurface;
   std::unique_ptr<TSysObject> OuterBoundary;

@@ -1,9 +1,11 @@
 // The IGES entities of points (116), lines (110), circular arcs (100) and
-// composite curves (102).
+// composite curves (102), curves on a surface (142) and trimmed surfaces
+// (144).
 
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "formats/niSysObjectMiscUnit.h"
 #include "formats/voIGESFileUtilUnit.h"
@@ -89,5 +91,89 @@ void TSysObjectCompositeCurve::WriteIGES(TStringList& Lines, int32_t& DInsert, i
   IGESWriteEntity(Lines, DInsert, DNext, PNext, Dependent, 102, 0, [&](const auto& Add) {
     Add(IGESIntText(static_cast<int64_t>(members.size())));
     for (int32_t de : members) Add(IGESIntText(de));
+  });
+}
+
+void TSysObjectCurveOnParametricSurface::ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                                                  const std::function<void(std::string&)>& NextParameter) {
+  TIGESParameterReader r(NextParameter, 142);
+  r.CheckEntityType();
+  r.Int("creation flag");
+  // The surface is the trimmed surface's that refers to this curve.
+  r.Int("surface");
+  const int32_t parameterCurve = r.Int("parameter curve");
+  const int32_t modelCurve = r.Int("model curve");
+  r.OptionalInt(0);
+  ParameterCurve.reset(CreateEntity(parameterCurve));
+  ModelCurve.reset(CreateEntity(modelCurve));
+}
+
+void TSysObjectCurveOnParametricSurface::WriteIGES(TStringList& /*Lines*/, int32_t& /*DInsert*/, int32_t& /*DNext*/,
+                                                   int32_t& /*PNext*/, bool /*Dependent*/) {
+  throw EIGESError("IGES export error: Unable to save CurveOnParametericSurface without surface reference");
+}
+
+int32_t TSysObjectCurveOnParametricSurface::WriteIGESOnSurface(TStringList& Lines, int32_t& DInsert, int32_t& DNext,
+                                                               int32_t& PNext, int32_t SurfaceEntry) {
+  auto writeCurve = [&](TSysObject* Curve) {
+    if (Curve == nullptr) return 0;
+    const int32_t before = DNext;
+    Curve->WriteIGES(Lines, DInsert, DNext, PNext, true);
+    return DNext != before ? DNext - 2 : 0;
+  };
+  const int32_t parameterCurve = writeCurve(ParameterCurve.get());
+  const int32_t modelCurve = writeCurve(ModelCurve.get());
+  return IGESWriteEntity(Lines, DInsert, DNext, PNext, true, 142, 0, [&](const auto& Add) {
+    for (int32_t v : {0, SurfaceEntry, parameterCurve, modelCurve, 0}) Add(IGESIntText(v));
+  });
+}
+
+namespace {
+
+TSysObjectCurveOnParametricSurface* TrimmingCurve(TSysObject* Created) {
+  std::unique_ptr<TSysObject> owned(Created);
+  auto* curve = dynamic_cast<TSysObjectCurveOnParametricSurface*>(owned.get());
+  if (curve == nullptr) throw EIGESError("IGES import error: Trimming curve must be CurveOnParametricSurface");
+  owned.release();
+  return curve;
+}
+
+}  // namespace
+
+void TSysObjectTrimmedSurface::ReadIGES(const std::function<TSysObject*(int32_t)>& CreateEntity,
+                                        const std::function<void(std::string&)>& NextParameter) {
+  TIGESParameterReader r(NextParameter, 144);
+  r.CheckEntityType();
+  BaseSurface.reset(CreateEntity(r.Int("surface")));
+  const int32_t outerFlag = r.Int("outer boundary flag");
+  const int32_t inner = r.Count("inner boundary count", INT32_MAX);
+  const int32_t outer = r.Int("outer boundary");
+  if (outerFlag != 0 && outer != 0) OuterBoundary.reset(TrimmingCurve(CreateEntity(outer)));
+  for (int32_t i = 0; i < inner; ++i) InnerBoundaries->Add(TrimmingCurve(CreateEntity(r.Int("inner boundaries"))));
+}
+
+void TSysObjectTrimmedSurface::WriteIGES(TStringList& Lines, int32_t& DInsert, int32_t& DNext, int32_t& PNext,
+                                         bool Dependent) {
+  if (BaseSurface == nullptr) return;
+  const int32_t before = DNext;
+  BaseSurface->WriteIGES(Lines, DInsert, DNext, PNext, true);
+  // A base surface without an entity of its own would leave the trimmed
+  // surface without its surface in the file.
+  if (DNext == before) return;
+  const int32_t surface = DNext - 2;
+  auto onSurface = [&](TSysObject* Boundary) {
+    auto* c = dynamic_cast<TSysObjectCurveOnParametricSurface*>(Boundary);
+    return c ? c->WriteIGESOnSurface(Lines, DInsert, DNext, PNext, surface) : 0;
+  };
+  const int32_t outer = onSurface(OuterBoundary.get());
+  std::vector<int32_t> inner;
+  for (TSysObject* b : *InnerBoundaries)
+    if (const int32_t de = onSurface(b)) inner.push_back(de);
+  IGESWriteEntity(Lines, DInsert, DNext, PNext, Dependent, 144, 0, [&](const auto& Add) {
+    Add(IGESIntText(surface));
+    Add(IGESIntText(outer != 0 ? 1 : 0));
+    Add(IGESIntText(static_cast<int64_t>(inner.size())));
+    Add(IGESIntText(outer));
+    for (int32_t de : inner) Add(IGESIntText(de));
   });
 }

@@ -59,6 +59,10 @@ TSysObject* NewEntityObject(const TvoIGESDirectoryEntry& Entry, bool& Unsupporte
       return new TSysObjectBSplineCurve();
     case 128:
       return new TSysObjectBSplineSurface();
+    case 142:
+      return new TSysObjectCurveOnParametricSurface();
+    case 144:
+      return new TSysObjectTrimmedSurface();
     case 124:
     case 402:
     case 406:

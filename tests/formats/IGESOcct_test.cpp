@@ -228,6 +228,19 @@ TSysObjectBSplineSurface* Patch(float Lift) {
   return s;
 }
 
+// A closed polygon in the parameter plane as a curve on a surface.
+TSysObjectCurveOnParametricSurface* Loop(std::vector<TVector3f> Corners) {
+  Corners.push_back(Corners.front());
+  auto* curve = new TSysObjectBSplineCurve();
+  std::vector<float> knots = {0};
+  for (size_t i = 0; i < Corners.size(); ++i) knots.push_back(float(i) / float(Corners.size() - 1));
+  knots.push_back(1);
+  curve->SetCurve(1, knots, Corners);
+  auto* on = new TSysObjectCurveOnParametricSurface();
+  on->ParameterCurve.reset(curve);
+  return on;
+}
+
 const std::vector<double> kSampleUV = {0.1, 0.2, 0.5, 0.5, 0.9, 0.7, 0.3, 0.95, 0.0, 1.0};
 
 // The largest distance between OCCT's points of a face and the surface's.
@@ -244,24 +257,77 @@ double FaceDistance(const std::vector<std::vector<double>>& Points, const TSysOb
 TEST(IGESWithOcct, OcctReadsOurSurfacesWithTheSameCountsAndPoints) {
   TTempDir dir;
   TSysModel m;
-  auto* low = Patch(0);
-  auto* high = Patch(10);
-  m.SysObjects->Add(low);
-  m.SysObjects->Add(high);
+  auto* plain = Patch(0);
+  m.SysObjects->Add(plain);
+  auto* trimmed = new TSysObjectTrimmedSurface();
+  auto* base = Patch(10);
+  trimmed->BaseSurface.reset(base);
+  trimmed->OuterBoundary.reset(Loop({{0.1f, 0.1f, 0}, {0.9f, 0.1f, 0}, {0.9f, 0.9f, 0}, {0.1f, 0.9f, 0}}));
+  trimmed->InnerBoundaries->Add(Loop({{0.4f, 0.4f, 0}, {0.4f, 0.6f, 0}, {0.6f, 0.6f, 0}, {0.6f, 0.4f, 0}}));
+  m.SysObjects->Add(trimmed);
   const std::string file = dir.File("surfaces.igs");
   SaveModelToIGES(file, &m);
 
   const TOcctRead r = OcctRead(file, kSampleUV);
   EXPECT_EQ(r.Types, OurTypes(file));
-  EXPECT_EQ(r.Types, (std::map<int, int>{{128, 2}}));
+  EXPECT_EQ(r.Types, (std::map<int, int>{{126, 2}, {128, 2}, {142, 2}, {144, 1}}));
   EXPECT_EQ(r.Roots, 2);
   ASSERT_EQ(r.Faces, 2);
   ASSERT_EQ(r.FacePoints.size(), 2u);
   for (const auto& face : r.FacePoints) {
     ASSERT_EQ(face.size(), kSampleUV.size() / 2);
-    EXPECT_LT(std::min(FaceDistance(face, *low), FaceDistance(face, *high)), 1e-6);
+    EXPECT_LT(std::min(FaceDistance(face, *plain), FaceDistance(face, *base)), 1e-6);
   }
-  EXPECT_NE(FaceDistance(r.FacePoints[0], *low) < 1e-6, FaceDistance(r.FacePoints[1], *low) < 1e-6);
+  EXPECT_NE(FaceDistance(r.FacePoints[0], *plain) < 1e-6, FaceDistance(r.FacePoints[1], *plain) < 1e-6);
+}
+
+TEST(IGESWithOcct, SurfacesOcctWritesImportWithItsPoints) {
+  TTempDir dir;
+  const std::string spec = dir.File("spec.txt"), file = dir.File("occt.igs");
+  // Two surfaces apart: ones sharing an edge would be oriented (one of them
+  // mirrored) by the import.
+  auto surface = [](double Dy) {
+    std::string text = "3 2 9 0 0 0 0 0.4 1 1 1 1 7 0 0 0 0.5 1 1 1 5 4";
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 5; ++i)
+        text += " " + std::to_string(2.5 * i) + " " + std::to_string(3.0 * j + Dy) + " " +
+                std::to_string(std::sin(1.3 * i) * std::cos(0.9 * j));
+    return text;
+  };
+  std::ofstream(spec) << "bsurface " << surface(0) << "\n"
+                      << "trimmed " << surface(20)
+                      << " 2 4 0.1 0.1 0.9 0.1 0.9 0.9 0.1 0.9 4 0.4 0.4 0.4 0.6 0.6 0.6 0.6 0.4\n";
+  const std::string written =
+      RunCommand(std::string(WB_OCCT_IGES) + " write '" + file + "' '" + spec + "'; echo rc=$?");
+  ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
+  const TOcctRead r = OcctRead(file, kSampleUV);
+  ASSERT_EQ(r.FacePoints.size(), 2u);
+
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  TSysModel m;
+  std::string message;
+  ASSERT_EQ(LoadModelFromIGES(file, &m, nullptr, &message), 0) << message;
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  std::vector<const TSysObjectBSplineSurface*> surfaces;
+  std::vector<const TSysObjectTrimmedSurface*> trimmed;
+  for (TSysObject* o : *m.SysObjects) {
+    if (auto* s = dynamic_cast<TSysObjectBSplineSurface*>(o)) surfaces.push_back(s);
+    if (auto* t = dynamic_cast<TSysObjectTrimmedSurface*>(o)) {
+      trimmed.push_back(t);
+      if (auto* s = dynamic_cast<const TSysObjectBSplineSurface*>(t->BaseSurface.get())) surfaces.push_back(s);
+    }
+  }
+  ASSERT_EQ(surfaces.size(), 2u);
+  ASSERT_FALSE(trimmed.empty());
+  int holes = 0;
+  for (const auto* t : trimmed) {
+    EXPECT_TRUE(dynamic_cast<const TSysObjectCurveOnParametricSurface*>(t->OuterBoundary.get()));
+    holes += t->InnerBoundaries->ObjectCount;
+  }
+  EXPECT_EQ(holes, 1);
+  for (size_t k = 0; k < 2; ++k)
+    EXPECT_LT(std::min(FaceDistance(r.FacePoints[k], *surfaces[0]), FaceDistance(r.FacePoints[k], *surfaces[1])), 1e-6);
 }
 
 }  // namespace

@@ -216,3 +216,20 @@ TEST(IGESExport, BSplineSurfacesRoundTripAndAreOrientedOnImport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IGESExport, ACurveOnASurfaceIsWrittenOnlyWithItsSurface) {
+  TTempDir dir;
+  TSysModel m;
+  m.SysObjects->Add(new TSysObjectCurveOnParametricSurface());
+  try {
+    SaveModelToIGES(dir.File("c.igs"), &m);
+    FAIL() << "written";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "IGES export error: Unable to save CurveOnParametericSurface without surface reference");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("c.igs")));
+}
+
+}  // namespace

@@ -280,6 +280,7 @@ TEST_F(IGESImport, ErrorsEndTheImportWithTheirTextAndKeepEarlierObjects) {
       {TEntity{126, {"126,1,1,0,0,1,0,0.,1.,0.5,1.,1.,1.,0.,0.,0.,1.,1.,1.,0.,1.;"}}, "non-decreasing"},
       {TEntity{126, {"126,1,-1,0,0,1,0;"}}, "invalid degree (-1)"},
       {TEntity{120, {"120,1,1,0.,1.;"}}, "IGES Import error: Invalid axis for surface of revolution entity"},
+      {TEntity{144, {"144,0,1,0,1;"}}, "IGES import error: Trimming curve must be CurveOnParametricSurface"},
       {TEntity{128, {"128,1,1,2,1,0,0,1,0,0;"}}, "degree above its upper index"},
       {TEntity{128, {"128,100000,100000,1,1,0,0,1,0,0;"}}, "more control points than a surface may hold"},
       {TEntity{128,
