@@ -65,6 +65,20 @@ TOcctRead OcctRead(const std::string& File, const std::vector<double>& UV = {}) 
   return r;
 }
 
+void OcctWrite(const std::string& File, const std::string& Spec) {
+  const std::string written =
+      RunCommand(std::string(WB_OCCT_IGES) + " write '" + File + "' '" + Spec + "'; echo rc=$?");
+  ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
+}
+
+void ImportWithoutMessages(const std::string& File, TSysModel& M) {
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  std::string message;
+  ASSERT_EQ(LoadModelFromIGES(File, &M, nullptr, &message), 0) << message;
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+}
+
 // The entity types of a file we wrote, counted from its directory.
 std::map<int, int> OurTypes(const std::string& File) {
   TStringList lines;
@@ -155,18 +169,12 @@ TEST(IGESWithOcct, FilesOcctWritesImportWithItsPoints) {
                          "line 0 0 0 4 5 6\n"
                          "arc 1 1 1 0 0.6 0.8 2 0.5 2.5\n"
                          "bcurve 2 7 0 0 0 0.4 1 1 1 4 0 0 0 1 3 0 2 -1 1 4 0 0\n";
-  const std::string written =
-      RunCommand(std::string(WB_OCCT_IGES) + " write '" + file + "' '" + spec + "'; echo rc=$?");
-  ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
+  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, spec));
   const TOcctRead r = OcctRead(file);
   ASSERT_GT(r.Edges, 0) << "OCCT reads its own file";
 
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped(sink);
   TSysModel m;
-  std::string message;
-  ASSERT_EQ(LoadModelFromIGES(file, &m, nullptr, &message), 0) << message;
-  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  ASSERT_NO_FATAL_FAILURE(ImportWithoutMessages(file, m));
 
   std::vector<TSysObjectPoint*> points;
   std::vector<TSysObjectLine*> lines;
@@ -297,18 +305,12 @@ TEST(IGESWithOcct, SurfacesOcctWritesImportWithItsPoints) {
   std::ofstream(spec) << "bsurface " << surface(0) << "\n"
                       << "trimmed " << surface(20)
                       << " 2 4 0.1 0.1 0.9 0.1 0.9 0.9 0.1 0.9 4 0.4 0.4 0.4 0.6 0.6 0.6 0.6 0.4\n";
-  const std::string written =
-      RunCommand(std::string(WB_OCCT_IGES) + " write '" + file + "' '" + spec + "'; echo rc=$?");
-  ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
+  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, spec));
   const TOcctRead r = OcctRead(file, kSampleUV);
   ASSERT_EQ(r.FacePoints.size(), 2u);
 
-  TRecordingMessageSink sink;
-  TScopedMessageSink scoped(sink);
   TSysModel m;
-  std::string message;
-  ASSERT_EQ(LoadModelFromIGES(file, &m, nullptr, &message), 0) << message;
-  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  ASSERT_NO_FATAL_FAILURE(ImportWithoutMessages(file, m));
   std::vector<const TSysObjectBSplineSurface*> surfaces;
   std::vector<const TSysObjectTrimmedSurface*> trimmed;
   for (TSysObject* o : *m.SysObjects) {
