@@ -387,6 +387,25 @@ TEST(TrimmedSurface, CreateModelTrimsByTheOuterBoundary) {
   EXPECT_EQ(m->Facets.Count, 0);
 }
 
+TEST(TrimmedSurface, BSplinePlaneTrimmedByACircleEitherWayRound) {
+  for (bool clockwise : {false, true}) {
+    SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+    TSysObjectTrimmedSurface t;
+    t.BaseSurface.reset(BSplinePlane(0, 10));
+    auto outer = std::make_unique<TSysObjectCurveOnParametricSurface>();
+    outer->ParameterCurve.reset(Circle(0.45f, 0.53f, 0.3f, 150, clockwise));
+    t.OuterBoundary = std::move(outer);
+    t.SetAccuracy(0.05f);
+    std::unique_ptr<TSysModel> m(t.CreateModel());
+    EXPECT_NEAR(m->Facets.GetArea(), kPi * 9, 0.01f * kPi * 9);
+    float worst;
+    EXPECT_NEAR(RimRadius(*m, 4.5f, 5.3f, worst), 3, 0.01f);
+    EXPECT_LT(worst, 3.01f);
+    EXPECT_EQ(EdgesOf(*m).Loops, 1);
+    EXPECT_EQ(EdgesOf(*m).Overused, 0);
+  }
+}
+
 TEST(TrimmedSurface, CopiesBoundsAndPlacement) {
   std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(true));
   auto inner = std::make_unique<TSysObjectCurveOnParametricSurface>();
