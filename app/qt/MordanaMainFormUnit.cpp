@@ -207,26 +207,15 @@ void TMordanaMainForm::CreateMenus() {
   File1->setObjectName(QStringLiteral("File1"));
   New1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgNew), tr("&New"), this, Command([this] { New1Click(); }));
   New1->setObjectName(QStringLiteral("New1"));
-  New1->setShortcut(QKeySequence::New);
   Open1 =
       File1->addAction(ToolbarGlyph(TToolbarGlyph::tgOpen), tr("&Open..."), this, Command([this] { BtnSInsert(); }));
   Open1->setObjectName(QStringLiteral("Open1"));
-  Open1->setShortcut(QKeySequence::Open);
   SaveFeatureTree1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this,
                                       Command([this] { BtnSave(); }));
   SaveFeatureTree1->setObjectName(QStringLiteral("SaveFeatureTree1"));
-  SaveFeatureTree1->setShortcut(QKeySequence::Save);
   File1->addSeparator();
   Exit1 = File1->addAction(tr("&Exit"), this, Command([this] { Exit1Click(); }));
   Exit1->setObjectName(QStringLiteral("Exit1"));
-  Exit1->setShortcut(QKeySequence::Quit);
-
-  View1 = menuBar()->addMenu(tr("&Window"));
-  View1->setObjectName(QStringLiteral("Window1"));
-  View1->addAction(tr("&Cascade"), MdiArea, &QMdiArea::cascadeSubWindows);
-  View1->addAction(tr("&Tile"), MdiArea, &QMdiArea::tileSubWindows);
-  View1->addSeparator();
-  View1->addAction(tr("Close &all"), MdiArea, &QMdiArea::closeAllSubWindows);
 
   Help1 = menuBar()->addMenu(tr("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));

@@ -145,7 +145,6 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QAction* Open1 = nullptr;
   QAction* SaveFeatureTree1 = nullptr;
   QAction* Exit1 = nullptr;
-  QMenu* View1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/niSysObjectBSplineSurfaceUnit.h"
 #include "formats/niSysObjectSurfacesUnit.h"
 #include "formats/qeSysObjectMiscUnit.h"
 
@@ -69,4 +70,19 @@ inline TSysObjectPwlCurve* Circle(float Cx, float Cy, float R, int32_t N, bool C
   }
   c->PointCount = static_cast<int32_t>(c->Points.size());
   return c;
+}
+
+// The plane z = 0 over Origin .. Origin + Size in x and y as a bilinear
+// B-spline surface with the domain 0..1 in U and V.
+inline TSysObjectBSplineSurface* BSplinePlane(float Origin, float Size) {
+  auto* s = new TSysObjectBSplineSurface();
+  s->DegreeU = s->DegreeV = 1;
+  s->CountU = s->CountV = 2;
+  s->ResizeArrays();
+  s->KnotsU = s->KnotsV = {0, 0, 1, 1};
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 2; ++i) s->SetControlPoint(i, j, {Origin + Size * i, Origin + Size * j, 0});
+  s->FirstU = s->FirstV = 0;
+  s->LastU = s->LastV = 1;
+  return s;
 }

@@ -61,6 +61,21 @@ TEST(TrimmedSurfaceDraw, ThroughGLUWithTheTrimLoop) {
   EXPECT_FALSE(IsWhite(d.At(0.8f, 0))) << "within the rim";
 }
 
+TEST(TrimmedSurfaceDraw, BSplineBaseThroughGLU) {
+  TOffscreenDrawing d;
+  auto t = TrimmedDisc(true);
+  t->BaseSurface.reset(BSplinePlane(-2, 4));
+  TSysModel owner;
+  owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayTrimmed;
+  t->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+  d.Finish("trimmed_bspline_glu.png");
+  const QColor inside = d.At(0.3f, -0.2f);
+  EXPECT_GT(inside.red(), 100) << "inside the circle, the surface's red";
+  EXPECT_LT(inside.green(), 60);
+  EXPECT_TRUE(IsWhite(d.At(-1.8f, -1.8f))) << "the plane's corner is trimmed away";
+  EXPECT_TRUE(IsWhite(d.At(1.5f, 0))) << "beyond the rim";
+}
+
 TEST(TrimmedSurfaceDraw, AsTrimmedTessellationWithKnotLines) {
   TOffscreenDrawing d;
   auto t = TrimmedDisc(true);
