@@ -157,6 +157,27 @@ void SplitSplineAtSegment(TSysSpline& Spline, const TVector2f& A, const TVector2
   InsertSplineCrossings(Spline, {A.X, A.Y, 0}, {B.X, B.Y, 0});
 }
 
+namespace {
+
+// Inserts C where it lies on a segment of the spline (within 1e-7 in xy,
+// not at a point), z along the segment.
+void InsertPointOnSegments(TSysSpline& Spline, const TVector3f& C) {
+  for (TSysVertex* v = Spline.FirstPoint; v && v->Next; v = v->Next) {
+    const TVector3f a = v->Position(), b = v->Next->Position();
+    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y, len2 = dx * dx + dy * dy;
+    if (len2 <= kSameCrossingSqr) continue;
+    const double t = ((double(C.X) - a.X) * dx + (double(C.Y) - a.Y) * dy) / len2;
+    if (!(t > 0 && t < 1)) continue;
+    const TVector3f x = Lerp(a, b, t);
+    const double ex = double(x.X) - C.X, ey = double(x.Y) - C.Y;
+    if (ex * ex + ey * ey > kSameCrossingSqr) continue;
+    if (SqrDistance(x, a) > kSameCrossingSqr && SqrDistance(x, b) > kSameCrossingSqr) Spline.InsertPointAfter(v, x);
+    return;
+  }
+}
+
+}  // namespace
+
 TSysSplineList* CutSplineBySpline(const TSysSpline& Spline, const TSysSpline& Cutter) {
   auto result = std::make_unique<TSysSplineList>();
   // No point lies inside such a cutter.
@@ -166,6 +187,9 @@ TSysSplineList* CutSplineBySpline(const TSysSpline& Spline, const TSysSpline& Cu
     const TSysVertex* n = v->Next ? v->Next : Cutter.FirstPoint;
     InsertSplineCrossings(*w, v->Position(), n->Position());
   }
+  // A cutter corner on the spline is no crossing to the segment test (the
+  // boxes only touch there), yet the spline enters or leaves at it.
+  for (const TSysVertex* v = Cutter.FirstPoint; v; v = v->Next) InsertPointOnSegments(*w, v->Position());
   // Between inserted crossings a segment lies wholly in or out, so its
   // midpoint decides.
   std::unique_ptr<TSysSpline> piece;

@@ -209,7 +209,7 @@ TEST(ParametricSurface, PlaneTrimmedByACircleEitherWayRound) {
     SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
     TTestSurface s(10, 0, 2, 2);
     s.SetAccuracy(0.05f);
-    std::unique_ptr<TSysObjectPwlCurve> circle(Circle(0.45f, 0.47f, 0.3f, 200, clockwise));
+    std::unique_ptr<TSysObjectPwlCurve> circle(Circle(0.45f, 0.5f, 0.3f, 200, clockwise));
     s.BuildTrimmedModel(circle.get());
     ASSERT_TRUE(s.TrimmedTessellation);
     TSysModel& m = *s.TrimmedTessellation;
@@ -218,16 +218,17 @@ TEST(ParametricSurface, PlaneTrimmedByACircleEitherWayRound) {
     area = m.Facets.GetArea();
     EXPECT_NEAR(area, kPi * 9, 0.01f * kPi * 9);
     float worst;
-    const float rim = RimRadius(m, 4.5f, 4.7f, worst);
+    const float rim = RimRadius(m, 4.5f, 5, worst);
     EXPECT_NEAR(rim, 3, 0.01f);
     EXPECT_LT(worst, 3.01f) << "the rim lies on the circle";
     for (TSysVertex* v : m.Vertices) EXPECT_NEAR(v->Z, 0, 1e-5f) << "mapped back onto the surface";
     EXPECT_EQ(EdgesOf(m).Loops, 1);
-    // Knot lines clipped to the inside, plus the trimming curve on the surface.
+    // Knot lines clipped to the inside (the circle has points on the knot
+    // line v = 0.5), plus the trimming curve on the surface.
     ASSERT_TRUE(s.KnotLines);
     for (TSysSpline* l : *s.KnotLines)
       for (TSysVertex* v = l->FirstPoint; v != nullptr; v = v->Next)
-        EXPECT_LT(std::hypot(v->X - 4.5f, v->Y - 4.7f), 3.01f);
+        EXPECT_LT(std::hypot(v->X - 4.5f, v->Y - 5), 3.01f);
     // A second trimming curve keeps the first result.
     std::unique_ptr<TSysObjectPwlCurve> small(Circle(0.5f, 0.5f, 0.1f, 40, false));
     const int32_t facets = m.Facets.Count;

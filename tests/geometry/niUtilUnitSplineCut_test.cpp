@@ -114,6 +114,7 @@ TEST(CutSplineBySpline, KeepsTheInsideAndFollowsTheSplinesHeight) {
   };
   const std::unique_ptr<TSysSpline> open = NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
   const std::unique_ptr<TSysSpline> twoPoints = NewSpline({{-1, -1, 0}, {1, 1, 0}}, true);
+  const std::unique_ptr<TSysSpline> diamond = NewSpline({{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}}, true);
   Case cases[] = {
       // A crossing takes its height from the cut spline's segment.
       {"through, rising", NewSpline({{-2, 0, 0}, {2, 0, 4}}), square.get(), {{{-1, 0, 1}, {1, 0, 3}}}},
@@ -126,6 +127,12 @@ TEST(CutSplineBySpline, KeepsTheInsideAndFollowsTheSplinesHeight) {
        square.get(),
        {{{0, 0, 0}, {0, 1, 0}}, {{0.5f, 1, 0}, {0.5f, 0, 0}, {1, 0, 0}}}},
       {"wholly outside", NewSpline({{2, 2, 0}, {3, 3, 0}}), square.get(), {}},
+      // In and out through the cutter's corners, where the segment test sees
+      // only touching boxes.
+      {"through corners",
+       NewSpline({{-2, 0, 0}, {-0.5f, 0, 0}, {0.5f, 0, 0}, {2, 0, 0}}),
+       diamond.get(),
+       {{{-1, 0, 0}, {-0.5f, 0, 0}, {0.5f, 0, 0}, {1, 0, 0}}}},
       {"open cutter", NewSpline({{0, 0, 0}, {0.5f, 0, 0}}), open.get(), {}},
       {"two-point cutter", NewSpline({{0, 0, 0}, {0.5f, 0, 0}}), twoPoints.get(), {}},
   };
