@@ -59,13 +59,23 @@ TEST(ZipComponent, EntriesRoundTripWithAndWithoutPassword) {
   EXPECT_EQ(ReadEntry(reader, 0, ""), std::string(3000, 'p'));
   EXPECT_EQ(ReadEntry(reader, 1, "pw"), "classified");
   EXPECT_EQ(ReadEntry(reader, 2, ""), "");
-  EXPECT_FALSE(reader.PasswordOpens(1, "PW"));
-  try {
-    ReadEntry(reader, 1, "wrong");
-    FAIL() << "read with a wrong password";
-  } catch (const EZipError& e) {
-    EXPECT_EQ(e.Message(), "Wrong password");
+  // The header checks a password by one byte, so about one wrong password in 256 passes it (the header is
+  // random per archive); such a read must still fail on the data instead of giving garbage.
+  int refused = 0;
+  for (const char* wrong : {"PW", "wrong", "Pw", "pW", "pw ", "x", "pwpw", "secret"}) {
+    if (!reader.PasswordOpens(1, wrong)) {
+      ++refused;
+      try {
+        ReadEntry(reader, 1, wrong);
+        ADD_FAILURE() << "read with the wrong password " << wrong;
+      } catch (const EZipError& e) {
+        EXPECT_EQ(e.Message(), "Wrong password");
+      }
+    } else {
+      EXPECT_THROW(ReadEntry(reader, 1, wrong), EZipError) << wrong;
+    }
   }
+  EXPECT_GE(refused, 1);
 }
 
 TEST(ZipComponent, DamagedArchivesAreErrorsNeverCrashes) {
@@ -126,8 +136,10 @@ TEST(ZipComponent, AddingAnEntryKeepsTheOthersAndReplacesItsNamesake) {
   EXPECT_EQ(ReadEntry(reader, 0, "pw"), "second");
   EXPECT_EQ(ReadEntry(reader, 1, "pw"), "third");
 
-  // A refused password gives up quietly; another one offered is tried.
+  // A refused password gives up quietly; another one offered is tried. The header checks a password by one
+  // random byte, so the wrong one is picked among those the header refuses.
   zip.Password = "guess";
+  for (int k = 0; reader.PasswordOpens(0, zip.Password); ++k) zip.Password = "guess" + std::to_string(k);
   int asked = 0;
   zip.OnPasswordError = [&](const std::string& entry, std::string& next) {
     EXPECT_EQ(entry, "b.wrl");
