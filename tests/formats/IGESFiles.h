@@ -8,7 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "formats/voIGESImportComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
 #include "platform/StringList.h"
+#include "support/TempDir.h"
 
 namespace igesfixture {
 
@@ -76,5 +82,24 @@ inline void WriteIGES(const std::string& FileName, const std::vector<TEntity>& E
                       const std::string& Global = ",,;") {
   IGESLines(Entities, Global).SaveToFile(FileName);
 }
+
+// Imports a file into the fixture's model, with the messages recorded.
+class TImportTest : public ::testing::Test {
+ protected:
+  int32_t ImportFile(const std::string& FileName) {
+    TvoIGESImportComponentA c;
+    c.FileName = FileName;
+    c.OModel = &model_;
+    const int32_t r = c.Execute();
+    message_ = c.MessageText;
+    return r;
+  }
+
+  TTempDir dir_;
+  TRecordingMessageSink sink_;
+  TScopedMessageSink scoped_{sink_};
+  TSysModel model_;
+  std::string message_;
+};
 
 }  // namespace igesfixture

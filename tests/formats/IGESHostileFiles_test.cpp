@@ -28,24 +28,13 @@ std::string Text(const TStringList& Lines) {
   return out;
 }
 
-class IGESHostile : public ::testing::Test {
+class IGESHostile : public igesfixture::TImportTest {
  protected:
   int32_t ImportText(const std::string& Content) {
     const std::string file = dir_.File("hostile.igs");
     std::ofstream(file, std::ios::binary) << Content;
-    TvoIGESImportComponentA c;
-    c.FileName = file;
-    c.OModel = &model_;
-    const int32_t r = c.Execute();
-    message_ = c.MessageText;
-    return r;
+    return ImportFile(file);
   }
-
-  TTempDir dir_;
-  TRecordingMessageSink sink_;
-  TScopedMessageSink scoped_{sink_};
-  TSysModel model_;
-  std::string message_;
 };
 
 // A good point and a line around the hostile entity, so that an error has

@@ -35,24 +35,13 @@ std::vector<T*> ObjectsOf(const TSysModel& M) {
   return out;
 }
 
-class IGESImport : public ::testing::Test {
+class IGESImport : public igesfixture::TImportTest {
  protected:
   // Runs the import of the entities; answers Execute's result.
   int32_t Import(const std::vector<TEntity>& Entities, const std::string& Global = ",,;") {
     igesfixture::WriteIGES(dir_.File("in.igs"), Entities, Global);
-    TvoIGESImportComponentA c;
-    c.FileName = dir_.File("in.igs");
-    c.OModel = &model_;
-    const int32_t r = c.Execute();
-    message_ = c.MessageText;
-    return r;
+    return ImportFile(dir_.File("in.igs"));
   }
-
-  TTempDir dir_;
-  TRecordingMessageSink sink_;
-  TScopedMessageSink scoped_{sink_};
-  TSysModel model_;
-  std::string message_;
 };
 
 TEST(IGESLineRoutines, FindTokensHollerithAndFields) {
