@@ -65,9 +65,9 @@ TOcctRead OcctRead(const std::string& File, const std::vector<double>& UV = {}) 
   return r;
 }
 
-void OcctWrite(const std::string& File, const std::string& Spec) {
+void OcctWrite(const std::string& File, const std::string& Shapes) {
   const std::string written =
-      RunCommand(std::string(WB_OCCT_IGES) + " write '" + File + "' '" + Spec + "'; echo rc=$?");
+      RunCommand(std::string(WB_OCCT_IGES) + " write '" + File + "' '" + Shapes + "'; echo rc=$?");
   ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
 }
 
@@ -164,12 +164,12 @@ TEST(IGESWithOcct, OcctReadsOurCurvesWithTheSameCountsAndPoints) {
 
 TEST(IGESWithOcct, FilesOcctWritesImportWithItsPoints) {
   TTempDir dir;
-  const std::string spec = dir.File("spec.txt"), file = dir.File("occt.igs");
-  std::ofstream(spec) << "point 1 2 3\n"
-                         "line 0 0 0 4 5 6\n"
-                         "arc 1 1 1 0 0.6 0.8 2 0.5 2.5\n"
-                         "bcurve 2 7 0 0 0 0.4 1 1 1 4 0 0 0 1 3 0 2 -1 1 4 0 0\n";
-  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, spec));
+  const std::string shapes = dir.File("shapes.txt"), file = dir.File("occt.igs");
+  std::ofstream(shapes) << "point 1 2 3\n"
+                           "line 0 0 0 4 5 6\n"
+                           "arc 1 1 1 0 0.6 0.8 2 0.5 2.5\n"
+                           "bcurve 2 7 0 0 0 0.4 1 1 1 4 0 0 0 1 3 0 2 -1 1 4 0 0\n";
+  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, shapes));
   const TOcctRead r = OcctRead(file);
   ASSERT_GT(r.Edges, 0) << "OCCT reads its own file";
 
@@ -291,7 +291,7 @@ TEST(IGESWithOcct, OcctReadsOurSurfacesWithTheSameCountsAndPoints) {
 
 TEST(IGESWithOcct, SurfacesOcctWritesImportWithItsPoints) {
   TTempDir dir;
-  const std::string spec = dir.File("spec.txt"), file = dir.File("occt.igs");
+  const std::string shapes = dir.File("shapes.txt"), file = dir.File("occt.igs");
   // Two surfaces apart: ones sharing an edge would be oriented (one of them
   // mirrored) by the import.
   auto surface = [](double Dy) {
@@ -302,10 +302,10 @@ TEST(IGESWithOcct, SurfacesOcctWritesImportWithItsPoints) {
                 std::to_string(std::sin(1.3 * i) * std::cos(0.9 * j));
     return text;
   };
-  std::ofstream(spec) << "bsurface " << surface(0) << "\n"
-                      << "trimmed " << surface(20)
-                      << " 2 4 0.1 0.1 0.9 0.1 0.9 0.9 0.1 0.9 4 0.4 0.4 0.4 0.6 0.6 0.6 0.6 0.4\n";
-  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, spec));
+  std::ofstream(shapes) << "bsurface " << surface(0) << "\n"
+                        << "trimmed " << surface(20)
+                        << " 2 4 0.1 0.1 0.9 0.1 0.9 0.9 0.1 0.9 4 0.4 0.4 0.4 0.6 0.6 0.6 0.6 0.4\n";
+  ASSERT_NO_FATAL_FAILURE(OcctWrite(file, shapes));
   const TOcctRead r = OcctRead(file, kSampleUV);
   ASSERT_EQ(r.FacePoints.size(), 2u);
 

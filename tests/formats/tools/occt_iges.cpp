@@ -7,7 +7,7 @@
 //       entities N / type T COUNT / roots N / faces N / edges N / vertices N
 //       face K U1 U2 V1 V2 / S K U V X Y Z / edge K T0 T1 / C K T X Y Z /
 //       vertex X Y Z
-//   occt_iges write FILE SPEC      writes the shapes described in SPEC, one
+//   occt_iges write FILE SHAPES      writes the shapes described in SHAPES, one
 //     per line:
 //       point X Y Z
 //       line X1 Y1 Z1 X2 Y2 Z2
@@ -126,13 +126,13 @@ TopoDS_Wire Loop(const Handle(Geom_Surface) & S, std::istream& In) {
   return w;
 }
 
-int Write(const char* File, const char* Spec) {
+int Write(const char* File, const char* ShapesFile) {
   IGESControl_Controller::Init();
   Interface_Static::SetIVal("write.iges.brep.mode", 0);
   IGESControl_Writer writer("MM", 0);
-  std::ifstream spec(Spec);
+  std::ifstream shapes(ShapesFile);
   std::string line;
-  while (std::getline(spec, line)) {
+  while (std::getline(shapes, line)) {
     std::istringstream in(line);
     std::string kind;
     if (!(in >> kind)) continue;
@@ -244,6 +244,6 @@ int main(int argc, char** argv) {
     return Read(argv[2], uv);
   }
   if (argc == 4 && std::string(argv[1]) == "write") return Write(argv[2], argv[3]);
-  std::fprintf(stderr, "usage: occt_iges read FILE [U V]... | occt_iges write FILE SPEC\n");
+  std::fprintf(stderr, "usage: occt_iges read FILE [U V]... | occt_iges write FILE SHAPES\n");
   return 2;
 }
