@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
+#include "meshops/ModelTailUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
@@ -49,4 +50,10 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // Reference length of the splits and the solver tolerance; below 0 the
   // mean facet side length of the output model when the run starts.
   float EdgeLength = -1.0f;
+  // A caller's promise that every selected facet, and every vertex all of
+  // whose facets are selected, lies in this tail now and stays there (new
+  // facets and vertices are appended), and that the normals before it are
+  // current: the steps then walk the tail instead of the whole model, with
+  // the same results. Not stored.
+  TModelTail Tail;
 };
