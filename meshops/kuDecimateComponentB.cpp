@@ -69,7 +69,9 @@ struct TQuadric {
 
 // A candidate edge between V[0] and V[1]. Key is minus the contraction cost;
 // HeapIndex is kNone while the pair is out of the heap. The pair is listed at
-// both ends: Next[k] and Prev[k] link it in the list of its end V[k].
+// both ends: Next[k] and Prev[k] link it in the list of its end V[k]. Stamp
+// is the contraction that last re-evaluated it; its valid mark holds only
+// while neither end has lost its marks since (see Invalid).
 struct TPair {
   int32_t V[2] = {kNone, kNone};
   int32_t Next[2] = {kNone, kNone};
@@ -204,6 +206,12 @@ class TDecimatorB {
     return Corner(f, 0) == v ? 0 : Corner(f, 1) == v ? 1 : Corner(f, 2) == v ? 2 : 3;
   }
   bool Dead(int32_t v) const { return (vstate_[v] & kDead) != 0; }
+  // A contraction takes the valid marks of the pairs of the kept vertex's
+  // neighbours, except the pairs it re-evaluated; noting the contraction at
+  // each neighbour does that without visiting the pairs.
+  bool Invalid(const TPair& p) const {
+    return !p.Valid || p.Stamp < marksLost_[p.V[0]] || p.Stamp < marksLost_[p.V[1]];
+  }
   bool OnRim(int32_t v) const { return (vstate_[v] & kRim) != 0; }
   // The facets at V, one per corner, in list order.
   template <class Body>
@@ -231,6 +239,10 @@ class TDecimatorB {
   void BuildQuadric(int32_t v);
   void Evaluate(int32_t p);
   bool IsValid(int32_t p);
+  // IsValid for a pair with end A, whose pair neighbours carry seen_ = Seen
+  // (not read with Selection).
+  bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
+  int32_t MarkNeighbours(int32_t a);
   bool BreaksTopology(int32_t v1, int32_t v2) const;
   bool FoldTestPasses(const TPair& p);
   bool VertexTexCoord(int32_t v, TVector2f& uv) const;
@@ -249,7 +261,8 @@ class TDecimatorB {
   std::vector<int32_t> ordinal_;  // what the vertices' scratch pointers point at
   std::vector<TVector3f> position_;
   std::vector<TQuadric> quadric_;
-  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_, pairHead_, stamp_;
+  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_, pairHead_;
+  std::vector<int32_t> seen_, counted_, marksLost_;
   std::vector<uint8_t> vstate_;
   // Facets.
   std::vector<TSysFacet*> facet_;
@@ -266,7 +279,8 @@ class TDecimatorB {
 
   TVector3d centre_{};
   double scale_ = 1.0;
-  int32_t stampCounter_ = 0;
+  int32_t seenStamp_ = 0;
+  int32_t countStamp_ = 0;
   int32_t evalStamp_ = 0;
   bool normalised_ = false;
   bool read_ = false;
@@ -323,7 +337,7 @@ void TDecimatorB::Run() {
       TPair& pair = pairs_[p];
       pair.HeapIndex = kNone;
       if (Dead(pair.V[0]) || Dead(pair.V[1])) continue;
-      if (!pair.Valid && !IsValid(p)) continue;
+      if (Invalid(pair) && !IsValid(p)) continue;
       if (!FoldTestPasses(pair)) continue;
       Contract(p);
       if (c_.ProgressGauge && lastCount - liveFacets_ > step) {
@@ -362,15 +376,17 @@ void TDecimatorB::Read() {
     }
     facet_.push_back(f);
     normal_.push_back(f->Normal);
-    fstate_.push_back(static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) |
-                                           (f->TexCoords ? kTextured : 0)));
+    fstate_.push_back(
+        static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0)));
   }
   startNormal_ = normal_;
   candidate_.resize(nf);
   area_.resize(nf);
   liveFacets_ = static_cast<int32_t>(nf);
   quadric_.resize(nv);
-  stamp_.assign(nv, 0);
+  seen_.assign(nv, 0);
+  counted_.assign(nv, 0);
+  marksLost_.assign(nv, 0);
   vstate_.assign(nv, 0);
   pairHead_.assign(nv, kNone);
   facetCount_.assign(nv, 0);
@@ -580,26 +596,36 @@ void TDecimatorB::Evaluate(int32_t p) {
 
 bool TDecimatorB::IsValid(int32_t p) {
   const int32_t a = pairs_[p].V[0];
-  const int32_t b = pairs_[p].V[1];
+  return IsValidMarked(p, a, c_.Selection ? 0 : MarkNeighbours(a));
+}
+
+int32_t TDecimatorB::MarkNeighbours(int32_t a) {
+  const int32_t seen = ++seenStamp_;
+  ForEachPair(a, [&](int32_t q) { seen_[OtherEnd(pairs_[q], a)] = seen; });
+  return seen;
+}
+
+bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
+  const int32_t b = OtherEnd(pairs_[p], a);
   const bool bothOnRim = OnRim(a) && OnRim(b);
   // An inner edge between two rim vertices would pinch the surface into a
   // bow-tie at the merged vertex.
-  if (bothOnRim && ClassifySide(a, b) != ecBoundary) return false;
+  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   if (c_.Selection) {
     // Facets outside the selection are never taken away.
     bool outside = false;
     ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(fstate_[f] & kSelected)); });
-    return !outside && !BreaksTopology(a, b);
+    return !outside && !BreaksTopology(pairs_[p].V[0], pairs_[p].V[1]);
   }
-  stampCounter_ += 2;
-  const int32_t seen = stampCounter_, counted = stampCounter_ + 1;
-  ForEachPair(a, [&](int32_t q) { stamp_[OtherEnd(pairs_[q], a)] = seen; });
+  // The live vertices that are pair neighbours of both ends (the count is
+  // the same from either end).
+  const int32_t counted = ++countStamp_;
   int32_t common = 0;
   ForEachPair(b, [&](int32_t q) {
     const int32_t o = OtherEnd(pairs_[q], b);
-    if (stamp_[o] == seen && !Dead(o)) {
+    if (seen_[o] == seen && counted_[o] != counted && !Dead(o)) {
       ++common;
-      stamp_[o] = counted;
+      counted_[o] = counted;
     }
   });
   return bothOnRim ? common < 2 : common < 3;
@@ -729,9 +755,16 @@ void TDecimatorB::MakePairs() {
     }
   }
   // Validity counts neighbours through pairs, so it is judged once all
-  // pairs exist, in the order they were made.
+  // pairs exist, in the order they were made; the pairs of one vertex were
+  // made one after the other, so its neighbours are marked once for them.
+  int32_t marked = kNone, seen = 0;
   for (int32_t p = 0; p < static_cast<int32_t>(pairs_.size()); ++p) {
-    if (!IsValid(p)) continue;
+    const int32_t a = pairs_[p].V[0];
+    if (a != marked) {
+      marked = a;
+      seen = MarkNeighbours(a);
+    }
+    if (!IsValidMarked(p, a, seen)) continue;
     Evaluate(p);
     pairs_[p].Valid = 1;
     heap_.Push(p);
@@ -853,9 +886,10 @@ void TDecimatorB::Contract(int32_t p) {
 
   BuildQuadric(v1);
   const int32_t now = ++evalStamp_;
+  const int32_t seen = MarkNeighbours(v1);
   ForEachPair(v1, [&](int32_t q) {
     pairs_[q].Stamp = now;
-    if (IsValid(q)) {
+    if (IsValidMarked(q, v1, seen)) {
       Evaluate(q);
       pairs_[q].Valid = 1;
       if (pairs_[q].HeapIndex != kNone)
@@ -867,11 +901,7 @@ void TDecimatorB::Contract(int32_t p) {
       TakeOut(q);
     }
   });
-  ForEachPair(v1, [&](int32_t q) {
-    ForEachPair(OtherEnd(pairs_[q], v1), [&](int32_t r) {
-      if (pairs_[r].Stamp != now) pairs_[r].Valid = 0;
-    });
-  });
+  ForEachPair(v1, [&](int32_t q) { marksLost_[OtherEnd(pairs_[q], v1)] = now; });
 }
 
 }  // namespace
