@@ -35,17 +35,31 @@ class TCurvatureDataGuard {
 
 }  // namespace
 
-void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
-  Y.assign(X.size(), 0.0);
-  std::vector<int32_t> index;
+void TijFairingCrit::Prepare() const {
+  stencils_.clear();
+  indices_.clear();
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
     const TMatrix& m = d->EnergyForm;
     const int32_t k = m.Rows();
     if (k == 0 || k != d->Ring.Count + 1) continue;
-    index.assign(1, d->Index);
-    for (TSysVertex* r : d->Ring) index.push_back(FreeIndex(r));
+    stencils_.push_back({&m, indices_.size()});
+    indices_.push_back(d->Index);
+    for (TSysVertex* r : d->Ring) indices_.push_back(FreeIndex(r));
+  }
+  prepared_ = true;
+}
+
+void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
+  // The solver asks for many products over the same forms: the unknowns'
+  // indices are looked up once.
+  if (!prepared_) Prepare();
+  Y.assign(X.size(), 0.0);
+  for (const TStencil& s : stencils_) {
+    const TMatrix& m = *s.Form;
+    const int32_t k = m.Rows();
+    const int32_t* index = indices_.data() + s.First;
     for (int32_t i = 0; i < k; ++i) {
       if (index[i] < 0) continue;
       double sum = 0;
