@@ -69,19 +69,26 @@ struct TQuadric {
 
 // A candidate edge between V[0] and V[1]. Key is minus the contraction cost;
 // HeapIndex is kNone while the pair is out of the heap. The pair is listed at
-// both ends: Next[k] and Prev[k] link it in the list of its end V[k]. Stamp
+// both ends (see TPairLink). Stamp
 // is the contraction that last re-evaluated it; its valid mark holds only
 // while neither end has lost its marks since (see Invalid).
 struct TPair {
   int32_t V[2] = {kNone, kNone};
-  int32_t Next[2] = {kNone, kNone};
-  int32_t Prev[2] = {kNone, kNone};
   TVector3f Position{};
   float Key = 0;
   int32_t Stamp = 0;
   int32_t HeapIndex = kNone;
   uint8_t Valid = 0;
 };
+
+// An entry of a vertex's pair list: the pair and its other end, so that
+// walks over neighbours read the list alone. A vertex's entries lie side by
+// side, eight to a cache line; the newest is listed first.
+struct TPairLink {
+  int32_t Other;
+  int32_t Pair;
+};
+constexpr int32_t kLinkSlots = 8;
 
 // A binary max-heap of pairs by key, each pair knowing its position so that
 // a re-evaluated pair moves in place. Keys sit beside the pair numbers, so
@@ -226,14 +233,17 @@ class TDecimatorB {
   static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
   void LinkPair(int32_t p, int slot);
   void UnlinkPair(int32_t p, int slot);
-  // Visits the pairs of V; the body may unlink the pair it is given.
+  // Visits the pairs of V, newest first; the body may unlink the pair it is
+  // given, and link pairs at other vertices.
   template <class Body>
   void ForEachPair(int32_t v, Body&& body) {
-    for (int32_t p = pairHead_[v]; p != kNone;) {
-      const int32_t next = pairs_[p].Next[SlotAt(pairs_[p], v)];
-      body(p);
-      p = next;
-    }
+    for (int32_t i = linkCount_[v]; i-- > 0;) body(links_[static_cast<size_t>(linkStart_[v] + i)].Pair);
+  }
+  // Visits the other ends of V's pairs, in no particular order.
+  template <class Body>
+  void ForEachNeighbour(int32_t v, Body&& body) const {
+    const TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+    for (int32_t i = 0, n = linkCount_[v]; i < n; ++i) body(l[i].Other);
   }
 
   void BuildQuadric(int32_t v);
@@ -261,7 +271,12 @@ class TDecimatorB {
   std::vector<int32_t> ordinal_;  // what the vertices' scratch pointers point at
   std::vector<TVector3f> position_;
   std::vector<TQuadric> quadric_;
-  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_, pairHead_;
+  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_;
+  // Pair lists: linkCount_[v] entries of links_ from linkStart_[v], room
+  // for linkRoom_[v]; a full list moves to the end of links_ with twice the
+  // room.
+  std::vector<TPairLink> links_;
+  std::vector<int32_t> linkStart_, linkCount_, linkRoom_;
   std::vector<int32_t> seen_, counted_, marksLost_;
   std::vector<uint8_t> vstate_;
   // Facets.
@@ -388,7 +403,15 @@ void TDecimatorB::Read() {
   counted_.assign(nv, 0);
   marksLost_.assign(nv, 0);
   vstate_.assign(nv, 0);
-  pairHead_.assign(nv, kNone);
+  // The lists start on cache lines, and links_ is not reallocated while the
+  // lists stay within the room reserved for moving them.
+  links_.reserve(static_cast<size_t>(kLinkSlots) * (nv + nv / 2) + kLinkSlots);
+  links_.resize(static_cast<size_t>(kLinkSlots) * nv + kLinkSlots);
+  const size_t offset = (64 - reinterpret_cast<uintptr_t>(links_.data()) % 64) % 64 / sizeof(TPairLink);
+  linkStart_.resize(nv);
+  for (size_t v = 0; v < nv; ++v) linkStart_[v] = static_cast<int32_t>(offset + kLinkSlots * v);
+  linkCount_.assign(nv, 0);
+  linkRoom_.assign(nv, kLinkSlots);
   facetCount_.assign(nv, 0);
   firstCorner_.assign(nv, kNone);
   lastCorner_.assign(nv, kNone);
@@ -517,31 +540,27 @@ void TDecimatorB::WriteBack() {
 }
 
 void TDecimatorB::LinkPair(int32_t p, int slot) {
-  TPair& pair = pairs_[p];
-  const int32_t v = pair.V[slot];
-  pair.Prev[slot] = kNone;
-  pair.Next[slot] = pairHead_[v];
-  if (pairHead_[v] != kNone) {
-    TPair& head = pairs_[pairHead_[v]];
-    head.Prev[SlotAt(head, v)] = p;
+  const int32_t v = pairs_[p].V[slot];
+  if (linkCount_[v] == linkRoom_[v]) {
+    const size_t from = static_cast<size_t>(linkStart_[v]);
+    const size_t to = links_.size();
+    links_.resize(to + 2 * static_cast<size_t>(linkRoom_[v]));
+    std::copy_n(links_.begin() + static_cast<ptrdiff_t>(from), linkCount_[v],
+                links_.begin() + static_cast<ptrdiff_t>(to));
+    linkStart_[v] = static_cast<int32_t>(to);
+    linkRoom_[v] *= 2;
   }
-  pairHead_[v] = p;
+  links_[static_cast<size_t>(linkStart_[v] + linkCount_[v]++)] = {pairs_[p].V[1 - slot], p};
 }
 
 void TDecimatorB::UnlinkPair(int32_t p, int slot) {
-  TPair& pair = pairs_[p];
-  const int32_t v = pair.V[slot];
-  if (pair.Prev[slot] != kNone) {
-    TPair& prev = pairs_[pair.Prev[slot]];
-    prev.Next[SlotAt(prev, v)] = pair.Next[slot];
-  } else {
-    pairHead_[v] = pair.Next[slot];
-  }
-  if (pair.Next[slot] != kNone) {
-    TPair& next = pairs_[pair.Next[slot]];
-    next.Prev[SlotAt(next, v)] = pair.Prev[slot];
-  }
-  pair.Next[slot] = pair.Prev[slot] = kNone;
+  const int32_t v = pairs_[p].V[slot];
+  TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+  TPairLink* end = l + linkCount_[v];
+  TPairLink* at = std::find_if(l, end, [p](const TPairLink& e) { return e.Pair == p; });
+  if (at == end) return;
+  std::copy(at + 1, end, at);
+  --linkCount_[v];
 }
 
 void TDecimatorB::BuildQuadric(int32_t v) {
@@ -601,7 +620,7 @@ bool TDecimatorB::IsValid(int32_t p) {
 
 int32_t TDecimatorB::MarkNeighbours(int32_t a) {
   const int32_t seen = ++seenStamp_;
-  ForEachPair(a, [&](int32_t q) { seen_[OtherEnd(pairs_[q], a)] = seen; });
+  ForEachNeighbour(a, [&](int32_t o) { seen_[o] = seen; });
   return seen;
 }
 
@@ -621,8 +640,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   // the same from either end).
   const int32_t counted = ++countStamp_;
   int32_t common = 0;
-  ForEachPair(b, [&](int32_t q) {
-    const int32_t o = OtherEnd(pairs_[q], b);
+  ForEachNeighbour(b, [&](int32_t o) {
     if (seen_[o] == seen && counted_[o] != counted && !Dead(o)) {
       ++common;
       counted_[o] = counted;
@@ -871,6 +889,9 @@ void TDecimatorB::Contract(int32_t p) {
       pair.Valid = 0;
       return;
     }
+    const int32_t x = pair.V[1 - slot];
+    TPairLink* l = &links_[static_cast<size_t>(linkStart_[x])];
+    std::find_if(l, l + linkCount_[x], [q](const TPairLink& e) { return e.Pair == q; })->Other = v1;
     LinkPair(q, slot);
   });
   vstate_[v2] |= kDead;
@@ -901,7 +922,7 @@ void TDecimatorB::Contract(int32_t p) {
       TakeOut(q);
     }
   });
-  ForEachPair(v1, [&](int32_t q) { marksLost_[OtherEnd(pairs_[q], v1)] = now; });
+  ForEachNeighbour(v1, [&](int32_t o) { marksLost_[o] = now; });
 }
 
 }  // namespace
