@@ -97,13 +97,8 @@ void TRefiner::Run() {
 void TRefiner::Attach() {
   scratch_.BorrowVertexPointers();
   scratch_.BorrowVertexMarks(kProcessed | kFixed);
-  for (TSysVertex* v : m_.Vertices) {
-    v->Flags &= ~(kProcessed | kFixed);
-    TRefineAndTextureVertexData& d = vertexData_.emplace_back();
-    v->LinkTarget = static_cast<TObject*>(&d);
-    d.TexCoordKnown = GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
-  }
   facetWork_.Armed = true;
+  bool textured = false;
   TSysFacet* s = src_.Facets.First;
   for (TSysFacet* f : m_.Facets) {
     // The slot is the run's now: an object left in it goes first.
@@ -113,11 +108,22 @@ void TRefiner::Attach() {
     f->OwnedObject = &d;
     d.Source = s;
     s = s ? s->Next : nullptr;
+    textured = textured || f->TexCoords;
+  }
+  // Without a textured facet no vertex has a coordinate: its facets need
+  // not be searched for one.
+  for (TSysVertex* v : m_.Vertices) {
+    v->Flags &= ~(kProcessed | kFixed);
+    TRefineAndTextureVertexData& d = vertexData_.emplace_back();
+    v->LinkTarget = static_cast<TObject*>(&d);
+    d.TexCoordKnown = textured && GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
   }
 }
 
 TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
-  TSysVertex* v = m_.AddVertex(p);
+  // The link list comes with the first piece linked to the vertex: until
+  // the facet pass only the old vertices' lists are read.
+  TSysVertex* v = m_.Vertices.Add(p);
   v->LinkTarget = static_cast<TObject*>(&vertexData_.emplace_back());
   return v;
 }
