@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,25 @@ bool Trace(TSysModel& m, TObjectListOf<TSysVertex>& samples) {
   return true;
 }
 
+// A digest of a model's facets: each facet's corner coordinates in corner
+// order hashed, the hashes summed, so that it does not depend on the order
+// of the facets (the cut emits its own facets first, then the region copies
+// in model order).
+uint64_t CornerDigest(const TSysModel& m) {
+  uint64_t sum = 0;
+  for (const TSysFacet* f : m.Facets) {
+    uint64_t h = 1469598103934665603ull;
+    for (const TSysVertex* v : f->Vertex)
+      for (float c : {v->X, v->Y, v->Z}) {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+    sum += h;
+  }
+  return sum;
+}
+
 // The kept side into Out; the records are freed.
 bool Cut(TSysModel& in, TSysModel& out) {
   TpuFacetCutComponentA cut;
@@ -145,7 +166,8 @@ int main(int argc, char** argv) {
 
   double oursArea = 0, cutArea = 0, theirArea = 0;
   size_t theirFacets = 0;
-  int oursFacets = 0;
+  int oursFacets = 0, oursVertices = 0;
+  uint64_t oursDigest = 0;
   auto whole = [&] {
     TSysModel out;
     TObjectListOf<TSysVertex> samples(true);
@@ -156,6 +178,8 @@ int main(int argc, char** argv) {
     meter.Stop();
     oursArea = out.Facets.GetArea();
     oursFacets = out.Facets.Count;
+    oursVertices = out.Vertices.Count;
+    oursDigest = CornerDigest(out);
     return ok ? meter.Seconds : -1.0;
   };
   auto cutOnly = [&] {
@@ -187,6 +211,8 @@ int main(int argc, char** argv) {
       {{"trace + facet cut", "CGAL PMP::clip"}, {"facet cut of traced records", "CGAL PMP::clip"}});
   std::printf("  kept side: ours %d facets, area %.4f (cut alone %.4f); CGAL %zu facets, area %.4f\n", oursFacets,
               oursArea, cutArea, theirFacets, theirArea);
+  std::printf("  ours: %d vertices, corner digest %016llx\n", oursVertices,
+              static_cast<unsigned long long>(oursDigest));
   const bool agree =
       std::fabs(oursArea - theirArea) <= 1e-3 * theirArea && std::fabs(cutArea - theirArea) <= 1e-3 * theirArea;
   std::printf("  areas agree within 1e-3: %s\n", agree ? "yes" : "no");

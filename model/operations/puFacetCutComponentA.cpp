@@ -493,6 +493,7 @@ void TpuFacetCutComponentA::BuildCutBoundaries() {
 // Cutting the facets
 
 void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
+  CrossedFacets.clear();
   RegionSeeds.clear();
   OtherSeeds.clear();
   FacetState = 0;
@@ -524,7 +525,10 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
     // Split facets are the whole output: a facet the curve only touches
     // goes in as it is.
     if (!cuts && CutMethod == cmSplitFacets) CopyFacet(f, Mark, false);
-    if (cuts) f->Flags |= Mark;
+    if (cuts) {
+      f->Flags |= Mark;
+      CrossedFacets.push_back(f);
+    }
     if (DeallocIModelDataPtr != dpdNone &&
         (FacetState != kStateTriangulationFailed || DeallocIModelDataPtr == dpdAll)) {
       TpuFacetIntersectList* list = FacetIntersections(f);
@@ -783,47 +787,42 @@ void TpuFacetCutComponentA::CopyFacet(TSysFacet* Facet, uint32_t Mark, bool Reve
 }
 
 void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
-  // Depth first from each seed over the facets around a vertex and then
-  // their corners in order, on an explicit stack: the region can be the
-  // whole model. A vertex whose facets were all found marked once stays so
-  // (marks are only added), so it is marked itself and not scanned again;
-  // the order of the copies is the same.
-  struct TFrame {
-    TSysVertex* Vertex;
-    TSysFacetPtr* Node;
-    TSysFacet* Facet;
-    int32_t Corner;
-  };
-  TScopedMarks<TSysVertex> exhausted(wfMark80);
-  std::vector<TFrame> stack;
-  auto pushVertex = [&](TSysVertex* v) {
-    if (!exhausted.Marked(v)) stack.push_back({v, v->Facets ? v->Facets->First : nullptr, nullptr, 0});
-  };
+  // The region is found first and copied after, in model order: a copy in
+  // the order a walk reaches the facets reads the input all over memory.
+  // The walk marks the region's facets (Mark, as the cut facets have it)
+  // and its vertices, each vertex's facets scanned once.
+  TScopedMarks<TSysVertex> reached(wfMark80);
+  std::vector<TSysVertex*> stack;
   for (TSysVertex* seed : RegionSeeds) {
-    pushVertex(seed);
+    if (!reached.MarkOnce(seed)) continue;
+    stack.push_back(seed);
     while (!stack.empty()) {
-      TFrame& top = stack.back();
-      if (top.Facet) {
-        if (top.Corner == 3) {
-          stack.pop_back();
-          continue;
-        }
-        TSysVertex* corner = top.Facet->Vertex[top.Corner++];
-        pushVertex(corner);
-        continue;
+      TSysVertex* v = stack.back();
+      stack.pop_back();
+      if (!v->Facets) continue;
+      for (TSysFacet* f : *v->Facets) {
+        if (f->Flags & Mark) continue;
+        f->Flags |= Mark;
+        for (TSysVertex* c : f->Vertex)
+          if (reached.MarkOnce(c)) stack.push_back(c);
       }
-      while (top.Node && (top.Node->Facet->Flags & Mark)) top.Node = top.Node->Next;
-      if (!top.Node) {
-        if (!exhausted.Marked(top.Vertex)) exhausted.Mark(top.Vertex);
-        stack.pop_back();
-        continue;
-      }
-      TSysFacet* f = top.Node->Facet;
-      top.Node = top.Node->Next;
-      CopyFacet(f, Mark, Reversed);
-      stack.push_back({nullptr, nullptr, f, 0});
     }
   }
+  // The cut facets are marked too and come in model order as well.
+  size_t nextCut = 0;
+  for (TSysFacet* f : IModel->Facets) {
+    if (nextCut < CrossedFacets.size() && CrossedFacets[nextCut] == f) {
+      ++nextCut;
+      continue;
+    }
+    if (!(f->Flags & Mark)) continue;
+    // The vertex marks go before the copies take the vertices' flags over.
+    for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
+    CopyFacet(f, Mark, Reversed);
+  }
+  // Every vertex reached is a seed or a corner of a facet copied above.
+  for (TSysVertex* seed : RegionSeeds) seed->Flags &= ~wfMark80;
+  reached.Items.clear();
 }
 
 void TpuFacetCutComponentA::CopyComplement(uint32_t Mark, bool Reversed) {
