@@ -69,19 +69,26 @@ struct TQuadric {
 
 // A candidate edge between V[0] and V[1]. Key is minus the contraction cost;
 // HeapIndex is kNone while the pair is out of the heap. The pair is listed at
-// both ends: Next[k] and Prev[k] link it in the list of its end V[k]. Stamp
+// both ends (see TPairLink). Stamp
 // is the contraction that last re-evaluated it; its valid mark holds only
 // while neither end has lost its marks since (see Invalid).
 struct TPair {
   int32_t V[2] = {kNone, kNone};
-  int32_t Next[2] = {kNone, kNone};
-  int32_t Prev[2] = {kNone, kNone};
   TVector3f Position{};
   float Key = 0;
   int32_t Stamp = 0;
   int32_t HeapIndex = kNone;
   uint8_t Valid = 0;
 };
+
+// An entry of a vertex's pair list: the pair and its other end, so that
+// walks over neighbours read the list alone. A vertex's entries lie side by
+// side, eight to a cache line; the newest is listed first.
+struct TPairLink {
+  int32_t Other;
+  int32_t Pair;
+};
+constexpr int32_t kLinkSlots = 8;
 
 // A binary max-heap of pairs by key, each pair knowing its position so that
 // a re-evaluated pair moves in place. Keys sit beside the pair numbers, so
@@ -169,6 +176,18 @@ class TPairHeap {
   std::vector<TItem> items_;
 };
 
+// A facet of the flat copy, in one cache line: its corners (vertex numbers),
+// for each corner the next corner in that vertex's list, its normals now and
+// at the start, its area at the start and its state bits.
+struct alignas(64) TFacetData {
+  int32_t Corner[3];
+  int32_t Next[3];
+  TVector3f Normal;
+  TVector3f StartNormal;
+  float Area;
+  uint8_t State;
+};
+
 // Vertex state bits.
 constexpr uint8_t kDead = 1;   // merged away, or left without facets
 constexpr uint8_t kRim = 2;    // a rim vertex, or a complex one with a one-facet side
@@ -200,7 +219,11 @@ class TDecimatorB {
   void Normalise();
   void WriteBack();
 
-  int32_t Corner(int32_t f, int k) const { return corner_[static_cast<size_t>(3 * f + k)]; }
+  int32_t Corner(int32_t f, int k) const { return facets_[static_cast<size_t>(f)].Corner[k]; }
+  // Corner c is corner c mod 3 of facet c / 3.
+  int32_t& CornerAt(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Corner[c % 3]; }
+  int32_t NextCorner(int32_t c) const { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
+  int32_t& NextCorner(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
   bool FacetHas(int32_t f, int32_t v) const { return Corner(f, 0) == v || Corner(f, 1) == v || Corner(f, 2) == v; }
   int IndexOfVertex(int32_t f, int32_t v) const {
     return Corner(f, 0) == v ? 0 : Corner(f, 1) == v ? 1 : Corner(f, 2) == v ? 2 : 3;
@@ -216,7 +239,7 @@ class TDecimatorB {
   // The facets at V, one per corner, in list order.
   template <class Body>
   void ForEachFacet(int32_t v, Body&& body) const {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = nextCorner_[c]) body(c / 3);
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) body(c / 3);
   }
   // The number of facets at A that have B as a corner, by the edge classes
   // (no facet, interior, rim, non-manifold).
@@ -226,14 +249,17 @@ class TDecimatorB {
   static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
   void LinkPair(int32_t p, int slot);
   void UnlinkPair(int32_t p, int slot);
-  // Visits the pairs of V; the body may unlink the pair it is given.
+  // Visits the pairs of V, newest first; the body may unlink the pair it is
+  // given, and link pairs at other vertices.
   template <class Body>
   void ForEachPair(int32_t v, Body&& body) {
-    for (int32_t p = pairHead_[v]; p != kNone;) {
-      const int32_t next = pairs_[p].Next[SlotAt(pairs_[p], v)];
-      body(p);
-      p = next;
-    }
+    for (int32_t i = linkCount_[v]; i-- > 0;) body(links_[static_cast<size_t>(linkStart_[v] + i)].Pair);
+  }
+  // Visits the other ends of V's pairs, in no particular order.
+  template <class Body>
+  void ForEachNeighbour(int32_t v, Body&& body) const {
+    const TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+    for (int32_t i = 0, n = linkCount_[v]; i < n; ++i) body(l[i].Other);
   }
 
   void BuildQuadric(int32_t v);
@@ -261,15 +287,20 @@ class TDecimatorB {
   std::vector<int32_t> ordinal_;  // what the vertices' scratch pointers point at
   std::vector<TVector3f> position_;
   std::vector<TQuadric> quadric_;
-  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_, pairHead_;
+  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_;
+  // Pair lists: linkCount_[v] entries of links_ from linkStart_[v], room
+  // for linkRoom_[v]; a full list moves to the end of links_ with twice the
+  // room.
+  std::vector<TPairLink> links_;
+  std::vector<int32_t> linkStart_, linkCount_, linkRoom_;
   std::vector<int32_t> seen_, counted_, marksLost_;
   std::vector<uint8_t> vstate_;
   // Facets.
   std::vector<TSysFacet*> facet_;
-  std::vector<int32_t> corner_, nextCorner_, prevCorner_;
-  std::vector<TVector3f> normal_, startNormal_, candidate_;
-  std::vector<float> area_;
-  std::vector<uint8_t> fstate_;
+  std::vector<TFacetData> facets_;
+  // The candidate normals of the last fold test, in the order it met the
+  // facets: the order of the kept vertex's list after the contraction.
+  std::vector<TVector3f> candidates_;
   std::vector<int32_t> deleted_;  // in the order they went
   int32_t liveFacets_ = 0;
   std::vector<int32_t> shared_;  // the facets over the edge being contracted
@@ -323,7 +354,7 @@ void TDecimatorB::Run() {
       const TVector3f p0 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 0))];
       const TVector3f p1 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 1))];
       const TVector3f p2 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 2))];
-      area_[f] = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
+      facets_[f].Area = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
     }
     for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v) BuildQuadric(v);
     MakePairs();
@@ -366,42 +397,45 @@ void TDecimatorB::Read() {
     position_.push_back(v->Position());
   }
   facet_.reserve(nf);
-  corner_.reserve(3 * nf);
-  normal_.reserve(nf);
-  fstate_.reserve(nf);
+  facets_.reserve(nf);
   for (TSysFacet* f : m_.Facets) {
-    for (TSysVertex* c : f->Vertex) {
+    TFacetData& d = facets_.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      const TSysVertex* c = f->Vertex[k];
       if (!c || !c->LinkTarget) throw EInvalidOperation("A facet has a corner that is not a vertex of the model");
-      corner_.push_back(*static_cast<const int32_t*>(c->LinkTarget));
+      d.Corner[k] = *static_cast<const int32_t*>(c->LinkTarget);
+      d.Next[k] = kNone;
     }
+    d.Normal = d.StartNormal = f->Normal;
+    d.Area = 0;
+    d.State = static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0));
     facet_.push_back(f);
-    normal_.push_back(f->Normal);
-    fstate_.push_back(
-        static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0)));
   }
-  startNormal_ = normal_;
-  candidate_.resize(nf);
-  area_.resize(nf);
   liveFacets_ = static_cast<int32_t>(nf);
   quadric_.resize(nv);
   seen_.assign(nv, 0);
   counted_.assign(nv, 0);
   marksLost_.assign(nv, 0);
   vstate_.assign(nv, 0);
-  pairHead_.assign(nv, kNone);
+  // The lists start on cache lines, and links_ is not reallocated while the
+  // lists stay within the room reserved for moving them.
+  links_.reserve(static_cast<size_t>(kLinkSlots) * (nv + nv / 2) + kLinkSlots);
+  links_.resize(static_cast<size_t>(kLinkSlots) * nv + kLinkSlots);
+  const size_t offset = (64 - reinterpret_cast<uintptr_t>(links_.data()) % 64) % 64 / sizeof(TPairLink);
+  linkStart_.resize(nv);
+  for (size_t v = 0; v < nv; ++v) linkStart_[v] = static_cast<int32_t>(offset + kLinkSlots * v);
+  linkCount_.assign(nv, 0);
+  linkRoom_.assign(nv, kLinkSlots);
   facetCount_.assign(nv, 0);
   firstCorner_.assign(nv, kNone);
   lastCorner_.assign(nv, kNone);
-  nextCorner_.assign(3 * nf, kNone);
-  prevCorner_.assign(3 * nf, kNone);
   // Facet by facet, corner by corner: the order of the model's own links.
-  for (int32_t c = 0; c < static_cast<int32_t>(corner_.size()); ++c) {
-    const int32_t v = corner_[c];
-    prevCorner_[c] = lastCorner_[v];
+  for (int32_t c = 0; c < static_cast<int32_t>(3 * nf); ++c) {
+    const int32_t v = CornerAt(c);
     if (lastCorner_[v] == kNone)
       firstCorner_[v] = c;
     else
-      nextCorner_[lastCorner_[v]] = c;
+      NextCorner(lastCorner_[v]) = c;
     lastCorner_[v] = c;
     ++facetCount_[v];
   }
@@ -442,7 +476,7 @@ void TDecimatorB::Classify() {
       return n == 1 ? ecBoundary : n == 2 ? ecInterior : ecNonManifold;
     };
     uint8_t t = vtInterior;
-    for (int32_t c = firstCorner_[v]; c != kNone; c = nextCorner_[c]) {
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
       const int32_t f = c / 3, k = c % 3;
       t = std::max({t, classOf(Corner(f, (k + 1) % 3)), classOf(Corner(f, (k + 2) % 3))});
       if (classOf(Corner(f, (IndexOfVertex(f, v) + 1) % 3)) == ecBoundary) outgoingRim[v] = 1;
@@ -497,10 +531,10 @@ void TDecimatorB::WriteBack() {
   // that are about to change.
   m_.FreeVertexFacetLinks();
   for (size_t f = 0; f < facet_.size(); ++f) {
-    if (!(fstate_[f] & kAlive)) continue;
+    if (!(facets_[f].State & kAlive)) continue;
     TSysFacet* facet = facet_[f];
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
-    facet->Normal = normal_[f];
+    facet->Normal = facets_[f].Normal;
   }
   for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
@@ -517,31 +551,27 @@ void TDecimatorB::WriteBack() {
 }
 
 void TDecimatorB::LinkPair(int32_t p, int slot) {
-  TPair& pair = pairs_[p];
-  const int32_t v = pair.V[slot];
-  pair.Prev[slot] = kNone;
-  pair.Next[slot] = pairHead_[v];
-  if (pairHead_[v] != kNone) {
-    TPair& head = pairs_[pairHead_[v]];
-    head.Prev[SlotAt(head, v)] = p;
+  const int32_t v = pairs_[p].V[slot];
+  if (linkCount_[v] == linkRoom_[v]) {
+    const size_t from = static_cast<size_t>(linkStart_[v]);
+    const size_t to = links_.size();
+    links_.resize(to + 2 * static_cast<size_t>(linkRoom_[v]));
+    std::copy_n(links_.begin() + static_cast<ptrdiff_t>(from), linkCount_[v],
+                links_.begin() + static_cast<ptrdiff_t>(to));
+    linkStart_[v] = static_cast<int32_t>(to);
+    linkRoom_[v] *= 2;
   }
-  pairHead_[v] = p;
+  links_[static_cast<size_t>(linkStart_[v] + linkCount_[v]++)] = {pairs_[p].V[1 - slot], p};
 }
 
 void TDecimatorB::UnlinkPair(int32_t p, int slot) {
-  TPair& pair = pairs_[p];
-  const int32_t v = pair.V[slot];
-  if (pair.Prev[slot] != kNone) {
-    TPair& prev = pairs_[pair.Prev[slot]];
-    prev.Next[SlotAt(prev, v)] = pair.Next[slot];
-  } else {
-    pairHead_[v] = pair.Next[slot];
-  }
-  if (pair.Next[slot] != kNone) {
-    TPair& next = pairs_[pair.Next[slot]];
-    next.Prev[SlotAt(next, v)] = pair.Prev[slot];
-  }
-  pair.Next[slot] = pair.Prev[slot] = kNone;
+  const int32_t v = pairs_[p].V[slot];
+  TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+  TPairLink* end = l + linkCount_[v];
+  TPairLink* at = std::find_if(l, end, [p](const TPairLink& e) { return e.Pair == p; });
+  if (at == end) return;
+  std::copy(at + 1, end, at);
+  --linkCount_[v];
 }
 
 void TDecimatorB::BuildQuadric(int32_t v) {
@@ -555,8 +585,8 @@ void TDecimatorB::BuildQuadric(int32_t v) {
   q[8] = -kPointWeight * pz;
   q[9] = kPointWeight * (px * px + py * py + pz * pz);
   ForEachFacet(v, [&](int32_t f) {
-    const TVector3f& n = normal_[f];
-    AddPlane(q, n.X, n.Y, n.Z, -(n.X * px + n.Y * py + n.Z * pz), area_[f]);
+    const TVector3f& n = facets_[f].Normal;
+    AddPlane(q, n.X, n.Y, n.Z, -(n.X * px + n.Y * py + n.Z * pz), facets_[f].Area);
   });
   if (!OnRim(v) || !c_.DecimateBoundary) return;
   // Planes upright on the rim keep rim vertices on their rim.
@@ -566,7 +596,7 @@ void TDecimatorB::BuildQuadric(int32_t v) {
       if (w == v || !OnRim(w)) continue;
       const TVector3f& pw = position_[w];
       const double ex = px - pw.X, ey = py - pw.Y, ez = pz - pw.Z;
-      const TVector3f& n = normal_[f];
+      const TVector3f& n = facets_[f].Normal;
       double a = ey * n.Z - ez * n.Y, b = ez * n.X - ex * n.Z, c = ex * n.Y - ey * n.X;
       const double len = std::sqrt(a * a + b * b + c * c);
       if (len == 0) continue;
@@ -601,7 +631,7 @@ bool TDecimatorB::IsValid(int32_t p) {
 
 int32_t TDecimatorB::MarkNeighbours(int32_t a) {
   const int32_t seen = ++seenStamp_;
-  ForEachPair(a, [&](int32_t q) { seen_[OtherEnd(pairs_[q], a)] = seen; });
+  ForEachNeighbour(a, [&](int32_t o) { seen_[o] = seen; });
   return seen;
 }
 
@@ -614,15 +644,14 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   if (c_.Selection) {
     // Facets outside the selection are never taken away.
     bool outside = false;
-    ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(fstate_[f] & kSelected)); });
+    ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(facets_[f].State & kSelected)); });
     return !outside && !BreaksTopology(pairs_[p].V[0], pairs_[p].V[1]);
   }
   // The live vertices that are pair neighbours of both ends (the count is
   // the same from either end).
   const int32_t counted = ++countStamp_;
   int32_t common = 0;
-  ForEachPair(b, [&](int32_t q) {
-    const int32_t o = OtherEnd(pairs_[q], b);
+  ForEachNeighbour(b, [&](int32_t o) {
     if (seen_[o] == seen && counted_[o] != counted && !Dead(o)) {
       ++common;
       counted_[o] = counted;
@@ -634,7 +663,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
 bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
   // The two facets over the edge: the first two of v1's list with v2.
   int32_t f1 = kNone, f2 = kNone;
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = nextCorner_[c]) {
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     if (!FacetHas(c / 3, v2)) continue;
     if (f1 == kNone) {
       f1 = c / 3;
@@ -652,20 +681,20 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
   const int32_t a1 = apex(f1), a2 = apex(f2);
   // A vertex other than the apexes that is a neighbour of both ends would
   // be met twice by the merged vertex.
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = nextCorner_[c]) {
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t r = c / 3;
     if (r == f1 || r == f2) continue;
     for (int k = 0; k < 3; ++k) {
       const int32_t u = Corner(r, k);
       if (u == v1 || u == a1 || u == a2) continue;
-      for (int32_t d = firstCorner_[u]; d != kNone; d = nextCorner_[d])
+      for (int32_t d = firstCorner_[u]; d != kNone; d = NextCorner(d))
         if (FacetHas(d / 3, v2)) return true;
     }
   }
   // Both ends with a further facet over the two apexes (the sides of a
   // tetrahedron): the collapse would leave two facets on one vertex triple.
   auto facetOver = [&](int32_t v) {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = nextCorner_[c]) {
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
       const int32_t r = c / 3;
       if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
     }
@@ -675,10 +704,11 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
 }
 
 bool TDecimatorB::FoldTestPasses(const TPair& p) {
+  candidates_.clear();
   for (int k = 0; k < 2; ++k) {
     const int32_t end = p.V[k];
     const int32_t partner = p.V[1 - k];
-    for (int32_t cn = firstCorner_[end]; cn != kNone; cn = nextCorner_[cn]) {
+    for (int32_t cn = firstCorner_[end]; cn != kNone; cn = NextCorner(cn)) {
       const int32_t f = cn / 3;
       if (FacetHas(f, partner)) continue;
       TVector3f c[3] = {position_[Corner(f, 0)], position_[Corner(f, 1)], position_[Corner(f, 2)]};
@@ -688,12 +718,12 @@ bool TDecimatorB::FoldTestPasses(const TPair& p) {
       const TVector3d e2{double{c[2].X} - c[0].X, double{c[2].Y} - c[0].Y, double{c[2].Z} - c[0].Z};
       const double nx = e1.Y * e2.Z - e1.Z * e2.Y, ny = e1.Z * e2.X - e1.X * e2.Z, nz = e1.X * e2.Y - e1.Y * e2.X;
       if (nx * nx + ny * ny + nz * nz <= 1e-30) return false;
-      TVector3f& candidate = candidate_[f];
+      TVector3f& candidate = candidates_.emplace_back();
       TriangleNormal(c[0], c[1], c[2], candidate);
-      if (VectorDot3f(candidate, normal_[f]) < 0) return false;
+      if (VectorDot3f(candidate, facets_[f].Normal) < 0) return false;
       // Small turns add up: a facet never comes to face against where it
       // faced at the start.
-      if (VectorDot3f(candidate, startNormal_[f]) < 0) return false;
+      if (VectorDot3f(candidate, facets_[f].StartNormal) < 0) return false;
     }
   }
   return true;
@@ -702,9 +732,9 @@ bool TDecimatorB::FoldTestPasses(const TPair& p) {
 // The (u, v) of V in the first facet of its list that carries texture
 // coordinates; false when there is none.
 bool TDecimatorB::VertexTexCoord(int32_t v, TVector2f& uv) const {
-  for (int32_t c = firstCorner_[v]; c != kNone; c = nextCorner_[c]) {
+  for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
     const int32_t f = c / 3;
-    if (!(fstate_[f] & kTextured)) continue;
+    if (!(facets_[f].State & kTextured)) continue;
     for (int k = 2; k >= 0; --k)
       if (Corner(f, k) == v) {
         uv = facet_[f]->TexCoords->UV[k];
@@ -721,28 +751,28 @@ void TDecimatorB::MakePairs() {
   for (int32_t v = 0; v < nv; ++v) {
     if ((v + 1) % every == 0) c_.SetProgressPercent(30.0f * static_cast<float>(v + 1) / static_cast<float>(nv));
     if (OnRim(v) && !c_.DecimateBoundary) continue;
-    for (int32_t cn = firstCorner_[v]; cn != kNone; cn = nextCorner_[cn]) {
+    for (int32_t cn = firstCorner_[v]; cn != kNone; cn = NextCorner(cn)) {
       const int32_t f = cn / 3;
-      if (c_.Selection && !(fstate_[f] & kSelected)) continue;
+      if (c_.Selection && !(facets_[f].State & kSelected)) continue;
       const int k = IndexOfVertex(f, v);
       // The side leaving v and the side arriving at it.
       for (int side : {k, (k + 2) % 3}) {
-        if (fstate_[f] & (1u << side)) continue;
+        if (facets_[f].State & (1u << side)) continue;
         const int32_t a = Corner(f, side);
         const int32_t b = Corner(f, (side + 1) % 3);
         const int32_t w = a == v ? b : a;
         if (w == v || (OnRim(w) && !c_.DecimateBoundary)) continue;
-        fstate_[f] |= static_cast<uint8_t>(1u << side);
+        facets_[f].State |= static_cast<uint8_t>(1u << side);
         // The side's flag in the facet across it, the first other facet of
         // a's list with b.
-        for (int32_t d = firstCorner_[a]; d != kNone; d = nextCorner_[d]) {
+        for (int32_t d = firstCorner_[a]; d != kNone; d = NextCorner(d)) {
           const int32_t g = d / 3;
           if (g == f || !FacetHas(g, b)) continue;
           const int j = IndexOfVertex(g, b);
           if (Corner(g, (j + 1) % 3) == a)
-            fstate_[g] |= static_cast<uint8_t>(1u << j);
+            facets_[g].State |= static_cast<uint8_t>(1u << j);
           else if (Corner(g, (j + 2) % 3) == a)
-            fstate_[g] |= static_cast<uint8_t>(1u << ((j + 2) % 3));
+            facets_[g].State |= static_cast<uint8_t>(1u << ((j + 2) % 3));
           break;
         }
         const int32_t p = static_cast<int32_t>(pairs_.size());
@@ -784,19 +814,19 @@ void TDecimatorB::DeletePair(int32_t p) {
 }
 
 void TDecimatorB::DeleteFacet(int32_t f) {
-  fstate_[f] &= static_cast<uint8_t>(~kAlive);
+  facets_[f].State &= static_cast<uint8_t>(~kAlive);
   for (int k = 0; k < 3; ++k) {
     const int32_t c = 3 * f + k;
-    const int32_t v = corner_[c];
-    if (prevCorner_[c] != kNone)
-      nextCorner_[prevCorner_[c]] = nextCorner_[c];
+    const int32_t v = CornerAt(c);
+    // The lists are short: the corner before c is found by walking.
+    int32_t before = kNone;
+    for (int32_t d = firstCorner_[v]; d != c; d = NextCorner(d)) before = d;
+    if (before != kNone)
+      NextCorner(before) = NextCorner(c);
     else
-      firstCorner_[v] = nextCorner_[c];
-    if (nextCorner_[c] != kNone)
-      prevCorner_[nextCorner_[c]] = prevCorner_[c];
-    else
-      lastCorner_[v] = prevCorner_[c];
-    nextCorner_[c] = prevCorner_[c] = kNone;
+      firstCorner_[v] = NextCorner(c);
+    if (lastCorner_[v] == c) lastCorner_[v] = before;
+    NextCorner(c) = kNone;
     --facetCount_[v];
   }
   --liveFacets_;
@@ -826,7 +856,7 @@ void TDecimatorB::Contract(int32_t p) {
   // A facet that holds v1 twice is listed twice, and goes once.
   std::vector<int32_t>& shared = shared_;
   shared.clear();
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = nextCorner_[c])
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c))
     if (FacetHas(c / 3, v2) && std::find(shared.begin(), shared.end(), c / 3) == shared.end()) shared.push_back(c / 3);
   for (const int32_t f : shared) {
     int32_t w = kNone;
@@ -847,12 +877,11 @@ void TDecimatorB::Contract(int32_t p) {
 
   // v2's facets and pairs move over to v1.
   if (firstCorner_[v2] != kNone) {
-    for (int32_t c = firstCorner_[v2]; c != kNone; c = nextCorner_[c]) corner_[c] = v1;
+    for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) CornerAt(c) = v1;
     if (lastCorner_[v1] == kNone) {
       firstCorner_[v1] = firstCorner_[v2];
     } else {
-      nextCorner_[lastCorner_[v1]] = firstCorner_[v2];
-      prevCorner_[firstCorner_[v2]] = lastCorner_[v1];
+      NextCorner(lastCorner_[v1]) = firstCorner_[v2];
     }
     lastCorner_[v1] = lastCorner_[v2];
     facetCount_[v1] += facetCount_[v2];
@@ -871,14 +900,20 @@ void TDecimatorB::Contract(int32_t p) {
       pair.Valid = 0;
       return;
     }
+    const int32_t x = pair.V[1 - slot];
+    TPairLink* l = &links_[static_cast<size_t>(linkStart_[x])];
+    std::find_if(l, l + linkCount_[x], [q](const TPairLink& e) { return e.Pair == q; })->Other = v1;
     LinkPair(q, slot);
   });
   vstate_[v2] |= kDead;
 
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = nextCorner_[c]) {
+  // v1's list is now its own facets that were not over the edge, then v2's:
+  // the facets the fold test turned, in the order it turned them.
+  size_t turned = 0;
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t f = c / 3;
-    normal_[f] = candidate_[f];
-    if (textured && (fstate_[f] & kTextured)) {
+    if (turned < candidates_.size()) facets_[f].Normal = candidates_[turned++];
+    if (textured && (facets_[f].State & kTextured)) {
       const int k = IndexOfVertex(f, v1);
       if (k < 3) facet_[f]->TexCoords->UV[k] = merged;
     }
@@ -901,7 +936,7 @@ void TDecimatorB::Contract(int32_t p) {
       TakeOut(q);
     }
   });
-  ForEachPair(v1, [&](int32_t q) { marksLost_[OtherEnd(pairs_[q], v1)] = now; });
+  ForEachNeighbour(v1, [&](int32_t o) { marksLost_[o] = now; });
 }
 
 }  // namespace

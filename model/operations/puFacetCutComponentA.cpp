@@ -295,7 +295,12 @@ int32_t TpuFacetCutComponentA::Execute() {
   // The records were freed; no facet may keep a list of them.
   if (DeallocIModelDataPtr == dpdAll) ReleaseAllIntersectionData();
   ResetVertexTempPointers(IModel);
-  for (TSysFacet* f : IModel->Facets) f->Flags &= ~wfMark40;
+  // The region copies clear the marks they pass; a split leaves them on the
+  // facets with records, an exception anywhere.
+  if (CutState == kStateException)
+    for (TSysFacet* f : IModel->Facets) f->Flags &= ~wfMark40;
+  else
+    for (TSysFacet* f : RecordFacets) f->Flags &= ~wfMark40;
   OModel->Boundaries.Clear();
   // Vertices made by the copies and the triangulation never entered it.
   OModel->Vertices.FreeSearchCube();
@@ -813,12 +818,14 @@ void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
   for (TSysFacet* f : IModel->Facets) {
     if (nextCut < CrossedFacets.size() && CrossedFacets[nextCut] == f) {
       ++nextCut;
+      f->Flags &= ~Mark;
       continue;
     }
     if (!(f->Flags & Mark)) continue;
     // The vertex marks go before the copies take the vertices' flags over.
     for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
     CopyFacet(f, Mark, Reversed);
+    f->Flags &= ~Mark;
   }
   // Every vertex reached is a seed or a corner of a facet copied above.
   for (TSysVertex* seed : RegionSeeds) seed->Flags &= ~wfMark80;

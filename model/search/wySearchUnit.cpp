@@ -120,6 +120,7 @@ struct TSearch3D::TCellTable {
   // vertex and point grids, Entries and their Records for facet grids.
   std::vector<uint32_t> Start;
   std::vector<void*> Items;
+  std::vector<TVector3f> Positions;  // beside Items
   std::vector<TFacetEntry> Entries;
   std::vector<TFacetRecord> Records;
 };
@@ -332,10 +333,17 @@ void TSearch3D::RebuildTable() {
   t.Start.resize(g.Cells.size() + 1);
   t.Items.clear();
   t.Items.reserve(total);
+  t.Positions.clear();
+  t.Positions.reserve(total);
   for (size_t c = 0; c < g.Cells.size(); ++c) {
     t.Start[c] = static_cast<uint32_t>(t.Items.size());
     if (const TCubeRefList* list = g.Cells[c])
-      for (void* item : *list) t.Items.push_back(item);
+      for (void* item : *list) {
+        TVector3f p{0, 0, 0};
+        ItemPosition(item, p);
+        t.Items.push_back(item);
+        t.Positions.push_back(p);
+      }
   }
   t.Start[g.Cells.size()] = static_cast<uint32_t>(t.Items.size());
 }
@@ -359,9 +367,14 @@ const TSearch3D::TCellTable* TSearch3D::CurrentTable() {
 template <class Visit>
 void TSearch3D::ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit) {
   if (Table) {
-    for (uint32_t e = Table->Start[Cell], end = Table->Start[Cell + 1]; e < end; ++e) visit(Table->Items[e]);
+    for (uint32_t e = Table->Start[Cell], end = Table->Start[Cell + 1]; e < end; ++e)
+      visit(Table->Items[e], Table->Positions[e]);
   } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
-    for (void* item : *list) visit(item);
+    for (void* item : *list) {
+      TVector3f p{0, 0, 0};
+      ItemPosition(item, p);
+      visit(item, p);
+    }
   }
 }
 
@@ -431,6 +444,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
   }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
   const TCellTable* table = CurrentTable();
+  const TFacetRecord* nearestRecord = nullptr;
   const double q = double(CellSize) * CellSize;
   double best;
   void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
@@ -440,11 +454,13 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
     // answer the cap, which replaces nothing, so it is passed over. Once the
     // best comes from a facet, the cap is exactly that facet's distance.
     float cap = static_cast<float>(q * Best);
-    auto measure = [&](const TVector3f& N, const TVector3f& A, const TVector3f& B, const TVector3f& C, TSysFacet* F) {
+    auto measure = [&](const TVector3f& N, const TVector3f& A, const TVector3f& B, const TVector3f& C, TSysFacet* F,
+                       const TFacetRecord* R) {
       const double d = double(PointTriangleSqrDistance3f(P, N, A, cap, B, C)) / q;
       if (d < Best) {
         Best = d;
         Nearest = F;
+        nearestRecord = R;
         cap = static_cast<float>(q * Best);
       }
     };
@@ -472,17 +488,21 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
       for (uint32_t e = 0; e < count; ++e) {
         if (e != probe && (below[e] > beyond || (Nearest && below[e] > cap))) continue;
         const TFacetRecord& r = table->Records[entries[e].Record];
-        measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet);
+        measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
       }
     } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
       for (void* item : *list) {
         auto* f = static_cast<TSysFacet*>(item);
-        measure(f->Normal, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f);
+        measure(f->Normal, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, nullptr);
       }
     }
   });
   if (!found) return 0;
   Facet = static_cast<TSysFacet*>(found);
+  // The record the facet was measured from holds the same normal and
+  // corners as the facet.
+  if (nearestRecord && nearestRecord->Facet == Facet)
+    return DistanceToFacetFrom(P, Facet, nearestRecord->Normal, nearestRecord->V, float(MaxDist));
   return DistanceToFacet(P, Facet, float(MaxDist));
 }
 
@@ -498,25 +518,33 @@ float TSearch3D::FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVert
   const TCellTable* table = CurrentTable();
   const double q = double(CellSize) * CellSize;
   double best;
+  TVector3f at{0, 0, 0};
   void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
-    ForEachInCell(table, Cell, [&](void* Item) {
-      const double d = DistanceSqrD(P, static_cast<const TSysVertex*>(Item)->Position()) / q;
+    ForEachInCell(table, Cell, [&](void* Item, const TVector3f& Position) {
+      const double d = DistanceSqrD(P, Position) / q;
       if (d < Best) {
         Best = d;
         Nearest = Item;
+        at = Position;
       }
     });
   });
   if (!found) return 0;
   Vertex = static_cast<TSysVertex*>(found);
-  return static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position())));
+  return static_cast<float>(std::sqrt(DistanceSqrD(P, at)));
 }
 
 float TSearch3D::DistanceToFacet(const TVector3f& P, const TSysFacet* Facet, float MaxDist) {
+  const TVector3f corners[3] = {Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(),
+                                Facet->Vertex[2]->Position()};
+  return DistanceToFacetFrom(P, Facet, Facet->Normal, corners, MaxDist);
+}
+
+float TSearch3D::DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
+                                     const TVector3f* Corners, float MaxDist) {
   LastRegion = 0;
-  const TVector3d p = Vector3fTo3d(P), n = Vector3fTo3d(Facet->Normal);
-  const TVector3d v[3] = {Vector3fTo3d(Facet->Vertex[0]->Position()), Vector3fTo3d(Facet->Vertex[1]->Position()),
-                          Vector3fTo3d(Facet->Vertex[2]->Position())};
+  const TVector3d p = Vector3fTo3d(P), n = Vector3fTo3d(Normal);
+  const TVector3d v[3] = {Vector3fTo3d(Corners[0]), Vector3fTo3d(Corners[1]), Vector3fTo3d(Corners[2])};
   const double h = VectorDot3d(VectorSub3d(p, v[0]), n);
   if (std::fabs(h) >= MaxDist) return MaxDist + 1;
   double distance;
@@ -599,10 +627,8 @@ void TSearch3D::CollectWithin(const TVector3f& P, TList& List, float Radius) {
                       [&](int32_t i, int32_t j, int32_t k) {
                         const int64_t n = g.CellIndex(i, j, k);
                         if (n < 0) return;
-                        ForEachInCell(table, size_t(n), [&](void* Item) {
-                          TVector3f q;
-                          ItemPosition(Item, q);
-                          if (!(static_cast<float>(DistanceSqrD(P, q)) > r2)) List.Add(Item);
+                        ForEachInCell(table, size_t(n), [&](void* Item, const TVector3f& Position) {
+                          if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
                         });
                       });
   SortUniquePointers(List);

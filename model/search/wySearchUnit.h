@@ -9,6 +9,10 @@
 // Inside, coordinates are world coordinates divided by CellSize, so the grid
 // has cells of edge 1. A build (or InitPointGrid and entries) must come
 // before any query; queries on an object without a grid find nothing.
+// The search measures the elements as they were entered (the corners and
+// normals of the facets, the positions of the vertices and point items),
+// as it places them in its cells: a model that changes afterwards needs a
+// new build. The sign of a facet distance still reads the model's links.
 //
 // Searches that find nothing answer 0 with a nil element; DistanceToFacet
 // answers MaxDist + 1 for a facet out of reach. Callers' element data
@@ -135,13 +139,17 @@ class TSearch3D : public TObject {
   struct TCellTable;
   void RebuildTable();
   const TCellTable* CurrentTable();
-  // Visit(item, box or nil) for the entries of one cell, in the lists' order.
+  // Visit(item, position) for the entries of one cell, in the lists' order.
   template <class Visit>
   void ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit);
   // The vertices or points within Radius of P, each once, in address order.
   void CollectWithin(const TVector3f& P, TList& List, float Radius);
 
   std::unique_ptr<TCellTable> Table_;
+  // DistanceToFacet on the given normal and corners (the facet's own, or
+  // the copy a table holds of them).
+  float DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
+                            const TVector3f* Corners, float MaxDist);
   std::vector<float> BoxDistances_;
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;

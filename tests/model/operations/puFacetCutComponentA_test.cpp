@@ -99,7 +99,14 @@ TEST(FacetCut, DownMethodsReverseAndOnlyTheLeftCopyKeepsTheCutMark) {
   TSysModel ball;
   MakeBall(ball, 2);
   TraceRing(ball, 0.5f, 0.87f);
-  TSysModel up, down, rightUp, rightDown;
+  TSysModel up, down, rightUp, rightDown, split;
+  auto marked = [](const TSysModel& m) {
+    int n = 0;
+    for (TSysFacet* f : m.Facets) n += (f->Flags & 0x40) != 0;
+    return n;
+  };
+  ASSERT_EQ(Cut(ball, split, cmSplitFacets, dpdNone), 0);
+  EXPECT_EQ(marked(ball), 0) << "the split clears the input's marks";
   ASSERT_EQ(Cut(ball, up, cmLsideUp, dpdNone), 0);
   ASSERT_EQ(Cut(ball, down, cmLsideDown, dpdNone), 0);
   ASSERT_EQ(Cut(ball, rightUp, cmRsideUp, dpdNone), 0);
@@ -116,12 +123,10 @@ TEST(FacetCut, DownMethodsReverseAndOnlyTheLeftCopyKeepsTheCutMark) {
   EXPECT_GT(outward(rightUp), 0);
   EXPECT_LT(outward(rightDown), 0);
 
-  int marked = 0;
-  for (TSysFacet* f : up.Facets) marked += (f->Flags & 0x40) != 0;
-  EXPECT_GT(marked, 0) << "the left region's copies";
-  EXPECT_LT(marked, up.Facets.Count) << "the cut polygons' facets are not marked";
-  for (TSysFacet* f : rightUp.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
-  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->Flags & 0x40, 0u) << "the input's marks are cleared";
+  EXPECT_GT(marked(up), 0) << "the left region's copies";
+  EXPECT_LT(marked(up), up.Facets.Count) << "the cut polygons' facets are not marked";
+  EXPECT_EQ(marked(rightUp), 0);
+  EXPECT_EQ(marked(ball), 0) << "the input's marks are cleared";
 }
 
 TEST(FacetCut, TheRegionIsCopiedInInputOrderWithItsCornersInOrder) {
@@ -169,6 +174,7 @@ TEST(FacetCut, TheRegionIsCopiedInInputOrderWithItsCornersInOrder) {
     for (const auto& [corners, i] : inputIndex) above += corners[2] > 0.9f && corners[5] > 0.9f && corners[8] > 0.9f;
     EXPECT_GE(copies, above) << "every facet well inside the cap is copied";
     for (TSysVertex* v : ball.Vertices) EXPECT_EQ(v->Flags & 0xC0, 0u) << "the walk's marks are cleared";
+    for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
   }
 }
 

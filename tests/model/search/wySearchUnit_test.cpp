@@ -246,6 +246,25 @@ TEST(Search3D, ClosestFacetEqualsThePlainCellWalk) {
   }
 }
 
+// A vertex moved after the build is answered where it was entered, as its
+// cell is.
+TEST(Search3D, VerticesAreMeasuredWhereTheyWereEntered) {
+  TSysModel m;
+  for (int i = 0; i < 50; ++i) m.AddVertex({float(i % 5), float(i / 5 % 5), float(i / 25)});
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForVertices(m, false), 0);
+  TSysVertex* moved = m.Vertices.First;
+  const TVector3f was = moved->Position();
+  moved->X += 100;
+  TList list;
+  s.FindWithinRadius(was, list, 0.1f);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0), moved);
+  TSysVertex* v;
+  EXPECT_EQ(s.FindClosestVertex({was.X, was.Y, was.Z + 0.25f}, 10, v), 0.25f);
+  EXPECT_EQ(v, moved);
+}
+
 // Points entered between queries: the search follows every entry.
 TEST(Search3D, RadiusQueriesFollowPointsEnteredBetweenThem) {
   std::vector<TVector3f> pts = searchfix::MakePoints(TShape::Random, 600, 9);
