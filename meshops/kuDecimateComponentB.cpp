@@ -304,6 +304,7 @@ class TDecimatorB {
   std::vector<int32_t> deleted_;  // in the order they went
   int32_t liveFacets_ = 0;
   std::vector<int32_t> shared_;  // the facets over the edge being contracted
+  std::vector<int32_t> judged_;  // the kept vertex's pairs, as re-evaluated
   // Pairs.
   std::vector<TPair> pairs_;
   TPairHeap heap_;
@@ -922,20 +923,24 @@ void TDecimatorB::Contract(int32_t p) {
   BuildQuadric(v1);
   const int32_t now = ++evalStamp_;
   const int32_t seen = MarkNeighbours(v1);
+  // Judging and evaluating read no heap, so all pairs are judged first (their
+  // neighbourhoods load side by side), then moved in the heap in list order.
+  std::vector<int32_t>& judged = judged_;
+  judged.clear();
   ForEachPair(v1, [&](int32_t q) {
     pairs_[q].Stamp = now;
-    if (IsValidMarked(q, v1, seen)) {
-      Evaluate(q);
-      pairs_[q].Valid = 1;
-      if (pairs_[q].HeapIndex != kNone)
-        heap_.Rekey(pairs_[q].HeapIndex);
-      else
-        heap_.Push(q);
-    } else {
-      pairs_[q].Valid = 0;
-      TakeOut(q);
-    }
+    pairs_[q].Valid = IsValidMarked(q, v1, seen);
+    if (pairs_[q].Valid) Evaluate(q);
+    judged.push_back(q);
   });
+  for (const int32_t q : judged) {
+    if (!pairs_[q].Valid)
+      TakeOut(q);
+    else if (pairs_[q].HeapIndex != kNone)
+      heap_.Rekey(pairs_[q].HeapIndex);
+    else
+      heap_.Push(q);
+  }
   ForEachNeighbour(v1, [&](int32_t o) { marksLost_[o] = now; });
 }
 

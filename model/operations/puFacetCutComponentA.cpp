@@ -795,22 +795,26 @@ void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
   // The region is found first and copied after, in model order: a copy in
   // the order a walk reaches the facets reads the input all over memory.
   // The walk marks the region's facets (Mark, as the cut facets have it)
-  // and its vertices, each vertex's facets scanned once.
+  // and its vertices, breadth first: the vertices wait in the order they
+  // were reached, so that the facet lists and facets of those a few places
+  // ahead can be fetched while the current one is scanned.
   TScopedMarks<TSysVertex> reached(wfMark80);
-  std::vector<TSysVertex*> stack;
-  for (TSysVertex* seed : RegionSeeds) {
-    if (!reached.MarkOnce(seed)) continue;
-    stack.push_back(seed);
-    while (!stack.empty()) {
-      TSysVertex* v = stack.back();
-      stack.pop_back();
-      if (!v->Facets) continue;
-      for (TSysFacet* f : *v->Facets) {
-        if (f->Flags & Mark) continue;
-        f->Flags |= Mark;
-        for (TSysVertex* c : f->Vertex)
-          if (reached.MarkOnce(c)) stack.push_back(c);
-      }
+  std::vector<TSysVertex*>& queue = reached.Items;
+  queue.reserve(static_cast<size_t>(std::max(IModel->Vertices.Count, 0)));
+  auto listAt = [&](size_t i) { return i < queue.size() ? queue[i]->Facets : nullptr; };
+  for (TSysVertex* seed : RegionSeeds) reached.MarkOnce(seed);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    if (TSysFacetPtrList* ahead = listAt(head + 12)) __builtin_prefetch(ahead);
+    if (TSysFacetPtrList* ahead = listAt(head + 6))
+      if (TSysFacetPtr* node = ahead->First) __builtin_prefetch(node);
+    if (TSysFacetPtrList* ahead = listAt(head + 2))
+      for (TSysFacetPtr* node = ahead->First; node; node = node->Next) __builtin_prefetch(node->Facet);
+    TSysFacetPtrList* facets = queue[head]->Facets;
+    if (!facets) continue;
+    for (TSysFacet* f : *facets) {
+      if (f->Flags & Mark) continue;
+      f->Flags |= Mark;
+      for (TSysVertex* c : f->Vertex) reached.MarkOnce(c);
     }
   }
   // The cut facets are marked too and come in model order as well.
