@@ -1,7 +1,7 @@
 #include "meshops/ijCloseHolesComponentA.h"
 
 #include "geometry/qeUtilUnit.h"
-#include "meshops/ComponentWrapperUnit.h"
+#include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshPatchUnit.h"
 #include "meshops/ijMinCurvatureComponentA.h"
 
@@ -33,14 +33,23 @@ int32_t TijCloseHolesComponentA::Execute() {
     TSysModel& m = *OModel;
     m.Facets.AndFlags(254);
     BuildBoundaryLoops(&m, m.Boundaries);
+    // The fills append their facets, and all later steps work on them only:
+    // they walk the model's tail from here instead of the whole model.
+    patches_ = TModelTail::After(m);
     // A loop the filler cannot close stays partly filled or open; the next
     // one is closed all the same.
     while (TSysEdgeVertexPtrList* loop = FindNextSelectedLoop())
       ijMeshPatchUnit::FillHole(&m, loop, MaxSteps, 172, 3.4e38f);
+    // The whole model's: from here on only the patches' normals change.
     m.RecalcNormals(nullptr, true, true);
     if (EdgeSwap) {
-      EdgeSwapModel(nullptr, &m, nullptr,
-                    TEdgeSwapOptions{.Selection = true, .OnlyEdgeSwapping = true, .ExitOnNoProgress = false});
+      TijEdgeSwapComponentA swap;
+      swap.OModel = &m;
+      swap.Selection = true;
+      swap.OnlyEdgeSwapping = true;
+      swap.ExitOnNoProgress = false;
+      swap.Tail = patches_;
+      swap.Execute();
       if (AddVertices) FairHoles();
     }
     MessageText.clear();
@@ -73,5 +82,6 @@ bool TijCloseHolesComponentA::LoopContainsVertex(const TSysEdgeVertexPtrList* Lo
 void TijCloseHolesComponentA::FairHoles() {
   TijMinCurvatureComponentA c;
   c.OModel = OModel;
+  c.Tail = patches_;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }

@@ -9,8 +9,11 @@
 // vertices' local energy forms over the free unknowns again.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
+#include "foundation/math/lyMatrixUnit.h"
+#include "meshops/ModelTailUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
@@ -19,11 +22,24 @@
 class TijFairingCrit : public TijConjugatedGradientEvaluation {
  public:
   explicit TijFairingCrit(TSysVertexPtrList* AVertices) : Vertices(AVertices) {}
-  // Y := A X.
+  // Y := A X. The list and the energy forms must not change between the
+  // products of one criterion.
   void Evaluate(const TDataVector& X, TDataVector& Y) const;
   void Apply(const TDataVector& x, TDataVector& ax) override { Evaluate(x, ax); }
 
   TSysVertexPtrList* Vertices;
+
+ private:
+  // One listed vertex's energy form and where its stencil's unknown indices
+  // (negative for fixed vertices) begin in indices_.
+  struct TStencil {
+    const TMatrix* Form;
+    size_t First;
+  };
+  void Prepare() const;
+  mutable std::vector<TStencil> stencils_;
+  mutable std::vector<int32_t> indices_;
+  mutable bool prepared_ = false;
 };
 
 class TijMinCurvatureComponentA : public TOperationComponent {
@@ -49,4 +65,10 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // Reference length of the splits and the solver tolerance; below 0 the
   // mean facet side length of the output model when the run starts.
   float EdgeLength = -1.0f;
+  // A caller's promise that every selected facet, and every vertex all of
+  // whose facets are selected, lies in this tail now and stays there (new
+  // facets and vertices are appended), and that the normals before it are
+  // current: the steps then walk the tail instead of the whole model, with
+  // the same results. Not stored.
+  TModelTail Tail;
 };
