@@ -304,13 +304,6 @@ void ReplaceMesh(TSysModel& Model, TSysModel& Source) {
 
 // The traced pieces readied for the cut: in chain order, gaps closed, tiny
 // pieces (a path grazing a mesh vertex leaves some) merged away.
-static void PrepareCurvePieces(TSysModel* Model) {
-  CheckFacetCurveSegments(Model);
-  OrderFacetCurveSegments(Model);
-  JoinFacetCurveSegments(Model);
-  MergeShortFacetCurveSegments(Model);
-}
-
 bool TSysSpline::CutModel(TSysModel* Model) {
   if (!Model || Model->Facets.Count == 0) return false;
   TSysModel copy;
@@ -320,7 +313,7 @@ bool TSysSpline::CutModel(TSysModel* Model) {
   TList path;
   TSysVertex* start = nullptr;
   const bool traced = TraceOnModel(&copy, path, false, false, start, nullptr) != nullptr;
-  if (traced) PrepareCurvePieces(&copy);
+  if (traced) PrepareFacetCurveSegments(&copy);
   TSysModel cut;
   TpuFacetCutComponentA component;
   component.IModel = &copy;
@@ -343,7 +336,7 @@ bool TSysSplineList::CutModel(TSysModel* Model, TCutMethod CutMethod, bool SnapE
     FreeFacetIntersectLists(*Model);
     return false;
   }
-  PrepareCurvePieces(Model);
+  PrepareFacetCurveSegments(Model);
   TSysModel output;
   TpuFacetCutComponentA component;
   component.IModel = Model;
