@@ -4,6 +4,7 @@
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshPatchUnit.h"
 #include "meshops/ijMinCurvatureComponentA.h"
+#include "model/core/SysScratch.h"
 
 WB_REGISTER_CLASS(TijCloseHolesComponentA);
 
@@ -48,6 +49,14 @@ int32_t TijCloseHolesComponentA::Execute() {
     // The whole model's: from here on only the patches' normals change.
     m.RecalcNormals(nullptr, true, true);
     if (EdgeSwap) {
+      // The swaps mark the boundary bits of the patches' corners only; every
+      // other vertex gets its bits here, once, as a swap over the whole model
+      // gives them (the rim mark is the swap's and does not stay).
+      {
+        m.BuildVertexFacetLinks(true);
+        TClearMarksOnExit<TSysVertexList> rim(m.Vertices, wfMark40);
+        m.MarkBoundaryVertices(static_cast<uint8_t>(wfMark40));
+      }
       TijEdgeSwapComponentA swap;
       swap.OModel = &m;
       swap.Selection = true;

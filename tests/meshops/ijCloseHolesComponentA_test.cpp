@@ -162,13 +162,16 @@ void MakeHoledSphereWithIsland(TSysModel& m) {
 
 bool SameBits(const TVector3f& a, const TVector3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-}  // namespace
-
 // The run works on the patches only (the facets and vertices the fills and
 // later steps append) instead of the whole model; it ends exactly as the
 // steps run on the whole model do: the same facets in the same order, the
-// same positions, flags and normals bit for bit, rim splits included.
-TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
+// same positions, flags and normals bit for bit, rim splits included, also
+// on the vertices of a loop left open.
+void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
+  auto selectLoops = [&](TSysModel& m, TijCloseHolesComponentA& c) {
+    for (TSysEdgeVertexPtrList* l : m.Boundaries)
+      if (!leaveOneOpen || l != m.Boundaries.Last) c.SelectedBoundaries.AddLoopCopy(*l);
+  };
   TSysModel whole, patches;
   MakeHoledSphereWithIsland(whole);
   MakeHoledSphereWithIsland(patches);
@@ -177,7 +180,7 @@ TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
     // The steps one by one, each on the whole model.
     TijCloseHolesComponentA c;
     c.OModel = &whole;
-    SelectAllLoops(whole, c);
+    selectLoops(whole, c);
     whole.Facets.AndFlags(254);
     oldUnselected = whole.Facets.Count;
     BuildBoundaryLoops(&whole, whole.Boundaries);
@@ -193,12 +196,14 @@ TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
   }
   TijCloseHolesComponentA c;
   c.OModel = &patches;
-  SelectAllLoops(patches, c);
+  selectLoops(patches, c);
   c.AddVertices = true;
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
 
   // Rim sides were split: old facets beyond them gained unselected halves.
-  EXPECT_GT(whole.Facets.Count - holefix::CountFlagged(whole, 1), oldUnselected);
+  if (!leaveOneOpen) {
+    EXPECT_GT(whole.Facets.Count - holefix::CountFlagged(whole, 1), oldUnselected);
+  }
   ASSERT_EQ(whole.Facets.Count, patches.Facets.Count);
   ASSERT_EQ(whole.Vertices.Count, patches.Vertices.Count);
   int facetDiffs = 0, vertexDiffs = 0;
@@ -218,4 +223,13 @@ TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
   }
   EXPECT_EQ(facetDiffs, 0);
   EXPECT_EQ(vertexDiffs, 0);
+}
+
+}  // namespace
+
+TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
+  for (bool leaveOneOpen : {false, true}) {
+    SCOPED_TRACE(leaveOneOpen ? "one loop left open" : "all loops closed");
+    ExpectPatchWorkAsTheWholeModelSteps(leaveOneOpen);
+  }
 }
