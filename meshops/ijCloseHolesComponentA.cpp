@@ -10,22 +10,27 @@ WB_REGISTER_CLASS(TijCloseHolesComponentA);
 
 namespace {
 
-// Empties the selected list when the run ends, however it ends.
+// Empties the selected list and forgets the run's patches when the run
+// ends, however it ends: a later call of FairHoles works on the whole model.
 class TClearOnExit {
  public:
-  explicit TClearOnExit(TSysBoundaryList& AList) : list_(AList) {}
-  ~TClearOnExit() { list_.Clear(); }
+  TClearOnExit(TSysBoundaryList& AList, TModelTail& APatches) : list_(AList), patches_(APatches) {}
+  ~TClearOnExit() {
+    list_.Clear();
+    patches_ = TModelTail();
+  }
   TClearOnExit(const TClearOnExit&) = delete;
   TClearOnExit& operator=(const TClearOnExit&) = delete;
 
  private:
   TSysBoundaryList& list_;
+  TModelTail& patches_;
 };
 
 }  // namespace
 
 int32_t TijCloseHolesComponentA::Execute() {
-  TClearOnExit clear(SelectedBoundaries);
+  TClearOnExit clear(SelectedBoundaries, patches_);
   if (OModel == nullptr) {
     MessageText = "OModel = nil";
     return -1;

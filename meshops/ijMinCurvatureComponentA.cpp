@@ -38,33 +38,39 @@ class TCurvatureDataGuard {
 void TijFairingCrit::Prepare() const {
   stencils_.clear();
   indices_.clear();
+  entries_.clear();
+  std::vector<int32_t> index, free;
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
     const TMatrix& m = d->EnergyForm;
     const int32_t k = m.Rows();
     if (k == 0 || k != d->Ring.Count + 1) continue;
-    stencils_.push_back({&m, indices_.size()});
-    indices_.push_back(d->Index);
-    for (TSysVertex* r : d->Ring) indices_.push_back(FreeIndex(r));
+    index.assign(1, d->Index);
+    for (TSysVertex* r : d->Ring) index.push_back(FreeIndex(r));
+    free.clear();
+    for (int32_t i = 0; i < k; ++i)
+      if (index[i] >= 0) free.push_back(i);
+    if (free.empty()) continue;
+    stencils_.push_back({indices_.size(), static_cast<int32_t>(free.size()), entries_.size()});
+    for (int32_t i : free) indices_.push_back(index[i]);
+    for (int32_t i : free)
+      for (int32_t j : free) entries_.push_back(m.GetValue(i, j));
   }
   prepared_ = true;
 }
 
 void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
-  // The solver asks for many products over the same forms: the unknowns'
-  // indices are looked up once.
+  // The solver asks for many products over the same forms: the entries
+  // between free vertices are gathered once, in the order the sums take.
   if (!prepared_) Prepare();
   Y.assign(X.size(), 0.0);
   for (const TStencil& s : stencils_) {
-    const TMatrix& m = *s.Form;
-    const int32_t k = m.Rows();
     const int32_t* index = indices_.data() + s.First;
-    for (int32_t i = 0; i < k; ++i) {
-      if (index[i] < 0) continue;
+    const double* entry = entries_.data() + s.Entries;
+    for (int32_t i = 0; i < s.Count; ++i) {
       double sum = 0;
-      for (int32_t j = 0; j < k; ++j)
-        if (index[j] >= 0) sum += m.GetValue(i, j) * X[index[j]];
+      for (int32_t j = 0; j < s.Count; ++j) sum += *entry++ * X[index[j]];
       Y[index[i]] += sum;
     }
   }

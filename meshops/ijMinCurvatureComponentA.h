@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
-#include "foundation/math/lyMatrixUnit.h"
 #include "meshops/ModelTailUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
@@ -30,15 +29,18 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
   TSysVertexPtrList* Vertices;
 
  private:
-  // One listed vertex's energy form and where its stencil's unknown indices
-  // (negative for fixed vertices) begin in indices_.
+  // One listed vertex's stencil over the free unknowns: their indices from
+  // First in indices_, Count of them, and the energy form's entries between
+  // them (row by row) from Entries in entries_.
   struct TStencil {
-    const TMatrix* Form;
     size_t First;
+    int32_t Count;
+    size_t Entries;
   };
   void Prepare() const;
   mutable std::vector<TStencil> stencils_;
   mutable std::vector<int32_t> indices_;
+  mutable std::vector<double> entries_;
   mutable bool prepared_ = false;
 };
 
