@@ -21,7 +21,7 @@ class Exception : public std::exception {
  private:
   std::string message_;
 };
-
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the arguments are class names
 #define WB_DECLARE_EXCEPTION(Name, Base)                              \
   class Name : public Base {                                          \
    public:                                                            \

@@ -468,8 +468,8 @@ class TPropertyTable {
   static U* Downcast(std::unique_ptr<TObject> v) {
     if (!v) return nullptr;
     U* typed = dynamic_cast<U*>(v.get());
-    if (!typed) return nullptr;  // the unique_ptr frees the stray object
-    v.release();
+    if (!typed) return nullptr;      // the unique_ptr frees the stray object
+    static_cast<void>(v.release());  // typed owns the object now
     return typed;
   }
 
