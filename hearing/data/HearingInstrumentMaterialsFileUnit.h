@@ -585,6 +585,8 @@ class TShapeList : public TMaterialListOf<TShape> {
   TShape* FindShape(const std::string& id) const { return Find(id); }
 };
 
+// Name and Item are class names, which cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define WB_MATERIAL_LIST(Name, Item)                    \
   class Name : public TMaterialListOf<Item> {           \
     WB_CLASS(Name, TMaterialListOf<Item>)               \
