@@ -9,11 +9,16 @@
 // the timing as CGAL's plane is given to it. Ours then runs as the spline
 // cut runs: the trace follows the points across the facets and records the
 // pieces, the pieces are readied (ordered, joined, merged), and the cut
-// builds the kept side into a new model. It is timed whole (trace and cut,
-// with the vertex-facet links built once beforehand, as CGAL's mesh carries
-// its connectivity), and the cut alone from readied records. CGAL clips a fresh copy of its Surface_mesh in
-// place each round (the copy is not timed). Every round checks that both
-// kept sides have the same area (within 1e-3 relative).
+// builds the kept side into a new model with its vertex-facet links. It is
+// timed whole (trace, readying and cut; the input's vertex-facet links are
+// built once beforehand, as CGAL's mesh carries its connectivity), and the
+// cut alone from readied records. Neither timer holds the sampling or the
+// freeing of the output. CGAL clips a fresh copy of its Surface_mesh in
+// place each round: the clip alone is timed against ours, and the copy and
+// clip together are shown beside it (ours leaves its input as it is). Every
+// round checks that both kept sides have the same area (within 1e-3
+// relative); ours also prints its vertex count and a digest of its facets'
+// corners.
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
@@ -22,7 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -84,12 +92,34 @@ bool Trace(TSysModel& m, TObjectListOf<TSysVertex>& samples) {
     std::fprintf(stderr, "the trace stopped\n");
     return false;
   }
-  // The pieces readied as the spline cut readies them.
-  CheckFacetCurveSegments(&m);
-  OrderFacetCurveSegments(&m);
-  JoinFacetCurveSegments(&m);
-  MergeShortFacetCurveSegments(&m);
+  // The pieces readied: checked, ordered, joined and merged.
+  PrepareFacetCurveSegments(&m);
   return true;
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A digest of a model's facets: each facet's corner coordinates in corner
+// order hashed, the hashes summed, so that it does not depend on the order
+// of the facets (the cut emits its own facets first, then the region copies
+// in model order).
+uint64_t CornerDigest(const TSysModel& m) {
+  uint64_t sum = 0;
+  for (const TSysFacet* f : m.Facets) {
+    uint64_t h = 1469598103934665603ull;
+    for (const TSysVertex* v : f->Vertex)
+      for (float c : {v->X, v->Y, v->Z}) {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+      }
+    sum += h;
+  }
+  return sum;
 }
 
 // The kept side into Out; the records are freed.
@@ -145,17 +175,25 @@ int main(int argc, char** argv) {
 
   double oursArea = 0, cutArea = 0, theirArea = 0;
   size_t theirFacets = 0;
-  int oursFacets = 0;
+  int oursFacets = 0, oursVertices = 0;
+  uint64_t oursDigest = 0;
+  // Each run's thread CPU time beside its wall time: on a loaded machine the
+  // wall time also holds the waits for a core.
+  std::vector<double> wholeCpu, cutCpu, clipCpu, copyClipCpu, copyClipWall;
   auto whole = [&] {
     TSysModel out;
     TObjectListOf<TSysVertex> samples(true);
     MakeSamples(model, reversed, samples);
     benchmeter::TMeter meter;
+    const double cpu = ThreadSeconds();
     meter.Start();
     const bool ok = Trace(model, samples) && Cut(model, out);
     meter.Stop();
+    wholeCpu.push_back(ThreadSeconds() - cpu);
     oursArea = out.Facets.GetArea();
     oursFacets = out.Facets.Count;
+    oursVertices = out.Vertices.Count;
+    oursDigest = CornerDigest(out);
     return ok ? meter.Seconds : -1.0;
   };
   auto cutOnly = [&] {
@@ -164,29 +202,52 @@ int main(int argc, char** argv) {
     MakeSamples(model, reversed, samples);
     if (!Trace(model, samples)) return -1.0;
     benchmeter::TMeter meter;
+    const double cpu = ThreadSeconds();
     meter.Start();
     const bool ok = Cut(model, out);
     meter.Stop();
+    cutCpu.push_back(ThreadSeconds() - cpu);
     cutArea = out.Facets.GetArea();
     return ok ? meter.Seconds : -1.0;
   };
+  // The clip alone is the comparison; the copy is timed beside it, since
+  // ours leaves the input as it is and builds the kept side anew, as a clip
+  // of a copy does.
   auto cgal = [&] {
+    benchmeter::TMeter copying, meter;
+    const double cpu0 = ThreadSeconds();
+    copying.Start();
     TMesh copy = mesh;
-    benchmeter::TMeter meter;
+    copying.Stop();
+    const double cpu1 = ThreadSeconds();
     meter.Start();
     const bool ok = PMP::clip(copy, plane, CGAL::parameters::clip_volume(false));
     meter.Stop();
+    const double cpu2 = ThreadSeconds();
+    clipCpu.push_back(cpu2 - cpu1);
+    copyClipCpu.push_back(cpu2 - cpu0);
+    copyClipWall.push_back(copying.Seconds + meter.Seconds);
     theirArea = CGAL::to_double(PMP::area(copy));
     theirFacets = copy.number_of_faces();
     return ok ? meter.Seconds : -1.0;
   };
-  const auto series = benchmeter::Interleave(
+  auto series = benchmeter::Interleave(
       rounds, {{"trace + facet cut", whole}, {"facet cut of traced records", cutOnly}, {"CGAL PMP::clip", cgal}});
-  benchmeter::PrintComparison(
-      "cutting a 1 M-facet mesh along a closed planar curve", series,
-      {{"trace + facet cut", "CGAL PMP::clip"}, {"facet cut of traced records", "CGAL PMP::clip"}});
+  series.push_back({"CGAL copy + clip", "", copyClipWall, !series.back().Ok()});
+  benchmeter::PrintComparison("cutting a 1 M-facet mesh along a closed planar curve", series,
+                              {{"trace + facet cut", "CGAL PMP::clip"},
+                               {"facet cut of traced records", "CGAL PMP::clip"},
+                               {"trace + facet cut", "CGAL copy + clip"}});
+  using benchmeter::Median;
+  std::printf("  thread CPU time, medians: trace + cut %.2f ms, cut %.2f ms, CGAL clip %.2f ms, copy + clip %.2f ms\n",
+              Median(wholeCpu) * 1e3, Median(cutCpu) * 1e3, Median(clipCpu) * 1e3, Median(copyClipCpu) * 1e3);
+  if (Median(clipCpu) > 0)
+    std::printf("  CPU ratios: trace + cut / clip %.2f, cut / clip %.2f\n", Median(wholeCpu) / Median(clipCpu),
+                Median(cutCpu) / Median(clipCpu));
   std::printf("  kept side: ours %d facets, area %.4f (cut alone %.4f); CGAL %zu facets, area %.4f\n", oursFacets,
               oursArea, cutArea, theirFacets, theirArea);
+  std::printf("  ours: %d vertices, corner digest %016llx\n", oursVertices,
+              static_cast<unsigned long long>(oursDigest));
   const bool agree =
       std::fabs(oursArea - theirArea) <= 1e-3 * theirArea && std::fabs(cutArea - theirArea) <= 1e-3 * theirArea;
   std::printf("  areas agree within 1e-3: %s\n", agree ? "yes" : "no");

@@ -2,6 +2,7 @@
 
 #include "formats/lyFileFormatUnit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -32,9 +33,12 @@ enum class TPLYBody { Ascii, BinaryLittleEndian, BinaryBigEndian };
 class TPLYProgress {
  public:
   TPLYProgress(TGauge* gauge, int64_t total)
-      : gauge_(gauge), total_(total), step_(total / 200 == 0 ? 16 : total / 200) {}
+      : gauge_(gauge), total_(total), step_(total / 200 == 0 ? 16 : total / 200), next_(step_) {}
+  // Counts towards the next report instead of dividing for every element.
   void Done() {
-    if (++done_ % step_ == 0 && gauge_ && total_ > 0)
+    if (++done_ != next_) return;
+    next_ += step_;
+    if (gauge_ && total_ > 0)
       gauge_->SetProgress(static_cast<int32_t>(RoundHalfEven(double(done_) / double(total_) * 101.0)));
   }
   void Finish() const {
@@ -43,7 +47,7 @@ class TPLYProgress {
 
  private:
   TGauge* gauge_;
-  int64_t total_, step_, done_ = 0;
+  int64_t total_, step_, next_, done_ = 0;
 };
 
 void WritePLYText(TByteWriter& Writer, std::string_view Text) {
@@ -73,6 +77,12 @@ bool IsPLYCoordinateType(std::string_view Type) {
 
 // The unsigned value of Size bytes at P in the body's byte order.
 inline uint32_t ReadPLYInteger(const uint8_t* P, int32_t Size, bool BigEndian) {
+  // The common writers' case in one load.
+  if (Size == 4 && !BigEndian) {
+    uint32_t bits;
+    std::memcpy(&bits, P, 4);
+    return bits;
+  }
   uint32_t value = 0;
   if (BigEndian)
     for (int32_t i = 0; i < Size; ++i) value = value << 8 | P[i];
@@ -118,10 +128,25 @@ struct TPLYLayout {
 
 [[noreturn]] void RaiseMissingEndHeader() { throw EReadError("Ply file Error: error in format, missing <end_header>"); }
 
-// The header: tokens separated by blanks and line ends, read line by line.
+// The header: tokens separated by blanks and line ends, read line by line,
+// from the first bytes of the file. When they end before the header does
+// (Complete false: the file goes on), TryParse answers nothing and the
+// caller reads further.
 class TPLYHeaderReader {
  public:
-  TPLYHeaderReader(std::span<const uint8_t> bytes, const std::string& fileName) : bytes_(bytes), file_(fileName) {}
+  TPLYHeaderReader(std::span<const uint8_t> bytes, bool complete, const std::string& fileName)
+      : bytes_(bytes), complete_(complete), file_(fileName) {}
+
+  std::optional<TPLYLayout> TryParse() {
+    try {
+      TPLYLayout layout = Parse();
+      if (short_) return std::nullopt;
+      return layout;
+    } catch (EReadError&) {
+      if (short_) return std::nullopt;
+      throw;
+    }
+  }
 
   // The next token; with SkipLine, the first of the following line. Empty at
   // the end of the file.
@@ -133,6 +158,7 @@ class TPLYHeaderReader {
     while (pos_ < bytes_.size() && IsPLYSeparator(bytes_[pos_])) ++pos_;
     const size_t start = pos_;
     while (pos_ < bytes_.size() && !IsPLYSeparator(bytes_[pos_])) ++pos_;
+    NoteEnd();
     return {reinterpret_cast<const char*>(bytes_.data()) + start, pos_ - start};
   }
   // The first token of the next line that is no comment.
@@ -235,12 +261,21 @@ class TPLYHeaderReader {
     while (pos_ < bytes_.size() && (bytes_[pos_] == ' ' || bytes_[pos_] == '\t')) ++pos_;
     if (pos_ < bytes_.size() && bytes_[pos_] == '\r') ++pos_;
     if (pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+    NoteEnd();
     layout.BodyStart = pos_;
     return layout;
   }
 
  private:
+  // A token or line end that reaches the end of an incomplete read may go on
+  // in the file.
+  void NoteEnd() {
+    if (pos_ == bytes_.size() && !complete_) short_ = true;
+  }
+
   std::span<const uint8_t> bytes_;
+  bool complete_;
+  bool short_ = false;
   const std::string& file_;
   size_t pos_ = 0;
 };
@@ -258,6 +293,16 @@ class TPLYHeaderReader {
   throw EReadError("Ply file Error: format error in face list, only handle triple faces");
 }
 
+// Bytes of one binary record.
+uint64_t PLYVertexSize(const TPLYLayout& Layout) {
+  return uint64_t(Layout.CoordinateSize[0] + Layout.CoordinateSize[1] + Layout.CoordinateSize[2]) +
+         uint64_t(Layout.VertexExtra);
+}
+
+uint64_t PLYFaceSize(const TPLYLayout& Layout) {
+  return uint64_t(Layout.CountSize) + 3 * uint64_t(Layout.IndexSize) + uint64_t(Layout.FaceExtra);
+}
+
 // Refuses counts that the remaining bytes cannot hold, before anything is
 // reserved for them.
 void CheckBodySize(const TPLYLayout& Layout, uint64_t Remaining, const std::string& FileName) {
@@ -268,9 +313,8 @@ void CheckBodySize(const TPLYLayout& Layout, uint64_t Remaining, const std::stri
     if (values > 0 && Remaining < 2 * values - 1) RaiseTooShort(Layout, FileName);
     return;
   }
-  const uint64_t vertexSize = uint64_t(Layout.CoordinateSize[0] + Layout.CoordinateSize[1] + Layout.CoordinateSize[2]) +
-                              uint64_t(Layout.VertexExtra);
-  const uint64_t faceSize = uint64_t(Layout.CountSize) + 3 * uint64_t(Layout.IndexSize) + uint64_t(Layout.FaceExtra);
+  const uint64_t vertexSize = PLYVertexSize(Layout);
+  const uint64_t faceSize = PLYFaceSize(Layout);
   if (uint64_t(Layout.VertexCount) > Remaining / vertexSize) RaiseTooShort(Layout, FileName);
   const uint64_t left = Remaining - uint64_t(Layout.VertexCount) * vertexSize;
   if (Layout.FaceCount > 0 && uint64_t(Layout.FaceCount) > left / faceSize) RaiseTooShort(Layout, FileName);
@@ -281,34 +325,86 @@ TSysVertex* AddCheckedVertex(TSysModel& Model, int32_t Index, float X, float Y, 
   return Model.AddVertexXYZ(0, X, Y, Z);
 }
 
-void ReadBinaryBody(TSysModel& Model, const TPLYLayout& Layout, std::span<const uint8_t> Body,
+// The binary body read from the file block by block, whole records at a
+// time, so that a scan's body is never held in memory as a whole.
+class TPLYBlockSource {
+ public:
+  // Starts with the body bytes that the header read already holds.
+  TPLYBlockSource(TStream& file, std::span<const uint8_t> head, const TPLYLayout& layout, const std::string& fileName)
+      : file_(file), layout_(layout), fileName_(fileName) {
+    const size_t largest = static_cast<size_t>(std::max(PLYVertexSize(layout), PLYFaceSize(layout)));
+    buffer_.resize(std::max<size_t>(kBlock, std::max(head.size(), largest)));
+    std::memcpy(buffer_.data(), head.data(), head.size());
+    end_ = head.size();
+  }
+
+  // Between one and Wanted whole records of Size bytes, answered in Count;
+  // raises when the file ends before the first of them (it was cut while
+  // being read).
+  const uint8_t* Take(size_t Size, size_t Wanted, size_t& Count) {
+    if (end_ - pos_ < Size) Refill(Size);
+    Count = std::min(Wanted, (end_ - pos_) / Size);
+    const uint8_t* p = buffer_.data() + pos_;
+    pos_ += Count * Size;
+    return p;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t(1) << 20;
+
+  void Refill(size_t Size) {
+    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (end_ < buffer_.size()) {
+      const size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+      if (got == 0) break;
+      end_ += got;
+    }
+    if (end_ < Size) RaiseTooShort(layout_, fileName_);
+  }
+
+  TStream& file_;
+  const TPLYLayout& layout_;
+  const std::string& fileName_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0, end_ = 0;
+};
+
+void ReadBinaryBody(TSysModel& Model, const TPLYLayout& Layout, TPLYBlockSource& Source,
                     std::vector<TSysVertex*>& Vertices, TPLYProgress& Progress) {
   const bool big = Layout.Body == TPLYBody::BinaryBigEndian;
-  const uint8_t* p = Body.data();
   const int32_t* cs = Layout.CoordinateSize;
-  for (int32_t i = 0; i < Layout.VertexCount; ++i) {
-    const float x = ReadPLYCoordinate(p, cs[0], big);
-    const float y = ReadPLYCoordinate(p + cs[0], cs[1], big);
-    const float z = ReadPLYCoordinate(p + cs[0] + cs[1], cs[2], big);
-    p += cs[0] + cs[1] + cs[2] + Layout.VertexExtra;
-    Vertices.push_back(AddCheckedVertex(Model, i, x, y, z));
-    Progress.Done();
+  const size_t vertexSize = static_cast<size_t>(PLYVertexSize(Layout));
+  for (int32_t i = 0; i < Layout.VertexCount;) {
+    size_t count;
+    const uint8_t* p = Source.Take(vertexSize, static_cast<size_t>(Layout.VertexCount - i), count);
+    for (size_t r = 0; r < count; ++r, ++i, p += vertexSize) {
+      const float x = ReadPLYCoordinate(p, cs[0], big);
+      const float y = ReadPLYCoordinate(p + cs[0], cs[1], big);
+      const float z = ReadPLYCoordinate(p + cs[0] + cs[1], cs[2], big);
+      Vertices.push_back(AddCheckedVertex(Model, i, x, y, z));
+      Progress.Done();
+    }
   }
   const int32_t n = Layout.IndexSize;
   const uint32_t vertexCount = static_cast<uint32_t>(Layout.VertexCount);
-  for (int32_t i = 0; i < Layout.FaceCount; ++i) {
-    // The size check allowed for triangles: a face of another size stops
-    // here, before its indices are read.
-    if (ReadPLYInteger(p, Layout.CountSize, big) != 3) RaiseNotTriple();
-    p += Layout.CountSize;
-    uint32_t index[3];
-    for (int k = 0; k < 3; ++k, p += n) {
-      index[k] = ReadPLYInteger(p, n, big);
-      if (index[k] >= vertexCount) RaiseIndexOutOfBounds(index[k]);
+  const size_t faceSize = static_cast<size_t>(PLYFaceSize(Layout));
+  for (int32_t i = 0; i < Layout.FaceCount;) {
+    size_t count;
+    const uint8_t* p = Source.Take(faceSize, static_cast<size_t>(Layout.FaceCount - i), count);
+    for (size_t r = 0; r < count; ++r, ++i, p += faceSize) {
+      // The size check allowed for triangles: a face of another size stops
+      // here, before its indices are read.
+      if (ReadPLYInteger(p, Layout.CountSize, big) != 3) RaiseNotTriple();
+      uint32_t index[3];
+      for (int k = 0; k < 3; ++k) {
+        index[k] = ReadPLYInteger(p + Layout.CountSize + k * n, n, big);
+        if (index[k] >= vertexCount) RaiseIndexOutOfBounds(index[k]);
+      }
+      Model.AddFacet(Vertices[index[0]], Vertices[index[1]], Vertices[index[2]]);
+      Progress.Done();
     }
-    p += Layout.FaceExtra;
-    Model.AddFacet(Vertices[index[0]], Vertices[index[1]], Vertices[index[2]]);
-    Progress.Done();
   }
 }
 
@@ -366,17 +462,40 @@ void ReadTextBody(TSysModel& Model, const TPLYLayout& Layout, std::span<const ui
   }
 }
 
-void ReadPLYBody(TSysModel& Model, const TPLYLayout& Layout, std::span<const uint8_t> Body, TGauge* Gauge) {
+// The header from the first bytes of the file, reading more of them while
+// the header goes on; Bytes ends holding what was read.
+TPLYLayout ReadPLYHeader(TStream& File, uint64_t Size, std::vector<uint8_t>& Bytes, const std::string& FileName) {
+  constexpr uint64_t kFirstRead = 64 * 1024;
+  uint64_t want = std::min(Size, kFirstRead);
+  for (;;) {
+    const size_t had = Bytes.size();
+    Bytes.resize(static_cast<size_t>(want));
+    File.ReadBuffer(Bytes.data() + had, Bytes.size() - had);
+    TPLYHeaderReader header(Bytes, want == Size, FileName);
+    if (std::optional<TPLYLayout> layout = header.TryParse()) return *layout;
+    want = std::min(Size, want * 4);
+  }
+}
+
+// Bytes holds the file's first bytes, up to the body's start or beyond.
+void ReadPLYBody(TSysModel& Model, const TPLYLayout& Layout, TStream& File, uint64_t Size, std::vector<uint8_t>& Bytes,
+                 TGauge* Gauge, const std::string& FileName) {
   std::vector<TSysVertex*> vertices;
   vertices.reserve(static_cast<size_t>(Layout.VertexCount));
   TPLYProgress progress(Gauge, int64_t(Layout.VertexCount) + Layout.FaceCount);
   // The facets come from the list's pool: a scan makes a million of them.
   Model.Facets.CreatePool(Layout.FaceCount);
   TStaticMemoryScope pooled(*Model.Facets.Pool);
-  if (Layout.Body == TPLYBody::Ascii)
-    ReadTextBody(Model, Layout, Body, vertices, progress);
-  else
-    ReadBinaryBody(Model, Layout, Body, vertices, progress);
+  if (Layout.Body == TPLYBody::Ascii) {
+    // Text is read whole: its tokens do not fall on record boundaries.
+    const size_t had = Bytes.size();
+    Bytes.resize(static_cast<size_t>(Size));
+    File.ReadBuffer(Bytes.data() + had, Bytes.size() - had);
+    ReadTextBody(Model, Layout, std::span<const uint8_t>(Bytes).subspan(Layout.BodyStart), vertices, progress);
+  } else {
+    TPLYBlockSource source(File, std::span<const uint8_t>(Bytes).subspan(Layout.BodyStart), Layout, FileName);
+    ReadBinaryBody(Model, Layout, source, vertices, progress);
+  }
   progress.Finish();
 }
 
@@ -420,12 +539,12 @@ int32_t LoadPLY(const std::string& FileName, TSysModel* Model, TGauge* Gauge) {
   const std::string name = NativePath(FileName);
   if (!FileExists(name)) return 0;
   try {
-    const std::vector<uint8_t> bytes = ReadWholeFile(name);
-    TPLYHeaderReader header(bytes, FileName);
-    const TPLYLayout layout = header.Parse();
-    const std::span<const uint8_t> body = std::span<const uint8_t>(bytes).subspan(layout.BodyStart);
-    CheckBodySize(layout, body.size(), FileName);
-    ReadPLYBody(*Model, layout, body, Gauge);
+    TFileStream file(name, TFileMode::fmOpenRead);
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(file.GetSize(), 0));
+    std::vector<uint8_t> bytes;
+    const TPLYLayout layout = ReadPLYHeader(file, size, bytes, FileName);
+    CheckBodySize(layout, size - layout.BodyStart, FileName);
+    ReadPLYBody(*Model, layout, file, size, bytes, Gauge, FileName);
   } catch (Exception& e) {
     e.SetMessage(kLoadFailure + e.Message());
     throw;

@@ -1,6 +1,7 @@
 #include "geometry/FacetCurveSegmentUnit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/MeshCheckUnit.h"
@@ -29,10 +30,21 @@ void RemoveSegment(TpuFacetIntersect* S) {
   delete S;
 }
 
+using TFacets = std::vector<TSysFacet*>;
+
+TFacets ListFacets(TSysModel* Model) {
+  TFacets facets;
+  if (Model)
+    for (TSysFacet* f : Model->Facets)
+      if (FacetIntersections(f)) facets.push_back(f);
+  return facets;
+}
+
+// A pass may free a list (or a piece of another facet's list), so each
+// facet's list is looked up as it comes.
 template <class Body>
-void ForEachList(TSysModel* Model, Body body) {
-  if (!Model) return;
-  for (TSysFacet* f : Model->Facets)
+void ForEachList(const TFacets& Facets, Body body) {
+  for (TSysFacet* f : Facets)
     if (TSegments* list = FacetIntersections(f)) body(f, *list);
 }
 
@@ -85,11 +97,9 @@ void OrderChains(TSegments& List) {
   }
 }
 
-}  // namespace
-
-bool CheckFacetCurveSegments(TSysModel* Model) {
+bool CheckFacetCurveSegmentsIn(const TFacets& Facets) {
   bool ok = true;
-  ForEachList(Model, [&](TSysFacet* f, TSegments& list) {
+  ForEachList(Facets, [&](TSysFacet* f, TSegments& list) {
     for (int32_t i = list.Count() - 1; i >= 0; --i) {
       TpuFacetIntersect* s = list.GetItem(i);
       s->Flags = 0;
@@ -114,8 +124,8 @@ bool CheckFacetCurveSegments(TSysModel* Model) {
   return ok;
 }
 
-void OrderFacetCurveSegments(TSysModel* Model) {
-  ForEachList(Model, [&](TSysFacet* f, TSegments& list) {
+void OrderFacetCurveSegmentsIn(const TFacets& Facets) {
+  ForEachList(Facets, [&](TSysFacet* f, TSegments& list) {
     if (list.Count() == 0) return;
     for (int32_t i = 0; i < list.Count(); ++i) list.GetItem(i)->Flags = 0;
     if (list.Last()->EndEdge >= 0 && list.First()->StartEdge >= 0) return;
@@ -136,9 +146,9 @@ void OrderFacetCurveSegments(TSysModel* Model) {
   });
 }
 
-bool JoinFacetCurveSegments(TSysModel* Model) {
+bool JoinFacetCurveSegmentsIn(const TFacets& Facets) {
   bool none = true;
-  ForEachList(Model, [&](TSysFacet*, TSegments& list) {
+  ForEachList(Facets, [&](TSysFacet*, TSegments& list) {
     for (int32_t i = list.Count() - 1; i >= 1; --i) {
       TpuFacetIntersect* r = list.GetItem(i - 1);
       TpuFacetIntersect* q = list.GetItem(i);
@@ -152,8 +162,8 @@ bool JoinFacetCurveSegments(TSysModel* Model) {
   return none;
 }
 
-void MergeShortFacetCurveSegments(TSysModel* Model) {
-  ForEachList(Model, [&](TSysFacet*, TSegments& list) {
+void MergeShortFacetCurveSegmentsIn(const TFacets& Facets) {
+  ForEachList(Facets, [&](TSysFacet*, TSegments& list) {
     // Short pieces.
     for (int32_t i = list.Count() - 1; i >= 0; --i) {
       if (i >= list.Count()) continue;
@@ -192,26 +202,45 @@ void MergeShortFacetCurveSegments(TSysModel* Model) {
   });
 }
 
+}  // namespace
+
+bool CheckFacetCurveSegments(TSysModel* Model) { return CheckFacetCurveSegmentsIn(ListFacets(Model)); }
+
+void OrderFacetCurveSegments(TSysModel* Model) { OrderFacetCurveSegmentsIn(ListFacets(Model)); }
+
+bool JoinFacetCurveSegments(TSysModel* Model) { return JoinFacetCurveSegmentsIn(ListFacets(Model)); }
+
+void MergeShortFacetCurveSegments(TSysModel* Model) { MergeShortFacetCurveSegmentsIn(ListFacets(Model)); }
+
+void PrepareFacetCurveSegments(TSysModel* Model) {
+  const TFacets facets = ListFacets(Model);
+  CheckFacetCurveSegmentsIn(facets);
+  OrderFacetCurveSegmentsIn(facets);
+  JoinFacetCurveSegmentsIn(facets);
+  MergeShortFacetCurveSegmentsIn(facets);
+}
+
 void RemoveFacetCurveSegmentsInFront(TSysModel* Model, const TVector3f& N, const TVector3f& O) {
+  const TFacets facets = ListFacets(Model);
   const TVector3d n = Vector3fTo3d(N), o = Vector3fTo3d(O);
-  ForEachList(Model, [&](TSysFacet*, TSegments& list) {
+  ForEachList(facets, [&](TSysFacet*, TSegments& list) {
     for (int32_t i = list.Count() - 1; i >= 0; --i) list.GetItem(i)->Flags = 1;
   });
-  ForEachList(Model, [&](TSysFacet*, TSegments& list) {
+  ForEachList(facets, [&](TSysFacet*, TSegments& list) {
     for (int32_t i = list.Count() - 1; i >= 0; --i) {
       TpuFacetIntersect* s = list.GetItem(i);
       if (VectorDot3d(VectorSub3d(s->StartPoint, o), n) > 0 || VectorDot3d(VectorSub3d(s->EndPoint, o), n) > 0)
         s->Flags = 0;
     }
   });
-  ForEachList(Model, [&](TSysFacet*, TSegments& list) {
+  ForEachList(facets, [&](TSysFacet*, TSegments& list) {
     for (int32_t i = list.Count() - 1; i >= 0; --i) {
       if (i >= list.Count()) continue;
       TpuFacetIntersect* s = list.GetItem(i);
       if (s->Flags == 0) RemoveSegment(s);
     }
   });
-  ForEachList(Model, [&](TSysFacet* f, TSegments& list) {
+  ForEachList(facets, [&](TSysFacet* f, TSegments& list) {
     if (list.Count() > 0) return;
     f->TraceData = nullptr;
     delete &list;

@@ -28,6 +28,10 @@ bool JoinFacetCurveSegments(TSysModel* Model);
 // Pieces shorter than 0.005 merge into a neighbour, then consecutive pieces
 // that run on within 0.005 of one line become one.
 void MergeShortFacetCurveSegments(TSysModel* Model);
+// The four passes above in turn (check, order, join, merge) over the facets
+// that carry lists, which are found once: each pass alone walks the whole
+// model to find them.
+void PrepareFacetCurveSegments(TSysModel* Model);
 // Drops every piece with an end strictly in front of the plane through O
 // with normal N; a list left empty is freed.
 void RemoveFacetCurveSegmentsInFront(TSysModel* Model, const TVector3f& N, const TVector3f& O);

@@ -2,8 +2,10 @@
 
 #include "geometry/qeUtilUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -15,21 +17,6 @@ namespace {
 constexpr uint32_t kChained = wfMark40;
 constexpr float kFarAway = 3.4e38f;
 
-// Frees an edge list that was built for the walk alone, however the walk ends.
-class TBorrowedEdgeList {
- public:
-  explicit TBorrowedEdgeList(TSysModel* model) : model_(model), had_(model->HasEdgeList()) {}
-  ~TBorrowedEdgeList() {
-    if (!had_) model_->FreeEdgeList();
-  }
-  TBorrowedEdgeList(const TBorrowedEdgeList&) = delete;
-  TBorrowedEdgeList& operator=(const TBorrowedEdgeList&) = delete;
-
- private:
-  TSysModel* model_;
-  bool had_;
-};
-
 float Distance(const TVector3f& a, const TVector3f& b) { return std::sqrt(VectorSqrDistance3f(a, b)); }
 
 bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
@@ -40,9 +27,167 @@ bool OnLoop(const TVector3f& p, const TSysEdgeVertexPtrList* loop) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+
+// The open sides of a model without an edge list, found the way the edge
+// list would create its edges and in its order, without creating any: the
+// loops come out as they would from the edge list, at a fraction of the
+// time and memory on a large scan, where the open sides are few.
+class TOpenSides {
+ public:
+  // Head is the side's end in the winding of its facet (the edge's boundary
+  // vertex), Tail the other end.
+  struct TSide {
+    TSysVertex* Tail;
+    TSysVertex* Head;
+  };
+
+  explicit TOpenSides(TSysModel& Model) {
+    const bool hadLinks = Model.LinksBuilt;
+    Model.BuildVertexFacetLinks(true);
+    try {
+      Walk(Model);
+    } catch (...) {
+      if (!hadLinks) Model.FreeVertexFacetLinks();
+      throw;
+    }
+    at_.reserve(2 * sides_.size());
+    for (size_t k = 0; k < sides_.size(); ++k) {
+      at_.emplace_back(sides_[k].Tail, static_cast<int32_t>(k));
+      at_.emplace_back(sides_[k].Head, static_cast<int32_t>(k));
+    }
+    std::sort(at_.begin(), at_.end());
+  }
+
+  size_t Count() const { return sides_.size(); }
+  const TSide& operator[](size_t k) const { return sides_[k]; }
+
+  // The side that the chain takes after side K: of the open sides leaving
+  // K's head, the one of the smallest turn around the vertex normal, as
+  // the edge list's boundary walk chooses it (the first of equal turns in
+  // edge order); -1 when there is none.
+  int32_t Next(int32_t K) const {
+    TSysVertex* v = sides_[static_cast<size_t>(K)].Head;
+    if (v->Facets == nullptr) return -1;
+    TVector3f normal;
+    EstimateVertexNormalWeighted(v, vnwAngle, normal);
+    const TVector3d n = MakeVector3d(normal.X, normal.Y, normal.Z);
+    const TVector3f p = v->Position();
+    TVector3f back = VectorSub3f(sides_[static_cast<size_t>(K)].Tail->Position(), p);
+    TVector3d d = MakeVector3d(back.X, back.Y, back.Z);
+    d = VectorNormalize3d(VectorSub3d(d, VectorScale3d(n, VectorDot3d(d, n))));
+    const TVector3d t = VectorCross3d(n, d);
+    int32_t best = -1;
+    double bestAngle = kTwoPi;
+    auto it = std::lower_bound(at_.begin(), at_.end(), std::pair<TSysVertex*, int32_t>(v, -1));
+    for (; it != at_.end() && it->first == v; ++it) {
+      if (it->second == K) continue;
+      TSysVertex* w = sides_[static_cast<size_t>(it->second)].Head;
+      if (w == v) continue;
+      TVector3f toW = VectorSub3f(w->Position(), p);
+      TVector3d ev = MakeVector3d(toW.X, toW.Y, toW.Z);
+      double x = VectorDot3d(d, ev), y = VectorDot3d(t, ev);
+      double length = std::sqrt(x * x + y * y);
+      if (!(length > 0)) continue;
+      double angle = std::acos(std::fmax(-1.0, std::fmin(1.0, x / length)));
+      if (y <= 0) angle = kTwoPi - angle;
+      if (angle < bestAngle) {
+        best = it->second;
+        bestAngle = angle;
+      }
+    }
+    return best;
+  }
+
+ private:
+  // Each vertex in list order numbers itself in its flag word and meets the
+  // sides to its neighbours not numbered yet, in the order of its facet
+  // list and their corners; a side met by two facets of the same winding
+  // is refused as the edge list refuses it. The flags come back afterwards.
+  void Walk(TSysModel& model) {
+    std::vector<uint32_t> saved;
+    saved.reserve(static_cast<size_t>(model.Vertices.Count));
+    for (TSysVertex* v : model.Vertices) {
+      saved.push_back(v->Flags);
+      v->Flags = 0;
+    }
+    struct TRestore {
+      TSysModel& Model;
+      const std::vector<uint32_t>& Saved;
+      ~TRestore() {
+        size_t i = 0;
+        for (TSysVertex* v : Model.Vertices)
+          if (i < Saved.size()) v->Flags = Saved[i++];
+      }
+    } restore{model, saved};
+
+    struct TJoined {
+      TSysVertex* Other;
+      // Facets whose side ends at the walked vertex (0) or at Other (1).
+      TSysFacet* Facet[2];
+    };
+    std::vector<TJoined> joined;
+    int32_t b = 0;
+    for (TSysVertex* v : model.Vertices) {
+      ++b;
+      v->Flags = static_cast<uint32_t>(b);
+      if (v->Facets == nullptr) continue;
+      joined.clear();
+      for (TSysFacet* f : *v->Facets) {
+        const int iv = f->IndexOfVertex(v);
+        for (int i = 0; i < 3; ++i) {
+          TSysVertex* q = f->Vertex[i];
+          if (i == iv || q == nullptr || q == v || q->Facets == nullptr) continue;
+          const int32_t mark = static_cast<int32_t>(q->Flags);
+          if (mark > 0) continue;
+          TJoined* side = nullptr;
+          if (mark != -b) {
+            q->Flags = static_cast<uint32_t>(-b);
+            side = &joined.emplace_back(TJoined{q, {nullptr, nullptr}});
+          } else {
+            for (TJoined& j : joined)
+              if (j.Other == q) side = &j;
+          }
+          const int slot = f->Vertex[(i + 1) % 3] == v ? 0 : 1;
+          if (side->Facet[slot]) throw Exception(slot == 0 ? "Edge facet 0 is not nil" : "Edge facet 1 is not nil");
+          side->Facet[slot] = f;
+        }
+      }
+      for (const TJoined& j : joined) {
+        if (j.Facet[0] && !j.Facet[1]) sides_.push_back({j.Other, v});
+        if (j.Facet[1] && !j.Facet[0]) sides_.push_back({v, j.Other});
+      }
+    }
+  }
+
+  std::vector<TSide> sides_;
+  // Each side under both its ends, in side order per vertex.
+  std::vector<std::pair<TSysVertex*, int32_t>> at_;
+};
+
+}  // namespace
+
 void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
   Boundaries.Clear();
-  TBorrowedEdgeList borrowed(Model);
+  if (!Model->HasEdgeList()) {
+    const TOpenSides sides(*Model);
+    std::vector<bool> chained(sides.Count(), false);
+    for (size_t start = 0; start < sides.Count(); ++start) {
+      if (chained[start]) continue;
+      TSysEdgeVertexPtrList* loop = Boundaries.AddLoop();
+      int32_t k = static_cast<int32_t>(start);
+      do {
+        loop->Add(sides[static_cast<size_t>(k)].Head);
+        chained[static_cast<size_t>(k)] = true;
+        k = sides.Next(k);
+        if (k < 0) throw Exception("Invalid model");
+      } while (!chained[static_cast<size_t>(k)]);
+      loop->SetCircular(true);
+    }
+    return;
+  }
   std::vector<TSysEdge*> open;
   TClearMarksOnExit clearChains(open, kChained);
   for (TSysEdge* e : *Model->GetEdgeList()) {

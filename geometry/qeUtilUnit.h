@@ -19,9 +19,12 @@ class TSysVertex;
 // Clears Boundaries and fills it with one circular loop per closed chain of
 // boundary edges. Each loop runs in the winding direction of the facets
 // along it and, where several boundary sides meet at a vertex, takes the
-// sharpest turn. Builds the edge list (and links) when missing and frees it
-// again when it was missing. Raises "Invalid model" for a chain that does
-// not close; the loops finished before and the open one stay in Boundaries.
+// sharpest turn. Uses the edge list when there is one; without one the open
+// sides are found through the vertex-facet links (built when missing) in the
+// order an edge list would hold them, so the loops are the same, and a mesh
+// that an edge list refuses (a side twice in one winding) is refused with
+// the same message. Raises "Invalid model" for a chain that does not close;
+// the loops finished before and the open one stay in Boundaries.
 void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries);
 // Traces the boundary from Start along the sides that belong to one facet
 // only, appending the vertices to Loop (created when nil). Needs the links.

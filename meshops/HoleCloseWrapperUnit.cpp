@@ -12,6 +12,7 @@
 #include "meshops/qeCloseHolesComponentC.h"
 #include "meshops/qeExtendHolesComponentA.h"
 #include "meshops/wyCloseHolesComponentA.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibSysTexture.h"
 
@@ -64,6 +65,7 @@ class TLocalHole {
   // its spare field (1-based) so that what survives a run is known again.
   void Copy(TSysModel& Sub) const {
     std::unordered_map<const TSysVertex*, TSysVertex*> copies;
+    copies.reserve(vertices_.size());
     for (size_t k = 0; k < vertices_.size(); ++k) {
       const TSysVertex* v = vertices_[k];
       TSysVertex* s = Sub.AddVertex(v->Position());
@@ -96,6 +98,7 @@ class TLocalHole {
                       of[k]->Position().Z != vertices_[k]->Z))
         return false;
     std::unordered_map<const TSysVertex*, TSysVertex*> back;
+    back.reserve(static_cast<size_t>(Sub.Vertices.Count));
     for (size_t k = 0; k < vertices_.size(); ++k)
       if (of[k]) back[of[k]] = vertices_[k];
     std::vector<bool> keep(facets_.size(), false);
@@ -155,23 +158,25 @@ class TLocalHole {
   }
 
   // The facets reached from the loop through corners within the radius.
+  // What the walk has met is marked on the mesh (the marks go with the
+  // walk): set lookups cost more than the rest of the region's work.
   void Collect(TSysEdgeVertexPtrList& Loop) {
-    std::unordered_set<TSysFacet*> seen;
+    TScopedMarks<TSysFacet> seen(wfMark40);
+    TScopedMarks<TSysVertex> met(wfMark40);
     std::vector<TSysFacet*> stack;
     for (TSysVertex* v : Loop)
       if (v->Facets)
         for (TSysFacet* f : *v->Facets)
-          if (seen.insert(f).second) stack.push_back(f);
-    std::unordered_map<const TSysVertex*, size_t> index;
+          if (seen.MarkOnce(f)) stack.push_back(f);
     while (!stack.empty()) {
       TSysFacet* f = stack.back();
       stack.pop_back();
       facets_.push_back(f);
       for (TSysVertex* v : f->Vertex) {
-        if (index.emplace(v, vertices_.size()).second) vertices_.push_back(v);
+        if (met.MarkOnce(v)) vertices_.push_back(v);
         if (VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_ || !v->Facets) continue;
         for (TSysFacet* g : *v->Facets)
-          if (seen.insert(g).second) stack.push_back(g);
+          if (seen.MarkOnce(g)) stack.push_back(g);
       }
     }
     // A vertex with a facet outside the region lies on its rim.
@@ -179,7 +184,7 @@ class TLocalHole {
     for (size_t k = 0; k < vertices_.size(); ++k)
       if (vertices_[k]->Facets)
         for (TSysFacet* f : *vertices_[k]->Facets)
-          if (!seen.count(f)) rim_[k] = true;
+          if (!seen.Marked(f)) rim_[k] = true;
   }
 
   TSysModel& model_;
@@ -253,8 +258,9 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
       ++i;
     }
   }
-  float mean = 0, deviation = 0;
-  Model->Facets.GetEdgeLengthStats(mean, deviation);
+  // Only the mean side is needed: a pass over the model's facets less.
+  float mean = 0;
+  Model->Facets.GetMeanEdgeLength(mean);
   const auto setUp = [](TqeCloseHolesComponentC& c) {
     c.SkipLargest = false;
     c.ExtendSelection = false;
@@ -271,7 +277,7 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
     TSysModel sub;
     local.Copy(sub);
     float subMean = 0;
-    sub.Facets.GetEdgeLengthStats(subMean, deviation);
+    sub.Facets.GetMeanEdgeLength(subMean);
     TqeCloseHolesComponentC c;
     setUp(c);
     // The cell is measured by the whole model's mean side, as a run on it

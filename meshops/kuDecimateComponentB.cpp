@@ -2,61 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
-#include "model/core/SysLinkedList.h"
+#include "meshops/VertexTypeDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "view/ibSysTexture.h"
 
 WB_REGISTER_CLASS(TkuDecimateComponentB);
 
 namespace {
 
-constexpr uint32_t kDead = wfMark40;
 constexpr double kPointWeight = 1e-9;
-
-TDecimateBVertexData& Data(const TSysVertex* v) {
-  return *static_cast<TDecimateBVertexData*>(static_cast<TObject*>(v->LinkTarget));
-}
-TDecimateBFacetData& Data(const TSysFacet* f) { return *static_cast<TDecimateBFacetData*>(f->OwnedObject); }
-bool Dead(const TSysVertex* v) { return (v->Flags & kDead) != 0; }
-bool OnRim(const TSysVertex* v) { return Data(v).OnRim; }
-
-int SlotAt(const TVPairs* p, const TSysVertex* v) { return p->V1 == v ? 0 : 1; }
-TSysVertex* OtherEnd(const TVPairs* p, const TSysVertex* v) { return p->V1 == v ? p->V2 : p->V1; }
-TSysVertex* EndOf(const TVPairs* p, int slot) { return slot == 0 ? p->V1 : p->V2; }
-
-void LinkPair(TVPairs* p, int slot) {
-  TDecimateBVertexData& d = Data(EndOf(p, slot));
-  p->Prev[slot] = nullptr;
-  p->Next[slot] = d.Pairs;
-  if (d.Pairs) d.Pairs->Prev[SlotAt(d.Pairs, EndOf(p, slot))] = p;
-  d.Pairs = p;
-}
-
-void UnlinkPair(TVPairs* p, int slot) {
-  TSysVertex* v = EndOf(p, slot);
-  if (p->Prev[slot])
-    p->Prev[slot]->Next[SlotAt(p->Prev[slot], v)] = p->Next[slot];
-  else
-    Data(v).Pairs = p->Next[slot];
-  if (p->Next[slot]) p->Next[slot]->Prev[SlotAt(p->Next[slot], v)] = p->Prev[slot];
-  p->Next[slot] = p->Prev[slot] = nullptr;
-}
-
-// Visits the pairs of V; the body may unlink the pair it is given.
-template <class Body>
-void ForEachPair(const TSysVertex* v, Body&& body) {
-  for (TVPairs* p = Data(v).Pairs; p;) {
-    TVPairs* next = p->Next[SlotAt(p, v)];
-    body(p);
-    p = next;
-  }
-}
+constexpr int32_t kNone = -1;
 
 void AddPlane(double* q, double a, double b, double c, double d, double w) {
   q[0] += w * a * a;
@@ -100,9 +61,152 @@ double QuadricCost(const double* q, const double x[3]) {
          2 * q[5] * x[1] * x[2] + 2 * q[6] * x[1] + q[7] * x[2] * x[2] + 2 * q[8] * x[2] + q[9];
 }
 
+// A vertex's quadric: the upper triangle of the symmetric 4 x 4 matrix, row
+// by row (q11 q12 q13 q14 q22 q23 q24 q33 q34 q44).
+struct TQuadric {
+  double Q[10];
+};
+
+// A candidate edge between V[0] and V[1]. Key is minus the contraction cost;
+// HeapIndex is kNone while the pair is out of the heap. The pair is listed at
+// both ends (see TPairLink). Stamp
+// is the contraction that last re-evaluated it; its valid mark holds only
+// while neither end has lost its marks since (see Invalid).
+struct TPair {
+  int32_t V[2] = {kNone, kNone};
+  TVector3f Position{};
+  float Key = 0;
+  int32_t Stamp = 0;
+  int32_t HeapIndex = kNone;
+  uint8_t Valid = 0;
+};
+
+// An entry of a vertex's pair list: the pair and its other end, so that
+// walks over neighbours read the list alone. A vertex's entries lie side by
+// side, eight to a cache line; the newest is listed first.
+struct TPairLink {
+  int32_t Other;
+  int32_t Pair;
+};
+constexpr int32_t kLinkSlots = 8;
+
+// A binary max-heap of pairs by key, each pair knowing its position so that
+// a re-evaluated pair moves in place. Keys sit beside the pair numbers, so
+// that sifting reads one array. Children of position i are 2i + 1 and
+// 2i + 2; equal keys are not reordered.
+class TPairHeap {
+ public:
+  explicit TPairHeap(std::vector<TPair>& Pairs) : pairs_(Pairs) {}
+
+  bool IsEmpty() const { return items_.empty(); }
+  void Clear() { items_.clear(); }
+  void Reserve(size_t n) { items_.reserve(n); }
+
+  void Push(int32_t p) {
+    items_.push_back({pairs_[p].Key, p});
+    SiftUp(static_cast<int32_t>(items_.size()) - 1);
+  }
+  int32_t Pop() {
+    const int32_t last = static_cast<int32_t>(items_.size()) - 1;
+    Swap(0, last);
+    const int32_t p = items_.back().Pair;
+    items_.pop_back();
+    if (!items_.empty()) SiftDown(0);
+    return p;
+  }
+  void Remove(int32_t index) {
+    const int32_t last = static_cast<int32_t>(items_.size()) - 1;
+    Swap(index, last);
+    items_.pop_back();
+    // The item moved into Index may belong higher or lower.
+    if (index != last) Update(index);
+  }
+  // Restores the order after the key of the pair at Index changed.
+  void Rekey(int32_t index) {
+    items_[static_cast<size_t>(index)].Key = pairs_[items_[static_cast<size_t>(index)].Pair].Key;
+    Update(index);
+  }
+
+ private:
+  struct TItem {
+    float Key;
+    int32_t Pair;
+  };
+
+  void Update(int32_t index) {
+    if (index > 0 && items_[index].Key > items_[(index - 1) / 2].Key)
+      SiftUp(index);
+    else
+      SiftDown(index);
+  }
+  void SiftUp(int32_t index) {
+    const TItem item = items_[index];
+    while (index > 0) {
+      const int32_t parent = (index - 1) / 2;
+      if (!(items_[parent].Key < item.Key)) break;
+      Place(index, items_[parent]);
+      index = parent;
+    }
+    Place(index, item);
+  }
+  void SiftDown(int32_t index) {
+    const TItem item = items_[index];
+    const int32_t count = static_cast<int32_t>(items_.size());
+    for (;;) {
+      int32_t child = 2 * index + 1;
+      if (child >= count) break;
+      if (child + 1 < count && items_[child + 1].Key > items_[child].Key) ++child;
+      if (!(items_[child].Key > item.Key)) break;
+      Place(index, items_[child]);
+      index = child;
+    }
+    Place(index, item);
+  }
+  void Swap(int32_t i, int32_t j) {
+    const TItem t = items_[i];
+    Place(i, items_[j]);
+    Place(j, t);
+  }
+  void Place(int32_t index, const TItem& item) {
+    items_[index] = item;
+    pairs_[item.Pair].HeapIndex = index;
+  }
+
+  std::vector<TPair>& pairs_;
+  std::vector<TItem> items_;
+};
+
+// A facet of the flat copy, in one cache line: its corners (vertex numbers),
+// for each corner the next corner in that vertex's list, its normals now and
+// at the start, its area at the start and its state bits.
+struct alignas(64) TFacetData {
+  int32_t Corner[3];
+  int32_t Next[3];
+  TVector3f Normal;
+  TVector3f StartNormal;
+  float Area;
+  uint8_t State;
+};
+
+// Vertex state bits.
+constexpr uint8_t kDead = 1;   // merged away, or left without facets
+constexpr uint8_t kRim = 2;    // a rim vertex, or a complex one with a one-facet side
+constexpr uint8_t kMoved = 4;  // took a pair's position
+
+// Facet state bits; bits 0 to 2 flag the sides that have a pair (side i from
+// corner i to corner (i + 1) mod 3).
+constexpr uint8_t kAlive = 8;
+constexpr uint8_t kSelected = 16;
+constexpr uint8_t kTextured = 32;
+
+// The contraction on a flat copy of the mesh: vertices and facets by their
+// place in the model's lists, each vertex with the list of its facet corners
+// (corner 3f + k is corner k of facet f) in the order the model's pooled
+// links would give, and with the list of its pairs. The model is read once
+// and written once, however the run ends.
 class TDecimatorB {
  public:
-  TDecimatorB(TkuDecimateComponentB& C, TSysModel& M) : c_(C), m_(M), scratch_(&M) {}
+  TDecimatorB(TkuDecimateComponentB& C, TSysModel& M) : c_(C), m_(M), scratch_(&M), heap_(pairs_) {}
   TDecimatorB(const TDecimatorB&) = delete;
   TDecimatorB& operator=(const TDecimatorB&) = delete;
 
@@ -110,34 +214,108 @@ class TDecimatorB {
 
  private:
   int32_t TargetCount() const;
-  void Prepare();
+  void Read();
+  void Classify();
   void Normalise();
-  void MapBack();
-  void BuildQuadric(TSysVertex* p);
-  void Evaluate(TVPairs* p);
-  bool IsValid(TVPairs* p);
-  bool FoldTestPasses(const TVPairs* p);
+  void WriteBack();
+
+  int32_t Corner(int32_t f, int k) const { return facets_[static_cast<size_t>(f)].Corner[k]; }
+  // Corner c is corner c mod 3 of facet c / 3.
+  int32_t& CornerAt(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Corner[c % 3]; }
+  int32_t NextCorner(int32_t c) const { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
+  int32_t& NextCorner(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
+  bool FacetHas(int32_t f, int32_t v) const { return Corner(f, 0) == v || Corner(f, 1) == v || Corner(f, 2) == v; }
+  int IndexOfVertex(int32_t f, int32_t v) const {
+    return Corner(f, 0) == v ? 0 : Corner(f, 1) == v ? 1 : Corner(f, 2) == v ? 2 : 3;
+  }
+  bool Dead(int32_t v) const { return (vstate_[v] & kDead) != 0; }
+  // A contraction takes the valid marks of the pairs of the kept vertex's
+  // neighbours, except the pairs it re-evaluated; noting the contraction at
+  // each neighbour does that without visiting the pairs.
+  bool Invalid(const TPair& p) const {
+    return !p.Valid || p.Stamp < marksLost_[p.V[0]] || p.Stamp < marksLost_[p.V[1]];
+  }
+  bool OnRim(int32_t v) const { return (vstate_[v] & kRim) != 0; }
+  // The facets at V, one per corner, in list order.
+  template <class Body>
+  void ForEachFacet(int32_t v, Body&& body) const {
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) body(c / 3);
+  }
+  // The number of facets at A that have B as a corner, by the edge classes
+  // (no facet, interior, rim, non-manifold).
+  uint8_t ClassifySide(int32_t a, int32_t b) const;
+
+  static int SlotAt(const TPair& p, int32_t v) { return p.V[0] == v ? 0 : 1; }
+  static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
+  void LinkPair(int32_t p, int slot);
+  void UnlinkPair(int32_t p, int slot);
+  // Visits the pairs of V, newest first; the body may unlink the pair it is
+  // given, and link pairs at other vertices.
+  template <class Body>
+  void ForEachPair(int32_t v, Body&& body) {
+    for (int32_t i = linkCount_[v]; i-- > 0;) body(links_[static_cast<size_t>(linkStart_[v] + i)].Pair);
+  }
+  // Visits the other ends of V's pairs, in no particular order.
+  template <class Body>
+  void ForEachNeighbour(int32_t v, Body&& body) const {
+    const TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+    for (int32_t i = 0, n = linkCount_[v]; i < n; ++i) body(l[i].Other);
+  }
+
+  void BuildQuadric(int32_t v);
+  void Evaluate(int32_t p);
+  bool IsValid(int32_t p);
+  // IsValid for a pair with end A, whose pair neighbours carry seen_ = Seen
+  // (not read with Selection).
+  bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
+  int32_t MarkNeighbours(int32_t a);
+  bool BreaksTopology(int32_t v1, int32_t v2) const;
+  bool FoldTestPasses(const TPair& p);
+  bool VertexTexCoord(int32_t v, TVector2f& uv) const;
   void MakePairs();
-  void Contract(TVPairs* p);
-  void TakeOut(TVPairs* p);
-  void DeletePair(TVPairs* p);
-  void DeleteDeadVertices();
+  void Contract(int32_t p);
+  void DeleteFacet(int32_t f);
+  void TakeOut(int32_t p);
+  void DeletePair(int32_t p);
 
   TkuDecimateComponentB& c_;
   TSysModel& m_;
-  // Declared before the scratch guard, which clears the pointers into them
-  // before they go.
-  std::vector<TDecimateBVertexData> vertexData_;
-  std::vector<TDecimateBFacetData> facetData_;
-  std::deque<TVPairs> pairs_;
   TMeshWorkScratch scratch_;
-  THeap heap_;
+
+  // Vertices.
+  std::vector<TSysVertex*> vertex_;
+  std::vector<int32_t> ordinal_;  // what the vertices' scratch pointers point at
+  std::vector<TVector3f> position_;
+  std::vector<TQuadric> quadric_;
+  std::vector<int32_t> firstCorner_, lastCorner_, facetCount_;
+  // Pair lists: linkCount_[v] entries of links_ from linkStart_[v], room
+  // for linkRoom_[v]; a full list moves to the end of links_ with twice the
+  // room.
+  std::vector<TPairLink> links_;
+  std::vector<int32_t> linkStart_, linkCount_, linkRoom_;
+  std::vector<int32_t> seen_, counted_, marksLost_;
+  std::vector<uint8_t> vstate_;
+  // Facets.
+  std::vector<TSysFacet*> facet_;
+  std::vector<TFacetData> facets_;
+  // The candidate normals of the last fold test, in the order it met the
+  // facets: the order of the kept vertex's list after the contraction.
+  std::vector<TVector3f> candidates_;
+  std::vector<int32_t> deleted_;  // in the order they went
+  int32_t liveFacets_ = 0;
+  std::vector<int32_t> shared_;  // the facets over the edge being contracted
+  std::vector<int32_t> judged_;  // the kept vertex's pairs, as re-evaluated
+  // Pairs.
+  std::vector<TPair> pairs_;
+  TPairHeap heap_;
+
   TVector3d centre_{};
   double scale_ = 1.0;
-  int32_t stamp_ = 0;
+  int32_t seenStamp_ = 0;
+  int32_t countStamp_ = 0;
   int32_t evalStamp_ = 0;
   bool normalised_ = false;
-  bool prepared_ = false;
+  bool read_ = false;
 };
 
 int32_t TDecimatorB::TargetCount() const {
@@ -158,83 +336,181 @@ void TDecimatorB::Run() {
   const int32_t target = TargetCount();
   if (target >= m_.Facets.Count) return;
 
-  // The facet clean-up below re-points corners by hand; structures filed by
-  // position or by side would go stale.
+  // Structures filed by position or by side would go stale under the
+  // changes written back.
   m_.FreeEdgeList();
   m_.Facets.FreeSearchCube();
   m_.Vertices.FreeSearchCube();
-  m_.BuildVertexFacetLinks(true);
+  scratch_.BorrowVertexPointers();
+  scratch_.BorrowVertexMarks(wfMark40);
 
-  // Whatever happens from here, the model goes back to its coordinates
-  // without the vertices merged away, and without its work objects.
-  struct TFinish {
-    TDecimatorB& d;
-    ~TFinish() {
-      d.DeleteDeadVertices();
-      d.MapBack();
-      if (d.prepared_)
-        for (TSysFacet* f : d.m_.Facets) f->OwnedObject = nullptr;
+  // Nothing of the mesh changes until the write-back; from the first
+  // contraction on, every way out writes what the run reached.
+  Read();
+  read_ = true;
+  try {
+    Classify();
+    Normalise();
+    for (size_t f = 0; f < facet_.size(); ++f) {
+      const TVector3f p0 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 0))];
+      const TVector3f p1 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 1))];
+      const TVector3f p2 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 2))];
+      facets_[f].Area = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
     }
-  } finish{*this};
+    for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v) BuildQuadric(v);
+    MakePairs();
 
-  Prepare();
-  Normalise();
-  for (TSysFacet* f : m_.Facets) {
-    Data(f).Area = FacetArea(f);
-    Data(f).StartNormal = f->Normal;
-  }
-  for (TSysVertex* v : m_.Vertices) BuildQuadric(v);
-  MakePairs();
-
-  const int32_t startCount = m_.Facets.Count;
-  const int32_t step = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint((startCount - target) / 70.0)));
-  int32_t lastCount = startCount;
-  int32_t percent = 30;
-  while (!heap_.IsEmpty() && target < m_.Facets.Count) {
-    auto* p = static_cast<TVPairs*>(heap_.Pop());
-    p->HeapIndex = -1;
-    if (Dead(p->V1) || Dead(p->V2)) continue;
-    if (!p->Valid && !IsValid(p)) continue;
-    if (!FoldTestPasses(p)) continue;
-    Contract(p);
-    if (c_.ProgressGauge && lastCount - m_.Facets.Count > step) {
-      lastCount = m_.Facets.Count;
-      c_.SetProgressPercent(static_cast<float>(std::min(++percent, 99)));
+    const int32_t startCount = liveFacets_;
+    const int32_t step = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint((startCount - target) / 70.0)));
+    int32_t lastCount = startCount;
+    int32_t percent = 30;
+    while (!heap_.IsEmpty() && target < liveFacets_) {
+      const int32_t p = heap_.Pop();
+      TPair& pair = pairs_[p];
+      pair.HeapIndex = kNone;
+      if (Dead(pair.V[0]) || Dead(pair.V[1])) continue;
+      if (Invalid(pair) && !IsValid(p)) continue;
+      if (!FoldTestPasses(pair)) continue;
+      Contract(p);
+      if (c_.ProgressGauge && lastCount - liveFacets_ > step) {
+        lastCount = liveFacets_;
+        c_.SetProgressPercent(static_cast<float>(std::min(++percent, 99)));
+      }
     }
+  } catch (...) {
+    WriteBack();
+    throw;
   }
-  heap_.Clear();
+  WriteBack();
 }
 
-void TDecimatorB::Prepare() {
-  vertexData_.resize(static_cast<size_t>(m_.Vertices.Count));
-  facetData_.resize(static_cast<size_t>(m_.Facets.Count));
-  scratch_.BorrowVertexPointers();
-  scratch_.BorrowVertexMarks(kDead);
-  // Nothing below throws before every element holds its work object.
-  prepared_ = true;
-  size_t i = 0;
+void TDecimatorB::Read() {
+  const size_t nv = static_cast<size_t>(m_.Vertices.Count);
+  const size_t nf = static_cast<size_t>(m_.Facets.Count);
+  vertex_.reserve(nv);
+  ordinal_.resize(nv);
+  position_.reserve(nv);
   for (TSysVertex* v : m_.Vertices) {
-    v->LinkTarget = static_cast<TObject*>(&vertexData_[i++]);
-    v->Flags &= ~kDead;
+    const size_t i = vertex_.size();
+    ordinal_[i] = static_cast<int32_t>(i);
+    v->LinkTarget = &ordinal_[i];
+    vertex_.push_back(v);
+    position_.push_back(v->Position());
   }
-  i = 0;
-  for (TSysFacet* f : m_.Facets) f->OwnedObject = &facetData_[i++];
-  ClassifyVertices(&m_);
-  for (TSysVertex* v : m_.Vertices) {
-    TDecimateBVertexData& d = Data(v);
-    d.OnRim = d.VertexType == vtBoundary || (d.VertexType == vtComplex && VertexHasBoundaryEdge(v));
+  facet_.reserve(nf);
+  facets_.reserve(nf);
+  for (TSysFacet* f : m_.Facets) {
+    TFacetData& d = facets_.emplace_back();
+    for (int k = 0; k < 3; ++k) {
+      const TSysVertex* c = f->Vertex[k];
+      if (!c || !c->LinkTarget) throw EInvalidOperation("A facet has a corner that is not a vertex of the model");
+      d.Corner[k] = *static_cast<const int32_t*>(c->LinkTarget);
+      d.Next[k] = kNone;
+    }
+    d.Normal = d.StartNormal = f->Normal;
+    d.Area = 0;
+    d.State = static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0));
+    facet_.push_back(f);
   }
+  liveFacets_ = static_cast<int32_t>(nf);
+  quadric_.resize(nv);
+  seen_.assign(nv, 0);
+  counted_.assign(nv, 0);
+  marksLost_.assign(nv, 0);
+  vstate_.assign(nv, 0);
+  // The lists start on cache lines, and links_ is not reallocated while the
+  // lists stay within the room reserved for moving them.
+  links_.reserve(static_cast<size_t>(kLinkSlots) * (nv + nv / 2) + kLinkSlots);
+  links_.resize(static_cast<size_t>(kLinkSlots) * nv + kLinkSlots);
+  const size_t offset = (64 - reinterpret_cast<uintptr_t>(links_.data()) % 64) % 64 / sizeof(TPairLink);
+  linkStart_.resize(nv);
+  for (size_t v = 0; v < nv; ++v) linkStart_[v] = static_cast<int32_t>(offset + kLinkSlots * v);
+  linkCount_.assign(nv, 0);
+  linkRoom_.assign(nv, kLinkSlots);
+  facetCount_.assign(nv, 0);
+  firstCorner_.assign(nv, kNone);
+  lastCorner_.assign(nv, kNone);
+  // Facet by facet, corner by corner: the order of the model's own links.
+  for (int32_t c = 0; c < static_cast<int32_t>(3 * nf); ++c) {
+    const int32_t v = CornerAt(c);
+    if (lastCorner_[v] == kNone)
+      firstCorner_[v] = c;
+    else
+      NextCorner(lastCorner_[v]) = c;
+    lastCorner_[v] = c;
+    ++facetCount_[v];
+  }
+  pairs_.reserve(3 * nf / 2 + nv);
+  heap_.Reserve(3 * nf / 2 + nv);
+}
+
+uint8_t TDecimatorB::ClassifySide(int32_t a, int32_t b) const {
+  int32_t shared = 0;
+  ForEachFacet(a, [&](int32_t f) { shared += FacetHas(f, b); });
+  return shared == 0 ? ecNoFacet : shared == 1 ? ecBoundary : shared == 2 ? ecInterior : ecNonManifold;
+}
+
+void TDecimatorB::Classify() {
+  // A vertex's type is the highest class of the sides at it (rim over
+  // interior, non-manifold over both). The counts of shared facets come
+  // from one walk over the vertex's facets.
+  const int32_t nv = static_cast<int32_t>(vertex_.size());
+  std::vector<uint8_t> type(static_cast<size_t>(nv), vtIsolated);
+  std::vector<uint8_t> outgoingRim(static_cast<size_t>(nv), 0);
+  std::vector<std::pair<int32_t, int32_t>> shared;
+  for (int32_t v = 0; v < nv; ++v) {
+    if (facetCount_[v] == 0) continue;
+    shared.clear();
+    ForEachFacet(v, [&](int32_t f) {
+      for (int k = 0; k < 3; ++k) {
+        const int32_t u = Corner(f, k);
+        if ((k > 0 && u == Corner(f, 0)) || (k > 1 && u == Corner(f, 1))) continue;
+        auto it = std::find_if(shared.begin(), shared.end(), [u](const auto& s) { return s.first == u; });
+        if (it == shared.end())
+          shared.emplace_back(u, 1);
+        else
+          ++it->second;
+      }
+    });
+    auto classOf = [&](int32_t u) {
+      const int32_t n = std::find_if(shared.begin(), shared.end(), [u](const auto& s) { return s.first == u; })->second;
+      return n == 1 ? ecBoundary : n == 2 ? ecInterior : ecNonManifold;
+    };
+    uint8_t t = vtInterior;
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+      const int32_t f = c / 3, k = c % 3;
+      t = std::max({t, classOf(Corner(f, (k + 1) % 3)), classOf(Corner(f, (k + 2) % 3))});
+      if (classOf(Corner(f, (IndexOfVertex(f, v) + 1) % 3)) == ecBoundary) outgoingRim[v] = 1;
+    }
+    type[v] = t;
+  }
+  // A vertex whose facets all have both other corners on a rim is complex;
+  // the vertices are taken in order, each seeing the types before it.
+  for (int32_t v = 0; v < nv; ++v) {
+    if (facetCount_[v] == 0) continue;
+    int32_t rimCorners = 0;
+    ForEachFacet(v, [&](int32_t f) {
+      for (int k = 0; k < 3; ++k) rimCorners += Corner(f, k) != v && type[Corner(f, k)] == vtBoundary;
+    });
+    if (rimCorners > 2 && rimCorners == 2 * facetCount_[v]) {
+      type[v] = vtComplex;
+      vertex_[v]->VertexColor = kVertexColourComplex;
+    }
+  }
+  // On a rim: a rim vertex, or a complex one with a one-facet side (the
+  // corners of a one-facet-wide strip classify as complex).
+  for (int32_t v = 0; v < nv; ++v)
+    if (type[v] == vtBoundary || (type[v] == vtComplex && outgoingRim[v])) vstate_[v] |= kRim;
 }
 
 void TDecimatorB::Normalise() {
-  const double n = m_.Vertices.Count;
+  const double n = static_cast<double>(vertex_.size());
   if (n == 0) return;
   TVector3d sum{};
   double squares = 0;
-  for (TSysVertex* v : m_.Vertices) {
-    Data(v).Original = v->Position();
-    sum.X += v->X, sum.Y += v->Y, sum.Z += v->Z;
-    squares += double{v->X} * v->X + double{v->Y} * v->Y + double{v->Z} * v->Z;
+  for (const TVector3f& p : position_) {
+    sum.X += p.X, sum.Y += p.Y, sum.Z += p.Z;
+    squares += double{p.X} * p.X + double{p.Y} * p.Y + double{p.Z} * p.Z;
   }
   centre_ = {sum.X / n, sum.Y / n, sum.Z / n};
   const double h = (centre_.X + centre_.Y + centre_.Z) / 3;
@@ -243,279 +519,429 @@ void TDecimatorB::Normalise() {
   // Coincident vertices leave only rounding noise in the spread; scaling by
   // it would blow the mesh up to no purpose.
   scale_ = spread > 1e-12 * meanSquare && spread > 0 ? 1.0 / std::sqrt(spread) : 1.0;
-  for (TSysVertex* v : m_.Vertices)
-    v->SetPosition({static_cast<float>((v->X - centre_.X) * scale_), static_cast<float>((v->Y - centre_.Y) * scale_),
-                    static_cast<float>((v->Z - centre_.Z) * scale_)});
+  for (TVector3f& p : position_)
+    p = {static_cast<float>((p.X - centre_.X) * scale_), static_cast<float>((p.Y - centre_.Y) * scale_),
+         static_cast<float>((p.Z - centre_.Z) * scale_)};
   normalised_ = true;
 }
 
-void TDecimatorB::MapBack() {
-  if (!normalised_) return;
-  normalised_ = false;
-  for (TSysVertex* v : m_.Vertices) {
-    const TDecimateBVertexData& d = Data(v);
-    if (!d.Moved) {
-      v->SetPosition(d.Original);
-      continue;
-    }
-    v->SetPosition({static_cast<float>(v->X / scale_ + centre_.X), static_cast<float>(v->Y / scale_ + centre_.Y),
-                    static_cast<float>(v->Z / scale_ + centre_.Z)});
+void TDecimatorB::WriteBack() {
+  if (!read_) return;
+  read_ = false;
+  // The links go first: they list facets that are about to go and corners
+  // that are about to change.
+  m_.FreeVertexFacetLinks();
+  for (size_t f = 0; f < facet_.size(); ++f) {
+    if (!(facets_[f].State & kAlive)) continue;
+    TSysFacet* facet = facet_[f];
+    for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
+    facet->Normal = facets_[f].Normal;
   }
+  for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], false);
+  for (size_t v = 0; v < vertex_.size(); ++v) {
+    if (vstate_[v] & kDead) {
+      m_.DeleteVertex(vertex_[v], false);
+    } else if (normalised_ && (vstate_[v] & kMoved)) {
+      const TVector3f& p = position_[v];
+      vertex_[v]->SetPosition({static_cast<float>(p.X / scale_ + centre_.X),
+                               static_cast<float>(p.Y / scale_ + centre_.Y),
+                               static_cast<float>(p.Z / scale_ + centre_.Z)});
+    }
+  }
+  m_.BuildVertexFacetLinks(true);
 }
 
-void TDecimatorB::BuildQuadric(TSysVertex* p) {
-  double* q = Data(p).Q;
-  const double px = p->X, py = p->Y, pz = p->Z;
+void TDecimatorB::LinkPair(int32_t p, int slot) {
+  const int32_t v = pairs_[p].V[slot];
+  if (linkCount_[v] == linkRoom_[v]) {
+    const size_t from = static_cast<size_t>(linkStart_[v]);
+    const size_t to = links_.size();
+    links_.resize(to + 2 * static_cast<size_t>(linkRoom_[v]));
+    std::copy_n(links_.begin() + static_cast<ptrdiff_t>(from), linkCount_[v],
+                links_.begin() + static_cast<ptrdiff_t>(to));
+    linkStart_[v] = static_cast<int32_t>(to);
+    linkRoom_[v] *= 2;
+  }
+  links_[static_cast<size_t>(linkStart_[v] + linkCount_[v]++)] = {pairs_[p].V[1 - slot], p};
+}
+
+void TDecimatorB::UnlinkPair(int32_t p, int slot) {
+  const int32_t v = pairs_[p].V[slot];
+  TPairLink* l = &links_[static_cast<size_t>(linkStart_[v])];
+  TPairLink* end = l + linkCount_[v];
+  TPairLink* at = std::find_if(l, end, [p](const TPairLink& e) { return e.Pair == p; });
+  if (at == end) return;
+  std::copy(at + 1, end, at);
+  --linkCount_[v];
+}
+
+void TDecimatorB::BuildQuadric(int32_t v) {
+  double* q = quadric_[v].Q;
+  const TVector3f& at = position_[v];
+  const double px = at.X, py = at.Y, pz = at.Z;
   std::fill(q, q + 10, 0.0);
   q[0] = q[4] = q[7] = kPointWeight;
   q[3] = -kPointWeight * px;
   q[6] = -kPointWeight * py;
   q[8] = -kPointWeight * pz;
   q[9] = kPointWeight * (px * px + py * py + pz * pz);
-  if (!p->Facets) return;
-  for (TSysFacet* f : *p->Facets) {
-    const TVector3f& n = f->Normal;
-    AddPlane(q, n.X, n.Y, n.Z, -(n.X * px + n.Y * py + n.Z * pz), Data(f).Area);
-  }
-  if (!OnRim(p) || !c_.DecimateBoundary) return;
+  ForEachFacet(v, [&](int32_t f) {
+    const TVector3f& n = facets_[f].Normal;
+    AddPlane(q, n.X, n.Y, n.Z, -(n.X * px + n.Y * py + n.Z * pz), facets_[f].Area);
+  });
+  if (!OnRim(v) || !c_.DecimateBoundary) return;
   // Planes upright on the rim keep rim vertices on their rim.
-  for (TSysFacet* f : *p->Facets)
-    for (TSysVertex* w : f->Vertex) {
-      if (w == p || !OnRim(w)) continue;
-      const double ex = px - w->X, ey = py - w->Y, ez = pz - w->Z;
-      const TVector3f& n = f->Normal;
+  ForEachFacet(v, [&](int32_t f) {
+    for (int k = 0; k < 3; ++k) {
+      const int32_t w = Corner(f, k);
+      if (w == v || !OnRim(w)) continue;
+      const TVector3f& pw = position_[w];
+      const double ex = px - pw.X, ey = py - pw.Y, ez = pz - pw.Z;
+      const TVector3f& n = facets_[f].Normal;
       double a = ey * n.Z - ez * n.Y, b = ez * n.X - ex * n.Z, c = ex * n.Y - ey * n.X;
       const double len = std::sqrt(a * a + b * b + c * c);
       if (len == 0) continue;
       a /= len, b /= len, c /= len;
       AddPlane(q, a, b, c, -(a * px + b * py + c * pz), ex * ex + ey * ey + ez * ez);
     }
+  });
 }
 
-void TDecimatorB::Evaluate(TVPairs* p) {
+void TDecimatorB::Evaluate(int32_t p) {
+  TPair& pair = pairs_[p];
   double q[10];
-  const double* q1 = Data(p->V1).Q;
-  const double* q2 = Data(p->V2).Q;
+  const double* q1 = quadric_[pair.V[0]].Q;
+  const double* q2 = quadric_[pair.V[1]].Q;
   for (int i = 0; i < 10; ++i) q[i] = q1[i] + q2[i];
   double x[3];
   if (!SolveOptimum(q, x)) {
-    x[0] = (double{p->V1->X} + p->V2->X) / 2;
-    x[1] = (double{p->V1->Y} + p->V2->Y) / 2;
-    x[2] = (double{p->V1->Z} + p->V2->Z) / 2;
+    const TVector3f& a = position_[pair.V[0]];
+    const TVector3f& b = position_[pair.V[1]];
+    x[0] = (double{a.X} + b.X) / 2;
+    x[1] = (double{a.Y} + b.Y) / 2;
+    x[2] = (double{a.Z} + b.Z) / 2;
   }
-  p->Position = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
-  p->Key = static_cast<float>(-QuadricCost(q, x));
+  pair.Position = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
+  pair.Key = static_cast<float>(-QuadricCost(q, x));
 }
 
-bool TDecimatorB::IsValid(TVPairs* p) {
-  TSysVertex* a = p->V1;
-  TSysVertex* b = p->V2;
+bool TDecimatorB::IsValid(int32_t p) {
+  const int32_t a = pairs_[p].V[0];
+  return IsValidMarked(p, a, c_.Selection ? 0 : MarkNeighbours(a));
+}
+
+int32_t TDecimatorB::MarkNeighbours(int32_t a) {
+  const int32_t seen = ++seenStamp_;
+  ForEachNeighbour(a, [&](int32_t o) { seen_[o] = seen; });
+  return seen;
+}
+
+bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
+  const int32_t b = OtherEnd(pairs_[p], a);
   const bool bothOnRim = OnRim(a) && OnRim(b);
   // An inner edge between two rim vertices would pinch the surface into a
   // bow-tie at the merged vertex.
-  if (bothOnRim && ClassifyEdge(a, b) != ecBoundary) return false;
+  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   if (c_.Selection) {
     // Facets outside the selection are never taken away.
-    for (TSysFacet* f : *a->Facets)
-      if (f->HasVertex(b) && !(f->Flags & vfSelected)) return false;
-    return !EdgeCollapseBreaksTopology(a, b);
+    bool outside = false;
+    ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(facets_[f].State & kSelected)); });
+    return !outside && !BreaksTopology(pairs_[p].V[0], pairs_[p].V[1]);
   }
-  stamp_ += 2;
-  const int32_t seen = stamp_, counted = stamp_ + 1;
-  ForEachPair(a, [&](TVPairs* q) { Data(OtherEnd(q, a)).Stamp = seen; });
+  // The live vertices that are pair neighbours of both ends (the count is
+  // the same from either end).
+  const int32_t counted = ++countStamp_;
   int32_t common = 0;
-  ForEachPair(b, [&](TVPairs* q) {
-    TSysVertex* o = OtherEnd(q, b);
-    TDecimateBVertexData& d = Data(o);
-    if (d.Stamp == seen && !Dead(o)) {
+  ForEachNeighbour(b, [&](int32_t o) {
+    if (seen_[o] == seen && counted_[o] != counted && !Dead(o)) {
       ++common;
-      d.Stamp = counted;
+      counted_[o] = counted;
     }
   });
   return bothOnRim ? common < 2 : common < 3;
 }
 
-bool TDecimatorB::FoldTestPasses(const TVPairs* p) {
+bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
+  // The two facets over the edge: the first two of v1's list with v2.
+  int32_t f1 = kNone, f2 = kNone;
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+    if (!FacetHas(c / 3, v2)) continue;
+    if (f1 == kNone) {
+      f1 = c / 3;
+    } else {
+      f2 = c / 3;
+      break;
+    }
+  }
+  auto apex = [&](int32_t f) {
+    if (f == kNone) return kNone;
+    for (int k = 0; k < 3; ++k)
+      if (Corner(f, k) != v1 && Corner(f, k) != v2) return Corner(f, k);
+    return kNone;
+  };
+  const int32_t a1 = apex(f1), a2 = apex(f2);
+  // A vertex other than the apexes that is a neighbour of both ends would
+  // be met twice by the merged vertex.
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+    const int32_t r = c / 3;
+    if (r == f1 || r == f2) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t u = Corner(r, k);
+      if (u == v1 || u == a1 || u == a2) continue;
+      for (int32_t d = firstCorner_[u]; d != kNone; d = NextCorner(d))
+        if (FacetHas(d / 3, v2)) return true;
+    }
+  }
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  auto facetOver = [&](int32_t v) {
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+      const int32_t r = c / 3;
+      if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
+    }
+    return false;
+  };
+  return a1 != kNone && a2 != kNone && facetOver(v1) && facetOver(v2);
+}
+
+bool TDecimatorB::FoldTestPasses(const TPair& p) {
+  candidates_.clear();
   for (int k = 0; k < 2; ++k) {
-    TSysVertex* end = k == 0 ? p->V1 : p->V2;
-    TSysVertex* partner = k == 0 ? p->V2 : p->V1;
-    for (TSysFacet* f : *end->Facets) {
-      if (f->HasVertex(partner)) continue;
-      TVector3f c[3] = {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()};
-      c[f->IndexOfVertex(end)] = p->Position;
+    const int32_t end = p.V[k];
+    const int32_t partner = p.V[1 - k];
+    for (int32_t cn = firstCorner_[end]; cn != kNone; cn = NextCorner(cn)) {
+      const int32_t f = cn / 3;
+      if (FacetHas(f, partner)) continue;
+      TVector3f c[3] = {position_[Corner(f, 0)], position_[Corner(f, 1)], position_[Corner(f, 2)]};
+      c[IndexOfVertex(f, end)] = p.Position;
       // A facet squeezed flat has no normal to compare; it is a fold too.
       const TVector3d e1{double{c[1].X} - c[0].X, double{c[1].Y} - c[0].Y, double{c[1].Z} - c[0].Z};
       const TVector3d e2{double{c[2].X} - c[0].X, double{c[2].Y} - c[0].Y, double{c[2].Z} - c[0].Z};
       const double nx = e1.Y * e2.Z - e1.Z * e2.Y, ny = e1.Z * e2.X - e1.X * e2.Z, nz = e1.X * e2.Y - e1.Y * e2.X;
       if (nx * nx + ny * ny + nz * nz <= 1e-30) return false;
-      TDecimateBFacetData& d = Data(f);
-      TriangleNormal(c[0], c[1], c[2], d.CandidateNormal);
-      if (VectorDot3f(d.CandidateNormal, f->Normal) < 0) return false;
+      TVector3f& candidate = candidates_.emplace_back();
+      TriangleNormal(c[0], c[1], c[2], candidate);
+      if (VectorDot3f(candidate, facets_[f].Normal) < 0) return false;
       // Small turns add up: a facet never comes to face against where it
       // faced at the start.
-      if (VectorDot3f(d.CandidateNormal, d.StartNormal) < 0) return false;
+      if (VectorDot3f(candidate, facets_[f].StartNormal) < 0) return false;
     }
   }
   return true;
 }
 
+// The (u, v) of V in the first facet of its list that carries texture
+// coordinates; false when there is none.
+bool TDecimatorB::VertexTexCoord(int32_t v, TVector2f& uv) const {
+  for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+    const int32_t f = c / 3;
+    if (!(facets_[f].State & kTextured)) continue;
+    for (int k = 2; k >= 0; --k)
+      if (Corner(f, k) == v) {
+        uv = facet_[f]->TexCoords->UV[k];
+        return true;
+      }
+    return false;
+  }
+  return false;
+}
+
 void TDecimatorB::MakePairs() {
-  const int32_t nv = m_.Vertices.Count;
+  const int32_t nv = static_cast<int32_t>(vertex_.size());
   const int32_t every = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(nv / 30.0)));
-  int32_t i = 0;
-  for (TSysVertex* v : m_.Vertices) {
-    if (++i % every == 0) c_.SetProgressPercent(30.0f * static_cast<float>(i) / static_cast<float>(nv));
-    if (!v->Facets || (OnRim(v) && !c_.DecimateBoundary)) continue;
-    for (TSysFacet* f : *v->Facets) {
-      if (c_.Selection && !(f->Flags & vfSelected)) continue;
-      const int k = f->IndexOfVertex(v);
+  for (int32_t v = 0; v < nv; ++v) {
+    if ((v + 1) % every == 0) c_.SetProgressPercent(30.0f * static_cast<float>(v + 1) / static_cast<float>(nv));
+    if (OnRim(v) && !c_.DecimateBoundary) continue;
+    for (int32_t cn = firstCorner_[v]; cn != kNone; cn = NextCorner(cn)) {
+      const int32_t f = cn / 3;
+      if (c_.Selection && !(facets_[f].State & kSelected)) continue;
+      const int k = IndexOfVertex(f, v);
       // The side leaving v and the side arriving at it.
       for (int side : {k, (k + 2) % 3}) {
-        TDecimateBFacetData& fd = Data(f);
-        if (fd.SideFlags & (1u << side)) continue;
-        TSysVertex* a = f->Vertex[side];
-        TSysVertex* b = f->Vertex[(side + 1) % 3];
-        TSysVertex* w = a == v ? b : a;
+        if (facets_[f].State & (1u << side)) continue;
+        const int32_t a = Corner(f, side);
+        const int32_t b = Corner(f, (side + 1) % 3);
+        const int32_t w = a == v ? b : a;
         if (w == v || (OnRim(w) && !c_.DecimateBoundary)) continue;
-        fd.SideFlags |= static_cast<uint8_t>(1u << side);
-        if (TSysFacetPtr* across = FindNeighbourFacet(f, a, b)) {
-          TSysFacet* g = across->Facet;
-          const int j = g->IndexOfVertex(b);
-          if (j < 3 && g->Vertex[(j + 1) % 3] == a)
-            Data(g).SideFlags |= static_cast<uint8_t>(1u << j);
-          else if (j < 3 && g->Vertex[(j + 2) % 3] == a)
-            Data(g).SideFlags |= static_cast<uint8_t>(1u << ((j + 2) % 3));
+        facets_[f].State |= static_cast<uint8_t>(1u << side);
+        // The side's flag in the facet across it, the first other facet of
+        // a's list with b.
+        for (int32_t d = firstCorner_[a]; d != kNone; d = NextCorner(d)) {
+          const int32_t g = d / 3;
+          if (g == f || !FacetHas(g, b)) continue;
+          const int j = IndexOfVertex(g, b);
+          if (Corner(g, (j + 1) % 3) == a)
+            facets_[g].State |= static_cast<uint8_t>(1u << j);
+          else if (Corner(g, (j + 2) % 3) == a)
+            facets_[g].State |= static_cast<uint8_t>(1u << ((j + 2) % 3));
+          break;
         }
-        TVPairs& p = pairs_.emplace_back();
-        p.V1 = v;
-        p.V2 = w;
-        LinkPair(&p, 0);
-        LinkPair(&p, 1);
+        const int32_t p = static_cast<int32_t>(pairs_.size());
+        TPair& pair = pairs_.emplace_back();
+        pair.V[0] = v;
+        pair.V[1] = w;
+        LinkPair(p, 0);
+        LinkPair(p, 1);
       }
     }
   }
   // Validity counts neighbours through pairs, so it is judged once all
-  // pairs exist, in the order they were made.
-  for (TVPairs& p : pairs_) {
-    if (!IsValid(&p)) continue;
-    Evaluate(&p);
-    p.Valid = 1;
-    heap_.Push(&p);
+  // pairs exist, in the order they were made; the pairs of one vertex were
+  // made one after the other, so its neighbours are marked once for them.
+  int32_t marked = kNone, seen = 0;
+  for (int32_t p = 0; p < static_cast<int32_t>(pairs_.size()); ++p) {
+    const int32_t a = pairs_[p].V[0];
+    if (a != marked) {
+      marked = a;
+      seen = MarkNeighbours(a);
+    }
+    if (!IsValidMarked(p, a, seen)) continue;
+    Evaluate(p);
+    pairs_[p].Valid = 1;
+    heap_.Push(p);
   }
 }
 
-void TDecimatorB::TakeOut(TVPairs* p) {
-  if (p->HeapIndex >= 0) heap_.Remove(p->HeapIndex);
-  p->HeapIndex = -1;
+void TDecimatorB::TakeOut(int32_t p) {
+  if (pairs_[p].HeapIndex != kNone) heap_.Remove(pairs_[p].HeapIndex);
+  pairs_[p].HeapIndex = kNone;
 }
 
-void TDecimatorB::DeletePair(TVPairs* p) {
+void TDecimatorB::DeletePair(int32_t p) {
   UnlinkPair(p, 0);
   UnlinkPair(p, 1);
   TakeOut(p);
-  p->Valid = 0;
+  pairs_[p].Valid = 0;
 }
 
-void TDecimatorB::Contract(TVPairs* p) {
-  TSysVertex* v1 = p->V1;
-  TSysVertex* v2 = p->V2;
+void TDecimatorB::DeleteFacet(int32_t f) {
+  facets_[f].State &= static_cast<uint8_t>(~kAlive);
+  for (int k = 0; k < 3; ++k) {
+    const int32_t c = 3 * f + k;
+    const int32_t v = CornerAt(c);
+    // The lists are short: the corner before c is found by walking.
+    int32_t before = kNone;
+    for (int32_t d = firstCorner_[v]; d != c; d = NextCorner(d)) before = d;
+    if (before != kNone)
+      NextCorner(before) = NextCorner(c);
+    else
+      firstCorner_[v] = NextCorner(c);
+    if (lastCorner_[v] == c) lastCorner_[v] = before;
+    NextCorner(c) = kNone;
+    --facetCount_[v];
+  }
+  --liveFacets_;
+  deleted_.push_back(f);
+}
+
+void TDecimatorB::Contract(int32_t p) {
+  const int32_t v1 = pairs_[p].V[0];
+  const int32_t v2 = pairs_[p].V[1];
+  const TVector3f target = pairs_[p].Position;
   TVector2f t1{}, t2{};
-  const bool textured = GetVertexTexCoord(v1, t1) && GetVertexTexCoord(v2, t2);
+  const bool textured = VertexTexCoord(v1, t1) && VertexTexCoord(v2, t2);
   TVector2f merged = t1;
   if (textured) {
-    const double d1 = VectorDistance3f(v1->Position(), p->Position);
-    const double d2 = VectorDistance3f(v2->Position(), p->Position);
+    const double d1 = VectorDistance3f(position_[v1], target);
+    const double d2 = VectorDistance3f(position_[v2], target);
     if (d1 + d2 > 1e-6)
       merged = {static_cast<float>((d1 * t2.X + d2 * t1.X) / (d1 + d2)),
                 static_cast<float>((d1 * t2.Y + d2 * t1.Y) / (d1 + d2))};
   }
 
-  v1->SetPosition(p->Position);
-  TDecimateBVertexData& d1 = Data(v1);
-  d1.Moved = true;
-  if (Data(v2).VertexType == vtBoundary) d1.VertexType = vtBoundary;
-  if (OnRim(v2)) d1.OnRim = true;
+  position_[v1] = target;
+  vstate_[v1] |= static_cast<uint8_t>(kMoved | (vstate_[v2] & kRim));
   DeletePair(p);
 
   // The facets over the edge go, with the pair of v2 to their third corner.
-  std::vector<TSysFacet*> shared;
-  for (TSysFacet* f : *v1->Facets)
-    if (f->HasVertex(v2)) shared.push_back(f);
-  for (TSysFacet* f : shared) {
-    TSysVertex* w = nullptr;
-    for (TSysVertex* c : f->Vertex)
-      if (c != v1 && c != v2) w = c;
-    f->OwnedObject = nullptr;
-    m_.DeleteFacet(f, false);
-    if (!w) continue;
-    ForEachPair(v2, [&](TVPairs* q) {
-      if (OtherEnd(q, v2) == w) DeletePair(q);
+  // A facet that holds v1 twice is listed twice, and goes once.
+  std::vector<int32_t>& shared = shared_;
+  shared.clear();
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c))
+    if (FacetHas(c / 3, v2) && std::find(shared.begin(), shared.end(), c / 3) == shared.end()) shared.push_back(c / 3);
+  for (const int32_t f : shared) {
+    int32_t w = kNone;
+    for (int k = 0; k < 3; ++k)
+      if (Corner(f, k) != v1 && Corner(f, k) != v2) w = Corner(f, k);
+    DeleteFacet(f);
+    if (w == kNone) continue;
+    ForEachPair(v2, [&](int32_t q) {
+      if (OtherEnd(pairs_[q], v2) == w) DeletePair(q);
     });
-    if (w->Facets->Count == 0) {
-      w->Flags |= kDead;
-      ForEachPair(v1, [&](TVPairs* q) {
-        if (OtherEnd(q, v1) == w) DeletePair(q);
+    if (facetCount_[w] == 0) {
+      vstate_[w] |= kDead;
+      ForEachPair(v1, [&](int32_t q) {
+        if (OtherEnd(pairs_[q], v1) == w) DeletePair(q);
       });
     }
   }
 
   // v2's facets and pairs move over to v1.
-  while (TSysFacetPtr* node = v2->Facets->First) {
-    syslist::Unlink(*v2->Facets, node);
-    for (TSysVertex*& c : node->Facet->Vertex)
-      if (c == v2) c = v1;
-    syslist::LinkLast(*v1->Facets, node);
+  if (firstCorner_[v2] != kNone) {
+    for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) CornerAt(c) = v1;
+    if (lastCorner_[v1] == kNone) {
+      firstCorner_[v1] = firstCorner_[v2];
+    } else {
+      NextCorner(lastCorner_[v1]) = firstCorner_[v2];
+    }
+    lastCorner_[v1] = lastCorner_[v2];
+    facetCount_[v1] += facetCount_[v2];
+    firstCorner_[v2] = lastCorner_[v2] = kNone;
+    facetCount_[v2] = 0;
   }
-  ForEachPair(v2, [&](TVPairs* q) {
-    const int slot = SlotAt(q, v2);
+  ForEachPair(v2, [&](int32_t q) {
+    TPair& pair = pairs_[q];
+    const int slot = SlotAt(pair, v2);
     UnlinkPair(q, slot);
-    (slot == 0 ? q->V1 : q->V2) = v1;
-    if (q->V1 == q->V2) {
+    pair.V[slot] = v1;
+    if (pair.V[0] == pair.V[1]) {
       // A second pair over the contracted edge.
       UnlinkPair(q, 1 - slot);
       TakeOut(q);
-      q->Valid = 0;
+      pair.Valid = 0;
       return;
     }
+    const int32_t x = pair.V[1 - slot];
+    TPairLink* l = &links_[static_cast<size_t>(linkStart_[x])];
+    std::find_if(l, l + linkCount_[x], [q](const TPairLink& e) { return e.Pair == q; })->Other = v1;
     LinkPair(q, slot);
   });
-  v2->Flags |= kDead;
+  vstate_[v2] |= kDead;
 
-  for (TSysFacet* f : *v1->Facets) {
-    f->Normal = Data(f).CandidateNormal;
-    if (textured && f->TexCoords) {
-      const int k = f->IndexOfVertex(v1);
-      if (k < 3) f->TexCoords->UV[k] = merged;
+  // v1's list is now its own facets that were not over the edge, then v2's:
+  // the facets the fold test turned, in the order it turned them.
+  size_t turned = 0;
+  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+    const int32_t f = c / 3;
+    if (turned < candidates_.size()) facets_[f].Normal = candidates_[turned++];
+    if (textured && (facets_[f].State & kTextured)) {
+      const int k = IndexOfVertex(f, v1);
+      if (k < 3) facet_[f]->TexCoords->UV[k] = merged;
     }
   }
 
   BuildQuadric(v1);
   const int32_t now = ++evalStamp_;
-  ForEachPair(v1, [&](TVPairs* q) {
-    q->Stamp = now;
-    if (IsValid(q)) {
-      Evaluate(q);
-      q->Valid = 1;
-      if (q->HeapIndex >= 0)
-        heap_.Update(q->HeapIndex);
-      else
-        heap_.Push(q);
-    } else {
-      q->Valid = 0;
+  const int32_t seen = MarkNeighbours(v1);
+  // Judging and evaluating read no heap, so all pairs are judged first (their
+  // neighbourhoods load side by side), then moved in the heap in list order.
+  std::vector<int32_t>& judged = judged_;
+  judged.clear();
+  ForEachPair(v1, [&](int32_t q) {
+    pairs_[q].Stamp = now;
+    pairs_[q].Valid = IsValidMarked(q, v1, seen);
+    if (pairs_[q].Valid) Evaluate(q);
+    judged.push_back(q);
+  });
+  for (const int32_t q : judged) {
+    if (!pairs_[q].Valid)
       TakeOut(q);
-    }
-  });
-  ForEachPair(v1, [&](TVPairs* q) {
-    ForEachPair(OtherEnd(q, v1), [&](TVPairs* r) {
-      if (r->Stamp != now) r->Valid = 0;
-    });
-  });
-}
-
-void TDecimatorB::DeleteDeadVertices() {
-  if (!prepared_) return;
-  for (TSysVertex* v : m_.Vertices)
-    if (Dead(v)) m_.DeleteVertex(v, false);
+    else if (pairs_[q].HeapIndex != kNone)
+      heap_.Rekey(pairs_[q].HeapIndex);
+    else
+      heap_.Push(q);
+  }
+  ForEachNeighbour(v1, [&](int32_t o) { marksLost_[o] = now; });
 }
 
 }  // namespace

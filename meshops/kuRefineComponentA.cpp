@@ -45,11 +45,12 @@ int32_t Every(int32_t count, double parts) {
 
 class TRefiner {
  public:
-  TRefiner(const TkuRefineComponentA& C, TSysModel& Out, TSysModel& Src) : c_(C), m_(Out), src_(Src), scratch_(&Out) {}
+  TRefiner(const TkuRefineComponentA& C, TSysModel& Out) : c_(C), m_(Out), scratch_(&Out) {}
 
   void Run();
 
  private:
+  void Undo();
   void Attach();
   void EdgePass();
   void VertexPass();
@@ -61,7 +62,6 @@ class TRefiner {
 
   const TkuRefineComponentA& c_;
   TSysModel& m_;
-  TSysModel& src_;
   // The work objects live here; the guards below, which go first, clear the
   // pointers into them.
   std::deque<TRefineAndTextureVertexData> vertexData_;
@@ -81,43 +81,88 @@ class TRefiner {
     }
   } facetWork_{m_};
   std::vector<TSysVertex*> ring_;
+  // What the model held before the run: the pieces and midpoints follow.
+  int32_t oldFacets_ = 0, oldVertices_ = 0;
+  // The facets that pieces replace; they go once every piece is made, so
+  // that a failure before can still give the model back.
+  std::vector<TSysFacet*> replaced_;
 };
 
 void TRefiner::Run() {
   m_.BuildVertexFacetLinks(true);
-  src_.BuildVertexFacetLinks(true);
-  c_.SetProgressPercent(0);
-  Attach();
-  EdgePass();
-  VertexPass();
-  FacetPass();
-  c_.SetProgressPercent(100);
+  oldFacets_ = m_.Facets.Count;
+  oldVertices_ = m_.Vertices.Count;
+  try {
+    c_.SetProgressPercent(0);
+    Attach();
+    EdgePass();
+    VertexPass();
+    FacetPass();
+    c_.SetProgressPercent(100);
+  } catch (...) {
+    // Half a refinement leaves stray vertices and mixed facets.
+    Undo();
+    throw;
+  }
+  for (TSysFacet* f : replaced_) m_.DeleteFacet(f, false);
+  // The facets left are unmarked and their slots empty.
+  facetWork_.Armed = false;
+}
+
+// Until the replaced facets go, the model holds its old facets and vertices
+// first, then the run's pieces and midpoints: those go, and the old
+// vertices go back to their places.
+void TRefiner::Undo() {
+  std::vector<TSysFacet*> pieces;
+  int32_t i = 0;
+  for (TSysFacet* f : m_.Facets)
+    if (i++ >= oldFacets_) pieces.push_back(f);
+  for (TSysFacet* f : pieces) {
+    f->OwnedObject = nullptr;
+    m_.DeleteFacet(f, false);
+  }
+  // The old vertices got their data first, in ring order.
+  std::vector<TSysVertex*> midpoints;
+  size_t k = 0;
+  for (TSysVertex* v : m_.Vertices) {
+    if (k >= static_cast<size_t>(oldVertices_))
+      midpoints.push_back(v);
+    else if (k < vertexData_.size())
+      v->SetPosition(vertexData_[k].Original);
+    ++k;
+  }
+  for (TSysVertex* v : midpoints) m_.DeleteVertex(v, false);
 }
 
 void TRefiner::Attach() {
   scratch_.BorrowVertexPointers();
   scratch_.BorrowVertexMarks(kProcessed | kFixed);
-  for (TSysVertex* v : m_.Vertices) {
-    v->Flags &= ~(kProcessed | kFixed);
-    TRefineAndTextureVertexData& d = vertexData_.emplace_back();
-    v->LinkTarget = static_cast<TObject*>(&d);
-    d.TexCoordKnown = GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
-  }
   facetWork_.Armed = true;
-  TSysFacet* s = src_.Facets.First;
+  bool textured = false;
   for (TSysFacet* f : m_.Facets) {
     // The slot is the run's now: an object left in it goes first.
     SysFreeAndNil(f->OwnedObject);
     f->Flags &= ~kSplit;
     TRefineFacetData& d = facetData_.emplace_back();
     f->OwnedObject = &d;
-    d.Source = s;
-    s = s ? s->Next : nullptr;
+    d.Old = 1;
+    textured = textured || f->TexCoords;
+  }
+  // Without a textured facet no vertex has a coordinate: its facets need
+  // not be searched for one.
+  for (TSysVertex* v : m_.Vertices) {
+    v->Flags &= ~(kProcessed | kFixed);
+    TRefineAndTextureVertexData& d = vertexData_.emplace_back();
+    v->LinkTarget = static_cast<TObject*>(&d);
+    d.Original = v->Position();
+    d.TexCoordKnown = textured && GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
   }
 }
 
 TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
-  TSysVertex* v = m_.AddVertex(p);
+  // The link list comes with the first piece linked to the vertex: until
+  // the facet pass only the old vertices' lists are read.
+  TSysVertex* v = m_.Vertices.Add(p);
   v->LinkTarget = static_cast<TObject*>(&vertexData_.emplace_back());
   return v;
 }
@@ -138,10 +183,6 @@ void TRefiner::EdgePass() {
       if (fd.SideFlags & (1u << side)) continue;
       TSysVertex* v1 = f->Vertex[side];
       TSysVertex* v2 = f->Vertex[(side + 1) % 3];
-      if (fd.Source) {
-        Data(v1).Source = fd.Source->Vertex[side];
-        Data(v2).Source = fd.Source->Vertex[(side + 1) % 3];
-      }
       TSysFacetPtr* across = FindNeighbourFacet(f, v1, v2);
       TSysFacet* g = across ? across->Facet : nullptr;
       if (!g) Data(v1).VertexType = Data(v2).VertexType = vtBoundary;
@@ -181,22 +222,22 @@ void TRefiner::EdgePass() {
   }
 }
 
+// Every position read is the one before the run: the pass moves vertices
+// as it goes, and the old facets are all there still.
 TVector3f TRefiner::VertexRule(TSysVertex* v) {
   TRefineAndTextureVertexData& d = Data(v);
-  TSysVertex* s = d.Source;
-  const TVector3f x = s->Position();
+  const TVector3f x = d.Original;
   if (d.VertexType == vtBoundary) {
     // The rule follows the rim: its neighbours are the far ends of the
     // one-facet sides at the vertex (any other rim vertex sharing a facet
     // would drag it off the rim).
-    TSysVertex* r[2] = {nullptr, nullptr};
+    TVector3f r[2];
     int found = 0;
     for (TSysFacet* f : FacetsOf(v)) {
-      const TSysFacet* sf = Data(f).Source;
       const int k = f->IndexOfVertex(v);
-      if (!sf || k > 2) continue;
+      if (k > 2) continue;
       for (int other : {(k + 1) % 3, (k + 2) % 3})
-        if (found < 2 && !FindNeighbourFacet(f, v, f->Vertex[other])) r[found++] = sf->Vertex[other];
+        if (found < 2 && !FindNeighbourFacet(f, v, f->Vertex[other])) r[found++] = Data(f->Vertex[other]).Original;
       if (found == 2) break;
     }
     if (found < 2)
@@ -204,17 +245,20 @@ TVector3f TRefiner::VertexRule(TSysVertex* v) {
           "Illegal boundary with only one boundary edge at a vertex. This error is usually related to non-manifold "
           "surfaces.");
     auto rule = [](double p, double q, double w) { return static_cast<float>(0.75 * p + 0.125 * (q + w)); };
-    return {rule(x.X, r[0]->X, r[1]->X), rule(x.Y, r[0]->Y, r[1]->Y), rule(x.Z, r[0]->Z, r[1]->Z)};
+    return {rule(x.X, r[0].X, r[1].X), rule(x.Y, r[0].Y, r[1].Y), rule(x.Z, r[0].Z, r[1].Z)};
   }
   ring_.clear();
-  for (TSysFacet* f : FacetsOf(s))
+  for (TSysFacet* f : FacetsOf(v))
     for (TSysVertex* w : f->Vertex)
-      if (w != s && std::find(ring_.begin(), ring_.end(), w) == ring_.end()) ring_.push_back(w);
+      if (w != v && std::find(ring_.begin(), ring_.end(), w) == ring_.end()) ring_.push_back(w);
   const double n = static_cast<double>(ring_.size());
   if (ring_.empty()) return x;
   const double beta = ring_.size() == 3 ? 3.0 / 16 : 3.0 / (8 * n);
   double sx = 0, sy = 0, sz = 0;
-  for (TSysVertex* w : ring_) sx += w->X, sy += w->Y, sz += w->Z;
+  for (TSysVertex* w : ring_) {
+    const TVector3f& p = Data(w).Original;
+    sx += p.X, sy += p.Y, sz += p.Z;
+  }
   const double keep = 1 - n * beta;
   return {static_cast<float>(keep * x.X + beta * sx), static_cast<float>(keep * x.Y + beta * sy),
           static_cast<float>(keep * x.Z + beta * sz)};
@@ -225,17 +269,24 @@ void TRefiner::VertexPass() {
   int32_t i = 0;
   for (TSysVertex* v : m_.Vertices) {
     if (++i % every == 0) c_.SetProgressPercent(40.0f + 30.0f * static_cast<float>(i) / static_cast<float>(n));
-    if ((v->Flags & kProcessed) && !(v->Flags & kFixed) && Data(v).Source) v->SetPosition(VertexRule(v));
+    if ((v->Flags & kProcessed) && !(v->Flags & kFixed)) v->SetPosition(VertexRule(v));
   }
 }
 
 TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
   TRefineAndTextureVertexData& d = Data(v);
   if (!d.TexCoordKnown) {
-    // Read in the facet as it was: its corners may have moved already.
+    // Read in an old facet as it was: its corners have moved, and go
+    // back to their places for the lookup.
     const auto* fd = static_cast<const TRefineFacetData*>(on->OwnedObject);
-    if (fd && fd->Source && fd->Source->TexCoords) on = fd->Source;
+    const bool old = fd && fd->Old;
+    TVector3f moved[3];
+    for (int k = 0; old && k < 3; ++k) {
+      moved[k] = on->Vertex[k]->Position();
+      on->Vertex[k]->SetPosition(Data(on->Vertex[k]).Original);
+    }
     TextureCoordAtPoint(on, v->Position(), d.TexCoord);
+    for (int k = 2; old && k >= 0; --k) on->Vertex[k]->SetPosition(moved[k]);
     d.TexCoordKnown = 1;
   }
   return d.TexCoord;
@@ -292,11 +343,8 @@ void TRefiner::FacetPass() {
       continue;
     }
     f->OwnedObject = nullptr;
-    m_.DeleteFacet(f, false);
+    replaced_.push_back(f);
   }
-  // Every facet has been visited and its slot emptied; the split ones,
-  // which carried the mark, are gone.
-  facetWork_.Armed = false;
 }
 
 }  // namespace
@@ -316,23 +364,11 @@ void TkuRefineComponentA::SetCurvatureAngle(float Degrees) {
 
 int32_t TkuRefineComponentA::Execute() {
   return RunGuarded([&] {
-    // The source stays as the run found it: the input, or a private copy
-    // of the output when there is no input.
-    TSysModel* source = IModel == OModel ? nullptr : IModel;
+    // The run works on the output alone (a copy of the input when there is
+    // one) and gives it back as it found it when it fails.
+    TSysModel* input = IModel;
     TSysModel* output = OModel;
-    std::unique_ptr<TSysModel> own;
-    if (PrepareInputModelCopy(source, output))
-      own.reset(source);
-    else
-      output->Assign(*source);
-    try {
-      TRefiner(*this, *OModel, *source).Run();
-    } catch (...) {
-      // Half a refinement leaves stray vertices and mixed facets: the run
-      // gives the output back as it found it.
-      OModel->Assign(*source);
-      OModel->BuildVertexFacetLinks(true);
-      throw;
-    }
+    PrepareOperationModels(input, output);
+    TRefiner(*this, *OModel).Run();
   });
 }

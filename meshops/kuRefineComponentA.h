@@ -8,9 +8,10 @@
 // split into four; their unselected neighbours are split into fans so that
 // no crack opens, and the vertices on the selection border stay.
 //
-// The run works on OModel (a copy of IModel when one is given). A failure,
-// a cancel through the gauge included, puts OModel back as it was before the
-// run. Vertex marks 0x40 and 0x80 and facet mark 0x40 are borrowed.
+// The run works on OModel (a copy of IModel when one is given), which needs
+// no further copy: the old facets go only once every piece is made. A
+// failure, a cancel through the gauge included, puts OModel back as it was
+// before the run. Vertex marks 0x40 and 0x80 and facet mark 0x40 are borrowed.
 
 #include <cstdint>
 
@@ -22,8 +23,8 @@ class TSysVertex;
 
 class TRefineVertexData : public TVertexTypeDataVertex {
  public:
-  // The same vertex in the unchanged copy.
-  TSysVertex* Source = nullptr;
+  // The position before the run.
+  TVector3f Original{};
 };
 
 class TRefineAndTextureVertexData : public TRefineVertexData {
@@ -38,8 +39,9 @@ class TRefineFacetData : public TObject {
   // SideFlags says it has one.
   TSysVertex* Midpoint[3] = {nullptr, nullptr, nullptr};
   uint8_t SideFlags = 0;
-  // The same facet in the unchanged copy; nil for the pieces of a fan split.
-  TSysFacet* Source = nullptr;
+  // 1 for a facet the model held before the run, 0 for the pieces of a fan
+  // split.
+  uint8_t Old = 0;
 };
 
 class TkuRefineComponentA : public TOperationComponent {

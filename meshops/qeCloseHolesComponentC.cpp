@@ -149,8 +149,8 @@ int32_t TqeCloseHolesComponentC::Execute() {
 
 void TqeCloseHolesComponentC::Run() {
   passCount_ = 0;
-  float mean = 0, deviation = 0;
-  model_->Facets.GetEdgeLengthStats(mean, deviation);
+  float mean = 0;
+  model_->Facets.GetMeanEdgeLength(mean);
   meanSide_ = mean;
   cellX_ = cellZ_ = mean * PercentageEdgeLength / 100.0f;
   model_->BuildVertexFacetLinks(true);

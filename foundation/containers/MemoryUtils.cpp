@@ -216,17 +216,23 @@ bool CallerHoldsLock() { return State().Owner.load() == std::this_thread::get_id
 
 #ifndef NDEBUG
 constexpr bool kTrackObjects = true;
+#else
+constexpr bool kTrackObjects = false;
+#endif
 
 // Address ranges of all live blocks, so that the destruction of a pooled
-// object finds its pool.
+// object finds its pool and records that may live in a pool or on the heap
+// can tell where they are. Generation changes whenever a block goes, which
+// invalidates the threads' caches of the last block found.
 struct TBlockRegistry {
   std::mutex Mutex;
   std::map<uintptr_t, std::pair<uintptr_t, TStaticMemoryManager*>> Ranges;  // start -> end, pool
+  std::atomic<uint64_t> Generation{1};
 };
 
 TBlockRegistry& Registry() {
-  static TBlockRegistry registry;
-  return registry;
+  static TBlockRegistry* registry = new TBlockRegistry();  // never destroyed: pieces may go during exit
+  return *registry;
 }
 
 void RegisterBlock(uint8_t* data, size_t capacity, TStaticMemoryManager* pool) {
@@ -240,22 +246,28 @@ void UnregisterBlock(uint8_t* data) {
   auto& r = Registry();
   std::lock_guard<std::mutex> lock(r.Mutex);
   r.Ranges.erase(reinterpret_cast<uintptr_t>(data));
+  r.Generation.fetch_add(1, std::memory_order_release);
 }
 
-TStaticMemoryManager* PoolOf(const void* piece) {
+// The block holding Piece: its pool and range; a nil pool when none does.
+struct TFoundBlock {
+  uintptr_t Start = 0;
+  uintptr_t End = 0;
+  TStaticMemoryManager* Pool = nullptr;
+};
+
+TFoundBlock FindBlock(const void* piece) {
   auto& r = Registry();
   std::lock_guard<std::mutex> lock(r.Mutex);
   auto address = reinterpret_cast<uintptr_t>(piece);
   auto it = r.Ranges.upper_bound(address);
-  if (it == r.Ranges.begin()) return nullptr;
+  if (it == r.Ranges.begin()) return {};
   --it;
-  return address < it->second.first ? it->second.second : nullptr;
+  if (address >= it->second.first) return {};
+  return {it->first, it->second.first, it->second.second};
 }
-#else
-constexpr bool kTrackObjects = false;
-void RegisterBlock(uint8_t*, size_t, TStaticMemoryManager*) {}
-void UnregisterBlock(uint8_t*) {}
-#endif
+
+[[maybe_unused]] TStaticMemoryManager* PoolOf(const void* piece) { return FindBlock(piece).Pool; }
 
 }  // namespace
 
@@ -397,6 +409,32 @@ void EndStaticMemoryManager(bool trim) {
 void* StaticPoolNew(size_t size, size_t alignment) { return TStaticPoolAccess::New(size, alignment); }
 
 void StaticPoolDelete(void* piece, size_t size) noexcept { TStaticPoolAccess::Delete(piece, size); }
+
+bool IsStaticPoolPiece(const void* piece) noexcept {
+  // Records freed in bulk lie one after the other in one block, so the last
+  // block found answers nearly every question without the registry's lock.
+  struct TCache {
+    uintptr_t Start = 0;
+    uintptr_t End = 0;
+    uint64_t Generation = 0;
+  };
+  thread_local TCache cache;
+  auto address = reinterpret_cast<uintptr_t>(piece);
+  uint64_t generation = Registry().Generation.load(std::memory_order_acquire);
+  if (cache.Generation == generation && address >= cache.Start && address < cache.End) return true;
+  TFoundBlock found = FindBlock(piece);
+  if (!found.Pool) return false;
+  cache = {found.Start, found.End, generation};
+  return true;
+}
+
+void FreePooledOrHeap(void* piece, size_t size) noexcept {
+  if (!piece) return;
+  if (IsStaticPoolPiece(piece))
+    StaticPoolDelete(piece, size);
+  else
+    ::operator delete(piece);
+}
 
 void SetStaticBlockAllocatorForTesting(TStaticBlockAllocator allocator) { gAllocator.store(allocator); }
 

@@ -107,6 +107,12 @@ class TStaticMemoryScope {
 void* StaticPoolNew(size_t size, size_t alignment);
 void StaticPoolDelete(void* piece, size_t size) noexcept;
 
+// Whether Piece lies in a block of a live static pool.
+bool IsStaticPoolPiece(const void* piece) noexcept;
+// Frees a piece of Size bytes made either by StaticPoolNew or by the global
+// operator new, whichever it was.
+void FreePooledOrHeap(void* piece, size_t size) noexcept;
+
 namespace staticpool_detail {
 
 // Bulk builds create pooled objects by the million, so release builds take

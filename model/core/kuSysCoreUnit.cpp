@@ -190,7 +190,7 @@ TSysEdgePtrList* TSysVertex::GetEdgeList() {
 }
 
 void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
-  if (Edges == nullptr) Edges = new TStaticSysEdgePtrList();
+  if (Edges == nullptr) Edges = TStaticSysEdgePtrList::New();
   Edges->AddPooled(Edge);
 }
 
@@ -216,7 +216,7 @@ void TSysFacet::SetEdge(int32_t AIndex, TSysEdge* Edge) {
 
 void TSysFacet::SetEdgePooled(int32_t AIndex, TSysEdge* Edge) {
   assert(AIndex >= 0 && AIndex < 3 && "corner index outside the facet");
-  if (EdgeData == nullptr) EdgeData = new TStaticSysFacetEdgeData();
+  if (EdgeData == nullptr) EdgeData = TStaticSysFacetEdgeData::New();
   EdgeData->Edge[AIndex] = Edge;
 }
 

@@ -22,8 +22,10 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "foundation/containers/MemoryUtils.h"
@@ -100,13 +102,32 @@ struct TSysPtrRange {
   Iterator end() const { return Iterator(nullptr); }
 };
 
+// Records that a bulk build makes by the million in its pool and editing
+// makes one by one on the heap (the links' and edges' nodes and lists, a
+// facet's edge data). They carry no virtual table, which keeps a pointer
+// node at 24 bytes; delete frees either kind, asking the pools whether the
+// record is theirs.
+template <class T>
+struct TSysPooledOrHeap {
+  static void* operator new(size_t Size) { return ::operator new(Size); }
+  static void operator delete(void* P, size_t Size) noexcept { FreePooledOrHeap(P, Size); }
+  static void* operator new[](size_t) = delete;
+  static void operator delete[](void*) = delete;
+  // A record made in the current pool (see StaticPoolNew).
+  template <class... A>
+  static T* NewPooled(A&&... Args) {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "pooled records are not over-aligned");
+    return ::new (staticpool_detail::TFastNew<T>::New(sizeof(T))) T(std::forward<A>(Args)...);
+  }
+};
+
 // The list operations every pointer list shares; Field names the node's
 // item member.
 template <class Node, class Item, Item* Node::*Field>
-class TSysPtrListOf : public TObject {
+class TSysPtrListOf {
  public:
   TSysPtrListOf() = default;
-  ~TSysPtrListOf() override { Clear(); }
+  ~TSysPtrListOf() { Clear(); }
   TSysPtrListOf(const TSysPtrListOf&) = delete;
   TSysPtrListOf& operator=(const TSysPtrListOf&) = delete;
 
@@ -171,7 +192,7 @@ class TSysVertexPtr : public TObject {
   int32_t Tag = 0;
 };
 
-class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> {
+class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex>, public TObject {
  public:
   TSysVertexPtr* AddFirst(TSysVertex* Vertex);
   // After Node; appends when Node is nil or Last.
@@ -180,7 +201,7 @@ class TSysVertexPtrList : public TSysPtrListOf<TSysVertexPtr, TSysVertex, &TSysV
   TVector3f GetCenter() const;
 };
 
-class TSysFacetPtr : public TObject {
+class TSysFacetPtr : public TSysPooledOrHeap<TSysFacetPtr> {
  public:
   explicit TSysFacetPtr(TSysFacet* AFacet) : Facet(AFacet) {}
   TSysFacetPtr* Next = nullptr;
@@ -188,26 +209,24 @@ class TSysFacetPtr : public TObject {
   TSysFacet* Facet;
 };
 
-class TStaticSysFacetPtr : public TSysFacetPtr, public TStaticPooled<TStaticSysFacetPtr> {
- public:
-  using TSysFacetPtr::TSysFacetPtr;
-  using TStaticPooled<TStaticSysFacetPtr>::operator new;
-  using TStaticPooled<TStaticSysFacetPtr>::operator delete;
+// The pooled kinds of the link and edge records are the records themselves,
+// made in the current pool: TStaticSysFacetPtr::New(F) and so on.
+struct TStaticSysFacetPtr {
+  static TSysFacetPtr* New(TSysFacet* Facet) { return TSysFacetPtr::NewPooled(Facet); }
 };
 
-class TSysFacetPtrList : public TSysPtrListOf<TSysFacetPtr, TSysFacet, &TSysFacetPtr::Facet> {
+class TSysFacetPtrList : public TSysPtrListOf<TSysFacetPtr, TSysFacet, &TSysFacetPtr::Facet>,
+                         public TSysPooledOrHeap<TSysFacetPtrList> {
  public:
   // The node comes from the current static pool.
-  TSysFacetPtr* AddPooled(TSysFacet* Facet) { return LinkLast(new TStaticSysFacetPtr(Facet)); }
+  TSysFacetPtr* AddPooled(TSysFacet* Facet) { return LinkLast(TStaticSysFacetPtr::New(Facet)); }
 };
 
-class TStaticSysFacetPtrList : public TSysFacetPtrList, public TStaticPooled<TStaticSysFacetPtrList> {
- public:
-  using TStaticPooled<TStaticSysFacetPtrList>::operator new;
-  using TStaticPooled<TStaticSysFacetPtrList>::operator delete;
+struct TStaticSysFacetPtrList {
+  static TSysFacetPtrList* New() { return TSysFacetPtrList::NewPooled(); }
 };
 
-class TSysEdgePtr : public TObject {
+class TSysEdgePtr : public TSysPooledOrHeap<TSysEdgePtr> {
  public:
   explicit TSysEdgePtr(TSysEdge* AEdge) : Edge(AEdge) {}
   TSysEdgePtr* Next = nullptr;
@@ -215,22 +234,18 @@ class TSysEdgePtr : public TObject {
   TSysEdge* Edge;
 };
 
-class TStaticSysEdgePtr : public TSysEdgePtr, public TStaticPooled<TStaticSysEdgePtr> {
- public:
-  using TSysEdgePtr::TSysEdgePtr;
-  using TStaticPooled<TStaticSysEdgePtr>::operator new;
-  using TStaticPooled<TStaticSysEdgePtr>::operator delete;
+struct TStaticSysEdgePtr {
+  static TSysEdgePtr* New(TSysEdge* Edge) { return TSysEdgePtr::NewPooled(Edge); }
 };
 
-class TSysEdgePtrList : public TSysPtrListOf<TSysEdgePtr, TSysEdge, &TSysEdgePtr::Edge> {
+class TSysEdgePtrList : public TSysPtrListOf<TSysEdgePtr, TSysEdge, &TSysEdgePtr::Edge>,
+                        public TSysPooledOrHeap<TSysEdgePtrList> {
  public:
-  TSysEdgePtr* AddPooled(TSysEdge* Edge) { return LinkLast(new TStaticSysEdgePtr(Edge)); }
+  TSysEdgePtr* AddPooled(TSysEdge* Edge) { return LinkLast(TStaticSysEdgePtr::New(Edge)); }
 };
 
-class TStaticSysEdgePtrList : public TSysEdgePtrList, public TStaticPooled<TStaticSysEdgePtrList> {
- public:
-  using TStaticPooled<TStaticSysEdgePtrList>::operator new;
-  using TStaticPooled<TStaticSysEdgePtrList>::operator delete;
+struct TStaticSysEdgePtrList {
+  static TSysEdgePtrList* New() { return TSysEdgePtrList::NewPooled(); }
 };
 
 class TSysPtr : public TObject {
@@ -241,7 +256,7 @@ class TSysPtr : public TObject {
   void* Data;
 };
 
-class TSysPtrList : public TSysPtrListOf<TSysPtr, void, &TSysPtr::Data> {};
+class TSysPtrList : public TSysPtrListOf<TSysPtr, void, &TSysPtr::Data>, public TObject {};
 
 // One boundary loop or path: a chain of vertex nodes, a ring when Circular
 // (then Last has no meaning and the last node is First->Prev).
@@ -381,15 +396,13 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
 };
 
 // Edge[j] is the edge of the facet's side from corner j-1 to corner j.
-class TSysFacetEdgeData : public TObject {
+class TSysFacetEdgeData : public TSysPooledOrHeap<TSysFacetEdgeData> {
  public:
   TSysEdge* Edge[3] = {nullptr, nullptr, nullptr};
 };
 
-class TStaticSysFacetEdgeData : public TSysFacetEdgeData, public TStaticPooled<TStaticSysFacetEdgeData> {
- public:
-  using TStaticPooled<TStaticSysFacetEdgeData>::operator new;
-  using TStaticPooled<TStaticSysFacetEdgeData>::operator delete;
+struct TStaticSysFacetEdgeData {
+  static TSysFacetEdgeData* New() { return TSysFacetEdgeData::NewPooled(); }
 };
 
 class TSysFacet : public TSysFacetAbstract {

@@ -64,9 +64,8 @@ void TSysModel::BuildPooledLinks() {
   };
 
   LinkPool.reset();
-  int64_t initial =
-      FirstPoolBlock(static_cast<int64_t>(sizeof(TStaticSysFacetPtrList)) * Vertices.Count +
-                     3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TStaticSysFacetPtr)));
+  int64_t initial = FirstPoolBlock(static_cast<int64_t>(sizeof(TSysFacetPtrList)) * Vertices.Count +
+                                   3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TSysFacetPtr)));
   try {
     LinkPool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*LinkPool);
@@ -88,9 +87,9 @@ void TSysModel::BuildPooledLinks() {
     // walks over the vertices and their facets read the pool front to back.
     TScratchVector<TSysFacetPtr*> cursor(ring.size(), nullptr);
     for (size_t i = 0; i < ring.size(); ++i) {
-      TSysFacetPtrList* list = new TStaticSysFacetPtrList();
+      TSysFacetPtrList* list = TStaticSysFacetPtrList::New();
       lists[i] = list;
-      for (int32_t k = 0; k < counts[i]; ++k) list->LinkLast(new TStaticSysFacetPtr(nullptr));
+      for (int32_t k = 0; k < counts[i]; ++k) list->LinkLast(TStaticSysFacetPtr::New(nullptr));
       cursor[i] = list->First;
     }
     const int32_t* corner = corners.data();
@@ -161,10 +160,10 @@ void TSysModel::BuildEdgeList() {
   list->SetEdgeClass(EdgeClass);
   try {
     BuildVertexFacetLinks(true);
-    int64_t perVertex = static_cast<int64_t>(sizeof(TStaticSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) +
-                                             6 * sizeof(TStaticSysEdgePtr));
-    int64_t initial = FirstPoolBlock(perVertex * Vertices.Count +
-                                     static_cast<int64_t>(sizeof(TStaticSysFacetEdgeData)) * Facets.Count);
+    int64_t perVertex =
+        static_cast<int64_t>(sizeof(TSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgePtr));
+    int64_t initial =
+        FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TSysFacetEdgeData)) * Facets.Count);
     list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*list->Pool);
     // Plain edges come from the pool while it is current; a component's own

@@ -295,7 +295,12 @@ int32_t TpuFacetCutComponentA::Execute() {
   // The records were freed; no facet may keep a list of them.
   if (DeallocIModelDataPtr == dpdAll) ReleaseAllIntersectionData();
   ResetVertexTempPointers(IModel);
-  for (TSysFacet* f : IModel->Facets) f->Flags &= ~wfMark40;
+  // The region copies clear the marks they pass; a split leaves them on the
+  // facets with records, an exception anywhere.
+  if (CutState == kStateException)
+    for (TSysFacet* f : IModel->Facets) f->Flags &= ~wfMark40;
+  else
+    for (TSysFacet* f : RecordFacets) f->Flags &= ~wfMark40;
   OModel->Boundaries.Clear();
   // Vertices made by the copies and the triangulation never entered it.
   OModel->Vertices.FreeSearchCube();
@@ -493,6 +498,7 @@ void TpuFacetCutComponentA::BuildCutBoundaries() {
 // Cutting the facets
 
 void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
+  CrossedFacets.clear();
   RegionSeeds.clear();
   OtherSeeds.clear();
   FacetState = 0;
@@ -524,7 +530,10 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
     // Split facets are the whole output: a facet the curve only touches
     // goes in as it is.
     if (!cuts && CutMethod == cmSplitFacets) CopyFacet(f, Mark, false);
-    if (cuts) f->Flags |= Mark;
+    if (cuts) {
+      f->Flags |= Mark;
+      CrossedFacets.push_back(f);
+    }
     if (DeallocIModelDataPtr != dpdNone &&
         (FacetState != kStateTriangulationFailed || DeallocIModelDataPtr == dpdAll)) {
       TpuFacetIntersectList* list = FacetIntersections(f);
@@ -783,47 +792,48 @@ void TpuFacetCutComponentA::CopyFacet(TSysFacet* Facet, uint32_t Mark, bool Reve
 }
 
 void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
-  // Depth first from each seed over the facets around a vertex and then
-  // their corners in order, on an explicit stack: the region can be the
-  // whole model. A vertex whose facets were all found marked once stays so
-  // (marks are only added), so it is marked itself and not scanned again;
-  // the order of the copies is the same.
-  struct TFrame {
-    TSysVertex* Vertex;
-    TSysFacetPtr* Node;
-    TSysFacet* Facet;
-    int32_t Corner;
-  };
-  TScopedMarks<TSysVertex> exhausted(wfMark80);
-  std::vector<TFrame> stack;
-  auto pushVertex = [&](TSysVertex* v) {
-    if (!exhausted.Marked(v)) stack.push_back({v, v->Facets ? v->Facets->First : nullptr, nullptr, 0});
-  };
-  for (TSysVertex* seed : RegionSeeds) {
-    pushVertex(seed);
-    while (!stack.empty()) {
-      TFrame& top = stack.back();
-      if (top.Facet) {
-        if (top.Corner == 3) {
-          stack.pop_back();
-          continue;
-        }
-        TSysVertex* corner = top.Facet->Vertex[top.Corner++];
-        pushVertex(corner);
-        continue;
-      }
-      while (top.Node && (top.Node->Facet->Flags & Mark)) top.Node = top.Node->Next;
-      if (!top.Node) {
-        if (!exhausted.Marked(top.Vertex)) exhausted.Mark(top.Vertex);
-        stack.pop_back();
-        continue;
-      }
-      TSysFacet* f = top.Node->Facet;
-      top.Node = top.Node->Next;
-      CopyFacet(f, Mark, Reversed);
-      stack.push_back({nullptr, nullptr, f, 0});
+  // The region is found first and copied after, in model order: a copy in
+  // the order a walk reaches the facets reads the input all over memory.
+  // The walk marks the region's facets (Mark, as the cut facets have it)
+  // and its vertices, breadth first: the vertices wait in the order they
+  // were reached, so that the facet lists and facets of those a few places
+  // ahead can be fetched while the current one is scanned.
+  TScopedMarks<TSysVertex> reached(wfMark80);
+  std::vector<TSysVertex*>& queue = reached.Items;
+  queue.reserve(static_cast<size_t>(std::max(IModel->Vertices.Count, 0)));
+  auto listAt = [&](size_t i) { return i < queue.size() ? queue[i]->Facets : nullptr; };
+  for (TSysVertex* seed : RegionSeeds) reached.MarkOnce(seed);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    if (TSysFacetPtrList* ahead = listAt(head + 12)) __builtin_prefetch(ahead);
+    if (TSysFacetPtrList* ahead = listAt(head + 6))
+      if (TSysFacetPtr* node = ahead->First) __builtin_prefetch(node);
+    if (TSysFacetPtrList* ahead = listAt(head + 2))
+      for (TSysFacetPtr* node = ahead->First; node; node = node->Next) __builtin_prefetch(node->Facet);
+    TSysFacetPtrList* facets = queue[head]->Facets;
+    if (!facets) continue;
+    for (TSysFacet* f : *facets) {
+      if (f->Flags & Mark) continue;
+      f->Flags |= Mark;
+      for (TSysVertex* c : f->Vertex) reached.MarkOnce(c);
     }
   }
+  // The cut facets are marked too and come in model order as well.
+  size_t nextCut = 0;
+  for (TSysFacet* f : IModel->Facets) {
+    if (nextCut < CrossedFacets.size() && CrossedFacets[nextCut] == f) {
+      ++nextCut;
+      f->Flags &= ~Mark;
+      continue;
+    }
+    if (!(f->Flags & Mark)) continue;
+    // The vertex marks go before the copies take the vertices' flags over.
+    for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
+    CopyFacet(f, Mark, Reversed);
+    f->Flags &= ~Mark;
+  }
+  // Every vertex reached is a seed or a corner of a facet copied above.
+  for (TSysVertex* seed : RegionSeeds) seed->Flags &= ~wfMark80;
+  reached.Items.clear();
 }
 
 void TpuFacetCutComponentA::CopyComplement(uint32_t Mark, bool Reversed) {

@@ -139,6 +139,8 @@ class TpuFacetCutComponentA : public TOperationComponent {
   std::unique_ptr<TSysBoundaryList> CutBoundaryList;
   std::vector<TpuFacetIntersect*> Intersections;
   std::vector<TSysFacet*> RecordFacets;
+  // The facets the curve cut into polygons, in model order.
+  std::vector<TSysFacet*> CrossedFacets;
   std::vector<TSysVertex*> RegionSeeds;
   std::vector<TSysVertex*> OtherSeeds;
   int32_t CutState = 0;

@@ -1,9 +1,16 @@
 #include "model/search/puCubeSearch3DUnit.h"
 
+#include <atomic>
+
 #include "platform/Rounding.h"
 
+namespace {
+std::atomic<uint64_t> NextSerial{1};
+}  // namespace
+
 TpuSearchCube3D::TpuSearchCube3D(float AMinX, float AMinY, float AMinZ, float AMaxX, float AMaxY, float AMaxZ,
-                                 float CellSize) {
+                                 float CellSize)
+    : Serial_(NextSerial++) {
   InvCellSize = CellSize < 1e-5f ? 1.0f : 1.0f / CellSize;
   if (!(AMaxX >= AMinX && AMaxY >= AMinY && AMaxZ >= AMinZ)) return;
   auto lo = [&](float v) { return WrapToInt32(FloorToInt(v * InvCellSize)); };
@@ -38,6 +45,7 @@ void TpuSearchCube3D::ClearCells() {
     c = nullptr;
   }
   Cursor = nullptr;
+  ++Changes_;
 }
 
 TVector3f TpuSearchCube3D::ToGrid(const TVector3f& P) const {
@@ -58,6 +66,7 @@ TCubeRefList* TpuSearchCube3D::CellList(int32_t IX, int32_t IY, int32_t IZ) cons
 void TpuSearchCube3D::AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, bool AllowDuplicate) {
   const int64_t n = CellIndex(IX, IY, IZ);
   if (n < 0) return;
+  ++Changes_;
   TCubeRefList*& list = Cells[static_cast<size_t>(n)];
   if (!list) list = new TCubeRefList();
   list->AddItem(Item, AllowDuplicate);

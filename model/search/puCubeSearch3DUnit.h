@@ -37,6 +37,15 @@ class TpuSearchCube3D : public TObject {
   // sorted by address and cleared of repeats.
   bool CollectPointCell(const TVector3f& P, TList& List, bool Dedupe);
 
+  // The linear index of a cell inside the grid (Z outermost, X innermost),
+  // -1 outside.
+  int64_t CellIndex(int32_t IX, int32_t IY, int32_t IZ) const;
+  // Counts entries and clearings, so that tables copied from the cell lists
+  // can tell whether they are still current.
+  uint64_t Changes() const { return Changes_; }
+  // Unique to this grid within the process.
+  uint64_t Serial() const { return Serial_; }
+
   TCubeRef* Cursor = nullptr;
   std::vector<TCubeRefList*> Cells;
   int32_t NX = 0, NY = 0, NZ = 0;
@@ -44,9 +53,10 @@ class TpuSearchCube3D : public TObject {
   float InvCellSize = 1;
 
  private:
-  // The linear index of a cell inside the grid, -1 outside.
-  int64_t CellIndex(int32_t IX, int32_t IY, int32_t IZ) const;
   TCubeRefList* CellList(int32_t IX, int32_t IY, int32_t IZ) const;
   TpuBoundBox3i IndexBox() const { return {MinX, MaxX, MinY, MaxY, MinZ, MaxZ}; }
   TVector3f ToGrid(const TVector3f& P) const;
+
+  uint64_t Changes_ = 0;
+  uint64_t Serial_;
 };

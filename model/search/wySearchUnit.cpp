@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "geometry/kuUtilUnit.h"
@@ -46,7 +47,83 @@ void SetGauge(TGauge* Gauge, int32_t Value) {
   if (Gauge) Gauge->SetProgress(Value);
 }
 
+// A world box around a facet entry that the facet's measured distance
+// (PointTriangleSqrDistance3f) never undercuts, so a query farther from the
+// box than the best distance found need not measure the facet.
+struct TEntryBox {
+  float Lo[3], Hi[3];
+};
+
+// A facet's normal and corners as the build found them, side by side, so a
+// query reads one record instead of the facet and its three vertices.
+struct TFacetRecord {
+  TVector3f Normal;
+  TVector3f V[3];
+  TSysFacet* Facet;
+};
+
+struct TFacetEntry {
+  TEntryBox Box;
+  uint32_t Record;
+};
+
+// The measure takes the plane distance along the stored normal whenever the
+// foot falls inside the triangle; that is no less than the distance to the
+// box only while the normal is the triangle's own. The box is therefore
+// widened by a little more than the error that a single-precision normal
+// allows, and made endless where the stored normal is not the triangle's
+// (degenerate, stale or scaled normals), so such a facet is always measured.
+TEntryBox FacetEntryBox(const TFacetRecord& F) {
+  constexpr float kEndless = std::numeric_limits<float>::infinity();
+  const TEntryBox endless{{-kEndless, -kEndless, -kEndless}, {kEndless, kEndless, kEndless}};
+  const TVector3d v[3] = {Vector3fTo3d(F.V[0]), Vector3fTo3d(F.V[1]), Vector3fTo3d(F.V[2])};
+  const TVector3d n = Vector3fTo3d(F.Normal);
+  if (!(std::fabs(VectorSqrLength3d(n) - 1) <= 1e-4)) return endless;
+  double longest = 0, extent = 0;
+  for (int k = 0; k < 3; ++k) {
+    const TVector3d e = VectorSub3d(v[(k + 1) % 3], v[k]);
+    const double length = std::sqrt(VectorSqrLength3d(e));
+    if (!(std::fabs(VectorDot3d(e, n)) <= 1e-4 * length)) return endless;
+    longest = std::max(longest, length);
+    for (int a = 0; a < 3; ++a) extent = std::max(extent, std::fabs(v[k][a]));
+  }
+  const double widen = 1e-3 * longest + 1e-6 * extent;
+  TEntryBox b;
+  for (int a = 0; a < 3; ++a) {
+    const double lo = std::min({v[0][a], v[1][a], v[2][a]}) - widen;
+    const double hi = std::max({v[0][a], v[1][a], v[2][a]}) + widen;
+    b.Lo[a] = std::nextafter(static_cast<float>(lo), -kEndless);
+    b.Hi[a] = std::nextafter(static_cast<float>(hi), kEndless);
+    if (!(b.Lo[a] <= b.Hi[a])) return endless;
+  }
+  return b;
+}
+
+// The single-precision squared distance from P to the box, scaled down by
+// more than its rounding error, so it stays a lower bound.
+inline float BoxSqrDistanceBelow(const TVector3f& P, const TEntryBox& B) {
+  float s = 0;
+  for (int a = 0; a < 3; ++a) {
+    const float d = std::max({B.Lo[a] - P[a], P[a] - B.Hi[a], 0.0f});
+    s += d * d;
+  }
+  return s * (1 - 1e-5f);
+}
+
 }  // namespace
+
+struct TSearch3D::TCellTable {
+  uint64_t Serial = 0, Changes = 0;
+  bool Facets = false;
+  size_t StaleQueries = 0;
+  // The entries of grid cell n are [Start[n], Start[n + 1]): Items for
+  // vertex and point grids, Entries and their Records for facet grids.
+  std::vector<uint32_t> Start;
+  std::vector<void*> Items;
+  std::vector<TVector3f> Positions;  // beside Items
+  std::vector<TFacetEntry> Entries;
+  std::vector<TFacetRecord> Records;
+};
 
 TSearch3D::TSearch3D() : Bounds(std::make_unique<TpuBoundBox3f>()) {}
 
@@ -80,6 +157,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   SetGauge(Gauge, ProgressFrom);
   SearchType = 1;
   Grid.reset();
+  Table_.reset();
   ChooseEngine();
   ItemKind_ = TItemKind::Facets;
   // The extent of the indexed facets' corners; for a selection taken from
@@ -111,23 +189,69 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
     return 0;
   }
   MakeGrid();
+  // The grid's cell lists and, beside them, the same cells as flat arrays
+  // for the queries: (cell, record) pairs in entry order, sorted by cell
+  // below so that each cell lists its facets newest first, as its list does.
+  if (!Table_) Table_ = std::make_unique<TCellTable>();
+  TCellTable& t = *Table_;
+  t.Facets = true;
+  t.Records.reserve(size_t(n));
+  std::vector<std::pair<uint32_t, uint32_t>> refs;
+  refs.reserve(size_t(n) * 3);
+  TpuSearchCube3D& g = *Grid;
+  const TpuBoundBox3i cells{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
+  auto enter = [&](int32_t i, int32_t j, int32_t k, TSysFacet* f) {
+    const int64_t cell = g.CellIndex(i, j, k);
+    if (cell < 0) return;
+    g.AddToCell(i, j, k, f, false);
+    refs.emplace_back(uint32_t(cell), uint32_t(t.Records.size() - 1));
+  };
   const int64_t total = n;
   int64_t done = 0;
   for (TSysFacet* f : Model.Facets) {
     if (SelectedOnly && !(f->Flags & 1)) continue;
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
+    t.Records.push_back({f->Normal, {a, b, c}, f});
     if (SearchMode == sm_Fast) {
       f->Centroid = {static_cast<float>((double(a.X) + b.X + c.X) / 3),
                      static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
                      static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)};
-      Grid->AddPoint(Scaled(f->Centroid, CellSize), f);
+      const TVector3f s = Scaled(f->Centroid, CellSize);
+      enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z), f);
     } else {
-      Grid->AddTriangle(Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize), f);
+      if (!g.Cells.empty())
+        ForEachTriangleCell(cells, Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize),
+                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k, f); });
       if (++done % 1000 == 0 && Gauge)
         SetGauge(Gauge, ProgressFrom + static_cast<int32_t>(std::nearbyint(double(done) / double(total) *
                                                                            double(ProgressTo - ProgressFrom))));
     }
   }
+  if (refs.size() > std::numeric_limits<uint32_t>::max())
+    throw EInvalidOperation("The search grid holds too many entries");
+  t.Start.assign(g.Cells.size() + 1, 0);
+  for (const auto& r : refs) ++t.Start[r.first + 1];
+  for (size_t cell = 1; cell < t.Start.size(); ++cell) t.Start[cell] += t.Start[cell - 1];
+  std::vector<uint32_t> at(t.Start.begin() + 1, t.Start.end());
+  t.Entries.resize(refs.size());
+  for (const auto& r : refs) t.Entries[--at[r.first]] = {FacetEntryBox(t.Records[r.second]), r.second};
+  // Records renumbered in the order the cells first list them, so the
+  // facets of a cell lie side by side.
+  std::vector<uint32_t> renumbered(t.Records.size(), std::numeric_limits<uint32_t>::max());
+  std::vector<TFacetRecord> records;
+  records.reserve(t.Records.size());
+  for (TFacetEntry& e : t.Entries) {
+    uint32_t& to = renumbered[e.Record];
+    if (to == std::numeric_limits<uint32_t>::max()) {
+      to = static_cast<uint32_t>(records.size());
+      records.push_back(t.Records[e.Record]);
+    }
+    e.Record = to;
+  }
+  t.Records = std::move(records);
+  t.Serial = g.Serial();
+  t.Changes = g.Changes();
+  t.StaleQueries = 0;
   SetGauge(Gauge, ProgressTo);
   return 0;
 }
@@ -135,6 +259,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
 int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   SearchType = 2;
   Grid.reset();
+  Table_.reset();
   ChooseEngine();
   ItemKind_ = TItemKind::Vertices;
   TSysVertexList& list = Model.Vertices;
@@ -155,6 +280,7 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
   MakeGrid();
   for (TSysVertex* v : list)
     if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
+  RebuildTable();
   return 0;
 }
 
@@ -162,6 +288,7 @@ int32_t TSearch3D::InitPointGrid(uint32_t Count, float MinX, float MaxX, float M
                                  float MaxZ) {
   SearchType = 2;
   Grid.reset();
+  Table_.reset();
   ItemKind_ = TItemKind::None;
   *Bounds = TpuBoundBox3f(MinX, MaxX, MinY, MaxY, MinZ, MaxZ);
   // Clamped like the builds: a flat box would give cells of size 0, a count
@@ -189,32 +316,70 @@ void TSearch3D::AddVertex(TSysVertex* Vertex) {
 // ---------------------------------------------------------------------------
 // Closest element
 
-// A facet lies in several cells: a small hash of the items met by the running
-// query spares evaluating it again. Items beyond its capacity are simply
-// evaluated again.
-void TSearch3D::NewVisit() {
-  if (Visited_.empty()) Visited_.assign(kVisitSlots, {nullptr, 0});
-  if (++VisitGeneration_ == 0) {
-    std::fill(Visited_.begin(), Visited_.end(), std::pair<const void*, uint32_t>{nullptr, 0});
-    VisitGeneration_ = 1;
+void TSearch3D::RebuildTable() {
+  if (!Table_) Table_ = std::make_unique<TCellTable>();
+  TCellTable& t = *Table_;
+  const TpuSearchCube3D& g = *Grid;
+  t.Serial = g.Serial();
+  t.Changes = g.Changes();
+  t.Facets = false;
+  t.StaleQueries = 0;
+  t.Entries.clear();
+  t.Records.clear();
+  size_t total = 0;
+  for (const TCubeRefList* list : g.Cells)
+    if (list) total += size_t(list->Count);
+  if (total > std::numeric_limits<uint32_t>::max()) throw EInvalidOperation("The search grid holds too many entries");
+  t.Start.resize(g.Cells.size() + 1);
+  t.Items.clear();
+  t.Items.reserve(total);
+  t.Positions.clear();
+  t.Positions.reserve(total);
+  for (size_t c = 0; c < g.Cells.size(); ++c) {
+    t.Start[c] = static_cast<uint32_t>(t.Items.size());
+    if (const TCubeRefList* list = g.Cells[c])
+      for (void* item : *list) {
+        TVector3f p{0, 0, 0};
+        ItemPosition(item, p);
+        t.Items.push_back(item);
+        t.Positions.push_back(p);
+      }
   }
+  t.Start[g.Cells.size()] = static_cast<uint32_t>(t.Items.size());
 }
 
-bool TSearch3D::FirstVisit(const void* Item) {
-  size_t h = (reinterpret_cast<uintptr_t>(Item) >> 4) * 0x9E3779B97F4A7C15ull >> 54;
-  for (int probe = 0; probe < 8; ++probe, h = (h + 1) & (kVisitSlots - 1)) {
-    auto& slot = Visited_[h];
-    if (slot.second != VisitGeneration_) {
-      slot = {Item, VisitGeneration_};
-      return true;
+const TSearch3D::TCellTable* TSearch3D::CurrentTable() {
+  TCellTable* t = Table_.get();
+  const TpuSearchCube3D& g = *Grid;
+  if (t && t->Serial == g.Serial() && t->Changes == g.Changes() && t->Facets == (ItemKind_ == TItemKind::Facets))
+    return t;
+  // Entries since the last copy: the queries walk the cell lists until they
+  // have cost about as much as a new copy, so that entries interleaved with
+  // queries stay cheap.
+  // A facet grid changed from outside is walked as it stands.
+  if (ItemKind_ == TItemKind::Facets) return nullptr;
+  const size_t cost = g.Cells.size() + (t ? t->Items.size() : 0);
+  if (t && t->Serial == g.Serial() && ++t->StaleQueries * 16 < cost) return nullptr;
+  RebuildTable();
+  return Table_.get();
+}
+
+template <class Visit>
+void TSearch3D::ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit) {
+  if (Table) {
+    for (uint32_t e = Table->Start[Cell], end = Table->Start[Cell + 1]; e < end; ++e)
+      visit(Table->Items[e], Table->Positions[e]);
+  } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
+    for (void* item : *list) {
+      TVector3f p{0, 0, 0};
+      ItemPosition(item, p);
+      visit(item, p);
     }
-    if (slot.first == Item) return false;
   }
-  return true;
 }
 
-template <class Eval>
-void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval) {
+template <class Scan>
+void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan) {
   TpuSearchCube3D& g = *Grid;
   const int64_t reach = static_cast<int64_t>(std::ceil(double(MaxDist) / CellSize));
   const TVector3f pf = Scaled(P, CellSize);
@@ -224,19 +389,12 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
   const double f = 0.5 - std::max({std::fabs(p[0] - c[0]), std::fabs(p[1] - c[1]), std::fabs(p[2] - c[2])});
   Best = double(reach + 1) * double(reach + 1);
   void* nearest = nullptr;
-  NewVisit();
   auto visitCell = [&](int32_t i, int32_t j, int32_t k) {
     // A cell whose box lies no nearer than the best cannot hold a nearer
     // element (the test on the cell centre alone misses some).
     if (nearest && CellBoxSqrDistance(p, i, j, k) >= Best) return;
-    for (void* item = g.FirstInCell(i, j, k); item; item = g.NextInCell()) {
-      if (!FirstVisit(item)) continue;
-      const double d = eval(item, Best);
-      if (d < Best) {
-        Best = d;
-        nearest = item;
-      }
-    }
+    const int64_t n = g.CellIndex(i, j, k);
+    if (n >= 0) scan(size_t(n), Best, nearest);
   };
   // Shell m: the cells at Chebyshev distance m from c, clipped to the grid.
   auto clip = [&](int a, int64_t from, int64_t to, int32_t& a0, int32_t& a1) {
@@ -285,17 +443,66 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
     return Facet ? distance : 0;
   }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
+  const TCellTable* table = CurrentTable();
+  const TFacetRecord* nearestRecord = nullptr;
   const double q = double(CellSize) * CellSize;
   double best;
-  void* found = ShellSearch(P, MaxDist, best, [&](void* item, double Best) {
-    const auto* f = static_cast<const TSysFacet*>(item);
-    const float cap = static_cast<float>(q * Best);
-    return double(PointTriangleSqrDistance3f(P, f->Normal, f->Vertex[0]->Position(), cap, f->Vertex[1]->Position(),
-                                             f->Vertex[2]->Position())) /
-           q;
+  void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
+    // Every facet is measured with the best so far as its cap, in the cells'
+    // order, and replaces it only when strictly nearer: equal distances go
+    // to the first met. A facet whose box lies beyond the best could only
+    // answer the cap, which replaces nothing, so it is passed over. Once the
+    // best comes from a facet, the cap is exactly that facet's distance.
+    float cap = static_cast<float>(q * Best);
+    auto measure = [&](const TVector3f& N, const TVector3f& A, const TVector3f& B, const TVector3f& C, TSysFacet* F,
+                       const TFacetRecord* R) {
+      const double d = double(PointTriangleSqrDistance3f(P, N, A, cap, B, C)) / q;
+      if (d < Best) {
+        Best = d;
+        Nearest = F;
+        nearestRecord = R;
+        cap = static_cast<float>(q * Best);
+      }
+    };
+    if (table) {
+      const uint32_t first = table->Start[Cell], count = table->Start[Cell + 1] - first;
+      const TFacetEntry* entries = table->Entries.data() + first;
+      std::vector<float>& below = BoxDistances_;
+      below.resize(count);
+      // The facet whose box lies nearest is measured first, without a cap:
+      // a facet whose box lies beyond that distance cannot be nearer than
+      // it, so it cannot be the answer of this cell and is passed over.
+      // The rest are then measured as before, in the cell's order.
+      uint32_t probe = 0;
+      for (uint32_t e = 0; e < count; ++e) {
+        below[e] = BoxSqrDistanceBelow(P, entries[e].Box);
+        if (below[e] < below[probe]) probe = e;
+      }
+      float beyond = std::numeric_limits<float>::infinity();
+      if (count > 2) {
+        const TFacetRecord& r = table->Records[entries[probe].Record];
+        const float u =
+            PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
+        if (u < cap) beyond = u;
+      }
+      for (uint32_t e = 0; e < count; ++e) {
+        if (e != probe && (below[e] > beyond || (Nearest && below[e] > cap))) continue;
+        const TFacetRecord& r = table->Records[entries[e].Record];
+        measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
+      }
+    } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
+      for (void* item : *list) {
+        auto* f = static_cast<TSysFacet*>(item);
+        measure(f->Normal, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, nullptr);
+      }
+    }
   });
   if (!found) return 0;
   Facet = static_cast<TSysFacet*>(found);
+  // The record the facet was measured from holds the same normal and
+  // corners as the facet.
+  if (nearestRecord && nearestRecord->Facet == Facet)
+    return DistanceToFacetFrom(P, Facet, nearestRecord->Normal, nearestRecord->V, float(MaxDist));
   return DistanceToFacet(P, Facet, float(MaxDist));
 }
 
@@ -308,21 +515,36 @@ float TSearch3D::FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVert
     return Vertex ? static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position()))) : 0;
   }
   if (!Grid || ItemKind_ != TItemKind::Vertices) return 0;
+  const TCellTable* table = CurrentTable();
   const double q = double(CellSize) * CellSize;
   double best;
-  void* found = ShellSearch(P, MaxDist, best, [&](void* item, double) {
-    return DistanceSqrD(P, static_cast<TSysVertex*>(item)->Position()) / q;
+  TVector3f at{0, 0, 0};
+  void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
+    ForEachInCell(table, Cell, [&](void* Item, const TVector3f& Position) {
+      const double d = DistanceSqrD(P, Position) / q;
+      if (d < Best) {
+        Best = d;
+        Nearest = Item;
+        at = Position;
+      }
+    });
   });
   if (!found) return 0;
   Vertex = static_cast<TSysVertex*>(found);
-  return static_cast<float>(std::sqrt(DistanceSqrD(P, Vertex->Position())));
+  return static_cast<float>(std::sqrt(DistanceSqrD(P, at)));
 }
 
 float TSearch3D::DistanceToFacet(const TVector3f& P, const TSysFacet* Facet, float MaxDist) {
+  const TVector3f corners[3] = {Facet->Vertex[0]->Position(), Facet->Vertex[1]->Position(),
+                                Facet->Vertex[2]->Position()};
+  return DistanceToFacetFrom(P, Facet, Facet->Normal, corners, MaxDist);
+}
+
+float TSearch3D::DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
+                                     const TVector3f* Corners, float MaxDist) {
   LastRegion = 0;
-  const TVector3d p = Vector3fTo3d(P), n = Vector3fTo3d(Facet->Normal);
-  const TVector3d v[3] = {Vector3fTo3d(Facet->Vertex[0]->Position()), Vector3fTo3d(Facet->Vertex[1]->Position()),
-                          Vector3fTo3d(Facet->Vertex[2]->Position())};
+  const TVector3d p = Vector3fTo3d(P), n = Vector3fTo3d(Normal);
+  const TVector3d v[3] = {Vector3fTo3d(Corners[0]), Vector3fTo3d(Corners[1]), Vector3fTo3d(Corners[2])};
   const double h = VectorDot3d(VectorSub3d(p, v[0]), n);
   if (std::fabs(h) >= MaxDist) return MaxDist + 1;
   double distance;
@@ -391,34 +613,40 @@ bool TSearch3D::FindCandidates(const TVector3f& P, TList& List, float Radius) {
   return Grid->CollectInRadius(Scaled(P, CellSize), List, Radius / CellSize);
 }
 
-void TSearch3D::FindWithinRadius(const TVector3f& P, TList& List, float Radius) {
-  FindCandidates(P, List, Radius);
+void TSearch3D::CollectWithin(const TVector3f& P, TList& List, float Radius) {
+  List.SetCount(0);
+  if (!Grid || (ItemKind_ != TItemKind::Vertices && ItemKind_ != TItemKind::Points)) return;
+  // The cells of FindCandidates, but each item is tested as it is met, so
+  // only the few that lie within the radius are sorted.
+  const TCellTable* table = CurrentTable();
+  const TpuSearchCube3D& g = *Grid;
+  const TVector3f pg = Scaled(P, CellSize);
+  const double p[3] = {pg.X, pg.Y, pg.Z};
   const float r2 = Radius * Radius;
-  void** items = List.List();
-  int32_t kept = 0;
-  for (int32_t i = 0; i < List.Count(); ++i) {
-    TVector3f q;
-    if (!ItemPosition(items[i], q) || static_cast<float>(DistanceSqrD(P, q)) > r2) continue;
-    items[kept++] = items[i];
-  }
-  for (int32_t i = kept; i < List.Count(); ++i) items[i] = nullptr;
-  List.SetCount(kept);
+  ForEachCellInRadius(TpuBoundBox3i{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ}, p, double(Radius / CellSize),
+                      [&](int32_t i, int32_t j, int32_t k) {
+                        const int64_t n = g.CellIndex(i, j, k);
+                        if (n < 0) return;
+                        ForEachInCell(table, size_t(n), [&](void* Item, const TVector3f& Position) {
+                          if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
+                        });
+                      });
+  SortUniquePointers(List);
 }
+
+void TSearch3D::FindWithinRadius(const TVector3f& P, TList& List, float Radius) { CollectWithin(P, List, Radius); }
 
 void TSearch3D::FindNeighbours(const TVector3f& P, float Radius, TList& List, const void* Exclude, bool FilterByAngle,
                                float AngleDeg) {
-  FindCandidates(P, List, Radius);
+  CollectWithin(P, List, Radius);
   // Distances are kept here, not in the elements: their Value fields hold
   // the callers' per-vertex results.
-  const float r2 = Radius * Radius;
   std::vector<std::pair<float, void*>>& entries = Scratch_;
   entries.clear();
   for (void* item : List) {
     TVector3f q;
     if (item == Exclude || !ItemPosition(item, q)) continue;
-    const float d2 = static_cast<float>(DistanceSqrD(P, q));
-    if (d2 > r2) continue;
-    entries.emplace_back(d2, item);
+    entries.emplace_back(static_cast<float>(DistanceSqrD(P, q)), item);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   if (FilterByAngle && entries.size() > 1) {

@@ -9,6 +9,10 @@
 // Inside, coordinates are world coordinates divided by CellSize, so the grid
 // has cells of edge 1. A build (or InitPointGrid and entries) must come
 // before any query; queries on an object without a grid find nothing.
+// The search measures the elements as they were entered (the corners and
+// normals of the facets, the positions of the vertices and point items),
+// as it places them in its cells: a model that changes afterwards needs a
+// new build. The sign of a facet distance still reads the model's links.
 //
 // Searches that find nothing answer 0 with a nil element; DistanceToFacet
 // answers MaxDist + 1 for a facet out of reach. Callers' element data
@@ -122,18 +126,31 @@ class TSearch3D : public TObject {
   void MakeGrid();
   void SetItemKind(TItemKind Kind);
   bool ItemPosition(const void* Item, TVector3f& P) const;
-  // The grid shells around P, nearest first: Eval(item) answers the item's
-  // squared distance in grid units, and the nearest is kept.
-  template <class Eval>
-  void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Eval&& eval);
+  // The grid shells around P, nearest first: Scan(i, j, k, Best, Nearest)
+  // searches one cell, lowering Best (squared grid units) and setting
+  // Nearest when it finds a nearer element.
+  template <class Scan>
+  void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan);
 
-  void NewVisit();
-  // False when the running query met the item already.
-  bool FirstVisit(const void* Item);
+  // The grid's cell lists copied into flat arrays, in the lists' order, with
+  // a box per facet entry. CurrentTable answers nil while the grid has
+  // changed since and a new copy does not pay yet; the scans then walk the
+  // cell lists themselves.
+  struct TCellTable;
+  void RebuildTable();
+  const TCellTable* CurrentTable();
+  // Visit(item, position) for the entries of one cell, in the lists' order.
+  template <class Visit>
+  void ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit);
+  // The vertices or points within Radius of P, each once, in address order.
+  void CollectWithin(const TVector3f& P, TList& List, float Radius);
 
-  static constexpr size_t kVisitSlots = 1024;  // the hash's shift assumes 1024
-  std::vector<std::pair<const void*, uint32_t>> Visited_;
-  uint32_t VisitGeneration_ = 0;
+  std::unique_ptr<TCellTable> Table_;
+  // DistanceToFacet on the given normal and corners (the facet's own, or
+  // the copy a table holds of them).
+  float DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
+                            const TVector3f* Corners, float MaxDist);
+  std::vector<float> BoxDistances_;
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;

@@ -271,6 +271,40 @@ TEST_F(PlyFiles, RefusesWhatItCannotReadWithTheReason) {
   EXPECT_EQ(m.Facets.Count, 1);
 }
 
+// The reader takes the header from the file's first bytes and the binary
+// body block by block: a header longer than the first read, and records of
+// odd sizes that straddle the blocks, read as a file read whole would.
+TEST_F(PlyFiles, ReadsLongHeadersAndBodiesOfManyBlocks) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 6);  // 40962 vertices, 81920 facets: 1.6 MB of 13-byte records
+  const TMeshShape shape = ShapeOf(sphere);
+  std::string comments;
+  while (comments.size() < 300000) comments += "comment " + std::string(60, 'c') + "\n";
+  const std::string axes = "property float x\nproperty float y\nproperty float z\nproperty uchar q\n";
+  for (const bool ascii : {false, true}) {
+    SCOPED_TRACE(ascii ? "ascii" : "binary");
+    std::string file = std::string("ply\nformat ") + (ascii ? "ascii" : "binary_little_endian") + " 1.0\n" + comments +
+                       "element vertex " + std::to_string(shape.Positions.size()) + "\n" + axes + "element face " +
+                       std::to_string(shape.Facets.size()) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& p : shape.Positions)
+      file += ascii ? std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " 7\n"
+                    : Bytes(p[0]) + Bytes(p[1]) + Bytes(p[2]) + "\x07";
+    for (const auto& f : shape.Facets)
+      file += ascii ? "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) + "\n"
+                    : "\x03" + Bytes(f[0]) + Bytes(f[1]) + Bytes(f[2]);
+    TSysModel m;
+    ASSERT_EQ(Load(file, m), "(no error)");
+    TMeshShape back = ShapeOf(m);
+    EXPECT_EQ(back.Facets, shape.Facets);
+    if (!ascii) {
+      EXPECT_EQ(back.Positions, shape.Positions);
+      // Cut inside the last face record: refused, never read past the end.
+      TSysModel cut;
+      EXPECT_EQ(Load(file.substr(0, file.size() - 2), cut).rfind(kPrefix, 0), 0u);
+    }
+  }
+}
+
 // Every cut of a written file short of its whole length is refused with the
 // reader's prefix, never read past its end.
 TEST_F(PlyFiles, EveryTruncationOfAWrittenFileIsRefused) {

@@ -153,6 +153,39 @@ TEST(FacetCurveSegments, ShortPiecesMergeAndCollinearOnesJoin) {
   EXPECT_EQ(r->EndPoint.Y, 0.5);
 }
 
+TEST(FacetCurveSegments, PrepareRunsTheFourPassesInTurn) {
+  // Pieces that each pass changes: a chain out of order with a gap inside
+  // the facet, a tiny piece and a lone end inside the other facet.
+  auto fill = [](TFixture& x) {
+    x.Add(x.g, {0.8, 0.5, 0}, -1, {1, 0.7, 0}, 0);
+    x.Add(x.g, {0.5, 0.5, 0}, 2, {0.6, 0.5, 0}, -1);
+    x.Add(x.g, {0.6002, 0.5, 0}, -1, {0.6022, 0.5, 0}, -1);
+    x.Add(x.g, {0.6022, 0.5, 0}, -1, {0.8, 0.5, 0}, -1);
+    x.Add(x.f, {0.5, 0, 0}, 0, {0.05, 0.4, 0}, -1);
+  };
+  TFixture apart, together;
+  fill(apart);
+  fill(together);
+  CheckFacetCurveSegments(&apart.m);
+  OrderFacetCurveSegments(&apart.m);
+  JoinFacetCurveSegments(&apart.m);
+  MergeShortFacetCurveSegments(&apart.m);
+  PrepareFacetCurveSegments(&together.m);
+  for (bool second : {false, true}) {
+    const auto a = apart.Items(second ? apart.g : apart.f);
+    const auto b = together.Items(second ? together.g : together.f);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i]->StartPoint.X, b[i]->StartPoint.X);
+      EXPECT_EQ(a[i]->EndPoint.X, b[i]->EndPoint.X);
+      EXPECT_EQ(a[i]->StartEdge, b[i]->StartEdge);
+      EXPECT_EQ(a[i]->EndEdge, b[i]->EndEdge);
+      EXPECT_EQ(a[i]->Flags, b[i]->Flags);
+    }
+  }
+  EXPECT_EQ(apart.Items(apart.g).size(), 2u) << "the tiny piece merged, collinear pieces made one";
+}
+
 TEST(FacetCurveSegments, ClipDropsPiecesInFrontFromBothListsOnce) {
   TFixture x;
   TpuFacetIntersect* on = x.Add(x.f, {0.5, 0, 0}, 0, {0, 0.5, 0}, 2);

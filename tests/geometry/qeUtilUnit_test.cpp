@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/GeometryFixtures.h"
@@ -91,6 +94,129 @@ TEST(BuildBoundaryLoops, TwoHolesTouchingAtAVertex) {
       EXPECT_NE(std::find(hole.begin(), hole.end(), v), hole.end()) << "hole of cell " << c;
   }
   EXPECT_EQ(holes, 2);
+}
+
+// The loops as vertex sequences, each with whether it is circular.
+std::vector<std::pair<std::vector<TSysVertex*>, bool>> LoopsOf(const TSysModel& m) {
+  std::vector<std::pair<std::vector<TSysVertex*>, bool>> loops;
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) loops.emplace_back(LoopVertices(l), l->Circular);
+  return loops;
+}
+
+// A bumpy 6 x 6 grid with its vertices and facets made in a scrambled
+// order and the given cells (i + 6 j) left open.
+void MakeScrambledGrid(TSysModel& m, std::initializer_list<int> open) {
+  const int n = 6;
+  std::vector<int> order((n + 1) * (n + 1));
+  for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>((k * 17) % order.size());
+  std::vector<TSysVertex*> v(order.size());
+  for (int k : order) {
+    const float x = static_cast<float>(k % (n + 1)), y = static_cast<float>(k / (n + 1));
+    v[static_cast<size_t>(k)] = m.AddVertex({x, y, 0.3f * std::sin(x) * std::cos(0.7f * y)});
+  }
+  auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (n + 1) + i)]; };
+  for (int c = 0; c < n * n; ++c) {
+    const int cell = (c * 7) % (n * n), i = cell % n, j = cell / n;
+    if (std::find(open.begin(), open.end(), cell) != open.end()) continue;
+    m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+    m.AddFacet(at(i + 1, j + 1), at(i, j + 1), at(i, j));
+  }
+}
+
+// Two triangles joined at the origin only; Fold stands the second one up,
+// Facing turns it the other way round.
+void MakeBowtie(TSysModel& m, bool fold, bool facing) {
+  TSysVertex* v = m.AddVertex({0, 0, 0});
+  m.AddFacet(v, m.AddVertex({1, -0.5f, 0}), m.AddVertex({1, 0.5f, 0}));
+  TSysVertex* c = m.AddVertex(fold ? TVector3f{-1, 0, -0.5f} : TVector3f{-1, 0.5f, 0});
+  TSysVertex* d = m.AddVertex(fold ? TVector3f{-1, 0, 0.5f} : TVector3f{-1, -0.5f, 0});
+  facing ? m.AddFacet(v, d, c) : m.AddFacet(v, c, d);
+}
+
+TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
+  // Without an edge list the open sides are found without building one;
+  // the loops must be those of the edge list walk: the same vertices, order,
+  // start vertices and loop order. The pinched cases: a hole touching the
+  // rim, holes touching each other, and two triangles joined at a vertex.
+  struct TCase {
+    const char* Name;
+    std::function<void(TSysModel&)> Make;
+    std::vector<int32_t> Counts;
+  };
+  const std::vector<TCase> cases = {
+      {"closed", [](TSysModel& m) { geomfix::MakeUnitTetrahedron(m); }, {}},
+      {"scrambled, three holes",
+       [](TSysModel& m) {
+         MakeScrambledGrid(m, {8, 22, 27});
+       },
+       {24, 4, 4, 4}},
+      {"hole touching the rim",
+       [](TSysModel& m) {
+         MakeScrambledGrid(m, {0, 7});
+       },
+       {24, 4}},
+      {"holes touching",
+       [](TSysModel& m) {
+         MakeScrambledGrid(m, {7, 14, 21});
+       },
+       {24, 4, 4, 4}},
+      {"bowtie", [](TSysModel& m) { MakeBowtie(m, false, false); }, {6}},
+      {"bowtie folded", [](TSysModel& m) { MakeBowtie(m, true, false); }, {6}},
+      {"bowtie facing apart", [](TSysModel& m) { MakeBowtie(m, false, true); }, {3, 3}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    c.Make(m);
+    uint32_t k = 0;
+    for (TSysVertex* v : m.Vertices) v->Flags = (k++ * 0x9E3779B9u) & ~0x40u;
+    std::vector<uint32_t> flags;
+    for (TSysVertex* v : m.Vertices) flags.push_back(v->Flags);
+    BuildBoundaryLoops(&m, m.Boundaries);
+    EXPECT_FALSE(m.HasEdgeList());
+    EXPECT_TRUE(m.LinksBuilt);
+    const auto fast = LoopsOf(m);
+    std::vector<int32_t> counts;
+    for (const auto& [loop, circular] : fast) {
+      counts.push_back(static_cast<int32_t>(loop.size()));
+      EXPECT_TRUE(circular);
+    }
+    EXPECT_EQ(counts, c.Counts);
+    std::vector<uint32_t> after;
+    for (TSysVertex* v : m.Vertices) after.push_back(v->Flags);
+    EXPECT_EQ(after, flags) << "the vertex flags come back";
+
+    m.BuildEdgeList();
+    BuildBoundaryLoops(&m, m.Boundaries);
+    EXPECT_EQ(LoopsOf(m), fast) << "as walked over the edge list";
+  }
+}
+
+TEST(BuildBoundaryLoops, SideTwiceInOneWindingRaisesAsTheEdgeListDoes) {
+  // A third facet over a side, wound like one of the two already there.
+  auto make = [](TSysModel& m) {
+    std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);
+    m.AddFacet(g[0], g[1], m.AddVertex({0.5f, -1, 0}));
+  };
+  TSysModel reference;
+  make(reference);
+  std::string expected;
+  try {
+    reference.BuildEdgeList();
+  } catch (const Exception& e) {
+    expected = e.Message();
+  }
+  ASSERT_FALSE(expected.empty());
+  TSysModel m;
+  make(m);
+  try {
+    BuildBoundaryLoops(&m, m.Boundaries);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), expected);
+  }
+  EXPECT_EQ(m.Boundaries.Count, 0);
+  EXPECT_FALSE(m.LinksBuilt) << "links built for the search go again, as the edge list build leaves them";
 }
 
 TEST(BuildBoundaryLoops, ChainWithoutContinuationRaises) {

@@ -55,6 +55,9 @@ TEST(HoleWrappers, CloseHolesModelCClosesAllButTheLargestOnRequest) {
     CloseHolesModelC(&m, false);
     EXPECT_EQ(holefix::BoundaryCount(m), 0);
     EXPECT_EQ(holefix::CountBadFacets(m), 0);
+    // The region walks mark what they meet; no mark may stay behind.
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Flags & 0x40, 0u);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
     meshopsfix::ExpectOpen3dManifold(m, "all holes");
     meshopsfix::ExpectAdmeshClosed(m);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+#include <vector>
 
 #include "meshops/MeshopsFixtures.h"
 #include "platform/Gauge.h"
@@ -277,6 +278,47 @@ TEST(kuDecimateComponentB, CoincidentVerticesStayFinite) {
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
   meshfix::ExpectConsistent(m);
   for (TSysVertex* v : m.Vertices) EXPECT_EQ(meshopsfix::Key(v), (std::array<float, 3>{3, 4, 5}));
+}
+
+// Work data a caller keeps on its facets: each one counts itself out.
+class TCountedObject : public TObject {
+ public:
+  explicit TCountedObject(int* Freed) : freed_(Freed) {}
+  ~TCountedObject() override { ++*freed_; }
+
+ private:
+  int* freed_;
+};
+
+TEST(kuDecimateComponentB, KeptFacetsKeepTheirOwnedObjects) {
+  TSysModel m;
+  MakeBumpySphere(m, 4);
+  const int32_t n = m.Facets.Count;
+  int freed = 0;
+  for (TSysFacet* f : m.Facets) f->OwnedObject = new TCountedObject(&freed);
+  TkuDecimateComponentB c = Decimator(&m, dtPercentage, 20, 0);
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  ASSERT_LT(m.Facets.Count, n);
+  // The facets that went took their objects with them; the others kept theirs.
+  EXPECT_EQ(freed, n - m.Facets.Count);
+  for (TSysFacet* f : m.Facets) ASSERT_NE(dynamic_cast<TCountedObject*>(f->OwnedObject), nullptr);
+}
+
+TEST(kuDecimateComponentB, FacetWithoutCornersIsRefusedAndTheMeshKept) {
+  TSysModel m;
+  MakeBumpySphere(m, 3);
+  std::vector<std::array<float, 3>> before;
+  for (TSysVertex* v : m.Vertices) before.push_back(meshopsfix::Key(v));
+  m.AddEmptyFacet();
+  const int32_t n = m.Facets.Count;
+  TkuDecimateComponentB c = Decimator(&m, dtPercentage, 20, 0);
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_FALSE(c.MessageText.empty());
+  EXPECT_EQ(m.Facets.Count, n);
+  std::vector<std::array<float, 3>> after;
+  for (TSysVertex* v : m.Vertices) after.push_back(meshopsfix::Key(v));
+  EXPECT_EQ(after, before);
+  for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->LinkTarget, nullptr);
 }
 
 }  // namespace

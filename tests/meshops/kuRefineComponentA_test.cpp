@@ -7,7 +7,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 #include <OpenMesh/Tools/Subdivider/Uniform/LoopT.hh>
+#include <array>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "SmoothFixtures.h"
 #include "meshops/ComponentWrapperUnit.h"
@@ -293,6 +296,51 @@ TEST(kuRefineComponentA, AFailureOrACancelLeavesTheModelAsItWas) {
     meshfix::ExpectConsistent(out);
     ExpectNoScratchLeft(out);
   }
+}
+
+// The run refines the model in place without a copy of it: a cancel in any
+// pass, also after the last piece is made, takes its pieces and midpoints
+// away again and puts the vertices back, with the whole and the selected
+// refinement (whose fan pieces carry work data of their own).
+TEST(kuRefineComponentA, ACancelInPlaceGivesTheModelBackExactly) {
+  struct TSnapshot {
+    std::vector<std::array<float, 3>> Positions;
+    std::vector<std::array<int32_t, 3>> Corners;
+    std::vector<std::array<float, 3>> Normals;
+    bool operator==(const TSnapshot&) const = default;
+  };
+  auto snapshot = [](TSysModel& m) {
+    TSnapshot s;
+    int32_t i = 0;
+    for (TSysVertex* v : m.Vertices) {
+      s.Positions.push_back({v->X, v->Y, v->Z});
+      v->Tag = i++;
+    }
+    for (TSysFacet* f : m.Facets) {
+      s.Corners.push_back({f->Vertex[0]->Tag, f->Vertex[1]->Tag, f->Vertex[2]->Tag});
+      s.Normals.push_back({f->Normal.X, f->Normal.Y, f->Normal.Z});
+    }
+    return s;
+  };
+  for (const bool selection : {false, true})
+    for (int at : {20, 60, 90, 100}) {
+      SCOPED_TRACE(std::to_string(at) + (selection ? " selected" : " whole"));
+      TSysModel m;
+      smoothfix::MakeNoisySphere(m, 2, 5, 0.02f);
+      for (TSysFacet* f : m.Facets)
+        if (f->Vertex[0]->Z > 3.5f || f->Vertex[1]->Z > 3.5f) f->Flags |= vfSelected;
+      const TSnapshot before = snapshot(m);
+      TkuRefineComponentA c;
+      c.Selection = selection;
+      c.OModel = &m;
+      meshopsfix::TCancellingGauge gauge(at);
+      c.ProgressGauge = &gauge;
+      EXPECT_EQ(c.Execute(), -1);
+      EXPECT_TRUE(snapshot(m) == before);
+      EXPECT_TRUE(m.LinksBuilt);
+      meshfix::ExpectConsistent(m);
+      ExpectNoScratchLeft(m);
+    }
 }
 
 TEST(kuRefineComponentA, RefineModelRefinesTheSelectionAndRenewsNormals) {

@@ -110,6 +110,34 @@ TEST(StaticMemoryManager, PooledObjectsComeFromTheCurrentPoolOnly) {
   EXPECT_EQ(pool.LiveObjects(), 0);
 }
 
+// Records that may be pooled or plain are freed alike, so the answer must
+// follow the blocks as they come and go (a freed pool's addresses may be the
+// heap's next).
+TEST(StaticMemoryManager, PiecesOfLivePoolsAreToldFromHeapPieces) {
+  void* pooled = nullptr;
+  void* inner = nullptr;
+  void* heap = ::operator new(64);
+  {
+    TStaticMemoryManager pool(4096, 4096, false);
+    {
+      TStaticMemoryScope use(pool);
+      pooled = StaticPoolNew(64, alignof(std::max_align_t));
+      inner = StaticPoolNew(64, alignof(std::max_align_t));
+    }
+    EXPECT_TRUE(IsStaticPoolPiece(pooled));
+    EXPECT_TRUE(IsStaticPoolPiece(inner));  // from the thread's cache of the last block
+    EXPECT_FALSE(IsStaticPoolPiece(heap));
+    FreePooledOrHeap(inner, 64);
+    FreePooledOrHeap(pooled, 64);
+    EXPECT_EQ(pool.LiveObjects(), 0);
+    EXPECT_TRUE(IsStaticPoolPiece(pooled));  // a pool gives nothing back before it goes
+  }
+  EXPECT_FALSE(IsStaticPoolPiece(pooled));
+  EXPECT_FALSE(IsStaticPoolPiece(inner));
+  FreePooledOrHeap(heap, 64);  // through the heap: the address sanitizer checks the match
+  FreePooledOrHeap(nullptr, 64);
+}
+
 // A raw piece of odd size before a pooled object leaves the block's rest
 // unaligned: the object is padded where the padding fits and otherwise taken
 // from a new block, never handed out misaligned.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -98,7 +99,14 @@ TEST(FacetCut, DownMethodsReverseAndOnlyTheLeftCopyKeepsTheCutMark) {
   TSysModel ball;
   MakeBall(ball, 2);
   TraceRing(ball, 0.5f, 0.87f);
-  TSysModel up, down, rightUp, rightDown;
+  TSysModel up, down, rightUp, rightDown, split;
+  auto marked = [](const TSysModel& m) {
+    int n = 0;
+    for (TSysFacet* f : m.Facets) n += (f->Flags & 0x40) != 0;
+    return n;
+  };
+  ASSERT_EQ(Cut(ball, split, cmSplitFacets, dpdNone), 0);
+  EXPECT_EQ(marked(ball), 0) << "the split clears the input's marks";
   ASSERT_EQ(Cut(ball, up, cmLsideUp, dpdNone), 0);
   ASSERT_EQ(Cut(ball, down, cmLsideDown, dpdNone), 0);
   ASSERT_EQ(Cut(ball, rightUp, cmRsideUp, dpdNone), 0);
@@ -115,12 +123,59 @@ TEST(FacetCut, DownMethodsReverseAndOnlyTheLeftCopyKeepsTheCutMark) {
   EXPECT_GT(outward(rightUp), 0);
   EXPECT_LT(outward(rightDown), 0);
 
-  int marked = 0;
-  for (TSysFacet* f : up.Facets) marked += (f->Flags & 0x40) != 0;
-  EXPECT_GT(marked, 0) << "the left region's copies";
-  EXPECT_LT(marked, up.Facets.Count) << "the cut polygons' facets are not marked";
-  for (TSysFacet* f : rightUp.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
-  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->Flags & 0x40, 0u) << "the input's marks are cleared";
+  EXPECT_GT(marked(up), 0) << "the left region's copies";
+  EXPECT_LT(marked(up), up.Facets.Count) << "the cut polygons' facets are not marked";
+  EXPECT_EQ(marked(rightUp), 0);
+  EXPECT_EQ(marked(ball), 0) << "the input's marks are cleared";
+}
+
+TEST(FacetCut, TheRegionIsCopiedInInputOrderWithItsCornersInOrder) {
+  // The region's copies come after the cut facets' pieces, one for each
+  // input facet of the kept side, in the input's order, with the same
+  // corners (the first two exchanged by the down method).
+  for (TCutMethod method : {cmLsideUp, cmLsideDown}) {
+    TSysModel ball;
+    MakeBall(ball, 3);
+    TraceRing(ball, 0.6f, 0.85f);
+    using TCorners = std::array<float, 9>;
+    auto cornersOf = [](const TSysFacet* f, bool swapped) {
+      TCorners c{};
+      const TSysVertex* v[3] = {f->Vertex[swapped ? 1 : 0], f->Vertex[swapped ? 0 : 1], f->Vertex[2]};
+      for (int k = 0; k < 3; ++k) {
+        c[3 * k] = v[k]->X;
+        c[3 * k + 1] = v[k]->Y;
+        c[3 * k + 2] = v[k]->Z;
+      }
+      return c;
+    };
+    std::map<TCorners, int> inputIndex;
+    int index = 0;
+    for (TSysFacet* f : ball.Facets) inputIndex[cornersOf(f, false)] = index++;
+    TSysModel out;
+    ASSERT_EQ(Cut(ball, out, method, dpdAll), 0);
+    int last = -1, copies = 0;
+    bool piecesFirst = true, inOrder = true, seenCopy = false;
+    for (TSysFacet* f : out.Facets) {
+      if (!(f->Flags & 0x40)) {
+        piecesFirst = piecesFirst && !seenCopy;
+        continue;
+      }
+      seenCopy = true;
+      const auto at = inputIndex.find(cornersOf(f, method == cmLsideDown));
+      ASSERT_NE(at, inputIndex.end()) << "a copy has the corners of an input facet";
+      inOrder = inOrder && at->second > last;
+      last = at->second;
+      ++copies;
+    }
+    EXPECT_TRUE(piecesFirst);
+    EXPECT_TRUE(inOrder);
+    EXPECT_GT(copies, 0);
+    int above = 0;
+    for (const auto& [corners, i] : inputIndex) above += corners[2] > 0.9f && corners[5] > 0.9f && corners[8] > 0.9f;
+    EXPECT_GE(copies, above) << "every facet well inside the cap is copied";
+    for (TSysVertex* v : ball.Vertices) EXPECT_EQ(v->Flags & 0xC0, 0u) << "the walk's marks are cleared";
+    for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->Flags & 0x40, 0u);
+  }
 }
 
 // One big facet holding a closed square of records inside it.

@@ -15,6 +15,7 @@
 
 #include "model/search/SearchFixtures.h"
 #include "model/search/SolidFixtures.h"
+#include "model/search/puCubeSearch3DUnit.h"
 #include "platform/Gauge.h"
 #include "support/TempDir.h"
 
@@ -181,6 +182,105 @@ TEST(Search3D, ClosestFacetAndVertexEqualBruteForce) {
       EXPECT_NEAR(dv, std::sqrt(best), 1e-5 * (1 + dv));
       EXPECT_NEAR(dv, std::sqrt(searchfix::SqrDist(p, v->Position())), 1e-5 * (1 + dv));
     }
+  }
+}
+
+// The closest-facet search skips facets by their boxes and measures the
+// nearest-looking one of a cell first; it must still answer exactly what the
+// plain walk over the grid's cell lists answers: the same facet among equal
+// distances (the first met), the same distance and region, also for facets
+// whose stored normal is not the triangle's. A grid changed from outside
+// is walked plainly, which gives the reference here.
+TEST(Search3D, ClosestFacetEqualsThePlainCellWalk) {
+  // A folded height field: many vertices where several facets meet at the
+  // same distance from a query.
+  TSysModel m;
+  const int n = 24;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) v.push_back(m.AddVertex({0.5f * i, 0.5f * j, 0.4f * float((i * 7 + j * 3) % 5)}));
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      TSysVertex *a = v[size_t(i * n + j)], *b = v[size_t(i * n + j + 1)], *c = v[size_t((i + 1) * n + j)],
+                 *d = v[size_t((i + 1) * n + j + 1)];
+      m.AddFacet(a, c, d);
+      m.AddFacet(a, d, b);
+    }
+  int32_t k = 0;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next, ++k) {
+    if (k % 7 == 0) f->Normal = {f->Normal.X * 0.5f, f->Normal.Y * 0.5f, f->Normal.Z * 0.5f};
+    if (k % 11 == 0) f->Normal = {f->Normal.Z, f->Normal.X, f->Normal.Y};
+    if (k % 13 == 0) f->Normal = {0, 0, 0};
+  }
+  std::vector<TVector3f> queries;
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> u(-0.3f, 0.3f), w(-1, 13);
+  for (TSysVertex* p : v) queries.push_back({p->X + u(rng), p->Y + u(rng), p->Z + 0.3f + u(rng)});
+  for (int i = 0; i < 300; ++i) queries.push_back({w(rng), w(rng), w(rng) * 0.3f});
+  for (TSearchMode mode : {sm_Exact, sm_Fast}) {
+    SCOPED_TRACE(mode == sm_Exact ? "exact" : "fast");
+    TSearch3D fast, plain;
+    fast.SearchMode = plain.SearchMode = mode;
+    fast.CellsPerItem = plain.CellsPerItem = 2;
+    ASSERT_EQ(fast.BuildForFacets(m, false, nullptr, 0, 100), 0);
+    ASSERT_EQ(plain.BuildForFacets(m, false, nullptr, 0, 100), 0);
+    // Entering a listed facet again into its cell changes nothing but marks
+    // the grid changed.
+    TpuSearchCube3D& g = *plain.Grid;
+    const size_t cell =
+        size_t(std::find_if(g.Cells.begin(), g.Cells.end(), [](auto* c) { return c; }) - g.Cells.begin());
+    ASSERT_LT(cell, g.Cells.size());
+    const int32_t ci = int32_t(cell % size_t(g.NX)), cj = int32_t(cell / size_t(g.NX) % size_t(g.NY)),
+                  ck = int32_t(cell / size_t(g.NX) / size_t(g.NY));
+    g.AddToCell(g.MinX + ci, g.MinY + cj, g.MinZ + ck, g.Cells[cell]->First->Item, false);
+    int ties = 0;
+    for (const TVector3f& p : queries) {
+      TSysFacet *a, *b;
+      const float da = fast.FindClosestFacet(p, 1000, a), db = plain.FindClosestFacet(p, 1000, b);
+      ASSERT_EQ(a, b) << p.X << " " << p.Y << " " << p.Z;
+      EXPECT_EQ(da, db);
+      EXPECT_EQ(fast.LastRegion, plain.LastRegion);
+      if (fast.LastRegion >= 1 && fast.LastRegion <= 3) ++ties;
+    }
+    EXPECT_GT(ties, 50) << "corner hits, where facets tie";
+  }
+}
+
+// A vertex moved after the build is answered where it was entered, as its
+// cell is.
+TEST(Search3D, VerticesAreMeasuredWhereTheyWereEntered) {
+  TSysModel m;
+  for (int i = 0; i < 50; ++i) m.AddVertex({float(i % 5), float(i / 5 % 5), float(i / 25)});
+  TSearch3D s;
+  ASSERT_EQ(s.BuildForVertices(m, false), 0);
+  TSysVertex* moved = m.Vertices.First;
+  const TVector3f was = moved->Position();
+  moved->X += 100;
+  TList list;
+  s.FindWithinRadius(was, list, 0.1f);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0), moved);
+  TSysVertex* v;
+  EXPECT_EQ(s.FindClosestVertex({was.X, was.Y, was.Z + 0.25f}, 10, v), 0.25f);
+  EXPECT_EQ(v, moved);
+}
+
+// Points entered between queries: the search follows every entry.
+TEST(Search3D, RadiusQueriesFollowPointsEnteredBetweenThem) {
+  std::vector<TVector3f> pts = searchfix::MakePoints(TShape::Random, 600, 9);
+  std::vector<TSearchPoint> items(pts.size());
+  TSearch3D s;
+  s.InitPointGrid(uint32_t(pts.size()), -10, 10, -10, 10, -10, 10);
+  TList list;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    items[i].Position = pts[i];
+    s.AddPoint(pts[i], &items[i]);
+    const TVector3f& p = pts[(i * 7) % (i + 1)];
+    std::set<const void*> want;
+    for (size_t k = 0; k <= i; ++k)
+      if (float(searchfix::SqrDist(p, pts[k])) <= 4) want.insert(&items[k]);
+    s.FindWithinRadius(p, list, 2);
+    ASSERT_EQ(std::set<const void*>(list.begin(), list.end()), want) << "after " << i + 1 << " points";
   }
 }
 
