@@ -21,9 +21,9 @@ class Exception : public std::exception {
  private:
   std::string message_;
 };
-// NOLINTNEXTLINE(bugprone-macro-parentheses): the arguments are class names
+
 #define WB_DECLARE_EXCEPTION(Name, Base)                              \
-  class Name : public Base {                                          \
+  class Name : public Base { /* NOLINT(bugprone-macro-parentheses) */ \
    public:                                                            \
     using Base::Base;                                                 \
     const char* ClassName() const noexcept override { return #Name; } \

@@ -586,11 +586,10 @@ class TShapeList : public TMaterialListOf<TShape> {
 };
 
 // Name and Item are class names, which cannot stand in parentheses.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
-#define WB_MATERIAL_LIST(Name, Item)                    \
-  class Name : public TMaterialListOf<Item> {           \
-    WB_CLASS(Name, TMaterialListOf<Item>)               \
-    std::string GetCaption(bool plural) const override; \
+#define WB_MATERIAL_LIST(Name, Item)                                                   \
+  class Name : public TMaterialListOf<Item> { /* NOLINT(bugprone-macro-parentheses) */ \
+    WB_CLASS(Name, TMaterialListOf<Item>)                                              \
+    std::string GetCaption(bool plural) const override;                                \
   }
 WB_MATERIAL_LIST(TFaceplateSystems, TFaceplateSystem);
 WB_MATERIAL_LIST(THearingInstrumentModels, THearingInstrumentModel);
