@@ -2,7 +2,8 @@
 // facet cut, side by side with CGAL's Polygon_mesh_processing::clip by the
 // same plane, both keeping the large side with the cut left open.
 //
-//   bench_facet_cut [--rounds N]   (release preset; default 5)
+//   bench_facet_cut [--rounds N]   (release preset; default 6, two turns of
+//                                   the three competitors' order)
 //
 // The curve is the plane x = 48 crossing the torus's tube: one closed loop.
 // The curve's points come from the plane section of the mesh, made before
@@ -137,7 +138,7 @@ bool Cut(TSysModel& in, TSysModel& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const int rounds = benchmeter::TakeRounds(argc, argv, 6);
   const auto triangles = benchscan::MakeScanTorus(1000, 500);
   TSysModel model;
   benchscan::FillModel(model, triangles);
@@ -231,9 +232,28 @@ int main(int argc, char** argv) {
     theirFacets = copy.number_of_faces();
     return ok ? meter.Seconds : -1.0;
   };
-  auto series = benchmeter::Interleave(
-      rounds, {{"trace + facet cut", whole}, {"facet cut of traced records", cutOnly}, {"CGAL PMP::clip", cgal}});
-  series.push_back({"CGAL copy + clip", "", copyClipWall, !series.back().Ok()});
+  // The order turns by one each round, so that no competitor always runs
+  // after the same one: a run right after CGAL's pays the kernel's work on
+  // the memory CGAL has just given back (the same cut took two to three
+  // times as long there on a loaded machine).
+  const std::vector<benchmeter::TCompetitor> competitors = {
+      {"trace + facet cut", whole}, {"facet cut of traced records", cutOnly}, {"CGAL PMP::clip", cgal}};
+  std::vector<benchmeter::TSeries> series(competitors.size());
+  for (size_t i = 0; i < competitors.size(); ++i) series[i].Name = competitors[i].Name;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<benchmeter::TCompetitor> turn;
+    for (size_t k = 0; k < competitors.size(); ++k) {
+      const size_t i = (static_cast<size_t>(round) + k) % competitors.size();
+      if (!series[i].Failed) turn.push_back(competitors[i]);
+    }
+    for (const benchmeter::TSeries& one : benchmeter::Interleave(1, turn))
+      for (benchmeter::TSeries& s : series)
+        if (s.Name == one.Name) {
+          s.Failed = s.Failed || one.Failed;
+          s.Seconds.insert(s.Seconds.end(), one.Seconds.begin(), one.Seconds.end());
+        }
+  }
+  series.push_back({"CGAL copy + clip", "", copyClipWall, !series[2].Ok()});
   benchmeter::PrintComparison("cutting a 1 M-facet mesh along a closed planar curve", series,
                               {{"trace + facet cut", "CGAL PMP::clip"},
                                {"facet cut of traced records", "CGAL PMP::clip"},

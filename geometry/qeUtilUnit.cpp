@@ -381,8 +381,18 @@ TSysEdgeVertexPtrList* FindNearestOtherBoundary(TSysModel* Model, const TSysEdge
   double bestMean = kFarAway;
   for (TSysEdgeVertexPtrList* l : Model->Boundaries) {
     if (l == Loop || l->First == nullptr) continue;
+    // The sum only grows: a loop whose partial mean is already no better
+    // than the best cannot win, and the rest of its sum is not needed.
     double sum = 0;
-    for (TSysVertex* v : *Loop) sum += LoopMinDistanceToVertex(v, l);
+    bool beaten = false;
+    for (TSysVertex* v : *Loop) {
+      sum += LoopMinDistanceToVertex(v, l);
+      if (sum / Loop->Count >= bestMean) {
+        beaten = true;
+        break;
+      }
+    }
+    if (beaten) continue;
     double mean = sum / Loop->Count;
     if (mean < bestMean) {
       bestMean = mean;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "meshops/ModelTailUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
@@ -35,4 +36,8 @@ class TijCloseHolesComponentA : public TOperationComponent {
   bool EdgeSwap = true;
   // Step limit of each fill; -1 none.
   int32_t MaxSteps = -1;
+
+ private:
+  // The part of the model's lists the fills of the current run appended.
+  TModelTail patches_;
 };

@@ -9,6 +9,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibSysTexture.h"
@@ -68,7 +69,9 @@ TSysFacet* OtherFacet(const TEdge* e, const TSysFacet* f) { return e->F1 == f ? 
 
 class TEdgeSwapper {
  public:
-  TEdgeSwapper(const TijEdgeSwapComponentA& C, TSysModel& M) : c_(C), m_(M), scratch_(&M) {}
+  TEdgeSwapper(const TijEdgeSwapComponentA& C, TSysModel& M)
+      : c_(C), m_(M), local_(C.Tail.Known && C.Selection), scratch_(&M) {}
+  ~TEdgeSwapper();
   TEdgeSwapper(const TEdgeSwapper&) = delete;
   TEdgeSwapper& operator=(const TEdgeSwapper&) = delete;
 
@@ -87,24 +90,67 @@ class TEdgeSwapper {
     c_.SetProgressPercent(100.0f * static_cast<float>(done) / static_cast<float>(total));
   }
 
+  void MarkRim(const std::vector<TSysVertex*>& Vertices);
+
   const TijEdgeSwapComponentA& c_;
   TSysModel& m_;
+  // Only the caller's facet tail takes part (see TModelTail); the work data,
+  // the rim marks and the normals are then the tail's alone.
+  const bool local_;
+  std::vector<TSysVertex*> rim_;
   TMeshWorkScratch scratch_;
   std::deque<TEdge> edges_;
   std::vector<TVertex> movable_;
   THeap heap_;
 };
 
+TEdgeSwapper::~TEdgeSwapper() {
+  if (!local_) return;
+  for (TSysFacet* f = c_.Tail.FirstFacet(m_); f != nullptr; f = TModelTail::Next(m_, f)) SysFreeAndNil(f->OwnedObject);
+  for (TSysVertex* v : rim_) v->Flags &= ~kRim;
+}
+
+// The rim marks of the model's boundary marking, for the given vertices
+// only: a vertex is on the rim when one of its neighbours shares just one
+// of its facets.
+void TEdgeSwapper::MarkRim(const std::vector<TSysVertex*>& Vertices) {
+  for (TSysVertex* v : Vertices) {
+    // The bits the model's marking clears on every vertex.
+    v->Flags &= static_cast<uint32_t>(125 - static_cast<int32_t>(kRim));
+    bool open = false;
+    for (TSysFacet* f : FacetsOf(v))
+      for (TSysVertex* q : f->Vertex) {
+        if (q == v || open) continue;
+        int shared = 0;
+        for (TSysFacet* g : FacetsOf(v)) shared += g->HasVertex(q) ? 1 : 0;
+        open = shared == 1;
+      }
+    if (open) v->Flags |= kRim | vfOpenBoundary;
+  }
+  rim_ = Vertices;
+}
+
 void TEdgeSwapper::SetUp() {
   m_.BuildVertexFacetLinks(true);
-  scratch_.BorrowFacetObjects();
-  scratch_.BorrowVertexMarks(kRim);
-  for (TSysFacet* f : m_.Facets) {
-    f->OwnedObject = new TEdgeSwapFacetData();
-    CalcFacetNormalPrecise(f, f->Normal);
+  std::vector<TSysFacet*> work;
+  if (local_) {
+    work = c_.Tail.Facets(m_);
+    for (TSysFacet* f : work) {
+      f->OwnedObject = new TEdgeSwapFacetData();
+      CalcFacetNormalPrecise(f, f->Normal);
+    }
+    MarkRim(CornersOf(work));
+  } else {
+    scratch_.BorrowFacetObjects();
+    scratch_.BorrowVertexMarks(kRim);
+    for (TSysFacet* f : m_.Facets) {
+      f->OwnedObject = new TEdgeSwapFacetData();
+      CalcFacetNormalPrecise(f, f->Normal);
+      work.push_back(f);
+    }
+    m_.MarkBoundaryVertices(kRim);
   }
-  m_.MarkBoundaryVertices(kRim);
-  for (TSysFacet* f : m_.Facets) {
+  for (TSysFacet* f : work) {
     if (c_.Selection && !(f->Flags & vfSelected)) continue;
     for (int k = 0; k < 3; ++k) {
       if (Data(f).HasEdge[k]) continue;
@@ -292,7 +338,8 @@ void TEdgeSwapper::MarkMovable() {
       if (ok) v->Flags |= vfSelected;
     }
   movable_.clear();
-  for (TSysVertex* v : m_.Vertices)
+  // With a tail, every movable vertex follows its vertex anchor.
+  for (TSysVertex* v = local_ ? c_.Tail.FirstVertex(m_) : m_.Vertices.First; v != nullptr; v = TModelTail::Next(m_, v))
     if (v->Flags & vfSelected) movable_.push_back(TVertex()), movable_.back().Vertex = v;
 }
 
@@ -326,7 +373,7 @@ void TEdgeSwapper::SmoothStep() {
     m_.RecalcNormals(nullptr, true, false);
     return;
   }
-  for (TSysFacet* f : m_.Facets) {
+  for (TSysFacet* f = local_ ? c_.Tail.FirstFacet(m_) : m_.Facets.First; f != nullptr; f = TModelTail::Next(m_, f)) {
     if (!(f->Flags & vfSelected)) continue;
     const TVector3f n = VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), f->Vertex[0]->Position()),
                                       VectorSub3f(f->Vertex[2]->Position(), f->Vertex[0]->Position()));
@@ -360,7 +407,10 @@ int32_t TijEdgeSwapComponentA::Execute() {
     SetProgressPercent(0);
     TSysModel& m = PrepareOutputModel();
     TEdgeSwapper(*this, m).Run();
-    m.RecalcNormals(nullptr, true, true);
+    if (Tail.Known && Selection)
+      RecalcTailNormals(m, Tail);
+    else
+      m.RecalcNormals(nullptr, true, true);
     MessageText.clear();
   });
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "meshops/ModelTailUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
 class TijEdgeSwapComponentA : public TOperationComponent {
@@ -38,6 +39,12 @@ class TijEdgeSwapComponentA : public TOperationComponent {
   bool NotEdgeSwapping = false;
   // A swap pass tries at most three swaps per edge.
   bool ExitOnNoProgress = false;
+  // With Selection, a caller's promise that every selected facet, and every
+  // vertex all of whose facets are selected, lies in this tail, and that the
+  // normals before it are current: the run then walks and updates the tail
+  // only. Outside it, the vertices' boundary bits
+  // are left as they were rather than marked anew. Not stored.
+  TModelTail Tail;
 
   static void DeclareProperties(TPropertyTable<TijEdgeSwapComponentA>& p) {
     WB_FIELD(OnlyEdgeSwapping);

@@ -155,19 +155,21 @@ void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType
   for (TSysVertex* q : ring) Ring.Add(q);
 }
 
-int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
-  for (TSysVertex* v : Model->Vertices) {
-    v->LinkTarget = nullptr;
-    v->Flags &= ~wfMark40;
-  }
+namespace {
+
+// Lists the facets that Visit offers (only the selected ones when
+// SelectedOnly) and their distinct vertices, whose marks 0x40 are clear, and
+// gives each listed vertex its data.
+template <class TVisit>
+int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
   {
     TScopedMarks<TSysVertex> listed(wfMark40);
-    for (TSysFacet* f : Model->Facets) {
-      if (SelectedOnly && (f->Flags & kFacetSelected) == 0) continue;
+    Visit([&](TSysFacet* f) {
+      if (SelectedOnly && (f->Flags & kFacetSelected) == 0) return;
       Facets.Add(f);
       for (TSysVertex* v : f->Vertex)
         if (listed.MarkOnce(v)) Vertices.Add(v);
-    }
+    });
   }
   int32_t free = 0, fixed = 0;
   for (TSysVertex* v : Vertices) {
@@ -188,6 +190,34 @@ int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFa
       if (IsFree(VertexData(q))) ++data->StencilCount;
   }
   return free;
+}
+
+}  // namespace
+
+int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
+  for (TSysVertex* v : Model->Vertices) {
+    v->LinkTarget = nullptr;
+    v->Flags &= ~wfMark40;
+  }
+  return ListCurvatureData(
+      [&](auto&& add) {
+        for (TSysFacet* f : Model->Facets) add(f);
+      },
+      Vertices, Facets, SelectedOnly);
+}
+
+int32_t SetUpCurvatureDataAmong(const std::vector<TSysFacet*>& Among, TSysVertexPtrList& Vertices,
+                                TSysFacetPtrList& Facets, bool SelectedOnly) {
+  for (TSysFacet* f : Among)
+    for (TSysVertex* v : f->Vertex) {
+      v->LinkTarget = nullptr;
+      v->Flags &= ~wfMark40;
+    }
+  return ListCurvatureData(
+      [&](auto&& add) {
+        for (TSysFacet* f : Among) add(f);
+      },
+      Vertices, Facets, SelectedOnly);
 }
 
 void FreeCurvatureData(TSysVertexPtrList& Vertices) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/math/lyMatrixUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -61,6 +62,11 @@ TijVertexData* VertexData(const TSysVertex* V);
 // vertices are numbered 0, 1, 2 ... in list order, fixed ones -1, -2 ....
 // Answers the number of free vertices.
 int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly);
+// The same over the candidate facets Among (in their order) instead of the
+// whole model, for a caller that knows every facet to list is among them and
+// no other vertex holds data: only the candidates' corners are cleared.
+int32_t SetUpCurvatureDataAmong(const std::vector<TSysFacet*>& Among, TSysVertexPtrList& Vertices,
+                                TSysFacetPtrList& Facets, bool SelectedOnly);
 // Frees the listed vertices' data and clears their scratch pointers.
 void FreeCurvatureData(TSysVertexPtrList& Vertices);
 // Area of every listed vertex: a third of each listed facet at it.

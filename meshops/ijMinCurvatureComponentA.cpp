@@ -35,9 +35,11 @@ class TCurvatureDataGuard {
 
 }  // namespace
 
-void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
-  Y.assign(X.size(), 0.0);
-  std::vector<int32_t> index;
+void TijFairingCrit::Prepare() const {
+  stencils_.clear();
+  indices_.clear();
+  entries_.clear();
+  std::vector<int32_t> index, free;
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
@@ -46,11 +48,29 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
     if (k == 0 || k != d->Ring.Count + 1) continue;
     index.assign(1, d->Index);
     for (TSysVertex* r : d->Ring) index.push_back(FreeIndex(r));
-    for (int32_t i = 0; i < k; ++i) {
-      if (index[i] < 0) continue;
+    free.clear();
+    for (int32_t i = 0; i < k; ++i)
+      if (index[i] >= 0) free.push_back(i);
+    if (free.empty()) continue;
+    stencils_.push_back({indices_.size(), static_cast<int32_t>(free.size()), entries_.size()});
+    for (int32_t i : free) indices_.push_back(index[i]);
+    for (int32_t i : free)
+      for (int32_t j : free) entries_.push_back(m.GetValue(i, j));
+  }
+  prepared_ = true;
+}
+
+void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
+  // The solver asks for many products over the same forms: the entries
+  // between free vertices are gathered once, in the order the sums take.
+  if (!prepared_) Prepare();
+  Y.assign(X.size(), 0.0);
+  for (const TStencil& s : stencils_) {
+    const int32_t* index = indices_.data() + s.First;
+    const double* entry = entries_.data() + s.Entries;
+    for (int32_t i = 0; i < s.Count; ++i) {
       double sum = 0;
-      for (int32_t j = 0; j < k; ++j)
-        if (index[j] >= 0) sum += m.GetValue(i, j) * X[index[j]];
+      for (int32_t j = 0; j < s.Count; ++j) sum += *entry++ * X[index[j]];
       Y[index[i]] += sum;
     }
   }
@@ -67,6 +87,12 @@ int32_t TijMinCurvatureComponentA::Execute() {
 
 void TijMinCurvatureComponentA::Fair() {
   const float l = EdgeLength < 0 ? MeanEdgeLength() : EdgeLength;
+  // The passes then clear only the tail's vertices: no other holds data.
+  if (Tail.Known)
+    for (TSysVertex* v : OModel->Vertices) {
+      v->LinkTarget = nullptr;
+      v->Flags &= ~wfMark40;
+    }
   SelectInnerVertices();
   for (int pass = 0; pass < 2; ++pass) FairingPass(l * 0.01f, 1.0);
   SplitLongFacetSides(2 * l);
@@ -80,12 +106,16 @@ void TijMinCurvatureComponentA::Fair() {
     Smooth(1, 0.7f);
     FairingPass(l * 0.01f, 1.0);
   }
-  OModel->RecalcNormals(nullptr, true, true);
+  if (Tail.Known)
+    RecalcTailNormals(*OModel, Tail);
+  else
+    OModel->RecalcNormals(nullptr, true, true);
 }
 
 void TijMinCurvatureComponentA::SelectInnerVertices() {
   OModel->Vertices.AndFlags(254);
-  for (TSysVertex* v : OModel->Vertices) {
+  for (TSysVertex* v = Tail.Known ? Tail.FirstVertex(*OModel) : OModel->Vertices.First; v != nullptr;
+       v = TModelTail::Next(*OModel, v)) {
     if (v->Facets == nullptr || v->Facets->Count == 0) continue;
     bool inner = true;
     for (TSysFacet* f : *v->Facets)
@@ -102,7 +132,8 @@ void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
   TSysFacetPtrList facets;
   {
     TCurvatureDataGuard guard(vertices);
-    const int32_t n = SetUpCurvatureData(OModel, vertices, facets, true);
+    const int32_t n = Tail.Known ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, true)
+                                 : SetUpCurvatureData(OModel, vertices, facets, true);
     FitVertexCurvature(vertices);
     AccumulateVertexAreas(vertices, facets);
     // The system is a discrete bi-Laplacian, whose conditioning grows with the
@@ -143,7 +174,7 @@ void TijMinCurvatureComponentA::SolveAndMove(TSysVertexPtrList& Vertices, int32_
 int32_t TijMinCurvatureComponentA::SplitLongFacetSides(float Threshold) {
   int32_t count = 0;
   TSysFacet* last = OModel->Facets.Last;
-  for (TSysFacet* f = OModel->Facets.First; f != nullptr;) {
+  for (TSysFacet* f = Tail.Known ? Tail.FirstFacet(*OModel) : OModel->Facets.First; f != nullptr;) {
     TSysFacet* next = f == last ? nullptr : f->Next;
     if (f->Flags & 1) {
       int32_t longest = 0;
@@ -154,7 +185,16 @@ int32_t TijMinCurvatureComponentA::SplitLongFacetSides(float Threshold) {
       }
       TSysVertex* a = f->Vertex[longest];
       TSysVertex* b = f->Vertex[(longest + 1) % 3];
-      if (length > Threshold && OModel->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) ++count;
+      // A side on the selection's border also splits the unselected facet
+      // beyond it, which may lie before the tail, where no later step
+      // updates normals: its normal is updated here.
+      TSysFacet* across[2] = {nullptr, nullptr};
+      if (length > Threshold && Tail.Known) OModel->Facets.GetEdgeFacets(a, b, across[0], across[1]);
+      if (length > Threshold && OModel->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
+        ++count;
+        for (TSysFacet* g : across)
+          if (g != nullptr && !(g->Flags & 1)) CalcFacetNormalPrecise(g, g->Normal);
+      }
     }
     f = next;
   }
@@ -162,8 +202,10 @@ int32_t TijMinCurvatureComponentA::SplitLongFacetSides(float Threshold) {
 }
 
 float TijMinCurvatureComponentA::MeanEdgeLength() {
-  float mean, deviation;
-  OModel->Facets.GetEdgeLengthStats(mean, deviation);
+  // The mean that the model's edge-length statistics give, without their
+  // second walk for the deviation.
+  float mean;
+  OModel->Facets.GetMeanEdgeLength(mean);
   return mean;
 }
 
@@ -175,6 +217,7 @@ void TijMinCurvatureComponentA::SwapEdges(bool OnlyEdgeSwapping, int32_t Iterati
   c.OnlyEdgeSwapping = OnlyEdgeSwapping;
   c.Iterations = Iterations;
   c.Level = Level;
+  c.Tail = Tail;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }
 
@@ -185,5 +228,6 @@ void TijMinCurvatureComponentA::Smooth(int32_t Iterations, float Level) {
   c.MeshOptimize = true;
   c.Iterations = Iterations;
   c.Level = Level;
+  c.Tail = Tail;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }

@@ -9,8 +9,10 @@
 // vertices' local energy forms over the free unknowns again.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
+#include "meshops/ModelTailUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
@@ -19,11 +21,27 @@
 class TijFairingCrit : public TijConjugatedGradientEvaluation {
  public:
   explicit TijFairingCrit(TSysVertexPtrList* AVertices) : Vertices(AVertices) {}
-  // Y := A X.
+  // Y := A X. The list and the energy forms must not change between the
+  // products of one criterion.
   void Evaluate(const TDataVector& X, TDataVector& Y) const;
   void Apply(const TDataVector& x, TDataVector& ax) override { Evaluate(x, ax); }
 
   TSysVertexPtrList* Vertices;
+
+ private:
+  // One listed vertex's stencil over the free unknowns: their indices from
+  // First in indices_, Count of them, and the energy form's entries between
+  // them (row by row) from Entries in entries_.
+  struct TStencil {
+    size_t First;
+    int32_t Count;
+    size_t Entries;
+  };
+  void Prepare() const;
+  mutable std::vector<TStencil> stencils_;
+  mutable std::vector<int32_t> indices_;
+  mutable std::vector<double> entries_;
+  mutable bool prepared_ = false;
 };
 
 class TijMinCurvatureComponentA : public TOperationComponent {
@@ -49,4 +67,10 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // Reference length of the splits and the solver tolerance; below 0 the
   // mean facet side length of the output model when the run starts.
   float EdgeLength = -1.0f;
+  // A caller's promise that every selected facet, and every vertex all of
+  // whose facets are selected, lies in this tail now and stays there (new
+  // facets and vertices are appended), and that the normals before it are
+  // current: the steps then walk the tail instead of the whole model, with
+  // the same results. Not stored.
+  TModelTail Tail;
 };

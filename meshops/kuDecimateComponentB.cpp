@@ -228,14 +228,14 @@ class TDecimatorB {
   int IndexOfVertex(int32_t f, int32_t v) const {
     return Corner(f, 0) == v ? 0 : Corner(f, 1) == v ? 1 : Corner(f, 2) == v ? 2 : 3;
   }
-  bool Dead(int32_t v) const { return (vstate_[v] & kDead) != 0; }
+  bool Dead(int32_t v) const { return (marks_[v].State & kDead) != 0; }
   // A contraction takes the valid marks of the pairs of the kept vertex's
   // neighbours, except the pairs it re-evaluated; noting the contraction at
   // each neighbour does that without visiting the pairs.
   bool Invalid(const TPair& p) const {
-    return !p.Valid || p.Stamp < marksLost_[p.V[0]] || p.Stamp < marksLost_[p.V[1]];
+    return !p.Valid || p.Stamp < marks_[p.V[0]].MarksLost || p.Stamp < marks_[p.V[1]].MarksLost;
   }
-  bool OnRim(int32_t v) const { return (vstate_[v] & kRim) != 0; }
+  bool OnRim(int32_t v) const { return (marks_[v].State & kRim) != 0; }
   // The facets at V, one per corner, in list order.
   template <class Body>
   void ForEachFacet(int32_t v, Body&& body) const {
@@ -265,7 +265,7 @@ class TDecimatorB {
   void BuildQuadric(int32_t v);
   void Evaluate(int32_t p);
   bool IsValid(int32_t p);
-  // IsValid for a pair with end A, whose pair neighbours carry seen_ = Seen
+  // IsValid for a pair with end A, whose pair neighbours carry Seen
   // (not read with Selection).
   bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
   int32_t MarkNeighbours(int32_t a);
@@ -293,8 +293,16 @@ class TDecimatorB {
   // room.
   std::vector<TPairLink> links_;
   std::vector<int32_t> linkStart_, linkCount_, linkRoom_;
-  std::vector<int32_t> seen_, counted_, marksLost_;
-  std::vector<uint8_t> vstate_;
+  // What walks over neighbours read of each vertex, side by side: its state
+  // bits, the stamps of the common-neighbour count and the contraction that
+  // last took its pairs' valid marks.
+  struct TVertexMarks {
+    int32_t Seen = 0;
+    int32_t Counted = 0;
+    int32_t MarksLost = 0;
+    uint8_t State = 0;
+  };
+  std::vector<TVertexMarks> marks_;
   // Facets.
   std::vector<TSysFacet*> facet_;
   std::vector<TFacetData> facets_;
@@ -414,10 +422,7 @@ void TDecimatorB::Read() {
   }
   liveFacets_ = static_cast<int32_t>(nf);
   quadric_.resize(nv);
-  seen_.assign(nv, 0);
-  counted_.assign(nv, 0);
-  marksLost_.assign(nv, 0);
-  vstate_.assign(nv, 0);
+  marks_.assign(nv, TVertexMarks{});
   // The lists start on cache lines, and links_ is not reallocated while the
   // lists stay within the room reserved for moving them.
   links_.reserve(static_cast<size_t>(kLinkSlots) * (nv + nv / 2) + kLinkSlots);
@@ -500,7 +505,7 @@ void TDecimatorB::Classify() {
   // On a rim: a rim vertex, or a complex one with a one-facet side (the
   // corners of a one-facet-wide strip classify as complex).
   for (int32_t v = 0; v < nv; ++v)
-    if (type[v] == vtBoundary || (type[v] == vtComplex && outgoingRim[v])) vstate_[v] |= kRim;
+    if (type[v] == vtBoundary || (type[v] == vtComplex && outgoingRim[v])) marks_[v].State |= kRim;
 }
 
 void TDecimatorB::Normalise() {
@@ -539,9 +544,9 @@ void TDecimatorB::WriteBack() {
   }
   for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
-    if (vstate_[v] & kDead) {
+    if (marks_[v].State & kDead) {
       m_.DeleteVertex(vertex_[v], false);
-    } else if (normalised_ && (vstate_[v] & kMoved)) {
+    } else if (normalised_ && (marks_[v].State & kMoved)) {
       const TVector3f& p = position_[v];
       vertex_[v]->SetPosition({static_cast<float>(p.X / scale_ + centre_.X),
                                static_cast<float>(p.Y / scale_ + centre_.Y),
@@ -632,7 +637,7 @@ bool TDecimatorB::IsValid(int32_t p) {
 
 int32_t TDecimatorB::MarkNeighbours(int32_t a) {
   const int32_t seen = ++seenStamp_;
-  ForEachNeighbour(a, [&](int32_t o) { seen_[o] = seen; });
+  ForEachNeighbour(a, [&](int32_t o) { marks_[o].Seen = seen; });
   return seen;
 }
 
@@ -653,9 +658,10 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   const int32_t counted = ++countStamp_;
   int32_t common = 0;
   ForEachNeighbour(b, [&](int32_t o) {
-    if (seen_[o] == seen && counted_[o] != counted && !Dead(o)) {
+    TVertexMarks& m = marks_[o];
+    if (m.Seen == seen && m.Counted != counted && !(m.State & kDead)) {
       ++common;
-      counted_[o] = counted;
+      m.Counted = counted;
     }
   });
   return bothOnRim ? common < 2 : common < 3;
@@ -850,7 +856,7 @@ void TDecimatorB::Contract(int32_t p) {
   }
 
   position_[v1] = target;
-  vstate_[v1] |= static_cast<uint8_t>(kMoved | (vstate_[v2] & kRim));
+  marks_[v1].State |= static_cast<uint8_t>(kMoved | (marks_[v2].State & kRim));
   DeletePair(p);
 
   // The facets over the edge go, with the pair of v2 to their third corner.
@@ -869,7 +875,7 @@ void TDecimatorB::Contract(int32_t p) {
       if (OtherEnd(pairs_[q], v2) == w) DeletePair(q);
     });
     if (facetCount_[w] == 0) {
-      vstate_[w] |= kDead;
+      marks_[w].State |= kDead;
       ForEachPair(v1, [&](int32_t q) {
         if (OtherEnd(pairs_[q], v1) == w) DeletePair(q);
       });
@@ -906,7 +912,7 @@ void TDecimatorB::Contract(int32_t p) {
     std::find_if(l, l + linkCount_[x], [q](const TPairLink& e) { return e.Pair == q; })->Other = v1;
     LinkPair(q, slot);
   });
-  vstate_[v2] |= kDead;
+  marks_[v2].State |= kDead;
 
   // v1's list is now its own facets that were not over the edge, then v2's:
   // the facets the fold test turned, in the order it turned them.
@@ -941,7 +947,7 @@ void TDecimatorB::Contract(int32_t p) {
     else
       heap_.Push(q);
   }
-  ForEachNeighbour(v1, [&](int32_t o) { marksLost_[o] = now; });
+  ForEachNeighbour(v1, [&](int32_t o) { marks_[o].MarksLost = now; });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "meshops/ModelTailUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -12,10 +13,20 @@ WB_REGISTER_CLASS(TwySmoothComponentA);
 
 namespace {
 
+bool WorksOnTail(const TwySmoothComponentA& c) { return c.Tail.Known && c.Selection; }
+
+// The facet normals of the facets that may have moved.
+void UpdateFacetNormals(const TwySmoothComponentA& c, TSysModel& m) {
+  for (TSysFacet* f = WorksOnTail(c) ? c.Tail.FirstFacet(m) : m.Facets.First; f != nullptr; f = TModelTail::Next(m, f))
+    CalcFacetNormalPrecise(f, f->Normal);
+}
+
 void SmoothPass(const TwySmoothComponentA& c, TSysModel& m) {
   std::vector<TSysVertex*> moving;
   std::vector<TVector3f> targets;
-  for (TSysVertex* v : m.Vertices) {
+  // With a tail, every selected vertex follows its vertex anchor.
+  for (TSysVertex* v = WorksOnTail(c) ? c.Tail.FirstVertex(m) : m.Vertices.First; v != nullptr;
+       v = TModelTail::Next(m, v)) {
     if (c.Selection && !(v->Flags & vfSelected)) continue;
     TScopedMarks<TSysVertex> counted(wfMark40);
     counted.Mark(v);
@@ -48,7 +59,7 @@ void SmoothPass(const TwySmoothComponentA& c, TSysModel& m) {
     v->SetPosition(p);
   }
   // The normal test of the next pass, and every later user, reads them.
-  for (TSysFacet* f : m.Facets) CalcFacetNormalPrecise(f, f->Normal);
+  UpdateFacetNormals(c, m);
 }
 
 }  // namespace
@@ -58,8 +69,7 @@ int32_t TwySmoothComponentA::Execute() {
     TSysModel& m = PrepareOutputModel();
     m.BuildVertexFacetLinks(true);
     SetProgressPercent(0);
-    if (Iterations > 0 && MaxNormalChange <= 179.0f)
-      for (TSysFacet* f : m.Facets) CalcFacetNormalPrecise(f, f->Normal);
+    if (Iterations > 0 && MaxNormalChange <= 179.0f) UpdateFacetNormals(*this, m);
     for (int32_t i = 1; i <= Iterations; ++i) {
       SmoothPass(*this, m);
       SetProgressPercent(static_cast<float>(i) * 100.0f / static_cast<float>(Iterations));

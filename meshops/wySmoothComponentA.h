@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "meshops/ModelTailUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
 class TwySmoothComponentA : public TOperationComponent {
@@ -27,6 +28,11 @@ class TwySmoothComponentA : public TOperationComponent {
   // Degrees; above 179 no normal test is made.
   float MaxNormalChange = 180.0f;
   bool MeshOptimize = false;
+  // With Selection, a caller's promise that every selected vertex lies in
+  // this tail, with all its facets, and that the normals before it are
+  // current: only the tail is walked and its facet normals updated. Not
+  // stored.
+  TModelTail Tail;
 
   static void DeclareProperties(TPropertyTable<TwySmoothComponentA>& p) {
     WB_FIELD(Iterations);

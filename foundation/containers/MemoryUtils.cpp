@@ -1,5 +1,6 @@
 #include "foundation/containers/MemoryUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +229,20 @@ struct TBlockRegistry {
   std::mutex Mutex;
   std::map<uintptr_t, std::pair<uintptr_t, TStaticMemoryManager*>> Ranges;  // start -> end, pool
   std::atomic<uint64_t> Generation{1};
+  // The span from the lowest block start to the highest block end: most heap
+  // pieces lie outside it and are answered without the lock.
+  std::atomic<uintptr_t> Low{UINTPTR_MAX};
+  std::atomic<uintptr_t> High{0};
+  // Under the lock.
+  void UpdateSpan() {
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (const auto& [start, range] : Ranges) {
+      low = std::min(low, start);
+      high = std::max(high, range.first);
+    }
+    Low.store(low, std::memory_order_release);
+    High.store(high, std::memory_order_release);
+  }
 };
 
 TBlockRegistry& Registry() {
@@ -240,12 +255,15 @@ void RegisterBlock(uint8_t* data, size_t capacity, TStaticMemoryManager* pool) {
   std::lock_guard<std::mutex> lock(r.Mutex);
   auto start = reinterpret_cast<uintptr_t>(data);
   r.Ranges[start] = {start + capacity, pool};
+  r.Low.store(std::min(r.Low.load(std::memory_order_relaxed), start), std::memory_order_release);
+  r.High.store(std::max(r.High.load(std::memory_order_relaxed), start + capacity), std::memory_order_release);
 }
 
 void UnregisterBlock(uint8_t* data) {
   auto& r = Registry();
   std::lock_guard<std::mutex> lock(r.Mutex);
   r.Ranges.erase(reinterpret_cast<uintptr_t>(data));
+  r.UpdateSpan();
   r.Generation.fetch_add(1, std::memory_order_release);
 }
 
@@ -420,8 +438,11 @@ bool IsStaticPoolPiece(const void* piece) noexcept {
   };
   thread_local TCache cache;
   auto address = reinterpret_cast<uintptr_t>(piece);
-  uint64_t generation = Registry().Generation.load(std::memory_order_acquire);
+  TBlockRegistry& r = Registry();
+  uint64_t generation = r.Generation.load(std::memory_order_acquire);
   if (cache.Generation == generation && address >= cache.Start && address < cache.End) return true;
+  if (address < r.Low.load(std::memory_order_acquire) || address >= r.High.load(std::memory_order_acquire))
+    return false;
   TFoundBlock found = FindBlock(piece);
   if (!found.Pool) return false;
   cache = {found.Start, found.End, generation};

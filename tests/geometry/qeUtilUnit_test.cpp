@@ -370,6 +370,12 @@ TEST(BoundaryQueries, NearestLoops) {
   copy.AssignList(*b);
   EXPECT_EQ(FindNearestOtherBoundary(&m, &copy), b) << "a copy finds the loop it came from";
   EXPECT_EQ(FindNearestOtherBoundary(nullptr, a), nullptr);
+  // A later loop as near as c, and one nearer in all but its last vertex:
+  // the first of equal means stays, the nearer mean wins.
+  AddLoop(m, {{3, 0, 0}, {4, 0, 0}, {3, 1, 0}});
+  EXPECT_EQ(FindNearestOtherBoundary(&m, a), c);
+  TSysEdgeVertexPtrList* e = AddLoop(m, {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 2.9f}});
+  EXPECT_EQ(FindNearestOtherBoundary(&m, a), e);
 
   EXPECT_FLOAT_EQ(LoopMinDistance({0, 0, 2}, a), 2.0f);
   EXPECT_FLOAT_EQ(LoopMinDistanceToVertex(m.Vertices.First, c), 3.0f);

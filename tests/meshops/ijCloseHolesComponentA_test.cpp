@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "meshops/ComponentWrapperUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "meshops/ijMeshPatchUnit.h"
+#include "meshops/ijMinCurvatureComponentA.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -138,4 +142,94 @@ TEST(CloseHoles, FairedHolesFollowTheSphereLikeCgal) {
   RecordProperty("FairedDistance", std::to_string(distance[1]));
   RecordProperty("CgalDistance", std::to_string(cgal));
   std::printf("flat %.4f  faired %.4f  CGAL %.4f\n", distance[0], distance[1], cgal);
+}
+
+namespace {
+
+// The holed sphere beside a small, finely meshed one: the fine island makes
+// the mean side length short, so the fairing's splits also reach sides on
+// the holes' rims and split the old facets beyond them.
+void MakeHoledSphereWithIsland(TSysModel& m) {
+  holefix::MakeHoledSphere(m, 3, 0.4f);
+  TSysModel island;
+  holefix::MakeRoundSphere(island, 5, 0.5f);
+  std::unordered_map<const TSysVertex*, TSysVertex*> copy;
+  for (TSysVertex* v : island.Vertices) copy[v] = m.AddVertex(VectorAdd3f(v->Position(), {30, 0, 0}));
+  for (TSysFacet* f : island.Facets) m.AddFacet(copy[f->Vertex[0]], copy[f->Vertex[1]], copy[f->Vertex[2]]);
+  m.RecalcNormals(nullptr, true, false);
+  BuildBoundaryLoops(&m, m.Boundaries);
+}
+
+bool SameBits(const TVector3f& a, const TVector3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The run works on the patches only (the facets and vertices the fills and
+// later steps append) instead of the whole model; it ends exactly as the
+// steps run on the whole model do: the same facets in the same order, the
+// same positions, flags and normals bit for bit, rim splits included, also
+// on the vertices of a loop left open.
+void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
+  auto selectLoops = [&](TSysModel& m, TijCloseHolesComponentA& c) {
+    for (TSysEdgeVertexPtrList* l : m.Boundaries)
+      if (!leaveOneOpen || l != m.Boundaries.Last) c.SelectedBoundaries.AddLoopCopy(*l);
+  };
+  TSysModel whole, patches;
+  MakeHoledSphereWithIsland(whole);
+  MakeHoledSphereWithIsland(patches);
+  int oldUnselected = 0;
+  {
+    // The steps one by one, each on the whole model.
+    TijCloseHolesComponentA c;
+    c.OModel = &whole;
+    selectLoops(whole, c);
+    whole.Facets.AndFlags(254);
+    oldUnselected = whole.Facets.Count;
+    BuildBoundaryLoops(&whole, whole.Boundaries);
+    while (TSysEdgeVertexPtrList* loop = c.FindNextSelectedLoop())
+      ASSERT_EQ(ijMeshPatchUnit::FillHole(&whole, loop, -1, 172, 3.4e38f), 0);
+    whole.RecalcNormals(nullptr, true, true);
+    ASSERT_EQ(EdgeSwapModel(nullptr, &whole, nullptr,
+                            TEdgeSwapOptions{.Selection = true, .OnlyEdgeSwapping = true, .ExitOnNoProgress = false}),
+              0);
+    TijMinCurvatureComponentA fair;
+    fair.OModel = &whole;
+    ASSERT_EQ(fair.Execute(), 0) << fair.MessageText;
+  }
+  TijCloseHolesComponentA c;
+  c.OModel = &patches;
+  selectLoops(patches, c);
+  c.AddVertices = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+
+  // Rim sides were split: old facets beyond them gained unselected halves.
+  if (!leaveOneOpen) {
+    EXPECT_GT(whole.Facets.Count - holefix::CountFlagged(whole, 1), oldUnselected);
+  }
+  ASSERT_EQ(whole.Facets.Count, patches.Facets.Count);
+  ASSERT_EQ(whole.Vertices.Count, patches.Vertices.Count);
+  int facetDiffs = 0, vertexDiffs = 0;
+  TSysFacet* g = patches.Facets.First;
+  for (TSysFacet* f : whole.Facets) {
+    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
+    for (int k = 0; k < 3; ++k)
+      same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position()) &&
+             SameBits(f->CornerNormals[k], g->CornerNormals[k]);
+    facetDiffs += same ? 0 : 1;
+    g = g->Next;
+  }
+  TSysVertex* w = patches.Vertices.First;
+  for (TSysVertex* v : whole.Vertices) {
+    vertexDiffs += SameBits(v->Position(), w->Position()) && v->Flags == w->Flags && w->LinkTarget == nullptr ? 0 : 1;
+    w = w->Next;
+  }
+  EXPECT_EQ(facetDiffs, 0);
+  EXPECT_EQ(vertexDiffs, 0);
+}
+
+}  // namespace
+
+TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
+  for (bool leaveOneOpen : {false, true}) {
+    SCOPED_TRACE(leaveOneOpen ? "one loop left open" : "all loops closed");
+    ExpectPatchWorkAsTheWholeModelSteps(leaveOneOpen);
+  }
 }

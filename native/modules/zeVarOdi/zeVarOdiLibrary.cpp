@@ -154,9 +154,17 @@ struct TCubeFacet {
   TSysFacet* Record;
 };
 
+// A facet's box, beside its entry in the grid's entry order, so that a
+// query passes over facets farther than the best without reading them.
+struct TEntryBox {
+  double Lo[3], Hi[3];
+};
+
 struct TFacetCube {
   TGrid Grid;
   std::vector<TCubeFacet> Facets;
+  std::vector<TEntryBox> Boxes;  // per entry
+  std::vector<double> Below;     // scratch of a query
   std::vector<uint32_t> Stamp;
   uint32_t Visit = 0;
   bool Built = false;
@@ -387,6 +395,15 @@ void zeVarOdi_SearchCube_Create_FacetCube_(TSysFacet* First, float CellSize, boo
           if (single || PlaneMeetsCell(f, g, i, j, k)) refs.emplace_back(g.Index(i, j, k), n);
   }
   g.Fill(refs);
+  cube.Boxes.resize(g.Entries.size());
+  for (size_t e = 0; e < g.Entries.size(); ++e) {
+    const TCubeFacet& f = cube.Facets[g.Entries[e]];
+    for (int a = 0; a < 3; ++a) {
+      const double v[3] = {f.A[a], f.A[a] + f.AB[a], f.A[a] + f.AC[a]};
+      cube.Boxes[e].Lo[a] = std::min({v[0], v[1], v[2]});
+      cube.Boxes[e].Hi[a] = std::max({v[0], v[1], v[2]});
+    }
+  }
   cube.Stamp.assign(cube.Facets.size(), 0);
 }
 
@@ -423,7 +440,33 @@ TSysFacet* zeVarOdi_SearchCube_FindClosestFacet_(const TVector3f* P, TVector3f* 
   double best = std::numeric_limits<double>::infinity(), point[3] = {p[0], p[1], p[2]};
   int64_t nearest = -1;
   cube.Grid.Nearest(p, best, [&](int64_t cell) {
-    for (uint32_t e = cube.Grid.Start[size_t(cell)]; e < cube.Grid.Start[size_t(cell) + 1]; ++e) {
+    const uint32_t first = cube.Grid.Start[size_t(cell)], end = cube.Grid.Start[size_t(cell) + 1];
+    // The corners are the facet's own, so a facet's box is a true bound:
+    // a facet whose box lies beyond the best (or beyond the facet of the
+    // nearest box, measured first) cannot replace the best, which goes to
+    // the first met of equal distances. Margins cover the rounding.
+    std::vector<double>& below = cube.Below;
+    below.resize(end - first);
+    uint32_t probe = first;
+    for (uint32_t e = first; e < end; ++e) {
+      const TEntryBox& b = cube.Boxes[e];
+      double s = 0;
+      for (int a = 0; a < 3; ++a) {
+        const double d = std::max({b.Lo[a] - p[a], p[a] - b.Hi[a], 0.0});
+        s += d * d;
+      }
+      below[e - first] = s;
+      if (s < below[probe - first]) probe = e;
+    }
+    double limit = std::numeric_limits<double>::infinity();
+    if (end - first > 2) {
+      double q[3];
+      ClosestOnTriangle(cube.Facets[cube.Grid.Entries[probe]], p, q);
+      limit = SqrDistance(p, q) * (1 + 1e-9);
+    }
+    for (uint32_t e = first; e < end; ++e) {
+      const double least = below[e - first];
+      if (least > best * (1 + 1e-9) || (e != probe && least > limit)) continue;
       const uint32_t n = cube.Grid.Entries[e];
       if (cube.Stamp[n] == cube.Visit) continue;
       cube.Stamp[n] = cube.Visit;
