@@ -28,7 +28,7 @@ void TWindowPlacementStore::WriteRegistryInteger(const std::string& name, int32_
   if (title_.empty()) return;
   try {
     TRegistry registry;
-    if (registry.OpenKey(KeyPath(), true)) registry.WriteInteger(name, value);
+    if (registry.OpenKey(KeyPath(), /*canCreate=*/true)) registry.WriteInteger(name, value);
   } catch (const Exception&) {
     // The placement is a convenience: a store that cannot be written is skipped.
   }

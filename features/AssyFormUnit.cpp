@@ -405,7 +405,7 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
   RegisterDocumentFeatureClasses();
   ConnectTreeFile(*this);
   FTimeMeasure.Start();
-  TimerSortTriangles->SetEnabled(false);
+  TimerSortTriangles->SetEnabled(/*value=*/false);
   TimerSortTriangles->SetInterval(200);
   TimerSortTriangles->OnTimer = [this](TObject*) { TimerSortTrianglesTimer(); };
   OnCloseQuery = [this](TObject*, bool& canClose) {
@@ -417,7 +417,7 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
 }
 
 TAssyForm::~TAssyForm() {
-  TimerSortTriangles->SetEnabled(false);
+  TimerSortTriangles->SetEnabled(/*value=*/false);
   FOverlayHandler.reset();
   if (FActiveFeatureForm) FActiveFeatureForm->Hide();
   FActiveFeatureForm = nullptr;
@@ -496,12 +496,12 @@ void TAssyForm::RebuildItem(TFeatureTreeItem* item) {
 void TAssyForm::ShowOutputOf(TFeatureTreeItem* item) {
   if (!item) return;
   for (TFeatureTreeItem* it = item->GetPrev(); it && it != item->GetParent(); it = it->GetPrev())
-    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(false);
+    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(/*value=*/false);
   TFeatureTreeItem* end = BranchEnd(item);
   TFeatureTreeItem* node = item->GetNext();
   while (node && node != end && !IsModelNodeKind(KindOf(node))) node = node->GetNext();
   if (!node || node == end) return;
-  if (IFeatureInterface* f = GetItemFeatureInterface(node)) f->SetVisible(true);
+  if (IFeatureInterface* f = GetItemFeatureInterface(node)) f->SetVisible(/*value=*/true);
   HideItemsAfter(node);
 }
 
@@ -509,7 +509,7 @@ void TAssyForm::HideItemsAfter(TFeatureTreeItem* item) {
   if (!item) return;
   TFeatureTreeItem* end = BranchEnd(item);
   for (TFeatureTreeItem* it = item->GetNext(); it && it != end; it = it->GetNext())
-    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(false);
+    if (IFeatureInterface* f = GetItemFeatureInterface(it)) f->SetVisible(/*value=*/false);
 }
 
 std::unique_ptr<TFeatureLinkList> TAssyForm::GetFeatureList(bool onlyVisible, TObject* feature) {
@@ -669,11 +669,11 @@ TObject* TAssyForm::AddFeature(TAssyFeature kind, TFeatureTreeItem* item, const 
   TFeatureTreeItem* newItem;
   if (asChild && item)
     newItem = FeatureTree.Add(item, text);
-  else if (asChild || IsTopLevelKind(kind, false) || !item)
+  else if (asChild || IsTopLevelKind(kind, /*insert=*/false) || !item)
     newItem = FeatureTree.Add(nullptr, text);
   else
     newItem = FeatureTree.InsertAfter(item, text);
-  return PlaceNewItem(kind, newItem, ensureOutput, false);
+  return PlaceNewItem(kind, newItem, ensureOutput, /*insert=*/false);
 }
 
 TObject* TAssyForm::InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
@@ -683,13 +683,13 @@ TObject* TAssyForm::InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, con
   TFeatureTreeItem* newItem;
   if (asChild && item)
     newItem = FeatureTree.Add(item, text);
-  else if (asChild || IsTopLevelKind(kind, true) || !item)
+  else if (asChild || IsTopLevelKind(kind, /*insert=*/true) || !item)
     newItem = FeatureTree.Add(nullptr, text);
   else if (insertBefore)
     newItem = FeatureTree.InsertBefore(item, text);
   else
     newItem = FeatureTree.InsertAfter(item, text);
-  return PlaceNewItem(kind, newItem, ensureOutput, true);
+  return PlaceNewItem(kind, newItem, ensureOutput, /*insert=*/true);
 }
 
 TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert) {
@@ -698,7 +698,7 @@ TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, b
   if (IFeatureInterface* f = GetFeatureInterface(data)) {
     newItem->SetData(data);
     f->SetTreeItem(newItem);
-    if (ShowsNoState(kind, insert)) f->SetShowState(false);
+    if (ShowsNoState(kind, insert)) f->SetShowState(/*value=*/false);
     const bool qc = IsQCPackageEdition();
     if (qc) {
       f->SetStateDisplayMode(1);
@@ -738,31 +738,31 @@ TObject* TAssyForm::InsertPartForm(TAssyFeature kind, const std::string& classNa
 }
 
 TObject* TAssyForm::InsertOriginFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPOrigin, "TPOriginFeatureForm", item, "Origin", true);
+  return InsertPartForm(afPOrigin, "TPOriginFeatureForm", item, "Origin", /*topLevel=*/true);
 }
 TObject* TAssyForm::InsertMeasureFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPMeasure, "TPMeasureFeatureForm", item, "Measure", false);
+  return InsertPartForm(afPMeasure, "TPMeasureFeatureForm", item, "Measure", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertView2DSliceFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afP2DSlice, "TP2DSliceFeatureForm", item, "View 2D slice", false);
+  return InsertPartForm(afP2DSlice, "TP2DSliceFeatureForm", item, "View 2D slice", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertTeethSetupFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPTeethSetup, "TPTeethSetupFeatureForm", item, "Teeth setup ", false);
+  return InsertPartForm(afPTeethSetup, "TPTeethSetupFeatureForm", item, "Teeth setup ", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertTeethMeasureFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPTeethMeasure, "TPTeethMeasureFeatureForm", item, "Teeth measure ", false);
+  return InsertPartForm(afPTeethMeasure, "TPTeethMeasureFeatureForm", item, "Teeth measure ", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertTeethSliceFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPTeethSlice, "TPTeethSliceFeatureForm", item, "Teeth slice ", false);
+  return InsertPartForm(afPTeethSlice, "TPTeethSliceFeatureForm", item, "Teeth slice ", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertScaleFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPScale, "TPScaleFeatureForm", item, "Scale ", false);
+  return InsertPartForm(afPScale, "TPScaleFeatureForm", item, "Scale ", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertScanPreferencesFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPSkinScanPref, "TPSkinScanPrefFeatureForm", item, "Scan preferences", false);
+  return InsertPartForm(afPSkinScanPref, "TPSkinScanPrefFeatureForm", item, "Scan preferences", /*topLevel=*/false);
 }
 TObject* TAssyForm::InsertGenerateReportFeature(TFeatureTreeItem* item, const std::string&) {
-  return InsertPartForm(afPGenerateReport, "TPGenerateReportFeatureForm", item, "Generate report", false);
+  return InsertPartForm(afPGenerateReport, "TPGenerateReportFeatureForm", item, "Generate report", /*topLevel=*/false);
 }
 
 TSFileFeature* TAssyForm::AddFileFeature(const std::string& path) {
@@ -771,11 +771,11 @@ TSFileFeature* TAssyForm::AddFileFeature(const std::string& path) {
                                                             "MPV", "MBF", "SEC", "ASL", "BMP", "HPS"};
   if (!kReadable.count(ExtractFileExtUpper(path)))
     throw Exception(Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"));
-  auto* source =
-      dynamic_cast<TSFileFeature*>(AddFeature(afSFileFeature, nullptr, ExtractFileNameNoExt(path), false, true));
+  auto* source = dynamic_cast<TSFileFeature*>(
+      AddFeature(afSFileFeature, nullptr, ExtractFileNameNoExt(path), /*asChild=*/false, /*ensureOutput=*/true));
   if (!source) return nullptr;
   source->SetFileName(path);
-  source->GetTreeItem()->SetExpanded(true);
+  source->GetTreeItem()->SetExpanded(/*value=*/true);
   source->Rebuild();
   return source;
 }
@@ -863,10 +863,10 @@ void TAssyForm::EnsureModelNode(TFeatureTreeItem* item) {
     TFeatureTreeItem* end = BranchEnd(item);
     for (TFeatureTreeItem* it = item->GetNext(); it && it != end; it = it->GetNext())
       if (IsModelNodeKind(KindOf(it))) return;
-    InsertFeature(afPModelFeature, item, "NONE", false, false, true);
+    InsertFeature(afPModelFeature, item, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true);
     CopyPreviousModelAttributes(item->GetNextSibling());
   } else if (AssyFeatureFamily(kind) == 'S' && dynamic_cast<TFeature*>(item->GetData())) {
-    InsertFeature(afPModelFeature, item, "NONE", true, false, false);
+    InsertFeature(afPModelFeature, item, "NONE", /*asChild=*/true, /*insertBefore=*/false, /*ensureOutput=*/false);
   }
 }
 
@@ -895,7 +895,7 @@ void TAssyForm::UpdateKeyFeatureOutput(TFeatureTreeItem* item, bool on) {
   if (on) {
     TFeatureTreeItem* next = item->GetNext();
     if (AssyFeatureFamily(KindOf(item)) == 'O' && next && !IsModelNodeKind(KindOf(next)))
-      InsertFeature(afPModelFeature, item, "NONE", false, false, true);
+      InsertFeature(afPModelFeature, item, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true);
   } else {
     TFeatureTreeItem* child = item->GetFirstChild();
     while (child) {
@@ -970,8 +970,8 @@ void TAssyForm::FeatureTreeItemCollapse() {
 void TAssyForm::FeatureTreeItemSelectedChange() {
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
     TFeatureTreeItem* item = FeatureTree.GetItem(i);
-    item->SetParentColors(true);
-    item->SetBold(false);
+    item->SetParentColors(/*value=*/true);
+    item->SetBold(/*value=*/false);
   }
   Redraw();
   if (!IsQCPackageEdition()) return;
@@ -985,7 +985,7 @@ void TAssyForm::FeatureTreeItemSelectedChange() {
       if (!item)
         if (IFeatureInterface* f = GetFeatureInterface(entry)) item = f->GetTreeItem();
       if (!item) continue;
-      item->SetParentColors(false);
+      item->SetParentColors(/*value=*/false);
       item->SetTextColor(color);
     }
   };

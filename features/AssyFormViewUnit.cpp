@@ -126,7 +126,7 @@ void TAssyForm::SetView(TwyOpenGLWindowComponentA* view) {
   FmyRenderer = std::make_unique<TRenderer>();
   FmyRenderer->SetView(FView);
   FView->ReleaseCurrent();
-  FView->SetupLighting(0, false);
+  FView->SetupLighting(0, /*DoRepaint=*/false);
   FView->NavigationMode = 2;
   FRefreshRateVisible = GlobalMordanaProperty().ShowVisualisationStatistics;
   FOverlayHandler = std::make_unique<TdovOverlayHandler>(FView);
@@ -189,7 +189,7 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
         FSortNow = true;
         FLastSortTime = now;
       }
-      TimerSortTriangles->SetEnabled(false);
+      TimerSortTriangles->SetEnabled(/*value=*/false);
     }
   }
 
@@ -255,7 +255,7 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
   FPrevFrameTime = frameTime;
   if (settings.SortFacets && !settings.RealtimeSorting) {
     FSortArmed = false;
-    TimerSortTriangles->SetEnabled(true);
+    TimerSortTriangles->SetEnabled(/*value=*/true);
   }
 }
 
@@ -341,7 +341,7 @@ void TAssyForm::PartitionGLWin() {
   std::vector<TVector3d> corners;
   for (const auto& [x, y] : {std::pair{w - 10, 10}, {10, 10}, {10, h - 10}, {w - 10, h - 10}}) {
     TVector3d p;
-    FView->ConvertPointEx(2, {static_cast<double>(x), static_cast<double>(y), 0.5125}, true, p);
+    FView->ConvertPointEx(2, {static_cast<double>(x), static_cast<double>(y), 0.5125}, /*SkipSetup=*/true, p);
     corners.push_back(p);
   }
   glBegin(GL_LINE_LOOP);
@@ -381,8 +381,8 @@ void TAssyForm::DrawFeatures(int32_t pass) {
       if ((model->GetTransparencyLevel() != 0) != (pass == 1)) continue;
       bool wireframe = !shaded;
       if (auto* node = dynamic_cast<TPModelFeature*>(data)) wireframe = wireframe || node->ShowAsWireframe;
-      DrawSysModel(model, ViewDirectionIn(*model), static_cast<uint8_t>(pass), wireframe, 1, FmyRenderer.get(), true,
-                   1.0f);
+      DrawSysModel(model, ViewDirectionIn(*model), static_cast<uint8_t>(pass), wireframe, 1, FmyRenderer.get(),
+                   /*Lighting=*/true, 1.0f);
     } else if (kind == afOTriangulate) {
       DrawTriangulateOverlay(data, pass);
     } else if (f->GetVisible()) {
@@ -421,7 +421,7 @@ void TAssyForm::TimerSortTrianglesTimer() {
     FSortNow = true;
     FSortArmed = true;
   }
-  TimerSortTriangles->SetEnabled(false);
+  TimerSortTriangles->SetEnabled(/*value=*/false);
 }
 
 void TAssyForm::DrawOriginAxes(TObject* origin, int32_t pass) {
@@ -668,7 +668,7 @@ void TAssyForm::ZoomAll() {
   if (FView == nullptr) return;
   TObjectTransform target;
   GetZoomAllTransform(target, nullptr);
-  FView->AnimateTransformTo(target, true, 0.5f);
+  FView->AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
 }
 
 void TAssyForm::ViewNormalToSurface() {
@@ -721,7 +721,7 @@ void TAssyForm::ViewNormalToSurface() {
     t.Rotation = QuaternionMultiply(QuaternionFromVectors(VectorScale3f(FViewDirection, -1.0f), normal), t.Rotation);
     TObjectTransform target;
     GetZoomAllTransform(target, &t);
-    FView->AnimateTransformTo(target, true, 0.5f);
+    FView->AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
   }
   if (OnViewPointReleased) OnViewPointReleased();
 }

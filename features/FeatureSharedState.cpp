@@ -35,7 +35,7 @@ void TFeatureSharedState::UpdateStateDisplay() {
   if (!TreeItem) return;
   if (!ShowState) {
     TreeItem->SetStateImageIndex(-1);
-    TreeItem->SetItalic(false);
+    TreeItem->SetItalic(/*value=*/false);
     return;
   }
   if (StateDisplayMode == 0) {
@@ -83,7 +83,7 @@ void TFeatureSharedState::InvalidateDependants(bool hideDependants) {
     IFeatureInterface* dependant = GetFeatureInterface(FeatureOfEntry(Dependants.Get(i)));
     if (!dependant || dependant->GetState() == rsNeedsRebuild) continue;
     dependant->SetState(rsNeedsRebuild);
-    if (hideDependants) dependant->SetVisible(false);
+    if (hideDependants) dependant->SetVisible(/*value=*/false);
     dependant->InvalidateDependants();
   }
 }

@@ -93,7 +93,7 @@ void TFeatureTreeItem::SetExpanded(bool value) {
 void TFeatureTreeItem::SetSelected(bool value) {
   if (value && !owner_->MultiSelect) {
     for (TFeatureTreeItem* other : owner_->Order())
-      if (other != this) other->SetSelected(false);
+      if (other != this) other->SetSelected(/*value=*/false);
   }
   if (selected_ == value) return;
   selected_ = value;
@@ -276,5 +276,5 @@ TFeatureTreeItem* TFeatureTree::GetSelected() const {
 }
 
 void TFeatureTree::DeselectAll() {
-  for (TFeatureTreeItem* item : Order()) item->SetSelected(false);
+  for (TFeatureTreeItem* item : Order()) item->SetSelected(/*value=*/false);
 }

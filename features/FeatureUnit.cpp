@@ -51,7 +51,7 @@ TFeature::TFeature(TAssemblyForm* document) : FShared(*this) {
   }
   FEditItem->Default = true;
   FBackgroundRebuild = FRebuildOptions.Contains(foBackgroundRebuild);
-  TFeature::SetVisible(false);
+  TFeature::SetVisible(/*value=*/false);
   TFeature::UpdateLanguage();
 }
 
@@ -97,7 +97,7 @@ bool TFeature::BeginRebuild(uint8_t mode) {
     } else if (mode == 1) {
       if (TFeatureTreeItem* next = item->GetNext()) {
         document->HideItemsAfter(next);
-        if (IFeatureInterface* feature = GetItemFeatureInterface(next)) feature->SetVisible(true);
+        if (IFeatureInterface* feature = GetItemFeatureInterface(next)) feature->SetVisible(/*value=*/true);
       }
     }
   }
@@ -118,7 +118,7 @@ void TFeature::EndRebuild(uint8_t /*mode*/) {
     } else if (document->GetItemModel(next)) {
       if (IFeatureInterface* node = GetItemFeatureInterface(next)) {
         node->Rebuild();
-        node->SetVisible(true);
+        node->SetVisible(/*value=*/true);
       }
     }
   }
@@ -141,7 +141,7 @@ void TFeature::EndRebuildSync(uint8_t mode) {
   FRebuildThread->Synchronize([this] { EndRebuild(static_cast<uint8_t>(FSyncMode)); });
 }
 
-void TFeature::Rebuild() { SetRebuildSucceeded(false); }
+void TFeature::Rebuild() { SetRebuildSucceeded(/*value=*/false); }
 
 bool TFeature::RunRebuild(uint8_t mode, const std::string& errorKey, const std::string& errorText,
                           const std::function<void()>& work) {
@@ -150,7 +150,7 @@ bool TFeature::RunRebuild(uint8_t mode, const std::string& errorKey, const std::
     if (!BeginRebuildSync(mode)) return false;
     work();
     EndRebuildSync(mode);
-    SetRebuildSucceeded(true);
+    SetRebuildSucceeded(/*value=*/true);
     return true;
   } catch (const std::exception& e) {
     ReportError(errorKey, errorText, ExceptionMessage(e));
@@ -159,7 +159,7 @@ bool TFeature::RunRebuild(uint8_t mode, const std::string& errorKey, const std::
 }
 
 void TFeature::ReportError(const std::string& key, const std::string& defaultText, const std::string& detail) {
-  SetRebuildSucceeded(false);
+  SetRebuildSucceeded(/*value=*/false);
   std::string text = IsValidUtf8(detail) ? detail : Utf16ToUtf8(Utf8ToUtf16(detail));
   TAssemblyForm* document = GetAssemblyForm();
   std::string message = (document ? document->Text(key, defaultText) : defaultText) + ": " + text;
@@ -225,7 +225,9 @@ void TFeature::ApplyTemplate() {
   if (settings) ApplyTemplateSettings(settings);
 }
 
-void TFeature::ApplyTemplateSettings(pugi::xml_node settings) { ::ReadPublishedProperties(*this, settings, true); }
+void TFeature::ApplyTemplateSettings(pugi::xml_node settings) {
+  ::ReadPublishedProperties(*this, settings, /*utf8=*/true);
+}
 
 void TFeature::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item) return;
@@ -365,9 +367,13 @@ std::string TFeature::DisplayName() {
 // ---------------------------------------------------------------------------
 // Help and error slots
 
-void TFeature::GetHelpImageLargeName(int32_t index, std::string& name) { FShared.GetHelpImageName(index, true, name); }
+void TFeature::GetHelpImageLargeName(int32_t index, std::string& name) {
+  FShared.GetHelpImageName(index, /*large=*/true, name);
+}
 
-void TFeature::GetHelpImageSmallName(int32_t index, std::string& name) { FShared.GetHelpImageName(index, false, name); }
+void TFeature::GetHelpImageSmallName(int32_t index, std::string& name) {
+  FShared.GetHelpImageName(index, /*large=*/false, name);
+}
 
 const THelpPicture* TFeature::GetHelpImageSmall(int32_t index) {
   const TFeatureSharedState::THelpSlot* slot = FShared.HelpSlot(index);
@@ -375,11 +381,11 @@ const THelpPicture* TFeature::GetHelpImageSmall(int32_t index) {
 }
 
 void TFeature::SetHelpImageLarge(const std::string& fileName, int32_t index) {
-  if (GetAssemblyForm()) FShared.SetHelpImage(fileName, index, true);
+  if (GetAssemblyForm()) FShared.SetHelpImage(fileName, index, /*large=*/true);
 }
 
 void TFeature::SetHelpImageSmall(const std::string& fileName, int32_t index) {
-  if (GetAssemblyForm()) FShared.SetHelpImage(fileName, index, false);
+  if (GetAssemblyForm()) FShared.SetHelpImage(fileName, index, /*large=*/false);
 }
 
 void TFeature::SetHelpDescription(const std::string& text, int32_t index) { FShared.SetHelpDescription(text, index); }
@@ -413,7 +419,7 @@ void TFeature::PopupMenuMR_RebuildClick(TObject* /*sender*/) {
 }
 
 void TFeature::PopupMenuMR_EditClick(TObject* /*sender*/) {
-  if (TAssemblyForm* document = GetAssemblyForm()) document->EditFeature(this, true);
+  if (TAssemblyForm* document = GetAssemblyForm()) document->EditFeature(this, /*flag=*/true);
 }
 
 void TFeature::PopupMenuMR_RenameClick(TObject* /*sender*/) {

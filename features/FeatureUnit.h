@@ -172,11 +172,11 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   std::string DisplayName();
 
   // ---- Popup menu handlers
-  void PopupMenuMR_VisibleClick(TObject* sender);
-  void PopupMenuMR_RebuildClick(TObject* sender);
-  void PopupMenuMR_EditClick(TObject* sender);
-  void PopupMenuMR_RenameClick(TObject* sender);
-  void PopupMenuMR_DeleteClick(TObject* sender);
+  void PopupMenuMR_VisibleClick(TObject* sender);  // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_RebuildClick(TObject* sender);  // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_EditClick(TObject* sender);     // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_RenameClick(TObject* sender);   // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_DeleteClick(TObject* sender);   // NOLINT(readability-identifier-naming)
   TFeatureMenu& GetPopupMenu() { return FPopupMenu; }
 
   // ---- IFeatureInterface
@@ -220,7 +220,7 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   void RemoveInput(TFeatureTreeItem* item) override { FShared.RemoveInput(item); }
   bool AddDependant(TFeatureTreeItem* item) override { return FShared.AddDependant(item); }
   void RebuildDependants() override;
-  void InvalidateDependants() override { FShared.InvalidateDependants(true); }
+  void InvalidateDependants() override { FShared.InvalidateDependants(/*hideDependants=*/true); }
   void SetProgress(TGauge* gauge, float percent) override;
   void PopupMenu(int32_t x, int32_t y) override;
   void UpdateStateDisplay() override { FShared.UpdateStateDisplay(); }

@@ -7,5 +7,5 @@
 class TPFeature : public TFeature {
   WB_CLASS(TPFeature, TFeature)
  public:
-  explicit TPFeature(TAssemblyForm* document = nullptr) : TFeature(document) { SetShowState(false); }
+  explicit TPFeature(TAssemblyForm* document = nullptr) : TFeature(document) { SetShowState(/*value=*/false); }
 };

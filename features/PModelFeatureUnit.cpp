@@ -97,8 +97,8 @@ void TPModelFeature::OpenGLDraw(int32_t pass) {
   TAssemblyForm* document = GetAssemblyForm();
   TVector3f direction{1, 0, 0};
   if (document) document->GetViewDirection(direction);
-  DrawSysModel(FModel.get(), direction, static_cast<uint8_t>(pass), false, 1,
-               document ? document->GetRenderer() : nullptr, true, 1.0f);
+  DrawSysModel(FModel.get(), direction, static_cast<uint8_t>(pass), /*Wireframe=*/false, 1,
+               document ? document->GetRenderer() : nullptr, /*Lighting=*/true, 1.0f);
 }
 
 void TPModelFeature::AddPickObjects(TObjectListOf<TKVXOpenGLID>* pickList, int32_t tag, TFeatureModelList* modelList,
@@ -134,7 +134,7 @@ void TPModelFeature::Rebuild() {
   FSketchesItem->Caption = CountCaption(FModel->Sketches->SketchCount);
   FObjectsItem->Caption = CountCaption(FModel->SysObjects->ObjectCount);
   FModel->RenderInvalid = 1;
-  SetRebuildSucceeded(true);
+  SetRebuildSucceeded(/*value=*/true);
   EndRebuild(2);
 }
 
@@ -177,12 +177,12 @@ void TPModelFeature::RegisterLanguageKeys(const std::string& filter) {
 }
 
 void TPModelFeature::LoadFromFile(const std::string& fileName) {
-  FModel->ClearTextures(false);
+  FModel->ClearTextures(/*KeepFacetTexCoords=*/false);
   TAssemblyForm* document = GetAssemblyForm();
   FModel->TextureHandler = document && document->GetRenderer() ? document->GetRenderer()->TextureHandler : nullptr;
-  FModel->LoadFromFile(fileName, nullptr, 0, 100, false);
-  FModel->BuildVertexFacetLinks(true);
-  FModel->RecalcNormals(nullptr, true, true);
+  FModel->LoadFromFile(fileName, nullptr, 0, 100, /*Repair=*/false);
+  FModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  FModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   Rebuild();
 }
 

@@ -36,7 +36,7 @@ bool TSFileFeature::LoadModel(const std::string& fileName) {
   TSysModel* model = GetOutputModel();
   if (!LoadModelFromFile(model, fileName, LookForZ3, SwapNormals, BringToCenter, GetGauge())) return false;
   try {
-    model->BuildVertexFacetLinks(true);
+    model->BuildVertexFacetLinks(/*UsePool=*/true);
   } catch (const std::exception&) {
     return false;
   }
@@ -61,7 +61,7 @@ void TSFileFeature::Rebuild() {
       if (SnapSpline) model->Splines->SnapToModel(model, 0.001f);
       if (RepairModel) {
         CleanMesh(model);
-        model->RecalcNormals(nullptr, true, true);
+        model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
       }
       if (SetCenterOfRotation && model->Vertices.Count > 0) document->SetViewParameters(model->Vertices.GetCenter());
       succeeded = true;
@@ -79,7 +79,7 @@ void TSFileFeature::Rebuild() {
   }
   model->RenderInvalid = 1;
   if (!succeeded) return;
-  SetRebuildSucceeded(true);
+  SetRebuildSucceeded(/*value=*/true);
   EndRebuild(1);
 }
 

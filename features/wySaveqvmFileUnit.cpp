@@ -650,7 +650,7 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
                                                   int64_t offset) {
   const TAssyFeature kind = GetKindFromTreeFileCode(group, kindCode);
   if (kind == afNone) return nullptr;
-  TFeatureTreeItem* item = PlaceItem(kind, false, 0, name);
+  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
   if (!item) return nullptr;
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read) return item;
@@ -682,7 +682,7 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
     dataAt = std::min(record.size(), static_cast<size_t>(separator - record.begin()) + 1);
   }
   if (kind == afNone) return nullptr;
-  TFeatureTreeItem* item = PlaceItem(kind, true, version, name);
+  TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/true, version, name);
   if (!item) return nullptr;
   if (auto* feature = dynamic_cast<TFeature*>(item->GetData())) {
     try {
@@ -704,7 +704,7 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
   if (objectRecord) {
     const bool asChild = kind == afPModelFeature &&
                          (IsSourceItem(at) || (objectVersion == 2 && dynamic_cast<TIFeature*>(at->GetData())));
-    feature = doc.InsertFeature(kind, at, "NONE", asChild, false, false);
+    feature = doc.InsertFeature(kind, at, "NONE", asChild, /*insertBefore=*/false, /*ensureOutput=*/false);
   } else {
     switch (kind) {
       case afPOrigin:
@@ -726,24 +726,25 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
         feature = doc.InsertGenerateReportFeature(at);
         break;
       case afPModel:
-        feature = doc.AddFeature(kind, at, "NONE", IsSourceItem(at), false);
+        feature = doc.AddFeature(kind, at, "NONE", IsSourceItem(at), /*ensureOutput=*/false);
         break;
       case afPModelFeature:
-        feature = doc.InsertFeature(kind, at, "NONE", IsSourceItem(at), false, false);
+        feature = doc.InsertFeature(kind, at, "NONE", IsSourceItem(at), /*insertBefore=*/false, /*ensureOutput=*/false);
         break;
       default:
         switch (AssyFeatureFamily(kind)) {
           case 'S':
           case 'N':
-            feature = doc.AddFeature(kind, at, "NONE", false, false);
+            feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
             doc.AssignModels();
             break;
           case 'O':
-            feature = doc.AddFeature(kind, at, "NONE", false, false);
+            feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
             break;
           case 'I': {
             const TAssyFeature folder = FolderOfInspection(kind);
-            feature = doc.AddFeature(kind, at, "NONE", folder != afNone && TAssyForm::KindOf(at) == folder, false);
+            feature = doc.AddFeature(kind, at, "NONE", folder != afNone && TAssyForm::KindOf(at) == folder,
+                                     /*ensureOutput=*/false);
             break;
           }
           default:
@@ -785,7 +786,7 @@ void TTreeFileLoader::PostPass() {
     const bool reloads = kind == afSFile || kind == afSInputFile || kind == afSReferenceFile || kind == afSShape ||
                          kind == afSFileFeature;
     if (!reloads && kind != afSCopy) continue;
-    if (settings_.ExpansionState == 1) item->SetExpanded(true);
+    if (settings_.ExpansionState == 1) item->SetExpanded(/*value=*/true);
     if (!reloads || !settings_.AutoLoad) continue;
     IFeatureInterface* feature = GetItemFeatureInterface(item);
     if (!feature) continue;

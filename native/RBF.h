@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+// NOLINTBEGIN(readability-identifier-naming): the library's C entry points
 extern "C" {
 
 void RBF_Eval(int32_t n, const float* P, float* Value, const float* Weights, const float* CentreCoords);
 void RBF_EvalWithGrad(int32_t n, const float* P, float* Value, float* Gradient, const float* Weights,
                       const float* CentreCoords);
 }
+// NOLINTEND(readability-identifier-naming)

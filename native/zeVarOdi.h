@@ -14,6 +14,8 @@ class TSysVertex;
 class TSysFacet;
 struct TVector3f;
 
+// The entry point names are the library's, bound by name.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 
 // Copies the vertices of a list into the library model, following the links
@@ -59,6 +61,7 @@ int32_t zeVarOdi_SearchCube_Count_();
 void zeVarOdi_SearchCube_VerticesGrids_(int32_t* NX, int32_t* NY, int32_t* NZ);
 void zeVarOdi_SearchCube_FacetsGrids_(int32_t* NX, int32_t* NY, int32_t* NZ);
 }
+// NOLINTEND(readability-identifier-naming)
 
 // The 21 entry points in binding order.
 #define ZEVARODI_ENTRY_POINTS(X)            \

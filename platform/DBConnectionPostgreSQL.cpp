@@ -27,7 +27,7 @@ std::string ParamText(const TVariant& v) {
       return ec == std::errc() ? std::string(text, end) : v.AsString();
     }
     case TVarType::varDate:
-      return DateTimeToISOText(v.AsDateTime(), true);
+      return DateTimeToISOText(v.AsDateTime(), /*withMilliseconds=*/true);
     default:
       return v.AsString();
   }

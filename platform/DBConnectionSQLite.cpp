@@ -57,7 +57,7 @@ class TSQLiteStatement {
           rc = sqlite3_bind_double(stmt_, index, v.AsDouble());
           break;
         case TVarType::varDate: {
-          std::string text = DateTimeToISOText(v.AsDateTime(), true);
+          std::string text = DateTimeToISOText(v.AsDateTime(), /*withMilliseconds=*/true);
           rc = sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
           break;
         }

@@ -23,7 +23,7 @@ class Exception : public std::exception {
 };
 
 #define WB_DECLARE_EXCEPTION(Name, Base)                              \
-  class Name : public Base {                                          \
+  class Name : public Base { /* NOLINT(bugprone-macro-parentheses) */ \
    public:                                                            \
     using Base::Base;                                                 \
     const char* ClassName() const noexcept override { return #Name; } \

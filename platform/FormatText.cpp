@@ -151,7 +151,7 @@ std::string Format(std::string_view pattern, std::initializer_list<TFormatArg> l
           Invalid(pattern);
         }
         if (type == 'e') {
-          text = FormatScientific(v, precision < 0 ? 15 : std::max(1, precision), 3, false);
+          text = FormatScientific(v, precision < 0 ? 15 : std::max(1, precision), 3, /*signBlank=*/false);
         } else if (type == 'g') {
           text = FormatGeneral(v, precision < 0 ? 15 : std::max(1, precision));
         } else {

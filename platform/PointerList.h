@@ -23,7 +23,7 @@ template <class T>
 class TPointerList {
  public:
   TPointerList() = default;
-  virtual ~TPointerList() { Clear(); }
+  virtual ~TPointerList() { Clear(); }  // NOLINT(bugprone-exception-escape): Clear never raises for count 0
   TPointerList(const TPointerList&) = delete;
   TPointerList& operator=(const TPointerList&) = delete;
 

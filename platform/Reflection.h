@@ -468,8 +468,8 @@ class TPropertyTable {
   static U* Downcast(std::unique_ptr<TObject> v) {
     if (!v) return nullptr;
     U* typed = dynamic_cast<U*>(v.get());
-    if (!typed) return nullptr;  // the unique_ptr frees the stray object
-    v.release();
+    if (!typed) return nullptr;      // the unique_ptr frees the stray object
+    static_cast<void>(v.release());  // typed owns the object now
     return typed;
   }
 
@@ -553,7 +553,7 @@ void Describe(TPropInfo& p) {
   } else if constexpr (std::is_same_v<V, char16_t>) {
     p.Kind = K::tkWChar;
     p.TypeName = "WideChar";
-  } else if constexpr (std::is_integral_v<V> && sizeof(V) == 8) {
+  } else if constexpr (std::is_integral_v<V> && sizeof(V) == 8) {  // NOLINT(bugprone-sizeof-expression)
     p.Kind = K::tkInt64;
     p.TypeName = "Int64";
   } else if constexpr (std::is_integral_v<V>) {

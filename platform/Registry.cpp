@@ -126,9 +126,9 @@ std::vector<TKey> Parse(const std::string& text) {
 std::string Format(const std::vector<TKey>& keys) {
   std::string out;
   for (const TKey& k : keys) {
-    out += "[" + Escape(k.Path, false) + "]\n";
+    out += "[" + Escape(k.Path, /*name=*/false) + "]\n";
     for (const TValue& v : k.Values)
-      out += std::string(1, v.Type) + ":" + Escape(v.Name, true) + "=" + Escape(v.Data, false) + "\n";
+      out += std::string(1, v.Type) + ":" + Escape(v.Name, /*name=*/true) + "=" + Escape(v.Data, /*name=*/false) + "\n";
   }
   return out;
 }

@@ -11,7 +11,7 @@ std::unique_ptr<TSkin> CreateSkin(const std::string& className) {
   std::unique_ptr<TObject> object = info->Create();
   auto* skin = dynamic_cast<TSkin*>(object.get());
   if (skin == nullptr) return nullptr;
-  object.release();
+  static_cast<void>(object.release());  // skin owns it now
   return std::unique_ptr<TSkin>(skin);
 }
 

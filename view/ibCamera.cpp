@@ -78,7 +78,7 @@ void TCamera::SetFieldOfViewKeepScale(float F) {
 
 void TCamera::Rotate(const TQuaternion& Q) {
   TMatrix4x4f m;
-  QuaternionToMatrix4x4f(Q, true, m);
+  QuaternionToMatrix4x4f(Q, /*transpose=*/true, m);
   Target = VectorAdd3f(Eye, VectorRotate4x4f(VectorSub3f(Target, Eye), m));
   Up = VectorRotate4x4f(Up, m);
 }

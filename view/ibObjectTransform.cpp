@@ -47,7 +47,7 @@ void TObjectTransform::GetMatrix(bool GLOrder, bool InvertRotation, TMatrix4x4f&
 
 void TObjectTransform::GetRotationMatrix(bool Invert, TMatrix3x3f& M) const {
   TMatrix4x4f r;
-  QuaternionToMatrix4x4f(Rotation, true, r);
+  QuaternionToMatrix4x4f(Rotation, /*transpose=*/true, r);
   for (int i = 0; i < 3; ++i) M[i] = MakeVector3f(r[i].X, r[i].Y, r[i].Z);
   if (Invert) MatrixTranspose3x3f(M);
 }
@@ -72,7 +72,7 @@ void TObjectTransform::MultGLMatrix() const {
   glTranslatef(Translation.X, Translation.Y, Translation.Z);
   glScalef(Scale.X, Scale.Y, Scale.Z);
   TMatrix4x4f r;
-  QuaternionToMatrix4x4f(Rotation, true, r);
+  QuaternionToMatrix4x4f(Rotation, /*transpose=*/true, r);
   // OpenGL reads columns: the transposed row-major array is the rotation.
   MatrixTranspose4x4f(r);
   float values[16];

@@ -164,7 +164,7 @@ bool TKVXBackground::LoadLogo(const std::string& imageFile, const std::string& m
     if (FileExists(imagePath) && FileExists(maskPath)) {
       TPicture image = TPicture::LoadFromFile(imagePath);
       TPicture mask = TPicture::LoadFromFile(maskPath);
-      verified = CheckImageIntegrity(image, false) && CheckImageIntegrity(mask, false);
+      verified = CheckImageIntegrity(image, /*sign=*/false) && CheckImageIntegrity(mask, /*sign=*/false);
       if (verified && image.BitCount() == 24 && mask.BitCount() == 8 && image.Width() == mask.Width() &&
           image.Height() == mask.Height()) {
         FLogoWidth = image.Width();

@@ -300,7 +300,7 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   if (Model->Transform) Model->Transform->MultGLMatrix();
   // What the model carries is drawn in its placement, before its mesh.
   if (s.ShowSplines) Model->Splines->Draw(ViewDir, Pass, Wireframe, LineWidth, Model->TransparencyLevel, Renderer);
-  Model->Sketches->Draw(ViewDir, Pass == 1, false, Model->TransparencyLevel);
+  Model->Sketches->Draw(ViewDir, Pass == 1, /*UsePlaneMatrix=*/false, Model->TransparencyLevel);
   Model->SysObjects->Draw(ViewDir, Pass, Model, Wireframe, Renderer);
   auto* renderer = dynamic_cast<TRenderer*>(Renderer);
   bool done = false;
@@ -377,13 +377,13 @@ namespace {
 
 TVector3f Project(TwyOpenGLWindowComponentA& View, const TVector3f& P) {
   TVector3f r;
-  View.ConvertPointF(0, P, true, r);
+  View.ConvertPointF(0, P, /*SkipSetup=*/true, r);
   return r;
 }
 
 TVector3f Unproject(TwyOpenGLWindowComponentA& View, const TVector3f& W) {
   TVector3f r;
-  View.ConvertPointF(2, W, true, r);
+  View.ConvertPointF(2, W, /*SkipSetup=*/true, r);
   return r;
 }
 

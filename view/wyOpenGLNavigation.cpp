@@ -218,10 +218,10 @@ void TwyOpenGLWindowComponentA::RotateView(const TQuaternion& Q) {
   const TVector3f p =
       MakeVector3f(-t.Scale.X * RotationCenter.X, -t.Scale.Y * RotationCenter.Y, -t.Scale.Z * RotationCenter.Z);
   TMatrix4x4f before, after;
-  QuaternionToMatrix4x4f(t.Rotation, true, before);
+  QuaternionToMatrix4x4f(t.Rotation, /*transpose=*/true, before);
   t.Translation = VectorSub3f(t.Translation, PointTransform4x4f(p, before));
   t.Rotation = QuaternionMultiply(t.Rotation, Q);
-  QuaternionToMatrix4x4f(t.Rotation, true, after);
+  QuaternionToMatrix4x4f(t.Rotation, /*transpose=*/true, after);
   t.Translation = VectorAdd3f(t.Translation, PointTransform4x4f(p, after));
 }
 
@@ -252,11 +252,11 @@ void TwyOpenGLWindowComponentA::HandleMouseMove(TMouseMessage& Message) {
     const int32_t bx = (x < 0 || x > GetViewWidth()) ? LastMouseX : x;
     const int32_t by = (y < 0 || y > GetViewHeight()) ? LastMouseY : y;
     if (RectSelectState == 1) {
-      DrawRubberBand(false, bx, by);
+      DrawRubberBand(/*Circle=*/false, bx, by);
     } else {
       const double dx = bx - CircleCenterX, dy = by - CircleCenterY;
       CircleRadius = RoundToInt(std::sqrt(dx * dx + dy * dy));
-      if (CircleRadius != FPrevCircleRadius) DrawRubberBand(true, bx, by);
+      if (CircleRadius != FPrevCircleRadius) DrawRubberBand(/*Circle=*/true, bx, by);
       FPrevCircleRadius = CircleRadius;
     }
   } else if ((right && NavigationMode != 0) || middle) {
@@ -409,7 +409,7 @@ void TwyOpenGLWindowComponentA::AlignToCamera(TObjectTransform& Transform) {
   TMatrix4x4f m;
   Camera->GetModelViewMatrix(m);
   TQuaternion qc;
-  MatrixToQuaternion4x4f(m, true, qc);
+  MatrixToQuaternion4x4f(m, /*transpose=*/true, qc);
   qc = QuaternionNormalize(qc);
   Transform.Rotation = QuaternionMultiply(Transform.Rotation, qc);
   Transform.Translation = VectorAdd3f(Transform.Translation, Camera->Target);
@@ -447,7 +447,7 @@ void TwyOpenGLWindowComponentA::ZoomToModels(const TSysModelArray& Models, float
   TObjectTransform t;
   ComputeZoomToModels(t, Models, nullptr);
   if (Factor != 1) t.Scale = VectorScale3f(t.Scale, Factor);
-  AnimateTransformTo(t, true, Seconds);
+  AnimateTransformTo(t, /*Aligned=*/true, Seconds);
 }
 
 void TwyOpenGLWindowComponentA::ComputeZoomToModels(TObjectTransform& Result, const TSysModelArray& Models,
@@ -561,7 +561,7 @@ void TwyOpenGLWindowComponentA::FitTransformToRect(TObjectTransform& Transform, 
 void TwyOpenGLWindowComponentA::ZoomToRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   TObjectTransform t;
   FitTransformToRect(t, X1, Y1, X2, Y2);
-  AnimateTransformTo(t, true, 0.5f);
+  AnimateTransformTo(t, /*Aligned=*/true, 0.5f);
 }
 
 void TwyOpenGLWindowComponentA::ComputeSketchView(TObjectTransform& Transform, const TVector3f& Axis1,
@@ -582,7 +582,7 @@ void TwyOpenGLWindowComponentA::ComputeSketchView(TObjectTransform& Transform, c
   m2[2] = TVector4f{d.X, d.Y, d.Z, 0};
   MatrixTranspose4x4f(m2);
   const TMatrix4x4f rotation = MatrixMultiply4x4f(m2, m1);
-  MatrixToQuaternion4x4f(rotation, true, Transform.Rotation);
+  MatrixToQuaternion4x4f(rotation, /*transpose=*/true, Transform.Rotation);
   const double k =
       2.0 * VectorLength3f(VectorSub3f(Camera->Target, Camera->Eye)) * std::tan(Camera->FieldOfView * kDegToRad / 2);
   double s = 0;

@@ -200,7 +200,7 @@ void TwyOpenGLWindowComponentA::ConvertPointEx(uint8_t Space, const TVector3d& P
   switch (Space) {
     case 4: {
       TMatrix4x4f m;
-      ObjectTransform->GetMatrix(true, false, m);
+      ObjectTransform->GetMatrix(/*GLOrder=*/true, /*InvertRotation=*/false, m);
       MatrixTranspose4x4f(m);
       R = Vector3fTo3d(PointTransform4x4f(Vector3dTo3f(P), m));
       break;
@@ -242,7 +242,7 @@ void TwyOpenGLWindowComponentA::ConvertPointEx(uint8_t Space, const TVector3d& P
 }
 
 void TwyOpenGLWindowComponentA::ConvertPoint(uint8_t Space, const TVector3f& P, TVector3f& R) {
-  ConvertPointF(Space, P, false, R);
+  ConvertPointF(Space, P, /*SkipSetup=*/false, R);
 }
 
 void TwyOpenGLWindowComponentA::ConvertPointF(uint8_t Space, const TVector3f& P, bool SkipSetup, TVector3f& R) {
@@ -252,18 +252,18 @@ void TwyOpenGLWindowComponentA::ConvertPointF(uint8_t Space, const TVector3f& P,
 }
 
 void TwyOpenGLWindowComponentA::ConvertPointD(uint8_t Space, const TVector3d& P, TVector3d& R) {
-  ConvertPointEx(Space, P, false, R);
+  ConvertPointEx(Space, P, /*SkipSetup=*/false, R);
 }
 
 // ---------------------------------------------------------------------------
 // Pick rays
 
 void TwyOpenGLWindowComponentA::GetPickRay(TVector3d& Origin, TVector3d& Dir, const TVector3d& W) {
-  ConvertPointEx(2, W, false, Origin);
+  ConvertPointEx(2, W, /*SkipSetup=*/false, Origin);
   TVector3d further = W;
   further.Z += 0.1;
   TVector3d p;
-  ConvertPointEx(2, further, false, p);
+  ConvertPointEx(2, further, /*SkipSetup=*/false, p);
   Dir = VectorNormalize3d(VectorSub3d(p, Origin));
 }
 
@@ -286,7 +286,7 @@ void TwyOpenGLWindowComponentA::GetMouseRayInModel(TVector3f& Origin, TVector3f&
   // so a model scaled unevenly is hit where it is drawn.
   const TObjectTransform& t = *Model->Transform;
   TMatrix4x4f m;
-  QuaternionToMatrix4x4f(t.Rotation, true, m);
+  QuaternionToMatrix4x4f(t.Rotation, /*transpose=*/true, m);
   MatrixTranspose4x4f(m);
   auto unscale = [&t](const TVector3f& v) {
     return MakeVector3f(t.Scale.X != 0 ? v.X / t.Scale.X : v.X, t.Scale.Y != 0 ? v.Y / t.Scale.Y : v.Y,

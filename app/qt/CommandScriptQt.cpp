@@ -129,7 +129,8 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!mainForm.OpenDocuments().empty()) throw Exception("A document window stayed open");
   } else if (command == "expand-all") {
     TAssyForm& document = ActiveWindow(mainForm).Document();
-    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) document.FeatureTree.GetItem(i)->SetExpanded(true);
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+      document.FeatureTree.GetItem(i)->SetExpanded(/*value=*/true);
     document.FeatureTreeItemExpand();
   } else if (command == "window-id") {
     WriteTextFile(argument, std::to_string(mainForm.winId()) + "\n");

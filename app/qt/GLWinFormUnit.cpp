@@ -41,7 +41,7 @@ void TGLWinForm::GLWinPaint() {
   // The context comes with the window's first show: its lights are set on
   // the first frame.
   if (!FLightsSet) {
-    view.SetupLighting(0, false);
+    view.SetupLighting(0, /*DoRepaint=*/false);
     FLightsSet = true;
     view.MakeCurrent();
   }

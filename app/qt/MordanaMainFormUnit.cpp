@@ -126,7 +126,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
   app.VersionMinor = "4";
   app.Build = "051117";
   app.VersionText = BuildVersionText(app);
-  SetErrorLogging(true);
+  SetErrorLogging(/*on=*/true);
 
   app.Edition = 0;
   base.FeatureDependentColours = true;
@@ -338,8 +338,8 @@ void TMordanaMainForm::UpdateStatusGauge() {
 void TMordanaMainForm::ApplyEdition() {
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
   // What every edition starts from; the editions show what they need.
-  SetButtonVisible(WireframeBtn, false);
-  SetButtonVisible(ShadedBtn, false);
+  SetButtonVisible(WireframeBtn, /*visible=*/false);
+  SetButtonVisible(ShadedBtn, /*visible=*/false);
   app.Edition = kBuildEdition;
   app.Title = EditionTitle(app.Edition);
   setWindowTitle(QString::fromStdString(app.Title));
@@ -465,8 +465,8 @@ void TMordanaMainForm::Activation() {
   if (FirstActivationDone) return;
   FirstActivationDone = true;
   const int32_t edition = GlobalMordanaProperty().Edition;
-  if (OpensFirstDocument(edition, FArguments)) OpenDocument(false);
-  if (OpensDocumentForArguments(FArguments)) OpenDocument(false);
+  if (OpensFirstDocument(edition, FArguments)) OpenDocument(/*loadDefaultTree=*/false);
+  if (OpensDocumentForArguments(FArguments)) OpenDocument(/*loadDefaultTree=*/false);
   // Files named on the command line (not behind "-s" or "-i", whose files
   // the workflow buttons take).
   // A file that fails is reported and the next one is opened.
@@ -480,7 +480,7 @@ void TMordanaMainForm::Activation() {
 void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {
   // A model file joins the document the arguments opened, without asking.
   if (!IsTreeFile(fileName) && DocumentActive && ActiveDocument() && FileExists(fileName)) {
-    AddModelFile(ActiveDocument(), fileName, true);
+    AddModelFile(ActiveDocument(), fileName, /*newWindow=*/true);
     return;
   }
   OpenModelFile(fileName);
@@ -702,7 +702,7 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
     TAssyFormWindow* window = Documents[i];
     if (window == nullptr) continue;
     if (window != activated) {
-      MoveActiveEditor(window, -kParkOffset, true);
+      MoveActiveEditor(window, -kParkOffset, /*onlyWhenShown=*/true);
       // Drawn while the activated window counts as active, so that it
       // draws itself as inactive.
       TAssyFormWindow* const keep = Documents[kActiveSlot];
@@ -720,7 +720,7 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
         PerspectiveBtn->setEnabled(true);
         PerspectiveBtn->setChecked(view->Camera->Perspective);
       }
-      MoveActiveEditor(window, kParkOffset, false);
+      MoveActiveEditor(window, kParkOffset, /*onlyWhenShown=*/false);
     }
   }
 }
@@ -750,7 +750,7 @@ void TMordanaMainForm::RunCommand(const std::function<void()>& command) {
 
 void TMordanaMainForm::New1Click() {
   const size_t before = OpenDocuments().size();
-  OpenDocument(false);
+  OpenDocument(/*loadDefaultTree=*/false);
   if (OpenDocuments().size() > before && ActiveDocument()) PrepareNewDocument(ActiveDocument());
 }
 
@@ -761,7 +761,7 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
   }
   const size_t before = OpenDocuments().size();
   if (IsTreeFile(fileName)) {
-    OpenDocument(false);
+    OpenDocument(/*loadDefaultTree=*/false);
     // Only into the new window: a tree is never mixed into another one.
     if (OpenDocuments().size() == before || !DocumentActive || !ActiveDocument()) return;
     TAssyFormWindow* window = ActiveDocument();
@@ -776,7 +776,7 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
   if (DocumentActive)
     newWindow = AskYesNo(GetLanguageText("Mordana_MainForm_LoadInNewWindow", "Load in a new window?"));
   if (newWindow) {
-    OpenDocument(false);
+    OpenDocument(/*loadDefaultTree=*/false);
     // The maximum message was shown; the file goes into no other document.
     if (OpenDocuments().size() == before || !ActiveDocument()) return;
     PrepareNewDocument(ActiveDocument());
@@ -859,7 +859,7 @@ void TMordanaMainForm::BtnSInsert() {
     const bool opens = !DocumentActive || newWindows;
     if (opens) {
       const size_t before = OpenDocuments().size();
-      OpenDocument(false);
+      OpenDocument(/*loadDefaultTree=*/false);
       if (OpenDocuments().size() == before || !ActiveDocument()) return;
       PrepareNewDocument(ActiveDocument());
     }
@@ -934,7 +934,7 @@ void TMordanaMainForm::StandardViewClick(TStandardView which) {
   }
   TObjectTransform target;
   doc.GetZoomAllTransform(target, standard);
-  view->AnimateTransformTo(target, true, 0.5f);
+  view->AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
 }
 
 uint8_t TMordanaMainForm::DragMode() const {

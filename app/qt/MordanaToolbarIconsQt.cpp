@@ -93,22 +93,22 @@ void DrawArrowHead(QPainter& p, const QPointF& tip, const QPointF& direction) {
 void Draw(QPainter& p, TToolbarGlyph glyph) {
   switch (glyph) {
     case TToolbarGlyph::tgFrontView:
-      DrawCube(p, {0, 1, 2, 3}, false);
+      DrawCube(p, {0, 1, 2, 3}, /*hiddenFace=*/false);
       break;
     case TToolbarGlyph::tgRearView:
-      DrawCube(p, {4, 5, 6, 7}, true);
+      DrawCube(p, {4, 5, 6, 7}, /*hiddenFace=*/true);
       break;
     case TToolbarGlyph::tgLeftView:
-      DrawCube(p, {0, 4, 7, 3}, true);
+      DrawCube(p, {0, 4, 7, 3}, /*hiddenFace=*/true);
       break;
     case TToolbarGlyph::tgRightView:
-      DrawCube(p, {1, 5, 6, 2}, false);
+      DrawCube(p, {1, 5, 6, 2}, /*hiddenFace=*/false);
       break;
     case TToolbarGlyph::tgTopView:
-      DrawCube(p, {0, 1, 5, 4}, false);
+      DrawCube(p, {0, 1, 5, 4}, /*hiddenFace=*/false);
       break;
     case TToolbarGlyph::tgBottomView:
-      DrawCube(p, {3, 2, 6, 7}, true);
+      DrawCube(p, {3, 2, 6, 7}, /*hiddenFace=*/true);
       break;
     case TToolbarGlyph::tgZoomWindow:
       p.setPen(QPen(QColor(200, 40, 40), 1.2, Qt::DashLine));
@@ -153,13 +153,13 @@ void Draw(QPainter& p, TToolbarGlyph glyph) {
       break;
     }
     case TToolbarGlyph::tgFeatureShading:
-      DrawSphere(p, true, true);
+      DrawSphere(p, /*shaded=*/true, /*coloured=*/true);
       break;
     case TToolbarGlyph::tgWireframe:
-      DrawSphere(p, false, false);
+      DrawSphere(p, /*shaded=*/false, /*coloured=*/false);
       break;
     case TToolbarGlyph::tgShaded:
-      DrawSphere(p, true, false);
+      DrawSphere(p, /*shaded=*/true, /*coloured=*/false);
       break;
     case TToolbarGlyph::tgPerspective: {
       p.setPen(QPen(kInk, 1.2));

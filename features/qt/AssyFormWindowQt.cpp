@@ -313,7 +313,7 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
     if (TFeatureTreeItem* item = TFeatureTreeItemModel::ItemOf(i)) {
       const bool keep = FSyncing;
       FSyncing = true;
-      item->SetExpanded(true);
+      item->SetExpanded(/*value=*/true);
       FSyncing = keep;
       FDocument->FeatureTreeItemExpand();
     }
@@ -322,7 +322,7 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
     if (FSyncing) return;
     if (TFeatureTreeItem* item = TFeatureTreeItemModel::ItemOf(i)) {
       FSyncing = true;
-      item->SetExpanded(false);
+      item->SetExpanded(/*value=*/false);
       FSyncing = false;
       FDocument->FeatureTreeItemCollapse();
     }
@@ -395,7 +395,7 @@ void TAssyFormWindow::CurrentChanged(const QModelIndex& current) {
   FSyncing = true;
   TFeatureTreeItem* item = TFeatureTreeItemModel::ItemOf(current);
   FDocument->FeatureTree.SetFocused(item);
-  if (item) item->SetSelected(true);
+  if (item) item->SetSelected(/*value=*/true);
   FSyncing = false;
   FDocument->FeatureTreeItemSelectedChange();
 }

@@ -239,7 +239,7 @@ uint32_t WriteNamedControls(QWidget& form, const std::vector<std::string>& names
 void ReadNamedControls(QWidget& form, const std::vector<std::string>& names, TStream& stream) {
   for (const std::string& name : names) {
     QObject* c = FindFormComponent(form, name);
-    if (c && ReadBareValue(stream, c, false) == TBareRead::Ended) return;
+    if (c && ReadBareValue(stream, c, /*legacy=*/false) == TBareRead::Ended) return;
   }
 }
 
@@ -279,7 +279,7 @@ void ReadLegacyComponentState(QWidget& form, TStream& stream) {
   name = ReadName(stream);
   while (name != "END_COMPONENTS" && !AtEnd(stream)) {
     if (QObject* c = FindFormComponent(form, name)) {
-      TBareRead r = ReadBareValue(stream, c, true);
+      TBareRead r = ReadBareValue(stream, c, /*legacy=*/true);
       if (r == TBareRead::Ended) return;
       if (r == TBareRead::Unknown) {
         ShowMessageWide("Load error: Unsupported component type " + name);
@@ -296,10 +296,10 @@ namespace {
 class TLoadingGuard {
  public:
   explicit TLoadingGuard(QWidget& form) : form_(dynamic_cast<IStreamLoadingForm*>(&form)) {
-    if (form_) form_->SetStreamLoading(true);
+    if (form_) form_->SetStreamLoading(/*loading=*/true);
   }
   ~TLoadingGuard() {
-    if (form_) form_->SetStreamLoading(false);
+    if (form_) form_->SetStreamLoading(/*loading=*/false);
   }
   TLoadingGuard(const TLoadingGuard&) = delete;
   TLoadingGuard& operator=(const TLoadingGuard&) = delete;

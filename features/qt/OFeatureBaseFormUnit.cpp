@@ -17,7 +17,7 @@ TOFeatureBaseForm::~TOFeatureBaseForm() {
   // The close queries must not name a form that is gone.
   if (FAssemblyForm) {
     FAssemblyForm->OnCloseQuery = FSavedDocCloseQuery;
-    FAssemblyForm->SetEnabled(true);
+    FAssemblyForm->SetEnabled(/*value=*/true);
   }
   SetMainWindowCloseQuery(FSavedMainCloseQuery);
   QApplication::restoreOverrideCursor();
@@ -84,7 +84,7 @@ void TOFeatureBaseForm::AcceptForm() {
     bool Value;
     ~TRestore() { Feature->FBackgroundRebuild = Value; }
   } restore{feature, feature->FBackgroundRebuild};
-  feature->SetBackgroundRebuild(false);
+  feature->SetBackgroundRebuild(/*value=*/false);
   BtnOKClick();
 }
 
@@ -96,7 +96,7 @@ void TOFeatureBaseForm::LockForRebuild() {
   setEnabled(false);
   auto closeQuery = [this](TObject* sender, bool& canClose) { CloseQuery(sender, canClose); };
   if (FAssemblyForm) {
-    FAssemblyForm->SetEnabled(false);
+    FAssemblyForm->SetEnabled(/*value=*/false);
     FSavedDocCloseQuery = FAssemblyForm->OnCloseQuery;
     FAssemblyForm->OnCloseQuery = closeQuery;
     TFeature* feature = FeatureObject();
@@ -113,9 +113,9 @@ void TOFeatureBaseForm::RebuildDone(const std::exception* error, int32_t mode) {
   setEnabled(true);
   if (FAssemblyForm) {
     FAssemblyForm->OnCloseQuery = FSavedDocCloseQuery;
-    FAssemblyForm->SetEnabled(true);
+    FAssemblyForm->SetEnabled(/*value=*/true);
     FAssemblyForm->RebuildFinished();
-    if (TGauge* gauge = FAssemblyForm->GetGauge()) gauge->SetVisible(false);
+    if (TGauge* gauge = FAssemblyForm->GetGauge()) gauge->SetVisible(/*value=*/false);
   }
   SetMainWindowCloseQuery(FSavedMainCloseQuery);
   QApplication::restoreOverrideCursor();
@@ -133,6 +133,6 @@ void TOFeatureBaseForm::RebuildDone(const std::exception* error, int32_t mode) {
 
 void TOFeatureBaseForm::AbortRebuildClick(TObject* /*sender*/) {
   if (FAssemblyForm)
-    if (IAbortButton* abort = FAssemblyForm->GetAbortButton()) abort->SetEnabled(false);
+    if (IAbortButton* abort = FAssemblyForm->GetAbortButton()) abort->SetEnabled(/*value=*/false);
   if (FRebuildThread) FRebuildThread->Cancel();
 }

@@ -18,9 +18,9 @@ TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   GroupGeneral = new QGroupBox(QStringLiteral("General feature settings"), PanelGeneral);
   GroupGeneral->setObjectName(QStringLiteral("GroupGeneral"));
   auto* boxes = new QVBoxLayout(GroupGeneral);
-  ChBoxKeyFeature = NewCheckBox(GroupGeneral, "ChBoxKeyFeature", "Key feature", false);
-  ChBoxShowGauge = NewCheckBox(GroupGeneral, "ChBoxShowGauge", "Show Gauge", true);
-  ChBoxOnlySelected = NewCheckBox(GroupGeneral, "ChBoxOnlySelected", "Only selected", false);
+  ChBoxKeyFeature = NewCheckBox(GroupGeneral, "ChBoxKeyFeature", "Key feature", /*checked=*/false);
+  ChBoxShowGauge = NewCheckBox(GroupGeneral, "ChBoxShowGauge", "Show Gauge", /*checked=*/true);
+  ChBoxOnlySelected = NewCheckBox(GroupGeneral, "ChBoxOnlySelected", "Only selected", /*checked=*/false);
   for (QCheckBox* box : {ChBoxKeyFeature, ChBoxShowGauge, ChBoxOnlySelected}) boxes->addWidget(box);
   general->addWidget(GroupGeneral);
   general->addStretch(1);

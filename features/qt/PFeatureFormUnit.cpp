@@ -9,7 +9,7 @@ TPFeatureForm::TPFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   PanelAdvanced =
       BuildFormFrame({"Primitive feature", "PanelAdvanced", "Advanced", "!Mordana_SFeatureForm", "OK", "Cancel"});
   connect(BtnCancel, &QPushButton::clicked, this, [this] { hide(); });
-  SetShowState(false);
+  SetShowState(/*value=*/false);
 }
 
 void TPFeatureForm::AcceptForm() { BtnOK->click(); }

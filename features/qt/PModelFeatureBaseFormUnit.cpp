@@ -81,15 +81,19 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
   PageControl->setMinimumWidth(PageControl->tabBar()->sizeHint().width() + 8);
 
   auto* settings = new QGridLayout(PanelSettings);
-  ChBoxShowBackFace = NewCheckBox(PanelSettings, "ChBoxShowBackFace", "Show back face", true);
-  ChBoxShowTrianglePoints = NewCheckBox(PanelSettings, "ChBoxShowTrianglePoints", "Show triangle points", false);
+  ChBoxShowBackFace = NewCheckBox(PanelSettings, "ChBoxShowBackFace", "Show back face", /*checked=*/true);
+  ChBoxShowTrianglePoints =
+      NewCheckBox(PanelSettings, "ChBoxShowTrianglePoints", "Show triangle points", /*checked=*/false);
   EditSizeTrianglePoints = NewSpinBox(PanelSettings, "EditSizeTrianglePoints", 1, 9, 2);
-  ChBoxShowTriangleEdges = NewCheckBox(PanelSettings, "ChBoxShowTriangleEdges", "Show triangle edges", false);
+  ChBoxShowTriangleEdges =
+      NewCheckBox(PanelSettings, "ChBoxShowTriangleEdges", "Show triangle edges", /*checked=*/false);
   EditSizeTriangleEdges = NewSpinBox(PanelSettings, "EditSizeTriangleEdges", 1, 9, 2);
-  ChBoxShowAsWireframe = NewCheckBox(PanelSettings, "ChBoxShowAsWireframe", "Show as wireframe", false);
-  ChBoxShowSplines = NewCheckBox(PanelSettings, "ChBoxShowSplines", "Show splines", true);
-  ChBoxShowPointNormals = NewCheckBox(PanelSettings, "ChBoxShowPointNormals", "Show point scan normals", false);
-  ChBoxEnableSmoothShading = NewCheckBox(PanelSettings, "ChBoxEnableSmoothShading", "Enable smooth shading", true);
+  ChBoxShowAsWireframe = NewCheckBox(PanelSettings, "ChBoxShowAsWireframe", "Show as wireframe", /*checked=*/false);
+  ChBoxShowSplines = NewCheckBox(PanelSettings, "ChBoxShowSplines", "Show splines", /*checked=*/true);
+  ChBoxShowPointNormals =
+      NewCheckBox(PanelSettings, "ChBoxShowPointNormals", "Show point scan normals", /*checked=*/false);
+  ChBoxEnableSmoothShading =
+      NewCheckBox(PanelSettings, "ChBoxEnableSmoothShading", "Enable smooth shading", /*checked=*/true);
   TrackBarSmoothAngle = NewTrackBar(PanelSettings, "TrackBarSmoothAngle", 0, 90, 10, 70);
   LabelSmoothAngle = NewLabel(PanelSettings, "LabelSmoothAngle", "70");
   LabelDegree = NewLabel(PanelSettings, "LabelDegree", "\xC2\xB0");
@@ -122,9 +126,10 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
   accelerated->addStretch(1);
 
   auto* objects = new QVBoxLayout(PanelObjects);
-  chboxUseGLNurbsRenderer = NewCheckBox(PanelObjects, "chboxUseGLNurbsRenderer", "Use OpenGL nurbs renderer", false);
-  chboxTrimmedSurfaces = NewCheckBox(PanelObjects, "chboxTrimmedSurfaces", "Show trimmed surfaces", true);
-  chboxPatchwireframe = NewCheckBox(PanelObjects, "chboxPatchwireframe", "Patch wireframe", true);
+  chboxUseGLNurbsRenderer =
+      NewCheckBox(PanelObjects, "chboxUseGLNurbsRenderer", "Use OpenGL nurbs renderer", /*checked=*/false);
+  chboxTrimmedSurfaces = NewCheckBox(PanelObjects, "chboxTrimmedSurfaces", "Show trimmed surfaces", /*checked=*/true);
+  chboxPatchwireframe = NewCheckBox(PanelObjects, "chboxPatchwireframe", "Patch wireframe", /*checked=*/true);
   for (QCheckBox* box : {chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe}) objects->addWidget(box);
   objects->addStretch(1);
 
@@ -207,7 +212,7 @@ void TPModelFeatureBaseForm::CopySettingsToFeature() {
   SetBit(objectFlags, kTrimmedSurfaces, chboxTrimmedSurfaces->isChecked());
   SetBit(objectFlags, kPatchWireframe, chboxPatchwireframe->isChecked());
   model.ObjectDisplayFlags = objectFlags;
-  model.RecalcNormals(nullptr, true, true);
+  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   model.SysObjects->CallHookNoArgs();
   model.RenderInvalid = 1;
   if (FAssemblyForm) FAssemblyForm->Redraw();

@@ -145,16 +145,16 @@ TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window)
   PanelSettingsContent = new QWidget(GroupSettings);
   auto* boxes = new QVBoxLayout(PanelSettingsContent);
   boxes->setContentsMargins(0, 0, 0, 0);
-  ChBoxSwapNormals =
-      NewCheckBox(PanelSettingsContent, "ChBoxSwapNormals", "Swap normals", false, "!Mordana_SFileFBF_Swap");
-  ChBoxBringToCenter = NewCheckBox(PanelSettingsContent, "ChBoxBringToCenter", "Bring to center", false,
+  ChBoxSwapNormals = NewCheckBox(PanelSettingsContent, "ChBoxSwapNormals", "Swap normals", /*checked=*/false,
+                                 "!Mordana_SFileFBF_Swap");
+  ChBoxBringToCenter = NewCheckBox(PanelSettingsContent, "ChBoxBringToCenter", "Bring to center", /*checked=*/false,
                                    "!Mordana_SFileFBF_BringCenter");
-  ChBoxLookForZ3 =
-      NewCheckBox(PanelSettingsContent, "ChBoxLookForZ3", "Look for z3 file", true, "!Mordana_SFileFBF_LookForZ3");
-  TntCheckBoxSnapSpline = NewCheckBox(PanelSettingsContent, "TntCheckBoxSnapSpline", "Snap spline to model", false,
-                                      "!Mordana_SFileFBF_SnapSplineToModel");
-  ChBoxRepairModel =
-      NewCheckBox(PanelSettingsContent, "ChBoxRepairModel", "Repair model", false, "!Mordana_SFileFBF_RepairModel");
+  ChBoxLookForZ3 = NewCheckBox(PanelSettingsContent, "ChBoxLookForZ3", "Look for z3 file", /*checked=*/true,
+                               "!Mordana_SFileFBF_LookForZ3");
+  TntCheckBoxSnapSpline = NewCheckBox(PanelSettingsContent, "TntCheckBoxSnapSpline", "Snap spline to model",
+                                      /*checked=*/false, "!Mordana_SFileFBF_SnapSplineToModel");
+  ChBoxRepairModel = NewCheckBox(PanelSettingsContent, "ChBoxRepairModel", "Repair model", /*checked=*/false,
+                                 "!Mordana_SFileFBF_RepairModel");
   for (QCheckBox* box : {ChBoxSwapNormals, ChBoxBringToCenter, ChBoxLookForZ3, TntCheckBoxSnapSpline, ChBoxRepairModel})
     boxes->addWidget(box);
   settingsLayout->addWidget(PanelSettingsContent);
@@ -193,7 +193,7 @@ void TSFileFeatureBaseForm::FormShow() {
   if (!FShownOnce) {
     FShownOnce = true;
     if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
-    SetGroupCollapsed(true);
+    SetGroupCollapsed(/*collapsed=*/true);
   }
   TSFeatureBaseForm::FormShow();
   QTimer::singleShot(0, this, [this] { UpdateTimerTimer(); });
@@ -233,11 +233,11 @@ void TSFileFeatureBaseForm::GetSettingsFromFeature() {
   FLoadingSettings = false;
 }
 
-void TSFileFeatureBaseForm::SetControlStates() { SetApplyEnabled(true); }
+void TSFileFeatureBaseForm::SetControlStates() { SetApplyEnabled(/*value=*/true); }
 
 void TSFileFeatureBaseForm::BtnApplyClick() {
   TSFeatureBaseForm::BtnApplyClick();
-  SetApplyEnabled(false);
+  SetApplyEnabled(/*value=*/false);
 }
 
 // ---- Language

@@ -97,9 +97,9 @@ pugi::xml_node TXMLTreeDefaults::GetRootElement() {
   return root;
 }
 
-void TXMLTreeDefaults::ApplyToTree(TFeatureTreeItem* firstItem) { ApplyToItems(firstItem, false); }
+void TXMLTreeDefaults::ApplyToTree(TFeatureTreeItem* firstItem) { ApplyToItems(firstItem, /*byName=*/false); }
 
-void TXMLTreeDefaults::ApplyToTreeByName(TFeatureTreeItem* firstItem) { ApplyToItems(firstItem, true); }
+void TXMLTreeDefaults::ApplyToTreeByName(TFeatureTreeItem* firstItem) { ApplyToItems(firstItem, /*byName=*/true); }
 
 void TXMLTreeDefaults::ApplyToItems(TFeatureTreeItem* firstItem, bool byName) {
   pugi::xml_node root = byName ? GetRootElement() : pugi::xml_node();

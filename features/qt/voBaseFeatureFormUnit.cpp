@@ -67,7 +67,7 @@ TvoBaseFeatureForm::TvoBaseFeatureForm(TComponent* owner, TComponent* creator, Q
   FShared.StateDisplayMode = 0;
   FShared.State = rsNeedsRebuild;
   FShared.ShowState = true;
-  TvoBaseFeatureForm::SetVisible(false);
+  TvoBaseFeatureForm::SetVisible(/*value=*/false);
   TvoBaseFeatureForm::SetTreeItem(nullptr);
   FFirstShow = true;
   FShared.ClearSlots();
@@ -105,7 +105,7 @@ void TvoBaseFeatureForm::SetTreeItem(TFeatureTreeItem* item) {
 TRegistry& TvoBaseFeatureForm::Settings() {
   if (!FSettings) {
     FSettings = std::make_unique<TRegistry>();
-    FSettings->OpenKey(kSettingsKey, true);
+    FSettings->OpenKey(kSettingsKey, /*canCreate=*/true);
   }
   return *FSettings;
 }
@@ -136,7 +136,7 @@ void TvoBaseFeatureForm::BeginRebuild(uint8_t mode) {
   } else if (mode == 1) {
     if (TFeatureTreeItem* next = FTreeItem->GetNext()) {
       FAssemblyForm->HideItemsAfter(next);
-      if (IFeatureInterface* feature = GetItemFeatureInterface(next)) feature->SetVisible(true);
+      if (IFeatureInterface* feature = GetItemFeatureInterface(next)) feature->SetVisible(/*value=*/true);
     }
   }
 }
@@ -226,11 +226,11 @@ void TvoBaseFeatureForm::PopupMenuMR_RenameClick(TObject* /*sender*/) {
 // ---- Help and error slots
 
 void TvoBaseFeatureForm::GetHelpImageLargeName(int32_t index, std::string& name) {
-  FShared.GetHelpImageName(index, true, name);
+  FShared.GetHelpImageName(index, /*large=*/true, name);
 }
 
 void TvoBaseFeatureForm::GetHelpImageSmallName(int32_t index, std::string& name) {
-  FShared.GetHelpImageName(index, false, name);
+  FShared.GetHelpImageName(index, /*large=*/false, name);
 }
 
 const THelpPicture* TvoBaseFeatureForm::GetHelpImageSmall(int32_t index) {
@@ -239,11 +239,11 @@ const THelpPicture* TvoBaseFeatureForm::GetHelpImageSmall(int32_t index) {
 }
 
 void TvoBaseFeatureForm::SetHelpImageLarge(const std::string& fileName, int32_t index) {
-  FShared.SetHelpImage(fileName, index, true);
+  FShared.SetHelpImage(fileName, index, /*large=*/true);
 }
 
 void TvoBaseFeatureForm::SetHelpImageSmall(const std::string& fileName, int32_t index) {
-  FShared.SetHelpImage(fileName, index, false);
+  FShared.SetHelpImage(fileName, index, /*large=*/false);
 }
 
 void TvoBaseFeatureForm::SetHelpHeader(const std::string& text, int32_t index) {

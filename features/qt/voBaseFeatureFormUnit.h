@@ -51,10 +51,10 @@ class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface
   TFeatureMenu& GetPopupMenu() { return FPopupMenu; }
   const TFeatureSharedState& Shared() const { return FShared; }
 
-  void PopupMenuMR_VisibleClick(TObject* sender);
-  void PopupMenuMR_RebuildClick(TObject* sender);
-  void PopupMenuMR_EditClick(TObject* sender);
-  void PopupMenuMR_RenameClick(TObject* sender);
+  void PopupMenuMR_VisibleClick(TObject* sender);  // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_RebuildClick(TObject* sender);  // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_EditClick(TObject* sender);     // NOLINT(readability-identifier-naming)
+  void PopupMenuMR_RenameClick(TObject* sender);   // NOLINT(readability-identifier-naming)
 
   // ---- IFeatureEditor and IFeatureInterface (both have these)
   TAssemblyForm* GetAssemblyForm() const override { return FAssemblyForm; }
@@ -107,7 +107,7 @@ class TvoBaseFeatureForm : public TBaseFeatureForm, public TFeatureFormInterface
   // The dependant model nodes that need it.
   void RebuildDependants() override;
   // A form does not hide the dependants it marks.
-  void InvalidateDependants() override { FShared.InvalidateDependants(false); }
+  void InvalidateDependants() override { FShared.InvalidateDependants(/*hideDependants=*/false); }
   void GetFormState(TFeatureFormState& state) override { FShared.GetFormState(state); }
   void InitFormState(TFeatureFormState& state) override { FShared.InitFormState(state); }
   void SetFormState(TFeatureFormState& state) override { FShared.SetFormState(state); }

@@ -243,7 +243,7 @@ bool TvoMultiLanguageSupport::LoadFromXML(const std::string& fileName) {
 }
 
 bool TvoMultiLanguageSupport::SaveToXML(const std::string& fileName) {
-  LoadFromDRC(true);
+  LoadFromDRC(/*withTexts=*/true);
   if (UpperExtension(fileName) != ".XML") return false;
   try {
     TXMLHandler xml;
@@ -269,7 +269,7 @@ void TvoMultiLanguageSupport::LoadFromDRC(bool withTexts) {
   if (!withTexts) return;
   TResourceTable& table = Resources();
   std::lock_guard<std::mutex> guard(table.lock);
-  for (const auto& [name, text] : table.texts) RegisterText(name, text, "", true);
+  for (const auto& [name, text] : table.texts) RegisterText(name, text, "", /*overwrite=*/true);
 }
 
 bool RegisterResourceString(const TResourceString& rs) {
@@ -291,7 +291,8 @@ std::string FormatTranslatedResString(const TResourceString& rs, std::initialize
 namespace {
 void SaveLanguage(const std::string& appKey, const char* valueName, TvoLanguage language) {
   TRegistry reg(TRegistryRoot::rrCurrentUser);
-  if (reg.OpenKey("SOFTWARE\\Quorin\\" + appKey, true)) reg.WriteString(valueName, LanguageIndexToName(language));
+  if (reg.OpenKey("SOFTWARE\\Quorin\\" + appKey, /*canCreate=*/true))
+    reg.WriteString(valueName, LanguageIndexToName(language));
 }
 }  // namespace
 

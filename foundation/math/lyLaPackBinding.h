@@ -16,6 +16,8 @@
 #include <span>
 #include <string_view>
 
+// The names are the library's own entry points.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 void dgesvd_(const char* jobu, const char* jobvt, const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
              double* s, double* u, const int32_t* ldu, double* vt, const int32_t* ldvt, double* work,
@@ -31,6 +33,7 @@ void dgetrs_(const char* trans, const int32_t* n, const int32_t* nrhs, const dou
 void dpotrf_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info, size_t uploLength);
 void dpotri_(const char* uplo, const int32_t* n, double* a, const int32_t* lda, int32_t* info, size_t uploLength);
 }
+// NOLINTEND(readability-identifier-naming)
 
 // Run once by the program's start-up: resolves the table of entry points by
 // name and lets the library do one decomposition before any caller asks for

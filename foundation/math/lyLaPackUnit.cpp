@@ -14,6 +14,7 @@
 // version ends the process; ours returns, so the routine hands its negative
 // info code back to the caller. It lives beside the wrappers so that every
 // program using them (and the binding, which calls them) links it.
+// NOLINTNEXTLINE(readability-identifier-naming): the library calls it by this name
 extern "C" void xerbla_(const char* /*name*/, const int32_t* /*info*/, size_t /*nameLength*/) {}
 
 int32_t LapackSVD(TMatrix& a, TMatrix& u, TMatrix& s, TMatrix& vt) {

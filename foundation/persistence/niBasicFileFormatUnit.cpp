@@ -150,13 +150,13 @@ std::vector<TZipAddItem> TniZipThreadFiles::CollectFiles() {
       // Each folder once, whatever links lead to it again.
       std::error_code ignored;
       if (expanded.insert(std::filesystem::canonical(path, ignored)).second)
-        ListFilesW(IncludeTrailingSlashW(path), Files, true, true);
+        ListFilesW(IncludeTrailingSlashW(path), Files, /*recurse=*/true, /*filesOnly=*/true);
       continue;
     }
     std::string dir = ExtractFilePath(path);
     std::string name = path.substr(dir.size());
     if (name.find('*') != std::string::npos) {
-      ListFilesW(path, Files, true, false);
+      ListFilesW(path, Files, /*recurse=*/true, /*filesOnly=*/false);
       continue;
     }
     if (!FileExists(path)) throw EZipError("File not found: \"" + path + "\"");

@@ -262,15 +262,15 @@ void TVirtualPersistent::Assign(const TPersistent& source) {
 }
 
 void TVirtualCustomObjectList::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "Items", *this, false);
+  XMLWriteObjectList(node, "Items", *this, /*utf8=*/false);
 }
 
 void TVirtualCustomObjectList::ReadFromXML(pugi::xml_node node) {
-  XMLReadObjectList(node, "Items", *this, TObject::StaticClassInfo(), false);
+  XMLReadObjectList(node, "Items", *this, TObject::StaticClassInfo(), /*utf8=*/false);
 }
 
 void TniProp_XMLFileObject::LoadFromFile(const std::string& fileName) {
-  ReadObjectFromXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), false);
+  ReadObjectFromXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), /*utf8=*/false);
 }
 
 void TniProp_XMLFileObject::LoadFromArchive(const std::string& fileName, const std::string& password) {
@@ -279,11 +279,11 @@ void TniProp_XMLFileObject::LoadFromArchive(const std::string& fileName, const s
 }
 
 void TniProp_XMLFileObject::LoadFromStream(TStream& stream) {
-  ReadObjectFromXMLStream(stream, this, GetFileIdentifier(), GetFileVersion(), false);
+  ReadObjectFromXMLStream(stream, this, GetFileIdentifier(), GetFileVersion(), /*utf8=*/false);
 }
 
 void TniProp_XMLFileObject::SaveToFile(const std::string& fileName) const {
-  SaveObjectToXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), false);
+  SaveObjectToXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), /*utf8=*/false);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,7 +537,7 @@ void XMLReadWideString(pugi::xml_node node, const std::string& name, std::string
 std::string FloatToXMLStr(long double x) { return FormatGeneral(x, 15); }
 
 bool XMLStrToDouble(const std::string& s, double& d) {
-  std::optional<double> v = ParseFloat(s, false);
+  std::optional<double> v = ParseFloat(s, /*acceptComma=*/false);
   if (!v) return false;
   d = *v;
   return true;
@@ -762,7 +762,7 @@ bool GetPropertyAsVariant(const TObject& obj, const std::string& name, TVariant&
 
 bool SetPropertyFromVariant(TObject& obj, const std::string& name, const TVariant& value) {
   const TPropInfo* prop = FindObjectPropInfo(&obj, name);
-  return prop && SetPropValueVariant(obj, *prop, value, false);
+  return prop && SetPropValueVariant(obj, *prop, value, /*utf8=*/false);
 }
 
 bool GetPropertyAsVariantAndType(const TObject& obj, const std::string& name, TVariant& value, std::string& typeName) {

@@ -45,13 +45,13 @@ class TVirtualPersistent : public TPersistent, public IXMLPropertyHooks {
 // holder frees them (FreeItems). Its items are saved as the "List" "Items".
 class TVirtualCustomObjectList : public TObject, public TCustomObjectList, public IXMLPropertyHooks {
   WB_CLASS(TVirtualCustomObjectList, TObject)
-  TVirtualCustomObjectList() : TCustomObjectList(false) {}
+  TVirtualCustomObjectList() : TCustomObjectList(/*ownsObjects=*/false) {}
   void WriteToXML(pugi::xml_node node) const override;
   void ReadFromXML(pugi::xml_node node) override;
 };
 
 // An object that is the root of one file.
-class TniProp_XMLFileObject : public TVirtualPersistent {
+class TniProp_XMLFileObject : public TVirtualPersistent {  // NOLINT(readability-identifier-naming)
   WB_CLASS(TniProp_XMLFileObject, TVirtualPersistent)
   // The root element's name and the version text the file must carry.
   virtual std::string GetFileIdentifier() const = 0;

@@ -184,7 +184,7 @@ void AppendLogLine(const std::string& fileName, std::string_view line, int64_t m
       ::unlink(old.c_str());
       ::rename(log.c_str(), old.c_str());
     }
-    int fd = ::open(GetAnsiFileName(log, true).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(GetAnsiFileName(log, /*create=*/true).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     std::string text(line);
     text += "\r\n";

@@ -246,13 +246,13 @@ void THearingInstrumentColor::Assign(const TPersistent& source) {
 
 template <class Item>
 void TMaterialListOf<Item>::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "Items", items_, false);
+  XMLWriteObjectList(node, "Items", items_, /*utf8=*/false);
 }
 
 template <class Item>
 void TMaterialListOf<Item>::ReadFromXML(pugi::xml_node node) {
   items_.Clear();
-  ReadItemListFromXML(node, "Items", items_, Item::StaticClassInfo(), false);
+  ReadItemListFromXML(node, "Items", items_, Item::StaticClassInfo(), /*utf8=*/false);
 }
 
 template class TMaterialListOf<TVent>;
@@ -330,14 +330,14 @@ void TCustomShapesList::Assign(const TPersistent& source) {
 }
 
 void TCustomShapesList::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "ShapeList", shapes_, false);
-  XMLWriteObjectList(node, "SequenceList", sequences_, false);
+  XMLWriteObjectList(node, "ShapeList", shapes_, /*utf8=*/false);
+  XMLWriteObjectList(node, "SequenceList", sequences_, /*utf8=*/false);
 }
 
 void TCustomShapesList::ReadFromXML(pugi::xml_node node) {
   Clear();
-  ReadItemListFromXML(node, "ShapeList", shapes_, TShapeItem::StaticClassInfo(), false);
-  ReadItemListFromXML(node, "SequenceList", sequences_, TSequence::StaticClassInfo(), false);
+  ReadItemListFromXML(node, "ShapeList", shapes_, TShapeItem::StaticClassInfo(), /*utf8=*/false);
+  ReadItemListFromXML(node, "SequenceList", sequences_, TSequence::StaticClassInfo(), /*utf8=*/false);
 }
 
 void TTemplateOffsetList::Assign(const TPersistent& source) {

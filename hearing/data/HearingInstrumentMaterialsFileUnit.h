@@ -585,10 +585,11 @@ class TShapeList : public TMaterialListOf<TShape> {
   TShape* FindShape(const std::string& id) const { return Find(id); }
 };
 
-#define WB_MATERIAL_LIST(Name, Item)                    \
-  class Name : public TMaterialListOf<Item> {           \
-    WB_CLASS(Name, TMaterialListOf<Item>)               \
-    std::string GetCaption(bool plural) const override; \
+// Name and Item are class names, which cannot stand in parentheses.
+#define WB_MATERIAL_LIST(Name, Item)                                                   \
+  class Name : public TMaterialListOf<Item> { /* NOLINT(bugprone-macro-parentheses) */ \
+    WB_CLASS(Name, TMaterialListOf<Item>)                                              \
+    std::string GetCaption(bool plural) const override;                                \
   }
 WB_MATERIAL_LIST(TFaceplateSystems, TFaceplateSystem);
 WB_MATERIAL_LIST(THearingInstrumentModels, THearingInstrumentModel);

@@ -155,7 +155,7 @@ void MoveTemplateOffsetModels(TTemplateOffsetList& templates, const std::string&
       ReportNotMoved(source, target, rsModelNameTaken);
       continue;
     }
-    if (!FileCopyEx(source, target, false) || !SameFileContent(NativePath(source), NativePath(target))) {
+    if (!FileCopyEx(source, target, /*overwrite=*/false) || !SameFileContent(NativePath(source), NativePath(target))) {
       ReportNotMoved(source, target, rsCopyFailed);
       continue;
     }

@@ -89,11 +89,11 @@ void THearingInstrumentRestriction::Assign(const TPersistent& source) {
 }
 
 void THearingInstrumentRestriction::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "Items", ids_, false);
+  XMLWriteObjectList(node, "Items", ids_, /*utf8=*/false);
 }
 
 void THearingInstrumentRestriction::ReadFromXML(pugi::xml_node node) {
-  ReadItemListFromXML(node, "Items", ids_, TvoWideStringClass::StaticClassInfo(), false);
+  ReadItemListFromXML(node, "Items", ids_, TvoWideStringClass::StaticClassInfo(), /*utf8=*/false);
 }
 
 void THearingInstrumentRestrictionForFaceplateSystem::SetCategory(THearingInstrumentRestrictionCategory value) {

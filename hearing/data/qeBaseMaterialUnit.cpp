@@ -13,14 +13,14 @@ std::string TBaseMaterialItem::GetDisplayName() const { return Name.empty() ? ID
 void TBaseMaterialItem::CopyTo(TBaseMaterialItem& dest, const std::string& newID) const {
   dest.Assign(*this);
   dest.ID = newID;
-  dest.SetInRecycleBin(false);
+  dest.SetInRecycleBin(/*value=*/false);
   dest.Active = true;
 }
 
 void TBaseMaterialItem::Assign(const TPersistent& source) {
   if (&source == this) return;
   // The generic copy of persistent objects, not the item's four-field copy.
-  TVirtualPersistent::Assign(source);
+  TVirtualPersistent::Assign(source);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 TBaseMaterialItem* TBaseMaterialList::FindByID(const std::string& id) const {

@@ -33,10 +33,12 @@ void TvoItemList::Assign(const TPersistent& source) {
   }
 }
 
-void TvoItemList::WriteToXML(pugi::xml_node node) const { XMLWriteObjectList(node, "TemplateList", Items, true); }
+void TvoItemList::WriteToXML(pugi::xml_node node) const {
+  XMLWriteObjectList(node, "TemplateList", Items, /*utf8=*/true);
+}
 
 void TvoItemList::ReadFromXML(pugi::xml_node node) {
-  ReadItemListFromXML(node, "TemplateList", Items, TvoItem::StaticClassInfo(), true);
+  ReadItemListFromXML(node, "TemplateList", Items, TvoItem::StaticClassInfo(), /*utf8=*/true);
 }
 
 void ReadItemListFromXML(pugi::xml_node node, const std::string& name, TCustomObjectList& list,

@@ -85,11 +85,11 @@ void TvoTemplateOffsetList::Assign(const TPersistent& source) {
 }
 
 void TvoTemplateOffsetList::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "TemplateList", items_, true);
+  XMLWriteObjectList(node, "TemplateList", items_, /*utf8=*/true);
 }
 
 void TvoTemplateOffsetList::ReadFromXML(pugi::xml_node node) {
   // Every item must be a template offset: an item of another class would be
   // taken for one by every user of the list.
-  ReadItemListFromXML(node, "TemplateList", items_, TvoTemplateOffset::StaticClassInfo(), true);
+  ReadItemListFromXML(node, "TemplateList", items_, TvoTemplateOffset::StaticClassInfo(), /*utf8=*/true);
 }

@@ -147,10 +147,12 @@ void TstIDTagData::Assign(const TPersistent& source) {
   SelectionVar = s->SelectionVar;
 }
 
-void TstIDTagData::WriteToXML(pugi::xml_node node) const { XMLWriteObjectList(node, "TextList", texts_, true); }
+void TstIDTagData::WriteToXML(pugi::xml_node node) const {
+  XMLWriteObjectList(node, "TextList", texts_, /*utf8=*/true);
+}
 
 void TstIDTagData::ReadFromXML(pugi::xml_node node) {
-  ReadItemListFromXML(node, "TextList", texts_, TIDTagTextItem::StaticClassInfo(), true);
+  ReadItemListFromXML(node, "TextList", texts_, TIDTagTextItem::StaticClassInfo(), /*utf8=*/true);
 }
 
 void TstFaceplateFixtureData::Assign(const TPersistent& source) {
@@ -217,7 +219,7 @@ void TOnlyForSelectedElectronicsItem::Assign(const TPersistent& source) {
 void TOnlyForSelectedElectronicsItem::WriteToXML(pugi::xml_node) const {}
 
 void TOnlyForSelectedElectronicsItem::ReadFromXML(pugi::xml_node node) {
-  ReadItemListFromXML(node, "SelectedElectronics", electronics_, TvoWideStringClass::StaticClassInfo(), true);
+  ReadItemListFromXML(node, "SelectedElectronics", electronics_, TvoWideStringClass::StaticClassInfo(), /*utf8=*/true);
 }
 
 void TBuildItem::Assign(const TPersistent& source) {
@@ -252,12 +254,12 @@ void TSeqItem::Assign(const TPersistent& source) {
 
 void TSeqItem::WriteToXML(pugi::xml_node node) const {
   inherited::WriteToXML(node);
-  XMLWriteObjectList(node, "Builds", builds_, true);
+  XMLWriteObjectList(node, "Builds", builds_, /*utf8=*/true);
 }
 
 void TSeqItem::ReadFromXML(pugi::xml_node node) {
   inherited::ReadFromXML(node);
-  ReadItemListFromXML(node, "Builds", builds_, TBuildItem::StaticClassInfo(), true);
+  ReadItemListFromXML(node, "Builds", builds_, TBuildItem::StaticClassInfo(), /*utf8=*/true);
 }
 
 // ---------------------------------------------------------------------------
@@ -290,8 +292,8 @@ void TCustomBoolShapesXML::DeleteSequence(int32_t index) { sequences_.DeleteAt(i
 void TCustomBoolShapesXML::ExchangeSequences(int32_t i, int32_t j) { sequences_.ExchangeAt(i, j); }
 
 void TCustomBoolShapesXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "ShapeList", shapes_, false);
-  XMLWriteObjectList(node, "SequenceList", sequences_, false);
+  XMLWriteObjectList(node, "ShapeList", shapes_, /*utf8=*/false);
+  XMLWriteObjectList(node, "SequenceList", sequences_, /*utf8=*/false);
 }
 
 void TCustomBoolShapesXML::ReadFromXML(pugi::xml_node node) {

@@ -82,7 +82,7 @@ TCustomGeneralsXML::TCustomGeneralsXML(const std::string& fileName) : TCustomXML
                     DefaultActivatedFeatures, ActivatedFeaturesList);
     pugi::xml_node tags = file.Section("IDTagSettings");
     if (SectionLayout(tags, {"1.0"}) == TSectionLayout::slVersioned)
-      ReadPublishedProperties(IDTagSettings, tags, false);
+      ReadPublishedProperties(IDTagSettings, tags, /*utf8=*/false);
   } catch (const std::exception& e) {
     ShowMessageWide(ExceptionMessage(e));
   }
@@ -115,8 +115,8 @@ TCustomEarmouldXML::TCustomEarmouldXML(const std::string& fileName) : TCustomXML
 }
 
 void TCustomEarmouldXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "EarmouldTypeList", EarmouldTypes, false);
-  XMLWriteObjectList(node, "CharacPointList", CharacPoints, false);
+  XMLWriteObjectList(node, "EarmouldTypeList", EarmouldTypes, /*utf8=*/false);
+  XMLWriteObjectList(node, "CharacPointList", CharacPoints, /*utf8=*/false);
 }
 
 void TCustomEarmouldXML::ReadFromXML(pugi::xml_node node) {
@@ -176,7 +176,7 @@ void TOverlayCustomXML::ClearOverlays() { items_.Clear(); }
 TOverlayItem* TOverlayCustomXML::FindOverlay(const std::string& id) const { return items_.FindID(id); }
 
 void TOverlayCustomXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "OverlayItems", items_, false);
+  XMLWriteObjectList(node, "OverlayItems", items_, /*utf8=*/false);
 }
 
 void TOverlayCustomXML::ReadFromXML(pugi::xml_node node) {
@@ -208,7 +208,7 @@ void TWaxGuardCustomXML::MoveWaxGuardUp(int32_t index) { items_.MoveUp(index); }
 void TWaxGuardCustomXML::MoveWaxGuardDown(int32_t index) { items_.MoveDown(index); }
 
 void TWaxGuardCustomXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "WaxGuardItems", items_, false);
+  XMLWriteObjectList(node, "WaxGuardItems", items_, /*utf8=*/false);
 }
 
 void TWaxGuardCustomXML::ReadFromXML(pugi::xml_node node) {

@@ -239,7 +239,7 @@ void TCustomTipFittingsXML::DeleteTipFitting(int32_t index) { items_.DeleteAt(in
 void TCustomTipFittingsXML::ExchangeTipFittings(int32_t i, int32_t j) { items_.ExchangeAt(i, j); }
 
 void TCustomTipFittingsXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "TipList", items_, false);
+  XMLWriteObjectList(node, "TipList", items_, /*utf8=*/false);
 }
 
 void TCustomTipFittingsXML::ReadFromXML(pugi::xml_node node) {
@@ -279,7 +279,7 @@ void TCustomStepVentsXML::DeleteStepVent(int32_t index) { items_.DeleteAt(index)
 void TCustomStepVentsXML::ExchangeStepVents(int32_t i, int32_t j) { items_.ExchangeAt(i, j); }
 
 void TCustomStepVentsXML::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "StepVents", items_, false);
+  XMLWriteObjectList(node, "StepVents", items_, /*utf8=*/false);
 }
 
 void TCustomStepVentsXML::ReadFromXML(pugi::xml_node node) {

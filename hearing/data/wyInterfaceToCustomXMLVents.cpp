@@ -53,7 +53,7 @@ const char* SectionType(const TVentData& data) {
 // class's own list hooks.
 void WriteValues(const TObject& obj, pugi::xml_node node) {
   for (const TPropInfo* prop : obj.ClassType()->Properties())
-    if (prop->Readable) WritePropertyToXML(obj, *prop, node, true);
+    if (prop->Readable) WritePropertyToXML(obj, *prop, node, /*utf8=*/true);
 }
 
 // The profiles of a collection vent in the element form. Points come from
@@ -67,7 +67,7 @@ void ReadElementProfiles(TCollectionVentData& data, pugi::xml_node dataNode) {
   std::unique_ptr<T2DProfilesXML> profiles;
   for (pugi::xml_node element : CustomXMLRun(list, "Profile")) {
     auto item = std::make_unique<TVentProfileItem>();
-    ReadPublishedProperties(*item, element, true);
+    ReadPublishedProperties(*item, element, /*utf8=*/true);
     if (FileExists(data.ProfilesFile)) {
       if (!profiles)
         profiles = std::make_unique<T2DProfilesXML>(data.ProfilesFile);
@@ -94,7 +94,7 @@ void ReadVentData(TVentItem& vent, pugi::xml_node ventNode) {
   for (const TVentDataKind& kind : kSectionKinds)
     if (type == kind.Type) data = kind.Make();
   if (!data) return;
-  ReadPublishedProperties(*data, dataNode, true);
+  ReadPublishedProperties(*data, dataNode, /*utf8=*/true);
   if (auto* collection = dynamic_cast<TCollectionVentData*>(data.get())) ReadElementProfiles(*collection, dataNode);
   vent.VentData = std::move(data);
 }
@@ -190,11 +190,11 @@ void TCollectionVentData::Assign(const TPersistent& source) {
 }
 
 void TCollectionVentData::WriteToXML(pugi::xml_node node) const {
-  XMLWriteObjectList(node, "ProfileList", profiles_, false);
+  XMLWriteObjectList(node, "ProfileList", profiles_, /*utf8=*/false);
 }
 
 void TCollectionVentData::ReadFromXML(pugi::xml_node node) {
-  ReadItemListFromXML(node, "ProfileList", profiles_, TVentProfileItem::StaticClassInfo(), false);
+  ReadItemListFromXML(node, "ProfileList", profiles_, TVentProfileItem::StaticClassInfo(), /*utf8=*/false);
 }
 
 std::unique_ptr<TVentData> CopyVentData(const TVentData& source) {
@@ -276,7 +276,7 @@ void TCustomVentsXML::ReadSection(const TCustomXMLDocument& file, const char* na
   SelectionVar = CustomXMLFieldText(section, "SelectionVar");
   for (pugi::xml_node element : CustomXMLRun(section, "Vent")) {
     auto vent = std::make_unique<TVentItem>();
-    ReadPublishedProperties(*vent, element, true);
+    ReadPublishedProperties(*vent, element, /*utf8=*/true);
     ReadVentData(*vent, element);
     AddVent(std::move(vent));
   }

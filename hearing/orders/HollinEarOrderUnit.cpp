@@ -205,7 +205,7 @@ void ReadEarFields(THNItem_Ear& Ear, const pugi::xml_node& Node) {
   } else if (name == "ShellID") {
     Ear.BatchLabel = text();
   } else if (name == "Error") {
-    Ear.Error = YesNoToBool(text(), false) ? hnTrue : hnFalse;
+    Ear.Error = YesNoToBool(text(), /*Default=*/false) ? hnTrue : hnFalse;
   } else if (name == "Color") {
     Ear.ColorID = text();
   } else if (name == "HAParameterSettings") {

@@ -15,7 +15,7 @@
 // The text of the identity matrix, the matrix columns' default.
 std::string IdentityMatrixText();
 
-class THNItem_HAParameterGroup : public THNItem {
+class THNItem_HAParameterGroup : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_HAParameterGroup, THNItem)
   std::string HAParameterGroupID;
   std::string Name;
@@ -36,7 +36,7 @@ class THNItem_HAParameterGroup : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_HAParameterGroup>& p);
 };
 
-class THNItem_HAParameter : public THNItem {
+class THNItem_HAParameter : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_HAParameter, THNItem)
   std::string HAParameterID;
   std::string HAParameterGroupID;
@@ -58,7 +58,7 @@ class THNItem_HAParameter : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_HAParameter>& p);
 };
 
-class THNItem_Shape : public THNItem {
+class THNItem_Shape : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Shape, THNItem)
   std::string ShapeID;
   std::string ShapeName;
@@ -76,7 +76,7 @@ class THNItem_Shape : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Shape>& p);
 };
 
-class THNItem_Soundbore : public THNItem {
+class THNItem_Soundbore : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Soundbore, THNItem)
   std::string SoundboreID;
   std::string SoundboreName;
@@ -95,7 +95,7 @@ class THNItem_Soundbore : public THNItem {
 };
 
 // A dispenser.
-class THNItem_Clinic : public THNItem {
+class THNItem_Clinic : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Clinic, THNItem)
   std::string ClinicID;
   std::string Name;
@@ -127,7 +127,7 @@ class THNItem_Clinic : public THNItem {
 };
 
 // A patient.
-class THNItem_Person : public THNItem {
+class THNItem_Person : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Person, THNItem)
   std::string PersonID;
   std::string SSN;
@@ -155,7 +155,7 @@ class THNItem_Person : public THNItem {
 };
 
 // An order.
-class THNItem_Journal : public THNItem {
+class THNItem_Journal : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Journal, THNItem)
   THNItem_Journal();
   std::string JournalID;
@@ -194,7 +194,7 @@ class THNItem_Journal : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Journal>& p);
 };
 
-class THNItem_Vent : public THNItem {
+class THNItem_Vent : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Vent, THNItem)
   std::string VentID;
   std::string VentName;
@@ -213,7 +213,7 @@ class THNItem_Vent : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Vent>& p);
 };
 
-class THNItem_HAClass : public THNItem {
+class THNItem_HAClass : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_HAClass, THNItem)
   std::string HAClassID;
   std::string HAClassName;
@@ -233,7 +233,7 @@ class THNItem_HAClass : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_HAClass>& p);
 };
 
-class THNItem_Manufacturer : public THNItem {
+class THNItem_Manufacturer : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Manufacturer, THNItem)
   std::string ManufacturerID;
   std::string ManufacturerName;
@@ -251,7 +251,7 @@ class THNItem_Manufacturer : public THNItem {
 };
 
 // A hearing-instrument model.
-class THNItem_HAIDType : public THNItem {
+class THNItem_HAIDType : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_HAIDType, THNItem)
   std::string HAIDTypeID;
   std::string HAClassID;
@@ -275,7 +275,7 @@ class THNItem_HAIDType : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_HAIDType>& p);
 };
 
-class THNItem_Colors : public THNItem {
+class THNItem_Colors : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Colors, THNItem)
   std::string ColorID;
   std::string ColorName;
@@ -294,7 +294,7 @@ class THNItem_Colors : public THNItem {
 };
 
 // A receiver.
-class THNItem_Phone : public THNItem {
+class THNItem_Phone : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Phone, THNItem)
   std::string PhoneID;
   std::string PhoneName;
@@ -316,7 +316,7 @@ class THNItem_Phone : public THNItem {
 };
 
 // A wax guard.
-class THNItem_Wax : public THNItem {
+class THNItem_Wax : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Wax, THNItem)
   std::string WaxID;
   std::string WaxName;
@@ -337,7 +337,7 @@ class THNItem_Wax : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Wax>& p);
 };
 
-class THNItem_OptionalComponent : public THNItem {
+class THNItem_OptionalComponent : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_OptionalComponent, THNItem)
   std::string OptionalComponentID;
   std::string OptionalComponentName;
@@ -363,7 +363,7 @@ class THNItem_OptionalComponent : public THNItem {
 };
 
 // A faceplate system.
-class THNItem_Electronics : public THNItem {
+class THNItem_Electronics : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Electronics, THNItem)
   std::string ElectronicsID;
   std::string ElectronicsName;
@@ -389,7 +389,7 @@ class THNItem_Electronics : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Electronics>& p);
 };
 
-class THNItem_HAidSize : public THNItem {
+class THNItem_HAidSize : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_HAidSize, THNItem)
   std::string HAidSizeID;
   std::string HAidSizeName;
@@ -407,7 +407,7 @@ class THNItem_HAidSize : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_HAidSize>& p);
 };
 
-class THNItem_Batch : public THNItem {
+class THNItem_Batch : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Batch, THNItem)
   std::string BatchID;
   THNDBBoolean IsOpen = hnTrue;
@@ -424,7 +424,7 @@ class THNItem_Batch : public THNItem {
   static void DeclareProperties(TPropertyTable<THNItem_Batch>& p);
 };
 
-class THNItem_StatusEar : public THNItem {
+class THNItem_StatusEar : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_StatusEar, THNItem)
   int32_t StatusID = 0;
   std::string StatusText;
@@ -444,7 +444,7 @@ class THNItem_StatusEar : public THNItem {
 };
 
 // One ear's hearing-instrument order.
-class THNItem_Ear : public THNItem {
+class THNItem_Ear : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_Ear, THNItem)
   THNItem_Ear();
   std::string EarID;
@@ -509,7 +509,7 @@ class THNItem_Ear : public THNItem {
 };
 
 // One optional component chosen for an ear.
-class THNItem_EarOptionalComponent : public THNItem {
+class THNItem_EarOptionalComponent : public THNItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(THNItem_EarOptionalComponent, THNItem)
   int32_t AutoID = 0;
   std::string OptionalComponentID;
@@ -532,7 +532,7 @@ class THNItem_EarOptionalComponent : public THNItem {
   virtual void AssignItem(const THNItem* source);
   static void DeclareProperties(TPropertyTable<THNItem_EarOptionalComponent>& p);
 };
-class THNItemList_EarOptionalComponent : public THNItemList {
+class THNItemList_EarOptionalComponent : public THNItemList {  // NOLINT(readability-identifier-naming)
  public:
   THNItemList_EarOptionalComponent() : THNItemList(THNItem_EarOptionalComponent::StaticClassInfo()) {}
   std::string GetCaption() const override;
@@ -544,7 +544,7 @@ class THNItemList_EarOptionalComponent : public THNItemList {
   THNItem_EarOptionalComponent* Last() const { return static_cast<THNItem_EarOptionalComponent*>(THNItemList::Last()); }
 };
 
-class THNItemList_Electronics : public THNItemList {
+class THNItemList_Electronics : public THNItemList {  // NOLINT(readability-identifier-naming)
  public:
   THNItemList_Electronics() : THNItemList(THNItem_Electronics::StaticClassInfo()) {}
   std::string GetCaption() const override;

@@ -259,7 +259,7 @@ bool ReadOrderFileVersioned(const std::string& FileName, float& Version, THNItem
 
   // The version is kept as a single: a number beyond its range is refused
   // like one that is no number.
-  const std::optional<double> number = ParseFloat(ver.value(), true);
+  const std::optional<double> number = ParseFloat(ver.value(), /*acceptComma=*/true);
   if (!number || std::fabs(*number) > std::numeric_limits<float>::max())
     throw EConvertError("'" + TextExcerpt(ver.value()) + "' is not a valid floating point value");
   Version = static_cast<float>(*number);

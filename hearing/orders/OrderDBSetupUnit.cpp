@@ -53,7 +53,7 @@ std::vector<const TClassInfo*> OrderDBTableClasses() {
 std::string CreateTableStatement(const TniDBItem& record, const TDBConnection& connection) {
   std::string key = CheckSQLIdentifier(record.KeyFieldName());
   std::string sql = "CREATE TABLE IF NOT EXISTS " + CheckSQLIdentifier(record.TableName()) + " (";
-  for (const std::string& column : record.ColumnNames(true))
+  for (const std::string& column : record.ColumnNames(/*includeKey=*/true))
     sql += CheckSQLIdentifier(column) + " " +
            connection.ColumnType(ColumnKind(*record.ClassType()->FindProperty(column))) +
            (column == key ? " NOT NULL" : "") + ", ";

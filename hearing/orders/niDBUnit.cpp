@@ -31,7 +31,8 @@ std::string SQLValueLiteral(const TVariant& value) {
     case TVarType::varNull:
       return "NULL";
     case TVarType::varDate:
-      return "TO_DATE('" + DateTimeToISOText(value.AsDateTime(), false) + "','YYYY-MM-DD HH24:MI:SS')";
+      return "TO_DATE('" + DateTimeToISOText(value.AsDateTime(), /*withMilliseconds=*/false) +
+             "','YYYY-MM-DD HH24:MI:SS')";
     case TVarType::varString: {
       std::string text = value.AsString();
       if (text.empty()) return "NULL";
@@ -187,7 +188,8 @@ TVariant TniDBItem::ColumnParam(const std::string& name) const {
 void TniDBItem::Assign(const TPersistent& source) {
   if (source.ClassType() == ClassType()) {
     const auto& from = static_cast<const TniDBItem&>(source);
-    for (const std::string& column : ColumnNames(true)) SetColumnValue(column, from.GetColumnValue(column));
+    for (const std::string& column : ColumnNames(/*includeKey=*/true))
+      SetColumnValue(column, from.GetColumnValue(column));
     return;
   }
   TVirtualPersistent::Assign(source);
@@ -197,7 +199,7 @@ TSQLStatement TniDBItem::UpdateStatement() const {
   TSQLStatement sql;
   std::string key = CheckSQLIdentifier(KeyFieldName());
   std::vector<std::string> assignments;
-  for (const std::string& column : ColumnNames(false)) {
+  for (const std::string& column : ColumnNames(/*includeKey=*/false)) {
     assignments.push_back(CheckSQLIdentifier(column) + " = ?");
     sql.Params.push_back(ColumnParam(column));
   }
@@ -208,7 +210,7 @@ TSQLStatement TniDBItem::UpdateStatement() const {
 }
 
 void TniDBItem::Update() {
-  BeforeWrite(true);
+  BeforeWrite(/*isUpdate=*/true);
   ExecSQL(UpdateStatement());
 }
 
@@ -235,7 +237,7 @@ TVariant TniDBItem_Oracle::FieldToValue(const TVariant& fieldValue, const std::s
 
 TSQLStatement TniDBItem_Oracle::InsertStatement() const {
   TSQLStatement sql;
-  std::vector<std::string> columns = ColumnNames(true);
+  std::vector<std::string> columns = ColumnNames(/*includeKey=*/true);
   std::vector<std::string> marks;
   for (const std::string& column : columns) {
     CheckSQLIdentifier(column);
@@ -267,7 +269,7 @@ void TniDBItem_Oracle::Insert() {
 
 void TniDBItem_Oracle::LoadFromRow(const TDBResult& row, const TniDBItem& node) {
   std::string table = TableName();
-  for (const std::string& column : ColumnNames(true)) {
+  for (const std::string& column : ColumnNames(/*includeKey=*/true)) {
     try {
       const TPropInfo* prop = ClassType()->FindProperty(column);
       SetColumnValue(column, FieldToValue(row.FieldByName(node.Alias + "__" + column), prop->TypeName));
@@ -291,7 +293,7 @@ void TniDBItem_Oracle::LoadFromRow(const TDBResult& row, const TniDBItem& node) 
       if (!typed)
         throw WideException("Type of property " + Q(reference->PropName) + " of class +" + Q(ClassName()) +
                             " must inherit from TniDBItem");
-      made.release();
+      static_cast<void>(made.release());  // record takes it over
       record.reset(typed);
       if (!record->Connection) record->Connection = Connection;
       typed->LoadFromRow(row, *joinedNode);

@@ -123,7 +123,7 @@ class TniDBItem : public TVirtualPersistent {
 
 // The flavour of every record class of the system: empty texts are stored as
 // NULL and read back as empty texts; new keys come from a key sequence.
-class TniDBItem_Oracle : public TniDBItem {
+class TniDBItem_Oracle : public TniDBItem {  // NOLINT(readability-identifier-naming)
   WB_CLASS(TniDBItem_Oracle, TniDBItem)
   std::string ValueToSQL(const TVariant& value, const std::string& typeName) const override;
   TVariant ValueToParam(const TVariant& value, const std::string& typeName) const override;

@@ -80,7 +80,7 @@ std::unique_ptr<TniDBItem> NewRecord(const TClassInfo& cls) {
   std::unique_ptr<TObject> made = cls.Create();
   auto* record = dynamic_cast<TniDBItem*>(made.get());
   if (!record) throw WideException("Class " + cls.Name() + " must inherit from TniDBItem");
-  made.release();
+  static_cast<void>(made.release());  // handed over as record
   return std::unique_ptr<TniDBItem>(record);
 }
 
@@ -180,7 +180,7 @@ void TniSelectSQL::BuildSQL(const std::string& where, const TSQLParams& wherePar
 void TniSelectSQL::AddNode(const TniDBItem& node) {
   const std::string& alias = CheckSQLIdentifier(node.Alias);
   AddTable(CheckSQLIdentifier(node.TableName()) + " " + alias);
-  for (const std::string& column : node.ColumnNames(true))
+  for (const std::string& column : node.ColumnNames(/*includeKey=*/true))
     AddField(alias + "." + CheckSQLIdentifier(column) + " AS " + alias + "__" + column);
   std::unique_ptr<TniDBReferenceList> references = node.GetReferences();
   for (const auto& reference : *references) {
@@ -251,7 +251,7 @@ std::string TniSelectSQL::ResolveIdentifier(const TniDBItem& node, const std::st
     }
     throw WideException("Item " + head + " not referenced from item " + table);
   }
-  for (const std::string& column : node.ColumnNames(true))
+  for (const std::string& column : node.ColumnNames(/*includeKey=*/true))
     if (SameName(column, token)) return node.Alias + "." + token;
   return std::string();
 }
@@ -319,7 +319,7 @@ void TniDBItemList::Select(const std::vector<std::string>& joins, const std::str
                            const TSQLParams& whereParams, const std::vector<std::string>& order) {
   TDBConnection& connection = CheckedConnection();
   Clear();
-  auto builder = TniSelectSQL::CreateQuery(*ItemClass, &joins, where, whereParams, &order, true);
+  auto builder = TniSelectSQL::CreateQuery(*ItemClass, &joins, where, whereParams, &order, /*uniqueAliases=*/true);
   Fill(*builder, builder->GetSQL(connection.Dialect()), connection);
 }
 
@@ -331,7 +331,7 @@ void TniDBItemList::SelectText(const std::string& joinsText, const std::string& 
 void TniDBItemList::SelectTail(const std::string& tail, const TSQLParams& params) {
   TDBConnection& connection = CheckedConnection();
   Clear();
-  TniSelectSQL builder(*ItemClass, nullptr, false);
+  TniSelectSQL builder(*ItemClass, nullptr, /*uniqueAliases=*/false);
   builder.BuildSQL(std::string(), {}, nullptr);
   Fill(builder, builder.GetSQLWithTail(tail, params), connection);
 }

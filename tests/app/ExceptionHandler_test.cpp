@@ -27,9 +27,9 @@ class ExceptionHandlerTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
     std::filesystem::create_directories(dir_.File("config") + "/quorin");
-    SetErrorLogging(true);
+    SetErrorLogging(/*on=*/true);
   }
-  void TearDown() override { SetErrorLogging(false); }
+  void TearDown() override { SetErrorLogging(/*on=*/false); }
 
   void Raise(const std::string& sender, std::exception_ptr error) { ApplicationHandleException(sender, error); }
 
@@ -117,10 +117,10 @@ TEST_F(ExceptionHandlerTest, LogRollsOverOnlyPastOneMebibyte) {
 }
 
 TEST_F(ExceptionHandlerTest, BeforeLoggingIsOnOrWithoutAWritableLogTheErrorIsStillShown) {
-  SetErrorLogging(false);
+  SetErrorLogging(/*on=*/false);
   Raise("", std::make_exception_ptr(Exception("early")));
   EXPECT_FALSE(std::filesystem::exists(ErrorLogFileName()));
-  SetErrorLogging(true);
+  SetErrorLogging(/*on=*/true);
   std::filesystem::create_directories(ErrorLogFileName());  // a folder in the log's place
   Raise("", std::make_exception_ptr(Exception("late")));
   EXPECT_EQ(sink_.Count(), 2u);

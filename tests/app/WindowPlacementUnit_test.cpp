@@ -25,14 +25,14 @@ TEST_F(WindowPlacementTest, MovesAndResizesStoreWhereTheWindowEnds) {
   EXPECT_EQ(fresh.Width, 700);
   EXPECT_FALSE(fresh.Maximized);
 
-  store.Moved(false, true, 1, 1);  // not shown yet: nothing is stored
-  store.Moved(true, true, 100, 50);
-  store.Moved(true, true, 120, 60);
-  store.Resized(true, true, 1024, 768);
+  store.Moved(/*visible=*/false, /*normalState=*/true, 1, 1);  // not shown yet: nothing is stored
+  store.Moved(/*visible=*/true, /*normalState=*/true, 100, 50);
+  store.Moved(/*visible=*/true, /*normalState=*/true, 120, 60);
+  store.Resized(/*visible=*/true, /*normalState=*/true, 1024, 768);
   // Maximising stores the state alone: the normal size is kept for the next start.
-  store.StateChanged(true, true);
-  store.Resized(true, false, 1920, 1080);
-  store.Moved(true, false, 0, 0);
+  store.StateChanged(/*visible=*/true, /*maximized=*/true);
+  store.Resized(/*visible=*/true, /*normalState=*/false, 1920, 1080);
+  store.Moved(/*visible=*/true, /*normalState=*/false, 0, 0);
   TWindowPlacement p = store.ReadPlacement(defaults, nullptr);
   EXPECT_EQ(p.Left, 120);
   EXPECT_EQ(p.Top, 60);
@@ -45,8 +45,8 @@ TEST_F(WindowPlacementTest, MovesAndResizesStoreWhereTheWindowEnds) {
   EXPECT_EQ(registry.ReadInteger("Maximized"), 1);
 
   store.SuppressPlacementWrites = true;
-  store.StateChanged(true, false);
-  store.Moved(true, true, 7, 7);
+  store.StateChanged(/*visible=*/true, /*maximized=*/false);
+  store.Moved(/*visible=*/true, /*normalState=*/true, 7, 7);
   store.SuppressPlacementWrites = false;
   p = store.ReadPlacement(defaults, nullptr);
   EXPECT_TRUE(p.Maximized);
@@ -63,11 +63,11 @@ TEST_F(WindowPlacementTest, MovesAndResizesStoreWhereTheWindowEnds) {
 
 TEST_F(WindowPlacementTest, EmptyTitleNeitherReadsNorWrites) {
   TWindowPlacementStore named("Pelvara");
-  named.Moved(true, true, 100, 50);
+  named.Moved(/*visible=*/true, /*normalState=*/true, 100, 50);
   TWindowPlacementStore store("");
-  store.Moved(true, true, 1, 2);
-  store.Resized(true, true, 3, 4);
-  store.StateChanged(true, true);
+  store.Moved(/*visible=*/true, /*normalState=*/true, 1, 2);
+  store.Resized(/*visible=*/true, /*normalState=*/true, 3, 4);
+  store.StateChanged(/*visible=*/true, /*maximized=*/true);
   store.WriteRegistryInteger("Left", 9);
   TWindowPlacement p = store.ReadPlacement({5, 6, 7, 8, false}, nullptr);
   EXPECT_EQ(p.Left, 5);

@@ -73,10 +73,12 @@ class DocumentTest : public ::testing::Test {
 
   // Root, Shape 1 > (Model 1, Reduce 1, Smooth 1, Model 2).
   void BuildBranch() {
-    source = doc.AddFeature(afSShape, nullptr, "NONE", false, true);
+    source = doc.AddFeature(afSShape, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/true);
     model1 = ItemOf(source)->GetFirstChild();
-    reduce = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOReduce, model1, "NONE", false, false, true));
-    smooth = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", false, false, true));
+    reduce = dynamic_cast<TTestOperation*>(
+        doc.InsertFeature(afOReduce, model1, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
+    smooth = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", /*asChild=*/false,
+                                                             /*insertBefore=*/false, /*ensureOutput=*/true));
     model2 = ItemOf(smooth)->GetNextSibling();
   }
 
@@ -128,8 +130,10 @@ TEST_F(DocumentTest, ModelsFlowFromNodeToNode) {
   EXPECT_EQ(smooth->GetOutputModel(), ModelOf(model2));
 
   // After the last node, and a source without a child.
-  auto* late = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOSmooth, model2, "NONE", false, false, false));
-  auto* bare = dynamic_cast<TTestSource*>(doc.AddFeature(afSShape, nullptr, "NONE", false, false));
+  auto* late = dynamic_cast<TTestOperation*>(
+      doc.InsertFeature(afOSmooth, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false));
+  auto* bare =
+      dynamic_cast<TTestSource*>(doc.AddFeature(afSShape, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
   doc.AssignModels();
   EXPECT_EQ(late->GetInputModel(), nullptr);
   EXPECT_EQ(late->GetOutputModel(), nullptr);
@@ -140,7 +144,7 @@ TEST_F(DocumentTest, ModelsFlowFromNodeToNode) {
 TEST_F(DocumentTest, AWiringErrorShowsItsOwnMessage) {
   BuildBranch();
   Register<TThrowingOperation>("TOReduceFeatureForm");
-  doc.InsertFeature(afOReduce, model2, "NONE", false, false, false);
+  doc.InsertFeature(afOReduce, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
   sink.Clear();
   doc.AssignModels();
   EXPECT_EQ(sink.LastText(), "input refused");
@@ -148,7 +152,7 @@ TEST_F(DocumentTest, AWiringErrorShowsItsOwnMessage) {
 
 TEST_F(DocumentTest, LinksFollowInsertsAndDeletes) {
   BuildBranch();
-  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", false, false);
+  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   auto check = [&] {
     for (int32_t i = 1; i < doc.FeatureTree.Count(); ++i) {
       TFeatureTreeItem* item = doc.FeatureTree.GetItem(i);
@@ -166,18 +170,20 @@ TEST_F(DocumentTest, LinksFollowInsertsAndDeletes) {
   check();
   EXPECT_TRUE(DependsOn(model2, ItemOf(reduce)));
   EXPECT_EQ(GetItemFeatureInterface(ItemOf(reduce))->GetDependants()->Count(), 1);
-  doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", false, false, true);
+  doc.InsertFeature(afOSmooth, ItemOf(reduce), "NONE", /*asChild=*/false, /*insertBefore=*/false,
+                    /*ensureOutput=*/true);
   check();
 }
 
 TEST_F(DocumentTest, ItemNames) {
   TFeatureTreeItem* root = doc.GetRootItem();
-  doc.InsertFeature(afOReduce, root, "NONE", false, false, false);
-  doc.InsertFeature(afOReduce, root, "NONE", false, false, false);
-  doc.InsertFeature(afSInputFile, nullptr, "NONE", false, false, false);
-  doc.InsertFeature(afSInputFile, nullptr, "NONE", false, false, false);
-  doc.InsertFeature(afOSmooth, root, "ear", false, false, false);
-  doc.InsertFeature(afOSculpt, root, "NONE", false, false, false);  // a kind without a class
+  doc.InsertFeature(afOReduce, root, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  doc.InsertFeature(afOReduce, root, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  doc.InsertFeature(afSInputFile, nullptr, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  doc.InsertFeature(afSInputFile, nullptr, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  doc.InsertFeature(afOSmooth, root, "ear", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  doc.InsertFeature(afOSculpt, root, "NONE", /*asChild=*/false, /*insertBefore=*/false,
+                    /*ensureOutput=*/false);  // a kind without a class
   doc.InsertOriginFeature(root);
   doc.InsertOriginFeature(root);
   doc.InsertMeasureFeature(root);
@@ -198,7 +204,8 @@ TEST_F(DocumentTest, ANodeAfterTheLastOneTakesThePreviousLook) {
   ModelOf(model2)->Color = 0x00FF00;
   ModelOf(model2)->DisplayFlags = 5;
   ModelOf(model2)->TransparencyMode = 3;
-  TObject* late = doc.InsertFeature(afOReduce, model2, "NONE", false, false, true);
+  TObject* late =
+      doc.InsertFeature(afOReduce, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true);
   TFeatureTreeItem* model3 = ItemOf(late)->GetNextSibling();
   ASSERT_NE(model3, nullptr);
   EXPECT_EQ(model3->GetText(), "Model 3");
@@ -237,7 +244,7 @@ TEST_F(DocumentTest, TheQCPackageShowsStatesAsStylesColoursLinksAndLeavesKeysToI
   const uint8_t edition = GlobalMordanaProperty().Edition;
   GlobalMordanaProperty().Edition = kQCPackageEdition;
   BuildBranch();
-  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", false, false);
+  TObject* folder = doc.AddFeature(afNMeasures, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   for (TObject* f : {source, static_cast<TObject*>(reduce), model1->GetData(), folder})
     EXPECT_EQ(GetFeatureInterface(f)->GetStateDisplayMode(), 1);
   EXPECT_EQ(ModelOf(model1)->RenderInvalid, 1);
@@ -245,21 +252,21 @@ TEST_F(DocumentTest, TheQCPackageShowsStatesAsStylesColoursLinksAndLeavesKeysToI
   EXPECT_EQ(reduce->GetState(), rsNeedsRebuild);
 
   // Selecting Reduce 1 shows its input red and its dependant green.
-  ItemOf(reduce)->SetFocused(true);
+  ItemOf(reduce)->SetFocused(/*value=*/true);
   doc.FeatureTreeItemSelectedChange();
   EXPECT_FALSE(model1->GetParentColors());
   EXPECT_EQ(model1->GetTextColor(), 0x0000FFu);
   EXPECT_EQ(ItemOf(smooth)->GetTextColor(), 0x00AA00u);
   EXPECT_TRUE(model2->GetParentColors());
   // A new selection gives every item the tree's colours back first.
-  ItemOf(source)->SetFocused(true);
+  ItemOf(source)->SetFocused(/*value=*/true);
   doc.FeatureTreeItemSelectedChange();
   EXPECT_TRUE(ItemOf(smooth)->GetParentColors());
   EXPECT_EQ(model1->GetTextColor(), 0x00AA00u) << "the source's node reads the source";
 
   // Keys go to the skin alone; without one they do nothing.
   const int32_t count = doc.FeatureTree.Count();
-  ItemOf(reduce)->SetFocused(true);
+  ItemOf(reduce)->SetFocused(/*value=*/true);
   doc.FeatureTreeKeyDown(kVKDelete);
   auto skin = std::make_unique<TKeySkin>();
   TKeySkin* keys = skin.get();
@@ -273,9 +280,10 @@ TEST_F(DocumentTest, TheQCPackageShowsStatesAsStylesColoursLinksAndLeavesKeysToI
 
 TEST_F(DocumentTest, DeletingABranchDropsLinksIntoItAndClosesItsEditor) {
   BuildBranch();
-  TObject* other = doc.AddFeature(afSShape, nullptr, "NONE", false, true);
+  TObject* other = doc.AddFeature(afSShape, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/true);
   TFeatureTreeItem* otherModel = ItemOf(other)->GetFirstChild();
-  auto* outsideOp = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOReduce, otherModel, "NONE", false, false, true));
+  auto* outsideOp = dynamic_cast<TTestOperation*>(doc.InsertFeature(afOReduce, otherModel, "NONE", /*asChild=*/false,
+                                                                    /*insertBefore=*/false, /*ensureOutput=*/true));
   // Explicit links from outside into the branch, both ways.
   outsideOp->AddDependant(ItemOf(smooth));
   GetItemFeatureInterface(model1)->AddDependant(ItemOf(outsideOp));
@@ -298,16 +306,18 @@ TEST_F(DocumentTest, DeletingABranchDropsLinksIntoItAndClosesItsEditor) {
 
 TEST_F(DocumentTest, KeyFeatureOutput) {
   BuildBranch();
-  TObject* late = doc.InsertFeature(afOReduce, model2, "NONE", false, false, false);
-  TObject* after = doc.InsertFeature(afOSmooth, ItemOf(late), "NONE", false, false, false);
-  doc.UpdateKeyFeatureOutput(ItemOf(late), true);
+  TObject* late =
+      doc.InsertFeature(afOReduce, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
+  TObject* after = doc.InsertFeature(afOSmooth, ItemOf(late), "NONE", /*asChild=*/false, /*insertBefore=*/false,
+                                     /*ensureOutput=*/false);
+  doc.UpdateKeyFeatureOutput(ItemOf(late), /*on=*/true);
   TFeatureTreeItem* node = ItemOf(late)->GetNextSibling();
   EXPECT_TRUE(IsModelNodeKind(TAssyForm::KindOf(node)));
   EXPECT_EQ(dynamic_cast<TOFeature*>(late)->GetOutputModel(), ModelOf(node));
   EXPECT_EQ(ItemOf(after)->GetPrev(), node);
   // Off removes model nodes among the operation's children only.
-  doc.AddFeature(afPModelFeature, ItemOf(late), "NONE", true, false);
-  doc.UpdateKeyFeatureOutput(ItemOf(late), false);
+  doc.AddFeature(afPModelFeature, ItemOf(late), "NONE", /*asChild=*/true, /*ensureOutput=*/false);
+  doc.UpdateKeyFeatureOutput(ItemOf(late), /*on=*/false);
   EXPECT_FALSE(ItemOf(late)->HasChildren());
 }
 
@@ -329,9 +339,10 @@ TEST_F(DocumentTest, SegmentReRun) {
 
 TEST_F(DocumentTest, ShowOutputOfAndHideItemsAfter) {
   BuildBranch();
-  TObject* late = doc.InsertFeature(afOSmooth, model2, "NONE", false, false, false);
+  TObject* late =
+      doc.InsertFeature(afOSmooth, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/false);
   for (int32_t i = 1; i < doc.FeatureTree.Count(); ++i)
-    GetItemFeatureInterface(doc.FeatureTree.GetItem(i))->SetVisible(true);
+    GetItemFeatureInterface(doc.FeatureTree.GetItem(i))->SetVisible(/*value=*/true);
   doc.ShowOutputOf(ItemOf(reduce));
   EXPECT_FALSE(GetItemFeatureInterface(model1)->GetVisible());
   EXPECT_TRUE(smooth->GetVisible());
@@ -358,7 +369,8 @@ TEST_F(DocumentTest, EditItemIsIgnoredWhileAnEditorIsOpen) {
 
 TEST_F(DocumentTest, LookupsAndRightClick) {
   BuildBranch();
-  TObject* second = doc.InsertFeature(afOReduce, model2, "NONE", false, false, true);
+  TObject* second =
+      doc.InsertFeature(afOReduce, model2, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true);
   EXPECT_EQ(doc.FindItemOfKind(afOReduce), ItemOf(reduce));
   EXPECT_EQ(doc.FindNextItemOfKind(afOReduce, ItemOf(smooth)), ItemOf(second));
   EXPECT_EQ(doc.FindPrevItemOfKind(afOReduce, ItemOf(smooth)), ItemOf(reduce));

@@ -92,7 +92,7 @@ TEST_F(FileSourceTest, MissingEmptyAndTwinNames) {
   // A missing ".stl" with a ".z3" twin reads the twin.
   TSysModel model;
   WriteBinarySTL(dir.File("cast.stl"), 4);
-  model.LoadFromFile(dir.File("cast.stl"), nullptr, 0, 100, false);
+  model.LoadFromFile(dir.File("cast.stl"), nullptr, 0, 100, /*Repair=*/false);
   model.SaveToFile(dir.File("twin.z3"), nullptr);
   source->SetFileName(dir.File("twin.stl"));
   source->Rebuild();
@@ -151,7 +151,8 @@ TEST_F(FileSourceTest, SaveAsByExtension) {
 }
 
 TEST_F(FileSourceTest, SetColorThroughTheDialog) {
-  TPModelFeature* node = dynamic_cast<TPModelFeature*>(doc.AddFeature(afPModelFeature, nullptr, "NONE", false, false));
+  TPModelFeature* node = dynamic_cast<TPModelFeature*>(
+      doc.AddFeature(afPModelFeature, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
   ASSERT_NE(node, nullptr);
   TRecordingFeatureUIService ui;
   TScopedFeatureUIService scopedUi(ui);

@@ -63,7 +63,7 @@ TEST(DocumentSkin, LanguageReachesTheFeaturesThenTheSkin) {
   {
     TRecordingDocument doc;
     doc.InitFeatureTree();
-    doc.AddFeature(afPModelFeature, nullptr, "NONE", false, false);
+    doc.AddFeature(afPModelFeature, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
     doc.SetSkin(std::make_unique<TSkin>());
     EXPECT_EQ(doc.GetSkin()->GetDocument(), &doc);
     doc.RegisterLanguageKeys("");
@@ -109,7 +109,7 @@ TEST(DocumentSkin, TheSortTimerWaitsFor200msOnceStarted) {
   timer->OnTimer = [&](TObject*) { ++fired; };
   timer->Elapse(400);
   EXPECT_EQ(fired, 0);
-  timer->SetEnabled(true);
+  timer->SetEnabled(/*value=*/true);
   timer->Elapse(400);
   EXPECT_EQ(fired, 2);
 }

@@ -71,7 +71,7 @@ TEST(FeatureInterfaceTest, StateDisplayModesAndShowState) {
 
   // Show state off: no icon, not italic; bold stays; state changes show nothing.
   f->SetState(rsRebuilding);
-  f->SetShowState(false);
+  f->SetShowState(/*value=*/false);
   EXPECT_EQ(item->GetStateImageIndex(), -1);
   EXPECT_FALSE(item->GetItalic());
   EXPECT_TRUE(item->GetBold());
@@ -81,10 +81,10 @@ TEST(FeatureInterfaceTest, StateDisplayModesAndShowState) {
   EXPECT_EQ(f->GetState(), rsBuilt);
   EXPECT_EQ(changes, 0);
   // The same state again does not touch the item; SetShowState always does.
-  f->SetShowState(true);
+  f->SetShowState(/*value=*/true);
   EXPECT_GT(changes, 0);
   changes = 0;
-  item->SetBold(true);
+  item->SetBold(/*value=*/true);
   changes = 0;
   f->SetState(rsBuilt);
   EXPECT_EQ(changes, 0);
@@ -121,8 +121,8 @@ TEST(FeatureInterfaceTest, FormStateReadsAndWritesTheParentsExpansion) {
   TTestDocument doc;
   auto* source = doc.Add(std::make_unique<TTestOperation>(&doc), "Fil\xC3\xA9 \xE2\x82\xAC\xE2\x98\x83", afOReduce);
   auto* node = doc.Add(std::make_unique<TTestModelNode>(&doc), "Model 1", afPModelFeature, source->GetTreeItem());
-  source->GetTreeItem()->SetExpanded(true);
-  source->SetVisible(true);
+  source->GetTreeItem()->SetExpanded(/*value=*/true);
+  source->SetVisible(/*value=*/true);
 
   TFeatureFormState state;
   EXPECT_FALSE(state.FeatureVisible);
@@ -132,7 +132,7 @@ TEST(FeatureInterfaceTest, FormStateReadsAndWritesTheParentsExpansion) {
   EXPECT_TRUE(state.Expanded);
   EXPECT_EQ(state.Name, "Fil\xC3\xA9 \xE2\x82\xAC?");  // the snowman has no 8-bit form
 
-  node->GetTreeItem()->SetExpanded(false);
+  node->GetTreeItem()->SetExpanded(/*value=*/false);
   node->GetFormState(state);
   EXPECT_TRUE(state.Expanded);  // the parent's flag, never the item's own
   EXPECT_EQ(state.Name, "Model 1");
@@ -398,11 +398,11 @@ TEST(FeatureBaseTest, NeutralAnswersOfTheBase) {
 
   f.SetRebuildOptions({foAbortable});
   EXPECT_FALSE(f.FBackgroundRebuild);
-  f.SetBackgroundRebuild(true);
+  f.SetBackgroundRebuild(/*value=*/true);
   EXPECT_FALSE(f.FBackgroundRebuild);
   f.SetRebuildOptions({foBackgroundRebuild});
   EXPECT_TRUE(f.FBackgroundRebuild);
-  f.SetBackgroundRebuild(false);
+  f.SetBackgroundRebuild(/*value=*/false);
   EXPECT_FALSE(f.FBackgroundRebuild);
 }
 

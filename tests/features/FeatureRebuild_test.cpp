@@ -80,7 +80,7 @@ TEST_F(RebuildChainTest, AFailureStaysRebuildingAndLeavesTheDependants) {
 
 TEST_F(RebuildChainTest, InvalidationHidesAndStopsAtFeaturesAlreadyMarked) {
   BuildAll();
-  for (TFeature* f : {static_cast<TFeature*>(m), static_cast<TFeature*>(n)}) f->SetVisible(true);
+  for (TFeature* f : {static_cast<TFeature*>(m), static_cast<TFeature*>(n)}) f->SetVisible(/*value=*/true);
   b->SetState(rsNeedsRebuild);
   a->InvalidateDependants();
   EXPECT_EQ(m->GetState(), rsNeedsRebuild);
@@ -161,7 +161,7 @@ TEST(ReportErrorTest, TextsWithAndWithoutDocumentAndErrorEvent) {
   TTestDocument doc;
   doc.texts["OTest_str_Error1"] = "Test impossible";
   TTestOperation withDoc(&doc);
-  withDoc.SetRebuildSucceeded(true);
+  withDoc.SetRebuildSucceeded(/*value=*/true);
   withDoc.ReportError("OTest_str_Error1", "Unable to test", "bad input");
   EXPECT_EQ(sink.LastText(), "Test impossible: bad input");
   EXPECT_FALSE(withDoc.GetRebuildSucceeded());

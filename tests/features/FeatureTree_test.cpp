@@ -66,8 +66,8 @@ TEST(FeatureTreeTest, DeletingABranchDropsFocusAndIsAnnounced) {
   s.tree.OnAfterDelete = [&](TFeatureTreeItem* parent, int32_t index) {
     events.push_back("after " + (parent ? parent->GetText() : std::string("-")) + " " + std::to_string(index));
   };
-  s.reduce->SetFocused(true);
-  s.model2->SetSelected(true);
+  s.reduce->SetFocused(/*value=*/true);
+  s.model2->SetSelected(/*value=*/true);
   s.tree.Delete(s.file);
   EXPECT_EQ(TextsInOrder(s.tree), (std::vector<std::string>{"Assembly", "Measures"}));
   EXPECT_EQ(s.tree.GetFocused(), nullptr);
@@ -82,9 +82,9 @@ TEST(FeatureTreeTest, ChangesAreReportedOnceAndSelectionIsSingle) {
   s.tree.OnItemChange = [&](TFeatureTreeItem* item, TTreeItemChange change) { changes.emplace_back(item, change); };
   s.reduce->SetText("Reduce 1");  // unchanged: no event
   s.reduce->SetText("Decimate 1");
-  s.reduce->SetItalic(true);
-  s.reduce->SetItalic(true);
-  s.reduce->SetExpanded(true);
+  s.reduce->SetItalic(/*value=*/true);
+  s.reduce->SetItalic(/*value=*/true);
+  s.reduce->SetExpanded(/*value=*/true);
   s.reduce->SetStateImageIndex(3);
   ASSERT_EQ(changes.size(), 4u);
   EXPECT_EQ(changes[0].second, TTreeItemChange::Text);
@@ -92,19 +92,19 @@ TEST(FeatureTreeTest, ChangesAreReportedOnceAndSelectionIsSingle) {
   EXPECT_EQ(changes[2].second, TTreeItemChange::Expanded);
   EXPECT_EQ(changes[3].second, TTreeItemChange::StateImage);
 
-  s.model1->SetSelected(true);
-  s.model2->SetSelected(true);
+  s.model1->SetSelected(/*value=*/true);
+  s.model2->SetSelected(/*value=*/true);
   EXPECT_FALSE(s.model1->GetSelected());
   EXPECT_EQ(s.tree.GetSelected(), s.model2);
   s.tree.MultiSelect = true;
-  s.model1->SetSelected(true);
+  s.model1->SetSelected(/*value=*/true);
   EXPECT_TRUE(s.model2->GetSelected());
   s.tree.DeselectAll();
   EXPECT_EQ(s.tree.GetSelected(), nullptr);
 
   changes.clear();
-  s.model1->SetFocused(true);
-  s.model2->SetFocused(true);
+  s.model1->SetFocused(/*value=*/true);
+  s.model2->SetFocused(/*value=*/true);
   EXPECT_FALSE(s.model1->GetFocused());
   EXPECT_EQ(s.tree.GetFocused(), s.model2);
   EXPECT_EQ(changes.size(), 3u);  // model1 on; model1 off, model2 on

@@ -297,7 +297,7 @@ TEST(FeatureTemplateTest, TemplateSettingsAreReadFromTheEventsNode) {
   source.Text = "from template";
   pugi::xml_document settings;
   pugi::xml_node node = settings.append_child("Settings");
-  WritePublishedProperties(&source, node, true);
+  WritePublishedProperties(&source, node, /*utf8=*/true);
 
   TDecimateLike f;
   f.ApplyTemplate();  // no event: nothing

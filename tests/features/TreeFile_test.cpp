@@ -157,7 +157,8 @@ TEST_F(TreeFileTest, RoundTripIsByteExactAndKeepsTheTree) {
   source->LookForZ3 = false;
   source->SwapNormals = true;
   TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
-  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, model1, "NONE", false, false, true));
+  auto* op = dynamic_cast<TTreeTestOperation*>(
+      doc.InsertFeature(kTestKind, model1, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
   ASSERT_NE(op, nullptr);
   op->Strength = -7;
   op->Depth = 0.1;
@@ -220,8 +221,8 @@ TEST_F(TreeFileTest, RoundTripIsByteExactAndKeepsTheTree) {
 }
 
 TEST_F(TreeFileTest, DocumentSavesAndLoadsThroughTheTreeFile) {
-  auto* op =
-      dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, doc.GetRootItem(), "NONE", false, false, true));
+  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(
+      kTestKind, doc.GetRootItem(), "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
   ASSERT_NE(op, nullptr);
   op->Strength = 3;
   const std::string file = dir.File("tree.qvm");
@@ -238,10 +239,11 @@ TEST_F(TreeFileTest, LinksCountOnlyTheStoredItems) {
   TSFileFeature* source = doc.AddFileFeature(dir.File("none.stl"));
   sink.Clear();
   TFeatureTreeItem* model1 = source->GetTreeItem()->GetFirstChild();
-  doc.AddFeature(afOCloseHoles, model1, "NONE", false, false);
+  doc.AddFeature(afOCloseHoles, model1, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   TFeatureTreeItem* holes = model1->GetNextSibling();
   ASSERT_EQ(TAssyForm::KindOf(holes), afOCloseHoles);
-  auto* op = dynamic_cast<TTreeTestOperation*>(doc.InsertFeature(kTestKind, holes, "NONE", false, false, true));
+  auto* op = dynamic_cast<TTreeTestOperation*>(
+      doc.InsertFeature(kTestKind, holes, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
   TFeatureTreeItem* model2 = op->GetTreeItem()->GetNextSibling();
   op->Linked = dynamic_cast<TFeature*>(model2->GetData());
   ASSERT_NE(op->Linked, nullptr);
@@ -548,9 +550,9 @@ TEST_F(TreeFileTest, FormKindsLinkThroughTheirReferenceHook) {
     if (TFeatureTreeItem* linked = context.ItemAt(parked[&item])) linkedText = linked->GetText();
   };
   RegisterTreeFileKind(afSCopy, copy);
-  doc.AddFeature(afSCopy, nullptr, "Kopie", false, false);
-  doc.AddFeature(afOCloseHoles, doc.FeatureTree.GetLast(), "NONE", false, false);
-  doc.AddFeature(afOSmooth, doc.FeatureTree.GetLast(), "Ziel", false, false);
+  doc.AddFeature(afSCopy, nullptr, "Kopie", /*asChild=*/false, /*ensureOutput=*/false);
+  doc.AddFeature(afOCloseHoles, doc.FeatureTree.GetLast(), "NONE", /*asChild=*/false, /*ensureOutput=*/false);
+  doc.AddFeature(afOSmooth, doc.FeatureTree.GetLast(), "Ziel", /*asChild=*/false, /*ensureOutput=*/false);
   ReadTreeFileBytes(target, BuildTreeFile(doc, settings), settings);
   UnregisterTreeFileKind(afSCopy);
   EXPECT_EQ(Texts(target), (std::vector<std::string>{"Assembly", "Kopie 1", "Ziel 1"}));
@@ -571,13 +573,13 @@ TEST_F(TreeFileTest, RootOnlyTreeAndItemsWithoutAPlace) {
   EXPECT_TRUE(unsaved.empty());
 
   // Close holes has no file code: it and its text are left out.
-  doc.AddFeature(afOCloseHoles, doc.GetRootItem(), "NONE", false, false);
+  doc.AddFeature(afOCloseHoles, doc.GetRootItem(), "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   EXPECT_EQ(BuildTreeFile(doc, settings, &unsaved), bytes);
   EXPECT_EQ(unsaved, std::vector<std::string>{doc.FeatureTree.GetItem(1)->GetText()});
 
   // A form kind with a code whose data block this build cannot write keeps
   // its text in a frame of version 0, which every reader leaves alone.
-  doc.AddFeature(afOSmooth, doc.GetRootItem(), "NONE", false, false);
+  doc.AddFeature(afOSmooth, doc.GetRootItem(), "NONE", /*asChild=*/false, /*ensureOutput=*/false);
   const std::vector<uint8_t> withSmooth = BuildTreeFile(doc, settings);
   ASSERT_EQ(withSmooth.size(), 512u + 2 * 288u);
   EXPECT_EQ(withSmooth[800 + 8], 15);

@@ -46,6 +46,7 @@ TEST(Exceptions, RunCatchingCarriesTheText) {
 TEST(Exceptions, TextExcerptBoundsAQuotedInput) {
   EXPECT_EQ(TextExcerpt("short"), "short");
   EXPECT_EQ(TextExcerpt(std::string(64, 'a')), std::string(64, 'a'));
+  // NOLINTNEXTLINE(bugprone-string-constructor): a long input is the point
   EXPECT_EQ(TextExcerpt(std::string(10'000'000, 'b')), std::string(64, 'b') + "...");
   // Not inside a character: "ä" is two bytes, and byte 4 is its second one.
   EXPECT_EQ(TextExcerpt("abc\xc3\xa4"

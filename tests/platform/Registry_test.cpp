@@ -79,7 +79,7 @@ TEST_F(RegistryTest, RacingFirstWritesKeepEveryValue) {
     for (int i = 0; i < 8; ++i)
       writers.emplace_back([i] {
         TRegistry reg;
-        reg.OpenKey("SOFTWARE\\Quorin\\Race", true);
+        reg.OpenKey("SOFTWARE\\Quorin\\Race", /*canCreate=*/true);
         reg.WriteInteger("Writer" + std::to_string(i), i);
       });
     for (std::thread& t : writers) t.join();

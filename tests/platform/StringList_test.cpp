@@ -15,7 +15,7 @@ std::string Joined(const TStringList& list) {
 
 TEST(StringList, SortedListsPlaceAndFindEntriesIgnoringAsciiCase) {
   TStringList list;
-  list.SetSorted(true);
+  list.SetSorted(/*sorted=*/true);
   for (const char* s : {"delta", "Alpha", "charlie", "bravo"}) list.Add(s);
   EXPECT_EQ(Joined(list), "Alpha;bravo;charlie;delta;");
   EXPECT_EQ(list.Add("ALPHA"), 0);  // a duplicate is ignored by default
@@ -32,7 +32,7 @@ TEST(StringList, SortedListsPlaceAndFindEntriesIgnoringAsciiCase) {
   list.Duplicates = dupAccept;
   list.Add("bravo");
   EXPECT_EQ(Joined(list), "Alpha;bravo;bravo;charlie;delta;");
-  list.SetCaseSensitive(true);
+  list.SetCaseSensitive(/*caseSensitive=*/true);
   EXPECT_EQ(list.IndexOf("alpha"), -1);
 }
 

@@ -25,10 +25,10 @@ TEST(ManualTimer, FiresOncePerWholeIntervalWhileEnabled) {
   EXPECT_EQ(timer.GetElapsed(), 50);
 
   // Stopping drops the partial count; a stopped timer lets time pass.
-  timer.SetEnabled(false);
+  timer.SetEnabled(/*value=*/false);
   timer.Elapse(1000);
   EXPECT_EQ(fired, 4);
-  timer.SetEnabled(true);
+  timer.SetEnabled(/*value=*/true);
   timer.Elapse(150);
   EXPECT_EQ(fired, 4);
   timer.Tick();
@@ -45,12 +45,12 @@ TEST(ManualTimer, AHandlerThatStopsOrChangesItsTimerEndsTheRun) {
   timer.SetInterval(10);
   int fired = 0;
   timer.OnTimer = [&](TObject*) {
-    if (++fired == 2) timer.SetEnabled(false);
+    if (++fired == 2) timer.SetEnabled(/*value=*/false);
   };
   timer.Elapse(100);
   EXPECT_EQ(fired, 2);
 
-  timer.SetEnabled(true);
+  timer.SetEnabled(/*value=*/true);
   timer.OnTimer = [&](TObject*) {
     ++fired;
     timer.SetInterval(1000);

@@ -72,12 +72,12 @@ class TPropEverything : public TniProp_XMLFileObject {
   void WriteToXML(pugi::xml_node node) const override {
     XMLWriteVector3f(node, "Position", Position);
     XMLWriteMatrix4x4(node, "Matrix", Matrix);
-    XMLWriteWideString(node, "Note", Note, false);
+    XMLWriteWideString(node, "Note", Note, /*utf8=*/false);
   }
   void ReadFromXML(pugi::xml_node node) override {
     XMLReadVector3f(node, "Position", Position);
     XMLReadMatrix4x4(node, "Matrix", Matrix);
-    XMLReadWideString(node, "Note", Note, false);
+    XMLReadWideString(node, "Note", Note, /*utf8=*/false);
   }
 
   static void DeclareProperties(TPropertyTable<TPropEverything>& p) {

@@ -11,12 +11,12 @@ TEST(ObjectTransform, CopiesMatricesAndInterpolation) {
   TObjectTransform a;
   EXPECT_EQ(a.Rotation.W, 1.0f);
   EXPECT_EQ(a.Scale.Z, 1.0f);
-  a.SetFromMatrix(TranslationMatrix4x4f(1, 2, 3), true);
+  a.SetFromMatrix(TranslationMatrix4x4f(1, 2, 3), /*Transpose=*/true);
   EXPECT_TRUE(a.Rotation.X == 0 && a.Rotation.Y == 0 && a.Rotation.Z == 0 && a.Rotation.W == 1)
       << "a pure translation has no turn";
   EXPECT_EQ(a.Translation.Z, 3.0f);
   TMatrix4x4f m;
-  a.GetMatrix(false, true, m);
+  a.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, m);
   EXPECT_EQ(m[1].W, 2.0f);
   a.Rotation = QuaternionFromAxisAngle({0, 0, 1}, 1.0f);
   a.Scale = {2, 2, 2};
@@ -32,8 +32,8 @@ TEST(ObjectTransform, CopiesMatricesAndInterpolation) {
   mid.Reset();
   EXPECT_TRUE(mid.Equals(TObjectTransform()));
   TMatrix3x3f r, rt;
-  a.GetRotationMatrix(false, r);
-  a.GetRotationMatrix(true, rt);
+  a.GetRotationMatrix(/*Invert=*/false, r);
+  a.GetRotationMatrix(/*Invert=*/true, rt);
   EXPECT_EQ(r[0].Y, rt[1].X);
 }
 

@@ -111,20 +111,20 @@ TEST(Background, ShippedLogoLoadsAndMissingOrUnstampedOnesAreLoggedNotFatal) {
 TEST(Overlays, OneAtATimeUnlessSeveralAreAllowed) {
   TdovOverlayHandler h(nullptr);
   for (int i = 0; i < 3; ++i) h.Add("/nonexistent/overlay.bmp", 0xFFFFFF, 255, 0);
-  h.ShowOverlay(0, true);
-  h.ShowOverlay(1, true);
-  h.ShowOverlay(2, true);
+  h.ShowOverlay(0, /*visible=*/true);
+  h.ShowOverlay(1, /*visible=*/true);
+  h.ShowOverlay(2, /*visible=*/true);
   EXPECT_FALSE(h.GetOverlay(0)->Visible);
   EXPECT_FALSE(h.GetOverlay(1)->Visible);
   EXPECT_TRUE(h.GetOverlay(2)->Visible);
-  h.SetAllowMultiple(true);
-  h.ShowOverlay(0, true);
+  h.SetAllowMultiple(/*value=*/true);
+  h.ShowOverlay(0, /*visible=*/true);
   EXPECT_TRUE(h.GetOverlay(0)->Visible);
   EXPECT_TRUE(h.GetOverlay(2)->Visible);
-  h.SetAllowMultiple(false);
+  h.SetAllowMultiple(/*value=*/false);
   EXPECT_FALSE(h.GetOverlay(0)->Visible);
   EXPECT_FALSE(h.GetOverlay(2)->Visible);
-  h.ShowOverlay(7, true);  // outside: nothing shows
+  h.ShowOverlay(7, /*visible=*/true);  // outside: nothing shows
   EXPECT_EQ(h.GetOverlay(7), nullptr);
   EXPECT_FALSE(h.GetOverlay(0)->HasPicture());
 }

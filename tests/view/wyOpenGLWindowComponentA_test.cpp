@@ -86,7 +86,7 @@ TEST(View, DefaultsAndStandardViews) {
   };
   for (const Case& c : cases) {
     TMatrix4x4f m;
-    c.view->GetMatrix(false, true, m);
+    c.view->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, m);
     const TVector3f x = PointTransform4x4f({1, 0, 0}, m), z = PointTransform4x4f({0, 0, 1}, m);
     EXPECT_NEAR(VectorLength3f(VectorSub3f(x, c.x)), 0, 1e-5) << c.name;
     EXPECT_NEAR(VectorLength3f(VectorSub3f(z, c.z)), 0, 1e-5) << c.name;
@@ -142,7 +142,7 @@ TEST(View, LightingTable) {
   s.LightingType = lt_POINT;
   TwyOpenGLWindowComponentA view;
 
-  view.SetupLighting(0, false);
+  view.SetupLighting(0, /*DoRepaint=*/false);
   EXPECT_EQ(view.Light0Ambient[0], 0.2f);
   EXPECT_EQ(view.Light0Diffuse[1], 0.8f);
   EXPECT_EQ(view.Light0Specular[2], 0.6f);
@@ -156,7 +156,7 @@ TEST(View, LightingTable) {
   EXPECT_EQ(view.MaterialAmbient[0], 0.8f) << "material kind 1 follows";
   EXPECT_EQ(view.MaterialSpecular[3], 0.1f);
 
-  view.SetupLighting(1, false);
+  view.SetupLighting(1, /*DoRepaint=*/false);
   EXPECT_EQ(view.Light0Diffuse[0], 0.5f);
   EXPECT_EQ(view.Light1Ambient[0], 0.2f);
   EXPECT_EQ(view.Light1Specular[0], 0.1f);
@@ -164,14 +164,14 @@ TEST(View, LightingTable) {
   // Type 2 changes nothing but light 0's position, keeping its w.
   s.LightingType = lt_DIRECTIONAL;
   view.Light0Position[0] = 7;
-  view.SetupLighting(2, false);
+  view.SetupLighting(2, /*DoRepaint=*/false);
   EXPECT_EQ(view.Light0Diffuse[0], 0.5f);
   EXPECT_EQ(view.Light1Position[3], 1.0f);
   EXPECT_EQ(view.Light0Position[0], 200.0f);
   EXPECT_EQ(view.Light0Position[3], 1.0f);
 
   // Type 4 only renews w.
-  view.SetupLighting(4, false);
+  view.SetupLighting(4, /*DoRepaint=*/false);
   EXPECT_EQ(view.Light0Diffuse[0], 0.5f);
   EXPECT_EQ(view.Light1Position[3], 0.0f);
   EXPECT_EQ(view.Light0Position[3], 0.0f);
@@ -181,7 +181,7 @@ TEST(View, LightingTable) {
   s.LightAmbient = 0.25f;
   s.LightDiffuse = 0.75f;
   s.LightSpecular = 0.5f;
-  view.SetupLighting(0, false);
+  view.SetupLighting(0, /*DoRepaint=*/false);
   EXPECT_EQ(view.Light0Ambient[0], 0.25f);
   EXPECT_EQ(view.Light0Diffuse[2], 0.75f);
   EXPECT_EQ(view.Light1Ambient[0], 0.0f);
@@ -271,7 +271,7 @@ TEST(RenderingContexts, ListKeepsItsCurrentContext) {
   TwyOpenGLWindowComponentA view;
   EXPECT_THROW(view.CreateRenderingContext(nullptr, true), EOpenGLError) << "no window to draw on";
   canvas.fail = false;
-  view.CreateRenderingContext(&canvas, false);
+  view.CreateRenderingContext(&canvas, /*DoubleBuffered=*/false);
   EXPECT_EQ(view.RCIndex(), 0);
   EXPECT_FALSE(view.OwnsDC);
   view.DestroyRenderingContext();

@@ -87,7 +87,7 @@ TOffscreenGLView::TOffscreenGLView(int Width, int Height)
       FView(std::make_unique<TwyOpenGLWindowComponentA>()) {
   FView->SetHost(this);
   FView->SetBounds(Width, Height);
-  FView->CreateRenderingContext(nullptr, false);
+  FView->CreateRenderingContext(nullptr, /*DoubleBuffered=*/false);
   FView->InitGLState();
   FView->Resize();
 }

@@ -35,7 +35,7 @@ class TOffscreenGLCanvas : public TGLCanvas {
 
 // A view that draws into an off-screen canvas of its own: Repaint paints at
 // once, the control size is the canvas size.
-class TOffscreenGLView : public IOpenGLViewHost {
+class TOffscreenGLView final : public IOpenGLViewHost {
  public:
   // Raises EOpenGLError when the context cannot be made.
   TOffscreenGLView(int Width, int Height);

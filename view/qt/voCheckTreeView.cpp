@@ -63,9 +63,9 @@ void TvoCheckTreeViewNode::SetChecked(bool checked) {
     return;
   }
   if (checked)
-    view->CheckNode(this, true);
+    view->CheckNode(this, /*updateParents=*/true);
   else
-    view->UncheckNode(this, true);
+    view->UncheckNode(this, /*updateParents=*/true);
 }
 
 // The view --------------------------------------------------------------------
@@ -122,9 +122,9 @@ void TvoCheckTreeView::ApplyCheck(TvoCheckTreeViewNode* node, int32_t image, boo
   for (int i = 0; i < node->childCount(); ++i)
     if (TvoCheckTreeViewNode* child = node->ChildNode(i)) {
       if (image > 0)
-        CheckNode(child, false);
+        CheckNode(child, /*updateParents=*/false);
       else
-        UncheckNode(child, false);
+        UncheckNode(child, /*updateParents=*/false);
     }
   if (updateParents) UpdateParentState(node->ParentNode());
   if (node->OnStateChanged) node->OnStateChanged(node);
@@ -216,9 +216,9 @@ void TvoCheckTreeView::ToggleNode(TvoCheckTreeViewNode* node) {
   if (currentItem() != node) setCurrentItem(node);
   node->setSelected(true);
   if (node->GetImageIndex() != 0)
-    UncheckNode(node, true);
+    UncheckNode(node, /*updateParents=*/true);
   else
-    CheckNode(node, true);
+    CheckNode(node, /*updateParents=*/true);
   node->SetSelectedIndex(node->GetImageIndex());
   viewport()->update();
   toggling_ = false;

@@ -117,11 +117,11 @@ int32_t TvoInfoPanel::GetVisibleContentHeight() {
 }
 
 void TvoInfoPanel::Clear() {
-  SetActive(false);
+  SetActive(/*value=*/false);
   std::vector<QPointer<QWidget>> former;
   former.swap(items_);
   for (QPointer<QWidget>& item : former) delete item.data();
-  SetActive(true);
+  SetActive(/*value=*/true);
 }
 
 void TvoInfoPanel::Rebuild() {

@@ -147,7 +147,7 @@ void TwyOpenGLWidget::RepaintNow() {
 }
 
 void TwyOpenGLWidget::PaintScene() {
-  const TRestoreOnExit<bool> inPaint(FInPaint, true);
+  const TRestoreOnExit<bool> inPaint(FInPaint, /*Value=*/true);
   ++FScenePaints;
   // A failing frame must not leave Qt's paint event by an exception; the
   // user is told once (after the paint, not inside it) until a frame is
@@ -195,7 +195,7 @@ void TwyOpenGLWidget::initializeGL() {
   InstallQtTextMeasurer();
   if (FView->CurrentRC() != nullptr) return;
   try {
-    FView->CreateRenderingContext(nullptr, true);
+    FView->CreateRenderingContext(nullptr, /*DoubleBuffered=*/true);
     FView->InitGLState();
     FContextError.clear();
   } catch (const Exception& e) {

@@ -117,9 +117,9 @@ void CollectOne(TvoMultiLanguageSupport& support, QWidget* w, const std::string&
   if (!filter.empty() && keyword.toStdString().find(filter) == std::string::npos) return;
   auto collect = [&](const std::string& k, const std::string& text) {
     if (!support.FindKey(k)) {
-      if (!IsBlank(text)) support.RegisterText(k, text, "", false);
+      if (!IsBlank(text)) support.RegisterText(k, text, "", /*overwrite=*/false);
     } else if (overwrite) {
-      support.RegisterText(k, text, "", true);
+      support.RegisterText(k, text, "", /*overwrite=*/true);
     }
   };
   collect(key + kHintSuffix, Hint(w).toStdString());

@@ -88,7 +88,7 @@ TEST_F(GLWinFormTest, DrawsTheActiveDocumentsModelIntoItsOwnView) {
 
   TSysModel m;
   meshfix::MakeSphere(m, 3);
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   m.SaveToSTLFile(tmp.File("ball.stl"), nullptr);
   TSFileFeature* source = doc.AddFileFeature(tmp.File("ball.stl"));
   auto* node = dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());

@@ -79,7 +79,7 @@ class MainFormTest : public ::testing::Test {
   void TearDown() override {
     form.reset();
     QCoreApplication::processEvents();
-    SetErrorLogging(false);
+    SetErrorLogging(/*on=*/false);
     GlobalBaseProperty() = savedBase;
     GlobalMordanaProperty() = savedApp;
   }
@@ -101,7 +101,7 @@ class MainFormTest : public ::testing::Test {
   std::string WriteSphere(const std::string& name) {
     TSysModel m;
     meshfix::MakeSphere(m, 3);
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     const std::string file = dir.File(name);
     m.SaveToSTLFile(file, nullptr);
     return file;
@@ -200,7 +200,7 @@ TEST_F(MainFormTest, EachEditionShowsOrHidesTheMakersLogoAndAddress) {
 TEST_F(MainFormTest, AnEleventhDocumentShowsTheMaximumMessageAndLeavesTheTenAlone) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  for (int i = 0; i < kMaxDocuments; ++i) f.OpenDocument(false);
+  for (int i = 0; i < kMaxDocuments; ++i) f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 10u);
   EXPECT_EQ(messages.Count(), 0u);
   const std::vector<TAssyFormWindow*> ten = f.OpenDocuments();
@@ -208,7 +208,7 @@ TEST_F(MainFormTest, AnEleventhDocumentShowsTheMaximumMessageAndLeavesTheTenAlon
   EXPECT_EQ(active, ten.back());
   EXPECT_EQ(f.ActiveIndex, 9);
 
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   EXPECT_EQ(messages.LastText(), "The maximum number of windows allowed is 10");
   EXPECT_EQ(f.OpenDocuments(), ten);
   EXPECT_EQ(f.ActiveDocument(), active);
@@ -218,7 +218,7 @@ TEST_F(MainFormTest, AnEleventhDocumentShowsTheMaximumMessageAndLeavesTheTenAlon
   ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
   QCoreApplication::processEvents();
   EXPECT_EQ(f.Documents[0], nullptr);
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   EXPECT_NE(f.Documents[0], nullptr);
   EXPECT_EQ(f.ActiveIndex, 0);
 }
@@ -237,7 +237,7 @@ TEST_F(MainFormTest, ActivatingADocumentParksTheOthersOpenEditorAndBringsItBack)
   ASSERT_NE(editor, nullptr);
   const QPoint shown = editor->pos();
 
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   TAssyFormWindow* second = f.ActiveDocument();
   ASSERT_NE(second, first);
   f.DocumentActivated(second->Document());
@@ -259,8 +259,8 @@ TEST_F(MainFormTest, ActivatingADocumentParksTheOthersOpenEditorAndBringsItBack)
 TEST_F(MainFormTest, ClosingAnInactiveDocumentKeepsTheActiveOne) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  f.OpenDocument(false);
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   TAssyFormWindow* second = f.ActiveDocument();
   ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
   QCoreApplication::processEvents();
@@ -321,7 +321,7 @@ TEST_F(MainFormTest, AnEditionWhoseSkinIsNotBuiltOpensAPlainDocumentAndLogsIt) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
   GlobalMordanaProperty().Edition = 8;
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   ASSERT_EQ(f.OpenDocuments().size(), 1u);
   EXPECT_EQ(f.ActiveDocument()->Document().GetSkin(), nullptr);
   const std::string log = ReadText(ErrorLogFileName());
@@ -376,8 +376,8 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
 TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryViewAndTheSeparateOne) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();
-  f.OpenDocument(false);
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   for (TAssyFormWindow* w : f.OpenDocuments()) WaitForView(w);
   TGLWinForm separate(&f);
   GLWinForm = &separate;
@@ -521,7 +521,7 @@ TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {
   // down again when this one is activated.
   f.PerspectiveBtn->click();
   EXPECT_TRUE(view->Camera->Perspective);
-  f.OpenDocument(false);
+  f.OpenDocument(/*loadDefaultTree=*/false);
   EXPECT_FALSE(f.PerspectiveBtn->isChecked());
   f.DocumentActivated(window->Document());
   EXPECT_TRUE(f.PerspectiveBtn->isChecked());

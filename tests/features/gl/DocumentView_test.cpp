@@ -57,9 +57,9 @@ class TTestOrigin : public TPFeature, public IOriginAxes {
 class TTestTriangulate : public TPFeature, public ITriangulateOverlay {
  public:
   explicit TTestTriangulate(TAssemblyForm* document) : TPFeature(document) {
-    meshfix::MakeFan(mesh, 3, false);
+    meshfix::MakeFan(mesh, 3, /*closed=*/false);
     for (TSysVertex* v : mesh.Vertices) v->X *= 6, v->Y *= 6;
-    mesh.RecalcNormals(nullptr, true, true);
+    mesh.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     for (TSysFacet* f : mesh.Facets) {
       markedFacet = f;
       break;
@@ -104,7 +104,7 @@ class DocumentViewTest : public ::testing::Test {
     GlobalMordanaProperty() = savedApp;
   }
 
-  TwyOpenGLWindowComponentA& view() { return off->View(); }
+  TwyOpenGLWindowComponentA& View() { return off->View(); }
 
   // A sphere of Radius around Centre, stretched StretchX along X, as a
   // binary STL file loaded by a new file source; answers its model node.
@@ -117,7 +117,7 @@ class DocumentViewTest : public ::testing::Test {
       v->Y = v->Y * radius + centre.Y;
       v->Z = v->Z * radius * squashZ + centre.Z;
     }
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     const std::string path = tmp.File(name + ".stl");
     m.SaveToSTLFile(path, nullptr);
     TSFileFeature* source = doc->AddFileFeature(path);
@@ -131,7 +131,7 @@ class DocumentViewTest : public ::testing::Test {
   void Fit() {
     TObjectTransform t;
     doc->GetZoomAllTransform(t, nullptr);
-    view().ObjectTransform->Assign(t);
+    View().ObjectTransform->Assign(t);
   }
 
   QImage Frame(const char* name = nullptr) {
@@ -195,7 +195,7 @@ TEST_F(DocumentViewTest, TransparentModelBlendsOverTheOpaqueOneAndCollapsingHide
   // Collapsing the outer source hides its model and frees its render data.
   TFeatureTreeItem* source = outer->GetTreeItem()->GetParent();
   ASSERT_NE(outer->GetModel()->RenderObjects[0], nullptr);
-  source->SetExpanded(false);
+  source->SetExpanded(/*value=*/false);
   img = Frame();
   c = Centre(img);
   EXPECT_LT(c.red(), 40);
@@ -210,10 +210,10 @@ TEST_F(DocumentViewTest, RightDragTurnsTheViewAndTheWheelZoomsAboutTheCentre) {
   const QImage before = Frame("docwindow-before-turn");
   ASSERT_FALSE(Is(Centre(before), kBackground));
   const TShiftState right{ssRight};
-  view().MouseMove({}, 40, 40);
-  view().MouseDown(mbRight, right, 40, 40);
-  for (int x = 46; x <= 130; x += 6) view().MouseMove(right, x, x);
-  view().MouseUp(mbRight, {}, 130, 130);
+  View().MouseMove({}, 40, 40);
+  View().MouseDown(mbRight, right, 40, 40);
+  for (int x = 46; x <= 130; x += 6) View().MouseMove(right, x, x);
+  View().MouseUp(mbRight, {}, 130, 130);
   const QImage turned = Frame("docwindow-turned");
   EXPECT_FALSE(Is(Centre(turned), kBackground));
   int changed = 0;
@@ -229,11 +229,11 @@ TEST_F(DocumentViewTest, RightDragTurnsTheViewAndTheWheelZoomsAboutTheCentre) {
 }
 
 TEST_F(DocumentViewTest, CtrlRightDragRotatesWhateverTheModeAndZoomAllFindsAFarModel) {
-  view().NavigationMode = 3;
+  View().NavigationMode = 3;
   doc->GLWinMouseMove(TShiftState{ssRight, ssCtrl}, 10, 10);
-  EXPECT_EQ(view().NavigationMode, 2);
+  EXPECT_EQ(View().NavigationMode, 2);
   doc->GLWinMouseMove(TShiftState{ssRight, ssAlt}, 10, 10);
-  EXPECT_EQ(view().NavigationMode, 1);
+  EXPECT_EQ(View().NavigationMode, 1);
 
   AddSphere("far", 3, {400, -250, 90});
   EXPECT_TRUE(Is(Centre(Frame()), kBackground));
@@ -249,7 +249,7 @@ TEST_F(DocumentViewTest, PickAnswersTheModelNodeAtItsCentreAndNothingAtACorner) 
   Frame();
   EXPECT_EQ(doc->PickItemAt(kSize / 2, kSize / 2), node->GetTreeItem());
   EXPECT_EQ(doc->PickItemAt(2, 2), nullptr);
-  node->SetVisible(false);
+  node->SetVisible(/*value=*/false);
   EXPECT_EQ(doc->PickItemAt(kSize / 2, kSize / 2), nullptr);
 }
 
@@ -296,7 +296,7 @@ TEST_F(DocumentViewTest, SortUsesTheDirectionOfTheFrameBeingDrawn) {
   Fit();
   Frame();
   // A quarter turn: the depth axis goes from Z to X.
-  view().ObjectTransform->Rotation = QuaternionFromAxisAngle({0, 1, 0}, 1.5707964f);
+  View().ObjectTransform->Rotation = QuaternionFromAxisAngle({0, 1, 0}, 1.5707964f);
   Frame();
   TVector3f direction;
   doc->GetViewDirection(direction);
@@ -337,11 +337,11 @@ TEST_F(DocumentViewTest, OriginArrowsAreGreyWithoutColouredArrows) {
   item->SetImageIndex(afPOrigin);
   item->SetData(origin);
   origin->SetTreeItem(item);
-  view().ObjectTransform->Scale = {0.5f, 0.5f, 0.5f};
+  View().ObjectTransform->Scale = {0.5f, 0.5f, 0.5f};
   // The +X cone's middle, at L + H/2 on the X axis (L = 4 * 6 / divisor).
-  const float k = 6.0f / view().AxisGlyphDivisor;
+  const float k = 6.0f / View().AxisGlyphDivisor;
   TVector3f w;
-  view().ConvertPoint(0, {4 * k + k, 0, 0}, w);
+  View().ConvertPoint(0, {4 * k + k, 0, 0}, w);
   const int x = static_cast<int>(w.X), y = static_cast<int>(w.Y);
   QImage img = Frame("docwindow-origin");
   QColor c = img.pixelColor(x, y + 2);
@@ -362,7 +362,7 @@ TEST_F(DocumentViewTest, TriangulationResultIsGreyWithItsEdgesColouredByKind) {
   const TSysFacet* first = form->markedFacet;
   const auto at = [&](const TVector3f& p) {
     TVector3f w;
-    view().ConvertPoint(0, p, w);
+    View().ConvertPoint(0, p, w);
     return QPoint(static_cast<int>(w.X), static_cast<int>(w.Y));
   };
   const TVector3f a = first->Vertex[0]->Position(), b = first->Vertex[1]->Position(), c = first->Vertex[2]->Position();
@@ -387,19 +387,19 @@ TEST_F(DocumentViewTest, ViewPointTurnsToTheNearestSurfaceHitNotTheNearestFirstC
   facet({-20, -20, -5}, {20, -20, -5}, {20, 20, -5});
   facet({-20, -20, -5}, {20, 20, -5}, {-20, 20, -5});
   facet({0, -20, -9}, {20, 10, 1}, {-20, 10, 1});
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   m.SaveToSTLFile(tmp.File("planes.stl"), nullptr);
   ASSERT_NE(doc->AddFileFeature(tmp.File("planes.stl")), nullptr);
   Fit();
   Frame();
-  view().LastMouseX = kSize / 2;
-  view().LastMouseY = kSize / 2;
-  const TQuaternion before = view().ObjectTransform->Rotation;
+  View().LastMouseX = kSize / 2;
+  View().LastMouseY = kSize / 2;
+  const TQuaternion before = View().ObjectTransform->Rotation;
   bool released = false;
   doc->OnViewPointReleased = [&] { released = true; };
   doc->ViewNormalToSurface();
   EXPECT_TRUE(released);
-  const TQuaternion after = view().ObjectTransform->Rotation;
+  const TQuaternion after = View().ObjectTransform->Rotation;
   // The far square faces the viewer already; only the tilted facet turns
   // the view (about the X axis).
   EXPECT_GT(std::abs(after.X - before.X) + std::abs(after.Y - before.Y) + std::abs(after.Z - before.Z), 0.1f);

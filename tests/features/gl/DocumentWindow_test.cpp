@@ -44,7 +44,7 @@ class DocumentWindowTest : public ::testing::Test {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 5000 &&
-           (doc().GetView() == nullptr || window->windowHandle() == nullptr || !window->windowHandle()->isExposed()))
+           (Doc().GetView() == nullptr || window->windowHandle() == nullptr || !window->windowHandle()->isExposed()))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     PinGLDriverModules();
   }
@@ -52,25 +52,25 @@ class DocumentWindowTest : public ::testing::Test {
     window.reset();
     GlobalBaseProperty() = saved;
   }
-  TAssyForm& doc() { return window->Document(); }
+  TAssyForm& Doc() { return window->Document(); }
 
   TPModelFeature* LoadSphere() {
     TSysModel m;
     meshfix::MakeSphere(m, 3);
     for (TSysVertex* v : m.Vertices) v->X *= 3, v->Y *= 3, v->Z *= 3;
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     m.SaveToSTLFile(tmp.File("ball.stl"), nullptr);
-    TSFileFeature* source = doc().AddFileFeature(tmp.File("ball.stl"));
+    TSFileFeature* source = Doc().AddFileFeature(tmp.File("ball.stl"));
     auto* node = dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());
     node->GetModel()->Color = RGBColor(30, 60, 210);
     TObjectTransform t;
-    doc().GetZoomAllTransform(t, nullptr);
-    doc().GetView()->ObjectTransform->Assign(t);
+    Doc().GetZoomAllTransform(t, nullptr);
+    Doc().GetView()->ObjectTransform->Assign(t);
     return node;
   }
   // The view's picture as the window shows it (rows from the top).
   QImage ViewPicture() {
-    doc().InvalidateView();
+    Doc().InvalidateView();
     window->GLWin->update();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return window->GLWin->grabFramebuffer();
@@ -89,7 +89,7 @@ bool Is(const QColor& c, TColor w) {
 }
 
 TEST_F(DocumentWindowTest, LoadedSphereCoversTheViewCentreAndTheTreeShowsItsItems) {
-  ASSERT_NE(doc().GetView(), nullptr) << window->GLWin->ContextError();
+  ASSERT_NE(Doc().GetView(), nullptr) << window->GLWin->ContextError();
   EXPECT_NE(GlobalBaseProperty().FontListBase, 0u);
   TPModelFeature* node = LoadSphere();
   const QImage view = ViewPicture();
@@ -130,7 +130,7 @@ TEST_F(DocumentWindowTest, CollapsingTheSourceHidesItsModel) {
   const QImage view = ViewPicture();
   EXPECT_TRUE(Is(view.pixelColor(view.width() / 2, view.height() / 2), kBackground));
   EXPECT_EQ(node->GetModel()->RenderObjects[0], nullptr);
-  source->SetExpanded(true);
+  source->SetExpanded(/*value=*/true);
   EXPECT_TRUE(window->FeatureTree->isExpanded(window->TreeModel().IndexOf(source)));
 }
 
@@ -144,7 +144,7 @@ TEST_F(DocumentWindowTest, RightClickOpensTheFeatureMenuAndDeleteAndF2ActOnTheFo
   const auto popup = ui.Requests().back();
   EXPECT_EQ(popup.Kind, TRecordingFeatureUIService::TRequestKind::ShowPopup);
   EXPECT_FALSE(popup.MenuItems.empty());
-  EXPECT_EQ(doc().FeatureTree.GetFocused(), node->GetTreeItem());
+  EXPECT_EQ(Doc().FeatureTree.GetFocused(), node->GetTreeItem());
 
   PressKey(window->FeatureTree, Qt::Key_F2);
   EXPECT_EQ(ui.Requests().back().Kind, TRecordingFeatureUIService::TRequestKind::ShowRename);
@@ -152,10 +152,10 @@ TEST_F(DocumentWindowTest, RightClickOpensTheFeatureMenuAndDeleteAndF2ActOnTheFo
 
   TFeatureTreeItem* source = node->GetTreeItem()->GetParent();
   ClickMouse(viewport, RowCentre(source));
-  EXPECT_EQ(doc().FeatureTree.GetFocused(), source);
+  EXPECT_EQ(Doc().FeatureTree.GetFocused(), source);
   PressKey(window->FeatureTree, Qt::Key_Delete);
   EXPECT_EQ(window->TreeModel().rowCount(), 1);  // the root alone
-  EXPECT_EQ(doc().FeatureTree.Count(), 1);
+  EXPECT_EQ(Doc().FeatureTree.Count(), 1);
 }
 
 }  // namespace
@@ -166,20 +166,20 @@ TEST_F(DocumentWindowTest, AnEditorOpensAtTheViewsCornerAndALockedDocumentKeepsI
   TFeatureTreeItem* sourceItem = node->GetTreeItem()->GetParent();
   auto* source = dynamic_cast<TSFileFeature*>(sourceItem->GetData());
   ASSERT_NE(source, nullptr);
-  doc().EditItem(sourceItem);
-  auto* editor = dynamic_cast<TSFileFeatureBaseForm*>(doc().GetActiveFeatureForm());
+  Doc().EditItem(sourceItem);
+  auto* editor = dynamic_cast<TSFileFeatureBaseForm*>(Doc().GetActiveFeatureForm());
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->pos(), window->GLWin->mapToGlobal(QPoint(0, 0)));
   EXPECT_EQ(editor->EditSFile->text().toStdString(), source->GetFileName());
 
   // A locked document disables its window and keeps it open.
-  doc().SetEnabled(false);
+  Doc().SetEnabled(/*value=*/false);
   EXPECT_FALSE(window->isEnabled());
-  doc().OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
+  Doc().OnCloseQuery = [](TObject*, bool& canClose) { canClose = false; };
   EXPECT_FALSE(window->close());
-  doc().OnCloseQuery = nullptr;
-  doc().SetEnabled(true);
+  Doc().OnCloseQuery = nullptr;
+  Doc().SetEnabled(/*value=*/true);
   EXPECT_TRUE(window->isEnabled());
   // Closing the window hides the open editor.
   EXPECT_TRUE(window->close());

@@ -45,7 +45,7 @@ class ModelNodeDrawTest : public ::testing::Test {
     doc = std::make_unique<TDrawingDocument>(std::move(renderer));
     node = std::make_unique<TPModelFeature>(doc.get());
     meshfix::MakeSphere(*node->GetModel(), 3);
-    node->GetModel()->RecalcNormals(nullptr, true, true);
+    node->GetModel()->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     node->GetModel()->Color = RGBColor(30, 60, 210);
   }
   void TearDown() override {
@@ -56,7 +56,7 @@ class ModelNodeDrawTest : public ::testing::Test {
     GlobalBaseProperty() = saved;
   }
 
-  TwyOpenGLWindowComponentA& view() { return off->View(); }
+  TwyOpenGLWindowComponentA& View() { return off->View(); }
 
   QImage Render(const std::function<void()>& draw, const char* name = nullptr) {
     return RenderOffscreen(*off, draw, name);
@@ -64,7 +64,7 @@ class ModelNodeDrawTest : public ::testing::Test {
 
   QColor Centre(const QImage& img) {
     TVector3f w;
-    view().ConvertPoint(0, {0, 0, 1}, w);
+    View().ConvertPoint(0, {0, 0, 1}, w);
     return img.pixelColor(static_cast<int>(w.X), static_cast<int>(w.Y));
   }
 

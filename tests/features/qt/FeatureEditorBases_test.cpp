@@ -143,7 +143,7 @@ TEST_F(EditorBases, OperationOkApplyAndCancel) {
   editor.SetFeature(&operation);
 
   editor.Show();
-  editor.SetApplyEnabled(false);
+  editor.SetApplyEnabled(/*value=*/false);
   editor.calls.clear();
   editor.BtnOK->click();  // nothing changed: no rebuild
   EXPECT_FALSE(editor.isVisible());
@@ -152,7 +152,7 @@ TEST_F(EditorBases, OperationOkApplyAndCancel) {
   EXPECT_EQ(editor.calls, std::vector<std::string>{"Copy"});
 
   editor.Show();
-  editor.SetApplyEnabled(true);
+  editor.SetApplyEnabled(/*value=*/true);
   const int64_t counter = document.GetTreeStateCounter();
   editor.BtnApply->click();
   EXPECT_EQ(operation.rebuilds, 1);
@@ -190,11 +190,11 @@ TEST_F(EditorBases, SourceAndPartButtons) {
   part.BtnCancel->click();  // a part shows its own values again
   EXPECT_EQ(feature.rebuilds, 2);
   part.Show();
-  part.SetApplyEnabled(false);
+  part.SetApplyEnabled(/*value=*/false);
   part.AcceptForm();  // as Cancel
   EXPECT_EQ(feature.rebuilds, 3);
   part.Show();
-  part.SetApplyEnabled(true);
+  part.SetApplyEnabled(/*value=*/true);
   part.AcceptForm();  // as OK
   EXPECT_EQ(feature.rebuilds, 4);
   EXPECT_FALSE(part.isVisible());
@@ -206,7 +206,7 @@ TEST_F(EditorBases, AcceptFormRebuildsAtOnceAndKeepsTheBackgroundFlag) {
   TTestOperationEditor editor(&document);
   editor.SetFeature(&operation);
   editor.Show();
-  editor.SetApplyEnabled(true);
+  editor.SetApplyEnabled(/*value=*/true);
   ASSERT_TRUE(operation.FBackgroundRebuild);
   editor.AcceptForm();
   EXPECT_EQ(operation.rebuilds, 1);
@@ -223,7 +223,7 @@ TEST_F(EditorBases, BackgroundOkLocksEverythingAndClosesOnCompletion) {
   operation.FOnEditAccepted = [&] { accepted = true; };
   editor.SetFeature(&operation);
   editor.Show();
-  editor.SetApplyEnabled(true);
+  editor.SetApplyEnabled(/*value=*/true);
   operation.hold = true;
   editor.BtnOK->click();
   ASSERT_TRUE(editor.RebuildRunning());
@@ -262,7 +262,7 @@ TEST_F(EditorBases, AnAbortedBackgroundRebuildStaysSilentAndOpen) {
   TTestOperationEditor editor(&document);
   editor.SetFeature(&operation);
   editor.Show();
-  editor.SetApplyEnabled(true);
+  editor.SetApplyEnabled(/*value=*/true);
   operation.hold = true;
   operation.abort = true;
   editor.BtnOK->click();

@@ -226,7 +226,7 @@ class TTranslatingDocument : public TTestDocument {
     if (auto* w = dynamic_cast<QWidget*>(control)) TranslateControl(store, w);
   }
   void RegisterFormTexts(TObject* form, const std::string& filter) override {
-    if (auto* w = dynamic_cast<QWidget*>(form)) CollectControlTexts(store, w, filter, false);
+    if (auto* w = dynamic_cast<QWidget*>(form)) CollectControlTexts(store, w, filter, /*overwrite=*/false);
   }
 };
 

@@ -307,7 +307,10 @@ TEST_F(FormComponentStream, LegacyStreamReadsUntilItsFirstUnknownEntry) {
   EXPECT_EQ(f.Combo->currentIndex(), 1);
   EXPECT_EQ(sink.LastText(), "Load error: Unsupported component type Edit1");
 
-  std::vector<uint8_t> unknown = Bytes(std::string("Old\xA3\x01\x00\x00\x00Count_SAVE\xA3\x02\x00\x00\x00", 23));
+  std::vector<uint8_t> unknown =
+      Bytes(std::string("Old\xA3\x01\x00\x00\x00"
+                        "Count_SAVE\xA3\x02\x00\x00\x00",
+                        23));
   TStreamTestForm g;
   TReadOnlyMemoryStream in2(unknown);
   ReadLegacyComponentState(g, in2);

@@ -29,12 +29,12 @@ class TTestOperationForm : public TOFeatureForm {
   using TOFeatureForm::TOFeatureForm;
   void Rebuild() override {
     ++rebuilds;
-    SetRebuildSucceeded(false);
+    SetRebuildSucceeded(/*value=*/false);
     BeginRebuild(3);
     if (fail) return;
     if (FOutputModel) FOutputModel->AddVertex({1, 2, 3});
     EndRebuild(3);
-    SetRebuildSucceeded(true);
+    SetRebuildSucceeded(/*value=*/true);
   }
   int rebuilds = 0;
   bool fail = false;
@@ -46,7 +46,7 @@ class TTestSourceForm : public TSFeatureForm {
   using TSFeatureForm::TSFeatureForm;
   void Rebuild() override {
     ++rebuilds;
-    SetRebuildSucceeded(false);
+    SetRebuildSucceeded(/*value=*/false);
     BeginRebuild(1);
     if (fail) return;
     if (FOutputModel) {
@@ -54,7 +54,7 @@ class TTestSourceForm : public TSFeatureForm {
       FOutputModel->AddVertex({0, 0, 0});
     }
     EndRebuild(1);
-    SetRebuildSucceeded(true);
+    SetRebuildSucceeded(/*value=*/true);
   }
   int rebuilds = 0;
   bool fail = false;
@@ -69,14 +69,17 @@ class OlderForms : public ::testing::Test {
     Register<TTestSourceForm>("TSShapeFeatureForm");
     doc.InitFeatureTree();
     // Shape 1 > (Model 1, Reduce 1, Smooth 1, Model 2)
-    source = dynamic_cast<TTestSourceForm*>(doc.AddFeature(afSShape, nullptr, "NONE", false, false));
+    source = dynamic_cast<TTestSourceForm*>(
+        doc.AddFeature(afSShape, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
     // A source form makes its model node itself.
-    doc.InsertFeature(afPModelFeature, source->GetTreeItem(), "NONE", true, false, false);
+    doc.InsertFeature(afPModelFeature, source->GetTreeItem(), "NONE", /*asChild=*/true, /*insertBefore=*/false,
+                      /*ensureOutput=*/false);
     model1 = source->GetTreeItem()->GetFirstChild();
     source->FOutputModel = doc.GetItemModel(model1);
-    reduce = dynamic_cast<TTestOperationForm*>(doc.InsertFeature(afOReduce, model1, "NONE", false, false, true));
-    smooth = dynamic_cast<TTestOperationForm*>(
-        doc.InsertFeature(afOSmooth, reduce->GetTreeItem(), "NONE", false, false, true));
+    reduce = dynamic_cast<TTestOperationForm*>(
+        doc.InsertFeature(afOReduce, model1, "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
+    smooth = dynamic_cast<TTestOperationForm*>(doc.InsertFeature(
+        afOSmooth, reduce->GetTreeItem(), "NONE", /*asChild=*/false, /*insertBefore=*/false, /*ensureOutput=*/true));
     model2 = smooth->GetTreeItem()->GetNextSibling();
   }
   void TearDown() override {
@@ -202,7 +205,7 @@ TEST_F(OlderForms, ApplyLeavesRebuildingAfterAFailure) {
 
 TEST_F(OlderForms, KeyFeatureInsertsAModelNodeOnlyBetweenTwoOperations) {
   const std::vector<std::string> before = Texts();
-  smooth->SetKeyFeature(true);  // a model node follows already
+  smooth->SetKeyFeature(/*value=*/true);  // a model node follows already
   EXPECT_EQ(Texts(), before);
   EXPECT_TRUE(smooth->ChBoxKeyFeature->isChecked());
   reduce->ChBoxKeyFeature->click();  // followed by an operation
@@ -219,7 +222,7 @@ TEST_F(OlderForms, KeyFeatureInsertsAModelNodeOnlyBetweenTwoOperations) {
 TEST_F(OlderForms, ControlsTravelThroughTheStreamsAndTakePresets) {
   // The key feature box of the stored form is checked; read into another
   // form while loading, it adds no model node and the property follows it.
-  reduce->SetShowGauge(false);
+  reduce->SetShowGauge(/*value=*/false);
   TMemoryStream written;
   reduce->ChBoxKeyFeature->blockSignals(true);
   reduce->ChBoxKeyFeature->setChecked(true);

@@ -163,9 +163,9 @@ void RandomRun(TBinaryTree& tree, bool redBlack, unsigned seed) {
 
 TEST(RedBlackTree, LongRandomSequencesKeepTheInvariants) {
   TRedBlackTree tree;
-  RandomRun(tree, true, 3);
+  RandomRun(tree, /*redBlack=*/true, 3);
   TBinaryTree plain;
-  RandomRun(plain, false, 4);
+  RandomRun(plain, /*redBlack=*/false, 4);
 }
 
 }  // namespace

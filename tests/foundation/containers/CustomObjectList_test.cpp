@@ -39,7 +39,7 @@ class CustomObjectList : public ::testing::Test {
 };
 
 TEST_F(CustomObjectList, OwningListFreesOnDeleteRemoveClearAndCountButNotOnExtract) {
-  TCustomObjectList list(true);
+  TCustomObjectList list(/*ownsObjects=*/true);
   Fill(list, "abcdef");
   list.Delete(0);
   EXPECT_EQ(Freed(), "a");
@@ -61,14 +61,14 @@ TEST_F(CustomObjectList, OwningListFreesOnDeleteRemoveClearAndCountButNotOnExtra
 TEST_F(CustomObjectList, NonOwningListNeverFreesAndDestructionFreesOwnedOnly) {
   TNamed* keep[3];
   {
-    TCustomObjectList shared(false);
+    TCustomObjectList shared(/*ownsObjects=*/false);
     for (int i = 0; i < 3; ++i) shared.Add(keep[i] = Make(std::string(1, char('x' + i))));
     shared.Delete(0);
     shared.Clear();
   }
   EXPECT_TRUE(freed.empty());
   {
-    TCustomObjectList owning(true);
+    TCustomObjectList owning(/*ownsObjects=*/true);
     for (TNamed* item : keep) owning.Add(item);
     owning.Add(nullptr);  // nil items are allowed and never freed
   }
@@ -76,7 +76,7 @@ TEST_F(CustomObjectList, NonOwningListNeverFreesAndDestructionFreesOwnedOnly) {
 }
 
 TEST_F(CustomObjectList, DeleteFastMovesTheLastItemIntoTheGap) {
-  TCustomObjectList list(true);
+  TCustomObjectList list(/*ownsObjects=*/true);
   Fill(list, "abc");
   list.DeleteFast(0);
   EXPECT_EQ(Names(list), "cb");
@@ -88,7 +88,7 @@ TEST_F(CustomObjectList, DeleteFastMovesTheLastItemIntoTheGap) {
 }
 
 TEST_F(CustomObjectList, SetItemDoesNotFreeWhatItOverwrites) {
-  TCustomObjectList list(true);
+  TCustomObjectList list(/*ownsObjects=*/true);
   Fill(list, "ab");
   TObject* a = list.GetItem(0);
   list.SetItem(0, list.GetItem(1));
@@ -103,10 +103,10 @@ TEST_F(CustomObjectList, SetItemDoesNotFreeWhatItOverwrites) {
 }
 
 TEST_F(CustomObjectList, CopyFromFreesOwnItemsAndSharesTheSourceItems) {
-  TCustomObjectList source(true);
+  TCustomObjectList source(/*ownsObjects=*/true);
   Fill(source, "xyz");
   {
-    TCustomObjectList copy(true);
+    TCustomObjectList copy(/*ownsObjects=*/true);
     Fill(copy, "ab");
     copy.CopyFrom(source);
     EXPECT_EQ(Freed(), "ba");
@@ -115,7 +115,7 @@ TEST_F(CustomObjectList, CopyFromFreesOwnItemsAndSharesTheSourceItems) {
     copy.OwnsObjects = false;  // the copies still belong to the source
   }
   EXPECT_EQ(Freed(), "ba");
-  TCustomObjectList appended(false);
+  TCustomObjectList appended(/*ownsObjects=*/false);
   appended.Add(source.Get(2));
   appended.AddList(source);
   appended.AddList(appended);
@@ -123,7 +123,7 @@ TEST_F(CustomObjectList, CopyFromFreesOwnItemsAndSharesTheSourceItems) {
 }
 
 TEST_F(CustomObjectList, CapacityGrowsTo16ThenDoubles) {
-  TCustomObjectList list(false);
+  TCustomObjectList list(/*ownsObjects=*/false);
   EXPECT_EQ(list.Capacity(), 0);
   std::vector<int32_t> capacities;
   TObject dummy;
@@ -140,7 +140,7 @@ TEST_F(CustomObjectList, MoveItemShiftsTheItemsBetween) {
     const char* result;
   } cases[] = {{0, 2, "bcad"}, {2, 0, "cabd"}, {1, 1, "abcd"}, {3, 0, "dabc"}, {0, 3, "bcda"}};
   for (const Case& c : cases) {
-    TCustomObjectList list(true);
+    TCustomObjectList list(/*ownsObjects=*/true);
     Fill(list, "abcd");
     list.MoveItem(c.from, c.to);
     EXPECT_EQ(Names(list), c.result) << c.from << " -> " << c.to;
@@ -149,7 +149,7 @@ TEST_F(CustomObjectList, MoveItemShiftsTheItemsBetween) {
 }
 
 TEST_F(CustomObjectList, FreeItemsFreesEvenWhenNotOwningAndKeepsTheSlots) {
-  TCustomObjectList list(false);
+  TCustomObjectList list(/*ownsObjects=*/false);
   Fill(list, "abc");
   list.FreeItems();
   EXPECT_EQ(Freed(), "abc");
@@ -158,7 +158,7 @@ TEST_F(CustomObjectList, FreeItemsFreesEvenWhenNotOwningAndKeepsTheSlots) {
 }
 
 TEST_F(CustomObjectList, CheckedOperationsRaiseTheListIndexError) {
-  TCustomObjectList list(true);
+  TCustomObjectList list(/*ownsObjects=*/true);
   Fill(list, "ab");
   EXPECT_THROW(list.Get(2), EListError);
   EXPECT_THROW(list.Delete(-1), EListError);

@@ -32,7 +32,7 @@ TEST(Language, NamesAndCharsets) {
 
 TEST(LanguageStore, TranslateFallsBackToTheDefaultNotToEnglish) {
   TvoMultiLanguageSupport store;
-  store.RegisterText("Key", "English text", "", false);
+  store.RegisterText("Key", "English text", "", /*overwrite=*/false);
   store.SetDisplayLanguage(voLanguage_German);
   EXPECT_EQ(store.Translate("Key", "default"), "default");
   EXPECT_EQ(store.Translate("Missing", "default"), "default");
@@ -47,7 +47,7 @@ TEST(LanguageStore, TranslateFallsBackToTheDefaultNotToEnglish) {
 
 TEST(LanguageStore, EnglishChangesMarkTranslationsUpdated) {
   TvoMultiLanguageSupport store;
-  store.RegisterText("K", "one", "", false);
+  store.RegisterText("K", "one", "", /*overwrite=*/false);
   TvoMultiLanguageSupportItem* item = store.FindKey("K");
   item->SetText(voLanguage_German, "eins");
   item->SetText(voLanguage_French, "un");
@@ -75,10 +75,10 @@ TEST(LanguageStore, LanguageFileRoundTrips) {
   TTempDir dir;
   std::string file = dir.File("lang.xml");
   TvoMultiLanguageSupport store;
-  store.RegisterText("Form_Caption", "Caption", "", false);
+  store.RegisterText("Form_Caption", "Caption", "", /*overwrite=*/false);
   store.FindKey("Form_Caption")->SetText(voLanguage_Slovak, "Titulok <ž>");
   store.FindKey("Form_Caption")->SetText(voLanguage_Gujarati, "શીર્ષક");
-  store.RegisterText("Form_Caption", "New caption", "", true);  // marks both Updated
+  store.RegisterText("Form_Caption", "New caption", "", /*overwrite=*/true);  // marks both Updated
   store.FindKey("Form_Caption")->SetText(voLanguage_Gujarati, "શીર્ષક");
   store.AddKey("Empty");
   store.FindKey("Empty")->SetText(voLanguage_German, "");
@@ -111,13 +111,13 @@ TEST(LanguageStore, ALanguageFileOfEightyThousandKeysLoads) {
     TvoMultiLanguageSupport store;
     for (int i = 0; i < kKeys; ++i) {
       std::string key = "Unit" + std::to_string(i) + "_rsText";
-      store.RegisterText(key, "Text " + std::to_string(i), "", false);
+      store.RegisterText(key, "Text " + std::to_string(i), "", /*overwrite=*/false);
       store.FindKey(key)->SetText(voLanguage_German, "Text " + std::to_string(i) + " de");
     }
     ASSERT_TRUE(store.SaveToXML(file));
   }
   TvoMultiLanguageSupport back;
-  back.RegisterText("Unit7_rsText", "old", "", false);
+  back.RegisterText("Unit7_rsText", "old", "", /*overwrite=*/false);
   back.FindKey("Unit7_rsText")->SetText(voLanguage_French, "vieux");
   ASSERT_TRUE(back.LoadFromXML(file));
   EXPECT_GE(back.GetCount(), kKeys);
@@ -190,13 +190,13 @@ TEST(LanguageStore, GlobalStoreAndResourceStrings) {
     TvoMultiLanguageSupport first;
     TvoMultiLanguageSupport second;
     EXPECT_EQ(GlobalLanguageSupport(), &first);
-    first.RegisterText("LanguageTest_rsGreeting", "Hello", "", false);
+    first.RegisterText("LanguageTest_rsGreeting", "Hello", "", /*overwrite=*/false);
     first.FindKey("LanguageTest_rsGreeting")->SetText(voLanguage_Danish, "Hej");
     first.SetDisplayLanguage(voLanguage_Danish);
     EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hej");
     first.SetDisplayLanguage(voLanguage_Dutch);
     EXPECT_EQ(LoadTranslatedResString(rsGreeting), "Hello");
-    first.RegisterText("LanguageTest_rsCount", "%d models in %s", "", false);
+    first.RegisterText("LanguageTest_rsCount", "%d models in %s", "", /*overwrite=*/false);
     first.FindKey("LanguageTest_rsCount")->SetText(voLanguage_Danish, "%d modeller i %s");
     first.SetDisplayLanguage(voLanguage_Danish);
     EXPECT_EQ(FormatTranslatedResString(rsCount, {3, "ear.stl"}), "3 modeller i ear.stl");

@@ -29,9 +29,9 @@ TEST(Quaternion, UnnormalisableInputGivesTheIdentity) {
     EXPECT_TRUE(QuatNear(QuaternionNormalize(q), identity, 0));
   EXPECT_TRUE(QuatNear(QuaternionLerp({0, 0, 1, 0}, {0, 0, -1, 0}, 0.5f), identity, 0));
   TQuaternion q;
-  MatrixToQuaternion4x4f(TMatrix4x4f{}, false, q);  // no rotation at all
+  MatrixToQuaternion4x4f(TMatrix4x4f{}, /*transpose=*/false, q);  // no rotation at all
   EXPECT_TRUE(QuatNear(q, identity, 0));
-  MatrixToQuaternion4x4f(IdentityMatrix4x4f, true, q);
+  MatrixToQuaternion4x4f(IdentityMatrix4x4f, /*transpose=*/true, q);
   EXPECT_TRUE(QuatNear(q, identity, 0));
   EXPECT_TRUE(QuatNear(QuaternionNormalize({0, 3, 0, 4}), {0, 0.6f, 0, 0.8f}));
   EXPECT_FLOAT_EQ(QuaternionLength({1, 2, 2, 4}), 5);
@@ -77,7 +77,7 @@ TEST(Quaternion, FromVectorsCarriesAOntoB) {
     TQuaternion q = QuaternionFromVectors(c.a, c.b);
     EXPECT_NEAR(QuaternionLength(q), 1, 1e-6);
     TMatrix4x4f m;
-    QuaternionToMatrix4x4f(q, false, m);
+    QuaternionToMatrix4x4f(q, /*transpose=*/false, m);
     EXPECT_TRUE(Near3(PointTransform4x4f(VectorNormalize3f(c.a), m), VectorNormalize3f(c.b), 1e-5))
         << c.a.X << " " << c.a.Y << " " << c.a.Z;
   }
@@ -95,11 +95,11 @@ TEST(Quaternion, MatrixConventionsAndRoundTrips) {
   const TVector3f axis = VectorNormalize3f({1, -2, 0.5f});
   const float angle = 0.9f;
   TMatrix4x4f plain, transposed;
-  QuaternionToMatrix4x4f(QuaternionFromAxisAngle(axis, angle), false, plain);
-  QuaternionToMatrix4x4f(QuaternionFromAxisAngle(axis, angle), true, transposed);
+  QuaternionToMatrix4x4f(QuaternionFromAxisAngle(axis, angle), /*transpose=*/false, plain);
+  QuaternionToMatrix4x4f(QuaternionFromAxisAngle(axis, angle), /*transpose=*/true, transposed);
   TMatrix4x4f axisAngle = AxisAngleMatrix4x4f(axis, angle);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(VectorNear(transposed[i], axisAngle[i], 1e-6, 4)) << "row " << i;
-  QuaternionToMatrix4x4f(QuaternionFromAxisAngle({0, 0, 1}, kPi / 2), false, plain);
+  QuaternionToMatrix4x4f(QuaternionFromAxisAngle({0, 0, 1}, kPi / 2), /*transpose=*/false, plain);
   EXPECT_TRUE(Near3(PointTransform4x4f({1, 0, 0}, plain), {0, 1, 0}));
 
   // Each branch of the matrix-to-quaternion conversion: a small angle (trace
@@ -113,12 +113,12 @@ TEST(Quaternion, MatrixConventionsAndRoundTrips) {
   };
   for (const auto& q : cases) {
     TMatrix4x4f m;
-    QuaternionToMatrix4x4f(q, false, m);
+    QuaternionToMatrix4x4f(q, /*transpose=*/false, m);
     TQuaternion back;
-    MatrixToQuaternion4x4f(m, false, back);
+    MatrixToQuaternion4x4f(m, /*transpose=*/false, back);
     EXPECT_TRUE(SameRotation(back, q, 1e-5)) << q.X << " " << q.Y << " " << q.Z << " " << q.W;
-    QuaternionToMatrix4x4f(q, true, m);
-    MatrixToQuaternion4x4f(m, true, back);
+    QuaternionToMatrix4x4f(q, /*transpose=*/true, m);
+    MatrixToQuaternion4x4f(m, /*transpose=*/true, back);
     EXPECT_TRUE(SameRotation(back, q, 1e-5));
   }
 }

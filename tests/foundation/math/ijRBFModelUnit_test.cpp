@@ -148,7 +148,9 @@ TEST(ijRBFModel, CentreSelection) {
   // 3000 points 3 apart, all accepted; room for 1000: every third.
   TijRBFModel m;
   m.MinCentreSpacing = 2.5f;
+  // Whole divisions lay the points on a grid.
   for (int i = 0; i < 3000; ++i)
+    // NOLINTNEXTLINE(bugprone-integer-division)
     m.AddDataPoint({float(i % 15) * 3 + 0.01f * float(i % 7), float(i / 15 % 20) * 3, float(i / 300) * 3},
                    0.01f * float(i % 11));
   m.Build();
@@ -233,6 +235,7 @@ TEST(ijRBFModel, AFailedSolveIsRaised) {
   TijRBFModel flat;
   flat.UseAllPoints = true;
   flat.Smoothing = 0;
+  // NOLINTNEXTLINE(bugprone-integer-division): a 4 by 3 grid
   for (int i = 0; i < 12; ++i) flat.AddDataPoint({float(i % 4), float(i / 4), 2}, float(i));
   EXPECT_THROW(flat.Build(), EMathError);
   EXPECT_EQ(flat.CentreCount, 0) << "no weights from the failed solve";

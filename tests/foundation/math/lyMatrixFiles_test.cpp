@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +34,7 @@ void WriteText(const std::string& file, const std::string& text) {
   WriteWholeFile(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 TEST(TMatrixFiles, TextFormLayout) {
   TTempDir dir;
@@ -57,7 +59,7 @@ TEST(TMatrixFiles, TextFormLoadsInNumpy) {
   TMatrix m(3, 4);
   const double values[] = {1.5, -3, 1e-7, 123456.789, 0.1, -2.5e20, 7, 0, 1.0 / 3.0, -0.00001, 42, 6.02214076e23};
   m.SetData(values);
-  m.SaveToFile(file, true);
+  m.SaveToFile(file, /*ascii=*/true);
   TMatrix ours;
   ASSERT_TRUE(ours.LoadFromFile(file));
 
@@ -87,7 +89,7 @@ TEST(TMatrixFiles, TextFormLoadsInNumpy) {
 TEST(TMatrixFiles, BinaryFormIsExactAndSized) {
   TTempDir dir;
   std::string file = dir.File("m.bin");
-  Example3x3().SaveToFile(file, false);
+  Example3x3().SaveToFile(file, /*ascii=*/false);
   std::vector<uint8_t> bytes = ReadWholeFile(file);
   ASSERT_EQ(bytes.size(), 103u);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 31), "% TMatrixMagic 1.0 Binary 3 3 \r");
@@ -103,7 +105,7 @@ TEST(TMatrixFiles, BinaryFormIsExactAndSized) {
                            1.0 / 3.0,
                            -1e308};
   odd.SetData(values);
-  odd.SaveToFile(file, false);
+  odd.SaveToFile(file, /*ascii=*/false);
   TMatrix back;
   ASSERT_TRUE(back.LoadFromFile(file));
   ASSERT_EQ(back.Rows(), 2);
@@ -186,7 +188,7 @@ TEST(TMatrixFiles, ABinaryHeaderWithAZeroDimensionLoadsAtOnce) {
 TEST(TMatrixFiles, DamagedFilesRaise) {
   TTempDir dir;
   std::string file = dir.File("bad");
-  Example3x3().SaveToFile(file, false);
+  Example3x3().SaveToFile(file, /*ascii=*/false);
   std::vector<uint8_t> good = ReadWholeFile(file);
   std::vector<std::string> damaged;
   for (size_t n = 25; n < good.size(); ++n) damaged.emplace_back(good.begin(), good.begin() + static_cast<long>(n));

@@ -81,7 +81,7 @@ TEST(ZipFiles, ArchivesAreReadByInfoZipWithAndWithoutPassword) {
   for (std::string password : {"", "s3cret"}) {
     SCOPED_TRACE(password);
     std::string archive = dir.File("order" + password + ".zip");
-    ZipFiles(archive, ListOf({a, b}), password, nullptr, 0, 100, false, nullptr);
+    ZipFiles(archive, ListOf({a, b}), password, nullptr, 0, 100, /*withDirNames=*/false, nullptr);
     TZipReader reader(archive);
     for (const TZipEntry& e : reader.Entries()) EXPECT_EQ(e.Encrypted(), !password.empty());
 
@@ -168,7 +168,7 @@ TEST(ZipFiles, NamesOutsideAsciiTravelEncodedAndComeBack) {
   ASSERT_EQ(::stat(source.c_str(), &before), 0);
 
   std::string archive = dir.File("order.zip");
-  ZipFiles(archive, ListOf({source}), "pw", nullptr, 0, 100, false, nullptr);
+  ZipFiles(archive, ListOf({source}), "pw", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
   EXPECT_EQ(EntryNames(archive), std::set<std::string>{"(unicode~base64)+Ga-MC4AeABtAGwA"});
   // The user's file was never touched.
   struct stat after {};
@@ -235,14 +235,14 @@ TEST(ZipFiles, ReplacingAnArchiveNeverLosesTheOldOne) {
   Write(a, "first");
   Write(b, "second");
   std::string archive = dir.File("order.zip");
-  ZipFiles(archive, ListOf({a}), "", nullptr, 0, 100, false, nullptr);
-  ZipFiles(archive, ListOf({b}), "", nullptr, 0, 100, false, nullptr);
+  ZipFiles(archive, ListOf({a}), "", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
+  ZipFiles(archive, ListOf({b}), "", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
   EXPECT_EQ(EntryNames(archive), std::set<std::string>{"b.txt"});
   std::string old = Read(archive);
 
   // A failure while zipping leaves the archive and no scrap beside it.
   std::string error = ErrorOf([&] {
-    ZipFiles(archive, ListOf({a, dir.File("gone.txt")}), "", nullptr, 0, 100, false, nullptr);
+    ZipFiles(archive, ListOf({a, dir.File("gone.txt")}), "", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
   });
   EXPECT_EQ(error.rfind("Unable to zip files (", 0), 0u) << error;
   EXPECT_EQ(Read(archive), old);
@@ -267,10 +267,11 @@ TEST(ZipFiles, FoldersAndMasksAreReplacedByTheirFiles) {
   Write(dir.File("tree/one.txt"), "1");
   Write(dir.File("tree/sub/two.txt"), "2");
   std::string archive = dir.File("a.zip");
-  ZipFiles(archive, ListOf({dir.File("data/*.hps"), dir.File("tree")}), "", nullptr, 0, 100, false, nullptr);
+  ZipFiles(archive, ListOf({dir.File("data/*.hps"), dir.File("tree")}), "", nullptr, 0, 100, /*withDirNames=*/false,
+           nullptr);
   EXPECT_EQ(EntryNames(archive), (std::set<std::string>{"x.hps", "y.HPS", "one.txt", "two.txt"}));
 
-  ZipFiles(archive, ListOf({dir.File("tree")}), "", nullptr, 0, 100, true, nullptr);
+  ZipFiles(archive, ListOf({dir.File("tree")}), "", nullptr, 0, 100, /*withDirNames=*/true, nullptr);
   std::string root = dir.File("tree").substr(1);
   EXPECT_EQ(EntryNames(archive), (std::set<std::string>{root + "/one.txt", root + "/sub/two.txt"}));
 }

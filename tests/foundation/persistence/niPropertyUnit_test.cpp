@@ -108,7 +108,7 @@ std::string MainObject(const std::string& type, const std::string& content) {
 std::string ReadError(const std::string& text, TPropEverything* into = nullptr) {
   TPropEverything fresh;
   try {
-    LoadObjectFromXMLText(text, into ? into : &fresh, nullptr, "EverythingFile", "1.00", false);
+    LoadObjectFromXMLText(text, into ? into : &fresh, nullptr, "EverythingFile", "1.00", /*utf8=*/false);
     return std::string();
   } catch (const Exception& e) {
     return e.Message();
@@ -268,7 +268,7 @@ TEST(PropertyFile, ReadOnlyPropertiesOnWrite) {
   TTempDir dir;
   TPropWithVersion v;
   try {
-    SaveObjectToXMLFile(dir.File("v.xml"), &v, "R", "1", false);
+    SaveObjectToXMLFile(dir.File("v.xml"), &v, "R", "1", /*utf8=*/false);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Unable to write property Version for TPropWithVersion");
@@ -276,9 +276,9 @@ TEST(PropertyFile, ReadOnlyPropertiesOnWrite) {
   // A read-only class-typed property is written and read into its object.
   TPropReadOnly r;
   r.Inner.Tag = 4;
-  SaveObjectToXMLFile(dir.File("r.xml"), &r, "R", "1", false);
+  SaveObjectToXMLFile(dir.File("r.xml"), &r, "R", "1", /*utf8=*/false);
   TPropReadOnly back;
-  ReadObjectFromXMLFile(dir.File("r.xml"), &back, "R", "1", false);
+  ReadObjectFromXMLFile(dir.File("r.xml"), &back, "R", "1", /*utf8=*/false);
   EXPECT_EQ(back.Inner.Tag, 4);
   EXPECT_THROW(ReadObjectFromXMLFile(dir.File("r.xml"), nullptr, "R", "1", false), Exception);
 }
@@ -291,13 +291,13 @@ TEST(PropertyFile, WriteOnlyPropertiesAreReadButNeverWrittenOrCopied) {
            after + "</Object></W>";
   };
   TPropWriteOnly o;
-  LoadObjectFromXMLText(text(""), &o, nullptr, "W", "1", false);
+  LoadObjectFromXMLText(text(""), &o, nullptr, "W", "1", /*utf8=*/false);
   EXPECT_EQ(o.Key, "old");
-  LoadObjectFromXMLText(text("<Property name=\"Key\" value=\"new\"/>"), &o, nullptr, "W", "1", false);
+  LoadObjectFromXMLText(text("<Property name=\"Key\" value=\"new\"/>"), &o, nullptr, "W", "1", /*utf8=*/false);
   EXPECT_EQ(o.Key, "new");
 
   pugi::xml_document doc;
-  WritePublishedProperties(&o, doc.append_child("Object"), false);
+  WritePublishedProperties(&o, doc.append_child("Object"), /*utf8=*/false);
   EXPECT_FALSE(XMLFindNamedChild(doc.first_child(), "OldKey"));
   EXPECT_TRUE(XMLFindNamedChild(doc.first_child(), "Key"));
   EXPECT_EQ(GetAssignablePropertyNames(TPropWriteOnly::StaticClassInfo()), std::vector<std::string>{"Key"});
@@ -310,10 +310,10 @@ TEST(PropertyFile, WriteOnlyPropertiesAreReadButNeverWrittenOrCopied) {
 TEST(PropertyFile, UnregisteredAndInvalidClasses) {
   TTempDir dir;
   TPropStranger s;
-  SaveObjectToXMLFile(dir.File("s.xml"), &s, "R", "1", false);
+  SaveObjectToXMLFile(dir.File("s.xml"), &s, "R", "1", /*utf8=*/false);
   std::unique_ptr<TObject> made;
   try {
-    LoadObjectFromXMLFile(dir.File("s.xml"), made, "R", "1", false);
+    LoadObjectFromXMLFile(dir.File("s.xml"), made, "R", "1", /*utf8=*/false);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Unable to locate class type TPropStranger");
@@ -321,7 +321,7 @@ TEST(PropertyFile, UnregisteredAndInvalidClasses) {
   // A registered class outside the persistent roots cannot be created.
   std::string text = "<R version=\"1\"><Object name=\"MainObject\" type=\"TPersistent\"/></R>";
   try {
-    LoadObjectFromXMLText(text, nullptr, &made, "R", "1", false);
+    LoadObjectFromXMLText(text, nullptr, &made, "R", "1", /*utf8=*/false);
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(),
@@ -331,7 +331,7 @@ TEST(PropertyFile, UnregisteredAndInvalidClasses) {
   text =
       "<R version=\"1\"><Object name=\"MainObject\" type=\"TPropChild\">"
       "<Property name=\"Tag\" value=\"6\"/></Object></R>";
-  LoadObjectFromXMLText(text, nullptr, &made, "R", "1", false);
+  LoadObjectFromXMLText(text, nullptr, &made, "R", "1", /*utf8=*/false);
   ASSERT_NE(dynamic_cast<TPropChild*>(made.get()), nullptr);
   EXPECT_EQ(static_cast<TPropChild&>(*made).Tag, 6);
 }
@@ -342,18 +342,18 @@ TEST(PropertyFile, Utf8OptionRoundTripsEveryTextKind) {
   o.Wide = "Grüße";
   o.Ansi = "Café";
   o.Any = TVariant("Ärger");
-  SaveObjectToXMLFile(dir.File("u.xml"), &o, "EverythingFile", "1.00", true);
+  SaveObjectToXMLFile(dir.File("u.xml"), &o, "EverythingFile", "1.00", /*utf8=*/true);
   std::string text = ReadText(dir.File("u.xml"));
   EXPECT_NE(text.find("value=\"GrÃ¼ÃŸe\""), std::string::npos) << "stored double-encoded";
   TPropEverything back;
-  ReadObjectFromXMLFile(dir.File("u.xml"), &back, "EverythingFile", "1.00", true);
+  ReadObjectFromXMLFile(dir.File("u.xml"), &back, "EverythingFile", "1.00", /*utf8=*/true);
   EXPECT_EQ(back.Wide, "Grüße");
   EXPECT_EQ(back.Ansi, "Café");
   EXPECT_EQ(back.Any.AsString(), "Ärger");
   // Files written without the option still read with it.
-  SaveObjectToXMLFile(dir.File("plain.xml"), &o, "EverythingFile", "1.00", false);
+  SaveObjectToXMLFile(dir.File("plain.xml"), &o, "EverythingFile", "1.00", /*utf8=*/false);
   TPropEverything plain;
-  ReadObjectFromXMLFile(dir.File("plain.xml"), &plain, "EverythingFile", "1.00", true);
+  ReadObjectFromXMLFile(dir.File("plain.xml"), &plain, "EverythingFile", "1.00", /*utf8=*/true);
   EXPECT_EQ(plain.Ansi, "Café");
 }
 
@@ -361,22 +361,22 @@ TEST(PropertyFile, Utf8OptionRoundTripsEveryTextKind) {
 // list does not own them, and also when a file repeats the list's element.
 TEST(PropertyFile, ReadingAListFreesTheItemsItHeld) {
   TPropTracked::Freed = 0;
-  TCustomObjectList list(false);
+  TCustomObjectList list(/*ownsObjects=*/false);
   list.Add(new TPropTracked);
   list.Add(new TPropTracked);
   pugi::xml_document doc;
   pugi::xml_node node = doc.append_child("Object");
-  TCustomObjectList written(true);
+  TCustomObjectList written(/*ownsObjects=*/true);
   written.Add(new TPropTracked);
-  XMLWriteObjectList(node, "Things", written, false);
+  XMLWriteObjectList(node, "Things", written, /*utf8=*/false);
   const int writtenFreed = TPropTracked::Freed;
 
-  XMLReadObjectList(node, "Things", list, TPropChild::StaticClassInfo(), false);
+  XMLReadObjectList(node, "Things", list, TPropChild::StaticClassInfo(), /*utf8=*/false);
   EXPECT_EQ(TPropTracked::Freed - writtenFreed, 2);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_STREQ(list.Get(0)->ClassName().c_str(), "TPropTracked");
   // A missing list leaves the list as it is; an element of another kind fails.
-  XMLReadObjectList(node, "Other", list, TPropChild::StaticClassInfo(), false);
+  XMLReadObjectList(node, "Other", list, TPropChild::StaticClassInfo(), /*utf8=*/false);
   EXPECT_EQ(list.Count(), 1);
   node.append_child("Vector").append_attribute("name") = "Bad";
   EXPECT_THROW(XMLReadObjectList(node, "Bad", list, TPropChild::StaticClassInfo(), false), Exception);
@@ -455,9 +455,9 @@ TEST(PropertyFile, TreeShapedObjectsRoundTrip) {
     node->Value = i;
     if (i < 3) node = (node->Next = std::make_unique<TPropNode>()).get();
   }
-  SaveObjectToXMLFile(dir.File("chain.xml"), &head, "Chain", "1", false);
+  SaveObjectToXMLFile(dir.File("chain.xml"), &head, "Chain", "1", /*utf8=*/false);
   TPropNode back;
-  ReadObjectFromXMLFile(dir.File("chain.xml"), &back, "Chain", "1", false);
+  ReadObjectFromXMLFile(dir.File("chain.xml"), &back, "Chain", "1", /*utf8=*/false);
   std::vector<int32_t> values;
   for (const TPropNode* n = &back; n; n = n->Next.get()) values.push_back(n->Value);
   EXPECT_EQ(values, (std::vector<int32_t>{1, 2, 3}));
@@ -504,7 +504,7 @@ TEST(PersistentAssign, CopiesReadableValuesButNotObjects) {
 TEST(PersistentReflection, NamedAccessAndItsMessages) {
   TPropEverything o;
   SetPropertyValue(o, "Colour", TVariant("pcGreen"));
-  SetPropertyValue(o, "Flag", TVariant(true));
+  SetPropertyValue(o, "Flag", TVariant(/*value=*/true));
   SetPropertyValue(o, "Double", TVariant(int64_t{4}));
   EXPECT_EQ(o.Colour, pcGreen);
   EXPECT_TRUE(o.Flag);
@@ -552,7 +552,7 @@ TEST(PropertyFile, LoadsFromAContainerOrAPlainFile) {
   std::string container = dir.File("settings.VXM");
   TStringList files;
   files.Add(xml);
-  ZipFiles(container, files, "s3cret", nullptr, 0, 100, false, nullptr);
+  ZipFiles(container, files, "s3cret", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
 
   TPropEverything fromZip;
   fromZip.LoadFromArchive(container, "s3cret");
@@ -587,7 +587,7 @@ TEST(PropertyFile, AContainersEntryIsParsedWhereItLies) {
   std::string container = dir.File("padded.VXM");
   TStringList files;
   files.Add(xml);
-  ZipFiles(container, files, "s3cret", nullptr, 0, 100, false, nullptr);
+  ZipFiles(container, files, "s3cret", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
 
   pugi::set_memory_management_functions(NotingAllocate, std::free);
   for (const std::string& file : {container, xml}) {

@@ -26,7 +26,7 @@ TEST(BasicUtilDrawing, GradientRunsFromTheFirstCornerToTheSecond) {
   }
   {
     QPainter painter(&image);
-    GradientFillRectR(&painter, QRect(0, 0, 12, 6), RGBColor(0, 0, 0), RGBColor(250, 250, 250), true);
+    GradientFillRectR(&painter, QRect(0, 0, 12, 6), RGBColor(0, 0, 0), RGBColor(250, 250, 250), /*vertical=*/true);
   }
   EXPECT_EQ(image.pixelColor(5, 0), QColor(0, 0, 0));
   EXPECT_EQ(image.pixelColor(5, 5), QColor(250, 250, 250));
@@ -37,16 +37,16 @@ TEST(BasicUtilDrawing, GradientRunsFromTheFirstCornerToTheSecond) {
 TEST(BasicUtilDrawing, MeasuredTextWrapsWithinTheWidth) {
   QtTestApp();
   QRect one, wrapped, bold, wide;
-  MeasureTextRect("word", 10, 0, 1, false, "Sans", 400, one);
+  MeasureTextRect("word", 10, 0, 1, /*rightToLeft=*/false, "Sans", 400, one);
   EXPECT_GT(one.width(), 0);
   EXPECT_GT(one.height(), 0);
   std::string many = "word word word word word word word word word word word word";
-  MeasureTextRect(many, 10, 0, 1, false, "Sans", 120, wrapped);
+  MeasureTextRect(many, 10, 0, 1, /*rightToLeft=*/false, "Sans", 120, wrapped);
   EXPECT_LE(wrapped.width(), 120);
   EXPECT_GE(wrapped.height(), 3 * one.height());
-  MeasureTextRect(many, 10, fsBold, 1, false, "Sans", 0, wide);  // half the screen
+  MeasureTextRect(many, 10, fsBold, 1, /*rightToLeft=*/false, "Sans", 0, wide);  // half the screen
   EXPECT_GT(wide.width(), 120);
-  MeasureTextRect("a\nb", 10, 0, 1, false, "Sans", 400, bold);
+  MeasureTextRect("a\nb", 10, 0, 1, /*rightToLeft=*/false, "Sans", 400, bold);
   EXPECT_GE(bold.height(), 2 * one.height() - 2);
 }
 

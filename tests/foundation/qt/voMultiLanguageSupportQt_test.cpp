@@ -28,7 +28,7 @@ class TOwnTextsBox : public QGroupBox, public IvoMultiLanguageWidget {
     Note->setText(QString::fromStdString(support.Translate("Box_Note", "Note")));
   }
   void ExtractMultiLanguageSupport(TvoMultiLanguageSupport& support, const std::string& filter) override {
-    support.RegisterText("Box_Note", Note->text().toStdString(), filter, false);
+    support.RegisterText("Box_Note", Note->text().toStdString(), filter, /*overwrite=*/false);
   }
 };
 
@@ -80,7 +80,7 @@ void AddGerman(TvoMultiLanguageSupport& store, const std::string& key, const std
 TEST(TranslateControl, TranslatesCaptionsAndHintsOfAForm) {
   TForm form;
   TvoMultiLanguageSupport store;
-  CollectControlTexts(store, &form.Dialog, "", false);
+  CollectControlTexts(store, &form.Dialog, "", /*overwrite=*/false);
   EXPECT_EQ(store.FindKey("Form_BtnOK")->GetText(voLanguage_English), "&OK");
   EXPECT_EQ(store.FindKey("Form_BtnOK[HINT]")->GetText(voLanguage_English), "Close the form");
   EXPECT_EQ(store.FindKey("Form_General")->GetText(voLanguage_English), "General");
@@ -127,10 +127,10 @@ TEST(TranslateControl, TranslatesCaptionsAndHintsOfAForm) {
 TEST(CollectControlTexts, FilterAndOverwrite) {
   TForm form;
   TvoMultiLanguageSupport store;
-  store.RegisterText("Form_BtnOK", "Old", "", false);
-  CollectControlTexts(store, &form.Dialog, "BtnOK", false);
+  store.RegisterText("Form_BtnOK", "Old", "", /*overwrite=*/false);
+  CollectControlTexts(store, &form.Dialog, "BtnOK", /*overwrite=*/false);
   EXPECT_EQ(store.FindKey("Form_BtnOK")->GetText(voLanguage_English), "Old");
   EXPECT_EQ(store.FindKey("Form_Keep"), nullptr) << "outside the filter";
-  CollectControlTexts(store, &form.Dialog, "BtnOK", true);
+  CollectControlTexts(store, &form.Dialog, "BtnOK", /*overwrite=*/true);
   EXPECT_EQ(store.FindKey("Form_BtnOK")->GetText(voLanguage_English), "&OK");
 }

@@ -235,7 +235,7 @@ TEST_F(ListFiles, StoredBackslashFormKeepsItsSeparators) {
   for (char& ch : stored)
     if (ch == '/') ch = '\\';
   TStringList strings;
-  ListFilesW(stored + "plain\\*.stl", strings, true, false);
+  ListFilesW(stored + "plain\\*.stl", strings, /*recurse=*/true, /*filesOnly=*/false);
   strings.Sort();
   ASSERT_EQ(strings.Count(), 2);
   EXPECT_EQ(strings[0], stored + "plain\\inner\\x.stl");

@@ -50,7 +50,7 @@ TEST(StringUtils, StrToFloatAnySeparatorTakesPointOrComma) {
   }
   // A damaged file's 10 MB token is quoted, not copied into the message.
   try {
-    StrToFloatAnySeparator(std::string(10'000'000, '7') + "x");
+    StrToFloatAnySeparator(std::string(10'000'000, '7') + "x");  // NOLINT(bugprone-string-constructor)
     ADD_FAILURE();
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message(), "'" + std::string(64, '7') + "...' is not a valid floating point value");
@@ -212,7 +212,7 @@ TEST(StringUtils, ModelFileNamesAndListingByMask) {
   EXPECT_EQ(names(ListFilesA(base, faDirectory, false)), "scan\r\nscan.d\r\nscan.hps\r\n");
   EXPECT_EQ(names(ListFilesA(dir.File("*"), faHidden, false)),
             ".scan.cfg\r\nboth.stl\r\nboth.z3\r\npart.z3\r\nscan\r\nscan.hps\r\n");
-  auto withPath = ListFilesA(dir.File("SCAN"), 0, true);  // names compare in any case
+  auto withPath = ListFilesA(dir.File("SCAN"), 0, /*withPath=*/true);  // names compare in any case
   withPath->Sort();
   ASSERT_EQ(withPath->Count(), 2);
   EXPECT_EQ((*withPath)[1], dir.Path().string() + "/scan.hps");

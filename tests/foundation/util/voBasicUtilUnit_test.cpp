@@ -199,7 +199,7 @@ TEST(GaugeWrapper, MirrorsIntoTheAttachedBar) {
   plain.SetProgress(30);
   EXPECT_EQ(bar.position, 30);
   plain.SetMaxValue(60);
-  plain.SetVisible(true);
+  plain.SetVisible(/*value=*/true);
   EXPECT_EQ(bar.max, 60);
   EXPECT_TRUE(bar.visible);
 

@@ -64,7 +64,7 @@ inline const char* kMereniUtf8Spelled = "MÄ›Å™enÃ­";
 // equal values give equal texts.
 inline std::string Values(const TObject& o) {
   pugi::xml_document doc;
-  WritePublishedProperties(&o, doc.append_child("Object"), false);
+  WritePublishedProperties(&o, doc.append_child("Object"), /*utf8=*/false);
   std::ostringstream out;
   doc.save(out);
   return out.str();
@@ -76,7 +76,7 @@ inline std::string VersionedSection(const TObject& reader, const std::string& na
   pugi::xml_document doc;
   pugi::xml_node section = doc.append_child(name.c_str());
   section.append_attribute("ver") = version.c_str();
-  WritePublishedProperties(&reader, section, false);
+  WritePublishedProperties(&reader, section, /*utf8=*/false);
   std::ostringstream out;
   doc.save(out, "  ", pugi::format_indent | pugi::format_no_declaration);
   return out.str();

@@ -80,11 +80,11 @@ TEST(HearingEnumerations, PropertyFilesStoreIdentifiersAndRefuseUnknownOnes) {
   o.Editions = {at_Ostrava, at_SoftOstrava};
   pugi::xml_document doc;
   pugi::xml_node node = doc.append_child("Object");
-  WritePublishedProperties(&o, node, false);
+  WritePublishedProperties(&o, node, /*utf8=*/false);
   EXPECT_STREQ(XMLFindNamedChild(node, "Type").attribute("value").value(), "oct_Geometry");
   EXPECT_STREQ(XMLFindNamedChild(node, "Editions").attribute("value").value(), "at_Ostrava,at_SoftOstrava");
   TEnumHolder back;
-  ReadPublishedProperties(back, node, false);
+  ReadPublishedProperties(back, node, /*utf8=*/false);
   EXPECT_EQ(back.Type, oct_Geometry);
   EXPECT_EQ(back.Side, esBoth);
   EXPECT_EQ(back.Application, atVeradun);
@@ -95,7 +95,7 @@ TEST(HearingEnumerations, PropertyFilesStoreIdentifiersAndRefuseUnknownOnes) {
 
   XMLFindNamedChild(node, "Side").attribute("value").set_value("esMiddle");
   try {
-    ReadPublishedProperties(back, node, false);
+    ReadPublishedProperties(back, node, /*utf8=*/false);
     FAIL() << "an unknown identifier was accepted";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Unable to set property value esMiddle for property Side");

@@ -97,7 +97,7 @@ void FillCatalogue(THearingInstrumentMaterialsFile& f) {
   system->Mandrel = tcbNever;
   Restrict(*system->GetRestriction(), hircSize, {"S", "M"});
   TFaceplateSystem* binned = Added(*f.GetFaceplateSystems(), "E2");
-  binned->SetInRecycleBin(true);
+  binned->SetInRecycleBin(/*value=*/true);
   binned->Description = "old & \"quoted\" <kind>";
   THearingInstrumentModel* model = Added(*f.GetModels(), "M1");
   model->HearingInstrumentCategoryID = "ITE";
@@ -274,7 +274,7 @@ TEST(MaterialsFile, PartialCopiesLeaveDescriptionAndRecycleBin) {
     source.Description = "source text";
     source.Active = false;
     target.Description = "target text";
-    target.SetInRecycleBin(true);
+    target.SetInRecycleBin(/*value=*/true);
     target.Active = true;
   };
   {
@@ -508,7 +508,7 @@ TEST(Restriction, FindForOrderPrefersMatchesThenDefault) {
   TShellThickness* x = Added(list, "X");
   Restrict(*x->GetRestriction(), hircSize, {"S"});
   Restrict(*Added(list, "Y")->GetRestriction(), hircSize, {"S"});
-  x->SetInRecycleBin(true);
+  x->SetInRecycleBin(/*value=*/true);
   EXPECT_EQ(list.FindForOrder(*Ear("", "S", ""), f), x) << "binned and inactive items count";
   EXPECT_EQ(list.FindForOrder(*Ear("", "M", ""), f)->ID, "DEFAULT");
   list.Delete(0);

@@ -56,11 +56,11 @@ TEST(MaterialItem, RecycleBinDeactivatesAndCopyToRevives) {
   g.Name = "Guard";
   g.ID = "G1";
   g.Depth = 0.8f;
-  g.SetInRecycleBin(true);
+  g.SetInRecycleBin(/*value=*/true);
   EXPECT_FALSE(g.Active);
-  g.SetInRecycleBin(false);
+  g.SetInRecycleBin(/*value=*/false);
   EXPECT_FALSE(g.Active) << "leaving the bin does not activate";
-  g.SetInRecycleBin(true);
+  g.SetInRecycleBin(/*value=*/true);
 
   TTestGuard copy;
   g.CopyTo(copy, "G2");

@@ -134,7 +134,7 @@ TEST(TemplateOffsetLists, EditingCopyingAndCaption) {
   EXPECT_EQ(list.AddNew(), 4);
 
   list.GetTemplateOffset(0)->FileName = "a.stl";
-  list.GetTemplateOffset(0)->SetInRecycleBin(true);
+  list.GetTemplateOffset(0)->SetInRecycleBin(/*value=*/true);
   TvoTemplateOffsetList copy;
   copy.AddTemplateOffset(NewOffset("old"));
   copy.Assign(list);

@@ -352,7 +352,7 @@ TEST_F(BoolShapesTest, CopiesMakeSeparatePartsOfTheSourcesKinds) {
   copy.RemoveElectronics("E1");
   EXPECT_TRUE(seq.HasElectronics("E1"));
   TSeqItem binned;
-  binned.SetInRecycleBin(true);
+  binned.SetInRecycleBin(/*value=*/true);
   copy.Assign(binned);
   EXPECT_TRUE(copy.GetInRecycleBin());
   EXPECT_FALSE(copy.Active);

@@ -116,7 +116,7 @@ TEST_F(GeneralsTest, EarmouldTypesAndCharacteristicPoints) {
   TEarmouldTypeItem source;
   source.ID = "M";
   source.BoundaryOffsetFactor = 0.9f;
-  source.SetInRecycleBin(true);
+  source.SetInRecycleBin(/*value=*/true);
   source.Active = true;
   TEarmouldTypeItem copy;
   copy.Assign(source);

@@ -214,7 +214,7 @@ TEST(TipFittingItems, CopiesFollowTheirOwnRules) {
   source.ID = "T";
   source.Active = true;
   source.FillTip = ot_OptionalNo;
-  source.SetInRecycleBin(true);
+  source.SetInRecycleBin(/*value=*/true);
   auto normal = std::make_unique<TftNormalData>();
   normal->SoundExitClearance = 3;
   normal->LoftMethod = 7;

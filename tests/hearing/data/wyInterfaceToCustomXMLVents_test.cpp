@@ -265,7 +265,7 @@ TEST(VentItem, AssignCopiesDataObjectsButNotFollowSurface) {
   source.Name = "Tube";
   source.PWLCount = 5;
   source.FollowSurface = true;
-  source.SetInRecycleBin(true);
+  source.SetInRecycleBin(/*value=*/true);
   source.Applications = {at_SoftOstrava};
   auto tube = std::make_unique<TTubeVentData>();
   tube->Diameter = 1.7f;

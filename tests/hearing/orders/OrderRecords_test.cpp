@@ -14,7 +14,8 @@ namespace {
 
 std::unique_ptr<TniSelectSQL> EarQuery(const std::vector<std::string>& joins, const std::string& where = "",
                                        const TSQLParams& params = {}, const std::vector<std::string>& order = {}) {
-  return TniSelectSQL::CreateQuery(THNItem_Ear::StaticClassInfo(), &joins, where, params, &order, true);
+  return TniSelectSQL::CreateQuery(THNItem_Ear::StaticClassInfo(), &joins, where, params, &order,
+                                   /*uniqueAliases=*/true);
 }
 
 // A record class whose references are wrong in every way the mapper checks.
@@ -168,7 +169,7 @@ TEST(OrderRecords, NewRecordDefaults) {
   EXPECT_EQ(status.GetItemID(), "17");
   EXPECT_THROW(status.SetItemID("x17"), EConvertError);
   THNItem_Colors colour;
-  colour.SetItemActive(true);
+  colour.SetItemActive(/*value=*/true);
   EXPECT_FALSE(colour.GetItemActive());
 }
 
@@ -256,7 +257,7 @@ TEST(OrderRecords, JoinPaths) {
   EXPECT_EQ(SplitCommaText("Journal:Person,,StatusEar(+), Vent,a"),
             (std::vector<std::string>{"Journal:Person", "StatusEar(+)", " Vent", "a"}));
   EXPECT_TRUE(SplitCommaText("").empty());
-  TniSelectSQL plain(THNItem_Ear::StaticClassInfo(), nullptr, false);
+  TniSelectSQL plain(THNItem_Ear::StaticClassInfo(), nullptr, /*uniqueAliases=*/false);
   plain.BuildSQL("", {}, nullptr);
   EXPECT_EQ(plain.Tables, (std::vector<std::string>{"Ear Ear"}));
   EXPECT_EQ(plain.GetSQLWithTail("FROM Ear WHERE Ear.EarID = ?", {"5"}).Text.substr(0, 33),
@@ -290,7 +291,7 @@ TEST(OrderRecords, ConditionsAndSortEntries) {
   for (const char* bad : {"EarID; DROP TABLE Ear", "1", "SYSDATE", "EarID, LockedBy", "EarID DESC x", "(EarID)"})
     EXPECT_THROW(EarQuery({}, "", {}, {bad}), WideException) << bad;
 
-  TniSelectSQL empty(THNItem_Ear::StaticClassInfo(), nullptr, true);
+  TniSelectSQL empty(THNItem_Ear::StaticClassInfo(), nullptr, /*uniqueAliases=*/true);
   empty.Root.reset();
   EXPECT_EQ(ErrorOf([&] { empty.BuildSQL("", {}, nullptr); }),
             "Structure tree must be created before SQL can be created");

@@ -26,7 +26,7 @@ TEST(QtTimer, TheEventLoopFiresAnEnabledTimerOnly) {
   ASSERT_NE(dynamic_cast<TQtTimer*>(timer.get()), nullptr);
   int fired = 0;
   timer->OnTimer = [&](TObject*) {
-    if (++fired == 3) timer->SetEnabled(false);
+    if (++fired == 3) timer->SetEnabled(/*value=*/false);
   };
   timer->SetInterval(5);
   RunEventsUntil([&] { return fired >= 3; });

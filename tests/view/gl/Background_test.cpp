@@ -122,7 +122,7 @@ TEST_F(BackgroundDraw, OverlayIsDrawnAtItsAnchorOnlyWhileVisible) {
   h.Add(tmp.File("o.bmp"), 0xFFFFFF, 255, 8);
   QImage img = Render([&] { h.DrawAll(); });
   EXPECT_TRUE(White(img, kW - 1, 0));
-  h.ShowOverlay(0, true);
+  h.ShowOverlay(0, /*visible=*/true);
   img = Render([&] { h.DrawAll(); });
   EXPECT_FALSE(White(img, kW - 1, 0));
   EXPECT_FALSE(White(img, kW - 10, 5));

@@ -23,7 +23,7 @@ inline std::unique_ptr<TOffscreenGLView> OpenTestView(int size, std::unique_ptr<
   auto off = std::make_unique<TOffscreenGLView>(size, size);
   PinGLDriverModules();
   off->View().ObjectTransform->Scale = {8, 8, 8};
-  off->View().SetupLighting(1, false);
+  off->View().SetupLighting(1, /*DoRepaint=*/false);
   off->View().MakeCurrent();
   renderer = std::make_unique<TRenderer>();
   renderer->SetView(&off->View());

@@ -47,7 +47,7 @@ class RendererTest : public ::testing::Test {
     GlobalBaseProperty() = saved;
   }
 
-  TwyOpenGLWindowComponentA& view() { return off->View(); }
+  TwyOpenGLWindowComponentA& View() { return off->View(); }
 
   // Clears to white and runs Draw with the view's matrices set.
   QImage Render(const std::function<void()>& Draw, const char* Name = nullptr) {
@@ -66,7 +66,7 @@ class RendererTest : public ::testing::Test {
 
   QColor At(const QImage& img, float x, float y, float z = 0) {
     TVector3f w;
-    view().ConvertPoint(0, {x, y, z}, w);
+    View().ConvertPoint(0, {x, y, z}, w);
     // The picture's rows run from the bottom, as OpenGL reads them.
     return img.pixelColor(static_cast<int>(w.X), static_cast<int>(w.Y));
   }
@@ -91,8 +91,8 @@ void LoadSphere(TSysModel& m) {
   TSysModel made;
   meshfix::MakeSphere(made, 3);
   made.SaveToSTLFile(dir.File("sphere.stl"), nullptr);
-  m.LoadFromFile(dir.File("sphere.stl"), nullptr, 0, 100, false);
-  m.RecalcNormals(nullptr, true, true);
+  m.LoadFromFile(dir.File("sphere.stl"), nullptr, 0, 100, /*Repair=*/false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   m.Color = RGBColor(220, 40, 40);
 }
 
@@ -137,19 +137,20 @@ TEST_F(RendererTest, AContextThatGoesTakesItsBuffersAlong) {
   auto* block = dynamic_cast<TVertexBufferList*>(m.RenderObjects[0]);
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(block->Buffers.size(), 1u);
-  view().CreateRenderingContext(&off->Canvas(), false);
+  View().CreateRenderingContext(&off->Canvas(), /*DoubleBuffered=*/false);
   RenderModel(m, renderer.get());
   EXPECT_EQ(block->Buffers.size(), 2u) << "uploaded once more into the second context";
-  view().DestroyRenderingContext();
+  View().DestroyRenderingContext();
   ASSERT_EQ(block->Buffers.size(), 1u);
   Render([&] {
-    for (uint8_t pass : {0, 1}) DrawSysModel(&m, {0, 0, -1}, pass, false, 1, renderer.get(), true, 1);
+    for (uint8_t pass : {0, 1})
+      DrawSysModel(&m, {0, 0, -1}, pass, /*Wireframe=*/false, 1, renderer.get(), /*Lighting=*/true, 1);
   });
-  view().MakeCurrent();
+  View().MakeCurrent();
   uint8_t rgba[4] = {};
   TVector3f w;
-  view().ConvertPoint(0, {0, 0, 1}, w);
-  view().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
+  View().ConvertPoint(0, {0, 0, 1}, w);
+  View().ReadPixelAt(rgba, nullptr, static_cast<int32_t>(w.X), static_cast<int32_t>(w.Y));
   EXPECT_EQ(QColor(rgba[0], rgba[1], rgba[2]), centre);
 }
 
@@ -173,8 +174,8 @@ TEST_F(RendererTest, DisplayModesShowTheirColours) {
     {
       // An open fan: its rim is a boundary.
       TSysModel m;
-      meshfix::MakeFan(m, 12, true);
-      m.RecalcNormals(nullptr, true, true);
+      meshfix::MakeFan(m, 12, /*closed=*/true);
+      m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
       m.FindBoundaries();
       ASSERT_EQ(m.Boundaries.Count, 1);
       m.DisplayFlags |= 0x10;
@@ -191,7 +192,7 @@ TEST_F(RendererTest, DisplayModesShowTheirColours) {
   }
   TSysModel m;
   LoadSphere(m);
-  const QImage wire = RenderModel(m, renderer.get(), "renderer_wireframe", true);
+  const QImage wire = RenderModel(m, renderer.get(), "renderer_wireframe", /*Wireframe=*/true);
   EXPECT_GT(Count(wire, black), 300) << "wireframe lines";
   EXPECT_GT(Count(wire, White), kSize * kSize / 4) << "between the lines the background shows";
 }
@@ -200,7 +201,9 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
   TSysModel m;
   LoadSphere(m);
   m.TransparencyLevel = 128;
-  const QImage pass0 = Render([&] { DrawSysModel(&m, {0, 0, -1}, 0, false, 1, renderer.get(), true, 1); });
+  const QImage pass0 = Render([&] {
+    DrawSysModel(&m, {0, 0, -1}, 0, /*Wireframe=*/false, 1, renderer.get(), /*Lighting=*/true, 1);
+  });
   EXPECT_EQ(Count(pass0, White), kSize * kSize) << "nothing in the opaque pass";
   const QImage both = RenderModel(m, renderer.get(), "renderer_transparent");
   const QColor blended = At(both, 0, 0, 1);
@@ -210,7 +213,9 @@ TEST_F(RendererTest, TransparentModelsBlendInTheSecondPass) {
 
   // Not allowed and without its own appearance: opaque, in the first pass.
   GlobalBaseProperty().AllowTransparency = false;
-  const QImage opaque = Render([&] { DrawSysModel(&m, {0, 0, -1}, 0, false, 1, renderer.get(), true, 1); });
+  const QImage opaque = Render([&] {
+    DrawSysModel(&m, {0, 0, -1}, 0, /*Wireframe=*/false, 1, renderer.get(), /*Lighting=*/true, 1);
+  });
   const QColor solid = At(opaque, 0, 0, 1);
   EXPECT_LT(solid.green(), 80);
   EXPECT_GT(solid.red(), 120);
@@ -277,17 +282,17 @@ void MakeSquare(TSysModel& m, bool FacingAway = false) {
   if (FacingAway) std::swap(b, d);
   m.AddFacet(a, b, c);
   m.AddFacet(a, c, d);
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 TEST_F(RendererTest, SoftwareTwoSidedLightingTurnsBackNormalsToTheViewer) {
   TSysModel m;
-  MakeSquare(m, true);
+  MakeSquare(m, /*FacingAway=*/true);
   m.DisplayFlags |= 8;  // back faces shown
   m.Color = RGBColor(200, 200, 200);
   auto centre = [&](TTwoSidedLighting mode) {
     GlobalBaseProperty().TwoSidedLighting = mode;
-    view().SetupLighting(1, false);
+    View().SetupLighting(1, /*DoRepaint=*/false);
     return At(RenderModel(m, renderer.get()), 0, 0);
   };
   const QColor flipped = centre(tsl_SOFTWARE), unlit = centre(tsl_NONE);
@@ -299,7 +304,7 @@ TEST_F(RendererTest, TexturedModelShowsItsImageAndGreyWhileTexturesAreOff) {
   MakeSquare(m);
   for (TSysFacet* f : m.Facets) f->TexCoords = new TSysTexture(0, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f});
   const uint8_t green[16] = {0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255};
-  m.SetTexture(green, sizeof(green), true, renderer->TextureHandler, 2, 2);
+  m.SetTexture(green, sizeof(green), /*KeepFacetTexCoords=*/true, renderer->TextureHandler, 2, 2);
   m.Color = RGBColor(255, 255, 255);
   for (TCoreRenderer* r : {static_cast<TCoreRenderer*>(renderer.get()), static_cast<TCoreRenderer*>(nullptr)}) {
     SCOPED_TRACE(r != nullptr ? "accelerated" : "direct");
@@ -320,7 +325,9 @@ TEST_F(RendererTest, BrightnessScalesEveryColourByte) {
   TSysModel m;
   MakeSquare(m);
   m.Color = RGBColor(100, 60, 200);
-  auto centre = [&](float brightness) { return At(RenderModel(m, nullptr, nullptr, false, brightness, false), 0, 0); };
+  auto centre = [&](float brightness) {
+    return At(RenderModel(m, nullptr, nullptr, /*Wireframe=*/false, brightness, /*Lighting=*/false), 0, 0);
+  };
   EXPECT_EQ(centre(1), QColor(100, 60, 200));
   EXPECT_EQ(centre(2), QColor(200, 120, 255));
   EXPECT_EQ(BrightenByte(100, 2), 200);
@@ -383,7 +390,7 @@ class FontLists {
 };
 
 TEST_F(RendererTest, GlyphsAndSizesThatDrawNothing) {
-  view().ObjectTransform->Scale = {1, 1, 1};
+  View().ObjectTransform->Scale = {1, 1, 1};
   EXPECT_NEAR(ArrowHeadRadius(20, 10), 3.36, 0.005);
   const auto square = CirclePoints3D({1, 2, 3}, {0, 0, 1}, 2, 4);
   ASSERT_EQ(square.size(), 4u);
@@ -428,9 +435,9 @@ TEST_F(RendererTest, DimensionShowsItsTextAndArrowsOnlyWhenLongEnough) {
           TVector3f wa, wb;
           wa = {kSize / 2.0f, kSize / 2.0f - pixels / 2, 0.5f};
           wb = {kSize / 2.0f, kSize / 2.0f + pixels / 2, 0.5f};
-          view().ConvertPointF(2, wa, true, a);
-          view().ConvertPointF(2, wb, true, b);
-          DrawDimension3D(view(), a, b, "12", 20, 1, 0.3f, 10, colour);
+          View().ConvertPointF(2, wa, /*SkipSetup=*/true, a);
+          View().ConvertPointF(2, wb, /*SkipSetup=*/true, b);
+          DrawDimension3D(View(), a, b, "12", 20, 1, 0.3f, 10, colour);
         },
         name);
     return img;
@@ -449,8 +456,8 @@ TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
   const QImage img = Render(
       [&] {
         TVector3f p;
-        view().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, true, p);
-        DrawLeaderLabel3D(view(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
+        View().ConvertPointF(2, {kSize / 2.0f, kSize / 2.0f, 0.5f}, /*SkipSetup=*/true, p);
+        DrawLeaderLabel3D(View(), p, "A", RGBColor(255, 0, 0), 20, 0.3f, 0.05f, 30, RGBColor(0, 0, 255));
       },
       "renderer_leader");
   const QColor text = img.pixelColor(kSize / 2 + 1, kSize / 2 + 31);
@@ -464,10 +471,10 @@ TEST_F(RendererTest, LeaderLabelStandsAboveItsPointWithAnArrowDown) {
 TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
   for (float scale : {1.0f, 3.0f}) {
     SCOPED_TRACE(scale);
-    view().ObjectTransform->Scale = {scale, scale, scale};
+    View().ObjectTransform->Scale = {scale, scale, scale};
     const QImage img = Render([&] {
       glDisable(GL_LIGHTING);
-      DrawScreenArrow3D(view(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
+      DrawScreenArrow3D(View(), {-3 / scale, 0, 0}, {3 / scale, 0, 0}, {0, 0, -1}, RGBColor(0, 0, 255),
                         RGBColor(255, 0, 0), 20, 12, 2);
     });
     int head = 0;
@@ -482,7 +489,7 @@ TEST_F(RendererTest, ScreenArrowKeepsItsHeadSizeInPixels) {
 TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   SetTextMeasurer({});
   float w = -1, h = -1;
-  GetTextExtent("abc", view(), w, h);
+  GetTextExtent("abc", View(), w, h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
   SetTextMeasurer([](const std::string& text, float& width, float& height) {
@@ -491,16 +498,16 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
     return true;
   });
   int32_t wi = 0, hi = 0;
-  GetTextExtentInt("abcd", view(), wi, hi);
+  GetTextExtentInt("abcd", View(), wi, hi);
   EXPECT_EQ(wi, 28);
   EXPECT_EQ(hi, 13);
-  view().MakeCurrent();
-  view().SetupViewMatrices();
+  View().MakeCurrent();
+  View().SetupViewMatrices();
   TVector3f anchor{0, 0, 0}, ll, lr, ur, ul, right, up;
-  ComputeLabelBox(view(), {"ab", "abcdef"}, anchor, ll, lr, ur, ul, right, up, 10, 0);
+  ComputeLabelBox(View(), {"ab", "abcdef"}, anchor, ll, lr, ur, ul, right, up, 10, 0);
   TVector3f wll, wur;
-  view().ConvertPointF(0, ll, true, wll);
-  view().ConvertPointF(0, ur, true, wur);
+  View().ConvertPointF(0, ll, /*SkipSetup=*/true, wll);
+  View().ConvertPointF(0, ur, /*SkipSetup=*/true, wur);
   EXPECT_NEAR(wur.X - wll.X, 42 + 5, 0.05);
   EXPECT_NEAR(wur.Y - wll.Y, 2 * (13 + 5), 0.05);
   EXPECT_NEAR(wll.X, kSize / 2.0f + 10, 0.05);
@@ -508,7 +515,7 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   // its 8-bit text ("??": characters the code page lacks).
   TVector3f origin{0, 0, 0};
   int32_t left = 0, top = 0, rightEdge = 0, bottom = 0;
-  ComputeLabelBoxEx(view(), {"\xE4\xB8\x80\xE4\xB8\x80"}, origin, ll, lr, ur, ul, right, up, 0, 10, left, top,
+  ComputeLabelBoxEx(View(), {"\xE4\xB8\x80\xE4\xB8\x80"}, origin, ll, lr, ur, ul, right, up, 0, 10, left, top,
                     rightEdge, bottom);
   EXPECT_EQ(left, kSize / 2);
   EXPECT_EQ(rightEdge, kSize / 2 + 14 + 5);
@@ -517,8 +524,8 @@ TEST_F(RendererTest, LabelTextIsMeasuredThroughTheInstalledMeasurer) {
   // The window side measures with the desktop font.
   InstallQtTextMeasurer();
   float wide = 0, narrow = 0;
-  GetTextExtent("WWWW", view(), wide, h);
-  GetTextExtent("i", view(), narrow, h);
+  GetTextExtent("WWWW", View(), wide, h);
+  GetTextExtent("i", View(), narrow, h);
   EXPECT_GT(narrow, 0);
   EXPECT_GT(wide, 2 * narrow);
   EXPECT_GT(h, 5);

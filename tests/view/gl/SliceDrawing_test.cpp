@@ -112,7 +112,8 @@ TEST_F(SliceDrawingTest, SectionOfASphereOverTheModel) {
       [&] {
         glDisable(GL_BLEND);
         glDisable(GL_LIGHTING);
-        for (uint8_t pass : {0, 1}) DrawSysModel(&sphere, {0, 0, -1}, pass, false, 1, nullptr, true, 1);
+        for (uint8_t pass : {0, 1})
+          DrawSysModel(&sphere, {0, 0, -1}, pass, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1);
         // Over the model, as a section overlay is shown.
         glDisable(GL_DEPTH_TEST);
         DrawSliceLayer3D(*layer, RGBColor(255, 0, 0), 2);

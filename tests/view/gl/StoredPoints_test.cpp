@@ -23,7 +23,7 @@ TEST(StoredPoints, EndsAndMiddleInTheirColours) {
   TSysVertex* d = sheet.AddVertex({-3, 1, 0});
   sheet.AddFacet(a, b, c);
   sheet.AddFacet(a, c, d);
-  sheet.RecalcNormals(nullptr, true, true);
+  sheet.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   TvoSelectionComponentA points;
   points.OModel = &sheet;
   for (float x : {-1.5f, 0.0f, 1.5f}) points.StoreClosest({x, 0.1f, 5}, {0, 0, -1});
@@ -31,15 +31,15 @@ TEST(StoredPoints, EndsAndMiddleInTheirColours) {
   TOffscreenGLView off(200, 100);
   TwyOpenGLWindowComponentA& v = off.View();
   v.ObjectTransform->Scale = {4, 4, 4};
-  v.SetupLighting(1, false);
+  v.SetupLighting(1, /*DoRepaint=*/false);
   v.MakeCurrent();
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   v.SetupViewMatrices();
   glEnable(GL_DEPTH_TEST);
   glMatrixMode(GL_MODELVIEW);
-  DrawStoredPoints(points, true, true, RGBColor(255, 0, 0), RGBColor(0, 0, 255), RGBColor(0, 255, 0),
-                   RGBColor(255, 0, 255), 0.4f);
+  DrawStoredPoints(points, /*HighlightFirst=*/true, /*HighlightLast=*/true, RGBColor(255, 0, 0), RGBColor(0, 0, 255),
+                   RGBColor(0, 255, 0), RGBColor(255, 0, 255), 0.4f);
   v.SwapGLBuffers();
   const QImage img = off.ToImage();
   QDir().mkpath(WB_TEST_OUTPUT_DIR);
@@ -64,8 +64,8 @@ TEST(StoredPoints, EndsAndMiddleInTheirColours) {
   points.DeleteLast();
   v.MakeCurrent();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  DrawStoredPoints(points, true, false, RGBColor(255, 0, 0), RGBColor(0, 0, 255), RGBColor(0, 255, 0),
-                   RGBColor(255, 0, 255), 0.4f);
+  DrawStoredPoints(points, /*HighlightFirst=*/true, /*HighlightLast=*/false, RGBColor(255, 0, 0), RGBColor(0, 0, 255),
+                   RGBColor(0, 255, 0), RGBColor(255, 0, 255), 0.4f);
   v.SwapGLBuffers();
   const QImage one = off.ToImage();
   TVector3f w;

@@ -57,21 +57,21 @@ class ShownView {
     widget.show();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000 && (view().CurrentRC() == nullptr || view().GetHeight() != h ||
+    while (t.elapsed() < 5000 && (View().CurrentRC() == nullptr || View().GetHeight() != h ||
                                   widget.windowHandle() == nullptr || !widget.windowHandle()->isExposed())) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     PinGLDriverModules();
   }
   ~ShownView() { widget.hide(); }
-  TwyOpenGLWindowComponentA& view() { return widget.View(); }
-  bool ready() { return view().CurrentRC() != nullptr && widget.ContextError().empty(); }
+  TwyOpenGLWindowComponentA& View() { return widget.View(); }
+  bool Ready() { return View().CurrentRC() != nullptr && widget.ContextError().empty(); }
 
   // A red square from -5 to 5 in X and Y on a white background.
   void DrawSquareScene() {
-    view().OnPaint = [this](TObject*) {
+    View().OnPaint = [this](TObject*) {
       ++paints;
-      TwyOpenGLWindowComponentA& v = view();
+      TwyOpenGLWindowComponentA& v = View();
       v.MakeCurrent();
       glClearColor(1, 1, 1, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -86,15 +86,15 @@ class ShownView {
   // The pixel under mouse point (x, y), Y from the top.
   RGBA Pixel(int x, int y) {
     RGBA c;
-    view().ReadPickPixel(&c.r, x, y);
+    View().ReadPickPixel(&c.r, x, y);
     return c;
   }
 
   // The window pixel (Y down) a model point is drawn at.
   QPointF ScreenOf(const TVector3f& p) {
     TVector3f w;
-    view().ConvertPoint(0, p, w);
-    return {w.X, view().GetViewHeight() - w.Y};
+    View().ConvertPoint(0, p, w);
+    return {w.X, View().GetViewHeight() - w.Y};
   }
 
   void Press(Qt::MouseButton b, QPoint p) { Send(QEvent::MouseButtonPress, b, b, p); }
@@ -165,38 +165,38 @@ void BeginLitFrame(TwyOpenGLWindowComponentA& v) {
 
 TEST(ViewWidget, ContextSizesAndFieldOfView) {
   ShownView s(kW, 100);
-  ASSERT_TRUE(s.ready()) << s.widget.ContextError();
-  EXPECT_EQ(s.view().RedBits, 8);
-  EXPECT_EQ(s.view().BlueBits, 8);
-  EXPECT_TRUE(s.view().OwnsDC);
+  ASSERT_TRUE(s.Ready()) << s.widget.ContextError();
+  EXPECT_EQ(s.View().RedBits, 8);
+  EXPECT_EQ(s.View().BlueBits, 8);
+  EXPECT_TRUE(s.View().OwnsDC);
   EXPECT_NE(GLGetProcAddress("glGenBuffers"), nullptr) << "entry points beyond 1.1 reach computing code";
-  EXPECT_NEAR(s.view().Camera->FieldOfView, 2.5f, 1e-5);
+  EXPECT_NEAR(s.View().Camera->FieldOfView, 2.5f, 1e-5);
   // Popups go to the view's points on the screen.
   const QPoint global = s.widget.mapToGlobal(QPoint(3, 4));
-  const TPoint screen = s.view().ClientToScreen({3, 4});
+  const TPoint screen = s.View().ClientToScreen({3, 4});
   EXPECT_EQ(screen.X, global.x());
   EXPECT_EQ(screen.Y, global.y());
   s.widget.resize(kW, 1000);
   QCoreApplication::processEvents();
-  EXPECT_EQ(s.view().GetHeight(), 1000);
-  EXPECT_NEAR(s.view().Camera->FieldOfView, 25.0f, 1e-5);
-  EXPECT_NEAR(s.view().Camera->Aspect, 0.4f, 1e-6);
+  EXPECT_EQ(s.View().GetHeight(), 1000);
+  EXPECT_NEAR(s.View().Camera->FieldOfView, 25.0f, 1e-5);
+  EXPECT_NEAR(s.View().Camera->Aspect, 0.4f, 1e-6);
   // A window shrunk to no height keeps its field of view.
-  s.view().SetBounds(kW, 0);
-  EXPECT_NEAR(s.view().Camera->FieldOfView, 25.0f, 1e-5);
-  EXPECT_EQ(s.view().Camera->Aspect, 1.0f);
+  s.View().SetBounds(kW, 0);
+  EXPECT_NEAR(s.View().Camera->FieldOfView, 25.0f, 1e-5);
+  EXPECT_EQ(s.View().Camera->Aspect, 1.0f);
   // A fixed view size wins over the control size.
-  s.view().FixedViewWidth = 200;
-  s.view().FixedViewHeight = 50;
-  s.view().Resize();
-  EXPECT_NEAR(s.view().Camera->FieldOfView, 1.25f, 1e-5);
-  EXPECT_EQ(s.view().Camera->Aspect, 4.0f);
+  s.View().FixedViewWidth = 200;
+  s.View().FixedViewHeight = 50;
+  s.View().Resize();
+  EXPECT_NEAR(s.View().Camera->FieldOfView, 1.25f, 1e-5);
+  EXPECT_EQ(s.View().Camera->Aspect, 4.0f);
 }
 
 TEST(ViewWidget, ConversionsRaysAndReadBack) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
 
   // The parallel projection shows the camera's visible height over the view.
   const float half = v.Camera->ParallelViewHeight() / 2;
@@ -230,7 +230,7 @@ TEST(ViewWidget, ConversionsRaysAndReadBack) {
   TVector3f world;
   v.ConvertPoint(4, p, world);
   TMatrix4x4f m;
-  v.ObjectTransform->GetMatrix(false, true, m);
+  v.ObjectTransform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, m);
   EXPECT_LT(VectorLength3f(VectorSub3f(world, PointTransform4x4f(p, m))), 1e-4);
 
   // A square drawn by OnPaint is read back at its projected pixels.
@@ -255,10 +255,10 @@ TEST(ViewWidget, ConversionsRaysAndReadBack) {
 
 TEST(ViewWidget, LitSceneWithGlyphs) {
   ShownView s(480, 360);
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   v.ObjectTransform->Rotation = QuaternionFromAxisAngle(VectorNormalize3f({1, 1, 0}), 0.5f);
-  v.SetupLighting(0, false);
+  v.SetupLighting(0, /*DoRepaint=*/false);
   v.OnPaint = [&](TObject*) {
     BeginLitFrame(v);
     GLUquadric* q = gluNewQuadric();
@@ -282,10 +282,10 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
 
 TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.Ready());
   TRecordingMessageSink sink;
   const TScopedMessageSink scoped(sink);
-  TwyOpenGLWindowComponentA& v = s.view();
+  TwyOpenGLWindowComponentA& v = s.View();
   v.OnPaint = [](TObject*) { throw EOpenGLError("out of memory"); };
   v.Repaint();
   s.widget.repaint();
@@ -303,8 +303,8 @@ TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
 
 TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   v.BeginPickPass();
   const uint32_t id = v.NextPickColor();
   v.SetupViewMatrices();
@@ -321,7 +321,7 @@ TEST(ViewWidget, PickPassIsReadFromTheBufferDrawn) {
 
 TEST(ViewWidget, MouseRayInModelUndoesTheWholePlacement) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
+  ASSERT_TRUE(s.Ready());
   TSysModel model;
   model.Transform->Scale = {2, 1, 1};
   model.Transform->Translation = {5, 0, 0};
@@ -329,11 +329,11 @@ TEST(ViewWidget, MouseRayInModelUndoesTheWholePlacement) {
   const TVector3f p{1, 1, 0};
   TVector3f world;
   TMatrix4x4f m;
-  model.Transform->GetMatrix(false, true, m);
+  model.Transform->GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/true, m);
   world = PointTransform4x4f(p, m);
   const QPointF at = s.ScreenOf(world);
   TVector3f o, d;
-  s.view().GetMouseRayInModel(o, d, static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())),
+  s.View().GetMouseRayInModel(o, d, static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())),
                               &model);
   EXPECT_NEAR(VectorLength3f(d), 1, 1e-5);
   // The model point lies on the ray (within about a pixel).
@@ -344,8 +344,8 @@ TEST(ViewWidget, MouseRayInModelUndoesTheWholePlacement) {
 
 TEST(ViewWidget, Navigation) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   s.DrawSquareScene();
   int moves = 0;
   v.OnMouseMove = [&](TObject*, TShiftState, int32_t, int32_t) { ++moves; };
@@ -419,8 +419,8 @@ TEST(ViewWidget, Navigation) {
 
 TEST(ViewWidget, WheelZoomAndLocks) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   struct Case {
     int delta;
     float scale;
@@ -455,8 +455,8 @@ TSysModel* SpherePoints(const TVector3f& c, float r) {
 
 TEST(ViewWidget, ZoomToModelsAndAnimations) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   std::unique_ptr<TSysModel> sphere(SpherePoints({100, 50, -20}, 8)), empty(new TSysModel());
 
   TObjectTransform withEmpty, alone;
@@ -494,24 +494,24 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
   v.OnPaint = [&](TObject*) { ++paints; };
   TObjectTransform target;
   target.Translation = {1, 2, 3};
-  v.AnimateTransformTo(target, true, 0);
+  v.AnimateTransformTo(target, /*Aligned=*/true, 0);
   EXPECT_TRUE(v.ObjectTransform->Equals(target));
-  v.AnimateTransformTo(target, true, 1.0f);
+  v.AnimateTransformTo(target, /*Aligned=*/true, 1.0f);
   EXPECT_EQ(paints, 0);
   // A real animation paints frames and ends at the target.
   target.Translation = {-4, 0, 0};
-  v.AnimateTransformTo(target, true, 0.05f);
+  v.AnimateTransformTo(target, /*Aligned=*/true, 0.05f);
   EXPECT_GT(paints, 0);
   EXPECT_NEAR(v.ObjectTransform->Translation.X, -4, 1e-5);
   // Unaligned targets (the standard views) are turned to the camera first;
   // the default camera adds nothing.
-  v.AnimateTransformTo(*v.RightView, false, 0);
+  v.AnimateTransformTo(*v.RightView, /*Aligned=*/false, 0);
   EXPECT_NEAR(std::fabs(v.ObjectTransform->Rotation.Y), std::sin(M_PI / 4), 1e-5);
 
-  v.AnimatePerspective(false, 0.05f);
+  v.AnimatePerspective(/*ToPerspective=*/false, 0.05f);
   EXPECT_FALSE(v.Camera->Perspective) << "already parallel: nothing";
   const int framesBefore = paints;
-  v.AnimatePerspective(true, 0.03f);
+  v.AnimatePerspective(/*ToPerspective=*/true, 0.03f);
   EXPECT_TRUE(v.Camera->Perspective);
   EXPECT_GT(paints, framesBefore);
   EXPECT_EQ(v.Camera->FieldOfView, 7.5f);
@@ -529,8 +529,8 @@ TEST(ViewWidget, ZoomToModelsAndAnimations) {
 
 TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   v.ObjectTransform->Scale = {2, 2, 2};
 
   TObjectTransform fit;
@@ -543,7 +543,7 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
   const int x = static_cast<int>(std::lround(p.x())), y = static_cast<int>(std::lround(p.y()));
   v.FitTransformToRect(fit, x - 40, y - 30, x + 40, y + 30);
   EXPECT_FLOAT_EQ(fit.Scale.X, 10);
-  v.AnimateTransformTo(fit, true, 0);
+  v.AnimateTransformTo(fit, /*Aligned=*/true, 0);
   p = s.ScreenOf({20, 10, 0});
   EXPECT_NEAR(p.x(), kW / 2.0, 1);
   EXPECT_NEAR(p.y(), kH / 2.0, 1);
@@ -557,8 +557,8 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
   list.AddFirst(m.AddVertex({20, 10, 0}));
   list.AddFirst(m.AddVertex({21, 11, 0}));
   v.ScreenExtentOfVertices(x1, y1, x2, y2, &list);
-  EXPECT_NEAR(x1, kW / 2, 1);
-  EXPECT_NEAR(y1, kH / 2, 1);
+  EXPECT_NEAR(x1, kW / 2.0, 1);
+  EXPECT_NEAR(y1, kH / 2.0, 1);
   const QPointF q = s.ScreenOf({21, 11, 0});
   EXPECT_NEAR(x2 - x1, q.x() - p.x(), 1);
   EXPECT_NEAR(y2 - y1, p.y() - q.y(), 1);
@@ -572,7 +572,7 @@ TEST(ViewWidget, ZoomToRectangleSketchViewAndVertexExtent) {
     if (turned) v.Camera->Rotate(QuaternionFromAxisAngle(VectorNormalize3f({1, 2, 0}), 0.4f));
     TObjectTransform face;
     v.ComputeSketchView(face, a1, a2, origin, 40, 20);
-    v.AnimateTransformTo(face, true, 0);
+    v.AnimateTransformTo(face, /*Aligned=*/true, 0);
     const QPointF o = s.ScreenOf(origin), right = s.ScreenOf({5, 3, 17}), up = s.ScreenOf({5, 13, 7});
     EXPECT_NEAR(o.x(), kW / 2.0, 1) << turned;
     EXPECT_NEAR(o.y(), kH / 2.0, 1) << turned;
@@ -629,10 +629,10 @@ void DrawModelScene(TwyOpenGLWindowComponentA& v, const TSysModel& m) {
 
 TEST(ViewWidget, ModelFittedTurnedAndZoomed) {
   ShownView s(640, 480);
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   const std::unique_ptr<TSysModel> shell = LumpyShell();
-  v.SetupLighting(0, false);
+  v.SetupLighting(0, /*DoRepaint=*/false);
   v.OnPaint = [&](TObject*) { DrawModelScene(v, *shell); };
   auto isModel = [&](int x, int y) {
     const RGBA c = s.Pixel(x, y);
@@ -648,7 +648,7 @@ TEST(ViewWidget, ModelFittedTurnedAndZoomed) {
 
   // The top view, animated as the view buttons do, fitted again, then a turn
   // by the mouse.
-  v.AnimateTransformTo(*v.TopView, false, 0.05f);
+  v.AnimateTransformTo(*v.TopView, /*Aligned=*/false, 0.05f);
   v.ZoomToModels({shell.get()}, 0.05f, 1);
   EXPECT_FALSE(isModel(320, 20));
   v.NavigationMode = 2;
@@ -658,7 +658,7 @@ TEST(ViewWidget, ModelFittedTurnedAndZoomed) {
   SavePicture(s.widget, "view-model-turned.png");
 
   // A perspective camera, zoomed in by two wheel notches.
-  v.AnimatePerspective(true, 0.05f);
+  v.AnimatePerspective(/*ToPerspective=*/true, 0.05f);
   s.Wheel(240);
   v.Repaint();
   EXPECT_TRUE(isModel(320, 240));
@@ -667,8 +667,8 @@ TEST(ViewWidget, ModelFittedTurnedAndZoomed) {
 
 TEST(ViewWidget, SelectionToolsAndClickHandler) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   s.DrawSquareScene();
   v.Repaint();
   int downs = 0, rects = 0, circles = 0, clicks = 0;
@@ -729,8 +729,8 @@ TEST(ViewWidget, SelectionToolsAndClickHandler) {
 
 TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   s.DrawSquareScene();
   v.CrossHair = true;
   s.Move(Qt::NoButton, {50, 60});
@@ -750,8 +750,8 @@ TEST(ViewWidget, CrossHairMovesWithoutPaintingTheScene) {
 
 TEST(ViewWidget, SpaceMouseMovesTheView) {
   ShownView s;
-  ASSERT_TRUE(s.ready());
-  TwyOpenGLWindowComponentA& v = s.view();
+  ASSERT_TRUE(s.Ready());
+  TwyOpenGLWindowComponentA& v = s.View();
   EXPECT_FALSE(s.widget.SpaceMouseOpen()) << "no daemon here: off, silently";
   // An event as the daemon connection delivers it reaches the newest view.
   TSpaceMouseInput::Instance().Deliver(SpaceNavToMotion(100, 0, 0, 0, 0, 0, 16));

@@ -39,10 +39,10 @@ TEST(QPainterPaintTarget, SketchAndBoxPaintWhereMapped) {
     band->AddPoint2D({2, -2});
     band->AddPoint2D({2, 2});
     band->AddPoint2D({-2, 2});
-    band->SetClosed(true);
+    band->SetClosed(/*Value=*/true);
     band->SetLineWidth(1);
     band->SetDrawLineWidth(3);
-    band->UpdateCompleteness(true);
+    band->UpdateCompleteness(/*Allow=*/true);
     band->Colour = RGBColor(255, 0, 0);
     s.SketchPrimitives->Add(std::move(band));
     EXPECT_TRUE(s.PaintToCanvas(target, {-20, 20, 0}, 10));

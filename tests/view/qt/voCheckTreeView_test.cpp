@@ -45,11 +45,11 @@ struct TTreeFixture : TWithApp {
 TEST(CheckTreeView, ParentsFollowTheirChildren) {
   TTreeFixture f;
   EXPECT_EQ(f.States(), (std::vector<int>{0, 0, 0, 0}));
-  f.tree.CheckNode(f.kids[1], true);
+  f.tree.CheckNode(f.kids[1], /*updateParents=*/true);
   EXPECT_EQ(f.States(), (std::vector<int>{2, 0, 1, 0}));
   EXPECT_EQ(f.changes, (std::vector<TvoCheckTreeViewNode*>{f.kids[1], f.parent}));
-  f.kids[0]->SetChecked(true);
-  f.kids[2]->SetChecked(true);
+  f.kids[0]->SetChecked(/*checked=*/true);
+  f.kids[2]->SetChecked(/*checked=*/true);
   EXPECT_EQ(f.States(), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(f.parent->GetSelectedIndex(), 1);
   int ownEvents = 0;
@@ -57,12 +57,12 @@ TEST(CheckTreeView, ParentsFollowTheirChildren) {
     EXPECT_EQ(node, f.parent);
     ++ownEvents;
   };
-  f.tree.UncheckNode(f.parent, true);
+  f.tree.UncheckNode(f.parent, /*updateParents=*/true);
   EXPECT_EQ(f.States(), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(ownEvents, 1);
   EXPECT_FALSE(f.parent->GetChecked());
   // A node without children keeps its state when asked to update.
-  f.tree.CheckNode(f.other, false);
+  f.tree.CheckNode(f.other, /*updateParents=*/false);
   f.tree.UpdateParentState(f.other);
   EXPECT_EQ(f.other->GetImageIndex(), 1);
   f.tree.UpdateParentState(nullptr);
@@ -75,7 +75,7 @@ TEST(CheckTreeView, ClicksOnAnItemToggleItsBranch) {
     EXPECT_EQ(button, mbLeft);
     ++downs;
   };
-  f.tree.CheckNode(f.kids[0], true);
+  f.tree.CheckNode(f.kids[0], /*updateParents=*/true);
   ASSERT_EQ(f.parent->GetImageIndex(), 2);
   // A partly checked node is unchecked with its whole subtree.
   ClickMouse(f.tree.viewport(), f.LabelOf(f.parent));
@@ -102,7 +102,7 @@ TEST(CheckTreeView, NodesByDataAndTheirPlaces) {
   EXPECT_EQ(f.tree.FindNodeByData(nullptr), nullptr);  // even though "Other" holds none
   EXPECT_EQ(f.tree.FindNodeByData(&f.data[2]), f.kids[1]);
   EXPECT_FALSE(f.tree.IsDataChecked(&f.data[2]));
-  f.kids[1]->SetChecked(true);
+  f.kids[1]->SetChecked(/*checked=*/true);
   EXPECT_TRUE(f.tree.IsDataChecked(&f.data[2]));
   EXPECT_TRUE(f.tree.IsDataChecked(&f.data[0]));  // partly checked counts
   int unknown = 9;
@@ -137,7 +137,7 @@ TEST(CheckTreeView, CheckPicturesComeFromTheirFiles) {
   EXPECT_EQ(f.tree.Images()[1].toImage().pixelColor(3, 3), QColor(Qt::red));
   EXPECT_EQ(f.tree.Images()[2].size(), QSize(16, 16));
   EXPECT_EQ(f.tree.Images()[2].toImage().pixelColor(3, 3).alpha(), 0);
-  f.kids[0]->SetChecked(true);
+  f.kids[0]->SetChecked(/*checked=*/true);
   EXPECT_EQ(f.kids[0]->icon(0).pixmap(16, 16).toImage().pixelColor(3, 3), QColor(Qt::red));
 }
 

@@ -146,18 +146,18 @@ TEST(InfoPanel, ClearFreesTheItemsAndInactivePanelsDoNotLayOut) {
   TPanelFixture f;
   f.Show(216, 200);
   QPointer<QWidget> item = f.panel->AddControl(new TFixedItem(30));
-  TvoInfoRow* row = f.panel->AddRow(3, false);
+  TvoInfoRow* row = f.panel->AddRow(3, /*center=*/false);
   QPointer<QWidget> inRow = row->AddControl(new TFixedItem(20));
   f.panel->Clear();
   EXPECT_TRUE(item.isNull());
   EXPECT_TRUE(inRow.isNull());
   EXPECT_EQ(f.panel->Count(), 0);
-  f.panel->SetActive(false);
+  f.panel->SetActive(/*value=*/false);
   auto* later = static_cast<TFixedItem*>(f.panel->AddControl(new TFixedItem(30)));
   f.panel->grab();  // paints
   f.panel->Rebuild();
   EXPECT_EQ(later->askedWidth, -1);
-  f.panel->SetActive(true);
+  f.panel->SetActive(/*value=*/true);
   EXPECT_EQ(later->askedWidth, 200);
 }
 
@@ -181,7 +181,7 @@ TEST(InfoRow, ItemsShareTheWidthAlignAndWidenTheRow) {
   EXPECT_EQ(b->x(), 50 + 300 - 95);
   row.SetAlign(TvoInfoAlign::iaAlignCenter);
   EXPECT_EQ(a->x(), 5 + (300 - 95) / 2);
-  row.SetCenter(true);
+  row.SetCenter(/*value=*/true);
   EXPECT_EQ(a->y(), (row.height() - 20) / 2);
 
   // Items that need more than the row has widen it to the running position.
@@ -198,7 +198,7 @@ TEST(InfoRow, ItemsShareTheWidthAlignAndWidenTheRow) {
 TEST(InfoRow, WidthsThatNeverSettleStillEnd) {
   QtTestApp();
   TvoInfoColumn column;
-  TvoInfoRow* row = column.AddRow(5, false);
+  TvoInfoRow* row = column.AddRow(5, /*center=*/false);
   row->AddControl(new TGreedyItem());
   row->AddControl(new TGreedyItem());
   column.show();
