@@ -137,17 +137,17 @@ TKeptBlocks& KeptBlocks() {
   return *kept;
 }
 
-// Rounded (a multiple of kHugePage) bytes backed by huge pages where the
-// system has them: a kept block when one fits, else fresh memory; nil when
-// there is none.
+// Rounded (a multiple of kHugePage) bytes, aligned so that the system may
+// back them with huge pages: a kept block when one fits, else fresh memory;
+// nil when there is none. They are not marked for huge pages: where the
+// system only gives huge pages on request, a request makes each first touch
+// wait for the kernel to compact memory, and on a workstation whose memory
+// is full of file cache that made a fresh load several times slower (a
+// 1 M-facet file 0.14 s against 0.78 s) for a quarter gained in warm loops.
 void* TakeHugePages(size_t rounded) {
   if (gKeepBlocks.load(std::memory_order_relaxed))
     if (void* raw = KeptBlocks().Take(rounded)) return raw;
-  void* raw = std::aligned_alloc(kHugePage, rounded);
-#if defined(__linux__)
-  if (raw) madvise(raw, rounded, MADV_HUGEPAGE);
-#endif
-  return raw;
+  return std::aligned_alloc(kHugePage, rounded);
 }
 
 // Set when a large block went back since the last idle pass, so that an
