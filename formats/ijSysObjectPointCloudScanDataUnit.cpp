@@ -59,7 +59,7 @@ TSysObject* TSysObjectPointCloudScanData::Assign(const TSysObject& Source) {
   TSysObject::Assign(Source);
   if (auto* s = dynamic_cast<const TSysObjectPointCloudScanData*>(&Source)) {
     Points.clear();
-    AppendScanDataCopies(*this, *s, false);
+    AppendScanDataCopies(*this, *s, /*SelectedOnly=*/false);
   }
   return this;
 }

@@ -163,8 +163,8 @@ class TPLYHeaderReader {
   }
   // The first token of the next line that is no comment.
   std::string_view NextLine() {
-    std::string_view token = ReadPLYToken(true);
-    while (token == "comment" || token == "obj_info") token = ReadPLYToken(true);
+    std::string_view token = ReadPLYToken(/*SkipLine=*/true);
+    while (token == "comment" || token == "obj_info") token = ReadPLYToken(/*SkipLine=*/true);
     return token;
   }
 
@@ -174,7 +174,7 @@ class TPLYHeaderReader {
   }
 
   int32_t ReadCount(const char* What) {
-    const std::string_view token = ReadPLYToken(false);
+    const std::string_view token = ReadPLYToken(/*SkipLine=*/false);
     const std::optional<int64_t> count = ParseInt(token);
     if (!count)
       throw EReadError(std::string("Ply file Error: ") + What + " count [" + TextExcerpt(token) + "] is no number [" +
@@ -191,14 +191,14 @@ class TPLYHeaderReader {
   std::string_view SkipScalarProperties(TPLYBody Body, int64_t& Extra) {
     std::string_view token = NextLine();
     while (token == "property") {
-      const std::string_view type = ReadPLYToken(false);
+      const std::string_view type = ReadPLYToken(/*SkipLine=*/false);
       const int32_t size = PLYTypeSize(type);
       // A list among the extras has no fixed size: what follows could not be
       // found.
       if (type == "list" || (Body != TPLYBody::Ascii && size == 0))
         throw EReadError("Ply file Error: unsupported type [" + TextExcerpt(type) + "]");
       Extra += Body == TPLYBody::Ascii ? 1 : size;
-      ReadPLYToken(false);  // the name
+      ReadPLYToken(/*SkipLine=*/false);  // the name
       token = NextLine();
     }
     return token;
@@ -206,9 +206,9 @@ class TPLYHeaderReader {
 
   TPLYLayout Parse() {
     TPLYLayout layout;
-    ExpectPLYToken(ReadPLYToken(false), "ply", "not correct magic in file");
-    ExpectPLYToken(ReadPLYToken(true), "format", kFormatError);
-    const std::string_view format = ReadPLYToken(false);
+    ExpectPLYToken(ReadPLYToken(/*SkipLine=*/false), "ply", "not correct magic in file");
+    ExpectPLYToken(ReadPLYToken(/*SkipLine=*/true), "format", kFormatError);
+    const std::string_view format = ReadPLYToken(/*SkipLine=*/false);
     if (format == "ascii")
       layout.Body = TPLYBody::Ascii;
     else if (format == "binary_little_endian")
@@ -219,16 +219,16 @@ class TPLYHeaderReader {
       throw EReadError("Ply file Error: unsupported file format " + TextExcerpt(format) + " in file [" + file_ + "]");
 
     ExpectPLYToken(NextLine(), "element", kFormatError);
-    ExpectPLYToken(ReadPLYToken(false), "vertex", kFormatError);
+    ExpectPLYToken(ReadPLYToken(/*SkipLine=*/false), "vertex", kFormatError);
     layout.VertexCount = ReadCount("vertex");
     static constexpr const char* kAxes[3] = {"x", "y", "z"};
     for (int axis = 0; axis < 3; ++axis) {
       ExpectPLYToken(NextLine(), "property", kFormatError);
-      const std::string_view type = ReadPLYToken(false);
+      const std::string_view type = ReadPLYToken(/*SkipLine=*/false);
       if (!IsPLYCoordinateType(type))
         throw EReadError("Ply file Error: unsupported vertex format [" + TextExcerpt(type) + "]");
       layout.CoordinateSize[axis] = PLYTypeSize(type);
-      ExpectPLYToken(ReadPLYToken(false), kAxes[axis], kFormatError);
+      ExpectPLYToken(ReadPLYToken(/*SkipLine=*/false), kAxes[axis], kFormatError);
     }
     std::string_view token = SkipScalarProperties(layout.Body, layout.VertexExtra);
     if (token.empty()) RaiseMissingEndHeader();
@@ -236,24 +236,24 @@ class TPLYHeaderReader {
     // A point file has no face element.
     if (token != "end_header") {
       ExpectPLYToken(token, "element", kFormatError);
-      ExpectPLYToken(ReadPLYToken(false), "face", kFormatError);
+      ExpectPLYToken(ReadPLYToken(/*SkipLine=*/false), "face", kFormatError);
       layout.FaceCount = ReadCount("faces");
       ExpectPLYToken(NextLine(), "property", kFormatError);
-      ExpectPLYToken(ReadPLYToken(false), "list", kFormatError);
+      ExpectPLYToken(ReadPLYToken(/*SkipLine=*/false), "list", kFormatError);
       for (int32_t* size : {&layout.CountSize, &layout.IndexSize}) {
-        const std::string_view type = ReadPLYToken(false);
+        const std::string_view type = ReadPLYToken(/*SkipLine=*/false);
         if (!IsPLYIntegerType(type))
           throw EReadError("Ply file Error: unsupported vertex format [" + TextExcerpt(type) + "]");
         *size = PLYTypeSize(type);
       }
       // "vertex_index" is as common a spelling as "vertex_indices".
-      const std::string_view name = ReadPLYToken(false);
+      const std::string_view name = ReadPLYToken(/*SkipLine=*/false);
       if (name != "vertex_index") ExpectPLYToken(name, "vertex_indices", kFormatError);
       token = SkipScalarProperties(layout.Body, layout.FaceExtra);
       // Later elements are not read.
       while (token != "end_header") {
         if (token.empty()) RaiseMissingEndHeader();
-        token = ReadPLYToken(true);
+        token = ReadPLYToken(/*SkipLine=*/true);
       }
     }
     // The body begins after the line end that follows "end_header", which

@@ -122,7 +122,7 @@ void AppendVectorLine(std::string& out, const char* prefix, const TVector3f& v) 
   out += prefix;
   for (float c : {v.X, v.Y, v.Z}) {
     out += ' ';
-    out += FormatScientific(c, 7, 3, false);
+    out += FormatScientific(c, 7, 3, /*signBlank=*/false);
   }
   out += "\r\n";
 }
@@ -197,7 +197,7 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
     throw;
   }
   if (Gauge) Gauge->SetProgress(100);
-  Model->Vertices.SetCircular(true);
+  Model->Vertices.SetCircular(/*Value=*/true);
   grid.MoveInto(Model->Vertices);
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
 }

@@ -547,7 +547,7 @@ class TDXFReader {
         "CIRCLE", [&](const TDXFToken& t) { return UseCentreRadius(t, c, r); }, IsCommonSkipped);
     if (!(r >= 0)) throw EReadError("Invalid circle radius");
     auto s = std::make_unique<TSysSpline>();
-    s->SetClosed(true);
+    s->SetClosed(/*Value=*/true);
     // From straight above the centre, clockwise.
     for (int i = 0; i < 20; ++i) {
       const float a = static_cast<float>(i) / 20.0f * 2.0f * kPi;
@@ -639,12 +639,12 @@ class TDXFReader {
 }  // namespace
 
 void SaveSplineListToDXF(const std::string& FileName, const TSysSplineList* Splines) {
-  WriteDXF(FileName, Splines, false, nullptr);
+  WriteDXF(FileName, Splines, /*Flat=*/false, nullptr);
 }
 
 void SaveSplineListToDXF2D(const std::string& FileName, const TSysSplineList* Splines,
                            const std::vector<TDXFLabel>* Labels) {
-  WriteDXF(FileName, Splines, true, Labels);
+  WriteDXF(FileName, Splines, /*Flat=*/true, Labels);
 }
 
 bool LoadDXF(const std::string& FileName, TSysSplineList* Splines, TGauge* Gauge, int32_t ProgressFrom,

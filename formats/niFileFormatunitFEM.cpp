@@ -290,5 +290,5 @@ void ImportFEMFiles(const std::string& FileName, TSysModel* Model, TGauge* /*Gau
   Model->Clear();
   ReadFEMNodes(ReadWholeFile(FindFEMNodeFile(FileName)), *Model);
   if (Model->Vertices.Count > 2) ReadFEMElements(ReadWholeFile(FileName), *Model);
-  Model->RecalcNormals(nullptr, true, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }

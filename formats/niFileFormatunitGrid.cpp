@@ -97,7 +97,7 @@ void LoadGrid(const std::string& FileName, TSysModel* Model, size_t Offset, int3
   TByteReader r(std::span<const uint8_t>(bytes).subspan(Offset));
   std::vector<float> values(count);
   for (float& v : values) v = r.ReadF32();
-  const std::vector<float> radii = CylindricalGridRadii(values, Rows, false);
+  const std::vector<float> radii = CylindricalGridRadii(values, Rows, /*FullLoop=*/false);
   for (int32_t i = 0; i < Rows; ++i)
     for (int32_t j = 0; j < kGridColumns; ++j)
       Model->Vertices.Add(

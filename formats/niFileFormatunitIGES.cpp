@@ -77,7 +77,7 @@ void SaveModelToIGES(const std::string& FileName, TSysModel* Model) {
   int32_t dInsert = lines.Count();
   int32_t dNext = 1;
   int32_t pNext = 1;
-  for (TSysObject* o : *Model->SysObjects) o->WriteIGES(lines, dInsert, dNext, pNext, false);
+  for (TSysObject* o : *Model->SysObjects) o->WriteIGES(lines, dInsert, dNext, pNext, /*Dependent=*/false);
   char terminate[64];
   std::snprintf(terminate, sizeof terminate, "S%07uG%07uD%07uP%07u", 1u, 7u, static_cast<unsigned>(dNext - 1),
                 static_cast<unsigned>(pNext - 1));

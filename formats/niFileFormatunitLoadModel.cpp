@@ -93,7 +93,7 @@ void RunClearingReader(TSysModel& Model, const std::string& Name, const std::str
 
 void RunReader(TSysModel& Model, const std::string& Name, const std::string& Ext, bool SwapNormals, TGauge* Gauge) {
   if (Ext == "STL" || Ext == "WRL" || Ext == "PLY" || Ext == "DXF") {
-    Model.LoadFromFile(Name, Gauge, 0, 100, false);
+    Model.LoadFromFile(Name, Gauge, 0, 100, /*Repair=*/false);
     if (SwapNormals) Model.Facets.FlipFacets();
   } else if (Ext == "Z3") {
     TwyCompressionComponentA z3;
@@ -159,7 +159,7 @@ bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookF
   try {
     if (!name.empty()) RunReader(*Model, name, ExtractFileExtUpper(name), SwapNormals, Gauge);
     if (BringToCenter) Model->MoveCenterToOrigin();
-    Model->RecalcNormals(nullptr, true, true);
+    Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     Model->RenderInvalid = 1;
   } catch (const Exception&) {
     return false;

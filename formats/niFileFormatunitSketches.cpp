@@ -93,8 +93,10 @@ bool LoadModelWithPictureSketch(const std::string& ModelFile, const std::string&
   Model->Clear();
   TSysModel picture;
   picture.TextureHandler = Model->TextureHandler;
-  bool result = LoadModelFromFile(Model, ModelFile, false, false, false, Gauge) &&
-                LoadModelFromFile(&picture, PictureFile, false, false, false, Gauge);
+  bool result =
+      LoadModelFromFile(Model, ModelFile, /*LookForZ3=*/false, /*SwapNormals=*/false, /*BringToCenter=*/false, Gauge) &&
+      LoadModelFromFile(&picture, PictureFile, /*LookForZ3=*/false, /*SwapNormals=*/false, /*BringToCenter=*/false,
+                        Gauge);
   if (!result || Model->Facets.Count == 0) return result;
   TSysSketch* sketch = picture.Sketches->FirstSketch;
   if (picture.Sketches->SketchCount != 1 || sketch->SketchPrimitives->Count != 1) return false;
@@ -111,6 +113,6 @@ bool LoadModelWithPictureSketch(const std::string& ModelFile, const std::string&
   sketch->SetWidth(100000);
   sketch->SetHeight(100000);
   sketch->BorderWidth = 0;
-  Model->AppendModel(picture, false);
+  Model->AppendModel(picture, /*SelectedOnly=*/false);
   return true;
 }

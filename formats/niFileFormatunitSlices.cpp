@@ -113,7 +113,7 @@ void TriangulateSliceGrid(TSysModel* Model, int32_t S, int32_t P) {
         Model->AddFacet(at(i, j), at(i + 1, j), at(i + 1, j1));
       }
   }
-  Model->RecalcNormals(nullptr, true, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void LoadSEC(const std::string& FileName, TSysModel* Model) {

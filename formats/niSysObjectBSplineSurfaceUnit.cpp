@@ -277,7 +277,7 @@ void TSysObjectBSplineSurface::MapParameterModel(TSysModel& Model) const {
     v->SetPosition(p);
     normals[v] = n;
   }
-  Model.RecalcNormals(nullptr, true, true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   for (TSysFacet* f : Model.Facets)
     for (int32_t k = 0; k < 3; ++k)
       if (f->Vertex[k]) f->CornerNormals[k] = normals[f->Vertex[k]];
@@ -448,7 +448,7 @@ void TSysObjectBSplineSurface::Draw(const TVector3f& ViewPosition, uint8_t Pass,
   if (flags & kObjectDisplayGLUNurbs)
     DrawNurbs(Owner, Outline, flags);
   else
-    DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, true);
+    DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, /*KnotLinesInFront=*/true);
 }
 
 // ---------------------------------------------------------------------------

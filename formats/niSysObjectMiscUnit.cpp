@@ -406,7 +406,7 @@ TSysModel* TSysObjectTrimmedSurface::CreateModel() const {
   surface->SetAccuracy(Accuracy);
   if (trim != nullptr) surface->BuildTrimmedModel(trim);
   std::unique_ptr<TSysModel> part(surface->CreateModel());
-  if (part) model->AppendModel(*part, false);
+  if (part) model->AppendModel(*part, /*SelectedOnly=*/false);
   return model.release();
 }
 

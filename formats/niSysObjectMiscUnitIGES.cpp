@@ -85,7 +85,7 @@ void TSysObjectCompositeCurve::WriteIGES(TStringList& Lines, int32_t& DInsert, i
   std::vector<int32_t> members;
   for (TSysObject* o : *Curves) {
     const int32_t before = DNext;
-    o->WriteIGES(Lines, DInsert, DNext, PNext, true);
+    o->WriteIGES(Lines, DInsert, DNext, PNext, /*Dependent=*/true);
     if (DNext != before) members.push_back(DNext - 2);
   }
   IGESWriteEntity(Lines, DInsert, DNext, PNext, Dependent, 102, 0, [&](const auto& Add) {
@@ -118,12 +118,12 @@ int32_t TSysObjectCurveOnParametricSurface::WriteIGESOnSurface(TStringList& Line
   auto writeCurve = [&](TSysObject* Curve) {
     if (Curve == nullptr) return 0;
     const int32_t before = DNext;
-    Curve->WriteIGES(Lines, DInsert, DNext, PNext, true);
+    Curve->WriteIGES(Lines, DInsert, DNext, PNext, /*Dependent=*/true);
     return DNext != before ? DNext - 2 : 0;
   };
   const int32_t parameterCurve = writeCurve(ParameterCurve.get());
   const int32_t modelCurve = writeCurve(ModelCurve.get());
-  return IGESWriteEntity(Lines, DInsert, DNext, PNext, true, 142, 0, [&](const auto& Add) {
+  return IGESWriteEntity(Lines, DInsert, DNext, PNext, /*Dependent=*/true, 142, 0, [&](const auto& Add) {
     for (int32_t v : {0, SurfaceEntry, parameterCurve, modelCurve, 0}) Add(IGESIntText(v));
   });
 }
@@ -156,7 +156,7 @@ void TSysObjectTrimmedSurface::WriteIGES(TStringList& Lines, int32_t& DInsert, i
                                          bool Dependent) {
   if (BaseSurface == nullptr) return;
   const int32_t before = DNext;
-  BaseSurface->WriteIGES(Lines, DInsert, DNext, PNext, true);
+  BaseSurface->WriteIGES(Lines, DInsert, DNext, PNext, /*Dependent=*/true);
   // A base surface without an entity of its own would leave the trimmed
   // surface without its surface in the file.
   if (DNext == before) return;

@@ -65,7 +65,7 @@ void MoveSpline(TSysSpline& Spline, const TVector3f& D) {
 // on failure.
 bool CutMeshBySpline(TSysModel& Mesh, const TSysSpline& Curve, bool SnapEnds) {
   TSysSplineList one;
-  one.Add(TSysSpline::CreateCopy(Curve, false));
+  one.Add(TSysSpline::CreateCopy(Curve, /*CopyModel=*/false));
   try {
     return one.CutModel(&Mesh, cmLsideUp, SnapEnds);
   } catch (const Exception&) {
@@ -103,7 +103,7 @@ TSysModel* TSysObjectParametricSurface::CreateModel() const {
   auto* self = const_cast<TSysObjectParametricSurface*>(this);
   self->EnsureTessellation();
   if (TSysModel* source = TrimmedTessellation ? TrimmedTessellation.get() : Tessellation.get())
-    model->AppendModel(*source, false);
+    model->AppendModel(*source, /*SelectedOnly=*/false);
   return model.release();
 }
 
@@ -113,7 +113,7 @@ void TSysObjectParametricSurface::MapParameterModel(TSysModel& Model) const {
     Evaluate(p, p.X, p.Y);
     v->SetPosition(p);
   }
-  Model.RecalcNormals(nullptr, true, true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void TSysObjectParametricSurface::UpdateTolerance() {
@@ -137,7 +137,7 @@ void TSysObjectParametricSurface::TriangulatePatches() {
   if (!Tessellation) Tessellation = std::make_unique<TSysModel>();
   for (auto& p : Patches)
     if (p) p->Triangulate(Tessellation.get());
-  Tessellation->RecalcNormals(nullptr, true, true);
+  Tessellation->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   Tessellation->Color = kTessellationGrey;
 }
 
@@ -309,20 +309,20 @@ void TSysObjectParametricSurface::BuildTrimmedModel(const TSysObject* Curve) {
   if (!s->GetClosed()) {
     if (s->PointCount > 2 && VectorDistance3f(s->FirstPoint->Position(), s->LastPoint->Position()) < 1e-5f)
       s->DeleteVertex(s->LastPoint);
-    s->SetClosed(true);
+    s->SetClosed(/*Value=*/true);
   }
   // The cut keeps the left of the curve: run it counter-clockwise.
   if (!(SplineSignedAreaXY(*s) > 0)) s->Reverse();
 
-  BuildKnotLines(true);
+  BuildKnotLines(/*InParameterPlane=*/true);
   CutSplineListBySpline(*KnotLines, *s);
-  std::unique_ptr<TSysSpline> s2(TSysSpline::CreateCopy(*s, false));
+  std::unique_ptr<TSysSpline> s2(TSysSpline::CreateCopy(*s, /*CopyModel=*/false));
   // Each patch side once: the bottom and left sides of every patch, the top
   // of the last row and the right of the last column.
   for (int32_t i = 0; i < PatchRows; ++i)
     for (int32_t j = 0; j < PatchColumns; ++j)
       if (TniBinaryDividedBox_FuncST* p = GetPatch(j, i))
-        p->SplitTrimCurve(s2.get(), true, j == PatchColumns - 1, i == PatchRows - 1, true);
+        p->SplitTrimCurve(s2.get(), /*Edge0=*/true, j == PatchColumns - 1, i == PatchRows - 1, /*Edge3=*/true);
   KnotLines->Add(s2.release());
   for (TSysSpline* line : *KnotLines)
     for (TSysVertex* v = line->FirstPoint; v != nullptr; v = v->Next) {
@@ -351,18 +351,18 @@ void TSysObjectParametricSurface::BuildTrimmedModel(const TSysObject* Curve) {
   for (TSysSpline* c : l) MoveSpline(*c, lift);
 
   if (l.SplineCount > 0) {
-    mesh.RecalcNormals(nullptr, true, true);
+    mesh.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     RefineModelEdges(mesh, 1, 1);
     if (l.SplineCount == 1 && l.FirstSpline->GetClosed()) {
       TSysSpline& c = *l.FirstSpline;
       c.AddPoint(c.FirstPoint->Position());
-      c.SetClosed(false);
-      if (!CutMeshBySpline(mesh, c, false)) mesh.Clear();
+      c.SetClosed(/*Value=*/false);
+      if (!CutMeshBySpline(mesh, c, /*SnapEnds=*/false)) mesh.Clear();
     } else {
       for (TSysSpline* c : l) {
         bool done = false;
         for (int32_t attempt = 0; attempt < 5 && !done && mesh.Facets.Count > 0; ++attempt) {
-          done = CutMeshBySpline(mesh, *c, true);
+          done = CutMeshBySpline(mesh, *c, /*SnapEnds=*/true);
           if (!done) MoveSpline(*c, {0.000001f, 0.000001f, 0});
         }
         if (!done) {
@@ -390,9 +390,9 @@ void TSysObjectParametricSurface::DrawTessellation(const TVector3f& ViewPosition
   const bool showLines = knotLines && (KnotLinesInFront || Outline);
   if (showLines && !KnotLines) {
     if (flags & kObjectDisplayBoundaryOnly)
-      BuildBoundaryLines(false);
+      BuildBoundaryLines(/*InParameterPlane=*/false);
     else
-      BuildKnotLines(false);
+      BuildKnotLines(/*InParameterPlane=*/false);
   }
   if (KnotLinesInFront) glDepthRange(0, 0.9999);
   if (showLines && KnotLines && Pass == 0) {
@@ -410,10 +410,10 @@ void TSysObjectParametricSurface::DrawTessellation(const TVector3f& ViewPosition
       mesh->TransparencyMode = Owner->TransparencyMode;
     }
     mesh->Color = kTessellationGrey;
-    DrawSysModel(mesh, ViewPosition, Pass, false, 1, Renderer, true, 1.0f);
+    DrawSysModel(mesh, ViewPosition, Pass, /*Wireframe=*/false, 1, Renderer, /*Lighting=*/true, 1.0f);
     if (Outline && !knotLines && (!trimmed || !KnotLinesInFront)) {
       mesh->Color = 0;
-      DrawSysModel(mesh, ViewPosition, Pass, true, 1, Renderer, true, 1.0f);
+      DrawSysModel(mesh, ViewPosition, Pass, /*Wireframe=*/true, 1, Renderer, /*Lighting=*/true, 1.0f);
       mesh->Color = kTessellationGrey;
     }
   }
@@ -467,7 +467,7 @@ void TSysObjectSurfaceOfRevolution::GetBounds(float& MinX, float& MaxX, float& M
 
 void TSysObjectSurfaceOfRevolution::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
                                          TCoreRenderer* Renderer) {
-  DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, false);
+  DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, /*KnotLinesInFront=*/false);
 }
 
 void TSysObjectSurfaceOfRevolution::BuildPatches() {

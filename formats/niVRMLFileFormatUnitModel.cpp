@@ -134,7 +134,7 @@ void TniVRMLNode_IndexedLineSet::AddToModel(TSysModel& Model, const std::string&
   }
   if (count > 0 && coordIndex.size() > 2 && last == coordIndex.front()) {
     spline->DeleteVertex(spline->LastPoint);
-    spline->SetClosed(true);
+    spline->SetClosed(/*Value=*/true);
   }
   TSysSpline* added = spline.release();
   Model.Splines->Add(added);
@@ -175,8 +175,8 @@ void TniVRMLNode_ImageTexture::AddToModel(TSysModel& Model, const std::string&) 
   int32_t width = 0, height = 0;
   bool hasAlpha = false;
   GraphicToTextureRGBA(bitmap, buffer, width, height, hasAlpha);
-  TTextureImage* image =
-      Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()), true, Model.TextureHandler, width, height);
+  TTextureImage* image = Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                          /*KeepFacetTexCoords=*/true, Model.TextureHandler, width, height);
   image->InternalFormat = kGLRGBA8;
   image->WrapMode = kGLClamp;
   image->MagFilter = kGLNearest;
@@ -212,7 +212,7 @@ void TniVRMLfile::GetTransformMatrix(TMatrix4x4f& M) const {
       t.Rotation = {tr->rotation.X, tr->rotation.Y, tr->rotation.Z, tr->rotation.W};
       break;
     }
-  t.GetMatrix(false, false, M);
+  t.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, M);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,7 +349,7 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
       // The links are built for this only when the model had none, and then
       // freed again: a model that had them keeps them, and its edges.
       const bool hadLinks = Model.LinksBuilt;
-      if (!hadLinks) Model.BuildVertexFacetLinks(true);
+      if (!hadLinks) Model.BuildVertexFacetLinks(/*UsePool=*/true);
       for (TSysVertex* v : Model.Vertices) {
         TVector2f uv{0, 0};
         if (v->Facets)
@@ -408,7 +408,7 @@ void TniVRMLfile::AddModel(TSysModel& Model, const std::string& NodeName, const 
 
 void TniVRMLfile::AddTransform(const TMatrix4x4f& M, const std::string& Name) {
   TObjectTransform t;
-  t.SetFromMatrix(M, false);
+  t.SetFromMatrix(M, /*Transpose=*/false);
   auto node = std::make_unique<TniVRMLNode_Transform>();
   node->Name = VRMLNodeName(Name);
   node->rotation = {t.Rotation.X, t.Rotation.Y, t.Rotation.Z, t.Rotation.W};
@@ -423,5 +423,5 @@ void SaveModelToVRML(const std::string& FileName, TSysModel& Model, const std::s
   const std::string textureName = ext == "VRML" || ext == "WRL" ? RemoveFileExt(FileName) + ".JPG" : std::string();
   TniVRMLfile file;
   file.AddModel(Model, NodeName, textureName, PerCornerTexCoords, CropTexture);
-  SaveVRMLFile(file, FileName, Gauge, false, ProgressFrom, ProgressTo);
+  SaveVRMLFile(file, FileName, Gauge, /*Compressed=*/false, ProgressFrom, ProgressTo);
 }

@@ -24,9 +24,9 @@ class TniVRMLReader {
 
   std::string_view Token;
 
-  void Next() { Scan(true); }
+  void Next() { Scan(/*Comments=*/true); }
   // Without comments: the header line, whose first word begins with "#".
-  void NextHeaderToken() { Scan(false); }
+  void NextHeaderToken() { Scan(/*Comments=*/false); }
   void SkipToLineEnd();
   // The current token equals the upper-case Word in any letter case.
   bool Is(std::string_view UpperWord) const;

@@ -285,7 +285,7 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
 }
 
 std::vector<uint8_t> TwyCompressionComponentA::SaveToBytes(TSysModel* Model) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   ReportProgress(5);
   const auto start = std::chrono::steady_clock::now();
   std::vector<uint8_t> file(kHeaderSize, 0);
@@ -391,7 +391,7 @@ void TwyCompressionComponentA::LoadFromBytes(std::span<const uint8_t> File, TSys
     throw;
   }
   ReportProgress(80);
-  Model->RecalcNormals(nullptr, false, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
   ReportProgress(100);
   MessageString = Format("Time:%2.2f", {SecondsSince(start)});
 }

@@ -550,5 +550,5 @@ void TwyCompressionComponentA::DecodeMesh(TSysModel* Model, std::span<const uint
     decoder.Apply(r, index);
   }
   decoder.MakeModel(*Model);
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
 }

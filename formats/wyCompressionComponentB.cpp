@@ -316,7 +316,7 @@ class TUnpacker {
 }  // namespace
 
 void TwyCompressionComponentB::PackModel(TSysModel* Model, TMemoryStream& VertexStream, TMemoryStream& FacetStream) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   TClearMarksOnExit clearFacets(Model->Facets, kCoded);
   TClearMarksOnExit clearVertices(Model->Vertices, kSent);
   std::vector<uint8_t> vertices, facets;
@@ -336,6 +336,6 @@ void TwyCompressionComponentB::UnpackModel(TMemoryStream& VertexStream, TMemoryS
     Model->Clear();
     throw;
   }
-  Model->BuildVertexFacetLinks(true);
-  Model->RecalcNormals(nullptr, false, true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
 }

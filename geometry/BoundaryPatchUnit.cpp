@@ -96,7 +96,7 @@ TSysModel* CreateBoundaryPatch(TSysModel* Model, const TSysEdgeVertexPtrList& Lo
   const double mean = perimeter / double(count);
   const double rounded = std::nearbyint(double(Height) / mean / 6.0);
   const int32_t rows = rounded >= 1 && rounded < 100000 ? int32_t(rounded) + 1 : 2;
-  T2DBaseGrid grid(target, rows, int32_t(count), false);
+  T2DBaseGrid grid(target, rows, int32_t(count), /*CreateVertices=*/false);
   grid.Closed = true;
   int32_t err = 0;
   // Backwards from the first node, so the band's facets wind like the rim's.
@@ -109,7 +109,7 @@ TSysModel* CreateBoundaryPatch(TSysModel* Model, const TSysEdgeVertexPtrList& Lo
                    target->AddVertex(VectorAdd3f(p, VectorScale3f(d, Height * float(r) / float(rows)))));
   }
   grid.Triangulate(target);
-  target->RecalcNormals(nullptr, true, true);
+  target->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return target;
 }
 
@@ -131,7 +131,7 @@ int32_t VertexFanSize(TSysFacet* Facet, TSysVertex* Vertex, bool& Closed, uint8_
 void KeepLargestVertexFans(TSysModel* Model, bool CountOnly, int32_t& Found, int32_t& Fixed) {
   Found = Fixed = 0;
   if (!Model || Model->Vertices.Count == 0) return;
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (;;) {
     int32_t found = 0;
     for (TSysVertex* v : Model->Vertices) {
@@ -168,7 +168,7 @@ void KeepLargestVertexFans(TSysModel* Model, bool CountOnly, int32_t& Found, int
       if (bestSize < int32_t(facets.size()))
         for (TSysFacet* f : facets)
           if (!(f->Flags & kFanKept)) {
-            Model->DeleteFacet(f, true);
+            Model->DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
             ++deleted;
           }
       for (TSysFacet* f : FacetsOf(v)) f->Flags &= ~(kFanMeasured | kFanKept);
@@ -181,20 +181,23 @@ void KeepLargestVertexFans(TSysModel* Model, bool CountOnly, int32_t& Found, int
 
 void QuickCleanMesh(TSysModel* Model, bool RepairFans, bool CollapseEdges) {
   if (!Model) return;
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found = 0, removed = 0;
-  RemoveFacetsWithRepeatedVertex(Model, false, true, found, removed);
-  RemoveNonManifoldEdgeFacets(Model, false, true, found, removed);
-  FixFacetOrientation(Model, false, true, found, removed);
-  RemoveNonManifoldVertexFans(Model, false, true, found, removed);
-  if (CollapseEdges) CollapseShortEdges(Model, false, true, 0.0015f, found, removed, false, 180);
-  RemoveSliverFacets(Model, false, true, 0.001f, found, removed, false, 180);
+  RemoveFacetsWithRepeatedVertex(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  RemoveNonManifoldEdgeFacets(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  FixFacetOrientation(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  RemoveNonManifoldVertexFans(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  if (CollapseEdges)
+    CollapseShortEdges(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.0015f, found, removed,
+                       /*SelectedOnly=*/false, 180);
+  RemoveSliverFacets(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.001f, found, removed,
+                     /*SelectedOnly=*/false, 180);
   for (TSysFacet* f : Model->Facets) f->Flags = 0;
-  CheckInvalidBoundaryEdges(Model, true, false);
-  if (RepairFans) KeepLargestVertexFans(Model, false, found, removed);
+  CheckInvalidBoundaryEdges(Model, /*Remove=*/true, /*Colour=*/false);
+  if (RepairFans) KeepLargestVertexFans(Model, /*CountOnly=*/false, found, removed);
   ClearFlags(*Model);
   Model->FreeVertexFacetLinks();
-  Model->RecalcNormals(nullptr, true, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 bool CutModelBySplineChain(TSysModel* Model, const TSysSplineList& Splines, int32_t CutMethod) {
@@ -202,14 +205,14 @@ bool CutModelBySplineChain(TSysModel* Model, const TSysSplineList& Splines, int3
   chain.SetSplineType(kPolylineSpline);
   for (TSysSpline* s : Splines) {
     // Converted on a copy: the caller's splines keep their curve type.
-    std::unique_ptr<TSysSpline> copy(TSysSpline::CreateCopy(*s, false));
+    std::unique_ptr<TSysSpline> copy(TSysSpline::CreateCopy(*s, /*CopyModel=*/false));
     if (copy->GetSplineType() != kPolylineSpline) copy->ConvertToPolyline();
     if (chain.PointCount > 0 && copy->PointCount > 0) chain.DeleteVertex(chain.LastPoint);
-    AppendSplineVertices(chain, *copy, false);
+    AppendSplineVertices(chain, *copy, /*Move=*/false);
   }
   if (chain.PointCount > 1 && VectorDistance3f(chain.FirstPoint->Position(), chain.LastPoint->Position()) < 1e-7f) {
     chain.DeleteVertex(chain.LastPoint);
-    chain.SetClosed(true);
+    chain.SetClosed(/*Value=*/true);
   }
   return CutModelBySplineWithRetry(Model, chain, CutMethod);
 }
@@ -218,7 +221,7 @@ bool CutModelBySplineWithRetry(TSysModel* Model, const TSysSpline& Spline, int32
   if (!Model || Spline.PointCount < 3) return false;
   const auto method = static_cast<TCutMethod>(CutMethod);
   TSysSplineList list;
-  list.Add(TSysSpline::CreateCopy(Spline, false));
+  list.Add(TSysSpline::CreateCopy(Spline, /*CopyModel=*/false));
   TSysModel scratch;
   float step = 0.0001f;
   int32_t attempt = -1;
@@ -226,8 +229,8 @@ bool CutModelBySplineWithRetry(TSysModel* Model, const TSysSpline& Spline, int32
   while (!done && step < 0.1f) {
     TSysSpline* s = list.FirstSpline;
     try {
-      s->ProjectPoints(Model, false, false);
-      s->ConvertToSurfacePath(Model, true);
+      s->ProjectPoints(Model, /*UseRays=*/false, /*StoreFacets=*/false);
+      s->ConvertToSurfacePath(Model, /*ProjectSamples=*/true);
       scratch.Assign(*Model);
       done = list.CutModel(&scratch, method, !s->GetClosed());
     } catch (const Exception&) {
@@ -257,13 +260,14 @@ bool CutModelBySplineWithRetry(TSysModel* Model, const TSysSpline& Spline, int32
         nudge.Z = -1;
         break;
     }
-    TSysSpline* fresh = TSysSpline::CreateCopy(Spline, false);
-    fresh->Transform(TranslationMatrix4x4f(nudge.X * step, nudge.Y * step, nudge.Z * step), false, false);
+    TSysSpline* fresh = TSysSpline::CreateCopy(Spline, /*CopyModel=*/false);
+    fresh->Transform(TranslationMatrix4x4f(nudge.X * step, nudge.Y * step, nudge.Z * step),
+                     /*TransformCornerNormals=*/false, /*TransformModel=*/false);
     list.Clear();
     list.Add(fresh);
   }
   if (!done) return false;
   Model->Assign(scratch);
-  Model->RecalcNormals(nullptr, true, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return true;
 }

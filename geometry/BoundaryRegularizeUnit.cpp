@@ -82,8 +82,8 @@ void CutSpikes(TSysModel& model, TSysEdgeVertexPtrList& loop) {
       TSysFacet* f = nv->Facets->First->Facet;
       std::unordered_set<const TSysVertex*> gone = CornersLeftAlone(f);
       gone.insert(nv);
-      model.DeleteFacet(f, true);
-      q = DropNodes(loop, gone, q, n, false);
+      model.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+      q = DropNodes(loop, gone, q, n, /*knownMayRecur=*/false);
       if (!Worked(loop)) return;
     }
     q = q->Next;
@@ -175,7 +175,7 @@ bool CollapseSweep(TSysModel& model, TSysEdgeVertexPtrList& loop, float t) {
       std::unordered_set<const TSysVertex*> gone = CornersLostByCollapse(x, n->Vertex);
       const bool pinched = RimSides(n->Vertex) > 2;
       int32_t result = -1;
-      model.ContractEdge(x, n->Vertex, p, result, nullptr, true, false);
+      model.ContractEdge(x, n->Vertex, p, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
       if (result == 0) {
         gone.insert(candidate);
         q = DropNodes(loop, gone, q, n, pinched);
@@ -191,7 +191,9 @@ bool CollapseSweep(TSysModel& model, TSysEdgeVertexPtrList& loop, float t) {
 
 bool HasLoops(const TSysModel& model) { return model.Boundaries.Count > 0 && model.Boundaries.First != nullptr; }
 
-void RecalcFacetNormals(TSysModel& model) { model.RecalcNormals(nullptr, true, false); }
+void RecalcFacetNormals(TSysModel& model) {
+  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+}
 
 void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, float length) {
   // Halving never brings an edge to a length that is not positive, so such
@@ -215,7 +217,7 @@ void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, flo
       model.Facets.GetEdgeFacets(p->Vertex, q->Vertex, f1, f2);
       TSysFacet* rim = f2 ? f2 : f1;
       const TVector3f normal = rim ? rim->Normal : TVector3f{};
-      v = model.SplitEdge(p->Vertex, q->Vertex, mid, false);
+      v = model.SplitEdge(p->Vertex, q->Vertex, mid, /*UpdateNormals=*/false);
       if (v != nullptr && rim != nullptr && v->Facets) {
         // The new facets lie in the plane of the facet they replace.
         for (TSysFacet* f : *v->Facets) {
@@ -259,7 +261,7 @@ int32_t SplitLongBoundaryEdges(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bo
   // A loop that spike removal emptied has no edge left to split.
   if (!Worked(Loop)) return 0;
   CheckSplittable(Model);
-  Model.BuildVertexFacetLinks(true);
+  Model.BuildVertexFacetLinks(/*UsePool=*/true);
   SplitLoop(Model, Loop, Changed, Length);
   return 0;
 }
@@ -267,7 +269,7 @@ int32_t SplitLongBoundaryEdges(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bo
 void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length) {
   if (!HasLoops(Model)) return;
   CheckSplittable(Model);
-  Model.BuildVertexFacetLinks(true);
+  Model.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysEdgeVertexPtrList* loop : Model.Boundaries) SplitLoop(Model, *loop, Changed, Length);
 }
 
@@ -287,7 +289,7 @@ int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool S
     changed = false;
     SplitLongBoundaryEdges(Model, Loop, changed, SplitLength);
   } while (changed);
-  Model.RecalcNormals(nullptr, true, true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return 0;
 }
 
@@ -308,7 +310,7 @@ int32_t RegularizeAllBoundaries(TSysModel& Model, bool SmoothBefore, bool Smooth
     changed = false;
     SplitAllLongBoundaryEdges(Model, changed, SplitLength);
   } while (changed);
-  Model.RecalcNormals(nullptr, true, true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return 0;
 }
 
@@ -317,14 +319,14 @@ bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   std::unique_ptr<TSysSplineList> splines;
   if (PreserveSplines && Model->Splines) {
     splines = std::make_unique<TSysSplineList>();
-    splines->Assign(*Model->Splines, true);
+    splines->Assign(*Model->Splines, /*CopyModels=*/true);
   }
   std::unique_ptr<TSysObjectList> objects;
   if (Model->SysObjects) {
     objects = std::make_unique<TSysObjectList>();
     objects->Assign(*Model->SysObjects);
   }
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(Model, Model->Boundaries);
   if (Model->Boundaries.Count == 0) return true;
   TSysEdgeVertexPtrList* longest = nullptr;
@@ -341,11 +343,11 @@ bool CloseModelHoles(TSysModel* Model, bool KeepLongest, bool PreserveSplines) {
   if (left) {
     ExtendHolesModel(Model, 1000000, 1, 0);
     CloseHolesModelC(Model, KeepLongest);
-    Model->BuildVertexFacetLinks(true);
+    Model->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(Model, Model->Boundaries);
     result = KeepLongest ? Model->Boundaries.Count == 1 : Model->Boundaries.Count == 0;
   }
-  if (splines) Model->Splines->Assign(*splines, true);
+  if (splines) Model->Splines->Assign(*splines, /*CopyModels=*/true);
   if (objects) Model->SysObjects->Assign(*objects);
   return result;
 }
@@ -357,9 +359,9 @@ int32_t AppendVertexOnce(TSysModel& Model, TSysVertex* Vertex) {
   return 0;
 }
 
-void RemoveSelectedFacets(TSysModel& Model) { RemoveSelectedFacetsLinked(Model, true); }
+void RemoveSelectedFacets(TSysModel& Model) { RemoveSelectedFacetsLinked(Model, /*DeleteIsolated=*/true); }
 
 void RemoveSelectedFacetsLinked(TSysModel& Model, bool DeleteIsolated) {
-  Model.BuildVertexFacetLinks(true);
+  Model.BuildVertexFacetLinks(/*UsePool=*/true);
   DeleteSelectedModelFacets(&Model, DeleteIsolated);
 }

@@ -45,7 +45,7 @@ const TvoSlice* LongestClosedSlice(const TvoSliceLayer& Layer) {
 std::unique_ptr<TSysSpline> SectionSpline(const TvoSlice& Slice, float& Length) {
   std::unique_ptr<TSysSpline> spline(Slice.ToSpline());
   spline->AddPoint(spline->FirstPoint->Position());
-  spline->SetClosed(false);
+  spline->SetClosed(/*Value=*/false);
   Length = SplineLength(*spline);
   TVector3f m, q;
   spline->GetCenter(m);

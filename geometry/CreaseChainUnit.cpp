@@ -136,7 +136,7 @@ double FaceLength(const TVector3d& din, const TVector3d& dseg, const TVector3d& 
 class TCircularForWalk {
  public:
   explicit TCircularForWalk(TSysEdgeVertexPtrList& chain) : chain_(chain), was_(chain.Circular) {
-    chain.SetCircular(true);
+    chain.SetCircular(/*Value=*/true);
   }
   ~TCircularForWalk() { chain_.SetCircular(was_); }
   TCircularForWalk(const TCircularForWalk&) = delete;
@@ -194,7 +194,7 @@ void TraceCreaseChain(TSysModel& Model, const TVector3f& P, const TVector3f& Q, 
     cur = next;
   }
   if (cur == s) Chain.Add(s);
-  Chain.SetCircular(true);
+  Chain.SetCircular(/*Value=*/true);
 }
 
 bool MapPointsToVertexChain(TSysModel& Model, const TList& Points, TSysEdgeVertexPtrList& Chain) {
@@ -203,7 +203,7 @@ bool MapPointsToVertexChain(TSysModel& Model, const TList& Points, TSysEdgeVerte
   const bool wasCircular = Chain.Circular;
   TBorrowedVertexFacetLinks links(Model);
   TSearch3D search;
-  if (search.BuildForVertices(Model, false) == 0)
+  if (search.BuildForVertices(Model, /*SelectedOnly=*/false) == 0)
     for (void* item : Points) {
       const auto* p = static_cast<const TVector3fClass*>(item);
       TSysVertex* v = nullptr;
@@ -213,7 +213,7 @@ bool MapPointsToVertexChain(TSysModel& Model, const TList& Points, TSysEdgeVerte
       Chain.Add(v);
     }
   // The walk needs the ring; the caller's setting comes back at the end.
-  Chain.SetCircular(true);
+  Chain.SetCircular(/*Value=*/true);
   if (Chain.Count > 2) {
     TSysVertexPtr* node = Chain.First;
     const int32_t pairs = Chain.Count;

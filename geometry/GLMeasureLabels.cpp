@@ -20,7 +20,7 @@ TVector3f ToFloat(const TVector3d& v) {
 
 TVector3f ModelPointNear(float x, float y, TwyOpenGLWindowComponentA& View) {
   TVector3d p;
-  ScreenToWorld(MakeVector3f(x, y, 0.001f), View, false, p);
+  ScreenToWorld(MakeVector3f(x, y, 0.001f), View, /*NoSetup=*/false, p);
   return ToFloat(p);
 }
 
@@ -62,7 +62,7 @@ void GLDrawMeasureLabel(const TVector3f& A, const TVector3f& B, const char* Text
     if (!Text) return;
     TRGBAPixels image;
     int32_t w = 0, h = 0;
-    TextToRGBAImage(Text, image, w, h, TextColour, 10, 0, 0, false);
+    TextToRGBAImage(Text, image, w, h, TextColour, 10, 0, 0, /*rightToLeft=*/false);
     GLDrawMeasureLabelImage(A, B, image, w, h, LineColour, TextColour, LineWidth, View, Mode);
     return;
   }
@@ -72,7 +72,7 @@ void GLDrawMeasureLabel(const TVector3f& A, const TVector3f& B, const char* Text
   TVector3f sa, sb;
   WorldToScreenNear(A, View, sa);
   WorldToScreenNear(B, View, sb);
-  const TVector2f p = MeasureLabelAnchor(sa, sb, w, h, Mode, false);
+  const TVector2f p = MeasureLabelAnchor(sa, sb, w, h, Mode, /*AsImage=*/false);
   GLDrawText3D(ModelPointNear(p.X, p.Y, View), text, TextColour, View);
   GLDrawLine(A, B, LineColour, LineWidth);
 }
@@ -83,7 +83,7 @@ void GLDrawMeasureLabelImage(const TVector3f& A, const TVector3f& B, const TRGBA
   TVector3f sa, sb;
   WorldToScreenNear(A, View, sa);
   WorldToScreenNear(B, View, sb);
-  const TVector2f p = MeasureLabelAnchor(sa, sb, ImageWidth, ImageHeight, Mode, true);
+  const TVector2f p = MeasureLabelAnchor(sa, sb, ImageWidth, ImageHeight, Mode, /*AsImage=*/true);
   const auto x = static_cast<int32_t>(std::floor(p.X + 0.25f));
   const auto y = static_cast<int32_t>(std::floor(static_cast<float>(View.GetViewHeight()) - p.Y + 0.25f));
   GLDrawRGBAImage(Image, x, y, ImageHeight, ImageWidth, View, 0.002f, 0, 0, -1, -1);

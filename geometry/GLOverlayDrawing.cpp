@@ -77,7 +77,7 @@ void ProjectToNearPlane(const TVector3f& P, TwyOpenGLWindowComponentA& View, TVe
   TVector3f s;
   WorldToScreenNear(P, View, s);
   TVector3d q;
-  ScreenToWorld(s, View, false, q);
+  ScreenToWorld(s, View, /*NoSetup=*/false, q);
   Q = ToFloat(q);
 }
 
@@ -92,7 +92,7 @@ float PixelSizeAtPoint(const TVector3f& P, TwyOpenGLWindowComponentA& View) {
   TVector3f s;
   WorldToScreen(P, View, s);
   TVector3d q;
-  ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), View, false, q);
+  ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), View, /*NoSetup=*/false, q);
   return static_cast<float>(VectorLength3d(VectorSub3d(q, Vector3fTo3d(P))));
 }
 
@@ -120,8 +120,8 @@ void GLDrawLineInFront(const TVector3f& A, const TVector3f& B, TColor Colour, in
 void GLDrawScreenLine(const TVector2f& A, const TVector2f& B, TColor Colour, int32_t Width,
                       TwyOpenGLWindowComponentA& View) {
   TVector3d a, b;
-  ScreenToWorldNear(A, View, false, a);
-  ScreenToWorldNear(B, View, false, b);
+  ScreenToWorldNear(A, View, /*NoSetup=*/false, a);
+  ScreenToWorldNear(B, View, /*NoSetup=*/false, b);
   glDepthRange(0, 0.0001);
   GLDrawLine(ToFloat(a), ToFloat(b), Colour, Width);
   glDepthRange(0.0001, 1);
@@ -131,8 +131,8 @@ void GLDrawPointMarker(const TVector3f& P, int32_t PixelRadius, TColor Colour, T
   TVector3f s;
   WorldToScreen(P, View, s);
   TVector3d n1, n2;
-  ScreenToWorld(MakeVector3f(s.X, s.Y, 0.001f), View, false, n1);
-  ScreenToWorld(MakeVector3f(s.X + static_cast<float>(PixelRadius), s.Y, 0.001f), View, false, n2);
+  ScreenToWorld(MakeVector3f(s.X, s.Y, 0.001f), View, /*NoSetup=*/false, n1);
+  ScreenToWorld(MakeVector3f(s.X + static_cast<float>(PixelRadius), s.Y, 0.001f), View, /*NoSetup=*/false, n2);
   glDisable(GL_LIGHTING);
   DrawSphere3D(ToFloat(n1), Colour, 10, static_cast<float>(VectorLength3d(VectorSub3d(n2, n1))));
 }
@@ -228,15 +228,16 @@ void GLDrawModelPairInFront(TSysModel& ModelA, TSysModel& ModelB, uint8_t Transp
                             const TModelDrawContext& Context, bool Skip) {
   if (Skip) return;
   ModelA.TransparencyLevel = 0;
-  DrawSysModel(&ModelA, Context.ViewDir, 0, false, 1, Context.Renderer, Context.Lighting, Context.Brightness);
+  DrawSysModel(&ModelA, Context.ViewDir, 0, /*Wireframe=*/false, 1, Context.Renderer, Context.Lighting,
+               Context.Brightness);
   glDepthRange(0, 0.9999);
   // The model drawing sets its own depth range, so B is also pulled forward
   // by a polygon offset of about the same 1e-4 of the depth range.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(0, -1678);
   ModelB.TransparencyLevel = Transparency;
-  DrawSysModel(&ModelB, Context.ViewDir, Transparency != 0 ? 1 : 0, false, 1, Context.Renderer, Context.Lighting,
-               Context.Brightness);
+  DrawSysModel(&ModelB, Context.ViewDir, Transparency != 0 ? 1 : 0, /*Wireframe=*/false, 1, Context.Renderer,
+               Context.Lighting, Context.Brightness);
   glPolygonOffset(0, 0);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthRange(0.0001, 1);

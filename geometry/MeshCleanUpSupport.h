@@ -20,7 +20,7 @@ namespace cleanup {
 // clearing on the way out, and only when it set any.
 class TSweepMarks {
  public:
-  TSweepMarks(TSysModel* Model, uint32_t Bits) : bits_(Bits), clear_(Model->Facets, Bits, false) {}
+  TSweepMarks(TSysModel* Model, uint32_t Bits) : bits_(Bits), clear_(Model->Facets, Bits, /*Armed=*/false) {}
   // Whether the facet is visited in this sweep; clears the look-again bit,
   // and in the first sweep all the pass's bits.
   bool Visit(TSysFacet* f, bool firstSweep, uint32_t lookAgain) {

@@ -69,11 +69,11 @@ void ConvertBitmap(const TPicture& bitmap, TRGBAPixels& pixels, bool keyed, TCol
 
 void BitmapToRGBA(const TPicture& bitmap, TRGBAPixels& pixels, TColor transparentColour, int32_t width, int32_t height,
                   uint8_t alpha) {
-  ConvertBitmap(bitmap, pixels, true, transparentColour, width, height, alpha);
+  ConvertBitmap(bitmap, pixels, /*keyed=*/true, transparentColour, width, height, alpha);
 }
 
 void BitmapToRGBAOpaque(const TPicture& bitmap, TRGBAPixels& pixels, int32_t width, int32_t height) {
-  ConvertBitmap(bitmap, pixels, false, 0, width, height, 255);
+  ConvertBitmap(bitmap, pixels, /*keyed=*/false, 0, width, height, 255);
 }
 
 bool StampBitmapChecksum(TPicture& bitmap, bool setStamp) {
@@ -145,7 +145,7 @@ void TextToRGBAImage(const std::string& text, TRGBAPixels& pixels, int32_t& widt
 void TextImageExtent(const std::string& text, int32_t size, int32_t style, int32_t& width, int32_t& height) {
   width = height = 0;
   if (text.empty()) return;
-  const TPicture bitmap = RenderTextToBitmap(text, 0, 0, kLabelFont, false, 0, style, size);
+  const TPicture bitmap = RenderTextToBitmap(text, 0, 0, kLabelFont, /*rightToLeft=*/false, 0, style, size);
   if (bitmap.Empty()) return;
   width = bitmap.Width();
   height = bitmap.Height();

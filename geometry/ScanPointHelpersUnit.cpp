@@ -38,7 +38,7 @@ int32_t Nint(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 void RemoveLowQualityPoints(TSysModel& Model, int32_t Threshold) {
   for (TSysVertex* v : Model.Vertices) {
     float q;
-    if (ScanQualityOf(v, q) && q < static_cast<float>(Threshold)) Model.DeleteVertex(v, false);
+    if (ScanQualityOf(v, q) && q < static_cast<float>(Threshold)) Model.DeleteVertex(v, /*DeleteIsolated=*/false);
   }
   if (Model.SysObjects)
     if (TSysObjectPointCloudScanData* cloud = FindScanDataPointCloud(*Model.SysObjects)) KeepGoodScanDataPoints(*cloud);

@@ -56,14 +56,14 @@ void FreeListItems(TPointerList<T>*& List, bool FreeList) {
 }
 template <class T>
 void FreeListAndItems(TPointerList<T>* List) {
-  FreeListItems(List, true);
+  FreeListItems(List, /*FreeList=*/true);
 }
 template <class T>
 void ClearOrCreateList(TPointerList<T>*& List) {
   if (List == nullptr)
     List = new TPointerList<T>();
   else
-    FreeListItems(List, false);
+    FreeListItems(List, /*FreeList=*/false);
 }
 class TSysVertex;
 // Appends to Dest a new vertex at the position of each Source vertex; Dest

@@ -151,10 +151,10 @@ void SnapVerticesToSurface(TSysModel* Model, TSysModel* Reference, TSearch3D* Se
         MarkVerticesWithinPath(v, d, Limit, SelectedOnly);
       }
     }
-    Model->RecalcNormals(nullptr, true, false);
+    Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     ++k;
   } while (moved && k < MaxPasses);
-  Model->RecalcNormals(nullptr, true, true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void PushVerticesToOwnSurface(TSysModel* Model, bool SelectedOnly, int32_t MaxDist, float Limit, float Factor) {
@@ -183,8 +183,8 @@ void SelectOrDeleteFarVertices(TSysModel& Surface, TSysModel& Points, bool Selec
                                bool SelectedOnly) {
   if (Surface.Facets.Count == 0 || Points.Vertices.Count == 0 || !(Select || Delete)) return;
   TSearch3D search;
-  if (search.BuildForFacets(Surface, false, nullptr, 0, 100) != 0) return;
-  Points.BuildVertexFacetLinks(true);
+  if (search.BuildForFacets(Surface, /*SelectedOnly=*/false, nullptr, 0, 100) != 0) return;
+  Points.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Points.Vertices) {
     if (!Counted(v->Flags, SelectedOnly)) continue;
     TSysFacet* f = nullptr;
@@ -195,7 +195,7 @@ void SelectOrDeleteFarVertices(TSysModel& Surface, TSysModel& Points, bool Selec
       else if (Delete)
         // Neighbours left without facets stay, so the walk's next vertex
         // does.
-        Points.DeleteVertex(v, false);
+        Points.DeleteVertex(v, /*DeleteIsolated=*/false);
     } else {
       v->Flags &= ~vfSelected;
     }
@@ -203,7 +203,7 @@ void SelectOrDeleteFarVertices(TSysModel& Surface, TSysModel& Points, bool Selec
 }
 
 void TransferTexture(TSysModel& Source, TSysModel& Dest) {
-  Dest.ClearTextures(false);
+  Dest.ClearTextures(/*KeepFacetTexCoords=*/false);
   if (Source.Facets.Count > 0) {
     TFacetSearchCubeAbstract* cube = Source.Facets.GetSearchCube();
     for (TSysFacet* facet : Dest.Facets)

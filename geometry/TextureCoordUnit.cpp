@@ -50,7 +50,7 @@ void SetVertexTextureCoord(TSysVertex* Vertex, const TVector2f& UV) {
 }
 
 void TransferTextureCoordinates(TSysModel& Source, TSysModel& Target, bool OnlyMissing) {
-  Target.BuildVertexFacetLinks(false);
+  Target.BuildVertexFacetLinks(/*UsePool=*/false);
   TClearMarksOnExit<TSysVertexList> clear(Target.Vertices, wfMark40);
   for (TSysVertex* v : Target.Vertices) {
     if (OnlyMissing)

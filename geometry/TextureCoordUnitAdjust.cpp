@@ -125,8 +125,8 @@ void ReduceTextureSize(TSysModel& Model, int32_t RequestedWidth, int32_t Request
   int32_t w2 = 0, h2 = 0;
   bool hasAlpha = false;
   GraphicToTextureRGBA(bitmap, buffer, w2, h2, hasAlpha);
-  TTextureImage* image =
-      Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()), true, Model.TextureHandler, w2, h2);
+  TTextureImage* image = Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                          /*KeepFacetTexCoords=*/true, Model.TextureHandler, w2, h2);
   image->InternalFormat = GL_RGBA8_VALUE;
   const double su = static_cast<double>(RequestedWidth) * w / (static_cast<double>(cols) * w2);
   const double sv = static_cast<double>(RequestedHeight) * h / (static_cast<double>(rows) * h2);
@@ -147,8 +147,9 @@ void RebuildModelTexture(TSysModel& Model) {
   bool hasAlpha = false;
   GraphicToTextureRGBA(bitmap, buffer, w2, h2, hasAlpha);
   TTextureHandler* handler = Model.TextureHandler;
-  Model.ClearTextures(true);
-  TTextureImage* image = Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()), true, handler, w2, h2);
+  Model.ClearTextures(/*KeepFacetTexCoords=*/true);
+  TTextureImage* image = Model.SetTexture(buffer.data(), static_cast<int32_t>(buffer.size()),
+                                          /*KeepFacetTexCoords=*/true, handler, w2, h2);
   image->InternalFormat = GL_RGBA8_VALUE;
   image->WrapMode = GL_CLAMP_VALUE;
   image->MinFilter = GL_NEAREST_VALUE;

@@ -110,7 +110,7 @@ void CalcVertexEdgeData(TSysVertex* Vertex) {
 
 void MarkSharpEdgeChains(TSysModel& Model, int32_t Count, float Threshold) {
   if (Model.Vertices.Count == 0) return;
-  Model.BuildVertexFacetLinks(true);
+  Model.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model.Vertices) v->LinkTarget = nullptr;
   TEdgeDataOwner owner(Model);
   for (TSysVertex* v : Model.Vertices) CalcVertexEdgeData(v);

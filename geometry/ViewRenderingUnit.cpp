@@ -70,7 +70,7 @@ void PanAndZoomView(const TVector2f& From, const TVector2f& To, TwyOpenGLWindowC
   target.Assign(*View.ObjectTransform);
   target.Scale = MakeVector3f(Scale, Scale, Scale);
   View.ObjectTransform->Assign(saved);
-  View.AnimateTransformTo(target, true, 0.5f);
+  View.AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
 }
 
 void ComputeZoomToBox(TwyOpenGLWindowComponentA& View, TObjectTransform& Out, const TVector3f& P1, const TVector3f& P2,

@@ -247,7 +247,7 @@ void ReducePointCloud(TSysVertexList& Src, TSysVertexList& Dst, TGauge* Gauge, b
   TpuBoundBox3f box;
   Src.GetBounds(box.MinX, box.MaxX, box.MinY, box.MaxY, box.MinZ, box.MaxZ);
   TSysVertexList temp;
-  temp.SetCircular(true);
+  temp.SetCircular(/*Value=*/true);
   TSysVertexList* fitted = &Src;
   if (CentroidReduceFirst) {
     CentroidReduce(Src, temp, *FixedCube(Src, 0.4f, box), MinPointDistance, Gauge, 50);

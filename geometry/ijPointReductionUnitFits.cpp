@@ -260,7 +260,7 @@ int32_t PlaneNormalFromZFit(const TList& Points, TVector3f& N, bool UseSVD) {
 
 float MeanPlaneDeviation(const TList& Points) {
   TPlaneCoef c;
-  if (FitPlaneZ(Points, c, false) != kFitUsable) return std::nanf("");
+  if (FitPlaneZ(Points, c, /*UseSVD=*/false) != kFitUsable) return std::nanf("");
   const TVector3f n = NormalOfZPlane(c[0], c[1]);
   const TVector3f q{0, 0, c[2]};
   double sum = 0;
@@ -286,7 +286,7 @@ int32_t FitPlaneThroughCentre(const TList& Points, const TVector3f& Centre, TVec
 float FitPlaneToPoints(const TList& Points, TVector3f& N, TVector3f& Centre) {
   float e1, e2, e3;
   TVector3f a1, a2, a3;
-  CalcPCAOfPoints(Points, Centre, e1, e2, e3, a1, a2, a3, true);
+  CalcPCAOfPoints(Points, Centre, e1, e2, e3, a1, a2, a3, /*DoubleCentre=*/true);
   N = VectorNormalize3f(VectorCross3f(a1, a2));
   return std::sqrt(std::fabs(e3));
 }
@@ -340,7 +340,7 @@ TQuadricCoef FitQuadricToPoints(const TList& Points, int32_t Axis) {
     samples.push_back({p[u], p[v], p[w]});
   }
   TQuadricCoef c;
-  FitQuadric(c, samples, true);
+  FitQuadric(c, samples, /*UseSVD=*/true);
   return c;
 }
 

@@ -163,12 +163,12 @@ int RunPasses(TSysModel* Model, bool CountOnly, int First) {
         met = RemoveNonManifoldVertexFans(Model, CountOnly, continueAfterFirst, found, removed);
         break;
       case 4:
-        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed, false,
-                                 kNoAngleTest);
+        met = CollapseShortEdges(Model, CountOnly, continueAfterFirst, kMinEdgeLength, found, removed,
+                                 /*SelectedOnly=*/false, kNoAngleTest);
         break;
       default:
-        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed, false,
-                                 kNoAngleTest);
+        met = RemoveSliverFacets(Model, CountOnly, continueAfterFirst, kSliverHeight, found, removed,
+                                 /*SelectedOnly=*/false, kNoAngleTest);
     }
     if (CountOnly && met) return pass;
   }
@@ -177,14 +177,14 @@ int RunPasses(TSysModel* Model, bool CountOnly, int First) {
 
 }  // namespace
 
-bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, true, 0) >= 0; }
+bool MeshNeedsCleaning(TSysModel* Model) { return RunPasses(Model, /*CountOnly=*/true, 0) >= 0; }
 
 void CleanMesh(TSysModel* Model) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   // The passes before the first that finds something found nothing, and
   // nothing has changed the mesh for them since.
-  const int first = RunPasses(Model, true, 0);
-  if (first >= 0) RunPasses(Model, false, first);
+  const int first = RunPasses(Model, /*CountOnly=*/true, 0);
+  if (first >= 0) RunPasses(Model, /*CountOnly=*/false, first);
   // Both may be stale after repairs; they are rebuilt on demand.
   Model->Vertices.FreeSearchCube();
   Model->Facets.FreeSearchCube();

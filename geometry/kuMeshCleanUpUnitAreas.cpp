@@ -88,15 +88,15 @@ class TBorderWeldGrid {
 }  // namespace
 
 void ExtractSelectedFacets(TSysModel* Source, TSysModel* Dest) {
-  Dest->AssignSelected(*Source, 0, true);
-  Source->BuildVertexFacetLinks(true);
+  Dest->AssignSelected(*Source, 0, /*ClearVertexMarks=*/true);
+  Source->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : Source->Facets)
-    if (f->Flags & vfSelected) Source->DeleteFacet(f, true);
+    if (f->Flags & vfSelected) Source->DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
 }
 
 void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
-  Dest->AppendModel(*Source, false);
-  Dest->BuildVertexFacetLinks(true);
+  Dest->AppendModel(*Source, /*SelectedOnly=*/false);
+  Dest->BuildVertexFacetLinks(/*UsePool=*/true);
   Dest->FindBoundaries();
   // The boundary tracer leaves its own marks in the same bit on vertices it
   // did not trace; the weld's mark must start clear.
@@ -123,7 +123,7 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
       merged.push_back(v);
     }
   }
-  for (TSysVertex* v : merged) Dest->DeleteVertex(v, false);
+  for (TSysVertex* v : merged) Dest->DeleteVertex(v, /*DeleteIsolated=*/false);
   Dest->Boundaries.Clear();
 }
 

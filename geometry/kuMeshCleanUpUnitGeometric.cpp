@@ -65,7 +65,7 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
   }
   const int32_t before = Model->Facets.Count;
   int32_t result = -1;
-  Model->ContractEdge(Keep, Remove, P, result, nullptr, true, Force);
+  Model->ContractEdge(Keep, Remove, P, result, nullptr, /*DeleteIsolated=*/true, Force);
   if (result != 0) return c;
   c.Done = true;
   c.FacetsRemoved = before - Model->Facets.Count;
@@ -128,7 +128,7 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       TCollapse done;
       for (const TVector3f& p : tries) {
         if (normalTest && CollapseTurnsNormals(a, b, p, cosLimit)) continue;
-        done = Collapse(Model, a, b, p, false, walk.Next);
+        done = Collapse(Model, a, b, p, /*Force=*/false, walk.Next);
         if (done.Done) break;
       }
       if (done.Done) {
@@ -148,7 +148,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   TFacetDeleteHelper helper(walk.Next);
   TFacetRemovingHook hook(Model, helper);
   if (!CountOnly) Model->Facets.FreeSearchCube();
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   TSweepMarks marks(Model, kLookAgain | kCounted);
   float cosLimit;
   const bool normalTest = NormalTestLimit(MaxAngle, cosLimit);
@@ -178,7 +178,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       }
       TSysFacet* g = NeighbourAcross(f, a, b);
       if (g == nullptr) {
-        Model->DeleteFacet(f, true);
+        Model->DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
         ++Removed;
         changed = true;
         continue;
@@ -212,7 +212,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         auto attempt = [&](const TVector3f& p) {
           if (normalTest && CollapseTurnsNormals(x, y, p, cosLimit)) return false;
           kept = x;
-          return Collapse(Model, x, y, p, false, walk.Next, &kept, 1).Done;
+          return Collapse(Model, x, y, p, /*Force=*/false, walk.Next, &kept, 1).Done;
         };
         const TVector3f px = x->Position(), py = y->Position();
         done = (x->Facets->Count >= y->Facets->Count && attempt(px)) || attempt(py);
@@ -272,7 +272,8 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         const TTry tries[4] = {{a, b, a}, {a, b, b}, {a, t, a}, {b, t, b}};
         for (int i = 0; i < 4 && !done; ++i) {
           TSysVertex* watched[2] = {tries[i].Keep, b};
-          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), true, walk.Next, watched, 2)
+          if (!Collapse(Model, tries[i].Keep, tries[i].Remove, tries[i].At->Position(), /*Force=*/true, walk.Next,
+                        watched, 2)
                    .Done)
             continue;
           done = true;
@@ -305,7 +306,8 @@ void SplitLongEdges(TSysModel* Model, float MaxLength) {
       if (!marks.Visit(f, first, kLookAgain)) continue;
       TSysVertex *a, *b;
       if (LongestEdge(f, a, b) <= MaxLength) continue;
-      if (TSysVertex* v = Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
+      if (TSysVertex* v =
+              Model->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), /*UpdateNormals=*/false)) {
         v->Flags |= vfSelected;
         split = true;
       }
@@ -334,7 +336,7 @@ void SplitLongFlaggedEdges(TSysModel* Model, uint8_t Flags, float MaxLength) {
     if (longest <= limit) continue;
     TSysVertex* x = c[side];
     TSysVertex* y = c[(side + 1) % 3];
-    TSysVertex* v = Model->SplitEdge(x, y, VectorMidpoint3f(x->Position(), y->Position()), false);
+    TSysVertex* v = Model->SplitEdge(x, y, VectorMidpoint3f(x->Position(), y->Position()), /*UpdateNormals=*/false);
     if (v == nullptr) continue;
     v->VertexColor = x->VertexColor;
     v->Value = (x->Value + y->Value) / 2;

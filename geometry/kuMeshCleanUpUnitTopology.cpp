@@ -47,7 +47,7 @@ bool RemoveFacetsWithRepeatedVertex(TSysModel* Model, bool CountOnly, bool Conti
       if (CountOnly) {
         if (!ContinueAfterFirst) return true;
       } else {
-        Model->DeleteFacet(f, true);
+        Model->DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
         ++Removed;
       }
     }
@@ -79,7 +79,7 @@ struct TSideRepair {
     TSysFacet* g = L[I];
     if (g == Current) CurrentGone = true;
     L.erase(L.begin() + static_cast<std::ptrdiff_t>(I));
-    Model->DeleteFacet(g, true);
+    Model->DeleteFacet(g, /*DeleteIsolatedVertices=*/true);
     ++Removed;
   }
 
@@ -489,13 +489,13 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
       if (CountOnly) continue;
       for (TSysVertex* c : g->Vertex)
         if (c != v) orphans.push_back(c);
-      Model->DeleteFacet(g, false);
+      Model->DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
       ++Removed;
     }
   }
   std::sort(orphans.begin(), orphans.end());
   orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
   for (TSysVertex* c : orphans)
-    if (c->Facets && c->Facets->Count == 0) Model->DeleteVertex(c, false);
+    if (c->Facets && c->Facets->Count == 0) Model->DeleteVertex(c, /*DeleteIsolated=*/false);
   return Found > 0;
 }

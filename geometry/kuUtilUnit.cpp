@@ -219,7 +219,7 @@ int32_t CountVerticesWithFlags(TSysModel* Model, uint32_t Mask) {
 
 void MarkVerticesOfUnselectedFacets(TSysModel* Model, uint32_t Bits) {
   if (Model->Facets.Count == 0) return;
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model->Vertices) {
     for (TSysFacet* f : FacetsOf(v)) {
       if ((f->Flags & 1) == 0) v->Flags |= Bits;
@@ -237,11 +237,11 @@ void DeleteSelectedModelFacets(TSysModel* Model, bool DeleteIsolatedVertices) {
 }
 
 void DeleteSelectedVertices(TSysModel* Model) {
-  if (Model->Facets.Count > 0) Model->BuildVertexFacetLinks(true);
+  if (Model->Facets.Count > 0) Model->BuildVertexFacetLinks(/*UsePool=*/true);
   // Deleting without isolated neighbours removes no other vertex, so the
   // successor taken before each deletion stays valid.
   for (TSysVertex* v : Model->Vertices) {
-    if (v->Flags & vfSelected) Model->DeleteVertex(v, false);
+    if (v->Flags & vfSelected) Model->DeleteVertex(v, /*DeleteIsolated=*/false);
   }
 }
 

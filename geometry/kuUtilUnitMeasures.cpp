@@ -143,7 +143,7 @@ float ModelVolume(TSysModel* Model) {
 }
 
 bool IsModelClosed(TSysModel* Model) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k)
       if (ClassifyEdge(f->Vertex[k], f->Vertex[(k + 1) % 3]) != ecInterior) {
@@ -160,7 +160,7 @@ void CalcVertexListBoundBox(const TSysVertexList& List, TpuBoundBox3f& Box, bool
 
 void CalcModelBoundBox(TSysModel* Model, TpuBoundBox3f& Box, bool Extend) {
   if (!Extend) ResetBox(Box);
-  if (Model->Facets.Count > 0) CalcVertexListBoundBox(Model->Vertices, Box, true);
+  if (Model->Facets.Count > 0) CalcVertexListBoundBox(Model->Vertices, Box, /*Extend=*/true);
 }
 
 void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Box, bool Extend) {
@@ -170,7 +170,7 @@ void CalcPointArrayBoundBox(std::span<const TVector3f> Points, TpuBoundBox3f& Bo
 
 float ModelBoundBoxDiagonal(TSysModel* Model) {
   TpuBoundBox3f box;
-  CalcModelBoundBox(Model, box, false);
+  CalcModelBoundBox(Model, box, /*Extend=*/false);
   return box.DiagonalLength();
 }
 
@@ -275,7 +275,7 @@ std::unique_ptr<TPointerList<TSysFacet>> FindSharpEdgeFacets(TSysModel* Model, u
 }
 
 int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found = 0;
   for (TSysVertex* v : Model->Vertices) {
     if (v->Facets == nullptr || v->Facets->Count == 0) continue;
@@ -308,8 +308,8 @@ int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
 }
 
 void RemoveUnusedVertices(TSysModel* Model) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model->Vertices) {
-    if (v->Facets == nullptr || v->Facets->Count == 0) Model->DeleteVertex(v, false);
+    if (v->Facets == nullptr || v->Facets->Count == 0) Model->DeleteVertex(v, /*DeleteIsolated=*/false);
   }
 }

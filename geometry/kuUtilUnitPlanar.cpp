@@ -125,17 +125,17 @@ void ConvexHull2D(std::span<const TVector2f> Points, int32_t Count, int32_t& Hul
 
 void RemoveVerticesInCylinder(TSysModel& Model, float MaxY, float Radius) {
   if (Model.Vertices.Count == 0) return;
-  Model.BuildVertexFacetLinks(false);
+  Model.BuildVertexFacetLinks(/*UsePool=*/false);
   const float r2 = Radius * Radius;
   for (TSysVertex* v : Model.Vertices)
-    if (v->Y <= MaxY && v->X * v->X + v->Z * v->Z < r2) Model.DeleteVertex(v, false);
+    if (v->Y <= MaxY && v->X * v->X + v->Z * v->Z < r2) Model.DeleteVertex(v, /*DeleteIsolated=*/false);
 }
 
 void RemovePointsNearModel(TSysVertexList& Points, TSysModel& Model, float Distance) {
   if (Model.Facets.Count == 0) return;
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/false);
   TSearch3D search;
-  if (search.BuildForFacets(Model, false, nullptr, 0, 0) != 0) return;
+  if (search.BuildForFacets(Model, /*SelectedOnly=*/false, nullptr, 0, 0) != 0) return;
   const int32_t reach = static_cast<int32_t>(std::clamp<int64_t>(RoundHalfEven(2.0 * Distance), 0, 1 << 30)) + 1;
   for (TSysVertex* v : Points) {
     TSysFacet* f = nullptr;

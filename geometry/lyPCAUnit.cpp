@@ -104,7 +104,8 @@ void CalcPCAOfPointsDouble(const TList& Points, TVector3f& Centre, float& Eig1, 
 void CalcPCA(TSysModel& Model, TVector3f& Centre, TPCAAxes& Axes, TVector3f& EigenValues) {
   if (Model.Vertices.Count < 2) throw Exception("lyTPCA.CalcPCA(): 3D model is empty");
   const std::unique_ptr<TList> list = VertexRingToList(Model.Vertices.First);
-  CalcPCAOfPoints(*list, Centre, EigenValues.X, EigenValues.Y, EigenValues.Z, Axes[0], Axes[1], Axes[2], false);
+  CalcPCAOfPoints(*list, Centre, EigenValues.X, EigenValues.Y, EigenValues.Z, Axes[0], Axes[1], Axes[2],
+                  /*DoubleCentre=*/false);
 }
 
 std::unique_ptr<TList> VertexRingToList(TSysVertex* First) {

@@ -26,10 +26,10 @@ void CopyPolyLineToSpline(const T2DPrimitivePolyLine& PolyLine, TSysSpline& Spli
 
 void SplineToPolyLine(const TSysSpline& Spline, T2DPrimitivePolyLine& PolyLine) {
   PolyLine.ClearPoints();
-  PolyLine.UpdateCompleteness(false);
+  PolyLine.UpdateCompleteness(/*Allow=*/false);
   for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) PolyLine.AddPoint2D({v->X, v->Y});
   PolyLine.SetClosed(Spline.GetClosed());
-  PolyLine.UpdateCompleteness(true);
+  PolyLine.UpdateCompleteness(/*Allow=*/true);
 }
 
 std::unique_ptr<T2DPrimitivePolyLine> SplineToNewPolyLine(const TSysSpline& Spline, TColor Colour, int32_t BandWidth,
@@ -57,9 +57,9 @@ void SmoothPolyLineCatmullRom(T2DPrimitivePolyLine& PolyLine, float Spacing) {
   float length = 0;
   curve.Evaluate(length, samples, Spacing);
   PolyLine.ClearPoints();
-  PolyLine.UpdateCompleteness(false);
+  PolyLine.UpdateCompleteness(/*Allow=*/false);
   for (int32_t i = 0; i < samples.Count(); ++i) PolyLine.AddPoint(samples.Get(i)->Position());
-  PolyLine.UpdateCompleteness(true);
+  PolyLine.UpdateCompleteness(/*Allow=*/true);
 }
 
 void ClosestPointOnPolyLine(const T2DPrimitivePolyLine& PolyLine, const TVector2f& P, float& Distance, TVector2f& Q) {

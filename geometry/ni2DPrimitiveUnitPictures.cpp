@@ -180,7 +180,7 @@ TTextureImage* T2DPrimitiveBitmap::SetPicture(const TPicture& Picture, TTextureH
     TPicture bitmap(Picture.Width(), Picture.Height(), 24);
     for (int32_t row = 0; row < Picture.Height(); ++row)
       std::memcpy(bitmap.ScanLine(row), Picture.ScanLine(row), static_cast<size_t>(Picture.RowBytes()));
-    return SetBitmap(bitmap, Handler, false, 0);
+    return SetBitmap(bitmap, Handler, /*UseTransparentColour=*/false, 0);
   }
   TRGBAPixels buffer;
   int32_t tw = 0, th = 0;
@@ -219,11 +219,12 @@ void T2DPrimitiveBitmap::SetWidth(float W) {
 void T2DPrimitiveText::SetText(const std::string& S) {
   if (!GetTextureHandler()) return;
   constexpr uint8_t kDefaultCharset = 1;
-  const TPicture bitmap = RenderTextToBitmap(S, 0x000000, 2048, "Times New Roman", false, kDefaultCharset, 0, 20);
+  const TPicture bitmap =
+      RenderTextToBitmap(S, 0x000000, 2048, "Times New Roman", /*rightToLeft=*/false, kDefaultCharset, 0, 20);
   // Without a text renderer (or for a text that renders to nothing) there is
   // no picture to show, and the old one stays.
   if (bitmap.Empty()) return;
-  if (SetBitmap(bitmap, GetTextureHandler(), true, 0xFFFFFF)) Text = S;
+  if (SetBitmap(bitmap, GetTextureHandler(), /*UseTransparentColour=*/true, 0xFFFFFF)) Text = S;
 }
 
 std::unique_ptr<T2DPrimitive> T2DPrimitiveText::Clone() const {

@@ -256,7 +256,7 @@ void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, f
   Model.Facets.AndFlags(~uint32_t(Bit));
   Model.Vertices.AndFlags(~uint32_t(Bit));
   if (!StartFacet) return;
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/false);
   StartFacet->Flags |= Bit;
   // An explicit stack: regions can hold millions of facets.
   std::vector<TSysFacet*> stack = {StartFacet};
@@ -279,11 +279,11 @@ void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, f
 }
 
 bool DeleteSelectedFacets(TSysModel& Model) {
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/false);
   bool any = false;
   for (TSysFacet* f : Model.Facets)
     if (f->Flags & vfSelected) {
-      Model.DeleteFacet(f, true);
+      Model.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
       any = true;
     }
   return any;
@@ -304,18 +304,18 @@ void FixInsideOutModel(TSysModel& Model) {
   for (const TVector3f& axis : kAxes) {
     const TVector3f probe = VectorScale3f(axis, reach);
     const TVector3f d = VectorNormalize3f(VectorSub3f(c, probe));
-    const TSysFacet* hit = Model.Facets.PickFacet(probe, d, 0, true);
+    const TSysFacet* hit = Model.Facets.PickFacet(probe, d, 0, /*ForwardOnly=*/true);
     if (hit && VectorDot3f(hit->Normal, d) > 0) ++away;
   }
   if (away > 3) {
     Model.Facets.FlipFacets();
-    Model.RecalcNormals(nullptr, true, true);
+    Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   }
 }
 
 void RefineModelEdges(TSysModel& Model, float CreaseAngle, float EdgeLength) {
   const float l = EdgeLength;
-  Model.BuildVertexFacetLinks(false);
+  Model.BuildVertexFacetLinks(/*UsePool=*/false);
   TSliverParams slivers;
   slivers.Filter = vfSelected;
   slivers.LineParam = 0.99f;
@@ -333,9 +333,9 @@ void RefineModelEdges(TSysModel& Model, float CreaseAngle, float EdgeLength) {
     const float target = max > l && round < 3 ? l + std::sqrt(max - l) : 0.9f * l;
     clearSelection();
     SplitLongEdges(&Model, target);
-    CleanSliverFacets(&Model, true, false, slivers);
+    CleanSliverFacets(&Model, /*Remove=*/true, /*Colour=*/false, slivers);
   }
   SplitLongEdges(&Model, l);
   clearSelection();
-  Model.RecalcNormals(nullptr, true, true);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }

@@ -38,7 +38,7 @@ void TniEdgeList::Clear() { items_.clear(); }
 
 TniLineSegmentGraph::TniLineSegmentGraph()
     : Vertices(std::make_unique<TSysVertexList>()), Edges(std::make_unique<TniEdgeList>()) {
-  Vertices->SetCircular(false);
+  Vertices->SetCircular(/*Value=*/false);
 }
 
 TniLineSegmentGraph::~TniLineSegmentGraph() = default;
@@ -216,7 +216,7 @@ std::unique_ptr<TSysSpline> TniLineSegmentGraph::TraceLoop(TniEdge* Start, bool 
   } while ((e != Start || flip != Reverse) && steps <= kMaxTraceSteps);
   FreeVertexEdgeLinks();
   if (e != Start || flip != Reverse) return nullptr;
-  spline->SetClosed(true);
+  spline->SetClosed(/*Value=*/true);
   return spline;
 }
 
@@ -237,7 +237,7 @@ std::unique_ptr<TSysSpline> TniLineSegmentGraph::EnclosingLoop(const TVector3f& 
   TSysVertex* vp = work.FindOrAddVertex(P);
   if (vp == vq) return nullptr;
   TniEdge* bridge = work.Edges->AddEdge(vp, vq);
-  std::unique_ptr<TSysSpline> loop = work.TraceLoop(bridge, false);
+  std::unique_ptr<TSysSpline> loop = work.TraceLoop(bridge, /*Reverse=*/false);
   if (!loop) return nullptr;
   // The walk ends Vq, P: drop P and the second visit of Vq, and Vq itself
   // where it only split an edge.

@@ -112,7 +112,7 @@ TSysSpline* SubSpline(const TSysSpline& Spline, const TSysVertex* From, const TS
   const std::vector<TSysVertex*> range = Range(Spline, From, To);
   if (range.empty()) return nullptr;
   auto* out = new TSysSpline();
-  out->SetClosed(false);
+  out->SetClosed(/*Value=*/false);
   for (TSysVertex* v : range) out->AddPoint(v->Position());
   return out;
 }
@@ -195,15 +195,15 @@ float MinSplineDistance(const TSysSpline* S1, const TSysSpline* S2, TSysVertex*&
 bool CutModelAlongSpline(const TSysSpline* Spline, bool Reverse, TCutMethod CutMethod, TSysModel* Model, float Jitter,
                          bool CheckBoundaries, bool UpdateLength) {
   if (!Spline || !Model) return false;
-  Model->RecalcNormals(nullptr, true, false);
-  TSysSpline* s = TSysSpline::CreateCopy(*Spline, false);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  TSysSpline* s = TSysSpline::CreateCopy(*Spline, /*CopyModel=*/false);
   if (Reverse) s->Reverse();
-  s->ProjectPoints(Model, false, false);
+  s->ProjectPoints(Model, /*UseRays=*/false, /*StoreFacets=*/false);
   if (UpdateLength) s->UpdateLength(Model);
-  if (Jitter != 0.0f) JitterSplineOntoSurface(*s, *Model, false, Jitter);
+  if (Jitter != 0.0f) JitterSplineOntoSurface(*s, *Model, /*Random=*/false, Jitter);
   int32_t before = 0;
   if (CheckBoundaries) {
-    Model->BuildVertexFacetLinks(true);
+    Model->BuildVertexFacetLinks(/*UsePool=*/true);
     Model->FindBoundaries();
     before = Model->Boundaries.Count;
   }
@@ -214,8 +214,8 @@ bool CutModelAlongSpline(const TSysSpline* Spline, bool Reverse, TCutMethod CutM
     list.Add(s);
     result = list.CutModel(Model, CutMethod, s->GetClosed());
   }
-  Model->BuildVertexFacetLinks(true);
-  Model->RecalcNormals(nullptr, true, false);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   if (CheckBoundaries) {
     Model->FindBoundaries();
     if (Model->Boundaries.Count > before + 11) result = false;
@@ -240,7 +240,7 @@ bool JitterSplineOntoSurface(TSysSpline& Spline, TSysModel& Model, bool Random, 
     v->SetPosition(VectorAdd3f(q, VectorScale3f(offset, Amount)));
   }
   Spline.Invalidate();
-  Spline.ProjectPoints(&Model, false, false);
+  Spline.ProjectPoints(&Model, /*UseRays=*/false, /*StoreFacets=*/false);
   return false;
 }
 
@@ -268,7 +268,7 @@ void SectionSplineNearPoint(TSysModel* Model, const TVector3f& PlanePoint, const
       if (VectorDot3f(f->Normal, VectorCross3f(d, PlaneNormal)) > 0) chosen->Reverse();
     }
   }
-  Spline = TSysSpline::CreateCopy(*chosen, true);
+  Spline = TSysSpline::CreateCopy(*chosen, /*CopyModel=*/true);
 }
 
 bool NearestSectionPoint(const TVector3f& P, const TVector3f& PlanePoint, const TVector3f& PlaneNormal, TVector3f& X,
@@ -331,7 +331,7 @@ TSysSplineList* OffsetContour(const TSysSplineList& Splines, float Offset, float
 void MakeEllipseSpline(TSysSpline* Spline, int32_t N, float RadiusY, float RadiusX) {
   if (!Spline) return;
   Spline->Clear();
-  Spline->SetClosed(true);
+  Spline->SetClosed(/*Value=*/true);
   for (int32_t i = 0; i < N; ++i) {
     const double t = 2 * kPi * i / N;
     Spline->AddPoint({float(RadiusX * std::cos(t)), float(RadiusY * std::sin(t)), 0.0f});
@@ -340,7 +340,7 @@ void MakeEllipseSpline(TSysSpline* Spline, int32_t N, float RadiusY, float Radiu
 
 TSysSpline* MakeDShapeSpline(int32_t N, bool Flat, float Radius, float Ratio) {
   auto* s = new TSysSpline();
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   FillDShape(N, Flat, Radius, Ratio, [&](const TVector3f& p) { s->AddPoint(p); });
   return s;
 }
@@ -398,7 +398,7 @@ TSysSpline* ResampleSplineOnSurface(const TSysSpline* Spline, TSysModel* Model, 
   TSysSpline* s = TSysSpline::CreateCopy(*Spline, CopyModel);
   s->SetSplineParameter(Step);
   TObjectListOf<TSysVertex> samples(false);
-  s->BuildOnSurface(Model, samples, false, false, true);
+  s->BuildOnSurface(Model, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/true);
   while (s->FirstPoint) s->DeleteVertex(s->FirstPoint);
   for (int32_t i = 0; i < samples.Count(); ++i) s->AddVertex(samples.GetItem(i));
   return s;

@@ -158,7 +158,7 @@ void TniUserControlledPoint::DrawLabel(const std::string& Text, TColor TextColou
   WorldToScreen(Position, View, s);
   s.Y += 1;
   TVector3d w;
-  ScreenToWorld(s, View, false, w);
+  ScreenToWorld(s, View, /*NoSetup=*/false, w);
   const TVector3f up = VectorNormalize3f(VectorSub3f(Vector3dTo3f(w), Position));
   TVector3f p = VectorAdd3f(Position, VectorScale3f(up, 1.5f * Radius)), q;
   ProjectToNearPlane(p, View, q);

@@ -19,7 +19,7 @@ void MirrorModelX(TSysModel& Model) {
   if (Model.Vertices.Count > 0) {
     for (TSysVertex* v : Model.Vertices) v->SetPosition({-v->X, v->Y, v->Z});
     Model.Facets.FlipFacets();
-    Model.RecalcNormals(nullptr, true, true);
+    Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   }
   // Reversed whether or not there is a mesh: a mirror turns every curve's
   // sense round, and a second mirror must give the splines back as they were.
@@ -68,7 +68,7 @@ bool IntersectLineWithModel(TSysModel& Model, const TVector3f& P, const TVector3
 }
 
 bool IntersectRayWithModel(TSysModel& Model, const TVector3f& P, const TVector3f& Dir, TVector3f& Hit) {
-  return PickedHit(Model, P, Dir, Hit, true);
+  return PickedHit(Model, P, Dir, Hit, /*ForwardOnly=*/true);
 }
 
 void OffsetToRayHit(TSysModel& Model, const TVector3f& A, const TVector3f& P, const TVector3f& Dir, TVector3f& V) {
@@ -134,7 +134,7 @@ namespace {
 class TLinksForCall {
  public:
   explicit TLinksForCall(TSysModel& Model) : model_(Model), built_(!Model.LinksBuilt) {
-    if (built_) model_.BuildVertexFacetLinks(false);
+    if (built_) model_.BuildVertexFacetLinks(/*UsePool=*/false);
   }
   ~TLinksForCall() {
     if (built_) model_.FreeVertexFacetLinks();
@@ -174,7 +174,7 @@ TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bo
   auto progress = [&](double value) {
     if (Gauge) Gauge->SetProgress(static_cast<int32_t>(std::nearbyint(value)));
   };
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(false);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/false);
   for (TSysFacet* f : Model.Facets) f->Flags &= ~kVisited;
   progress(0.1 * ProgressTo);
   auto side = [&](const TSysFacet* f) { return VectorDot3f(f->Normal, Direction) >= 0 ? 1 : -1; };

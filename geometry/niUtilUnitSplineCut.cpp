@@ -59,10 +59,10 @@ void MoveFirstPoint(TSysSpline& From, TSysSpline& To) {
 
 TSysSplineList* CutSplineByPlane(const TSysSpline& Spline, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
   auto result = std::make_unique<TSysSplineList>();
-  std::unique_ptr<TSysSpline> w(TSysSpline::CreateCopy(Spline, false));
+  std::unique_ptr<TSysSpline> w(TSysSpline::CreateCopy(Spline, /*CopyModel=*/false));
   const bool closed = w->GetClosed();
   if (closed) {
-    w->SetClosed(false);
+    w->SetClosed(/*Value=*/false);
     if (w->FirstPoint) w->AddPoint(w->FirstPoint->Position());
   }
   auto dist = [&](const TSysVertex* v) { return PointPlaneDistance3f(v->Position(), PlaneNormal, PlanePoint); };
@@ -115,9 +115,9 @@ TSysSplineList* CutSplineByPlane(const TSysSpline& Spline, const TVector3f& Plan
       SqrDistance(first->FirstPoint->Position(), last->LastPoint->Position()) < kJoinSqr) {
     first->DeleteVertex(first->FirstPoint);
     if (first == last) {
-      first->SetClosed(true);
+      first->SetClosed(/*Value=*/true);
     } else {
-      AppendSplineVertices(*last, *first, true);
+      AppendSplineVertices(*last, *first, /*Move=*/true);
       result->Remove(first);
       delete first;
     }
@@ -182,7 +182,7 @@ TSysSplineList* CutSplineBySpline(const TSysSpline& Spline, const TSysSpline& Cu
   auto result = std::make_unique<TSysSplineList>();
   // No point lies inside such a cutter.
   if (!Cutter.GetClosed() || Cutter.PointCount < 3) return result.release();
-  std::unique_ptr<TSysSpline> w(TSysSpline::CreateCopy(Spline, false));
+  std::unique_ptr<TSysSpline> w(TSysSpline::CreateCopy(Spline, /*CopyModel=*/false));
   for (const TSysVertex* v = Cutter.FirstPoint; v; v = v->Next) {
     const TSysVertex* n = v->Next ? v->Next : Cutter.FirstPoint;
     InsertSplineCrossings(*w, v->Position(), n->Position());

@@ -169,7 +169,7 @@ void ResampleSplineByStep(TSysSpline& Spline, float Step) {
   }
   samples.AddPoint(Spline.LastPoint->Position());
   while (Spline.FirstPoint) Spline.DeleteVertex(Spline.FirstPoint);
-  AppendSplineVertices(Spline, samples, true);
+  AppendSplineVertices(Spline, samples, /*Move=*/true);
   Spline.Invalidate();
 }
 
@@ -192,13 +192,13 @@ void ConnectOpenSplines(TSysSplineList& List, float MaxGap) {
         if (q.Distance > MaxGap) break;
         if (q.Spline == p.Spline && q.IsStart == p.IsStart) continue;
         if (q.Spline == p.Spline) {
-          p.Spline->SetClosed(true);
+          p.Spline->SetClosed(/*Value=*/true);
         } else {
           // P's end goes last and Q's first, so the chain runs on through
           // the gap.
           if (p.IsStart) p.Spline->Reverse();
           if (!q.IsStart) q.Spline->Reverse();
-          AppendSplineVertices(*p.Spline, *q.Spline, true);
+          AppendSplineVertices(*p.Spline, *q.Spline, /*Move=*/true);
           List.Remove(q.Spline);
           delete q.Spline;
         }
@@ -230,7 +230,7 @@ void SplitSplineAtPoint(TSysSpline& Spline, const TVector3f& P, TSysSpline*& Res
       Spline.AddVertex(first);
     }
     Spline.AddPoint(split->Position());
-    Spline.SetClosed(false);
+    Spline.SetClosed(/*Value=*/false);
   } else {
     Rest = new TSysSpline();
     Rest->AssignProperties(Spline);

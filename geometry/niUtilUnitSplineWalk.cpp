@@ -201,7 +201,7 @@ void AppendSplineList(TSysSplineList& Target, TSysSplineList& Source, bool Move)
     Target.AddList(Source);
     return;
   }
-  for (const TSysSpline* s : Source) Target.Add(TSysSpline::CreateCopy(*s, false));
+  for (const TSysSpline* s : Source) Target.Add(TSysSpline::CreateCopy(*s, /*CopyModel=*/false));
 }
 
 namespace {

@@ -121,7 +121,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
   work.Assign(*Source);
   work.Facets.AndFlags(254);
   work.Vertices.AndFlags(254);
-  work.BuildVertexFacetLinks(true);
+  work.BuildVertexFacetLinks(/*UsePool=*/true);
   // What every part shares: attributes, textures, curves, sketches, objects.
   TSysModel shell;
   shell.Assign(work);
@@ -183,7 +183,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
       }
     }
     for (TSysVertex* v : vertices) v->LinkTarget = nullptr;
-    model->BuildVertexFacetLinks(true);
+    model->BuildVertexFacetLinks(/*UsePool=*/true);
   }
   for (TSysVertex* v : ring) v->LinkTarget = nullptr;
 }
@@ -299,7 +299,7 @@ bool FirstHitAlong(TSysModel* model, const TVector3f& p, const TVector3f& dir, T
 }  // namespace
 
 TSysVertex* GrowRegionFromPoint(TSysModel* Model, const TVector3f& P, const TVector3f& N, TVector3f& Ctr, float Depth) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->Vertices.AndFlags(~kVertexMark);
   if (Model->Vertices.Count == 0) return nullptr;
   TSysVertex* v0 = nullptr;
@@ -333,7 +333,7 @@ void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, 
 }
 
 void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth, TVector3f& X) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->Vertices.AndFlags(~kVertexMark);
   Top = FarthestVertexAlongDirection(Model, N);
   if (Top == nullptr) return;
@@ -349,7 +349,7 @@ void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, floa
 }
 
 void MeanNormalNearPoint(TSysModel* Model, const TVector3f& P, TVector3f& N, TVector3f& Q) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->Facets.AndFlags(~kFacetMark);
   if (Model->Facets.Count == 0) return;
   TSysFacet* facet = nullptr;

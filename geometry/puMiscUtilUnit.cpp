@@ -239,7 +239,7 @@ std::unique_ptr<TpuSearchCube3D> CreateModelSearchCube(TSysModel& Model, const T
                                                        float CellSize) {
   auto cube = std::make_unique<TpuSearchCube3D>(Box, CellSize);
   if (Facets) {
-    Model.BuildVertexFacetLinks(true);
+    Model.BuildVertexFacetLinks(/*UsePool=*/true);
     InsertModelFacetsIntoCube(&Model, cube.get());
   } else {
     InsertModelVerticesIntoCube(&Model, cube.get());
@@ -250,14 +250,14 @@ std::unique_ptr<TpuSearchCube3D> CreateModelSearchCube(TSysModel& Model, const T
 std::unique_ptr<TpuSearchCube3D> BuildModelSearchCube(TSysModel& Model, bool Facets, float CellSize) {
   TpuBoundBox3f box;
   if (Facets)
-    CalcModelBoundBox(&Model, box, false);
+    CalcModelBoundBox(&Model, box, /*Extend=*/false);
   else
-    CalcVertexListBoundBox(Model.Vertices, box, false);
+    CalcVertexListBoundBox(Model.Vertices, box, /*Extend=*/false);
   return CreateModelSearchCube(Model, box, Facets, CellSize);
 }
 
 bool NumberMatchingVertices(TSysModel& A, TSysModel& B) {
-  const std::unique_ptr<TpuSearchCube3D> cube = BuildModelSearchCube(A, false, 1);
+  const std::unique_ptr<TpuSearchCube3D> cube = BuildModelSearchCube(A, /*Facets=*/false, 1);
   for (TSysVertex* v : A.Vertices) v->Tag = 0;
   int32_t counter = 1;
   TList candidates;
@@ -280,7 +280,7 @@ bool NumberMatchingVertices(TSysModel& A, TSysModel& B) {
 
 bool WriteMachineRegistryFloat(const std::string& KeyPath, const std::string& Name, float Value) {
   TRegistry reg(TRegistryRoot::rrLocalMachine);
-  if (!reg.OpenKey(KeyPath, true)) return false;
+  if (!reg.OpenKey(KeyPath, /*canCreate=*/true)) return false;
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, Value).ptr;
   try {

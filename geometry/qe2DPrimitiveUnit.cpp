@@ -41,7 +41,7 @@ void LoadOrRefuse(Tqe2DPrimitivePolylineFile& File, const std::string& FileName)
 void Tqe2DPrimitivePolylineFile::ReadElement(T2DPrimitivePolyLine*& Polyline, pugi::xml_node Element) {
   if (Polyline == nullptr) Polyline = new T2DPrimitivePolyLine;
   Polyline->ClearPoints();
-  Polyline->UpdateCompleteness(false);
+  Polyline->UpdateCompleteness(/*Allow=*/false);
   if (!Element) return;
   Polyline->SetClosed(StrIsTrue(Element.child("closed").text().get()));
   const pugi::xml_node width = Element.child("linewidth");
@@ -85,7 +85,7 @@ void Tqe2DPrimitivePolylineFile::ReadPolylineByName(T2DPrimitivePolyLine*& Polyl
 
 void Tqe2DPrimitivePolylineFile::WritePolyline(T2DPrimitivePolyLine* Polyline, const std::string& Name) {
   if (Polyline == nullptr) return;
-  Polyline->UpdateCompleteness(false);
+  Polyline->UpdateCompleteness(/*Allow=*/false);
   pugi::xml_node root = Document().document_element();
   if (!root) {
     root = Document().append_child(kRoot);

@@ -46,7 +46,7 @@ class TOpenSides {
 
   explicit TOpenSides(TSysModel& Model) {
     const bool hadLinks = Model.LinksBuilt;
-    Model.BuildVertexFacetLinks(true);
+    Model.BuildVertexFacetLinks(/*UsePool=*/true);
     try {
       Walk(Model);
     } catch (...) {
@@ -184,7 +184,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
         k = sides.Next(k);
         if (k < 0) throw Exception("Invalid model");
       } while (!chained[static_cast<size_t>(k)]);
-      loop->SetCircular(true);
+      loop->SetCircular(/*Value=*/true);
     }
     return;
   }
@@ -204,7 +204,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
       e = Model->GetNextBoundaryEdgeMinAngle(e);
       if (e == nullptr) throw Exception("Invalid model");
     } while ((e->Flags & kChained) == 0);
-    loop->SetCircular(true);
+    loop->SetCircular(/*Value=*/true);
   }
 }
 

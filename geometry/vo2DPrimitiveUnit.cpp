@@ -195,7 +195,7 @@ void T2DPrimitiveList::Unlink(T2DPrimitive* Primitive) {
 T2DPrimitive* T2DPrimitiveList::Add(std::unique_ptr<T2DPrimitive> Primitive) {
   for (T2DPrimitive* p = First; p != nullptr;) {
     T2DPrimitive* next = p->Next;
-    p->UpdateCompleteness(true);
+    p->UpdateCompleteness(/*Allow=*/true);
     if (!p->IsComplete()) Delete(p);
     p = next;
   }

@@ -112,7 +112,7 @@ bool T2DPrimitiveElipse::MouseDown(TMouseButton, TShiftState Shift, const TVecto
   if (PlaneHit(R0, D, M, h) && InsideArea(h.X, h.Y)) {
     if (std::fabs(RadiusX) > 0) {
       RadiiFrom(h);
-      UpdateCompleteness(true);
+      UpdateCompleteness(/*Allow=*/true);
     } else {
       Centre = h;
       // A tiny radius marks the centre as placed.

@@ -105,7 +105,7 @@ void T2DPrimitivePolyLine::SetMode(int32_t Value) {
     case 1:
       if (points_.size() > 2) return;
       mode_ = 1;
-      SetClosed(false);
+      SetClosed(/*Value=*/false);
       UpdateCompleteness(points_.size() == 2);
       break;
     case 2:
@@ -314,7 +314,7 @@ bool T2DPrimitivePolyLine::MouseDown(TMouseButton, TShiftState Shift, const TVec
     return false;
   }
   if (mode_ != 1 && FinishingPointNearRay(R0, D, M)) {
-    UpdateCompleteness(true);
+    UpdateCompleteness(/*Allow=*/true);
     return true;
   }
   TVector3f h;
@@ -426,16 +426,16 @@ std::unique_ptr<T3DCountourList> T2DPrimitivePolyLine::ToContours(const TMatrix4
   const TVector3f n = PlaneNormal(M);
   std::vector<TVector3f> l, r;
   if (ClosedAndComplete() && lineWidth_ > 0) {
-    BandSides(w, true, n, lineWidth_ / 2, l, r);
-    list->Add(ContourOf(l, true));
-    list->Add(ContourOf(r, true));
+    BandSides(w, /*Ring=*/true, n, lineWidth_ / 2, l, r);
+    list->Add(ContourOf(l, /*Closed=*/true));
+    list->Add(ContourOf(r, /*Closed=*/true));
   } else if (ClosedAndComplete()) {
-    list->Add(ContourOf(w, true));
+    list->Add(ContourOf(w, /*Closed=*/true));
   } else if (lineWidth_ > 0 && w.size() >= 2) {
-    BandSides(w, false, n, lineWidth_ / 2, l, r);
-    list->Add(ContourOf(BandLoop(l, r), true));
+    BandSides(w, /*Ring=*/false, n, lineWidth_ / 2, l, r);
+    list->Add(ContourOf(BandLoop(l, r), /*Closed=*/true));
   } else {
-    list->Add(ContourOf(w, false));
+    list->Add(ContourOf(w, /*Closed=*/false));
   }
   return list;
 }

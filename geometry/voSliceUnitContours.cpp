@@ -296,5 +296,5 @@ void TvoSlice::OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& Plane
   }
   RemoveZigzags(*this);
   SoftenSharpCorners(*this, 0.9);
-  if (Untangle) UntangleSliceInPlane(PlanePoint, PlaneNormal, *this, false);
+  if (Untangle) UntangleSliceInPlane(PlanePoint, PlaneNormal, *this, /*ReverseStretch=*/false);
 }

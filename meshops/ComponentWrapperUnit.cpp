@@ -9,19 +9,21 @@
 #include "model/selection/voSelectionComponentA.h"
 
 void CleanUpModel(TSysModel* Model) {
-  CheckDuplicateFacets(Model, true, false);
-  CheckComplexFacets(Model, true, false);
-  CheckInvalidBoundaryEdges(Model, true, false);
+  CheckDuplicateFacets(Model, /*Remove=*/true, /*Colour=*/false);
+  CheckComplexFacets(Model, /*Remove=*/true, /*Colour=*/false);
+  CheckInvalidBoundaryEdges(Model, /*Remove=*/true, /*Colour=*/false);
   // Angle limits of 180 degrees: no test on the normals' turn.
   int32_t found, removed;
-  FixFacetOrientation(Model, false, true, found, removed);
-  CollapseShortEdges(Model, false, true, 0.0015f, found, removed, false, 180);
-  RemoveSliverFacets(Model, false, true, 0.001f, found, removed, false, 180);
+  FixFacetOrientation(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  CollapseShortEdges(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.0015f, found, removed,
+                     /*SelectedOnly=*/false, 180);
+  RemoveSliverFacets(Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.001f, found, removed,
+                     /*SelectedOnly=*/false, 180);
   TSliverParams shape;
   shape.LineParam = 0.99f;
   shape.CreaseParam = 0.99f;
   shape.Ratio = 0.1f;
-  CleanSliverFacets(Model, true, false, shape);
+  CleanSliverFacets(Model, /*Remove=*/true, /*Colour=*/false, shape);
 }
 
 namespace {
@@ -40,7 +42,7 @@ int32_t RunComponent(TOperationComponent& c, TSysModel* Input, TSysModel* Output
 int32_t RefineModel(TSysModel* Input, TSysModel* Output, TGauge* Gauge, bool Selection) {
   TkuRefineComponentA c;
   const int32_t result = RunComponent(c, Input, Output, Gauge, Selection);
-  if (Output) Output->RecalcNormals(nullptr, true, true);
+  if (Output) Output->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return result;
 }
 

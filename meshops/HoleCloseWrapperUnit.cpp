@@ -36,7 +36,7 @@ TSysEdgeVertexPtrList* NearestModelLoop(TSysModel* Model, const TLoopPositions& 
   if (Positions.empty()) return nullptr;
   std::vector<std::unique_ptr<TSysVertex>> vertices;
   TSysEdgeVertexPtrList probe;
-  probe.SetCircular(true);
+  probe.SetCircular(/*Value=*/true);
   for (const TVector3f& p : Positions) probe.Add(vertices.emplace_back(std::make_unique<TSysVertex>(p)).get());
   return FindNearestOtherBoundary(Model, &probe);
 }
@@ -114,7 +114,7 @@ class TLocalHole {
       if (same) keep[k - 1] = true;
     }
     for (size_t k = 0; k < facets_.size(); ++k)
-      if (!keep[k]) model_.DeleteFacet(facets_[k], false);
+      if (!keep[k]) model_.DeleteFacet(facets_[k], /*DeleteIsolatedVertices=*/false);
     for (TSysVertex* s : Sub.Vertices) {
       auto it = back.find(s);
       if (it == back.end()) {
@@ -140,7 +140,7 @@ class TLocalHole {
     for (size_t k = 0; k < vertices_.size(); ++k)
       if (!of[k]) {
         deleted_.insert(vertices_[k]);
-        model_.DeleteVertex(vertices_[k], false);
+        model_.DeleteVertex(vertices_[k], /*DeleteIsolated=*/false);
       }
     return true;
   }
@@ -245,7 +245,7 @@ void ExtendHolesModel(TSysModel* Model, int32_t MinBoundaryFacets, int32_t NumEx
 void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
   if (Model == nullptr) return;
   // Links that exist are current: the editing operations keep them so.
-  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
+  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(Model, Model->Boundaries);
   const std::vector<TLoopPositions> copies = CopyLoops(Model->Boundaries);
   // The largest loop is known by its copy: the runs rebuild the model's loops.
@@ -292,7 +292,7 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
       whole.OModel = Model;
       whole.SetHolePoint(hole);
       whole.Execute();
-      if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
+      if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
       BuildBoundaryLoops(Model, Model->Boundaries);
       continue;
     }
@@ -309,7 +309,7 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
 
 void ClosePlanarHolesModel(TSysModel* Model) {
   if (Model == nullptr || Model->Facets.Count == 0) return;
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(Model, Model->Boundaries);
   for (const TLoopPositions& loop : CopyLoops(Model->Boundaries)) {
     if (loop.empty()) continue;
@@ -333,7 +333,7 @@ void ClosePlanarHolesModel(TSysModel* Model) {
     c.CreateBoundaryList = false;
     c.SplitLongEdges = false;
     c.Execute();
-    if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
+    if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(Model, Model->Boundaries);
   }
 }

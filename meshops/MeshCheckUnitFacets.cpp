@@ -41,7 +41,7 @@ TCheckRun::TCheckRun(TSysModel* AModel, bool ARemove, bool AColour)
       Colour(AColour),
       FacetWalk(AModel->Facets),
       Cursor(FacetWalk.Next) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Scratch.OnVertexRemoving([this](TSysVertex* v) {
     RemovedVertices.push_back(v);
     if (VertexWalkNext && *VertexWalkNext == v) *VertexWalkNext = syslist::NextIn(Model->Vertices, v);
@@ -50,7 +50,7 @@ TCheckRun::TCheckRun(TSysModel* AModel, bool ARemove, bool AColour)
 
 void TCheckRun::DeleteFacet(TSysFacet* F) {
   if (F == Cursor) Cursor = F->Next;
-  Model->DeleteFacet(F, true);
+  Model->DeleteFacet(F, /*DeleteIsolatedVertices=*/true);
 }
 
 bool TCheckRun::Contract(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P) {
@@ -60,7 +60,7 @@ bool TCheckRun::Contract(TSysVertex* Keep, TSysVertex* Remove, const TVector3f& 
   Cursor = FirstFacetNotIn(Cursor, f1, f2);
   int32_t result = -1;
   RemovedVertices.clear();
-  Model->ContractEdge(Keep, Remove, P, result, nullptr, true, false);
+  Model->ContractEdge(Keep, Remove, P, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   if (result != 0) {
     Cursor = cursor;
     return false;
@@ -325,13 +325,13 @@ int32_t CheckPlanarSlivers(TSysModel* Model, bool Remove, bool Colour, float Ang
 }
 
 bool ContractVertexPair(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, float LineCos, float CreaseCos) {
-  TCheckRun run(Model, true, false);
+  TCheckRun run(Model, /*ARemove=*/true, /*AColour=*/false);
   run.LineCos = LineCos;
   run.CreaseCos = CreaseCos;
   return run.ContractVertexPair(Keep, Remove);
 }
 
 bool ContractFacet(TSysModel* Model, TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
-  TCheckRun run(Model, true, false);
+  TCheckRun run(Model, /*ARemove=*/true, /*AColour=*/false);
   return run.ContractFacet(V0, V1, V2);
 }

@@ -241,7 +241,7 @@ int32_t CheckSuperfluousVertices(TSysModel* Model, bool Remove, bool Colour, flo
 }
 
 int32_t CheckDents(TSysModel* Model, bool Remove) {
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model->Vertices) v->Value = std::fabs(VertexFlatness(v));
   if (!Remove) return 0;
   const float cosCrease = CosOfDegrees(Model->SmoothAngle);
@@ -258,7 +258,7 @@ int32_t CheckDents(TSysModel* Model, bool Remove) {
 
 int32_t CleanSliverFacetsAlongChain(TSysModel* Model, TSysEdgeVertexPtrList* Chain, float Ratio, float CreaseParam,
                                     float LineParam) {
-  TCheckRun run(Model, true, false);
+  TCheckRun run(Model, /*ARemove=*/true, /*AColour=*/false);
   run.SetSliverThresholds(Ratio, LineParam, CreaseParam);
   run.Chain = Chain;
   if (Chain == nullptr || Chain->First == nullptr) return 0;

@@ -23,7 +23,7 @@ std::vector<TSysVertex*> CornersOf(const std::vector<TSysFacet*>& Facets) {
 }
 
 void RecalcTailNormals(TSysModel& M, const TModelTail& Tail) {
-  M.BuildVertexFacetLinks(true);
+  M.BuildVertexFacetLinks(/*UsePool=*/true);
   const std::vector<TSysFacet*> facets = Tail.Facets(M);
   for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
   // As the model's own recompute reckons the crease angle.

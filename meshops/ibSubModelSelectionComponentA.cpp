@@ -28,13 +28,13 @@ TPieces SplitIntoPieces(TSysModel& Input) {
   TPieces pieces;
   TSysModel work;
   work.Assign(Input);
-  work.BuildVertexFacetLinks(true);
+  work.BuildVertexFacetLinks(/*UsePool=*/true);
   while (work.Facets.Count > 0) {
     MarkConnectedPiece(work, work.Facets.First->Vertex[0]);
     auto piece = std::make_unique<TSysModel>();
-    piece->AssignSelected(work, 0, true);
+    piece->AssignSelected(work, 0, /*ClearVertexMarks=*/true);
     for (TSysFacet* f : work.Facets)
-      if (f->Flags & vfSelected) work.DeleteFacet(f, true);
+      if (f->Flags & vfSelected) work.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
     pieces.push_back(std::move(piece));
   }
   return pieces;
@@ -46,7 +46,7 @@ TPieces SplitIntoPieces(TSysModel& Input) {
 // specks).
 std::vector<double> LabelPieces(TSysModel& Work) {
   std::vector<double> areas;
-  if (!Work.LinksBuilt) Work.BuildVertexFacetLinks(true);
+  if (!Work.LinksBuilt) Work.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : Work.Facets) f->Index = -1;
   std::vector<TSysFacet*> stack;
   for (TSysFacet* start : Work.Facets) {
@@ -86,7 +86,7 @@ void KeepPieces(TSysModel& Output, TSysModel& Work, Keep keep) {
     Output.Clear();
     return;
   }
-  Output.AssignSelected(Work, 0, true);
+  Output.AssignSelected(Work, 0, /*ClearVertexMarks=*/true);
   ClearSelectionBits(Output);
 }
 
@@ -185,7 +185,7 @@ int32_t TibSubModelSelectionComponentA::Execute() {
     case 2:
       out.Clear();
       for (auto& p : pieces)
-        if (!PieceHidden(*p, SecondModel, ReferencePoint)) out.AppendModel(*p, false);
+        if (!PieceHidden(*p, SecondModel, ReferencePoint)) out.AppendModel(*p, /*SelectedOnly=*/false);
       ClearSelectionBits(out);
       break;
     default:
@@ -196,7 +196,7 @@ int32_t TibSubModelSelectionComponentA::Execute() {
 }
 
 void MarkConnectedPiece(TSysModel& Model, TSysVertex* StartVertex) {
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(true);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/true);
   ClearSelectionBits(Model);
   if (StartVertex == nullptr) return;
   std::vector<TSysVertex*> stack{StartVertex};
@@ -219,7 +219,7 @@ void MarkConnectedPiece(TSysModel& Model, TSysVertex* StartVertex) {
 
 bool CapBoundaryLoops(TSysModel* Model) {
   if (Model == nullptr) return true;
-  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(true);
+  if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
   Model->FindBoundaries();
   // The loops are copied first: adding the fans must not disturb the list
   // being walked.

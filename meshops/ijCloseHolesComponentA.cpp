@@ -47,13 +47,13 @@ int32_t TijCloseHolesComponentA::Execute() {
     while (TSysEdgeVertexPtrList* loop = FindNextSelectedLoop())
       ijMeshPatchUnit::FillHole(&m, loop, MaxSteps, 172, 3.4e38f);
     // The whole model's: from here on only the patches' normals change.
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     if (EdgeSwap) {
       // The swaps mark the boundary bits of the patches' corners only; every
       // other vertex gets its bits here, once, as a swap over the whole model
       // gives them (the rim mark is the swap's and does not stay).
       {
-        m.BuildVertexFacetLinks(true);
+        m.BuildVertexFacetLinks(/*UsePool=*/true);
         TClearMarksOnExit<TSysVertexList> rim(m.Vertices, wfMark40);
         m.MarkBoundaryVertices(static_cast<uint8_t>(wfMark40));
       }

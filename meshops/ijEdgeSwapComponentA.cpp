@@ -131,7 +131,7 @@ void TEdgeSwapper::MarkRim(const std::vector<TSysVertex*>& Vertices) {
 }
 
 void TEdgeSwapper::SetUp() {
-  m_.BuildVertexFacetLinks(true);
+  m_.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysFacet*> work;
   if (local_) {
     work = c_.Tail.Facets(m_);
@@ -240,8 +240,8 @@ bool TEdgeSwapper::Swap(TEdge* e) {
   TObject* old1 = f1->OwnedObject;
   TObject* old2 = f2->OwnedObject;
   f1->OwnedObject = f2->OwnedObject = nullptr;
-  m_.DeleteFacet(f1, false);
-  m_.DeleteFacet(f2, false);
+  m_.DeleteFacet(f1, /*DeleteIsolatedVertices=*/false);
+  m_.DeleteFacet(f2, /*DeleteIsolatedVertices=*/false);
   delete old1;
   delete old2;
 
@@ -370,7 +370,7 @@ void TEdgeSwapper::SmoothStep() {
   }
   for (TVertex& t : movable_) t.Vertex->SetPosition(t.Next);
   if (!c_.Selection) {
-    m_.RecalcNormals(nullptr, true, false);
+    m_.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     return;
   }
   for (TSysFacet* f = local_ ? c_.Tail.FirstFacet(m_) : m_.Facets.First; f != nullptr; f = TModelTail::Next(m_, f)) {
@@ -410,7 +410,7 @@ int32_t TijEdgeSwapComponentA::Execute() {
     if (Tail.Known && Selection)
       RecalcTailNormals(m, Tail);
     else
-      m.RecalcNormals(nullptr, true, true);
+      m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     MessageText.clear();
   });
 }

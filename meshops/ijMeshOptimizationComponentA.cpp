@@ -52,7 +52,7 @@ TijMeshOptimizationComponentA::~TijMeshOptimizationComponentA() = default;
 int32_t TijMeshOptimizationComponentA::Execute() {
   return RunGuarded([&] {
     TSysModel& m = PrepareOutputModel();
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     Optimize();
     MessageText.clear();
   });
@@ -98,7 +98,7 @@ void TijMeshOptimizationComponentA::Optimize() {
   }
   if (Gauge) Gauge->SetProgress(GaugeEndVal);
   solver_.reset();
-  OModel->RecalcNormals(nullptr, true, true);
+  OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   if (ColorVertices) ColourByStretch();
 }
 
@@ -233,7 +233,7 @@ void TijMeshOptimizationComponentA::ColourByStretch() {
   }
   // Links built here only for the smoothing go again, as the model came in.
   const bool hadLinks = OModel->LinksBuilt;
-  if (!hadLinks) OModel->BuildVertexFacetLinks(true);
+  if (!hadLinks) OModel->BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtrList neighbours;
   for (TSysVertex* v : OModel->Vertices) {
     v->VertexColor = 0;

@@ -201,7 +201,7 @@ void TFillRun::TryThreeEdgesPatch(int32_t I) {
     const TVector3d rest = VectorCross3d(VectorSub3d(pa, pd), VectorSub3d(pd, pc));
     lastResort = lastResort || Degenerate(rest, pc, pd, pa) || VectorDot3d(rest, n) <= 0;
   }
-  Register(std::move(p), false, {e1, e2}, lastResort);
+  Register(std::move(p), /*FourEdges=*/false, {e1, e2}, lastResort);
 }
 
 void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
@@ -238,7 +238,8 @@ void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
   for (int k = 0; k < 6; k += 3)
     for (int j = 0; j < 3; ++j)
       if (VectorDistance3d(P3d(t[k + j]), P3d(t[k + (j + 1) % 3])) > maxEdgeLength_) return;
-  if (Intrudes(t[0], t[1], t[2], u, true, {v0, v1, v2, v3}) || Intrudes(t[3], t[4], t[5], v, true, {v0, v1, v2, v3}))
+  if (Intrudes(t[0], t[1], t[2], u, /*InsideRejects=*/true, {v0, v1, v2, v3}) ||
+      Intrudes(t[3], t[4], t[5], v, /*InsideRejects=*/true, {v0, v1, v2, v3}))
     return;
 
   const TVector3d side = VectorSub3d(p0, p3);
@@ -274,7 +275,7 @@ void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
   p->V = v;
   p->Quality = quality;
   p->Score = score;
-  Register(std::move(p), true, {e1, e2, e3}, lastResort);
+  Register(std::move(p), /*FourEdges=*/true, {e1, e2, e3}, lastResort);
 }
 
 TijMeshPatch* TFillRun::PopValid() {
@@ -304,7 +305,7 @@ void TFillRun::CloseLastTriangle(TijEdge* E1, TijEdge* E2, TijEdge* E3) {
 int32_t TFillRun::Run(TSysEdgeVertexPtrList* Loop, int32_t MaxSteps) {
   if (MaxSteps < 0) MaxSteps = std::numeric_limits<int32_t>::max();
   if (Loop == nullptr || Loop->Count <= 2) return 0;
-  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(true);
+  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
   if (!BuildPatchEdges(Loop)) return -1;
 
   const int32_t n = static_cast<int32_t>(front_.size());

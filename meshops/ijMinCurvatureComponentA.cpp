@@ -79,7 +79,7 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
 int32_t TijMinCurvatureComponentA::Execute() {
   return RunGuarded([&] {
     TSysModel& model = PrepareOutputModel();
-    model.BuildVertexFacetLinks(true);
+    model.BuildVertexFacetLinks(/*UsePool=*/true);
     Fair();
     MessageText.clear();
   });
@@ -96,7 +96,7 @@ void TijMinCurvatureComponentA::Fair() {
   SelectInnerVertices();
   for (int pass = 0; pass < 2; ++pass) FairingPass(l * 0.01f, 1.0);
   SplitLongFacetSides(2 * l);
-  SwapEdges(false, 2, 0.7f);
+  SwapEdges(/*OnlyEdgeSwapping=*/false, 2, 0.7f);
   SplitLongFacetSides(2 * l);
   Smooth(1, 0.7f);
   // The same tolerance as the other passes: the stored EdgeLength (-1 by
@@ -109,7 +109,7 @@ void TijMinCurvatureComponentA::Fair() {
   if (Tail.Known)
     RecalcTailNormals(*OModel, Tail);
   else
-    OModel->RecalcNormals(nullptr, true, true);
+    OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void TijMinCurvatureComponentA::SelectInnerVertices() {
@@ -132,8 +132,9 @@ void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
   TSysFacetPtrList facets;
   {
     TCurvatureDataGuard guard(vertices);
-    const int32_t n = Tail.Known ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, true)
-                                 : SetUpCurvatureData(OModel, vertices, facets, true);
+    const int32_t n = Tail.Known
+                          ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true)
+                          : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true);
     FitVertexCurvature(vertices);
     AccumulateVertexAreas(vertices, facets);
     // The system is a discrete bi-Laplacian, whose conditioning grows with the
@@ -190,7 +191,8 @@ int32_t TijMinCurvatureComponentA::SplitLongFacetSides(float Threshold) {
       // updates normals: its normal is updated here.
       TSysFacet* across[2] = {nullptr, nullptr};
       if (length > Threshold && Tail.Known) OModel->Facets.GetEdgeFacets(a, b, across[0], across[1]);
-      if (length > Threshold && OModel->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), false)) {
+      if (length > Threshold &&
+          OModel->SplitEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), /*UpdateNormals=*/false)) {
         ++count;
         for (TSysFacet* g : across)
           if (g != nullptr && !(g->Flags & 1)) CalcFacetNormalPrecise(g, g->Normal);

@@ -96,7 +96,7 @@ class TClosePlanarGrid {
   // Every cell once, as the search grid enters a segment with its ends.
   void AddSegment(const TVector2f& A, const TVector2f& B, const T& Item) {
     entered_.clear();
-    cube_.VisitSegmentCells(A, B, true, [&](int32_t i, int32_t j) {
+    cube_.VisitSegmentCells(A, B, /*AddEnds=*/true, [&](int32_t i, int32_t j) {
       const int32_t cell = cube_.CellIndex(i, j);
       if (cell < 0 || std::find(entered_.begin(), entered_.end(), cell) != entered_.end()) return;
       entered_.push_back(cell);
@@ -204,7 +204,7 @@ void TkuClosePlanarHoleComponentA::Run() {
     throw Exception("The maximum edge length must be a positive number.");
   PlaneNormal = VectorNormalize3f(PlaneNormal);
   if (CreateBoundaryList) {
-    model_->BuildVertexFacetLinks(true);
+    model_->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(model_, model_->Boundaries);
   }
   CollectPlaneLoops();
@@ -405,7 +405,7 @@ void TkuClosePlanarHoleComponentA::UpdateMaxEdgeLength() {
 void TkuClosePlanarHoleComponentA::SplitLongLoopEdges() {
   if (!SplitLongEdges) return;
   if (model_->Facets.Count == 0) throw Exception("Can not split edges if no triangles exists");
-  model_->BuildVertexFacetLinks(true);
+  model_->BuildVertexFacetLinks(/*UsePool=*/true);
   const double maxLen = MaxEgdeLength;
   for (TSysEdgeVertexPtrList* loop : model_->Boundaries) {
     // The walk goes on over the halves made, so every piece ends short.
@@ -421,7 +421,7 @@ void TkuClosePlanarHoleComponentA::SplitLongLoopEdges() {
         TSysFacet *f1 = nullptr, *f2 = nullptr;
         TSysVertex* v = nullptr;
         if (model_->Facets.GetEdgeFacets(a, b, f1, f2)) {
-          v = model_->SplitEdge(a, b, mid, false);
+          v = model_->SplitEdge(a, b, mid, /*UpdateNormals=*/false);
           if (v != nullptr && v->Facets != nullptr)
             for (TSysFacet* f : *v->Facets)
               if (f != f1 && f != f2) {
@@ -553,7 +553,7 @@ void TkuClosePlanarHoleComponentA::Triangulate() {
       if (w == nullptr || w->Done || c == rv || c == sv || !InSector(w->P)) continue;
       if (!relaxed_ && (Len(Sub(w->P, p1_)) >= mel || Len(Sub(p0_, w->P)) >= mel)) continue;
       const double s = CandidateScore(w->P);
-      if (s < bestScore && (CanConnect(rv, sv, false, w->P) || ClosesEar(c, pv, tv))) {
+      if (s < bestScore && (CanConnect(rv, sv, /*CheckTriangle=*/false, w->P) || ClosesEar(c, pv, tv))) {
         best = c;
         bestScore = s;
       }
@@ -660,7 +660,7 @@ void TkuClosePlanarHoleComponentA::SplitLoop(TSysVertex* C) {
     }
   if (cNode == nullptr) throw EImproperBoundaryProperties("Can not close due to improper boundary properties.");
   TSysEdgeVertexPtrList* nl = model_->Boundaries.AddLoop();
-  nl->SetCircular(true);
+  nl->SetCircular(/*Value=*/true);
   for (TSysVertexPtr* n = r_->Next; n != cNode;) {
     TSysVertexPtr* next = n->Next;
     nl->Add(n->Vertex);
@@ -684,8 +684,9 @@ void TkuClosePlanarHoleComponentA::MergeLoopsFromFront(TSysVertex* C) {
   } else if (wc != nullptr) {
     for (TSysEdgeVertexPtrList* x : wc->Loops) {
       for (TSysVertexPtr* n : x->Nodes())
-        if (n->Vertex == C && (CanConnect(r_->Vertex, r_->Next->Vertex, false, PointOf(n->Prev->Vertex)) ||
-                               CanConnect(r_->Vertex, r_->Next->Vertex, false, PointOf(n->Next->Vertex)))) {
+        if (n->Vertex == C &&
+            (CanConnect(r_->Vertex, r_->Next->Vertex, /*CheckTriangle=*/false, PointOf(n->Prev->Vertex)) ||
+             CanConnect(r_->Vertex, r_->Next->Vertex, /*CheckTriangle=*/false, PointOf(n->Next->Vertex)))) {
           l = x;
           break;
         }
@@ -869,7 +870,7 @@ TSysVertex* TkuClosePlanarHoleComponentA::CreateInnerVertex() {
   const double h = 0.5 * MaxEgdeLength;
   const TVector2f q{static_cast<float>((double(p0_.X) + p1_.X) / 2 + h * n_.X),
                     static_cast<float>((double(p0_.Y) + p1_.Y) / 2 + h * n_.Y)};
-  if (!CanConnect(r_->Vertex, r_->Next->Vertex, true, q)) return nullptr;
+  if (!CanConnect(r_->Vertex, r_->Next->Vertex, /*CheckTriangle=*/true, q)) return nullptr;
   TSysEdgeVertexPtrList* loop = model_->Boundaries.First;
   TSysVertex* v = model_->AddVertex(ToWorld(q));
   v->Flags |= static_cast<uint32_t>(VertexMark);

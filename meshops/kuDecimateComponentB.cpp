@@ -542,10 +542,10 @@ void TDecimatorB::WriteBack() {
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
     facet->Normal = facets_[f].Normal;
   }
-  for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], false);
+  for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
     if (marks_[v].State & kDead) {
-      m_.DeleteVertex(vertex_[v], false);
+      m_.DeleteVertex(vertex_[v], /*DeleteIsolated=*/false);
     } else if (normalised_ && (marks_[v].State & kMoved)) {
       const TVector3f& p = position_[v];
       vertex_[v]->SetPosition({static_cast<float>(p.X / scale_ + centre_.X),
@@ -553,7 +553,7 @@ void TDecimatorB::WriteBack() {
                                static_cast<float>(p.Z / scale_ + centre_.Z)});
     }
   }
-  m_.BuildVertexFacetLinks(true);
+  m_.BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 void TDecimatorB::LinkPair(int32_t p, int slot) {

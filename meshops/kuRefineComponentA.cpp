@@ -89,7 +89,7 @@ class TRefiner {
 };
 
 void TRefiner::Run() {
-  m_.BuildVertexFacetLinks(true);
+  m_.BuildVertexFacetLinks(/*UsePool=*/true);
   oldFacets_ = m_.Facets.Count;
   oldVertices_ = m_.Vertices.Count;
   try {
@@ -104,7 +104,7 @@ void TRefiner::Run() {
     Undo();
     throw;
   }
-  for (TSysFacet* f : replaced_) m_.DeleteFacet(f, false);
+  for (TSysFacet* f : replaced_) m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   // The facets left are unmarked and their slots empty.
   facetWork_.Armed = false;
 }
@@ -119,7 +119,7 @@ void TRefiner::Undo() {
     if (i++ >= oldFacets_) pieces.push_back(f);
   for (TSysFacet* f : pieces) {
     f->OwnedObject = nullptr;
-    m_.DeleteFacet(f, false);
+    m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   }
   // The old vertices got their data first, in ring order.
   std::vector<TSysVertex*> midpoints;
@@ -131,7 +131,7 @@ void TRefiner::Undo() {
       v->SetPosition(vertexData_[k].Original);
     ++k;
   }
-  for (TSysVertex* v : midpoints) m_.DeleteVertex(v, false);
+  for (TSysVertex* v : midpoints) m_.DeleteVertex(v, /*DeleteIsolated=*/false);
 }
 
 void TRefiner::Attach() {

@@ -133,7 +133,7 @@ void TLambdaMuSmoother::Index() {
 }
 
 void TLambdaMuSmoother::Run(double lambda, double mu) {
-  m_.BuildVertexFacetLinks(true);
+  m_.BuildVertexFacetLinks(/*UsePool=*/true);
   scratch_.BorrowVertexPointers();
   scratch_.OnVertexRemoving([this](TSysVertex* v) {
     if (v->LinkTarget) dead_[static_cast<size_t>(IndexOf(v))] = 1;
@@ -168,7 +168,8 @@ bool TLambdaMuSmoother::MergeAround(size_t i, int from) {
         if (w == v || Distance(pos_[from][i], pos_[from][j]) > kMergeDistance) continue;
         const TVector3f to = pos_[1 - from][j], at = pos_[1 - from][i];
         int32_t result = -1;
-        m_.ContractEdge(v, w, Midpoint(pos_[from][i], pos_[from][j]), result, nullptr, true, false);
+        m_.ContractEdge(v, w, Midpoint(pos_[from][i], pos_[from][j]), result, nullptr, /*DeleteIsolated=*/true,
+                        /*Force=*/false);
         if (result != 0) continue;
         pos_[from][i] = v->Position();
         pos_[1 - from][i] = Midpoint(at, to);
@@ -206,9 +207,9 @@ bool TLambdaMuSmoother::MergeShortEdges(int from) {
 void TLambdaMuSmoother::Step(int from, double t) {
   // Short sides are rare: the step looks for them as it goes and, when it
   // meets one, merges them all and starts again.
-  if (!Umbrella(from, t, true)) {
+  if (!Umbrella(from, t, /*stopAtShort=*/true)) {
     MergeShortEdges(from);
-    Umbrella(from, t, false);
+    Umbrella(from, t, /*stopAtShort=*/false);
   }
 }
 

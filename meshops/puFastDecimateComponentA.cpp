@@ -117,7 +117,7 @@ void TFastDecimator::Run() {
   m_.FreeEdgeList();
   m_.Facets.FreeSearchCube();
   m_.Vertices.FreeSearchCube();
-  m_.BuildVertexFacetLinks(true);
+  m_.BuildVertexFacetLinks(/*UsePool=*/true);
   scratch_.BorrowVertexMarks(wfMark80);
   // Every facet that leaves the list, or is taken out to be re-made by an
   // edit, gives up its candidate first; an edited facet comes back through
@@ -156,7 +156,7 @@ void TFastDecimator::Run() {
 void TFastDecimator::Collapse(TSysFacet* f, std::vector<TSysFacet*>& changed) {
   TSysVertex* const* v = f->Vertex;
   if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) {
-    m_.DeleteFacet(f, false);
+    m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
     return;
   }
   TFacetNeighbour n(f);
@@ -189,7 +189,7 @@ bool TFastDecimator::CollapseShortest(TFacetNeighbour& n, std::vector<TSysFacet*
   // A collapse that would turn a facet over or pinch the surface is
   // refused by the model and changes nothing.
   int32_t result;
-  m_.ContractEdge(b, a, p, result, nullptr, true, false);
+  m_.ContractEdge(b, a, p, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   if (result != 0) return false;
   for (TSysFacet* g : *b->Facets) changed.push_back(g);
   return true;
@@ -207,7 +207,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
     // facet across twice, nor turn a facet over on the way.
     if (!x || x == b || VerticesShareFacet(x, b) || MoveTurnsFacets(b, mid, f)) return false;
     for (TSysVertex* c : f->Vertex) c->Facets->Remove(f);
-    TSysVertex* m = m_.SplitEdgeFacets(q, a, mid, false, h, nullptr);
+    TSysVertex* m = m_.SplitEdgeFacets(q, a, mid, /*UpdateNormals=*/false, h, nullptr);
     for (TSysVertex* c : f->Vertex) c->Facets->Add(f);
     if (!m) return false;
     // B's facets take the split point in B's place; F and B go.
@@ -221,7 +221,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
       b->Facets->Remove(g);
       m->Facets->Add(g);
     }
-    m_.DeleteFacet(f, true);
+    m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
     for (TSysFacet* g : *m->Facets) changed.push_back(g);
     return true;
   }
@@ -234,7 +234,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
   b->SetPosition(p);
   for (TSysFacet* g : *b->Facets)
     if (g != f) changed.push_back(g);
-  m_.DeleteFacet(f, true);
+  m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   return true;
 }
 
@@ -301,9 +301,9 @@ int32_t TpuFastDecimateComponentA::Execute() {
     if (!(EndCount < model.Facets.Count || (Percentage > 0 && Percentage <= 100))) return;
     TFastDecimator(*this, model).Run();
     for (TSysVertex* v : model.Vertices)
-      if (v->Facets && v->Facets->Count == 0) model.DeleteVertex(v, false);
+      if (v->Facets && v->Facets->Count == 0) model.DeleteVertex(v, /*DeleteIsolated=*/false);
     model.FreeVertexFacetLinks();
-    model.RecalcNormals(nullptr, true, true);
+    model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     SetProgressPercent(90);
     SetProgressPercent(95);
     CleanMesh(&model);

@@ -61,12 +61,12 @@ void Tqe2DGrid::FreeUnusedNodes() {
 
 void Tqe2DGrid::FreeNodesAndModelVertices(TSysModel& Model) {
   // Deleting a vertex takes its facets only through the links.
-  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(true);
+  if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex*& n : nodes) {
     if (!n) continue;
     FreeTexCoord(n);
     if (n->Tag == gaModelVertex)
-      Model.DeleteVertex(n, false);
+      Model.DeleteVertex(n, /*DeleteIsolated=*/false);
     else
       delete n;
     n = nullptr;

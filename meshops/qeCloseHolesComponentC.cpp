@@ -117,10 +117,10 @@ int32_t TqeCloseHolesComponentC::Execute() {
   }
   model_ = OModel;
   TSysModel backup;
-  backup.Assign(*model_, 0, true);
+  backup.Assign(*model_, 0, /*CopySplineModels=*/true);
   const auto restore = [&] {
-    model_->Assign(backup, 0, true);
-    model_->BuildVertexFacetLinks(true);
+    model_->Assign(backup, 0, /*CopySplineModels=*/true);
+    model_->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(model_, model_->Boundaries);
   };
   status_ = 0;
@@ -153,7 +153,7 @@ void TqeCloseHolesComponentC::Run() {
   model_->Facets.GetMeanEdgeLength(mean);
   meanSide_ = mean;
   cellX_ = cellZ_ = mean * PercentageEdgeLength / 100.0f;
-  model_->BuildVertexFacetLinks(true);
+  model_->BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(model_, model_->Boundaries);
   loopsAtStart_ = model_->Boundaries.Count;
   const bool single = HoleCloseType == stAutomaticSingle || HoleCloseType == stUserSingle;
@@ -209,12 +209,14 @@ TSysEdgeVertexPtrList* TqeCloseHolesComponentC::ChooseHole() {
   if (HoleCloseType == stAutomaticSingle || HoleCloseType == stUserSingle) {
     choose();
     if (loop) {
-      RegularizeBoundary(*model_, *loop, false, 0.9f * minCell, minCell, false, 0.85f, 0.99f, 0.2f);
+      RegularizeBoundary(*model_, *loop, /*SmoothBefore=*/false, 0.9f * minCell, minCell, /*SmoothAfter=*/false, 0.85f,
+                         0.99f, 0.2f);
       choose();
     }
   } else {
     if (model_->Boundaries.Count > 0)
-      RegularizeAllBoundaries(*model_, false, false, 0.9f * minCell, minCell, 0.85f, 0.99f, 0.2f);
+      RegularizeAllBoundaries(*model_, /*SmoothBefore=*/false, /*SmoothAfter=*/false, 0.9f * minCell, minCell, 0.85f,
+                              0.99f, 0.2f);
     loop = model_->Boundaries.First;
   }
   if (loop) SelectFacetsAroundLoop(loop);
@@ -222,7 +224,7 @@ TSysEdgeVertexPtrList* TqeCloseHolesComponentC::ChooseHole() {
 }
 
 void TqeCloseHolesComponentC::PrepareTags() {
-  NumberBoundaryLoops(model_, false);
+  NumberBoundaryLoops(model_, /*SelectVertices=*/false);
   if (ConnectBoundaries) SetFacetTags(model_, -1);
   if (HoleCloseType != stAutomaticAll) SkipLargest = false;
   longestIndex_ = -1;
@@ -234,11 +236,11 @@ bool TqeCloseHolesComponentC::CloseLoop(TSysEdgeVertexPtrList* Loop) {
   w.Loop = Loop;
   for (TSysVertex* v : *Loop) w.Vertices.push_back(v);
   w.Patch = std::make_unique<TSysEdgeVertexPtrList>();
-  w.Patch->SetCircular(true);
-  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(true);
-  LoopStatistics(w, false);
+  w.Patch->SetCircular(/*Value=*/true);
+  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+  LoopStatistics(w, /*InFrame=*/false);
   BuildFrame(w);
-  LoopStatistics(w, true);
+  LoopStatistics(w, /*InFrame=*/true);
   if (passCount_ == 0) AdjustCellSize(w);
   PrepareGrids(w);
   status_ = InterpolateInterior(w);
@@ -404,7 +406,7 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DGrid& Posi
   std::vector<TVector3f> normals(n);
   for (size_t k = 0; k < n; ++k) {
     TVector3f world{};
-    EstimateVertexNormal(w.Vertices[k], false, world);
+    EstimateVertexNormal(w.Vertices[k], /*AreaWeighted=*/false, world);
     normals[k] = DirTransformTransposed(world, w.FromFrame);
   }
   const auto at = [n](size_t k, int d) { return (k + n + static_cast<size_t>(d + static_cast<int>(n))) % n; };
@@ -477,11 +479,11 @@ uint8_t TqeCloseHolesComponentC::InterpolateInterior(TLoopWork& w) {
   for (int32_t i = 0; i < w.Rows; ++i)
     for (int32_t j = 0; j < w.Cols; ++j)
       if (w.PosZ->GetAssign(i, j, err) == gaInside)
-        if (const uint8_t s = FillAlong(w, i, j, true)) return s;
+        if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/true)) return s;
   for (int32_t j = 0; j < w.Cols; ++j)
     for (int32_t i = 0; i < w.Rows; ++i)
       if (w.PosX->GetAssign(i, j, err) == gaInside)
-        if (const uint8_t s = FillAlong(w, i, j, false)) return s;
+        if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/false)) return s;
   return 0;
 }
 
@@ -509,7 +511,7 @@ uint8_t TqeCloseHolesComponentC::FillAlong(TLoopWork& w, int32_t Row, int32_t Co
   };
   const TVector3f tl = endTangent(rl, cl), tr = endTangent(rh, ch);
   TqeBezierSpline curve;
-  curve.SetClosed(false);
+  curve.SetClosed(/*Value=*/false);
   curve.AddControlPoint(pl);
   curve.AddControlPoint(VectorAdd3f(pl, VectorScale3f(tl, 0.4f * s)));
   curve.AddControlPoint(VectorAdd3f(pr, VectorScale3f(tr, 0.4f * s)));
@@ -561,7 +563,7 @@ void TqeCloseHolesComponentC::BlendGrids(TLoopWork& w) {
                               err);
       }
     }
-  if (SmoothGrid) w.Result->Smooth(SmoothGridWindow, false);
+  if (SmoothGrid) w.Result->Smooth(SmoothGridWindow, /*Wrap=*/false);
 }
 
 void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
@@ -663,7 +665,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
     // goes again, with the facets around the loop, rather than stay in the
     // hole unconnected, and the pass after this one tries a finer grid.
     g.FreeNodesAndModelVertices(*model_);
-    DeleteSelectedModelFacets(model_, true);
+    DeleteSelectedModelFacets(model_, /*DeleteIsolatedVertices=*/true);
     w.PatchFailed = true;
     // The traced rim named the vertices just deleted.
     w.Patch.reset();
@@ -672,7 +674,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   // The trace follows the patch's winding; the zipper walks the patch rim
   // the way the hole's loop runs, against the winding of the facets on it.
   auto reversed = std::make_unique<TSysEdgeVertexPtrList>();
-  reversed->SetCircular(true);
+  reversed->SetCircular(/*Value=*/true);
   TSysVertexPtr* node = w.Patch->First;
   for (int32_t k = 0; k < w.Patch->Count; ++k, node = node->Prev) reversed->Add(node->Vertex);
   w.Patch = std::move(reversed);
@@ -691,7 +693,7 @@ void TqeCloseHolesComponentC::AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVe
 }
 
 void TqeCloseHolesComponentC::StitchPatch(TLoopWork& w) {
-  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(true);
+  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtr* h = w.Loop->First;
   TSysVertexPtr* p = nullptr;
   float best = 1e7f;
@@ -722,11 +724,11 @@ void TqeCloseHolesComponentC::StitchPatch(TLoopWork& w) {
                VectorSub3f(hv->Position(), pn->Position())))
       lengthB *= 100;
     if (lengthA > lengthB) {
-      AddStitchFacet(w, hv, pv, pn, true);
+      AddStitchFacet(w, hv, pv, pn, /*Keep=*/true);
       p = p->Next;
       if (p == pStart) break;
     } else {
-      AddStitchFacet(w, hv, pv, hn, true);
+      AddStitchFacet(w, hv, pv, hn, /*Keep=*/true);
       h = h->Next;
       if (h == hStart) {
         holeRound = true;
@@ -735,19 +737,20 @@ void TqeCloseHolesComponentC::StitchPatch(TLoopWork& w) {
     }
   }
   if (holeRound)
-    for (; p != pStart; p = p->Next) AddStitchFacet(w, h->Vertex, p->Vertex, p->Next->Vertex, false);
+    for (; p != pStart; p = p->Next) AddStitchFacet(w, h->Vertex, p->Vertex, p->Next->Vertex, /*Keep=*/false);
   else
-    for (; h != hStart; h = h->Next) AddStitchFacet(w, h->Vertex, p->Vertex, h->Next->Vertex, false);
+    for (; h != hStart; h = h->Next) AddStitchFacet(w, h->Vertex, p->Vertex, h->Next->Vertex, /*Keep=*/false);
 }
 
 void TqeCloseHolesComponentC::PostProcessSelection() {
   const float minCell = std::min(cellX_, cellZ_), m = meanSide_, p = DecimatePercentage;
   const auto decimate = [&](float percentage) {
-    if (DecimateModel(nullptr, model_, nullptr, true, DecimationType, percentage) != 0)
+    if (DecimateModel(nullptr, model_, nullptr, /*Selection=*/true, DecimationType, percentage) != 0)
       throw Exception("cannot rebuild kuDecimateComponentB");
   };
   const auto refine = [&] {
-    if (RefineModel(nullptr, model_, nullptr, true) != 0) throw Exception("cannot rebuild kuRefineComponentA");
+    if (RefineModel(nullptr, model_, nullptr, /*Selection=*/true) != 0)
+      throw Exception("cannot rebuild kuRefineComponentA");
   };
   const float first = minCell < 0.95f * m ? p / 2 : p;
   if (ExtendSelection && NumExtendSelection > 0) ExtendFacetSelection(model_, NumExtendSelection);
@@ -768,14 +771,14 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
     if (DecimateSelection) decimate(first);
     if (RefineSelection) refine();
   }
-  if (SmoothSelection && SmoothModel(nullptr, model_, nullptr, true, 1, wUniform) != 0)
+  if (SmoothSelection && SmoothModel(nullptr, model_, nullptr, /*Selection=*/true, 1, wUniform) != 0)
     throw Exception("cannot rebuild kuSmoothComponentA");
-  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(true);
+  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 bool TqeCloseHolesComponentC::NextPass() {
   model_->Boundaries.Clear();
-  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(true);
+  if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(model_, model_->Boundaries);
   const int32_t loops = model_->Boundaries.Count;
   bool more = false;

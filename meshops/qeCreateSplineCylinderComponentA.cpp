@@ -114,8 +114,8 @@ void TqeCreateSplineCylinderComponentA::Sample() {
   else
     curve = std::make_unique<TqeCatmullRomSpline>();
   curve->AddControlPoints(ControlPoints);
-  curve->SetClosed(false);
-  curve->SetAutoEndPoints(true);
+  curve->SetClosed(/*Value=*/false);
+  curve->SetAutoEndPoints(/*Value=*/true);
   curve->Evaluate(SplineLength, SplinePoints, SplinePointDistance);
 }
 
@@ -181,7 +181,7 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
       v[k][i] = vx;
     }
   }
-  for (int32_t k = 0; k + 1 < rings; ++k) JoinRings(*OModel, v[k], v[k + 1], 0, true);
+  for (int32_t k = 0; k + 1 < rings; ++k) JoinRings(*OModel, v[k], v[k + 1], 0, /*UseFlags=*/true);
   SetProgressPercent(60);
 
   if (Closed && s > 2) {
@@ -224,10 +224,10 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
       const TRing* prev = &endRing;
       for (const TRing& layer : layers) {
         if (atEnd)
-          JoinRings(*OModel, *prev, layer, BestOffset(*prev, layer), false);
+          JoinRings(*OModel, *prev, layer, BestOffset(*prev, layer), /*UseFlags=*/false);
         else {
           const int32_t d = BestOffset(layer, *prev);
-          JoinRings(*OModel, layer, *prev, d, false);
+          JoinRings(*OModel, layer, *prev, d, /*UseFlags=*/false);
         }
         prev = &layer;
       }
@@ -242,6 +242,6 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     cap(v[rings - 1], t[s - 1], true);
     cap(v[0], VectorNegate3f(t[0]), false);
   }
-  OModel->RecalcNormals(nullptr, true, true);
+  OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   SetProgressPercent(100);
 }

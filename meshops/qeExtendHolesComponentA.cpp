@@ -38,7 +38,7 @@ void TqeExtendHolesComponentA::Extend() {
   if (NumExtension <= 0) return;
   ContractSplit = true;
   TSysModel& m = *OModel;
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(&m, m.Boundaries);
   m.Facets.AndFlags(254);
   float mean = 0, deviation = 0;
@@ -85,7 +85,8 @@ void TqeExtendHolesComponentA::Extend() {
         }
     m.Vertices.AndFlags(~wfMark80);
     for (TSysEdgeVertexPtrList* loop : rims)
-      RegularizeBoundary(m, *loop, false, mean * 0.5f, mean * 0.5f, false, 0.85f, 0.99f, 0.2f);
+      RegularizeBoundary(m, *loop, /*SmoothBefore=*/false, mean * 0.5f, mean * 0.5f, /*SmoothAfter=*/false, 0.85f,
+                         0.99f, 0.2f);
   }
   SetProgressPercent(100);
 }
@@ -117,7 +118,7 @@ bool TqeExtendHolesComponentA::CurvatureTooHigh(TSysEdgeVertexPtrList* Loop) {
       break;
     }
   // Only the facets just added are selected: this undoes the closing.
-  DeleteSelectedModelFacets(&m, false);
+  DeleteSelectedModelFacets(&m, /*DeleteIsolatedVertices=*/false);
   m.Facets.AndFlags(~wfMark40);
   return high;
 }
@@ -125,12 +126,12 @@ bool TqeExtendHolesComponentA::CurvatureTooHigh(TSysEdgeVertexPtrList* Loop) {
 void TqeExtendHolesComponentA::DeleteCollected() {
   for (TSysFacet* f : CollectedFacets) f->Flags |= vfSelected;
   CollectedFacets.Clear();
-  DeleteSelectedModelFacets(OModel, true);
+  DeleteSelectedModelFacets(OModel, /*DeleteIsolatedVertices=*/true);
 }
 
 void TqeExtendHolesComponentA::DeleteTouchingLoops() {
   TSysModel& m = *OModel;
-  if (!m.LinksBuilt) m.BuildVertexFacetLinks(true);
+  if (!m.LinksBuilt) m.BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(&m, m.Boundaries);
   TClearMarksOnExit<TSysVertexList> clear(m.Vertices, wfMark40 | wfMark80);
   m.Vertices.AndFlags(~(wfMark40 | wfMark80));
@@ -174,6 +175,6 @@ void TqeExtendHolesComponentA::DeleteTouchingLoops() {
     }
   }
   m.Boundaries.Clear();
-  DeleteSelectedModelFacets(&m, true);
+  DeleteSelectedModelFacets(&m, /*DeleteIsolatedVertices=*/true);
   m.FreeVertexFacetLinks();
 }

@@ -32,7 +32,7 @@ TVector3f EdgeNormal(const TSysModel& Model, TSysVertex* A, TSysVertex* B) {
 class TLinksGuard {
  public:
   explicit TLinksGuard(TSysModel& AModel) : model_(AModel), had_(AModel.LinksBuilt) {
-    if (!had_) model_.BuildVertexFacetLinks(true);
+    if (!had_) model_.BuildVertexFacetLinks(/*UsePool=*/true);
   }
   ~TLinksGuard() {
     if (!had_) model_.FreeVertexFacetLinks();
@@ -225,7 +225,7 @@ void TwyCloseHolesComponentA::JoinLoops(TSysVertexPtr* A, TSysVertexPtr* B) {
   if (A->Tag == B->Tag) {
     const int32_t k = ringCount(A);
     TSysEdgeVertexPtrList* split = model_->Boundaries.AddLoop();
-    split->SetCircular(true);
+    split->SetCircular(/*Value=*/true);
     split->First = B;
     split->Count = (loopA ? loopA->Count : k + ringCount(B)) - k;
     // A fresh number: a count-based one could repeat a loop's that is still

@@ -163,7 +163,7 @@ void TPassA::Run() {
         if (!CollapsePoint(a, b, f, g, p) || !Acceptable(a, b, p)) continue;
         TSysFacet* resume = FirstFacetNotIn(walk.Next, g, g);
         int32_t result;
-        resume = m_.ContractEdge(a, b, p, result, resume, true, false);
+        resume = m_.ContractEdge(a, b, p, result, resume, /*DeleteIsolated=*/true, /*Force=*/false);
         if (result == 0) {
           ++collapses;
           collapsed = true;
@@ -197,7 +197,7 @@ int32_t TwyDecimateComponentA::Execute() {
   return RunGuarded([&] {
     TSysModel& model = PrepareOutputModel();
     model.FreeEdgeList();
-    model.BuildVertexFacetLinks(true);
+    model.BuildVertexFacetLinks(/*UsePool=*/true);
     // Without a reference given, the mesh as it starts is the reference.
     std::unique_ptr<TSysModel> reference;
     if (!Search) {
@@ -214,7 +214,7 @@ int32_t TwyDecimateComponentA::Execute() {
     } drop{Search, reference != nullptr};
 
     if (DecimationType == dt_MaxDistance) {
-      RunPass(model, false);
+      RunPass(model, /*StopAtTarget=*/false);
     } else {
       TRestoreOnExit<float> threshold(DistFromOriginalThreshold);
       TRestoreOnExit<int32_t> target(TrianglesAfter);
@@ -223,7 +223,7 @@ int32_t TwyDecimateComponentA::Execute() {
       for (float t : {0.01f, 0.02f, 0.04f, 0.08f}) {
         if (model.Facets.Count < TrianglesAfter) break;
         DistFromOriginalThreshold = t;
-        RunPass(model, true);
+        RunPass(model, /*StopAtTarget=*/true);
       }
     }
     SetProgressPercent(100);

@@ -67,7 +67,7 @@ void SmoothPass(const TwySmoothComponentA& c, TSysModel& m) {
 int32_t TwySmoothComponentA::Execute() {
   return RunGuarded([&] {
     TSysModel& m = PrepareOutputModel();
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     SetProgressPercent(0);
     if (Iterations > 0 && MaxNormalChange <= 179.0f) UpdateFacetNormals(*this, m);
     for (int32_t i = 1; i <= Iterations; ++i) {

@@ -95,7 +95,7 @@ inline TStaticMemoryManager* CurrentStaticMemoryManager() { return staticpool_de
 class TStaticMemoryScope {
  public:
   explicit TStaticMemoryScope(TStaticMemoryManager& pool) { pool.BeginUse(); }
-  ~TStaticMemoryScope() { EndStaticMemoryManager(true); }
+  ~TStaticMemoryScope() { EndStaticMemoryManager(/*trim=*/true); }
   TStaticMemoryScope(const TStaticMemoryScope&) = delete;
   TStaticMemoryScope& operator=(const TStaticMemoryScope&) = delete;
 };

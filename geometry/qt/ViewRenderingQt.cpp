@@ -74,11 +74,11 @@ void RenderViewToBitmap(TPicture& Bitmap, TRenderer& Renderer, bool SuspendDispl
   {
     TViewRestore restore(*view, Renderer);
     if (SuspendDisplaySwitch) GlobalBaseProperty().UseAcceleration = false;
-    view->CreateRenderingContext(&canvas, false);
+    view->CreateRenderingContext(&canvas, /*DoubleBuffered=*/false);
     restore.bitmapRC_ = view->CurrentRC();
     view->FixedViewHeight = bh;
     view->FixedViewWidth = bw;
-    view->SetupLighting(0, false);
+    view->SetupLighting(0, /*DoRepaint=*/false);
     if (Renderer.TextureHandler != nullptr)
       for (TTextureImage* image : Renderer.TextureHandler->Images)
         Renderer.TextureHandler->UploadImage(restore.bitmapRC_, image);

@@ -9,7 +9,7 @@
 class TBorrowedVertexFacetLinks {
  public:
   explicit TBorrowedVertexFacetLinks(TSysModel& Model) : model_(Model), had_(Model.LinksBuilt) {
-    Model.BuildVertexFacetLinks(true);
+    Model.BuildVertexFacetLinks(/*UsePool=*/true);
   }
   ~TBorrowedVertexFacetLinks() {
     if (!had_) model_.FreeVertexFacetLinks();

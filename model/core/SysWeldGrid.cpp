@@ -252,11 +252,13 @@ uint32_t TSysWeldGrid::Find(const TVector3f& P, bool MakeVertex, bool& Created) 
   return found;
 }
 
-TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) { return vertices_[Find(P, true, Created)]; }
+TSysVertex* TSysWeldGrid::Weld(const TVector3f& P, bool& Created) {
+  return vertices_[Find(P, /*MakeVertex=*/true, Created)];
+}
 
 uint32_t TSysWeldGrid::Place(const TVector3f& P) {
   bool created;
-  return Find(P, false, created);
+  return Find(P, /*MakeVertex=*/false, created);
 }
 
 std::vector<size_t> TSysWeldGrid::CellOrder() const {

@@ -341,7 +341,7 @@ TSysModel::TSysModel()
       SysObjects(std::make_unique<TSysObjectList>()) {
   static const char kHeader[] = "QUORINTREEFILE";
   std::memcpy(HeaderText.data(), kHeader, sizeof(kHeader) - 1);
-  Vertices.SetCircular(true);
+  Vertices.SetCircular(/*Value=*/true);
 }
 
 TSysModel::~TSysModel() {
@@ -351,7 +351,7 @@ TSysModel::~TSysModel() {
 }
 
 void TSysModel::Clear() {
-  ClearTextures(false);
+  ClearTextures(/*KeepFacetTexCoords=*/false);
   // Elements first: their pooled link lists and edge data must go before
   // the pools that hold them.
   Facets.Clear();

@@ -168,7 +168,7 @@ void TSysModel::TraceBoundary(TSysVertex* StartVertex) {
     previous = current;
     current = next;
   }
-  loop->SetCircular(true);
+  loop->SetCircular(/*Value=*/true);
 }
 
 bool TSysModel::IsBoundaryEnd(TSysVertex* Start, TSysVertex* Previous, TSysVertex* Candidate) {

@@ -33,7 +33,7 @@ constexpr float kWeldTolerance = 0.00001f;
 class TBorrowedLinks {
  public:
   explicit TBorrowedLinks(TSysModel& model) : model_(model), had_(model.LinksBuilt) {
-    model.BuildVertexFacetLinks(true);
+    model.BuildVertexFacetLinks(/*UsePool=*/true);
   }
   ~TBorrowedLinks() {
     if (!had_) model_.FreeVertexFacetLinks();
@@ -214,14 +214,14 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
           copies)) {
     // An inconsistent source: no copy may stay with an empty corner.
     for (TSysFacet* copy : copies)
-      if (copy) DeleteFacet(copy, false);
+      if (copy) DeleteFacet(copy, /*DeleteIsolatedVertices=*/false);
     if (firstCopy) {
-      while (Vertices.LastVertex() != firstCopy) DeleteVertex(Vertices.LastVertex(), false);
-      DeleteVertex(firstCopy, false);
+      while (Vertices.LastVertex() != firstCopy) DeleteVertex(Vertices.LastVertex(), /*DeleteIsolated=*/false);
+      DeleteVertex(firstCopy, /*DeleteIsolated=*/false);
     }
   }
-  if (hadLinks) BuildVertexFacetLinks(true);
-  for (TSysSpline* spline : *Source.Splines) Splines->Add(TSysSpline::CreateCopy(*spline, false));
+  if (hadLinks) BuildVertexFacetLinks(/*UsePool=*/true);
+  for (TSysSpline* spline : *Source.Splines) Splines->Add(TSysSpline::CreateCopy(*spline, /*CopyModel=*/false));
   for (TSysSketch* sketch : *Source.Sketches) Sketches->Add(TSysSketch::CreateCopy(*sketch));
   SysObjects->AddClones(*Source.SysObjects);
 }
@@ -259,7 +259,7 @@ void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {
   }
   if (Gauge) Gauge->SetProgress(100);
   grid.MoveInto(Vertices);
-  BuildVertexFacetLinks(true);
+  BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
@@ -282,7 +282,7 @@ void TSysModel::TransformBy(const TMatrix4x4f& M, bool TransformCornerNormals) {
         for (TVector3f& cn : f->CornerNormals) cn = VectorRotate4x4f(cn, M);
     }
   }
-  Splines->Transform(M, TransformCornerNormals, false);
+  Splines->Transform(M, TransformCornerNormals, /*TransformModels=*/false);
   Sketches->Transform(M);
   SysObjects->Transform(M);
 }
@@ -331,13 +331,13 @@ void TSysModel::SortFacetsByDepth(const TVector3f& ViewDir) {
 
 void TSysModel::WorldToModel(const TVector3f& P, TVector3f& Q) const {
   TMatrix4x4f r;
-  QuaternionToMatrix4x4f(Transform->Rotation, false, r);
+  QuaternionToMatrix4x4f(Transform->Rotation, /*transpose=*/false, r);
   Q = VectorScale3f(VectorRotate4x4f(VectorSub3f(P, Transform->Translation), r), 1.0f / Transform->Scale.X);
 }
 
 void TSysModel::WorldToModelVector(const TVector3f& V, TVector3f& W) const {
   TMatrix4x4f r;
-  QuaternionToMatrix4x4f(Transform->Rotation, false, r);
+  QuaternionToMatrix4x4f(Transform->Rotation, /*transpose=*/false, r);
   W = VectorScale3f(VectorRotate4x4f(V, r), 1.0f / Transform->Scale.X);
 }
 

@@ -159,7 +159,7 @@ void TSysModel::BuildEdgeList() {
   auto list = std::make_unique<TSysEdgeList>();
   list->SetEdgeClass(EdgeClass);
   try {
-    BuildVertexFacetLinks(true);
+    BuildVertexFacetLinks(/*UsePool=*/true);
     int64_t perVertex =
         static_cast<int64_t>(sizeof(TSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgePtr));
     int64_t initial =

@@ -85,7 +85,7 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
     for (int i = 0; i < 3; ++i) {
       // A corner that the facet holds twice is deleted once.
       if (c[i] == nullptr || (i > 0 && c[i] == c[0]) || (i > 1 && c[i] == c[1])) continue;
-      if (c[i]->Facets && c[i]->Facets->Count == 0) DeleteVertex(c[i], false);
+      if (c[i]->Facets && c[i]->Facets->Count == 0) DeleteVertex(c[i], /*DeleteIsolated=*/false);
     }
   }
   delete Facet;
@@ -270,7 +270,7 @@ void TSysModel::FlipNormals() {
 // Normals
 
 void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool VertexNormals) {
-  BuildVertexFacetLinks(true);
+  BuildVertexFacetLinks(/*UsePool=*/true);
   if (Facets.Count == 0) return;
   if (FacetNormals)
     for (TSysFacet* f : Facets) CalcFacetNormalPrecise(f, f->Normal);

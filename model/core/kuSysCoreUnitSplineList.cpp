@@ -43,7 +43,7 @@ void TSysSplineList::Clear() {
 
 void TSysSplineList::Assign(const TPersistent& Source) {
   if (auto* l = dynamic_cast<const TSysSplineList*>(&Source)) {
-    Assign(*l, false);
+    Assign(*l, /*CopyModels=*/false);
     return;
   }
   TSysSplineListAbstract::Assign(Source);
@@ -188,7 +188,7 @@ void TSysSplineList::MoveCenterToOrigin() {
 void TSysSplineList::SplitAt(TSysSpline* Spline, TSysVertex* Vertex) {
   if (Spline == nullptr || !Spline->Contains(Vertex)) return;
   if (Spline->GetClosed()) {
-    Spline->SetClosed(false);
+    Spline->SetClosed(/*Value=*/false);
     if (Vertex != Spline->FirstPoint) {
       // Vertex .. old last, then old first .. the point before Vertex.
       TSysVertex* oldFirst = Spline->FirstPoint;
@@ -220,7 +220,7 @@ void TSysSplineList::SplitAt(TSysSpline* Spline, TSysVertex* Vertex) {
 
 void TSysSplineList::WriteToXML(pugi::xml_node Node) const {
   pugi::xml_node splines = Node.append_child("Splines");
-  for (TSysSpline* s : *this) XMLWriteObject(splines, std::string(), s, false);
+  for (TSysSpline* s : *this) XMLWriteObject(splines, std::string(), s, /*utf8=*/false);
 }
 
 void TSysSplineList::ReadFromXML(pugi::xml_node Node) {
@@ -230,7 +230,7 @@ void TSysSplineList::ReadFromXML(pugi::xml_node Node) {
   for (pugi::xml_node child : splines.children()) {
     if (child.type() != pugi::node_element) continue;
     auto s = std::make_unique<TSysSpline>();
-    XMLReadExistingObject(child, s.get(), TSysSpline::StaticClassInfo(), false);
+    XMLReadExistingObject(child, s.get(), TSysSpline::StaticClassInfo(), /*utf8=*/false);
     Add(s.release());
   }
 }

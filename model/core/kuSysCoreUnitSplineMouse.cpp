@@ -66,7 +66,7 @@ bool TSysSpline::MouseDown(TMouseButton /*Button*/, TShiftState Shift, const TVe
   } else {
     if (HandleAsClosedSpline && FirstPoint &&
         SqrDistanceToRay(FirstPoint->Position(), RayOrigin, RayDirection) < pick) {
-      SetClosed(true);
+      SetClosed(/*Value=*/true);
       AllSet = true;
     } else {
       AddPoint(hit)->SetSplineVertexData(RayOrigin, RayDirection);
@@ -142,7 +142,7 @@ bool TSysSpline::DragSelectedAlong(const TVector3f& RayOrigin, const TVector3f& 
   if (DragParameter > 0 && DragCopyPoint != nullptr) DragNeighbours(VectorSub3f(hit, DragCopyPoint->Position()));
   SelectedPoint->SetPosition(hit);
   SelectedPoint->SetSplineVertexData(RayOrigin, RayDirection);
-  if (DragParameter > 0) ProjectPoints(Model, false, false);
+  if (DragParameter > 0) ProjectPoints(Model, /*UseRays=*/false, /*StoreFacets=*/false);
   if (InvalidateModel) Invalidate();
   if (AUpdateLength) UpdateLength(Model);
   return true;
@@ -225,7 +225,7 @@ void TSysSpline::InsertPointAtRay(const TVector3f& RayOrigin, const TVector3f& R
   {
     TRestoreOnExit<float> keep(SplineParameter);
     SetSplineParameter(PointSize);
-    path.reset(CreateSurfacePathCopy(Model, true));
+    path.reset(CreateSurfacePathCopy(Model, /*ProjectSamples=*/true));
   }
   Invalidate();
   if (path == nullptr) return;

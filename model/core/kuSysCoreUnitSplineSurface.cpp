@@ -156,13 +156,13 @@ void TSysSpline::SnapToModel(TSysModel* Model, float MaxDist) {
     cube->FindClosest(v->Position(), facet, point, MaxDist);
     if (!facet) return;
   }
-  ProjectPoints(Model, false, false);
+  ProjectPoints(Model, /*UseRays=*/false, /*StoreFacets=*/false);
   UpdateLength(Model);
 }
 
 void TSysSpline::UpdateLength(TSysModel* Model) {
   TSysVertexObjectList samples(true);
-  CurveLength = BuildOnSurface(Model, samples, false, false, false);
+  CurveLength = BuildOnSurface(Model, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/false);
 }
 
 float TSysSpline::BuildOnSurface(TSysModel* Model, TSysVertexObjectList& Samples, bool SnapFirst, bool SnapLast,

@@ -161,7 +161,7 @@ class TTraceWalk {
   void AddRecord(TSysFacet* F, const TVector3d& Entry, const TVector3d& Exit, int32_t EntrySide, int32_t ExitSide) {
     TpuFacetIntersectList* list = FacetIntersections(F);
     if (!list) {
-      list = new TpuFacetIntersectList(false);
+      list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
       F->TraceData = list;
       path_.Add(list);
     }
@@ -185,7 +185,7 @@ TSysFacet* Trace(TSysSpline& Spline, TSysModel* Model, TList& Path, bool SnapFir
   TSysVertexObjectList own(true);
   if (!Samples) {
     Samples = &own;
-    Spline.BuildOnSurface(Model, own, SnapFirst, SnapLast, true);
+    Spline.BuildOnSurface(Model, own, SnapFirst, SnapLast, /*PointsOnly=*/true);
   }
   // A sample that reached no facet does not lie on the surface; the path
   // goes on from the samples around it.
@@ -195,7 +195,7 @@ TSysFacet* Trace(TSysSpline& Spline, TSysModel* Model, TList& Path, bool SnapFir
   if (onSurface.size() < 2) return nullptr;
   Model->Facets.AndFlags(0x3F);
   Model->Vertices.AndFlags(0x3F);
-  Model->BuildVertexFacetLinks(true);
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
 
   TTraceWalk walk(Path, StartVertex);
   const size_t steps = Spline.GetClosed() ? onSurface.size() : onSurface.size() - 1;
@@ -240,7 +240,7 @@ static TSysSpline* GatherSurfacePath(TSysSpline& Spline, TSysModel* Model, bool 
   Traced = true;
   if (ProjectSamples) {
     TSysVertexObjectList samples(true);
-    Spline.BuildOnSurface(Model, samples, false, false, true);
+    Spline.BuildOnSurface(Model, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/true);
     for (int32_t i = 0; i < samples.Count(); ++i) gathered->AddPoint(samples.Get(i)->Position());
     return gathered;
   }
@@ -248,7 +248,7 @@ static TSysSpline* GatherSurfacePath(TSysSpline& Spline, TSysModel* Model, bool 
   TList path;
   TSysVertex* start = nullptr;
   std::vector<TpuFacetIntersect*> order;
-  Traced = Trace(Spline, Model, path, false, false, start, nullptr, &order) != nullptr;
+  Traced = Trace(Spline, Model, path, /*SnapFirst=*/false, /*SnapLast=*/false, start, nullptr, &order) != nullptr;
   // The records in path order: a facet the path crosses twice holds two
   // stretches of it, which must not be joined out of turn.
   if (!order.empty()) gathered->AddPoint(Vector3dTo3f(order.front()->StartPoint));
@@ -261,7 +261,7 @@ bool TSysSpline::ConvertToSurfacePath(TSysModel* Model, bool ProjectSamples) {
   bool traced = false;
   std::unique_ptr<TSysSpline> gathered(GatherSurfacePath(*this, Model, ProjectSamples, traced));
   Clear();
-  AppendSplineVertices(*this, *gathered, true);
+  AppendSplineVertices(*this, *gathered, /*Move=*/true);
   SetSplineType(3);
   return traced;
 }
@@ -285,9 +285,9 @@ bool TSysSplineList::TraceOnModel(TSysModel* Model, TList& Path, bool SnapEnds) 
   FreeFacetIntersectLists(*Model);
   TSysVertexObjectList samples(true);
   for (TSysSpline* s : *this)
-    s->BuildOnSurface(Model, samples, SnapEnds && s == FirstSpline, SnapEnds && s == LastSpline, true);
+    s->BuildOnSurface(Model, samples, SnapEnds && s == FirstSpline, SnapEnds && s == LastSpline, /*PointsOnly=*/true);
   TSysVertex* start = nullptr;
-  return FirstSpline->TraceOnModel(Model, Path, false, false, start, &samples) != nullptr;
+  return FirstSpline->TraceOnModel(Model, Path, /*SnapFirst=*/false, /*SnapLast=*/false, start, &samples) != nullptr;
 }
 
 namespace {
@@ -296,8 +296,8 @@ namespace {
 // settings stay (the splines cutting it may be its own).
 void ReplaceMesh(TSysModel& Model, TSysModel& Source) {
   Model.ClearMesh();
-  Model.AppendModel(Source, false);
-  Model.RecalcNormals(nullptr, true, true);
+  Model.AppendModel(Source, /*SelectedOnly=*/false);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 }  // namespace
@@ -308,11 +308,11 @@ bool TSysSpline::CutModel(TSysModel* Model) {
   if (!Model || Model->Facets.Count == 0) return false;
   TSysModel copy;
   copy.Assign(*Model);
-  ProjectPoints(&copy, false, false);
+  ProjectPoints(&copy, /*UseRays=*/false, /*StoreFacets=*/false);
   UpdateLength(&copy);
   TList path;
   TSysVertex* start = nullptr;
-  const bool traced = TraceOnModel(&copy, path, false, false, start, nullptr) != nullptr;
+  const bool traced = TraceOnModel(&copy, path, /*SnapFirst=*/false, /*SnapLast=*/false, start, nullptr) != nullptr;
   if (traced) PrepareFacetCurveSegments(&copy);
   TSysModel cut;
   TpuFacetCutComponentA component;

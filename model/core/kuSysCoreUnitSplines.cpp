@@ -131,7 +131,7 @@ void TSysSpline::Clear() {
 
 void TSysSpline::Assign(const TPersistent& Source) {
   if (auto* s = dynamic_cast<const TSysSpline*>(&Source)) {
-    Assign(*s, false);
+    Assign(*s, /*CopyModel=*/false);
     return;
   }
   TSysSplineAbstract::Assign(Source);
@@ -426,7 +426,7 @@ void TSysSpline::Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bo
 
 void TSysSpline::Resample(int32_t N) {
   std::unique_ptr<TqeSpline> curve = CurveOf(*this, SplineType == 3 ? 0 : SplineType);
-  curve->SetEquidistant(false);
+  curve->SetEquidistant(/*Value=*/false);
   TSysVertexObjectList samples(true);
   float length = 0;
   curve->Evaluate(length, samples, static_cast<float>(N + 1));
@@ -449,7 +449,7 @@ void TSysSpline::ConvertToPolyline() {
     for (int32_t i = 0; i < samples.Count(); ++i) temp.AddPoint(samples.Get(i)->Position());
   }
   Clear();
-  AppendSplineVertices(*this, temp, true);
+  AppendSplineVertices(*this, temp, /*Move=*/true);
   SetSplineType(3);
 }
 
@@ -467,7 +467,7 @@ void TSysSpline::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t 
     GLDrawSplinePolygon(*this, Color, Radius);
     glDepthRange(0.0001, 1);
   } else {
-    DrawSysModel(CurveModel.get(), V, Pass, Wireframe, LineWidth, Renderer, true, 1.0f);
+    DrawSysModel(CurveModel.get(), V, Pass, Wireframe, LineWidth, Renderer, /*Lighting=*/true, 1.0f);
   }
   if (PointsVisible) DrawPoints();
 }
@@ -500,7 +500,7 @@ void TSysSpline::DrawLine(int32_t LineWidth) const {
 
 void TSysSpline::WriteToXML(pugi::xml_node Node) const {
   pugi::xml_node points = Node.append_child("ControlPoints");
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next) XMLWriteObject(points, std::string(), v, false);
+  for (const TSysVertex* v = FirstPoint; v; v = v->Next) XMLWriteObject(points, std::string(), v, /*utf8=*/false);
 }
 
 void TSysSpline::ReadFromXML(pugi::xml_node Node) {
@@ -510,7 +510,7 @@ void TSysSpline::ReadFromXML(pugi::xml_node Node) {
   for (pugi::xml_node child : points.children()) {
     if (child.type() != pugi::node_element) continue;
     auto v = std::make_unique<TSysVertex>();
-    XMLReadExistingObject(child, v.get(), TSysVertex::StaticClassInfo(), false);
+    XMLReadExistingObject(child, v.get(), TSysVertex::StaticClassInfo(), /*utf8=*/false);
     AddVertex(v.release());
   }
 }

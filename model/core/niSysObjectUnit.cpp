@@ -132,7 +132,7 @@ TSysModel* TSysObjectList::CreateModel() const {
   auto model = std::make_unique<TSysModel>();
   for (TSysObject* o : *this) {
     std::unique_ptr<TSysModel> part(o->CreateModel());
-    if (part) model->AppendModel(*part, false);
+    if (part) model->AppendModel(*part, /*SelectedOnly=*/false);
   }
   return model.release();
 }
@@ -207,7 +207,7 @@ TSysSpline* TSysObjectParametricCurve::ToMappedSpline(const TSysObjectParameterM
   if (GetClosed()) {
     if (s->PointCount > 1 && VectorDistance3f(s->LastPoint->Position(), s->FirstPoint->Position()) <= 1e-7f)
       s->DeleteVertex(s->LastPoint);
-    s->SetClosed(true);
+    s->SetClosed(/*Value=*/true);
   }
   s->SetSplineType(3);
   return s.release();
@@ -280,7 +280,7 @@ TSysObject* TSysObjectSysModel::Assign(const TSysObject& Source) {
   return TSysObject::Assign(Source);
 }
 
-void TSysObjectSysModel::Transform(const TMatrix4x4f& M) { SysModel->TransformBy(M, true); }
+void TSysObjectSysModel::Transform(const TMatrix4x4f& M) { SysModel->TransformBy(M, /*TransformCornerNormals=*/true); }
 
 void TSysObjectSysModel::Scale(float Factor) { ScaleModelBy(*SysModel, Factor); }
 
@@ -290,7 +290,7 @@ void TSysObjectSysModel::GetBounds(float& MinX, float& MaxX, float& MinY, float&
 
 void TSysObjectSysModel::Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* /*Owner*/, bool /*Outline*/,
                               TCoreRenderer* Renderer) {
-  DrawSysModel(SysModel.get(), ViewPosition, Pass, false, 1, Renderer, true, 1.0f);
+  DrawSysModel(SysModel.get(), ViewPosition, Pass, /*Wireframe=*/false, 1, Renderer, /*Lighting=*/true, 1.0f);
 }
 
 void TSysObjectSysModel::FlipNormals() { SysModel->FlipNormals(); }

@@ -38,7 +38,7 @@ std::vector<std::string> TextLines(const std::string& Text) {
 // The window position of P under the matrices the drawing has set.
 TVector3f WindowPoint(TwyOpenGLWindowComponentA& View, const TVector3f& P) {
   TVector3f w;
-  View.ConvertPointF(0, P, true, w);
+  View.ConvertPointF(0, P, /*SkipSetup=*/true, w);
   return w;
 }
 
@@ -84,7 +84,8 @@ void TSysObjectAnnotation::SetText(const std::string& Value) {
   TextImage.clear();
   TextImageWidth = TextImageHeight = 0;
   if (!Text.empty())
-    TextToRGBAImage(Text, TextImage, TextImageWidth, TextImageHeight, 0x000000, kAnnotationTextSize, 0, 0, false);
+    TextToRGBAImage(Text, TextImage, TextImageWidth, TextImageHeight, 0x000000, kAnnotationTextSize, 0, 0,
+                    /*rightToLeft=*/false);
 }
 
 TSysObject* TSysObjectAnnotation::Assign(const TSysObject& Source) {

@@ -121,7 +121,7 @@ void TniSubdividedSquare::Triangulate(TSysModel* Model) {
   TVector3f mean{};
   for (TSysVertex* c : Corners) mean = VectorAdd3f(mean, VectorScale3f(c->Position(), 0.25f));
   TSysVertex* centre = Model->AddVertex(mean);
-  for (int32_t k = 0; k < 4; ++k) FanEdge(Model, centre, false, k);
+  for (int32_t k = 0; k < 4; ++k) FanEdge(Model, centre, /*Reversed=*/false, k);
 }
 
 void TniSubdividedSquare::FanEdge(TSysModel* Model, TSysVertex* Centre, bool Reversed, int32_t Edge) {
@@ -237,7 +237,7 @@ void TniBinaryDividedBox::RefineBounded(TSysModel* Model, float Tol, int32_t& Bo
 
 void TniBinaryDividedBox::SplitAcrossU(TSysModel* Model, float Tol, int32_t& Boxes, int32_t Max) {
   std::unique_ptr<TniBinaryDividedBox> l, r;
-  Split(false, l, r);
+  Split(/*AcrossV=*/false, l, r);
   TniBinaryDividedBox *p0f, *p0s, *p2f, *p2s;
   NeighbourPair(0, p0f, p0s);
   NeighbourPair(2, p2f, p2s);
@@ -269,7 +269,7 @@ void TniBinaryDividedBox::SplitAcrossU(TSysModel* Model, float Tol, int32_t& Box
 
 void TniBinaryDividedBox::SplitAcrossV(TSysModel* Model, float Tol, int32_t& Boxes, int32_t Max) {
   std::unique_ptr<TniBinaryDividedBox> l, r;
-  Split(true, l, r);
+  Split(/*AcrossV=*/true, l, r);
   TniBinaryDividedBox *p1f, *p1s, *p3f, *p3s;
   NeighbourPair(1, p1f, p1s);
   NeighbourPair(3, p3f, p3s);
@@ -326,7 +326,7 @@ void TniBinaryDividedBox::FanNeighbourEdge(TSysModel* Model, TniBinaryDividedBox
 
 void TniBinaryDividedBox::CollectEdgePoints(int32_t Edge, TSysSpline* Spline, bool ParamSpace, bool IncludeFirst) {
   bool first = IncludeFirst;
-  CollectEdge(Edge, Spline, ParamSpace, first, true);
+  CollectEdge(Edge, Spline, ParamSpace, first, /*HopNeighbours=*/true);
 }
 
 void TniBinaryDividedBox::CollectEdge(int32_t Edge, TSysSpline* Spline, bool ParamSpace, bool& First,
@@ -345,8 +345,8 @@ void TniBinaryDividedBox::CollectEdge(int32_t Edge, TSysSpline* Spline, bool Par
     NeighbourPair(Edge, f, s);
     if (f != nullptr) {
       const int32_t facing = (Edge + 2) % 4;
-      f->CollectEdge(facing, Spline, ParamSpace, First, false);
-      s->CollectEdge(facing, Spline, ParamSpace, First, false);
+      f->CollectEdge(facing, Spline, ParamSpace, First, /*HopNeighbours=*/false);
+      s->CollectEdge(facing, Spline, ParamSpace, First, /*HopNeighbours=*/false);
       return;
     }
   }
@@ -394,11 +394,11 @@ void TniBinaryDividedBox::MoveToParams(TSysModel* Copy) {
 
 void TniBinaryDividedBox::SplitTrimCurve(TSysSpline* Spline, bool Edge0, bool Edge1, bool Edge2, bool Edge3) {
   if (SplitV) {
-    Left->SplitTrimCurve(Spline, false, false, true, false);
-    Right->SplitTrimCurve(Spline, true, false, false, false);
+    Left->SplitTrimCurve(Spline, /*Edge0=*/false, /*Edge1=*/false, /*Edge2=*/true, /*Edge3=*/false);
+    Right->SplitTrimCurve(Spline, /*Edge0=*/true, /*Edge1=*/false, /*Edge2=*/false, /*Edge3=*/false);
   } else if (SplitU) {
-    Left->SplitTrimCurve(Spline, false, true, false, false);
-    Right->SplitTrimCurve(Spline, false, false, false, true);
+    Left->SplitTrimCurve(Spline, /*Edge0=*/false, /*Edge1=*/true, /*Edge2=*/false, /*Edge3=*/false);
+    Right->SplitTrimCurve(Spline, /*Edge0=*/false, /*Edge1=*/false, /*Edge2=*/false, /*Edge3=*/true);
   }
   const bool flags[4] = {Edge0, Edge1, Edge2, Edge3};
   for (int32_t k = 0; k < 4; ++k) {

@@ -66,6 +66,10 @@ float SHBandWeight(int32_t l) {
   }
 }
 
-float SphericalHarmonicCos(int32_t l, int32_t m, float theta, float phi) { return Harmonic(l, m, theta, phi, false); }
+float SphericalHarmonicCos(int32_t l, int32_t m, float theta, float phi) {
+  return Harmonic(l, m, theta, phi, /*useSin=*/false);
+}
 
-float SphericalHarmonicSin(int32_t l, int32_t m, float theta, float phi) { return Harmonic(l, m, theta, phi, true); }
+float SphericalHarmonicSin(int32_t l, int32_t m, float theta, float phi) {
+  return Harmonic(l, m, theta, phi, /*useSin=*/true);
+}

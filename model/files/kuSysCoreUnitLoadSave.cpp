@@ -36,7 +36,7 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   if (ext == "IGS") {
     std::string message;
     if (LoadModelFromIGES(FileName, this, Gauge, &message) != 0) throw EReadError(message);
-    RecalcNormals(nullptr, true, true);
+    RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     RenderInvalid = 1;
     return;
   }
@@ -44,7 +44,7 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
     Clear();
     RequireFile(FileName, name);
     LoadFromVRML(FileName, Gauge, ProgressFrom, ProgressTo);
-    BuildVertexFacetLinks(true);
+    BuildVertexFacetLinks(/*UsePool=*/true);
     if (Repair) CleanMesh(this);
     return;
   }
@@ -93,7 +93,7 @@ void TSysModel::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32_t
   if (ext == "STL") {
     TFileStream stream(name, TFileMode::fmOpenRead);
     // A mesh's own file is taken as it was saved.
-    LoadFromSTLStream(stream, Gauge, ProgressFrom, ProgressTo, false);
+    LoadFromSTLStream(stream, Gauge, ProgressFrom, ProgressTo, /*Repair=*/false);
   } else {
     LoadDifferenceMapFile(*this, name, Gauge, ProgressFrom, ProgressTo, Repair);
   }
@@ -137,5 +137,6 @@ void TSysModel::LoadFromVRML(const std::string& FileName, TGauge* Gauge, int32_t
 
 void TSysModel::SaveToVRML(const std::string& FileName, const std::string& NodeName, int32_t ProgressFrom,
                            int32_t ProgressTo, TGauge* Gauge) {
-  SaveModelToVRML(FileName, *this, NodeName, Gauge, ProgressFrom, ProgressTo, false, false);
+  SaveModelToVRML(FileName, *this, NodeName, Gauge, ProgressFrom, ProgressTo, /*PerCornerTexCoords=*/false,
+                  /*CropTexture=*/false);
 }

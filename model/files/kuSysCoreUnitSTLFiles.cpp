@@ -56,11 +56,11 @@ bool LooksLikeText(TStream& Stream, int64_t Size) {
 void RepairLoadedMesh(TSysModel& Model) { CleanMesh(&Model); }
 
 void FinishWeldedMesh(TSysModel& Model, bool Repair) {
-  Model.BuildVertexFacetLinks(true);
+  Model.BuildVertexFacetLinks(/*UsePool=*/true);
   if (Repair) RepairLoadedMesh(Model);
   int32_t found = 0, removed = 0;
-  RemoveFacetsWithRepeatedVertex(&Model, false, true, found, removed);
-  Model.RecalcNormals(nullptr, true, true);
+  RemoveFacetsWithRepeatedVertex(&Model, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 void RaiseNonFiniteCorner(const char* Format, int64_t FacetIndex) {

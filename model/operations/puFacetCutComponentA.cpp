@@ -184,8 +184,8 @@ TFacetSnakeLines::TFacetSnakeLines(TSysFacet* AFacet, double MinDistSqr) : Facet
   }
   for (int32_t i = static_cast<int32_t>(SideLines.size()) - 1; i >= 0; --i) {
     TSnakeLine* line = SideLines[i].get();
-    InsertEntry(line->StartSide, line, true, line->StartPoint);
-    InsertEntry(line->EndSide, line, false, line->EndPoint);
+    InsertEntry(line->StartSide, line, /*Start=*/true, line->StartPoint);
+    InsertEntry(line->EndSide, line, /*Start=*/false, line->EndPoint);
   }
   for (auto& side : SideEntries)
     for (size_t slot = 0; slot < side.size(); ++slot)
@@ -257,10 +257,10 @@ int32_t TpuFacetCutComponentA::Execute() {
     if (FacetIntersections(f)) RecordFacets.push_back(f);
   }
   for (TSysVertex* v : IModel->Vertices) v->Flags &= ~vfSelected;
-  IModel->BuildVertexFacetLinks(true);
+  IModel->BuildVertexFacetLinks(/*UsePool=*/true);
   try {
     if (CutMethod == cmDebug) {
-      OModel->Assign(*IModel, 0, true);
+      OModel->Assign(*IModel, 0, /*CopySplineModels=*/true);
       for (TSysFacet* f : IModel->Facets) ReleaseIntersectionData(f);
       CutState = kCutDebugCopy;
     } else {
@@ -305,13 +305,13 @@ int32_t TpuFacetCutComponentA::Execute() {
   // Vertices made by the copies and the triangulation never entered it.
   OModel->Vertices.FreeSearchCube();
   OModel->FreeVertexFacetLinks();
-  OModel->BuildVertexFacetLinks(true);
+  OModel->BuildVertexFacetLinks(/*UsePool=*/true);
   if (PerformAnalyseAndRepair) AnalyseAndRepair();
   const int32_t result = CutState == 0                        ? 0
                          : CutState == kStateBranchedBoundary ? 1
                          : CutState == kCutDebugCopy          ? 3
                                                               : -1;
-  if (result != -1) OModel->BuildVertexFacetLinks(true);
+  if (result != -1) OModel->BuildVertexFacetLinks(/*UsePool=*/true);
   return result;
 }
 
@@ -463,7 +463,7 @@ void TpuFacetCutComponentA::BuildCutBoundaries() {
       TpuFacetIntersect* r = pending[j];
       if (r->StartVertex == last && r->EndVertex == first) {
         open[j] = false;
-        loop->SetCircular(true);
+        loop->SetCircular(/*Value=*/true);
         break;
       }
       TSysVertex* add = nullptr;
@@ -529,7 +529,7 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
     }
     // Split facets are the whole output: a facet the curve only touches
     // goes in as it is.
-    if (!cuts && CutMethod == cmSplitFacets) CopyFacet(f, Mark, false);
+    if (!cuts && CutMethod == cmSplitFacets) CopyFacet(f, Mark, /*Reversed=*/false);
     if (cuts) {
       f->Flags |= Mark;
       CrossedFacets.push_back(f);
@@ -557,7 +557,7 @@ void TpuFacetCutComponentA::WalkPolygons(TFacetSnakeLines& Lines, TCutMethod Met
       TSnakeLinePtr* start = Lines.SideEntries[side][slot].get();
       if (!unvisited(start)) continue;
       TSysEdgeVertexPtrList* polygon = polygons.AddLoop();
-      polygon->SetCircular(true);
+      polygon->SetCircular(/*Value=*/true);
       TSysVertex* last = nullptr;
       auto append = [&](TSysVertex* v) {
         if (v == last) return;
@@ -658,7 +658,7 @@ void TpuFacetCutComponentA::AddFacetOutline(TFacetSnakeLines& Lines, TCutMethod 
   const TWalkRule rule = RuleOf(Method);
   if (LoopsRunWithEdges(Lines) != rule.OutlineWhen) return;
   TSysEdgeVertexPtrList* outline = OModel->Boundaries.AddLoop();
-  outline->SetCircular(true);
+  outline->SetCircular(/*Value=*/true);
   for (int32_t k : rule.Outline) outline->Add(OutputVertexOf(Lines.Facet->Vertex[k]));
 }
 
@@ -666,7 +666,7 @@ void TpuFacetCutComponentA::AddClosedLoops(TFacetSnakeLines& Lines, TCutMethod M
   const TWalkRule rule = RuleOf(Method);
   for (auto it = Lines.Loops.rbegin(); it != Lines.Loops.rend(); ++it) {
     TSysEdgeVertexPtrList* polygon = OModel->Boundaries.AddLoop();
-    polygon->SetCircular(true);
+    polygon->SetCircular(/*Value=*/true);
     const auto& v = (*it)->Vertices;
     if (rule.LoopsEndToStart)
       for (auto p = v.rbegin(); p != v.rend(); ++p) polygon->Add(*p);
@@ -733,7 +733,7 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
     for (TSysFacet* f : made) {
       for (TSysVertex* v : f->Vertex)
         if (!kept.count(v)) inner.insert(v);
-      OModel->DeleteFacet(f, false);
+      OModel->DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
     }
     for (TSysVertex* v : inner) OModel->Vertices.Delete(v);
     // A polygon through one vertex twice folds onto itself; its ears would
@@ -857,13 +857,15 @@ void TpuFacetCutComponentA::CopyComplement(uint32_t Mark, bool Reversed) {
 
 void TpuFacetCutComponentA::AnalyseAndRepair() {
   int32_t found = 0, removed = 0;
-  RemoveFacetsWithRepeatedVertex(OModel, false, true, found, removed);
-  RemoveNonManifoldEdgeFacets(OModel, false, true, found, removed);
-  FixFacetOrientation(OModel, false, true, found, removed);
-  RemoveNonManifoldVertexFans(OModel, false, true, found, removed);
-  CollapseShortEdges(OModel, false, true, 0.0015f, found, removed, false, 180);
-  RemoveSliverFacets(OModel, false, true, 0.001f, found, removed, false, 180);
-  CheckInvalidBoundaryEdges(OModel, true, false);
+  RemoveFacetsWithRepeatedVertex(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  RemoveNonManifoldEdgeFacets(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  FixFacetOrientation(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  RemoveNonManifoldVertexFans(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
+  CollapseShortEdges(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.0015f, found, removed,
+                     /*SelectedOnly=*/false, 180);
+  RemoveSliverFacets(OModel, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, 0.001f, found, removed,
+                     /*SelectedOnly=*/false, 180);
+  CheckInvalidBoundaryEdges(OModel, /*Remove=*/true, /*Colour=*/false);
   if (!CreateCutBoundaries) return;
   if (OModel->Vertices.Count == 0) {
     CutBoundaryList->Clear();

@@ -50,14 +50,14 @@ void TpuSearchCube2D::AddToCell(int32_t I, int32_t J, void* Item, bool AllowDupl
 
 void TpuSearchCube2D::AddPoint(const TVector2f& P, void* Item) {
   const TVector2f s = ToCells(P);
-  AddToCell(Nearest(s.X), Nearest(s.Y), Item, false);
+  AddToCell(Nearest(s.X), Nearest(s.Y), Item, /*AllowDuplicates=*/false);
 }
 
 // ---------------------------------------------------------------------------
 // Segments
 
 void TpuSearchCube2D::AddSegment(const TVector2f& A, const TVector2f& B, void* Item, bool AddEnds) {
-  VisitSegmentCells(A, B, AddEnds, [&](int32_t i, int32_t j) { AddToCell(i, j, Item, false); });
+  VisitSegmentCells(A, B, AddEnds, [&](int32_t i, int32_t j) { AddToCell(i, j, Item, /*AllowDuplicates=*/false); });
 }
 
 bool TpuSearchCube2D::CollectAlongSegment(const TVector2f& A, const TVector2f& B, TList& List, bool Unique) {
@@ -193,7 +193,7 @@ void TpuSearchCube2D::AddTriangle(const TVector2f& A, const TVector2f& B, const 
     if (x0 > x1) continue;
     const int32_t k0 = std::max(Nearest(static_cast<float>(x0)), MinI);
     const int32_t k1 = std::min(Nearest(static_cast<float>(x1)), MaxI);
-    for (int32_t k = k0; k <= k1; ++k) AddToCell(k, j, Item, false);
+    for (int32_t k = k0; k <= k1; ++k) AddToCell(k, j, Item, /*AllowDuplicates=*/false);
   }
 }
 

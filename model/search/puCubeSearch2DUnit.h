@@ -77,7 +77,7 @@ class TpuSearchCube2D : public TObject {
     TVector2f sa, sb;
     // A segment whose line misses the grid meets no cell.
     if (Cells.empty() || !CellBounds->ClipSegment(ToCells(A), ToCells(B), sa, sb)) return;
-    WalkSegment(sa, sb, true, [&](int32_t i, int32_t j) {
+    WalkSegment(sa, sb, /*VisitEnds=*/true, [&](int32_t i, int32_t j) {
       if (Inside(i, j)) visit(i, j);
     });
   }

@@ -74,13 +74,13 @@ void TpuSearchCube3D::AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, 
 
 void TpuSearchCube3D::AddPoint(const TVector3f& P, void* Item) {
   const TVector3f g = ToGrid(P);
-  AddToCell(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z), Item, false);
+  AddToCell(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z), Item, /*AllowDuplicate=*/false);
 }
 
 void TpuSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {
   if (Cells.empty()) return;
   ForEachTriangleCell(IndexBox(), ToGrid(A), ToGrid(B), ToGrid(C),
-                      [&](int32_t i, int32_t j, int32_t k) { AddToCell(i, j, k, Item, false); });
+                      [&](int32_t i, int32_t j, int32_t k) { AddToCell(i, j, k, Item, /*AllowDuplicate=*/false); });
 }
 
 void* TpuSearchCube3D::FirstInCell(int32_t IX, int32_t IY, int32_t IZ) {

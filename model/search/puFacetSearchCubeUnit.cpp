@@ -152,11 +152,11 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
 }
 
 float TFacetSearchCube::FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) {
-  return NearestFacet(P, MaxDist, true, Facet, Point);
+  return NearestFacet(P, MaxDist, /*WithinOnly=*/true, Facet, Point);
 }
 
 float TFacetSearchCube::FindClosestInRadius(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float Radius) {
-  return NearestFacet(P, Radius, false, Facet, Point);
+  return NearestFacet(P, Radius, /*WithinOnly=*/false, Facet, Point);
 }
 
 int32_t TFacetSearchCube::FindInRadius(const TVector3f& P, TList& List, float Radius, bool AllCorners) {
@@ -189,7 +189,7 @@ bool TFacetSearchCube::NearestCrossing(const TVector3f& A, const TVector3f& B, c
   bool found = false;
   SqrDistance = std::numeric_limits<double>::infinity();
   const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
-  WalkLine(A, dir, false, [&](int32_t i, int32_t j, int32_t k) {
+  WalkLine(A, dir, /*InsideOnly=*/false, [&](int32_t i, int32_t j, int32_t k) {
     const TSearchCubeCell* cell = CellAt(i, j, k);
     const TVector3d centre{i * cs, j * cs, k * cs};
     const double s = VectorDot3d(VectorSub3d(centre, a), u);
@@ -220,7 +220,7 @@ float TFacetSearchCube::IntersectSegment(const TVector3f& P, const TVector3f& Di
   TSysFacet* f = nullptr;
   TVector3d x;
   double d2;
-  if (!NearestCrossing(P, end, P, true, f, x, d2)) return std::numeric_limits<float>::infinity();
+  if (!NearestCrossing(P, end, P, /*NearestToA=*/true, f, x, d2)) return std::numeric_limits<float>::infinity();
   Facet = f;
   Point = Vector3dTo3f(x);
   return static_cast<float>(std::sqrt(d2));

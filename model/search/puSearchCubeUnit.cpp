@@ -423,7 +423,7 @@ bool TSearchCube3D::CollectInTriangle(const TVector3f& A, const TVector3f& B, co
 
 bool TSearchCube3D::CollectOnLine(const TVector3f& P, const TVector3f& Dir, TList& List) {
   bool any = false;
-  WalkLine(P, Dir, false, [&](int32_t i, int32_t j, int32_t k) {
+  WalkLine(P, Dir, /*InsideOnly=*/false, [&](int32_t i, int32_t j, int32_t k) {
     any = CollectCell(i, j, k, List) || any;
     return true;
   });
@@ -433,7 +433,7 @@ bool TSearchCube3D::CollectOnLine(const TVector3f& P, const TVector3f& Dir, TLis
 bool TSearchCube3D::CollectOnLineThrough(const TVector3f& A, const TVector3f& B, TList& List) {
   const TVector3f dir = VectorNormalize3f(VectorSub3f(B, A));
   bool any = false;
-  WalkLine(A, dir, true, [&](int32_t i, int32_t j, int32_t k) {
+  WalkLine(A, dir, /*InsideOnly=*/true, [&](int32_t i, int32_t j, int32_t k) {
     any = CollectCell(i, j, k, List) || any;
     return true;
   });
@@ -445,12 +445,12 @@ bool TSearchCube3D::CollectAlongRay(const TVector3f& P, const TVector3f& Q, TLis
   const TVector3f d = VectorSub3f(Q, P);
   if (VectorSqrLength3f(d) > 0)
     WalkLine(
-        P, VectorNormalize3f(d), true,
+        P, VectorNormalize3f(d), /*InsideOnly=*/true,
         [&](int32_t i, int32_t j, int32_t k) {
           any = CollectCell(i, j, k, List) || any;
           return true;
         },
-        true);
+        /*FromP=*/true);
   return EndCollection(List, any);
 }
 
@@ -459,12 +459,12 @@ bool TSearchCube3D::CollectAlongSegment(const TVector3f& P1, const TVector3f& P2
   if (VectorSqrLength3f(d) == 0) return CollectPointCell(P1, List);
   bool any = false;
   WalkLine(
-      P1, VectorNormalize3f(d), true,
+      P1, VectorNormalize3f(d), /*InsideOnly=*/true,
       [&](int32_t i, int32_t j, int32_t k) {
         any = CollectCell(i, j, k, List) || any;
         return true;
       },
-      true, &P2);
+      /*FromP=*/true, &P2);
   return EndCollection(List, any);
 }
 

@@ -203,7 +203,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   auto enter = [&](int32_t i, int32_t j, int32_t k, TSysFacet* f) {
     const int64_t cell = g.CellIndex(i, j, k);
     if (cell < 0) return;
-    g.AddToCell(i, j, k, f, false);
+    g.AddToCell(i, j, k, f, /*AllowDuplicate=*/false);
     refs.emplace_back(uint32_t(cell), uint32_t(t.Records.size() - 1));
   };
   const int64_t total = n;

@@ -127,7 +127,7 @@ void TssaPlaneSelection::Assign(const TPersistent& Source) {
   Spare = s->Spare;
 }
 
-TssaPaintSelection::TssaPaintSelection() : TssaPaintSelection(nullptr, false) {}
+TssaPaintSelection::TssaPaintSelection() : TssaPaintSelection(nullptr, /*AutoGridSize=*/false) {}
 
 TssaPaintSelection::TssaPaintSelection(TSysModel* Model, bool AutoGridSize)
     : ClosestSelections(std::make_unique<TvoSelectionComponentA>()) {
@@ -341,7 +341,7 @@ TssaSelectionPtr* TvoSelectionComponentA::Append(TssaSelectionType Type, TssaEle
   Current = op;
   try {
     // Stored operations are only recorded; a stored Closest is still evaluated.
-    if (Apply && OModel && (MarkSelection || Type == ssast_Closest)) ApplyOperation(*op, false);
+    if (Apply && OModel && (MarkSelection || Type == ssast_Closest)) ApplyOperation(*op, /*Replay=*/false);
   } catch (...) {
     // An operation that failed to apply is not kept half-added.
     Unlink(op);
@@ -355,7 +355,7 @@ TssaSelectionPtr* TvoSelectionComponentA::Append(TssaSelectionType Type, TssaEle
 }
 
 void TvoSelectionComponentA::EnsureLinks() {
-  if (!OModel->LinksBuilt) OModel->BuildVertexFacetLinks(true);
+  if (!OModel->LinksBuilt) OModel->BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 void TvoSelectionComponentA::ApplyOperation(TssaSelectionPtr& Operation, bool Replay) {
@@ -449,19 +449,22 @@ bool TvoSelectionComponentA::ApplyMarks() {
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::AddAll(bool Unselect, TssaElementFilter Filter) {
-  return Append(ssast_All, Filter, ssase_ThroughAll, Unselect, true, nullptr, true);
+  return Append(ssast_All, Filter, ssase_ThroughAll, Unselect, /*MarkSelection=*/true, nullptr, /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::AddInvert(TssaElementFilter Filter) {
-  return Append(ssast_Invert, Filter, ssase_ThroughAll, false, true, nullptr, true);
+  return Append(ssast_Invert, Filter, ssase_ThroughAll, /*Unselect=*/false, /*MarkSelection=*/true, nullptr,
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::AddExtend(TssaElementFilter Filter) {
-  return Append(ssast_Extend, Filter, ssase_ThroughAll, false, true, nullptr, true);
+  return Append(ssast_Extend, Filter, ssase_ThroughAll, /*Unselect=*/false, /*MarkSelection=*/true, nullptr,
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::AddReduce(TssaElementFilter Filter) {
-  return Append(ssast_Reduce, Filter, ssase_ThroughAll, false, true, nullptr, true);
+  return Append(ssast_Reduce, Filter, ssase_ThroughAll, /*Unselect=*/false, /*MarkSelection=*/true, nullptr,
+                /*Apply=*/true);
 }
 
 // ---------------------------------------------------------------------------
@@ -475,7 +478,7 @@ int32_t TvoSelectionComponentA::Execute() {
   try {
     if (IModel && IModel != OModel) {
       if (!OModel) throw Exception("OModel = nil");
-      OModel->Assign(*IModel, 0, false, false);
+      OModel->Assign(*IModel, 0, /*CopySplineModels=*/false, /*AttributesOnly=*/false);
     }
     if (OModel && Count > 0) {
       EnsureLinks();
@@ -485,10 +488,10 @@ int32_t TvoSelectionComponentA::Execute() {
         ProgressGauge->SetProgress(0);
       }
       for (TssaSelectionPtr* op = First; op; op = op->Next) {
-        if (op->SelMarkSelection || op->SelType == ssast_Closest) ApplyOperation(*op, true);
+        if (op->SelMarkSelection || op->SelType == ssast_Closest) ApplyOperation(*op, /*Replay=*/true);
         if (ProgressGauge) ProgressGauge->SetProgress(ProgressGauge->GetProgress() + 1);
       }
-      OModel->RecalcNormals(nullptr, true, true);
+      OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     }
   } catch (const std::exception& e) {
     std::string text;
@@ -525,7 +528,7 @@ void TvoSelectionComponentA::UpdateLanguage(TvoMultiLanguageSupport& Support) {
 
 void TvoSelectionComponentA::RegisterLanguageKeys(TvoMultiLanguageSupport& Support, const std::string& Filter) {
   TOperationComponent::RegisterLanguageKeys(Support, Filter);
-  for (const TTextKey& t : kTexts) Support.RegisterText(t.Key, t.English, Filter, true);
+  for (const TTextKey& t : kTexts) Support.RegisterText(t.Key, t.English, Filter, /*overwrite=*/true);
 }
 
 void TvoSelectionComponentA::Assign(const TPersistent& Source) {
@@ -540,5 +543,5 @@ void TvoSelectionComponentA::Assign(const TPersistent& Source) {
   GridSize = s->GridSize;
   SelectBothVerticesAndFacets = s->SelectBothVerticesAndFacets;
   Selection = s->Selection;
-  for (TssaSelectionPtr* op = s->First; op; op = op->Next) AddCopy(op, true);
+  for (TssaSelectionPtr* op = s->First; op; op = op->Next) AddCopy(op, /*Copy=*/true);
 }

@@ -150,7 +150,7 @@ void ApplyVisibility(TSysModel& Model, TpuSearchCube2D& Grid) {
       TssaProjectedCoordinate* pv = Projected(v);
       if (!(v->Flags & wfMark40)) {
         listed.Clear();
-        Grid.CollectAtPoint(XY(pv), listed, false);
+        Grid.CollectAtPoint(XY(pv), listed, /*KeepDuplicates=*/false);
         bool covered = false;
         const TVector3f position = v->Position();
         for (void* item : listed) {
@@ -297,13 +297,14 @@ bool EvaluateFigure(TvoSelectionComponentA& Component, TssaSelectionPtr& Operati
       BuildCandidate(*f, Direction, c);
       // The grid's collections drop repeated items, so the cells need not
       // search their chains for the facet on every insertion.
-      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f, true);
+      grid.AddTriangle(XY(Projected(f->Vertex[0])), XY(Projected(f->Vertex[1])), XY(Projected(f->Vertex[2])), f,
+                       /*AllowDuplicates=*/true);
     }
     TList listed;
     if (Figure.IsCircle)
-      grid.CollectInCircle({0, 0}, listed, Figure.Radius, false);
+      grid.CollectInCircle({0, 0}, listed, Figure.Radius, /*KeepDuplicates=*/false);
     else
-      grid.CollectInRect({-Figure.HX, -Figure.HY}, {Figure.HX, Figure.HY}, listed, false);
+      grid.CollectInRect({-Figure.HX, -Figure.HY}, {Figure.HX, Figure.HY}, listed, /*KeepDuplicates=*/false);
     model.Vertices.AndFlags(~wfMark80);
     model.Facets.AndFlags(~(wfMark40 | wfMark80));
     for (void* item : listed) {
@@ -393,28 +394,31 @@ std::unique_ptr<TssaSquareSelection> NewSquare(const TVector3f& Corner1, const T
 TssaSelectionPtr* TvoSelectionComponentA::MarkCircle(bool Unselect, const TVector3f& Centre, const TVector3f& Dir,
                                                      float Radius, float Depth, const TssaViewState& View,
                                                      TssaSelectionEffect Effect, TssaElementFilter Filter) {
-  return Append(ssast_Circle, Filter, Effect, Unselect, true, NewCircle(Centre, Dir, Radius, Depth, View), true);
+  return Append(ssast_Circle, Filter, Effect, Unselect, /*MarkSelection=*/true,
+                NewCircle(Centre, Dir, Radius, Depth, View), /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::StoreCircle(const TVector3f& Centre, const TVector3f& Dir, float Radius,
                                                       float Depth, const TssaViewState& View) {
-  return Append(ssast_Circle, ssaef_Facets, ssase_ThroughAll, true, false, NewCircle(Centre, Dir, Radius, Depth, View),
-                true);
+  return Append(ssast_Circle, ssaef_Facets, ssase_ThroughAll, /*Unselect=*/true, /*MarkSelection=*/false,
+                NewCircle(Centre, Dir, Radius, Depth, View),
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::MarkSquare(bool Unselect, const TVector3f& Corner1, const TVector3f& Corner2,
                                                      const TVector3f& Corner3, const TVector3f& Dir, float Depth,
                                                      const TssaViewState& View, TssaSelectionEffect Effect,
                                                      TssaElementFilter Filter) {
-  return Append(ssast_Square, Filter, Effect, Unselect, true, NewSquare(Corner1, Corner2, Corner3, Dir, Depth, View),
-                true);
+  return Append(ssast_Square, Filter, Effect, Unselect, /*MarkSelection=*/true,
+                NewSquare(Corner1, Corner2, Corner3, Dir, Depth, View),
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::StoreSquare(const TVector3f& Corner1, const TVector3f& Corner2,
                                                       const TVector3f& Corner3, const TVector3f& Dir, float Depth,
                                                       const TssaViewState& View) {
-  return Append(ssast_Square, ssaef_Facets, ssase_ThroughAll, true, false,
-                NewSquare(Corner1, Corner2, Corner3, Dir, Depth, View), true);
+  return Append(ssast_Square, ssaef_Facets, ssase_ThroughAll, /*Unselect=*/true, /*MarkSelection=*/false,
+                NewSquare(Corner1, Corner2, Corner3, Dir, Depth, View), /*Apply=*/true);
 }
 
 void TvoSelectionComponentA::ApplyCircle(TssaSelectionPtr& Operation) {

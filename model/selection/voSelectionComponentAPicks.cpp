@@ -83,14 +83,16 @@ TssaSelectionPtr* TvoSelectionComponentA::MarkClosest(bool Unselect, const TVect
   auto data = std::make_unique<TssaClosestSelection>();
   data->Point = P;
   data->Direction = VectorNormalize3f(Dir);
-  return Append(ssast_Closest, Filter, ssase_ThroughAll, Unselect, true, std::move(data), true);
+  return Append(ssast_Closest, Filter, ssase_ThroughAll, Unselect, /*MarkSelection=*/true, std::move(data),
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::StoreClosest(const TVector3f& P, const TVector3f& Dir) {
   auto data = std::make_unique<TssaClosestSelection>();
   data->Point = P;
   data->Direction = VectorNormalize3f(Dir);
-  return Append(ssast_Closest, ssaef_Facets, ssase_ThroughAll, true, false, std::move(data), true);
+  return Append(ssast_Closest, ssaef_Facets, ssase_ThroughAll, /*Unselect=*/true, /*MarkSelection=*/false,
+                std::move(data), /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::MarkObject(bool Unselect, const TVector3f& P, const TVector3f& Dir,
@@ -98,7 +100,8 @@ TssaSelectionPtr* TvoSelectionComponentA::MarkObject(bool Unselect, const TVecto
   auto data = std::make_unique<TssaClosestSelection>();
   data->Point = P;
   data->Direction = VectorNormalize3f(Dir);
-  return Append(ssast_Object, Filter, ssase_ThroughAll, Unselect, true, std::move(data), true);
+  return Append(ssast_Object, Filter, ssase_ThroughAll, Unselect, /*MarkSelection=*/true, std::move(data),
+                /*Apply=*/true);
 }
 
 void TvoSelectionComponentA::ApplyClosest(TssaSelectionPtr& Operation) {
@@ -108,7 +111,7 @@ void TvoSelectionComponentA::ApplyClosest(TssaSelectionPtr& Operation) {
   switch (Operation.SelFilter) {
     case ssaef_Facets: {
       d->HitVertex = nullptr;
-      TSysFacet* f = OModel->Facets.PickFacet(d->Point, d->Direction, 0, true);
+      TSysFacet* f = OModel->Facets.PickFacet(d->Point, d->Direction, 0, /*ForwardOnly=*/true);
       TVector3f hit;
       if (!f || !LineTriangleIntersect3f(d->Point, d->Direction, f->Vertex[0]->Position(), f->Vertex[1]->Position(),
                                          f->Vertex[2]->Position(), hit)) {
@@ -186,7 +189,8 @@ TssaSelectionPtr* TvoSelectionComponentA::MarkPaint(bool Unselect, const TVector
                                                     float Radius, TssaElementFilter Filter) {
   auto data = std::make_unique<TssaPaintSelection>(OModel, AutoGridSize);
   TssaPaintSelection* paint = data.get();
-  TssaSelectionPtr* op = Append(ssast_Paint, Filter, ssase_FrontFace, Unselect, true, std::move(data), false);
+  TssaSelectionPtr* op =
+      Append(ssast_Paint, Filter, ssase_FrontFace, Unselect, /*MarkSelection=*/true, std::move(data), /*Apply=*/false);
   Current = op;
   paint->AddStroke(Unselect, P, Dir, Radius, Filter);
   return op;
@@ -197,8 +201,9 @@ TssaSelectionPtr* TvoSelectionComponentA::StorePaint(const TVector3f& P, const T
   TssaPaintSelection* paint = data.get();
   // A stored paint is recorded with its first stroke point but changes nothing.
   paint->ClosestSelections->OModel = nullptr;
-  TssaSelectionPtr* op = Append(ssast_Paint, ssaef_Facets, ssase_ThroughAll, true, false, std::move(data), false);
-  paint->AddStroke(true, P, Dir, Radius, ssaef_Facets);
+  TssaSelectionPtr* op = Append(ssast_Paint, ssaef_Facets, ssase_ThroughAll, /*Unselect=*/true, /*MarkSelection=*/false,
+                                std::move(data), /*Apply=*/false);
+  paint->AddStroke(/*Unselect=*/true, P, Dir, Radius, ssaef_Facets);
   paint->ClosestSelections->OModel = OModel;
   return op;
 }
@@ -213,7 +218,7 @@ void TssaPaintSelection::MarkStroke(TssaSelectionPtr& Stroke) {
   // Vertex marks left by other work would stop the walk early; the facets'
   // marks are neither read nor set by a stroke.
   model.Vertices.AndFlags(~(wfMark40 | wfMark80));
-  if (!model.LinksBuilt) model.BuildVertexFacetLinks(true);
+  if (!model.LinksBuilt) model.BuildVertexFacetLinks(/*UsePool=*/true);
   const std::vector<TSysVertex*> marked = MarkVerticesInSphere(start, d->HitPoint, PaintRadius);
   TClearMarksOnExit clear(marked, wfMark80);
   // Only the marked vertices and their facets can change, so the marks are
@@ -258,7 +263,8 @@ TssaSelectionPtr* TvoSelectionComponentA::MarkPlane(bool Unselect, const TVector
   data->Point = P;
   data->Direction = Dir;
   data->FlatnessParameter = Flatness;
-  return Append(ssast_Plane, Filter, ssase_ThroughAll, Unselect, true, std::move(data), true);
+  return Append(ssast_Plane, Filter, ssase_ThroughAll, Unselect, /*MarkSelection=*/true, std::move(data),
+                /*Apply=*/true);
 }
 
 TssaSelectionPtr* TvoSelectionComponentA::StorePlane(const TVector3f& P, const TVector3f& Dir, float Flatness) {
@@ -266,7 +272,8 @@ TssaSelectionPtr* TvoSelectionComponentA::StorePlane(const TVector3f& P, const T
   data->Point = P;
   data->Direction = Dir;
   data->FlatnessParameter = Flatness;
-  return Append(ssast_Plane, ssaef_Facets, ssase_ThroughAll, true, false, std::move(data), true);
+  return Append(ssast_Plane, ssaef_Facets, ssase_ThroughAll, /*Unselect=*/true, /*MarkSelection=*/false,
+                std::move(data), /*Apply=*/true);
 }
 
 void TvoSelectionComponentA::ApplyPlane(TssaSelectionPtr& Operation) {
@@ -282,7 +289,7 @@ void TvoSelectionComponentA::ApplyPlane(TssaSelectionPtr& Operation) {
   d->HitPoint = point;
   d->Found = true;
   EnsureLinks();
-  MarkRegionFromFacet(*OModel, hit, wfMark80, d->FlatnessParameter, true);
+  MarkRegionFromFacet(*OModel, hit, wfMark80, d->FlatnessParameter, /*CompareWithStart=*/true);
   OModel->Vertices.AndFlags(~wfMark80);
   ApplyMarks();
 }

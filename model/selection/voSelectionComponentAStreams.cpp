@@ -92,7 +92,7 @@ void TssaPlaneSelection::ReadFromXML(pugi::xml_node Node) {
 
 void TvoSelectionComponentA::WriteToXML(pugi::xml_node Node) const {
   for (TssaSelectionPtr* op = First; op; op = op->Next)
-    WritePublishedProperties(op, Node.append_child("Selection"), true);
+    WritePublishedProperties(op, Node.append_child("Selection"), /*utf8=*/true);
 }
 
 void TvoSelectionComponentA::ReadFromXML(pugi::xml_node Node) {
@@ -100,10 +100,10 @@ void TvoSelectionComponentA::ReadFromXML(pugi::xml_node Node) {
   std::vector<std::unique_ptr<TssaSelectionPtr>> read;
   for (pugi::xml_node child : Node.children("Selection")) {
     auto op = std::make_unique<TssaSelectionPtr>();
-    ReadPublishedProperties(*op, child, true);
+    ReadPublishedProperties(*op, child, /*utf8=*/true);
     read.push_back(std::move(op));
   }
-  for (auto& op : read) AddCopyOf(op.release(), false);
+  for (auto& op : read) AddCopyOf(op.release(), /*Copy=*/false);
 }
 
 // ---------------------------------------------------------------------------

@@ -75,7 +75,8 @@ inline void MakeDefects(TSysModel& m) {
   MakeScanLike(m, 24, 5);
   std::vector<TSysFacet*> facets;
   for (TSysFacet* f : m.Facets) facets.push_back(f);
-  for (size_t i : {100, 101, 102, 140, 141, 300, 301, 302, 303, 345}) m.DeleteFacet(facets[i], false);
+  for (size_t i : {100, 101, 102, 140, 141, 300, 301, 302, 303, 345})
+    m.DeleteFacet(facets[i], /*DeleteIsolatedVertices=*/false);
   for (size_t i : {500, 620, 621}) std::swap(facets[i]->Vertex[1], facets[i]->Vertex[2]);
   TSysVertex* corner = m.Vertices.First;
   TSysVertex* b1 = m.AddVertex({corner->X - 1.0f, corner->Y - 0.5f, 0.3f});

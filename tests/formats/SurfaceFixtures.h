@@ -32,7 +32,7 @@ class TTestSurface : public TSysObjectParametricSurface {
   }
   void Draw(const TVector3f& ViewPosition, uint8_t Pass, TSysModel* Owner, bool Outline,
             TCoreRenderer* Renderer) override {
-    DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, true);
+    DrawTessellation(ViewPosition, Pass, Owner, Outline, Renderer, /*KnotLinesInFront=*/true);
   }
   void AddToNurbsRenderer(GLUnurbs* Nurbs) override {
     static GLfloat knots[4] = {0, 0, 1, 1};

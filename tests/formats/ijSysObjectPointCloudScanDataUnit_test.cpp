@@ -216,7 +216,7 @@ TEST(ScanDataReduction, MatchesTheRuleReadOverAllPoints) {
     SCOPED_TRACE(radius);
     const std::vector<TPoint> expected = BruteForceReduce(cloud, minCount, radius);
     TSysObjectPointCloudScanData c;
-    AppendScanDataCopies(c, cloud, false);
+    AppendScanDataCopies(c, cloud, /*SelectedOnly=*/false);
     TGauge gauge;
     ReduceScanDataPointCloud(c, minCount, &gauge, radius, 10, 60);
     EXPECT_EQ(gauge.GetProgress(), 60);
@@ -235,7 +235,7 @@ TEST(ScanDataReduction, KeepsGoodAndPoorPointsApartAndEmptiesOnAnUnreachableMinC
     AddScanDataPoint(c, {0.01f * i, 0, 0}, 5, {0, 0, -1});
   }
   TSysObjectPointCloudScanData all;
-  AppendScanDataCopies(all, c, false);
+  AppendScanDataCopies(all, c, /*SelectedOnly=*/false);
   ReduceScanDataPointCloud(c, 2, nullptr, 0.05f, 0, 100);
   ASSERT_GT(c.Count(), 1);
   bool poor = false;

@@ -121,7 +121,7 @@ TEST_F(PlyFiles, WritesTheFixedLayoutAndReadsItBackWithTheSameWindings) {
   // The model's own loader reads them by extension, in any case.
   TSysModel dispatched;
   std::filesystem::rename(file, dir_.File("sphere.PlY"));
-  dispatched.LoadFromFile(dir_.File("sphere.PlY"), nullptr, 0, 100, false);
+  dispatched.LoadFromFile(dir_.File("sphere.PlY"), nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(ShapeOf(dispatched), ShapeOf(sphere));
 }
 

@@ -140,7 +140,7 @@ TEST_F(DXFFiles, AnEmptyListWritesACompleteFileWithTheStartExtents) {
 
 TEST_F(DXFFiles, SplinesBecomePolylinesIn3DAndFlatWithExtentsFromThePoints) {
   TSysSplineList list;
-  AddSpline(list, {{0, 0, 1}, {10, 5, 2}}, true);
+  AddSpline(list, {{0, 0, 1}, {10, 5, 2}}, /*closed=*/true);
   const std::string polyline3D =
       "0\r\nPOLYLINE\r\n8\r\n0\r\n6\r\nCONTINUOUS\r\n66\r\n1\r\n70\r\n1\r\n40\r\n1\r\n41\r\n1\r\n"
       "0\r\nVERTEX\r\n10\r\n0.0000\r\n20\r\n0.0000\r\n30\r\n1.0000\r\n42\r\n0\r\n70\r\n0\r\n"
@@ -158,7 +158,7 @@ TEST_F(DXFFiles, SplinesBecomePolylinesIn3DAndFlatWithExtentsFromThePoints) {
     EXPECT_NE(text.find("$EXTMAX\r\n10\r\n15.0000\r\n20\r\n10.0000\r\n"), std::string::npos);
   }
   // A drawing beyond the bounds routine's start values keeps its extents.
-  AddSpline(list, {{-20000, 30000.25f, 0}}, false);
+  AddSpline(list, {{-20000, 30000.25f, 0}}, /*closed=*/false);
   SaveSplineListToDXF(dir_.File("c.dxf"), &list);
   const std::string wide = FileText(dir_.File("c.dxf"));
   EXPECT_NE(wide.find("$EXTMIN\r\n10\r\n-20005.0000\r\n20\r\n-5.0000\r\n"), std::string::npos);
@@ -167,8 +167,8 @@ TEST_F(DXFFiles, SplinesBecomePolylinesIn3DAndFlatWithExtentsFromThePoints) {
 
 TEST_F(DXFFiles, LabelsFollowTheirPolylinesAsOneLineOfWindows1252) {
   TSysSplineList list;
-  AddSpline(list, {{1, 2, 3}}, false);
-  AddSpline(list, {}, false);
+  AddSpline(list, {{1, 2, 3}}, /*closed=*/false);
+  AddSpline(list, {}, /*closed=*/false);
   const std::vector<TDXFLabel> labels = {{{0.1f, 12.5f, 3}, "Z\xC3\xA4hne\r\n\xE2\x82\xAC 5\n\xE2\x9C\x93"},
                                          {{-1, 0, 0}, "two"}};
   SaveSplineListToDXF2D(dir_.File("l.dxf"), &list, &labels);
@@ -189,9 +189,9 @@ TEST_F(DXFFiles, LabelsFollowTheirPolylinesAsOneLineOfWindows1252) {
 
 TEST_F(DXFFiles, WrittenFilesReadBackAsStraightPolylines) {
   TSysSplineList list;
-  TSysSpline* curve = AddSpline(list, {{0, 0, 1}, {10, 5, 2}, {3.25f, -4, 7}}, true);
+  TSysSpline* curve = AddSpline(list, {{0, 0, 1}, {10, 5, 2}, {3.25f, -4, 7}}, /*closed=*/true);
   curve->SetSplineType(0);
-  AddSpline(list, {{1, 1, 1}, {2, 2, 2}}, false);
+  AddSpline(list, {{1, 1, 1}, {2, 2, 2}}, /*closed=*/false);
   SaveSplineListToDXF2D(dir_.File("w.dxf"), &list, nullptr);
   TSysSplineList flat;
   ASSERT_TRUE(LoadDXF(dir_.File("w.dxf"), &flat, nullptr, 0, 100));
@@ -292,18 +292,18 @@ TEST_F(DXFFiles, RefusedFilesShowTheReasonAndLeaveNoSpline) {
 
 TEST_F(DXFFiles, TheModelLoadsAndSavesItsSplinesAndRaisesOnARefusedFile) {
   TSysModel m;
-  AddSpline(*m.Splines, {{1, 2, 3}, {4, 5, 6}}, false);
+  AddSpline(*m.Splines, {{1, 2, 3}, {4, 5, 6}}, /*closed=*/false);
   m.SaveToFile(dir_.File("m.DXF"), nullptr);
   TSysModel back;
   back.AddVertex({9, 9, 9});
-  back.LoadFromFile(dir_.File("m.DXF"), nullptr, 0, 100, false);
+  back.LoadFromFile(dir_.File("m.DXF"), nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(back.Vertices.Count, 0);
   ASSERT_EQ(back.Splines->SplineCount, 1);
   EXPECT_EQ(Points(back.Splines->FirstSpline), (TPoints{{1, 2, 3}, {4, 5, 6}}));
 
   WriteText(dir_.File("bad.dxf"), Groups("0 SECTION\n2 ENTITIES\n"));
   try {
-    back.LoadFromFile(dir_.File("bad.dxf"), nullptr, 0, 100, false);
+    back.LoadFromFile(dir_.File("bad.dxf"), nullptr, 0, 100, /*Repair=*/false);
     ADD_FAILURE() << "a refused drawing loaded";
   } catch (const EAbort& e) {
     EXPECT_EQ(e.Message(), "Unable to read DXF file (Header section missing HEADER token)");
@@ -327,8 +327,8 @@ class DXFInterop : public DXFFiles {
 TEST_F(DXFInterop, EzdxfAuditsOurFilesCleanAndSeesThePolylinesTextsAndExtents) {
   if (!HaveEzdxf()) GTEST_SKIP() << "Debian's python3-ezdxf not installed";
   TSysSplineList list;
-  AddSpline(list, {{0, 0, 1}, {10, 5, 2}, {-3, 4, 0.5f}}, true);
-  AddSpline(list, {{1.5f, -2, 0}, {20000, 3, 0}}, false);
+  AddSpline(list, {{0, 0, 1}, {10, 5, 2}, {-3, 4, 0.5f}}, /*closed=*/true);
+  AddSpline(list, {{1.5f, -2, 0}, {20000, 3, 0}}, /*closed=*/false);
   const std::vector<TDXFLabel> labels = {{{1, 2, 0}, "first"}, {{3.5f, 4, 0}, "second\nline"}};
   SaveSplineListToDXF(dir_.File("ours3d.dxf"), &list);
   SaveSplineListToDXF2D(dir_.File("ours2d.dxf"), &list, &labels);

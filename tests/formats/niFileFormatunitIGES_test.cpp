@@ -111,7 +111,7 @@ TEST(IGESExport, ReadsBackThroughTheModelsDispatch) {
     SCOPED_TRACE(way);
     TSysModel back;
     if (way == 0)
-      back.LoadFromFile(name, nullptr, 0, 100, false);
+      back.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
     else
       ASSERT_TRUE(LoadModelFromFile(&back, name, false, false, false, nullptr));
     ASSERT_EQ(back.SysObjects->ObjectCount, 3);
@@ -160,7 +160,7 @@ TEST(IGESExport, TriangleModelsAreRefusedAndEmptyModelsGiveNoEntities) {
   EXPECT_EQ(lines[8].substr(0, 32), "S0000001G0000007D0000000P0000000");
   TSysModel back;
   back.SysObjects->Add(new TSysObjectPoint());
-  back.LoadFromFile(dir.File("e.igs"), nullptr, 0, 100, false);
+  back.LoadFromFile(dir.File("e.igs"), nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(back.SysObjects->ObjectCount, 0);
 }
 
@@ -185,7 +185,7 @@ TSysObjectBSplineSurface* Plane(float X0, bool Mirrored) {
 TEST(IGESExport, BSplineSurfacesRoundTripAndAreOrientedOnImport) {
   TTempDir dir;
   TSysModel m;
-  m.SysObjects->Add(Plane(0, false));
+  m.SysObjects->Add(Plane(0, /*Mirrored=*/false));
   const std::string one = dir.File("one.igs");
   SaveModelToIGES(one, &m);
   TStringList lines;
@@ -198,11 +198,11 @@ TEST(IGESExport, BSplineSurfacesRoundTripAndAreOrientedOnImport) {
 
   // The second patch runs the shared edge x = 1 the same way as the first:
   // the import flips it so that both normals point to the same side.
-  m.SysObjects->Add(Plane(1, true));
+  m.SysObjects->Add(Plane(1, /*Mirrored=*/true));
   const std::string two = dir.File("two.igs");
   SaveModelToIGES(two, &m);
   TSysModel back;
-  back.LoadFromFile(two, nullptr, 0, 100, false);
+  back.LoadFromFile(two, nullptr, 0, 100, /*Repair=*/false);
   ASSERT_EQ(back.SysObjects->ObjectCount, 2);
   auto* a = dynamic_cast<TSysObjectBSplineSurface*>(back.SysObjects->FirstObject);
   auto* b = dynamic_cast<TSysObjectBSplineSurface*>(back.SysObjects->LastObject);

@@ -181,9 +181,9 @@ void WriteLargePTA(const std::string& name, int32_t count, bool firstHasScanData
 }
 
 TEST_F(LoadModel, LargePTAFilesWithScanDataAreOfferedAsACompactCloud) {
-  WriteLargePTA(File("below.pta"), 999999, true);
-  WriteLargePTA(File("large.pta"), 1000000, true);
-  WriteLargePTA(File("plain.pta"), 1000000, false);
+  WriteLargePTA(File("below.pta"), 999999, /*firstHasScanData=*/true);
+  WriteLargePTA(File("large.pta"), 1000000, /*firstHasScanData=*/true);
+  WriteLargePTA(File("plain.pta"), 1000000, /*firstHasScanData=*/false);
   EXPECT_FALSE(IsLargeScanDataPTA(File("below.pta")));
   EXPECT_TRUE(IsLargeScanDataPTA(File("large.pta")));
   EXPECT_FALSE(IsLargeScanDataPTA(File("plain.pta")));

@@ -216,8 +216,8 @@ TEST_F(SmallFormats, TheToolsReachGivesTheSameRadiiAsEveryNode) {
   for (size_t k = 0; k < values.size(); ++k) values[k] = 6 + 2 * std::sin(static_cast<float>(k) * 0.05f);
   for (size_t k = 720; k < 1080; ++k) values[k] = 60 + 0.1f * static_cast<float>(k % 7);
   values[1500] = -50;
-  const std::vector<float> reach = CylindricalGridRadii(values, rows, false);
-  const std::vector<float> every = CylindricalGridRadii(values, rows, true);
+  const std::vector<float> reach = CylindricalGridRadii(values, rows, /*FullLoop=*/false);
+  const std::vector<float> every = CylindricalGridRadii(values, rows, /*FullLoop=*/true);
   ASSERT_EQ(reach.size(), every.size());
   for (size_t k = 0; k < reach.size(); ++k) ASSERT_EQ(reach[k], every[k]) << k;
   // Where the tool sits lower than its neighbours, the node lies on its path.
@@ -293,7 +293,7 @@ TEST_F(SmallFormats, SECSlicesBecomeABandWhenTheyFormAGrid) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::vector<std::string> points = SlicePoints(1, c.Points, true);
+    std::vector<std::string> points = SlicePoints(1, c.Points, /*comma=*/true);
     // A normal after the point is read and not kept.
     points[0] += " 0,0 0 1";
     WriteText(dir_.File("s.sec"), SECFile(c.Counts[0], c.Counts[1], c.Counts[2], points) + "\r\nignored\r\n");
@@ -316,28 +316,29 @@ std::string ASLFile(const std::string& header, const std::vector<std::string>& p
 
 TEST_F(SmallFormats, ASLSlicesAreRunsOfEqualXAndTheHeaderMustAnnounceThem) {
   TSysModel m;
-  WriteText(dir_.File("a.asl"), ASLFile("Name = x=y\n DimSlice = 4\nnumslices=2\nbody\n", SlicePoints(2, 4, false)));
+  WriteText(dir_.File("a.asl"),
+            ASLFile("Name = x=y\n DimSlice = 4\nnumslices=2\nbody\n", SlicePoints(2, 4, /*comma=*/false)));
   ASSERT_TRUE(LoadModelFromFile(&m, dir_.File("a.asl"), false, false, false, nullptr));
   EXPECT_EQ(m.Vertices.Count, 8);
   EXPECT_EQ(m.Facets.Count, 8);
   EXPECT_EQ(Positions(m)[5], (std::array<float, 3>{1, 0, 1}));
 
   // Slices of different lengths: points only.
-  std::vector<std::string> uneven = SlicePoints(2, 4, false);
+  std::vector<std::string> uneven = SlicePoints(2, 4, /*comma=*/false);
   uneven[3] = "1 0 0";
   WriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=2\n\n", uneven));
   LoadASL(dir_.File("a.asl"), &m);
   EXPECT_EQ(m.Vertices.Count, 8);
   EXPECT_EQ(m.Facets.Count, 0);
 
-  WriteText(dir_.File("a.asl"), ASLFile("NUMSLICES=2\nBODY\n", SlicePoints(2, 4, false)));
+  WriteText(dir_.File("a.asl"), ASLFile("NUMSLICES=2\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
   try {
     LoadASL(dir_.File("a.asl"), &m);
     ADD_FAILURE() << "a header without DIMSLICE was read";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Invalid ASL file header");
   }
-  WriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=3\nBODY\n", SlicePoints(2, 4, false)));
+  WriteText(dir_.File("a.asl"), ASLFile("DIMSLICE=4\nNUMSLICES=3\nBODY\n", SlicePoints(2, 4, /*comma=*/false)));
   try {
     LoadASL(dir_.File("a.asl"), &m);
     ADD_FAILURE() << "a file short of its points was read";

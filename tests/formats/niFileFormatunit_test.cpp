@@ -171,7 +171,7 @@ TEST(AsciiSTL, ASavedSphereReadsBackWithItsFacetsAndWindings) {
   s.LoadFromFile(dir.File("sphere.stl"));
   // Through the binary reader, whose size test hands text on.
   TSysModel m;
-  m.LoadFromSTLStream(s, nullptr, 0, 100, false);
+  m.LoadFromSTLStream(s, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(m.Facets.Count, 320);
   EXPECT_EQ(m.Vertices.Count, 162);
   meshfix::ExpectConsistent(m);

@@ -173,7 +173,7 @@ TEST(ProjectPointOnSurface, ConvergesOnAndOffTheSurfaceWithTheNormalSide) {
   EXPECT_TRUE(ProjectPointOnSurface(d, false, false, on, u, 0.001f, 0.00001f, v, q, 0, nullptr));
   // A point beyond the open side stays clamped to the domain.
   u = v = 0.5f;
-  ProjectPointOnSurface(d, false, false, {3, 0.5f, 0}, u, 0.001f, 0.00001f, v, q, 100, nullptr);
+  ProjectPointOnSurface(d, /*ClosedU=*/false, /*ClosedV=*/false, {3, 0.5f, 0}, u, 0.001f, 0.00001f, v, q, 100, nullptr);
   EXPECT_FLOAT_EQ(u, 1);
 }
 
@@ -348,8 +348,8 @@ float NormalZ(const TSysObjectBSplineSurface& S) {
 
 TEST(OrientBSplineSurfacePatches, FlipsNeighboursThatRunASharedEdgeTheSameWay) {
   bool same = true;
-  std::unique_ptr<TSysObjectBSplineSurface> a(Square(0, true)), b(Square(1, false)), c(Square(1, true)),
-      far(Square(5, false));
+  std::unique_ptr<TSysObjectBSplineSurface> a(Square(0, /*Up=*/true)), b(Square(1, /*Up=*/false)),
+      c(Square(1, /*Up=*/true)), far(Square(5, /*Up=*/false));
   EXPECT_TRUE(BSplineSurfacesShareBoundary(*a, *b, same));
   EXPECT_TRUE(same);
   EXPECT_TRUE(BSplineSurfacesShareBoundary(*a, *c, same));

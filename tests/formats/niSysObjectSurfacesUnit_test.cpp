@@ -131,7 +131,7 @@ TEST(ParametricSurface, ToleranceFollowsAccuracyOrTheDiagonal) {
 TEST(ParametricSurface, CachesAreFreedAndRebuilt) {
   TTestSurface s(10, 0, 2, 2);
   s.EnsureTessellation();
-  s.BuildKnotLines(false);
+  s.BuildKnotLines(/*InParameterPlane=*/false);
   ASSERT_TRUE(s.Tessellation && s.KnotLines);
   s.ClearPatches();
   EXPECT_EQ(s.PatchCount(), 0);
@@ -155,7 +155,7 @@ TEST(ParametricSurface, KnotAndBoundaryLinesFollowThePatchSides) {
   TTestSurface s(10, 2, 3, 2);
   s.SetAccuracy(0.05f);
   s.EnsureTessellation();
-  s.BuildKnotLines(true);
+  s.BuildKnotLines(/*InParameterPlane=*/true);
   ASSERT_EQ(s.KnotLines->SplineCount, 3 + 4) << "rows + 1 along U, columns + 1 along V";
   // Row lines first (v constant, u rising 0 to 1), then column lines.
   int32_t index = 0;
@@ -177,7 +177,7 @@ TEST(ParametricSurface, KnotAndBoundaryLinesFollowThePatchSides) {
   // than the patches they cross.
   EXPECT_GT(s.KnotLines->FirstSpline->NextSpline->PointCount, 4);
 
-  s.BuildBoundaryLines(false);
+  s.BuildBoundaryLines(/*InParameterPlane=*/false);
   ASSERT_EQ(s.KnotLines->SplineCount, 4);
   const float starts[4][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}};
   index = 0;
@@ -230,7 +230,7 @@ TEST(ParametricSurface, PlaneTrimmedByACircleEitherWayRound) {
       for (TSysVertex* v = l->FirstPoint; v != nullptr; v = v->Next)
         EXPECT_LT(std::hypot(v->X - 4.5f, v->Y - 5), 3.01f);
     // A second trimming curve keeps the first result.
-    std::unique_ptr<TSysObjectPwlCurve> small(Circle(0.5f, 0.5f, 0.1f, 40, false));
+    std::unique_ptr<TSysObjectPwlCurve> small(Circle(0.5f, 0.5f, 0.1f, 40, /*Clockwise=*/false));
     const int32_t facets = m.Facets.Count;
     s.BuildTrimmedModel(small.get());
     EXPECT_EQ(s.TrimmedTessellation->Facets.Count, facets);
@@ -242,7 +242,7 @@ TEST(ParametricSurface, TrimmingCurveEdgeCases) {
   {
     TTestSurface s(10, 0, 1, 1);
     s.SetAccuracy(0.05f);
-    std::unique_ptr<TSysObjectPwlCurve> c(Circle(0.5f, 0.5f, 0.25f, 100, false));
+    std::unique_ptr<TSysObjectPwlCurve> c(Circle(0.5f, 0.5f, 0.25f, 100, /*Clockwise=*/false));
     c->Points.back().X += 0.000005f;
     s.BuildTrimmedModel(c.get());
     float area = 0;
@@ -357,8 +357,8 @@ TSysObjectTrimmedSurface* TrimmedPlane(bool WithOuter) {
   t->BaseSurface = std::make_unique<TTestSurface>(10, 0, 2, 2);
   if (WithOuter) {
     auto outer = std::make_unique<TSysObjectCurveOnParametricSurface>();
-    outer->ParameterCurve.reset(Circle(0.5f, 0.5f, 0.3f, 120, false));
-    auto* model = Circle(5, 5, 3, 120, false);
+    outer->ParameterCurve.reset(Circle(0.5f, 0.5f, 0.3f, 120, /*Clockwise=*/false));
+    auto* model = Circle(5, 5, 3, 120, /*Clockwise=*/false);
     outer->ModelCurve.reset(model);
     t->OuterBoundary = std::move(outer);
   }
@@ -367,20 +367,20 @@ TSysObjectTrimmedSurface* TrimmedPlane(bool WithOuter) {
 }
 
 TEST(TrimmedSurface, CreateModelTrimsByTheOuterBoundary) {
-  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(true));
+  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(/*WithOuter=*/true));
   std::unique_ptr<TSysModel> m(t->CreateModel());
   EXPECT_NEAR(m->Facets.GetArea(), kPi * 9, 0.01f * kPi * 9);
   auto* base = dynamic_cast<TSysObjectParametricSurface*>(t->BaseSurface.get());
   EXPECT_FLOAT_EQ(base->GetAccuracy(), 0.05f) << "the surface takes the trimmed surface's accuracy";
 
   // No outer boundary: the whole domain.
-  std::unique_ptr<TSysObjectTrimmedSurface> whole(TrimmedPlane(false));
+  std::unique_ptr<TSysObjectTrimmedSurface> whole(TrimmedPlane(/*WithOuter=*/false));
   m.reset(whole->CreateModel());
   EXPECT_NEAR(m->Facets.GetArea(), 100, 1e-3f);
 
   // An outer boundary that is no curve on a surface, or a base that is no
   // surface: an empty model.
-  whole->OuterBoundary.reset(Circle(0.5f, 0.5f, 0.3f, 12, false));
+  whole->OuterBoundary.reset(Circle(0.5f, 0.5f, 0.3f, 12, /*Clockwise=*/false));
   m.reset(whole->CreateModel());
   EXPECT_EQ(m->Facets.Count, 0);
   t->BaseSurface = std::make_unique<TSysObjectPoint>();
@@ -408,9 +408,9 @@ TEST(TrimmedSurface, BSplinePlaneTrimmedByACircleEitherWayRound) {
 }
 
 TEST(TrimmedSurface, CopiesBoundsAndPlacement) {
-  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(true));
+  std::unique_ptr<TSysObjectTrimmedSurface> t(TrimmedPlane(/*WithOuter=*/true));
   auto inner = std::make_unique<TSysObjectCurveOnParametricSurface>();
-  inner->ModelCurve.reset(Circle(5, 5, 1, 8, true));
+  inner->ModelCurve.reset(Circle(5, 5, 1, 8, /*Clockwise=*/true));
   t->InnerBoundaries->Add(inner.release());
   std::unique_ptr<TSysObject> copy(t->Clone());
   auto* c = dynamic_cast<TSysObjectTrimmedSurface*>(copy.get());

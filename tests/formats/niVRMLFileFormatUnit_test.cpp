@@ -421,7 +421,7 @@ TEST(VRMLToModel, PlacementOfTheFirstTopLevelTransform) {
   t.Scale = {2, 2, 2};
   t.Rotation = {0, 0, 0.70710678f, 0.70710678f};
   TMatrix4x4f expected;
-  t.GetMatrix(false, false, expected);
+  t.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, expected);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(m[r][c], expected[r][c]);
   EXPECT_EQ(m[0].W, 1);
@@ -445,7 +445,7 @@ TEST(VRMLWriting, WorkedCaseAndIdentityTransformByteExact) {
   s->AddPoint({10, 0, 0});
   m.Splines->Add(s);
   TniVRMLfile f;
-  f.AddModel(m, "facetModel", "", false, false);
+  f.AddModel(m, "facetModel", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   TMatrix4x4f identity{};
   for (int i = 0; i < 4; ++i) identity[i][i] = 1;
   f.AddTransform(identity, "transform");
@@ -501,11 +501,11 @@ TEST(VRMLWriting, SplinesMarksColoursAndNames) {
   auto* s = new TSysSpline;
   for (float x : {0.0f, 1.0f, 2.0f}) s->AddPoint({x, 0, 0});
   s->FirstPoint->Next->Flags |= 1;
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   m.Splines->Add(s);
   meshfix::MakeTetrahedron(m);
   TniVRMLfile one;
-  one.AddModel(m, "Facet mmodel", "", false, false);
+  one.AddModel(m, "Facet mmodel", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   const std::string single = VRMLText(one, nullptr, 0, 100);
   EXPECT_NE(single.find("DEF Spline0 Shape"), std::string::npos);
   EXPECT_NE(single.find("coordIndex [\r\n     0, 1, 2, 0, -1 ]"), std::string::npos);
@@ -517,7 +517,7 @@ TEST(VRMLWriting, SplinesMarksColoursAndNames) {
 
   m.Vertices.First->VertexColor = 0xFF8000;
   TniVRMLfile two;
-  two.AddModel(m, "m", "", false, false);
+  two.AddModel(m, "m", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   TSysModel back;
   ToModel(VRMLText(two, nullptr, 0, 100), back);
   const std::string text = VRMLText(two, nullptr, 0, 100);
@@ -529,7 +529,7 @@ TEST(VRMLWriting, SplinesMarksColoursAndNames) {
   TSysModel points;
   points.AddVertex({1, 2, 3});
   TniVRMLfile p;
-  p.AddModel(points, "cloud", "", false, false);
+  p.AddModel(points, "cloud", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   EXPECT_NE(VRMLText(p, nullptr, 0, 100).find("geometry PointSet {"), std::string::npos);
 }
 
@@ -569,12 +569,12 @@ void MakeRichModel(TSysModel& m, TTextureHandler& handler) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 8; ++x)
       for (int value : {20 + 25 * x, 40 + 50 * y, 200 - 20 * x, 255}) rgba.push_back(static_cast<uint8_t>(value));
-  m.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), true, &handler, 8, 4);
+  m.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), /*KeepFacetTexCoords=*/true, &handler, 8, 4);
   auto* s = new TSysSpline;
   s->Name = "margin";
   for (float x : {0.0f, 1.5f, 2.0f, 0.5f}) s->AddPoint({x, x * 0.5f, -x});
   s->LastPoint->Flags |= 1;
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   m.Splines->Add(s);
   auto* open = new TSysSpline;
   open->AddPoint({0, 0, 0});
@@ -594,7 +594,7 @@ TEST(VRMLFiles, SaveAndLoadKeepTheModel) {
 
   TSysModel back;
   back.TextureHandler = &handler;
-  back.LoadFromFile(name, nullptr, 0, 100, false);
+  back.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
   ASSERT_EQ(back.Vertices.Count, m.Vertices.Count);
   ASSERT_EQ(back.Facets.Count, m.Facets.Count);
   EXPECT_TRUE(back.LinksBuilt);
@@ -605,7 +605,7 @@ TEST(VRMLFiles, SaveAndLoadKeepTheModel) {
     EXPECT_EQ(a->VertexColor, b->VertexColor);
   }
   // Per-vertex coordinates: each vertex keeps its first facet's corner.
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex *a = m.Vertices.First, *b = back.Vertices.First; a;
        a = m.Vertices.NextOf(a), b = back.Vertices.NextOf(b)) {
     TVector2f ua, ub;
@@ -641,10 +641,10 @@ TEST(VRMLFiles, PlacementWrittenAndReadBack) {
   t.Rotation = {0.18257419f, 0.36514837f, 0.54772256f, 0.73029674f};
   t.Translation = {10.5f, -2.25f, 3};
   TMatrix4x4f m;
-  t.GetMatrix(false, false, m);
+  t.GetMatrix(/*GLOrder=*/false, /*InvertRotation=*/false, m);
   TniVRMLfile f;
   f.AddTransform(m, "transform");
-  SaveVRMLFile(f, dir.File("place.wrl"), nullptr, false, 0, 100);
+  SaveVRMLFile(f, dir.File("place.wrl"), nullptr, /*Compressed=*/false, 0, 100);
   TniVRMLfile back;
   back.LoadFromFile(dir.File("place.wrl"), nullptr, 0, 100);
   TMatrix4x4f got;
@@ -658,11 +658,11 @@ TEST(VRMLFiles, CompressedSaveIsAZipOfThePlainText) {
   TSysModel m;
   meshfix::MakeTetrahedron(m);
   TniVRMLfile f;
-  f.AddModel(m, "facetModel", "", false, false);
+  f.AddModel(m, "facetModel", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   const std::string zipped = dir.File("z.wrl");
   WriteText(zipped, "an older file");
-  SaveVRMLFile(f, zipped, nullptr, true, 0, 100);
-  SaveVRMLFile(f, dir.File("plain.wrl"), nullptr, false, 0, 100);
+  SaveVRMLFile(f, zipped, nullptr, /*Compressed=*/true, 0, 100);
+  SaveVRMLFile(f, dir.File("plain.wrl"), nullptr, /*Compressed=*/false, 0, 100);
   TZipReader reader(zipped);
   ASSERT_EQ(reader.Count(), 1);
   EXPECT_EQ(reader.Entries()[0].FileName, "z.wrl");
@@ -670,7 +670,7 @@ TEST(VRMLFiles, CompressedSaveIsAZipOfThePlainText) {
     EXPECT_EQ(testsupport::RunCommand("unzip -p " + Quote(zipped)), ReadText(dir.File("plain.wrl")));
   }
   TSysModel back;
-  back.LoadFromFile(zipped, nullptr, 0, 100, false);
+  back.LoadFromFile(zipped, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(back.Facets.Count, 4);
   // Nothing beside the file is left behind, and a save that fails keeps
   // what was there.
@@ -683,10 +683,10 @@ TEST(VRMLFiles, TextureCoordinatesPerCornerCropAndLinksAsFound) {
   TTextureHandler handler;
   TSysModel m;
   MakeRichModel(m, handler);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.BuildEdgeList();
   TniVRMLfile f;
-  f.AddModel(m, "m", dir.File("t.JPG"), false, true);
+  f.AddModel(m, "m", dir.File("t.JPG"), /*PerCornerTexCoords=*/false, /*CropTexture=*/true);
   EXPECT_TRUE(m.LinksBuilt);
   EXPECT_TRUE(m.HasEdgeList());
   // The model keeps its own coordinates; the file has the cropped ones.
@@ -699,16 +699,17 @@ TEST(VRMLFiles, TextureCoordinatesPerCornerCropAndLinksAsFound) {
   TSysModel plain;
   meshfix::MakeTetrahedron(plain);
   std::vector<uint8_t> rgba(4 * 2 * 4, 128);
-  plain.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), true, &handler, 4, 2);
+  plain.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), /*KeepFacetTexCoords=*/true, &handler, 4, 2);
   TniVRMLfile g;
-  g.AddModel(plain, "m", dir.File("whole.JPG"), true, true);
+  g.AddModel(plain, "m", dir.File("whole.JPG"), /*PerCornerTexCoords=*/true, /*CropTexture=*/true);
   EXPECT_FALSE(plain.LinksBuilt);
   EXPECT_EQ(TPicture::LoadFromFile(dir.File("whole.JPG")).Width(), 4);
   const std::string text = VRMLText(g, nullptr, 0, 100);
   EXPECT_NE(text.find("texCoordIndex [\r\n     0, 1, 2, -1, 3, 4, 5, -1,"), std::string::npos);
 
   // Not a VRML name: an ImageTexture without url, and no picture.
-  SaveModelToVRML(dir.File("part.txt"), plain, "m", nullptr, 0, 100, false, false);
+  SaveModelToVRML(dir.File("part.txt"), plain, "m", nullptr, 0, 100, /*PerCornerTexCoords=*/false,
+                  /*CropTexture=*/false);
   EXPECT_NE(ReadText(dir.File("part.txt")).find("texture ImageTexture {\r\n    }"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.File("part.JPG")));
 }
@@ -722,14 +723,14 @@ TEST(VRMLFiles, OutsideToolReadsOurFiles) {
   TSysModel m;
   MakeRichModel(m, handler);
   TniVRMLfile f;
-  f.AddModel(m, "Facet mmodel", dir.File("scan.JPG"), false, false);
+  f.AddModel(m, "Facet mmodel", dir.File("scan.JPG"), /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   TSysModel cloud;
   for (int i = 0; i < 5; ++i) cloud.AddVertex({float(i), 0, 1});
-  f.AddModel(cloud, "cloud", "", false, false);
+  f.AddModel(cloud, "cloud", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
   TMatrix4x4f identity{};
   for (int i = 0; i < 4; ++i) identity[i][i] = 1;
   f.AddTransform(identity, "transform");
-  SaveVRMLFile(f, dir.File("scan.wrl"), nullptr, false, 0, 100);
+  SaveVRMLFile(f, dir.File("scan.wrl"), nullptr, /*Compressed=*/false, 0, 100);
   const std::string errors = dir.File("errors.txt");
   const std::string out = dir.File("again.wrl");
   const int rc = std::system(
@@ -741,7 +742,7 @@ TEST(VRMLFiles, OutsideToolReadsOurFiles) {
   // Its warnings, for the reviewer.
   if (!said.empty()) std::cout << "tovrmlx3d: " << said;
   TSysModel back;
-  back.LoadFromFile(out, nullptr, 0, 100, false);
+  back.LoadFromFile(out, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(back.Facets.Count, m.Facets.Count);
   EXPECT_EQ(back.Vertices.Count, m.Vertices.Count + 5);
   EXPECT_EQ(back.Splines->SplineCount, 2);
@@ -753,8 +754,8 @@ TEST(VRMLFiles, TheModelLoaderRepairsOnlyWhenAsked) {
   WriteText(dir.File("t.wrl"),
             FaceSet("1 1 1, 1 -1 -1, -1 1 -1, -1 -1 1", "coordIndex [ 0 1 2 -1 0 3 1 -1 0 2 3 -1 1 3 2 -1 0 0 1 -1 ]"));
   TSysModel plain, repaired;
-  plain.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, false);
-  repaired.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, true);
+  plain.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, /*Repair=*/false);
+  repaired.LoadFromFile(dir.File("t.wrl"), nullptr, 0, 100, /*Repair=*/true);
   EXPECT_EQ(plain.Facets.Count, 5);
   EXPECT_EQ(repaired.Facets.Count, 4);
 }

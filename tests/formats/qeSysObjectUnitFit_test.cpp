@@ -92,7 +92,7 @@ TEST(BSplineCurveFit, ParameterSpreadAndASingleBezierPiece) {
   EXPECT_EQ(t[3], 1.0f);
 
   const std::vector<TVector3f> q = Helix(12);
-  const auto fit = FitOf(q, 3, 3, false);
+  const auto fit = FitOf(q, 3, 3, /*Average=*/false);
   const TSysObjectBSplineCurveFit& f = *fit;
   EXPECT_EQ(f.Knots, (std::vector<float>{0, 0, 0, 0, 1, 1, 1, 1}));
   TVector3f a{}, b{};
@@ -123,7 +123,7 @@ TEST(BSplineCurveFit, RefusesWhatItCannotFitAndLeavesNoControlPoints) {
     f.DataPoints = c.Points;
     f.DataCount = static_cast<int32_t>(c.Points.size());
     try {
-      f.Fit(c.N, false);
+      f.Fit(c.N, /*AverageKnots=*/false);
       FAIL() << "fitted";
     } catch (const EBSplineError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Text), std::string::npos) << e.what();
@@ -172,7 +172,7 @@ TEST(BSplineGridFit, StaysWithinTheSamplingErrorAtTheGridPoints) {
   const std::vector<TVector3f> grid = SampledGrid(W, H);
   TGauge gauge;
   TBSplineGridFit fit;
-  FitBSplineGrid(grid, W, H, 3, 3, false, false, 8, 6, &gauge, 10, 90, fit);
+  FitBSplineGrid(grid, W, H, 3, 3, /*AverageU=*/false, /*AverageV=*/false, 8, 6, &gauge, 10, 90, fit);
   EXPECT_EQ(fit.CountU, 11);
   EXPECT_EQ(fit.CountV, 9);
   EXPECT_EQ(gauge.GetProgress(), 90);
@@ -186,14 +186,14 @@ TEST(BSplineGridFit, StaysWithinTheSamplingErrorAtTheGridPoints) {
   TBSplineGridFit own = fit;
   std::vector<TVector3f> middle(static_cast<size_t>(fit.CountU) * H);
   for (int32_t r = 0; r < H; ++r) {
-    const auto row =
-        FitOf(std::vector<TVector3f>(grid.begin() + r * W, grid.begin() + (r + 1) * W), 3, fit.CountU - 1, false);
+    const auto row = FitOf(std::vector<TVector3f>(grid.begin() + r * W, grid.begin() + (r + 1) * W), 3, fit.CountU - 1,
+                           /*Average=*/false);
     for (int32_t i = 0; i < fit.CountU; ++i) middle[i + r * fit.CountU] = row->ControlPoints[i];
   }
   for (int32_t i = 0; i < fit.CountU; ++i) {
     std::vector<TVector3f> column;
     for (int32_t r = 0; r < H; ++r) column.push_back(middle[i + r * fit.CountU]);
-    const auto c = FitOf(column, 3, fit.CountV - 1, false);
+    const auto c = FitOf(column, 3, fit.CountV - 1, /*Average=*/false);
     for (int32_t j = 0; j < fit.CountV; ++j) own.ControlPoints[i + j * fit.CountU] = c->ControlPoints[j];
   }
   const double before = GridError(grid, W, H, own, 3, 3);
@@ -201,7 +201,7 @@ TEST(BSplineGridFit, StaysWithinTheSamplingErrorAtTheGridPoints) {
   RecordProperty("GridErrorSurfaceKnots", std::to_string(error));
   EXPECT_GT(before, 5 * error) << "own row knots " << before << ", surface knots " << error;
 
-  FitBSplineGrid(grid, W, H, 3, 2, true, false, 4, 3, nullptr, 0, 100, fit);
+  FitBSplineGrid(grid, W, H, 3, 2, /*AverageU=*/true, /*AverageV=*/false, 4, 3, nullptr, 0, 100, fit);
   EXPECT_EQ(fit.CountU, 13) << "4 segments of degree 3 with averaged knots";
   EXPECT_EQ(fit.CountV, 5);
 }
@@ -228,7 +228,7 @@ TEST(BSplineSurfaceFit, FitsItsGridAndIsLeftEmptyWhenRefused) {
   s.GridWidth = W;
   s.GridHeight = H;
   s.DataGrid = SampledGrid(W, H);
-  s.Fit(false, false, 5, 4, nullptr, 0, 100);
+  s.Fit(/*AverageU=*/false, /*AverageV=*/false, 5, 4, nullptr, 0, 100);
   EXPECT_EQ(s.CountU, 8);
   EXPECT_EQ(s.LastColumn, W - 1);
   EXPECT_LT(s.GridFitError(), 0.05);

@@ -47,7 +47,7 @@ std::vector<z3records::TRecord> Records(TSysModel& m, bool LossLess, float Accur
   TwyCompressionComponentA c;
   c.LossLess = LossLess;
   c.Accuracy = Accuracy;
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<uint8_t> bytes;
   c.EncodeMesh(&m, bytes);
   std::vector<z3records::TRecord> out;
@@ -83,7 +83,7 @@ TEST(Z3File, LosslessRoundTripsGiveEveryFacetBackBitForBit) {
     c.Make(m);
     const auto before = FacetTriples(m, c.Cyclic);
     TRoundTrip trip;
-    SaveAndLoad(m, true, 0.0001f, trip);
+    SaveAndLoad(m, /*LossLess=*/true, 0.0001f, trip);
     EXPECT_EQ(FacetTriples(trip.Loaded, c.Cyclic), before);
     EXPECT_EQ(FacetTriples(m, c.Cyclic), before) << "a lossless save moved the model";
     meshfix::ExpectConsistent(trip.Loaded);
@@ -93,8 +93,9 @@ TEST(Z3File, LosslessRoundTripsGiveEveryFacetBackBitForBit) {
   TSysModel m;
   MakeDefects(m);
   TRoundTrip trip;
-  SaveAndLoad(m, true, 0.0001f, trip);
-  std::vector<TCornerBits> cyclic = FacetTriples(trip.Loaded, true), original = FacetTriples(m, true);
+  SaveAndLoad(m, /*LossLess=*/true, 0.0001f, trip);
+  std::vector<TCornerBits> cyclic = FacetTriples(trip.Loaded, /*Cyclic=*/true),
+                           original = FacetTriples(m, /*Cyclic=*/true);
   std::vector<TCornerBits> common;
   std::set_intersection(cyclic.begin(), cyclic.end(), original.begin(), original.end(), std::back_inserter(common));
   EXPECT_GE(common.size() + 8, original.size());
@@ -112,7 +113,7 @@ TEST(Z3File, LossyNewVerticesLieOnTheGridAndEqualTheCodersModel) {
       for (float c : {v->X, v->Y, v->Z}) originals.push_back(Bits(c));
     std::sort(originals.begin(), originals.end());
     TRoundTrip trip;
-    SaveAndLoad(m, false, 0.001f, trip);
+    SaveAndLoad(m, /*LossLess=*/false, 0.001f, trip);
     EXPECT_EQ(FacetTriples(trip.Loaded, false), FacetTriples(m, false));
     int onGrid = 0, total = 0;
     for (TSysVertex* v : trip.Loaded.Vertices)
@@ -137,7 +138,7 @@ TEST(Z3File, SmallMeshesCodeAsExpected) {
   TSysVertex* b = one.AddVertex({1, 0, 0});
   TSysVertex* c = one.AddVertex({0, 1, 0});
   one.AddFacet(a, b, c);
-  const std::string codes = CodesOf(Records(one, true, 0.0001f));
+  const std::string codes = CodesOf(Records(one, /*LossLess=*/true, 0.0001f));
   EXPECT_EQ(codes.substr(0, 2), "80");
   EXPECT_EQ(codes.find_first_not_of("45", 2), std::string::npos) << codes;
   EXPECT_NE(codes.find('5'), std::string::npos);
@@ -151,7 +152,7 @@ TEST(Z3File, SmallMeshesCodeAsExpected) {
   // singles when lossless.
   TSysVertex* d = one.AddVertex({0.5f, -0.8f, 0.1f});
   one.AddFacet(b, a, d);
-  const auto records = Records(one, true, 0.0001f);
+  const auto records = Records(one, /*LossLess=*/true, 0.0001f);
   const std::string two = CodesOf(records);
   EXPECT_EQ(std::count(two.begin(), two.end(), '0'), 1);
   EXPECT_EQ(std::count(two.begin(), two.end(), '1'), 1);
@@ -172,7 +173,7 @@ TEST(Z3File, OffsetWidthsAndTheRoundingMargin) {
     TSysVertex* b = m.AddVertex({1, 0, 0});
     m.AddFacet(a, b, m.AddVertex({0, 1, 0}));
     m.AddFacet(b, a, m.AddVertex({0.5f, -std::sqrt(3.0f) / 2.0f, Z}));
-    for (const auto& r : Records(m, false, Accuracy))
+    for (const auto& r : Records(m, /*LossLess=*/false, Accuracy))
       if (r.Code == z3NewVertex) return static_cast<int>(r.Width);
     return -1;
   };
@@ -246,7 +247,7 @@ TEST(Z3File, ProgressAndAttributes) {
   const std::string viaModel = dir.File("dispatch.Z3");
   m.SaveToFile(viaModel, nullptr);
   TSysModel back;
-  back.LoadFromFile(viaModel, nullptr, 0, 100, false);
+  back.LoadFromFile(viaModel, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(FacetTriples(back, true), FacetTriples(m, true));
 }
 

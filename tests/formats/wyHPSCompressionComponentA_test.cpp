@@ -58,8 +58,8 @@ std::string Document(const std::string& Binary, const std::string& Version = "1.
 }
 
 std::string Element(const char* Name, TSysModel& m, const std::string& Color = "255") {
-  return std::string("<") + Name + " version=\"1.0\"><Vertices>" + Base64Of(m, true) + "</Vertices><Facets color=\"" +
-         Color + "\">" + Base64Of(m, false) + "</Facets></" + Name + ">";
+  return std::string("<") + Name + " version=\"1.0\"><Vertices>" + Base64Of(m, /*Vertices=*/true) +
+         "</Vertices><Facets color=\"" + Color + "\">" + Base64Of(m, /*Vertices=*/false) + "</Facets></" + Name + ">";
 }
 
 std::string RunCommand(const std::string& Command) {
@@ -118,7 +118,7 @@ TEST(HPSFile, WrittenDocumentIsValidXMLWithDecodableBase64AndRoundTrips) {
   // Through the model's own dispatch as well.
   m.SaveToFile(dir.File("again.hps"), nullptr);
   TSysModel viaModel;
-  viaModel.LoadFromFile(dir.File("again.hps"), nullptr, 0, 100, false);
+  viaModel.LoadFromFile(dir.File("again.hps"), nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(FacetTriples(viaModel, true), FacetTriples(m, true));
 }
 
@@ -139,7 +139,7 @@ TEST(HPSFile, ChoiceOfElementVersionAndColour) {
   TSysModel sphere, tetra;
   meshfix::MakeSphere(sphere, 1);
   meshfix::MakeTetrahedron(tetra);
-  const auto sphereFacets = FacetTriples(sphere, true), tetraFacets = FacetTriples(tetra, true);
+  const auto sphereFacets = FacetTriples(sphere, /*Cyclic=*/true), tetraFacets = FacetTriples(tetra, /*Cyclic=*/true);
   std::string wrapped = Element("CA", tetra);
   // Line-broken Base64 as other writers make it.
   wrapped.insert(wrapped.find("</Vertices>") - 4, "\n    ");

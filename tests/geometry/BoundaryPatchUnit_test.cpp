@@ -22,7 +22,7 @@ using sectionfix::kPi;
 
 // The rim loop of the model whose vertices lie at height Z.
 TSysEdgeVertexPtrList* RimAt(TSysModel& m, float z) {
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.FindBoundaries();
   for (TSysEdgeVertexPtrList* loop : m.Boundaries)
     if (std::fabs(loop->First->Vertex->Z - z) < 1e-4f) return loop;
@@ -39,7 +39,7 @@ TEST(CreateBoundaryPatch, OpenTubeEndGrowsOutwardInRows) {
   } cases[] = {{3, false, 2}, {12, false, 3}, {12, true, 3}, {30, false, 6}};
   for (const Case& c : cases) {
     TSysModel tube;
-    sectionfix::MakeCylinder(tube, 1, 2, 5, 24, false);
+    sectionfix::MakeCylinder(tube, 1, 2, 5, 24, /*capped=*/false);
     TSysEdgeVertexPtrList* rim = RimAt(tube, 2);
     ASSERT_TRUE(rim);
     const int facets = tube.Facets.Count, vertices = tube.Vertices.Count;
@@ -54,7 +54,7 @@ TEST(CreateBoundaryPatch, OpenTubeEndGrowsOutwardInRows) {
     EXPECT_NEAR(top, 2 + (c.flip ? -1 : 1) * height * (c.rows - 1) / c.rows, 1e-4f);
     if (!c.flip) {
       EXPECT_EQ(geomfix::FacetsOpenMeshRefuses(tube), 0);
-      tube.BuildVertexFacetLinks(true);
+      tube.BuildVertexFacetLinks(/*UsePool=*/true);
       tube.FindBoundaries();
       EXPECT_EQ(tube.Boundaries.Count, 2) << "the band continues the tube";
     }
@@ -63,11 +63,11 @@ TEST(CreateBoundaryPatch, OpenTubeEndGrowsOutwardInRows) {
 
 TEST(CreateBoundaryPatch, AsNewModelAndFlatRim) {
   TSysModel tube;
-  sectionfix::MakeCylinder(tube, 1, 2, 5, 24, false);
+  sectionfix::MakeCylinder(tube, 1, 2, 5, 24, /*capped=*/false);
   TSysEdgeVertexPtrList* rim = RimAt(tube, 0);
   const int facets = tube.Facets.Count;
   TVector3f d{};
-  std::unique_ptr<TSysModel> band(CreateBoundaryPatch(&tube, *rim, false, 1, true, d));
+  std::unique_ptr<TSysModel> band(CreateBoundaryPatch(&tube, *rim, /*Flip=*/false, 1, /*AsNewModel=*/true, d));
   ASSERT_NE(band.get(), &tube);
   EXPECT_NEAR(d.Z, -1, 1e-4f) << "out of the lower opening";
   EXPECT_EQ(tube.Facets.Count, facets);
@@ -78,7 +78,7 @@ TEST(CreateBoundaryPatch, AsNewModelAndFlatRim) {
   // A flat sheet's rim points every way within the plane: no direction.
   TSysModel sheet;
   geomfix::MakeGrid(sheet, 4, 4);
-  sheet.BuildVertexFacetLinks(true);
+  sheet.BuildVertexFacetLinks(/*UsePool=*/true);
   sheet.FindBoundaries();
   TVector3f unset{7, 7, 7};
   EXPECT_EQ(CreateBoundaryPatch(&sheet, *sheet.Boundaries.First, false, 1, false, unset), &sheet);
@@ -103,7 +103,7 @@ TEST(KeepLargestVertexFans, KeepsTheSixFacetFan) {
     TSysModel m;
     TwoFans(m);
     int found = -1, fixed = -1;
-    KeepLargestVertexFans(&m, true, found, fixed);
+    KeepLargestVertexFans(&m, /*CountOnly=*/true, found, fixed);
     EXPECT_EQ(found, 1);
     EXPECT_EQ(fixed, 0);
     EXPECT_EQ(m.Facets.Count, 10);
@@ -111,7 +111,7 @@ TEST(KeepLargestVertexFans, KeepsTheSixFacetFan) {
   TSysModel m;
   TSysVertex* c = TwoFans(m);
   int found = -1, fixed = -1;
-  KeepLargestVertexFans(&m, false, found, fixed);
+  KeepLargestVertexFans(&m, /*CountOnly=*/false, found, fixed);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(fixed, 1);
   ASSERT_EQ(m.Facets.Count, 6);
@@ -124,14 +124,14 @@ TEST(KeepLargestVertexFans, KeepsTheSixFacetFan) {
   bool closed = false;
   EXPECT_EQ(VertexFanSize(m.Facets.First, c, closed, 0), 6);
   EXPECT_TRUE(closed);
-  KeepLargestVertexFans(&m, false, found, fixed);
+  KeepLargestVertexFans(&m, /*CountOnly=*/false, found, fixed);
   EXPECT_EQ(found, 0);
 }
 
 TEST(VertexFanSize, OpenFanCountsBothWays) {
   TSysModel grid;
   const std::vector<TSysVertex*> v = geomfix::MakeGrid(grid, 2, 2);
-  grid.BuildVertexFacetLinks(true);
+  grid.BuildVertexFacetLinks(/*UsePool=*/true);
   bool closed = true;
   // Vertex (1, 0) on the rim has three facets in one open fan.
   TSysVertex* rim = v[1];
@@ -148,13 +148,13 @@ TEST(QuickCleanMesh, LeavesAGoodMeshAloneAndClearsItsState) {
   sectionfix::MakeSphere(sphere, 1, 12, 16);
   const int facets = sphere.Facets.Count;
   sphere.Facets.First->Flags = 0x81;
-  QuickCleanMesh(&sphere, true, true);
+  QuickCleanMesh(&sphere, /*RepairFans=*/true, /*CollapseEdges=*/true);
   EXPECT_EQ(sphere.Facets.Count, facets);
   for (TSysFacet* f : sphere.Facets) EXPECT_EQ(f->Flags, 0u);
   // A second fan on a vertex goes.
   TSysModel m;
   TwoFans(m);
-  QuickCleanMesh(&m, true, false);
+  QuickCleanMesh(&m, /*RepairFans=*/true, /*CollapseEdges=*/false);
   EXPECT_EQ(m.Facets.Count, 6);
 }
 
@@ -182,7 +182,7 @@ TEST(CutModelBySplineChain, TwoHalvesJoinIntoOneClosedCut) {
   const int points = halves.FirstSpline->PointCount;
   EXPECT_TRUE(CutModelBySplineChain(&sphere, halves, cmLsideUp));
   EXPECT_LT(sphere.Facets.Count, facets);
-  sphere.BuildVertexFacetLinks(true);
+  sphere.BuildVertexFacetLinks(/*UsePool=*/true);
   sphere.FindBoundaries();
   EXPECT_EQ(sphere.Boundaries.Count, 1) << "cut as one closed loop";
   EXPECT_EQ(halves.FirstSpline->GetSplineType(), type) << "the caller's splines are not converted";
@@ -193,7 +193,7 @@ TEST(CutModelBySplineChain, TwoHalvesJoinIntoOneClosedCut) {
 // cut along it fails where it runs exactly through the mesh's vertices.
 std::unique_ptr<TSysSpline> RingThroughVertices(int step, int type) {
   auto s = std::make_unique<TSysSpline>();
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   s->SetSplineParameter(0.05f);
   if (type) s->SetSplineType(type);
   const double th = kPi * 4 / 9;
@@ -214,10 +214,10 @@ TEST(CutModelBySplineWithRetry, NudgedRetriesCutWhereTheFirstTryFails) {
     TSysModel m;
     m.Assign(sphere);
     TSysSplineList list;
-    TSysSpline* c = TSysSpline::CreateCopy(*ring, false);
+    TSysSpline* c = TSysSpline::CreateCopy(*ring, /*CopyModel=*/false);
     list.Add(c);
-    c->ProjectPoints(&m, false, false);
-    c->ConvertToSurfacePath(&m, true);
+    c->ProjectPoints(&m, /*UseRays=*/false, /*StoreFacets=*/false);
+    c->ConvertToSurfacePath(&m, /*ProjectSamples=*/true);
     EXPECT_FALSE(list.CutModel(&m, cmLsideUp, false));
   }
   struct Case {
@@ -229,7 +229,7 @@ TEST(CutModelBySplineWithRetry, NudgedRetriesCutWhereTheFirstTryFails) {
     auto ring = RingThroughVertices(c.step, c.type);
     ASSERT_TRUE(CutModelBySplineWithRetry(&m, *ring, cmLsideUp)) << c.step << " " << c.type;
     EXPECT_LT(m.Facets.Count, facets);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     m.FindBoundaries();
     EXPECT_EQ(m.Boundaries.Count, 1);
     EXPECT_EQ(ring->PointCount, 12 / c.step) << "the caller's spline is not changed";

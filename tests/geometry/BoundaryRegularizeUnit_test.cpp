@@ -32,7 +32,7 @@ std::vector<TVector3f> Square(float half) {
 }
 
 TSysEdgeVertexPtrList& Loops(TSysModel& m) {
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(&m, m.Boundaries);
   return *m.Boundaries.First;
 }
@@ -138,7 +138,7 @@ TEST(BoundaryRegularize, NothingToDoWithoutLoopsOrFacets) {
   TSysModel bare;
   MakeFan(bare, Square(1));
   TSysEdgeVertexPtrList& loop = Loops(bare);
-  while (bare.Facets.First) bare.DeleteFacet(bare.Facets.First, false);
+  while (bare.Facets.First) bare.DeleteFacet(bare.Facets.First, /*DeleteIsolatedVertices=*/false);
   EXPECT_EQ(ErrorOf([&] { SplitLongBoundaryEdges(bare, loop, changed, 1); }),
             "Can not split edges if no triangles exists");
   EXPECT_EQ(ErrorOf([&] { SplitAllLongBoundaryEdges(bare, changed, 1); }),
@@ -208,11 +208,11 @@ TEST(BoundaryRegularize, CoincidentRimNeighboursCollapseToTheMidpoint) {
   std::vector<TSysVertex*> b =
       MakeFan(m, {{3, 0, 0}, {1.42f, 2.65f, 0}, {1.4f, 2.65f, 0}, {1.4f, 2.65f, 0}, {-3, 0, 0}, {0, -3, 0}});
   // The loop tracer cannot turn at a zero-length edge; the rim is known.
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysEdgeVertexPtrList& loop = *m.Boundaries.AddLoop();
   for (int i : {5, 0, 1, 2, 3, 4}) loop.Add(b[i]);
-  loop.SetCircular(true);
-  RegularizeBoundary(m, loop, false, 0.5f, 100, false, -1, -1, -1);
+  loop.SetCircular(/*Value=*/true);
+  RegularizeBoundary(m, loop, /*SmoothBefore=*/false, 0.5f, 100, /*SmoothAfter=*/false, -1, -1, -1);
   EXPECT_TRUE(AllFinite(m));
   EXPECT_LT(m.Facets.Count, 6);
   EXPECT_EQ(FacetsOpenMeshRefuses(m), 0);
@@ -290,7 +290,7 @@ TEST(HoleHelpers, AppendVertexOnceAndRemoveSelectedFacets) {
   geomfix::MakeGrid(h, 2, 1);
   geomfix::FacetAt(h, 0)->Flags |= 1;
   geomfix::FacetAt(h, 1)->Flags |= 1;
-  RemoveSelectedFacetsLinked(h, false);
+  RemoveSelectedFacetsLinked(h, /*DeleteIsolated=*/false);
   EXPECT_EQ(h.Facets.Count, 2);
   EXPECT_EQ(h.Vertices.Count, 6);
   EXPECT_TRUE(h.LinksBuilt);

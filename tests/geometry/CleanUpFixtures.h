@@ -107,7 +107,7 @@ inline TSysFacet* AddTetrahedron(TSysModel& m, TSysVertex* apex, TSysVertex* p, 
 // A linked sphere (162 vertices, 320 facets, sides about 0.3 long).
 inline void MakeLinkedSphere(TSysModel& m) {
   meshfix::MakeSphere(m, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 }  // namespace cleanfix

@@ -156,7 +156,7 @@ TEST(MapPointsToVertexChain, PointsOffTheVerticesGiveAnEmptyChain) {
   TPoints points;
   for (TVector3f p : {TVector3f{0.5f, 0, 0}, {0.5f, 0.5f, 0}, {0, 0.5f, 0}}) points.Add(p);
   TSysEdgeVertexPtrList chain;
-  chain.SetCircular(true);
+  chain.SetCircular(/*Value=*/true);
   EXPECT_TRUE(MapPointsToVertexChain(m, points.List, chain));
   EXPECT_EQ(chain.Count, 0);
   EXPECT_TRUE(chain.Circular);
@@ -175,7 +175,7 @@ TEST(RollingBallContacts, RightAngleFoldPutsBothContactsOneRadiusAway) {
       TSysModel m;
       const int n = static_cast<int>(std::ceil(4 * radius / step)) + 2;
       std::vector<TSysVertex*> crease = MakeRightAngleFold(m, step, n);
-      m.BuildVertexFacetLinks(true);
+      m.BuildVertexFacetLinks(/*UsePool=*/true);
       TSysVertex* v = crease[n];
       TVector3f side1, side2;
       ASSERT_TRUE(RollingBallContacts(v, side2, side1, radius, {1, 0, 0}));
@@ -196,8 +196,8 @@ TEST(RollingBallContacts, FacetsTurnedTheOtherWayAreWalkedAcross) {
   TSysModel m;
   const float step = 0.4f, radius = 2.0f;
   const int n = static_cast<int>(std::ceil(4 * radius / step)) + 2;
-  std::vector<TSysVertex*> crease = MakeRightAngleFold(m, step, n, true);
-  m.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> crease = MakeRightAngleFold(m, step, n, /*flipOuter=*/true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* v = crease[n];
   TVector3f side1, side2;
   ASSERT_TRUE(RollingBallContacts(v, side2, side1, radius, {1, 0, 0}));
@@ -209,7 +209,7 @@ TEST(RollingBallContacts, FailsWithoutAFaceOnEitherSide) {
   TSysModel m;
   std::vector<TSysVertex*> crease = MakeRightAngleFold(m, 0.5f, 4);
   TSysVertex* lone = m.AddVertex({9, 9, 9});
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TVector3f a, b;
   EXPECT_FALSE(RollingBallContacts(lone, a, b, 1, {1, 0, 0}));
   EXPECT_FALSE(RollingBallContacts(nullptr, a, b, 1, {1, 0, 0}));
@@ -224,7 +224,7 @@ TEST(RollingBallContacts, FailsWithoutAFaceOnEitherSide) {
   narrow.AddFacet(c1, u, c2);
   narrow.AddFacet(c1, w, c0);
   narrow.AddFacet(c2, w, c1);
-  narrow.BuildVertexFacetLinks(true);
+  narrow.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_FALSE(RollingBallContacts(c1, a, b, 1, {1, 0, 0}));
 }
 

@@ -33,7 +33,7 @@ struct TFixture {
   }
   ~TFixture() { FreeFacetIntersectLists(m); }
   TpuFacetIntersectList& List(TSysFacet* facet) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(false);
+    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
     return *FacetIntersections(facet);
   }
   TpuFacetIntersect* Add(TSysFacet* facet, TVector3d p, int ps, TVector3d q, int qs) {

@@ -22,12 +22,12 @@ TEST(AngleArc, RunsFromTheFirstDirectionTowardTheSecond) {
   const TVector3f c = MakeVector3f(1, 1, 0);
   const float r = std::sqrt(2.0f);
   std::vector<TVector3f> p(3);
-  AngleArcPoints(c, MakeVector3f(1, 0, 0), MakeVector3f(0, 3, 0), 2, 2, false, p.data());
+  AngleArcPoints(c, MakeVector3f(1, 0, 0), MakeVector3f(0, 3, 0), 2, 2, /*Reflex=*/false, p.data());
   ExpectNear(p[0], MakeVector3f(3, 1, 0));
   ExpectNear(p[1], MakeVector3f(1 + r, 1 + r, 0));
   ExpectNear(p[2], MakeVector3f(1, 3, 0));
   // The reflex side: the long way round through the third quadrant.
-  AngleArcPoints(c, MakeVector3f(1, 0, 0), MakeVector3f(0, 3, 0), 2, 2, true, p.data());
+  AngleArcPoints(c, MakeVector3f(1, 0, 0), MakeVector3f(0, 3, 0), 2, 2, /*Reflex=*/true, p.data());
   ExpectNear(p[0], MakeVector3f(3, 1, 0));
   ExpectNear(p[1], MakeVector3f(1 - r, 1 - r, 0));
   ExpectNear(p[2], MakeVector3f(1, 3, 0));
@@ -36,7 +36,7 @@ TEST(AngleArc, RunsFromTheFirstDirectionTowardTheSecond) {
 TEST(AngleArc, EqualDirectionsGiveOnePointOrWithReflexTheFullCircle) {
   std::vector<TVector3f> p(5);
   const TVector3f d = MakeVector3f(0, 0, 2);
-  AngleArcPoints(MakeVector3f(0, 0, 0), d, d, 1, 4, false, p.data());
+  AngleArcPoints(MakeVector3f(0, 0, 0), d, d, 1, 4, /*Reflex=*/false, p.data());
   for (const TVector3f& q : p) ExpectNear(q, MakeVector3f(0, 0, 1));
 }
 

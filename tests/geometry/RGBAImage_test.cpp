@@ -59,7 +59,7 @@ TEST(RGBAImage, TextGoesThroughTheRasterizerWithWhiteTransparent) {
   TRGBAPixels px{1, 2, 3};
   int32_t w = 7, h = 7;
   SetTextRasterizer({});
-  TextToRGBAImage("A", px, w, h, 0, 8, 0, 0, false);
+  TextToRGBAImage("A", px, w, h, 0, 8, 0, 0, /*rightToLeft=*/false);
   EXPECT_TRUE(px.empty());
   EXPECT_EQ(w, 0);
 
@@ -70,9 +70,9 @@ TEST(RGBAImage, TextGoesThroughTheRasterizerWithWhiteTransparent) {
     b.ScanLine(0)[0] = 0;
     return b;
   });
-  TextToRGBAImage("", px, w, h, 0, 8, 0, 0, false);
+  TextToRGBAImage("", px, w, h, 0, 8, 0, 0, /*rightToLeft=*/false);
   EXPECT_TRUE(px.empty());
-  TextToRGBAImage("AB", px, w, h, 0x0000FF, 10, tsBold, 0, true);
+  TextToRGBAImage("AB", px, w, h, 0x0000FF, 10, tsBold, 0, /*rightToLeft=*/true);
   SetTextRasterizer({});
   EXPECT_EQ(seen.Text, "AB");
   EXPECT_EQ(seen.FontName, "MS Sans Serif");

@@ -39,8 +39,8 @@ TEST(TextureBuffer, PaddedToPowersOfTwoBottomRowFirst) {
     bool alpha;
   };
   const Case cases[] = {{"bitmap", Ramp(100, 60), false},
-                        {"rgb png", RampPng(100, 60, false), false},
-                        {"rgba png", RampPng(100, 60, true), true}};
+                        {"rgb png", RampPng(100, 60, /*alpha=*/false), false},
+                        {"rgba png", RampPng(100, 60, /*alpha=*/true), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TRGBAPixels b;

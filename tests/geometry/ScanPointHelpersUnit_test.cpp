@@ -49,8 +49,8 @@ TEST(ScanPointQuality, RemoveKeepsThresholdAndVerticesWithoutScanData) {
   TSysModel m;
   ScanVertex(m, 0, 29.5f);  // the first vertex goes too
   ScanVertex(m, 1, 30);
-  ScanVertex(m, 2, 10, true);
-  ScanVertex(m, 3, 31, true);
+  ScanVertex(m, 2, 10, /*extended=*/true);
+  ScanVertex(m, 3, 31, /*extended=*/true);
   m.AddVertex({4, 0, 0});
   m.AddVertex({5, 0, 0})->SetSplineVertexData({}, {0, 0, 1});
   auto* cloud = new TSysObjectPointCloudScanData();
@@ -69,7 +69,7 @@ TEST(ScanPointQuality, RemoveKeepsThresholdAndVerticesWithoutScanData) {
 TEST(ScanPointQuality, SplitByRoundedQuality) {
   TSysModel m;
   for (float q : {29.6f, 30.6f, 30.0f, 29.4f}) ScanVertex(m, q, q);
-  ScanVertex(m, 7, 30, true);
+  ScanVertex(m, 7, 30, /*extended=*/true);
   m.AddVertex({8, 0, 0});
   m.AddVertex({9, 0, 0})->SetSplineVertexData({}, {0, 0, 1});
   TSysVertexList good, other;
@@ -203,10 +203,10 @@ TEST(ObjectLists, FreeClearAndCopy) {
   TPointerList<TSysVertex>* none = nullptr;
   ClearOrCreateList(none);
   ASSERT_NE(none, nullptr);
-  FreeListItems(none, true);
+  FreeListItems(none, /*FreeList=*/true);
   EXPECT_EQ(none, nullptr);
   TPointerList<TSysVertex>* copyList = &copies;
-  FreeListItems(copyList, false);
+  FreeListItems(copyList, /*FreeList=*/false);
   EXPECT_EQ(copies.Count(), 0);
   FreeListAndItems(list);
 }

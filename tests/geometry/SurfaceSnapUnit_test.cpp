@@ -26,8 +26,8 @@ struct TReference {
   TSearch3D Search;
   TReference() {
     MakeReferencePlane(Plane);
-    Plane.BuildVertexFacetLinks(true);
-    Search.BuildForFacets(Plane, false, nullptr, 0, 100);
+    Plane.BuildVertexFacetLinks(/*UsePool=*/true);
+    Search.BuildForFacets(Plane, /*SelectedOnly=*/false, nullptr, 0, 100);
   }
 };
 
@@ -50,13 +50,13 @@ TEST(TransformSelection, IdentityTranslationAndRotation) {
   m.Facets.First->Flags |= 1;
   const TVector3f n0 = m.Facets.First->Normal;
 
-  TransformSelection(m, IdentityMatrix4x4f, true);
+  TransformSelection(m, IdentityMatrix4x4f, /*CornerNormals=*/true);
   EXPECT_EQ(v[0]->X, -1.0f);
 
   TMatrix4x4f shift = IdentityMatrix4x4f;
   shift[0].W = 2;
   shift[2].W = 3;
-  TransformSelection(m, shift, true);
+  TransformSelection(m, shift, /*CornerNormals=*/true);
   EXPECT_EQ(v[0]->X, 1.0f);
   EXPECT_EQ(v[0]->Z, 3.0f);
   EXPECT_EQ(v[1]->X, 3.0f);
@@ -69,12 +69,12 @@ TEST(TransformSelection, IdentityTranslationAndRotation) {
   TMatrix4x4f turn{{{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}};
   m.Facets.First->CornerNormals[0] = {0, 0, 1};
   m.Facets.Last->CornerNormals[0] = {0, 0, 1};
-  TransformSelection(m, turn, false);
+  TransformSelection(m, turn, /*CornerNormals=*/false);
   EXPECT_EQ(v[0]->Y, -3.0f);
   EXPECT_EQ(v[0]->Z, -1.0f);
   EXPECT_NEAR(m.Facets.First->Normal.Y, -1.0f, 1e-6f);
   EXPECT_EQ(m.Facets.First->CornerNormals[0].Z, 1.0f);
-  TransformSelection(m, turn, true);
+  TransformSelection(m, turn, /*CornerNormals=*/true);
   EXPECT_NEAR(m.Facets.First->CornerNormals[0].Y, -1.0f, 1e-6f);
   EXPECT_EQ(m.Facets.Last->CornerNormals[0].Z, 1.0f);  // not selected
 }
@@ -84,7 +84,7 @@ TEST(SnapFacetCornersToSurface, StepsBehindTheLimit) {
   TReference ref;
   TSysModel m;
   std::vector<TSysVertex*> v = MakePatch(m, 1);
-  SnapFacetCornersToSurface(&m, &ref.Search, false, 10, -0.02f, 1);
+  SnapFacetCornersToSurface(&m, &ref.Search, /*SelectedOnly=*/false, 10, -0.02f, 1);
   for (TSysVertex* x : v) EXPECT_NEAR(x->Z, -0.02f, 1e-5f);
 
   // Only the selected facet's corners with SelectedOnly; too far is left.
@@ -93,13 +93,13 @@ TEST(SnapFacetCornersToSurface, StepsBehindTheLimit) {
   TSysVertex* far = s.AddVertex({0, 0, 20});
   s.AddFacet(w[0], w[1], far);
   s.Facets.First->Next->Flags |= 1;
-  SnapFacetCornersToSurface(&s, &ref.Search, true, 10, -0.02f, 1);
+  SnapFacetCornersToSurface(&s, &ref.Search, /*SelectedOnly=*/true, 10, -0.02f, 1);
   EXPECT_NEAR(w[0]->Z, -0.02f, 1e-5f);
   EXPECT_NEAR(w[2]->Z, -0.02f, 1e-5f);
   EXPECT_EQ(w[1]->Z, 1.0f);
   EXPECT_EQ(far->Z, 20.0f);
-  SnapFacetCornersToSurface(nullptr, &ref.Search, false, 10, -0.02f, 1);
-  SnapFacetCornersToSurface(&s, nullptr, false, 10, -0.02f, 1);
+  SnapFacetCornersToSurface(nullptr, &ref.Search, /*SelectedOnly=*/false, 10, -0.02f, 1);
+  SnapFacetCornersToSurface(&s, nullptr, /*SelectedOnly=*/false, 10, -0.02f, 1);
 }
 
 TEST(SnapVerticesToSurface, StopsAfterMaxPasses) {
@@ -108,7 +108,7 @@ TEST(SnapVerticesToSurface, StopsAfterMaxPasses) {
     TReference ref;
     TSysModel m;
     std::vector<TSysVertex*> v = MakePatch(m, 3);
-    SnapVerticesToSurface(&m, &ref.Plane, &ref.Search, false, 5, -0.01f, 0.1f, passes);
+    SnapVerticesToSurface(&m, &ref.Plane, &ref.Search, /*SelectedOnly=*/false, 5, -0.01f, 0.1f, passes);
     // Each pass moves every vertex by half of a tenth of its height (the
     // facet normal and the vertex normal agree here).
     const float expected = 3 * std::pow(0.95f, static_cast<float>(passes));
@@ -123,8 +123,8 @@ TEST(SnapVerticesToSurface, VerticesBehindTheLimitStay) {
   TSysModel n;
   std::vector<TSysVertex*> w = MakePatch(n, 0.5f);
   w[0]->SetPosition({-1, -1, -3.0f});
-  n.RecalcNormals(nullptr, true, false);
-  SnapVerticesToSurface(&n, &ref.Plane, &ref.Search, false, 5, -0.01f, 1, 1);
+  n.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  SnapVerticesToSurface(&n, &ref.Plane, &ref.Search, /*SelectedOnly=*/false, 5, -0.01f, 1, 1);
   EXPECT_EQ(w[0]->Z, -3.0f);
   EXPECT_NE(w[0]->Flags & 0x40, 0u);
   for (int i = 1; i < 4; ++i) EXPECT_LT(w[i]->Z, 0.5f);
@@ -133,10 +133,10 @@ TEST(SnapVerticesToSurface, VerticesBehindTheLimitStay) {
 TEST(MarkVerticesWithinPath, MarksWhatThePathBudgetReaches) {
   TSysModel m;
   std::vector<TSysVertex*> v = geomfix::MakeGrid(m, 6, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // From vertex (0, 0) with Dist 0 and Limit 2.5, depth first: (1, 0), then
   // (1, 1) at 2, (2, 0) at 2, (2, 1) at 1 + sqrt 2, and (0, 1) at 1.
-  MarkVerticesWithinPath(v[0], 0, 2.5f, false);
+  MarkVerticesWithinPath(v[0], 0, 2.5f, /*SelectedOnly=*/false);
   std::vector<int> marked;
   for (size_t i = 0; i < v.size(); ++i)
     if (v[i]->Flags & 0x40) marked.push_back(static_cast<int>(i));
@@ -144,7 +144,7 @@ TEST(MarkVerticesWithinPath, MarksWhatThePathBudgetReaches) {
   // With SelectedOnly the walk only passes selected vertices.
   m.Vertices.AndFlags(~0x40u);
   v[1]->Flags |= 1;
-  MarkVerticesWithinPath(v[0], 0, 2.5f, true);
+  MarkVerticesWithinPath(v[0], 0, 2.5f, /*SelectedOnly=*/true);
   marked.clear();
   for (size_t i = 0; i < v.size(); ++i)
     if (v[i]->Flags & 0x40) marked.push_back(static_cast<int>(i));
@@ -154,12 +154,12 @@ TEST(MarkVerticesWithinPath, MarksWhatThePathBudgetReaches) {
 TEST(PushVerticesToOwnSurface, VerticesOnTheirOwnSurfaceStay) {
   TSysModel m;
   geomfix::MakeGrid(m, 3, 3);
-  PushVerticesToOwnSurface(&m, false, 5, 0, 1);
+  PushVerticesToOwnSurface(&m, /*SelectedOnly=*/false, 5, 0, 1);
   for (TSysVertex* v : m.Vertices) {
     EXPECT_EQ(v->Z, 0.0f);
     EXPECT_NE(v->Flags & 0x40, 0u);
   }
-  PushVerticesToOwnSurface(nullptr, false, 5, 0, 1);
+  PushVerticesToOwnSurface(nullptr, /*SelectedOnly=*/false, 5, 0, 1);
 }
 
 TEST(SelectOrDeleteFarVertices, SelectNeverDeletesAndNearOnesAreDeselected) {
@@ -173,7 +173,7 @@ TEST(SelectOrDeleteFarVertices, SelectNeverDeletesAndNearOnesAreDeselected) {
     MakeReferencePlane(surface);
     TSysModel points;
     for (float z : {0.5f, 3.0f, -0.5f, -4.0f}) points.AddVertex({0, 0, z})->Flags |= 1;
-    SelectOrDeleteFarVertices(surface, points, k.Select, 1, k.Delete, false);
+    SelectOrDeleteFarVertices(surface, points, k.Select, 1, k.Delete, /*SelectedOnly=*/false);
     EXPECT_EQ(points.Vertices.Count, k.Left);
     int selected = 0;
     for (TSysVertex* v : points.Vertices) selected += v->Flags & 1;
@@ -185,7 +185,7 @@ TEST(SelectOrDeleteFarVertices, SelectNeverDeletesAndNearOnesAreDeselected) {
   TSysModel patch;
   std::vector<TSysVertex*> v = MakePatch(patch, 0.2f);
   v[2]->SetPosition({1, 1, 9});
-  SelectOrDeleteFarVertices(surface, patch, false, 1, true, false);
+  SelectOrDeleteFarVertices(surface, patch, /*Select=*/false, 1, /*Delete=*/true, /*SelectedOnly=*/false);
   EXPECT_EQ(patch.Vertices.Count, 3);
   EXPECT_EQ(patch.Facets.Count, 0);
 }
@@ -199,7 +199,7 @@ TEST(TransferTexture, CornersTakeTheClosestSourceCoordinates) {
     for (int i = 0; i < 3; ++i) f->TexCoords->UV[i] = {(f->Vertex[i]->X + 5) / 10, (f->Vertex[i]->Y + 5) / 10};
   }
   const uint8_t pixels[16] = {};
-  TTextureImage* image = source.SetTexture(pixels, 16, true, &handler, 2, 2);
+  TTextureImage* image = source.SetTexture(pixels, 16, /*KeepFacetTexCoords=*/true, &handler, 2, 2);
   const int32_t refs = image->RefCount;
 
   TSysModel dest;
@@ -219,8 +219,8 @@ TEST(TransferTexture, CornersTakeTheClosestSourceCoordinates) {
   EXPECT_EQ(dest.TextureHandler, &handler);
   EXPECT_EQ(dest.TextureFlags, source.TextureFlags);
   EXPECT_EQ(dest.RenderInvalid, 1);
-  dest.ClearTextures(false);
-  source.ClearTextures(false);
+  dest.ClearTextures(/*KeepFacetTexCoords=*/false);
+  source.ClearTextures(/*KeepFacetTexCoords=*/false);
 }
 
 TEST(SampleByStep, EveryNthCountedElement) {
@@ -250,8 +250,8 @@ TEST(SampleByStep, EveryNthCountedElement) {
     EXPECT_EQ(got, k.Centroids);
   }
   TSysModel dest;
-  dest.BuildVertexFacetLinks(false);
-  SampleVerticesByStep(m.Vertices, dest, 4, false);
+  dest.BuildVertexFacetLinks(/*UsePool=*/false);
+  SampleVerticesByStep(m.Vertices, dest, 4, /*SelectedOnly=*/false);
   ASSERT_EQ(dest.Vertices.Count, 3);
   EXPECT_EQ(dest.Vertices.First->Next->X, 4.0f);
 }

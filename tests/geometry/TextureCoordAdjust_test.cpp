@@ -31,13 +31,13 @@ TTextureImage* GiveTexture(TSysModel& m, TTextureHandler& handler, int32_t w, in
       p[2] = (c >> 16) & 0xFF;
       p[3] = 128;
     }
-  return m.SetTexture(px.data(), static_cast<int32_t>(px.size()), true, &handler, w, h);
+  return m.SetTexture(px.data(), static_cast<int32_t>(px.size()), /*KeepFacetTexCoords=*/true, &handler, w, h);
 }
 
 TEST(TextureCoordAdjust, ProjectionAndPerVertexCoordinates) {
   TSysModel m;
   std::vector<TSysVertex*> v = geomfix::MakeGrid(m, 2, 1);
-  m.BuildVertexFacetLinks(false);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   EXPECT_EQ(VertexTextureCoordOrZero(v[1]).X, 0);
   TVector2f uv{7, 7};
   EXPECT_FALSE(VertexTextureCoord(v[1], uv));
@@ -87,7 +87,7 @@ TEST(TextureCoordAdjust, TransferOntoARemeshedCopy) {
                          float(10.01 * std::cos(th))};
       },
       nullptr, nullptr);
-  TransferTextureCoordinates(source, target, false);
+  TransferTextureCoordinates(source, target, /*OnlyMissing=*/false);
   double worst = 0;
   for (TSysVertex* v : target.Vertices) {
     TVector2f uv;
@@ -111,7 +111,7 @@ TEST(TextureCoordAdjust, TransferOntoARemeshedCopy) {
   TSysModel flat;
   geomfix::MakeGrid(flat, 3, 3);
   ProjectTextureCoordinatesXY(flat, {0, 0}, 0.1f, 0.1f);
-  TransferTextureCoordinates(flat, small, true);
+  TransferTextureCoordinates(flat, small, /*OnlyMissing=*/true);
   ASSERT_NE(bare->TexCoords, nullptr);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(bare->TexCoords->UV[k].X, 0.1 * bare->Vertex[k]->X, 1e-6);
   const TSysFacet* neighbour = geomfix::FacetAt(small, 9);  // corners (1, 1), (2, 2), (1, 2)

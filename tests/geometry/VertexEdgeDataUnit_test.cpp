@@ -29,7 +29,7 @@ float ValueOf(TSysVertex* v) {
 TEST(VertexEdgeData, SharpnessOnTheCube) {
   TSysModel m;
   creasefix::TLatticeCube cube(m, 6);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_NEAR(ValueOf(cube.At(3, 0, 0)), 0.5f, 1e-5f);
   EXPECT_NEAR(ValueOf(cube.At(0, 0, 0)), 0.25f, 1e-5f);
   EXPECT_NEAR(ValueOf(cube.At(6, 6, 6)), 0.25f, 1e-5f);
@@ -97,7 +97,7 @@ TEST(VertexEdgeData, FanWalkStopsAfterAHundredFacets) {
           {static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), i > fold && i < fold + 5 ? 0.5f : 0.0f}));
     }
     for (int i = 0; i < n; ++i) m.AddFacet(c, rim[i], rim[(i + 1) % n]);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     CalcVertexEdgeData(c);
     auto* d = static_cast<TVertexEdgeData*>(c->LinkTarget);
     if (fold < 100)

@@ -328,13 +328,13 @@ TEST(PointLists, SphereQueryAndFlags) {
   EXPECT_EQ(maxX, 5);
   EXPECT_EQ(minY, 0);
 
-  ApplyFlagsInSphere({0, 0, 0}, 0x40, cube, false, 1);
+  ApplyFlagsInSphere({0, 0, 0}, 0x40, cube, /*AndMode=*/false, 1);
   EXPECT_EQ(centre->Flags, 0x40u);
   EXPECT_EQ(outside->Flags, 0u);
   DeleteFlaggedFromList(near, 0x40);
   ASSERT_EQ(near.Count(), 1);
   EXPECT_EQ(near.Get(0), far);
-  ApplyFlagsToList(pts.List, ~0x40u, true);
+  ApplyFlagsToList(pts.List, ~0x40u, /*AndMode=*/true);
   EXPECT_EQ(centre->Flags, 0u);
 
   // The cylinder of radius 0.5 from B = (0, 0, 0) to A = (4, 0, 0): open at A,
@@ -344,7 +344,7 @@ TEST(PointLists, SphereQueryAndFlags) {
   TSysVertex* beyondA = cyl.Add({4.2f, 0, 0});
   TSysVertex* nearB = cyl.Add({-0.3f, 0, 0.2f});
   TSysVertex* wide = cyl.Add({2, 0.6f, 0});
-  ApplyFlagsInCylinder(cyl.List, 0x80, false, 0.5f, {4, 0, 0}, {0, 0, 0});
+  ApplyFlagsInCylinder(cyl.List, 0x80, /*AndMode=*/false, 0.5f, {4, 0, 0}, {0, 0, 0});
   EXPECT_EQ(in->Flags, 0x80u);
   EXPECT_EQ(nearB->Flags, 0x80u);
   EXPECT_EQ(beyondA->Flags, 0u);

@@ -48,11 +48,11 @@ void AddRidgeScan(TSysVertexList& list) {
 TEST(PointReduction, FlatGridGetsTheLargestRadius) {
   for (int32_t method : {lseSVD, lseNormalEquations, lseMeanPlaneDeviation}) {
     TSysVertexList src, dst;
-    src.SetCircular(true);
+    src.SetCircular(/*Value=*/true);
     // Away from the origin, where the local frame's coordinates are large.
     AddGrid(src, 100, 0.1f, {100, 50, 20});
     TGauge gauge;
-    ReducePointCloud(src, dst, &gauge, false, false, method, 1.0f, 0.5f, 2.0f);
+    ReducePointCloud(src, dst, &gauge, /*RemoveNoise=*/false, /*CentroidReduceFirst=*/false, method, 1.0f, 0.5f, 2.0f);
     SCOPED_TRACE(method);
     EXPECT_EQ(gauge.GetProgress(), 100);
     // A 10 x 10 grid in discs of radius 2: between one disc per 4 pi and one
@@ -80,7 +80,8 @@ TEST(PointReduction, ThinAndCollinearNeighbourhoods) {
   // radius and are drawn green.
   TSysVertexList sparse, out;
   for (int i = 0; i < 10; ++i) sparse.Add({10.0f * float(i), 0, 0});
-  ReducePointCloud(sparse, out, nullptr, false, false, lseNormalEquations, 1, 0.5f, 2);
+  ReducePointCloud(sparse, out, nullptr, /*RemoveNoise=*/false, /*CentroidReduceFirst=*/false, lseNormalEquations, 1,
+                   0.5f, 2);
   ASSERT_EQ(out.Count, 10);
   for (TSysVertex* v : Vertices(out)) {
     EXPECT_EQ(v->VertexColor, 0x008000u);
@@ -91,7 +92,7 @@ TEST(PointReduction, ThinAndCollinearNeighbourhoods) {
   for (int32_t method : {lseSVD, lseNormalEquations, lseMeanPlaneDeviation}) {
     TSysVertexList line, dst;
     for (int i = 0; i < 400; ++i) line.Add({0.05f * float(i), 5, 5});
-    ReducePointCloud(line, dst, nullptr, false, false, method, 1, 0.5f, 2);
+    ReducePointCloud(line, dst, nullptr, /*RemoveNoise=*/false, /*CentroidReduceFirst=*/false, method, 1, 0.5f, 2);
     SCOPED_TRACE(method);
     ASSERT_GT(dst.Count, 4);
     for (TSysVertex* v : Vertices(dst)) {
@@ -102,13 +103,13 @@ TEST(PointReduction, ThinAndCollinearNeighbourhoods) {
   }
   TSysVertexList empty, dst;
   dst.Add({1, 1, 1});
-  ReducePointCloud(empty, dst, nullptr, true, true, lseSVD, 1, 0.5f, 2);
+  ReducePointCloud(empty, dst, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseSVD, 1, 0.5f, 2);
   EXPECT_EQ(dst.Count, 0);
 }
 
 TEST(PointReduction, GeneratedScanKeepsTheSurfaceAndDropsNoise) {
   TSysVertexList src, dst;
-  src.SetCircular(true);
+  src.SetCircular(/*Value=*/true);
   AddRidgeScan(src);
   const int32_t surface = src.Count;
   std::mt19937 rng(3);
@@ -119,7 +120,8 @@ TEST(PointReduction, GeneratedScanKeepsTheSurfaceAndDropsNoise) {
     for (int i = 0; i < 100; ++i) src.Add(VectorAdd3f(c, {s(rng), s(rng), s(rng)}));
 
   TGauge gauge;
-  ReducePointCloud(src, dst, &gauge, true, true, lseNormalEquations, 0.6f, 0.2f, 1.0f);
+  ReducePointCloud(src, dst, &gauge, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseNormalEquations, 0.6f, 0.2f,
+                   1.0f);
   EXPECT_EQ(gauge.GetProgress(), 100);
   ExpectNoMarks(src);
   ExpectNoMarks(dst);
@@ -147,7 +149,8 @@ TEST(PointReduction, GeneratedScanKeepsTheSurfaceAndDropsNoise) {
 
   // The source keeps no marks, so a second run gives the same cloud.
   TSysVertexList again;
-  ReducePointCloud(src, again, nullptr, true, true, lseNormalEquations, 0.6f, 0.2f, 1.0f);
+  ReducePointCloud(src, again, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseNormalEquations, 0.6f,
+                   0.2f, 1.0f);
   EXPECT_EQ(again.Count, dst.Count);
 }
 
@@ -162,11 +165,12 @@ long PeakKilobytes() {
 // in bricks instead of a pointer per cell.
 TEST(PointReduction, LargeBoxKeepsMemoryBounded) {
   TSysVertexList src, dst;
-  src.SetCircular(true);
+  src.SetCircular(/*Value=*/true);
   AddGrid(src, 60, 0.1f, {-150, -150, -150});
   AddGrid(src, 60, 0.1f, {144, 144, 150});
   const long before = PeakKilobytes();
-  ReducePointCloud(src, dst, nullptr, false, true, lseNormalEquations, 1, 0.5f, 2);
+  ReducePointCloud(src, dst, nullptr, /*RemoveNoise=*/false, /*CentroidReduceFirst=*/true, lseNormalEquations, 1, 0.5f,
+                   2);
   EXPECT_LT(PeakKilobytes() - before, 400 * 1024L) << "kilobytes at the peak";
   EXPECT_GT(dst.Count, 4);
   for (TSysVertex* v : Vertices(dst)) EXPECT_NEAR(std::fabs(v->Z), 150, 1e-3);
@@ -175,7 +179,8 @@ TEST(PointReduction, LargeBoxKeepsMemoryBounded) {
   // says so.
   src.Add({3e6f, 0, 0});
   try {
-    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 1, 0.5f, 2);
+    ReducePointCloud(src, dst, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseNormalEquations, 1, 0.5f,
+                     2);
     FAIL() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "The point cloud spans too large a box for the reduction's search grid");
@@ -184,7 +189,7 @@ TEST(PointReduction, LargeBoxKeepsMemoryBounded) {
 
 TEST(PointReduction, CentroidPassCanRunTwice) {
   TSysVertexList src;
-  src.SetCircular(true);
+  src.SetCircular(/*Value=*/true);
   AddGrid(src, 30, 0.1f, {0, 0, 0});
   TVertexSearchCube cube(src, 0.4f, nullptr);
   TGauge gauge;
@@ -199,7 +204,7 @@ TEST(PointReduction, CentroidPassCanRunTwice) {
 
 TEST(NoiseRemoval, SmallClustersGoLargeCloudStays) {
   TSysVertexList list;
-  list.SetCircular(true);
+  list.SetCircular(/*Value=*/true);
   // A small cluster listed first and touching the large cloud survives with
   // it; one far away goes.
   std::mt19937 rng(6);
@@ -224,7 +229,7 @@ TEST(NoiseRemoval, SmallClustersGoLargeCloudStays) {
 
 TEST(CurvatureMarks, RidgeMarkedAboveFlat) {
   TSysVertexList list;
-  list.SetCircular(true);
+  list.SetCircular(/*Value=*/true);
   for (int i = -30; i <= 30; ++i)
     for (int j = -15; j <= 15; ++j) {
       const float x = 0.2f * float(i);

@@ -100,7 +100,7 @@ TEST(WeldBoundaryVertices, MergesAcrossCellBordersAndFarApart) {
 TEST(CollectSelectedAreas, AreasConnectThroughCorners) {
   TSysModel m;
   geomfix::MakeGrid(m, 4, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   auto selectCell = [&](int i, int j) {
     geomfix::FacetAt(m, 2 * (j * 4 + i))->Flags |= 1;
     geomfix::FacetAt(m, 2 * (j * 4 + i) + 1)->Flags |= 1;
@@ -133,7 +133,7 @@ TEST(CollectSelectedAreas, AreasConnectThroughCorners) {
 TEST(CollectSelectedAreas, UnselectConnectedPassesMarkedCorners) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 4, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (int index : {0, 1, 10, 11, 6, 7}) geomfix::FacetAt(m, index)->Flags |= 1;  // cells (0, 0), (1, 1), (3, 0)
   TSysVertex* joint = v[6];  // corner (1, 1), the only one the first two cells share
   joint->Flags |= 0x80;
@@ -148,7 +148,7 @@ TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   TSysModel m;
   constexpr int kCells = 100000;
   geomfix::MakeGrid(m, kCells, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.Facets.OrFlags(1);
   std::vector<TwySelectedArea*> areas;
   CollectSelectedAreas(&m, areas);
@@ -167,18 +167,18 @@ TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
 TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 2, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
     f->Normal = {1, 0, 0};
     for (TVector3f& c : f->CornerNormals) c = {1, 0, 0};
   }
   geomfix::FacetAt(m, 0)->Flags |= 0x20;
-  RecalcFlaggedNormals(&m, 0x20, true, false);
+  RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/true, /*CornerNormals=*/false);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 0)->Normal.Z, 1);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 1)->Normal.X, 1);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 1};
   v[4]->Flags |= 0x20;
-  RecalcFlaggedNormals(&m, 0x20, false, true);
+  RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/false, /*CornerNormals=*/true);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(f->CornerNormals[k].Z, f->Vertex[k] == v[4] ? 1.0f : 0.0f);
 }
@@ -211,10 +211,10 @@ TEST(ComputeOppositeWallDistances, AgreesWithTheFullSearch) {
   meshfix::MakeSphere(inner, 2);
   ScaleModelXYZ(&inner, 0.7f, 0.6f, 0.8f);
   inner.FlipNormals();
-  m.AppendModel(inner, false);
+  m.AppendModel(inner, /*SelectedOnly=*/false);
   m.Vertices.First->SetPosition({1.3f, 0.2f, 0.1f});
-  m.BuildVertexFacetLinks(true);
-  m.RecalcNormals(nullptr, true, false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   for (float angle : {30.0f, 90.0f, 150.0f}) {
     SCOPED_TRACE(angle);
     std::vector<float> expected = OppositeWallsByHand(m, angle);
@@ -228,7 +228,7 @@ TEST(ComputeOppositeWallDistances, AgreesWithTheFullSearch) {
 
   TSysModel flat;
   geomfix::MakeGrid(flat, 3, 3);
-  flat.BuildVertexFacetLinks(true);
+  flat.BuildVertexFacetLinks(/*UsePool=*/true);
   ComputeOppositeWallDistances(&flat, 45);
   EXPECT_EQ(flat.Vertices.First->Value, 1000000.0f);
 }

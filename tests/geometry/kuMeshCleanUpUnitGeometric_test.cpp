@@ -26,16 +26,17 @@ constexpr float kNoAngleTest = 180;
 
 TPassResult Slivers(TSysModel& m, bool countOnly = false) {
   TPassResult r{};
-  r.Result = RemoveSliverFacets(&m, countOnly, true, 0.001f, r.Found, r.Removed, false, kNoAngleTest);
+  r.Result = RemoveSliverFacets(&m, countOnly, /*ContinueAfterFirst=*/true, 0.001f, r.Found, r.Removed,
+                                /*SelectedOnly=*/false, kNoAngleTest);
   return r;
 }
 
 TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 3, 3);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* a = v[5];  // (1, 1), an interior side to (2, 1)
-  m.SplitEdge(a, v[6], {1.001f, 1, 0}, false);
+  m.SplitEdge(a, v[6], {1.001f, 1, 0}, /*UpdateNormals=*/false);
   ASSERT_EQ(m.Facets.Count, 20);
   int32_t found, removed;
   ASSERT_TRUE(CollapseShortEdges(&m, true, true, 0.0015f, found, removed, false, kNoAngleTest));
@@ -57,7 +58,7 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
     TSysModel t;
     TSysVertex* p = t.AddVertex({0, 0, 0});
     t.AddFacet(p, t.AddVertex({side, 0, 0}), t.AddVertex({0, 0.01f, 0}));
-    t.BuildVertexFacetLinks(true);
+    t.BuildVertexFacetLinks(/*UsePool=*/true);
     EXPECT_EQ(CollapseShortEdges(&t, true, false, 0.0015f, found, removed, false, kNoAngleTest), side < 0.0015f);
   }
 }
@@ -65,8 +66,8 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
 TEST(CollapseShortEdges, FailuresDuringTheWalkReachTheCaller) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 3, 3);
-  m.BuildVertexFacetLinks(true);
-  m.SplitEdge(v[5], v[6], {1.001f, 1, 0}, false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.SplitEdge(v[5], v[6], {1.001f, 1, 0}, /*UpdateNormals=*/false);
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
   EXPECT_THROW(CollapseShortEdges(&m, false, true, 0.0015f, found, removed, false, kNoAngleTest), std::runtime_error);
@@ -83,7 +84,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
   {
     // On an open side the sliver is deleted.
     TSysModel m;
-    TSideQuad q(m, 0.0005f, true);
+    TSideQuad q(m, 0.0005f, /*open=*/true);
     m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
     TPassResult r = Slivers(m);
     EXPECT_EQ(r.Found, 1);
@@ -159,27 +160,27 @@ TEST(RemoveSliverFacets, RemovedCountsOnlyTheRepairsMade) {
   EXPECT_EQ(r.Found, 2);
   EXPECT_EQ(r.Removed, 1) << "the stuck sliver is no repair";
   EXPECT_EQ(m.Facets.Count, 6);
-  TPassResult again = Slivers(m, true);
+  TPassResult again = Slivers(m, /*countOnly=*/true);
   EXPECT_EQ(again.Found, 1);
 }
 
 TEST(RemoveSliverFacets, TheModelsListenerIsBackAndHeardEveryRemoval) {
   TSysModel m;
-  TSideQuad q(m, 0.0005f, true);
+  TSideQuad q(m, 0.0005f, /*open=*/true);
   m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
   int heard = 0;
   m.OnFacetRemoving = [&](TSysFacet*) { ++heard; };
   EXPECT_EQ(Slivers(m).Removed, 1);
   EXPECT_EQ(heard, 1);
   ASSERT_TRUE(m.OnFacetRemoving);
-  m.DeleteFacet(m.Facets.First, true);
+  m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/true);
   EXPECT_EQ(heard, 2);
 }
 
 TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
   TSysModel m;
   AddStuckSliver(m, 10);  // marked for another look, then
-  TSideQuad q(m, 0.0005f, true);
+  TSideQuad q(m, 0.0005f, /*open=*/true);
   m.AddFacet(q.t, q.b, m.AddVertex({1, 1, 0}));
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
@@ -193,8 +194,8 @@ TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
 void MakeFoldedGrid(TSysModel& m) {
   auto v = geomfix::MakeGrid(m, 4, 4);
   v[12]->SetPosition({2.0f, 3.5f, 0});  // (2, 2) pushed past the row above
-  m.BuildVertexFacetLinks(true);
-  m.RecalcNormals(nullptr, true, false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 TEST(RemoveFoldedFacets, FoldsAreCollapsedAndCountedTruly) {
@@ -208,9 +209,9 @@ TEST(RemoveFoldedFacets, FoldsAreCollapsedAndCountedTruly) {
   // before it in the list, it must not count as repaired.
   TSysModel both;
   geomfix::MakeUnitTetrahedron(both, {10, 0, 0})[3]->SetPosition({10.3f, 0.3f, 0.0001f});
-  both.AppendModel(m, false);
-  both.BuildVertexFacetLinks(true);
-  both.RecalcNormals(nullptr, true, false);
+  both.AppendModel(m, /*SelectedOnly=*/false);
+  both.BuildVertexFacetLinks(/*UsePool=*/true);
+  both.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   const int32_t before = both.Facets.Count;
   ASSERT_TRUE(RemoveFoldedFacets(&both, false, true, 30, found, removed, false));
   EXPECT_GT(removed, 0);
@@ -230,7 +231,7 @@ TEST(RemoveFoldedFacets, TinyFacetsAreIgnored) {
   TSysVertex* b = m.AddVertex({0.01f, 0, 0});
   m.AddFacet(a, b, m.AddVertex({0.005f, 0.01f, 0}));
   m.AddFacet(b, a, m.AddVertex({0.005f, 0.02f, 0}));
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found, removed;
   EXPECT_FALSE(RemoveFoldedFacets(&m, true, true, 30, found, removed, false));
 }
@@ -240,7 +241,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
   {
     TSysModel m;
     geomfix::MakeGrid(m, 2, 2);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     TSnapshot before = Snap(m);
     SplitLongEdges(&m, 0.05f);
     EXPECT_EQ(Snap(m), before);
@@ -253,7 +254,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
   {
     TSysModel m;
     geomfix::MakeGrid(m, 2, 2);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     SplitLongEdges(&m, 1.0f);
     EXPECT_EQ(m.Facets.Count, 16);
     EXPECT_EQ(m.Vertices.Count, 13);
@@ -269,7 +270,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
     TSysVertex* b = m.AddVertex({16, 0, 0});
     m.AddFacet(a, b, m.AddVertex({0, 1, 0}));
     m.AddFacet(b, a, m.AddVertex({16, -1, 0}));
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     SplitLongEdges(&m, 1.5f);
     m.Facets.GetMeanMaxEdgeLength(mean, longest);
     EXPECT_LE(longest, 1.5f);
@@ -281,7 +282,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
 TEST(SplitLongFlaggedEdges, OneSweepOverFlaggedFacetsWithMeanValues) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 2, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   v[0]->Value = 1;
   v[4]->Value = 3;
   v[0]->Tag = 2;
@@ -309,7 +310,7 @@ void PlantDefects(TSysModel& m) {
   TSysFacet* s = geomfix::FacetAt(m, 30);
   TVector3f p =
       VectorAdd3f(VectorScale3f(s->Vertex[0]->Position(), 0.997f), VectorScale3f(s->Vertex[1]->Position(), 0.003f));
-  m.SplitEdge(s->Vertex[0], s->Vertex[1], p, false);
+  m.SplitEdge(s->Vertex[0], s->Vertex[1], p, /*UpdateNormals=*/false);
   TSysFacet* f = geomfix::FacetAt(m, 200);
   TVector3f mid = VectorMidpoint3f(f->Vertex[0]->Position(), f->Vertex[1]->Position());
   TVector3f c;
@@ -336,7 +337,7 @@ TEST(CleanMesh, CleanMeshesPassUnchanged) {
   TSysModel t;
   TSysVertex* x = geomfix::MakeUnitTetrahedron(t)[1];
   x->X = 0.0015f;
-  t.BuildVertexFacetLinks(true);
+  t.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_FALSE(MeshNeedsCleaning(&t));
   x->X = 0.0014f;
   EXPECT_TRUE(MeshNeedsCleaning(&t));
@@ -354,7 +355,7 @@ TEST(CleanMesh, OrientationSeesTheSidesAsTheNonManifoldRepairLeftThem) {
   m.AddFacet(b, a, y);
   m.AddFacet(y, b, m.AddVertex({2, 0.5f, -1}));
   Reverse(geomfix::FacetAt(m, 0));
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   CleanMesh(&m);
   EXPECT_EQ(m.Facets.Count, 9);
   EXPECT_EQ(DisagreeingSides(m), 0);

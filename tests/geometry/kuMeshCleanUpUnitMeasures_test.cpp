@@ -53,9 +53,9 @@ TEST(FacetMeasures, StatisticsOfRightIsoscelesTriangles) {
 
 TEST(FacetMeasures, VertexNormalsSpreadAndMoveTurn) {
   TSysModel m;
-  auto v = meshfix::MakeFan(m, 6, true);  // centre slightly below its rim
-  m.BuildVertexFacetLinks(true);
-  m.RecalcNormals(nullptr, true, false);
+  auto v = meshfix::MakeFan(m, 6, /*closed=*/true);  // centre slightly below its rim
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   TVector3f n;
   VertexMeanNormal(v[0], n);
   EXPECT_NEAR(n.Z, 1.0f, 1e-6f);
@@ -115,8 +115,8 @@ TEST(NearestVertexInRadius, NearestWithinTheRadiusElseTheRadius) {
 TEST(CanFlipLongestEdge, FairerDiagonalOnlyAcrossASide) {
   TSysModel m;
   // A flat kite whose diagonal A-B is long: turning it to T-U is better.
-  TSideQuad kite(m, 0.5f, false, 4, 0.5f);
-  m.BuildVertexFacetLinks(true);
+  TSideQuad kite(m, 0.5f, /*open=*/false, 4, 0.5f);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* across;
   TSysVertex *p, *q;
   EXPECT_TRUE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
@@ -128,7 +128,7 @@ TEST(CanFlipLongestEdge, FairerDiagonalOnlyAcrossASide) {
   RecalcFacetNormal(kite.g);
   EXPECT_FALSE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
   // The longest side of a lone facet lies on the border.
-  m.DeleteFacet(kite.g, true);
+  m.DeleteFacet(kite.g, /*DeleteIsolatedVertices=*/true);
   EXPECT_FALSE(CanFlipLongestEdge(kite.f, across, p, q, 0.1f, 10));
   EXPECT_EQ(across, nullptr);
 }
@@ -137,7 +137,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
   {
     TSysModel m;
     geomfix::MakeGrid(m, 1, 1);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     TSysFacet* f = m.Facets.First;
     TSysVertex* c0 = f->Vertex[0];
     TSysVertex* c1 = f->Vertex[1];
@@ -154,7 +154,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
   {
     TSysModel m;
     geomfix::MakeGrid(m, 2, 1);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     TSysFacet* first = geomfix::FacetAt(m, 0);
     TSysFacet* second = geomfix::FacetAt(m, 1);
     const int32_t vertices = m.Vertices.Count;
@@ -171,7 +171,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
   {
     TSysModel m;
     TSideQuad q(m, 1);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     EXPECT_TRUE(FlipEdge(q.f, q.g, q.a, q.b));
     EXPECT_TRUE(q.f->HasVertex(q.a) && q.f->HasVertex(q.u) && q.f->HasVertex(q.t));
     EXPECT_TRUE(q.g->HasVertex(q.b) && q.g->HasVertex(q.u) && q.g->HasVertex(q.t));

@@ -86,16 +86,16 @@ TEST(TopologicalPasses, EachDefectIsCountedThenRepaired) {
     c.Plant(m);
     TSnapshot planted = Snap(m);
 
-    TPassResult first = RunPass(c.Pass, m, true, false);
+    TPassResult first = RunPass(c.Pass, m, /*countOnly=*/true, /*continueAfterFirst=*/false);
     EXPECT_TRUE(first.Result);
     EXPECT_EQ(first.Found, 1);
-    TPassResult all = RunPass(c.Pass, m, true, true);
+    TPassResult all = RunPass(c.Pass, m, /*countOnly=*/true, /*continueAfterFirst=*/true);
     EXPECT_TRUE(all.Result);
     EXPECT_EQ(all.Found, c.Found);
     EXPECT_EQ(all.Removed, 0);
     EXPECT_EQ(Snap(m), planted) << "counting changed the mesh";
 
-    TPassResult repair = RunPass(c.Pass, m, false, false);
+    TPassResult repair = RunPass(c.Pass, m, /*countOnly=*/false, /*continueAfterFirst=*/false);
     EXPECT_TRUE(repair.Result);
     EXPECT_EQ(repair.Found, c.FoundRepairing);
     EXPECT_EQ(repair.Removed, c.Removed);
@@ -135,7 +135,7 @@ TEST(RemoveNonManifoldEdgeFacets, FinGoesFirstThenTheBestAgreeingPairStays) {
   TSysFacet* fin = m.AddFacet(a, b, x);
   TSysFacet* wall = m.AddFacet(b, a, y);
   m.AddFacet(a, y, w);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found, removed;
   ASSERT_TRUE(RemoveNonManifoldEdgeFacets(&m, false, true, found, removed));
   EXPECT_EQ(found, 2);
@@ -165,12 +165,12 @@ TEST(FixFacetOrientation, TurnsTheMinorityWithNewNormalsAndDeletesNothing) {
     SCOPED_TRACE(c.Name);
     TSysModel m;
     geomfix::MakeGrid(m, 4, 2);  // 16 facets
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     std::vector<int> reversed = c.Reversed;
     if (reversed.empty())
       for (int i = 0; i < 10; ++i) reversed.push_back(i);
     for (int i : reversed) Reverse(geomfix::FacetAt(m, i));
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     int32_t found, removed;
     ASSERT_TRUE(FixFacetOrientation(&m, false, true, found, removed));
     EXPECT_EQ(found, c.Turned);
@@ -224,7 +224,7 @@ TEST(FixFacetOrientation, CountingColoursAndAOneSidedStrip) {
     strip.AddFacet(p, q, s);
     strip.AddFacet(p, s, r);
   }
-  strip.BuildVertexFacetLinks(true);
+  strip.BuildVertexFacetLinks(/*UsePool=*/true);
   ASSERT_TRUE(FixFacetOrientation(&strip, false, true, found, removed));
   EXPECT_EQ(strip.Facets.Count, 2 * n);
   EXPECT_EQ(DisagreeingSides(strip), 1);
@@ -263,7 +263,7 @@ int32_t PlainFanPass(TSysModel& m) {
     }
     for (TSysFacet* g : list)
       if (closed && !(g->Flags & 0x40)) {
-        m.DeleteFacet(g, false);
+        m.DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
         ++removed;
       }
     for (TSysFacet* g : *w->Facets) g->Flags &= ~0x40u;
@@ -281,13 +281,13 @@ TEST(RemoveNonManifoldVertexFans, SameAsThePlainPassWhereRepairsMeet) {
     AddTetrahedron(m, u, m.AddVertex({-1, 1, 0}), m.AddVertex({-1, -1, 1}), m.AddVertex({-1, -1, -1}));
     AddTetrahedron(m, u, w, m.AddVertex({2, 2, 0}), m.AddVertex({2, 0, 2}));
     AddTetrahedron(m, w, m.AddVertex({6, 1, 0}), m.AddVertex({6, -1, 1}), m.AddVertex({6, -1, -1}));
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
   };
   TSysModel ours, plain;
   build(ours);
   build(plain);
   int32_t found, removed;
-  RemoveNonManifoldVertexFans(&ours, false, true, found, removed);
+  RemoveNonManifoldVertexFans(&ours, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, found, removed);
   const int32_t plainRemoved = PlainFanPass(plain);
   EXPECT_EQ(plainRemoved, 6);
   EXPECT_EQ(removed, plainRemoved);
@@ -300,7 +300,7 @@ TEST(RemoveNonManifoldVertexFans, OpenFansAtAVertexAreLeftAlone) {
   TSysVertex* c = m.AddVertex({0, 0, 0});
   m.AddFacet(c, m.AddVertex({1, 0, 0}), m.AddVertex({1, 1, 0}));
   m.AddFacet(c, m.AddVertex({-1, 0, 0}), m.AddVertex({-1, -1, 0}));
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found, removed;
   EXPECT_FALSE(RemoveNonManifoldVertexFans(&m, false, true, found, removed));
   EXPECT_EQ(m.Facets.Count, 2);
@@ -315,7 +315,7 @@ TEST(RemoveNonManifoldVertexFans, TheConeMetSecondLosesItsApexFacets) {
   TSysVertex* b = m.AddVertex({1, 2, 2});
   TSysVertex* c = m.AddVertex({2, 1, 2});
   TSysFacet* base = AddTetrahedron(m, apex, a, b, c);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found, removed;
   ASSERT_TRUE(RemoveNonManifoldVertexFans(&m, false, true, found, removed));
   EXPECT_EQ(found, 3);

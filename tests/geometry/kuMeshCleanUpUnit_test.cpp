@@ -33,7 +33,7 @@ TEST(RepeatedVertexFacets, CountedStoppedOrRemovedByMode) {
     SCOPED_TRACE(testing::Message() << c.countOnly << c.continueAfterFirst);
     TSysModel m;
     MakeDefects(m);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     int32_t found = -1, removed = -1;
     EXPECT_TRUE(RemoveFacetsWithRepeatedVertex(&m, c.countOnly, c.continueAfterFirst, found, removed));
     EXPECT_EQ(found, c.found);

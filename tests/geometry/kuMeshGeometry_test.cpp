@@ -37,7 +37,7 @@ struct Pyramid {
     const float p[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (int i = 0; i < 4; ++i) rim[i] = m.AddVertex({p[i][0], p[i][1], 0});
     for (int i = 0; i < 4; ++i) m.AddFacet(apex, rim[i], rim[(i + 1) % 4]);
-    m.RecalcNormals(nullptr, true, false);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   }
 };
 
@@ -67,7 +67,7 @@ TEST(CornerNormals, MatchThePlainSumOverJoiningNeighbours) {
     }
     m.AddFacet(apex, apex, rim[0]);
     for (int i = 0; i < count; ++i) m.AddFacet(apex, rim[i], rim[(i + 1) % count]);
-    m.RecalcNormals(nullptr, true, false);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     const float cosLimit = 0.95f;
     CalcVertexCornerNormalsByAngle(apex, cosLimit);
     for (TSysFacet* f : *apex->Facets) {

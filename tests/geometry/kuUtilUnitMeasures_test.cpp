@@ -21,7 +21,7 @@ TEST(ModelMeasures, UnitTetrahedronVolumeClosednessAndOpenSide) {
   EXPECT_TRUE(m.LinksBuilt);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u);
 
-  m.DeleteFacet(m.Facets.First, false);
+  m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
   EXPECT_FALSE(IsModelClosed(&m));
   EXPECT_EQ(geomfix::FacetAt(m, 0)->Flags, 1u) << "the first facet with an open side is marked";
   EXPECT_EQ(geomfix::FacetAt(m, 1)->Flags, 0u) << "and only that one";
@@ -57,14 +57,14 @@ TEST(BoundBoxes, ResetExtendAndPointClouds) {
   TSysModel cloud;
   cloud.AddVertex({1, 2, 3});
   TpuBoundBox3f box;
-  CalcModelBoundBox(&cloud, box, false);
+  CalcModelBoundBox(&cloud, box, /*Extend=*/false);
   EXPECT_EQ(box.MinX, 1000000.0f) << "a point cloud leaves the reset box";
   EXPECT_EQ(box.MaxZ, -1000000.0f);
-  CalcVertexListBoundBox(cloud.Vertices, box, false);
+  CalcVertexListBoundBox(cloud.Vertices, box, /*Extend=*/false);
   EXPECT_EQ(box.MinY, 2.0f);
   EXPECT_EQ(box.MaxY, 2.0f);
   const TVector3f pts[] = {{-1, 5, 0}, {4, 0, 0}};
-  CalcPointArrayBoundBox(pts, box, true);
+  CalcPointArrayBoundBox(pts, box, /*Extend=*/true);
   EXPECT_EQ(box.MinX, -1.0f);
   EXPECT_EQ(box.MaxX, 4.0f);
   EXPECT_EQ(box.MaxY, 5.0f);
@@ -82,12 +82,12 @@ TEST(BoundBoxes, FacetsAndVerticesIntoAnOlderCube) {
   InsertModelVerticesIntoCube(&m, &vertices);
   InsertModelFacetsIntoCube(&m, &facets);
   TList found;
-  vertices.CollectPointCell({1, 0, 0}, found, true);
+  vertices.CollectPointCell({1, 0, 0}, found, /*Dedupe=*/true);
   ASSERT_EQ(found.Count(), 1);
   EXPECT_EQ(found.First(), v[1]);
   found.Clear();
   // The cell of the origin meets the three facets at the origin.
-  facets.CollectPointCell({0.01f, 0.01f, 0.01f}, found, true);
+  facets.CollectPointCell({0.01f, 0.01f, 0.01f}, found, /*Dedupe=*/true);
   EXPECT_EQ(found.Count(), 3);
 }
 
@@ -135,7 +135,7 @@ TEST(CountCommonFacets, SharedFacetsOfTwoVertices) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2);
   EXPECT_EQ(CountCommonFacets(g[0], g[4]), 0) << "no links";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(CountCommonFacets(g[0], g[4]), 2);
   EXPECT_EQ(CountCommonFacets(g[4], g[0]), 2);
   EXPECT_EQ(CountCommonFacets(g[0], g[1]), 1);
@@ -145,7 +145,7 @@ TEST(CountCommonFacets, SharedFacetsOfTwoVertices) {
 TEST(FindSharpEdgeFacets, PairsMarksAndAngleLimit) {
   TSysModel tet;
   geomfix::MakeUnitTetrahedron(tet);
-  tet.BuildVertexFacetLinks(true);
+  tet.BuildVertexFacetLinks(/*UsePool=*/true);
   auto pairs = FindSharpEdgeFacets(&tet, 0, 0.0f);
   // The first facet pairs with each of its three neighbours, then all are
   // marked.
@@ -163,7 +163,7 @@ TEST(FindSharpEdgeFacets, PairsMarksAndAngleLimit) {
 
   TSysModel flat;
   geomfix::MakeGrid(flat, 3, 3);
-  flat.BuildVertexFacetLinks(true);
+  flat.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(FindSharpEdgeFacets(&flat, 0, 0.0f)->Count(), 0) << "identical normals are never sharp";
 }
 
@@ -175,14 +175,14 @@ TEST(FixFoldVertices, FoldIsFlaggedAndSmoothed) {
   m.AddFacet(v, a, b);
   m.AddFacet(v, b, a);  // folded back onto the first
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2, [](float x, float) { return 10 + 0.1f * x; });
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   EXPECT_EQ(FixFoldVertices(&m, false, 0.1f), 3) << "v and both rim vertices of the fold";
   EXPECT_TRUE(v->Flags & vfSelected);
   EXPECT_FALSE(g[4]->Flags & vfSelected);
   EXPECT_FLOAT_EQ(v->Z, 0.3f);
 
   m.Vertices.AndFlags(0);
-  FixFoldVertices(&m, true, 0.1f);
+  FixFoldVertices(&m, /*Smooth=*/true, 0.1f);
   // v went to the mean of a and b.
   EXPECT_FLOAT_EQ(v->X, 0.5f);
   EXPECT_FLOAT_EQ(v->Z, 0.0f);

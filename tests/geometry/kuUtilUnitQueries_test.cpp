@@ -70,7 +70,7 @@ TEST(ClassifyEdge, ClassesByNumberOfSharedFacets) {
   TSysVertex* q = m.AddVertex({1, 0, 5});
   for (int i = 0; i < 3; ++i) m.AddFacet(p, q, m.AddVertex({0.5f, static_cast<float>(i), 6}));
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
 
   struct Case {
     TSysVertex *a, *b;
@@ -90,14 +90,14 @@ TEST(ClassifyEdge, ClassesByNumberOfSharedFacets) {
 
 TEST(VertexHasBoundaryEdge, ClosedFanApexAndOpenRim) {
   TSysModel closed;
-  std::vector<TSysVertex*> fan = meshfix::MakeFan(closed, 6, true);
-  closed.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> fan = meshfix::MakeFan(closed, 6, /*closed=*/true);
+  closed.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_FALSE(VertexHasBoundaryEdge(fan[0]));
   EXPECT_TRUE(VertexHasBoundaryEdge(fan[1]));
 
   TSysModel grid;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(grid, 3, 1);
-  grid.BuildVertexFacetLinks(true);
+  grid.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : g) EXPECT_TRUE(VertexHasBoundaryEdge(v)) << "every vertex of a strip is on its rim";
 }
 
@@ -114,7 +114,7 @@ struct Ridge {
     r = m.AddVertex({1, 0, -1});
     left = m.AddFacet(v, b, l);
     right = m.AddFacet(v, r, b);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
   }
 };
 
@@ -141,7 +141,7 @@ TEST(FacetLookups, FacetsAcrossASideAndTheirNormals) {
 TEST(NeighbourVertices, OneRingOnceEachAndFacetNeighbourhood) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtrList list;
   list.Add(g[0]);
   GetNeighbourVertices(g[4], list);
@@ -172,11 +172,11 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
       },
       Exception)
       << "no links";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TVector3f n;
   EstimateVertexNormalWeighted(v, vnwPlain, n);
   ExpectVector(n, VectorNormalize3f({0, 1, 1}));
-  EstimateVertexNormal(v, true, n);
+  EstimateVertexNormal(v, /*AreaWeighted=*/true, n);
   ExpectVector(n, VectorNormalize3f({0, 0.5f, 2}));
   EstimateVertexNormalWeighted(v, vnwAngle, n);
   ExpectVector(n, VectorNormalize3f({0, 1, 2}));
@@ -187,7 +187,7 @@ TEST(VertexNormals, WeightingsOnCurvedAndPlanarFans) {
 
   TSysModel flat;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(flat, 2, 2, [](float x, float y) { return 0.3f * x - 0.2f * y; });
-  flat.BuildVertexFacetLinks(true);
+  flat.BuildVertexFacetLinks(/*UsePool=*/true);
   TVector3f plane = VectorNormalize3f({-0.3f, 0.2f, 1});
   for (uint8_t w : {vnwPlain, vnwArea, vnwAngle}) {
     EstimateVertexNormalWeighted(g[4], w, n);
@@ -252,7 +252,7 @@ TEST(FlagChores, MarkCountSelectAndDelete) {
   EXPECT_EQ(CountVerticesWithFlags(&m, 0x10), 4) << "all but g[0] and g[3], whose facets are all selected";
   EXPECT_FALSE(g[3]->Flags & 0x10);
 
-  SelectVerticesOfSelectedFacets(&m, true);
+  SelectVerticesOfSelectedFacets(&m, /*ClearFirst=*/true);
   EXPECT_EQ(CountVerticesWithFlags(&m, vfSelected), 4) << "the corners of the two selected facets";
   EXPECT_FALSE(g[5]->Flags & vfSelected) << "cleared first";
   SetColourOfSelectedFacets(&m, 0x8000);
@@ -269,7 +269,7 @@ TEST(FlagChores, MarkCountSelectAndDelete) {
   meshfix::ExpectConsistent(m);
 
   geomfix::FacetAt(m, 0)->Flags |= 8;
-  DeleteFacetsWithFlags(&m, 8, true);
+  DeleteFacetsWithFlags(&m, 8, /*DeleteIsolatedVertices=*/true);
   EXPECT_EQ(m.Facets.Count, 0);
   EXPECT_EQ(m.Vertices.Count, 1) << "the vertex that had lost its facets before stays";
 }

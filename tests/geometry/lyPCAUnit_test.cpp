@@ -157,7 +157,7 @@ TEST(PCA, SortTableOrdersAndSigns) {
     }
     TVector3f centre, a1, a2, a3;
     float e1, e2, e3;
-    CalcPCAOfPoints(pts.List, centre, e1, e2, e3, a1, a2, a3, false);
+    CalcPCAOfPoints(pts.List, centre, e1, e2, e3, a1, a2, a3, /*DoubleCentre=*/false);
     SCOPED_TRACE(testing::Message() << k.a << " " << k.b << " " << k.c);
     EXPECT_TRUE(Near3(centre, {0, 0, 0}));
     EXPECT_TRUE(Near3(a1, k.axis1));
@@ -230,7 +230,7 @@ TEST(PCA, FewerThanTwoPoints) {
   for (const TList* list : {&one.List, &none}) {
     TVector3f centre{9, 9, 9}, a1, a2, a3;
     float e1 = 9, e2 = 9, e3 = 9;
-    CalcPCAOfPoints(*list, centre, e1, e2, e3, a1, a2, a3, true);
+    CalcPCAOfPoints(*list, centre, e1, e2, e3, a1, a2, a3, /*DoubleCentre=*/true);
     EXPECT_TRUE(Near3(centre, list->Count() ? TVector3f{4, 5, 6} : TVector3f{0, 0, 0}));
     EXPECT_EQ(e1, 0);
     EXPECT_EQ(e2, 0);
@@ -246,7 +246,7 @@ TEST(PCA, FewerThanTwoPoints) {
 
 TEST(PCA, ModelAnalysisAndAlignment) {
   TSysModel model;
-  model.Vertices.SetCircular(true);
+  model.Vertices.SetCircular(/*Value=*/true);
   model.AddVertex({1, 2, 3});
   TVector3f centre, ev;
   TPCAAxes axes;
@@ -281,7 +281,7 @@ TEST(PCA, ModelAnalysisAndAlignment) {
 
 TEST(PCA, VertexRingToListFollowsTheRing) {
   TSysVertexList ring;
-  ring.SetCircular(true);
+  ring.SetCircular(/*Value=*/true);
   TSysVertex* a = ring.Add({1, 0, 0});
   TSysVertex* b = ring.Add({2, 0, 0});
   TSysVertex* c = ring.Add({3, 0, 0});

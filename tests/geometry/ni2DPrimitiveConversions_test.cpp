@@ -17,7 +17,7 @@ namespace {
 TEST(ni2DPrimitiveConversions, SplineAndPolylineRoundTrips) {
   T2DPrimitivePolyLine square;
   for (const TVector2f& p : {TVector2f{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}) ASSERT_TRUE(square.AddPoint2D(p));
-  square.SetClosed(true);
+  square.SetClosed(/*Value=*/true);
   std::unique_ptr<TSysSpline> spline = PolyLineToSpline(square);
   EXPECT_TRUE(spline->GetClosed());
   const std::vector<TVector3f> sp = SplinePoints(*spline);
@@ -46,7 +46,8 @@ TEST(ni2DPrimitiveConversions, SplineAndPolylineRoundTrips) {
   // the others keep their order; z is discarded.
   TSysSpline wide;
   for (const TVector3f& p : {TVector3f{1, 0, 7}, {15, 0, 0}, {2, 9, 0}, {0, -11, 0}, {-3, -3, 0}}) wide.AddPoint(p);
-  std::unique_ptr<T2DPrimitivePolyLine> pl = SplineToNewPolyLine(wide, 0x00FF00, 2, 3, 20, 20, true, true);
+  std::unique_ptr<T2DPrimitivePolyLine> pl =
+      SplineToNewPolyLine(wide, 0x00FF00, 2, 3, 20, 20, /*ThinLine=*/true, /*OutlineOnly=*/true);
   EXPECT_EQ(pl->Colour, 0x00FF00u);
   EXPECT_EQ(pl->GetLineWidth(), 2);
   EXPECT_EQ(pl->GetDrawLineWidth(), 3);
@@ -80,7 +81,7 @@ TEST(ni2DPrimitiveConversions, SmoothingFollowsTheCurveAtTheSpacing) {
   // A closed outline stays closed; a single point has nothing to smooth.
   T2DPrimitivePolyLine tri;
   for (const TVector2f& p : {TVector2f{0, 0}, {6, 0}, {3, 5}}) tri.AddPoint2D(p);
-  tri.SetClosed(true);
+  tri.SetClosed(/*Value=*/true);
   SmoothPolyLineCatmullRom(tri, 0.25f);
   EXPECT_TRUE(tri.GetClosed());
   EXPECT_GT(tri.PointCount(), 40);
@@ -110,7 +111,7 @@ TEST(ni2DPrimitiveConversions, NearestPointsOnSketches) {
   // back to the first) snaps onto that side.
   auto square = std::make_unique<T2DPrimitivePolyLine>();
   for (const TVector2f& p : {TVector2f{0, 0}, {10, 0}, {10, 10}, {0, 10}}) square->AddPoint2D(p);
-  square->SetClosed(true);
+  square->SetClosed(/*Value=*/true);
   T2DPrimitivePolyLine* sq = square.get();
   s->SketchPrimitives->Add(std::move(square));
   auto ellipse = std::make_unique<T2DPrimitiveElipse>();
@@ -127,7 +128,7 @@ TEST(ni2DPrimitiveConversions, NearestPointsOnSketches) {
 
   // Open, the same square has no left side; of its two equally near
   // corners the first found wins.
-  sq->SetClosed(false);
+  sq->SetClosed(/*Value=*/false);
   ClosestPointOnPolyLine(*sq, {-1, 5}, d, q);
   EXPECT_FLOAT_EQ(d, std::sqrt(26.0f));
   EXPECT_FLOAT_EQ(q.Y, 0);

@@ -66,7 +66,7 @@ TEST(ni2DPrimitivePictures, GeometryFollowsThePictureAndItsTexture) {
   EXPECT_NEAR(b.Corner(0).Y, 2 - 32, 1e-4);
 
   T2DPrimitiveBitmap wide;
-  wide.SetBitmap(TPicture(200, 100, 24), &handler, false, 0);
+  wide.SetBitmap(TPicture(200, 100, 24), &handler, /*UseTransparentColour=*/false, 0);
   wide.SetWidth(50);
   EXPECT_FLOAT_EQ(wide.Height, 25);
   T2DPrimitiveBitmap none;
@@ -84,7 +84,7 @@ TEST(ni2DPrimitivePictures, ImagesAreCountedSharedAndMirrored) {
   {
     T2DPrimitiveBitmap b;
     EXPECT_EQ(b.SetBitmap(TPicture(3, 2, 8), &handler, false, 0), nullptr) << "8-bit bitmaps are refused";
-    TTextureImage* image = b.SetBitmap(PictureOf(3, 2, rule), &handler, true, 0xFFFFFF);
+    TTextureImage* image = b.SetBitmap(PictureOf(3, 2, rule), &handler, /*UseTransparentColour=*/true, 0xFFFFFF);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(handler.Images.size(), 1u);
     // Rows bottom first: the top row is texture row 1.
@@ -116,7 +116,7 @@ TEST(ni2DPrimitivePictures, ImagesAreCountedSharedAndMirrored) {
     b.SetTextureHandler(&other);
     EXPECT_TRUE(handler.Images.empty()) << "a new handler releases the old one's image";
     EXPECT_EQ(b.GetImage(), nullptr);
-    b.SetBitmap(PictureOf(3, 2, rule), &other, false, 0);
+    b.SetBitmap(PictureOf(3, 2, rule), &other, /*UseTransparentColour=*/false, 0);
     EXPECT_EQ(other.Images.size(), 1u);
     b.ReleaseImage();
     EXPECT_TRUE(other.Images.empty());

@@ -221,7 +221,7 @@ TEST(GeometryHelpers, LinkedQueries) {
   TSysModel m;
   std::vector<TSysVertex*> v = geomfix::MakeUnitTetrahedron(m);
   TSysVertex* lone = m.AddVertex({5, 5, 5});
-  m.BuildVertexFacetLinks(false);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   TSysFacet* f = CommonFacetOfVertices(v[1], v[2]);
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->HasVertex(v[1]) && f->HasVertex(v[2]));
@@ -245,7 +245,7 @@ TEST(GeometryHelpers, RegionsByNormalDirection) {
   geomfix::MakeBox(m, {0, 0, 0}, {1, 1, 1});
   TSysFacet* start = m.Facets.First;
   m.Facets.OrFlags(0x40);  // stale marks are cleared first
-  MarkRegionFromFacet(m, start, 0x40, 0.9f, true);
+  MarkRegionFromFacet(m, start, 0x40, 0.9f, /*CompareWithStart=*/true);
   int marked = 0;
   for (TSysFacet* f : m.Facets)
     if (f->Flags & 0x40) {
@@ -255,11 +255,11 @@ TEST(GeometryHelpers, RegionsByNormalDirection) {
   EXPECT_EQ(marked, 2);
   // Any turn allowed: the whole closed box, also across a long strip grown
   // from one end.
-  MarkRegionFromFacet(m, start, 0x80, -2, false);
+  MarkRegionFromFacet(m, start, 0x80, -2, /*CompareWithStart=*/false);
   for (TSysFacet* f : m.Facets) EXPECT_TRUE(f->Flags & 0x80);
   TSysModel strip;
   geomfix::MakeGrid(strip, 20000, 1);
-  MarkRegionFromFacet(strip, strip.Facets.First, 0x40, 0.5f, false);
+  MarkRegionFromFacet(strip, strip.Facets.First, 0x40, 0.5f, /*CompareWithStart=*/false);
   for (TSysFacet* f : strip.Facets) ASSERT_TRUE(f->Flags & 0x40);
 }
 

@@ -61,7 +61,7 @@ TEST(LineSegmentGraph, SplitsAtCrossingsAndTouchingEnds) {
 
 TEST(LineSegmentGraph, AddsSplinesAndSketchPolylines) {
   TniLineSegmentGraph g;
-  auto triangle = NewSpline({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, true);
+  auto triangle = NewSpline({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, /*closed=*/true);
   g.AddSpline(*triangle);
   EXPECT_EQ(g.Edges->Count(), 3);
 
@@ -73,7 +73,7 @@ TEST(LineSegmentGraph, AddsSplinesAndSketchPolylines) {
   two->AddPoint2D({11, 0});
   auto three = std::make_unique<T2DPrimitivePolyLine>();
   for (TVector2f p : {TVector2f{20, 0}, TVector2f{21, 0}, TVector2f{21, 1}}) three->AddPoint2D(p);
-  three->SetClosed(true);
+  three->SetClosed(/*Value=*/true);
   sketch->SketchPrimitives->Add(std::move(two));
   sketch->SketchPrimitives->Add(std::move(three));
   TniLineSegmentGraph s;
@@ -86,7 +86,7 @@ TEST(LineSegmentGraph, EnclosingLoopOfASquareIsClockwise) {
   TniLineSegmentGraph g;
   AddSquare(g, 0, 0, 2);
   float area = -1;
-  std::unique_ptr<TSysSpline> loop = g.EnclosingLoop({0.5f, 0.7f, 0}, area, false);
+  std::unique_ptr<TSysSpline> loop = g.EnclosingLoop({0.5f, 0.7f, 0}, area, /*SkipInsideTest=*/false);
   ASSERT_NE(loop, nullptr);
   EXPECT_NEAR(area, 4.0f, 1e-5f);
   EXPECT_EQ(loop->PointCount, 4);
@@ -120,7 +120,7 @@ TEST(LineSegmentGraph, TraceLoopOfATreeWalksEveryBranch) {
   g.AddSegment({0, 0, 0}, {2, 0, 0});
   g.AddSegment({2, 0, 0}, {3, 1, 0});
   g.AddSegment({2, 0, 0}, {3, -1, 0});
-  std::unique_ptr<TSysSpline> walk = g.TraceLoop(g.Edges->Get(0), false);
+  std::unique_ptr<TSysSpline> walk = g.TraceLoop(g.Edges->Get(0), /*Reverse=*/false);
   ASSERT_NE(walk, nullptr);
   EXPECT_TRUE(walk->GetClosed());
   // Out along each branch and back: six visits over three edges.
@@ -233,7 +233,7 @@ void ExpectLikeShapely(const TDrawing& d, bool checkParity) {
   for (const TVector3f& p : d.points) {
     const double area = ref[pos++], parity = ref[pos++];
     float got = 0;
-    std::unique_ptr<TSysSpline> loop = g.EnclosingLoop(p, got, false);
+    std::unique_ptr<TSysSpline> loop = g.EnclosingLoop(p, got, /*SkipInsideTest=*/false);
     if (area == -1) {
       EXPECT_EQ(loop, nullptr) << p.X << " " << p.Y;
       ++outside;
@@ -274,7 +274,7 @@ TEST(LineSegmentGraph, RandomSegmentsMatchShapely) {
       d.closed.push_back(false);
     }
     d.points = RandomPoints(rng, 30, 5);
-    ExpectLikeShapely(d, false);
+    ExpectLikeShapely(d, /*checkParity=*/false);
   }
 }
 
@@ -295,7 +295,7 @@ TEST(LineSegmentGraph, OverlappingOutlinesMatchShapely) {
       d.closed.push_back(true);
     }
     d.points = RandomPoints(rng, 40, 5);
-    ExpectLikeShapely(d, true);
+    ExpectLikeShapely(d, /*checkParity=*/true);
   }
 }
 

@@ -36,7 +36,7 @@ std::unique_ptr<TSysSpline> RegularPolygon(int n, float r) {
   std::vector<TVector3f> pts;
   for (int i = 0; i < n; ++i)
     pts.push_back({float(r * std::cos(2 * kPi * i / n)), float(r * std::sin(2 * kPi * i / n)), 0});
-  return Polyline(pts, true);
+  return Polyline(pts, /*closed=*/true);
 }
 
 TEST(SmoothSplineMovingAverage, ShrinksARegularPolygonWithoutTurningIt) {
@@ -106,7 +106,7 @@ TEST(SplinePlaneCrossings, NextAndNearestSkipTheReferencePoint) {
 
 TEST(OffsetContour, SquareCornersMoveAlongTheirBisectorsGradedByX) {
   TSysSplineList list;
-  list.Add(Polyline({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, true).release());  // counter-clockwise
+  list.Add(Polyline({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, /*closed=*/true).release());  // counter-clockwise
   struct Case {
     float scale;
     float gradeAt1, gradeAt3;
@@ -130,7 +130,7 @@ TEST(OffsetContour, SquareCornersMoveAlongTheirBisectorsGradedByX) {
   EXPECT_EQ(OffsetContour(two, 1, 1), nullptr);
   // A contour with no positive x keeps the plain offset.
   TSysSplineList left;
-  left.Add(Polyline({{-3, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-3, 1, 0}}, true).release());
+  left.Add(Polyline({{-3, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-3, 1, 0}}, /*closed=*/true).release());
   std::unique_ptr<TSysSplineList> out(OffsetContour(left, 1, 5));
   for (const TVector3f& q : Positions(*out->FirstSpline)) EXPECT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y));
   EXPECT_NEAR(Positions(*out->FirstSpline)[2].X, 0.5f, 1e-5f);
@@ -143,10 +143,10 @@ TEST(DShapes, PointCountsAndHalves) {
     int points;
   } cases[] = {{0.1f, 23}, {1, 9}, {0, 0}, {20, 0}, {-1, 0}};
   for (const Case& c : cases) {
-    MakeDShapePolyline(poly, false, c.tolerance, 10, 0.5f);
+    MakeDShapePolyline(poly, /*Flat=*/false, c.tolerance, 10, 0.5f);
     EXPECT_EQ(poly.PointCount(), c.points) << c.tolerance;
   }
-  std::unique_ptr<TSysSpline> circle(MakeDShapeSpline(12, false, 5, 1));
+  std::unique_ptr<TSysSpline> circle(MakeDShapeSpline(12, /*Flat=*/false, 5, 1));
   EXPECT_TRUE(circle->GetClosed());
   float r = 0;
   EXPECT_TRUE(IsCircleLike(circle.get(), r, 1e-4f));
@@ -169,14 +169,14 @@ TEST(DShapes, PointCountsAndHalves) {
 }
 
 TEST(SplineShapeQueries, OrientationDeviationCentreAndPlaneProjection) {
-  auto s = Polyline({{0, 0, 1}, {2, 0, -3}, {2, 2, 1}, {0, 2, 2}}, true);
+  auto s = Polyline({{0, 0, 1}, {2, 0, -3}, {2, 2, 1}, {0, 2, 2}}, /*closed=*/true);
   EXPECT_FALSE(OrientSplineFromPoint({-1, -1, 0}, s.get()));
   EXPECT_TRUE(OrientSplineFromPoint({-1, 3, 2}, s.get()));
   EXPECT_NEAR(s->FirstPoint->Y, 2, 0);
   EXPECT_FALSE(OrientSplineFromPoint({0, 0, 0}, nullptr));
 
   float lo, hi;
-  ProjectSplineOntoPlane(*s, {0, 0, 0}, {0, 0, 1}, lo, hi, false);
+  ProjectSplineOntoPlane(*s, {0, 0, 0}, {0, 0, 1}, lo, hi, /*RemoveLoops=*/false);
   EXPECT_FLOAT_EQ(lo, -3);
   EXPECT_FLOAT_EQ(hi, 2);
   for (const TVector3f& p : Positions(*s)) EXPECT_FLOAT_EQ(p.Z, 0);

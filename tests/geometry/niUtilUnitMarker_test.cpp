@@ -185,12 +185,12 @@ TEST_F(MarkerOnGrid, SavedMarkerReadsBackAndReprojectsToItsPosition) {
   Place(2.5f, 1.25f);
   TTempDir dir;
   const std::string file = dir.File("marker.xml");
-  SaveObjectToXMLFile(file, &marker, "Marker", "1.0", false);
+  SaveObjectToXMLFile(file, &marker, "Marker", "1.0", /*utf8=*/false);
   EXPECT_EQ(std::system(("xmllint --noout --nonet '" + file + "'").c_str()), 0);
 
   TniUserControlledPoint back;
   back.HasBeenSet = false;
-  ReadObjectFromXMLFile(file, &back, "Marker", "1.0", false);
+  ReadObjectFromXMLFile(file, &back, "Marker", "1.0", /*utf8=*/false);
   EXPECT_TRUE(back.HasBeenSet);
   ExpectNear(back.RayOrigin, marker.RayOrigin);
   ExpectNear(back.RayDirection, kDown);

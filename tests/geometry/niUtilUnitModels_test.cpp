@@ -177,10 +177,10 @@ std::map<std::vector<float>, int> Degrees(const TSysSplineList& edges) {
 TEST(SilhouetteEdges, OneRingOfAConvexMeshAndOpenEdges) {
   TSysModel box;
   geomfix::MakeBox(box, {0, 0, 0}, {2, 3, 1});
-  box.RecalcNormals(nullptr, true, false);
+  box.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   TGauge gauge;
   const std::unique_ptr<TSysSplineList> ring(
-      SilhouetteEdges(box, VectorNormalize3f({0.3f, 0.2f, 1}), false, nullptr, &gauge, 0, 100));
+      SilhouetteEdges(box, VectorNormalize3f({0.3f, 0.2f, 1}), /*IncludeOpenEdges=*/false, nullptr, &gauge, 0, 100));
   // Top, +x and +y face the direction, the rest away: a ring of six edges.
   ASSERT_EQ(ring->SplineCount, 6);
   const auto degree = Degrees(*ring);
@@ -191,13 +191,13 @@ TEST(SilhouetteEdges, OneRingOfAConvexMeshAndOpenEdges) {
 
   TSysModel grid;
   geomfix::MakeGrid(grid, 3, 3);
-  grid.RecalcNormals(nullptr, true, false);
+  grid.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   int edges = 0;
   const auto count = [&](const TVector3f&, const TVector3f&) { ++edges; };
   EXPECT_EQ(SilhouetteEdges(grid, {0, 0, -1}, true, count, nullptr, 0, 100), nullptr);
   EXPECT_EQ(edges, 12);
   edges = 0;
-  SilhouetteEdges(grid, {0, 0, 1}, true, count, nullptr, 0, 100);
+  SilhouetteEdges(grid, {0, 0, 1}, /*IncludeOpenEdges=*/true, count, nullptr, 0, 100);
   EXPECT_EQ(edges, 0);
 }
 

@@ -58,11 +58,11 @@ TEST(CutSplineByPlane, KeepsThePositiveSide) {
   };
   Case cases[] = {
       {"wholly negative", NewSpline({{0, -1, 0}, {1, -2, 0}, {2, -1, 0}}), {}, false},
-      {"on the plane", NewSpline({{0, 0, 0}, {1, 5e-7f, 0}, {2, 0, 0}}, true), {}, false},
+      {"on the plane", NewSpline({{0, 0, 0}, {1, 5e-7f, 0}, {2, 0, 0}}, /*closed=*/true), {}, false},
       {"wholly positive", NewSpline({{0, 1, 0}, {1, 2, 0}}), {{{0, 1, 0}, {1, 2, 0}}}, false},
       // Closed again, starting after the first point.
       {"closed positive",
-       NewSpline({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}}, true),
+       NewSpline({{0, 1, 0}, {1, 1, 0}, {1, 2, 0}}, /*closed=*/true),
        {{{1, 1, 0}, {1, 2, 0}, {0, 1, 0}}},
        true},
       {"crossings",
@@ -76,7 +76,7 @@ TEST(CutSplineByPlane, KeepsThePositiveSide) {
        false},
       // The piece through the first point is joined across the start.
       {"closed joined at the start",
-       NewSpline({{0, 1, 0}, {1, -1, 0}, {2, 1, 0}, {3, -1, 0}}, true),
+       NewSpline({{0, 1, 0}, {1, -1, 0}, {2, 1, 0}, {3, -1, 0}}, /*closed=*/true),
        {{{1.5f, 0, 0}, {2, 1, 0}, {2.5f, 0, 0}}, {{1.5f, 0, 0}, {0, 1, 0}, {0.5f, 0, 0}}},
        false},
   };
@@ -105,7 +105,8 @@ TEST(CutSplineByPlane, KeepsTheSplineAndItsTypeAndCutsAListInOrder) {
 }
 
 TEST(CutSplineBySpline, KeepsTheInsideAndFollowsTheSplinesHeight) {
-  const std::unique_ptr<TSysSpline> square = NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, true);
+  const std::unique_ptr<TSysSpline> square =
+      NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, /*closed=*/true);
   struct Case {
     const char* name;
     std::unique_ptr<TSysSpline> spline;
@@ -113,13 +114,14 @@ TEST(CutSplineBySpline, KeepsTheInsideAndFollowsTheSplinesHeight) {
     std::vector<std::vector<TVector3f>> want;
   };
   const std::unique_ptr<TSysSpline> open = NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
-  const std::unique_ptr<TSysSpline> twoPoints = NewSpline({{-1, -1, 0}, {1, 1, 0}}, true);
-  const std::unique_ptr<TSysSpline> diamond = NewSpline({{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}}, true);
+  const std::unique_ptr<TSysSpline> twoPoints = NewSpline({{-1, -1, 0}, {1, 1, 0}}, /*closed=*/true);
+  const std::unique_ptr<TSysSpline> diamond =
+      NewSpline({{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}}, /*closed=*/true);
   Case cases[] = {
       // A crossing takes its height from the cut spline's segment.
       {"through, rising", NewSpline({{-2, 0, 0}, {2, 0, 4}}), square.get(), {{{-1, 0, 1}, {1, 0, 3}}}},
       {"wholly inside",
-       NewSpline({{-0.5f, 0, 1}, {0.5f, 0, 2}, {0, 0.5f, 3}}, true),
+       NewSpline({{-0.5f, 0, 1}, {0.5f, 0, 2}, {0, 0.5f, 3}}, /*closed=*/true),
        square.get(),
        {{{-0.5f, 0, 1}, {0.5f, 0, 2}, {0, 0.5f, 3}}}},
       {"in and out twice",
@@ -157,7 +159,7 @@ TEST(InsertSplineCrossings, SkipsCrossingsAtPointsAndKeepsClosedSplinesClosed) {
     EXPECT_EQ(s->PointCount, offset > 1e-7f ? 3 : 2) << offset;
   }
   // The crossing on the closing segment goes after the last point.
-  std::unique_ptr<TSysSpline> closed = NewSpline({{0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}}, true);
+  std::unique_ptr<TSysSpline> closed = NewSpline({{0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}}, /*closed=*/true);
   InsertSplineCrossings(*closed, {-1, 1, 0}, {3, 1, 0});
   EXPECT_TRUE(closed->GetClosed());
   const std::vector<TVector3f> want{{0, 0, 2}, {2, 0, 2}, {2, 1, 2}, {2, 2, 2}, {0, 2, 2}, {0, 1, 2}};
@@ -172,9 +174,10 @@ TEST(InsertSplineCrossings, SkipsCrossingsAtPointsAndKeepsClosedSplinesClosed) {
 }
 
 TEST(PointInSplinePolygon, HalfOpenEdgesIslandsAndRefusedPolygons) {
-  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
-  const std::unique_ptr<TSysSpline> cup = NewSpline({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}, true);
-  const std::unique_ptr<TSysSpline> diamond = NewSpline({{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, true);
+  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true);
+  const std::unique_ptr<TSysSpline> cup = NewSpline({{0, 0, 0}, {1, 1, 0}, {-1, 1, 0}}, /*closed=*/true);
+  const std::unique_ptr<TSysSpline> diamond =
+      NewSpline({{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, /*closed=*/true);
   struct Case {
     TVector3f p;
     const TSysSpline* polygon;
@@ -204,8 +207,8 @@ TEST(PointInSplinePolygon, HalfOpenEdgesIslandsAndRefusedPolygons) {
   EXPECT_FALSE(PointInSplinePolygon({0.5f, 0.5f, 0}, *NewSpline({{0, 0, 0}, {1, 1, 0}}, true)));
 
   TSysSplineList region;
-  region.Add(NewSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true).release());
-  region.Add(NewSpline({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, true).release());
+  region.Add(NewSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, /*closed=*/true).release());
+  region.Add(NewSpline({{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, /*closed=*/true).release());
   EXPECT_TRUE(PointInSplineRegion({0.5f, 0.5f, 0}, region));
   EXPECT_FALSE(PointInSplineRegion({2, 2, 0}, region));
   EXPECT_FALSE(PointInSplineRegion({5, 5, 0}, region));
@@ -232,11 +235,11 @@ TEST(SegmentIntersectionXY, CrossingsParallelAndTouching) {
 }
 
 TEST(SplinesCrossXY, ClosingSegmentsAndOverlappingLists) {
-  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true);
+  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/true);
   // Only the closing segment of the hook crosses the square.
   std::unique_ptr<TSysSpline> hook = NewSpline({{1, 3, 0}, {3, 3, 0}, {3, 1, 0}});
   EXPECT_FALSE(SplinesCrossXY(*hook, *square));
-  hook->SetClosed(true);
+  hook->SetClosed(/*Value=*/true);
   EXPECT_TRUE(SplinesCrossXY(*hook, *square));
   EXPECT_TRUE(SplinesCrossXY(*square, *hook));
   EXPECT_FALSE(SplinesCrossXY(*NewSpline({{1, 1, 0}}), *square));
@@ -246,7 +249,7 @@ TEST(SplinesCrossXY, ClosingSegmentsAndOverlappingLists) {
     l->Add(s.release());
     return l;
   };
-  const auto outline = list(NewSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true));
+  const auto outline = list(NewSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, /*closed=*/true));
   EXPECT_TRUE(SplineListsOverlapXY(*list(NewSpline({{1, 1, 0}, {2, 1, 0}, {2, 2, 0}}, true)), *outline));
   EXPECT_TRUE(SplineListsOverlapXY(*list(NewSpline({{-1, 1, 0}, {2, 1, 0}})), *outline));
   EXPECT_FALSE(SplineListsOverlapXY(*list(NewSpline({{5, 1, 0}, {6, 1, 0}})), *outline));
@@ -274,7 +277,7 @@ std::unique_ptr<TSysSpline> RandomStar(std::mt19937& rng, TVector2f c, int n, fl
     const float radius = r(rng);
     s->AddPoint({c.X + radius * std::cos(a), c.Y + radius * std::sin(a), 0});
   }
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   return s;
 }
 

@@ -41,7 +41,7 @@ TEST(SplineMeasures, PlanesPairsDeviationsAndSelection) {
   EXPECT_EQ(v, nullptr);
 
   // The crossings at x = 0.5 (y = 0) and x = 0.5 (y = 1) of the closed square.
-  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true);
   TVector3f x;
   NearestSplinePlaneCrossing(*square, {0.5f, 0, 0}, {1, 0, 0}, {0.5f, 2, 0}, x);
   EXPECT_TRUE(Near3(x, {0.5f, 1, 0}));
@@ -88,7 +88,7 @@ TEST(ResampleSplineByStep, StepsAlongThePolygon) {
       {1e-7f, {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<TSysSpline> s = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, true);
+    std::unique_ptr<TSysSpline> s = NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}, /*closed=*/true);
     ResampleSplineByStep(*s, c.step);
     EXPECT_TRUE(HasPoints(*s, c.want)) << c.step;
     EXPECT_TRUE(s->GetClosed());
@@ -111,7 +111,7 @@ TEST(ConnectOpenSplines, JoinsNearEndsAndClosesLoops) {
   }
   TSysSplineList list;
   list.Add(NewSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 0.2f, 0}}).release());
-  list.Add(NewSpline({{5, 5, 0}, {6, 6, 0}}, true).release());
+  list.Add(NewSpline({{5, 5, 0}, {6, 6, 0}}, /*closed=*/true).release());
   list.Add(NewSpline({{5.1f, 5, 0}, {9, 9, 0}}).release());
   ConnectOpenSplines(list, 0.3f);
   ASSERT_EQ(list.SplineCount, 3);
@@ -121,7 +121,7 @@ TEST(ConnectOpenSplines, JoinsNearEndsAndClosesLoops) {
 }
 
 TEST(SplitSplineAtPoint, ClosedOpensThereOpenGivesARest) {
-  std::unique_ptr<TSysSpline> closed = NewSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true);
+  std::unique_ptr<TSysSpline> closed = NewSpline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/true);
   TSysSpline* rest = nullptr;
   SplitSplineAtPoint(*closed, {2.5f, 1, 0}, rest);
   EXPECT_EQ(rest, nullptr);
@@ -152,7 +152,7 @@ TEST(SplitSplineAtPoint, ClosedOpensThereOpenGivesARest) {
 }
 
 TEST(OffsetSplineSideways, MovesAcrossTheNeighboursChord) {
-  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}}, true);
+  const std::unique_ptr<TSysSpline> square = NewSpline({{0, 0, 5}, {2, 0, 5}, {2, 2, 5}, {0, 2, 5}}, /*closed=*/true);
   const float d = std::sqrt(0.5f);
   for (bool toward : {false, true}) {
     const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*square, {1, 1, 0}, toward, 1));
@@ -163,7 +163,7 @@ TEST(OffsetSplineSideways, MovesAcrossTheNeighboursChord) {
   // An open end's chord runs from the point itself; coinciding neighbours
   // give no point.
   const std::unique_ptr<TSysSpline> open = NewSpline({{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {0, 0, 1}});
-  const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*open, {1, 5, 0}, true, 1));
+  const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*open, {1, 5, 0}, /*TowardRef=*/true, 1));
   EXPECT_TRUE(HasPoints(*out, {{0, 1, 0}, {0, 1, 0}}));
 }
 
@@ -183,10 +183,10 @@ TEST(OffsetSplineSideways, ConvexOutlineLiesOnShapelysBuffer) {
     const float r = radius(rng), d = offset(rng);
     auto s = std::make_unique<TSysSpline>();
     for (float a : angles) s->AddPoint({r * std::cos(a), r * std::sin(a), 0});
-    s->SetClosed(true);
+    s->SetClosed(/*Value=*/true);
     TVector3f centre;
     s->GetCenter(centre);
-    const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*s, centre, false, d));
+    const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*s, centre, /*TowardRef=*/false, d));
     input.push_back(double(angles.size()));
     input.push_back(d);
     for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) input.insert(input.end(), {v->X, v->Y});
@@ -235,7 +235,7 @@ TEST(ReduceSplinePoints, DropsTheFlattestPointsFirst) {
        3,
        {}},
       {"closed",
-       NewSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, true),
+       NewSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, /*closed=*/true),
        4,
        {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}},
       {"below two", NewSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},

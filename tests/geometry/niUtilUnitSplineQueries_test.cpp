@@ -68,7 +68,7 @@ TEST(SplineProjections, SegmentLineAndPlaneFeet) {
 
 TEST(ClosestPointOnSpline, SegmentsClosingSideTiesAndStartValues) {
   TSysSpline square;
-  SetPoints(square, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
+  SetPoints(square, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true);
   TSysVertex* v = nullptr;
   float dist, length;
   TVector3f q;
@@ -83,7 +83,7 @@ TEST(ClosestPointOnSpline, SegmentsClosingSideTiesAndStartValues) {
   EXPECT_EQ(v, PointAt(square, 1));
   EXPECT_NEAR(length, 1, 1e-6f);
   // Open, the closing side is no candidate.
-  square.SetClosed(false);
+  square.SetClosed(/*Value=*/false);
   ClosestPointOnSplineEx(square, {-0.1f, 0.4f, 0}, v, dist, length, q);
   EXPECT_EQ(v, PointAt(square, 0));
   EXPECT_TRUE(Near3(q, {0, 0, 0}));
@@ -210,7 +210,7 @@ TEST(SplineRayDistance, SegmentsPointsAndLists) {
   EXPECT_NEAR(FarthestSplineVertexFromRay(s, {0, -5, 2}, {0, 1, 0}), std::sqrt(10.0f), 1e-6f);
   // A closed spline's closing segment counts: (1,0,5)-(-1,0,0) passes at
   // x = 0.2, z = 3.
-  s.SetClosed(true);
+  s.SetClosed(/*Value=*/true);
   EXPECT_LT(SplineRayDistance(s, {0, -5, 3}, {0, 1, 0}, q), 0.2f);
   TSysSpline empty;
   EXPECT_EQ(SplineRayDistance(empty, {0, 0, 0}, {0, 1, 0}, q), 1000000);
@@ -290,7 +290,7 @@ TEST(SplinePlaneCrossings, FirstCrossingAndAllOfThem) {
     const double a = 2 * M_PI * (i + 0.5) / 36;
     circle.AddPoint({float(std::cos(a)), float(std::sin(a)), 0});
   }
-  circle.SetClosed(true);
+  circle.SetClosed(/*Value=*/true);
   const std::vector<TVector3f> two = Crossings(circle, {0, 0, 0}, {0, 1, 0});
   ASSERT_EQ(two.size(), 2u);
   EXPECT_NEAR(two[0].X, -std::cos(M_PI / 36), 1e-5);

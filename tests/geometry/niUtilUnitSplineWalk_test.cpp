@@ -50,21 +50,21 @@ std::vector<TVector3f> Points(const TSysSpline& s) {
 }
 
 TEST(SplineLength, ClosingSegmentAndLengthToAVertex) {
-  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true));
   EXPECT_FLOAT_EQ(SplineLength(*square), 4);
-  square->SetClosed(false);
+  square->SetClosed(/*Value=*/false);
   EXPECT_FLOAT_EQ(SplineLength(*square), 3);
   EXPECT_FLOAT_EQ(SplineLengthToVertex(*square, PointAt(*square, 2)), 2);
   EXPECT_FLOAT_EQ(SplineLengthToVertex(*square, square->FirstPoint), 0);
   TSysVertex stranger(5.0f, 5.0f, 5.0f);
   EXPECT_FLOAT_EQ(SplineLengthToVertex(*square, &stranger), 3);
-  std::unique_ptr<TSysSpline> one(NewSpline({{1, 1, 1}}, true));
+  std::unique_ptr<TSysSpline> one(NewSpline({{1, 1, 1}}, /*closed=*/true));
   EXPECT_EQ(SplineLength(*one), 0);
 }
 
 TEST(SplinePointAtLength, OpenEndsClosedWrapsAndNoLength) {
   std::unique_ptr<TSysSpline> open(NewSpline({{0, 0, 0}, {10, 0, 0}}));
-  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true));
   struct Case {
     const TSysSpline* s;
     float l;
@@ -95,7 +95,7 @@ TEST(SplinePointAtLength, OpenEndsClosedWrapsAndNoLength) {
     EXPECT_TRUE(Near3(q, p)) << c.what;
   }
   // A closed spline of no length answers its first point in any case.
-  std::unique_ptr<TSysSpline> dot(NewSpline({{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, true));
+  std::unique_ptr<TSysSpline> dot(NewSpline({{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, /*closed=*/true));
   TVector3f p;
   TSysVertex* v = nullptr;
   EXPECT_TRUE(SplinePointAtLengthEx(*dot, p, v, 3));
@@ -181,7 +181,7 @@ TEST(AdvanceAlongSpline, InsideOverTheEndRoundAndNoLength) {
 
   // Round the closing segment of a square past its first point: the walk
   // goes on into the first segment.
-  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true));
+  std::unique_ptr<TSysSpline> square(NewSpline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, /*closed=*/true));
   p = {0, 0.5f, 0};
   v = square->LastPoint;
   EXPECT_TRUE(AdvanceAlongSpline(*square, p, v, 1, next));
@@ -189,7 +189,7 @@ TEST(AdvanceAlongSpline, InsideOverTheEndRoundAndNoLength) {
   EXPECT_EQ(v, square->FirstPoint);
 
   // A closed spline of no length ends the walk after one round.
-  std::unique_ptr<TSysSpline> dot(NewSpline({{3, 3, 3}, {3, 3, 3}, {3, 3, 3}}, true));
+  std::unique_ptr<TSysSpline> dot(NewSpline({{3, 3, 3}, {3, 3, 3}, {3, 3, 3}}, /*closed=*/true));
   p = {3, 3, 3};
   v = dot->FirstPoint;
   EXPECT_FALSE(AdvanceAlongSpline(*dot, p, v, 1, next));
@@ -239,12 +239,12 @@ TEST(AppendSplineList, MoveOrCopy) {
   b.Add(NewSpline({{0, 0, 0}, {1, 0, 0}}));
   b.Add(NewSpline({{0, 1, 0}, {1, 1, 0}}));
   TSysSpline* first = b.FirstSpline;
-  AppendSplineList(a, b, false);
+  AppendSplineList(a, b, /*Move=*/false);
   EXPECT_EQ(a.SplineCount, 2);
   EXPECT_EQ(b.SplineCount, 2);
   EXPECT_NE(a.FirstSpline, first);
   EXPECT_TRUE(SamePoints(Points(*a.FirstSpline), Points(*first)));
-  AppendSplineList(a, b, true);
+  AppendSplineList(a, b, /*Move=*/true);
   EXPECT_EQ(a.SplineCount, 4);
   EXPECT_EQ(b.SplineCount, 0);
   EXPECT_EQ(a.FirstSpline->NextSpline->NextSpline, first);
@@ -298,7 +298,7 @@ TEST(ChainSplines, OrdersTurnsClosesAndLosesNothing) {
   {
     TSysSplineList list;
     EXPECT_FALSE(ChainSplines(list, closed));
-    list.Add(NewSpline({p0, p1, p2}, true));
+    list.Add(NewSpline({p0, p1, p2}, /*closed=*/true));
     ASSERT_TRUE(ChainSplines(list, closed));
     EXPECT_TRUE(closed);
   }
@@ -309,7 +309,7 @@ TEST(SmoothSpline, StraightStaysSquareShrinksModelHolds) {
   SmoothSpline(*line, 5, nullptr, 0.5f);
   EXPECT_TRUE(SamePoints(Points(*line), {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
 
-  std::unique_ptr<TSysSpline> square(NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, true));
+  std::unique_ptr<TSysSpline> square(NewSpline({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, /*closed=*/true));
   SmoothSpline(*square, 3, nullptr, 0.5f);
   for (const TVector3f& p : Points(*square)) {
     EXPECT_LT(VectorLength3f(p), std::sqrt(2.0f) - 0.1f);

@@ -25,7 +25,7 @@ void ExpectNoMarks(TSysModel& m) {
 TEST(VertexRings, ValenceSixFanRingsAndStopBits) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 4, 4);  // g[12] = (2, 2) is interior
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   auto one = GetVertexRings(g[12], 1, 0);
   ASSERT_EQ(one->Count(), 7);
   EXPECT_EQ(one->First(), g[12]);
@@ -47,7 +47,7 @@ TEST(VertexRings, ValenceSixFanRingsAndStopBits) {
 TEST(VerticesWithinRadius, RadiusStopBitsAndMarksCleared) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 4, 4);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(GetVerticesWithinRadius(g[12], 0, 0.0f)->Count(), 1);
   // Squared distance below 2.1: the 3 x 3 block around (2, 2), reached also
   // across the two diagonals that no facet side joins to the centre.
@@ -62,7 +62,7 @@ TEST(VerticesWithinRadius, RadiusStopBitsAndMarksCleared) {
 TEST(FacetsNearPoint, SpreadsThroughCornersInsideTheRadius) {
   TSysModel m;
   geomfix::MakeGrid(m, 4, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // Corners closer than 1.2 to (0, 0): (0, 0), (1, 0), (0, 1); their facets
   // are the first cell's and the two of the second cell at (1, 0).
   auto list = GetFacetsNearPoint(m.Facets.First, {0, 0, 0}, 1.2f);
@@ -76,7 +76,7 @@ TEST(CollectConnectedFacets, OnePartWithTheCallersBits) {
   TSysModel m;
   std::vector<TSysVertex*> a = geomfix::MakeUnitTetrahedron(m);
   geomfix::MakeUnitTetrahedron(m, {5, 0, 0});
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacetPtrList list;
   list.Add(nullptr);
   CollectConnectedFacets(a[2], 0x04, list);
@@ -93,7 +93,7 @@ TEST(Gathering, LongStripWithoutRecursion) {
   TSysModel m;
   constexpr int kCells = 100000;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, kCells, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacetPtrList part;
   CollectConnectedFacets(g[0], 0x04, part);
   EXPECT_EQ(part.Count, 2 * kCells);
@@ -177,7 +177,7 @@ TEST(Centroids, ChainsAndLoops) {
   TSysVertex* sq[4] = {m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({1, 1, 0}), m.AddVertex({0, 1, 0})};
   TSysEdgeVertexPtrList loop;
   for (TSysVertex* v : sq) loop.Add(v);
-  loop.SetCircular(true);
+  loop.SetCircular(/*Value=*/true);
   TVector3f c = {7, 7, 7};
   LoopCentroid(loop, c);
   EXPECT_FLOAT_EQ(c.X, 0.5f);
@@ -196,8 +196,8 @@ TEST(Centroids, ChainsAndLoops) {
 
 TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
   TSysModel m;
-  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 6, true);
-  m.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 6, /*closed=*/true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   fan[0]->SetPosition({0.2f, 0, 1.1f});
   SmoothVertexTowardNeighbours(fan[0]);
   EXPECT_NEAR(fan[0]->X, 0.1f, 1e-6f);
@@ -208,7 +208,7 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
 
   TSysModel sphere;
   meshfix::MakeSphere(sphere, 3);
-  sphere.BuildVertexFacetLinks(true);
+  sphere.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* v = sphere.Vertices.First;
   auto ring = GetVertexRings(v, 1, 0);
   // On a unit sphere each neighbour gives about -1/2.
@@ -216,7 +216,7 @@ TEST(LocalMeasures, SmoothingCurvatureAndFarthestVertex) {
 
   TSysModel open;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(open, 2, 2);
-  open.BuildVertexFacetLinks(true);
+  open.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(VertexCurvatureMeasure(*GetVertexRings(g[1], 1, 0)), 1000000.0f) << "a rim vertex";
   EXPECT_TRUE(EdgeNotInterior(g[0], g[1]));
   EXPECT_FALSE(EdgeNotInterior(g[0], g[4]));
@@ -246,7 +246,7 @@ TEST(Regions, GrowFromPointOnADome) {
 // A grid standing up: its height runs along y, y = 5 + 0.1 x.
 void MakeSlope(TSysModel& m) {
   for (TSysVertex* v : geomfix::MakeGrid(m, 4, 4)) v->SetPosition({v->X, 5 + 0.1f * v->X, v->Y});
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 TEST(Regions, DropPointAndTopRegionPoint) {
@@ -304,7 +304,7 @@ TEST(CanAddTriangle, DuplicatesOverlapsAndFreeWedges) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 1, 1);  // facets (g0, g1, g3), (g0, g3, g2)
   TSysVertex* out = m.AddVertex({2, 0, 0});
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_TRUE(CanAddTriangle(g[0], g[1], g[3])) << "its sides lie exactly on existing sides";
   EXPECT_FALSE(CanAddTriangle(g[0], g[1], g[2])) << "covers half of each facet";
   EXPECT_TRUE(CanAddTriangle(g[1], out, g[3])) << "beside the square";

@@ -118,7 +118,7 @@ TEST(MiscUtil, PackingVerticesAndFacets) {
   TSysModel model;
   for (int i = 0; i < 10; ++i) model.AddVertex({float(i), float(2 * i), float(-i)});
   TMatrix m;
-  VerticesToMatrix(m, model.Vertices, 3, false);
+  VerticesToMatrix(m, model.Vertices, 3, /*SelectedOnly=*/false);
   ASSERT_EQ(m.Rows(), 3);
   ASSERT_EQ(m.Cols(), 4);
   for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(m.GetValue(0, c), 3 * c);
@@ -127,14 +127,15 @@ TEST(MiscUtil, PackingVerticesAndFacets) {
   for (TSysVertex* v : model.Vertices)
     if (v->X == 1 || v->X == 4 || v->X == 5 || v->X == 8) v->Flags |= vfSelected;
   EXPECT_EQ(CountSelectedVertices(model.Vertices), 4);
-  VerticesToMatrix(m, model.Vertices, 2, true);
+  VerticesToMatrix(m, model.Vertices, 2, /*SelectedOnly=*/true);
   ASSERT_EQ(m.Cols(), 2);
   EXPECT_EQ(m.GetValue(0, 0), 1);
   EXPECT_EQ(m.GetValue(0, 1), 5);  // the selected 1 and 5 of 1, 4, 5, 8
-  VerticesToMatrix(m, model.Vertices, 0, false);
+  VerticesToMatrix(m, model.Vertices, 0, /*SelectedOnly=*/false);
   EXPECT_EQ(m.Cols(), 10);
 
-  const TMatrix rows = VertexListToMatrix(model.Vertices, true), cols = VertexListToMatrix(model.Vertices, false);
+  const TMatrix rows = VertexListToMatrix(model.Vertices, /*RowPerPoint=*/true),
+                cols = VertexListToMatrix(model.Vertices, /*RowPerPoint=*/false);
   ASSERT_EQ(rows.Rows(), 10);
   ASSERT_EQ(cols.Cols(), 10);
   EXPECT_EQ(rows.GetValue(4, 1), 8);
@@ -147,12 +148,12 @@ TEST(MiscUtil, PackingVerticesAndFacets) {
   geomfix::MakeUnitTetrahedron(tet);
   tet.Facets.First->Next->Flags |= vfSelected;
   EXPECT_EQ(CountSelectedFacets(tet.Facets), 1);
-  FacetsToMatrix(m, tet.Facets, 1, true, false);
+  FacetsToMatrix(m, tet.Facets, 1, /*SelectedOnly=*/true, /*UseNormals=*/false);
   ASSERT_EQ(m.Cols(), 1);
   EXPECT_NEAR(m.GetValue(0, 0), 1.0 / 3, 1e-7);
   EXPECT_NEAR(m.GetValue(1, 0), 0, 1e-7);
   EXPECT_NEAR(m.GetValue(2, 0), 1.0 / 3, 1e-7);
-  FacetsToMatrix(m, tet.Facets, 2, false, true);
+  FacetsToMatrix(m, tet.Facets, 2, /*SelectedOnly=*/false, /*UseNormals=*/true);
   ASSERT_EQ(m.Cols(), 2);
   EXPECT_NEAR(m.GetValue(2, 0), -1, 1e-6);
 }
@@ -204,11 +205,11 @@ TEST(MiscUtil, NumberingAndComparingModels) {
   shuffled.AddVertex({0.5f, 0, 1e-4f});
   EXPECT_FALSE(NumberMatchingVertices(cloud, shuffled));
 
-  const auto facets = BuildModelSearchCube(a, true, 1);
+  const auto facets = BuildModelSearchCube(a, /*Facets=*/true, 1);
   TList found;
   EXPECT_TRUE(facets->CollectInRadius({1.5f, 1.5f, 0}, found, 0.5f));
   EXPECT_TRUE(a.LinksBuilt);
-  const auto vertices = BuildModelSearchCube(a, false, 1);
+  const auto vertices = BuildModelSearchCube(a, /*Facets=*/false, 1);
   found.Clear();
   EXPECT_TRUE(vertices->CollectPointCell({3, 2, 0}, found, false));
   EXPECT_EQ(found.Get(0), a.Vertices.First->Prev);
@@ -260,12 +261,12 @@ TEST(MiscUtil, TriggerHandshakeWaitsWithALimit) {
 TEST(MiscUtil, ModelThroughTheNativeLibrary) {
   TSysModel model, back;
   geomfix::MakeGrid(model, 4, 3, [](float x, float y) { return x * y * 0.1f; });
-  PushModelToNativeLibrary(model, false);
+  PushModelToNativeLibrary(model, /*VerticesOnly=*/false);
   EXPECT_EQ(model.Vertices.First->Prev->Tag, model.Vertices.Count - 1);
   back.AddVertex({9, 9, 9});
   PullModelFromNativeLibrary(back);
   EXPECT_TRUE(ModelsEqual(model, back, nullptr, 0));
-  PushModelToNativeLibrary(model, true);
+  PushModelToNativeLibrary(model, /*VerticesOnly=*/true);
   PullModelFromNativeLibrary(back);
   EXPECT_EQ(back.Vertices.Count, model.Vertices.Count);
   EXPECT_EQ(back.Facets.Count, 0);
@@ -280,7 +281,7 @@ TEST(MiscUtil, NativeFacetsNamingNoVertexAreRefused) {
   geomfix::MakeGrid(model, 2, 2, [](float, float) { return 0.0f; });
   geomfix::MakeGrid(back, 3, 1, [](float, float) { return 1.0f; });
   const int32_t vertices = back.Vertices.Count, facets = back.Facets.Count;
-  PushModelToNativeLibrary(model, false);
+  PushModelToNativeLibrary(model, /*VerticesOnly=*/false);
   for (const char* corner : {"-1", "9", "2147483647"}) {
     ::setenv("ZEVARODI_TEST_FACET_CORNER", corner, 1);
     EXPECT_THROW(PullModelFromNativeLibrary(back), EExternal) << corner;

@@ -37,9 +37,9 @@ TEST(PolylineFile, WritesWellFormedFilesThatKeepFlagAndWidth) {
   const std::string file = dir.File("profiles.xml");
   T2DPrimitivePolyLine p;
   for (TVector2f v : {TVector2f{1.5f, -2}, {3, 0}, {0, 4}}) p.AddPoint2D(v);
-  p.SetClosed(true);
+  p.SetClosed(/*Value=*/true);
   p.SetLineWidth(1.5f);
-  p.UpdateCompleteness(true);
+  p.UpdateCompleteness(/*Allow=*/true);
   p.SaveToFile(file);
   EXPECT_FALSE(p.IsComplete()) << "the writer leaves the polyline incomplete";
   T2DPrimitivePolyLine open;

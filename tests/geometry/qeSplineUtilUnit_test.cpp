@@ -136,17 +136,17 @@ TEST(CurveSamples, CatmullRomIsTheCubicHermiteSplineWithCentralTangents) {
   const std::vector<TVector3f> P = RandomPoints(3, 6);
   const int d = 7;
   std::vector<double> in;
-  AppendCase(in, P, false, FixedCountParameters(5, d));  // n - 1 spans
-  AppendCase(in, P, true, FixedCountParameters(6, d));   // n spans
+  AppendCase(in, P, /*Closed=*/false, FixedCountParameters(5, d));  // n - 1 spans
+  AppendCase(in, P, /*Closed=*/true, FixedCountParameters(6, d));   // n spans
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, kCatmullRomScript, in);
   const size_t openCount = 6 * (5 * d + 1);
   ASSERT_EQ(ref.size(), openCount + 6 * (6 * d + 1));
   const std::vector<double> open(ref.begin(), ref.begin() + long(openCount)),
       closed(ref.begin() + long(openCount), ref.end());
-  auto a = MakeCurve<TqeCatmullRomSpline>(P, false);
+  auto a = MakeCurve<TqeCatmullRomSpline>(P, /*Closed=*/false);
   ExpectSamples(Sample(*a, d), open, 6, 2e-5, "open");
-  auto b = MakeCurve<TqeCatmullRomSpline>(P, true);
+  auto b = MakeCurve<TqeCatmullRomSpline>(P, /*Closed=*/true);
   ExpectSamples(Sample(*b, d), closed, 6, 2e-5, "closed");
 }
 
@@ -155,7 +155,7 @@ TEST(CurveSamples, UniformBSplineIsScipysBSplineOverThePhantomExtendedPoints) {
     const std::vector<TVector3f> P = RandomPoints(11 + uint32_t(n), n);
     const int d = 6, windows = n + 1;
     std::vector<double> in;
-    AppendCase(in, P, false, FixedCountParameters(windows, d));
+    AppendCase(in, P, /*Closed=*/false, FixedCountParameters(windows, d));
     TTempDir dir;
     const std::vector<double> ref = testsupport::RunPythonNumbers(dir, kBSplineScript, in);
     auto s = MakeCurve<TqeUNBSpline>(P);
@@ -173,7 +173,7 @@ TEST(CurveSamples, BezierPiecesAreScipysBPolyOverEveryRunOfFour) {
     const std::vector<TVector3f> P = RandomPoints(21 + uint32_t(n), n);
     const int d = 5, windows = n - 3;
     std::vector<double> in;
-    AppendCase(in, P, false, FixedCountParameters(windows, d));
+    AppendCase(in, P, /*Closed=*/false, FixedCountParameters(windows, d));
     TTempDir dir;
     const std::vector<double> ref = testsupport::RunPythonNumbers(dir, kBezierScript, in);
     auto s = MakeCurve<TqeBezierSpline>(P);
@@ -213,10 +213,10 @@ TEST(CurveSamples, KochanekIsTheHermiteSplineOfItsDampedTangents) {
   const std::vector<TVector3f> P = RandomPoints(9, 5);
   const int d = 6;
   std::vector<double> in;
-  AppendCase(in, P, false, FixedCountParameters(4, d));
+  AppendCase(in, P, /*Closed=*/false, FixedCountParameters(4, d));
   std::vector<double> closedX = FixedCountParameters(5, d);
   closedX.pop_back();  // a closed curve adds no end point
-  AppendCase(in, P, true, closedX);
+  AppendCase(in, P, /*Closed=*/true, closedX);
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, std::string(kReadCases) + R"(
 from scipy.interpolate import CubicHermiteSpline
@@ -238,9 +238,9 @@ for P, closed, X in cases():
                                                                 in);
   const size_t openCount = 3 * (4 * d + 1);
   ASSERT_EQ(ref.size(), openCount + 3 * 5 * d);
-  auto open = MakeCurve<TqeKochanekSpline>(P, false);
+  auto open = MakeCurve<TqeKochanekSpline>(P, /*Closed=*/false);
   ExpectSamples(Sample(*open, d), std::vector<double>(ref.begin(), ref.begin() + long(openCount)), 3, 2e-5, "open");
-  auto closed = MakeCurve<TqeKochanekSpline>(P, true);
+  auto closed = MakeCurve<TqeKochanekSpline>(P, /*Closed=*/true);
   ExpectSamples(Sample(*closed, d), std::vector<double>(ref.begin() + long(openCount), ref.end()), 3, 2e-5, "closed");
 }
 
@@ -252,14 +252,14 @@ for P, closed, X in cases():
 // chord to the previous one is the spacing L / r (reached within one step).
 TEST(CurveSamples, EquidistantSamplingSpacesTheWindowsPointsByItsEstimatedLength) {
   const std::vector<TVector3f> P = {{0, 0, 0}, {3, 1, 0}, {5, -2, 1}, {9, 0, 2}};
-  auto s = MakeCurve<TqeCatmullRomSpline>(P, false, true);
+  auto s = MakeCurve<TqeCatmullRomSpline>(P, /*Closed=*/false, /*Equidistant=*/true);
   const float spacing = 0.7f;
   float length = 0;
   TSysVertexObjectList points(true);
   s->Evaluate(length, points, spacing);
   // The reference: the same curve from scipy at t = w + i / 20.
   std::vector<double> in;
-  AppendCase(in, P, false, FixedCountParameters(3, 20));
+  AppendCase(in, P, /*Closed=*/false, FixedCountParameters(3, 20));
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, kCatmullRomScript, in);
   ASSERT_EQ(ref.size(), 6u * 61);
@@ -294,7 +294,7 @@ TEST(CurveSamples, SamplingEdgeCases) {
   const std::vector<TVector3f> four = {{0, 0, 0}, {4, 1, 0}, {6, 5, 0}, {1, 7, 0}};
   {
     // Two points: one straight span ending at the second point.
-    auto s = MakeCurve<TqeCatmullRomSpline>(two, false, true);
+    auto s = MakeCurve<TqeCatmullRomSpline>(two, /*Closed=*/false, /*Equidistant=*/true);
     const std::vector<TVector3f> got = Sample(*s, 0.5f);
     ASSERT_GE(got.size(), 18u);
     for (const TVector3f& q : got) {
@@ -305,12 +305,12 @@ TEST(CurveSamples, SamplingEdgeCases) {
   }
   {
     // Closed: starts at P[1] and comes back to it; open: P[0] to P[3].
-    auto closed = MakeCurve<TqeCatmullRomSpline>(four, true, false);
+    auto closed = MakeCurve<TqeCatmullRomSpline>(four, /*Closed=*/true, /*Equidistant=*/false);
     const std::vector<TVector3f> c = Sample(*closed, 4);
     EXPECT_EQ(c.size(), 4u * 4 + 1);
     EXPECT_TRUE(Near3(c.front(), four[1], 0));
     EXPECT_TRUE(Near3(c.back(), four[1], 0));
-    auto open = MakeCurve<TqeCatmullRomSpline>(four, false, false);
+    auto open = MakeCurve<TqeCatmullRomSpline>(four, /*Closed=*/false, /*Equidistant=*/false);
     const std::vector<TVector3f> o = Sample(*open, 4);
     EXPECT_EQ(o.size(), 3u * 4 + 1);
     EXPECT_TRUE(Near3(o.front(), four[0], 0));
@@ -319,9 +319,9 @@ TEST(CurveSamples, SamplingEdgeCases) {
   {
     // A spacing above the span's length gives one point and the end; so
     // does a span of length 0.
-    auto longSpacing = MakeCurve<TqeCatmullRomSpline>(two, false, true);
+    auto longSpacing = MakeCurve<TqeCatmullRomSpline>(two, /*Closed=*/false, /*Equidistant=*/true);
     EXPECT_EQ(Sample(*longSpacing, 100).size(), 2u);
-    auto zero = MakeCurve<TqeCatmullRomSpline>({{1, 2, 3}, {1, 2, 3}}, false, true);
+    auto zero = MakeCurve<TqeCatmullRomSpline>({{1, 2, 3}, {1, 2, 3}}, /*Closed=*/false, /*Equidistant=*/true);
     const std::vector<TVector3f> z = Sample(*zero, 0.1f);
     EXPECT_EQ(z.size(), 2u);
   }
@@ -332,13 +332,13 @@ TEST(CurveSamples, SamplingEdgeCases) {
       size_t perSpan;
     } const counts[] = {{2.5f, 2}, {3.5f, 4}, {3.4f, 3}, {0.4f, 0}};
     for (const auto& c : counts) {
-      auto s = MakeCurve<TqeCatmullRomSpline>(four, false, false);
+      auto s = MakeCurve<TqeCatmullRomSpline>(four, /*Closed=*/false, /*Equidistant=*/false);
       EXPECT_EQ(Sample(*s, c.value).size(), 3 * c.perSpan + 1) << c.value;
     }
   }
   {
     // A B-spline of one control point stays there.
-    auto one = MakeCurve<TqeUNBSpline>({{2, -1, 4}}, false, true);
+    auto one = MakeCurve<TqeUNBSpline>({{2, -1, 4}}, /*Closed=*/false, /*Equidistant=*/true);
     const std::vector<TVector3f> got = Sample(*one, 0.01f);
     ASSERT_FALSE(got.empty());
     for (const TVector3f& q : got) EXPECT_TRUE(Near3(q, {2, -1, 4}, 0));
@@ -346,22 +346,22 @@ TEST(CurveSamples, SamplingEdgeCases) {
   {
     // Fewer than four entries are copied: one Catmull-Rom point with its two
     // phantoms gives three equal points; a Bezier of three gives the three.
-    auto one = MakeCurve<TqeCatmullRomSpline>({{1, 1, 1}}, false, true);
+    auto one = MakeCurve<TqeCatmullRomSpline>({{1, 1, 1}}, /*Closed=*/false, /*Equidistant=*/true);
     float length = -1;
     EXPECT_EQ(Sample(*one, 1, &length).size(), 3u);
     EXPECT_EQ(length, 0);
-    auto three = MakeCurve<TqeBezierSpline>({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, false, true);
+    auto three = MakeCurve<TqeBezierSpline>({{0, 0, 0}, {3, 0, 0}, {3, 4, 0}}, /*Closed=*/false, /*Equidistant=*/true);
     EXPECT_EQ(Sample(*three, 1, &length).size(), 3u);
     EXPECT_FLOAT_EQ(length, 7);
   }
   {
     // Kochanek: an open curve ends at its last control point, a closed one
     // does not repeat its first.
-    auto open = MakeCurve<TqeKochanekSpline>(four, false, false);
+    auto open = MakeCurve<TqeKochanekSpline>(four, /*Closed=*/false, /*Equidistant=*/false);
     const std::vector<TVector3f> o = Sample(*open, 5);
     EXPECT_EQ(o.size(), 3u * 5 + 1);
     EXPECT_TRUE(Near3(o.back(), four[3], 0));
-    auto closed = MakeCurve<TqeKochanekSpline>(four, true, false);
+    auto closed = MakeCurve<TqeKochanekSpline>(four, /*Closed=*/true, /*Equidistant=*/false);
     const std::vector<TVector3f> c = Sample(*closed, 5);
     EXPECT_EQ(c.size(), 4u * 5);
     EXPECT_TRUE(Near3(c.front(), four[0], 0));
@@ -377,7 +377,7 @@ TEST(CurveSamples, SamplesCarryTheFlagsOfAControlPointOfTheirSpan) {
     source.Add(v);
   }
   s->AddControlPoints(source);
-  s->SetEquidistant(false);
+  s->SetEquidistant(/*Value=*/false);
   TSysVertexObjectList points(true);
   float length;
   s->Evaluate(length, points, 2);
@@ -397,10 +397,10 @@ TEST(CurveSamples, SamplesCarryTheFlagsOfAControlPointOfTheirSpan) {
 TEST(CurveSamples, RefusedInputsRaiseAndLeaveTheControlPointsAlone) {
   const std::vector<TVector3f> four = {{0, 0, 0}, {4, 1, 0}, {6, 5, 0}, {1, 7, 0}};
   std::vector<std::unique_ptr<TqeSpline>> kinds;
-  kinds.push_back(MakeCurve<TqeCatmullRomSpline>(four, false, true));
-  kinds.push_back(MakeCurve<TqeUNBSpline>(four, false, true));
-  kinds.push_back(MakeCurve<TqeBezierSpline>(four, false, true));
-  kinds.push_back(MakeCurve<TqeKochanekSpline>(four, false, true));
+  kinds.push_back(MakeCurve<TqeCatmullRomSpline>(four, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeUNBSpline>(four, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeBezierSpline>(four, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeKochanekSpline>(four, /*Closed=*/false, /*Equidistant=*/true));
   for (auto& s : kinds) {
     for (float spacing : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
       TSysVertexObjectList points(true);
@@ -436,10 +436,10 @@ TEST(CurveSamples, DegenerateControlPointsStillEndTheSampling) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<TVector3f> broken = {{0, 0, 0}, {nan, 1, 0}, {4, 0, 0}, {6, 2, 0}, {8, 0, 0}};
   std::vector<std::unique_ptr<TqeSpline>> kinds;
-  kinds.push_back(MakeCurve<TqeCatmullRomSpline>(broken, false, true));
-  kinds.push_back(MakeCurve<TqeUNBSpline>(broken, false, true));
-  kinds.push_back(MakeCurve<TqeBezierSpline>(broken, false, true));
-  kinds.push_back(MakeCurve<TqeKochanekSpline>(broken, false, true));
+  kinds.push_back(MakeCurve<TqeCatmullRomSpline>(broken, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeUNBSpline>(broken, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeBezierSpline>(broken, /*Closed=*/false, /*Equidistant=*/true));
+  kinds.push_back(MakeCurve<TqeKochanekSpline>(broken, /*Closed=*/false, /*Equidistant=*/true));
   for (auto& s : kinds) {
     const std::vector<TVector3f> got = Sample(*s, 0.25f);
     EXPECT_FALSE(got.empty());
@@ -447,7 +447,7 @@ TEST(CurveSamples, DegenerateControlPointsStillEndTheSampling) {
     EXPECT_EQ(s->ControlPointCount(), 5);
   }
   // A Kochanek segment between coincident points stays at its point.
-  auto twice = MakeCurve<TqeKochanekSpline>({{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, false, false);
+  auto twice = MakeCurve<TqeKochanekSpline>({{0, 0, 0}, {0, 0, 0}, {5, 0, 0}}, /*Closed=*/false, /*Equidistant=*/false);
   const std::vector<TVector3f> got = Sample(*twice, 4);
   ASSERT_EQ(got.size(), 2u * 4 + 1);
   for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near3(got[i], {0, 0, 0}, 0)) << i;
@@ -477,8 +477,8 @@ TEST(CurveQueries, PointAndTangentAtAgreeWithScipy) {
   const std::vector<double> openX = {0, 0.25, 1, 1.5, 2.999, 3.7, 4};
   const std::vector<double> closedX = {0, 0.5, 3.25, 4.5, 4.999};
   std::vector<double> in;
-  AppendCase(in, P, false, openX);
-  AppendCase(in, P, true, closedX);
+  AppendCase(in, P, /*Closed=*/false, openX);
+  AppendCase(in, P, /*Closed=*/true, closedX);
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, kCatmullRomScript, in);
   ASSERT_EQ(ref.size(), 6 * (openX.size() + closedX.size()));
@@ -514,7 +514,7 @@ TEST(CurveQueries, ParameterRangeAndStraightTangent) {
   EXPECT_TRUE(Near3(q, P[0], 0));
   for (float bad : {3.5f, -0.01f}) EXPECT_FALSE(s->PointAt(q, bad)) << bad;
   // Without phantom points the parameter runs from 1 to n - 2.
-  s->SetAutoEndPoints(false);
+  s->SetAutoEndPoints(/*Value=*/false);
   EXPECT_TRUE(s->PointAt(q, 1));
   EXPECT_TRUE(Near3(q, P[1], 1e-6));
   EXPECT_TRUE(s->PointAt(q, 2));
@@ -547,7 +547,7 @@ TEST(CurveQueries, ClosestPointAgreesWithScipysMinimizeScalar) {
   std::vector<double> in;
   std::vector<double> flat;
   AppendPoints(flat, queries);
-  AppendCase(in, P, false, flat);
+  AppendCase(in, P, /*Closed=*/false, flat);
   TTempDir dir;
   const std::vector<double> ref = testsupport::RunPythonNumbers(dir, std::string(kReadCases) + R"(
 from scipy.interpolate import CubicHermiteSpline
@@ -596,7 +596,7 @@ TEST(CurveQueries, ClosestPointTiesAndFailures) {
   EXPECT_FALSE(one->ClosestPoint({1, 0, 0}, q, d, x));
   EXPECT_EQ(x, -1);
   auto three = MakeCurve<TqeCatmullRomSpline>({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  three->SetAutoEndPoints(false);
+  three->SetAutoEndPoints(/*Value=*/false);
   x = 0;
   EXPECT_FALSE(three->ClosestPoint({1, 0, 0}, q, d, x));
   EXPECT_EQ(x, -1);
@@ -606,8 +606,8 @@ TEST(CurveQueries, ClosestPointTiesAndFailures) {
 TEST(CurveQueries, ControlPolygonLengthAndParameterAtDistance) {
   // A 3 x 4 rectangle's corners: perimeter 14.
   const std::vector<TVector3f> R = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}, {0, 4, 0}};
-  auto closed = MakeCurve<TqeCatmullRomSpline>(R, true);
-  auto open = MakeCurve<TqeCatmullRomSpline>(R, false);
+  auto closed = MakeCurve<TqeCatmullRomSpline>(R, /*Closed=*/true);
+  auto open = MakeCurve<TqeCatmullRomSpline>(R, /*Closed=*/false);
   const struct {
     TqeCatmullRomSpline* s;
     int32_t first, last;

@@ -29,7 +29,7 @@ std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
 TSysEdgeVertexPtrList* AddLoop(TSysModel& m, std::initializer_list<TVector3f> points) {
   TSysEdgeVertexPtrList* loop = m.Boundaries.AddLoop();
   for (const TVector3f& p : points) loop->Add(m.AddVertex(p));
-  loop->SetCircular(true);
+  loop->SetCircular(/*Value=*/true);
   return loop;
 }
 
@@ -76,8 +76,8 @@ TEST(BuildBoundaryLoops, TwoHolesTouchingAtAVertex) {
   std::vector<TSysFacet*> open;
   for (int cell : {1 * 4 + 1, 2 * 4 + 2})
     for (int k : {0, 1}) open.push_back(geomfix::FacetAt(m, 2 * cell + k));
-  for (TSysFacet* f : open) m.DeleteFacet(f, false);
-  m.BuildVertexFacetLinks(true);
+  for (TSysFacet* f : open) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   BuildBoundaryLoops(&m, m.Boundaries);
   ASSERT_EQ(m.Boundaries.Count, 3) << "the rim and one loop per hole";
   int holes = 0;
@@ -160,9 +160,9 @@ TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
          MakeScrambledGrid(m, {7, 14, 21});
        },
        {24, 4, 4, 4}},
-      {"bowtie", [](TSysModel& m) { MakeBowtie(m, false, false); }, {6}},
-      {"bowtie folded", [](TSysModel& m) { MakeBowtie(m, true, false); }, {6}},
-      {"bowtie facing apart", [](TSysModel& m) { MakeBowtie(m, false, true); }, {3, 3}},
+      {"bowtie", [](TSysModel& m) { MakeBowtie(m, /*fold=*/false, /*facing=*/false); }, {6}},
+      {"bowtie folded", [](TSysModel& m) { MakeBowtie(m, /*fold=*/true, /*facing=*/false); }, {6}},
+      {"bowtie facing apart", [](TSysModel& m) { MakeBowtie(m, /*fold=*/false, /*facing=*/true); }, {3, 3}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -239,7 +239,7 @@ TEST(TraceBoundaryFromVertex, ResultsAndUntouchedValues) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);
   for (TSysVertex* v : g) v->Value = 234234.0f;  // the values carry quality data
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysEdgeVertexPtrList* loop = nullptr;
   ASSERT_EQ(TraceBoundaryFromVertex(loop, g[0], 6), 0);
   ASSERT_NE(loop, nullptr);
@@ -262,7 +262,7 @@ TEST(TraceBoundaryFromVertex, ResultsAndUntouchedValues) {
   TSysVertex* c = twin.AddVertex({0, 1, 0});
   twin.AddFacet(a, b, c);
   twin.AddFacet(c, b, a);
-  twin.BuildVertexFacetLinks(true);
+  twin.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(TraceBoundaryFromVertex(loop, a, 1), 1);
   EXPECT_EQ(loop, nullptr);
 }
@@ -271,7 +271,7 @@ TEST(BoundaryQueries, OnBoundaryNumberingAndSelection) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 2);
   EXPECT_EQ(NumberBoundaryLoops(&m, true), 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.BuildEdgeList();
   EXPECT_TRUE(VertexOnBoundary(g[0]));
   EXPECT_FALSE(VertexOnBoundary(g[4]));
@@ -393,7 +393,7 @@ TEST(RemovePathPointsOnBoundaries, RunsAlongALoopKeepTheirEnds) {
   TSysModel m;
   std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 6, 2);
   auto at = [&](int i, int j) { return g[static_cast<size_t>(j * 7 + i)]; };
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // In along the middle row, then along the bottom rim, then back inside.
   TSysEdgeVertexPtrList path;
   std::vector<TSysVertex*> points = {at(1, 1), at(1, 0), at(2, 0), at(3, 0), at(4, 0), at(5, 0), at(5, 1)};

@@ -115,7 +115,7 @@ TEST(SketchEllipse, HandleAndMoveDrags) {
   EXPECT_FLOAT_EQ(e.Centre.Y, 1);
   EXPECT_FALSE(Move(e, 5, 5)) << "nothing is dragged any more";
 
-  e.SetRotateMode(true);
+  e.SetRotateMode(/*Value=*/true);
   EXPECT_FALSE(Press(e, 3.3f, 2));
   EXPECT_TRUE(e.IsRotating());
   EXPECT_FALSE(Move(e, 1, 1)) << "a rotate drag of an ellipse does nothing";

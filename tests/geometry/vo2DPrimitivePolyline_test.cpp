@@ -28,10 +28,10 @@ TEST(SketchPolyline, CompletenessAndModes) {
   p.AddPoint2D({0, 0});
   p.AddPoint2D({5, 0});
   EXPECT_FALSE(p.IsComplete()) << "a free polyline waits for the user";
-  p.UpdateCompleteness(true);
+  p.UpdateCompleteness(/*Allow=*/true);
   EXPECT_TRUE(p.IsComplete());
   EXPECT_FALSE(p.AddPoint2D({1, 1})) << "complete polylines take no points";
-  p.SetClosed(true);
+  p.SetClosed(/*Value=*/true);
   EXPECT_FALSE(p.IsComplete()) << "closed needs three";
 
   T2DPrimitivePolyLine three;
@@ -42,7 +42,7 @@ TEST(SketchPolyline, CompletenessAndModes) {
   T2DPrimitivePolyLine two;
   two.AddPoint2D({0, 0});
   two.AddPoint2D({1, 0});
-  two.SetClosed(true);
+  two.SetClosed(/*Value=*/true);
   two.SetMode(1);
   EXPECT_EQ(two.GetMode(), 1);
   EXPECT_FALSE(two.GetClosed());
@@ -51,7 +51,7 @@ TEST(SketchPolyline, CompletenessAndModes) {
   T2DPrimitivePolyLine dot;
   dot.SetMode(2);
   dot.AddPoint2D({1, 1});
-  dot.UpdateCompleteness(true);
+  dot.UpdateCompleteness(/*Allow=*/true);
   EXPECT_TRUE(dot.IsComplete());
 
   p.SetLineWidth(-2);
@@ -109,7 +109,7 @@ TEST(SketchPolyline, SelectsPointsWithinTheRayDistance) {
   T2DPrimitivePolyLine p;
   p.SetMode(2);
   p.AddPoint2D({0, 0});
-  p.UpdateCompleteness(true);
+  p.UpdateCompleteness(/*Allow=*/true);
   EXPECT_TRUE(Press(p, 0.7f, 0)) << "0.49 < 0.5";
   EXPECT_EQ(p.SelectedPoint, 0);
   EXPECT_TRUE(Release(p, 0, 0));
@@ -162,8 +162,8 @@ TEST(SketchPolyline, CreationAndDragsByPressMoveRelease) {
   T2DPrimitivePolyLine r;
   r.AddPoint2D({2, 0});
   r.AddPoint2D({6, 0});
-  r.UpdateCompleteness(true);
-  r.SetRotateMode(true);
+  r.UpdateCompleteness(/*Allow=*/true);
+  r.SetRotateMode(/*Value=*/true);
   EXPECT_FALSE(Press(r, 4.5f, 0));
   EXPECT_TRUE(r.IsRotating());
   EXPECT_TRUE(Move(r, 0, 4.5f));
@@ -173,7 +173,7 @@ TEST(SketchPolyline, CreationAndDragsByPressMoveRelease) {
   EXPECT_NEAR(r.Angle, std::numbers::pi / 2, 1e-6);
 
   // Scale drag: from 3 to 4.5 away from the origin scales by 1.5.
-  r.SetScaleMode(true);
+  r.SetScaleMode(/*Value=*/true);
   EXPECT_FALSE(Press(r, 0, 3));
   EXPECT_TRUE(r.IsScaling());
   EXPECT_TRUE(Move(r, 0, 4.5f));
@@ -186,8 +186,8 @@ TEST(SketchPolyline, ScaleDragFromTheOriginKeepsFinitePoints) {
   T2DPrimitivePolyLine p;
   p.AddPoint2D({-3, 0});
   p.AddPoint2D({5, 0});
-  p.UpdateCompleteness(true);
-  p.SetScaleMode(true);
+  p.UpdateCompleteness(/*Allow=*/true);
+  p.SetScaleMode(/*Value=*/true);
   EXPECT_FALSE(Press(p, 0, 0));  // on the band, at the sketch origin
   EXPECT_TRUE(p.IsScaling());
   EXPECT_TRUE(Move(p, 1, 0));
@@ -220,8 +220,8 @@ TEST(SketchPolyline, ContoursDistanceAreaAndClone) {
 
   p.AddPoint2D({10, 10});
   EXPECT_FALSE(p.IsComplete());
-  p.SetClosed(true);
-  p.UpdateCompleteness(true);
+  p.SetClosed(/*Value=*/true);
+  p.UpdateCompleteness(/*Allow=*/true);
   EXPECT_FLOAT_EQ(p.Area(), 50);
   EXPECT_NEAR(p.DistanceTo({5, 6, 0}, IdentityMatrix4x4f), 1 / std::sqrt(2.0f), 1e-5) << "the closing segment";
   EXPECT_FLOAT_EQ(T2DPrimitivePolyLine().DistanceTo({}, IdentityMatrix4x4f), 1e20f);
@@ -275,7 +275,7 @@ TEST(SketchPolyline, BandMatchesShapelyBuffer) {
     p.SetLineWidth(c.Width);
     for (TVector2f v : c.Points) ASSERT_TRUE(p.AddPoint2D(v));
     p.SetClosed(c.Closed);
-    p.UpdateCompleteness(true);
+    p.UpdateCompleteness(/*Allow=*/true);
     input.insert(input.end(), {double(c.Closed), c.Width, double(c.Points.size())});
     for (TVector2f v : c.Points) input.insert(input.end(), {v.X, v.Y});
     const auto list = p.ToContours(IdentityMatrix4x4f);
@@ -335,7 +335,7 @@ for _ in range(int(take(1)[0])):
     p.SetLineWidth(cases[c].Width);
     for (TVector2f v : cases[c].Points) p.AddPoint2D(v);
     p.SetClosed(cases[c].Closed);
-    p.UpdateCompleteness(true);
+    p.UpdateCompleteness(/*Allow=*/true);
     int disagree = 0, inside = 0;
     for (const TVector2f& s : samples[c]) {
       const double expected = ref[at++];
@@ -354,7 +354,7 @@ for _ in range(int(take(1)[0])):
 TEST(SketchPolyline, ThinLinePicksTheCentreLine) {
   T2DPrimitivePolyLine p;
   p.SetLineWidth(4);
-  p.SetThinLine(true);
+  p.SetThinLine(/*Value=*/true);
   for (TVector2f v : {TVector2f{0, 0}, {10, 0}, {10, 10}}) p.AddPoint2D(v);
   TVector3f hit;
   TRay r = RayAt(5, 1);
@@ -364,7 +364,7 @@ TEST(SketchPolyline, ThinLinePicksTheCentreLine) {
   EXPECT_NEAR(hit.Y, 5.05f, 1e-5);
   r = RayAt(5, 5.02f);
   EXPECT_FALSE(p.PickRay(r.R0, r.D, IdentityMatrix4x4f, hit)) << "no closing segment while open";
-  p.SetOutlineOnly(true);
+  p.SetOutlineOnly(/*Value=*/true);
   r = RayAt(5, 1);
   EXPECT_TRUE(p.PickRay(r.R0, r.D, IdentityMatrix4x4f, hit)) << "an outlined band picks as a band";
 }

@@ -61,13 +61,13 @@ TEST(SketchPrimitive, SettersKeepTheirRules) {
   T2DPrimitivePolyLine p;
   EXPECT_FLOAT_EQ(p.GetDrawLineWidth(), 0.1f);
   EXPECT_TRUE(p.GetMoveMode());
-  p.SetRotateMode(true);
-  p.SetMoveMode(true);
+  p.SetRotateMode(/*Value=*/true);
+  p.SetMoveMode(/*Value=*/true);
   EXPECT_TRUE(p.GetMoveMode());
   EXPECT_FALSE(p.GetRotateMode());
   EXPECT_FALSE(p.GetScaleMode());
-  p.SetScaleMode(true);
-  p.SetMoveMode(false);
+  p.SetScaleMode(/*Value=*/true);
+  p.SetMoveMode(/*Value=*/false);
   EXPECT_TRUE(p.GetScaleMode()) << "clearing one mode leaves the others";
   EXPECT_FALSE(p.GetMoveMode());
 
@@ -122,15 +122,15 @@ TEST(SketchPrimitive, PointNearSegmentAndInTriangle) {
 std::unique_ptr<T2DPrimitivePolyLine> Line(std::initializer_list<TVector2f> points, bool complete) {
   auto p = std::make_unique<T2DPrimitivePolyLine>();
   for (const TVector2f& v : points) p->AddPoint2D(v);
-  if (complete) p->UpdateCompleteness(true);
+  if (complete) p->UpdateCompleteness(/*Allow=*/true);
   return p;
 }
 
 TEST(SketchPrimitiveList, AddAbandonsUnfinishedAndPassesTheArea) {
   T2DPrimitiveList list;
   list.SetAreaWidth(80);
-  list.Add(Line({{0, 0}, {1, 1}}, false));  // completes on Add of the next one
-  list.Add(Line({{5, 5}}, false));          // one point: abandoned
+  list.Add(Line({{0, 0}, {1, 1}}, /*complete=*/false));  // completes on Add of the next one
+  list.Add(Line({{5, 5}}, /*complete=*/false));          // one point: abandoned
   EXPECT_EQ(list.Count, 2);
   T2DPrimitive* last = list.Add(std::make_unique<T2DPrimitiveElipse>());
   ASSERT_EQ(list.Count, 2);
@@ -162,8 +162,8 @@ TEST(SketchPrimitiveList, AddAbandonsUnfinishedAndPassesTheArea) {
 
 TEST(SketchPrimitiveList, MouseGoesToTheLastAddedFirst) {
   T2DPrimitiveList list;
-  auto* first = static_cast<T2DPrimitivePolyLine*>(list.Add(Line({{0, 0}, {4, 0}}, true)));
-  auto* second = static_cast<T2DPrimitivePolyLine*>(list.Add(Line({{0, 0}, {0, 4}}, true)));
+  auto* first = static_cast<T2DPrimitivePolyLine*>(list.Add(Line({{0, 0}, {4, 0}}, /*complete=*/true)));
+  auto* second = static_cast<T2DPrimitivePolyLine*>(list.Add(Line({{0, 0}, {0, 4}}, /*complete=*/true)));
   const TRay r = RayAt(0, 0);
   EXPECT_TRUE(list.MouseDown(mbLeft, kLeft, r.R0, r.D, IdentityMatrix4x4f));
   EXPECT_EQ(second->SelectedPoint, 0);

@@ -73,7 +73,7 @@ TEST(UntangleSlice, BowTieBecomesAQuadrilateral) {
   EXPECT_EQ(Positions(*s).size(), 4u);
   EXPECT_NEAR(Area(*s), Area(*NewSlice(convex)), 1e-6);
 
-  std::unique_ptr<TvoSlice> open = NewSlice({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, false);
+  std::unique_ptr<TvoSlice> open = NewSlice({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, /*closed=*/false);
   UntangleSlice(*open);
   EXPECT_FLOAT_EQ(open->First->Next->Position.X, 1);
   EXPECT_FLOAT_EQ(open->First->Next->Position.Y, 1);
@@ -168,14 +168,14 @@ TEST(UntangleSliceInPlane, CutsOutALoopOrReversesInThePlane) {
   // A small loop above the top edge, drawn in the plane x = 7.
   auto yz = [](float a, float b) { return TVector3f{7, a, b}; };
   std::unique_ptr<TvoSlice> s = NewSlice({yz(0, 0), yz(4, 0), yz(4, 4), yz(1, 4), yz(1.5f, 5), yz(2, 3), yz(0, 3)});
-  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *s, false);
+  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *s, /*ReverseStretch=*/false);
   ExpectSoundChain(*s);
   const std::vector<TVector3f> want{yz(0, 0), yz(4, 0), yz(4, 4), yz(2, 3), yz(0, 3)};
   ASSERT_EQ(Positions(*s).size(), want.size());
   for (size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(Positions(*s)[k].Y, want[k].Y) << k;
 
   std::unique_ptr<TvoSlice> bowTie = NewSlice({yz(0, 0), yz(1, 1), yz(1, 0), yz(0, 1)});
-  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *bowTie, true);
+  UntangleSliceInPlane({7, 0, 0}, {1, 0, 0}, *bowTie, /*ReverseStretch=*/true);
   ExpectSoundChain(*bowTie);
   EXPECT_EQ(bowTie->Count, 4);
   const std::vector<TVector3f> p = Positions(*bowTie);
@@ -189,7 +189,7 @@ TEST(UntangleSliceInPlane, CutsOutALoopOrReversesInThePlane) {
 TEST(OffsetInPlane, PositiveInwardNegativeOutward) {
   for (float distance : {0.1f, -0.1f}) {
     std::unique_ptr<TvoSlice> s = NewSlice({{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}});
-    s->OffsetInPlane({0, 0, 1}, {0, 0, 1}, distance, true);
+    s->OffsetInPlane({0, 0, 1}, {0, 0, 1}, distance, /*Untangle=*/true);
     const float d = distance * std::sqrt(0.5f);
     const std::vector<TVector3f> want{{d, d, 1}, {2 - d, d, 1}, {2 - d, 2 - d, 1}, {d, 2 - d, 1}};
     const std::vector<TVector3f> got = Positions(*s);

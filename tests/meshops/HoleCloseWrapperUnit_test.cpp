@@ -22,11 +22,12 @@ void MakeCutSphere(TSysModel& m) {
   holefix::MakeRoundSphere(m, 4, kRadius);
   for (TSysVertex* v : m.Vertices)
     if (v->Z > 8) v->Z = 8;
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : m.Facets)
-    if (f->Vertex[0]->Z == 8 && f->Vertex[1]->Z == 8 && f->Vertex[2]->Z == 8) m.DeleteFacet(f, true);
+    if (f->Vertex[0]->Z == 8 && f->Vertex[1]->Z == 8 && f->Vertex[2]->Z == 8)
+      m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   holefix::CutHole(m, {kRadius, 0, 0}, 3);
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   ASSERT_EQ(holefix::BoundaryCount(m), 2);
 }
 
@@ -52,7 +53,7 @@ TEST(HoleWrappers, CloseHolesModelCClosesAllButTheLargestOnRequest) {
   {
     TSysModel m;
     holefix::MakeHoledSphere(m, 3, 0.5f);
-    CloseHolesModelC(&m, false);
+    CloseHolesModelC(&m, /*SkipLargest=*/false);
     EXPECT_EQ(holefix::BoundaryCount(m), 0);
     EXPECT_EQ(holefix::CountBadFacets(m), 0);
     // The region walks mark what they meet; no mark may stay behind.
@@ -65,17 +66,17 @@ TEST(HoleWrappers, CloseHolesModelCClosesAllButTheLargestOnRequest) {
     TSysModel m;
     holefix::MakeHoledSphere(m, 3, 0.5f);
     const float largest = LongestLength(m);
-    CloseHolesModelC(&m, true);
+    CloseHolesModelC(&m, /*SkipLargest=*/true);
     ASSERT_EQ(holefix::BoundaryCount(m), 1);
     EXPECT_FLOAT_EQ(BoundaryLength(m.Boundaries.First), largest);
   }
   TSysModel m;
   holefix::MakeHoledSphere(m, 1, 0.5f);
   const int facets = m.Facets.Count;
-  CloseHolesModelC(&m, true);
+  CloseHolesModelC(&m, /*SkipLargest=*/true);
   EXPECT_EQ(m.Facets.Count, facets);
   EXPECT_EQ(holefix::BoundaryCount(m), 1);
-  CloseHolesModelC(nullptr, false);
+  CloseHolesModelC(nullptr, /*SkipLargest=*/false);
 }
 
 // The flat rim is capped, the hole in the sphere's side stays open; a rim
@@ -110,7 +111,7 @@ TEST(HoleWrappers, CloseHoleLoopClosesTheGivenLoopOnly) {
   TSysModel m;
   holefix::MakeHoledSphere(m, 2, 0.5f);
   TSysEdgeVertexPtrList copy;
-  copy.SetCircular(true);
+  copy.SetCircular(/*Value=*/true);
   copy.AssignList(*m.Boundaries.Last);
   const int facets = m.Facets.Count;
   EXPECT_FALSE(CloseHoleLoop(&m, &copy));

@@ -29,7 +29,7 @@ inline void CutHole(TSysModel& m, const TVector3f& centre, float radius) {
   for (TSysFacet* f : m.Facets)
     for (TSysVertex* c : f->Vertex)
       if (VectorDistance3f(c->Position(), centre) < radius) {
-        m.DeleteFacet(f, true);
+        m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
         break;
       }
 }
@@ -75,14 +75,14 @@ inline int CountFlagged(TSysModel& m, uint32_t bits) {
 inline void MakeRoundSphere(TSysModel& m, int levels, float radius) {
   meshfix::MakeSphere(m, levels);
   for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), radius));
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 // A sphere of radius 10 with Count holes spread over it, of radius 2.5
 // growing by Step, loops built.
 inline void MakeHoledSphere(TSysModel& m, int count, float step) {
   MakeRoundSphere(m, 4, 10.0f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   const std::vector<TVector3f> centres = SpherePoints(count);
   for (int i = 0; i < count; ++i) CutHole(m, VectorScale3f(centres[i], 10.0f), 2.5f + step * i);
   ASSERT_EQ(BoundaryCount(m), count);

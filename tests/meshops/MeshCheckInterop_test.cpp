@@ -32,10 +32,10 @@ TEST(MeshCheckInterop, CleanedScanIsManifoldForOpen3d) {
   TSysModel m;
   meshfix::MakeSphere(m, 4);
   for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), 15));
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // A hole, duplicates wound both ways, a fin patch on a side, and facets
   // hanging on by a corner.
-  m.DeleteVertex(m.Vertices.First->Next->Next, false);
+  m.DeleteVertex(m.Vertices.First->Next->Next, /*DeleteIsolated=*/false);
   int k = 0;
   TSysFacet* f = m.Facets.First;
   for (; k < 400 && f; ++k, f = f->Next) {
@@ -53,9 +53,9 @@ TEST(MeshCheckInterop, CleanedScanIsManifoldForOpen3d) {
       m.AddFacet(c[0], m.AddVertex(VectorAdd3f(c[0]->Position(), out)),
                  m.AddVertex(VectorAdd3f(c[0]->Position(), VectorScale3f(out, 2))));
   }
-  CheckDuplicateFacets(&m, true, false);
-  CheckComplexFacets(&m, true, false);
-  CheckInvalidBoundaryEdges(&m, true, false);
+  CheckDuplicateFacets(&m, /*Remove=*/true, /*Colour=*/false);
+  CheckComplexFacets(&m, /*Remove=*/true, /*Colour=*/false);
+  CheckInvalidBoundaryEdges(&m, /*Remove=*/true, /*Colour=*/false);
   CleanUpModel(&m);
   EXPECT_EQ(CheckDuplicateFacets(&m, false, false), 0);
   EXPECT_EQ(CheckComplexFacets(&m, false, false), 0);
@@ -64,7 +64,7 @@ TEST(MeshCheckInterop, CleanedScanIsManifoldForOpen3d) {
   {
     TMeshWorkScratch scratch(&m);
     scratch.AttachVertexData<TDecimateDataVertex>();
-    boundary = CountBoundaryVertices(&m, true);
+    boundary = CountBoundaryVertices(&m, /*Reclassify=*/true);
   }
   EXPECT_GT(boundary, 0) << "the hole stays";
 

@@ -56,13 +56,14 @@ struct TCheck {
 // Every check, counting (false) or removing (true), with colouring.
 const std::vector<TCheck>& AllChecks() {
   static const std::vector<TCheck> checks = {
-      {"duplicate", [](TSysModel* m, bool r) { return CheckDuplicateFacets(m, r, true); }},
-      {"complex", [](TSysModel* m, bool r) { return CheckComplexFacets(m, r, true); }},
-      {"hanging", [](TSysModel* m, bool r) { return CheckInvalidBoundaryEdges(m, r, true); }},
-      {"sliver", [](TSysModel* m, bool r) { return CleanSliverFacets(m, r, true, TSliverParams{}); }},
-      {"small", [](TSysModel* m, bool r) { return CheckSmallFacets(m, r, true, -1); }},
-      {"planar", [](TSysModel* m, bool r) { return CheckPlanarSlivers(m, r, true, -1); }},
-      {"superfluous", [](TSysModel* m, bool r) { return CheckSuperfluousVertices(m, r, true, 0.9f, 0.9999f); }},
+      {"duplicate", [](TSysModel* m, bool r) { return CheckDuplicateFacets(m, r, /*Colour=*/true); }},
+      {"complex", [](TSysModel* m, bool r) { return CheckComplexFacets(m, r, /*Colour=*/true); }},
+      {"hanging", [](TSysModel* m, bool r) { return CheckInvalidBoundaryEdges(m, r, /*Colour=*/true); }},
+      {"sliver", [](TSysModel* m, bool r) { return CleanSliverFacets(m, r, /*Colour=*/true, TSliverParams{}); }},
+      {"small", [](TSysModel* m, bool r) { return CheckSmallFacets(m, r, /*Colour=*/true, -1); }},
+      {"planar", [](TSysModel* m, bool r) { return CheckPlanarSlivers(m, r, /*Colour=*/true, -1); }},
+      {"superfluous",
+       [](TSysModel* m, bool r) { return CheckSuperfluousVertices(m, r, /*Colour=*/true, 0.9f, 0.9999f); }},
       {"dents", [](TSysModel* m, bool r) { return CheckDents(m, r); }},
   };
   return checks;
@@ -188,7 +189,7 @@ TEST(MeshChecks, SliverQualityAndRemoval) {
   std::vector<TSysVertex*> v = FlatGrid(m, 4);
   v[12]->Y = 1.02f;  // (2, 2) almost onto (2, 1)
   const int32_t facets = m.Facets.Count;
-  const int32_t found = CleanSliverFacets(&m, false, true, TSliverParams{});
+  const int32_t found = CleanSliverFacets(&m, /*Remove=*/false, /*Colour=*/true, TSliverParams{});
   EXPECT_EQ(found, 2);
   EXPECT_EQ(CleanSliverFacets(&m, true, false, TSliverParams{}), 0);
   EXPECT_EQ(m.Facets.Count, facets - 2) << "one contraction takes the two facets of the short side";
@@ -204,7 +205,7 @@ TEST(MeshChecks, SliverRemovalNeverMovesARimCorner) {
   std::vector<TSysVertex*> v = FlatGrid(m, 3);
   v[1]->X = 0.02f;  // (1, 0) pulled next to the corner (0, 0)
   const TVector3f corner = v[0]->Position();
-  CleanSliverFacets(&m, true, false, TSliverParams{});
+  CleanSliverFacets(&m, /*Remove=*/true, /*Colour=*/false, TSliverParams{});
   bool cornerStays = false;
   for (TSysVertex* w : m.Vertices) cornerStays |= SamePosition(w->Position(), corner);
   EXPECT_TRUE(cornerStays);
@@ -248,16 +249,16 @@ TEST(MeshChecks, ContractFacetWarnsOnCoincidentCorners) {
 TEST(MeshChecks, SuperfluousVertexOnAStraightSideIsRemoved) {
   TSysModel m;
   meshfix::MakeSphere(m, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* f = m.Facets.First;
   TVector3f mid;
   VertexMidPoint(f->Vertex[0], f->Vertex[1], mid);
-  TSysVertex* v = m.SplitEdge(f->Vertex[0], f->Vertex[1], mid, false);
+  TSysVertex* v = m.SplitEdge(f->Vertex[0], f->Vertex[1], mid, /*UpdateNormals=*/false);
   ASSERT_NE(v, nullptr);
   const int32_t vertices = m.Vertices.Count;
   EXPECT_EQ(CheckSuperfluousVertices(&m, false, true, 0.9f, 0.9999f), 1);
   EXPECT_EQ(v->VertexColor, kCheckColourSuperfluous);
-  CheckSuperfluousVertices(&m, true, false, 0.9f, 0.9999f);
+  CheckSuperfluousVertices(&m, /*Remove=*/true, /*Colour=*/false, 0.9f, 0.9999f);
   EXPECT_EQ(m.Vertices.Count, vertices - 1);
   EXPECT_EQ(CheckSuperfluousVertices(&m, false, false, 0.9f, 0.9999f), 0);
   EXPECT_TRUE(cleanfix::ClosedAndConsistent(m));
@@ -270,9 +271,9 @@ TEST(MeshChecks, PlanarSliversAroundFlatCorners) {
   // A column of cells 3.5 wide: its facets are long, their surroundings flat.
   TSysModel m;
   FlatGrid(m, {0, 1, 2, 3, 4, 7.5f, 8.5f, 9.5f, 10.5f}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
-  const int32_t found = CheckPlanarSlivers(&m, false, true, -1);
+  const int32_t found = CheckPlanarSlivers(&m, /*Remove=*/false, /*Colour=*/true, -1);
   EXPECT_EQ(found, 8) << "the long facets whose corners' facets have no rim side";
-  CheckPlanarSlivers(&m, true, false, -1);
+  CheckPlanarSlivers(&m, /*Remove=*/true, /*Colour=*/false, -1);
   EXPECT_LT(CheckPlanarSlivers(&m, false, false, -1), found);
   EXPECT_TRUE(NoSideAboveTwo(m));
   EXPECT_EQ(cleanfix::DisagreeingSides(m), 0);
@@ -303,13 +304,13 @@ TEST(MeshCheckHelpers, PositionsFlatnessParametersAndSegments) {
 
   TSysModel flat;
   std::vector<TSysVertex*> g = FlatGrid(flat, 4);
-  flat.BuildVertexFacetLinks(true);
+  flat.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_NEAR(VertexFlatness(g[12]), 0.0f, 1e-6f) << "a flat fan";
   g[12]->Z = 1;
   EXPECT_GT(VertexFlatness(g[12]), 0.1f) << "a spike";
   TSysModel m;
-  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 6, true);
-  m.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 6, /*closed=*/true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* lone = m.AddVertex({0, 0, 9});
   EXPECT_EQ(VertexFlatness(lone), 0.0f);
   EXPECT_EQ(FindOtherEdgeFacet(v[0], v[2], v[1]), m.Facets.First->Next);

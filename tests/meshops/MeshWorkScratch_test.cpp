@@ -21,7 +21,7 @@ struct TCountedData : TVertexTypeDataVertex {
 TEST(MeshWorkScratch, EverythingBorrowedComesBackOnEveryExit) {
   TSysModel m;
   meshfix::MakeSphere(m, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int heard = 0;
   m.OnVertexRemoving = [&](TSysVertex*) { ++heard; };
   try {
@@ -38,7 +38,7 @@ TEST(MeshWorkScratch, EverythingBorrowedComesBackOnEveryExit) {
       EXPECT_EQ(f->Index, -1);
       f->OwnedObject = new TCountedData();
     }
-    m.DeleteVertex(m.Vertices.First, true);
+    m.DeleteVertex(m.Vertices.First, /*DeleteIsolated=*/true);
     EXPECT_EQ(heard, 1) << "the model's own handler still hears";
     EXPECT_EQ(TCountedData::Live, 41 + m.Facets.Count);
     throw std::runtime_error("cancelled");
@@ -54,7 +54,7 @@ TEST(MeshWorkScratch, EverythingBorrowedComesBackOnEveryExit) {
     EXPECT_EQ(f->Index, 0);
     EXPECT_EQ(f->OwnedObject, nullptr);
   }
-  m.DeleteVertex(m.Vertices.First, true);
+  m.DeleteVertex(m.Vertices.First, /*DeleteIsolated=*/true);
   EXPECT_EQ(heard, 2) << "the handler is the model's again";
 }
 

@@ -40,16 +40,17 @@ inline void MakeBumpySphere(TSysModel& m, int levels, float radius = 10.0f) {
         radius * (1 + 0.08f * std::sin(5 * p.X) * std::cos(4 * p.Y) + 0.03f * std::sin(11 * p.Z) + jitter(rng));
     v->SetPosition(VectorScale3f(p, r));
   }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 // The part of a bumpy sphere below the plane z = Cut: an open cap with one
 // rim.
 inline void MakeBumpyCap(TSysModel& m, int levels, float cut = 3.0f) {
   MakeBumpySphere(m, levels);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : m.Facets)
-    if (f->Vertex[0]->Z > cut || f->Vertex[1]->Z > cut || f->Vertex[2]->Z > cut) m.DeleteFacet(f, true);
+    if (f->Vertex[0]->Z > cut || f->Vertex[1]->Z > cut || f->Vertex[2]->Z > cut)
+      m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
 }
 
 // Runs the component from Input into Out with a gauge and expects success
@@ -165,7 +166,7 @@ inline void ExpectAdmeshClosed(TSysModel& m) {
 // of Input nearest to their centroid.
 inline int CountTurnedFacets(TSysModel& input, TSysModel& result) {
   TSearch3D search;
-  search.BuildForFacets(input, false, nullptr, 0, 100);
+  search.BuildForFacets(input, /*SelectedOnly=*/false, nullptr, 0, 100);
   int turned = 0;
   for (TSysFacet* f : result.Facets) {
     TVector3f c = VectorScale3f(

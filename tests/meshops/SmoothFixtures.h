@@ -69,7 +69,7 @@ inline void MakeNoisySphere(TSysModel& m, int levels, float radius, float noise)
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> jitter(-noise, noise);
   for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), radius * (1 + jitter(rng))));
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 // A unit cube of 12 facets, wound outwards.
@@ -117,7 +117,7 @@ inline void MakeTorus(TSysModel& m, int n, int k, float major = 3.0f, float mino
       m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
       m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
     }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 // Admesh's volume of the model; NaN without admesh.

@@ -16,7 +16,7 @@ namespace {
 // A model whose vertices carry work objects for the test's lifetime.
 struct TClassified {
   explicit TClassified(TSysModel& M) : m(M) {
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     AttachDecimateData(&m);
     ClassifyVertices(&m);
   }
@@ -107,7 +107,7 @@ TEST(CollectBoundaryLoop, WalksAgainstTheWindingAndFillsTriangleAndRhombus) {
   {
     TSysModel m;
     meshfix::MakeSphere(m, 1);
-    m.DeleteFacet(m.Facets.First, false);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
     TClassified k(m);
     TSysVertex* start = nullptr;
     for (TSysVertex* v : m.Vertices)
@@ -142,7 +142,7 @@ TEST(CollectBoundaryLoop, DeadEndsTurnYellowAndTheSecondWalkRuns) {
   // An open fan: its centre is complex, so both walks from a rim vertex stop
   // beside it.
   TSysModel m;
-  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, false);
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, /*closed=*/false);
   TClassified k(m);
   ASSERT_EQ(k.Type(v[0]), vtComplex);
   TSysVertexPtrList loop;

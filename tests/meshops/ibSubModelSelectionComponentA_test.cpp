@@ -28,8 +28,8 @@ void MakeBalls(TSysModel& m, const std::vector<TBall>& balls) {
     TSysModel s;
     meshfix::MakeSphere(s, 2);
     for (TSysVertex* v : s.Vertices) v->SetPosition(VectorAdd3f(VectorScale3f(v->Position(), b.Radius), b.Centre));
-    s.RecalcNormals(nullptr, true, false);
-    m.AppendModel(s, false);
+    s.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+    m.AppendModel(s, /*SelectedOnly=*/false);
   }
 }
 

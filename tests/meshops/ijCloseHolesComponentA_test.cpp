@@ -156,7 +156,7 @@ void MakeHoledSphereWithIsland(TSysModel& m) {
   std::unordered_map<const TSysVertex*, TSysVertex*> copy;
   for (TSysVertex* v : island.Vertices) copy[v] = m.AddVertex(VectorAdd3f(v->Position(), {30, 0, 0}));
   for (TSysFacet* f : island.Facets) m.AddFacet(copy[f->Vertex[0]], copy[f->Vertex[1]], copy[f->Vertex[2]]);
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   BuildBoundaryLoops(&m, m.Boundaries);
 }
 
@@ -186,7 +186,7 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
     BuildBoundaryLoops(&whole, whole.Boundaries);
     while (TSysEdgeVertexPtrList* loop = c.FindNextSelectedLoop())
       ASSERT_EQ(ijMeshPatchUnit::FillHole(&whole, loop, -1, 172, 3.4e38f), 0);
-    whole.RecalcNormals(nullptr, true, true);
+    whole.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     ASSERT_EQ(EdgeSwapModel(nullptr, &whole, nullptr,
                             TEdgeSwapOptions{.Selection = true, .OnlyEdgeSwapping = true, .ExitOnNoProgress = false}),
               0);

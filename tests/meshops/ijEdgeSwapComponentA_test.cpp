@@ -39,7 +39,7 @@ double BendingEnergy(TSysModel& m) {
 // Flips the diagonal of every Nth facet with its neighbour across side 0,
 // where that keeps the mesh manifold: a badly triangulated copy.
 void Scramble(TSysModel& m, int every) {
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysFacet*> picks;
   int i = 0;
   for (TSysFacet* f : m.Facets)
@@ -56,11 +56,11 @@ void Scramble(TSysModel& m, int every) {
                                                              : g->Vertex[2];
     if (a->Facets->Count < 5 || b->Facets->Count < 5 || VerticesShareFacet(p, q)) continue;
     gone.insert(f), gone.insert(g);
-    m.DeleteFacet(f, false);
-    m.DeleteFacet(g, false);
+    m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
+    m.DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
     gone.insert(m.AddFacet(p, a, q)), gone.insert(m.AddFacet(q, b, p));
   }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 std::vector<double> Flat(TSysModel& m) {
@@ -116,17 +116,17 @@ TEST(ijEdgeSwapComponentA, SwappingLowersTheBendingEnergyAndKeepsTheMeshClosed) 
 TEST(ijEdgeSwapComponentA, NeverSwapsAtValenceThreeVerticesOrOnTheRim) {
   TSysModel m;
   meshopsfix::MakeBumpyCap(m, 3);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* f = m.Facets.First->Next->Next;
   while (f->Vertex[0]->Z < -5) f = f->Next;
   TSysVertex* c[3] = {f->Vertex[0], f->Vertex[1], f->Vertex[2]};
   TVector3f centre =
       VectorScale3f(VectorAdd3f(VectorAdd3f(c[0]->Position(), c[1]->Position()), c[2]->Position()), 1.0f / 3);
   TSysVertex* tip = m.AddVertex(VectorAdd3f(centre, VectorScale3f(f->Normal, 3)));
-  m.DeleteFacet(f, false);
+  m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   for (int k = 0; k < 3; ++k) m.AddFacet(c[k], c[(k + 1) % 3], tip);
   Scramble(m, 4);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::set<TSide> rimBefore, rimInner;
   std::set<const TSysVertex*> rimVertices;
   for (auto& [side, facets] : Sides(m))
@@ -174,7 +174,7 @@ TEST(ijEdgeSwapComponentA, SmoothingRoundsMoveOnlyTheMovableVertices) {
   // put, and the bits end on the vertices inside it.
   TSysModel m;
   meshopsfix::MakeBumpySphere(m, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : m.Facets)
     if (f->Vertex[0]->Z > 0 && f->Vertex[1]->Z > 0 && f->Vertex[2]->Z > 0) f->Flags |= vfSelected;
   std::map<const TSysVertex*, std::array<float, 3>> fixed;

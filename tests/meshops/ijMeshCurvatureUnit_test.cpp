@@ -59,16 +59,16 @@ std::vector<TSysVertex*> RingOf(TSysVertex* v, int32_t& type) {
 TEST(ijMeshCurvatureUnit, FlatFanHasNoCurvatureAndThePlaneNormal) {
   TSysModel m;
   // Uneven angles and radii, tilted out of the xy plane afterwards.
-  auto v = MakeRingFan(m, {0, 0.9, 1.7, 2.9, 3.6, 4.4, 5.5}, {1, 1.4, 0.7, 1.1, 0.9, 1.3, 0.8}, 0, true);
+  auto v = MakeRingFan(m, {0, 0.9, 1.7, 2.9, 3.6, 4.4, 5.5}, {1, 1.4, 0.7, 1.1, 0.9, 1.3, 0.8}, 0, /*closed=*/true);
   const TVector3d n = VectorNormalize3d({0.3, -0.2, 1});
   for (TSysVertex* q : v) {
     const TVector3d p = Vector3fTo3d(q->Position());
     q->SetPosition(Vector3dTo3f(VectorSub3d(p, VectorScale3d(n, VectorDot3d(p, n) - 0.5))));
   }
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
-  SetUpCurvatureData(&m, vertices, facets, false);
+  SetUpCurvatureData(&m, vertices, facets, /*SelectedOnly=*/false);
   FitVertexCurvature(vertices);
   const TijVertexData* d = VertexData(v[0]);
   EXPECT_NEAR(d->Curvature, 0, 1e-9);
@@ -97,7 +97,7 @@ TEST(ijMeshCurvatureUnit, RingTypesAndOrder) {
     TSysModel m;
     const int n = 6;
     auto v = MakeRingFan(m, EvenAngles(n, c.closed ? 2 * kPi : kPi), std::vector<double>(n, 1.0), 0, c.closed, c.first);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     int32_t type = -1;
     auto ring = RingOf(v[0], type);
     EXPECT_EQ(type, c.type);
@@ -129,10 +129,10 @@ TEST(ijMeshCurvatureUnit, BowTieIsComplexAndSkipped) {
   m.AddFacet(c, a2, a3);
   m.AddFacet(c, b1, b2);
   m.AddFacet(c, b2, b3);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
-  SetUpCurvatureData(&m, vertices, facets, false);
+  SetUpCurvatureData(&m, vertices, facets, /*SelectedOnly=*/false);
   EXPECT_EQ(VertexData(c)->RingType, rtComplex);
   FitVertexCurvature(vertices);
   EXPECT_EQ(VertexData(c)->Operator.Rows(), 0);
@@ -156,7 +156,7 @@ TEST(ijMeshCurvatureUnit, RimVertexKeepsItsAngles) {
     if (!closed) angles.push_back(kPi);
     auto v = MakeRingFan(m, angles, std::vector<double>(angles.size(), 1.0), 0, closed);
     for (TSysVertex* q : v) q->Z = static_cast<float>(q->X * q->X / (2 * r));
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     int32_t type = -1;
     RingOf(v[0], type);
     EXPECT_EQ(type, closed ? rtClosedFan : rtOpenFan);
@@ -241,7 +241,7 @@ TEST(ijMeshCurvatureUnit, MatchesAnalyticCurvatureOfTorusAndEllipsoid) {
     const double du = 2 * kPi / nu;
     auto uvOf = [&](int i, int j) { return std::make_pair(i * du, s.v0 + j * s.dv); };
     TSysModel m;
-    auto v = MakeGrid(m, nu, nv, true, s.wrapV, [&](int i, int j) {
+    auto v = MakeGrid(m, nu, nv, /*wrapU=*/true, s.wrapV, [&](int i, int j) {
       auto [u, w] = uvOf(i, j);
       return VectorScale3d(
           s.name == "torus"
@@ -249,7 +249,7 @@ TEST(ijMeshCurvatureUnit, MatchesAnalyticCurvatureOfTorusAndEllipsoid) {
               : MakeVector3d(3 * std::cos(w) * std::cos(u), 2 * std::cos(w) * std::sin(u), 1.5 * std::sin(w)),
           scale);
     });
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     // The ellipsoid band's rim rows are left out: their fans are open.
     std::vector<std::pair<double, double>> uv;
     std::vector<TSysVertex*> probe;
@@ -273,7 +273,7 @@ TEST(ijMeshCurvatureUnit, SelectionBorderIsFixedAndGetsNoGradient) {
   // the inner 4 x 4 squares are selected.
   TSysModel m;
   const int n = 6;
-  auto v = MakeGrid(m, n, n, false, false, [](int i, int j) { return MakeVector3d(i, j, 0); });
+  auto v = MakeGrid(m, n, n, /*wrapU=*/false, /*wrapV=*/false, [](int i, int j) { return MakeVector3d(i, j, 0); });
   TSysVertex* bump = v[3 * (n + 1) + 3];
   bump->Z = 0.3f;
   int selected = 0;
@@ -282,10 +282,10 @@ TEST(ijMeshCurvatureUnit, SelectionBorderIsFixedAndGetsNoGradient) {
     for (TSysVertex* c : f->Vertex) inner = inner && c->X >= 1 && c->X <= 5 && c->Y >= 1 && c->Y <= 5;
     if (inner) f->Flags |= 1, ++selected;
   }
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
-  const int32_t free = SetUpCurvatureData(&m, vertices, facets, true);
+  const int32_t free = SetUpCurvatureData(&m, vertices, facets, /*SelectedOnly=*/true);
   EXPECT_EQ(facets.Count, selected);
   EXPECT_EQ(vertices.Count, 25);
   EXPECT_EQ(free, 9);  // the 3 x 3 vertices inside the selection

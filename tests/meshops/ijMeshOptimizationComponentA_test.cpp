@@ -43,7 +43,7 @@ TEST(MeshOptimization, LoneFreeVertexGoesToTheMeanOfItsNeighbours) {
   TSysModel m;
   std::vector<TSysVertex*> v = smoothfix::MakeGrid(m, 4);
   TSysVertex* centre = v[2 * 5 + 2];
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : *centre->Facets) f->Flags |= 1;
   centre->SetPosition({2.3f, 1.8f, 0.7f});
   TijMeshOptimizationComponentA c;
@@ -74,7 +74,7 @@ TEST(MeshOptimization, BumpyPatchRelaxesOntoAFlatSurface) {
   for (bool flatten : {false, true}) {
     SCOPED_TRACE(flatten ? "flatten" : "springs");
     TSysModel m;
-    MakeBumpyGrid(m, true);
+    MakeBumpyGrid(m, /*select=*/true);
     TijMeshOptimizationComponentA c;
     c.OModel = &m;
     c.RefModel = &flat;
@@ -91,7 +91,7 @@ TEST(MeshOptimization, BumpyPatchRelaxesOntoAFlatSurface) {
     }
   }
   TSysModel m;
-  MakeBumpyGrid(m, true);
+  MakeBumpyGrid(m, /*select=*/true);
   TGauge gauge;
   TijMeshOptimizationComponentA c;
   c.OModel = &m;
@@ -109,7 +109,7 @@ TEST(MeshOptimization, BumpyPatchRelaxesOntoAFlatSurface) {
 TEST(MeshOptimization, NothingSelectedOptimisesAllAndLeavesNothingSelected) {
   TFlat flat;
   TSysModel m;
-  MakeBumpyGrid(m, false);
+  MakeBumpyGrid(m, /*select=*/false);
   TijMeshOptimizationComponentA c;
   c.OModel = &m;
   c.RefModel = &flat;

@@ -37,7 +37,7 @@ TSysEdgeVertexPtrList* SmallestLoop(TSysModel& m) {
 void MakeGridHole(TSysModel& m, const TGridHole& h) {
   const int n = 8;
   smoothfix::MakeGrid(m, n);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysFacet*> facets;
   for (TSysFacet* f : m.Facets) facets.push_back(f);
   for (size_t s = 0; s < h.Squares.size(); ++s)
@@ -46,7 +46,7 @@ void MakeGridHole(TSysModel& m, const TGridHole& h) {
           h.KeptFacets.end())
         continue;
       const auto [i, j] = h.Squares[s];
-      m.DeleteFacet(facets[static_cast<size_t>(2 * (j * n + i) + k)], true);
+      m.DeleteFacet(facets[static_cast<size_t>(2 * (j * n + i) + k)], /*DeleteIsolatedVertices=*/true);
     }
 }
 
@@ -94,9 +94,9 @@ TEST(FillHole, PlanarHolesCloseWithoutNewVertices) {
 TEST(FillHole, ThreeVertexLoopBecomesOneOrientedFacet) {
   TSysModel m;
   meshfix::MakeTetrahedron(m);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   const TVector3f normal = m.Facets.Last->Normal;
-  m.DeleteFacet(m.Facets.Last, false);
+  m.DeleteFacet(m.Facets.Last, /*DeleteIsolatedVertices=*/false);
   BuildBoundaryLoops(&m, m.Boundaries);
   ASSERT_EQ(m.Boundaries.Count, 1);
   ASSERT_EQ(FillHole(&m, m.Boundaries.First, -1, 172, kNoLimit), 0);
@@ -122,20 +122,20 @@ TEST(FillHole, OneStepAppliesOnePatch) {
 TEST(FillHole, RefusesLoopsThatAreNotOpenBoundaries) {
   TSysModel m;
   std::vector<TSysVertex*> v = smoothfix::MakeGrid(m, 4);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   const int facets = m.Facets.Count;
   TSysEdgeVertexPtrList inner;
-  inner.SetCircular(true);
+  inner.SetCircular(/*Value=*/true);
   for (int k : {6, 7, 12}) inner.Add(v[k]);
   EXPECT_EQ(FillHole(&m, &inner, -1, 172, kNoLimit), -1);
   TSysEdgeVertexPtrList rimAndLoose;
-  rimAndLoose.SetCircular(true);
+  rimAndLoose.SetCircular(/*Value=*/true);
   rimAndLoose.Add(v[0]);
   rimAndLoose.Add(v[1]);
   rimAndLoose.Add(m.AddVertex({9, 9, 9}));
   EXPECT_EQ(FillHole(&m, &rimAndLoose, -1, 172, kNoLimit), -1);
   TSysEdgeVertexPtrList two;
-  two.SetCircular(true);
+  two.SetCircular(/*Value=*/true);
   two.Add(v[0]);
   two.Add(v[1]);
   EXPECT_EQ(FillHole(&m, &two, -1, 172, kNoLimit), 0);
@@ -154,7 +154,7 @@ TEST(FillHole, SphereAndScanHolesCloseConsistently) {
       meshopsfix::MakeBumpySphere(m, 5);
     else
       meshfix::MakeSphere(m, 4);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     const std::vector<TVector3f> centres = holefix::SpherePoints(6);
     for (size_t i = 0; i < centres.size(); ++i)
       holefix::CutHole(m, VectorScale3f(centres[i], radius), radius * (0.12f + 0.05f * i));

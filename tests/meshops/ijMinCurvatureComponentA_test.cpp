@@ -17,12 +17,12 @@ constexpr float kRadius = 10.0f;
 void MakeFilledSphere(TSysModel& m) {
   meshfix::MakeSphere(m, 4);
   for (TSysVertex* v : m.Vertices) v->SetPosition(VectorScale3f(v->Position(), kRadius));
-  m.RecalcNormals(nullptr, true, false);
-  m.BuildVertexFacetLinks(true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0, 0, kRadius}, 3.5f);
   ASSERT_EQ(holefix::BoundaryCount(m), 1);
   ASSERT_EQ(ijMeshPatchUnit::FillHole(&m, m.Boundaries.First, -1, 172, 3.4e38f), 0);
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 double WorstSphereDeviation(TSysModel& m) {

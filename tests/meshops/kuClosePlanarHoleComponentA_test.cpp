@@ -38,7 +38,7 @@ void MakeWalls(TSysModel& m, const std::vector<TRing>& rings, float depth) {
       m.AddFacet(top[i], bottom[j], top[j]);
     }
   }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 TRing Circle(TVector2f c, float r, int n, bool clockwise) {
@@ -156,7 +156,7 @@ TEST(ClosePlanarHole, SplitsEndAtOneFloatStep) {
 TEST(ClosePlanarHole, PolygonWithIslandsMatchesShapely) {
   const TRing outer = {{0, 0}, {9, 0}, {9, 6}, {5, 6}, {5, 3.5f}, {3.5f, 3.5f}, {3.5f, 6}, {0, 6}};
   const TRing square = {{1, 1}, {1, 2.5f}, {2.5f, 2.5f}, {2.5f, 1}};  // clockwise
-  const TRing round = Circle({7, 2.5f}, 1.2f, 13, true);
+  const TRing round = Circle({7, 2.5f}, 1.2f, 13, /*clockwise=*/true);
   TSysModel m;
   MakeWalls(m, {outer, square, round}, 2);
   TkuClosePlanarHoleComponentA top;
@@ -263,7 +263,7 @@ TEST(ClosePlanarHole, Failures) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     TSysModel input, m;
-    MakeWalls(input, {Circle({0, 0}, 10, 20, false)}, 1);
+    MakeWalls(input, {Circle({0, 0}, 10, 20, /*clockwise=*/false)}, 1);
     m.Assign(input);
     TkuClosePlanarHoleComponentA c;
     SetUpCap(c, m, 0, k.nz, k.edge);
@@ -303,7 +303,7 @@ TEST(ClosePlanarHole, RandomRimsClose) {
     std::vector<TRing> rings = {outer};
     double area = PolygonSignedArea2D(outer, n);
     if (k % 2) {
-      rings.push_back(Circle({0.3f, -0.2f}, 1.3f, 5 + k % 9, true));
+      rings.push_back(Circle({0.3f, -0.2f}, 1.3f, 5 + k % 9, /*clockwise=*/true));
       area += PolygonSignedArea2D(rings[1], int32_t(rings[1].size()));
     }
     TSysModel m;

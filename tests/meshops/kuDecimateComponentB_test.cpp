@@ -163,7 +163,7 @@ TEST(kuDecimateComponentB, StripBetweenTwoRimsIsNotPinched) {
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
   meshfix::ExpectConsistent(m);
   EXPECT_LT(m.Facets.Count, 80) << "rim edges may still go";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : m.Vertices) {
     // One fan per vertex: its rim sides are exactly two.
     int rimSides = 0;

@@ -118,7 +118,7 @@ TEST(kuRefineComponentA, MatchesOpenMeshLoopSubdivision) {
     SCOPED_TRACE(k.What);
     TSysModel m;
     k.Make(m);
-    m.RecalcNormals(nullptr, true, false);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     const int32_t facets = m.Facets.Count, vertices = m.Vertices.Count;
     const std::vector<TVector3f> theirs = OpenMeshLoop(m);
     ASSERT_EQ(Refine(m), 0);
@@ -138,7 +138,7 @@ TEST(kuRefineComponentA, MatchesOpenMeshLoopSubdivision) {
 TEST(kuRefineComponentA, SharpCubeEdgesKeepTheCorners) {
   TSysModel m;
   smoothfix::MakeCube(m);
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   TPositionSet corners;
   for (TSysVertex* v : m.Vertices) corners.insert(Key(v));
   ASSERT_EQ(Refine(m, 30), 0);
@@ -166,8 +166,8 @@ TEST(kuRefineComponentA, SharpCubeEdgesKeepTheCorners) {
 
 TEST(kuRefineComponentA, RimsGetMidpointsAndTheRimRule) {
   TSysModel m;
-  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 4, false);
-  m.RecalcNormals(nullptr, true, false);
+  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 4, /*closed=*/false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   std::vector<TVector3f> rim;
   for (size_t i = 1; i < fan.size(); ++i) rim.push_back(fan[i]->Position());
   ASSERT_EQ(Refine(m), 0);
@@ -190,7 +190,7 @@ TEST(kuRefineComponentA, RimsGetMidpointsAndTheRimRule) {
 TEST(kuRefineComponentA, ASelectedPatchSplitsWithoutACrack) {
   TSysModel m;
   smoothfix::MakeNoisySphere(m, 2, 5, 0.02f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int selected = 0;
   for (TSysFacet* f : m.Facets)
     if (f->Vertex[0]->Z > 3.5f && f->Vertex[1]->Z > 3.5f && f->Vertex[2]->Z > 3.5f) f->Flags |= vfSelected, ++selected;
@@ -256,7 +256,7 @@ TEST(kuRefineComponentA, AFailureOrACancelLeavesTheModelAsItWas) {
     m.AddFacet(v, b, c);
     m.AddFacet(v, d, b);
     m.AddFacet(v, c, d);
-    m.RecalcNormals(nullptr, true, false);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   };
   {
     TSysModel m;

@@ -109,7 +109,7 @@ TEST(kuSmoothComponentA, DefaultsKeepTheVolumeOfANoisySphere) {
 TEST(kuSmoothComponentA, WithSelectionOnlyVerticesInsideTheSelectedAreaMove) {
   TSysModel m;
   MakeNoisySphere(m, 2, 10, 0.05f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : m.Facets)
     if (f->Vertex[0]->Z > 0 && f->Vertex[1]->Z > 0 && f->Vertex[2]->Z > 0) f->Flags |= vfSelected;
   const std::vector<TVector3f> before = smoothfix::Positions(m);
@@ -135,7 +135,7 @@ TEST(kuSmoothComponentA, WithSelectionOnlyVerticesInsideTheSelectedAreaMove) {
 TEST(kuSmoothComponentA, NeighboursCloserThanAThousandthAreMerged) {
   TSysModel m;
   MakeNoisySphere(m, 2, 10, 0.0f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* a = m.Vertices.First;
   TSysFacet* f = (*a->Facets).First->Facet;
   TSysVertex* b = f->Vertex[(f->IndexOfVertex(a) + 1) % 3];

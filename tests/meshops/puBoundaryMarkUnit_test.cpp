@@ -26,7 +26,7 @@ struct TTwoPieces {
     firstOfSecond = nullptr;
     TSysModel other;
     meshfix::MakeSphere(other, 1);
-    m.AppendModel(other, false);
+    m.AppendModel(other, /*SelectedOnly=*/false);
     int i = 0;
     for (TSysVertex* v : m.Vertices) {
       if (i++ >= 42) {
@@ -35,7 +35,7 @@ struct TTwoPieces {
       }
     }
     lone = m.AddVertex({0, 0, 9});
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
   }
   int32_t Marked(bool facets) {
     int32_t n = 0;
@@ -88,11 +88,11 @@ TEST(BoundaryCopy, StartWithoutFacetsCopiesNothingOrEverything) {
   TSysVertexCoreList start;
   start.Add(t.lone);
   TSysModel target;
-  TpuBoundaryCopy().CopyConnected(&t.m, &target, start, kBit, false);
+  TpuBoundaryCopy().CopyConnected(&t.m, &target, start, kBit, /*AFlip=*/false);
   EXPECT_EQ(target.Facets.Count, 0);
   TSysModel rest;
   ClearVertexTempPointers(&t.m);
-  TpuBoundaryCopy().CopyUnconnected(&t.m, &rest, start, kBit, false);
+  TpuBoundaryCopy().CopyUnconnected(&t.m, &rest, start, kBit, /*AFlip=*/false);
   EXPECT_EQ(rest.Facets.Count, 160);
   EXPECT_EQ(rest.Vertices.Count, 84);
   EXPECT_EQ(t.Marked(true), 0) << "no source facet keeps the bit";
@@ -104,7 +104,7 @@ TEST(BoundaryCopy, ConnectedAndUnconnectedSplitThePieces) {
   start.Add(t.firstOfSecond);
   TSysModel near, far;
   TpuBoundaryCopy copy;
-  copy.CopyConnected(&t.m, &near, start, kBit, false);
+  copy.CopyConnected(&t.m, &near, start, kBit, /*AFlip=*/false);
   EXPECT_EQ(near.Facets.Count, 80);
   EXPECT_EQ(near.Vertices.Count, 42);
   for (TSysFacet* f : near.Facets) EXPECT_TRUE(f->Flags & kBit) << "copies carry the bit";
@@ -114,7 +114,7 @@ TEST(BoundaryCopy, ConnectedAndUnconnectedSplitThePieces) {
   again.Add(t.firstOfSecond);
   t.m.Facets.AndFlags(~kBit);
   t.m.Vertices.AndFlags(~kBit);
-  copy.CopyUnconnected(&t.m, &far, again, kBit, false);
+  copy.CopyUnconnected(&t.m, &far, again, kBit, /*AFlip=*/false);
   EXPECT_EQ(far.Facets.Count, 80);
   EXPECT_LT(far.Vertices.First->X, 2.0f) << "the first sphere";
   EXPECT_EQ(t.Marked(false), 42);
@@ -128,11 +128,11 @@ TEST(BoundaryCopy, FlippedCopyTurnsFacetsAndKeepsTexturePairsWithTheirVertices) 
     for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X, f->Vertex[k]->Y};
     f->TexCoords = new TSysTexture(3, uv[0], uv[1], uv[2]);
   }
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexCoreList start;
   start.Add(m.Vertices.First);
   TSysModel target;
-  TpuBoundaryCopy().CopyConnected(&m, &target, start, kBit, true);
+  TpuBoundaryCopy().CopyConnected(&m, &target, start, kBit, /*AFlip=*/true);
   ASSERT_EQ(target.Facets.Count, 4);
   TSysFacet* s = m.Facets.First;
   for (TSysFacet* g : target.Facets) {
@@ -151,11 +151,11 @@ TEST(BoundaryCopy, FlippedCopyTurnsFacetsAndKeepsTexturePairsWithTheirVertices) 
 TEST(BoundaryCopy, ClosedMeshIsReproducedAsAdmeshSees) {
   TSysModel m;
   meshfix::MakeSphere(m, 2);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexCoreList start;
   start.Add(m.Vertices.First->Next->Next);
   TSysModel copy;
-  TpuBoundaryCopy().CopyConnected(&m, &copy, start, kBit, false);
+  TpuBoundaryCopy().CopyConnected(&m, &copy, start, kBit, /*AFlip=*/false);
   EXPECT_EQ(copy.Facets.Count, m.Facets.Count);
   EXPECT_EQ(copy.Vertices.Count, m.Vertices.Count) << "each vertex created once";
   EXPECT_NEAR(ModelVolume(&copy), ModelVolume(&m), 1e-5f);

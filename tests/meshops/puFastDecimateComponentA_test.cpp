@@ -81,7 +81,7 @@ TEST(puFastDecimateComponentA, StopRules) {
 TEST(puFastDecimateComponentA, SelectionLeavesFacetsAwayFromItAlone) {
   TSysModel m;
   MakeBumpySphere(m, 4);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : m.Facets)
     if (f->Vertex[0]->Z + f->Vertex[1]->Z + f->Vertex[2]->Z > 0) f->Flags |= vfSelected;
   // Unselected facets with no corner on a selected facet, and where their

@@ -20,7 +20,7 @@ TEST(VertexGrid, FacetCountsOfClosedAndOpenGrids) {
   };
   for (const Case& c : cases) {
     TSysModel m;
-    T2DBaseGrid g(&m, c.rows, c.cols, true);
+    T2DBaseGrid g(&m, c.rows, c.cols, /*CreateVertices=*/true);
     g.Closed = c.closed;
     EXPECT_EQ(m.Vertices.Count, c.rows * c.cols);
     g.Triangulate(&m);
@@ -34,7 +34,7 @@ TEST(VertexGrid, FacetCountsOfClosedAndOpenGrids) {
 TEST(VertexGrid, ClosedTubeWindsOutwardInItsColour) {
   TSysModel m;
   const int rows = 3, cols = 8;
-  T2DBaseGrid g(&m, rows, cols, true);
+  T2DBaseGrid g(&m, rows, cols, /*CreateVertices=*/true);
   g.Closed = true;
   g.SetColour(0x123456);
   int32_t err = 9;
@@ -59,7 +59,7 @@ TEST(VertexGrid, ClosedTubeWindsOutwardInItsColour) {
 
 TEST(VertexGrid, CellAccessOutsideEmptyAndFilled) {
   TSysModel m;
-  T2DBaseGrid g(&m, 2, 3, false);
+  T2DBaseGrid g(&m, 2, 3, /*CreateVertices=*/false);
   EXPECT_EQ(m.Vertices.Count, 0);
   TVector3f p{7, 7, 7};
   int32_t err = 0;
@@ -89,7 +89,7 @@ TEST(VertexGrid, CellAccessOutsideEmptyAndFilled) {
 
 TEST(VertexGrid, NewVerticesAreTaggedAndParked) {
   TSysModel m;
-  T2DBaseGrid g(&m, 2, 2, true);
+  T2DBaseGrid g(&m, 2, 2, /*CreateVertices=*/true);
   TVector3f p;
   int32_t err;
   g.GetPosition(1, 1, p, err);
@@ -102,7 +102,7 @@ TEST(VertexGrid, NewVerticesAreTaggedAndParked) {
 // A grid with a cell left empty makes every facet that does not need it.
 TEST(VertexGrid, EmptyCellIsSkipped) {
   TSysModel m;
-  T2DBaseGrid g(&m, 3, 3, true);
+  T2DBaseGrid g(&m, 3, 3, /*CreateVertices=*/true);
   int32_t err;
   g.SetNode(1, 1, err, nullptr);
   g.Triangulate(&m);
@@ -114,8 +114,8 @@ TEST(VertexGrid, EmptyCellIsSkipped) {
 TEST(VertexGridList, AppendsAndOwns) {
   TSysModel m;
   T2DGridList list;
-  auto* a = new T2DBaseGrid(&m, 1, 1, false);
-  auto* b = new T2DBaseGrid(&m, 1, 1, false);
+  auto* a = new T2DBaseGrid(&m, 1, 1, /*CreateVertices=*/false);
+  auto* b = new T2DBaseGrid(&m, 1, 1, /*CreateVertices=*/false);
   list.Add(a);
   list.Add(b);
   EXPECT_EQ(list.Count, 2);

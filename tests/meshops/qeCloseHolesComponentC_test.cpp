@@ -32,7 +32,7 @@ void MakePlane(TSysModel& m, int n, float spacing) {
       m.AddFacet(a, b, d);
       m.AddFacet(a, d, c);
     }
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 // Facets and vertex positions as they were, for "restored" checks.
@@ -49,7 +49,7 @@ constexpr float kSphere = 10.0f;
 
 void MakeHoledSphere(TSysModel& m, const TVector3f& centre, float radius) {
   holefix::MakeRoundSphere(m, 4, kSphere);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, centre, radius);
   ASSERT_EQ(holefix::BoundaryCount(m), 1);
 }
@@ -62,7 +62,7 @@ void MakeHoledSphere(TSysModel& m, const TVector3f& centre, float radius) {
 TEST(GridHoleClosing, PlanarCircularHoleGivesAFlatPatch) {
   TSysModel m;
   MakePlane(m, 61, 0.5f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0.1f, -0.2f, 0}, 5.0f);
   ASSERT_EQ(holefix::BoundaryCount(m), 2);
   const int facets = m.Facets.Count;
@@ -89,7 +89,7 @@ TEST(GridHoleClosing, HoleLineAndUserFrameChooseTheHole) {
     SCOPED_TRACE(mode == 0 ? "hole line" : "user frame");
     TSysModel m;
     MakePlane(m, 61, 0.5f);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     holefix::CutHole(m, {0, 0, 0}, 5.0f);
     TqeCloseHolesComponentC c;
     c.OModel = &m;
@@ -114,7 +114,7 @@ TEST(GridHoleClosing, HoleLineAndUserFrameChooseTheHole) {
 TEST(GridHoleClosing, WithoutConnectingOnePassLeavesALoosePatch) {
   TSysModel m;
   MakePlane(m, 61, 0.5f);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0, 0, 0}, 5.0f);
   const int facets = m.Facets.Count;
   TqeCloseHolesComponentC c;
@@ -199,10 +199,10 @@ TEST(GridHoleClosing, FailuresRestoreTheModel) {
     // loop of five vertices. A wide cell keeps the rim from being split.
     TSysModel m;
     holefix::MakeRoundSphere(m, 3, kSphere);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     TSysVertex* pole = m.Vertices.First;
     const TVector3f at = pole->Position();
-    m.DeleteVertex(pole, false);
+    m.DeleteVertex(pole, /*DeleteIsolated=*/false);
     ASSERT_EQ(holefix::BoundaryCount(m), 1);
     ASSERT_EQ(m.Boundaries.First->Count, 5);
     const TSnapshot before(m);

@@ -31,11 +31,11 @@ void MakeGrid(TSysModel& m, int n, const std::function<bool(int, int)>& skip) {
         m.AddFacet(at(i, j), at(i + 1, j), at(i, j + 1));
         m.AddFacet(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
       }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   // Drop the vertices of skipped cells that no facet uses.
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* x : m.Vertices)
-    if (x->Facets == nullptr || x->Facets->Count == 0) m.DeleteVertex(x, false);
+    if (x->Facets == nullptr || x->Facets->Count == 0) m.DeleteVertex(x, /*DeleteIsolated=*/false);
   m.FreeVertexFacetLinks();
 }
 
@@ -52,11 +52,11 @@ float RimDistance(TSysModel& m, const TVector3f& p) {
 // A sphere of radius 10 with the facets around its first vertex removed.
 TVector3f MakeSphereHole(TSysModel& m) {
   holefix::MakeRoundSphere(m, 3, 10);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* centre = m.Vertices.First;
   const TVector3f p = centre->Position();
   for (TSysFacet* f : m.Facets)
-    if (f->HasVertex(centre)) m.DeleteFacet(f, true);
+    if (f->HasVertex(centre)) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   m.FreeVertexFacetLinks();
   return p;
 }
@@ -95,7 +95,7 @@ TEST(ExtendHoles, TheWidenedRimIsRegularised) {
   TSysModel m;
   const TVector3f small = MakeSphereHole(m);
   const TVector3f large = VectorScale3f(small, -1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, large, 3.5f);
   float mean = 0, deviation = 0;
   m.Facets.GetEdgeLengthStats(mean, deviation);
@@ -127,7 +127,7 @@ TEST(ExtendHoles, OnlyTheLargestPieceOrThePiecesAboveTheAreaStay) {
   holefix::MakeRoundSphere(m, 2, 10);
   TSysModel small;
   holefix::MakeRoundSphere(small, 2, 1);
-  m.AppendModel(small, false);
+  m.AppendModel(small, /*SelectedOnly=*/false);
   TqeExtendHolesComponentA c;
   c.OModel = &m;
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
@@ -136,7 +136,7 @@ TEST(ExtendHoles, OnlyTheLargestPieceOrThePiecesAboveTheAreaStay) {
 
   TSysModel both;
   holefix::MakeRoundSphere(both, 2, 10);
-  both.AppendModel(small, false);
+  both.AppendModel(small, /*SelectedOnly=*/false);
   c.OModel = &both;
   c.MinPieceArea = 1;
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
@@ -157,11 +157,11 @@ TEST(ExtendHoles, CurvatureCheckWidensOnlyCurvedHoles) {
       MakeGrid(m, 8, [](int i, int j) { return (i == 3 || i == 4) && (j == 3 || j == 4); });
     } else {
       holefix::MakeRoundSphere(m, 1, 0.5f);
-      m.BuildVertexFacetLinks(true);
+      m.BuildVertexFacetLinks(/*UsePool=*/true);
       TSysVertex* v = m.Vertices.First;
       centre = v->Position();
       for (TSysFacet* f : m.Facets)
-        if (f->HasVertex(v)) m.DeleteFacet(f, true);
+        if (f->HasVertex(v)) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
       m.FreeVertexFacetLinks();
     }
     const int facets = m.Facets.Count, vertices = m.Vertices.Count;
@@ -203,7 +203,7 @@ TEST(ExtendHoles, TouchingLoopsLoseTheSmallerOne) {
   EXPECT_EQ(find(3, 3), nullptr);
   EXPECT_EQ(find(4, 3), nullptr);
   EXPECT_EQ(find(3, 4), nullptr);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   ASSERT_NE(find(4, 4), nullptr);
   EXPECT_NE(find(4, 4)->Facets, nullptr);
   EXPECT_NE(find(6, 6), nullptr);

@@ -21,13 +21,13 @@ namespace {
 // hole whose neighbours lie nearly in its plane.
 void MakeSmallHole(TSysModel& m, bool quad) {
   holefix::MakeRoundSphere(m, 2, 10);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* first = m.Facets.First;
   TSysFacet* across = nullptr;
   for (TSysFacet* f : *first->Vertex[0]->Facets)
     if (f != first && f->HasVertex(first->Vertex[1])) across = f;
-  m.DeleteFacet(first, false);
-  if (quad) m.DeleteFacet(across, false);
+  m.DeleteFacet(first, /*DeleteIsolatedVertices=*/false);
+  if (quad) m.DeleteFacet(across, /*DeleteIsolatedVertices=*/false);
   m.FreeVertexFacetLinks();
 }
 
@@ -68,7 +68,7 @@ TEST(EarClipping, TriangleAndQuadHoles) {
 TEST(EarClipping, DefaultsCloseEveryLoop) {
   TSysModel m;
   holefix::MakeRoundSphere(m, 4, 10);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (const TVector3f& p : holefix::SpherePoints(5)) holefix::CutHole(m, VectorScale3f(p, 10), 1.5f);
   m.FreeVertexFacetLinks();
   m.Vertices.OrFlags(1);
@@ -118,10 +118,10 @@ TEST(EarClipping, BridgesSplitASlotAndMergeAnAnnulus) {
     SCOPED_TRACE(t.Name);
     TSysModel m;
     holefix::MakeRoundSphere(m, 4, 10);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     for (TSysFacet* f : m.Facets)
       if (t.Cut(f->Vertex[0]->Position()) || t.Cut(f->Vertex[1]->Position()) || t.Cut(f->Vertex[2]->Position()))
-        m.DeleteFacet(f, true);
+        m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
     m.FreeVertexFacetLinks();
     for (TSysVertex* v : m.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {t.Offset, t.Offset, 0}));
     ASSERT_EQ(holefix::BoundaryCount(m), t.Loops);
@@ -141,8 +141,8 @@ TEST(EarClipping, WithoutLinksOnlySmallLoopsClose) {
     SCOPED_TRACE(t.MaxBoundarySize);
     TSysModel m;
     holefix::MakeRoundSphere(m, 3, 10);
-    m.BuildVertexFacetLinks(true);
-    m.DeleteFacet(m.Facets.First, false);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
     holefix::CutHole(m, {0, 0, -10}, 2.5f);
     m.FreeVertexFacetLinks();
     ASSERT_EQ(holefix::BoundaryCount(m), 2);
@@ -158,7 +158,7 @@ TEST(EarClipping, WithoutLinksOnlySmallLoopsClose) {
 TEST(EarClipping, SelectionClosesTheMarkedLoopsAndSmallRecordsGo) {
   TSysModel m;
   holefix::MakeRoundSphere(m, 4, 10);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   holefix::CutHole(m, {0, 0, 10}, 1.5f);
   holefix::CutHole(m, {0, 0, -10}, 1.5f);
   m.FreeVertexFacetLinks();

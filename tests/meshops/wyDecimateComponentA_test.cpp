@@ -69,7 +69,7 @@ TEST(wyDecimateComponentA, SphereFacetsStayNearTheSphere) {
   TSysModel input, m;
   meshfix::MakeSphere(input, 5);
   for (TSysVertex* v : input.Vertices) v->SetPosition(VectorScale3f(v->Position(), 10));
-  input.RecalcNormals(nullptr, true, false);
+  input.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
   // The input's own facet centroids lie this far inside the sphere.
   float sagitta = 0;
   for (TSysFacet* f : input.Facets) {

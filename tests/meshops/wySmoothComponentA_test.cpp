@@ -72,7 +72,7 @@ TEST(wySmoothComponentA, NormalLimitAndValueWeightingHoldVerticesBack) {
   for (const TCase& k : cases) {
     TSysModel m;
     smoothfix::MakeCube(m);
-    m.RecalcNormals(nullptr, true, false);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     for (TSysVertex* p : m.Vertices) p->Value = k.Value;
     const std::vector<TVector3f> before = smoothfix::Positions(m);
     TwySmoothComponentA c;

@@ -24,7 +24,7 @@ class TOffscreenDrawing {
   TOffscreenDrawing() : off_(kSize, kSize), v_(off_.View()) {
     PinGLDriverModules();
     v_.ObjectTransform->Scale = {2, 2, 2};
-    v_.SetupLighting(1, false);
+    v_.SetupLighting(1, /*DoRepaint=*/false);
     v_.MakeCurrent();
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

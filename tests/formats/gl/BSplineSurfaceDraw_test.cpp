@@ -36,7 +36,7 @@ TEST(BSplineSurfaceDraw, GluSurfaceInTheObjectsColour) {
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs;
   owner.KeepOwnColor = true;
   auto s = Patch();
-  s->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+  s->Draw({0, 0, -1}, 0, &owner, /*Outline=*/false, nullptr);
   d.Finish("bspline_surface_draw.png");
   const QColor inside = d.At(-3, 0, 0.8f);
   EXPECT_GT(inside.red(), 80) << "the surface in red";
@@ -52,7 +52,7 @@ TEST(BSplineSurfaceDraw, GluOutlineShowsThePatchBorderOnly) {
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayKnotLines;
   owner.Color = RGBColor(0, 0, 220);
   auto s = Patch();
-  s->Draw({0, 0, -1}, 0, &owner, true, nullptr);
+  s->Draw({0, 0, -1}, 0, &owner, /*Outline=*/true, nullptr);
   d.Finish("bspline_surface_outline.png");
   EXPECT_TRUE(NearColor(d.At(-3, 0, 0.8f), 255, 255, 255, 10)) << "no fill inside the outline";
   // The owner's colour along the border (lit, so only its hue is checked).
@@ -69,7 +69,7 @@ TEST(BSplineSurfaceDraw, TessellationWithKnotLinesWithoutAnOwner) {
   s->KnotsU = {0, 0, 0, 0, 0.5f, 1, 1, 1, 1};
   for (int32_t j = 0; j < 4; ++j)
     for (int32_t i = 0; i < 5; ++i) s->SetControlPoint(i, j, {-6 + 1.5f * i, -3 + 2.0f * j, 0});
-  s->Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  s->Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, nullptr);
   d.Finish("bspline_surface_tessellation.png");
   ASSERT_TRUE(s->Tessellation);
   EXPECT_GT(s->Tessellation->Facets.Count, 0);
@@ -90,7 +90,7 @@ TEST(BSplineSurfaceDraw, NurbsErrorBecomesAnException) {
   // Knots set behind the checks, as a broken file might leave them.
   s->KnotsU = {1, 1, 1, 1, 0, 0, 0, 0};
   try {
-    s->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+    s->Draw({0, 0, -1}, 0, &owner, /*Outline=*/false, nullptr);
     FAIL() << "no error was raised";
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind("GLUNurbs error: ", 0), 0u) << e.what();

@@ -25,12 +25,12 @@ TEST(CurveDraw, BSplineCurveAndOpenPolyline) {
   // The control points lie on this curve: without a depth test they show
   // over it.
   glDisable(GL_DEPTH_TEST);
-  spline.Draw({0, 0, -1}, 1, nullptr, false, nullptr);
+  spline.Draw({0, 0, -1}, 1, nullptr, /*Outline=*/false, nullptr);
   TSysObjectPwlCurve pwl;
   pwl.Points = {{-2, -2, 0}, {2, -2, 0}, {2, 0, 0}};
   pwl.PointCount = 3;
   pwl.Color = RGBColor(255, 0, 0);
-  pwl.Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  pwl.Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, nullptr);
   d.Finish("curve_draw.png");
 
   EXPECT_TRUE(NearColor(d.At(1.2f, 1), 255, 255, 0)) << "the curve in yellow";
@@ -48,7 +48,7 @@ TEST(CurveDraw, NurbsErrorBecomesAnException) {
   // Knots set behind the checks, as a broken file might leave them.
   spline.Knots = {1, 1, 1, 1, 0, 0, 0, 0};
   try {
-    spline.Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+    spline.Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, nullptr);
     FAIL() << "no error was raised";
   } catch (const Exception& e) {
     EXPECT_EQ(std::string(e.what()).rfind("GLUNurbs error: ", 0), 0u) << e.what();

@@ -29,7 +29,7 @@ std::unique_ptr<TSysObjectTrimmedSurface> TrimmedDisc(bool WithOuter) {
   t->BaseSurface = std::make_unique<TTestSurface>(4, 0, 2, 2);
   if (WithOuter) {
     auto outer = std::make_unique<TSysObjectCurveOnParametricSurface>();
-    outer->ParameterCurve.reset(Circle(0.47f, 0.52f, 0.3f, 80, false));
+    outer->ParameterCurve.reset(Circle(0.47f, 0.52f, 0.3f, 80, /*Clockwise=*/false));
     t->OuterBoundary = std::move(outer);
   }
   t->Color = RGBColor(255, 0, 0);
@@ -42,13 +42,13 @@ bool IsWhite(const QColor& c) { return NearColor(c, 255, 255, 255, 10); }
 void DrawMoved(TSysObject& Object, TSysModel* Owner) {
   glPushMatrix();
   glTranslatef(-2, -2, 0);
-  Object.Draw({0, 0, -1}, 0, Owner, false, nullptr);
+  Object.Draw({0, 0, -1}, 0, Owner, /*Outline=*/false, nullptr);
   glPopMatrix();
 }
 
 TEST(TrimmedSurfaceDraw, ThroughGLUWithTheTrimLoop) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(true);
+  auto t = TrimmedDisc(/*WithOuter=*/true);
   TSysModel owner;
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayTrimmed;
   DrawMoved(*t, &owner);
@@ -63,11 +63,11 @@ TEST(TrimmedSurfaceDraw, ThroughGLUWithTheTrimLoop) {
 
 TEST(TrimmedSurfaceDraw, BSplineBaseThroughGLU) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(true);
+  auto t = TrimmedDisc(/*WithOuter=*/true);
   t->BaseSurface.reset(BSplinePlane(-2, 4));
   TSysModel owner;
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayTrimmed;
-  t->Draw({0, 0, -1}, 0, &owner, false, nullptr);
+  t->Draw({0, 0, -1}, 0, &owner, /*Outline=*/false, nullptr);
   d.Finish("trimmed_bspline_glu.png");
   const QColor inside = d.At(0.3f, -0.2f);
   EXPECT_GT(inside.red(), 100) << "inside the circle, the surface's red";
@@ -78,7 +78,7 @@ TEST(TrimmedSurfaceDraw, BSplineBaseThroughGLU) {
 
 TEST(TrimmedSurfaceDraw, AsTrimmedTessellationWithKnotLines) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(true);
+  auto t = TrimmedDisc(/*WithOuter=*/true);
   // Without an owner: trimmed tessellation and knot lines.
   DrawMoved(*t, nullptr);
   QImage image = d.Finish("trimmed_tessellation.png");
@@ -97,7 +97,7 @@ TEST(TrimmedSurfaceDraw, AsTrimmedTessellationWithKnotLines) {
 
 TEST(TrimmedSurfaceDraw, WithoutOuterBoundaryNothingUnlessTrimmingIsOff) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(false);
+  auto t = TrimmedDisc(/*WithOuter=*/false);
   TSysModel owner;
   DrawMoved(*t, &owner);
   d.Finish("trimmed_none.png");
@@ -112,7 +112,7 @@ TEST(TrimmedSurfaceDraw, WithoutOuterBoundaryNothingUnlessTrimmingIsOff) {
 
 TEST(TrimmedSurfaceDraw, AnOpenTrimLoopDrawsTheTessellation) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(true);
+  auto t = TrimmedDisc(/*WithOuter=*/true);
   // Half of the circle, as a broken file might give it: GLU could run
   // without end on it.
   auto* half = dynamic_cast<TSysObjectPwlCurve*>(
@@ -131,7 +131,7 @@ TEST(TrimmedSurfaceDraw, AnOpenTrimLoopDrawsTheTessellation) {
 
 TEST(TrimmedSurfaceDraw, NurbsErrorBecomesAnException) {
   TOffscreenDrawing d;
-  auto t = TrimmedDisc(true);
+  auto t = TrimmedDisc(/*WithOuter=*/true);
   dynamic_cast<TTestSurface*>(t->BaseSurface.get())->BadKnots = true;
   TSysModel owner;
   owner.ObjectDisplayFlags = kObjectDisplayGLUNurbs | kObjectDisplayTrimmed;
@@ -156,7 +156,7 @@ TEST(SurfaceOfRevolutionDraw, TheTessellationAndItsKnotLinesWithTheOutlineSwitch
   };
   TOffscreenDrawing d;
   auto s = make();
-  s->Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  s->Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, nullptr);
   d.Finish("revolution.png");
   const QColor body = d.At(0.7f, 0.3f);
   EXPECT_FALSE(IsWhite(body)) << "the cylinder";
@@ -167,7 +167,7 @@ TEST(SurfaceOfRevolutionDraw, TheTessellationAndItsKnotLinesWithTheOutlineSwitch
 
   TOffscreenDrawing e;
   auto t = make();
-  t->Draw({0, 0, -1}, 0, nullptr, true, nullptr);
+  t->Draw({0, 0, -1}, 0, nullptr, /*Outline=*/true, nullptr);
   e.Finish("revolution_outline.png");
   ASSERT_TRUE(t->KnotLines);
   EXPECT_EQ(t->KnotLines->SplineCount, 3 + 2);

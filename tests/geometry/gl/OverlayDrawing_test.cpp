@@ -101,7 +101,7 @@ TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
     EXPECT_NEAR(s.Y, wy, 1e-3);
     EXPECT_NEAR(s.Z, wz, 1e-5);
     TVector3d back;
-    ScreenToWorld(s, view(), false, back);
+    ScreenToWorld(s, view(), /*NoSetup=*/false, back);
     EXPECT_NEAR(back.X, p.X, 1e-3);
     EXPECT_NEAR(back.Y, p.Y, 1e-3);
     EXPECT_NEAR(back.Z, p.Z, 2e-2);
@@ -112,7 +112,7 @@ TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
     const float px = PixelSizeAtPoint(p, view());
     EXPECT_GT(px, 0);
     TVector3d q;
-    ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), view(), false, q);
+    ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), view(), /*NoSetup=*/false, q);
     EXPECT_NEAR(ScreenDistance(p, MakeVector3f(float(q.X), float(q.Y), float(q.Z)), view()), 1.0f, 1e-2);
     // The near plane.
     TVector3f n;
@@ -167,7 +167,7 @@ TEST_F(OverlayView, ConcaveFillCoversTheOutlinesPixels) {
     outline.push_back(p.X);
     outline.push_back(p.Y);
   }
-  star.SetClosed(true);
+  star.SetClosed(/*Value=*/true);
   const QImage img = Render([&] { GLFillSplinePolygon(star, 0xFF00FF00); }, "overlay_star_fill");
   // Sample a grid of pixel centres away from the edges and ask shapely.
   std::vector<double> input = outline;
@@ -175,7 +175,7 @@ TEST_F(OverlayView, ConcaveFillCoversTheOutlinesPixels) {
   for (int y = 10; y < kSize; y += 9)
     for (int x = 10; x < kSize; x += 9) {
       TVector3d m;
-      ScreenToWorld(MakeVector3f(x + 0.5f, y + 0.5f, 0.5f), view(), false, m);
+      ScreenToWorld(MakeVector3f(x + 0.5f, y + 0.5f, 0.5f), view(), /*NoSetup=*/false, m);
       pixels.emplace_back(x, y);
       input.push_back(m.X);
       input.push_back(m.Y);
@@ -259,11 +259,11 @@ TEST_F(OverlayView, MeasureLabelsAndCalloutsDraw) {
   const QImage img = Render(
       [&] {
         GLDrawMeasureLabel(MakeVector3f(-0.8f, -0.6f, 0), MakeVector3f(0.6f, 0.4f, 0), "12.34 mm", 0xFF0000, 0x000000,
-                           2, view(), 0, false);
+                           2, view(), 0, /*AsImage=*/false);
         GLDrawCalloutLabel(MakeVector3f(-0.5f, 0.6f, 0), "Tip", 0x00A000, 0x800000, 0.3f, 3, 12, 20,
                            MakeVector3f(0.2f, 0.9f, 0), view());
         GLDrawAngleArc(MakeVector3f(0.5f, -0.5f, 0), MakeVector3f(1, 0, 0), MakeVector3f(0, 1, 0), 0.3f, 0x008080, 2,
-                       16, true);
+                       16, /*Reflex=*/true);
       },
       "overlay_labels");
   GlobalBaseProperty().FontListBase = 0;
@@ -318,11 +318,12 @@ TEST_F(OverlayView, LabelTextsStartAtTheirAnchorsOnTheScreen) {
   TBlockFont font;
   const TVector3f a = MakeVector3f(-0.6f, -0.5f, 0.1f), b = MakeVector3f(0.5f, 0.2f, -0.1f);
   for (int mode = 0; mode <= 2; ++mode) {
-    const QImage img = Render([&] { GLDrawMeasureLabel(a, b, "12.5 mm", 0x00FF00, 0x0000FF, 1, view(), mode, false); });
+    const QImage img =
+        Render([&] { GLDrawMeasureLabel(a, b, "12.5 mm", 0x00FF00, 0x0000FF, 1, view(), mode, /*AsImage=*/false); });
     TVector3f sa, sb;
     WorldToScreenNear(a, view(), sa);
     WorldToScreenNear(b, view(), sb);
-    const TVector2f p = MeasureLabelAnchor(sa, sb, 42, 14, mode, false);
+    const TVector2f p = MeasureLabelAnchor(sa, sb, 42, 14, mode, /*AsImage=*/false);
     const QPoint first = FirstPixel(img, 255, 0, 0);
     EXPECT_NEAR(first.x(), p.X, 1.0f) << "mode " << mode;
     EXPECT_NEAR(first.y(), p.Y, 1.0f) << "mode " << mode;
@@ -351,7 +352,7 @@ TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
   const QImage screen = Render(scene, "overlay_screen");
   TPicture bitmap(kSize, kSize, 32);
   const int32_t index = view().GetRCHandler()->GetCurrentIndex();
-  RenderViewToBitmap(bitmap, *renderer, true, scene);
+  RenderViewToBitmap(bitmap, *renderer, /*SuspendDisplaySwitch=*/true, scene);
   EXPECT_EQ(bitmap.BitCount(), 24);
   ASSERT_EQ(bitmap.Width(), kSize);
   bitmap.SaveToFile(std::string(WB_TEST_OUTPUT_DIR) + "/overlay_bitmap.bmp");
@@ -466,7 +467,8 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
       p[2] = static_cast<uint8_t>(c.blue());
       p[3] = 255;
     }
-  model.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), false, renderer->TextureHandler, kSize, kSize);
+  model.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), /*KeepFacetTexCoords=*/false,
+                   renderer->TextureHandler, kSize, kSize);
   ProjectViewTextureCoordinates(model, 0, 0, view());
   // Each corner's coordinate is its window position over the picture's size.
   for (TSysFacet* f : model.Facets) {
@@ -562,12 +564,12 @@ TEST_F(OverlayView, SecondModelOfAPairWinsAtTheSameDepth) {
   TModelDrawContext context;
   context.Lighting = false;
   const QImage plain = Render([&] {
-    DrawSysModel(&a, context.ViewDir, 0, false, 1, nullptr, false, 1);
-    DrawSysModel(&b, context.ViewDir, 0, false, 1, nullptr, false, 1);
+    DrawSysModel(&a, context.ViewDir, 0, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/false, 1);
+    DrawSysModel(&b, context.ViewDir, 0, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/false, 1);
   });
   a.TransparencyLevel = 100;  // the pair draws A opaque whatever it was
-  const QImage pair = Render([&] { GLDrawModelPairInFront(a, b, 0, context, false); });
-  const QImage skipped = Render([&] { GLDrawModelPairInFront(a, b, 0, context, true); });
+  const QImage pair = Render([&] { GLDrawModelPairInFront(a, b, 0, context, /*Skip=*/false); });
+  const QImage skipped = Render([&] { GLDrawModelPairInFront(a, b, 0, context, /*Skip=*/true); });
   EXPECT_EQ(a.TransparencyLevel, 0);
   EXPECT_TRUE(IsColour(pair.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));
   EXPECT_FALSE(IsColour(plain.pixelColor(kSize / 2, kSize / 2), 0, 255, 0));

@@ -51,11 +51,11 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
   picture.SetWidth(16);  // 16 x 8 about the origin
   const TMatrix4x4f id = IdentityMatrix4x4f;
 
-  picture.Draw(true, id, 0);
+  picture.Draw(/*Transparent=*/true, id, 0);
   QImage image = canvas.Read();
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 2), 255, 255, 255)) << "opaque pictures skip the transparent pass";
 
-  picture.Draw(false, id, 0);
+  picture.Draw(/*Transparent=*/false, id, 0);
   image = canvas.Read();
   PictureCanvas::Save(image, "sketch_picture.png");
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 2), 255, 0, 0)) << "top half up";
@@ -67,7 +67,7 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
 
   canvas.Clear();
   picture.MirrorImage();
-  picture.Draw(false, id, 0);
+  picture.Draw(/*Transparent=*/false, id, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 6, -2), 0, 255, 0)) << "mirrored: green at the lower right";
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, -6, -2), 0, 0, 255));
@@ -76,7 +76,7 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
   // A placement moves and turns the whole picture.
   canvas.Clear();
   const TMatrix4x4f turned = {{{0, -1, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  picture.Draw(false, turned, 0);
+  picture.Draw(/*Transparent=*/false, turned, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, -1, 0), 255, 0, 0)) << "the top turned to the left";
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 3, 0), 0, 0, 255));
@@ -88,10 +88,10 @@ TEST(SketchPictureDrawing, PictureIsUprightInTheMatchingPassAndMirrors) {
   plain.Colour = 0x0000FF;
   plain.SetWidth(10);
   plain.Height = 10;
-  plain.Draw(false, id, 128);
+  plain.Draw(/*Transparent=*/false, id, 128);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 0), 255, 255, 255));
-  plain.Draw(true, id, 128);
+  plain.Draw(/*Transparent=*/true, id, 128);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(PictureCanvas::At(image, 0, 0), 255, 128, 128));
   glDisable(GL_BLEND);
@@ -107,7 +107,7 @@ TEST(SketchPictureDrawing, TextShowsOnTheSketch) {
   ASSERT_GT(text.ImageWidth, 40);
   text.SetWidth(18);
   EXPECT_NEAR(text.Height, 18.0f * text.ImageHeight / text.ImageWidth, 1e-4);
-  text.Draw(false, IdentityMatrix4x4f, 0);
+  text.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   const QImage image = canvas.Read();
   PictureCanvas::Save(image, "sketch_text.png");
   int dark = 0, outsideDark = 0;

@@ -60,19 +60,19 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   band.Colour = 0x0000FF;  // red
   band.SetLineWidth(2);
   for (TVector2f v : {TVector2f{-7, -4}, {6, -4}, {6, 7}, {-2, 3}}) band.AddPoint2D(v);
-  band.UpdateCompleteness(true);
+  band.UpdateCompleteness(/*Allow=*/true);
 
-  band.Draw(true, IdentityMatrix4x4f, 0);
+  band.Draw(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   QImage image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 0, -4), 255, 255, 255)) << "a band draws in the opaque pass only";
 
-  band.Draw(false, IdentityMatrix4x4f, 0);
+  band.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   ExpectCoversOutline(image, Outline(*band.ToContours(IdentityMatrix4x4f)->First), 255, 0, 0);
 
   canvas.Clear();
   band.Highlighted = true;
-  band.Draw(false, IdentityMatrix4x4f, 0);
+  band.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 0, -4), 255, 255, 0)) << "highlighted in yellow";
 
@@ -83,20 +83,20 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   ellipse.RadiusX = 6;
   ellipse.RadiusY = -3.5f;
   ellipse.SetEllipseAngle(0.6f);
-  ellipse.Draw(false, IdentityMatrix4x4f, 0);
+  ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "an incomplete ellipse draws nothing";
-  ellipse.UpdateCompleteness(true);
-  ellipse.Draw(true, IdentityMatrix4x4f, 0);
+  ellipse.UpdateCompleteness(/*Allow=*/true);
+  ellipse.Draw(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "nor in the transparent pass";
-  ellipse.Draw(false, IdentityMatrix4x4f, 0);
+  ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   ExpectCoversOutline(image, Outline(*ellipse.ToContours(IdentityMatrix4x4f)->First), 0, 255, 0);
 
   canvas.Clear();
-  ellipse.SetOutlineOnly(true);
-  ellipse.Draw(false, IdentityMatrix4x4f, 0);
+  ellipse.SetOutlineOnly(/*Value=*/true);
+  ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "an outline leaves the inside";
   image.save(QString(WB_TEST_OUTPUT_DIR) + "/sketch_ellipse_outline.png");
@@ -107,22 +107,22 @@ TEST(SketchDrawing, HandlesShowInTheirColours) {
   T2DPrimitiveList list;
   auto* line = static_cast<T2DPrimitivePolyLine*>(list.Add(std::make_unique<T2DPrimitivePolyLine>()));
   for (TVector2f v : {TVector2f{-6, -6}, {0, -6}, {6, -6}}) line->AddPoint2D(v);
-  line->UpdateCompleteness(true);
+  line->UpdateCompleteness(/*Allow=*/true);
   line->HandleRadius = 0.8f;
   line->SelectedPoint = 1;
   auto* ellipse = static_cast<T2DPrimitiveElipse*>(list.Add(std::make_unique<T2DPrimitiveElipse>()));
   ellipse->Centre = {0, 3, 0};
   ellipse->RadiusX = 4;
   ellipse->RadiusY = 3;
-  ellipse->UpdateCompleteness(true);
+  ellipse->UpdateCompleteness(/*Allow=*/true);
   ellipse->HandleRadius = 0.8f;
   ellipse->SelectedHandle = 0;
 
-  list.DrawHandlesInPlane(true, IdentityMatrix4x4f, 0);
+  list.DrawHandlesInPlane(/*Transparent=*/true, IdentityMatrix4x4f, 0);
   QImage image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, -6, -6), 255, 255, 255)) << "handles draw in the opaque pass only";
 
-  list.DrawHandles(false, 0);
+  list.DrawHandles(/*Transparent=*/false, 0);
   image = canvas.Read();
   image.save(QString(WB_TEST_OUTPUT_DIR) + "/sketch_handles.png");
   struct Probe {

@@ -64,8 +64,8 @@ TEST(SysMeshWalk, WhatTheBodyAppendsIsNotVisited) {
 
 TEST(SysMeshWalk, FacetEdgeAndLoopListsAreRanges) {
   TSysModel m;
-  meshfix::MakeFan(m, 4, false);
-  m.BuildVertexFacetLinks(true);
+  meshfix::MakeFan(m, 4, /*closed=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysFacet*> facets;
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) facets.push_back(f);
   EXPECT_EQ(Collect(m.Facets), facets);
@@ -94,12 +94,12 @@ TEST(SysMeshWalk, FacetEdgeAndLoopListsAreRanges) {
 TEST(SysMeshWalk, FacetBodyMayDeleteTheFacetItIsGiven) {
   TSysModel m;
   meshfix::MakeSphere(m, 1);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t visited = 0, deleted = 0;
   for (TSysFacet* f : m.Facets) {
     ++visited;
     if (visited % 3 == 0) {
-      m.DeleteFacet(f, true);
+      m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
       ++deleted;
     }
   }
@@ -110,9 +110,9 @@ TEST(SysMeshWalk, FacetBodyMayDeleteTheFacetItIsGiven) {
 
 TEST(SysMeshWalk, RingsOfVerticesAndFacets) {
   TSysModel m;
-  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, false);
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, /*closed=*/false);
   EXPECT_TRUE(Collect(FacetsOf(v[0])).empty()) << "no links yet";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(Collect(FacetsOf(v[0])).size(), 4u);
 
   // The fan's second facet has neighbours across its sides to the first and
@@ -130,7 +130,7 @@ TEST(SysMeshWalk, RingsOfVerticesAndFacets) {
 
   TSysModel tetra;
   meshfix::MakeTetrahedron(tetra);
-  tetra.BuildVertexFacetLinks(true);
+  tetra.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysFacet* f : tetra.Facets) {
     std::vector<TSysFacet*> all = Collect(NeighboursOf(f));
     EXPECT_EQ(all.size(), 3u);
@@ -140,8 +140,8 @@ TEST(SysMeshWalk, RingsOfVerticesAndFacets) {
 
 TEST(SysMeshWalk, ListWalkFollowsNextAsTheBodyMovesIt) {
   TSysModel m;
-  meshfix::MakeFan(m, 6, false);
-  m.BuildVertexFacetLinks(true);
+  meshfix::MakeFan(m, 6, /*closed=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // Deleting the facet after the current one: the body moves Next on first.
   TSysListWalk walk(m.Facets);
   std::vector<TSysFacet*> seen;
@@ -149,7 +149,7 @@ TEST(SysMeshWalk, ListWalkFollowsNextAsTheBodyMovesIt) {
     seen.push_back(f);
     if (TSysFacet* g = walk.Next) {
       walk.Next = g->Next;
-      m.DeleteFacet(g, true);
+      m.DeleteFacet(g, /*DeleteIsolatedVertices=*/true);
     }
   }
   EXPECT_EQ(seen.size(), 3u);

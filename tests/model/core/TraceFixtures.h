@@ -31,12 +31,12 @@ inline void MakeSquare(TSysModel& m, int n, float size, bool hole = false) {
       m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
       m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
     }
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 inline void MakeBall(TSysModel& m, int levels = 3) {
   meshfix::MakeSphere(m, levels);
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 // A closed body like a scanned impression: a sphere stretched into an egg,
@@ -56,7 +56,7 @@ inline void MakeScanLikeBody(TSysModel& m) {
     p = VectorScale3f(VectorNormalize3f(p), ripple);
     v->SetPosition({p.X * 1.4f, p.Y, p.Z * 0.8f});
   }
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 inline TpuFacetIntersectList* Records(const TSysFacet* f) { return FacetIntersections(f); }

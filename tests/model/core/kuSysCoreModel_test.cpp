@@ -107,20 +107,20 @@ TEST(SysModel, TexturesHoldOneReferenceEachAndClearingReleasesThem) {
   auto v = meshfix::MakeTetrahedron(m);
   m.Facets.First->TexCoords = new TSysTexture(0, {0, 0}, {1, 0}, {0, 1});
   const uint8_t pixels[3] = {1, 2, 3};  // shorter than 2 x 2 RGBA: padded, never read beyond
-  TTextureImage* image = m.SetTexture(pixels, 3, true, &handler, 2, 2);
+  TTextureImage* image = m.SetTexture(pixels, 3, /*KeepFacetTexCoords=*/true, &handler, 2, 2);
   ASSERT_TRUE(handler.IsRegistered(image));
   EXPECT_EQ(m.TextureFlags, 1u);
   EXPECT_EQ(image->Data[2], 3);
   EXPECT_EQ(image->Data[15], 0);
   handler.AddImageRef(image);  // another model's reference
-  m.ClearTextures(true);
+  m.ClearTextures(/*KeepFacetTexCoords=*/true);
   EXPECT_TRUE(m.Textures.empty());
   EXPECT_EQ(m.TextureFlags, 0u);
   ASSERT_TRUE(handler.IsRegistered(image));
   EXPECT_EQ(image->RefCount, 1);
   EXPECT_NE(m.Facets.First->TexCoords, nullptr) << "kept on request";
   m.Textures.push_back(handler.AddImageRef(image));
-  m.ClearTextures(false);
+  m.ClearTextures(/*KeepFacetTexCoords=*/false);
   EXPECT_EQ(m.Facets.First->TexCoords, nullptr);
   handler.ReleaseImage(image);
   EXPECT_FALSE(handler.IsRegistered(image));
@@ -131,7 +131,7 @@ TEST(SysModel, VertexTexCoordComesFromTheFirstTexturedFacetOfTheVertex) {
   auto v = meshfix::MakeTetrahedron(m);
   TVector2f uv{};
   EXPECT_FALSE(GetVertexTexCoord(v[0], uv)) << "no links";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_FALSE(GetVertexTexCoord(v[0], uv)) << "no texture";
   TSysFacet* second = m.Facets.First->Next;  // (v0, v3, v1)
   second->TexCoords = new TSysTexture(0, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f});
@@ -143,7 +143,7 @@ TEST(SysModel, VertexTexCoordComesFromTheFirstTexturedFacetOfTheVertex) {
 TEST(SysVertex, PropertyFilesHoldThePositionAsVectorP) {
   TSysVertex v(1.5f, -2, 0.1f);
   pugi::xml_document doc;
-  pugi::xml_node object = XMLWriteObject(doc, "Point", &v, false);
+  pugi::xml_node object = XMLWriteObject(doc, "Point", &v, /*utf8=*/false);
   pugi::xml_node p = XMLFindNamedChild(object, "p");
   ASSERT_TRUE(p);
   EXPECT_STREQ(p.name(), "Vector");
@@ -160,7 +160,7 @@ TEST(SysVertex, PropertyFilesHoldThePositionAsVectorP) {
 
 TEST(SysVertexList, RingAndLinearShapes) {
   TSysVertexList ring;
-  ring.SetCircular(true);
+  ring.SetCircular(/*Value=*/true);
   TSysVertex* a = ring.Add({0, 0, 0});
   TSysVertex* b = ring.Add({1, 0, 0});
   TSysVertex* c = ring.Add({2, 0, 0});
@@ -172,7 +172,7 @@ TEST(SysVertexList, RingAndLinearShapes) {
   EXPECT_EQ(ring.First, b);
   EXPECT_EQ(b->Prev, c);
   EXPECT_EQ(c->Next, b);
-  ring.SetCircular(false);
+  ring.SetCircular(/*Value=*/false);
   EXPECT_EQ(ring.Last, c);
   EXPECT_EQ(c->Next, nullptr);
   EXPECT_EQ(b->Prev, nullptr);
@@ -293,7 +293,7 @@ TEST(SysFacetList, AddEmptyIsPooledOnlyWhileTheListsPoolIsCurrent) {
     pooled = m.Facets.AddEmpty();
   }
   EXPECT_NE(dynamic_cast<TStaticSysFacet*>(pooled), nullptr);
-  TStaticMemoryManager other(64, 64, false);
+  TStaticMemoryManager other(64, 64, /*zeroFill=*/false);
   {
     TStaticMemoryScope scope(other);
     EXPECT_EQ(dynamic_cast<TStaticSysFacet*>(m.Facets.AddEmpty()), nullptr) << "another pool is current";
@@ -357,7 +357,7 @@ TEST(SysFacetList, PickFacetTakesTheNearestHitInFront) {
   square(5);
   square(3);
   square(2000000);  // too far
-  TSysFacet* hit = m.Facets.PickFacet({0, 0, 0}, {0, 0, 1}, 0x10, true);
+  TSysFacet* hit = m.Facets.PickFacet({0, 0, 0}, {0, 0, 1}, 0x10, /*ForwardOnly=*/true);
   ASSERT_EQ(hit, meshfix::FacetAt(m, 2));
   EXPECT_EQ(hit->Flags, 0x10u);
   EXPECT_EQ(m.Facets.PickFacet({0, 0, 0}, {0, 0, 1}, 0, false), m.Facets.First) << "both ways";
@@ -442,7 +442,7 @@ TEST(SysEdgeVertexPtrList, DeletingTheCursorMovesItOnAndRingsWrap) {
   EXPECT_EQ(chain.Cursor->Vertex, &c);
 
   TSysEdgeVertexPtrList ring;
-  ring.SetCircular(true);
+  ring.SetCircular(/*Value=*/true);
   ring.Add(&a);
   ring.Add(&b);
   ring.AddFirst(&c);  // c, a, b

@@ -54,9 +54,9 @@ std::vector<TSysVertex*> MakePolygon(TSysModel& m, bool square) {
 TEST(BoundaryLoops, AClosedMeshOrAModelWithoutLinksHasNoneToTrace) {
   TSysModel sphere;
   meshfix::MakeSphere(sphere, 1);
-  sphere.BuildVertexFacetLinks(true);
+  sphere.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysModel unlinked;
-  MakePolygon(unlinked, false);
+  MakePolygon(unlinked, /*square=*/false);
   for (TSysModel* m : {&sphere, &unlinked}) {
     EXPECT_EQ(m->MarkBoundaryVertices(0x40), 0);
     m->FindBoundaries();
@@ -68,7 +68,7 @@ TEST(BoundaryLoops, ATriangleOrASquareGivesOneLoopInCornerOrder) {
   for (bool square : {false, true}) {
     TSysModel m;
     std::vector<TSysVertex*> v = MakePolygon(m, square);
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     v[0]->Flags = 0x1 | 0x100;  // bit 0 stays, bits above the low byte go
     EXPECT_EQ(m.MarkBoundaryVertices(0x40), static_cast<int32_t>(v.size()));
     EXPECT_EQ(v[0]->Flags & ~0x80u, 0x43u);  // bit 7 is scratch
@@ -81,15 +81,15 @@ TEST(BoundaryLoops, ATriangleOrASquareGivesOneLoopInCornerOrder) {
 
 TEST(BoundaryLoops, AnOpenFanRimIsOneLoopAndItsHubIsOnIt) {
   TSysModel m;
-  meshfix::MakeFan(m, 6, false);
-  m.BuildVertexFacetLinks(true);
+  meshfix::MakeFan(m, 6, /*closed=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.FindBoundaries();
   ASSERT_EQ(m.Boundaries.Count, 1);
   EXPECT_EQ(m.Boundaries.First->Count, 8);
   // Round a closed fan only the rim is boundary.
   TSysModel closed;
-  meshfix::MakeFan(closed, 6, true);
-  closed.BuildVertexFacetLinks(true);
+  meshfix::MakeFan(closed, 6, /*closed=*/true);
+  closed.BuildVertexFacetLinks(/*UsePool=*/true);
   closed.FindBoundaries();
   EXPECT_EQ(closed.Boundaries.Count, 1);
   EXPECT_EQ(closed.Boundaries.First->Count, 6);
@@ -98,7 +98,7 @@ TEST(BoundaryLoops, AnOpenFanRimIsOneLoopAndItsHubIsOnIt) {
 TEST(BoundaryLoops, TwoTrianglesMeetingAtAVertexGiveOneLoopEach) {
   TSysModel m;
   std::vector<TSysVertex*> v = MakeBowTie(m);  // c, a1, a2, b1, b2
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   m.FindBoundaries();
   EXPECT_EQ(Loops(m), (std::vector<std::vector<TSysVertex*>>{{v[1], v[2], v[0]}, {v[3], v[4], v[0]}}));
 }
@@ -116,7 +116,7 @@ TEST(BoundaryLoops, TwoHolesTouchingAtAVertexAreTracedApart) {
       m.AddFacet(p[y][x], p[y][x + 1], p[y + 1][x + 1]);
       m.AddFacet(p[y][x], p[y + 1][x + 1], p[y + 1][x]);
     }
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(m.MarkBoundaryVertices(0x40), 16 + 7);
   m.FindBoundaries();
   std::vector<std::vector<TSysVertex*>> loops = Loops(m);
@@ -137,8 +137,8 @@ TEST(BoundaryLoops, TwoHolesTouchingAtAVertexAreTracedApart) {
 
 TEST(BoundaryLoops, MarkedNeighboursMetTwiceCancelOut) {
   TSysModel m;
-  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 3, false);  // hub, r0..r3
-  m.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 3, /*closed=*/false);  // hub, r0..r3
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* w : v) w->Flags = 0x6;
   TSysVertexPtrList list;
   m.GetMarkedNeighbours(0x6, v[0], list);
@@ -155,7 +155,7 @@ TEST(BoundaryLoops, TheNextBoundaryEdgeTurnsByTheSmallestOrLargestAngle) {
   TSysModel m;
   std::vector<TSysVertex*> v = MakeBowTie(m);
   TSysEdge* free = nullptr;
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(m.GetNextBoundaryEdgeMinAngle(free), nullptr);
   m.BuildEdgeList();
   TSysEdge* incoming = m.FindEdge(v[2], v[0]);  // a2 -> c, boundary vertex c
@@ -167,7 +167,7 @@ TEST(BoundaryLoops, TheNextBoundaryEdgeTurnsByTheSmallestOrLargestAngle) {
   EXPECT_EQ(m.GetNextBoundaryEdgeMaxAngle(incoming), m.FindEdge(v[0], v[1]));
 
   TSysModel square;
-  std::vector<TSysVertex*> p = MakePolygon(square, true);  // p00, p10, p11, p01
+  std::vector<TSysVertex*> p = MakePolygon(square, /*square=*/true);  // p00, p10, p11, p01
   square.BuildEdgeList();
   EXPECT_EQ(square.GetNextBoundaryEdgeMinAngle(square.FindEdge(p[1], p[3])), nullptr) << "an inner edge";
   TSysEdge* e = square.FindEdge(p[0], p[1]);

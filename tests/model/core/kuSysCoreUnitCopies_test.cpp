@@ -53,7 +53,7 @@ TEST(ModelCopies, AssignCopiesTheMeshPooledAndLeavesTheSourceAsItWas) {
     SCOPED_TRACE(sourceLinked ? "source with links" : "source without links");
     TSysModel source;
     MakeSquare(source);
-    if (sourceLinked) source.BuildVertexFacetLinks(true);
+    if (sourceLinked) source.BuildVertexFacetLinks(/*UsePool=*/true);
     TSysModel copy;
     copy.Assign(source);
     EXPECT_EQ(copy.Vertices.Count, 4);
@@ -111,10 +111,10 @@ TEST(ModelCopies, AttributesAndTexturesCopyAlsoWithoutTheMesh) {
   source.KeepOwnColor = true;
   source.Transform->Translation = {1, 2, 3};
   uint8_t pixels[16] = {};
-  TTextureImage* image = source.SetTexture(pixels, 16, false, &handler, 2, 2);
+  TTextureImage* image = source.SetTexture(pixels, 16, /*KeepFacetTexCoords=*/false, &handler, 2, 2);
   {
     TSysModel copy;
-    copy.Assign(source, 0, false, true);
+    copy.Assign(source, 0, /*CopySplineModels=*/false, /*AttributesOnly=*/true);
     EXPECT_EQ(copy.Vertices.Count, 0);
     EXPECT_EQ(copy.Color, 0x112233u);
     EXPECT_EQ(copy.SmoothAngle, 17);
@@ -132,13 +132,13 @@ TEST(ModelCopies, AssignSelectedCopiesTheSelectedFacetsOrElseTheMarkedVertices) 
   std::vector<TSysVertex*> v = MakeSquare(source);
   v[2]->Flags = vfSelected;
   TSysModel copy;
-  copy.AssignSelected(source, 0, false);
+  copy.AssignSelected(source, 0, /*ClearVertexMarks=*/false);
   EXPECT_EQ(copy.Facets.Count, 0);
   ASSERT_EQ(copy.Vertices.Count, 1);
   EXPECT_EQ(copy.Vertices.First->X, 1.0f);
 
   source.Facets.Last->Flags = vfSelected;
-  copy.AssignSelected(source, 0, true);
+  copy.AssignSelected(source, 0, /*ClearVertexMarks=*/true);
   ASSERT_EQ(copy.Facets.Count, 1);
   EXPECT_EQ(copy.Vertices.Count, 3);
   EXPECT_FALSE(source.LinksBuilt);
@@ -150,11 +150,11 @@ TEST(ModelCopies, AssignSelectedCopiesTheSelectedFacetsOrElseTheMarkedVertices) 
 TEST(ModelCopies, AppendModelAddsTheCopiesBehindTheModelsOwnVertices) {
   TSysModel model;
   meshfix::MakeTetrahedron(model);
-  model.BuildVertexFacetLinks(true);
+  model.BuildVertexFacetLinks(/*UsePool=*/true);
   std::vector<TSysVertex*> own = Ring(model);
   TSysModel source;
   MakeSquare(source);
-  model.AppendModel(source, false);
+  model.AppendModel(source, /*SelectedOnly=*/false);
   std::vector<TSysVertex*> ring = Ring(model);
   ASSERT_EQ(ring.size(), 8u);
   EXPECT_TRUE(std::equal(own.begin(), own.end(), ring.begin()));
@@ -168,7 +168,7 @@ TEST(ModelCopies, AppendModelAddsTheCopiesBehindTheModelsOwnVertices) {
   TSysModel part;
   source.Facets.First->Flags = vfSelected;
   source.Vertices.First->Next->Next->Flags = vfSelected | 0x100;  // p11, only in the other facet
-  part.AppendModel(source, true);
+  part.AppendModel(source, /*SelectedOnly=*/true);
   EXPECT_EQ(part.Facets.Count, 1);
   EXPECT_EQ(part.Vertices.Count, 3);
   EXPECT_EQ(source.Vertices.First->Next->Next->Flags, 0u);
@@ -205,13 +205,13 @@ TEST(ModelCopies, TransformMovesVerticesNormalsAndScanDirections) {
   std::vector<TVector3f> before;
   for (TSysVertex* v : Ring(m)) before.push_back(v->Position());
   TVector3f normal = m.Facets.First->Normal;
-  m.TransformBy(IdentityMatrix4x4f, true);
+  m.TransformBy(IdentityMatrix4x4f, /*TransformCornerNormals=*/true);
   EXPECT_EQ(m.Facets.SearchCube, nullptr) << "the identity still drops the search cubes";
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Ring(m)[i]->Position().X, before[i].X);
 
   TMatrix4x4f shift = IdentityMatrix4x4f;
   shift[0][3] = 10;
-  m.TransformBy(shift, true);
+  m.TransformBy(shift, /*TransformCornerNormals=*/true);
   EXPECT_EQ(m.Vertices.First->X, before[0].X + 10);
   EXPECT_EQ(m.Facets.First->Normal.X, normal.X);
 
@@ -220,13 +220,13 @@ TEST(ModelCopies, TransformMovesVerticesNormalsAndScanDirections) {
   m.Vertices.First->SetScanData({1, 0, 0}, 1);
   m.Facets.First->CornerNormals[0] = {1, 0, 0};
   TVector3f p = m.Vertices.First->Position();
-  m.TransformBy(turn, false);
+  m.TransformBy(turn, /*TransformCornerNormals=*/false);
   EXPECT_EQ(m.Vertices.First->X, -p.Y + 1);
   EXPECT_EQ(m.Vertices.First->Y, p.X + 2);
   EXPECT_FLOAT_EQ(dynamic_cast<TScanData*>(m.Vertices.First->Data)->ScanDirection.Y, 1.0f);
   EXPECT_FLOAT_EQ(m.Facets.First->Normal.Y, normal.X);
   EXPECT_EQ(m.Facets.First->CornerNormals[0].X, 1.0f) << "corner normals only when asked";
-  m.TransformBy(turn, true);
+  m.TransformBy(turn, /*TransformCornerNormals=*/true);
   EXPECT_FLOAT_EQ(m.Facets.First->CornerNormals[0].Y, 1.0f);
 }
 
@@ -263,7 +263,7 @@ TEST(ModelCopies, WorldToModelUndoesTheDisplayedPlacement) {
   const TVector3f p{1, 2, 3};
   // Displayed: Translation + Scale * (R p), R the transposed quaternion matrix.
   TMatrix4x4f r;
-  QuaternionToMatrix4x4f(m.Transform->Rotation, true, r);
+  QuaternionToMatrix4x4f(m.Transform->Rotation, /*transpose=*/true, r);
   TVector3f world = VectorAdd3f(m.Transform->Translation, VectorScale3f(VectorRotate4x4f(p, r), 2));
   TVector3f back, dir;
   m.WorldToModel(world, back);
@@ -289,7 +289,7 @@ TEST(ModelCopies, MovingTheCentreToTheOriginMovesMeshesButNotPointClouds) {
   MakeSquare(m);
   TMatrix4x4f shift = IdentityMatrix4x4f;
   shift[0][3] = 7;
-  m.TransformBy(shift, false);
+  m.TransformBy(shift, /*TransformCornerNormals=*/false);
   m.MoveCenterToOrigin();
   TVector3f c = m.Facets.GetCenter();
   EXPECT_NEAR(c.X, 0, 1e-6);

@@ -41,7 +41,7 @@ TEST(VertexFacetLinks, PooledAndPlainBuildsListFacetsInFacetOrder) {
 TEST(VertexFacetLinks, EditsKeepThemCurrent) {
   TSysModel m;
   auto v = meshfix::MakeTetrahedron(m);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* w = m.AddVertex({0, 0, 3});
   ASSERT_NE(w->Facets, nullptr);
   TSysFacet* third = m.AddFacet(v[0], w, v[3]);
@@ -49,8 +49,8 @@ TEST(VertexFacetLinks, EditsKeepThemCurrent) {
   TSysFacet *f1, *f2;
   EXPECT_FALSE(m.Facets.GetEdgeFacets(v[0], v[3], f1, f2)) << "a third facet on the side";
   EXPECT_NE(f2, nullptr);
-  m.DeleteFacet(third, false);
-  m.DeleteFacet(m.Facets.First, false);
+  m.DeleteFacet(third, /*DeleteIsolatedVertices=*/false);
+  m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
   meshfix::ExpectConsistent(m);
   EXPECT_TRUE(m.Facets.GetEdgeFacets(v[0], v[3], f1, f2));
   EXPECT_NE(f2, nullptr);
@@ -113,7 +113,7 @@ TEST(EdgeList, FacetAdditionsAndDeletionsKeepItCurrent) {
   EXPECT_EQ(m.EdgeList->Count, 5);
   EXPECT_EQ(m.FindEdge(b, c)->FacetCount(), 2);
   meshfix::ExpectConsistent(m);
-  m.DeleteFacet(g, false);
+  m.DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
   EXPECT_EQ(m.EdgeList->Count, 3);
   meshfix::ExpectConsistent(m);
   EXPECT_EQ(m.FindEdge(b, d), nullptr);
@@ -147,7 +147,7 @@ TEST(EdgeList, RefusedBuildLeavesTheModelAsItWas) {
     m.AddFacet(a, b, d);  // side a-b in the same direction twice
     a->Flags = 0x11;
     d->Flags = 0x80000001u;
-    if (k.linksBefore) m.BuildVertexFacetLinks(false);
+    if (k.linksBefore) m.BuildVertexFacetLinks(/*UsePool=*/false);
     std::string message = MessageOf([&] { m.BuildEdgeList(); });
     EXPECT_TRUE(message == "Edge facet 0 is not nil" || message == "Edge facet 1 is not nil") << message;
     EXPECT_EQ(m.EdgeList, nullptr);

@@ -52,7 +52,7 @@ TEST(ModelEditing, DeletingTheOnlyFacetWithIsolatedVertices) {
     m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
     if (links) m.BuildEdgeList();
     TEventLog log(m);
-    m.DeleteFacet(m.Facets.First, true);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/true);
     EXPECT_EQ(m.Facets.Count, 0);
     EXPECT_EQ(m.Vertices.Count, links ? 0 : 3) << "orphans go only where links tell them";
     EXPECT_EQ(log.verticesRemoved, links ? 3 : 0);
@@ -65,11 +65,11 @@ TEST(ModelEditing, DeletingTheOnlyFacetWithIsolatedVertices) {
 
 TEST(ModelEditing, DeletingTheCentreOfAFanTakesItsOrphansAlong) {
   TSysModel m;
-  auto v = meshfix::MakeFan(m, 5, false);
+  auto v = meshfix::MakeFan(m, 5, /*closed=*/false);
   TSysVertex* keep = m.AddVertex({5, 5, 5});  // no facets, not a corner of the fan
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TEventLog log(m);
-  m.DeleteVertex(v[0], true);
+  m.DeleteVertex(v[0], /*DeleteIsolated=*/true);
   EXPECT_EQ(m.Facets.Count, 0);
   EXPECT_EQ(m.Vertices.Count, 1);
   EXPECT_EQ(m.Vertices.First, keep);
@@ -78,9 +78,9 @@ TEST(ModelEditing, DeletingTheCentreOfAFanTakesItsOrphansAlong) {
   log.ExpectMatches(m);
 
   TSysModel plain;
-  auto w = meshfix::MakeFan(plain, 5, false);
-  plain.BuildVertexFacetLinks(false);
-  plain.DeleteVertex(w[0], false);
+  auto w = meshfix::MakeFan(plain, 5, /*closed=*/false);
+  plain.BuildVertexFacetLinks(/*UsePool=*/false);
+  plain.DeleteVertex(w[0], /*DeleteIsolated=*/false);
   EXPECT_EQ(plain.Facets.Count, 0);
   EXPECT_EQ(plain.Vertices.Count, 6) << "without DeleteIsolated the rim stays";
 }
@@ -114,7 +114,8 @@ TEST(ModelEditing, SplittingKeepsTheWindingOfEveryFacet) {
     m.BuildEdgeList();
     auto* cube = meshfix::AttachRecordingCube(m);
     TEventLog log(m);
-    TSysVertex* n = k.interior ? m.SplitEdge(b, c, {0.5f, 0.5f, 0}, true) : m.SplitEdge(a, b, {0.5f, 0, 0}, true);
+    TSysVertex* n = k.interior ? m.SplitEdge(b, c, {0.5f, 0.5f, 0}, /*UpdateNormals=*/true)
+                               : m.SplitEdge(a, b, {0.5f, 0, 0}, /*UpdateNormals=*/true);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(m.Facets.Count, k.facets);
     EXPECT_EQ(m.Vertices.Count, 5);
@@ -130,7 +131,7 @@ TEST(ModelEditing, SplitWithoutLinksOrSharedFacetsDoesNothing) {
   TSysModel m;
   auto v = meshfix::MakeTetrahedron(m);
   EXPECT_EQ(m.SplitEdge(v[0], v[1], {0, 0, 0}, false), nullptr) << "no links";
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* lone = m.AddVertex({4, 4, 4});
   EXPECT_EQ(m.SplitEdge(v[0], lone, {0, 0, 0}, false), nullptr);
   EXPECT_EQ(m.Facets.Count, 4);
@@ -143,8 +144,8 @@ TEST(ModelEditing, SplittingInterpolatesTextureCoordinates) {
   TSysVertex* c = m.AddVertex({0, 4, 0});
   TSysFacet* f = m.AddFacet(a, b, c);
   f->TexCoords = new TSysTexture(2, {0, 0}, {1, 0}, {0, 1});
-  m.BuildVertexFacetLinks(true);
-  TSysVertex* n = m.SplitEdge(a, b, {1, 0, 0}, false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  TSysVertex* n = m.SplitEdge(a, b, {1, 0, 0}, /*UpdateNormals=*/false);
   ASSERT_NE(n, nullptr);
   EXPECT_FLOAT_EQ(f->TexCoords->UV[1].X, 0.25f) << "a quarter of the way from a to b";
   TSysFacet* half = m.Facets.Last;
@@ -169,8 +170,8 @@ TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
   int removeValence = remove->Facets->Count;
   int32_t facetsBefore = m.Facets.Count;
   int32_t result = 7;
-  TSysFacet* next =
-      m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result, f, true, false);
+  TSysFacet* next = m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result, f,
+                                   /*DeleteIsolated=*/true, /*Force=*/false);
   ASSERT_EQ(result, 0);
   EXPECT_EQ(m.Facets.Count, facetsBefore - 2);
   EXPECT_NE(next, f) << "the cursor left the deleted facet";
@@ -187,9 +188,9 @@ TEST(ModelEditing, RefusedCollapsesChangeNothing) {
   // one vertex triple.
   TSysModel tetra;
   auto v = meshfix::MakeTetrahedron(tetra);
-  tetra.BuildVertexFacetLinks(true);
+  tetra.BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t result = 0;
-  tetra.ContractEdge(v[0], v[1], {1, 0, 0}, result, nullptr, true, false);
+  tetra.ContractEdge(v[0], v[1], {1, 0, 0}, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(tetra.Facets.Count, 4);
 
@@ -201,9 +202,9 @@ TEST(ModelEditing, RefusedCollapsesChangeNothing) {
   TSysVertex* c = m.AddVertex({0, 1, 0});
   m.AddFacet(a, b, c);
   m.AddFacet(a, c, m.AddVertex({-1, 1, 0}));
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   TEventLog log(m);
-  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, true, false);
+  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   EXPECT_EQ(result, -1);
   EXPECT_EQ(a->X, 0.0f);
   EXPECT_EQ(log.removing + log.added, 0);
@@ -211,7 +212,7 @@ TEST(ModelEditing, RefusedCollapsesChangeNothing) {
   // Without links nothing happens either.
   TSysModel unlinked;
   auto w = meshfix::MakeTetrahedron(unlinked);
-  unlinked.ContractEdge(w[0], w[1], {0, 0, 0}, result, nullptr, true, true);
+  unlinked.ContractEdge(w[0], w[1], {0, 0, 0}, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/true);
   EXPECT_EQ(result, -1);
 }
 
@@ -223,7 +224,7 @@ TEST(ModelEditing, CollapseOfAnIsolatedQuadTakesEverythingAlong) {
   m.AddFacet(b, a, m.AddVertex({0, -1, 0}));
   m.BuildEdgeList();
   int32_t result = -1;
-  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, true, false);
+  m.ContractEdge(a, b, {0.5f, 0, 0}, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(m.Facets.Count, 0);
   EXPECT_EQ(m.Vertices.Count, 0);
@@ -235,7 +236,7 @@ TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
   meshfix::MakeTetrahedron(m);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 0};
   m.SmoothAngle = 0;
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   EXPECT_TRUE(m.LinksBuilt);
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
     EXPECT_NEAR(VectorLength3f(f->Normal), 1.0f, 1e-6f);
@@ -246,7 +247,7 @@ TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
   }
   // A crease wider than the facets' angle smooths them together.
   m.SmoothAngle = 120;
-  m.RecalcNormals(nullptr, false, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
   TSysVertex* v = m.Vertices.First;
   TSysFacet* f = v->Facets->First->Facet;
   TVector3f c = f->CornerNormals[f->IndexOfVertex(v)];
@@ -283,13 +284,14 @@ TEST(ModelEditing, RandomEditsKeepLinksEdgesCubeAndEventsConsistent) {
       case 4:
       case 5: {
         int32_t result;
-        m.ContractEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), result, nullptr, true, rng() % 4 == 0);
+        m.ContractEdge(a, b, VectorMidpoint3f(a->Position(), b->Position()), result, nullptr, /*DeleteIsolated=*/true,
+                       rng() % 4 == 0);
         collapses += result == 0;
         break;
       }
       case 6: {
         TSysVertex* c = f->Vertex[(side + 2) % 3];
-        m.DeleteFacet(f, false);
+        m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
         ++deletions;
         if (rng() % 2 == 0 && m.CanAddFacet(a, b, c)) {
           m.AddFacet(a, b, c);

@@ -77,7 +77,7 @@ TEST(SketchList, OwnershipAndMouseOrder) {
     auto line = std::make_unique<T2DPrimitivePolyLine>();
     line->AddPoint2D({1, 1});
     line->AddPoint2D({3, 1});
-    line->UpdateCompleteness(true);
+    line->UpdateCompleteness(/*Allow=*/true);
     s->SketchPrimitives->Add(std::move(line));
     EXPECT_TRUE(s->MouseDown(mbLeft, TShiftState{ssLeft}, {1, 1, 10}, {0, 0, -1}));
   }
@@ -109,7 +109,7 @@ TEST(Sketch, PaintToCanvas) {
   line->AddPoint2D({1, 2});
   line->AddPoint2D({3, 2});
   line->AddPoint2D({3, 4});
-  line->SetClosed(true);
+  line->SetClosed(/*Value=*/true);
   line->SetDrawLineWidth(1);
   line->Colour = 0x0000FF;
   s.SketchPrimitives->Add(std::move(line));

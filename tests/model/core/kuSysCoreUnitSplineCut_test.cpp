@@ -26,7 +26,7 @@ using testsupport::RunCommand;
 // A closed spline of six points around the z axis at height Z.
 TSysSpline* Ring(float radius, float z) {
   auto* s = new TSysSpline();
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   s->SetSplineParameter(0.05f);
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 3;
@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Meshes, SplineCut,
 
 TEST(SplineCutFailure, ATraceOverAnOpenBorderLeavesTheMeshAsItWas) {
   TSysModel holed;
-  MakeSquare(holed, 9, 9, true);
+  MakeSquare(holed, 9, 9, /*hole=*/true);
   TSysSplineList splines;
   auto* across = new TSysSpline();
   across->SetSplineType(3);
-  across->SetClosed(true);
+  across->SetClosed(/*Value=*/true);
   for (const TVector3f& p : {TVector3f{1, 1, 0}, TVector3f{8, 1, 0}, TVector3f{8, 8, 0}, TVector3f{1, 4.5f, 0}})
     across->AddPoint(p);
   splines.Add(across);

@@ -52,9 +52,9 @@ TEST(SplineList, AddListHandsTheSplinesOverOnce) {
 
 TEST(SplineList, RemovedSplinesLeaveNoLinksBehind) {
   TSysSplineList list;
-  TSysSpline* a = NewSpline({{0, 0, 0}}, false, "cut");
-  TSysSpline* b = NewSpline({{1, 0, 0}}, false, "rim");
-  TSysSpline* c = NewSpline({{2, 0, 0}}, false, "cut");
+  TSysSpline* a = NewSpline({{0, 0, 0}}, /*closed=*/false, "cut");
+  TSysSpline* b = NewSpline({{1, 0, 0}}, /*closed=*/false, "rim");
+  TSysSpline* c = NewSpline({{2, 0, 0}}, /*closed=*/false, "cut");
   list.Add(a);
   list.Add(b);
   list.Add(c);
@@ -81,8 +81,8 @@ TEST(SplineList, RemovedSplinesLeaveNoLinksBehind) {
 
 TEST(SplineList, OrderAndCopies) {
   TSysSplineList list;
-  list.Add(NewSpline({{0, 0, 0}, {1, 0, 0}}, false, "a"));
-  list.Add(NewSpline({{2, 0, 0}, {3, 0, 0}}, false, "b"));
+  list.Add(NewSpline({{0, 0, 0}, {1, 0, 0}}, /*closed=*/false, "a"));
+  list.Add(NewSpline({{2, 0, 0}, {3, 0, 0}}, /*closed=*/false, "b"));
   list.ReverseOrder();
   EXPECT_EQ(list.FirstSpline->Name, "b");
   EXPECT_EQ(list.FirstSpline->NextSpline->Name, "a");
@@ -90,7 +90,7 @@ TEST(SplineList, OrderAndCopies) {
   list.ReverseAll();
   EXPECT_EQ(Xs(*list.FirstSpline), (std::vector<float>{3, 2}));
   TSysSplineList copy;
-  copy.Assign(list, false);
+  copy.Assign(list, /*CopyModels=*/false);
   EXPECT_EQ(copy.SplineCount, 2);
   EXPECT_NE(copy.FirstSpline, list.FirstSpline);
   EXPECT_EQ(Xs(*copy.FirstSpline), (std::vector<float>{3, 2}));
@@ -165,7 +165,7 @@ TEST(SplineList, BoundsAndCentres) {
     EXPECT_NEAR(q.Z, c.centre.Z, 1e-5) << c.what;
   }
   TSysSplineList list;
-  list.Add(NewSpline({{2, 0, 0}, {2, 2, 0}, {4, 2, 0}, {4, 0, 0}}, true));
+  list.Add(NewSpline({{2, 0, 0}, {2, 2, 0}, {4, 2, 0}, {4, 0, 0}}, /*closed=*/true));
   list.MoveCenterToOrigin();
   TVector3f q;
   list.GetCenter(q);
@@ -179,7 +179,7 @@ void Dress(TSysModel& m) {
   TSysVertex* b = m.AddVertex({1, 0, 0});
   TSysVertex* c = m.AddVertex({0, 1, 0});
   m.AddFacet(a, b, c);
-  m.Splines->Add(NewSpline({{5, 5, 5}, {6, 5, 5}}, false, "s"));
+  m.Splines->Add(NewSpline({{5, 5, 5}, {6, 5, 5}}, /*closed=*/false, "s"));
   auto* sketch = new TSysSketch();
   sketch->PlaneOrigin = {1, 1, 1};
   m.Sketches->Add(sketch);
@@ -206,14 +206,14 @@ TEST(ModelCarriage, AssignAppendTransformAndBounds) {
   ASSERT_EQ(copy.SysObjects->ObjectCount, 1);
   EXPECT_NE(copy.SysObjects->FirstObject, m.SysObjects->FirstObject);
 
-  copy.AppendModel(m, false);
+  copy.AppendModel(m, /*SelectedOnly=*/false);
   EXPECT_EQ(copy.Splines->SplineCount, 2);
   EXPECT_EQ(copy.Sketches->SketchCount, 2);
   EXPECT_EQ(copy.SysObjects->ObjectCount, 2);
 
   TMatrix4x4f t = IdentityMatrix4x4f;
   t[0][3] = 10;
-  m.TransformBy(t, true);
+  m.TransformBy(t, /*TransformCornerNormals=*/true);
   EXPECT_FLOAT_EQ(m.Splines->FirstSpline->FirstPoint->X, 15);
   EXPECT_FLOAT_EQ(m.Sketches->FirstSketch->PlaneOrigin.X, 11);
   m.GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);

@@ -50,7 +50,7 @@ bool Click(TSysSpline& s, TSysModel& m, float x, float y, float sampling = 0) {
 }
 bool MoveTo(TSysSpline& s, TSysModel& m, float x, float y) {
   return s.MouseMove(kLeft, int32_t(std::lround(200 + 10 * x)), int32_t(std::lround(200 - 10 * y)), &m, nullptr,
-                     kUnproject, true, false);
+                     kUnproject, /*InvalidateModel=*/true, /*AUpdateLength=*/false);
 }
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
@@ -168,7 +168,7 @@ TEST(SplineMouse, DraggingWithNeighbours) {
 TEST(SplineMouse, MouseUpRestoresTheSampling) {
   TSysModel m;
   MakePlane(m);
-  auto s = MakeSpline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false);
+  auto s = MakeSpline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, /*closed=*/false);
   s->SetSplineParameter(1.5f);
   ASSERT_TRUE(Click(*s, m, 10, 0, 0.2f));
   EXPECT_FLOAT_EQ(s->GetSplineParameter(), 0.2f);
@@ -189,9 +189,9 @@ TEST(SplineMouse, ListPicksEverySplineNearTheRay) {
   TSysModel m;
   MakePlane(m);
   TSysSplineList list;
-  list.Add(MakeSpline({{-5, -5, 0}, {5, 5, 0}}, false).release());
-  list.Add(MakeSpline({{5.6f, 5, 0}, {9, -9, 0}}, false).release());
-  list.Add(MakeSpline({{-9, 9, 0}, {-9, 0, 0}}, false).release());
+  list.Add(MakeSpline({{-5, -5, 0}, {5, 5, 0}}, /*closed=*/false).release());
+  list.Add(MakeSpline({{5.6f, 5, 0}, {9, -9, 0}}, /*closed=*/false).release());
+  list.Add(MakeSpline({{-9, 9, 0}, {-9, 0, 0}}, /*closed=*/false).release());
   const TRay r = Down(5.3f, 5);
   EXPECT_FALSE(list.MouseDown(mbRight, TShiftState{ssRight}, 0, 0, r.O, r.D, &m, nullptr, kProject));
   ASSERT_TRUE(list.MouseDown(mbLeft, kLeft, 0, 0, r.O, r.D, &m, nullptr, kProject));

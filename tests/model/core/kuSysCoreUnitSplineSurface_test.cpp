@@ -68,7 +68,7 @@ TEST(SplineSurface, PointsFollowTheirRayOrGoToTheClosestPoint) {
   TSysVertex* misses = s.AddPoint({2, 1, 5});
   misses->SetSplineVertexData({9, 9, 5}, {0, 0, -1});
   TSysVertex* plain = s.AddPoint({1, 3, 2});
-  s.ProjectPoints(&plane, true, true);
+  s.ProjectPoints(&plane, /*UseRays=*/true, /*StoreFacets=*/true);
   ExpectAt(hits->Position(), {3, 3, 0}, "along its ray");
   ASSERT_NE(hits->Facets, nullptr);
   EXPECT_EQ(hits->Facets->Count, 1);
@@ -79,7 +79,7 @@ TEST(SplineSurface, PointsFollowTheirRayOrGoToTheClosestPoint) {
 
   // Without rays every point goes to its closest point, even one with a ray.
   hits->SetPosition({1, 1, 5});
-  s.ProjectPoints(&plane, false, false);
+  s.ProjectPoints(&plane, /*UseRays=*/false, /*StoreFacets=*/false);
   ExpectAt(hits->Position(), {1, 1, 0});
   EXPECT_EQ(hits->Facets->Count, 1) << "nothing more stored";
 }
@@ -91,7 +91,7 @@ TEST(SplineSurface, OpenSamplesLieOnTheSurfaceAndEndsSnapToTheBoundary) {
   s.SetSplineParameter(0.05f);
   for (float a : {-0.6f, -0.2f, 0.2f, 0.6f}) s.AddPoint({std::sin(a) * 1.05f, 0.1f, std::cos(a) * 1.05f});
   TSamples samples(true);
-  const float length = s.BuildOnSurface(&ball, samples, false, false, false);
+  const float length = s.BuildOnSurface(&ball, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/false);
   EXPECT_GT(length, 1.0f);
   ASSERT_GT(samples.Count(), 20);
   for (int32_t i = 0; i < samples.Count(); ++i) {
@@ -109,7 +109,7 @@ TEST(SplineSurface, OpenSamplesLieOnTheSurfaceAndEndsSnapToTheBoundary) {
   line.AddPoint({2, 2, 0.5f});
   line.AddPoint({3.8f, 2, 0.5f});
   TSamples ends(true);
-  line.BuildOnSurface(&plane, ends, true, true, true);
+  line.BuildOnSurface(&plane, ends, /*SnapFirst=*/true, /*SnapLast=*/true, /*PointsOnly=*/true);
   ASSERT_EQ(ends.Count(), 3);
   EXPECT_NEAR(ends.Get(0)->X, 0.0f, 1e-5f);
   EXPECT_NEAR(ends.Get(1)->Z, 0.0f, 1e-5f);
@@ -121,14 +121,14 @@ TEST(SplineSurface, ClosedSamplesLieOnTheSurfaceAndThreeStayAsTheyAre) {
   TSysModel ball;
   MakeBall(ball);
   TSysSpline ring;
-  ring.SetClosed(true);
+  ring.SetClosed(/*Value=*/true);
   ring.SetSplineParameter(0.05f);
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 3;
     ring.AddPoint({0.6f * std::cos(a), 0.6f * std::sin(a), 0.9f});
   }
   TSamples samples(true);
-  ring.BuildOnSurface(&ball, samples, false, false, true);
+  ring.BuildOnSurface(&ball, samples, /*SnapFirst=*/false, /*SnapLast=*/false, /*PointsOnly=*/true);
   ASSERT_GT(samples.Count(), 30);
   for (int32_t i = 0; i + 1 < samples.Count(); ++i) {
     EXPECT_LT(SurfaceDistance(ball, samples.Get(i)->Position()), 1e-4f) << i;
@@ -137,7 +137,7 @@ TEST(SplineSurface, ClosedSamplesLieOnTheSurfaceAndThreeStayAsTheyAre) {
 
   TSamples three(true);
   for (float x : {0.1f, 0.2f, 0.3f}) three.Add(new TSysVertex(TVector3f{x, 0, 2}));
-  ring.ProjectSamplesClosed(&ball, three, false, false);
+  ring.ProjectSamplesClosed(&ball, three, /*SnapFirst=*/false, /*SnapLast=*/false);
   ASSERT_EQ(three.Count(), 3);
   ExpectAt(three.Get(1)->Position(), {0.2f, 0, 2});
   EXPECT_EQ(three.Get(1)->LinkTarget, nullptr);

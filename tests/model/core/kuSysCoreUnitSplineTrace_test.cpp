@@ -30,7 +30,7 @@ TSysSpline* Polyline(TSysSpline& s, std::initializer_list<TVector3f> points) {
 
 // A closed ring of six control points around the z axis at height Z.
 void Ring(TSysSpline& s, float radius, float z, float spacing) {
-  s.SetClosed(true);
+  s.SetClosed(/*Value=*/true);
   s.SetSplineParameter(spacing);
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 3;
@@ -45,7 +45,7 @@ TEST(SplineTrace, RecordsChainExitToEntryAcrossSharedEdges) {
   Polyline(s, {{0.3f, 0.4f, 0}, {5.6f, 2.3f, 0}, {3.1f, 5.7f, 0}});
   TList path;
   TSysVertex* start = nullptr;
-  TSysFacet* end = s.TraceOnModel(&plane, path, false, false, start, nullptr);
+  TSysFacet* end = s.TraceOnModel(&plane, path, /*SnapFirst=*/false, /*SnapLast=*/false, start, nullptr);
   ASSERT_NE(end, nullptr);
   EXPECT_NE(start, nullptr);
   TSysFacet* closest = nullptr;
@@ -72,7 +72,7 @@ TEST(SplineTrace, SamplesOnOneFacetGiveOneFinalRecord) {
   Polyline(s, {{0.5f, 0.2f, 0}, {1.5f, 0.3f, 0}});
   TList path;
   TSysVertex* start = nullptr;
-  TSysFacet* end = s.TraceOnModel(&plane, path, false, false, start, nullptr);
+  TSysFacet* end = s.TraceOnModel(&plane, path, /*SnapFirst=*/false, /*SnapLast=*/false, start, nullptr);
   ASSERT_NE(end, nullptr);
   ASSERT_EQ(path.Count(), 1);
   TpuFacetIntersectList* list = Records(end);
@@ -91,7 +91,7 @@ TEST(SplineTrace, SamplesOnOneFacetGiveOneFinalRecord) {
 TEST(SplineTrace, FailsAtAnOpenBorderAndWithoutSurface) {
   // The straight way between the samples runs over the hole.
   TSysModel holed;
-  MakeSquare(holed, 9, 9, true);
+  MakeSquare(holed, 9, 9, /*hole=*/true);
   TSysSpline s;
   Polyline(s, {{1, 4.5f, 0}, {8, 4.5f, 0}});
   TList path;
@@ -147,7 +147,7 @@ TEST(SplineTrace, ClosedSplineOnABallIsOneClosedChain) {
 
   // The list trace frees what an earlier trace left on the facets.
   TSysSplineList list;
-  list.Add(TSysSpline::CreateCopy(ring, false));
+  list.Add(TSysSpline::CreateCopy(ring, /*CopyModel=*/false));
   TList again;
   EXPECT_TRUE(list.TraceOnModel(&ball, again, false));
   EXPECT_EQ(AllRecords(again).size(), order.size());
@@ -186,8 +186,8 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
   ring.SetRadius(0.02f);
   ring.Name = "rim";
 
-  std::unique_ptr<TSysSpline> traced(ring.CreateSurfacePathCopy(&body, false));
-  std::unique_ptr<TSysSpline> projected(ring.CreateSurfacePathCopy(&body, true));
+  std::unique_ptr<TSysSpline> traced(ring.CreateSurfacePathCopy(&body, /*ProjectSamples=*/false));
+  std::unique_ptr<TSysSpline> projected(ring.CreateSurfacePathCopy(&body, /*ProjectSamples=*/true));
   for (TSysSpline* s : {traced.get(), projected.get()}) {
     EXPECT_EQ(s->GetSplineType(), 3);
     EXPECT_EQ(s->Name, "rim");
@@ -206,7 +206,7 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
 
   // Converting in place gives the same points and keeps the spline.
   TSysSpline same;
-  same.Assign(ring, false);
+  same.Assign(ring, /*CopyModel=*/false);
   EXPECT_TRUE(same.ConvertToSurfacePath(&body, false));
   EXPECT_EQ(same.GetSplineType(), 3);
   ASSERT_EQ(same.PointCount, traced->PointCount);
@@ -215,7 +215,7 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
 
   // A failed trace answers False and keeps what it gathered.
   TSysModel holed;
-  MakeSquare(holed, 9, 9, true);
+  MakeSquare(holed, 9, 9, /*hole=*/true);
   TSysSpline across;
   Polyline(across, {{1, 4.5f, 0}, {8, 4.5f, 0}});
   EXPECT_FALSE(across.ConvertToSurfacePath(&holed, false));

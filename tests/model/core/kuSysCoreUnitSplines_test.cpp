@@ -123,7 +123,7 @@ TEST(Spline, OnlyAChangeDropsTheCurveModel) {
   ASSERT_NE(s->GetModel(), nullptr);
   s->SetSplineType(s->GetSplineType());
   s->SetRadius(s->GetRadius());
-  s->SetClosed(false);
+  s->SetClosed(/*Value=*/false);
   s->SetDragParameter(0.5f);
   EXPECT_TRUE(s->ModelValid);
   EXPECT_NE(s->GetModel(), nullptr);
@@ -139,7 +139,7 @@ TEST(Spline, ChainOperations) {
   TSysVertex* last = s->LastPoint;
   EXPECT_EQ(s->PrevPoint(first), nullptr);
   EXPECT_EQ(s->NextPoint(last), nullptr);
-  s->SetClosed(true);
+  s->SetClosed(/*Value=*/true);
   EXPECT_EQ(s->PrevPoint(first), last);
   EXPECT_EQ(s->NextPoint(last), first);
 
@@ -174,7 +174,7 @@ TEST(Spline, ChainOperations) {
 }
 
 TEST(Spline, AssignCopiesPropertiesPointsAndModel) {
-  auto s = MakeSpline(kSquare, 3, true);
+  auto s = MakeSpline(kSquare, 3, /*closed=*/true);
   s->Name = "rim";
   s->SplineTag = 7;
   s->FirstPoint->VertexColor = 0x1234;
@@ -182,7 +182,7 @@ TEST(Spline, AssignCopiesPropertiesPointsAndModel) {
   s->FirstPoint->SetSplineVertexData({1, 2, 3}, {0, 0, 1});
   s->ImplicitSurface = true;
   s->BuildModel();
-  std::unique_ptr<TSysSpline> c(TSysSpline::CreateCopy(*s, true));
+  std::unique_ptr<TSysSpline> c(TSysSpline::CreateCopy(*s, /*CopyModel=*/true));
   EXPECT_EQ(c->Name, "rim");
   EXPECT_EQ(c->SplineTag, 7);
   EXPECT_TRUE(c->GetClosed());
@@ -227,7 +227,7 @@ TEST(SplineTube, RefusedInputGivesAnEmptyModel) {
 }
 
 TEST(SplineTube, ClosedAndRoundEndedTubesAreClosedAndOriented) {
-  auto closed = MakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 1}, {0, 4, 0}}, 0, true);
+  auto closed = MakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 1}, {0, 4, 0}}, 0, /*closed=*/true);
   closed->SetRadius(0.5f);
   closed->SetSplineParameter(0.5f);
   closed->BuildModel();
@@ -235,11 +235,11 @@ TEST(SplineTube, ClosedAndRoundEndedTubesAreClosedAndOriented) {
 
   auto open = MakeSpline({{0, 0, 0}, {3, 1, 0}, {6, 0, 2}}, 1);
   open->SetRadius(0.5f);
-  open->SetRoundEnds(true);
+  open->SetRoundEnds(/*Value=*/true);
   open->BuildModel();
   ExpectClosedAndOriented(*open->GetModel(), "open B-spline with round ends");
 
-  auto polyline = MakeSpline(kSquare, 3, true);
+  auto polyline = MakeSpline(kSquare, 3, /*closed=*/true);
   polyline->BuildModel();
   ExpectClosedAndOriented(*polyline->GetModel(), "closed polyline");
 }
@@ -251,13 +251,13 @@ TEST(SplineTube, LengthsAndEmptyModels) {
   EXPECT_EQ(one->GetModel()->Facets.Count, 0);
 
   // A closed polyline's curve runs round all four sides, as its tube does.
-  auto square = MakeSpline(kSquare, 3, true);
+  auto square = MakeSpline(kSquare, 3, /*closed=*/true);
   EXPECT_FLOAT_EQ(square->GetLength(), 4);
   EXPECT_FLOAT_EQ(SplineLength(*square), 4);
-  square->SetClosed(false);
+  square->SetClosed(/*Value=*/false);
   EXPECT_FLOAT_EQ(square->GetLength(), 3);
 
-  auto pixels = MakeSpline(kSquare, 0, true);
+  auto pixels = MakeSpline(kSquare, 0, /*closed=*/true);
   pixels->DrawPixels = true;
   EXPECT_EQ(pixels->GetLength(), 0);
   EXPECT_EQ(pixels->GetModel()->Facets.Count, 0);
@@ -283,14 +283,14 @@ TEST(Spline, TransformResampleAndPolyline) {
   const int32_t facets = s->GetModel()->Facets.Count;
   TMatrix4x4f m = IdentityMatrix4x4f;
   m[0][3] = 5;
-  s->Transform(m, true, true);
+  s->Transform(m, /*TransformCornerNormals=*/true, /*TransformModel=*/true);
   EXPECT_FLOAT_EQ(s->FirstPoint->X, 5);
   ASSERT_NE(s->GetModel(), nullptr);
   EXPECT_EQ(s->GetModel()->Facets.Count, facets);
   float minX, maxX, minY, maxY, minZ, maxZ;
   s->GetModel()->GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
   EXPECT_GT(minX, 4.5f);
-  s->Transform(m, true, false);
+  s->Transform(m, /*TransformCornerNormals=*/true, /*TransformModel=*/false);
   EXPECT_EQ(s->GetModel(), nullptr);
 
   auto r = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
@@ -311,10 +311,10 @@ TEST(Spline, TransformResampleAndPolyline) {
 
 std::unique_ptr<TSysSplineList> SampleList() {
   auto list = std::make_unique<TSysSplineList>();
-  auto a = MakeSpline({{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}}, 2, true);
+  auto a = MakeSpline({{0, 0, 0}, {1.5f, -2, 3}, {4, 5, 6.25f}}, 2, /*closed=*/true);
   a->SetRadius(0.25f);
   a->DrawPixels = true;
-  a->SetRoundEnds(true);
+  a->SetRoundEnds(/*Value=*/true);
   a->SetSplineParameter(0.75f);
   a->Color = 0x102030;
   a->SetPrecision(0.02f);
@@ -381,10 +381,10 @@ TEST(SplineListXML, RoundTripsEveryPublishedFieldAndPassesXmllint) {
   TTempDir dir;
   const std::string file = dir.File("splines.xml");
   std::unique_ptr<TSysSplineList> list = SampleList();
-  SaveObjectToXMLFile(file, list.get(), kIdentifier, "1", false);
+  SaveObjectToXMLFile(file, list.get(), kIdentifier, "1", /*utf8=*/false);
   TSysSplineList back;
   back.Add(MakeSpline({{9, 9, 9}}).release());
-  ReadObjectFromXMLFile(file, &back, kIdentifier, "1", false);
+  ReadObjectFromXMLFile(file, &back, kIdentifier, "1", /*utf8=*/false);
   EXPECT_FALSE(back.Visible);
   ASSERT_EQ(back.SplineCount, 2);
   ExpectSameSpline(*list->FirstSpline, *back.FirstSpline);
@@ -464,7 +464,7 @@ TEST(SplineListXML, HostileInputRaisesAndKeepsWhatWasRead) {
   const std::string clamped =
       "<Object type=\"TSysSpline\"><Property name=\"SplineType\" value=\"-9\"/>"
       "<Property name=\"Radius\" value=\"-1\"/><ControlPoints/></Object>";
-  LoadObjectFromXMLText(Document(clamped), &list, nullptr, kIdentifier, "1", false);
+  LoadObjectFromXMLText(Document(clamped), &list, nullptr, kIdentifier, "1", /*utf8=*/false);
   ASSERT_EQ(list.SplineCount, 1);
   EXPECT_EQ(list.FirstSpline->GetSplineType(), 0);
   EXPECT_EQ(list.FirstSpline->GetRadius(), 1);

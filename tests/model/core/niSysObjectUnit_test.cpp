@@ -112,7 +112,7 @@ TEST(SysObject, XMLLeavesTheListLinksOut) {
   list.Add(b);
   a->SetAccuracy(0.25f);
   pugi::xml_document doc;
-  XMLWriteObject(doc, "", a, false);
+  XMLWriteObject(doc, "", a, /*utf8=*/false);
   pugi::xml_node node = doc.child("Object");
   int properties = 0;
   for (pugi::xml_node p : node.children("Property")) {
@@ -123,7 +123,7 @@ TEST(SysObject, XMLLeavesTheListLinksOut) {
   EXPECT_EQ(properties, 3);
   EXPECT_FALSE(node.child("Object")) << "no neighbour written inside";
   TSysObjectSysModel back;
-  XMLReadExistingObject(node, &back, TSysObject::StaticClassInfo(), false);
+  XMLReadExistingObject(node, &back, TSysObject::StaticClassInfo(), /*utf8=*/false);
   EXPECT_FLOAT_EQ(back.Accuracy, 0.25f);
 }
 

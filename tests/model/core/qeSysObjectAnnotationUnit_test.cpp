@@ -309,10 +309,10 @@ TEST_F(AnnotationText, PropertyFileRoundTrip) {
   a.UserCP->RayDirection = {0, 0, -1};
   a.UserCP->HasBeenSet = true;
   const std::string file = dir.File("label.xml");
-  SaveObjectToXMLFile(file, &a, "Annotation", "1.0", true);
+  SaveObjectToXMLFile(file, &a, "Annotation", "1.0", /*utf8=*/true);
 
   std::unique_ptr<TObject> read;
-  LoadObjectFromXMLFile(file, read, "Annotation", "1.0", true);
+  LoadObjectFromXMLFile(file, read, "Annotation", "1.0", /*utf8=*/true);
   auto* b = dynamic_cast<TSysObjectAnnotationPoint*>(read.get());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->GetText(), a.GetText());

@@ -151,8 +151,8 @@ namespace {
 
 TEST(MorphData, ResetStartsAfreshAtTheVertex) {
   TSysModel m;
-  auto v = meshfix::MakeFan(m, 6, true);
-  m.BuildVertexFacetLinks(false);
+  auto v = meshfix::MakeFan(m, 6, /*closed=*/true);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   TvdtMorphData data;
   data.Candidates->Add(v[1]);
   data.ReverseCandidates->Add(v[2]);

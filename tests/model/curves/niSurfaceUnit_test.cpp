@@ -234,8 +234,8 @@ TEST(Tessellation, EdgePointsParamCopyAndTrimCurves) {
 
   // Edge 0 (V = 0) in rising U, in space and in the parameter plane.
   TSysSpline space, params;
-  root->CollectEdgePoints(0, &space, false, true);
-  root->CollectEdgePoints(0, &params, true, true);
+  root->CollectEdgePoints(0, &space, /*ParamSpace=*/false, /*IncludeFirst=*/true);
+  root->CollectEdgePoints(0, &params, /*ParamSpace=*/true, /*IncludeFirst=*/true);
   ASSERT_GT(space.PointCount, 2);
   ASSERT_EQ(params.PointCount, space.PointCount);
   float last = -1;
@@ -247,7 +247,7 @@ TEST(Tessellation, EdgePointsParamCopyAndTrimCurves) {
   }
   EXPECT_EQ(last, 1);
   TSysSpline noFirst;
-  root->CollectEdgePoints(0, &noFirst, true, false);
+  root->CollectEdgePoints(0, &noFirst, /*ParamSpace=*/true, /*IncludeFirst=*/false);
   EXPECT_EQ(noFirst.PointCount, params.PointCount - 1);
 
   // In the parameter copy the mesh covers the unit square exactly.
@@ -262,7 +262,7 @@ TEST(Tessellation, EdgePointsParamCopyAndTrimCurves) {
   TSysSpline trim;
   trim.AddPoint({0.05f, 0.1f, 0});
   trim.AddPoint({0.9f, 0.85f, 0});
-  root->SplitTrimCurve(&trim, true, true, true, true);
+  root->SplitTrimCurve(&trim, /*Edge0=*/true, /*Edge1=*/true, /*Edge2=*/true, /*Edge3=*/true);
   EXPECT_GT(trim.PointCount, 10);
   for (TSysVertex* a = trim.FirstPoint; a && a->Next; a = a->Next) {
     int boxes = 0;

@@ -44,7 +44,7 @@ class StlInterop : public ::testing::Test {
     TMemoryStream s;
     s.LoadFromFile(file);
     TSysModel m;
-    m.LoadFromSTLStream(s, nullptr, 0, 100, false);
+    m.LoadFromSTLStream(s, nullptr, 0, 100, /*Repair=*/false);
     EXPECT_EQ(m.Vertices.Count, 162) << file;
     EXPECT_EQ(m.Facets.Count, 320) << file;
     meshfix::ExpectConsistent(m);

@@ -50,7 +50,7 @@ TSysSpline* Spline(const std::vector<TVector3f>& points, bool closed) {
 TEST(SplineMetafile, OneOpenSplineGivesTheFrameAndPolyline) {
   TTempDir dir;
   TSysModel m;
-  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}}, false));
+  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}}, /*closed=*/false));
   const std::string file = dir.File("one.emf");
   m.SaveToFile(file, nullptr);
   std::vector<uint8_t> bytes;
@@ -126,9 +126,9 @@ TEST(SplineMetafile, FrameFollowsThePoints) {
 
 TEST(SplineMetafile, FailedWriteRaises) {
   TSysModel m;
-  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}}, false));
+  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}}, /*closed=*/false));
   EXPECT_THROW(m.SaveToEMF("/nonexistent-folder/x.emf"), Exception);
-  m.Splines->Add(Spline({{0, 0, 0}, {1e30f, 1, 0}}, false));
+  m.Splines->Add(Spline({{0, 0, 0}, {1e30f, 1, 0}}, /*closed=*/false));
   TTempDir dir;
   EXPECT_THROW(m.SaveToEMF(dir.File("big.emf")), Exception);
 }
@@ -161,8 +161,8 @@ TEST(SplineMetafile, LibreOfficeDrawsTheSameFigures) {
   if (!testsupport::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice not installed";
   TTempDir dir;
   TSysModel m;
-  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, false));
-  m.Splines->Add(Spline({{3, 0, 0}, {4, 0, 0}, {4, 1, 0}}, true));
+  m.Splines->Add(Spline({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, /*closed=*/false));
+  m.Splines->Add(Spline({{3, 0, 0}, {4, 0, 0}, {4, 1, 0}}, /*closed=*/true));
   const std::string emf = dir.File("figures.emf");
   m.SaveToEMF(emf);
   const std::string profile = "file://" + dir.File("profile");

@@ -51,7 +51,7 @@ TEST(DifferenceMaps, CornersWeldKeepingTheFirstValueAndWindingsFollowTheNormal) 
   WriteFile(name, DifferenceMap({{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0.5f, 1.5f, 2.5f}},
                                  {{0, 0, -1}, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {9, 9, 3.5f}}}));
   TSysModel m;
-  m.LoadFromFile(name, nullptr, 0, 100, false);
+  m.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
   ASSERT_EQ(m.Facets.Count, 2);
   ASSERT_EQ(m.Vertices.Count, 4);
   meshfix::ExpectConsistent(m);
@@ -68,12 +68,12 @@ TEST(DifferenceMaps, CornersWeldKeepingTheFirstValueAndWindingsFollowTheNormal) 
 
   // A record whose corner order contradicts its normal is turned.
   WriteFile(name, DifferenceMap({{{0, 0, -1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 0}}}));
-  m.LoadFromFile(name, nullptr, 0, 100, false);
+  m.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(m.Facets.First->Vertex[1]->Y, 1.0f);
   EXPECT_FLOAT_EQ(m.Facets.First->Normal.Z, -1.0f);
 
   WriteFile(name, DifferenceMap({}));
-  m.LoadFromFile(name, nullptr, 0, 100, false);
+  m.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(m.Facets.Count + m.Vertices.Count, 0);
 }
 
@@ -105,7 +105,7 @@ TEST(ModelFiles, PointFilesReplaceTheModelAndAPTAFileLoadsBack) {
     m.SaveToFile(dir.File(name), nullptr);
     TSysModel back;
     meshfix::MakeSphere(back, 1);
-    back.LoadFromFile(dir.File(name), nullptr, 0, 100, false);
+    back.LoadFromFile(dir.File(name), nullptr, 0, 100, /*Repair=*/false);
     EXPECT_EQ(back.Facets.Count, 0);
     EXPECT_EQ(back.Boundaries.Count, 0);
     ASSERT_EQ(back.Vertices.Count, 4);
@@ -122,7 +122,7 @@ TEST(ModelFiles, STLFilesLoadByExtensionInAnyCaseAndUnrepaired) {
   for (const char* name : {"binary.STL", "text.stl"}) {
     TSysModel m;
     // An STL load takes the mesh as saved, so asking for repair is no error.
-    m.LoadFromFile(dir.File(name), nullptr, 0, 100, true);
+    m.LoadFromFile(dir.File(name), nullptr, 0, 100, /*Repair=*/true);
     EXPECT_EQ(m.Facets.Count, 80) << name;
     EXPECT_EQ(m.Vertices.Count, 42) << name;
   }

@@ -26,7 +26,7 @@ using stlbytes::TTri;
 
 void Load(TSysModel& m, std::vector<uint8_t> bytes, TGauge* gauge = nullptr) {
   TMemoryStream s(std::move(bytes));
-  m.LoadFromSTLStream(s, gauge, 0, 100, false);
+  m.LoadFromSTLStream(s, gauge, 0, 100, /*Repair=*/false);
 }
 
 std::vector<TVector3f> Positions(const TSysModel& m) {
@@ -349,7 +349,7 @@ TEST(BinarySTL, ProgressRunsOverTheCallersRange) {
   recording.seen = &seen;
   TSysModel m;
   s.SetPosition(0);
-  m.LoadFromSTLStream(s, &recording, 20, 60, false);
+  m.LoadFromSTLStream(s, &recording, 20, 60, /*Repair=*/false);
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_GE(seen.front(), 20);
@@ -389,7 +389,7 @@ TEST(BinarySTL, ASphereRoundTripsThroughAFile) {
   TSysModel m;
   TMemoryStream s;
   s.LoadFromFile(name);
-  m.LoadFromSTLStream(s, nullptr, 0, 100, false);
+  m.LoadFromSTLStream(s, nullptr, 0, 100, /*Repair=*/false);
   EXPECT_EQ(m.Facets.Count, 320);
   EXPECT_EQ(m.Vertices.Count, 162);
   EXPECT_TRUE(m.LinksBuilt);

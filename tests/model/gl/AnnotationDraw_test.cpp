@@ -66,7 +66,7 @@ class AnnotationView : public ::testing::Test {
       glVertex3f(-1, 1, squareZ);
       glEnd();
     }
-    a.Draw({0, 0, -1}, 0, nullptr, false, &renderer);
+    a.Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, &renderer);
     lit = glIsEnabled(GL_LIGHTING) == GL_TRUE;
     stippled = glIsEnabled(GL_LINE_STIPPLE) == GL_TRUE;
     image = d.Finish(name);
@@ -199,7 +199,7 @@ TEST_F(AnnotationView, NothingForAFreshOrHiddenLabel) {
   // Without a view (no renderer) nothing is drawn either.
   label.UserCP->HasBeenSet = false;
   Clear();
-  label.Draw({0, 0, -1}, 0, nullptr, false, nullptr);
+  label.Draw({0, 0, -1}, 0, nullptr, /*Outline=*/false, nullptr);
   EXPECT_TRUE(blank(d.Finish("annotation_no_view.png")));
 }
 

@@ -55,7 +55,7 @@ TEST(SplineDraw, TubeLineAndControlPoints) {
   points->PointColor = RGBColor(0, 0, 255);
   points->PointSize = 0.3f;
   m.Splines->Add(points);
-  DrawSysModel(&m, {0, 0, -1}, 0, false, 1, nullptr, true, 1.0f);
+  DrawSysModel(&m, {0, 0, -1}, 0, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
   d.Finish("spline_draw.png");
 
   EXPECT_TRUE(Dominant(d.At(-1.5f, 1.5f, 0.4f), 'g')) << "the tube";
@@ -78,8 +78,8 @@ TEST(SketchDraw, BorderGridAndAxes) {
   s.BorderWidth = 3;
   s.GridColor = RGBColor(0, 0, 255);
   glDisable(GL_LIGHTING);
-  s.Draw({0, 0, -1}, false, false, 0);
-  s.Draw({0, 0, -1}, true, false, 0);
+  s.Draw({0, 0, -1}, /*TransparentPass=*/false, /*UsePlaneMatrix=*/false, 0);
+  s.Draw({0, 0, -1}, /*TransparentPass=*/true, /*UsePlaneMatrix=*/false, 0);
   d.Finish("sketch_draw.png");
 
   EXPECT_TRUE(NearColor(d.At(3, 1.25f), 255, 0, 255)) << "right border";
@@ -97,7 +97,7 @@ TEST(SketchDraw, BorderGridAndAxes) {
   s.GridColor = static_cast<TColor>(0x80FF0000u);
   s.BorderWidth = 0;
   s.ShowAxes = false;
-  s.Draw({0, 0, -1}, false, false, 0);
+  s.Draw({0, 0, -1}, /*TransparentPass=*/false, /*UsePlaneMatrix=*/false, 0);
   t.Finish("sketch_opaque_pass.png");
   EXPECT_TRUE(NearColor(t.At(-1.25f, 0.5f), 255, 255, 255, 10)) << "nothing in the opaque pass";
 }

@@ -159,7 +159,7 @@ class TDropFirstFacet : public TOperationComponent {
   int32_t Execute() override {
     return RunGuarded([&] {
       TSysModel& m = PrepareOutputModel();
-      m.DeleteFacet(m.Facets.First, true);
+      m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/true);
     });
   }
 };

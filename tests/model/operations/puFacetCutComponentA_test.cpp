@@ -27,7 +27,7 @@ using namespace tracefix;
 // Traces a closed ring around the z axis at height Z on the model.
 void TraceRing(TSysModel& m, float radius, float z) {
   TSysSpline ring;
-  ring.SetClosed(true);
+  ring.SetClosed(/*Value=*/true);
   ring.SetSplineParameter(0.05f);
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * 3.14159265f / 3;
@@ -187,10 +187,10 @@ struct TLoopFacet {
     TSysVertex* b = m.AddVertex({10, 0, 0});
     TSysVertex* c = m.AddVertex({0, 10, 0});
     f = m.AddFacet(a, b, c);
-    m.RecalcNormals(nullptr, true, true);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     TVector3d p[4] = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
     if (!counterClockwise) std::swap(p[1], p[3]);
-    auto* list = new TpuFacetIntersectList(false);
+    auto* list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
     f->TraceData = list;
     for (int k = 0; k < 4; ++k) {
       auto* r = new TpuFacetIntersect();
@@ -228,7 +228,7 @@ TEST(FacetCut, SnakeLinesWithCoincidingEndsAreLoopsOnlyWithThreeVertices) {
   TSysFacet* f = m.AddFacet(a, b, c);
   TSysVertex* p = m.AddVertex({0.5f, 0, 0});
   TSysVertex* q = m.AddVertex({0.5f, 0.00005f, 0});
-  auto* list = new TpuFacetIntersectList(true);
+  auto* list = new TpuFacetIntersectList(/*OwnsRecords=*/true);
   f->TraceData = list;
   auto* r = new TpuFacetIntersect();
   r->StartPoint = {0.5, 0, 0};
@@ -246,11 +246,11 @@ TEST(FacetCut, SnakeLinesWithCoincidingEndsAreLoopsOnlyWithThreeVertices) {
 TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   TSysModel plane;
   MakeSquare(plane, 1, 2);
-  plane.BuildVertexFacetLinks(true);
+  plane.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* f = plane.Facets.First;  // corners (0,0) (2,0) (2,2)
   TSysFacet* g = f->Next;             // corners (0,0) (2,2) (0,2)
   auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(false);
+    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
     auto* r = new TpuFacetIntersect();
     r->FacetA = r->FacetB = facet;
     r->StartPoint = s;
@@ -287,7 +287,7 @@ TEST(FacetCut, NewFacetsTakeTheirTextureCoordinatesFromTheCutFacet) {
   }
   // A line from the bottom side over the diagonal to the top side.
   auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(false);
+    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
     auto* r = new TpuFacetIntersect();
     r->FacetA = r->FacetB = facet;
     r->StartPoint = s;

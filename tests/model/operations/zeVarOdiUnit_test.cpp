@@ -188,7 +188,7 @@ TEST_F(NativeMeshLibrary, ClosestAnswersEqualTheSearchObjects) {
     for (TSysFacet* f = m.Facets.First; f; f = f->Next, ++n) f->Flags = selectedOnly && n % 2 ? 0 : 1;
     for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v), ++n) v->Flags = selectedOnly && n % 3 ? 0 : 1;
     TSearch3D grid, native;
-    native.SetUseNativeLibrary(true);
+    native.SetUseNativeLibrary(/*Value=*/true);
     ASSERT_EQ(grid.BuildForFacets(m, selectedOnly, nullptr, 0, 100), 0);
     ASSERT_EQ(native.BuildForFacets(m, selectedOnly, nullptr, 0, 100), 0);
     EXPECT_TRUE(native.UsingNativeLibrary);

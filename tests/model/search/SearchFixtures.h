@@ -170,7 +170,8 @@ inline void DropSlivers(TSysModel& m) {
   for (TSysFacet *f = m.Facets.First, *next; f; f = next) {
     next = f->Next;
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), d = f->Vertex[2]->Position();
-    if (VectorLength3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(d, a))) < 1e-4f) m.DeleteFacet(f, false);
+    if (VectorLength3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(d, a))) < 1e-4f)
+      m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   }
 }
 

@@ -29,7 +29,7 @@ TEST(ijFacetSearchCube, AnswersAsTheFacetSearchCube) {
     searchfix::MakeMesh(m, shape, 2000, 22);
     searchfix::DropSlivers(m);
     TFacetSearchCube ref(m.Facets, 0, nullptr);
-    TijFacetSearchCube cube(m.Facets, 0, nullptr, false);
+    TijFacetSearchCube cube(m.Facets, 0, nullptr, /*SelectedOnly=*/false);
     const std::vector<TVector3f> queries = searchfix::MakeQueries(searchfix::Positions(m.Vertices), 150, 23);
     TList a, b;
     int i = 0;
@@ -70,13 +70,13 @@ TEST(ijFacetSearchCube, AnswersAsTheFacetSearchCube) {
 
       a.SetCount(0);
       b.SetCount(0);
-      ref.CollectAlongLine(p, d, -3, 5, a, true);
-      cube.CollectAlongLine(p, d, -3, 5, b, false);
+      ref.CollectAlongLine(p, d, -3, 5, a, /*ExactOnly=*/true);
+      cube.CollectAlongLine(p, d, -3, 5, b, /*ExactOnly=*/false);
       EXPECT_EQ(AsSet(a), AsSet(b)) << "only crossed facets, also without ExactOnly";
       a.SetCount(0);
       b.SetCount(0);
-      ref.FindInRadius(p, a, 2.5f, false);
-      const int32_t found = cube.FindInRadius(p, b, 2.5f, false);
+      ref.FindInRadius(p, a, 2.5f, /*AllCorners=*/false);
+      const int32_t found = cube.FindInRadius(p, b, 2.5f, /*AllCorners=*/false);
       EXPECT_EQ(found, b.Count());
       EXPECT_EQ(AsSet(a), AsSet(b));
     }
@@ -92,7 +92,7 @@ TEST(ijFacetSearchCube, SmallCases) {
   TSysFacet* obtuse = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({5, 1, 0}), m.AddVertex({10, 0, 0}));
   TSysFacet* other =
       m.AddFacet(m.AddVertex({2.9f, 2.9f, 2.5f}), m.AddVertex({3.1f, 2.9f, 2.5f}), m.AddVertex({3, 3.1f, 2.5f}));
-  TijFacetSearchCube cube(m.Facets, 1, nullptr, false);
+  TijFacetSearchCube cube(m.Facets, 1, nullptr, /*SelectedOnly=*/false);
   TSysFacet* f;
   TVector3f q;
   EXPECT_NEAR(std::fabs(cube.FindClosest({3, 3, 0}, f, q, 1e20f)), 12 / std::sqrt(26.0), 1e-5);
@@ -112,7 +112,7 @@ TEST(ijFacetSearchCube, SmallCases) {
   EXPECT_EQ(cube.EstimateDistance({5, 0, 40}, 3), -1);
 
   TSysModel none;
-  TijFacetSearchCube empty(none.Facets, 0, nullptr, false);
+  TijFacetSearchCube empty(none.Facets, 0, nullptr, /*SelectedOnly=*/false);
   EXPECT_EQ(empty.FindClosest({0, 0, 0}, f, q, 1e20f), 1e20f);
   EXPECT_EQ(f, nullptr);
   EXPECT_EQ(empty.IntersectSegment({0, 0, 0}, {0, 0, 1}, f, q), std::numeric_limits<float>::infinity());
@@ -124,7 +124,7 @@ TEST(ijFacetSearchCube, SelectedOnly) {
   searchfix::MakeMesh(m, TShape::Plane, 800, 24);
   int n = 0;
   for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Flags = n++ % 3 == 0 ? 1 : 0;
-  TijFacetSearchCube cube(m.Facets, 0, nullptr, true);
+  TijFacetSearchCube cube(m.Facets, 0, nullptr, /*SelectedOnly=*/true);
   EXPECT_EQ(cube.RecordCount(), (m.Facets.Count + 2) / 3);
   TList list;
   cube.CollectAll(list);
@@ -136,8 +136,8 @@ TEST(ijFacetSearchCube, RecordArraysGrowWithoutMoving) {
   searchfix::MakeMesh(small, TShape::Random, 400, 25);
   searchfix::MakeMesh(large, TShape::Random, 10000, 26);
   const TpuBoundBox3f room(-20, 25, -20, 25, -20, 25);
-  TijFacetSearchCube a(small.Facets, 0, &room, false);
-  TijFacetSearchCube b(large.Facets, 0, nullptr, false);
+  TijFacetSearchCube a(small.Facets, 0, &room, /*SelectedOnly=*/false);
+  TijFacetSearchCube b(large.Facets, 0, nullptr, /*SelectedOnly=*/false);
   EXPECT_EQ(a.Arrays[0].size(), 1000u);
   EXPECT_EQ(b.Arrays[0].size(), 15000u);
   EXPECT_TRUE(b.Arrays[1].empty());
@@ -192,7 +192,7 @@ TEST(ijFacetSearchCube, RecordArraysGrowWithoutMoving) {
 TEST(ijFacetSearchCube, VisitStampsAreRenumberedBeforeTheyWrap) {
   TSysModel m;
   searchfix::MakeMesh(m, TShape::ScanSphere, 500, 27);
-  TijFacetSearchCube cube(m.Facets, 0, nullptr, false);
+  TijFacetSearchCube cube(m.Facets, 0, nullptr, /*SelectedOnly=*/false);
   TSysFacet* f;
   TVector3f q;
   const TVector3f p = m.Vertices.First->Position();

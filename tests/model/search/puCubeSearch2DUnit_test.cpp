@@ -48,7 +48,7 @@ TEST(SearchCube2D, GridBounds) {
   EXPECT_TRUE(flat.Cells.empty());
   int item;
   flat.AddPoint({0, 1}, &item);
-  flat.AddTriangle({0, 0}, {3, 0}, {0, 3}, &item, true);
+  flat.AddTriangle({0, 0}, {3, 0}, {0, 3}, &item, /*AllowDuplicates=*/true);
   TList l;
   EXPECT_FALSE(flat.CollectInRect({0, 0}, {5, 5}, l, false));
   EXPECT_FALSE(flat.CollectAtPoint({0, 1}, l, false));
@@ -71,7 +71,7 @@ TEST(SearchCube2D, PointsAndDuplicates) {
   // The triangle fill reaches edge cells twice; with duplicates allowed a
   // cell keeps every visit.
   int t;
-  g.AddTriangle({-4, -4}, {1.3f, -3.6f}, {-3.1f, 2.2f}, &t, true);
+  g.AddTriangle({-4, -4}, {1.3f, -3.6f}, {-3.1f, 2.2f}, &t, /*AllowDuplicates=*/true);
   int most = 0;
   for (int32_t i = -5; i <= 5; ++i)
     for (int32_t j = -5; j <= 5; ++j) most = std::max(most, RefsIn(g, i, j));
@@ -108,7 +108,7 @@ TEST(SearchCube2D, SegmentWalk) {
   // beside the grid meets nothing.
   TpuSearchCube2D g(0, 0, 4, 4, 1);
   int item;
-  g.AddToCell(4, 2, &item, false);
+  g.AddToCell(4, 2, &item, /*AllowDuplicates=*/false);
   TList l;
   EXPECT_TRUE(g.CollectAlongSegment({2, 2}, {9, 2}, l, false));
   EXPECT_FALSE(g.CollectAlongSegment({6, 0}, {9, 9}, l, false));
@@ -120,7 +120,7 @@ TEST(SearchCube2D, TriangleFillCoversTheTriangle) {
   {
     TpuSearchCube2D g(-10, -10, 10, 10, 1);
     int t;
-    g.AddTriangle({-1.14236f, -5.79716f}, {5.60189f, -7.32792f}, {5.60189f, -5.79716f}, &t, false);
+    g.AddTriangle({-1.14236f, -5.79716f}, {5.60189f, -7.32792f}, {5.60189f, -5.79716f}, &t, /*AllowDuplicates=*/false);
     const TCells got = CellsOf(g, &t);
     EXPECT_TRUE(got.count({0, -6}) && got.count({1, -6}));
   }
@@ -132,7 +132,7 @@ TEST(SearchCube2D, TriangleFillCoversTheTriangle) {
     TVector2f p[3] = {{u(rng), u(rng)}, {u(rng), u(rng)}, {u(rng), u(rng)}};
     if (q % 5 == 0) p[2] = {p[1].X, p[0].Y};  // axis-parallel edges
     int t;
-    g.AddTriangle(p[0], p[1], p[2], &t, false);
+    g.AddTriangle(p[0], p[1], p[2], &t, /*AllowDuplicates=*/false);
     const TCells got = CellsOf(g, &t);
     // Every cell that a point of the triangle lies in (away from the cell
     // borders, where either side is right) holds the item.
@@ -163,7 +163,8 @@ TEST(SearchCube2D, Collections) {
   TpuSearchCube2D g(-6, -6, 6, 6, 1);
   std::vector<int> items(169);
   for (int32_t i = -6; i <= 6; ++i)
-    for (int32_t j = -6; j <= 6; ++j) g.AddToCell(i, j, &items[size_t((i + 6) * 13 + j + 6)], false);
+    for (int32_t j = -6; j <= 6; ++j)
+      g.AddToCell(i, j, &items[size_t((i + 6) * 13 + j + 6)], /*AllowDuplicates=*/false);
   auto cellOf = [&](void* p) {
     const auto n = static_cast<int*>(p) - items.data();
     return std::pair<int32_t, int32_t>{int32_t(n / 13 - 6), int32_t(n % 13 - 6)};
@@ -191,12 +192,12 @@ TEST(SearchCube2D, Collections) {
   // newest first; with it each item once in address order.
   TList dup;
   void* neighbour = &items[70];  // the item of cell (-1, -1)
-  g.AddToCell(0, 0, neighbour, false);
-  g.CollectInRect({-1, -1}, {0, 0}, dup, true);
+  g.AddToCell(0, 0, neighbour, /*AllowDuplicates=*/false);
+  g.CollectInRect({-1, -1}, {0, 0}, dup, /*KeepDuplicates=*/true);
   EXPECT_EQ(dup.Count(), 5);
   EXPECT_EQ(cellOf(dup.Get(0)), (std::pair<int32_t, int32_t>{-1, -1}));
   TList sorted;
-  g.CollectInRect({-1, -1}, {0, 0}, sorted, false);
+  g.CollectInRect({-1, -1}, {0, 0}, sorted, /*KeepDuplicates=*/false);
   EXPECT_EQ(sorted.Count(), 4) << "the neighbour's item once";
   EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), std::less<void*>()));
 

@@ -23,7 +23,7 @@ TEST(CubeSearch3D, GridAndCursor) {
   EXPECT_EQ(g.FirstInCell(0, 0, 0), &a);
   EXPECT_EQ(g.Cursor, nullptr) << "one item leaves the cursor at the end";
   EXPECT_EQ(g.NextInCell(), nullptr);
-  g.AddToCell(0, 0, 0, &a, true);
+  g.AddToCell(0, 0, 0, &a, /*AllowDuplicate=*/true);
   g.AddPoint({0.2f, 0, 0}, &b);
   std::vector<void*> walked;
   for (void* p = g.FirstInCell(0, 0, 0); p; p = g.NextInCell()) walked.push_back(p);
@@ -46,7 +46,7 @@ TEST(CubeSearch3D, CollectionsListEachItemOnce) {
   // The sphere reaches cell (0, 0, 2) through the middle of its face only.
   TList face;
   int top;
-  g.AddToCell(0, 0, 2, &top, false);
+  g.AddToCell(0, 0, 2, &top, /*AllowDuplicate=*/false);
   EXPECT_TRUE(g.CollectInRadius({0, 0, 0.37f}, face, 1.236f));
   EXPECT_TRUE(std::count(face.begin(), face.end(), &top));
 

@@ -15,7 +15,7 @@ std::vector<void*> Chain(const TCubeRefList& list) {
 // Removal moves the first item into the removed one's place, with heap and
 // pooled references mixed in one chain.
 TEST(CubeRefList, RemovalKeepsTheChainShortAndOrdered) {
-  TStaticMemoryManager pool(4096, 4096, false);
+  TStaticMemoryManager pool(4096, 4096, /*zeroFill=*/false);
   int x, y, z;
   TCubeRefList list;
   list.AddRef(&z);
@@ -30,9 +30,9 @@ TEST(CubeRefList, RemovalKeepsTheChainShortAndOrdered) {
   EXPECT_TRUE(list.RemoveRef(&z));
   EXPECT_EQ(Chain(list), (std::vector<void*>{&y, &x}));
   EXPECT_FALSE(list.RemoveRef(&z));
-  list.AddItem(&y, true);
+  list.AddItem(&y, /*AllowDuplicate=*/true);
   EXPECT_EQ(list.Count, 3) << "a duplicate when allowed";
-  list.AddItem(&y, false);
+  list.AddItem(&y, /*AllowDuplicate=*/false);
   EXPECT_EQ(list.Count, 3);
   list.Clear();
   EXPECT_EQ(list.First, nullptr);

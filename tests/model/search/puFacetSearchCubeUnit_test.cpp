@@ -178,7 +178,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
       EXPECT_EQ(nearest, std::isinf(segRef) ? 1e10f : float(std::sqrt(segRef)));
 
       TList crossed;
-      cube.CollectAlongLine(p, d1, -3, 5, crossed, true);
+      cube.CollectAlongLine(p, d1, -3, 5, crossed, /*ExactOnly=*/true);
       std::set<void*> want;
       for (TSysFacet* g = m.Facets.First; g; g = g->Next) {
         TVector3d x;
@@ -189,7 +189,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
 
       const float radius = brute + 0.5f;
       TList near;
-      cube.FindInRadius(p, near, radius, false);
+      cube.FindInRadius(p, near, radius, /*AllCorners=*/false);
       std::set<void*> inRadius;
       for (TSysFacet* g = m.Facets.First; g; g = g->Next)
         for (TSysVertex* v : g->Vertex)
@@ -206,7 +206,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
 TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   TSysModel m;
   searchfix::MakeMesh(m, TShape::ScanSphere, 800, 8);
-  m.BuildVertexFacetLinks(false);
+  m.BuildVertexFacetLinks(/*UsePool=*/false);
   TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(m.Facets.GetSearchCube(), cube);
@@ -214,7 +214,7 @@ TEST(FacetSearchCube, OwnedByTheFacetListAndKeptCurrent) {
   std::uniform_real_distribution<float> u(-0.3f, 0.3f);
   TSysVertex* v = m.Vertices.First;
   for (int i = 0; i < 60; ++i, v = v->Next->Next->Next) m.MoveVertex(v, {v->X + u(rng), v->Y + u(rng), v->Z + u(rng)});
-  for (int i = 0; i < 40; ++i) m.DeleteFacet(m.Facets.First->Next, false);
+  for (int i = 0; i < 40; ++i) m.DeleteFacet(m.Facets.First->Next, /*DeleteIsolatedVertices=*/false);
   TSysFacet* added = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({1, 0, 0}), m.AddVertex({0, 1, 0}));
   for (const TVector3f& p : searchfix::MakeQueries(Corners(m), 150, 6)) {
     TSysFacet* f;

@@ -232,7 +232,7 @@ TEST(Search3D, ClosestFacetEqualsThePlainCellWalk) {
     ASSERT_LT(cell, g.Cells.size());
     const int32_t ci = int32_t(cell % size_t(g.NX)), cj = int32_t(cell / size_t(g.NX) % size_t(g.NY)),
                   ck = int32_t(cell / size_t(g.NX) / size_t(g.NY));
-    g.AddToCell(g.MinX + ci, g.MinY + cj, g.MinZ + ck, g.Cells[cell]->First->Item, false);
+    g.AddToCell(g.MinX + ci, g.MinY + cj, g.MinZ + ck, g.Cells[cell]->First->Item, /*AllowDuplicate=*/false);
     int ties = 0;
     for (const TVector3f& p : queries) {
       TSysFacet *a, *b;
@@ -332,7 +332,7 @@ TEST(Search3D, DistanceToFacetRegions) {
 TEST(Search3D, SignsAtSharpEdgesAndCornersComeFromAllFacetsThere) {
   solidfix::TSolid solid;
   solidfix::MakeLPrism(solid);
-  solid.Model.BuildVertexFacetLinks(false);
+  solid.Model.BuildVertexFacetLinks(/*UsePool=*/false);
   TSearch3D s;
   ASSERT_EQ(s.BuildForFacets(solid.Model, false, nullptr, 0, 100), 0);
   for (const solidfix::TQuery& q : solidfix::DesignedQueries(solid)) {
@@ -352,7 +352,7 @@ TEST(Search3D, SignsAtSharpEdgesAndCornersComeFromAllFacetsThere) {
 TEST(Search3D, SignedDistancesAgreeWithOpen3DAndBruteForce) {
   solidfix::TSolid solid;
   solidfix::MakeLPrism(solid);
-  solid.Model.BuildVertexFacetLinks(false);
+  solid.Model.BuildVertexFacetLinks(/*UsePool=*/false);
   std::vector<TVector3f> queries;
   for (const solidfix::TQuery& q : solidfix::DesignedQueries(solid)) queries.push_back(q.P);
   for (const TVector3f& p : solidfix::RandomQueries(solid, 400, 9)) queries.push_back(p);
@@ -449,7 +449,7 @@ TEST(Search3D, NeighboursAreSortedAndLeaveTheVerticesAlone) {
   ASSERT_EQ(s.BuildForVertices(m, false), 0);
   TSysVertex* centre = m.Vertices.First->Next;
   TList list;
-  s.FindNeighbours(centre->Position(), 2, list, centre, false, 0);
+  s.FindNeighbours(centre->Position(), 2, list, centre, /*FilterByAngle=*/false, 0);
   ASSERT_GT(list.Count(), 5);
   double last = -1;
   int32_t brute = 0;
@@ -480,16 +480,16 @@ TEST(Search3D, NeighboursBehindNearerOnesAreDropped) {
   TSearch3D s;
   ASSERT_EQ(s.BuildForVertices(m, false), 0);
   TList list;
-  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, true, 90);
+  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, /*FilterByAngle=*/true, 90);
   // E hides A and B; C hides D. B is dropped by A before A is dropped by E.
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Get(0), e);
   EXPECT_EQ(list.Get(1), c);
-  s.FindNeighbours({0, 0, 0}, 5, list, e, true, 90);
+  s.FindNeighbours({0, 0, 0}, 5, list, e, /*FilterByAngle=*/true, 90);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Get(0), a);
   EXPECT_EQ(list.Get(1), c);
-  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, false, 90);
+  s.FindNeighbours({0, 0, 0}, 5, list, nullptr, /*FilterByAngle=*/false, 90);
   EXPECT_EQ(list.Count(), 5);
   (void)b;
   (void)d;

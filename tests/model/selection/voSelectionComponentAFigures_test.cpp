@@ -174,7 +174,8 @@ TEST(SelectionFigures, CircleAndSquareTakeTheOverlappingFacets) {
     const float depth = 100;  // the whole model is inside the band
 
     TvoSelectionComponentA& sel = rig.Sel;
-    sel.MarkCircle(false, At(above, s.U, s.V, cx, cy), dir, static_cast<float>(r), depth, {}, effect, ssaef_Facets);
+    sel.MarkCircle(/*Unselect=*/false, At(above, s.U, s.V, cx, cy), dir, static_cast<float>(r), depth, {}, effect,
+                   ssaef_Facets);
     const TSysModel& out = rig.Output;
     const TVector3f c = sel.Last->DataAs<TssaCircleSelection>()->Centre;
     const std::vector<uint32_t> circle = MarksOf(out).Facets;
@@ -185,8 +186,9 @@ TEST(SelectionFigures, CircleAndSquareTakeTheOverlappingFacets) {
     const double angle = unit(rng) * 3, hx = 0.3 + 2 * unit(rng), hy = 0.3 + 2 * unit(rng);
     const double ca = std::cos(angle), sa = std::sin(angle);
     auto corner = [&](double a, double b) { return At(above, s.U, s.V, cx + a * ca - b * sa, cy + a * sa + b * ca); };
-    sel.AddAll(true, ssaef_Facets);
-    sel.MarkSquare(false, corner(hx, hy), corner(-hx, -hy), corner(hx, -hy), dir, depth, {}, effect, ssaef_Facets);
+    sel.AddAll(/*Unselect=*/true, ssaef_Facets);
+    sel.MarkSquare(/*Unselect=*/false, corner(hx, hy), corner(-hx, -hy), corner(hx, -hy), dir, depth, {}, effect,
+                   ssaef_Facets);
     const auto* sq = sel.Last->DataAs<TssaSquareSelection>();
     const TVector3f q[4] = {sq->Corner1, sq->Corner3, sq->Corner2, FourthCorner(sq->Corner1, sq->Corner2, sq->Corner3)};
     std::ostringstream rect;
@@ -219,7 +221,7 @@ TEST(SelectionFigures, FrontFaceIsWhatTheViewerSees) {
     TvoSelectionComponentA& sel = rig.Sel;
     sel.ClearSelections();
     ASSERT_EQ(sel.Execute(), 0);
-    sel.MarkCircle(false, At(above, s.U, s.V, 0.6, 0.1), dir, 2.6f, 0, {}, ssase_FrontFace, ssaef_Facets);
+    sel.MarkCircle(/*Unselect=*/false, At(above, s.U, s.V, 0.6, 0.1), dir, 2.6f, 0, {}, ssase_FrontFace, ssaef_Facets);
     const TVector3f c = sel.Last->DataAs<TssaCircleSelection>()->Centre;
     const std::vector<uint32_t> seen = MarksOf(rig.Output).Facets;
     const std::vector<uint32_t> want = Expected(rig.Output, s, {CircleFigure(s.X(c), s.Y(c), 2.6), true});
@@ -227,7 +229,7 @@ TEST(SelectionFigures, FrontFaceIsWhatTheViewerSees) {
     // Part of the sphere behind is seen past the front one.
     EXPECT_GT(std::count(seen.begin() + 816, seen.end(), 1u), 0);
     // Through all takes the far sides and the hidden sphere too.
-    sel.MarkCircle(false, At(above, s.U, s.V, 0.6, 0.1), dir, 2.6f, 0, {}, ssase_ThroughAll, ssaef_Facets);
+    sel.MarkCircle(/*Unselect=*/false, At(above, s.U, s.V, 0.6, 0.1), dir, 2.6f, 0, {}, ssase_ThroughAll, ssaef_Facets);
     EXPECT_GT(CountSelected(MarksOf(rig.Output).Facets), 2 * CountSelected(seen));
   }
 }
@@ -256,8 +258,8 @@ TEST(SelectionFigures, DepthBandAndVertexPass) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSelectionRig rig(Steps);
-    TssaSelectionPtr* op =
-        rig.Sel.MarkSquare(false, {-1, -1, 9}, {8, 8, 9}, {-1, 8, 9}, kDown, c.Depth, {}, c.Effect, ssaef_Facets);
+    TssaSelectionPtr* op = rig.Sel.MarkSquare(/*Unselect=*/false, {-1, -1, 9}, {8, 8, 9}, {-1, 8, 9}, kDown, c.Depth,
+                                              {}, c.Effect, ssaef_Facets);
     const auto* d = op->DataAs<TssaSquareSelection>();
     EXPECT_FLOAT_EQ(d->Depth, c.KeptDepth);
     EXPECT_FLOAT_EQ(d->Corner1.Z, 0);
@@ -275,10 +277,10 @@ TEST(SelectionFigures, DepthBandAndVertexPass) {
   TSelectionRig cloud([](TSysModel& m) {
     for (int i = 0; i < 10; ++i) m.AddVertex({static_cast<float>(i), 0, -0.25f * i});
   });
-  cloud.Sel.MarkCircle(false, {0, 0, 5}, kDown, 6.5f, 1, {}, ssase_Volume, ssaef_Vertices);
+  cloud.Sel.MarkCircle(/*Unselect=*/false, {0, 0, 5}, kDown, 6.5f, 1, {}, ssase_Volume, ssaef_Vertices);
   // Strictly inside the band: depths 0.25 .. 0.75 below the nearest point.
   EXPECT_EQ(MarksOf(cloud.Output).Vertices, (std::vector<uint32_t>{0, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
-  cloud.Sel.MarkSquare(false, {-0.5f, -1, 5}, {9.5f, 1, 5}, {-0.5f, 1, 5}, kDown, 0, {}, ssase_ThroughAll,
+  cloud.Sel.MarkSquare(/*Unselect=*/false, {-0.5f, -1, 5}, {9.5f, 1, 5}, {-0.5f, 1, 5}, kDown, 0, {}, ssase_ThroughAll,
                        ssaef_Vertices);
   EXPECT_EQ(CountSelected(MarksOf(cloud.Output).Vertices), 10);
 }
@@ -306,9 +308,9 @@ TEST(SelectionFigures, FacetsWithoutACornerInside) {
       m.AddFacet(m.AddVertex({-10, -10, 0}), m.AddVertex({10, 0, 0}), m.AddVertex({-10, 10, 0}));
     });
     if (c.Circle)
-      rig.Sel.MarkCircle(false, c.A, kDown, c.Radius, 0, {}, ssase_ThroughAll, ssaef_Facets);
+      rig.Sel.MarkCircle(/*Unselect=*/false, c.A, kDown, c.Radius, 0, {}, ssase_ThroughAll, ssaef_Facets);
     else
-      rig.Sel.MarkSquare(false, c.A, c.B, c.C, kDown, 0, {}, ssase_ThroughAll, ssaef_Facets);
+      rig.Sel.MarkSquare(/*Unselect=*/false, c.A, c.B, c.C, kDown, 0, {}, ssase_ThroughAll, ssaef_Facets);
     EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), c.Selected);
   }
 }

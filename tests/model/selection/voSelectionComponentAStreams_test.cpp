@@ -45,18 +45,18 @@ void PutI32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data(
 void AddEveryKind(TvoSelectionComponentA& s) {
   TssaViewState view{};
   for (size_t i = 0; i < view.size(); ++i) view[i] = static_cast<uint8_t>(i * 7);
-  s.MarkClosest(false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
+  s.MarkClosest(/*Unselect=*/false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
   s.StoreClosest({4.2f, 4.4f, 5}, kDown);
-  s.MarkCircle(false, {6, 6, 5}, kDown, 2, 0.5f, view, ssase_Volume, ssaef_Facets);
-  s.MarkSquare(true, {5, 5, 5}, {7, 7, 5}, {5, 7, 5}, kDown, 0, view, ssase_FrontFace, ssaef_Facets);
-  TssaSelectionPtr* paint = s.MarkPaint(false, {9.5f, 2.5f, 5}, kDown, 1.2f, ssaef_Facets);
-  paint->DataAs<TssaPaintSelection>()->AddStroke(false, {9.5f, 4.5f, 5}, kDown, 1.2f, ssaef_Facets);
-  s.MarkObject(false, {1.5f, 1.5f, 5}, {0, 0, -4}, ssaef_Facets);
+  s.MarkCircle(/*Unselect=*/false, {6, 6, 5}, kDown, 2, 0.5f, view, ssase_Volume, ssaef_Facets);
+  s.MarkSquare(/*Unselect=*/true, {5, 5, 5}, {7, 7, 5}, {5, 7, 5}, kDown, 0, view, ssase_FrontFace, ssaef_Facets);
+  TssaSelectionPtr* paint = s.MarkPaint(/*Unselect=*/false, {9.5f, 2.5f, 5}, kDown, 1.2f, ssaef_Facets);
+  paint->DataAs<TssaPaintSelection>()->AddStroke(/*Unselect=*/false, {9.5f, 4.5f, 5}, kDown, 1.2f, ssaef_Facets);
+  s.MarkObject(/*Unselect=*/false, {1.5f, 1.5f, 5}, {0, 0, -4}, ssaef_Facets);
   s.AddInvert(ssaef_Facets);
   s.AddExtend(ssaef_Facets);
   s.AddReduce(ssaef_Facets);
-  s.MarkPlane(true, {3.3f, 9.3f, 5}, 0.9f, kDown, ssaef_Facets);
-  s.AddAll(true, ssaef_Vertices);
+  s.MarkPlane(/*Unselect=*/true, {3.3f, 9.3f, 5}, 0.9f, kDown, ssaef_Facets);
+  s.AddAll(/*Unselect=*/true, ssaef_Vertices);
 }
 
 bool SameVector(const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
@@ -99,8 +99,8 @@ TEST(SelectionStream, BlockSizes) {
   EXPECT_EQ(total, 4);
   EXPECT_EQ(bytes, std::vector<uint8_t>(4, 0));
 
-  rig.Sel.MarkClosest(false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
-  rig.Sel.MarkCircle(false, {6, 6, 5}, kDown, 2, 0, {}, ssase_ThroughAll, ssaef_Facets);
+  rig.Sel.MarkClosest(/*Unselect=*/false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
+  rig.Sel.MarkCircle(/*Unselect=*/false, {6, 6, 5}, kDown, 2, 0, {}, ssase_ThroughAll, ssaef_Facets);
   bytes = Saved(rig.Sel, &total);
   EXPECT_EQ(total, 360);
   ASSERT_EQ(bytes.size(), 360u);
@@ -111,9 +111,10 @@ TEST(SelectionStream, BlockSizes) {
 
   TvoSelectionComponentA paint;
   paint.OModel = &rig.Output;
-  TssaPaintSelection* d = paint.MarkPaint(false, {2, 2, 5}, kDown, 1, ssaef_Facets)->DataAs<TssaPaintSelection>();
-  d->AddStroke(false, {3, 2, 5}, kDown, 1, ssaef_Facets);
-  d->AddStroke(false, {4, 2, 5}, kDown, 1, ssaef_Facets);
+  TssaPaintSelection* d =
+      paint.MarkPaint(/*Unselect=*/false, {2, 2, 5}, kDown, 1, ssaef_Facets)->DataAs<TssaPaintSelection>();
+  d->AddStroke(/*Unselect=*/false, {3, 2, 5}, kDown, 1, ssaef_Facets);
+  d->AddStroke(/*Unselect=*/false, {4, 2, 5}, kDown, 1, ssaef_Facets);
   EXPECT_EQ(Saved(paint).size(), 96u);
 
   // Reduce has its own block, so that a saved selection replays to what the user saw.
@@ -136,7 +137,7 @@ TEST(SelectionStream, RoundTripAppendsBehindTheOperationsThere) {
   stream.WriteBuffer("tail", 4);
 
   TSelectionRig back(Grid);
-  back.Sel.AddAll(false, ssaef_Facets);
+  back.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
   back.Sel.AddInvert(ssaef_Facets);
   stream.SetPosition(4);
   EXPECT_EQ(back.Sel.LoadFromStream(stream), total);
@@ -155,7 +156,7 @@ TEST(SelectionStream, RoundTripAppendsBehindTheOperationsThere) {
 // The curve kinds' blocks and codes this reader does not know are stepped over.
 TEST(SelectionStream, UnknownBlocksAreSkippedBySize) {
   TSelectionRig rig(Grid);
-  rig.Sel.AddAll(false, ssaef_Facets);
+  rig.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
   rig.Sel.AddInvert(ssaef_Facets);
   std::vector<uint8_t> known = Saved(rig.Sel);
   for (uint16_t code : {uint16_t{0}, uint16_t{4}, uint16_t{12}, uint16_t{17}, uint16_t{300}}) {
@@ -179,9 +180,9 @@ TEST(SelectionStream, UnknownBlocksAreSkippedBySize) {
 // A damaged run raises inside the run and leaves the operations there alone.
 TEST(SelectionStream, CorruptRunsAreRefused) {
   TSelectionRig rig(Grid);
-  rig.Sel.MarkClosest(false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
-  TssaSelectionPtr* p = rig.Sel.MarkPaint(false, {9.5f, 2.5f, 5}, kDown, 1.2f, ssaef_Facets);
-  p->DataAs<TssaPaintSelection>()->AddStroke(false, {9.5f, 4.5f, 5}, kDown, 1.2f, ssaef_Facets);
+  rig.Sel.MarkClosest(/*Unselect=*/false, {2.5f, 3.5f, 5}, kDown, ssaef_Facets);
+  TssaSelectionPtr* p = rig.Sel.MarkPaint(/*Unselect=*/false, {9.5f, 2.5f, 5}, kDown, 1.2f, ssaef_Facets);
+  p->DataAs<TssaPaintSelection>()->AddStroke(/*Unselect=*/false, {9.5f, 4.5f, 5}, kDown, 1.2f, ssaef_Facets);
   rig.Sel.AddInvert(ssaef_Facets);
   const std::vector<uint8_t> good = Saved(rig.Sel);
   ASSERT_EQ(good.size(), 40u + 72u + 15u);
@@ -208,7 +209,7 @@ TEST(SelectionStream, CorruptRunsAreRefused) {
     c.Damage(b);
     TReadOnlyMemoryStream in(b);
     TvoSelectionComponentA s;
-    s.AddAll(false, ssaef_Facets);
+    s.AddAll(/*Unselect=*/false, ssaef_Facets);
     EXPECT_THROW(s.LoadFromStream(in), EReadError);
     EXPECT_EQ(s.Count, 1);
     EXPECT_LE(in.GetPosition(), static_cast<int64_t>(b.size()));
@@ -229,14 +230,14 @@ TEST(SelectionXML, RoundTripKeepsOperationsAndTheFiguresDepth) {
   rig.Sel.GridSize = 0.75f;
   TTempDir dir;
   const std::string file = dir.File("selection.xml");
-  SaveObjectToXMLFile(file, &rig.Sel, "Selection", "1", true);
+  SaveObjectToXMLFile(file, &rig.Sel, "Selection", "1", /*utf8=*/true);
   if (testsupport::HaveTool("xmllint")) {
     EXPECT_EQ(std::system(("xmllint --noout --nonet '" + file + "' 2>/dev/null").c_str()), 0);
   }
 
   TSelectionRig back(Sheet);
-  back.Sel.AddAll(false, ssaef_Facets);
-  ReadObjectFromXMLFile(file, &back.Sel, "Selection", "1", true);
+  back.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
+  ReadObjectFromXMLFile(file, &back.Sel, "Selection", "1", /*utf8=*/true);
   EXPECT_FLOAT_EQ(back.Sel.GridSize, 0.75f);
   ExpectSameOperations(rig.Sel, back.Sel, 1);
   // A volume circle read back still has its band, so it still selects.
@@ -256,7 +257,7 @@ TEST(SelectionXML, OtherChildrenAreSkipped) {
       "<Note/><Selection><Property name=\"SelType\" value=\"ssast_All\"/></Selection><Other/>"
       "</Object></Selection>";
   TvoSelectionComponentA s;
-  LoadObjectFromXMLText(text, &s, nullptr, "Selection", "1", true);
+  LoadObjectFromXMLText(text, &s, nullptr, "Selection", "1", /*utf8=*/true);
   ASSERT_EQ(s.Count, 1);
   EXPECT_EQ(s.First->SelType, ssast_All);
 }

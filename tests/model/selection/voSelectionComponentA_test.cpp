@@ -46,7 +46,7 @@ TEST(SelectionComponent, NewComponentAndItsList) {
   EXPECT_EQ(rig.Output.Facets.Count, 32);
   EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
 
-  for (int i = 0; i < 3; ++i) s.AddAll(false, ssaef_Facets);
+  for (int i = 0; i < 3; ++i) s.AddAll(/*Unselect=*/false, ssaef_Facets);
   EXPECT_EQ(s.GetSelection(-1), nullptr);
   EXPECT_EQ(s.GetSelection(3), nullptr);
   TssaSelectionPtr* middle = s.GetSelection(1);
@@ -101,8 +101,8 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"MarkedClosestUnselectClearsThePickedFacetOnly", [](TSysModel& m) { selfix::AddGrid(m, 4, 1); },
        [](TvoSelectionComponentA& s) {
-         s.AddAll(false, ssaef_Facets);
-         s.MarkClosest(true, {1.2f, 0.5f, 3}, kDown, ssaef_Facets);
+         s.AddAll(/*Unselect=*/false, ssaef_Facets);
+         s.MarkClosest(/*Unselect=*/true, {1.2f, 0.5f, 3}, kDown, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
          EXPECT_EQ(CountSelected(MarksOf(m).Facets), 31);
@@ -110,7 +110,7 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"ClosestBehindTheModelFindsNothing", [](TSysModel& m) { selfix::AddGrid(m, 4, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkClosest(false, {1.2f, 0.5f, -3}, kDown, ssaef_Facets);
+         s.MarkClosest(/*Unselect=*/false, {1.2f, 0.5f, -3}, kDown, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA& s) {
          EXPECT_EQ(CountSelected(MarksOf(m).Facets), 0);
@@ -118,7 +118,7 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"ClosestVertexTieTakesTheEarlierVertex", [](TSysModel& m) { selfix::AddGrid(m, 2, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkClosest(false, {0.5f, 0, 3}, kDown, ssaef_Vertices);
+         s.MarkClosest(/*Unselect=*/false, {0.5f, 0, 3}, kDown, ssaef_Vertices);
        },
        [](const TSysModel& m, const TvoSelectionComponentA& s) {
          const auto v = MarksOf(m).Vertices;
@@ -131,7 +131,7 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"ExtendThenReduceGivesBackTheDisc", [](TSysModel& m) { selfix::AddGrid(m, 20, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkCircle(false, {10, 10, 5}, kDown, 3.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
+         s.MarkCircle(/*Unselect=*/false, {10, 10, 5}, kDown, 3.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
          s.AddExtend(ssaef_Facets);
          s.AddReduce(ssaef_Facets);
        },
@@ -140,25 +140,25 @@ std::vector<TReplayCase> ReplayCases() {
          selfix::AddGrid(disc, 20, 1);
          TvoSelectionComponentA only;
          only.OModel = &disc;
-         only.MarkCircle(false, {10, 10, 5}, kDown, 3.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
+         only.MarkCircle(/*Unselect=*/false, {10, 10, 5}, kDown, 3.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
          EXPECT_GT(CountSelected(MarksOf(disc).Facets), 40);
          EXPECT_EQ(MarksOf(m).Facets, MarksOf(disc).Facets);
        }},
       {"ExtendOfOneVertexTakesItsRing", [](TSysModel& m) { selfix::AddGrid(m, 4, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkClosest(false, {2, 2, 3}, kDown, ssaef_Vertices);
+         s.MarkClosest(/*Unselect=*/false, {2, 2, 3}, kDown, ssaef_Vertices);
          s.AddExtend(ssaef_Vertices);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Vertices), 7); }},
       {"ReduceOfOneFacetClearsIt", [](TSysModel& m) { selfix::AddGrid(m, 4, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkClosest(false, {2.7f, 2.2f, 3}, kDown, ssaef_Facets);
+         s.MarkClosest(/*Unselect=*/false, {2.7f, 2.2f, 3}, kDown, ssaef_Facets);
          s.AddReduce(ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Facets), 0); }},
       {"AllThenInvert", [](TSysModel& m) { selfix::AddGrid(m, 3, 1); },
        [](TvoSelectionComponentA& s) {
-         s.AddAll(false, ssaef_Facets);
+         s.AddAll(/*Unselect=*/false, ssaef_Facets);
          s.AddInvert(ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
@@ -167,8 +167,8 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"AllUnselectClearsFacetsAndVertices", [](TSysModel& m) { selfix::AddGrid(m, 3, 1); },
        [](TvoSelectionComponentA& s) {
-         s.AddAll(false, ssaef_Facets);
-         s.AddAll(true, ssaef_Facets);
+         s.AddAll(/*Unselect=*/false, ssaef_Facets);
+         s.AddAll(/*Unselect=*/true, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
          EXPECT_EQ(CountSelected(MarksOf(m).Facets), 0);
@@ -176,20 +176,20 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"InvertOnAPointCloudTogglesEveryPoint", PointCloud,
        [](TvoSelectionComponentA& s) {
-         s.MarkClosest(false, {0, 0, 3}, kDown, ssaef_Vertices);  // nothing: a point cloud
+         s.MarkClosest(/*Unselect=*/false, {0, 0, 3}, kDown, ssaef_Vertices);  // nothing: a point cloud
          s.AddInvert(ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Vertices), 5); }},
       {"AllOnAPointCloud", PointCloud,
        [](TvoSelectionComponentA& s) {
-         s.AddAll(false, ssaef_Facets);
+         s.AddAll(/*Unselect=*/false, ssaef_Facets);
          s.AddInvert(ssaef_Vertices);
          s.AddInvert(ssaef_Vertices);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Vertices), 5); }},
       {"ObjectTakesTheShellUnderTheRay", TwoBoxes,
        [](TvoSelectionComponentA& s) {
-         s.MarkObject(false, {3.3f, 0.6f, 5}, kDown, ssaef_Facets);
+         s.MarkObject(/*Unselect=*/false, {3.3f, 0.6f, 5}, kDown, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
          const auto f = MarksOf(m).Facets;
@@ -197,7 +197,7 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"PlaneWithFlatnessOneTakesTheHitFacet", TwoBoxes,
        [](TvoSelectionComponentA& s) {
-         s.MarkPlane(false, {0.7f, 0.2f, 5}, 1, kDown, ssaef_Facets);
+         s.MarkPlane(/*Unselect=*/false, {0.7f, 0.2f, 5}, 1, kDown, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA& s) {
          EXPECT_EQ(CountSelected(MarksOf(m).Facets), 1);
@@ -205,7 +205,7 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"PlaneWithFlatnessMinusTwoTakesThePart", TwoBoxes,
        [](TvoSelectionComponentA& s) {
-         s.MarkPlane(false, {0.7f, 0.2f, 5}, -2, kDown, ssaef_Facets);
+         s.MarkPlane(/*Unselect=*/false, {0.7f, 0.2f, 5}, -2, kDown, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
          const auto f = MarksOf(m).Facets;
@@ -213,12 +213,12 @@ std::vector<TReplayCase> ReplayCases() {
        }},
       {"PlaneWithTheVertexFilterSelectsNothing", TwoBoxes,
        [](TvoSelectionComponentA& s) {
-         s.MarkPlane(false, {0.7f, 0.2f, 5}, -2, kDown, ssaef_Vertices);
+         s.MarkPlane(/*Unselect=*/false, {0.7f, 0.2f, 5}, -2, kDown, ssaef_Vertices);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Vertices), 0); }},
       {"PaintOfRadiusZeroTakesThePickedFacet", [](TSysModel& m) { selfix::AddGrid(m, 6, 1); },
        [](TvoSelectionComponentA& s) {
-         s.MarkPaint(false, {2.7f, 2.2f, 5}, kDown, 0, ssaef_Facets);
+         s.MarkPaint(/*Unselect=*/false, {2.7f, 2.2f, 5}, kDown, 0, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) { EXPECT_EQ(CountSelected(MarksOf(m).Facets), 1); }},
       {"PaintDoesNotJumpAGap",
@@ -227,8 +227,8 @@ std::vector<TReplayCase> ReplayCases() {
          selfix::AddGrid(m, 4, 1, 4.5f, 0);
        },
        [](TvoSelectionComponentA& s) {
-         TssaSelectionPtr* op = s.MarkPaint(false, {3.6f, 1.5f, 5}, kDown, 2.2f, ssaef_Facets);
-         op->DataAs<TssaPaintSelection>()->AddStroke(false, {3.6f, 2.5f, 5}, kDown, 2.2f, ssaef_Facets);
+         TssaSelectionPtr* op = s.MarkPaint(/*Unselect=*/false, {3.6f, 1.5f, 5}, kDown, 2.2f, ssaef_Facets);
+         op->DataAs<TssaPaintSelection>()->AddStroke(/*Unselect=*/false, {3.6f, 2.5f, 5}, kDown, 2.2f, ssaef_Facets);
        },
        [](const TSysModel& m, const TvoSelectionComponentA&) {
          const auto f = MarksOf(m).Facets;
@@ -282,7 +282,7 @@ TEST(SelectionComponent, PaintIgnoresMarksLeftOnTheModel) {
       rig.Output.Vertices.OrFlags(wfMark40 | wfMark80);
       rig.Output.Facets.OrFlags(wfMark80);
     }
-    rig.Sel.MarkPaint(false, {4.2f, 4.3f, 5}, kDown, 2.5f, ssaef_Facets);
+    rig.Sel.MarkPaint(/*Unselect=*/false, {4.2f, 4.3f, 5}, kDown, 2.5f, ssaef_Facets);
     // The facets' marks are the stroke's to ignore, not to clear.
     for (TSysVertex* v : rig.Output.Vertices) EXPECT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
     if (!stale) {
@@ -303,7 +303,7 @@ TEST(SelectionComponent, BoundaryLoops) {
     selfix::AddGrid(m, 3, 1, 5, 0);
   });
   TSysModel& out = rig.Output;
-  out.BuildVertexFacetLinks(true);
+  out.BuildVertexFacetLinks(/*UsePool=*/true);
   out.FindBoundaries();
   ASSERT_EQ(out.Boundaries.Count, 2);
   auto loops = [&] { return MarksOf(out).Loops; };
@@ -314,7 +314,7 @@ TEST(SelectionComponent, BoundaryLoops) {
       if (v->X > 4) second = index;
     ++index;
   }
-  TssaSelectionPtr* pick = rig.Sel.MarkClosest(false, {5.2f, 0.1f, 4}, kDown, ssaef_Boundaries);
+  TssaSelectionPtr* pick = rig.Sel.MarkClosest(/*Unselect=*/false, {5.2f, 0.1f, 4}, kDown, ssaef_Boundaries);
   std::vector<uint8_t> want(2, 0);
   want[second] = 1;
   EXPECT_EQ(loops(), want);
@@ -327,16 +327,16 @@ TEST(SelectionComponent, BoundaryLoops) {
   want = {1, 1};
   want[second] = 0;
   EXPECT_EQ(loops(), want);
-  rig.Sel.AddAll(false, ssaef_Boundaries);
+  rig.Sel.AddAll(/*Unselect=*/false, ssaef_Boundaries);
   EXPECT_EQ(loops(), (std::vector<uint8_t>{1, 1}));
   EXPECT_EQ(CountSelected(MarksOf(out).Vertices), 32);
-  rig.Sel.MarkClosest(true, {0.2f, 2.9f, 4}, kDown, ssaef_Boundaries);
+  rig.Sel.MarkClosest(/*Unselect=*/true, {0.2f, 2.9f, 4}, kDown, ssaef_Boundaries);
   EXPECT_EQ(loops()[second], 1);
   EXPECT_EQ(loops()[1 - second], 0);
 
   // A closed box has no loop: nothing is found.
   TSelectionRig box([](TSysModel& m) { selfix::AddBox(m, {0, 0, 0}, {1, 1, 1}); });
-  box.Output.BuildVertexFacetLinks(true);
+  box.Output.BuildVertexFacetLinks(/*UsePool=*/true);
   box.Output.FindBoundaries();
   EXPECT_FALSE(
       box.Sel.MarkClosest(false, {0.5f, 0.5f, 4}, kDown, ssaef_Boundaries)->DataAs<TssaClosestSelection>()->Found);
@@ -346,7 +346,7 @@ TEST(SelectionComponent, ClosestHitNearRay) {
   TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 4, 1); });
   TssaClosestSelection& facet = *rig.Sel.StoreClosest({1.4f, 1.7f, 9}, kDown)->DataAs<TssaClosestSelection>();
   TssaClosestSelection& vertex =
-      *rig.Sel.MarkClosest(false, {1, 1, 9}, kDown, ssaef_Vertices)->DataAs<TssaClosestSelection>();
+      *rig.Sel.MarkClosest(/*Unselect=*/false, {1, 1, 9}, kDown, ssaef_Vertices)->DataAs<TssaClosestSelection>();
   EXPECT_TRUE(ClosestHitNearRay(facet, {1.5f, 1.7f, 5}, kDown, 0.02f));
   EXPECT_FALSE(ClosestHitNearRay(facet, {1.6f, 1.7f, 5}, kDown, 0.02f));
   // From below the sheet the facet faces away, however close the ray.
@@ -372,7 +372,7 @@ class TFailingGauge : public TGauge {
 
 TEST(SelectionComponent, ExecuteKeepsTheReasonOfAFailure) {
   TSelectionRig rig([](TSysModel& m) { selfix::AddGrid(m, 2, 1); });
-  rig.Sel.AddAll(false, ssaef_Facets);
+  rig.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
   rig.Sel.AddInvert(ssaef_Facets);
   TFailingGauge gauge;
   gauge.SetMinValue(5);
@@ -387,9 +387,9 @@ TEST(SelectionComponent, ExecuteKeepsTheReasonOfAFailure) {
 TEST(SelectionComponent, CopiesKeepKindsAttributesAndData) {
   TSelectionRig rig(TwoBoxes);
   TvoSelectionComponentA& s = rig.Sel;
-  s.MarkObject(true, {3.3f, 0.6f, 5}, {0, 0, -3}, ssaef_Facets);
-  s.MarkPlane(false, {0.5f, 0.5f, 5}, 0.5f, kDown, ssaef_Facets);
-  s.MarkPaint(false, {0.5f, 0.5f, 5}, kDown, 0.3f, ssaef_Facets);
+  s.MarkObject(/*Unselect=*/true, {3.3f, 0.6f, 5}, {0, 0, -3}, ssaef_Facets);
+  s.MarkPlane(/*Unselect=*/false, {0.5f, 0.5f, 5}, 0.5f, kDown, ssaef_Facets);
+  s.MarkPaint(/*Unselect=*/false, {0.5f, 0.5f, 5}, kDown, 0.3f, ssaef_Facets);
   s.GridSize = 0.5f;
   TRecordingListBox box;
   TvoSelectionComponentA copy;
@@ -429,9 +429,9 @@ TEST(SelectionComponent, ListLinesFollowTheOperationsAndTheLanguage) {
   TvoSelectionComponentA& s = rig.Sel;
   TRecordingListBox box;
   s.ListBox = &box;
-  s.MarkClosest(true, {0.5f, 0.5f, 3}, kDown, ssaef_Facets);
-  s.MarkCircle(false, {1, 1, 3}, kDown, 0.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
-  s.AddAll(true, ssaef_Facets);
+  s.MarkClosest(/*Unselect=*/true, {0.5f, 0.5f, 3}, kDown, ssaef_Facets);
+  s.MarkCircle(/*Unselect=*/false, {1, 1, 3}, kDown, 0.5f, 0, {}, ssase_ThroughAll, ssaef_Facets);
+  s.AddAll(/*Unselect=*/true, ssaef_Facets);
   s.AddInvert(ssaef_Facets);
   s.AddExtend(ssaef_Facets);
   s.AddReduce(ssaef_Facets);

@@ -37,8 +37,8 @@ TEST(SelectionListBoxQt, LinesFollowTheOperationsAndTheUsersSelection) {
   widget->resize(160, 120);
   TSelectionListBoxQt box(widget.get());
   s.ListBox = &box;
-  s.MarkClosest(false, {1.2f, 0.5f, 3}, kDown, ssaef_Facets);
-  s.MarkCircle(true, {2, 2, 3}, kDown, 1, 0, {}, ssase_ThroughAll, ssaef_Facets);
+  s.MarkClosest(/*Unselect=*/false, {1.2f, 0.5f, 3}, kDown, ssaef_Facets);
+  s.MarkCircle(/*Unselect=*/true, {2, 2, 3}, kDown, 1, 0, {}, ssase_ThroughAll, ssaef_Facets);
   s.AddInvert(ssaef_Facets);
   s.StoreClosest({3.3f, 3.3f, 3}, kDown);
   EXPECT_EQ(Lines(*widget), (std::vector<std::string>{"Closest On", "Circle Off", "Invert", "Closest Off"}));
@@ -71,7 +71,7 @@ TEST(SelectionListBoxQt, LinesFollowTheOperationsAndTheUsersSelection) {
 
   // The form freed its widget first: the component goes on without lines.
   widget.reset();
-  s.AddAll(false, ssaef_Facets);
+  s.AddAll(/*Unselect=*/false, ssaef_Facets);
   s.RefreshListBox();
   s.DeleteListBoxSelected();
   EXPECT_EQ(s.Count, 2);
