@@ -177,13 +177,25 @@ void EvaluateWindows(const TqeSpline& S, TWindowBasis Basis, double& Length, TSy
     double extent = 1;
     for (const TVector3d& c : W) extent = std::max({extent, std::fabs(c.X), std::fabs(c.Y), std::fabs(c.Z)});
     const double slack = 1e-12 * extent;
+    // A step that is a float has at most 24 significant bits, so n steps
+    // add up to n * step exactly while that needs at most the 53 bits of a
+    // double; for steps of at least 2^-26 it does up to beyond kMaxRunOn,
+    // and the steps taken blind are counted instead of added.
+    const bool counted = step >= 0x1p-26;
     double t = 0;
+    int64_t n = 0;
     for (int64_t k = 1; k < r; ++k) {
       TVector3d p;
       bool reached = false;
       int64_t blind = 0;
       while (!reached) {
-        t += step;
+        if (counted) {
+          n += 1 + blind;
+          blind = 0;
+          t = static_cast<double>(n) * step;
+        } else {
+          t += step;
+        }
         if ((limitedToSpan && t >= 1) || t > kMaxRunOn) break;
         if (blind > 0) {
           --blind;

@@ -371,7 +371,7 @@ TEST(CurveSamples, SamplingEdgeCases) {
 // The equidistant walk of one window, looking at the curve after every
 // parameter step: the walk of the sampling must land on the same points
 // however many steps it takes without looking.
-std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, float Value) {
+std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, float Value, float Step) {
   struct TD {
     double X, Y, Z;
   };
@@ -403,7 +403,7 @@ std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, f
     previous = q;
   }
   const int64_t r = int64_t(std::trunc(L / Value + 1));
-  const double spacing = L / double(r), step = double(1e-4f);
+  const double spacing = L / double(r), step = Step;
   TD last = curve(0.0);
   std::vector<TVector3f> out = {single(last)};
   double t = 0;
@@ -428,8 +428,12 @@ TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
     char kind;  // z Bezier, b B-spline, c Catmull-Rom
     std::vector<TVector3f> points;
     float spacing;
+    float step = 1e-4f;
   } cases[] = {
       {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.05f},
+      // Other parameter steps.
+      {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.05f, 3.3e-5f},
+      {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.3f, 0.0137f},
       // Standing still at both ends, and doubling back through a cusp.
       {'z', {{0, 0, 0}, {0, 0, 0}, {4, 1, 0}, {4, 1, 0}}, 0.02f},
       {'z', {{0, 0, 0}, {6, 0, 0}, {-6, 0, 0}, {1, 0, 0}}, 0.01f},
@@ -455,11 +459,12 @@ TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
     if (c.kind == 'b') s = MakeCurve<TqeUNBSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
     if (c.kind == 'c') s = MakeCurve<TqeCatmullRomSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
     s->SetAutoEndPoints(/*Value=*/false);
+    s->ParameterStep = c.step;
     std::vector<TVector3f> got = Sample(*s, c.spacing);
     // The walk's points and then the window's end point.
     ASSERT_FALSE(got.empty());
     got.pop_back();
-    const std::vector<TVector3f> want = SteppedWalk(c.points, c.kind, c.spacing);
+    const std::vector<TVector3f> want = SteppedWalk(c.points, c.kind, c.spacing, c.step);
     ASSERT_EQ(got.size(), want.size()) << c.kind << " " << c.spacing;
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].X, want[i].X) << c.kind << " " << c.spacing << " point " << i;
