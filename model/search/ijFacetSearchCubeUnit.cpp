@@ -294,34 +294,58 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
 
 void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell& Cell) {
   // As one walk over the cell's records newest first, each measured and
-  // kept when strictly nearer than the best: the record whose sphere comes
-  // nearest is measured first for a bound, and a record whose sphere or
-  // triangle lies beyond that bound is passed over, since its measure could
-  // only come out larger than the cell's least. A record met in an earlier
-  // cell measures as it did there and replaces nothing.
+  // kept when strictly nearer than the best. Two records are measured ahead
+  // for a bound, the one whose sphere and then the one whose triangle comes
+  // nearest; a record whose sphere or triangle lies beyond the bound is
+  // passed over, since its measure could only come out larger than the
+  // cell's least. A record met in an earlier cell measures as it did there
+  // and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
   void* const* items = Cell.Items();
+  // The measures taken ahead, kept for the walk.
+  int32_t aheadAt[2] = {-1, -1};
+  double ahead[2] = {0, 0};
   auto measure = [&](int32_t n) {
+    for (int k = 0; k < 2; ++k)
+      if (aheadAt[k] == n) return ahead[k];
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
     if (!R.Prepared) Prepare(R);
     return RecordSqrDistance(R, QueryPoint);
   };
-  const double bound = std::min(BestSqrDist, measure(cellscan::NearestSphere(P, x, y, z, r, Cell.Count)));
-  const double root = std::sqrt(bound) * (1 + 1e-3);
-  const float reach = static_cast<float>(root);
+  auto measureAhead = [&](int k, int32_t n) {
+    ahead[k] = measure(n);
+    aheadAt[k] = n;
+    return ahead[k];
+  };
+  double bound = std::min(BestSqrDist, measureAhead(0, cellscan::NearestSphere(P, x, y, z, r, Cell.Count)));
+  // The measure comes within 1e-4 of the triangle's size (less than half
+  // the sphere's radius) below the distance to the triangle.
+  auto beyond = [&](double Bound, int32_t n) {
+    const double b = std::sqrt(Bound) * (1 + 1e-3) + 4e-4 * r[n];
+    return b * b;
+  };
+  std::vector<TCandidate>& near = Candidates_;
+  near.clear();
+  const float reach = static_cast<float>(std::sqrt(bound) * (1 + 1e-3));
+  int32_t least = -1;
   for (int32_t n = Cell.Count - 1; n >= 0; --n) {
     const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
     const float t = reach + r[n];
     if ((dx * dx + dy * dy) + dz * dz > t * t) continue;
-    // The measure comes within 1e-4 of the triangle's size (less than half
-    // the radius) below the distance to the triangle.
-    const double beyond = root + 4e-4 * r[n];
-    if (SlotTriangleSqrDistance(Cell, n, QueryPoint) > beyond * beyond) continue;
-    const double d = measure(n);
+    const double d = SlotTriangleSqrDistance(Cell, n, QueryPoint);
+    if (d > beyond(bound, n)) continue;
+    if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
+    near.push_back({n, d});
+  }
+  if (least >= 0) bound = std::min(bound, measureAhead(1, near[size_t(least)].Slot));
+  for (const TCandidate& c : near) {
+    // NaN (no corners kept) is never beyond.
+    if (c.Triangle > beyond(std::min(bound, BestSqrDist), c.Slot)) continue;
+    const double d = measure(c.Slot);
     if (d < BestSqrDist) {
       BestSqrDist = d;
-      BestRecord = static_cast<TFacetRecord*>(items[n]);
+      BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);
     }
   }
 }

@@ -133,4 +133,11 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
     int32_t I, J, K;
   };
   std::vector<TNearCell> NearCells_;
+  // The records of a cell that the closest-point walk may measure, with
+  // the squared distance to their triangles.
+  struct TCandidate {
+    int32_t Slot;
+    double Triangle;
+  };
+  std::vector<TCandidate> Candidates_;
 };

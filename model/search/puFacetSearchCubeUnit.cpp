@@ -129,9 +129,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   TSysFacet* nearest = nullptr;
   TVector3f point;
   float distance = 0;
-  auto evaluate = [&](TSysFacet* f) {
-    TVector3f q;
-    const float d = PointFacetDistance(P, f, q);
+  auto take = [&](TSysFacet* f, float d, const TVector3f& q) {
     if (!nearest || std::fabs(d) < best) {
       best = std::fabs(d);
       nearest = f;
@@ -140,28 +138,54 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     }
   };
   const TVector3d pd = Vector3fTo3d(P);
+  std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
-    void* const* items = cell->Items();
-    auto threshold = [&] { return WithinOnly ? std::min(best, limit) : best; };
-    auto consider = [&](int32_t n) {
-      // A facet whose triangle lies beyond the threshold measures beyond it
-      // too and could replace nothing (a facet met in an earlier cell
-      // measures as it did there). The slack covers a normal off by 1e-4 and
-      // the single-precision foot.
-      if (nearest) {
-        const double size = std::max({std::fabs(x[n]), std::fabs(y[n]), std::fabs(z[n]), r[n]});
-        const double beyond = threshold() * (1 + 1e-3) + 4e-4 * r[n] + 1e-5 * size;
-        if (SlotTriangleSqrDistance(*cell, n, pd) > beyond * beyond) return;
-      }
-      evaluate(static_cast<TSysFacet*>(items[n]));
+    auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
+    // The facet whose sphere comes nearest first, for an early bound.
+    if (!nearest) {
+      TVector3f q;
+      TSysFacet* f = facet(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+      take(f, PointFacetDistance(P, f, q), q);
+    }
+    // Then, in slot order, every facet whose sphere reaches within the best
+    // (or within Bound, with WithinOnly; without, a facet beyond Bound
+    // still counts when it is nearer than the best so far). A facet whose
+    // triangle lies beyond the best measures beyond it too and could replace
+    // nothing; the facet of the nearest triangle is measured ahead for a
+    // tighter bound (a facet met in an earlier cell measures as it did
+    // there). The slack covers a normal off by 1e-4 and the
+    // single-precision foot.
+    const double threshold = WithinOnly ? std::min(best, limit) : best;
+    auto beyond = [&](double Bound, int32_t n) {
+      const double size = std::max({std::fabs(x[n]), std::fabs(y[n]), std::fabs(z[n]), r[n]});
+      const double b = Bound * (1 + 1e-3) + 4e-4 * r[n] + 1e-5 * size;
+      return b * b;
     };
-    // The facet whose sphere comes nearest first, for an early bound; then
-    // every facet whose sphere reaches within it. Without WithinOnly a facet
-    // beyond Bound still counts when it is nearer than the best so far.
-    if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+    near.clear();
+    int32_t least = -1;
     cellscan::ForEachWithin(
-        P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold() * (1 + 1e-6)) + 1e-30f; }, consider);
+        P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold * (1 + 1e-6)) + 1e-30f; },
+        [&](int32_t n) {
+          const double d = SlotTriangleSqrDistance(*cell, n, pd);
+          if (d > beyond(threshold, n)) return;
+          if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
+          near.push_back({n, d});
+        });
+    int32_t aheadAt = -1;
+    float ahead = 0;
+    TVector3f aheadPoint;
+    if (least >= 0) {
+      aheadAt = near[size_t(least)].Slot;
+      ahead = PointFacetDistance(P, facet(aheadAt), aheadPoint);
+    }
+    for (const TCandidate& c : near) {
+      const double now = WithinOnly ? std::min(best, limit) : best;
+      if (c.Triangle > beyond(aheadAt < 0 ? now : std::min(now, double(std::fabs(ahead))), c.Slot)) continue;
+      TVector3f q = aheadPoint;
+      const float d = c.Slot == aheadAt ? ahead : PointFacetDistance(P, facet(c.Slot), q);
+      take(facet(c.Slot), d, q);
+    }
     Bound = std::min(limit, best);
   });
   if (!nearest || (WithinOnly && !(best <= limit))) return 1e20f;

@@ -133,5 +133,12 @@ class TFacetSearchCube : public TFacetSearchCubeAbstract {
   // Facets marked by the running query; kept between queries so that a
   // query allocates nothing once the cube is warm.
   std::vector<TSysFacet*> Marked_;
+  // The facets of a cell that the closest-point walk may measure, with the
+  // squared distance to their triangles.
+  struct TCandidate {
+    int32_t Slot;
+    double Triangle;
+  };
+  std::vector<TCandidate> Candidates_;
   TList Scratch_;
 };
