@@ -282,6 +282,13 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   });
   std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
   const double toGrid = double(InvCellSize) * InvCellSize;
+  // The first cells are nearly always visited: their memory is asked for
+  // at once rather than one cell after the other.
+  for (size_t n = 0; n < std::min<size_t>(cells.size(), 3); ++n) {
+    const TSearchCubeCell* c = CellAt(cells[n].I, cells[n].J, cells[n].K);
+    __builtin_prefetch(c);
+    for (int k = 0; k < 4; ++k) __builtin_prefetch(c->Key(k));
+  }
   for (const TNearCell& c : cells) {
     if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
     ClosestInCell(P, *CellAt(c.I, c.J, c.K));
@@ -294,55 +301,72 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
 
 void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell& Cell) {
   // As one walk over the cell's records newest first, each measured and
-  // kept when strictly nearer than the best. Two records are measured ahead
-  // for a bound, the one whose sphere and then the one whose triangle comes
-  // nearest; a record whose sphere or triangle lies beyond the bound is
-  // passed over, since its measure could only come out larger than the
-  // cell's least. A record met in an earlier cell measures as it did there
-  // and replaces nothing.
+  // kept when strictly nearer than the best. The record whose triangle comes
+  // nearest is measured ahead for a bound, and a record whose sphere or
+  // triangle lies beyond it is passed over, since its measure could only
+  // come out larger than the cell's least. A record met in an earlier cell
+  // measures as it did there and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
   void* const* items = Cell.Items();
-  // The measures taken ahead, kept for the walk.
-  int32_t aheadAt[2] = {-1, -1};
-  double ahead[2] = {0, 0};
   auto measure = [&](int32_t n) {
-    for (int k = 0; k < 2; ++k)
-      if (aheadAt[k] == n) return ahead[k];
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
     if (!R.Prepared) Prepare(R);
     return RecordSqrDistance(R, QueryPoint);
   };
-  auto measureAhead = [&](int k, int32_t n) {
-    ahead[k] = measure(n);
-    aheadAt[k] = n;
-    return ahead[k];
-  };
-  double bound = std::min(BestSqrDist, measureAhead(0, cellscan::NearestSphere(P, x, y, z, r, Cell.Count)));
   // The measure comes within 1e-4 of the triangle's size (less than half
   // the sphere's radius) below the distance to the triangle.
   auto beyond = [&](double Bound, int32_t n) {
     const double b = std::sqrt(Bound) * (1 + 1e-3) + 4e-4 * r[n];
     return b * b;
   };
+  // The candidates within Reach: their triangles' distances, and the one
+  // whose triangle comes nearest.
   std::vector<TCandidate>& near = Candidates_;
-  near.clear();
-  const float reach = static_cast<float>(std::sqrt(bound) * (1 + 1e-3));
   int32_t least = -1;
-  for (int32_t n = Cell.Count - 1; n >= 0; --n) {
-    const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
-    const float t = reach + r[n];
-    if ((dx * dx + dy * dy) + dz * dz > t * t) continue;
-    const double d = SlotTriangleSqrDistance(Cell, n, QueryPoint);
-    if (d > beyond(bound, n)) continue;
-    if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
-    near.push_back({n, d});
+  auto gather = [&](double Reach) {
+    near.clear();
+    least = -1;
+    const float reach = static_cast<float>(std::sqrt(Reach) * (1 + 1e-3));
+    for (int32_t n = Cell.Count - 1; n >= 0; --n) {
+      const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
+      const float t = reach + r[n];
+      if ((dx * dx + dy * dy) + dz * dz > t * t) continue;
+      const double d = SlotTriangleSqrDistance(Cell, n, QueryPoint);
+      if (d > beyond(Reach, n)) continue;
+      if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
+      near.push_back({n, d});
+    }
+  };
+  // A first reach where nothing nearer is known yet: a little beyond the
+  // triangle of the nearest sphere, which nearly always holds the measure
+  // ahead; when it does not, the candidates are gathered again.
+  double reach = BestSqrDist;
+  if (!(reach < kFar)) {
+    const double t = SlotTriangleSqrDistance(Cell, cellscan::NearestSphere(P, x, y, z, r, Cell.Count), QueryPoint);
+    if (t >= 0) reach = t * 1.1 + 1e-6;
   }
-  if (least >= 0) bound = std::min(bound, measureAhead(1, near[size_t(least)].Slot));
+  gather(reach);
+  // Up to two measures taken ahead, kept for the walk.
+  int32_t aheadAt[2] = {-1, -1};
+  double ahead[2] = {kFar, kFar};
+  auto measureAhead = [&](int k) {
+    aheadAt[k] = near[size_t(least)].Slot;
+    ahead[k] = measure(aheadAt[k]);
+    return ahead[k];
+  };
+  double bound = BestSqrDist;
+  if (least >= 0) bound = std::min(bound, measureAhead(0));
+  if (reach < BestSqrDist && !(bound <= reach)) {
+    // The first reach fell short of every measure taken: records left out
+    // could still come nearest.
+    gather(bound);
+    if (least >= 0 && near[size_t(least)].Slot != aheadAt[0]) bound = std::min(bound, measureAhead(1));
+  }
   for (const TCandidate& c : near) {
     // NaN (no corners kept) is never beyond.
     if (c.Triangle > beyond(std::min(bound, BestSqrDist), c.Slot)) continue;
-    const double d = measure(c.Slot);
+    const double d = c.Slot == aheadAt[0] ? ahead[0] : c.Slot == aheadAt[1] ? ahead[1] : measure(c.Slot);
     if (d < BestSqrDist) {
       BestSqrDist = d;
       BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);

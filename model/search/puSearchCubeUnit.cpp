@@ -56,6 +56,7 @@ void TSearchCube3D::Init(float MinX, float MinY, float MinZ, float MaxX, float M
     Stride_[2] = int64_t(NX_) * NY_;
     Cells.assign(static_cast<size_t>(int64_t(NX_) * NY_ * NZ_), nullptr);
     BlockCells_.assign(static_cast<size_t>(int64_t(NB_[0]) * NB_[1] * NB_[2]), 0);
+    InUse_.assign((Cells.size() + 63) / 64, 0);
     BlockBoxes_.assign(BlockCells_.size(), TBlockBox{});
   } else {
     Bricked_ = true;
@@ -92,6 +93,7 @@ void TSearchCube3D::ClearCells() {
   });
   for (auto& brick : Bricks_) brick.reset();
   std::fill(BlockCells_.begin(), BlockCells_.end(), 0);
+  std::fill(InUse_.begin(), InUse_.end(), 0);
   std::fill(BlockBoxes_.begin(), BlockBoxes_.end(), TBlockBox{});
   RefCount_ = 0;
 }
@@ -113,6 +115,11 @@ std::pair<uint8_t*, TSearchCube3D::TBlockBox*> TSearchCube3D::BlockOf(int64_t N)
 }
 
 void TSearchCube3D::NoteCellInUse(int64_t N, int Delta) {
+  if (!Bricked_) {
+    const uint64_t bit = uint64_t(1) << (N & 63);
+    uint64_t& word = InUse_[static_cast<size_t>(N >> 6)];
+    word = Delta > 0 ? word | bit : word & ~bit;
+  }
   auto [count, box] = BlockOf(N);
   *count = static_cast<uint8_t>(*count + Delta);
   if (*count == 0) *box = TBlockBox{};
@@ -511,7 +518,7 @@ bool TSearchCube3D::EstimateBound(const TVector3f& P, float MaxDist, float& Boun
     const double dx = double(g.X) - i, dy = double(g.Y) - j, dz = double(g.Z) - k;
     return static_cast<float>((std::sqrt(dx * dx + dy * dy + dz * dz) + std::sqrt(3.0) / 2) * CellSize);
   };
-  auto occupied = [&](int32_t i, int32_t j, int32_t k) { return CellAt(i, j, k) != nullptr; };
+  auto occupied = [&](int32_t i, int32_t j, int32_t k) { return CellInUse(i, j, k); };
   if (occupied(c.X, c.Y, c.Z)) {
     Bound = bound(c.X, c.Y, c.Z);
     return true;

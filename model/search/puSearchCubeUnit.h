@@ -199,7 +199,9 @@ class TSearchCube3D : public TObject {
   // not touched.
   bool CellInUse(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
-    return n >= 0 && CellAtIndex(n) != nullptr;
+    if (n < 0) return false;
+    if (!Bricked_) return InUse_[size_t(n >> 6)] >> (n & 63) & 1;
+    return CellAtIndex(n) != nullptr;
   }
   const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
@@ -372,6 +374,9 @@ class TSearchCube3D : public TObject {
   bool Bricked_ = false;
   std::vector<std::unique_ptr<TBrick>> Bricks_;
   std::vector<uint8_t> BlockCells_;
+  // A dense table's cells in use, a bit each, so that a search can tell
+  // them apart from compact memory.
+  std::vector<uint64_t> InUse_;
   std::vector<TBlockBox> BlockBoxes_;
   int32_t NB_[3] = {0, 0, 0};
   int32_t Lo_[3] = {0, 0, 0};
