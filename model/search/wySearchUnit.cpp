@@ -110,6 +110,22 @@ inline float BoxSqrDistanceBelow(const TVector3f& P, const TEntryBox& B) {
   return s * (1 - 1e-5f);
 }
 
+// Whether a measure of the facet that answered its cap Cap shows the facet
+// no nearer than Cap. It does unless the plane distance stopped it; then
+// the plane distance must show it: inside the triangle the measure is the
+// plane distance, and beside it the distance to a corner or an edge is at
+// least the plane distance less what a normal of a bounded box allows (off
+// unit length by 5e-5, off perpendicular by 1e-4 per edge length). The box
+// diagonal bounds the edges.
+inline bool CapShowsBeyond(const TVector3f& P, const TFacetRecord& F, const TEntryBox& B, float Cap) {
+  const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(F.V[0])), Vector3fTo3d(F.Normal));
+  if (h * h < double(Cap)) return true;
+  double diagonal = 0;
+  for (int a = 0; a < 3; ++a) diagonal += (double(B.Hi[a]) - B.Lo[a]) * (double(B.Hi[a]) - B.Lo[a]);
+  const double g = std::fabs(h) * (1 - 1e-4) - 2e-4 * std::sqrt(diagonal);
+  return g > 0 && g * g * (1 - 1e-5) >= double(Cap);
+}
+
 }  // namespace
 
 struct TSearch3D::TCellTable {
@@ -444,6 +460,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
   }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
   const TCellTable* table = CurrentTable();
+  MeasuredRecords_.clear();
   const TFacetRecord* nearestRecord = nullptr;
   const double q = double(CellSize) * CellSize;
   double best;
@@ -469,26 +486,69 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
       const TFacetEntry* entries = table->Entries.data() + first;
       std::vector<float>& below = BoxDistances_;
       below.resize(count);
-      // The facet whose box lies nearest is measured first, without a cap:
-      // a facet whose box lies beyond that distance cannot be nearer than
-      // it, so it cannot be the answer of this cell and is passed over.
-      // The rest are then measured as before, in the cell's order.
       uint32_t probe = 0;
       for (uint32_t e = 0; e < count; ++e) {
         below[e] = BoxSqrDistanceBelow(P, entries[e].Box);
         if (below[e] < below[probe]) probe = e;
       }
-      float beyond = std::numeric_limits<float>::infinity();
-      if (count > 2) {
-        const TFacetRecord& r = table->Records[entries[probe].Record];
-        const float u =
-            PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
-        if (u < cap) beyond = u;
+      // Every facet in the cell's order, as the cell list gives them; a
+      // facet whose box lies beyond the cap could only answer the cap.
+      auto walkInOrder = [&] {
+        for (uint32_t e = 0; e < count; ++e) {
+          if (Nearest && below[e] > cap) continue;
+          const TFacetRecord& r = table->Records[entries[e].Record];
+          measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
+        }
+      };
+      // That walk keeps the first met of the cell's nearest facets
+      // (the lowest entry of the smallest distance) as long as that facet
+      // passes the cap it meets there. Found here directly: the nearest-box
+      // facet first, then only the facets whose box is no farther than the
+      // nearest so far; once a facet is the best, a facet no nearer than it
+      // cannot replace it.
+      const float limit = Nearest ? cap : std::numeric_limits<float>::infinity();
+      uint32_t at = count;
+      float atD = std::numeric_limits<float>::infinity();
+      auto consider = [&](uint32_t e) {
+        const uint32_t id = entries[e].Record;
+        // A facet measured in an earlier cell of this query can no longer
+        // replace the best (nor could it then), wherever it is met again.
+        std::vector<uint32_t>& seen = MeasuredRecords_;
+        if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+        seen.push_back(id);
+        const TFacetRecord& r = table->Records[id];
+        const float bound = std::min(limit, std::nextafter(atD, std::numeric_limits<float>::infinity()));
+        const float c = std::min(bound, std::numeric_limits<float>::max());
+        float d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], c, r.V[1], r.V[2]);
+        // Below its cap the measure is exact; a facet the cap leaves in doubt
+        // is measured in full.
+        if (d == c && !CapShowsBeyond(P, r, entries[e].Box, c))
+          d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
+        if (d < atD || (d == atD && e < at)) atD = d, at = e;
+      };
+      if (count && below[probe] < limit) {
+        consider(probe);
+        for (uint32_t e = 0; e < count; ++e)
+          if (e != probe && below[e] < limit && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
       }
-      for (uint32_t e = 0; e < count; ++e) {
-        if (e != probe && (below[e] > beyond || (Nearest && below[e] > cap))) continue;
-        const TFacetRecord& r = table->Records[entries[e].Record];
-        measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
+      if (at == count || !(atD < limit)) {
+        // Nothing here is nearer than the facet found before; without one
+        // yet, the cap may still admit a farther facet at its own value.
+        if (!Nearest) walkInOrder();
+        return;
+      }
+      // The walk admits the facet at its distance when the cap it meets,
+      // the distance of an earlier and farther facet or the first cap, lies
+      // above both that distance and the facet's plane distance.
+      const TFacetRecord& r = table->Records[entries[at].Record];
+      const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(r.V[0])), Vector3fTo3d(r.Normal));
+      if (atD < cap && h * h < double(std::nextafter(atD, std::numeric_limits<float>::infinity())) &&
+          double(atD) / q < Best) {
+        Best = double(atD) / q;
+        Nearest = r.Facet;
+        nearestRecord = &r;
+      } else {
+        walkInOrder();
       }
     } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
       for (void* item : *list) {
@@ -573,7 +633,9 @@ float TSearch3D::DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet,
     distance = std::sqrt(best);
   }
   double sign = h < 0 ? -1 : 1;
-  if (distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
+  // Inside the facet the plane decides; only a corner or an edge reads the
+  // links, which lie far from the search's own tables.
+  if (LastRegion != 0 && distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
     if (LastRegion >= 1 && LastRegion <= 3) {
       const TSysVertex* corner = Facet->Vertex[LastRegion - 1];
       TVector3d sum{0, 0, 0};

@@ -151,6 +151,7 @@ class TSearch3D : public TObject {
   float DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
                             const TVector3f* Corners, float MaxDist);
   std::vector<float> BoxDistances_;
+  std::vector<uint32_t> MeasuredRecords_;  // of the current closest-facet query
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;
