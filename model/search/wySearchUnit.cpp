@@ -169,8 +169,12 @@ struct TSearch3D::TCellTable {
   // The entries of grid cell n are [Start[n], Start[n + 1]): Items for
   // vertex and point grids, Entries and their Records for facet grids.
   std::vector<uint32_t> Start;
-  std::vector<void*> Items;
-  std::vector<TVector3f> Positions;  // beside Items
+  // An item with its entered position, read together.
+  struct TPointEntry {
+    TVector3f Position;
+    void* Item;
+  };
+  std::vector<TPointEntry> Items;
   std::vector<TFacetEntry> Entries;
   std::vector<TFacetRecord> Records;
 };
@@ -394,16 +398,13 @@ void TSearch3D::RebuildTable() {
   t.Start.resize(g.Cells.size() + 1);
   t.Items.clear();
   t.Items.reserve(total);
-  t.Positions.clear();
-  t.Positions.reserve(total);
   for (size_t c = 0; c < g.Cells.size(); ++c) {
     t.Start[c] = static_cast<uint32_t>(t.Items.size());
     if (const TCubeRefList* list = g.Cells[c])
       for (void* item : *list) {
         TVector3f p{0, 0, 0};
         ItemPosition(item, p);
-        t.Items.push_back(item);
-        t.Positions.push_back(p);
+        t.Items.push_back({p, item});
       }
   }
   t.Start[g.Cells.size()] = static_cast<uint32_t>(t.Items.size());
@@ -429,7 +430,7 @@ template <class Visit>
 void TSearch3D::ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit) {
   if (Table) {
     for (uint32_t e = Table->Start[Cell], end = Table->Start[Cell + 1]; e < end; ++e)
-      visit(Table->Items[e], Table->Positions[e]);
+      visit(Table->Items[e].Item, Table->Items[e].Position);
   } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
     for (void* item : *list) {
       TVector3f p{0, 0, 0};
@@ -760,14 +761,31 @@ void TSearch3D::CollectWithin(const TVector3f& P, TList& List, float Radius) {
   const TVector3f pg = Scaled(P, CellSize);
   const double p[3] = {pg.X, pg.Y, pg.Z};
   const float r2 = Radius * Radius;
-  ForEachCellInRadius(TpuBoundBox3i{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ}, p, double(Radius / CellSize),
-                      [&](int32_t i, int32_t j, int32_t k) {
-                        const int64_t n = g.CellIndex(i, j, k);
-                        if (n < 0) return;
-                        ForEachInCell(table, size_t(n), [&](void* Item, const TVector3f& Position) {
-                          if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
-                        });
-                      });
+  const TpuBoundBox3i box{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
+  const double r = double(Radius / CellSize);
+  auto collect = [&](void* Item, const TVector3f& Position) {
+    if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
+  };
+  if (!table) {
+    ForEachCellInRadius(box, p, r, [&](int32_t i, int32_t j, int32_t k) {
+      const int64_t n = g.CellIndex(i, j, k);
+      if (n >= 0) ForEachInCell(nullptr, size_t(n), collect);
+    });
+  } else {
+    // The cells do not depend on each other: their offsets, then their
+    // entries, are asked for all at once, so the misses overlap.
+    std::vector<uint32_t>& cells = CellScratch_;
+    cells.clear();
+    ForEachCellInRadius(box, p, r, [&](int32_t i, int32_t j, int32_t k) {
+      const int64_t n = g.CellIndex(i, j, k);
+      if (n < 0) return;
+      cells.push_back(uint32_t(n));
+      __builtin_prefetch(&table->Start[size_t(n)]);
+    });
+    for (uint32_t n : cells)
+      if (table->Start[n] != table->Start[n + 1]) __builtin_prefetch(&table->Items[table->Start[n]]);
+    for (uint32_t n : cells) ForEachInCell(table, n, collect);
+  }
   SortUniquePointers(List);
 }
 

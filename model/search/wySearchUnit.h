@@ -153,6 +153,7 @@ class TSearch3D : public TObject {
                             const TVector3f* Corners, float MaxDist);
   std::vector<float> BoxDistances_;
   std::vector<uint32_t> MeasuredRecords_;  // of the current closest-facet query
+  std::vector<uint32_t> CellScratch_;
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;
