@@ -103,6 +103,46 @@ void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, TSysVertexObject
   }
 }
 
+// A bound of the curve's speed |dC/dt| over the parameters the sampling
+// walks: for the Bezier and B-spline windows the derivative is a convex
+// combination of (multiples of) the control differences on [0, 1]; for the
+// Catmull-Rom window, which may run on to kMaxRunOn, the bound of its
+// power-basis derivative there.
+double SpeedBound(TWindowBasis Basis, const TVector3d (&W)[4]) {
+  const auto length = [](const TVector3d& v) { return VectorLength3d(v); };
+  const TVector3d d0 = VectorSub3d(W[1], W[0]), d1 = VectorSub3d(W[2], W[1]), d2 = VectorSub3d(W[3], W[2]);
+  switch (Basis) {
+    case TWindowBasis::Bezier:
+      return 3 * std::max({length(d0), length(d1), length(d2)});
+    case TWindowBasis::BSpline:
+      return std::max({length(d0), length(d1), length(d2)});
+    case TWindowBasis::CatmullRom: {
+      // C'(t) = B + 2 C t + 3 D t^2 with the power-basis coefficients of
+      // the window polynomial.
+      const TVector3d b = VectorScale3d(VectorSub3d(W[2], W[0]), 0.5);
+      const TVector3d c = VectorScale3d(VectorAdd3d(VectorSub3d(VectorScale3d(W[0], 2), VectorScale3d(W[1], 5)),
+                                                    VectorSub3d(VectorScale3d(W[2], 4), W[3])),
+                                        0.5);
+      const TVector3d d = VectorScale3d(
+          VectorAdd3d(VectorSub3d(VectorScale3d(W[1], 3), W[0]), VectorSub3d(W[3], VectorScale3d(W[2], 3))), 0.5);
+      const double T = kMaxRunOn;
+      return length(b) + 2 * length(c) * T + 3 * length(d) * T * T;
+    }
+  }
+  return 0;
+}
+
+// How many of the following parameter steps certainly stay short of a
+// spacing that is Gap away when each step moves at most Move: one step and a
+// thousandth are kept in hand for the rounding of the parameters and of the
+// distances.
+int64_t StepsShort(double Gap, double Move) {
+  if (!(Move > 0) || !(Gap > 0)) return 0;
+  const double steps = std::floor(0.999 * Gap / Move) - 1;
+  if (!(steps >= 1)) return 0;
+  return static_cast<int64_t>(std::min(steps, 1e9));
+}
+
 // Sampling of the window kinds; E is the control list as it stands.
 void EvaluateWindows(const TqeSpline& S, TWindowBasis Basis, double& Length, TSysVertexObjectList& Points,
                      float Value) {
@@ -129,15 +169,42 @@ void EvaluateWindows(const TqeSpline& S, TWindowBasis Basis, double& Length, TSy
     Length += L;
     TVector3d last = curve(0.0);
     Emit(Points, last, flags);
+    // Within one parameter step the curve moves at most speed * step, so
+    // the steps that cannot reach the spacing yet are taken without
+    // evaluating the curve; the parameters and the points are the same.
+    const double move = SpeedBound(Basis, W) * step;
+    // What the rounding of a point and of its distance may amount to.
+    double extent = 1;
+    for (const TVector3d& c : W) extent = std::max({extent, std::fabs(c.X), std::fabs(c.Y), std::fabs(c.Z)});
+    const double slack = 1e-12 * extent;
+    // A step that is a float has at most 24 significant bits, so n steps
+    // add up to n * step exactly while that needs at most the 53 bits of a
+    // double; for steps of at least 2^-26 it does up to beyond kMaxRunOn,
+    // and the steps taken blind are counted instead of added.
+    const bool counted = step >= 0x1p-26;
     double t = 0;
+    int64_t n = 0;
     for (int64_t k = 1; k < r; ++k) {
       TVector3d p;
       bool reached = false;
+      int64_t blind = 0;
       while (!reached) {
-        t += step;
+        if (counted) {
+          n += 1 + blind;
+          blind = 0;
+          t = static_cast<double>(n) * step;
+        } else {
+          t += step;
+        }
         if ((limitedToSpan && t >= 1) || t > kMaxRunOn) break;
+        if (blind > 0) {
+          --blind;
+          continue;
+        }
         p = curve(t);
-        reached = Distance(p, last) >= spacing;
+        const double d = Distance(p, last);
+        reached = d >= spacing;
+        blind = StepsShort(spacing - d - slack, move);
       }
       if (!reached) break;
       Emit(Points, p, flags);

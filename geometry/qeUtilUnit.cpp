@@ -102,26 +102,72 @@ class TOpenSides {
   }
 
  private:
-  // Each vertex in list order numbers itself in its flag word and meets the
-  // sides to its neighbours not numbered yet, in the order of its facet
-  // list and their corners; a side met by two facets of the same winding
-  // is refused as the edge list refuses it. The flags come back afterwards.
+  // Whether every side at V is met by exactly two facets of opposite
+  // winding: each facet at V is a proper triangle holding V once, the
+  // corners that follow V in the facets are all different, and the corners
+  // that precede V are the same set. Such a vertex has no open side and no side that the edge
+  // list refuses, and neither has any side to it, whichever end the walk
+  // meets first; the walk passes it by without looking at its neighbours.
+  static bool Closed(const TSysVertex* v) {
+    constexpr int kMaxFan = 16;
+    const TSysVertex* after[kMaxFan];
+    const TSysVertex* before[kMaxFan];
+    int n = 0;
+    for (const TSysFacet* f : *v->Facets) {
+      if (n == kMaxFan) return false;
+      const TSysVertex* a = f->Vertex[0];
+      const TSysVertex* b = f->Vertex[1];
+      const TSysVertex* c = f->Vertex[2];
+      if (a == nullptr || b == nullptr || c == nullptr || a == b || b == c || a == c) return false;
+      if (a == v) {
+        after[n] = b, before[n] = c;
+      } else if (b == v) {
+        after[n] = c, before[n] = a;
+      } else if (c == v) {
+        after[n] = a, before[n] = b;
+      } else {
+        return false;
+      }
+      ++n;
+    }
+    // With the corners after V all different, each found among the n
+    // corners before V, those are all different too and the sets are equal.
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j)
+        if (after[j] == after[i]) return false;
+      int j = 0;
+      while (j < n && before[j] != after[i]) ++j;
+      if (j == n) return false;
+    }
+    return true;
+  }
+
+  // Each vertex in list order meets the sides to its neighbours not walked
+  // yet, in the order of its facet list and their corners; a side met by two
+  // facets of the same winding is refused as the edge list refuses it. Only
+  // the vertices that are not closed are walked (their flag words number
+  // them meanwhile and come back afterwards): a side to a closed vertex
+  // adds nothing and refuses nothing.
   void Walk(TSysModel& model) {
+    std::vector<TSysVertex*> open;
+    for (TSysVertex* v : model.Vertices)
+      if (v->Facets != nullptr && !Closed(v)) open.push_back(v);
     std::vector<uint32_t> saved;
-    saved.reserve(static_cast<size_t>(model.Vertices.Count));
-    for (TSysVertex* v : model.Vertices) {
+    saved.reserve(open.size());
+    for (TSysVertex* v : open) {
       saved.push_back(v->Flags);
       v->Flags = 0;
     }
     struct TRestore {
-      TSysModel& Model;
+      const std::vector<TSysVertex*>& Open;
       const std::vector<uint32_t>& Saved;
       ~TRestore() {
-        size_t i = 0;
-        for (TSysVertex* v : Model.Vertices)
-          if (i < Saved.size()) v->Flags = Saved[i++];
+        for (size_t i = 0; i < Open.size(); ++i) Open[i]->Flags = Saved[i];
       }
-    } restore{model, saved};
+    } restore{open, saved};
+    std::vector<TSysVertex*> sorted(open);
+    std::sort(sorted.begin(), sorted.end());
+    const auto walked = [&](const TSysVertex* q) { return std::binary_search(sorted.begin(), sorted.end(), q); };
 
     struct TJoined {
       TSysVertex* Other;
@@ -130,16 +176,15 @@ class TOpenSides {
     };
     std::vector<TJoined> joined;
     int32_t b = 0;
-    for (TSysVertex* v : model.Vertices) {
+    for (TSysVertex* v : open) {
       ++b;
       v->Flags = static_cast<uint32_t>(b);
-      if (v->Facets == nullptr) continue;
       joined.clear();
       for (TSysFacet* f : *v->Facets) {
         const int iv = f->IndexOfVertex(v);
         for (int i = 0; i < 3; ++i) {
           TSysVertex* q = f->Vertex[i];
-          if (i == iv || q == nullptr || q == v || q->Facets == nullptr) continue;
+          if (i == iv || q == nullptr || q == v || q->Facets == nullptr || !walked(q)) continue;
           const int32_t mark = static_cast<int32_t>(q->Flags);
           if (mark > 0) continue;
           TJoined* side = nullptr;

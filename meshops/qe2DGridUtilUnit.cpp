@@ -15,19 +15,38 @@ TvoTVector2fClass* TexOf(const TSysVertex* V) { return static_cast<TvoTVector2fC
 
 }  // namespace
 
-Tqe2DGrid::Tqe2DGrid(int32_t Rows, int32_t Cols) {
+Tqe2DGrid::Tqe2DGrid(int32_t Rows, int32_t Cols, bool OneBlock) {
   if (Rows <= 0 || Cols <= 0) return;
   rows = Rows;
   cols = Cols;
   nodes.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
+  if (OneBlock) {
+    block = std::allocator<TSysVertex>().allocate(nodes.size());
+    for (; blockCount < nodes.size(); ++blockCount)
+      nodes[blockCount] = std::construct_at(block + blockCount, kGridNeverSet, kGridNeverSet, kGridNeverSet);
+  }
   for (TSysVertex*& n : nodes) {
-    n = new TSysVertex(kGridNeverSet, kGridNeverSet, kGridNeverSet);
+    if (!n) n = new TSysVertex(kGridNeverSet, kGridNeverSet, kGridNeverSet);
     n->Tag = gaUnassigned;
     n->Value = 1.0f;
   }
 }
 
-Tqe2DGrid::~Tqe2DGrid() { FreeUnusedNodes(); }
+Tqe2DGrid::~Tqe2DGrid() {
+  FreeUnusedNodes();
+  if (!block) return;
+  for (size_t k = 0; k < blockCount; ++k) {
+    FreeTexCoord(block + k);
+    std::destroy_at(block + k);
+  }
+  std::allocator<TSysVertex>().deallocate(block, blockCount);
+}
+
+void Tqe2DGrid::FreeNode(TSysVertex*& Node) {
+  FreeTexCoord(Node);
+  if (!block) delete Node;
+  Node = nullptr;
+}
 
 void Tqe2DGrid::Clear() {
   nodes.clear();
@@ -41,20 +60,19 @@ void Tqe2DGrid::FreeTexCoord(TSysVertex* Node) {
 }
 
 void Tqe2DGrid::FreeNodes() {
-  for (TSysVertex*& n : nodes) {
-    if (!n) continue;
-    FreeTexCoord(n);
-    delete n;
-    n = nullptr;
-  }
+  for (TSysVertex*& n : nodes)
+    if (n) FreeNode(n);
 }
 
 void Tqe2DGrid::FreeUnusedNodes() {
   for (TSysVertex*& n : nodes) {
     if (!n) continue;
+    if (n->Tag != gaModelVertex || block) {
+      FreeNode(n);
+      continue;
+    }
     // A model vertex keeps no pointer into work data that is about to go.
     FreeTexCoord(n);
-    if (n->Tag != gaModelVertex) delete n;
     n = nullptr;
   }
 }
@@ -64,11 +82,12 @@ void Tqe2DGrid::FreeNodesAndModelVertices(TSysModel& Model) {
   if (!Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex*& n : nodes) {
     if (!n) continue;
+    if (n->Tag != gaModelVertex || block) {
+      FreeNode(n);
+      continue;
+    }
     FreeTexCoord(n);
-    if (n->Tag == gaModelVertex)
-      Model.DeleteVertex(n, /*DeleteIsolated=*/false);
-    else
-      delete n;
+    Model.DeleteVertex(n, /*DeleteIsolated=*/false);
     n = nullptr;
   }
 }
@@ -196,7 +215,7 @@ void Tqe2DGrid::SetColour(int32_t Row, int32_t Col, uint32_t Colour, int32_t& Er
 }
 
 void Tqe2DGrid::Smooth(int32_t Window, bool Wrap) {
-  Tqe2DGrid copy(rows, cols);
+  Tqe2DGrid copy(rows, cols, /*OneBlock=*/true);
   int32_t err = 0;
   for (int32_t i = 0; i < rows; ++i)
     for (int32_t j = 0; j < cols; ++j) {

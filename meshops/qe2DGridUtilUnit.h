@@ -32,8 +32,11 @@ class Tqe2DGrid : public TObject {
  public:
   // Every node at the never-set marker, assign value -1, weight 1. Sizes
   // below 0 make an empty grid; the caller bounds the size (the table is
-  // Rows x Cols nodes).
-  Tqe2DGrid(int32_t Rows, int32_t Cols);
+  // Rows x Cols nodes). With OneBlock the nodes are made in one block, which
+  // costs a fraction of making each one on its own on a large grid; none of
+  // them may then become a model vertex, and freeing a node only forgets it
+  // (and frees its texture coordinate) until the grid goes.
+  Tqe2DGrid(int32_t Rows, int32_t Cols, bool OneBlock = false);
   // Frees the nodes that did not become model vertices.
   ~Tqe2DGrid() override;
   Tqe2DGrid(const Tqe2DGrid&) = delete;
@@ -102,7 +105,13 @@ class Tqe2DGrid : public TObject {
   TSysVertex* Checked(int32_t Row, int32_t Col, int32_t& Err) const;
   static void FreeTexCoord(TSysVertex* Node);
 
+  // Frees one node: in a block it only leaves the table.
+  void FreeNode(TSysVertex*& Node);
+
   int32_t rows = 0;
   int32_t cols = 0;
   std::vector<TSysVertex*> nodes;
+  // The block of a grid made with OneBlock, with its node count.
+  TSysVertex* block = nullptr;
+  size_t blockCount = 0;
 };

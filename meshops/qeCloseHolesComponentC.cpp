@@ -117,8 +117,9 @@ int32_t TqeCloseHolesComponentC::Execute() {
   }
   model_ = OModel;
   TSysModel backup;
-  backup.Assign(*model_, 0, /*CopySplineModels=*/true);
+  if (RestoreOnFailure) backup.Assign(*model_, 0, /*CopySplineModels=*/true);
   const auto restore = [&] {
+    if (!RestoreOnFailure) return;
     model_->Assign(backup, 0, /*CopySplineModels=*/true);
     model_->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(model_, model_->Boundaries);
@@ -390,11 +391,12 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
   w.Cols = static_cast<int32_t>(cols);
   w.MinX = -std::nearbyint(static_cast<float>(extentX));
   w.MinZ = -std::nearbyint(static_cast<float>(extentZ));
-  w.PosX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
-  w.PosZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
+  // Only the result's nodes become model vertices.
+  w.PosX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
+  w.PosZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
   w.Result = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
-  w.TanX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
-  w.TanZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
+  w.TanX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
+  w.TanZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
   RasteriseBoundary(w, *w.PosX, *w.TanX);
   RasteriseBoundary(w, *w.PosZ, *w.TanZ);
   status_ = 2;

@@ -368,6 +368,112 @@ TEST(CurveSamples, SamplingEdgeCases) {
   }
 }
 
+// The equidistant walk of one window, looking at the curve after every
+// parameter step: the walk of the sampling must land on the same points
+// however many steps it takes without looking.
+std::vector<TVector3f> SteppedWalk(const std::vector<TVector3f>& P, char Kind, float Value, float Step) {
+  struct TD {
+    double X, Y, Z;
+  };
+  TD W[4];
+  for (int k = 0; k < 4; ++k) W[k] = {P[size_t(k)].X, P[size_t(k)].Y, P[size_t(k)].Z};
+  const auto curve = [&](double t) {
+    const double t2 = t * t, t3 = t2 * t, u = 1 - t;
+    double a, b, c, d;
+    if (Kind == 'z') {
+      a = u * u * u, b = 3 * t * u * u, c = 3 * t2 * u, d = t3;
+    } else if (Kind == 'b') {
+      a = u * u * u / 6, b = (3 * t3 - 6 * t2 + 4) / 6, c = (-3 * t3 + 3 * t2 + 3 * t + 1) / 6, d = t3 / 6;
+    } else {
+      a = (-t3 + 2 * t2 - t) / 2, b = (3 * t3 - 5 * t2 + 2) / 2, c = (-3 * t3 + 4 * t2 + t) / 2, d = (t3 - t2) / 2;
+    }
+    return TD{a * W[0].X + b * W[1].X + c * W[2].X + d * W[3].X, a * W[0].Y + b * W[1].Y + c * W[2].Y + d * W[3].Y,
+              a * W[0].Z + b * W[1].Z + c * W[2].Z + d * W[3].Z};
+  };
+  const auto dist = [](const TD& p, const TD& q) {
+    const double x = p.X - q.X, y = p.Y - q.Y, z = p.Z - q.Z;
+    return std::sqrt(x * x + y * y + z * z);
+  };
+  const auto single = [](const TD& p) { return TVector3f{float(p.X), float(p.Y), float(p.Z)}; };
+  double L = 0;
+  TD previous = curve(0.0);
+  for (int i = 1; i < 20; ++i) {
+    const TD q = curve(double(i) / 20);
+    L += dist(q, previous);
+    previous = q;
+  }
+  const int64_t r = int64_t(std::trunc(L / Value + 1));
+  const double spacing = L / double(r), step = Step;
+  TD last = curve(0.0);
+  std::vector<TVector3f> out = {single(last)};
+  double t = 0;
+  for (int64_t k = 1; k < r; ++k) {
+    TD p{};
+    bool reached = false;
+    while (!reached) {
+      t += step;
+      if ((Kind != 'c' && t >= 1) || t > 2) break;
+      p = curve(t);
+      reached = dist(p, last) >= spacing;
+    }
+    if (!reached) break;
+    out.push_back(single(p));
+    last = p;
+  }
+  return out;
+}
+
+TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
+  const struct {
+    char kind;  // z Bezier, b B-spline, c Catmull-Rom
+    std::vector<TVector3f> points;
+    float spacing;
+    float step = 1e-4f;
+  } cases[] = {
+      {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.05f},
+      // Other parameter steps.
+      {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.05f, 3.3e-5f},
+      {'z', {{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.3f, 0.0137f},
+      // Standing still at both ends, and doubling back through a cusp.
+      {'z', {{0, 0, 0}, {0, 0, 0}, {4, 1, 0}, {4, 1, 0}}, 0.02f},
+      {'z', {{0, 0, 0}, {6, 0, 0}, {-6, 0, 0}, {1, 0, 0}}, 0.01f},
+      // Far from the origin at a fine spacing, and tiny.
+      {'z', {{5000, -3000, 200}, {5000.5f, -3000, 200}, {5001, -2999.5f, 200}, {5001, -2999, 200.2f}}, 0.003f},
+      {'z', {{0, 0, 0}, {1e-3f, 0, 0}, {1e-3f, 1e-3f, 0}, {2e-3f, 1e-3f, 1e-4f}}, 2e-5f},
+      // A spacing of the whole span, and one above it.
+      {'z', {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, 1.0f},
+      {'z', {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, 9.0f},
+      {'b', {{0, 0, 0}, {3, 1, 0}, {5, -2, 1}, {9, 0, 2}}, 0.03f},
+      // Catmull-Rom runs on past its span while the spacing is not reached.
+      {'c', {{0, 0, 0}, {1, 0, 0}, {1.5f, 0.2f, 0}, {-8, 5, 3}}, 0.04f},
+      {'c', {{0, 0, 0}, {1, 0, 0}, {1.2f, 0, 0}, {1.3f, 0, 0}}, 0.05f},
+      // A span that comes back to where it starts leaves its spacing to the
+      // run on.
+      {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.15f},
+      {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0.2f, 0}}, 0.15f},
+      {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.02f},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TqeSpline> s;
+    if (c.kind == 'z') s = MakeCurve<TqeBezierSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
+    if (c.kind == 'b') s = MakeCurve<TqeUNBSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
+    if (c.kind == 'c') s = MakeCurve<TqeCatmullRomSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
+    s->SetAutoEndPoints(/*Value=*/false);
+    s->ParameterStep = c.step;
+    std::vector<TVector3f> got = Sample(*s, c.spacing);
+    // The walk's points and then the window's end point.
+    ASSERT_FALSE(got.empty());
+    got.pop_back();
+    const std::vector<TVector3f> want = SteppedWalk(c.points, c.kind, c.spacing, c.step);
+    ASSERT_EQ(got.size(), want.size()) << c.kind << " " << c.spacing;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].X, want[i].X) << c.kind << " " << c.spacing << " point " << i;
+      EXPECT_EQ(got[i].Y, want[i].Y) << c.kind << " " << c.spacing << " point " << i;
+      EXPECT_EQ(got[i].Z, want[i].Z) << c.kind << " " << c.spacing << " point " << i;
+    }
+  }
+}
+
 TEST(CurveSamples, SamplesCarryTheFlagsOfAControlPointOfTheirSpan) {
   auto s = std::make_unique<TqeCatmullRomSpline>();
   TSysVertexObjectList source(true);

@@ -133,6 +133,25 @@ void MakeBowtie(TSysModel& m, bool fold, bool facing) {
   facing ? m.AddFacet(v, d, c) : m.AddFacet(v, c, d);
 }
 
+// N triangles around a hub: closed, a bipyramid with a second hub below;
+// open, a fan over less than a turn.
+void MakeFan(TSysModel& m, int n, bool closed) {
+  TSysVertex* top = m.AddVertex({0, 0, 1});
+  TSysVertex* bottom = closed ? m.AddVertex({0, 0, -1}) : nullptr;
+  std::vector<TSysVertex*> rim;
+  const int count = closed ? n : n + 1;
+  for (int k = 0; k < count; ++k) {
+    const double a = (closed ? 2 * M_PI : 1.5 * M_PI) * k / n;
+    rim.push_back(m.AddVertex({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0}));
+  }
+  for (int k = 0; k < n; ++k) {
+    TSysVertex* a = rim[static_cast<size_t>(k)];
+    TSysVertex* b = rim[static_cast<size_t>((k + 1) % count)];
+    m.AddFacet(top, a, b);
+    if (bottom) m.AddFacet(bottom, b, a);
+  }
+}
+
 TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
   // Without an edge list the open sides are found without building one;
   // the loops must be those of the edge list walk: the same vertices, order,
@@ -163,6 +182,9 @@ TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
       {"bowtie", [](TSysModel& m) { MakeBowtie(m, /*fold=*/false, /*facing=*/false); }, {6}},
       {"bowtie folded", [](TSysModel& m) { MakeBowtie(m, /*fold=*/true, /*facing=*/false); }, {6}},
       {"bowtie facing apart", [](TSysModel& m) { MakeBowtie(m, /*fold=*/false, /*facing=*/true); }, {3, 3}},
+      // Hubs of more facets than a vertex is usually looked at with.
+      {"closed bipyramid of 20 sides", [](TSysModel& m) { MakeFan(m, 20, /*closed=*/true); }, {}},
+      {"open fan of 20", [](TSysModel& m) { MakeFan(m, 20, /*closed=*/false); }, {22}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

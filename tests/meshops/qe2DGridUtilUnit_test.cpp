@@ -25,8 +25,13 @@ void SetRing(Tqe2DGrid& g, int lo, int hi) {
 
 }  // namespace
 
-TEST(HoleGrid, AccessOutsideChangesNothingAndAnswersEmpty) {
-  Tqe2DGrid g(3, 4);
+// Both kinds of node storage answer alike; the texture coordinates of
+// nodes in one block are freed with the grid (the leak check sees them).
+class HoleGridStorage : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(NodesOnTheirOwnOrInOneBlock, HoleGridStorage, testing::Bool());
+
+TEST_P(HoleGridStorage, AccessOutsideChangesNothingAndAnswersEmpty) {
+  Tqe2DGrid g(3, 4, /*OneBlock=*/GetParam());
   struct Cell {
     int r, c;
   } outside[] = {{-1, 0}, {0, -1}, {3, 0}, {0, 4}};
@@ -72,15 +77,21 @@ TEST(HoleGrid, AccessOutsideChangesNothingAndAnswersEmpty) {
   EXPECT_EQ(g.GetTexCoord(0, 1, err).X, 0.0f);
   g.SetTexCoord(0, 1, {0.5f, 0.25f}, err);
   EXPECT_EQ(g.GetTexCoord(0, 1, err).Y, 0.25f);
+  // Freed nodes leave the table.
+  g.SetTexCoord(2, 2, {0.5f, 0.25f}, err);
+  g.FreeNodes();
+  EXPECT_EQ(g.GetNode(2, 2, err), nullptr);
+  EXPECT_THROW(g.GetAssign(2, 2, err), Exception);
+  g.SetTexCoord(1, 2, {0.5f, 0.25f}, err);
 }
 
 // Window 3: a node whose window holds only never-set nodes becomes
 // unassigned; a node at (-1, -1, -1) counts as set; the border rows and
 // columns stay as they were without wrap-round, and wrap round with it.
-TEST(HoleGrid, SmoothAveragesTheSetNodesOfTheWindow) {
+TEST_P(HoleGridStorage, SmoothAveragesTheSetNodesOfTheWindow) {
   for (bool wrap : {false, true}) {
     SCOPED_TRACE(wrap ? "wrap" : "no wrap");
-    Tqe2DGrid g(5, 6);
+    Tqe2DGrid g(5, 6, /*OneBlock=*/GetParam());
     int32_t err = 0;
     g.SetPosition(1, 1, {3, 3, 3}, err);
     g.SetTexCoord(1, 1, {0.6f, 0.3f}, err);
@@ -109,8 +120,8 @@ TEST(HoleGrid, SmoothAveragesTheSetNodesOfTheWindow) {
 // Started inside a closed ring the fill stays in and counts the enclosed
 // nodes; started outside it reaches the border and leaks, which the caller
 // undoes. A large open grid fills without deep recursion.
-TEST(HoleGrid, FloodFillStaysInsideARingOrLeaks) {
-  Tqe2DGrid g(12, 10);
+TEST_P(HoleGridStorage, FloodFillStaysInsideARingOrLeaks) {
+  Tqe2DGrid g(12, 10, /*OneBlock=*/GetParam());
   SetRing(g, 2, 8);
   int32_t count = 0, err = 0;
   bool inside = true;
