@@ -280,6 +280,8 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
     sub.Facets.GetMeanEdgeLength(subMean);
     TqeCloseHolesComponentC c;
     setUp(c);
+    // A failed run's region is thrown away.
+    c.RestoreOnFailure = false;
     // The cell is measured by the whole model's mean side, as a run on it
     // would measure it.
     if (subMean > 0 && mean > 0) c.PercentageEdgeLength *= mean / subMean;

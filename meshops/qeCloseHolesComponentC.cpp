@@ -117,8 +117,9 @@ int32_t TqeCloseHolesComponentC::Execute() {
   }
   model_ = OModel;
   TSysModel backup;
-  backup.Assign(*model_, 0, /*CopySplineModels=*/true);
+  if (RestoreOnFailure) backup.Assign(*model_, 0, /*CopySplineModels=*/true);
   const auto restore = [&] {
+    if (!RestoreOnFailure) return;
     model_->Assign(backup, 0, /*CopySplineModels=*/true);
     model_->BuildVertexFacetLinks(/*UsePool=*/true);
     BuildBoundaryLoops(model_, model_->Boundaries);

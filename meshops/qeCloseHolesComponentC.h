@@ -73,6 +73,10 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   TkuDecimationBType DecimationType = dtPercentage;
   bool ColorAddedFacets = false;
   bool DecimateRefine = false;
+  // False: a failed run leaves the model as far as it came, and no backup
+  // of it is made; for callers that run on a copy of their own and throw it
+  // away after a failure.
+  bool RestoreOnFailure = true;
 
   static void DeclareProperties(TPropertyTable<TqeCloseHolesComponentC>& p) {
     WB_FIELD(SmoothGrid);
