@@ -246,7 +246,9 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
   if (Model == nullptr) return;
   // Links that exist are current: the editing operations keep them so.
   if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
-  BuildBoundaryLoops(Model, Model->Boundaries);
+  // Only the mean side is needed of the side statistics.
+  float mean = 0;
+  BuildBoundaryLoops(Model, Model->Boundaries, mean);
   const std::vector<TLoopPositions> copies = CopyLoops(Model->Boundaries);
   // The largest loop is known by its copy: the runs rebuild the model's loops.
   int32_t largest = -1;
@@ -258,9 +260,6 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
       ++i;
     }
   }
-  // Only the mean side is needed: a pass over the model's facets less.
-  float mean = 0;
-  Model->Facets.GetMeanEdgeLength(mean);
   const auto setUp = [](TqeCloseHolesComponentC& c) {
     c.SkipLargest = false;
     c.ExtendSelection = false;
