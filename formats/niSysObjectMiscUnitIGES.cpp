@@ -134,7 +134,7 @@ TSysObjectCurveOnParametricSurface* TrimmingCurve(TSysObject* Created) {
   std::unique_ptr<TSysObject> owned(Created);
   auto* curve = dynamic_cast<TSysObjectCurveOnParametricSurface*>(owned.get());
   if (curve == nullptr) throw EIGESError("IGES import error: Trimming curve must be CurveOnParametricSurface");
-  owned.release();
+  static_cast<void>(owned.release());  // the caller owns the curve now
   return curve;
 }
 

@@ -72,7 +72,7 @@ using TniVRMLNodeList = std::vector<TniVRMLNodePtr>;
 // (and for nil).
 int32_t GetKind(const TniVRMLNode* Node);
 
-class TniVRMLNode_Coordinate : public TniVRMLNode {
+class TniVRMLNode_Coordinate : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -80,7 +80,7 @@ class TniVRMLNode_Coordinate : public TniVRMLNode {
   TVectorArray points;
 };
 
-class TniVRMLNode_TextureCoordinate : public TniVRMLNode {
+class TniVRMLNode_TextureCoordinate : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -88,7 +88,7 @@ class TniVRMLNode_TextureCoordinate : public TniVRMLNode {
   TVector2fArray points;
 };
 
-class TniVRMLNode_Color : public TniVRMLNode {
+class TniVRMLNode_Color : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -116,7 +116,7 @@ class TniVRMLNode_Color : public TniVRMLNode {
   size_t indexed_ = 0;
 };
 
-class TniVRMLNode_Material : public TniVRMLNode {
+class TniVRMLNode_Material : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   TniVRMLNode_Material() { SetDefaults(); }
   void ReadFields(TniVRMLReader& Reader) override;
@@ -132,7 +132,7 @@ class TniVRMLNode_Material : public TniVRMLNode {
   float transparency = 0;
 };
 
-class TniVRMLNode_Appearance : public TniVRMLNode {
+class TniVRMLNode_Appearance : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -147,7 +147,7 @@ class TniVRMLNode_Appearance : public TniVRMLNode {
   TniVRMLNodePtr textureTransform;
 };
 
-class TniVRMLNode_Shape : public TniVRMLNode {
+class TniVRMLNode_Shape : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -164,7 +164,7 @@ class TniVRMLNode_Shape : public TniVRMLNode {
   TniVRMLNodePtr appearance;
 };
 
-class TniVRMLNode_IndexedFaceSet : public TniVRMLNode {
+class TniVRMLNode_IndexedFaceSet : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -180,7 +180,7 @@ class TniVRMLNode_IndexedFaceSet : public TniVRMLNode {
   TniVRMLNodePtr color;
 };
 
-class TniVRMLNode_IndexedLineSet : public TniVRMLNode {
+class TniVRMLNode_IndexedLineSet : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -194,7 +194,7 @@ class TniVRMLNode_IndexedLineSet : public TniVRMLNode {
   TniVRMLNodePtr color;
 };
 
-class TniVRMLNode_PointSet : public TniVRMLNode {
+class TniVRMLNode_PointSet : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -204,7 +204,7 @@ class TniVRMLNode_PointSet : public TniVRMLNode {
   TniVRMLNodePtr coord;
 };
 
-class TniVRMLNode_ImageTexture : public TniVRMLNode {
+class TniVRMLNode_ImageTexture : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -218,7 +218,7 @@ class TniVRMLNode_ImageTexture : public TniVRMLNode {
   std::vector<std::string> url;
 };
 
-class TniVRMLNode_Transform : public TniVRMLNode {
+class TniVRMLNode_Transform : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -235,7 +235,7 @@ class TniVRMLNode_Transform : public TniVRMLNode {
   TniVRMLNodeList children;
 };
 
-class TniVRMLNode_Group : public TniVRMLNode {
+class TniVRMLNode_Group : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;
@@ -246,7 +246,7 @@ class TniVRMLNode_Group : public TniVRMLNode {
   TniVRMLNodeList children;
 };
 
-class TniVRMLNode_WorldInfo : public TniVRMLNode {
+class TniVRMLNode_WorldInfo : public TniVRMLNode {  // NOLINT(readability-identifier-naming)
  public:
   void ReadFields(TniVRMLReader& Reader) override;
   void Write(TniVRMLWriter& Writer) override;

@@ -336,7 +336,8 @@ void TniVRMLReader::ReadNodeField(TniVRMLNodePtr& Slot, const char* UpperField) 
 void TniVRMLReader::SkipValue() {
   static const char* const kMessage = "Unable to read field value";
   TDepthScope depth(depth_);
-  if (Is("TRUE") || Is("FALSE") || Is("NULL")) {
+  if (Is("TRUE") || Is("FALSE") || Is("NULL") || (!Token.empty() && Token.front() == '"')) {
+    // A value of one token: a keyword or a string.
     Next();
   } else if (Is("USE")) {
     Next();
@@ -356,8 +357,6 @@ void TniVRMLReader::SkipValue() {
     Next();
   } else if (!Token.empty() && IsNumberStart(Token.front())) {
     while (!Token.empty() && IsNumberStart(Token.front())) Next();
-  } else if (!Token.empty() && Token.front() == '"') {
-    Next();
   } else {
     // A node of a type that is not read.
     Next();

@@ -41,7 +41,8 @@ TVector2f MeasureLabelAnchor(const TVector3f& SA, const TVector3f& SB, int32_t W
     }
     case 2: {
       if (!AsImage) h = RoundEven(0.7f * h);
-      const float k = static_cast<float>(static_cast<int32_t>(h) / 2);
+      // Half the truncated height, in whole pixels.
+      const float k = static_cast<float>(static_cast<int32_t>(h) / 2);  // NOLINT(bugprone-integer-division)
       if (wide) {
         const float up = AsImage ? RoundEven(h / 2) : -RoundEven(h / 2);
         return dx < dy ? TVector2f{SB.X + k, SB.Y + up} : TVector2f{SB.X - k - w, SB.Y + up};

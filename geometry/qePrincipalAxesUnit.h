@@ -22,6 +22,7 @@ class TSysSplineList;
 // least N + 1 entries and N lies in 1..3. NRot answers the rotations made.
 // Raises "Too many iterations in routine qeJacobi." when 50 sweeps leave the
 // matrix off its diagonal.
+// NOLINTNEXTLINE(readability-identifier-naming)
 void qeJacobi(TMatrix4x4f A, int32_t N, std::span<float> D, TMatrix4x4f& V, int32_t& NRot);
 
 // The principal axes of the positions of a list of vertices (TSysVertex):

@@ -163,9 +163,8 @@ float TijMeshOptimizationComponentA::Iterate() {
   }
   const double k = SpringConstant;
   for (const auto& e : edges_) {
-    if (e->B->Tag < 0) {
-      Observe(solver, {{e->A, k}, {e->B, -k}}, {});
-    } else if (KeepTriangleSize) {
+    // Only a spring between two free vertices keeps its rest length.
+    if (KeepTriangleSize && e->B->Tag >= 0) {
       const double c = VectorDistance3f(e->A->Position(), e->B->Position()) >= e->RestLength ? 3.0 : 1.0;
       const TVector3d dir = VectorNormalize3d(VectorSub3d(P3d(e->A), P3d(e->B)));
       Observe(solver, {{e->A, k * c}, {e->B, -k * c}}, VectorScale3d(dir, c * k * e->RestLength));

@@ -23,7 +23,7 @@ class TijIterativeSparseLeastSquares;
 
 // The patch filler has an edge class of the same name; this one lives in a
 // scope of its own.
-namespace ijMeshOptimizationComponentA {
+namespace ijMeshOptimizationComponentA {  // NOLINT(readability-identifier-naming): the unit's name
 
 // An edge from a free vertex A to B (a free vertex of lower number or a fixed
 // one), with the corners R and S opposite it in the facet it was made from

@@ -125,7 +125,9 @@ class TClosePlanarGrid {
   }
 
  private:
-  static constexpr int32_t kPerChunk = std::max<int32_t>(1, int32_t((64 - 2 * sizeof(int32_t)) / sizeof(T)));
+  // T is a pointer for the grids of vertices and edges.
+  static constexpr int32_t kPerChunk =
+      std::max<int32_t>(1, int32_t((64 - 2 * sizeof(int32_t)) / sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
   struct TChunk {
     T Items[kPerChunk];
     int32_t Count;

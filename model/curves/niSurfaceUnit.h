@@ -161,7 +161,7 @@ class TniBinaryDividedBox : public TObject {
   void MoveToParams(TSysModel* Copy);
 };
 
-class TniBinaryDividedBox_FuncST : public TniBinaryDividedBox {
+class TniBinaryDividedBox_FuncST : public TniBinaryDividedBox {  // NOLINT(readability-identifier-naming)
  public:
   // The range 0 to 1 in U and V and no callback.
   TniBinaryDividedBox_FuncST() = default;

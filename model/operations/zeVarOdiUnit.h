@@ -15,6 +15,7 @@
 
 // The bound entry points, named as the library exports them.
 struct TzeVarOdiLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a member's name cannot be parenthesised
 #define ZEVARODI_MEMBER(Name) decltype(&::Name) Name = nullptr;
   ZEVARODI_ENTRY_POINTS(ZEVARODI_MEMBER)
 #undef ZEVARODI_MEMBER

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -64,12 +65,12 @@ TEST(IGESExport, SectionsColumnsAndCounts) {
   SaveModelToIGES(name, &m);
   TStringList lines;
   lines.LoadFromFile(name);
-  int counts[128] = {};
+  std::map<char, int> counts;
   char previous = 'S';
   for (const auto& [l, unused] : lines) {
     ASSERT_EQ(l.size(), 80u) << l;
     const char section = l[72];
-    EXPECT_EQ(IGESLineSequenceNumber(l), ++counts[int(section)]) << l;
+    EXPECT_EQ(IGESLineSequenceNumber(l), ++counts[section]) << l;
     EXPECT_LE(std::string("SGDPT").find(previous), std::string("SGDPT").find(section)) << "sections in order";
     previous = section;
     if (section == 'P') {

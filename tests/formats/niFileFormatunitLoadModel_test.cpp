@@ -170,7 +170,7 @@ void WriteLargePTA(const std::string& name, int32_t count, bool firstHasScanData
   b.bytes.reserve(8 + 13 * size_t(count) + 16);
   b.I32(8).I32(count);
   for (int32_t i = 0; i < count; ++i) {
-    b.V3(float(i % 1000), float(i / 1000), 0);
+    b.V3(float(i % 1000), float(i / 1000), 0);  // NOLINT(bugprone-integer-division): rows of 1000
     if (i == 0 && firstHasScanData) {
       b.U8(1).F32(50).V3(0, 0, 1);
     } else {

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "formats/niFileFormatunit.h"
@@ -82,7 +83,7 @@ TEST(AsciiSTL, NumbersOfEveryFormReadAsTheGeneralReaderReadsThem) {
     // The corner at y 2 (a normal against the winding swaps the last two).
     const TSysFacet* f = m.Facets.First;
     const float got = (f->Vertex[1]->Y == 2 ? f->Vertex[1] : f->Vertex[2])->X;
-    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
+    EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected)) << got << " against " << expected;
   }
 }
 

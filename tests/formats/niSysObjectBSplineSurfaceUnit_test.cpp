@@ -450,7 +450,7 @@ TEST(BSplineSurfaceObject, PatchesPerDistinctSpanAndDescendingKnots) {
   auto s = MakeSurface(1, {0, 0, 1, 1}, 1, {0, 0, 1, 1}, BumpPoint);
   s->KnotsV = {0, 1, 0.5f, 1};
   try {
-    std::unique_ptr<TSysModel>(s->CreateModel());
+    const std::unique_ptr<TSysModel> model(s->CreateModel());
     FAIL() << "descending knots accepted";
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "B-spline surface error: Descending knot values");

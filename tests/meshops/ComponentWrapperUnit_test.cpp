@@ -36,7 +36,7 @@ TEST(ComponentWrapperUnit, WrappersPassTheirSettingsAndResults) {
   {
     TSysModel out;
     EXPECT_EQ(DecimateModel(&input, &out, nullptr, false, dtPercentage, 25), 0);
-    EXPECT_NEAR(out.Facets.Count, n / 4, n / 50);
+    EXPECT_NEAR(out.Facets.Count, n / 4.0, n / 50.0);
   }
   {
     TSysModel out;

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -160,7 +161,11 @@ void MakeHoledSphereWithIsland(TSysModel& m) {
   BuildBoundaryLoops(&m, m.Boundaries);
 }
 
-bool SameBits(const TVector3f& a, const TVector3f& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const TVector3f& a, const TVector3f& b) {
+  return std::bit_cast<uint32_t>(a.X) == std::bit_cast<uint32_t>(b.X) &&
+         std::bit_cast<uint32_t>(a.Y) == std::bit_cast<uint32_t>(b.Y) &&
+         std::bit_cast<uint32_t>(a.Z) == std::bit_cast<uint32_t>(b.Z);
+}
 
 // The run works on the patches only (the facets and vertices the fills and
 // later steps append) instead of the whole model; it ends exactly as the

@@ -238,12 +238,18 @@ int Read(const char* File, const std::vector<double>& UV) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "read") {
-    std::vector<double> uv;
-    for (int i = 3; i < argc; ++i) uv.push_back(std::atof(argv[i]));
-    return Read(argv[2], uv);
+  try {
+    if (argc >= 3 && std::string(argv[1]) == "read") {
+      std::vector<double> uv;
+      for (int i = 3; i < argc; ++i) uv.push_back(std::atof(argv[i]));
+      return Read(argv[2], uv);
+    }
+    if (argc == 4 && std::string(argv[1]) == "write") return Write(argv[2], argv[3]);
+  } catch (...) {
+    // OCCT's failures derive from no standard exception.
+    std::fprintf(stderr, "occt_iges: the reference library raised an exception\n");
+    return 3;
   }
-  if (argc == 4 && std::string(argv[1]) == "write") return Write(argv[2], argv[3]);
   std::fprintf(stderr, "usage: occt_iges read FILE [U V]... | occt_iges write FILE SHAPES\n");
   return 2;
 }

@@ -46,13 +46,13 @@ class OverlayView : public ::testing::Test {
   void SetUp() override {
     QtTestApp();
     off = OpenTestView(kSize, renderer);
-    view().MakeCurrent();
+    View().MakeCurrent();
   }
   void TearDown() override {
     renderer.reset();
     off.reset();
   }
-  TwyOpenGLWindowComponentA& view() { return off->View(); }
+  TwyOpenGLWindowComponentA& View() { return off->View(); }
   QImage Render(const std::function<void()>& draw, const char* name = nullptr) {
     return RenderOffscreen(*off, draw, name);
   }
@@ -86,7 +86,7 @@ void DrawSquare(float half, float z, TColor colour) {
 }
 
 TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
-  view().SetupViewMatrices();
+  View().SetupViewMatrices();
   GLdouble model[16], projection[16];
   GLint viewport[4];
   glGetDoublev(GL_MODELVIEW_MATRIX, model);
@@ -94,14 +94,14 @@ TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   for (const TVector3f p : {MakeVector3f(0, 0, 0), MakeVector3f(0.5f, -0.3f, 0.2f), MakeVector3f(-1, 1, -0.5f)}) {
     TVector3f s;
-    WorldToScreen(p, view(), s);
+    WorldToScreen(p, View(), s);
     GLdouble wx, wy, wz;
     gluProject(p.X, p.Y, p.Z, model, projection, viewport, &wx, &wy, &wz);
     EXPECT_NEAR(s.X, wx, 1e-3);
     EXPECT_NEAR(s.Y, wy, 1e-3);
     EXPECT_NEAR(s.Z, wz, 1e-5);
     TVector3d back;
-    ScreenToWorld(s, view(), /*NoSetup=*/false, back);
+    ScreenToWorld(s, View(), /*NoSetup=*/false, back);
     EXPECT_NEAR(back.X, p.X, 1e-3);
     EXPECT_NEAR(back.Y, p.Y, 1e-3);
     EXPECT_NEAR(back.Z, p.Z, 2e-2);
@@ -109,16 +109,16 @@ TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
     gluUnProject(s.X, s.Y, s.Z, model, projection, viewport, &ux, &uy, &uz);
     EXPECT_NEAR(back.X, ux, 1e-4);
     // One pixel at P's depth, in model units.
-    const float px = PixelSizeAtPoint(p, view());
+    const float px = PixelSizeAtPoint(p, View());
     EXPECT_GT(px, 0);
     TVector3d q;
-    ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), view(), /*NoSetup=*/false, q);
-    EXPECT_NEAR(ScreenDistance(p, MakeVector3f(float(q.X), float(q.Y), float(q.Z)), view()), 1.0f, 1e-2);
+    ScreenToWorld(MakeVector3f(s.X + 1, s.Y, s.Z), View(), /*NoSetup=*/false, q);
+    EXPECT_NEAR(ScreenDistance(p, MakeVector3f(float(q.X), float(q.Y), float(q.Z)), View()), 1.0f, 1e-2);
     // The near plane.
     TVector3f n;
-    ProjectToNearPlane(p, view(), n);
+    ProjectToNearPlane(p, View(), n);
     TVector3f sn;
-    WorldToScreen(n, view(), sn);
+    WorldToScreen(n, View(), sn);
     EXPECT_NEAR(sn.X, s.X, 1e-2);
     EXPECT_NEAR(sn.Z, 0.001f, 1e-4);
   }
@@ -127,8 +127,8 @@ TEST_F(OverlayView, ProjectionRoundTripsAndAgreesWithGLU) {
 TEST_F(OverlayView, PointMarkerKeepsItsPixelSizeAtTwoZooms) {
   int counts[2];
   for (int i = 0; i < 2; ++i) {
-    view().ObjectTransform->Scale = i == 0 ? MakeVector3f(8, 8, 8) : MakeVector3f(24, 24, 24);
-    const QImage img = Render([&] { GLDrawPointMarker(MakeVector3f(0.1f, 0.1f, 0), 6, 0x0000FF, view()); },
+    View().ObjectTransform->Scale = i == 0 ? MakeVector3f(8, 8, 8) : MakeVector3f(24, 24, 24);
+    const QImage img = Render([&] { GLDrawPointMarker(MakeVector3f(0.1f, 0.1f, 0), 6, 0x0000FF, View()); },
                               i == 0 ? "overlay_marker_zoom8" : nullptr);
     counts[i] = CountColour(img, 255, 0, 0);
   }
@@ -146,7 +146,7 @@ TEST_F(OverlayView, LineInFrontIsNeverHiddenByTheModel) {
   const QImage shown = Render(
       [&] {
         DrawSquare(1, 0, 0x808080);
-        GLDrawLineInFront(a, b, 0x0000FF, 3, view());
+        GLDrawLineInFront(a, b, 0x0000FF, 3, View());
       },
       "overlay_line_in_front");
   EXPECT_EQ(CountColour(hidden, 255, 0, 0), 0);
@@ -175,7 +175,7 @@ TEST_F(OverlayView, ConcaveFillCoversTheOutlinesPixels) {
   for (int y = 10; y < kSize; y += 9)
     for (int x = 10; x < kSize; x += 9) {
       TVector3d m;
-      ScreenToWorld(MakeVector3f(x + 0.5f, y + 0.5f, 0.5f), view(), /*NoSetup=*/false, m);
+      ScreenToWorld(MakeVector3f(x + 0.5f, y + 0.5f, 0.5f), View(), /*NoSetup=*/false, m);
       pixels.emplace_back(x, y);
       input.push_back(m.X);
       input.push_back(m.Y);
@@ -225,29 +225,29 @@ TEST_F(OverlayView, CalloutStaysInsideTheView) {
     h = 12;
     return true;
   });
-  view().SetupViewMatrices();
+  View().SetupViewMatrices();
   const float w = 70, h = 12;
   // The label goes from the anchor toward the target, here far beyond it,
   // and is pulled back along the line to the target: from the top right to
   // 10 pixels beside its half width at the left ...
   const TCalloutLayout far =
-      CalloutLabelLayout(MakeVector3f(0, 0, 0), "0123456789", 50, MakeVector3f(0.9f, 0.9f, 0), view());
+      CalloutLabelLayout(MakeVector3f(0, 0, 0), "0123456789", 50, MakeVector3f(0.9f, 0.9f, 0), View());
   EXPECT_NEAR(far.TextCorner.X, 10, 0.5f);
   EXPECT_GE(far.TextCorner.Y + h / 2, 20 - 0.5f);
   // ... from the left to the right, level with the target ...
   const TCalloutLayout right =
-      CalloutLabelLayout(MakeVector3f(0, 0, 0), "0123456789", 50, MakeVector3f(-0.9f, 0, 0), view());
+      CalloutLabelLayout(MakeVector3f(0, 0, 0), "0123456789", 50, MakeVector3f(-0.9f, 0, 0), View());
   EXPECT_NEAR(right.TextCorner.X + w, kSize - 10, 0.5f);
   EXPECT_NEAR(right.TextCorner.Y + h / 2, right.TargetScreen.Y, 0.5f);
   // ... with the arrow 10 pixels off the text box's edge toward the target,
   EXPECT_NEAR(right.ArrowStart.X, right.TextCorner.X - 10, 0.5f);
   // ... and from below to 20 pixels under the top.
-  const TCalloutLayout top = CalloutLabelLayout(MakeVector3f(0, 0, 0), "ab", 50, MakeVector3f(0, -0.9f, 0), view());
+  const TCalloutLayout top = CalloutLabelLayout(MakeVector3f(0, 0, 0), "ab", 50, MakeVector3f(0, -0.9f, 0), View());
   EXPECT_NEAR(top.TextCorner.Y + h / 2, kSize - 20, 0.5f);
   // Near the anchor it stays where the distance puts it.
   TVector3f sn;
-  WorldToScreen(MakeVector3f(0.3f, 0, 0), view(), sn);
-  const TCalloutLayout near = CalloutLabelLayout(MakeVector3f(0, 0, 0), "ab", 0.1f, MakeVector3f(0.3f, 0, 0), view());
+  WorldToScreen(MakeVector3f(0.3f, 0, 0), View(), sn);
+  const TCalloutLayout near = CalloutLabelLayout(MakeVector3f(0, 0, 0), "ab", 0.1f, MakeVector3f(0.3f, 0, 0), View());
   EXPECT_NEAR(near.TextCorner.X + 7, sn.X - 0.1f / near.PixelSize, 0.5f);
   SetTextMeasurer(nullptr);
 }
@@ -259,9 +259,9 @@ TEST_F(OverlayView, MeasureLabelsAndCalloutsDraw) {
   const QImage img = Render(
       [&] {
         GLDrawMeasureLabel(MakeVector3f(-0.8f, -0.6f, 0), MakeVector3f(0.6f, 0.4f, 0), "12.34 mm", 0xFF0000, 0x000000,
-                           2, view(), 0, /*AsImage=*/false);
+                           2, View(), 0, /*AsImage=*/false);
         GLDrawCalloutLabel(MakeVector3f(-0.5f, 0.6f, 0), "Tip", 0x00A000, 0x800000, 0.3f, 3, 12, 20,
-                           MakeVector3f(0.2f, 0.9f, 0), view());
+                           MakeVector3f(0.2f, 0.9f, 0), View());
         GLDrawAngleArc(MakeVector3f(0.5f, -0.5f, 0), MakeVector3f(1, 0, 0), MakeVector3f(0, 1, 0), 0.3f, 0x008080, 2,
                        16, /*Reflex=*/true);
       },
@@ -319,10 +319,10 @@ TEST_F(OverlayView, LabelTextsStartAtTheirAnchorsOnTheScreen) {
   const TVector3f a = MakeVector3f(-0.6f, -0.5f, 0.1f), b = MakeVector3f(0.5f, 0.2f, -0.1f);
   for (int mode = 0; mode <= 2; ++mode) {
     const QImage img =
-        Render([&] { GLDrawMeasureLabel(a, b, "12.5 mm", 0x00FF00, 0x0000FF, 1, view(), mode, /*AsImage=*/false); });
+        Render([&] { GLDrawMeasureLabel(a, b, "12.5 mm", 0x00FF00, 0x0000FF, 1, View(), mode, /*AsImage=*/false); });
     TVector3f sa, sb;
-    WorldToScreenNear(a, view(), sa);
-    WorldToScreenNear(b, view(), sb);
+    WorldToScreenNear(a, View(), sa);
+    WorldToScreenNear(b, View(), sb);
     const TVector2f p = MeasureLabelAnchor(sa, sb, 42, 14, mode, /*AsImage=*/false);
     const QPoint first = FirstPixel(img, 255, 0, 0);
     EXPECT_NEAR(first.x(), p.X, 1.0f) << "mode " << mode;
@@ -330,9 +330,9 @@ TEST_F(OverlayView, LabelTextsStartAtTheirAnchorsOnTheScreen) {
   }
   // A callout's text begins at its corner.
   const TVector3f target = MakeVector3f(-0.3f, 0.2f, 0), anchor = MakeVector3f(0.4f, 0.5f, 0);
-  const TCalloutLayout l = CalloutLabelLayout(target, "Tip", 0.2f, anchor, view());
+  const TCalloutLayout l = CalloutLabelLayout(target, "Tip", 0.2f, anchor, View());
   const QImage img =
-      Render([&] { GLDrawCalloutLabel(target, "Tip", 0x00FF00, 0x0000FF, 0.2f, 2, 8, 20, anchor, view()); });
+      Render([&] { GLDrawCalloutLabel(target, "Tip", 0x00FF00, 0x0000FF, 0.2f, 2, 8, 20, anchor, View()); });
   const QPoint first = FirstPixel(img, 255, 0, 0);
   EXPECT_NEAR(first.x(), l.TextCorner.X, 1.0f);
   EXPECT_NEAR(first.y(), l.TextCorner.Y, 1.0f);
@@ -346,12 +346,12 @@ TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     DrawSquare(0.6f, 0, 0x3060C0);
-    GLDrawText3D(MakeVector3f(-0.9f, 0.8f, 0.2f), "Report", 0x000000, view());
-    GLDrawPointMarker(MakeVector3f(0.7f, -0.7f, 0), 5, 0x0000FF, view());
+    GLDrawText3D(MakeVector3f(-0.9f, 0.8f, 0.2f), "Report", 0x000000, View());
+    GLDrawPointMarker(MakeVector3f(0.7f, -0.7f, 0), 5, 0x0000FF, View());
   };
   const QImage screen = Render(scene, "overlay_screen");
   TPicture bitmap(kSize, kSize, 32);
-  const int32_t index = view().GetRCHandler()->GetCurrentIndex();
+  const int32_t index = View().GetRCHandler()->GetCurrentIndex();
   RenderViewToBitmap(bitmap, *renderer, /*SuspendDisplaySwitch=*/true, scene);
   EXPECT_EQ(bitmap.BitCount(), 24);
   ASSERT_EQ(bitmap.Width(), kSize);
@@ -367,17 +367,17 @@ TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(CountColour(screen, 0, 0, 0), 10);  // the text is there to compare
   // The view is its own again.
-  EXPECT_EQ(view().GetRCHandler()->GetCurrentIndex(), index);
-  EXPECT_EQ(view().FixedViewHeight, 0);
+  EXPECT_EQ(View().GetRCHandler()->GetCurrentIndex(), index);
+  EXPECT_EQ(View().FixedViewHeight, 0);
   EXPECT_EQ(Render(scene), screen);
   // A drawing that fails leaves the view as it was too, and the picture.
   TPicture kept(20, 10, 24);
   EXPECT_THROW(RenderViewToBitmap(kept, *renderer, true, [] { throw std::runtime_error("draw failed"); }),
                std::runtime_error);
   EXPECT_EQ(kept.Width(), 20);
-  EXPECT_EQ(view().GetRCHandler()->GetCurrentIndex(), index);
-  EXPECT_EQ(view().FixedViewWidth, 0);
-  EXPECT_FLOAT_EQ(view().Camera->Aspect, 1.0f);
+  EXPECT_EQ(View().GetRCHandler()->GetCurrentIndex(), index);
+  EXPECT_EQ(View().FixedViewWidth, 0);
+  EXPECT_FLOAT_EQ(View().Camera->Aspect, 1.0f);
   EXPECT_EQ(Render(scene), screen);
   GlobalBaseProperty().FontListBase = 0;
 }
@@ -399,18 +399,18 @@ TEST_F(OverlayView, GLVersionAgreesWithGlxinfo) {
 
 TEST_F(OverlayView, BoxFitAndPanLandWhereTheyShould) {
   TObjectTransform current;
-  current.Assign(*view().ObjectTransform);
+  current.Assign(*View().ObjectTransform);
   TObjectTransform out;
-  ComputeZoomToBox(view(), out, MakeVector3f(0.2f, 0.2f, 0.2f), MakeVector3f(0.2f, 0.2f, 0.2f), 0.1f, nullptr);
+  ComputeZoomToBox(View(), out, MakeVector3f(0.2f, 0.2f, 0.2f), MakeVector3f(0.2f, 0.2f, 0.2f), 0.1f, nullptr);
   EXPECT_TRUE(out.Equals(current));
 
   const TVector3f p1 = MakeVector3f(0.5f, 0.1f, -0.2f), p2 = MakeVector3f(1.5f, 0.6f, 0.3f);
-  ZoomViewToBox(view(), p1, p2, 0.1f, nullptr);
-  view().MakeCurrent();
-  view().SetupViewMatrices();
+  ZoomViewToBox(View(), p1, p2, 0.1f, nullptr);
+  View().MakeCurrent();
+  View().SetupViewMatrices();
   TVector3f a, b;
-  WorldToScreen(p1, view(), a);
-  WorldToScreen(p2, view(), b);
+  WorldToScreen(p1, View(), a);
+  WorldToScreen(p2, View(), b);
   // The box's wider side fills the view less the margins, in its middle.
   const float wide = std::max(std::fabs(b.X - a.X), std::fabs(b.Y - a.Y));
   EXPECT_NEAR(wide, kSize / 1.2f, 3);
@@ -419,23 +419,23 @@ TEST_F(OverlayView, BoxFitAndPanLandWhereTheyShould) {
 
   // Pan: what lay under From comes under To; From equal to To changes nothing.
   TObjectTransform before;
-  before.Assign(*view().ObjectTransform);
-  PanViewByScreenPoints({60, 70}, {60, 70}, view());
-  EXPECT_TRUE(view().ObjectTransform->Equals(before));
+  before.Assign(*View().ObjectTransform);
+  PanViewByScreenPoints({60, 70}, {60, 70}, View());
+  EXPECT_TRUE(View().ObjectTransform->Equals(before));
   TVector3f origin;
-  view().ConvertPoint(1, view().ObjectTransform->Translation, origin);
+  View().ConvertPoint(1, View().ObjectTransform->Translation, origin);
   TVector3f under;
-  view().ConvertPoint(2, MakeVector3f(60, 70, origin.Z), under);
-  PanViewByScreenPoints({60, 70}, {130, 40}, view());
+  View().ConvertPoint(2, MakeVector3f(60, 70, origin.Z), under);
+  PanViewByScreenPoints({60, 70}, {130, 40}, View());
   TVector3f moved;
-  WorldToScreen(under, view(), moved);
+  WorldToScreen(under, View(), moved);
   EXPECT_NEAR(moved.X, 130, 0.5f);
   EXPECT_NEAR(moved.Y, 40, 0.5f);
 
   // Pan and zoom ends at the scale asked for.
-  view().Now = [t = std::chrono::steady_clock::now()]() mutable { return t += std::chrono::milliseconds(100); };
-  PanAndZoomView({100, 100}, {90, 110}, view(), 20);
-  EXPECT_FLOAT_EQ(view().ObjectTransform->Scale.X, 20);
+  View().Now = [t = std::chrono::steady_clock::now()]() mutable { return t += std::chrono::milliseconds(100); };
+  PanAndZoomView({100, 100}, {90, 110}, View(), 20);
+  EXPECT_FLOAT_EQ(View().ObjectTransform->Scale.X, 20);
 }
 
 TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
@@ -469,13 +469,13 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
     }
   model.SetTexture(rgba.data(), static_cast<int32_t>(rgba.size()), /*KeepFacetTexCoords=*/false,
                    renderer->TextureHandler, kSize, kSize);
-  ProjectViewTextureCoordinates(model, 0, 0, view());
+  ProjectViewTextureCoordinates(model, 0, 0, View());
   // Each corner's coordinate is its window position over the picture's size.
   for (TSysFacet* f : model.Facets) {
     ASSERT_NE(f->TexCoords, nullptr);
     for (int k = 0; k < 3; ++k) {
       TVector3f s;
-      WorldToScreen(f->Vertex[k]->Position(), view(), s);
+      WorldToScreen(f->Vertex[k]->Position(), View(), s);
       EXPECT_NEAR(f->TexCoords->UV[k].X * kSize, s.X, 1e-2);
       EXPECT_NEAR(f->TexCoords->UV[k].Y * kSize, s.Y, 1e-2);
     }
@@ -523,11 +523,11 @@ TEST_F(OverlayView, RGBAImageIsCutAtTheLeftAndBottomAndBadCallsDrawNothing) {
     red[i + 3] = 255;
   }
   // 5 columns past the left edge and 6 rows below the bottom.
-  const QImage cut = Render([&] { GLDrawRGBAImage(red, -5, kSize - 4, 10, 20, view(), 0.5f, 0, 0, -1, -1); });
+  const QImage cut = Render([&] { GLDrawRGBAImage(red, -5, kSize - 4, 10, 20, View(), 0.5f, 0, 0, -1, -1); });
   EXPECT_EQ(CountColour(cut, 255, 0, 0), 15 * 4);
   EXPECT_TRUE(IsColour(cut.pixelColor(0, 0), 255, 0, 0));
   // A sub-rectangle from the image's top-left.
-  const QImage part = Render([&] { GLDrawRGBAImage(red, 50, 50, 10, 20, view(), 0.5f, 2, 3, 4, 5); });
+  const QImage part = Render([&] { GLDrawRGBAImage(red, 50, 50, 10, 20, View(), 0.5f, 2, 3, 4, 5); });
   EXPECT_EQ(CountColour(part, 255, 0, 0), 4 * 5);
   struct TBad {
     const char* Name;
@@ -540,7 +540,7 @@ TEST_F(OverlayView, RGBAImageIsCutAtTheLeftAndBottomAndBadCallsDrawNothing) {
     GLfloat range[2] = {0, 0};
     const QImage none = Render([&] {
       glDepthRange(0.2, 0.8);
-      GLDrawRGBAImage(image, 50, 50, 10, 20, view(), 0.5f, bad.SrcX, bad.SrcY, -1, -1);
+      GLDrawRGBAImage(image, 50, 50, 10, 20, View(), 0.5f, bad.SrcX, bad.SrcY, -1, -1);
       glGetFloatv(GL_DEPTH_RANGE, range);
       glDepthRange(0, 1);
     });
@@ -609,10 +609,10 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
     const QImage img = Render([&] {
       DrawSquare(1, 0, 0x808080);
       marker.Draw();
-      marker.DrawLabel("P1", 0x0000FF, view());
+      marker.DrawLabel("P1", 0x0000FF, View());
     });
     TVector3f above;
-    WorldToScreen(VectorAdd3f(marker.Position, MakeVector3f(0, 0.3f, 0)), view(), above);
+    WorldToScreen(VectorAdd3f(marker.Position, MakeVector3f(0, 0.3f, 0)), View(), above);
     const QPoint first = FirstPixel(img, 255, 0, 0);
     EXPECT_NEAR(first.x(), above.X, 1.5f);
     EXPECT_NEAR(first.y(), above.Y, 1.5f);
@@ -621,7 +621,7 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
     marker.HasBeenSet = false;
     const QImage none = Render([&] {
       marker.Draw();
-      marker.DrawLabel("P1", 0x0000FF, view());
+      marker.DrawLabel("P1", 0x0000FF, View());
     });
     EXPECT_EQ(CountColour(none, 255, 0, 0), 0);
     EXPECT_EQ(CountColour(none, 0, 0, 0), CountColour(Render([] {}), 0, 0, 0));
@@ -634,11 +634,11 @@ TEST_F(OverlayView, MarkerLabelStaysInFrontAboveTheMarker) {
       [&] {
         DrawSquare(1, 0, 0x808080);
         marker.Draw();
-        marker.DrawLabel("Tip", 0x0000FF, view());
+        marker.DrawLabel("Tip", 0x0000FF, View());
         marker.Dragging = true;
         marker.Position = MakeVector3f(0.4f, 0.3f, 0.25f);
         marker.Draw();
-        marker.DrawLabel("Drag", 0x0000FF, view());
+        marker.DrawLabel("Drag", 0x0000FF, View());
         marker.Dragging = false;
       },
       "marker_label");

@@ -124,9 +124,11 @@ TEST(Tessellation, LongBoxesSplitAcrossU) {
     root->Refine(&m, tol);
     root->Triangulate(&m);
     int count = 0;
+    // A plain variable: clang 14's tools cannot capture a structured binding.
+    const int expected = leaves;
     ForLeaves(*root, [&](const TniBinaryDividedBox_FuncST& b) {
       ++count;
-      EXPECT_FLOAT_EQ(b.U1 - b.U0, 1.0f / leaves);
+      EXPECT_FLOAT_EQ(b.U1 - b.U0, 1.0f / expected);
       EXPECT_EQ(b.V1 - b.V0, 1);
     });
     EXPECT_EQ(count, leaves);

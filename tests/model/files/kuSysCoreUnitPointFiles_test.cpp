@@ -311,7 +311,9 @@ TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
     std::string format = std::filesystem::path(file).extension().string().substr(1);
     for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     TSysVertexList list;
-    EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(dir.File(file), nullptr, 0, 100); }),
+    // A plain variable: clang 14's tools cannot capture a structured binding.
+    const std::string path = dir.File(file);
+    EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(path, nullptr, 0, 100); }),
               format + " file: point 1 has a coordinate that is not a finite number");
     EXPECT_EQ(list.Count, 0);
   }

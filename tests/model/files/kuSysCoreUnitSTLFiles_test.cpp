@@ -99,7 +99,9 @@ TEST(BinarySTL, ADamagedBinaryFileSaysThatItsSizeDoesNotMatchItsCount) {
   for (const auto& [what, bytes, count] : cases) {
     SCOPED_TRACE(what);
     TSysModel m;
-    EXPECT_EQ(stlbytes::ThrownMessage([&] { Load(m, bytes); }),
+    // A plain variable: clang 14's tools cannot capture a structured binding.
+    const auto& input = bytes;
+    EXPECT_EQ(stlbytes::ThrownMessage([&] { Load(m, input); }),
               "binary STL size does not match its facet count " + std::to_string(count));
     EXPECT_EQ(m.Facets.Count, 0);
     EXPECT_EQ(m.Vertices.Count, 0);
