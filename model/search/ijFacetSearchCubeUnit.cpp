@@ -5,13 +5,17 @@
 #include <limits>
 
 #include "geometry/puFacetIntersectUnit.h"
+#include "model/search/puCellScanUnit.h"
 #include "model/search/puCubeSearchUtilUnit.h"
+#include "model/search/puFacetSearchCubeUnit.h"
 #include "model/search/puSearchCubeUnit.h"
 
 namespace {
 
 constexpr double kFar = 1.7e308;
 constexpr double kInsideTolerance = 1e-5;
+// The sphere radius of a record that is always measured.
+constexpr float kEndless = 1e30f;
 
 enum : uint8_t {
   qmCollect = 0,
@@ -85,11 +89,29 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, float ACellSize, con
 TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
   AllowDuplicates = true;
+  KeepItemKeys(kFacetKeys);
   Arrays[0].resize(size_t(std::max<int64_t>(1000, std::llround(1.5 * List.Count))));
   CurrentArray = &Arrays[0];
-  for (TSysFacet* f : List)
-    if (!SelectedOnly || (f->Flags & 1))
-      AddTriangle(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), NewRecord(f));
+  // Every record's cells first, then all cells at once: the same cell
+  // contents as one insertion per facet.
+  TBulkRefs refs;
+  for (TSysFacet* f : List) {
+    if (SelectedOnly && !(f->Flags & 1)) continue;
+    TFacetRecord* r = NewRecord(f);
+    if (Pool) AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), r, refs);
+  }
+  if (!Pool) return;
+  TStaticMemoryScope scope(*Pool);
+  BulkAdd(refs.Cells, refs.Items, refs.Keys);
+}
+
+void TijFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
+  // The sphere rules a record out only where its measure cannot come nearer
+  // than the facet itself; a wider slack covers a normal that is off by up
+  // to 1e-4.
+  const TSysFacet& f = *static_cast<const TFacetRecord*>(Item)->Facet;
+  FacetCellKeys(f, 1e-3, Keys);
+  if (std::isnan(Keys[4])) Keys[3] = kEndless;
 }
 
 TijFacetSearchCube::~TijFacetSearchCube() = default;
@@ -256,19 +278,52 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   std::vector<TNearCell>& cells = NearCells_;
   cells.clear();
   ForEachCellInRadius(*CellBox, p, Radius * InvCellSize, [&](int32_t i, int32_t j, int32_t k) {
-    if (CellAt(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
+    if (CellInUse(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
   });
   std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
   const double toGrid = double(InvCellSize) * InvCellSize;
-  TList none;
   for (const TNearCell& c : cells) {
     if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
-    CollectCell(c.I, c.J, c.K, none);
+    ClosestInCell(P, *CellAt(c.I, c.J, c.K));
   }
   EndQuery();
   if (!BestRecord) return 1e20f;
   Facet = BestRecord->Facet;
   return PointFacetDistance(P, Facet, Point);
+}
+
+void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell& Cell) {
+  // As one walk over the cell's records newest first, each measured and
+  // kept when strictly nearer than the best: the record whose sphere comes
+  // nearest is measured first for a bound, and a record whose sphere or
+  // triangle lies beyond that bound is passed over, since its measure could
+  // only come out larger than the cell's least. A record met in an earlier
+  // cell measures as it did there and replaces nothing.
+  const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
+  void* const* items = Cell.Items();
+  auto measure = [&](int32_t n) {
+    TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
+    if (!R.Facet) return kFar;
+    if (!R.Prepared) Prepare(R);
+    return RecordSqrDistance(R, QueryPoint);
+  };
+  const double bound = std::min(BestSqrDist, measure(cellscan::NearestSphere(P, x, y, z, r, Cell.Count)));
+  const double root = std::sqrt(bound) * (1 + 1e-3);
+  const float reach = static_cast<float>(root);
+  for (int32_t n = Cell.Count - 1; n >= 0; --n) {
+    const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
+    const float t = reach + r[n];
+    if ((dx * dx + dy * dy) + dz * dz > t * t) continue;
+    // The measure comes within 1e-4 of the triangle's size (less than half
+    // the radius) below the distance to the triangle.
+    const double beyond = root + 4e-4 * r[n];
+    if (SlotTriangleSqrDistance(Cell, n, QueryPoint) > beyond * beyond) continue;
+    const double d = measure(n);
+    if (d < BestSqrDist) {
+      BestSqrDist = d;
+      BestRecord = static_cast<TFacetRecord*>(items[n]);
+    }
+  }
 }
 
 float TijFacetSearchCube::FindClosest(const TVector3f& P, TSysFacet*& Facet, TVector3f& Point, float MaxDist) {

@@ -113,6 +113,11 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
   TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly);
 
   TFacetRecord* NewRecord(TSysFacet* Facet);
+  // The records' keys: a bounding sphere of the facet, made endless where
+  // the record's measure could come out below the facet's distance.
+  void ItemKeys(const void* Item, float* Keys) const override;
+  // The closest-point walk over one cell's records.
+  void ClosestInCell(const TVector3f& P, const TSearchCubeCell& Cell);
   // Evaluates one record in the running query's mode; true when the facet
   // belongs in the collected list.
   bool Evaluate(TFacetRecord& R);

@@ -29,37 +29,25 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const T
 
 TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
-  KeepItemKeys(4);
+  KeepItemKeys(kFacetKeys);
   if (!Pool) return;
   // Every facet's cells first, then all cells at once in exactly sized
   // blocks: the same cell contents as one insertion per facet.
-  std::vector<int64_t> cells;
-  std::vector<void*> items;
-  std::vector<float> keys;
-  cells.reserve(size_t(List.Count) * 2);
-  items.reserve(size_t(List.Count) * 2);
-  keys.reserve(size_t(List.Count) * 8);
+  TBulkRefs refs;
+  refs.Cells.reserve(size_t(List.Count) * 2);
+  refs.Items.reserve(size_t(List.Count) * 2);
+  refs.Keys.reserve(size_t(List.Count) * 2 * kFacetKeys);
   for (TSysFacet* f : List) {
     f->Flags &= ~kMark;
-    float sphere[kMaxKeys];
-    ItemKeys(f, sphere);
-    ForEachTriangleCell(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
-                        [&](int32_t i, int32_t j, int32_t k) {
-                          cells.push_back(CellIndexOf(i, j, k));
-                          items.push_back(f);
-                          keys.insert(keys.end(), sphere, sphere + 4);
-                        });
+    AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, refs);
   }
   TStaticMemoryScope scope(*Pool);
-  BulkAdd(cells, items, keys);
+  BulkAdd(refs.Cells, refs.Items, refs.Keys);
 }
 
-void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
-  // A sphere around the corners, its radius widened so that rounding never
-  // lets it rule out a facet that comes nearer than the bound.
-  const auto* f = static_cast<const TSysFacet*>(Item);
-  const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position()), b = Vector3fTo3d(f->Vertex[1]->Position()),
-                  c = Vector3fTo3d(f->Vertex[2]->Position());
+void FacetCellKeys(const TSysFacet& Facet, double RelativeSlack, float* Keys) {
+  const TVector3d a = Vector3fTo3d(Facet.Vertex[0]->Position()), b = Vector3fTo3d(Facet.Vertex[1]->Position()),
+                  c = Vector3fTo3d(Facet.Vertex[2]->Position());
   const TVector3d m = VectorScale3d(VectorAdd3d(VectorAdd3d(a, b), c), 1.0 / 3);
   const double r =
       std::sqrt(std::max({VectorSqrDistance3d(a, m), VectorSqrDistance3d(b, m), VectorSqrDistance3d(c, m)}));
@@ -67,7 +55,34 @@ void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
   Keys[0] = static_cast<float>(m.X);
   Keys[1] = static_cast<float>(m.Y);
   Keys[2] = static_cast<float>(m.Z);
-  Keys[3] = static_cast<float>(r * (1 + 1e-5) + 1e-5 * size);
+  Keys[3] = static_cast<float>(r * (1 + RelativeSlack) + 1e-5 * size);
+  const bool exact = FacetMeasuresAtLeastItsDistance(Facet);
+  for (int k = 0; k < 3; ++k) {
+    const TVector3f& p = Facet.Vertex[k]->Position();
+    for (int a = 0; a < 3; ++a) Keys[4 + 3 * k + a] = exact ? p[a] : std::numeric_limits<float>::quiet_NaN();
+  }
+}
+
+bool FacetMeasuresAtLeastItsDistance(const TSysFacet& Facet) {
+  const TVector3d c[3] = {Vector3fTo3d(Facet.Vertex[0]->Position()), Vector3fTo3d(Facet.Vertex[1]->Position()),
+                          Vector3fTo3d(Facet.Vertex[2]->Position())};
+  double length[3];
+  for (int a = 0; a < 3; ++a) {
+    length[a] = VectorDistance3d(c[(a + 1) % 3], c[a]);
+    if (!(length[a] >= 1e-7)) return false;
+  }
+  const TVector3d cross = VectorCross3d(VectorSub3d(c[1], c[0]), VectorSub3d(c[2], c[0]));
+  const double area2 = VectorLength3d(cross);
+  std::sort(length, length + 3);
+  // The smallest angle lies between the two longer sides.
+  if (!(area2 >= 1e-2 * length[1] * length[2])) return false;
+  const TVector3d u = VectorScale3d(cross, 1 / area2), n = Vector3fTo3d(Facet.Normal);
+  const double side = VectorDot3d(n, u) >= 0 ? 1 : -1;
+  return VectorLength3d(VectorSub3d(n, VectorScale3d(u, side))) <= 1e-4;
+}
+
+void TFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
+  FacetCellKeys(*static_cast<const TSysFacet*>(Item), 1e-5, Keys);
 }
 
 void TFacetSearchCube::Insert(TSysFacet* Facet) {
@@ -124,27 +139,31 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
       distance = d;
     }
   };
+  const TVector3d pd = Vector3fTo3d(P);
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
     void* const* items = cell->Items();
+    auto threshold = [&] { return WithinOnly ? std::min(best, limit) : best; };
     auto consider = [&](int32_t n) {
-      auto* f = static_cast<TSysFacet*>(items[n]);
-      if (f->Flags & kMark) return;
-      f->Flags |= kMark;
-      Marked_.push_back(f);
-      evaluate(f);
+      // A facet whose triangle lies beyond the threshold measures beyond it
+      // too and could replace nothing (a facet met in an earlier cell
+      // measures as it did there). The slack covers a normal off by 1e-4 and
+      // the single-precision foot.
+      if (nearest) {
+        const double size = std::max({std::fabs(x[n]), std::fabs(y[n]), std::fabs(z[n]), r[n]});
+        const double beyond = threshold() * (1 + 1e-3) + 4e-4 * r[n] + 1e-5 * size;
+        if (SlotTriangleSqrDistance(*cell, n, pd) > beyond * beyond) return;
+      }
+      evaluate(static_cast<TSysFacet*>(items[n]));
     };
     // The facet whose sphere comes nearest first, for an early bound; then
     // every facet whose sphere reaches within it. Without WithinOnly a facet
     // beyond Bound still counts when it is nearer than the best so far.
     if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
     cellscan::ForEachWithin(
-        P, x, y, z, r, cell->Count,
-        [&] { return static_cast<float>((WithinOnly ? std::min(best, limit) : best) * (1 + 1e-6)) + 1e-30f; },
-        consider);
+        P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold() * (1 + 1e-6)) + 1e-30f; }, consider);
     Bound = std::min(limit, best);
   });
-  UnmarkAll();
   if (!nearest || (WithinOnly && !(best <= limit))) return 1e20f;
   Facet = nearest;
   Point = point;

@@ -15,6 +15,58 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 
+// What the facet cubes keep of a facet in each cell slot (kFacetKeys
+// floats): a sphere around its corners (centre, then radius) and the three
+// corners. The sphere is centred on the centroid, its radius the farthest
+// corner's distance widened by RelativeSlack of itself and by 1e-5 of the
+// coordinates' size, so that single-precision rounding never lets it rule
+// out a facet that comes nearer than a bound. The corners are NaN unless
+// FacetMeasuresAtLeastItsDistance holds, so that no bound rules it out.
+constexpr int kFacetKeys = 13;
+void FacetCellKeys(const TSysFacet& Facet, double RelativeSlack, float* Keys);
+
+// Whether a measure of the facet along its stored normal never comes out
+// below the distance to the triangle itself (within a part in 1e3, and a
+// part in 1e4 of the triangle's size): the normal is the triangle's own
+// unit normal, of either sign, within 1e-4, and the triangle is neither a
+// sliver (smallest angle's sine below 1e-2) nor has a null edge.
+bool FacetMeasuresAtLeastItsDistance(const TSysFacet& Facet);
+
+// The squared distance from P to the triangle A B C, nearest point by the
+// triangle's regions, in double precision.
+inline double TriangleSqrDistance(const TVector3d& P, const TVector3d& A, const TVector3d& B, const TVector3d& C) {
+  const TVector3d ab = VectorSub3d(B, A), ac = VectorSub3d(C, A), ap = VectorSub3d(P, A);
+  const double d1 = VectorDot3d(ab, ap), d2 = VectorDot3d(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return VectorDot3d(ap, ap);
+  const TVector3d bp = VectorSub3d(P, B);
+  const double d3 = VectorDot3d(ab, bp), d4 = VectorDot3d(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return VectorDot3d(bp, bp);
+  const TVector3d cp = VectorSub3d(P, C);
+  const double d5 = VectorDot3d(ab, cp), d6 = VectorDot3d(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return VectorDot3d(cp, cp);
+  auto along = [&](const TVector3d& S, const TVector3d& E, double T) {
+    return VectorSqrDistance3d(P, VectorAdd3d(S, VectorScale3d(E, T)));
+  };
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return along(A, ab, d1 / (d1 - d3));
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return along(A, ac, d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return along(B, VectorSub3d(C, B), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const double denom = 1 / (va + vb + vc);
+  return VectorSqrDistance3d(P,
+                             VectorAdd3d(A, VectorAdd3d(VectorScale3d(ab, vb * denom), VectorScale3d(ac, vc * denom))));
+}
+
+// The squared distance from P to the corners kept in slot N of a facet
+// cube's cell; NaN when the corners are not kept.
+inline double SlotTriangleSqrDistance(const TSearchCubeCell& Cell, int32_t N, const TVector3d& P) {
+  auto corner = [&](int k) {
+    return TVector3d{Cell.Key(4 + 3 * k)[N], Cell.Key(5 + 3 * k)[N], Cell.Key(6 + 3 * k)[N]};
+  };
+  return TriangleSqrDistance(P, corner(0), corner(1), corner(2));
+}
+
 class TFacetSearchCube : public TFacetSearchCubeAbstract {
  public:
   // Box nil: the bounds of all facet corners. A cell size of 0 cuts the

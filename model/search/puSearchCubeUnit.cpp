@@ -293,6 +293,17 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
   StatsValid = false;
 }
 
+void TSearchCube3D::AppendTriangleRefs(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item,
+                                       TBulkRefs& Refs) const {
+  float keys[kMaxKeys] = {};
+  if (KeyCount_) ItemKeys(Item, keys);
+  ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) {
+    Refs.Cells.push_back(CellIndexOf(i, j, k));
+    Refs.Items.push_back(Item);
+    Refs.Keys.insert(Refs.Keys.end(), keys, keys + KeyCount_);
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Cell level
 

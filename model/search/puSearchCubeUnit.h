@@ -163,9 +163,11 @@ class TSearchCube3D : public TObject {
 
  protected:
   // A cube can keep up to kMaxKeys floats of each item beside its reference
-  // (a vertex's point, a facet's bounding sphere), so its searches read
-  // compact cell memory instead of the items. Only while the grid is empty.
-  static constexpr int kMaxKeys = 4;
+  // (a vertex's point, a facet's bounding sphere and corners), so its
+  // searches read compact cell memory instead of the items. The first three
+  // or four are a point or a sphere, as the block boxes take them. Only
+  // while the grid is empty.
+  static constexpr int kMaxKeys = 13;
   void KeepItemKeys(int Count);
   int KeyCount() const { return KeyCount_; }
   // The block growth of EstimateDistance: false when the block reaches
@@ -192,6 +194,13 @@ class TSearchCube3D : public TObject {
     const auto& brick = Bricks_[static_cast<size_t>(N >> kBrickCellBits)];
     return brick ? brick->Cells[static_cast<size_t>(N & kBrickCellMask)] : nullptr;
   }
+  // Whether the cell holds items, from the cell table alone: a slot holds
+  // a block only while its cell holds items, so the cell's own memory is
+  // not touched.
+  bool CellInUse(int32_t I, int32_t J, int32_t K) const {
+    const int64_t n = CellIndexOf(I, J, K);
+    return n >= 0 && CellAtIndex(n) != nullptr;
+  }
   const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
     if (n < 0) return nullptr;
@@ -205,6 +214,15 @@ class TSearchCube3D : public TObject {
   // in order, as one AddToCell each would; no item may appear twice in one
   // cell.
   void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
+  // What AddTriangle would enter for an item, gathered for BulkAdd: a
+  // reference per cell the triangle overlaps, each with the item's keys.
+  struct TBulkRefs {
+    std::vector<int64_t> Cells;
+    std::vector<void*> Items;
+    std::vector<float> Keys;
+  };
+  void AppendTriangleRefs(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item,
+                          TBulkRefs& Refs) const;
 
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.

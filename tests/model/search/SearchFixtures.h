@@ -175,6 +175,42 @@ inline void DropSlivers(TSysModel& m) {
   }
 }
 
+// A folded height field on the integer lattice (x, y in 0 ... 15, z in
+// steps of 0.5) where many facets tie at their shared corners and edges,
+// with stored normals spoiled on a share of the facets (halved, doubled,
+// rotated, zero, turned over), and queries on the half-integer lattice
+// (which tie between cells of size 1 or 0.5) and at random.
+inline std::vector<TVector3f> MakeTieField(TSysModel& m) {
+  const int n = 16;
+  std::vector<TSysVertex*> v;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) v.push_back(m.AddVertex({float(i), float(j), 0.5f * float((i * 7 + j * 3) % 5)}));
+  for (int i = 0; i + 1 < n; ++i)
+    for (int j = 0; j + 1 < n; ++j) {
+      TSysVertex *a = v[size_t(i * n + j)], *b = v[size_t(i * n + j + 1)], *c = v[size_t((i + 1) * n + j)],
+                 *d = v[size_t((i + 1) * n + j + 1)];
+      m.AddFacet(a, c, d);
+      m.AddFacet(a, d, b);
+    }
+  int k = 0;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next, ++k) {
+    const TVector3f u = f->Normal;
+    if (k % 7 == 0) f->Normal = VectorScale3f(u, 0.5f);
+    if (k % 9 == 0) f->Normal = VectorScale3f(u, 2);
+    if (k % 11 == 0) f->Normal = {u.Z, u.X, u.Y};
+    if (k % 13 == 0) f->Normal = {0, 0, 0};
+    if (k % 17 == 0) f->Normal = VectorScale3f(u, -1);
+  }
+  std::vector<TVector3f> q;
+  for (int i = -2; i <= 2 * n; i += 3)
+    for (int j = -2; j <= 2 * n; j += 2)
+      for (int z = -2; z <= 6; z += 3) q.push_back({0.5f * i, 0.5f * j, 0.5f * z});
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> w(-1, 16), h(-1, 3);
+  for (int i = 0; i < 300; ++i) q.push_back({w(rng), w(rng), h(rng)});
+  return q;
+}
+
 inline std::vector<TVector3f> Positions(const TSysVertexList& list) {
   std::vector<TVector3f> p;
   TSysVertex* v = list.First;
@@ -190,6 +226,29 @@ inline float BruteClosestFacet(TSysModel& m, const TVector3f& p) {
     best = std::min(best, std::fabs(PointFacetDistance(p, f, q)));
   }
   return best;
+}
+
+// Every fifth facet of the model out of the cube, and every other one of
+// those back in.
+template <class Cube>
+void RemoveAndReinsert(TSysModel& m, Cube& cube) {
+  std::vector<TSysFacet*> gone;
+  int k = 0;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+    if (k++ % 5 == 0) gone.push_back(f);
+  for (TSysFacet* f : gone) cube.Remove(f);
+  for (size_t i = 0; i < gone.size(); i += 2) cube.Insert(gone[i]);
+}
+
+// How many facets share the least |PointFacetDistance| from P.
+inline int TiedFacets(TSysModel& m, const TVector3f& p) {
+  const float best = BruteClosestFacet(m, p);
+  int n = 0;
+  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    TVector3f q;
+    n += std::fabs(PointFacetDistance(p, f, q)) == best;
+  }
+  return n;
 }
 
 // The squared distance from Ref of the nearest crossing of segment A-B.

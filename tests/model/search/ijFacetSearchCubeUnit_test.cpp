@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "foundation/math/VectorExpect.h"
 #include "model/search/SearchFixtures.h"
+#include "model/search/puCubeSearchUtilUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 
 namespace {
@@ -81,6 +83,75 @@ TEST(ijFacetSearchCube, AnswersAsTheFacetSearchCube) {
       EXPECT_EQ(AsSet(a), AsSet(b));
     }
     EXPECT_EQ(cube.QueryMode, 0);
+  }
+}
+
+// The closest record as a plain walk: the occupied cells within Radius
+// sorted by their distance, every record of each measured once in the
+// cell's order, until the best lies nearer than the next cell.
+TSysFacet* PlainClosest(TijFacetSearchCube& cube, const TVector3f& P, double Radius) {
+  if (!cube.HasCells()) return nullptr;
+  cube.QueryPoint = Vector3fTo3d(P);
+  cube.BestSqrDist = 1.7e308;
+  cube.BestRecord = nullptr;
+  cube.QueryMode = 2;
+  const float s = cube.InvCellSize;
+  const double p[3] = {s == 1 ? P.X : P.X * s, s == 1 ? P.Y : P.Y * s, s == 1 ? P.Z : P.Z * s};
+  struct TNear {
+    double SqrDist;
+    int32_t I, J, K;
+  };
+  std::vector<TNear> cells;
+  ForEachCellInRadius(*cube.CellBox, p, Radius * s, [&](int32_t i, int32_t j, int32_t k) {
+    if (cube.CellFirstItem(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
+  });
+  std::sort(cells.begin(), cells.end(), [](const TNear& a, const TNear& b) { return a.SqrDist < b.SqrDist; });
+  TList none;
+  for (const TNear& c : cells) {
+    if (cube.BestRecord && c.SqrDist >= cube.BestSqrDist * double(s) * s) break;
+    cube.CollectCell(c.I, c.J, c.K, none);
+  }
+  cube.QueryMode = 0;
+  cube.UnmarkList(none);
+  return cube.BestRecord ? cube.BestRecord->Facet : nullptr;
+}
+
+// The closest-point search passes over records by their bounds; it must
+// answer what measuring every record answers: the same facet on every tie,
+// the same distance and point, also where stored normals are spoiled and
+// after removals and insertions.
+TEST(ijFacetSearchCube, ClosestEqualsThePlainWalk) {
+  TSysModel m;
+  const std::vector<TVector3f> queries = searchfix::MakeTieField(m);
+  int ties = 0;
+  for (const TVector3f& p : queries) ties += searchfix::TiedFacets(m, p) > 1;
+  EXPECT_GT(ties, 200) << "queries where facets tie";
+  for (float cellSize : {1.0f, 0.5f, 0.0f}) {
+    SCOPED_TRACE(cellSize);
+    TijFacetSearchCube cube(m.Facets, cellSize, nullptr, /*SelectedOnly=*/false);
+    auto check = [&] {
+      for (const TVector3f& p : queries) {
+        for (float limit : {1e20f, 0.75f}) {
+          TSysFacet* f;
+          TVector3f q, r;
+          const float d = cube.FindClosest(p, f, q, limit);
+          const float e = cube.EstimateDistance(p, limit);
+          TSysFacet* g = e > 0 ? PlainClosest(cube, p, e) : nullptr;
+          ASSERT_EQ(f, g) << p.X << " " << p.Y << " " << p.Z << " within " << limit;
+          if (g) {
+            EXPECT_EQ(d, PointFacetDistance(p, g, r));
+            EXPECT_TRUE(Near3(q, r, 0));
+          }
+        }
+        TSysFacet* f;
+        TVector3f q;
+        cube.FindClosestInRadius(p, f, q, 1.2f);
+        ASSERT_EQ(f, PlainClosest(cube, p, 1.2)) << p.X << " " << p.Y << " " << p.Z;
+      }
+    };
+    check();
+    searchfix::RemoveAndReinsert(m, cube);
+    check();
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "foundation/math/VectorExpect.h"
 #include "model/search/SearchFixtures.h"
+#include "model/search/puCellScanUnit.h"
 #include "model/search/puFacetSearchCubeUnit.h"
 
 namespace {
@@ -129,6 +130,71 @@ TEST(FacetSearchCube, FacetsWithinARadius) {
   list.SetCount(0);
   EXPECT_EQ(cube.FindInRadius({0, 0, 0}, list, 2, false), 1);
   EXPECT_EQ(list.First(), half) << "one corner strictly within keeps it; corners at the radius do not";
+}
+
+// The cube with a plain closest-point walk beside its own: the same cells
+// in the same order, every facet that its sphere lets through measured once
+// per query, the nearest sphere's facet of the first cell first.
+class TPlainFacetCube : public TFacetSearchCube {
+ public:
+  using TFacetSearchCube::TFacetSearchCube;
+  TSysFacet* Plain(const TVector3f& P, double Bound, bool WithinOnly) {
+    const double limit = Bound;
+    double best = std::numeric_limits<double>::infinity();
+    TSysFacet* nearest = nullptr;
+    std::set<TSysFacet*> met;
+    VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
+      const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
+      auto consider = [&](int32_t n) {
+        auto* f = static_cast<TSysFacet*>(cell->Items()[n]);
+        if (!met.insert(f).second) return;
+        TVector3f q;
+        const float d = PointFacetDistance(P, f, q);
+        if (!nearest || std::fabs(d) < best) {
+          best = std::fabs(d);
+          nearest = f;
+        }
+      };
+      if (!nearest) consider(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+      cellscan::ForEachWithin(
+          P, x, y, z, r, cell->Count,
+          [&] { return static_cast<float>((WithinOnly ? std::min(best, limit) : best) * (1 + 1e-6)) + 1e-30f; },
+          consider);
+      Bound = std::min(limit, best);
+    });
+    return !nearest || (WithinOnly && !(best <= limit)) ? nullptr : nearest;
+  }
+};
+
+// The closest-point search also passes over facets by their triangles; it
+// must answer what the plain walk answers: the same facet on every tie, the
+// same distance and point, also where stored normals are spoiled and after
+// removals and insertions.
+TEST(FacetSearchCube, ClosestEqualsThePlainWalk) {
+  TSysModel m;
+  const std::vector<TVector3f> queries = searchfix::MakeTieField(m);
+  for (float cellSize : {1.0f, 0.5f, 0.0f}) {
+    SCOPED_TRACE(cellSize);
+    TPlainFacetCube cube(m.Facets, cellSize, nullptr);
+    auto check = [&] {
+      for (const TVector3f& p : queries)
+        for (const auto& [bound, within] : {std::pair{1e20f, true}, {0.75f, true}, {0.6f, false}}) {
+          TSysFacet* f;
+          TVector3f q, r;
+          const float d = within ? cube.FindClosest(p, f, q, bound) : cube.FindClosestInRadius(p, f, q, bound);
+          TSysFacet* g = cube.Plain(p, bound, within);
+          ASSERT_EQ(f, g) << p.X << " " << p.Y << " " << p.Z << " bound " << bound;
+          if (g) {
+            EXPECT_EQ(d, PointFacetDistance(p, g, r));
+            EXPECT_TRUE(Near3(q, r, 0));
+          }
+        }
+      ExpectNoMarks(m);
+    };
+    check();
+    searchfix::RemoveAndReinsert(m, cube);
+    check();
+  }
 }
 
 // Closest facet, rays and segments against brute force on every shape.
