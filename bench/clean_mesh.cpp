@@ -182,7 +182,7 @@ TSideFaults SideFaults(TSysModel& m) {
 void BM_LoadOnly(benchmark::State& state) {
   for (auto _ : state) {
     TSysModel m;
-    Load(m, false);
+    Load(m, /*repair=*/false);
     state.counters["facets"] = m.Facets.Count;
   }
 }
@@ -190,7 +190,7 @@ void BM_LoadOnly(benchmark::State& state) {
 void BM_LoadAndRepair(benchmark::State& state) {
   for (auto _ : state) {
     TSysModel m;
-    Load(m, true);
+    Load(m, /*repair=*/true);
     state.PauseTiming();
     TSideFaults faults = SideFaults(m);
     state.counters["facets"] = m.Facets.Count;
@@ -206,7 +206,7 @@ void BM_CleanMesh(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto* m = new TSysModel();
-    Load(*m, false);
+    Load(*m, /*repair=*/false);
     const int32_t before = m->Facets.Count;
     state.ResumeTiming();
     CleanMesh(m);
@@ -221,8 +221,8 @@ void BM_CleanMesh(benchmark::State& state) {
 void BM_LoadAndQuickClean(benchmark::State& state) {
   for (auto _ : state) {
     auto* m = new TSysModel();
-    Load(*m, false);
-    QuickCleanMesh(m, true, true);
+    Load(*m, /*repair=*/false);
+    QuickCleanMesh(m, /*RepairFans=*/true, /*CollapseEdges=*/true);
     state.PauseTiming();
     TSideFaults faults = SideFaults(*m);
     state.counters["facets"] = m->Facets.Count;

@@ -232,6 +232,7 @@ TVerdict Judge(const TTriangles& r) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
   const int rounds = benchmeter::TakeRounds(argc, argv, 3);
   int fresh = 1;

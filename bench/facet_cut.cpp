@@ -86,10 +86,10 @@ void MakeSamples(TSysModel& m, bool reversed, TObjectListOf<TSysVertex>& samples
 // answers whether the trace reached its end.
 bool Trace(TSysModel& m, TObjectListOf<TSysVertex>& samples) {
   TSysSpline curve;
-  curve.SetClosed(true);
+  curve.SetClosed(/*Value=*/true);
   TList path;
   TSysVertex* start = nullptr;
-  if (!curve.TraceOnModel(&m, path, false, false, start, &samples)) {
+  if (!curve.TraceOnModel(&m, path, /*SnapFirst=*/false, /*SnapLast=*/false, start, &samples)) {
     std::fprintf(stderr, "the trace stopped\n");
     return false;
   }
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   const auto triangles = benchscan::MakeScanTorus(1000, 500);
   TSysModel model;
   benchscan::FillModel(model, triangles);
-  model.RecalcNormals(nullptr, true, true);
-  model.BuildVertexFacetLinks(true);
+  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  model.BuildVertexFacetLinks(/*UsePool=*/true);
   TMesh mesh;
   std::vector<TMesh::Vertex_index> index;
   for (const TVector3f& p : triangles.Points) index.push_back(mesh.add_vertex(K::Point_3(p.X, p.Y, p.Z)));
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   {
     TSysModel probe;
     TObjectListOf<TSysVertex> samples(true);
-    MakeSamples(model, false, samples);
+    MakeSamples(model, /*reversed=*/false, samples);
     const bool traced = Trace(model, samples);
     TpuFacetCutComponentA cut;
     cut.IModel = &model;

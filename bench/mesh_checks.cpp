@@ -146,7 +146,7 @@ void FillModel(TSysModel& m, const TTriangleList& t) {
   for (const TVector3f& p : t.Points) v.push_back(m.AddVertex(p));
   for (const auto& tri : t.Triangles)
     if (tri[0] != tri[1] && tri[1] != tri[2] && tri[0] != tri[2]) m.AddFacet(v[tri[0]], v[tri[1]], v[tri[2]]);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
 }
 
 open3d::geometry::TriangleMesh MakeOpen3dMesh(const TTriangleList& t) {
@@ -187,9 +187,9 @@ TOutcome RunChecks(TMeter& meter) {
   FillModel(m, Scan());
   const size_t before = Scan().Triangles.size();
   meter.Start();
-  CheckDuplicateFacets(&m, true, false);
-  CheckComplexFacets(&m, true, false);
-  CheckInvalidBoundaryEdges(&m, true, false);
+  CheckDuplicateFacets(&m, /*Remove=*/true, /*Colour=*/false);
+  CheckComplexFacets(&m, /*Remove=*/true, /*Colour=*/false);
+  CheckInvalidBoundaryEdges(&m, /*Remove=*/true, /*Colour=*/false);
   meter.Stop();
   open3d::geometry::TriangleMesh result;
   std::unordered_map<const TSysVertex*, int> index;

@@ -112,13 +112,13 @@ using TLoader = long (*)(const std::string&, TOwner&);
 long ModelLoad(const std::string& file, TOwner& owner, bool edges) {
   auto* m = new TSysModel();
   owner = [m]() mutable { SysFreeAndNil(m); };
-  m->LoadFromFile(file, nullptr, 0, 100, false);
+  m->LoadFromFile(file, nullptr, 0, 100, /*Repair=*/false);
   if (edges) m->BuildEdgeList();
   bool ok = m->LinksBuilt && (!edges || m->EdgeList->Count == m->Facets.Count * 3 / 2);
   return ok ? static_cast<long>(m->Vertices.Count) : -1L;
 }
-long LoadModelEdges(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, true); }
-long LoadModel(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, false); }
+long LoadModelEdges(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, /*edges=*/true); }
+long LoadModel(const std::string& file, TOwner& owner) { return ModelLoad(file, owner, /*edges=*/false); }
 
 long LoadAdmesh(const std::string& file, TOwner& owner) {
   auto* stl = new stl_file();

@@ -82,7 +82,7 @@ void BM_SysModelLinks(benchmark::State& state, bool withEdges) {
   TMeter meter;
   for (auto _ : state) {
     meter.Start();
-    m.BuildVertexFacetLinks(true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
     if (withEdges) m.BuildEdgeList();
     meter.Stop();
     state.PauseTiming();
@@ -172,7 +172,7 @@ int RunFreshSubject(const std::string& subject) {
     if (whole) meter.Start();
     FillModel(*m, t);
     if (!whole) meter.Start();
-    if (!whole) m->BuildVertexFacetLinks(true);
+    if (!whole) m->BuildVertexFacetLinks(/*UsePool=*/true);
     m->BuildEdgeList();
     meter.Stop();
     ok = m->EdgeList->Count == 1500000;

@@ -58,7 +58,7 @@ void MakeWall(TSysModel& m, const std::vector<TVector2f>& rim) {
       m.AddFacet(rows[k][i], rows[k + 1][i], rows[k + 1][j]);
       m.AddFacet(rows[k][i], rows[k + 1][j], rows[k][j]);
     }
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 struct TQuality {

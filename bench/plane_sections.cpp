@@ -79,6 +79,7 @@ TSection Cgal(const TMesh& mesh, const TPlane& p) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
   const int rounds = benchmeter::TakeRounds(argc, argv, 5);
   const auto triangles = benchscan::MakeScanTorus(1000, 500);
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
 
   std::vector<TSection> ours(planes.size()), theirs(planes.size());
   auto withLinks = [&] {
-    model.BuildVertexFacetLinks(true);
+    model.BuildVertexFacetLinks(/*UsePool=*/true);
     benchmeter::TMeter meter;
     meter.Start();
     for (size_t i = 0; i < planes.size(); ++i) ours[i] = Ours(model, planes[i]);

@@ -88,13 +88,14 @@ int main(int argc, char** argv) {
   const std::vector<TVector3f> scan = MakeScan();
   std::printf("scan: %zu points\n", scan.size());
   TSysVertexList src;
-  src.SetCircular(true);
+  src.SetCircular(/*Value=*/true);
   for (const TVector3f& p : scan) src.Add(p);
   std::vector<TPoint> cgalInput;
   for (const TVector3f& p : scan) cgalInput.emplace_back(p.X, p.Y, p.Z);
 
   auto reduceOurs = [&](TSysVertexList& dst) {
-    ReducePointCloud(src, dst, nullptr, true, true, lseNormalEquations, 0.8f, 0.3f, 1.2f);
+    ReducePointCloud(src, dst, nullptr, /*RemoveNoise=*/true, /*CentroidReduceFirst=*/true, lseNormalEquations, 0.8f,
+                     0.3f, 1.2f);
   };
   auto reduceCGAL = [&](std::vector<TPoint>& points, unsigned clusterSize) {
     points.erase(CGAL::remove_outliers<CGAL::Sequential_tag>(points, 24, CGAL::parameters::threshold_percent(2.0)),

@@ -56,7 +56,7 @@ void MakeTorus(TSysModel& m, TTriangles& t) {
       m.AddFacet(v[a], v[b], v[c]);
       m.AddFacet(v[a], v[c], v[d]);
     }
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   TOffscreenGLView off(800, 600);
   TwyOpenGLWindowComponentA& view = off.View();
   view.ObjectTransform->Scale = {1.5f, 1.5f, 1.5f};
-  view.SetupLighting(1, false);
+  view.SetupLighting(1, /*DoRepaint=*/false);
   view.MakeCurrent();
   GlobalBaseProperty().UseAcceleration = true;
   TRenderer renderer;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     view.SetupViewMatrices();
     glEnable(GL_DEPTH_TEST);
     const auto start = std::chrono::steady_clock::now();
-    for (uint8_t pass : {0, 1}) DrawSysModel(&model, {0, 0, -1}, pass, false, 1, r, true, 1);
+    for (uint8_t pass : {0, 1}) DrawSysModel(&model, {0, 0, -1}, pass, /*Wireframe=*/false, 1, r, /*Lighting=*/true, 1);
     glFinish();
     return Seconds(start);
   };

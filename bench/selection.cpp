@@ -51,7 +51,7 @@ double AddSurface(TSysModel& m, int facets) {
       m.AddFacet(at(i, j), at(i + 1, j), at(i + 1, j + 1));
       m.AddFacet(at(i, j), at(i + 1, j + 1), at(i, j + 1));
     }
-  m.RecalcNormals(nullptr, true, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   return radius;
 }
 
@@ -68,33 +68,35 @@ std::vector<TOperation> Operations(double R) {
   return {
       {"circle through all",
        [=](TvoSelectionComponentA& s) {
-         s.MarkCircle(false, {r, 0, far}, down, 0.3f * r, 0, {}, ssase_ThroughAll, ssaef_Facets);
+         s.MarkCircle(/*Unselect=*/false, {r, 0, far}, down, 0.3f * r, 0, {}, ssase_ThroughAll, ssaef_Facets);
        }},
       {"circle front face",
        [=](TvoSelectionComponentA& s) {
-         s.MarkCircle(false, {-1.9f * r, 1.6f * r, far}, slant, 0.45f * r, 0, {}, ssase_FrontFace, ssaef_Facets);
+         s.MarkCircle(/*Unselect=*/false, {-1.9f * r, 1.6f * r, far}, slant, 0.45f * r, 0, {}, ssase_FrontFace,
+                      ssaef_Facets);
        }},
       {"square volume",
        [=](TvoSelectionComponentA& s) {
-         s.MarkSquare(true, {-0.4f * r, -1.3f * r, far}, {0.4f * r, -0.7f * r, far}, {-0.4f * r, -0.7f * r, far}, down,
-                      0.2f * r, {}, ssase_Volume, ssaef_Facets);
+         s.MarkSquare(/*Unselect=*/true, {-0.4f * r, -1.3f * r, far}, {0.4f * r, -0.7f * r, far},
+                      {-0.4f * r, -0.7f * r, far}, down, 0.2f * r, {}, ssase_Volume, ssaef_Facets);
        }},
       {"square front face",
        [=](TvoSelectionComponentA& s) {
-         s.MarkSquare(false, {-0.3f * r, 0.6f * r, far}, {0.3f * r, 1.4f * r, far}, {-0.3f * r, 1.4f * r, far}, down, 0,
-                      {}, ssase_FrontFace, ssaef_Facets);
+         s.MarkSquare(/*Unselect=*/false, {-0.3f * r, 0.6f * r, far}, {0.3f * r, 1.4f * r, far},
+                      {-0.3f * r, 1.4f * r, far}, down, 0, {}, ssase_FrontFace, ssaef_Facets);
        }},
       {"paint, 20 strokes",
        [=](TvoSelectionComponentA& s) {
          const float radius = 0.05f * r;
-         TssaSelectionPtr* op = s.MarkPaint(false, {0.7f * r, -0.7f * r, far}, down, radius, ssaef_Facets);
+         TssaSelectionPtr* op = s.MarkPaint(/*Unselect=*/false, {0.7f * r, -0.7f * r, far}, down, radius, ssaef_Facets);
          auto* paint = op->DataAs<TssaPaintSelection>();
          for (int i = 1; i < 20; ++i)
-           paint->AddStroke(false, {(0.7f + 0.01f * i) * r, (-0.7f + 0.01f * i) * r, far}, down, radius, ssaef_Facets);
+           paint->AddStroke(/*Unselect=*/false, {(0.7f + 0.01f * i) * r, (-0.7f + 0.01f * i) * r, far}, down, radius,
+                            ssaef_Facets);
        }},
       {"plane",
        [=](TvoSelectionComponentA& s) {
-         s.MarkPlane(false, {-r, 0.05f * r, far}, 0.95f, down, ssaef_Facets);
+         s.MarkPlane(/*Unselect=*/false, {-r, 0.05f * r, far}, 0.95f, down, ssaef_Facets);
        }},
       {"stored point",
        [=](TvoSelectionComponentA& s) {
@@ -135,7 +137,7 @@ void RunSize(TSize& size, int rounds) {
     sel.IModel = &input;
     sel.OModel = &output;
     if (sel.Execute() != 0) std::fprintf(stderr, "copy failed: %s\n", sel.MessageText.c_str());
-    output.BuildVertexFacetLinks(true);
+    output.BuildVertexFacetLinks(/*UsePool=*/true);
     for (size_t i = 0; i < ops.size(); ++i) {
       benchmeter::TMeter meter;
       meter.Start();

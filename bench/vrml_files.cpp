@@ -90,13 +90,13 @@ int main(int argc, char** argv) {
     // assimp takes colorIndex per face corner only, as the format defines
     // it, so its twin gets the same colours in that form.
     TniVRMLfile twin;
-    twin.AddModel(m, "facetModel", "", false, false);
+    twin.AddModel(m, "facetModel", "", /*PerCornerTexCoords=*/false, /*CropTexture=*/false);
     auto* faces = static_cast<TniVRMLNode_IndexedFaceSet*>(static_cast<TniVRMLNode_Shape*>(twin.First)->geometry.get());
     TIntArray perCorner;
     for (int32_t index : faces->coordIndex) perCorner.push_back(index < 0 ? -1 : faces->colorIndex[index]);
     faces->colorIndex = perCorner;
     const std::string twinFile = g_x3d + ".wrl";
-    SaveVRMLFile(twin, twinFile, nullptr, false, 0, 100);
+    SaveVRMLFile(twin, twinFile, nullptr, /*Compressed=*/false, 0, 100);
     const std::string convert = "tovrmlx3d '" + twinFile + "' --encoding xml > '" + g_x3d + "' 2>/dev/null";
     if (std::system(convert.c_str()) != 0) std::fprintf(stderr, "tovrmlx3d could not make the X3D twin\n");
     std::filesystem::remove(twinFile);

@@ -64,7 +64,7 @@ TSysModel& Scan() {
           m->AddFacet(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
         }
       }
-    m->BuildVertexFacetLinks(true);
+    m->BuildVertexFacetLinks(/*UsePool=*/true);
     return m;
   }();
   return *model;
@@ -101,8 +101,8 @@ void MakeModel(const float* Points, size_t PointCount, const uint32_t* Corners, 
       for (int k = 0; k < 3; ++k) f->Vertex[k] = v[Corners[3 * i + static_cast<size_t>(k)]];
     }
   }
-  m.BuildVertexFacetLinks(true);
-  m.RecalcNormals(nullptr, true, true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
 // One format: bytes from the model, and a model (or bare arrays) back.
@@ -140,7 +140,7 @@ std::vector<uint8_t> SaveStl(TSysModel& m) {
 void LoadStl(const std::vector<uint8_t>& Bytes, TSysModel* m) {
   TReadOnlyMemoryStream s(Bytes);
   TSysModel scratch;
-  (m ? m : &scratch)->LoadFromSTLStream(s, nullptr, 0, 100, false);
+  (m ? m : &scratch)->LoadFromSTLStream(s, nullptr, 0, 100, /*Repair=*/false);
 }
 
 std::vector<uint8_t> Gzip(const std::vector<uint8_t>& In) {
@@ -243,8 +243,8 @@ void LoadDraco(const std::vector<uint8_t>& Bytes, TSysModel* m) {
 
 const std::vector<TFormat>& Formats() {
   static const std::vector<TFormat> formats = {
-      {"z3 lossless", [](TSysModel& m) { return SaveZ3(m, true); }, LoadZ3},
-      {"z3 grid 0.001", [](TSysModel& m) { return SaveZ3(m, false); }, LoadZ3},
+      {"z3 lossless", [](TSysModel& m) { return SaveZ3(m, /*LossLess=*/true); }, LoadZ3},
+      {"z3 grid 0.001", [](TSysModel& m) { return SaveZ3(m, /*LossLess=*/false); }, LoadZ3},
       {"binary STL", SaveStl, LoadStl},
       {"STL + gzip -6", [](TSysModel& m) { return Gzip(SaveStl(m)); },
        [](const std::vector<uint8_t>& b, TSysModel* m) { LoadStl(Gunzip(b), m); }},
@@ -353,7 +353,7 @@ void PrintZ3Stages() {
   c.DecodeMesh(&m, records);
   const double decode = Seconds(t0);
   t0 = std::chrono::steady_clock::now();
-  m.RecalcNormals(nullptr, false, true);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
   const double normals = Seconds(t0);
   for (bool lossLess : {true, false}) {
     TwyCompressionComponentA coder;

@@ -44,11 +44,13 @@ class TOpenSides {
     TSysVertex* Head;
   };
 
-  explicit TOpenSides(TSysModel& Model) {
+  // With MeanSide, the mean side of the model's facets comes from the same
+  // walk.
+  explicit TOpenSides(TSysModel& Model, float* MeanSide = nullptr) {
     const bool hadLinks = Model.LinksBuilt;
     Model.BuildVertexFacetLinks(/*UsePool=*/true);
     try {
-      Walk(Model);
+      Walk(Model, MeanSide);
     } catch (...) {
       if (!hadLinks) Model.FreeVertexFacetLinks();
       throw;
@@ -148,10 +150,32 @@ class TOpenSides {
   // the vertices that are not closed are walked (their flag words number
   // them meanwhile and come back afterwards): a side to a closed vertex
   // adds nothing and refuses nothing.
-  void Walk(TSysModel& model) {
+  void Walk(TSysModel& model, float* meanSide) {
     std::vector<TSysVertex*> open;
-    for (TSysVertex* v : model.Vertices)
+    // The mean side sums the facets in list order as the facet list's own
+    // mean does; two facets are taken with each vertex (a closed mesh has
+    // about twice as many), so that the waits of the two walks on memory
+    // overlap.
+    auto facet = model.Facets.begin();
+    const auto facetsEnd = model.Facets.end();
+    double sum = 0;
+    const auto addFacet = [&] {
+      const TSysFacet* f = *facet;
+      float side[3];
+      for (int i = 0; i < 3; ++i)
+        side[i] = VectorDistance3f(f->Vertex[i]->Position(), f->Vertex[(i + 1) % 3]->Position());
+      sum += double(side[0]) + side[1] + side[2];
+      ++facet;
+    };
+    for (TSysVertex* v : model.Vertices) {
+      if (meanSide)
+        for (int k = 0; k < 2 && facet != facetsEnd; ++k) addFacet();
       if (v->Facets != nullptr && !Closed(v)) open.push_back(v);
+    }
+    if (meanSide) {
+      while (facet != facetsEnd) addFacet();
+      *meanSide = model.Facets.Count == 0 ? 0 : static_cast<float>(sum / (3.0 * model.Facets.Count));
+    }
     std::vector<uint32_t> saved;
     saved.reserve(open.size());
     for (TSysVertex* v : open) {
@@ -214,10 +238,12 @@ class TOpenSides {
 
 }  // namespace
 
-void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
+namespace {
+
+void BuildLoops(TSysModel* Model, TSysBoundaryList& Boundaries, float* MeanSide) {
   Boundaries.Clear();
   if (!Model->HasEdgeList()) {
-    const TOpenSides sides(*Model);
+    const TOpenSides sides(*Model, MeanSide);
     std::vector<bool> chained(sides.Count(), false);
     for (size_t start = 0; start < sides.Count(); ++start) {
       if (chained[start]) continue;
@@ -233,6 +259,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
     }
     return;
   }
+  if (MeanSide) Model->Facets.GetMeanEdgeLength(*MeanSide);
   std::vector<TSysEdge*> open;
   TClearMarksOnExit clearChains(open, kChained);
   for (TSysEdge* e : *Model->GetEdgeList()) {
@@ -251,6 +278,14 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) {
     } while ((e->Flags & kChained) == 0);
     loop->SetCircular(/*Value=*/true);
   }
+}
+
+}  // namespace
+
+void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries) { BuildLoops(Model, Boundaries, nullptr); }
+
+void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries, float& MeanSide) {
+  BuildLoops(Model, Boundaries, &MeanSide);
 }
 
 int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start, int32_t ExpectedCount) {

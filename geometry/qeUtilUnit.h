@@ -26,6 +26,9 @@ class TSysVertex;
 // the same message. Raises "Invalid model" for a chain that does not close;
 // the loops finished before and the open one stay in Boundaries.
 void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries);
+// The same, and the mean side of the model's facets as the facet list's
+// GetMeanEdgeLength gives it, taken on the same walk over a large mesh.
+void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries, float& MeanSide);
 // Traces the boundary from Start along the sides that belong to one facet
 // only, appending the vertices to Loop (created when nil). Needs the links.
 // 0: traced with ExpectedCount vertices; 1: fewer than three found; 2: no

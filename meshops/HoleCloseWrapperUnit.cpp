@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,20 +62,31 @@ class TLocalHole {
 
   // The region as a model of its own, every vertex and facet numbered in
   // its spare field (1-based) so that what survives a run is known again.
+  // The region's vertices point at their copies through their scratch
+  // pointers meanwhile.
   void Copy(TSysModel& Sub) const {
-    std::unordered_map<const TSysVertex*, TSysVertex*> copies;
-    copies.reserve(vertices_.size());
+    std::vector<void*> saved;
+    saved.reserve(vertices_.size());
+    for (TSysVertex* v : vertices_) saved.push_back(v->LinkTarget);
+    struct TRestore {
+      const std::vector<TSysVertex*>& Vertices;
+      const std::vector<void*>& Saved;
+      ~TRestore() {
+        for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Saved[k];
+      }
+    } restore{vertices_, saved};
     for (size_t k = 0; k < vertices_.size(); ++k) {
-      const TSysVertex* v = vertices_[k];
+      TSysVertex* v = vertices_[k];
       TSysVertex* s = Sub.AddVertex(v->Position());
       s->Flags = v->Flags;
       s->VertexColor = v->VertexColor;
       s->Spare2 = static_cast<uint32_t>(k + 1);
-      copies[v] = s;
+      v->LinkTarget = s;
     }
+    const auto copy = [](const TSysVertex* v) { return static_cast<TSysVertex*>(v->LinkTarget); };
     for (size_t k = 0; k < facets_.size(); ++k) {
       const TSysFacet* f = facets_[k];
-      TSysFacet* g = Sub.AddFacet(copies[f->Vertex[0]], copies[f->Vertex[1]], copies[f->Vertex[2]]);
+      TSysFacet* g = Sub.AddFacet(copy(f->Vertex[0]), copy(f->Vertex[1]), copy(f->Vertex[2]));
       CopyAttributes(*f, *g);
       g->Spare1 = static_cast<uint32_t>(k + 1);
     }
@@ -85,9 +95,12 @@ class TLocalHole {
   // Puts the region back as Sub has it. False, with the model untouched,
   // when Sub's rim is not the region's (then the caller closes the hole on
   // the whole model).
+  // Each vertex of Sub points at its model vertex through its scratch
+  // pointer (Sub is thrown away afterwards).
   bool Merge(TSysModel& Sub) {
     std::vector<TSysVertex*> of(vertices_.size(), nullptr);
     for (TSysVertex* s : Sub.Vertices) {
+      s->LinkTarget = nullptr;
       const uint32_t k = s->Spare2;
       if (k == 0 || k > vertices_.size()) continue;
       if (of[k - 1]) return false;
@@ -97,35 +110,30 @@ class TLocalHole {
       if (rim_[k] && (!of[k] || of[k]->Position().X != vertices_[k]->X || of[k]->Position().Y != vertices_[k]->Y ||
                       of[k]->Position().Z != vertices_[k]->Z))
         return false;
-    std::unordered_map<const TSysVertex*, TSysVertex*> back;
-    back.reserve(static_cast<size_t>(Sub.Vertices.Count));
+    const auto back = [](const TSysVertex* s) { return static_cast<TSysVertex*>(s->LinkTarget); };
     for (size_t k = 0; k < vertices_.size(); ++k)
-      if (of[k]) back[of[k]] = vertices_[k];
+      if (of[k]) of[k]->LinkTarget = vertices_[k];
     std::vector<bool> keep(facets_.size(), false);
     for (TSysFacet* g : Sub.Facets) {
       const uint32_t k = g->Spare1;
       if (k == 0 || k > facets_.size()) continue;
       const TSysFacet* f = facets_[k - 1];
       bool same = true;
-      for (int c = 0; c < 3; ++c) {
-        auto it = back.find(g->Vertex[c]);
-        same = same && it != back.end() && it->second == f->Vertex[c];
-      }
+      for (int c = 0; c < 3; ++c) same = same && back(g->Vertex[c]) != nullptr && back(g->Vertex[c]) == f->Vertex[c];
       if (same) keep[k - 1] = true;
     }
     for (size_t k = 0; k < facets_.size(); ++k)
       if (!keep[k]) model_.DeleteFacet(facets_[k], /*DeleteIsolatedVertices=*/false);
     for (TSysVertex* s : Sub.Vertices) {
-      auto it = back.find(s);
-      if (it == back.end()) {
-        TSysVertex* v = model_.AddVertex(s->Position());
+      TSysVertex* v = back(s);
+      if (v == nullptr) {
+        v = model_.AddVertex(s->Position());
         v->Flags = s->Flags;
         v->VertexColor = s->VertexColor;
-        back[s] = v;
+        s->LinkTarget = v;
       } else {
-        if (it->second->X != s->X || it->second->Y != s->Y || it->second->Z != s->Z)
-          model_.MoveVertex(it->second, s->Position());
-        it->second->Flags = s->Flags;
+        if (v->X != s->X || v->Y != s->Y || v->Z != s->Z) model_.MoveVertex(v, s->Position());
+        v->Flags = s->Flags;
       }
     }
     for (TSysFacet* g : Sub.Facets) {
@@ -134,7 +142,7 @@ class TLocalHole {
         facets_[k - 1]->Flags = g->Flags;
         continue;
       }
-      TSysFacet* f = model_.AddFacet(back[g->Vertex[0]], back[g->Vertex[1]], back[g->Vertex[2]]);
+      TSysFacet* f = model_.AddFacet(back(g->Vertex[0]), back(g->Vertex[1]), back(g->Vertex[2]));
       CopyAttributes(*g, *f);
     }
     for (size_t k = 0; k < vertices_.size(); ++k)
@@ -246,7 +254,9 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
   if (Model == nullptr) return;
   // Links that exist are current: the editing operations keep them so.
   if (!Model->LinksBuilt) Model->BuildVertexFacetLinks(/*UsePool=*/true);
-  BuildBoundaryLoops(Model, Model->Boundaries);
+  // Only the mean side is needed of the side statistics.
+  float mean = 0;
+  BuildBoundaryLoops(Model, Model->Boundaries, mean);
   const std::vector<TLoopPositions> copies = CopyLoops(Model->Boundaries);
   // The largest loop is known by its copy: the runs rebuild the model's loops.
   int32_t largest = -1;
@@ -258,9 +268,6 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
       ++i;
     }
   }
-  // Only the mean side is needed: a pass over the model's facets less.
-  float mean = 0;
-  Model->Facets.GetMeanEdgeLength(mean);
   const auto setUp = [](TqeCloseHolesComponentC& c) {
     c.SkipLargest = false;
     c.ExtendSelection = false;

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool NeverSet(const TSysVertex* V) { return V->X == kGridNeverSet && V->Y == kGridNeverSet && V->Z == kGridNeverSet; }
+bool NeverSet(const TVector3f& P) { return P.X == kGridNeverSet && P.Y == kGridNeverSet && P.Z == kGridNeverSet; }
 
 TvoTVector2fClass* TexOf(const TSysVertex* V) { return static_cast<TvoTVector2fClass*>(V->LinkTarget); }
 
@@ -215,16 +215,21 @@ void Tqe2DGrid::SetColour(int32_t Row, int32_t Col, uint32_t Colour, int32_t& Er
 }
 
 void Tqe2DGrid::Smooth(int32_t Window, bool Wrap) {
-  Tqe2DGrid copy(rows, cols, /*OneBlock=*/true);
+  // The window reads the nodes as they were before the pass: positions and
+  // texture coordinates side by side, a missing node as never set.
+  struct TBefore {
+    TVector3f P{kGridNeverSet, kGridNeverSet, kGridNeverSet};
+    TVector2f UV{};
+    bool HasUV = false;
+  };
+  std::vector<TBefore> before(nodes.size());
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const TSysVertex* n = nodes[k];
+    if (!n) continue;
+    before[k].P = n->Position();
+    if (TexOf(n)) before[k].UV = TexOf(n)->Value, before[k].HasUV = true;
+  }
   int32_t err = 0;
-  for (int32_t i = 0; i < rows; ++i)
-    for (int32_t j = 0; j < cols; ++j) {
-      const TSysVertex* n = At(i, j);
-      if (!n) continue;
-      copy.SetPosition(i, j, n->Position(), err);
-      copy.At(i, j)->Tag = n->Tag;
-      if (TexOf(n)) copy.SetTexCoord(i, j, TexOf(n)->Value, err);
-    }
   const int32_t r = static_cast<int32_t>(std::nearbyint((Window - 1) / 2.0));
   const int32_t firstCol = Wrap ? 0 : r, lastCol = Wrap ? cols - 1 : cols - r - 1;
   for (int32_t i = r; i <= rows - r - 1; ++i)
@@ -236,13 +241,13 @@ void Tqe2DGrid::Smooth(int32_t Window, bool Wrap) {
         for (int32_t b = j - r; b <= j + r; ++b) {
           int32_t c = b;
           if (Wrap) c = ((b % cols) + cols) % cols;
-          if (!copy.InGrid(a, c)) continue;
-          const TSysVertex* w = copy.At(a, c);
-          if (NeverSet(w)) continue;
-          sx += w->X, sy += w->Y, sz += w->Z;
+          if (!InGrid(a, c)) continue;
+          const TBefore& w = before[static_cast<size_t>(a) * cols + c];
+          if (NeverSet(w.P)) continue;
+          sx += w.P.X, sy += w.P.Y, sz += w.P.Z;
           ++count;
-          if (TexOf(w)) {
-            su += TexOf(w)->Value.X, sv += TexOf(w)->Value.Y;
+          if (w.HasUV) {
+            su += w.UV.X, sv += w.UV.Y;
             ++texCount;
           }
         }
@@ -254,7 +259,6 @@ void Tqe2DGrid::Smooth(int32_t Window, bool Wrap) {
           i, j, {static_cast<float>(sx / count), static_cast<float>(sy / count), static_cast<float>(sz / count)}, err);
       if (texCount > 0) SetTexCoord(i, j, {static_cast<float>(su / texCount), static_cast<float>(sv / texCount)}, err);
     }
-  copy.FreeNodes();
 }
 
 void Tqe2DGrid::FloodFill(int32_t Row, int32_t Col, int32_t& Count, bool& Inside, int32_t Value) {

@@ -55,16 +55,41 @@ struct TEntryBox {
 };
 
 // A facet's normal and corners as the build found them, side by side, so a
-// query reads one record instead of the facet and its three vertices.
-struct TFacetRecord {
+// query reads one record instead of the facet and its three vertices; one
+// cache line each.
+struct alignas(64) TFacetRecord {
   TVector3f Normal;
   TVector3f V[3];
   TSysFacet* Facet;
+  // The longest edge, endless where the facet's box is (see FacetEntryBox).
+  float Longest;
 };
 
+// A facet entry of a cell: the facet's box in the cell's own steps (see
+// TEntryCode), and its record.
 struct TFacetEntry {
-  TEntryBox Box;
+  uint8_t Lo[3], Hi[3];
   uint32_t Record;
+};
+
+// Entry boxes are kept in steps of 3/253 cell edges over the span from one
+// cell edge below the cell to one edge above it, rounded outward by a step
+// more: code c stands for Base + (c - 1) Step, code 0 for a box without lower
+// end and 255 for one without upper end. Three bytes per end instead of
+// twelve, so a cell's entries fill fewer cache lines.
+struct TEntryCode {
+  static constexpr double kSteps = 253;
+  double Base[3], Step;
+  TEntryCode(int32_t I, int32_t J, int32_t K, float CellSize)
+      : Base{(I - 1.5) * CellSize, (J - 1.5) * CellSize, (K - 1.5) * CellSize}, Step(3.0 * CellSize / kSteps) {}
+  uint8_t Lo(int Axis, float Value) const {
+    const double c = std::floor((double(Value) - Base[Axis]) / Step);  // one step below the end
+    return c >= 254 ? 254 : c >= 1 ? static_cast<uint8_t>(c) : 0;
+  }
+  uint8_t Hi(int Axis, float Value) const {
+    const double c = std::ceil((double(Value) - Base[Axis]) / Step) + 2;  // one step above the end
+    return c <= 1 ? 1 : c <= 254 ? static_cast<uint8_t>(c) : 255;
+  }
 };
 
 // The measure takes the plane distance along the stored normal whenever the
@@ -73,8 +98,9 @@ struct TFacetEntry {
 // widened by a little more than the error that a single-precision normal
 // allows, and made endless where the stored normal is not the triangle's
 // (degenerate, stale or scaled normals), so such a facet is always measured.
-TEntryBox FacetEntryBox(const TFacetRecord& F) {
+TEntryBox FacetEntryBox(TFacetRecord& F) {
   constexpr float kEndless = std::numeric_limits<float>::infinity();
+  F.Longest = kEndless;
   const TEntryBox endless{{-kEndless, -kEndless, -kEndless}, {kEndless, kEndless, kEndless}};
   const TVector3d v[3] = {Vector3fTo3d(F.V[0]), Vector3fTo3d(F.V[1]), Vector3fTo3d(F.V[2])};
   const TVector3d n = Vector3fTo3d(F.Normal);
@@ -96,18 +122,42 @@ TEntryBox FacetEntryBox(const TFacetRecord& F) {
     b.Hi[a] = std::nextafter(static_cast<float>(hi), kEndless);
     if (!(b.Lo[a] <= b.Hi[a])) return endless;
   }
+  F.Longest = std::nextafter(static_cast<float>(longest), kEndless);
   return b;
 }
 
-// The single-precision squared distance from P to the box, scaled down by
-// more than its rounding error, so it stays a lower bound.
-inline float BoxSqrDistanceBelow(const TVector3f& P, const TEntryBox& B) {
-  float s = 0;
-  for (int a = 0; a < 3; ++a) {
-    const float d = std::max({B.Lo[a] - P[a], P[a] - B.Hi[a], 0.0f});
-    s += d * d;
+// The squared distance from a point to the coded boxes of one cell, a lower
+// bound of the distance to the facet: the point in the cell's steps (clamped
+// to the coded span, which only shortens it), the sum scaled down by more
+// than its rounding error.
+struct TEntryReach {
+  float T[3], Scale;
+  TEntryReach(const TVector3f& P, const TEntryCode& Code) {
+    for (int a = 0; a < 3; ++a)
+      T[a] = std::clamp(static_cast<float>((double(P[a]) - Code.Base[a]) / Code.Step) + 1, 0.0f, 255.0f);
+    Scale = static_cast<float>(Code.Step * Code.Step) * (1 - 1e-4f);
   }
-  return s * (1 - 1e-5f);
+  float SqrDistanceBelow(const TFacetEntry& E) const {
+    float s = 0;
+    for (int a = 0; a < 3; ++a) {
+      const float d = std::max({float(E.Lo[a]) - T[a], T[a] - float(E.Hi[a]), 0.0f});
+      s += d * d;
+    }
+    return s * Scale;
+  }
+};
+
+// Whether a measure of the facet that answered its cap Cap shows the facet
+// no nearer than Cap. It does unless the plane distance stopped it; then
+// the plane distance must show it: inside the triangle the measure is the
+// plane distance, and beside it the distance to a corner or an edge is at
+// least the plane distance less what a normal of a bounded box allows (off
+// unit length by 5e-5, off perpendicular by 1e-4 per edge length).
+inline bool CapShowsBeyond(const TVector3f& P, const TFacetRecord& F, float Cap) {
+  const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(F.V[0])), Vector3fTo3d(F.Normal));
+  if (h * h < double(Cap)) return true;
+  const double g = std::fabs(h) * (1 - 1e-4) - 2e-4 * double(F.Longest);
+  return g > 0 && g * g * (1 - 1e-5) >= double(Cap);
 }
 
 }  // namespace
@@ -119,8 +169,12 @@ struct TSearch3D::TCellTable {
   // The entries of grid cell n are [Start[n], Start[n + 1]): Items for
   // vertex and point grids, Entries and their Records for facet grids.
   std::vector<uint32_t> Start;
-  std::vector<void*> Items;
-  std::vector<TVector3f> Positions;  // beside Items
+  // An item with its entered position, read together.
+  struct TPointEntry {
+    TVector3f Position;
+    void* Item;
+  };
+  std::vector<TPointEntry> Items;
   std::vector<TFacetEntry> Entries;
   std::vector<TFacetRecord> Records;
 };
@@ -211,7 +265,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   for (TSysFacet* f : Model.Facets) {
     if (SelectedOnly && !(f->Flags & 1)) continue;
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
-    t.Records.push_back({f->Normal, {a, b, c}, f});
+    t.Records.push_back({f->Normal, {a, b, c}, f, 0});
     if (SearchMode == sm_Fast) {
       f->Centroid = {static_cast<float>((double(a.X) + b.X + c.X) / 3),
                      static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
@@ -233,8 +287,19 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   for (const auto& r : refs) ++t.Start[r.first + 1];
   for (size_t cell = 1; cell < t.Start.size(); ++cell) t.Start[cell] += t.Start[cell - 1];
   std::vector<uint32_t> at(t.Start.begin() + 1, t.Start.end());
+  std::vector<TEntryBox> boxes;
+  boxes.reserve(t.Records.size());
+  for (TFacetRecord& r : t.Records) boxes.push_back(FacetEntryBox(r));
   t.Entries.resize(refs.size());
-  for (const auto& r : refs) t.Entries[--at[r.first]] = {FacetEntryBox(t.Records[r.second]), r.second};
+  for (const auto& r : refs) {
+    const uint64_t n = r.first, nx = uint64_t(g.NX), ny = uint64_t(g.NY);
+    const TEntryCode code(g.MinX + int32_t(n % nx), g.MinY + int32_t(n / nx % ny), g.MinZ + int32_t(n / nx / ny),
+                          CellSize);
+    const TEntryBox& b = boxes[r.second];
+    TFacetEntry& e = t.Entries[--at[r.first]];
+    for (int a = 0; a < 3; ++a) e.Lo[a] = code.Lo(a, b.Lo[a]), e.Hi[a] = code.Hi(a, b.Hi[a]);
+    e.Record = r.second;
+  }
   // Records renumbered in the order the cells first list them, so the
   // facets of a cell lie side by side.
   std::vector<uint32_t> renumbered(t.Records.size(), std::numeric_limits<uint32_t>::max());
@@ -333,16 +398,13 @@ void TSearch3D::RebuildTable() {
   t.Start.resize(g.Cells.size() + 1);
   t.Items.clear();
   t.Items.reserve(total);
-  t.Positions.clear();
-  t.Positions.reserve(total);
   for (size_t c = 0; c < g.Cells.size(); ++c) {
     t.Start[c] = static_cast<uint32_t>(t.Items.size());
     if (const TCubeRefList* list = g.Cells[c])
       for (void* item : *list) {
         TVector3f p{0, 0, 0};
         ItemPosition(item, p);
-        t.Items.push_back(item);
-        t.Positions.push_back(p);
+        t.Items.push_back({p, item});
       }
   }
   t.Start[g.Cells.size()] = static_cast<uint32_t>(t.Items.size());
@@ -368,7 +430,7 @@ template <class Visit>
 void TSearch3D::ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visit) {
   if (Table) {
     for (uint32_t e = Table->Start[Cell], end = Table->Start[Cell + 1]; e < end; ++e)
-      visit(Table->Items[e], Table->Positions[e]);
+      visit(Table->Items[e].Item, Table->Items[e].Position);
   } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
     for (void* item : *list) {
       TVector3f p{0, 0, 0};
@@ -378,8 +440,8 @@ void TSearch3D::ForEachInCell(const TCellTable* Table, size_t Cell, Visit&& visi
   }
 }
 
-template <class Scan>
-void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan) {
+template <class Scan, class Ahead>
+void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan, Ahead&& ahead) {
   TpuSearchCube3D& g = *Grid;
   const int64_t reach = static_cast<int64_t>(std::ceil(double(MaxDist) / CellSize));
   const TVector3f pf = Scaled(P, CellSize);
@@ -394,7 +456,7 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
     // element (the test on the cell centre alone misses some).
     if (nearest && CellBoxSqrDistance(p, i, j, k) >= Best) return;
     const int64_t n = g.CellIndex(i, j, k);
-    if (n >= 0) scan(size_t(n), Best, nearest);
+    if (n >= 0) scan(size_t(n), i, j, k, Best, nearest);
   };
   // Shell m: the cells at Chebyshev distance m from c, clipped to the grid.
   auto clip = [&](int a, int64_t from, int64_t to, int32_t& a0, int32_t& a1) {
@@ -409,6 +471,7 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
     bool inside = false;  // does the shell's cube still reach into the grid?
     for (int a = 0; a < 3; ++a)
       if (int64_t(c[a]) - m > lo[a] || int64_t(c[a]) + m < hi[a]) inside = true;
+    ahead(m, c);
     if (m == 0) {
       visitCell(c[0], c[1], c[2]);
       continue;
@@ -444,59 +507,129 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
   }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
   const TCellTable* table = CurrentTable();
+  MeasuredRecords_.clear();
   const TFacetRecord* nearestRecord = nullptr;
   const double q = double(CellSize) * CellSize;
   double best;
-  void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
-    // Every facet is measured with the best so far as its cap, in the cells'
-    // order, and replaces it only when strictly nearer: equal distances go
-    // to the first met. A facet whose box lies beyond the best could only
-    // answer the cap, which replaces nothing, so it is passed over. Once the
-    // best comes from a facet, the cap is exactly that facet's distance.
-    float cap = static_cast<float>(q * Best);
-    auto measure = [&](const TVector3f& N, const TVector3f& A, const TVector3f& B, const TVector3f& C, TSysFacet* F,
-                       const TFacetRecord* R) {
-      const double d = double(PointTriangleSqrDistance3f(P, N, A, cap, B, C)) / q;
-      if (d < Best) {
-        Best = d;
-        Nearest = F;
-        nearestRecord = R;
-        cap = static_cast<float>(q * Best);
-      }
-    };
-    if (table) {
-      const uint32_t first = table->Start[Cell], count = table->Start[Cell + 1] - first;
-      const TFacetEntry* entries = table->Entries.data() + first;
-      std::vector<float>& below = BoxDistances_;
-      below.resize(count);
-      // The facet whose box lies nearest is measured first, without a cap:
-      // a facet whose box lies beyond that distance cannot be nearer than
-      // it, so it cannot be the answer of this cell and is passed over.
-      // The rest are then measured as before, in the cell's order.
-      uint32_t probe = 0;
-      for (uint32_t e = 0; e < count; ++e) {
-        below[e] = BoxSqrDistanceBelow(P, entries[e].Box);
-        if (below[e] < below[probe]) probe = e;
-      }
-      float beyond = std::numeric_limits<float>::infinity();
-      if (count > 2) {
-        const TFacetRecord& r = table->Records[entries[probe].Record];
-        const float u =
-            PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
-        if (u < cap) beyond = u;
-      }
-      for (uint32_t e = 0; e < count; ++e) {
-        if (e != probe && (below[e] > beyond || (Nearest && below[e] > cap))) continue;
-        const TFacetRecord& r = table->Records[entries[e].Record];
-        measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
-      }
-    } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
-      for (void* item : *list) {
-        auto* f = static_cast<TSysFacet*>(item);
-        measure(f->Normal, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, nullptr);
-      }
-    }
-  });
+  void* found = ShellSearch(
+      P, MaxDist, best,
+      [&](size_t Cell, int32_t I, int32_t J, int32_t K, double& Best, void*& Nearest) {
+        // Every facet is measured with the best so far as its cap, in the cells'
+        // order, and replaces it only when strictly nearer: equal distances go
+        // to the first met. A facet whose box lies beyond the best could only
+        // answer the cap, which replaces nothing, so it is passed over. Once the
+        // best comes from a facet, the cap is exactly that facet's distance.
+        float cap = static_cast<float>(q * Best);
+        auto measure = [&](const TVector3f& N, const TVector3f& A, const TVector3f& B, const TVector3f& C, TSysFacet* F,
+                           const TFacetRecord* R) {
+          const double d = double(PointTriangleSqrDistance3f(P, N, A, cap, B, C)) / q;
+          if (d < Best) {
+            Best = d;
+            Nearest = F;
+            nearestRecord = R;
+            cap = static_cast<float>(q * Best);
+          }
+        };
+        if (table) {
+          const uint32_t first = table->Start[Cell], count = table->Start[Cell + 1] - first;
+          const TFacetEntry* entries = table->Entries.data() + first;
+          std::vector<float>& below = BoxDistances_;
+          below.resize(count);
+          const TEntryReach reach(P, TEntryCode(I, J, K, CellSize));
+          uint32_t probe = 0;
+          for (uint32_t e = 0; e < count; ++e) {
+            below[e] = reach.SqrDistanceBelow(entries[e]);
+            if (below[e] < below[probe]) probe = e;
+          }
+          // Every facet in the cell's order, as the cell list gives them; a
+          // facet whose box lies beyond the cap could only answer the cap.
+          auto walkInOrder = [&] {
+            for (uint32_t e = 0; e < count; ++e) {
+              if (Nearest && below[e] > cap) continue;
+              const TFacetRecord& r = table->Records[entries[e].Record];
+              measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
+            }
+          };
+          // That walk keeps the first met of the cell's nearest facets
+          // (the lowest entry of the smallest distance) as long as that facet
+          // passes the cap it meets there. Found here directly: the nearest-box
+          // facet first, then only the facets whose box is no farther than the
+          // nearest so far; once a facet is the best, a facet no nearer than it
+          // cannot replace it.
+          const float limit = Nearest ? cap : std::numeric_limits<float>::infinity();
+          uint32_t at = count;
+          float atD = std::numeric_limits<float>::infinity();
+          auto consider = [&](uint32_t e) {
+            const uint32_t id = entries[e].Record;
+            // A facet measured in an earlier cell of this query can no longer
+            // replace the best (nor could it then), wherever it is met again.
+            std::vector<uint32_t>& seen = MeasuredRecords_;
+            if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+            seen.push_back(id);
+            const TFacetRecord& r = table->Records[id];
+            const float bound = std::min(limit, std::nextafter(atD, std::numeric_limits<float>::infinity()));
+            const float c = std::min(bound, std::numeric_limits<float>::max());
+            float d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], c, r.V[1], r.V[2]);
+            // Below its cap the measure is exact; a facet the cap leaves in doubt
+            // is measured in full.
+            if (d == c && !CapShowsBeyond(P, r, c))
+              d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
+            if (d < atD || (d == atD && e < at)) atD = d, at = e;
+          };
+          if (count && below[probe] < limit) {
+            consider(probe);
+            for (uint32_t e = 0; e < count; ++e)
+              if (e != probe && below[e] < limit && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
+          }
+          if (at == count || !(atD < limit)) {
+            // Nothing here is nearer than the facet found before; without one
+            // yet, the cap may still admit a farther facet at its own value.
+            if (!Nearest) walkInOrder();
+            return;
+          }
+          // The walk admits the facet at its distance when the cap it meets,
+          // the distance of an earlier and farther facet or the first cap, lies
+          // above both that distance and the facet's plane distance.
+          const TFacetRecord& r = table->Records[entries[at].Record];
+          const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(r.V[0])), Vector3fTo3d(r.Normal));
+          if (atD < cap && h * h < double(std::nextafter(atD, std::numeric_limits<float>::infinity())) &&
+              double(atD) / q < Best) {
+            Best = double(atD) / q;
+            Nearest = r.Facet;
+            nearestRecord = &r;
+          } else {
+            walkInOrder();
+          }
+        } else if (const TCubeRefList* list = Grid->Cells[Cell]) {
+          for (void* item : *list) {
+            auto* f = static_cast<TSysFacet*>(item);
+            measure(f->Normal, f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f,
+                    nullptr);
+          }
+        }
+      },
+      [&](int64_t M, const int32_t* C) {
+        // The cells next to P are read one after another, each at the end of a
+        // chain of misses (offset, entries, records): their offsets are asked
+        // for before the first cell, their entries before the first shell.
+        if (!table || M > 1) return;
+        const TpuSearchCube3D& g = *Grid;
+        const int32_t x0 = std::max(C[0] - 1, g.MinX), x1 = std::min(C[0] + 1, g.MaxX);
+        for (int32_t k = std::max(C[2] - 1, g.MinZ); k <= std::min(C[2] + 1, g.MaxZ); ++k)
+          for (int32_t j = std::max(C[1] - 1, g.MinY); j <= std::min(C[1] + 1, g.MaxY); ++j) {
+            if (x0 > x1) return;
+            const size_t n = size_t(g.CellIndex(x0, j, k));
+            if (M == 0) {
+              __builtin_prefetch(&table->Start[n]);
+              __builtin_prefetch(&table->Start[n + size_t(x1 - x0) + 1]);
+              continue;
+            }
+            for (size_t cell = n; cell <= n + size_t(x1 - x0); ++cell) {
+              const uint32_t first = table->Start[cell], end = table->Start[cell + 1];
+              for (uint32_t e = first; e < end && e < first + 16; e += 5) __builtin_prefetch(&table->Entries[e]);
+            }
+          }
+      });
   if (!found) return 0;
   Facet = static_cast<TSysFacet*>(found);
   // The record the facet was measured from holds the same normal and
@@ -519,16 +652,19 @@ float TSearch3D::FindClosestVertex(const TVector3f& P, int32_t MaxDist, TSysVert
   const double q = double(CellSize) * CellSize;
   double best;
   TVector3f at{0, 0, 0};
-  void* found = ShellSearch(P, MaxDist, best, [&](size_t Cell, double& Best, void*& Nearest) {
-    ForEachInCell(table, Cell, [&](void* Item, const TVector3f& Position) {
-      const double d = DistanceSqrD(P, Position) / q;
-      if (d < Best) {
-        Best = d;
-        Nearest = Item;
-        at = Position;
-      }
-    });
-  });
+  void* found = ShellSearch(
+      P, MaxDist, best,
+      [&](size_t Cell, int32_t, int32_t, int32_t, double& Best, void*& Nearest) {
+        ForEachInCell(table, Cell, [&](void* Item, const TVector3f& Position) {
+          const double d = DistanceSqrD(P, Position) / q;
+          if (d < Best) {
+            Best = d;
+            Nearest = Item;
+            at = Position;
+          }
+        });
+      },
+      [](int64_t, const int32_t*) {});
   if (!found) return 0;
   Vertex = static_cast<TSysVertex*>(found);
   return static_cast<float>(std::sqrt(DistanceSqrD(P, at)));
@@ -573,7 +709,9 @@ float TSearch3D::DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet,
     distance = std::sqrt(best);
   }
   double sign = h < 0 ? -1 : 1;
-  if (distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
+  // Inside the facet the plane decides; only a corner or an edge reads the
+  // links, which lie far from the search's own tables.
+  if (LastRegion != 0 && distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
     if (LastRegion >= 1 && LastRegion <= 3) {
       const TSysVertex* corner = Facet->Vertex[LastRegion - 1];
       TVector3d sum{0, 0, 0};
@@ -623,14 +761,31 @@ void TSearch3D::CollectWithin(const TVector3f& P, TList& List, float Radius) {
   const TVector3f pg = Scaled(P, CellSize);
   const double p[3] = {pg.X, pg.Y, pg.Z};
   const float r2 = Radius * Radius;
-  ForEachCellInRadius(TpuBoundBox3i{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ}, p, double(Radius / CellSize),
-                      [&](int32_t i, int32_t j, int32_t k) {
-                        const int64_t n = g.CellIndex(i, j, k);
-                        if (n < 0) return;
-                        ForEachInCell(table, size_t(n), [&](void* Item, const TVector3f& Position) {
-                          if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
-                        });
-                      });
+  const TpuBoundBox3i box{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
+  const double r = double(Radius / CellSize);
+  auto collect = [&](void* Item, const TVector3f& Position) {
+    if (!(static_cast<float>(DistanceSqrD(P, Position)) > r2)) List.Add(Item);
+  };
+  if (!table) {
+    ForEachCellInRadius(box, p, r, [&](int32_t i, int32_t j, int32_t k) {
+      const int64_t n = g.CellIndex(i, j, k);
+      if (n >= 0) ForEachInCell(nullptr, size_t(n), collect);
+    });
+  } else {
+    // The cells do not depend on each other: their offsets, then their
+    // entries, are asked for all at once, so the misses overlap.
+    std::vector<uint32_t>& cells = CellScratch_;
+    cells.clear();
+    ForEachCellInRadius(box, p, r, [&](int32_t i, int32_t j, int32_t k) {
+      const int64_t n = g.CellIndex(i, j, k);
+      if (n < 0) return;
+      cells.push_back(uint32_t(n));
+      __builtin_prefetch(&table->Start[size_t(n)]);
+    });
+    for (uint32_t n : cells)
+      if (table->Start[n] != table->Start[n + 1]) __builtin_prefetch(&table->Items[table->Start[n]]);
+    for (uint32_t n : cells) ForEachInCell(table, n, collect);
+  }
   SortUniquePointers(List);
 }
 

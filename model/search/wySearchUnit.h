@@ -126,11 +126,12 @@ class TSearch3D : public TObject {
   void MakeGrid();
   void SetItemKind(TItemKind Kind);
   bool ItemPosition(const void* Item, TVector3f& P) const;
-  // The grid shells around P, nearest first: Scan(i, j, k, Best, Nearest)
-  // searches one cell, lowering Best (squared grid units) and setting
+  // The grid shells around P, nearest first: Scan(n, i, j, k, Best, Nearest)
+  // searches cell n, which is (i, j, k), lowering Best (squared grid units) and setting
   // Nearest when it finds a nearer element.
-  template <class Scan>
-  void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan);
+  // Ahead(m, c) is called before shell m, c the centre cell.
+  template <class Scan, class Ahead>
+  void* ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, Scan&& scan, Ahead&& ahead);
 
   // The grid's cell lists copied into flat arrays, in the lists' order, with
   // a box per facet entry. CurrentTable answers nil while the grid has
@@ -151,6 +152,8 @@ class TSearch3D : public TObject {
   float DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
                             const TVector3f* Corners, float MaxDist);
   std::vector<float> BoxDistances_;
+  std::vector<uint32_t> MeasuredRecords_;  // of the current closest-facet query
+  std::vector<uint32_t> CellScratch_;
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;

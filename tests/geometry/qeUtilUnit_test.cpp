@@ -207,10 +207,19 @@ TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
     std::vector<uint32_t> after;
     for (TSysVertex* v : m.Vertices) after.push_back(v->Flags);
     EXPECT_EQ(after, flags) << "the vertex flags come back";
+    // The mean side taken on the way is the facet list's own, bit for bit.
+    float expected = -1, mean = -1;
+    m.Facets.GetMeanEdgeLength(expected);
+    BuildBoundaryLoops(&m, m.Boundaries, mean);
+    EXPECT_EQ(mean, expected);
+    EXPECT_EQ(LoopsOf(m), fast);
 
     m.BuildEdgeList();
     BuildBoundaryLoops(&m, m.Boundaries);
     EXPECT_EQ(LoopsOf(m), fast) << "as walked over the edge list";
+    mean = -1;
+    BuildBoundaryLoops(&m, m.Boundaries, mean);
+    EXPECT_EQ(mean, expected);
   }
 }
 

@@ -228,6 +228,16 @@ TEST(GridHoleClosing, FailuresRestoreTheModel) {
     EXPECT_NE(c.MessageText.find("needs a grid of"), std::string::npos) << c.MessageText;
     EXPECT_TRUE(TSnapshot(m) == before);
     EXPECT_EQ(holefix::BoundaryCount(m), 1);
+    // A run that is not to restore its model fails alike.
+    TSysModel n;
+    MakeHoledSphere(n, {0, 0, kSphere}, 3);
+    TqeCloseHolesComponentC d;
+    d.OModel = &n;
+    d.PercentageEdgeLength = 0.2f;
+    d.RestoreOnFailure = false;
+    d.SetHolePoint({0, 0, kSphere});
+    EXPECT_EQ(d.Execute(), -1);
+    EXPECT_EQ(d.MessageText, c.MessageText);
   }
   TqeCloseHolesComponentC none;
   EXPECT_EQ(none.Execute(), -1);
