@@ -1,23 +1,35 @@
 #include "meshops/ijCloseHolesComponentA.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshPatchUnit.h"
 #include "meshops/ijMinCurvatureComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 
 WB_REGISTER_CLASS(TijCloseHolesComponentA);
 
 namespace {
 
-// Empties the selected list and forgets the run's patches when the run
-// ends, however it ends: a later call of FairHoles works on the whole model.
+// Empties the selected list and forgets the run's patches and promises when
+// the run ends, however it ends: a later call of FairHoles works on the
+// whole model.
 class TClearOnExit {
  public:
-  TClearOnExit(TSysBoundaryList& AList, TModelTail& APatches) : list_(AList), patches_(APatches) {}
+  TClearOnExit(TSysBoundaryList& AList, TModelTail& APatches, float& AFairLength, bool& ALoopsCurrent)
+      : list_(AList), patches_(APatches), fairLength_(AFairLength), loopsCurrent_(ALoopsCurrent) {}
   ~TClearOnExit() {
     list_.Clear();
     patches_ = TModelTail();
+    fairLength_ = -1;
+    loopsCurrent_ = false;
   }
   TClearOnExit(const TClearOnExit&) = delete;
   TClearOnExit& operator=(const TClearOnExit&) = delete;
@@ -25,38 +37,223 @@ class TClearOnExit {
  private:
   TSysBoundaryList& list_;
   TModelTail& patches_;
+  float& fairLength_;
+  bool& loopsCurrent_;
 };
+
+// Clears the selection of the facets before the tail when the run ends
+// before the walk after the fills has done it.
+class TOldSelectionGuard {
+ public:
+  TOldSelectionGuard(TSysModel& AModel, const TModelTail& ATail) : model_(AModel), anchor_(ATail.FacetAnchor) {}
+  ~TOldSelectionGuard() {
+    if (done_ || anchor_ == nullptr) return;
+    for (TSysFacet* f : model_.Facets) {
+      f->Flags &= 254;
+      if (f == anchor_) break;
+    }
+  }
+  TOldSelectionGuard(const TOldSelectionGuard&) = delete;
+  TOldSelectionGuard& operator=(const TOldSelectionGuard&) = delete;
+  void Done() { done_ = true; }
+
+ private:
+  TSysModel& model_;
+  TSysFacet* anchor_;
+  bool done_ = false;
+};
+
+// The sum of a facet's three side lengths, as the facet list's mean side
+// length adds them.
+double SideSum(const TSysFacet* F) {
+  float side[3];
+  for (int i = 0; i < 3; ++i) side[i] = VectorDistance3f(F->Vertex[i]->Position(), F->Vertex[(i + 1) % 3]->Position());
+  return double(side[0]) + side[1] + side[2];
+}
+
+// The boundary bits that the model's MarkBoundaryVertices gives V, its
+// scratch bit 0x80 included (V's turn leaves it on open neighbours, and a
+// later neighbour's turn sets or clears it again); the mark 0x40 that it
+// adds is left out, as the closer clears it right after. Called for every
+// vertex in list order, it gives the bits of that walk.
+void MarkBoundaryAt(TSysVertex* V) {
+  V->Flags &= 125 - wfMark40;
+  if (V->Facets == nullptr) return;
+  for (TSysFacet* f : *V->Facets)
+    for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
+  V->Flags &= 0x7F;
+  // A corner of exactly one of the vertex's facets is an open neighbour.
+  for (TSysFacetPtr* n : V->Facets->Nodes())
+    for (TSysVertex* q : n->Facet->Vertex) {
+      if ((q->Flags & wfMark80) == 0) continue;
+      for (TSysFacet* later : V->Facets->After(n))
+        if (later->HasVertex(q)) {
+          q->Flags &= ~wfMark80;
+          break;
+        }
+    }
+  bool open = false;
+  for (TSysFacet* f : *V->Facets)
+    for (TSysVertex* c : f->Vertex) open = open || (c->Flags & wfMark80) != 0;
+  if (open) V->Flags |= vfOpenBoundary;
+}
+
+// The boundary marking beyond the mask, for a model without facets that
+// hold a corner twice: only an end of a side that one facet alone holds
+// gets bits there (the open bit, and the scratch bit where the last of its
+// neighbours in list order that the walk passes is joined to it by such a
+// side), and the loops hold every such end, also after the fills, which
+// join loop vertices only. Rank gives the list order of the loop vertices
+// and of the corners of their facets.
+class TRimMarks {
+ public:
+  // The loop vertices, and the corners of their facets marked 0x80 for
+  // the walk to rank.
+  explicit TRimMarks(const TSysModel& M) {
+    for (const TSysEdgeVertexPtrList* l : M.Boundaries)
+      for (const TSysVertexPtr* n = l->First; n != nullptr;) {
+        rim_.push_back(n->Vertex);
+        n = n->Next;
+        if (n == l->First) break;
+      }
+    std::sort(rim_.begin(), rim_.end());
+    rim_.erase(std::unique(rim_.begin(), rim_.end()), rim_.end());
+    for (TSysVertex* q : rim_)
+      for (TSysFacet* f : FacetsOf(q))
+        for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
+  }
+  // In list order, for every vertex: takes the mark and the mask.
+  void Pass(TSysVertex* V) {
+    if (V->Flags & wfMark80) rank_.emplace(V, rank_.size());
+    V->Flags &= kKept;
+  }
+  void Finish() const {
+    for (TSysVertex* q : rim_) {
+      const auto own = rank_.find(q);
+      if (q->Facets == nullptr || own == rank_.end()) continue;
+      auto shared = [q](const TSysVertex* w) {
+        int n = 0;
+        for (const TSysFacet* f : *q->Facets) n += f->HasVertex(w) ? 1 : 0;
+        return n;
+      };
+      bool open = false;
+      const TSysVertex* last = q;
+      size_t lastRank = own->second;
+      for (const TSysFacet* f : *q->Facets)
+        for (const TSysVertex* c : f->Vertex) {
+          if (c == q) continue;
+          open = open || shared(c) == 1;
+          const auto r = rank_.find(c);
+          if (r != rank_.end() && r->second > lastRank) last = c, lastRank = r->second;
+        }
+      if (open) q->Flags |= vfOpenBoundary;
+      if (last != q && shared(last) == 1) q->Flags |= wfMark80;
+    }
+  }
+
+  static constexpr uint32_t kKept = 125 - wfMark40;
+
+ private:
+  std::vector<TSysVertex*> rim_;
+  std::unordered_map<const TSysVertex*, size_t> rank_;
+};
+
+// After the fills: what the model's RecalcNormals gives (facet and corner
+// normals) and, with MarkBoundary, the boundary bits that MarkBoundaryVertices
+// gives every vertex, with the selection of the facets before the tail
+// cleared, in one walk over the facets and one over the vertices; with
+// ClearForFairing that walk also clears every vertex's scratch pointer,
+// mark 0x40 and selection bit, as the fairing would on its own. Answers
+// the side-length sum of the facets before the tail, as the mean side length
+// adds them up in list order.
+double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary, bool ClearForFairing) {
+  M.BuildVertexFacetLinks(/*UsePool=*/true);
+  double oldSides = 0;
+  bool old = Tail.FacetAnchor != nullptr, twice = false;
+  for (TSysFacet* f : M.Facets) {
+    if (old) {
+      f->Flags &= 254;
+      oldSides += SideSum(f);
+      old = f != Tail.FacetAnchor;
+    }
+    CalcFacetNormalPrecise(f, f->Normal);
+    twice = twice || f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[2] == f->Vertex[0];
+  }
+  // The loops from an edge list may follow other rules: marked in full.
+  std::optional<TRimMarks> rim;
+  if (MarkBoundary && !twice && !M.HasEdgeList()) rim.emplace(M);
+  // Without facets the recompute leaves the corner normals; the marking
+  // still runs.
+  const bool normals = M.Facets.Count != 0;
+  if (!normals && !MarkBoundary && !ClearForFairing) return oldSides;
+  const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+  // The ring is collected first, so that each vertex and then its facets can
+  // be fetched ahead of their turn, as the model's recompute does.
+  std::vector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(std::max(M.Vertices.Count, 0)));
+  for (TSysVertex* v : M.Vertices) ring.push_back(v);
+  constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
+    if (i + kFacetsAhead < ring.size())
+      if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
+        for (const TSysFacet* f : *ahead) {
+          __builtin_prefetch(f);
+          __builtin_prefetch(&f->Normal, 1);
+          __builtin_prefetch(&f->CornerNormals[2], 1);
+        }
+    if (normals) CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
+    if (rim)
+      rim->Pass(ring[i]);
+    else if (MarkBoundary)
+      MarkBoundaryAt(ring[i]);
+    if (ClearForFairing) {
+      ring[i]->LinkTarget = nullptr;
+      ring[i]->Flags &= ~(wfMark40 | vfSelected);
+    }
+  }
+  if (rim) rim->Finish();
+  return oldSides;
+}
+
+// The model's mean side length as the facet list gives it, from the sum over
+// the facets before the tail and the tail's facets now.
+float MeanSideAfter(const TSysModel& M, const TModelTail& Tail, double OldSides) {
+  if (M.Facets.Count == 0) return 0;
+  double sum = OldSides;
+  for (TSysFacet* f = Tail.FirstFacet(M); f != nullptr; f = TModelTail::Next(M, f)) sum += SideSum(f);
+  return static_cast<float>(sum / (3.0 * M.Facets.Count));
+}
 
 }  // namespace
 
 int32_t TijCloseHolesComponentA::Execute() {
-  TClearOnExit clear(SelectedBoundaries, patches_);
+  TClearOnExit clear(SelectedBoundaries, patches_, fairLength_, LoopsCurrent);
   if (OModel == nullptr) {
     MessageText = "OModel = nil";
     return -1;
   }
   return RunGuarded([&] {
     TSysModel& m = *OModel;
-    m.Facets.AndFlags(254);
-    BuildBoundaryLoops(&m, m.Boundaries);
     // The fills append their facets, and all later steps work on them only:
     // they walk the model's tail from here instead of the whole model.
     patches_ = TModelTail::After(m);
+    // The old selection goes in the walk after the fills (nothing before it
+    // reads it), or here when the run fails before.
+    TOldSelectionGuard oldSelection(m, patches_);
+    if (!LoopsCurrent) BuildBoundaryLoops(&m, m.Boundaries);
     // A loop the filler cannot close stays partly filled or open; the next
     // one is closed all the same.
     while (TSysEdgeVertexPtrList* loop = FindNextSelectedLoop())
       ijMeshPatchUnit::FillHole(&m, loop, MaxSteps, 172, 3.4e38f);
-    // The whole model's: from here on only the patches' normals change.
-    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    // The whole model's normals: from here on only the patches' change.
+    // With the swap, every vertex also gets its boundary bits here, once, as
+    // a swap over the whole model gives them: the swaps mark the patches'
+    // corners only.
+    const bool fair = EdgeSwap && AddVertices;
+    const double oldSides = RecalcAfterFills(m, patches_, /*MarkBoundary=*/EdgeSwap, /*ClearForFairing=*/fair);
+    oldSelection.Done();
     if (EdgeSwap) {
-      // The swaps mark the boundary bits of the patches' corners only; every
-      // other vertex gets its bits here, once, as a swap over the whole model
-      // gives them (the rim mark is the swap's and does not stay).
-      {
-        m.BuildVertexFacetLinks(/*UsePool=*/true);
-        TClearMarksOnExit<TSysVertexList> rim(m.Vertices, wfMark40);
-        m.MarkBoundaryVertices(static_cast<uint8_t>(wfMark40));
-      }
       TijEdgeSwapComponentA swap;
       swap.OModel = &m;
       swap.Selection = true;
@@ -64,7 +261,10 @@ int32_t TijCloseHolesComponentA::Execute() {
       swap.ExitOnNoProgress = false;
       swap.Tail = patches_;
       swap.Execute();
-      if (AddVertices) FairHoles();
+      if (fair) {
+        fairLength_ = MeanSideAfter(m, patches_, oldSides);
+        FairHoles();
+      }
     }
     MessageText.clear();
   });
@@ -97,5 +297,9 @@ void TijCloseHolesComponentA::FairHoles() {
   TijMinCurvatureComponentA c;
   c.OModel = OModel;
   c.Tail = patches_;
+  c.EdgeLength = fairLength_;
+  // The walk after the fills cleared the vertices' scratch state; the swap
+  // touched only the patches'.
+  c.ClearBeforeTail = fairLength_ >= 0;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }

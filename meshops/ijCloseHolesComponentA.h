@@ -36,8 +36,16 @@ class TijCloseHolesComponentA : public TOperationComponent {
   bool EdgeSwap = true;
   // Step limit of each fill; -1 none.
   int32_t MaxSteps = -1;
+  // A caller's promise that OModel's Boundaries hold the loops that
+  // BuildBoundaryLoops gives for the model as it is now (built by the caller,
+  // nothing changed since): the run then does not build them again. Not
+  // stored; false again after every run.
+  bool LoopsCurrent = false;
 
  private:
   // The part of the model's lists the fills of the current run appended.
   TModelTail patches_;
+  // The model's mean side length when the run's fairing starts, taken
+  // without a walk over the whole model; below 0 unknown.
+  float fairLength_ = -1;
 };

@@ -53,6 +53,53 @@ class TProbeFacet {
   TSysFacet facet_;
 };
 
+// A box that holds every point the intrusion tests can accept for a
+// triangle: a point in it (in the prism over the triangle along N, nearer
+// than Tolerance to its plane) and a crossing point of a front edge (on the
+// triangle). A front edge whose box does not meet it needs no test. Where N
+// is not the triangle's normal (a triangle without area) the box holds
+// everything.
+class TReach {
+ public:
+  TReach(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3d& N, float Tolerance) {
+    const TVector3d a = Vector3fTo3d(A), b = Vector3fTo3d(B), c = Vector3fTo3d(C);
+    const TVector3d cross = VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a));
+    const double area = VectorLength3d(cross);
+    // Within about 1.4e-3 of the normal: the prism leans by no more, and
+    // the crossing point stays as near the triangle.
+    if (!(area > 0) || !(std::fabs(VectorDot3d(cross, N)) >= (1 - 1e-6) * area) ||
+        !(std::fabs(VectorLength3d(N) - 1) < 1e-6))
+      return;
+    for (int k = 0; k < 3; ++k) {
+      lo_[k] = std::min({A[k], B[k], C[k]});
+      hi_[k] = std::max({A[k], B[k], C[k]});
+    }
+    double extent = 0, size = 0;
+    for (int k = 0; k < 3; ++k) {
+      extent = std::max(extent, double(hi_[k]) - lo_[k]);
+      size = std::max({size, std::fabs(double(lo_[k])), std::fabs(double(hi_[k]))});
+    }
+    // The slack covers the lean and the rounding of the tests, generously.
+    const double margin = double(Tolerance) + 0.05 * extent + 1e-5 * (1 + size);
+    for (int k = 0; k < 3; ++k) {
+      lo_[k] -= margin;
+      hi_[k] += margin;
+    }
+    bounded_ = true;
+  }
+  // True when no point of the segment P-Q lies in the box.
+  bool Misses(const TVector3f& P, const TVector3f& Q) const {
+    if (!bounded_) return false;
+    for (int k = 0; k < 3; ++k)
+      if (std::max(P[k], Q[k]) < lo_[k] || std::min(P[k], Q[k]) > hi_[k]) return true;
+    return false;
+  }
+
+ private:
+  bool bounded_ = false;
+  double lo_[3] = {}, hi_[3] = {};
+};
+
 class TFillRun {
  public:
   TFillRun(TSysModel* AModel, float AngleDeg, float AMaxEdgeLength)
@@ -121,8 +168,10 @@ bool TFillRun::Intrudes(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVect
   const TProbeFacet probe(A, B, C, N);
   const TVector3f a = A->Position(), b = B->Position(), c = C->Position();
   const float tolerance = static_cast<float>(meanLength_ * 0.5);
+  const TReach reach(a, b, c, N, tolerance);
   auto skipped = [&](const TSysVertex* v) { return std::find(Skip.begin(), Skip.end(), v) != Skip.end(); };
   for (const TijEdge* e : front_) {
+    if (reach.Misses(e->V0->Position(), e->V1->Position())) continue;
     for (TSysVertex* v : {e->V0, e->V1}) {
       if (skipped(v)) continue;
       if (InsideRejects && PointInTriangle(v->Position(), a, b, c, N, tolerance)) return true;

@@ -89,7 +89,8 @@ void TijMinCurvatureComponentA::Fair() {
   const float l = EdgeLength < 0 ? MeanEdgeLength() : EdgeLength;
   // The passes then clear only the tail's vertices: no other holds data.
   if (Tail.Known)
-    for (TSysVertex* v : OModel->Vertices) {
+    for (TSysVertex* v = ClearBeforeTail ? Tail.FirstVertex(*OModel) : OModel->Vertices.First; v != nullptr;
+         v = TModelTail::Next(*OModel, v)) {
       v->LinkTarget = nullptr;
       v->Flags &= ~wfMark40;
     }
@@ -113,9 +114,11 @@ void TijMinCurvatureComponentA::Fair() {
 }
 
 void TijMinCurvatureComponentA::SelectInnerVertices() {
-  OModel->Vertices.AndFlags(254);
+  const bool tailOnly = Tail.Known && ClearBeforeTail;
+  if (!tailOnly) OModel->Vertices.AndFlags(254);
   for (TSysVertex* v = Tail.Known ? Tail.FirstVertex(*OModel) : OModel->Vertices.First; v != nullptr;
        v = TModelTail::Next(*OModel, v)) {
+    if (tailOnly) v->Flags &= 254;
     if (v->Facets == nullptr || v->Facets->Count == 0) continue;
     bool inner = true;
     for (TSysFacet* f : *v->Facets)
@@ -135,14 +138,18 @@ void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
     const int32_t n = Tail.Known
                           ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true)
                           : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true);
-    FitVertexCurvature(vertices);
-    AccumulateVertexAreas(vertices, facets);
-    // The system is a discrete bi-Laplacian, whose conditioning grows with the
-    // region: a fifth of the unknowns as the limit leaves a closed hole
-    // almost flat, as many iterations as unknowns lets the passes converge
-    // (they still stop at the tolerance first).
-    const int32_t maxIterations = std::max(n, 10);
-    SolveAndMove(vertices, n, Tolerance, maxIterations, Step);
+    // Without free vertices (a freshly filled hole has only rim vertices
+    // until the splits) the fits would serve no solve.
+    if (n > 0) {
+      FitVertexCurvature(vertices);
+      AccumulateVertexAreas(vertices, facets);
+      // The system is a discrete bi-Laplacian, whose conditioning grows with
+      // the region: a fifth of the unknowns as the limit leaves a closed hole
+      // almost flat, as many iterations as unknowns lets the passes converge
+      // (they still stop at the tolerance first).
+      const int32_t maxIterations = std::max(n, 10);
+      SolveAndMove(vertices, n, Tolerance, maxIterations, Step);
+    }
     // Only free vertices moved, and all their facets are listed: the normals
     // of the listed facets and the corner normals at the listed vertices are
     // all that changed. Fair recomputes the whole model's once at its end.

@@ -73,4 +73,8 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // current: the steps then walk the tail instead of the whole model, with
   // the same results. Not stored.
   TModelTail Tail;
+  // With Tail, a caller's further promise that no vertex before the tail
+  // holds a scratch pointer, mark 0x40 or selection bit: the run then clears
+  // them on the tail's vertices only. Not stored.
+  bool ClearBeforeTail = false;
 };

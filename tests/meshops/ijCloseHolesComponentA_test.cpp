@@ -85,6 +85,25 @@ TEST(CloseHoles, EmptyOrStaleSelectionChangesOnlyTheSelection) {
   EXPECT_EQ(none.SelectedBoundaries.Count, 0);
 }
 
+// Loops that cannot be built (a side twice in one winding) fail the run,
+// which still leaves no facet selected.
+TEST(CloseHoles, FailedLoopSearchStillClearsTheSelection) {
+  TSysModel m;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  TSysVertex* d = m.AddVertex({0, -1, 0.5f});
+  m.AddFacet(a, b, c)->Flags |= 1;
+  m.AddFacet(a, b, d)->Flags |= 1;
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  TijCloseHolesComponentA c0;
+  c0.OModel = &m;
+  c0.AddVertices = true;
+  EXPECT_NE(c0.Execute(), 0);
+  EXPECT_FALSE(c0.MessageText.empty());
+  EXPECT_EQ(holefix::CountFlagged(m, 1), 0);
+}
+
 // Closed with AddVertices, the patches gain interior vertices and come much
 // closer to the sphere than the flat closing; beside them, CGAL's
 // refine-and-fair hole filling on the same holes, all measured with CGAL's
@@ -231,6 +250,34 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
 }
 
 }  // namespace
+
+// Loops the caller has just built need no second search: the run ends as
+// one that searches them, and the promise does not outlive the run.
+TEST(CloseHoles, CurrentLoopsNeedNoSecondSearch) {
+  TSysModel searched, trusted;
+  MakeHoledSphereWithIsland(searched);
+  MakeHoledSphereWithIsland(trusted);
+  for (TSysModel* m : {&searched, &trusted}) {
+    TijCloseHolesComponentA c;
+    c.OModel = m;
+    c.AddVertices = true;
+    SelectAllLoops(*m, c);
+    c.LoopsCurrent = m == &trusted;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_FALSE(c.LoopsCurrent);
+  }
+  ASSERT_EQ(searched.Facets.Count, trusted.Facets.Count);
+  ASSERT_EQ(searched.Vertices.Count, trusted.Vertices.Count);
+  int diffs = 0;
+  TSysFacet* g = trusted.Facets.First;
+  for (TSysFacet* f : searched.Facets) {
+    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
+    for (int k = 0; k < 3; ++k) same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position());
+    diffs += same ? 0 : 1;
+    g = g->Next;
+  }
+  EXPECT_EQ(diffs, 0);
+}
 
 TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
   for (bool leaveOneOpen : {false, true}) {
