@@ -18,10 +18,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -62,6 +66,8 @@ struct TDeviation {
   double Max = 0, Sum = 0;
   long Count = 0;
   int Patches = 0;
+  // FNV-1a over the whole result model (see Digest); 0 when not taken.
+  uint64_t Digest = 0;
   void Add(const TTree& tree, const K::Point_3& p) {
     const double d = std::sqrt(tree.squared_distance(p));
     Max = std::max(Max, d);
@@ -70,6 +76,37 @@ struct TDeviation {
   }
   double Mean() const { return Count ? Sum / Count : 0; }
 };
+
+// A digest of everything the run may change, in list order: vertex
+// positions, flags and values, facet corners (by vertex order), flags,
+// normals and corner normals, bit for bit. Two builds that print the same
+// digest closed the holes identically.
+uint64_t Digest(const TSysModel& M) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](uint32_t word) {
+    for (int k = 0; k < 4; ++k) h = (h ^ ((word >> (8 * k)) & 0xff)) * 1099511628211ull;
+  };
+  auto addVector = [&add](const TVector3f& v) {
+    add(std::bit_cast<uint32_t>(v.X));
+    add(std::bit_cast<uint32_t>(v.Y));
+    add(std::bit_cast<uint32_t>(v.Z));
+  };
+  std::unordered_map<const TSysVertex*, uint32_t> order;
+  order.reserve(static_cast<size_t>(M.Vertices.Count));
+  for (const TSysVertex* v : M.Vertices) {
+    order.emplace(v, static_cast<uint32_t>(order.size()));
+    addVector(v->Position());
+    add(v->Flags);
+    add(std::bit_cast<uint32_t>(v->Value));
+  }
+  for (const TSysFacet* f : M.Facets) {
+    for (const TSysVertex* c : f->Vertex) add(order.at(c));
+    add(f->Flags);
+    addVector(f->Normal);
+    for (const TVector3f& n : f->CornerNormals) addVector(n);
+  }
+  return h;
+}
 
 TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmeter::TMeter& meter) {
   TSysModel m;
@@ -81,6 +118,8 @@ TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmete
   meter.Start();
   BuildBoundaryLoops(&m, m.Boundaries);
   for (TSysEdgeVertexPtrList* l : m.Boundaries) c.SelectedBoundaries.AddLoopCopy(*l);
+  // The loops were just built: the run need not search them again.
+  c.LoopsCurrent = true;
   const int loops = m.Boundaries.Count;
   c.Execute();
   meter.Stop();
@@ -97,6 +136,7 @@ TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmete
     }
     d.Add(tree, CGAL::ORIGIN + s);
   }
+  d.Digest = Digest(m);
   return d;
 }
 
@@ -196,15 +236,27 @@ int main(int argc, char** argv) {
     theirs = Cgal(holed, tree, meter);
     return meter.Seconds;
   };
-  const auto series = benchmeter::Interleave(rounds, {{"close holes and fair", runOurs},
-                                                      {"grid closer CloseHolesModelC", runGrid},
-                                                      {"CGAL triangulate_refine_and_fair_hole", runCgal}});
+  // "--without grid" or "--without cgal" (also both) leaves a side out, for
+  // a profile of the others.
+  bool withGrid = true, withCgal = true;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--without") == 0) {
+      withGrid = withGrid && std::strcmp(argv[i + 1], "grid") != 0;
+      withCgal = withCgal && std::strcmp(argv[i + 1], "cgal") != 0;
+    }
+  std::vector<benchmeter::TCompetitor> competitors = {{"close holes and fair", runOurs}};
+  if (withGrid) competitors.push_back({"grid closer CloseHolesModelC", runGrid});
+  if (withCgal) competitors.push_back({"CGAL triangulate_refine_and_fair_hole", runCgal});
+  const auto series = benchmeter::Interleave(rounds, competitors);
   benchmeter::PrintComparison("closing and fairing 20 holes of a 1 M-facet scan", series,
                               {{"close holes and fair", "CGAL triangulate_refine_and_fair_hole"},
                                {"grid closer CloseHolesModelC", "CGAL triangulate_refine_and_fair_hole"}});
   std::printf("  deviation from the uncut surface (max / mean, mm):\n");
   std::printf("    close holes and fair: %.4f / %.4f over %d patches\n", ours.Max, ours.Mean(), ours.Patches);
-  std::printf("    grid closer:          %.4f / %.4f over %d patches\n", grid.Max, grid.Mean(), grid.Patches);
-  std::printf("    CGAL:                 %.4f / %.4f over %d patches\n", theirs.Max, theirs.Mean(), theirs.Patches);
-  return ours.Patches == kHoles && grid.Patches == kHoles ? 0 : 1;
+  if (withGrid)
+    std::printf("    grid closer:          %.4f / %.4f over %d patches\n", grid.Max, grid.Mean(), grid.Patches);
+  if (withCgal)
+    std::printf("    CGAL:                 %.4f / %.4f over %d patches\n", theirs.Max, theirs.Mean(), theirs.Patches);
+  std::printf("  close holes and fair, result digest: %016llx\n", static_cast<unsigned long long>(ours.Digest));
+  return ours.Patches == kHoles && (!withGrid || grid.Patches == kHoles) ? 0 : 1;
 }
