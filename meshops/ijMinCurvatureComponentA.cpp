@@ -65,12 +65,29 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   // between free vertices are gathered once, in the order the sums take.
   if (!prepared_) Prepare();
   Y.assign(X.size(), 0.0);
+  // The stencil's unknowns are gathered once, and two rows are summed side
+  // by side, each in its own order, so that their sums overlap.
+  std::vector<double>& x = gathered_;
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
     const double* entry = entries_.data() + s.Entries;
-    for (int32_t i = 0; i < s.Count; ++i) {
+    const int32_t n = s.Count;
+    x.resize(static_cast<size_t>(n));
+    for (int32_t j = 0; j < n; ++j) x[j] = X[index[j]];
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2, entry += 2 * n) {
+      double sum0 = 0, sum1 = 0;
+      const double* e1 = entry + n;
+      for (int32_t j = 0; j < n; ++j) {
+        sum0 += entry[j] * x[j];
+        sum1 += e1[j] * x[j];
+      }
+      Y[index[i]] += sum0;
+      Y[index[i + 1]] += sum1;
+    }
+    if (i < n) {
       double sum = 0;
-      for (int32_t j = 0; j < s.Count; ++j) sum += *entry++ * X[index[j]];
+      for (int32_t j = 0; j < n; ++j) sum += entry[j] * x[j];
       Y[index[i]] += sum;
     }
   }

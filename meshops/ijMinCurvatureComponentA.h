@@ -42,6 +42,7 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
   mutable std::vector<int32_t> indices_;
   mutable std::vector<double> entries_;
   mutable bool prepared_ = false;
+  mutable std::vector<double> gathered_;
 };
 
 class TijMinCurvatureComponentA : public TOperationComponent {
