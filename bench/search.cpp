@@ -370,6 +370,7 @@ int RunFreshSubject(const std::string& subject) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2]);
   constexpr int kFreshRuns = 3;

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr uint32_t kFanMeasured = 0x40;
-constexpr uint32_t kFanKept = 0x80;
-constexpr uint32_t kRepairVertex = 0x40;
+constexpr uint32_t kFanMeasured = wfMark40;
+constexpr uint32_t kFanKept = wfMark80;
+constexpr uint32_t kRepairVertex = wfMark40;
 constexpr int32_t kFanStepLimit = 1001;
 constexpr int32_t kPolylineSpline = 3;
 
@@ -49,7 +49,7 @@ bool WalkFan(TSysFacet* Facet, TSysVertex* Vertex, TSysVertex* Far, uint8_t Mark
 std::vector<TSysFacet*> FacetsOf(const TSysVertex* V) {
   std::vector<TSysFacet*> out;
   if (V->Facets)
-    for (TSysFacetPtr* p = V->Facets->First; p; p = p->Next) out.push_back(p->Facet);
+    for (TSysFacet* f : *V->Facets) out.push_back(f);
   return out;
 }
 
@@ -66,8 +66,7 @@ TSysModel* CreateBoundaryPatch(TSysModel* Model, const TSysEdgeVertexPtrList& Lo
                                bool AsNewModel, TVector3f& Direction) {
   if (!Model || Loop.Count < 3 || !Loop.First) return Model;
   std::vector<TSysVertex*> loop;
-  const TSysVertexPtr* node = Loop.First;
-  for (int32_t i = 0; i < Loop.Count && node; ++i, node = node->Next) loop.push_back(node->Vertex);
+  for (TSysVertex* v : Loop) loop.push_back(v);
   if (int32_t(loop.size()) != Loop.Count) return Model;
 
   // Each rim side's vector is taken along its facet's winding, so that its

@@ -147,7 +147,7 @@ class TLinksForCall {
   bool built_;
 };
 
-constexpr uint32_t kVisited = 0x40;
+constexpr uint32_t kVisited = wfMark40;
 
 }  // namespace
 

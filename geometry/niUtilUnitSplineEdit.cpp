@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kSelected = 0x01;
-constexpr uint32_t kDropMark = 0x40;
+constexpr uint32_t kDropMark = wfMark40;
 
 void MovePoints(TSysSplineList& List, TVector3f (*f)(const TVector3f&, const TVector3f&), const TVector3f& a) {
   for (TSysSpline* s : List) {
@@ -82,7 +81,7 @@ void SplineFarthestPointPair(const TSysSpline& Spline, TSysVertex*& A, TSysVerte
 float SplineSquaredDeviation(const TSysSpline& Spline, const TSysSplineList& Target, bool SelectedOnly) {
   double sum = 0;
   for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
-    if (SelectedOnly && !(v->Flags & kSelected)) continue;
+    if (SelectedOnly && !(v->Flags & vfSelected)) continue;
     TSysSpline* s;
     TSysVertex* segment;
     float dist;
@@ -128,7 +127,7 @@ TSysEdgeVertexPtrList* NearestBoundaryToSpline(const TSysBoundaryList& Boundarie
 
 int32_t CountSelectedControlPoints(const TSysSpline& Spline) {
   int32_t n = 0;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) n += (v->Flags & kSelected) ? 1 : 0;
+  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) n += (v->Flags & vfSelected) ? 1 : 0;
   return n;
 }
 
@@ -140,7 +139,7 @@ int32_t CountSelectedSplinePoints(const TSysSplineList& List) {
 
 void ToggleSplinePointSelection(TSysSplineList& List) {
   for (TSysSpline* s : List)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) v->Flags ^= kSelected;
+    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) v->Flags ^= vfSelected;
 }
 
 // ---------------------------------------------------------------------------

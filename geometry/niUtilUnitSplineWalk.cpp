@@ -363,7 +363,7 @@ void SnapSplineToPlaneSection(TSysSpline& Spline, TSysModel& Model, const TVecto
     TVector3f A, B;
   };
   std::vector<TCut> cuts;
-  for (const TSysFacet* f = Model.Facets.First; f; f = f->Next) {
+  for (const TSysFacet* f : Model.Facets) {
     const int32_t s0 = PlaneSide(f->Vertex[0]->Position(), PlanePoint, PlaneNormal);
     if (s0 == PlaneSide(f->Vertex[1]->Position(), PlanePoint, PlaneNormal) &&
         s0 == PlaneSide(f->Vertex[2]->Position(), PlanePoint, PlaneNormal))

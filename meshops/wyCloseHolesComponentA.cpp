@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysLinksGuard.h"
 #include "model/core/SysScratch.h"
 #include "view/ColorScaleUnit.h"
 
@@ -28,23 +29,6 @@ TVector3f EdgeNormal(const TSysModel& Model, TSysVertex* A, TSysVertex* B) {
   return f1 ? f1->Normal : TVector3f{0, 1, 0};
 }
 
-// Frees the vertex-facet links on the way out when the run built them.
-class TLinksGuard {
- public:
-  explicit TLinksGuard(TSysModel& AModel) : model_(AModel), had_(AModel.LinksBuilt) {
-    if (!had_) model_.BuildVertexFacetLinks(/*UsePool=*/true);
-  }
-  ~TLinksGuard() {
-    if (!had_) model_.FreeVertexFacetLinks();
-  }
-  TLinksGuard(const TLinksGuard&) = delete;
-  TLinksGuard& operator=(const TLinksGuard&) = delete;
-
- private:
-  TSysModel& model_;
-  bool had_;
-};
-
 }  // namespace
 
 int32_t TwyCloseHolesComponentA::Execute() {
@@ -55,7 +39,7 @@ int32_t TwyCloseHolesComponentA::Execute() {
   if (IModel && IModel != OModel) OModel->Assign(*IModel);
   model_ = OModel;
   TSysModel& m = *OModel;
-  TLinksGuard links(m);
+  TBorrowedVertexFacetLinks links(m);
   // A copied model has no loops of its own yet.
   if (m.Boundaries.Count == 0) BuildBoundaryLoops(&m, m.Boundaries);
   auto chosen = [&](const TSysEdgeVertexPtrList* l) { return !Selection || l->Highlighted != 0; };

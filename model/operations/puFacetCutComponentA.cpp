@@ -808,7 +808,7 @@ void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
     if (TSysFacetPtrList* ahead = listAt(head + 6))
       if (TSysFacetPtr* node = ahead->First) __builtin_prefetch(node);
     if (TSysFacetPtrList* ahead = listAt(head + 2))
-      for (TSysFacetPtr* node = ahead->First; node; node = node->Next) __builtin_prefetch(node->Facet);
+      for (TSysFacet* f : *ahead) __builtin_prefetch(f);
     TSysFacetPtrList* facets = queue[head]->Facets;
     if (!facets) continue;
     for (TSysFacet* f : *facets) {
