@@ -1,6 +1,7 @@
 #include "foundation/containers/MemoryUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,9 +41,13 @@ struct alignas(alignof(std::max_align_t)) TStaticMemoryManager::TBlock {
   uint8_t* Data() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
 
-constinit std::atomic<TStaticMemoryManager*> staticpool_detail::gCurrent{nullptr};
-
 namespace {
+
+// The pool that is current on whichever thread, nil when none; the thread
+// that made it current also has it in staticpool_detail::gThreadCurrent.
+constinit std::atomic<TStaticMemoryManager*> gCurrent{nullptr};
+
+static_assert(alignof(int64_t) >= std::atomic_ref<int64_t>::required_alignment);
 
 std::atomic<TStaticBlockAllocator> gAllocator{nullptr};
 
@@ -201,7 +206,7 @@ void ReleaseRaw(void* raw, size_t bytes, bool kept) {
 }
 
 // The pools' lock and the thread that holds it (the current pool is
-// staticpool_detail::gCurrent).
+// gCurrent).
 struct TPoolState {
   std::recursive_mutex Mutex;
   std::atomic<std::thread::id> Owner{};
@@ -291,7 +296,7 @@ TFoundBlock FindBlock(const void* piece) {
 
 struct TStaticPoolAccess {
   static void* New(size_t size, size_t alignment) {
-    TStaticMemoryManager* pool = staticpool_detail::gCurrent.load();
+    TStaticMemoryManager* pool = gCurrent.load();
     if (!pool) throw EInvalidOperation("No static memory pool is current");
     if (kTrackObjects && !CallerHoldsLock())
       throw EInvalidOperation("Pooled object created by a thread that has not begun the pool's use");
@@ -310,7 +315,7 @@ struct TStaticPoolAccess {
     }
     void* piece = pool->Alloc(size);
     std::memset(piece, 0, size);
-    if (kTrackObjects) pool->live_.fetch_add(1, std::memory_order_relaxed);
+    if (kTrackObjects) std::atomic_ref<int64_t>(pool->live_).fetch_add(1, std::memory_order_relaxed);
     return piece;
   }
 
@@ -320,7 +325,7 @@ struct TStaticPoolAccess {
 #ifndef NDEBUG
     TStaticMemoryManager* pool = PoolOf(piece);
     if (!pool) Fatal("a pooled object was destroyed after its pool");
-    pool->live_.fetch_sub(1, std::memory_order_relaxed);
+    std::atomic_ref<int64_t>(pool->live_).fetch_sub(1, std::memory_order_relaxed);
 #endif
   }
 };
@@ -333,10 +338,11 @@ TStaticMemoryManager::TStaticMemoryManager(int64_t initialSize, int64_t growSize
 
 TStaticMemoryManager::~TStaticMemoryManager() {
   if (kTrackObjects) {
-    if (live_.load() != 0) Fatal("the pool was freed while pooled objects made from it were alive");
-    if (staticpool_detail::gCurrent.load() == this) Fatal("the pool was freed while it was current");
+    if (LiveObjects() != 0) Fatal("the pool was freed while pooled objects made from it were alive");
+    if (gCurrent.load() == this) Fatal("the pool was freed while it was current");
   }
-  if (staticpool_detail::gCurrent.load() == this) staticpool_detail::gCurrent.store(nullptr);
+  if (gCurrent.load() == this) gCurrent.store(nullptr);
+  if (staticpool_detail::gThreadCurrent == this) staticpool_detail::gThreadCurrent = nullptr;
   while (newest_) {
     TBlock* previous = newest_->Previous;
     UnregisterBlock(newest_->Data());
@@ -396,7 +402,12 @@ void TStaticMemoryManager::BeginUse() {
   state.Mutex.lock();
   state.Owner.store(std::this_thread::get_id());
   ++state.Depth;
-  staticpool_detail::gCurrent.store(this);
+  gCurrent.store(this);
+  staticpool_detail::gThreadCurrent = this;
+}
+
+int64_t TStaticMemoryManager::LiveObjects() const {
+  return std::atomic_ref<int64_t>(const_cast<int64_t&>(live_)).load(std::memory_order_relaxed);
 }
 
 int32_t TStaticMemoryManager::BlockCount() const {
@@ -417,12 +428,15 @@ void EndStaticMemoryManager(bool trim) {
     if (kTrackObjects) Fatal("EndStaticMemoryManager without a matching BeginUse");
     return;
   }
-  TStaticMemoryManager* pool = staticpool_detail::gCurrent.load();
+  TStaticMemoryManager* pool = gCurrent.load();
   if (trim && pool) pool->TrimBlock();
-  staticpool_detail::gCurrent.store(nullptr);
+  gCurrent.store(nullptr);
+  staticpool_detail::gThreadCurrent = nullptr;
   if (--state.Depth == 0) state.Owner.store(std::thread::id());
   state.Mutex.unlock();
 }
+
+TStaticMemoryManager* CurrentStaticMemoryManager() { return gCurrent.load(); }
 
 void* StaticPoolNew(size_t size, size_t alignment) { return TStaticPoolAccess::New(size, alignment); }
 

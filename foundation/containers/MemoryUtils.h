@@ -11,7 +11,6 @@
 // never outlive its pool; debug builds check both and stop the program with a
 // message when the second is broken.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,9 +22,11 @@
 class TStaticMemoryManager;
 
 namespace staticpool_detail {
-// The pool that is current, nil when none (read through
-// CurrentStaticMemoryManager).
-extern std::atomic<TStaticMemoryManager*> gCurrent;
+// The pool that the calling thread has made current and not yet ended, nil
+// otherwise. Only the thread that holds the pools' lock has one, so the
+// inline allocation below reads it without atomics (which would cost every
+// includer of this header <atomic>).
+inline constinit thread_local TStaticMemoryManager* gThreadCurrent = nullptr;
 template <class Derived>
 struct TFastNew;
 }  // namespace staticpool_detail
@@ -65,7 +66,7 @@ class TStaticMemoryManager : public TObject {
 
   // Debug builds: pooled objects constructed in this pool and not yet
   // destroyed (always 0 in release builds).
-  int64_t LiveObjects() const { return live_.load(std::memory_order_relaxed); }
+  int64_t LiveObjects() const;
 
  private:
   struct TBlock;
@@ -80,7 +81,8 @@ class TStaticMemoryManager : public TObject {
   TBlock* newest_ = nullptr;
   uint8_t* current_ = nullptr;
   size_t remaining_ = 0;
-  std::atomic<int64_t> live_{0};
+  // Counted through std::atomic_ref, since pooled objects may go on any thread.
+  int64_t live_ = 0;
 };
 
 // Ends the current pool's use: trims its newest block when Trim is set,
@@ -88,7 +90,7 @@ class TStaticMemoryManager : public TObject {
 void EndStaticMemoryManager(bool trim);
 
 // The pool that is current, nil when none. Any thread may ask.
-inline TStaticMemoryManager* CurrentStaticMemoryManager() { return staticpool_detail::gCurrent.load(); }
+TStaticMemoryManager* CurrentStaticMemoryManager();
 
 // BeginUse for the lifetime of the guard; the end trims, also when an error
 // leaves the bulk creation early.
@@ -123,7 +125,7 @@ template <class Derived>
 struct TFastNew {
   static void* New(size_t size) {
 #if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    TStaticMemoryManager* pool = gCurrent.load(std::memory_order_relaxed);
+    TStaticMemoryManager* pool = gThreadCurrent;
     if (pool && pool->remaining_ >= size &&
         (reinterpret_cast<uintptr_t>(pool->current_) & (alignof(Derived) - 1)) == 0) {
       void* piece = pool->current_;
