@@ -73,7 +73,7 @@ class TvoSlice : public TObject {
 
   // for (TvoSliceVertex* V : Slice); the body may free the vertex it is on.
   syslist::TNodeIterator<TvoSliceVertex, &TvoSliceVertex::Next> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   TvoSliceVertex* First = nullptr;
   TvoSliceVertex* Last = nullptr;
@@ -98,7 +98,7 @@ class TvoSliceLayer : public TObject {
 
   // for (TvoSlice* S : Layer); the body may free the slice it is on.
   syslist::TNodeIterator<TvoSlice, &TvoSlice::Next> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   TvoSlice* First = nullptr;
   TvoSlice* Last = nullptr;

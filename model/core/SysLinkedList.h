@@ -4,13 +4,18 @@
 // vertex list, boundary loops) also have Circular; a ring keeps only First,
 // its last node being First->Prev.
 
+#include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 // The grow step of the model's static pools.
 constexpr int64_t kSysPoolGrowBlock = 0x80000;
 
 namespace syslist {
+
+// The end of every walk below: a walk knows by itself when it is done. Our
+// own type rather than std::default_sentinel_t, which would cost every
+// includer <iterator>.
+struct TEnd {};
 
 // Range-for over a list's nodes, for either shape: the nodes that are in the
 // list when the walk begins, each once, in list order. The successor is read
@@ -20,7 +25,6 @@ namespace syslist {
 template <class N, N* N::*Link>
 class TNodeIterator {
  public:
-  using iterator_category = std::input_iterator_tag;
   using value_type = N*;
   using difference_type = std::ptrdiff_t;
 
@@ -35,7 +39,7 @@ class TNodeIterator {
     return *this;
   }
   void operator++(int) { ++*this; }
-  bool operator==(std::default_sentinel_t) const { return node_ == nullptr; }
+  bool operator==(TEnd) const { return node_ == nullptr; }
 
  private:
   N* node_ = nullptr;
@@ -49,14 +53,13 @@ struct TNodeRange {
   N* First;
   int32_t Count;
   TNodeIterator<N, Link> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 };
 
 // The items a list's nodes reference, in the walk of TNodeIterator.
 template <class N, class Item, Item* N::*Field>
 class TNodeItemIterator {
  public:
-  using iterator_category = std::input_iterator_tag;
   using value_type = Item*;
   using difference_type = std::ptrdiff_t;
 
@@ -68,7 +71,7 @@ class TNodeItemIterator {
     return *this;
   }
   void operator++(int) { ++*this; }
-  bool operator==(std::default_sentinel_t s) const { return nodes_ == s; }
+  bool operator==(TEnd s) const { return nodes_ == s; }
 
  private:
   TNodeIterator<N, &N::Next> nodes_;

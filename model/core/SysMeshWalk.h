@@ -15,8 +15,6 @@
 // reaches nodes appended meanwhile (a list can serve as its own queue), and
 // the body must not delete the node it is on.
 
-#include <iterator>
-
 #include "model/core/kuSysCoreUnit.h"
 
 // The facets of V's link list in order; nothing while V has no list.
@@ -31,7 +29,6 @@ class TSysFacetNeighbours {
  public:
   class iterator {
    public:
-    using iterator_category = std::input_iterator_tag;
     using value_type = TSysFacet*;
     using difference_type = std::ptrdiff_t;
 
@@ -44,7 +41,7 @@ class TSysFacetNeighbours {
       return *this;
     }
     void operator++(int) { ++*this; }
-    bool operator==(std::default_sentinel_t) const { return side_ > 2; }
+    bool operator==(syslist::TEnd) const { return side_ > 2; }
     // The side of the facet handed out: from corner Side() to Side() + 1.
     int32_t Side() const { return side_; }
 
@@ -65,7 +62,7 @@ class TSysFacetNeighbours {
 
   explicit TSysFacetNeighbours(const TSysFacet* F) : facet_(F) {}
   iterator begin() const { return iterator(facet_); }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
  private:
   const TSysFacet* facet_;
@@ -98,7 +95,6 @@ class TSysListWalk {
 
   class iterator {
    public:
-    using iterator_category = std::input_iterator_tag;
     using value_type = Element*;
     using difference_type = std::ptrdiff_t;
 
@@ -110,7 +106,7 @@ class TSysListWalk {
       return *this;
     }
     void operator++(int) { ++*this; }
-    bool operator==(std::default_sentinel_t) const { return current_ == nullptr; }
+    bool operator==(syslist::TEnd) const { return current_ == nullptr; }
 
    private:
     void Take() {
@@ -125,7 +121,7 @@ class TSysListWalk {
     Next = list_.Count > 0 ? list_.First : nullptr;
     return iterator(this);
   }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
  private:
   List& list_;

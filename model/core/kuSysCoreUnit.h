@@ -19,7 +19,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -31,6 +30,7 @@
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
+#include "model/core/SysEvent.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
@@ -281,7 +281,7 @@ class TSysEdgeVertexPtrList : public TObject {
   // for (TSysVertex* V : Loop) and for (TSysVertexPtr* Node : Loop.Nodes()):
   // once round the ring, or along the path.
   syslist::TNodeItemIterator<TSysVertexPtr, TSysVertex, &TSysVertexPtr::Vertex> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
   syslist::TNodeRange<TSysVertexPtr> Nodes() const { return {First, Count}; }
   TSysVertexPtr* LastNode() const { return Circular ? (First ? First->Prev : nullptr) : Last; }
 
@@ -318,7 +318,7 @@ class TSysBoundaryList : public TObject {
   syslist::TNodeIterator<TSysEdgeVertexPtrList, &TSysEdgeVertexPtrList::NextLoop> begin() const {
     return {First, Count};
   }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   int32_t Count = 0;
   TSysEdgeVertexPtrList* First = nullptr;
@@ -559,7 +559,7 @@ class TSysEdgeList : public TObject {
 
   // for (TSysEdge* E : *Model.EdgeList)
   syslist::TNodeIterator<TSysEdge, &TSysEdge::Next> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   std::unique_ptr<TStaticMemoryManager> Pool;
   TSysEdgeClass EdgeClass;
@@ -654,7 +654,7 @@ class TSysVertexList : public TSysVertexListAbstract {
   // for (TSysVertex* V : Model.Vertices): once round the ring (model/core/
   // SysLinkedList.h says what the loop body may change).
   syslist::TNodeIterator<TSysVertex, &TSysVertex::Next> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   bool Circular = false;
   std::unique_ptr<TVertexSearchCubeAbstract> SearchCube;
@@ -727,7 +727,7 @@ class TSysFacetList : public TSysFacetListAbstract {
 
   // for (TSysFacet* F : Model.Facets), as for the vertex list.
   syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
 
   std::unique_ptr<TFacetSearchCubeAbstract> SearchCube;
   std::unique_ptr<TStaticMemoryManager> Pool;
@@ -740,8 +740,8 @@ class TSysFacetList : public TSysFacetListAbstract {
 // ---------------------------------------------------------------------------
 // The model
 
-using TSysFacetEvent = std::function<void(TSysFacet*)>;
-using TSysVertexEvent = std::function<void(TSysVertex*)>;
+using TSysFacetEvent = TSysEvent<TSysFacet*>;
+using TSysVertexEvent = TSysEvent<TSysVertex*>;
 
 class TSysModel : public TSysModelAbstract {
  public:

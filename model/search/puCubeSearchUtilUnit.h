@@ -58,7 +58,7 @@ class TCubeRefList : public TObject {
   // for (void* Item : List), newest first; the body may delete the
   // reference it is on.
   syslist::TNodeItemIterator<TCubeRef, void, &TCubeRef::Item> begin() const { return {First, Count}; }
-  std::default_sentinel_t end() const { return {}; }
+  syslist::TEnd end() const { return {}; }
   syslist::TNodeRange<TCubeRef> Refs() const { return {First, Count}; }
 
   TCubeRef* First = nullptr;
