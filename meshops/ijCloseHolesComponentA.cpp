@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -71,11 +70,10 @@ double SideSum(const TSysFacet* F) {
   return double(side[0]) + side[1] + side[2];
 }
 
-// The boundary bits that the model's MarkBoundaryVertices gives V, its
-// scratch bit 0x80 included (V's turn leaves it on open neighbours, and a
-// later neighbour's turn sets or clears it again); the mark 0x40 that it
-// adds is left out, as the closer clears it right after. Called for every
-// vertex in list order, it gives the bits of that walk.
+// The boundary bits that the model's MarkBoundaryVertices gives V; the mark
+// 0x40 that it adds is left out, as the closer clears it right after, and
+// the scratch bit 0x80 is cleared again on the corners it was set on.
+// Called for every vertex in list order, it gives the bits of that walk.
 void MarkBoundaryAt(TSysVertex* V) {
   V->Flags &= 125 - wfMark40;
   if (V->Facets == nullptr) return;
@@ -94,21 +92,20 @@ void MarkBoundaryAt(TSysVertex* V) {
     }
   bool open = false;
   for (TSysFacet* f : *V->Facets)
-    for (TSysVertex* c : f->Vertex) open = open || (c->Flags & wfMark80) != 0;
+    for (TSysVertex* c : f->Vertex) {
+      open = open || (c->Flags & wfMark80) != 0;
+      c->Flags &= ~wfMark80;
+    }
   if (open) V->Flags |= vfOpenBoundary;
 }
 
 // The boundary marking beyond the mask, for a model without facets that
 // hold a corner twice: only an end of a side that one facet alone holds
-// gets bits there (the open bit, and the scratch bit where the last of its
-// neighbours in list order that the walk passes is joined to it by such a
-// side), and the loops hold every such end, also after the fills, which
-// join loop vertices only. Rank gives the list order of the loop vertices
-// and of the corners of their facets.
+// gets the open bit there, and the loops hold every such end, also after
+// the fills, which join loop vertices only.
 class TRimMarks {
  public:
-  // The loop vertices, and the corners of their facets marked 0x80 for
-  // the walk to rank.
+  // The loop vertices.
   explicit TRimMarks(const TSysModel& M) {
     for (const TSysEdgeVertexPtrList* l : M.Boundaries)
       for (const TSysVertexPtr* n = l->First; n != nullptr;) {
@@ -118,36 +115,21 @@ class TRimMarks {
       }
     std::sort(rim_.begin(), rim_.end());
     rim_.erase(std::unique(rim_.begin(), rim_.end()), rim_.end());
-    for (TSysVertex* q : rim_)
-      for (TSysFacet* f : FacetsOf(q))
-        for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
   }
-  // In list order, for every vertex: takes the mark and the mask.
-  void Pass(TSysVertex* V) {
-    if (V->Flags & wfMark80) rank_.emplace(V, rank_.size());
-    V->Flags &= kKept;
-  }
+  // For every vertex: the mask.
+  static void Pass(TSysVertex* V) { V->Flags &= kKept; }
   void Finish() const {
     for (TSysVertex* q : rim_) {
-      const auto own = rank_.find(q);
-      if (q->Facets == nullptr || own == rank_.end()) continue;
+      if (q->Facets == nullptr) continue;
       auto shared = [q](const TSysVertex* w) {
         int n = 0;
         for (const TSysFacet* f : *q->Facets) n += f->HasVertex(w) ? 1 : 0;
         return n;
       };
       bool open = false;
-      const TSysVertex* last = q;
-      size_t lastRank = own->second;
       for (const TSysFacet* f : *q->Facets)
-        for (const TSysVertex* c : f->Vertex) {
-          if (c == q) continue;
-          open = open || shared(c) == 1;
-          const auto r = rank_.find(c);
-          if (r != rank_.end() && r->second > lastRank) last = c, lastRank = r->second;
-        }
+        for (const TSysVertex* c : f->Vertex) open = open || (c != q && shared(c) == 1);
       if (open) q->Flags |= vfOpenBoundary;
-      if (last != q && shared(last) == 1) q->Flags |= wfMark80;
     }
   }
 
@@ -155,7 +137,6 @@ class TRimMarks {
 
  private:
   std::vector<TSysVertex*> rim_;
-  std::unordered_map<const TSysVertex*, size_t> rank_;
 };
 
 // After the fills: what the model's RecalcNormals gives (facet and corner

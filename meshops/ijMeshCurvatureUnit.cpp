@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 #include <vector>
 
 #include "geometry/MeshCleanUpSupport.h"
@@ -45,7 +46,21 @@ TSysFacet* WalkFan(TSysVertex* V, std::vector<TSysFacet*>& Remaining, std::vecto
 
 bool IsFree(const TijVertexData* D) { return D != nullptr && D->Index >= 0; }
 
-void FitOne(TijVertexData& D) {
+// Working storage of the ring walks and the fits, kept from one vertex to the
+// next: a pass sets up thousands of vertices, and each walk and fit would
+// otherwise allocate its tables anew.
+struct TRingScratch {
+  std::vector<TSysFacet*> All, Remaining;
+  std::vector<TSysVertex*> Ring;
+};
+
+struct TFitScratch {
+  std::vector<TVector3d> D;
+  std::vector<double> W, Beta;
+  TMatrix A, B, Coefficients;
+};
+
+void FitOne(TijVertexData& D, TFitScratch& S) {
   const int32_t n = D.Ring.Count;
   D.Positions.SetSize(0, 0);
   D.Positions.SetSize(n + 1, 3);
@@ -54,7 +69,8 @@ void FitOne(TijVertexData& D) {
   D.Positions.SetValue(0, 1, p.Y);
   D.Positions.SetValue(0, 2, p.Z);
   TVector3d mean{};
-  std::vector<TVector3d> d(n);
+  std::vector<TVector3d>& d = S.D;
+  d.resize(static_cast<size_t>(n));
   int32_t k = 0;
   for (TSysVertex* q : D.Ring) {
     const TVector3d qd = Vector3fTo3d(q->Position());
@@ -69,7 +85,10 @@ void FitOne(TijVertexData& D) {
   // Polar parameters: ring distance as radius, the angles between successive
   // ring directions as the angular steps, stretched to a full turn for a
   // closed fan.
-  std::vector<double> w(n), beta(n);
+  std::vector<double>& w = S.W;
+  std::vector<double>& beta = S.Beta;
+  w.resize(static_cast<size_t>(n));
+  beta.resize(static_cast<size_t>(n));
   TVector3d previous = VectorNormalize3d(d[0]);
   double sum = 0;
   for (k = 0; k < n; ++k) {
@@ -89,7 +108,8 @@ void FitOne(TijVertexData& D) {
   double scale = 1;
   if (sum > 0) scale = D.RingType == rtClosedFan ? kTurn / sum : std::min(sum, kTurn) / sum;
 
-  TMatrix a(n, 5);
+  TMatrix& a = S.A;
+  a.SetSize(n, 5);
   double theta = 0;
   for (k = 0; k < n; ++k) {
     if (k > 0) theta += beta[k];
@@ -100,7 +120,7 @@ void FitOne(TijVertexData& D) {
     a.SetValue(k, 3, x * y);
     a.SetValue(k, 4, y * y / 2);
   }
-  TMatrix b;
+  TMatrix& b = S.B;
   a.RegularizedNormalInverse(kFitRegularisation)->MultiplyTransposedTo(a, b);
 
   D.Operator.SetSize(0, 0);
@@ -110,7 +130,7 @@ void FitOne(TijVertexData& D) {
     D.Operator.SetValue(r + 1, 0, -b.RowSum(r));
     for (k = 0; k < n; ++k) D.Operator.SetValue(r + 1, k + 1, b.GetValue(r, k));
   }
-  TMatrix coefficients;
+  TMatrix& coefficients = S.Coefficients;
   D.Operator.MultiplyTo(D.Positions, coefficients);
   auto row = [&](int32_t r) {
     return MakeVector3d(coefficients.GetValue(r, 0), coefficients.GetValue(r, 1), coefficients.GetValue(r, 2));
@@ -123,17 +143,25 @@ void FitOne(TijVertexData& D) {
 }  // namespace
 
 TijVertexData* VertexData(const TSysVertex* V) {
-  return V->LinkTarget ? dynamic_cast<TijVertexData*>(static_cast<TObject*>(V->LinkTarget)) : nullptr;
+  auto* o = static_cast<TObject*>(V->LinkTarget);
+  // The class is final: comparing the exact type answers what a cast would,
+  // for the many lookups of a pass, without the cast's walk.
+  return o != nullptr && typeid(*o) == typeid(TijVertexData) ? static_cast<TijVertexData*>(o) : nullptr;
 }
 
-void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType) {
+namespace {
+
+void CollectRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType, TRingScratch& S) {
   Ring.Clear();
   RingType = rtClosedFan;
   if (V->Facets == nullptr || V->Facets->Count == 0) return;
-  const std::vector<TSysFacet*> all(V->Facets->begin(), V->Facets->end());
-  std::vector<TSysFacet*> remaining(all.begin() + 1, all.end());
+  std::vector<TSysFacet*>& all = S.All;
+  all.assign(V->Facets->begin(), V->Facets->end());
+  std::vector<TSysFacet*>& remaining = S.Remaining;
+  remaining.assign(all.begin() + 1, all.end());
   TSysFacet* first = all.front();
-  std::vector<TSysVertex*> ring{CornerAfter(first, V), CornerBefore(first, V)};
+  std::vector<TSysVertex*>& ring = S.Ring;
+  ring.assign({CornerAfter(first, V), CornerBefore(first, V)});
   TSysFacet* last = WalkFan(V, remaining, ring, first);
   if (remaining.empty() && ring.size() > 2 && ring.back() == ring.front()) {
     // The walk came round to its first vertex.
@@ -148,14 +176,12 @@ void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType
     TSysVertex* beforeEnd = ring[ring.size() - 2];
     remaining = all;
     std::erase(remaining, last);
-    ring = {end, beforeEnd};
+    ring.assign({end, beforeEnd});
     WalkFan(V, remaining, ring, last);
     RingType = remaining.empty() ? rtOpenFan : rtComplex;
   }
   for (TSysVertex* q : ring) Ring.Add(q);
 }
-
-namespace {
 
 // Lists the facets that Visit offers (only the selected ones when
 // SelectedOnly) and their distinct vertices, whose marks 0x40 are clear, and
@@ -172,10 +198,11 @@ int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacet
     });
   }
   int32_t free = 0, fixed = 0;
+  TRingScratch scratch;
   for (TSysVertex* v : Vertices) {
     auto data = std::make_unique<TijVertexData>();
     data->Position = v->Position();
-    CollectVertexRing(v, data->Ring, data->RingType);
+    CollectRing(v, data->Ring, data->RingType, scratch);
     bool isFree = true;
     if (SelectedOnly && v->Facets)
       for (TSysFacet* f : *v->Facets)
@@ -193,6 +220,11 @@ int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacet
 }
 
 }  // namespace
+
+void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType) {
+  TRingScratch scratch;
+  CollectRing(V, Ring, RingType, scratch);
+}
 
 int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
   for (TSysVertex* v : Model->Vertices) {
@@ -238,10 +270,11 @@ void AccumulateVertexAreas(TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets
 }
 
 void FitVertexCurvature(TSysVertexPtrList& Vertices) {
+  TFitScratch scratch;
   for (TSysVertex* v : Vertices) {
     TijVertexData* d = VertexData(v);
     if (d == nullptr || d->RingType >= rtComplex || d->Ring.Count == 0) continue;
-    FitOne(*d);
+    FitOne(*d, scratch);
   }
 }
 
@@ -297,7 +330,10 @@ float VertexCurvature(TSysVertex* V) {
   data->Position = V->Position();
   CollectVertexRing(V, data->Ring, data->RingType);
   V->LinkTarget = static_cast<TObject*>(data.get());
-  if (data->RingType < rtComplex && data->Ring.Count > 0) FitOne(*data);
+  if (data->RingType < rtComplex && data->Ring.Count > 0) {
+    TFitScratch scratch;
+    FitOne(*data, scratch);
+  }
   const float value = static_cast<float>(data->Curvature);
   V->LinkTarget = nullptr;
   return value;

@@ -26,7 +26,7 @@ constexpr int32_t rtClosedFan = 0;
 constexpr int32_t rtOpenFan = 1;  // the vertex lies on a rim
 constexpr int32_t rtComplex = 2;  // facets left over after walking both ways
 
-class TijVertexData : public TObject {
+class TijVertexData final : public TObject {
  public:
   // The one-ring neighbours in fan order.
   TSysVertexPtrList Ring;

@@ -843,7 +843,7 @@ class TSysModel : public TSysModelAbstract {
   void GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ, float& MaxZ) const;
 
   // Boundary loops (kuSysCoreUnitBoundaries.cpp); all need the vertex-facet links.
-  // Marks every vertex with an open side with Flag + 2 and answers how many.
+  // Marks every vertex with an open side with Flag (a bit below 0x80) + 2, answers how many; 0x80 is left clear.
   int32_t MarkBoundaryVertices(uint8_t Flag);
   // Appends the neighbours of Vertex that carry all of Flags and are met an
   // odd number of times over its facets, in order of their last meeting.

@@ -6,7 +6,8 @@
 // traced, 0x02 is set with it and stays, the working mark 0x80 is scratch for
 // the look-ahead at vertices where several boundary sides meet. Both are the
 // tracer's output as much as its scratch: the vertices it did not reach keep
-// them, and callers read them.
+// them, and callers read them. The marking borrows 0x80 as well and leaves
+// it clear.
 
 #include <cmath>
 #include <vector>
@@ -55,7 +56,12 @@ bool OnWrongSide(TSysVertex* Current, TSysVertex* D) {
 
 int32_t TSysModel::MarkBoundaryVertices(uint8_t Flag) {
   if (Vertices.Count == 0 || !LinksBuilt) return 0;
+  // For a single bit Flag below 0x80 this takes Flag, 0x02, 0x80 and every
+  // bit above the low byte off each vertex.
   Vertices.AndFlags(static_cast<uint32_t>(125 - static_cast<int32_t>(Flag)));
+  // Each vertex's turn leaves the scratch mark on its open neighbours; none
+  // of it is an answer, so none of it stays.
+  TClearMarksOnExit scratch(Vertices, kScratch);
   int32_t marked = 0;
   for (TSysVertex* v : Vertices) {
     if ((v->Flags & Flag) != 0 || v->Facets == nullptr) continue;

@@ -129,9 +129,12 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   TSysFacet* nearest = nullptr;
   TVector3f point;
   float distance = 0;
+  // A facet that measures NaN (a degenerate one) stands only until any
+  // facet measures a number; its best stays infinite so that the bounds
+  // below keep working.
   auto take = [&](TSysFacet* f, float d, const TVector3f& q) {
-    if (!nearest || std::fabs(d) < best) {
-      best = std::fabs(d);
+    if (!nearest || std::fabs(d) < best || (std::isnan(distance) && !std::isnan(d))) {
+      best = std::isnan(d) ? std::numeric_limits<double>::infinity() : std::fabs(d);
       nearest = f;
       point = q;
       distance = d;

@@ -411,6 +411,43 @@ TEST(AxisFits, FramesFromAxes) {
   EXPECT_TRUE(Near3(PointTransform4x4f({3, 1, 3}, w2l), {1, 2, 3}, 1e-6));
 }
 
+// Axes a hair off the coordinate axes give the inversion tiny pivots where
+// exact axes give zeros; the inverse must still undo the frame. The first
+// four are the frame a hole in a plane z = const gets (axes x, -z, y); the
+// last one's first and third axes are not perpendicular, as a frame from
+// three picked points can be.
+TEST(AxisFits, FramesNearTheCoordinateAxesInvert) {
+  auto turned = [](TVector3d v, double e) {
+    // Small turns about x, y and z in turn.
+    v = {v.X, v.Y * std::cos(e) - v.Z * std::sin(e), v.Y * std::sin(e) + v.Z * std::cos(e)};
+    v = {v.X * std::cos(2 * e) + v.Z * std::sin(2 * e), v.Y, -v.X * std::sin(2 * e) + v.Z * std::cos(2 * e)};
+    v = {v.X * std::cos(3 * e) - v.Y * std::sin(3 * e), v.X * std::sin(3 * e) + v.Y * std::cos(3 * e), v.Z};
+    return Vector3dTo3f(v);
+  };
+  struct TCase {
+    TVector3d X, Y, Z;
+    double Turn;
+  };
+  const TCase cases[] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1e-7},    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1e-6},
+                         {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1e-4},    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 3e-2},
+                         {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1e-6},     {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 1e-5},
+                         {{1, 0, 0}, {0, 0, -1}, {0.6, 0.8, 0}, 1e-6}};
+  const TVector3f origin{243, -120, 57};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "axes " << k.X.X << k.X.Y << k.X.Z << " turned by " << k.Turn);
+    TMatrix4x4f l2w, w2l;
+    FrameMatricesFromNormalizedAxes(turned(k.X, k.Turn), turned(k.Y, k.Turn), turned(k.Z, k.Turn), origin, l2w, w2l);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        double s = 0;
+        for (int j = 0; j < 4; ++j) s += double(l2w[r][j]) * w2l[j][c];
+        EXPECT_NEAR(s, r == c ? 1 : 0, c == 3 ? 243 * 2e-6 : 2e-6) << "row " << r << " column " << c;
+      }
+    const TVector3f p{3, 4, 5};
+    EXPECT_TRUE(Near3(PointTransform4x4f(PointTransform4x4f(p, l2w), w2l), p, 1e-4));
+  }
+}
+
 TEST(AxisFits, SplineListPlaneNormal) {
   TVector3f c{7, 7, 7}, n{7, 7, 7};
   SplineListPlaneNormal(nullptr, c, n);

@@ -242,3 +242,38 @@ TEST(GridHoleClosing, FailuresRestoreTheModel) {
   TqeCloseHolesComponentC none;
   EXPECT_EQ(none.Execute(), -1);
 }
+
+// A plane turned a hair off z = 0 gives the loop's frame axes a hair off the
+// coordinate axes; the patch must still lie in the plane and inside the
+// square.
+TEST(GridHoleClosing, HoleInAPlaneAHairOffTheAxesGivesAFlatPatch) {
+  for (double turn : {1e-6, 1e-4}) {
+    SCOPED_TRACE(turn);
+    const double cx = std::cos(turn), sx = std::sin(turn), cy = std::cos(2 * turn), sy = std::sin(2 * turn);
+    auto turned = [&](const TVector3f& p) {
+      const double y = p.Y * cx - p.Z * sx, z = p.Y * sx + p.Z * cx;
+      return TVector3f{static_cast<float>(p.X * cy + z * sy), static_cast<float>(y),
+                       static_cast<float>(-p.X * sy + z * cy)};
+    };
+    TSysModel m;
+    MakePlane(m, 61, 0.5f);
+    for (TSysVertex* v : m.Vertices) v->SetPosition(turned(v->Position()));
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    holefix::CutHole(m, turned({0.1f, -0.2f, 0}), 5.0f);
+    ASSERT_EQ(holefix::BoundaryCount(m), 2);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    c.SetHolePoint(turned({5.2f, 0, 0}));
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(holefix::BoundaryCount(m), 1);
+    const TVector3f n = turned({0, 0, 1});
+    float off = 0, reach = 0;
+    for (TSysVertex* v : m.Vertices) {
+      off = std::max(off, std::fabs(VectorDot3f(v->Position(), n)));
+      reach = std::max({reach, std::fabs(v->X), std::fabs(v->Y)});
+    }
+    EXPECT_LT(off, 1e-3f);
+    EXPECT_LT(reach, 15.01f);
+  }
+}

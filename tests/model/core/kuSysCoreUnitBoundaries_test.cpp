@@ -71,7 +71,8 @@ TEST(BoundaryLoops, ATriangleOrASquareGivesOneLoopInCornerOrder) {
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     v[0]->Flags = 0x1 | 0x100;  // bit 0 stays, bits above the low byte go
     EXPECT_EQ(m.MarkBoundaryVertices(0x40), static_cast<int32_t>(v.size()));
-    EXPECT_EQ(v[0]->Flags & ~0x80u, 0x43u);  // bit 7 is scratch
+    // The scratch bit 0x80 that the marking borrows stays on no vertex.
+    for (size_t k = 0; k < v.size(); ++k) EXPECT_EQ(v[k]->Flags, k == 0 ? 0x43u : 0x42u) << "vertex " << k;
     m.FindBoundaries();
     ASSERT_EQ(m.Boundaries.Count, 1);
     EXPECT_EQ(Loops(m)[0], v);
@@ -118,6 +119,7 @@ TEST(BoundaryLoops, TwoHolesTouchingAtAVertexAreTracedApart) {
     }
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_EQ(m.MarkBoundaryVertices(0x40), 16 + 7);
+  for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Flags & 0x80u, 0u) << "scratch left at " << v->X << ' ' << v->Y;
   m.FindBoundaries();
   std::vector<std::vector<TSysVertex*>> loops = Loops(m);
   ASSERT_EQ(loops.size(), 3u);

@@ -88,6 +88,35 @@ TEST(FacetSearchCube, ClosestInRadiusAnswersTheNearestBeyondTheRadius) {
   ExpectNoMarks(m);
 }
 
+// A degenerate facet (one point, with the NaN normal a file can give it)
+// measures NaN. Its sphere comes nearest, so it is measured first; the
+// facet that measures a number must still be the answer.
+TEST(FacetSearchCube, ClosestPassesOverAFacetThatMeasuresNaN) {
+  TSysModel m;
+  TSysFacet* good =
+      m.AddFacet(m.AddVertex({0.9f, 0.9f, 0}), m.AddVertex({1.1f, 0.9f, 0}), m.AddVertex({0.9f, 1.1f, 0}));
+  good->Normal = {0, 0, 1};
+  TSysFacet* point = m.AddFacet(m.AddVertex({1, 1, 0.5f}), m.AddVertex({1, 1, 0.5f}), m.AddVertex({1, 1, 0.5f}));
+  point->Normal = {std::nanf(""), std::nanf(""), std::nanf("")};
+  const TpuBoundBox3f box(-1, 3, -1, 3, -1, 3);
+  TFacetSearchCube cube(m.Facets, 1, &box);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  EXPECT_FLOAT_EQ(cube.FindClosest({1, 1, 0.6f}, f, q, 1e20f), 0.6f);
+  EXPECT_EQ(f, good);
+  EXPECT_FLOAT_EQ(cube.FindClosestInRadius({1, 1, 0.6f}, f, q, 1), 0.6f);
+  EXPECT_EQ(f, good);
+  EXPECT_TRUE(Near3(q, {1, 1, 0}));
+  // With nothing else in reach the degenerate facet is all there is: no
+  // answer within a distance, itself within a radius.
+  cube.Remove(good);
+  EXPECT_EQ(cube.FindClosest({1, 1, 0.6f}, f, q, 1e20f), 1e20f);
+  EXPECT_EQ(f, nullptr);
+  EXPECT_TRUE(std::isnan(cube.FindClosestInRadius({1, 1, 0.6f}, f, q, 1)));
+  EXPECT_EQ(f, point);
+  ExpectNoMarks(m);
+}
+
 // Single-precision gaps overflow to inf (a query far out, a facet reaching
 // far across): the search still measures a facet instead of reading before
 // the cell's first slot.
