@@ -43,11 +43,13 @@ inline float LeastSqrDistance(const TVector3f& P, const float* x, const float* y
 }
 
 // The slot whose sphere (centre X, Y, Z, radius R) comes nearest to P, by
-// single-precision |P - centre| - radius; -1 for an empty cell.
+// single-precision |P - centre| - radius; -1 for an empty cell. A far query
+// or a huge facet overflows every gap to inf or NaN: the first slot then
+// stands, since callers measure the answer exactly anyway.
 inline int32_t NearestSphere(const TVector3f& P, const float* x, const float* y, const float* z, const float* r,
                              int32_t count) {
-  int32_t best = -1;
-  float least = std::numeric_limits<float>::max();
+  int32_t best = count > 0 ? 0 : -1;
+  float least = std::numeric_limits<float>::infinity();
   for (int32_t n = 0; n < count; ++n) {
     const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
     const float gap = std::sqrt((dx * dx + dy * dy) + dz * dz) - r[n];

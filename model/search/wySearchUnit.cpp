@@ -1,7 +1,9 @@
 #include "model/search/wySearchUnit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -39,6 +41,16 @@ float ClampedCellSize(const TpuBoundBox3f& B, double Target) {
     size = static_cast<float>(size * std::cbrt(cells / kMaxGridCells) * 1.01);
   }
   return size;
+}
+
+// The next float above X, as std::nextafter(X, +infinity) gives it, by a
+// step on the representation: the queries take it per measured facet, where
+// the library call costs more than the measure's own arithmetic.
+inline float NextUp(float X) {
+  if (!(X < std::numeric_limits<float>::infinity())) return X;  // NaN or +infinity
+  if (X == 0) return std::numeric_limits<float>::denorm_min();
+  const uint32_t bits = std::bit_cast<uint32_t>(X);
+  return std::bit_cast<float>(X > 0 ? bits + 1 : bits - 1);
 }
 
 TVector3f Scaled(const TVector3f& P, float CellSize) { return {P.X / CellSize, P.Y / CellSize, P.Z / CellSize}; }
@@ -567,7 +579,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
             if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
             seen.push_back(id);
             const TFacetRecord& r = table->Records[id];
-            const float bound = std::min(limit, std::nextafter(atD, std::numeric_limits<float>::infinity()));
+            const float bound = std::min(limit, NextUp(atD));
             const float c = std::min(bound, std::numeric_limits<float>::max());
             float d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], c, r.V[1], r.V[2]);
             // Below its cap the measure is exact; a facet the cap leaves in doubt
@@ -577,6 +589,12 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
             if (d < atD || (d == atD && e < at)) atD = d, at = e;
           };
           if (count && below[probe] < limit) {
+            // The records that may be measured are asked for at once, the
+            // nearest box's first, so their misses overlap rather than come
+            // one after the other.
+            __builtin_prefetch(&table->Records[entries[probe].Record]);
+            for (uint32_t e = 0; e < count; ++e)
+              if (below[e] < limit && e != probe) __builtin_prefetch(&table->Records[entries[e].Record]);
             consider(probe);
             for (uint32_t e = 0; e < count; ++e)
               if (e != probe && below[e] < limit && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
@@ -592,8 +610,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
           // above both that distance and the facet's plane distance.
           const TFacetRecord& r = table->Records[entries[at].Record];
           const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(r.V[0])), Vector3fTo3d(r.Normal));
-          if (atD < cap && h * h < double(std::nextafter(atD, std::numeric_limits<float>::infinity())) &&
-              double(atD) / q < Best) {
+          if (atD < cap && h * h < double(NextUp(atD)) && double(atD) / q < Best) {
             Best = double(atD) / q;
             Nearest = r.Facet;
             nearestRecord = &r;

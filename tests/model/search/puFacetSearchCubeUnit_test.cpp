@@ -88,6 +88,29 @@ TEST(FacetSearchCube, ClosestInRadiusAnswersTheNearestBeyondTheRadius) {
   ExpectNoMarks(m);
 }
 
+// Single-precision gaps overflow to inf (a query far out, a facet reaching
+// far across): the search still measures a facet instead of reading before
+// the cell's first slot.
+TEST(FacetSearchCube, OverflowingGapsStillAnswer) {
+  TFloor fl;
+  const TpuBoundBox3f box(-1, 5, -1, 5, -1, 5);
+  TFacetSearchCube cube(fl.m.Facets, 1, &box);
+  TSysFacet* f = nullptr;
+  TVector3f q;
+  for (const TVector3f p : {TVector3f{1, 1, 1e20f}, TVector3f{-1e20f, 2, 0}, TVector3f{1e38f, 1e38f, 1e38f}}) {
+    cube.FindClosest(p, f, q, std::numeric_limits<float>::max());
+    EXPECT_EQ(f, fl.f) << p.X << " " << p.Y << " " << p.Z;
+  }
+
+  TSysModel m;
+  TSysFacet* huge = m.AddFacet(m.AddVertex({0, 0, 0}), m.AddVertex({3e38f, 0, 0}), m.AddVertex({0, 3e38f, 0}));
+  // Its sides' cross product overflows single precision: the normal is given.
+  huge->Normal = {0, 0, 1};
+  TFacetSearchCube wide(m.Facets, 1, &box);
+  EXPECT_FLOAT_EQ(wide.FindClosest({1, 1, 0.5f}, f, q, 1e20f), 0.5f);
+  EXPECT_EQ(f, huge);
+}
+
 TEST(FacetSearchCube, CrossingAnswers) {
   TFloor fl;
   const TpuBoundBox3f box(-1, 5, -1, 5, -1, 5);
