@@ -165,6 +165,7 @@ TDeviation Grid(const benchscan::TTriangles& holed, const std::set<TFacetKey>& b
     for (const TVector3f& p : {a, b, c}) d.Add(tree, K::Point_3(p.X, p.Y, p.Z));
     d.Add(tree, K::Point_3((a.X + b.X + c.X) / 3, (a.Y + b.Y + c.Y) / 3, (a.Z + b.Z + c.Z) / 3));
   }
+  d.Digest = Digest(m);
   return d;
 }
 
@@ -258,5 +259,7 @@ int main(int argc, char** argv) {
   if (withCgal)
     std::printf("    CGAL:                 %.4f / %.4f over %d patches\n", theirs.Max, theirs.Mean(), theirs.Patches);
   std::printf("  close holes and fair, result digest: %016llx\n", static_cast<unsigned long long>(ours.Digest));
+  if (withGrid)
+    std::printf("  grid closer, result digest:          %016llx\n", static_cast<unsigned long long>(grid.Digest));
   return ours.Patches == kHoles && (!withGrid || grid.Patches == kHoles) ? 0 : 1;
 }

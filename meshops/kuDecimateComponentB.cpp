@@ -269,7 +269,7 @@ class TDecimatorB {
   // (not read with Selection).
   bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
   int32_t MarkNeighbours(int32_t a);
-  bool BreaksTopology(int32_t v1, int32_t v2) const;
+  bool BreaksTopology(int32_t v1, int32_t v2);
   bool FoldTestPasses(const TPair& p);
   bool VertexTexCoord(int32_t v, TVector2f& uv) const;
   void MakePairs();
@@ -300,6 +300,8 @@ class TDecimatorB {
     int32_t Seen = 0;
     int32_t Counted = 0;
     int32_t MarksLost = 0;
+    // The stamp of the topology guard's last ring mark.
+    int32_t Ring = 0;
     uint8_t State = 0;
   };
   std::vector<TVertexMarks> marks_;
@@ -322,6 +324,7 @@ class TDecimatorB {
   int32_t seenStamp_ = 0;
   int32_t countStamp_ = 0;
   int32_t evalStamp_ = 0;
+  int32_t ringStamp_ = 0;
   bool normalised_ = false;
   bool read_ = false;
 };
@@ -667,7 +670,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   return bothOnRim ? common < 2 : common < 3;
 }
 
-bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
+bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
   // The two facets over the edge: the first two of v1's list with v2.
   int32_t f1 = kNone, f2 = kNone;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
@@ -687,15 +690,17 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) const {
   };
   const int32_t a1 = apex(f1), a2 = apex(f2);
   // A vertex other than the apexes that is a neighbour of both ends would
-  // be met twice by the merged vertex.
+  // be met twice by the merged vertex. The corners of v2's facets are marked
+  // once, rather than each neighbour of v1 searching its own facets for v2.
+  const int32_t ring = ++ringStamp_;
+  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c))
+    for (int k = 0; k < 3; ++k) marks_[Corner(c / 3, k)].Ring = ring;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t r = c / 3;
     if (r == f1 || r == f2) continue;
     for (int k = 0; k < 3; ++k) {
       const int32_t u = Corner(r, k);
-      if (u == v1 || u == a1 || u == a2) continue;
-      for (int32_t d = firstCorner_[u]; d != kNone; d = NextCorner(d))
-        if (FacetHas(d / 3, v2)) return true;
+      if (u != v1 && u != a1 && u != a2 && marks_[u].Ring == ring) return true;
     }
   }
   // Both ends with a further facet over the two apexes (the sides of a

@@ -67,7 +67,7 @@ bool Valid(const TSysVertex* A, const TSysVertex* B, const TSysVertex* C) {
 
 }  // namespace
 
-// The working state of one loop: the frame, the five grids and the patch.
+// The working state of one loop: the frame, the grids and the patch.
 // Going out of scope frees the grids' nodes that did not become model
 // vertices, however the closing ends.
 struct TqeCloseHolesComponentC::TLoopWork {
@@ -80,7 +80,11 @@ struct TqeCloseHolesComponentC::TLoopWork {
   TMatrix4x4f ToFrame{}, FromFrame{};
   int32_t Rows = 0, Cols = 0;
   float MinX = 0, MinZ = 0;
-  std::unique_ptr<Tqe2DGrid> PosX, PosZ, Result, TanX, TanZ;
+  // The rows' and the columns' interpolations start from the same
+  // rasterised loop, whose tangents they share; only the result's nodes
+  // become model vertices.
+  std::unique_ptr<Tqe2DSampleGrid> PosX, PosZ, Tan;
+  std::unique_ptr<Tqe2DGrid> Result;
   bool HasTexture = false;
   std::unique_ptr<TSysEdgeVertexPtrList> Patch;
   bool PatchFailed = false;
@@ -391,19 +395,18 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
   w.Cols = static_cast<int32_t>(cols);
   w.MinX = -std::nearbyint(static_cast<float>(extentX));
   w.MinZ = -std::nearbyint(static_cast<float>(extentZ));
-  // Only the result's nodes become model vertices.
-  w.PosX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
-  w.PosZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
+  w.PosX = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
+  w.PosZ = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
+  w.Tan = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Result = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
-  w.TanX = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
-  w.TanZ = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols, /*OneBlock=*/true);
-  RasteriseBoundary(w, *w.PosX, *w.TanX);
-  RasteriseBoundary(w, *w.PosZ, *w.TanZ);
+  RasteriseBoundary(w, *w.PosX, w.Tan.get());
+  RasteriseBoundary(w, *w.PosZ, nullptr);
   status_ = 2;
   if (!CheckGridMargin(w)) throw Exception("grid margin");
 }
 
-int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DGrid& Positions, Tqe2DGrid& Tangents) {
+int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid& Positions,
+                                                   Tqe2DSampleGrid* Tangents) {
   const size_t n = w.Local.size();
   std::vector<TVector3f> normals(n);
   for (size_t k = 0; k < n; ++k) {
@@ -431,7 +434,7 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DGrid& Posi
       for (int32_t j = 1; j <= 19; ++j) {
         const double t = j / 20.0;
         const int32_t gr = prevR + RoundI(t * (r - prevR)), gc = prevC + RoundI(t * (c - prevC));
-        Tangents.SetPosition(gr, gc, prevTangent, err);
+        if (Tangents) Tangents->SetPosition(gr, gc, prevTangent, err);
         TVector3f q = VectorAdd3f(prevPos, VectorScale3f(VectorSub3f(p, prevPos), static_cast<float>(t)));
         q.X = w.MinX + gr * cellX_;
         q.Z = w.MinZ + gc * cellZ_;
@@ -440,7 +443,7 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DGrid& Posi
     TVector3f sum{};
     for (int d : {0, 1, 2, -1, -2}) sum = VectorAdd3f(sum, normals[at(k, d)]);
     const TVector3f tangent = VectorCross3f(direction, VectorNormalize3f(sum));
-    Tangents.SetPosition(r, c, tangent, err);
+    if (Tangents) Tangents->SetPosition(r, c, tangent, err);
     Positions.SetPosition(r, c, p, err);
     TVector2f uv{};
     if (VertexTextureCoord(w.Vertices[k], uv) && err == 0) {
@@ -490,8 +493,8 @@ uint8_t TqeCloseHolesComponentC::InterpolateInterior(TLoopWork& w) {
 }
 
 uint8_t TqeCloseHolesComponentC::FillAlong(TLoopWork& w, int32_t Row, int32_t Col, bool AlongZ) {
-  Tqe2DGrid& g = AlongZ ? *w.PosZ : *w.PosX;
-  Tqe2DGrid& t = AlongZ ? *w.TanZ : *w.TanX;
+  Tqe2DSampleGrid& g = AlongZ ? *w.PosZ : *w.PosX;
+  const Tqe2DSampleGrid& t = *w.Tan;
   const int32_t lo = AlongZ ? g.FindSetLeft(Row, Col) : g.FindSetUp(Row, Col);
   const int32_t hi = AlongZ ? g.FindSetRight(Row, Col) : g.FindSetDown(Row, Col);
   if (lo < 0 || hi < 0 || lo >= hi) return 3;

@@ -21,7 +21,10 @@
 #include "meshops/kuDecimateComponentB.h"
 #include "model/operations/OperationComponentUnit.h"
 
-class Tqe2DGrid;
+template <class TNode>
+class Tqe2DGridOf;
+struct Tqe2DGridSample;
+using Tqe2DSampleGrid = Tqe2DGridOf<Tqe2DGridSample>;
 class TSysEdgeVertexPtrList;
 class TSysModel;
 class TSysVertex;
@@ -29,9 +32,9 @@ class TSysVertex;
 WB_ENUM(TqeCloseType, uint8_t, stAutomaticAll, stAutomaticSingle, stAutomaticMultiple, stUserSingle,
         stAutomaticSelection);
 
-// Grids are refused beyond this many nodes (each of the five grids holds
-// one vertex object per node): a very large or very thin hole against a
-// fine cell would otherwise exhaust the memory.
+// Grids are refused beyond this many nodes (each of the four grids holds
+// one sample or vertex object per node): a very large or very thin hole
+// against a fine cell would otherwise exhaust the memory.
 constexpr int64_t kMaxHoleGridNodes = 1000000;
 
 class TqeCloseHolesComponentC : public TOperationComponent {
@@ -122,7 +125,8 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   float ProjectedArea(const TLoopWork& w, const TVector3f& A, const TVector3f& B) const;
   void AdjustCellSize(const TLoopWork& w);
   void PrepareGrids(TLoopWork& w);
-  int32_t RasteriseBoundary(TLoopWork& w, Tqe2DGrid& Positions, Tqe2DGrid& Tangents);
+  // Tangents nil: the loop's positions only.
+  int32_t RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid& Positions, Tqe2DSampleGrid* Tangents);
   bool CheckGridMargin(const TLoopWork& w) const;
   uint8_t InterpolateInterior(TLoopWork& w);
   uint8_t FillAlong(TLoopWork& w, int32_t Row, int32_t Col, bool AlongZ);

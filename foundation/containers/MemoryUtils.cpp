@@ -13,7 +13,10 @@
 
 #if defined(__linux__)
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "platform/ApplicationIdle.h"
@@ -149,9 +152,11 @@ TKeptBlocks& KeptBlocks() {
 // wait for the kernel to compact memory, and on a workstation whose memory
 // is full of file cache that made a fresh load several times slower (a
 // 1 M-facet file 0.14 s against 0.78 s) for a quarter gained in warm loops.
-void* TakeHugePages(size_t rounded) {
+void* TakeHugePages(size_t rounded, bool* mapped = nullptr) {
+  if (mapped) *mapped = true;
   if (gKeepBlocks.load(std::memory_order_relaxed))
     if (void* raw = KeptBlocks().Take(rounded)) return raw;
+  if (mapped) *mapped = false;
   return std::aligned_alloc(kHugePage, rounded);
 }
 
@@ -176,18 +181,23 @@ void GiveHugePages(void* raw, size_t rounded) {
 });
 
 // Raw memory of Bytes; Kept tells whether it goes back through
-// GiveHugePages (a huge-page block) or straight to free.
-void* AllocateRaw(size_t bytes, bool& kept) {
+// GiveHugePages (a huge-page block) or straight to free, Fresh whether it is
+// a huge-page block that the system has not mapped yet.
+void* AllocateRaw(size_t bytes, bool& kept, bool& fresh) {
   kept = false;
+  fresh = false;
   TStaticBlockAllocator allocator = gAllocator.load();
   if (allocator) return allocator(bytes);
   if (bytes > kMaxAllocation) return nullptr;
 #if defined(__linux__)
-  if (bytes >= kHugePage)
-    if (void* raw = TakeHugePages(RoundToHugePages(bytes))) {
+  if (bytes >= kHugePage) {
+    bool mapped = false;
+    if (void* raw = TakeHugePages(RoundToHugePages(bytes), &mapped)) {
       kept = true;
+      fresh = !mapped;
       return raw;
     }
+  }
 #endif
   return std::malloc(bytes);
 }
@@ -292,6 +302,115 @@ TFoundBlock FindBlock(const void* piece) {
 
 [[maybe_unused]] TStaticMemoryManager* PoolOf(const void* piece) { return FindBlock(piece).Pool; }
 
+// A large fresh block costs the bulk build one page fault per 4 KiB it
+// fills, the kernel clearing each page: for a million facets that was most
+// of a load. A helper thread maps the block's pages from the front while the
+// build fills it, so the build's writes mostly find them present. Only the
+// kernel writes the memory (MADV_POPULATE_WRITE keeps present pages as they
+// are), so the helper never races the build's stores. It stops when the
+// block's build ends (EndStaticMemoryManager), when a newer block opens and
+// before the pool frees its blocks, and is joined on each of these paths.
+class TPrefault {
+ public:
+#if defined(__linux__)
+  TPrefault(uint8_t* begin, size_t bytes) {
+    // Signals stay with the program's own threads.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+      thread_ = std::thread([this, begin, bytes] { Run(begin, bytes); });
+    } catch (...) {
+      // No thread: the build maps its pages itself.
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~TPrefault() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+  TPrefault(const TPrefault&) = delete;
+  TPrefault& operator=(const TPrefault&) = delete;
+
+ private:
+  // 2 MiB at a time, so that a stop waits for half a millisecond at most.
+  void Run(uint8_t* begin, size_t bytes) {
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+    uintptr_t at = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    while (at < end && !stop_.load(std::memory_order_relaxed)) {
+      const size_t length = static_cast<size_t>(std::min<uintptr_t>(end - at, kHugePage));
+      // A kernel without the advice, or no memory left: the build's own
+      // faults map the rest (and meet the memory failure, if any).
+      if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
+      at += length;
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+#else
+ public:
+  TPrefault(uint8_t*, size_t) {}
+#endif
+};
+
+// Blocks from this size up get a helper.
+constexpr size_t kPrefaultFrom = size_t(16) << 20;
+
+// The helpers of the pools and slab allocators. A forked child has none of the threads:
+// it forgets their handles (and takes the table's lock only when no thread
+// of the parent held it across the fork).
+struct TPrefaults {
+  std::mutex Mutex;
+  std::vector<std::pair<const void*, TPrefault*>> Running;  // by owner
+  std::atomic<int> Count{0};
+};
+
+TPrefaults& Prefaults() {
+  static TPrefaults* prefaults = [] {
+    auto* p = new TPrefaults();  // never destroyed: pools may go during exit
+#if defined(__linux__)
+    pthread_atfork([] { Prefaults().Mutex.lock(); }, [] { Prefaults().Mutex.unlock(); },
+                   [] {
+                     TPrefaults& child = Prefaults();
+                     child.Running.clear();
+                     child.Count.store(0);
+                     child.Mutex.unlock();
+                   });
+#endif
+    return p;
+  }();
+  return *prefaults;
+}
+
+// Raises std::bad_alloc, having started no thread.
+void StartPrefault(const void* owner, uint8_t* begin, size_t bytes) {
+  TPrefaults& p = Prefaults();
+  std::lock_guard<std::mutex> lock(p.Mutex);
+  p.Running.reserve(p.Running.size() + 1);
+  p.Running.emplace_back(owner, new TPrefault(begin, bytes));
+  p.Count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Stops and joins the owner's helper, if it has one.
+void StopPrefault(const void* owner) noexcept {
+  TPrefaults& p = Prefaults();
+  if (p.Count.load(std::memory_order_relaxed) == 0) return;
+  TPrefault* helper = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(p.Mutex);
+    for (size_t i = 0; i < p.Running.size(); ++i)
+      if (p.Running[i].first == owner) {
+        helper = p.Running[i].second;
+        p.Running.erase(p.Running.begin() + static_cast<std::ptrdiff_t>(i));
+        p.Count.fetch_sub(1, std::memory_order_relaxed);
+        break;
+      }
+  }
+  delete helper;
+}
+
 }  // namespace
 
 struct TStaticPoolAccess {
@@ -343,6 +462,7 @@ TStaticMemoryManager::~TStaticMemoryManager() {
   }
   if (gCurrent.load() == this) gCurrent.store(nullptr);
   if (staticpool_detail::gThreadCurrent == this) staticpool_detail::gThreadCurrent = nullptr;
+  StopPrefault(this);
   while (newest_) {
     TBlock* previous = newest_->Previous;
     UnregisterBlock(newest_->Data());
@@ -354,11 +474,11 @@ TStaticMemoryManager::~TStaticMemoryManager() {
 
 void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   constexpr size_t kLimit = std::numeric_limits<size_t>::max() - sizeof(TBlock);
-  bool kept = false;
-  void* raw = size <= kLimit ? AllocateRaw(sizeof(TBlock) + size, kept) : nullptr;
+  bool kept = false, fresh = false;
+  void* raw = size <= kLimit ? AllocateRaw(sizeof(TBlock) + size, kept, fresh) : nullptr;
   if (!raw) {
     if (minSize == 0) return;
-    raw = minSize <= kLimit ? AllocateRaw(sizeof(TBlock) + minSize, kept) : nullptr;
+    raw = minSize <= kLimit ? AllocateRaw(sizeof(TBlock) + minSize, kept, fresh) : nullptr;
     if (!raw) throw EOutOfMemory("Out of memory");
     size = minSize;
   }
@@ -370,7 +490,17 @@ void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   newest_ = block;
   current_ = block->Data();
   remaining_ = size;
-  if (zeroFill_) std::memset(current_, 0, size);
+  // The helper of the block before has no more to do.
+  StopPrefault(this);
+  if (zeroFill_) {
+    std::memset(current_, 0, size);
+  } else if (fresh && size >= kPrefaultFrom) {
+    try {
+      StartPrefault(this, current_, size);
+    } catch (const std::bad_alloc&) {
+      // Without a helper the build maps its pages itself.
+    }
+  }
   WB_POOL_POISON(current_, size);
   RegisterBlock(current_, size, this);
 }
@@ -430,6 +560,8 @@ void EndStaticMemoryManager(bool trim) {
   }
   TStaticMemoryManager* pool = gCurrent.load();
   if (trim && pool) pool->TrimBlock();
+  // The build is over: pages it did not reach stay unmapped.
+  if (pool) StopPrefault(pool);
   gCurrent.store(nullptr);
   staticpool_detail::gThreadCurrent = nullptr;
   if (--state.Depth == 0) state.Owner.store(std::thread::id());
@@ -541,8 +673,19 @@ struct TSlabAllocator::TState {
   uint32_t Capacity = 0;
   TSlab* Carving = nullptr;  // the slab new places are carved from
   TSlab* Partial = nullptr;
+  TSlab* Ahead = nullptr;  // the next fresh slab, its pages being mapped
+  size_t Live = 0;         // objects allocated and not freed, in all slabs
   TSlab* Spare = nullptr;  // one empty slab held back, so that a slab
                            // emptied and needed again costs nothing
+
+  // Objects made by the ten thousand fill a slab every few milliseconds,
+  // each first touch of its pages a fault. Halfway through a slab the next
+  // one is taken and a helper maps its pages (see TPrefault), so that the
+  // run goes on into present pages.
+  void TakeAhead();
+  // The slab taken ahead, its helper joined; nil when there is none.
+  TSlab* TakeAheadSlab() noexcept;
+  void GiveAhead() noexcept;
 
   void UnlinkPartial(TSlab* slab) {
     if (slab->PrevPartial)
@@ -561,6 +704,30 @@ constexpr size_t kSlabBytes = kHugePage;
 
 }  // namespace
 
+void TSlabAllocator::TState::TakeAhead() {
+  bool mapped = false;
+  void* raw = TakeHugePages(kSlabBytes, &mapped);
+  if (raw == nullptr) return;
+  Ahead = static_cast<TSlab*>(raw);
+  if (mapped) return;
+  try {
+    StartPrefault(raw, static_cast<uint8_t*>(raw), kSlabBytes);
+  } catch (const std::bad_alloc&) {
+    // The run maps the slab itself.
+  }
+}
+
+TSlabAllocator::TSlab* TSlabAllocator::TState::TakeAheadSlab() noexcept {
+  TSlab* slab = Ahead;
+  if (slab) StopPrefault(slab);
+  Ahead = nullptr;
+  return slab;
+}
+
+void TSlabAllocator::TState::GiveAhead() noexcept {
+  if (TSlab* slab = TakeAheadSlab()) GiveHugePages(slab, kSlabBytes);
+}
+
 TSlabAllocator::TSlabAllocator(size_t objectSize) : state_(new TState()) {
   constexpr size_t kAlign = alignof(std::max_align_t);
   state_->ObjectSize = (std::max(objectSize, sizeof(void*)) + 7) / 8 * 8;
@@ -570,9 +737,11 @@ TSlabAllocator::TSlabAllocator(size_t objectSize) : state_(new TState()) {
 
 TSlabAllocator::~TSlabAllocator() {
 #if !defined(__SANITIZE_ADDRESS__)
-  // With every object freed, only the carving slab and the spare are left.
+  // With every object freed, only the carving slab, the spare and the slab
+  // taken ahead are left.
   if (state_->Carving) GiveHugePages(state_->Carving, kSlabBytes);
   if (state_->Spare) GiveHugePages(state_->Spare, kSlabBytes);
+  state_->GiveAhead();
 #endif
   delete state_;
 }
@@ -587,12 +756,14 @@ void* TSlabAllocator::Allocate() {
     void* object = slab->FreeList;
     slab->FreeList = *static_cast<void**>(object);
     ++slab->Live;
+    ++st.Live;
     if (slab->FreeList == nullptr) st.UnlinkPartial(slab);
     return object;
   }
   if (st.Carving == nullptr || st.Carving->Carved == st.Capacity) {
     TSlab* slab = st.Spare;
     st.Spare = nullptr;
+    if (slab == nullptr) slab = st.TakeAheadSlab();
     if (slab == nullptr) {
       void* raw = TakeHugePages(kSlabBytes);
       if (raw == nullptr) throw std::bad_alloc();
@@ -605,6 +776,8 @@ void* TSlabAllocator::Allocate() {
   void* object = reinterpret_cast<uint8_t*>(slab) + st.Offset + size_t(slab->Carved) * st.ObjectSize;
   ++slab->Carved;
   ++slab->Live;
+  ++st.Live;
+  if (slab->Carved == st.Capacity / 2 && st.Ahead == nullptr && st.Spare == nullptr) st.TakeAhead();
   return object;
 #endif
 }
@@ -618,6 +791,8 @@ void TSlabAllocator::Free(void* object) noexcept {
   std::lock_guard<std::mutex> lock(st.Mutex);
   auto* slab = reinterpret_cast<TSlab*>(reinterpret_cast<uintptr_t>(object) & ~(uintptr_t(kSlabBytes) - 1));
   --slab->Live;
+  // With the last object gone the run is over; the slab taken for it goes.
+  if (--st.Live == 0) st.GiveAhead();
   if (slab->Live == 0) {
     if (slab->Partial) st.UnlinkPartial(slab);
     // An empty slab starts afresh: what is made next lies in order again.

@@ -111,7 +111,8 @@ void MakeScrambledGrid(TSysModel& m, std::initializer_list<int> open) {
   for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>((k * 17) % order.size());
   std::vector<TSysVertex*> v(order.size());
   for (int k : order) {
-    const float x = static_cast<float>(k % (n + 1)), y = static_cast<float>(k / (n + 1));
+    const int column = k % (n + 1), row = k / (n + 1);  // the grid's own position
+    const float x = static_cast<float>(column), y = static_cast<float>(row);
     v[static_cast<size_t>(k)] = m.AddVertex({x, y, 0.3f * std::sin(x) * std::cos(0.7f * y)});
   }
   auto at = [&](int i, int j) { return v[static_cast<size_t>(j * (n + 1) + i)]; };

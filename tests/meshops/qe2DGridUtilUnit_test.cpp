@@ -13,7 +13,8 @@
 namespace {
 
 // Sets the nodes on the border of the square [lo, hi] x [lo, hi].
-void SetRing(Tqe2DGrid& g, int lo, int hi) {
+template <class TGrid>
+void SetRing(TGrid& g, int lo, int hi) {
   int32_t err = 0;
   for (int k = lo; k <= hi; ++k) {
     g.SetPosition(lo, k, {1, 0, 1}, err);
@@ -25,13 +26,22 @@ void SetRing(Tqe2DGrid& g, int lo, int hi) {
 
 }  // namespace
 
-// Both kinds of node storage answer alike; the texture coordinates of
-// nodes in one block are freed with the grid (the leak check sees them).
-class HoleGridStorage : public testing::TestWithParam<bool> {};
-INSTANTIATE_TEST_SUITE_P(NodesOnTheirOwnOrInOneBlock, HoleGridStorage, testing::Bool());
+// Every kind of node storage answers alike: vertex objects made one by one
+// or in one block, and plain samples; the texture coordinates of nodes in a
+// block are freed with the grid (the leak check sees them).
+template <class TGrid, bool Block>
+struct TStorage {
+  using Grid = TGrid;
+  static constexpr bool OneBlock = Block;
+};
+template <class T>
+class HoleGridStorage : public testing::Test {};
+using TStorages =
+    testing::Types<TStorage<Tqe2DGrid, false>, TStorage<Tqe2DGrid, true>, TStorage<Tqe2DSampleGrid, true>>;
+TYPED_TEST_SUITE(HoleGridStorage, TStorages);
 
-TEST_P(HoleGridStorage, AccessOutsideChangesNothingAndAnswersEmpty) {
-  Tqe2DGrid g(3, 4, /*OneBlock=*/GetParam());
+TYPED_TEST(HoleGridStorage, AccessOutsideChangesNothingAndAnswersEmpty) {
+  typename TypeParam::Grid g(3, 4, /*OneBlock=*/TypeParam::OneBlock);
   struct Cell {
     int r, c;
   } outside[] = {{-1, 0}, {0, -1}, {3, 0}, {0, 4}};
@@ -88,10 +98,10 @@ TEST_P(HoleGridStorage, AccessOutsideChangesNothingAndAnswersEmpty) {
 // Window 3: a node whose window holds only never-set nodes becomes
 // unassigned; a node at (-1, -1, -1) counts as set; the border rows and
 // columns stay as they were without wrap-round, and wrap round with it.
-TEST_P(HoleGridStorage, SmoothAveragesTheSetNodesOfTheWindow) {
+TYPED_TEST(HoleGridStorage, SmoothAveragesTheSetNodesOfTheWindow) {
   for (bool wrap : {false, true}) {
     SCOPED_TRACE(wrap ? "wrap" : "no wrap");
-    Tqe2DGrid g(5, 6, /*OneBlock=*/GetParam());
+    typename TypeParam::Grid g(5, 6, /*OneBlock=*/TypeParam::OneBlock);
     int32_t err = 0;
     g.SetPosition(1, 1, {3, 3, 3}, err);
     g.SetTexCoord(1, 1, {0.6f, 0.3f}, err);
@@ -117,11 +127,29 @@ TEST_P(HoleGridStorage, SmoothAveragesTheSetNodesOfTheWindow) {
   }
 }
 
+// A window below 1 reaches no neighbour: set nodes keep their place, the
+// rest become unassigned, even on the grid's border.
+TYPED_TEST(HoleGridStorage, SmoothWindowBelowOneKeepsEachNode) {
+  for (int32_t window : {0, -1, -4}) {
+    for (bool wrap : {false, true}) {
+      SCOPED_TRACE(std::to_string(window) + (wrap ? " wrap" : ""));
+      typename TypeParam::Grid g(3, 4, /*OneBlock=*/TypeParam::OneBlock);
+      int32_t err = 0;
+      g.SetPosition(0, 0, {3, 4, 5}, err);
+      g.Smooth(window, wrap);
+      EXPECT_EQ(g.GetAssign(0, 0, err), 0);
+      EXPECT_EQ(g.GetPosition(0, 0, err).Y, 4.0f);
+      EXPECT_EQ(g.GetAssign(2, 3, err), -1);
+      EXPECT_EQ(g.GetPosition(2, 3, err).X, -1.0f);
+    }
+  }
+}
+
 // Started inside a closed ring the fill stays in and counts the enclosed
 // nodes; started outside it reaches the border and leaks, which the caller
 // undoes. A large open grid fills without deep recursion.
-TEST_P(HoleGridStorage, FloodFillStaysInsideARingOrLeaks) {
-  Tqe2DGrid g(12, 10, /*OneBlock=*/GetParam());
+TYPED_TEST(HoleGridStorage, FloodFillStaysInsideARingOrLeaks) {
+  typename TypeParam::Grid g(12, 10, /*OneBlock=*/TypeParam::OneBlock);
   SetRing(g, 2, 8);
   int32_t count = 0, err = 0;
   bool inside = true;
@@ -140,7 +168,7 @@ TEST_P(HoleGridStorage, FloodFillStaysInsideARingOrLeaks) {
     for (int c = 0; c < 10; ++c) EXPECT_NE(g.GetAssign(r, c, err), 3);
   EXPECT_EQ(g.GetAssign(5, 5, err), 2);
 
-  Tqe2DGrid big(800, 800);
+  typename TypeParam::Grid big(800, 800);
   SetRing(big, 0, 799);
   count = 0;
   inside = true;

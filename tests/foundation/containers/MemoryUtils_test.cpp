@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/ApplicationIdle.h"
 #include "platform/Exceptions.h"
 
@@ -281,6 +284,54 @@ TEST(StaticMemoryManager, SizesNoHeapCanHoldAreRefused) {
   EXPECT_EQ(pool.Remaining(), 64u);
   EXPECT_THROW(pool.AllocBlock(huge, huge), EOutOfMemory);
   EXPECT_THROW(AllocateScratch(huge), EOutOfMemory);
+}
+
+// Blocks large enough to have their pages mapped by a helper while they
+// are filled: each way the helper is stopped (the build's end, a newer
+// block, the pool going without a build, a build ended early) leaves every
+// piece intact, and no helper outlives its block.
+TEST(StaticMemoryManager, LargeBlocksStayIntactWhileTheirPagesAreMapped) {
+  constexpr size_t kBlock = size_t(40) << 20;
+  constexpr size_t kPiece = 4096;
+  auto fill = [](TStaticMemoryManager& pool, size_t pieces) {
+    std::vector<uint8_t*> made;
+    for (size_t i = 0; i < pieces; ++i) {
+      auto* p = static_cast<uint8_t*>(pool.Alloc(kPiece));
+      std::memset(p, static_cast<int>(i & 0xFF), kPiece);
+      made.push_back(p);
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+      if (made[i][0] != (i & 0xFF) || made[i][kPiece - 1] != (i & 0xFF)) return false;
+    return true;
+  };
+  const size_t whole = kBlock / kPiece;
+  struct TCase {
+    const char* Name;
+    size_t Pieces;  // made within the build
+  } cases[] = {{"the whole block", whole}, {"into a second block", whole + 10}, {"no build", 0}, {"a few", 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStaticMemoryManager pool(static_cast<int64_t>(kBlock), static_cast<int64_t>(kBlock), false);
+    if (c.Pieces == 0) continue;
+    TStaticMemoryScope use(pool);
+    EXPECT_TRUE(fill(pool, c.Pieces));
+  }
+}
+
+// A child forked while a helper maps a block has no helper thread: it frees
+// the pool without waiting for one.
+TEST(StaticMemoryManager, AChildForkedWhileABlockIsMappedFreesItsPool) {
+  auto* pool = new TStaticMemoryManager(int64_t(64) << 20, int64_t(64) << 20, false);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    delete pool;
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  delete pool;
 }
 
 #ifndef NDEBUG

@@ -217,7 +217,8 @@ TEST(ijFacetSearchCube, RecordArraysGrowWithoutMoving) {
   const TFacetRecord* first = &a.Arrays[0][0];
   std::vector<TSysFacet*> added;
   for (int i = 0; i < 700; ++i) {
-    const float x = float(i % 30) - 15, y = float(i / 30) - 12;
+    const int column = i % 30, row = i / 30;  // a grid 30 facets wide
+    const float x = float(column) - 15, y = float(row) - 12;
     TSysFacet* f = small.Facets.AddEmpty();
     f->Vertex[0] = small.Vertices.Add({x, y, 20});
     f->Vertex[1] = small.Vertices.Add({x + 0.5f, y, 20});

@@ -250,7 +250,10 @@ TEST(Search3D, ClosestFacetEqualsThePlainCellWalk) {
 // cell is.
 TEST(Search3D, VerticesAreMeasuredWhereTheyWereEntered) {
   TSysModel m;
-  for (int i = 0; i < 50; ++i) m.AddVertex({float(i % 5), float(i / 5 % 5), float(i / 25)});
+  for (int i = 0; i < 50; ++i) {
+    const int layer = i / 25;  // a lattice of 5 x 5 x 2
+    m.AddVertex({float(i % 5), float(i / 5 % 5), float(layer)});
+  }
   TSearch3D s;
   ASSERT_EQ(s.BuildForVertices(m, false), 0);
   TSysVertex* moved = m.Vertices.First;
