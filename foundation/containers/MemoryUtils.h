@@ -161,7 +161,7 @@ class TStaticPooled {
 // EOutOfMemory. FreeScratch takes the size that was asked for.
 void* AllocateScratch(size_t bytes);
 void FreeScratch(void* piece, size_t bytes) noexcept;
-
+// NOLINTBEGIN(bugprone-sizeof-expression): T is often a pointer type; sizeof(T) is then the element size.
 template <class T>
 struct TScratchAllocator {
   using value_type = T;
@@ -175,7 +175,7 @@ struct TScratchAllocator {
     return true;
   }
 };
-
+// NOLINTEND(bugprone-sizeof-expression)
 // A std::vector over scratch memory.
 template <class T>
 using TScratchVector = std::vector<T, TScratchAllocator<T>>;
