@@ -44,7 +44,7 @@ class TSysEvent {
   void operator()(Args... A) const {
     if (target_) target_->Call(std::forward<Args>(A)...);
   }
-
+  // NOLINTBEGIN(bugprone-forwarding-reference-overload): a target is never copied; Clone copies its callable.
  private:
   struct TTargetBase {
     virtual ~TTargetBase() = default;
@@ -59,6 +59,6 @@ class TSysEvent {
     TTargetBase* Clone() const override { return new TTarget(Fn); }
     F Fn;
   };
-
+  // NOLINTEND(bugprone-forwarding-reference-overload)
   TTargetBase* target_ = nullptr;
 };

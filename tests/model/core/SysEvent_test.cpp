@@ -37,7 +37,7 @@ TEST(SysEvent, CopiesCallTheirOwnCallableAndMovesEmptyTheSource) {
   copy(5);  // its own copy of the lambda's state: counted starts at 0 again
   EXPECT_EQ(calls, 5);
   TSysEvent<int> moved = std::move(e);
-  EXPECT_FALSE(e);
+  EXPECT_FALSE(e);  // NOLINT(bugprone-use-after-move): what a move leaves behind is under test
   moved(1);
   EXPECT_EQ(calls, 3);
   moved = copy;  // the old callable goes, the copy's state comes along
