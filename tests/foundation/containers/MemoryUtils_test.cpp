@@ -36,7 +36,7 @@ class TPooledElement : public TPlainElement, public TStaticPooled<TPooledElement
 };
 
 TEST(StaticMemoryManager, BlockSizesFollowTheInitialAndGrowSizes) {
-  TStaticMemoryManager small(4, 1000, false);
+  TStaticMemoryManager small(4, 1000, /*zeroFill=*/false);
   EXPECT_EQ(small.BlockSize(), 8);
   ASSERT_EQ(small.BlockCount(), 1);
   EXPECT_EQ(small.BlockDataSize(0), 8u);
@@ -44,7 +44,7 @@ TEST(StaticMemoryManager, BlockSizesFollowTheInitialAndGrowSizes) {
   ASSERT_EQ(small.BlockCount(), 2);
   EXPECT_EQ(small.BlockDataSize(0), 12u);
 
-  TStaticMemoryManager big(1000, 100, false);
+  TStaticMemoryManager big(1000, 100, /*zeroFill=*/false);
   EXPECT_EQ(big.BlockSize(), 100);
   big.Alloc(1000);
   EXPECT_EQ(big.BlockCount(), 1);
@@ -59,7 +59,7 @@ TEST(StaticMemoryManager, BlockSizesFollowTheInitialAndGrowSizes) {
 }
 
 TEST(StaticMemoryManager, PiecesAreAdjacentAndTrimmingNeedsThirteenFreeBytes) {
-  TStaticMemoryManager pool(100, 100, false);
+  TStaticMemoryManager pool(100, 100, /*zeroFill=*/false);
   auto* a = static_cast<uint8_t*>(pool.Alloc(16));
   auto* b = static_cast<uint8_t*>(pool.Alloc(16));
   EXPECT_EQ(b - a, 16);
@@ -68,7 +68,7 @@ TEST(StaticMemoryManager, PiecesAreAdjacentAndTrimmingNeedsThirteenFreeBytes) {
   pool.TrimBlock();
   EXPECT_EQ(pool.Remaining(), 12u);
 
-  TStaticMemoryManager other(100, 100, false);
+  TStaticMemoryManager other(100, 100, /*zeroFill=*/false);
   other.Alloc(100 - 13);
   other.TrimBlock();
   EXPECT_EQ(other.Remaining(), 0u);
@@ -85,7 +85,7 @@ TEST(StaticMemoryManager, ZeroFillGivesZeroedPieces) {
     std::memset(junk, 0xAB, 4096 + 64);
     std::free(junk);
   }
-  TStaticMemoryManager pool(4096, 4096, true);
+  TStaticMemoryManager pool(4096, 4096, /*zeroFill=*/true);
   auto* piece = static_cast<uint8_t*>(pool.Alloc(4096));
   size_t nonZero = 0;
   for (int i = 0; i < 4096; ++i) nonZero += piece[i] != 0;
@@ -96,7 +96,7 @@ TEST(StaticMemoryManager, PooledObjectsComeFromTheCurrentPoolOnly) {
   EXPECT_EQ(CurrentStaticMemoryManager(), nullptr);
   EXPECT_THROW(new TPooledElement(), EInvalidOperation);
   int destroyed = 0;
-  TStaticMemoryManager pool(1024, 1024, false);
+  TStaticMemoryManager pool(1024, 1024, /*zeroFill=*/false);
   std::vector<TPlainElement*> made;
   {
     TStaticMemoryScope use(pool);
@@ -121,7 +121,7 @@ TEST(StaticMemoryManager, PiecesOfLivePoolsAreToldFromHeapPieces) {
   void* inner = nullptr;
   void* heap = ::operator new(64);
   {
-    TStaticMemoryManager pool(4096, 4096, false);
+    TStaticMemoryManager pool(4096, 4096, /*zeroFill=*/false);
     {
       TStaticMemoryScope use(pool);
       pooled = StaticPoolNew(64, alignof(std::max_align_t));
@@ -152,7 +152,7 @@ TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
   } cases[] = {{1 + 40, 2}, {1 + 7 + 40, 1}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.blockSize);
-    TStaticMemoryManager pool(c.blockSize, c.blockSize, false);
+    TStaticMemoryManager pool(c.blockSize, c.blockSize, /*zeroFill=*/false);
     TPlainElement* e = nullptr;
     {
       TStaticMemoryScope use(pool);
@@ -170,12 +170,13 @@ TEST(StaticMemoryManager, PooledObjectsAfterOddPiecesAreAligned) {
 // application goes idle.
 TEST(KeptMemory, TheCacheIsSmallAndEmptiedAtIdle) {
   constexpr size_t kMiB = size_t(1) << 20;
-  bool before = SetMemoryKeepingForTesting(true);
+  bool before = SetMemoryKeepingForTesting(/*keep=*/true);
   ReleaseKeptMemory();
-  { TStaticMemoryManager large(400 * kMiB, 400 * kMiB, false); }
+  { TStaticMemoryManager large(400 * kMiB, 400 * kMiB, /*zeroFill=*/false); }
   EXPECT_EQ(KeptMemoryBytes(), 0u) << "a 400 MiB pool is given back at once";
   for (int i = 0; i < 12; ++i) {
-    TStaticMemoryManager a(4 * kMiB, 4 * kMiB, false), b(6 * kMiB, 6 * kMiB, false), c(8 * kMiB, 8 * kMiB, false);
+    TStaticMemoryManager a(4 * kMiB, 4 * kMiB, /*zeroFill=*/false), b(6 * kMiB, 6 * kMiB, /*zeroFill=*/false),
+        c(8 * kMiB, 8 * kMiB, /*zeroFill=*/false);
   }
   EXPECT_GT(KeptMemoryBytes(), 0u);
   EXPECT_LE(KeptMemoryBytes(), 32 * kMiB);
@@ -185,10 +186,10 @@ TEST(KeptMemory, TheCacheIsSmallAndEmptiedAtIdle) {
 }
 
 TEST(StaticMemoryManager, EndWithoutTrimKeepsTheBlockOpenAndReleasesTheLock) {
-  TStaticMemoryManager pool(1024, 1024, false);
+  TStaticMemoryManager pool(1024, 1024, /*zeroFill=*/false);
   pool.BeginUse();
   pool.Alloc(24);
-  EndStaticMemoryManager(false);
+  EndStaticMemoryManager(/*trim=*/false);
   EXPECT_EQ(pool.Remaining(), 1000u);
   EXPECT_EQ(CurrentStaticMemoryManager(), nullptr);
   std::atomic<bool> entered{false};
@@ -201,8 +202,8 @@ TEST(StaticMemoryManager, EndWithoutTrimKeepsTheBlockOpenAndReleasesTheLock) {
 }
 
 TEST(StaticMemoryManager, TheLockIsHeldFromBeginUseToTheEnd) {
-  TStaticMemoryManager first(1024, 1024, false);
-  TStaticMemoryManager second(1024, 1024, false);
+  TStaticMemoryManager first(1024, 1024, /*zeroFill=*/false);
+  TStaticMemoryManager second(1024, 1024, /*zeroFill=*/false);
   std::atomic<bool> secondBegan{false};
   std::atomic<TStaticMemoryManager*> currentSeenBySecond{nullptr};
   first.BeginUse();
@@ -211,12 +212,12 @@ TEST(StaticMemoryManager, TheLockIsHeldFromBeginUseToTheEnd) {
     secondBegan = true;
     currentSeenBySecond = CurrentStaticMemoryManager();
     delete new TPooledElement();
-    EndStaticMemoryManager(true);
+    EndStaticMemoryManager(/*trim=*/true);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_FALSE(secondBegan);
   EXPECT_EQ(CurrentStaticMemoryManager(), &first);
-  EndStaticMemoryManager(true);
+  EndStaticMemoryManager(/*trim=*/true);
   other.join();
   EXPECT_TRUE(secondBegan);
   EXPECT_EQ(currentSeenBySecond.load(), &second);
@@ -254,12 +255,12 @@ void* RefuseLargeBlocks(size_t bytes) {
 
 TEST(StaticMemoryManager, OutOfMemoryRetriesWithTheSizeAskedForThenRaises) {
   SetStaticBlockAllocatorForTesting(NoMemory);
-  TStaticMemoryManager none(100, 100, false);  // the failed first block is swallowed
+  TStaticMemoryManager none(100, 100, /*zeroFill=*/false);  // the failed first block is swallowed
   EXPECT_EQ(none.BlockCount(), 0);
   EXPECT_THROW(none.Alloc(10), EOutOfMemory);
 
   SetStaticBlockAllocatorForTesting(RefuseLargeBlocks);
-  TStaticMemoryManager pool(2000, 2000, false);
+  TStaticMemoryManager pool(2000, 2000, /*zeroFill=*/false);
   EXPECT_EQ(pool.BlockCount(), 0);
   gRefusals = 0;
   pool.Alloc(100);  // 2000 bytes refused, exactly 100 granted
@@ -276,7 +277,7 @@ TEST(StaticMemoryManager, OutOfMemoryRetriesWithTheSizeAskedForThenRaises) {
 // that cannot be had, not rounded up past zero into a tiny one.
 TEST(StaticMemoryManager, SizesNoHeapCanHoldAreRefused) {
   const size_t huge = std::numeric_limits<size_t>::max() - 64;
-  TStaticMemoryManager pool(100, 100, true);
+  TStaticMemoryManager pool(100, 100, /*zeroFill=*/true);
   pool.AllocBlock(huge, 0);
   EXPECT_EQ(pool.BlockCount(), 1);
   pool.AllocBlock(huge, 64);
@@ -311,7 +312,7 @@ TEST(StaticMemoryManager, LargeBlocksStayIntactWhileTheirPagesAreMapped) {
   } cases[] = {{"the whole block", whole}, {"into a second block", whole + 10}, {"no build", 0}, {"a few", 3}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TStaticMemoryManager pool(static_cast<int64_t>(kBlock), static_cast<int64_t>(kBlock), false);
+    TStaticMemoryManager pool(static_cast<int64_t>(kBlock), static_cast<int64_t>(kBlock), /*zeroFill=*/false);
     if (c.Pieces == 0) continue;
     TStaticMemoryScope use(pool);
     EXPECT_TRUE(fill(pool, c.Pieces));
@@ -321,7 +322,7 @@ TEST(StaticMemoryManager, LargeBlocksStayIntactWhileTheirPagesAreMapped) {
 // A child forked while a helper maps a block has no helper thread: it frees
 // the pool without waiting for one.
 TEST(StaticMemoryManager, AChildForkedWhileABlockIsMappedFreesItsPool) {
-  auto* pool = new TStaticMemoryManager(int64_t(64) << 20, int64_t(64) << 20, false);
+  auto* pool = new TStaticMemoryManager(int64_t(64) << 20, int64_t(64) << 20, /*zeroFill=*/false);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -349,7 +350,7 @@ TEST(StaticMemoryManagerDeathTest, APooledObjectMustNotOutliveItsPool) {
 }
 
 TEST(StaticMemoryManager, OnlyTheThreadThatBeganTheUseCreatesPooledObjects) {
-  TStaticMemoryManager pool(1024, 1024, false);
+  TStaticMemoryManager pool(1024, 1024, /*zeroFill=*/false);
   TStaticMemoryScope use(pool);
   bool refused = false;
   std::thread other([&] {
