@@ -12,6 +12,7 @@
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/SysVertexRingWalk.h"
 
 WB_REGISTER_CLASS(TijCloseHolesComponentA);
 
@@ -77,25 +78,9 @@ double SideSum(const TSysFacet* F) {
 void MarkBoundaryAt(TSysVertex* V) {
   V->Flags &= 125 - wfMark40;
   if (V->Facets == nullptr) return;
+  const bool open = MarkOpenNeighbours(V);
   for (TSysFacet* f : *V->Facets)
-    for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
-  V->Flags &= 0x7F;
-  // A corner of exactly one of the vertex's facets is an open neighbour.
-  for (TSysFacetPtr* n : V->Facets->Nodes())
-    for (TSysVertex* q : n->Facet->Vertex) {
-      if ((q->Flags & wfMark80) == 0) continue;
-      for (TSysFacet* later : V->Facets->After(n))
-        if (later->HasVertex(q)) {
-          q->Flags &= ~wfMark80;
-          break;
-        }
-    }
-  bool open = false;
-  for (TSysFacet* f : *V->Facets)
-    for (TSysVertex* c : f->Vertex) {
-      open = open || (c->Flags & wfMark80) != 0;
-      c->Flags &= ~wfMark80;
-    }
+    for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
   if (open) V->Flags |= vfOpenBoundary;
 }
 
@@ -168,31 +153,17 @@ double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary,
   const bool normals = M.Facets.Count != 0;
   if (!normals && !MarkBoundary && !ClearForFairing) return oldSides;
   const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
-  // The ring is collected first, so that each vertex and then its facets can
-  // be fetched ahead of their turn, as the model's recompute does.
-  std::vector<TSysVertex*> ring;
-  ring.reserve(static_cast<size_t>(std::max(M.Vertices.Count, 0)));
-  for (TSysVertex* v : M.Vertices) ring.push_back(v);
-  constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
-    if (i + kFacetsAhead < ring.size())
-      if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
-        for (const TSysFacet* f : *ahead) {
-          __builtin_prefetch(f);
-          __builtin_prefetch(&f->Normal, 1);
-          __builtin_prefetch(&f->CornerNormals[2], 1);
-        }
-    if (normals) CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
+  ForEachVertexFetchingAhead(M, [&](TSysVertex* v) {
+    if (normals) CalcVertexCornerNormalsByAngle(v, cosCrease);
     if (rim)
-      rim->Pass(ring[i]);
+      rim->Pass(v);
     else if (MarkBoundary)
-      MarkBoundaryAt(ring[i]);
+      MarkBoundaryAt(v);
     if (ClearForFairing) {
-      ring[i]->LinkTarget = nullptr;
-      ring[i]->Flags &= ~(wfMark40 | vfSelected);
+      v->LinkTarget = nullptr;
+      v->Flags &= ~(wfMark40 | vfSelected);
     }
-  }
+  });
   if (rim) rim->Finish();
   return oldSides;
 }
