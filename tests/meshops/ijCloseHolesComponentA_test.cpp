@@ -251,32 +251,50 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
 
 }  // namespace
 
-// Loops the caller has just built need no second search: the run ends as
-// one that searches them, and the promise does not outlive the run.
-TEST(CloseHoles, CurrentLoopsNeedNoSecondSearch) {
-  TSysModel searched, trusted;
-  MakeHoledSphereWithIsland(searched);
-  MakeHoledSphereWithIsland(trusted);
-  for (TSysModel* m : {&searched, &trusted}) {
-    TijCloseHolesComponentA c;
-    c.OModel = m;
-    c.AddVertices = true;
-    SelectAllLoops(*m, c);
-    c.LoopsCurrent = m == &trusted;
-    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-    EXPECT_FALSE(c.LoopsCurrent);
+// Loops the caller has just built need no second search, and normals that
+// are current need only the patches' share recomputed: each promise, and
+// both, end the run as one without them, corner normals included (also
+// without the later steps, which recompute the patches' normals again), and
+// neither outlives the run.
+TEST(CloseHoles, PromisedLoopsAndNormalsEndAsTheFullRun) {
+  struct TCase {
+    bool Loops, Normals, EdgeSwap, AddVertices;
+  };
+  for (const TCase& promise :
+       {TCase{true, false, true, true}, TCase{false, true, true, true}, TCase{true, true, true, true},
+        TCase{false, true, true, false}, TCase{false, true, false, false}}) {
+    SCOPED_TRACE(std::string(promise.Loops ? "loops" : "") + (promise.Normals ? " normals" : "") +
+                 (promise.EdgeSwap ? " swap" : "") + (promise.AddVertices ? " fair" : ""));
+    TSysModel searched, trusted;
+    MakeHoledSphereWithIsland(searched);
+    MakeHoledSphereWithIsland(trusted);
+    if (promise.Normals) trusted.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    for (TSysModel* m : {&searched, &trusted}) {
+      TijCloseHolesComponentA c;
+      c.OModel = m;
+      c.EdgeSwap = promise.EdgeSwap;
+      c.AddVertices = promise.AddVertices;
+      SelectAllLoops(*m, c);
+      c.LoopsCurrent = m == &trusted && promise.Loops;
+      c.NormalsCurrent = m == &trusted && promise.Normals;
+      ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+      EXPECT_FALSE(c.LoopsCurrent);
+      EXPECT_FALSE(c.NormalsCurrent);
+    }
+    ASSERT_EQ(searched.Facets.Count, trusted.Facets.Count);
+    ASSERT_EQ(searched.Vertices.Count, trusted.Vertices.Count);
+    int diffs = 0;
+    TSysFacet* g = trusted.Facets.First;
+    for (TSysFacet* f : searched.Facets) {
+      bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
+      for (int k = 0; k < 3; ++k)
+        same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position()) &&
+               SameBits(f->CornerNormals[k], g->CornerNormals[k]);
+      diffs += same ? 0 : 1;
+      g = g->Next;
+    }
+    EXPECT_EQ(diffs, 0);
   }
-  ASSERT_EQ(searched.Facets.Count, trusted.Facets.Count);
-  ASSERT_EQ(searched.Vertices.Count, trusted.Vertices.Count);
-  int diffs = 0;
-  TSysFacet* g = trusted.Facets.First;
-  for (TSysFacet* f : searched.Facets) {
-    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
-    for (int k = 0; k < 3; ++k) same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position());
-    diffs += same ? 0 : 1;
-    g = g->Next;
-  }
-  EXPECT_EQ(diffs, 0);
 }
 
 TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {
