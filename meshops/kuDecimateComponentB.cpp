@@ -244,6 +244,15 @@ class TDecimatorB {
   // The number of facets at A that have B as a corner, by the edge classes
   // (no facet, interior, rim, non-manifold).
   uint8_t ClassifySide(int32_t a, int32_t b) const;
+  // Whether every side at V is met by exactly two facets at V: each facet a
+  // proper triangle, the corners after V all different and the same set as
+  // the corners before V.
+  bool ClosedFan(int32_t v) const;
+  bool TouchesSelection(int32_t v) const {
+    bool touches = false;
+    ForEachFacet(v, [&](int32_t f) { touches = touches || (facets_[f].State & kSelected); });
+    return touches;
+  }
 
   static int SlotAt(const TPair& p, int32_t v) { return p.V[0] == v ? 0 : 1; }
   static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
@@ -368,7 +377,10 @@ void TDecimatorB::Run() {
       const TVector3f p2 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 2))];
       facets_[f].Area = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
     }
-    for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v) BuildQuadric(v);
+    // Pairs join corners of selected facets, and a contraction builds the
+    // kept vertex's quadric anew: no other vertex's quadric is ever read.
+    for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v)
+      if (!c_.Selection || TouchesSelection(v)) BuildQuadric(v);
     MakePairs();
 
     const int32_t startCount = liveFacets_;
@@ -458,6 +470,31 @@ uint8_t TDecimatorB::ClassifySide(int32_t a, int32_t b) const {
   return shared == 0 ? ecNoFacet : shared == 1 ? ecBoundary : shared == 2 ? ecInterior : ecNonManifold;
 }
 
+bool TDecimatorB::ClosedFan(int32_t v) const {
+  constexpr int32_t kMaxFan = 16;
+  if (facetCount_[v] > kMaxFan) return false;
+  int32_t after[kMaxFan], before[kMaxFan];
+  int32_t n = 0;
+  for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+    const int32_t f = c / 3, k = c % 3;
+    const int32_t a = Corner(f, 0), b = Corner(f, 1), d = Corner(f, 2);
+    if (a == b || b == d || a == d) return false;
+    after[n] = Corner(f, (k + 1) % 3);
+    before[n] = Corner(f, (k + 2) % 3);
+    ++n;
+  }
+  // With the corners after V all different, each found among the n corners
+  // before V, those are all different too and the sets are equal.
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = i + 1; j < n; ++j)
+      if (after[j] == after[i]) return false;
+    int32_t j = 0;
+    while (j < n && before[j] != after[i]) ++j;
+    if (j == n) return false;
+  }
+  return true;
+}
+
 void TDecimatorB::Classify() {
   // A vertex's type is the highest class of the sides at it (rim over
   // interior, non-manifold over both). The counts of shared facets come
@@ -468,6 +505,12 @@ void TDecimatorB::Classify() {
   std::vector<std::pair<int32_t, int32_t>> shared;
   for (int32_t v = 0; v < nv; ++v) {
     if (facetCount_[v] == 0) continue;
+    // Every side of a closed fan is an interior one, and none leaves V on a
+    // rim; the count of shared facets would say the same at more cost.
+    if (ClosedFan(v)) {
+      type[v] = std::max(vtInterior, ecInterior);
+      continue;
+    }
     shared.clear();
     ForEachFacet(v, [&](int32_t f) {
       for (int k = 0; k < 3; ++k) {
