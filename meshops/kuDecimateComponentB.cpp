@@ -278,7 +278,8 @@ class TDecimatorB {
   // (not read with Selection).
   bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
   int32_t MarkNeighbours(int32_t a);
-  bool BreaksTopology(int32_t v1, int32_t v2);
+  // F1 and F2: the first two facets of V1's list over the edge to V2.
+  bool BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2);
   bool FoldTestPasses(const TPair& p);
   bool VertexTexCoord(int32_t v, TVector2f& uv) const;
   void MakePairs();
@@ -692,13 +693,27 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   const bool bothOnRim = OnRim(a) && OnRim(b);
   // An inner edge between two rim vertices would pinch the surface into a
   // bow-tie at the merged vertex.
-  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   if (c_.Selection) {
-    // Facets outside the selection are never taken away.
+    // One walk over the first end's facets finds those over the edge, for
+    // the rim test, the selection test and the topology guard.
+    const int32_t v1 = pairs_[p].V[0], v2 = pairs_[p].V[1];
+    int32_t shared = 0, f1 = kNone, f2 = kNone;
     bool outside = false;
-    ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(facets_[f].State & kSelected)); });
-    return !outside && !BreaksTopology(pairs_[p].V[0], pairs_[p].V[1]);
+    for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+      const int32_t f = c / 3;
+      if (!FacetHas(f, v2)) continue;
+      ++shared;
+      // Facets outside the selection are never taken away.
+      outside = outside || !(facets_[f].State & kSelected);
+      if (f1 == kNone)
+        f1 = f;
+      else if (f2 == kNone)
+        f2 = f;
+    }
+    if (bothOnRim && shared != 1) return false;
+    return !outside && !BreaksTopology(v1, v2, f1, f2);
   }
+  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   // The live vertices that are pair neighbours of both ends (the count is
   // the same from either end).
   const int32_t counted = ++countStamp_;
@@ -713,18 +728,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   return bothOnRim ? common < 2 : common < 3;
 }
 
-bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
-  // The two facets over the edge: the first two of v1's list with v2.
-  int32_t f1 = kNone, f2 = kNone;
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-    if (!FacetHas(c / 3, v2)) continue;
-    if (f1 == kNone) {
-      f1 = c / 3;
-    } else {
-      f2 = c / 3;
-      break;
-    }
-  }
+bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2) {
   auto apex = [&](int32_t f) {
     if (f == kNone) return kNone;
     for (int k = 0; k < 3; ++k)
@@ -732,12 +736,21 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
     return kNone;
   };
   const int32_t a1 = apex(f1), a2 = apex(f2);
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  // Each end's further facet is looked for on the walk over its list.
+  const auto over = [&](int32_t r) { return r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2); };
   // A vertex other than the apexes that is a neighbour of both ends would
   // be met twice by the merged vertex. The corners of v2's facets are marked
   // once, rather than each neighbour of v1 searching its own facets for v2.
   const int32_t ring = ++ringStamp_;
-  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c))
-    for (int k = 0; k < 3; ++k) marks_[Corner(c / 3, k)].Ring = ring;
+  bool over2 = false;
+  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
+    const int32_t r = c / 3;
+    for (int k = 0; k < 3; ++k) marks_[Corner(r, k)].Ring = ring;
+    over2 = over2 || over(r);
+  }
+  bool over1 = false;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t r = c / 3;
     if (r == f1 || r == f2) continue;
@@ -745,17 +758,9 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
       const int32_t u = Corner(r, k);
       if (u != v1 && u != a1 && u != a2 && marks_[u].Ring == ring) return true;
     }
+    over1 = over1 || over(r);
   }
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
-  auto facetOver = [&](int32_t v) {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      const int32_t r = c / 3;
-      if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
-    }
-    return false;
-  };
-  return a1 != kNone && a2 != kNone && facetOver(v1) && facetOver(v2);
+  return a1 != kNone && a2 != kNone && over1 && over2;
 }
 
 bool TDecimatorB::FoldTestPasses(const TPair& p) {
