@@ -147,11 +147,9 @@ TKeptBlocks& KeptBlocks() {
 
 // Rounded (a multiple of kHugePage) bytes, aligned so that the system may
 // back them with huge pages: a kept block when one fits, else fresh memory;
-// nil when there is none. They are not marked for huge pages: where the
-// system only gives huge pages on request, a request makes each first touch
-// wait for the kernel to compact memory, and on a workstation whose memory
-// is full of file cache that made a fresh load several times slower (a
-// 1 M-facet file 0.14 s against 0.78 s) for a quarter gained in warm loops.
+// nil when there is none. They are not marked for huge pages here: the
+// helpers that map long fresh blocks ask for them while that stays cheap
+// (see gHugeSpans).
 void* TakeHugePages(size_t rounded, bool* mapped = nullptr) {
   if (mapped) *mapped = true;
   if (gKeepBlocks.load(std::memory_order_relaxed))
@@ -159,6 +157,16 @@ void* TakeHugePages(size_t rounded, bool* mapped = nullptr) {
   if (mapped) *mapped = false;
   return std::aligned_alloc(kHugePage, rounded);
 }
+
+// Whether helpers map huge pages. Mapped as huge pages, a fresh block costs
+// a small part of what it costs in 4 KiB pages, whose faults were most of a
+// bulk load (a 1 M-facet file 0.30 s against 0.66 s fresh). But where the
+// system only gives huge pages on request and its memory is full of file
+// cache or fragmented, each huge page first waits for the kernel to reclaim
+// or compact memory, which made such a load several times slower (0.78 s
+// against 0.14 s): when such waits start while a helper maps, the helpers
+// map small pages only until the application's next idle pass.
+constinit std::atomic<bool> gHugeSpans{true};
 
 // Set when a large block went back since the last idle pass, so that an
 // idle pass with nothing to give back costs one load.
@@ -178,6 +186,7 @@ void GiveHugePages(void* raw, size_t rounded) {
 // behind.
 [[maybe_unused]] const TIdleHandlerId gReleaseAtIdle = AddApplicationIdleHandler([](TObject*, bool&) {
   if (gGivenBackSinceIdle.exchange(false, std::memory_order_relaxed)) ReleaseKeptMemory();
+  gHugeSpans.store(true, std::memory_order_relaxed);
 });
 
 // Raw memory of Bytes; Kept tells whether it goes back through
@@ -302,10 +311,36 @@ TFoundBlock FindBlock(const void* piece) {
 
 [[maybe_unused]] TStaticMemoryManager* PoolOf(const void* piece) { return FindBlock(piece).Pool; }
 
-// A large fresh block costs the bulk build one page fault per 4 KiB it
+// The kernel's count of allocations that waited for memory to be compacted
+// or reclaimed; -1 when it cannot be read.
+long AllocationStalls() {
+#if defined(__linux__)
+  FILE* f = std::fopen("/proc/vmstat", "r");
+  if (!f) return -1;
+  char line[128];
+  long stalls = 0;
+  bool found = false;
+  while (std::fgets(line, sizeof line, f)) {
+    char name[64];
+    long count = 0;
+    if (std::sscanf(line, "%63s %ld", name, &count) != 2) continue;
+    if (std::strcmp(name, "compact_stall") == 0 || std::strncmp(name, "allocstall_", 11) == 0) {
+      stalls += count;
+      found = true;
+    }
+  }
+  std::fclose(f);
+  return found ? stalls : -1;
+#else
+  return -1;
+#endif
+}
+
+// A large fresh block costs the bulk build one page fault per page it
 // fills, the kernel clearing each page: for a million facets that was most
 // of a load. A helper thread maps the block's pages from the front while the
-// build fills it, so the build's writes mostly find them present. Only the
+// build fills it, huge pages where it may (see gHugeSpans), so the build's
+// writes mostly find them present. Only the
 // kernel writes the memory (MADV_POPULATE_WRITE keeps present pages as they
 // are), so the helper never races the build's stores. It stops when the
 // block's build ends (EndStaticMemoryManager), when a newer block opens and
@@ -314,6 +349,12 @@ class TPrefault {
  public:
 #if defined(__linux__)
   TPrefault(uint8_t* begin, size_t bytes) {
+    // Advised before any of it is touched, so that the build's own faults,
+    // where it overtakes the helper, map huge pages too.
+    const uintptr_t first = HugeAligned(reinterpret_cast<uintptr_t>(begin) + kHugePage - 1);
+    const uintptr_t last = HugeAligned(reinterpret_cast<uintptr_t>(begin) + bytes);
+    huge_ = last > first && gHugeSpans.load(std::memory_order_relaxed) &&
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
     // Signals stay with the program's own threads.
     sigset_t all, old;
     sigfillset(&all);
@@ -333,20 +374,33 @@ class TPrefault {
   TPrefault& operator=(const TPrefault&) = delete;
 
  private:
-  // 2 MiB at a time, so that a stop waits for half a millisecond at most.
+  static uintptr_t HugeAligned(uintptr_t at) { return at & ~(uintptr_t(kHugePage) - 1); }
+
+  // A huge page's span at a time, on their boundaries, so that a stop waits
+  // for one span's mapping at most.
   void Run(uint8_t* begin, size_t bytes) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
     uintptr_t at = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-    while (at < end && !stop_.load(std::memory_order_relaxed)) {
-      const size_t length = static_cast<size_t>(std::min<uintptr_t>(end - at, kHugePage));
+    const long stalls = huge_ ? AllocationStalls() : -1;
+    for (int spans = 1; at < end && !stop_.load(std::memory_order_relaxed); ++spans) {
+      const uintptr_t next = std::min(end, HugeAligned(at + kHugePage));
       // A kernel without the advice, or no memory left: the build's own
       // faults map the rest (and meet the memory failure, if any).
-      if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0) return;
-      at += length;
+      if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0) return;
+      at = next;
+      // Such waits are rare while free memory is at hand; a few of them in
+      // some spans' time mean it is not, and the rest is better off in
+      // small pages.
+      if (huge_ && spans % 4 == 0 && stalls >= 0 && AllocationStalls() > stalls + 1) {
+        huge_ = false;
+        gHugeSpans.store(false, std::memory_order_relaxed);
+        if (at < end) madvise(reinterpret_cast<void*>(at), end - at, MADV_NOHUGEPAGE);
+      }
     }
   }
 
+  bool huge_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 #else
