@@ -112,9 +112,13 @@ TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmete
   TSysModel m;
   benchscan::FillModel(m, holed);
   m.BuildVertexFacetLinks(true);
+  // A model in the workbench has current normals; the closer is told so and
+  // recomputes only what its patches touch.
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   TijCloseHolesComponentA c;
   c.OModel = &m;
   c.AddVertices = true;
+  c.NormalsCurrent = true;
   meter.Start();
   BuildBoundaryLoops(&m, m.Boundaries);
   for (TSysEdgeVertexPtrList* l : m.Boundaries) c.SelectedBoundaries.AddLoopCopy(*l);

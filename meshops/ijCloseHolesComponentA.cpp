@@ -12,6 +12,7 @@
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
+#include "model/core/SysVertexRingWalk.h"
 
 WB_REGISTER_CLASS(TijCloseHolesComponentA);
 
@@ -22,13 +23,19 @@ namespace {
 // whole model.
 class TClearOnExit {
  public:
-  TClearOnExit(TSysBoundaryList& AList, TModelTail& APatches, float& AFairLength, bool& ALoopsCurrent)
-      : list_(AList), patches_(APatches), fairLength_(AFairLength), loopsCurrent_(ALoopsCurrent) {}
+  TClearOnExit(TSysBoundaryList& AList, TModelTail& APatches, float& AFairLength, bool& ALoopsCurrent,
+               bool& ANormalsCurrent)
+      : list_(AList),
+        patches_(APatches),
+        fairLength_(AFairLength),
+        loopsCurrent_(ALoopsCurrent),
+        normalsCurrent_(ANormalsCurrent) {}
   ~TClearOnExit() {
     list_.Clear();
     patches_ = TModelTail();
     fairLength_ = -1;
     loopsCurrent_ = false;
+    normalsCurrent_ = false;
   }
   TClearOnExit(const TClearOnExit&) = delete;
   TClearOnExit& operator=(const TClearOnExit&) = delete;
@@ -38,6 +45,7 @@ class TClearOnExit {
   TModelTail& patches_;
   float& fairLength_;
   bool& loopsCurrent_;
+  bool& normalsCurrent_;
 };
 
 // Clears the selection of the facets before the tail when the run ends
@@ -77,25 +85,9 @@ double SideSum(const TSysFacet* F) {
 void MarkBoundaryAt(TSysVertex* V) {
   V->Flags &= 125 - wfMark40;
   if (V->Facets == nullptr) return;
+  const bool open = MarkOpenNeighbours(V);
   for (TSysFacet* f : *V->Facets)
-    for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
-  V->Flags &= 0x7F;
-  // A corner of exactly one of the vertex's facets is an open neighbour.
-  for (TSysFacetPtr* n : V->Facets->Nodes())
-    for (TSysVertex* q : n->Facet->Vertex) {
-      if ((q->Flags & wfMark80) == 0) continue;
-      for (TSysFacet* later : V->Facets->After(n))
-        if (later->HasVertex(q)) {
-          q->Flags &= ~wfMark80;
-          break;
-        }
-    }
-  bool open = false;
-  for (TSysFacet* f : *V->Facets)
-    for (TSysVertex* c : f->Vertex) {
-      open = open || (c->Flags & wfMark80) != 0;
-      c->Flags &= ~wfMark80;
-    }
+    for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
   if (open) V->Flags |= vfOpenBoundary;
 }
 
@@ -144,55 +136,53 @@ class TRimMarks {
 // gives every vertex, with the selection of the facets before the tail
 // cleared, in one walk over the facets and one over the vertices; with
 // ClearForFairing that walk also clears every vertex's scratch pointer,
-// mark 0x40 and selection bit, as the fairing would on its own. Answers
-// the side-length sum of the facets before the tail, as the mean side length
-// adds them up in list order.
-double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary, bool ClearForFairing) {
+// mark 0x40 and selection bit, as the fairing would on its own. With
+// NormalsCurrent (the normals were current before the fills) only the tail's
+// facet normals and the corner normals at its corners are recomputed: the
+// fills append facets and change no other, so no other input changed.
+// Answers the side-length sum of the facets before the tail, as the mean side
+// length adds them up in list order.
+double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary, bool ClearForFairing,
+                        bool NormalsCurrent) {
   M.BuildVertexFacetLinks(/*UsePool=*/true);
   double oldSides = 0;
   bool old = Tail.FacetAnchor != nullptr, twice = false;
   for (TSysFacet* f : M.Facets) {
+    const bool before = old;
     if (old) {
       f->Flags &= 254;
       oldSides += SideSum(f);
       old = f != Tail.FacetAnchor;
     }
-    CalcFacetNormalPrecise(f, f->Normal);
+    if (!before || !NormalsCurrent) CalcFacetNormalPrecise(f, f->Normal);
     twice = twice || f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[2] == f->Vertex[0];
   }
   // The loops from an edge list may follow other rules: marked in full.
   std::optional<TRimMarks> rim;
   if (MarkBoundary && !twice && !M.HasEdgeList()) rim.emplace(M);
+  const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+  if (NormalsCurrent)
+    for (TSysVertex* v : CornersOf(Tail.Facets(M))) CalcVertexCornerNormalsByAngle(v, cosCrease);
   // Without facets the recompute leaves the corner normals; the marking
   // still runs.
-  const bool normals = M.Facets.Count != 0;
-  if (!normals && !MarkBoundary && !ClearForFairing) return oldSides;
-  const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
-  // The ring is collected first, so that each vertex and then its facets can
-  // be fetched ahead of their turn, as the model's recompute does.
-  std::vector<TSysVertex*> ring;
-  ring.reserve(static_cast<size_t>(std::max(M.Vertices.Count, 0)));
-  for (TSysVertex* v : M.Vertices) ring.push_back(v);
-  constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
-    if (i + kFacetsAhead < ring.size())
-      if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
-        for (const TSysFacet* f : *ahead) {
-          __builtin_prefetch(f);
-          __builtin_prefetch(&f->Normal, 1);
-          __builtin_prefetch(&f->CornerNormals[2], 1);
-        }
-    if (normals) CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
+  const bool allNormals = M.Facets.Count != 0 && !NormalsCurrent;
+  if (!allNormals && !MarkBoundary && !ClearForFairing) return oldSides;
+  auto step = [&](TSysVertex* v) {
+    if (allNormals) CalcVertexCornerNormalsByAngle(v, cosCrease);
     if (rim)
-      rim->Pass(ring[i]);
+      rim->Pass(v);
     else if (MarkBoundary)
-      MarkBoundaryAt(ring[i]);
+      MarkBoundaryAt(v);
     if (ClearForFairing) {
-      ring[i]->LinkTarget = nullptr;
-      ring[i]->Flags &= ~(wfMark40 | vfSelected);
+      v->LinkTarget = nullptr;
+      v->Flags &= ~(wfMark40 | vfSelected);
     }
-  }
+  };
+  // Only the steps that read the facets gain from fetching them ahead.
+  if (allNormals || (MarkBoundary && !rim))
+    ForEachVertexFetchingAhead(M, step);
+  else
+    for (TSysVertex* v : M.Vertices) step(v);
   if (rim) rim->Finish();
   return oldSides;
 }
@@ -209,7 +199,7 @@ float MeanSideAfter(const TSysModel& M, const TModelTail& Tail, double OldSides)
 }  // namespace
 
 int32_t TijCloseHolesComponentA::Execute() {
-  TClearOnExit clear(SelectedBoundaries, patches_, fairLength_, LoopsCurrent);
+  TClearOnExit clear(SelectedBoundaries, patches_, fairLength_, LoopsCurrent, NormalsCurrent);
   if (OModel == nullptr) {
     MessageText = "OModel = nil";
     return -1;
@@ -232,7 +222,8 @@ int32_t TijCloseHolesComponentA::Execute() {
     // a swap over the whole model gives them: the swaps mark the patches'
     // corners only.
     const bool fair = EdgeSwap && AddVertices;
-    const double oldSides = RecalcAfterFills(m, patches_, /*MarkBoundary=*/EdgeSwap, /*ClearForFairing=*/fair);
+    const double oldSides =
+        RecalcAfterFills(m, patches_, /*MarkBoundary=*/EdgeSwap, /*ClearForFairing=*/fair, NormalsCurrent);
     oldSelection.Done();
     if (EdgeSwap) {
       TijEdgeSwapComponentA swap;

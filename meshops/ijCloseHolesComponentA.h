@@ -41,6 +41,11 @@ class TijCloseHolesComponentA : public TOperationComponent {
   // nothing changed since): the run then does not build them again. Not
   // stored; false again after every run.
   bool LoopsCurrent = false;
+  // A caller's promise that OModel's facet normals and corner normals are
+  // what its RecalcNormals gives now: the recompute after the fills then
+  // redoes only what the patches touch, with the same result. Not stored;
+  // false again after every run.
+  bool NormalsCurrent = false;
 
  private:
   // The part of the model's lists the fills of the current run appended.

@@ -65,8 +65,8 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   // between free vertices are gathered once, in the order the sums take.
   if (!prepared_) Prepare();
   Y.assign(X.size(), 0.0);
-  // The stencil's unknowns are gathered once, and two rows are summed side
-  // by side, each in its own order, so that their sums overlap.
+  // The stencil's unknowns are gathered once, and four rows (then two) are
+  // summed side by side, each in its own order, so that their sums overlap.
   std::vector<double>& x = gathered_;
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
@@ -75,6 +75,22 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
     x.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) x[j] = X[index[j]];
     int32_t i = 0;
+    for (; i + 3 < n; i += 4, entry += 4 * n) {
+      double sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+      const double* e1 = entry + n;
+      const double* e2 = e1 + n;
+      const double* e3 = e2 + n;
+      for (int32_t j = 0; j < n; ++j) {
+        sum0 += entry[j] * x[j];
+        sum1 += e1[j] * x[j];
+        sum2 += e2[j] * x[j];
+        sum3 += e3[j] * x[j];
+      }
+      Y[index[i]] += sum0;
+      Y[index[i + 1]] += sum1;
+      Y[index[i + 2]] += sum2;
+      Y[index[i + 3]] += sum3;
+    }
     for (; i + 1 < n; i += 2, entry += 2 * n) {
       double sum0 = 0, sum1 = 0;
       const double* e1 = entry + n;

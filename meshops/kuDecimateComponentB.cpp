@@ -244,6 +244,15 @@ class TDecimatorB {
   // The number of facets at A that have B as a corner, by the edge classes
   // (no facet, interior, rim, non-manifold).
   uint8_t ClassifySide(int32_t a, int32_t b) const;
+  // Whether every side at V is met by exactly two facets at V: each facet a
+  // proper triangle, the corners after V all different and the same set as
+  // the corners before V.
+  bool ClosedFan(int32_t v) const;
+  bool TouchesSelection(int32_t v) const {
+    bool touches = false;
+    ForEachFacet(v, [&](int32_t f) { touches = touches || (facets_[f].State & kSelected); });
+    return touches;
+  }
 
   static int SlotAt(const TPair& p, int32_t v) { return p.V[0] == v ? 0 : 1; }
   static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
@@ -269,7 +278,8 @@ class TDecimatorB {
   // (not read with Selection).
   bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
   int32_t MarkNeighbours(int32_t a);
-  bool BreaksTopology(int32_t v1, int32_t v2);
+  // F1 and F2: the first two facets of V1's list over the edge to V2.
+  bool BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2);
   bool FoldTestPasses(const TPair& p);
   bool VertexTexCoord(int32_t v, TVector2f& uv) const;
   void MakePairs();
@@ -368,7 +378,10 @@ void TDecimatorB::Run() {
       const TVector3f p2 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 2))];
       facets_[f].Area = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
     }
-    for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v) BuildQuadric(v);
+    // Pairs join corners of selected facets, and a contraction builds the
+    // kept vertex's quadric anew: no other vertex's quadric is ever read.
+    for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v)
+      if (!c_.Selection || TouchesSelection(v)) BuildQuadric(v);
     MakePairs();
 
     const int32_t startCount = liveFacets_;
@@ -458,6 +471,31 @@ uint8_t TDecimatorB::ClassifySide(int32_t a, int32_t b) const {
   return shared == 0 ? ecNoFacet : shared == 1 ? ecBoundary : shared == 2 ? ecInterior : ecNonManifold;
 }
 
+bool TDecimatorB::ClosedFan(int32_t v) const {
+  constexpr int32_t kMaxFan = 16;
+  if (facetCount_[v] > kMaxFan) return false;
+  int32_t after[kMaxFan], before[kMaxFan];
+  int32_t n = 0;
+  for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+    const int32_t f = c / 3, k = c % 3;
+    const int32_t a = Corner(f, 0), b = Corner(f, 1), d = Corner(f, 2);
+    if (a == b || b == d || a == d) return false;
+    after[n] = Corner(f, (k + 1) % 3);
+    before[n] = Corner(f, (k + 2) % 3);
+    ++n;
+  }
+  // With the corners after V all different, each found among the n corners
+  // before V, those are all different too and the sets are equal.
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = i + 1; j < n; ++j)
+      if (after[j] == after[i]) return false;
+    int32_t j = 0;
+    while (j < n && before[j] != after[i]) ++j;
+    if (j == n) return false;
+  }
+  return true;
+}
+
 void TDecimatorB::Classify() {
   // A vertex's type is the highest class of the sides at it (rim over
   // interior, non-manifold over both). The counts of shared facets come
@@ -468,6 +506,12 @@ void TDecimatorB::Classify() {
   std::vector<std::pair<int32_t, int32_t>> shared;
   for (int32_t v = 0; v < nv; ++v) {
     if (facetCount_[v] == 0) continue;
+    // Every side of a closed fan is an interior one, and none leaves V on a
+    // rim; the count of shared facets would say the same at more cost.
+    if (ClosedFan(v)) {
+      type[v] = std::max(vtInterior, ecInterior);
+      continue;
+    }
     shared.clear();
     ForEachFacet(v, [&](int32_t f) {
       for (int k = 0; k < 3; ++k) {
@@ -649,13 +693,27 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   const bool bothOnRim = OnRim(a) && OnRim(b);
   // An inner edge between two rim vertices would pinch the surface into a
   // bow-tie at the merged vertex.
-  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   if (c_.Selection) {
-    // Facets outside the selection are never taken away.
+    // One walk over the first end's facets finds those over the edge, for
+    // the rim test, the selection test and the topology guard.
+    const int32_t v1 = pairs_[p].V[0], v2 = pairs_[p].V[1];
+    int32_t shared = 0, f1 = kNone, f2 = kNone;
     bool outside = false;
-    ForEachFacet(a, [&](int32_t f) { outside = outside || (FacetHas(f, b) && !(facets_[f].State & kSelected)); });
-    return !outside && !BreaksTopology(pairs_[p].V[0], pairs_[p].V[1]);
+    for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+      const int32_t f = c / 3;
+      if (!FacetHas(f, v2)) continue;
+      ++shared;
+      // Facets outside the selection are never taken away.
+      outside = outside || !(facets_[f].State & kSelected);
+      if (f1 == kNone)
+        f1 = f;
+      else if (f2 == kNone)
+        f2 = f;
+    }
+    if (bothOnRim && shared != 1) return false;
+    return !outside && !BreaksTopology(v1, v2, f1, f2);
   }
+  if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   // The live vertices that are pair neighbours of both ends (the count is
   // the same from either end).
   const int32_t counted = ++countStamp_;
@@ -670,18 +728,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   return bothOnRim ? common < 2 : common < 3;
 }
 
-bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
-  // The two facets over the edge: the first two of v1's list with v2.
-  int32_t f1 = kNone, f2 = kNone;
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-    if (!FacetHas(c / 3, v2)) continue;
-    if (f1 == kNone) {
-      f1 = c / 3;
-    } else {
-      f2 = c / 3;
-      break;
-    }
-  }
+bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2) {
   auto apex = [&](int32_t f) {
     if (f == kNone) return kNone;
     for (int k = 0; k < 3; ++k)
@@ -689,12 +736,21 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
     return kNone;
   };
   const int32_t a1 = apex(f1), a2 = apex(f2);
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  // Each end's further facet is looked for on the walk over its list.
+  const auto over = [&](int32_t r) { return r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2); };
   // A vertex other than the apexes that is a neighbour of both ends would
   // be met twice by the merged vertex. The corners of v2's facets are marked
   // once, rather than each neighbour of v1 searching its own facets for v2.
   const int32_t ring = ++ringStamp_;
-  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c))
-    for (int k = 0; k < 3; ++k) marks_[Corner(c / 3, k)].Ring = ring;
+  bool over2 = false;
+  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
+    const int32_t r = c / 3;
+    for (int k = 0; k < 3; ++k) marks_[Corner(r, k)].Ring = ring;
+    over2 = over2 || over(r);
+  }
+  bool over1 = false;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t r = c / 3;
     if (r == f1 || r == f2) continue;
@@ -702,17 +758,9 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2) {
       const int32_t u = Corner(r, k);
       if (u != v1 && u != a1 && u != a2 && marks_[u].Ring == ring) return true;
     }
+    over1 = over1 || over(r);
   }
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
-  auto facetOver = [&](int32_t v) {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      const int32_t r = c / 3;
-      if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
-    }
-    return false;
-  };
-  return a1 != kNone && a2 != kNone && facetOver(v1) && facetOver(v2);
+  return a1 != kNone && a2 != kNone && over1 && over2;
 }
 
 bool TDecimatorB::FoldTestPasses(const TPair& p) {

@@ -212,11 +212,19 @@ void Tqe2DGridOf<TNode>::Smooth(int32_t Window, bool Wrap) {
     bool HasUV = false;
   };
   std::vector<TBefore> before(nodes.size());
+  // The rows and columns that hold nodes ever set: a window that misses
+  // them holds none, which on a hole's grid, wide margins round a small
+  // loop, is most windows.
+  int32_t setRow0 = rows, setRow1 = -1, setCol0 = cols, setCol1 = -1;
   for (size_t k = 0; k < nodes.size(); ++k) {
     const TNode* n = nodes[k];
     if (!n) continue;
     before[k].P = n->Position();
     if (TexOf(n)) before[k].UV = TexOf(n)->Value, before[k].HasUV = true;
+    if (NeverSet(before[k].P)) continue;
+    const int32_t i = static_cast<int32_t>(k / static_cast<size_t>(cols)), j = static_cast<int32_t>(k % cols);
+    setRow0 = std::min(setRow0, i), setRow1 = std::max(setRow1, i);
+    setCol0 = std::min(setCol0, j), setCol1 = std::max(setCol1, j);
   }
   int32_t err = 0;
   // A window below 1 is a window of the node alone: a negative reach would
@@ -226,6 +234,11 @@ void Tqe2DGridOf<TNode>::Smooth(int32_t Window, bool Wrap) {
   for (int32_t i = r; i <= rows - r - 1; ++i)
     for (int32_t j = firstCol; j <= lastCol; ++j) {
       if (!At(i, j)) continue;
+      // Wrapped columns reach round the grid: only the rows tell.
+      if (i + r < setRow0 || i - r > setRow1 || (!Wrap && (j + r < setCol0 || j - r > setCol1))) {
+        SetUnassigned(i, j, gaUnassigned, err);
+        continue;
+      }
       double sx = 0, sy = 0, sz = 0, su = 0, sv = 0;
       int32_t count = 0, texCount = 0;
       for (int32_t a = i - r; a <= i + r; ++a)

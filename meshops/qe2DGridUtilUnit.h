@@ -1,9 +1,10 @@
 // The regular grid of surface nodes over which the grid hole closer builds
 // its patch: rows follow the X axis and columns the Z axis of the hole's own
 // frame. In a Tqe2DGrid the nodes are vertex objects, so that finished nodes
-// can be moved into the model as its vertices without copying; the closer's
-// working grids, whose nodes never become vertices, hold plain samples
-// (Tqe2DSampleGrid) that cost a fraction of a vertex object to make. A
+// can be moved into the model as its vertices without copying. The closer's
+// grids hold plain samples (Tqe2DSampleGrid), which cost a fraction of a
+// vertex object to make: it makes vertices only of the result nodes that its
+// patch takes, a small part of the grid. A
 // node's Tag is its assign value, its Value the weight, its LinkTarget owns
 // an optional texture coordinate (TvoTVector2fClass).
 //

@@ -57,9 +57,9 @@ TSysFacet* FacetOnSide(TSysVertex* A, TSysVertex* B) {
   return nullptr;
 }
 
-bool Valid(const TSysVertex* A, const TSysVertex* B, const TSysVertex* C) {
+bool Valid(const Tqe2DGridSample* A, const Tqe2DGridSample* B, const Tqe2DGridSample* C) {
   if (A->Tag != gaSet || B->Tag != gaSet || C->Tag != gaSet) return false;
-  const auto apart = [](const TSysVertex* P, const TSysVertex* Q) {
+  const auto apart = [](const Tqe2DGridSample* P, const Tqe2DGridSample* Q) {
     return VectorSqrLength3f(VectorSub3f(P->Position(), Q->Position())) > 1e-6f;
   };
   return apart(A, B) && apart(B, C) && apart(A, C);
@@ -81,10 +81,11 @@ struct TqeCloseHolesComponentC::TLoopWork {
   int32_t Rows = 0, Cols = 0;
   float MinX = 0, MinZ = 0;
   // The rows' and the columns' interpolations start from the same
-  // rasterised loop, whose tangents they share; only the result's nodes
-  // become model vertices.
-  std::unique_ptr<Tqe2DSampleGrid> PosX, PosZ, Tan;
-  std::unique_ptr<Tqe2DGrid> Result;
+  // rasterised loop, whose tangents they share.
+  std::unique_ptr<Tqe2DSampleGrid> PosX, PosZ, Tan, Result;
+  // The model vertex made of each result node, row by row; a node becomes
+  // one only when a patch facet first takes it, most of the grid never does.
+  std::vector<TSysVertex*> Made;
   bool HasTexture = false;
   std::unique_ptr<TSysEdgeVertexPtrList> Patch;
   bool PatchFailed = false;
@@ -398,7 +399,7 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
   w.PosX = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.PosZ = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Tan = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
-  w.Result = std::make_unique<Tqe2DGrid>(w.Rows, w.Cols);
+  w.Result = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   RasteriseBoundary(w, *w.PosX, w.Tan.get());
   RasteriseBoundary(w, *w.PosZ, nullptr);
   status_ = 2;
@@ -575,33 +576,31 @@ void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
   int32_t err = 0;
   for (int32_t i = 1; i <= w.Rows - 2; i += 2)
     for (int32_t j = 0; j <= w.Cols - 2; ++j) {
-      TSysVertex* a = w.Result->GetNode(i, j, err);
-      TSysVertex* b = w.Result->GetNode(i, j + 1, err);
+      Tqe2DGridSample* a = w.Result->GetNode(i, j, err);
+      const Tqe2DGridSample* b = w.Result->GetNode(i, j + 1, err);
       if (!a || !b || a->Tag != gaSet || b->Tag != gaSet) continue;
-      TVector3f m{};
-      VertexMidPoint(a, b, m);
-      a->SetPosition(m);
+      a->SetPosition(VectorMidpoint3f(a->Position(), b->Position()));
     }
 }
 
 void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
-  Tqe2DGrid& g = *w.Result;
+  Tqe2DSampleGrid& g = *w.Result;
   int32_t err = 0;
   for (int32_t i = 0; i < w.Rows; ++i)
     for (int32_t j = 0; j < w.Cols; ++j) {
-      TSysVertex* n = g.GetNode(i, j, err);
+      const Tqe2DGridSample* n = g.GetNode(i, j, err);
       // The rasterised loop nodes were never interpolated: the loop itself
       // stands in for them.
       if (n->Tag == gaSet && n->Value == 1.0f) g.SetUnassigned(i, j, gaUnassigned, err);
     }
   for (int32_t i = 0; i < w.Rows; ++i)
     for (int32_t j = 0; j < w.Cols; ++j) g.GetNode(i, j, err)->Value = 0;
-  using TTri = std::array<TSysVertex*, 3>;
+  using TTri = std::array<Tqe2DGridSample*, 3>;
   const auto cellTriangles = [&](int32_t i, int32_t j, TTri out[2]) {
-    TSysVertex* a = g.GetNode(i, j, err);
-    TSysVertex* b = g.GetNode(i, j + 1, err);
-    TSysVertex* c = g.GetNode(i + 1, j, err);
-    TSysVertex* d = g.GetNode(i + 1, j + 1, err);
+    Tqe2DGridSample* a = g.GetNode(i, j, err);
+    Tqe2DGridSample* b = g.GetNode(i, j + 1, err);
+    Tqe2DGridSample* c = g.GetNode(i + 1, j, err);
+    Tqe2DGridSample* d = g.GetNode(i + 1, j + 1, err);
     if (i % 2 == 0) {
       out[0] = {a, b, c};
       out[1] = {b, d, c};
@@ -616,7 +615,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
       cellTriangles(i, j, cellTris);
       for (const TTri& t : cellTris)
         if (Valid(t[0], t[1], t[2]))
-          for (TSysVertex* v : t) v->Value += 1;
+          for (Tqe2DGridSample* v : t) v->Value += 1;
     }
   // The facets are listed first and added afterwards: the validity test
   // reads the nodes in the frame, the model takes them in the world.
@@ -628,48 +627,66 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
         if (Valid(t[0], t[1], t[2]) && t[0]->Value >= 2 && t[1]->Value >= 2 && t[2]->Value >= 2) facets.push_back(t);
     }
   int32_t boundaryCount = 0;
-  TSysVertex* start = nullptr;
+  const Tqe2DGridSample* start = nullptr;
   for (int32_t i = 0; i < w.Rows; ++i)
     for (int32_t j = 0; j < w.Cols; ++j) {
-      TSysVertex* n = g.GetNode(i, j, err);
+      const Tqe2DGridSample* n = g.GetNode(i, j, err);
       if (n->Value >= 2 && n->Value < 6) {
         ++boundaryCount;
         if (!start) start = n;
       }
     }
+  // Nodes are numbered by their place in the grid's block, row by row.
+  const Tqe2DGridSample* const first = g.GetNode(0, 0, err);
+  w.Made.assign(static_cast<size_t>(w.Rows) * static_cast<size_t>(w.Cols), nullptr);
+  const auto made = [&](const Tqe2DGridSample* n) -> TSysVertex*& { return w.Made[static_cast<size_t>(n - first)]; };
   const uint32_t colour = ColorAddedFacets ? kRed : kGrey;
   for (const TTri& t : facets) {
-    for (TSysVertex* v : t)
-      if (v->Tag != gaModelVertex) {
-        v->SetPosition(PointTransform4x4f(v->Position(), w.FromFrame));
-        model_->AppendVertex(v);
+    TSysVertex* corner[3];
+    for (int k = 0; k < 3; ++k) {
+      Tqe2DGridSample* n = t[k];
+      if (n->Tag != gaModelVertex) {
+        auto* v = new TSysVertex(PointTransform4x4f(n->Position(), w.FromFrame));
+        v->Value = n->Value;
         v->Tag = gaModelVertex;
+        model_->AppendVertex(v);
+        n->Tag = gaModelVertex;
+        made(n) = v;
       }
-    TSysFacet* f = model_->AddFacet(t[0], t[1], t[2]);
+      corner[k] = made(n);
+    }
+    TSysFacet* f = model_->AddFacet(corner[0], corner[1], corner[2]);
     if (FacetArea(f) < 1e-8f) throw Exception("facets having zero area are appended to facet list");
     if (w.HasTexture) {
-      const auto uv = [](const TSysVertex* v) {
-        const auto* tex = static_cast<const TvoTVector2fClass*>(v->LinkTarget);
+      const auto uv = [](const Tqe2DGridSample* n) {
+        const auto* tex = static_cast<const TvoTVector2fClass*>(n->LinkTarget);
         return tex ? tex->Value : TVector2f{};
       };
       f->TexCoords = new TSysTexture(0, uv(t[0]), uv(t[1]), uv(t[2]));
     }
     f->Color = colour;
     f->Flags |= 1;
-    for (TSysVertex* v : t) v->Flags |= 1;
+    for (TSysVertex* v : corner) v->Flags |= 1;
   }
   if (!start) {
     w.Patch.reset();
     return;
   }
   TSysEdgeVertexPtrList* patch = w.Patch.release();
-  const int32_t traced = TraceBoundaryFromVertex(patch, start, boundaryCount);
+  // A start node that no facet took has no facets to trace from.
+  const int32_t traced = made(start) ? TraceBoundaryFromVertex(patch, made(start), boundaryCount) : 3;
   w.Patch.reset(patch);
   if (traced != 0 && ConnectBoundaries) {
     // A patch whose rim cannot be traced as one ring cannot be stitched: it
     // goes again, with the facets around the loop, rather than stay in the
     // hole unconnected, and the pass after this one tries a finer grid.
-    g.FreeNodesAndModelVertices(*model_);
+    // Deleting a vertex takes its facets only through the links.
+    if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+    for (TSysVertex*& v : w.Made)
+      if (v) {
+        model_->DeleteVertex(v, /*DeleteIsolated=*/false);
+        v = nullptr;
+      }
     DeleteSelectedModelFacets(model_, /*DeleteIsolatedVertices=*/true);
     w.PatchFailed = true;
     // The traced rim named the vertices just deleted.

@@ -134,6 +134,93 @@ int32_t LapackInvertSPD(TMatrix& a) {
   return info;
 }
 
+namespace {
+
+// Small symmetric positive definite inverses, as LAPACK's dpotrf and dpotri
+// (lower triangle, column-major, leading dimension Ld) compute them below
+// their block size, where they run the unblocked and recursive code: the
+// same operations in the same order, so the results agree bit for bit, but
+// without the calls, which cost more than the arithmetic of a 5 x 5 fit.
+// Answers LAPACK's info.
+constexpr int32_t kDirectInverseLimit = 16;
+
+// dpotrf2: the leading N1 = N / 2 columns, then the trailing block updated
+// by them and factored in turn.
+int32_t CholeskyLowerRecursive(double* a, int32_t n, int32_t ld) {
+  if (n == 1) {
+    if (a[0] <= 0.0 || std::isnan(a[0])) return 1;
+    a[0] = std::sqrt(a[0]);
+    return 0;
+  }
+  const int32_t n1 = n / 2, n2 = n - n1;
+  if (int32_t info = CholeskyLowerRecursive(a, n1, ld); info != 0) return info;
+  auto at = [a, ld](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * ld]; };
+  // A21 := A21 inv(L11^T) (dtrsm, right side, lower, transposed).
+  for (int32_t k = 0; k < n1; ++k) {
+    const double reciprocal = 1.0 / at(k, k);
+    for (int32_t i = 0; i < n2; ++i) at(n1 + i, k) = reciprocal * at(n1 + i, k);
+    for (int32_t j = k + 1; j < n1; ++j) {
+      const double l = at(j, k);
+      if (l == 0.0) continue;
+      for (int32_t i = 0; i < n2; ++i) at(n1 + i, j) = at(n1 + i, j) - l * at(n1 + i, k);
+    }
+  }
+  // A22 := A22 - A21 A21^T, lower triangle (dsyrk).
+  for (int32_t j = 0; j < n2; ++j)
+    for (int32_t l = 0; l < n1; ++l) {
+      if (at(n1 + j, l) == 0.0) continue;
+      const double t = -at(n1 + j, l);
+      for (int32_t i = j; i < n2; ++i) at(n1 + i, n1 + j) = at(n1 + i, n1 + j) + t * at(n1 + i, l);
+    }
+  if (int32_t info = CholeskyLowerRecursive(&at(n1, n1), n2, ld); info != 0) return info + n1;
+  return 0;
+}
+
+int32_t InvertSpdLowerDirect(double* a, int32_t n) {
+  if (int32_t info = CholeskyLowerRecursive(a, n, n); info != 0) return info;
+  auto at = [a, n](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * n]; };
+  // dtrtri: a zero on the diagonal is singular.
+  for (int32_t i = 0; i < n; ++i)
+    if (at(i, i) == 0.0) return i + 1;
+  // dtrti2: columns from the last, each by dtrmv with the inverted block
+  // below it and dscal.
+  for (int32_t j = n - 1; j >= 0; --j) {
+    at(j, j) = 1.0 / at(j, j);
+    const double ajj = -at(j, j);
+    if (j == n - 1) continue;
+    for (int32_t c = n - 1; c > j; --c) {
+      const double t = at(c, j);
+      if (t == 0.0) continue;
+      for (int32_t i = n - 1; i > c; --i) at(i, j) = at(i, j) + t * at(i, c);
+      at(c, j) = at(c, j) * at(c, c);
+    }
+    for (int32_t i = j + 1; i < n; ++i) at(i, j) = ajj * at(i, j);
+  }
+  // dlauu2: L^T L, row by row: ddot for the diagonal, dgemv for the rest.
+  for (int32_t i = 0; i < n; ++i) {
+    const double aii = at(i, i);
+    if (i == n - 1) {
+      for (int32_t j = 0; j <= i; ++j) at(i, j) = aii * at(i, j);
+      break;
+    }
+    double dot = 0;
+    for (int32_t k = i; k < n; ++k) dot = dot + at(k, i) * at(k, i);
+    at(i, i) = dot;
+    for (int32_t j = 0; j < i; ++j) {
+      if (aii == 0.0)
+        at(i, j) = 0.0;
+      else if (aii != 1.0)
+        at(i, j) = aii * at(i, j);
+      double t = 0;
+      for (int32_t k = i + 1; k < n; ++k) t = t + at(k, j) * at(k, i);
+      at(i, j) = at(i, j) + t;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const {
   int32_t n = cols_;
   auto m = std::make_unique<TMatrix>(n, n);
@@ -144,7 +231,7 @@ std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const 
       for (int32_t k = j; k < n; ++k) m->elements_[m->Index(k, j)] += GetValue(i, k) * aij;
     }
   for (int32_t j = 0; j < n; ++j) m->elements_[m->Index(j, j)] += lambda;
-  int32_t info = LapackInvertSPD(*m);
+  int32_t info = n <= kDirectInverseLimit ? InvertSpdLowerDirect(m->elements_.data(), n) : LapackInvertSPD(*m);
   // A failed factorisation leaves no inverse: handing the half-factored
   // matrix on as one would give the caller silent garbage.
   if (info != 0)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysVertexRingWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -65,23 +66,7 @@ int32_t TSysModel::MarkBoundaryVertices(uint8_t Flag) {
   int32_t marked = 0;
   for (TSysVertex* v : Vertices) {
     if ((v->Flags & Flag) != 0 || v->Facets == nullptr) continue;
-    for (TSysFacet* f : *v->Facets)
-      for (TSysVertex* c : f->Vertex) c->Flags |= kScratch;
-    v->Flags &= 0x7F;
-    // A corner of exactly one of the vertex's facets is an open neighbour.
-    for (TSysFacetPtr* n : v->Facets->Nodes())
-      for (TSysVertex* q : n->Facet->Vertex) {
-        if ((q->Flags & kScratch) == 0) continue;
-        for (TSysFacet* later : v->Facets->After(n))
-          if (later->HasVertex(q)) {
-            q->Flags &= ~kScratch;
-            break;
-          }
-      }
-    bool open = false;
-    for (TSysFacet* f : *v->Facets)
-      for (TSysVertex* c : f->Vertex) open = open || (c->Flags & kScratch) != 0;
-    if (open) {
+    if (MarkOpenNeighbours(v)) {
       v->Flags |= static_cast<uint32_t>(Flag) + kOnBoundary;
       ++marked;
     }

@@ -9,6 +9,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysMeshWalk.h"
+#include "model/core/SysVertexRingWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/niSysObjectUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -276,26 +277,7 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
     for (TSysFacet* f : Facets) CalcFacetNormalPrecise(f, f->Normal);
   if (VertexNormals) {
     const float cosCrease = CosOfDegrees(SmoothAngle);
-    // The ring is collected first, so that each vertex and then its facets
-    // can be fetched from memory ahead of their turn (the ring's order is
-    // seldom the vertices' order in memory). The work keeps the ring order.
-    TScratchVector<TSysVertex*> ring;
-    ring.reserve(static_cast<size_t>(std::max(Vertices.Count, 0)));
-    for (TSysVertex* v : Vertices) ring.push_back(v);
-    constexpr size_t kVertexAhead = 32, kFacetsAhead = 16;
-    for (size_t i = 0; i < ring.size(); ++i) {
-      if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
-      if (i + kFacetsAhead < ring.size())
-        if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
-          for (const TSysFacet* f : *ahead) {
-            // The corners are read, the normal read and the corner normals
-            // written: the record's first line and the lines the normals span.
-            __builtin_prefetch(f);
-            __builtin_prefetch(&f->Normal, 1);
-            __builtin_prefetch(&f->CornerNormals[2], 1);
-          }
-      CalcVertexCornerNormalsByAngle(ring[i], cosCrease);
-    }
+    ForEachVertexFetchingAhead(*this, [cosCrease](TSysVertex* v) { CalcVertexCornerNormalsByAngle(v, cosCrease); });
   }
 }
 

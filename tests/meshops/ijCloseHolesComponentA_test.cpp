@@ -186,6 +186,23 @@ bool SameBits(const TVector3f& a, const TVector3f& b) {
          std::bit_cast<uint32_t>(a.Z) == std::bit_cast<uint32_t>(b.Z);
 }
 
+// How many facets of A differ from B's at the same place in the list: flags,
+// normal, corner positions or corner normals, bit for bit. The lists must be
+// as long.
+int FacetDiffs(const TSysModel& A, const TSysModel& B) {
+  int diffs = 0;
+  const TSysFacet* g = B.Facets.First;
+  for (const TSysFacet* f : A.Facets) {
+    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
+    for (int k = 0; k < 3; ++k)
+      same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position()) &&
+             SameBits(f->CornerNormals[k], g->CornerNormals[k]);
+    diffs += same ? 0 : 1;
+    g = g->Next;
+  }
+  return diffs;
+}
+
 // The run works on the patches only (the facets and vertices the fills and
 // later steps append) instead of the whole model; it ends exactly as the
 // steps run on the whole model do: the same facets in the same order, the
@@ -230,16 +247,8 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
   }
   ASSERT_EQ(whole.Facets.Count, patches.Facets.Count);
   ASSERT_EQ(whole.Vertices.Count, patches.Vertices.Count);
-  int facetDiffs = 0, vertexDiffs = 0;
-  TSysFacet* g = patches.Facets.First;
-  for (TSysFacet* f : whole.Facets) {
-    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
-    for (int k = 0; k < 3; ++k)
-      same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position()) &&
-             SameBits(f->CornerNormals[k], g->CornerNormals[k]);
-    facetDiffs += same ? 0 : 1;
-    g = g->Next;
-  }
+  const int facetDiffs = FacetDiffs(whole, patches);
+  int vertexDiffs = 0;
   TSysVertex* w = patches.Vertices.First;
   for (TSysVertex* v : whole.Vertices) {
     vertexDiffs += SameBits(v->Position(), w->Position()) && v->Flags == w->Flags && w->LinkTarget == nullptr ? 0 : 1;
@@ -251,32 +260,40 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
 
 }  // namespace
 
-// Loops the caller has just built need no second search: the run ends as
-// one that searches them, and the promise does not outlive the run.
-TEST(CloseHoles, CurrentLoopsNeedNoSecondSearch) {
-  TSysModel searched, trusted;
-  MakeHoledSphereWithIsland(searched);
-  MakeHoledSphereWithIsland(trusted);
-  for (TSysModel* m : {&searched, &trusted}) {
-    TijCloseHolesComponentA c;
-    c.OModel = m;
-    c.AddVertices = true;
-    SelectAllLoops(*m, c);
-    c.LoopsCurrent = m == &trusted;
-    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-    EXPECT_FALSE(c.LoopsCurrent);
+// Loops the caller has just built need no second search, and normals that
+// are current need only the patches' share recomputed: each promise, and
+// both, end the run as one without them, corner normals included (also
+// without the later steps, which recompute the patches' normals again), and
+// neither outlives the run.
+TEST(CloseHoles, PromisedLoopsAndNormalsEndAsTheFullRun) {
+  struct TCase {
+    bool Loops, Normals, EdgeSwap, AddVertices;
+  };
+  for (const TCase& promise :
+       {TCase{true, false, true, true}, TCase{false, true, true, true}, TCase{true, true, true, true},
+        TCase{false, true, true, false}, TCase{false, true, false, false}}) {
+    SCOPED_TRACE(std::string(promise.Loops ? "loops" : "") + (promise.Normals ? " normals" : "") +
+                 (promise.EdgeSwap ? " swap" : "") + (promise.AddVertices ? " fair" : ""));
+    TSysModel searched, trusted;
+    MakeHoledSphereWithIsland(searched);
+    MakeHoledSphereWithIsland(trusted);
+    if (promise.Normals) trusted.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    for (TSysModel* m : {&searched, &trusted}) {
+      TijCloseHolesComponentA c;
+      c.OModel = m;
+      c.EdgeSwap = promise.EdgeSwap;
+      c.AddVertices = promise.AddVertices;
+      SelectAllLoops(*m, c);
+      c.LoopsCurrent = m == &trusted && promise.Loops;
+      c.NormalsCurrent = m == &trusted && promise.Normals;
+      ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+      EXPECT_FALSE(c.LoopsCurrent);
+      EXPECT_FALSE(c.NormalsCurrent);
+    }
+    ASSERT_EQ(searched.Facets.Count, trusted.Facets.Count);
+    ASSERT_EQ(searched.Vertices.Count, trusted.Vertices.Count);
+    EXPECT_EQ(FacetDiffs(searched, trusted), 0);
   }
-  ASSERT_EQ(searched.Facets.Count, trusted.Facets.Count);
-  ASSERT_EQ(searched.Vertices.Count, trusted.Vertices.Count);
-  int diffs = 0;
-  TSysFacet* g = trusted.Facets.First;
-  for (TSysFacet* f : searched.Facets) {
-    bool same = f->Flags == g->Flags && SameBits(f->Normal, g->Normal);
-    for (int k = 0; k < 3; ++k) same = same && SameBits(f->Vertex[k]->Position(), g->Vertex[k]->Position());
-    diffs += same ? 0 : 1;
-    g = g->Next;
-  }
-  EXPECT_EQ(diffs, 0);
 }
 
 TEST(CloseHoles, PatchWorkEndsAsTheWholeModelSteps) {

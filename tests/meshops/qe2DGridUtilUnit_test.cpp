@@ -127,6 +127,29 @@ TYPED_TEST(HoleGridStorage, SmoothAveragesTheSetNodesOfTheWindow) {
   }
 }
 
+// Set nodes only in the last column of a wider grid: a window reaches them
+// across the edge only with wrap-round, and one a row too far misses them.
+TYPED_TEST(HoleGridStorage, SmoothFindsSetNodesAcrossTheEdgeOnlyWithWrap) {
+  for (bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrap" : "no wrap");
+    typename TypeParam::Grid g(9, 12, /*OneBlock=*/TypeParam::OneBlock);
+    int32_t err = 0;
+    g.SetPosition(3, 11, {2, 0, 0}, err);
+    g.SetPosition(4, 11, {4, 0, 0}, err);
+    g.Smooth(3, wrap);
+    EXPECT_FLOAT_EQ(g.GetPosition(4, 10, err).X, 3.0f);
+    EXPECT_EQ(g.GetAssign(6, 10, err), -1);
+    EXPECT_EQ(g.GetAssign(4, 5, err), -1);
+    if (wrap) {
+      EXPECT_EQ(g.GetAssign(5, 0, err), 0);
+      EXPECT_FLOAT_EQ(g.GetPosition(5, 0, err).X, 4.0f);
+    } else {
+      EXPECT_EQ(g.GetPosition(5, 0, err).X, kGridNeverSet);
+      EXPECT_EQ(g.GetAssign(5, 1, err), -1);
+    }
+  }
+}
+
 // A window below 1 reaches no neighbour: set nodes keep their place, the
 // rest become unassigned, even on the grid's border.
 TYPED_TEST(HoleGridStorage, SmoothWindowBelowOneKeepsEachNode) {

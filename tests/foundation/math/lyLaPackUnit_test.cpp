@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -342,6 +344,56 @@ TEST(RegularizedNormalInverse, FullSymmetricInverse) {
   ata.MultiplyTo(*inv, check);
   EXPECT_LT(MaxDifference(check, Identity(4)), 1e-13);
   EXPECT_TRUE(inv->IsSymmetric());
+}
+
+// Small inverses skip the library calls but must give the library's numbers
+// bit for bit, on both sides of the size where the calls take over, also
+// where zeros make the factorisation skip updates, and the same failure
+// position when the matrix is not positive definite.
+TEST(RegularizedNormalInverse, SmallSizesGiveTheLibrarysBits) {
+  auto viaLibrary = [](const TMatrix& a, double lambda, TMatrix& m) {
+    const int32_t n = a.Cols();
+    m.SetSize(n, n);
+    m.Fill(0.0);
+    for (int32_t i = 0; i < a.Rows(); ++i)
+      for (int32_t j = 0; j < n; ++j)
+        for (int32_t k = j; k < n; ++k) m.SetValue(k, j, m.GetValue(k, j) + a.GetValue(i, k) * a.GetValue(i, j));
+    for (int32_t j = 0; j < n; ++j) m.SetValue(j, j, m.GetValue(j, j) + lambda);
+    const int32_t info = LapackInvertSPD(m);
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t k = j + 1; k < n; ++k) m.SetValue(j, k, m.GetValue(k, j));
+    return info;
+  };
+  int32_t compared = 0;
+  for (int32_t cols : {1, 2, 3, 5, 8, 16, 17})
+    for (int32_t rows : {cols, cols + 7})
+      for (unsigned seed = 0; seed < 4; ++seed) {
+        TMatrix a = Random(rows, cols, 100 * cols + seed);
+        // Zeros in the leading rows leave zeros in the factor.
+        if (seed % 2 == 1)
+          for (int32_t j = 0; j + 1 < cols; j += 2) a.SetValue(0, j, 0.0);
+        TMatrix expected;
+        ASSERT_EQ(viaLibrary(a, 0.001, expected), 0);
+        std::unique_ptr<TMatrix> inv = a.RegularizedNormalInverse(0.001);
+        for (int32_t r = 0; r < cols; ++r)
+          for (int32_t c = 0; c < cols; ++c)
+            ASSERT_EQ(std::bit_cast<uint64_t>(inv->GetValue(r, c)), std::bit_cast<uint64_t>(expected.GetValue(r, c)))
+                << cols << " columns, " << rows << " rows, seed " << seed << ", entry " << r << ", " << c;
+        ++compared;
+      }
+  EXPECT_EQ(compared, 56);
+  // A zero fourth column: the factorisation stops at the fourth pivot.
+  TMatrix singular = Random(9, 6, 7);
+  for (int32_t i = 0; i < 9; ++i) singular.SetValue(i, 3, 0.0);
+  TMatrix unused;
+  const int32_t info = viaLibrary(singular, 0, unused);
+  EXPECT_EQ(info, 4);
+  try {
+    (void)singular.RegularizedNormalInverse(0);
+    ADD_FAILURE() << "no error";
+  } catch (const EMathError& e) {
+    EXPECT_NE(std::string_view(e.what()).find("info 4)"), std::string_view::npos) << e.what();
+  }
 }
 
 // A^T A + Lambda I that is not positive definite has no Cholesky factor; the
