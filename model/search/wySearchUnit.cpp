@@ -183,8 +183,8 @@ struct TEntryReach {
     for (; e < Count; ++e) {
       float s = 0;
       for (int a = 0; a < 3; ++a) {
-        const float d = std::max({float(Codes[size_t(a) * Count + e]) - T[a],
-                                  T[a] - float(Codes[size_t(3 + a) * Count + e]), 0.0f});
+        const float d = std::max(
+            {float(Codes[size_t(a) * Count + e]) - T[a], T[a] - float(Codes[size_t(3 + a) * Count + e]), 0.0f});
         s += d * d;
       }
       Below[e] = s * Scale;
