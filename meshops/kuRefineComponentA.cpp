@@ -81,6 +81,9 @@ class TRefiner {
     }
   } facetWork_{m_};
   std::vector<TSysVertex*> ring_;
+  // Whether any facet carries texture coordinates: only then do the
+  // midpoints need work data (for their own coordinates).
+  bool textured_ = false;
   // What the model held before the run: the pieces and midpoints follow.
   int32_t oldFacets_ = 0, oldVertices_ = 0;
   // The facets that pieces replace; they go once every piece is made, so
@@ -138,7 +141,6 @@ void TRefiner::Attach() {
   scratch_.BorrowVertexPointers();
   scratch_.BorrowVertexMarks(kProcessed | kFixed);
   facetWork_.Armed = true;
-  bool textured = false;
   for (TSysFacet* f : m_.Facets) {
     // The slot is the run's now: an object left in it goes first.
     SysFreeAndNil(f->OwnedObject);
@@ -146,7 +148,7 @@ void TRefiner::Attach() {
     TRefineFacetData& d = facetData_.emplace_back();
     f->OwnedObject = &d;
     d.Old = 1;
-    textured = textured || f->TexCoords;
+    textured_ = textured_ || f->TexCoords;
   }
   // Without a textured facet no vertex has a coordinate: its facets need
   // not be searched for one.
@@ -155,15 +157,16 @@ void TRefiner::Attach() {
     TRefineAndTextureVertexData& d = vertexData_.emplace_back();
     v->LinkTarget = static_cast<TObject*>(&d);
     d.Original = v->Position();
-    d.TexCoordKnown = textured && GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
+    d.TexCoordKnown = textured_ && GetVertexTexCoord(v, d.TexCoord) ? 1 : 0;
   }
 }
 
 TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
   // The link list comes with the first piece linked to the vertex: until
-  // the facet pass only the old vertices' lists are read.
+  // the facet pass only the old vertices' lists are read. Only texture
+  // lookups read a midpoint's work data.
   TSysVertex* v = m_.Vertices.Add(p);
-  v->LinkTarget = static_cast<TObject*>(&vertexData_.emplace_back());
+  if (textured_) v->LinkTarget = static_cast<TObject*>(&vertexData_.emplace_back());
   return v;
 }
 

@@ -52,6 +52,8 @@ class TLambdaMuSmoother {
   // False, with nothing of the target marked, when StopAtShort and a side
   // of 0.001 or less was met.
   bool Umbrella(int from, double t, bool stopAtShort);
+  // False as Umbrella is.
+  bool SideWeights(int from, bool stopAtShort);
   void WriteBack();
 
   const TkuSmoothComponentA& c_;
@@ -61,6 +63,11 @@ class TLambdaMuSmoother {
   // Each vertex's scratch pointer points at its entry here.
   std::unique_ptr<int32_t[]> index_;
   std::vector<int32_t> first_, neighbours_;
+  // Per neighbour slot: the slot of the same side at its other end (-1 when
+  // that end does not list it), and the side's weight for the current step
+  // (negative for a side too short to count).
+  std::vector<int32_t> mirror_;
+  std::vector<double> weight_;
   std::vector<uint8_t> movable_, dead_;
   std::vector<TVector3f> pos_[2];
   // Vertices a step left where they were for want of neighbours, per target.
@@ -129,6 +136,19 @@ void TLambdaMuSmoother::Index() {
     }
   }
   first_[n] = static_cast<int32_t>(neighbours_.size());
+  mirror_.assign(neighbours_.size(), -1);
+  weight_.assign(neighbours_.size(), 0.0);
+  for (size_t i = 0; i < n; ++i)
+    for (int32_t k = first_[i]; k < first_[i + 1]; ++k) {
+      const auto j = static_cast<size_t>(neighbours_[static_cast<size_t>(k)]);
+      if (j <= i) continue;
+      for (int32_t m = first_[j]; m < first_[j + 1]; ++m)
+        if (neighbours_[static_cast<size_t>(m)] == static_cast<int32_t>(i)) {
+          mirror_[static_cast<size_t>(k)] = m;
+          mirror_[static_cast<size_t>(m)] = k;
+          break;
+        }
+    }
   indexed_ = true;
 }
 
@@ -213,7 +233,35 @@ void TLambdaMuSmoother::Step(int from, double t) {
   }
 }
 
+// A side's length is the same from both ends (the differences only change
+// sign), so its weight is worked out once for both.
+bool TLambdaMuSmoother::SideWeights(int from, bool stopAtShort) {
+  const std::vector<TVector3f>& s = pos_[from];
+  const size_t n = vertices_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const bool movable = movable_[i] != 0;
+    for (int32_t k = first_[i]; k < first_[i + 1]; ++k) {
+      const int32_t m = mirror_[static_cast<size_t>(k)];
+      if (m >= 0 && m < k) continue;
+      const auto j = static_cast<size_t>(neighbours_[static_cast<size_t>(k)]);
+      // Only a movable end reads the weight.
+      if (!movable && (m < 0 || !movable_[j])) continue;
+      const double l = Distance(s[i], s[j]);
+      double w = -1;
+      if (l <= kMergeDistance) {
+        if (stopAtShort) return false;
+      } else {
+        w = 1 / l;
+      }
+      weight_[static_cast<size_t>(k)] = w;
+      if (m >= 0) weight_[static_cast<size_t>(m)] = w;
+    }
+  }
+  return true;
+}
+
 bool TLambdaMuSmoother::Umbrella(int from, double t, bool stopAtShort) {
+  if (c_.Weighting != wUniform && !SideWeights(from, stopAtShort)) return false;
   const std::vector<TVector3f>& s = pos_[from];
   std::vector<TVector3f>& d = pos_[1 - from];
   std::vector<uint8_t>& red = red_[1 - from];
@@ -228,13 +276,9 @@ bool TLambdaMuSmoother::Umbrella(int from, double t, bool stopAtShort) {
       const TVector3f& q = s[static_cast<size_t>(neighbours_[static_cast<size_t>(k)])];
       double w = 1;
       if (!uniform) {
-        const double l = Distance(p, q);
-        if (l <= kMergeDistance) {
-          if (stopAtShort) return false;
-          // A neighbour the merge could not take away counts for nothing.
-          continue;
-        }
-        w = 1 / l;
+        w = weight_[static_cast<size_t>(k)];
+        // A neighbour the merge could not take away counts for nothing.
+        if (w < 0) continue;
       }
       sx += w * q.X, sy += w * q.Y, sz += w * q.Z;
       total += w;

@@ -277,9 +277,7 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   // than a cell's box, that cell and all after it hold nothing nearer.
   std::vector<TNearCell>& cells = NearCells_;
   cells.clear();
-  ForEachCellInRadius(*CellBox, p, Radius * InvCellSize, [&](int32_t i, int32_t j, int32_t k) {
-    if (CellInUse(i, j, k)) cells.push_back({CellBoxSqrDistance(p, i, j, k), i, j, k});
-  });
+  GatherCellsInRadius(p, Radius * InvCellSize);
   std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
   const double toGrid = double(InvCellSize) * InvCellSize;
   // The first cells are nearly always visited: their memory is asked for
@@ -297,6 +295,58 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   if (!BestRecord) return 1e20f;
   Facet = BestRecord->Facet;
   return PointFacetDistance(P, Facet, Point);
+}
+
+void TijFacetSearchCube::GatherCellsInRadius(const double* P, double R) {
+  // The cells and order of ForEachCellInRadius, and CellBoxSqrDistance's
+  // sums, with each axis's share of the distance and of the cell index
+  // worked out once per query instead of once per cell.
+  if (!(R >= 0)) return;
+  const double h = R / std::sqrt(3.0);
+  TCellRange inner, outer;
+  for (int a = 0; a < 3; ++a) {
+    inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
+    inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
+    outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
+    outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
+  }
+  const bool hasInner = inner.Clamp(*CellBox);
+  if (!outer.Clamp(*CellBox)) return;
+  std::vector<TAxisShare>* share = AxisShares_;
+  for (int a = 0; a < 3; ++a) {
+    share[a].clear();
+    for (int32_t c = outer.Lo[a]; c <= outer.Hi[a]; ++c) {
+      const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(c)) + 1.0);
+      const double d = std::fabs(P[a] - c) - slack;
+      share[a].push_back({d > 0 ? d * d : 0.0, AxisPart(a, c)});
+    }
+  }
+  auto at = [&](int a, int32_t c) -> const TAxisShare& { return share[a][size_t(c - outer.Lo[a])]; };
+  if (hasInner)
+    for (int32_t i = inner.Lo[0]; i <= inner.Hi[0]; ++i)
+      for (int32_t j = inner.Lo[1]; j <= inner.Hi[1]; ++j)
+        for (int32_t k = inner.Lo[2]; k <= inner.Hi[2]; ++k) {
+          const TAxisShare &x = at(0, i), &y = at(1, j), &z = at(2, k);
+          if (CellInUseAt(x.Index + y.Index + z.Index)) NearCells_.push_back({(x.Sqr + y.Sqr) + z.Sqr, i, j, k});
+        }
+  const double r2 = R * R;
+  // A row whose first shares already exceed R^2 holds no cell within R:
+  // adding a share never lowers the sum.
+  for (int32_t i = outer.Lo[0]; i <= outer.Hi[0]; ++i) {
+    const TAxisShare& x = at(0, i);
+    if (x.Sqr > r2) continue;
+    for (int32_t j = outer.Lo[1]; j <= outer.Hi[1]; ++j) {
+      const TAxisShare& y = at(1, j);
+      const double xy = x.Sqr + y.Sqr;
+      if (xy > r2) continue;
+      for (int32_t k = outer.Lo[2]; k <= outer.Hi[2]; ++k) {
+        if (hasInner && inner.Contains(i, j, k)) continue;
+        const TAxisShare& z = at(2, k);
+        const double s = xy + z.Sqr;
+        if (s <= r2 && CellInUseAt(x.Index + y.Index + z.Index)) NearCells_.push_back({s, i, j, k});
+      }
+    }
+  }
 }
 
 void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell& Cell) {
@@ -328,15 +378,12 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
     near.clear();
     least = -1;
     const float reach = static_cast<float>(std::sqrt(Reach) * (1 + 1e-3));
-    for (int32_t n = Cell.Count - 1; n >= 0; --n) {
-      const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
-      const float t = reach + r[n];
-      if ((dx * dx + dy * dy) + dz * dz > t * t) continue;
+    cellscan::ForEachNotBeyondDownwards(P, x, y, z, r, Cell.Count, reach, [&](int32_t n) {
       const double d = SlotTriangleSqrDistance(Cell, n, QueryPoint);
-      if (d > beyond(Reach, n)) continue;
+      if (d > beyond(Reach, n)) return;
       if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
       near.push_back({n, d});
-    }
+    });
   };
   // A first reach where nothing nearer is known yet: a little beyond the
   // triangle of the nearest sphere, which nearly always holds the measure

@@ -133,6 +133,14 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
     int32_t I, J, K;
   };
   std::vector<TNearCell> NearCells_;
+  // NearCells_ for the cells in use within R of P (grid units), in the
+  // order of ForEachCellInRadius.
+  void GatherCellsInRadius(const double* P, double R);
+  struct TAxisShare {
+    double Sqr;     // the axis's share of the squared box distance
+    int64_t Index;  // and of the linear cell index
+  };
+  std::vector<TAxisShare> AxisShares_[3];
   // The records of a cell that the closest-point walk may measure, with
   // the squared distance to their triangles.
   struct TCandidate {

@@ -199,9 +199,12 @@ class TSearchCube3D : public TObject {
   // not touched.
   bool CellInUse(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);
-    if (n < 0) return false;
-    if (!Bricked_) return InUse_[size_t(n >> 6)] >> (n & 63) & 1;
-    return CellAtIndex(n) != nullptr;
+    return n >= 0 && CellInUseAt(n);
+  }
+  // The same for a linear index inside the grid.
+  bool CellInUseAt(int64_t N) const {
+    if (!Bricked_) return InUse_[size_t(N >> 6)] >> (N & 63) & 1;
+    return CellAtIndex(N) != nullptr;
   }
   const TSearchCubeCell* CellAt(int32_t I, int32_t J, int32_t K) const {
     const int64_t n = CellIndexOf(I, J, K);

@@ -4,8 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -149,13 +154,41 @@ struct TEntryReach {
       T[a] = std::clamp(static_cast<float>((double(P[a]) - Code.Base[a]) / Code.Step) + 1, 0.0f, 255.0f);
     Scale = static_cast<float>(Code.Step * Code.Step) * (1 - 1e-4f);
   }
-  float SqrDistanceBelow(const TFacetEntry& E) const {
-    float s = 0;
-    for (int a = 0; a < 3; ++a) {
-      const float d = std::max({float(E.Lo[a]) - T[a], T[a] - float(E.Hi[a]), 0.0f});
-      s += d * d;
+  // The bounds of the Count entries of a cell whose codes Codes holds
+  // axis by axis (see TCellTable::Codes), into Below[0, Count); Below has
+  // room for three more, which the four-wide loop may fill with garbage.
+  void SqrDistancesBelow(const uint8_t* Codes, uint32_t Count, float* Below) const {
+    uint32_t e = 0;
+#if defined(__SSE2__)
+    // The same operations, in the same order, as the scalar loop below.
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&](const uint8_t* At) {
+      int32_t four;
+      std::memcpy(&four, At, 4);
+      const __m128i b = _mm_cvtsi32_si128(four);
+      return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
+    };
+    const __m128 scale = _mm_set1_ps(Scale);
+    for (; e < Count; e += 4) {
+      __m128 s = _mm_setzero_ps();
+      for (int a = 0; a < 3; ++a) {
+        const __m128 t = _mm_set1_ps(T[a]);
+        const __m128 lo = load(Codes + size_t(a) * Count + e), hi = load(Codes + size_t(3 + a) * Count + e);
+        const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, t), _mm_sub_ps(t, hi)), _mm_setzero_ps());
+        s = a == 0 ? _mm_mul_ps(d, d) : _mm_add_ps(s, _mm_mul_ps(d, d));
+      }
+      _mm_storeu_ps(Below + e, _mm_mul_ps(s, scale));
     }
-    return s * Scale;
+#endif
+    for (; e < Count; ++e) {
+      float s = 0;
+      for (int a = 0; a < 3; ++a) {
+        const float d = std::max(
+            {float(Codes[size_t(a) * Count + e]) - T[a], T[a] - float(Codes[size_t(3 + a) * Count + e]), 0.0f});
+        s += d * d;
+      }
+      Below[e] = s * Scale;
+    }
   }
 };
 
@@ -179,7 +212,8 @@ struct TSearch3D::TCellTable {
   bool Facets = false;
   size_t StaleQueries = 0;
   // The entries of grid cell n are [Start[n], Start[n + 1]): Items for
-  // vertex and point grids, Entries and their Records for facet grids.
+  // vertex and point grids; for facet grids EntryRecords (indexes into
+  // Records) and their boxes in Codes.
   std::vector<uint32_t> Start;
   // An item with its entered position, read together.
   struct TPointEntry {
@@ -187,7 +221,12 @@ struct TSearch3D::TCellTable {
     void* Item;
   };
   std::vector<TPointEntry> Items;
-  std::vector<TFacetEntry> Entries;
+  // A cell's boxes as six rows of its entry count, from byte 6 Start[n]:
+  // every entry's Lo[0], then Lo[1], Lo[2], Hi[0], Hi[1], Hi[2], so that the
+  // bounds of four entries are taken at once. Three bytes of slack at the
+  // end for the four-wide reads.
+  std::vector<uint8_t> Codes;
+  std::vector<uint32_t> EntryRecords;
   std::vector<TFacetRecord> Records;
 };
 
@@ -302,13 +341,13 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   std::vector<TEntryBox> boxes;
   boxes.reserve(t.Records.size());
   for (TFacetRecord& r : t.Records) boxes.push_back(FacetEntryBox(r));
-  t.Entries.resize(refs.size());
+  std::vector<TFacetEntry> entries(refs.size());
   for (const auto& r : refs) {
     const uint64_t n = r.first, nx = uint64_t(g.NX), ny = uint64_t(g.NY);
     const TEntryCode code(g.MinX + int32_t(n % nx), g.MinY + int32_t(n / nx % ny), g.MinZ + int32_t(n / nx / ny),
                           CellSize);
     const TEntryBox& b = boxes[r.second];
-    TFacetEntry& e = t.Entries[--at[r.first]];
+    TFacetEntry& e = entries[--at[r.first]];
     for (int a = 0; a < 3; ++a) e.Lo[a] = code.Lo(a, b.Lo[a]), e.Hi[a] = code.Hi(a, b.Hi[a]);
     e.Record = r.second;
   }
@@ -317,7 +356,7 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   std::vector<uint32_t> renumbered(t.Records.size(), std::numeric_limits<uint32_t>::max());
   std::vector<TFacetRecord> records;
   records.reserve(t.Records.size());
-  for (TFacetEntry& e : t.Entries) {
+  for (TFacetEntry& e : entries) {
     uint32_t& to = renumbered[e.Record];
     if (to == std::numeric_limits<uint32_t>::max()) {
       to = static_cast<uint32_t>(records.size());
@@ -326,6 +365,17 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
     e.Record = to;
   }
   t.Records = std::move(records);
+  t.Codes.assign(entries.size() * 6 + 3, 0);
+  t.EntryRecords.resize(entries.size());
+  for (size_t cell = 0; cell + 1 < t.Start.size(); ++cell) {
+    const uint32_t first = t.Start[cell], count = t.Start[cell + 1] - first;
+    uint8_t* codes = t.Codes.data() + size_t(first) * 6;
+    for (uint32_t e = 0; e < count; ++e) {
+      const TFacetEntry& x = entries[first + e];
+      for (int a = 0; a < 3; ++a) codes[size_t(a) * count + e] = x.Lo[a], codes[size_t(3 + a) * count + e] = x.Hi[a];
+      t.EntryRecords[first + e] = x.Record;
+    }
+  }
   t.Serial = g.Serial();
   t.Changes = g.Changes();
   t.StaleQueries = 0;
@@ -401,7 +451,8 @@ void TSearch3D::RebuildTable() {
   t.Changes = g.Changes();
   t.Facets = false;
   t.StaleQueries = 0;
-  t.Entries.clear();
+  t.Codes.clear();
+  t.EntryRecords.clear();
   t.Records.clear();
   size_t total = 0;
   for (const TCubeRefList* list : g.Cells)
@@ -544,21 +595,20 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
         };
         if (table) {
           const uint32_t first = table->Start[Cell], count = table->Start[Cell + 1] - first;
-          const TFacetEntry* entries = table->Entries.data() + first;
+          const uint32_t* entries = table->EntryRecords.data() + first;
           std::vector<float>& below = BoxDistances_;
-          below.resize(count);
+          below.resize(size_t(count) + 3);
           const TEntryReach reach(P, TEntryCode(I, J, K, CellSize));
+          reach.SqrDistancesBelow(table->Codes.data() + size_t(first) * 6, count, below.data());
           uint32_t probe = 0;
-          for (uint32_t e = 0; e < count; ++e) {
-            below[e] = reach.SqrDistanceBelow(entries[e]);
+          for (uint32_t e = 1; e < count; ++e)
             if (below[e] < below[probe]) probe = e;
-          }
           // Every facet in the cell's order, as the cell list gives them; a
           // facet whose box lies beyond the cap could only answer the cap.
           auto walkInOrder = [&] {
             for (uint32_t e = 0; e < count; ++e) {
               if (Nearest && below[e] > cap) continue;
-              const TFacetRecord& r = table->Records[entries[e].Record];
+              const TFacetRecord& r = table->Records[entries[e]];
               measure(r.Normal, r.V[0], r.V[1], r.V[2], r.Facet, &r);
             }
           };
@@ -572,7 +622,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
           uint32_t at = count;
           float atD = std::numeric_limits<float>::infinity();
           auto consider = [&](uint32_t e) {
-            const uint32_t id = entries[e].Record;
+            const uint32_t id = entries[e];
             // A facet measured in an earlier cell of this query can no longer
             // replace the best (nor could it then), wherever it is met again.
             std::vector<uint32_t>& seen = MeasuredRecords_;
@@ -592,9 +642,9 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
             // The records that may be measured are asked for at once, the
             // nearest box's first, so their misses overlap rather than come
             // one after the other.
-            __builtin_prefetch(&table->Records[entries[probe].Record]);
+            __builtin_prefetch(&table->Records[entries[probe]]);
             for (uint32_t e = 0; e < count; ++e)
-              if (below[e] < limit && e != probe) __builtin_prefetch(&table->Records[entries[e].Record]);
+              if (below[e] < limit && e != probe) __builtin_prefetch(&table->Records[entries[e]]);
             consider(probe);
             for (uint32_t e = 0; e < count; ++e)
               if (e != probe && below[e] < limit && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
@@ -608,7 +658,7 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
           // The walk admits the facet at its distance when the cap it meets,
           // the distance of an earlier and farther facet or the first cap, lies
           // above both that distance and the facet's plane distance.
-          const TFacetRecord& r = table->Records[entries[at].Record];
+          const TFacetRecord& r = table->Records[entries[at]];
           const double h = VectorDot3d(VectorSub3d(Vector3fTo3d(P), Vector3fTo3d(r.V[0])), Vector3fTo3d(r.Normal));
           if (atD < cap && h * h < double(NextUp(atD)) && double(atD) / q < Best) {
             Best = double(atD) / q;
@@ -643,7 +693,10 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
             }
             for (size_t cell = n; cell <= n + size_t(x1 - x0); ++cell) {
               const uint32_t first = table->Start[cell], end = table->Start[cell + 1];
-              for (uint32_t e = first; e < end && e < first + 16; e += 5) __builtin_prefetch(&table->Entries[e]);
+              if (first == end) continue;
+              __builtin_prefetch(&table->Codes[size_t(first) * 6]);
+              if (end - first > 10) __builtin_prefetch(&table->Codes[size_t(first) * 6 + 64]);
+              __builtin_prefetch(&table->EntryRecords[first]);
             }
           }
       });
