@@ -354,8 +354,8 @@ long AllocationStalls() {
 // build has mapped. This happens on a virtual machine whose host takes back
 // the memory the guest frees: a huge page the host has to supply again took
 // 2 ms to map here against 0.15 ms for one at hand, and small pages 0.8 ms
-// per 2 MiB; two such slow huge pages in a block send the helpers to small
-// pages as a compaction wait does (see gHugeSpans).
+// per 2 MiB; a block whose huge pages come mostly that slowly maps the rest
+// of itself in small pages.
 class TPrefault {
  public:
 #if defined(__linux__)
@@ -410,7 +410,7 @@ class TPrefault {
     uintptr_t at = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
     const long stalls = huge_ ? AllocationStalls() : -1;
     bool overtaken = false;
-    int slow = 0;
+    int timed = 0, slow = 0;  // huge spans mapped, and those of them that were slow
     for (int spans = 1; at < back && !stop_.load(std::memory_order_relaxed); ++spans) {
       // The first span is the build's to map when it is there first; after
       // that a mapped front means it came past.
@@ -426,13 +426,20 @@ class TPrefault {
         back = from;
       else
         at = to;
-      if (huge_ && to - from == kHugePage && ThreadSeconds() - t0 > kSlowHugeSpan) ++slow;
+      if (huge_ && to - from == kHugePage) {
+        ++timed;
+        if (ThreadSeconds() - t0 > kSlowHugeSpan) ++slow;
+      }
       // Such waits are rare while free memory is at hand; a few of them in
       // some spans' time mean it is not, and the rest is better off in
-      // small pages. So is memory that the host has to supply again.
-      if (huge_ && ((spans % 4 == 0 && stalls >= 0 && AllocationStalls() > stalls + 1) || slow >= 2)) {
+      // small pages, also for the next helpers. So is the rest of a block
+      // most of whose huge pages came slowly from the host; that says
+      // nothing of the next block, which may get pages at hand, and a few
+      // slow ones among many at hand are usual in a session.
+      const bool stalled = huge_ && spans % 4 == 0 && stalls >= 0 && AllocationStalls() > stalls + 1;
+      if (huge_ && (stalled || (timed >= 4 && 2 * slow > timed))) {
         huge_ = false;
-        gHugeSpans.store(false, std::memory_order_relaxed);
+        if (stalled) gHugeSpans.store(false, std::memory_order_relaxed);
         if (at < back) madvise(reinterpret_cast<void*>(at), back - at, MADV_NOHUGEPAGE);
       }
     }
