@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -168,11 +169,7 @@ class TOpenSides {
     const auto facetsEnd = model.Facets.end();
     double sum = 0;
     const auto addFacet = [&] {
-      const TSysFacet* f = *facet;
-      float side[3];
-      for (int i = 0; i < 3; ++i)
-        side[i] = VectorDistance3f(f->Vertex[i]->Position(), f->Vertex[(i + 1) % 3]->Position());
-      sum += double(side[0]) + side[1] + side[2];
+      sum += FacetSideSum(*facet);
       ++facet;
     };
     // The facets of the vertex a few places ahead are fetched meanwhile: the
