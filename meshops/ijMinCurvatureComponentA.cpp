@@ -260,6 +260,8 @@ void TijMinCurvatureComponentA::SwapEdges(bool OnlyEdgeSwapping, int32_t Iterati
   c.Iterations = Iterations;
   c.Level = Level;
   c.Tail = Tail;
+  // Only the tail's vertices have been selected since the caller's promise.
+  c.ClearBeforeTail = Tail.Known && ClearBeforeTail;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }
 
