@@ -88,15 +88,15 @@ bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3
 // units. The box is widened by a hair proportional to the index, because an
 // item's cell comes from a single-precision product and may sit that far
 // outside the exact box.
+// One axis's share of that distance, the coordinate P against cell index C;
+// searches that visit many cells work the shares out once per axis index.
+inline double CellBoxAxisShare(double P, int32_t C) {
+  const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(C)) + 1.0);
+  const double d = std::fabs(P - C) - slack;
+  return d > 0 ? d * d : 0.0;
+}
 inline double CellBoxSqrDistance(const double* P, int32_t I, int32_t J, int32_t K) {
-  const int32_t c[3] = {I, J, K};
-  double s = 0;
-  for (int a = 0; a < 3; ++a) {
-    const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(c[a])) + 1.0);
-    const double d = std::fabs(P[a] - c[a]) - slack;
-    if (d > 0) s += d * d;
-  }
-  return s;
+  return (CellBoxAxisShare(P[0], I) + CellBoxAxisShare(P[1], J)) + CellBoxAxisShare(P[2], K);
 }
 
 // The index range [Lo, Hi] per axis, clamped into Box; false when empty.
