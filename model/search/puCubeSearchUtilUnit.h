@@ -140,19 +140,29 @@ void ForEachTriangleCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVe
 // R / sqrt(3), whose cells all touch the sphere, taken whole; then the cells
 // of the outer block of half-width R outside it whose box lies within R of
 // P. Both blocks X outermost, Z innermost. A negative radius reaches nothing.
+// The two blocks of ForEachCellInRadius, clamped into Box: HasInner tells
+// whether the inner one holds a cell. False when the outer one holds none
+// (or R is negative): the sphere then reaches no cell of Box.
+inline bool CellBlocksInRadius(const TpuBoundBox3i& Box, const double* P, double R, TCellRange& Inner,
+                               TCellRange& Outer, bool& HasInner) {
+  HasInner = false;
+  if (!(R >= 0)) return false;
+  const double h = R / std::sqrt(3.0);
+  for (int a = 0; a < 3; ++a) {
+    Inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
+    Inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
+    Outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
+    Outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
+  }
+  HasInner = Inner.Clamp(Box);
+  return Outer.Clamp(Box);
+}
+
 template <class Visit>
 void ForEachCellInRadius(const TpuBoundBox3i& Box, const double* P, double R, Visit&& visit) {
-  if (!(R >= 0)) return;
-  const double h = R / std::sqrt(3.0);
   TCellRange inner, outer;
-  for (int a = 0; a < 3; ++a) {
-    inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
-    inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
-    outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
-    outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
-  }
-  const bool hasInner = inner.Clamp(Box);
-  if (!outer.Clamp(Box)) return;
+  bool hasInner;
+  if (!CellBlocksInRadius(Box, P, R, inner, outer, hasInner)) return;
   if (hasInner)
     for (int32_t i = inner.Lo[0]; i <= inner.Hi[0]; ++i)
       for (int32_t j = inner.Lo[1]; j <= inner.Hi[1]; ++j)
