@@ -111,7 +111,7 @@ uint64_t Digest(const TSysModel& M) {
 TDeviation Ours(const benchscan::TTriangles& holed, const TTree& tree, benchmeter::TMeter& meter) {
   TSysModel m;
   benchscan::FillModel(m, holed);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // A model in the workbench has current normals; the closer is told so and
   // recomputes only what its patches touch.
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
@@ -156,9 +156,9 @@ TDeviation Grid(const benchscan::TTriangles& holed, const std::set<TFacetKey>& b
                 benchmeter::TMeter& meter) {
   TSysModel m;
   benchscan::FillModel(m, holed);
-  m.BuildVertexFacetLinks(true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   meter.Start();
-  CloseHolesModelC(&m, false);
+  CloseHolesModelC(&m, /*SkipLargest=*/false);
   meter.Stop();
   TDeviation d;
   BuildBoundaryLoops(&m, m.Boundaries);

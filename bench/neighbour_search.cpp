@@ -129,7 +129,7 @@ std::vector<TEngine> Engines() {
       {"TSearch3D",
        [&](TData& d) {
          x.Search = std::make_unique<TSearch3D>();
-         x.Search->BuildForFacets(d.Model, false, nullptr, 0, 100);
+         x.Search->BuildForFacets(d.Model, /*SelectedOnly=*/false, nullptr, 0, 100);
        },
        [&](const TVector3f& p) {
          TSysFacet* f;
@@ -138,8 +138,8 @@ std::vector<TEngine> Engines() {
       {"TSearch3D native",
        [&](TData& d) {
          x.Native = std::make_unique<TSearch3D>();
-         x.Native->SetUseNativeLibrary(true);
-         x.Native->BuildForFacets(d.Model, false, nullptr, 0, 100);
+         x.Native->SetUseNativeLibrary(/*Value=*/true);
+         x.Native->BuildForFacets(d.Model, /*SelectedOnly=*/false, nullptr, 0, 100);
        },
        [&](const TVector3f& p) {
          TSysFacet* f;
@@ -263,7 +263,7 @@ void BM_Radius(benchmark::State& state) {
   TKdTree tree(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
   const auto t0 = std::chrono::steady_clock::now();
   if (ours)
-    search.BuildForVertices(d.Model, false);
+    search.BuildForVertices(d.Model, /*SelectedOnly=*/false);
   else
     tree.buildIndex();
   state.counters["build_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -40,7 +40,7 @@ const TTriangles& Scan() {
 
 void BuildModel(TSysModel& m, const TTriangles& t) {
   benchscan::FillModel(m, t);
-  m.RecalcNormals(nullptr, true, false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 open3d::geometry::TriangleMesh MakeOpen3dMesh(const TTriangles& t) {

@@ -218,10 +218,8 @@ function(wb_add_all_tests)
       if(WB_TEST_EXTERNAL_${_folder} AND _kind STREQUAL "plain")
         target_link_libraries(${_name} PRIVATE ${WB_TEST_EXTERNAL_${_folder}})
       endif()
+      target_link_libraries(${_name} PRIVATE wb_test_paths)
       target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
-      target_compile_definitions(${_name} PRIVATE
-        WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-        WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       set(_env "")
       if(_kind STREQUAL "qt")
         set(_env "QT_QPA_PLATFORM=offscreen")
@@ -244,6 +242,49 @@ function(wb_add_all_tests)
   foreach(_tool IN LISTS _tools)
     include(${_tool})
   endforeach()
+  _wb_write_test_paths()
+endfunction()
+
+# The folders the tests read and write and the reference programs they run
+# (targets that tests/<folder>/tools/*.cmake add to WB_TEST_TOOLS), in one
+# generated source that tests/support/TestPaths.h declares. On the test
+# sources' compile lines they would name this clone's folder, so that a clone
+# elsewhere could not take any test from the compiler cache without
+# preprocessing it, and a test that used one not at all.
+function(_wb_write_test_paths)
+  get_property(_tools GLOBAL PROPERTY WB_TEST_TOOLS)
+  set(_rows "")
+  foreach(_tool IN LISTS _tools)
+    string(APPEND _rows "      {\"${_tool}\", \"$<TARGET_FILE:${_tool}>\"},\n")
+  endforeach()
+  set(_out ${CMAKE_BINARY_DIR}/wb_test_paths.cpp)
+  file(GENERATE OUTPUT ${_out} CONTENT
+"// Made by the build: where this build's tests find their files.
+#include \"support/TestPaths.h\"
+
+#include <cstring>
+
+namespace testsupport {
+
+const char* SourceDir() { return \"${CMAKE_SOURCE_DIR}\"; }
+const char* TestDataDir() { return \"${CMAKE_SOURCE_DIR}/tests/data\"; }
+const char* TestOutputDir() { return \"${CMAKE_BINARY_DIR}/test-output\"; }
+
+const char* ToolPath(const char* Name) {
+  static const struct {
+    const char* Name;
+    const char* Path;
+  } kTools[] = {
+${_rows}      {nullptr, nullptr}};
+  for (const auto& t : kTools)
+    if (t.Name != nullptr && std::strcmp(t.Name, Name) == 0) return t.Path;
+  return \"\";
+}
+
+}  // namespace testsupport
+")
+  add_library(wb_test_paths STATIC ${_out})
+  target_include_directories(wb_test_paths PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 endfunction()
 
 # tests/<folder>/gl/ -> <folder>_gl_tests: tests that need a real OpenGL
@@ -263,11 +304,8 @@ function(_wb_add_gl_tests folder sources support)
   if(WB_GL_TEST_LIBS_${folder})
     target_link_libraries(${_name} PRIVATE ${WB_GL_TEST_LIBS_${folder}})
   endif()
+  target_link_libraries(${_name} PRIVATE wb_test_paths)
   target_compile_options(${_name} PRIVATE ${WB_TEST_COMPILE_OPTIONS})
-  target_compile_definitions(${_name} PRIVATE
-    WB_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-    WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    WB_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   add_test(NAME ${_name}
            COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${_name}>)

@@ -24,6 +24,7 @@
 #include "platform/StringList.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ struct TOcctRead {
 };
 
 TOcctRead OcctRead(const std::string& File, const std::vector<double>& UV = {}) {
-  std::string command = std::string(WB_OCCT_IGES) + " read '" + File + "'";
+  std::string command = std::string(testsupport::ToolPath("occt_iges")) + " read '" + File + "'";
   for (double v : UV) command += " " + std::to_string(v);
   std::istringstream out(RunCommand(command));
   TOcctRead r;
@@ -66,8 +67,8 @@ TOcctRead OcctRead(const std::string& File, const std::vector<double>& UV = {}) 
 }
 
 void OcctWrite(const std::string& File, const std::string& Shapes) {
-  const std::string written =
-      RunCommand(std::string(WB_OCCT_IGES) + " write '" + File + "' '" + Shapes + "'; echo rc=$?");
+  const std::string written = RunCommand(std::string(testsupport::ToolPath("occt_iges")) + " write '" + File + "' '" +
+                                         Shapes + "'; echo rc=$?");
   ASSERT_NE(written.find("rc=0"), std::string::npos) << written;
 }
 

@@ -2,6 +2,7 @@
 // pictures, and text rendered through the installed rasterizer.
 
 #include "geometry/RGBAImageUnit.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(RGBAImage, StampSetThenCheckedAndUnstampedPicturesFail) {
 
 TEST(RGBAImage, ShippedLogoCarriesTheStamp) {
   for (const char* name : {"QuorinLogo.bmp", "QuorinLogoMask.bmp"}) {
-    TPicture b = TPicture::LoadFromFile(std::string(WB_SOURCE_DIR "/Images/logo/") + name);
+    TPicture b = TPicture::LoadFromFile(testsupport::SourcePath("Images/logo/") + name);
     EXPECT_TRUE(CheckImageIntegrity(b, false)) << name;
   }
 }

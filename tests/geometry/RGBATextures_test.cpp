@@ -9,6 +9,7 @@
 #include "support/PictureFixtures.h"
 #include "support/PngWriter.h"
 #include "support/RecordingGauge.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ TEST(TextureBuffer, PaddedToPowersOfTwoBottomRowFirst) {
 TEST(TextureBuffer, RefusesOtherPicturesBeforeAllocating) {
   const std::pair<TPicture, const char*> cases[] = {
       {TPicture(4, 4, 16), "Only 24 bit bitmaps supported"},
-      {TPicture::LoadFromFile(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg"), "Graphic type not supported"},
+      {TPicture::LoadFromFile(testsupport::SourcePath("Images/logo/BackgroundImage.jpg")),
+       "Graphic type not supported"},
       {TPicture::LoadFromMemory(test_png::Write(1, 1, 16, PNG_COLOR_TYPE_RGB, {std::vector<uint8_t>(6, 9)}), "16"),
        "Only PNG with bit depth 8 supported"},
       {TPicture::LoadFromMemory(test_png::Write(1, 1, 8, PNG_COLOR_TYPE_PALETTE, {{0}}, {{{1, 2, 3}}}), "pal"),

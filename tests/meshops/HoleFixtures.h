@@ -20,6 +20,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 
 namespace holefix {
 
@@ -104,11 +105,8 @@ inline void WriteOff(TSysModel& m, const std::string& file) {
 
 // The CGAL reference program of the hole tests; empty when not built.
 inline std::string CgalHoles() {
-#ifdef WB_CGAL_HOLES
-  return std::filesystem::exists(WB_CGAL_HOLES) ? WB_CGAL_HOLES : "";
-#else
-  return "";
-#endif
+  const std::string tool = testsupport::ToolPath("cgal_holes");
+  return !tool.empty() && std::filesystem::exists(tool) ? tool : "";
 }
 
 // CGAL's approximate Hausdorff distance from the mesh in one OFF file to the

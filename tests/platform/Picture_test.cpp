@@ -14,6 +14,7 @@
 
 #include "support/ErrorText.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(Picture, DamagedHeadersAndOtherFilesAreRefused) {
 }
 
 TEST(Picture, JpegPictureIsReadAsBlueGreenRed) {
-  const TPicture p = TPicture::LoadFromFile(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg");
+  const TPicture p = TPicture::LoadFromFile(testsupport::SourcePath("Images/logo/BackgroundImage.jpg"));
   ASSERT_EQ(p.BitCount(), 24);
   EXPECT_EQ(p.Width(), 72);
   EXPECT_EQ(p.Height(), 72);
@@ -119,7 +120,7 @@ TEST(Picture, JpegIsWrittenAndReadBack) {
 }
 
 TEST(Picture, JpegClaimingAHugeSizeIsRefused) {
-  std::ifstream in(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg", std::ios::binary);
+  std::ifstream in(testsupport::SourcePath("Images/logo/BackgroundImage.jpg"), std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const uint8_t marker[] = {0xFF, 0xC0};
   const auto frame = std::search(data.begin(), data.end(), std::begin(marker), std::end(marker));
@@ -165,7 +166,8 @@ TEST(Picture, PngKeepsItsKindAndAlpha) {
       test_png::Write(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {{{10, 20, 30}, {40, 50, 60}}}), "p.png");
   EXPECT_EQ(pal.PngColorType(), 3);
   EXPECT_EQ(pal.ScanLine(0)[0], 60);  // blue of entry 1
-  EXPECT_EQ(TPicture::LoadFromFile(WB_SOURCE_DIR "/Images/logo/BackgroundImage.jpg").Format(), TPictureFormat::JPEG);
+  EXPECT_EQ(TPicture::LoadFromFile(testsupport::SourcePath("Images/logo/BackgroundImage.jpg")).Format(),
+            TPictureFormat::JPEG);
 }
 
 TEST(Picture, DamagedPngIsAnError) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -35,8 +36,8 @@ class TOffscreenDrawing {
   QImage Finish(const char* name) {
     v_.SwapGLBuffers();
     image_ = off_.ToImage();
-    QDir().mkpath(WB_TEST_OUTPUT_DIR);
-    image_.save(QString(WB_TEST_OUTPUT_DIR) + "/" + name);
+    QDir().mkpath(testsupport::TestOutputDir());
+    image_.save(QString(testsupport::TestOutputDir()) + "/" + name);
     return image_;
   }
   QColor At(float x, float y, float z = 0) {

@@ -12,6 +12,7 @@
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/dovOverlayHandlerUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -85,7 +86,7 @@ TEST(Background, ShippedLogoLoadsAndMissingOrUnstampedOnesAreLoggedNotFatal) {
   TKVXBackground b;
   b.OnLog = [&](const std::string& m) { log.push_back(m); };
   {
-    ProgramDir dir(WB_SOURCE_DIR);
+    ProgramDir dir(testsupport::SourceDir());
     EXPECT_TRUE(b.LoadLogo("Images\\logo\\QuorinLogo.bmp", "Images\\logo\\QuorinLogoMask.bmp"));
     EXPECT_TRUE(b.HasLogo());
     EXPECT_TRUE(log.empty());

@@ -43,6 +43,7 @@
 #include "skins/SkinUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
@@ -483,8 +484,8 @@ TEST_F(MainFormTest, SeveralChosenFilesAreOpenedInOrderAskingOnce) {
   // The three side by side, for a look at the window.
   f.MdiArea->tileSubWindows();
   WaitUntil([&] { return false; }, 300);
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  f.grab().save(QString(WB_TEST_OUTPUT_DIR) + "/mainwindow-tiled.png");
+  QDir().mkpath(testsupport::TestOutputDir());
+  f.grab().save(QString(testsupport::TestOutputDir()) + "/mainwindow-tiled.png");
 }
 
 TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {

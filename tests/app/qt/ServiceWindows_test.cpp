@@ -19,6 +19,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/qt/niPictureComponents.h"
 #include "view/qt/voInfoPanel.h"
 
@@ -150,7 +151,7 @@ TEST_F(ServiceWindows, ProgressWorksWithoutAnAnimationFile) {
 
 TEST_F(ServiceWindows, AnimationLoopsOverItsFramesAndStopsWhenTheWindowHides) {
   TProgressForm progress;
-  ASSERT_TRUE(progress.Animate1->SetFileName(WB_TEST_DATA_DIR "/app/animation4.gif"));
+  ASSERT_TRUE(progress.Animate1->SetFileName(testsupport::TestDataPath("app/animation4.gif")));
   EXPECT_EQ(progress.Animate1->FrameCount(), 4);
   progress.show();
   // Frames 2 to 3 without end: the animation never leaves that range.
@@ -176,9 +177,9 @@ TEST_F(ServiceWindows, AnimationLoopsOverItsFramesAndStopsWhenTheWindowHides) {
   EXPECT_EQ(progress.Animate1->CurrentFrame(), 2);
 
   // A file the decoders cannot read, or none, is no animation.
-  EXPECT_FALSE(progress.Animate1->SetFileName(WB_SOURCE_DIR "/app/README.md"));
+  EXPECT_FALSE(progress.Animate1->SetFileName(testsupport::SourcePath("app/README.md")));
   EXPECT_FALSE(progress.Animate1->HasAnimation());
-  EXPECT_FALSE(progress.Animate1->SetFileName(WB_TEST_DATA_DIR "/app/missing.avi"));
+  EXPECT_FALSE(progress.Animate1->SetFileName(testsupport::TestDataPath("app/missing.avi")));
   EXPECT_EQ(progress.Animate1->CurrentFrame(), 0);
 }
 

@@ -23,6 +23,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
@@ -138,8 +139,8 @@ class DocumentViewTest : public ::testing::Test {
     doc->Redraw();
     QImage img = off->ToImage();
     if (name != nullptr) {
-      QDir().mkpath(WB_TEST_OUTPUT_DIR);
-      img.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + name + ".png");
+      QDir().mkpath(testsupport::TestOutputDir());
+      img.mirrored().save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
     }
     return img;
   }

@@ -25,6 +25,7 @@
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibObjectTransform.h"
 
@@ -110,8 +111,8 @@ TEST_F(DocumentWindowTest, LoadedSphereCoversTheViewCentreAndTheTreeShowsItsItem
 
   QCoreApplication::processEvents();
   const QImage shot = window->grab().toImage();
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  shot.save(QString(WB_TEST_OUTPUT_DIR) + "/docwindow-window.png");
+  QDir().mkpath(testsupport::TestOutputDir());
+  shot.save(QString(testsupport::TestOutputDir()) + "/docwindow-window.png");
   // The source's state icon is painted in the first 14 pixels of its row.
   const QPoint tree = window->FeatureTree->viewport()->mapTo(window.get(), sourceRow.topLeft());
   const int state = source->GetStateImageIndex();

@@ -31,6 +31,7 @@
 #include "support/PythonCheck.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
+#include "support/TestPaths.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibSysTexture.h"
@@ -355,7 +356,7 @@ TEST_F(OverlayView, ViewRendersIntoAPictureAsOnTheScreen) {
   RenderViewToBitmap(bitmap, *renderer, /*SuspendDisplaySwitch=*/true, scene);
   EXPECT_EQ(bitmap.BitCount(), 24);
   ASSERT_EQ(bitmap.Width(), kSize);
-  bitmap.SaveToFile(std::string(WB_TEST_OUTPUT_DIR) + "/overlay_bitmap.bmp");
+  bitmap.SaveToFile(std::string(testsupport::TestOutputDir()) + "/overlay_bitmap.bmp");
   int differ = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
 
@@ -44,8 +45,8 @@ class SketchCanvas {
   }
   // Saved upright into the test output folder.
   static void Save(const QImage& image, const char* name) {
-    QDir().mkpath(WB_TEST_OUTPUT_DIR);
-    image.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + name);
+    QDir().mkpath(testsupport::TestOutputDir());
+    image.mirrored().save(QString(testsupport::TestOutputDir()) + "/" + name);
   }
   TwyOpenGLWindowComponentA& View() { return view_.View(); }
 

@@ -15,6 +15,7 @@
 #include "geometry/qt/niSketchPopupQt.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "support/PictureFixtures.h"
+#include "support/TestPaths.h"
 #include "view/ibSysTexture.h"
 #include "view/niRenderingContext.h"
 
@@ -152,7 +153,7 @@ TEST(SketchPopup, RemovesThePointNearestToTheRay) {
   EXPECT_TRUE(popup.RemoveItem->isEnabled());
   EXPECT_TRUE(popup.isVisible());
   QApplication::processEvents();
-  popup.grab().save(QString(WB_TEST_OUTPUT_DIR) + "/sketch_popup.png");
+  popup.grab().save(QString(testsupport::TestOutputDir()) + "/sketch_popup.png");
   popup.RemoveItem->trigger();
   EXPECT_EQ(removed, 1);
   EXPECT_EQ(l->PointCount(), 2);

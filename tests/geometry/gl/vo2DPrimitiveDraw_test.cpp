@@ -12,6 +12,7 @@
 #include "geometry/gl/SketchCanvas.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(SketchDrawing, FilledBandAndEllipseCoverTheirContours) {
   ellipse.Draw(/*Transparent=*/false, IdentityMatrix4x4f, 0);
   image = canvas.Read();
   EXPECT_TRUE(IsColour(SketchCanvas::At(image, 1, 2), 255, 255, 255)) << "an outline leaves the inside";
-  image.save(QString(WB_TEST_OUTPUT_DIR) + "/sketch_ellipse_outline.png");
+  image.save(QString(testsupport::TestOutputDir()) + "/sketch_ellipse_outline.png");
 }
 
 TEST(SketchDrawing, HandlesShowInTheirColours) {
@@ -124,7 +125,7 @@ TEST(SketchDrawing, HandlesShowInTheirColours) {
 
   list.DrawHandles(/*Transparent=*/false, 0);
   image = canvas.Read();
-  image.save(QString(WB_TEST_OUTPUT_DIR) + "/sketch_handles.png");
+  image.save(QString(testsupport::TestOutputDir()) + "/sketch_handles.png");
   struct Probe {
     float X, Y;
     int R, G, B;

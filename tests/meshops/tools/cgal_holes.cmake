@@ -11,4 +11,4 @@ target_link_libraries(cgal_holes PRIVATE CGAL::CGAL Eigen3::Eigen)
 # The fairing needs CGAL's Eigen solvers.
 target_compile_definitions(cgal_holes PRIVATE CGAL_EIGEN3_ENABLED)
 add_dependencies(meshops_tests cgal_holes)
-target_compile_definitions(meshops_tests PRIVATE WB_CGAL_HOLES="$<TARGET_FILE:cgal_holes>")
+set_property(GLOBAL APPEND PROPERTY WB_TEST_TOOLS cgal_holes)

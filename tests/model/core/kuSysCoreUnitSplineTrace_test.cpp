@@ -16,6 +16,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -168,8 +169,8 @@ std::vector<double> Open3DDistances(TSysModel& m, const std::vector<TVector3f>& 
       f << index[t->Vertex[0]] << " " << index[t->Vertex[1]] << " " << index[t->Vertex[2]] << "\n";
     for (const TVector3f& p : points) f << p.X << " " << p.Y << " " << p.Z << "\n";
   }
-  const std::string command =
-      "/usr/bin/python3 '" WB_SOURCE_DIR "/tests/model/core/surface_distance.py' '" + in + "' '" + out + "'";
+  const std::string command = "/usr/bin/python3 '" + testsupport::SourcePath("tests/model/core/surface_distance.py") +
+                              "' '" + in + "' '" + out + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << "needs Debian's python3-open3d and python3-numpy";
   std::vector<double> d;
   std::ifstream answers(out);

@@ -18,6 +18,7 @@
 #include "model/search/puCubeSearch3DUnit.h"
 #include "platform/Gauge.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -373,8 +374,9 @@ TEST(Search3D, SignedDistancesAgreeWithOpen3DAndBruteForce) {
     }
     for (const TVector3f& p : queries) f << p.X << " " << p.Y << " " << p.Z << "\n";
   }
-  const std::string command =
-      "/usr/bin/python3 '" WB_SOURCE_DIR "/tests/model/search/closest_facet_check.py' '" + in + "' '" + out + "'";
+  const std::string command = "/usr/bin/python3 '" +
+                              testsupport::SourcePath("tests/model/search/closest_facet_check.py") + "' '" + in +
+                              "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << "needs Debian's python3-open3d and python3-numpy";
 
   TSearch3D s;

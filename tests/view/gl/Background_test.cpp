@@ -13,6 +13,7 @@
 #include "geometry/qt/TextRasterizerQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/dovOverlayHandlerUnit.h"
 #include "view/gl/OffscreenRender.h"
 #include "view/gl/PinGLDriver.h"
@@ -88,7 +89,7 @@ TEST_F(BackgroundDraw, RightAnchoredTextEndsTwentySixPixelsFromTheRightEdge) {
 }
 
 TEST_F(BackgroundDraw, LogoSitsTwentyPixelsInsideTheCornerAndTheCornerPictureFlush) {
-  setenv("WB_PROGRAM_DIR", WB_SOURCE_DIR, 1);
+  setenv("WB_PROGRAM_DIR", testsupport::SourceDir(), 1);
   TKVXBackground b;
   ASSERT_TRUE(b.LoadLogo("Images\\logo\\QuorinLogo.bmp", "Images\\logo\\QuorinLogoMask.bmp"));
   b.LoadCornerPicture("Images\\logo\\BackgroundImage.jpg");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/ibRenderer.h"
 #include "view/qt/OffscreenGLCanvas.h"
@@ -42,8 +43,8 @@ inline QImage RenderOffscreen(TOffscreenGLView& off, const std::function<void()>
   view.SwapGLBuffers();
   QImage img = off.ToImage();
   if (name != nullptr) {
-    QDir().mkpath(WB_TEST_OUTPUT_DIR);
-    img.mirrored().save(QString(WB_TEST_OUTPUT_DIR) + "/" + name + ".png");
+    QDir().mkpath(testsupport::TestOutputDir());
+    img.mirrored().save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
   }
   return img;
 }

@@ -10,6 +10,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/qt/OffscreenGLCanvas.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(StoredPoints, EndsAndMiddleInTheirColours) {
                    RGBColor(0, 255, 0), RGBColor(255, 0, 255), 0.4f);
   v.SwapGLBuffers();
   const QImage img = off.ToImage();
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  img.save(QString(WB_TEST_OUTPUT_DIR) + "/stored_points.png");
+  QDir().mkpath(testsupport::TestOutputDir());
+  img.save(QString(testsupport::TestOutputDir()) + "/stored_points.png");
   auto at = [&](float x, float y) {
     TVector3f w;
     v.ConvertPoint(0, {x, y, 0}, w);

@@ -25,6 +25,7 @@
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
+#include "support/TestPaths.h"
 #include "view/gl/PinGLDriver.h"
 #include "view/qt/OffscreenGLCanvas.h"
 #include "view/qt/SpaceMouse.h"
@@ -147,8 +148,8 @@ void SavePicture(TwyOpenGLWidget& w, const char* name) {
     std::memcpy(row, &rgba[size_t(y) * size_t(width) * 4], size_t(width) * 4);
     for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
   }
-  QDir().mkpath(WB_TEST_OUTPUT_DIR);
-  img.save(QString(WB_TEST_OUTPUT_DIR) + "/" + name);
+  QDir().mkpath(testsupport::TestOutputDir());
+  img.save(QString(testsupport::TestOutputDir()) + "/" + name);
 }
 
 // A frame as the document window starts one: grey-blue background, the
@@ -277,7 +278,9 @@ TEST(ViewWidget, LitSceneWithGlyphs) {
   EXPECT_NEAR(corner.r, 217, 2) << "the background";
   SavePicture(s.widget, "view_scene.png");
   QCoreApplication::processEvents();
-  s.widget.screen()->grabWindow(s.widget.winId()).save(QString(WB_TEST_OUTPUT_DIR) + "/view_scene_screen.png");
+  s.widget.screen()
+      ->grabWindow(s.widget.winId())
+      .save(QString(testsupport::TestOutputDir()) + "/view_scene_screen.png");
 }
 
 TEST(ViewWidget, AFailingFrameIsReportedOnceAndLeavesNoPaintState) {
@@ -817,7 +820,7 @@ TEST(OffscreenView, DrawsArrowsAndTellsContextFailures) {
   EXPECT_FALSE(red(-1, 0.3f));
   EXPECT_FALSE(red(2.3f, 0));
   EXPECT_FALSE(red(0, 1)) << "a zero-length arrow draws nothing";
-  img.save(QString(WB_TEST_OUTPUT_DIR) + "/view_arrow.png");
+  img.save(QString(testsupport::TestOutputDir()) + "/view_arrow.png");
 
   TOffscreenGLCanvas none(0, 0);
   EXPECT_THROW(TRenderingContext(&none, TGLPixelFormat()), EOpenGLError);
