@@ -173,6 +173,27 @@ TEST(Spline, ChainOperations) {
   EXPECT_FLOAT_EQ(c.Y, 0.5f);
 }
 
+// The walk over the points lets its body free the point it is given and
+// does not visit points the body adds; an empty spline gives no point.
+TEST(Spline, PointWalkToleratesFreeingAndSkipsAddedPoints) {
+  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+  std::vector<float> seen;
+  for (TSysVertex* v : s->Points()) {
+    const float x = v->X;
+    seen.push_back(x);
+    if (int(x) % 2 == 1) s->DeleteVertex(v);
+    s->AddPoint({10 + x, 0, 0});
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 3, 4}));
+  std::vector<float> xs;
+  for (const TVector3f& p : Points(*s)) xs.push_back(p.X);
+  EXPECT_EQ(xs, (std::vector<float>{0, 2, 4, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(s->PointCount, 8);
+
+  TSysSpline empty;
+  for (TSysVertex* v : empty.Points()) ADD_FAILURE() << v->X;
+}
+
 TEST(Spline, AssignCopiesPropertiesPointsAndModel) {
   auto s = MakeSpline(kSquare, 3, /*closed=*/true);
   s->Name = "rim";
