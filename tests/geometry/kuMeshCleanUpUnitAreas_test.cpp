@@ -122,7 +122,7 @@ TEST(CollectSelectedAreas, AreasConnectThroughCorners) {
 
   UnselectConnected(geomfix::FacetAt(m, 0));
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 2) << "only the separate cell stays selected";
   EXPECT_EQ(geomfix::FacetAt(m, 0)->Vertex[2]->Flags & 0x81u, 0u);
 }
@@ -139,7 +139,7 @@ TEST(CollectSelectedAreas, UnselectConnectedPassesMarkedCorners) {
   joint->Flags |= 0x80;
   UnselectConnected(geomfix::FacetAt(m, 0));
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 2) << "only the separate cell stays selected";
   EXPECT_EQ(joint->Flags & 0x81u, 0x80u);
 }
@@ -160,7 +160,7 @@ TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   EXPECT_EQ(reached, m.Vertices.Count) << "the area grew to the far end";
   UnselectConnected(m.Facets.Last);
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 0);
 }
 
@@ -168,7 +168,7 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 2, 2);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     f->Normal = {1, 0, 0};
     for (TVector3f& c : f->CornerNormals) c = {1, 0, 0};
   }
@@ -176,10 +176,10 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/true, /*CornerNormals=*/false);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 0)->Normal.Z, 1);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 1)->Normal.X, 1);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 1};
+  for (TSysFacet* f : m.Facets) f->Normal = {0, 0, 1};
   v[4]->Flags |= 0x20;
   RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/false, /*CornerNormals=*/true);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(f->CornerNormals[k].Z, f->Vertex[k] == v[4] ? 1.0f : 0.0f);
 }
 
@@ -193,7 +193,7 @@ std::vector<float> OppositeWallsByHand(TSysModel& m, float angle) {
     for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
     TVector3f n = VectorNormalize3f(sum);
     float best = 1000000;
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : m.Facets) {
       TVector3f c;
       FacetCentroid(f, c);
       if (VectorDot3f(n, f->Normal) < cosLimit) best = std::min(best, VectorDistance3f(v->Position(), c));

@@ -185,7 +185,7 @@ TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
   EXPECT_THROW(RemoveSliverFacets(&m, false, true, 0.001f, found, removed, false, kNoAngleTest), std::runtime_error);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0xC0u, 0u);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 0xC0u, 0u);
   EXPECT_THROW(m.OnFacetRemoving(nullptr), std::runtime_error) << "the caller's listener is back";
 }
 
@@ -249,7 +249,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
     TSnapshot half = Snap(m);
     SplitLongEdges(&m, 1.0f);
     EXPECT_EQ(Snap(m), half);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 1u, 0u);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 1u, 0u);
   }
   {
     TSysModel m;
@@ -260,7 +260,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
     EXPECT_EQ(m.Vertices.Count, 13);
     m.Facets.GetMeanMaxEdgeLength(mean, longest);
     EXPECT_LE(longest, 1.0f);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0x41u, 1u);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 0x41u, 1u);
     meshfix::ExpectConsistent(m);
   }
   {

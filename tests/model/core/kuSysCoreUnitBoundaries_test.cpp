@@ -20,7 +20,7 @@ std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
 
 std::vector<std::vector<TSysVertex*>> Loops(const TSysModel& m) {
   std::vector<std::vector<TSysVertex*>> out;
-  for (TSysEdgeVertexPtrList* l = m.Boundaries.First; l; l = l->NextLoop) {
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) {
     EXPECT_TRUE(l->Circular);
     out.push_back(LoopVertices(l));
   }

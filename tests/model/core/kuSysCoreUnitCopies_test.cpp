@@ -23,7 +23,7 @@ std::vector<TSysVertex*> Ring(const TSysModel& m) {
 
 std::vector<TSysFacet*> FacetList(const TSysModel& m) {
   std::vector<TSysFacet*> out;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) out.push_back(f);
+  for (TSysFacet* f : m.Facets) out.push_back(f);
   return out;
 }
 

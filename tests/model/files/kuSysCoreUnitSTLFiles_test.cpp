@@ -397,7 +397,7 @@ TEST(BinarySTL, ASphereRoundTripsThroughAFile) {
   EXPECT_TRUE(m.LinksBuilt);
   meshfix::ExpectConsistent(m);
   // Every facet's recomputed normal points outwards, as the sphere's did.
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_GT(VectorDot3f(f->Normal, f->Vertex[0]->Position()), 0);
+  for (TSysFacet* f : m.Facets) EXPECT_GT(VectorDot3f(f->Normal, f->Vertex[0]->Position()), 0);
 }
 
 TEST(BinarySTL, SaveToSTLFileWritesOnlyForTheStlExtension) {
