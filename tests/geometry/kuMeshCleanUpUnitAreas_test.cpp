@@ -44,8 +44,7 @@ TEST(ExtractAndWeld, APatchCutOutAndWeldedBackClosesTheSphere) {
   EXPECT_EQ(m.Vertices.Count, 162);
   EXPECT_EQ(m.Boundaries.Count, 0);
   EXPECT_TRUE(ClosedAndConsistent(m));
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) EXPECT_EQ(v->Flags & 0x40u, 0u);
+  for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Flags & 0x40u, 0u);
   meshfix::ExpectConsistent(m);
 }
 
@@ -154,9 +153,8 @@ TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   CollectSelectedAreas(&m, areas);
   ASSERT_EQ(areas.size(), 1u);
   delete areas[0];
-  TSysVertex* v = m.Vertices.First;
   int reached = 0;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) reached += v->Flags & 1;
+  for (TSysVertex* v : m.Vertices) reached += v->Flags & 1;
   EXPECT_EQ(reached, m.Vertices.Count) << "the area grew to the far end";
   UnselectConnected(m.Facets.Last);
   int selected = 0;
@@ -187,8 +185,7 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
 std::vector<float> OppositeWallsByHand(TSysModel& m, float angle) {
   const float cosLimit = static_cast<float>(std::cos(angle * 3.14159265358979323846 / 180.0));
   std::vector<float> out;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) {
+  for (TSysVertex* v : m.Vertices) {
     TVector3f sum{};
     for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
     TVector3f n = VectorNormalize3f(sum);

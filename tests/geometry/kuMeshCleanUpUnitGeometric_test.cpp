@@ -48,8 +48,7 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(m.Facets.Count, 18);
   int atMidpoint = 0;
-  TSysVertex* w = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, w = w->Next) atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
+  for (TSysVertex* w : m.Vertices) atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
   EXPECT_EQ(atMidpoint, 1) << "collapsed to the midpoint";
   EXPECT_EQ(m.Vertices.Count, 16);
   meshfix::ExpectConsistent(m);

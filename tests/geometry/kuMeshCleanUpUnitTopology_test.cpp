@@ -237,8 +237,7 @@ int32_t PlainFanPass(TSysModel& m) {
   int32_t removed = 0;
   m.Facets.AndFlags(~0x40u);
   std::vector<TSysVertex*> ring;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) ring.push_back(v);
+  for (TSysVertex* v : m.Vertices) ring.push_back(v);
   for (TSysVertex* w : ring) {
     std::vector<TSysFacet*> list(w->Facets->begin(), w->Facets->end());
     bool closed = false;

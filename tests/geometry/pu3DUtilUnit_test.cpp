@@ -17,8 +17,7 @@ namespace {
 
 // No vertex or facet of the model carries a gathering mark.
 void ExpectNoMarks(TSysModel& m) {
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) ASSERT_EQ(v->Flags & 0x80, 0u);
+  for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & 0x80, 0u);
   for (TSysFacet* f : m.Facets) ASSERT_EQ(f->Flags & 0x40, 0u);
 }
 

@@ -19,8 +19,7 @@ namespace {
 
 std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
   std::vector<TSysVertex*> v;
-  TSysVertexPtr* n = loop->First;
-  for (int32_t i = 0; i < loop->Count && n; ++i, n = n->Next) v.push_back(n->Vertex);
+  for (TSysVertex* w : *loop) v.push_back(w);
   return v;
 }
 

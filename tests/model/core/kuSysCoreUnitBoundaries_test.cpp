@@ -13,8 +13,7 @@ namespace {
 
 std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
   std::vector<TSysVertex*> out;
-  TSysVertexPtr* n = loop->First;
-  for (int32_t i = 0; i < loop->Count; ++i, n = n->Next) out.push_back(n->Vertex);
+  for (TSysVertex* v : *loop) out.push_back(v);
   return out;
 }
 

@@ -16,8 +16,7 @@ namespace {
 
 std::vector<TSysVertex*> Ring(const TSysModel& m) {
   std::vector<TSysVertex*> out;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) out.push_back(v);
+  for (TSysVertex* v : m.Vertices) out.push_back(v);
   return out;
 }
 

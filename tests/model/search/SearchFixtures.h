@@ -213,8 +213,7 @@ inline std::vector<TVector3f> MakeTieField(TSysModel& m) {
 
 inline std::vector<TVector3f> Positions(const TSysVertexList& list) {
   std::vector<TVector3f> p;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) p.push_back(v->Position());
+  for (TSysVertex* v : list) p.push_back(v->Position());
   return p;
 }
 
