@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -107,9 +108,10 @@ class TOpenSides {
   // Whether every side at V is met by exactly two facets of opposite
   // winding: each facet at V is a proper triangle holding V once, the
   // corners that follow V in the facets are all different, and the corners
-  // that precede V are the same set. Such a vertex has no open side and no side that the edge
-  // list refuses, and neither has any side to it, whichever end the walk
-  // meets first; the walk passes it by without looking at its neighbours.
+  // that precede V are the same set. Such a vertex has no open side and no
+  // side that the edge list refuses, and neither has any side to it,
+  // whichever end the walk meets first; the walk passes it by without
+  // looking at its neighbours.
   static bool Closed(const TSysVertex* v) {
     constexpr int kMaxFan = 16;
     const TSysVertex* after[kMaxFan];
@@ -120,26 +122,33 @@ class TOpenSides {
       const TSysVertex* a = f->Vertex[0];
       const TSysVertex* b = f->Vertex[1];
       const TSysVertex* c = f->Vertex[2];
-      if (a == nullptr || b == nullptr || c == nullptr || a == b || b == c || a == c) return false;
+      const TSysVertex* next;
+      const TSysVertex* prev;
       if (a == v) {
-        after[n] = b, before[n] = c;
+        next = b, prev = c;
       } else if (b == v) {
-        after[n] = c, before[n] = a;
+        next = c, prev = a;
       } else if (c == v) {
-        after[n] = a, before[n] = b;
+        next = a, prev = b;
       } else {
         return false;
       }
+      // With V one corner, the facet is proper when the other two are set,
+      // differ from V and from each other.
+      if (next == nullptr || prev == nullptr || next == v || prev == v || next == prev) return false;
+      after[n] = next, before[n] = prev;
       ++n;
     }
-    // With the corners after V all different, each found among the n
-    // corners before V, those are all different too and the sets are equal.
+    // The corners after V are all different and each is found among those
+    // before (so those are the same set) exactly when the first corner
+    // before that equals each corner after is found and is found for no
+    // other: equal corners after would find the same one.
+    uint32_t found = 0;
     for (int i = 0; i < n; ++i) {
-      for (int j = i + 1; j < n; ++j)
-        if (after[j] == after[i]) return false;
       int j = 0;
       while (j < n && before[j] != after[i]) ++j;
-      if (j == n) return false;
+      if (j == n || (found & (1u << j)) != 0) return false;
+      found |= 1u << j;
     }
     return true;
   }
@@ -160,14 +169,22 @@ class TOpenSides {
     const auto facetsEnd = model.Facets.end();
     double sum = 0;
     const auto addFacet = [&] {
-      const TSysFacet* f = *facet;
-      float side[3];
-      for (int i = 0; i < 3; ++i)
-        side[i] = VectorDistance3f(f->Vertex[i]->Position(), f->Vertex[(i + 1) % 3]->Position());
-      sum += double(side[0]) + side[1] + side[2];
+      sum += FacetSideSum(*facet);
       ++facet;
     };
+    // The facets of the vertex a few places ahead are fetched meanwhile: the
+    // test waits on memory far longer than it computes.
+    constexpr int kAhead = 8;
+    TSysVertex* ahead = model.Vertices.First;
+    int32_t aheadLeft = model.Vertices.Count;
+    for (int k = 0; k < kAhead && aheadLeft > 0; ++k, --aheadLeft) ahead = ahead->Next;
     for (TSysVertex* v : model.Vertices) {
+      if (aheadLeft > 0) {
+        if (const TSysFacetPtrList* fan = ahead->Facets)
+          for (const TSysFacet* f : *fan) __builtin_prefetch(f);
+        ahead = ahead->Next;
+        --aheadLeft;
+      }
       if (meanSide)
         for (int k = 0; k < 2 && facet != facetsEnd; ++k) addFacet();
       if (v->Facets != nullptr && !Closed(v)) open.push_back(v);

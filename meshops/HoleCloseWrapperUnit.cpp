@@ -181,7 +181,10 @@ class TLocalHole {
       stack.pop_back();
       facets_.push_back(f);
       for (TSysVertex* v : f->Vertex) {
-        if (met.MarkOnce(v)) vertices_.push_back(v);
+        // A vertex met before had its facets taken then: none is left to
+        // take.
+        if (!met.MarkOnce(v)) continue;
+        vertices_.push_back(v);
         if (VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_ || !v->Facets) continue;
         for (TSysFacet* g : *v->Facets)
           if (seen.MarkOnce(g)) stack.push_back(g);

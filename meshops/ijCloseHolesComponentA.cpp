@@ -10,6 +10,7 @@
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshPatchUnit.h"
 #include "meshops/ijMinCurvatureComponentA.h"
+#include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/SysVertexRingWalk.h"
@@ -69,14 +70,6 @@ class TOldSelectionGuard {
   TSysFacet* anchor_;
   bool done_ = false;
 };
-
-// The sum of a facet's three side lengths, as the facet list's mean side
-// length adds them.
-double SideSum(const TSysFacet* F) {
-  float side[3];
-  for (int i = 0; i < 3; ++i) side[i] = VectorDistance3f(F->Vertex[i]->Position(), F->Vertex[(i + 1) % 3]->Position());
-  return double(side[0]) + side[1] + side[2];
-}
 
 // The boundary bits that the model's MarkBoundaryVertices gives V; the mark
 // 0x40 that it adds is left out, as the closer clears it right after, and
@@ -151,7 +144,7 @@ double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary,
     const bool before = old;
     if (old) {
       f->Flags &= 254;
-      oldSides += SideSum(f);
+      oldSides += FacetSideSum(f);
       old = f != Tail.FacetAnchor;
     }
     if (!before || !NormalsCurrent) CalcFacetNormalPrecise(f, f->Normal);
@@ -192,7 +185,7 @@ double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary,
 float MeanSideAfter(const TSysModel& M, const TModelTail& Tail, double OldSides) {
   if (M.Facets.Count == 0) return 0;
   double sum = OldSides;
-  for (TSysFacet* f = Tail.FirstFacet(M); f != nullptr; f = TModelTail::Next(M, f)) sum += SideSum(f);
+  for (TSysFacet* f = Tail.FirstFacet(M); f != nullptr; f = TModelTail::Next(M, f)) sum += FacetSideSum(f);
   return static_cast<float>(sum / (3.0 * M.Facets.Count));
 }
 

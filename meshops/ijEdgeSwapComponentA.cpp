@@ -327,7 +327,10 @@ void TEdgeSwapper::SwapPass() {
 }
 
 void TEdgeSwapper::MarkMovable() {
-  m_.Vertices.AndFlags(~vfSelected);
+  if (local_ && c_.ClearBeforeTail)
+    for (TSysVertex* v = c_.Tail.FirstVertex(m_); v != nullptr; v = TModelTail::Next(m_, v)) v->Flags &= ~vfSelected;
+  else
+    m_.Vertices.AndFlags(~vfSelected);
   const bool inside = c_.KeepBoundary && c_.Selection;
   for (TEdge& e : edges_)
     for (TSysVertex* v : {Corner(e.F1, e.Side1), Corner(e.F1, e.Side1 + 1)}) {

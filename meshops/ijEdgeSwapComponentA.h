@@ -45,6 +45,10 @@ class TijEdgeSwapComponentA : public TOperationComponent {
   // only. Outside it, the vertices' boundary bits
   // are left as they were rather than marked anew. Not stored.
   TModelTail Tail;
+  // With Tail, a caller's further promise that no vertex before the tail is
+  // selected: the smoothing then clears the selection on the tail's
+  // vertices only. Not stored.
+  bool ClearBeforeTail = false;
 
   static void DeclareProperties(TPropertyTable<TijEdgeSwapComponentA>& p) {
     WB_FIELD(OnlyEdgeSwapping);

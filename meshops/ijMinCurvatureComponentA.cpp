@@ -128,7 +128,10 @@ void TijMinCurvatureComponentA::Fair() {
       v->Flags &= ~wfMark40;
     }
   SelectInnerVertices();
-  for (int pass = 0; pass < 2; ++pass) FairingPass(l * 0.01f, 1.0);
+  // A pass without free vertices moves nothing: a second one would list the
+  // same and recompute the same normals again.
+  for (int pass = 0; pass < 2; ++pass)
+    if (FairingPass(l * 0.01f, 1.0) == 0) break;
   SplitLongFacetSides(2 * l);
   SwapEdges(/*OnlyEdgeSwapping=*/false, 2, 0.7f);
   SplitLongFacetSides(2 * l);
@@ -163,14 +166,16 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   }
 }
 
-void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
+int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
+  int32_t free = 0;
   {
     TCurvatureDataGuard guard(vertices);
     const int32_t n = Tail.Known
                           ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true)
                           : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true);
+    free = n;
     // Without free vertices (a freshly filled hole has only rim vertices
     // until the splits) the fits would serve no solve.
     if (n > 0) {
@@ -190,6 +195,7 @@ void TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
     const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }
+  return free;
 }
 
 void TijMinCurvatureComponentA::SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance,
@@ -260,6 +266,8 @@ void TijMinCurvatureComponentA::SwapEdges(bool OnlyEdgeSwapping, int32_t Iterati
   c.Iterations = Iterations;
   c.Level = Level;
   c.Tail = Tail;
+  // Only the tail's vertices have been selected since the caller's promise.
+  c.ClearBeforeTail = Tail.Known && ClearBeforeTail;
   if (c.Execute() != 0) throw Exception(c.MessageText);
 }
 

@@ -54,7 +54,9 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   bool CanExecute() const override { return true; }
 
   void Fair();
-  void FairingPass(float Tolerance, double Step);
+  // One fit and solve over the selection; answers the number of free
+  // vertices (0: nothing moved, only the listed normals were recomputed).
+  int32_t FairingPass(float Tolerance, double Step);
   void SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance, int32_t MaxIterations, double Step);
   // Splits the longest side of every selected facet longer than Threshold at
   // its midpoint (facets made meanwhile are not visited); answers how many.

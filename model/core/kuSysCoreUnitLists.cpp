@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "model/core/SysFacetSides.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -466,24 +467,11 @@ void TSysFacetList::ClearTraceData() {
   for (TSysFacet* f : *this) f->TraceData = nullptr;
 }
 
-namespace {
-
-// The three side lengths of a facet, sides 0-1, 1-2, 2-0.
-inline void SideLengths(const TSysFacet* f, float out[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = VectorDistance3f(f->Vertex[i]->Position(), f->Vertex[(i + 1) % 3]->Position());
-}
-
-}  // namespace
-
 void TSysFacetList::GetMeanEdgeLength(float& Mean) const {
   Mean = 0;
   if (Count == 0) return;
   double sum = 0;
-  float len[3];
-  for (TSysFacet* f : *this) {
-    SideLengths(f, len);
-    sum += double(len[0]) + len[1] + len[2];
-  }
+  for (TSysFacet* f : *this) sum += FacetSideSum(f);
   Mean = static_cast<float>(sum / (3.0 * Count));
 }
 
@@ -495,7 +483,7 @@ void TSysFacetList::GetEdgeLengthStats(float& Mean, float& StdDev) const {
   double sum = 0;
   float len[3];
   for (TSysFacet* f : *this) {
-    SideLengths(f, len);
+    FacetSideLengths(f, len);
     for (float l : len) sum += (double(Mean) - l) * (double(Mean) - l);
   }
   StdDev = static_cast<float>(std::sqrt(sum / (3.0 * Count)));
@@ -508,7 +496,7 @@ void TSysFacetList::GetMeanMaxEdgeLength(float& Mean, float& Max) const {
   GetMeanEdgeLength(Mean);
   float len[3];
   for (TSysFacet* f : *this) {
-    SideLengths(f, len);
+    FacetSideLengths(f, len);
     for (float l : len) Max = std::max(Max, l);
   }
 }

@@ -224,30 +224,53 @@ TEST(BuildBoundaryLoops, SameLoopsWithoutAnEdgeList) {
 }
 
 TEST(BuildBoundaryLoops, SideTwiceInOneWindingRaisesAsTheEdgeListDoes) {
-  // A third facet over a side, wound like one of the two already there.
-  auto make = [](TSysModel& m) {
-    std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);
-    m.AddFacet(g[0], g[1], m.AddVertex({0.5f, -1, 0}));
+  struct TCase {
+    const char* Name;
+    std::function<void(TSysModel&)> Make;
   };
-  TSysModel reference;
-  make(reference);
-  std::string expected;
-  try {
-    reference.BuildEdgeList();
-  } catch (const Exception& e) {
-    expected = e.Message();
+  const std::vector<TCase> cases = {
+      {"a third facet over a side, wound like one of the two already there",
+       [](TSysModel& m) {
+         std::vector<TSysVertex*> g = geomfix::MakeGrid(m, 2, 1);
+         m.AddFacet(g[0], g[1], m.AddVertex({0.5f, -1, 0}));
+       }},
+      // Every corner after an end of the shared side is also a corner
+      // before it, but the side's far end follows that end twice: no vertex
+      // is closed, though none has a side of one facet.
+      {"two closed pairs of facets over one side",
+       [](TSysModel& m) {
+         TSysVertex* v = m.AddVertex({0, 0, 0});
+         TSysVertex* a = m.AddVertex({1, 0, 0});
+         TSysVertex* b = m.AddVertex({0.5f, 1, 0});
+         TSysVertex* c = m.AddVertex({0.5f, -1, 0});
+         m.AddFacet(v, a, b);
+         m.AddFacet(v, b, a);
+         m.AddFacet(v, a, c);
+         m.AddFacet(v, c, a);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel reference;
+    c.Make(reference);
+    std::string expected;
+    try {
+      reference.BuildEdgeList();
+    } catch (const Exception& e) {
+      expected = e.Message();
+    }
+    ASSERT_FALSE(expected.empty());
+    TSysModel m;
+    c.Make(m);
+    try {
+      BuildBoundaryLoops(&m, m.Boundaries);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), expected);
+    }
+    EXPECT_EQ(m.Boundaries.Count, 0);
+    EXPECT_FALSE(m.LinksBuilt) << "links built for the search go again, as the edge list build leaves them";
   }
-  ASSERT_FALSE(expected.empty());
-  TSysModel m;
-  make(m);
-  try {
-    BuildBoundaryLoops(&m, m.Boundaries);
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), expected);
-  }
-  EXPECT_EQ(m.Boundaries.Count, 0);
-  EXPECT_FALSE(m.LinksBuilt) << "links built for the search go again, as the edge list build leaves them";
 }
 
 TEST(BuildBoundaryLoops, ChainWithoutContinuationRaises) {

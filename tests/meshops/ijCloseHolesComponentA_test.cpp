@@ -216,6 +216,13 @@ void ExpectPatchWorkAsTheWholeModelSteps(bool leaveOneOpen) {
   TSysModel whole, patches;
   MakeHoledSphereWithIsland(whole);
   MakeHoledSphereWithIsland(patches);
+  // Vertices a caller left selected: the patch work clears them where the
+  // whole-model steps clear them, however few it walks.
+  for (TSysModel* m : {&whole, &patches}) {
+    int k = 0;
+    for (TSysVertex* v : m->Vertices)
+      if (k++ % 7 == 0) v->Flags |= vfSelected;
+  }
   int oldUnselected = 0;
   {
     // The steps one by one, each on the whole model.
