@@ -40,6 +40,7 @@ void TijFairingCrit::Prepare() const {
   indices_.clear();
   entries_.clear();
   std::vector<int32_t> index, free;
+  size_t widest = 0;
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
@@ -52,11 +53,13 @@ void TijFairingCrit::Prepare() const {
     for (int32_t i = 0; i < k; ++i)
       if (index[i] >= 0) free.push_back(i);
     if (free.empty()) continue;
+    widest = std::max(widest, free.size());
     stencils_.push_back({indices_.size(), static_cast<int32_t>(free.size()), entries_.size()});
     for (int32_t i : free) indices_.push_back(index[i]);
     for (int32_t i : free)
       for (int32_t j : free) entries_.push_back(m.GetValue(i, j));
   }
+  gathered_.resize(widest);
   prepared_ = true;
 }
 
@@ -67,12 +70,13 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   Y.assign(X.size(), 0.0);
   // The stencil's unknowns are gathered once, and four rows (then two) are
   // summed side by side, each in its own order, so that their sums overlap.
-  std::vector<double>& x = gathered_;
+  // The gathering buffer holds the widest stencil: resized per stencil, it
+  // would clear its tail again whenever a wider stencil follows a narrower.
+  double* x = gathered_.data();
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
     const double* entry = entries_.data() + s.Entries;
     const int32_t n = s.Count;
-    x.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) x[j] = X[index[j]];
     int32_t i = 0;
     for (; i + 3 < n; i += 4, entry += 4 * n) {
