@@ -143,9 +143,11 @@ void TijMinCurvatureComponentA::Fair() {
   // The same tolerance as the other passes: the stored EdgeLength (-1 by
   // default) would make it negative and run the solver to its limit.
   FairingPass(l * 0.01f, 1.0);
+  // The recompute below covers every facet and corner that a pass lists:
+  // the last pass need not update the normals first.
   for (int round = 0; round < 2; ++round) {
     Smooth(1, 0.7f);
-    FairingPass(l * 0.01f, 1.0);
+    FairingPass(l * 0.01f, 1.0, /*UpdateNormals=*/round == 0);
   }
   if (Tail.Known)
     RecalcTailNormals(*OModel, Tail);
@@ -170,7 +172,7 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   }
 }
 
-int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
+int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, bool UpdateNormals) {
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
   int32_t free = 0;
@@ -195,6 +197,7 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
     // Only free vertices moved, and all their facets are listed: the normals
     // of the listed facets and the corner normals at the listed vertices are
     // all that changed. Fair recomputes the whole model's once at its end.
+    if (!UpdateNormals) return free;
     for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
     const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
