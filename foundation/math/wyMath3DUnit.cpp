@@ -248,24 +248,49 @@ struct TInsideTest {
   bool InsideInOrder(double threshold) const {
     return TryPlane(0, 1, threshold) || TryPlane(0, 2, threshold) || TryPlane(1, 2, threshold);
   }
+  // Inside on plane k of xy, xz, yz, with fixed axes so that the component
+  // picks fold away.
+  bool InsidePlane(int k, double det) const {
+    switch (k) {
+      case 0:
+        return Inside(0, 1, det);
+      case 1:
+        return Inside(0, 2, det);
+      default:
+        return Inside(1, 2, det);
+    }
+  }
+  // The three planes' determinants, in the order xy, xz, yz.
+  struct TDets {
+    double D[3];
+  };
+  TDets Dets() const { return {{Det(0, 1), Det(0, 2), Det(1, 2)}}; }
+  bool TryPlane(const TDets& Dets, int k, double threshold) const {
+    return std::fabs(Dets.D[k]) > threshold && InsidePlane(k, Dets.D[k]);
+  }
   // The distance routines prefer the plane of largest |Det|.
-  bool InsideLargestFirst(double threshold) const {
-    double xy = std::fabs(Det(0, 1)), xz = std::fabs(Det(0, 2)), yz = std::fabs(Det(1, 2));
-    return (xy > xz && xy > yz && TryPlane(0, 1, threshold)) || (xz > yz && TryPlane(0, 2, threshold)) ||
-           TryPlane(1, 2, threshold);
+  bool InsideLargestFirst(const TDets& Dets, double threshold) const {
+    double xy = std::fabs(Dets.D[0]), xz = std::fabs(Dets.D[1]), yz = std::fabs(Dets.D[2]);
+    return (xy > xz && xy > yz && TryPlane(Dets, 0, threshold)) || (xz > yz && TryPlane(Dets, 1, threshold)) ||
+           TryPlane(Dets, 2, threshold);
   }
   // The thresholds are absolute, so on triangles of a tenth of a millimetre
   // (fine scans) no plane passes them although the foot may lie inside. When
   // no plane passed, the plane of largest non-zero |Det| decides instead.
-  bool InsideOnSmallTriangle(double threshold) const {
-    double dets[3] = {Det(0, 1), Det(0, 2), Det(1, 2)};
-    static const int planes[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+  bool InsideOnSmallTriangle(const TDets& Dets, double threshold) const {
     int best = 0;
     for (int k = 1; k < 3; ++k)
-      if (std::fabs(dets[k]) > std::fabs(dets[best])) best = k;
-    double det = dets[best];
+      if (std::fabs(Dets.D[k]) > std::fabs(Dets.D[best])) best = k;
+    double det = Dets.D[best];
     if (std::fabs(det) > threshold || !(std::fabs(det) > 0) || !std::isfinite(det)) return false;
-    return Inside(planes[best][0], planes[best][1], det);
+    return InsidePlane(best, det);
+  }
+  bool InsideOnSmallTriangle(double threshold) const { return InsideOnSmallTriangle(Dets(), threshold); }
+  // The test of the distance routines: the largest plane first, then the
+  // small-triangle rule, on one set of determinants.
+  bool InsideForDistance(double threshold) const {
+    const TDets dets = Dets();
+    return InsideLargestFirst(dets, threshold) || InsideOnSmallTriangle(dets, threshold);
   }
 };
 
@@ -301,7 +326,7 @@ float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVec
   const double sign = d < 0 ? -1 : 1;
   if (std::fabs(d) >= maxDist) return static_cast<float>(sign * maxDist);
   TInsideTest test{d0, Vector3fTo3d(v1), Vector3fTo3d(v2), VectorSub3d(pd, VectorScale3d(nd, d))};
-  if (test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4)) return static_cast<float>(d);
+  if (test.InsideForDistance(1e-4)) return static_cast<float>(d);
   double w = CornerEdgeSqrDistance(pd, test.V0, test.V1, test.V2);
   double m = maxDist;
   return static_cast<float>(sign * (m * m > w ? std::sqrt(w) : m));
@@ -309,7 +334,7 @@ float PointTriangleDistance3f(const TVector3f& p, const TVector3f& n, const TVec
 
 bool TriangleContainsFoot3d(const TVector3d& v0, const TVector3d& v1, const TVector3d& v2, const TVector3d& foot) {
   TInsideTest test{v0, v1, v2, foot};
-  return test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4);
+  return test.InsideForDistance(1e-4);
 }
 
 float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const TVector3f& v0, float maxSqrDist,
@@ -318,7 +343,7 @@ float PointTriangleSqrDistance3f(const TVector3f& p, const TVector3f& n, const T
   const double d = VectorDot3d(VectorSub3d(pd, d0), nd);
   if (d * d >= maxSqrDist) return maxSqrDist;
   TInsideTest test{d0, Vector3fTo3d(v1), Vector3fTo3d(v2), VectorSub3d(pd, VectorScale3d(nd, d))};
-  if (test.InsideLargestFirst(1e-4) || test.InsideOnSmallTriangle(1e-4)) return static_cast<float>(d * d);
+  if (test.InsideForDistance(1e-4)) return static_cast<float>(d * d);
   return static_cast<float>(std::min<double>(maxSqrDist, CornerEdgeSqrDistance(pd, test.V0, test.V1, test.V2)));
 }
 

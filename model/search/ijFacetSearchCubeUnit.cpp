@@ -301,25 +301,14 @@ void TijFacetSearchCube::GatherCellsInRadius(const double* P, double R) {
   // The cells and order of ForEachCellInRadius, and CellBoxSqrDistance's
   // sums, with each axis's share of the distance and of the cell index
   // worked out once per query instead of once per cell.
-  if (!(R >= 0)) return;
-  const double h = R / std::sqrt(3.0);
   TCellRange inner, outer;
-  for (int a = 0; a < 3; ++a) {
-    inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
-    inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
-    outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
-    outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
-  }
-  const bool hasInner = inner.Clamp(*CellBox);
-  if (!outer.Clamp(*CellBox)) return;
+  bool hasInner;
+  if (!CellBlocksInRadius(*CellBox, P, R, inner, outer, hasInner)) return;
   std::vector<TAxisShare>* share = AxisShares_;
   for (int a = 0; a < 3; ++a) {
     share[a].clear();
-    for (int32_t c = outer.Lo[a]; c <= outer.Hi[a]; ++c) {
-      const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(c)) + 1.0);
-      const double d = std::fabs(P[a] - c) - slack;
-      share[a].push_back({d > 0 ? d * d : 0.0, AxisPart(a, c)});
-    }
+    for (int32_t c = outer.Lo[a]; c <= outer.Hi[a]; ++c)
+      share[a].push_back({CellBoxAxisShare(P[a], c), AxisPart(a, c)});
   }
   auto at = [&](int a, int32_t c) -> const TAxisShare& { return share[a][size_t(c - outer.Lo[a])]; };
   if (hasInner)

@@ -53,11 +53,6 @@ TVector3f TpuSearchCube3D::ToGrid(const TVector3f& P) const {
   return {P.X * InvCellSize, P.Y * InvCellSize, P.Z * InvCellSize};
 }
 
-int64_t TpuSearchCube3D::CellIndex(int32_t IX, int32_t IY, int32_t IZ) const {
-  if (Cells.empty() || IX < MinX || IX > MaxX || IY < MinY || IY > MaxY || IZ < MinZ || IZ > MaxZ) return -1;
-  return (int64_t(IZ - MinZ) * NY + (IY - MinY)) * NX + (IX - MinX);
-}
-
 TCubeRefList* TpuSearchCube3D::CellList(int32_t IX, int32_t IY, int32_t IZ) const {
   const int64_t n = CellIndex(IX, IY, IZ);
   return n < 0 ? nullptr : Cells[static_cast<size_t>(n)];

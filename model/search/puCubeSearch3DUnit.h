@@ -38,8 +38,11 @@ class TpuSearchCube3D : public TObject {
   bool CollectPointCell(const TVector3f& P, TList& List, bool Dedupe);
 
   // The linear index of a cell inside the grid (Z outermost, X innermost),
-  // -1 outside.
-  int64_t CellIndex(int32_t IX, int32_t IY, int32_t IZ) const;
+  // -1 outside. Inline: the searches ask for it per visited cell.
+  int64_t CellIndex(int32_t IX, int32_t IY, int32_t IZ) const {
+    if (Cells.empty() || IX < MinX || IX > MaxX || IY < MinY || IY > MaxY || IZ < MinZ || IZ > MaxZ) return -1;
+    return (int64_t(IZ - MinZ) * NY + (IY - MinY)) * NX + (IX - MinX);
+  }
   // Counts entries and clearings, so that tables copied from the cell lists
   // can tell whether they are still current.
   uint64_t Changes() const { return Changes_; }

@@ -88,15 +88,15 @@ bool TriangleOverlapsCell(const TVector3f& A, const TVector3f& B, const TVector3
 // units. The box is widened by a hair proportional to the index, because an
 // item's cell comes from a single-precision product and may sit that far
 // outside the exact box.
+// One axis's share of that distance, the coordinate P against cell index C;
+// searches that visit many cells work the shares out once per axis index.
+inline double CellBoxAxisShare(double P, int32_t C) {
+  const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(C)) + 1.0);
+  const double d = std::fabs(P - C) - slack;
+  return d > 0 ? d * d : 0.0;
+}
 inline double CellBoxSqrDistance(const double* P, int32_t I, int32_t J, int32_t K) {
-  const int32_t c[3] = {I, J, K};
-  double s = 0;
-  for (int a = 0; a < 3; ++a) {
-    const double slack = 0.5 + 1e-6 * (std::fabs(static_cast<double>(c[a])) + 1.0);
-    const double d = std::fabs(P[a] - c[a]) - slack;
-    if (d > 0) s += d * d;
-  }
-  return s;
+  return (CellBoxAxisShare(P[0], I) + CellBoxAxisShare(P[1], J)) + CellBoxAxisShare(P[2], K);
 }
 
 // The index range [Lo, Hi] per axis, clamped into Box; false when empty.
@@ -140,19 +140,29 @@ void ForEachTriangleCell(const TpuBoundBox3i& Box, const TVector3f& A, const TVe
 // R / sqrt(3), whose cells all touch the sphere, taken whole; then the cells
 // of the outer block of half-width R outside it whose box lies within R of
 // P. Both blocks X outermost, Z innermost. A negative radius reaches nothing.
+// The two blocks of ForEachCellInRadius, clamped into Box: HasInner tells
+// whether the inner one holds a cell. False when the outer one holds none
+// (or R is negative): the sphere then reaches no cell of Box.
+inline bool CellBlocksInRadius(const TpuBoundBox3i& Box, const double* P, double R, TCellRange& Inner,
+                               TCellRange& Outer, bool& HasInner) {
+  HasInner = false;
+  if (!(R >= 0)) return false;
+  const double h = R / std::sqrt(3.0);
+  for (int a = 0; a < 3; ++a) {
+    Inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
+    Inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
+    Outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
+    Outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
+  }
+  HasInner = Inner.Clamp(Box);
+  return Outer.Clamp(Box);
+}
+
 template <class Visit>
 void ForEachCellInRadius(const TpuBoundBox3i& Box, const double* P, double R, Visit&& visit) {
-  if (!(R >= 0)) return;
-  const double h = R / std::sqrt(3.0);
   TCellRange inner, outer;
-  for (int a = 0; a < 3; ++a) {
-    inner.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - h));
-    inner.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + h));
-    outer.Lo[a] = RoundToIntClamped(static_cast<float>(P[a] - R));
-    outer.Hi[a] = RoundToIntClamped(static_cast<float>(P[a] + R));
-  }
-  const bool hasInner = inner.Clamp(Box);
-  if (!outer.Clamp(Box)) return;
+  bool hasInner;
+  if (!CellBlocksInRadius(Box, P, R, inner, outer, hasInner)) return;
   if (hasInner)
     for (int32_t i = inner.Lo[0]; i <= inner.Hi[0]; ++i)
       for (int32_t j = inner.Lo[1]; j <= inner.Hi[1]; ++j)

@@ -80,6 +80,9 @@ struct alignas(64) TFacetRecord {
   TSysFacet* Facet;
   // The longest edge, endless where the facet's box is (see FacetEntryBox).
   float Longest;
+  // The closest-facet query that measured the facet last (see
+  // TCellTable::QueryStamp).
+  uint32_t Stamp = 0;
 };
 
 // A facet entry of a cell: the facet's box in the cell's own steps (see
@@ -157,8 +160,10 @@ struct TEntryReach {
   // The bounds of the Count entries of a cell whose codes Codes holds
   // axis by axis (see TCellTable::Codes), into Below[0, Count); Below has
   // room for three more, which the four-wide loop may fill with garbage.
-  void SqrDistancesBelow(const uint8_t* Codes, uint32_t Count, float* Below) const {
-    uint32_t e = 0;
+  // The entries whose bound lies below Limit go to Near, in entry order;
+  // answers their count.
+  uint32_t SqrDistancesBelow(const uint8_t* Codes, uint32_t Count, float Limit, float* Below, uint32_t* Near) const {
+    uint32_t e = 0, n = 0;
 #if defined(__SSE2__)
     // The same operations, in the same order, as the scalar loop below.
     const __m128i zero = _mm_setzero_si128();
@@ -168,7 +173,7 @@ struct TEntryReach {
       const __m128i b = _mm_cvtsi32_si128(four);
       return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(b, zero), zero));
     };
-    const __m128 scale = _mm_set1_ps(Scale);
+    const __m128 scale = _mm_set1_ps(Scale), limit = _mm_set1_ps(Limit);
     for (; e < Count; e += 4) {
       __m128 s = _mm_setzero_ps();
       for (int a = 0; a < 3; ++a) {
@@ -177,7 +182,11 @@ struct TEntryReach {
         const __m128 d = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, t), _mm_sub_ps(t, hi)), _mm_setzero_ps());
         s = a == 0 ? _mm_mul_ps(d, d) : _mm_add_ps(s, _mm_mul_ps(d, d));
       }
-      _mm_storeu_ps(Below + e, _mm_mul_ps(s, scale));
+      const __m128 below = _mm_mul_ps(s, scale);
+      _mm_storeu_ps(Below + e, below);
+      auto lanes = static_cast<uint32_t>(_mm_movemask_ps(_mm_cmplt_ps(below, limit)));
+      if (Count - e < 4) lanes &= (1u << (Count - e)) - 1;
+      for (; lanes; lanes &= lanes - 1) Near[n++] = e + static_cast<uint32_t>(std::countr_zero(lanes));
     }
 #endif
     for (; e < Count; ++e) {
@@ -188,7 +197,9 @@ struct TEntryReach {
         s += d * d;
       }
       Below[e] = s * Scale;
+      if (Below[e] < Limit) Near[n++] = e;
     }
+    return n;
   }
 };
 
@@ -228,6 +239,9 @@ struct TSearch3D::TCellTable {
   std::vector<uint8_t> Codes;
   std::vector<uint32_t> EntryRecords;
   std::vector<TFacetRecord> Records;
+  // Raised per closest-facet query, which stamps the records it measures;
+  // all stamps start afresh before it wraps.
+  uint32_t QueryStamp = 0;
 };
 
 TSearch3D::TSearch3D() : Bounds(std::make_unique<TpuBoundBox3f>()) {}
@@ -514,10 +528,16 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
   const double f = 0.5 - std::max({std::fabs(p[0] - c[0]), std::fabs(p[1] - c[1]), std::fabs(p[2] - c[2])});
   Best = double(reach + 1) * double(reach + 1);
   void* nearest = nullptr;
+  // The shares of CellBoxSqrDistance for the indices of the running shell
+  // that lie in the grid, from Base on.
+  std::vector<double>* share = ShellShares_;
+  int64_t base[3] = {0, 0, 0};
   auto visitCell = [&](int32_t i, int32_t j, int32_t k) {
     // A cell whose box lies no nearer than the best cannot hold a nearer
     // element (the test on the cell centre alone misses some).
-    if (nearest && CellBoxSqrDistance(p, i, j, k) >= Best) return;
+    if (nearest &&
+        (share[0][size_t(i - base[0])] + share[1][size_t(j - base[1])]) + share[2][size_t(k - base[2])] >= Best)
+      return;
     const int64_t n = g.CellIndex(i, j, k);
     if (n >= 0) scan(size_t(n), i, j, k, Best, nearest);
   };
@@ -536,8 +556,15 @@ void* TSearch3D::ShellSearch(const TVector3f& P, int32_t MaxDist, double& Best, 
       if (int64_t(c[a]) - m > lo[a] || int64_t(c[a]) + m < hi[a]) inside = true;
     ahead(m, c);
     if (m == 0) {
+      // No element is known yet, so no box distance is asked for.
       visitCell(c[0], c[1], c[2]);
       continue;
+    }
+    for (int a = 0; a < 3; ++a) {
+      base[a] = std::max<int64_t>(int64_t(c[a]) - m, lo[a]);
+      const int64_t to = std::min<int64_t>(int64_t(c[a]) + m, hi[a]);
+      share[a].clear();
+      for (int64_t at = base[a]; at <= to; ++at) share[a].push_back(CellBoxAxisShare(p[a], int32_t(at)));
     }
     for (int side = -1; side <= 1; side += 2) {
       int32_t x0, x1, y0, y1, z0, z1;
@@ -570,7 +597,19 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
   }
   if (!Grid || ItemKind_ != TItemKind::Facets) return 0;
   const TCellTable* table = CurrentTable();
-  MeasuredRecords_.clear();
+  // A facet table is the search's own (CurrentTable answers nothing else
+  // for facets); its records carry the stamps.
+  TFacetRecord* records = nullptr;
+  uint32_t stamp = 0;
+  if (table) {
+    TCellTable& t = *Table_;
+    if (++t.QueryStamp == 0) {
+      for (TFacetRecord& r : t.Records) r.Stamp = 0;
+      t.QueryStamp = 1;
+    }
+    stamp = t.QueryStamp;
+    records = t.Records.data();
+  }
   const TFacetRecord* nearestRecord = nullptr;
   const double q = double(CellSize) * CellSize;
   double best;
@@ -596,13 +635,17 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
         if (table) {
           const uint32_t first = table->Start[Cell], count = table->Start[Cell + 1] - first;
           const uint32_t* entries = table->EntryRecords.data() + first;
+          // Only the entries whose box lies below the limit can be nearer
+          // than the facet found before; without one yet, any can.
+          const float limit = Nearest ? cap : std::numeric_limits<float>::infinity();
+          // Scratch that only grows, so no cell pays for clearing it.
           std::vector<float>& below = BoxDistances_;
-          below.resize(size_t(count) + 3);
+          if (below.size() < size_t(count) + 3) below.resize(size_t(count) + 3);
+          std::vector<uint32_t>& near = NearEntries_;
+          if (near.size() < count) near.resize(count);
           const TEntryReach reach(P, TEntryCode(I, J, K, CellSize));
-          reach.SqrDistancesBelow(table->Codes.data() + size_t(first) * 6, count, below.data());
-          uint32_t probe = 0;
-          for (uint32_t e = 1; e < count; ++e)
-            if (below[e] < below[probe]) probe = e;
+          const uint32_t nearCount =
+              reach.SqrDistancesBelow(table->Codes.data() + size_t(first) * 6, count, limit, below.data(), near.data());
           // Every facet in the cell's order, as the cell list gives them; a
           // facet whose box lies beyond the cap could only answer the cap.
           auto walkInOrder = [&] {
@@ -618,17 +661,14 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
           // facet first, then only the facets whose box is no farther than the
           // nearest so far; once a facet is the best, a facet no nearer than it
           // cannot replace it.
-          const float limit = Nearest ? cap : std::numeric_limits<float>::infinity();
           uint32_t at = count;
           float atD = std::numeric_limits<float>::infinity();
           auto consider = [&](uint32_t e) {
-            const uint32_t id = entries[e];
             // A facet measured in an earlier cell of this query can no longer
             // replace the best (nor could it then), wherever it is met again.
-            std::vector<uint32_t>& seen = MeasuredRecords_;
-            if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
-            seen.push_back(id);
-            const TFacetRecord& r = table->Records[id];
+            TFacetRecord& r = records[entries[e]];
+            if (r.Stamp == stamp) return;
+            r.Stamp = stamp;
             const float bound = std::min(limit, NextUp(atD));
             const float c = std::min(bound, std::numeric_limits<float>::max());
             float d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], c, r.V[1], r.V[2]);
@@ -638,16 +678,22 @@ float TSearch3D::FindClosestFacet(const TVector3f& P, int32_t MaxDist, TSysFacet
               d = PointTriangleSqrDistance3f(P, r.Normal, r.V[0], std::numeric_limits<float>::max(), r.V[1], r.V[2]);
             if (d < atD || (d == atD && e < at)) atD = d, at = e;
           };
-          if (count && below[probe] < limit) {
+          if (nearCount) {
+            // The first entry of the least box, which lies below the limit.
+            uint32_t probe = near[0];
+            for (uint32_t k = 1; k < nearCount; ++k)
+              if (below[near[k]] < below[probe]) probe = near[k];
             // The records that may be measured are asked for at once, the
             // nearest box's first, so their misses overlap rather than come
             // one after the other.
             __builtin_prefetch(&table->Records[entries[probe]]);
-            for (uint32_t e = 0; e < count; ++e)
-              if (below[e] < limit && e != probe) __builtin_prefetch(&table->Records[entries[e]]);
+            for (uint32_t k = 0; k < nearCount; ++k)
+              if (near[k] != probe) __builtin_prefetch(&table->Records[entries[near[k]]]);
             consider(probe);
-            for (uint32_t e = 0; e < count; ++e)
-              if (e != probe && below[e] < limit && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
+            for (uint32_t k = 0; k < nearCount; ++k) {
+              const uint32_t e = near[k];
+              if (e != probe && (below[e] < atD || (below[e] == atD && e < at))) consider(e);
+            }
           }
           if (at == count || !(atD < limit)) {
             // Nothing here is nearer than the facet found before; without one

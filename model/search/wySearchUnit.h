@@ -152,8 +152,9 @@ class TSearch3D : public TObject {
   float DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet, const TVector3f& Normal,
                             const TVector3f* Corners, float MaxDist);
   std::vector<float> BoxDistances_;
-  std::vector<uint32_t> MeasuredRecords_;  // of the current closest-facet query
+  std::vector<uint32_t> NearEntries_;
   std::vector<uint32_t> CellScratch_;
+  std::vector<double> ShellShares_[3];
   TItemKind ItemKind_ = TItemKind::None;
   std::vector<std::pair<float, void*>> Scratch_;
   std::vector<TVector3f> ScratchPositions_;
