@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/math/lyLaPackUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysScratch.h"
@@ -57,7 +58,7 @@ struct TRingScratch {
 struct TFitScratch {
   std::vector<TVector3d> D;
   std::vector<double> W, Beta;
-  TMatrix A, B, Coefficients;
+  TMatrix A, B, Coefficients, Inverse;
 };
 
 void FitOne(TijVertexData& D, TFitScratch& S) {
@@ -121,7 +122,8 @@ void FitOne(TijVertexData& D, TFitScratch& S) {
     a.SetValue(k, 4, y * y / 2);
   }
   TMatrix& b = S.B;
-  a.RegularizedNormalInverse(kFitRegularisation)->MultiplyTransposedTo(a, b);
+  RegularizedNormalInverseTo(a, kFitRegularisation, S.Inverse);
+  S.Inverse.MultiplyTransposedTo(a, b);
 
   D.Operator.SetSize(0, 0);
   D.Operator.SetSize(6, n + 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "foundation/math/lyLaPackBinding.h"
@@ -221,22 +222,32 @@ int32_t InvertSpdLowerDirect(double* a, int32_t n) {
 
 }  // namespace
 
-std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const {
-  int32_t n = cols_;
-  auto m = std::make_unique<TMatrix>(n, n);
-  if (n == 0) return m;
-  for (int32_t i = 0; i < rows_; ++i)
+void RegularizedNormalInverseTo(const TMatrix& A, double Lambda, TMatrix& Inverse) {
+  const int32_t n = A.Cols();
+  // Same-shaped storage is reused, so a caller looping over fits of one
+  // width allocates nothing.
+  Inverse.SetSize(n, n);
+  Inverse.Fill(0.0);
+  if (n == 0) return;
+  std::span<double> m = Inverse.GetData();
+  auto at = [&m, n](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };
+  for (int32_t i = 0; i < A.Rows(); ++i)
     for (int32_t j = 0; j < n; ++j) {
-      double aij = GetValue(i, j);
-      for (int32_t k = j; k < n; ++k) m->elements_[m->Index(k, j)] += GetValue(i, k) * aij;
+      double aij = A.GetValue(i, j);
+      for (int32_t k = j; k < n; ++k) at(k, j) += A.GetValue(i, k) * aij;
     }
-  for (int32_t j = 0; j < n; ++j) m->elements_[m->Index(j, j)] += lambda;
-  int32_t info = n <= kDirectInverseLimit ? InvertSpdLowerDirect(m->elements_.data(), n) : LapackInvertSPD(*m);
+  for (int32_t j = 0; j < n; ++j) at(j, j) += Lambda;
+  int32_t info = n <= kDirectInverseLimit ? InvertSpdLowerDirect(m.data(), n) : LapackInvertSPD(Inverse);
   // A failed factorisation leaves no inverse: handing the half-factored
   // matrix on as one would give the caller silent garbage.
   if (info != 0)
     throw EMathError("The regularised normal matrix is not positive definite (LAPACK info " + IntToStr(info) + ")");
   for (int32_t j = 0; j < n; ++j)
-    for (int32_t k = j + 1; k < n; ++k) m->SetValue(j, k, m->GetValue(k, j));
+    for (int32_t k = j + 1; k < n; ++k) at(j, k) = at(k, j);
+}
+
+std::unique_ptr<TMatrix> TMatrix::RegularizedNormalInverse(double lambda) const {
+  auto m = std::make_unique<TMatrix>();
+  RegularizedNormalInverseTo(*this, lambda, *m);
   return m;
 }

@@ -50,3 +50,8 @@ int32_t LapackSolve(TMatrix& a, TMatrix& b, TMatrix& x);
 // triangle is not used. When the factorisation fails its info is returned and
 // no inverse is formed.
 int32_t LapackInvertSPD(TMatrix& a);
+
+// Inverse := (A^T A + Lambda I)^-1, as TMatrix::RegularizedNormalInverse
+// answers it, into the caller's matrix; throws EMathError when the matrix is
+// not positive definite.
+void RegularizedNormalInverseTo(const TMatrix& A, double Lambda, TMatrix& Inverse);
