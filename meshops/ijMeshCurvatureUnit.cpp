@@ -52,7 +52,6 @@ bool IsFree(const TijVertexData* D) { return D != nullptr && D->Index >= 0; }
 // otherwise allocate its tables anew.
 struct TRingScratch {
   std::vector<TSysFacet*> All, Remaining;
-  std::vector<TSysVertex*> Ring;
 };
 
 struct TFitScratch {
@@ -62,7 +61,7 @@ struct TFitScratch {
 };
 
 void FitOne(TijVertexData& D, TFitScratch& S) {
-  const int32_t n = D.Ring.Count;
+  const auto n = static_cast<int32_t>(D.Ring.size());
   D.Positions.SetSize(0, 0);
   D.Positions.SetSize(n + 1, 3);
   const TVector3d p = Vector3fTo3d(D.Position);
@@ -153,8 +152,8 @@ TijVertexData* VertexData(const TSysVertex* V) {
 
 namespace {
 
-void CollectRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType, TRingScratch& S) {
-  Ring.Clear();
+void CollectRing(TSysVertex* V, std::vector<TSysVertex*>& Ring, int32_t& RingType, TRingScratch& S) {
+  Ring.clear();
   RingType = rtClosedFan;
   if (V->Facets == nullptr || V->Facets->Count == 0) return;
   std::vector<TSysFacet*>& all = S.All;
@@ -162,7 +161,9 @@ void CollectRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType, TRin
   std::vector<TSysFacet*>& remaining = S.Remaining;
   remaining.assign(all.begin() + 1, all.end());
   TSysFacet* first = all.front();
-  std::vector<TSysVertex*>& ring = S.Ring;
+  std::vector<TSysVertex*>& ring = Ring;
+  // A fan has at most one neighbour more than facets.
+  ring.reserve(all.size() + 1);
   ring.assign({CornerAfter(first, V), CornerBefore(first, V)});
   TSysFacet* last = WalkFan(V, remaining, ring, first);
   if (remaining.empty() && ring.size() > 2 && ring.back() == ring.front()) {
@@ -182,7 +183,6 @@ void CollectRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType, TRin
     WalkFan(V, remaining, ring, last);
     RingType = remaining.empty() ? rtOpenFan : rtComplex;
   }
-  for (TSysVertex* q : ring) Ring.Add(q);
 }
 
 // Lists the facets that Visit offers (only the selected ones when
@@ -225,7 +225,10 @@ int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacet
 
 void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType) {
   TRingScratch scratch;
-  CollectRing(V, Ring, RingType, scratch);
+  std::vector<TSysVertex*> ring;
+  CollectRing(V, ring, RingType, scratch);
+  Ring.Clear();
+  for (TSysVertex* q : ring) Ring.Add(q);
 }
 
 int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
@@ -275,7 +278,7 @@ void FitVertexCurvature(TSysVertexPtrList& Vertices) {
   TFitScratch scratch;
   for (TSysVertex* v : Vertices) {
     TijVertexData* d = VertexData(v);
-    if (d == nullptr || d->RingType >= rtComplex || d->Ring.Count == 0) continue;
+    if (d == nullptr || d->RingType >= rtComplex || d->Ring.empty()) continue;
     FitOne(*d, scratch);
   }
 }
@@ -330,9 +333,10 @@ float VertexCurvature(TSysVertex* V) {
   if (V == nullptr) return 0;
   auto data = std::make_unique<TijVertexData>();
   data->Position = V->Position();
-  CollectVertexRing(V, data->Ring, data->RingType);
+  TRingScratch ringScratch;
+  CollectRing(V, data->Ring, data->RingType, ringScratch);
   V->LinkTarget = static_cast<TObject*>(data.get());
-  if (data->RingType < rtComplex && data->Ring.Count > 0) {
+  if (data->RingType < rtComplex && !data->Ring.empty()) {
     TFitScratch scratch;
     FitOne(*data, scratch);
   }

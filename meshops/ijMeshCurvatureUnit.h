@@ -28,8 +28,9 @@ constexpr int32_t rtComplex = 2;  // facets left over after walking both ways
 
 class TijVertexData final : public TObject {
  public:
-  // The one-ring neighbours in fan order.
-  TSysVertexPtrList Ring;
+  // The one-ring neighbours in fan order (a vector: one allocation per
+  // vertex and pass where a linked list made one per neighbour).
+  std::vector<TSysVertex*> Ring;
   // 0, 1, 2 ... for a free vertex of the solve; -1, -2 ... for a fixed one.
   int32_t Index = 0;
   // Free vertices among the vertex and its ring.

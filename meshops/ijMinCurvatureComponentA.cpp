@@ -46,7 +46,7 @@ void TijFairingCrit::Prepare() const {
     if (d == nullptr) continue;
     const TMatrix& m = d->EnergyForm;
     const int32_t k = m.Rows();
-    if (k == 0 || k != d->Ring.Count + 1) continue;
+    if (k == 0 || k != static_cast<int32_t>(d->Ring.size()) + 1) continue;
     index.assign(1, d->Index);
     for (TSysVertex* r : d->Ring) index.push_back(FreeIndex(r));
     free.clear();

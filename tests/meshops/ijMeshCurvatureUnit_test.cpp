@@ -311,7 +311,7 @@ TEST(ijMeshCurvatureUnit, SelectionBorderIsFixedAndGetsNoGradient) {
   // Lowering the bump along the (upward) normal lowers the energy.
   EXPECT_GT(gradient[VertexData(bump)->Index], 0);
   const TijVertexData* b = VertexData(bump);
-  ASSERT_EQ(b->EnergyForm.Rows(), b->Ring.Count + 1);
+  ASSERT_EQ(b->EnergyForm.Rows(), static_cast<int32_t>(b->Ring.size()) + 1);
   for (int i = 0; i < b->EnergyForm.Rows(); ++i)
     for (int j = 0; j < i; ++j) EXPECT_NEAR(b->EnergyForm.GetValue(i, j), b->EnergyForm.GetValue(j, i), 1e-12);
   FreeCurvatureData(vertices);
