@@ -20,6 +20,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -138,6 +139,13 @@ struct TFresh {
   double Best = 0;
 };
 
+// The median and fastest of runs already made; nothing (not Ok) for none.
+inline TFresh MedianOf(std::vector<TResult> all) {
+  if (all.empty()) return TFresh{};
+  std::sort(all.begin(), all.end(), [](const TResult& a, const TResult& b) { return a.Seconds < b.Seconds; });
+  return {all[all.size() / 2], all.front().Seconds};
+}
+
 inline TFresh MedianOfFresh(int runs, const std::string& subject, const std::vector<std::string>& args = {}) {
   std::vector<TResult> all;
   for (int i = 0; i < runs; ++i) {
@@ -145,9 +153,7 @@ inline TFresh MedianOfFresh(int runs, const std::string& subject, const std::vec
     if (!r.Ok) return TFresh{};
     all.push_back(r);
   }
-  if (all.empty()) return TFresh{};
-  std::sort(all.begin(), all.end(), [](const TResult& a, const TResult& b) { return a.Seconds < b.Seconds; });
-  return {all[all.size() / 2], all.front().Seconds};
+  return MedianOf(std::move(all));
 }
 
 // Prints the table of first loads beside warm medians, and the memory of the

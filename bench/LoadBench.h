@@ -1,7 +1,11 @@
 #pragma once
 // A load benchmark of one file read by several subjects (our reader and its
-// peers): each subject's first load in fresh processes, run first while this
-// process has loaded nothing yet, then its warm loop, both in one table.
+// peers): each subject's first load in fresh processes beside its warm
+// loops, both in one table. The subjects run interleaved for a number of
+// rounds ("--rounds N"), each round one fresh process of every subject (the
+// first one moving on by one each round, so that none always follows the
+// same peer) and then every subject's warm loop, so that a change in the
+// machine's load falls on all of them alike.
 //
 //   int main(int argc, char** argv) {
 //     if (loadbench::IsFreshRun(argc, argv)) return loadbench::FreshRun(argv, kSubjects);
@@ -10,8 +14,11 @@
 //   }
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,15 +47,15 @@ inline int FreshRun(char** argv, const std::vector<TSubject>& subjects) {
 }
 
 // Warm loops: Load is timed, not the freeing of what it made. An idle pass
-// follows each unload, as the program has one between two loads.
+// follows each unload, as the program has one between two loads. Every lap
+// of every round goes to Laps.
 inline void Warm(benchmark::State& state, const TSubject& subject, const std::string& file, long expected,
-                 std::map<std::string, double>* warm) {
-  std::vector<double> laps;
+                 std::vector<double>* laps) {
   for (auto _ : state) {
     std::function<void()> owner;
     const auto t0 = std::chrono::steady_clock::now();
     const long count = subject.Load(file, owner);
-    laps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    laps->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     state.PauseTiming();
     if (owner) owner();
     ApplicationIdle();
@@ -58,28 +65,70 @@ inline void Warm(benchmark::State& state, const TSubject& subject, const std::st
       break;
     }
   }
-  (*warm)[subject.Name] = benchmeter::Median(laps);
   state.counters["facets"] = static_cast<double>(expected);
 }
 
-// The first subject is the base of the ratios.
+// The console table of the warm loops, its header once for all rounds and
+// in colour on a terminal only.
+class TRoundsReporter : public benchmark::ConsoleReporter {
+ public:
+  TRoundsReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  bool ReportContext(const Context& context) override {
+    if (shown_) return true;
+    shown_ = true;
+    return ConsoleReporter::ReportContext(context);
+  }
+
+ private:
+  bool shown_ = false;
+};
+
+// The machine's load over the last minute, for the figures' context.
+inline double LoadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// The first subject is the base of the ratios. Without "--rounds", Rounds
+// is FreshRuns: that many fresh processes of each subject, and as many warm
+// loops of WarmIterations laps.
 inline int Run(int& argc, char** argv, const std::vector<TSubject>& subjects, const std::string& file, long expected,
                int freshRuns, int warmIterations, const std::string& title) {
-  std::map<std::string, freshprocess::TFresh> fresh;
+  const int rounds = benchmeter::TakeRounds(argc, argv, freshRuns);
+  std::map<std::string, std::vector<double>> laps;
   for (const TSubject& s : subjects)
-    fresh[s.Name] = freshprocess::MedianOfFresh(freshRuns, s.Name, {file, std::to_string(expected)});
-  std::map<std::string, double> warm;
-  for (const TSubject& s : subjects)
-    benchmark::RegisterBenchmark(s.Name, Warm, s, file, expected, &warm)
+    benchmark::RegisterBenchmark(s.Name, Warm, s, file, expected, &laps[s.Name])
         ->Unit(benchmark::kMillisecond)
         ->Iterations(warmIterations);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  const double loadBefore = LoadAverage();
+  std::map<std::string, std::vector<freshprocess::TResult>> fresh;
+  std::map<std::string, bool> failed;
+  const size_t n = subjects.size();
+  TRoundsReporter reporter;
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < n; ++k) {
+      const TSubject& s = subjects[(static_cast<size_t>(round) + k) % n];
+      if (failed[s.Name]) continue;
+      const freshprocess::TResult r = freshprocess::RunFresh(s.Name, {file, std::to_string(expected)});
+      if (r.Ok)
+        fresh[s.Name].push_back(r);
+      else
+        failed[s.Name] = true;
+    }
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+  }
   benchmark::Shutdown();
   std::vector<freshprocess::TRow> rows;
-  for (const TSubject& s : subjects) rows.push_back({s.Name, fresh[s.Name], warm.count(s.Name) ? warm[s.Name] : 0});
-  freshprocess::PrintTable(title.c_str(), rows, freshRuns);
+  for (const TSubject& s : subjects) {
+    freshprocess::TFresh f;
+    if (!failed[s.Name]) f = freshprocess::MedianOf(fresh[s.Name]);
+    rows.push_back({s.Name, f, benchmeter::Median(laps[s.Name])});
+  }
+  freshprocess::PrintTable(title.c_str(), rows, rounds);
+  std::printf("  warm: median of %d laps per subject; load average %.1f before, %.1f after\n", rounds * warmIterations,
+              loadBefore, LoadAverage());
   return 0;
 }
 

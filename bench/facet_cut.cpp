@@ -68,7 +68,7 @@ void MakeSamples(TSysModel& m, bool reversed, TObjectListOf<TSysVertex>& samples
   TFacetSearchCubeAbstract* cube = m.Facets.GetSearchCube();
   for (const TvoSlice* slice : *layer) {
     std::vector<TVector3f> points;
-    for (const TvoSliceVertex* v = slice->First; v; v = v->Next) points.push_back(v->Position);
+    for (const TvoSliceVertex* v : *slice) points.push_back(v->Position);
     if (reversed) std::reverse(points.begin(), points.end());
     for (size_t i = 0; i < points.size(); ++i) {
       const TVector3f p = VectorMidpoint3f(points[i], points[(i + 1) % points.size()]);

@@ -625,8 +625,8 @@ void TAssyForm::GetModelsScreenRect(int32_t& x1, int32_t& y1, int32_t& x2, int32
   for (TSysModel* m : VisibleModels()) {
     for (const TSysVertex* v : m->Vertices) add(v);
     if (splines && m->Splines && m->Splines->Visible)
-      for (const TSysSpline* s = m->Splines->FirstSpline; s != nullptr; s = s->NextSpline)
-        for (const TSysVertex* v = s->FirstPoint; v != nullptr; v = v->Next) add(v);
+      for (const TSysSpline* s : *m->Splines)
+        for (const TSysVertex* v : s->Points()) add(v);
   }
   if (!(minX <= maxX)) return;
   const double mx = (maxX - minX) * 0.16, my = (maxY - minY) * 0.16;

@@ -237,8 +237,8 @@ void WriteDXF(const std::string& FileName, const TSysSplineList* Splines, bool F
   float lo[3] = {10000, 10000, 10000}, hi[3] = {-10000, -10000, -10000};
   bool any = false;
   if (Splines)
-    for (const TSysSpline* s = Splines->FirstSpline; s; s = s->NextSpline)
-      for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+    for (const TSysSpline* s : *Splines)
+      for (const TSysVertex* v : s->Points()) {
         const float p[3] = {v->X, v->Y, v->Z};
         for (int a = 0; a < 3; ++a) {
           lo[a] = any ? std::min(lo[a], p[a]) : p[a];
@@ -268,11 +268,11 @@ void WriteDXF(const std::string& FileName, const TSysSplineList* Splines, bool F
   w.Pairs("0=SECTION 2=ENTITIES");
   size_t index = 0;
   if (Splines)
-    for (const TSysSpline* s = Splines->FirstSpline; s; s = s->NextSpline, ++index) {
+    for (const TSysSpline* s : *Splines) {
       w.Pairs("0=POLYLINE 8=0 6=CONTINUOUS 66=1");
       w.Group("70", s->GetClosed() ? "1" : "0");
       w.Pairs("40=1 41=1");
-      for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+      for (const TSysVertex* v : s->Points()) {
         w.Group("0", "VERTEX");
         w.Group("10", Fixed4(v->X));
         w.Group("20", Fixed4(v->Y));
@@ -289,6 +289,7 @@ void WriteDXF(const std::string& FileName, const TSysSplineList* Splines, bool F
         w.Group("40", "10");
         w.Group("1", LabelBytes(label.Text));
       }
+      ++index;
     }
   w.Pairs("0=ENDSEC 0=EOF");
   const std::string& text = w.Text();

@@ -296,13 +296,12 @@ TSysSpline* TSysObjectCompositeCurve::ToMappedSpline(const TSysObjectParameterMa
     const float end = c.EndParameter();
     std::unique_ptr<TSysSpline> piece(Mapping ? c.ToMappedSpline(Mapping, Tolerance) : c.ToSpline(Tolerance));
     if (piece) {
-      for (TSysVertex* v = piece->FirstPoint; v; v = v == piece->LastPoint ? nullptr : v->Next)
-        v->Value += offset - start;
+      for (TSysVertex* v : piece->Points()) v->Value += offset - start;
       bool skipFirst = false;
       if (s->PointCount > 0 && piece->PointCount > 0)
         skipFirst = VectorDistance3f(place(s->LastPoint->Position()), place(piece->FirstPoint->Position())) < Tolerance;
       bool first = true;
-      for (TSysVertex* v = piece->FirstPoint; v; v = v == piece->LastPoint ? nullptr : v->Next) {
+      for (TSysVertex* v : piece->Points()) {
         if (!(first && skipFirst)) s->AddPoint(v->Position())->Value = v->Value;
         first = false;
       }

@@ -58,7 +58,7 @@ void MoveModel(TSysModel& Model, const TVector3f& D) {
 }
 
 void MoveSpline(TSysSpline& Spline, const TVector3f& D) {
-  for (TSysVertex* v = Spline.FirstPoint; v != nullptr; v = v->Next) v->SetPosition(VectorAdd3f(v->Position(), D));
+  for (TSysVertex* v : Spline.Points()) v->SetPosition(VectorAdd3f(v->Position(), D));
 }
 
 // One try of the cut of Mesh by a single curve; the mesh is kept as it was
@@ -325,7 +325,7 @@ void TSysObjectParametricSurface::BuildTrimmedModel(const TSysObject* Curve) {
         p->SplitTrimCurve(s2.get(), /*Edge0=*/true, j == PatchColumns - 1, i == PatchRows - 1, /*Edge3=*/true);
   KnotLines->Add(s2.release());
   for (TSysSpline* line : *KnotLines)
-    for (TSysVertex* v = line->FirstPoint; v != nullptr; v = v->Next) {
+    for (TSysVertex* v : line->Points()) {
       const TVector3f uv = v->Position();
       v->SetPosition(onSurface(uv.X, uv.Y));
     }
@@ -479,7 +479,7 @@ void TSysObjectSurfaceOfRevolution::BuildPatches() {
   // A huge tolerance leaves only the curve's natural nodes.
   std::unique_ptr<TSysSpline> nodes(Generatrix->ToSpline(1000000));
   std::vector<float> u;
-  for (TSysVertex* v = nodes->FirstPoint; v != nullptr; v = v->Next) u.push_back(v->Value);
+  for (TSysVertex* v : nodes->Points()) u.push_back(v->Value);
   const float a0 = StartAngle, a1 = EndAngle;
   BuildPatchGrid(u, {a0, a0 + (a1 - a0) / 2, a1});
 }

@@ -141,8 +141,9 @@ void TniVRMLNode_IndexedLineSet::AddToModel(TSysModel& Model, const std::string&
   if (colorIndex.empty()) return;
   const TVectorArray& colours = ColorsOf(color);
   size_t k = 0;
-  for (TSysVertex* v = added->FirstPoint; v && k < colorIndex.size(); v = v->Next, ++k) {
-    const int32_t index = colorIndex[k];
+  for (TSysVertex* v : added->Points()) {
+    if (k == colorIndex.size()) break;
+    const int32_t index = colorIndex[k++];
     if (!Names(index, colours.size())) throw EVRMLError("Invalid COLORINDEX value");
     const TVector3f& c = colours[static_cast<size_t>(index)];
     if (c.X == 1 && c.Y == 0 && c.Z == 0) v->Flags |= 1;
@@ -228,10 +229,10 @@ std::unique_ptr<TniVRMLNode_Shape> SplineShape(TSysSpline& Spline, const std::st
   auto coord = std::make_unique<TniVRMLNode_Coordinate>();
   bool marked = false;
   int32_t i = 0;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next, ++i) {
+  for (TSysVertex* v : Spline.Points()) {
     coord->points.push_back(v->Position());
     v->Tag = i;
-    lines->coordIndex.push_back(i);
+    lines->coordIndex.push_back(i++);
     marked = marked || (v->Flags & 1) != 0;
   }
   if (Spline.GetClosed() && i > 0) lines->coordIndex.push_back(0);
@@ -241,7 +242,7 @@ std::unique_ptr<TniVRMLNode_Shape> SplineShape(TSysSpline& Spline, const std::st
     auto colour = std::make_unique<TniVRMLNode_Color>();
     colour->AddColor({0, 0, 0});
     colour->AddColor({1, 0, 0});
-    for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) lines->colorIndex.push_back((v->Flags & 1) ? 1 : 0);
+    for (TSysVertex* v : Spline.Points()) lines->colorIndex.push_back((v->Flags & 1) ? 1 : 0);
     lines->colorIndex.push_back(0);
     lines->color = std::move(colour);
   }

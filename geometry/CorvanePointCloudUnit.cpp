@@ -69,8 +69,7 @@ TVector3f SeamPoint(const TSysSpline& Spline) {
   FreePointList(crossings);
   if (n > 0) return seam;
   seam = {0, 100000, 0};
-  TSysVertex* v = Spline.FirstPoint;
-  for (int32_t i = 0; i < Spline.PointCount && v; ++i, v = v->Next)
+  for (TSysVertex* v : Spline.Points())
     if (std::fabs(v->Y) < std::fabs(seam.Y)) seam = v->Position();
   return seam;
 }

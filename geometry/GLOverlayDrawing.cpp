@@ -172,9 +172,9 @@ void GLDrawAngleArc(const TVector3f& Centre, const TVector3f& DirA, const TVecto
 
 void GLDrawSplineList(const TSysSplineList& List, TColor Colour, int32_t Width) {
   LinesState(Colour, static_cast<float>(Width));
-  for (const TSysSpline* s = List.FirstSpline; s; s = s->NextSpline) {
+  for (const TSysSpline* s : List) {
     glBegin(s->GetClosed() ? GL_LINE_LOOP : GL_LINE_STRIP);
-    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) glVertex3f(v->X, v->Y, v->Z);
+    for (const TSysVertex* v : s->Points()) glVertex3f(v->X, v->Y, v->Z);
     glEnd();
   }
 }
@@ -182,13 +182,13 @@ void GLDrawSplineList(const TSysSplineList& List, TColor Colour, int32_t Width) 
 void GLDrawSplinePolygon(const TSysSpline& Spline, TColor Colour, float Width) {
   LinesState(Colour, Width);
   glBegin(Spline.GetClosed() ? GL_LINE_LOOP : GL_LINE_STRIP);
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) glVertex3f(v->X, v->Y, v->Z);
+  for (const TSysVertex* v : Spline.Points()) glVertex3f(v->X, v->Y, v->Z);
   glEnd();
 }
 
 void GLFillSplinePolygon(const TSysSpline& Spline, uint32_t ColourRGBA) {
   std::vector<GLdouble> coords;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Spline.Points()) {
     coords.push_back(v->X);
     coords.push_back(v->Y);
     coords.push_back(0);

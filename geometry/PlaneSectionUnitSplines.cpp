@@ -33,7 +33,7 @@ float NearestClosedSplinePlaneCrossing(const TVector3f& From, const TVector3f& Q
   float best = 999999;
   bool found = false;
   TVector3f crossing{};
-  for (TSysVertex* s = Spline.FirstPoint; s; s = s->Next) {
+  for (TSysVertex* s : Spline.Points()) {
     TSysVertex* t = s->Next ? s->Next : Spline.FirstPoint;
     if (t == s) break;
     if (PlaneSide(s->Position(), Q, N) == PlaneSide(t->Position(), Q, N)) continue;
@@ -88,7 +88,7 @@ void InsertIntoSplineNear(TSysVertex* NewVertex, TSysVertex* Near, TSysSpline& S
 TSysVertex* SplineExtremeX(const TSysSpline& Spline, bool Max) {
   TSysVertex* extreme = nullptr;
   float best = Max ? -999999.0f : 999999.0f;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
+  for (TSysVertex* v : Spline.Points())
     if (Max ? v->X > best : v->X < best) {
       best = v->X;
       extreme = v;

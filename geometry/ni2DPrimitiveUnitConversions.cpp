@@ -27,7 +27,7 @@ void CopyPolyLineToSpline(const T2DPrimitivePolyLine& PolyLine, TSysSpline& Spli
 void SplineToPolyLine(const TSysSpline& Spline, T2DPrimitivePolyLine& PolyLine) {
   PolyLine.ClearPoints();
   PolyLine.UpdateCompleteness(/*Allow=*/false);
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) PolyLine.AddPoint2D({v->X, v->Y});
+  for (const TSysVertex* v : Spline.Points()) PolyLine.AddPoint2D({v->X, v->Y});
   PolyLine.SetClosed(Spline.GetClosed());
   PolyLine.UpdateCompleteness(/*Allow=*/true);
 }
@@ -99,7 +99,7 @@ void ClosestPointOnSketch(const TSysSketch& Sketch, const TVector2f& P, float& D
   Distance = 10000;
   Q = {0, 0};
   if (!Sketch.SketchPrimitives) return;
-  for (const T2DPrimitive* p = Sketch.SketchPrimitives->First; p; p = p->Next) {
+  for (const T2DPrimitive* p : *Sketch.SketchPrimitives) {
     const auto* polyLine = dynamic_cast<const T2DPrimitivePolyLine*>(p);
     if (!polyLine) continue;
     float d;

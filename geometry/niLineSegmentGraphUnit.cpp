@@ -138,7 +138,7 @@ void TniLineSegmentGraph::AddSplineList(const TSysSplineList& List) {
 void TniLineSegmentGraph::AddSketchList(const TSysSketchList& List) {
   for (TSysSketch* sketch : List) {
     if (!sketch->SketchPrimitives) continue;
-    for (T2DPrimitive* p = sketch->SketchPrimitives->First; p; p = p->Next) {
+    for (T2DPrimitive* p : *sketch->SketchPrimitives) {
       auto* line = dynamic_cast<T2DPrimitivePolyLine*>(p);
       if (!line || line->PointCount() < 3) continue;
       const int32_t n = line->PointCount();

@@ -18,14 +18,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The control points from the first, until nil or back at the first; the
-// count bounds the walk in case a chain is broken.
+// The control points from the first; the range's count bounds the walk.
 std::vector<TSysVertex*> Points(const TSysSpline& Spline) {
   std::vector<TSysVertex*> out;
-  for (TSysVertex* v = Spline.FirstPoint; v && int32_t(out.size()) < Spline.PointCount; v = v->Next) {
-    out.push_back(v);
-    if (v->Next == Spline.FirstPoint) break;
-  }
+  for (TSysVertex* v : Spline.Points()) out.push_back(v);
   return out;
 }
 

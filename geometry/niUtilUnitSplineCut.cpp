@@ -183,13 +183,13 @@ TSysSplineList* CutSplineBySpline(const TSysSpline& Spline, const TSysSpline& Cu
   // No point lies inside such a cutter.
   if (!Cutter.GetClosed() || Cutter.PointCount < 3) return result.release();
   std::unique_ptr<TSysSpline> w(TSysSpline::CreateCopy(Spline, /*CopyModel=*/false));
-  for (const TSysVertex* v = Cutter.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Cutter.Points()) {
     const TSysVertex* n = v->Next ? v->Next : Cutter.FirstPoint;
     InsertSplineCrossings(*w, v->Position(), n->Position());
   }
   // A cutter corner on the spline is no crossing to the segment test (the
   // boxes only touch there), yet the spline enters or leaves at it.
-  for (const TSysVertex* v = Cutter.FirstPoint; v; v = v->Next) InsertPointOnSegments(*w, v->Position());
+  for (const TSysVertex* v : Cutter.Points()) InsertPointOnSegments(*w, v->Position());
   // Between inserted crossings a segment lies wholly in or out, so its
   // midpoint decides.
   std::unique_ptr<TSysSpline> piece;
@@ -282,7 +282,10 @@ float SplineSignedAreaXY(const TSysSpline& Spline) {
   if (Spline.FirstPoint == nullptr) return 0;
   double sum = 0;
   const TSysVertex* u = Spline.LastPoint;
-  for (const TSysVertex* v = Spline.FirstPoint; v; u = v, v = v->Next) sum += double(u->X) * v->Y - double(u->Y) * v->X;
+  for (const TSysVertex* v : Spline.Points()) {
+    sum += double(u->X) * v->Y - double(u->Y) * v->X;
+    u = v;
+  }
   return static_cast<float>(sum / 2);
 }
 

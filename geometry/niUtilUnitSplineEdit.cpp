@@ -23,7 +23,7 @@ constexpr uint32_t kDropMark = wfMark40;
 
 void MovePoints(TSysSplineList& List, TVector3f (*f)(const TVector3f&, const TVector3f&), const TVector3f& a) {
   for (TSysSpline* s : List) {
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) v->SetPosition(f(v->Position(), a));
+    for (TSysVertex* v : s->Points()) v->SetPosition(f(v->Position(), a));
     s->Invalidate();
   }
 }
@@ -37,7 +37,7 @@ float NearestControlPointToPlane(const TSysSpline& Spline, const TVector3f& Plan
                                  TSysVertex*& Vertex) {
   Vertex = nullptr;
   float best = 100000;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Spline.Points()) {
     const float d = std::fabs(PointPlaneDistance3f(v->Position(), PlaneNormal, PlanePoint));
     if (d < best) {
       best = d;
@@ -67,7 +67,7 @@ void NearestSplinePlaneCrossing(const TSysSpline& Spline, const TVector3f& Plane
 void SplineFarthestPointPair(const TSysSpline& Spline, TSysVertex*& A, TSysVertex*& B) {
   A = B = nullptr;
   float best = -1;
-  for (TSysVertex* a = Spline.FirstPoint; a; a = a->Next)
+  for (TSysVertex* a : Spline.Points())
     for (TSysVertex* b = a; b; b = b->Next) {
       const float d = VectorSqrDistance3f(a->Position(), b->Position());
       if (d > best) {
@@ -80,7 +80,7 @@ void SplineFarthestPointPair(const TSysSpline& Spline, TSysVertex*& A, TSysVerte
 
 float SplineSquaredDeviation(const TSysSpline& Spline, const TSysSplineList& Target, bool SelectedOnly) {
   double sum = 0;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Spline.Points()) {
     if (SelectedOnly && !(v->Flags & vfSelected)) continue;
     TSysSpline* s;
     TSysVertex* segment;
@@ -100,7 +100,7 @@ float SplineListSquaredDeviation(const TSysSplineList& List, const TSysSplineLis
 
 float MaxDistanceToSpline(const TSysSpline& Curve, const TSysSpline& Spline) {
   float worst = 0;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Spline.Points()) {
     TSysVertex* segment;
     float dist, length;
     TVector3f q;
@@ -127,7 +127,7 @@ TSysEdgeVertexPtrList* NearestBoundaryToSpline(const TSysBoundaryList& Boundarie
 
 int32_t CountSelectedControlPoints(const TSysSpline& Spline) {
   int32_t n = 0;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) n += (v->Flags & vfSelected) ? 1 : 0;
+  for (const TSysVertex* v : Spline.Points()) n += (v->Flags & vfSelected) ? 1 : 0;
   return n;
 }
 
@@ -139,7 +139,7 @@ int32_t CountSelectedSplinePoints(const TSysSplineList& List) {
 
 void ToggleSplinePointSelection(TSysSplineList& List) {
   for (TSysSpline* s : List)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) v->Flags ^= vfSelected;
+    for (TSysVertex* v : s->Points()) v->Flags ^= vfSelected;
 }
 
 // ---------------------------------------------------------------------------
@@ -247,7 +247,7 @@ TSysSpline* OffsetSplineSideways(const TSysSpline& Spline, const TVector3f& RefP
   result->SetClosed(Spline.GetClosed());
   const bool closed = Spline.GetClosed();
   auto flat = [](const TSysVertex* v) { return TVector3f{v->X, v->Y, 0}; };
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Spline.Points()) {
     const TSysVertex* prev = v->Prev ? v->Prev : closed ? Spline.LastPoint : v;
     const TSysVertex* next = v->Next ? v->Next : closed ? Spline.FirstPoint : v;
     const TVector3f d = VectorSub3f(flat(next), flat(prev));
@@ -263,13 +263,13 @@ TSysSpline* OffsetSplineSideways(const TSysSpline& Spline, const TVector3f& RefP
 
 void ReduceSplinePoints(TSysSpline& Spline, int32_t Count) {
   if (Count < 2) return;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) v->Flags &= ~kDropMark;
+  for (TSysVertex* v : Spline.Points()) v->Flags &= ~kDropMark;
   const bool closed = Spline.GetClosed();
   auto forward = [&](const TSysVertex* v) { return v->Next ? v->Next : Spline.FirstPoint; };
   std::vector<TSysVertex*> kept;
   for (int32_t marked = 0; marked < Spline.PointCount - Count; ++marked) {
     kept.clear();
-    for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
+    for (TSysVertex* v : Spline.Points())
       if (!(v->Flags & kDropMark)) kept.push_back(v);
     const size_t n = kept.size();
     const size_t triples = closed ? n : n - 2;
@@ -301,16 +301,13 @@ void ReduceSplinePoints(TSysSpline& Spline, int32_t Count) {
     if (drop == nullptr) drop = kept.front();
     drop->Flags |= kDropMark;
   }
-  for (TSysVertex* v = Spline.FirstPoint; v;) {
-    TSysVertex* next = v->Next;
+  for (TSysVertex* v : Spline.Points())
     if (v->Flags & kDropMark) Spline.DeleteVertex(v);
-    v = next;
-  }
   Spline.Invalidate();
 }
 
 void ScaleSplineXYZ(TSysSpline& Spline, float SX, float SY, float SZ) {
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) v->SetPosition({v->X * SX, v->Y * SY, v->Z * SZ});
+  for (TSysVertex* v : Spline.Points()) v->SetPosition({v->X * SX, v->Y * SY, v->Z * SZ});
   Spline.Invalidate();
 }
 

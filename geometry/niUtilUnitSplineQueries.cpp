@@ -151,7 +151,7 @@ float SplineRayDistance(const TSysSpline& Spline, const TVector3f& RayPoint, con
                         TVector3f& Q) {
   float best = 1000000;
   Q = {0, 0, 0};
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Spline.Points()) {
     const TSysVertex* next = Spline.NextPoint(v);
     TVector3f q = v->Position();
     const float d = next && next != v ? SegmentRayDistance(q, next->Position(), RayPoint, RayDirection, q)
@@ -182,8 +182,7 @@ float SplineListRayDistance(const TSysSplineList& List, const TVector3f& RayPoin
 float SplineVerticesRayDistance(const TSysSpline& Spline, const TVector3f& RayPoint, const TVector3f& RayDirection) {
   float best = 1000000;
   const TVector3f far = VectorAdd3f(RayPoint, RayDirection);
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
-    best = std::min(best, PointLineDistance(v->Position(), RayPoint, far));
+  for (const TSysVertex* v : Spline.Points()) best = std::min(best, PointLineDistance(v->Position(), RayPoint, far));
   return best;
 }
 
@@ -204,7 +203,7 @@ TSysSpline* NearestSplineToRay(const TSysSplineList& List, const TVector3f& RayP
 float FarthestSplineVertexFromRay(const TSysSpline& Spline, const TVector3f& RayPoint, const TVector3f& RayDirection) {
   float farthest = -1;
   const TVector3f far = VectorAdd3f(RayPoint, RayDirection);
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
+  for (const TSysVertex* v : Spline.Points())
     farthest = std::max(farthest, PointLineDistance(v->Position(), RayPoint, far));
   return farthest;
 }
@@ -259,7 +258,7 @@ int FirstChainCrossing(const std::vector<TVector3f>& Points, size_t From, const 
 std::vector<TVector3f> ChainPositions(const TSysSpline& Spline) {
   std::vector<TVector3f> points;
   points.reserve(static_cast<size_t>(std::max(Spline.PointCount, 0)));
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next) points.push_back(v->Position());
+  for (const TSysVertex* v : Spline.Points()) points.push_back(v->Position());
   return points;
 }
 

@@ -118,15 +118,14 @@ bool AdvanceAlongSpline(const TSysSpline& Spline, TVector3f& P, TSysVertex*& V, 
 
 float NearestSplineVertexSqrDistance(const TSysSpline& Spline, const TVector3f& P) {
   float best = 1000000;
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
-    best = std::min(best, VectorSqrDistance3f(P, v->Position()));
+  for (const TSysVertex* v : Spline.Points()) best = std::min(best, VectorSqrDistance3f(P, v->Position()));
   return best;
 }
 
 TSysVertex* NearestSplineVertex(const TVector3f& P, const TSysSpline& Spline) {
   TSysVertex* nearest = Spline.FirstPoint;
   float best = 1000000;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Spline.Points()) {
     const float d = VectorDistance3f(P, v->Position());
     if (d < best) {
       best = d;
@@ -139,7 +138,7 @@ TSysVertex* NearestSplineVertex(const TVector3f& P, const TSysSpline& Spline) {
 float FarthestSplineVertex(const TSysSpline& Spline, const TVector3f& P, TSysVertex*& V) {
   V = nullptr;
   float best = 0;
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Spline.Points()) {
     const float d = VectorSqrDistance3f(P, v->Position());
     if (!V || d > best) {
       best = d;
@@ -152,7 +151,7 @@ float FarthestSplineVertex(const TSysSpline& Spline, const TVector3f& P, TSysVer
 void SplineBounds(const TSysSpline& Spline, float& MinX, float& MaxX, float& MinY, float& MaxY, float& MinZ,
                   float& MaxZ) {
   TVector3f lo{10000, 10000, 10000}, hi{-10000, -10000, -10000};
-  for (const TSysVertex* v = Spline.FirstPoint; v; v = v->Next)
+  for (const TSysVertex* v : Spline.Points())
     for (int a = 0; a < 3; ++a) {
       lo[a] = std::min(lo[a], v->Position()[a]);
       hi[a] = std::max(hi[a], v->Position()[a]);
@@ -291,7 +290,7 @@ void SmoothSpline(TSysSpline& Spline, int32_t Iterations, TSysModel* Model, floa
   };
   for (int32_t round = 0; round < Iterations; ++round) {
     if (closed) {
-      for (TSysVertex* b = Spline.FirstPoint; b; b = b->Next)
+      for (TSysVertex* b : Spline.Points())
         smooth(b->Prev ? b->Prev : Spline.LastPoint, b, b->Next ? b->Next : Spline.FirstPoint);
     } else {
       for (TSysVertex* b = Spline.FirstPoint->Next; b->Next; b = b->Next) smooth(b->Prev, b, b->Next);
@@ -343,7 +342,7 @@ void ClosestTextureCoordinate(const TVector3f& P, TSysModel& Model, TVector2f& U
 }
 
 void ProjectSplineOntoModel(TSysSpline& Spline, TSysModel& Model) {
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Spline.Points()) {
     TVector3f q;
     ClosestPointOnModel(v->Position(), Model, q);
     v->SetPosition(VectorAdd3f(q, {0.0001f, 0.0001f, 0.0001f}));
@@ -371,7 +370,7 @@ void SnapSplineToPlaneSection(TSysSpline& Spline, TSysModel& Model, const TVecto
     TCut cut;
     if (FacetPlaneCrossing(f, PlanePoint, PlaneNormal, cut.B, cut.A)) cuts.push_back(cut);
   }
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Spline.Points()) {
     const TVector3f p = v->Position();
     float best = 999999;
     TVector3f nearest = p;

@@ -16,11 +16,11 @@ void AppendSplineVertices(TSysSpline& Target, TSysSpline& Source, bool Move) {
     }
     return;
   }
-  for (TSysVertex* v = Source.FirstPoint; v; v = v->Next) Target.AddPoint(v->Position());
+  for (TSysVertex* v : Source.Points()) Target.AddPoint(v->Position());
 }
 
 void ScaleSpline(TSysSpline& Spline, float F) {
-  for (TSysVertex* v = Spline.FirstPoint; v; v = v->Next) v->SetPosition(VectorScale3f(v->Position(), F));
+  for (TSysVertex* v : Spline.Points()) v->SetPosition(VectorScale3f(v->Position(), F));
   Spline.Invalidate();
 }
 

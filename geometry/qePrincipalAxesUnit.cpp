@@ -205,7 +205,7 @@ void SplineListPlaneNormal(TSysSplineList* Splines, TVector3f& Centre, TVector3f
   if (Splines == nullptr || Splines->FirstSpline == nullptr || Splines->FirstSpline->FirstPoint == nullptr) return;
   TList points;
   for (TSysSpline* s : *Splines)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) points.Add(v);
+    for (TSysVertex* v : s->Points()) points.Add(v);
   float e1 = 0, e2 = 0, e3 = 0;
   TVector3f a1{}, a2{};
   CalcPCAOfPointsDouble(points, Centre, e1, e2, e3, a1, a2, Normal);

@@ -177,12 +177,12 @@ T2DPrimitiveList::~T2DPrimitiveList() { Clear(); }
 
 void T2DPrimitiveList::SetAreaWidth(float W) {
   areaWidth_ = W > 0 ? W : 50;
-  for (T2DPrimitive* p = First; p != nullptr; p = p->Next) p->SetAreaWidth(areaWidth_);
+  for (T2DPrimitive* p : *this) p->SetAreaWidth(areaWidth_);
 }
 
 void T2DPrimitiveList::SetAreaHeight(float H) {
   areaHeight_ = H > 0 ? H : 50;
-  for (T2DPrimitive* p = First; p != nullptr; p = p->Next) p->SetAreaHeight(areaHeight_);
+  for (T2DPrimitive* p : *this) p->SetAreaHeight(areaHeight_);
 }
 
 void T2DPrimitiveList::Unlink(T2DPrimitive* Primitive) {
@@ -193,11 +193,9 @@ void T2DPrimitiveList::Unlink(T2DPrimitive* Primitive) {
 }
 
 T2DPrimitive* T2DPrimitiveList::Add(std::unique_ptr<T2DPrimitive> Primitive) {
-  for (T2DPrimitive* p = First; p != nullptr;) {
-    T2DPrimitive* next = p->Next;
+  for (T2DPrimitive* p : *this) {
     p->UpdateCompleteness(/*Allow=*/true);
     if (!p->IsComplete()) Delete(p);
-    p = next;
   }
   T2DPrimitive* added = Primitive.release();
   AppendLinked(First, Last, Count, added);
@@ -207,7 +205,7 @@ T2DPrimitive* T2DPrimitiveList::Add(std::unique_ptr<T2DPrimitive> Primitive) {
 }
 
 void T2DPrimitiveList::Delete(T2DPrimitive* Primitive) {
-  for (T2DPrimitive* p = First; p != nullptr; p = p->Next)
+  for (T2DPrimitive* p : *this)
     if (p == Primitive) {
       Unlink(p);
       delete p;
@@ -224,7 +222,7 @@ void T2DPrimitiveList::Clear() {
 void T2DPrimitiveList::Assign(const T2DPrimitiveList& Source) {
   if (&Source == this) return;
   Clear();
-  for (const T2DPrimitive* p = Source.First; p != nullptr; p = p->Next) Add(p->Clone());
+  for (const T2DPrimitive* p : Source) Add(p->Clone());
 }
 
 bool T2DPrimitiveList::MouseDown(TMouseButton Button, TShiftState Shift, const TVector3f& R0, const TVector3f& D,
@@ -254,15 +252,15 @@ bool T2DPrimitiveList::UpdateHighlights(const TVector3f& R0, const TVector3f& D,
 }
 
 void T2DPrimitiveList::ClearHighlights() {
-  for (T2DPrimitive* p = First; p != nullptr; p = p->Next) p->Highlighted = false;
+  for (T2DPrimitive* p : *this) p->Highlighted = false;
 }
 
 void T2DPrimitiveList::Draw(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
-  for (const T2DPrimitive* p = First; p != nullptr; p = p->Next) p->Draw(Transparent, M, Alpha);
+  for (const T2DPrimitive* p : *this) p->Draw(Transparent, M, Alpha);
 }
 
 void T2DPrimitiveList::DrawHandles(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
-  for (const T2DPrimitive* p = First; p != nullptr; p = p->Next) p->DrawHandles(Transparent, M, Alpha);
+  for (const T2DPrimitive* p : *this) p->DrawHandles(Transparent, M, Alpha);
 }
 
 void T2DPrimitiveList::DrawHandles(bool Transparent, uint8_t Alpha) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/SysLinkedList.h"
 #include "platform/Color.h"
 #include "platform/MouseInput.h"
 #include "platform/ObjectRoot.h"
@@ -44,6 +45,11 @@ class T3DCountour : public TObject {
   void Add(T3DCountourVertex* Vertex);
   void Add(const TVector3f& Position) { Add(new T3DCountourVertex(Position)); }
 
+  // for (T3DCountourVertex* V : Contour), first to last (model/core/
+  // SysLinkedList.h says what the loop body may change).
+  syslist::TNodeIterator<T3DCountourVertex, &T3DCountourVertex::Next> begin() const { return {First, Count}; }
+  syslist::TEnd end() const { return {}; }
+
   int32_t Count = 0;
   T3DCountour* Prev = nullptr;
   T3DCountour* Next = nullptr;
@@ -61,6 +67,10 @@ class T3DCountourList : public TObject {
 
   // Takes ownership and appends at the end.
   void Add(T3DCountour* Contour);
+
+  // for (T3DCountour* C : List), first to last.
+  syslist::TNodeIterator<T3DCountour, &T3DCountour::Next> begin() const { return {First, Count}; }
+  syslist::TEnd end() const { return {}; }
 
   int32_t Count = 0;
   T3DCountour* First = nullptr;
@@ -232,6 +242,11 @@ class T2DPrimitiveList : public TObject {
   void DrawHandlesInPlane(bool Transparent, const TMatrix4x4f& M, uint8_t Alpha) const {
     DrawHandles(Transparent, M, Alpha);
   }
+
+  // for (T2DPrimitive* P : List), in the order of adding (model/core/
+  // SysLinkedList.h says what the loop body may change).
+  syslist::TNodeIterator<T2DPrimitive, &T2DPrimitive::Next> begin() const { return {First, Count}; }
+  syslist::TEnd end() const { return {}; }
 
   int32_t Count = 0;
   T2DPrimitive* First = nullptr;

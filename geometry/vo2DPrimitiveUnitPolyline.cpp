@@ -80,7 +80,7 @@ bool OnOpenSegment(const TVector2f& A, const TVector2f& B, const TVector2f& P) {
 
 T2DPrimitivePolyLine::T2DPrimitivePolyLine(T3DCountour& Contour, const TMatrix4x4f& M) {
   lineWidth_ = 0;
-  for (T3DCountourVertex* v = Contour.First; v != nullptr; v = v->Next) {
+  for (T3DCountourVertex* v : Contour) {
     v->Position = PointTransform4x4f(v->Position, M);
     points_.push_back({v->Position.X, v->Position.Y, 0});
   }

@@ -271,7 +271,7 @@ void TvoSlice::OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& Plane
   const TVector3f& n = PlaneNormal;
   std::vector<TVector3f> offsets;
   std::vector<bool> found;
-  for (const TvoSliceVertex* v = First; v; v = v->Next) {
+  for (const TvoSliceVertex* v : *this) {
     const TvoSliceVertex* pred = v->Prev ? v->Prev : Last;
     const TvoSliceVertex* succ = v->Next ? v->Next : First;
     TVector3f d = VectorCross3f(n, VectorSub3f(succ->Position, pred->Position));
@@ -290,9 +290,10 @@ void TvoSlice::OffsetInPlane(const TVector3f& PlanePoint, const TVector3f& Plane
       break;
     }
   size_t k = 0;
-  for (TvoSliceVertex* v = First; v; v = v->Next, ++k) {
+  for (TvoSliceVertex* v : *this) {
     if (found[k]) last = offsets[k];
     v->Position = VectorAdd3f(v->Position, last);
+    ++k;
   }
   RemoveZigzags(*this);
   SoftenSharpCorners(*this, 0.9);

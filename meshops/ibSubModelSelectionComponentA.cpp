@@ -106,10 +106,7 @@ float PieceDistance(TSysModel& Piece, const TSysSpline* Curve, const TVector3f& 
   Piece.Facets.CreateSearchCube(nullptr, extent / 10);
   if (Curve == nullptr) return ClosestDistance(Piece, Reference);
   float sum = 0;
-  for (const TSysVertex* v = Curve->FirstPoint; v; v = v->Next) {
-    sum += ClosestDistance(Piece, v->Position());
-    if (v->Next == Curve->FirstPoint) break;
-  }
+  for (const TSysVertex* v : Curve->Points()) sum += ClosestDistance(Piece, v->Position());
   return sum;
 }
 

@@ -250,11 +250,8 @@ TSysEdgeVertexPtrList* TijCloseHolesComponentA::FindNextSelectedLoop() {
 }
 
 bool TijCloseHolesComponentA::LoopContainsVertex(const TSysEdgeVertexPtrList* Loop, const TSysVertex* Vertex) {
-  for (const TSysVertexPtr* n = Loop->First; n != nullptr;) {
-    if (n->Vertex == Vertex) return true;
-    n = n->Next;
-    if (n == Loop->First) break;
-  }
+  for (const TSysVertex* v : *Loop)
+    if (v == Vertex) return true;
   return false;
 }
 

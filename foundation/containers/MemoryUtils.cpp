@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -345,6 +346,16 @@ long AllocationStalls() {
 // are), so the helper never races the build's stores. It stops when the
 // block's build ends (EndStaticMemoryManager), when a newer block opens and
 // before the pool frees its blocks, and is joined on each of these paths.
+//
+// Where mapping a page costs more than filling it, the build overtakes the
+// helper. From then on both would fault the same span, each waiting for
+// the other, and the two threads did the work of one; so the helper goes on
+// from the block's end towards the build instead, until it meets pages the
+// build has mapped. This happens on a virtual machine whose host takes back
+// the memory the guest frees: a huge page the host has to supply again took
+// 2 ms to map here against 0.15 ms for one at hand, and small pages 0.8 ms
+// per 2 MiB; a block whose huge pages come mostly that slowly maps the rest
+// of itself in small pages.
 class TPrefault {
  public:
 #if defined(__linux__)
@@ -376,26 +387,60 @@ class TPrefault {
  private:
   static uintptr_t HugeAligned(uintptr_t at) { return at & ~(uintptr_t(kHugePage) - 1); }
 
+  static double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+  }
+  // A huge page cleared from memory at hand takes a fifth of a millisecond.
+  static constexpr double kSlowHugeSpan = 0.8e-3;
+
+  // Whether the page at At is mapped already (by the build's own writes).
+  static bool Mapped(uintptr_t at) {
+    unsigned char resident = 0;
+    return mincore(reinterpret_cast<void*>(at), 1, &resident) == 0 && (resident & 1) != 0;
+  }
+
   // A huge page's span at a time, on their boundaries, so that a stop waits
-  // for one span's mapping at most.
+  // for one span's mapping at most: [at, back) is still to be mapped, from
+  // the front while the build is behind, from the back once it overtook.
   void Run(uint8_t* begin, size_t bytes) {
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+    uintptr_t back = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
     uintptr_t at = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
     const long stalls = huge_ ? AllocationStalls() : -1;
-    for (int spans = 1; at < end && !stop_.load(std::memory_order_relaxed); ++spans) {
-      const uintptr_t next = std::min(end, HugeAligned(at + kHugePage));
+    bool overtaken = false;
+    int timed = 0, slow = 0;  // huge spans mapped, and those of them that were slow
+    for (int spans = 1; at < back && !stop_.load(std::memory_order_relaxed); ++spans) {
+      // The first span is the build's to map when it is there first; after
+      // that a mapped front means it came past.
+      if (!overtaken && spans > 1 && Mapped(at)) overtaken = true;
+      const uintptr_t from = overtaken ? std::max(at, HugeAligned(back - 1)) : at;
+      const uintptr_t to = overtaken ? back : std::min(back, HugeAligned(at + kHugePage));
+      if (overtaken && Mapped(from)) return;  // met the build
+      const double t0 = ThreadSeconds();
       // A kernel without the advice, or no memory left: the build's own
       // faults map the rest (and meet the memory failure, if any).
-      if (madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE) != 0) return;
-      at = next;
+      if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0) return;
+      if (overtaken)
+        back = from;
+      else
+        at = to;
+      if (huge_ && to - from == kHugePage) {
+        ++timed;
+        if (ThreadSeconds() - t0 > kSlowHugeSpan) ++slow;
+      }
       // Such waits are rare while free memory is at hand; a few of them in
       // some spans' time mean it is not, and the rest is better off in
-      // small pages.
-      if (huge_ && spans % 4 == 0 && stalls >= 0 && AllocationStalls() > stalls + 1) {
+      // small pages, also for the next helpers. So is the rest of a block
+      // most of whose huge pages came slowly from the host; that says
+      // nothing of the next block, which may get pages at hand, and a few
+      // slow ones among many at hand are usual in a session.
+      const bool stalled = huge_ && spans % 4 == 0 && stalls >= 0 && AllocationStalls() > stalls + 1;
+      if (huge_ && (stalled || (timed >= 4 && 2 * slow > timed))) {
         huge_ = false;
-        gHugeSpans.store(false, std::memory_order_relaxed);
-        if (at < end) madvise(reinterpret_cast<void*>(at), end - at, MADV_NOHUGEPAGE);
+        if (stalled) gHugeSpans.store(false, std::memory_order_relaxed);
+        if (at < back) madvise(reinterpret_cast<void*>(at), back - at, MADV_NOHUGEPAGE);
       }
     }
   }

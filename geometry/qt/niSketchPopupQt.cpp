@@ -24,7 +24,7 @@ void TniSketchPopup::ShowAt(int X, int Y, const TVector3f& R0, const TVector3f& 
   SelectedPoint = -1;
   float best = 10000;
   if (Sketch.SketchPrimitives)
-    for (T2DPrimitive* p = Sketch.SketchPrimitives->First; p; p = p->Next) {
+    for (T2DPrimitive* p : *Sketch.SketchPrimitives) {
       auto* polyLine = dynamic_cast<T2DPrimitivePolyLine*>(p);
       if (!polyLine) continue;
       for (int32_t i = 0; i < polyLine->PointCount(); ++i) {

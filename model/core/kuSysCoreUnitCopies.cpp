@@ -361,7 +361,7 @@ void TSysModel::GetBounds(float& MinX, float& MaxX, float& MinY, float& MaxY, fl
     merge(b[0], b[1], b[2], b[3], b[4], b[5]);
   }
   for (TSysSpline* spline : *Splines)
-    for (const TSysVertex* v = spline->FirstPoint; v; v = v->Next) merge(v->X, v->X, v->Y, v->Y, v->Z, v->Z);
+    for (const TSysVertex* v : spline->Points()) merge(v->X, v->X, v->Y, v->Y, v->Z, v->Z);
   if (SysObjects->ObjectCount > 0) {
     SysObjects->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
     merge(b[0], b[1], b[2], b[3], b[4], b[5]);

@@ -68,7 +68,8 @@ TSysFacet* TSysModel::AddFacetCopy(const TSysFacet& Facet) {
 TSysFacet* TSysModel::AddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) {
   TSysFacet* f = Facets.Add(V1, V2, V3);
   if (LinksBuilt) LinkFacetToCorners(f);
-  AddFacetEdges(f);
+  // Tested here: a load adds a million facets without edges.
+  if (EdgeList) AddFacetEdges(f);
   FireFacetAdded(f);
   return f;
 }

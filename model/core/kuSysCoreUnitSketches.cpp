@@ -207,13 +207,14 @@ void TSysSketch::ClearHighlight() { SketchPrimitives->ClearHighlight(); }
 bool TSysSketch::PaintToCanvas(TPaintTarget& Canvas, const TVector3f& Offset, float Scale) const {
   TMatrix4x4f m;
   GetPlaneMatrix(m);
-  for (const T2DPrimitive* p = SketchPrimitives->First; p; p = p->Next) {
+  for (const T2DPrimitive* p : *SketchPrimitives) {
     Canvas.SetPen(p->Colour, 1);
     std::unique_ptr<T3DCountourList> contours = p->ToContours(m);
+    if (!contours) continue;
     const bool thin = p->GetDrawLineWidth() == 1;
-    for (const T3DCountour* c = contours ? contours->First : nullptr; c; c = c->Next) {
+    for (const T3DCountour* c : *contours) {
       std::vector<TPaintPoint> points;
-      for (const T3DCountourVertex* v = c->First; v; v = v->Next)
+      for (const T3DCountourVertex* v : *c)
         points.push_back({Round(Scale * (v->Position.X - Offset.X)), Round(-Scale * (v->Position.Y - Offset.Y))});
       if (points.empty()) continue;
       if (c->Closed) points.push_back(points.front());

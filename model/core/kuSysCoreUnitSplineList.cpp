@@ -138,7 +138,7 @@ void TSysSplineList::GetBounds(float& MinX, float& MaxX, float& MinY, float& Max
   MinX = MinY = MinZ = 100000.0f;
   MaxX = MaxY = MaxZ = -100000.0f;
   for (TSysSpline* s : *this)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+    for (TSysVertex* v : s->Points()) {
       MinX = std::min(MinX, v->X);
       MaxX = std::max(MaxX, v->X);
       MinY = std::min(MinY, v->Y);
@@ -157,17 +157,18 @@ void TSysSplineList::GetCenter(TVector3f& Q) const {
     int64_t n = 0;
     double sx = 0, sy = 0, sz = 0;
     for (TSysSpline* s : *this)
-      for (TSysVertex* v = s->FirstPoint; v; v = v->Next, ++n) {
+      for (TSysVertex* v : s->Points()) {
         sx += v->X;
         sy += v->Y;
         sz += v->Z;
+        ++n;
       }
     if (n > 0) Q = {static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n)};
     return;
   }
   double qx = 0, qy = 0, qz = 0;
   for (TSysSpline* s : *this)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+    for (TSysVertex* v : s->Points()) {
       TSysVertex* w = v->Next ? v->Next : s->FirstPoint;
       if (v->Next == nullptr && !s->GetClosed()) continue;
       const double weight = VectorDistance3f(v->Position(), w->Position()) / total;
@@ -182,7 +183,7 @@ void TSysSplineList::MoveCenterToOrigin() {
   TVector3f c;
   GetCenter(c);
   for (TSysSpline* s : *this)
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) v->SetPosition(VectorSub3f(v->Position(), c));
+    for (TSysVertex* v : s->Points()) v->SetPosition(VectorSub3f(v->Position(), c));
 }
 
 void TSysSplineList::SplitAt(TSysSpline* Spline, TSysVertex* Vertex) {

@@ -56,7 +56,7 @@ bool TSysSpline::MouseDown(TMouseButton /*Button*/, TShiftState Shift, const TVe
   TSysVertex* candidate = nullptr;
   if (AllSet) {
     double best = pick;
-    for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+    for (TSysVertex* v : Points()) {
       const double d = SqrDistance(v->Position(), hit);
       if (d < best) {
         best = d;
@@ -104,7 +104,7 @@ void TSysSpline::RebuildDragCopy(TSysVertex* Candidate) {
   DragCopyPoint = nullptr;
   std::vector<TSysVertex*> copies;
   size_t at = 0;
-  for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Points()) {
     if (v == Candidate) at = copies.size();
     copies.push_back(DragCopy->Add(v->Position()));
   }
@@ -208,7 +208,7 @@ TSysVertex* TSysSpline::FindPointNearRay(const TVector3f& RayOrigin, const TVect
                                          TSysModel* /*Model*/) const {
   double best = std::min(double(PointSize) * PointSize, 1e6);
   TSysVertex* found = nullptr;
-  for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Points()) {
     const double d = SqrDistanceToRay(v->Position(), RayOrigin, RayDirection);
     if (d < best) {
       best = d;
@@ -242,7 +242,7 @@ void TSysSpline::InsertPointAtRay(const TVector3f& RayOrigin, const TVector3f& R
     }
   TSysVertex* q = nullptr;
   double best = 1e6;
-  for (TSysVertex* p = path->FirstPoint; p; p = p->Next) {
+  for (TSysVertex* p : path->Points()) {
     const double d = SqrDistance(p->Position(), hit);
     if (d < best) {
       best = d;
@@ -252,8 +252,8 @@ void TSysSpline::InsertPointAtRay(const TVector3f& RayOrigin, const TVector3f& R
   if (q == nullptr) return;
   const double near = double(PointSize) * PointSize;
   TSysVertex* k = nullptr;
-  for (TSysVertex* p = path->FirstPoint; p; p = p->Next) {
-    for (TSysVertex* c = FirstPoint; c; c = c->Next)
+  for (TSysVertex* p : path->Points()) {
+    for (TSysVertex* c : Points())
       if (SqrDistance(c->Position(), p->Position()) < near) {
         k = c;
         break;

@@ -82,7 +82,7 @@ void TSysSpline::RemoveLoops(float Tolerance) {
   GetCenter(mean);
   TSysVertex* s = nullptr;
   float best = 1e6f;
-  for (TSysVertex* x = FirstPoint; x; x = x->Next)
+  for (TSysVertex* x : Points())
     if (float d = VectorSqrDistance3f(P(x), mean); d < best) {
       best = d;
       s = x;
@@ -164,7 +164,7 @@ void TSysSpline::RemoveLoops(float Tolerance) {
 void TSysSpline::OffsetInPlane(const TVector3f& Normal, float Distance) {
   if (PointCount < 3) return;
   std::vector<TSysVertex*> points;
-  for (TSysVertex* x = FirstPoint; x; x = x->Next) points.push_back(x);
+  for (TSysVertex* x : Points()) points.push_back(x);
   std::vector<TVector3f> pos;
   for (TSysVertex* x : points) pos.push_back(P(x));
   const size_t n = pos.size();
@@ -192,7 +192,7 @@ void TSysSpline::OffsetInPlane(const TVector3f& Normal, float Distance) {
 
 void TSysSpline::Simplify(float MaxSegmentLength, float Tolerance) {
   if (PointCount < 4) return;
-  for (TSysVertex* x = FirstPoint; x; x = x->Next) x->Flags &= 0x3F;
+  for (TSysVertex* x : Points()) x->Flags &= 0x3F;
   if (!Closed) {
     FirstPoint->Flags |= kKept;
     LastPoint->Flags |= kKept;
@@ -218,14 +218,14 @@ void TSysSpline::Simplify(float MaxSegmentLength, float Tolerance) {
   Closed = true;
   auto keptCount = [&] {
     int32_t c = 0;
-    for (TSysVertex* x = FirstPoint; x; x = x->Next) c += (x->Flags & kKept) ? 1 : 0;
+    for (TSysVertex* x : Points()) c += (x->Flags & kKept) ? 1 : 0;
     return c;
   };
   bool keptAny = true;
   while (keptAny && keptCount() < PointCount) {
     keptAny = false;
     std::vector<TSysVertex*> kept;
-    for (TSysVertex* x = FirstPoint; x; x = x->Next)
+    for (TSysVertex* x : Points())
       if (x->Flags & kKept) kept.push_back(x);
     for (size_t k = 0; k < kept.size(); ++k) {
       TSysVertex* a = kept[k];
@@ -246,11 +246,8 @@ void TSysSpline::Simplify(float MaxSegmentLength, float Tolerance) {
       }
     }
   }
-  for (TSysVertex* x = FirstPoint; x;) {
-    TSysVertex* next = x->Next;
+  for (TSysVertex* x : Points())
     if ((x->Flags & kKept) == 0) DeleteVertex(x);
-    x = next;
-  }
   Closed = wasClosed;
   Invalidate();
 }

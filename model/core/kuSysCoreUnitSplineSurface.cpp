@@ -118,7 +118,7 @@ void TSysSpline::ProjectPoints(TSysModel* Model, bool UseRays, bool StoreFacets)
     if (!v->Facets) v->Facets = new TSysFacetPtrList();
     v->Facets->Add(f);
   };
-  for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Points()) {
     if (UseRays) {
       if (const auto* ray = dynamic_cast<const TSplineVertexData*>(v->Data)) {
         TSysFacet* hit = nullptr;
@@ -150,7 +150,7 @@ void TSysSpline::ProjectPoints(TSysModel* Model, bool UseRays, bool StoreFacets)
 void TSysSpline::SnapToModel(TSysModel* Model, float MaxDist) {
   TFacetSearchCubeAbstract* cube = CubeOf(Model);
   if (!cube) return;
-  for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Points()) {
     TSysFacet* facet = nullptr;
     TVector3f point;
     cube->FindClosest(v->Position(), facet, point, MaxDist);
@@ -170,7 +170,7 @@ float TSysSpline::BuildOnSurface(TSysModel* Model, TSysVertexObjectList& Samples
   if (!FirstPoint) return 0;
   float length = 0;
   if (SplineType == 3) {
-    for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+    for (TSysVertex* v : Points()) {
       Samples.Add(new TSysVertex(v->Position()));
       if (v->Next) length += VectorDistance3f(v->Position(), v->Next->Position());
     }

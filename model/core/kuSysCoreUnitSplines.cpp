@@ -48,7 +48,7 @@ std::unique_ptr<TqeSpline> CurveOfType(int32_t SplineType) {
 // A curve object of the spline's type holding its control points.
 std::unique_ptr<TqeSpline> CurveOf(const TSysSpline& S, int32_t SplineType) {
   std::unique_ptr<TqeSpline> curve = CurveOfType(SplineType);
-  for (TSysVertex* v = S.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : S.Points()) {
     curve->AddControlPoint(v->Position());
     curve->ControlPoints.Last()->Flags = v->Flags;
   }
@@ -102,13 +102,8 @@ TSysSpline* TSysSpline::CreateCopy(const TSysSpline& Source, bool CopyModel) {
 }
 
 TSysSpline::~TSysSpline() {
-  while (FirstPoint) {
-    TSysVertex* v = FirstPoint;
-    FirstPoint = v->Next;
-    delete v;
-  }
-  LastPoint = nullptr;
-  PointCount = 0;
+  TPointChain chain = Chain();
+  syslist::DeleteAll(chain);
   if (PrevSpline) PrevSpline->NextSpline = NextSpline;
   if (NextSpline) NextSpline->PrevSpline = PrevSpline;
   PrevSpline = NextSpline = nullptr;
@@ -117,13 +112,8 @@ TSysSpline::~TSysSpline() {
 void TSysSpline::FreeSpline(TSysSpline*& Spline) { SysFreeAndNil(Spline); }
 
 void TSysSpline::Clear() {
-  while (FirstPoint) {
-    TSysVertex* v = FirstPoint;
-    FirstPoint = v->Next;
-    delete v;
-  }
-  LastPoint = nullptr;
-  PointCount = 0;
+  TPointChain chain = Chain();
+  syslist::DeleteAll(chain);
   SelectedPoint = nullptr;
   DragCopyPoint = nullptr;
   Invalidate();
@@ -141,7 +131,7 @@ void TSysSpline::Assign(const TSysSpline& Source, bool CopyModel) {
   if (&Source == this) return;
   AssignProperties(Source);
   Clear();
-  for (TSysVertex* v = Source.FirstPoint; v; v = v->Next) {
+  for (TSysVertex* v : Source.Points()) {
     TSysVertex* c = AddPoint(v->Position());
     c->VertexColor = v->VertexColor;
     c->Flags = v->Flags;
@@ -222,7 +212,7 @@ TSysVertex* TSysSpline::InsertPointAfter(TSysVertex* After, const TVector3f& P) 
 
 bool TSysSpline::Contains(const TSysVertex* Vertex) const {
   if (Vertex == nullptr) return false;
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next)
+  for (const TSysVertex* v : Points())
     if (v == Vertex) return true;
   return false;
 }
@@ -269,7 +259,7 @@ void TSysSpline::GetCenter(TVector3f& C) const {
   C = {0, 0, 0};
   if (PointCount == 0) return;
   const float w = 1.0f / static_cast<float>(PointCount);
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next) C = VectorAdd3f(C, VectorScale3f(v->Position(), w));
+  for (const TSysVertex* v : Points()) C = VectorAdd3f(C, VectorScale3f(v->Position(), w));
 }
 
 void TSysSpline::SetSelectedPoint(TSysVertex* Vertex) { SelectedPoint = Contains(Vertex) ? Vertex : nullptr; }
@@ -375,7 +365,7 @@ void TSysSpline::BuildTube(bool FromSamples) {
     tube.ControlPoints.Clear();
   } else {
     CurveLength = 0;
-    for (TSysVertex* v = FirstPoint; v; v = v->Next) {
+    for (TSysVertex* v : Points()) {
       tube.ControlPoints.Add(v);
       if (v->Next) CurveLength += VectorDistance3f(v->Position(), v->Next->Position());
     }
@@ -416,7 +406,7 @@ TSysModel* TSysSpline::CreateModelCopy() {
 }
 
 void TSysSpline::Transform(const TMatrix4x4f& M, bool TransformCornerNormals, bool TransformModel) {
-  for (TSysVertex* v = FirstPoint; v; v = v->Next) v->SetPosition(PointTransform4x4f(v->Position(), M));
+  for (TSysVertex* v : Points()) v->SetPosition(PointTransform4x4f(v->Position(), M));
   if (TransformModel) {
     if (CurveModel) CurveModel->TransformBy(M, TransformCornerNormals);
   } else {
@@ -475,7 +465,7 @@ void TSysSpline::Draw(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t 
 void TSysSpline::DrawPoints() const {
   glEnable(GL_CULL_FACE);
   glEnable(GL_LIGHTING);
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : Points()) {
     TColor c = UseVertexColor ? static_cast<TColor>(v->VertexColor) : PointColor;
     if (v == SelectedPoint || (HighlightFirstControlPoint && v == FirstPoint) ||
         (HighlightLastControlPoint && v == LastPoint))
@@ -491,7 +481,7 @@ void TSysSpline::DrawLine(int32_t LineWidth) const {
              static_cast<GLubyte>(ColorBlue(Color)));
   glLineWidth(static_cast<GLfloat>(LineWidth));
   glBegin(Closed ? GL_LINE_LOOP : GL_LINE_STRIP);
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next) glVertex3f(v->X, v->Y, v->Z);
+  for (const TSysVertex* v : Points()) glVertex3f(v->X, v->Y, v->Z);
   glEnd();
 }
 
@@ -500,7 +490,7 @@ void TSysSpline::DrawLine(int32_t LineWidth) const {
 
 void TSysSpline::WriteToXML(pugi::xml_node Node) const {
   pugi::xml_node points = Node.append_child("ControlPoints");
-  for (const TSysVertex* v = FirstPoint; v; v = v->Next) XMLWriteObject(points, std::string(), v, /*utf8=*/false);
+  for (const TSysVertex* v : Points()) XMLWriteObject(points, std::string(), v, /*utf8=*/false);
 }
 
 void TSysSpline::ReadFromXML(pugi::xml_node Node) {

@@ -14,6 +14,7 @@
 
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/niPropertyUnit.h"
+#include "model/core/SysLinkedList.h"
 #include "platform/Color.h"
 #include "platform/MouseInput.h"
 
@@ -77,6 +78,22 @@ class TSysSpline : public TSysSplineAbstract {
   void UnlinkVertex(TSysVertex* Vertex);
   void DeleteVertex(TSysVertex* Vertex);
   bool Contains(const TSysVertex* Vertex) const;
+  // for (TSysVertex* V : Spline.Points()): the chain from first to last, its
+  // PointCount points (model/core/SysLinkedList.h says what the loop body may
+  // change: it may unlink or free the point it is given, points it adds are
+  // not visited).
+  struct TPointRange {
+    TSysVertex* First;
+    int32_t Count;
+    // A template so that the point's link is named only where a walk is
+    // made: this header knows the vertex by its name alone.
+    template <class V = TSysVertex>
+    syslist::TNodeIterator<V, &V::Next> begin() const {
+      return {First, Count};
+    }
+    syslist::TEnd end() const { return {}; }
+  };
+  TPointRange Points() const { return {FirstPoint, PointCount}; }
   // Wrap round on a closed spline; nil at the ends of an open one.
   TSysVertex* PrevPoint(const TSysVertex* Vertex) const;
   TSysVertex* NextPoint(const TSysVertex* Vertex) const;

@@ -35,7 +35,7 @@ void TSysModel::SaveToEMF(const std::string& FileName) {
   for (TSysSpline* s : *Splines) {
     if (s->PointCount < 2) continue;
     std::vector<TPaintPoint> pts;
-    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+    for (const TSysVertex* v : s->Points()) {
       const TPaintPoint p{Hundredths(v->X), -Hundredths(v->Y)};
       if (!any) {
         minX = maxX = p.X;

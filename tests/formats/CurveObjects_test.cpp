@@ -171,7 +171,7 @@ TEST(BSplineCurve, BoundsCloneAndSpline) {
 
   std::unique_ptr<TSysSpline> s(cc->ToSpline(0.01f));
   ASSERT_GE(s->PointCount, 3);
-  for (TSysVertex* v = s->FirstPoint; v; v = v == s->LastPoint ? nullptr : v->Next) {
+  for (TSysVertex* v : s->Points()) {
     TVector3f p;
     cc->Evaluate(p, v->Value);
     ExpectNear(v->Position(), p, 1e-5f);

@@ -43,7 +43,7 @@ using TPoints = std::vector<std::array<float, 3>>;
 
 TPoints Points(const TSysSpline* s) {
   TPoints out;
-  for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) out.push_back({v->X, v->Y, v->Z});
+  for (const TSysVertex* v : s->Points()) out.push_back({v->X, v->Y, v->Z});
   return out;
 }
 

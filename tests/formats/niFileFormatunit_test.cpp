@@ -176,7 +176,7 @@ TEST(AsciiSTL, ASavedSphereReadsBackWithItsFacetsAndWindings) {
   EXPECT_EQ(m.Facets.Count, 320);
   EXPECT_EQ(m.Vertices.Count, 162);
   meshfix::ExpectConsistent(m);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     TVector3f n = VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), f->Vertex[0]->Position()),
                                 VectorSub3f(f->Vertex[2]->Position(), f->Vertex[0]->Position()));
     EXPECT_GT(VectorDot3f(n, f->Vertex[0]->Position()), 0);

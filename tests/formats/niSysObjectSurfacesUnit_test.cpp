@@ -164,7 +164,7 @@ TEST(ParametricSurface, KnotAndBoundaryLinesFollowThePatchSides) {
     const float fixed = alongU ? float(index) / 2 : float(index - 3) / 3;
     ASSERT_GE(l->PointCount, 2);
     float last = -1;
-    for (TSysVertex* v = l->FirstPoint; v != nullptr; v = v->Next) {
+    for (TSysVertex* v : l->Points()) {
       EXPECT_NEAR(alongU ? v->Y : v->X, fixed, 1e-6f);
       const float run = alongU ? v->X : v->Y;
       EXPECT_GT(run, last) << "rising, no doubled points at patch joins";
@@ -227,8 +227,7 @@ TEST(ParametricSurface, PlaneTrimmedByACircleEitherWayRound) {
     // line v = 0.5), plus the trimming curve on the surface.
     ASSERT_TRUE(s.KnotLines);
     for (TSysSpline* l : *s.KnotLines)
-      for (TSysVertex* v = l->FirstPoint; v != nullptr; v = v->Next)
-        EXPECT_LT(std::hypot(v->X - 4.5f, v->Y - 5), 3.01f);
+      for (TSysVertex* v : l->Points()) EXPECT_LT(std::hypot(v->X - 4.5f, v->Y - 5), 3.01f);
     // A second trimming curve keeps the first result.
     std::unique_ptr<TSysObjectPwlCurve> small(Circle(0.5f, 0.5f, 0.1f, 40, /*Clockwise=*/false));
     const int32_t facets = m.Facets.Count;

@@ -336,7 +336,7 @@ TEST(VRMLToModel, LineSetsPointSetsAndNoMerging) {
   EXPECT_TRUE(s->GetClosed());
   EXPECT_EQ(s->PointCount, 4);
   std::vector<int> marks;
-  for (TSysVertex* v = s->FirstPoint; v; v = v->Next) marks.push_back(v->Flags & 1);
+  for (TSysVertex* v : s->Points()) marks.push_back(v->Flags & 1);
   EXPECT_EQ(marks, (std::vector<int>{0, 1, 0, 1}));
   s = s->NextSpline;
   EXPECT_EQ(s->Name, "Own");

@@ -31,7 +31,7 @@ struct TSnapshot {
 inline TSnapshot Snap(TSysModel& m) {
   TSnapshot s;
   s.Vertices = m.Vertices.Count;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     std::array<float, 9> c{};
     for (int i = 0; i < 3; ++i) {
       c[3 * i] = f->Vertex[i]->X;
@@ -46,7 +46,7 @@ inline TSnapshot Snap(TSysModel& m) {
 // The number of facets on each side, keyed by its two vertices.
 inline std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> SideUse(TSysModel& m) {
   std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> use;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (int k = 0; k < 3; ++k) {
       const TSysVertex* a = f->Vertex[k];
       const TSysVertex* b = f->Vertex[(k + 1) % 3];
@@ -58,7 +58,7 @@ inline std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> SideUse(TS
 // Sides run by two facets in the same direction.
 inline int DisagreeingSides(TSysModel& m) {
   std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> directed;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (int k = 0; k < 3; ++k) ++directed[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
   int n = 0;
   for (auto& [side, count] : directed)

@@ -26,7 +26,7 @@ std::unique_ptr<TSysSpline> MakeSpline(std::initializer_list<TVector3f> points, 
 
 std::vector<float> Xs(const TSysSpline& s) {
   std::vector<float> x;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) x.push_back(v->X);
+  for (const TSysVertex* v : s.Points()) x.push_back(v->X);
   return x;
 }
 

@@ -40,7 +40,7 @@ TEST(SectionCurve, QuarterAndThreeQuarterArcsOfACylinder) {
   std::unique_ptr<TSysSpline> shorter(curve);
   EXPECT_NEAR(CurveLength(*shorter), quarter, 1e-3 * quarter);
   ExpectEnds(*shorter, a, b);
-  for (const TSysVertex* v = shorter->FirstPoint; v; v = v->Next) EXPECT_NEAR(v->Z, 1, 1e-6);
+  for (const TSysVertex* v : shorter->Points()) EXPECT_NEAR(v->Z, 1, 1e-6);
 
   ASSERT_TRUE(SectionCurveBetweenPointsByFacets(&m, a, b, up, true, curve));
   std::unique_ptr<TSysSpline> alsoShorter(curve);
@@ -71,7 +71,7 @@ TEST(SectionCurve, EqualWaysRound) {
   // One goes round by +y, the other by -y.
   auto side = [](const TSysSpline& s) {
     double y = 0;
-    for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) y += v->Y;
+    for (const TSysVertex* v : s.Points()) y += v->Y;
     return y;
   };
   EXPECT_LT(side(*backward) * side(*forward), 0);

@@ -18,6 +18,6 @@ inline std::unique_ptr<TSysSpline> NewSpline(std::initializer_list<TVector3f> po
 // The control points' positions in order.
 inline std::vector<TVector3f> SplinePoints(const TSysSpline& s) {
   std::vector<TVector3f> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->Position());
+  for (const TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
 }

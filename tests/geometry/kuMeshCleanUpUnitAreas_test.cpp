@@ -44,8 +44,7 @@ TEST(ExtractAndWeld, APatchCutOutAndWeldedBackClosesTheSphere) {
   EXPECT_EQ(m.Vertices.Count, 162);
   EXPECT_EQ(m.Boundaries.Count, 0);
   EXPECT_TRUE(ClosedAndConsistent(m));
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) EXPECT_EQ(v->Flags & 0x40u, 0u);
+  for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Flags & 0x40u, 0u);
   meshfix::ExpectConsistent(m);
 }
 
@@ -122,7 +121,7 @@ TEST(CollectSelectedAreas, AreasConnectThroughCorners) {
 
   UnselectConnected(geomfix::FacetAt(m, 0));
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 2) << "only the separate cell stays selected";
   EXPECT_EQ(geomfix::FacetAt(m, 0)->Vertex[2]->Flags & 0x81u, 0u);
 }
@@ -139,7 +138,7 @@ TEST(CollectSelectedAreas, UnselectConnectedPassesMarkedCorners) {
   joint->Flags |= 0x80;
   UnselectConnected(geomfix::FacetAt(m, 0));
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 2) << "only the separate cell stays selected";
   EXPECT_EQ(joint->Flags & 0x81u, 0x80u);
 }
@@ -154,13 +153,12 @@ TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   CollectSelectedAreas(&m, areas);
   ASSERT_EQ(areas.size(), 1u);
   delete areas[0];
-  TSysVertex* v = m.Vertices.First;
   int reached = 0;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) reached += v->Flags & 1;
+  for (TSysVertex* v : m.Vertices) reached += v->Flags & 1;
   EXPECT_EQ(reached, m.Vertices.Count) << "the area grew to the far end";
   UnselectConnected(m.Facets.Last);
   int selected = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) selected += f->Flags & 1;
+  for (TSysFacet* f : m.Facets) selected += f->Flags & 1;
   EXPECT_EQ(selected, 0);
 }
 
@@ -168,7 +166,7 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   TSysModel m;
   auto v = geomfix::MakeGrid(m, 2, 2);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     f->Normal = {1, 0, 0};
     for (TVector3f& c : f->CornerNormals) c = {1, 0, 0};
   }
@@ -176,10 +174,10 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
   RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/true, /*CornerNormals=*/false);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 0)->Normal.Z, 1);
   EXPECT_FLOAT_EQ(geomfix::FacetAt(m, 1)->Normal.X, 1);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 1};
+  for (TSysFacet* f : m.Facets) f->Normal = {0, 0, 1};
   v[4]->Flags |= 0x20;
   RecalcFlaggedNormals(&m, 0x20, /*FacetNormals=*/false, /*CornerNormals=*/true);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(f->CornerNormals[k].Z, f->Vertex[k] == v[4] ? 1.0f : 0.0f);
 }
 
@@ -187,13 +185,12 @@ TEST(RecalcFlaggedNormals, OnlyFlaggedFacetsAndVertices) {
 std::vector<float> OppositeWallsByHand(TSysModel& m, float angle) {
   const float cosLimit = static_cast<float>(std::cos(angle * 3.14159265358979323846 / 180.0));
   std::vector<float> out;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) {
+  for (TSysVertex* v : m.Vertices) {
     TVector3f sum{};
     for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
     TVector3f n = VectorNormalize3f(sum);
     float best = 1000000;
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : m.Facets) {
       TVector3f c;
       FacetCentroid(f, c);
       if (VectorDot3f(n, f->Normal) < cosLimit) best = std::min(best, VectorDistance3f(v->Position(), c));

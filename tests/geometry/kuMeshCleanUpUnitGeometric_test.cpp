@@ -48,8 +48,7 @@ TEST(CollapseShortEdges, ShortSideCollapsesAndTheLimitIsStrict) {
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(m.Facets.Count, 18);
   int atMidpoint = 0;
-  TSysVertex* w = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, w = w->Next) atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
+  for (TSysVertex* w : m.Vertices) atMidpoint += w->X == 1.0005f && w->Y == 1.0f;
   EXPECT_EQ(atMidpoint, 1) << "collapsed to the midpoint";
   EXPECT_EQ(m.Vertices.Count, 16);
   meshfix::ExpectConsistent(m);
@@ -185,7 +184,7 @@ TEST(RemoveSliverFacets, MarksAndListenerAreBackWhenARepairFails) {
   m.OnFacetRemoving = [](TSysFacet*) { throw std::runtime_error("listener failed"); };
   int32_t found, removed;
   EXPECT_THROW(RemoveSliverFacets(&m, false, true, 0.001f, found, removed, false, kNoAngleTest), std::runtime_error);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0xC0u, 0u);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 0xC0u, 0u);
   EXPECT_THROW(m.OnFacetRemoving(nullptr), std::runtime_error) << "the caller's listener is back";
 }
 
@@ -249,7 +248,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
     TSnapshot half = Snap(m);
     SplitLongEdges(&m, 1.0f);
     EXPECT_EQ(Snap(m), half);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 1u, 0u);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 1u, 0u);
   }
   {
     TSysModel m;
@@ -260,7 +259,7 @@ TEST(SplitLongEdges, SplitsUntilNoSideIsLongerAndMarksWhatItTouched) {
     EXPECT_EQ(m.Vertices.Count, 13);
     m.Facets.GetMeanMaxEdgeLength(mean, longest);
     EXPECT_LE(longest, 1.0f);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 0x41u, 1u);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 0x41u, 1u);
     meshfix::ExpectConsistent(m);
   }
   {

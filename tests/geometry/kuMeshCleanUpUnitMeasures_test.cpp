@@ -148,7 +148,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
     EXPECT_EQ(m.Facets.Count, 4);
     EXPECT_EQ(v->Facets->Count, 3);
     EXPECT_EQ(DisagreeingSides(m), 0);
-    for (TSysFacet* g = m.Facets.First; g; g = g->Next) EXPECT_FLOAT_EQ(g->Normal.Z, 1);
+    for (TSysFacet* g : m.Facets) EXPECT_FLOAT_EQ(g->Normal.Z, 1);
     meshfix::ExpectConsistent(m);
   }
   {

@@ -102,7 +102,7 @@ TEST(TopologicalPasses, EachDefectIsCountedThenRepaired) {
     EXPECT_EQ(m.Facets.Count, c.FacetsAfter);
     meshfix::ExpectConsistent(m);
     EXPECT_FALSE(RunPass(c.Pass, m, true, true).Result) << "a second run still finds something";
-    for (TSysFacet* g = m.Facets.First; g; g = g->Next) EXPECT_EQ(g->Flags & 0xC0, 0u) << "a working mark was left";
+    for (TSysFacet* g : m.Facets) EXPECT_EQ(g->Flags & 0xC0, 0u) << "a working mark was left";
   }
 }
 
@@ -114,7 +114,7 @@ TEST(RemoveNonManifoldEdgeFacets, DuplicateLaterInTheVertexListGoes) {
   int32_t found, removed;
   ASSERT_TRUE(RemoveNonManifoldEdgeFacets(&m, false, true, found, removed));
   bool originalStays = false, copyStays = false;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     originalStays = originalStays || f == original;
     copyStays = copyStays || f == copy;
   }
@@ -178,7 +178,7 @@ TEST(FixFacetOrientation, TurnsTheMinorityWithNewNormalsAndDeletesNothing) {
     EXPECT_EQ(m.Facets.Count, 16);
     EXPECT_EQ(DisagreeingSides(m), 0);
     const float up = c.Reversed.empty() ? -1.0f : 1.0f;
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+    for (TSysFacet* f : m.Facets) {
       TVector3f n;
       CalcFacetNormal(f, n);
       EXPECT_FLOAT_EQ(n.Z, up);
@@ -201,7 +201,7 @@ TEST(FixFacetOrientation, CountingColoursAndAOneSidedStrip) {
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(Snap(m), before);
   int coloured = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) coloured += f->Color == 0x000081;
+  for (TSysFacet* f : m.Facets) coloured += f->Color == 0x000081;
   EXPECT_EQ(wrong->Color, 0x000081u);
   EXPECT_EQ(coloured, 4) << "the reversed facet and its three neighbours";
 
@@ -237,8 +237,7 @@ int32_t PlainFanPass(TSysModel& m) {
   int32_t removed = 0;
   m.Facets.AndFlags(~0x40u);
   std::vector<TSysVertex*> ring;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) ring.push_back(v);
+  for (TSysVertex* v : m.Vertices) ring.push_back(v);
   for (TSysVertex* w : ring) {
     std::vector<TSysFacet*> list(w->Facets->begin(), w->Facets->end());
     bool closed = false;

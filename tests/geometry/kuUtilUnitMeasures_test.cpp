@@ -19,7 +19,7 @@ TEST(ModelMeasures, UnitTetrahedronVolumeClosednessAndOpenSide) {
   EXPECT_NEAR(ModelVolume(&m), 1.0f / 6.0f, 1e-7f);
   EXPECT_TRUE(IsModelClosed(&m));
   EXPECT_TRUE(m.LinksBuilt);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags, 0u);
 
   m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
   EXPECT_FALSE(IsModelClosed(&m));
@@ -151,13 +151,13 @@ TEST(FindSharpEdgeFacets, PairsMarksAndAngleLimit) {
   // marked.
   ASSERT_EQ(pairs->Count(), 6);
   for (int i = 0; i < 6; i += 2) EXPECT_EQ(pairs->Get(i), tet.Facets.First);
-  for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u) << "bits 0: marks cleared";
+  for (TSysFacet* f : tet.Facets) EXPECT_EQ(f->Flags, 0u) << "bits 0: marks cleared";
 
   pairs = FindSharpEdgeFacets(&tet, 0x04, 0.0f);
-  for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0x04u) << "the caller's bits stay";
+  for (TSysFacet* f : tet.Facets) EXPECT_EQ(f->Flags, 0x04u) << "the caller's bits stay";
   // Neighbouring normals of this tetrahedron lie 90 or 125 degrees apart.
   EXPECT_EQ(FindSharpEdgeFacets(&tet, 0x04, 130.0f)->Count(), 0);
-  for (TSysFacet* f = tet.Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags, 0u) << "cleared first";
+  for (TSysFacet* f : tet.Facets) EXPECT_EQ(f->Flags, 0u) << "cleared first";
   EXPECT_EQ(FindSharpEdgeFacets(&tet, 0, 100.0f)->Count(), 2)
       << "the last facet is in every 125-degree pair and goes with the first";
 

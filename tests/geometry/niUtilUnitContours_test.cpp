@@ -27,8 +27,7 @@ std::unique_ptr<TSysSpline> Polyline(const std::vector<TVector3f>& pts, bool clo
 
 std::vector<TVector3f> Positions(const TSysSpline& s) {
   std::vector<TVector3f> out;
-  TSysVertex* v = s.FirstPoint;
-  for (int i = 0; i < s.PointCount; ++i, v = v->Next) out.push_back(v->Position());
+  for (TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
 }
 
@@ -200,7 +199,7 @@ TEST(CutModelAlongSpline, RingOnASphereCutsWithinTheLoopLimit) {
   TSysModel sphere;
   sectionfix::MakeSphere(sphere, 1, 16, 24);
   auto ring = RegularPolygon(8, 0.8f);
-  for (TSysVertex* v = ring->FirstPoint; v; v = v->Next == ring->FirstPoint ? nullptr : v->Next) v->Z = 0.6f;
+  for (TSysVertex* v : ring->Points()) v->Z = 0.6f;
   ring->SetSplineParameter(0.05f);
   const int32_t facets = sphere.Facets.Count;
   EXPECT_TRUE(CutModelAlongSpline(ring.get(), false, cmLsideUp, &sphere, 0, true, false));

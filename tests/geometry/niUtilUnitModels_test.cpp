@@ -37,7 +37,7 @@ std::vector<TVector3f> Corners(const TSysModel& m) {
 std::vector<TVector3f> SplinePoints(const TSysModel& m) {
   std::vector<TVector3f> out;
   for (const TSysSpline* s : *m.Splines)
-    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) out.push_back(v->Position());
+    for (const TSysVertex* v : s->Points()) out.push_back(v->Position());
   return out;
 }
 
@@ -169,7 +169,7 @@ std::map<std::vector<float>, int> Degrees(const TSysSplineList& edges) {
   std::map<std::vector<float>, int> degree;
   for (const TSysSpline* s : edges) {
     EXPECT_EQ(s->PointCount, 2);
-    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) ++degree[{v->X, v->Y, v->Z}];
+    for (const TSysVertex* v : s->Points()) ++degree[{v->X, v->Y, v->Z}];
   }
   return degree;
 }

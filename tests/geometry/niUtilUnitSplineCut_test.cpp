@@ -22,7 +22,7 @@ namespace {
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
   std::vector<TVector3f> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->Position());
+  for (const TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
 }
 
@@ -293,7 +293,7 @@ std::unique_ptr<TSysSpline> RandomMonotone(std::mt19937& rng, int n) {
 void PushPolygon(std::vector<double>& input, const TSysSpline& s) {
   input.push_back(s.PointCount);
   input.push_back(s.GetClosed() ? 1 : 0);
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : s.Points()) {
     input.push_back(v->X);
     input.push_back(v->Y);
   }

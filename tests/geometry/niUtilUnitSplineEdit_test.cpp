@@ -189,9 +189,9 @@ TEST(OffsetSplineSideways, ConvexOutlineLiesOnShapelysBuffer) {
     const std::unique_ptr<TSysSpline> out(OffsetSplineSideways(*s, centre, /*TowardRef=*/false, d));
     input.push_back(double(angles.size()));
     input.push_back(d);
-    for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) input.insert(input.end(), {v->X, v->Y});
+    for (const TSysVertex* v : s->Points()) input.insert(input.end(), {v->X, v->Y});
     input.push_back(out->PointCount);
-    for (const TSysVertex* v = out->FirstPoint; v; v = v->Next) input.insert(input.end(), {v->X, v->Y});
+    for (const TSysVertex* v : out->Points()) input.insert(input.end(), {v->X, v->Y});
     points += size_t(out->PointCount);
   }
   TTempDir dir;
@@ -247,7 +247,7 @@ TEST(ReduceSplinePoints, DropsTheFlattestPointsFirst) {
     } else {
       EXPECT_TRUE(HasPoints(*c.spline, c.want)) << c.name;
     }
-    for (const TSysVertex* v = c.spline->FirstPoint; v; v = v->Next) EXPECT_EQ(v->Flags & 0x40, 0u) << c.name;
+    for (const TSysVertex* v : c.spline->Points()) EXPECT_EQ(v->Flags & 0x40, 0u) << c.name;
   }
 }
 

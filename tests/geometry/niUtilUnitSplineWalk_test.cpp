@@ -34,7 +34,7 @@ TSysVertex* PointAt(const TSysSpline& s, int index) {
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
   std::vector<TVector3f> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->Position());
+  for (const TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
 }
 

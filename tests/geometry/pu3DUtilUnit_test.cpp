@@ -17,9 +17,8 @@ namespace {
 
 // No vertex or facet of the model carries a gathering mark.
 void ExpectNoMarks(TSysModel& m) {
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) ASSERT_EQ(v->Flags & 0x80, 0u);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) ASSERT_EQ(f->Flags & 0x40, 0u);
+  for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & 0x80, 0u);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->Flags & 0x40, 0u);
 }
 
 TEST(VertexRings, ValenceSixFanRingsAndStopBits) {
@@ -138,7 +137,7 @@ TEST(SplitIntoConnectedParts, PartsKeepOrderSelectionAndSharedContent) {
     EXPECT_TRUE(part->LinksBuilt);
     meshfix::ExpectConsistent(*part);
     EXPECT_NEAR(ModelVolume(part), 1.0f / 6, 1e-6f);
-    for (TSysFacet* f = part->Facets.First; f; f = f->Next) EXPECT_EQ(f->Flags & 1, 0u);
+    for (TSysFacet* f : part->Facets) EXPECT_EQ(f->Flags & 1, 0u);
   }
   // Ring order as in the source: the first tetrahedron's corners, then the
   // stray vertex; the stray vertex comes first in the second part.

@@ -170,7 +170,7 @@ struct TTorusScene {
   std::unique_ptr<TTree> Tree;
   TTorusScene() {
     MakeTorus(Model, 4, 1.5f, 48, 24, Triangles);
-    for (TSysFacet* f = Model.Facets.First; f; f = f->Next) Facets.push_back(f);
+    for (TSysFacet* f : Model.Facets) Facets.push_back(f);
     Tree = std::make_unique<TTree>(Triangles.begin(), Triangles.end());
   }
 };

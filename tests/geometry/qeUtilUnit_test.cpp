@@ -19,8 +19,7 @@ namespace {
 
 std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
   std::vector<TSysVertex*> v;
-  TSysVertexPtr* n = loop->First;
-  for (int32_t i = 0; i < loop->Count && n; ++i, n = n->Next) v.push_back(n->Vertex);
+  for (TSysVertex* w : *loop) v.push_back(w);
   return v;
 }
 
@@ -53,7 +52,7 @@ TEST(BuildBoundaryLoops, ClosedMeshAndSingleTriangle) {
   TSysVertex* start = m.EdgeList->First->GetBoundaryVertex();
   BuildBoundaryLoops(&m, m.Boundaries);
   EXPECT_TRUE(m.HasEdgeList()) << "an edge list that was there stays";
-  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next) EXPECT_EQ(e->Flags & 0x40, 0u) << "chain marks cleared";
+  for (TSysEdge* e : *m.EdgeList) EXPECT_EQ(e->Flags & 0x40, 0u) << "chain marks cleared";
   ASSERT_EQ(m.Boundaries.Count, 1);
   TSysEdgeVertexPtrList* loop = m.Boundaries.First;
   EXPECT_TRUE(loop->Circular);
@@ -81,7 +80,7 @@ TEST(BuildBoundaryLoops, TwoHolesTouchingAtAVertex) {
   BuildBoundaryLoops(&m, m.Boundaries);
   ASSERT_EQ(m.Boundaries.Count, 3) << "the rim and one loop per hole";
   int holes = 0;
-  for (TSysEdgeVertexPtrList* loop = m.Boundaries.First; loop; loop = loop->NextLoop) {
+  for (TSysEdgeVertexPtrList* loop : m.Boundaries) {
     if (loop->Count == 16) continue;
     ++holes;
     std::vector<TSysVertex*> hole = LoopVertices(loop);

@@ -18,7 +18,7 @@ namespace {
 
 std::vector<TVector3f> ContourPoints(const T3DCountour& c) {
   std::vector<TVector3f> out;
-  for (const T3DCountourVertex* v = c.First; v != nullptr; v = v->Next) out.push_back(v->Position);
+  for (const T3DCountourVertex* v : c) out.push_back(v->Position);
   return out;
 }
 

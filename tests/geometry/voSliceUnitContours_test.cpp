@@ -24,7 +24,7 @@ std::unique_ptr<TvoSlice> NewSlice(const std::vector<TVector3f>& points, bool cl
 
 std::vector<TVector3f> Positions(const TvoSlice& s) {
   std::vector<TVector3f> out;
-  for (const TvoSliceVertex* v = s.First; v; v = v->Next) out.push_back(v->Position);
+  for (const TvoSliceVertex* v : s) out.push_back(v->Position);
   return out;
 }
 
@@ -219,7 +219,7 @@ TEST(AddAxisCrossings, CounterClockwiseFromThePlusXAxis) {
   EXPECT_EQ(s.First->Position.Y, 0);
   EXPECT_GT(s.First->Position.X, 0.9f);
   int onAxes = 0;
-  for (const TvoSliceVertex* v = s.First; v; v = v->Next)
+  for (const TvoSliceVertex* v : s)
     if (v->Position.X == 0 || v->Position.Y == 0) ++onAxes;
   EXPECT_EQ(onAxes, 4);
   EXPECT_EQ(layer.Last->Count, 3);

@@ -25,7 +25,7 @@ bool IsColour(const QColor& c, int r, int g, int b) {
 
 std::vector<TVector2f> Outline(const T3DCountour& c) {
   std::vector<TVector2f> out;
-  for (const T3DCountourVertex* v = c.First; v != nullptr; v = v->Next) out.push_back({v->Position.X, v->Position.Y});
+  for (const T3DCountourVertex* v : c) out.push_back({v->Position.X, v->Position.Y});
   return out;
 }
 

@@ -133,7 +133,7 @@ class TRecordingFacetCube : public TFacetSearchCubeAbstract {
 // Gives the model's facet list a recording cube holding every facet.
 inline TRecordingFacetCube* AttachRecordingCube(TSysModel& m) {
   auto* cube = new TRecordingFacetCube();
-  for (TSysFacet* g = m.Facets.First; g; g = g->Next) cube->Insert(g);
+  for (TSysFacet* g : m.Facets) cube->Insert(g);
   m.Facets.SearchCube.reset(cube);
   return cube;
 }

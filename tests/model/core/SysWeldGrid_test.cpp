@@ -88,8 +88,7 @@ std::vector<TVector3f> Corners(float Scale) {
 
 std::vector<TVector3f> RingPositions(TSysVertexList& list) {
   std::vector<TVector3f> out;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) out.push_back(v->Position());
+  for (TSysVertex* v : list) out.push_back(v->Position());
   return out;
 }
 

@@ -13,14 +13,13 @@ namespace {
 
 std::vector<TSysVertex*> LoopVertices(const TSysEdgeVertexPtrList* loop) {
   std::vector<TSysVertex*> out;
-  TSysVertexPtr* n = loop->First;
-  for (int32_t i = 0; i < loop->Count; ++i, n = n->Next) out.push_back(n->Vertex);
+  for (TSysVertex* v : *loop) out.push_back(v);
   return out;
 }
 
 std::vector<std::vector<TSysVertex*>> Loops(const TSysModel& m) {
   std::vector<std::vector<TSysVertex*>> out;
-  for (TSysEdgeVertexPtrList* l = m.Boundaries.First; l; l = l->NextLoop) {
+  for (TSysEdgeVertexPtrList* l : m.Boundaries) {
     EXPECT_TRUE(l->Circular);
     out.push_back(LoopVertices(l));
   }

@@ -16,14 +16,13 @@ namespace {
 
 std::vector<TSysVertex*> Ring(const TSysModel& m) {
   std::vector<TSysVertex*> out;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) out.push_back(v);
+  for (TSysVertex* v : m.Vertices) out.push_back(v);
   return out;
 }
 
 std::vector<TSysFacet*> FacetList(const TSysModel& m) {
   std::vector<TSysFacet*> out;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) out.push_back(f);
+  for (TSysFacet* f : m.Facets) out.push_back(f);
   return out;
 }
 

@@ -65,7 +65,7 @@ TEST(EdgeList, TetrahedronHasSixEdgesOfTwoFacetsAndFlagsSurvive) {
   m.BuildEdgeList();
   ASSERT_NE(m.EdgeList, nullptr);
   EXPECT_EQ(m.EdgeList->Count, 6);
-  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next) EXPECT_EQ(e->FacetCount(), 2);
+  for (TSysEdge* e : *m.EdgeList) EXPECT_EQ(e->FacetCount(), 2);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i]->Flags, 0x100u * (i + 1) + 1);
   EXPECT_TRUE(m.LinksBuilt);
   meshfix::ExpectConsistent(m);
@@ -156,7 +156,7 @@ TEST(EdgeList, RefusedBuildLeavesTheModelAsItWas) {
     EXPECT_EQ(b->Flags, 0u);
     EXPECT_EQ(d->Flags, 0x80000001u);
     for (TSysVertex* v : {a, b, c, d}) EXPECT_EQ(v->Edges, nullptr);
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_EQ(f->EdgeData, nullptr);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->EdgeData, nullptr);
     meshfix::ExpectConsistent(m);
   }
 }
@@ -191,7 +191,7 @@ TEST(EdgeList, EdgeClassRebuildsOnlyWhenItChanges) {
   EXPECT_EQ(m.EdgeList.get(), before);
   m.SetEdgeClass(SysEdgeClassOf<TTaggedEdge>());
   ASSERT_NE(m.EdgeList, nullptr);
-  for (TSysEdge* e = m.EdgeList->First; e; e = e->Next) {
+  for (TSysEdge* e : *m.EdgeList) {
     auto* tagged = dynamic_cast<TTaggedEdge*>(e);
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(tagged->Tag, 7);

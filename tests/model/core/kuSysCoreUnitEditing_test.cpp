@@ -18,7 +18,7 @@ namespace {
 // added only while it is not.
 struct TEventLog {
   explicit TEventLog(TSysModel& m) {
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) live.insert(f);
+    for (TSysFacet* f : m.Facets) live.insert(f);
     m.OnFacetRemoving = [this](TSysFacet* f) {
       ++removing;
       if (!live.erase(f)) faults.push_back("removing fired for a facet that is not live");
@@ -32,7 +32,7 @@ struct TEventLog {
   void ExpectMatches(TSysModel& m) const {
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
     std::unordered_set<TSysFacet*> current;
-    for (TSysFacet* f = m.Facets.First; f; f = f->Next) current.insert(f);
+    for (TSysFacet* f : m.Facets) current.insert(f);
     EXPECT_EQ(current, live) << "the events do not account for the facet list";
   }
   std::unordered_set<TSysFacet*> live;
@@ -119,7 +119,7 @@ TEST(ModelEditing, SplittingKeepsTheWindingOfEveryFacet) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(m.Facets.Count, k.facets);
     EXPECT_EQ(m.Vertices.Count, 5);
-    for (TSysFacet* g = m.Facets.First; g; g = g->Next) EXPECT_GT(FacetNormalOf(g).Z, 0.99f) << "turned over";
+    for (TSysFacet* g : m.Facets) EXPECT_GT(FacetNormalOf(g).Z, 0.99f) << "turned over";
     EXPECT_EQ(m.Facets.Last->Flags & 0x21u, k.interior ? 0u : 0x21u) << "the new half takes its facet's flags";
     meshfix::ExpectConsistent(m, cube);
     log.ExpectMatches(m);
@@ -234,11 +234,11 @@ TEST(ModelEditing, CollapseOfAnIsolatedQuadTakesEverythingAlong) {
 TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
   TSysModel m;
   meshfix::MakeTetrahedron(m);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Normal = {0, 0, 0};
+  for (TSysFacet* f : m.Facets) f->Normal = {0, 0, 0};
   m.SmoothAngle = 0;
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   EXPECT_TRUE(m.LinksBuilt);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     EXPECT_NEAR(VectorLength3f(f->Normal), 1.0f, 1e-6f);
     for (const TVector3f& c : f->CornerNormals) {
       EXPECT_NEAR(c.X, f->Normal.X, 1e-6f);

@@ -143,7 +143,7 @@ TEST(SplineCutSingle, TheSplineCutsItsOwnModelAndKeepsItsSplines) {
   EXPECT_EQ(ball.Color, 0x123456u);
   EXPECT_EQ(BorderOf(ball).Loops, 1);
   EXPECT_LT(ball.Facets.GetArea(), 0.5f * area) << "the cap above the ring";
-  for (TSysVertex* v = ring->FirstPoint; v; v = v->Next)
+  for (TSysVertex* v : ring->Points())
     EXPECT_NEAR(VectorLength3f(v->Position()), 1.0f, 0.02f) << "the points end on the surface";
 }
 

@@ -25,7 +25,7 @@ TSysSpline* NewSpline(const std::vector<TVector3f>& points, bool closed = false,
 
 std::vector<float> Xs(const TSysSpline& s) {
   std::vector<float> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->X);
+  for (const TSysVertex* v : s.Points()) out.push_back(v->X);
   return out;
 }
 

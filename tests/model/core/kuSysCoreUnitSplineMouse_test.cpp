@@ -55,7 +55,7 @@ bool MoveTo(TSysSpline& s, TSysModel& m, float x, float y) {
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
   std::vector<TVector3f> p;
-  for (TSysVertex* v = s.FirstPoint; v; v = v->Next) p.push_back(v->Position());
+  for (TSysVertex* v : s.Points()) p.push_back(v->Position());
   return p;
 }
 

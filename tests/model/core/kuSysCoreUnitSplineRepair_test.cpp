@@ -28,7 +28,7 @@ std::vector<TVector3f> Row(int n) {
 
 std::vector<float> Xs(const TSysSpline& s) {
   std::vector<float> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->X);
+  for (const TSysVertex* v : s.Points()) out.push_back(v->X);
   return out;
 }
 
@@ -81,7 +81,7 @@ TEST(SplineRepair, RemoveSpikesAndKinks) {
   EXPECT_EQ(s->PointCount, 8) << "nothing removed without Remove";
   s->RemoveSpikes(/*Remove=*/true, 10);
   EXPECT_LT(s->PointCount, 8);
-  for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) EXPECT_LT(v->Y, 4.9f);
+  for (const TSysVertex* v : s->Points()) EXPECT_LT(v->Y, 4.9f);
 
   // An open row ends its walk at the end without removing anything there.
   auto row = Make(Row(8), /*closed=*/false);
@@ -131,7 +131,7 @@ TEST(SplineRepair, OffsetInPlaneMovesSideways) {
   s->OffsetInPlane({0, 0, 1}, 1);
   ASSERT_EQ(s->PointCount, 16);
   float r0 = VectorLength3f(s->FirstPoint->Position());
-  for (const TSysVertex* v = s->FirstPoint; v; v = v->Next) {
+  for (const TSysVertex* v : s->Points()) {
     EXPECT_NEAR(VectorLength3f(v->Position()), r0, 1e-3);
     EXPECT_FLOAT_EQ(v->Z, 0);
   }

@@ -46,7 +46,7 @@ TEST(SplineSurface, SnapMovesAllPointsOnlyWhenAllAreNearTheSurface) {
 
   s.DeleteVertex(s.LastPoint);
   s.SnapToModel(&plane, 0.001f);
-  for (TSysVertex* v = s.FirstPoint; v; v = v->Next) EXPECT_NEAR(v->Z, 0.0f, 1e-6f);
+  for (TSysVertex* v : s.Points()) EXPECT_NEAR(v->Z, 0.0f, 1e-6f);
   EXPECT_NEAR(s.CurveLength, 2.0f, 1e-4f);
   EXPECT_TRUE(s.ModelValid);
   ASSERT_NE(s.GetModel(), nullptr);

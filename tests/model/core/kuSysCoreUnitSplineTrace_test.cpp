@@ -200,7 +200,7 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
 
   std::vector<TVector3f> points;
   for (TSysSpline* s : {traced.get(), projected.get()})
-    for (TSysVertex* v = s->FirstPoint; v; v = v->Next) points.push_back(v->Position());
+    for (TSysVertex* v : s->Points()) points.push_back(v->Position());
   const std::vector<double> d = Open3DDistances(body, points, "surface_path");
   ASSERT_EQ(d.size(), points.size());
   for (size_t i = 0; i < d.size(); ++i) EXPECT_LT(d[i], 1e-5) << i;

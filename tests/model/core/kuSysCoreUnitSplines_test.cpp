@@ -33,7 +33,7 @@ std::unique_ptr<TSysSpline> MakeSpline(const std::vector<TVector3f>& points, int
 
 std::vector<TVector3f> Points(const TSysSpline& s) {
   std::vector<TVector3f> out;
-  for (const TSysVertex* v = s.FirstPoint; v; v = v->Next) out.push_back(v->Position());
+  for (const TSysVertex* v : s.Points()) out.push_back(v->Position());
   return out;
 }
 
@@ -171,6 +171,27 @@ TEST(Spline, ChainOperations) {
   MakeSpline(kSquare)->GetCenter(c);
   EXPECT_FLOAT_EQ(c.X, 0.5f);
   EXPECT_FLOAT_EQ(c.Y, 0.5f);
+}
+
+// The walk over the points lets its body free the point it is given and
+// does not visit points the body adds; an empty spline gives no point.
+TEST(Spline, PointWalkToleratesFreeingAndSkipsAddedPoints) {
+  auto s = MakeSpline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}});
+  std::vector<float> seen;
+  for (TSysVertex* v : s->Points()) {
+    const float x = v->X;
+    seen.push_back(x);
+    if (int(x) % 2 == 1) s->DeleteVertex(v);
+    s->AddPoint({10 + x, 0, 0});
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 3, 4}));
+  std::vector<float> xs;
+  for (const TVector3f& p : Points(*s)) xs.push_back(p.X);
+  EXPECT_EQ(xs, (std::vector<float>{0, 2, 4, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(s->PointCount, 8);
+
+  TSysSpline empty;
+  for (TSysVertex* v : empty.Points()) ADD_FAILURE() << v->X;
 }
 
 TEST(Spline, AssignCopiesPropertiesPointsAndModel) {

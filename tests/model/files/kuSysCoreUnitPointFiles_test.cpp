@@ -29,8 +29,7 @@ using stlbytes::ThrownMessage;
 
 std::vector<TSysVertex*> Items(const TSysVertexList& list) {
   std::vector<TSysVertex*> out;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) out.push_back(v);
+  for (TSysVertex* v : list) out.push_back(v);
   return out;
 }
 

@@ -31,8 +31,7 @@ void Load(TSysModel& m, std::vector<uint8_t> bytes, TGauge* gauge = nullptr) {
 
 std::vector<TVector3f> Positions(const TSysModel& m) {
   std::vector<TVector3f> out;
-  TSysVertex* v = m.Vertices.First;
-  for (int32_t i = 0; i < m.Vertices.Count; ++i, v = v->Next) out.push_back(v->Position());
+  for (TSysVertex* v : m.Vertices) out.push_back(v->Position());
   return out;
 }
 
@@ -397,7 +396,7 @@ TEST(BinarySTL, ASphereRoundTripsThroughAFile) {
   EXPECT_TRUE(m.LinksBuilt);
   meshfix::ExpectConsistent(m);
   // Every facet's recomputed normal points outwards, as the sphere's did.
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) EXPECT_GT(VectorDot3f(f->Normal, f->Vertex[0]->Position()), 0);
+  for (TSysFacet* f : m.Facets) EXPECT_GT(VectorDot3f(f->Normal, f->Vertex[0]->Position()), 0);
 }
 
 TEST(BinarySTL, SaveToSTLFileWritesOnlyForTheStlExtension) {

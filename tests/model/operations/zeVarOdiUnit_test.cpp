@@ -150,7 +150,7 @@ TEST_F(NativeMeshLibrary, ModelMovedInAndOutKeepsCountsAndPositions) {
   lib.zeVarOdi_Syscore_ReadVertices_(m.Vertices.First);
   int32_t tag = 0;
   for (TSysVertex* v = m.Vertices.First; v; v = m.Vertices.NextOf(v)) v->Tag = tag++;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     lib.zeVarOdi_Syscore_PushBackFacet_(f->Vertex[0]->Tag, f->Vertex[1]->Tag, f->Vertex[2]->Tag, f);
   lib.zeVarOdi_Syscore_PushBackFacet_(0, 1, tag, m.Facets.First);  // no such vertex: ignored
 

@@ -213,15 +213,14 @@ inline std::vector<TVector3f> MakeTieField(TSysModel& m) {
 
 inline std::vector<TVector3f> Positions(const TSysVertexList& list) {
   std::vector<TVector3f> p;
-  TSysVertex* v = list.First;
-  for (int32_t i = 0; i < list.Count; ++i, v = v->Next) p.push_back(v->Position());
+  for (TSysVertex* v : list) p.push_back(v->Position());
   return p;
 }
 
 // The smallest |PointFacetDistance| over all facets.
 inline float BruteClosestFacet(TSysModel& m, const TVector3f& p) {
   float best = std::numeric_limits<float>::infinity();
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     TVector3f q;
     best = std::min(best, std::fabs(PointFacetDistance(p, f, q)));
   }
@@ -234,7 +233,7 @@ template <class Cube>
 void RemoveAndReinsert(TSysModel& m, Cube& cube) {
   std::vector<TSysFacet*> gone;
   int k = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     if (k++ % 5 == 0) gone.push_back(f);
   for (TSysFacet* f : gone) cube.Remove(f);
   for (size_t i = 0; i < gone.size(); i += 2) cube.Insert(gone[i]);
@@ -244,7 +243,7 @@ void RemoveAndReinsert(TSysModel& m, Cube& cube) {
 inline int TiedFacets(TSysModel& m, const TVector3f& p) {
   const float best = BruteClosestFacet(m, p);
   int n = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     TVector3f q;
     n += std::fabs(PointFacetDistance(p, f, q)) == best;
   }
@@ -254,7 +253,7 @@ inline int TiedFacets(TSysModel& m, const TVector3f& p) {
 // The squared distance from Ref of the nearest crossing of segment A-B.
 inline double BruteCrossing(TSysModel& m, const TVector3f& a, const TVector3f& b, const TVector3f& ref) {
   double best = std::numeric_limits<double>::infinity();
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     TVector3d x;
     if (SegmentFacetIntersection(a, b, f, 1e-5, x) != 1) continue;
     const double dx = x.X - ref.X, dy = x.Y - ref.Y, dz = x.Z - ref.Z;

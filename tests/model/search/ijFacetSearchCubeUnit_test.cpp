@@ -194,7 +194,7 @@ TEST(ijFacetSearchCube, SelectedOnly) {
   TSysModel m;
   searchfix::MakeMesh(m, TShape::Plane, 800, 24);
   int n = 0;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) f->Flags = n++ % 3 == 0 ? 1 : 0;
+  for (TSysFacet* f : m.Facets) f->Flags = n++ % 3 == 0 ? 1 : 0;
   TijFacetSearchCube cube(m.Facets, 0, nullptr, /*SelectedOnly=*/true);
   EXPECT_EQ(cube.RecordCount(), (m.Facets.Count + 2) / 3);
   TList list;

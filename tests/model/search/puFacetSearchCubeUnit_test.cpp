@@ -18,13 +18,13 @@ using searchfix::TShape;
 
 std::vector<TVector3f> Corners(TSysModel& m) {
   std::vector<TVector3f> p;
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     for (TSysVertex* v : f->Vertex) p.push_back(v->Position());
   return p;
 }
 
 void ExpectNoMarks(TSysModel& m) {
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) ASSERT_EQ(f->Flags & 0x20u, 0u) << "a mark survived";
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->Flags & 0x20u, 0u) << "a mark survived";
 }
 
 // One facet in the plane z = 0 over [0, 4] x [0, 4], cells of 1.
@@ -298,7 +298,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
       TList crossed;
       cube.CollectAlongLine(p, d1, -3, 5, crossed, /*ExactOnly=*/true);
       std::set<void*> want;
-      for (TSysFacet* g = m.Facets.First; g; g = g->Next) {
+      for (TSysFacet* g : m.Facets) {
         TVector3d x;
         if (SegmentFacetIntersection(s, e, g, 1e-5, x) == 1) want.insert(g);
       }
@@ -309,7 +309,7 @@ TEST(FacetSearchCube, AgreesWithBruteForce) {
       TList near;
       cube.FindInRadius(p, near, radius, /*AllCorners=*/false);
       std::set<void*> inRadius;
-      for (TSysFacet* g = m.Facets.First; g; g = g->Next)
+      for (TSysFacet* g : m.Facets)
         for (TSysVertex* v : g->Vertex)
           if (searchfix::SqrDist(p, v->Position()) < double(radius) * radius) inRadius.insert(g);
       EXPECT_EQ(std::set<void*>(near.begin(), near.end()), inRadius);

@@ -41,7 +41,7 @@ void FillCube(TSysModel& m, int count, float side) {
 // search measures with.
 float BruteClosestFacet(TSysModel& m, const TVector3f& p) {
   float best = std::numeric_limits<float>::infinity();
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next)
+  for (TSysFacet* f : m.Facets)
     best = std::min(best, PointTriangleSqrDistance3f(p, f->Normal, f->Vertex[0]->Position(), 1e30f,
                                                      f->Vertex[1]->Position(), f->Vertex[2]->Position()));
   return std::sqrt(best);
@@ -368,7 +368,7 @@ TEST(Search3D, SignedDistancesAgreeWithOpen3DAndBruteForce) {
     f.precision(9);
     f << solid.Model.Vertices.Count << " " << solid.Model.Facets.Count << " " << queries.size() << "\n";
     for (TSysVertex* v : solid.V) f << v->X << " " << v->Y << " " << v->Z << "\n";
-    for (TSysFacet* t = solid.Model.Facets.First; t; t = t->Next) {
+    for (TSysFacet* t : solid.Model.Facets) {
       for (TSysVertex* v : t->Vertex) f << (std::find(solid.V.begin(), solid.V.end(), v) - solid.V.begin()) << " ";
       f << "\n";
     }
@@ -506,7 +506,7 @@ TEST(Search3D, FastBuildEntersCentroids) {
   TSearch3D s;
   s.SearchMode = sm_Fast;
   ASSERT_EQ(s.BuildForFacets(m, false, nullptr, 0, 100), 0);
-  for (TSysFacet* f = m.Facets.First; f; f = f->Next) {
+  for (TSysFacet* f : m.Facets) {
     const TVector3f c = VectorScale3f(
         VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
         1 / 3.0f);
