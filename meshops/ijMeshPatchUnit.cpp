@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/puFacetIntersectUnit.h"
@@ -189,10 +190,20 @@ bool TFillRun::Covers(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVector
   auto inside = [&](const TVector3d& p, const TVector3d& from, const TVector3d& to) {
     return VectorDot3d(VectorCross3d(VectorSub3d(to, from), N), VectorSub3d(p, from)) >= -scale;
   };
+  // The box of the intrusion tests also holds every point this test accepts
+  // when no corner is sharper than about 0.06 degrees: the sides' slack then
+  // widens the triangle by at most 0.2 % of its longest side, far below the
+  // box's margin. A sliver's slack reaches further, and it is tested whole.
+  const double longest = std::max({VectorSqrDistance3d(a, b), VectorSqrDistance3d(b, c), VectorSqrDistance3d(c, a)});
+  std::optional<TReach> reach;
+  if (VectorLength3d(VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a))) >= 1e-3 * longest)
+    reach.emplace(A->Position(), B->Position(), C->Position(), N, static_cast<float>(tolerance));
   for (const TijEdge* e : front_) {
     const TSysVertex* v = e->V0;
     if (v == A || v == B || v == C) continue;
-    const TVector3d p = P3d(v);
+    const TVector3f q = v->Position();
+    if (reach && reach->Misses(q, q)) continue;
+    const TVector3d p = Vector3fTo3d(q);
     if (inside(p, a, b) && inside(p, b, c) && inside(p, c, a) &&
         std::fabs(VectorDot3d(N, VectorSub3d(p, a))) < tolerance)
       return true;

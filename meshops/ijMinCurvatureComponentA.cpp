@@ -40,6 +40,7 @@ void TijFairingCrit::Prepare() const {
   indices_.clear();
   entries_.clear();
   std::vector<int32_t> index, free;
+  size_t widest = 0;
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
@@ -52,11 +53,13 @@ void TijFairingCrit::Prepare() const {
     for (int32_t i = 0; i < k; ++i)
       if (index[i] >= 0) free.push_back(i);
     if (free.empty()) continue;
+    widest = std::max(widest, free.size());
     stencils_.push_back({indices_.size(), static_cast<int32_t>(free.size()), entries_.size()});
     for (int32_t i : free) indices_.push_back(index[i]);
     for (int32_t i : free)
       for (int32_t j : free) entries_.push_back(m.GetValue(i, j));
   }
+  gathered_.resize(widest);
   prepared_ = true;
 }
 
@@ -67,12 +70,13 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   Y.assign(X.size(), 0.0);
   // The stencil's unknowns are gathered once, and four rows (then two) are
   // summed side by side, each in its own order, so that their sums overlap.
-  std::vector<double>& x = gathered_;
+  // The gathering buffer holds the widest stencil: resized per stencil, it
+  // would clear its tail again whenever a wider stencil follows a narrower.
+  double* x = gathered_.data();
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
     const double* entry = entries_.data() + s.Entries;
     const int32_t n = s.Count;
-    x.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < n; ++j) x[j] = X[index[j]];
     int32_t i = 0;
     for (; i + 3 < n; i += 4, entry += 4 * n) {
@@ -139,9 +143,11 @@ void TijMinCurvatureComponentA::Fair() {
   // The same tolerance as the other passes: the stored EdgeLength (-1 by
   // default) would make it negative and run the solver to its limit.
   FairingPass(l * 0.01f, 1.0);
+  // The recompute below covers every facet and corner that a pass lists:
+  // the last pass need not update the normals first.
   for (int round = 0; round < 2; ++round) {
     Smooth(1, 0.7f);
-    FairingPass(l * 0.01f, 1.0);
+    FairingPass(l * 0.01f, 1.0, /*UpdateNormals=*/round == 0);
   }
   if (Tail.Known)
     RecalcTailNormals(*OModel, Tail);
@@ -166,7 +172,7 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   }
 }
 
-int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
+int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, bool UpdateNormals) {
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
   int32_t free = 0;
@@ -191,6 +197,7 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step) {
     // Only free vertices moved, and all their facets are listed: the normals
     // of the listed facets and the corner normals at the listed vertices are
     // all that changed. Fair recomputes the whole model's once at its end.
+    if (!UpdateNormals) return free;
     for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
     const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);

@@ -56,7 +56,10 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   void Fair();
   // One fit and solve over the selection; answers the number of free
   // vertices (0: nothing moved, only the listed normals were recomputed).
-  int32_t FairingPass(float Tolerance, double Step);
+  // Without UpdateNormals the listed facets' and vertices' normals are left
+  // stale, for a caller that recomputes all of them before anything reads
+  // them.
+  int32_t FairingPass(float Tolerance, double Step, bool UpdateNormals = true);
   void SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance, int32_t MaxIterations, double Step);
   // Splits the longest side of every selected facet longer than Threshold at
   // its midpoint (facets made meanwhile are not visited); answers how many.
