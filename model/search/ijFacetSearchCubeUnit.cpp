@@ -346,6 +346,7 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // come out larger than the cell's least. A record met in an earlier cell
   // measures as it did there and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
+  const TSlotTriangles triangles(Cell);
   void* const* items = Cell.Items();
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
@@ -367,8 +368,12 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
     near.clear();
     least = -1;
     const float reach = static_cast<float>(std::sqrt(Reach) * (1 + 1e-3));
+    // Four slots' corner boxes at a time rule most triangles out before
+    // they are measured.
+    TSlotTriangles::TBoxScan boxes(triangles, P, reach);
     cellscan::ForEachNotBeyondDownwards(P, x, y, z, r, Cell.Count, reach, [&](int32_t n) {
-      const double d = SlotTriangleSqrDistance(Cell, n, QueryPoint);
+      if (boxes.Beyond(n)) return;
+      const double d = triangles.SqrDistance(n, QueryPoint);
       if (d > beyond(Reach, n)) return;
       if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
       near.push_back({n, d});
@@ -379,7 +384,7 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // ahead; when it does not, the candidates are gathered again.
   double reach = BestSqrDist;
   if (!(reach < kFar)) {
-    const double t = SlotTriangleSqrDistance(Cell, cellscan::NearestSphere(P, x, y, z, r, Cell.Count), QueryPoint);
+    const double t = triangles.SqrDistance(cellscan::NearestSphere(P, x, y, z, r, Cell.Count), QueryPoint);
     if (t >= 0) reach = t * 1.1 + 1e-6;
   }
   gather(reach);

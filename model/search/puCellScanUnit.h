@@ -50,7 +50,36 @@ inline int32_t NearestSphere(const TVector3f& P, const float* x, const float* y,
                              int32_t count) {
   int32_t best = count > 0 ? 0 : -1;
   float least = std::numeric_limits<float>::infinity();
-  for (int32_t n = 0; n < count; ++n) {
+  int32_t n = 0;
+#if defined(__SSE2__)
+  // Each lane keeps its first least gap; the lanes' least, the first slot
+  // on a tie, is the slot the plain loop finds.
+  const __m128 px = _mm_set1_ps(P.X), py = _mm_set1_ps(P.Y), pz = _mm_set1_ps(P.Z);
+  __m128 laneLeast = _mm_set1_ps(least);
+  __m128i laneBest = _mm_set1_epi32(-1), slots = _mm_setr_epi32(0, 1, 2, 3);
+  for (; n + 4 <= count; n += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + n), px);
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + n), py);
+    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(z + n), pz);
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    const __m128 gap = _mm_sub_ps(_mm_sqrt_ps(d), _mm_loadu_ps(r + n));
+    const __m128 less = _mm_cmplt_ps(gap, laneLeast);
+    laneLeast = _mm_or_ps(_mm_and_ps(less, gap), _mm_andnot_ps(less, laneLeast));
+    const __m128i take = _mm_castps_si128(less);
+    laneBest = _mm_or_si128(_mm_and_si128(take, slots), _mm_andnot_si128(take, laneBest));
+    slots = _mm_add_epi32(slots, _mm_set1_epi32(4));
+  }
+  float value[4];
+  int32_t slot[4];
+  _mm_storeu_ps(value, laneLeast);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(slot), laneBest);
+  for (int k = 0; k < 4; ++k)
+    if (slot[k] >= 0 && (value[k] < least || (value[k] == least && slot[k] < best))) {
+      least = value[k];
+      best = slot[k];
+    }
+#endif
+  for (; n < count; ++n) {
     const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
     const float gap = std::sqrt((dx * dx + dy * dy) + dz * dz) - r[n];
     if (gap < least) {

@@ -144,6 +144,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
+    const TSlotTriangles triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
     // The facet whose sphere comes nearest first, for an early bound.
     if (!nearest) {
@@ -167,10 +168,14 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     };
     near.clear();
     int32_t least = -1;
+    // Four slots' corner boxes at a time rule most triangles out before
+    // they are measured.
+    TSlotTriangles::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
     cellscan::ForEachWithin(
         P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold * (1 + 1e-6)) + 1e-30f; },
         [&](int32_t n) {
-          const double d = SlotTriangleSqrDistance(*cell, n, pd);
+          if (boxes.Beyond(n)) return;
+          const double d = triangles.SqrDistance(n, pd);
           if (d > beyond(threshold, n)) return;
           if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
           near.push_back({n, d});

@@ -12,6 +12,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 
@@ -34,7 +38,8 @@ bool FacetMeasuresAtLeastItsDistance(const TSysFacet& Facet);
 
 // The squared distance from P to the triangle A B C, nearest point by the
 // triangle's regions, in double precision.
-inline double TriangleSqrDistance(const TVector3d& P, const TVector3d& A, const TVector3d& B, const TVector3d& C) {
+[[gnu::always_inline]] inline double TriangleSqrDistance(const TVector3d& P, const TVector3d& A, const TVector3d& B,
+                                                         const TVector3d& C) {
   const TVector3d ab = VectorSub3d(B, A), ac = VectorSub3d(C, A), ap = VectorSub3d(P, A);
   const double d1 = VectorDot3d(ab, ap), d2 = VectorDot3d(ac, ap);
   if (d1 <= 0 && d2 <= 0) return VectorDot3d(ap, ap);
@@ -58,14 +63,85 @@ inline double TriangleSqrDistance(const TVector3d& P, const TVector3d& A, const 
                              VectorAdd3d(A, VectorAdd3d(VectorScale3d(ab, vb * denom), VectorScale3d(ac, vc * denom))));
 }
 
-// The squared distance from P to the corners kept in slot N of a facet
-// cube's cell; NaN when the corners are not kept.
-inline double SlotTriangleSqrDistance(const TSearchCubeCell& Cell, int32_t N, const TVector3d& P) {
-  auto corner = [&](int k) {
-    return TVector3d{Cell.Key(4 + 3 * k)[N], Cell.Key(5 + 3 * k)[N], Cell.Key(6 + 3 * k)[N]};
+// The keys kept in a facet cube cell's slots, the arrays looked up once per
+// cell.
+class TSlotTriangles {
+ public:
+  explicit TSlotTriangles(const TSearchCubeCell& Cell)
+      : Keys_(Cell.Key(0)), Capacity_(size_t(Cell.Capacity)), Count_(Cell.Count) {}
+  // The squared distance from P to slot N's triangle; NaN when the corners
+  // are not kept.
+  double SqrDistance(int32_t N, const TVector3d& P) const {
+    const float* k = Key(4) + N;
+    const size_t c = Capacity_;
+    return TriangleSqrDistance(P, {k[0], k[c], k[2 * c]}, {k[3 * c], k[4 * c], k[5 * c]},
+                               {k[6 * c], k[7 * c], k[8 * c]});
+  }
+  // Bits of the four slots from N (a multiple of four below the count)
+  // whose corners' box lies farther from P than Reach + 4e-4 r + 1e-5 size
+  // by more than a part in 1e5 (r the sphere's radius, size the largest of
+  // its centre's coordinates and r in magnitude). The box's
+  // single-precision distance comes within a part in 1e6 of the exact one,
+  // so the triangle, inside the box, lies beyond too. Slots without corners
+  // are never beyond; 0 where the processor offers no four-wide floats.
+  int BoxesBeyond(int32_t N, const TVector3f& P, float Reach) const {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const float p[3] = {P.X, P.Y, P.Z};
+    __m128 sum = zero;
+    for (int a = 0; a < 3; ++a) {
+      const __m128 u = _mm_loadu_ps(Key(4 + a) + N), v = _mm_loadu_ps(Key(7 + a) + N),
+                   w = _mm_loadu_ps(Key(10 + a) + N);
+      const __m128 q = _mm_set1_ps(p[a]);
+      const __m128 below = _mm_sub_ps(_mm_min_ps(_mm_min_ps(u, v), w), q);
+      const __m128 above = _mm_sub_ps(q, _mm_max_ps(_mm_max_ps(u, v), w));
+      // A NaN corner makes the gap 0.
+      const __m128 gap = _mm_max_ps(_mm_max_ps(below, above), zero);
+      sum = _mm_add_ps(sum, _mm_mul_ps(gap, gap));
+    }
+    const __m128 sign = _mm_set1_ps(-0.0f), r = _mm_loadu_ps(Key(3) + N);
+    const __m128 size = _mm_max_ps(
+        _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(Key(0) + N)), _mm_andnot_ps(sign, _mm_loadu_ps(Key(1) + N))),
+        _mm_max_ps(_mm_andnot_ps(sign, _mm_loadu_ps(Key(2) + N)), r));
+    const __m128 b = _mm_add_ps(_mm_add_ps(_mm_set1_ps(Reach), _mm_mul_ps(_mm_set1_ps(4e-4f), r)),
+                                _mm_mul_ps(_mm_set1_ps(1e-5f), size));
+    const __m128 far = _mm_mul_ps(_mm_mul_ps(b, b), _mm_set1_ps(1 + 1e-5f));
+    return _mm_movemask_ps(_mm_cmpgt_ps(sum, far));
+#else
+    (void)N, (void)P, (void)Reach;
+    return 0;
+#endif
+  }
+  // Slot by slot over one scan of the cell with one reach: whether slot N's
+  // box lies beyond (as BoxesBeyond), each group of four tested once when
+  // the scan first meets it. Slots past the last whole group are never
+  // beyond.
+  class TBoxScan {
+   public:
+    TBoxScan(const TSlotTriangles& Slots, const TVector3f& P, float Reach) : Slots_(Slots), P_(P), Reach_(Reach) {}
+    bool Beyond(int32_t N) {
+      if (N >= (Slots_.Count_ & ~3)) return false;
+      if ((N & ~3) != Group_) {
+        Group_ = N & ~3;
+        Bits_ = Slots_.BoxesBeyond(Group_, P_, Reach_);
+      }
+      return (Bits_ >> (N & 3) & 1) != 0;
+    }
+
+   private:
+    const TSlotTriangles& Slots_;
+    const TVector3f& P_;
+    float Reach_;
+    int32_t Group_ = -1;
+    int Bits_ = 0;
   };
-  return TriangleSqrDistance(P, corner(0), corner(1), corner(2));
-}
+
+ private:
+  const float* Key(int K) const { return Keys_ + size_t(K) * Capacity_; }
+  const float* Keys_;
+  size_t Capacity_;
+  int32_t Count_;
+};
 
 class TFacetSearchCube : public TFacetSearchCubeAbstract {
  public:
