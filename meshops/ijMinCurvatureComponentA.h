@@ -31,18 +31,21 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
  private:
   // One listed vertex's stencil over the free unknowns: their indices from
   // First in indices_, Count of them, and the energy form's entries between
-  // them (row by row) from Entries in entries_.
+  // them from Entries in entries_. The rows go in blocks of up to
+  // kBlockRows, each block column by column with its rows padded to an even
+  // count by zeros, so that two rows are summed side by side in one register
+  // and every sum still adds its terms in column order.
   struct TStencil {
     size_t First;
     int32_t Count;
     size_t Entries;
   };
+  static constexpr int32_t kBlockRows = 8;
   void Prepare() const;
   mutable std::vector<TStencil> stencils_;
   mutable std::vector<int32_t> indices_;
   mutable std::vector<double> entries_;
   mutable bool prepared_ = false;
-  mutable std::vector<double> gathered_;
 };
 
 class TijMinCurvatureComponentA : public TOperationComponent {
