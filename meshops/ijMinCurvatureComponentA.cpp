@@ -25,16 +25,18 @@ int32_t FreeIndex(const TSysVertex* V) {
   return d ? d->Index : -1;
 }
 
-// Frees the pass's curvature data however the pass ends.
+// Frees the pass's curvature data however the pass ends, into the
+// component's pool for the next pass.
 class TCurvatureDataGuard {
  public:
-  explicit TCurvatureDataGuard(TSysVertexPtrList& AVertices) : vertices_(AVertices) {}
-  ~TCurvatureDataGuard() { FreeCurvatureData(vertices_); }
+  TCurvatureDataGuard(TSysVertexPtrList& AVertices, TCurvatureDataPool* APool) : vertices_(AVertices), pool_(APool) {}
+  ~TCurvatureDataGuard() { FreeCurvatureData(vertices_, pool_); }
   TCurvatureDataGuard(const TCurvatureDataGuard&) = delete;
   TCurvatureDataGuard& operator=(const TCurvatureDataGuard&) = delete;
 
  private:
   TSysVertexPtrList& vertices_;
+  TCurvatureDataPool* pool_;
 };
 
 }  // namespace
@@ -139,6 +141,9 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   }
 }
 
+TijMinCurvatureComponentA::TijMinCurvatureComponentA() = default;
+TijMinCurvatureComponentA::~TijMinCurvatureComponentA() = default;
+
 int32_t TijMinCurvatureComponentA::Execute() {
   return RunGuarded([&] {
     TSysModel& model = PrepareOutputModel();
@@ -203,15 +208,18 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, boo
   TSysFacetPtrList facets;
   int32_t free = 0;
   {
-    TCurvatureDataGuard guard(vertices);
-    const int32_t n = Tail.Known
-                          ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true)
-                          : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true);
+    // The passes set up much the same region: their data objects are used
+    // again from one pass to the next.
+    if (!pool_) pool_ = std::make_unique<TCurvatureDataPool>();
+    TCurvatureDataGuard guard(vertices, pool_.get());
+    const int32_t n =
+        Tail.Known ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true, pool_.get())
+                   : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true, pool_.get());
     free = n;
     // Without free vertices (a freshly filled hole has only rim vertices
     // until the splits) the fits would serve no solve.
     if (n > 0) {
-      FitVertexCurvature(vertices);
+      FitVertexCurvature(vertices, /*StencilsOnly=*/true);
       AccumulateVertexAreas(vertices, facets);
       // The system is a discrete bi-Laplacian, whose conditioning grows with
       // the region: a fifth of the unknowns as the limit leaves a closed hole

@@ -9,6 +9,7 @@
 // vertices' local energy forms over the free unknowns again.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
@@ -48,9 +49,14 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
   mutable bool prepared_ = false;
 };
 
+namespace ijMeshCurvatureUnit {
+class TCurvatureDataPool;
+}
+
 class TijMinCurvatureComponentA : public TOperationComponent {
   WB_CLASS(TijMinCurvatureComponentA, TOperationComponent)
-  TijMinCurvatureComponentA() = default;
+  TijMinCurvatureComponentA();
+  ~TijMinCurvatureComponentA() override;
 
   // 0 on success; -1 with "OModel = nil" or the text of what failed.
   int32_t Execute() override;
@@ -86,4 +92,8 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // holds a scratch pointer, mark 0x40 or selection bit: the run then clears
   // them on the tail's vertices only. Not stored.
   bool ClearBeforeTail = false;
+
+ private:
+  // The passes' curvature data objects, kept for the next pass.
+  std::unique_ptr<ijMeshCurvatureUnit::TCurvatureDataPool> pool_;
 };
