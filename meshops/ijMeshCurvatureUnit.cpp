@@ -57,7 +57,7 @@ struct TRingScratch {
 struct TFitScratch {
   std::vector<TVector3d> D;
   std::vector<double> W, Beta;
-  TMatrix A, B, Coefficients, Inverse;
+  TMatrix A, Inverse;
 };
 
 void FitOne(TijVertexData& D, TFitScratch& S) {
@@ -119,21 +119,37 @@ void FitOne(TijVertexData& D, TFitScratch& S) {
     a.SetValue(k, 3, x * y);
     a.SetValue(k, 4, y * y / 2);
   }
-  TMatrix& b = S.B;
+  // B = (A^T A + 0.001 I)^-1 A^T goes straight into the operator's rows 1
+  // to 5, each element summed over the inverse's columns in order, and the
+  // fitted coefficients are those rows times the positions: the sums of the
+  // matrix products, term by term in their order, without the products'
+  // general loops. The fitted point (row 0 times the positions) is not used.
   RegularizedNormalInverseTo(a, kFitRegularisation, S.Inverse);
-  S.Inverse.MultiplyTransposedTo(a, b);
-
+  const double* inverse = S.Inverse.GetData().data();
+  const double* design = a.GetData().data();
   D.Operator.SetSizeZeroed(6, n + 1);
-  D.Operator.SetValue(0, 0, 1);
-  for (int32_t r = 0; r < 5; ++r) {
-    D.Operator.SetValue(r + 1, 0, -b.RowSum(r));
-    for (k = 0; k < n; ++k) D.Operator.SetValue(r + 1, k + 1, b.GetValue(r, k));
+  double* op = D.Operator.GetData().data();
+  op[0] = 1;
+  for (k = 0; k < n; ++k)
+    for (int32_t r = 0; r < 5; ++r) {
+      double e = 0;
+      for (int32_t c = 0; c < 5; ++c) e += inverse[r + 5 * c] * design[k + static_cast<size_t>(n) * c];
+      op[(r + 1) + 6 * static_cast<size_t>(k + 1)] = e;
+    }
+  for (int32_t r = 1; r < 6; ++r) {
+    double sum = 0;
+    for (k = 0; k < n; ++k) sum += op[r + 6 * static_cast<size_t>(k + 1)];
+    op[r] = -sum;
   }
-  TMatrix& coefficients = S.Coefficients;
-  D.Operator.MultiplyTo(D.Positions, coefficients);
-  auto row = [&](int32_t r) {
-    return MakeVector3d(coefficients.GetValue(r, 0), coefficients.GetValue(r, 1), coefficients.GetValue(r, 2));
-  };
+  const double* positions = D.Positions.GetData().data();
+  double coefficients[6][3] = {};
+  for (int32_t r = 1; r < 6; ++r)
+    for (int32_t c = 0; c < 3; ++c) {
+      double e = 0;
+      for (k = 0; k <= n; ++k) e += op[r + 6 * static_cast<size_t>(k)] * positions[k + static_cast<size_t>(n + 1) * c];
+      coefficients[r][c] = e;
+    }
+  auto row = [&](int32_t r) { return MakeVector3d(coefficients[r][0], coefficients[r][1], coefficients[r][2]); };
   D.Normal = VectorNormalize3d(VectorCross3d(row(1), row(2)));
   const double f = VectorDot3d(row(3), D.Normal), h = VectorDot3d(row(4), D.Normal), j = VectorDot3d(row(5), D.Normal);
   D.Curvature = f * f + 2 * h * h + j * j;
