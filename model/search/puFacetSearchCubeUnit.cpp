@@ -29,7 +29,9 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const T
 
 TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
-  KeepItemKeys(kFacetKeys);
+  // The corners by groups of four: the closest-point walk tests four slots'
+  // corner boxes at a time.
+  KeepItemKeys(kFacetKeys, kFacetCornerKeys);
   if (!Pool) return;
   // Every facet's cells first, then all cells at once in exactly sized
   // blocks: the same cell contents as one insertion per facet.
@@ -144,7 +146,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
-    const TSlotTriangles triangles(*cell);
+    const TSlotTrianglesOf<true> triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
     // The facet whose sphere comes nearest first, for an early bound.
     if (!nearest) {
@@ -170,7 +172,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     int32_t least = -1;
     // Four slots' corner boxes at a time rule most triangles out before
     // they are measured.
-    TSlotTriangles::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
+    TSlotTrianglesOf<true>::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
     cellscan::ForEachWithin(
         P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold * (1 + 1e-6)) + 1e-30f; },
         [&](int32_t n) {
