@@ -142,6 +142,13 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
       distance = d;
     }
   };
+  // Whether a facet is still to be measured by this query; marks it.
+  auto measure = [&](TSysFacet* f) {
+    if (f->Flags & kMark) return false;
+    f->Flags |= kMark;
+    Marked_.push_back(f);
+    return true;
+  };
   const TVector3d pd = Vector3fTo3d(P);
   std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
@@ -152,6 +159,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     if (!nearest) {
       TVector3f q;
       TSysFacet* f = facet(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+      measure(f);
       take(f, PointFacetDistance(P, f, q), q);
     }
     // Then, in slot order, every facet whose sphere reaches within the best
@@ -159,8 +167,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     // still counts when it is nearer than the best so far). A facet whose
     // triangle lies beyond the best measures beyond it too and could replace
     // nothing; the facet of the nearest triangle is measured ahead for a
-    // tighter bound (a facet met in an earlier cell measures as it did
-    // there). The slack covers a normal off by 1e-4 and the
+    // tighter bound. The slack covers a normal off by 1e-4 and the
     // single-precision foot.
     const double threshold = WithinOnly ? std::min(best, limit) : best;
     auto beyond = [&](double Bound, int32_t n) {
@@ -182,10 +189,13 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
           if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
           near.push_back({n, d});
         });
+    // A facet measured already (in an earlier cell, or as the first cell's
+    // nearest sphere) is passed over: it would measure as it did then, and
+    // the best has not risen since, so it could replace nothing.
     int32_t aheadAt = -1;
     float ahead = 0;
     TVector3f aheadPoint;
-    if (least >= 0) {
+    if (least >= 0 && measure(facet(near[size_t(least)].Slot))) {
       aheadAt = near[size_t(least)].Slot;
       ahead = PointFacetDistance(P, facet(aheadAt), aheadPoint);
     }
@@ -193,11 +203,13 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
       const double now = WithinOnly ? std::min(best, limit) : best;
       if (c.Triangle > beyond(aheadAt < 0 ? now : std::min(now, double(std::fabs(ahead))), c.Slot)) continue;
       TVector3f q = aheadPoint;
+      if (c.Slot != aheadAt && !measure(facet(c.Slot))) continue;
       const float d = c.Slot == aheadAt ? ahead : PointFacetDistance(P, facet(c.Slot), q);
       take(facet(c.Slot), d, q);
     }
     Bound = std::min(limit, best);
   });
+  UnmarkAll();
   if (!nearest || (WithinOnly && !(best <= limit))) return 1e20f;
   Facet = nearest;
   Point = point;
