@@ -153,6 +153,10 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
   std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
+    // The facets' references are read only once the keys have ruled most
+    // slots out; asked for now, they arrive while the keys are scanned.
+    const char* references = reinterpret_cast<const char*>(cell->Items());
+    for (size_t at = 0; at < size_t(cell->Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
     const TSlotTrianglesOf<true> triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
     // The facet whose sphere comes nearest first, for an early bound.
