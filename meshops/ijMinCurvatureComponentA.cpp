@@ -173,12 +173,14 @@ void TijMinCurvatureComponentA::Fair() {
   Smooth(1, 0.7f);
   // The same tolerance as the other passes: the stored EdgeLength (-1 by
   // default) would make it negative and run the solver to its limit.
-  FairingPass(l * 0.01f, 1.0);
-  // The recompute below covers every facet and corner that a pass lists:
-  // the last pass need not update the normals first.
+  // The recompute below covers every facet and corner that these passes
+  // list (after the splits they list the same), and in between only the
+  // smoothing reads normals, the facets' alone: the passes leave the corner
+  // normals to it, the last pass all normals.
+  FairingPass(l * 0.01f, 1.0, TPassNormals::Facets);
   for (int round = 0; round < 2; ++round) {
     Smooth(1, 0.7f);
-    FairingPass(l * 0.01f, 1.0, /*UpdateNormals=*/round == 0);
+    FairingPass(l * 0.01f, 1.0, round == 0 ? TPassNormals::Facets : TPassNormals::None);
   }
   if (Tail.Known)
     RecalcTailNormals(*OModel, Tail);
@@ -203,7 +205,7 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   }
 }
 
-int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, bool UpdateNormals) {
+int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, TPassNormals Normals) {
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
   int32_t free = 0;
@@ -231,8 +233,9 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, boo
     // Only free vertices moved, and all their facets are listed: the normals
     // of the listed facets and the corner normals at the listed vertices are
     // all that changed. Fair recomputes the whole model's once at its end.
-    if (!UpdateNormals) return free;
+    if (Normals == TPassNormals::None) return free;
     for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
+    if (Normals == TPassNormals::Facets) return free;
     const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }

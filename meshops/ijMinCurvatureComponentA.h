@@ -63,12 +63,13 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   bool CanExecute() const override { return true; }
 
   void Fair();
+  // The normals a pass brings up to date at its end: the listed facets' and
+  // the corner normals at the listed vertices, the facets' alone, or none.
+  // What a pass leaves stale the caller recomputes before anything reads it.
+  enum class TPassNormals { All, Facets, None };
   // One fit and solve over the selection; answers the number of free
   // vertices (0: nothing moved, only the listed normals were recomputed).
-  // Without UpdateNormals the listed facets' and vertices' normals are left
-  // stale, for a caller that recomputes all of them before anything reads
-  // them.
-  int32_t FairingPass(float Tolerance, double Step, bool UpdateNormals = true);
+  int32_t FairingPass(float Tolerance, double Step, TPassNormals Normals = TPassNormals::All);
   void SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance, int32_t MaxIterations, double Step);
   // Splits the longest side of every selected facet longer than Threshold at
   // its midpoint (facets made meanwhile are not visited); answers how many.
