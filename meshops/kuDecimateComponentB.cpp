@@ -218,6 +218,8 @@ class TDecimatorB {
   void Classify();
   void Normalise();
   void WriteBack();
+  // Rewrites the model's link lists from the corner lists.
+  void Relink();
 
   int32_t Corner(int32_t f, int k) const { return facets_[static_cast<size_t>(f)].Corner[k]; }
   // Corner c is corner c mod 3 of facet c / 3.
@@ -580,15 +582,19 @@ void TDecimatorB::Normalise() {
 void TDecimatorB::WriteBack() {
   if (!read_) return;
   read_ = false;
-  // The links go first: they list facets that are about to go and corners
-  // that are about to change.
-  m_.FreeVertexFacetLinks();
+  // Links that exist are rewritten in place as a rebuild would give them;
+  // without links, they are built at the end. Either way the links go
+  // before the facets do: they list facets that are about to go and
+  // corners that are about to change.
+  const bool relink = m_.LinksBuilt;
+  if (!relink) m_.FreeVertexFacetLinks();
   for (size_t f = 0; f < facet_.size(); ++f) {
     if (!(facets_[f].State & kAlive)) continue;
     TSysFacet* facet = facet_[f];
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
     facet->Normal = facets_[f].Normal;
   }
+  if (relink) Relink();
   for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
     if (marks_[v].State & kDead) {
@@ -601,6 +607,39 @@ void TDecimatorB::WriteBack() {
     }
   }
   m_.BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TDecimatorB::Relink() {
+  // A rebuild lists a vertex's facets in list order, a facet once for each
+  // corner the vertex holds: its corners by number. A vertex's corners are
+  // in that order unless a contraction appended another vertex's.
+  std::vector<int32_t> corners;
+  for (size_t v = 0; v < vertex_.size(); ++v) {
+    corners.clear();
+    bool ordered = true;
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+      ordered = ordered && (corners.empty() || corners.back() < c);
+      corners.push_back(c);
+    }
+    if (!ordered) std::sort(corners.begin(), corners.end());
+    TSysFacetPtrList*& list = vertex_[v]->Facets;
+    if (list == nullptr) list = new TSysFacetPtrList();
+    TSysFacetPtr* node = list->First;
+    for (const int32_t c : corners) {
+      TSysFacet* f = facet_[static_cast<size_t>(c / 3)];
+      if (node) {
+        node->Facet = f;
+        node = node->Next;
+      } else {
+        list->Add(f);
+      }
+    }
+    while (node) {
+      TSysFacetPtr* next = node->Next;
+      list->Delete(node);
+      node = next;
+    }
+  }
 }
 
 void TDecimatorB::LinkPair(int32_t p, int slot) {
