@@ -160,12 +160,12 @@ int32_t TqeCloseHolesComponentC::Execute() {
 
 void TqeCloseHolesComponentC::Run() {
   passCount_ = 0;
+  model_->BuildVertexFacetLinks(/*UsePool=*/true);
+  // The mean side of the facets comes from the loop search's own walk.
   float mean = 0;
-  model_->Facets.GetMeanEdgeLength(mean);
+  BuildBoundaryLoops(model_, model_->Boundaries, mean);
   meanSide_ = mean;
   cellX_ = cellZ_ = mean * PercentageEdgeLength / 100.0f;
-  model_->BuildVertexFacetLinks(/*UsePool=*/true);
-  BuildBoundaryLoops(model_, model_->Boundaries);
   loopsAtStart_ = model_->Boundaries.Count;
   const bool single = HoleCloseType == stAutomaticSingle || HoleCloseType == stUserSingle;
   bool stitched = false;
