@@ -145,40 +145,57 @@ namespace {
 // Answers LAPACK's info.
 constexpr int32_t kDirectInverseLimit = 16;
 
-// dpotrf2: the leading N1 = N / 2 columns, then the trailing block updated
-// by them and factored in turn.
-int32_t CholeskyLowerRecursive(double* a, int32_t n, int32_t ld) {
-  if (n == 1) {
-    if (a[0] <= 0.0 || std::isnan(a[0])) return 1;
-    a[0] = std::sqrt(a[0]);
-    return 0;
-  }
-  const int32_t n1 = n / 2, n2 = n - n1;
-  if (int32_t info = CholeskyLowerRecursive(a, n1, ld); info != 0) return info;
-  auto at = [a, ld](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * ld]; };
-  // A21 := A21 inv(L11^T) (dtrsm, right side, lower, transposed).
-  for (int32_t k = 0; k < n1; ++k) {
-    const double reciprocal = 1.0 / at(k, k);
-    for (int32_t i = 0; i < n2; ++i) at(n1 + i, k) = reciprocal * at(n1 + i, k);
-    for (int32_t j = k + 1; j < n1; ++j) {
-      const double l = at(j, k);
-      if (l == 0.0) continue;
-      for (int32_t i = 0; i < n2; ++i) at(n1 + i, j) = at(n1 + i, j) - l * at(n1 + i, k);
-    }
-  }
-  // A22 := A22 - A21 A21^T, lower triangle (dsyrk).
-  for (int32_t j = 0; j < n2; ++j)
-    for (int32_t l = 0; l < n1; ++l) {
-      if (at(n1 + j, l) == 0.0) continue;
-      const double t = -at(n1 + j, l);
-      for (int32_t i = j; i < n2; ++i) at(n1 + i, n1 + j) = at(n1 + i, n1 + j) + t * at(n1 + i, l);
-    }
-  if (int32_t info = CholeskyLowerRecursive(&at(n1, n1), n2, ld); info != 0) return info + n1;
+// The routines below take their sizes as template arguments too (0: the
+// run-time value), so the five-column fits get loops the compiler lays out
+// for their size; the operations and their order are those of the general
+// code, and with contraction off so are the bits.
+
+int32_t CholeskyLowerOne(double* a) {
+  if (a[0] <= 0.0 || std::isnan(a[0])) return 1;
+  a[0] = std::sqrt(a[0]);
   return 0;
 }
 
-int32_t InvertSpdLowerDirect(double* a, int32_t n) {
-  if (int32_t info = CholeskyLowerRecursive(a, n, n); info != 0) return info;
+// dpotrf2: the leading N1 = N / 2 columns, then the trailing block updated
+// by them and factored in turn.
+template <int32_t FixedN, int32_t FixedLd>
+int32_t CholeskyLowerRecursive(double* a, int32_t RunN, int32_t RunLd) {
+  if constexpr (FixedN == 1) {
+    return CholeskyLowerOne(a);
+  } else {
+    const int32_t n = FixedN != 0 ? FixedN : RunN;
+    const int32_t ld = FixedLd != 0 ? FixedLd : RunLd;
+    if (FixedN == 0 && n == 1) return CholeskyLowerOne(a);
+    const int32_t n1 = n / 2, n2 = n - n1;
+    if (int32_t info = CholeskyLowerRecursive<FixedN / 2, FixedLd>(a, n1, ld); info != 0) return info;
+    auto at = [a, ld](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * ld]; };
+    // A21 := A21 inv(L11^T) (dtrsm, right side, lower, transposed).
+    for (int32_t k = 0; k < n1; ++k) {
+      const double reciprocal = 1.0 / at(k, k);
+      for (int32_t i = 0; i < n2; ++i) at(n1 + i, k) = reciprocal * at(n1 + i, k);
+      for (int32_t j = k + 1; j < n1; ++j) {
+        const double l = at(j, k);
+        if (l == 0.0) continue;
+        for (int32_t i = 0; i < n2; ++i) at(n1 + i, j) = at(n1 + i, j) - l * at(n1 + i, k);
+      }
+    }
+    // A22 := A22 - A21 A21^T, lower triangle (dsyrk).
+    for (int32_t j = 0; j < n2; ++j)
+      for (int32_t l = 0; l < n1; ++l) {
+        if (at(n1 + j, l) == 0.0) continue;
+        const double t = -at(n1 + j, l);
+        for (int32_t i = j; i < n2; ++i) at(n1 + i, n1 + j) = at(n1 + i, n1 + j) + t * at(n1 + i, l);
+      }
+    if (int32_t info = CholeskyLowerRecursive<FixedN - FixedN / 2, FixedLd>(&at(n1, n1), n2, ld); info != 0)
+      return info + n1;
+    return 0;
+  }
+}
+
+template <int32_t FixedN>
+int32_t InvertSpdLowerDirect(double* a, int32_t RunN) {
+  const int32_t n = FixedN != 0 ? FixedN : RunN;
+  if (int32_t info = CholeskyLowerRecursive<FixedN, FixedN>(a, n, n); info != 0) return info;
   auto at = [a, n](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * n]; };
   // dtrtri: a zero on the diagonal is singular.
   for (int32_t i = 0; i < n; ++i)
@@ -220,6 +237,25 @@ int32_t InvertSpdLowerDirect(double* a, int32_t n) {
   return 0;
 }
 
+// The lower triangle of A^T A + Lambda I into the zeroed M (n x n).
+template <int32_t FixedN>
+void RegularizedNormalLower(const TMatrix& A, double Lambda, int32_t RunN, double* m) {
+  const int32_t n = FixedN != 0 ? FixedN : RunN;
+  const int32_t rows = A.Rows();
+  const double* x = A.GetData().data();
+  auto at = [m, n](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };
+  auto in = [x, rows](int32_t i, int32_t j) { return x[static_cast<size_t>(i) + static_cast<size_t>(j) * rows]; };
+  // Each element's products are summed in row order from M's zero, as a
+  // row-by-row update would, but in a register and down the columns.
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t k = j; k < n; ++k) {
+      double sum = at(k, j);
+      for (int32_t i = 0; i < rows; ++i) sum += in(i, k) * in(i, j);
+      at(k, j) = sum;
+    }
+  for (int32_t j = 0; j < n; ++j) at(j, j) += Lambda;
+}
+
 }  // namespace
 
 void RegularizedNormalInverseTo(const TMatrix& A, double Lambda, TMatrix& Inverse) {
@@ -231,13 +267,15 @@ void RegularizedNormalInverseTo(const TMatrix& A, double Lambda, TMatrix& Invers
   if (n == 0) return;
   std::span<double> m = Inverse.GetData();
   auto at = [&m, n](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };
-  for (int32_t i = 0; i < A.Rows(); ++i)
-    for (int32_t j = 0; j < n; ++j) {
-      double aij = A.GetValue(i, j);
-      for (int32_t k = j; k < n; ++k) at(k, j) += A.GetValue(i, k) * aij;
-    }
-  for (int32_t j = 0; j < n; ++j) at(j, j) += Lambda;
-  int32_t info = n <= kDirectInverseLimit ? InvertSpdLowerDirect(m.data(), n) : LapackInvertSPD(Inverse);
+  int32_t info = 0;
+  // The curvature fits' width.
+  if (n == 5) {
+    RegularizedNormalLower<5>(A, Lambda, n, m.data());
+    info = InvertSpdLowerDirect<5>(m.data(), n);
+  } else {
+    RegularizedNormalLower<0>(A, Lambda, n, m.data());
+    info = n <= kDirectInverseLimit ? InvertSpdLowerDirect<0>(m.data(), n) : LapackInvertSPD(Inverse);
+  }
   // A failed factorisation leaves no inverse: handing the half-factored
   // matrix on as one would give the caller silent garbage.
   if (info != 0)
