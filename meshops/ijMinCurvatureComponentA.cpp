@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WB_FAIRING_AVX 1
+#endif
 
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
@@ -106,17 +110,62 @@ const double* AddBlockRows(const double* Entry, const double* X, const int32_t* 
   return Entry;
 }
 
+#if defined(WB_FAIRING_AVX)
+// AddBlockRows with four rows to a register where the processor has AVX:
+// every lane multiplies and adds as the two-row code does, in the same
+// order, so the sums are the same.
+template <int Pairs>
+[[gnu::target("avx")]] const double* AddBlockRowsAvx(const double* Entry, const double* X, const int32_t* Columns,
+                                                     int32_t ColumnCount, const int32_t* Rows, int32_t Count,
+                                                     double* Y) {
+  __m256d sum0 = _mm256_setzero_pd(), sum1 = sum0;
+  __m128d half = _mm_setzero_pd();
+  for (int32_t j = 0; j < ColumnCount; ++j, Entry += 2 * Pairs) {
+    const double xj = X[Columns[j]];
+    if constexpr (Pairs == 1) {
+      half = _mm_add_pd(half, _mm_mul_pd(_mm_loadu_pd(Entry), _mm_set1_pd(xj)));
+    } else {
+      const __m256d x = _mm256_set1_pd(xj);
+      sum0 = _mm256_add_pd(sum0, _mm256_mul_pd(_mm256_loadu_pd(Entry), x));
+      if constexpr (Pairs == 3) half = _mm_add_pd(half, _mm_mul_pd(_mm_loadu_pd(Entry + 4), _mm_set1_pd(xj)));
+      if constexpr (Pairs == 4) sum1 = _mm256_add_pd(sum1, _mm256_mul_pd(_mm256_loadu_pd(Entry + 4), x));
+    }
+  }
+  double sums[8];
+  if constexpr (Pairs == 1) {
+    _mm_storeu_pd(sums, half);
+  } else {
+    _mm256_storeu_pd(sums, sum0);
+    if constexpr (Pairs == 3) _mm_storeu_pd(sums + 4, half);
+    if constexpr (Pairs == 4) _mm256_storeu_pd(sums + 4, sum1);
+  }
+  for (int r = 0; r < 2 * Pairs - 1; ++r) Y[Rows[r]] += sums[r];
+  if (Count == 2 * Pairs) Y[Rows[2 * Pairs - 1]] += sums[2 * Pairs - 1];
+  return Entry;
+}
+
+struct TAvxBlocks {
+  template <int Pairs>
+  [[gnu::target("avx")]] static const double* Add(const double* Entry, const double* X, const int32_t* Columns,
+                                                  int32_t ColumnCount, const int32_t* Rows, int32_t Count, double* Y) {
+    return AddBlockRowsAvx<Pairs>(Entry, X, Columns, ColumnCount, Rows, Count, Y);
+  }
+};
+#endif
+
+struct TPlainBlocks {
+  template <int Pairs>
+  static const double* Add(const double* Entry, const double* X, const int32_t* Columns, int32_t ColumnCount,
+                           const int32_t* Rows, int32_t Count, double* Y) {
+    return AddBlockRows<Pairs>(Entry, X, Columns, ColumnCount, Rows, Count, Y);
+  }
+};
+
 }  // namespace
 
-void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
-  // The solver asks for many products over the same forms: the entries
-  // between free vertices are gathered once, in the order the sums take.
-  if (!prepared_) Prepare();
-  Y.assign(X.size(), 0.0);
-  // Y is never read by the sums: a block's sums reach it in row order,
-  // block after block and stencil after stencil, as one row at a time would.
-  const double* x = X.data();
-  double* y = Y.data();
+// Y += the stencils' products with X; Blocks gives the block sums.
+template <class TBlocks>
+[[gnu::always_inline]] inline void TijFairingCrit::AddProducts(const double* x, double* y) const {
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
     const double* entry = entries_.data() + s.Entries;
@@ -125,20 +174,43 @@ void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
       const int32_t rows = std::min(kBlockRows, n - first);
       switch ((rows + 1) / 2) {
         case 1:
-          entry = AddBlockRows<1>(entry, x, index, n, index + first, rows, y);
+          entry = TBlocks::template Add<1>(entry, x, index, n, index + first, rows, y);
           break;
         case 2:
-          entry = AddBlockRows<2>(entry, x, index, n, index + first, rows, y);
+          entry = TBlocks::template Add<2>(entry, x, index, n, index + first, rows, y);
           break;
         case 3:
-          entry = AddBlockRows<3>(entry, x, index, n, index + first, rows, y);
+          entry = TBlocks::template Add<3>(entry, x, index, n, index + first, rows, y);
           break;
         default:
-          entry = AddBlockRows<4>(entry, x, index, n, index + first, rows, y);
+          entry = TBlocks::template Add<4>(entry, x, index, n, index + first, rows, y);
           break;
       }
     }
   }
+}
+
+#if defined(WB_FAIRING_AVX)
+[[gnu::target("avx")]] void TijFairingCrit::AddProductsAvx(const double* x, double* y) const {
+  AddProducts<TAvxBlocks>(x, y);
+}
+#endif
+
+void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
+  // The solver asks for many products over the same forms: the entries
+  // between free vertices are gathered once, in the order the sums take.
+  if (!prepared_) Prepare();
+  Y.assign(X.size(), 0.0);
+  // Y is never read by the sums: a block's sums reach it in row order,
+  // block after block and stencil after stencil, as one row at a time would.
+#if defined(WB_FAIRING_AVX)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) {
+    AddProductsAvx(X.data(), Y.data());
+    return;
+  }
+#endif
+  AddProducts<TPlainBlocks>(X.data(), Y.data());
 }
 
 TijMinCurvatureComponentA::TijMinCurvatureComponentA() = default;

@@ -43,6 +43,9 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
   };
   static constexpr int32_t kBlockRows = 8;
   void Prepare() const;
+  template <class TBlocks>
+  void AddProducts(const double* x, double* y) const;
+  void AddProductsAvx(const double* x, double* y) const;
   mutable std::vector<TStencil> stencils_;
   mutable std::vector<int32_t> indices_;
   mutable std::vector<double> entries_;
