@@ -168,7 +168,7 @@ int32_t CholeskyLowerRecursive(double* a, int32_t RunN, int32_t RunLd) {
     if (FixedN == 0 && n == 1) return CholeskyLowerOne(a);
     const int32_t n1 = n / 2, n2 = n - n1;
     if (int32_t info = CholeskyLowerRecursive<FixedN / 2, FixedLd>(a, n1, ld); info != 0) return info;
-    auto at = [a, ld](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * ld]; };
+    auto at = [=](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * ld]; };
     // A21 := A21 inv(L11^T) (dtrsm, right side, lower, transposed).
     for (int32_t k = 0; k < n1; ++k) {
       const double reciprocal = 1.0 / at(k, k);
@@ -196,7 +196,7 @@ template <int32_t FixedN>
 int32_t InvertSpdLowerDirect(double* a, int32_t RunN) {
   const int32_t n = FixedN != 0 ? FixedN : RunN;
   if (int32_t info = CholeskyLowerRecursive<FixedN, FixedN>(a, n, n); info != 0) return info;
-  auto at = [a, n](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * n]; };
+  auto at = [=](int32_t i, int32_t j) -> double& { return a[i + static_cast<size_t>(j) * n]; };
   // dtrtri: a zero on the diagonal is singular.
   for (int32_t i = 0; i < n; ++i)
     if (at(i, i) == 0.0) return i + 1;
@@ -243,7 +243,7 @@ void RegularizedNormalLower(const TMatrix& A, double Lambda, int32_t RunN, doubl
   const int32_t n = FixedN != 0 ? FixedN : RunN;
   const int32_t rows = A.Rows();
   const double* x = A.GetData().data();
-  auto at = [m, n](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };
+  auto at = [=](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };
   auto in = [x, rows](int32_t i, int32_t j) { return x[static_cast<size_t>(i) + static_cast<size_t>(j) * rows]; };
   // Each element's products are summed in row order from M's zero, as a
   // row-by-row update would, but in a register and down the columns.
