@@ -4,6 +4,7 @@
 // four slots at a time where the processor offers it. The searches use them
 // to rule slots out cheaply; answers are always measured exactly afterwards.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -142,9 +143,12 @@ void ForEachNotBeyondDownwards(const TVector3f& P, const float* x, const float* 
     const __m128 dz = _mm_sub_ps(_mm_loadu_ps(z + n), pz);
     const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
     const __m128 t = _mm_add_ps(rs, _mm_loadu_ps(r + n));
-    const int mask = _mm_movemask_ps(_mm_cmpngt_ps(d, _mm_mul_ps(t, t)));
-    for (int lane = 3; lane >= 0; --lane)
-      if (mask >> lane & 1) visit(n + lane);
+    // Most groups lie wholly beyond; the lanes of the rest highest first.
+    for (auto mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(d, _mm_mul_ps(t, t)))); mask;) {
+      const int lane = std::bit_width(mask) - 1;
+      mask &= ~(1u << lane);
+      visit(n + lane);
+    }
   }
 #endif
 }
