@@ -55,8 +55,7 @@ double EdgeSqrDistance(const TFacetRecord& R, const TVector3d* c, int a, const T
 // it is the plane distance; outside, the nearest point lies on an edge whose
 // plane X is beyond (at an obtuse corner that may be either edge, not the
 // corner), so the nearest of those edges decides.
-double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+double RecordSqrDistance(const TFacetRecord& R, const TVector3d* c, const TVector3d& X) {
   const double g[3] = {VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[0]),
                        VectorDot3d(VectorSub3d(X, c[1]), R.EdgeNormal[1]),
                        VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[2])};
@@ -67,6 +66,11 @@ double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
   for (int a = 0; a < 3; ++a)
     if (out[a]) best = std::min(best, EdgeSqrDistance(R, c, a, X));
   return best;
+}
+
+double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  return RecordSqrDistance(R, c, X);
 }
 
 }  // namespace
@@ -251,6 +255,7 @@ float TijFacetSearchCube::EstimateDistance(const TVector3f& P, float MaxDist) {
 void TijFacetSearchCube::ResetBest() {
   BestSqrDist = kFar;
   BestRecord = nullptr;
+  BestCorners_ = nullptr;
   BestParam = kFar;
 }
 
@@ -273,28 +278,138 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   StrideZ = StrideY * (CellBox->MaxY - CellBox->MinY + 1);
   double p[3];
   ToGrid(P, p);
-  // The cells of the sphere nearest first: once the best record lies nearer
-  // than a cell's box, that cell and all after it hold nothing nearer.
-  std::vector<TNearCell>& cells = NearCells_;
-  cells.clear();
-  GatherCellsInRadius(p, Radius * InvCellSize);
-  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
-  const double toGrid = double(InvCellSize) * InvCellSize;
-  // The first cells are nearly always visited: their memory is asked for
-  // at once rather than one cell after the other.
-  for (size_t n = 0; n < std::min<size_t>(cells.size(), 3); ++n) {
-    const TSearchCubeCell* c = CellAt(cells[n].I, cells[n].J, cells[n].K);
-    __builtin_prefetch(c);
-    for (int k = 0; k < 4; ++k) __builtin_prefetch(c->Key(k));
-  }
-  for (const TNearCell& c : cells) {
-    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
-    ClosestInCell(P, *CellAt(c.I, c.J, c.K));
+  const double r = Radius * InvCellSize;
+  if (!WalkNearestCells(P, p, r)) {
+    // Two cells lie equally far (or the sphere is many cells wide): the
+    // sorted list decides.
+    ResetBest();
+    WalkSortedCells(P, p, r);
   }
   EndQuery();
   if (!BestRecord) return 1e20f;
   Facet = BestRecord->Facet;
+  if (const float* k = BestCorners_; k && !std::isnan(*k)) {
+    // The corners as the best record's slot keeps them.
+    const size_t c = BestStride_;
+    const TVector3f corners[3] = {
+        {k[0], k[c], k[2 * c]}, {k[3 * c], k[4 * c], k[5 * c]}, {k[6 * c], k[7 * c], k[8 * c]}};
+    return PointFacetDistance(P, corners, Facet->Normal, Point);
+  }
   return PointFacetDistance(P, Facet, Point);
+}
+
+void TijFacetSearchCube::WalkSortedCells(const TVector3f& P, const double* G, double R) {
+  // The cells of the sphere nearest first: once the best record lies nearer
+  // than a cell's box, that cell and all after it hold nothing nearer.
+  std::vector<TNearCell>& cells = NearCells_;
+  cells.clear();
+  GatherCellsInRadius(G, R);
+  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  for (const TNearCell& c : cells) {
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    ClosestInCell(P, *CellAt(c.I, c.J, c.K));
+  }
+}
+
+bool TijFacetSearchCube::WalkNearestCells(const TVector3f& P, const double* G, double R) {
+  // The cells that WalkSortedCells visits, in its order, without gathering
+  // and sorting them all: the walk takes the sphere's cells one at a time by
+  // their box distance from a frontier, and stops where the sorted walk
+  // stops. Cells at distinct distances come in the same order either way;
+  // where a cell about to be visited lies exactly as far as another cell in
+  // use, the walk gives up and the sorted list decides. It also gives up
+  // where its small tables would overflow (a sphere many cells wide).
+  TCellRange inner, outer;
+  bool hasInner;
+  if (!CellBlocksInRadius(*CellBox, G, R, inner, outer, hasInner)) return true;
+  const double r2 = R * R;
+  // Per axis the cells of the outer block whose share of the distance stays
+  // within R^2, by their share. The shares fall towards G and rise beyond
+  // it, so they merge from the nearest cell outwards.
+  constexpr int32_t kAxisCells = 16;
+  TAxisShare axis[3][kAxisCells];
+  int32_t count[3];
+  double innerMost[3] = {0, 0, 0};
+  for (int a = 0; a < 3; ++a) {
+    const int32_t lo = outer.Lo[a], n = outer.Hi[a] - lo + 1;
+    if (!std::isfinite(G[a]) || n > kAxisCells) return false;
+    double share[kAxisCells];
+    int32_t nearest = 0;
+    for (int32_t m = 0; m < n; ++m) {
+      share[m] = CellBoxAxisShare(G[a], lo + m);
+      if (share[m] < share[nearest]) nearest = m;
+      if (hasInner && inner.Lo[a] <= lo + m && lo + m <= inner.Hi[a]) innerMost[a] = std::max(innerMost[a], share[m]);
+    }
+    int32_t below = nearest - 1, above = nearest;
+    double last = 0;
+    count[a] = 0;
+    while (below >= 0 || above < n) {
+      const bool takeAbove = below < 0 || (above < n && share[above] <= share[below]);
+      const int32_t m = takeAbove ? above++ : below--;
+      if (share[m] < last) return false;  // not in order after all
+      last = share[m];
+      if (last <= r2) axis[a][count[a]++] = {last, AxisPart(a, lo + m)};
+    }
+    if (count[a] == 0) return true;
+  }
+  // Every cell of the inner block counts whatever its distance; in the
+  // rounding of the blocks it lies within R, so that the cells within R^2
+  // are all there is.
+  if (hasInner && (innerMost[0] + innerMost[1]) + innerMost[2] > r2) return false;
+  // The frontier: every cell enters it from one neighbour no farther than
+  // itself in the axis lists (Z first, then Y, then X), so each comes once
+  // and none before a nearer one. A cell that lies beyond R, or beyond the
+  // best record, is never visited, nor is any cell entered from it.
+  constexpr int kFront = 64;
+  TFrontCell front[kFront];
+  int fronts = 0;
+  bool full = false;
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  auto enter = [&](int32_t i, int32_t j, int32_t k) {
+    if (i >= count[0] || j >= count[1] || k >= count[2]) return;
+    const double s = (axis[0][i].Sqr + axis[1][j].Sqr) + axis[2][k].Sqr;
+    if (s > r2 || (BestRecord && s >= BestSqrDist * toGrid)) return;
+    if (fronts == kFront) {
+      full = true;
+      return;
+    }
+    front[fronts++] = {s, {i, j, k}};
+  };
+  // Takes the frontier's entry At out and enters the cells that follow it.
+  auto take = [&](int at) {
+    const TFrontCell c = front[at];
+    front[at] = front[--fronts];
+    const int32_t i = c.At[0], j = c.At[1], k = c.At[2];
+    enter(i, j, k + 1);
+    if (k == 0) enter(i, j + 1, 0);
+    if (j == 0 && k == 0) enter(i + 1, 0, 0);
+    return c;
+  };
+  auto index = [&](const TFrontCell& c) {
+    return axis[0][c.At[0]].Index + axis[1][c.At[1]].Index + axis[2][c.At[2]].Index;
+  };
+  enter(0, 0, 0);
+  while (fronts > 0) {
+    int least = 0;
+    for (int m = 1; m < fronts; ++m)
+      if (front[m].SqrDist < front[least].SqrDist) least = m;
+    const TFrontCell c = take(least);
+    const int64_t n = index(c);
+    if (!CellInUseAt(n)) continue;
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    // Any other cell as far is in the frontier or follows one that is.
+    for (int m = 0; m < fronts;)
+      if (front[m].SqrDist == c.SqrDist) {
+        if (CellInUseAt(index(take(m)))) return false;
+        m = 0;
+      } else {
+        ++m;
+      }
+    if (full) return false;
+    ClosestInCell(P, *CellAtIndex(n));
+  }
+  return !full;
 }
 
 void TijFacetSearchCube::GatherCellsInRadius(const double* P, double R) {
@@ -348,16 +463,26 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
   const TSlotTriangles triangles(Cell);
   void* const* items = Cell.Items();
+  // The slot's corners are those of the facet (where kept): the record was
+  // entered at them and is removed before they move. Reading them here
+  // saves the walk from the record through the facet to its vertices.
+  const float* corners = Cell.Key(4);
+  const size_t stride = size_t(Cell.Capacity);
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
     if (!R.Prepared) Prepare(R);
-    return RecordSqrDistance(R, QueryPoint);
+    const float* k = corners + n;
+    if (std::isnan(*k)) return RecordSqrDistance(R, QueryPoint);
+    const TVector3d c[3] = {{k[0], k[stride], k[2 * stride]},
+                            {k[3 * stride], k[4 * stride], k[5 * stride]},
+                            {k[6 * stride], k[7 * stride], k[8 * stride]}};
+    return RecordSqrDistance(R, c, QueryPoint);
   };
   // The measure comes within 1e-4 of the triangle's size (less than half
   // the sphere's radius) below the distance to the triangle.
-  auto beyond = [&](double Bound, int32_t n) {
-    const double b = std::sqrt(Bound) * (1 + 1e-3) + 4e-4 * r[n];
+  auto beyondRoot = [&](double Root, int32_t n) {
+    const double b = Root * (1 + 1e-3) + 4e-4 * r[n];
     return b * b;
   };
   // The candidates within Reach: their triangles' distances, and the one
@@ -367,14 +492,15 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   auto gather = [&](double Reach) {
     near.clear();
     least = -1;
-    const float reach = static_cast<float>(std::sqrt(Reach) * (1 + 1e-3));
+    const double root = std::sqrt(Reach);
+    const float reach = static_cast<float>(root * (1 + 1e-3));
     // Four slots' corner boxes at a time rule most triangles out before
     // they are measured.
     TSlotTriangles::TBoxScan boxes(triangles, P, reach);
     cellscan::ForEachNotBeyondDownwards(P, x, y, z, r, Cell.Count, reach, [&](int32_t n) {
       if (boxes.Beyond(n)) return;
       const double d = triangles.SqrDistance(n, QueryPoint);
-      if (d > beyond(Reach, n)) return;
+      if (d > beyondRoot(root, n)) return;
       if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
       near.push_back({n, d});
     });
@@ -404,13 +530,23 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
     gather(bound);
     if (least >= 0 && near[size_t(least)].Slot != aheadAt[0]) bound = std::min(bound, measureAhead(1));
   }
+  // The least of the bound and the best so far, and its root.
+  double within = std::min(bound, BestSqrDist), withinRoot = std::sqrt(within);
   for (const TCandidate& c : near) {
     // NaN (no corners kept) is never beyond.
-    if (c.Triangle > beyond(std::min(bound, BestSqrDist), c.Slot)) continue;
+    if (c.Triangle > beyondRoot(withinRoot, c.Slot)) continue;
     const double d = c.Slot == aheadAt[0] ? ahead[0] : c.Slot == aheadAt[1] ? ahead[1] : measure(c.Slot);
     if (d < BestSqrDist) {
       BestSqrDist = d;
       BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);
+      BestCorners_ = corners + c.Slot;
+      BestStride_ = stride;
+      // The answer reads the facet's normal: asked for while the walk goes on.
+      __builtin_prefetch(&BestRecord->Facet->Normal);
+      if (d < within) {
+        within = d;
+        withinRoot = std::sqrt(d);
+      }
     }
   }
 }
