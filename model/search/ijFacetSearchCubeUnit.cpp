@@ -28,9 +28,9 @@ enum : uint8_t {
 
 TVector3d Corner(const TFacetRecord& R, int k) { return Vector3fTo3d(R.Facet->Vertex[k]->Position()); }
 
-void Prepare(TFacetRecord& R) {
+// The cached planes from the facet's normal and its corners C.
+void Prepare(TFacetRecord& R, const TVector3d* c) {
   R.Normal = Vector3fTo3d(R.Facet->Normal);
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
   for (int a = 0; a < 3; ++a) {
     const TVector3d e = VectorSub3d(c[(a + 1) % 3], c[a]);
     const double length = VectorLength3d(e);
@@ -39,6 +39,11 @@ void Prepare(TFacetRecord& R) {
   }
   R.PlaneOffset = VectorDot3d(R.Normal, c[0]);
   R.Prepared = true;
+}
+
+void Prepare(TFacetRecord& R) {
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  Prepare(R, c);
 }
 
 // The squared distance from X to the edge a of the record, the foot clamped
@@ -471,12 +476,15 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
-    if (!R.Prepared) Prepare(R);
     const float* k = corners + n;
-    if (std::isnan(*k)) return RecordSqrDistance(R, QueryPoint);
+    if (std::isnan(*k)) {
+      if (!R.Prepared) Prepare(R);
+      return RecordSqrDistance(R, QueryPoint);
+    }
     const TVector3d c[3] = {{k[0], k[stride], k[2 * stride]},
                             {k[3 * stride], k[4 * stride], k[5 * stride]},
                             {k[6 * stride], k[7 * stride], k[8 * stride]}};
+    if (!R.Prepared) Prepare(R, c);
     return RecordSqrDistance(R, c, QueryPoint);
   };
   // The measure comes within 1e-4 of the triangle's size (less than half
