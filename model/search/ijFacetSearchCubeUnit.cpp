@@ -328,73 +328,108 @@ bool TijFacetSearchCube::WalkNearestCells(const TVector3f& P, const double* G, d
   TCellRange inner, outer;
   bool hasInner;
   if (!CellBlocksInRadius(*CellBox, G, R, inner, outer, hasInner)) return true;
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(G[a])) return false;
   const double r2 = R * R;
-  // Per axis the cells of the outer block whose share of the distance stays
-  // within R^2, by their share. The shares fall towards G and rise beyond
-  // it, so they merge from the nearest cell outwards.
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  // The sorted walk takes every cell of the inner block whatever its
+  // distance; in the rounding of the blocks they lie within R, so that the
+  // cells within R^2 are all there is. An axis's shares fall towards G and
+  // rise beyond it, so the inner block's farthest cell is one of its ends.
+  if (hasInner) {
+    double most[3];
+    for (int a = 0; a < 3; ++a)
+      most[a] = std::max(CellBoxAxisShare(G[a], inner.Lo[a]), CellBoxAxisShare(G[a], inner.Hi[a]));
+    if ((most[0] + most[1]) + most[2] > r2) return false;
+  }
+  // Per axis the outer block's cell nearest to G. Where it is the only one
+  // at no distance on every axis, their cell is the one cell at distance 0,
+  // the first of the sorted walk: it is visited before the walk's tables
+  // are made, so that they hold only what lies nearer than its best.
+  int32_t nearest[3];
+  bool alone = true;
+  for (int a = 0; a < 3; ++a) {
+    const int32_t c = std::clamp(RoundToIntClamped(static_cast<float>(G[a])), outer.Lo[a], outer.Hi[a]);
+    nearest[a] = c;
+    alone = alone && CellBoxAxisShare(G[a], c) == 0 && !(c > outer.Lo[a] && CellBoxAxisShare(G[a], c - 1) == 0) &&
+            !(c < outer.Hi[a] && CellBoxAxisShare(G[a], c + 1) == 0);
+  }
+  bool first = false;
+  if (alone) {
+    const int64_t n = AxisPart(0, nearest[0]) + AxisPart(1, nearest[1]) + AxisPart(2, nearest[2]);
+    if (CellInUseAt(n)) {
+      ClosestInCell(P, *CellAtIndex(n));
+      first = true;
+    }
+  }
+  // No cell at R^2 or beyond, nor at the best record's distance or beyond,
+  // is ever visited.
+  auto open = [&](double s) { return s <= r2 && !(BestRecord && s >= BestSqrDist * toGrid); };
+  // Per axis the outer block's cells by their share, from the nearest one
+  // out to both sides, as long as they stay open.
   constexpr int32_t kAxisCells = 16;
   TAxisShare axis[3][kAxisCells];
   int32_t count[3];
-  double innerMost[3] = {0, 0, 0};
   for (int a = 0; a < 3; ++a) {
-    const int32_t lo = outer.Lo[a], n = outer.Hi[a] - lo + 1;
-    if (!std::isfinite(G[a]) || n > kAxisCells) return false;
-    double share[kAxisCells];
-    int32_t nearest = 0;
-    for (int32_t m = 0; m < n; ++m) {
-      share[m] = CellBoxAxisShare(G[a], lo + m);
-      if (share[m] < share[nearest]) nearest = m;
-      if (hasInner && inner.Lo[a] <= lo + m && lo + m <= inner.Hi[a]) innerMost[a] = std::max(innerMost[a], share[m]);
-    }
-    int32_t below = nearest - 1, above = nearest;
-    double last = 0;
+    const int32_t lo = outer.Lo[a], hi = outer.Hi[a];
+    int32_t below = nearest[a], above = nearest[a] + 1;
+    auto share = [&](int32_t c) { return lo <= c && c <= hi ? CellBoxAxisShare(G[a], c) : kFar; };
+    double sb = share(below), sa = share(above), last = 0;
     count[a] = 0;
-    while (below >= 0 || above < n) {
-      const bool takeAbove = below < 0 || (above < n && share[above] <= share[below]);
-      const int32_t m = takeAbove ? above++ : below--;
-      if (share[m] < last) return false;  // not in order after all
-      last = share[m];
-      if (last <= r2) axis[a][count[a]++] = {last, AxisPart(a, lo + m)};
+    for (;;) {
+      const bool up = sa < sb;
+      const double s = up ? sa : sb;
+      if (!open(s)) break;
+      if (s < last || count[a] == kAxisCells) return false;  // not in order after all, or too many
+      last = s;
+      if (up) {
+        axis[a][count[a]++] = {s, AxisPart(a, above)};
+        sa = share(++above);
+      } else {
+        axis[a][count[a]++] = {s, AxisPart(a, below)};
+        sb = share(--below);
+      }
     }
     if (count[a] == 0) return true;
   }
-  // Every cell of the inner block counts whatever its distance; in the
-  // rounding of the blocks it lies within R, so that the cells within R^2
-  // are all there is.
-  if (hasInner && (innerMost[0] + innerMost[1]) + innerMost[2] > r2) return false;
   // The frontier: every cell enters it from one neighbour no farther than
   // itself in the axis lists (Z first, then Y, then X), so each comes once
-  // and none before a nearer one. A cell that lies beyond R, or beyond the
-  // best record, is never visited, nor is any cell entered from it.
+  // and none before a nearer one; a cell that is not open is left out, and
+  // so is every cell entered from it.
   constexpr int kFront = 64;
   TFrontCell front[kFront];
   int fronts = 0;
   bool full = false;
-  const double toGrid = double(InvCellSize) * InvCellSize;
   auto enter = [&](int32_t i, int32_t j, int32_t k) {
     if (i >= count[0] || j >= count[1] || k >= count[2]) return;
     const double s = (axis[0][i].Sqr + axis[1][j].Sqr) + axis[2][k].Sqr;
-    if (s > r2 || (BestRecord && s >= BestSqrDist * toGrid)) return;
+    if (!open(s)) return;
     if (fronts == kFront) {
       full = true;
       return;
     }
     front[fronts++] = {s, {i, j, k}};
   };
+  auto enterAfter = [&](int32_t i, int32_t j, int32_t k) {
+    enter(i, j, k + 1);
+    if (k == 0) enter(i, j + 1, 0);
+    if (j == 0 && k == 0) enter(i + 1, 0, 0);
+  };
   // Takes the frontier's entry At out and enters the cells that follow it.
   auto take = [&](int at) {
     const TFrontCell c = front[at];
     front[at] = front[--fronts];
-    const int32_t i = c.At[0], j = c.At[1], k = c.At[2];
-    enter(i, j, k + 1);
-    if (k == 0) enter(i, j + 1, 0);
-    if (j == 0 && k == 0) enter(i + 1, 0, 0);
+    enterAfter(c.At[0], c.At[1], c.At[2]);
     return c;
   };
   auto index = [&](const TFrontCell& c) {
     return axis[0][c.At[0]].Index + axis[1][c.At[1]].Index + axis[2][c.At[2]].Index;
   };
-  enter(0, 0, 0);
+  // The first cell of each list is the nearest cell.
+  if (first)
+    enterAfter(0, 0, 0);
+  else
+    enter(0, 0, 0);
   while (fronts > 0) {
     int least = 0;
     for (int m = 1; m < fronts; ++m)
