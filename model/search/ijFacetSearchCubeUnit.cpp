@@ -532,21 +532,43 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // whose triangle comes nearest.
   std::vector<TCandidate>& near = Candidates_;
   int32_t least = -1;
-  auto gather = [&](double Reach) {
+  // With Shrink the reach follows the nearest triangle met so far (a
+  // little beyond it, as the first reach below): what it then leaves out
+  // lies beyond the final reach, which Gather answers.
+  auto gather = [&](double Reach, bool Shrink) {
     near.clear();
     least = -1;
-    const double root = std::sqrt(Reach);
-    const float reach = static_cast<float>(root * (1 + 1e-3));
+    double root = std::sqrt(Reach);
+    float reach = static_cast<float>(root * (1 + 1e-3));
     // Four slots' corner boxes at a time rule most triangles out before
-    // they are measured.
-    TSlotTriangles::TBoxScan boxes(triangles, P, reach);
-    cellscan::ForEachNotBeyondDownwards(P, x, y, z, r, Cell.Count, reach, [&](int32_t n) {
-      if (boxes.Beyond(n)) return;
-      const double d = triangles.SqrDistance(n, QueryPoint);
-      if (d > beyondRoot(root, n)) return;
-      if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
-      near.push_back({n, d});
-    });
+    // they are measured, each group tested once at the reach of its first
+    // slot.
+    const int32_t groups = Cell.Count & ~3;
+    int32_t group = -1;
+    int boxes = 0;
+    cellscan::ForEachNotBeyondDownwards(
+        P, x, y, z, r, Cell.Count, [&] { return reach; },
+        [&](int32_t n) {
+          if (n < groups) {
+            if ((n & ~3) != group) {
+              group = n & ~3;
+              boxes = triangles.BoxesBeyond(group, P, reach);
+            }
+            if (boxes >> (n & 3) & 1) return;
+          }
+          const double d = triangles.SqrDistance(n, QueryPoint);
+          if (d > beyondRoot(root, n)) return;
+          if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) {
+            least = int32_t(near.size());
+            if (Shrink && d * 1.01 + 1e-7 < Reach) {
+              Reach = d * 1.01 + 1e-7;
+              root = std::sqrt(Reach);
+              reach = static_cast<float>(root * (1 + 1e-3));
+            }
+          }
+          near.push_back({n, d});
+        });
+    return Reach;
   };
   // A first reach where nothing nearer is known yet: a little beyond the
   // triangle of the nearest sphere, which nearly always holds the measure
@@ -554,9 +576,9 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   double reach = BestSqrDist;
   if (!(reach < kFar)) {
     const double t = triangles.SqrDistance(cellscan::NearestSphere(P, x, y, z, r, Cell.Count), QueryPoint);
-    if (t >= 0) reach = t * 1.1 + 1e-6;
+    if (t >= 0) reach = t * 1.01 + 1e-7;
   }
-  gather(reach);
+  reach = gather(reach, /*Shrink=*/true);
   // Up to two measures taken ahead, kept for the walk.
   int32_t aheadAt[2] = {-1, -1};
   double ahead[2] = {kFar, kFar};
@@ -567,10 +589,10 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   };
   double bound = BestSqrDist;
   if (least >= 0) bound = std::min(bound, measureAhead(0));
-  if (reach < BestSqrDist && !(bound <= reach)) {
-    // The first reach fell short of every measure taken: records left out
-    // could still come nearest.
-    gather(bound);
+  if (!(std::min(bound, BestSqrDist) <= reach)) {
+    // The reach fell short of every measure taken: records left out could
+    // still come nearest.
+    gather(std::min(bound, BestSqrDist), /*Shrink=*/false);
     if (least >= 0 && near[size_t(least)].Slot != aheadAt[0]) bound = std::min(bound, measureAhead(1));
   }
   // The least of the bound and the best so far, and its root.
