@@ -29,7 +29,9 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, float ACellSize, const T
 
 TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
-  KeepItemKeys(kFacetKeys);
+  // The corners by groups of four: the closest-point walk tests four slots'
+  // corner boxes at a time.
+  KeepItemKeys(kFacetKeys, kFacetCornerKeys);
   if (!Pool) return;
   // Every facet's cells first, then all cells at once in exactly sized
   // blocks: the same cell contents as one insertion per facet.
@@ -140,16 +142,28 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
       distance = d;
     }
   };
+  // Whether a facet is still to be measured by this query; marks it.
+  auto measure = [&](TSysFacet* f) {
+    if (f->Flags & kMark) return false;
+    f->Flags |= kMark;
+    Marked_.push_back(f);
+    return true;
+  };
   const TVector3d pd = Vector3fTo3d(P);
   std::vector<TCandidate>& near = Candidates_;
   VisitNearestCells(P, Bound, [&](const TSearchCubeCell* cell) {
     const float *x = cell->Key(0), *y = cell->Key(1), *z = cell->Key(2), *r = cell->Key(3);
-    const TSlotTriangles triangles(*cell);
+    // The facets' references are read only once the keys have ruled most
+    // slots out; asked for now, they arrive while the keys are scanned.
+    const char* references = reinterpret_cast<const char*>(cell->Items());
+    for (size_t at = 0; at < size_t(cell->Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
+    const TSlotTrianglesOf<true> triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
     // The facet whose sphere comes nearest first, for an early bound.
     if (!nearest) {
       TVector3f q;
       TSysFacet* f = facet(cellscan::NearestSphere(P, x, y, z, r, cell->Count));
+      measure(f);
       take(f, PointFacetDistance(P, f, q), q);
     }
     // Then, in slot order, every facet whose sphere reaches within the best
@@ -157,8 +171,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     // still counts when it is nearer than the best so far). A facet whose
     // triangle lies beyond the best measures beyond it too and could replace
     // nothing; the facet of the nearest triangle is measured ahead for a
-    // tighter bound (a facet met in an earlier cell measures as it did
-    // there). The slack covers a normal off by 1e-4 and the
+    // tighter bound. The slack covers a normal off by 1e-4 and the
     // single-precision foot.
     const double threshold = WithinOnly ? std::min(best, limit) : best;
     auto beyond = [&](double Bound, int32_t n) {
@@ -170,7 +183,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     int32_t least = -1;
     // Four slots' corner boxes at a time rule most triangles out before
     // they are measured.
-    TSlotTriangles::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
+    TSlotTrianglesOf<true>::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
     cellscan::ForEachWithin(
         P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold * (1 + 1e-6)) + 1e-30f; },
         [&](int32_t n) {
@@ -180,10 +193,13 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
           if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
           near.push_back({n, d});
         });
+    // A facet measured already (in an earlier cell, or as the first cell's
+    // nearest sphere) is passed over: it would measure as it did then, and
+    // the best has not risen since, so it could replace nothing.
     int32_t aheadAt = -1;
     float ahead = 0;
     TVector3f aheadPoint;
-    if (least >= 0) {
+    if (least >= 0 && measure(facet(near[size_t(least)].Slot))) {
       aheadAt = near[size_t(least)].Slot;
       ahead = PointFacetDistance(P, facet(aheadAt), aheadPoint);
     }
@@ -191,11 +207,13 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
       const double now = WithinOnly ? std::min(best, limit) : best;
       if (c.Triangle > beyond(aheadAt < 0 ? now : std::min(now, double(std::fabs(ahead))), c.Slot)) continue;
       TVector3f q = aheadPoint;
+      if (c.Slot != aheadAt && !measure(facet(c.Slot))) continue;
       const float d = c.Slot == aheadAt ? ahead : PointFacetDistance(P, facet(c.Slot), q);
       take(facet(c.Slot), d, q);
     }
     Bound = std::min(limit, best);
   });
+  UnmarkAll();
   if (!nearest || (WithinOnly && !(best <= limit))) return 1e20f;
   Facet = nearest;
   Point = point;

@@ -64,18 +64,19 @@ bool FacetMeasuresAtLeastItsDistance(const TSysFacet& Facet);
 }
 
 // The keys kept in a facet cube cell's slots, the arrays looked up once per
-// cell.
-class TSlotTriangles {
+// cell. Grouped: the corners are kept by groups of four slots (the last
+// kFacetCornerKeys keys, TSearchCubeCell::Group), else one array per key.
+constexpr int kFacetCornerKeys = 9;
+template <bool Grouped>
+class TSlotTrianglesOf {
  public:
-  explicit TSlotTriangles(const TSearchCubeCell& Cell)
+  explicit TSlotTrianglesOf(const TSearchCubeCell& Cell)
       : Keys_(Cell.Key(0)), Capacity_(size_t(Cell.Capacity)), Count_(Cell.Count) {}
   // The squared distance from P to slot N's triangle; NaN when the corners
   // are not kept.
   double SqrDistance(int32_t N, const TVector3d& P) const {
-    const float* k = Key(4) + N;
-    const size_t c = Capacity_;
-    return TriangleSqrDistance(P, {k[0], k[c], k[2 * c]}, {k[3 * c], k[4 * c], k[5 * c]},
-                               {k[6 * c], k[7 * c], k[8 * c]});
+    auto at = [&](int K) { return Corner(N & ~3, K)[N & 3]; };
+    return TriangleSqrDistance(P, {at(0), at(1), at(2)}, {at(3), at(4), at(5)}, {at(6), at(7), at(8)});
   }
   // Bits of the four slots from N (a multiple of four below the count)
   // whose corners' box lies farther from P than Reach + 4e-4 r + 1e-5 size
@@ -90,8 +91,8 @@ class TSlotTriangles {
     const float p[3] = {P.X, P.Y, P.Z};
     __m128 sum = zero;
     for (int a = 0; a < 3; ++a) {
-      const __m128 u = _mm_loadu_ps(Key(4 + a) + N), v = _mm_loadu_ps(Key(7 + a) + N),
-                   w = _mm_loadu_ps(Key(10 + a) + N);
+      const __m128 u = _mm_loadu_ps(Corner(N, a)), v = _mm_loadu_ps(Corner(N, 3 + a)),
+                   w = _mm_loadu_ps(Corner(N, 6 + a));
       const __m128 q = _mm_set1_ps(p[a]);
       const __m128 below = _mm_sub_ps(_mm_min_ps(_mm_min_ps(u, v), w), q);
       const __m128 above = _mm_sub_ps(q, _mm_max_ps(_mm_max_ps(u, v), w));
@@ -118,7 +119,7 @@ class TSlotTriangles {
   // beyond.
   class TBoxScan {
    public:
-    TBoxScan(const TSlotTriangles& Slots, const TVector3f& P, float Reach) : Slots_(Slots), P_(P), Reach_(Reach) {}
+    TBoxScan(const TSlotTrianglesOf& Slots, const TVector3f& P, float Reach) : Slots_(Slots), P_(P), Reach_(Reach) {}
     bool Beyond(int32_t N) {
       if (N >= (Slots_.Count_ & ~3)) return false;
       if ((N & ~3) != Group_) {
@@ -129,7 +130,7 @@ class TSlotTriangles {
     }
 
    private:
-    const TSlotTriangles& Slots_;
+    const TSlotTrianglesOf& Slots_;
     const TVector3f& P_;
     float Reach_;
     int32_t Group_ = -1;
@@ -138,10 +139,18 @@ class TSlotTriangles {
 
  private:
   const float* Key(int K) const { return Keys_ + size_t(K) * Capacity_; }
+  // Corner key K (0 ... 8: the first corner's X, Y, Z, then the second's
+  // and the third's) of the four slots from N, a multiple of four.
+  const float* Corner(int32_t N, int K) const {
+    if constexpr (Grouped) return Key(4) + size_t(N) * kFacetCornerKeys + size_t(K) * 4;
+    return Key(4 + K) + N;
+  }
   const float* Keys_;
   size_t Capacity_;
   int32_t Count_;
 };
+// One array per key.
+using TSlotTriangles = TSlotTrianglesOf<false>;
 
 class TFacetSearchCube : public TFacetSearchCubeAbstract {
  public:

@@ -145,8 +145,10 @@ void TSearchCube3D::GrowBlockBox(int64_t N, const float* Keys) {
   }
 }
 
-void TSearchCube3D::KeepItemKeys(int Count) {
-  if (RefCount_ == 0) KeyCount_ = std::clamp(Count, 0, kMaxKeys);
+void TSearchCube3D::KeepItemKeys(int Count, int Grouped) {
+  if (RefCount_ != 0) return;
+  KeyCount_ = std::clamp(Count, 0, kMaxKeys);
+  GroupedKeys_ = std::clamp(Grouped, 0, KeyCount_);
 }
 
 void TSearchCube3D::ItemKeys(const void*, float* Keys) const { std::fill(Keys, Keys + kMaxKeys, 0.0f); }
@@ -156,7 +158,9 @@ void TSearchCube3D::ItemKeys(const void*, float* Keys) const { std::fill(Keys, K
 
 size_t TSearchCube3D::CellBytes(int32_t Capacity) const {
   size_t bytes = sizeof(TSearchCubeCell) + size_t(Capacity) * sizeof(void*);
-  bytes += size_t(Capacity) * size_t(KeyCount_) * sizeof(float);
+  // Grouped keys take whole groups of four slots.
+  const size_t groups = (size_t(Capacity) + 3) / 4;
+  bytes += (size_t(Capacity) * size_t(KeyCount_ - GroupedKeys_) + groups * 4 * size_t(GroupedKeys_)) * sizeof(float);
   return (bytes + 7) & ~size_t(7);
 }
 
@@ -199,7 +203,11 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
     TSearchCubeCell* grown = NewCell(cell->Capacity * 2);
     grown->Count = cell->Count;
     std::memcpy(grown->Items(), cell->Items(), sizeof(void*) * size_t(cell->Count));
-    for (int k = 0; k < KeyCount_; ++k) std::memcpy(grown->Key(k), cell->Key(k), sizeof(float) * size_t(cell->Count));
+    const int plain = KeyCount_ - GroupedKeys_;
+    for (int k = 0; k < plain; ++k) std::memcpy(grown->Key(k), cell->Key(k), sizeof(float) * size_t(cell->Count));
+    if (GroupedKeys_)
+      std::memcpy(grown->Key(plain), cell->Key(plain),
+                  sizeof(float) * ((size_t(cell->Count) + 3) / 4) * 4 * size_t(GroupedKeys_));
     FreeCell(cell);
     cell = grown;
   }
@@ -207,7 +215,7 @@ void TSearchCube3D::AddToCellAt(int64_t Index, void* Item) {
   float keys[kMaxKeys] = {};
   if (KeyCount_) {
     ItemKeys(Item, keys);
-    cell->SetKeys(cell->Count, keys, KeyCount_);
+    cell->SetKeys(cell->Count, keys, KeyCount_, GroupedKeys_);
   }
   ++cell->Count;
   ++RefCount_;
@@ -224,7 +232,7 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
   if (found < 0) return false;
   const int32_t last = cell->Count - 1;
   items[found] = items[last];
-  for (int k = 0; k < KeyCount_; ++k) cell->Key(k)[found] = cell->Key(k)[last];
+  cell->CopyKeys(last, found, KeyCount_, GroupedKeys_);
   --cell->Count;
   --RefCount_;
   if (cell->Count == 0) {
@@ -291,7 +299,7 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
     if (Cell[r] < 0) continue;
     TSearchCubeCell* cell = CellAtIndex(Cell[r]);
     cell->Items()[cell->Count] = Items[r];
-    if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_);
+    if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_, GroupedKeys_);
     ++cell->Count;
     GrowBlockBox(Cell[r], KeyCount_ ? &Keys[r * size_t(KeyCount_)] : nullptr);
   }

@@ -50,13 +50,33 @@ struct TSearchCubeCell {
   void** Items() { return reinterpret_cast<void**>(this + 1); }
   void* const* Items() const { return reinterpret_cast<void* const*>(this + 1); }
   // Only in cubes that keep keys: key value k of slot n at Key(k)[n], so
-  // the search loops run over plain arrays.
+  // the search loops run over plain arrays. A cube may keep its last
+  // Grouped keys by groups of four slots instead, each group's keys side
+  // by side (Group), so that a test of four slots reads one piece of
+  // memory and not one piece per key.
   float* Key(int k) { return reinterpret_cast<float*>(Items() + Capacity) + size_t(k) * size_t(Capacity); }
   const float* Key(int k) const {
     return reinterpret_cast<const float*>(Items() + Capacity) + size_t(k) * size_t(Capacity);
   }
-  void SetKeys(int32_t n, const float* Values, int Count) {
-    for (int k = 0; k < Count; ++k) Key(k)[n] = Values[k];
+  // Grouped key j of slot n (a multiple of four) and the three slots after
+  // it, four floats; Plain is the number of keys before the grouped ones.
+  float* Group(int Plain, int Grouped, int32_t n, int j) {
+    return Key(Plain) + size_t(n) * size_t(Grouped) + size_t(j) * 4;
+  }
+  const float* Group(int Plain, int Grouped, int32_t n, int j) const {
+    return Key(Plain) + size_t(n) * size_t(Grouped) + size_t(j) * 4;
+  }
+  void SetKeys(int32_t n, const float* Values, int Count, int Grouped = 0) {
+    const int plain = Count - Grouped;
+    for (int k = 0; k < plain; ++k) Key(k)[n] = Values[k];
+    for (int j = 0; j < Grouped; ++j) Group(plain, Grouped, n & ~3, j)[n & 3] = Values[plain + j];
+  }
+  // Slot From's keys into slot To.
+  void CopyKeys(int32_t From, int32_t To, int Count, int Grouped = 0) {
+    const int plain = Count - Grouped;
+    for (int k = 0; k < plain; ++k) Key(k)[To] = Key(k)[From];
+    for (int j = 0; j < Grouped; ++j)
+      Group(plain, Grouped, To & ~3, j)[To & 3] = Group(plain, Grouped, From & ~3, j)[From & 3];
   }
   // The first three keys as a point.
   TVector3f Point(int32_t n) const { return {Key(0)[n], Key(1)[n], Key(2)[n]}; }
@@ -168,7 +188,9 @@ class TSearchCube3D : public TObject {
   // or four are a point or a sphere, as the block boxes take them. Only
   // while the grid is empty.
   static constexpr int kMaxKeys = 13;
-  void KeepItemKeys(int Count);
+  // Grouped: how many of the last keys are kept by groups of four slots
+  // (TSearchCubeCell::Group).
+  void KeepItemKeys(int Count, int Grouped = 0);
   int KeyCount() const { return KeyCount_; }
   // The block growth of EstimateDistance: false when the block reaches
   // MaxDist or covers the grid without meeting an occupied cell.
@@ -372,6 +394,7 @@ class TSearchCube3D : public TObject {
   void VisitFarBlocks(const TVector3f& World, const double* P, const int32_t* C, double& Bound, Visit&& visit) const;
 
   int KeyCount_ = 0;
+  int GroupedKeys_ = 0;
   int64_t RefCount_ = 0;
   int32_t NX_ = 0, NY_ = 0, NZ_ = 0;
   bool Bricked_ = false;
