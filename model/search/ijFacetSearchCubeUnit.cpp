@@ -98,7 +98,9 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, float ACellSize, con
 TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
   AllowDuplicates = true;
-  KeepItemKeys(kFacetKeys);
+  // The corners by groups of four slots: the closest-point walk tests four
+  // slots' corner boxes at a time.
+  KeepItemKeys(kFacetKeys, kFacetCornerKeys);
   Arrays[0].resize(size_t(std::max<int64_t>(1000, std::llround(1.5 * List.Count))));
   CurrentArray = &Arrays[0];
   // Every record's cells first, then all cells at once: the same cell
@@ -501,17 +503,20 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // come out larger than the cell's least. A record met in an earlier cell
   // measures as it did there and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
-  const TSlotTriangles triangles(Cell);
+  const TSlotTrianglesOf<true> triangles(Cell);
   void* const* items = Cell.Items();
   // The slot's corners are those of the facet (where kept): the record was
   // entered at them and is removed before they move. Reading them here
   // saves the walk from the record through the facet to its vertices.
-  const float* corners = Cell.Key(4);
-  const size_t stride = size_t(Cell.Capacity);
+  // Slot N's first corner key; the others follow Stride apart.
+  constexpr size_t stride = 4;
+  auto corners = [&](int32_t n) {
+    return Cell.Group(kFacetKeys - kFacetCornerKeys, kFacetCornerKeys, n & ~3, 0) + (n & 3);
+  };
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
-    const float* k = corners + n;
+    const float* k = corners(n);
     if (std::isnan(*k)) {
       if (!R.Prepared) Prepare(R);
       return RecordSqrDistance(R, QueryPoint);
@@ -606,7 +611,7 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
     if (d < BestSqrDist) {
       BestSqrDist = d;
       BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);
-      BestCorners_ = corners + c.Slot;
+      BestCorners_ = corners(c.Slot);
       BestStride_ = stride;
       // The answer reads the facet's normal: asked for while the walk goes on.
       __builtin_prefetch(&BestRecord->Facet->Normal);

@@ -160,8 +160,8 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
     double Triangle;
   };
   std::vector<TCandidate> Candidates_;
-  // The corner keys of the best record's slot in the closest-point walk
-  // (Key(4) + slot, BestStride_ apart); nil when none.
+  // The first corner key of the best record's slot in the closest-point
+  // walk (the others BestStride_ apart); nil when none.
   const float* BestCorners_ = nullptr;
   size_t BestStride_ = 0;
 };
