@@ -505,6 +505,10 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
   const TSlotTrianglesOf<true> triangles(Cell);
   void* const* items = Cell.Items();
+  // The records' references are read only once the keys have ruled most
+  // slots out; asked for now, they arrive while the keys are scanned.
+  const char* references = reinterpret_cast<const char*>(items);
+  for (size_t at = 0; at < size_t(Cell.Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
   // The slot's corners are those of the facet (where kept): the record was
   // entered at them and is removed before they move. Reading them here
   // saves the walk from the record through the facet to its vertices.
