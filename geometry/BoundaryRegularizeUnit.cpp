@@ -274,22 +274,31 @@ void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length) {
 }
 
 int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool SmoothBefore, float CleanLength,
-                           float SplitLength, bool SmoothAfter, float Quality, float FoldA, float FoldB) {
+                           float SplitLength, bool SmoothAfter, float Quality, float FoldA, float FoldB,
+                           bool CornerNormals) {
   (void)Quality, (void)FoldA, (void)FoldB;
   TBorrowedVertexFacetLinks links(Model);
   if (!HasLoops(Model)) return 1;
   RefuseSmoothing(SmoothBefore, SmoothAfter);
-  bool changed;
+  // A facet's normal follows from its corners alone. A pass that collapsed
+  // nothing moved no corner (spike removal only deletes), so the normals of
+  // the recompute before it stand; the first one is made whatever the pass
+  // did, since the normals found on entry may be stale.
+  bool changed, first = true;
   do {
     changed = false;
     CleanBoundaryLoop(Model, Loop, kSteps, changed, CleanLength);
-    RecalcFacetNormals(Model);
+    if (changed || first) RecalcFacetNormals(Model);
+    first = false;
   } while (changed);
+  bool split = false;
   do {
     changed = false;
     SplitLongBoundaryEdges(Model, Loop, changed, SplitLength);
+    split = split || changed;
   } while (changed);
-  Model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  // Without a split the facet normals are those of the last recompute.
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/split, /*VertexNormals=*/CornerNormals);
   return 0;
 }
 

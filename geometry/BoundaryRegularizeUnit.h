@@ -18,9 +18,12 @@ class TSysModel;
 class TSysVertex;
 
 // Result 1 when the model has no boundary loop (nothing done), else 0. The
-// vertex-facet links are left as they were found.
+// vertex-facet links are left as they were found. The facet normals end
+// current, and the corner normals too unless CornerNormals is false (for a
+// caller that works them out itself).
 int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool SmoothBefore, float CleanLength,
-                           float SplitLength, bool SmoothAfter, float Quality, float FoldA, float FoldB);
+                           float SplitLength, bool SmoothAfter, float Quality, float FoldA, float FoldB,
+                           bool CornerNormals = true);
 int32_t RegularizeAllBoundaries(TSysModel& Model, bool SmoothBefore, bool SmoothAfter, float CleanLength,
                                 float SplitLength, float Quality, float FoldA, float FoldB);
 

@@ -84,6 +84,10 @@ class TLocalHole {
       v->LinkTarget = s;
     }
     const auto copy = [](const TSysVertex* v) { return static_cast<TSysVertex*>(v->LinkTarget); };
+    // The copies come from a pool of the region's own, which goes with it
+    // at once.
+    Sub.Facets.CreatePool(static_cast<int32_t>(facets_.size()));
+    TStaticMemoryScope pooled(*Sub.Facets.Pool);
     for (size_t k = 0; k < facets_.size(); ++k) {
       const TSysFacet* f = facets_[k];
       TSysFacet* g = Sub.AddFacet(copy(f->Vertex[0]), copy(f->Vertex[1]), copy(f->Vertex[2]));

@@ -57,13 +57,12 @@ struct TRingScratch {
 struct TFitScratch {
   std::vector<TVector3d> D;
   std::vector<double> W, Beta;
-  TMatrix A, B, Coefficients, Inverse;
+  TMatrix A, Inverse;
 };
 
 void FitOne(TijVertexData& D, TFitScratch& S) {
   const auto n = static_cast<int32_t>(D.Ring.size());
-  D.Positions.SetSize(0, 0);
-  D.Positions.SetSize(n + 1, 3);
+  D.Positions.SetSizeZeroed(n + 1, 3);
   const TVector3d p = Vector3fTo3d(D.Position);
   D.Positions.SetValue(0, 0, p.X);
   D.Positions.SetValue(0, 1, p.Y);
@@ -109,7 +108,7 @@ void FitOne(TijVertexData& D, TFitScratch& S) {
   if (sum > 0) scale = D.RingType == rtClosedFan ? kTurn / sum : std::min(sum, kTurn) / sum;
 
   TMatrix& a = S.A;
-  a.SetSize(n, 5);
+  a.SetSizeZeroed(n, 5);
   double theta = 0;
   for (k = 0; k < n; ++k) {
     if (k > 0) theta += beta[k];
@@ -120,28 +119,62 @@ void FitOne(TijVertexData& D, TFitScratch& S) {
     a.SetValue(k, 3, x * y);
     a.SetValue(k, 4, y * y / 2);
   }
-  TMatrix& b = S.B;
+  // B = (A^T A + 0.001 I)^-1 A^T goes straight into the operator's rows 1
+  // to 5, each element summed over the inverse's columns in order, and the
+  // fitted coefficients are those rows times the positions: the sums of the
+  // matrix products, term by term in their order, without the products'
+  // general loops. The fitted point (row 0 times the positions) is not used.
   RegularizedNormalInverseTo(a, kFitRegularisation, S.Inverse);
-  S.Inverse.MultiplyTransposedTo(a, b);
-
-  D.Operator.SetSize(0, 0);
-  D.Operator.SetSize(6, n + 1);
-  D.Operator.SetValue(0, 0, 1);
-  for (int32_t r = 0; r < 5; ++r) {
-    D.Operator.SetValue(r + 1, 0, -b.RowSum(r));
-    for (k = 0; k < n; ++k) D.Operator.SetValue(r + 1, k + 1, b.GetValue(r, k));
+  const double* inverse = S.Inverse.GetData().data();
+  const double* design = a.GetData().data();
+  D.Operator.SetSizeZeroed(6, n + 1);
+  double* op = D.Operator.GetData().data();
+  op[0] = 1;
+  for (k = 0; k < n; ++k)
+    for (int32_t r = 0; r < 5; ++r) {
+      double e = 0;
+      for (int32_t c = 0; c < 5; ++c) e += inverse[r + 5 * c] * design[k + static_cast<size_t>(n) * c];
+      op[(r + 1) + 6 * static_cast<size_t>(k + 1)] = e;
+    }
+  for (int32_t r = 1; r < 6; ++r) {
+    double sum = 0;
+    for (k = 0; k < n; ++k) sum += op[r + 6 * static_cast<size_t>(k + 1)];
+    op[r] = -sum;
   }
-  TMatrix& coefficients = S.Coefficients;
-  D.Operator.MultiplyTo(D.Positions, coefficients);
-  auto row = [&](int32_t r) {
-    return MakeVector3d(coefficients.GetValue(r, 0), coefficients.GetValue(r, 1), coefficients.GetValue(r, 2));
-  };
+  const double* positions = D.Positions.GetData().data();
+  double coefficients[6][3] = {};
+  for (int32_t r = 1; r < 6; ++r)
+    for (int32_t c = 0; c < 3; ++c) {
+      double e = 0;
+      for (k = 0; k <= n; ++k) e += op[r + 6 * static_cast<size_t>(k)] * positions[k + static_cast<size_t>(n + 1) * c];
+      coefficients[r][c] = e;
+    }
+  auto row = [&](int32_t r) { return MakeVector3d(coefficients[r][0], coefficients[r][1], coefficients[r][2]); };
   D.Normal = VectorNormalize3d(VectorCross3d(row(1), row(2)));
   const double f = VectorDot3d(row(3), D.Normal), h = VectorDot3d(row(4), D.Normal), j = VectorDot3d(row(5), D.Normal);
   D.Curvature = f * f + 2 * h * h + j * j;
 }
 
 }  // namespace
+
+std::unique_ptr<TijVertexData> TCurvatureDataPool::Take() {
+  if (spare_.empty()) return std::make_unique<TijVertexData>();
+  std::unique_ptr<TijVertexData> d = std::move(spare_.back());
+  spare_.pop_back();
+  d->Ring.clear();
+  d->Index = 0;
+  d->StencilCount = 0;
+  d->RingType = rtClosedFan;
+  d->Area = 0;
+  d->Operator.SetSizeZeroed(0, 0);
+  d->Positions.SetSizeZeroed(0, 0);
+  d->EnergyForm.SetSizeZeroed(0, 0);
+  d->RingMean = {};
+  d->Position = {};
+  d->Normal = {};
+  d->Curvature = 0;
+  return d;
+}
 
 TijVertexData* VertexData(const TSysVertex* V) {
   auto* o = static_cast<TObject*>(V->LinkTarget);
@@ -189,7 +222,8 @@ void CollectRing(TSysVertex* V, std::vector<TSysVertex*>& Ring, int32_t& RingTyp
 // SelectedOnly) and their distinct vertices, whose marks 0x40 are clear, and
 // gives each listed vertex its data.
 template <class TVisit>
-int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
+int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly,
+                          TCurvatureDataPool* Pool) {
   {
     TScopedMarks<TSysVertex> listed(wfMark40);
     Visit([&](TSysFacet* f) {
@@ -202,7 +236,7 @@ int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacet
   int32_t free = 0, fixed = 0;
   TRingScratch scratch;
   for (TSysVertex* v : Vertices) {
-    auto data = std::make_unique<TijVertexData>();
+    std::unique_ptr<TijVertexData> data = Pool ? Pool->Take() : std::make_unique<TijVertexData>();
     data->Position = v->Position();
     CollectRing(v, data->Ring, data->RingType, scratch);
     bool isFree = true;
@@ -231,7 +265,8 @@ void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType
   for (TSysVertex* q : ring) Ring.Add(q);
 }
 
-int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly) {
+int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly,
+                           TCurvatureDataPool* Pool) {
   for (TSysVertex* v : Model->Vertices) {
     v->LinkTarget = nullptr;
     v->Flags &= ~wfMark40;
@@ -240,11 +275,11 @@ int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFa
       [&](auto&& add) {
         for (TSysFacet* f : Model->Facets) add(f);
       },
-      Vertices, Facets, SelectedOnly);
+      Vertices, Facets, SelectedOnly, Pool);
 }
 
 int32_t SetUpCurvatureDataAmong(const std::vector<TSysFacet*>& Among, TSysVertexPtrList& Vertices,
-                                TSysFacetPtrList& Facets, bool SelectedOnly) {
+                                TSysFacetPtrList& Facets, bool SelectedOnly, TCurvatureDataPool* Pool) {
   for (TSysFacet* f : Among)
     for (TSysVertex* v : f->Vertex) {
       v->LinkTarget = nullptr;
@@ -254,13 +289,14 @@ int32_t SetUpCurvatureDataAmong(const std::vector<TSysFacet*>& Among, TSysVertex
       [&](auto&& add) {
         for (TSysFacet* f : Among) add(f);
       },
-      Vertices, Facets, SelectedOnly);
+      Vertices, Facets, SelectedOnly, Pool);
 }
 
-void FreeCurvatureData(TSysVertexPtrList& Vertices) {
+void FreeCurvatureData(TSysVertexPtrList& Vertices, TCurvatureDataPool* Pool) {
   for (TSysVertex* v : Vertices) {
-    delete VertexData(v);
+    std::unique_ptr<TijVertexData> d(VertexData(v));
     v->LinkTarget = nullptr;
+    if (Pool && d) Pool->Give(std::move(d));
   }
 }
 
@@ -274,11 +310,11 @@ void AccumulateVertexAreas(TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets
   }
 }
 
-void FitVertexCurvature(TSysVertexPtrList& Vertices) {
+void FitVertexCurvature(TSysVertexPtrList& Vertices, bool StencilsOnly) {
   TFitScratch scratch;
   for (TSysVertex* v : Vertices) {
     TijVertexData* d = VertexData(v);
-    if (d == nullptr || d->RingType >= rtComplex || d->Ring.empty()) continue;
+    if (d == nullptr || d->RingType >= rtComplex || d->Ring.empty() || (StencilsOnly && d->StencilCount <= 0)) continue;
     FitOne(*d, scratch);
   }
 }
@@ -307,8 +343,7 @@ void AssembleCurvatureGradient(TSysVertexPtrList& Vertices, TDArray& Gradient) {
 
     // EnergyForm = F^T F + 2 H^T H + J^T J over the rows of the second
     // derivatives.
-    p->EnergyForm.SetSize(0, 0);
-    p->EnergyForm.SetSize(m, m);
+    p->EnergyForm.SetSizeZeroed(m, m);
     for (int32_t i = 0; i < m; ++i)
       for (int32_t j = 0; j < m; ++j) {
         const double e = p->Operator.GetValue(3, i) * p->Operator.GetValue(3, j) +

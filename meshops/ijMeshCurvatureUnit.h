@@ -53,6 +53,20 @@ class TijVertexData final : public TObject {
   double Curvature = 0;
 };
 
+// Data objects kept from one set-up to the next: a caller that sets up the
+// same region again and again hands one pool to every set-up and free, and
+// the objects, their rings and their matrices' storage are used again
+// instead of being allocated anew.
+class TCurvatureDataPool {
+ public:
+  // An object as a new one is, from the spare ones when there are any.
+  std::unique_ptr<TijVertexData> Take();
+  void Give(std::unique_ptr<TijVertexData> Data) { spare_.push_back(std::move(Data)); }
+
+ private:
+  std::vector<std::unique_ptr<TijVertexData>> spare_;
+};
+
 // The data object in V's scratch pointer; nil when it holds none.
 TijVertexData* VertexData(const TSysVertex* V);
 
@@ -61,15 +75,17 @@ TijVertexData* VertexData(const TSysVertex* V);
 // gives each listed vertex its data with position and ring. A vertex is
 // fixed when SelectedOnly and one of its facets is not selected; free
 // vertices are numbered 0, 1, 2 ... in list order, fixed ones -1, -2 ....
-// Answers the number of free vertices.
-int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly);
+// Answers the number of free vertices. With Pool the objects come from it.
+int32_t SetUpCurvatureData(TSysModel* Model, TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets, bool SelectedOnly,
+                           TCurvatureDataPool* Pool = nullptr);
 // The same over the candidate facets Among (in their order) instead of the
 // whole model, for a caller that knows every facet to list is among them and
 // no other vertex holds data: only the candidates' corners are cleared.
 int32_t SetUpCurvatureDataAmong(const std::vector<TSysFacet*>& Among, TSysVertexPtrList& Vertices,
-                                TSysFacetPtrList& Facets, bool SelectedOnly);
-// Frees the listed vertices' data and clears their scratch pointers.
-void FreeCurvatureData(TSysVertexPtrList& Vertices);
+                                TSysFacetPtrList& Facets, bool SelectedOnly, TCurvatureDataPool* Pool = nullptr);
+// Frees the listed vertices' data (into Pool when given) and clears their
+// scratch pointers.
+void FreeCurvatureData(TSysVertexPtrList& Vertices, TCurvatureDataPool* Pool = nullptr);
 // Area of every listed vertex: a third of each listed facet at it.
 void AccumulateVertexAreas(TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets);
 // Empties Ring and fills it with V's neighbours in fan order; RingType tells
@@ -77,8 +93,10 @@ void AccumulateVertexAreas(TSysVertexPtrList& Vertices, TSysFacetPtrList& Facets
 // that leaves facets over.
 void CollectVertexRing(TSysVertex* V, TSysVertexPtrList& Ring, int32_t& RingType);
 // Operator, Positions, RingMean, Normal and Curvature of every listed vertex
-// with a non-empty ring that is not complex.
-void FitVertexCurvature(TSysVertexPtrList& Vertices);
+// with a non-empty ring that is not complex. With StencilsOnly only of those
+// whose stencil holds a free vertex: the fits of the others feed no solve
+// (neither their forms nor, as fixed ring vertices, their normals).
+void FitVertexCurvature(TSysVertexPtrList& Vertices, bool StencilsOnly = false);
 // Gradient (one entry per free vertex) of the area-weighted curvature energy
 // along the normals, and every fitted vertex's EnergyForm weighted for the
 // solve.

@@ -1,13 +1,17 @@
 #include "meshops/ijMeshPatchUnit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "geometry/qeUtilUnit.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ijMeshPatchUnit {
 
@@ -62,6 +66,8 @@ class TProbeFacet {
 // everything.
 class TReach {
  public:
+  // A box that holds everything.
+  TReach() = default;
   TReach(const TVector3f& A, const TVector3f& B, const TVector3f& C, const TVector3d& N, float Tolerance) {
     const TVector3d a = Vector3fTo3d(A), b = Vector3fTo3d(B), c = Vector3fTo3d(C);
     const TVector3d cross = VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a));
@@ -88,6 +94,9 @@ class TReach {
     }
     bounded_ = true;
   }
+  bool Bounded() const { return bounded_; }
+  const double* Lo() const { return lo_; }
+  const double* Hi() const { return hi_; }
   // True when no point of the segment P-Q lies in the box.
   bool Misses(const TVector3f& P, const TVector3f& Q) const {
     if (!bounded_) return false;
@@ -99,6 +108,96 @@ class TReach {
  private:
   bool bounded_ = false;
   double lo_[3] = {}, hi_[3] = {};
+};
+
+// The nearest float at or below D, and at or above.
+float FloatBelow(double D) {
+  float f = static_cast<float>(D);
+  return double(f) > D ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double D) {
+  float f = static_cast<float>(D);
+  return double(f) < D ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+// The front's edges in no particular order, with their segments' boxes in
+// single precision: the intrusion and cover tests ask for every candidate
+// which front edges may come near its triangle, most lie far from it, and
+// the boxes of four edges are compared at once.
+class TFrontBoxes {
+ public:
+  void Clear() {
+    for (TijEdge* e : edges_) e->FrontSlot = -1;
+    edges_.clear();
+    for (int k = 0; k < 3; ++k) {
+      lo_[k].clear();
+      hi_[k].clear();
+    }
+  }
+  void Add(TijEdge* E) {
+    E->FrontSlot = static_cast<int32_t>(edges_.size());
+    edges_.push_back(E);
+    const TVector3f p = E->V0->Position(), q = E->V1->Position();
+    for (int k = 0; k < 3; ++k) {
+      lo_[k].push_back(std::min(p[k], q[k]));
+      hi_[k].push_back(std::max(p[k], q[k]));
+    }
+  }
+  void Remove(TijEdge* E) {
+    const int32_t slot = E->FrontSlot;
+    if (slot < 0) return;
+    TijEdge* last = edges_.back();
+    edges_[slot] = last;
+    last->FrontSlot = slot;
+    edges_.pop_back();
+    for (int k = 0; k < 3; ++k) {
+      lo_[k][slot] = lo_[k].back();
+      hi_[k][slot] = hi_[k].back();
+      lo_[k].pop_back();
+      hi_[k].pop_back();
+    }
+    E->FrontSlot = -1;
+  }
+  // Visit (edge) for the edges whose boxes may meet Reach's box (for every
+  // edge when it has none) until one answers true; answers whether one did.
+  // Only edges wholly beyond the box on an axis are passed over: the float
+  // bounds lie at or outside the box.
+  template <class TVisit>
+  bool Any(const TReach& Reach, TVisit&& Visit) const {
+    const size_t n = edges_.size();
+    if (!Reach.Bounded()) {
+      for (const TijEdge* e : edges_)
+        if (Visit(e)) return true;
+      return false;
+    }
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = FloatBelow(Reach.Lo()[k]);
+      hi[k] = FloatAbove(Reach.Hi()[k]);
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      __m128 beyond = _mm_setzero_ps();
+      for (int k = 0; k < 3; ++k) {
+        beyond = _mm_or_ps(beyond, _mm_cmplt_ps(_mm_loadu_ps(hi_[k].data() + i), _mm_set1_ps(lo[k])));
+        beyond = _mm_or_ps(beyond, _mm_cmpgt_ps(_mm_loadu_ps(lo_[k].data() + i), _mm_set1_ps(hi[k])));
+      }
+      for (auto near = static_cast<unsigned>(~_mm_movemask_ps(beyond) & 15); near != 0; near &= near - 1)
+        if (Visit(edges_[i + std::countr_zero(near)])) return true;
+    }
+#endif
+    for (; i < n; ++i) {
+      bool beyond = false;
+      for (int k = 0; k < 3; ++k) beyond = beyond || hi_[k][i] < lo[k] || lo_[k][i] > hi[k];
+      if (!beyond && Visit(edges_[i])) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<TijEdge*> edges_;
+  std::vector<float> lo_[3], hi_[3];
 };
 
 class TFillRun {
@@ -137,6 +236,8 @@ class TFillRun {
   double meanLength_ = 0;
   std::vector<std::unique_ptr<TijEdge>> allEdges_;
   TijEdgeList front_;
+  // The front's edges again, for the intrusion and cover tests.
+  TFrontBoxes boxes_;
   std::vector<std::unique_ptr<TijMeshPatch>> patches_;
   // Three-edge flat, four-edge flat, three-edge steep, four-edge steep: the
   // order they are drawn from.
@@ -171,15 +272,16 @@ bool TFillRun::Intrudes(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVect
   const float tolerance = static_cast<float>(meanLength_ * 0.5);
   const TReach reach(a, b, c, N, tolerance);
   auto skipped = [&](const TSysVertex* v) { return std::find(Skip.begin(), Skip.end(), v) != Skip.end(); };
-  for (const TijEdge* e : front_) {
-    if (reach.Misses(e->V0->Position(), e->V1->Position())) continue;
+  // Each edge's test stands on its own: the edges may come in any order.
+  return boxes_.Any(reach, [&](const TijEdge* e) {
+    if (reach.Misses(e->V0->Position(), e->V1->Position())) return false;
     for (TSysVertex* v : {e->V0, e->V1}) {
       if (skipped(v)) continue;
       if (InsideRejects && PointInTriangle(v->Position(), a, b, c, N, tolerance)) return true;
       if (v == e->V0 && probe.Crossed(e->V0->Position(), e->V1->Position())) return true;
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 bool TFillRun::Covers(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVector3d& N) const {
@@ -195,20 +297,21 @@ bool TFillRun::Covers(TSysVertex* A, TSysVertex* B, TSysVertex* C, const TVector
   // widens the triangle by at most 0.2 % of its longest side, far below the
   // box's margin. A sliver's slack reaches further, and it is tested whole.
   const double longest = std::max({VectorSqrDistance3d(a, b), VectorSqrDistance3d(b, c), VectorSqrDistance3d(c, a)});
-  std::optional<TReach> reach;
-  if (VectorLength3d(VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a))) >= 1e-3 * longest)
-    reach.emplace(A->Position(), B->Position(), C->Position(), N, static_cast<float>(tolerance));
-  for (const TijEdge* e : front_) {
+  // A box without bounds passes every edge to the test.
+  const TReach reach = VectorLength3d(VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a))) >= 1e-3 * longest
+                           ? TReach(A->Position(), B->Position(), C->Position(), N, static_cast<float>(tolerance))
+                           : TReach();
+  // Each front vertex's test stands on its own: the edges may come in any
+  // order, and an edge whose box misses the reach has its start outside it.
+  return boxes_.Any(reach, [&](const TijEdge* e) {
     const TSysVertex* v = e->V0;
-    if (v == A || v == B || v == C) continue;
+    if (v == A || v == B || v == C) return false;
     const TVector3f q = v->Position();
-    if (reach && reach->Misses(q, q)) continue;
+    if (reach.Misses(q, q)) return false;
     const TVector3d p = Vector3fTo3d(q);
-    if (inside(p, a, b) && inside(p, b, c) && inside(p, c, a) &&
-        std::fabs(VectorDot3d(N, VectorSub3d(p, a))) < tolerance)
-      return true;
-  }
-  return false;
+    return inside(p, a, b) && inside(p, b, c) && inside(p, c, a) &&
+           std::fabs(VectorDot3d(N, VectorSub3d(p, a))) < tolerance;
+  });
 }
 
 void TFillRun::Register(std::unique_ptr<TijMeshPatch> Patch, bool FourEdges, std::initializer_list<TijEdge*> Edges,
@@ -298,10 +401,6 @@ void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
   for (int k = 0; k < 6; k += 3)
     for (int j = 0; j < 3; ++j)
       if (VectorDistance3d(P3d(t[k + j]), P3d(t[k + (j + 1) % 3])) > maxEdgeLength_) return;
-  if (Intrudes(t[0], t[1], t[2], u, /*InsideRejects=*/true, {v0, v1, v2, v3}) ||
-      Intrudes(t[3], t[4], t[5], v, /*InsideRejects=*/true, {v0, v1, v2, v3}))
-    return;
-
   const TVector3d side = VectorSub3d(p0, p3);
   TVector3d normalI;
   if (e0 == e4) {
@@ -322,7 +421,12 @@ void TFillRun::TryFourEdgesPatch(int32_t I, int32_t Variant) {
     worst = std::max(worst, k[j]);
   }
   const double quality = std::cos(worst);
+  // Rated before the intrusion tests, which cost more: either failing
+  // leaves no candidate.
   if (!(quality > cosAngle_)) return;
+  if (Intrudes(t[0], t[1], t[2], u, /*InsideRejects=*/true, {v0, v1, v2, v3}) ||
+      Intrudes(t[3], t[4], t[5], v, /*InsideRejects=*/true, {v0, v1, v2, v3}))
+    return;
 
   const bool lastResort = Covers(t[0], t[1], t[2], u) || Covers(t[3], t[4], t[5], v);
   auto p = std::make_unique<TijFourEdgesPatch>();
@@ -367,6 +471,7 @@ int32_t TFillRun::Run(TSysEdgeVertexPtrList* Loop, int32_t MaxSteps) {
   if (Loop == nullptr || Loop->Count <= 2) return 0;
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
   if (!BuildPatchEdges(Loop)) return -1;
+  for (TijEdge* e : front_) boxes_.Add(e);
 
   const int32_t n = static_cast<int32_t>(front_.size());
   for (int32_t i = 0; i < n; ++i) TryThreeEdgesPatch(i);
@@ -383,9 +488,17 @@ int32_t TFillRun::Run(TSysEdgeVertexPtrList* Loop, int32_t MaxSteps) {
     TijMeshPatch* p = PopValid();
     if (p == nullptr) return -1;
     TijEdge* newEdge = nullptr;
+    TijEdge* consumed[3] = {p->FirstEdge, p->SecondEdge, nullptr};
+    if (const auto* four = dynamic_cast<const TijFourEdgesPatch*>(p)) consumed[2] = four->MiddleEdge;
     p->Apply(model_, newEdge, allEdges_, front_);
     p->Detach();
-    if (newEdge == nullptr) continue;
+    if (newEdge == nullptr) {
+      boxes_.Clear();
+      continue;
+    }
+    for (TijEdge* e : consumed)
+      if (e != nullptr) boxes_.Remove(e);
+    boxes_.Add(newEdge);
     const int32_t m = static_cast<int32_t>(std::find(front_.begin(), front_.end(), newEdge) - front_.begin());
     TryThreeEdgesPatch(m - 1);
     TryThreeEdgesPatch(m);

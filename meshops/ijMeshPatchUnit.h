@@ -36,6 +36,8 @@ class TijEdge : public TObject {
   TSysFacetPtrList Facets;
   // The candidates that use this edge (not owned).
   std::vector<TijMeshPatch*> Patches;
+  // The filler's place for the edge while it is on the front; -1 off it.
+  int32_t FrontSlot = -1;
 };
 
 using TijEdgeList = std::vector<TijEdge*>;

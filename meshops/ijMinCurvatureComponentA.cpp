@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshCurvatureUnit.h"
@@ -21,16 +25,18 @@ int32_t FreeIndex(const TSysVertex* V) {
   return d ? d->Index : -1;
 }
 
-// Frees the pass's curvature data however the pass ends.
+// Frees the pass's curvature data however the pass ends, into the
+// component's pool for the next pass.
 class TCurvatureDataGuard {
  public:
-  explicit TCurvatureDataGuard(TSysVertexPtrList& AVertices) : vertices_(AVertices) {}
-  ~TCurvatureDataGuard() { FreeCurvatureData(vertices_); }
+  TCurvatureDataGuard(TSysVertexPtrList& AVertices, TCurvatureDataPool* APool) : vertices_(AVertices), pool_(APool) {}
+  ~TCurvatureDataGuard() { FreeCurvatureData(vertices_, pool_); }
   TCurvatureDataGuard(const TCurvatureDataGuard&) = delete;
   TCurvatureDataGuard& operator=(const TCurvatureDataGuard&) = delete;
 
  private:
   TSysVertexPtrList& vertices_;
+  TCurvatureDataPool* pool_;
 };
 
 }  // namespace
@@ -40,7 +46,6 @@ void TijFairingCrit::Prepare() const {
   indices_.clear();
   entries_.clear();
   std::vector<int32_t> index, free;
-  size_t widest = 0;
   for (TSysVertex* v : *Vertices) {
     const TijVertexData* d = VertexData(v);
     if (d == nullptr) continue;
@@ -53,65 +58,91 @@ void TijFairingCrit::Prepare() const {
     for (int32_t i = 0; i < k; ++i)
       if (index[i] >= 0) free.push_back(i);
     if (free.empty()) continue;
-    widest = std::max(widest, free.size());
-    stencils_.push_back({indices_.size(), static_cast<int32_t>(free.size()), entries_.size()});
+    const auto n = static_cast<int32_t>(free.size());
+    stencils_.push_back({indices_.size(), n, entries_.size()});
     for (int32_t i : free) indices_.push_back(index[i]);
-    for (int32_t i : free)
-      for (int32_t j : free) entries_.push_back(m.GetValue(i, j));
+    for (int32_t first = 0; first < n; first += kBlockRows) {
+      const int32_t rows = std::min(kBlockRows, n - first);
+      for (int32_t j : free) {
+        for (int32_t r = 0; r < rows; ++r) entries_.push_back(m.GetValue(free[first + r], j));
+        if (rows % 2 != 0) entries_.push_back(0.0);
+      }
+    }
   }
-  gathered_.resize(widest);
   prepared_ = true;
 }
+
+namespace {
+
+// Y[Rows[r]] += row r of a block times X[Columns[0 ..]], for the block's
+// Count rows in order (2 Pairs rows stored column by column from Entry,
+// the last one a zero pad when Count is odd), each row's terms added in
+// column order; answers the entry after the block.
+template <int Pairs>
+const double* AddBlockRows(const double* Entry, const double* X, const int32_t* Columns, int32_t ColumnCount,
+                           const int32_t* Rows, int32_t Count, double* Y) {
+#if defined(__SSE2__)
+  // Named sums, not an array: they stay in registers.
+  __m128d sum0 = _mm_setzero_pd(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+  for (int32_t j = 0; j < ColumnCount; ++j, Entry += 2 * Pairs) {
+    const __m128d x = _mm_set1_pd(X[Columns[j]]);
+    sum0 = _mm_add_pd(sum0, _mm_mul_pd(_mm_loadu_pd(Entry), x));
+    if constexpr (Pairs > 1) sum1 = _mm_add_pd(sum1, _mm_mul_pd(_mm_loadu_pd(Entry + 2), x));
+    if constexpr (Pairs > 2) sum2 = _mm_add_pd(sum2, _mm_mul_pd(_mm_loadu_pd(Entry + 4), x));
+    if constexpr (Pairs > 3) sum3 = _mm_add_pd(sum3, _mm_mul_pd(_mm_loadu_pd(Entry + 6), x));
+  }
+  double sums[8];
+  _mm_storeu_pd(sums, sum0);
+  if constexpr (Pairs > 1) _mm_storeu_pd(sums + 2, sum1);
+  if constexpr (Pairs > 2) _mm_storeu_pd(sums + 4, sum2);
+  if constexpr (Pairs > 3) _mm_storeu_pd(sums + 6, sum3);
+#else
+  double sums[8] = {};
+  for (int32_t j = 0; j < ColumnCount; ++j, Entry += 2 * Pairs)
+    for (int r = 0; r < 2 * Pairs; ++r) sums[r] += Entry[r] * X[Columns[j]];
+#endif
+  for (int r = 0; r < 2 * Pairs - 1; ++r) Y[Rows[r]] += sums[r];
+  if (Count == 2 * Pairs) Y[Rows[2 * Pairs - 1]] += sums[2 * Pairs - 1];
+  return Entry;
+}
+
+}  // namespace
 
 void TijFairingCrit::Evaluate(const TDataVector& X, TDataVector& Y) const {
   // The solver asks for many products over the same forms: the entries
   // between free vertices are gathered once, in the order the sums take.
   if (!prepared_) Prepare();
   Y.assign(X.size(), 0.0);
-  // The stencil's unknowns are gathered once, and four rows (then two) are
-  // summed side by side, each in its own order, so that their sums overlap.
-  // The gathering buffer holds the widest stencil: resized per stencil, it
-  // would clear its tail again whenever a wider stencil follows a narrower.
-  double* x = gathered_.data();
+  // Y is never read by the sums: a block's sums reach it in row order,
+  // block after block and stencil after stencil, as one row at a time would.
+  const double* x = X.data();
+  double* y = Y.data();
   for (const TStencil& s : stencils_) {
     const int32_t* index = indices_.data() + s.First;
     const double* entry = entries_.data() + s.Entries;
     const int32_t n = s.Count;
-    for (int32_t j = 0; j < n; ++j) x[j] = X[index[j]];
-    int32_t i = 0;
-    for (; i + 3 < n; i += 4, entry += 4 * n) {
-      double sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
-      const double* e1 = entry + n;
-      const double* e2 = e1 + n;
-      const double* e3 = e2 + n;
-      for (int32_t j = 0; j < n; ++j) {
-        sum0 += entry[j] * x[j];
-        sum1 += e1[j] * x[j];
-        sum2 += e2[j] * x[j];
-        sum3 += e3[j] * x[j];
+    for (int32_t first = 0; first < n; first += kBlockRows) {
+      const int32_t rows = std::min(kBlockRows, n - first);
+      switch ((rows + 1) / 2) {
+        case 1:
+          entry = AddBlockRows<1>(entry, x, index, n, index + first, rows, y);
+          break;
+        case 2:
+          entry = AddBlockRows<2>(entry, x, index, n, index + first, rows, y);
+          break;
+        case 3:
+          entry = AddBlockRows<3>(entry, x, index, n, index + first, rows, y);
+          break;
+        default:
+          entry = AddBlockRows<4>(entry, x, index, n, index + first, rows, y);
+          break;
       }
-      Y[index[i]] += sum0;
-      Y[index[i + 1]] += sum1;
-      Y[index[i + 2]] += sum2;
-      Y[index[i + 3]] += sum3;
-    }
-    for (; i + 1 < n; i += 2, entry += 2 * n) {
-      double sum0 = 0, sum1 = 0;
-      const double* e1 = entry + n;
-      for (int32_t j = 0; j < n; ++j) {
-        sum0 += entry[j] * x[j];
-        sum1 += e1[j] * x[j];
-      }
-      Y[index[i]] += sum0;
-      Y[index[i + 1]] += sum1;
-    }
-    if (i < n) {
-      double sum = 0;
-      for (int32_t j = 0; j < n; ++j) sum += entry[j] * x[j];
-      Y[index[i]] += sum;
     }
   }
 }
+
+TijMinCurvatureComponentA::TijMinCurvatureComponentA() = default;
+TijMinCurvatureComponentA::~TijMinCurvatureComponentA() = default;
 
 int32_t TijMinCurvatureComponentA::Execute() {
   return RunGuarded([&] {
@@ -142,12 +173,14 @@ void TijMinCurvatureComponentA::Fair() {
   Smooth(1, 0.7f);
   // The same tolerance as the other passes: the stored EdgeLength (-1 by
   // default) would make it negative and run the solver to its limit.
-  FairingPass(l * 0.01f, 1.0);
-  // The recompute below covers every facet and corner that a pass lists:
-  // the last pass need not update the normals first.
+  // The recompute below covers every facet and corner that these passes
+  // list (after the splits they list the same), and in between only the
+  // smoothing reads normals, the facets' alone: the passes leave the corner
+  // normals to it, the last pass all normals.
+  FairingPass(l * 0.01f, 1.0, TPassNormals::Facets);
   for (int round = 0; round < 2; ++round) {
     Smooth(1, 0.7f);
-    FairingPass(l * 0.01f, 1.0, /*UpdateNormals=*/round == 0);
+    FairingPass(l * 0.01f, 1.0, round == 0 ? TPassNormals::Facets : TPassNormals::None);
   }
   if (Tail.Known)
     RecalcTailNormals(*OModel, Tail);
@@ -172,20 +205,23 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   }
 }
 
-int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, bool UpdateNormals) {
+int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, TPassNormals Normals) {
   TSysVertexPtrList vertices;
   TSysFacetPtrList facets;
   int32_t free = 0;
   {
-    TCurvatureDataGuard guard(vertices);
-    const int32_t n = Tail.Known
-                          ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true)
-                          : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true);
+    // The passes set up much the same region: their data objects are used
+    // again from one pass to the next.
+    if (!pool_) pool_ = std::make_unique<TCurvatureDataPool>();
+    TCurvatureDataGuard guard(vertices, pool_.get());
+    const int32_t n =
+        Tail.Known ? SetUpCurvatureDataAmong(Tail.Facets(*OModel), vertices, facets, /*SelectedOnly=*/true, pool_.get())
+                   : SetUpCurvatureData(OModel, vertices, facets, /*SelectedOnly=*/true, pool_.get());
     free = n;
     // Without free vertices (a freshly filled hole has only rim vertices
     // until the splits) the fits would serve no solve.
     if (n > 0) {
-      FitVertexCurvature(vertices);
+      FitVertexCurvature(vertices, /*StencilsOnly=*/true);
       AccumulateVertexAreas(vertices, facets);
       // The system is a discrete bi-Laplacian, whose conditioning grows with
       // the region: a fifth of the unknowns as the limit leaves a closed hole
@@ -197,8 +233,9 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, boo
     // Only free vertices moved, and all their facets are listed: the normals
     // of the listed facets and the corner normals at the listed vertices are
     // all that changed. Fair recomputes the whole model's once at its end.
-    if (!UpdateNormals) return free;
+    if (Normals == TPassNormals::None) return free;
     for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
+    if (Normals == TPassNormals::Facets) return free;
     const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }

@@ -9,6 +9,7 @@
 // vertices' local energy forms over the free unknowns again.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/ijConjugateGradientUnit.h"
@@ -31,35 +32,44 @@ class TijFairingCrit : public TijConjugatedGradientEvaluation {
  private:
   // One listed vertex's stencil over the free unknowns: their indices from
   // First in indices_, Count of them, and the energy form's entries between
-  // them (row by row) from Entries in entries_.
+  // them from Entries in entries_. The rows go in blocks of up to
+  // kBlockRows, each block column by column with its rows padded to an even
+  // count by zeros, so that two rows are summed side by side in one register
+  // and every sum still adds its terms in column order.
   struct TStencil {
     size_t First;
     int32_t Count;
     size_t Entries;
   };
+  static constexpr int32_t kBlockRows = 8;
   void Prepare() const;
   mutable std::vector<TStencil> stencils_;
   mutable std::vector<int32_t> indices_;
   mutable std::vector<double> entries_;
   mutable bool prepared_ = false;
-  mutable std::vector<double> gathered_;
 };
+
+namespace ijMeshCurvatureUnit {
+class TCurvatureDataPool;
+}
 
 class TijMinCurvatureComponentA : public TOperationComponent {
   WB_CLASS(TijMinCurvatureComponentA, TOperationComponent)
-  TijMinCurvatureComponentA() = default;
+  TijMinCurvatureComponentA();
+  ~TijMinCurvatureComponentA() override;
 
   // 0 on success; -1 with "OModel = nil" or the text of what failed.
   int32_t Execute() override;
   bool CanExecute() const override { return true; }
 
   void Fair();
+  // The normals a pass brings up to date at its end: the listed facets' and
+  // the corner normals at the listed vertices, the facets' alone, or none.
+  // What a pass leaves stale the caller recomputes before anything reads it.
+  enum class TPassNormals { All, Facets, None };
   // One fit and solve over the selection; answers the number of free
   // vertices (0: nothing moved, only the listed normals were recomputed).
-  // Without UpdateNormals the listed facets' and vertices' normals are left
-  // stale, for a caller that recomputes all of them before anything reads
-  // them.
-  int32_t FairingPass(float Tolerance, double Step, bool UpdateNormals = true);
+  int32_t FairingPass(float Tolerance, double Step, TPassNormals Normals = TPassNormals::All);
   void SolveAndMove(TSysVertexPtrList& Vertices, int32_t Count, double Tolerance, int32_t MaxIterations, double Step);
   // Splits the longest side of every selected facet longer than Threshold at
   // its midpoint (facets made meanwhile are not visited); answers how many.
@@ -83,4 +93,8 @@ class TijMinCurvatureComponentA : public TOperationComponent {
   // holds a scratch pointer, mark 0x40 or selection bit: the run then clears
   // them on the tail's vertices only. Not stored.
   bool ClearBeforeTail = false;
+
+ private:
+  // The passes' curvature data objects, kept for the next pass.
+  std::unique_ptr<ijMeshCurvatureUnit::TCurvatureDataPool> pool_;
 };

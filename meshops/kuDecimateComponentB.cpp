@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
@@ -201,7 +202,7 @@ constexpr uint8_t kTextured = 32;
 
 // The contraction on a flat copy of the mesh: vertices and facets by their
 // place in the model's lists, each vertex with the list of its facet corners
-// (corner 3f + k is corner k of facet f) in the order the model's pooled
+// (corner 4f + k is corner k of facet f) in the order the model's pooled
 // links would give, and with the list of its pairs. The model is read once
 // and written once, however the run ends.
 class TDecimatorB {
@@ -218,12 +219,19 @@ class TDecimatorB {
   void Classify();
   void Normalise();
   void WriteBack();
+  // Rewrites the model's link lists from the corner lists.
+  void Relink();
 
   int32_t Corner(int32_t f, int k) const { return facets_[static_cast<size_t>(f)].Corner[k]; }
-  // Corner c is corner c mod 3 of facet c / 3.
-  int32_t& CornerAt(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Corner[c % 3]; }
-  int32_t NextCorner(int32_t c) const { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
-  int32_t& NextCorner(int32_t c) { return facets_[static_cast<size_t>(c / 3)].Next[c % 3]; }
+  // Corner c is corner c mod 4 of facet c / 4 (the numbers 4f + 3 are not
+  // used): the walks along the corner lists take a shift and a mask where a
+  // numbering by threes would take two divisions.
+  static int32_t CornerNumber(int32_t f, int k) { return 4 * f + k; }
+  static int32_t FacetOf(int32_t c) { return c >> 2; }
+  static int CornerIndex(int32_t c) { return c & 3; }
+  int32_t& CornerAt(int32_t c) { return facets_[static_cast<size_t>(FacetOf(c))].Corner[CornerIndex(c)]; }
+  int32_t NextCorner(int32_t c) const { return facets_[static_cast<size_t>(FacetOf(c))].Next[CornerIndex(c)]; }
+  int32_t& NextCorner(int32_t c) { return facets_[static_cast<size_t>(FacetOf(c))].Next[CornerIndex(c)]; }
   bool FacetHas(int32_t f, int32_t v) const { return Corner(f, 0) == v || Corner(f, 1) == v || Corner(f, 2) == v; }
   int IndexOfVertex(int32_t f, int32_t v) const {
     return Corner(f, 0) == v ? 0 : Corner(f, 1) == v ? 1 : Corner(f, 2) == v ? 2 : 3;
@@ -239,7 +247,7 @@ class TDecimatorB {
   // The facets at V, one per corner, in list order.
   template <class Body>
   void ForEachFacet(int32_t v, Body&& body) const {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) body(c / 3);
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) body(FacetOf(c));
   }
   // The number of facets at A that have B as a corner, by the edge classes
   // (no facet, interior, rim, non-manifold).
@@ -411,6 +419,9 @@ void TDecimatorB::Run() {
 void TDecimatorB::Read() {
   const size_t nv = static_cast<size_t>(m_.Vertices.Count);
   const size_t nf = static_cast<size_t>(m_.Facets.Count);
+  // Corner numbers are four to a facet.
+  if (nf > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4))
+    throw EInvalidOperation("The model has too many facets to be decimated");
   vertex_.reserve(nv);
   ordinal_.resize(nv);
   position_.reserve(nv);
@@ -452,15 +463,17 @@ void TDecimatorB::Read() {
   firstCorner_.assign(nv, kNone);
   lastCorner_.assign(nv, kNone);
   // Facet by facet, corner by corner: the order of the model's own links.
-  for (int32_t c = 0; c < static_cast<int32_t>(3 * nf); ++c) {
-    const int32_t v = CornerAt(c);
-    if (lastCorner_[v] == kNone)
-      firstCorner_[v] = c;
-    else
-      NextCorner(lastCorner_[v]) = c;
-    lastCorner_[v] = c;
-    ++facetCount_[v];
-  }
+  for (int32_t f = 0; f < static_cast<int32_t>(nf); ++f)
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = CornerNumber(f, k);
+      const int32_t v = CornerAt(c);
+      if (lastCorner_[v] == kNone)
+        firstCorner_[v] = c;
+      else
+        NextCorner(lastCorner_[v]) = c;
+      lastCorner_[v] = c;
+      ++facetCount_[v];
+    }
   pairs_.reserve(3 * nf / 2 + nv);
   heap_.Reserve(3 * nf / 2 + nv);
 }
@@ -477,7 +490,7 @@ bool TDecimatorB::ClosedFan(int32_t v) const {
   int32_t after[kMaxFan], before[kMaxFan];
   int32_t n = 0;
   for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-    const int32_t f = c / 3, k = c % 3;
+    const int32_t f = FacetOf(c), k = CornerIndex(c);
     const int32_t a = Corner(f, 0), b = Corner(f, 1), d = Corner(f, 2);
     if (a == b || b == d || a == d) return false;
     after[n] = Corner(f, (k + 1) % 3);
@@ -530,7 +543,7 @@ void TDecimatorB::Classify() {
     };
     uint8_t t = vtInterior;
     for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      const int32_t f = c / 3, k = c % 3;
+      const int32_t f = FacetOf(c), k = CornerIndex(c);
       t = std::max({t, classOf(Corner(f, (k + 1) % 3)), classOf(Corner(f, (k + 2) % 3))});
       if (classOf(Corner(f, (IndexOfVertex(f, v) + 1) % 3)) == ecBoundary) outgoingRim[v] = 1;
     }
@@ -580,15 +593,19 @@ void TDecimatorB::Normalise() {
 void TDecimatorB::WriteBack() {
   if (!read_) return;
   read_ = false;
-  // The links go first: they list facets that are about to go and corners
-  // that are about to change.
-  m_.FreeVertexFacetLinks();
+  // Links that exist are rewritten in place as a rebuild would give them;
+  // without links, they are built at the end. Either way the links go
+  // before the facets do: they list facets that are about to go and
+  // corners that are about to change.
+  const bool relink = m_.LinksBuilt;
+  if (!relink) m_.FreeVertexFacetLinks();
   for (size_t f = 0; f < facet_.size(); ++f) {
     if (!(facets_[f].State & kAlive)) continue;
     TSysFacet* facet = facet_[f];
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
     facet->Normal = facets_[f].Normal;
   }
+  if (relink) Relink();
   for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
     if (marks_[v].State & kDead) {
@@ -601,6 +618,39 @@ void TDecimatorB::WriteBack() {
     }
   }
   m_.BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TDecimatorB::Relink() {
+  // A rebuild lists a vertex's facets in list order, a facet once for each
+  // corner the vertex holds: its corners by number. A vertex's corners are
+  // in that order unless a contraction appended another vertex's.
+  std::vector<int32_t> corners;
+  for (size_t v = 0; v < vertex_.size(); ++v) {
+    corners.clear();
+    bool ordered = true;
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+      ordered = ordered && (corners.empty() || corners.back() < c);
+      corners.push_back(c);
+    }
+    if (!ordered) std::sort(corners.begin(), corners.end());
+    TSysFacetPtrList*& list = vertex_[v]->Facets;
+    if (list == nullptr) list = new TSysFacetPtrList();
+    TSysFacetPtr* node = list->First;
+    for (const int32_t c : corners) {
+      TSysFacet* f = facet_[static_cast<size_t>(FacetOf(c))];
+      if (node) {
+        node->Facet = f;
+        node = node->Next;
+      } else {
+        list->Add(f);
+      }
+    }
+    while (node) {
+      TSysFacetPtr* next = node->Next;
+      list->Delete(node);
+      node = next;
+    }
+  }
 }
 
 void TDecimatorB::LinkPair(int32_t p, int slot) {
@@ -700,7 +750,7 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
     int32_t shared = 0, f1 = kNone, f2 = kNone;
     bool outside = false;
     for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-      const int32_t f = c / 3;
+      const int32_t f = FacetOf(c);
       if (!FacetHas(f, v2)) continue;
       ++shared;
       // Facets outside the selection are never taken away.
@@ -746,13 +796,13 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2)
   const int32_t ring = ++ringStamp_;
   bool over2 = false;
   for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
-    const int32_t r = c / 3;
+    const int32_t r = FacetOf(c);
     for (int k = 0; k < 3; ++k) marks_[Corner(r, k)].Ring = ring;
     over2 = over2 || over(r);
   }
   bool over1 = false;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-    const int32_t r = c / 3;
+    const int32_t r = FacetOf(c);
     if (r == f1 || r == f2) continue;
     for (int k = 0; k < 3; ++k) {
       const int32_t u = Corner(r, k);
@@ -769,7 +819,7 @@ bool TDecimatorB::FoldTestPasses(const TPair& p) {
     const int32_t end = p.V[k];
     const int32_t partner = p.V[1 - k];
     for (int32_t cn = firstCorner_[end]; cn != kNone; cn = NextCorner(cn)) {
-      const int32_t f = cn / 3;
+      const int32_t f = FacetOf(cn);
       if (FacetHas(f, partner)) continue;
       TVector3f c[3] = {position_[Corner(f, 0)], position_[Corner(f, 1)], position_[Corner(f, 2)]};
       c[IndexOfVertex(f, end)] = p.Position;
@@ -793,7 +843,7 @@ bool TDecimatorB::FoldTestPasses(const TPair& p) {
 // coordinates; false when there is none.
 bool TDecimatorB::VertexTexCoord(int32_t v, TVector2f& uv) const {
   for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-    const int32_t f = c / 3;
+    const int32_t f = FacetOf(c);
     if (!(facets_[f].State & kTextured)) continue;
     for (int k = 2; k >= 0; --k)
       if (Corner(f, k) == v) {
@@ -812,7 +862,7 @@ void TDecimatorB::MakePairs() {
     if ((v + 1) % every == 0) c_.SetProgressPercent(30.0f * static_cast<float>(v + 1) / static_cast<float>(nv));
     if (OnRim(v) && !c_.DecimateBoundary) continue;
     for (int32_t cn = firstCorner_[v]; cn != kNone; cn = NextCorner(cn)) {
-      const int32_t f = cn / 3;
+      const int32_t f = FacetOf(cn);
       if (c_.Selection && !(facets_[f].State & kSelected)) continue;
       const int k = IndexOfVertex(f, v);
       // The side leaving v and the side arriving at it.
@@ -826,7 +876,7 @@ void TDecimatorB::MakePairs() {
         // The side's flag in the facet across it, the first other facet of
         // a's list with b.
         for (int32_t d = firstCorner_[a]; d != kNone; d = NextCorner(d)) {
-          const int32_t g = d / 3;
+          const int32_t g = FacetOf(d);
           if (g == f || !FacetHas(g, b)) continue;
           const int j = IndexOfVertex(g, b);
           if (Corner(g, (j + 1) % 3) == a)
@@ -876,7 +926,7 @@ void TDecimatorB::DeletePair(int32_t p) {
 void TDecimatorB::DeleteFacet(int32_t f) {
   facets_[f].State &= static_cast<uint8_t>(~kAlive);
   for (int k = 0; k < 3; ++k) {
-    const int32_t c = 3 * f + k;
+    const int32_t c = CornerNumber(f, k);
     const int32_t v = CornerAt(c);
     // The lists are short: the corner before c is found by walking.
     int32_t before = kNone;
@@ -917,7 +967,8 @@ void TDecimatorB::Contract(int32_t p) {
   std::vector<int32_t>& shared = shared_;
   shared.clear();
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c))
-    if (FacetHas(c / 3, v2) && std::find(shared.begin(), shared.end(), c / 3) == shared.end()) shared.push_back(c / 3);
+    if (FacetHas(FacetOf(c), v2) && std::find(shared.begin(), shared.end(), FacetOf(c)) == shared.end())
+      shared.push_back(FacetOf(c));
   for (const int32_t f : shared) {
     int32_t w = kNone;
     for (int k = 0; k < 3; ++k)
@@ -971,7 +1022,7 @@ void TDecimatorB::Contract(int32_t p) {
   // the facets the fold test turned, in the order it turned them.
   size_t turned = 0;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-    const int32_t f = c / 3;
+    const int32_t f = FacetOf(c);
     if (turned < candidates_.size()) facets_[f].Normal = candidates_[turned++];
     if (textured && (facets_[f].State & kTextured)) {
       const int k = IndexOfVertex(f, v1);

@@ -173,11 +173,20 @@ TSysVertex* TRefiner::AddMidpoint(const TVector3f& p) {
 void TRefiner::EdgePass() {
   const int32_t n = m_.Facets.Count, every = Every(n, 40);
   const float limit = c_.GetMaxEdgeCosine();
+  // Only the types of the selected facets' corners are read (by the rules
+  // of their sides and by the vertex rule, which moves only those): an
+  // unselected facet without such a corner raises no type that counts.
+  const auto onSelection = [](const TSysVertex* v) { return v && Data(v).OnSelection; };
+  if (c_.Selection)
+    for (TSysFacet* f : m_.Facets)
+      if (f->Flags & vfSelected)
+        for (TSysVertex* c : f->Vertex)
+          if (c) Data(c).OnSelection = 1;
   int32_t i = 0;
   for (TSysFacet* f : m_.Facets) {
     if (++i % every == 0) c_.SetProgressPercent(40.0f * static_cast<float>(i) / static_cast<float>(n));
     if (c_.Selection && !(f->Flags & vfSelected)) {
-      ClassifyFacetVertices(f);
+      if (onSelection(f->Vertex[0]) || onSelection(f->Vertex[1]) || onSelection(f->Vertex[2])) ClassifyFacetVertices(f);
       continue;
     }
     f->Flags |= kSplit;

@@ -31,6 +31,8 @@ class TRefineAndTextureVertexData : public TRefineVertexData {
  public:
   TVector2f TexCoord{};
   uint8_t TexCoordKnown = 0;
+  // A corner of a selected facet (set on a run on the selection only).
+  uint8_t OnSelection = 0;
 };
 
 class TRefineFacetData : public TObject {

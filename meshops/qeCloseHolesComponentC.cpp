@@ -130,20 +130,25 @@ int32_t TqeCloseHolesComponentC::Execute() {
     BuildBoundaryLoops(model_, model_->Boundaries);
   };
   status_ = 0;
+  owedCornerNormals_ = 0;
+  // A failed run that keeps its model and stitched nothing keeps it with the
+  // corner normals it would have had.
+  const auto fail = [&] {
+    SettleCornerNormals(/*WillBeRecomputed=*/false);
+    restore();
+    return -1;
+  };
   try {
     Run();
   } catch (const EHoleGridRefused& e) {
     MessageText = e.what();
-    restore();
-    return -1;
+    return fail();
   } catch (const EAbort& e) {
     MessageText = e.what();
-    restore();
-    return -1;
+    return fail();
   } catch (const std::exception&) {
     MessageText = StatusMessage(status_);
-    restore();
-    return -1;
+    return fail();
   }
   if (status_ == 4) {
     restore();
@@ -155,12 +160,12 @@ int32_t TqeCloseHolesComponentC::Execute() {
 
 void TqeCloseHolesComponentC::Run() {
   passCount_ = 0;
+  model_->BuildVertexFacetLinks(/*UsePool=*/true);
+  // The mean side of the facets comes from the loop search's own walk.
   float mean = 0;
-  model_->Facets.GetMeanEdgeLength(mean);
+  BuildBoundaryLoops(model_, model_->Boundaries, mean);
   meanSide_ = mean;
   cellX_ = cellZ_ = mean * PercentageEdgeLength / 100.0f;
-  model_->BuildVertexFacetLinks(/*UsePool=*/true);
-  BuildBoundaryLoops(model_, model_->Boundaries);
   loopsAtStart_ = model_->Boundaries.Count;
   const bool single = HoleCloseType == stAutomaticSingle || HoleCloseType == stUserSingle;
   bool stitched = false;
@@ -180,6 +185,7 @@ void TqeCloseHolesComponentC::Run() {
         if (CloseLoop(loops[i])) stitched = true;
       }
     }
+    SettleCornerNormals(/*WillBeRecomputed=*/false);
     if (ConnectBoundaries) {
       SelectFacetsWithOtherTag(model_, -1);
       ClearFacetTags(model_);
@@ -216,7 +222,8 @@ TSysEdgeVertexPtrList* TqeCloseHolesComponentC::ChooseHole() {
     choose();
     if (loop) {
       RegularizeBoundary(*model_, *loop, /*SmoothBefore=*/false, 0.9f * minCell, minCell, /*SmoothAfter=*/false, 0.85f,
-                         0.99f, 0.2f);
+                         0.99f, 0.2f, /*CornerNormals=*/false);
+      owedCornerNormals_ = model_->Vertices.Count;
       choose();
     }
   } else {
@@ -682,6 +689,7 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
     // hole unconnected, and the pass after this one tries a finer grid.
     // Deleting a vertex takes its facets only through the links.
     if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+    SettleCornerNormals(/*WillBeRecomputed=*/false);
     for (TSysVertex*& v : w.Made)
       if (v) {
         model_->DeleteVertex(v, /*DeleteIsolated=*/false);
@@ -716,6 +724,9 @@ void TqeCloseHolesComponentC::AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVe
 
 void TqeCloseHolesComponentC::StitchPatch(TLoopWork& w) {
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+  // A stitched loop is followed by the post-processing, whose refinement
+  // recomputes every normal.
+  SettleCornerNormals(/*WillBeRecomputed=*/RefineSelection);
   TSysVertexPtr* h = w.Loop->First;
   TSysVertexPtr* p = nullptr;
   float best = 1e7f;
@@ -796,6 +807,19 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
   if (SmoothSelection && SmoothModel(nullptr, model_, nullptr, /*Selection=*/true, 1, wUniform) != 0)
     throw Exception("cannot rebuild kuSmoothComponentA");
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
+  int32_t count = owedCornerNormals_;
+  owedCornerNormals_ = 0;
+  if (WillBeRecomputed || count == 0) return;
+  // Only vertices were appended since (the patch's): the first ones are
+  // those the regularisation would have worked on, with the same facets.
+  const float cosCrease = static_cast<float>(std::cos(model_->SmoothAngle * 3.14159265358979323846 / 180.0));
+  for (TSysVertex* v : model_->Vertices) {
+    if (count-- == 0) break;
+    CalcVertexCornerNormalsByAngle(v, cosCrease);
+  }
 }
 
 bool TqeCloseHolesComponentC::NextPass() {

@@ -78,7 +78,8 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   bool DecimateRefine = false;
   // False: a failed run leaves the model as far as it came, and no backup
   // of it is made; for callers that run on a copy of their own and throw it
-  // away after a failure.
+  // away after a failure. (Its corner normals are then current only if the
+  // run failed before a patch was stitched.)
   bool RestoreOnFailure = true;
 
   static void DeclareProperties(TPropertyTable<TqeCloseHolesComponentC>& p) {
@@ -137,6 +138,11 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   void AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVertex* B, TSysVertex* C, bool Keep);
   void PostProcessSelection();
   bool NextPass();
+  // The loop's regularisation leaves the corner normals to the run: the
+  // refinement after a stitch recomputes them all, and until something
+  // changes the mesh that was there, they can still be worked out as the
+  // regularisation would have.
+  void SettleCornerNormals(bool WillBeRecomputed);
 
   TSysModel* model_ = nullptr;
   uint8_t status_ = 0;
@@ -144,6 +150,9 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   int32_t loopsAtStart_ = 0;
   int32_t longestIndex_ = -1;
   float cellX_ = 1, cellZ_ = 1, meanSide_ = 1;
+  // The vertices (the first so many of the list) whose corner normals are
+  // owed; 0 when none are.
+  int32_t owedCornerNormals_ = 0;
 
   TVector3f holePoint_{};
   bool holePointMode_ = false;

@@ -114,6 +114,12 @@ void TMatrix::SetSize(int32_t rows, int32_t cols) {
   cols_ = cols;
 }
 
+void TMatrix::SetSizeZeroed(int32_t rows, int32_t cols) {
+  elements_.assign(static_cast<size_t>(rows) * static_cast<size_t>(cols), 0.0);
+  rows_ = rows;
+  cols_ = cols;
+}
+
 void TMatrix::CopyFrom(const TMatrix& source) {
   if (&source == this) return;
   rows_ = source.rows_;

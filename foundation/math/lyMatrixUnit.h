@@ -31,6 +31,9 @@ class TMatrix {
   // Keeps every element (r, c) that the new size still has; new elements are 0.
   // Nothing happens when the size is unchanged.
   void SetSize(int32_t rows, int32_t cols);
+  // Rows x Cols with every element 0, as a new matrix of that size; the
+  // element storage is kept where it is large enough.
+  void SetSizeZeroed(int32_t rows, int32_t cols);
   int32_t ElementCount() const { return rows_ * cols_; }
   void CopyFrom(const TMatrix& source);
   // Swaps size and elements without copying them.

@@ -295,3 +295,62 @@ TEST(HoleHelpers, AppendVertexOnceAndRemoveSelectedFacets) {
   EXPECT_EQ(h.Vertices.Count, 6);
   EXPECT_TRUE(h.LinksBuilt);
 }
+
+// The facet normals end as a full recompute gives them, whichever passes
+// found work (the recomputes after passes that moved nothing are left out);
+// without corner normals the run does not work those out (only split
+// facets take their old facet's), and working them out afterwards gives the
+// full run's.
+TEST(BoundaryRegularize, NormalsEndCurrentWithOrWithoutCornerNormals) {
+  struct TCase {
+    const char* Name;
+    std::vector<TVector3f> Rim;
+    float Clean, Split;
+    int32_t Facets;
+  } cases[] = {
+      {"nothing to do", Square(1), 0.01f, 100, 4},
+      {"collapse only", {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {0.95f, 1, 0.1f}, {-1, 1, 0}}, 0.2f, 100, 4},
+      {"split only", Square(2.5f), 0.01f, 1.5f, 16},
+      {"both", {{-2, -2, 0}, {2, -2, 0.3f}, {2, 2, 0}, {1.9f, 2, 0.1f}, {-2, 2, 0}}, 0.3f, 1.5f, 16},
+  };
+  const TVector3f stale{0.25f, -0.5f, 2};
+  const auto make = [&](TSysModel& m, const TCase& k) -> TSysEdgeVertexPtrList& {
+    MakeFan(m, k.Rim);
+    TSysEdgeVertexPtrList& loop = Loops(m);
+    for (TSysFacet* f : m.Facets) {
+      f->Normal = stale;
+      for (TVector3f& c : f->CornerNormals) c = stale;
+    }
+    return loop;
+  };
+  const auto same = [](const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TSysModel full, facetsOnly;
+    ASSERT_EQ(RegularizeBoundary(full, make(full, k), false, k.Clean, k.Split, false, -1, -1, -1), 0);
+    ASSERT_EQ(RegularizeBoundary(facetsOnly, make(facetsOnly, k), false, k.Clean, k.Split, false, -1, -1, -1,
+                                 /*CornerNormals=*/false),
+              0);
+    ASSERT_EQ(full.Facets.Count, k.Facets);
+    ASSERT_EQ(facetsOnly.Facets.Count, k.Facets);
+    const bool split = k.Facets > static_cast<int32_t>(k.Rim.size());
+    std::vector<TVector3f> normals, corners;
+    for (TSysFacet* f : full.Facets) {
+      normals.push_back(f->Normal);
+      for (const TVector3f& c : f->CornerNormals) corners.push_back(c);
+    }
+    size_t i = 0, j = 0;
+    for (TSysFacet* f : facetsOnly.Facets) {
+      EXPECT_TRUE(same(f->Normal, normals[i++]));
+      if (!split) {
+        for (const TVector3f& c : f->CornerNormals) EXPECT_TRUE(same(c, stale));
+      }
+    }
+    full.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+    i = 0;
+    for (TSysFacet* f : full.Facets) EXPECT_TRUE(same(f->Normal, normals[i++])) << "a facet normal was stale";
+    facetsOnly.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
+    for (TSysFacet* f : facetsOnly.Facets)
+      for (const TVector3f& c : f->CornerNormals) EXPECT_TRUE(same(c, corners[j++]));
+  }
+}

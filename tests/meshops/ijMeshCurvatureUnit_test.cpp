@@ -317,3 +317,95 @@ TEST(ijMeshCurvatureUnit, SelectionBorderIsFixedAndGetsNoGradient) {
   FreeCurvatureData(vertices);
   for (TSysVertex* q : m.Vertices) EXPECT_EQ(q->LinkTarget, nullptr);
 }
+
+TEST(ijMeshCurvatureUnit, PooledDataAndStencilFitsMatchFreshOnes) {
+  // The bumped grid with its inner squares selected, set up fresh, and set
+  // up again from a pool whose objects last held the whole grid (other ring
+  // sizes, other matrices) with only the stencils' vertices fitted.
+  TSysModel m;
+  const int n = 6;
+  auto grid = MakeGrid(m, n, n, /*wrapU=*/false, /*wrapV=*/false,
+                       [](int i, int j) { return MakeVector3d(i, j, 0.05 * i * j); });
+  grid[3 * (n + 1) + 3]->Z = 0.3f;
+  for (TSysFacet* f : m.Facets) {
+    bool inner = true;
+    for (TSysVertex* c : f->Vertex) inner = inner && c->X >= 1 && c->X <= 5 && c->Y >= 1 && c->Y <= 5;
+    if (inner) f->Flags |= 1;
+  }
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  struct TRun {
+    TSysVertexPtrList Vertices;
+    TSysFacetPtrList Facets;
+    TDArray Gradient;
+  };
+  auto run = [&m](TRun& r, TCurvatureDataPool* pool, bool stencilsOnly) {
+    SetUpCurvatureData(&m, r.Vertices, r.Facets, /*SelectedOnly=*/true, pool);
+    FitVertexCurvature(r.Vertices, stencilsOnly);
+    AccumulateVertexAreas(r.Vertices, r.Facets);
+    AssembleCurvatureGradient(r.Vertices, r.Gradient);
+  };
+
+  TRun fresh;
+  run(fresh, nullptr, /*stencilsOnly=*/false);
+  std::vector<TijVertexData> expected;
+  for (TSysVertex* v : fresh.Vertices) {
+    const TijVertexData* d = VertexData(v);
+    expected.emplace_back();
+    TijVertexData& e = expected.back();
+    e.Ring = d->Ring;
+    e.Index = d->Index;
+    e.StencilCount = d->StencilCount;
+    e.RingType = d->RingType;
+    e.Area = d->Area;
+    e.Normal = d->Normal;
+    e.Curvature = d->Curvature;
+    e.Operator.CopyFrom(d->Operator);
+    e.Positions.CopyFrom(d->Positions);
+    e.EnergyForm.CopyFrom(d->EnergyForm);
+  }
+  FreeCurvatureData(fresh.Vertices);
+
+  TCurvatureDataPool pool;
+  {
+    TSysVertexPtrList all;
+    TSysFacetPtrList facets;
+    SetUpCurvatureData(&m, all, facets, /*SelectedOnly=*/false, &pool);
+    FitVertexCurvature(all);
+    AccumulateVertexAreas(all, facets);
+    TDArray gradient;
+    AssembleCurvatureGradient(all, gradient);
+    FreeCurvatureData(all, &pool);
+  }
+  TRun pooled;
+  run(pooled, &pool, /*stencilsOnly=*/true);
+  ASSERT_EQ(pooled.Vertices.Count, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(pooled.Gradient, fresh.Gradient);
+  int outside = 0;
+  size_t k = 0;
+  for (TSysVertex* v : pooled.Vertices) {
+    const TijVertexData* d = VertexData(v);
+    const TijVertexData& e = expected[k++];
+    EXPECT_EQ(d->Ring, e.Ring);
+    EXPECT_EQ(d->Index, e.Index);
+    EXPECT_EQ(d->StencilCount, e.StencilCount);
+    EXPECT_EQ(d->RingType, e.RingType);
+    EXPECT_EQ(d->Area, e.Area);
+    if (d->StencilCount == 0) {
+      // Outside every stencil: not fitted, no form.
+      ++outside;
+      EXPECT_EQ(d->Operator.Rows(), 0);
+      EXPECT_EQ(d->EnergyForm.Rows(), 0);
+      continue;
+    }
+    EXPECT_TRUE(d->Operator.Equals(e.Operator));
+    EXPECT_TRUE(d->Positions.Equals(e.Positions));
+    EXPECT_TRUE(d->EnergyForm.Equals(e.EnergyForm));
+    EXPECT_EQ(d->Normal.X, e.Normal.X);
+    EXPECT_EQ(d->Normal.Y, e.Normal.Y);
+    EXPECT_EQ(d->Normal.Z, e.Normal.Z);
+    EXPECT_EQ(d->Curvature, e.Curvature);
+  }
+  EXPECT_GT(outside, 0) << "the grid's selection corners lie outside every stencil";
+  FreeCurvatureData(pooled.Vertices, &pool);
+  for (TSysVertex* q : m.Vertices) EXPECT_EQ(q->LinkTarget, nullptr);
+}

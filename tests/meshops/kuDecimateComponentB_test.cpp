@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -319,6 +320,57 @@ TEST(kuDecimateComponentB, FacetWithoutCornersIsRefusedAndTheMeshKept) {
   for (TSysVertex* v : m.Vertices) after.push_back(meshopsfix::Key(v));
   EXPECT_EQ(after, before);
   for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->LinkTarget, nullptr);
+}
+
+// Links that exist on entry come back as a rebuild lists them: each vertex
+// with its facets in list order, a facet once for each corner the vertex
+// holds, whatever order the lists had on entry and however the run ends.
+TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
+  const auto expectRebuiltOrder = [](TSysModel& m) {
+    ASSERT_TRUE(m.LinksBuilt);
+    std::unordered_map<const TSysVertex*, std::vector<const TSysFacet*>> want;
+    for (TSysFacet* f : m.Facets)
+      for (TSysVertex* c : f->Vertex) want[c].push_back(f);
+    for (TSysVertex* v : m.Vertices) {
+      ASSERT_NE(v->Facets, nullptr);
+      std::vector<const TSysFacet*> have;
+      for (TSysFacet* f : *v->Facets) have.push_back(f);
+      ASSERT_EQ(have, want[v]);
+    }
+  };
+  struct TCase {
+    bool Selection;
+    int32_t CancelAt;  // 0: no cancel
+  };
+  for (const TCase k : {TCase{false, 0}, TCase{true, 0}, TCase{false, 40}}) {
+    SCOPED_TRACE(testing::Message() << k.Selection << ' ' << k.CancelAt);
+    TSysModel m;
+    MakeBumpySphere(m, 4);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    // Edits leave lists out of facet-list order: every other one is reversed,
+    // and a vertex without facets has no list yet.
+    int32_t i = 0;
+    for (TSysVertex* v : m.Vertices) {
+      if (i++ % 2 != 0) continue;
+      std::vector<TSysFacet*> facets;
+      for (TSysFacet* f : *v->Facets) facets.push_back(f);
+      TSysFacetPtr* node = v->Facets->First;
+      for (auto it = facets.rbegin(); it != facets.rend(); ++it, node = node->Next) node->Facet = *it;
+    }
+    m.AddVertex({0, 0, 0});
+    if (k.Selection)
+      for (TSysFacet* f : m.Facets)
+        if (f->Vertex[0]->Z > 0) f->Flags |= vfSelected;
+    const int32_t n = m.Facets.Count;
+    TkuDecimateComponentB c = Decimator(&m, dtPercentage, 20, 0);
+    c.Selection = k.Selection;
+    meshopsfix::TCancellingGauge gauge(k.CancelAt);
+    if (k.CancelAt) c.ProgressGauge = &gauge;
+    EXPECT_EQ(c.Execute(), k.CancelAt ? -1 : 0) << c.MessageText;
+    EXPECT_LT(m.Facets.Count, n);
+    expectRebuiltOrder(m);
+    meshfix::ExpectConsistent(m);
+  }
 }
 
 }  // namespace

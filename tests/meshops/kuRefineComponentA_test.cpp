@@ -216,6 +216,28 @@ TEST(kuRefineComponentA, ASelectedPatchSplitsWithoutACrack) {
   ExpectNoScratchLeft(m);
 }
 
+// On a selection, a corner's type may come from unselected facets alone:
+// the fan's centre is on the rim through its first and last facets, so the
+// side it shares with the rim vertex between the two selected facets takes
+// the plain midpoint, not the interior rule.
+TEST(kuRefineComponentA, ARimCornerOfTheSelectionKnownOnlyFromOutsideTakesTheRimRule) {
+  TSysModel m;
+  std::vector<TSysVertex*> fan = meshfix::MakeFan(m, 6, /*closed=*/false);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  int32_t i = 0;
+  for (TSysFacet* f : m.Facets) {
+    if (i == 2 || i == 3) f->Flags |= vfSelected;
+    ++i;
+  }
+  const TVector3f c = fan[0]->Position(), b = fan[4]->Position();
+  const TVector3f plain = VectorMidpoint3f(c, b);
+  ASSERT_EQ(Refine(m, 180, /*selection=*/true), 0);
+  double nearest = 1e9;
+  for (TSysVertex* v : m.Vertices) nearest = std::min(nearest, Gap(v->Position(), plain));
+  EXPECT_LT(nearest, 1e-6);
+  meshfix::ExpectConsistent(m);
+}
+
 TEST(kuRefineComponentA, TexturedFacetsPassTheirCoordinatesOn) {
   TSysModel m;
   smoothfix::MakeGrid(m, 3);

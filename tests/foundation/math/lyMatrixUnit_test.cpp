@@ -103,6 +103,17 @@ TEST(TMatrix, SetSizeKeepsElementsAtTheirRowAndColumn) {
   }
 }
 
+TEST(TMatrix, SetSizeZeroedClearsEveryElement) {
+  // Same rows, same size, fewer and more elements: all zeros, whatever the
+  // storage held before.
+  for (const auto& [rows, cols] : {std::pair{2, 3}, {2, 2}, {1, 1}, {3, 3}, {0, 0}}) {
+    TMatrix m = FromRows({{1, 3}, {2, 4}});
+    m.SetSizeZeroed(rows, cols);
+    ExpectRows(m, std::vector<std::vector<double>>(rows, std::vector<double>(cols, 0.0)));
+    EXPECT_EQ(m.Cols(), cols);
+  }
+}
+
 TEST(TMatrix, TransposeOfVectorsSquareAndRectangular) {
   TMatrix row = FromRows({{1, 2, 3}});
   std::vector<double> before(row.GetData().begin(), row.GetData().end());
