@@ -68,10 +68,13 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
 }
 
 float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& Q) {
-  const TVector3f& n = Facet->Normal;
-  const TVector3d nd = Vector3fTo3d(n);
   TVector3f c[3];
   for (int i = 0; i < 3; ++i) c[i] = Facet->Vertex[i]->Position();
+  return PointFacetDistance(P, c, Facet->Normal, Q);
+}
+
+float PointFacetDistance(const TVector3f& P, const TVector3f* c, const TVector3f& n, TVector3f& Q) {
+  const TVector3d nd = Vector3fTo3d(n);
   double d = 0;
   const int side = NearestOutsideSide<TVector3f>(
       [&](int s) {

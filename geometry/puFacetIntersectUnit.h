@@ -25,6 +25,9 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
 // when P lies inside all three side planes (sides 0-1, 1-2, 2-0), else the
 // nearest point of the sides that P lies outside of (the first on a tie).
 float PointFacetDistance(const TVector3f& P, const TSysFacet* Facet, TVector3f& Q);
+// The same for a facet given by its three corners, in winding order, and its
+// normal, where a caller holds copies of them.
+float PointFacetDistance(const TVector3f& P, const TVector3f* Corners, const TVector3f& Normal, TVector3f& Q);
 
 // For a segment lying in the facet's plane: true with the ends P1, P2 of its
 // part inside the facet, in this order: its crossings with the sides 0-1,

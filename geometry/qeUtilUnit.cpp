@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
@@ -105,6 +109,24 @@ class TOpenSides {
   }
 
  private:
+  // The corners that follow and precede V in F's winding; false when V is
+  // no corner of F.
+  static bool CornersAround(const TSysFacet* f, const TSysVertex* v, const TSysVertex*& next, const TSysVertex*& prev) {
+    const TSysVertex* a = f->Vertex[0];
+    const TSysVertex* b = f->Vertex[1];
+    const TSysVertex* c = f->Vertex[2];
+    if (a == v) {
+      next = b, prev = c;
+    } else if (b == v) {
+      next = c, prev = a;
+    } else if (c == v) {
+      next = a, prev = b;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   // Whether every side at V is met by exactly two facets of opposite
   // winding: each facet at V is a proper triangle holding V once, the
   // corners that follow V in the facets are all different, and the corners
@@ -113,26 +135,65 @@ class TOpenSides {
   // whichever end the walk meets first; the walk passes it by without
   // looking at its neighbours.
   static bool Closed(const TSysVertex* v) {
+#if defined(__SSE2__)
+    // The same test on fans of up to eight facets, the common case, with the
+    // corners compared four at a time by the low halves of their addresses;
+    // when all addresses share V's high half, those decide. Two conditions
+    // of the full test are left out: with the corners before V a
+    // permutation of those after, a corner before that is nil or V would be
+    // one after.
+    constexpr int kFast = 8;
+    static_assert(alignof(TSysVertex) > 1, "an odd address marks an unused lane");
+    alignas(16) uint32_t after[kFast];
+    alignas(16) uint32_t before[kFast];
+    _mm_store_si128(reinterpret_cast<__m128i*>(before), _mm_set1_epi32(1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(before + 4), _mm_set1_epi32(1));
+    const uint64_t self = reinterpret_cast<uintptr_t>(v);
+    uint64_t apart = 0;
+    int n = 0;
+    for (const TSysFacet* f : *v->Facets) {
+      if (n == kFast) return ClosedExact(v);
+      const TSysVertex* next;
+      const TSysVertex* prev;
+      if (!CornersAround(f, v, next, prev)) return false;
+      if (next == nullptr || next == v || next == prev) return false;
+      const uint64_t p = reinterpret_cast<uintptr_t>(next);
+      const uint64_t q = reinterpret_cast<uintptr_t>(prev);
+      apart |= (p ^ self) | (q ^ self);
+      after[n] = static_cast<uint32_t>(p);
+      before[n] = static_cast<uint32_t>(q);
+      ++n;
+    }
+    if ((apart >> 32) != 0) return ClosedExact(v);
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(before));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(before + 4));
+    // Row I holds the corners before V equal to corner I after it: the test
+    // holds when every row has one and together they have all.
+    uint32_t twice = 0, all = 0;
+    for (int i = 0; i < n; ++i) {
+      const __m128i x = _mm_set1_epi32(static_cast<int32_t>(after[i]));
+      const uint32_t row = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, low)))) |
+                           (static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, high)))) << 4);
+      twice |= row & (row - 1);
+      all |= row;
+    }
+    return twice == 0 && all == (1u << n) - 1;
+#else
+    return ClosedExact(v);
+#endif
+  }
+
+  // The full test, on fans of up to sixteen facets.
+  static bool ClosedExact(const TSysVertex* v) {
     constexpr int kMaxFan = 16;
     const TSysVertex* after[kMaxFan];
     const TSysVertex* before[kMaxFan];
     int n = 0;
     for (const TSysFacet* f : *v->Facets) {
       if (n == kMaxFan) return false;
-      const TSysVertex* a = f->Vertex[0];
-      const TSysVertex* b = f->Vertex[1];
-      const TSysVertex* c = f->Vertex[2];
       const TSysVertex* next;
       const TSysVertex* prev;
-      if (a == v) {
-        next = b, prev = c;
-      } else if (b == v) {
-        next = c, prev = a;
-      } else if (c == v) {
-        next = a, prev = b;
-      } else {
-        return false;
-      }
+      if (!CornersAround(f, v, next, prev)) return false;
       // With V one corner, the facet is proper when the other two are set,
       // differ from V and from each other.
       if (next == nullptr || prev == nullptr || next == v || prev == v || next == prev) return false;

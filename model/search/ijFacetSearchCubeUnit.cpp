@@ -28,9 +28,9 @@ enum : uint8_t {
 
 TVector3d Corner(const TFacetRecord& R, int k) { return Vector3fTo3d(R.Facet->Vertex[k]->Position()); }
 
-void Prepare(TFacetRecord& R) {
+// The cached planes from the facet's normal and its corners C.
+void Prepare(TFacetRecord& R, const TVector3d* c) {
   R.Normal = Vector3fTo3d(R.Facet->Normal);
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
   for (int a = 0; a < 3; ++a) {
     const TVector3d e = VectorSub3d(c[(a + 1) % 3], c[a]);
     const double length = VectorLength3d(e);
@@ -39,6 +39,11 @@ void Prepare(TFacetRecord& R) {
   }
   R.PlaneOffset = VectorDot3d(R.Normal, c[0]);
   R.Prepared = true;
+}
+
+void Prepare(TFacetRecord& R) {
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  Prepare(R, c);
 }
 
 // The squared distance from X to the edge a of the record, the foot clamped
@@ -55,8 +60,7 @@ double EdgeSqrDistance(const TFacetRecord& R, const TVector3d* c, int a, const T
 // it is the plane distance; outside, the nearest point lies on an edge whose
 // plane X is beyond (at an obtuse corner that may be either edge, not the
 // corner), so the nearest of those edges decides.
-double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
-  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+double RecordSqrDistance(const TFacetRecord& R, const TVector3d* c, const TVector3d& X) {
   const double g[3] = {VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[0]),
                        VectorDot3d(VectorSub3d(X, c[1]), R.EdgeNormal[1]),
                        VectorDot3d(VectorSub3d(X, c[0]), R.EdgeNormal[2])};
@@ -67,6 +71,11 @@ double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
   for (int a = 0; a < 3; ++a)
     if (out[a]) best = std::min(best, EdgeSqrDistance(R, c, a, X));
   return best;
+}
+
+double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
+  const TVector3d c[3] = {Corner(R, 0), Corner(R, 1), Corner(R, 2)};
+  return RecordSqrDistance(R, c, X);
 }
 
 }  // namespace
@@ -89,7 +98,9 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, float ACellSize, con
 TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S, bool SelectedOnly)
     : TFacetSearchCubeAbstract(S.Box, S.CellSize) {
   AllowDuplicates = true;
-  KeepItemKeys(kFacetKeys);
+  // The corners by groups of four slots: the closest-point walk tests four
+  // slots' corner boxes at a time.
+  KeepItemKeys(kFacetKeys, kFacetCornerKeys);
   Arrays[0].resize(size_t(std::max<int64_t>(1000, std::llround(1.5 * List.Count))));
   CurrentArray = &Arrays[0];
   // Every record's cells first, then all cells at once: the same cell
@@ -251,6 +262,7 @@ float TijFacetSearchCube::EstimateDistance(const TVector3f& P, float MaxDist) {
 void TijFacetSearchCube::ResetBest() {
   BestSqrDist = kFar;
   BestRecord = nullptr;
+  BestCorners_ = nullptr;
   BestParam = kFar;
 }
 
@@ -273,28 +285,173 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   StrideZ = StrideY * (CellBox->MaxY - CellBox->MinY + 1);
   double p[3];
   ToGrid(P, p);
-  // The cells of the sphere nearest first: once the best record lies nearer
-  // than a cell's box, that cell and all after it hold nothing nearer.
-  std::vector<TNearCell>& cells = NearCells_;
-  cells.clear();
-  GatherCellsInRadius(p, Radius * InvCellSize);
-  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
-  const double toGrid = double(InvCellSize) * InvCellSize;
-  // The first cells are nearly always visited: their memory is asked for
-  // at once rather than one cell after the other.
-  for (size_t n = 0; n < std::min<size_t>(cells.size(), 3); ++n) {
-    const TSearchCubeCell* c = CellAt(cells[n].I, cells[n].J, cells[n].K);
-    __builtin_prefetch(c);
-    for (int k = 0; k < 4; ++k) __builtin_prefetch(c->Key(k));
-  }
-  for (const TNearCell& c : cells) {
-    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
-    ClosestInCell(P, *CellAt(c.I, c.J, c.K));
+  const double r = Radius * InvCellSize;
+  if (!WalkNearestCells(P, p, r)) {
+    // Two cells lie equally far (or the sphere is many cells wide): the
+    // sorted list decides.
+    ResetBest();
+    WalkSortedCells(P, p, r);
   }
   EndQuery();
   if (!BestRecord) return 1e20f;
   Facet = BestRecord->Facet;
+  if (const float* k = BestCorners_; k && !std::isnan(*k)) {
+    // The corners as the best record's slot keeps them.
+    const size_t c = BestStride_;
+    const TVector3f corners[3] = {
+        {k[0], k[c], k[2 * c]}, {k[3 * c], k[4 * c], k[5 * c]}, {k[6 * c], k[7 * c], k[8 * c]}};
+    return PointFacetDistance(P, corners, Facet->Normal, Point);
+  }
   return PointFacetDistance(P, Facet, Point);
+}
+
+void TijFacetSearchCube::WalkSortedCells(const TVector3f& P, const double* G, double R) {
+  // The cells of the sphere nearest first: once the best record lies nearer
+  // than a cell's box, that cell and all after it hold nothing nearer.
+  std::vector<TNearCell>& cells = NearCells_;
+  cells.clear();
+  GatherCellsInRadius(G, R);
+  std::sort(cells.begin(), cells.end(), [](const TNearCell& a, const TNearCell& b) { return a.SqrDist < b.SqrDist; });
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  for (const TNearCell& c : cells) {
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    ClosestInCell(P, *CellAt(c.I, c.J, c.K));
+  }
+}
+
+bool TijFacetSearchCube::WalkNearestCells(const TVector3f& P, const double* G, double R) {
+  // The cells that WalkSortedCells visits, in its order, without gathering
+  // and sorting them all: the walk takes the sphere's cells one at a time by
+  // their box distance from a frontier, and stops where the sorted walk
+  // stops. Cells at distinct distances come in the same order either way;
+  // where a cell about to be visited lies exactly as far as another cell in
+  // use, the walk gives up and the sorted list decides. It also gives up
+  // where its small tables would overflow (a sphere many cells wide).
+  TCellRange inner, outer;
+  bool hasInner;
+  if (!CellBlocksInRadius(*CellBox, G, R, inner, outer, hasInner)) return true;
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(G[a])) return false;
+  const double r2 = R * R;
+  const double toGrid = double(InvCellSize) * InvCellSize;
+  // The sorted walk takes every cell of the inner block whatever its
+  // distance; in the rounding of the blocks they lie within R, so that the
+  // cells within R^2 are all there is. An axis's shares fall towards G and
+  // rise beyond it, so the inner block's farthest cell is one of its ends.
+  if (hasInner) {
+    double most[3];
+    for (int a = 0; a < 3; ++a)
+      most[a] = std::max(CellBoxAxisShare(G[a], inner.Lo[a]), CellBoxAxisShare(G[a], inner.Hi[a]));
+    if ((most[0] + most[1]) + most[2] > r2) return false;
+  }
+  // Per axis the outer block's cell nearest to G. Where it is the only one
+  // at no distance on every axis, their cell is the one cell at distance 0,
+  // the first of the sorted walk: it is visited before the walk's tables
+  // are made, so that they hold only what lies nearer than its best.
+  int32_t nearest[3];
+  bool alone = true;
+  for (int a = 0; a < 3; ++a) {
+    const int32_t c = std::clamp(RoundToIntClamped(static_cast<float>(G[a])), outer.Lo[a], outer.Hi[a]);
+    nearest[a] = c;
+    alone = alone && CellBoxAxisShare(G[a], c) == 0 && !(c > outer.Lo[a] && CellBoxAxisShare(G[a], c - 1) == 0) &&
+            !(c < outer.Hi[a] && CellBoxAxisShare(G[a], c + 1) == 0);
+  }
+  bool first = false;
+  if (alone) {
+    const int64_t n = AxisPart(0, nearest[0]) + AxisPart(1, nearest[1]) + AxisPart(2, nearest[2]);
+    if (CellInUseAt(n)) {
+      ClosestInCell(P, *CellAtIndex(n));
+      first = true;
+    }
+  }
+  // No cell at R^2 or beyond, nor at the best record's distance or beyond,
+  // is ever visited.
+  auto open = [&](double s) { return s <= r2 && !(BestRecord && s >= BestSqrDist * toGrid); };
+  // Per axis the outer block's cells by their share, from the nearest one
+  // out to both sides, as long as they stay open.
+  constexpr int32_t kAxisCells = 16;
+  TAxisShare axis[3][kAxisCells];
+  int32_t count[3];
+  for (int a = 0; a < 3; ++a) {
+    const int32_t lo = outer.Lo[a], hi = outer.Hi[a];
+    int32_t below = nearest[a], above = nearest[a] + 1;
+    auto share = [&](int32_t c) { return lo <= c && c <= hi ? CellBoxAxisShare(G[a], c) : kFar; };
+    double sb = share(below), sa = share(above), last = 0;
+    count[a] = 0;
+    for (;;) {
+      const bool up = sa < sb;
+      const double s = up ? sa : sb;
+      if (!open(s)) break;
+      if (s < last || count[a] == kAxisCells) return false;  // not in order after all, or too many
+      last = s;
+      if (up) {
+        axis[a][count[a]++] = {s, AxisPart(a, above)};
+        sa = share(++above);
+      } else {
+        axis[a][count[a]++] = {s, AxisPart(a, below)};
+        sb = share(--below);
+      }
+    }
+    if (count[a] == 0) return true;
+  }
+  // The frontier: every cell enters it from one neighbour no farther than
+  // itself in the axis lists (Z first, then Y, then X), so each comes once
+  // and none before a nearer one; a cell that is not open is left out, and
+  // so is every cell entered from it.
+  constexpr int kFront = 64;
+  TFrontCell front[kFront];
+  int fronts = 0;
+  bool full = false;
+  auto enter = [&](int32_t i, int32_t j, int32_t k) {
+    if (i >= count[0] || j >= count[1] || k >= count[2]) return;
+    const double s = (axis[0][i].Sqr + axis[1][j].Sqr) + axis[2][k].Sqr;
+    if (!open(s)) return;
+    if (fronts == kFront) {
+      full = true;
+      return;
+    }
+    front[fronts++] = {s, {i, j, k}};
+  };
+  auto enterAfter = [&](int32_t i, int32_t j, int32_t k) {
+    enter(i, j, k + 1);
+    if (k == 0) enter(i, j + 1, 0);
+    if (j == 0 && k == 0) enter(i + 1, 0, 0);
+  };
+  // Takes the frontier's entry At out and enters the cells that follow it.
+  auto take = [&](int at) {
+    const TFrontCell c = front[at];
+    front[at] = front[--fronts];
+    enterAfter(c.At[0], c.At[1], c.At[2]);
+    return c;
+  };
+  auto index = [&](const TFrontCell& c) {
+    return axis[0][c.At[0]].Index + axis[1][c.At[1]].Index + axis[2][c.At[2]].Index;
+  };
+  // The first cell of each list is the nearest cell.
+  if (first)
+    enterAfter(0, 0, 0);
+  else
+    enter(0, 0, 0);
+  while (fronts > 0) {
+    int least = 0;
+    for (int m = 1; m < fronts; ++m)
+      if (front[m].SqrDist < front[least].SqrDist) least = m;
+    const TFrontCell c = take(least);
+    const int64_t n = index(c);
+    if (!CellInUseAt(n)) continue;
+    if (BestRecord && c.SqrDist >= BestSqrDist * toGrid) break;
+    // Any other cell as far is in the frontier or follows one that is.
+    for (int m = 0; m < fronts;)
+      if (front[m].SqrDist == c.SqrDist) {
+        if (CellInUseAt(index(take(m)))) return false;
+        m = 0;
+      } else {
+        ++m;
+      }
+    if (full) return false;
+    ClosestInCell(P, *CellAtIndex(n));
+  }
+  return !full;
 }
 
 void TijFacetSearchCube::GatherCellsInRadius(const double* P, double R) {
@@ -346,38 +503,83 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // come out larger than the cell's least. A record met in an earlier cell
   // measures as it did there and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
-  const TSlotTriangles triangles(Cell);
+  const TSlotTrianglesOf<true> triangles(Cell);
   void* const* items = Cell.Items();
+  // The records' references are read only once the keys have ruled most
+  // slots out; asked for now, they arrive while the keys are scanned.
+  const char* references = reinterpret_cast<const char*>(items);
+  for (size_t at = 0; at < size_t(Cell.Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
+  // The slot's corners are those of the facet (where kept): the record was
+  // entered at them and is removed before they move. Reading them here
+  // saves the walk from the record through the facet to its vertices.
+  // Slot N's first corner key; the others follow Stride apart.
+  constexpr size_t stride = 4;
+  auto corners = [&](int32_t n) {
+    return Cell.Group(kFacetKeys - kFacetCornerKeys, kFacetCornerKeys, n & ~3, 0) + (n & 3);
+  };
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
-    if (!R.Prepared) Prepare(R);
-    return RecordSqrDistance(R, QueryPoint);
+    const float* k = corners(n);
+    if (std::isnan(*k)) {
+      if (!R.Prepared) Prepare(R);
+      return RecordSqrDistance(R, QueryPoint);
+    }
+    const TVector3d c[3] = {{k[0], k[stride], k[2 * stride]},
+                            {k[3 * stride], k[4 * stride], k[5 * stride]},
+                            {k[6 * stride], k[7 * stride], k[8 * stride]}};
+    if (!R.Prepared) Prepare(R, c);
+    return RecordSqrDistance(R, c, QueryPoint);
   };
   // The measure comes within 1e-4 of the triangle's size (less than half
   // the sphere's radius) below the distance to the triangle.
-  auto beyond = [&](double Bound, int32_t n) {
-    const double b = std::sqrt(Bound) * (1 + 1e-3) + 4e-4 * r[n];
+  auto beyondRoot = [&](double Root, int32_t n) {
+    const double b = Root * (1 + 1e-3) + 4e-4 * r[n];
     return b * b;
   };
   // The candidates within Reach: their triangles' distances, and the one
   // whose triangle comes nearest.
   std::vector<TCandidate>& near = Candidates_;
   int32_t least = -1;
-  auto gather = [&](double Reach) {
+  // With Shrink the reach follows the nearest triangle met so far (a
+  // little beyond it, as the first reach below): what it then leaves out
+  // lies beyond the final reach, which Gather answers.
+  auto gather = [&](double Reach, bool Shrink) {
     near.clear();
     least = -1;
-    const float reach = static_cast<float>(std::sqrt(Reach) * (1 + 1e-3));
+    double root = std::sqrt(Reach);
+    float reach = static_cast<float>(root * (1 + 1e-3));
     // Four slots' corner boxes at a time rule most triangles out before
-    // they are measured.
-    TSlotTriangles::TBoxScan boxes(triangles, P, reach);
-    cellscan::ForEachNotBeyondDownwards(P, x, y, z, r, Cell.Count, reach, [&](int32_t n) {
-      if (boxes.Beyond(n)) return;
-      const double d = triangles.SqrDistance(n, QueryPoint);
-      if (d > beyond(Reach, n)) return;
-      if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) least = int32_t(near.size());
-      near.push_back({n, d});
-    });
+    // they are measured, each group tested once at the reach of its first
+    // slot.
+    const int32_t groups = Cell.Count & ~3;
+    int32_t group = -1;
+    int boxes = 0;
+    // The visit is forced inline (an attribute of GCC and Clang): as a call
+    // of its own it cost a tenth of the closest-point search.
+    cellscan::ForEachNotBeyondDownwards(
+        P, x, y, z, r, Cell.Count, [&] { return reach; },
+        [&](int32_t n) __attribute__((always_inline)) {
+          if (n < groups) {
+            if ((n & ~3) != group) {
+              group = n & ~3;
+              boxes = triangles.BoxesBeyond(group, P, reach);
+            }
+            if (boxes >> (n & 3) & 1) return;
+          }
+          const double d = triangles.SqrDistance(n, QueryPoint);
+          if (d > beyondRoot(root, n)) return;
+          if (!std::isnan(d) && (least < 0 || !(d >= near[size_t(least)].Triangle))) {
+            least = int32_t(near.size());
+            if (Shrink && d * 1.01 + 1e-7 < Reach) {
+              Reach = d * 1.01 + 1e-7;
+              root = std::sqrt(Reach);
+              reach = static_cast<float>(root * (1 + 1e-3));
+            }
+          }
+          near.push_back({n, d});
+        });
+    return Reach;
   };
   // A first reach where nothing nearer is known yet: a little beyond the
   // triangle of the nearest sphere, which nearly always holds the measure
@@ -385,9 +587,9 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   double reach = BestSqrDist;
   if (!(reach < kFar)) {
     const double t = triangles.SqrDistance(cellscan::NearestSphere(P, x, y, z, r, Cell.Count), QueryPoint);
-    if (t >= 0) reach = t * 1.1 + 1e-6;
+    if (t >= 0) reach = t * 1.01 + 1e-7;
   }
-  gather(reach);
+  reach = gather(reach, /*Shrink=*/true);
   // Up to two measures taken ahead, kept for the walk.
   int32_t aheadAt[2] = {-1, -1};
   double ahead[2] = {kFar, kFar};
@@ -398,19 +600,29 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   };
   double bound = BestSqrDist;
   if (least >= 0) bound = std::min(bound, measureAhead(0));
-  if (reach < BestSqrDist && !(bound <= reach)) {
-    // The first reach fell short of every measure taken: records left out
-    // could still come nearest.
-    gather(bound);
+  if (!(std::min(bound, BestSqrDist) <= reach)) {
+    // The reach fell short of every measure taken: records left out could
+    // still come nearest.
+    gather(std::min(bound, BestSqrDist), /*Shrink=*/false);
     if (least >= 0 && near[size_t(least)].Slot != aheadAt[0]) bound = std::min(bound, measureAhead(1));
   }
+  // The least of the bound and the best so far, and its root.
+  double within = std::min(bound, BestSqrDist), withinRoot = std::sqrt(within);
   for (const TCandidate& c : near) {
     // NaN (no corners kept) is never beyond.
-    if (c.Triangle > beyond(std::min(bound, BestSqrDist), c.Slot)) continue;
+    if (c.Triangle > beyondRoot(withinRoot, c.Slot)) continue;
     const double d = c.Slot == aheadAt[0] ? ahead[0] : c.Slot == aheadAt[1] ? ahead[1] : measure(c.Slot);
     if (d < BestSqrDist) {
       BestSqrDist = d;
       BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);
+      BestCorners_ = corners(c.Slot);
+      BestStride_ = stride;
+      // The answer reads the facet's normal: asked for while the walk goes on.
+      __builtin_prefetch(&BestRecord->Facet->Normal);
+      if (d < within) {
+        within = d;
+        withinRoot = std::sqrt(d);
+      }
     }
   }
 }

@@ -24,7 +24,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 
-struct TFacetRecord {
+// Aligned to cache lines: a record (three lines) is read whole by a measure.
+struct alignas(64) TFacetRecord {
   TSysFacet* Facet = nullptr;  // nil once the facet has been removed
   TVector3d Normal{};
   TVector3d EdgeDir[3] = {};     // corner a to corner a + 1, unit; (0, 1, 0) for a null edge
@@ -125,6 +126,13 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
   void EndQuery();
   // Mode 2 over the cells within Radius of P, then the answer.
   float Closest(const TVector3f& P, double Radius, TSysFacet*& Facet, TVector3f& Point);
+  // The closest-point walk over the cells in use within R of P (G: P in
+  // grid units, R in grid units), nearest first, ending at the first cell
+  // that lies beyond the best record. The sorted walk gathers and sorts
+  // them all; the nearest walk takes them one at a time and answers false,
+  // its visits void, where two cells in use lie equally far.
+  void WalkSortedCells(const TVector3f& P, const double* G, double R);
+  bool WalkNearestCells(const TVector3f& P, const double* G, double R);
   // Modes 1, 3 and 4: the query's line from S along Dir.
   void SetLine(const TVector3d& S, const TVector3f& Dir, double Range);
 
@@ -141,6 +149,10 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
     int64_t Index;  // and of the linear cell index
   };
   std::vector<TAxisShare> AxisShares_[3];
+  struct TFrontCell {
+    double SqrDist;  // grid units
+    int32_t At[3];   // places in the axes' lists of cells
+  };
   // The records of a cell that the closest-point walk may measure, with
   // the squared distance to their triangles.
   struct TCandidate {
@@ -148,4 +160,8 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
     double Triangle;
   };
   std::vector<TCandidate> Candidates_;
+  // The first corner key of the best record's slot in the closest-point
+  // walk (the others BestStride_ apart); nil when none.
+  const float* BestCorners_ = nullptr;
+  size_t BestStride_ = 0;
 };

@@ -4,6 +4,7 @@
 // four slots at a time where the processor offers it. The searches use them
 // to rule slots out cheaply; answers are always measured exactly afterwards.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -121,30 +122,35 @@ void ForEachWithin(const TVector3f& P, const float* x, const float* y, const flo
 
 // Visit(n), from the last slot to the first, for every slot whose
 // single-precision squared distance from P is not greater than
-// (Reach + R[n])^2; a NaN distance counts as not greater.
-template <class Visit>
+// (Reach() + R[n])^2; a NaN distance counts as not greater. Reach is asked
+// again for every slot past the last whole group of four and for every
+// group, so it may shrink as Visit finds better answers.
+template <class Reach, class Visit>
 void ForEachNotBeyondDownwards(const TVector3f& P, const float* x, const float* y, const float* z, const float* r,
-                               int32_t count, float reach, Visit&& visit) {
+                               int32_t count, Reach&& reach, Visit&& visit) {
   int32_t full = 0;  // slots below this one are taken four at a time
 #if defined(__SSE2__)
   full = count & ~3;
 #endif
   for (int32_t n = count - 1; n >= full; --n) {
     const float dx = x[n] - P.X, dy = y[n] - P.Y, dz = z[n] - P.Z;
-    const float t = reach + r[n];
+    const float t = reach() + r[n];
     if (!((dx * dx + dy * dy) + dz * dz > t * t)) visit(n);
   }
 #if defined(__SSE2__)
-  const __m128 px = _mm_set1_ps(P.X), py = _mm_set1_ps(P.Y), pz = _mm_set1_ps(P.Z), rs = _mm_set1_ps(reach);
+  const __m128 px = _mm_set1_ps(P.X), py = _mm_set1_ps(P.Y), pz = _mm_set1_ps(P.Z);
   for (int32_t n = full - 4; n >= 0; n -= 4) {
     const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + n), px);
     const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + n), py);
     const __m128 dz = _mm_sub_ps(_mm_loadu_ps(z + n), pz);
     const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-    const __m128 t = _mm_add_ps(rs, _mm_loadu_ps(r + n));
-    const int mask = _mm_movemask_ps(_mm_cmpngt_ps(d, _mm_mul_ps(t, t)));
-    for (int lane = 3; lane >= 0; --lane)
-      if (mask >> lane & 1) visit(n + lane);
+    const __m128 t = _mm_add_ps(_mm_set1_ps(reach()), _mm_loadu_ps(r + n));
+    // Most groups lie wholly beyond; the lanes of the rest highest first.
+    for (auto mask = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpngt_ps(d, _mm_mul_ps(t, t)))); mask;) {
+      const int lane = std::bit_width(mask) - 1;
+      mask &= ~(1u << lane);
+      visit(n + lane);
+    }
   }
 #endif
 }

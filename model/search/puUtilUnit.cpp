@@ -138,12 +138,6 @@ int64_t TpuStopWatch::Pause() {
 // ---------------------------------------------------------------------------
 // Rounding
 
-int32_t RoundToIntClamped(float x) {
-  if (x >= 2147483646.5) return 2147483647;
-  if (!(x > -2147483646.5)) return -2147483647;  // NaN lands here too
-  return static_cast<int32_t>(RoundHalfAway(x));
-}
-
 void RoundVector3i(const TVector3f& v, TVector3i& r) {
   for (int i = 0; i < 3; ++i) r[i] = WrapToInt32(RoundHalfAway(v[i]));
 }

@@ -172,7 +172,17 @@ class TpuVector : public TObject {
 
 // The nearest integer, halves away from zero, clamped to +-2147483647 (the
 // negative bound too, not -2147483648); NaN gives -2147483647 as well.
-int32_t RoundToIntClamped(float x);
+// Inline and without a library call, as the search grids round every query
+// point: between the bounds the truncation is exact, and so is the rest
+// (x and its truncation lie within a factor of two), which moves it out by
+// one where it reaches a half.
+inline int32_t RoundToIntClamped(float x) {
+  if (x >= 2147483646.5) return 2147483647;
+  if (!(x > -2147483646.5)) return -2147483647;  // NaN lands here too
+  const auto t = static_cast<int32_t>(x);
+  const float rest = x - static_cast<float>(t);
+  return t + int32_t(rest >= 0.5f) - int32_t(rest <= -0.5f);
+}
 // Each component to the nearest integer, halves away from zero; no clamping
 // (values beyond 32 bits wrap).
 void RoundVector3i(const TVector3f& v, TVector3i& r);

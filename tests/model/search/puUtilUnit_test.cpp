@@ -170,6 +170,14 @@ TEST(Rounding, HalvesAwayFromZeroClamped) {
       {-3e9f, -2147483647},
       {2147483520.0f, 2147483520},
       {std::numeric_limits<float>::quiet_NaN(), -2147483647},
+      // The last halves and the first whole floats, tiny and signed zeros.
+      {8388607.5f, 8388608},
+      {-8388607.5f, -8388608},
+      {8388609.0f, 8388609},
+      {-16777215.0f, -16777215},
+      {1e-45f, 0},
+      {-0.0f, 0},
+      {-std::numeric_limits<float>::infinity(), -2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundToIntClamped(c.x), c.want) << c.x;
   TVector3i r;
