@@ -393,15 +393,13 @@ struct TPLYAnyRecords {
 template <int32_t CountSize>
 struct TPLYLittleRecords {
   static void Coordinates(const uint8_t* P, float& X, float& Y, float& Z) {
-    std::memcpy(&X, P, 4);
-    std::memcpy(&Y, P + 4, 4);
-    std::memcpy(&Z, P + 8, 4);
+    X = ReadPLYCoordinate(P, 4, /*BigEndian=*/false);
+    Y = ReadPLYCoordinate(P + 4, 4, /*BigEndian=*/false);
+    Z = ReadPLYCoordinate(P + 8, 4, /*BigEndian=*/false);
   }
   static uint32_t Count(const uint8_t* P) { return ReadPLYInteger(P, CountSize, /*BigEndian=*/false); }
   static uint32_t Index(const uint8_t* P, int K) {
-    uint32_t value;
-    std::memcpy(&value, P + CountSize + 4 * K, 4);
-    return value;
+    return ReadPLYInteger(P + CountSize + 4 * K, 4, /*BigEndian=*/false);
   }
 };
 

@@ -365,6 +365,10 @@ void TDecimatorB::Run() {
   const int32_t target = TargetCount();
   if (target >= m_.Facets.Count) return;
 
+  // Corner numbers are four to a facet; refused before anything of the
+  // model is touched.
+  if (m_.Facets.Count > std::numeric_limits<int32_t>::max() / 4)
+    throw EInvalidOperation("The model has too many facets to be decimated");
   // Structures filed by position or by side would go stale under the
   // changes written back.
   m_.FreeEdgeList();
@@ -419,9 +423,6 @@ void TDecimatorB::Run() {
 void TDecimatorB::Read() {
   const size_t nv = static_cast<size_t>(m_.Vertices.Count);
   const size_t nf = static_cast<size_t>(m_.Facets.Count);
-  // Corner numbers are four to a facet.
-  if (nf > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4))
-    throw EInvalidOperation("The model has too many facets to be decimated");
   vertex_.reserve(nv);
   ordinal_.resize(nv);
   position_.reserve(nv);
@@ -605,7 +606,15 @@ void TDecimatorB::WriteBack() {
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
     facet->Normal = facets_[f].Normal;
   }
-  if (relink) Relink();
+  if (relink) {
+    try {
+      Relink();
+    } catch (...) {
+      // Half-rewritten lists are no links: the rebuild starts afresh.
+      m_.FreeVertexFacetLinks();
+      throw;
+    }
+  }
   for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
   for (size_t v = 0; v < vertex_.size(); ++v) {
     if (marks_[v].State & kDead) {

@@ -132,9 +132,9 @@ int32_t TqeCloseHolesComponentC::Execute() {
   status_ = 0;
   owedCornerNormals_ = 0;
   // A failed run that keeps its model and stitched nothing keeps it with the
-  // corner normals it would have had.
+  // corner normals it would have had; a restored model has its own.
   const auto fail = [&] {
-    SettleCornerNormals(/*WillBeRecomputed=*/false);
+    SettleCornerNormals(/*WillBeRecomputed=*/RestoreOnFailure);
     restore();
     return -1;
   };

@@ -262,8 +262,7 @@ void RegularizedNormalInverseTo(const TMatrix& A, double Lambda, TMatrix& Invers
   const int32_t n = A.Cols();
   // Same-shaped storage is reused, so a caller looping over fits of one
   // width allocates nothing.
-  Inverse.SetSize(n, n);
-  Inverse.Fill(0.0);
+  Inverse.SetSizeZeroed(n, n);
   if (n == 0) return;
   std::span<double> m = Inverse.GetData();
   auto at = [&m, n](int32_t i, int32_t j) -> double& { return m[static_cast<size_t>(i) + static_cast<size_t>(j) * n]; };

@@ -297,7 +297,7 @@ float TijFacetSearchCube::Closest(const TVector3f& P, double Radius, TSysFacet*&
   Facet = BestRecord->Facet;
   if (const float* k = BestCorners_; k && !std::isnan(*k)) {
     // The corners as the best record's slot keeps them.
-    const size_t c = BestStride_;
+    constexpr size_t c = TSlotTriangles::kCornerStride;
     const TVector3f corners[3] = {
         {k[0], k[c], k[2 * c]}, {k[3 * c], k[4 * c], k[5 * c]}, {k[6 * c], k[7 * c], k[8 * c]}};
     return PointFacetDistance(P, corners, Facet->Normal, Point);
@@ -503,7 +503,7 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // come out larger than the cell's least. A record met in an earlier cell
   // measures as it did there and replaces nothing.
   const float *x = Cell.Key(0), *y = Cell.Key(1), *z = Cell.Key(2), *r = Cell.Key(3);
-  const TSlotTrianglesOf<true> triangles(Cell);
+  const TSlotTriangles triangles(Cell);
   void* const* items = Cell.Items();
   // The records' references are read only once the keys have ruled most
   // slots out; asked for now, they arrive while the keys are scanned.
@@ -512,15 +512,11 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
   // The slot's corners are those of the facet (where kept): the record was
   // entered at them and is removed before they move. Reading them here
   // saves the walk from the record through the facet to its vertices.
-  // Slot N's first corner key; the others follow Stride apart.
-  constexpr size_t stride = 4;
-  auto corners = [&](int32_t n) {
-    return Cell.Group(kFacetKeys - kFacetCornerKeys, kFacetCornerKeys, n & ~3, 0) + (n & 3);
-  };
+  constexpr size_t stride = TSlotTriangles::kCornerStride;
   auto measure = [&](int32_t n) {
     TFacetRecord& R = *static_cast<TFacetRecord*>(items[n]);
     if (!R.Facet) return kFar;
-    const float* k = corners(n);
+    const float* k = triangles.CornerKeys(n);
     if (std::isnan(*k)) {
       if (!R.Prepared) Prepare(R);
       return RecordSqrDistance(R, QueryPoint);
@@ -615,8 +611,7 @@ void TijFacetSearchCube::ClosestInCell(const TVector3f& P, const TSearchCubeCell
     if (d < BestSqrDist) {
       BestSqrDist = d;
       BestRecord = static_cast<TFacetRecord*>(items[c.Slot]);
-      BestCorners_ = corners(c.Slot);
-      BestStride_ = stride;
+      BestCorners_ = triangles.CornerKeys(c.Slot);
       // The answer reads the facet's normal: asked for while the walk goes on.
       __builtin_prefetch(&BestRecord->Facet->Normal);
       if (d < within) {

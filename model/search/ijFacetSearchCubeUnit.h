@@ -161,7 +161,6 @@ class TijFacetSearchCube : public TFacetSearchCubeAbstract {
   };
   std::vector<TCandidate> Candidates_;
   // The first corner key of the best record's slot in the closest-point
-  // walk (the others BestStride_ apart); nil when none.
+  // walk (the others TSlotTriangles::kCornerStride apart); nil when none.
   const float* BestCorners_ = nullptr;
-  size_t BestStride_ = 0;
 };

@@ -157,7 +157,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     // slots out; asked for now, they arrive while the keys are scanned.
     const char* references = reinterpret_cast<const char*>(cell->Items());
     for (size_t at = 0; at < size_t(cell->Count) * sizeof(void*); at += 64) __builtin_prefetch(references + at);
-    const TSlotTrianglesOf<true> triangles(*cell);
+    const TSlotTriangles triangles(*cell);
     auto facet = [&](int32_t n) { return static_cast<TSysFacet*>(cell->Items()[n]); };
     // The facet whose sphere comes nearest first, for an early bound.
     if (!nearest) {
@@ -183,7 +183,7 @@ float TFacetSearchCube::NearestFacet(const TVector3f& P, double Bound, bool With
     int32_t least = -1;
     // Four slots' corner boxes at a time rule most triangles out before
     // they are measured.
-    TSlotTrianglesOf<true>::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
+    TSlotTriangles::TBoxScan boxes(triangles, P, static_cast<float>(threshold * (1 + 1e-3)));
     cellscan::ForEachWithin(
         P, x, y, z, r, cell->Count, [&] { return static_cast<float>(threshold * (1 + 1e-6)) + 1e-30f; },
         [&](int32_t n) {

@@ -64,13 +64,14 @@ bool FacetMeasuresAtLeastItsDistance(const TSysFacet& Facet);
 }
 
 // The keys kept in a facet cube cell's slots, the arrays looked up once per
-// cell. Grouped: the corners are kept by groups of four slots (the last
-// kFacetCornerKeys keys, TSearchCubeCell::Group), else one array per key.
+// cell. The corners are kept by groups of four slots (the last
+// kFacetCornerKeys keys, TSearchCubeCell::Group).
 constexpr int kFacetCornerKeys = 9;
-template <bool Grouped>
-class TSlotTrianglesOf {
+class TSlotTriangles {
  public:
-  explicit TSlotTrianglesOf(const TSearchCubeCell& Cell)
+  // Corner keys of one slot lie this far apart.
+  static constexpr size_t kCornerStride = 4;
+  explicit TSlotTriangles(const TSearchCubeCell& Cell)
       : Keys_(Cell.Key(0)), Capacity_(size_t(Cell.Capacity)), Count_(Cell.Count) {}
   // The squared distance from P to slot N's triangle; NaN when the corners
   // are not kept.
@@ -78,6 +79,9 @@ class TSlotTrianglesOf {
     auto at = [&](int K) { return Corner(N & ~3, K)[N & 3]; };
     return TriangleSqrDistance(P, {at(0), at(1), at(2)}, {at(3), at(4), at(5)}, {at(6), at(7), at(8)});
   }
+  // Slot N's first corner key (the first corner's X); key K follows
+  // K kCornerStride apart. NaN when the corners are not kept.
+  const float* CornerKeys(int32_t N) const { return Corner(N & ~3, 0) + (N & 3); }
   // Bits of the four slots from N (a multiple of four below the count)
   // whose corners' box lies farther from P than Reach + 4e-4 r + 1e-5 size
   // by more than a part in 1e5 (r the sphere's radius, size the largest of
@@ -119,7 +123,7 @@ class TSlotTrianglesOf {
   // beyond.
   class TBoxScan {
    public:
-    TBoxScan(const TSlotTrianglesOf& Slots, const TVector3f& P, float Reach) : Slots_(Slots), P_(P), Reach_(Reach) {}
+    TBoxScan(const TSlotTriangles& Slots, const TVector3f& P, float Reach) : Slots_(Slots), P_(P), Reach_(Reach) {}
     bool Beyond(int32_t N) {
       if (N >= (Slots_.Count_ & ~3)) return false;
       if ((N & ~3) != Group_) {
@@ -130,7 +134,7 @@ class TSlotTrianglesOf {
     }
 
    private:
-    const TSlotTrianglesOf& Slots_;
+    const TSlotTriangles& Slots_;
     const TVector3f& P_;
     float Reach_;
     int32_t Group_ = -1;
@@ -142,15 +146,12 @@ class TSlotTrianglesOf {
   // Corner key K (0 ... 8: the first corner's X, Y, Z, then the second's
   // and the third's) of the four slots from N, a multiple of four.
   const float* Corner(int32_t N, int K) const {
-    if constexpr (Grouped) return Key(4) + size_t(N) * kFacetCornerKeys + size_t(K) * 4;
-    return Key(4 + K) + N;
+    return Key(4) + size_t(N) * kFacetCornerKeys + size_t(K) * kCornerStride;
   }
   const float* Keys_;
   size_t Capacity_;
   int32_t Count_;
 };
-// One array per key.
-using TSlotTriangles = TSlotTrianglesOf<false>;
 
 class TFacetSearchCube : public TFacetSearchCubeAbstract {
  public:
