@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
@@ -190,15 +191,18 @@ struct alignas(64) TFacetData {
 };
 
 // Vertex state bits.
-constexpr uint8_t kDead = 1;   // merged away, or left without facets
-constexpr uint8_t kRim = 2;    // a rim vertex, or a complex one with a one-facet side
-constexpr uint8_t kMoved = 4;  // took a pair's position
+constexpr uint8_t kDead = 1;       // merged away, or left without facets
+constexpr uint8_t kRim = 2;        // a rim vertex, or a complex one with a one-facet side
+constexpr uint8_t kMoved = 4;      // took a pair's position
+constexpr uint8_t kPaired = 8;     // a corner of a facet being reduced (a selected one with Selection)
+constexpr uint8_t kAppended = 16;  // took another vertex's corners after its own
 
 // Facet state bits; bits 0 to 2 flag the sides that have a pair (side i from
 // corner i to corner (i + 1) mod 3).
 constexpr uint8_t kAlive = 8;
 constexpr uint8_t kSelected = 16;
 constexpr uint8_t kTextured = 32;
+constexpr uint8_t kChanged = 64;  // corners or normal to be written back
 
 // The contraction on a flat copy of the mesh: vertices and facets by their
 // place in the model's lists, each vertex with the list of its facet corners
@@ -254,13 +258,8 @@ class TDecimatorB {
   uint8_t ClassifySide(int32_t a, int32_t b) const;
   // Whether every side at V is met by exactly two facets at V: each facet a
   // proper triangle, the corners after V all different and the same set as
-  // the corners before V.
-  bool ClosedFan(int32_t v) const;
-  bool TouchesSelection(int32_t v) const {
-    bool touches = false;
-    ForEachFacet(v, [&](int32_t f) { touches = touches || (facets_[f].State & kSelected); });
-    return touches;
-  }
+  // the corners before V. Mark holds a stamp per vertex, below Stamp.
+  bool ClosedFan(int32_t v, std::vector<uint32_t>& mark, uint32_t stamp) const;
 
   static int SlotAt(const TPair& p, int32_t v) { return p.V[0] == v ? 0 : 1; }
   static int32_t OtherEnd(const TPair& p, int32_t v) { return p.V[0] == v ? p.V[1] : p.V[0]; }
@@ -304,7 +303,8 @@ class TDecimatorB {
   std::vector<TSysVertex*> vertex_;
   std::vector<int32_t> ordinal_;  // what the vertices' scratch pointers point at
   std::vector<TVector3f> position_;
-  std::vector<TQuadric> quadric_;
+  // Built for the paired vertices only.
+  std::unique_ptr<TQuadric[]> quadric_;
   std::vector<int32_t> firstCorner_, lastCorner_, facetCount_;
   // Pair lists: linkCount_[v] entries of links_ from linkStart_[v], room
   // for linkRoom_[v]; a full list moves to the end of links_ with twice the
@@ -384,16 +384,20 @@ void TDecimatorB::Run() {
   try {
     Classify();
     Normalise();
+    // Pairs join corners of selected facets, and a contraction builds the
+    // kept vertex's quadric anew from its facets, which were all facets at
+    // paired vertices: no other vertex's quadric or facet's area is read.
     for (size_t f = 0; f < facet_.size(); ++f) {
-      const TVector3f p0 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 0))];
-      const TVector3f p1 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 1))];
-      const TVector3f p2 = position_[static_cast<size_t>(Corner(static_cast<int32_t>(f), 2))];
+      const int32_t a = Corner(static_cast<int32_t>(f), 0), b = Corner(static_cast<int32_t>(f), 1),
+                    d = Corner(static_cast<int32_t>(f), 2);
+      if (!((marks_[a].State | marks_[b].State | marks_[d].State) & kPaired)) continue;
+      const TVector3f p0 = position_[static_cast<size_t>(a)];
+      const TVector3f p1 = position_[static_cast<size_t>(b)];
+      const TVector3f p2 = position_[static_cast<size_t>(d)];
       facets_[f].Area = 0.5f * VectorLength3f(VectorCross3f(VectorSub3f(p2, p0), VectorSub3f(p1, p0)));
     }
-    // Pairs join corners of selected facets, and a contraction builds the
-    // kept vertex's quadric anew: no other vertex's quadric is ever read.
     for (int32_t v = 0; v < static_cast<int32_t>(vertex_.size()); ++v)
-      if (!c_.Selection || TouchesSelection(v)) BuildQuadric(v);
+      if (marks_[v].State & kPaired) BuildQuadric(v);
     MakePairs();
 
     const int32_t startCount = liveFacets_;
@@ -433,8 +437,10 @@ void TDecimatorB::Read() {
     vertex_.push_back(v);
     position_.push_back(v->Position());
   }
+  marks_.assign(nv, TVertexMarks{});
   facet_.reserve(nf);
   facets_.reserve(nf);
+  size_t paired = 0;
   for (TSysFacet* f : m_.Facets) {
     TFacetData& d = facets_.emplace_back();
     for (int k = 0; k < 3; ++k) {
@@ -446,20 +452,31 @@ void TDecimatorB::Read() {
     d.Normal = d.StartNormal = f->Normal;
     d.Area = 0;
     d.State = static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0));
+    if (!c_.Selection || (d.State & kSelected))
+      for (int k = 0; k < 3; ++k) {
+        uint8_t& state = marks_[static_cast<size_t>(d.Corner[k])].State;
+        paired += !(state & kPaired);
+        state |= kPaired;
+      }
     facet_.push_back(f);
   }
   liveFacets_ = static_cast<int32_t>(nf);
-  quadric_.resize(nv);
-  marks_.assign(nv, TVertexMarks{});
-  // The lists start on cache lines, and links_ is not reallocated while the
-  // lists stay within the room reserved for moving them.
-  links_.reserve(static_cast<size_t>(kLinkSlots) * (nv + nv / 2) + kLinkSlots);
-  links_.resize(static_cast<size_t>(kLinkSlots) * nv + kLinkSlots);
+  quadric_.reset(new TQuadric[nv]);
+  // Only paired vertices have pairs. The lists start on cache lines, and
+  // links_ is not reallocated while the lists stay within the room reserved
+  // for moving them.
+  links_.reserve(static_cast<size_t>(kLinkSlots) * (paired + paired / 2) + kLinkSlots);
+  links_.resize(static_cast<size_t>(kLinkSlots) * paired + kLinkSlots);
   const size_t offset = (64 - reinterpret_cast<uintptr_t>(links_.data()) % 64) % 64 / sizeof(TPairLink);
-  linkStart_.resize(nv);
-  for (size_t v = 0; v < nv; ++v) linkStart_[v] = static_cast<int32_t>(offset + kLinkSlots * v);
+  linkStart_.assign(nv, 0);
+  linkRoom_.assign(nv, 0);
+  for (size_t v = 0, next = offset; v < nv; ++v)
+    if (marks_[v].State & kPaired) {
+      linkStart_[v] = static_cast<int32_t>(next);
+      linkRoom_[v] = kLinkSlots;
+      next += kLinkSlots;
+    }
   linkCount_.assign(nv, 0);
-  linkRoom_.assign(nv, kLinkSlots);
   facetCount_.assign(nv, 0);
   firstCorner_.assign(nv, kNone);
   lastCorner_.assign(nv, kNone);
@@ -485,27 +502,27 @@ uint8_t TDecimatorB::ClassifySide(int32_t a, int32_t b) const {
   return shared == 0 ? ecNoFacet : shared == 1 ? ecBoundary : shared == 2 ? ecInterior : ecNonManifold;
 }
 
-bool TDecimatorB::ClosedFan(int32_t v) const {
+bool TDecimatorB::ClosedFan(int32_t v, std::vector<uint32_t>& mark, uint32_t stamp) const {
   constexpr int32_t kMaxFan = 16;
   if (facetCount_[v] > kMaxFan) return false;
-  int32_t after[kMaxFan], before[kMaxFan];
+  int32_t before[kMaxFan];
   int32_t n = 0;
+  // The corners after V take Stamp, each once.
   for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
     const int32_t f = FacetOf(c), k = CornerIndex(c);
     const int32_t a = Corner(f, 0), b = Corner(f, 1), d = Corner(f, 2);
     if (a == b || b == d || a == d) return false;
-    after[n] = Corner(f, (k + 1) % 3);
-    before[n] = Corner(f, (k + 2) % 3);
-    ++n;
+    uint32_t& after = mark[static_cast<size_t>(Corner(f, (k + 1) % 3))];
+    if (after == stamp) return false;
+    after = stamp;
+    before[n++] = Corner(f, (k + 2) % 3);
   }
-  // With the corners after V all different, each found among the n corners
-  // before V, those are all different too and the sets are equal.
+  // As many corners before V, each one of those after V and none twice (it
+  // takes Stamp + 1): the same set.
   for (int32_t i = 0; i < n; ++i) {
-    for (int32_t j = i + 1; j < n; ++j)
-      if (after[j] == after[i]) return false;
-    int32_t j = 0;
-    while (j < n && before[j] != after[i]) ++j;
-    if (j == n) return false;
+    uint32_t& m = mark[static_cast<size_t>(before[i])];
+    if (m != stamp) return false;
+    m = stamp + 1;
   }
   return true;
 }
@@ -518,11 +535,12 @@ void TDecimatorB::Classify() {
   std::vector<uint8_t> type(static_cast<size_t>(nv), vtIsolated);
   std::vector<uint8_t> outgoingRim(static_cast<size_t>(nv), 0);
   std::vector<std::pair<int32_t, int32_t>> shared;
+  std::vector<uint32_t> mark(static_cast<size_t>(nv), 0);
   for (int32_t v = 0; v < nv; ++v) {
     if (facetCount_[v] == 0) continue;
     // Every side of a closed fan is an interior one, and none leaves V on a
     // rim; the count of shared facets would say the same at more cost.
-    if (ClosedFan(v)) {
+    if (ClosedFan(v, mark, 2 * static_cast<uint32_t>(v) + 1)) {
       type[v] = std::max(vtInterior, ecInterior);
       continue;
     }
@@ -551,9 +569,17 @@ void TDecimatorB::Classify() {
     type[v] = t;
   }
   // A vertex whose facets all have both other corners on a rim is complex;
-  // the vertices are taken in order, each seeing the types before it.
+  // the vertices are taken in order, each seeing the types before it. Only
+  // a corner of a rim vertex's facets has a rim corner at all (a vertex
+  // turned complex was a rim vertex before).
+  std::vector<uint8_t> nearRim(static_cast<size_t>(nv), 0);
+  for (int32_t v = 0; v < nv; ++v)
+    if (type[v] == vtBoundary)
+      ForEachFacet(v, [&](int32_t f) {
+        for (int k = 0; k < 3; ++k) nearRim[static_cast<size_t>(Corner(f, k))] = 1;
+      });
   for (int32_t v = 0; v < nv; ++v) {
-    if (facetCount_[v] == 0) continue;
+    if (!nearRim[v] || facetCount_[v] == 0) continue;
     int32_t rimCorners = 0;
     ForEachFacet(v, [&](int32_t f) {
       for (int k = 0; k < 3; ++k) rimCorners += Corner(f, k) != v && type[Corner(f, k)] == vtBoundary;
@@ -601,7 +627,7 @@ void TDecimatorB::WriteBack() {
   const bool relink = m_.LinksBuilt;
   if (!relink) m_.FreeVertexFacetLinks();
   for (size_t f = 0; f < facet_.size(); ++f) {
-    if (!(facets_[f].State & kAlive)) continue;
+    if ((facets_[f].State & (kAlive | kChanged)) != (kAlive | kChanged)) continue;
     TSysFacet* facet = facet_[f];
     for (int k = 0; k < 3; ++k) facet->Vertex[k] = vertex_[static_cast<size_t>(Corner(static_cast<int32_t>(f), k))];
     facet->Normal = facets_[f].Normal;
@@ -615,7 +641,19 @@ void TDecimatorB::WriteBack() {
       throw;
     }
   }
-  for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
+  {
+    // The facets that go are in no vertex's list any more: without anyone
+    // listening, their removal need not look for them there.
+    struct TQuiet {
+      TSysModel& Model;
+      bool On;
+      ~TQuiet() {
+        if (On) Model.LinksBuilt = true;
+      }
+    } quiet{m_, relink && !m_.OnFacetRemoving};
+    if (quiet.On) m_.LinksBuilt = false;
+    for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
+  }
   for (size_t v = 0; v < vertex_.size(); ++v) {
     if (marks_[v].State & kDead) {
       m_.DeleteVertex(vertex_[v], /*DeleteIsolated=*/false);
@@ -635,17 +673,10 @@ void TDecimatorB::Relink() {
   // in that order unless a contraction appended another vertex's.
   std::vector<int32_t> corners;
   for (size_t v = 0; v < vertex_.size(); ++v) {
-    corners.clear();
-    bool ordered = true;
-    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      ordered = ordered && (corners.empty() || corners.back() < c);
-      corners.push_back(c);
-    }
-    if (!ordered) std::sort(corners.begin(), corners.end());
     TSysFacetPtrList*& list = vertex_[v]->Facets;
     if (list == nullptr) list = new TSysFacetPtrList();
     TSysFacetPtr* node = list->First;
-    for (const int32_t c : corners) {
+    const auto put = [&](int32_t c) {
       TSysFacet* f = facet_[static_cast<size_t>(FacetOf(c))];
       if (node) {
         node->Facet = f;
@@ -653,6 +684,18 @@ void TDecimatorB::Relink() {
       } else {
         list->Add(f);
       }
+    };
+    if (marks_[v].State & kAppended) {
+      corners.clear();
+      bool ordered = true;
+      for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+        ordered = ordered && (corners.empty() || corners.back() < c);
+        corners.push_back(c);
+      }
+      if (!ordered) std::sort(corners.begin(), corners.end());
+      for (const int32_t c : corners) put(c);
+    } else {
+      for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) put(c);
     }
     while (node) {
       TSysFacetPtr* next = node->Next;
@@ -667,11 +710,12 @@ void TDecimatorB::LinkPair(int32_t p, int slot) {
   if (linkCount_[v] == linkRoom_[v]) {
     const size_t from = static_cast<size_t>(linkStart_[v]);
     const size_t to = links_.size();
-    links_.resize(to + 2 * static_cast<size_t>(linkRoom_[v]));
+    const int32_t room = std::max(2 * linkRoom_[v], kLinkSlots);
+    links_.resize(to + static_cast<size_t>(room));
     std::copy_n(links_.begin() + static_cast<ptrdiff_t>(from), linkCount_[v],
                 links_.begin() + static_cast<ptrdiff_t>(to));
     linkStart_[v] = static_cast<int32_t>(to);
-    linkRoom_[v] *= 2;
+    linkRoom_[v] = room;
   }
   links_[static_cast<size_t>(linkStart_[v] + linkCount_[v]++)] = {pairs_[p].V[1 - slot], p};
 }
@@ -795,31 +839,36 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2)
     return kNone;
   };
   const int32_t a1 = apex(f1), a2 = apex(f2);
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
-  // Each end's further facet is looked for on the walk over its list.
-  const auto over = [&](int32_t r) { return r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2); };
   // A vertex other than the apexes that is a neighbour of both ends would
   // be met twice by the merged vertex. The corners of v2's facets are marked
-  // once, rather than each neighbour of v1 searching its own facets for v2.
+  // once, rather than each neighbour of v1 searching its own facets for v2;
+  // v1 and the apexes lose the mark again, so that a mark alone tells.
   const int32_t ring = ++ringStamp_;
-  bool over2 = false;
   for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
     const int32_t r = FacetOf(c);
     for (int k = 0; k < 3; ++k) marks_[Corner(r, k)].Ring = ring;
-    over2 = over2 || over(r);
   }
-  bool over1 = false;
+  marks_[v1].Ring = 0;
+  if (a1 != kNone) marks_[a1].Ring = 0;
+  if (a2 != kNone) marks_[a2].Ring = 0;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t r = FacetOf(c);
     if (r == f1 || r == f2) continue;
-    for (int k = 0; k < 3; ++k) {
-      const int32_t u = Corner(r, k);
-      if (u != v1 && u != a1 && u != a2 && marks_[u].Ring == ring) return true;
-    }
-    over1 = over1 || over(r);
+    // Corner k is v1 itself.
+    const int k = CornerIndex(c);
+    if (marks_[Corner(r, (k + 1) % 3)].Ring == ring || marks_[Corner(r, (k + 2) % 3)].Ring == ring) return true;
   }
-  return a1 != kNone && a2 != kNone && over1 && over2;
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  if (a1 == kNone || a2 == kNone) return false;
+  const auto over = [&](int32_t v) {
+    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
+      const int32_t r = FacetOf(c);
+      if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
+    }
+    return false;
+  };
+  return over(v1) && over(v2);
 }
 
 bool TDecimatorB::FoldTestPasses(const TPair& p) {
@@ -1000,8 +1049,10 @@ void TDecimatorB::Contract(int32_t p) {
     for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) CornerAt(c) = v1;
     if (lastCorner_[v1] == kNone) {
       firstCorner_[v1] = firstCorner_[v2];
+      marks_[v1].State |= static_cast<uint8_t>(marks_[v2].State & kAppended);
     } else {
       NextCorner(lastCorner_[v1]) = firstCorner_[v2];
+      marks_[v1].State |= kAppended;
     }
     lastCorner_[v1] = lastCorner_[v2];
     facetCount_[v1] += facetCount_[v2];
@@ -1032,6 +1083,7 @@ void TDecimatorB::Contract(int32_t p) {
   size_t turned = 0;
   for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
     const int32_t f = FacetOf(c);
+    facets_[f].State |= kChanged;
     if (turned < candidates_.size()) facets_[f].Normal = candidates_[turned++];
     if (textured && (facets_[f].State & kTextured)) {
       const int k = IndexOfVertex(f, v1);
