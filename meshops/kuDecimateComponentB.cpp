@@ -1,6 +1,7 @@
 #include "meshops/kuDecimateComponentB.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -35,26 +36,39 @@ void AddPlane(double* q, double a, double b, double c, double d, double w) {
 }
 
 // Solves A x = -b for the upper-left block A and last column b of Q by
-// elimination with partial pivoting; false when A is singular.
+// elimination with partial pivoting; false when A is singular. Rows are
+// exchanged by their pointers, and the entries below the diagonal are not
+// worked out, as nothing reads them.
 bool SolveOptimum(const double* q, double x[3]) {
-  double m[3][4] = {{q[0], q[1], q[2], -q[3]}, {q[1], q[4], q[5], -q[6]}, {q[2], q[5], q[7], -q[8]}};
-  for (int c = 0; c < 3; ++c) {
-    int pivot = c;
-    for (int r = c + 1; r < 3; ++r)
-      if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
-    if (m[pivot][c] == 0.0) return false;
-    if (pivot != c)
-      for (int k = 0; k < 4; ++k) std::swap(m[c][k], m[pivot][k]);
-    for (int r = c + 1; r < 3; ++r) {
-      const double f = m[r][c] / m[c][c];
-      for (int k = c; k < 4; ++k) m[r][k] -= f * m[c][k];
-    }
-  }
-  for (int r = 2; r >= 0; --r) {
-    double s = m[r][3];
-    for (int k = r + 1; k < 3; ++k) s -= m[r][k] * x[k];
-    x[r] = s / m[r][r];
-  }
+  double r0[4] = {q[0], q[1], q[2], -q[3]}, r1[4] = {q[1], q[4], q[5], -q[6]}, r2[4] = {q[2], q[5], q[7], -q[8]};
+  double* a = r0;
+  double* b = r1;
+  double* c = r2;
+  double* p = a;
+  if (std::fabs(b[0]) > std::fabs(p[0])) p = b;
+  if (std::fabs(c[0]) > std::fabs(p[0])) p = c;
+  if (p[0] == 0.0) return false;
+  if (p == b)
+    std::swap(a, b);
+  else if (p == c)
+    std::swap(a, c);
+  const double fb = b[0] / a[0];
+  b[1] -= fb * a[1];
+  b[2] -= fb * a[2];
+  b[3] -= fb * a[3];
+  const double fc = c[0] / a[0];
+  c[1] -= fc * a[1];
+  c[2] -= fc * a[2];
+  c[3] -= fc * a[3];
+  if (std::fabs(c[1]) > std::fabs(b[1])) std::swap(b, c);
+  if (b[1] == 0.0) return false;
+  const double f = c[1] / b[1];
+  c[2] -= f * b[2];
+  c[3] -= f * b[3];
+  if (c[2] == 0.0) return false;
+  x[2] = c[3] / c[2];
+  x[1] = (b[3] - b[2] * x[2]) / b[1];
+  x[0] = (a[3] - a[1] * x[1] - a[2] * x[2]) / a[0];
   return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
@@ -233,6 +247,16 @@ class TDecimatorB {
   static int32_t CornerNumber(int32_t f, int k) { return 4 * f + k; }
   static int32_t FacetOf(int32_t c) { return c >> 2; }
   static int CornerIndex(int32_t c) { return c & 3; }
+  // The corners after and before corner c of its facet, by a table rather
+  // than by remainders.
+  int32_t CornerAfter(int32_t c) const {
+    static constexpr int8_t kAfter[4] = {1, 2, 0, 0};
+    return facets_[static_cast<size_t>(FacetOf(c))].Corner[kAfter[CornerIndex(c)]];
+  }
+  int32_t CornerBefore(int32_t c) const {
+    static constexpr int8_t kBefore[4] = {2, 0, 1, 0};
+    return facets_[static_cast<size_t>(FacetOf(c))].Corner[kBefore[CornerIndex(c)]];
+  }
   int32_t& CornerAt(int32_t c) { return facets_[static_cast<size_t>(FacetOf(c))].Corner[CornerIndex(c)]; }
   int32_t NextCorner(int32_t c) const { return facets_[static_cast<size_t>(FacetOf(c))].Next[CornerIndex(c)]; }
   int32_t& NextCorner(int32_t c) { return facets_[static_cast<size_t>(FacetOf(c))].Next[CornerIndex(c)]; }
@@ -285,8 +309,11 @@ class TDecimatorB {
   // (not read with Selection).
   bool IsValidMarked(int32_t p, int32_t a, int32_t seen);
   int32_t MarkNeighbours(int32_t a);
-  // F1 and F2: the first two facets of V1's list over the edge to V2.
-  bool BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2);
+  // A1 and A2: the third corners of the first two facets of V1's list over
+  // the edge to V2 (kNone for a missing or degenerate one), F1 and F2 those
+  // facets; Third whether the list has another; around_ the other two
+  // corners of each of V1's facets not over the edge, in list order.
+  bool BreaksTopology(int32_t v1, int32_t v2, int32_t a1, int32_t a2, int32_t f1, int32_t f2, bool third);
   bool FoldTestPasses(const TPair& p);
   bool VertexTexCoord(int32_t v, TVector2f& uv) const;
   void MakePairs();
@@ -333,6 +360,7 @@ class TDecimatorB {
   int32_t liveFacets_ = 0;
   std::vector<int32_t> shared_;  // the facets over the edge being contracted
   std::vector<int32_t> judged_;  // the kept vertex's pairs, as re-evaluated
+  std::vector<std::array<int32_t, 2>> around_;
   // Pairs.
   std::vector<TPair> pairs_;
   TPairHeap heap_;
@@ -492,6 +520,7 @@ void TDecimatorB::Read() {
       lastCorner_[v] = c;
       ++facetCount_[v];
     }
+  around_.reserve(32);
   pairs_.reserve(3 * nf / 2 + nv);
   heap_.Reserve(3 * nf / 2 + nv);
 }
@@ -509,13 +538,13 @@ bool TDecimatorB::ClosedFan(int32_t v, std::vector<uint32_t>& mark, uint32_t sta
   int32_t n = 0;
   // The corners after V take Stamp, each once.
   for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-    const int32_t f = FacetOf(c), k = CornerIndex(c);
+    const int32_t f = FacetOf(c);
     const int32_t a = Corner(f, 0), b = Corner(f, 1), d = Corner(f, 2);
     if (a == b || b == d || a == d) return false;
-    uint32_t& after = mark[static_cast<size_t>(Corner(f, (k + 1) % 3))];
+    uint32_t& after = mark[static_cast<size_t>(CornerAfter(c))];
     if (after == stamp) return false;
     after = stamp;
-    before[n++] = Corner(f, (k + 2) % 3);
+    before[n++] = CornerBefore(c);
   }
   // As many corners before V, each one of those after V and none twice (it
   // takes Stamp + 1): the same set.
@@ -798,23 +827,38 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   // bow-tie at the merged vertex.
   if (c_.Selection) {
     // One walk over the first end's facets finds those over the edge, for
-    // the rim test, the selection test and the topology guard.
+    // the rim test, the selection test and the topology guard, and keeps
+    // the other corners of the rest for the guard.
     const int32_t v1 = pairs_[p].V[0], v2 = pairs_[p].V[1];
-    int32_t shared = 0, f1 = kNone, f2 = kNone;
-    bool outside = false;
+    int32_t shared = 0, f1 = kNone, f2 = kNone, a1 = kNone, a2 = kNone;
+    bool outside = false, third = false;
+    around_.clear();
     for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
+      // The facet's corner c is v1: it is over the edge when another one is
+      // v2, and its third corner is the one left (none when that is v1 or
+      // v2 again).
+      const int32_t after = CornerAfter(c), before = CornerBefore(c);
+      if (after != v2 && before != v2) {
+        around_.push_back({after, before});
+        continue;
+      }
       const int32_t f = FacetOf(c);
-      if (!FacetHas(f, v2)) continue;
       ++shared;
       // Facets outside the selection are never taken away.
       outside = outside || !(facets_[f].State & kSelected);
-      if (f1 == kNone)
+      const int32_t apex = after == v2 ? before : after;
+      if (f1 == kNone) {
         f1 = f;
-      else if (f2 == kNone)
+        a1 = apex == v1 || apex == v2 ? kNone : apex;
+      } else if (f2 == kNone) {
         f2 = f;
+        a2 = apex == v1 || apex == v2 ? kNone : apex;
+      } else {
+        third = third || (f != f1 && f != f2);
+      }
     }
     if (bothOnRim && shared != 1) return false;
-    return !outside && !BreaksTopology(v1, v2, f1, f2);
+    return !outside && !BreaksTopology(v1, v2, a1, a2, f1, f2, third);
   }
   if (bothOnRim && ClassifySide(pairs_[p].V[0], pairs_[p].V[1]) != ecBoundary) return false;
   // The live vertices that are pair neighbours of both ends (the count is
@@ -831,44 +875,40 @@ bool TDecimatorB::IsValidMarked(int32_t p, int32_t a, int32_t seen) {
   return bothOnRim ? common < 2 : common < 3;
 }
 
-bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t f1, int32_t f2) {
-  auto apex = [&](int32_t f) {
-    if (f == kNone) return kNone;
-    for (int k = 0; k < 3; ++k)
-      if (Corner(f, k) != v1 && Corner(f, k) != v2) return Corner(f, k);
-    return kNone;
-  };
-  const int32_t a1 = apex(f1), a2 = apex(f2);
+bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t a1, int32_t a2, int32_t f1, int32_t f2, bool third) {
   // A vertex other than the apexes that is a neighbour of both ends would
-  // be met twice by the merged vertex. The corners of v2's facets are marked
-  // once, rather than each neighbour of v1 searching its own facets for v2;
-  // v1 and the apexes lose the mark again, so that a mark alone tells.
+  // be met twice by the merged vertex: v2 itself is one when a third facet
+  // lies over the edge.
+  if (third) return true;
+  // With no facet of v1 beside the edge, neither a neighbour nor a facet
+  // over the apexes (below) can be met.
+  if (around_.empty()) return false;
+  // The corners of v2's facets are marked once, rather than each neighbour
+  // of v1 searching its own facets for v2 (v2 itself is never among the
+  // corners looked up); v1 and the apexes lose the mark again, so that a
+  // mark alone tells.
   const int32_t ring = ++ringStamp_;
   for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
-    const int32_t r = FacetOf(c);
-    for (int k = 0; k < 3; ++k) marks_[Corner(r, k)].Ring = ring;
+    marks_[CornerAfter(c)].Ring = ring;
+    marks_[CornerBefore(c)].Ring = ring;
   }
   marks_[v1].Ring = 0;
   if (a1 != kNone) marks_[a1].Ring = 0;
   if (a2 != kNone) marks_[a2].Ring = 0;
-  for (int32_t c = firstCorner_[v1]; c != kNone; c = NextCorner(c)) {
-    const int32_t r = FacetOf(c);
-    if (r == f1 || r == f2) continue;
-    // Corner k is v1 itself.
-    const int k = CornerIndex(c);
-    if (marks_[Corner(r, (k + 1) % 3)].Ring == ring || marks_[Corner(r, (k + 2) % 3)].Ring == ring) return true;
-  }
   // Both ends with a further facet over the two apexes (the sides of a
   // tetrahedron): the collapse would leave two facets on one vertex triple.
+  for (const std::array<int32_t, 2>& s : around_)
+    if (marks_[s[0]].Ring == ring || marks_[s[1]].Ring == ring) return true;
   if (a1 == kNone || a2 == kNone) return false;
-  const auto over = [&](int32_t v) {
-    for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      const int32_t r = FacetOf(c);
-      if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
-    }
-    return false;
-  };
-  return over(v1) && over(v2);
+  bool over1 = false;
+  for (const std::array<int32_t, 2>& s : around_)
+    over1 = over1 || ((s[0] == a1 || s[1] == a1) && (s[0] == a2 || s[1] == a2));
+  if (!over1) return false;
+  for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
+    const int32_t r = FacetOf(c);
+    if (r != f1 && r != f2 && FacetHas(r, a1) && FacetHas(r, a2)) return true;
+  }
+  return false;
 }
 
 bool TDecimatorB::FoldTestPasses(const TPair& p) {
