@@ -466,10 +466,14 @@ void TDecimatorB::Read() {
     position_.push_back(v->Position());
   }
   marks_.assign(nv, TVertexMarks{});
+  facetCount_.assign(nv, 0);
+  firstCorner_.assign(nv, kNone);
+  lastCorner_.assign(nv, kNone);
   facet_.reserve(nf);
   facets_.reserve(nf);
-  size_t paired = 0;
+  size_t paired = 0, reduced = 0;
   for (TSysFacet* f : m_.Facets) {
+    const int32_t index = static_cast<int32_t>(facets_.size());
     TFacetData& d = facets_.emplace_back();
     for (int k = 0; k < 3; ++k) {
       const TSysVertex* c = f->Vertex[k];
@@ -480,12 +484,24 @@ void TDecimatorB::Read() {
     d.Normal = d.StartNormal = f->Normal;
     d.Area = 0;
     d.State = static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0));
-    if (!c_.Selection || (d.State & kSelected))
-      for (int k = 0; k < 3; ++k) {
-        uint8_t& state = marks_[static_cast<size_t>(d.Corner[k])].State;
-        paired += !(state & kPaired);
+    const bool reduce = !c_.Selection || (d.State & kSelected);
+    reduced += reduce;
+    // Facet by facet, corner by corner: the order of the model's own links.
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = CornerNumber(index, k);
+      const int32_t v = d.Corner[k];
+      if (lastCorner_[v] == kNone)
+        firstCorner_[v] = c;
+      else
+        NextCorner(lastCorner_[v]) = c;
+      lastCorner_[v] = c;
+      ++facetCount_[v];
+      uint8_t& state = marks_[static_cast<size_t>(v)].State;
+      if (reduce && !(state & kPaired)) {
+        ++paired;
         state |= kPaired;
       }
+    }
     facet_.push_back(f);
   }
   liveFacets_ = static_cast<int32_t>(nf);
@@ -505,24 +521,10 @@ void TDecimatorB::Read() {
       next += kLinkSlots;
     }
   linkCount_.assign(nv, 0);
-  facetCount_.assign(nv, 0);
-  firstCorner_.assign(nv, kNone);
-  lastCorner_.assign(nv, kNone);
-  // Facet by facet, corner by corner: the order of the model's own links.
-  for (int32_t f = 0; f < static_cast<int32_t>(nf); ++f)
-    for (int k = 0; k < 3; ++k) {
-      const int32_t c = CornerNumber(f, k);
-      const int32_t v = CornerAt(c);
-      if (lastCorner_[v] == kNone)
-        firstCorner_[v] = c;
-      else
-        NextCorner(lastCorner_[v]) = c;
-      lastCorner_[v] = c;
-      ++facetCount_[v];
-    }
   around_.reserve(32);
-  pairs_.reserve(3 * nf / 2 + nv);
-  heap_.Reserve(3 * nf / 2 + nv);
+  // Pairs are sides of the facets reduced, most of them shared by two.
+  pairs_.reserve(3 * reduced / 2 + paired);
+  heap_.Reserve(3 * reduced / 2 + paired);
 }
 
 uint8_t TDecimatorB::ClassifySide(int32_t a, int32_t b) const {
@@ -958,7 +960,8 @@ void TDecimatorB::MakePairs() {
   const int32_t every = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(nv / 30.0)));
   for (int32_t v = 0; v < nv; ++v) {
     if ((v + 1) % every == 0) c_.SetProgressPercent(30.0f * static_cast<float>(v + 1) / static_cast<float>(nv));
-    if (OnRim(v) && !c_.DecimateBoundary) continue;
+    // An unpaired vertex is no corner of a facet being reduced.
+    if (!(marks_[v].State & kPaired) || (OnRim(v) && !c_.DecimateBoundary)) continue;
     for (int32_t cn = firstCorner_[v]; cn != kNone; cn = NextCorner(cn)) {
       const int32_t f = FacetOf(cn);
       if (c_.Selection && !(facets_[f].State & kSelected)) continue;
