@@ -9,7 +9,6 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
-#include "meshops/MeshWorkScratch.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr double kPointWeight = 1e-9;
 constexpr int32_t kNone = -1;
 
-void AddPlane(double* q, double a, double b, double c, double d, double w) {
+inline void AddPlane(double* q, double a, double b, double c, double d, double w) {
   q[0] += w * a * a;
   q[1] += w * a * b;
   q[2] += w * a * c;
@@ -218,6 +217,28 @@ constexpr uint8_t kSelected = 16;
 constexpr uint8_t kTextured = 32;
 constexpr uint8_t kChanged = 64;  // corners or normal to be written back
 
+// What the run borrows of the model's vertices, given back however it ends,
+// in one walk: their scratch pointers go back to nil, and mark 0x40 comes
+// back cleared.
+class TVertexLoan {
+ public:
+  explicit TVertexLoan(TSysModel& M) : m_(M) {}
+  ~TVertexLoan() {
+    if (!armed_) return;
+    for (TSysVertex* v : m_.Vertices) {
+      v->LinkTarget = nullptr;
+      v->Flags &= ~wfMark40;
+    }
+  }
+  TVertexLoan(const TVertexLoan&) = delete;
+  TVertexLoan& operator=(const TVertexLoan&) = delete;
+  void Arm() { armed_ = true; }
+
+ private:
+  TSysModel& m_;
+  bool armed_ = false;
+};
+
 // The contraction on a flat copy of the mesh: vertices and facets by their
 // place in the model's lists, each vertex with the list of its facet corners
 // (corner 4f + k is corner k of facet f) in the order the model's pooled
@@ -225,7 +246,7 @@ constexpr uint8_t kChanged = 64;  // corners or normal to be written back
 // and written once, however the run ends.
 class TDecimatorB {
  public:
-  TDecimatorB(TkuDecimateComponentB& C, TSysModel& M) : c_(C), m_(M), scratch_(&M), heap_(pairs_) {}
+  TDecimatorB(TkuDecimateComponentB& C, TSysModel& M) : c_(C), m_(M), loan_(M), heap_(pairs_) {}
   TDecimatorB(const TDecimatorB&) = delete;
   TDecimatorB& operator=(const TDecimatorB&) = delete;
 
@@ -324,7 +345,7 @@ class TDecimatorB {
 
   TkuDecimateComponentB& c_;
   TSysModel& m_;
-  TMeshWorkScratch scratch_;
+  TVertexLoan loan_;
 
   // Vertices.
   std::vector<TSysVertex*> vertex_;
@@ -402,8 +423,8 @@ void TDecimatorB::Run() {
   m_.FreeEdgeList();
   m_.Facets.FreeSearchCube();
   m_.Vertices.FreeSearchCube();
-  scratch_.BorrowVertexPointers();
-  scratch_.BorrowVertexMarks(wfMark40);
+  // The read sets every vertex's scratch pointer.
+  loan_.Arm();
 
   // Nothing of the mesh changes until the write-back; from the first
   // contraction on, every way out writes what the run reached.
