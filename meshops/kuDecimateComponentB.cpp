@@ -582,11 +582,12 @@ bool TDecimatorB::ClosedFan(int32_t v, std::vector<uint32_t>& mark, uint32_t sta
 void TDecimatorB::Classify() {
   // A vertex's type is the highest class of the sides at it (rim over
   // interior, non-manifold over both). The counts of shared facets come
-  // from one walk over the vertex's facets.
+  // from one walk over the vertex's facets, counted at the corners (and
+  // cleared again by a second walk).
   const int32_t nv = static_cast<int32_t>(vertex_.size());
   std::vector<uint8_t> type(static_cast<size_t>(nv), vtIsolated);
   std::vector<uint8_t> outgoingRim(static_cast<size_t>(nv), 0);
-  std::vector<std::pair<int32_t, int32_t>> shared;
+  std::vector<int32_t> shared(static_cast<size_t>(nv), 0);
   std::vector<uint32_t> mark(static_cast<size_t>(nv), 0);
   for (int32_t v = 0; v < nv; ++v) {
     if (facetCount_[v] == 0) continue;
@@ -596,29 +597,27 @@ void TDecimatorB::Classify() {
       type[v] = std::max(vtInterior, ecInterior);
       continue;
     }
-    shared.clear();
     ForEachFacet(v, [&](int32_t f) {
       for (int k = 0; k < 3; ++k) {
         const int32_t u = Corner(f, k);
         if ((k > 0 && u == Corner(f, 0)) || (k > 1 && u == Corner(f, 1))) continue;
-        auto it = std::find_if(shared.begin(), shared.end(), [u](const auto& s) { return s.first == u; });
-        if (it == shared.end())
-          shared.emplace_back(u, 1);
-        else
-          ++it->second;
+        ++shared[static_cast<size_t>(u)];
       }
     });
     auto classOf = [&](int32_t u) {
-      const int32_t n = std::find_if(shared.begin(), shared.end(), [u](const auto& s) { return s.first == u; })->second;
+      const int32_t n = shared[static_cast<size_t>(u)];
       return n == 1 ? ecBoundary : n == 2 ? ecInterior : ecNonManifold;
     };
     uint8_t t = vtInterior;
     for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) {
-      const int32_t f = FacetOf(c), k = CornerIndex(c);
-      t = std::max({t, classOf(Corner(f, (k + 1) % 3)), classOf(Corner(f, (k + 2) % 3))});
+      const int32_t f = FacetOf(c);
+      t = std::max({t, classOf(CornerAfter(c)), classOf(CornerBefore(c))});
       if (classOf(Corner(f, (IndexOfVertex(f, v) + 1) % 3)) == ecBoundary) outgoingRim[v] = 1;
     }
     type[v] = t;
+    ForEachFacet(v, [&](int32_t f) {
+      for (int k = 0; k < 3; ++k) shared[static_cast<size_t>(Corner(f, k))] = 0;
+    });
   }
   // A vertex whose facets all have both other corners on a rim is complex;
   // the vertices are taken in order, each seeing the types before it. Only
@@ -1024,7 +1023,7 @@ void TDecimatorB::MakePairs() {
     const int32_t a = pairs_[p].V[0];
     if (a != marked) {
       marked = a;
-      seen = MarkNeighbours(a);
+      seen = c_.Selection ? 0 : MarkNeighbours(a);
     }
     if (!IsValidMarked(p, a, seen)) continue;
     Evaluate(p);
@@ -1157,7 +1156,7 @@ void TDecimatorB::Contract(int32_t p) {
 
   BuildQuadric(v1);
   const int32_t now = ++evalStamp_;
-  const int32_t seen = MarkNeighbours(v1);
+  const int32_t seen = c_.Selection ? 0 : MarkNeighbours(v1);
   // Judging and evaluating read no heap, so all pairs are judged first (their
   // neighbourhoods load side by side), then moved in the heap in list order.
   std::vector<int32_t>& judged = judged_;
