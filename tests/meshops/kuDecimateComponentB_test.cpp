@@ -341,11 +341,29 @@ TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
   struct TCase {
     bool Selection;
     int32_t CancelAt;  // 0: no cancel
+    unsigned Grid;     // seed of a jittered grid with facets missing, reduced hard; 0: the sphere
   };
-  for (const TCase k : {TCase{false, 0}, TCase{true, 0}, TCase{false, 40}}) {
-    SCOPED_TRACE(testing::Message() << k.Selection << ' ' << k.CancelAt);
+  // Seed 31 makes a kept vertex lose all its own facets and take over a list
+  // that its partner had already taken from a third vertex, out of order.
+  for (const TCase k : {TCase{false, 0, 0}, TCase{true, 0, 0}, TCase{false, 40, 0}, TCase{false, 0, 31}}) {
+    SCOPED_TRACE(testing::Message() << k.Selection << ' ' << k.CancelAt << ' ' << k.Grid);
     TSysModel m;
-    MakeBumpySphere(m, 4);
+    if (k.Grid) {
+      std::mt19937 rng(k.Grid);
+      std::uniform_real_distribution<float> jitter(-0.3f, 0.3f), chance(0, 1);
+      const int n = 10;
+      std::vector<TSysVertex*> v;
+      for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) v.push_back(m.AddVertex({i + jitter(rng), j + jitter(rng), jitter(rng)}));
+      for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+          TSysVertex* a = v[j * (n + 1) + i];
+          if (chance(rng) < 0.85f) m.AddFacet(a, v[j * (n + 1) + i + 1], v[(j + 1) * (n + 1) + i + 1]);
+          if (chance(rng) < 0.85f) m.AddFacet(a, v[(j + 1) * (n + 1) + i + 1], v[(j + 1) * (n + 1) + i]);
+        }
+    } else {
+      MakeBumpySphere(m, 4);
+    }
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     // Edits leave lists out of facet-list order: every other one is reversed,
     // and a vertex without facets has no list yet.
@@ -362,7 +380,7 @@ TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
       for (TSysFacet* f : m.Facets)
         if (f->Vertex[0]->Z > 0) f->Flags |= vfSelected;
     const int32_t n = m.Facets.Count;
-    TkuDecimateComponentB c = Decimator(&m, dtPercentage, 20, 0);
+    TkuDecimateComponentB c = Decimator(&m, dtPercentage, k.Grid ? 5 : 20, 0);
     c.Selection = k.Selection;
     meshopsfix::TCancellingGauge gauge(k.CancelAt);
     if (k.CancelAt) c.ProgressGauge = &gauge;
