@@ -88,9 +88,12 @@ class TLocalHole {
     // at once.
     Sub.Facets.CreatePool(static_cast<int32_t>(facets_.size()));
     TStaticMemoryScope pooled(*Sub.Facets.Pool);
+    // Sub has neither links, edges nor search cubes yet, and the normal
+    // comes with the attributes: the corners are all there is to add.
     for (size_t k = 0; k < facets_.size(); ++k) {
       const TSysFacet* f = facets_[k];
-      TSysFacet* g = Sub.AddFacet(copy(f->Vertex[0]), copy(f->Vertex[1]), copy(f->Vertex[2]));
+      TSysFacet* g = Sub.AddEmptyFacet();
+      for (int c = 0; c < 3; ++c) g->Vertex[c] = copy(f->Vertex[c]);
       CopyAttributes(*f, *g);
       g->Spare1 = static_cast<uint32_t>(k + 1);
     }
@@ -102,6 +105,14 @@ class TLocalHole {
   // Each vertex of Sub points at its model vertex through its scratch
   // pointer (Sub is thrown away afterwards).
   bool Merge(TSysModel& Sub) {
+    // The region's records have mostly left the cache during the run: they
+    // are asked for all at once here, before the walks below read them one
+    // by one.
+    for (const TSysFacet* f : facets_) __builtin_prefetch(&f->Vertex);
+    for (const TSysVertex* v : vertices_) {
+      __builtin_prefetch(&v->X);
+      __builtin_prefetch(&v->Flags);
+    }
     std::vector<TSysVertex*> of(vertices_.size(), nullptr);
     for (TSysVertex* s : Sub.Vertices) {
       s->LinkTarget = nullptr;
@@ -169,17 +180,29 @@ class TLocalHole {
     if (From.TexCoords) To.TexCoords = TSysTexture::CreateCopy(*From.TexCoords);
   }
 
+  // Whether the walk takes the facets of a vertex it meets.
+  bool Spreads(const TSysVertex* v) const {
+    return v->Facets && !(VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_);
+  }
+
   // The facets reached from the loop through corners within the radius.
   // What the walk has met is marked on the mesh (the marks go with the
   // walk): set lookups cost more than the rest of the region's work.
   void Collect(TSysEdgeVertexPtrList& Loop) {
+    Warm(Loop);
     TScopedMarks<TSysFacet> seen(wfMark40);
     TScopedMarks<TSysVertex> met(wfMark40);
+    seen.Items.reserve(facets_.capacity());
+    met.Items.reserve(vertices_.capacity());
     std::vector<TSysFacet*> stack;
     for (TSysVertex* v : Loop)
       if (v->Facets)
         for (TSysFacet* f : *v->Facets)
           if (seen.MarkOnce(f)) stack.push_back(f);
+    // Spread as the walk went: a vertex whose facets were all taken is not
+    // on the rim.
+    std::vector<bool> spread;
+    spread.reserve(vertices_.capacity());
     while (!stack.empty()) {
       TSysFacet* f = stack.back();
       stack.pop_back();
@@ -189,7 +212,8 @@ class TLocalHole {
         // take.
         if (!met.MarkOnce(v)) continue;
         vertices_.push_back(v);
-        if (VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_ || !v->Facets) continue;
+        spread.push_back(Spreads(v));
+        if (!spread.back()) continue;
         for (TSysFacet* g : *v->Facets)
           if (seen.MarkOnce(g)) stack.push_back(g);
       }
@@ -197,9 +221,60 @@ class TLocalHole {
     // A vertex with a facet outside the region lies on its rim.
     rim_.assign(vertices_.size(), false);
     for (size_t k = 0; k < vertices_.size(); ++k)
-      if (vertices_[k]->Facets)
+      if (!spread[k] && vertices_[k]->Facets)
         for (TSysFacet* f : *vertices_[k]->Facets)
           if (!seen.Marked(f)) rim_[k] = true;
+  }
+
+  // Reads what the walk above reads into the cache, and the facets' and
+  // vertices' other fields that the copy reads. The walk goes depth first,
+  // each step waiting for the load before it; from main memory that was
+  // most of the region's time. This pass goes breadth first and asks for
+  // each record a few steps before it is read, so that many loads are on
+  // the way at once. It reaches the walk's facets and vertices (and sizes
+  // the region's lists by them) and changes nothing.
+  void Warm(TSysEdgeVertexPtrList& Loop) {
+    constexpr size_t kAhead = 8;
+    const auto fetch = [](const void* p, size_t bytes) {
+      const char* at = static_cast<const char*>(p);
+      for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+      __builtin_prefetch(at + bytes - 1);
+    };
+    TScopedMarks<TSysFacet> seen(wfMark80);
+    TScopedMarks<TSysVertex> met(wfMark80);
+    const std::vector<TSysFacet*>& facets = seen.Items;
+    const std::vector<TSysVertex*>& vertices = met.Items;
+    const auto take = [&](const TSysVertex* v) {
+      for (TSysFacet* g : *v->Facets) seen.MarkOnce(g);
+    };
+    for (TSysVertex* v : Loop)
+      if (v->Facets) take(v);
+    size_t f = 0, v = 0;
+    while (f < facets.size()) {
+      for (; f < facets.size(); ++f) {
+        if (f + kAhead < facets.size())
+          for (const TSysVertex* c : facets[f + kAhead]->Vertex) fetch(c, sizeof(TSysVertex));
+        for (TSysVertex* c : facets[f]->Vertex) met.MarkOnce(c);
+      }
+      // A vertex's list is asked for two steps of kAhead before the vertex
+      // is reached, its facets one step before.
+      for (; v < vertices.size(); ++v) {
+        if (v + 2 * kAhead < vertices.size())
+          if (const TSysFacetPtrList* l = vertices[v + 2 * kAhead]->Facets) fetch(l, 3 * 64);
+        if (v + kAhead < vertices.size()) {
+          const TSysVertex* c = vertices[v + kAhead];
+          if (Spreads(c)) {
+            for (const TSysFacet* g : *c->Facets) fetch(g, sizeof(TSysFacet));
+          } else if (c->Facets) {
+            // The rim test reads the flags of the facets beyond.
+            for (const TSysFacet* g : *c->Facets) __builtin_prefetch(&g->Flags);
+          }
+        }
+        if (Spreads(vertices[v])) take(vertices[v]);
+      }
+    }
+    facets_.reserve(facets.size());
+    vertices_.reserve(vertices.size());
   }
 
   TSysModel& model_;
