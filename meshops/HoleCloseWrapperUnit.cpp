@@ -185,76 +185,128 @@ class TLocalHole {
     return v->Facets && !(VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_);
   }
 
-  // The facets reached from the loop through corners within the radius.
-  // What the walk has met is marked on the mesh (the marks go with the
-  // walk): set lookups cost more than the rest of the region's work.
+  // The region as Read finds it: its facets and vertices numbered in the
+  // order that pass meets them, each facet's corners, each vertex's facets
+  // when the walk takes them, and whether the vertex lies on the rim. -1
+  // stands for a facet or vertex that the walk leaves out: one that came
+  // marked.
+  struct TGraph {
+    std::vector<TSysFacet*> Facets;
+    std::vector<TSysVertex*> Vertices;
+    std::vector<int32_t> Corners;  // three per facet
+    std::vector<uint8_t> Spread;
+    std::vector<uint8_t> Rim;
+    // The facets of vertex v are Taken[From[v]] up to Taken[From[v + 1]].
+    std::vector<int32_t> From;
+    std::vector<int32_t> Taken;
+    // Facets 0 up to Seeds came from the loop, in the order taken.
+    int32_t Seeds = 0;
+  };
+
+  // The facets reached from the loop through corners within the radius, in
+  // the order of a depth-first walk (the copy's order, which the result
+  // follows), and the vertices in the order the walk meets them. The walk
+  // runs on the graph that Read takes from the mesh: walked on the mesh
+  // itself, each step waited for a load from main memory.
   void Collect(TSysEdgeVertexPtrList& Loop) {
-    Warm(Loop);
-    TScopedMarks<TSysFacet> seen(wfMark40);
-    TScopedMarks<TSysVertex> met(wfMark40);
-    seen.Items.reserve(facets_.capacity());
-    met.Items.reserve(vertices_.capacity());
-    std::vector<TSysFacet*> stack;
-    for (TSysVertex* v : Loop)
-      if (v->Facets)
-        for (TSysFacet* f : *v->Facets)
-          if (seen.MarkOnce(f)) stack.push_back(f);
-    // Spread as the walk went: a vertex whose facets were all taken is not
-    // on the rim.
-    std::vector<bool> spread;
-    spread.reserve(vertices_.capacity());
+    TGraph g;
+    Read(Loop, g);
+    std::vector<uint8_t> seen(g.Facets.size(), 0), met(g.Vertices.size(), 0);
+    std::vector<int32_t> stack;
+    stack.reserve(g.Facets.size());
+    for (int32_t f = 0; f < g.Seeds; ++f) {
+      seen[f] = 1;
+      stack.push_back(f);
+    }
+    facets_.reserve(g.Facets.size());
+    vertices_.reserve(g.Vertices.size());
+    rim_.reserve(g.Vertices.size());
     while (!stack.empty()) {
-      TSysFacet* f = stack.back();
+      const int32_t f = stack.back();
       stack.pop_back();
-      facets_.push_back(f);
-      for (TSysVertex* v : f->Vertex) {
+      facets_.push_back(g.Facets[f]);
+      for (int k = 0; k < 3; ++k) {
         // A vertex met before had its facets taken then: none is left to
         // take.
-        if (!met.MarkOnce(v)) continue;
-        vertices_.push_back(v);
-        spread.push_back(Spreads(v));
-        if (!spread.back()) continue;
-        for (TSysFacet* g : *v->Facets)
-          if (seen.MarkOnce(g)) stack.push_back(g);
+        const int32_t v = g.Corners[3 * static_cast<size_t>(f) + k];
+        if (v < 0 || met[v]) continue;
+        met[v] = 1;
+        vertices_.push_back(g.Vertices[v]);
+        rim_.push_back(g.Rim[v] != 0);
+        if (!g.Spread[v]) continue;
+        for (int32_t t = g.From[v]; t < g.From[v + 1]; ++t)
+          if (const int32_t h = g.Taken[t]; h >= 0 && !seen[h]) {
+            seen[h] = 1;
+            stack.push_back(h);
+          }
       }
     }
-    // A vertex with a facet outside the region lies on its rim.
-    rim_.assign(vertices_.size(), false);
-    for (size_t k = 0; k < vertices_.size(); ++k)
-      if (!spread[k] && vertices_[k]->Facets)
-        for (TSysFacet* f : *vertices_[k]->Facets)
-          if (!seen.Marked(f)) rim_[k] = true;
   }
 
-  // Reads what the walk above reads into the cache, and the facets' and
-  // vertices' other fields that the copy reads. The walk goes depth first,
-  // each step waiting for the load before it; from main memory that was
-  // most of the region's time. This pass goes breadth first and asks for
-  // each record a few steps before it is read, so that many loads are on
-  // the way at once. It reaches the walk's facets and vertices (and sizes
-  // the region's lists by them) and changes nothing.
-  void Warm(TSysEdgeVertexPtrList& Loop) {
+  // Reads the region's graph from the mesh, breadth first, asking for each
+  // record some steps before it is read (facets and vertices whole, for the
+  // copy too), so that many loads are on the way at once. What it has met
+  // is marked on the mesh and numbered in the facets' Index and the
+  // vertices' scratch pointers; the marks and both fields are put back
+  // before it returns.
+  void Read(TSysEdgeVertexPtrList& Loop, TGraph& G) const {
     constexpr size_t kAhead = 8;
     const auto fetch = [](const void* p, size_t bytes) {
       const char* at = static_cast<const char*>(p);
       for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
       __builtin_prefetch(at + bytes - 1);
     };
-    TScopedMarks<TSysFacet> seen(wfMark80);
-    TScopedMarks<TSysVertex> met(wfMark80);
+    TScopedMarks<TSysFacet> seen(wfMark40);
+    TScopedMarks<TSysVertex> met(wfMark40);
+    std::vector<int32_t> indices;
+    std::vector<void*> targets;
+    struct TPutBack {
+      TScopedMarks<TSysFacet>& Seen;
+      TScopedMarks<TSysVertex>& Met;
+      const std::vector<int32_t>& Indices;
+      const std::vector<void*>& Targets;
+      ~TPutBack() {
+        for (size_t k = 0; k < Seen.Items.size(); ++k) Seen.Items[k]->Index = Indices[k];
+        for (size_t k = 0; k < Met.Items.size(); ++k) Met.Items[k]->LinkTarget = Targets[k];
+      }
+    } putBack{seen, met, indices, targets};
+    // The number of a facet, numbered when first met; -1 for one that came
+    // marked.
+    const auto facetId = [&](TSysFacet* f) -> int32_t {
+      if (!seen.Marked(f)) {
+        const auto id = static_cast<int32_t>(seen.Items.size());
+        indices.push_back(f->Index);
+        seen.Mark(f);
+        f->Index = id;
+        fetch(f, sizeof(TSysFacet));
+        return id;
+      }
+      const int32_t id = f->Index;
+      return id >= 0 && static_cast<size_t>(id) < seen.Items.size() && seen.Items[id] == f ? id : -1;
+    };
+    const auto vertexId = [&](TSysVertex* v) -> int32_t {
+      if (!met.Marked(v)) {
+        const auto id = static_cast<int32_t>(met.Items.size());
+        targets.push_back(v->LinkTarget);
+        met.Mark(v);
+        v->LinkTarget = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+        return id;
+      }
+      const auto id = static_cast<int32_t>(reinterpret_cast<intptr_t>(v->LinkTarget));
+      return id >= 0 && static_cast<size_t>(id) < met.Items.size() && met.Items[id] == v ? id : -1;
+    };
     const std::vector<TSysFacet*>& facets = seen.Items;
     const std::vector<TSysVertex*>& vertices = met.Items;
-    const auto take = [&](const TSysVertex* v) {
-      for (TSysFacet* g : *v->Facets) seen.MarkOnce(g);
-    };
     for (TSysVertex* v : Loop)
-      if (v->Facets) take(v);
+      if (v->Facets)
+        for (TSysFacet* f : *v->Facets) facetId(f);
+    G.Seeds = static_cast<int32_t>(facets.size());
     size_t f = 0, v = 0;
     while (f < facets.size()) {
       for (; f < facets.size(); ++f) {
         if (f + kAhead < facets.size())
           for (const TSysVertex* c : facets[f + kAhead]->Vertex) fetch(c, sizeof(TSysVertex));
-        for (TSysVertex* c : facets[f]->Vertex) met.MarkOnce(c);
+        for (TSysVertex* c : facets[f]->Vertex) G.Corners.push_back(vertexId(c));
       }
       // A vertex's list is asked for two steps of kAhead before the vertex
       // is reached, its facets one step before.
@@ -270,11 +322,22 @@ class TLocalHole {
             for (const TSysFacet* g : *c->Facets) __builtin_prefetch(&g->Flags);
           }
         }
-        if (Spreads(vertices[v])) take(vertices[v]);
+        G.From.push_back(static_cast<int32_t>(G.Taken.size()));
+        G.Spread.push_back(Spreads(vertices[v]) ? 1 : 0);
+        if (G.Spread.back())
+          for (TSysFacet* g : *vertices[v]->Facets) G.Taken.push_back(facetId(g));
       }
     }
-    facets_.reserve(facets.size());
-    vertices_.reserve(vertices.size());
+    G.From.push_back(static_cast<int32_t>(G.Taken.size()));
+    // A vertex with a facet outside the region lies on its rim; one whose
+    // facets the walk took has none.
+    G.Rim.assign(vertices.size(), 0);
+    for (size_t k = 0; k < vertices.size(); ++k)
+      if (!G.Spread[k] && vertices[k]->Facets)
+        for (const TSysFacet* g : *vertices[k]->Facets)
+          if (!seen.Marked(g)) G.Rim[k] = 1;
+    G.Facets = facets;
+    G.Vertices = vertices;
   }
 
   TSysModel& model_;
