@@ -63,8 +63,10 @@ class TLocalHole {
   // The region as a model of its own, every vertex and facet numbered in
   // its spare field (1-based) so that what survives a run is known again.
   // The region's vertices point at their copies through their scratch
-  // pointers meanwhile.
-  void Copy(TSysModel& Sub) const {
+  // pointers meanwhile. The positions and the facets' corners (as numbers)
+  // are kept for the merge, which so need not read the region's records
+  // again.
+  void Copy(TSysModel& Sub) {
     std::vector<void*> saved;
     saved.reserve(vertices_.size());
     for (TSysVertex* v : vertices_) saved.push_back(v->LinkTarget);
@@ -75,9 +77,11 @@ class TLocalHole {
         for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Saved[k];
       }
     } restore{vertices_, saved};
+    positions_.reserve(vertices_.size());
     for (size_t k = 0; k < vertices_.size(); ++k) {
       TSysVertex* v = vertices_[k];
-      TSysVertex* s = Sub.AddVertex(v->Position());
+      positions_.push_back(v->Position());
+      TSysVertex* s = Sub.AddVertex(positions_.back());
       s->Flags = v->Flags;
       s->VertexColor = v->VertexColor;
       s->Spare2 = static_cast<uint32_t>(k + 1);
@@ -90,10 +94,14 @@ class TLocalHole {
     TStaticMemoryScope pooled(*Sub.Facets.Pool);
     // Sub has neither links, edges nor search cubes yet, and the normal
     // comes with the attributes: the corners are all there is to add.
+    corners_.reserve(3 * facets_.size());
     for (size_t k = 0; k < facets_.size(); ++k) {
       const TSysFacet* f = facets_[k];
       TSysFacet* g = Sub.AddEmptyFacet();
-      for (int c = 0; c < 3; ++c) g->Vertex[c] = copy(f->Vertex[c]);
+      for (int c = 0; c < 3; ++c) {
+        g->Vertex[c] = copy(f->Vertex[c]);
+        corners_.push_back(g->Vertex[c]->Spare2 - 1);
+      }
       CopyAttributes(*f, *g);
       g->Spare1 = static_cast<uint32_t>(k + 1);
     }
@@ -108,11 +116,11 @@ class TLocalHole {
     // The region's records have mostly left the cache during the run: they
     // are asked for all at once here, before the walks below read them one
     // by one.
-    for (const TSysFacet* f : facets_) __builtin_prefetch(&f->Vertex);
-    for (const TSysVertex* v : vertices_) {
-      __builtin_prefetch(&v->X);
-      __builtin_prefetch(&v->Flags);
+    for (const TSysFacet* f : facets_) {
+      __builtin_prefetch(&f->Vertex);
+      __builtin_prefetch(&f->Flags);
     }
+    for (const TSysVertex* v : vertices_) __builtin_prefetch(&v->Flags);
     std::vector<TSysVertex*> of(vertices_.size(), nullptr);
     for (TSysVertex* s : Sub.Vertices) {
       s->LinkTarget = nullptr;
@@ -122,8 +130,8 @@ class TLocalHole {
       of[k - 1] = s;
     }
     for (size_t k = 0; k < vertices_.size(); ++k)
-      if (rim_[k] && (!of[k] || of[k]->Position().X != vertices_[k]->X || of[k]->Position().Y != vertices_[k]->Y ||
-                      of[k]->Position().Z != vertices_[k]->Z))
+      if (rim_[k] &&
+          (!of[k] || of[k]->X != positions_[k].X || of[k]->Y != positions_[k].Y || of[k]->Z != positions_[k].Z))
         return false;
     const auto back = [](const TSysVertex* s) { return static_cast<TSysVertex*>(s->LinkTarget); };
     for (size_t k = 0; k < vertices_.size(); ++k)
@@ -132,9 +140,13 @@ class TLocalHole {
     for (TSysFacet* g : Sub.Facets) {
       const uint32_t k = g->Spare1;
       if (k == 0 || k > facets_.size()) continue;
-      const TSysFacet* f = facets_[k - 1];
+      // Back on the facet's own corners: the copy of corner c is the one
+      // that maps back to it.
       bool same = true;
-      for (int c = 0; c < 3; ++c) same = same && back(g->Vertex[c]) != nullptr && back(g->Vertex[c]) == f->Vertex[c];
+      for (int c = 0; c < 3; ++c) {
+        const TSysVertex* s = of[corners_[3 * (k - 1) + c]];
+        same = same && s != nullptr && s == g->Vertex[c];
+      }
       if (same) keep[k - 1] = true;
     }
     for (size_t k = 0; k < facets_.size(); ++k)
@@ -147,7 +159,10 @@ class TLocalHole {
         v->VertexColor = s->VertexColor;
         s->LinkTarget = v;
       } else {
-        if (v->X != s->X || v->Y != s->Y || v->Z != s->Z) model_.MoveVertex(v, s->Position());
+        // Mapped back, s is of[Spare2 - 1]; its model vertex has not moved
+        // since the copy.
+        const TVector3f& p = positions_[s->Spare2 - 1];
+        if (p.X != s->X || p.Y != s->Y || p.Z != s->Z) model_.MoveVertex(v, s->Position());
         v->Flags = s->Flags;
       }
     }
@@ -346,6 +361,8 @@ class TLocalHole {
   std::vector<TSysVertex*> vertices_;
   std::vector<TSysFacet*> facets_;
   std::vector<bool> rim_;
+  std::vector<TVector3f> positions_;
+  std::vector<uint32_t> corners_;
   std::unordered_set<const TSysVertex*> deleted_;
 };
 
