@@ -62,47 +62,31 @@ class TLocalHole {
 
   // The region as a model of its own, every vertex and facet numbered in
   // its spare field (1-based) so that what survives a run is known again.
-  // The region's vertices point at their copies through their scratch
-  // pointers meanwhile. The positions and the facets' corners (as numbers)
-  // are kept for the merge, which so need not read the region's records
-  // again.
+  // The positions are kept for the merge, which so need not read the
+  // region's vertices again.
   void Copy(TSysModel& Sub) {
-    std::vector<void*> saved;
-    saved.reserve(vertices_.size());
-    for (TSysVertex* v : vertices_) saved.push_back(v->LinkTarget);
-    struct TRestore {
-      const std::vector<TSysVertex*>& Vertices;
-      const std::vector<void*>& Saved;
-      ~TRestore() {
-        for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Saved[k];
-      }
-    } restore{vertices_, saved};
+    std::vector<TSysVertex*> copies;
+    copies.reserve(vertices_.size());
     positions_.reserve(vertices_.size());
     for (size_t k = 0; k < vertices_.size(); ++k) {
-      TSysVertex* v = vertices_[k];
+      const TSysVertex* v = vertices_[k];
       positions_.push_back(v->Position());
       TSysVertex* s = Sub.AddVertex(positions_.back());
       s->Flags = v->Flags;
       s->VertexColor = v->VertexColor;
       s->Spare2 = static_cast<uint32_t>(k + 1);
-      v->LinkTarget = s;
+      copies.push_back(s);
     }
-    const auto copy = [](const TSysVertex* v) { return static_cast<TSysVertex*>(v->LinkTarget); };
     // The copies come from a pool of the region's own, which goes with it
     // at once.
     Sub.Facets.CreatePool(static_cast<int32_t>(facets_.size()));
     TStaticMemoryScope pooled(*Sub.Facets.Pool);
     // Sub has neither links, edges nor search cubes yet, and the normal
     // comes with the attributes: the corners are all there is to add.
-    corners_.reserve(3 * facets_.size());
     for (size_t k = 0; k < facets_.size(); ++k) {
-      const TSysFacet* f = facets_[k];
       TSysFacet* g = Sub.AddEmptyFacet();
-      for (int c = 0; c < 3; ++c) {
-        g->Vertex[c] = copy(f->Vertex[c]);
-        corners_.push_back(g->Vertex[c]->Spare2 - 1);
-      }
-      CopyAttributes(*f, *g);
+      for (int c = 0; c < 3; ++c) g->Vertex[c] = copies[corners_[3 * k + c]];
+      CopyAttributes(*facets_[k], *g);
       g->Spare1 = static_cast<uint32_t>(k + 1);
     }
   }
@@ -203,8 +187,7 @@ class TLocalHole {
   // The region as Read finds it: its facets and vertices numbered in the
   // order that pass meets them, each facet's corners, each vertex's facets
   // when the walk takes them, and whether the vertex lies on the rim. -1
-  // stands for a facet or vertex that the walk leaves out: one that came
-  // marked.
+  // stands for a facet that the walk leaves out: one that came marked.
   struct TGraph {
     std::vector<TSysFacet*> Facets;
     std::vector<TSysVertex*> Vertices;
@@ -220,7 +203,8 @@ class TLocalHole {
 
   // The facets reached from the loop through corners within the radius, in
   // the order of a depth-first walk (the copy's order, which the result
-  // follows), and the vertices in the order the walk meets them. The walk
+  // follows), the vertices in the order the walk meets them and each
+  // facet's corners as their places in that order. The walk
   // runs on the graph that Read takes from the mesh: walked on the mesh
   // itself, each step waited for a load from main memory.
   void Collect(TSysEdgeVertexPtrList& Loop) {
@@ -236,6 +220,8 @@ class TLocalHole {
     facets_.reserve(g.Facets.size());
     vertices_.reserve(g.Vertices.size());
     rim_.reserve(g.Vertices.size());
+    corners_.reserve(3 * g.Facets.size());
+    std::vector<uint32_t> place(g.Vertices.size(), 0);
     while (!stack.empty()) {
       const int32_t f = stack.back();
       stack.pop_back();
@@ -244,8 +230,13 @@ class TLocalHole {
         // A vertex met before had its facets taken then: none is left to
         // take.
         const int32_t v = g.Corners[3 * static_cast<size_t>(f) + k];
-        if (v < 0 || met[v]) continue;
+        if (met[v]) {
+          corners_.push_back(place[v]);
+          continue;
+        }
         met[v] = 1;
+        place[v] = static_cast<uint32_t>(vertices_.size());
+        corners_.push_back(place[v]);
         vertices_.push_back(g.Vertices[v]);
         rim_.push_back(g.Rim[v] != 0);
         if (!g.Spread[v]) continue;
@@ -260,10 +251,10 @@ class TLocalHole {
 
   // Reads the region's graph from the mesh, breadth first, asking for each
   // record some steps before it is read (facets and vertices whole, for the
-  // copy too), so that many loads are on the way at once. What it has met
-  // is marked on the mesh and numbered in the facets' Index and the
-  // vertices' scratch pointers; the marks and both fields are put back
-  // before it returns.
+  // copy too), so that many loads are on the way at once. The facets it
+  // has met are marked on the mesh; facets and vertices are numbered in
+  // the facets' Index and the vertices' scratch pointers. The marks and
+  // both fields are put back before it returns.
   void Read(TSysEdgeVertexPtrList& Loop, TGraph& G) const {
     constexpr size_t kAhead = 8;
     const auto fetch = [](const void* p, size_t bytes) {
@@ -272,19 +263,19 @@ class TLocalHole {
       __builtin_prefetch(at + bytes - 1);
     };
     TScopedMarks<TSysFacet> seen(wfMark40);
-    TScopedMarks<TSysVertex> met(wfMark40);
+    std::vector<TSysVertex*> vertices;
     std::vector<int32_t> indices;
     std::vector<void*> targets;
     struct TPutBack {
       TScopedMarks<TSysFacet>& Seen;
-      TScopedMarks<TSysVertex>& Met;
+      const std::vector<TSysVertex*>& Vertices;
       const std::vector<int32_t>& Indices;
       const std::vector<void*>& Targets;
       ~TPutBack() {
         for (size_t k = 0; k < Seen.Items.size(); ++k) Seen.Items[k]->Index = Indices[k];
-        for (size_t k = 0; k < Met.Items.size(); ++k) Met.Items[k]->LinkTarget = Targets[k];
+        for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Targets[k];
       }
-    } putBack{seen, met, indices, targets};
+    } putBack{seen, vertices, indices, targets};
     // The number of a facet, numbered when first met; -1 for one that came
     // marked.
     const auto facetId = [&](TSysFacet* f) -> int32_t {
@@ -299,19 +290,19 @@ class TLocalHole {
       const int32_t id = f->Index;
       return id >= 0 && static_cast<size_t>(id) < seen.Items.size() && seen.Items[id] == f ? id : -1;
     };
+    // A vertex is numbered when its scratch pointer names a number whose
+    // vertex it is.
     const auto vertexId = [&](TSysVertex* v) -> int32_t {
-      if (!met.Marked(v)) {
-        const auto id = static_cast<int32_t>(met.Items.size());
-        targets.push_back(v->LinkTarget);
-        met.Mark(v);
-        v->LinkTarget = reinterpret_cast<void*>(static_cast<intptr_t>(id));
-        return id;
-      }
-      const auto id = static_cast<int32_t>(reinterpret_cast<intptr_t>(v->LinkTarget));
-      return id >= 0 && static_cast<size_t>(id) < met.Items.size() && met.Items[id] == v ? id : -1;
+      const intptr_t at = reinterpret_cast<intptr_t>(v->LinkTarget);
+      if (at >= 0 && static_cast<size_t>(at) < vertices.size() && vertices[static_cast<size_t>(at)] == v)
+        return static_cast<int32_t>(at);
+      const auto id = static_cast<int32_t>(vertices.size());
+      targets.push_back(v->LinkTarget);
+      vertices.push_back(v);
+      v->LinkTarget = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+      return id;
     };
     const std::vector<TSysFacet*>& facets = seen.Items;
-    const std::vector<TSysVertex*>& vertices = met.Items;
     for (TSysVertex* v : Loop)
       if (v->Facets)
         for (TSysFacet* f : *v->Facets) facetId(f);
