@@ -86,6 +86,8 @@ struct TqeCloseHolesComponentC::TLoopWork {
   // The model vertex made of each result node, row by row; a node becomes
   // one only when a patch facet first takes it, most of the grid never does.
   std::vector<TSysVertex*> Made;
+  // The curve samples of the row or column being filled (kept for the next).
+  std::vector<TVector3f> Samples;
   bool HasTexture = false;
   std::unique_ptr<TSysEdgeVertexPtrList> Patch;
   bool PatchFailed = false;
@@ -523,22 +525,19 @@ uint8_t TqeCloseHolesComponentC::FillAlong(TLoopWork& w, int32_t Row, int32_t Co
     return v;
   };
   const TVector3f tl = endTangent(rl, cl), tr = endTangent(rh, ch);
-  TqeBezierSpline curve;
-  curve.SetClosed(/*Value=*/false);
-  curve.AddControlPoint(pl);
-  curve.AddControlPoint(VectorAdd3f(pl, VectorScale3f(tl, 0.4f * s)));
-  curve.AddControlPoint(VectorAdd3f(pr, VectorScale3f(tr, 0.4f * s)));
-  curve.AddControlPoint(pr);
-  TSysVertexObjectList samples(true);
-  float length = 0;
-  curve.Evaluate(length, samples, (AlongZ ? cellX_ : cellZ_) / 5);
-  const int32_t count = samples.Count();
+  // The positions a Bezier spline through these control points samples.
+  const TVector3f control[4] = {pl, VectorAdd3f(pl, VectorScale3f(tl, 0.4f * s)),
+                                VectorAdd3f(pr, VectorScale3f(tr, 0.4f * s)), pr};
+  std::vector<TVector3f>& samples = w.Samples;
+  samples.clear();
+  SampleBezierPiece(control, (AlongZ ? cellX_ : cellZ_) / 5, samples);
+  const int32_t count = static_cast<int32_t>(samples.size());
   if (count == 0) return 3;
   const int32_t k = hi - lo - 1;
   const TVector2f uvl = g.GetTexCoord(rl, cl, err), uvr = g.GetTexCoord(rh, ch, err);
   for (int32_t l = 1; l <= k; ++l) {
     const int32_t index = std::min(RoundI(static_cast<double>(count) / (k + 1) * l), count - 1);
-    const TVector3f q = samples.Get(index)->Position();
+    const TVector3f q = samples[static_cast<size_t>(index)];
     int32_t r = 0, c = 0;
     cell(lo + l, r, c);
     g.SetPosition(r, c, q, err);
