@@ -17,7 +17,9 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/FacetTagUnit.h"
+#include "meshops/kuRefineComponentA.h"
 #include "meshops/qe2DGridUtilUnit.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/Exceptions.h"
@@ -41,6 +43,11 @@ std::string StatusMessage(uint8_t Status) {
 }
 
 int32_t RoundI(double V) { return static_cast<int32_t>(std::nearbyint(V)); }
+
+// The cosine below which two facets at a vertex meet at a crease.
+float CosOfSmoothAngle(const TSysModel& M) {
+  return static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+}
 
 // The transposed direction part of M applied to V: world normals into the
 // frame when M maps the frame to the world.
@@ -162,6 +169,13 @@ int32_t TqeCloseHolesComponentC::Execute() {
 
 void TqeCloseHolesComponentC::Run() {
   passCount_ = 0;
+  numberedCorners_.clear();
+  if (OnlyChangedCornerNormals)
+    for (TSysFacet* f : model_->Facets) {
+      if (f->Spare1 == 0) continue;
+      if (numberedCorners_.size() < f->Spare1) numberedCorners_.resize(f->Spare1);
+      numberedCorners_[f->Spare1 - 1] = {f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2};
+    }
   model_->BuildVertexFacetLinks(/*UsePool=*/true);
   // The mean side of the facets comes from the loop search's own walk.
   float mean = 0;
@@ -780,10 +794,6 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
     if (DecimateModel(nullptr, model_, nullptr, /*Selection=*/true, DecimationType, percentage) != 0)
       throw Exception("cannot rebuild kuDecimateComponentB");
   };
-  const auto refine = [&] {
-    if (RefineModel(nullptr, model_, nullptr, /*Selection=*/true) != 0)
-      throw Exception("cannot rebuild kuRefineComponentA");
-  };
   const float first = minCell < 0.95f * m ? p / 2 : p;
   if (ExtendSelection && NumExtendSelection > 0) ExtendFacetSelection(model_, NumExtendSelection);
   if (DecimateSelection && RefineSelection) {
@@ -791,21 +801,48 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
       const float percentage = q == 0 ? first : p;
       if (DecimateBeforeRefine) {
         decimate(percentage);
-        refine();
+        Refine();
       } else {
-        refine();
+        Refine();
         decimate(percentage);
       }
     }
     decimate(std::max(minCell / m * p, 5.0f));
-    refine();
+    Refine();
   } else {
     if (DecimateSelection) decimate(first);
-    if (RefineSelection) refine();
+    if (RefineSelection) Refine();
   }
   if (SmoothSelection && SmoothModel(nullptr, model_, nullptr, /*Selection=*/true, 1, wUniform) != 0)
     throw Exception("cannot rebuild kuSmoothComponentA");
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TqeCloseHolesComponentC::Refine() {
+  if (!OnlyChangedCornerNormals) {
+    if (RefineModel(nullptr, model_, nullptr, /*Selection=*/true) != 0)
+      throw Exception("cannot rebuild kuRefineComponentA");
+    return;
+  }
+  TkuRefineComponentA refiner;
+  refiner.OModel = model_;
+  refiner.Selection = true;
+  const int32_t result = refiner.Execute();
+  model_->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  // The corners of every facet that is not one the run found, with its
+  // number and corners: each gets its corner normals from its whole fan, as
+  // a recompute of all would give them.
+  TScopedMarks<TSysVertex> changed(wfMark40);
+  for (TSysFacet* f : model_->Facets) {
+    const uint32_t k = f->Spare1;
+    bool found = k != 0 && k <= numberedCorners_.size();
+    for (int c = 0; found && c < 3; ++c) found = f->Vertex[c]->Spare2 == numberedCorners_[k - 1][c];
+    if (!found)
+      for (TSysVertex* v : f->Vertex) changed.MarkOnce(v);
+  }
+  const float cosCrease = CosOfSmoothAngle(*model_);
+  for (TSysVertex* v : changed.Items) CalcVertexCornerNormalsByAngle(v, cosCrease);
+  if (result != 0) throw Exception("cannot rebuild kuRefineComponentA");
 }
 
 void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
@@ -814,7 +851,7 @@ void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
   if (WillBeRecomputed || count == 0) return;
   // Only vertices were appended since (the patch's): the first ones are
   // those the regularisation would have worked on, with the same facets.
-  const float cosCrease = static_cast<float>(std::cos(model_->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CosOfSmoothAngle(*model_);
   for (TSysVertex* v : model_->Vertices) {
     if (count-- == 0) break;
     CalcVertexCornerNormalsByAngle(v, cosCrease);
