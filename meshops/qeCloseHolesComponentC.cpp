@@ -64,6 +64,25 @@ TSysFacet* FacetOnSide(TSysVertex* A, TSysVertex* B) {
   return nullptr;
 }
 
+// The rows and columns that some nodes of a grid span; empty at first.
+struct TCellBox {
+  int32_t Row0 = 1000000000, Row1 = -1, Col0 = 1000000000, Col1 = -1;
+  void Add(int32_t Row, int32_t Col) {
+    Row0 = std::min(Row0, Row), Row1 = std::max(Row1, Row);
+    Col0 = std::min(Col0, Col), Col1 = std::max(Col1, Col);
+  }
+};
+
+// The box of the nodes set in G.
+TCellBox SetNodes(const Tqe2DSampleGrid& G) {
+  TCellBox box;
+  int32_t err = 0;
+  for (int32_t i = 0; i < G.GetRows(); ++i)
+    for (int32_t j = 0; j < G.GetCols(); ++j)
+      if (G.GetNode(i, j, err)->Tag == gaSet) box.Add(i, j);
+  return box;
+}
+
 bool Valid(const Tqe2DGridSample* A, const Tqe2DGridSample* B, const Tqe2DGridSample* C) {
   if (A->Tag != gaSet || B->Tag != gaSet || C->Tag != gaSet) return false;
   const auto apart = [](const Tqe2DGridSample* P, const Tqe2DGridSample* Q) {
@@ -90,6 +109,15 @@ struct TqeCloseHolesComponentC::TLoopWork {
   // The rows' and the columns' interpolations start from the same
   // rasterised loop, whose tangents they share.
   std::unique_ptr<Tqe2DSampleGrid> PosX, PosZ, Tan, Result;
+  // The loop's normals in the frame, by loop vertex.
+  std::vector<TVector3f> Normals;
+  // The cells of the rasterised loop: the nodes that the interpolation
+  // sets lie between them, and so does the inside of a fill that did not
+  // leak (a fill that reaches past them reaches the grid's edge); the grid's
+  // wide margins round a small loop are never touched.
+  TCellBox LoopCells;
+  // The set result nodes once the grids are blended (and smoothed).
+  TCellBox ResultCells;
   // The model vertex made of each result node, row by row; a node becomes
   // one only when a patch facet first takes it, most of the grid never does.
   std::vector<TSysVertex*> Made;
@@ -277,6 +305,7 @@ bool TqeCloseHolesComponentC::CloseLoop(TSysEdgeVertexPtrList* Loop) {
   // place, so there is nothing to move back.
   if (status_ != 0) return false;
   BlendGrids(w);
+  w.ResultCells = SetNodes(*w.Result);
   StaggerOddRows(w);
   BuildPatch(w);
   if (!ConnectBoundaries || Loop->Count == 0 || !w.Patch || w.Patch->Count == 0 || w.PatchFailed) return false;
@@ -423,6 +452,12 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
   w.PosZ = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Tan = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Result = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
+  w.Normals.resize(w.Local.size());
+  for (size_t k = 0; k < w.Local.size(); ++k) {
+    TVector3f world{};
+    EstimateVertexNormal(w.Vertices[k], /*AreaWeighted=*/false, world);
+    w.Normals[k] = DirTransformTransposed(world, w.FromFrame);
+  }
   RasteriseBoundary(w, *w.PosX, w.Tan.get());
   RasteriseBoundary(w, *w.PosZ, nullptr);
   status_ = 2;
@@ -432,12 +467,7 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
 int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid& Positions,
                                                    Tqe2DSampleGrid* Tangents) {
   const size_t n = w.Local.size();
-  std::vector<TVector3f> normals(n);
-  for (size_t k = 0; k < n; ++k) {
-    TVector3f world{};
-    EstimateVertexNormal(w.Vertices[k], /*AreaWeighted=*/false, world);
-    normals[k] = DirTransformTransposed(world, w.FromFrame);
-  }
+  const std::vector<TVector3f>& normals = w.Normals;
   const auto at = [n](size_t k, int d) { return (k + n + static_cast<size_t>(d + static_cast<int>(n))) % n; };
   const auto cellOf = [&](const TVector3f& p, int32_t& r, int32_t& c) {
     r = RoundI((p.X - w.MinX) / cellX_);
@@ -463,12 +493,14 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
         q.X = w.MinX + gr * cellX_;
         q.Z = w.MinZ + gc * cellZ_;
         Positions.SetPosition(gr, gc, q, err);
+        if (err == 0) w.LoopCells.Add(gr, gc);
       }
     TVector3f sum{};
     for (int d : {0, 1, 2, -1, -2}) sum = VectorAdd3f(sum, normals[at(k, d)]);
     const TVector3f tangent = VectorCross3f(direction, VectorNormalize3f(sum));
     if (Tangents) Tangents->SetPosition(r, c, tangent, err);
     Positions.SetPosition(r, c, p, err);
+    if (err == 0) w.LoopCells.Add(r, c);
     TVector2f uv{};
     if (VertexTextureCoord(w.Vertices[k], uv) && err == 0) {
       Positions.SetTexCoord(r, c, uv, err);
@@ -479,8 +511,10 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
     prevTangent = tangent;
     first = false;
   }
-  for (int32_t j = 1; j <= w.Cols - 2; ++j)
-    for (int32_t i = 1; i <= w.Rows - 2; ++i) {
+  // A fill starts below a loop node.
+  const TCellBox& box = w.LoopCells;
+  for (int32_t j = std::max(1, box.Col0); j <= std::min(w.Cols - 2, box.Col1); ++j)
+    for (int32_t i = std::max(1, box.Row0 + 1); i <= std::min(w.Rows - 2, box.Row1 + 1); ++i) {
       if (Positions.GetAssign(i, j, err) != gaUnassigned || Positions.GetAssign(i - 1, j, err) != gaSet) continue;
       int32_t count = 0;
       bool inside = true;
@@ -493,8 +527,9 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
 
 bool TqeCloseHolesComponentC::CheckGridMargin(const TLoopWork& w) const {
   int32_t minR = 1000000000, maxR = -1000000000, minC = 1000000000, maxC = -1000000000, err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j)
+  const TCellBox& box = w.LoopCells;
+  for (int32_t i = std::max(0, box.Row0); i <= std::min(w.Rows - 1, box.Row1); ++i)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 1, box.Col1); ++j)
       if (w.PosX->GetAssign(i, j, err) == gaInside) {
         minR = std::min(minR, i), maxR = std::max(maxR, i);
         minC = std::min(minC, j), maxC = std::max(maxC, j);
@@ -505,12 +540,15 @@ bool TqeCloseHolesComponentC::CheckGridMargin(const TLoopWork& w) const {
 
 uint8_t TqeCloseHolesComponentC::InterpolateInterior(TLoopWork& w) {
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j)
+  const TCellBox& box = w.LoopCells;
+  const int32_t row0 = std::max(0, box.Row0), row1 = std::min(w.Rows - 1, box.Row1);
+  const int32_t col0 = std::max(0, box.Col0), col1 = std::min(w.Cols - 1, box.Col1);
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j)
       if (w.PosZ->GetAssign(i, j, err) == gaInside)
         if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/true)) return s;
-  for (int32_t j = 0; j < w.Cols; ++j)
-    for (int32_t i = 0; i < w.Rows; ++i)
+  for (int32_t j = col0; j <= col1; ++j)
+    for (int32_t i = row0; i <= row1; ++i)
       if (w.PosX->GetAssign(i, j, err) == gaInside)
         if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/false)) return s;
   return 0;
@@ -570,8 +608,10 @@ void TqeCloseHolesComponentC::BlendGrids(TLoopWork& w) {
   if (!(r >= 1)) r = 1;
   const bool longerX = w.MaxDevX >= w.MaxDevZ;
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  // The nodes set in both grids lie among the loop's cells.
+  const TCellBox& box = w.LoopCells;
+  for (int32_t i = std::max(0, box.Row0); i <= std::min(w.Rows - 1, box.Row1); ++i)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 1, box.Col1); ++j) {
       if (w.PosX->GetAssign(i, j, err) != gaSet || w.PosZ->GetAssign(i, j, err) != gaSet) continue;
       float wx = w.PosX->GetWeight(i, j, err), wz = w.PosZ->GetWeight(i, j, err);
       if (wx == 0) w.PosX->SetWeight(i, j, wx = 0.01f, err);
@@ -594,8 +634,10 @@ void TqeCloseHolesComponentC::BlendGrids(TLoopWork& w) {
 
 void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
   int32_t err = 0;
-  for (int32_t i = 1; i <= w.Rows - 2; i += 2)
-    for (int32_t j = 0; j <= w.Cols - 2; ++j) {
+  const TCellBox& box = w.ResultCells;
+  // Odd rows only, each node with its right neighbour, both set.
+  for (int32_t i = std::max(1, box.Row0 | 1); i <= std::min(w.Rows - 2, box.Row1); i += 2)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 2, box.Col1 - 1); ++j) {
       Tqe2DGridSample* a = w.Result->GetNode(i, j, err);
       const Tqe2DGridSample* b = w.Result->GetNode(i, j + 1, err);
       if (!a || !b || a->Tag != gaSet || b->Tag != gaSet) continue;
@@ -606,15 +648,20 @@ void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
 void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   Tqe2DSampleGrid& g = *w.Result;
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  // Only the set nodes take part, all within ResultCells; the weights
+  // outside, never set, stay below the counts that matter.
+  const TCellBox& box = w.ResultCells;
+  const int32_t row0 = std::max(0, box.Row0), row1 = std::min(w.Rows - 1, box.Row1);
+  const int32_t col0 = std::max(0, box.Col0), col1 = std::min(w.Cols - 1, box.Col1);
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) {
       const Tqe2DGridSample* n = g.GetNode(i, j, err);
       // The rasterised loop nodes were never interpolated: the loop itself
       // stands in for them.
       if (n->Tag == gaSet && n->Value == 1.0f) g.SetUnassigned(i, j, gaUnassigned, err);
     }
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) g.GetNode(i, j, err)->Value = 0;
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) g.GetNode(i, j, err)->Value = 0;
   using TTri = std::array<Tqe2DGridSample*, 3>;
   const auto cellTriangles = [&](int32_t i, int32_t j, TTri out[2]) {
     Tqe2DGridSample* a = g.GetNode(i, j, err);
@@ -630,8 +677,9 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
     }
   };
   TTri cellTris[2];
-  for (int32_t i = 0; i + 1 < w.Rows; ++i)
-    for (int32_t j = 0; j + 1 < w.Cols; ++j) {
+  // Each triangle of a cell spans both its rows and both its columns.
+  for (int32_t i = row0; i + 1 <= row1; ++i)
+    for (int32_t j = col0; j + 1 <= col1; ++j) {
       cellTriangles(i, j, cellTris);
       for (const TTri& t : cellTris)
         if (Valid(t[0], t[1], t[2]))
@@ -640,16 +688,16 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   // The facets are listed first and added afterwards: the validity test
   // reads the nodes in the frame, the model takes them in the world.
   std::vector<TTri> facets;
-  for (int32_t i = 0; i + 1 < w.Rows; ++i)
-    for (int32_t j = 0; j + 1 < w.Cols; ++j) {
+  for (int32_t i = row0; i + 1 <= row1; ++i)
+    for (int32_t j = col0; j + 1 <= col1; ++j) {
       cellTriangles(i, j, cellTris);
       for (const TTri& t : cellTris)
         if (Valid(t[0], t[1], t[2]) && t[0]->Value >= 2 && t[1]->Value >= 2 && t[2]->Value >= 2) facets.push_back(t);
     }
   int32_t boundaryCount = 0;
   const Tqe2DGridSample* start = nullptr;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) {
       const Tqe2DGridSample* n = g.GetNode(i, j, err);
       if (n->Value >= 2 && n->Value < 6) {
         ++boundaryCount;
