@@ -263,20 +263,32 @@ void Tqe2DGridOf<TNode>::Smooth(int32_t Window, bool Wrap) {
       }
       double sx = 0, sy = 0, sz = 0, su = 0, sv = 0;
       int32_t count = 0, texCount = 0;
-      for (int32_t a = i - r; a <= i + r; ++a)
-        for (int32_t b = j - r; b <= j + r; ++b) {
-          int32_t c = b;
-          if (Wrap) c = ((b % cols) + cols) % cols;
-          if (!InGrid(a, c)) continue;
-          const TBefore* w = was(a, c);
-          if (!w || NeverSet(w->P)) continue;
-          sx += w->P.X, sy += w->P.Y, sz += w->P.Z;
-          ++count;
-          if (w->HasUV) {
-            su += w->UV.X, sv += w->UV.Y;
-            ++texCount;
-          }
+      const auto add = [&](const TBefore& w) {
+        if (NeverSet(w.P)) return;
+        sx += w.P.X, sy += w.P.Y, sz += w.P.Z;
+        ++count;
+        if (w.HasUV) {
+          su += w.UV.X, sv += w.UV.Y;
+          ++texCount;
         }
+      };
+      if (Wrap) {
+        for (int32_t a = i - r; a <= i + r; ++a)
+          for (int32_t b = j - r; b <= j + r; ++b) {
+            const int32_t c = ((b % cols) + cols) % cols;
+            if (!InGrid(a, c)) continue;
+            if (const TBefore* w = was(a, c)) add(*w);
+          }
+      } else {
+        // The window's part within the kept rows and columns, in the same
+        // order: the rest was never set.
+        const int32_t a0 = std::max(i - r, setRow0), a1 = std::min(i + r, setRow1);
+        const int32_t b0 = std::max(j - r, setCol0), b1 = std::min(j + r, setCol1);
+        for (int32_t a = a0; a <= a1; ++a) {
+          const TBefore* row = &before[static_cast<size_t>(a - setRow0) * keptCols];
+          for (int32_t b = b0; b <= b1; ++b) add(row[b - keptCol0]);
+        }
+      }
       if (count == 0) {
         SetUnassigned(i, j, gaUnassigned, err);
         continue;
