@@ -442,6 +442,8 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
     setUp(c);
     // A failed run's region is thrown away.
     c.RestoreOnFailure = false;
+    // The merge takes back only the facets that changed.
+    c.OnlyChangedCornerNormals = true;
     // The cell is measured by the whole model's mean side, as a run on it
     // would measure it.
     if (subMean > 0 && mean > 0) c.PercentageEdgeLength *= mean / subMean;
