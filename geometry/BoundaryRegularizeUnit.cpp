@@ -195,7 +195,9 @@ void RecalcFacetNormals(TSysModel& model) {
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
-void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, float length) {
+// Made, when given, receives every vertex that a split makes.
+void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, float length,
+               std::vector<TSysVertex*>* made = nullptr) {
   // Halving never brings an edge to a length that is not positive, so such
   // a limit would split for ever.
   if (!(length > 0) || !Worked(loop)) return;
@@ -227,6 +229,7 @@ void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, flo
       }
     }
     if (v != nullptr) {
+      if (made) made->push_back(v);
       loop.Cursor = p;
       loop.InsertAfterCursor(v);
       changed = true;
@@ -256,14 +259,23 @@ int32_t CleanBoundaryLoop(TSysModel& Model, TSysEdgeVertexPtrList& Loop, int32_t
   return 0;
 }
 
-int32_t SplitLongBoundaryEdges(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool& Changed, float Length) {
+namespace {
+
+int32_t SplitLongEdgesOfLoop(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool& Changed, float Length,
+                             std::vector<TSysVertex*>* Made) {
   if (!HasLoops(Model)) return 1;
   // A loop that spike removal emptied has no edge left to split.
   if (!Worked(Loop)) return 0;
   CheckSplittable(Model);
   Model.BuildVertexFacetLinks(/*UsePool=*/true);
-  SplitLoop(Model, Loop, Changed, Length);
+  SplitLoop(Model, Loop, Changed, Length, Made);
   return 0;
+}
+
+}  // namespace
+
+int32_t SplitLongBoundaryEdges(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool& Changed, float Length) {
+  return SplitLongEdgesOfLoop(Model, Loop, Changed, Length, nullptr);
 }
 
 void SplitAllLongBoundaryEdges(TSysModel& Model, bool& Changed, float Length) {
@@ -291,14 +303,18 @@ int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool S
     if (changed || first) RecalcFacetNormals(Model);
     first = false;
   } while (changed);
-  bool split = false;
+  // Every facet that a split changes or makes has a corner that a split
+  // made; the other facet normals are those of the last recompute, as no
+  // corner has moved since.
+  std::vector<TSysVertex*> made;
   do {
     changed = false;
-    SplitLongBoundaryEdges(Model, Loop, changed, SplitLength);
-    split = split || changed;
+    SplitLongEdgesOfLoop(Model, Loop, changed, SplitLength, &made);
   } while (changed);
-  // Without a split the facet normals are those of the last recompute.
-  Model.RecalcNormals(nullptr, /*FacetNormals=*/split, /*VertexNormals=*/CornerNormals);
+  for (TSysVertex* v : made)
+    if (v->Facets)
+      for (TSysFacet* f : *v->Facets) CalcFacetNormalPrecise(f, f->Normal);
+  Model.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/CornerNormals);
   return 0;
 }
 

@@ -29,19 +29,28 @@ TVector3d Combine(const TVector3d (&W)[4], double a, double b, double c, double 
           a * W[0].Z + b * W[1].Z + c * W[2].Z + d * W[3].Z};
 }
 
-TVector3d WindowPoint(TWindowBasis Basis, const TVector3d (&W)[4], double t) {
+template <TWindowBasis Basis>
+TVector3d WindowPointOf(const TVector3d (&W)[4], double t) {
   const double t2 = t * t, t3 = t2 * t;
+  if constexpr (Basis == TWindowBasis::CatmullRom) {
+    return Combine(W, (-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2, (t3 - t2) / 2);
+  } else if constexpr (Basis == TWindowBasis::BSpline) {
+    const double u = 1 - t;
+    return Combine(W, u * u * u / 6, (3 * t3 - 6 * t2 + 4) / 6, (-3 * t3 + 3 * t2 + 3 * t + 1) / 6, t3 / 6);
+  } else {
+    const double u = 1 - t;
+    return Combine(W, u * u * u, 3 * t * u * u, 3 * t2 * u, t3);
+  }
+}
+
+TVector3d WindowPoint(TWindowBasis Basis, const TVector3d (&W)[4], double t) {
   switch (Basis) {
     case TWindowBasis::CatmullRom:
-      return Combine(W, (-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2, (t3 - t2) / 2);
-    case TWindowBasis::BSpline: {
-      const double u = 1 - t;
-      return Combine(W, u * u * u / 6, (3 * t3 - 6 * t2 + 4) / 6, (-3 * t3 + 3 * t2 + 3 * t + 1) / 6, t3 / 6);
-    }
-    case TWindowBasis::Bezier: {
-      const double u = 1 - t;
-      return Combine(W, u * u * u, 3 * t * u * u, 3 * t2 * u, t3);
-    }
+      return WindowPointOf<TWindowBasis::CatmullRom>(W, t);
+    case TWindowBasis::BSpline:
+      return WindowPointOf<TWindowBasis::BSpline>(W, t);
+    case TWindowBasis::Bezier:
+      return WindowPointOf<TWindowBasis::Bezier>(W, t);
   }
   return W[1];
 }
@@ -92,15 +101,33 @@ int64_t PointsForSpan(double L, double Spacing) {
 
 // Fixed-count sampling of one span: Count points at t = i / Count; the
 // chords within the span are added to Length.
-template <class Curve>
-void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, TSysVertexObjectList& Points, double& Length) {
+template <class Curve, class Sink>
+void SampleFixed(const Curve& C, int64_t Count, uint32_t Flags, Sink& Points, double& Length) {
   TVector3d previous{};
   for (int64_t i = 0; i < Count; ++i) {
     const TVector3d p = C(static_cast<double>(i) / static_cast<double>(Count));
     if (i > 0) Length += Distance(p, previous);
-    Emit(Points, p, Flags);
+    Points(p, Flags);
     previous = p;
   }
+}
+
+// The window polynomial in the power basis: C(t) = A + B t + C t^2 + D t^3.
+struct TPowerBasis {
+  TVector3d B, C, D;
+};
+
+TPowerBasis PowerBasis(TWindowBasis Basis, const TVector3d (&W)[4]) {
+  const auto lin = [&](double a, double b, double c, double d) { return Combine(W, a, b, c, d); };
+  switch (Basis) {
+    case TWindowBasis::Bezier:
+      return {lin(-3, 3, 0, 0), lin(3, -6, 3, 0), lin(-1, 3, -3, 1)};
+    case TWindowBasis::BSpline:
+      return {lin(-0.5, 0, 0.5, 0), lin(0.5, -1, 0.5, 0), lin(-1.0 / 6, 0.5, -0.5, 1.0 / 6)};
+    case TWindowBasis::CatmullRom:
+      return {lin(-0.5, 0, 0.5, 0), lin(1, -2.5, 2, -0.5), lin(-0.5, 1.5, -1.5, 0.5)};
+  }
+  return {};
 }
 
 // A bound of the curve's speed |dC/dt| over the parameters the sampling
@@ -143,6 +170,121 @@ int64_t StepsShort(double Gap, double Move) {
   return static_cast<int64_t>(std::min(steps, 1e9));
 }
 
+// How many of the steps after the point at parameter T certainly stay
+// short of a spacing that is Gap away, when the parameters are counted
+// (T + j Step exact): j steps move the curve by exactly u j + w j^2 + z j^3,
+// its Taylor polynomial at T (u = C'(T) Step, w = C''(T) Step^2 / 2,
+// z = D Step^3), whose length is at most F(j) = |u j + w j^2| + |z| j^3;
+// F grows with j while |u|^2 + 3 (u.w) j stays positive. A millionth of the
+// gap and Slack are kept in hand for the rounding of the coefficients, of
+// the points and of their distances. Z is |D| Step^3.
+int64_t StepsCertain(const TPowerBasis& P, double Z, double T, double Step, double Gap, double Slack) {
+  const double g = Gap * (1 - 1e-6) - Slack;
+  if (!(g > 0)) return 0;
+  const TVector3d v1 = VectorAdd3d(P.B, VectorAdd3d(VectorScale3d(P.C, 2 * T), VectorScale3d(P.D, 3 * T * T)));
+  const TVector3d v2 = VectorAdd3d(VectorScale3d(P.C, 2), VectorScale3d(P.D, 6 * T));
+  const TVector3d u = VectorScale3d(v1, Step), w = VectorScale3d(v2, Step * Step / 2);
+  const double uu = VectorDot3d(u, u), uw = VectorDot3d(u, w);
+  if (!(uu > 0) || !std::isfinite(uu) || !std::isfinite(uw) || !std::isfinite(Z)) return 0;
+  // First guess: |u j + w j^2| taken to first order in w (a walk that
+  // slows down guesses no further than twice the first order's reach).
+  const double linear = g / std::sqrt(uu);
+  double j = std::floor(linear * std::max(1 - uw / uu * linear, 0.5));
+  for (int pass = 0; pass < 4; ++pass) {
+    j = std::min(j, 1e9);
+    if (uw < 0) j = std::min(j, std::floor(uu * (1 - 1e-9) / (-3 * uw)));
+    if (!(j >= 1)) return 0;
+    const double f = VectorLength3d(VectorAdd3d(VectorScale3d(u, j), VectorScale3d(w, j * j))) + Z * j * j * j;
+    if (f <= g) return static_cast<int64_t>(j);
+    j = std::floor(j * (g / f));
+  }
+  return 0;
+}
+
+// The samples of one window (all but the curve's end point) handed to
+// Points(position, flags); the window's sampled length is added to Length.
+template <TWindowBasis Basis, class Sink>
+void SampleWindow(const TVector3d (&W)[4], uint32_t Flags, bool Equidistant, double Step, int32_t LengthSamples,
+                  float Value, double& Length, Sink& Points) {
+  const auto curve = [&](double t) { return WindowPointOf<Basis>(W, t); };
+  if (!Equidistant) {
+    SampleFixed(curve, RoundHalfEven(Value), Flags, Points, Length);
+    return;
+  }
+  constexpr bool limitedToSpan = Basis != TWindowBasis::CatmullRom;
+  const double L = EstimateSpanLength(curve, LengthSamples);
+  const int64_t r = PointsForSpan(L, Value);
+  const double spacing = L / static_cast<double>(r);
+  Length += L;
+  TVector3d last = curve(0.0);
+  Points(last, Flags);
+  // Within one parameter step the curve moves at most speed * step, so
+  // the steps that cannot reach the spacing yet are taken without
+  // evaluating the curve; the parameters and the points are the same.
+  const double move = SpeedBound(Basis, W) * Step;
+  // What the rounding of a point and of its distance may amount to.
+  double extent = 1;
+  for (const TVector3d& c : W) extent = std::max({extent, std::fabs(c.X), std::fabs(c.Y), std::fabs(c.Z)});
+  const double slack = 1e-12 * extent;
+  const TPowerBasis pb = PowerBasis(Basis, W);
+  const double jerk = VectorLength3d(pb.D) * Step * Step * Step;
+  // A step that is a float has at most 24 significant bits, so n steps
+  // add up to n * step exactly while that needs at most the 53 bits of a
+  // double; for steps of at least 2^-26 it does up to beyond kMaxRunOn,
+  // and the steps taken blind are counted instead of added.
+  const bool counted = Step >= 0x1p-26;
+  double t = 0;
+  int64_t n = 0;
+  for (int64_t k = 1; k < r; ++k) {
+    TVector3d p;
+    bool reached = false;
+    // Counted steps are certified from the polynomial where the walk
+    // stands, starting from the last sample itself.
+    int64_t blind = counted ? StepsCertain(pb, jerk, t, Step, spacing - slack, slack) : 0;
+    while (!reached) {
+      if (counted) {
+        n += 1 + blind;
+        blind = 0;
+        t = static_cast<double>(n) * Step;
+      } else {
+        t += Step;
+      }
+      if ((limitedToSpan && t >= 1) || t > kMaxRunOn) break;
+      if (blind > 0) {
+        --blind;
+        continue;
+      }
+      p = curve(t);
+      const double d = Distance(p, last);
+      reached = d >= spacing;
+      if (reached) break;
+      const double gap = spacing - d - slack;
+      blind = counted ? StepsCertain(pb, jerk, t, Step, gap, slack) : StepsShort(gap, move);
+    }
+    if (!reached) break;
+    Points(p, Flags);
+    last = p;
+  }
+}
+
+// Sampling of the window kinds from the entries Count entries Position(i)
+// and Flags(i); the curve's end point closes the samples.
+template <TWindowBasis Basis, class Entries, class Sink>
+void WalkWindows(const Entries& E, int32_t Count, bool Equidistant, double Step, int32_t LengthSamples, float Value,
+                 double& Length, Sink& Points) {
+  TVector3d W[4];
+  for (int32_t w = 0; w + 4 <= Count; ++w) {
+    for (int k = 0; k < 4; ++k) W[k] = E.Position(w + k);
+    SampleWindow<Basis>(W, E.Flags(Basis == TWindowBasis::Bezier ? w : w + 1), Equidistant, Step, LengthSamples, Value,
+                        Length, Points);
+  }
+  for (int k = 0; k < 4; ++k) W[k] = E.Position(Count - 4 + k);
+  TVector3d end = W[3];
+  if (Basis == TWindowBasis::CatmullRom) end = W[2];
+  if (Basis == TWindowBasis::BSpline) end = WindowPointOf<Basis>(W, 1.0);
+  Points(end, E.Flags(Count - 2));
+}
+
 // Sampling of the window kinds; E is the control list as it stands.
 void EvaluateWindows(const TqeSpline& S, TWindowBasis Basis, double& Length, TSysVertexObjectList& Points,
                      float Value) {
@@ -152,70 +294,24 @@ void EvaluateWindows(const TqeSpline& S, TWindowBasis Basis, double& Length, TSy
     Length = CopyEntries(E, Points);
     return;
   }
-  const bool limitedToSpan = Basis != TWindowBasis::CatmullRom;
+  struct TEntries {
+    const TSysVertexObjectList& E;
+    TVector3d Position(int32_t i) const { return PositionOf(E.Get(i)); }
+    uint32_t Flags(int32_t i) const { return E.Get(i)->Flags; }
+  } entries{E};
+  auto sink = [&Points](const TVector3d& P, uint32_t Flags) { Emit(Points, P, Flags); };
   const double step = S.ParameterStep;
-  TVector3d W[4];
-  for (int32_t w = 0; w + 4 <= count; ++w) {
-    LoadWindow(E, w, W);
-    const auto curve = [&](double t) { return WindowPoint(Basis, W, t); };
-    const uint32_t flags = E.Get(Basis == TWindowBasis::Bezier ? w : w + 1)->Flags;
-    if (!S.Equidistant) {
-      SampleFixed(curve, RoundHalfEven(Value), flags, Points, Length);
-      continue;
-    }
-    const double L = EstimateSpanLength(curve, S.LengthSamples);
-    const int64_t r = PointsForSpan(L, Value);
-    const double spacing = L / static_cast<double>(r);
-    Length += L;
-    TVector3d last = curve(0.0);
-    Emit(Points, last, flags);
-    // Within one parameter step the curve moves at most speed * step, so
-    // the steps that cannot reach the spacing yet are taken without
-    // evaluating the curve; the parameters and the points are the same.
-    const double move = SpeedBound(Basis, W) * step;
-    // What the rounding of a point and of its distance may amount to.
-    double extent = 1;
-    for (const TVector3d& c : W) extent = std::max({extent, std::fabs(c.X), std::fabs(c.Y), std::fabs(c.Z)});
-    const double slack = 1e-12 * extent;
-    // A step that is a float has at most 24 significant bits, so n steps
-    // add up to n * step exactly while that needs at most the 53 bits of a
-    // double; for steps of at least 2^-26 it does up to beyond kMaxRunOn,
-    // and the steps taken blind are counted instead of added.
-    const bool counted = step >= 0x1p-26;
-    double t = 0;
-    int64_t n = 0;
-    for (int64_t k = 1; k < r; ++k) {
-      TVector3d p;
-      bool reached = false;
-      int64_t blind = 0;
-      while (!reached) {
-        if (counted) {
-          n += 1 + blind;
-          blind = 0;
-          t = static_cast<double>(n) * step;
-        } else {
-          t += step;
-        }
-        if ((limitedToSpan && t >= 1) || t > kMaxRunOn) break;
-        if (blind > 0) {
-          --blind;
-          continue;
-        }
-        p = curve(t);
-        const double d = Distance(p, last);
-        reached = d >= spacing;
-        blind = StepsShort(spacing - d - slack, move);
-      }
-      if (!reached) break;
-      Emit(Points, p, flags);
-      last = p;
-    }
+  switch (Basis) {
+    case TWindowBasis::CatmullRom:
+      WalkWindows<TWindowBasis::CatmullRom>(entries, count, S.Equidistant, step, S.LengthSamples, Value, Length, sink);
+      break;
+    case TWindowBasis::BSpline:
+      WalkWindows<TWindowBasis::BSpline>(entries, count, S.Equidistant, step, S.LengthSamples, Value, Length, sink);
+      break;
+    case TWindowBasis::Bezier:
+      WalkWindows<TWindowBasis::Bezier>(entries, count, S.Equidistant, step, S.LengthSamples, Value, Length, sink);
+      break;
   }
-  LoadWindow(E, count - 4, W);
-  TVector3d end = W[3];
-  if (Basis == TWindowBasis::CatmullRom) end = W[2];
-  if (Basis == TWindowBasis::BSpline) end = WindowPoint(Basis, W, 1.0);
-  Emit(Points, end, E.Get(count - 2)->Flags);
 }
 
 int32_t WindowPointAt(const TSysVertexObjectList& E, TWindowBasis Basis, const TVector3f& P, TVector3f& Q, float T) {
@@ -442,6 +538,19 @@ int32_t TqeBezierSpline::PointInSpan(const TVector3f& P, TVector3f& Q, float T) 
   return WindowPointAt(ControlPoints, TWindowBasis::Bezier, P, Q, T);
 }
 
+void SampleBezierPiece(const TVector3f (&Control)[4], float Spacing, std::vector<TVector3f>& Points) {
+  CheckSamplingValue(/*Equidistant=*/true, Spacing);
+  struct TEntries {
+    const TVector3f (&C)[4];
+    TVector3d Position(int32_t i) const { return Vector3fTo3d(C[i]); }
+    uint32_t Flags(int32_t /*i*/) const { return 0; }
+  } entries{Control};
+  auto sink = [&Points](const TVector3d& P, uint32_t /*Flags*/) { Points.push_back(Vector3dTo3f(P)); };
+  double length = 0;
+  WalkWindows<TWindowBasis::Bezier>(entries, 4, /*Equidistant=*/true, kSplineParameterStep, kSplineLengthSamples,
+                                    Spacing, length, sink);
+}
+
 // ---------------------------------------------------------------------------
 // Kochanek
 
@@ -468,7 +577,8 @@ void TqeKochanekSpline::Evaluate(float& Length, TSysVertexObjectList& Points, fl
     const auto curve = [&](double t) { return HermitePoint(P[a], T[a], T[b], P[b], t); };
     const uint32_t flags = ControlPoints.Get(i)->Flags;
     if (!Equidistant) {
-      SampleFixed(curve, RoundHalfEven(Value), flags, Points, length);
+      auto sink = [&Points](const TVector3d& P, uint32_t Flags) { Emit(Points, P, Flags); };
+      SampleFixed(curve, RoundHalfEven(Value), flags, sink, length);
       continue;
     }
     const double L = EstimateSpanLength(curve, LengthSamples);

@@ -12,6 +12,7 @@
 // one entry; t is the local parameter of a window from 0 to 1.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/wyMath3DUnit.h"
@@ -19,6 +20,10 @@
 class TSysVertex;
 
 using TSysVertexObjectList = TObjectListOf<TSysVertex>;
+
+// A curve's sampling settings unless changed.
+constexpr float kSplineParameterStep = 1e-4f;
+constexpr int32_t kSplineLengthSamples = 20;
 
 class TqeSpline : public TObject {
  public:
@@ -30,9 +35,9 @@ class TqeSpline : public TObject {
   // Owned; only the position and the flags of each vertex are used.
   TSysVertexObjectList ControlPoints{true};
   // The parameter increment of equidistant sampling.
-  float ParameterStep = 1e-4f;
+  float ParameterStep = kSplineParameterStep;
   // The samples per span from which a span's length is estimated.
-  int32_t LengthSamples = 20;
+  int32_t LengthSamples = kSplineLengthSamples;
   bool Closed = false;
   // True: samples a spacing apart in model units; False: a fixed number of
   // samples on every span.
@@ -133,6 +138,13 @@ class TqeBezierSpline : public TqeSpline {
   void Evaluate(float& Length, TSysVertexObjectList& Points, float Value) override;
   int32_t PointInSpan(const TVector3f& P, TVector3f& Q, float T) override;
 };
+
+// The positions that a TqeBezierSpline with the four control points
+// Control and the default settings samples at Spacing (its Evaluate),
+// appended to Points; no vertex objects are made, for callers that sample
+// many pieces and read only positions. EInvalidArgument for a spacing that
+// is not positive.
+void SampleBezierPiece(const TVector3f (&Control)[4], float Spacing, std::vector<TVector3f>& Points);
 
 // Cubic Hermite curve through every control point with Kochanek tangents
 // (tension 0, damped where a segment would bulge). No phantom points.

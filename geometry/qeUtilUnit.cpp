@@ -229,8 +229,13 @@ class TOpenSides {
     auto facet = model.Facets.begin();
     const auto facetsEnd = model.Facets.end();
     double sum = 0;
-    const auto addFacet = [&] {
-      sum += FacetSideSum(*facet);
+    const auto addFacets = [&] {
+      TSysFacet* first = *facet;
+      if (++facet == facetsEnd) {
+        sum += FacetSideSum(first);
+        return;
+      }
+      AddFacetSideSums(first, *facet, sum);
       ++facet;
     };
     // The facets of the vertex a few places ahead are fetched meanwhile: the
@@ -246,12 +251,11 @@ class TOpenSides {
         ahead = ahead->Next;
         --aheadLeft;
       }
-      if (meanSide)
-        for (int k = 0; k < 2 && facet != facetsEnd; ++k) addFacet();
+      if (meanSide && facet != facetsEnd) addFacets();
       if (v->Facets != nullptr && !Closed(v)) open.push_back(v);
     }
     if (meanSide) {
-      while (facet != facetsEnd) addFacet();
+      while (facet != facetsEnd) addFacets();
       *meanSide = model.Facets.Count == 0 ? 0 : static_cast<float>(sum / (3.0 * model.Facets.Count));
     }
     std::vector<uint32_t> saved;

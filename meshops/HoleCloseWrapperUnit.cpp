@@ -62,36 +62,31 @@ class TLocalHole {
 
   // The region as a model of its own, every vertex and facet numbered in
   // its spare field (1-based) so that what survives a run is known again.
-  // The region's vertices point at their copies through their scratch
-  // pointers meanwhile.
-  void Copy(TSysModel& Sub) const {
-    std::vector<void*> saved;
-    saved.reserve(vertices_.size());
-    for (TSysVertex* v : vertices_) saved.push_back(v->LinkTarget);
-    struct TRestore {
-      const std::vector<TSysVertex*>& Vertices;
-      const std::vector<void*>& Saved;
-      ~TRestore() {
-        for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Saved[k];
-      }
-    } restore{vertices_, saved};
+  // The positions are kept for the merge, which so need not read the
+  // region's vertices again.
+  void Copy(TSysModel& Sub) {
+    std::vector<TSysVertex*> copies;
+    copies.reserve(vertices_.size());
+    positions_.reserve(vertices_.size());
     for (size_t k = 0; k < vertices_.size(); ++k) {
-      TSysVertex* v = vertices_[k];
-      TSysVertex* s = Sub.AddVertex(v->Position());
+      const TSysVertex* v = vertices_[k];
+      positions_.push_back(v->Position());
+      TSysVertex* s = Sub.AddVertex(positions_.back());
       s->Flags = v->Flags;
       s->VertexColor = v->VertexColor;
       s->Spare2 = static_cast<uint32_t>(k + 1);
-      v->LinkTarget = s;
+      copies.push_back(s);
     }
-    const auto copy = [](const TSysVertex* v) { return static_cast<TSysVertex*>(v->LinkTarget); };
     // The copies come from a pool of the region's own, which goes with it
     // at once.
     Sub.Facets.CreatePool(static_cast<int32_t>(facets_.size()));
     TStaticMemoryScope pooled(*Sub.Facets.Pool);
+    // Sub has neither links, edges nor search cubes yet, and the normal
+    // comes with the attributes: the corners are all there is to add.
     for (size_t k = 0; k < facets_.size(); ++k) {
-      const TSysFacet* f = facets_[k];
-      TSysFacet* g = Sub.AddFacet(copy(f->Vertex[0]), copy(f->Vertex[1]), copy(f->Vertex[2]));
-      CopyAttributes(*f, *g);
+      TSysFacet* g = Sub.AddEmptyFacet();
+      for (int c = 0; c < 3; ++c) g->Vertex[c] = copies[corners_[3 * k + c]];
+      CopyAttributes(*facets_[k], *g);
       g->Spare1 = static_cast<uint32_t>(k + 1);
     }
   }
@@ -102,6 +97,14 @@ class TLocalHole {
   // Each vertex of Sub points at its model vertex through its scratch
   // pointer (Sub is thrown away afterwards).
   bool Merge(TSysModel& Sub) {
+    // The region's records have mostly left the cache during the run: they
+    // are asked for all at once here, before the walks below read them one
+    // by one.
+    for (const TSysFacet* f : facets_) {
+      __builtin_prefetch(&f->Vertex);
+      __builtin_prefetch(&f->Flags);
+    }
+    for (const TSysVertex* v : vertices_) __builtin_prefetch(&v->Flags);
     std::vector<TSysVertex*> of(vertices_.size(), nullptr);
     for (TSysVertex* s : Sub.Vertices) {
       s->LinkTarget = nullptr;
@@ -111,8 +114,8 @@ class TLocalHole {
       of[k - 1] = s;
     }
     for (size_t k = 0; k < vertices_.size(); ++k)
-      if (rim_[k] && (!of[k] || of[k]->Position().X != vertices_[k]->X || of[k]->Position().Y != vertices_[k]->Y ||
-                      of[k]->Position().Z != vertices_[k]->Z))
+      if (rim_[k] &&
+          (!of[k] || of[k]->X != positions_[k].X || of[k]->Y != positions_[k].Y || of[k]->Z != positions_[k].Z))
         return false;
     const auto back = [](const TSysVertex* s) { return static_cast<TSysVertex*>(s->LinkTarget); };
     for (size_t k = 0; k < vertices_.size(); ++k)
@@ -121,9 +124,13 @@ class TLocalHole {
     for (TSysFacet* g : Sub.Facets) {
       const uint32_t k = g->Spare1;
       if (k == 0 || k > facets_.size()) continue;
-      const TSysFacet* f = facets_[k - 1];
+      // Back on the facet's own corners: the copy of corner c is the one
+      // that maps back to it.
       bool same = true;
-      for (int c = 0; c < 3; ++c) same = same && back(g->Vertex[c]) != nullptr && back(g->Vertex[c]) == f->Vertex[c];
+      for (int c = 0; c < 3; ++c) {
+        const TSysVertex* s = of[corners_[3 * (k - 1) + c]];
+        same = same && s != nullptr && s == g->Vertex[c];
+      }
       if (same) keep[k - 1] = true;
     }
     for (size_t k = 0; k < facets_.size(); ++k)
@@ -136,7 +143,10 @@ class TLocalHole {
         v->VertexColor = s->VertexColor;
         s->LinkTarget = v;
       } else {
-        if (v->X != s->X || v->Y != s->Y || v->Z != s->Z) model_.MoveVertex(v, s->Position());
+        // Mapped back, s is of[Spare2 - 1]; its model vertex has not moved
+        // since the copy.
+        const TVector3f& p = positions_[s->Spare2 - 1];
+        if (p.X != s->X || p.Y != s->Y || p.Z != s->Z) model_.MoveVertex(v, s->Position());
         v->Flags = s->Flags;
       }
     }
@@ -169,37 +179,171 @@ class TLocalHole {
     if (From.TexCoords) To.TexCoords = TSysTexture::CreateCopy(*From.TexCoords);
   }
 
-  // The facets reached from the loop through corners within the radius.
-  // What the walk has met is marked on the mesh (the marks go with the
-  // walk): set lookups cost more than the rest of the region's work.
+  // Whether the walk takes the facets of a vertex it meets.
+  bool Spreads(const TSysVertex* v) const {
+    return v->Facets && !(VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_);
+  }
+
+  // The region as Read finds it: its facets and vertices numbered in the
+  // order that pass meets them, each facet's corners, each vertex's facets
+  // when the walk takes them, and whether the vertex lies on the rim. -1
+  // stands for a facet that the walk leaves out: one that came marked.
+  struct TGraph {
+    std::vector<TSysFacet*> Facets;
+    std::vector<TSysVertex*> Vertices;
+    std::vector<int32_t> Corners;  // three per facet
+    std::vector<uint8_t> Spread;
+    std::vector<uint8_t> Rim;
+    // The facets of vertex v are Taken[From[v]] up to Taken[From[v + 1]].
+    std::vector<int32_t> From;
+    std::vector<int32_t> Taken;
+    // Facets 0 up to Seeds came from the loop, in the order taken.
+    int32_t Seeds = 0;
+  };
+
+  // The facets reached from the loop through corners within the radius, in
+  // the order of a depth-first walk (the copy's order, which the result
+  // follows), the vertices in the order the walk meets them and each
+  // facet's corners as their places in that order. The walk
+  // runs on the graph that Read takes from the mesh: walked on the mesh
+  // itself, each step waited for a load from main memory.
   void Collect(TSysEdgeVertexPtrList& Loop) {
-    TScopedMarks<TSysFacet> seen(wfMark40);
-    TScopedMarks<TSysVertex> met(wfMark40);
-    std::vector<TSysFacet*> stack;
-    for (TSysVertex* v : Loop)
-      if (v->Facets)
-        for (TSysFacet* f : *v->Facets)
-          if (seen.MarkOnce(f)) stack.push_back(f);
+    TGraph g;
+    Read(Loop, g);
+    std::vector<uint8_t> seen(g.Facets.size(), 0), met(g.Vertices.size(), 0);
+    std::vector<int32_t> stack;
+    stack.reserve(g.Facets.size());
+    for (int32_t f = 0; f < g.Seeds; ++f) {
+      seen[f] = 1;
+      stack.push_back(f);
+    }
+    facets_.reserve(g.Facets.size());
+    vertices_.reserve(g.Vertices.size());
+    rim_.reserve(g.Vertices.size());
+    corners_.reserve(3 * g.Facets.size());
+    std::vector<uint32_t> place(g.Vertices.size(), 0);
     while (!stack.empty()) {
-      TSysFacet* f = stack.back();
+      const int32_t f = stack.back();
       stack.pop_back();
-      facets_.push_back(f);
-      for (TSysVertex* v : f->Vertex) {
+      facets_.push_back(g.Facets[f]);
+      for (int k = 0; k < 3; ++k) {
         // A vertex met before had its facets taken then: none is left to
         // take.
-        if (!met.MarkOnce(v)) continue;
-        vertices_.push_back(v);
-        if (VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_ || !v->Facets) continue;
-        for (TSysFacet* g : *v->Facets)
-          if (seen.MarkOnce(g)) stack.push_back(g);
+        const int32_t v = g.Corners[3 * static_cast<size_t>(f) + k];
+        if (met[v]) {
+          corners_.push_back(place[v]);
+          continue;
+        }
+        met[v] = 1;
+        place[v] = static_cast<uint32_t>(vertices_.size());
+        corners_.push_back(place[v]);
+        vertices_.push_back(g.Vertices[v]);
+        rim_.push_back(g.Rim[v] != 0);
+        if (!g.Spread[v]) continue;
+        for (int32_t t = g.From[v]; t < g.From[v + 1]; ++t)
+          if (const int32_t h = g.Taken[t]; h >= 0 && !seen[h]) {
+            seen[h] = 1;
+            stack.push_back(h);
+          }
       }
     }
-    // A vertex with a facet outside the region lies on its rim.
-    rim_.assign(vertices_.size(), false);
-    for (size_t k = 0; k < vertices_.size(); ++k)
-      if (vertices_[k]->Facets)
-        for (TSysFacet* f : *vertices_[k]->Facets)
-          if (!seen.Marked(f)) rim_[k] = true;
+  }
+
+  // Reads the region's graph from the mesh, breadth first, asking for each
+  // record some steps before it is read (facets and vertices whole, for the
+  // copy too), so that many loads are on the way at once. The facets it
+  // has met are marked on the mesh; facets and vertices are numbered in
+  // the facets' Index and the vertices' scratch pointers. The marks and
+  // both fields are put back before it returns.
+  void Read(TSysEdgeVertexPtrList& Loop, TGraph& G) const {
+    constexpr size_t kAhead = 8;
+    const auto fetch = [](const void* p, size_t bytes) {
+      const char* at = static_cast<const char*>(p);
+      for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+      __builtin_prefetch(at + bytes - 1);
+    };
+    TScopedMarks<TSysFacet> seen(wfMark40);
+    std::vector<TSysVertex*> vertices;
+    std::vector<int32_t> indices;
+    std::vector<void*> targets;
+    struct TPutBack {
+      TScopedMarks<TSysFacet>& Seen;
+      const std::vector<TSysVertex*>& Vertices;
+      const std::vector<int32_t>& Indices;
+      const std::vector<void*>& Targets;
+      ~TPutBack() {
+        for (size_t k = 0; k < Seen.Items.size(); ++k) Seen.Items[k]->Index = Indices[k];
+        for (size_t k = 0; k < Vertices.size(); ++k) Vertices[k]->LinkTarget = Targets[k];
+      }
+    } putBack{seen, vertices, indices, targets};
+    // The number of a facet, numbered when first met; -1 for one that came
+    // marked.
+    const auto facetId = [&](TSysFacet* f) -> int32_t {
+      if (!seen.Marked(f)) {
+        const auto id = static_cast<int32_t>(seen.Items.size());
+        indices.push_back(f->Index);
+        seen.Mark(f);
+        f->Index = id;
+        fetch(f, sizeof(TSysFacet));
+        return id;
+      }
+      const int32_t id = f->Index;
+      return id >= 0 && static_cast<size_t>(id) < seen.Items.size() && seen.Items[id] == f ? id : -1;
+    };
+    // A vertex is numbered when its scratch pointer names a number whose
+    // vertex it is.
+    const auto vertexId = [&](TSysVertex* v) -> int32_t {
+      const intptr_t at = reinterpret_cast<intptr_t>(v->LinkTarget);
+      if (at >= 0 && static_cast<size_t>(at) < vertices.size() && vertices[static_cast<size_t>(at)] == v)
+        return static_cast<int32_t>(at);
+      const auto id = static_cast<int32_t>(vertices.size());
+      targets.push_back(v->LinkTarget);
+      vertices.push_back(v);
+      v->LinkTarget = reinterpret_cast<void*>(static_cast<intptr_t>(id));
+      return id;
+    };
+    const std::vector<TSysFacet*>& facets = seen.Items;
+    for (TSysVertex* v : Loop)
+      if (v->Facets)
+        for (TSysFacet* f : *v->Facets) facetId(f);
+    G.Seeds = static_cast<int32_t>(facets.size());
+    size_t f = 0, v = 0;
+    while (f < facets.size()) {
+      for (; f < facets.size(); ++f) {
+        if (f + kAhead < facets.size())
+          for (const TSysVertex* c : facets[f + kAhead]->Vertex) fetch(c, sizeof(TSysVertex));
+        for (TSysVertex* c : facets[f]->Vertex) G.Corners.push_back(vertexId(c));
+      }
+      // A vertex's list is asked for two steps of kAhead before the vertex
+      // is reached, its facets one step before.
+      for (; v < vertices.size(); ++v) {
+        if (v + 2 * kAhead < vertices.size())
+          if (const TSysFacetPtrList* l = vertices[v + 2 * kAhead]->Facets) fetch(l, 3 * 64);
+        if (v + kAhead < vertices.size()) {
+          const TSysVertex* c = vertices[v + kAhead];
+          if (Spreads(c)) {
+            for (const TSysFacet* g : *c->Facets) fetch(g, sizeof(TSysFacet));
+          } else if (c->Facets) {
+            // The rim test reads the flags of the facets beyond.
+            for (const TSysFacet* g : *c->Facets) __builtin_prefetch(&g->Flags);
+          }
+        }
+        G.From.push_back(static_cast<int32_t>(G.Taken.size()));
+        G.Spread.push_back(Spreads(vertices[v]) ? 1 : 0);
+        if (G.Spread.back())
+          for (TSysFacet* g : *vertices[v]->Facets) G.Taken.push_back(facetId(g));
+      }
+    }
+    G.From.push_back(static_cast<int32_t>(G.Taken.size()));
+    // A vertex with a facet outside the region lies on its rim; one whose
+    // facets the walk took has none.
+    G.Rim.assign(vertices.size(), 0);
+    for (size_t k = 0; k < vertices.size(); ++k)
+      if (!G.Spread[k] && vertices[k]->Facets)
+        for (const TSysFacet* g : *vertices[k]->Facets)
+          if (!seen.Marked(g)) G.Rim[k] = 1;
+    G.Facets = facets;
+    G.Vertices = vertices;
   }
 
   TSysModel& model_;
@@ -208,6 +352,8 @@ class TLocalHole {
   std::vector<TSysVertex*> vertices_;
   std::vector<TSysFacet*> facets_;
   std::vector<bool> rim_;
+  std::vector<TVector3f> positions_;
+  std::vector<uint32_t> corners_;
   std::unordered_set<const TSysVertex*> deleted_;
 };
 
@@ -296,6 +442,8 @@ void CloseHolesModelC(TSysModel* Model, bool SkipLargest) {
     setUp(c);
     // A failed run's region is thrown away.
     c.RestoreOnFailure = false;
+    // The merge takes back only the facets that changed.
+    c.OnlyChangedCornerNormals = true;
     // The cell is measured by the whole model's mean side, as a run on it
     // would measure it.
     if (subMean > 0 && mean > 0) c.PercentageEdgeLength *= mean / subMean;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -39,6 +38,37 @@ int SideOf(const TSysFacet* g, const TSysVertex* a, const TSysVertex* b) {
   return 3;
 }
 
+// Work objects that never move once made (the mesh's slots point at them
+// while more are made), a thousand to an allocation.
+template <class T>
+class TStableStore {
+ public:
+  TStableStore() = default;
+  TStableStore(const TStableStore&) = delete;
+  TStableStore& operator=(const TStableStore&) = delete;
+  ~TStableStore() {
+    for (size_t k = 0; k < size_; ++k) std::destroy_at(&(*this)[k]);
+    for (T* chunk : chunks_) std::allocator<T>().deallocate(chunk, kChunk);
+  }
+  T& emplace_back() {
+    if (size_ == chunks_.size() * kChunk) {
+      chunks_.reserve(chunks_.size() + 1);
+      chunks_.push_back(std::allocator<T>().allocate(kChunk));
+    }
+    T* slot = chunks_[size_ / kChunk] + size_ % kChunk;
+    std::construct_at(slot);
+    ++size_;
+    return *slot;
+  }
+  size_t size() const { return size_; }
+  T& operator[](size_t k) { return chunks_[k / kChunk][k % kChunk]; }
+
+ private:
+  static constexpr size_t kChunk = 1024;
+  std::vector<T*> chunks_;
+  size_t size_ = 0;
+};
+
 int32_t Every(int32_t count, double parts) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(count / parts)));
 }
@@ -64,8 +94,8 @@ class TRefiner {
   TSysModel& m_;
   // The work objects live here; the guards below, which go first, clear the
   // pointers into them.
-  std::deque<TRefineAndTextureVertexData> vertexData_;
-  std::deque<TRefineFacetData> facetData_;
+  TStableStore<TRefineAndTextureVertexData> vertexData_;
+  TStableStore<TRefineFacetData> facetData_;
   TMeshWorkScratch scratch_;
   // One walk over the facets at the end gives back both the facet mark and
   // the owned-object slots (the slots point into facetData_, not owned).

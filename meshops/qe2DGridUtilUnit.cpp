@@ -25,25 +25,32 @@ Tqe2DGridOf<TNode>::Tqe2DGridOf(int32_t Rows, int32_t Cols, bool OneBlock) {
   if (Rows <= 0 || Cols <= 0) return;
   rows = Rows;
   cols = Cols;
-  nodes.resize(static_cast<size_t>(rows) * static_cast<size_t>(cols));
-  if (OneBlock || !std::is_same_v<TNode, TSysVertex>) {
-    block = std::allocator<TNode>().allocate(nodes.size());
-    for (; blockCount < nodes.size(); ++blockCount)
-      nodes[blockCount] = std::construct_at(block + blockCount, kGridNeverSet, kGridNeverSet, kGridNeverSet);
-  }
-  for (TNode*& n : nodes) {
-    if (!n) n = new TNode(kGridNeverSet, kGridNeverSet, kGridNeverSet);
+  const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+  nodes.reserve(count);
+  const auto fresh = [](TNode* n) {
     n->Tag = gaUnassigned;
     n->Value = 1.0f;
+    return n;
+  };
+  if (OneBlock || !std::is_same_v<TNode, TSysVertex>) {
+    block = std::allocator<TNode>().allocate(count);
+    for (; blockCount < count; ++blockCount)
+      nodes.push_back(fresh(std::construct_at(block + blockCount, kGridNeverSet, kGridNeverSet, kGridNeverSet)));
+    return;
   }
+  for (size_t k = 0; k < count; ++k) nodes.push_back(fresh(new TNode(kGridNeverSet, kGridNeverSet, kGridNeverSet)));
 }
 
 template <class TNode>
 Tqe2DGridOf<TNode>::~Tqe2DGridOf() {
-  FreeUnusedNodes();
-  if (!block) return;
+  if (!block) {
+    FreeUnusedNodes();
+    return;
+  }
+  // Every node lives in the block (a forgotten one lost its texture
+  // coordinate then): one walk over it frees what the nodes own.
   for (size_t k = 0; k < blockCount; ++k) {
-    FreeTexCoord(block + k);
+    if (block[k].LinkTarget) FreeTexCoord(block + k);
     std::destroy_at(block + k);
   }
   std::allocator<TNode>().deallocate(block, blockCount);
@@ -211,21 +218,36 @@ void Tqe2DGridOf<TNode>::Smooth(int32_t Window, bool Wrap) {
     TVector2f UV{};
     bool HasUV = false;
   };
-  std::vector<TBefore> before(nodes.size());
   // The rows and columns that hold nodes ever set: a window that misses
   // them holds none, which on a hole's grid, wide margins round a small
-  // loop, is most windows.
+  // loop, is most windows. Only they are read.
   int32_t setRow0 = rows, setRow1 = -1, setCol0 = cols, setCol1 = -1;
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    const TNode* n = nodes[k];
-    if (!n) continue;
-    before[k].P = n->Position();
-    if (TexOf(n)) before[k].UV = TexOf(n)->Value, before[k].HasUV = true;
-    if (NeverSet(before[k].P)) continue;
-    const int32_t i = static_cast<int32_t>(k / static_cast<size_t>(cols)), j = static_cast<int32_t>(k % cols);
-    setRow0 = std::min(setRow0, i), setRow1 = std::max(setRow1, i);
-    setCol0 = std::min(setCol0, j), setCol1 = std::max(setCol1, j);
-  }
+  for (int32_t i = 0; i < rows; ++i)
+    for (int32_t j = 0; j < cols; ++j) {
+      const TNode* n = At(i, j);
+      if (!n || NeverSet(n->Position())) continue;
+      setRow0 = std::min(setRow0, i), setRow1 = std::max(setRow1, i);
+      setCol0 = std::min(setCol0, j), setCol1 = std::max(setCol1, j);
+    }
+  // Wrapped windows reach round the grid: all columns are kept then.
+  const int32_t keptCol0 = Wrap ? 0 : setCol0, keptCols = setRow1 < 0 ? 0 : Wrap ? cols : setCol1 - setCol0 + 1;
+  const int32_t keptRows = setRow1 < 0 ? 0 : setRow1 - setRow0 + 1;
+  std::vector<TBefore> before(static_cast<size_t>(keptRows) * static_cast<size_t>(keptCols));
+  for (int32_t i = 0; i < keptRows; ++i)
+    for (int32_t j = 0; j < keptCols; ++j) {
+      const TNode* n = At(setRow0 + i, keptCol0 + j);
+      if (!n) continue;
+      TBefore& b = before[static_cast<size_t>(i) * keptCols + j];
+      b.P = n->Position();
+      if (TexOf(n)) b.UV = TexOf(n)->Value, b.HasUV = true;
+    }
+  // The node as it was; a node outside the kept rows and columns was never
+  // set.
+  const auto was = [&](int32_t Row, int32_t Col) -> const TBefore* {
+    const int32_t i = Row - setRow0, j = Col - keptCol0;
+    if (i < 0 || i >= keptRows || j < 0 || j >= keptCols) return nullptr;
+    return &before[static_cast<size_t>(i) * keptCols + j];
+  };
   int32_t err = 0;
   // A window below 1 is a window of the node alone: a negative reach would
   // start the walk outside the grid.
@@ -241,20 +263,32 @@ void Tqe2DGridOf<TNode>::Smooth(int32_t Window, bool Wrap) {
       }
       double sx = 0, sy = 0, sz = 0, su = 0, sv = 0;
       int32_t count = 0, texCount = 0;
-      for (int32_t a = i - r; a <= i + r; ++a)
-        for (int32_t b = j - r; b <= j + r; ++b) {
-          int32_t c = b;
-          if (Wrap) c = ((b % cols) + cols) % cols;
-          if (!InGrid(a, c)) continue;
-          const TBefore& w = before[static_cast<size_t>(a) * cols + c];
-          if (NeverSet(w.P)) continue;
-          sx += w.P.X, sy += w.P.Y, sz += w.P.Z;
-          ++count;
-          if (w.HasUV) {
-            su += w.UV.X, sv += w.UV.Y;
-            ++texCount;
-          }
+      const auto add = [&](const TBefore& w) {
+        if (NeverSet(w.P)) return;
+        sx += w.P.X, sy += w.P.Y, sz += w.P.Z;
+        ++count;
+        if (w.HasUV) {
+          su += w.UV.X, sv += w.UV.Y;
+          ++texCount;
         }
+      };
+      if (Wrap) {
+        for (int32_t a = i - r; a <= i + r; ++a)
+          for (int32_t b = j - r; b <= j + r; ++b) {
+            const int32_t c = ((b % cols) + cols) % cols;
+            if (!InGrid(a, c)) continue;
+            if (const TBefore* w = was(a, c)) add(*w);
+          }
+      } else {
+        // The window's part within the kept rows and columns, in the same
+        // order: the rest was never set.
+        const int32_t a0 = std::max(i - r, setRow0), a1 = std::min(i + r, setRow1);
+        const int32_t b0 = std::max(j - r, setCol0), b1 = std::min(j + r, setCol1);
+        for (int32_t a = a0; a <= a1; ++a) {
+          const TBefore* row = &before[static_cast<size_t>(a - setRow0) * keptCols];
+          for (int32_t b = b0; b <= b1; ++b) add(row[b - keptCol0]);
+        }
+      }
       if (count == 0) {
         SetUnassigned(i, j, gaUnassigned, err);
         continue;

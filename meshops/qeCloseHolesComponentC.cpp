@@ -17,7 +17,9 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "meshops/FacetTagUnit.h"
+#include "meshops/kuRefineComponentA.h"
 #include "meshops/qe2DGridUtilUnit.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/voUtilPrivate.h"
 #include "platform/Exceptions.h"
@@ -42,6 +44,11 @@ std::string StatusMessage(uint8_t Status) {
 
 int32_t RoundI(double V) { return static_cast<int32_t>(std::nearbyint(V)); }
 
+// The cosine below which two facets at a vertex meet at a crease.
+float CosOfSmoothAngle(const TSysModel& M) {
+  return static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+}
+
 // The transposed direction part of M applied to V: world normals into the
 // frame when M maps the frame to the world.
 TVector3f DirTransformTransposed(const TVector3f& V, const TMatrix4x4f& M) {
@@ -55,6 +62,25 @@ TSysFacet* FacetOnSide(TSysVertex* A, TSysVertex* B) {
   for (TSysFacet* f : *A->Facets)
     if (f->HasVertex(B)) return f;
   return nullptr;
+}
+
+// The rows and columns that some nodes of a grid span; empty at first.
+struct TCellBox {
+  int32_t Row0 = 1000000000, Row1 = -1, Col0 = 1000000000, Col1 = -1;
+  void Add(int32_t Row, int32_t Col) {
+    Row0 = std::min(Row0, Row), Row1 = std::max(Row1, Row);
+    Col0 = std::min(Col0, Col), Col1 = std::max(Col1, Col);
+  }
+};
+
+// The box of the nodes set in G.
+TCellBox SetNodes(const Tqe2DSampleGrid& G) {
+  TCellBox box;
+  int32_t err = 0;
+  for (int32_t i = 0; i < G.GetRows(); ++i)
+    for (int32_t j = 0; j < G.GetCols(); ++j)
+      if (G.GetNode(i, j, err)->Tag == gaSet) box.Add(i, j);
+  return box;
 }
 
 bool Valid(const Tqe2DGridSample* A, const Tqe2DGridSample* B, const Tqe2DGridSample* C) {
@@ -83,9 +109,20 @@ struct TqeCloseHolesComponentC::TLoopWork {
   // The rows' and the columns' interpolations start from the same
   // rasterised loop, whose tangents they share.
   std::unique_ptr<Tqe2DSampleGrid> PosX, PosZ, Tan, Result;
+  // The loop's normals in the frame, by loop vertex.
+  std::vector<TVector3f> Normals;
+  // The cells of the rasterised loop: the nodes that the interpolation
+  // sets lie between them, and so does the inside of a fill that did not
+  // leak (a fill that reaches past them reaches the grid's edge); the grid's
+  // wide margins round a small loop are never touched.
+  TCellBox LoopCells;
+  // The set result nodes once the grids are blended (and smoothed).
+  TCellBox ResultCells;
   // The model vertex made of each result node, row by row; a node becomes
   // one only when a patch facet first takes it, most of the grid never does.
   std::vector<TSysVertex*> Made;
+  // The curve samples of the row or column being filled (kept for the next).
+  std::vector<TVector3f> Samples;
   bool HasTexture = false;
   std::unique_ptr<TSysEdgeVertexPtrList> Patch;
   bool PatchFailed = false;
@@ -160,6 +197,13 @@ int32_t TqeCloseHolesComponentC::Execute() {
 
 void TqeCloseHolesComponentC::Run() {
   passCount_ = 0;
+  numberedCorners_.clear();
+  if (OnlyChangedCornerNormals)
+    for (TSysFacet* f : model_->Facets) {
+      if (f->Spare1 == 0) continue;
+      if (numberedCorners_.size() < f->Spare1) numberedCorners_.resize(f->Spare1);
+      numberedCorners_[f->Spare1 - 1] = {f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2};
+    }
   model_->BuildVertexFacetLinks(/*UsePool=*/true);
   // The mean side of the facets comes from the loop search's own walk.
   float mean = 0;
@@ -261,6 +305,7 @@ bool TqeCloseHolesComponentC::CloseLoop(TSysEdgeVertexPtrList* Loop) {
   // place, so there is nothing to move back.
   if (status_ != 0) return false;
   BlendGrids(w);
+  w.ResultCells = SetNodes(*w.Result);
   StaggerOddRows(w);
   BuildPatch(w);
   if (!ConnectBoundaries || Loop->Count == 0 || !w.Patch || w.Patch->Count == 0 || w.PatchFailed) return false;
@@ -407,6 +452,12 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
   w.PosZ = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Tan = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
   w.Result = std::make_unique<Tqe2DSampleGrid>(w.Rows, w.Cols);
+  w.Normals.resize(w.Local.size());
+  for (size_t k = 0; k < w.Local.size(); ++k) {
+    TVector3f world{};
+    EstimateVertexNormal(w.Vertices[k], /*AreaWeighted=*/false, world);
+    w.Normals[k] = DirTransformTransposed(world, w.FromFrame);
+  }
   RasteriseBoundary(w, *w.PosX, w.Tan.get());
   RasteriseBoundary(w, *w.PosZ, nullptr);
   status_ = 2;
@@ -416,12 +467,7 @@ void TqeCloseHolesComponentC::PrepareGrids(TLoopWork& w) {
 int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid& Positions,
                                                    Tqe2DSampleGrid* Tangents) {
   const size_t n = w.Local.size();
-  std::vector<TVector3f> normals(n);
-  for (size_t k = 0; k < n; ++k) {
-    TVector3f world{};
-    EstimateVertexNormal(w.Vertices[k], /*AreaWeighted=*/false, world);
-    normals[k] = DirTransformTransposed(world, w.FromFrame);
-  }
+  const std::vector<TVector3f>& normals = w.Normals;
   const auto at = [n](size_t k, int d) { return (k + n + static_cast<size_t>(d + static_cast<int>(n))) % n; };
   const auto cellOf = [&](const TVector3f& p, int32_t& r, int32_t& c) {
     r = RoundI((p.X - w.MinX) / cellX_);
@@ -447,12 +493,14 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
         q.X = w.MinX + gr * cellX_;
         q.Z = w.MinZ + gc * cellZ_;
         Positions.SetPosition(gr, gc, q, err);
+        if (err == 0) w.LoopCells.Add(gr, gc);
       }
     TVector3f sum{};
     for (int d : {0, 1, 2, -1, -2}) sum = VectorAdd3f(sum, normals[at(k, d)]);
     const TVector3f tangent = VectorCross3f(direction, VectorNormalize3f(sum));
     if (Tangents) Tangents->SetPosition(r, c, tangent, err);
     Positions.SetPosition(r, c, p, err);
+    if (err == 0) w.LoopCells.Add(r, c);
     TVector2f uv{};
     if (VertexTextureCoord(w.Vertices[k], uv) && err == 0) {
       Positions.SetTexCoord(r, c, uv, err);
@@ -463,8 +511,10 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
     prevTangent = tangent;
     first = false;
   }
-  for (int32_t j = 1; j <= w.Cols - 2; ++j)
-    for (int32_t i = 1; i <= w.Rows - 2; ++i) {
+  // A fill starts below a loop node.
+  const TCellBox& box = w.LoopCells;
+  for (int32_t j = std::max(1, box.Col0); j <= std::min(w.Cols - 2, box.Col1); ++j)
+    for (int32_t i = std::max(1, box.Row0 + 1); i <= std::min(w.Rows - 2, box.Row1 + 1); ++i) {
       if (Positions.GetAssign(i, j, err) != gaUnassigned || Positions.GetAssign(i - 1, j, err) != gaSet) continue;
       int32_t count = 0;
       bool inside = true;
@@ -477,8 +527,9 @@ int32_t TqeCloseHolesComponentC::RasteriseBoundary(TLoopWork& w, Tqe2DSampleGrid
 
 bool TqeCloseHolesComponentC::CheckGridMargin(const TLoopWork& w) const {
   int32_t minR = 1000000000, maxR = -1000000000, minC = 1000000000, maxC = -1000000000, err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j)
+  const TCellBox& box = w.LoopCells;
+  for (int32_t i = std::max(0, box.Row0); i <= std::min(w.Rows - 1, box.Row1); ++i)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 1, box.Col1); ++j)
       if (w.PosX->GetAssign(i, j, err) == gaInside) {
         minR = std::min(minR, i), maxR = std::max(maxR, i);
         minC = std::min(minC, j), maxC = std::max(maxC, j);
@@ -489,12 +540,15 @@ bool TqeCloseHolesComponentC::CheckGridMargin(const TLoopWork& w) const {
 
 uint8_t TqeCloseHolesComponentC::InterpolateInterior(TLoopWork& w) {
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j)
+  const TCellBox& box = w.LoopCells;
+  const int32_t row0 = std::max(0, box.Row0), row1 = std::min(w.Rows - 1, box.Row1);
+  const int32_t col0 = std::max(0, box.Col0), col1 = std::min(w.Cols - 1, box.Col1);
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j)
       if (w.PosZ->GetAssign(i, j, err) == gaInside)
         if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/true)) return s;
-  for (int32_t j = 0; j < w.Cols; ++j)
-    for (int32_t i = 0; i < w.Rows; ++i)
+  for (int32_t j = col0; j <= col1; ++j)
+    for (int32_t i = row0; i <= row1; ++i)
       if (w.PosX->GetAssign(i, j, err) == gaInside)
         if (const uint8_t s = FillAlong(w, i, j, /*AlongZ=*/false)) return s;
   return 0;
@@ -523,22 +577,19 @@ uint8_t TqeCloseHolesComponentC::FillAlong(TLoopWork& w, int32_t Row, int32_t Co
     return v;
   };
   const TVector3f tl = endTangent(rl, cl), tr = endTangent(rh, ch);
-  TqeBezierSpline curve;
-  curve.SetClosed(/*Value=*/false);
-  curve.AddControlPoint(pl);
-  curve.AddControlPoint(VectorAdd3f(pl, VectorScale3f(tl, 0.4f * s)));
-  curve.AddControlPoint(VectorAdd3f(pr, VectorScale3f(tr, 0.4f * s)));
-  curve.AddControlPoint(pr);
-  TSysVertexObjectList samples(true);
-  float length = 0;
-  curve.Evaluate(length, samples, (AlongZ ? cellX_ : cellZ_) / 5);
-  const int32_t count = samples.Count();
+  // The positions a Bezier spline through these control points samples.
+  const TVector3f control[4] = {pl, VectorAdd3f(pl, VectorScale3f(tl, 0.4f * s)),
+                                VectorAdd3f(pr, VectorScale3f(tr, 0.4f * s)), pr};
+  std::vector<TVector3f>& samples = w.Samples;
+  samples.clear();
+  SampleBezierPiece(control, (AlongZ ? cellX_ : cellZ_) / 5, samples);
+  const int32_t count = static_cast<int32_t>(samples.size());
   if (count == 0) return 3;
   const int32_t k = hi - lo - 1;
   const TVector2f uvl = g.GetTexCoord(rl, cl, err), uvr = g.GetTexCoord(rh, ch, err);
   for (int32_t l = 1; l <= k; ++l) {
     const int32_t index = std::min(RoundI(static_cast<double>(count) / (k + 1) * l), count - 1);
-    const TVector3f q = samples.Get(index)->Position();
+    const TVector3f q = samples[static_cast<size_t>(index)];
     int32_t r = 0, c = 0;
     cell(lo + l, r, c);
     g.SetPosition(r, c, q, err);
@@ -557,8 +608,10 @@ void TqeCloseHolesComponentC::BlendGrids(TLoopWork& w) {
   if (!(r >= 1)) r = 1;
   const bool longerX = w.MaxDevX >= w.MaxDevZ;
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  // The nodes set in both grids lie among the loop's cells.
+  const TCellBox& box = w.LoopCells;
+  for (int32_t i = std::max(0, box.Row0); i <= std::min(w.Rows - 1, box.Row1); ++i)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 1, box.Col1); ++j) {
       if (w.PosX->GetAssign(i, j, err) != gaSet || w.PosZ->GetAssign(i, j, err) != gaSet) continue;
       float wx = w.PosX->GetWeight(i, j, err), wz = w.PosZ->GetWeight(i, j, err);
       if (wx == 0) w.PosX->SetWeight(i, j, wx = 0.01f, err);
@@ -581,8 +634,10 @@ void TqeCloseHolesComponentC::BlendGrids(TLoopWork& w) {
 
 void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
   int32_t err = 0;
-  for (int32_t i = 1; i <= w.Rows - 2; i += 2)
-    for (int32_t j = 0; j <= w.Cols - 2; ++j) {
+  const TCellBox& box = w.ResultCells;
+  // Odd rows only, each node with its right neighbour, both set.
+  for (int32_t i = std::max(1, box.Row0 | 1); i <= std::min(w.Rows - 2, box.Row1); i += 2)
+    for (int32_t j = std::max(0, box.Col0); j <= std::min(w.Cols - 2, box.Col1 - 1); ++j) {
       Tqe2DGridSample* a = w.Result->GetNode(i, j, err);
       const Tqe2DGridSample* b = w.Result->GetNode(i, j + 1, err);
       if (!a || !b || a->Tag != gaSet || b->Tag != gaSet) continue;
@@ -593,15 +648,20 @@ void TqeCloseHolesComponentC::StaggerOddRows(TLoopWork& w) {
 void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   Tqe2DSampleGrid& g = *w.Result;
   int32_t err = 0;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  // Only the set nodes take part, all within ResultCells; the weights
+  // outside, never set, stay below the counts that matter.
+  const TCellBox& box = w.ResultCells;
+  const int32_t row0 = std::max(0, box.Row0), row1 = std::min(w.Rows - 1, box.Row1);
+  const int32_t col0 = std::max(0, box.Col0), col1 = std::min(w.Cols - 1, box.Col1);
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) {
       const Tqe2DGridSample* n = g.GetNode(i, j, err);
       // The rasterised loop nodes were never interpolated: the loop itself
       // stands in for them.
       if (n->Tag == gaSet && n->Value == 1.0f) g.SetUnassigned(i, j, gaUnassigned, err);
     }
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) g.GetNode(i, j, err)->Value = 0;
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) g.GetNode(i, j, err)->Value = 0;
   using TTri = std::array<Tqe2DGridSample*, 3>;
   const auto cellTriangles = [&](int32_t i, int32_t j, TTri out[2]) {
     Tqe2DGridSample* a = g.GetNode(i, j, err);
@@ -617,8 +677,9 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
     }
   };
   TTri cellTris[2];
-  for (int32_t i = 0; i + 1 < w.Rows; ++i)
-    for (int32_t j = 0; j + 1 < w.Cols; ++j) {
+  // Each triangle of a cell spans both its rows and both its columns.
+  for (int32_t i = row0; i + 1 <= row1; ++i)
+    for (int32_t j = col0; j + 1 <= col1; ++j) {
       cellTriangles(i, j, cellTris);
       for (const TTri& t : cellTris)
         if (Valid(t[0], t[1], t[2]))
@@ -627,16 +688,16 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
   // The facets are listed first and added afterwards: the validity test
   // reads the nodes in the frame, the model takes them in the world.
   std::vector<TTri> facets;
-  for (int32_t i = 0; i + 1 < w.Rows; ++i)
-    for (int32_t j = 0; j + 1 < w.Cols; ++j) {
+  for (int32_t i = row0; i + 1 <= row1; ++i)
+    for (int32_t j = col0; j + 1 <= col1; ++j) {
       cellTriangles(i, j, cellTris);
       for (const TTri& t : cellTris)
         if (Valid(t[0], t[1], t[2]) && t[0]->Value >= 2 && t[1]->Value >= 2 && t[2]->Value >= 2) facets.push_back(t);
     }
   int32_t boundaryCount = 0;
   const Tqe2DGridSample* start = nullptr;
-  for (int32_t i = 0; i < w.Rows; ++i)
-    for (int32_t j = 0; j < w.Cols; ++j) {
+  for (int32_t i = row0; i <= row1; ++i)
+    for (int32_t j = col0; j <= col1; ++j) {
       const Tqe2DGridSample* n = g.GetNode(i, j, err);
       if (n->Value >= 2 && n->Value < 6) {
         ++boundaryCount;
@@ -781,10 +842,6 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
     if (DecimateModel(nullptr, model_, nullptr, /*Selection=*/true, DecimationType, percentage) != 0)
       throw Exception("cannot rebuild kuDecimateComponentB");
   };
-  const auto refine = [&] {
-    if (RefineModel(nullptr, model_, nullptr, /*Selection=*/true) != 0)
-      throw Exception("cannot rebuild kuRefineComponentA");
-  };
   const float first = minCell < 0.95f * m ? p / 2 : p;
   if (ExtendSelection && NumExtendSelection > 0) ExtendFacetSelection(model_, NumExtendSelection);
   if (DecimateSelection && RefineSelection) {
@@ -792,21 +849,48 @@ void TqeCloseHolesComponentC::PostProcessSelection() {
       const float percentage = q == 0 ? first : p;
       if (DecimateBeforeRefine) {
         decimate(percentage);
-        refine();
+        Refine();
       } else {
-        refine();
+        Refine();
         decimate(percentage);
       }
     }
     decimate(std::max(minCell / m * p, 5.0f));
-    refine();
+    Refine();
   } else {
     if (DecimateSelection) decimate(first);
-    if (RefineSelection) refine();
+    if (RefineSelection) Refine();
   }
   if (SmoothSelection && SmoothModel(nullptr, model_, nullptr, /*Selection=*/true, 1, wUniform) != 0)
     throw Exception("cannot rebuild kuSmoothComponentA");
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TqeCloseHolesComponentC::Refine() {
+  if (!OnlyChangedCornerNormals) {
+    if (RefineModel(nullptr, model_, nullptr, /*Selection=*/true) != 0)
+      throw Exception("cannot rebuild kuRefineComponentA");
+    return;
+  }
+  TkuRefineComponentA refiner;
+  refiner.OModel = model_;
+  refiner.Selection = true;
+  const int32_t result = refiner.Execute();
+  model_->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  // The corners of every facet that is not one the run found, with its
+  // number and corners: each gets its corner normals from its whole fan, as
+  // a recompute of all would give them.
+  TScopedMarks<TSysVertex> changed(wfMark40);
+  for (TSysFacet* f : model_->Facets) {
+    const uint32_t k = f->Spare1;
+    bool found = k != 0 && k <= numberedCorners_.size();
+    for (int c = 0; found && c < 3; ++c) found = f->Vertex[c]->Spare2 == numberedCorners_[k - 1][c];
+    if (!found)
+      for (TSysVertex* v : f->Vertex) changed.MarkOnce(v);
+  }
+  const float cosCrease = CosOfSmoothAngle(*model_);
+  for (TSysVertex* v : changed.Items) CalcVertexCornerNormalsByAngle(v, cosCrease);
+  if (result != 0) throw Exception("cannot rebuild kuRefineComponentA");
 }
 
 void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
@@ -815,7 +899,7 @@ void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
   if (WillBeRecomputed || count == 0) return;
   // Only vertices were appended since (the patch's): the first ones are
   // those the regularisation would have worked on, with the same facets.
-  const float cosCrease = static_cast<float>(std::cos(model_->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CosOfSmoothAngle(*model_);
   for (TSysVertex* v : model_->Vertices) {
     if (count-- == 0) break;
     CalcVertexCornerNormalsByAngle(v, cosCrease);

@@ -13,6 +13,7 @@
 // passes with ConnectBoundaries (the cell halved each time), exactly one
 // without. A failure restores the model as it was.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,13 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   // away after a failure. (Its corner normals are then current only if the
   // run failed before a patch was stitched.)
   bool RestoreOnFailure = true;
+  // True: the caller takes back the corner normals only of the facets that
+  // the run made or whose corners it changed (a facet keeps its number in
+  // Spare1, a vertex in Spare2), as the hole wrappers do with the region
+  // they copy out; the recompute after the refinement then works out only
+  // the corner normals at those facets' corners, and the rest keep what
+  // they had.
+  bool OnlyChangedCornerNormals = false;
 
   static void DeclareProperties(TPropertyTable<TqeCloseHolesComponentC>& p) {
     WB_FIELD(SmoothGrid);
@@ -137,6 +145,8 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   void StitchPatch(TLoopWork& w);
   void AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVertex* B, TSysVertex* C, bool Keep);
   void PostProcessSelection();
+  // The refinement with the normal recompute after it.
+  void Refine();
   bool NextPass();
   // The loop's regularisation leaves the corner normals to the run: the
   // refinement after a stitch recomputes them all, and until something
@@ -153,6 +163,9 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   // The vertices (the first so many of the list) whose corner normals are
   // owed; 0 when none are.
   int32_t owedCornerNormals_ = 0;
+  // With OnlyChangedCornerNormals: facet k's corners (by their vertices'
+  // numbers) as the run found them, at k - 1.
+  std::vector<std::array<uint32_t, 3>> numberedCorners_;
 
   TVector3f holePoint_{};
   bool holePointMode_ = false;

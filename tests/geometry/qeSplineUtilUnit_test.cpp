@@ -452,6 +452,11 @@ TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.15f},
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0.2f, 0}}, 0.15f},
       {'c', {{-1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, 0.02f},
+      // Skipping ahead by the curve's local polynomial: a hairpin that
+      // brakes hard, a walk that speeds up from standing, a tight turn.
+      {'z', {{0, 0, 0}, {10, 0, 0}, {0.1f, 0.1f, 0}, {0, 0.2f, 0}}, 0.01f},
+      {'b', {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, 0.001f},
+      {'c', {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.0007f},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TqeSpline> s;
@@ -472,6 +477,37 @@ TEST(CurveSamples, EquidistantWalkLandsWhereAStepByStepWalkLands) {
       EXPECT_EQ(got[i].Z, want[i].Z) << c.kind << " " << c.spacing << " point " << i;
     }
   }
+}
+
+TEST(CurveSamples, ABezierPieceSampledWithoutVerticesIsTheSplinesSampling) {
+  const struct {
+    std::vector<TVector3f> points;
+    float spacing;
+  } cases[] = {
+      {{{0, 0, 0}, {2, 3, 0}, {5, 3, 1}, {7, 0, 0}}, 0.05f},
+      {{{0, 0, 0}, {0, 0, 0}, {4, 1, 0}, {4, 1, 0}}, 0.02f},
+      {{{5000, -3000, 200}, {5000.5f, -3000, 200}, {5001, -2999.5f, 200}, {5001, -2999, 200.2f}}, 0.003f},
+      {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 0.1f},
+      {{{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, 9.0f},
+  };
+  for (const auto& c : cases) {
+    auto s = MakeCurve<TqeBezierSpline>(c.points, /*Closed=*/false, /*Equidistant=*/true);
+    const std::vector<TVector3f> want = Sample(*s, c.spacing);
+    const TVector3f control[4] = {c.points[0], c.points[1], c.points[2], c.points[3]};
+    // Appended after what the list holds.
+    std::vector<TVector3f> got = {{-1, -1, -1}};
+    SampleBezierPiece(control, c.spacing, got);
+    ASSERT_EQ(got.size(), want.size() + 1) << c.spacing;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i + 1].X, want[i].X) << c.spacing << " point " << i;
+      EXPECT_EQ(got[i + 1].Y, want[i].Y) << c.spacing << " point " << i;
+      EXPECT_EQ(got[i + 1].Z, want[i].Z) << c.spacing << " point " << i;
+    }
+  }
+  const TVector3f control[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  std::vector<TVector3f> none;
+  EXPECT_THROW(SampleBezierPiece(control, 0.0f, none), EInvalidArgument);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(CurveSamples, SamplesCarryTheFlagsOfAControlPointOfTheirSpan) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
@@ -175,6 +177,59 @@ TEST(GridHoleClosing, SphereHoleFollowsTheSphereLikeCgal) {
     EXPECT_LT(ours, 3 * cgal + 0.02) << "ours " << ours << " CGAL " << cgal;
   }
   meshopsfix::ExpectAdmeshClosed(m);
+}
+
+// A region numbered as the hole wrappers number it (facets in Spare1,
+// vertices in Spare2): with OnlyChangedCornerNormals every facet the run made
+// or re-cornered has the corner normals of a full recompute, and the rest of
+// the model comes out the same.
+TEST(GridHoleClosing, OnlyChangedCornerNormalsKeepThoseOfTheChangedFacets) {
+  const TVector3f centre = VectorScale3f(VectorNormalize3f({0.3f, 0.5f, 0.8f}), kSphere);
+  TSysModel full, only;
+  std::vector<std::array<uint32_t, 3>> corners;
+  for (TSysModel* m : {&full, &only}) {
+    MakeHoledSphere(*m, centre, 3.5f);
+    uint32_t k = 0;
+    for (TSysVertex* v : m->Vertices) v->Spare2 = ++k;
+    k = 0;
+    corners.clear();
+    for (TSysFacet* f : m->Facets) {
+      f->Spare1 = ++k;
+      corners.push_back({f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2});
+    }
+    TqeCloseHolesComponentC c;
+    c.OModel = m;
+    c.OnlyChangedCornerNormals = m == &only;
+    c.SetHolePoint(m->Boundaries.First->First->Vertex->Position());
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  }
+  ASSERT_EQ(full.Vertices.Count, only.Vertices.Count);
+  ASSERT_EQ(full.Facets.Count, only.Facets.Count);
+  const auto same = [](const TVector3f& a, const TVector3f& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; };
+  std::vector<TSysFacet*> theirs;
+  for (TSysFacet* g : only.Facets) theirs.push_back(g);
+  int changed = 0, kept = 0;
+  size_t i = 0;
+  for (TSysFacet* f : full.Facets) {
+    const TSysFacet* g = theirs[i++];
+    const uint32_t k = f->Spare1;
+    ASSERT_EQ(k, g->Spare1);
+    bool found = k != 0;
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(f->Vertex[c]->Spare2, g->Vertex[c]->Spare2);
+      EXPECT_TRUE(same(f->Vertex[c]->Position(), g->Vertex[c]->Position()));
+      found = found && f->Vertex[c]->Spare2 == corners[k - 1][c];
+    }
+    EXPECT_TRUE(same(f->Normal, g->Normal));
+    if (found) {
+      ++kept;
+      continue;
+    }
+    ++changed;
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(same(f->CornerNormals[c], g->CornerNormals[c])) << "facet " << i;
+  }
+  EXPECT_GT(changed, 100);
+  EXPECT_GT(kept, 100);
 }
 
 // Failures restore the model and answer -1: a closed model (nothing to
