@@ -61,8 +61,8 @@ TEST(SysFacetSides, TwoFacetsAtOnceAddTheBitsOfOneAfterTheOther) {
   std::vector<TSysFacet*> list;
   for (int i = 0; i < 2000; ++i) list.push_back(facets.Next(i));
   // Sides are singles, so their sums in double are mostly exact: each pair
-  // starts from a sum of the same order as its terms with every bit set (a
-  // third of the facet before), so that the additions round and their
+  // starts from a sum of the same order as its terms whose low bits are set
+  // (a third of the facet before), so that the additions round and their
   // order shows.
   for (size_t i = 1; i + 1 < list.size(); i += 2) {
     double pairs = FacetSideSum(list[i - 1]) / 3, single = pairs;
