@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/VertexTypeDataUnit.h"
+#include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "view/ibSysTexture.h"
@@ -492,6 +494,9 @@ void TDecimatorB::Read() {
   lastCorner_.assign(nv, kNone);
   facet_.reserve(nf);
   facets_.reserve(nf);
+  // A facet taken out of its lists is recorded without allocating, so that
+  // the write-back after a throw deletes it from the model too.
+  deleted_.reserve(nf);
   size_t paired = 0, reduced = 0;
   for (TSysFacet* f : m_.Facets) {
     const int32_t index = static_cast<int32_t>(facets_.size());
@@ -621,8 +626,8 @@ void TDecimatorB::Classify() {
   }
   // A vertex whose facets all have both other corners on a rim is complex;
   // the vertices are taken in order, each seeing the types before it. Only
-  // a corner of a rim vertex's facets has a rim corner at all (a vertex
-  // turned complex was a rim vertex before).
+  // a corner of a rim vertex's facets has a rim corner at all (the walk
+  // turns vertices complex but makes no new rim vertex).
   std::vector<uint8_t> nearRim(static_cast<size_t>(nv), 0);
   for (int32_t v = 0; v < nv; ++v)
     if (type[v] == vtBoundary)
@@ -695,14 +700,8 @@ void TDecimatorB::WriteBack() {
   {
     // The facets that go are in no vertex's list any more: without anyone
     // listening, their removal need not look for them there.
-    struct TQuiet {
-      TSysModel& Model;
-      bool On;
-      ~TQuiet() {
-        if (On) Model.LinksBuilt = true;
-      }
-    } quiet{m_, relink && !m_.OnFacetRemoving};
-    if (quiet.On) m_.LinksBuilt = false;
+    std::optional<TRestoreOnExit<bool>> quiet;
+    if (relink && !m_.OnFacetRemoving) quiet.emplace(m_.LinksBuilt, false);
     for (int32_t f : deleted_) m_.DeleteFacet(facet_[static_cast<size_t>(f)], /*DeleteIsolatedVertices=*/false);
   }
   for (size_t v = 0; v < vertex_.size(); ++v) {
@@ -917,10 +916,12 @@ bool TDecimatorB::BreaksTopology(int32_t v1, int32_t v2, int32_t a1, int32_t a2,
   marks_[v1].Ring = 0;
   if (a1 != kNone) marks_[a1].Ring = 0;
   if (a2 != kNone) marks_[a2].Ring = 0;
-  // Both ends with a further facet over the two apexes (the sides of a
-  // tetrahedron): the collapse would leave two facets on one vertex triple.
+  // A neighbour of both ends other than the apexes: the collapse would
+  // pinch the surface there.
   for (const std::array<int32_t, 2>& s : around_)
     if (marks_[s[0]].Ring == ring || marks_[s[1]].Ring == ring) return true;
+  // Both ends with a further facet over the two apexes (the sides of a
+  // tetrahedron): the collapse would leave two facets on one vertex triple.
   if (a1 == kNone || a2 == kNone) return false;
   bool over1 = false;
   for (const std::array<int32_t, 2>& s : around_)
@@ -1109,7 +1110,12 @@ void TDecimatorB::Contract(int32_t p) {
 
   // v2's facets and pairs move over to v1.
   if (firstCorner_[v2] != kNone) {
-    for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) CornerAt(c) = v1;
+    // Marked as they are renamed: a throw before the marking below (a pair
+    // list that grows) still writes them back with the model's links.
+    for (int32_t c = firstCorner_[v2]; c != kNone; c = NextCorner(c)) {
+      CornerAt(c) = v1;
+      facets_[FacetOf(c)].State |= kChanged;
+    }
     if (lastCorner_[v1] == kNone) {
       firstCorner_[v1] = firstCorner_[v2];
       marks_[v1].State |= static_cast<uint8_t>(marks_[v2].State & kAppended);
