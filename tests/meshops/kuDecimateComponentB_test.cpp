@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -388,6 +391,87 @@ TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
     EXPECT_LT(m.Facets.Count, n);
     expectRebuiltOrder(m);
     meshfix::ExpectConsistent(m);
+  }
+}
+
+// The topology guard of a selection run, on the smallest meshes where its
+// verdict decides the outcome. Each mesh is selected whole (or its listed
+// facets) beside an unselected octahedron, so that the floor of four facets
+// never stops the run first, and reduced as far as it goes.
+TEST(kuDecimateComponentB, SelectionKeepsTheSurfaceItHad) {
+  using TPoints = std::vector<std::array<float, 3>>;
+  using TFacets = std::vector<std::array<int, 3>>;
+  const TPoints octahedron = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const TFacets octahedronFacets = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                    {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  // The octahedron with its first facet split at a vertex put first, so that
+  // its pairs are judged from the vertex of valence 3.
+  TPoints split = {{0.45f, 0.45f, 0.45f}};
+  split.insert(split.end(), octahedron.begin(), octahedron.end());
+  TFacets splitFacets = {{1, 3, 0}, {3, 5, 0}, {5, 1, 0}};
+  for (size_t i = 1; i < octahedronFacets.size(); ++i)
+    splitFacets.push_back({octahedronFacets[i][0] + 1, octahedronFacets[i][1] + 1, octahedronFacets[i][2] + 1});
+  struct TCase {
+    const char* Name;
+    TPoints Points;
+    TFacets Facets;
+    std::vector<int> Selected;  // empty: all
+    int32_t Left;               // facets of the case left
+  };
+  const TCase cases[] = {
+      // Every edge's ends have a further facet over both apexes.
+      {"tetrahedron",
+       {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}},
+       {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}},
+       {},
+       4},
+      // Goes down to a tetrahedron and stops there.
+      {"octahedron", octahedron, octahedronFacets, {}, 4},
+      // Only the facets over one equator edge of a bipyramid: its ends have
+      // the third equator vertex for a common neighbour.
+      {"bipyramid edge",
+       {{1, 0, 0}, {-0.5f, 0.866f, 0}, {-0.5f, -0.866f, 0}, {0, 0, 1.5f}, {0, 0, -1.5f}},
+       {{0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {1, 0, 4}, {2, 1, 4}, {0, 2, 4}},
+       {0, 3},
+       6},
+      // A valence-3 vertex on a facet of the octahedron goes; the facet over
+      // its two other neighbours is the octahedron's own.
+      {"valence-3 vertex", split, splitFacets, {0, 1, 2}, 8},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TSysModel m;
+    std::vector<TSysVertex*> v;
+    for (const auto& p : k.Points) v.push_back(m.AddVertex({p[0], p[1], p[2]}));
+    for (size_t i = 0; i < k.Facets.size(); ++i) {
+      const auto& c = k.Facets[i];
+      TSysFacet* f = m.AddFacet(v[c[0]], v[c[1]], v[c[2]]);
+      if (k.Selected.empty() || std::count(k.Selected.begin(), k.Selected.end(), static_cast<int>(i)))
+        f->Flags |= vfSelected;
+    }
+    std::vector<TSysVertex*> pad;
+    for (const auto& p : octahedron) pad.push_back(m.AddVertex({100 + 5 * p[0], 5 * p[1], 5 * p[2]}));
+    for (const auto& c : octahedronFacets) m.AddFacet(pad[c[0]], pad[c[1]], pad[c[2]]);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    TkuDecimateComponentB c = Decimator(&m, dtPercentage, 0, 0);
+    c.Selection = true;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    meshfix::ExpectConsistent(m);
+    ExpectNoScratchLeft(m);
+    EXPECT_EQ(m.Facets.Count, k.Left + 8);
+    std::set<std::array<const TSysVertex*, 3>> triples;
+    std::map<std::pair<const TSysVertex*, const TSysVertex*>, int> sides;
+    for (TSysFacet* f : m.Facets) {
+      std::array<const TSysVertex*, 3> t = {f->Vertex[0], f->Vertex[1], f->Vertex[2]};
+      for (int j = 0; j < 3; ++j) ++sides[{t[j], t[(j + 1) % 3]}];
+      std::sort(t.begin(), t.end());
+      EXPECT_TRUE(t[0] != t[1] && t[1] != t[2]) << "a facet holds a vertex twice";
+      EXPECT_TRUE(triples.insert(t).second) << "two facets on one vertex triple";
+    }
+    for (const auto& [side, n] : sides) {
+      EXPECT_EQ(n, 1) << "a side twice in one direction";
+      EXPECT_EQ(sides.count({side.second, side.first}), 1u) << "an edge with one facet";
+    }
   }
 }
 
