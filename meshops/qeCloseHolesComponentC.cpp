@@ -786,7 +786,8 @@ void TqeCloseHolesComponentC::AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVe
 void TqeCloseHolesComponentC::StitchPatch(TLoopWork& w) {
   if (!model_->LinksBuilt) model_->BuildVertexFacetLinks(/*UsePool=*/true);
   // A stitched loop is followed by the post-processing, whose refinement
-  // recomputes every normal.
+  // recomputes every normal (with OnlyChangedCornerNormals, every corner
+  // normal the caller takes back).
   SettleCornerNormals(/*WillBeRecomputed=*/RefineSelection);
   TSysVertexPtr* h = w.Loop->First;
   TSysVertexPtr* p = nullptr;

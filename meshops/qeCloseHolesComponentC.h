@@ -149,9 +149,11 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   void Refine();
   bool NextPass();
   // The loop's regularisation leaves the corner normals to the run: the
-  // refinement after a stitch recomputes them all, and until something
-  // changes the mesh that was there, they can still be worked out as the
-  // regularisation would have.
+  // refinement after a stitch recomputes them all (with
+  // OnlyChangedCornerNormals, those of the facets the caller takes back:
+  // nothing reads the others), and until something changes the mesh that
+  // was there, they can still be worked out as the regularisation would
+  // have.
   void SettleCornerNormals(bool WillBeRecomputed);
 
   TSysModel* model_ = nullptr;
