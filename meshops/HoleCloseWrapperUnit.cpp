@@ -291,7 +291,7 @@ class TLocalHole {
       return id >= 0 && static_cast<size_t>(id) < seen.Items.size() && seen.Items[id] == f ? id : -1;
     };
     // A vertex is numbered when its scratch pointer names a number whose
-    // vertex it is.
+    // vertex it is; whether the walk spreads from it is settled then.
     const auto vertexId = [&](TSysVertex* v) -> int32_t {
       const intptr_t at = reinterpret_cast<intptr_t>(v->LinkTarget);
       if (at >= 0 && static_cast<size_t>(at) < vertices.size() && vertices[static_cast<size_t>(at)] == v)
@@ -299,6 +299,7 @@ class TLocalHole {
       const auto id = static_cast<int32_t>(vertices.size());
       targets.push_back(v->LinkTarget);
       vertices.push_back(v);
+      G.Spread.push_back(Spreads(v) ? 1 : 0);
       v->LinkTarget = reinterpret_cast<void*>(static_cast<intptr_t>(id));
       return id;
     };
@@ -321,7 +322,7 @@ class TLocalHole {
           if (const TSysFacetPtrList* l = vertices[v + 2 * kAhead]->Facets) fetch(l, 3 * 64);
         if (v + kAhead < vertices.size()) {
           const TSysVertex* c = vertices[v + kAhead];
-          if (Spreads(c)) {
+          if (G.Spread[v + kAhead]) {
             for (const TSysFacet* g : *c->Facets) fetch(g, sizeof(TSysFacet));
           } else if (c->Facets) {
             // The rim test reads the flags of the facets beyond.
@@ -329,8 +330,7 @@ class TLocalHole {
           }
         }
         G.From.push_back(static_cast<int32_t>(G.Taken.size()));
-        G.Spread.push_back(Spreads(vertices[v]) ? 1 : 0);
-        if (G.Spread.back())
+        if (G.Spread[v])
           for (TSysFacet* g : *vertices[v]->Facets) G.Taken.push_back(facetId(g));
       }
     }
