@@ -14,6 +14,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -206,7 +207,7 @@ void RecalcFlaggedNormals(TSysModel* Model, uint8_t Flags, bool FacetNormals, bo
     for (TSysFacet* f : Model->Facets)
       if (f->Flags & Flags) CalcFacetNormalPrecise(f, f->Normal);
   if (!CornerNormals) return;
-  const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CreaseCosine(*Model);
   for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & Flags) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }

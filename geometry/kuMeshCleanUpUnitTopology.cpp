@@ -10,6 +10,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/kuSysCoreUnit.h"
 
 using namespace cleanup;
@@ -344,7 +345,7 @@ void TurnFacets(TSysModel* Model, const std::vector<TSysFacet*>& Turning) {
     RecalcFacetNormal(f);
   }
   for (TSysFacet* f : Turning) Model->AddFacetEdges(f);
-  const float cosCrease = static_cast<float>(std::cos(Model->SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CreaseCosine(*Model);
   TScopedMarks<TSysVertex> corners(wfMark80);
   for (TSysFacet* f : Turning)
     for (TSysVertex* c : f->Vertex) corners.MarkOnce(c);

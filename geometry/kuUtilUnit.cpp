@@ -5,14 +5,9 @@
 
 #include <cmath>
 
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Operation models
@@ -193,7 +188,7 @@ void RecalcNormalsOfFlaggedFacets(TSysModel* Model, uint32_t Mask) {
     TVector3f p0 = f->Vertex[0]->Position(), p1 = f->Vertex[1]->Position();
     f->Normal = VectorNormalize3f(VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(f->Vertex[2]->Position(), p1)));
   }
-  const float c = static_cast<float>(std::cos(Model->SmoothAngle * kPi / 180.0));
+  const float c = CreaseCosine(*Model);
   for (TSysVertex* v : Model->Vertices) {
     if (v->Flags & vfSelected) Model->CalcVertexCornerNormals(v, c);
   }

@@ -9,6 +9,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
 #include "meshops/MeshCheckUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr int32_t kSmallPatchSides = 100;
 // The feature limits of a small facet's contractions, given as cosines.
 constexpr float kContractFacetCos = 0.99f;
-
-float CosOfDegrees(double Degrees) { return static_cast<float>(std::cos(Degrees * 3.14159265358979323846 / 180.0)); }
 
 bool SharesSide(const TSysFacet* F, TSysVertex* A, TSysVertex* B, TSysVertex* C) {
   return (F->HasVertex(A) + F->HasVertex(B) + F->HasVertex(C)) >= 2;
@@ -246,7 +245,7 @@ bool TCheckRun::ContractVertexPair(TSysVertex* Keep, TSysVertex* Remove) {
     Changed = before;
     return false;
   }
-  Model->CalcVertexCornerNormals(Keep, CosOfDegrees(Model->SmoothAngle));
+  Model->CalcVertexCornerNormals(Keep, CreaseCosine(*Model));
   return true;
 }
 

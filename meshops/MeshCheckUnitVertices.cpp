@@ -9,6 +9,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
 #include "meshops/MeshCheckUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -29,8 +30,6 @@ bool WoundAlike(const TSysFacet* F, const TSysFacet* G) {
   const int32_t k = G->IndexOfVertex(F->Vertex[0]);
   return k < 3 && G->Vertex[(k + 1) % 3] == F->Vertex[1];
 }
-
-float CosOfDegrees(double Degrees) { return static_cast<float>(std::cos(Degrees * 3.14159265358979323846 / 180.0)); }
 
 // The facet across V-X from Facet, around V; nil at a rim.
 TSysFacet* AcrossAt(const TSysFacet* Facet, TSysVertex* V, TSysVertex* X) {
@@ -244,7 +243,7 @@ int32_t CheckDents(TSysModel* Model, bool Remove) {
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model->Vertices) v->Value = std::fabs(VertexFlatness(v));
   if (!Remove) return 0;
-  const float cosCrease = CosOfDegrees(Model->SmoothAngle);
+  const float cosCrease = CreaseCosine(*Model);
   int32_t flips = 0;
   TSysVertexPtrList around;
   for (TSysVertex* v : Model->Vertices) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysCreaseAngle.h"
 
 std::vector<TSysFacet*> TModelTail::Facets(const TSysModel& M) const {
   std::vector<TSysFacet*> facets;
@@ -27,6 +28,6 @@ void RecalcTailNormals(TSysModel& M, const TModelTail& Tail) {
   const std::vector<TSysFacet*> facets = Tail.Facets(M);
   for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
   // As the model's own recompute reckons the crease angle.
-  const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CreaseCosine(M);
   for (TSysVertex* v : CornersOf(facets)) CalcVertexCornerNormalsByAngle(v, cosCrease);
 }

@@ -10,6 +10,7 @@
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshPatchUnit.h"
 #include "meshops/ijMinCurvatureComponentA.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
@@ -153,7 +154,7 @@ double RecalcAfterFills(TSysModel& M, const TModelTail& Tail, bool MarkBoundary,
   // The loops from an edge list may follow other rules: marked in full.
   std::optional<TRimMarks> rim;
   if (MarkBoundary && !twice && !M.HasEdgeList()) rim.emplace(M);
-  const float cosCrease = static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
+  const float cosCrease = CreaseCosine(M);
   if (NormalsCurrent)
     for (TSysVertex* v : CornersOf(Tail.Facets(M))) CalcVertexCornerNormalsByAngle(v, cosCrease);
   // Without facets the recompute leaves the corner normals; the marking

@@ -15,14 +15,13 @@
 #include "meshops/ijEdgeSwapComponentA.h"
 #include "meshops/ijMeshCurvatureUnit.h"
 #include "meshops/wySmoothComponentA.h"
+#include "model/core/SysCreaseAngle.h"
 
 WB_REGISTER_CLASS(TijMinCurvatureComponentA);
 
 using namespace ijMeshCurvatureUnit;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 int32_t FreeIndex(const TSysVertex* V) {
   const TijVertexData* d = VertexData(V);
@@ -308,7 +307,7 @@ int32_t TijMinCurvatureComponentA::FairingPass(float Tolerance, double Step, TPa
     if (Normals == TPassNormals::None) return free;
     for (TSysFacet* f : facets) CalcFacetNormalPrecise(f, f->Normal);
     if (Normals == TPassNormals::Facets) return free;
-    const float cosCrease = static_cast<float>(std::cos(OModel->SmoothAngle * kPi / 180.0));
+    const float cosCrease = CreaseCosine(*OModel);
     for (TSysVertex* v : vertices) CalcVertexCornerNormalsByAngle(v, cosCrease);
   }
   return free;

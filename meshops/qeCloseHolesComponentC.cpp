@@ -19,6 +19,7 @@
 #include "meshops/FacetTagUnit.h"
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/qe2DGridUtilUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/voUtilPrivate.h"
@@ -43,11 +44,6 @@ std::string StatusMessage(uint8_t Status) {
 }
 
 int32_t RoundI(double V) { return static_cast<int32_t>(std::nearbyint(V)); }
-
-// The cosine below which two facets at a vertex meet at a crease.
-float CosOfSmoothAngle(const TSysModel& M) {
-  return static_cast<float>(std::cos(M.SmoothAngle * 3.14159265358979323846 / 180.0));
-}
 
 // The transposed direction part of M applied to V: world normals into the
 // frame when M maps the frame to the world.
@@ -889,7 +885,7 @@ void TqeCloseHolesComponentC::Refine() {
     if (!found)
       for (TSysVertex* v : f->Vertex) changed.MarkOnce(v);
   }
-  const float cosCrease = CosOfSmoothAngle(*model_);
+  const float cosCrease = CreaseCosine(*model_);
   for (TSysVertex* v : changed.Items) CalcVertexCornerNormalsByAngle(v, cosCrease);
   if (result != 0) throw Exception("cannot rebuild kuRefineComponentA");
 }
@@ -900,7 +896,7 @@ void TqeCloseHolesComponentC::SettleCornerNormals(bool WillBeRecomputed) {
   if (WillBeRecomputed || count == 0) return;
   // Only vertices were appended since (the patch's): the first ones are
   // those the regularisation would have worked on, with the same facets.
-  const float cosCrease = CosOfSmoothAngle(*model_);
+  const float cosCrease = CreaseCosine(*model_);
   for (TSysVertex* v : model_->Vertices) {
     if (count-- == 0) break;
     CalcVertexCornerNormalsByAngle(v, cosCrease);

@@ -7,6 +7,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -15,9 +16,6 @@ WB_REGISTER_CLASS(TwyDecimateComponentA);
 namespace {
 
 constexpr uint32_t kRim = wfMark40;
-constexpr double kPi = 3.14159265358979323846;
-
-float CosOfDegrees(float degrees) { return static_cast<float>(std::cos(degrees * kPi / 180.0)); }
 
 TVector3f Centroid(const TVector3f& a, const TVector3f& b, const TVector3f& c) {
   return VectorScale3f(VectorAdd3f(VectorAdd3f(a, b), c), 1.0f / 3);

@@ -8,6 +8,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysCreaseAngle.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/SysVertexRingWalk.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -16,10 +17,6 @@
 #include "view/ibSysTexture.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-float CosOfDegrees(uint8_t degrees) { return static_cast<float>(std::cos(degrees * kPi / 180.0)); }
 
 // Whether every node of the list holds Facet (the list is not empty).
 bool OnlyFacet(const TSysFacetPtrList& list, const TSysFacet* facet) {
@@ -135,7 +132,7 @@ TSysVertex* TSysModel::SplitEdge(TSysVertex* V1, TSysVertex* V2, const TVector3f
 
 TSysVertex* TSysModel::SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals,
                                        TSysFacet* F1, TSysFacet* F2) {
-  const float cosCrease = CosOfDegrees(SmoothAngle);
+  const float cosCrease = CreaseCosine(*this);
   TSysVertex* n = nullptr;
 
   // Texture coordinates of the new vertex, interpolated on the first facet.
@@ -277,7 +274,7 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
   if (FacetNormals)
     for (TSysFacet* f : Facets) CalcFacetNormalPrecise(f, f->Normal);
   if (VertexNormals) {
-    const float cosCrease = CosOfDegrees(SmoothAngle);
+    const float cosCrease = CreaseCosine(*this);
     ForEachVertexFetchingAhead(*this, [cosCrease](TSysVertex* v) { CalcVertexCornerNormalsByAngle(v, cosCrease); });
   }
 }
