@@ -52,6 +52,11 @@ std::string GetFeatureCaption(TAssyFeature kind);
 constexpr uint8_t kQCPackageEdition = 16;
 bool IsQCPackageEdition();
 
+// Whether more than IntervalMs milliseconds lie between two readings of a
+// counter that ticks TicksPerSecond times a second (the transparency sort's
+// interval).
+bool SortIntervalPassed(int64_t lastSortTime, int64_t now, int64_t ticksPerSecond, int32_t intervalMs);
+
 // The virtual keys and mouse buttons the tree handlers distinguish.
 constexpr int32_t kVKDelete = 46;
 constexpr int32_t kVKF2 = 113;

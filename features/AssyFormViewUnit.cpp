@@ -71,6 +71,16 @@ bool IsPickInspectionKind(int32_t kind) {
 
 }  // namespace
 
+bool SortIntervalPassed(int64_t lastSortTime, int64_t now, int64_t ticksPerSecond, int32_t intervalMs) {
+  // In the counter's own ticks: scaling the elapsed ticks to milliseconds
+  // overflows once a nanosecond counter has run for about 107 days. Whole
+  // seconds and the rest are scaled apart, so that the interval itself cannot
+  // overflow; rounding it down keeps "more than" exact.
+  const int64_t interval =
+      intervalMs / 1000 * ticksPerSecond + static_cast<int64_t>(intervalMs % 1000) * ticksPerSecond / 1000;
+  return now - lastSortTime > interval;
+}
+
 IDocumentShell& TAssyForm::ShellOrDefault() const {
   static IDocumentShell standalone;
   return Shell != nullptr ? *Shell : standalone;
@@ -185,7 +195,7 @@ void TAssyForm::DrawFrame(IDocumentShell& shell) {
       FSortNow = true;
     } else {
       const int64_t now = CounterNow();
-      if ((now - FLastSortTime) * 1000 > static_cast<int64_t>(settings.SortInterval) * PerformanceFrequency) {
+      if (SortIntervalPassed(FLastSortTime, now, PerformanceFrequency, settings.SortInterval)) {
         FSortNow = true;
         FLastSortTime = now;
       }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -398,6 +399,32 @@ TEST_F(DocumentTest, SavingAsksBeforeOverwriting) {
   EXPECT_TRUE(doc.SaveTreeFile(dir.File("old.qvm")));
   EXPECT_EQ(sink.Count(), 2u);
   EXPECT_EQ(written.size(), 2u);
+}
+
+TEST(DocumentView, SortIntervalHoldsOnACounterThatHasRunForMonths) {
+  constexpr int64_t kSecond = 1000000000;  // the program's counter: nanoseconds
+  constexpr int64_t kMs = kSecond / 1000;
+  constexpr int64_t kMonths = 200LL * 24 * 3600 * kSecond;  // 200 days of uptime
+  struct TCase {
+    const char* what;
+    int64_t last, now, ticksPerSecond;
+    int32_t intervalMs;
+    bool passed;
+  };
+  const std::vector<TCase> cases = {
+      {"exactly the interval", 0, 250 * kMs, kSecond, 250, false},
+      {"one tick more", 0, 250 * kMs + 1, kSecond, 250, true},
+      {"first frame after months", 0, kMonths, kSecond, 250, true},
+      {"months on, within the interval", kMonths - 249 * kMs, kMonths, kSecond, 250, false},
+      {"months on, past the interval", kMonths - 251 * kMs, kMonths, kSecond, 250, true},
+      {"longest interval, months", 0, kMonths, kSecond, INT32_MAX, true},
+      {"longest interval, one day", kMonths - 24 * 3600 * kSecond, kMonths, kSecond, INT32_MAX, false},
+      {"milliseconds counter", 40, 280, 1000, 250, false},
+      {"coarse counter, next tick", 4, 5, 3, 250, true},
+      {"coarse counter, same tick", 5, 5, 3, 250, false},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SortIntervalPassed(c.last, c.now, c.ticksPerSecond, c.intervalMs), c.passed) << c.what;
 }
 
 }  // namespace

@@ -287,6 +287,28 @@ TEST_F(DocumentViewTest, SortsAtMostOncePerIntervalWhileMovingAndOnceWhenStill) 
   EXPECT_EQ(doc->GetSortCount() - start, 4);
 }
 
+TEST_F(DocumentViewTest, SortsAfterMonthsOfUptime) {
+  GlobalBaseProperty().UseAcceleration = false;
+  GlobalMordanaProperty().SortFacets = true;
+  GlobalMordanaProperty().RealtimeSorting = false;
+  GlobalMordanaProperty().SortInterval = 250;
+  // The program's nanosecond counter, 200 days after the machine started.
+  int64_t now = 200LL * 24 * 3600 * 1000000000;
+  doc->PerformanceCounter = [&] { return now; };
+  TPModelFeature* node = AddSphere("glass", 3);
+  node->GetModel()->TransparencyLevel = 50;
+  Fit();
+  const int start = doc->GetSortCount();
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 1);
+  now += 100000000;  // 100 ms later
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 1);
+  now += 200000000;
+  Frame();
+  EXPECT_EQ(doc->GetSortCount() - start, 2);
+}
+
 TEST_F(DocumentViewTest, SortUsesTheDirectionOfTheFrameBeingDrawn) {
   GlobalBaseProperty().UseAcceleration = false;
   GlobalMordanaProperty().SortFacets = true;
