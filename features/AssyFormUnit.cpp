@@ -330,7 +330,7 @@ const std::array<const char*, kAssyFeatureCount>& CaptionTable() {
                                                                    "Auto Carve",
                                                                    "Triangulate Container",
                                                                    "Extend and Close Holes",
-                                                                   "",
+                                                                   "Sculpt",
                                                                    "Multiple Point Registration",
                                                                    "Debug Operations",
                                                                    "Shell Editing by Audiologist"};

@@ -119,6 +119,211 @@ TEST(FeatureFactory, ClassNamesFollowTheRuleAndItsExceptions) {
   EXPECT_EQ(GetFeatureCaption(afPOrigin), "");
 }
 
+// Every kind's default caption, as the Insert menu and new items show it.
+TEST(FeatureFactory, EveryKindHasItsDefaultCaption) {
+  const std::vector<std::string> captions = {
+      "",  // 0
+      "",
+      "Measure",
+      "Teeth setup",
+      "DEPRECATED",
+      "DEPRECATED",
+      "Model",
+      "Teeth measure",
+      "Teeth slice",
+      "Scale",
+      "Scan preferences",  // 10
+      "View 2D slice",
+      "Generate report",
+      "Model",
+      "File",
+      "Input model",
+      "Reference model",
+      "Shape",
+      "Scan",
+      "DEPRECATED",
+      "Copy",  // 20
+      "New Model",
+      "File",
+      "Place Vent",
+      "Copy",
+      "Measures",
+      "Geometric features",
+      "Alignment operations",
+      "Difference maps",
+      "",
+      "",  // 30
+      "Distance",
+      "Angle",
+      "Flatness",
+      "Freehand align",
+      "3 points align",
+      "N points align",
+      "Feature align",
+      "Best fit align",
+      "Plane",
+      "Point",  // 40
+      "Line",
+      "Spline",
+      "Hole",
+      "Cylinder",
+      "2D Slice",
+      "Difference map",
+      "Generate report",
+      "",
+      "Cross Section",
+      "",  // 50
+      "3D Distance",
+      "Annotations",
+      "Reduce",
+      "Cleanup Mesh",
+      "Refine",
+      "Close holes",
+      "Transform",
+      "Register",
+      "Triangulate",
+      "Decimate",  // 60
+      "DEPRECATED",
+      "DEPRECATED",
+      "Plane-Cut",
+      "DEPRECATED",
+      "Difference map",
+      "Selection",
+      "Delete",
+      "Shell",
+      "Offset Vertices",
+      "Smooth",  // 70
+      "Offset Surface",
+      "Cavity",
+      "Fillet",
+      "Shape boolean",
+      "Vent",
+      "HA Fittings",
+      "Loft",
+      "Calibrate Lower laser",
+      "Append",
+      "Add/Remove material",  // 80
+      "Spline-Cut",
+      "Spline cut and extrude",
+      "Spline-CutB",
+      "Scale",
+      "Spline Close",
+      "Milling Preview",
+      "Spline Measure",
+      "Remove Artefacts",
+      "Stop",
+      "Save Model",  // 90
+      "Remove Self Intersections",
+      "Text/Logo",
+      "Noise Reduction",
+      "Mesh optimization",
+      "Milling",
+      "Extend Holes",
+      "ID Tag",
+      "Generate Report",
+      "Motion Planning",
+      "Spline Extraction",  // 100
+      "Last Spline Cut",
+      "Last Spline Adjust",
+      "Remove Self Intersection",
+      "Set Texture",
+      "BRDF Material",
+      "Last Plane Cut",
+      "Compare models",
+      "Last Measure",
+      "Extract ear channel",
+      "Auto fill trigger",  // 110
+      "Auto Carving",
+      "Close model by plane cut.",
+      "Multiple Purpose",
+      "Last Top Cut",
+      "Twist",
+      "Simple Operation",
+      "Paint Texture",
+      "Point Cloud Quality",
+      "Paint Sketch",
+      "DEPRECATED",  // 120
+      "Plane Intersection Sketch",
+      "Plane extraction",
+      "Last spring adjustment",
+      "Extrude sketch",
+      "Best match",
+      "Last combine",
+      "Edge Fillet",
+      "Calibrate Light",
+      "Last netto to brutto",
+      "Create Printer Supports",  // 130
+      "Calculate BRDF",
+      "Last Centre Line",
+      "Last Spline Adjust",
+      "Last standard align",
+      "Spline select",
+      "Square Selection",
+      "Morph Silhouette",
+      "Nurbs extraction",
+      "Prepeare CAD Model",
+      "No Operation",  // 140
+      "Tip Fittings",
+      "Fillet",
+      "File",
+      "Tavor Apply Texture",
+      "Reduce Texture Size",
+      "Extract Center Line",
+      "Vent",
+      "Bool shapes",
+      "Add/Remove Material",
+      "Modify Silhouette",  // 150
+      "Repair Mesh",
+      "Morph",
+      "Curvature",
+      "",
+      "Plane Cut",
+      "Ear Mould Offset",
+      "Transformation",
+      "Plane Cut Auto",
+      "",
+      "Warp",  // 160
+      "Delete",
+      "Scale",
+      "Decimate",
+      "Edge Mark",
+      "",
+      "Offset Surface",
+      "Boolean",
+      "",
+      "",
+      "Average Model",  // 170
+      "Homogenise Mesh",
+      "Spline Edit",
+      "",
+      "Fast Decimate",
+      "",
+      "",
+      "Refine Mesh",
+      "",
+      "Teeth Register",
+      "Teeth Scan Register",  // 180
+      "Teeth Scan Merge",
+      "Annotations",
+      "Shell",
+      "Spline Fit",
+      "Plane Cut and Offset",
+      "Step Vent",
+      "Place Components",
+      "Initial Placement",
+      "Auto Carve",
+      "Triangulate Container",  // 190
+      "Extend and Close Holes",
+      "Sculpt",
+      "Multiple Point Registration",
+      "Debug Operations",
+      "Shell Editing by Audiologist",
+  };
+  ASSERT_EQ(captions.size(), static_cast<size_t>(kAssyFeatureCount));
+  for (int32_t kind = 0; kind < kAssyFeatureCount; ++kind)
+    EXPECT_EQ(GetFeatureCaption(static_cast<TAssyFeature>(kind)), captions[kind]) << kind;
+}
+
 TEST_F(DocumentTest, ModelsFlowFromNodeToNode) {
   BuildBranch();
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Assembly", "Shape 1", "Model 1", "Reduce 1", "Smooth 1", "Model 2"}));
@@ -195,7 +400,7 @@ TEST_F(DocumentTest, ItemNames) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Input model"), 2);
   TFeatureTreeItem* classless = doc.FindItemOfKind(afOSculpt);
   ASSERT_NE(classless, nullptr);
-  EXPECT_EQ(classless->GetText(), " 1");
+  EXPECT_EQ(classless->GetText(), "Sculpt 1");
   EXPECT_EQ(classless->GetData(), nullptr);
   EXPECT_EQ(doc.FindItemOfKind(afPOrigin)->GetParent(), nullptr);
 }
