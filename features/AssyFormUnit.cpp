@@ -479,11 +479,6 @@ int32_t TAssyForm::GetFeatureIndex(TObject* feature) {
   return f && f->GetTreeItem() ? f->GetTreeItem()->AbsoluteIndex() : -1;
 }
 
-TObject* TAssyForm::GetFeatureByIndex(int32_t index) {
-  TFeatureTreeItem* item = FeatureTree.GetItem(index);
-  return item ? item->GetData() : nullptr;
-}
-
 void TAssyForm::GetFeatureName(TObject* feature, std::string& name) {
   auto* f = dynamic_cast<TFeature*>(feature);
   name = f && f->GetTreeItem() ? f->GetTreeItem()->GetText() : std::string();

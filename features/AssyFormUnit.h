@@ -85,7 +85,6 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TSysModel* GetItemModel(TFeatureTreeItem* item) override;
   TFeatureTreeItem* GetItemByIndex(int32_t index) override { return FeatureTree.GetItem(index); }
   int32_t GetFeatureIndex(TObject* feature) override;
-  TObject* GetFeatureByIndex(int32_t index) override;
   void GetFeatureName(TObject* feature, std::string& name) override;
   void RebuildItem(TFeatureTreeItem* item) override;
   void ShowOutputOf(TFeatureTreeItem* item) override;

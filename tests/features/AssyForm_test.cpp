@@ -590,6 +590,19 @@ TEST_F(DocumentTest, LookupsAndRightClick) {
   EXPECT_EQ(ui.Requests()[0].X, 10);
 }
 
+TEST_F(DocumentTest, FeatureByIndexAnswersFeatureObjectsOnly) {
+  BuildBranch();
+  TFeatureTreeItem* formItem = doc.FeatureTree.Add(nullptr, "Old form");
+  formItem->SetData(new TTestEditor(&doc));  // stands for a form that is the feature
+  EXPECT_EQ(doc.GetFeatureByIndex(model1->AbsoluteIndex()), model1->GetData());
+  EXPECT_EQ(doc.GetFeatureByIndex(ItemOf(reduce)->AbsoluteIndex()), reduce);
+  EXPECT_EQ(doc.GetFeatureByIndex(formItem->AbsoluteIndex()), nullptr);
+  EXPECT_EQ(doc.GetItemByIndex(formItem->AbsoluteIndex()), formItem);
+  EXPECT_EQ(doc.GetFeatureByIndex(0), nullptr);  // the root holds nothing
+  EXPECT_EQ(doc.GetFeatureByIndex(doc.FeatureTree.Count()), nullptr);
+  EXPECT_EQ(doc.GetFeatureByIndex(-1), nullptr);
+}
+
 TEST_F(DocumentTest, SavingAsksBeforeOverwriting) {
   TTempDir dir;
   std::vector<std::string> written;
