@@ -434,6 +434,8 @@ TAssyFeature TAssyForm::KindOf(const TFeatureTreeItem* item) {
 
 // ---- Document contract
 
+bool TAssyForm::GetAutoRebuild() const { return GlobalMordanaProperty().AutoRebuild; }
+
 void TAssyForm::EditFeature(TObject* feature, bool /*flag*/) {
   if (auto* f = dynamic_cast<TFeature*>(feature)) EditItem(f->GetTreeItem());
 }

@@ -76,7 +76,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void SetActiveFeatureFormType(TAssyFeature value) override { FActiveFeatureFormType = value; }
   IFeatureEditor* GetActiveFeatureForm() const override { return FActiveFeatureForm; }
   void SetActiveFeatureForm(IFeatureEditor* value) override { FActiveFeatureForm = value; }
-  bool GetAutoRebuild() const override { return AutoRebuild; }
+  // The program setting "AUTO REBUILD", which the "Aut" button, the settings
+  // file and a tree file's header set for every document at once.
+  bool GetAutoRebuild() const override;
   TGauge* GetGauge() const override { return FGauge.get(); }
   void EditFeature(TObject* feature, bool flag) override;
   void EditItem(TFeatureTreeItem* item) override;
@@ -271,8 +273,6 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
 
   TFeatureTree FeatureTree;
   TTimeMeasure& GetTimeMeasure() { return FTimeMeasure; }
-  // The program setting "AUTO REBUILD".
-  bool AutoRebuild = false;
 
  protected:
   IAssemblyView* GetRendererView() const override { return FView ? const_cast<TAssyForm*>(this) : nullptr; }

@@ -305,10 +305,7 @@ void TMordanaMainForm::CreateToolbars() {
   ToolbarQuorin2 = toolbar("ToolbarQuorin2", "Rendering");
   BtnAutoRebuild = button(ToolbarQuorin2, "BtnAutoRebuild", "Auto rebuild", TToolbarGlyph::tgAutoRebuild, true);
   BtnAutoRebuild->SetCaption("Aut");
-  connect(BtnAutoRebuild, &QToolButton::clicked, this, [this](bool down) {
-    GlobalMordanaProperty().AutoRebuild = down;
-    for (TAssyFormWindow* w : OpenDocuments()) w->Document().AutoRebuild = down;
-  });
+  connect(BtnAutoRebuild, &QToolButton::clicked, this, [](bool down) { GlobalMordanaProperty().AutoRebuild = down; });
 }
 
 void TMordanaMainForm::CreateStatusPanel() {
@@ -620,8 +617,13 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   auto* window = new TAssyFormWindow();
   TAssyForm& doc = window->Document();
   ConnectTreeFile(doc);
+  // A tree file's header may switch AUTO REBUILD; the button shows the
+  // setting again once the tree is in.
+  doc.TreeFileReader = [this, read = doc.TreeFileReader](const std::string& fileName, TAssyForm& d) {
+    read(fileName, d);
+    BtnAutoRebuild->setChecked(GlobalMordanaProperty().AutoRebuild);
+  };
   doc.Shell = this;
-  doc.AutoRebuild = GlobalMordanaProperty().AutoRebuild;
   doc.OnDocumentActivated = [this](TAssyForm& d) { DocumentActivated(d); };
   doc.OnDocumentClosed = [this](TAssyForm& d) { DocumentClosed(d); };
   window->setWindowTitle(tr("Document %1").arg(slot + 1));

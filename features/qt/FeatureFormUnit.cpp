@@ -9,11 +9,12 @@
 
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 
 WB_REGISTER_CLASS(TFeatureForm);
 
 void TFeatureForm::RebuildDependants() {
-  if (!FAssemblyForm || !FAssemblyForm->GetAutoRebuild()) {
+  if (!FAssemblyForm || !GlobalMordanaProperty().AutoRebuild) {
     TvoBaseFeatureForm::RebuildDependants();
     return;
   }

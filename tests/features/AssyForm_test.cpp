@@ -11,6 +11,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinUnit.h"
@@ -41,6 +42,8 @@ class TPlainFeature : public TFeature {
 class DocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Rebuilds go no further than the model node below unless a test says.
+    GlobalMordanaProperty().AutoRebuild = false;
     Register<TTestOperation>("TOReduceFeatureForm");
     Register<TTestOperation>("TOSmoothFeatureForm");
     Register<TTestSource>("TSShapeFeatureForm");
@@ -53,6 +56,7 @@ class DocumentTest : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& name : registered) UnregisterFeatureClass(name);
+    GlobalMordanaProperty() = savedApp;
   }
   template <class T>
   void Register(const std::string& name) {
@@ -83,6 +87,7 @@ class DocumentTest : public ::testing::Test {
     model2 = ItemOf(smooth)->GetNextSibling();
   }
 
+  const TGlobalMordanaProperty savedApp = GlobalMordanaProperty();
   TRecordingMessageSink sink;
   TScopedMessageSink scopedSink{sink};
   std::vector<std::string> registered;
@@ -601,6 +606,25 @@ TEST_F(DocumentTest, FeatureByIndexAnswersFeatureObjectsOnly) {
   EXPECT_EQ(doc.GetFeatureByIndex(0), nullptr);  // the root holds nothing
   EXPECT_EQ(doc.GetFeatureByIndex(doc.FeatureTree.Count()), nullptr);
   EXPECT_EQ(doc.GetFeatureByIndex(-1), nullptr);
+}
+
+TEST_F(DocumentTest, AutoRebuildIsTheProgramSettingThatATreeFileMayChange) {
+  TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  app.AllowFileReset = true;
+  app.AutoRebuild = true;
+  EXPECT_TRUE(doc.GetAutoRebuild());
+  TTempDir dir;
+  TGlobalMordanaProperty writer = app;
+  writer.AutoRebuild = false;
+  TAssyForm written;
+  written.InitFeatureTree();
+  WriteTreeFile(written, dir.File("off.qvm"), writer);
+  TAssyForm loaded;
+  loaded.InitFeatureTree();
+  loaded.LoadTreeFile(dir.File("off.qvm"));
+  EXPECT_FALSE(app.AutoRebuild);
+  EXPECT_FALSE(loaded.GetAutoRebuild());
+  EXPECT_FALSE(doc.GetAutoRebuild());  // one setting for every document
 }
 
 TEST_F(DocumentTest, SavingAsksBeforeOverwriting) {

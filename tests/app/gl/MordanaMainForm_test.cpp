@@ -374,6 +374,37 @@ TEST_F(MainFormTest, ModelAndTreeFilesOpenIntoNewDocuments) {
   EXPECT_EQ(reopened->Document().FeatureTree.Count(), 5);
 }
 
+TEST_F(MainFormTest, ATreeFileThatSwitchesAutoRebuildOffReleasesTheAutButton) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  app.AllowFileReset = true;
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyForm& first = f.ActiveDocument()->Document();
+  // A tree saved while AUTO REBUILD was off, then the button switches it on.
+  app.AutoRebuild = false;
+  const std::string tree = dir.File("manual.qvm");
+  ASSERT_TRUE(f.SaveFeatureTree(tree));
+  f.BtnAutoRebuild->setChecked(false);
+  f.BtnAutoRebuild->click();
+  ASSERT_TRUE(app.AutoRebuild);
+  EXPECT_TRUE(first.GetAutoRebuild());
+
+  f.OpenModelFile(tree);
+  ASSERT_EQ(f.OpenDocuments().size(), 2u);
+  TAssyForm& loaded = f.ActiveDocument()->Document();
+  EXPECT_FALSE(app.AutoRebuild);
+  EXPECT_FALSE(f.BtnAutoRebuild->isChecked());
+  EXPECT_FALSE(loaded.GetAutoRebuild());
+  EXPECT_FALSE(first.GetAutoRebuild());  // one setting for every document
+
+  f.BtnAutoRebuild->click();
+  EXPECT_TRUE(app.AutoRebuild);
+  EXPECT_TRUE(loaded.GetAutoRebuild());
+  EXPECT_TRUE(first.GetAutoRebuild());
+}
+
 TEST_F(MainFormTest, TheDragModeButtonsSetTheModeOfEveryViewAndTheSeparateOne) {
   TMordanaMainForm& f = MakeForm();
   ShowForm();

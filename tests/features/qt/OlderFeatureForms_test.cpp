@@ -16,6 +16,7 @@
 #include "features/qt/PFeatureFormUnit.h"
 #include "features/qt/SFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
@@ -64,6 +65,8 @@ class OlderForms : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
+    savedApp = GlobalMordanaProperty();
+    GlobalMordanaProperty().AutoRebuild = false;
     Register<TTestOperationForm>("TOReduceFeatureForm");
     Register<TTestOperationForm>("TOSmoothFeatureForm");
     Register<TTestSourceForm>("TSShapeFeatureForm");
@@ -84,6 +87,7 @@ class OlderForms : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& name : registered) UnregisterFeatureClass(name);
+    GlobalMordanaProperty() = savedApp;
   }
   template <class T>
   void Register(const std::string& name) {
@@ -96,6 +100,7 @@ class OlderForms : public ::testing::Test {
     return texts;
   }
 
+  TGlobalMordanaProperty savedApp;
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   std::vector<std::string> registered;
@@ -190,7 +195,7 @@ TEST_F(OlderForms, ApplyLeavesRebuildingAfterAFailure) {
   EXPECT_EQ(reduce->GetState(), rsBuilt);
   reduce->fail = true;
   const int smoothBefore = smooth->rebuilds;
-  doc.AutoRebuild = true;
+  GlobalMordanaProperty().AutoRebuild = true;
   reduce->BtnOK->click();  // hides, but leaves the dependants alone
   EXPECT_FALSE(reduce->isVisible());
   EXPECT_EQ(smooth->rebuilds, smoothBefore);
@@ -201,6 +206,18 @@ TEST_F(OlderForms, ApplyLeavesRebuildingAfterAFailure) {
   source->fail = false;
   source->BtnApply->click();
   EXPECT_EQ(source->GetState(), rsBuilt);
+}
+
+TEST_F(OlderForms, TheProgramsAutoRebuildDecidesWhetherAFormRebuildsEveryDependant) {
+  source->Rebuild();
+  reduce->Rebuild();  // AUTO REBUILD off: the operation after it waits
+  EXPECT_EQ(smooth->rebuilds, 0);
+  EXPECT_EQ(smooth->GetState(), rsNeedsRebuild);
+  GlobalMordanaProperty().AutoRebuild = true;
+  reduce->Rebuild();
+  EXPECT_EQ(smooth->rebuilds, 1);
+  EXPECT_EQ(smooth->GetState(), rsBuilt);
+  EXPECT_EQ(GetItemFeatureInterface(model2)->GetState(), rsBuilt);
 }
 
 TEST_F(OlderForms, KeyFeatureInsertsAModelNodeOnlyBetweenTwoOperations) {
