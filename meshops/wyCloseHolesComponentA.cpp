@@ -241,8 +241,9 @@ void TwyCloseHolesComponentA::JoinLoops(TSysVertexPtr* A, TSysVertexPtr* B) {
 }
 
 TwyCloseHolesComponentA::TCell TwyCloseHolesComponentA::CellOf(const TVector3f& P) {
-  // Rounded like the design's cells; coordinates beyond any real model (and
-  // NaN) fall into the outermost cells instead of overflowing.
+  // Unit cells: each coordinate rounded to the nearest integer, halves to
+  // even; coordinates beyond any real model fall into the outermost cells
+  // instead of overflowing, and NaN into cell 0.
   const auto c = [](float v) {
     const double r = std::nearbyint(static_cast<double>(v));
     return r != r ? int64_t{0} : static_cast<int64_t>(std::clamp(r, -1e15, 1e15));

@@ -43,8 +43,8 @@
 
 namespace {
 
-// The model open dialog's filter, as the design lists it: pairs of a
-// description and its patterns.
+// The model open dialog's filter: pairs of a description and its patterns,
+// in the order the dialog lists them.
 constexpr const char* kOpenModelFilter =
     "All model files|*.qvm;*.stl;*.dfm;*.pts;*.scp;*.pta;*.asc;*.wrl;*.ply;*.z3;*.tbs;*.igs;*.dxf|"
     "STL binary (*.stl)|*.stl|Points (*.pts)|*.pts|Scan points (*.scp)|*.scp|Difference Map (*.dfm)|*.dfm|"

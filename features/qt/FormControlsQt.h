@@ -4,12 +4,12 @@
 // made (a depth-first walk that does not enter a control and passes over
 // Qt's own parts), their class, and their values.
 //
-// The design's control classes map onto Qt's widgets: numeric edits are
-// QDoubleSpinBox, spin edits QSpinBox, check boxes QCheckBox, radio buttons
-// QRadioButton, combo boxes QComboBox, radio groups TRadioGroup, edits
-// QLineEdit, memos QPlainTextEdit or QTextEdit, scroll bars QScrollBar,
-// track bars QSlider. A QObject that implements IStreamedComponent (the
-// selection handlers) carries a block of its own.
+// Each kind of control that the streams and defaults store is one of Qt's
+// widgets: numeric edits are QDoubleSpinBox, spin edits QSpinBox, check
+// boxes QCheckBox, radio buttons QRadioButton, combo boxes QComboBox, radio
+// groups TRadioGroup, edits QLineEdit, memos QPlainTextEdit or QTextEdit,
+// scroll bars QScrollBar, track bars QSlider. A QObject that implements
+// IStreamedComponent (the selection handlers) carries a block of its own.
 
 #include <cstdint>
 #include <string>

@@ -99,7 +99,10 @@ struct TGlobalMordanaProperty {
   bool ShowModelsDuringRebuild = true;
   // 0 normal user, 1 administrator.
   int32_t UserLevel = 0;
-  // The edition that runs (0 to 27); this build is the scanning edition.
+  // The edition that runs (0 to 27). The main window sets it at its creation
+  // to the edition it is built for (0, the plain workbench, in this build);
+  // a record that no main window has set, as in tests and batch tools, holds
+  // 4, the scanning edition, with its title below.
   uint8_t Edition = 4;
   // The edition's title, also the sub-key of its registry settings.
   std::string Title = "Pelvara";
