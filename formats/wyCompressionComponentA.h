@@ -12,13 +12,15 @@
 // singles) and three 32-bit integers or singles, for codes 6 and 7 a 32-bit
 // count, for code 8 the accuracy.
 //
-// Saving needs the model's vertex-facet links, which it builds; it moves new
-// vertices onto the 0.001 grid when lossy, recomputes the normals of the
-// facets it codes and leaves the working marks clear. Loading replaces the
-// model's mesh (and, for attribute version 2, its display attributes). Files
-// that are damaged are refused with an exception and leave the model empty;
-// an unknown file type or version is shown as a message and then ends the
-// load with the silent cancel (EAbort).
+// The file holds facets only: a model of points alone is refused before
+// anything is written, and vertices on no facet are named in a warning once
+// the file is written. Saving needs the model's vertex-facet links, which it
+// builds; it moves new vertices onto the 0.001 grid when lossy, recomputes
+// the normals of the facets it codes and leaves the working marks clear.
+// Loading replaces the model's mesh (and, for attribute version 2, its
+// display attributes). Files that are damaged are refused with an exception
+// and leave the model empty; an unknown file type or version is shown as a
+// message and then ends the load with the silent cancel (EAbort).
 
 #include <cstdint>
 #include <functional>
