@@ -62,8 +62,10 @@ class TwyCompressionComponentA : public TOperationComponent {
   void LoadFromBytes(std::span<const uint8_t> File, TSysModel* Model);
 
   // The mesh coder and decoder over byte records. EncodeMesh needs the
-  // model's links; DecodeMesh clears the model and raises EReadError on
-  // records that do not make a mesh.
+  // model's links; it runs BeginEncode, then EncodeNextFacet after each
+  // EncodeStartFacet until the walk ends. DecodeMesh clears the model, runs
+  // BeginDecode and DecodeNextCode until no record is left, and raises
+  // EReadError on records that do not make a mesh.
   void EncodeMesh(TSysModel* Model, std::vector<uint8_t>& Records);
   void DecodeMesh(TSysModel* Model, std::span<const uint8_t> Records);
   // Records to the bit stream (with the end code) and back; UnpackCodes
