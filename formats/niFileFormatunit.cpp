@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,12 +58,28 @@ class TSTLTokens {
     if (!Next(token) || !Is(token, keyword))
       throw EReadError(std::string("Ascii STL file: Keyword ") + keyword + " missing");
   }
-  float Number() {
+  // With NonFiniteAsNaN, the words writers print for a value that is no
+  // finite number ("nan", "-inf", "1.#QNAN0e+000") give NaN instead of a
+  // conversion error, so that a corner is refused by its facet's number.
+  float Number(bool NonFiniteAsNaN = false) {
     std::string_view token;
     Next(token);
     float value;
     if (PlainNumber(token, value)) return value;
+    if (NonFiniteAsNaN && SpellsNonFinite(token)) return std::numeric_limits<float>::quiet_NaN();
     return static_cast<float>(StrToFloatCommaAsDot(token));
+  }
+  static bool SpellsNonFinite(std::string_view Token) {
+    if (!Token.empty() && (Token.front() == '+' || Token.front() == '-')) Token.remove_prefix(1);
+    std::string word;
+    for (char c : Token) word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (word == "inf" || word == "infinity" || word == "nan" || (word.starts_with("nan(") && word.ends_with(")")))
+      return true;
+    // The run-time library of other systems: 1.#QNAN0, 1.#INF00, -1.#IND00.
+    const size_t hash = word.find(".#");
+    return hash != std::string::npos && hash > 0 &&
+           std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(hash),
+                       [](char c) { return c >= '0' && c <= '9'; });
   }
   // Numbers in the form writers print them ("-1.25e+01") go straight into a
   // float: a million-facet file holds twelve million of them. Anything else
@@ -92,11 +110,11 @@ class TSTLTokens {
     const auto result = std::from_chars(Token.data() + (plus ? 1 : 0), end, Value);
     return result.ec == std::errc() && result.ptr == end;
   }
-  TVector3f Vector() {
+  TVector3f Vector(bool NonFiniteAsNaN = false) {
     TVector3f v;
-    v.X = Number();
-    v.Y = Number();
-    v.Z = Number();
+    v.X = Number(NonFiniteAsNaN);
+    v.Y = Number(NonFiniteAsNaN);
+    v.Z = Number(NonFiniteAsNaN);
     return v;
   }
   // Keyword against a token in any case; keywords are upper case.
@@ -178,7 +196,7 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge) {
       TVector3f p[3];
       for (TVector3f& corner : p) {
         tokens.Expect("VERTEX");
-        corner = tokens.Vector();
+        corner = tokens.Vector(/*NonFiniteAsNaN=*/true);
       }
       tokens.Expect("ENDLOOP");
       tokens.Expect("ENDFACET");

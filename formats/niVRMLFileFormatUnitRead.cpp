@@ -120,6 +120,15 @@ bool TniVRMLReader::Is(std::string_view UpperWord) const {
   return true;
 }
 
+void TniVRMLReader::SkipRoute() {
+  for (int i = 0; i < 4; ++i) Next();
+}
+
+bool TniVRMLReader::AtFieldsEnd() {
+  while (Is("ROUTE")) SkipRoute();
+  return AtBodyEnd();
+}
+
 void TniVRMLReader::Progress() {
   if (gauge_ == nullptr || end_ <= begin_) return;
   gauge_->SetProgress(from_ + static_cast<int32_t>(static_cast<int64_t>(p_ - begin_) * (to_ - from_) /
@@ -369,7 +378,7 @@ void TniVRMLReader::SkipValue() {
 }
 
 void TniVRMLReader::SkipBody() {
-  while (!AtBodyEnd()) {
+  while (!AtFieldsEnd()) {
     Next();
     SkipValue();
   }
@@ -381,7 +390,7 @@ void TniVRMLReader::SkipBody() {
 void TniVRMLNode::ReadFields(TniVRMLReader&) { throw EVRMLError("Unable to read generic node"); }
 
 void TniVRMLNode_Shape::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (R.Is("APPEARANCE")) {
       R.Next();
       R.ReadNodeField(appearance, "APPEARANCE");
@@ -395,7 +404,7 @@ void TniVRMLNode_Shape::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Appearance::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (R.Is("MATERIAL")) {
       R.Next();
       R.ReadNodeField(material, "MATERIAL");
@@ -412,7 +421,7 @@ void TniVRMLNode_Appearance::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Material::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     float* single = R.Is("AMBIENTINTENSITY") ? &ambientIntensity
                     : R.Is("SHININESS")      ? &shininess
                     : R.Is("TRANSPARENCY")   ? &transparency
@@ -431,7 +440,7 @@ void TniVRMLNode_Material::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Color::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (!R.Is("COLOR")) throw EVRMLError("Unable to read COLOR node");
     R.Next();
     RequireFirst(colors, "COLOR");
@@ -440,7 +449,7 @@ void TniVRMLNode_Color::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Coordinate::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     const bool point = R.Is("POINT");
     R.Next();
     if (point) {
@@ -453,7 +462,7 @@ void TniVRMLNode_Coordinate::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_TextureCoordinate::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     const bool point = R.Is("POINT");
     R.Next();
     if (point) {
@@ -496,7 +505,7 @@ bool ReadSetField(TniVRMLReader& R, TniVRMLNodePtr& Coord, TIntArray& CoordIndex
 }  // namespace
 
 void TniVRMLNode_IndexedFaceSet::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (ReadSetField(R, coord, coordIndex, colorPerVertex, colorIndex, color)) continue;
     if (R.Is("TEXCOORD")) {
       R.Next();
@@ -513,7 +522,7 @@ void TniVRMLNode_IndexedFaceSet::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_IndexedLineSet::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (ReadSetField(R, coord, coordIndex, colorPerVertex, colorIndex, color)) continue;
     R.Next();
     R.SkipValue();
@@ -521,7 +530,7 @@ void TniVRMLNode_IndexedLineSet::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_PointSet::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     const bool isCoord = R.Is("COORD");
     R.Next();
     if (isCoord)
@@ -532,7 +541,7 @@ void TniVRMLNode_PointSet::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_ImageTexture::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     const bool isUrl = R.Is("URL");
     R.Next();
     if (isUrl)
@@ -543,7 +552,7 @@ void TniVRMLNode_ImageTexture::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Group::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     const bool isChildren = R.Is("CHILDREN");
     R.Next();
     if (isChildren)
@@ -554,7 +563,7 @@ void TniVRMLNode_Group::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_Transform::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (R.Is("SCALE")) {
       R.Next();
       R.ReadFloats(&scale.X, 3);
@@ -575,7 +584,7 @@ void TniVRMLNode_Transform::ReadFields(TniVRMLReader& R) {
 }
 
 void TniVRMLNode_WorldInfo::ReadFields(TniVRMLReader& R) {
-  while (!R.AtBodyEnd()) {
+  while (!R.AtFieldsEnd()) {
     if (R.Is("TITLE")) {
       R.Next();
       title = R.ReadString();
@@ -611,7 +620,7 @@ void TniVRMLfile::LoadFromText(std::string_view Text, TGauge* Gauge, int32_t Pro
         r.Next();
         r.Next();
       } else if (r.Is("ROUTE")) {
-        for (int i = 0; i < 4; ++i) r.Next();
+        r.SkipRoute();
       } else if (TniVRMLNodePtr node = r.ReadVRMLNode()) {
         AddNode(std::move(node));
       }

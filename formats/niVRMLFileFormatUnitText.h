@@ -32,6 +32,11 @@ class TniVRMLReader {
   bool Is(std::string_view UpperWord) const;
   bool IsOpenBrace() const { return Token == "{"; }
   bool AtBodyEnd() const { return Token.empty() || Token == "}"; }
+  // The keyword ROUTE and the three tokens after it (source, TO, target).
+  void SkipRoute();
+  // AtBodyEnd for the loops over a node's fields, which first pass over the
+  // ROUTE statements that exporters put between a node's fields.
+  bool AtFieldsEnd();
   void SkipComma() {
     if (Token == ",") Next();
   }

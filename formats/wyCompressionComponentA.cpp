@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats/wyCompressionRecords.h"
+#include "formats/wyFacetOnlyFiles.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
@@ -285,6 +286,7 @@ std::vector<uint8_t> TwyCompressionComponentA::UnpackCodes(std::span<const uint8
 }
 
 std::vector<uint8_t> TwyCompressionComponentA::SaveToBytes(TSysModel* Model) {
+  RefusePointModel(*Model, "z3");
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
   ReportProgress(5);
   const auto start = std::chrono::steady_clock::now();
@@ -348,6 +350,7 @@ void TwyCompressionComponentA::SaveToFile(TSysModel* Model, const std::string& F
   const std::vector<uint8_t> file = SaveToBytes(Model);
   WriteWholeFile(FileName, file);
   ReportProgress(100);
+  WarnVerticesNotSaved(*Model, "z3");
 }
 
 void TwyCompressionComponentA::LoadFromBytes(std::span<const uint8_t> File, TSysModel* Model) {

@@ -12,13 +12,15 @@
 // singles) and three 32-bit integers or singles, for codes 6 and 7 a 32-bit
 // count, for code 8 the accuracy.
 //
-// Saving needs the model's vertex-facet links, which it builds; it moves new
-// vertices onto the 0.001 grid when lossy, recomputes the normals of the
-// facets it codes and leaves the working marks clear. Loading replaces the
-// model's mesh (and, for attribute version 2, its display attributes). Files
-// that are damaged are refused with an exception and leave the model empty;
-// an unknown file type or version is shown as a message and then ends the
-// load with the silent cancel (EAbort).
+// The file holds facets only: a model of points alone is refused before
+// anything is written, and vertices on no facet are named in a warning once
+// the file is written. Saving needs the model's vertex-facet links, which it
+// builds; it moves new vertices onto the 0.001 grid when lossy, recomputes
+// the normals of the facets it codes and leaves the working marks clear.
+// Loading replaces the model's mesh (and, for attribute version 2, its
+// display attributes). Files that are damaged are refused with an exception
+// and leave the model empty; an unknown file type or version is shown as a
+// message and then ends the load with the silent cancel (EAbort).
 
 #include <cstdint>
 #include <functional>
@@ -60,8 +62,10 @@ class TwyCompressionComponentA : public TOperationComponent {
   void LoadFromBytes(std::span<const uint8_t> File, TSysModel* Model);
 
   // The mesh coder and decoder over byte records. EncodeMesh needs the
-  // model's links; DecodeMesh clears the model and raises EReadError on
-  // records that do not make a mesh.
+  // model's links; it runs BeginEncode, then EncodeNextFacet after each
+  // EncodeStartFacet until the walk ends. DecodeMesh clears the model, runs
+  // BeginDecode and DecodeNextCode until no record is left, and raises
+  // EReadError on records that do not make a mesh.
   void EncodeMesh(TSysModel* Model, std::vector<uint8_t>& Records);
   void DecodeMesh(TSysModel* Model, std::span<const uint8_t> Records);
   // Records to the bit stream (with the end code) and back; UnpackCodes

@@ -87,6 +87,29 @@ class TMeshDecoder {
  public:
   explicit TMeshDecoder(TwyCompressionComponentA& Owner) : owner_(Owner) {}
 
+  // Ready for the records of a whole file, read one at a time by
+  // DecodeNextCode.
+  void BeginDecode(std::span<const uint8_t> Records) {
+    ring_.Clear();
+    current_ = -1;
+    records_ = Records;
+    pos_ = 0;
+    index_ = 0;
+    Reserve(Records.size() / 4);
+  }
+
+  // The next record applied; false when none is left.
+  bool DecodeNextCode() {
+    if (pos_ >= records_.size()) {
+      ring_.Clear();
+      return false;
+    }
+    TRecord r;
+    z3records::Read(records_, pos_, r);
+    DecodeRecord(r, index_++);
+    return true;
+  }
+
   void Reserve(size_t Facets) {
     corners_.reserve(Facets);
     normals_.reserve(Facets);
@@ -96,7 +119,8 @@ class TMeshDecoder {
     tail_.reserve(Facets / 2 + 3);
   }
 
-  void Apply(const TRecord& R, size_t Index) {
+  // One record, the Index-th of its stream.
+  void DecodeRecord(const TRecord& R, size_t Index) {
     if (R.Code == z3StartRecord) {
       accuracy_ = R.Accuracy;
       return;
@@ -259,6 +283,9 @@ class TMeshDecoder {
   }
 
   TwyCompressionComponentA& owner_;
+  std::span<const uint8_t> records_;
+  size_t pos_ = 0;
+  size_t index_ = 0;
   TCodingRing<int32_t> ring_;
   int32_t current_ = -1;
   float accuracy_ = 0.01f;
@@ -278,7 +305,10 @@ class TMeshCoder {
     quantise_ = !Owner.LossLess && std::isfinite(Owner.Accuracy) && Owner.Accuracy > 0;
   }
 
-  void Run() {
+  // Clears the working marks, leaving out the facets that cannot be coded,
+  // and emits the start record.
+  void BeginEncode() {
+    ring_.Clear();
     // Facets with a repeated corner have no third vertex to code.
     for (TSysFacet* f : model_.Facets) {
       f->Flags &= ~kCoded;
@@ -293,23 +323,15 @@ class TMeshCoder {
     start.Accuracy = owner_.Accuracy;
     Emit(start);
     cursor_ = model_.Facets.First;
-    while (StartFacet())
-      while (NextFacet()) {
-      }
   }
 
- private:
-  bool Coded(const TSysFacet* F) const { return (F->Flags & kCoded) != 0; }
-  TSysVertex* VertexOf(int32_t Node) const { return ring_.ValueOf(Node); }
-
-  void Emit(const TRecord& R) {
-    z3records::Write(records_, R);
-    shadow_.Apply(R, index_++);
-  }
-
-  bool StartFacet() {
+  // Begins a walk at the first facet not coded yet; false when there is none.
+  bool EncodeStartFacet() {
     while (cursor_ && Coded(cursor_)) cursor_ = cursor_->Next;
-    if (cursor_ == nullptr) return false;
+    if (cursor_ == nullptr) {
+      ring_.Clear();
+      return false;
+    }
     TSysFacet* f = cursor_;
     ring_.Clear();
     f->Flags |= kCoded;
@@ -330,24 +352,11 @@ class TMeshCoder {
     return true;
   }
 
-  bool AllFacetsCoded(const TSysVertex* V) const {
-    if (V->Facets)
-      for (TSysFacet* f : *V->Facets)
-        if (!Coded(f)) return false;
-    return true;
-  }
-
-  // A gate that cannot be crossed now though its vertex has facets left:
-  // seen twice in a row, the node counts as stuck.
-  void MarkStuck(int32_t Node) {
-    int32_t& s = ring_[Node].State;
-    s = (s == 0 || s == 1) ? 2 : 3;
-  }
-
-  // True while the walk goes on. A walk ends when its ring falls below three
-  // nodes or when every node is done or stuck, so that facets it cannot
-  // reach wait for a start facet of their own instead of being lost.
-  bool NextFacet() {
+  // One step of the walk; true while the walk goes on. A walk ends when its
+  // ring falls below three nodes or when every node is done or stuck, so
+  // that facets it cannot reach wait for a start facet of their own instead
+  // of being lost.
+  bool EncodeNextFacet() {
     if (ring_.Count < 3) return false;
     if (ring_[current_].State == 3) {
       int32_t node = ring_.Next(current_);
@@ -428,6 +437,29 @@ class TMeshCoder {
     Emit(r);
     current_ = nextCurrent;
     return true;
+  }
+
+ private:
+  bool Coded(const TSysFacet* F) const { return (F->Flags & kCoded) != 0; }
+  TSysVertex* VertexOf(int32_t Node) const { return ring_.ValueOf(Node); }
+
+  void Emit(const TRecord& R) {
+    z3records::Write(records_, R);
+    shadow_.DecodeRecord(R, index_++);
+  }
+
+  bool AllFacetsCoded(const TSysVertex* V) const {
+    if (V->Facets)
+      for (TSysFacet* f : *V->Facets)
+        if (!Coded(f)) return false;
+    return true;
+  }
+
+  // A gate that cannot be crossed now though its vertex has facets left:
+  // seen twice in a row, the node counts as stuck.
+  void MarkStuck(int32_t Node) {
+    int32_t& s = ring_[Node].State;
+    s = (s == 0 || s == 1) ? 2 : 3;
   }
 
   void CodeNewVertex(TSysVertex* X, TRecord& R) {
@@ -535,19 +567,18 @@ void TwyCompressionComponentA::EncodeMesh(TSysModel* Model, std::vector<uint8_t>
   TClearMarksOnExit clearFacets(Model->Facets, kCoded);
   TClearMarksOnExit clearVertices(Model->Vertices, kSent | kPlaced);
   TMeshCoder coder(*this, *Model, Records);
-  coder.Run();
+  coder.BeginEncode();
+  while (coder.EncodeStartFacet())
+    while (coder.EncodeNextFacet()) {
+    }
 }
 
 void TwyCompressionComponentA::DecodeMesh(TSysModel* Model, std::span<const uint8_t> Records) {
   Model->Clear();
   ZeroCounters();
   TMeshDecoder decoder(*this);
-  decoder.Reserve(Records.size() / 4);
-  TRecord r;
-  size_t index = 0;
-  for (size_t pos = 0; pos < Records.size(); ++index) {
-    z3records::Read(Records, pos, r);
-    decoder.Apply(r, index);
+  decoder.BeginDecode(Records);
+  while (decoder.DecodeNextCode()) {
   }
   decoder.MakeModel(*Model);
   Model->BuildVertexFacetLinks(/*UsePool=*/true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/wyCompressionComponentB.h"
+#include "formats/wyFacetOnlyFiles.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
@@ -150,6 +151,7 @@ void HPSBase64Decode(const std::string& Text, TMemoryStream& Stream) {
 
 int32_t TwyHPSCompressionComponentA::SaveToStream(TSysModel* Model, TMemoryStream& Stream) {
   try {
+    RefusePointModel(*Model, "HPS");
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -249,6 +251,7 @@ int32_t SaveModelToHPS(const std::string& FileName, TSysModel* Model, TGauge*, s
   if (writer.SaveToStream(Model, memory) == 0) {
     try {
       memory.SaveToFile(FileName);
+      WarnVerticesNotSaved(*Model, "HPS");
       return 1;
     } catch (const Exception& e) {
       message = e.Message();

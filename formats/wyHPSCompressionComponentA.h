@@ -8,6 +8,9 @@
 // element that cannot be read gives way to a CA element beside it.
 //
 // Failures are caught: the result is -1 and MessageString holds the text.
+// The document holds facets only: a model of points alone is refused before
+// anything is written, and vertices on no facet are named in a warning once
+// the file is written.
 
 #include <cstdint>
 #include <string>

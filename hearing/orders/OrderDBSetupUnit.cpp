@@ -1,6 +1,8 @@
 #include "hearing/orders/OrderDBSetupUnit.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "foundation/util/FileUtils.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -8,6 +10,9 @@
 #include "platform/Registry.h"
 
 namespace {
+
+// The server-wide advisory lock that orders schema creation ("ORDERSCH").
+constexpr int64_t kSchemaLockKey = 0x4F52444552534348;
 
 TDBConnection::TColumnKind ColumnKind(const TPropInfo& prop) {
   using K = TDBConnection::TColumnKind;
@@ -63,6 +68,12 @@ std::string CreateTableStatement(const TniDBItem& record, const TDBConnection& c
 void CreateOrderDBSchema(TDBConnection& connection) {
   connection.BeginTransaction();
   try {
+    // Workstations that find an empty server database at the same moment
+    // would each create the tables, and the server refuses all but the first
+    // with a unique violation in its catalog. The lock, held until the
+    // transaction ends, lets one make them and the others find them made.
+    if (connection.Dialect() == TSQLDialect::sdPostgreSQL)
+      connection.Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLockKey) + ")", {});
     for (const TClassInfo* cls : OrderDBTableClasses()) {
       std::unique_ptr<TObject> made = cls->Create();
       auto& record = dynamic_cast<THNItem&>(*made);

@@ -151,6 +151,21 @@ TEST(AsciiSTL, AMissingKeywordIsNamedAndLeavesTheModelEmpty) {
       {without("endfacet"), "Ascii STL file: Keyword ENDFACET missing"},
       {"solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1e39 0 0 vertex 0 1 0 endloop endfacet",
        "Ascii STL file: facet 0 has a coordinate that is not a finite number"},
+      // The words writers print for values that are no number name the facet too.
+      {"solid\n" + facet + "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 0 -nan 0 vertex 0 1 0 endloop endfacet",
+       "Ascii STL file: facet 1 has a coordinate that is not a finite number"},
+      {"solid\n" + facet + facet +
+           "facet normal 0 0 1 outer loop vertex 0 0 Infinity vertex 1 0 0 vertex 0 1 0 endloop endfacet",
+       "Ascii STL file: facet 2 has a coordinate that is not a finite number"},
+      {"solid\n" + facet +
+           "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1.#QNAN0e+000 0 endloop endfacet",
+       "Ascii STL file: facet 1 has a coordinate that is not a finite number"},
+      {"solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 -1.#INF00e+000 0 vertex 0 1 0 endloop endfacet",
+       "Ascii STL file: facet 0 has a coordinate that is not a finite number"},
+      {"solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex nan(ind) 1 0 endloop endfacet",
+       "Ascii STL file: facet 0 has a coordinate that is not a finite number"},
+      {"solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex information 0 0 vertex 0 1 0 endloop endfacet",
+       "'information' is not a valid floating point value"},
       {"solid\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1,0,0 0 0 vertex 0 1 0 endloop endfacet",
        "'1,0,0' is not a valid floating point value"},
   };

@@ -212,6 +212,34 @@ TEST(VRMLReading, TreeShapeNamesSkipsAndComments) {
   EXPECT_EQ(info->info, std::vector<std::string>{"one"});
 }
 
+// Exporters of animated scenes write their ROUTE statements inside the
+// nodes they connect, between fields, in read and in skipped nodes alike.
+TEST(VRMLReading, RoutesInsideNodeBodiesArePassedOver) {
+  const std::string text = kHead +
+                           "DEF Turn Transform {\n"
+                           "  ROUTE Clock.fraction_changed TO Spin.set_fraction\n"
+                           "  rotation 0 0 1 0\n"
+                           "  children [\n"
+                           "    DEF Clock TimeSensor { loop TRUE ROUTE Clock.isActive TO Turn.set_visible }\n"
+                           "    Shape {\n"
+                           "      appearance Appearance { ROUTE a.b TO c.d material Material { ROUTE e.f TO g.h } }\n"
+                           "      ROUTE Spin.value_changed TO Turn.set_rotation\n"
+                           "      geometry IndexedFaceSet { coord Coordinate { point [ " +
+                           kSquare +
+                           " ] ROUTE i.j TO k.l }\n"
+                           "        coordIndex [ 0 1 2 -1 0 2 3 -1 ] ROUTE m.n TO o.p }\n"
+                           "    }\n"
+                           "  ]\n"
+                           "  ROUTE Clock.fraction_changed TO Spin.set_fraction\n"
+                           "}\n";
+  TSysModel m;
+  EXPECT_EQ(ErrorOf([&] { ToModel(text, m); }), "(no error)");
+  EXPECT_EQ(m.Facets.Count, 2);
+  EXPECT_EQ(m.Vertices.Count, 4);
+  // A statement cut short still leaves the node open.
+  EXPECT_EQ(LoadError(kHead + "Transform { ROUTE a.b TO"), "Unable to read node TRANSFORM");
+}
+
 TEST(VRMLReading, DeepNestingIsRefused) {
   std::string deep = kHead;
   for (int i = 0; i < 5000; ++i) deep += "Group { children [ ";

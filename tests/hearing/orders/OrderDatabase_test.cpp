@@ -8,6 +8,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "hearing/orders/HollinItemsUnit.h"
 #include "hearing/orders/OrderDBSetupUnit.h"
 #include "platform/Registry.h"
@@ -203,6 +206,82 @@ TEST(OrderDatabase, PostgreSQLServer) {
   std::sort(all.begin(), all.end());
   EXPECT_EQ(all.size(), 50u);
   EXPECT_EQ(std::unique(all.begin(), all.end()), all.end());
+}
+
+// A workstation in a process of its own: connects, says so on Ready, waits
+// until Go is closed, makes the schema and reports "made" or the error on
+// Report.
+[[noreturn]] void SchemaWorkstation(const std::string& connectionText, int Ready, int Go, int Report) {
+  std::string result;
+  std::unique_ptr<TDBConnection> db;
+  try {
+    db = OpenPostgreSQLConnection(connectionText);
+  } catch (const std::exception& e) {
+    result = e.what();
+  }
+  // Ready even without a connection, so that the other one is not kept
+  // waiting.
+  char byte = 'r';
+  if (::write(Ready, &byte, 1) != 1) ::_exit(2);
+  while (::read(Go, &byte, 1) > 0) {
+  }
+  if (db) {
+    try {
+      CreateOrderDBSchema(*db);
+      result = "made";
+    } catch (const std::exception& e) {
+      result = e.what();
+    }
+  }
+  const ssize_t written = ::write(Report, result.data(), result.size());
+  ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 3);
+}
+
+TEST(OrderDatabase, TwoWorkstationsMakeTheSchemaOfAnEmptyServerDatabaseAtOnce) {
+  auto& server = testsupport::SharedPostgreSQLServer();
+  if (!server.Available()) GTEST_SKIP() << server.Reason();
+  auto admin = OpenPostgreSQLConnection(server.ConnectionText());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string name = "schema_race_" + std::to_string(::getpid()) + "_" + std::to_string(round);
+    admin->Execute("CREATE DATABASE " + name, {});
+    int ready[2], go[2], report[2][2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+      ASSERT_EQ(::pipe(report[w]), 0);
+      children[w] = ::fork();
+      ASSERT_GE(children[w], 0);
+      if (children[w] == 0) {
+        ::close(go[1]);
+        SchemaWorkstation(server.ConnectionText(name), ready[1], go[0], report[w][1]);
+      }
+      ::close(report[w][1]);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    // Both are connected before either may start.
+    char byte;
+    int connected = 0;
+    while (connected < 2 && ::read(ready[0], &byte, 1) == 1) ++connected;
+    EXPECT_EQ(connected, 2);
+    ::close(go[1]);
+    for (int w = 0; w < 2; ++w) {
+      std::string result;
+      char buffer[512];
+      ssize_t n;
+      while ((n = ::read(report[w][0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+      ::close(report[w][0]);
+      int status = 0;
+      ::waitpid(children[w], &status, 0);
+      EXPECT_EQ(result, "made") << "workstation " << w;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "workstation " << w;
+    }
+    ::close(ready[0]);
+    auto db = OpenPostgreSQLConnection(server.ConnectionText(name));
+    EXPECT_TRUE(db->TableExists("EarOptionalComponent"));
+  }
 }
 
 // Points a variable of the environment elsewhere for the scope.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "support/TempDir.h"
 
@@ -131,6 +133,47 @@ TEST(ModelFiles, STLFilesLoadByExtensionInAnyCaseAndUnrepaired) {
   TSysModel m;
   EXPECT_EQ(ThrownMessage([&] { m.LoadFromFile(dir.File("map.dfm"), nullptr, 0, 100, true); }), "<no exception>");
   EXPECT_TRUE(m.LinksBuilt);
+}
+
+std::string FileText(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The two files that hold facets only keep what a save would lose out of
+// sight no longer: points alone are refused before the file is touched, and
+// vertices on no facet are named once the mesh is written.
+TEST(ModelFiles, FilesOfFacetsOnlyRefusePointModelsAndNameVerticesOnNoFacet) {
+  TTempDir dir;
+  for (const std::string format : {"z3", "HPS"}) {
+    SCOPED_TRACE(format);
+    const std::string name = dir.File("m." + format);
+    WriteFile(name, {'o', 'l', 'd'});
+    TSysModel points;
+    for (float x : {0.0f, 1.0f, 2.0f}) points.AddVertex({x, 0, 0});
+    TRecordingMessageSink sink;
+    TScopedMessageSink scoped(sink);
+    EXPECT_EQ(ThrownMessage([&] { points.SaveToFile(name, nullptr); }),
+              "Cannot save point model to " + format +
+                  " file: the format holds facets only, so the model's 3 points were not saved");
+    EXPECT_EQ(FileText(name), "old");
+
+    TSysModel mesh;
+    meshfix::MakeTetrahedron(mesh);
+    mesh.SaveToFile(name, nullptr);
+    EXPECT_EQ(sink.Count(), 0u) << "every vertex is on a facet";
+    mesh.AddVertex({5, 5, 5});
+    mesh.AddVertex({6, 5, 5});
+    mesh.SaveToFile(name, nullptr);
+    ASSERT_EQ(sink.Count(), 1u);
+    EXPECT_EQ(sink.Requests()[0].Type, TMsgDlgType::mtWarning);
+    EXPECT_EQ(sink.LastText(), "The " + format +
+                                   " file holds facets only: 2 vertices of the model that are on no facet were not "
+                                   "saved");
+    TSysModel back;
+    back.LoadFromFile(name, nullptr, 0, 100, /*Repair=*/false);
+    EXPECT_EQ(back.Facets.Count, 4);
+  }
 }
 
 TEST(ModelFiles, MissingFilesUnknownAndUnbuiltFormatsAreErrors) {

@@ -90,7 +90,9 @@ TEST(MessageFormWide, LayoutFollowsTheTextAndTheButtons) {
     lastLeft = b->x();
   }
   EXPECT_EQ(order, QStringList({"Yes", "No", "Cancel", "Help"}));
-  EXPECT_EQ(buttons.front()->x(), wide->width() - 1 - buttons.back()->geometry().right());
+  // Centred with the odd pixel of the space left over on the right.
+  const int row = buttons.back()->geometry().right() + 1 - buttons.front()->x();
+  EXPECT_EQ(buttons.front()->x(), (wide->width() - row) / 2);
   EXPECT_GT(buttons.front()->y(), message->geometry().bottom());
 
   // A one-line message with an icon is as high as the icon; the custom type
