@@ -19,10 +19,15 @@ void RefusePointModel(const TSysModel& Model, const std::string& Format) {
 }
 
 int32_t VerticesOnNoFacet(TSysModel& Model) {
-  Model.BuildVertexFacetLinks(/*UsePool=*/true);
+  // A working mark on every corner, rather than links, which a save would
+  // otherwise build for a whole model only to count.
+  TClearMarksOnExit clear(Model.Vertices, wfMark80);
+  for (const TSysFacet* f : Model.Facets)
+    for (TSysVertex* v : f->Vertex)
+      if (v) v->Flags |= wfMark80;
   int32_t loose = 0;
   for (const TSysVertex* v : Model.Vertices)
-    if (v->Facets == nullptr || v->Facets->Count == 0) ++loose;
+    if ((v->Flags & wfMark80) == 0) ++loose;
   return loose;
 }
 

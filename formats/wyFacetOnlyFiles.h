@@ -12,7 +12,7 @@ class TSysModel;
 // Raises EWriteError "Cannot save point model to <Format> file: ..." for a
 // model that has vertices and no facet; the text says what was not saved.
 void RefusePointModel(const TSysModel& Model, const std::string& Format);
-// The number of the model's vertices that no facet uses (builds the links).
+// The number of the model's vertices that no facet uses.
 int32_t VerticesOnNoFacet(TSysModel& Model);
 // Shows a warning when some of the model's vertices are on no facet and so
 // were left out of the file just written; nothing otherwise.
