@@ -1025,6 +1025,7 @@ void TAssyForm::UpdateLanguage() {
 }
 
 void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
+  RegisterTreeFileTexts(*this, filter);
   for (int32_t i = 0; i < FeatureTree.Count(); ++i)
     if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->RegisterLanguageKeys(filter);
   if (FSkin) FSkin->RegisterLanguageKeys(filter);

@@ -77,6 +77,12 @@ class TFeatureTreeItem : public TObject {
   TColor GetBkColor() const { return bkColor_; }
   void SetBkColor(TColor color);
 
+  // What the tree file could not read of the item's record (a kind this
+  // build has no reader for), kept so that saving writes it back unchanged.
+  // The item owns it, so it goes with the item. Null for other items.
+  TObject* GetUnreadRecord() const { return unreadRecord_.get(); }
+  void SetUnreadRecord(std::unique_ptr<TObject> record) { unreadRecord_ = std::move(record); }
+
  private:
   friend class TFeatureTree;
   TFeatureTreeItem(TFeatureTree* owner, TFeatureTreeItem* parent, std::string text);
@@ -96,6 +102,7 @@ class TFeatureTreeItem : public TObject {
   bool parentColors_ = true;
   TColor textColor_ = 0x000000;
   TColor bkColor_ = 0xFFFFFF;
+  std::unique_ptr<TObject> unreadRecord_;
   mutable int32_t absoluteIndex_ = -1;  // valid while the tree's order is
 };
 
