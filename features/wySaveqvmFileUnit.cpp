@@ -489,6 +489,9 @@ class TTreeFileLoader {
   TGlobalMordanaProperty& settings_;
   std::string source_;
   TFeatureTreeItem* current_ = nullptr;
+  // The items go in behind the last one, and the models are assigned once
+  // after the last record.
+  bool appending_ = false;
   TTreeFileReadResult result_;
 };
 
@@ -697,6 +700,11 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
     current_ = document_.GetRootItem();
   }
   TFeatureTreeItem* const root = current_;
+  struct TAppending {
+    TAssyForm& Document;
+    ~TAppending() { Document.EndAppendingItems(); }
+  } appending{document_};
+  appending_ = document_.BeginAppendingItems();
   const size_t size = bytes_.size();
   size_t pos = kTreeFileRecordsStart;
   while (size - pos >= 2) {
@@ -859,7 +867,7 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
           case 'S':
           case 'N':
             feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
-            doc.AssignModels();
+            if (!appending_) doc.AssignModels();
             break;
           case 'O':
             feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);

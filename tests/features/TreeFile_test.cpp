@@ -781,6 +781,71 @@ TEST_F(TreeFileTest, KeptRecordsAreWrittenInThisWritersLayout) {
   }
 }
 
+// The work of a load (tree order, links, names, model flow) grows with its
+// records: 16 times the records may cost a few times 16 times the work, not
+// the 256 times that relinking, renaming or reassigning the whole tree for
+// every record costs. The records carry the names a saved tree has.
+TEST_F(TreeFileTest, LoadingWorkGrowsLinearlyWithTheRecords) {
+  auto work = [&](int32_t records, bool sources) {
+    TFileBuilder file(6, 0, 0, 0);
+    file.Root("R");
+    for (int32_t i = 1; i <= records / 2; ++i) {
+      const std::string n = std::to_string(i);
+      if (sources)
+        file.Object(7, "SFileFeature", "File " + n).Object(6, "PModelFeature", "Model " + n);
+      else
+        file.Object(8, "OMorph", "Morph " + std::to_string(2 * i - 1), StrengthBlock(i))
+            .Object(8, "OMorph", "Morph " + std::to_string(2 * i), StrengthBlock(i));
+    }
+    TAssyForm d;
+    d.InitFeatureTree();
+    TGlobalMordanaProperty s;
+    s.AllowFileReset = false;
+    s.AutoLoad = false;
+    const TTreeFileReadResult result = ReadTreeFileBytes(d, file.Bytes(), s);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(d.FeatureTree.Count(), 1 + records);
+    return static_cast<double>(d.GetTreePassCount() + d.FeatureTree.GetWorkCount());
+  };
+  for (const bool sources : {false, true}) {
+    SCOPED_TRACE(sources ? "sources with their model nodes" : "small operation records");
+    EXPECT_LT(work(16000, sources) / work(1000, sources), 3 * 16.0);
+  }
+}
+
+// The read items are linked each to the one before it, as relinking the
+// whole tree after every insert links them.
+TEST_F(TreeFileTest, ReadItemsAreLinkedAsAWholeRelinkLinksThem) {
+  TFileBuilder file(6, 0, 0, 0);
+  file.Root("R");
+  for (int32_t i = 0; i < 3; ++i)
+    file.Object(7, "SFileFeature", "Datei")
+        .Object(6, "PModelFeature", "Modell")
+        .Object(8, "OMorph", "Verformung", StrengthBlock(i))
+        .Object(6, "PModelFeature", "Modell");
+  TGlobalMordanaProperty s;
+  s.AllowFileReset = false;
+  s.AutoLoad = false;
+  ReadTreeFileBytes(target, file.Bytes(), s);
+  auto links = [&] {
+    std::vector<std::vector<TObject*>> all;
+    for (int32_t i = 0; i < target.FeatureTree.Count(); ++i) {
+      IFeatureInterface* f = GetItemFeatureInterface(target.FeatureTree.GetItem(i));
+      for (TFeatureLinkList* list : {f ? f->GetDependants() : nullptr, f ? f->GetInputs() : nullptr}) {
+        all.emplace_back();
+        for (int32_t k = 0; list && k < list->Count(); ++k) all.back().push_back(list->Get(k));
+      }
+    }
+    return all;
+  };
+  const std::vector<std::vector<TObject*>> read = links();
+  // The operation reads the model node before it.
+  ASSERT_EQ(read[2 * 3 + 1], std::vector<TObject*>{target.FeatureTree.GetItem(2)});
+  target.UnlinkTree();
+  target.LinkTree();
+  EXPECT_EQ(read, links());
+}
+
 TEST_F(TreeFileTest, AFileThatCannotBeCreatedRaises) {
   EXPECT_THROW(WriteTreeFile(doc, dir.File("missing/tree.qvm"), settings), EStreamError);
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
