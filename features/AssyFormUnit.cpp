@@ -539,12 +539,13 @@ void TAssyForm::AssignModels() {
   TSysModel* output = nullptr;
   TFeatureTreeItem* item = FeatureTree.GetFirst();
   while (item) {
+    ++FTreePassCount;
     TObject* data = item->GetData();
     const TAssyFeature kind = KindOf(item);
     try {
       if (data && IsModelNodeKind(kind)) {
         TFeatureTreeItem* nextNode = item->GetNext();
-        while (nextNode && !IsModelNodeKind(KindOf(nextNode))) nextNode = nextNode->GetNext();
+        for (; nextNode && !IsModelNodeKind(KindOf(nextNode)); ++FTreePassCount) nextNode = nextNode->GetNext();
         output = GetItemModel(nextNode);
         input = output ? GetItemModel(item) : nullptr;
       } else if (data && AssyFeatureFamily(kind) == 'O') {
@@ -557,7 +558,7 @@ void TAssyForm::AssignModels() {
         if (output) input = nullptr;
       } else if (data && AssyFeatureFamily(kind) == 'S') {
         TFeatureTreeItem* node = item->GetFirstChild();
-        while (node && !IsModelNodeKind(KindOf(node))) node = node->GetNext();
+        for (; node && !IsModelNodeKind(KindOf(node)); ++FTreePassCount) node = node->GetNext();
         output = GetItemModel(node);
         if (auto* source = dynamic_cast<TSFeature*>(data)) source->SetOutputModel(output);
         input = nullptr;
@@ -572,16 +573,40 @@ void TAssyForm::AssignModels() {
 }
 
 void TAssyForm::LinkTree() {
-  for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
-    TFeatureTreeItem* item = FeatureTree.GetItem(i);
-    if (!GetItemFeatureInterface(item) || !IsLinkedKind(KindOf(item))) continue;
-    if (IFeatureInterface* previous = GetItemFeatureInterface(item->GetPrev())) previous->AddDependant(item);
-  }
+  for (int32_t i = 0; i < FeatureTree.Count(); ++i) LinkToPrevious(FeatureTree.GetItem(i));
+}
+
+void TAssyForm::LinkToPrevious(TFeatureTreeItem* item) {
+  ++FTreePassCount;
+  if (!GetItemFeatureInterface(item) || !IsLinkedKind(KindOf(item))) return;
+  if (IFeatureInterface* previous = GetItemFeatureInterface(item->GetPrev())) previous->AddDependant(item);
+}
+
+bool TAssyForm::BeginAppendingItems() {
+  FAppendingItems = FeatureTree.Count() <= 1;
+  FLinkedCount = 0;
+  return FAppendingItems;
+}
+
+void TAssyForm::EndAppendingItems() { FAppendingItems = false; }
+
+void TAssyForm::KeepAppending(bool appends) {
+  if (!appends) FAppendingItems = false;
+}
+
+void TAssyForm::RelinkAfterInsert() {
+  if (!FAppendingItems) return LinkTree();
+  // Behind the last item nothing else moved: linking what came since the
+  // last insert leaves what unlinking and relinking all would.
+  const int32_t count = FeatureTree.Count();
+  for (int32_t i = FLinkedCount; i < count; ++i) LinkToPrevious(FeatureTree.GetItem(i));
+  FLinkedCount = count;
 }
 
 void TAssyForm::UnlinkTree() {
   for (int32_t i = 0; i < FeatureTree.Count(); ++i) {
     TFeatureTreeItem* item = FeatureTree.GetItem(i);
+    ++FTreePassCount;
     if (!GetItemFeatureInterface(item) || IsUnlinkSkipped(KindOf(item))) continue;
     if (IFeatureInterface* previous = GetItemFeatureInterface(item->GetPrev())) previous->RemoveDependant(item);
   }
@@ -647,46 +672,49 @@ std::unique_ptr<TObject> TAssyForm::CreateFeature(TAssyFeature kind) {
 }
 
 std::string TAssyForm::MakeUniqueItemName(const std::string& caption, TAssyFeature kind) const {
-  std::unordered_set<std::string> taken;
-  for (int32_t i = 0; i < FeatureTree.Count(); ++i) taken.insert(FeatureTree.GetItem(i)->GetText());
   // Input and reference models and the folders are normally single: they
   // keep their plain caption while the first numbered name is free.
   const bool plain = InRanges(kind, {{15, 16}, {25, 28}});
-  if (plain && !taken.count(caption + " 1")) return caption;
-  for (int64_t n = 1;; ++n) {
-    std::string name = caption + " " + std::to_string(n);
-    if (!taken.count(name)) return name;
-  }
+  if (plain && !FeatureTree.HasText(caption + " 1")) return caption;
+  return FeatureTree.FirstFreeNumberedText(caption + " ");
 }
 
 TObject* TAssyForm::AddFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
                                bool ensureOutput) {
-  UnlinkTree();
-  const std::string text = MakeUniqueItemName(name == "NONE" ? GetFeatureCaption(kind) : name, kind);
-  TFeatureTreeItem* newItem;
-  if (asChild && item)
-    newItem = FeatureTree.Add(item, text);
-  else if (asChild || IsTopLevelKind(kind, /*insert=*/false) || !item)
-    newItem = FeatureTree.Add(nullptr, text);
-  else
-    newItem = FeatureTree.InsertAfter(item, text);
-  return PlaceNewItem(kind, newItem, ensureOutput, /*insert=*/false);
+  return NewFeatureItem(kind, item, name, asChild, /*insertBefore=*/false, ensureOutput, /*insert=*/false);
 }
 
 TObject* TAssyForm::InsertFeature(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
                                   bool insertBefore, bool ensureOutput) {
-  UnlinkTree();
+  return NewFeatureItem(kind, item, name, asChild, insertBefore, ensureOutput, /*insert=*/true);
+}
+
+TObject* TAssyForm::NewFeatureItem(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                                   bool insertBefore, bool ensureOutput, bool insert) {
+  enum class TPlace { Child, TopLevelEnd, Before, After };
+  const TPlace place = asChild && item                                    ? TPlace::Child
+                       : asChild || IsTopLevelKind(kind, insert) || !item ? TPlace::TopLevelEnd
+                       : insertBefore                                     ? TPlace::Before
+                                                                          : TPlace::After;
+  KeepAppending(place == TPlace::TopLevelEnd || (place != TPlace::Before && item == FeatureTree.GetLast()));
+  if (!FAppendingItems) UnlinkTree();
   const std::string text = MakeUniqueItemName(name == "NONE" ? GetFeatureCaption(kind) : name, kind);
   TFeatureTreeItem* newItem;
-  if (asChild && item)
-    newItem = FeatureTree.Add(item, text);
-  else if (asChild || IsTopLevelKind(kind, /*insert=*/true) || !item)
-    newItem = FeatureTree.Add(nullptr, text);
-  else if (insertBefore)
-    newItem = FeatureTree.InsertBefore(item, text);
-  else
-    newItem = FeatureTree.InsertAfter(item, text);
-  return PlaceNewItem(kind, newItem, ensureOutput, /*insert=*/true);
+  switch (place) {
+    case TPlace::Child:
+      newItem = FeatureTree.Add(item, text);
+      break;
+    case TPlace::TopLevelEnd:
+      newItem = FeatureTree.Add(nullptr, text);
+      break;
+    case TPlace::Before:
+      newItem = FeatureTree.InsertBefore(item, text);
+      break;
+    default:
+      newItem = FeatureTree.InsertAfter(item, text);
+      break;
+  }
+  return PlaceNewItem(kind, newItem, ensureOutput, insert);
 }
 
 TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert) {
@@ -712,16 +740,14 @@ TObject* TAssyForm::PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, b
     delete data;
     data = nullptr;
   }
-  LinkTree();
+  RelinkAfterInsert();
   return data;
 }
 
 TObject* TAssyForm::InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,
                                    const std::string& baseName, bool topLevel) {
-  std::unordered_set<std::string> taken;
-  for (int32_t i = 0; i < FeatureTree.Count(); ++i) taken.insert(FeatureTree.GetItem(i)->GetText());
-  std::string text;
-  for (int64_t n = 1; text.empty() || taken.count(text); ++n) text = baseName + std::to_string(n);
+  const std::string text = FeatureTree.FirstFreeNumberedText(baseName);
+  KeepAppending(topLevel || !item || item == FeatureTree.GetLast());
   TFeatureTreeItem* newItem = topLevel || !item ? FeatureTree.Add(nullptr, text) : FeatureTree.InsertAfter(item, text);
   newItem->SetImageIndex(kind);
   TFeatureCreator creator = FindCreator(className);
@@ -837,6 +863,7 @@ void TAssyForm::FreeFeature(TFeatureTreeItem* item) {
 void TAssyForm::DeleteItem(TFeatureTreeItem* item) {
   // The root holds the tree together; it goes only with the document.
   if (!item || item == FRootItem) return;
+  KeepAppending(/*appends=*/false);
   UnlinkTree();
   TFeatureTreeItem* focus = item->GetPrevSibling();
   if (!focus) focus = item->GetParent();
@@ -1022,6 +1049,7 @@ void TAssyForm::UpdateLanguage() {
 }
 
 void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
+  RegisterTreeFileTexts(*this, filter);
   for (int32_t i = 0; i < FeatureTree.Count(); ++i)
     if (IFeatureInterface* f = GetItemFeatureInterface(FeatureTree.GetItem(i))) f->RegisterLanguageKeys(filter);
   if (FSkin) FSkin->RegisterLanguageKeys(filter);

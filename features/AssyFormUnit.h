@@ -98,6 +98,14 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void LinkTree();
   void UnlinkTree();
   void ClearAllLinks();
+  // While a tree file is read into a tree that holds no more than its root,
+  // every new item goes behind the last one, so the links of the items
+  // before it stay as they are: each insert then links only what is new
+  // since the last one, instead of unlinking and relinking the whole tree,
+  // and leaves the same links. An insert elsewhere, or a delete, ends this
+  // for the rest of the read. Answers whether it began.
+  bool BeginAppendingItems();
+  void EndAppendingItems();
   TFeatureTreeItem* FindItemOfKind(TAssyFeature kind) const;
   TFeatureTreeItem* FindNextItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const;
   TFeatureTreeItem* FindPrevItemOfKind(TAssyFeature kind, TFeatureTreeItem* from) const;
@@ -272,6 +280,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   std::function<void(const std::string& fileName, TAssyForm& document)> TreeFileReader;
 
   TFeatureTree FeatureTree;
+  // How many items the link, unlink and model-flow passes have visited;
+  // tests read it to see that a load grows with its items, not faster.
+  int64_t GetTreePassCount() const { return FTreePassCount; }
   TTimeMeasure& GetTimeMeasure() { return FTimeMeasure; }
 
  protected:
@@ -291,7 +302,13 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TVector3f ViewDirectionIn(const TSysModel& model) const;
   std::vector<TSysModel*> VisibleModels() const;
 
+  TObject* NewFeatureItem(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
+                          bool insertBefore, bool ensureOutput, bool insert);
   TObject* PlaceNewItem(TAssyFeature kind, TFeatureTreeItem* newItem, bool ensureOutput, bool insert);
+  void LinkToPrevious(TFeatureTreeItem* item);
+  // Ends BeginAppendingItems unless the change about to be made appends.
+  void KeepAppending(bool appends);
+  void RelinkAfterInsert();
   TObject* InsertPartForm(TAssyFeature kind, const std::string& className, TFeatureTreeItem* item,
                           const std::string& baseName, bool topLevel);
   TFeatureTreeItem* BranchItems(TFeatureTreeItem* branch, std::vector<TFeatureTreeItem*>& items) const;
@@ -299,6 +316,10 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void UnlinkBranch(TFeatureTreeItem* branch);
   void FreeFeature(TFeatureTreeItem* item);
 
+  int64_t FTreePassCount = 0;
+  bool FAppendingItems = false;
+  // The items in tree order before this index are linked while appending.
+  int32_t FLinkedCount = 0;
   TAssyFeature FActiveFeatureFormType = afNone;
   IFeatureEditor* FActiveFeatureForm = nullptr;
   TFeatureTreeItem* FRootItem = nullptr;

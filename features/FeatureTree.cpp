@@ -1,6 +1,7 @@
 #include "features/FeatureTree.h"
 
 #include <algorithm>
+#include <cctype>
 
 TFeatureTreeItem::TFeatureTreeItem(TFeatureTree* owner, TFeatureTreeItem* parent, std::string text)
     : owner_(owner), parent_(parent), text_(std::move(text)) {}
@@ -12,23 +13,17 @@ TFeatureTreeItem* TFeatureTreeItem::GetChild(int32_t index) const {
   return children_[static_cast<size_t>(index)].get();
 }
 
-int32_t TFeatureTreeItem::Index() const {
-  const auto& siblings = owner_->SiblingsOf(parent_);
-  for (size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == this) return static_cast<int32_t>(i);
-  return -1;
-}
+int32_t TFeatureTreeItem::Index() const { return index_; }
 
 TFeatureTreeItem* TFeatureTreeItem::GetNextSibling() const {
   const auto& siblings = owner_->SiblingsOf(parent_);
-  int32_t i = Index() + 1;
-  return i < static_cast<int32_t>(siblings.size()) ? siblings[static_cast<size_t>(i)].get() : nullptr;
+  const size_t i = static_cast<size_t>(index_) + 1;
+  return i < siblings.size() ? siblings[i].get() : nullptr;
 }
 
 TFeatureTreeItem* TFeatureTreeItem::GetPrevSibling() const {
   const auto& siblings = owner_->SiblingsOf(parent_);
-  int32_t i = Index() - 1;
-  return i >= 0 ? siblings[static_cast<size_t>(i)].get() : nullptr;
+  return index_ > 0 ? siblings[static_cast<size_t>(index_) - 1].get() : nullptr;
 }
 
 int32_t TFeatureTreeItem::AbsoluteIndex() const {
@@ -62,7 +57,9 @@ void TFeatureTreeItem::Changed(TTreeItemChange change) {
 
 void TFeatureTreeItem::SetText(const std::string& text) {
   if (text_ == text) return;
+  owner_->TextRemoved(text_);
   text_ = text;
+  owner_->TextAdded(text_);
   Changed(TTreeItemChange::Text);
 }
 
@@ -176,6 +173,7 @@ const std::vector<TFeatureTreeItem*>& TFeatureTree::Order() const {
     TFeatureTreeItem* item = list[at++].get();
     item->absoluteIndex_ = static_cast<int32_t>(order_.size());
     order_.push_back(item);
+    ++work_;
     if (!item->children_.empty()) {
       lists.push_back(&item->children_);
       positions.push_back(0);
@@ -215,9 +213,29 @@ TFeatureTreeItem* TFeatureTree::Insert(TFeatureTreeItem* parent, int32_t index, 
   std::unique_ptr<TFeatureTreeItem> item(new TFeatureTreeItem(this, parent, text));
   TFeatureTreeItem* added = item.get();
   siblings.insert(siblings.begin() + index, std::move(item));
-  OrderChanged();
+  Renumber(siblings, static_cast<size_t>(index));
+  TextAdded(added->text_);
+  // An item behind the last one extends the order; anything else makes it
+  // again when it is next asked for.
+  bool last = orderValid_;
+  for (const TFeatureTreeItem* it = added; last && it; it = it->parent_)
+    last = static_cast<size_t>(it->index_) + 1 == SiblingsOf(it->parent_).size();
+  if (last) {
+    added->absoluteIndex_ = static_cast<int32_t>(order_.size());
+    order_.push_back(added);
+    ++work_;
+  } else {
+    OrderChanged();
+  }
   if (OnAfterInsert) OnAfterInsert(added);
   return added;
+}
+
+void TFeatureTree::Renumber(std::vector<std::unique_ptr<TFeatureTreeItem>>& siblings, size_t first) {
+  for (size_t i = first; i < siblings.size(); ++i) {
+    siblings[i]->index_ = static_cast<int32_t>(i);
+    ++work_;
+  }
 }
 
 TFeatureTreeItem* TFeatureTree::InsertAfter(TFeatureTreeItem* item, const std::string& text) {
@@ -232,6 +250,7 @@ TFeatureTreeItem* TFeatureTree::InsertBefore(TFeatureTreeItem* item, const std::
 
 void TFeatureTree::Forget(TFeatureTreeItem* item) {
   if (focused_ == item) focused_ = nullptr;
+  TextRemoved(item->text_);
   for (auto& child : item->children_) Forget(child.get());
 }
 
@@ -239,12 +258,14 @@ void TFeatureTree::Delete(TFeatureTreeItem* item) {
   if (!item || item->owner_ != this) return;
   TFeatureTreeItem* parent = item->parent_;
   auto& siblings = SiblingsOf(parent);
-  int32_t index = item->Index();
-  if (index < 0) return;
+  const int32_t index = item->Index();
+  if (index < 0 || static_cast<size_t>(index) >= siblings.size() || siblings[static_cast<size_t>(index)].get() != item)
+    return;
   if (OnBeforeDelete) OnBeforeDelete(item);
   Forget(item);
   std::unique_ptr<TFeatureTreeItem> removed = std::move(siblings[static_cast<size_t>(index)]);
   siblings.erase(siblings.begin() + index);
+  Renumber(siblings, static_cast<size_t>(index));
   OrderChanged();
   removed.reset();
   if (OnAfterDelete) OnAfterDelete(parent, index);
@@ -254,6 +275,8 @@ void TFeatureTree::Clear() {
   if (OnBeforeClear) OnBeforeClear();
   focused_ = nullptr;
   top_.clear();
+  texts_.clear();
+  freeFrom_.clear();
   OrderChanged();
   if (OnAfterClear) OnAfterClear();
 }
@@ -277,4 +300,34 @@ TFeatureTreeItem* TFeatureTree::GetSelected() const {
 
 void TFeatureTree::DeselectAll() {
   for (TFeatureTreeItem* item : Order()) item->SetSelected(/*value=*/false);
+}
+
+void TFeatureTree::TextAdded(const std::string& text) { ++texts_[text]; }
+
+void TFeatureTree::TextRemoved(const std::string& text) {
+  auto it = texts_.find(text);
+  if (it == texts_.end() || --it->second > 0) return;
+  texts_.erase(it);
+  // A numbered text that is free again may be the first free one of its
+  // prefix. Each run of trailing digits without a leading zero may be the
+  // number ("Origin12" is Origin 12 or Origin1 2).
+  size_t digits = text.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(text[digits - 1]))) --digits;
+  constexpr size_t kMaxDigits = 18;  // stays inside int64_t
+  for (size_t at = std::max(digits, text.size() > kMaxDigits ? text.size() - kMaxDigits : 0); at < text.size(); ++at) {
+    if (text[at] == '0') continue;
+    auto hint = freeFrom_.find(text.substr(0, at));
+    if (hint == freeFrom_.end()) continue;
+    const int64_t number = std::stoll(text.substr(at));
+    hint->second = std::min(hint->second, number);
+  }
+}
+
+std::string TFeatureTree::FirstFreeNumberedText(const std::string& prefix) const {
+  int64_t& from = freeFrom_.try_emplace(prefix, 1).first->second;
+  for (;; ++from) {
+    ++work_;
+    std::string text = prefix + std::to_string(from);
+    if (!HasText(text)) return text;
+  }
 }

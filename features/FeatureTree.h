@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Color.h"
@@ -77,6 +78,12 @@ class TFeatureTreeItem : public TObject {
   TColor GetBkColor() const { return bkColor_; }
   void SetBkColor(TColor color);
 
+  // What the tree file could not read of the item's record (a kind this
+  // build has no reader for), kept so that saving writes it back unchanged.
+  // The item owns it, so it goes with the item. Null for other items.
+  TObject* GetUnreadRecord() const { return unreadRecord_.get(); }
+  void SetUnreadRecord(std::unique_ptr<TObject> record) { unreadRecord_ = std::move(record); }
+
  private:
   friend class TFeatureTree;
   TFeatureTreeItem(TFeatureTree* owner, TFeatureTreeItem* parent, std::string text);
@@ -96,6 +103,8 @@ class TFeatureTreeItem : public TObject {
   bool parentColors_ = true;
   TColor textColor_ = 0x000000;
   TColor bkColor_ = 0xFFFFFF;
+  std::unique_ptr<TObject> unreadRecord_;
+  int32_t index_ = 0;                   // among the siblings, kept by the tree
   mutable int32_t absoluteIndex_ = -1;  // valid while the tree's order is
 };
 
@@ -135,6 +144,17 @@ class TFeatureTree : public TObject {
   void DeselectAll();
   bool MultiSelect = false;
 
+  // Whether some item carries exactly this text.
+  bool HasText(const std::string& text) const { return texts_.count(text) != 0; }
+  // Prefix followed by the first number from 1 (in decimal) that makes a
+  // text no item carries.
+  std::string FirstFreeNumberedText(const std::string& prefix) const;
+
+  // How much work the tree's bookkeeping has done: items placed in the tree
+  // order, siblings renumbered and numbered texts tried. Tests read it to
+  // see that a load grows with the number of items, not faster.
+  int64_t GetWorkCount() const { return work_; }
+
   // Change events for views. Inserts and deletes are announced before and
   // after the change: OnBeforeInsert(parent, index) and OnAfterInsert(item);
   // OnBeforeDelete(item) and OnAfterDelete(parent, index).
@@ -153,9 +173,20 @@ class TFeatureTree : public TObject {
   const std::vector<TFeatureTreeItem*>& Order() const;
   void OrderChanged() { orderValid_ = false; }
   void Forget(TFeatureTreeItem* item);
+  // Siblings from First on take their positions as their indexes.
+  void Renumber(std::vector<std::unique_ptr<TFeatureTreeItem>>& siblings, size_t first);
+  void TextAdded(const std::string& text);
+  void TextRemoved(const std::string& text);
 
   std::vector<std::unique_ptr<TFeatureTreeItem>> top_;
   TFeatureTreeItem* focused_ = nullptr;
   mutable std::vector<TFeatureTreeItem*> order_;
   mutable bool orderValid_ = true;
+  // How many items carry each text.
+  std::unordered_map<std::string, int32_t> texts_;
+  // Per prefix of FirstFreeNumberedText the number below which every
+  // numbered text is known to be taken, so that numbering many items does
+  // not try every number again.
+  mutable std::unordered_map<std::string, int64_t> freeFrom_;
+  mutable int64_t work_ = 0;
 };

@@ -175,6 +175,15 @@ const TTreeFileKindHandler* HandlerOf(TAssyFeature kind) {
   return it == Handlers().end() ? nullptr : &it->second;
 }
 
+uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
+  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
+         (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+}
+
 // ---- Writing
 
 // The links of the file being written, by stored index; null between writes.
@@ -194,13 +203,32 @@ class TStoredIndexScope {
   const std::unordered_map<const TFeatureTreeItem*, int32_t>* previous_;
 };
 
-enum class TRecordKind { None, Root, Object, Form };
+// A record of a kind this build has no reader for, in the layout this
+// writer writes (name field at 32, data block at 288), as the file held it:
+// saving writes it back unchanged, so that a tree from a fuller build loses
+// nothing here.
+class TUnreadTreeRecord : public TObject {
+ public:
+  TUnreadTreeRecord(std::vector<uint8_t> bytes, std::string name) : Bytes(std::move(bytes)), Name(std::move(name)) {}
+  // The whole record; its length field may say more when the file ended
+  // inside a fixed-size record, whose tail is then written as zeros.
+  std::vector<uint8_t> Bytes;
+  // The item text the name field gave; another text is written over it.
+  std::string Name;
+};
+
+const TUnreadTreeRecord* UnreadRecordOf(const TFeatureTreeItem& item) {
+  return dynamic_cast<const TUnreadTreeRecord*>(item.GetUnreadRecord());
+}
+
+enum class TRecordKind { None, Root, Object, Form, Unread };
 
 // How an item is stored, decided before anything is written so that links
 // can count the stored items.
 TRecordKind RecordKindOf(const TFeatureTreeItem& item) {
   const TAssyFeature kind = TAssyForm::KindOf(&item);
   if (kind == afILogo) return TRecordKind::Root;
+  if (UnreadRecordOf(item)) return TRecordKind::Unread;
   if (dynamic_cast<TFeature*>(item.GetData())) return TRecordKind::Object;
   // An object kind whose class this build lacks keeps its item.
   if (!item.GetData() && IsFeatureObjectKind(kind)) return TRecordKind::Object;
@@ -283,6 +311,13 @@ void WriteObjectRecord(TStream& stream, const TFeatureTreeItem& item) {
   stream.SetPosition(end);
 }
 
+void WriteUnreadRecord(TStream& stream, const TFeatureTreeItem& item, const TUnreadTreeRecord& record) {
+  const int64_t start = stream.GetPosition();
+  stream.WriteBuffer(record.Bytes.data(), record.Bytes.size());
+  if (item.GetText() != record.Name) WriteNameField(stream, start, item.GetText());
+  stream.SetPosition(start + static_cast<int64_t>(U32At(record.Bytes, 2)));
+}
+
 void WriteFormRecord(TStream& stream, TFeatureTreeItem& item, const TWriteContext& context) {
   const TAssyFeature kind = TAssyForm::KindOf(&item);
   const TTreeFileCode code = *GetTreeFileCode(kind);
@@ -312,15 +347,6 @@ std::string ReadShortString(std::span<const uint8_t> record, int64_t at) {
   return std::string(first, length);
 }
 
-uint16_t U16At(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-uint32_t U32At(std::span<const uint8_t> bytes, size_t at) {
-  return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
-}
-
 class TReadContext : public TTreeFileReadContext {
  public:
   TReadContext(TAssyForm& document, uint16_t revision) : document_(document), revision_(revision) {}
@@ -338,6 +364,71 @@ class TReadContext : public TTreeFileReadContext {
 };
 
 bool IsSourceItem(const TFeatureTreeItem* item) { return item && AssyFeatureFamily(TAssyForm::KindOf(item)) == 'S'; }
+
+// An inspection feature object, or an item whose kind would make one in a
+// build that has its class.
+bool IsInspectionObjectItem(const TFeatureTreeItem* item) {
+  if (dynamic_cast<TIFeature*>(item->GetData())) return true;
+  const TAssyFeature kind = TAssyForm::KindOf(item);
+  return !item->GetData() && IsFeatureObjectKind(kind) && AssyFeatureFamily(kind) == 'I';
+}
+
+// The file ended this many bytes or fewer before a record's length says: a
+// fixed-size last record whose unused tail was not written. A kept record is
+// completed with zeros to its length then; a length further out is damage,
+// and the record is kept as far as the file holds it.
+constexpr uint64_t kMaxUnwrittenTail = 64 * 1024;
+// Where fixed-offset parts of a record start, whatever its data offset.
+constexpr uint32_t kFixedPartsAt = 512;
+
+// An unread record in the layout this writer writes, or nothing when it has
+// no data block. Record is what the file holds of it; Length is its length
+// field. A revision-3 form record that reaches a fixed-offset part is the
+// caller's to refuse: its data block cannot be moved by itself.
+std::optional<std::vector<uint8_t>> UnreadRecordBytes(std::span<const uint8_t> record, uint32_t length,
+                                                      uint16_t revision) {
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  uint64_t full = length;
+  if (revision == 3) {
+    // No name field: one goes in at 32, and the data block moves to 288.
+    const size_t at = std::min<size_t>(bytes.size(), static_cast<size_t>(kTreeFileNameOffset));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), kNameFieldSize, 0);
+    full += kNameFieldSize;
+  } else if (revision == 7 && bytes.size() >= static_cast<size_t>(kTreeFileDataOffset)) {
+    // The child count at 32 and the name at 36 give way to the name field
+    // at 32; the data block stays at 288.
+    const std::string name = ReadShortString(record, kTreeFileNameOffset + 4);
+    const size_t kept = std::min(name.size(), kNameFieldSize - 1);
+    std::fill(bytes.begin() + kTreeFileNameOffset, bytes.begin() + kTreeFileDataOffset, uint8_t{0});
+    bytes[kTreeFileNameOffset] = static_cast<uint8_t>(kept);
+    std::copy_n(name.begin(), kept, bytes.begin() + kTreeFileNameOffset + 1);
+  }
+  if (full < static_cast<uint64_t>(kTreeFileDataOffset) || bytes.size() < static_cast<size_t>(kTreeFileDataOffset) ||
+      full > UINT32_MAX)
+    return std::nullopt;
+  if (full > bytes.size() && full - bytes.size() > kMaxUnwrittenTail) full = bytes.size();
+  for (size_t i = 0; i < 4; ++i) bytes[2 + i] = static_cast<uint8_t>(full >> (8 * i));
+  return bytes;
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+std::string JoinedList(const std::vector<std::string>& list) {
+  std::string text;
+  for (const std::string& entry : list) text += (text.empty() ? "" : ", ") + entry;
+  return text;
+}
+
+constexpr const char* kKeptUnreadKey = "Mordana_TreeFile_KeptUnread";
+constexpr const char* kKeptUnreadText =
+    "This program cannot edit items of these kinds: %s. They keep their place in the tree, and saving writes their "
+    "settings back unchanged.";
+constexpr const char* kNotKeptKey = "Mordana_TreeFile_UnreadNotKept";
+constexpr const char* kNotKeptText =
+    "This older file holds items of kinds this program cannot edit whose settings cannot be kept: %s. Saving writes "
+    "these items without their settings.";
 
 // The folder whose inspections become its children when they follow it.
 TAssyFeature FolderOfInspection(TAssyFeature kind) {
@@ -384,6 +475,9 @@ class TTreeFileLoader {
                                      int64_t offset);
   TFeatureTreeItem* PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
                               const std::optional<std::string>& name);
+  // Keeps the bytes of a record that nothing in this build read.
+  void KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t> record, bool objectRecord,
+                  const TReadContext& context, const std::optional<std::string>& name);
   void ResolveReferences(const TReadContext& context);
   void PostPass();
   void Problem(const std::string& text) { result_.Problems.push_back(text); }
@@ -395,6 +489,9 @@ class TTreeFileLoader {
   TGlobalMordanaProperty& settings_;
   std::string source_;
   TFeatureTreeItem* current_ = nullptr;
+  // The items go in behind the last one, and the models are assigned once
+  // after the last record.
+  bool appending_ = false;
   TTreeFileReadResult result_;
 };
 
@@ -496,7 +593,9 @@ std::vector<uint8_t> BuildTreeFile(TAssyForm& document, const TGlobalMordanaProp
   stream.SetPosition(kTreeFileRecordsStart);
   for (const auto& [item, kind] : records) {
     WriteNameField(stream, stream.GetPosition(), item->GetText());
-    if (kind == TRecordKind::Object)
+    if (kind == TRecordKind::Unread)
+      WriteUnreadRecord(stream, *item, *UnreadRecordOf(*item));
+    else if (kind == TRecordKind::Object)
       WriteObjectRecord(stream, *item);
     else
       WriteFormRecord(stream, *item, context);
@@ -538,6 +637,11 @@ TTreeFileReadResult ReadTreeFileBytes(TAssyForm& document, std::span<const uint8
 }
 
 std::string GetLastTreeFileBuildStamp() { return gLastBuildStamp; }
+
+void RegisterTreeFileTexts(TAssyForm& document, const std::string& filter) {
+  document.RegisterText(kKeptUnreadKey, kKeptUnreadText, filter);
+  document.RegisterText(kNotKeptKey, kNotKeptText, filter);
+}
 
 void ConnectTreeFile(TAssyForm& document) {
   document.TreeFileWriter = [](const std::string& fileName, TAssyForm& doc) { WriteTreeFile(doc, fileName); };
@@ -596,6 +700,11 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
     current_ = document_.GetRootItem();
   }
   TFeatureTreeItem* const root = current_;
+  struct TAppending {
+    TAssyForm& Document;
+    ~TAppending() { Document.EndAppendingItems(); }
+  } appending{document_};
+  appending_ = document_.BeginAppendingItems();
   const size_t size = bytes_.size();
   size_t pos = kTreeFileRecordsStart;
   while (size - pos >= 2) {
@@ -653,7 +762,10 @@ TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> recor
   TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
   if (!item) return nullptr;
   const TTreeFileKindHandler* handler = HandlerOf(kind);
-  if (!handler || !handler->Read) return item;
+  if (!handler || !handler->Read) {
+    KeepUnread(*item, record, /*objectRecord=*/false, context, name);
+    return item;
+  }
   try {
     TReadOnlyMemoryStream stream(record);
     handler->Read(stream, *item, context);
@@ -691,8 +803,27 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
     } catch (const std::exception& e) {
       RecordProblem(offset, item, e);
     }
+  } else {
+    KeepUnread(*item, record, /*objectRecord=*/true, context, name);
   }
   return item;
+}
+
+void TTreeFileLoader::KeepUnread(TFeatureTreeItem& item, std::span<const uint8_t> record, bool objectRecord,
+                                 const TReadContext& context, const std::optional<std::string>& name) {
+  const std::string kind = GetKindFileName(TAssyForm::KindOf(&item));
+  const uint32_t length = U32At(record, 2);
+  // Object records are data-offset relative throughout; a form record may
+  // have parts at 512 and beyond, which stay where they are in every
+  // revision while the data block moves.
+  if (context.Revision() == 3 && !objectRecord && length > kFixedPartsAt) {
+    AddOnce(result_.NotKept, kind);
+    return;
+  }
+  std::optional<std::vector<uint8_t>> bytes = UnreadRecordBytes(record, length, context.Revision());
+  if (!bytes) return;
+  item.SetUnreadRecord(std::make_unique<TUnreadTreeRecord>(std::move(*bytes), name.value_or(std::string())));
+  AddOnce(result_.KeptUnread, kind);
 }
 
 TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecord, uint16_t objectVersion,
@@ -702,8 +833,8 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
   const int32_t before = doc.FeatureTree.Count();
   TObject* feature = nullptr;
   if (objectRecord) {
-    const bool asChild = kind == afPModelFeature &&
-                         (IsSourceItem(at) || (objectVersion == 2 && dynamic_cast<TIFeature*>(at->GetData())));
+    const bool asChild =
+        kind == afPModelFeature && (IsSourceItem(at) || (objectVersion == 2 && IsInspectionObjectItem(at)));
     feature = doc.InsertFeature(kind, at, "NONE", asChild, /*insertBefore=*/false, /*ensureOutput=*/false);
   } else {
     switch (kind) {
@@ -736,7 +867,7 @@ TFeatureTreeItem* TTreeFileLoader::PlaceItem(TAssyFeature kind, bool objectRecor
           case 'S':
           case 'N':
             feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
-            doc.AssignModels();
+            if (!appending_) doc.AssignModels();
             break;
           case 'O':
             feature = doc.AddFeature(kind, at, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
@@ -804,11 +935,22 @@ void TTreeFileLoader::RecordProblem(int64_t offset, const TFeatureTreeItem* item
 }
 
 void TTreeFileLoader::Report() {
-  if (result_.Problems.empty()) return;
+  // One message for the whole load.
+  std::string unread;
+  if (!result_.KeptUnread.empty())
+    unread = Format(document_.Text(kKeptUnreadKey, kKeptUnreadText), {JoinedList(result_.KeptUnread)});
+  if (!result_.NotKept.empty())
+    unread +=
+        (unread.empty() ? "" : "\n") + Format(document_.Text(kNotKeptKey, kNotKeptText), {JoinedList(result_.NotKept)});
+  if (result_.Problems.empty()) {
+    if (!unread.empty()) MessageDlgWide(unread, TMsgDlgType::mtInformation, mbOK);
+    return;
+  }
   std::string text = source_.empty() ? std::string("The feature-tree file is damaged.")
                                      : Format("The feature-tree file \"%s\" is damaged.", {source_});
   text += " What could be read was loaded.";
   for (const std::string& problem : result_.Problems) text += "\n" + problem;
+  if (!unread.empty()) text += "\n\n" + unread;
   MessageDlgWide(text, TMsgDlgType::mtError, mbOK);
 }
 

@@ -10,6 +10,12 @@
 // record writer, reader and reference hook through RegisterTreeFileKind. The
 // root record is written here.
 //
+// A record that nothing in this build reads (an object kind without its
+// class, a form kind without its reader) still adds its item, which keeps
+// the record's bytes: saving writes them back unchanged at the item's place,
+// with the item's text in the name field, so that a tree written by a fuller
+// build loses nothing here.
+//
 // Every record is read from a view that ends at the record's end (or the
 // file's), so a damaged record never spills into the next one; a damaged file
 // keeps what was read before the damage, wired as usual, and says so.
@@ -153,6 +159,12 @@ struct TTreeFileReadResult {
   uint16_t Revision = 0;
   // The damage found, one line each; shown to the user in one message.
   std::vector<std::string> Problems;
+  // The kinds (by their names in object records) of records that nothing in
+  // this build reads: their items keep the records, which saving writes
+  // back unchanged. NotKept: those of a revision-3 file whose data cannot
+  // be moved into this writer's layout. Both are named in the message.
+  std::vector<std::string> KeptUnread;
+  std::vector<std::string> NotKept;
 };
 
 // Reads a tree file into the document, adding its items behind the root item
@@ -167,6 +179,9 @@ TTreeFileReadResult ReadTreeFileBytes(TAssyForm& document, std::span<const uint8
 
 // The six-character build stamp of the last tree file read; empty before any.
 std::string GetLastTreeFileBuildStamp();
+
+// Registers the texts a read may show with the document's language store.
+void RegisterTreeFileTexts(TAssyForm& document, const std::string& filter);
 
 // Installs WriteTreeFile and ReadTreeFile as the document's save and load.
 void ConnectTreeFile(TAssyForm& document);

@@ -127,6 +127,37 @@ TEST(FeatureTreeTest, InsertsAreAnnouncedWithTheirPlace) {
   EXPECT_EQ(other.Add(a, "D"), nullptr);
 }
 
+TEST(FeatureTreeTest, NumberedTextsTakeTheFirstFreeNumber) {
+  TFeatureTree tree;
+  TFeatureTreeItem* first = tree.Add(nullptr, "Scale 1");
+  TFeatureTreeItem* second = tree.Add(nullptr, "Scale 2");
+  tree.Add(nullptr, "Scale 3");
+  tree.Add(nullptr, "Scale 3");
+  tree.Add(nullptr, "Part11");
+  TFeatureTreeItem* part12 = tree.Add(nullptr, "Part12");
+  EXPECT_TRUE(tree.HasText("Scale 3"));
+  EXPECT_FALSE(tree.HasText("Scale"));
+  EXPECT_EQ(tree.FirstFreeNumberedText("Scale "), "Scale 4");
+  EXPECT_EQ(tree.FirstFreeNumberedText("Part1"), "Part13");
+  EXPECT_EQ(tree.FirstFreeNumberedText("Part"), "Part1");
+  // A number freed by a delete or a rename is the first free one again,
+  // also where the prefix ends in a digit; a text two items carry stays
+  // taken while one of them keeps it.
+  tree.Delete(second);
+  EXPECT_FALSE(tree.HasText("Scale 2"));
+  EXPECT_EQ(tree.FirstFreeNumberedText("Scale "), "Scale 2");
+  first->SetText("Ruler");
+  EXPECT_EQ(tree.FirstFreeNumberedText("Scale "), "Scale 1");
+  tree.GetItem(2)->SetText("Scale 1");
+  EXPECT_TRUE(tree.HasText("Scale 3"));
+  EXPECT_EQ(tree.FirstFreeNumberedText("Scale "), "Scale 2");
+  part12->SetText("Part012");
+  EXPECT_EQ(tree.FirstFreeNumberedText("Part1"), "Part12");
+  tree.Clear();
+  EXPECT_FALSE(tree.HasText("Ruler"));
+  EXPECT_EQ(tree.FirstFreeNumberedText("Scale "), "Scale 1");
+}
+
 TEST(FeatureTreeTest, DeepBranchesKeepTheirOrder) {
   TFeatureTree tree;
   TFeatureTreeItem* parent = nullptr;

@@ -588,6 +588,264 @@ TEST_F(TreeFileTest, RootOnlyTreeAndItemsWithoutAPlace) {
   EXPECT_EQ(Kinds(target), (std::vector<int32_t>{120, afOSmooth}));
 }
 
+// The property block of a test operation with a strength and a link.
+std::vector<uint8_t> OperationBlock(int32_t strength, int32_t linkedItem) {
+  TTreeTestOperation op;
+  op.Strength = strength;
+  op.LinkedItem = linkedItem;
+  TMemoryStream stream;
+  op.SaveProperties(stream);
+  return stream.TakeBytes();
+}
+
+// Where each record of a file starts.
+std::vector<size_t> RecordStarts(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> starts;
+  for (size_t at = 512; at + 6 <= bytes.size();) {
+    starts.push_back(at);
+    at += bytes[at + 2] | (bytes[at + 3] << 8) | (bytes[at + 4] << 16) | (bytes[at + 5] << 24);
+  }
+  return starts;
+}
+
+// Registers the test operation's class for a second kind while it lives.
+struct TScopedOperationClass {
+  explicit TScopedOperationClass(TAssyFeature kind) : Name(FeatureClassName(kind)) {
+    RegisterFeatureClass(Name, [](TAssyForm* d) { return std::make_unique<TTreeTestOperation>(d); });
+  }
+  ~TScopedOperationClass() { UnregisterFeatureClass(Name); }
+  std::string Name;
+};
+
+TEST_F(TreeFileTest, RecordsThisBuildCannotReadSurviveOpenAndSave) {
+  TGlobalMordanaProperty s;
+  s.AllowFileReset = false;
+  s.AutoLoad = false;
+  std::vector<uint8_t> saved;
+  {
+    // A fuller build, which has the vent feature's class, writes the tree.
+    TScopedOperationClass vent(afOVentFeature);
+    const std::vector<uint8_t> file = TFileBuilder(6)
+                                          .Root("R")
+                                          .Object(7, "SFileFeature", "Abdruck")
+                                          .Object(6, "PModelFeature", "Modell 1")
+                                          .Object(8, "OVentFeature",
+                                                  "Entl\xFC"
+                                                  "ftung",
+                                                  StrengthBlock(5))
+                                          .Object(6, "PModelFeature", "Modell 2")
+                                          .Record(3, 1, 2, "Reduziert", ReduceBlock(7))
+                                          .Object(8, "OMorph", "Verformung", OperationBlock(2, 7))
+                                          .Object(6, "PModelFeature", "Modell 3")
+                                          .Bytes();
+    TAssyForm fuller;
+    fuller.InitFeatureTree();
+    ReadTreeFileBytes(fuller, file, s);
+    saved = BuildTreeFile(fuller, s);
+  }
+  // What the fuller build leaves undefined need not be zero.
+  const std::vector<size_t> starts = RecordStarts(saved);
+  ASSERT_EQ(starts.size(), 8u);
+  for (const size_t record : {starts[3], starts[5]}) {
+    for (size_t i = 12; i < 32; ++i) saved[record + i] = 0xEE;
+    saved[record + 287] = 0x55;
+  }
+
+  // This build has neither the vent feature's class nor the reduce form's
+  // reader: both records are kept, and the user is told once.
+  UnregisterTreeFileKind(afOReduce);
+  sink.Clear();
+  const TTreeFileReadResult result = ReadTreeFileBytes(target, saved, s, "ohr.qvm");
+  EXPECT_TRUE(result.Complete);
+  EXPECT_EQ(result.KeptUnread, (std::vector<std::string>{"OVentFeature", "OReduce"}));
+  ASSERT_EQ(sink.Count(), 1u);
+  EXPECT_NE(sink.LastText().find("OVentFeature, OReduce"), std::string::npos) << sink.LastText();
+  EXPECT_EQ(Texts(target), (std::vector<std::string>{"R", "Abdruck", "Modell 1",
+                                                     "Entl\xC3\xBC"
+                                                     "ftung",
+                                                     "Modell 2", "Reduziert", "Verformung", "Modell 3"}));
+  EXPECT_EQ(Parents(target), (std::vector<int32_t>{-1, -1, 1, 1, 1, 1, 1, 1}));
+  // A link behind the kept items still finds its item.
+  TTreeTestOperation* morph = OperationAt(target, 6);
+  ASSERT_NE(morph, nullptr);
+  EXPECT_EQ(morph->Linked, target.FeatureTree.GetItem(7)->GetData());
+
+  const std::vector<uint8_t> again = BuildTreeFile(target, s);
+  ASSERT_EQ(again.size(), saved.size());
+  for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(again[i], saved[i]) << "at offset " << i;
+
+  // A renamed kept item writes its new text and nothing else differs.
+  target.FeatureTree.GetItem(3)->SetText("Vent");
+  const std::vector<uint8_t> renamed = BuildTreeFile(target, s);
+  ASSERT_EQ(renamed.size(), saved.size());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (i < starts[3] + 32 || i >= starts[3] + 288) {
+      ASSERT_EQ(renamed[i], saved[i]) << "at offset " << i;
+    }
+  }
+  EXPECT_EQ(std::string(renamed.begin() + starts[3] + 32, renamed.begin() + starts[3] + 37), "\x04Vent");
+  EXPECT_EQ(renamed[starts[3] + 37], 0);
+
+  // The fuller build reads back what it wrote.
+  TScopedOperationClass vent(afOVentFeature);
+  RegisterStandIns([this](int32_t strength) { reduceStrengths.push_back(strength); });
+  reduceStrengths.clear();
+  TAssyForm fuller;
+  fuller.InitFeatureTree();
+  ReadTreeFileBytes(fuller, renamed, s);
+  TTreeTestOperation* ventOperation = OperationAt(fuller, 3);
+  ASSERT_NE(ventOperation, nullptr);
+  EXPECT_EQ(ventOperation->Strength, 5);
+  EXPECT_EQ(fuller.FeatureTree.GetItem(3)->GetText(), "Vent");
+  EXPECT_EQ(reduceStrengths, std::vector<int32_t>{42});
+}
+
+// Kept records of other revisions are written in this writer's layout.
+struct TKeptCase {
+  const char* Name;
+  std::vector<uint8_t> File;
+  // The file this program writes after reading it, or its start when
+  // Parents are given (the model node behind writes its own properties).
+  std::vector<uint8_t> Saved;
+  std::vector<std::string> KeptUnread;
+  std::vector<std::string> NotKept = {};
+  std::vector<int32_t> Parents = {};
+};
+
+TEST_F(TreeFileTest, KeptRecordsAreWrittenInThisWritersLayout) {
+  const std::vector<uint8_t> block = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  std::vector<uint8_t> longBlock(600 - 32, 0x11);
+  std::vector<uint8_t> cutBlock = {9, 8, 7, 6, 5, 4, 3, 2};
+  std::vector<uint8_t> paddedBlock = cutBlock;
+  paddedBlock.resize(64);
+  const std::vector<TKeptCase> cases = {
+      {"revision 7: the name moves from 36 to 32, the data stays at 288",
+       TFileBuilder(7).Root("R").Object(8, "OVentFeature", "Sieben", block).Bytes(),
+       TFileBuilder(6).Root("R").Object(8, "OVentFeature", "Sieben", block).Bytes(),
+       {"OVentFeature"}},
+      {"revision 3: a name field goes in and the data moves from 32 to 288",
+       TFileBuilder(3).Root("").Object(8, "OVentFeature", "", block).Record(3, 15, 3, "", block).Bytes(),
+       TFileBuilder(6)
+           .Root("Assembly")
+           .Object(8, "OVentFeature", "Vent 1", block)
+           .Record(3, 15, 3, "Smooth 1", block)
+           .Bytes(),
+       {"OVentFeature", "OSmooth"}},
+      {"revision 3: a form record reaching 512 cannot be moved and is written without its settings",
+       TFileBuilder(3).Root("").Record(3, 15, 3, "", longBlock).Bytes(),
+       TFileBuilder(6).Root("Assembly").Record(3, 15, 0, "Smooth 1").Bytes(),
+       {},
+       {"OSmooth"}},
+      {"a fixed-size last record cut short is completed with zeros",
+       TFileBuilder(6).Root("R").Record(3, 15, 3, "Glatt", cutBlock, 288 + 64).Bytes(),
+       TFileBuilder(6).Root("R").Record(3, 15, 3, "Glatt", paddedBlock).Bytes(),
+       {"OSmooth"}},
+      {"a length far past the end keeps what the file holds",
+       TFileBuilder(6).Root("R").Object(8, "OVentFeature", "Lang", block, 100000).Bytes(),
+       TFileBuilder(6).Root("R").Object(8, "OVentFeature", "Lang", block).Bytes(),
+       {"OVentFeature"}},
+      {"a model node behind an inspection object without its class goes into it",
+       TFileBuilder(6).Root("R").Object(12, "I3DDistance", "Abstand").Object(6, "PModelFeature", "Modell").Bytes(),
+       TFileBuilder(6).Root("R").Object(12, "I3DDistance", "Abstand").Bytes(),
+       {"I3DDistance"},
+       {},
+       {-1, -1, 1}},
+  };
+  // The header as TFileBuilder writes it.
+  TGlobalMordanaProperty s;
+  s.AllowFileReset = false;
+  s.Edition = 4;
+  s.Build = "051117";
+  s.AutoRebuild = true;
+  s.AutoLoad = true;
+  s.ExpansionState = 1;
+  for (const TKeptCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TAssyForm d;
+    d.InitFeatureTree();
+    sink.Clear();
+    const TTreeFileReadResult result = ReadTreeFileBytes(d, c.File, s);
+    EXPECT_EQ(result.KeptUnread, c.KeptUnread);
+    EXPECT_EQ(result.NotKept, c.NotKept);
+    for (const std::string& kind : c.KeptUnread) EXPECT_NE(sink.LastText().find(kind), std::string::npos);
+    for (const std::string& kind : c.NotKept) EXPECT_NE(sink.LastText().find(kind), std::string::npos);
+    if (!c.Parents.empty()) {
+      EXPECT_EQ(Parents(d), c.Parents);
+    }
+    const std::vector<uint8_t> saved = BuildTreeFile(d, s);
+    if (c.Parents.empty()) {
+      ASSERT_EQ(saved.size(), c.Saved.size());
+    }
+    ASSERT_GE(saved.size(), c.Saved.size());
+    for (size_t i = 0; i < c.Saved.size(); ++i) ASSERT_EQ(saved[i], c.Saved[i]) << "at offset " << i;
+  }
+}
+
+// The work of a load (tree order, links, names, model flow) grows with its
+// records: 16 times the records may cost a few times 16 times the work, not
+// the 256 times that relinking, renaming or reassigning the whole tree for
+// every record costs. The records carry the names a saved tree has.
+TEST_F(TreeFileTest, LoadingWorkGrowsLinearlyWithTheRecords) {
+  auto work = [&](int32_t records, bool sources) {
+    TFileBuilder file(6, 0, 0, 0);
+    file.Root("R");
+    for (int32_t i = 1; i <= records / 2; ++i) {
+      const std::string n = std::to_string(i);
+      if (sources)
+        file.Object(7, "SFileFeature", "File " + n).Object(6, "PModelFeature", "Model " + n);
+      else
+        file.Object(8, "OMorph", "Morph " + std::to_string(2 * i - 1), StrengthBlock(i))
+            .Object(8, "OMorph", "Morph " + std::to_string(2 * i), StrengthBlock(i));
+    }
+    TAssyForm d;
+    d.InitFeatureTree();
+    TGlobalMordanaProperty s;
+    s.AllowFileReset = false;
+    s.AutoLoad = false;
+    const TTreeFileReadResult result = ReadTreeFileBytes(d, file.Bytes(), s);
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(d.FeatureTree.Count(), 1 + records);
+    return static_cast<double>(d.GetTreePassCount() + d.FeatureTree.GetWorkCount());
+  };
+  for (const bool sources : {false, true}) {
+    SCOPED_TRACE(sources ? "sources with their model nodes" : "small operation records");
+    EXPECT_LT(work(16000, sources) / work(1000, sources), 3 * 16.0);
+  }
+}
+
+// The read items are linked each to the one before it, as relinking the
+// whole tree after every insert links them.
+TEST_F(TreeFileTest, ReadItemsAreLinkedAsAWholeRelinkLinksThem) {
+  TFileBuilder file(6, 0, 0, 0);
+  file.Root("R");
+  for (int32_t i = 0; i < 3; ++i)
+    file.Object(7, "SFileFeature", "Datei")
+        .Object(6, "PModelFeature", "Modell")
+        .Object(8, "OMorph", "Verformung", StrengthBlock(i))
+        .Object(6, "PModelFeature", "Modell");
+  TGlobalMordanaProperty s;
+  s.AllowFileReset = false;
+  s.AutoLoad = false;
+  ReadTreeFileBytes(target, file.Bytes(), s);
+  auto links = [&] {
+    std::vector<std::vector<TObject*>> all;
+    for (int32_t i = 0; i < target.FeatureTree.Count(); ++i) {
+      IFeatureInterface* f = GetItemFeatureInterface(target.FeatureTree.GetItem(i));
+      for (TFeatureLinkList* list : {f ? f->GetDependants() : nullptr, f ? f->GetInputs() : nullptr}) {
+        all.emplace_back();
+        for (int32_t k = 0; list && k < list->Count(); ++k) all.back().push_back(list->Get(k));
+      }
+    }
+    return all;
+  };
+  const std::vector<std::vector<TObject*>> read = links();
+  // The operation reads the model node before it.
+  ASSERT_EQ(read[2 * 3 + 1], std::vector<TObject*>{target.FeatureTree.GetItem(2)});
+  target.UnlinkTree();
+  target.LinkTree();
+  EXPECT_EQ(read, links());
+}
+
 TEST_F(TreeFileTest, AFileThatCannotBeCreatedRaises) {
   EXPECT_THROW(WriteTreeFile(doc, dir.File("missing/tree.qvm"), settings), EStreamError);
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
