@@ -2,14 +2,17 @@
 
 #include "geometry/PlaneCutSectionUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "foundation/math/wyAngleUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "geometry/voSliceUnit.h"
+#include "meshops/kuClosePlanarHoleComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -106,10 +109,64 @@ TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& Plane
   return kept.release();
 }
 
-TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f&, const TVector3f&) {
+TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
   auto model = std::make_unique<TSysModel>();
   if (!Slice.Closed || Slice.Count == 0) return model.release();
-  throw Exception(kNotSupported);
+  // The closer takes a loop as a hole's rim runs, clockwise about the
+  // normal; a slice may run either way. Newell's sum along the chain (the
+  // closing segment included) gives its turn about the normal.
+  std::vector<TVector3f> points;
+  for (const TvoSliceVertex* v : Slice) {
+    const TVector3f& p = v->Position;
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
+      throw Exception("The slice has a point that is not a finite number.");
+    // A point repeated at once (a section through a mesh vertex, or a
+    // closed slice that ends on its first point) makes a side of length 0,
+    // on which the closer's front cannot stand.
+    if (points.empty() || SqrDistance(points.back(), p) != 0) points.push_back(p);
+  }
+  while (points.size() > 1 && SqrDistance(points.back(), points.front()) == 0) points.pop_back();
+  double turn = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TVector3f& a = points[i];
+    const TVector3f& b = points[(i + 1) % points.size()];
+    turn += PlaneNormal.X * ((double(a.Y) - b.Y) * (double(a.Z) + b.Z)) +
+            PlaneNormal.Y * ((double(a.Z) - b.Z) * (double(a.X) + b.X)) +
+            PlaneNormal.Z * ((double(a.X) - b.X) * (double(a.Y) + b.Y));
+  }
+  if (turn > 0) std::reverse(points.begin(), points.end());
+  TkuClosePlanarHoleComponentA closer;
+  model->Boundaries.Clear();
+  TSysEdgeVertexPtrList* loop = model->Boundaries.AddLoop();
+  // The closer's front steps by MaxEgdeLength and cannot close a rim whose
+  // sides are several times longer (about half the turns of an L of sides
+  // 3 and 1 fail). A rim with facets it splits itself; the slice has none,
+  // so its long sides are halved here as the closer would halve them,
+  // until no piece is longer. Slices of meshes rarely have such sides.
+  const double longest = closer.MaxEgdeLength;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TVector3f& a = points[i];
+    const TVector3f& b = points[(i + 1) % points.size()];
+    loop->Add(model->AddVertex(a));
+    // At most 4096 pieces a side: a longer side is no section of a mesh in
+    // this unit, and the closer refuses what is left too long.
+    const double length = std::sqrt(SqrDistance(a, b));
+    int32_t pieces = 1;
+    while (length / pieces > longest && pieces < 4096) pieces *= 2;
+    for (int32_t k = 1; k < pieces; ++k) {
+      const double t = double(k) / pieces;
+      loop->Add(model->AddVertex({float(a.X + t * (double(b.X) - a.X)), float(a.Y + t * (double(b.Y) - a.Y)),
+                                  float(a.Z + t * (double(b.Z) - a.Z))}));
+    }
+  }
+  loop->SetCircular(/*Value=*/true);
+  closer.OModel = model.get();
+  closer.PlanePoint = PlanePoint;
+  closer.PlaneNormal = PlaneNormal;
+  closer.CreateBoundaryList = false;
+  closer.SplitLongEdges = false;
+  if (closer.Execute() != 0) throw Exception(closer.MessageText);
+  return model.release();
 }
 
 void BoundaryLoopCentroid(const TSysEdgeVertexPtrList& Loop, TVector3f& C) {

@@ -1,9 +1,9 @@
 #pragma once
 // Plane-cut sections and the helpers over a model's boundary loops: the
-// loops a cut leaves in its plane as slices, a closed slice filled into a
-// flat patch, nearest loops and nearest points on loops, loop length,
-// moving a run of one loop into another, and the rim plane that the scan
-// motion planner rests on an impression's opening.
+// loops a cut leaves in its plane as slices (the cut is not in this build),
+// a closed slice filled into a flat patch, nearest loops and nearest points
+// on loops, loop length, moving a run of one loop into another, and the rim
+// plane that the scan motion planner rests on an impression's opening.
 //
 // Loops without nodes are passed over by every search here.
 
@@ -28,10 +28,13 @@ TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoin
 // the caller, who owns the list; the model keeps an empty boundary list.
 TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                                         float Tolerance);
-// A new model filling the closed slice with triangles in the plane; an
-// empty model for an open or empty slice. Filling needs the planar
-// hole-closing component, which this build lacks: a closed slice raises "not
-// supported in this build".
+// A new model filling the closed slice with triangles in the plane, facing
+// along PlaneNormal whichever way the slice runs, with sides near 1 (the
+// planar hole closer's default edge length): the rim runs through the
+// slice's points, its sides longer than that halved, and vertices are added
+// inside. An empty model for an open or empty slice. A slice that cannot be
+// filled (not in the plane, or crossing itself) raises the closer's reason,
+// such as "No closed boundary loop in the given plane.".
 TSysModel* SliceToPlanarPatch(const TvoSlice& Slice, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
 
 // Mean of the loop's positions (double sums); the origin for an empty loop.

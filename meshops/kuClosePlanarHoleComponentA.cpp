@@ -13,6 +13,9 @@ namespace {
 
 // Rim vertices farther than this from the plane do not belong to it.
 constexpr double kPlaneTolerance = 0.05;
+// A vertex whose height is not a number (a position read as NaN) is off the
+// plane too: its plane point would send the grid walks round for ever.
+bool OffPlane(float Height) { return !(std::fabs(Height) <= kPlaneTolerance); }
 // The grids hold at most this many cells; a plane region too wide for cells
 // of one edge length gets larger cells instead of an allocation it cannot
 // afford.
@@ -284,7 +287,7 @@ void TkuClosePlanarHoleComponentA::CollectPlaneLoops() {
     int32_t inPlane = 0;
     for (TSysVertexPtr* node : loop->Nodes()) {
       node->Tag = 0;
-      if (std::fabs(PlaneHeight(node->Vertex->Position())) > kPlaneTolerance) continue;
+      if (OffPlane(PlaneHeight(node->Vertex->Position()))) continue;
       GiveWorkData(node->Vertex)->Loops.push_back(loop);
       ++inPlane;
     }
@@ -307,9 +310,7 @@ void TkuClosePlanarHoleComponentA::DropLoop(TSysEdgeVertexPtrList* Loop) {
 }
 
 void TkuClosePlanarHoleComponentA::RemoveOffPlaneNodes(TSysEdgeVertexPtrList* Loop) {
-  auto off = [&](const TSysVertexPtr* node) {
-    return std::fabs(PlaneHeight(node->Vertex->Position())) > kPlaneTolerance;
-  };
+  auto off = [&](const TSysVertexPtr* node) { return OffPlane(PlaneHeight(node->Vertex->Position())); };
   // Start on a kept node that follows a kept node, so that each deleted
   // stretch is seen whole; a loop with no such node keeps its first kept one.
   TSysVertexPtr* start = nullptr;

@@ -94,5 +94,10 @@ void TpuBoundaryCopy::CopyUnconnected(TSysModel* ASource, TSysModel* ATarget, TS
   Target = ATarget;
   Flip = AFlip;
   TpuBoundaryMark().MarkFromVertices(StartVertices, Bit);
-  CopyFacetsIntoModel(Target, Source, static_cast<uint8_t>(Bit), Flip);
+  // A skipped facet's flags end as flags AND (255 - Bit): the bits above
+  // the low byte go first, the copy below clears Bit itself.
+  const auto skip = static_cast<uint8_t>(Bit);
+  for (TSysFacet* f : Source->Facets)
+    if (f->Flags & skip) f->Flags &= 0xFFu;
+  CopyFacetsIntoModel(Target, Source, skip, Flip);
 }

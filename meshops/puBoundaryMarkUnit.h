@@ -43,7 +43,7 @@ class TpuBoundaryCopy : public TObject {
   void CopyConnected(TSysModel* ASource, TSysModel* ATarget, TSysVertexCoreList& StartVertices, uint32_t Bit,
                      bool AFlip);
   // Every facet not connected to them; the vertices reached keep Bit, no
-  // facet does.
+  // facet does: a facet left out keeps only its low flag byte without Bit.
   void CopyUnconnected(TSysModel* ASource, TSysModel* ATarget, TSysVertexCoreList& StartVertices, uint32_t Bit,
                        bool AFlip);
   // One facet of Source; with Flip its first two corners (and their texture

@@ -160,7 +160,14 @@ int32_t TqeCloseHolesComponentC::Execute() {
     if (!RestoreOnFailure) return;
     model_->Assign(backup, 0, /*CopySplineModels=*/true);
     model_->BuildVertexFacetLinks(/*UsePool=*/true);
-    BuildBoundaryLoops(model_, model_->Boundaries);
+    // A mesh whose loops cannot be found (a side of three facets) is what
+    // made the run fail: it is given back as it was, without loops, instead
+    // of the same failure escaping the restore.
+    try {
+      BuildBoundaryLoops(model_, model_->Boundaries);
+    } catch (const std::exception&) {
+      model_->Boundaries.Clear();
+    }
   };
   status_ = 0;
   owedCornerNormals_ = 0;

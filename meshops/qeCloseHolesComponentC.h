@@ -44,8 +44,9 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   ~TqeCloseHolesComponentC() override;
 
   // 0 on success. -1 after a failure, the model restored: with a message
-  // by the state the run was in, or with none when the last pass stitched
-  // nothing. 1 when the last loop could not be interpolated (left open, the
+  // by the state the run was in (a mesh whose loops cannot be found, with a
+  // side of three facets, included), or with none when the last pass
+  // stitched nothing. 1 when the last loop could not be interpolated (left open, the
   // rest kept).
   int32_t Execute() override;
   bool CanExecute() const override { return true; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_set>
 
 #include "geometry/qeUtilUnit.h"
@@ -29,9 +30,24 @@ TVector3f EdgeNormal(const TSysModel& Model, TSysVertex* A, TSysVertex* B) {
   return f1 ? f1->Normal : TVector3f{0, 1, 0};
 }
 
+// "Failed to rebuild wyCloseHolesComponentA: 2 loops left open (31 and
+// 40 vertices)."; the sizes of the first ten.
+std::string OpenLoopsMessage(const std::vector<int32_t>& Open) {
+  std::string text = "Failed to rebuild wyCloseHolesComponentA: " + std::to_string(Open.size()) +
+                     (Open.size() == 1 ? " loop" : " loops") + " left open (";
+  const size_t shown = std::min<size_t>(Open.size(), 10);
+  for (size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == Open.size() ? " and " : ", ";
+    text += std::to_string(Open[i]);
+  }
+  if (shown < Open.size()) text += ", ...";
+  return text + " vertices).";
+}
+
 }  // namespace
 
 int32_t TwyCloseHolesComponentA::Execute() {
+  MessageText.clear();
   if (OModel == nullptr) {
     MessageText = "OModel = nil";
     return -1;
@@ -40,6 +56,29 @@ int32_t TwyCloseHolesComponentA::Execute() {
   model_ = OModel;
   TSysModel& m = *OModel;
   TBorrowedVertexFacetLinks links(m);
+  TSysFacet* const anchor = m.Facets.Last;
+  const bool ownLoops = m.Boundaries.Count == 0;
+  std::vector<int32_t> open;
+  try {
+    Run(open);
+  } catch (const std::exception& e) {
+    // A mesh whose loops cannot be found (a side of three facets) fails
+    // before anything is added; whatever came later goes again.
+    while (m.Facets.Last != nullptr && m.Facets.Last != anchor) m.DeleteFacet(m.Facets.Last, false);
+    if (ownLoops) m.Boundaries.Clear();
+    FreeCube();
+    model_ = nullptr;
+    MessageText = "Failed to rebuild wyCloseHolesComponentA: " + ExceptionMessage(e);
+    return -1;
+  }
+  model_ = nullptr;
+  if (open.empty()) return 0;
+  MessageText = OpenLoopsMessage(open);
+  return 1;
+}
+
+void TwyCloseHolesComponentA::Run(std::vector<int32_t>& Open) {
+  TSysModel& m = *model_;
   // A copied model has no loops of its own yet.
   if (m.Boundaries.Count == 0) BuildBoundaryLoops(&m, m.Boundaries);
   auto chosen = [&](const TSysEdgeVertexPtrList* l) { return !Selection || l->Highlighted != 0; };
@@ -55,20 +94,33 @@ int32_t TwyCloseHolesComponentA::Execute() {
     }
     nextIndex_ = index;
     BuildCube();
+    // The loops walked; a later bridge can still merge one that was left
+    // open into the loop it closes, so what stayed open is counted at the
+    // end, or when a record goes.
+    std::unordered_set<const TSysEdgeVertexPtrList*> walked;
     // Loops that bridges split off are appended and reached by this walk.
     for (TSysEdgeVertexPtrList* l = m.Boundaries.First; l;) {
-      if (chosen(l)) CloseLoop(l);
+      if (chosen(l)) {
+        CloseLoop(l);
+        walked.insert(l);
+      }
       TSysEdgeVertexPtrList* next = l->NextLoop;
-      if (l->Count < MaxBoundarySize) FreeLoopRecord(l);
+      if (l->Count < MaxBoundarySize) {
+        if (walked.erase(l) != 0 && l->Count > 0) Open.push_back(l->Count);
+        FreeLoopRecord(l);
+      }
       l = next;
     }
     FreeCube();
+    for (TSysEdgeVertexPtrList* l : m.Boundaries)
+      if (walked.count(l) != 0 && l->Count > 0) Open.push_back(l->Count);
   } else {
     for (TSysEdgeVertexPtrList* l : m.Boundaries)
-      if (chosen(l) && l->Count < MaxBoundarySize) CloseLoop(l);
+      if (chosen(l) && l->Count < MaxBoundarySize) {
+        CloseLoop(l);
+        if (l->Count > 0) Open.push_back(l->Count);
+      }
   }
-  model_ = nullptr;
-  return 0;
 }
 
 void TwyCloseHolesComponentA::AddFacet(TSysVertex* A, TSysVertex* B, TSysVertex* C) {

@@ -22,9 +22,13 @@ class TwyCloseHolesComponentA : public TOperationComponent {
   WB_CLASS(TwyCloseHolesComponentA, TOperationComponent)
   TwyCloseHolesComponentA() = default;
 
-  // Always 0 once there is a model to work on; -1 with "OModel = nil"
-  // without one. A loop that can be closed neither by ears nor by bridges is
-  // left partly closed, its remaining nodes still a loop.
+  // 0 when every loop it was to close is closed. 1 when some stayed open:
+  // a loop that can be closed neither by ears nor by bridges is left partly
+  // closed, its remaining nodes still a loop in the boundary list, and the
+  // facets made elsewhere stay; MessageText says how many loops stayed open
+  // and their sizes. -1 with "OModel = nil" without a model, and -1 with
+  // the reason when the loops cannot be found (a side of three facets), the
+  // model left as it was.
   int32_t Execute() override;
   bool CanExecute() const override { return true; }
 
@@ -56,6 +60,8 @@ class TwyCloseHolesComponentA : public TOperationComponent {
   void FindNearby(const TVector3f& P, int32_t MaxCount, std::vector<TSysVertexPtr*>& List, int32_t Radius) const;
 
  private:
+  // The closing; the sizes of the loops it left open go to Open.
+  void Run(std::vector<int32_t>& Open);
   struct TCell {
     int64_t X, Y, Z;
     bool operator==(const TCell&) const = default;

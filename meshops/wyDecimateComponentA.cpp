@@ -111,8 +111,13 @@ bool TPassA::Acceptable(TSysVertex* a, TSysVertex* b, const TVector3f& p) const 
   for (TSysFacet* f : around) {
     TVector3f c[3];
     MovedCorners(f, a, b, p, c);
-    for (int i = 0; i < 3; ++i)
-      if (VectorSqrLength3f(VectorSub3f(c[(i + 1) % 3], c[i])) > maxLength2) return false;
+    // Only the two sides at the merged corner change (the facet has A or B,
+    // not both); the side across from it stays as it was and is not held
+    // to the limit.
+    const int k = f->Vertex[0] == a || f->Vertex[0] == b ? 0 : f->Vertex[1] == a || f->Vertex[1] == b ? 1 : 2;
+    if (VectorSqrLength3f(VectorSub3f(c[(k + 1) % 3], c[k])) > maxLength2 ||
+        VectorSqrLength3f(VectorSub3f(c[k], c[(k + 2) % 3])) > maxLength2)
+      return false;
     const float q = TriangleQuality(c[0], c[1], c[2]);
     if (q < c_.SliverThreshold && q < worstBefore) return false;
     TSysFacet* near = nullptr;

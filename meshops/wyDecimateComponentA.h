@@ -46,6 +46,8 @@ class TwyDecimateComponentA : public TOperationComponent {
   int32_t TrianglesAfter = 10000;
   int32_t PercentageOfOriginal = 25;
   float SliverThreshold = 0.5f;
+  // The longest side a collapse may give the merged vertex (sides elsewhere,
+  // however long, do not refuse it).
   float MaxEdgeLength = 10.0f;
   float AllowedSurfaceNormalChange = 45.0f;
   TSearchMode SearchMode = sm_Fast;

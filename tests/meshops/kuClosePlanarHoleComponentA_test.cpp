@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <set>
@@ -283,6 +284,25 @@ TEST(ClosePlanarHole, Failures) {
   TkuClosePlanarHoleComponentA c;
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "The OModel variabe must never be NIL.");
+}
+
+// A rim vertex read as NaN lies in no plane: it is left out like a vertex
+// off the plane (its plane point sent the grid walks round for ever), and
+// no new facet takes it.
+TEST(ClosePlanarHole, RimVertexThatIsNoNumberIsLeftOut) {
+  TSysModel m;
+  TSysEdgeVertexPtrList* loop = m.Boundaries.AddLoop();
+  for (const TVector2f& p : Circle({0, 0}, 3, 20, /*clockwise=*/true)) loop->Add(m.AddVertex({p.X, p.Y, 0}));
+  loop->SetCircular(/*Value=*/true);
+  TSysVertex* bad = loop->First->Next->Vertex;
+  bad->Y = std::numeric_limits<float>::quiet_NaN();
+  TkuClosePlanarHoleComponentA c;
+  SetUpCap(c, m, 0, 1, 1);
+  c.CreateBoundaryList = false;
+  c.SplitLongEdges = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_GT(m.Facets.Count, 0);
+  for (TSysFacet* f : m.Facets) EXPECT_FALSE(f->HasVertex(bad));
 }
 
 // Random star-shaped rims, with and without an island, at several edge

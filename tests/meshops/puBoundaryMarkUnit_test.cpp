@@ -114,10 +114,21 @@ TEST(BoundaryCopy, ConnectedAndUnconnectedSplitThePieces) {
   again.Add(t.firstOfSecond);
   t.m.Facets.AndFlags(~kBit);
   t.m.Vertices.AndFlags(~kBit);
+  // The skipped facets' flags are ANDed with 255 minus the bit: flag bits
+  // above the low byte go with it, the copied facets keep theirs.
+  for (TSysFacet* f : t.m.Facets) f->Flags |= 0x301;
   copy.CopyUnconnected(&t.m, &far, again, kBit, /*AFlip=*/false);
   EXPECT_EQ(far.Facets.Count, 80);
   EXPECT_LT(far.Vertices.First->X, 2.0f) << "the first sphere";
   EXPECT_EQ(t.Marked(false), 42);
+  for (TSysFacet* f : far.Facets) EXPECT_EQ(f->Flags & 0x3FF, 0x301u);
+  int32_t skipped = 0;
+  for (TSysFacet* f : t.m.Facets)
+    if (f->Vertex[0]->Flags & kBit) {
+      ++skipped;
+      EXPECT_EQ(f->Flags, 0x01u);
+    }
+  EXPECT_EQ(skipped, 80);
 }
 
 TEST(BoundaryCopy, FlippedCopyTurnsFacetsAndKeepsTexturePairsWithTheirVertices) {

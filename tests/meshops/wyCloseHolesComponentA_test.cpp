@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -135,9 +136,11 @@ TEST(EarClipping, WithoutLinksOnlySmallLoopsClose) {
   struct TCase {
     int MaxBoundarySize;
     int Open;
+    // Only a loop it was to close and could not counts as left open.
+    const char* Message;
   };
   // Loops of 3 and of about 12 vertices.
-  for (const TCase t : {TCase{0, 2}, TCase{4, 1}, TCase{100, 1}}) {
+  for (const TCase t : {TCase{0, 2, ""}, TCase{4, 1, ""}, TCase{100, 1, "1 loop left open ("}}) {
     SCOPED_TRACE(t.MaxBoundarySize);
     TSysModel m;
     holefix::MakeRoundSphere(m, 3, 10);
@@ -149,7 +152,12 @@ TEST(EarClipping, WithoutLinksOnlySmallLoopsClose) {
     TwyCloseHolesComponentA c;
     c.LinkToOthers = false;
     c.MaxBoundarySize = t.MaxBoundarySize;
-    ASSERT_EQ(CloseAll(m, c), 0);
+    ASSERT_EQ(CloseAll(m, c), *t.Message ? 1 : 0);
+    if (*t.Message) {
+      EXPECT_NE(c.MessageText.find(t.Message), std::string::npos) << c.MessageText;
+    } else {
+      EXPECT_EQ(c.MessageText, "");
+    }
     // The round hole has no ear with the default angles.
     EXPECT_EQ(holefix::BoundaryCount(m), t.Open);
   }
@@ -171,6 +179,30 @@ TEST(EarClipping, SelectionClosesTheMarkedLoopsAndSmallRecordsGo) {
   // Both records are below the size and go; only the marked hole closed.
   EXPECT_EQ(m.Boundaries.Count, 0);
   EXPECT_EQ(holefix::BoundaryCount(m), 1);
+}
+
+// Holes of radius 2.5 and 4 on a sphere of radius 10: no ear fits their
+// smooth rims and no bridge reaches across them, so both stay open. The run
+// says so instead of answering success; what it did stays, the loops with
+// their nodes in the boundary list.
+TEST(EarClipping, LoopsLeftOpenAreReported) {
+  TSysModel m;
+  holefix::MakeRoundSphere(m, 4, 10);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  holefix::CutHole(m, {0, 0, 10}, 2.5f);
+  holefix::CutHole(m, {0, 0, -10}, 4);
+  m.FreeVertexFacetLinks();
+  ASSERT_EQ(holefix::BoundaryCount(m), 2);
+  const int first = m.Boundaries.First->Count, second = m.Boundaries.Last->Count;
+  const int facets = m.Facets.Count;
+  TwyCloseHolesComponentA c;
+  EXPECT_EQ(CloseAll(m, c), 1);
+  EXPECT_EQ(c.MessageText, "Failed to rebuild wyCloseHolesComponentA: 2 loops left open (" + std::to_string(first) +
+                               " and " + std::to_string(second) + " vertices).");
+  EXPECT_EQ(m.Facets.Count, facets);
+  ASSERT_EQ(m.Boundaries.Count, 2);
+  EXPECT_EQ(m.Boundaries.First->Count, first);
+  EXPECT_EQ(holefix::BoundaryCount(m), 2);
 }
 
 TEST(EarClipping, NoModel) {

@@ -65,6 +65,37 @@ TEST(wyDecimateComponentA, DefaultsAndSettings) {
   EXPECT_EQ(c.MessageText, "OModel = nil");
 }
 
+// A flat hexagon of rim vertices round one inner side A-B of 0.6, whose
+// midpoint lies 1.2 to 1.42 from every rim vertex; the hexagon's top and
+// bottom sides are 2 long. Only the sides at the merged vertex change, so
+// only they are held to MaxEdgeLength: the long rim sides, which the
+// collapse leaves as they are, do not refuse it.
+TEST(wyDecimateComponentA, EdgeLengthGuardTestsTheSidesAtTheMergedVertex) {
+  struct TCase {
+    float MaxEdgeLength;
+    int Facets;
+  };
+  for (const TCase t : {TCase{10, 6}, TCase{1.6f, 6}, TCase{1.3f, 8}}) {
+    SCOPED_TRACE(t.MaxEdgeLength);
+    TSysModel m;
+    TSysVertex* a = m.AddVertex({0, -0.3f, 0});
+    TSysVertex* b = m.AddVertex({0, 0.3f, 0});
+    TSysVertex* r[6];
+    const float ring[6][2] = {{1.2f, 0}, {1, 1}, {-1, 1}, {-1.2f, 0}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 6; ++i) r[i] = m.AddVertex({ring[i][0], ring[i][1], 0});
+    m.AddFacet(a, r[0], b);
+    m.AddFacet(b, r[3], a);
+    for (int i = 0; i < 3; ++i) m.AddFacet(b, r[i], r[i + 1]);
+    for (int i = 3; i < 6; ++i) m.AddFacet(a, r[i], r[(i + 1) % 6]);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    TwyDecimateComponentA c;
+    c.OModel = &m;
+    c.MaxEdgeLength = t.MaxEdgeLength;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, t.Facets);
+  }
+}
+
 TEST(wyDecimateComponentA, SphereFacetsStayNearTheSphere) {
   TSysModel input, m;
   meshfix::MakeSphere(input, 5);
