@@ -311,7 +311,10 @@ function(_wb_add_gl_tests folder sources support)
            COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${_name}>)
   # Leaks inside Mesa, Qt's platform plugin and fontconfig are theirs. The
   # keyboard-map library reads bounded strings that the strict string check
-  # takes for overflows, so that one check is off for these binaries.
+  # takes for overflows, so that one check is off for these binaries. The
+  # software rasteriser draws on the calling thread alone: under load the leak
+  # check's tracer, stopping every thread at exit, crashed now and then on the
+  # rasteriser's worker threads as they went away.
   set_tests_properties(${_name} PROPERTIES TIMEOUT 600 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-gl.supp:print_suppressions=0")
+    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;LP_NUM_THREADS=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan-gl.supp:print_suppressions=0")
 endfunction()
