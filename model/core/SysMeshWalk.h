@@ -15,12 +15,60 @@
 // reaches nodes appended meanwhile (a list can serve as its own queue), and
 // the body must not delete the node it is on.
 
+#include <cstddef>
+
 #include "model/core/kuSysCoreUnit.h"
 
-// The facets of V's link list in order; nothing while V has no list.
+// ---------------------------------------------------------------------------
+// Vertex-facet links and edge rings. Code outside model/core reaches a
+// vertex's facets and edges and a facet's edges only through these (and
+// FindNeighbour, GetEdgeFacets and the model's editing operations), never
+// through the Facets, Edges and EdgeData fields, whose layout is the core's.
+
+// The facets of V's link list in order; nothing while V has no list. The
+// loop body must not change V's links (copy them first when it does). Walks
+// over what follows a position: for (auto it = r.begin(); it != r.end(); ++it)
+// for (TSysFacet* later : r.After(it)) ...
 inline TSysPtrRange<TSysFacetPtrList::iterator, TSysFacetPtr> FacetsOf(const TSysVertex* V) {
   return {V->Facets ? V->Facets->First : nullptr};
 }
+
+// Whether V has a link list: every vertex has one while the model's
+// LinksBuilt is set, vertices added meanwhile too.
+inline bool HasFacetLinks(const TSysVertex* V) { return V->Facets != nullptr; }
+
+// The number of entries of V's link list (a facet once per corner it has at
+// V); 0 without a list.
+inline int32_t FacetCountOf(const TSysVertex* V) { return V->Facets ? V->Facets->Count : 0; }
+
+// The first facet of V's link list; nil when it is empty or absent.
+inline TSysFacet* FirstFacetOf(const TSysVertex* V) {
+  return V->Facets && V->Facets->First ? V->Facets->First->Facet : nullptr;
+}
+
+// Whether F is in V's link list.
+inline bool IsLinkedFacet(const TSysVertex* V, const TSysFacet* F) { return V->Facets && V->Facets->Contains(F); }
+
+// Changing the links by hand, for routines that rewire facets themselves and
+// keep the links exact as they go (the model's editing operations do it for
+// their own changes). AddFacetLink appends F, giving V a list when it has
+// none; RemoveFacetLink takes out F's first entry (nothing when absent);
+// SetFacetLinks makes V's list hold exactly Facets, in order.
+void AddFacetLink(TSysVertex* V, TSysFacet* F);
+void RemoveFacetLink(TSysVertex* V, const TSysFacet* F);
+void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count);
+
+// The edges that end at V, in the order they were attached; nothing while V
+// has none. The loop body must not attach or detach edges at V.
+inline TSysPtrRange<TSysEdgePtrList::iterator, TSysEdgePtr> EdgesOf(const TSysVertex* V) {
+  return {V->Edges ? V->Edges->First : nullptr};
+}
+inline int32_t EdgeCountOf(const TSysVertex* V) { return V->Edges ? V->Edges->Count : 0; }
+
+// The edge of F's side from corner J - 1 to corner J; nil when F has no edge
+// there (or no edges at all). Unlike TSysFacet::GetEdge it never makes the
+// facet's edge record.
+inline TSysEdge* EdgeOfSide(const TSysFacet* F, int32_t J) { return F->EdgeData ? F->EdgeData->Edge[J] : nullptr; }
 
 // The facets across F's three sides (corner k to corner k + 1, k = 0, 1, 2),
 // a side without another facet skipped; found through the links, so a side

@@ -89,6 +89,8 @@ class TSysPtrIterator {
   }
   bool operator!=(const TSysPtrIterator& other) const { return node_ != other.node_; }
   bool operator==(const TSysPtrIterator& other) const { return node_ == other.node_; }
+  // The node the iterator stands on.
+  Node* NodeAt() const { return node_; }
 
  private:
   Node* node_;
@@ -100,6 +102,8 @@ struct TSysPtrRange {
   Node* From;
   Iterator begin() const { return Iterator(From); }
   Iterator end() const { return Iterator(nullptr); }
+  // What follows the position At of a walk over this range.
+  TSysPtrRange After(const Iterator& At) const { return {At.NodeAt()->Next}; }
 };
 
 // Records that a bulk build makes by the million in its pool and editing

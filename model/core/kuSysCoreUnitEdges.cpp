@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/core/SysLinkedList.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -124,6 +125,37 @@ void TSysModel::LinkFacetToCorners(TSysFacet* F) {
     if (c == nullptr) continue;
     if (c->Facets == nullptr) c->Facets = new TSysFacetPtrList();
     c->Facets->Add(F);
+  }
+}
+
+void AddFacetLink(TSysVertex* V, TSysFacet* F) {
+  if (V->Facets == nullptr) V->Facets = new TSysFacetPtrList();
+  V->Facets->Add(F);
+}
+
+void RemoveFacetLink(TSysVertex* V, const TSysFacet* F) {
+  if (V->Facets) V->Facets->Remove(F);
+}
+
+void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) {
+  TSysFacetPtrList*& list = V->Facets;
+  if (list == nullptr) list = new TSysFacetPtrList();
+  // The nodes there are reused in order, so that a pooled list stays in its
+  // pool as far as it reaches.
+  TSysFacetPtr* node = list->First;
+  for (size_t i = 0; i < Count; ++i) {
+    TSysFacet* f = const_cast<TSysFacet*>(Facets[i]);
+    if (node) {
+      node->Facet = f;
+      node = node->Next;
+    } else {
+      list->Add(f);
+    }
+  }
+  while (node) {
+    TSysFacetPtr* next = node->Next;
+    list->Delete(node);
+    node = next;
   }
 }
 

@@ -138,6 +138,69 @@ TEST(SysMeshWalk, RingsOfVerticesAndFacets) {
   }
 }
 
+TEST(SysMeshWalk, LinksChangedByHandStayInOrder) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 4, /*closed=*/false);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> f = Collect(m.Facets);
+  TSysVertex* hub = v[0];
+  EXPECT_TRUE(HasFacetLinks(hub));
+  EXPECT_EQ(FacetCountOf(hub), 4);
+  EXPECT_EQ(FirstFacetOf(hub), f[0]);
+
+  RemoveFacetLink(hub, f[1]);
+  RemoveFacetLink(hub, f[1]);  // absent: nothing
+  EXPECT_EQ(Collect(FacetsOf(hub)), (std::vector<TSysFacet*>{f[0], f[2], f[3]}));
+  AddFacetLink(hub, f[1]);
+  EXPECT_EQ(Collect(FacetsOf(hub)), (std::vector<TSysFacet*>{f[0], f[2], f[3], f[1]}));
+  EXPECT_TRUE(IsLinkedFacet(hub, f[1]));
+
+  // Shorter, then longer than the list it replaces.
+  const TSysFacet* two[] = {f[3], f[3]};
+  SetFacetLinks(hub, two, 2);
+  EXPECT_EQ(Collect(FacetsOf(hub)), (std::vector<TSysFacet*>{f[3], f[3]}));
+  EXPECT_EQ(FacetCountOf(hub), 2);
+  const TSysFacet* five[] = {f[0], f[1], f[2], f[3], f[0]};
+  SetFacetLinks(hub, five, 5);
+  EXPECT_EQ(Collect(FacetsOf(hub)), (std::vector<TSysFacet*>{f[0], f[1], f[2], f[3], f[0]}));
+
+  // What follows a position of a walk.
+  std::vector<size_t> later;
+  auto range = FacetsOf(hub);
+  for (auto it = range.begin(); it != range.end(); ++it) later.push_back(Collect(range.After(it)).size());
+  EXPECT_EQ(later, (std::vector<size_t>{4, 3, 2, 1, 0}));
+
+  // A vertex added while the links are built has an empty list; one of a
+  // model without links has none until its first link.
+  TSysVertex* lone = m.AddVertex({9, 9, 9});
+  EXPECT_TRUE(HasFacetLinks(lone));
+  EXPECT_EQ(FacetCountOf(lone), 0);
+  EXPECT_EQ(FirstFacetOf(lone), nullptr);
+  TSysModel plain;
+  TSysVertex* loose = plain.AddVertex({1, 2, 3});
+  EXPECT_FALSE(HasFacetLinks(loose));
+  AddFacetLink(loose, f[2]);
+  EXPECT_EQ(Collect(FacetsOf(loose)), (std::vector<TSysFacet*>{f[2]}));
+  RemoveFacetLink(loose, f[2]);
+  EXPECT_EQ(FacetCountOf(loose), 0);
+
+  TSysModel fan;
+  std::vector<TSysVertex*> w = meshfix::MakeFan(fan, 4, /*closed=*/false);
+  EXPECT_EQ(EdgeCountOf(w[0]), 0);
+  fan.BuildEdgeList();
+  EXPECT_EQ(EdgeCountOf(w[0]), 5) << "one spoke to each of the open fan's five rim vertices";
+  EXPECT_EQ(Collect(EdgesOf(w[0])).size(), 5u);
+  for (TSysFacet* g : fan.Facets)
+    for (int32_t j = 0; j < 3; ++j) {
+      TSysEdge* e = EdgeOfSide(g, j);
+      ASSERT_NE(e, nullptr);
+      EXPECT_TRUE(e->HasEnds(g->Vertex[(j + 2) % 3], g->Vertex[j]));
+    }
+  TSysFacet* bare = fan.AddEmptyFacet();
+  EXPECT_EQ(EdgeOfSide(bare, 1), nullptr);
+  EXPECT_EQ(bare->EdgeData, nullptr) << "asking makes no edge record";
+}
+
 TEST(SysMeshWalk, ListWalkFollowsNextAsTheBodyMovesIt) {
   TSysModel m;
   meshfix::MakeFan(m, 6, /*closed=*/false);
