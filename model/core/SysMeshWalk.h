@@ -33,6 +33,11 @@ inline TSysPtrRange<TSysFacetPtrList::iterator, TSysFacetPtr> FacetsOf(const TSy
   return {V->Facets ? V->Facets->First : nullptr};
 }
 
+// Asks the memory for the start of V's link list ahead of a walk over it.
+inline void PrefetchFacetLinks(const TSysVertex* V) {
+  if (V->Facets && V->Facets->First) __builtin_prefetch(V->Facets->First);
+}
+
 // Whether V has a link list: every vertex has one while the model's
 // LinksBuilt is set, vertices added meanwhile too.
 inline bool HasFacetLinks(const TSysVertex* V) { return V->Facets != nullptr; }
