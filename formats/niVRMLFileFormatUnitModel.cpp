@@ -12,6 +12,7 @@
 #include "geometry/ImageHelpersUnit.h"
 #include "geometry/RGBAImageUnit.h"
 #include "geometry/TextureCoordUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/puUtilUnit.h"
@@ -353,12 +354,10 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
       if (!hadLinks) Model.BuildVertexFacetLinks(/*UsePool=*/true);
       for (TSysVertex* v : Model.Vertices) {
         TVector2f uv{0, 0};
-        if (v->Facets)
-          for (TSysFacet* f : *v->Facets) {
-            const int32_t corner = f->IndexOfVertex(v);
-            if (f->TexCoords && corner < 3) uv = f->TexCoords->UV[corner];
-            break;
-          }
+        if (const TSysFacet* f = FirstFacetOf(v)) {
+          const int32_t corner = f->IndexOfVertex(v);
+          if (f->TexCoords && corner < 3) uv = f->TexCoords->UV[corner];
+        }
         uvs->points.push_back(uv);
       }
       if (!hadLinks) Model.FreeVertexFacetLinks();

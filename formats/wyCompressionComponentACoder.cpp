@@ -18,6 +18,7 @@
 #include "formats/wyCompressionRing.h"
 #include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -449,9 +450,8 @@ class TMeshCoder {
   }
 
   bool AllFacetsCoded(const TSysVertex* V) const {
-    if (V->Facets)
-      for (TSysFacet* f : *V->Facets)
-        if (!Coded(f)) return false;
+    for (const TSysFacet* f : FacetsOf(V))
+      if (!Coded(f)) return false;
     return true;
   }
 

@@ -7,6 +7,7 @@
 
 #include "formats/wyCompressionRecords.h"
 #include "formats/wyCompressionRing.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Reflection.h"
@@ -99,9 +100,8 @@ class TPacker {
   }
 
   bool AllFacetsCoded(const TSysVertex* V) const {
-    if (V->Facets)
-      for (TSysFacet* f : *V->Facets)
-        if (!Coded(f)) return false;
+    for (const TSysFacet* f : FacetsOf(V))
+      if (!Coded(f)) return false;
     return true;
   }
 
