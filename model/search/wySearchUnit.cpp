@@ -13,6 +13,7 @@
 #endif
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/zeVarOdiUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
@@ -827,15 +828,15 @@ float TSearch3D::DistanceToFacetFrom(const TVector3f& P, const TSysFacet* Facet,
   double sign = h < 0 ? -1 : 1;
   // Inside the facet the plane decides; only a corner or an edge reads the
   // links, which lie far from the search's own tables.
-  if (LastRegion != 0 && distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && Facet->Vertex[0]->Facets) {
+  if (LastRegion != 0 && distance <= double(MaxDist) - 1e-4 && distance > 1e-4 && HasFacetLinks(Facet->Vertex[0])) {
     if (LastRegion >= 1 && LastRegion <= 3) {
       const TSysVertex* corner = Facet->Vertex[LastRegion - 1];
       TVector3d sum{0, 0, 0};
-      for (const TSysFacet* g : *corner->Facets) sum = VectorAdd3d(sum, Vector3fTo3d(g->Normal));
+      for (const TSysFacet* g : FacetsOf(corner)) sum = VectorAdd3d(sum, Vector3fTo3d(g->Normal));
       sign = VectorDot3d(VectorSub3d(p, v[LastRegion - 1]), sum) < 0 ? -1 : 1;
     } else if (LastRegion >= 4) {
       const int a = LastRegion == 4 ? 0 : LastRegion == 5 ? 1 : 2, b = (a + 1) % 3;
-      if (const TSysFacetPtr* across = FindNeighbourFacet(Facet, Facet->Vertex[a], Facet->Vertex[b])) {
+      if (const auto* across = FindNeighbourFacet(Facet, Facet->Vertex[a], Facet->Vertex[b])) {
         const TVector3d mid = VectorScale3d(VectorAdd3d(v[a], v[b]), 0.5);
         const TVector3d normals = VectorAdd3d(n, Vector3fTo3d(across->Facet->Normal));
         sign = VectorDot3d(VectorSub3d(p, mid), normals) < 0 ? -1 : 1;

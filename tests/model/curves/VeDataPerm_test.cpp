@@ -4,6 +4,7 @@
 
 #include "meshops/puMorphBaseComponentA.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 
@@ -68,7 +69,7 @@ TEST(VertexData, VertexCopiesCarryDeepCopiesByKind) {
   EXPECT_EQ(copy->Flags, 0x41u);
   EXPECT_EQ(copy->Tag, 17);
   EXPECT_EQ(copy->Value, 2.5f);
-  EXPECT_EQ(copy->Facets, nullptr);
+  EXPECT_FALSE(HasFacetLinks(copy.get()));
 
   source.SetScanData({1, 0, 0}, 0.5f);
   copy->Assign(source);
