@@ -12,6 +12,7 @@
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/puCollisionBaseComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "model/search/puUtilUnit.h"
@@ -796,22 +797,18 @@ void TpuFacetCutComponentA::CopyRegion(uint32_t Mark, bool Reversed) {
   // the order a walk reaches the facets reads the input all over memory.
   // The walk marks the region's facets (Mark, as the cut facets have it)
   // and its vertices, breadth first: the vertices wait in the order they
-  // were reached, so that the facet lists and facets of those a few places
+  // were reached, so that the facet links and facets of those a few places
   // ahead can be fetched while the current one is scanned.
   TScopedMarks<TSysVertex> reached(wfMark80);
   std::vector<TSysVertex*>& queue = reached.Items;
   queue.reserve(static_cast<size_t>(std::max(IModel->Vertices.Count, 0)));
-  auto listAt = [&](size_t i) { return i < queue.size() ? queue[i]->Facets : nullptr; };
+  auto vertexAt = [&](size_t i) { return i < queue.size() ? queue[i] : nullptr; };
   for (TSysVertex* seed : RegionSeeds) reached.MarkOnce(seed);
   for (size_t head = 0; head < queue.size(); ++head) {
-    if (TSysFacetPtrList* ahead = listAt(head + 12)) __builtin_prefetch(ahead);
-    if (TSysFacetPtrList* ahead = listAt(head + 6))
-      if (TSysFacetPtr* node = ahead->First) __builtin_prefetch(node);
-    if (TSysFacetPtrList* ahead = listAt(head + 2))
-      for (TSysFacet* f : *ahead) __builtin_prefetch(f);
-    TSysFacetPtrList* facets = queue[head]->Facets;
-    if (!facets) continue;
-    for (TSysFacet* f : *facets) {
+    if (const TSysVertex* ahead = vertexAt(head + 6)) PrefetchFacetLinks(ahead);
+    if (const TSysVertex* ahead = vertexAt(head + 2))
+      for (TSysFacet* f : FacetsOf(ahead)) __builtin_prefetch(f);
+    for (TSysFacet* f : FacetsOf(queue[head])) {
       if (f->Flags & Mark) continue;
       f->Flags |= Mark;
       for (TSysVertex* c : f->Vertex) reached.MarkOnce(c);
@@ -844,8 +841,7 @@ void TpuFacetCutComponentA::CopyComplement(uint32_t Mark, bool Reversed) {
     while (!stack.empty()) {
       TSysVertex* v = stack.back();
       stack.pop_back();
-      if (!v->Facets) continue;
-      for (TSysFacet* f : *v->Facets) {
+      for (TSysFacet* f : FacetsOf(v)) {
         if (f->Flags & Mark) continue;
         f->Flags |= Mark;
         for (TSysVertex* c : f->Vertex) stack.push_back(c);
