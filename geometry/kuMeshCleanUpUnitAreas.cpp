@@ -114,12 +114,12 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
         continue;
       }
       if (w == v) continue;
-      for (TSysFacet* f : *v->Facets) {
+      for (TSysFacet* f : FacetsOf(v)) {
         for (TSysVertex*& c : f->Vertex)
           if (c == v) c = w;
-        w->Facets->Add(f);
+        AddFacetLink(w, f);
       }
-      v->Facets->Clear();
+      SetFacetLinks(v, nullptr, 0);
       v->Flags |= kMergedAway;
       merged.push_back(v);
     }
@@ -132,10 +132,11 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
   Model->Vertices.AndFlags(~vfSelected);
   // Depth first in the order of each corner's facet list, on a stack of its
   // own so that large areas cannot exhaust the call stack.
+  using TLinkIterator = decltype(FacetsOf(nullptr).begin());
   struct TFrame {
     TSysFacet* Facet;
     int Corner;
-    TSysFacetPtr* Node;
+    TLinkIterator At, End;
   };
   std::vector<TFrame> stack;
   auto reached = [](const TSysFacet* g) {
@@ -156,22 +157,24 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       sum += a;
       centre = VectorAdd3d(centre, Vector3fTo3d(VectorScale3f(c, a)));
       for (TSysVertex* corner : f->Vertex) corner->Flags |= vfSelected;
-      stack.push_back(TFrame{f, 0, f->Vertex[0]->Facets ? f->Vertex[0]->Facets->First : nullptr});
+      auto links = FacetsOf(f->Vertex[0]);
+      stack.push_back(TFrame{f, 0, links.begin(), links.end()});
     };
     enter(start);
     while (!stack.empty()) {
       TFrame& top = stack.back();
-      if (top.Node == nullptr) {
+      if (top.At == top.End) {
         if (++top.Corner == 3) {
           stack.pop_back();
         } else {
-          TSysFacetPtrList* list = top.Facet->Vertex[top.Corner]->Facets;
-          top.Node = list ? list->First : nullptr;
+          auto links = FacetsOf(top.Facet->Vertex[top.Corner]);
+          top.At = links.begin();
+          top.End = links.end();
         }
         continue;
       }
-      TSysFacet* g = top.Node->Facet;
-      top.Node = top.Node->Next;
+      TSysFacet* g = *top.At;
+      ++top.At;
       if ((g->Flags & vfSelected) && !reached(g)) enter(g);
     }
     area->Area = static_cast<float>(sum);
