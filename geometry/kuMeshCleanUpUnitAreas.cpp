@@ -132,11 +132,10 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
   Model->Vertices.AndFlags(~vfSelected);
   // Depth first in the order of each corner's facet list, on a stack of its
   // own so that large areas cannot exhaust the call stack.
-  using TLinkIterator = decltype(FacetsOf(nullptr).begin());
   struct TFrame {
     TSysFacet* Facet;
     int Corner;
-    TLinkIterator At, End;
+    decltype(FacetsOf(nullptr)) Rest;  // the corner's links not taken yet
   };
   std::vector<TFrame> stack;
   auto reached = [](const TSysFacet* g) {
@@ -157,24 +156,21 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       sum += a;
       centre = VectorAdd3d(centre, Vector3fTo3d(VectorScale3f(c, a)));
       for (TSysVertex* corner : f->Vertex) corner->Flags |= vfSelected;
-      auto links = FacetsOf(f->Vertex[0]);
-      stack.push_back(TFrame{f, 0, links.begin(), links.end()});
+      stack.push_back(TFrame{f, 0, FacetsOf(f->Vertex[0])});
     };
     enter(start);
     while (!stack.empty()) {
       TFrame& top = stack.back();
-      if (top.At == top.End) {
-        if (++top.Corner == 3) {
+      const auto at = top.Rest.begin();
+      if (at == top.Rest.end()) {
+        if (++top.Corner == 3)
           stack.pop_back();
-        } else {
-          auto links = FacetsOf(top.Facet->Vertex[top.Corner]);
-          top.At = links.begin();
-          top.End = links.end();
-        }
+        else
+          top.Rest = FacetsOf(top.Facet->Vertex[top.Corner]);
         continue;
       }
-      TSysFacet* g = *top.At;
-      ++top.At;
+      TSysFacet* g = *at;
+      top.Rest = top.Rest.After(at);
       if ((g->Flags & vfSelected) && !reached(g)) enter(g);
     }
     area->Area = static_cast<float>(sum);

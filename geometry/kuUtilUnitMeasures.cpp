@@ -70,11 +70,12 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   constexpr int32_t kLocal = 32;
   TEntry local[kLocal];
   std::vector<TEntry> heap;
+  const auto links = FacetsOf(Vertex);
   const int32_t count = FacetCountOf(Vertex);
   if (count > kLocal) heap.resize(static_cast<size_t>(count));
   TEntry* const table = count > kLocal ? heap.data() : local;
   int32_t n = 0;
-  for (TSysFacet* f : FacetsOf(Vertex)) {
+  for (TSysFacet* f : links) {
     if (n == count) break;
     // The corners are read here with the normal, so that the facets' lines
     // are fetched together rather than one by one as the results are stored.
