@@ -8,6 +8,7 @@
 #include "geometry/niUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/qe2DGridUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/puFacetCutComponentA.h"
@@ -33,7 +34,7 @@ bool WalkFan(TSysFacet* Facet, TSysVertex* Vertex, TSysVertex* Far, uint8_t Mark
   Count = 0;
   TSysFacet* current = Facet;
   for (int32_t step = 0; step < kFanStepLimit; ++step) {
-    TSysFacetPtr* n = TSysFacetList::FindNeighbour(current, Vertex, Far);
+    const auto* n = TSysFacetList::FindNeighbour(current, Vertex, Far);
     if (!n) return false;
     TSysFacet* f = n->Facet;
     if (f == Facet) return true;
@@ -46,14 +47,12 @@ bool WalkFan(TSysFacet* Facet, TSysVertex* Vertex, TSysVertex* Far, uint8_t Mark
   return true;
 }
 
-std::vector<TSysFacet*> FacetsOf(const TSysVertex* V) {
+// A copy of V's facets, for walks whose body deletes some of them.
+std::vector<TSysFacet*> CopyFacetsOf(const TSysVertex* V) {
   std::vector<TSysFacet*> out;
-  if (V->Facets)
-    for (TSysFacet* f : *V->Facets) out.push_back(f);
+  for (TSysFacet* f : FacetsOf(V)) out.push_back(f);
   return out;
 }
-
-int32_t FacetCount(const TSysVertex* V) { return V->Facets ? V->Facets->Count : 0; }
 
 void ClearFlags(TSysModel& Model) {
   for (TSysFacet* f : Model.Facets) f->Flags = 0;
@@ -79,7 +78,7 @@ TSysModel* CreateBoundaryPatch(TSysModel* Model, const TSysEdgeVertexPtrList& Lo
     TSysVertex* p = loop[(i + count - 1) % count];
     TSysVertex* q = loop[i];
     perimeter += VectorDistance3f(p->Position(), q->Position());
-    TSysFacetPtr* shared = TSysFacetList::FindNeighbour(nullptr, p, q);
+    const auto* shared = TSysFacetList::FindNeighbour(nullptr, p, q);
     if (!shared) continue;
     const TSysFacet* f = shared->Facet;
     const bool pFirst = (f->IndexOfVertex(p) + 1) % 3 == f->IndexOfVertex(q);
@@ -135,9 +134,9 @@ void KeepLargestVertexFans(TSysModel* Model, bool CountOnly, int32_t& Found, int
     int32_t found = 0;
     for (TSysVertex* v : Model->Vertices) {
       v->Flags &= ~kRepairVertex;
-      if (FacetCount(v) == 0) continue;
+      if (FacetCountOf(v) == 0) continue;
       bool closed;
-      if (VertexFanSize(v->Facets->First->Facet, v, closed, 0) != FacetCount(v)) {
+      if (VertexFanSize(FirstFacetOf(v), v, closed, 0) != FacetCountOf(v)) {
         v->Flags |= kRepairVertex;
         ++found;
       }
@@ -149,7 +148,7 @@ void KeepLargestVertexFans(TSysModel* Model, bool CountOnly, int32_t& Found, int
     int32_t deleted = 0;
     for (TSysVertex* v = Model->Vertices.First; v; v = v->Next == Model->Vertices.First ? nullptr : v->Next) {
       if (!(v->Flags & kRepairVertex)) continue;
-      const std::vector<TSysFacet*> facets = FacetsOf(v);
+      const std::vector<TSysFacet*> facets = CopyFacetsOf(v);
       for (TSysFacet* f : facets) f->Flags &= ~(kFanMeasured | kFanKept);
       TSysFacet* best = nullptr;
       int32_t bestSize = -1;

@@ -11,6 +11,7 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/HoleCloseWrapperUnit.h"
 #include "model/core/SysLinksGuard.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
@@ -37,9 +38,9 @@ bool Worked(const TSysEdgeVertexPtrList& loop) { return loop.Circular && loop.Fi
 std::unordered_set<const TSysVertex*> CornersLeftAlone(const TSysFacet* f) {
   std::unordered_set<const TSysVertex*> alone;
   for (TSysVertex* c : f->Vertex) {
-    if (c == nullptr || c->Facets == nullptr) continue;
+    if (c == nullptr || !HasFacetLinks(c)) continue;
     bool other = false;
-    for (TSysFacet* g : *c->Facets) other = other || g != f;
+    for (TSysFacet* g : FacetsOf(c)) other = other || g != f;
     if (!other) alone.insert(c);
   }
   return alone;
@@ -78,8 +79,8 @@ void CutSpikes(TSysModel& model, TSysEdgeVertexPtrList& loop) {
   while (Worked(loop) && guard-- > 0) {
     TSysVertexPtr* n = q->Next;
     TSysVertex* nv = n->Vertex;
-    if (nv->Facets && nv->Facets->Count == 1) {
-      TSysFacet* f = nv->Facets->First->Facet;
+    if (FacetCountOf(nv) == 1) {
+      TSysFacet* f = FirstFacetOf(nv);
       std::unordered_set<const TSysVertex*> gone = CornersLeftAlone(f);
       gone.insert(nv);
       model.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
@@ -96,8 +97,7 @@ void CutSpikes(TSysModel& model, TSysEdgeVertexPtrList& loop) {
 TSysVertex* NearestFacetNeighbour(TSysVertex* x, float& best) {
   best = 1000000.0f;
   TSysVertex* candidate = nullptr;
-  if (x->Facets == nullptr) return nullptr;
-  for (TSysFacet* f : *x->Facets) {
+  for (TSysFacet* f : FacetsOf(x)) {
     const int32_t i = f->IndexOfVertex(x);
     if (i > 2) continue;
     TSysVertex* o1 = f->Vertex[i == 0 ? 1 : 0];
@@ -132,13 +132,12 @@ TVector3f CollapsePosition(const TVector3f& xp, const TVector3f& pp, const TVect
 // other facet: a collapse of the side takes them with it.
 std::unordered_set<const TSysVertex*> CornersLostByCollapse(TSysVertex* a, TSysVertex* b) {
   std::unordered_set<const TSysVertex*> gone;
-  if (a->Facets == nullptr) return gone;
-  for (TSysFacet* f : *a->Facets) {
+  for (TSysFacet* f : FacetsOf(a)) {
     if (!f->HasVertex(b)) continue;
     for (TSysVertex* c : f->Vertex) {
-      if (c == a || c == b || c == nullptr || c->Facets == nullptr) continue;
+      if (c == a || c == b || c == nullptr || !HasFacetLinks(c)) continue;
       bool other = false;
-      for (TSysFacet* g : *c->Facets) other = other || !(g->HasVertex(a) && g->HasVertex(b));
+      for (TSysFacet* g : FacetsOf(c)) other = other || !(g->HasVertex(a) && g->HasVertex(b));
       if (!other) gone.insert(c);
     }
   }
@@ -149,8 +148,7 @@ std::unordered_set<const TSysVertex*> CornersLostByCollapse(TSysVertex* a, TSysV
 // lies on the rims more than once.
 int32_t RimSides(TSysVertex* v) {
   int32_t sides = 0;
-  if (v->Facets == nullptr) return 0;
-  for (TSysFacet* f : *v->Facets) {
+  for (TSysFacet* f : FacetsOf(v)) {
     const int32_t i = f->IndexOfVertex(v);
     if (i > 2) continue;
     sides += FindNeighbourFacet(f, v, f->Vertex[(i + 1) % 3]) == nullptr;
@@ -220,9 +218,9 @@ void SplitLoop(TSysModel& model, TSysEdgeVertexPtrList& loop, bool& changed, flo
       TSysFacet* rim = f2 ? f2 : f1;
       const TVector3f normal = rim ? rim->Normal : TVector3f{};
       v = model.SplitEdge(p->Vertex, q->Vertex, mid, /*UpdateNormals=*/false);
-      if (v != nullptr && rim != nullptr && v->Facets) {
+      if (v != nullptr && rim != nullptr) {
         // The new facets lie in the plane of the facet they replace.
-        for (TSysFacet* f : *v->Facets) {
+        for (TSysFacet* f : FacetsOf(v)) {
           f->Normal = normal;
           for (TVector3f& c : f->CornerNormals) c = normal;
         }
@@ -312,8 +310,7 @@ int32_t RegularizeBoundary(TSysModel& Model, TSysEdgeVertexPtrList& Loop, bool S
     SplitLongEdgesOfLoop(Model, Loop, changed, SplitLength, &made);
   } while (changed);
   for (TSysVertex* v : made)
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets) CalcFacetNormalPrecise(f, f->Normal);
+    for (TSysFacet* f : FacetsOf(v)) CalcFacetNormalPrecise(f, f->Normal);
   Model.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/CornerNormals);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -23,7 +24,7 @@ constexpr float kSideSlack = 1e-6f;
 // The dot product of the normals of F and the facet across its side A-B;
 // false when the side has no other facet.
 bool SideBend(const TSysFacet* f, TSysVertex* a, TSysVertex* b, float& dot) {
-  TSysFacetPtr* across = FindNeighbourFacet(f, a, b);
+  const auto* across = FindNeighbourFacet(f, a, b);
   if (across == nullptr) return false;
   dot = VectorDot3f(f->Normal, across->Facet->Normal);
   return true;
@@ -31,8 +32,7 @@ bool SideBend(const TSysFacet* f, TSysVertex* a, TSysVertex* b, float& dot) {
 
 // The sharpest side (below Limit, which it lowers) over the facets around V.
 void SharpestSideAround(TSysVertex* v, float& limit, TSysVertex*& s, TSysVertex*& e) {
-  if (v->Facets == nullptr) return;
-  for (TSysFacet* f : *v->Facets)
+  for (TSysFacet* f : FacetsOf(v))
     for (int32_t i = 0; i < 3; ++i) {
       float d;
       if (SideBend(f, f->Vertex[i], f->Vertex[(i + 1) % 3], d) && d < limit) {
@@ -47,8 +47,7 @@ void SharpestSideAround(TSysVertex* v, float& limit, TSysVertex*& s, TSysVertex*
 // (K not Avoid), the K of the sharpest side below Limit; nil when none.
 TSysVertex* SharpestNext(TSysVertex* cur, const TSysVertex* avoid, float limit) {
   TSysVertex* best = nullptr;
-  if (cur->Facets == nullptr) return nullptr;
-  for (TSysFacet* f : *cur->Facets) {
+  for (TSysFacet* f : FacetsOf(cur)) {
     const int32_t i = f->IndexOfVertex(cur);
     if (i > 2) continue;
     TSysVertex* k = f->Vertex[(i + 1) % 3];
@@ -284,8 +283,7 @@ bool WalkSectionAcrossFacet(TSysFacet*& F, TSysVertex*& A, TSysVertex*& B, TVect
     }
     return false;
   }
-  if (A->Facets == nullptr) return false;
-  for (TSysFacet* h : *A->Facets) {
+  for (TSysFacet* h : FacetsOf(A)) {
     if (h == F) continue;
     const int32_t k = h->IndexOfVertex(A);
     if (k > 2) continue;
@@ -308,10 +306,10 @@ bool WalkSectionAcrossFacet(TSysFacet*& F, TSysVertex*& A, TSysVertex*& B, TVect
 
 bool RollingBallContacts(TSysVertex* V, TVector3f& Side2Point, TVector3f& Side1Point, float Radius,
                          const TVector3f& N) {
-  if (V == nullptr || V->Facets == nullptr) return false;
+  if (V == nullptr || !HasFacetLinks(V)) return false;
   const TVector3f o = V->Position();
   TSectionSide side[2];  // side[0] is side 1, side[1] side 2
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     const int32_t i = f->IndexOfVertex(V);
     if (i > 2) continue;
     TSysVertex* p1 = f->Vertex[(i + 1) % 3];

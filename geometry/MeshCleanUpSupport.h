@@ -75,8 +75,7 @@ struct TFanEntry {
 // instead of searching a corner's list per side.
 inline void ReadFan(const TSysVertex* V, std::vector<TFanEntry>& Fan) {
   Fan.clear();
-  if (V->Facets == nullptr) return;
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     int k = f->IndexOfVertex(V);
     Fan.push_back(TFanEntry{f, f->Vertex[(k + 2) % 3], f->Vertex[(k + 1) % 3], k});
   }
@@ -149,15 +148,15 @@ bool FixFacetOrientationWith(TSysModel* Model, bool CountOnly, bool ContinueAfte
 inline bool PlainSides(const TSysFacet* F, TSysFacet* (&Across)[3]) {
   Across[0] = Across[1] = Across[2] = nullptr;
   TSysVertex* const* c = F->Vertex;
-  if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2] || !c[0]->Facets || !c[1]->Facets) return false;
-  for (TSysFacet* g : *c[0]->Facets) {
+  if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2] || !HasFacetLinks(c[0]) || !HasFacetLinks(c[1])) return false;
+  for (TSysFacet* g : FacetsOf(c[0])) {
     if (g == F) continue;
     const bool has1 = g->HasVertex(c[1]), has2 = g->HasVertex(c[2]);
     if ((has1 && (has2 || Across[0])) || (has2 && Across[2])) return false;
     if (has1) Across[0] = g;
     if (has2) Across[2] = g;
   }
-  for (TSysFacet* g : *c[1]->Facets) {
+  for (TSysFacet* g : FacetsOf(c[1])) {
     if (g == F || !g->HasVertex(c[2])) continue;
     if (Across[1]) return false;
     Across[1] = g;

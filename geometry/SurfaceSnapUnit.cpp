@@ -9,6 +9,7 @@
 #include "geometry/TextureCoordUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysLinksGuard.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -104,7 +105,7 @@ void MarkVerticesWithinPath(TSysVertex* Vertex, float Dist, float Limit, bool Se
     v->Flags |= kSettled;
     TFrame frame{v, dist, {}};
     TSysVertexPtrList around;
-    if (v->Facets) GetNeighbourVertices(v, around);
+    if (HasFacetLinks(v)) GetNeighbourVertices(v, around);
     for (TSysVertex* s : around)
       if (!(s->Flags & kSettled) && Counted(s->Flags, SelectedOnly)) frame.Next.push_back(s);
     return frame;
@@ -142,7 +143,7 @@ void SnapVerticesToSurface(TSysModel* Model, TSysModel* Reference, TSearch3D* Se
       if (d > Limit && d < 0.999f * MaxDist && FacetSidesInterior(f)) {
         const float step = std::max(-Limit, Factor * d);
         TVector3f n{1, 0, 0};
-        if (v->Facets && v->Facets->Count > 0) EstimateVertexNormalWeighted(v, vnwAngle, n);
+        if (FacetCountOf(v) > 0) EstimateVertexNormalWeighted(v, vnwAngle, n);
         const TVector3f dir = VectorNormalize3f(VectorAdd3f(f->Normal, n));
         Model->MoveVertex(v, VectorSub3f(v->Position(), VectorScale3f(dir, 0.5f * step)));
         v->Flags |= kSettled;

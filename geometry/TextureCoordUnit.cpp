@@ -5,6 +5,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/niUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibSysTexture.h"
@@ -40,8 +41,7 @@ TVector2f VertexTextureCoordOrZero(const TSysVertex* Vertex) {
 }
 
 void SetVertexTextureCoord(TSysVertex* Vertex, const TVector2f& UV) {
-  if (!Vertex->Facets) return;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacet* f : FacetsOf(Vertex)) {
     const int32_t corner = f->IndexOfVertex(Vertex);
     if (corner > 2) continue;
     if (!f->TexCoords) f->TexCoords = new TSysTexture();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -68,19 +69,19 @@ bool OnSharpChains(TSysVertex* x, int32_t count, float threshold) {
 void CalcVertexEdgeData(TSysVertex* Vertex) {
   auto* data = new TVertexEdgeData(Vertex);
   Vertex->LinkTarget = data;
-  if (Vertex->Facets == nullptr || Vertex->Facets->First == nullptr) return;
+  const TSysFacet* f0 = FirstFacetOf(Vertex);
+  if (f0 == nullptr) return;
 
   // The fan in walking order, each facet with the far end of the side that
   // leads to the next one.
   std::vector<const TSysFacet*> fan;
   std::vector<TSysVertex*> far;
-  const TSysFacet* f0 = Vertex->Facets->First->Facet;
   const TSysFacet* f = f0;
   for (int32_t steps = 0; steps < kMaxFanSteps; ++steps) {
     const int32_t b = f->IndexOfVertex(Vertex);
     if (b > 2) return;
     TSysVertex* e = f->Vertex[(b + 2) % 3];
-    TSysFacetPtr* across = FindNeighbourFacet(f, e, Vertex);
+    const auto* across = FindNeighbourFacet(f, e, Vertex);
     // On a rim the fan does not close: the record keeps its initial values.
     if (across == nullptr) return;
     fan.push_back(f);

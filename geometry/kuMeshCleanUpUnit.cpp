@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/MeshCleanUpSupport.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 using namespace cleanup;
@@ -33,8 +34,8 @@ float LongestEdge(const TSysFacet* Facet, TSysVertex*& A, TSysVertex*& B) {
 
 void CollectEdgeFacets(TSysVertex* A, TSysVertex* B, std::vector<TSysFacet*>& List) {
   List.clear();
-  if (A->Facets == nullptr || A == B) return;
-  for (TSysFacet* f : *A->Facets)
+  if (A == B) return;
+  for (TSysFacet* f : FacetsOf(A))
     // A facet holding A twice is listed twice in A's list but counts once.
     if (f->HasVertex(B) && (List.empty() || List.back() != f)) List.push_back(f);
 }
@@ -42,9 +43,9 @@ void CollectEdgeFacets(TSysVertex* A, TSysVertex* B, std::vector<TSysFacet*>& Li
 bool GetCommonFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) {
   F1 = nullptr;
   F2 = nullptr;
-  if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
+  if (!HasFacetLinks(V1) || !HasFacetLinks(V2)) return false;
   // A facet of V1's list that has V2 as a corner is in V2's list as well.
-  for (TSysFacet* f : *V1->Facets) {
+  for (TSysFacet* f : FacetsOf(V1)) {
     if (!f->HasVertex(V2)) continue;
     if (F1 == nullptr) {
       F1 = f;
@@ -61,8 +62,7 @@ namespace {
 // Whether a facet of Moved (other than the edge facets) would turn too far
 // with Moved placed at P.
 bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, const TSysFacet* f2, float cosLimit) {
-  if (moved->Facets == nullptr) return false;
-  for (TSysFacet* f : *moved->Facets) {
+  for (TSysFacet* f : FacetsOf(moved)) {
     if (f == f1 || f == f2) continue;
     TVector3f c[3];
     for (int i = 0; i < 3; ++i) c[i] = f->Vertex[i] == moved ? P : f->Vertex[i]->Position();
@@ -74,7 +74,7 @@ bool AnyFacetTurns(TSysVertex* moved, const TVector3f& P, const TSysFacet* f1, c
 }
 
 bool HasFacetOver(TSysVertex* v, TSysVertex* a1, TSysVertex* a2, const TSysFacet* f1, const TSysFacet* f2) {
-  for (TSysFacet* r : *v->Facets)
+  for (TSysFacet* r : FacetsOf(v))
     if (r != f1 && r != f2 && r->HasVertex(a1) && r->HasVertex(a2)) return true;
   return false;
 }
@@ -88,16 +88,16 @@ bool CollapseTurnsNormals(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, fl
 }
 
 bool EdgeCollapseBreaksTopology(TSysVertex* V1, TSysVertex* V2) {
-  if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
+  if (!HasFacetLinks(V1) || !HasFacetLinks(V2)) return false;
   TSysFacet *f1, *f2;
   GetCommonFacets(V1, V2, f1, f2);
   TSysVertex* a1 = f1 ? cleanup::ThirdCorner(f1, V1, V2) : nullptr;
   TSysVertex* a2 = f2 ? cleanup::ThirdCorner(f2, V1, V2) : nullptr;
-  for (TSysFacet* r : *V1->Facets) {
+  for (TSysFacet* r : FacetsOf(V1)) {
     if (r == f1 || r == f2) continue;
     for (TSysVertex* u : r->Vertex) {
-      if (u == V1 || u == a1 || u == a2 || u->Facets == nullptr) continue;
-      for (TSysFacet* g : *u->Facets)
+      if (u == V1 || u == a1 || u == a2) continue;
+      for (TSysFacet* g : FacetsOf(u))
         if (g->HasVertex(V2)) return true;
     }
   }
@@ -115,8 +115,8 @@ bool FlipEdge(TSysFacet* F, TSysFacet* G, TSysVertex* A, TSysVertex* B) {
     int k = (facet->IndexOfVertex(own) + 2) % 3;
     TSysVertex* out = facet->Vertex[k];
     facet->Vertex[k] = other;
-    if (out->Facets) out->Facets->Remove(facet);
-    if (other->Facets) other->Facets->Add(facet);
+    RemoveFacetLink(out, facet);
+    if (HasFacetLinks(other)) AddFacetLink(other, facet);
   };
   turn(F, t, u);
   turn(G, u, t);

@@ -114,12 +114,12 @@ void WeldBoundaryVertices(TSysModel* Dest, TSysModel* Source) {
         continue;
       }
       if (w == v) continue;
-      for (TSysFacet* f : *v->Facets) {
+      for (TSysFacet* f : FacetsOf(v)) {
         for (TSysVertex*& c : f->Vertex)
           if (c == v) c = w;
-        w->Facets->Add(f);
+        AddFacetLink(w, f);
       }
-      v->Facets->Clear();
+      SetFacetLinks(v, nullptr, 0);
       v->Flags |= kMergedAway;
       merged.push_back(v);
     }
@@ -135,7 +135,7 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
   struct TFrame {
     TSysFacet* Facet;
     int Corner;
-    TSysFacetPtr* Node;
+    decltype(FacetsOf(nullptr)) Rest;  // the corner's links not taken yet
   };
   std::vector<TFrame> stack;
   auto reached = [](const TSysFacet* g) {
@@ -156,22 +156,21 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       sum += a;
       centre = VectorAdd3d(centre, Vector3fTo3d(VectorScale3f(c, a)));
       for (TSysVertex* corner : f->Vertex) corner->Flags |= vfSelected;
-      stack.push_back(TFrame{f, 0, f->Vertex[0]->Facets ? f->Vertex[0]->Facets->First : nullptr});
+      stack.push_back(TFrame{f, 0, FacetsOf(f->Vertex[0])});
     };
     enter(start);
     while (!stack.empty()) {
       TFrame& top = stack.back();
-      if (top.Node == nullptr) {
-        if (++top.Corner == 3) {
+      const auto at = top.Rest.begin();
+      if (at == top.Rest.end()) {
+        if (++top.Corner == 3)
           stack.pop_back();
-        } else {
-          TSysFacetPtrList* list = top.Facet->Vertex[top.Corner]->Facets;
-          top.Node = list ? list->First : nullptr;
-        }
+        else
+          top.Rest = FacetsOf(top.Facet->Vertex[top.Corner]);
         continue;
       }
-      TSysFacet* g = top.Node->Facet;
-      top.Node = top.Node->Next;
+      TSysFacet* g = *at;
+      top.Rest = top.Rest.After(at);
       if ((g->Flags & vfSelected) && !reached(g)) enter(g);
     }
     area->Area = static_cast<float>(sum);

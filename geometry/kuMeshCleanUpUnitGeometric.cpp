@@ -29,12 +29,12 @@ constexpr uint32_t kFlippedColour = 0x808080;
 constexpr uint32_t kFoldColour = 0x000083;
 
 TSysFacet* NeighbourAcross(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
-  TSysFacetPtr* node = FindNeighbourFacet(F, A, B);
+  const auto* node = FindNeighbourFacet(F, A, B);
   return node ? node->Facet : nullptr;
 }
 
 bool OnlyEdgeFacets(const TSysVertex* V, const TSysFacet* f1, const TSysFacet* f2) {
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     if (f != f1 && f != f2) return false;
   return true;
 }
@@ -51,7 +51,7 @@ struct TCollapse {
 TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const TVector3f& P, bool Force,
                    TSysFacet*& Next, TSysVertex** Watched = nullptr, int WatchedCount = 0) {
   TCollapse c;
-  if (Keep->Facets == nullptr || Remove->Facets == nullptr) return c;
+  if (!HasFacetLinks(Keep) || !HasFacetLinks(Remove)) return c;
   TSysFacet *f1, *f2;
   Model->Facets.GetEdgeFacets(Keep, Remove, f1, f2);
   TSysFacet* after = FirstFacetNotIn(Next, f1, f2);
@@ -60,7 +60,7 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
   bool stays[2] = {false, false};
   for (int i = 0; i < WatchedCount; ++i) {
     TSysVertex* w = Watched[i];
-    if (w == nullptr || w == Remove || w->Facets == nullptr) continue;
+    if (w == nullptr || w == Remove || !HasFacetLinks(w)) continue;
     stays[i] = !OnlyEdgeFacets(w, f1, f2) || (w == Keep && !OnlyEdgeFacets(Remove, f1, f2));
   }
   const int32_t before = Model->Facets.Count;
@@ -77,11 +77,10 @@ TCollapse Collapse(TSysModel* Model, TSysVertex* Keep, TSysVertex* Remove, const
 
 // Marks for another look every facet that shares a corner with a facet of V.
 void MarkAround(TSweepMarks& Marks, TSysVertex* V) {
-  if (V == nullptr || V->Facets == nullptr) return;
-  for (TSysFacet* f : *V->Facets)
+  if (V == nullptr) return;
+  for (TSysFacet* f : FacetsOf(V))
     for (TSysVertex* c : f->Vertex)
-      if (c->Facets)
-        for (TSysFacet* g : *c->Facets) Marks.Set(g, kLookAgain);
+      for (TSysFacet* g : FacetsOf(c)) Marks.Set(g, kLookAgain);
 }
 
 // A facet met again in a later sweep is counted only the first time.
@@ -215,7 +214,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
           return Collapse(Model, x, y, p, /*Force=*/false, walk.Next, &kept, 1).Done;
         };
         const TVector3f px = x->Position(), py = y->Position();
-        done = (x->Facets->Count >= y->Facets->Count && attempt(px)) || attempt(py);
+        done = (FacetCountOf(x) >= FacetCountOf(y) && attempt(px)) || attempt(py);
         if (done) break;
       }
       if (done) {
@@ -245,7 +244,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
     for (TSysFacet* f : walk) {
       if (!marks.Visit(f, sweep == 0, kLookAgain) || (SelectedOnly && (f->Flags & vfSelected) == 0)) continue;
       bool linked = true;
-      for (TSysVertex* c : f->Vertex) linked = linked && c->Facets && c->Facets->Count > 0;
+      for (TSysVertex* c : f->Vertex) linked = linked && FacetCountOf(c) > 0;
       if (!linked) continue;
       bool folded = false, done = false;
       for (int k = 0; k < 3 && !done; ++k) {
@@ -278,7 +277,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
             continue;
           done = true;
           if (i >= 2 && watched[1])
-            for (TSysFacet* g : *watched[1]->Facets) RecalcFacetNormal(g);
+            for (TSysFacet* g : FacetsOf(watched[1])) RecalcFacetNormal(g);
           MarkAround(marks, watched[0]);
           MarkAround(marks, watched[1]);
         }
@@ -342,7 +341,7 @@ void SplitLongFlaggedEdges(TSysModel* Model, uint8_t Flags, float MaxLength) {
     v->Value = (x->Value + y->Value) / 2;
     v->Tag = static_cast<int32_t>(RoundHalfEven((static_cast<double>(x->Tag) + y->Tag) / 2));
     v->Flags |= Flags;
-    for (TSysFacet* g : *v->Facets) {
+    for (TSysFacet* g : FacetsOf(v)) {
       g->Flags |= Flags;
       for (TSysVertex* corner : g->Vertex) corner->Flags |= Flags;
     }

@@ -8,6 +8,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puCubeSearch3DUnit.h"
 #include "platform/PointerList.h"
@@ -54,8 +55,8 @@ class TSampleStatistics {
 void RelinkCorner(TSysFacet* F, TSysVertex* From, TSysVertex* To) {
   for (TSysVertex*& c : F->Vertex)
     if (c == From) c = To;
-  if (From->Facets) From->Facets->Remove(F);
-  if (To->Facets) To->Facets->Add(F);
+  RemoveFacetLink(From, F);
+  if (HasFacetLinks(To)) AddFacetLink(To, F);
 }
 
 }  // namespace
@@ -87,8 +88,7 @@ float MaxCornerCosine(const TVector3f& P0, const TVector3f& P1, const TVector3f&
 
 void VertexMeanNormal(TSysVertex* V, TVector3f& N) {
   TVector3f sum{};
-  if (V->Facets)
-    for (TSysFacet* f : *V->Facets) sum = VectorAdd3f(sum, f->Normal);
+  for (TSysFacet* f : FacetsOf(V)) sum = VectorAdd3f(sum, f->Normal);
   N = VectorNormalize3f(sum);
 }
 
@@ -96,21 +96,19 @@ float VertexNormalSpread(TSysVertex* V) {
   TVector3f mean;
   VertexMeanNormal(V, mean);
   float smallest = 1;
-  if (V->Facets)
-    for (TSysFacet* f : *V->Facets) smallest = std::min(smallest, VectorDot3f(mean, f->Normal));
+  for (TSysFacet* f : FacetsOf(V)) smallest = std::min(smallest, VectorDot3f(mean, f->Normal));
   return static_cast<float>(ArcCosDegrees(smallest));
 }
 
 float VertexMoveNormalTurn(TSysVertex* V, const TVector3f& P) {
   float smallest = 1;
-  if (V->Facets)
-    for (TSysFacet* f : *V->Facets) {
-      int k = f->IndexOfVertex(V);
-      if (k > 2) continue;
-      TVector3f n;
-      TriangleNormal(P, f->Vertex[(k + 1) % 3]->Position(), f->Vertex[(k + 2) % 3]->Position(), n);
-      smallest = std::min(smallest, VectorDot3f(n, f->Normal));
-    }
+  for (TSysFacet* f : FacetsOf(V)) {
+    int k = f->IndexOfVertex(V);
+    if (k > 2) continue;
+    TVector3f n;
+    TriangleNormal(P, f->Vertex[(k + 1) % 3]->Position(), f->Vertex[(k + 2) % 3]->Position(), n);
+    smallest = std::min(smallest, VectorDot3f(n, f->Normal));
+  }
   return static_cast<float>(ArcCosDegrees(smallest));
 }
 
@@ -196,7 +194,7 @@ float NearestVertexInRadius(const TVector3f& P, TpuSearchCube3D* Cube, TSysVerte
 
 bool CanFlipLongestEdge(TSysFacet* F, TSysFacet*& G, TSysVertex*& A, TSysVertex*& B, float MaxDist, float MaxAngle) {
   LongestEdge(F, A, B);
-  TSysFacetPtr* node = FindNeighbourFacet(F, A, B);
+  const auto* node = FindNeighbourFacet(F, A, B);
   G = node ? node->Facet : nullptr;
   if (G == nullptr) return false;
   TSysVertex* t = F->Vertex[(F->IndexOfVertex(B) + 1) % 3];

@@ -11,6 +11,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysCreaseAngle.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 using namespace cleanup;
@@ -28,7 +29,7 @@ bool SameVertexSet(const TSysFacet* F, const TSysFacet* G) {
 // more than two facets meet (no winding is defined across such a side).
 TSysFacet* SoleNeighbour(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
   TSysFacet* found = nullptr;
-  for (TSysFacet* g : *A->Facets) {
+  for (TSysFacet* g : FacetsOf(A)) {
     if (g == F || g == found || !g->HasVertex(B)) continue;
     if (found) return nullptr;
     found = g;
@@ -447,9 +448,7 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
   for (TSysFacet* f : Model->Facets)
     for (int k = 0; k < 3; ++k) {
       TSysVertex* v = f->Vertex[k];
-      if (v->Facets == nullptr || v->Facets->First == nullptr || v->Facets->First->Facet != f ||
-          f->IndexOfVertex(v) != k)
-        continue;
+      if (FirstFacetOf(v) != f || f->IndexOfVertex(v) != k) continue;
       walk.Outside(v, outside);
       if (outside.empty()) continue;
       if (CountOnly && !ContinueAfterFirst) {
@@ -466,7 +465,7 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
   {
     std::vector<std::pair<TSysFacet*, size_t>> owned;
     for (size_t i = 0; i < acting.size(); ++i)
-      for (TSysFacet* g : *acting[i]->Facets) owned.emplace_back(g, i);
+      for (TSysFacet* g : FacetsOf(acting[i])) owned.emplace_back(g, i);
     std::sort(owned.begin(), owned.end());
     for (size_t i = 1; i < owned.size() && !interact; ++i)
       interact = owned[i].first == owned[i - 1].first && owned[i].second != owned[i - 1].second;
@@ -497,6 +496,6 @@ bool RemoveNonManifoldVertexFans(TSysModel* Model, bool CountOnly, bool Continue
   std::sort(orphans.begin(), orphans.end());
   orphans.erase(std::unique(orphans.begin(), orphans.end()), orphans.end());
   for (TSysVertex* c : orphans)
-    if (c->Facets && c->Facets->Count == 0) Model->DeleteVertex(c, /*DeleteIsolated=*/false);
+    if (HasFacetLinks(c) && FacetCountOf(c) == 0) Model->DeleteVertex(c, /*DeleteIsolated=*/false);
   return Found > 0;
 }

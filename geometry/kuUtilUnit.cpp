@@ -58,8 +58,7 @@ uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B) {
 }
 
 bool VertexHasBoundaryEdge(TSysVertex* V) {
-  if (V->Facets == nullptr) return false;
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     int32_t k = f->IndexOfVertex(V);
     if (k < 3 && ClassifyEdge(V, f->Vertex[(k + 1) % 3]) == ecBoundary) return true;
   }
@@ -67,25 +66,24 @@ bool VertexHasBoundaryEdge(TSysVertex* V) {
 }
 
 bool VerticesShareFacet(TSysVertex* B, TSysVertex* A) {
-  if (A->Facets == nullptr) return false;
-  for (TSysFacet* f : *A->Facets)
+  for (TSysFacet* f : FacetsOf(A))
     if (f->HasVertex(B)) return true;
   return false;
 }
 
-TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B) { return FindNeighbourFacet(nullptr, A, B); }
+TNeighbourFacetRef FindCommonFacet(TSysVertex* A, TSysVertex* B) { return FindNeighbourFacet(nullptr, A, B); }
 
-TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
+TNeighbourFacetRef FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B) {
   return TSysFacetList::FindNeighbour(F, A, B);
 }
 
-void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TSysFacetPtr*& First, TSysFacetPtr*& Second) {
+void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TNeighbourFacetRef& First, TNeighbourFacetRef& Second) {
   First = FindCommonFacet(A, B);
   Second = First ? FindNeighbourFacet(First->Facet, A, B) : nullptr;
 }
 
 float EdgeFacetNormalDot(TSysVertex* A, TSysVertex* B) {
-  TSysFacetPtr *first, *second;
+  TNeighbourFacetRef first, second;
   FindEdgeFacets(A, B, first, second);
   if (first == nullptr || second == nullptr) return 1.0f;
   return VectorDot3f(first->Facet->Normal, second->Facet->Normal);
@@ -111,9 +109,9 @@ void GetFacetNeighbourhoodVertices(const TSysFacet* F, TSysVertexPtrList& List) 
 // Vertex normals and facet measures
 
 void EstimateVertexNormalWeighted(TSysVertex* V, uint8_t Weighting, TVector3f& N) {
-  if (V->Facets == nullptr) throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
+  if (!HasFacetLinks(V)) throw Exception("Failed to estimate vertex normal. No triangles associated to vertex");
   TVector3d sum{};
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     double w;
     switch (Weighting) {
       case vnwPlain:
@@ -168,7 +166,7 @@ void OffsetVertexPosition(TSysVertex* V, TVector3f& P, float MaxFactor, float Di
   EstimateVertexNormalWeighted(V, vnwAngle, n);
   double d = Distance;
   const double limit = static_cast<double>(MaxFactor) * Distance;
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     double dot = VectorDot3f(n, f->Normal);
     // A facet standing on edge to the normal cannot be moved by moving V.
     if (std::fabs(dot) < 1e-12) continue;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/ObjectRoot.h"
 #include "platform/PointerList.h"
 
 class TSysFacet;
-class TSysFacetPtr;
 class TSysModel;
 class TSysVertex;
 class TSysVertexList;
@@ -56,13 +56,17 @@ uint8_t ClassifyEdge(TSysVertex* A, TSysVertex* B);
 bool VertexHasBoundaryEdge(TSysVertex* V);
 // True when B is a corner of one of A's facets.
 bool VerticesShareFacet(TSysVertex* B, TSysVertex* A);
-// The node of B's facet list whose facet is the first of A's list that B
-// shares; nil when none.
-TSysFacetPtr* FindCommonFacet(TSysVertex* A, TSysVertex* B);
-// The node of B's facet list for the first facet of A's list other than F
-// that A and B share: with F on the side A-B, the facet across it.
-TSysFacetPtr* FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B);
-void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TSysFacetPtr*& First, TSysFacetPtr*& Second);
+// A facet found through B's links, as TSysFacetList::FindNeighbour answers
+// it: only its Facet member is for callers (it is the core's link record,
+// not a list node to walk on from).
+using TNeighbourFacetRef = decltype(TSysFacetList::FindNeighbour(nullptr, nullptr, nullptr));
+// B's link whose facet is the first of A's list that B shares; nil when
+// none.
+TNeighbourFacetRef FindCommonFacet(TSysVertex* A, TSysVertex* B);
+// B's link for the first facet of A's list other than F that A and B share:
+// with F on the side A-B, the facet across it.
+TNeighbourFacetRef FindNeighbourFacet(const TSysFacet* F, TSysVertex* A, TSysVertex* B);
+void FindEdgeFacets(TSysVertex* A, TSysVertex* B, TNeighbourFacetRef& First, TNeighbourFacetRef& Second);
 // The dot product of the normals of the two facets of the side; 1 when the
 // side has fewer than two.
 float EdgeFacetNormalDot(TSysVertex* A, TSysVertex* B);

@@ -47,8 +47,7 @@ void CalcFacetNormalPrecise(const TSysFacet* Facet, TVector3f& N) {
 }
 
 void UpdateVertexFacetNormals(TSysVertex* Vertex) {
-  if (Vertex->Facets == nullptr) return;
-  for (TSysFacet* f : *Vertex->Facets) CalcFacetNormalPrecise(f, f->Normal);
+  for (TSysFacet* f : FacetsOf(Vertex)) CalcFacetNormalPrecise(f, f->Normal);
 }
 
 void RecalcFacetNormalsPrecise(TSysModel* Model) {
@@ -56,7 +55,7 @@ void RecalcFacetNormalsPrecise(TSysModel* Model) {
 }
 
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
-  if (Vertex->Facets == nullptr) return;
+  if (!HasFacetLinks(Vertex)) return;
   // The facets and their normals are read once into a small table, not once
   // per pair, and each pair's dot product is taken once: it is the same
   // either way round (products in double, summed in the same order). Only
@@ -71,11 +70,12 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   constexpr int32_t kLocal = 32;
   TEntry local[kLocal];
   std::vector<TEntry> heap;
-  const int32_t count = Vertex->Facets->Count;
+  const auto links = FacetsOf(Vertex);
+  const int32_t count = FacetCountOf(Vertex);
   if (count > kLocal) heap.resize(static_cast<size_t>(count));
   TEntry* const table = count > kLocal ? heap.data() : local;
   int32_t n = 0;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacet* f : links) {
     if (n == count) break;
     // The corners are read here with the normal, so that the facets' lines
     // are fetched together rather than one by one as the results are stored.
@@ -245,11 +245,11 @@ void CopyVertexSelection(TSysModel* Source, TSysModel* Dest) {
 }
 
 int32_t CountCommonFacets(TSysVertex* V1, TSysVertex* V2) {
-  if (V1->Facets == nullptr || V2->Facets == nullptr || V1->Facets->Count == 0 || V2->Facets->Count == 0) return 0;
-  TSysVertex* shorter = V1->Facets->Count <= V2->Facets->Count ? V1 : V2;
+  if (FacetCountOf(V1) == 0 || FacetCountOf(V2) == 0) return 0;
+  TSysVertex* shorter = FacetCountOf(V1) <= FacetCountOf(V2) ? V1 : V2;
   TSysVertex* other = shorter == V1 ? V2 : V1;
   int32_t n = 0;
-  for (TSysFacet* f : *shorter->Facets)
+  for (TSysFacet* f : FacetsOf(shorter))
     if (f->HasVertex(other)) ++n;
   return n;
 }
@@ -278,11 +278,11 @@ int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
   int32_t found = 0;
   for (TSysVertex* v : Model->Vertices) {
-    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
-    const TVector3f r = v->Facets->First->Facet->Normal;
+    if (FacetCountOf(v) == 0) continue;
+    const TVector3f r = FirstFacetOf(v)->Normal;
     int32_t aligned = 0, opposed = 0;
     bool between = false;
-    for (TSysFacet* f : *v->Facets) {
+    for (TSysFacet* f : FacetsOf(v)) {
       float d = VectorDot3f(f->Normal, r);
       if (d > 0 && d > 1 - Tolerance)
         ++aligned;
@@ -310,6 +310,6 @@ int32_t FixFoldVertices(TSysModel* Model, bool Smooth, float Tolerance) {
 void RemoveUnusedVertices(TSysModel* Model) {
   Model->BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* v : Model->Vertices) {
-    if (v->Facets == nullptr || v->Facets->Count == 0) Model->DeleteVertex(v, /*DeleteIsolated=*/false);
+    if (FacetCountOf(v) == 0) Model->DeleteVertex(v, /*DeleteIsolated=*/false);
   }
 }

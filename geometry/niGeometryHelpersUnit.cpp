@@ -191,15 +191,14 @@ bool SegmentIntersection2D(const TVector3f& A, const TVector3f& B, const TVector
 }
 
 TSysFacet* CommonFacetOfVertices(const TSysVertex* A, const TSysVertex* B) {
-  if (!A->Facets || !B->Facets) return nullptr;
-  for (TSysFacet* f : *A->Facets)
-    if (B->Facets->Contains(f)) return f;
+  for (TSysFacet* f : FacetsOf(A))
+    if (IsLinkedFacet(B, f)) return f;
   return nullptr;
 }
 
 void VertexCornerNormal(const TSysVertex* V, TVector3f& N) {
-  if (!V->Facets || !V->Facets->First) return;
-  const TSysFacet* f = V->Facets->First->Facet;
+  const TSysFacet* f = FirstFacetOf(V);
+  if (f == nullptr) return;
   const int32_t corner = f->IndexOfVertex(V);
   if (corner < 3) N = f->CornerNormals[corner];
 }

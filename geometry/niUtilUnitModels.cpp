@@ -190,7 +190,7 @@ TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bo
     for (int i = 0; i < 3; ++i) {
       TSysVertex* a = f->Vertex[i];
       TSysVertex* b = f->Vertex[(i + 1) % 3];
-      const TSysFacetPtr* node = TSysFacetList::FindNeighbour(f, a, b);
+      const auto* node = TSysFacetList::FindNeighbour(f, a, b);
       const TSysFacet* n = node ? node->Facet : nullptr;
       const bool emit = n ? !(n->Flags & kVisited) && side(n) != s : IncludeOpenEdges && s == -1;
       if (!emit) continue;

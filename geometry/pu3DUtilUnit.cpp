@@ -62,8 +62,8 @@ std::unique_ptr<TSysVertexTList> GetVertexRings(TSysVertex* Start, int32_t Rings
     for (; next < ringEnd; ++next) {
       TSysVertex* x = list->Get(next);
       if (next > 0 && !expandAll && (x->Flags & StopBits)) continue;
-      if (x->Facets == nullptr || x->Facets->Count == 0) return list;
-      for (TSysFacet* f : *x->Facets)
+      if (FacetCountOf(x) == 0) return list;
+      for (TSysFacet* f : FacetsOf(x))
         for (TSysVertex* c : f->Vertex) {
           if (c->Flags & kVertexMark) continue;
           c->Flags |= kVertexMark;
@@ -135,7 +135,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
   for (TSysVertex* v : work.Vertices) {
     ringIndex.emplace(v, ring.size());
     ring.push_back(v);
-    if (v->Facets == nullptr || v->Facets->Count == 0) bare.push_back(v);
+    if (FacetCountOf(v) == 0) bare.push_back(v);
   }
   int32_t facetNumber = 0;
   for (TSysFacet* f : work.Facets) f->Index = facetNumber++;
@@ -146,7 +146,7 @@ void SplitIntoConnectedParts(TSysModel* Source, TSysModelCoreListOwner* Owner) {
   for (TSysVertex* start : ring) {
     // Earlier parts carry bit 0, so the first vertex with a facet and
     // without the bit starts the next part.
-    if ((start->Flags & 1) || start->Facets == nullptr || start->Facets->Count == 0) continue;
+    if ((start->Flags & 1) || FacetCountOf(start) == 0) continue;
     CollectConnectedFacets(start, 1, part);
     if (part.Count <= 2) continue;
 
@@ -367,7 +367,7 @@ bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
   TSysVertex* const v[3] = {V0, V1, V2};
   for (int i = 0; i < 3; ++i) {
     TSysVertex* vi = v[i];
-    if (vi->Facets == nullptr || vi->Facets->Count == 0) continue;
+    if (FacetCountOf(vi) == 0) continue;
     const TVector3f p = vi->Position();
     TVector3f n;
     EstimateVertexNormalWeighted(vi, vnwAngle, n);
@@ -379,7 +379,7 @@ bool CanAddTriangle(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
     const double theta = std::acos(std::clamp(q.X, -1.0, 1.0));
     // Measure the existing sides on the side of the new triangle.
     if (q.Y < 0) w = VectorNegate3f(w);
-    for (TSysFacet* f : *vi->Facets) {
+    for (TSysFacet* f : FacetsOf(vi)) {
       int32_t j = f->IndexOfVertex(vi);
       if (j > 2) continue;
       double a1 = FrameAngle(VectorSub3f(f->Vertex[(j + 1) % 3]->Position(), p), u, w);

@@ -77,7 +77,7 @@ class TOpenSides {
   // edge order); -1 when there is none.
   int32_t Next(int32_t K) const {
     TSysVertex* v = sides_[static_cast<size_t>(K)].Head;
-    if (v->Facets == nullptr) return -1;
+    if (!HasFacetLinks(v)) return -1;
     TVector3f normal;
     EstimateVertexNormalWeighted(v, vnwAngle, normal);
     const TVector3d n = MakeVector3d(normal.X, normal.Y, normal.Z);
@@ -151,7 +151,7 @@ class TOpenSides {
     const uint64_t self = reinterpret_cast<uintptr_t>(v);
     uint64_t apart = 0;
     int n = 0;
-    for (const TSysFacet* f : *v->Facets) {
+    for (const TSysFacet* f : FacetsOf(v)) {
       if (n == kFast) return ClosedExact(v);
       const TSysVertex* next;
       const TSysVertex* prev;
@@ -189,7 +189,7 @@ class TOpenSides {
     const TSysVertex* after[kMaxFan];
     const TSysVertex* before[kMaxFan];
     int n = 0;
-    for (const TSysFacet* f : *v->Facets) {
+    for (const TSysFacet* f : FacetsOf(v)) {
       if (n == kMaxFan) return false;
       const TSysVertex* next;
       const TSysVertex* prev;
@@ -246,13 +246,12 @@ class TOpenSides {
     for (int k = 0; k < kAhead && aheadLeft > 0; ++k, --aheadLeft) ahead = ahead->Next;
     for (TSysVertex* v : model.Vertices) {
       if (aheadLeft > 0) {
-        if (const TSysFacetPtrList* fan = ahead->Facets)
-          for (const TSysFacet* f : *fan) __builtin_prefetch(f);
+        for (const TSysFacet* f : FacetsOf(ahead)) __builtin_prefetch(f);
         ahead = ahead->Next;
         --aheadLeft;
       }
       if (meanSide && facet != facetsEnd) addFacets();
-      if (v->Facets != nullptr && !Closed(v)) open.push_back(v);
+      if (HasFacetLinks(v) && !Closed(v)) open.push_back(v);
     }
     if (meanSide) {
       while (facet != facetsEnd) addFacets();
@@ -286,11 +285,11 @@ class TOpenSides {
       ++b;
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
-      for (TSysFacet* f : *v->Facets) {
+      for (TSysFacet* f : FacetsOf(v)) {
         const int iv = f->IndexOfVertex(v);
         for (int i = 0; i < 3; ++i) {
           TSysVertex* q = f->Vertex[i];
-          if (i == iv || q == nullptr || q == v || q->Facets == nullptr || !walked(q)) continue;
+          if (i == iv || q == nullptr || q == v || !HasFacetLinks(q) || !walked(q)) continue;
           const int32_t mark = static_cast<int32_t>(q->Flags);
           if (mark > 0) continue;
           TJoined* side = nullptr;
@@ -372,7 +371,7 @@ void BuildBoundaryLoops(TSysModel* Model, TSysBoundaryList& Boundaries, float& M
 
 int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start, int32_t ExpectedCount) {
   if (Start == nullptr) return 2;
-  if (Start->Facets == nullptr) return 3;
+  if (!HasFacetLinks(Start)) return 3;
   if (Loop == nullptr) Loop = new TSysEdgeVertexPtrList();
   // Visited vertices are kept here rather than marked on the mesh: their
   // values and flags carry the caller's data.
@@ -381,7 +380,7 @@ int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
   TSysVertex* current = Start;
   for (bool moved = true; moved;) {
     moved = false;
-    for (TSysFacet* f : *current->Facets) {
+    for (TSysFacet* f : FacetsOf(current)) {
       int32_t k = f->IndexOfVertex(current);
       if (k > 2) continue;
       TSysVertex* n = f->Vertex[(k + 1) % 3];
@@ -389,7 +388,7 @@ int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
       visited.insert(n);
       Loop->Add(n);
       current = n;
-      moved = current->Facets != nullptr;
+      moved = HasFacetLinks(current);
       break;
     }
   }
@@ -399,7 +398,9 @@ int32_t TraceBoundaryFromVertex(TSysEdgeVertexPtrList*& Loop, TSysVertex* Start,
 }
 
 bool VertexOnBoundary(TSysVertex* Vertex) {
-  for (TSysEdge* e : *Vertex->GetEdgeList())
+  // A vertex without an edge list is given an empty one.
+  Vertex->GetEdgeList();
+  for (TSysEdge* e : EdgesOf(Vertex))
     if (e->FacetCount() == 1) return true;
   return false;
 }

@@ -12,6 +12,7 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/OpenMeshCheck.h"
 #include "geometry/SectionFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/puFacetCutComponentA.h"
@@ -135,12 +136,12 @@ TEST(VertexFanSize, OpenFanCountsBothWays) {
   bool closed = true;
   // Vertex (1, 0) on the rim has three facets in one open fan.
   TSysVertex* rim = v[1];
-  EXPECT_EQ(VertexFanSize(rim->Facets->First->Facet, rim, closed, 0x40), 3);
+  EXPECT_EQ(VertexFanSize(FirstFacetOf(rim), rim, closed, 0x40), 3);
   EXPECT_FALSE(closed);
   int marked = 0;
   for (TSysFacet* f : grid.Facets) marked += (f->Flags & 0x40) ? 1 : 0;
   EXPECT_EQ(marked, 3);
-  EXPECT_EQ(VertexFanSize(rim->Facets->First->Facet, v[8], closed, 0), 0) << "not a corner of the facet";
+  EXPECT_EQ(VertexFanSize(FirstFacetOf(rim), v[8], closed, 0), 0) << "not a corner of the facet";
 }
 
 TEST(QuickCleanMesh, LeavesAGoodMeshAloneAndClearsItsState) {

@@ -10,13 +10,14 @@
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace {
 
 using namespace cleanfix;
 
 void SelectFan(TSysVertex* v) {
-  for (TSysFacet* f : *v->Facets) f->Flags |= 1;
+  for (TSysFacet* f : FacetsOf(v)) f->Flags |= 1;
 }
 
 TEST(ExtractAndWeld, APatchCutOutAndWeldedBackClosesTheSphere) {
@@ -187,7 +188,7 @@ std::vector<float> OppositeWallsByHand(TSysModel& m, float angle) {
   std::vector<float> out;
   for (TSysVertex* v : m.Vertices) {
     TVector3f sum{};
-    for (TSysFacet* f : *v->Facets) sum = VectorAdd3f(sum, f->Normal);
+    for (TSysFacet* f : FacetsOf(v)) sum = VectorAdd3f(sum, f->Normal);
     TVector3f n = VectorNormalize3f(sum);
     float best = 1000000;
     for (TSysFacet* f : m.Facets) {

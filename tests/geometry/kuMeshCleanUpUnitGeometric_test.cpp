@@ -12,6 +12,7 @@
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -296,7 +297,7 @@ TEST(SplitLongFlaggedEdges, OneSweepOverFlaggedFacetsWithMeanValues) {
   EXPECT_EQ(n->VertexColor, 0x123456u);
   EXPECT_FLOAT_EQ(n->Value, 2);
   EXPECT_EQ(n->Tag, 4) << "3.5 rounds to even";
-  for (TSysFacet* f : *n->Facets) {
+  for (TSysFacet* f : FacetsOf(n)) {
     EXPECT_EQ(f->Flags & 0x10u, 0x10u);
     for (TSysVertex* c : f->Vertex) EXPECT_EQ(c->Flags & 0x10u, 0x10u);
   }

@@ -6,6 +6,7 @@
 
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/search/puCubeSearch3DUnit.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
     EXPECT_EQ(f->Vertex[1], c1);
     EXPECT_EQ(f->Vertex[2], v);
     EXPECT_EQ(m.Facets.Count, 4);
-    EXPECT_EQ(v->Facets->Count, 3);
+    EXPECT_EQ(FacetCountOf(v), 3);
     EXPECT_EQ(DisagreeingSides(m), 0);
     for (TSysFacet* g : m.Facets) EXPECT_FLOAT_EQ(g->Normal.Z, 1);
     meshfix::ExpectConsistent(m);
@@ -164,7 +165,7 @@ TEST(LocalEdits, SplitsAndFlipKeepWindingAndLinks) {
     TSysVertex* v = SplitSharedEdge(&m, first, second, {0.5f, 0.5f, 0});
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(m.Facets.Count, 6);
-    EXPECT_EQ(v->Facets->Count, 4);
+    EXPECT_EQ(FacetCountOf(v), 4);
     EXPECT_EQ(DisagreeingSides(m), 0);
     meshfix::ExpectConsistent(m);
   }

@@ -9,6 +9,7 @@
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace {
 
@@ -239,7 +240,8 @@ int32_t PlainFanPass(TSysModel& m) {
   std::vector<TSysVertex*> ring;
   for (TSysVertex* v : m.Vertices) ring.push_back(v);
   for (TSysVertex* w : ring) {
-    std::vector<TSysFacet*> list(w->Facets->begin(), w->Facets->end());
+    auto links = FacetsOf(w);
+    std::vector<TSysFacet*> list(links.begin(), links.end());
     bool closed = false;
     for (size_t s = 0; s < list.size() && !closed; ++s) {
       if (list[s]->Flags & 0x40) continue;
@@ -265,7 +267,7 @@ int32_t PlainFanPass(TSysModel& m) {
         m.DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
         ++removed;
       }
-    for (TSysFacet* g : *w->Facets) g->Flags &= ~0x40u;
+    for (TSysFacet* g : FacetsOf(w)) g->Flags &= ~0x40u;
   }
   return removed;
 }
@@ -321,7 +323,7 @@ TEST(RemoveNonManifoldVertexFans, TheConeMetSecondLosesItsApexFacets) {
   EXPECT_EQ(removed, 3);
   ASSERT_EQ(m.Facets.Count, 5);
   EXPECT_EQ(m.Facets.Last, base);
-  EXPECT_EQ(apex->Facets->Count, 3);
+  EXPECT_EQ(FacetCountOf(apex), 3);
   EXPECT_EQ(m.Vertices.Count, 7);
   meshfix::ExpectConsistent(m);
 }

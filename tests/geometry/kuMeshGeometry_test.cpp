@@ -7,6 +7,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -44,10 +45,10 @@ struct Pyramid {
 TEST(CornerNormals, CreaseAngleDecidesWhichNeighboursJoin) {
   Pyramid flat(0.1f);  // facets nearly coplanar: all join
   CalcVertexCornerNormalsByAngle(flat.apex, 0.5f);
-  for (TSysFacet* f : *flat.apex->Facets) EXPECT_NEAR(f->CornerNormals[0].Z, 1.0f, 1e-6f);
+  for (TSysFacet* f : FacetsOf(flat.apex)) EXPECT_NEAR(f->CornerNormals[0].Z, 1.0f, 1e-6f);
   Pyramid steep(10.0f);  // neighbours about 90 degrees apart: none joins
   CalcVertexCornerNormalsByAngle(steep.apex, 0.5f);
-  for (TSysFacet* f : *steep.apex->Facets) {
+  for (TSysFacet* f : FacetsOf(steep.apex)) {
     EXPECT_NEAR(f->CornerNormals[0].X, f->Normal.X, 1e-6f);
     EXPECT_NEAR(f->CornerNormals[0].Z, f->Normal.Z, 1e-6f);
   }
@@ -70,9 +71,9 @@ TEST(CornerNormals, MatchThePlainSumOverJoiningNeighbours) {
     m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     const float cosLimit = 0.95f;
     CalcVertexCornerNormalsByAngle(apex, cosLimit);
-    for (TSysFacet* f : *apex->Facets) {
+    for (TSysFacet* f : FacetsOf(apex)) {
       TVector3f sum = f->Normal;
-      for (TSysFacet* g : *apex->Facets)
+      for (TSysFacet* g : FacetsOf(apex))
         if (g != f && VectorDot3f(f->Normal, g->Normal) > cosLimit) sum = VectorAdd3f(sum, g->Normal);
       const TVector3f expected = VectorNormalize3f(sum);
       for (int k = 0; k < 3; ++k)

@@ -9,6 +9,7 @@
 #include "geometry/GeometryFixtures.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -120,12 +121,12 @@ struct Ridge {
 
 TEST(FacetLookups, FacetsAcrossASideAndTheirNormals) {
   Ridge k;
-  TSysFacetPtr *first, *second;
+  TNeighbourFacetRef first, second;
   FindEdgeFacets(k.v, k.b, first, second);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->Facet, k.left);
   EXPECT_EQ(second->Facet, k.right);
-  EXPECT_TRUE(k.b->Facets->Contains(second->Facet)) << "the nodes belong to B's list";
+  EXPECT_TRUE(IsLinkedFacet(k.b, second->Facet)) << "the nodes belong to B's list";
   EXPECT_EQ(FindNeighbourFacet(k.right, k.b, k.v)->Facet, k.left);
   EXPECT_NEAR(EdgeFacetNormalDot(k.v, k.b), 0.0f, 1e-6f);
 

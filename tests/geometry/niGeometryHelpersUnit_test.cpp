@@ -12,6 +12,7 @@
 
 #include "foundation/math/VectorExpect.h"
 #include "geometry/GeometryFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "support/PythonCheck.h"
@@ -229,7 +230,7 @@ TEST(GeometryHelpers, LinkedQueries) {
   TVector3f n{7, 7, 7};
   VertexCornerNormal(lone, n);
   EXPECT_TRUE(Near3(n, {7, 7, 7}));
-  TSysFacet* first = v[0]->Facets->First->Facet;
+  TSysFacet* first = FirstFacetOf(v[0]);
   first->CornerNormals[first->IndexOfVertex(v[0])] = {0, 1, 0};
   VertexCornerNormal(v[0], n);
   EXPECT_TRUE(Near3(n, {0, 1, 0}));
