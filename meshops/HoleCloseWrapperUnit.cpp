@@ -11,6 +11,7 @@
 #include "meshops/qeCloseHolesComponentC.h"
 #include "meshops/qeExtendHolesComponentA.h"
 #include "meshops/wyCloseHolesComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ibSysTexture.h"
@@ -181,7 +182,7 @@ class TLocalHole {
 
   // Whether the walk takes the facets of a vertex it meets.
   bool Spreads(const TSysVertex* v) const {
-    return v->Facets && !(VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_);
+    return HasFacetLinks(v) && !(VectorLength3f(VectorSub3f(v->Position(), centre_)) > radius_);
   }
 
   // The region as Read finds it: its facets and vertices numbered in the
@@ -305,8 +306,7 @@ class TLocalHole {
     };
     const std::vector<TSysFacet*>& facets = seen.Items;
     for (TSysVertex* v : Loop)
-      if (v->Facets)
-        for (TSysFacet* f : *v->Facets) facetId(f);
+      for (TSysFacet* f : FacetsOf(v)) facetId(f);
     G.Seeds = static_cast<int32_t>(facets.size());
     size_t f = 0, v = 0;
     while (f < facets.size()) {
@@ -318,20 +318,19 @@ class TLocalHole {
       // A vertex's list is asked for two steps of kAhead before the vertex
       // is reached, its facets one step before.
       for (; v < vertices.size(); ++v) {
-        if (v + 2 * kAhead < vertices.size())
-          if (const TSysFacetPtrList* l = vertices[v + 2 * kAhead]->Facets) fetch(l, 3 * 64);
+        if (v + 2 * kAhead < vertices.size()) PrefetchFacetLinks(vertices[v + 2 * kAhead]);
         if (v + kAhead < vertices.size()) {
           const TSysVertex* c = vertices[v + kAhead];
           if (G.Spread[v + kAhead]) {
-            for (const TSysFacet* g : *c->Facets) fetch(g, sizeof(TSysFacet));
-          } else if (c->Facets) {
+            for (const TSysFacet* g : FacetsOf(c)) fetch(g, sizeof(TSysFacet));
+          } else {
             // The rim test reads the flags of the facets beyond.
-            for (const TSysFacet* g : *c->Facets) __builtin_prefetch(&g->Flags);
+            for (const TSysFacet* g : FacetsOf(c)) __builtin_prefetch(&g->Flags);
           }
         }
         G.From.push_back(static_cast<int32_t>(G.Taken.size()));
         if (G.Spread[v])
-          for (TSysFacet* g : *vertices[v]->Facets) G.Taken.push_back(facetId(g));
+          for (TSysFacet* g : FacetsOf(vertices[v])) G.Taken.push_back(facetId(g));
       }
     }
     G.From.push_back(static_cast<int32_t>(G.Taken.size()));
@@ -339,8 +338,8 @@ class TLocalHole {
     // facets the walk took has none.
     G.Rim.assign(vertices.size(), 0);
     for (size_t k = 0; k < vertices.size(); ++k)
-      if (!G.Spread[k] && vertices[k]->Facets)
-        for (const TSysFacet* g : *vertices[k]->Facets)
+      if (!G.Spread[k])
+        for (const TSysFacet* g : FacetsOf(vertices[k]))
           if (!seen.Marked(g)) G.Rim[k] = 1;
     G.Facets = facets;
     G.Vertices = vertices;

@@ -10,6 +10,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/MeshCheckRun.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace meshcheck {
@@ -31,7 +32,7 @@ double DirectionDot(const TSysVertex* From1, const TSysVertex* To1, const TSysVe
 
 int32_t RimNeighbours(TSysVertex* V, TSysVertex* (&Rim)[2]) {
   int32_t n = 0;
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     for (TSysVertex* w : f->Vertex) {
       if (w == V || w == Rim[0] || w == Rim[1] || ClassifyEdge(V, w) != ecBoundary) continue;
       if (n < 2) Rim[n] = w;
@@ -59,10 +60,9 @@ float ClampUnitParam(float Value, float Default) {
 bool SamePosition(const TVector3f& A, const TVector3f& B) { return A.X == B.X && A.Y == B.Y && A.Z == B.Z; }
 
 float VertexFlatness(const TSysVertex* V) {
-  if (V->Facets == nullptr) return 0;
   TVector3d sum{};
   double area = 0;
-  for (TSysFacet* f : *V->Facets) {
+  for (TSysFacet* f : FacetsOf(V)) {
     const TVector3d c = FacetCross(f);
     sum = VectorAdd3d(sum, c);
     area += VectorLength3d(c);
@@ -71,8 +71,7 @@ float VertexFlatness(const TSysVertex* V) {
 }
 
 TSysFacet* FindOtherEdgeFacet(const TSysVertex* V, const TSysVertex* P, const TSysVertex* Q) {
-  if (V->Facets == nullptr) return nullptr;
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     if (f->HasVertex(P) && !f->HasVertex(Q)) return f;
   return nullptr;
 }
@@ -109,7 +108,6 @@ bool PointOnSegmentTol(const TVector3d& P, const TVector3d& A, const TVector3d& 
 }
 
 bool CanMoveVertexAlongFeatures(TSysVertex* V, TSysVertex* Target, float LineCos, float CreaseCos) {
-  if (V->Facets == nullptr) return true;
   TSysVertex* rim[2] = {nullptr, nullptr};
   if (RimNeighbours(V, rim) == 2) {
     const double e = DirectionDot(V, rim[0], rim[1], V);
@@ -120,7 +118,7 @@ bool CanMoveVertexAlongFeatures(TSysVertex* V, TSysVertex* Target, float LineCos
   // Around V from the facet (V, Target, X), across V-X and on; a crease met
   // on the way must run along the move.
   TSysFacet* prev = nullptr;
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     if (f->HasVertex(Target)) {
       prev = f;
       break;
@@ -128,8 +126,8 @@ bool CanMoveVertexAlongFeatures(TSysVertex* V, TSysVertex* Target, float LineCos
   if (prev == nullptr) return true;
   TSysVertex* x = cleanup::ThirdCorner(prev, V, Target);
   TVector3d prevCross = FacetCross(prev);
-  for (int32_t step = 0; x && step < V->Facets->Count && VectorLength3d(prevCross) >= 1e-4; ++step) {
-    TSysFacetPtr* node = FindNeighbourFacet(prev, V, x);
+  for (int32_t step = 0; x && step < FacetCountOf(V) && VectorLength3d(prevCross) >= 1e-4; ++step) {
+    auto* node = FindNeighbourFacet(prev, V, x);
     if (node == nullptr) break;
     TSysFacet* next = node->Facet;
     const TVector3d nextCross = FacetCross(next);

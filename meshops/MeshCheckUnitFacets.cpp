@@ -10,6 +10,7 @@
 #include "meshops/MeshCheckRun.h"
 #include "meshops/MeshCheckUnit.h"
 #include "model/core/SysCreaseAngle.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 
@@ -84,7 +85,7 @@ void TCheckRun::CollectPatch(TSysFacet* F, int32_t Limit, std::vector<TSysFacet*
       TSysVertex *a = f->Vertex[k], *b = f->Vertex[(k + 1) % 3];
       if (ClassifyEdge(a, b) != ecInterior) continue;
       if (++sides >= Limit) Complete = false;
-      TSysFacetPtr* across = FindNeighbourFacet(f, a, b);
+      auto* across = FindNeighbourFacet(f, a, b);
       if (across && reached.MarkOnce(across->Facet)) open.push_back(across->Facet);
     }
   }
@@ -151,7 +152,7 @@ void TCheckRun::CheckComplex(TSysFacet* F) {
 
 void TCheckRun::CheckHanging(TSysFacet* F) {
   TSysVertex* const* c = F->Vertex;
-  const bool lone = c[0]->Facets->Count == 1 && c[1]->Facets->Count == 1 && c[2]->Facets->Count == 1;
+  const bool lone = FacetCountOf(c[0]) == 1 && FacetCountOf(c[1]) == 1 && FacetCountOf(c[2]) == 1;
   for (int k = 0; k < 3; ++k) {
     TSysVertex *a = c[k], *b = c[(k + 1) % 3], *p = c[(k + 2) % 3];
     if (lone || ClassifyEdge(a, b) != ecBoundary) continue;
@@ -205,7 +206,7 @@ void TCheckRun::CheckPlanarSliver(TSysFacet* F) {
   TSysVertex* flat = nullptr;
   for (TSysVertex* corner : F->Vertex) {
     bool passes = true;
-    for (TSysFacet* g : *corner->Facets) {
+    for (TSysFacet* g : FacetsOf(corner)) {
       if (!AllSidesInterior(g)) return;
       if (std::acos(std::clamp(UnitDot(FacetCross(g), normal), -1.0, 1.0)) > AngleLimit) passes = false;
     }
@@ -215,7 +216,7 @@ void TCheckRun::CheckPlanarSliver(TSysFacet* F) {
 
   // The partner lies farthest from all the corners around the flat one.
   std::vector<TSysVertex*> around;
-  for (TSysFacet* g : *flat->Facets)
+  for (TSysFacet* g : FacetsOf(flat))
     for (TSysVertex* c : g->Vertex)
       if (std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
   TSysVertex* partner = nullptr;
@@ -262,7 +263,7 @@ bool TCheckRun::ContractFacet(TSysVertex* V0, TSysVertex* V1, TSysVertex* V2) {
       CanMoveVertexAlongFeatures(V1, V0, kContractFacetCos, kContractFacetCos) && Contract(V0, V1, mid))
     contracted = true;
   TSysVertex* w = nullptr;
-  for (TSysFacet* f : *V2->Facets)
+  for (TSysFacet* f : FacetsOf(V2))
     for (TSysVertex* c : f->Vertex)
       if (!w && SamePosition(c->Position(), mid)) w = c;
   if (w && !SameVertexPosition(w, V2) && CanMoveVertexAlongFeatures(w, V2, kContractFacetCos, kContractFacetCos) &&

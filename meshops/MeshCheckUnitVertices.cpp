@@ -33,7 +33,7 @@ bool WoundAlike(const TSysFacet* F, const TSysFacet* G) {
 
 // The facet across V-X from Facet, around V; nil at a rim.
 TSysFacet* AcrossAt(const TSysFacet* Facet, TSysVertex* V, TSysVertex* X) {
-  TSysFacetPtr* n = FindNeighbourFacet(Facet, V, X);
+  auto* n = FindNeighbourFacet(Facet, V, X);
   return n ? n->Facet : nullptr;
 }
 
@@ -108,7 +108,7 @@ bool FlatThrough(TSysVertex* V, TSysVertex* A, TSysVertex* B, float NormalCos) {
   TFanWalk walk(V, A);
   if (walk.Facet == nullptr) return false;
   const TSysFacet* start = walk.Facet;
-  for (int32_t step = 0; step < V->Facets->Count; ++step) {
+  for (int32_t step = 0; step < FacetCountOf(V); ++step) {
     TSysFacet* prev = walk.Facet;
     TSysVertex* side = walk.Side;
     if (!walk.Step() || walk.Facet == start) break;
@@ -145,7 +145,7 @@ bool FlipDentSide(TSysModel* Model, TSysVertex* Q, TSysVertex* R, float CosCreas
   TSysVertex* s = cleanup::ThirdCorner(g, Q, R);
   if (p == nullptr || s == nullptr || p == s || VerticesShareFacet(s, p)) return false;
   // A corner left with two facets would fold them onto each other.
-  if (Q->Facets->Count <= 3 || R->Facets->Count <= 3) return false;
+  if (FacetCountOf(Q) <= 3 || FacetCountOf(R) <= 3) return false;
   TVector3f m = VectorMidpoint3f(p->Position(), s->Position());
   if (VectorDot3f(VectorSub3f(m, Q->Position()), VectorSub3f(m, R->Position())) >= kDentFlatness) return false;
   if (DirectionDot(Q, p, s, Q) > 0.9 || DirectionDot(R, p, s, R) > 0.9) return false;
@@ -180,9 +180,10 @@ int32_t CheckDuplicateFacets(TSysModel* Model, bool Remove, bool Colour) {
   // One scan over the pairs of V's facets; true when it deleted, which
   // changes V's list, so that the scan starts again.
   auto scan = [&](TSysVertex* v) {
-    for (TSysFacetPtr* a : v->Facets->Nodes())
-      for (TSysFacet* g : v->Facets->After(a)) {
-        TSysFacet* f = a->Facet;
+    const auto links = FacetsOf(v);
+    for (auto a = links.begin(); a != links.end(); ++a)
+      for (TSysFacet* g : links.After(a)) {
+        TSysFacet* f = *a;
         if (f == g || !OverSameVertices(f, g)) continue;
         if (!Remove) {
           if (counted.Marked(f) && counted.Marked(g)) continue;
@@ -205,7 +206,7 @@ int32_t CheckDuplicateFacets(TSysModel* Model, bool Remove, bool Colour) {
   run.VertexWalkNext = &walk.Next;
   for (TSysVertex* v : walk) {
     run.RemovedVertices.clear();
-    while (v->Facets && scan(v))
+    while (scan(v))
       if (std::find(run.RemovedVertices.begin(), run.RemovedVertices.end(), v) != run.RemovedVertices.end()) break;
   }
   return Remove ? 0 : run.Counter;
@@ -219,7 +220,7 @@ int32_t CheckSuperfluousVertices(TSysModel* Model, bool Remove, bool Colour, flo
   for (;;) {
     int32_t count = 0;
     for (TSysVertex* v : walk) {
-      if (v->Facets == nullptr || v->Facets->Count == 0) continue;
+      if (FacetCountOf(v) == 0) continue;
       v->VertexColor = 0;
       TSysVertex *a = nullptr, *b = nullptr;
       double dot;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -41,14 +42,13 @@ TVector3d Cross(const TSysFacet* F) {
 
 TVector3d AreaNormalSum(const TSysVertex* V) {
   TVector3d s{};
-  if (V->Facets)
-    for (TSysFacet* f : *V->Facets) s = VectorAdd3d(s, Cross(f));
+  for (TSysFacet* f : FacetsOf(V)) s = VectorAdd3d(s, Cross(f));
   return s;
 }
 
 bool HasFacetOver(TSysVertex* A, TSysVertex* B, TSysVertex* C) {
-  if (A->Facets == nullptr) return false;
-  for (TSysFacet* f : *A->Facets)
+  if (!HasFacetLinks(A)) return false;
+  for (TSysFacet* f : FacetsOf(A))
     if (f->HasVertex(B) && f->HasVertex(C)) return true;
   return false;
 }
@@ -61,15 +61,14 @@ bool WalkRim(TSysVertex* Start, TSysVertexPtrList& Loop, int Step) {
   TSysVertex* v = Start;
   for (;;) {
     TSysVertex* w = nullptr;
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets) {
-        const int32_t i = f->IndexOfVertex(v);
-        TSysVertex* c = f->Vertex[(i + Step) % 3];
-        if (i < 3 && TypeOf(c) == vtBoundary && CountCommonFacets(v, c) == 1) {
-          w = c;
-          break;
-        }
+    for (TSysFacet* f : FacetsOf(v)) {
+      const int32_t i = f->IndexOfVertex(v);
+      TSysVertex* c = f->Vertex[(i + Step) % 3];
+      if (i < 3 && TypeOf(c) == vtBoundary && CountCommonFacets(v, c) == 1) {
+        w = c;
+        break;
       }
+    }
     if (w == Start) return true;
     // A walk that meets its own path again (a rim through a pinched
     // vertex) would go round for ever: it ends there as at a dead end.
@@ -114,15 +113,14 @@ void ClassifyFacetVertices(TSysFacet* Facet) {
 }
 
 void ClassifyVertices(TSysModel* Model) {
-  for (TSysVertex* v : Model->Vertices) SetType(v, v->Facets && v->Facets->Count > 0 ? vtInterior : vtIsolated);
+  for (TSysVertex* v : Model->Vertices) SetType(v, FacetCountOf(v) > 0 ? vtInterior : vtIsolated);
   for (TSysFacet* f : Model->Facets) ClassifyFacetVertices(f);
   for (TSysVertex* v : Model->Vertices) {
-    if (v->Facets == nullptr) continue;
     int32_t rimCorners = 0;
-    for (TSysFacet* f : *v->Facets)
+    for (TSysFacet* f : FacetsOf(v))
       for (TSysVertex* c : f->Vertex)
         if (c != v && TypeOf(c) == vtBoundary) ++rimCorners;
-    if (rimCorners > 2 && rimCorners == 2 * v->Facets->Count) MakeComplex(v);
+    if (rimCorners > 2 && rimCorners == 2 * FacetCountOf(v)) MakeComplex(v);
   }
 }
 
@@ -223,7 +221,7 @@ bool TriangulateLoop(TSysModel* Model, TSysVertex* StartVertex, TSysVertexPtrLis
     pieces.pop_back();
     const size_t n = piece.size();
     if (n <= 2) {
-      if (StartVertex->Facets && StartVertex->Facets->Count == 1) continue;
+      if (FacetCountOf(StartVertex) == 1) continue;
       MakeComplex(StartVertex);
       return false;
     }

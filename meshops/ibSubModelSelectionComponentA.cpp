@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
@@ -60,12 +61,11 @@ std::vector<double> LabelPieces(TSysModel& Work) {
       stack.pop_back();
       area += FacetArea(f);
       for (TSysVertex* c : f->Vertex)
-        if (c->Facets)
-          for (TSysFacet* g : *c->Facets)
-            if (g->Index < 0) {
-              g->Index = label;
-              stack.push_back(g);
-            }
+        for (TSysFacet* g : FacetsOf(c))
+          if (g->Index < 0) {
+            g->Index = label;
+            stack.push_back(g);
+          }
     }
     areas.push_back(area);
   }
@@ -201,8 +201,7 @@ void MarkConnectedPiece(TSysModel& Model, TSysVertex* StartVertex) {
   while (!stack.empty()) {
     TSysVertex* v = stack.back();
     stack.pop_back();
-    if (v->Facets == nullptr) continue;
-    for (TSysFacet* f : *v->Facets) {
+    for (TSysFacet* f : FacetsOf(v)) {
       if (f->Flags & vfSelected) continue;
       f->Flags |= vfSelected;
       for (TSysVertex* c : f->Vertex)
@@ -233,12 +232,11 @@ bool CapBoundaryLoops(TSysModel* Model) {
     TSysVertex* v1 = ring[0];
     TSysVertex* v2 = ring[1];
     TSysFacet* along = nullptr;
-    if (v1->Facets)
-      for (TSysFacet* f : *v1->Facets)
-        if (f->HasVertex(v2)) {
-          along = f;
-          break;
-        }
+    for (TSysFacet* f : FacetsOf(v1))
+      if (f->HasVertex(v2)) {
+        along = f;
+        break;
+      }
     if (along == nullptr) return false;
     const int32_t i1 = along->IndexOfVertex(v1);
     const bool forward = along->Vertex[(i1 + 1) % 3] == v2;

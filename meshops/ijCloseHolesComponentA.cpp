@@ -78,9 +78,9 @@ class TOldSelectionGuard {
 // Called for every vertex in list order, it gives the bits of that walk.
 void MarkBoundaryAt(TSysVertex* V) {
   V->Flags &= 125 - wfMark40;
-  if (V->Facets == nullptr) return;
+  if (!HasFacetLinks(V)) return;
   const bool open = MarkOpenNeighbours(V);
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     for (TSysVertex* c : f->Vertex) c->Flags &= ~wfMark80;
   if (open) V->Flags |= vfOpenBoundary;
 }
@@ -106,14 +106,13 @@ class TRimMarks {
   static void Pass(TSysVertex* V) { V->Flags &= kKept; }
   void Finish() const {
     for (TSysVertex* q : rim_) {
-      if (q->Facets == nullptr) continue;
       auto shared = [q](const TSysVertex* w) {
         int n = 0;
-        for (const TSysFacet* f : *q->Facets) n += f->HasVertex(w) ? 1 : 0;
+        for (const TSysFacet* f : FacetsOf(q)) n += f->HasVertex(w) ? 1 : 0;
         return n;
       };
       bool open = false;
-      for (const TSysFacet* f : *q->Facets)
+      for (const TSysFacet* f : FacetsOf(q))
         for (const TSysVertex* c : f->Vertex) open = open || (c != q && shared(c) == 1);
       if (open) q->Flags |= vfOpenBoundary;
     }

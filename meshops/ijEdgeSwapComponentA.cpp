@@ -158,7 +158,7 @@ void TEdgeSwapper::SetUp() {
       TSysVertex* b = Corner(f, k + 1);
       if ((a->Flags & kRim) && (b->Flags & kRim)) continue;
       if (ClassifyEdge(a, b) != ecInterior) continue;
-      TSysFacetPtr* across = FindNeighbourFacet(f, a, b);
+      auto* across = FindNeighbourFacet(f, a, b);
       TSysFacet* g = across ? across->Facet : nullptr;
       if (!g || (c_.Selection && !(g->Flags & vfSelected))) continue;
       // Only a side the two facets run in opposite directions can be
@@ -190,7 +190,7 @@ float TEdgeSwapper::KeyOf(const TEdge* e) const {
   TSysVertex* b = Corner(f1, i + 1);
   TSysVertex* p = Corner(f1, i + 2);
   TSysVertex* q = Corner(f2, j + 2);
-  if (a->Facets->Count < 4 || b->Facets->Count < 4 || p == a || p == q || q == a) return kNever;
+  if (FacetCountOf(a) < 4 || FacetCountOf(b) < 4 || p == a || p == q || q == a) return kNever;
   TVector3f n1, n2;
   TriangleNormal(p->Position(), a->Position(), q->Position(), n1);
   TriangleNormal(q->Position(), b->Position(), p->Position(), n2);

@@ -9,6 +9,7 @@
 #include "foundation/math/lyLaPackUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 
 namespace ijMeshCurvatureUnit {
@@ -188,9 +189,10 @@ namespace {
 void CollectRing(TSysVertex* V, std::vector<TSysVertex*>& Ring, int32_t& RingType, TRingScratch& S) {
   Ring.clear();
   RingType = rtClosedFan;
-  if (V->Facets == nullptr || V->Facets->Count == 0) return;
+  if (FacetCountOf(V) == 0) return;
   std::vector<TSysFacet*>& all = S.All;
-  all.assign(V->Facets->begin(), V->Facets->end());
+  const auto links = FacetsOf(V);
+  all.assign(links.begin(), links.end());
   std::vector<TSysFacet*>& remaining = S.Remaining;
   remaining.assign(all.begin() + 1, all.end());
   TSysFacet* first = all.front();
@@ -240,8 +242,8 @@ int32_t ListCurvatureData(TVisit&& Visit, TSysVertexPtrList& Vertices, TSysFacet
     data->Position = v->Position();
     CollectRing(v, data->Ring, data->RingType, scratch);
     bool isFree = true;
-    if (SelectedOnly && v->Facets)
-      for (TSysFacet* f : *v->Facets)
+    if (SelectedOnly)
+      for (TSysFacet* f : FacetsOf(v))
         if ((f->Flags & kFacetSelected) == 0) isFree = false;
     data->Index = isFree ? free++ : -(++fixed);
     v->LinkTarget = static_cast<TObject*>(data.release());

@@ -8,6 +8,7 @@
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
 #include "view/ColorScaleUnit.h"
 
@@ -107,7 +108,7 @@ void TijMeshOptimizationComponentA::FreeEdges() { edges_.clear(); }
 void TijMeshOptimizationComponentA::FindOppositeCorners(const TSysFacet* F, TSysVertex* A, TSysVertex* B,
                                                         TSysVertex*& R, TSysVertex*& S) {
   R = cleanup::ThirdCorner(F, A, B);
-  const TSysFacetPtr* n = FindNeighbourFacet(F, A, B);
+  const auto* n = FindNeighbourFacet(F, A, B);
   S = n ? cleanup::ThirdCorner(n->Facet, A, B) : nullptr;
 }
 
@@ -117,12 +118,11 @@ void TijMeshOptimizationComponentA::BuildEdges() {
   OModel->Vertices.AndFlags(254);
   for (TSysVertex* v : OModel->Vertices) {
     bool free = true;
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets)
-        if (!(f->Flags & 1)) {
-          free = false;
-          break;
-        }
+    for (TSysFacet* f : FacetsOf(v))
+      if (!(f->Flags & 1)) {
+        free = false;
+        break;
+      }
     if (free) {
       v->Flags |= 1;
       v->Tag = static_cast<int32_t>(freeVertices_.size());
@@ -133,8 +133,7 @@ void TijMeshOptimizationComponentA::BuildEdges() {
   }
   for (auto it = freeVertices_.rbegin(); it != freeVertices_.rend(); ++it) {
     TSysVertex* a = *it;
-    if (a->Facets == nullptr) continue;
-    for (TSysFacet* f : *a->Facets)
+    for (TSysFacet* f : FacetsOf(a))
       for (TSysVertex* b : f->Vertex) {
         if (!(a->Tag > b->Tag)) continue;
         auto e = std::make_unique<TijEdge>();

@@ -8,6 +8,7 @@
 #include "geometry/MeshCleanUpSupport.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -532,11 +533,11 @@ TijEdge::TijEdge(TSysVertex* AV0, TSysVertex* AV1) : V0(AV0), V1(AV1) { CollectF
 
 void TijEdge::CollectFacets() {
   Facets.Clear();
-  if (V0->Facets == nullptr || V1->Facets == nullptr || V0->Facets->Count == 0 || V1->Facets->Count == 0) return;
-  const bool fromFirst = V0->Facets->Count < V1->Facets->Count;
-  const TSysFacetPtrList& walk = fromFirst ? *V0->Facets : *V1->Facets;
+  const int32_t n0 = FacetCountOf(V0), n1 = FacetCountOf(V1);
+  if (n0 == 0 || n1 == 0) return;
+  const bool fromFirst = n0 < n1;
   const TSysVertex* other = fromFirst ? V1 : V0;
-  for (TSysFacet* f : walk)
+  for (TSysFacet* f : FacetsOf(fromFirst ? V0 : V1))
     if (f->HasVertex(other)) Facets.Add(f);
 }
 

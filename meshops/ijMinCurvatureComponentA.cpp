@@ -16,6 +16,7 @@
 #include "meshops/ijMeshCurvatureUnit.h"
 #include "meshops/wySmoothComponentA.h"
 #include "model/core/SysCreaseAngle.h"
+#include "model/core/SysMeshWalk.h"
 
 WB_REGISTER_CLASS(TijMinCurvatureComponentA);
 
@@ -265,9 +266,9 @@ void TijMinCurvatureComponentA::SelectInnerVertices() {
   for (TSysVertex* v = Tail.Known ? Tail.FirstVertex(*OModel) : OModel->Vertices.First; v != nullptr;
        v = TModelTail::Next(*OModel, v)) {
     if (tailOnly) v->Flags &= 254;
-    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
+    if (FacetCountOf(v) == 0) continue;
     bool inner = true;
-    for (TSysFacet* f : *v->Facets)
+    for (TSysFacet* f : FacetsOf(v))
       if (!(f->Flags & 1)) {
         inner = false;
         break;

@@ -5,6 +5,7 @@
 
 #include "geometry/kuUtilUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/search/puCubeSearch2DUnit.h"
 
 WB_REGISTER_CLASS(TkuClosePlanarHoleComponentA);
@@ -425,8 +426,8 @@ void TkuClosePlanarHoleComponentA::SplitLongLoopEdges() {
         TSysVertex* v = nullptr;
         if (model_->Facets.GetEdgeFacets(a, b, f1, f2)) {
           v = model_->SplitEdge(a, b, mid, /*UpdateNormals=*/false);
-          if (v != nullptr && v->Facets != nullptr)
-            for (TSysFacet* f : *v->Facets)
+          if (v != nullptr)
+            for (TSysFacet* f : FacetsOf(v))
               if (f != f1 && f != f2) {
                 f->Normal = f1->Normal;
                 for (TVector3f& cn : f->CornerNormals) cn = f1->Normal;

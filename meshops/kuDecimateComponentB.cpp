@@ -11,6 +11,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "meshops/VertexTypeDataUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -722,19 +723,10 @@ void TDecimatorB::Relink() {
   // corner the vertex holds: its corners by number. A vertex's corners are
   // in that order unless a contraction appended another vertex's.
   std::vector<int32_t> corners;
+  std::vector<const TSysFacet*> facets;
   for (size_t v = 0; v < vertex_.size(); ++v) {
-    TSysFacetPtrList*& list = vertex_[v]->Facets;
-    if (list == nullptr) list = new TSysFacetPtrList();
-    TSysFacetPtr* node = list->First;
-    const auto put = [&](int32_t c) {
-      TSysFacet* f = facet_[static_cast<size_t>(FacetOf(c))];
-      if (node) {
-        node->Facet = f;
-        node = node->Next;
-      } else {
-        list->Add(f);
-      }
-    };
+    facets.clear();
+    const auto put = [&](int32_t c) { facets.push_back(facet_[static_cast<size_t>(FacetOf(c))]); };
     if (marks_[v].State & kAppended) {
       corners.clear();
       bool ordered = true;
@@ -747,11 +739,7 @@ void TDecimatorB::Relink() {
     } else {
       for (int32_t c = firstCorner_[v]; c != kNone; c = NextCorner(c)) put(c);
     }
-    while (node) {
-      TSysFacetPtr* next = node->Next;
-      list->Delete(node);
-      node = next;
-    }
+    SetFacetLinks(vertex_[v], facets.data(), facets.size());
   }
 }
 

@@ -225,7 +225,7 @@ void TRefiner::EdgePass() {
       if (fd.SideFlags & (1u << side)) continue;
       TSysVertex* v1 = f->Vertex[side];
       TSysVertex* v2 = f->Vertex[(side + 1) % 3];
-      TSysFacetPtr* across = FindNeighbourFacet(f, v1, v2);
+      auto* across = FindNeighbourFacet(f, v1, v2);
       TSysFacet* g = across ? across->Facet : nullptr;
       if (!g) Data(v1).VertexType = Data(v2).VertexType = vtBoundary;
       v1->Flags |= kProcessed;

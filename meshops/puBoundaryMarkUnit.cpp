@@ -1,6 +1,7 @@
 #include "meshops/puBoundaryMarkUnit.h"
 
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "view/ibSysTexture.h"
@@ -14,8 +15,7 @@ void FloodFromVertices(TSysVertexCoreList& Vertices, uint32_t Bit, Reached reach
   for (int32_t i = 0; i < Vertices.Count(); ++i) Vertices.GetVertex(i)->Flags |= Bit;
   for (int32_t i = 0; i < Vertices.Count(); ++i) {
     TSysVertex* v = Vertices.GetVertex(i);
-    if (v->Facets == nullptr) continue;
-    for (TSysFacet* f : *v->Facets) {
+    for (TSysFacet* f : FacetsOf(v)) {
       if (f->Flags & Bit) continue;
       f->Flags |= Bit;
       reached(f);
@@ -44,7 +44,7 @@ void TpuBoundaryMark::MarkFromFacets(TSysFacetCoreList& Facets, uint32_t Bit) {
   for (int32_t i = 0; i < Facets.Count(); ++i) {
     TSysFacet* f = Facets.GetFacet(i);
     for (int j = 0; j < 3; ++j) {
-      TSysFacetPtr* n = FindNeighbourFacet(f, f->Vertex[j], f->Vertex[(j + 1) % 3]);
+      auto* n = FindNeighbourFacet(f, f->Vertex[j], f->Vertex[(j + 1) % 3]);
       if (n == nullptr || (n->Facet->Flags & Bit)) continue;
       n->Facet->Flags |= Bit;
       Facets.Add(n->Facet);

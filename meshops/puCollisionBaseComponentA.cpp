@@ -28,7 +28,7 @@ TSysFacet* TpuFacetIntersect::NeighbourFacet(int32_t Which) const {
   TSysFacet* f = code < 3 ? FacetA : FacetB;
   if (!f) return nullptr;
   const int32_t k = code % 3;
-  TSysFacetPtr* across = FindNeighbourFacet(f, f->Vertex[k], f->Vertex[(k + 1) % 3]);
+  auto* across = FindNeighbourFacet(f, f->Vertex[k], f->Vertex[(k + 1) % 3]);
   return across ? across->Facet : nullptr;
 }
 

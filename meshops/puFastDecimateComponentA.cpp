@@ -9,6 +9,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "geometry/pu3DUtilUnit.h"
 #include "meshops/MeshWorkScratch.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TpuFastDecimateComponentA);
@@ -36,7 +37,7 @@ bool SharedByTwo(TSysVertex* a, TSysVertex* b) {
 // Whether moving V to P turns one of its facets other than Skip over, or
 // squeezes it flat.
 bool MoveTurnsFacets(TSysVertex* v, const TVector3f& p, const TSysFacet* skip) {
-  for (TSysFacet* f : *v->Facets) {
+  for (TSysFacet* f : FacetsOf(v)) {
     if (f == skip) continue;
     TVector3f c[3] = {f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position()};
     c[f->IndexOfVertex(v) % 3] = p;
@@ -180,7 +181,7 @@ bool TFastDecimator::CollapseShortest(TFacetNeighbour& n, std::vector<TSysFacet*
   // Two facets on their own would vanish with both ends.
   bool more = false;
   for (TSysVertex* end : {a, b})
-    for (TSysFacet* g : *end->Facets) more = more || !(g->HasVertex(a) && g->HasVertex(b));
+    for (TSysFacet* g : FacetsOf(end)) more = more || !(g->HasVertex(a) && g->HasVertex(b));
   if (!more) return false;
   float ka = n.Curvature(0), kb = n.Curvature(1);
   if (ka < 1e-5f && kb < 1e-5f) ka = kb = 1;
@@ -191,7 +192,7 @@ bool TFastDecimator::CollapseShortest(TFacetNeighbour& n, std::vector<TSysFacet*
   int32_t result;
   m_.ContractEdge(b, a, p, result, nullptr, /*DeleteIsolated=*/true, /*Force=*/false);
   if (result != 0) return false;
-  for (TSysFacet* g : *b->Facets) changed.push_back(g);
+  for (TSysFacet* g : FacetsOf(b)) changed.push_back(g);
   return true;
 }
 
@@ -206,23 +207,23 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
     // B becomes the split point: it must not meet the far corner of the
     // facet across twice, nor turn a facet over on the way.
     if (!x || x == b || VerticesShareFacet(x, b) || MoveTurnsFacets(b, mid, f)) return false;
-    for (TSysVertex* c : f->Vertex) c->Facets->Remove(f);
+    for (TSysVertex* c : f->Vertex) RemoveFacetLink(c, f);
     TSysVertex* m = m_.SplitEdgeFacets(q, a, mid, /*UpdateNormals=*/false, h, nullptr);
-    for (TSysVertex* c : f->Vertex) c->Facets->Add(f);
+    for (TSysVertex* c : f->Vertex) AddFacetLink(c, f);
     if (!m) return false;
     // B's facets take the split point in B's place; F and B go.
     std::vector<TSysFacet*> moving;
-    for (TSysFacet* g : *b->Facets)
+    for (TSysFacet* g : FacetsOf(b))
       if (g != f) moving.push_back(g);
     for (TSysFacet* g : moving) {
       Release(g);
       for (TSysVertex*& c : g->Vertex)
         if (c == b) c = m;
-      b->Facets->Remove(g);
-      m->Facets->Add(g);
+      RemoveFacetLink(b, g);
+      AddFacetLink(m, g);
     }
     m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
-    for (TSysFacet* g : *m->Facets) changed.push_back(g);
+    for (TSysFacet* g : FacetsOf(m)) changed.push_back(g);
     return true;
   }
   // Q-A is a rim side: B moves onto it and F goes. B must not be on a rim
@@ -232,7 +233,7 @@ bool TFastDecimator::MoveOntoLongest(TFacetNeighbour& n, std::vector<TSysFacet*>
       VectorAdd3f(a->Position(), VectorScale3f(VectorSub3f(q->Position(), a->Position()), ab / (ab + bq)));
   if (VertexHasBoundaryEdge(b) || MoveTurnsFacets(b, p, f)) return false;
   b->SetPosition(p);
-  for (TSysFacet* g : *b->Facets)
+  for (TSysFacet* g : FacetsOf(b))
     if (g != f) changed.push_back(g);
   m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
   return true;
@@ -258,7 +259,7 @@ TFacetNeighbour::TFacetNeighbour(TSysFacet* F) : Facet(F) {
     TSysVertex* x = Corner[i];
     TSysVertex* y = Corner[(i + 1) % 3];
     SideLength[i] = VertexDistance(x, y);
-    if (TSysFacetPtr* across = FindNeighbourFacet(F, x, y)) {
+    if (auto* across = FindNeighbourFacet(F, x, y)) {
       SideFacet[i] = across->Facet;
       SideOpposite[i] = OppositeCorner(across->Facet, x, y);
     }
@@ -301,7 +302,7 @@ int32_t TpuFastDecimateComponentA::Execute() {
     if (!(EndCount < model.Facets.Count || (Percentage > 0 && Percentage <= 100))) return;
     TFastDecimator(*this, model).Run();
     for (TSysVertex* v : model.Vertices)
-      if (v->Facets && v->Facets->Count == 0) model.DeleteVertex(v, /*DeleteIsolated=*/false);
+      if (HasFacetLinks(v) && FacetCountOf(v) == 0) model.DeleteVertex(v, /*DeleteIsolated=*/false);
     model.FreeVertexFacetLinks();
     model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     SetProgressPercent(90);

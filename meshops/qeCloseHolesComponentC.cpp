@@ -20,6 +20,7 @@
 #include "meshops/kuRefineComponentA.h"
 #include "meshops/qe2DGridUtilUnit.h"
 #include "model/core/SysCreaseAngle.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/voUtilPrivate.h"
@@ -54,8 +55,7 @@ TVector3f DirTransformTransposed(const TVector3f& V, const TMatrix4x4f& M) {
 
 // The first facet of A's list that has B as a corner; nil when none.
 TSysFacet* FacetOnSide(TSysVertex* A, TSysVertex* B) {
-  if (!A->Facets) return nullptr;
-  for (TSysFacet* f : *A->Facets)
+  for (TSysFacet* f : FacetsOf(A))
     if (f->HasVertex(B)) return f;
   return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/ijMeshCurvatureUnit.h"
 #include "meshops/ijMeshPatchUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/FormatText.h"
@@ -94,8 +95,7 @@ void TqeExtendHolesComponentA::Extend() {
 void TqeExtendHolesComponentA::MarkExtension(TSysEdgeVertexPtrList* Loop) {
   TSysModel& m = *OModel;
   for (TSysVertex* v : *Loop)
-    if (v->Facets)
-      for (TSysFacet* f : *v->Facets) f->Flags |= vfSelected;
+    for (TSysFacet* f : FacetsOf(v)) f->Flags |= vfSelected;
   if (NumExtension > 1) {
     TvoSelectionComponentA grow;
     grow.OModel = &m;
@@ -169,9 +169,9 @@ void TqeExtendHolesComponentA::DeleteTouchingLoops() {
   for (TSysEdgeVertexPtrList* loop : doomed) {
     if (loop == nullptr) continue;
     for (TSysVertex* v : *loop) {
-      if (v->Facets == nullptr || (v->Flags & wfMark80)) continue;
+      if (!HasFacetLinks(v) || (v->Flags & wfMark80)) continue;
       if (v->VertexColor != 0x80 && v->VertexColor != 0x8000) v->VertexColor = 0xFFFF00;
-      for (TSysFacet* f : *v->Facets) f->Flags |= vfSelected;
+      for (TSysFacet* f : FacetsOf(v)) f->Flags |= vfSelected;
     }
   }
   m.Boundaries.Clear();

@@ -58,11 +58,11 @@ class TPassA {
 
 bool TPassA::Fragile(TSysVertex* v, TSysVertex* other, const TVector3f& d) const {
   // A crease at V that does not run along the side.
-  for (TSysFacet* f : *v->Facets) {
+  for (TSysFacet* f : FacetsOf(v)) {
     const int k = f->IndexOfVertex(v);
     TSysVertex* w = f->Vertex[(k + 1) % 3];
     if (w == other) continue;
-    TSysFacetPtr* across = FindNeighbourFacet(f, v, w);
+    auto* across = FindNeighbourFacet(f, v, w);
     if (!across) continue;
     if (VectorDot3f(f->Normal, across->Facet->Normal) >= cosFragile_) continue;
     const TVector3f e = VectorNormalize3f(VectorSub3f(w->Position(), v->Position()));
@@ -86,7 +86,7 @@ bool TPassA::CollapsePoint(TSysVertex* a, TSysVertex* b, TSysFacet* f, TSysFacet
   double sum = 0;
   int32_t hits = 0;
   for (TSysVertex* end : {a, b})
-    for (TSysFacet* h : *end->Facets) {
+    for (TSysFacet* h : FacetsOf(end)) {
       float t;
       if (!LinePlaneIntersectParam3f(m, n, h->Vertex[0]->Position(), h->Normal, t)) continue;
       sum += std::clamp(t, -10.0f, 10.0f);
@@ -103,7 +103,7 @@ bool TPassA::Acceptable(TSysVertex* a, TSysVertex* b, const TVector3f& p) const 
   float worstBefore = 2;
   std::vector<TSysFacet*> around;
   for (TSysVertex* end : {a, b})
-    for (TSysFacet* f : *end->Facets) {
+    for (TSysFacet* f : FacetsOf(end)) {
       if (f->HasVertex(a) && f->HasVertex(b)) continue;
       around.push_back(f);
       worstBefore = std::min(worstBefore, FacetQuality(f));
@@ -153,7 +153,7 @@ void TPassA::Run() {
         TSysVertex* a = f->Vertex[k];
         TSysVertex* b = f->Vertex[(k + 1) % 3];
         if ((a->Flags & kRim) || (b->Flags & kRim)) continue;
-        TSysFacetPtr* across = FindNeighbourFacet(f, a, b);
+        auto* across = FindNeighbourFacet(f, a, b);
         TSysFacet* g = across ? across->Facet : nullptr;
         if (g) {
           const int j = g->IndexOfVertex(b);

@@ -9,6 +9,7 @@
 #include "geometry/kuUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ void Scramble(TSysModel& m, int every) {
   for (TSysFacet* f : picks) {
     if (gone.count(f)) continue;
     TSysVertex *a = f->Vertex[0], *b = f->Vertex[1], *p = f->Vertex[2];
-    TSysFacetPtr* n = FindNeighbourFacet(f, a, b);
+    auto* n = FindNeighbourFacet(f, a, b);
     if (!n || gone.count(n->Facet)) continue;
     TSysFacet* g = n->Facet;
     TSysVertex* q = g->Vertex[0] != a && g->Vertex[0] != b   ? g->Vertex[0]
                     : g->Vertex[1] != a && g->Vertex[1] != b ? g->Vertex[1]
                                                              : g->Vertex[2];
-    if (a->Facets->Count < 5 || b->Facets->Count < 5 || VerticesShareFacet(p, q)) continue;
+    if (FacetCountOf(a) < 5 || FacetCountOf(b) < 5 || VerticesShareFacet(p, q)) continue;
     gone.insert(f), gone.insert(g);
     m.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
     m.DeleteFacet(g, /*DeleteIsolatedVertices=*/false);
@@ -134,16 +135,16 @@ TEST(ijEdgeSwapComponentA, NeverSwapsAtValenceThreeVerticesOrOnTheRim) {
   for (auto& [side, facets] : Sides(m))
     if (facets.size() == 2 && rimVertices.count(side.first) && rimVertices.count(side.second)) rimInner.insert(side);
   std::set<const TSysVertex*> ring;
-  for (TSysFacet* g : *tip->Facets)
+  for (TSysFacet* g : FacetsOf(tip))
     for (TSysVertex* v : g->Vertex) ring.insert(v);
   const double before = BendingEnergy(m);
   TijEdgeSwapComponentA swap;
   swap.OModel = &m;
   ASSERT_EQ(swap.Execute(), 0) << swap.MessageText;
   EXPECT_LT(BendingEnergy(m), before);
-  EXPECT_EQ(tip->Facets->Count, 3);
+  EXPECT_EQ(FacetCountOf(tip), 3);
   std::set<const TSysVertex*> ringAfter;
-  for (TSysFacet* g : *tip->Facets)
+  for (TSysFacet* g : FacetsOf(tip))
     for (TSysVertex* v : g->Vertex) ringAfter.insert(v);
   EXPECT_EQ(ringAfter, ring);
   std::set<TSide> rimAfter;
@@ -181,7 +182,7 @@ TEST(ijEdgeSwapComponentA, SmoothingRoundsMoveOnlyTheMovableVertices) {
   std::set<const TSysVertex*> inside;
   for (TSysVertex* v : m.Vertices) {
     bool all = true;
-    for (TSysFacet* f : *v->Facets) all = all && (f->Flags & vfSelected);
+    for (TSysFacet* f : FacetsOf(v)) all = all && (f->Flags & vfSelected);
     if (all) inside.insert(v);
   }
   for (TSysVertex* v : m.Vertices)

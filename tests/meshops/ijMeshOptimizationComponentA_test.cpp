@@ -7,6 +7,7 @@
 
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "meshops/SmoothFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(MeshOptimization, LoneFreeVertexGoesToTheMeanOfItsNeighbours) {
   std::vector<TSysVertex*> v = smoothfix::MakeGrid(m, 4);
   TSysVertex* centre = v[2 * 5 + 2];
   m.BuildVertexFacetLinks(/*UsePool=*/true);
-  for (TSysFacet* f : *centre->Facets) f->Flags |= 1;
+  for (TSysFacet* f : FacetsOf(centre)) f->Flags |= 1;
   centre->SetPosition({2.3f, 1.8f, 0.7f});
   TijMeshOptimizationComponentA c;
   c.OModel = &m;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "meshops/MeshopsFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
 #include "view/ibSysTexture.h"
 
@@ -171,7 +172,7 @@ TEST(kuDecimateComponentB, StripBetweenTwoRimsIsNotPinched) {
   for (TSysVertex* v : m.Vertices) {
     // One fan per vertex: its rim sides are exactly two.
     int rimSides = 0;
-    for (TSysFacet* f : *v->Facets)
+    for (TSysFacet* f : FacetsOf(v))
       for (TSysVertex* w : f->Vertex)
         if (w != v && ClassifyEdge(v, w) == ecBoundary) ++rimSides;
     EXPECT_EQ(rimSides, 2);
@@ -335,9 +336,9 @@ TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
     for (TSysFacet* f : m.Facets)
       for (TSysVertex* c : f->Vertex) want[c].push_back(f);
     for (TSysVertex* v : m.Vertices) {
-      ASSERT_NE(v->Facets, nullptr);
+      ASSERT_TRUE(HasFacetLinks(v));
       std::vector<const TSysFacet*> have;
-      for (TSysFacet* f : *v->Facets) have.push_back(f);
+      for (TSysFacet* f : FacetsOf(v)) have.push_back(f);
       ASSERT_EQ(have, want[v]);
     }
   };
@@ -373,10 +374,10 @@ TEST(kuDecimateComponentB, LinksComeBackInFacetListOrder) {
     int32_t i = 0;
     for (TSysVertex* v : m.Vertices) {
       if (i++ % 2 != 0) continue;
-      std::vector<TSysFacet*> facets;
-      for (TSysFacet* f : *v->Facets) facets.push_back(f);
-      TSysFacetPtr* node = v->Facets->First;
-      for (auto it = facets.rbegin(); it != facets.rend(); ++it, node = node->Next) node->Facet = *it;
+      std::vector<const TSysFacet*> facets;
+      for (TSysFacet* f : FacetsOf(v)) facets.push_back(f);
+      std::reverse(facets.begin(), facets.end());
+      SetFacetLinks(v, facets.data(), facets.size());
     }
     m.AddVertex({0, 0, 0});
     if (k.Selection)

@@ -4,6 +4,7 @@
 
 #include "SmoothFixtures.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST(kuSmoothComponentA, WithSelectionOnlyVerticesInsideTheSelectedAreaMove) {
   int moved = 0, i = 0;
   for (TSysVertex* v : m.Vertices) {
     bool inside = true;
-    for (TSysFacet* f : *v->Facets) inside &= (f->Flags & vfSelected) != 0;
+    for (TSysFacet* f : FacetsOf(v)) inside &= (f->Flags & vfSelected) != 0;
     EXPECT_EQ((v->Flags & vfSelected) != 0, inside) << "the bits mark the movable vertices";
     const bool same = meshopsfix::Key(v) == std::array<float, 3>{before[i].X, before[i].Y, before[i].Z};
     if (!inside) {
@@ -137,7 +138,7 @@ TEST(kuSmoothComponentA, NeighboursCloserThanAThousandthAreMerged) {
   MakeNoisySphere(m, 2, 10, 0.0f);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* a = m.Vertices.First;
-  TSysFacet* f = (*a->Facets).First->Facet;
+  TSysFacet* f = FirstFacetOf(a);
   TSysVertex* b = f->Vertex[(f->IndexOfVertex(a) + 1) % 3];
   b->SetPosition(VectorAdd3f(a->Position(), {0.0004f, 0, 0}));
   const int32_t vertices = m.Vertices.Count;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "meshops/MeshopsFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/Gauge.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST(puFastDecimateComponentA, SelectionLeavesFacetsAwayFromItAlone) {
     if (f->Flags & vfSelected) continue;
     bool near = false;
     for (TSysVertex* v : f->Vertex)
-      for (TSysFacet* g : *v->Facets) near = near || (g->Flags & vfSelected);
+      for (TSysFacet* g : FacetsOf(v)) near = near || (g->Flags & vfSelected);
     if (near) continue;
     away.insert(f);
     for (TSysVertex* v : f->Vertex) corners.insert(meshopsfix::Key(v));

@@ -14,6 +14,7 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -35,7 +36,7 @@ void MakeGrid(TSysModel& m, int n, const std::function<bool(int, int)>& skip) {
   // Drop the vertices of skipped cells that no facet uses.
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysVertex* x : m.Vertices)
-    if (x->Facets == nullptr || x->Facets->Count == 0) m.DeleteVertex(x, /*DeleteIsolated=*/false);
+    if (FacetCountOf(x) == 0) m.DeleteVertex(x, /*DeleteIsolated=*/false);
   m.FreeVertexFacetLinks();
 }
 
@@ -205,7 +206,7 @@ TEST(ExtendHoles, TouchingLoopsLoseTheSmallerOne) {
   EXPECT_EQ(find(3, 4), nullptr);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   ASSERT_NE(find(4, 4), nullptr);
-  EXPECT_NE(find(4, 4)->Facets, nullptr);
+  EXPECT_TRUE(HasFacetLinks(find(4, 4)));
   EXPECT_NE(find(6, 6), nullptr);
   EXPECT_EQ(m.Facets.Count, 200 - 2 - 8 - 11);
   for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Flags & 0xC0, 0u);

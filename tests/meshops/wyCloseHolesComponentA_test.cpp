@@ -14,6 +14,7 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void MakeSmallHole(TSysModel& m, bool quad) {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysFacet* first = m.Facets.First;
   TSysFacet* across = nullptr;
-  for (TSysFacet* f : *first->Vertex[0]->Facets)
+  for (TSysFacet* f : FacetsOf(first->Vertex[0]))
     if (f != first && f->HasVertex(first->Vertex[1])) across = f;
   m.DeleteFacet(first, /*DeleteIsolatedVertices=*/false);
   if (quad) m.DeleteFacet(across, /*DeleteIsolatedVertices=*/false);
