@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/util/StringUtils.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 
@@ -81,6 +82,19 @@ void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d&
                         const TVector3d& Origin) {
   FillFrame(X, Y, Z, Origin, M);
   FillInverseFrame(X, Y, Z, Origin, MInv);
+}
+
+void MakeFrameMatrices4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M,
+                           TMatrix4x4d& MInv, const TVector3d& Origin) {
+  MatrixFromAxes4x4d(X, Y, Z, M, MInv, Origin);
+}
+
+void SolveLinear2x2d(const double (&A)[2][2], const TVector2d& B, TVector2d& X) {
+  const double m[4] = {A[0][0], A[0][1], A[1][0], A[1][1]};
+  const double r[2] = {B.X, B.Y};
+  double x[2];
+  Solve2x2(m, r, x);
+  X = {x[0], x[1]};
 }
 
 void FrameMatricesFromDirection(const TVector3f& D, const TVector3f& Origin, TMatrix4x4f& M, TMatrix4x4f& MInv) {

@@ -20,6 +20,13 @@ void InverseMatrixFromAxes(const TVector3f& X, const TVector3f& Y, const TVector
                            const TVector3f& Origin);
 void MatrixFromAxes4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M, TMatrix4x4d& MInv,
                         const TVector3d& Origin);
+// M has the columns X, Y, Z and the translation Origin; MInv is its rigid
+// inverse (the transposed rotation, the translation -R^T Origin).
+void MakeFrameMatrices4x4d(const TVector3d& X, const TVector3d& Y, const TVector3d& Z, TMatrix4x4d& M,
+                           TMatrix4x4d& MInv, const TVector3d& Origin);
+// Solves A X = B by elimination, pivoting on the larger matrix entries. A
+// singular A is not tested for: the answer is then infinite or NaN.
+void SolveLinear2x2d(const double (&A)[2][2], const TVector2d& B, TVector2d& X);
 // A frame whose second axis is the unit direction D; the third axis is
 // perpendicular to D and to the coordinate axis along D's smallest component
 // (the lower axis on a tie).

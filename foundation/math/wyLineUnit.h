@@ -54,6 +54,14 @@ void ThreePlanesIntersect3f(const TVector3f& p1, const TVector3f& n1, const TVec
 // and its foot on line 2.
 void LineLineMidpoint3d(const TVector3d& p1, const TVector3d& d1, const TVector3d& p2, const TVector3d& d2,
                         TVector3d& r);
+// The same point under the name the triangulation code uses: line 2's point
+// on the plane through P1 with normal (D1 x D2) x D1, and the point where the
+// common perpendicular from there meets the plane through P1 with normal
+// D1 x D2, averaged.
+inline void ClosestPointsMidpoint3d(const TVector3d& p1, const TVector3d& d1, const TVector3d& p2, const TVector3d& d2,
+                                    TVector3d& m) {
+  LineLineMidpoint3d(p1, d1, p2, d2, m);
+}
 
 // The squared distance between two lines; NaN for parallel lines (0 / 0).
 inline double LineLineSqrDistance3d(const TVector3d& p1, const TVector3d& d1, const TVector3d& p2,

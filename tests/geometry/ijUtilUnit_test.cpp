@@ -86,6 +86,43 @@ TEST(Frames, FromAxesAndInverse) {
   EXPECT_EQ(invd[1][3], 3.0);
 }
 
+TEST(Frames, MakeFrameMatricesIsARigidPair) {
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  const TVector3d x{c, s, 0}, y{-s, c, 0}, z{0, 0, 1}, o{3, -2, 5};
+  TMatrix4x4d m, inv;
+  MakeFrameMatrices4x4d(x, y, z, m, inv, o);
+  const TVector3d p = PointTransform4x4d({1, 2, 3}, m);
+  EXPECT_NEAR(p.X, 3 + c - 2 * s, 1e-15);
+  EXPECT_NEAR(p.Y, -2 + s + 2 * c, 1e-15);
+  EXPECT_NEAR(p.Z, 8, 1e-15);
+  const TVector3d back = PointTransform4x4d(p, inv);
+  EXPECT_NEAR(back.X, 1, 1e-14);
+  EXPECT_NEAR(back.Y, 2, 1e-14);
+  EXPECT_NEAR(back.Z, 3, 1e-14);
+  EXPECT_EQ(inv[3][3], 1.0);
+}
+
+TEST(SolveLinear2x2d, PivotsOnTheLargerEntries) {
+  struct TCase {
+    double A[2][2];
+    TVector2d B, X;
+  };
+  // A zero leading entry needs the row exchange; the last system is badly
+  // scaled in its first row.
+  const TCase cases[] = {{{{2, 1}, {1, 3}}, {5, 10}, {1, 3}},
+                         {{{0, 2}, {3, 1}}, {4, 5}, {1, 2}},
+                         {{{1e-12, 1}, {1, 1}}, {1, 2}, {1.000000000001, 0.999999999999}}};
+  for (const TCase& c : cases) {
+    TVector2d x;
+    SolveLinear2x2d(c.A, c.B, x);
+    EXPECT_NEAR(x.X, c.X.X, 1e-12);
+    EXPECT_NEAR(x.Y, c.X.Y, 1e-12);
+  }
+  TVector2d x;
+  SolveLinear2x2d({{1, 2}, {2, 4}}, {1, 1}, x);  // singular: not tested, not finite
+  EXPECT_FALSE(std::isfinite(x.X) && std::isfinite(x.Y));
+}
+
 TEST(Frames, FromDirectionAndThreeAxes) {
   TMatrix4x4f m, inv;
   FrameMatricesFromDirection({0, 0, 5}, {1, 2, 3}, m, inv);

@@ -152,6 +152,16 @@ TEST(Line, ClosestApproachOfTwoLines) {
   EXPECT_TRUE(std::isnan(LineLineSqrDistance3d({0, 0, 0}, {1, 0, 0}, {5, 0, 2}, {2, 0, 0})));
 }
 
+TEST(Line, ClosestPointsMidpointOfSkewLines) {
+  // Line 1 along x through the origin, line 2 along (1, 1, 0) through
+  // (0, 0, 4): the closest points are the origin and (0, 0, 4).
+  TVector3d m;
+  ClosestPointsMidpoint3d({0, 0, 0}, {1, 0, 0}, {0, 0, 4}, {1, 1, 0}, m);
+  EXPECT_TRUE(Near3(m, {0, 0, 2}));
+  ClosestPointsMidpoint3d({1, 2, 3}, {0, 0, 2}, {-4, 5, 1}, {3, 0, 0}, m);
+  EXPECT_TRUE(Near3(m, {1, 3.5, 1}));
+}
+
 TEST(Measures, DistancesAndProjections) {
   EXPECT_FLOAT_EQ(TriangleArea3f(V0, {2, 0, 0}, {0, 3, 0}), 3);
   EXPECT_FLOAT_EQ(PointPlaneDistance3f({1, 2, 3}, {0, 0, 1}, {5, 5, 1}), 2);
