@@ -64,4 +64,20 @@ inline std::string WithCommaDecimals(std::string text) {
   return text;
 }
 
+// Written items with the first element Name below Element removed (Text
+// null) or given Text instead of its own.
+inline std::string EditItems(const std::string& written, const std::string& element, const std::string& name,
+                             const char* text) {
+  TXMLHandler h;
+  EXPECT_TRUE(h.LoadFromXML(written));
+  pugi::xml_node node = h.Document().document_element().child(element.c_str());
+  pugi::xml_node n = node.find_node([&](pugi::xml_node x) { return name == x.name(); });
+  EXPECT_TRUE(n) << name;
+  if (text == nullptr)
+    n.parent().remove_child(n);
+  else
+    n.text().set(text);
+  return h.SaveToXML();
+}
+
 }  // namespace calibtest

@@ -301,15 +301,7 @@ TEST(LaserItems, FlatSheetsReadBackAsFullPlanes) {
 
 // The laser element of the bent laser with one element removed or replaced.
 std::string EditedLaser(const std::string& name, const char* text) {
-  TXMLHandler h;
-  EXPECT_TRUE(h.LoadFromXML(LaserItems(BentLaser())));
-  pugi::xml_node laser = h.Document().document_element().child("Laser_0");
-  pugi::xml_node n = laser.child(name.c_str());
-  if (text == nullptr)
-    laser.remove_child(n);
-  else
-    n.text().set(text);
-  return h.SaveToXML();
+  return calibtest::EditItems(LaserItems(BentLaser()), "Laser_0", name, text);
 }
 
 TEST(LaserItems, BadItemsRaiseAndChangeNothing) {

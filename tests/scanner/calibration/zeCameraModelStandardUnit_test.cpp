@@ -458,18 +458,10 @@ TEST(CameraModelItems, WrittenItemsReadBackWithEitherSeparator) {
 // The camera element of a written camera with elements removed and texts replaced.
 std::string EditedItems(const std::vector<std::string>& removed,
                         const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-  TXMLHandler h;
-  EXPECT_TRUE(h.LoadFromXML(CameraItems(ItemCamera())));
-  pugi::xml_node camera = h.Document().document_element().child("Camera_0");
-  for (const std::string& name : removed) {
-    pugi::xml_node n = camera.find_node([&](pugi::xml_node x) { return name == x.name(); });
-    n.parent().remove_child(n);
-  }
-  for (const auto& [name, text] : replaced) {
-    pugi::xml_node n = camera.find_node([&](pugi::xml_node x) { return name == x.name(); });
-    n.text().set(text.c_str());
-  }
-  return h.SaveToXML();
+  std::string text = CameraItems(ItemCamera());
+  for (const std::string& name : removed) text = calibtest::EditItems(text, "Camera_0", name, nullptr);
+  for (const auto& [name, value] : replaced) text = calibtest::EditItems(text, "Camera_0", name, value.c_str());
+  return text;
 }
 
 TEST(CameraModelItems, OptionalElements) {
