@@ -111,6 +111,27 @@ TEST(LaserPlane, LasersAreCreatedByClassName) {
   EXPECT_THROW(CreateObjectByClassName("TkuLaserCalObjBase", TkuLaserCalObjBase::StaticClassInfo()), EInvalidCast);
 }
 
+TEST(LaserPlane, TheBaseKnowsNoVersionedItems) {
+  struct TPlain : TkuLaserCalObjBase {
+    int32_t ParameterCount() const override { return 0; }
+    void WriteReport(TStringList&, int32_t) const override {}
+    void AppendParameterText(std::string&) const override {}
+    TCalObj CalibrationKind() const override { return cmPlanarTree; }
+  } plain;
+  TXMLHandler h;
+  pugi::xml_node node = h.AddElement({}, "Laser_0");
+  const std::string error = "Calibration files of type .xml are not supported for this laser calibration method.";
+  EXPECT_EQ(ErrorOf([&] { plain.WriteVersionedXML(h, node); }), error);
+  EXPECT_EQ(ErrorOf([&] { plain.ReadVersionedXML(h, node); }), error);
+  // Its unversioned items are the plane's.
+  plain.SetD(12.5);
+  plain.WriteToXML(h, node);
+  TPlain read;
+  read.ReadFromXML(h, node);
+  EXPECT_EQ(read.D, 12.5);
+  EXPECT_TRUE(read.Valid);
+}
+
 TEST(LaserInterpolation, InsideAndBeyondTheNodes) {
   TijLaserCalObj l = BentLaser();
   EXPECT_FLOAT_EQ(l.InterpolStep, 0.0375f);

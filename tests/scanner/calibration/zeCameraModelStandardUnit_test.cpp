@@ -285,8 +285,9 @@ TEST(CameraModel, UndistortRadiusFactorSolvesTheCubicLikeNumpy) {
   struct TCase {
     double K1, Rd;
   };
-  // Positive k1 always has delta > 0; a negative k1 has delta >= 0 for small
-  // radii and three real roots (delta < 0) beyond 2 / (3 sqrt(-3 k1)).
+  // Positive k1 always has delta > 0 and one real root; a negative k1 has
+  // three real roots (delta < 0) up to the radius 2 / (3 sqrt(-3 k1)) where
+  // the distortion turns back.
   const TCase cases[] = {{0.002, 0.5}, {0.002, 6}, {0.5, 3}, {-0.002, 0.5}, {-0.002, 4}, {-0.01, 3.7}, {-0.01, 3.8}};
   std::vector<double> input;
   for (const TCase& t : cases) input.insert(input.end(), {t.K1, t.Rd});
@@ -313,6 +314,11 @@ for i in range(len(data) // 2):
     EXPECT_TRUE(isRoot) << "ru " << ru;
     EXPECT_NEAR(cases[i].K1 * ru * ru * ru + ru, cases[i].Rd, 1e-9);
   }
+  // Beyond the turning radius the cubic has no positive root: the radius of
+  // the turn is taken.
+  TzeCameraModelStandard c;
+  c.Kappa1 = -0.01;
+  EXPECT_DOUBLE_EQ(c.UndistortRadiusFactor(4) * 4, std::sqrt(1 / 0.03));
 }
 
 TEST(CameraModel, ParameterVectorScalesAndDetectsChange) {
