@@ -179,6 +179,7 @@ int32_t TijLaserCalObj::ParameterCount() const {
 
 void TijLaserCalObj::GetParameters(TParameterVector& v, int32_t index) const {
   if (!Optimize) return;
+  if (index < 0) throw EInvalidArgument("ijLaserCalObj: negative parameter index");
   const size_t need = static_cast<size_t>(index) + static_cast<size_t>(ParameterCount());
   if (v.size() < need) v.resize(need);
   size_t at = static_cast<size_t>(index);

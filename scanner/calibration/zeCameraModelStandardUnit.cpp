@@ -337,6 +337,7 @@ double TzeCameraModelStandard::LookupUndistortFactor(double r) const {
 
 void TzeCameraModelStandard::GetParameters(TParameterVector& v, int32_t index) const {
   if (!Optimize) return;
+  if (index < 0) throw EInvalidArgument("zeCameraModelStandardUnit: negative parameter index");
   const size_t need = static_cast<size_t>(index) + static_cast<size_t>(ParameterCount());
   if (v.size() < need) v.resize(need);
   size_t at = static_cast<size_t>(index);
