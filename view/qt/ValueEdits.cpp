@@ -229,6 +229,9 @@ void TValueEdit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+// Only on focus: a selection made when the window is created would show
+// highlighted in every edit of a form, where it was meant to be invisible
+// until the edit is entered.
 void TValueEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (AutoSelect && !hasSelectedText()) selectAll();
@@ -238,14 +241,6 @@ void TValueEdit::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
   PlaceSpinButton();
   SetEditRect();
-}
-
-void TValueEdit::showEvent(QShowEvent* event) {
-  QLineEdit::showEvent(event);
-  if (!shown_) {
-    shown_ = true;
-    if (AutoSelect && !hasSelectedText()) selectAll();
-  }
 }
 
 // --- the range ----------------------------------------------------------------------

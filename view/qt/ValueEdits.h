@@ -73,7 +73,6 @@ class TValueEdit : public QLineEdit, public TObject {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void TextChanged();
@@ -85,7 +84,6 @@ class TValueEdit : public QLineEdit, public TObject {
   TAlignment alignment_ = taLeftJustify;
   TColor invalidTextColor_ = RGBColor(128, 0, 0);
   bool textValid_ = true;
-  bool shown_ = false;
   TValueEditSpinButton* spin_ = nullptr;
   QMetaObject::Connection textChanged_;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +96,8 @@ TEST_F(Editors, ModelNodeControlsChangeTheModelAtOnce) {
   EXPECT_EQ(model.EdgeLineWidth, 7);
   editor->EditSizeTriangleEdges->insert("0");  // "70": above 9, the bound
   EXPECT_EQ(model.EdgeLineWidth, 9);
+  EXPECT_FALSE(editor->EditSizeTriangleEdges->TextValid());
+  if (const char* dir = std::getenv("WB_SHOT_DIR")) editor->grab().save(QDir(dir).filePath("model-node-editor.png"));
   editor->TrackBarTransparencyLevel->setValue(30);
   EXPECT_EQ(model.TransparencyLevel, 30);
   editor->RadioGroupColors->findChildren<QRadioButton*>()[2]->click();

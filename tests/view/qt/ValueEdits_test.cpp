@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "support/QtInput.h"
@@ -240,8 +242,7 @@ TEST_F(ValueEdits, TheFocusSelectsTheText) {
   TFloatEdit edit;
   edit.SetValue(42);
   edit.show();
-  EXPECT_EQ(edit.selectedText(), "42");
-  edit.deselect();
+  EXPECT_EQ(edit.selectedText(), "");
   QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
   QCoreApplication::sendEvent(&edit, &focus);
   EXPECT_EQ(edit.selectedText(), "42");
@@ -269,13 +270,17 @@ TEST_F(ValueEdits, AFormWithValueEdits) {
                      static_cast<QWidget*>(new QLabel("Count", &form)), static_cast<QWidget*>(count),
                      static_cast<QWidget*>(new QLabel("Invalid", &form)), static_cast<QWidget*>(wrong)})
     layout->addWidget(w);
-  form.resize(180, 170);
+  auto* off = new TPBSpinEdit(&form);
+  off->SetIncrement(1);
+  off->setEnabled(false);
+  layout->addWidget(off);
+  form.resize(180, 200);
   form.show();
   Type(*count, "2*3");
   Type(*wrong, "1/(2+");
   EXPECT_EQ(count->GetValue(), 6);
   const QImage shot = form.grab().toImage();
-  shot.save("/tmp/value-edits.png");
+  if (const char* dir = std::getenv("WB_SHOT_DIR")) shot.save(QDir(dir).filePath("value-edits.png"));
 
   // Maroon pixels only in the invalid edit.
   auto maroonIn = [&shot](const QRect& r) {
@@ -302,6 +307,14 @@ TEST_F(ValueEdits, AFormWithValueEdits) {
   const QRect lower(spin.left() + 2, spin.center().y() + 2, spin.width() - 4, spin.height() / 2 - 3);
   EXPECT_GE(darkIn(upper), 8);
   EXPECT_GE(darkIn(lower), 8);
+  // A disabled edit's glyphs are grey with a white edge, nothing dark.
+  const QRect offSpin = off->SpinButton()->geometry().translated(off->pos());
+  EXPECT_EQ(darkIn(offSpin.adjusted(2, 2, -2, -2)), 0);
+  int grey = 0;
+  for (int y = offSpin.top(); y <= offSpin.bottom(); ++y)
+    for (int x = offSpin.left(); x <= offSpin.right(); ++x)
+      if (shot.pixel(x, y) == qRgb(128, 128, 128)) ++grey;
+  EXPECT_GE(grey, 16);
 }
 
 }  // namespace
