@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
@@ -252,6 +254,23 @@ TEST_F(ValueEdits, TheFocusSelectsTheText) {
   EXPECT_EQ(edit.selectedText(), "");
   edit.SetAlignment(taRightJustify);
   EXPECT_EQ(edit.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// Enter and Escape still reach the dialog's default and cancel buttons.
+TEST_F(ValueEdits, DialogKeysReachTheDialog) {
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QDialog dialog;
+    auto* edit = new TFloatEdit(&dialog);
+    edit->SetIncrement(1);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    edit->setFocus();
+    PressKey(edit, key);
+    EXPECT_EQ(dialog.result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected) << key;
+    EXPECT_FALSE(dialog.isVisible()) << key;
+  }
 }
 
 // A form with value edits as an operator sees it: the spin button at the
