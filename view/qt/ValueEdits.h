@@ -5,7 +5,11 @@
 // small spin button whose halves (and the up and down keys) step the value.
 //
 // Text the program writes (SetValue, the bounds, the format) never fires
-// OnChangeValue; the user's changes fire it as the edge rules below say. The
+// OnChangeValue. The user's text fires it when it becomes invalid (once, the
+// value kept), when it is out of range and the nearer bound changes the value
+// (the text stays, in the invalid colour), and on every valid change within
+// the range. A QLineEdit never wraps its text, so a right-aligned edit keeps
+// its alignment with a spin button. The
 // numeric edits of the older forms keep their class names as descendants:
 // TPBNumEdit and TPBSuperSpin hold a float, TPBSpinEdit an integer.
 
