@@ -27,6 +27,7 @@
 #include "platform/Registry.h"
 #include "platform/qt/MainThreadDispatcherQt.h"
 #include "platform/qt/TimerQt.h"
+#include "view/ExpressionEval.h"
 #include "view/qt/voMessageFormWide.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   TScopedFeatureUIService scopedFeatureWindows(featureWindows);
   RegisterDocumentFeatureClasses();
   RegisterFeatureEditorForms();
+  // The numeric fields of every form evaluate against it.
+  InitGlobalSymbolTable();
 
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string commandScript = TakeCommandScriptOption(arguments);
@@ -82,5 +85,6 @@ int main(int argc, char** argv) {
   separateView.reset();
   mainForm.reset();
   about.reset();
+  FreeGlobalSymbolTable();
   return result;
 }

@@ -5,11 +5,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/util/FileUtils.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -91,11 +91,13 @@ QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool
   return box;
 }
 
-QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value) {
-  auto* spin = new QSpinBox(parent);
+TPBSpinEdit* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value) {
+  auto* spin = new TPBSpinEdit(parent);
   spin->setObjectName(QString::fromLatin1(name));
-  spin->setRange(min, max);
-  spin->setValue(value);
+  spin->SetMinValue(min);
+  spin->SetMaxValue(max);
+  spin->SetIncrement(1);
+  spin->SetValue(value);
   return spin;
 }
 

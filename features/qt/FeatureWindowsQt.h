@@ -9,9 +9,9 @@
 class QCheckBox;
 class QLabel;
 class QSlider;
-class QSpinBox;
 class QPushButton;
 class QWidget;
+class TPBSpinEdit;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const char* keyword = nullptr);
 // A bold, word-wrapped header line.
@@ -28,6 +28,7 @@ bool ShowPictureFile(QLabel* label, const std::string& fileName);
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool checked,
                        const char* keyword = nullptr);
-QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value);
+// An integer edit with a spin button that steps by 1.
+TPBSpinEdit* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value);
 // A horizontal bar with a tick every TickEvery.
 QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value);

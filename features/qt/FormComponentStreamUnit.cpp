@@ -77,6 +77,7 @@ void WriteControlEntry(TStream& s, QObject* c) {
   std::string name = c->objectName().toStdString();
   switch (kind) {
     case K::NumEdit:
+    case K::SuperSpin:
       WriteName(s, name);
       WriteSize(s, 4);
       PutF32(s, static_cast<float>(ControlFloat(c)));
@@ -124,6 +125,7 @@ bool ReadControlEntry(QObject* c, const std::vector<uint8_t>& b) {
   using K = TFormControlClass;
   switch (FormControlClass(c)) {
     case K::NumEdit:
+    case K::SuperSpin:
       if (b.size() >= 4) SetControlFloat(c, F32(b.data()));
       return true;
     case K::SpinEdit:
@@ -160,6 +162,7 @@ TBareRead ReadBareValue(TStream& s, QObject* c, bool legacy) {
   K kind = FormControlClass(c);
   if (legacy && kind == K::RadioButton) kind = K::CheckBox;
   if (legacy && kind == K::RadioGroup) kind = K::ComboBox;
+  if (legacy && kind == K::SuperSpin) kind = K::NumEdit;
   switch (kind) {
     case K::NumEdit:
       if (!Take(s, b, 4)) return TBareRead::Ended;

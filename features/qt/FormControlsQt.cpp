@@ -13,12 +13,15 @@
 
 #include "platform/Reflection.h"
 #include "platform/qt/RadioGroupQt.h"
+#include "view/qt/ValueEdits.h"
 
 TFormControlClass FormControlClass(const QObject* c) {
   using K = TFormControlClass;
   if (!c) return K::None;
-  if (qobject_cast<const QDoubleSpinBox*>(c)) return K::NumEdit;
-  if (qobject_cast<const QSpinBox*>(c)) return K::SpinEdit;
+  if (qobject_cast<const TPBSuperSpin*>(c)) return K::SuperSpin;
+  if (qobject_cast<const TPBNumEdit*>(c) || qobject_cast<const QDoubleSpinBox*>(c)) return K::NumEdit;
+  if (qobject_cast<const TPBSpinEdit*>(c) || qobject_cast<const QSpinBox*>(c)) return K::SpinEdit;
+  if (qobject_cast<const TValueEdit*>(c)) return K::None;  // not an edit of text
   if (qobject_cast<const QCheckBox*>(c)) return K::CheckBox;
   if (qobject_cast<const QComboBox*>(c)) return K::ComboBox;
   if (qobject_cast<const QRadioButton*>(c)) return K::RadioButton;
@@ -50,7 +53,7 @@ void Collect(QObject* parent, QWidget& form, std::vector<QObject*>& out) {
       if (FormControlClass(child) == TFormControlClass::None) Collect(child, form, out);
       continue;
     }
-    bool control = FormControlClass(child) != TFormControlClass::None;
+    bool control = FormControlClass(child) != TFormControlClass::None || qobject_cast<const TValueEdit*>(child);
     if (!child->objectName().isEmpty()) out.push_back(child);
     // A control's inner widgets (a spin box's edit, a memo's scroll bars)
     // are not the form's.
@@ -73,15 +76,21 @@ QObject* FindFormComponent(QWidget& form, std::string_view name) {
 }
 
 double ControlFloat(const QObject* c) {
+  if (auto* e = qobject_cast<const TFloatEdit*>(c)) return static_cast<double>(e->GetValue());
   if (auto* s = qobject_cast<const QDoubleSpinBox*>(c)) return s->value();
   return 0;
 }
 
 void SetControlFloat(QObject* c, double value) {
+  if (auto* e = qobject_cast<TFloatEdit*>(c)) {
+    e->SetValue(value);
+    e->ChangeValue();
+  }
   if (auto* s = qobject_cast<QDoubleSpinBox*>(c)) s->setValue(value);
 }
 
 int32_t ControlInt(const QObject* c) {
+  if (auto* e = qobject_cast<const TIntegerEdit*>(c)) return e->GetValue();
   if (auto* s = qobject_cast<const QSpinBox*>(c)) return s->value();
   if (auto* b = qobject_cast<const QComboBox*>(c)) return b->currentIndex();
   if (auto* g = qobject_cast<const TRadioGroup*>(c)) return g->GetItemIndex();
@@ -90,7 +99,10 @@ int32_t ControlInt(const QObject* c) {
 }
 
 void SetControlInt(QObject* c, int32_t value) {
-  if (auto* s = qobject_cast<QSpinBox*>(c))
+  if (auto* e = qobject_cast<TIntegerEdit*>(c)) {
+    e->SetValue(value);
+    e->ChangeValue();
+  } else if (auto* s = qobject_cast<QSpinBox*>(c))
     s->setValue(value);
   else if (auto* b = qobject_cast<QComboBox*>(c))
     b->setCurrentIndex(value >= -1 && value < b->count() ? value : -1);

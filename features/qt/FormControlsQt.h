@@ -4,8 +4,10 @@
 // made (a depth-first walk that does not enter a control and passes over
 // Qt's own parts), their class, and their values.
 //
-// Each kind of control that the streams and defaults store is one of Qt's
-// widgets: numeric edits are QDoubleSpinBox, spin edits QSpinBox, check
+// Numeric edits are the value edits of the older forms' classes, TPBNumEdit
+// and TPBSuperSpin (floats) and TPBSpinEdit (integers), or QDoubleSpinBox
+// and QSpinBox; a plain TFloatEdit or TIntegerEdit is stored by none of the
+// streams. The other kinds are Qt's widgets: check
 // boxes QCheckBox, radio buttons QRadioButton, combo boxes QComboBox, radio
 // groups TRadioGroup, edits QLineEdit, memos QPlainTextEdit or QTextEdit,
 // scroll bars QScrollBar, track bars QSlider. A QObject that implements
@@ -35,7 +37,8 @@ class IStreamedComponent {
 
 enum class TFormControlClass {
   None,
-  NumEdit,
+  NumEdit,    // TPBNumEdit, QDoubleSpinBox
+  SuperSpin,  // TPBSuperSpin: a float too, but not in the named-control lists
   SpinEdit,
   CheckBox,
   ComboBox,
@@ -58,7 +61,8 @@ std::vector<QObject*> FormComponents(QWidget& form);
 QObject* FindFormComponent(QWidget& form, std::string_view name);
 
 // Values by class; a control of another class answers 0 or empty and takes
-// nothing. Setting a value signals the change as a user's change would.
+// nothing. Setting a value signals the change as a user's change would (a
+// value edit's OnChangeValue fires).
 double ControlFloat(const QObject* control);
 void SetControlFloat(QObject* control, double value);
 int32_t ControlInt(const QObject* control);  // spin edit, index, position

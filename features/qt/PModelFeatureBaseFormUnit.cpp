@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -18,6 +17,7 @@
 #include "model/core/niSysObjectUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/qt/RadioGroupQt.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -84,10 +84,10 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
   ChBoxShowBackFace = NewCheckBox(PanelSettings, "ChBoxShowBackFace", "Show back face", /*checked=*/true);
   ChBoxShowTrianglePoints =
       NewCheckBox(PanelSettings, "ChBoxShowTrianglePoints", "Show triangle points", /*checked=*/false);
-  EditSizeTrianglePoints = NewSpinBox(PanelSettings, "EditSizeTrianglePoints", 1, 9, 2);
+  EditSizeTrianglePoints = NewSpinEdit(PanelSettings, "EditSizeTrianglePoints", 1, 9, 2);
   ChBoxShowTriangleEdges =
       NewCheckBox(PanelSettings, "ChBoxShowTriangleEdges", "Show triangle edges", /*checked=*/false);
-  EditSizeTriangleEdges = NewSpinBox(PanelSettings, "EditSizeTriangleEdges", 1, 9, 2);
+  EditSizeTriangleEdges = NewSpinEdit(PanelSettings, "EditSizeTriangleEdges", 1, 9, 2);
   ChBoxShowAsWireframe = NewCheckBox(PanelSettings, "ChBoxShowAsWireframe", "Show as wireframe", /*checked=*/false);
   ChBoxShowSplines = NewCheckBox(PanelSettings, "ChBoxShowSplines", "Show splines", /*checked=*/true);
   ChBoxShowPointNormals =
@@ -138,8 +138,8 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
         ChBoxShowPointNormals, chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe})
     connect(box, &QCheckBox::toggled, this, [this] { HCIUpdate(); });
   connect(ChBoxEnableSmoothShading, &QCheckBox::toggled, this, [this] { ChBoxEnableSmoothShadingClick(); });
-  for (QSpinBox* spin : {EditSizeTrianglePoints, EditSizeTriangleEdges})
-    connect(spin, &QSpinBox::valueChanged, this, [this] { HCIUpdate(); });
+  for (TPBSpinEdit* spin : {EditSizeTrianglePoints, EditSizeTriangleEdges})
+    spin->OnChangeValue = [this](TObject*) { HCIUpdate(); };
   connect(TrackBarSmoothAngle, &QSlider::valueChanged, this, [this] { TrackBarSmoothAngleChange(); });
   connect(TrackBarTransparencyLevel, &QSlider::valueChanged, this, [this] { HCIUpdate(); });
   for (TRadioGroup* group : {RadioGroupColors, RadioGroupTransparencyMode})
@@ -196,8 +196,8 @@ void TPModelFeatureBaseForm::CopySettingsToFeature() {
   SetBit(flags, kTriangleEdges, ChBoxShowTriangleEdges->isChecked());
   SetBit(flags, kPointNormals, ChBoxShowPointNormals->isChecked());
   model.DisplayFlags = flags;
-  model.PointSize = static_cast<uint8_t>(EditSizeTrianglePoints->value());
-  model.EdgeLineWidth = static_cast<uint8_t>(EditSizeTriangleEdges->value());
+  model.PointSize = static_cast<uint8_t>(EditSizeTrianglePoints->GetValue());
+  model.EdgeLineWidth = static_cast<uint8_t>(EditSizeTriangleEdges->GetValue());
   node->ShowAsWireframe = ChBoxShowAsWireframe->isChecked();
   model.Splines->Visible = ChBoxShowSplines->isChecked();
   model.SmoothAngle =
@@ -225,9 +225,9 @@ void TPModelFeatureBaseForm::GetSettingsFromFeature() {
   const TSysModel& model = *node->GetModel();
   ChBoxShowBackFace->setChecked(model.DisplayFlags & kBackFaces);
   ChBoxShowTrianglePoints->setChecked(model.DisplayFlags & kTrianglePoints);
-  EditSizeTrianglePoints->setValue(model.PointSize);
+  EditSizeTrianglePoints->SetValue(model.PointSize);
   ChBoxShowTriangleEdges->setChecked(model.DisplayFlags & kTriangleEdges);
-  EditSizeTriangleEdges->setValue(model.EdgeLineWidth);
+  EditSizeTriangleEdges->SetValue(model.EdgeLineWidth);
   ChBoxShowAsWireframe->setChecked(node->ShowAsWireframe);
   ChBoxShowSplines->setChecked(model.Splines->Visible);
   ChBoxShowPointNormals->setChecked(model.DisplayFlags & kPointNormals);

@@ -11,8 +11,8 @@
 class QCheckBox;
 class QLabel;
 class QSlider;
-class QSpinBox;
 class QTabWidget;
+class TPBSpinEdit;
 class TPModelFeature;
 class TRadioGroup;
 
@@ -42,9 +42,9 @@ class TPModelFeatureBaseForm : public TPFeatureBaseForm {
   QWidget* PanelObjects = nullptr;
   QCheckBox* ChBoxShowBackFace = nullptr;
   QCheckBox* ChBoxShowTrianglePoints = nullptr;
-  QSpinBox* EditSizeTrianglePoints = nullptr;
+  TPBSpinEdit* EditSizeTrianglePoints = nullptr;
   QCheckBox* ChBoxShowTriangleEdges = nullptr;
-  QSpinBox* EditSizeTriangleEdges = nullptr;
+  TPBSpinEdit* EditSizeTriangleEdges = nullptr;
   QCheckBox* ChBoxShowAsWireframe = nullptr;
   QCheckBox* ChBoxShowSplines = nullptr;
   QCheckBox* ChBoxShowPointNormals = nullptr;

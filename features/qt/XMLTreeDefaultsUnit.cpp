@@ -38,6 +38,7 @@ std::string TreeDefaultsValueText(const QObject* c) {
   using K = TFormControlClass;
   switch (FormControlClass(c)) {
     case K::NumEdit:
+    case K::SuperSpin:
       return FormatGeneral(ControlFloat(c));
     case K::SpinEdit:
     case K::ComboBox:
@@ -58,7 +59,8 @@ std::string TreeDefaultsValueText(const QObject* c) {
 bool ApplyTreeDefaultsValue(QObject* c, const std::string& text) {
   using K = TFormControlClass;
   switch (FormControlClass(c)) {
-    case K::NumEdit: {
+    case K::NumEdit:
+    case K::SuperSpin: {
       std::optional<double> v = ParseFloat(text);
       if (!v) return false;
       SetControlFloat(c, *v);

@@ -2,15 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +29,8 @@
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "view/ExpressionEval.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -61,7 +64,9 @@ class Editors : public ::testing::Test {
   void SetUp() override {
     QtTestApp();
     RegisterFeatureEditorForms();
+    InitGlobalSymbolTable();
   }
+  void TearDown() override { FreeGlobalSymbolTable(); }
   TRecordingMessageSink messages;
   TScopedMessageSink scoped{messages};
   TTestDocument document;
@@ -83,8 +88,16 @@ TEST_F(Editors, ModelNodeControlsChangeTheModelAtOnce) {
 
   editor->ChBoxShowTriangleEdges->click();
   EXPECT_EQ(model.DisplayFlags & 0x02, 0x02);
-  editor->EditSizeTriangleEdges->setValue(5);
-  EXPECT_EQ(model.EdgeLineWidth, 5);
+  // The sizes are value edits: what is typed is evaluated.
+  editor->EditSizeTriangleEdges->selectAll();
+  editor->EditSizeTriangleEdges->insert("2*3");
+  EXPECT_EQ(model.EdgeLineWidth, 6);
+  PressKey(editor->EditSizeTriangleEdges, Qt::Key_Up);
+  EXPECT_EQ(model.EdgeLineWidth, 7);
+  editor->EditSizeTriangleEdges->insert("0");  // "70": above 9, the bound
+  EXPECT_EQ(model.EdgeLineWidth, 9);
+  EXPECT_FALSE(editor->EditSizeTriangleEdges->TextValid());
+  if (const char* dir = std::getenv("WB_SHOT_DIR")) editor->grab().save(QDir(dir).filePath("model-node-editor.png"));
   editor->TrackBarTransparencyLevel->setValue(30);
   EXPECT_EQ(model.TransparencyLevel, 30);
   editor->RadioGroupColors->findChildren<QRadioButton*>()[2]->click();

@@ -23,6 +23,7 @@
 #include "platform/Streams.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "support/QtTestApp.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -316,6 +317,83 @@ TEST_F(FormComponentStream, LegacyStreamReadsUntilItsFirstUnknownEntry) {
   ReadLegacyComponentState(g, in2);
   EXPECT_EQ(sink.LastText(), "Load error: Unsupported property type Old");
   EXPECT_EQ(g.Count_SAVE, 0);
+}
+
+// The older forms' numeric edits as value edits: floats as singles,
+// integers as 32-bit integers; plain value edits are not stored.
+struct TValueEditForm : QWidget {
+  TValueEditForm() {
+    Num = Make<TPBNumEdit>("PBNum1");
+    Super = Make<TPBSuperSpin>("PBSuper1");
+    Spin = Make<TPBSpinEdit>("PBSpin1");
+    Plain = Make<TFloatEdit>("Plain1");
+    Whole = Make<TIntegerEdit>("Whole1");
+    for (TFloatEdit* e : {static_cast<TFloatEdit*>(Num), static_cast<TFloatEdit*>(Super), Plain}) e->SetMinValue(-100);
+    Spin->SetMinValue(-100);
+  }
+  template <class W>
+  W* Make(const char* name) {
+    auto* w = new W(this);
+    w->setObjectName(name);
+    w->OnChangeValue = [this](TObject*) { ++Changes; };
+    return w;
+  }
+  TPBNumEdit* Num;
+  TPBSuperSpin* Super;
+  TPBSpinEdit* Spin;
+  TFloatEdit* Plain;
+  TIntegerEdit* Whole;
+  int Changes = 0;
+};
+
+TEST_F(FormComponentStream, ValueEditsByTheirClasses) {
+  TValueEditForm a;
+  a.Num->SetValue(1.5L);
+  a.Super->SetValue(-2);
+  a.Spin->SetValue(-7);
+  a.Plain->SetValue(3);
+  a.Whole->SetValue(4);
+  TMemoryStream out;
+  WriteComponentState(a, out);
+  EXPECT_EQ(AsText(out.Bytes()), std::string("START_COMPONENTS\xA3"
+                                             "PBNum1\xA3\x04\x00\x00\x00\xC0\x3F"
+                                             "PBSuper1\xA3\x04\x00\x00\x00\x00\xC0"
+                                             "PBSpin1\xA3\x04\x00\xF9\xFF\xFF\xFF"
+                                             "END_COMPONENTS\xA3",
+                                             74));
+  TValueEditForm b;
+  TReadOnlyMemoryStream in(out.Bytes());
+  ReadComponentState(b, in);
+  EXPECT_EQ(b.Num->GetValue(), 1.5L);
+  EXPECT_EQ(b.Super->GetValue(), -2);
+  EXPECT_EQ(b.Spin->GetValue(), -7);
+  EXPECT_EQ(b.Num->text(), "1.5");
+  EXPECT_EQ(b.Plain->GetValue(), 0);
+  EXPECT_EQ(b.Changes, 3);  // each value set as a user's change would
+  EXPECT_EQ(sink.Count(), 0u);
+
+  // The named-control lists know TPBNumEdit alone.
+  TMemoryStream named;
+  EXPECT_EQ(WriteNamedControls(a, {"PBNum1", "PBSuper1", "PBSpin1"}, named), 4u);
+  EXPECT_EQ(sink.Count(), 2u);
+  EXPECT_EQ(sink.LastText(), "Save error: Unknown component type PBSpin1");
+  TValueEditForm c;
+  TReadOnlyMemoryStream namedIn(named.Bytes());
+  ReadNamedControls(c, {"PBNum1", "PBSuper1", "PBSpin1"}, namedIn);
+  EXPECT_EQ(c.Num->GetValue(), 1.5L);
+  EXPECT_EQ(c.Super->GetValue(), 0);
+
+  // The legacy stream reads both float classes.
+  std::vector<uint8_t> legacy =
+      Bytes(std::string("START_COMPONENTS\xA3PBSuper1\xA3\x00\x00\x20\x40"
+                        "PBNum1\xA3\x00\x00\x80\xBF"
+                        "END_COMPONENTS\xA3",
+                        56));
+  TValueEditForm d;
+  TReadOnlyMemoryStream legacyIn(legacy);
+  ReadLegacyComponentState(d, legacyIn);
+  EXPECT_EQ(d.Super->GetValue(), 2.5L);
+  EXPECT_EQ(d.Num->GetValue(), -1);
 }
 
 class TNoDocumentWrite : public TTreeFileWriteContext {

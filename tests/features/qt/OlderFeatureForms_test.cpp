@@ -16,18 +16,27 @@
 #include "features/qt/PFeatureFormUnit.h"
 #include "features/qt/SFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "support/QtTestApp.h"
+#include "view/ExpressionEval.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
-// An operation form that adds one vertex to what it reads, or fails.
+// An operation form that adds one vertex to what it reads, or fails. Its
+// distance is a numeric edit of the older forms.
 class TTestOperationForm : public TOFeatureForm {
  public:
-  using TOFeatureForm::TOFeatureForm;
+  explicit TTestOperationForm(TAssyForm* document) : TOFeatureForm(document) {
+    EditDistance = new TPBNumEdit(this);
+    EditDistance->setObjectName("EditDistance");
+    EditDistance->SetIncrement(0.5L);
+  }
+  TPBNumEdit* EditDistance;
   void Rebuild() override {
     ++rebuilds;
     SetRebuildSucceeded(/*value=*/false);
@@ -65,6 +74,7 @@ class OlderForms : public ::testing::Test {
  protected:
   void SetUp() override {
     QtTestApp();
+    InitGlobalSymbolTable();
     savedApp = GlobalMordanaProperty();
     GlobalMordanaProperty().AutoRebuild = false;
     Register<TTestOperationForm>("TOReduceFeatureForm");
@@ -88,6 +98,7 @@ class OlderForms : public ::testing::Test {
   void TearDown() override {
     for (const std::string& name : registered) UnregisterFeatureClass(name);
     GlobalMordanaProperty() = savedApp;
+    FreeGlobalSymbolTable();
   }
   template <class T>
   void Register(const std::string& name) {
@@ -260,6 +271,44 @@ TEST_F(OlderForms, ControlsTravelThroughTheStreamsAndTakePresets) {
   defaults.ApplyToTree(doc.GetRootItem());
   EXPECT_TRUE(reduce->GetShowGauge());
   EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(OlderForms, NumericFieldsEvaluateAndTravelThroughTreeFileAndDefaults) {
+  reduce->EditDistance->selectAll();
+  reduce->EditDistance->insert("2*3");
+  EXPECT_EQ(reduce->EditDistance->GetValue(), 6);
+  EXPECT_TRUE(reduce->EditDistance->TextValid());
+
+  // The form's record in a tree file holds the value; a document read from
+  // the file shows it.
+  const TAssyFeature kinds[] = {afSShape, afOReduce, afOSmooth};
+  for (TAssyFeature kind : kinds) RegisterTreeFileKind(kind, ComponentStateRecord(kind, 1));
+  std::vector<std::string> unsaved;
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty(), &unsaved);
+  TAssyForm back;
+  back.InitFeatureTree();
+  TTreeFileReadResult read = ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test");
+  for (TAssyFeature kind : kinds) UnregisterTreeFileKind(kind);
+  EXPECT_TRUE(read.Complete);
+  EXPECT_TRUE(unsaved.empty());
+  TTestOperationForm* stored = nullptr;
+  for (int32_t i = 0; i < back.FeatureTree.Count(); ++i)
+    if (auto* f = dynamic_cast<TTestOperationForm*>(back.FeatureTree.GetItem(i)->GetData())) {
+      stored = f;
+      break;
+    }
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->EditDistance->GetValue(), 6);
+  EXPECT_EQ(stored->EditDistance->text(), "6");
+
+  // Stored as a default and applied back.
+  TXMLTreeDefaults defaults;
+  defaults.StoreControlValue(reduce, reduce->EditDistance);
+  EXPECT_EQ(std::string(defaults.GetRootElement().child("Form").child("Component").attribute("Value").value()), "6");
+  reduce->EditDistance->SetValue(1);
+  defaults.ApplyToTreeByName(doc.GetRootItem());
+  EXPECT_EQ(reduce->EditDistance->GetValue(), 6);
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
 
 }  // namespace

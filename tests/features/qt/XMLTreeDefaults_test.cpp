@@ -18,6 +18,7 @@
 #include "platform/qt/RadioGroupQt.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -191,6 +192,47 @@ TEST_F(XMLTreeDefaults, StoringTwiceLeavesOneElementAndTheFileIsValid) {
   f->Num->setValue(0);
   back.ApplyToTreeByName(doc.tree.GetFirst());
   EXPECT_DOUBLE_EQ(f->Num->value(), 0.5);
+}
+
+// The older forms' value edits are stored and applied by their classes; a
+// plain value edit is no control the file has a value for.
+TEST_F(XMLTreeDefaults, ValueEditsByTheirClasses) {
+  TDefaultsForm* f = AddForm("Cut");
+  auto* num = f->Make<TPBNumEdit>("PBNum1");
+  auto* super = f->Make<TPBSuperSpin>("PBSuper1");
+  auto* spin = f->Make<TPBSpinEdit>("PBSpin1");
+  auto* plain = f->Make<TFloatEdit>("Plain1");
+  for (TFloatEdit* e : {static_cast<TFloatEdit*>(num), static_cast<TFloatEdit*>(super), plain}) {
+    e->SetMinValue(-10);
+    e->SetValue(2.25L);
+  }
+  spin->SetValue(7);
+  int changes = 0;
+  num->OnChangeValue = [&changes](TObject*) { ++changes; };
+  TXMLTreeDefaults xml;
+  for (QObject* c : {static_cast<QObject*>(num), static_cast<QObject*>(super), static_cast<QObject*>(spin),
+                     static_cast<QObject*>(plain)})
+    xml.StoreControlValue(f, c);
+  pugi::xml_node form = xml.GetRootElement().child("Form");
+  auto value = [&form](const char* name) {
+    return std::string(form.find_child_by_attribute("Component", "Name", name).attribute("Value").value());
+  };
+  EXPECT_EQ(value("PBNum1"), "2.25");
+  EXPECT_EQ(value("PBSuper1"), "2.25");
+  EXPECT_EQ(value("PBSpin1"), "7");
+  EXPECT_EQ(value("Plain1"), "");
+
+  form.find_child_by_attribute("Component", "Name", "PBNum1").attribute("Value").set_value("-1.5");
+  form.find_child_by_attribute("Component", "Name", "PBSpin1").attribute("Value").set_value("42");
+  form.append_child("Component").append_attribute("Name").set_value("Plain1");
+  form.last_child().append_attribute("Value").set_value("9");
+  xml.ApplyToTreeByName(doc.tree.GetFirst());
+  EXPECT_EQ(num->GetValue(), -1.5L);
+  EXPECT_EQ(num->text(), "-1.5");
+  EXPECT_EQ(changes, 1);  // as a user's change
+  EXPECT_EQ(spin->GetValue(), 42);
+  EXPECT_EQ(plain->GetValue(), 2.25L);
+  EXPECT_EQ(sink.Count(), 0u);
 }
 
 }  // namespace
