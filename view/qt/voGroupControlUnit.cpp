@@ -21,11 +21,24 @@ constexpr int32_t kFoldButtonWidth = 28;
 // The x offsets (counted back from the right edge) of the chevron rows 0 .. 3.
 constexpr int32_t kChevronRows[4][4] = {{16, 0, 0, 0}, {17, 16, 15, 0}, {18, 17, 15, 14}, {19, 18, 14, 13}};
 
-void SetPixel(QPainter& painter, int32_t x, int32_t y, TColor color) {
+}  // namespace
+
+void DrawPixel(QPainter& painter, int32_t x, int32_t y, TColor color) {
   painter.fillRect(QRect(x, y, 1, 1), ColorToQColor(color));
 }
 
-}  // namespace
+void DrawPolyLine(QPainter& painter, TColor color, std::initializer_list<QPoint> points) {
+  const QColor c = ColorToQColor(color);
+  const QPoint* previous = nullptr;
+  for (const QPoint& p : points) {
+    if (previous) {
+      const QPoint a = *previous;
+      const int dx = (p.x() > a.x()) - (p.x() < a.x()), dy = (p.y() > a.y()) - (p.y() < a.y());
+      for (QPoint q = a; q != p; q += QPoint(dx, dy)) painter.fillRect(QRect(q, QSize(1, 1)), c);
+    }
+    previous = &p;
+  }
+}
 
 bool VisualStylesOn() { return VisualStylesFlag(); }
 void SetVisualStylesOn(bool value) { VisualStylesFlag() = value; }
@@ -35,7 +48,7 @@ void DrawFoldChevrons(QPainter& painter, int32_t right, int32_t headerTop, bool 
   const int32_t e = expanded ? 1 : -1;
   for (int32_t m = 0; m < 8; ++m)
     for (int32_t back : kChevronRows[m % 4])
-      if (back) SetPixel(painter, right - back, headerTop + d + e * m, color);
+      if (back) DrawPixel(painter, right - back, headerTop + d + e * m, color);
 }
 
 TvoCustomGroup::TvoCustomGroup(QWidget* parent) : QGroupBox(parent) {
@@ -77,22 +90,18 @@ void TvoCustomGroup::ResizeSilently(int32_t h) {
 }
 
 void TvoCustomGroup::SetHeight(int32_t value) {
-  if (!folding_) expandedHeight_ = value;
-  if (!collapsed_ || folding_) ResizeSilently(value);
+  expandedHeight_ = value;
+  if (!collapsed_) ResizeSilently(value);
   updateGeometry();
 }
 
 void TvoCustomGroup::SetCollapsed(bool value) {
   if (value == collapsed_ || !canCollapse_) return;
-  folding_ = true;
-  if (value) {
-    SetHeight(kHeaderHeight);
-    collapsed_ = true;
-  } else {
-    collapsed_ = false;
-    SetHeight(expandedHeight_);
-  }
-  folding_ = false;
+  // The fold's own height is not remembered. The state changes first, so a
+  // height that the contents ask for during the resize counts as the
+  // expanded one.
+  collapsed_ = value;
+  ResizeSilently(value ? kHeaderHeight : expandedHeight_);
   update();
   if (OnCollapse) OnCollapse(this);
 }
@@ -215,8 +224,8 @@ void TvoCustomGroup::PaintGroupBox(QPainter& painter) {
   GradientFillRect(&painter, 2, header.top(), w - 2, kHeaderHeight, kWhite, kHeaderEnd, /*vertical=*/false);
   painter.fillRect(QRect(0, header.top() + 2, 2, kHeaderHeight - header.top() - 2), ColorToQColor(kWhite));
   painter.fillRect(QRect(w - 2, header.top() + 2, 2, kHeaderHeight - header.top() - 2), ColorToQColor(kHeaderEnd));
-  SetPixel(painter, 1, header.top() + 1, kWhite);
-  SetPixel(painter, w - 2, header.top() + 1, kHeaderEnd);
+  DrawPixel(painter, 1, header.top() + 1, kWhite);
+  DrawPixel(painter, w - 2, header.top() + 1, kHeaderEnd);
   DrawIcon(painter);
   PaintHeader(painter);
 }

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/Color.h"
@@ -23,6 +24,11 @@ class QPainter;
 // their plain look. Process-wide; tests switch it.
 bool VisualStylesOn();
 void SetVisualStylesOn(bool value);
+
+// One pixel, and lines from point to point (horizontal or vertical), each
+// without its last pixel, as a pen moved along them draws.
+void DrawPixel(QPainter& painter, int32_t x, int32_t y, TColor color);
+void DrawPolyLine(QPainter& painter, TColor color, std::initializer_list<QPoint> points);
 
 // Two stacked chevrons set pixel by pixel left of Right, pointing up when
 // Expanded (rows from HeaderTop + 8 down), else down (from HeaderTop + 15 up).
@@ -42,8 +48,8 @@ class TvoCustomGroup : public QGroupBox, public TObject {
   void SetHint(const std::string& hint);
 
   int32_t GetHeight() const { return height(); }
-  // Outside a fold the value becomes the expanded height; the control takes
-  // it only while unfolded.
+  // The value becomes the expanded height; the control takes it only while
+  // unfolded.
   void SetHeight(int32_t value);
   int32_t ExpandedHeight() const { return expandedHeight_; }
 
@@ -98,7 +104,6 @@ class TvoCustomGroup : public QGroupBox, public TObject {
   int32_t expandedHeight_ = 200;
   bool collapsed_ = false;
   bool canCollapse_ = true;
-  bool folding_ = false;
   bool hot_ = false;
   QImage imageIcon_;
   QImage imageBackground_;

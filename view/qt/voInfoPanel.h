@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Color.h"
@@ -28,6 +29,8 @@ IInfoInterface* InfoInterfaceOf(QWidget* control);
 class IvoCollapsibleGroup {
  public:
   virtual bool FitsItsPanel() const = 0;
+  // The height its panel's items need, header included.
+  virtual void FitHeight(int32_t height) = 0;
   static constexpr int32_t HeaderHeight = 32;
 
  protected:
@@ -46,6 +49,20 @@ class IvoInfoResizable {
 
 // Sets an item's geometry and makes sure its resize handling ran.
 void SetInfoGeometry(QWidget* item, int32_t left, int32_t top, int32_t width, int32_t height);
+
+// The colour a control's background is drawn in: an info panel's own,
+// through rows, columns and other controls that show their parent's, and
+// the window colour of any other widget.
+TColor InfoBrushColor(const QWidget* control);
+// Asks the control's parent for a new layout when it is an info panel, row
+// or column.
+void RequestParentLayout(QWidget* control);
+
+// The Size of the info controls: a positive value fixes the minimum and
+// maximum width to it and sets the width; 0 leaves the width free. Reading
+// gives the maximum width, 0 when free.
+int32_t InfoSizeOf(const QWidget* control);
+void SetInfoSize(QWidget* control, int32_t value);
 
 class TvoInfoPanel : public QFrame, public TObject {
   Q_OBJECT
@@ -68,6 +85,9 @@ class TvoInfoPanel : public QFrame, public TObject {
   QWidget* Item(int32_t index) const;
   TColor GetColor() const { return color_; }
   void SetColor(TColor color);
+  // The colour it paints: inside a collapsible group that sits in another
+  // panel, that panel's.
+  TColor BrushColor() const;
   bool GetActive() const { return active_; }
   // Switching on rebuilds.
   void SetActive(bool value);
@@ -179,7 +199,7 @@ class TvoInfoRow : public TejAbstractInfoRowColumn {
   // Moves every item's top to the margin without arranging.
   void SetVerticalMargin(int32_t value) override;
   QWidget* AddControl(QWidget* control) override;
-  virtual int32_t GetRequiredHeight(int32_t width) override;
+  int32_t GetRequiredHeight(int32_t width) override;
 
   bool GetCenter() const { return center_; }
   void SetCenter(bool value);
@@ -199,7 +219,7 @@ class TvoInfoColumn : public TejAbstractInfoRowColumn {
  public:
   explicit TvoInfoColumn(QWidget* parent = nullptr);
   QWidget* AddControl(QWidget* control) override;
-  virtual int32_t GetRequiredHeight(int32_t width) override;
+  int32_t GetRequiredHeight(int32_t width) override;
 
   int32_t GetSize() const { return size_; }
   // 0 leaves the width free; a positive value fixes it.
