@@ -32,17 +32,6 @@ void Adopt(QWidget* control, QWidget* owner) {
   if (!hiddenOnPurpose) control->show();
 }
 
-// A row whose margins and spacings are all Margin.
-TvoInfoRow* NewRow(int32_t margin, bool center) {
-  auto* row = new TvoInfoRow();
-  row->SetHorizontalMargin(margin);
-  row->SetHorizontalSpacing(margin);
-  row->SetVerticalMargin(margin);
-  row->SetVerticalSpacing(margin);
-  row->SetCenter(center);
-  return row;
-}
-
 }  // namespace
 
 IInfoInterface* InfoInterfaceOf(QWidget* control) { return dynamic_cast<IInfoInterface*>(control); }
@@ -179,18 +168,6 @@ QWidget* TvoInfoPanel::AddControl(QWidget* control) {
   scrollBar_->raise();
   RequestLayout();
   return control;
-}
-
-TvoInfoRow* TvoInfoPanel::AddRow(int32_t margin, bool center) {
-  TvoInfoRow* row = NewRow(margin, center);
-  AddControl(row);
-  return row;
-}
-
-TvoInfoColumn* TvoInfoPanel::AddColumn() {
-  auto* column = new TvoInfoColumn();
-  AddControl(column);
-  return column;
 }
 
 void TvoInfoPanel::ApplyScrollBar() {
@@ -340,20 +317,6 @@ void TejAbstractInfoRowColumn::SetOwnHeight(int32_t height) {
   ++silent_;
   resize(width(), height);
   --silent_;
-}
-
-TvoInfoRow* TejAbstractInfoRowColumn::AddRow(int32_t margin, bool center) {
-  TvoInfoRow* row = NewRow(margin, center);
-  AddControl(row);
-  return row;
-}
-
-TvoInfoColumn* TejAbstractInfoRowColumn::AddColumn(int32_t margin) {
-  auto* column = new TvoInfoColumn();
-  column->SetHorizontalMargin(margin);
-  column->SetVerticalMargin(margin);
-  AddControl(column);
-  return column;
 }
 
 void TejAbstractInfoRowColumn::SetEnabled(bool enabled) {

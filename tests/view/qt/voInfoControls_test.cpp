@@ -146,10 +146,8 @@ TEST(InfoCheckBox, HeightAndToggling) {
 TEST(InfoLink, WithoutPictureIsItsCaptionAndTwoPixels) {
   TOnPanel f(RGBColor(98, 117, 214));
   int links = 0;
-  auto* link = new TvoInfoLink();
-  link->SetCaption("Open the manual");
-  link->SetLink([&](TObject*) { ++links; });
-  f.Add(link);
+  TvoInfoLink* link = f.panel->AddLink("Open the manual", "/no/such/picture.png", [&](TObject*) { ++links; });
+  f.panel->Rebuild();
   TvoInfoCaption* caption = link->CaptionControl();
   EXPECT_TRUE(caption->GetFont().bold());
   EXPECT_EQ(link->GetRequiredHeight(200), caption->GetRequiredHeight(200 - 5 - 2) + 2);
