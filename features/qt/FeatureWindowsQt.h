@@ -12,6 +12,7 @@ class QSlider;
 class QSpinBox;
 class QPushButton;
 class QWidget;
+class TvoGroup;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const char* keyword = nullptr);
 // A bold, word-wrapped header line.
@@ -28,6 +29,8 @@ bool ShowPictureFile(QLabel* label, const std::string& fileName);
 
 QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool checked,
                        const char* keyword = nullptr);
+// A collapsible group with its caption, unfolded.
+TvoGroup* NewGroup(QWidget* parent, const char* name, const char* caption, const char* keyword);
 QSpinBox* NewSpinBox(QWidget* parent, const char* name, int min, int max, int value);
 // A horizontal bar with a tick every TickEvery.
 QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value);
