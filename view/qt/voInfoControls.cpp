@@ -365,6 +365,11 @@ void TvoInfoLink::SetCenter(bool value) {
 
 QFont TvoInfoLink::GetFont() const { return caption_->GetFont(); }
 void TvoInfoLink::SetFont(const QFont& value) { caption_->SetFont(value); }
+void TvoInfoLink::SetTransparent(bool value) {
+  transparent_ = value;
+  image_->update();
+}
+
 TColor TvoInfoLink::GetFontColor() const { return caption_->GetFontColor(); }
 void TvoInfoLink::SetFontColor(TColor color) { caption_->SetFontColor(color); }
 
@@ -415,6 +420,7 @@ void TvoInfoLink::HotChanged() {
 bool TvoInfoLink::eventFilter(QObject* watched, QEvent* event) {
   if (watched == image_ && event->type() == QEvent::Paint) {
     QPainter painter(image_);
+    if (!transparent_) painter.fillRect(image_->rect(), ColorToQColor(InfoBrushColor(this)));
     painter.drawPixmap(0, 0, picture_);
     return true;
   }

@@ -250,6 +250,9 @@ class TvoInfoLink : public TvoInfoLinkBehaviour<QWidget>,
   void SetFont(const QFont& value);
   TColor GetFontColor() const;
   void SetFontColor(TColor color);
+  // Off, the picture's area is filled with the background first.
+  bool GetTransparent() const { return transparent_; }
+  void SetTransparent(bool value);
   TvoInfoCaption* CaptionControl() const { return caption_; }
   QWidget* ImageControl() const { return image_; }
 
@@ -274,6 +277,7 @@ class TvoInfoLink : public TvoInfoLinkBehaviour<QWidget>,
   QPixmap picture_;
   int32_t margin_ = 5;
   bool center_ = false;
+  bool transparent_ = true;
   int32_t silent_ = 0;
 };
 

@@ -119,6 +119,13 @@ TEST(InfoGroup, HeaderPaintingAndTheGroupsOwnItems) {
   EXPECT_EQ(folded.height(), 32);
   EXPECT_EQ(folded.pixelColor(w - 16, 7 + 15), QColor(0, 0, 128));  // pointing down
   EXPECT_EQ(folded.pixelColor(w - 17, 7 + 15), folded.pixelColor(w - 30, 7 + 15));
+  // The classic look is the plain group's header, with the info chevrons.
+  shut->ClassicLook = true;
+  const QImage classic = shut->grab().toImage();
+  EXPECT_EQ(classic.pixelColor(1, 8), QColor(Qt::white));
+  EXPECT_EQ(classic.pixelColor(w - 2, 8), QColor(198, 210, 240));
+  EXPECT_EQ(classic.pixelColor(w - 16, 7 + 15), QColor(0, 0, 128));
+  shut->ClassicLook = false;
   KeepScreenshot(f.window, "info-groups");
 }
 
