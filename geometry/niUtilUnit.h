@@ -15,6 +15,10 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "platform/PointerList.h"
 
+// The number in Text, with "." as the decimal separator whatever the
+// locale; EConvertError ("'<Text>' is not a valid floating point value")
+// when it is no number.
+long double StrToFloat(std::string_view Text);
 // The number in Text after every "," became "." (so 1,5 and 1.5 both give
 // 1.5); EConvertError ("'<Text>' is not a valid floating point value") when
 // the result is no number, as for a text with two commas.

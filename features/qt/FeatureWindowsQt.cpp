@@ -10,6 +10,7 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/util/FileUtils.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -89,6 +90,14 @@ QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool
   box->setChecked(checked);
   if (keyword) SetHelpKeyword(box, QString::fromLatin1(keyword));
   return box;
+}
+
+TvoGroup* NewGroup(QWidget* parent, const char* name, const char* caption, const char* keyword) {
+  auto* group = new TvoGroup(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  group->SetCaption(caption);
+  SetHelpKeyword(group, QString::fromLatin1(keyword));
+  return group;
 }
 
 TPBSpinEdit* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value) {

@@ -12,6 +12,7 @@ class QSlider;
 class QPushButton;
 class QWidget;
 class TPBSpinEdit;
+class TvoGroup;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, const char* keyword = nullptr);
 // A bold, word-wrapped header line.
@@ -30,5 +31,7 @@ QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* text, bool
                        const char* keyword = nullptr);
 // An integer edit with a spin button that steps by 1.
 TPBSpinEdit* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value);
+// A collapsible group with its caption, unfolded.
+TvoGroup* NewGroup(QWidget* parent, const char* name, const char* caption, const char* keyword);
 // A horizontal bar with a tick every TickEvery.
 QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int tickEvery, int value);

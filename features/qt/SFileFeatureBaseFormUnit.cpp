@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -119,9 +119,7 @@ TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window)
   auto* client = new QVBoxLayout(ClientPanel);
   client->setContentsMargins(0, 0, 0, 0);
 
-  GroupFileName = new QGroupBox(QStringLiteral("File name"), ClientPanel);
-  GroupFileName->setObjectName(QStringLiteral("GroupFileName"));
-  SetHelpKeyword(GroupFileName, QStringLiteral("!Mordana_SFileFBF_GroupFileName"));
+  GroupFileName = NewGroup(ClientPanel, "GroupFileName", "File name", "!Mordana_SFileFBF_GroupFileName");
   auto* file = new QVBoxLayout(GroupFileName);
   LabelElementCount = NewLabel(GroupFileName, "LabelElementCount", kVerticesTriangles.Text, "!Mordana_SFileFBF_Number");
   auto* row = new QHBoxLayout;
@@ -135,31 +133,26 @@ TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window)
   file->addLayout(row);
   client->addWidget(GroupFileName);
 
-  // The group's check mark folds it to its title.
-  GroupSettings = new QGroupBox(QStringLiteral("Settings"), ClientPanel);
-  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
-  SetHelpKeyword(GroupSettings, QStringLiteral("!Mordana_Common_GroupSettings"));
-  GroupSettings->setCheckable(true);
-  GroupSettings->setChecked(true);
-  auto* settingsLayout = new QVBoxLayout(GroupSettings);
-  PanelSettingsContent = new QWidget(GroupSettings);
-  auto* boxes = new QVBoxLayout(PanelSettingsContent);
-  boxes->setContentsMargins(0, 0, 0, 0);
-  ChBoxSwapNormals = NewCheckBox(PanelSettingsContent, "ChBoxSwapNormals", "Swap normals", /*checked=*/false,
-                                 "!Mordana_SFileFBF_Swap");
-  ChBoxBringToCenter = NewCheckBox(PanelSettingsContent, "ChBoxBringToCenter", "Bring to center", /*checked=*/false,
+  GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
+  auto* boxes = new QVBoxLayout(GroupSettings);
+  ChBoxSwapNormals =
+      NewCheckBox(GroupSettings, "ChBoxSwapNormals", "Swap normals", /*checked=*/false, "!Mordana_SFileFBF_Swap");
+  ChBoxBringToCenter = NewCheckBox(GroupSettings, "ChBoxBringToCenter", "Bring to center", /*checked=*/false,
                                    "!Mordana_SFileFBF_BringCenter");
-  ChBoxLookForZ3 = NewCheckBox(PanelSettingsContent, "ChBoxLookForZ3", "Look for z3 file", /*checked=*/true,
-                               "!Mordana_SFileFBF_LookForZ3");
-  TntCheckBoxSnapSpline = NewCheckBox(PanelSettingsContent, "TntCheckBoxSnapSpline", "Snap spline to model",
+  ChBoxLookForZ3 =
+      NewCheckBox(GroupSettings, "ChBoxLookForZ3", "Look for z3 file", /*checked=*/true, "!Mordana_SFileFBF_LookForZ3");
+  TntCheckBoxSnapSpline = NewCheckBox(GroupSettings, "TntCheckBoxSnapSpline", "Snap spline to model",
                                       /*checked=*/false, "!Mordana_SFileFBF_SnapSplineToModel");
-  ChBoxRepairModel = NewCheckBox(PanelSettingsContent, "ChBoxRepairModel", "Repair model", /*checked=*/false,
+  ChBoxRepairModel = NewCheckBox(GroupSettings, "ChBoxRepairModel", "Repair model", /*checked=*/false,
                                  "!Mordana_SFileFBF_RepairModel");
   for (QCheckBox* box : {ChBoxSwapNormals, ChBoxBringToCenter, ChBoxLookForZ3, TntCheckBoxSnapSpline, ChBoxRepairModel})
     boxes->addWidget(box);
-  settingsLayout->addWidget(PanelSettingsContent);
   client->addWidget(GroupSettings);
-  connect(GroupSettings, &QGroupBox::toggled, this, [this](bool on) { SetGroupCollapsed(!on); });
+  // Each group is as high as its controls when unfolded.
+  for (TvoGroup* group : {GroupFileName, GroupSettings}) {
+    group->SetHeight(group->layout()->totalSizeHint().height());
+    group->OnCollapse = [this](TObject*) { GroupSettingsCollapse(); };
+  }
 
   UpdateTimer = new QTimer(this);
   UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
@@ -182,9 +175,11 @@ std::string TSFileFeatureBaseForm::Text(const char* key, const char* text) const
   return FAssemblyForm ? FAssemblyForm->Text(key, text) : std::string(text);
 }
 
-void TSFileFeatureBaseForm::SetGroupCollapsed(bool collapsed) {
-  PanelSettingsContent->setVisible(!collapsed);
-  if (GroupSettings->isChecked() == collapsed) GroupSettings->setChecked(!collapsed);
+void TSFileFeatureBaseForm::GroupSettingsCollapse() {
+  // The client panel's layout first, so that the form's sees its new size.
+  ClientPanel->layout()->activate();
+  ClientPanel->updateGeometry();
+  if (QLayout* form = layout()) form->activate();
 }
 
 // ---- Showing and hiding
@@ -193,7 +188,7 @@ void TSFileFeatureBaseForm::FormShow() {
   if (!FShownOnce) {
     FShownOnce = true;
     if (FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
-    SetGroupCollapsed(/*collapsed=*/true);
+    GroupSettings->SetCollapsed(/*value=*/true);
   }
   TSFeatureBaseForm::FormShow();
   QTimer::singleShot(0, this, [this] { UpdateTimerTimer(); });

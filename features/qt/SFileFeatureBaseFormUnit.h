@@ -15,11 +15,11 @@
 #include "features/qt/SFeatureBaseFormUnit.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
 class TSFileFeature;
+class TvoGroup;
 
 // The open dialog of model files: starts in InitialDir with InitialFile
 // chosen when it is not empty; Filter lists "description|patterns" pairs.
@@ -50,6 +50,8 @@ class TSFileFeatureBaseForm : public TSFeatureBaseForm {
   void BtnBrowseClick();
   // Any setting changed: Apply is enabled.
   void SetControlStates();
+  // A group folded or unfolded: the form takes the groups' new heights.
+  void GroupSettingsCollapse();
   // Page Up and Page Down on the editor's controls; whether the key was one.
   bool EditSFileKeyDown(int key);
   // The files of the edited file's folder with its extension; false when the
@@ -64,12 +66,11 @@ class TSFileFeatureBaseForm : public TSFeatureBaseForm {
   // A new source opens its file dialog as soon as it is idle.
   bool BrowseOnFirstLoad = true;
 
-  QGroupBox* GroupFileName = nullptr;
+  TvoGroup* GroupFileName = nullptr;
   QLabel* LabelElementCount = nullptr;
   QLineEdit* EditSFile = nullptr;
   QPushButton* BtnBrowse = nullptr;
-  QGroupBox* GroupSettings = nullptr;
-  QWidget* PanelSettingsContent = nullptr;
+  TvoGroup* GroupSettings = nullptr;
   QCheckBox* ChBoxSwapNormals = nullptr;
   QCheckBox* ChBoxBringToCenter = nullptr;
   QCheckBox* ChBoxLookForZ3 = nullptr;
@@ -85,7 +86,6 @@ class TSFileFeatureBaseForm : public TSFeatureBaseForm {
  private:
   TSFileFeature* FileFeature() const;
   std::string Text(const char* key, const char* text) const;
-  void SetGroupCollapsed(bool collapsed);
   // The edit takes the file at Position of the stepping list.
   void TakeSteppedFile();
 

@@ -9,6 +9,8 @@
 namespace {
 
 TEST(NumberParsing, CommasReadAsDotsAndIGESExponentLetters) {
+  EXPECT_EQ(StrToFloat(" -2.5e1 "), -25.0L);
+  for (const char* bad : {"1,5", "", "1.5D+02"}) EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
   EXPECT_EQ(StrToFloatCommaAsDot("1,5"), 1.5L);
   EXPECT_EQ(StrToFloatCommaAsDot("1.5"), 1.5L);
   EXPECT_EQ(StrToFloatCommaAsDot(" -2,25e1 "), -22.5L);

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "foundation/util/qt/voBasicUtilDrawing.h"
+
 namespace {
 
 // A row that widens itself, or a column that keeps a wider item, asks for
@@ -16,8 +18,6 @@ bool IsPlatformCheckBox(const QWidget* item) { return qobject_cast<const QCheckB
 
 // Shown unless hidden on purpose (the Visible property of the item).
 bool IsShownItem(const QWidget* item) { return item && !item->isHidden(); }
-
-QColor ToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
 
 int32_t RequiredHeightOf(QWidget* item, int32_t width) {
   IInfoInterface* info = InfoInterfaceOf(item);
@@ -32,17 +32,6 @@ void Adopt(QWidget* control, QWidget* owner) {
   if (!hiddenOnPurpose) control->show();
 }
 
-// A row whose margins and spacings are all Margin.
-TvoInfoRow* NewRow(int32_t margin, bool center) {
-  auto* row = new TvoInfoRow();
-  row->SetHorizontalMargin(margin);
-  row->SetHorizontalSpacing(margin);
-  row->SetVerticalMargin(margin);
-  row->SetVerticalSpacing(margin);
-  row->SetCenter(center);
-  return row;
-}
-
 }  // namespace
 
 IInfoInterface* InfoInterfaceOf(QWidget* control) { return dynamic_cast<IInfoInterface*>(control); }
@@ -52,6 +41,39 @@ void SetInfoGeometry(QWidget* item, int32_t left, int32_t top, int32_t width, in
   item->setGeometry(left, top, std::max(0, width), std::max(0, height));
   if (item->size() != before && !item->isVisible())
     if (auto* resizable = dynamic_cast<IvoInfoResizable*>(item)) resizable->InfoResize();
+}
+
+TColor InfoBrushColor(const QWidget* control) {
+  for (const QWidget* w = control; w; w = w->parentWidget()) {
+    if (auto* panel = qobject_cast<const TvoInfoPanel*>(w)) return panel->BrushColor();
+    if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) || w->isWindow())
+      return QColorToColor(w->palette().color(w->backgroundRole()));
+  }
+  return RGBColor(255, 255, 255);
+}
+
+void RequestParentLayout(QWidget* control) {
+  QWidget* parent = control->parentWidget();
+  if (auto* panel = qobject_cast<TvoInfoPanel*>(parent))
+    panel->RequestLayout();
+  else if (auto* rowColumn = qobject_cast<TejAbstractInfoRowColumn*>(parent))
+    rowColumn->RequestLayout();
+}
+
+int32_t InfoSizeOf(const QWidget* control) {
+  const int32_t max = control->maximumWidth();
+  return max >= QWIDGETSIZE_MAX ? 0 : max;
+}
+
+void SetInfoSize(QWidget* control, int32_t value) {
+  if (value > 0) {
+    control->setMinimumWidth(value);
+    control->setMaximumWidth(value);
+    control->resize(value, control->height());
+  } else {
+    control->setMinimumWidth(0);
+    control->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
 }
 
 // The panel ---------------------------------------------------------------------
@@ -148,18 +170,6 @@ QWidget* TvoInfoPanel::AddControl(QWidget* control) {
   return control;
 }
 
-TvoInfoRow* TvoInfoPanel::AddRow(int32_t margin, bool center) {
-  TvoInfoRow* row = NewRow(margin, center);
-  AddControl(row);
-  return row;
-}
-
-TvoInfoColumn* TvoInfoPanel::AddColumn() {
-  auto* column = new TvoInfoColumn();
-  AddControl(column);
-  return column;
-}
-
 void TvoInfoPanel::ApplyScrollBar() {
   QSignalBlocker quiet(scrollBar_);
   scrollBar_->setRange(0, std::max(0, scrollMax_ - scrollPage_));
@@ -177,7 +187,7 @@ void TvoInfoPanel::Layout() {
 
     auto* group = dynamic_cast<IvoCollapsibleGroup*>(parentWidget());
     if (group && group->FitsItsPanel()) {
-      parentWidget()->resize(parentWidget()->width(), y + IvoCollapsibleGroup::HeaderHeight + vMargin_ - vSpacing_);
+      group->FitHeight(y + IvoCollapsibleGroup::HeaderHeight + vMargin_ - vSpacing_);
       scrollBar_->hide();
     } else {
       const bool show = height() < y + vMargin_ - vSpacing_;
@@ -231,16 +241,21 @@ void TvoInfoPanel::resizeEvent(QResizeEvent* event) {
   Layout();
 }
 
+TColor TvoInfoPanel::BrushColor() const {
+  QWidget* group = parentWidget();
+  if (dynamic_cast<IvoCollapsibleGroup*>(group))
+    if (auto* outer = qobject_cast<TvoInfoPanel*>(group->parentWidget())) return outer->GetColor();
+  return color_;
+}
+
 void TvoInfoPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   TColor colour = color_;
   if (active_ && !destroying_) {
     if (pending_) Rebuild();
-    QWidget* group = parentWidget();
-    if (dynamic_cast<IvoCollapsibleGroup*>(group))
-      if (auto* outer = qobject_cast<TvoInfoPanel*>(group->parentWidget())) colour = outer->GetColor();
+    colour = BrushColor();
   }
-  painter.fillRect(rect(), ToQColor(colour));
+  painter.fillRect(rect(), ColorToQColor(colour));
 }
 
 // Rows and columns ---------------------------------------------------------------
@@ -268,13 +283,7 @@ void TejAbstractInfoRowColumn::Clear() {
   RequestLayout();
 }
 
-void TejAbstractInfoRowColumn::RequestLayout() {
-  QWidget* parent = parentWidget();
-  if (auto* panel = qobject_cast<TvoInfoPanel*>(parent))
-    panel->RequestLayout();
-  else if (auto* rowColumn = qobject_cast<TejAbstractInfoRowColumn*>(parent))
-    rowColumn->RequestLayout();
-}
+void TejAbstractInfoRowColumn::RequestLayout() { RequestParentLayout(this); }
 
 void TejAbstractInfoRowColumn::UpdateSize() {
   for (auto& item : items_)
@@ -308,20 +317,6 @@ void TejAbstractInfoRowColumn::SetOwnHeight(int32_t height) {
   ++silent_;
   resize(width(), height);
   --silent_;
-}
-
-TvoInfoRow* TejAbstractInfoRowColumn::AddRow(int32_t margin, bool center) {
-  TvoInfoRow* row = NewRow(margin, center);
-  AddControl(row);
-  return row;
-}
-
-TvoInfoColumn* TejAbstractInfoRowColumn::AddColumn(int32_t margin) {
-  auto* column = new TvoInfoColumn();
-  column->SetHorizontalMargin(margin);
-  column->SetVerticalMargin(margin);
-  AddControl(column);
-  return column;
 }
 
 void TejAbstractInfoRowColumn::SetEnabled(bool enabled) {

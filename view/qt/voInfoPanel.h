@@ -9,16 +9,40 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Color.h"
 #include "platform/Component.h"
 #include "view/voInfoUnit.h"
 
+class QAction;
 class QCheckBox;
 class QScrollBar;
+class TvoInfoButton;
+class TvoInfoCaption;
+class TvoInfoCheckBox;
+class TvoInfoCheckListBox;
+class TvoInfoColorPicker;
 class TvoInfoColumn;
+class TvoInfoCombobox;
+class TvoInfoDateTimePicker;
+class TvoInfoEdit;
+class TvoInfoGroup;
+class TvoInfoImage;
+class TvoInfoImageAndText;
+class TvoInfoLink;
+class TvoInfoListBox;
+class TvoInfoMemo;
+class TvoInfoNumEdit;
+class TvoInfoRadiobutton;
+class TvoInfoRichEdit;
 class TvoInfoRow;
+class TvoInfoSeperatorLine;
+class TvoInfoTntPanel;
+class TvoInfoTrackBar;
+class TvoPasswordInfoEdit;
+enum class TDateTimeKind;
 
 // The info interface of a control; null for a control of no info class.
 IInfoInterface* InfoInterfaceOf(QWidget* control);
@@ -28,6 +52,8 @@ IInfoInterface* InfoInterfaceOf(QWidget* control);
 class IvoCollapsibleGroup {
  public:
   virtual bool FitsItsPanel() const = 0;
+  // The height its panel's items need, header included.
+  virtual void FitHeight(int32_t height) = 0;
   static constexpr int32_t HeaderHeight = 32;
 
  protected:
@@ -47,7 +73,48 @@ class IvoInfoResizable {
 // Sets an item's geometry and makes sure its resize handling ran.
 void SetInfoGeometry(QWidget* item, int32_t left, int32_t top, int32_t width, int32_t height);
 
-class TvoInfoPanel : public QFrame, public TObject {
+// The colour a control's background is drawn in: an info panel's own,
+// through rows, columns and other controls that show their parent's, and
+// the window colour of any other widget.
+TColor InfoBrushColor(const QWidget* control);
+// Asks the control's parent for a new layout when it is an info panel, row
+// or column.
+void RequestParentLayout(QWidget* control);
+
+// The Size of the info controls: a positive value fixes the minimum and
+// maximum width to it and sets the width; 0 leaves the width free. Reading
+// gives the maximum width, 0 when free.
+int32_t InfoSizeOf(const QWidget* control);
+void SetInfoSize(QWidget* control, int32_t value);
+
+// The Add... operations that panels, rows, columns and info groups share:
+// each makes its control, sets it up, adds it with the container's
+// AddControl and answers it. A picture file that does not exist leaves the
+// picture empty; one that cannot be read raises EPictureError.
+template <class TContainer>
+class TvoInfoAddOperations {
+ public:
+  virtual ~TvoInfoAddOperations() = default;
+  virtual TvoInfoCaption* AddTitleText(const std::string& text);
+  virtual TvoInfoCaption* AddBodyText(const std::string& text);
+  virtual TvoInfoSeperatorLine* AddSeparatorLine();
+  virtual TvoInfoImageAndText* AddImageAndText(const std::string& caption, const std::string& text,
+                                               const std::string& pictureFile, TNotifyEvent link, bool underline);
+  virtual TvoInfoLink* AddLink(const std::string& caption, const std::string& pictureFile, TNotifyEvent link);
+  virtual TvoInfoImage* AddImage(const std::string& fileName);
+  virtual TvoInfoButton* AddButton(const std::string& caption, TNotifyEvent link);
+  virtual TvoInfoEdit* AddEdit(const std::string& text, int32_t size, TNotifyEvent change);
+  virtual TvoInfoListBox* AddListBox(int32_t height, TNotifyEvent click, TNotifyEvent doubleClick);
+  virtual TvoInfoCheckListBox* AddCheckListBox(int32_t height, TNotifyEvent clickCheck, TNotifyEvent doubleClick);
+  // All four margins and spacings are Margin.
+  virtual TvoInfoRow* AddRow(int32_t margin, bool center);
+
+ protected:
+  template <class TControl>
+  TControl* Added(TControl* control);
+};
+
+class TvoInfoPanel : public QFrame, public TObject, public TvoInfoAddOperations<TvoInfoPanel> {
   Q_OBJECT
  public:
   explicit TvoInfoPanel(QWidget* parent = nullptr);
@@ -68,6 +135,9 @@ class TvoInfoPanel : public QFrame, public TObject {
   QWidget* Item(int32_t index) const;
   TColor GetColor() const { return color_; }
   void SetColor(TColor color);
+  // The colour it paints: inside a collapsible group that sits in another
+  // panel, that panel's.
+  TColor BrushColor() const;
   bool GetActive() const { return active_; }
   // Switching on rebuilds.
   void SetActive(bool value);
@@ -82,8 +152,13 @@ class TvoInfoPanel : public QFrame, public TObject {
   virtual void RequestLayout();
   // The panel owns the control from now on.
   virtual QWidget* AddControl(QWidget* control);
-  TvoInfoRow* AddRow(int32_t margin, bool center);
-  TvoInfoColumn* AddColumn();
+  // The shared Add... operations, and these.
+  // A caption whose Size is set to 0 after adding.
+  virtual TvoInfoCaption* AddCaption(const std::string& text);
+  virtual TvoInfoCheckBox* AddCheckBox(const std::string& caption, int32_t size, TNotifyEvent click, bool checked);
+  virtual TvoInfoColumn* AddColumn();
+  // Folded as asked without firing Collapse, which is assigned afterwards.
+  virtual TvoInfoGroup* AddGroup(const std::string& caption, bool collapsed, TNotifyEvent collapse);
 
   void Layout();
   // The height the present, visible items need, as the information dialog
@@ -119,7 +194,11 @@ class TvoInfoPanel : public QFrame, public TObject {
 };
 
 // Rows and columns own their items (freed when cleared or destroyed).
-class TejAbstractInfoRowColumn : public QWidget, public TObject, public IInfoInterface, public IvoInfoResizable {
+class TejAbstractInfoRowColumn : public QWidget,
+                                 public TObject,
+                                 public IInfoInterface,
+                                 public IvoInfoResizable,
+                                 public TvoInfoAddOperations<TejAbstractInfoRowColumn> {
   Q_OBJECT
  public:
   explicit TejAbstractInfoRowColumn(QWidget* parent = nullptr);
@@ -142,8 +221,29 @@ class TejAbstractInfoRowColumn : public QWidget, public TObject, public IInfoInt
   // Every item's UpdateSize, then its own resize.
   void UpdateSize() override;
   void InfoResize() override;
-  TvoInfoRow* AddRow(int32_t margin, bool center);
-  TvoInfoColumn* AddColumn(int32_t margin);
+  // The shared Add... operations, and more kinds.
+  // Size is set after adding.
+  virtual TvoInfoCaption* AddCaption(const std::string& text, int32_t size);
+  // A button that triggers the action and shows its text.
+  virtual TvoInfoButton* AddActionButton(QAction* action);
+  virtual TvoInfoMemo* AddMemo(const std::string& text, int32_t size, TNotifyEvent change, int32_t height);
+  virtual TvoInfoRichEdit* AddRichEdit(const std::string& text, int32_t size, TNotifyEvent change, int32_t height);
+  virtual TvoPasswordInfoEdit* AddPasswordEdit(const std::string& text, int32_t size, TNotifyEvent change);
+  virtual TvoInfoCheckBox* AddCheckBox(const std::string& caption, int32_t size, TNotifyEvent click, bool checked);
+  // The index is set after adding, before the caller fills the items.
+  virtual TvoInfoCombobox* AddComboBox(int32_t size, int32_t itemIndex, TNotifyEvent change);
+  virtual TvoInfoRadiobutton* AddRadioButton(const std::string& caption, int32_t width, TNotifyEvent click,
+                                             bool checked);
+  virtual TvoInfoTrackBar* AddTrackBar(int32_t position, int32_t minimum, int32_t maximum, TNotifyEvent change,
+                                       int32_t size);
+  virtual TvoInfoColorPicker* AddColorPicker(TColor color, int32_t size, TNotifyEvent change);
+  virtual TvoInfoNumEdit* AddNumEdit(float value, int32_t size, TNotifyEvent change);
+  // The height is set before the ratio.
+  virtual TvoInfoTntPanel* AddPanel(int32_t height, int32_t size, float ratio);
+  // DateTime counts days since 30 December 1899.
+  virtual TvoInfoDateTimePicker* AddDateTimePicker(TDateTimeKind kind, double dateTime);
+  // The new column's horizontal and vertical margin; its spacings stay 5.
+  virtual TvoInfoColumn* AddColumn(int32_t margin);
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   QWidget* Item(int32_t index) const;
@@ -170,6 +270,9 @@ class TejAbstractInfoRowColumn : public QWidget, public TObject, public IInfoInt
   int32_t silent_ = 0;
 };
 
+extern template class TvoInfoAddOperations<TvoInfoPanel>;
+extern template class TvoInfoAddOperations<TejAbstractInfoRowColumn>;
+
 enum class TvoInfoAlign { iaAlignLeft, iaAlignCenter, iaAlignRight };
 
 class TvoInfoRow : public TejAbstractInfoRowColumn {
@@ -179,7 +282,7 @@ class TvoInfoRow : public TejAbstractInfoRowColumn {
   // Moves every item's top to the margin without arranging.
   void SetVerticalMargin(int32_t value) override;
   QWidget* AddControl(QWidget* control) override;
-  virtual int32_t GetRequiredHeight(int32_t width) override;
+  int32_t GetRequiredHeight(int32_t width) override;
 
   bool GetCenter() const { return center_; }
   void SetCenter(bool value);
@@ -199,7 +302,7 @@ class TvoInfoColumn : public TejAbstractInfoRowColumn {
  public:
   explicit TvoInfoColumn(QWidget* parent = nullptr);
   QWidget* AddControl(QWidget* control) override;
-  virtual int32_t GetRequiredHeight(int32_t width) override;
+  int32_t GetRequiredHeight(int32_t width) override;
 
   int32_t GetSize() const { return size_; }
   // 0 leaves the width free; a positive value fixes it.

@@ -8,13 +8,15 @@
 
 #include "platform/Rounding.h"
 
-namespace {
+QColor ColorToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
 
-QColor ToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+TColor QColorToColor(const QColor& color) { return RGBColor(color.red(), color.green(), color.blue()); }
+
+namespace {
 
 // The colour at step I of N from A to B, each channel rounded halves to even.
 QColor Between(TColor a, TColor b, int32_t i, int32_t n) {
-  if (n <= 1) return ToQColor(a);
+  if (n <= 1) return ColorToQColor(a);
   double t = static_cast<double>(i) / (n - 1);
   auto mix = [t](int32_t x, int32_t y) { return static_cast<int>(RoundHalfEven(x + (y - x) * t)); };
   return QColor(mix(ColorRed(a), ColorRed(b)), mix(ColorGreen(a), ColorGreen(b)), mix(ColorBlue(a), ColorBlue(b)));

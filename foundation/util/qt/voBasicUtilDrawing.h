@@ -8,7 +8,12 @@
 
 #include "platform/Color.h"
 
+class QColor;
 class QPainter;
+
+// The Qt colour of a colour value and back (the alpha is dropped).
+QColor ColorToQColor(TColor color);
+TColor QColorToColor(const QColor& color);
 
 // Font style bits, by the ordinals of the font style set.
 enum : int32_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

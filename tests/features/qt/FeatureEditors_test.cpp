@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +30,7 @@
 #include "support/TempDir.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -269,8 +269,8 @@ TEST_F(FileEditor, AChangeEnablesApplyAndApplyDisablesIt) {
   ASSERT_NE(editor, nullptr);
   editor->BtnApply->click();
   EXPECT_FALSE(editor->BtnApply->isEnabled());
-  EXPECT_FALSE(editor->PanelSettingsContent->isVisible());  // folded at the first show
-  editor->GroupSettings->setChecked(true);
+  EXPECT_TRUE(editor->GroupSettings->GetCollapsed());  // folded at the first show
+  editor->GroupSettings->SetCollapsed(false);
   editor->ChBoxRepairModel->click();
   EXPECT_TRUE(editor->BtnApply->isEnabled());
   EXPECT_FALSE(feature.RepairModel);
@@ -282,6 +282,35 @@ TEST_F(FileEditor, AChangeEnablesApplyAndApplyDisablesIt) {
   editor->BtnCancel->click();
   EXPECT_FALSE(feature.SwapNormals);
   EXPECT_FALSE(editor->ChBoxSwapNormals->isChecked());
+}
+
+TEST_F(FileEditor, FoldingAGroupReLaysTheEditor) {
+  WriteBinarySTL(File("a.stl"), 2);
+  feature.SetFileName(File("a.stl"));
+  TSFileFeatureBaseForm* editor = Show();
+  ASSERT_NE(editor, nullptr);
+  TvoGroup* settings = editor->GroupSettings;
+  EXPECT_EQ(settings->height(), 32);
+  EXPECT_FALSE(editor->GroupFileName->GetCollapsed());
+  EXPECT_EQ(editor->GroupFileName->height(), editor->GroupFileName->ExpandedHeight());
+  const int foldedHeight = editor->height();
+  const int okTop = editor->BtnOK->y();
+  settings->SetCollapsed(false);
+  QApplication::processEvents();
+  const int grown = settings->ExpandedHeight() - 32;
+  EXPECT_GT(grown, 5 * editor->ChBoxSwapNormals->height() - 1);
+  EXPECT_EQ(settings->height(), settings->ExpandedHeight());
+  EXPECT_EQ(editor->height(), foldedHeight + grown);
+  EXPECT_EQ(editor->BtnOK->y(), okTop + grown);
+  EXPECT_TRUE(editor->ChBoxRepairModel->isVisible());
+  EXPECT_GE(editor->ChBoxRepairModel->geometry().bottom(), 32);
+  EXPECT_LE(editor->ChBoxRepairModel->geometry().bottom(), settings->height());
+  const char* dir = std::getenv("WB_SCREENSHOT_DIR");
+  if (dir && *dir) editor->grab().save(QString::fromLocal8Bit(dir) + "/load-file-editor.png");
+  settings->SetCollapsed(true);
+  QApplication::processEvents();
+  EXPECT_EQ(editor->height(), foldedHeight);
+  if (dir && *dir) editor->grab().save(QString::fromLocal8Bit(dir) + "/load-file-editor-folded.png");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class TGreedyItem : public TFixedItem {
 class TInfoGroup : public QWidget, public IvoCollapsibleGroup {
  public:
   bool FitsItsPanel() const override { return true; }
+  void FitHeight(int32_t h) override { resize(width(), h); }
 };
 
 struct TWithApp {
