@@ -18,13 +18,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/Alignment.h"
 #include "platform/Color.h"
 #include "platform/ObjectRoot.h"
 
 class TSymbolTable;
 class TValueEditSpinButton;
-
-enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 class TValueEdit : public QLineEdit, public TObject {
   Q_OBJECT

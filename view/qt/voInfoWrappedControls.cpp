@@ -56,14 +56,16 @@ void TvoInfoEdit::SetAlignment(TAlignment value) {
 
 TvoPasswordInfoEdit::TvoPasswordInfoEdit(QWidget* parent) : TvoInfoEdit(parent) { setEchoMode(QLineEdit::Password); }
 
-TvoInfoNumEdit::TvoInfoNumEdit(QWidget* parent) : TvoInfoWrapped<QDoubleSpinBox>(parent) {
-  setMinimum(0);
+TvoInfoNumEdit::TvoInfoNumEdit(QWidget* parent) : TPBNumEdit(parent) {
+  setFont(QFont(QStringLiteral("Tahoma"), 9));
+  SetMinValue(0);
   // Only the minimum is bounded.
-  setMaximum(1e9);
-  setDecimals(2);
-  setSingleStep(0.01);
+  SetMaxValue(1e9);
+  SetDecimals(2);
+  SetIncrement(0.01L);
+  resize(sizeHint());
   SetSize(60);
-  connect(this, &QDoubleSpinBox::valueChanged, this, [this] { Fire(OnChange, this); });
+  OnChangeValue = [this](TObject*) { Fire(OnChange, this); };
 }
 
 TvoInfoCombobox::TvoInfoCombobox(QWidget* parent) : TvoInfoWrapped<QComboBox>(parent) {

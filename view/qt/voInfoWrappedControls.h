@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Alignment.h"
 #include "platform/Color.h"
 #include "platform/Component.h"
+#include "view/qt/ValueEdits.h"
 #include "view/qt/voInfoPanel.h"
 
 class QAction;
@@ -41,8 +42,6 @@ class TvoInfoWrapped : public TBase, public TObject, public IInfoInterface {
   int32_t GetRequiredHeight(int32_t) override { return TBase::height(); }
   void UpdateSize() override {}
 };
-
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TvoInfoEdit : public TvoInfoWrapped<QLineEdit> {
  public:
@@ -65,11 +64,17 @@ class TvoPasswordInfoEdit : public TvoInfoEdit {
   explicit TvoPasswordInfoEdit(QWidget* parent = nullptr);
 };
 
-class TvoInfoNumEdit : public TvoInfoWrapped<QDoubleSpinBox> {
+// The numeric edit is the program's value edit, so a typed expression
+// counts as in every other numeric field.
+class TvoInfoNumEdit : public TPBNumEdit, public IInfoInterface {
  public:
   explicit TvoInfoNumEdit(QWidget* parent = nullptr);
-  float GetValue() const { return static_cast<float>(value()); }
-  void SetValue(float v) { setValue(v); }
+  float GetValue() const { return static_cast<float>(TPBNumEdit::GetValue()); }
+  void SetValue(float v) { TPBNumEdit::SetValue(v); }
+  int32_t GetSize() const { return InfoSizeOf(this); }
+  void SetSize(int32_t value) { SetInfoSize(this, value); }
+  int32_t GetRequiredHeight(int32_t) override { return height(); }
+  void UpdateSize() override {}
   TNotifyEvent OnChange;
 };
 

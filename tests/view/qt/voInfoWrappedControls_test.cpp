@@ -7,6 +7,7 @@
 #include "foundation/util/qt/voBasicUtilDrawing.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
+#include "view/ExpressionEval.h"
 
 namespace {
 
@@ -118,14 +119,23 @@ TEST(InfoEdit, AlignmentKeepsTheSelectionAndThePasswordIsMasked) {
 TEST(InfoValueControls, DefaultsOfTheOtherKinds) {
   QtTestApp();
   TvoInfoNumEdit num;
-  EXPECT_EQ(num.minimum(), 0);
-  EXPECT_EQ(num.decimals(), 2);
-  EXPECT_DOUBLE_EQ(num.singleStep(), 0.01);
+  EXPECT_EQ(num.GetMinValue(), 0);
+  EXPECT_EQ(num.GetDecimals(), 2);
+  EXPECT_EQ(num.GetIncrement(), 0.01L);
+  EXPECT_NE(num.SpinButton(), nullptr);
   EXPECT_EQ(num.width(), 60);
   num.SetValue(-3);
   EXPECT_EQ(num.GetValue(), 0.0f);
   num.SetValue(1234.5f);
   EXPECT_EQ(num.GetValue(), 1234.5f);
+  // Typed text is an expression, and its value announces the change.
+  InitGlobalSymbolTable();
+  int changes = 0;
+  num.OnChange = [&](TObject*) { ++changes; };
+  num.setText(QStringLiteral("2*1.25"));
+  EXPECT_EQ(num.GetValue(), 2.5f);
+  EXPECT_EQ(changes, 1);
+  FreeGlobalSymbolTable();
   TvoInfoCombobox combo;
   EXPECT_FALSE(combo.isEditable());
   combo.addItems({"a", "b"});
