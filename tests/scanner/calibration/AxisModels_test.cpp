@@ -13,6 +13,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
+#include "scanner/calibration/AxisFixtures.h"
 #include "scanner/calibration/CalibrationTestSupport.h"
 #include "scanner/calibration/ijCalibrationSummaryUnit.h"
 #include "scanner/calibration/ijDotPlateTransformUnit.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using calibtest::CurvedLinearAxis;
+using calibtest::DriftingSwingAxis;
 using calibtest::EditItems;
 using calibtest::ParseItems;
 using calibtest::WithCommaDecimals;
@@ -134,18 +137,6 @@ TEST(RotationAxis, ItemsRoundTripAndFailWithoutChange) {
 
 // ---------------------------------------------------------------------------
 // Linear axis
-
-TkuLinearAxisBase CurvedLinearAxis(uint8_t order) {
-  TkuLinearAxisBase a;
-  a.Orientation = {0.999, 0.02, -0.01};
-  a.Length = VectorLength3d(a.Orientation);
-  a.SecondOrder = {2e-5, -1e-5, 3e-6};
-  a.ThirdOrder = {1e-7, 2e-7, -1e-7};
-  a.FirstOrderRot = {1e-4, -2e-4, 5e-5};
-  a.SecondOrderRot = {2e-6, 1e-6, -3e-6};
-  a.SetOrder(order);
-  return a;
-}
 
 TEST(LinearAxis, DefaultsMoveAlongX) {
   TkuLinearAxisBase a;
@@ -323,19 +314,6 @@ TEST(LinearAxis, ResetOrientationAndTexts) {
 
 // ---------------------------------------------------------------------------
 // Swing axis
-
-TijSwingAxisBase DriftingSwingAxis(uint8_t order) {
-  TijSwingAxisBase s;
-  s.DirectionY = 0.01;
-  s.DirectionZ = -0.02;
-  s.Offset = {21.5, 1.2};
-  s.FirstOrderOffset = {0.1, -0.2, 0.05};
-  s.SecondOrderOffset = {0.01, 0.02, -0.03};
-  s.FirstOrderOrientation = {0.003, -0.001};
-  s.SecondOrderOrientation = {-0.002, 0.004};
-  s.SetOrder(order);
-  return s;
-}
 
 TEST(SwingAxis, ResetAxisTurnsAboutItsOffsetLine) {
   TijSwingAxisBase s;
