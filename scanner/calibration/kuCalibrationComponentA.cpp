@@ -310,8 +310,9 @@ void TkuCalibrationComponentA::WriteToXML(TXMLHandler& handler) const {
   WriteNumbered(handler, root, "Rotation_axis", RotationAxes);
   WriteNumbered(handler, root, "Linear_axis", LinearAxes);
   WriteNumbered(handler, root, "Swing_axis", SwingAxes);
+  // The model indents its own element.
   if (FixedStructuredLight)
-    FixedStructuredLight->WriteToXML(handler, CalibrationWriteGroup(handler, root, "FixedStructuredLightModel"));
+    FixedStructuredLight->WriteToXML(handler, handler.AddElement(root, "FixedStructuredLightModel"));
 }
 
 void TkuCalibrationComponentA::SaveToFile(const std::string& fileName, std::string& savedName) const {
