@@ -125,24 +125,14 @@ double TijSwingAxisBase::CompensatedAngle(double theta) const {
   return CompensateAngleCoef0 * theta + CompensateAngleCoef1 * theta * theta;
 }
 
-void TijSwingAxisBase::TransformPoint(const TVector3d& p, TVector3d& q, double theta) {
-  Update(theta);
-  q = PointTransform4x4d(p, forward_);
-}
-
-void TijSwingAxisBase::InverseTransformPoint(const TVector3d& p, TVector3d& q, double theta) {
-  Update(theta);
-  q = PointTransform4x4d(p, inverse_);
-}
-
 void TijSwingAxisBase::DerivativePoint(const TVector3d& p, TVector3d& q, double theta) {
   Update(CompensatedAngle(theta));
-  q = PointTransform4x4d(p, derivative_);
+  q = MapPoint(derivative_, p);
 }
 
 void TijSwingAxisBase::BackRotatePoint(const TVector3d& p, TVector3d& q, double theta) {
   Update(theta);
-  q = PointTransform4x4d(p, backRotation_);
+  q = MapPoint(backRotation_, p);
 }
 
 const TMatrix4x4d& TijSwingAxisBase::ForwardTransform(double theta) {

@@ -44,9 +44,16 @@ class TijSwingAxisBase : public TObject {
   void BuildTransforms(double theta);
   void SetOrder(uint8_t order);
   double CompensatedAngle(double theta) const;
-  void TransformPoint(const TVector3d& p, TVector3d& q, double theta);
+  // Inline, since every scanned point goes through them.
+  void TransformPoint(const TVector3d& p, TVector3d& q, double theta) {
+    Update(theta);
+    q = MapPoint(forward_, p);
+  }
   // The exact inverse of TransformPoint for the same angle.
-  void InverseTransformPoint(const TVector3d& p, TVector3d& q, double theta);
+  void InverseTransformPoint(const TVector3d& p, TVector3d& q, double theta) {
+    Update(theta);
+    q = MapPoint(inverse_, p);
+  }
   // The derivative by the angle, at the compensated angle.
   void DerivativePoint(const TVector3d& p, TVector3d& q, double theta);
   void BackRotatePoint(const TVector3d& p, TVector3d& q, double theta);

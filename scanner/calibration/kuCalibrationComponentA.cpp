@@ -333,14 +333,6 @@ void TkuCalibrationComponentA::SetTurn(double angle) {
   turnCos_ = std::cos(angle);
 }
 
-TVector3d TkuCalibrationComponentA::Turn(const TVector3d& p) const {
-  return {turnCos_ * p.X - turnSin_ * p.Z, p.Y, turnSin_ * p.X + turnCos_ * p.Z};
-}
-
-TVector3d TkuCalibrationComponentA::TurnBack(const TVector3d& p) const {
-  return {turnCos_ * p.X + turnSin_ * p.Z, p.Y, -turnSin_ * p.X + turnCos_ * p.Z};
-}
-
 void TkuCalibrationComponentA::ScannerToObject(const TVector3d& p, const TScanAxisPosition& pos, TVector3d& q) {
   TVector3d a, b;
   if (pos.AxisSet == 0) {

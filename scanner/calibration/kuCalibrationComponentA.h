@@ -161,8 +161,12 @@ class TkuCalibrationComponentA : public TOperationComponent {
   TkuLaserCalObjBase& CameraLaser(int32_t i) const;
   void SetTurn(double angle);
   // The turn about the object table's Y axis by the cached angle, and back.
-  TVector3d Turn(const TVector3d& p) const;
-  TVector3d TurnBack(const TVector3d& p) const;
+  TVector3d Turn(const TVector3d& p) const {
+    return {turnCos_ * p.X - turnSin_ * p.Z, p.Y, turnSin_ * p.X + turnCos_ * p.Z};
+  }
+  TVector3d TurnBack(const TVector3d& p) const {
+    return {turnCos_ * p.X + turnSin_ * p.Z, p.Y, -turnSin_ * p.X + turnCos_ * p.Z};
+  }
 
   int32_t cameraCount_ = 6;
   int32_t laserCount_ = 3;

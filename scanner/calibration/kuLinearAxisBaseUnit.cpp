@@ -163,6 +163,8 @@ TMatrix4x4d TkuLinearAxisBase::TransformAt(double x) const {
 }
 
 void TkuLinearAxisBase::BuildTables() {
+  forwardCache_ = {};
+  inverseCache_ = {};
   TableStep = 0.08008008008008008;
   TableInvStep = 1 / TableStep;
   for (int32_t i = 0; i < TableSize; ++i) {
@@ -174,17 +176,12 @@ void TkuLinearAxisBase::BuildTables() {
 }
 
 TMatrix4x4d TkuLinearAxisBase::Interpolate(const std::vector<TMatrix4x4d>& table, double x, bool& inside) const {
-  const double a = (x + 40) * TableInvStep;
-  inside = a > 0 && a < TableSize - 1;
+  size_t i;
+  double t;
+  inside = TablePosition(x, i, t);
   if (!inside) return {};
-  const double i = std::trunc(a), t = a - i;
-  const TMatrix4x4d& m0 = table[static_cast<size_t>(i)];
-  const TMatrix4x4d& m1 = table[static_cast<size_t>(i) + 1];
-  TMatrix4x4d m;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) m[r][c] = (1 - t) * m0[r][c] + t * m1[r][c];
-  m[3] = {0, 0, 0, 1};
-  return m;
+  const TMatrix4x4d &m0 = table[i], &m1 = table[i + 1];
+  return {LerpRow(m0[0], m1[0], t), LerpRow(m0[1], m1[1], t), LerpRow(m0[2], m1[2], t), {0, 0, 0, 1}};
 }
 
 TMatrix4x4d TkuLinearAxisBase::ForwardTransformAt(double x) const {
@@ -200,14 +197,6 @@ TMatrix4x4d TkuLinearAxisBase::InverseTransformAt(double x) const {
   m = TransformAt(x);
   MatrixInvert4x4d(m);
   return m;
-}
-
-void TkuLinearAxisBase::TransformPoint(const TVector3d& p, double x, TVector3d& q) const {
-  q = PointTransform4x4d(p, ForwardTransformAt(x));
-}
-
-void TkuLinearAxisBase::InverseTransformPoint(const TVector3d& p, double x, TVector3d& q) const {
-  q = PointTransform4x4d(p, InverseTransformAt(x));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,12 @@
 // Every scanned point goes through these maps, so two tables of 1000
 // matrices over x = -40 .. 40 hold the transform and its inverse; inside
 // that range a map interpolates 12 numbers, outside it computes exactly.
+// The point maps keep the last interpolated matrix of each table, so an
+// axis is for one thread at a time.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,8 +70,14 @@ class TkuLinearAxisBase : public TObject {
   // Interpolated in the tables for -40 < x < 40, exact otherwise.
   TMatrix4x4d ForwardTransformAt(double x) const;
   TMatrix4x4d InverseTransformAt(double x) const;
-  void TransformPoint(const TVector3d& p, double x, TVector3d& q) const;
-  void InverseTransformPoint(const TVector3d& p, double x, TVector3d& q) const;
+  // The point maps of the two transforms; inline, since every scanned point
+  // goes through them.
+  void TransformPoint(const TVector3d& p, double x, TVector3d& q) const {
+    if (!InterpolatedPoint(forward_, forwardCache_, p, x, q)) q = MapPoint(TransformAt(x), p);
+  }
+  void InverseTransformPoint(const TVector3d& p, double x, TVector3d& q) const {
+    if (!InterpolatedPoint(inverse_, inverseCache_, p, x, q)) q = MapPoint(InverseTransformAt(x), p);
+  }
   // Version 200, Orientation_x/_y/_z, then the Taylor groups of the order.
   // The order follows from the groups present. A failed read changes
   // nothing.
@@ -77,10 +87,45 @@ class TkuLinearAxisBase : public TObject {
 
  private:
   void ReadItems(const TXMLHandler& handler, pugi::xml_node node);
+  // Entry I and the fraction T of x in the tables; false outside the
+  // interpolated range.
+  bool TablePosition(double x, size_t& i, double& t) const {
+    const double a = (x + 40) * TableInvStep;
+    if (!(a > 0 && a < TableSize - 1)) return false;
+    i = static_cast<size_t>(a);  // a is positive: truncation
+    t = a - static_cast<double>(i);
+    return true;
+  }
+  static TVector4d LerpRow(const TVector4d& a, const TVector4d& b, double t) {
+    const double s = 1 - t;
+    return {s * a.X + t * b.X, s * a.Y + t * b.Y, s * a.Z + t * b.Z, s * a.W + t * b.W};
+  }
+  // The last interpolated transform of a table: the points of one camera
+  // frame share their axis position. NaN: none.
+  struct TTableCache {
+    double X = std::numeric_limits<double>::quiet_NaN();
+    TMatrix4x4d M{};
+  };
+  // The interpolated transform of a table applied to P.
+  bool InterpolatedPoint(const std::vector<TMatrix4x4d>& table, TTableCache& cache, const TVector3d& p, double x,
+                         TVector3d& q) const {
+    if (x != cache.X) {
+      size_t i;
+      double t;
+      if (!TablePosition(x, i, t)) return false;
+      const TMatrix4x4d &m0 = table[i], &m1 = table[i + 1];
+      cache.M = {LerpRow(m0[0], m1[0], t), LerpRow(m0[1], m1[1], t), LerpRow(m0[2], m1[2], t), {0, 0, 0, 1}};
+      cache.X = x;
+    }
+    q = MapPoint(cache.M, p);
+    return true;
+  }
   TMatrix4x4d Interpolate(const std::vector<TMatrix4x4d>& table, double x, bool& inside) const;
   TVector3d Angles(double x) const;
 
   TParameterVector lastParameters_;
   std::vector<TMatrix4x4d> forward_;
   std::vector<TMatrix4x4d> inverse_;
+  // Follow the tables only: BuildTables clears them.
+  mutable TTableCache forwardCache_, inverseCache_;
 };

@@ -60,7 +60,7 @@ void TzeRotationAxisBase::SetTurnAngle(double theta) {
 }
 
 void TzeRotationAxisBase::ToAxisFrame(const TVector3d& p, TVector3d& q, double theta) {
-  const TVector3d a = PointTransform4x4d(p, frame_);
+  const TVector3d a = MapPoint(frame_, p);
   if (theta != turnAngle_) SetTurnAngle(theta);
   q = {cos_ * a.X - sin_ * a.Z, a.Y, sin_ * a.X + cos_ * a.Z};
 }
@@ -68,7 +68,7 @@ void TzeRotationAxisBase::ToAxisFrame(const TVector3d& p, TVector3d& q, double t
 void TzeRotationAxisBase::FromAxisFrame(const TVector3d& p, TVector3d& q, double theta) {
   if (theta != turnAngle_) SetTurnAngle(theta);
   const TVector3d b{cos_ * p.X + sin_ * p.Z, p.Y, -sin_ * p.X + cos_ * p.Z};
-  q = PointTransform4x4d(b, inverseFrame_);
+  q = MapPoint(inverseFrame_, b);
 }
 
 void TzeRotationAxisBase::AxisPoint(TVector3d& q) { FromAxisFrame({0, 1, 0}, q, 0); }
