@@ -453,37 +453,36 @@ TEST(CalibrationComponent, MatricesEqualThePointMaps) {
 
 TEST(CalibrationComponent, DerivativesEqualCentralDifferences) {
   auto c = MakeCalibration();
-  // The swing derivative turns about the axis of the angle it is taken at;
-  // it is the map's derivative where the axis does not drift.
-  c->SwingAxis->SetOrder(0);
   std::mt19937 rng(8);
   std::uniform_real_distribution<double> u(-100, 100);
-  for (int i = 0; i < 200; ++i) {
-    const TVector3d p{u(rng), u(rng), u(rng)};
-    const TScanAxisPosition pos = RandomPosition(rng, 0);
-    const double h = 1e-4;
-    auto mapAt = [&](double rotation, double swing) {
-      // The angles are singles in a position; the difference quotient
-      // needs them exact, so the maps are called with the matrices.
-      TScanAxisPosition at = pos;
-      at.Rotation = 0;
-      at.Swing = 0;
-      TVector3d a, b;
-      c->LinearAxis->TransformPoint(p, at.Linear, a);
-      c->SwingAxis->TransformPoint(a, b, swing);
-      return TVector3d{std::cos(rotation) * b.X - std::sin(rotation) * b.Z, b.Y,
-                       std::sin(rotation) * b.X + std::cos(rotation) * b.Z};
-    };
-    TVector3d d, mapped;
-    c->ScannerToObject(p, pos, mapped);
-    ExpectNear3(mapAt(pos.Rotation, pos.Swing), mapped, 1e-9);
-    c->RotationDerivative(p, pos, d);
-    TVector3d plus = mapAt(pos.Rotation + h, pos.Swing), minus = mapAt(pos.Rotation - h, pos.Swing);
-    ExpectNear3(d, {(plus.X - minus.X) / (2 * h), (plus.Y - minus.Y) / (2 * h), (plus.Z - minus.Z) / (2 * h)}, 1e-6);
-    c->SwingDerivative(p, pos, d);
-    plus = mapAt(pos.Rotation, pos.Swing + h);
-    minus = mapAt(pos.Rotation, pos.Swing - h);
-    ExpectNear3(d, {(plus.X - minus.X) / (2 * h), (plus.Y - minus.Y) / (2 * h), (plus.Z - minus.Z) / (2 * h)}, 1e-6);
+  // The swing derivative turns about the axis of the angle it is taken at:
+  // it is the map's derivative where the axis does not drift (order 0).
+  for (uint8_t order : {2, 0}) {
+    c->SwingAxis->SetOrder(order);
+    for (int i = 0; i < 200; ++i) {
+      const TVector3d p{u(rng), u(rng), u(rng)};
+      const TScanAxisPosition pos = RandomPosition(rng, 0);
+      const double h = 1e-4;
+      // The main-axis map at angles in doubles (a position holds singles).
+      auto mapAt = [&](double rotation, double swing) {
+        TVector3d a, b;
+        c->LinearAxis->TransformPoint(p, pos.Linear, a);
+        c->SwingAxis->TransformPoint(a, b, swing);
+        return TVector3d{std::cos(rotation) * b.X - std::sin(rotation) * b.Z, b.Y,
+                         std::sin(rotation) * b.X + std::cos(rotation) * b.Z};
+      };
+      auto central = [&](const TVector3d& plus, const TVector3d& minus) {
+        return TVector3d{(plus.X - minus.X) / (2 * h), (plus.Y - minus.Y) / (2 * h), (plus.Z - minus.Z) / (2 * h)};
+      };
+      TVector3d d, mapped;
+      c->ScannerToObject(p, pos, mapped);
+      ExpectNear3(mapAt(pos.Rotation, pos.Swing), mapped, 1e-9);
+      c->RotationDerivative(p, pos, d);
+      ExpectNear3(d, central(mapAt(pos.Rotation + h, pos.Swing), mapAt(pos.Rotation - h, pos.Swing)), 1e-6);
+      if (order != 0) continue;
+      c->SwingDerivative(p, pos, d);
+      ExpectNear3(d, central(mapAt(pos.Rotation, pos.Swing + h), mapAt(pos.Rotation, pos.Swing - h)), 1e-6);
+    }
   }
 }
 
