@@ -3,10 +3,12 @@
 // for. Each class answers a one-byte kind code by which vertex copies choose
 // the copy constructor and by which callers test what a vertex carries.
 
+#include <bit>
 #include <cstdint>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "platform/ObjectRoot.h"
+#include "scanner/calibration/ScanAxisPosition.h"
 
 class TSysVertex;
 class TSysVertexPtrList;
@@ -66,9 +68,36 @@ class TExtendedScanData : public TScanData {
   uint8_t AuxByte2 = 0;
 };
 
+// A scanner calibration point keeps its measurement in the record's fields
+// (the point file layout stays as it is):
+//   image point, pixels            CalibInt1, CalibInt2 (the bits of two singles)
+//   camera index                   CalibByte1
+//   laser index                    CalibByte2
+//   axis position                  AuxVector (Rotation, Linear, Swing), AuxByte (AxisSet)
+//   lag reference value            CalibValue (-1 when not set)
+//   point in scanner coordinates   CalibPosition
 class TCalibData : public TVeDataPermBase {
  public:
   uint8_t Kind() const override { return vdkCalibData; }
+
+  TVector2f GetImagePoint() const { return {std::bit_cast<float>(CalibInt1), std::bit_cast<float>(CalibInt2)}; }
+  void SetImagePoint(const TVector2f& p) {
+    CalibInt1 = std::bit_cast<int32_t>(p.X);
+    CalibInt2 = std::bit_cast<int32_t>(p.Y);
+  }
+  uint8_t GetCameraIndex() const { return CalibByte1; }
+  void SetCameraIndex(uint8_t i) { CalibByte1 = i; }
+  uint8_t GetLaserIndex() const { return CalibByte2; }
+  void SetLaserIndex(uint8_t i) { CalibByte2 = i; }
+  TScanAxisPosition GetAxisPosition() const { return {AuxVector.X, AuxVector.Y, AuxVector.Z, AuxByte}; }
+  void SetAxisPosition(const TScanAxisPosition& pos) {
+    AuxVector = {pos.Rotation, pos.Linear, pos.Swing};
+    AuxByte = pos.AxisSet;
+  }
+  float GetLagReference() const { return CalibValue; }
+  void SetLagReference(float v) { CalibValue = v; }
+  TVector3f GetScannerPoint() const { return CalibPosition; }
+  void SetScannerPoint(const TVector3f& p) { CalibPosition = p; }
 
   int32_t CalibInt1 = 0;
   int32_t CalibInt2 = 0;

@@ -171,6 +171,40 @@ TEST(PointFiles, PTAWrittenAsVersionEightReadsBackWithEveryPayload) {
   EXPECT_EQ(ReadWholeFile(dir.File("all.PTA")), bytes) << "a refused save keeps the old file";
 }
 
+TEST(PointFiles, ScannerCalibrationPointsKeepEveryNamedValueInAPTA) {
+  TTempDir dir;
+  TSysVertexList list;
+  TSysVertex* vertex = list.AddXYZ(0, 1, 2, 3);
+  vertex->SetCalibData(0, 0, 0, 0, 0, 0, {}, 0, -1, -1, {});
+  auto& d = static_cast<TCalibData&>(*vertex->Data);
+  EXPECT_EQ(d.GetLagReference(), -1.0f) << "not set";
+  d.SetImagePoint({640.25f, -0.5f});
+  d.SetCameraIndex(3);
+  d.SetLaserIndex(2);
+  d.SetAxisPosition({1.5f, -22.25f, 0.125f, 4});
+  d.SetLagReference(7.5f);
+  d.SetScannerPoint({-90, 12.5f, 3});
+  EXPECT_EQ(d.CalibByte1, 3);
+  EXPECT_EQ(d.AuxVector.Y, -22.25f);
+  EXPECT_EQ(d.AuxByte, 4);
+  EXPECT_EQ(d.CalibValue, 7.5f);
+  list.SaveToFile(dir.File("calib.PTA"), nullptr, 0, 100);
+  TSysVertexList back;
+  back.LoadFromFile(dir.File("calib.PTA"), nullptr, 0, 100);
+  ASSERT_EQ(back.Count, 1);
+  const auto* c = dynamic_cast<const TCalibData*>(back.First->Data);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->GetImagePoint().X, 640.25f);
+  EXPECT_EQ(c->GetImagePoint().Y, -0.5f);
+  EXPECT_EQ(c->GetCameraIndex(), 3);
+  EXPECT_EQ(c->GetLaserIndex(), 2);
+  const TScanAxisPosition pos = c->GetAxisPosition();
+  EXPECT_EQ(std::make_tuple(pos.Rotation, pos.Linear, pos.Swing, pos.AxisSet),
+            std::make_tuple(1.5f, -22.25f, 0.125f, uint8_t(4)));
+  EXPECT_EQ(c->GetLagReference(), 7.5f);
+  EXPECT_EQ(c->GetScannerPoint().Y, 12.5f);
+}
+
 TEST(PointFiles, APTAVersionAboveEightIsAnErrorShownOnce) {
   TTempDir dir;
   TRecordingMessageSink sink;

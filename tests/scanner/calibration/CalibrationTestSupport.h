@@ -9,12 +9,19 @@
 #include <memory>
 #include <string>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "support/ErrorText.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace calibtest {
+
+inline void ExpectNear3(const TVector3d& a, const TVector3d& b, double tol) {
+  EXPECT_NEAR(a.X, b.X, tol);
+  EXPECT_NEAR(a.Y, b.Y, tol);
+  EXPECT_NEAR(a.Z, b.Z, tol);
+}
 
 // The document's element for one model, made by Fill (a model's WriteToXML).
 template <class Fill>

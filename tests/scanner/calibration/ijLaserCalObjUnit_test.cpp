@@ -20,11 +20,7 @@ namespace {
 using calibtest::ParseItems;
 using calibtest::WriteItems;
 
-void ExpectNear3(const TVector3d& a, const TVector3d& b, double tol) {
-  EXPECT_NEAR(a.X, b.X, tol);
-  EXPECT_NEAR(a.Y, b.Y, tol);
-  EXPECT_NEAR(a.Z, b.Z, tol);
-}
+using calibtest::ExpectNear3;
 
 // A tilted and turned laser whose fan apex lies off the origin, with a bend.
 TijLaserCalObj BentLaser() {
