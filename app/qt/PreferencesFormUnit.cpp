@@ -222,6 +222,7 @@ void TPreferencesForm::BuildLights() {
                       std::initializer_list<std::pair<QScrollBar**, std::pair<const char*, const char*>>> bars) {
     auto* box = Named(new QGroupBox(QString::fromLatin1(caption), TabSheetLights), name);
     auto* grid = new QGridLayout(box);
+    grid->setColumnStretch(1, 1);
     int row = 0;
     for (const auto& [bar, names] : bars) {
       *bar = Named(new QScrollBar(Qt::Horizontal, box), names.first);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -148,6 +149,9 @@ TEST_F(LanguageTest, TheLanguageSupportWindowFitsTheUserLevelAndTheStore) {
   GlobalMordanaProperty().UserLevel = 1;
   ls.PrepareShow();
   EXPECT_EQ(ls.height(), 210);
+  // The whole update group lies inside the window.
+  EXPECT_LE(ls.GroupBoxXML->mapTo(&ls, QPoint(0, ls.GroupBoxXML->height())).y(), 210);
+  if (const char* shots = std::getenv("WB_SHOT_DIR")) ls.grab().save(QDir(shots).filePath("language-support.png"));
   EXPECT_FALSE(ls.ComboBoxInputLanguage->isHidden());
   EXPECT_FALSE(ls.ComboBoxInputLanguage->isEnabled());
   EXPECT_FALSE(ls.GroupBoxXML->isHidden());

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
@@ -85,6 +86,18 @@ TEST_F(PreferencesTest, TheUserLevelActsAtOnceAndColoursWaitForApply) {
   EXPECT_EQ(app.UserLevel, 1);
   prefs.DefaultBtn->click();
   EXPECT_EQ(prefs.BackGroundColorShape->GetColor(), 0xFFC0C0);
+  // The patch shows its colour (red in the low byte).
+  prefs.PageControl1->setCurrentWidget(prefs.TabSheetColors);
+  QCoreApplication::processEvents();
+  const QImage patch = prefs.BackGroundColorShape->grab().toImage();
+  EXPECT_EQ(patch.pixelColor(patch.width() / 2, patch.height() / 2), QColor(0xC0, 0xC0, 0xFF));
+  // A folder named by WB_SHOT_DIR gets a picture of each tab, to be looked at.
+  if (const char* shots = std::getenv("WB_SHOT_DIR"))
+    for (int i = 0; i < prefs.PageControl1->count(); ++i) {
+      prefs.PageControl1->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      prefs.grab().save(QDir(shots).filePath(QStringLiteral("preferences-%1.png").arg(i)));
+    }
   prefs.CheckBoxAutoRebuild->setChecked(!app.AutoRebuild);
   prefs.CancelBtn->click();
   EXPECT_TRUE(prefs.isHidden());
