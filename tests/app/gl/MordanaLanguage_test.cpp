@@ -206,6 +206,14 @@ TEST_F(LanguageTest, AGermanLanguageFileRenamesTheProgramAndIsChosenAgainAtTheNe
   EXPECT_EQ(doc.Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"),
             "Dateiformat nicht unterst\xC3\xBCtzt");
 
+  // The documents register their keys in English, and the program stays German.
+  f.RegisterDocumentKeys("Mordana_AssyForm");
+  ASSERT_NE(f.LanguageStore->FindKey("Mordana_AssyForm_OverrideExistingFile"), nullptr);
+  EXPECT_EQ(f.LanguageStore->FindKey("Mordana_AssyForm_OverrideExistingFile")->GetText(voLanguage_English),
+            "Overwrite existing file?");
+  EXPECT_EQ(f.LanguageStore->GetDisplayLanguage(), voLanguage_German);
+  EXPECT_EQ(f.File1->title().toStdString(), "Datei");
+
   form.reset();
   TMordanaMainForm& again = MakeForm();
   ShowForm();
