@@ -14,15 +14,18 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
 #include "app/MordanaSettingsFile.h"
 #include "app/gl/MainFormFixture.h"
+#include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/PreferencesFormUnit.h"
 #include "features/qt/FeatureFormUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voToolbar97.h"
 #include "view/qt/wyOpenGLWidget.h"
 
 namespace {
@@ -223,4 +226,33 @@ TEST_F(PreferencesTest, AnOpenOlderFormIsToldTheUserLevelByItsKind) {
     EXPECT_EQ(editor.Panels, c.Panels);
   }
   doc.SetActiveFeatureForm(nullptr);
+}
+
+TEST_F(PreferencesTest, TheFileMenuAndThePrefButtonOpenTheWindows) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  TPreferencesForm prefs(&f);
+  PreferencesForm = &prefs;
+  ASSERT_TRUE(f.Preferences1->isVisible());
+  EXPECT_TRUE(f.LanguageSupport1->isVisible());
+  EXPECT_TRUE(f.BtnPreferences->isVisible());
+  EXPECT_EQ(f.BtnPreferences->GetCaption(), "Pref");
+  f.BtnPreferences->click();
+  EXPECT_TRUE(prefs.isVisible());
+  EXPECT_FALSE(prefs.isModal());
+  prefs.hide();
+  f.Preferences1->trigger();
+  EXPECT_TRUE(prefs.isVisible());
+  PreferencesForm = nullptr;
+
+  // The language-support window is modal: it is closed again from within.
+  GlobalMordanaProperty().UserLevel = 0;
+  bool wasModal = false;
+  QTimer::singleShot(50, [&] {
+    wasModal = f.LanguageSupportForm->isVisible() && f.LanguageSupportForm->isModal();
+    f.LanguageSupportForm->reject();
+  });
+  f.LanguageSupport1->trigger();
+  EXPECT_TRUE(wasModal);
+  EXPECT_EQ(f.LanguageSupportForm->height(), 67);
 }
