@@ -130,13 +130,15 @@ void TMordanaLanguageSupportForm::FillLanguages(const std::vector<std::string>& 
 
 void TMordanaLanguageSupportForm::BtnOKClick() {
   const std::string& title = GlobalMordanaProperty().Title;
+  // Both choices are read first: a new display language refills both lists.
+  const std::string input = ComboBoxInputLanguage->currentText().toStdString();
   if (ComboBoxDisplayLanguage->isEnabled()) {
     const TvoLanguage language = LanguageNameToIndex(ComboBoxDisplayLanguage->currentText().toStdString());
     FMain->SetDisplayLanguage(language);
     if (isVisible()) SaveDisplayLanguage(title, language);
   }
   if (ComboBoxInputLanguage->isEnabled()) {
-    const TvoLanguage language = LanguageNameToIndex(ComboBoxInputLanguage->currentText().toStdString());
+    const TvoLanguage language = LanguageNameToIndex(input);
     FMain->SetInputLanguage(language);
     if (isVisible()) SaveInputLanguage(title, language);
   }

@@ -206,6 +206,18 @@ TEST_F(LanguageTest, AGermanLanguageFileRenamesTheProgramAndIsChosenAgainAtTheNe
   EXPECT_EQ(doc.Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"),
             "Dateiformat nicht unterst\xC3\xBCtzt");
 
+  // An administrator picks both languages at once; each choice counts.
+  GlobalMordanaProperty().UserLevel = 1;
+  ls.PrepareShow();
+  ls.ComboBoxDisplayLanguage->setCurrentIndex(0);
+  ls.ComboBoxInputLanguage->setCurrentIndex(1);
+  ls.BtnOKClick();
+  EXPECT_EQ(f.LanguageStore->GetDisplayLanguage(), voLanguage_English);
+  EXPECT_EQ(f.LanguageStore->GetInputLanguage(), voLanguage_German);
+  EXPECT_EQ(f.File1->title().toStdString(), "File");
+  ls.ComboBoxDisplayLanguage->setCurrentIndex(1);
+  ls.BtnOKClick();
+
   // The documents register their keys in English, and the program stays German.
   f.RegisterDocumentKeys("Mordana_AssyForm");
   ASSERT_NE(f.LanguageStore->FindKey("Mordana_AssyForm_OverrideExistingFile"), nullptr);
