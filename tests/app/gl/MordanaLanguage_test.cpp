@@ -142,6 +142,7 @@ TEST_F(LanguageTest, TheLanguageSupportWindowFitsTheUserLevelAndTheStore) {
   GlobalMordanaProperty().UserLevel = 0;
   ls.PrepareShow();
   EXPECT_EQ(ls.height(), 67);
+  if (const char* shots = std::getenv("WB_SHOT_DIR")) ls.grab().save(QDir(shots).filePath("language-support-67.png"));
   EXPECT_FALSE(ls.ComboBoxDisplayLanguage->isEnabled());
   EXPECT_TRUE(ls.ComboBoxInputLanguage->isHidden());
   EXPECT_TRUE(ls.GroupBoxXML->isHidden());
@@ -151,7 +152,7 @@ TEST_F(LanguageTest, TheLanguageSupportWindowFitsTheUserLevelAndTheStore) {
   EXPECT_EQ(ls.height(), 210);
   // The whole update group lies inside the window.
   EXPECT_LE(ls.GroupBoxXML->mapTo(&ls, QPoint(0, ls.GroupBoxXML->height())).y(), 210);
-  if (const char* shots = std::getenv("WB_SHOT_DIR")) ls.grab().save(QDir(shots).filePath("language-support.png"));
+  if (const char* shots = std::getenv("WB_SHOT_DIR")) ls.grab().save(QDir(shots).filePath("language-support-210.png"));
   EXPECT_FALSE(ls.ComboBoxInputLanguage->isHidden());
   EXPECT_FALSE(ls.ComboBoxInputLanguage->isEnabled());
   EXPECT_FALSE(ls.GroupBoxXML->isHidden());
@@ -162,6 +163,7 @@ TEST_F(LanguageTest, TheLanguageSupportWindowFitsTheUserLevelAndTheStore) {
   f.LanguageStore = std::make_unique<TvoMultiLanguageSupport>();
   ls.PrepareShow();
   EXPECT_EQ(ls.height(), 93);
+  if (const char* shots = std::getenv("WB_SHOT_DIR")) ls.grab().save(QDir(shots).filePath("language-support-93.png"));
   EXPECT_TRUE(ls.ComboBoxInputLanguage->isEnabled());
   EXPECT_TRUE(ls.GroupBoxXML->isHidden());
 }
