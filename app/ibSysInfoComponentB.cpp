@@ -87,7 +87,8 @@ std::map<std::string, std::string> FirstProcessor(const std::string& text) {
 
 }  // namespace
 
-TibSysInfoComponentB::TibSysInfoComponentB(const std::string& root) {
+TibSysInfoComponentB::TibSysInfoComponentB(const std::string& root)
+    : Registry(std::make_unique<TibRegistry>(TRegistryRoot::rrLocalMachine)) {
   namespace fs = std::filesystem;
   std::string base = root;
   while (!base.empty() && base.back() == '/') base.pop_back();

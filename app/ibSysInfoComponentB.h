@@ -6,8 +6,18 @@
 // does not give stays empty (or 0).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Registry.h"
+
+// The component's accessor of the machine-wide store: the platform's
+// registry class as it stands.
+class TibRegistry : public TRegistry {
+ public:
+  using TRegistry::TRegistry;
+};
 
 class TibSysInfoComponentB {
  public:
@@ -26,4 +36,7 @@ class TibSysInfoComponentB {
   std::string ProcessorIdentifier;
   std::string ProcessorName;
   int32_t ProcessorMHz = 0;
+  // The machine-wide store, owned; the facts above come from the system's
+  // own files.
+  std::unique_ptr<TibRegistry> Registry;
 };

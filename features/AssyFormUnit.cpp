@@ -1057,6 +1057,20 @@ void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
   RegisterText("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?", filter);
 }
 
+void TAssyForm::TranslateForm(TObject* control) { ShellOrDefault().TranslateDocumentControl(*this, control); }
+
+void TAssyForm::GetText(const std::string& key, const std::string& defaultText, std::string& text) {
+  text = ShellOrDefault().LanguageText(key, defaultText);
+}
+
+void TAssyForm::RegisterFormTexts(TObject* form, const std::string& filter) {
+  ShellOrDefault().RegisterDocumentFormTexts(*this, form, filter);
+}
+
+void TAssyForm::RegisterText(const std::string& key, const std::string& defaultText, const std::string& filter) {
+  ShellOrDefault().RegisterLanguageText(key, defaultText, filter);
+}
+
 bool TAssyForm::SaveTreeFile(const std::string& fileName) {
   std::error_code error;
   if (UpperExtension(fileName) != "QVM" || std::filesystem::exists(fileName, error)) {

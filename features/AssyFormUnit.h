@@ -271,6 +271,11 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // ---- Language, saving and loading
   void UpdateLanguage();
   void RegisterLanguageKeys(const std::string& filter);
+  // Answered by the program's language store through the shell.
+  void TranslateForm(TObject* control) override;
+  void GetText(const std::string& key, const std::string& defaultText, std::string& text) override;
+  void RegisterFormTexts(TObject* form, const std::string& filter) override;
+  void RegisterText(const std::string& key, const std::string& defaultText, const std::string& filter) override;
   // Asks before overwriting, writes the modelling-time report beside the
   // file, then hands over to TreeFileWriter. Answers whether it was written.
   bool SaveTreeFile(const std::string& fileName);

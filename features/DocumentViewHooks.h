@@ -8,6 +8,7 @@
 // its feature interface; the view finds it with a cast.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -15,6 +16,7 @@
 #include "platform/Point.h"
 
 class TAssyForm;
+class TObject;
 class TSysFacet;
 class TSysModel;
 
@@ -40,6 +42,17 @@ class IDocumentShell {
   virtual void RestoreNavigationModes() {}
   // No language store is loaded (the background texts are in English).
   virtual bool LanguageStoreMissing() const { return true; }
+  // The program's language store as the document's texts reach it: the text
+  // of Key (Default without a store), translating a form or control (the
+  // document itself stands for its window), and registering English texts
+  // while a language file is being made.
+  virtual std::string LanguageText(const std::string& /*key*/, const std::string& defaultText) const {
+    return defaultText;
+  }
+  virtual void TranslateDocumentControl(TAssyForm& /*document*/, TObject* /*control*/) {}
+  virtual void RegisterDocumentFormTexts(TAssyForm& /*document*/, TObject* /*form*/, const std::string& /*filter*/) {}
+  virtual void RegisterLanguageText(const std::string& /*key*/, const std::string& /*text*/,
+                                    const std::string& /*filter*/) {}
   // The separate OpenGL window is visible: it repaints after an editor's
   // mouse-up.
   virtual void RepaintSeparateView() {}

@@ -13,6 +13,7 @@
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/PreferencesFormUnit.h"
 #include "app/qt/ProgressFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "app/qt/ejApplicationQt.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
 
   // The service windows; the main window's show step shows the splash,
   // which frees itself when its time is up.
+  auto preferences = std::make_unique<TPreferencesForm>(mainForm.get());
+  PreferencesForm = preferences.get();
   auto about = std::make_unique<TAboutForm>();
   AboutForm = about.get();
   auto separateView = std::make_unique<TGLWinForm>(mainForm.get());
@@ -83,6 +86,8 @@ int main(int argc, char** argv) {
   delete SplashForm;
   progress.reset();
   separateView.reset();
+  PreferencesForm = nullptr;
+  preferences.reset();
   mainForm.reset();
   about.reset();
   FreeGlobalSymbolTable();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "app/ExceptionHandler.h"
+#include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -162,6 +164,27 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       return true;
     }
     throw Exception("No menu " + title.toStdString());
+  } else if (command == "menu-titles") {
+    std::string titles;
+    for (QAction* action : mainForm.menuBar()->actions())
+      if (action->isVisible()) titles += QString(action->text()).remove('&').toStdString() + "\n";
+    WriteTextFile(argument, titles);
+  } else if (command == "language-list") {
+    TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
+    form.PrepareShow();
+    std::string lines = form.ComboBoxDisplayLanguage->isEnabled() ? "enabled\n" : "disabled\n";
+    for (int i = 0; i < form.ComboBoxDisplayLanguage->count(); ++i)
+      lines += form.ComboBoxDisplayLanguage->itemText(i).toStdString() + "\n";
+    WriteTextFile(argument, lines);
+  } else if (command == "choose-display-language") {
+    // As the user picks it in the language-support window and presses OK.
+    TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
+    form.PrepareShow();
+    const int index = form.ComboBoxDisplayLanguage->findText(QString::fromStdString(argument));
+    if (index < 0 || !form.ComboBoxDisplayLanguage->isEnabled()) throw Exception("No display language " + argument);
+    form.ComboBoxDisplayLanguage->setCurrentIndex(index);
+    form.show();
+    form.BtnOKClick();
   } else if (command == "wait-activation") {
     QElapsedTimer clock;
     clock.start();

@@ -16,6 +16,10 @@
 //   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
 //   view-rect FILE       "left top width height" of the active view on the screen
 //   menu-rect FILE TITLE the same for the menu bar's entry TITLE
+//   menu-titles FILE     the visible titles of the menu bar, one a line
+//   language-list FILE   "enabled" or "disabled", then the languages of the
+//                        language-support window's display list, one a line
+//   choose-display-language NAME  picks NAME there and presses OK
 //   window-id FILE       the main window's X window id
 //   wait MS              lets the program run for MS milliseconds
 //   wait-splash          waits until the splash window closed

@@ -21,22 +21,27 @@
 #include "app/MordanaSettingsFile.h"
 #include "app/qt/AboutFormUnit.h"
 #include "app/qt/GLWinFormUnit.h"
+#include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaToolbarIconsQt.h"
+#include "app/qt/PreferencesFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/ejStayOnTopForm.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "platform/NamedMutex.h"
+#include "platform/Registry.h"
 #include "skins/SkinUnit.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
+#include "view/qt/voThemeManager.h"
 #include "view/qt/voToolbar97.h"
 #include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -118,6 +123,9 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
   setObjectName(QStringLiteral("MordanaMainForm"));
   setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgShaded));
   FPlacement.SuppressPlacementWrites = false;
+  ThemeManager = std::make_unique<TvoThemeManager>();
+  LanguageStore.reset();
+  LanguageSupportForm = new TMordanaLanguageSupportForm(this);
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
   TGlobalBaseProperty& base = GlobalBaseProperty();
 
@@ -198,6 +206,10 @@ TMordanaMainForm::~TMordanaMainForm() {
       delete window;
   }
   if (FeatureMainWindow() == this) SetFeatureMainWindow(nullptr);
+  LanguageStore.reset();
+  delete LanguageSupportForm;
+  LanguageSupportForm = nullptr;
+  ThemeManager.reset();
 }
 
 // ---- Building the window
@@ -213,6 +225,11 @@ void TMordanaMainForm::CreateMenus() {
   SaveFeatureTree1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this,
                                       Command([this] { BtnSave(); }));
   SaveFeatureTree1->setObjectName(QStringLiteral("SaveFeatureTree1"));
+  File1->addSeparator();
+  Preferences1 = File1->addAction(tr("Preferences"), this, Command([this] { Preferences1Click(); }));
+  Preferences1->setObjectName(QStringLiteral("Preferences1"));
+  LanguageSupport1 = File1->addAction(tr("Language Support"), this, Command([this] { LanguageSupport1Click(); }));
+  LanguageSupport1->setObjectName(QStringLiteral("LanguageSupport1"));
   File1->addSeparator();
   Exit1 = File1->addAction(tr("&Exit"), this, Command([this] { Exit1Click(); }));
   Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -306,6 +323,9 @@ void TMordanaMainForm::CreateToolbars() {
   BtnAutoRebuild = button(ToolbarQuorin2, "BtnAutoRebuild", "Auto rebuild", TToolbarGlyph::tgAutoRebuild, true);
   BtnAutoRebuild->SetCaption("Aut");
   connect(BtnAutoRebuild, &QToolButton::clicked, this, [](bool down) { GlobalMordanaProperty().AutoRebuild = down; });
+  BtnPreferences = button(ToolbarQuorin2, "BtnPreferences", "Preferences", TToolbarGlyph::tgPreferences, false);
+  BtnPreferences->SetCaption("Pref");
+  connect(BtnPreferences, &QToolButton::clicked, this, Command([this] { Preferences1Click(); }));
 }
 
 void TMordanaMainForm::CreateStatusPanel() {
@@ -344,6 +364,10 @@ void TMordanaMainForm::ApplyEdition() {
   FPlacement = TWindowPlacementStore(app.Title);
   const TEditionInfo edition = EditionInfo(app.Edition);
   Gauge1->setVisible(edition.UsesMainGauge);
+  // The workbench edition keeps its preferences at hand; the workflow
+  // editions hide them.
+  Preferences1->setVisible(app.Edition == 0);
+  SetButtonVisible(BtnPreferences, app.Edition == 0);
 }
 
 // ---- Show step and activation
@@ -388,6 +412,7 @@ void TMordanaMainForm::ShowStep() {
   if (AboutForm && *edition.AboutPicture) AboutForm->Image->SetFilename(ProgramRelative(edition.AboutPicture));
   if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
   ApplyLogoSettings(app.Edition);
+  if (*edition.LanguageFile) LoadLanguageFile(edition.LanguageFile);
   if (SettingsRead && edition.ShowsSplash && SplashForm) {
     SplashForm->show();
     SplashForm->repaint();
@@ -553,10 +578,222 @@ bool TMordanaMainForm::IsActiveDocument(const TAssyForm& document) const {
 
 bool TMordanaMainForm::ShadedDown() const { return ShadedBtn->isChecked() || FeatureDependantShadingBtn->isChecked(); }
 
-std::string TMordanaMainForm::GetLanguageText(const std::string&, const std::string& defaultText) const {
-  // No language store is loaded: every text is its built-in default.
-  return defaultText;
+// ---- Language
+
+std::string TMordanaMainForm::GetLanguageText(const std::string& key, const std::string& defaultText) const {
+  return LanguageStore ? LanguageStore->Translate(key, defaultText) : defaultText;
 }
+
+bool TMordanaMainForm::TranslateControl(QWidget* control) {
+  return LanguageStore && control && ::TranslateControl(*LanguageStore, control);
+}
+
+void TMordanaMainForm::RegisterFormTexts(QWidget* form, const std::string& filter) {
+  if (LanguageStore && form) CollectControlTexts(*LanguageStore, form, filter, /*overwrite=*/false);
+}
+
+void TMordanaMainForm::RegisterLanguageKey(const std::string& key, const std::string& text, const std::string& filter) {
+  if (LanguageStore) LanguageStore->RegisterText(key, text, filter, /*overwrite=*/true);
+}
+
+void TMordanaMainForm::SaveLanguageFile(const std::string& fileName) {
+  if (LanguageStore && !LanguageStore->SaveToXML(fileName))
+    throw EFCreateError("Cannot write the language file " + fileName);
+}
+
+void TMordanaMainForm::SetDisplayLanguage(TvoLanguage language) {
+  if (!LanguageStore) return;
+  LanguageStore->SetDisplayLanguage(language);
+  UpdateLanguage();
+}
+
+void TMordanaMainForm::SetInputLanguage(TvoLanguage language) {
+  if (!LanguageStore) return;
+  LanguageStore->SetInputLanguage(language);
+  UpdateLanguage();
+}
+
+namespace {
+
+// The menu items that carry language keys, with their built-in texts.
+struct TMenuKey {
+  const char* Name;
+  const char* Default;
+};
+constexpr TMenuKey kMenuKeys[] = {{"Help1", "Help"},
+                                  {"About1", "About"},
+                                  {"Helponthisitem1", "Help on this item"},
+                                  {"New1", "New"},
+                                  {"Open1", "Open"},
+                                  {"Preferences1", "Preferences"},
+                                  {"LanguageSupport", "Language Support"},
+                                  {"Exit1", "Exit"},
+                                  {"File1", "File"},
+                                  {"Insert1", "Insert"}};
+
+QString WithoutAccelerator(QString caption) {
+  caption.remove(QLatin1Char('&'));
+  return caption;
+}
+
+}  // namespace
+
+// The menu item of a key; null for the items this build has not.
+static QAction* MenuAction(const TMordanaMainForm& form, const std::string& name) {
+  if (name == "Help1") return form.Help1->menuAction();
+  if (name == "About1") return form.About1;
+  if (name == "New1") return form.New1;
+  if (name == "Open1") return form.Open1;
+  if (name == "Preferences1") return form.Preferences1;
+  if (name == "LanguageSupport") return form.LanguageSupport1;
+  if (name == "Exit1") return form.Exit1;
+  if (name == "File1") return form.File1->menuAction();
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> TMordanaMainForm::MenuLanguageTexts() const {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const TMenuKey& k : kMenuKeys) {
+    QAction* action = MenuAction(*this, k.Name);
+    texts.emplace_back(std::string("Mordana_MainForm_") + k.Name,
+                       action ? WithoutAccelerator(action->text()).toStdString() : std::string(k.Default));
+  }
+  return texts;
+}
+
+std::vector<std::pair<std::string, std::string>> TMordanaMainForm::MessageLanguageTexts() {
+  return {{"Mordana_MainForm_PrefsSettingNotSaved1", "Preferences settings can not be saved. The"},
+          {"Mordana_MainForm_PrefsSettingNotSaved2",
+           "file is marked read only. Change its Read Only attribute if you wish to save your preferences"},
+          {"Mordana_MainForm_LoadInNewWindow", "Load in a new window?"},
+          {"Mordana_MainForm_LoadFilesInNewWindow", "Load file(s) in new window(s)?"},
+          {"Mordana_MainForm_MaxNumberOfWindows", "The maximum number of windows allowed is"}};
+}
+
+std::vector<QWidget*> TMordanaMainForm::LanguageWindows() const {
+  std::vector<QWidget*> windows;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMenu*>(w) || dynamic_cast<IFeatureEditor*>(w)) continue;
+    const Qt::WindowType type = w->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::SplashScreen) continue;
+    windows.push_back(w);
+  }
+  // The language-support window is this window's child, and a window of its own.
+  if (LanguageSupportForm && std::find(windows.begin(), windows.end(), LanguageSupportForm) == windows.end())
+    windows.push_back(LanguageSupportForm);
+  return windows;
+}
+
+void TMordanaMainForm::UpdateLanguage() {
+  if (!LanguageStore) return;
+  for (QWidget* window : LanguageWindows()) ::TranslateControl(*LanguageStore, window);
+  for (const TMenuKey& k : kMenuKeys)
+    if (QAction* action = MenuAction(*this, k.Name))
+      action->setText(QString::fromStdString(GetLanguageText(std::string("Mordana_MainForm_") + k.Name, k.Default)));
+  for (TAssyFormWindow* window : OpenDocuments()) window->Document().UpdateLanguage();
+  std::vector<std::string> names;
+  LanguageStore->GetLanguages(names);
+  LanguageSupportForm->FillLanguages(names, LanguageIndexToName(LanguageStore->GetDisplayLanguage()),
+                                     LanguageIndexToName(LanguageStore->GetInputLanguage()));
+}
+
+void TMordanaMainForm::RegisterDocumentKeys(const std::string& filter) {
+  if (!LanguageStore) return;
+  const TvoLanguage display = LanguageStore->GetDisplayLanguage();
+  // The documents register the texts they show: in English.
+  SetDisplayLanguage(voLanguage_English);
+  for (TAssyFormWindow* window : OpenDocuments()) window->Document().RegisterLanguageKeys(filter);
+  SetDisplayLanguage(display);
+}
+
+void TMordanaMainForm::ExtractWith(const std::string& fileName, const std::function<void()>& registerKeys) {
+  if (LanguageStore) return;
+  // The temporary store goes on every way out: one left behind would block
+  // every later extraction and translate from a half-filled store.
+  struct TStoreGuard {
+    std::unique_ptr<TvoMultiLanguageSupport>& Store;
+    ~TStoreGuard() { Store.reset(); }
+  } guard{LanguageStore};
+  LanguageStore = std::make_unique<TvoMultiLanguageSupport>();
+  LanguageStore->SetDisplayLanguage(voLanguage_English);
+  LanguageStore->SetInputLanguage(voLanguage_English);
+  // A file that is there but cannot be read is not overwritten with the few
+  // keys of this step.
+  if (FileExists(fileName) && !LanguageStore->LoadFromXML(fileName))
+    throw EReadError("Cannot read the language file " + fileName);
+  registerKeys();
+  SaveLanguageFile(fileName);
+}
+
+void TMordanaMainForm::ExtractDocumentKeys(const std::string& fileName, const std::string& filter) {
+  ExtractWith(fileName, [this, &filter] {
+    for (TAssyFormWindow* window : OpenDocuments()) window->Document().RegisterLanguageKeys(filter);
+  });
+}
+
+void TMordanaMainForm::ExtractFormKeys(const std::string& fileName, QWidget* form, const std::string& filter) {
+  ExtractWith(fileName, [this, form, &filter] {
+    if (form) CollectControlTexts(*LanguageStore, form, filter, /*overwrite=*/true);
+  });
+}
+
+void TMordanaMainForm::ExtractKey(const std::string& fileName, const std::string& key, const std::string& text) {
+  ExtractWith(fileName, [this, &key, &text] { RegisterLanguageKey(key, text, ""); });
+}
+
+void TMordanaMainForm::LoadLanguageFile(const std::string& fileName) {
+  const std::string path = GlobalBaseProperty().ProgramFolder + fileName;
+  if (LanguageStore || !FileExists(path)) return;
+  auto store = std::make_unique<TvoMultiLanguageSupport>();
+  if (!store->LoadFromXML(path)) {
+    LogErrorLine("The language file " + path + " could not be read; the program shows its English texts",
+                 "TMordanaMainForm");
+    return;
+  }
+  LanguageStore = std::move(store);
+  // The languages last chosen for this edition; an unknown name keeps English.
+  TRegistry registry;
+  TvoLanguage display = voLanguage_English;
+  TvoLanguage input = voLanguage_English;
+  if (registry.OpenKeyReadOnly("SOFTWARE\\Quorin\\" + GlobalMordanaProperty().Title)) {
+    auto read = [&registry](const char* name, TvoLanguage& language) {
+      if (!registry.ValueExists(name)) return;
+      try {
+        language = LanguageNameToIndex(registry.ReadString(name));
+      } catch (const EConvertError&) {
+      }
+    };
+    read("DisplayLanguage", display);
+    read("InputLanguage", input);
+  }
+  LanguageStore->SetInputLanguage(input);
+  SetDisplayLanguage(display);
+}
+
+QWidget* TMordanaMainForm::LanguageWidget(TAssyForm& document, TObject* control) const {
+  if (control == &document) {
+    const int32_t slot = SlotOf(document);
+    return slot >= 0 ? Documents[slot] : nullptr;
+  }
+  return dynamic_cast<QWidget*>(control);
+}
+
+void TMordanaMainForm::TranslateDocumentControl(TAssyForm& document, TObject* control) {
+  TranslateControl(LanguageWidget(document, control));
+}
+
+void TMordanaMainForm::RegisterDocumentFormTexts(TAssyForm& document, TObject* form, const std::string& filter) {
+  RegisterFormTexts(LanguageWidget(document, form), filter);
+}
+
+void TMordanaMainForm::Preferences1Click() {
+  if (PreferencesForm == nullptr) return;
+  PreferencesForm->show();
+  PreferencesForm->raise();
+  PreferencesForm->activateWindow();
+}
+
+void TMordanaMainForm::LanguageSupport1Click() { LanguageSupportForm->ShowModal(); }
 
 void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   int32_t slot = -1;

@@ -15,6 +15,7 @@
 #include "app/MordanaEditionUnit.h"
 #include "app/WindowPlacementUnit.h"
 #include "features/DocumentViewHooks.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "view/qt/voSelectionHandlerForm.h"
 
 class QAction;
@@ -28,7 +29,11 @@ class QTimer;
 class TAssyForm;
 class TAssyFormWindow;
 class TGauge;
+class TMordanaLanguageSupportForm;
+class TObject;
 class TSkin;
+class TvoMultiLanguageSupport;
+class TvoThemeManager;
 class TvoToolbar97;
 class TvoToolbarButton97;
 
@@ -100,9 +105,54 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void PerspectiveBtnClick();
   // Shows the about window with its corner at the window's centre.
   void About1Click();
+  // Shows the preferences window (not modal) and the language-support
+  // window (modal).
+  void Preferences1Click();
+  void LanguageSupport1Click();
+
+  // ---- Language
   // The text of a language key; the built-in default while no language
-  // store is loaded.
+  // store is loaded or the key has no text in the display language.
   std::string GetLanguageText(const std::string& key, const std::string& defaultText) const;
+  // Translates Control and its children; false without a store.
+  bool TranslateControl(QWidget* control);
+  // The "!" controls' texts of Form (keys containing Filter) as English
+  // texts, existing ones kept; nothing without a store.
+  void RegisterFormTexts(QWidget* form, const std::string& filter);
+  // With a store and a Filter that is empty or in Key: Key is added when
+  // missing and its English text becomes Text.
+  void RegisterLanguageKey(const std::string& key, const std::string& text, const std::string& filter);
+  // Writes the store to FileName; EFCreateError when that fails.
+  void SaveLanguageFile(const std::string& fileName);
+  void SetDisplayLanguage(TvoLanguage language);
+  void SetInputLanguage(TvoLanguage language);
+  // Translates every window that is no feature form, the menus, every
+  // document, and refills the language-support window's lists.
+  void UpdateLanguage();
+  // Every document registers its keys (Filter) with their English texts.
+  void RegisterDocumentKeys(const std::string& filter);
+  // Only while there is no store: each loads FileName into a store of its
+  // own, registers keys (the documents', Form's controls overwriting their
+  // English texts, or the one key), writes the file back and frees the
+  // store again, also when a step fails.
+  void ExtractDocumentKeys(const std::string& fileName, const std::string& filter);
+  void ExtractFormKeys(const std::string& fileName, QWidget* form, const std::string& filter);
+  void ExtractKey(const std::string& fileName, const std::string& key, const std::string& text);
+  // True without a store: the background texts are drawn in the plain
+  // character set.
+  bool LanguageModeFlag() const { return LanguageStore == nullptr; }
+  // The edition's language file below the program folder, when it exists,
+  // in the display and input languages last chosen for the edition. A file
+  // that cannot be read leaves the program without a store (and a line in
+  // the error log).
+  void LoadLanguageFile(const std::string& fileName);
+  // The windows a translation and an extraction walk: every top-level
+  // window of the program that is no feature form.
+  std::vector<QWidget*> LanguageWindows() const;
+  // The menu items' keys with their current captions.
+  std::vector<std::pair<std::string, std::string>> MenuLanguageTexts() const;
+  // The message keys with their default texts.
+  static std::vector<std::pair<std::string, std::string>> MessageLanguageTexts();
 
   // Runs a command of a menu or button: an error it raises goes to the
   // application's handler (log line and message) instead of through Qt.
@@ -124,6 +174,15 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool ShadedDown() const override;
   void RestoreNavigationModes() override { ViewBtnClick(); }
   void RepaintSeparateView() override;
+  bool LanguageStoreMissing() const override { return LanguageModeFlag(); }
+  std::string LanguageText(const std::string& key, const std::string& defaultText) const override {
+    return GetLanguageText(key, defaultText);
+  }
+  void TranslateDocumentControl(TAssyForm& document, TObject* control) override;
+  void RegisterDocumentFormTexts(TAssyForm& document, TObject* form, const std::string& filter) override;
+  void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
+    RegisterLanguageKey(key, text, filter);
+  }
 
   // ---- State
   bool FirstActivationDone = false;
@@ -133,6 +192,10 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   std::array<TAssyFormWindow*, 15> Documents{};
   bool SettingsRead = false;
   bool SuperUser = false;
+  std::unique_ptr<TvoMultiLanguageSupport> LanguageStore;
+  std::unique_ptr<TvoThemeManager> ThemeManager;
+  // Owned: a child window of this one.
+  TMordanaLanguageSupportForm* LanguageSupportForm = nullptr;
   const std::vector<std::string>& Arguments() const { return FArguments; }
   // How long the splash stays, from the command line.
   int32_t SplashCloseDelay() const;
@@ -144,6 +207,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QAction* New1 = nullptr;
   QAction* Open1 = nullptr;
   QAction* SaveFeatureTree1 = nullptr;
+  QAction* Preferences1 = nullptr;
+  QAction* LanguageSupport1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
@@ -166,6 +231,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbarButton97* ShadedBtn = nullptr;
   TvoToolbarButton97* PerspectiveBtn = nullptr;
   TvoToolbarButton97* BtnAutoRebuild = nullptr;
+  TvoToolbarButton97* BtnPreferences = nullptr;
   QProgressBar* Gauge1 = nullptr;
   QLabel* GaugeLabel = nullptr;
   QLabel* LabelLeftBottom = nullptr;
@@ -206,6 +272,12 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // Moves the open editor of Window's document by DX pixels.
   static void MoveActiveEditor(TAssyFormWindow* window, int32_t dx, bool onlyWhenShown);
   std::vector<std::string> DefaultFileDialog(QFileDialog& dialog);
+  // Runs Register on a store of its own loaded from FileName, then writes
+  // the file; nothing while a store exists.
+  void ExtractWith(const std::string& fileName, const std::function<void()>& registerKeys);
+  // The window a document's control stands for: the document's own window
+  // for the document, the control itself for a form.
+  QWidget* LanguageWidget(TAssyForm& document, TObject* control) const;
   void UpdateStatusGauge();
 
   std::vector<std::string> FArguments;

@@ -178,6 +178,18 @@ void Draw(QPainter& p, TToolbarGlyph glyph) {
       DrawArrowHead(p, QPointF(13, 4), QPointF(1, 0));
       break;
     }
+    case TToolbarGlyph::tgPreferences: {
+      // Three sliders, each knob at another place.
+      const qreal knobs[] = {8, 15, 11};
+      for (int i = 0; i < 3; ++i) {
+        const qreal y = 6 + 6 * i;
+        p.setPen(QPen(kInk, 1.5));
+        p.drawLine(QPointF(4, y), QPointF(20, y));
+        p.setBrush(QColor(90, 130, 200));
+        p.drawRect(QRectF(knobs[i] - 2, y - 2.5, 4, 5));
+      }
+      break;
+    }
     case TToolbarGlyph::tgNew: {
       p.setPen(QPen(kInk, 1.2));
       p.setBrush(Qt::white);

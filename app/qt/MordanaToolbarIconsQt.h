@@ -1,7 +1,8 @@
 #pragma once
 // The glyphs of the main window's toolbar buttons, drawn at run time so that
 // they stay sharp at any size: the six standard views as a cube with the
-// seen face filled, the zoom, pan and rotate tools, and the shading modes.
+// seen face filled, the zoom, pan and rotate tools, the shading modes and
+// the preferences (three sliders).
 
 #include <QIcon>
 
@@ -25,6 +26,7 @@ enum class TToolbarGlyph {
   tgNew,
   tgOpen,
   tgSave,
+  tgPreferences,
 };
 
 QIcon ToolbarGlyph(TToolbarGlyph glyph);

@@ -26,6 +26,12 @@ class TFeatureForm : public TvoBaseFeatureForm {
   // form's events.
   virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  // The user level changed while the form is open: a form with controls
+  // for the administrator alone updates them. Nothing in the base.
+  virtual void UpdateForUserLevel(int32_t /*userLevel*/) {}
+  // Shows or hides the form's panel of the two-ear (or the milling)
+  // edition; nothing for a form without one.
+  virtual void ShowEditionPanel(bool /*show*/) {}
   // The view's mouse moves; whether the form used the move.
   virtual bool FreeMouseMove(TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) { return false; }
   // The document hands a form that is the feature its view input through

@@ -305,3 +305,7 @@ void SaveInputLanguage(const std::string& appKey, TvoLanguage language) {
 }
 
 WideException::WideException(const TResourceString& rs) : Exception(LoadTranslatedResString(rs)) {}
+
+WideException WideException::CreateResFmt(const TResourceString& rs, std::initializer_list<TFormatArg> args) {
+  return WideException(FormatTranslatedResString(rs, args));
+}

@@ -83,17 +83,20 @@ TEST_F(ExceptionHandlerTest, ErrorsAreLoggedAsRaisedAndShownWithTheirStop) {
   Raise("", std::make_exception_ptr(EAccessViolation(
                 "Access violation at address 0040A1B2 in module 'workbench'. Read of address 00000000")));
   Raise("TSomeForm", std::make_exception_ptr(WideException("\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC")));
+  Raise("TSomeForm",
+        std::make_exception_ptr(WideException::CreateFmt("%s %d", {"\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC", 7})));
   Raise("TSomeForm", std::make_exception_ptr(EAbort()));
   Raise("TSomeForm", std::make_exception_ptr(42));
 
   std::vector<TMessageRequest> shown = sink_.Requests();
-  ASSERT_EQ(shown.size(), 4u);
+  ASSERT_EQ(shown.size(), 5u);
   EXPECT_EQ(shown[0].Text, "File format not supported.");
   EXPECT_EQ(shown[0].Type, TMsgDlgType::mtError);
   EXPECT_EQ(shown[0].Buttons, mbOK);
   EXPECT_EQ(shown[1].Text, "Invalid access to memory location in module 'workbench'. Read of NIL pointer.");
   EXPECT_EQ(shown[2].Text, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC.");
-  EXPECT_EQ(shown[3].Text, "Unknown error.");
+  EXPECT_EQ(shown[3].Text, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC 7.");
+  EXPECT_EQ(shown[4].Text, "Unknown error.");
 
   std::string log = Read(ErrorLogFileName());
   EXPECT_EQ(ErrorLogFileName(), dir_.File("config") + "/quorin/app_tests.log");
@@ -101,6 +104,7 @@ TEST_F(ExceptionHandlerTest, ErrorsAreLoggedAsRaisedAndShownWithTheirStop) {
                   kStamp +
                   R"( - Access violation at address 0040A1B2 in module 'workbench'\. Read of address 00000000\r\n)" +
                   kStamp + " - \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC" + R"( \(caught by: TSomeForm\)\r\n)" + kStamp +
+                  " - \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC 7" + R"( \(caught by: TSomeForm\)\r\n)" + kStamp +
                   R"( - Unknown error \(caught by: TSomeForm\)\r\n$)");
   EXPECT_TRUE(std::regex_match(log, form)) << log;
 }

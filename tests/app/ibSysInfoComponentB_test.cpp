@@ -52,6 +52,9 @@ TEST(ibSysInfoComponentB, AMachineWithoutTheFilesLeavesTheFactsEmpty) {
   EXPECT_EQ(info.ProcessorName, "");
   EXPECT_EQ(info.ProcessorMHz, 0);
   EXPECT_EQ(info.InstallDate, 0);
+  // Its registry accessor reads the machine-wide store.
+  ASSERT_NE(info.Registry, nullptr);
+  EXPECT_EQ(info.Registry->RootKey(), TRegistryRoot::rrLocalMachine);
 
   // The real machine gives at least an operating-system name here.
   TibSysInfoComponentB real;

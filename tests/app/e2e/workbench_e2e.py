@@ -169,6 +169,7 @@ def main():
     work = tempfile.mkdtemp(prefix="wb_e2e_")
     try:
         run(program, work)
+        run_german(program, os.path.join(work, "german"))
     finally:
         if not FAILURES:
             shutil.rmtree(work, ignore_errors=True)
@@ -321,6 +322,64 @@ def run(program, work):
               "the stored placement is where the window was put (%s)" % stored)
     check([int(bounds.get(k, "-1")) for k in ("80", "81", "82", "83")] == list(PLACED),
           "the settings file holds the window's bounds (%s)" % bounds)
+
+
+def language_file(texts):
+    """A language file of (key, English, German) items, as translators return it."""
+    def esc(t):
+        return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    items = []
+    for key, english, german in texts:
+        languages = "".join("<Language><ID>%s</ID><Updated>0</Updated><Text>%s</Text></Language>" % (name, esc(text))
+                            for name, text in (("English", english), ("German", german)))
+        items.append("<Item><ID>%s</ID>%s</Item>" % (key, languages))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<MultiLanguageSupport version="1.1">%s</MultiLanguageSupport>\n'
+            % "".join(items))
+
+
+def run_german(program, work):
+    """The edition's language file in the program folder: German is offered,
+    chosen, renames the menus and a document's message, and is the language
+    of the next start."""
+    folder = os.path.join(work, "program")
+    shutil.copytree(os.path.dirname(program), folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake"))
+    executable = os.path.join(folder, os.path.basename(program))
+    open(os.path.join(folder, "MordanaLanguages.xml"), "w", encoding="utf-8").write(language_file([
+        ("Mordana_MainForm_File1", "File", "Datei"),
+        ("Mordana_MainForm_Help1", "Help", "Hilfe"),
+        ("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported", "Dateiformat nicht unterst\u00fctzt"),
+    ]))
+    config = os.path.join(work, "config")
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(config)
+    os.makedirs(runtime, mode=0o700)
+    f = lambda name: os.path.join(work, name)
+    open(f("model.xyz1"), "w").write("not a model\n")
+    environment = dict(os.environ)
+    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime, "HOME": work, "QT_QPA_PLATFORM": "xcb"})
+
+    def start(name, commands):
+        open(f(name + ".txt"), "w").write("\n".join(commands + ["quit", ""]))
+        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        output = result.stdout.decode("utf-8", "replace")
+        sys.stdout.write(output)
+        check(result.returncode == 0, "the %s start exited with 0 (got %s)" % (name, result.returncode))
+        return output
+
+    output = start("first", ["wait-activation", "language-list " + f("languages.txt"),
+                             "menu-titles " + f("english-menus.txt"), "choose-display-language German",
+                             "menu-titles " + f("german-menus.txt"), "open " + f("model.xyz1"), "wait 300"])
+    read = lambda name: open(f(name), encoding="utf-8").read().split("\n") if os.path.exists(f(name)) else []
+    languages = read("languages.txt")
+    check(languages[:1] == ["enabled"] and "German" in languages,
+          "the language-support window offers German (%s)" % languages)
+    check(read("english-menus.txt")[:2] == ["File", "Help"], "the program starts in English (%s)" % read("english-menus.txt"))
+    check(read("german-menus.txt")[:2] == ["Datei", "Hilfe"], "German renames the menus (%s)" % read("german-menus.txt"))
+    check("Dateiformat nicht unterst\u00fctzt" in output, "a document's message is German")
+    start("second", ["wait-activation", "menu-titles " + f("restarted-menus.txt")])
+    check(read("restarted-menus.txt")[:2] == ["Datei", "Hilfe"],
+          "the next start is in German (%s)" % read("restarted-menus.txt"))
 
 
 def drive(process, f):

@@ -24,6 +24,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/MordanaSettingsFile.h"
+#include "app/gl/MainFormFixture.h"
 #include "app/qt/AboutFormUnit.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
@@ -54,12 +55,6 @@
 
 namespace {
 
-void WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 std::string ReadText(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   std::stringstream text;
@@ -67,54 +62,7 @@ std::string ReadText(const std::string& fileName) {
   return text.str();
 }
 
-class MainFormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QtTestApp();
-    ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
-    savedBase = GlobalBaseProperty();
-    savedApp = GlobalMordanaProperty();
-    RegisterDocumentFeatureClasses();
-    RegisterFeatureEditorForms();
-  }
-  void TearDown() override {
-    form.reset();
-    QCoreApplication::processEvents();
-    SetErrorLogging(/*on=*/false);
-    GlobalBaseProperty() = savedBase;
-    GlobalMordanaProperty() = savedApp;
-  }
-  TMordanaMainForm& MakeForm(std::vector<std::string> arguments = {}) {
-    form = std::make_unique<TMordanaMainForm>(std::move(arguments));
-    // The first activation opens nothing in this build's edition.
-    form->FirstActivationDone = true;
-    return *form;
-  }
-  void ShowForm() {
-    form->show();
-    WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); });
-    PinGLDriverModules();
-  }
-  // The document window's view exists once it has drawn.
-  void WaitForView(TAssyFormWindow* window) {
-    WaitUntil([&] { return window->Document().GetView() != nullptr; });
-  }
-  std::string WriteSphere(const std::string& name) {
-    TSysModel m;
-    meshfix::MakeSphere(m, 3);
-    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-    const std::string file = dir.File(name);
-    m.SaveToSTLFile(file, nullptr);
-    return file;
-  }
-
-  TTempDir dir;
-  TRecordingMessageSink messages;
-  TScopedMessageSink scopedMessages{messages};
-  TGlobalBaseProperty savedBase;
-  TGlobalMordanaProperty savedApp;
-  std::unique_ptr<TMordanaMainForm> form;
-};
+using MainFormTest = TMainFormFixture;
 
 // A skin whose answers a test sets.
 class TScriptedSkin : public TSkin {

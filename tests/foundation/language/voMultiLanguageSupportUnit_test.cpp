@@ -7,6 +7,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
+#include "platform/WideException.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -214,4 +215,23 @@ TEST(LanguageStore, LanguagesAreKeptInTheUserStore) {
   ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorin\\Scan", false));
   EXPECT_EQ(reg.ReadString("DisplayLanguage"), "German");
   EXPECT_EQ(reg.ReadString("InputLanguage"), "Japanese");
+}
+
+TEST(LanguageStore, WideExceptionsFormatTheTranslatedPattern) {
+  TvoMultiLanguageSupport store;
+  store.RegisterText("LanguageTest_rsCount", "%d models in %s", "", /*overwrite=*/false);
+  store.FindKey("LanguageTest_rsCount")->SetText(voLanguage_Danish, "%d modeller i %s");
+  store.SetDisplayLanguage(voLanguage_Danish);
+  EXPECT_EQ(WideException::CreateResFmt(rsCount, {3, "ear.stl"}).Message(), "3 modeller i ear.stl");
+  // A translation that asks for more than the code gives is a format error
+  // naming the translated pattern; nothing past the arguments is read.
+  store.FindKey("LanguageTest_rsCount")->SetText(voLanguage_Danish, "%d modeller i %s (%s)");
+  try {
+    (void)WideException::CreateResFmt(rsCount, {3, "ear.stl"});
+    FAIL() << "no format error";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "Format '%d modeller i %s (%s)' invalid or incompatible with argument");
+  }
+  EXPECT_THROW((void)WideException::CreateFmt("%s", {}), EConvertError);
+  EXPECT_THROW((void)WideException::CreateFmt("%d", {"text"}), EConvertError);
 }
