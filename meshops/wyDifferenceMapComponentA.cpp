@@ -124,6 +124,16 @@ int32_t TwyDifferenceMapComponentA::Execute() {
   const int32_t reach = ReachFor(lo, hi);
   const float far = float(reach) + 1;
 
+  // The facets' marks are read around every vertex only when some facet
+  // carries one: a walk over a million vertices' rings costs about as much
+  // as their queries' misses.
+  bool facetsSelected = false;
+  for (const TSysFacet* f : m.Facets)
+    if (f->Flags & vfSelected) {
+      facetsSelected = true;
+      break;
+    }
+
   TSums all, selected;
   const int64_t count = m.Vertices.Count;
   const double span = double(ProgressEnd) - ProgressStart;
@@ -135,7 +145,7 @@ int32_t TwyDifferenceMapComponentA::Execute() {
     const float d = facet ? found : far;
     v->Value = d;
     all.Add(d, MaxDistance);
-    if (IsSelected(v)) selected.Add(d, MaxDistance);
+    if (facetsSelected ? IsSelected(v) : (v->Flags & vfSelected) != 0) selected.Add(d, MaxDistance);
     ++done;
     if (ProgressGauge) {
       const int32_t at = static_cast<int32_t>(std::nearbyint(ProgressStart + span * double(done) / double(count)));
