@@ -25,6 +25,7 @@
 #include "meshops/SmoothFixtures.h"
 #include "meshops/ibSubModelSelectionComponentA.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
+#include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/MeshFixtures.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -175,6 +176,29 @@ TEST(PlaneCut, Cases) {
     meshfix::ExpectConsistent(output);
     c.Check(input, output);
   }
+}
+
+// A plane through vertices: the splits fall on them, and the contraction
+// takes the doubled vertices and the flat slivers away again.
+TEST(PlaneCut, PlaneThroughVertices) {
+  TSysModel m;
+  const TVector3f p[6] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+  TSysVertex* v[6];
+  for (int i = 0; i < 6; ++i) v[i] = m.AddVertex(p[i]);
+  for (int i = 1; i <= 4; ++i) {
+    const int j = i % 4 + 1;
+    m.AddFacet(v[0], v[i], v[j]);
+    m.AddFacet(v[5], v[j], v[i]);
+  }
+  TwyPlaneCutComponentA cut;
+  cut.OModel = &m;
+  ASSERT_EQ(cut.Execute(), 0) << cut.MessageText;
+  meshfix::ExpectConsistent(m);
+  EXPECT_EQ(m.Facets.Count, 4);
+  EXPECT_EQ(m.Vertices.Count, 5);
+  EXPECT_LE(HighestVertex(m), 0);
+  ASSERT_TRUE(CapBoundaryLoops(&m));
+  EXPECT_NEAR(ModelVolume(&m), 2.0 / 3, 1e-6);
 }
 
 TEST(PlaneCut, TipFillKeepsTheOuterCapOfAHollowShell) {
@@ -369,6 +393,34 @@ TEST(PlaneCut, ScanTorusAgreesWithPeers) {
     EXPECT_GT(triangles, 0);
   }
   EXPECT_GE(cuts, 15);
+}
+
+// The published settings, as feature files store them, and the creation by
+// class name that drivers use.
+TEST(PlaneCut, PublishedSettings) {
+  struct TCase {
+    const char* Class;
+    const TClassInfo& Info;
+    std::vector<std::string> Names;
+  };
+  const TCase cases[] = {
+      {"TwyPlaneCutComponentA",
+       TwyPlaneCutComponentA::StaticClassInfo(),
+       {"Selection", "MergeDistance", "PlaneCutType", "RoughCut"}},
+      {"TvoLocalPlaneCutComponentA",
+       TvoLocalPlaneCutComponentA::StaticClassInfo(),
+       {"Selection", "MergeDistance", "Offset"}},
+      {"TwyDifferenceMapComponentA",
+       TwyDifferenceMapComponentA::StaticClassInfo(),
+       {"Selection", "GridSize", "ColorVertices", "AcceptableDistance", "MaxDistance", "LimitDistance", "Detailed",
+        "Bands", "Band"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Class);
+    EXPECT_EQ(GetAssignablePropertyNames(c.Info), c.Names);
+    auto made = CreateObjectByClassName(c.Class, TOperationComponent::StaticClassInfo());
+    EXPECT_NE(dynamic_cast<TOperationComponent*>(made.get()), nullptr);
+  }
 }
 
 }  // namespace
