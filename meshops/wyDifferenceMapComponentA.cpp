@@ -61,7 +61,8 @@ int32_t TwyDifferenceMapComponentA::ReachFor(const TVector3f& Lo, const TVector3
   // A limit far beyond the models would overflow the whole number the search
   // takes; no facet lies farther than the diagonal anyway.
   const double cap = std::min(std::ceil(std::sqrt(dx * dx + dy * dy + dz * dz)) + 1, double(1 << 30));
-  return static_cast<int32_t>(std::min(std::ceil(double(LimitDistance)), std::isfinite(cap) ? cap : 1 << 30));
+  const double reach = std::min(std::ceil(double(LimitDistance)), std::isfinite(cap) ? cap : double(1 << 30));
+  return static_cast<int32_t>(std::max(reach, -double(1 << 30)));
 }
 
 int32_t TwyDifferenceMapComponentA::SetReferenceModel(TSysModel* Model, TGauge* Gauge, int32_t ProgressFrom,

@@ -143,6 +143,9 @@ TEST(DifferenceMap, Limits) {
   ASSERT_EQ(r.Map.Execute(), 0);
   EXPECT_NEAR(measured.Far->Value, 5, 1e-5);
   EXPECT_LT(r.Map.ReachFor({0, 0, 0}, {6, 0.1f, 0.1f}), 10);
+  r.Map.SetLimitDistance(-3e38f);
+  EXPECT_LT(r.Map.ReachFor({0, 0, 0}, {1, 1, 1}), 0);
+  r.Map.SetLimitDistance(3e38f);
   for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
     EXPECT_EQ(ErrorOf([&] { r.Map.SetLimitDistance(bad); }), "LimitDistance must be a finite number");
   EXPECT_EQ(r.Map.GetLimitDistance(), 3e38f);
