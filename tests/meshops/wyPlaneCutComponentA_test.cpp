@@ -347,7 +347,8 @@ TEST(PlaneCut, ScanTorusAgreesWithPeers) {
   if (!cgal.empty()) holefix::WriteOff(torus, dir.File("torus.off"));
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> unit(-1, 1);
-  // Open3D takes long to load, so it checks all the cuts in one run.
+  // Open3D takes long to load, so it checks all the cuts in one run: each
+  // must be edge- and vertex-manifold.
   std::string cutFiles;
   for (int plane = 0; plane < 20; ++plane) {
     TVector3f normal = VectorNormalize3f({unit(rng), unit(rng), unit(rng)});
@@ -384,7 +385,8 @@ TEST(PlaneCut, ScanTorusAgreesWithPeers) {
   std::ofstream(script) << "import sys, open3d\n"
                            "for f in sys.argv[1:]:\n"
                            "    m = open3d.io.read_triangle_mesh(f)\n"
-                           "    print(int(m.is_edge_manifold(allow_boundary_edges=True)), len(m.triangles))\n";
+                           "    print(int(m.is_edge_manifold(allow_boundary_edges=True)) * "
+                           "int(m.is_vertex_manifold()), len(m.triangles))\n";
   std::istringstream verdicts(testsupport::RunCommand("/usr/bin/python3 '" + script + "'" + cutFiles));
   int cuts = 0, manifold = 0, triangles = 0;
   while (verdicts >> manifold >> triangles) {
