@@ -13,12 +13,11 @@
 #include "geometry/qeUtilUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
+#include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
 namespace {
-
-constexpr char kNotSupported[] = "not supported in this build";
 
 double SqrDistance(const TVector3f& a, const TVector3f& b) {
   const double dx = double(a.X) - b.X, dy = double(a.Y) - b.Y, dz = double(a.Z) - b.Z;
@@ -86,7 +85,29 @@ TSysVertexPtr* FindByAngle(const TSysEdgeVertexPtrList& loop, TSysVertexPtr* sta
 
 }  // namespace
 
-TvoSliceLayer* SliceModelByPlaneCut(TSysModel*, const TVector3f&, const TVector3f&) { throw Exception(kNotSupported); }
+TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal) {
+  auto layer = std::make_unique<TvoSliceLayer>();
+  if (Model == nullptr || Model->Facets.Count == 0) return layer.release();
+  TSysModel copy;
+  copy.Assign(*Model);
+  TwyPlaneCutComponentA cut;
+  cut.OModel = &copy;
+  cut.PlanePoint = PlanePoint;
+  cut.PlaneNormal = PlaneNormal;
+  if (cut.Execute() != 0) throw Exception(cut.MessageText);
+  // The border the cut leaves lies in the plane up to the rounding of the
+  // split points to singles, which grows with the coordinates.
+  float extent = 0;
+  for (const TSysVertex* v : copy.Vertices)
+    extent = std::max({extent, std::fabs(v->X), std::fabs(v->Y), std::fabs(v->Z)});
+  const float length = VectorLength3f(PlaneNormal);
+  if (!(length > 0)) return layer.release();
+  const std::unique_ptr<TSysBoundaryList> loops(
+      KeepBoundariesInPlane(&copy, PlanePoint, VectorScale3f(PlaneNormal, 1 / length), 1e-4f + 1e-6f * extent));
+  for (const TSysEdgeVertexPtrList* loop : *loops)
+    if (loop->Circular && loop->First) layer->Add(TvoSlice::CreateFromBoundary(*loop));
+  return layer.release();
+}
 
 TSysBoundaryList* KeepBoundariesInPlane(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal,
                                         float Tolerance) {

@@ -1,9 +1,9 @@
 #pragma once
 // Plane-cut sections and the helpers over a model's boundary loops: the
-// loops a cut leaves in its plane as slices (the cut is not in this build),
-// a closed slice filled into a flat patch, nearest loops and nearest points
-// on loops, loop length, moving a run of one loop into another, and the rim
-// plane that the scan motion planner rests on an impression's opening.
+// loops a plane cut leaves in its plane as slices, a closed slice filled
+// into a flat patch, nearest loops and nearest points on loops, loop length,
+// moving a run of one loop into another, and the rim plane that the scan
+// motion planner rests on an impression's opening.
 //
 // Loops without nodes are passed over by every search here.
 
@@ -19,9 +19,11 @@ class TSysVertexPtr;
 class TvoSlice;
 class TvoSliceLayer;
 
-// The section contours as the boundary loops that cutting a copy of the
-// model with the plane leaves in the plane. This build has no plane-cut
-// component: raises "not supported in this build".
+// The section contours as the closed boundary loops that cutting a copy of
+// the model with the plane (the side the normal points to removed) leaves in
+// the plane, running as the kept part's border runs; the caller owns the
+// layer, empty for a model without facets or a plane that misses it. Raises
+// the cut's text when the cut fails.
 TvoSliceLayer* SliceModelByPlaneCut(TSysModel* Model, const TVector3f& PlanePoint, const TVector3f& PlaneNormal);
 // Rebuilds the model's boundary loops (building its links), drops each loop
 // with a vertex farther than Tolerance from the plane and hands the rest to

@@ -11,9 +11,8 @@
 class TSysModel;
 class TSysSpline;
 
-// The shorter way round a closed contour. ByPlaneCut takes the section by a
-// plane cut, which this build cannot make ("not supported in this build"),
-// else by walking the facets.
+// The shorter way round a closed contour. ByPlaneCut takes the section from
+// the border a plane cut leaves, else by walking the facets.
 bool SectionCurveBetweenPoints(TSysModel* Model, const TVector3f& StartPoint, const TVector3f& EndPoint,
                                const TVector3f& PlaneNormal, TSysSpline*& Curve, bool ByPlaneCut);
 // By walking the facets: the shorter way when Shorter, else the longer one.

@@ -138,17 +138,18 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
     decltype(FacetsOf(nullptr)) Rest;  // the corner's links not taken yet
   };
   std::vector<TFrame> stack;
-  auto reached = [](const TSysFacet* g) {
-    return (g->Vertex[0]->Flags & vfSelected) && (g->Vertex[1]->Flags & vfSelected) &&
-           (g->Vertex[2]->Flags & vfSelected);
-  };
+  // The facets entered are kept apart from the flags: a facet whose corners
+  // other facets marked first is still one of the area's (taking marked
+  // corners for entered facets left about half of a dense area out).
+  std::unordered_set<const TSysFacet*> entered;
   for (TSysFacet* start : Model->Facets) {
-    if ((start->Flags & vfSelected) == 0 || (start->Vertex[0]->Flags & vfSelected)) continue;
+    if ((start->Flags & vfSelected) == 0 || entered.count(start)) continue;
     auto* area = new TwySelectedArea();
     area->FirstFacet = start;
     double sum = 0;
     TVector3d centre{};
     auto enter = [&](TSysFacet* f) {
+      entered.insert(f);
       ++area->FacetCount;
       float a = FacetArea(f);
       TVector3f c;
@@ -171,7 +172,7 @@ void CollectSelectedAreas(TSysModel* Model, std::vector<TwySelectedArea*>& List)
       }
       TSysFacet* g = *at;
       top.Rest = top.Rest.After(at);
-      if ((g->Flags & vfSelected) && !reached(g)) enter(g);
+      if ((g->Flags & vfSelected) && !entered.count(g)) enter(g);
     }
     area->Area = static_cast<float>(sum);
     // An area of degenerate facets only has no weighted centre.

@@ -49,7 +49,12 @@ TEST(SectionCurve, QuarterAndThreeQuarterArcsOfACylinder) {
   std::unique_ptr<TSysSpline> longer(curve);
   EXPECT_NEAR(CurveLength(*longer), 3 * quarter, 3e-3 * quarter);
   ExpectEnds(*longer, a, b);
-  EXPECT_EQ(ErrorOf([&] { SectionCurveBetweenPoints(&m, a, b, up, curve, true); }), "not supported in this build");
+  // The border a plane cut leaves gives the same arc.
+  ASSERT_TRUE(SectionCurveBetweenPoints(&m, a, b, up, curve, true));
+  std::unique_ptr<TSysSpline> byCut(curve);
+  EXPECT_NEAR(CurveLength(*byCut), quarter, 1e-3 * quarter);
+  ExpectEnds(*byCut, a, b);
+  for (const TSysVertex* v : byCut->Points()) EXPECT_NEAR(v->Z, 1, 1e-6);
 }
 
 TEST(SectionCurve, EqualWaysRound) {

@@ -144,6 +144,23 @@ TEST(CollectSelectedAreas, UnselectConnectedPassesMarkedCorners) {
   EXPECT_EQ(joint->Flags & 0x81u, 0x80u);
 }
 
+// Every facet of a dense area counts, also one whose corners other facets
+// of the area reached first.
+TEST(CollectSelectedAreas, EveryFacetOfADenseAreaCounts) {
+  TSysModel m;
+  geomfix::MakeGrid(m, 10, 10);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.Facets.OrFlags(1);
+  std::vector<TwySelectedArea*> areas;
+  CollectSelectedAreas(&m, areas);
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0]->FacetCount, 200);
+  EXPECT_FLOAT_EQ(areas[0]->Area, 100);
+  EXPECT_NEAR(areas[0]->Centre.X, 5, 1e-5);
+  EXPECT_NEAR(areas[0]->Centre.Y, 5, 1e-5);
+  delete areas[0];
+}
+
 TEST(CollectSelectedAreas, LongStripsNeedNoRecursion) {
   TSysModel m;
   constexpr int kCells = 100000;

@@ -156,10 +156,18 @@ TEST(PlaneSectionSpline, OneContourOnly) {
   EXPECT_TRUE(spline->GetClosed());
   EXPECT_NEAR(SplineLength(*spline), 4, 1e-5);
   EXPECT_FALSE(m.LinksBuilt);
+  // The plane-cut route gives the same contour.
+  ASSERT_TRUE(PlaneSectionSpline(m, {0, 0, 0.5f}, {0, 0, 1}, spline, true));
+  std::unique_ptr<TSysSpline> byCut(spline);
+  EXPECT_TRUE(spline->GetClosed());
+  EXPECT_NEAR(SplineLength(*spline), 4, 1e-5);
+  EXPECT_EQ(m.Facets.Count, 12);
 
   geomfix::MakeBox(m, {3, 0, 0}, {4, 1, 1});
-  EXPECT_FALSE(PlaneSectionSpline(m, {0, 0, 0.5f}, {0, 0, 1}, spline, false));
-  EXPECT_EQ(spline, nullptr);
+  for (bool useCut : {false, true}) {
+    EXPECT_FALSE(PlaneSectionSpline(m, {0, 0, 0.5f}, {0, 0, 1}, spline, useCut));
+    EXPECT_EQ(spline, nullptr);
+  }
   const std::unique_ptr<TSysSplineList> both(PlaneSectionSplines(m, {0, 0, 0.5f}, {0, 0, 1}));
   EXPECT_EQ(both->SplineCount, 2);
 }
