@@ -662,24 +662,37 @@ TtriVertex* TtriTriangulation::FollowReference(TtriEdge* E) {
   if (!r1) return nullptr;
   TSysFacet *f1 = nullptr, *f2 = nullptr;
   ReferenceModel->Facets.GetEdgeFacets(r0, r1, f1, f2);
-  TSysVertex* corner = nullptr;
+  // The corner of the reference facet in which r0 is followed by r1 comes
+  // first, the other one's second: a reference wound like the front gives
+  // there the corner of the front's own facet at E, whose back side must not
+  // be added.
+  TSysVertex* corners[2] = {nullptr, nullptr};
   for (TSysFacet* f : {f1, f2}) {
-    if (!f || corner) continue;
+    if (!f) continue;
     const int32_t i = f->IndexOfVertex(r0);
-    if (i < 3 && f->Vertex[(i + 1) % 3] == r1) corner = f->Vertex[(i + 2) % 3];
+    if (i == 3) continue;
+    if (f->Vertex[(i + 1) % 3] == r1 && !corners[0]) corners[0] = f->Vertex[(i + 2) % 3];
+    if (f->Vertex[(i + 2) % 3] == r1 && !corners[1]) corners[1] = f->Vertex[(i + 1) % 3];
   }
-  if (!corner) return nullptr;
-  TtriVertex* found = nullptr;
-  auto match = [&](TtriVertex* P) {
-    if (!found && P != E->V0 && P != E->V1 && !P->Closed && !P->Removed &&
-        VectorDistance3f(P->Position, corner->Position()) <= kReferenceTolerance)
-      found = P;
-  };
-  for (TtriVertex* p : E->V0->Neighbours()) match(p);
-  for (TtriVertex* p : E->V1->Neighbours()) match(p);
-  // A vertex elsewhere on the front fits no way of adding the facet.
-  if (found && found->InEdge && found != E->V0->InEdge->V0 && found != E->V1->OutEdge->V1) return nullptr;
-  return found;
+  TtriVertex* own = nullptr;
+  for (TtriVertex* v : E->Facet->V)
+    if (v != E->V0 && v != E->V1) own = v;
+  for (TSysVertex* corner : corners) {
+    if (!corner) continue;
+    TtriVertex* found = nullptr;
+    auto match = [&](TtriVertex* P) {
+      if (!found && P != E->V0 && P != E->V1 && !P->Closed && !P->Removed &&
+          VectorDistance3f(P->Position, corner->Position()) <= kReferenceTolerance)
+        found = P;
+    };
+    for (TtriVertex* p : E->V0->Neighbours()) match(p);
+    for (TtriVertex* p : E->V1->Neighbours()) match(p);
+    if (!found || found == own) continue;
+    // A vertex elsewhere on the front fits no way of adding the facet.
+    if (found->InEdge && found != E->V0->InEdge->V0 && found != E->V1->OutEdge->V1) return nullptr;
+    return found;
+  }
+  return nullptr;
 }
 
 void TtriTriangulation::LoopCheck() {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "TriangulateFixtures.h"
 #include "meshops/triTriangulationUnit.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/MessageSink.h"
@@ -364,6 +369,101 @@ TEST(wyTriangulateComponentA, ASampledSphereClosesOutwards) {
   int inward = 0;
   for (TSysFacet* f : out.Facets) inward += VectorDot3f(f->Normal, f->Vertex[0]->Position()) <= 0;
   EXPECT_EQ(inward, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using TCorners = std::array<std::array<float, 3>, 3>;
+
+// The facets (or the one facet Only) as sets of corner positions, winding
+// left out.
+std::set<TCorners> FacetSet(TSysModel& m, TSysFacet* Only = nullptr) {
+  std::set<TCorners> s;
+  for (TSysFacet* f : m.Facets) {
+    if (Only && f != Only) continue;
+    TCorners c;
+    for (int k = 0; k < 3; ++k) c[size_t(k)] = {f->Vertex[k]->X, f->Vertex[k]->Y, f->Vertex[k]->Z};
+    std::sort(c.begin(), c.end());
+    s.insert(c);
+  }
+  return s;
+}
+
+// An icosphere of radius 10 whose facet pairs below the top have their
+// shared sides swapped here and there, so that the front on its own would
+// choose other facets.
+std::set<TCorners> SwappedSphere(TSysModel& m, float& longest) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* x : sphere.Vertices) {
+    v.push_back(m.AddVertex(VectorScale3f(x->Position(), 10)));
+    x->Tag = int32_t(v.size() - 1);
+  }
+  std::vector<std::array<TSysVertex*, 3>> facets;
+  for (TSysFacet* f : sphere.Facets)
+    facets.push_back({v[f->Vertex[0]->Tag], v[f->Vertex[1]->Tag], v[f->Vertex[2]->Tag]});
+  longest = 0;
+  for (const auto& f : facets)
+    for (int k = 0; k < 3; ++k)
+      longest = std::max(longest, VectorDistance3f(f[k]->Position(), f[(k + 1) % 3]->Position()));
+  std::map<std::pair<TSysVertex*, TSysVertex*>, size_t> sideOf;
+  for (size_t i = 0; i < facets.size(); ++i)
+    for (int k = 0; k < 3; ++k) sideOf[{facets[i][k], facets[i][(k + 1) % 3]}] = i;
+  std::vector<bool> touched(facets.size(), false);
+  for (size_t i = 0; i < facets.size(); i += 7) {
+    // Facet (a, b, c) and the one across a-b, (b, a, d), become (a, d, c)
+    // and (d, b, c).
+    auto [a, b, c] = facets[i];
+    const size_t j = sideOf[{b, a}];
+    if (touched[i] || touched[j] || a->Y > 8 || b->Y > 8 || c->Y > 8) continue;
+    TSysVertex* d = nullptr;
+    for (TSysVertex* x : facets[j])
+      if (x != a && x != b) d = x;
+    if (d->Y > 8) continue;
+    facets[i] = {a, d, c};
+    facets[j] = {d, b, c};
+    touched[i] = touched[j] = true;
+  }
+  std::set<TCorners> swapped;
+  for (size_t i = 0; i < facets.size(); ++i) {
+    TSysFacet* f = m.AddFacet(facets[i][0], facets[i][1], facets[i][2]);
+    if (touched[i]) swapped.insert(*FacetSet(m, f).begin());
+  }
+  return swapped;
+}
+
+// The points of a closed reference mesh triangulate to the reference's own
+// facets, however the reference is wound, as long as the front can follow
+// it: at the first edge where it cannot, the reference is dropped and the
+// scores go on, so a good part of the swapped sides is kept, and none
+// without the reference.
+TEST(wyTriangulateComponentA, FollowsAReferenceWoundEitherWay) {
+  for (int run = 0; run < 3; ++run) {
+    const bool flipped = run == 1, without = run == 2;
+    SCOPED_TRACE(without ? "without the reference" : flipped ? "wound inwards" : "wound outwards");
+    TSysModel ref;
+    float longest = 0;
+    const std::set<TCorners> swapped = SwappedSphere(ref, longest);
+    ASSERT_GT(swapped.size(), 100u);
+    if (flipped) ref.FlipNormals();
+    TRun r(1.15f * longest);
+    for (TSysVertex* v : ref.Vertices) AddScanPoint(r.In, v->Position(), VectorNormalize3f(v->Position()));
+    r.C.MaxDistToVertex = 3 * longest;
+    if (!without) r.C.ReferenceModel = &ref;
+    ASSERT_EQ(r.C.Execute(), 0);
+    const std::set<TCorners> made = FacetSet(r.Out);
+
+    size_t kept = 0;
+    for (const TCorners& c : swapped) kept += made.count(c);
+    if (without)
+      EXPECT_EQ(kept, 0u);
+    else
+      EXPECT_GT(kept, swapped.size() / 8);
+    EXPECT_EQ(trifix::Topology(r.Out).Rim, 0);
+  }
 }
 
 }  // namespace
