@@ -28,7 +28,6 @@
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/geometry/TriangleMesh.h>
 #include <open3d/t/geometry/RaycastingScene.h>
-#include <open3d/utility/Parallel.h>
 
 #include <algorithm>
 #include <array>
@@ -104,22 +103,23 @@ void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingSce
   std::vector<TVector3f> samples;
   for (const auto& t : m.Triangles) {
     used.insert(t.begin(), t.end());
-    const TVector3f c = VectorScale3f(VectorAdd3f(VectorAdd3f(m.Points[t[0]], m.Points[t[1]]), m.Points[t[2]]), 1.0f / 3);
+    const TVector3f c =
+        VectorScale3f(VectorAdd3f(VectorAdd3f(m.Points[t[0]], m.Points[t[1]]), m.Points[t[2]]), 1.0f / 3);
     samples.push_back(c);
   }
   for (uint32_t i : used) samples.push_back(m.Points[i]);
   const auto out = Distances(truth, samples);
   std::pair<double, double> back{-1, -1};
   if (!m.Triangles.empty()) back = Distances(*SceneOf(m), truthPoints);
-  std::printf("  %-28s %9zu facets %9zu points used   to surface max %.3f mean %.4f   from surface max %.3f mean %.4f\n",
-              name, m.Triangles.size(), used.size(), out.first, out.second, back.first, back.second);
+  std::printf(
+      "  %-28s %9zu facets %9zu points used   to surface max %.3f mean %.4f   from surface max %.3f mean %.4f\n", name,
+      m.Triangles.size(), used.size(), out.first, out.second, back.first, back.second);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = benchmeter::TakeRounds(argc, argv, 3);
-  open3d::utility::SetNumThreads(1);
   std::vector<TVector3f> scan, directions;
   MakeScan(scan, directions);
   std::printf("scan: %zu points\n", scan.size());
@@ -216,18 +216,17 @@ int main(int argc, char** argv) {
   auto triangulateBPA = [&] {
     benchmeter::TMeter meter;
     meter.Start();
-    const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(
-        cloud, {double(kSpacing), 2.0 * kSpacing});
+    const auto mesh =
+        open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(cloud, {double(kSpacing), 2.0 * kSpacing});
     meter.Stop();
     bpa = {points, {}};
     for (const auto& t : mesh->triangles_) bpa.Triangles.push_back({uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
     return meter.Seconds;
   };
-  benchmeter::PrintComparison(
-      "triangulation of the " + std::to_string(points.size()) + " reduced points",
-      benchmeter::Interleave(rounds, {{"TwyTriangulateComponentA", triangulateOurs},
-                                      {"CGAL advancing front", triangulateCGAL},
-                                      {"Open3D ball pivoting", triangulateBPA}}));
+  benchmeter::PrintComparison("triangulation of the " + std::to_string(points.size()) + " reduced points",
+                              benchmeter::Interleave(rounds, {{"TwyTriangulateComponentA", triangulateOurs},
+                                                              {"CGAL advancing front", triangulateCGAL},
+                                                              {"Open3D ball pivoting", triangulateBPA}}));
 
   const benchscan::TTriangles fine = benchscan::MakeScanTorus(2400, 900);
   const TMesh truth{fine.Points, fine.Triangles};

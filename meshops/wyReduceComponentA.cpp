@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
@@ -17,23 +18,25 @@ WB_REGISTER_CLASS(TwyReduceComponentA);
 
 namespace {
 
-using TCell = std::array<int64_t, 3>;
-
-struct TCellHash {
-  size_t operator()(const TCell& c) const {
-    uint64_t h = uint64_t(c[0]) * 0x9E3779B97F4A7C15ull;
-    h ^= uint64_t(c[1]) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= uint64_t(c[2]) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return size_t(h);
-  }
-};
+using TUnitCell = std::array<int32_t, 3>;
 
 // Rounded coordinates stay this far inside the 32-bit range, so that the
 // padded box and the cell arithmetic never leave it.
 constexpr double kCoordinateLimit = 2147483000.0;
 
+// Both scan kinds are TScanData by their classes.
 bool IsScanRecord(const TVeDataPermBase* D) {
-  return D && (D->Kind() == vdkScanData || D->Kind() == vdkExtendedScanData) && dynamic_cast<const TScanData*>(D);
+  return D && (D->Kind() == vdkScanData || D->Kind() == vdkExtendedScanData);
+}
+
+// Cells compared component by component, x first.
+template <class C>
+bool Before(const C& a, const C& b) {
+  return a[0] != b[0] ? a[0] < b[0] : a[1] != b[1] ? a[1] < b[1] : a[2] < b[2];
+}
+template <class C>
+bool Same(const C& a, const C& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
 }  // namespace
@@ -75,114 +78,157 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
   SetProgress(2);
   if (!std::isfinite(PointDistance)) throw EInvalidArgument("PointDistance must be a finite number");
   std::vector<TSysVertex*> points;
-  std::vector<TCell> cellOf;
+  std::vector<TUnitCell> unitOf;
+  std::vector<TVector3f> pos;
   points.reserve(size_t(Input.Count));
-  cellOf.reserve(size_t(Input.Count));
-  TCell lo{100000, 100000, 100000}, hi{-100000, -100000, -100000};
+  unitOf.reserve(size_t(Input.Count));
+  pos.reserve(size_t(Input.Count));
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (TSysVertex* v : Input) {
     if (Selection && !(v->Flags & 1)) continue;
-    TCell c;
+    TUnitCell c;
     const float p[3] = {v->X, v->Y, v->Z};
-    for (int a = 0; a < 3; ++a) {
+    for (size_t a = 0; a < 3; ++a) {
       const double r = std::nearbyint(double(p[a]));
       if (!(std::fabs(r) <= kCoordinateLimit))
         throw EInvalidArgument("Point coordinates must be finite numbers within the integer range");
-      c[size_t(a)] = int64_t(r);
-      lo[size_t(a)] = std::min(lo[size_t(a)], c[size_t(a)] - 1);
-      hi[size_t(a)] = std::max(hi[size_t(a)], c[size_t(a)] + 1);
+      c[a] = int32_t(r);
+    }
+    for (size_t a = 0; a < 3; ++a) {
+      lo[a] = points.empty() ? p[a] : std::min(lo[a], double(p[a]));
+      hi[a] = points.empty() ? p[a] : std::max(hi[a], double(p[a]));
     }
     points.push_back(v);
-    cellOf.push_back(c);
+    unitOf.push_back(c);
+    pos.push_back(v->Position());
   }
   SetProgress(20);
-  // Each cell's points in list order, the cells in the order of their
-  // positions (x, then y, then z), as a nested walk over a full grid meets
-  // them.
+  // Every point within PointDistance of a seed lies in the block of unit
+  // cells the seed searches (its own cell when the sphere fits in it), so a
+  // cluster is the points within that distance, met cell by cell (in the
+  // order of the cells' positions, x first) and in list order within a
+  // cell. They are found here in a grid of cells at least as wide as the
+  // distance, which visits a few points where the unit cells would visit
+  // hundreds, and put in that order afterwards. A negative distance keeps
+  // to the seed's own unit cell.
   const size_t n = points.size();
+  const double radius = std::fabs(double(PointDistance)), d2Limit = radius * radius;
+  const double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+  // At most 2^20 cells along an axis, so that a cell's number (x, then y,
+  // then z) fits 64 bits.
+  const double cellSize = std::max({radius, 1e-9, extent / double(1 << 20)});
+  // Positions are never below the box's corner, so truncation floors.
+  auto cellOf = [&](uint32_t t, size_t a) { return uint64_t((double(pos[t][int(a)]) - lo[a]) / cellSize); };
+  const uint64_t cellsY = uint64_t((hi[1] - lo[1]) / cellSize) + 1, cellsZ = uint64_t((hi[2] - lo[2]) / cellSize) + 1;
+  const uint64_t cellsX = uint64_t((hi[0] - lo[0]) / cellSize) + 1;
+  auto keyOf = [&](uint32_t t) { return (cellOf(t, 0) * cellsY + cellOf(t, 1)) * cellsZ + cellOf(t, 2); };
+  // The points sorted by cell (a stable radix sort keeps list order within
+  // a cell), with their positions beside them so that a search reads them
+  // in one sweep.
+  std::vector<std::pair<uint64_t, uint32_t>> sorted(n), swap(radius > 0 ? n : 0);
+  for (uint32_t t = 0; t < n; ++t) sorted[t] = {keyOf(t), t};
+  const uint64_t largest = cellsX * cellsY * cellsZ - 1;
+  constexpr int kDigit = 11;
+  for (int shift = 0; radius > 0 && shift < 64 && (largest >> shift) != 0; shift += kDigit) {
+    std::vector<uint32_t> start((size_t(1) << kDigit) + 1, 0);
+    for (const auto& e : sorted) ++start[((e.first >> shift) & ((1u << kDigit) - 1)) + 1];
+    for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (const auto& e : sorted) swap[start[(e.first >> shift) & ((1u << kDigit) - 1)]++] = e;
+    sorted.swap(swap);
+  }
+  swap = {};
   std::vector<uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return cellOf[a] < cellOf[b]; });
+  std::vector<TVector3f> at(n);
+  for (size_t k = 0; k < n; ++k) {
+    order[k] = sorted[k].second;
+    at[k] = pos[order[k]];
+  }
   struct TRun {
-    TCell Cell;
+    uint64_t Key;
     uint32_t From, Count;
   };
   std::vector<TRun> runs;
-  for (size_t i = 0; i < n; ++i)
-    if (runs.empty() || runs.back().Cell != cellOf[order[i]])
-      runs.push_back({cellOf[order[i]], uint32_t(i), 1});
+  for (size_t i = 0; radius > 0 && i < n; ++i) {
+    if (runs.empty() || runs.back().Key != sorted[i].first)
+      runs.push_back({sorted[i].first, uint32_t(i), 1});
     else
       ++runs.back().Count;
-  std::unordered_map<TCell, uint32_t, TCellHash> cells;
-  cells.reserve(runs.size());
-  for (size_t i = 0; i < runs.size(); ++i) cells.emplace(runs[i].Cell, uint32_t(i));
+  }
+  sorted = {};
+  // The runs of one column (x and y fixed) lie side by side, z ascending;
+  // a column's runs are found in a table over the x-y range when that is
+  // not much larger than the points, else through a hash.
+  const bool dense = double(cellsX) * double(cellsY) <= 4.0 * double(n) + 4096;
+  std::vector<std::pair<uint32_t, uint32_t>> table(dense ? size_t(cellsX * cellsY) : 0, {0, 0});
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> hashed;
+  if (!dense) hashed.reserve(runs.size());
+  for (uint32_t i = 0; i < runs.size(); ++i) {
+    auto& slot = dense ? table[size_t(runs[i].Key / cellsZ)] : hashed[runs[i].Key / cellsZ];
+    if (slot.second == 0) slot.first = i;
+    slot.second = i + 1;
+  }
+  auto column = [&](uint64_t x, uint64_t y) -> std::pair<uint32_t, uint32_t> {
+    if (x >= cellsX || y >= cellsY) return {0, 0};
+    if (dense) return table[size_t(x * cellsY + y)];
+    const auto it = hashed.find(x * cellsY + y);
+    return it == hashed.end() ? std::pair<uint32_t, uint32_t>{} : it->second;
+  };
   SetProgress(25);
 
   std::vector<uint8_t> clustered(n, 0);
   Output.Clear();
   SetProgress(30);
-  const int64_t reach = int64_t(std::trunc(std::min(double(PointDistance), kCoordinateLimit))) + 1;
-  const double d2Limit = double(PointDistance) * PointDistance;
   const int32_t every = Input.Count / 1000;
-  std::vector<uint32_t> cluster;
+  std::vector<uint32_t> members;
   int32_t seeds = 0;
   for (uint32_t s = 0; s < n; ++s) {
     if (clustered[s]) continue;
     const TSysVertex* seed = points[s];
-    cluster.assign(1, s);
-    const float p[3] = {seed->X, seed->Y, seed->Z};
-    double off = 0;
-    for (int a = 0; a < 3; ++a) off = std::max(off, std::fabs(double(p[a]) - double(cellOf[s][size_t(a)])));
-    const int64_t w = 0.5 - off > PointDistance ? 0 : reach;
-    TCell from, to;
-    double blockCells = 1;
-    for (size_t a = 0; a < 3; ++a) {
-      from[a] = std::max(cellOf[s][a] - w, lo[a] + 1);
-      to[a] = std::min(cellOf[s][a] + w, hi[a] - 1);
-      blockCells *= double(std::max<int64_t>(to[a] - from[a] + 1, 0));
-    }
-    auto take = [&](const TRun& run) {
-      for (uint32_t k = run.From; k < run.From + run.Count; ++k) {
-        const uint32_t t = order[k];
-        const TSysVertex* v = points[t];
-        const double dx = double(v->X) - p[0], dy = double(v->Y) - p[1], dz = double(v->Z) - p[2];
-        if (dx * dx + dy * dy + dz * dz < d2Limit) {
-          cluster.push_back(t);
-          clustered[t] = 1;
+    members.clear();
+    const double p[3] = {pos[s].X, pos[s].Y, pos[s].Z};
+    const uint64_t home[3] = {cellOf(s, 0), cellOf(s, 1), cellOf(s, 2)};
+    for (uint64_t x = home[0] == 0 ? 0 : home[0] - 1; radius > 0 && x <= home[0] + 1; ++x)
+      for (uint64_t y = home[1] == 0 ? 0 : home[1] - 1; y <= home[1] + 1; ++y) {
+        const auto [from, to] = column(x, y);
+        for (uint32_t r = from; r < to; ++r) {
+          const TRun& run = runs[r];
+          const uint64_t z = run.Key % cellsZ;
+          if (z + 1 < home[2] || z > home[2] + 1) continue;
+          for (uint32_t k = run.From; k < run.From + run.Count; ++k) {
+            const double dx = double(at[k].X) - p[0], dy = double(at[k].Y) - p[1], dz = double(at[k].Z) - p[2];
+            if (dx * dx + dy * dy + dz * dz < d2Limit && (PointDistance > 0 || Same(unitOf[order[k]], unitOf[s])))
+              members.push_back(order[k]);
+          }
         }
       }
-    };
-    if (blockCells <= double(runs.size())) {
-      for (int64_t i = from[0]; i <= to[0]; ++i)
-        for (int64_t j = from[1]; j <= to[1]; ++j)
-          for (int64_t k = from[2]; k <= to[2]; ++k)
-            if (auto at = cells.find({i, j, k}); at != cells.end()) take(runs[at->second]);
-    } else {
-      // A block larger than the occupied cells: those cells, in the same order.
-      auto first =
-          std::lower_bound(runs.begin(), runs.end(), from, [](const TRun& r, const TCell& c) { return r.Cell < c; });
-      for (auto it = first; it != runs.end() && it->Cell[0] <= to[0]; ++it)
-        if (it->Cell[1] >= from[1] && it->Cell[1] <= to[1] && it->Cell[2] >= from[2] && it->Cell[2] <= to[2]) take(*it);
-    }
-    if (int32_t(cluster.size()) >= MinClusterSize) {
-      const double count = double(cluster.size());
+    std::sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) {
+      return Before(unitOf[a], unitOf[b]) || (Same(unitOf[a], unitOf[b]) && a < b);
+    });
+    for (uint32_t t : members) clustered[t] = 1;
+    // The seed first, then the members, among which it finds itself.
+    const size_t count = members.size() + 1;
+    if (int64_t(count) >= MinClusterSize) {
+      auto index = [&](size_t e) { return e == 0 ? s : members[e - 1]; };
+      auto entry = [&](size_t e) { return points[index(e)]; };
       double sum[3] = {0, 0, 0};
-      for (uint32_t t : cluster) {
-        sum[0] += points[t]->X;
-        sum[1] += points[t]->Y;
-        sum[2] += points[t]->Z;
+      for (size_t e = 0; e < count; ++e) {
+        sum[0] += pos[index(e)].X;
+        sum[1] += pos[index(e)].Y;
+        sum[2] += pos[index(e)].Z;
       }
       double dir[3] = {0, 0, 0}, quality = 0;
       if (IsScanRecord(seed->Data))
-        for (uint32_t t : cluster) {
+        for (size_t e = 0; e < count; ++e) {
           // A member without a scan record ends the sums.
-          if (!IsScanRecord(points[t]->Data)) break;
-          const auto* d = static_cast<const TScanData*>(points[t]->Data);
-          dir[0] += d->ScanDirection.X / count;
-          dir[1] += d->ScanDirection.Y / count;
-          dir[2] += d->ScanDirection.Z / count;
-          quality += d->ScanQuality / count;
+          if (!IsScanRecord(entry(e)->Data)) break;
+          const auto* d = static_cast<const TScanData*>(entry(e)->Data);
+          dir[0] += d->ScanDirection.X / double(count);
+          dir[1] += d->ScanDirection.Y / double(count);
+          dir[2] += d->ScanDirection.Z / double(count);
+          quality += d->ScanQuality / double(count);
         }
-      TSysVertex* o = Output.AddXYZ(seed->Tag, float(sum[0] / count), float(sum[1] / count), float(sum[2] / count));
+      const double c = double(count);
+      TSysVertex* o = Output.AddXYZ(seed->Tag, float(sum[0] / c), float(sum[1] / c), float(sum[2] / c));
       o->SetScanData({float(dir[0]), float(dir[1]), float(dir[2])}, float(quality));
     }
     ++seeds;

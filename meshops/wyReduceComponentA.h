@@ -5,10 +5,12 @@
 // twice in its cluster (once as seed and once as the member it finds), so
 // two points merge one third of the way from the seed.
 //
-// The points fall into unit cells by their rounded coordinates whatever the
-// distance; a distance above 1 searches a block of (2 trunc(d) + 3)^3 cells.
-// Only the cells that hold points exist, so far outliers or coordinates in
-// micrometres cost no more memory than the points themselves.
+// A cluster's members come in the order of the unit cells of their rounded
+// coordinates (x first), list order within a cell, as a walk over a grid of
+// unit cells meets them; they are found through a grid of cells as wide as
+// the distance, of which only the cells that hold points exist, so far
+// outliers or coordinates in micrometres cost no more memory than the
+// points themselves.
 //
 // A plain component, not an operation: it reads IVertexList and writes
 // OVertexList (both the caller's; the output's old points go). Without an
@@ -19,8 +21,8 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Gauge.h"
 
-class TGauge;
 class TSysVertexList;
 
 class TwyReduceComponentA : public TComponent {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -173,6 +177,82 @@ TEST(wyReduceComponentA, AWideCloudCostsItsPointsOnly) {
   EXPECT_GT(out.Count, 5000);
   EXPECT_LT(out.Count, 20000);
   EXPECT_EQ(out.Last->Z, 1e6f);
+}
+
+// The reduction as a walk over a full grid of unit cells makes it, x
+// outermost: each output point's position, direction and quality.
+std::vector<std::array<float, 7>> DenseReduce(TSysVertexList& in, float d) {
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* x : in) v.push_back(x);
+  auto cellOf = [](const TSysVertex* x) {
+    return std::array<int, 3>{int(std::nearbyint(x->X)), int(std::nearbyint(x->Y)), int(std::nearbyint(x->Z))};
+  };
+  std::array<int, 3> lo{100000, 100000, 100000}, hi{-100000, -100000, -100000};
+  std::map<std::array<int, 3>, std::vector<size_t>> cells;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const auto c = cellOf(v[i]);
+    for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], c[a] - 1), hi[a] = std::max(hi[a], c[a] + 1);
+    cells[c].push_back(i);
+  }
+  std::vector<bool> marked(v.size(), false);
+  std::vector<std::array<float, 7>> out;
+  const int r = int(std::trunc(d)) + 1;
+  for (size_t s = 0; s < v.size(); ++s) {
+    if (marked[s]) continue;
+    std::vector<size_t> cluster{s};
+    const auto c = cellOf(v[s]);
+    const double off = std::max({std::fabs(v[s]->X - c[0]), std::fabs(v[s]->Y - c[1]), std::fabs(v[s]->Z - c[2])});
+    const int w = 0.5 - off > d ? 0 : r;
+    for (int i = c[0] - w; i <= c[0] + w; ++i)
+      for (int j = c[1] - w; j <= c[1] + w; ++j)
+        for (int k = c[2] - w; k <= c[2] + w; ++k) {
+          if (i <= lo[0] || i >= hi[0] || j <= lo[1] || j >= hi[1] || k <= lo[2] || k >= hi[2]) continue;
+          const auto it = cells.find({i, j, k});
+          if (it == cells.end()) continue;
+          for (size_t t : it->second) {
+            const double dx = double(v[t]->X) - v[s]->X, dy = double(v[t]->Y) - v[s]->Y, dz = double(v[t]->Z) - v[s]->Z;
+            if (dx * dx + dy * dy + dz * dz < double(d) * d) cluster.push_back(t), marked[t] = true;
+          }
+        }
+    const double n = double(cluster.size());
+    double sum[3] = {0, 0, 0}, dir[3] = {0, 0, 0}, q = 0;
+    for (size_t t : cluster) sum[0] += v[t]->X, sum[1] += v[t]->Y, sum[2] += v[t]->Z;
+    if (Scan(v[s]))
+      for (size_t t : cluster) {
+        if (!Scan(v[t])) break;
+        dir[0] += Scan(v[t])->ScanDirection.X / n, dir[1] += Scan(v[t])->ScanDirection.Y / n;
+        dir[2] += Scan(v[t])->ScanDirection.Z / n, q += Scan(v[t])->ScanQuality / n;
+      }
+    out.push_back({float(sum[0] / n), float(sum[1] / n), float(sum[2] / n), float(dir[0]), float(dir[1]), float(dir[2]),
+                   float(q)});
+  }
+  return out;
+}
+
+TEST(wyReduceComponentA, MakesTheClustersOfAFullUnitGridInItsOrder) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> box(-3, 3), unit(-1, 1), quality(0, 30);
+  TSysVertexList in;
+  for (int i = 0; i < 3000; ++i) {
+    TSysVertex* v = in.Add({box(rng), box(rng), box(rng)});
+    if (i % 7 != 3) v->SetScanData(VectorNormalize3f({unit(rng), unit(rng), unit(rng)}), quality(rng));
+    if (i % 50 == 0) in.AddCopy(*v);
+  }
+  for (float d : {0.3f, 0.75f, 1.7f, 2.5f, -0.4f, 0.0f}) {
+    SCOPED_TRACE(d);
+    TSysVertexList out;
+    ASSERT_EQ(Reduce(in, out, d), 0);
+    const std::vector<std::array<float, 7>> expected = DenseReduce(in, d);
+    ASSERT_EQ(size_t(out.Count), expected.size());
+    size_t i = 0, differ = 0;
+    for (TSysVertex* v : out) {
+      const TScanData* sd = Scan(v);
+      const std::array<float, 7> got{
+          v->X, v->Y, v->Z, sd->ScanDirection.X, sd->ScanDirection.Y, sd->ScanDirection.Z, sd->ScanQuality};
+      differ += got != expected[i++];
+    }
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace
