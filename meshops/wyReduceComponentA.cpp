@@ -83,6 +83,10 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
   points.reserve(size_t(Input.Count));
   unitOf.reserve(size_t(Input.Count));
   pos.reserve(size_t(Input.Count));
+  std::vector<std::array<float, 4>> scan;
+  std::vector<uint8_t> hasScan;
+  scan.reserve(size_t(Input.Count));
+  hasScan.reserve(size_t(Input.Count));
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (TSysVertex* v : Input) {
     if (Selection && !(v->Flags & 1)) continue;
@@ -101,6 +105,15 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
     points.push_back(v);
     unitOf.push_back(c);
     pos.push_back(v->Position());
+    // Direction and quality beside the points.
+    if (IsScanRecord(v->Data)) {
+      const auto* d = static_cast<const TScanData*>(v->Data);
+      scan.push_back({d->ScanDirection.X, d->ScanDirection.Y, d->ScanDirection.Z, d->ScanQuality});
+      hasScan.push_back(1);
+    } else {
+      scan.push_back({0, 0, 0, 0});
+      hasScan.push_back(0);
+    }
   }
   SetProgress(20);
   // Every point within PointDistance of a seed lies in the block of unit
@@ -128,7 +141,7 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
   std::vector<std::pair<uint64_t, uint32_t>> sorted(n), swap(radius > 0 ? n : 0);
   for (uint32_t t = 0; t < n; ++t) sorted[t] = {keyOf(t), t};
   const uint64_t largest = cellsX * cellsY * cellsZ - 1;
-  constexpr int kDigit = 11;
+  constexpr int kDigit = 14;
   for (int shift = 0; radius > 0 && shift < 64 && (largest >> shift) != 0; shift += kDigit) {
     std::vector<uint32_t> start((size_t(1) << kDigit) + 1, 0);
     for (const auto& e : sorted) ++start[((e.first >> shift) & ((1u << kDigit) - 1)) + 1];
@@ -146,11 +159,12 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
   struct TRun {
     uint64_t Key;
     uint32_t From, Count;
+    uint64_t Z;
   };
   std::vector<TRun> runs;
   for (size_t i = 0; radius > 0 && i < n; ++i) {
     if (runs.empty() || runs.back().Key != sorted[i].first)
-      runs.push_back({sorted[i].first, uint32_t(i), 1});
+      runs.push_back({sorted[i].first, uint32_t(i), 1, sorted[i].first % cellsZ});
     else
       ++runs.back().Count;
   }
@@ -180,6 +194,20 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
   SetProgress(30);
   const int32_t every = Input.Count / 1000;
   std::vector<uint32_t> members;
+  // The unit cells as single numbers (x, then y, then z) where their range
+  // lets them, which orders a cluster's members faster.
+  const double unitLo[3] = {std::nearbyint(lo[0]), std::nearbyint(lo[1]), std::nearbyint(lo[2])};
+  const double unitRange[3] = {std::nearbyint(hi[0]) - unitLo[0] + 1, std::nearbyint(hi[1]) - unitLo[1] + 1,
+                               std::nearbyint(hi[2]) - unitLo[2] + 1};
+  std::vector<uint64_t> unitKey;
+  if (unitRange[0] * unitRange[1] * unitRange[2] < 1.8e19) {
+    unitKey.resize(n);
+    for (size_t t = 0; t < n; ++t)
+      unitKey[t] = (uint64_t(unitOf[t][0] - unitLo[0]) * uint64_t(unitRange[1]) + uint64_t(unitOf[t][1] - unitLo[1])) *
+                       uint64_t(unitRange[2]) +
+                   uint64_t(unitOf[t][2] - unitLo[2]);
+  }
+  std::vector<std::pair<uint64_t, uint32_t>> ordered;
   int32_t seeds = 0;
   for (uint32_t s = 0; s < n; ++s) {
     if (clustered[s]) continue;
@@ -190,26 +218,33 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
     for (uint64_t x = home[0] == 0 ? 0 : home[0] - 1; radius > 0 && x <= home[0] + 1; ++x)
       for (uint64_t y = home[1] == 0 ? 0 : home[1] - 1; y <= home[1] + 1; ++y) {
         const auto [from, to] = column(x, y);
-        for (uint32_t r = from; r < to; ++r) {
-          const TRun& run = runs[r];
-          const uint64_t z = run.Key % cellsZ;
-          if (z + 1 < home[2] || z > home[2] + 1) continue;
-          for (uint32_t k = run.From; k < run.From + run.Count; ++k) {
+        // The column's runs from z = home - 1 to home + 1.
+        const uint64_t below = home[2] == 0 ? 0 : home[2] - 1;
+        const auto first =
+            std::partition_point(runs.begin() + from, runs.begin() + to, [&](const TRun& r) { return r.Z < below; });
+        for (auto run = first; run != runs.begin() + to && run->Z <= home[2] + 1; ++run) {
+          for (uint32_t k = run->From; k < run->From + run->Count; ++k) {
             const double dx = double(at[k].X) - p[0], dy = double(at[k].Y) - p[1], dz = double(at[k].Z) - p[2];
             if (dx * dx + dy * dy + dz * dz < d2Limit && (PointDistance > 0 || Same(unitOf[order[k]], unitOf[s])))
               members.push_back(order[k]);
           }
         }
       }
-    std::sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) {
-      return Before(unitOf[a], unitOf[b]) || (Same(unitOf[a], unitOf[b]) && a < b);
-    });
+    if (!unitKey.empty()) {
+      ordered.clear();
+      for (uint32_t t : members) ordered.emplace_back(unitKey[t], t);
+      std::sort(ordered.begin(), ordered.end());
+      for (size_t m = 0; m < ordered.size(); ++m) members[m] = ordered[m].second;
+    } else {
+      std::sort(members.begin(), members.end(), [&](uint32_t a, uint32_t b) {
+        return Before(unitOf[a], unitOf[b]) || (Same(unitOf[a], unitOf[b]) && a < b);
+      });
+    }
     for (uint32_t t : members) clustered[t] = 1;
     // The seed first, then the members, among which it finds itself.
     const size_t count = members.size() + 1;
     if (int64_t(count) >= MinClusterSize) {
       auto index = [&](size_t e) { return e == 0 ? s : members[e - 1]; };
-      auto entry = [&](size_t e) { return points[index(e)]; };
       double sum[3] = {0, 0, 0};
       for (size_t e = 0; e < count; ++e) {
         sum[0] += pos[index(e)].X;
@@ -217,15 +252,15 @@ void TwyReduceComponentA::Reduce(TSysVertexList& Input, TSysVertexList& Output) 
         sum[2] += pos[index(e)].Z;
       }
       double dir[3] = {0, 0, 0}, quality = 0;
-      if (IsScanRecord(seed->Data))
+      if (hasScan[s])
         for (size_t e = 0; e < count; ++e) {
           // A member without a scan record ends the sums.
-          if (!IsScanRecord(entry(e)->Data)) break;
-          const auto* d = static_cast<const TScanData*>(entry(e)->Data);
-          dir[0] += d->ScanDirection.X / double(count);
-          dir[1] += d->ScanDirection.Y / double(count);
-          dir[2] += d->ScanDirection.Z / double(count);
-          quality += d->ScanQuality / double(count);
+          if (!hasScan[index(e)]) break;
+          const std::array<float, 4>& d = scan[index(e)];
+          dir[0] += d[0] / double(count);
+          dir[1] += d[1] / double(count);
+          dir[2] += d[2] / double(count);
+          quality += d[3] / double(count);
         }
       const double c = double(count);
       TSysVertex* o = Output.AddXYZ(seed->Tag, float(sum[0] / c), float(sum[1] / c), float(sum[2] / c));
