@@ -1,4 +1,4 @@
-// A 1 M-point scan reduced and triangulated: the grid point reduction beside
+// 1 M-point scans reduced and triangulated: the grid point reduction beside
 // Open3D's VoxelDownSample and CGAL's grid_simplify_point_set at the same
 // spacing, then the advancing-front triangulation of the reduced points
 // beside CGAL's advancing_front_surface_reconstruction and Open3D's ball
@@ -6,21 +6,25 @@
 //
 //   bench_triangulate [--rounds N]   (release preset; default 3 rounds)
 //
-// The scan: the points of the bumpy torus of the mesh benchmarks
-// (ScanTorus.h, 1600 x 625 = 1,000,000 points with jitter, spacing about
-// 0.15), each with its outward direction as the scan direction. The spacing
-// of the reduction is 0.3; the triangulation runs with the settings the
-// offset pipelines give it for that spacing m (radii 4 m, PenaltyDistMax
-// 12 m + 2, PlanarFactor 20). Ball pivoting gets the same scan directions
-// as normals; CGAL's reconstruction needs none. All single-threaded where
-// the library lets us say so.
+// Two scans, each with its points' outward directions as scan directions:
+// the points of the bumpy torus of the mesh benchmarks (ScanTorus.h,
+// 1600 x 625 = 1,000,000 points with jitter, spacing about 0.15), and a
+// closed bumpy sphere about 80 across (1,000,000 points, noise 0.01). The
+// spacing of the reduction is 0.3; the triangulation runs with the settings
+// the offset pipelines give it for that spacing m (radii 4 m,
+// PenaltyDistMax 12 m + 2, PlanarFactor 20). Ball pivoting gets the same
+// scan directions as normals; CGAL's reconstruction needs none.
 //
 // For each mesh: facets, points used, and the distance to the true surface
-// (a 2400 x 900 grid of the same torus, 4.3 M triangles) both ways: from
-// the mesh's vertices and facet centroids to the surface, and from the
-// surface's vertices to the mesh (holes show there), their largest values
-// (the symmetric Hausdorff distance is the larger) and their means, by
-// Open3D's RaycastingScene.
+// (a fine grid of the same shape) both ways: from the mesh's vertices and
+// facet centroids to the surface, and from the surface's vertices to the
+// mesh (holes show there), their largest values (the symmetric Hausdorff
+// distance is the larger) and their means, by Open3D's RaycastingScene.
+//
+// The front grows on one loop at a time and bridges only within a loop: on
+// the torus the loops that wrap round the tube from both sides meet as two
+// loops, which stay apart, so a strip about a spacing wide stays open there
+// (the distance from the surface shows it); the sphere closes.
 
 #include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -34,6 +38,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <unordered_set>
 #include <vector>
 
@@ -116,13 +122,43 @@ void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingSce
       m.Triangles.size(), used.size(), out.first, out.second, back.first, back.second);
 }
 
-}  // namespace
+// A sphere of radius 40 with smooth bumps over the directions (no angle in
+// the formula, so nothing gathers at the poles).
+TVector3f BumpPoint(double theta, double phi) {
+  const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = std::sin(theta) * std::sin(phi);
+  const double r = 40 * (1 + 0.05 * std::sin(5 * x) * std::cos(4 * y) + 0.02 * std::sin(11 * z));
+  return {float(r * x), float(r * y), float(r * z)};
+}
 
-int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
-  std::vector<TVector3f> scan, directions;
-  MakeScan(scan, directions);
-  std::printf("scan: %zu points\n", scan.size());
+// A closed bumpy sphere about 80 across: 1,000,000 points spread evenly (a
+// Fibonacci spiral) with 0.01 of noise along the radius, which is the scan
+// direction; and the true surface as a 1200 x 2400 grid of its angles.
+void MakeSphereScan(std::vector<TVector3f>& points, std::vector<TVector3f>& directions, TMesh& truth) {
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> noise(-0.01, 0.01);
+  const int n = 1000000;
+  const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
+  for (int i = 0; i < n; ++i) {
+    const double y = 1 - 2 * (i + 0.5) / n, theta = std::acos(y), phi = golden * i;
+    const TVector3f d = VectorNormalize3f(BumpPoint(theta, phi));
+    points.push_back(VectorAdd3f(BumpPoint(theta, phi), VectorScale3f(d, float(noise(rng)))));
+    directions.push_back(d);
+  }
+  const int rows = 1200, columns = 2400;
+  for (int i = 0; i <= rows; ++i)
+    for (int j = 0; j < columns; ++j)
+      truth.Points.push_back(BumpPoint(std::numbers::pi * i / rows, 2 * std::numbers::pi * j / columns));
+  auto id = [&](int i, int j) { return uint32_t(i * columns + j % columns); };
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j) {
+      truth.Triangles.push_back({id(i, j), id(i + 1, j), id(i + 1, j + 1)});
+      truth.Triangles.push_back({id(i, j), id(i + 1, j + 1), id(i, j + 1)});
+    }
+}
+
+void RunCase(const char* title, const std::vector<TVector3f>& scan, const std::vector<TVector3f>& directions,
+             const TMesh& truth, int rounds) {
+  std::printf("\n=== %s: %zu points\n", title, scan.size());
 
   TSysVertexList raw;
   for (size_t i = 0; i < scan.size(); ++i) raw.Add(scan[i])->SetScanData(directions[i], 30);
@@ -162,7 +198,7 @@ int main(int argc, char** argv) {
     o3dKept = down->points_.size();
     return meter.Seconds;
   };
-  benchmeter::PrintComparison("reduction of 1 M points at spacing 0.3",
+  benchmeter::PrintComparison("reduction at spacing 0.3",
                               benchmeter::Interleave(rounds, {{"TwyReduceComponentA", reduceOurs},
                                                               {"CGAL grid_simplify_point_set", reduceCGAL},
                                                               {"Open3D VoxelDownSample", reduceOpen3D}}));
@@ -228,12 +264,28 @@ int main(int argc, char** argv) {
                                                               {"CGAL advancing front", triangulateCGAL},
                                                               {"Open3D ball pivoting", triangulateBPA}}));
 
-  const benchscan::TTriangles fine = benchscan::MakeScanTorus(2400, 900);
-  const TMesh truth{fine.Points, fine.Triangles};
   const auto truthScene = SceneOf(truth);
   std::printf("\nthe meshes against the true surface (%zu triangles):\n", truth.Triangles.size());
   Report("TwyTriangulateComponentA", ours, *truthScene, truth.Points);
   Report("CGAL advancing front", cgal, *truthScene, truth.Points);
   Report("Open3D ball pivoting", bpa, *truthScene, truth.Points);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  {
+    std::vector<TVector3f> scan, directions;
+    MakeScan(scan, directions);
+    const benchscan::TTriangles fine = benchscan::MakeScanTorus(2400, 900);
+    RunCase("bumpy torus", scan, directions, TMesh{fine.Points, fine.Triangles}, rounds);
+  }
+  {
+    std::vector<TVector3f> scan, directions;
+    TMesh truth;
+    MakeSphereScan(scan, directions, truth);
+    RunCase("bumpy sphere", scan, directions, truth, rounds);
+  }
   return 0;
 }
