@@ -19,7 +19,9 @@
 // (a fine grid of the same shape) both ways: from the mesh's vertices and
 // facet centroids to the surface, and from the surface's vertices to the
 // mesh (holes show there), their largest values (the symmetric Hausdorff
-// distance is the larger) and their means, by Open3D's RaycastingScene.
+// distance is the larger) and their means, by Open3D's RaycastingScene;
+// and Open3D's manifold and orientation verdicts and CGAL's
+// self-intersection test.
 //
 // The front grows on one loop at a time and bridges only within a loop: on
 // the torus the loops that wrap round the tube from both sides meet as two
@@ -28,6 +30,8 @@
 
 #include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 #include <CGAL/grid_simplify_point_set.h>
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/geometry/TriangleMesh.h>
@@ -120,6 +124,23 @@ void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingSce
   std::printf(
       "  %-28s %9zu facets %9zu points used   to surface max %.3f mean %.4f   from surface max %.3f mean %.4f\n", name,
       m.Triangles.size(), used.size(), out.first, out.second, back.first, back.second);
+  // Open3D's manifold and orientation tests, CGAL's self-intersection test
+  // (on a polygon mesh, which a side with three facets cannot be).
+  open3d::geometry::TriangleMesh o3d;
+  for (const TVector3f& p : m.Points) o3d.vertices_.emplace_back(p.X, p.Y, p.Z);
+  for (const auto& t : m.Triangles) o3d.triangles_.emplace_back(int(t[0]), int(t[1]), int(t[2]));
+  CGAL::Surface_mesh<TPoint> mesh;
+  for (const TVector3f& p : m.Points) mesh.add_vertex(TPoint(p.X, p.Y, p.Z));
+  bool polygonMesh = true;
+  for (const auto& t : m.Triangles)
+    polygonMesh = polygonMesh && mesh.add_face(CGAL::SM_Vertex_index(t[0]), CGAL::SM_Vertex_index(t[1]),
+                                               CGAL::SM_Vertex_index(t[2])) != CGAL::Surface_mesh<TPoint>::null_face();
+  const char* crossing = !polygonMesh ? "not a polygon mesh"
+                         : CGAL::Polygon_mesh_processing::does_self_intersect<CGAL::Sequential_tag>(mesh)
+                             ? "facets cross"
+                             : "no facets cross";
+  std::printf("  %-28s edge-manifold %d, vertex-manifold %d, orientable %d; CGAL: %s\n", "",
+              int(o3d.IsEdgeManifold(true)), int(o3d.IsVertexManifold()), int(o3d.IsOrientable()), crossing);
 }
 
 // A sphere of radius 40 with smooth bumps over the directions (no angle in
