@@ -16,6 +16,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -340,7 +341,10 @@ TEST(wyTriangulateComponentA, RunsReportMissingInputAndCompletion) {
   c.OModel = &out;
   c.NeighbourRadius = 1.6f;
   c.ShowCompletedMessage = true;
+  TGauge gauge;
+  c.ProgressGauge = &gauge;
   EXPECT_EQ(c.Execute(), 0);
+  EXPECT_EQ(gauge.GetProgress(), 100);
   EXPECT_EQ(sink.LastText(), "Triangulation successfully completed");
   EXPECT_TRUE(std::regex_match(c.StatisticsText, std::regex(R"(Rule=\d+, Exp=\d+, !Exp=\d+)"))) << c.StatisticsText;
   const trifix::TTopology t = Topology(out);
