@@ -75,6 +75,15 @@ inline void MakePatch(TSysModel& m, TVector3f origin, TVector3f u, TVector3f v, 
                    origin.Z + step * (i * u.Z + j * v.Z)});
 }
 
+// A floor z = 0 of N x N points and a wall x = 0 of N - 1 rows above it
+// (from z = Step), Step apart: two perpendicular patches meeting along the
+// y axis.
+inline void MakeFloorAndWall(TSysModel& m, int n, float step) {
+  MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, n, step);
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < n; ++j) m.AddVertex({0, step * j, step * i});
+}
+
 // The grid mesh z = Height(x, y) over N x N vertices Step apart from the
 // origin, two facets per cell, facing +z.
 inline void MakeGridMesh(TSysModel& m, int n, float step, const std::function<float(float, float)>& height) {

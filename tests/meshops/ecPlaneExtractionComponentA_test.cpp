@@ -197,9 +197,7 @@ TEST(PlaneExtraction, BoxMethodKeepsParallelAndPerpendicularFaces) {
 
 TEST(PlaneExtraction, GrowsASelectionOverACloudWithoutCrossingTheEdge) {
   TSysModel m;
-  // A floor and a wall meeting at x = 0.
-  planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 30, 0.1f);
-  planefix::MakePatch(m, {0, 0, 0.1f}, {0, 0, 1}, {0, 1, 0}, 30, 0.1f);
+  planefix::MakeFloorAndWall(m, 30, 0.1f);
   int32_t k = 0;
   for (TSysVertex* v : m.Vertices)
     if (v->Z == 0 && v->X > 1.35f && v->X < 1.65f && v->Y > 1.35f && v->Y < 1.65f) v->Flags |= 1, ++k;
@@ -248,8 +246,7 @@ TEST(PlaneExtraction, GrowsASelectionOverAMeshUpToTheBend) {
 
 TEST(PlaneExtraction, AutomaticCloudSeedsOnePlanePerFace) {
   TSysModel m;
-  planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 30, 0.1f);
-  planefix::MakePatch(m, {0, 0, 0.1f}, {0, 0, 1}, {0, 1, 0}, 30, 0.1f);
+  planefix::MakeFloorAndWall(m, 30, 0.1f);
   TecPlaneExtractionComponentA c;
   c.ExtractionMethod = emAutomatic;
   c.MaxAlowedPointPointDist = 0.15f;
