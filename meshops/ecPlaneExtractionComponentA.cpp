@@ -221,9 +221,11 @@ void TecPlaneExtractor::GrowingPass(TSearch3D& search) {
 }
 
 void TecPlaneExtractor::DeletePlanePoint(TSysVertex* v) {
-  if (deferDeletes_)
+  if (deferDeletes_) {
+    // Gone as far as the walk is concerned: it seeds and joins nothing.
+    v->Tag = 1;
     toDelete_.push_back(v);
-  else
+  } else
     m_.DeleteVertex(v, /*DeleteIsolated=*/false);
 }
 
@@ -387,9 +389,12 @@ void TecPlaneExtractor::AutomaticCloud() {
   deferDeletes_ = false;
   if (!toDelete_.empty()) {
     const std::unordered_set<const TSysVertex*> gone(toDelete_.begin(), toDelete_.end());
-    for (auto& list : c_.PlanePointLists)
-      EraseIf<TSysVertex*>(list, [&](TSysVertex* const& v) { return gone.count(v) > 0; });
-    for (TSysVertex* v : toDelete_) m_.DeleteVertex(v, /*DeleteIsolated=*/false);
+    const auto isGone = [&](TSysVertex* const& v) { return gone.count(v) > 0; };
+    for (auto& list : c_.PlanePointLists) EraseIf<TSysVertex*>(list, isGone);
+    EraseIf<TSysVertex*>(c_.PlanePointList, isGone);
+    // A point can have been a plane point of two seeds' planes.
+    for (TSysVertex* v : m_.Vertices)
+      if (gone.count(v)) m_.DeleteVertex(v, /*DeleteIsolated=*/false);
     toDelete_.clear();
   }
   c_.SetProgressPercent(100);

@@ -277,8 +277,19 @@ void TkuMarchingTetrahedraComponentA::TWorker::TriangulateLayer() {
     for (int32_t j = 0; j < plane.ColumnCount; ++j) {
       TkuSamplePoint& p = plane.At(i, j);
       if (p.Kind == 0 || !InBand(p)) continue;
+      // The corners of the six tetrahedra are the sample and its forward
+      // neighbours; where all lie on one side the surface passes none of
+      // them (most of the lattice), whatever the edges.
+      TkuSamplePoint* ahead[kuLatticeDirections];
+      const int32_t sign = Sign(p.Value);
+      bool crossed = sign == 0;
+      for (int32_t k = 0; k < kuLatticeDirections; ++k) {
+        ahead[k] = Neighbour(1, p, k);
+        crossed = crossed || (ahead[k] && Sign(ahead[k]->Value) != sign);
+      }
+      if (!crossed) continue;
       for (const auto& dirs : kTetrahedra) {
-        TkuSamplePoint* corners[4] = {&p, Neighbour(1, p, dirs[0]), Neighbour(1, p, dirs[1]), Neighbour(1, p, dirs[2])};
+        TkuSamplePoint* corners[4] = {&p, ahead[dirs[0]], ahead[dirs[1]], ahead[dirs[2]]};
         if (corners[1] && corners[2] && corners[3]) Triangulate(corners);
       }
     }

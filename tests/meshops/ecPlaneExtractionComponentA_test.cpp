@@ -20,6 +20,7 @@
 #include "platform/MessageSink.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -75,30 +76,15 @@ TEST(PlaneExtraction, RansacFindsTheSixFacesOfAScannedBox) {
   EXPECT_EQ(sink.Count(), 0u);
 }
 
-// Open3D's plane segmentation, applied six times to what is left, finds the
-// same planes as ours.
-TEST(PlaneExtraction, RansacAgreesWithOpen3d) {
-  if (!meshopsfix::HaveOpen3d()) GTEST_SKIP() << "python3-open3d is not installed";
-  TSysModel m;
-  planefix::MakeBoxScan(m, kBox, 20, 0.02, 300);
-  TTempDir dir;
-  const std::string points = dir.File("box.xyz"), script = dir.File("planes.py");
-  {
-    std::ofstream out(points);
-    out.precision(9);
-    for (TSysVertex* v : m.Vertices) out << v->X << ' ' << v->Y << ' ' << v->Z << '\n';
-  }
-  std::ofstream(script) << "import sys, numpy, open3d\n"
-                           "p = open3d.geometry.PointCloud(open3d.utility.Vector3dVector(numpy.loadtxt(sys.argv[1])))\n"
-                           "for k in range(6):\n"
-                           "    plane, inliers = p.segment_plane(0.1, 3, 500)\n"
-                           "    print(*plane)\n"
-                           "    p = p.select_by_index(inliers, invert=True)\n";
-  std::istringstream answer(testsupport::RunCommand("/usr/bin/python3 '" + script + "' '" + points + "'"));
+// The planes an outside program prints for the box scan, one "nx ny nz d"
+// line each (n . p + d = 0 when DSign is 1, n . p = d when it is -1), against
+// ours: every plane of ours has a twin among theirs.
+void ExpectPeerPlanes(const std::string& command, const std::string& pointsFile, double dSign, TSysModel& m) {
+  std::istringstream answer(testsupport::RunCommand(command));
   std::vector<planefix::TTruePlane> theirs;
   double a, b, cc, d;
-  while (answer >> a >> b >> cc >> d) theirs.push_back({{float(a), float(b), float(cc)}, -d});
-  ASSERT_EQ(theirs.size(), 6u);
+  while (answer >> a >> b >> cc >> d) theirs.push_back({{float(a), float(b), float(cc)}, -dSign * d});
+  ASSERT_EQ(theirs.size(), 6u) << command;
   TecPlaneExtractionComponentA c;
   SetUpForBoxScan(c, emAutomaticRANSAC);
   ASSERT_EQ(Extract(c, m), 0);
@@ -106,9 +92,39 @@ TEST(PlaneExtraction, RansacAgreesWithOpen3d) {
   for (const TecPlane& p : c.Planes) {
     double angle, offset;
     planefix::MatchPlane(p.Point, p.Normal, theirs, angle, offset);
-    EXPECT_LT(angle, 0.5);
-    EXPECT_LT(offset, 0.05);
+    EXPECT_LT(angle, 0.5) << pointsFile;
+    EXPECT_LT(offset, 0.05) << pointsFile;
   }
+}
+
+std::string WritePoints(TSysModel& m, TTempDir& dir) {
+  const std::string points = dir.File("box.xyz");
+  std::ofstream out(points);
+  out.precision(9);
+  for (TSysVertex* v : m.Vertices) out << v->X << ' ' << v->Y << ' ' << v->Z << '\n';
+  return points;
+}
+
+// Open3D's plane segmentation, applied six times to what is left, and CGAL's
+// efficient RANSAC (shape detection) find the same planes as ours.
+TEST(PlaneExtraction, RansacAgreesWithOpen3dAndCgal) {
+  TSysModel m;
+  planefix::MakeBoxScan(m, kBox, 20, 0.02, 300);
+  TTempDir dir;
+  const std::string points = WritePoints(m, dir);
+  if (meshopsfix::HaveOpen3d()) {
+    const std::string script = dir.File("planes.py");
+    std::ofstream(script)
+        << "import sys, numpy, open3d\n"
+           "p = open3d.geometry.PointCloud(open3d.utility.Vector3dVector(numpy.loadtxt(sys.argv[1])))\n"
+           "for k in range(6):\n"
+           "    plane, inliers = p.segment_plane(0.1, 3, 500)\n"
+           "    print(*plane)\n"
+           "    p = p.select_by_index(inliers, invert=True)\n";
+    ExpectPeerPlanes("/usr/bin/python3 '" + script + "' '" + points + "'", points, 1, m);
+  }
+  ExpectPeerPlanes("'" + std::string(testsupport::ToolPath("cgal_planes")) + "' '" + points + "' 0.1 100", points, -1,
+                   m);
 }
 
 TEST(PlaneExtraction, EdgeCases) {
@@ -260,6 +276,17 @@ TEST(PlaneExtraction, AutomaticCloudSeedsOnePlanePerFace) {
   EXPECT_EQ(c.Seeds.size(), 2u);
   for (const TecPlane& p : c.Planes) EXPECT_NEAR(std::fabs(p.Normal.X) + std::fabs(p.Normal.Z), 1, 1e-4);
   EXPECT_GE(c.GetNumberOfInliers(), 1700);
+  // Thinned, the planes keep a subset of their points and the rest leave the
+  // model once the walk is done.
+  TSysModel thin;
+  planefix::MakeFloorAndWall(thin, 30, 0.1f);
+  const int32_t before = thin.Vertices.Count;
+  c.ReducePlanePoints = true;
+  ASSERT_EQ(Extract(c, thin), 0);
+  ASSERT_EQ(c.Planes.size(), 2u);
+  EXPECT_LT(thin.Vertices.Count, before / 2);
+  for (const auto& list : c.PlanePointLists)
+    for (TSysVertex* v : list) EXPECT_LT(std::min(std::fabs(v->X), std::fabs(v->Z)), 1e-5f);
 }
 
 TEST(PlaneExtraction, AutomaticMeshSeedsOnFlatVertices) {
