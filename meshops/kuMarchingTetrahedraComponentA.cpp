@@ -1,5 +1,6 @@
 #include "meshops/kuMarchingTetrahedraComponentA.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,36 @@ TOffset OffsetOf(int32_t k) {
 
 // The other three corners of the six tetrahedra of a sample, as directions.
 constexpr int32_t kTetrahedra[6][3] = {{2, 1, 6}, {3, 4, 6}, {0, 1, 5}, {0, 4, 5}, {4, 6, 5}, {6, 1, 5}};
+
+// An edge of a tetrahedron: the slot Direction of corner Corner, ending at
+// corner Other.
+struct TEdgeSlot {
+  int32_t Corner, Direction, Other;
+};
+using TTetrahedronSlots = std::array<TEdgeSlot, 6>;
+
+// For each kind of tetrahedron its six edges, corner by corner and slot by
+// slot: the order in which a search over the corners' slots finds them.
+const std::array<TTetrahedronSlots, 6>& EdgeSlots() {
+  static const std::array<TTetrahedronSlots, 6> slots = [] {
+    std::array<TTetrahedronSlots, 6> all{};
+    for (size_t type = 0; type < 6; ++type) {
+      TOffset at[4] = {{0, 0, 0}};
+      for (int32_t k = 0; k < 3; ++k) at[k + 1] = kForward[kTetrahedra[type][k]];
+      size_t n = 0;
+      for (int32_t c = 0; c < 4; ++c)
+        for (int32_t d = 0; d < kuLatticeDirections; ++d)
+          for (int32_t o = 0; o < 4; ++o) {
+            const TOffset& f = kForward[d];
+            if (o != c && at[c].Row + f.Row == at[o].Row && at[c].Layer + f.Layer == at[o].Layer &&
+                at[c].Column + f.Column == at[o].Column && n < 6)
+              all[type][n++] = {c, d, o};
+          }
+    }
+    return all;
+  }();
+  return slots;
+}
 
 int32_t Sign(double v) { return (v > 0) - (v < 0); }
 
@@ -101,15 +132,27 @@ class TkuMarchingTetrahedraComponentA::TWorker {
  private:
   TkuSamplingPlane& Plane(int32_t index) { return *c_.Planes[order_[index]]; }
   // The neighbour of S (in plane Index) in direction K; nil outside the
-  // lattice, in a layer not held, or inactive.
-  TkuSamplePoint* Neighbour(int32_t index, const TkuSamplePoint& s, int32_t k);
+  // lattice, in a layer not held, or inactive. Called for every direction
+  // of every sample, several times a layer: kept inline.
+  TkuSamplePoint* Neighbour(int32_t index, const TkuSamplePoint& s, int32_t k) {
+    const TOffset o = OffsetOf(k);
+    // An older layer sits in a higher plane index.
+    const int32_t target = index - o.Layer;
+    if (target < 0 || target > 3) return nullptr;
+    TkuSamplingPlane& plane = Plane(target);
+    if (plane.Layer < 0 || plane.Layer != s.Layer + o.Layer) return nullptr;
+    const int32_t i = s.Row + o.Row, j = s.Column + o.Column;
+    if (i < 0 || j < 0 || i >= plane.RowCount || j >= plane.ColumnCount) return nullptr;
+    TkuSamplePoint& q = plane.At(i, j);
+    return q.Kind == 0 ? nullptr : &q;
+  }
   void PrepareLayer(TkuSamplingPlane& plane, TkuSamplingPlane* previous);
   void EvaluateLayer(int32_t layer);
   void PropagateInLayer(TkuSamplingPlane& plane, const TkuSamplePoint& p);
   void FindCrossings();
   void ClusterCrossings();
   void TriangulateLayer();
-  void Triangulate(TkuSamplePoint* const corners[4]);
+  void Triangulate(int32_t type, TkuSamplePoint* const corners[4]);
   bool InBand(const TkuSamplePoint& s) const { return !narrow_ || std::fabs(s.Value) <= diagonal_; }
 
   TkuMarchingTetrahedraComponentA& c_;
@@ -122,19 +165,6 @@ class TkuMarchingTetrahedraComponentA::TWorker {
   // Which of the component's planes is plane 0 (newest) to 3.
   int32_t order_[4] = {0, 1, 2, 3};
 };
-
-TkuSamplePoint* TkuMarchingTetrahedraComponentA::TWorker::Neighbour(int32_t index, const TkuSamplePoint& s, int32_t k) {
-  const TOffset o = OffsetOf(k);
-  // An older layer sits in a higher plane index.
-  const int32_t target = index - o.Layer;
-  if (target < 0 || target > 3) return nullptr;
-  TkuSamplingPlane& plane = Plane(target);
-  if (plane.Layer < 0 || plane.Layer != s.Layer + o.Layer) return nullptr;
-  const int32_t i = s.Row + o.Row, j = s.Column + o.Column;
-  if (i < 0 || j < 0 || i >= plane.RowCount || j >= plane.ColumnCount) return nullptr;
-  TkuSamplePoint& q = plane.At(i, j);
-  return q.Kind == 0 ? nullptr : &q;
-}
 
 void TkuMarchingTetrahedraComponentA::TWorker::PrepareLayer(TkuSamplingPlane& plane, TkuSamplingPlane* previous) {
   if (!narrow_) return;
@@ -288,28 +318,25 @@ void TkuMarchingTetrahedraComponentA::TWorker::TriangulateLayer() {
         crossed = crossed || (ahead[k] && Sign(ahead[k]->Value) != sign);
       }
       if (!crossed) continue;
-      for (const auto& dirs : kTetrahedra) {
+      for (int32_t type = 0; type < 6; ++type) {
+        const int32_t* dirs = kTetrahedra[type];
         TkuSamplePoint* corners[4] = {&p, ahead[dirs[0]], ahead[dirs[1]], ahead[dirs[2]]};
-        if (corners[1] && corners[2] && corners[3]) Triangulate(corners);
+        if (corners[1] && corners[2] && corners[3]) Triangulate(type, corners);
       }
     }
 }
 
-void TkuMarchingTetrahedraComponentA::TWorker::Triangulate(TkuSamplePoint* const corners[4]) {
+void TkuMarchingTetrahedraComponentA::TWorker::Triangulate(int32_t type, TkuSamplePoint* const corners[4]) {
   TkuTetrahedra t;
   int32_t count = 0;
-  for (int32_t c = 0; c < 4; ++c) {
-    t.Corners[c] = corners[c];
-    for (TkuTetrahedraEdge& e : corners[c]->Edges) {
-      if (!e.Start) continue;
-      for (int32_t o = 0; o < 4; ++o)
-        if (o != c && e.End == corners[o]) {
-          if (count == 6) return;
-          t.Edges[count++] = &e;
-        }
-    }
+  // Each pair of corners is one lattice offset, so its edge can sit in one
+  // slot only: the six slots are known for each kind of tetrahedron.
+  for (const TEdgeSlot& slot : EdgeSlots()[size_t(type)]) {
+    TkuTetrahedraEdge& e = corners[slot.Corner]->Edges[slot.Direction];
+    if (!e.Start || e.End != corners[slot.Other]) return;
+    t.Edges[count++] = &e;
   }
-  if (count != 6) return;
+  for (int32_t c = 0; c < 4; ++c) t.Corners[c] = corners[c];
   // Clustering can give several edges one vertex.
   TSysVertex* v[6];
   const TkuTetrahedraEdge* first = nullptr;
