@@ -4,8 +4,8 @@
 // Implicit surface: the torus function (R 3, r 1) polygonised by marching
 // tetrahedra at sampling distance 0.2, beside OpenVDB's volumeToMesh of the
 // same function sampled on a 0.2 grid over the same box (sampling counted on
-// both sides). Printed: time, facets and the largest distance of a vertex
-// from the analytic torus.
+// both sides, the freeing of the results on neither). Printed: time, facets
+// and the largest distance of a vertex from the analytic torus.
 //
 // Planes: a 1 M-point scan of a box (six faces, noise 0.02, 2000 stray
 // points); one RANSAC plane (500 draws, inlier distance 0.1) beside Open3D's
@@ -28,6 +28,7 @@
 #include <openvdb/tools/VolumeToMesh.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -50,10 +51,17 @@ double TorusDistance(double x, double y, double z) {
   return std::fabs(std::hypot(std::hypot(x, y) - kMajor, z) - kMinor);
 }
 
+// The mesh made and the seconds the making took: sampling and meshing,
+// without the set-up of the function and the freeing of the result.
 struct TSurfaceFigures {
   int64_t Facets = 0;
   double Largest = 0;
+  double Seconds = 0;
 };
+
+double Since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 std::unique_ptr<TkuImplicitFuncTorus> Torus() {
   auto f = std::make_unique<TkuImplicitFuncTorus>();
@@ -69,8 +77,10 @@ TSurfaceFigures RunTetrahedra() {
   TkuMarchingTetrahedraComponentA c;
   c.ImplicitFunction = f.get();
   c.OModel = &m;
-  if (c.Execute() != 0) return {-1, 0};
+  const auto t0 = std::chrono::steady_clock::now();
+  if (c.Execute() != 0) return {-1, 0, 0};
   TSurfaceFigures r;
+  r.Seconds = Since(t0);
   r.Facets = m.Facets.Count;
   for (TSysVertex* v : m.Vertices) r.Largest = std::max(r.Largest, TorusDistance(v->X, v->Y, v->Z));
   return r;
@@ -78,6 +88,7 @@ TSurfaceFigures RunTetrahedra() {
 
 TSurfaceFigures RunVdb() {
   auto f = Torus();
+  const auto t0 = std::chrono::steady_clock::now();
   auto grid = openvdb::FloatGrid::create(1e9f);
   grid->setTransform(openvdb::math::Transform::createLinearTransform(kStep));
   auto acc = grid->getAccessor();
@@ -98,6 +109,7 @@ TSurfaceFigures RunVdb() {
   std::vector<openvdb::Vec4I> quads;
   openvdb::tools::volumeToMesh(*grid, points, triangles, quads, 0.0);
   TSurfaceFigures r;
+  r.Seconds = Since(t0);
   r.Facets = static_cast<int64_t>(triangles.size() + 2 * quads.size());
   for (const openvdb::Vec3s& p : points) r.Largest = std::max(r.Largest, TorusDistance(p.x(), p.y(), p.z()));
   return r;
@@ -161,10 +173,10 @@ void SetUpNoise(TecNoiseReductionComponentA& c, TSysModel& m) {
 }
 
 void BM_MarchingTetrahedra(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RunTetrahedra());
+  for (auto _ : state) state.SetIterationTime(RunTetrahedra().Seconds);
 }
 void BM_OpenVdbVolumeToMesh(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(RunVdb());
+  for (auto _ : state) state.SetIterationTime(RunVdb().Seconds);
 }
 
 void BM_RansacPlane(benchmark::State& state) {
@@ -200,8 +212,8 @@ void BM_Open3dClusterDbscan(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(cloud.ClusterDBSCAN(0.5, 1));
 }
 
-BENCHMARK(BM_MarchingTetrahedra)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_OpenVdbVolumeToMesh)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_MarchingTetrahedra)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_OpenVdbVolumeToMesh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_RansacPlane)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Open3dSegmentPlane)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RegionGrowNoise)->Unit(benchmark::kMillisecond)->Iterations(2);

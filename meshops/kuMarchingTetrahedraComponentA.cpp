@@ -424,7 +424,9 @@ void TkuMarchingTetrahedraComponentA::Polygonise() {
   if (!ImplicitFunction) throw Exception("No implicit function to polygonise");
   TSysModel& model = *OModel;
   TkuImplicitFuncBase& f = *ImplicitFunction;
-  model.BuildVertexFacetLinks(/*UsePool=*/true);
+  // A model without links gets them in one pooled build once its facets are
+  // all there: the same links as linking each new facet, without a list per
+  // crossing vertex made and freed again as clustering merges them.
   const double d = f.SamplingDistance;
   if (d == 0) throw Exception("Sampling distance equal to zero");
   // A negative or non-finite distance gives no lattice, and a tiny one a
@@ -454,6 +456,7 @@ void TkuMarchingTetrahedraComponentA::Polygonise() {
     }
   } freePlanes{Planes};
   TWorker(*this, model, f, l).Run();
+  model.BuildVertexFacetLinks(/*UsePool=*/true);
   CheckDuplicateFacets(&model, /*Remove=*/true, /*Colour=*/false);
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
