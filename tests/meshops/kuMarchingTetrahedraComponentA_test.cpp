@@ -16,6 +16,7 @@
 
 #include "foundation/math/kuImplicitFuncsUnit.h"
 #include "meshops/MeshopsFixtures.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -100,6 +101,13 @@ TEST(MarchingTetrahedra, SphereIsClosedNearTheSurfaceAndFacesOutwards) {
     meshopsfix::ExpectAdmeshClosed(*m);
   }
   meshopsfix::ExpectOpen3dManifold(clustered, "clustered sphere");
+  meshfix::ExpectConsistent(clustered);
+  // A model that has its links already keeps them exact facet by facet.
+  TSysModel linked;
+  linked.BuildVertexFacetLinks(/*UsePool=*/true);
+  ASSERT_EQ(Polygonise(sphere, linked, true), 0);
+  EXPECT_EQ(linked.Facets.Count, clustered.Facets.Count);
+  meshfix::ExpectConsistent(linked);
 
   TkuImplicitFuncSphere flipped;
   flipped.SetRadius(5);
