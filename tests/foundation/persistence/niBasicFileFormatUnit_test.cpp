@@ -306,7 +306,12 @@ TEST(Containers, FirstEntryOfAContainerOrTheWholeFile) {
 
   // Without a password the installation's configured one is used.
   SetMachineRegistryFolder(dir.File("machine"));
-  EXPECT_EQ(ErrorOf([&] { load(container, ""); }), "Wrong password");
+  // A wrong password passes the entry's one-byte check 1 time in 256 and then
+  // fails on the data, with a message that names both causes.
+  const std::string wrong = ErrorOf([&] { load(container, ""); });
+  EXPECT_TRUE(wrong == "Wrong password" ||
+              wrong == "The zip archive is damaged (entry \"first.xml\", or the password is wrong)")
+      << wrong;
   {
     TRegistry settings(TRegistryRoot::rrLocalMachine);
     ASSERT_TRUE(settings.OpenKey(kContainerSettingsKey, true));
