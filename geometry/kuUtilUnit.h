@@ -133,6 +133,9 @@ void RecalcFacetNormalsPrecise(TSysModel* Model);
 // other facets whose dot product with it exceeds CosLimit, normalised, goes
 // to F's corner normal at the vertex. Nothing without a facet list.
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit);
+// The pair tests and additions CalcVertexCornerNormalsByAngle has made on
+// this thread: lets a test check that the work grows with the facets.
+uint64_t CornerNormalWorkCount();
 void FacetCentroid(const TSysFacet* Facet, TVector3f& C);
 // The area-weighted mean facet normal; (1, 0, 0) when it sums to zero.
 void ModelMeanNormal(TSysModel* Model, TVector3f& N);
