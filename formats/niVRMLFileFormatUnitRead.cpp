@@ -17,6 +17,9 @@
 namespace {
 
 constexpr char kTextEnd = 26;
+// VRML text deflates to a tenth or so; an entry that claims hundreds of
+// times its archive is a bomb (917 KB had unpacked to 900 MiB, 2.7 GB peak).
+constexpr int64_t kMaxZipExpansion = 200;
 
 bool IsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool IsSingle(char c) { return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
@@ -641,6 +644,13 @@ void TniVRMLfile::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32
     const std::vector<TZipEntry> entries = zip.ReadDirectory();
     // An archive that holds nothing is no model, not an empty one.
     if (entries.empty()) throw EVRMLError("Not a valid VRML file. The zip archive holds no file.");
+    // The decoder stops at the entry's stated size, so that size bounds it.
+    const int64_t archive = static_cast<int64_t>(bytes.size());
+    if (entries.front().UncompressedSize > kMaxZipExpansion * archive)
+      throw EVRMLError("Not a valid VRML file. The zip entry of " + std::to_string(entries.front().UncompressedSize) +
+                       " bytes is more than " + std::to_string(kMaxZipExpansion) + " times its archive of " +
+                       std::to_string(archive) + " bytes.");
+    std::vector<uint8_t>().swap(bytes);
     TniZipThread worker;
     worker.Zip = &zip;
     worker.Extract = true;

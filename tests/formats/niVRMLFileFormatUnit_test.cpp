@@ -270,6 +270,10 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
   TniVRMLfile f;
   EXPECT_EQ(ErrorOf([&] { f.LoadFromFile(dir.File("empty.wrl"), nullptr, 0, 100); }),
             "Not a valid VRML file. The zip archive holds no file.");
+  // Twenty megabytes of blanks deflate a thousandfold.
+  zipOf("bomb.wrl", {{"bomb.wrl", text + std::string(20 << 20, ' ')}});
+  EXPECT_NE(ErrorOf([&] { f.LoadFromFile(dir.File("bomb.wrl"), nullptr, 0, 100); }).find("times its archive"),
+            std::string::npos);
   {
     TFileStream out(dir.File("locked.wrl"), TFileMode::fmCreate);
     TZipWriter w(out);
