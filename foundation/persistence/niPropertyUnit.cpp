@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -613,6 +614,21 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
 
 namespace {
 
+// A number written out that no value of the property can be: an integer
+// beyond 64 bits, a real beyond the property's range, "nan" or "inf". Unlike
+// a word, such a text says what the value was meant to be, and keeping the
+// old value would hide that it was lost.
+bool IsLostNumber(std::string_view text, bool real) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (!real) return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return IsRealText(text) || lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
   if (!prop.Writable) return false;
   try {
@@ -620,7 +636,10 @@ bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
       case TTypeKind::tkInteger:
       case TTypeKind::tkInt64:
         // Unparsable numbers leave the property as it was.
-        if (auto v = ParseInt(text)) prop.SetOrd(obj, *v);
+        if (auto v = ParseInt(text))
+          prop.SetOrd(obj, *v);
+        else if (IsLostNumber(text, /*real=*/false))
+          return false;
         return true;
       case TTypeKind::tkChar:
         if (text.size() == 1) prop.SetOrd(obj, static_cast<unsigned char>(text[0]));
@@ -632,14 +651,16 @@ bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
         return true;
       }
       case TTypeKind::tkFloat: {
-        // A number beyond the property's range is as unreadable as a word.
+        // A word leaves the property as it was; a number beyond its range
+        // or no finite number is an error.
         float f;
         double d;
-        if (prop.FloatType == TFloatType::ftSingle) {
-          if (XMLStrToSingle(text, f)) prop.SetFloat(obj, f);
-        } else if (XMLStrToDouble(text, d)) {
+        const bool read = prop.FloatType == TFloatType::ftSingle ? XMLStrToSingle(text, f) : XMLStrToDouble(text, d);
+        if (!read) return !IsLostNumber(text, /*real=*/true);
+        if (prop.FloatType == TFloatType::ftSingle)
+          prop.SetFloat(obj, f);
+        else
           prop.SetFloat(obj, d);
-        }
         return true;
       }
       case TTypeKind::tkString:
