@@ -324,7 +324,14 @@ TniVRMLNodePtr TniVRMLReader::ReadVRMLNode() {
   } else if (Is("NULL")) {
     Next();
     return nullptr;
+  } else if (Is("USE")) {
+    return ReadUsedNode();
   }
+  return ReadNodeAfterName(std::move(name));
+}
+
+TniVRMLNodePtr TniVRMLReader::ReadNodeAfterName(std::string Name) {
+  const char* const start = Token.data();
   const std::string type = Upper(Token);
   Next();
   if (Token != "{") throw EVRMLError("Unable to read node " + type);
@@ -335,8 +342,29 @@ TniVRMLNodePtr TniVRMLReader::ReadVRMLNode() {
   else
     SkipBody();
   if (Token != "}") throw EVRMLError("Unable to read node " + type);
+  if (!Name.empty()) defined_[Name] = {start, Token.data() + Token.size()};
   Next();
-  if (node) node->Name = ValidUtf8(std::move(name));
+  if (node) node->Name = ValidUtf8(std::move(Name));
+  return node;
+}
+
+TniVRMLNodePtr TniVRMLReader::ReadUsedNode() {
+  Next();
+  const std::string name(Token);
+  const auto it = defined_.find(name);
+  if (it == defined_.end()) throw EVRMLError("Unable to read node USE " + ValidUtf8(std::string(name)));
+  const auto [start, stop] = it->second;
+  usedBytes_ += stop - start;
+  if (usedBytes_ > 4 * (end_ - begin_) + (int64_t{1} << 20))
+    throw EVRMLError("The USE of the file's named nodes repeats far more than the file holds");
+  // The named node's text is read again from its type on, then the reading
+  // goes on behind the USE.
+  const char* const resume = p_;
+  p_ = start;
+  Next();
+  TniVRMLNodePtr node = ReadNodeAfterName(std::string());
+  p_ = resume;
+  Next();
   return node;
 }
 
