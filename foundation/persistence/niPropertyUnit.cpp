@@ -375,7 +375,8 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     // The text is made once from the document and handed on.
     const char* value = node.attribute("value").value();
     if (!SetDecodedText(obj, prop, DecodeText(value, utf8)))
-      Fail("Unable to set property value " + TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)) + " for property " +
+      Fail("Unable to set property value " +
+           Utf16ToUtf8(Utf8ToUtf16(TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)))) + " for property " +
            prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
@@ -532,7 +533,9 @@ void XMLReadWideString(pugi::xml_node node, const std::string& name, std::string
   pugi::xml_node element = XMLFindNamedChild(node, name);
   if (!element) return;
   if (std::string(element.name()) != "String") Fail("Invalid string node " + name);
-  s = DecodeText(element.attribute("value").value(), utf8);
+  std::string text = DecodeText(element.attribute("value").value(), utf8);
+  if (!IsValidUtf8(text)) Fail("The string " + name + " is not valid UTF-8");
+  s = std::move(text);
 }
 
 std::string FloatToXMLStr(long double x) { return FormatGeneral(x, 15); }
@@ -665,6 +668,9 @@ bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
       }
       case TTypeKind::tkString:
       case TTypeKind::tkWString:
+        // Texts are UTF-8 from here on: bytes that are none would fail only
+        // where they are stored or shown, far from the file that held them.
+        if (!IsValidUtf8(text)) return false;
         // Moved, not copied: a text may be as large as the file.
         prop.SetStr(obj, std::move(text));
         return true;
