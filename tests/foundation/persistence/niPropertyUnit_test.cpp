@@ -275,28 +275,31 @@ TEST(PropertyFile, NumbersBeyondTheRangeOrNotFiniteAreErrors) {
 // A text that is no UTF-8 (a file without declaration in an 8-bit code
 // page) is refused where it enters, not where it is stored or shown.
 TEST(PropertyFile, TextsThatAreNoUtf8AreErrors) {
-  TPropEverything o;
-  o.Wide = "kept";
-  EXPECT_EQ(ReadError(Document(MainObject("TPropEverything",
-                                          "<Property name=\"Wide\" value=\"Stra\xDF"
-                                          "e\"/>")),
-                      &o),
-            "Unable to set property value Stra\xEF\xBF\xBD"
-            "e for property Wide");
-  EXPECT_EQ(o.Wide, "kept");
-  EXPECT_EQ(ReadError(Document(MainObject("TPropEverything",
-                                          "<Property name=\"Wide\" value=\"Stra\xC3\x9F"
-                                          "e\"/>")),
-                      &o),
-            "");
-  EXPECT_EQ(o.Wide, "Straße");
-  o.Note = "kept";
-  EXPECT_EQ(ReadError(Document(MainObject("TPropEverything",
-                                          "<String name=\"Note\" value=\"Stra\xDF"
-                                          "e\"/>")),
-                      &o),
-            "The string Note is not valid UTF-8");
-  EXPECT_EQ(o.Note, "kept");
+  const struct {
+    const char* Element;
+    const char* Error;  // empty: read
+    const char* Wide;
+    const char* Note;
+  } cases[] = {
+      {"<Property name=\"Wide\" value=\"Stra\xDF"
+       "e\"/>",
+       "Unable to set property value Stra\xEF\xBF\xBD"
+       "e for property Wide",
+       "kept", "kept"},
+      {"<Property name=\"Wide\" value=\"Stra\xC3\x9F"
+       "e\"/>",
+       "", "Straße", "kept"},
+      {"<String name=\"Note\" value=\"Stra\xDF"
+       "e\"/>",
+       "The string Note is not valid UTF-8", "kept", "kept"},
+  };
+  for (const auto& c : cases) {
+    TPropEverything o;
+    o.Wide = o.Note = "kept";
+    EXPECT_EQ(ReadError(Document(MainObject("TPropEverything", c.Element)), &o), c.Error);
+    EXPECT_EQ(o.Wide, c.Wide);
+    EXPECT_EQ(o.Note, c.Note);
+  }
 }
 
 TEST(PropertyFile, ListItemOfUnknownClassFailsAfterTheItemsBefore) {
