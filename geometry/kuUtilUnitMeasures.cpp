@@ -139,12 +139,18 @@ bool CornerNormalsByClasses(const std::vector<TCornerEntry>& t, float CosLimit) 
       walk.push_back(b);
     }
     cost += int64_t(std::max(runs[static_cast<size_t>(c)], 1)) * static_cast<int64_t>(walk.size());
+    // Given up as soon as it is too dear, before the walks fill the memory;
+    // the walks made so far count as work all the same.
+    if (cost > kCornerWorkPerEntry * n) {
+      cornerNormalWork += static_cast<uint64_t>(cost);
+      return false;
+    }
   }
   for (int32_t a = 0; a < n; ++a)
     if (listedTwice(t[static_cast<size_t>(a)].Facet))
       cost += static_cast<int64_t>(walks[static_cast<size_t>(cls[static_cast<size_t>(a)])].size());
-  if (cost > kCornerWorkPerEntry * n) return false;
   cornerNormalWork += static_cast<uint64_t>(cost);
+  if (cost > kCornerWorkPerEntry * n) return false;
 
   auto walkSum = [&](int32_t a, int32_t skip) {
     const TCornerEntry& e = t[static_cast<size_t>(a)];
