@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "app/ExceptionHandler.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/CodePage.h"
@@ -107,6 +108,8 @@ std::string FolderFromSettings(const std::string& value) {
 
 void ReportProblems(const std::vector<std::string>& problems) {
   if (problems.empty()) return;
+  // The error log keeps them once the warning is gone.
+  for (const std::string& p : problems) LogErrorLine(p, std::string());
   std::string text = "Some lines of the settings file could not be read; their settings keep their defaults:";
   for (const std::string& p : problems) text += "\n" + p;
   ShowWarning(text);

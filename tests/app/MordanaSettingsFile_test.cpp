@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/ExceptionHandler.h"
 #include "platform/MessageSink.h"
 #include "support/TempDir.h"
 
@@ -104,10 +105,15 @@ TEST_F(SettingsFileTest, LinesReadAsTheirKeysSay) {
 }
 
 TEST_F(SettingsFileTest, ProblemsNameTheLine) {
+  SetErrorLogging(/*on=*/true);
   ReadLines("#21 AUTO REBUILD =False\r\n#24 EXPANSION STATE =two\r\n");
+  SetErrorLogging(/*on=*/false);
   ASSERT_EQ(sink_.Count(), 1u);
   EXPECT_NE(sink_.LastText().find("line 2 \"#24 EXPANSION STATE =two\""), std::string::npos) << sink_.LastText();
   EXPECT_FALSE(app_.AutoRebuild);
+  // The error log keeps the line too.
+  EXPECT_NE(Read(ErrorLogFileName()).find("line 2 \"#24 EXPANSION STATE =two\": the value is not an integer"),
+            std::string::npos);
 }
 
 TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
