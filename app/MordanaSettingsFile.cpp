@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 
+#include "app/ExceptionHandler.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/CodePage.h"
@@ -76,14 +78,26 @@ std::string FileText(const std::string& text) {
   return narrow ? *narrow : text;
 }
 
+// False, with the field as it was, for a name the enumeration lacks.
 template <class E>
-void ReadEnumeration(const std::string& value, E& field) {
+bool ReadEnumeration(const std::string& value, E& field) {
   const std::vector<std::string>& names = EnumInfo<E>().Names();
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == value) {
       field = static_cast<E>(i);
-      return;
+      return true;
     }
+  return false;
+}
+
+// "RGB rr gg bb" as the writer writes it: upper-case hexadecimal digits, a
+// blank for the high digit of a byte below 16.
+bool IsColourText(const std::string& value) {
+  if (value.size() < 12 || value.compare(0, 3, "RGB") != 0) return false;
+  auto digit = [](char c, bool high) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (high && c == ' '); };
+  for (size_t pos : {4u, 7u, 10u})
+    if (value[pos - 1] != ' ' || !digit(value[pos], true) || !digit(value[pos + 1], false)) return false;
+  return true;
 }
 
 std::string FolderFromSettings(const std::string& value) {
@@ -94,6 +108,8 @@ std::string FolderFromSettings(const std::string& value) {
 
 void ReportProblems(const std::vector<std::string>& problems) {
   if (problems.empty()) return;
+  // The error log keeps them once the warning is gone.
+  for (const std::string& p : problems) LogErrorLine(p, std::string());
   std::string text = "Some lines of the settings file could not be read; their settings keep their defaults:";
   for (const std::string& p : problems) text += "\n" + p;
   ShowWarning(text);
@@ -184,46 +200,71 @@ void ReadSettingsLines(const std::string& fileName, TGlobalBaseProperty& base, T
     }
     if (*key <= 0) continue;
     size_t eq = line.find('=');
-    std::string value = LineText(eq == std::string::npos ? line : line.substr(eq + 1));
-    auto integer = [&](auto store) {
-      if (std::optional<int32_t> v = ParseInteger(value))
-        store(*v);
-      else
+    // Without its "=" the whole line would be taken for the value.
+    if (eq == std::string::npos) {
+      problem("the line has no \"=\"");
+      continue;
+    }
+    std::string value = LineText(line.substr(eq + 1));
+    // Each value the reader cannot take keeps its key's default.
+    auto integer = [&](int32_t low, int32_t high, auto store) {
+      std::optional<int32_t> v = ParseInteger(value);
+      if (!v)
         problem("the value is not an integer");
+      else if (*v < low || *v > high)
+        problem("the value is not between " + std::to_string(low) + " and " + std::to_string(high));
+      else
+        store(*v);
     };
+    auto boolean = [&](bool& field) {
+      if (value == "True" || value == "False")
+        field = value == "True";
+      else
+        problem("the value is neither True nor False");
+    };
+    auto colour = [&](TColor& field) {
+      if (IsColourText(value))
+        field = SettingsTextToColour(value, field);
+      else
+        problem("the value is no colour of the form \"RGB rr gg bb\"");
+    };
+    auto enumeration = [&](auto& field) {
+      if (!ReadEnumeration(value, field)) problem("the value is none of the names the key takes");
+    };
+    constexpr int32_t kAny = std::numeric_limits<int32_t>::max();
     switch (*key) {
       case 11:
-        base.BackgroundColour = SettingsTextToColour(value, base.BackgroundColour);
+        colour(base.BackgroundColour);
         break;
       case 12:
-        base.PointCloudColour = SettingsTextToColour(value, base.PointCloudColour);
+        colour(base.PointCloudColour);
         break;
       case 13:
-        base.ShadowColour = SettingsTextToColour(value, base.ShadowColour);
+        colour(base.ShadowColour);
         break;
       case 14:
-        base.TrianglesColour = SettingsTextToColour(value, base.TrianglesColour);
+        colour(base.TrianglesColour);
         break;
       case 15:
-        base.TrianglePointsColour = SettingsTextToColour(value, base.TrianglePointsColour);
+        colour(base.TrianglePointsColour);
         break;
       case 16:
-        base.TriangleEdgesColour = SettingsTextToColour(value, base.TriangleEdgesColour);
+        colour(base.TriangleEdgesColour);
         break;
       case 20:
-        app.AllowFileReset = value == "True";
+        boolean(app.AllowFileReset);
         break;
       case 21:
-        app.AutoRebuild = value == "True";
+        boolean(app.AutoRebuild);
         break;
       case 22:
-        app.AutoLoad = value == "True";
+        boolean(app.AutoLoad);
         break;
       case 23:
-        app.ShowModelsDuringRebuild = value == "True";
+        boolean(app.ShowModelsDuringRebuild);
         break;
       case 24:
-        integer([&](int32_t v) { app.ExpansionState = static_cast<uint8_t>(v & 0xFF); });
+        integer(0, 255, [&](int32_t v) { app.ExpansionState = static_cast<uint8_t>(v); });
         break;
       case 31:
         base.BrowseDirOpenModel = FolderFromSettings(value);
@@ -232,28 +273,28 @@ void ReadSettingsLines(const std::string& fileName, TGlobalBaseProperty& base, T
         base.BrowseDirSaveModel = FolderFromSettings(value);
         break;
       case 70:
-        base.UseAcceleration = value == "True";
+        boolean(base.UseAcceleration);
         break;
       case 71:
-        ReadEnumeration(value, base.LightingType);
+        enumeration(base.LightingType);
         break;
       case 72:
-        ReadEnumeration(value, base.TwoSidedLighting);
+        enumeration(base.TwoSidedLighting);
         break;
       case 73:
-        app.ShowVisualisationStatistics = value == "True";
+        boolean(app.ShowVisualisationStatistics);
         break;
       case 80:
-        integer([&](int32_t v) { app.WindowLeft = v; });
+        integer(-kAny, kAny, [&](int32_t v) { app.WindowLeft = v; });
         break;
       case 81:
-        integer([&](int32_t v) { app.WindowTop = v; });
+        integer(-kAny, kAny, [&](int32_t v) { app.WindowTop = v; });
         break;
       case 82:
-        integer([&](int32_t v) { app.WindowWidth = v; });
+        integer(-kAny, kAny, [&](int32_t v) { app.WindowWidth = v; });
         break;
       case 83:
-        integer([&](int32_t v) { app.WindowHeight = v; });
+        integer(-kAny, kAny, [&](int32_t v) { app.WindowHeight = v; });
         break;
       default:
         break;  // 41 to 49 are recent files, which the File menu does not list

@@ -468,8 +468,10 @@ class TTreeFileLoader {
  private:
   bool ReadHeader();
   void ReadRecords(const TReadContext& context);
+  // Read: how far into the record its reader went.
   TFeatureTreeItem* ReadFormRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
-                                   const TReadContext& context, const std::optional<std::string>& name, int64_t offset);
+                                   const TReadContext& context, const std::optional<std::string>& name, int64_t offset,
+                                   size_t& read);
   TFeatureTreeItem* ReadObjectRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                      const TReadContext& context, const std::optional<std::string>& name,
                                      int64_t offset);
@@ -481,6 +483,8 @@ class TTreeFileLoader {
   void ResolveReferences(const TReadContext& context);
   void PostPass();
   void Problem(const std::string& text) { result_.Problems.push_back(text); }
+  // A record that gave no item: where, its text and why.
+  void Lost(int64_t offset, const std::optional<std::string>& name, const std::string& why);
   void RecordProblem(int64_t offset, const TFeatureTreeItem* item, const std::exception& error);
   void Report();
 
@@ -709,7 +713,14 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
   size_t pos = kTreeFileRecordsStart;
   while (size - pos >= 2) {
     const size_t left = size - pos;
-    if (left >= 6 && U32At(bytes_, pos + 2) == 0) return;
+    if (left >= 6 && U32At(bytes_, pos + 2) == 0) {
+      // A zero length ends the list; records behind it are lost, unless all
+      // that follows is the zero tail of the last record.
+      if (std::any_of(bytes_.begin() + static_cast<std::ptrdiff_t>(pos), bytes_.end(), [](uint8_t b) { return b; }))
+        Problem(Format("The record at offset %d has no length; the %d bytes after it were not read.",
+                       {static_cast<int64_t>(pos), static_cast<int64_t>(left)}));
+      return;
+    }
     if (left < static_cast<size_t>(kFrameSize)) {
       Problem(Format("The file ends inside the record at offset %d.", {static_cast<int64_t>(pos)}));
       return;
@@ -732,8 +743,13 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
       if (context.Names())
         name = Cp1252ToUtf8(ReadShortString(record, kTreeFileNameOffset + (context.Revision() == 7 ? 4 : 0)));
       TFeatureTreeItem* added = nullptr;
+      // How far the record's reader went: a form record that ends past the
+      // file is a fixed-size last record only when all it leaves unread is
+      // its zero tail; else its length hides the records behind it.
+      size_t read = record.size();
       if (group == tgInspectionForm && kindCode == 1) {
         if (name) root->SetText(*name);
+        read = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
       } else if (IsObjectGroup(group)) {
         added = ReadObjectRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos));
         // An object record is always written whole; only fixed-size form
@@ -742,8 +758,16 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
           Problem(Format("The file ends inside the record at offset %d%s.",
                          {static_cast<int64_t>(pos), added ? " (\"" + added->GetText() + "\")" : std::string()}));
       } else {
-        added = ReadFormRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos));
+        added = ReadFormRecord(record, group, kindCode, context, name, static_cast<int64_t>(pos), read);
       }
+      if (!IsObjectGroup(group) && end > size &&
+          (end - size > kMaxUnwrittenTail ||
+           std::any_of(record.begin() + static_cast<std::ptrdiff_t>(std::min(read, record.size())), record.end(),
+                       [](uint8_t b) { return b != 0; })))
+        Problem(
+            Format("The record at offset %d claims %d bytes, %d more than the file holds; what lies in it "
+                   "behind its own data was not read.",
+                   {static_cast<int64_t>(pos), static_cast<int64_t>(length), static_cast<int64_t>(end - size)}));
       if (added) {
         current_ = added;
         ++result_.ItemsAdded;
@@ -756,22 +780,31 @@ void TTreeFileLoader::ReadRecords(const TReadContext& context) {
 
 TFeatureTreeItem* TTreeFileLoader::ReadFormRecord(std::span<const uint8_t> record, uint16_t group, uint16_t kindCode,
                                                   const TReadContext& context, const std::optional<std::string>& name,
-                                                  int64_t offset) {
+                                                  int64_t offset, size_t& read) {
+  read = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
   const TAssyFeature kind = GetKindFromTreeFileCode(group, kindCode);
-  if (kind == afNone) return nullptr;
+  if (kind == afNone) {
+    Lost(offset, name, Format("group %d, kind %d, is of no kind this program knows", {group, kindCode}));
+    return nullptr;
+  }
   TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/false, 0, name);
-  if (!item) return nullptr;
+  if (!item) {
+    Lost(offset, name, "has no place in the tree behind the item before it");
+    return nullptr;
+  }
   const TTreeFileKindHandler* handler = HandlerOf(kind);
   if (!handler || !handler->Read) {
     KeepUnread(*item, record, /*objectRecord=*/false, context, name);
+    read = record.size();
     return item;
   }
+  TReadOnlyMemoryStream stream(record);
   try {
-    TReadOnlyMemoryStream stream(record);
     handler->Read(stream, *item, context);
   } catch (const std::exception& e) {
     RecordProblem(offset, item, e);
   }
+  read = std::max(read, static_cast<size_t>(std::max<int64_t>(stream.GetPosition(), 0)));
   return item;
 }
 
@@ -782,6 +815,7 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
   const size_t blockAt = std::min(record.size(), static_cast<size_t>(context.DataOffset()));
   size_t dataAt = blockAt;
   TAssyFeature kind = afNone;
+  std::string kindName;
   if (version == 1) {
     // The kind's ordinal, less 3 in the operation group.
     const int32_t ordinal = kindCode + (group == tgOperationObject ? 3 : 0);
@@ -789,13 +823,23 @@ TFeatureTreeItem* TTreeFileLoader::ReadObjectRecord(std::span<const uint8_t> rec
   } else if (version == 2) {
     auto first = record.begin() + static_cast<std::ptrdiff_t>(blockAt);
     auto separator = std::find(first, record.end(), kTreeFileKindNameEnd);
-    kind = GetKindFromFileName(std::string_view(reinterpret_cast<const char*>(record.data() + blockAt),
-                                                static_cast<size_t>(separator - first)));
+    kindName =
+        std::string(reinterpret_cast<const char*>(record.data() + blockAt), static_cast<size_t>(separator - first));
+    kind = GetKindFromFileName(kindName);
     dataAt = std::min(record.size(), static_cast<size_t>(separator - record.begin()) + 1);
   }
-  if (kind == afNone) return nullptr;
+  if (kind == afNone) {
+    Lost(offset, name,
+         version == 2
+             ? Format("is of the kind \"%s\", which this program does not know", {Cp1252ToUtf8(kindName.substr(0, 64))})
+             : Format("group %d, kind %d, version %d, is of no kind this program knows", {group, kindCode, version}));
+    return nullptr;
+  }
   TFeatureTreeItem* item = PlaceItem(kind, /*objectRecord=*/true, version, name);
-  if (!item) return nullptr;
+  if (!item) {
+    Lost(offset, name, "has no place in the tree behind the item before it");
+    return nullptr;
+  }
   if (auto* feature = dynamic_cast<TFeature*>(item->GetData())) {
     try {
       TReadOnlyMemoryStream stream(record.subspan(dataAt));
@@ -927,6 +971,11 @@ void TTreeFileLoader::PostPass() {
       Problem(Format("\"%s\" could not be rebuilt: %s", {item->GetText(), ExceptionMessage(e)}));
     }
   }
+}
+
+void TTreeFileLoader::Lost(int64_t offset, const std::optional<std::string>& name, const std::string& why) {
+  Problem(Format("The record at offset %d%s %s; it was left out.",
+                 {offset, name && !name->empty() ? " (\"" + *name + "\")" : std::string(), why}));
 }
 
 void TTreeFileLoader::RecordProblem(int64_t offset, const TFeatureTreeItem* item, const std::exception& error) {

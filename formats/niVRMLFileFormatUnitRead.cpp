@@ -17,6 +17,9 @@
 namespace {
 
 constexpr char kTextEnd = 26;
+// VRML text deflates to a tenth or so; an entry that claims hundreds of
+// times its archive is a bomb (917 KB had unpacked to 900 MiB, 2.7 GB peak).
+constexpr int64_t kMaxZipExpansion = 200;
 
 bool IsBlank(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 bool IsSingle(char c) { return c == '(' || c == ')' || c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
@@ -321,7 +324,14 @@ TniVRMLNodePtr TniVRMLReader::ReadVRMLNode() {
   } else if (Is("NULL")) {
     Next();
     return nullptr;
+  } else if (Is("USE")) {
+    return ReadUsedNode();
   }
+  return ReadNodeAfterName(std::move(name));
+}
+
+TniVRMLNodePtr TniVRMLReader::ReadNodeAfterName(std::string Name) {
+  const char* const start = Token.data();
   const std::string type = Upper(Token);
   Next();
   if (Token != "{") throw EVRMLError("Unable to read node " + type);
@@ -332,8 +342,29 @@ TniVRMLNodePtr TniVRMLReader::ReadVRMLNode() {
   else
     SkipBody();
   if (Token != "}") throw EVRMLError("Unable to read node " + type);
+  if (!Name.empty()) defined_[Name] = {start, Token.data() + Token.size()};
   Next();
-  if (node) node->Name = ValidUtf8(std::move(name));
+  if (node) node->Name = ValidUtf8(std::move(Name));
+  return node;
+}
+
+TniVRMLNodePtr TniVRMLReader::ReadUsedNode() {
+  Next();
+  const std::string name(Token);
+  const auto it = defined_.find(name);
+  if (it == defined_.end()) throw EVRMLError("Unable to read node USE " + ValidUtf8(std::string(name)));
+  const auto [start, stop] = it->second;
+  usedBytes_ += stop - start;
+  if (usedBytes_ > 4 * (end_ - begin_) + (int64_t{1} << 20))
+    throw EVRMLError("The USE of the file's named nodes repeats far more than the file holds");
+  // The named node's text is read again from its type on, then the reading
+  // goes on behind the USE.
+  const char* const resume = p_;
+  p_ = start;
+  Next();
+  TniVRMLNodePtr node = ReadNodeAfterName(std::string());
+  p_ = resume;
+  Next();
   return node;
 }
 
@@ -641,6 +672,13 @@ void TniVRMLfile::LoadFromFile(const std::string& FileName, TGauge* Gauge, int32
     const std::vector<TZipEntry> entries = zip.ReadDirectory();
     // An archive that holds nothing is no model, not an empty one.
     if (entries.empty()) throw EVRMLError("Not a valid VRML file. The zip archive holds no file.");
+    // The decoder stops at the entry's stated size, so that size bounds it.
+    const int64_t archive = static_cast<int64_t>(bytes.size());
+    if (entries.front().UncompressedSize > kMaxZipExpansion * archive)
+      throw EVRMLError("Not a valid VRML file. The zip entry of " + std::to_string(entries.front().UncompressedSize) +
+                       " bytes is more than " + std::to_string(kMaxZipExpansion) + " times its archive of " +
+                       std::to_string(archive) + " bytes.");
+    std::vector<uint8_t>().swap(bytes);
     TniZipThread worker;
     worker.Zip = &zip;
     worker.Extract = true;

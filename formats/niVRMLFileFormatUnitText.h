@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "formats/niVRMLFileFormatUnit.h"
 
@@ -54,7 +56,9 @@ class TniVRMLReader {
   std::string ReadString();
   void ReadStringArray(std::vector<std::string>& Values);
   void ReadNodeArray(TniVRMLNodeList& Nodes);
-  // A node, or nil for NULL and for a node type that is not read.
+  // A node, or nil for NULL and for a node type that is not read. "USE
+  // Name" gives a fresh node read again from the text of the node that
+  // "DEF Name" named before, unnamed.
   TniVRMLNodePtr ReadVRMLNode();
   // For a node field: refuses a second value with "More than one <FIELD>
   // field" when Slot already holds a node.
@@ -66,6 +70,14 @@ class TniVRMLReader {
   void Scan(bool Comments);
   int32_t ReadInt();
 
+  TniVRMLNodePtr ReadNodeAfterName(std::string Name);
+  TniVRMLNodePtr ReadUsedNode();
+
+  // The nodes DEF named, once read whole: where the type begins and the
+  // closing brace ends. Reading them again for USE is bounded by the text's
+  // size, so that USEs of USEs cannot multiply a small file without end.
+  std::unordered_map<std::string, std::pair<const char*, const char*>> defined_;
+  int64_t usedBytes_ = 0;
   const char* begin_;
   const char* p_;
   const char* end_;

@@ -97,8 +97,12 @@ int32_t TvoIGESImportComponentA::Execute() {
     // A file refused for its layout leaves the model as it was.
     ReadGlobalSection();
     ReadDirectory();
+    // An empty model is no successful import: say so.
+    if (Directory.empty()) throw EIGESError("IGES import error: the file has no directory entries, nothing was read");
     OModel->Clear();
     CreateEntities();
+    if (OModel->SysObjects->ObjectCount == 0)
+      throw EIGESError("IGES import error: the file holds no entity that can be read");
     OrientBSplineSurfacePatches(*OModel);
   });
 }
@@ -300,7 +304,17 @@ TSysObject* TvoIGESImportComponentA::CreateEntity(int32_t Number) {
   const TIGESNextParameter next = [this](std::string& p) { NextParameter(p); };
   const std::function<TSysObject*(int32_t)> create = [this](int32_t n) { return CreateEntity(n); };
   object->ReadIGES(create, next);
-  if (e->TransformationMatrix != 0) object->Transform(ReadTransformationMatrix(e->TransformationMatrix));
+  if (e->TransformationMatrix != 0) {
+    object->Transform(ReadTransformationMatrix(e->TransformationMatrix));
+    // Finite elements can still carry the object beyond any single: its
+    // bounds would be infinite and the model's measures meaningless.
+    float b[6];
+    object->GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
+    if (!std::all_of(std::begin(b), std::end(b), [](float v) { return std::isfinite(v); }))
+      throw EIGESError("IGES import error: the transformation matrix (directory entry " +
+                       std::to_string(e->TransformationMatrix) + ") of " + EntityName(e) +
+                       " moves it beyond the coordinates a model holds");
+  }
   return object.release();
 }
 

@@ -28,6 +28,10 @@ constexpr uint16_t kFileType = 1;
 constexpr uint16_t kFileVersion = 1;
 constexpr char kSignature[] = "QUORINTREEFILE";
 constexpr int32_t kStlBytesPerFacet = 50;
+// The most facets a byte of file may give. A scanned mesh codes in about a
+// byte per facet; well-shaped synthetic grids reach a few per byte. Beyond
+// this a small file is a bomb: 125 KB had coded 6 million facets (2.2 GB).
+constexpr uint64_t kMaxFacetsPerFileByte = 32;
 
 // Six-bit codes after the prefix 11.
 constexpr uint32_t kBitsStartFacet = 48, kBitsIgnore = 49, kBitsRemove = 50;
@@ -145,6 +149,20 @@ uint16_t GetU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | P[1] << 
 void PutU16(uint8_t* P, uint16_t V) {
   P[0] = static_cast<uint8_t>(V);
   P[1] = static_cast<uint8_t>(V >> 8);
+}
+
+// Counts the facets the records make before any is built.
+void RefuseBomb(std::span<const uint8_t> Records, size_t FileSize) {
+  uint64_t facets = 0;
+  z3records::TRecord r;
+  for (size_t pos = 0; pos < Records.size();) {
+    z3records::Read(Records, pos, r);
+    if (r.Code != z3Ignore && r.Code != z3Remove && r.Code != z3StartRecord) ++facets;
+  }
+  if (facets > kMaxFacetsPerFileByte * FileSize)
+    throw EReadError("Compressed file of " + std::to_string(FileSize) + " bytes codes " + std::to_string(facets) +
+                     " facets, more than " + std::to_string(kMaxFacetsPerFileByte) +
+                     " per byte of the file: refused as damaged");
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
@@ -386,6 +404,7 @@ void TwyCompressionComponentA::LoadFromBytes(std::span<const uint8_t> File, TSys
   const std::vector<uint8_t> bits = LzhContainerUnpack(File.subspan(kHeaderSize));
   ReportProgress(20);
   const std::vector<uint8_t> records = UnpackCodes(bits);
+  RefuseBomb(records, File.size());
   ReportProgress(55);
   try {
     DecodeMesh(Model, records);

@@ -210,7 +210,10 @@ int32_t TwyHPSCompressionComponentA::LoadFromStream(TSysModel* Model, TStream& S
       throw EReadError(std::string("Invalid file, ") + result.description() + " at offset " + IntToStr(result.offset));
     pugi::xml_node root = doc.child("HPS");
     if (!root) RaiseMissing("HPS");
-    if (std::string_view(root.attribute("version").value()) != "1.0") return 0;
+    // An empty model would pass for the file's content.
+    if (std::string_view(root.attribute("version").value()) != "1.0")
+      throw EReadError("HPS file of version \"" + std::string(root.attribute("version").value()) +
+                       "\", which this program does not read: nothing was read");
     ReadGeometry(root, Model);
     return 0;
   } catch (const Exception& e) {
@@ -229,9 +232,14 @@ void TwyHPSCompressionComponentA::ReadMesh(pugi::xml_node Root, TSysModel* Model
   pugi::xml_node cc = binary.child("CC");
   pugi::xml_node ca = binary.child("CA");
   if (!cc && !ca) RaiseMissing("CA");
+  auto read = [Model](pugi::xml_node Element) {
+    if (!ReadBinaryElement(Element, Model))
+      throw EReadError("HPS file: its " + std::string(Element.name()) + " element has the version \"" +
+                       Element.attribute("version").value() + "\", which this program does not read: nothing was read");
+  };
   if (cc) {
     if (!ca) {
-      ReadBinaryElement(cc, Model);
+      read(cc);
       return;
     }
     try {
@@ -240,7 +248,7 @@ void TwyHPSCompressionComponentA::ReadMesh(pugi::xml_node Root, TSysModel* Model
       // The CA element beside it holds the same mesh.
     }
   }
-  ReadBinaryElement(ca, Model);
+  read(ca);
 }
 
 int32_t SaveModelToHPS(const std::string& FileName, TSysModel* Model, TGauge*, std::string* MessageText) {

@@ -8,14 +8,14 @@
 // the system's exceptions or a message; anything else (a crash, an
 // out-of-bounds read, a foreign exception) is a fault.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include <pugixml.hpp>
 
+#include "fuzz/FuzzSupport.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/data/voTemplateOffsetBUnit.h"
 #include "hearing/data/wyInterfaceTo2DProfilesXMLUnit.h"
@@ -30,11 +30,6 @@
 #include "platform/MessageSink.h"
 
 namespace {
-
-class TSilentSink : public IMessageSink {
- public:
-  int32_t Show(const TMessageRequest& request) override { return CautiousAnswer(request.Buttons); }
-};
 
 // Every vent is walked, so that whatever was read is consistent.
 void CheckVents(const TCustomVentsXML& vents) {
@@ -143,15 +138,14 @@ void MaterialsFile(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TSilentSink sink;
-  static TScopedMessageSink quiet(sink);
-  static const std::string name = "/tmp/fuzz_custom_xml_" + std::to_string(::getpid()) + ".xml";
+  QuietMessages();
+  // The run's own folder: what the readers write back stays out of other
+  // runs' way.
+  static const TFuzzScratch scratch("fuzz_custom_xml");
   if (size < 1) return 0;
   const unsigned reader = data[0] % 15;
-  std::FILE* out = std::fopen(name.c_str(), "wb");
-  if (!out) return 0;
-  std::fwrite(data + 1, 1, size - 1, out);
-  std::fclose(out);
+  const std::string name = scratch.Write("input.xml", std::span<const uint8_t>(data + 1, size - 1));
+  if (name.empty()) return 0;
   try {
     switch (reader) {
       case 0: {

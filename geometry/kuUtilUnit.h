@@ -131,8 +131,16 @@ void UpdateVertexFacetNormals(TSysVertex* Vertex);
 void RecalcFacetNormalsPrecise(TSysModel* Model);
 // For each facet F around the vertex: F's normal plus the normals of the
 // other facets whose dot product with it exceeds CosLimit, normalised, goes
-// to F's corner normal at the vertex. Nothing without a facet list.
+// to F's corner normal at the vertex. Nothing without a facet list. The sum
+// runs in list order in single precision, except round a vertex of more than
+// 128 facets with many different normals, where it is taken in double in
+// another order (its last bits may differ). Large fans take work in
+// proportion to their facets times the log of their number, times how often
+// the fan's normals cross the crease limit, not the square of the facets.
 void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit);
+// The pair tests and additions CalcVertexCornerNormalsByAngle has made on
+// this thread: lets a test check that the work grows with the facets.
+uint64_t CornerNormalWorkCount();
 void FacetCentroid(const TSysFacet* Facet, TVector3f& C);
 // The area-weighted mean facet normal; (1, 0, 0) when it sums to zero.
 void ModelMeanNormal(TSysModel* Model, TVector3f& N);

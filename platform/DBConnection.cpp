@@ -1,5 +1,6 @@
 #include "platform/DBConnection.h"
 
+#include "platform/CodePage.h"
 #include "platform/Reflection.h"
 
 bool IsPlainSQLIdentifier(std::string_view name) {
@@ -38,6 +39,19 @@ size_t ReplaceSQLPlaceholders(std::string_view text, std::string& out,
     }
   }
   return count;
+}
+
+void CheckSQLTextParams(const TSQLParams& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (params[i].VarType() != TVarType::varString) continue;
+    const std::string text = params[i].AsString();
+    const char* fault = text.find('\0') != std::string::npos ? "holds a NUL character"
+                        : !IsValidUtf8(text)                 ? "is not valid UTF-8"
+                                                             : nullptr;
+    if (fault)
+      throw EDatabaseError("Text parameter " + std::to_string(i + 1) + " of the statement " + fault +
+                           "; the database stores no such text");
+  }
 }
 
 std::string NextKeyStatement(TSQLDialect dialect, const std::string& sequence, TSQLParams& params) {

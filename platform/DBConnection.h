@@ -38,6 +38,11 @@ const std::string& CheckSQLIdentifier(const std::string& name);
 size_t ReplaceSQLPlaceholders(std::string_view text, std::string& out,
                               const std::function<std::string(size_t index)>& found);
 
+// Raises EDatabaseError for a text parameter that holds a NUL character or
+// is no valid UTF-8, naming its place: one backend cut such a text at the NUL
+// or refused the bytes while the other kept them, so both refuse it here.
+void CheckSQLTextParams(const TSQLParams& params);
+
 // The statement that gives the next key of a sequence as the field IDENTITY.
 // Raises EDatabaseError when Sequence is no plain identifier.
 std::string NextKeyStatement(TSQLDialect dialect, const std::string& sequence, TSQLParams& params);

@@ -156,6 +156,7 @@ class TPostgreSQLConnection : public TDBConnection {
     if (count != params.size())
       throw EDatabaseError("The statement takes " + std::to_string(count) + " parameters, " +
                            std::to_string(params.size()) + " given");
+    CheckSQLTextParams(params);
     std::vector<std::string> values(params.size());
     std::vector<const char*> pointers(params.size(), nullptr);
     for (size_t i = 0; i < params.size(); ++i) {

@@ -38,6 +38,7 @@ class TSQLiteStatement {
     if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt_)) != params.size())
       throw EDatabaseError("The statement takes " + std::to_string(sqlite3_bind_parameter_count(stmt_)) +
                            " parameters, " + std::to_string(params.size()) + " given");
+    CheckSQLTextParams(params);
     for (size_t i = 0; i < params.size(); ++i) {
       int index = static_cast<int>(i) + 1;
       const TVariant& v = params[i];

@@ -88,6 +88,17 @@ void JpegErrorExit(j_common_ptr info) {
 // are not printed.
 void JpegSilent(j_common_ptr) {}
 
+// Data that ends before the picture does is an error: the decoder would fill
+// the rest with grey and call the picture read.
+void JpegEndIsError(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(info);
+}
+
+// A JPEG of one flat colour needs some bits per 8 x 8 block and colour: no
+// picture that was taken or drawn gives more pixels per byte than this. A
+// header alone can claim the largest picture.
+constexpr uint64_t kMaxJpegPixelsPerByte = 1024;
+
 // Only plain locals live in this frame, so the jump back skips no destructor.
 bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int32_t& width, int32_t& height,
                 char* message) {
@@ -96,6 +107,7 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = JpegErrorExit;
   error.manager.output_message = JpegSilent;
+  error.manager.emit_message = JpegEndIsError;
   error.message[0] = 0;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
@@ -111,6 +123,13 @@ bool DecodeJpeg(const std::vector<uint8_t>& data, std::vector<uint8_t>& rgb, int
       static_cast<uint64_t>(info.image_width) * info.image_height > kMaxArea) {
     jpeg_destroy_decompress(&info);
     std::snprintf(message, JMSG_LENGTH_MAX, "invalid picture size");
+    return false;
+  }
+  const uint64_t pixels = static_cast<uint64_t>(info.image_width) * info.image_height;
+  if (pixels > kMaxJpegPixelsPerByte * data.size()) {
+    jpeg_destroy_decompress(&info);
+    std::snprintf(message, JMSG_LENGTH_MAX, "%u x %u pixels are far more than %zu bytes of JPEG data hold",
+                  info.image_width, info.image_height, data.size());
     return false;
   }
   info.out_color_space = JCS_RGB;

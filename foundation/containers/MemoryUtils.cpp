@@ -258,15 +258,12 @@ struct TBlockRegistry {
   // pieces lie outside it and are answered without the lock.
   std::atomic<uintptr_t> Low{UINTPTR_MAX};
   std::atomic<uintptr_t> High{0};
-  // Under the lock.
+  // Under the lock. Blocks never overlap, so the last block by start ends
+  // highest: a pool of a million blocks frees them without a scan each.
   void UpdateSpan() {
-    uintptr_t low = UINTPTR_MAX, high = 0;
-    for (const auto& [start, range] : Ranges) {
-      low = std::min(low, start);
-      high = std::max(high, range.first);
-    }
-    Low.store(low, std::memory_order_release);
-    High.store(high, std::memory_order_release);
+    const bool none = Ranges.empty();
+    Low.store(none ? UINTPTR_MAX : Ranges.begin()->first, std::memory_order_release);
+    High.store(none ? 0 : std::prev(Ranges.end())->second.first, std::memory_order_release);
   }
 };
 
@@ -577,8 +574,13 @@ void TStaticMemoryManager::AllocBlock(size_t size, size_t minSize) {
   void* raw = size <= kLimit ? AllocateRaw(sizeof(TBlock) + size, kept, fresh) : nullptr;
   if (!raw) {
     if (minSize == 0) return;
+    // One block of the size asked for may still be had; after that the pool
+    // would go on in blocks of one piece each, slower and slower to fill and
+    // to free, long after the heap is spent: the build ends instead.
+    if (shortOfMemory_) throw EOutOfMemory("Out of memory");
     raw = minSize <= kLimit ? AllocateRaw(sizeof(TBlock) + minSize, kept, fresh) : nullptr;
     if (!raw) throw EOutOfMemory("Out of memory");
+    shortOfMemory_ = true;
     size = minSize;
   }
   auto* block = static_cast<TBlock*>(raw);

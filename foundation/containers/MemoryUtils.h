@@ -42,8 +42,9 @@ class TStaticMemoryManager : public TObject {
   TStaticMemoryManager& operator=(const TStaticMemoryManager&) = delete;
 
   // Opens a block of Size data bytes as the newest one. When the heap has no
-  // room it retries with MinSize bytes (a second failure raises EOutOfMemory);
-  // with MinSize 0 a failure changes nothing.
+  // room it retries with MinSize bytes (a second failure raises EOutOfMemory),
+  // once in the pool's life: a later failure raises at once. With MinSize 0 a
+  // failure changes nothing.
   void AllocBlock(size_t size, size_t minSize);
   // Size bytes, exactly as asked (no rounding): the free rest of the newest
   // block, or the start of a new block of max(BlockSize, Size) bytes.
@@ -81,6 +82,7 @@ class TStaticMemoryManager : public TObject {
   TBlock* newest_ = nullptr;
   uint8_t* current_ = nullptr;
   size_t remaining_ = 0;
+  bool shortOfMemory_ = false;  // a block of the size asked for was taken instead
   // Counted through std::atomic_ref, since pooled objects may go on any thread.
   int64_t live_ = 0;
 };

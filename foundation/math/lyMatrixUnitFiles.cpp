@@ -123,6 +123,11 @@ bool TMatrix::LoadFromFile(const std::string& fileName) {
     int32_t cols = ParseCount(words.size() > 4 ? words[4] : std::string_view(), fileName, "column");
     TByteReader in(std::span<const uint8_t>(bytes).subspan(firstEnd + 1));
     uint64_t count = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
+    // A zero dimension holds no element, but the other one still becomes
+    // rows or columns that every later use walks: 2^31 empty rows saved as
+    // text took 200 MB. No file of ours is smaller than either dimension.
+    if (static_cast<uint64_t>(std::max(rows, cols)) > bytes.size())
+      Malformed(fileName, "its " + IntToStr(rows) + " x " + IntToStr(cols) + " elements are more than the file holds");
     if (in.Remaining() / 8 < count)
       Malformed(fileName, "it ends before its " + IntToStr(rows) + " x " + IntToStr(cols) + " elements");
     loaded = TMatrix(rows, cols);

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -374,7 +375,8 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     // The text is made once from the document and handed on.
     const char* value = node.attribute("value").value();
     if (!SetDecodedText(obj, prop, DecodeText(value, utf8)))
-      Fail("Unable to set property value " + TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)) + " for property " +
+      Fail("Unable to set property value " +
+           Utf16ToUtf8(Utf8ToUtf16(TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)))) + " for property " +
            prop.Name);
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
@@ -531,7 +533,9 @@ void XMLReadWideString(pugi::xml_node node, const std::string& name, std::string
   pugi::xml_node element = XMLFindNamedChild(node, name);
   if (!element) return;
   if (std::string(element.name()) != "String") Fail("Invalid string node " + name);
-  s = DecodeText(element.attribute("value").value(), utf8);
+  std::string text = DecodeText(element.attribute("value").value(), utf8);
+  if (!IsValidUtf8(text)) Fail("The string " + name + " is not valid UTF-8");
+  s = std::move(text);
 }
 
 std::string FloatToXMLStr(long double x) { return FormatGeneral(x, 15); }
@@ -613,6 +617,21 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
 
 namespace {
 
+// A number written out that no value of the property can be: an integer
+// beyond 64 bits, a real beyond the property's range, "nan" or "inf". Unlike
+// a word, such a text says what the value was meant to be, and keeping the
+// old value would hide that it was lost.
+bool IsLostNumber(std::string_view text, bool real) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (!real) return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return IsRealText(text) || lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
 bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
   if (!prop.Writable) return false;
   try {
@@ -620,7 +639,10 @@ bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
       case TTypeKind::tkInteger:
       case TTypeKind::tkInt64:
         // Unparsable numbers leave the property as it was.
-        if (auto v = ParseInt(text)) prop.SetOrd(obj, *v);
+        if (auto v = ParseInt(text))
+          prop.SetOrd(obj, *v);
+        else if (IsLostNumber(text, /*real=*/false))
+          return false;
         return true;
       case TTypeKind::tkChar:
         if (text.size() == 1) prop.SetOrd(obj, static_cast<unsigned char>(text[0]));
@@ -632,18 +654,23 @@ bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
         return true;
       }
       case TTypeKind::tkFloat: {
-        // A number beyond the property's range is as unreadable as a word.
+        // A word leaves the property as it was; a number beyond its range
+        // or no finite number is an error.
         float f;
         double d;
-        if (prop.FloatType == TFloatType::ftSingle) {
-          if (XMLStrToSingle(text, f)) prop.SetFloat(obj, f);
-        } else if (XMLStrToDouble(text, d)) {
+        const bool read = prop.FloatType == TFloatType::ftSingle ? XMLStrToSingle(text, f) : XMLStrToDouble(text, d);
+        if (!read) return !IsLostNumber(text, /*real=*/true);
+        if (prop.FloatType == TFloatType::ftSingle)
+          prop.SetFloat(obj, f);
+        else
           prop.SetFloat(obj, d);
-        }
         return true;
       }
       case TTypeKind::tkString:
       case TTypeKind::tkWString:
+        // Texts are UTF-8 from here on: bytes that are none would fail only
+        // where they are stored or shown, far from the file that held them.
+        if (!IsValidUtf8(text)) return false;
         // Moved, not copied: a text may be as large as the file.
         prop.SetStr(obj, std::move(text));
         return true;

@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/language/voMultiLanguageSupportUnit.h"
+#include "platform/CodePage.h"
 #include "platform/DateText.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -240,6 +241,28 @@ void WriteOrderFile(const std::string& FileName, const THNItem_Ear* Ear, const T
   }
 }
 
+namespace {
+
+// The name of the first element whose name, text or attributes are no
+// valid UTF-8; nil when all are.
+const char* ElementWithInvalidText(const pugi::xml_document& Doc) {
+  struct TWalker : pugi::xml_tree_walker {
+    const char* Found = nullptr;
+    bool for_each(pugi::xml_node& Node) override {
+      bool valid = IsValidUtf8(Node.name()) && IsValidUtf8(Node.value());
+      for (const pugi::xml_attribute& a : Node.attributes())
+        valid = valid && IsValidUtf8(a.name()) && IsValidUtf8(a.value());
+      if (valid) return true;
+      Found = Node.type() == pugi::node_element ? Node.name() : Node.parent().name();
+      return false;
+    }
+  } walker;
+  const_cast<pugi::xml_document&>(Doc).traverse(walker);
+  return walker.Found;
+}
+
+}  // namespace
+
 bool ReadOrderFileVersioned(const std::string& FileName, float& Version, THNItem_Ear* Ear, std::string& OtherSide,
                             THNItemList_EarOptionalComponent* OptionalComponents, THNItem_Clinic* Clinic,
                             THNItem_Person* Person, THNItem_Journal* Journal) {
@@ -252,6 +275,12 @@ bool ReadOrderFileVersioned(const std::string& FileName, float& Version, THNItem
   if (!parsed)
     throw EReadError("Invalid XML file \"" + FileName + "\": " + parsed.description() + " at offset " +
                      std::to_string(parsed.offset));
+  // A file without a declaration is taken as UTF-8 as it stands: bytes that
+  // are no UTF-8 would pass into the records and fail only when the order is
+  // stored, on one database and not the other.
+  if (const char* element = ElementWithInvalidText(doc))
+    throw EReadError("Order file \"" + FileName + "\" holds text that is not valid UTF-8 in the element \"" +
+                     Utf16ToUtf8(Utf8ToUtf16(element)) + "\"");
   const pugi::xml_node root = doc.document_element();
   const pugi::xml_node ha = root.child("HearingAid");
   const pugi::xml_attribute ver = root.attribute("ver");

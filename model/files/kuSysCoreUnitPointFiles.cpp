@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -24,6 +25,15 @@
 #include "platform/Streams.h"
 
 namespace {
+
+// "nan", "inf" and "infinity" in any case, signed or not: words that name a
+// number no point may have, not slips to be read as 0 or passed over.
+bool IsNonFiniteWord(std::string_view word) {
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) word.remove_prefix(1);
+  std::string lower(word);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "nan" || lower == "inf" || lower == "infinity";
+}
 
 // Takes back the vertices a reader appended when it fails.
 class TAppendGuard {
@@ -186,9 +196,9 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
         // Lenient: a malformed coordinate counts as 0 and reading goes on. A
         // number too large to hold is no such slip and is refused below.
         std::optional<double> value = ParseFloat(word);
-        xyz[token] = value              ? static_cast<float>(*value)
-                     : IsRealText(word) ? std::numeric_limits<float>::infinity()
-                                        : 0.0f;
+        xyz[token] = value                                       ? static_cast<float>(*value)
+                     : IsRealText(word) || IsNonFiniteWord(word) ? std::numeric_limits<float>::infinity()
+                                                                 : 0.0f;
         ++token;
         if (token < perPoint) continue;
       }
@@ -373,7 +383,8 @@ void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int
       continue;
     }
     const char c = token[0];
-    if (!(c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))) {
+    const bool nonFinite = IsNonFiniteWord(token);
+    if (!nonFinite && !(c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))) {
       // A word: numbers count again from X, after the rest of its line.
       skipping = false;
       coordinate = 0;
@@ -381,7 +392,7 @@ void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int
       continue;
     }
     if (skipping) continue;
-    std::optional<double> value = ParseFloat(token);
+    std::optional<double> value = nonFinite ? std::numeric_limits<double>::infinity() : ParseFloat(token);
     if (!value) throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
     xyz[coordinate++] = static_cast<float>(*value);
     if (coordinate < 3) continue;

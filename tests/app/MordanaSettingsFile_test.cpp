@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/ExceptionHandler.h"
 #include "platform/MessageSink.h"
 #include "support/TempDir.h"
 
@@ -63,14 +64,21 @@ TEST_F(SettingsFileTest, LinesReadAsTheirKeysSay) {
        },
        false},
       {"#11 BACKGROUND COLOR =RGB  0 80 FF\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFF8000; }, false},
-      // Too short to hold the three bytes: the default stays.
-      {"#11 BACKGROUND COLOR =RGB 12\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFFFFFF; }, false},
-      {"#21 AUTO REBUILD =true\r\n", [](auto&, auto& a) { return !a.AutoRebuild; }, false},
+      // Values the reader cannot take keep the default and are reported;
+      // they were taken as something else without a word.
+      {"#11 BACKGROUND COLOR =RGB 12\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFFFFFF; }, true},
+      {"#11 BACKGROUND COLOR =RGB 1G 00 00\r\n", [](auto& b, auto&) { return b.BackgroundColour == 0xFFFFFF; }, true},
+      {"#21 AUTO REBUILD =true\r\n", [](auto&, auto& a) { return a.AutoRebuild; }, true},
+      {"#22 AUTO LOAD =Maybe\r\n", [](auto&, auto& a) { return a.AutoLoad; }, true},
       {"#71 Lighting type (lt_POINT, lt_DIRECTIONAL) =lt_Spot\r\n",
-       [](auto& b, auto&) { return b.LightingType == lt_POINT; }, false},
+       [](auto& b, auto&) { return b.LightingType == lt_POINT; }, true},
+      {"#24 EXPANSION STATE =300\r\n",
+       [](auto&, auto& a) { return a.ExpansionState == TGlobalMordanaProperty().ExpansionState; }, true},
+      {"#31 BrowseDirOpenModel /elsewhere\r\n",
+       [](auto& b, auto&) { return b.BrowseDirOpenModel != "#31 BrowseDirOpenModel /elsewhere/"; }, true},
       {"#71 Lighting type (lt_POINT, lt_DIRECTIONAL) =lt_DIRECTIONAL\r\n#72 x =tsl_HARDWARE\r\n",
        [](auto& b, auto&) { return b.LightingType == lt_DIRECTIONAL && b.TwoSidedLighting == tsl_HARDWARE; }, false},
-      {"#24 EXPANSION STATE =258\r\n", [](auto&, auto& a) { return a.ExpansionState == 2; }, false},
+      {"#24 EXPANSION STATE =2\r\n", [](auto&, auto& a) { return a.ExpansionState == 2; }, false},
       {"#31 BrowseDirOpenModel =/scans/ear\\\r\n", [](auto& b, auto&) { return b.BrowseDirOpenModel == "/scans/ear/"; },
        false},
       {"#99 NOTHING =5\r\n\r\nno key here\r\n#00 zero =1\r\n#45 RecentFile5 =x.stl\r\n",
@@ -97,10 +105,15 @@ TEST_F(SettingsFileTest, LinesReadAsTheirKeysSay) {
 }
 
 TEST_F(SettingsFileTest, ProblemsNameTheLine) {
+  SetErrorLogging(/*on=*/true);
   ReadLines("#21 AUTO REBUILD =False\r\n#24 EXPANSION STATE =two\r\n");
+  SetErrorLogging(/*on=*/false);
   ASSERT_EQ(sink_.Count(), 1u);
   EXPECT_NE(sink_.LastText().find("line 2 \"#24 EXPANSION STATE =two\""), std::string::npos) << sink_.LastText();
   EXPECT_FALSE(app_.AutoRebuild);
+  // The error log keeps the line too.
+  EXPECT_NE(Read(ErrorLogFileName()).find("line 2 \"#24 EXPANSION STATE =two\": the value is not an integer"),
+            std::string::npos);
 }
 
 TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {

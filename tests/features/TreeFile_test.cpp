@@ -354,7 +354,7 @@ TEST_F(TreeFileTest, FrameCases) {
          ASSERT_NE(d.GetItemModel(node), nullptr);
          EXPECT_EQ(d.GetItemModel(node)->Facets.Count, 5);
        }},
-      {"unknown kind name skipped, the rest read",
+      {"unknown kind name skipped and named, the rest read",
        [](const std::string&) {
          return TFileBuilder(6)
              .Root("R")
@@ -364,7 +364,63 @@ TEST_F(TreeFileTest, FrameCases) {
        },
        {"R", "Da"},
        {120, test},
+       1,
+       true,
+       true,
+       1,
+       {},
+       [this](TAssyForm&) {
+         EXPECT_NE(sink.LastText().find("offset 800 (\"Weg\") is of the kind \"ONoSuchFeature\""), std::string::npos)
+             << sink.LastText();
+       }},
+      {"an unknown form group and kind are skipped and named",
+       [](const std::string&) {
+         return TFileBuilder(6).Root("R").Record(3, 999, 1, "Fremd").Record(3, 1, 2, "Da", ReduceBlock(3)).Bytes();
+       },
+       {"R", "Da"},
+       {120, afOReduce},
+       1,
+       true,
+       true,
+       1,
+       {3}},
+      {"a zero length before more records says what it left",
+       [](const std::string&) {
+         TFileBuilder file(6);
+         file.Root("R").Object(8, "OMorph", "Eins", StrengthBlock(1));
+         file.Raw({1, 0, 0, 0, 0, 0, 8, 0, 0, 0, 2, 0}).Object(8, "OMorph", "Zwei", StrengthBlock(2));
+         return file.Bytes();
+       },
+       {"R", "Eins"},
+       {120, test},
+       1,
+       true,
+       true,
+       1},
+      {"zeros behind the last record end the list cleanly",
+       [](const std::string&) {
+         return TFileBuilder(6)
+             .Root("R")
+             .Object(8, "OMorph", "Eins", StrengthBlock(1))
+             .Raw({0, 0, 0, 0, 0, 0, 0, 0})
+             .Bytes();
+       },
+       {"R", "Eins"},
+       {120, test},
        0,
+       true,
+       true,
+       1},
+      {"a root record whose length reaches past the file says what it hid",
+       [](const std::string&) {
+         return TFileBuilder(6)
+             .Record(4, 1, 1, "R", {}, 0xFFFFFFFF)
+             .Object(8, "OMorph", "Weg", StrengthBlock(1))
+             .Bytes();
+       },
+       {"R"},
+       {120},
+       1,
        true,
        true,
        1},
@@ -616,6 +672,35 @@ struct TScopedOperationClass {
   ~TScopedOperationClass() { UnregisterFeatureClass(Name); }
   std::string Name;
 };
+
+// Every change of one byte of a file (but the valid flags, which skip a
+// record on purpose) that leaves an item out says so: one in thirty had
+// lost items without a word.
+TEST_F(TreeFileTest, NoSingleByteChangeLosesAnItemSilently) {
+  TFileBuilder file(6);
+  file.Root("R").Object(8, "OMorph", "Eins", StrengthBlock(1)).Record(3, 1, 2, "Zwei", ReduceBlock(2));
+  file.Object(8, "OMorph", "Drei", StrengthBlock(3)).Record(3, 1, 2, "Vier", ReduceBlock(4));
+  const std::vector<uint8_t> good = file.Bytes();
+  std::vector<size_t> flags = RecordStarts(good);
+  int silent = 0;
+  for (size_t at = 512; at < good.size(); ++at) {
+    if (std::find(flags.begin(), flags.end(), at & ~size_t{1}) != flags.end()) continue;
+    for (uint8_t value : {uint8_t{0}, uint8_t{0xFF}, static_cast<uint8_t>(good[at] ^ 0x10)}) {
+      if (value == good[at]) continue;
+      std::vector<uint8_t> bytes = good;
+      bytes[at] = value;
+      TAssyForm d;
+      d.InitFeatureTree();
+      TGlobalMordanaProperty s;
+      sink.Clear();
+      const TTreeFileReadResult result = ReadTreeFileBytes(d, bytes, s, "case.qvm");
+      if (result.Complete && result.ItemsAdded < 4) {
+        ADD_FAILURE() << "byte " << at << " set to " << int{value} << ": " << result.ItemsAdded << " items";
+        if (++silent == 5) return;
+      }
+    }
+  }
+}
 
 TEST_F(TreeFileTest, RecordsThisBuildCannotReadSurviveOpenAndSave) {
   TGlobalMordanaProperty s;

@@ -161,8 +161,9 @@ TEST(IGESExport, TriangleModelsAreRefusedAndEmptyModelsGiveNoEntities) {
   EXPECT_EQ(lines[8].substr(0, 32), "S0000001G0000007D0000000P0000000");
   TSysModel back;
   back.SysObjects->Add(new TSysObjectPoint());
-  back.LoadFromFile(dir.File("e.igs"), nullptr, 0, 100, /*Repair=*/false);
-  EXPECT_EQ(back.SysObjects->ObjectCount, 0);
+  // Read back, it gives nothing and says so, leaving the model as it was.
+  EXPECT_THROW(back.LoadFromFile(dir.File("e.igs"), nullptr, 0, 100, /*Repair=*/false), Exception);
+  EXPECT_EQ(back.SysObjects->ObjectCount, 1);
 }
 
 }  // namespace

@@ -176,6 +176,35 @@ TEST(VRMLReading, HeaderAndGrammarMessages) {
   }
 }
 
+// Exporters name an appearance, a coordinate list or a geometry once and
+// USE it again: the whole file had been refused ("Unable to read node USE").
+TEST(VRMLReading, UseGivesTheNamedNodesContent) {
+  TSysModel m;
+  ToModel(kHead +
+              "DEF Red Appearance { material Material { diffuseColor 1 0 0 } }\n"
+              "Shape { appearance USE Red geometry IndexedFaceSet { coord DEF Corners Coordinate { point [ " +
+              kSquare +
+              " ] } coordIndex [ 0 1 2 -1 ] } }\n"
+              "Shape { appearance USE Red geometry DEF Other IndexedFaceSet { coord USE Corners coordIndex [ 0 2 3 -1 "
+              "] } }\n"
+              "Transform { translation 0 0 5 children Shape { geometry USE Other } }\n",
+          m);
+  EXPECT_EQ(m.Facets.Count, 3);
+  EXPECT_EQ(m.Vertices.Count, 12) << "each USE gives the content anew";
+
+  EXPECT_EQ(LoadError(kHead + "Shape { appearance USE Nowhere }"), "Unable to read node USE Nowhere");
+  EXPECT_EQ(LoadError(kHead + "DEF Self Group { children [ USE Self ] }"), "Unable to read node USE Self");
+  // Each level USEs the one before ten times: ten million coordinate nodes.
+  std::string doubling = kHead + "DEF L0 Coordinate { point [ 0 0 0 ] }\n";
+  for (int level = 1; level <= 7; ++level) {
+    doubling += "DEF L" + std::to_string(level) + " Group { children [";
+    for (int k = 0; k < 10; ++k)
+      doubling += " Shape { geometry IndexedFaceSet { coord USE L" + std::to_string(level - 1) + " } }";
+    doubling += " ] }\n";
+  }
+  EXPECT_NE(LoadError(doubling).find("repeats far more than the file holds"), std::string::npos);
+}
+
 TEST(VRMLReading, TreeShapeNamesSkipsAndComments) {
   TniVRMLfile f;
   f.LoadFromText(kHead +
@@ -270,6 +299,10 @@ TEST(VRMLReading, ZippedFilesAndTheirFailures) {
   TniVRMLfile f;
   EXPECT_EQ(ErrorOf([&] { f.LoadFromFile(dir.File("empty.wrl"), nullptr, 0, 100); }),
             "Not a valid VRML file. The zip archive holds no file.");
+  // Twenty megabytes of blanks deflate a thousandfold.
+  zipOf("bomb.wrl", {{"bomb.wrl", text + std::string(20 << 20, ' ')}});
+  EXPECT_NE(ErrorOf([&] { f.LoadFromFile(dir.File("bomb.wrl"), nullptr, 0, 100); }).find("times its archive"),
+            std::string::npos);
   {
     TFileStream out(dir.File("locked.wrl"), TFileMode::fmCreate);
     TZipWriter w(out);

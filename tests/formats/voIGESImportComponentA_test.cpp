@@ -217,7 +217,8 @@ TEST_F(IGESImport, SurfaceOfRevolutionTakesItsAxisAndGeneratrix) {
 TEST_F(IGESImport, WarningsNameUnsupportedTypesOnce) {
   ASSERT_EQ(Import({TEntity{106, {"106,1,2,0.,0.,1.,1.;"}, 11}, TEntity{108, {"108,0,0,0,0,0;"}},
                     TEntity{314, {"314,1.,1.,1.;"}}, TEntity{108, {"108;"}}, TEntity{700, {"700;"}}}),
-            0);
+            -1);
+  EXPECT_EQ(message_, "IGES import error: the file holds no entity that can be read") << "an empty model is no import";
   const auto requests = sink_.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Text, "IGES import warning: Entity 106 type 11 not supported.");
@@ -249,6 +250,25 @@ TEST_F(IGESImport, DependentEntriesOnlyThroughReferencesAndMatricesApplied) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Text, "IGES import error: Point display symbol not supported");
   EXPECT_EQ(requests[1].Text, "IGES import error: Referenced Transformation Matrix entity does not exist");
+}
+
+// Elements a single holds that take the point beyond one: the point had
+// infinite bounds and the import reported success.
+TEST_F(IGESImport, AMatrixThatMovesAnObjectBeyondFiniteCoordinatesIsRefused) {
+  EXPECT_EQ(Import({TEntity{124, {"124,1.E38,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"}},
+                    TEntity{116, {"116,10.,0.,0.;"}, 0, 0, 1}}),
+            -1);
+  EXPECT_NE(message_.find("transformation matrix (directory entry 1) of entity 116"), std::string::npos) << message_;
+  EXPECT_EQ(Import({TEntity{124, {"124,1.E38,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,0.;"}},
+                    TEntity{116, {"116,1.E-30,0.,0.;"}, 0, 0, 1}}),
+            0)
+      << message_;
+}
+
+// A file without entries, or none this reader takes, read as an empty model.
+TEST_F(IGESImport, AFileThatGivesNoObjectIsAnError) {
+  EXPECT_EQ(Import({}), -1);
+  EXPECT_EQ(message_, "IGES import error: the file has no directory entries, nothing was read");
 }
 
 TEST_F(IGESImport, ErrorsEndTheImportWithTheirTextAndKeepEarlierObjects) {

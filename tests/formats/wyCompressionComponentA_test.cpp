@@ -379,6 +379,20 @@ TEST(Z3File, RecordsThatMakeNoMeshAreRefused) {
   // The same records with a sound ending load.
   EXPECT_EQ(Refusal(FileOf({start, facet, vertex, code(z3Ignore)})), "accepted");
 
+  // A strip coded in two codes a facet packs 48 facets into a byte of file:
+  // 2 KB would have built 100,000 facets, 125 KB six million.
+  std::vector<z3records::TRecord> strip = {start, facet};
+  z3records::TRecord predicted = code(z3NewVertex);
+  predicted.Width = 3;
+  for (int i = 0; i < 50000; ++i) {
+    strip.push_back(predicted);
+    strip.push_back(code(z3Previous));
+  }
+  const std::vector<uint8_t> bomb = FileOf(strip);
+  EXPECT_NE(Refusal(bomb).find("per byte of the file"), std::string::npos) << bomb.size() << " bytes";
+  strip.resize(2000);
+  EXPECT_EQ(Refusal(FileOf(strip)), "accepted");
+
   // A bit stream that stops inside a code.
   TwyCompressionComponentA c;
   std::vector<uint8_t> bytes;

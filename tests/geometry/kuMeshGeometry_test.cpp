@@ -7,6 +7,7 @@
 
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/MeshFixtures.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -83,6 +84,89 @@ TEST(CornerNormals, MatchThePlainSumOverJoiningNeighbours) {
           EXPECT_EQ(f->CornerNormals[k].Z, expected.Z) << count << " facets";
         }
     }
+  }
+}
+
+// Large fans round one vertex, as files of a valid mesh can hold them: flat
+// (one normal), many facets on the same three corners both ways round (two
+// normals), a cone and a wavy cone whose normals all differ and partly join.
+enum class TFanKind { Flat, ThreeCorners, Cone, WavyCone };
+
+TSysVertex* MakeLargeFan(TSysModel& m, TFanKind Kind, int Count) {
+  TSysVertex* apex = m.AddVertex({0, 0, Kind == TFanKind::Flat ? 0.0f : 0.3f});
+  if (Kind == TFanKind::ThreeCorners) {
+    TSysVertex* b = m.AddVertex({1, 0, 0});
+    TSysVertex* c = m.AddVertex({0, 1, 0});
+    for (int i = 0; i < Count; ++i) i % 7 == 3 ? m.AddFacet(apex, c, b) : m.AddFacet(apex, b, c);
+    return apex;
+  }
+  std::vector<TSysVertex*> rim;
+  for (int i = 0; i <= Count; ++i) {
+    const double a = 2 * 3.14159265358979 * i / Count;
+    const double z = Kind == TFanKind::WavyCone ? 0.2 * std::sin(37 * a) : 0.0;
+    rim.push_back(m.AddVertex({float(std::cos(a)), float(std::sin(a)), float(z)}));
+  }
+  for (int i = 0; i < Count; ++i) m.AddFacet(apex, rim[size_t(i)], rim[size_t(i) + 1]);
+  return apex;
+}
+
+// The corner normal at Apex of F as the plain pairwise sum gives it.
+TVector3f PairwiseCornerNormal(TSysVertex* Apex, TSysFacet* F, float CosLimit) {
+  TVector3f sum = F->Normal;
+  for (TSysFacet* g : FacetsOf(Apex)) {
+    const double dot =
+        double(F->Normal.X) * g->Normal.X + double(F->Normal.Y) * g->Normal.Y + double(F->Normal.Z) * g->Normal.Z;
+    if (g != F && float(dot) > CosLimit) sum = VectorAdd3f(sum, g->Normal);
+  }
+  return VectorNormalize3f(sum);
+}
+
+TEST(CornerNormals, LargeFansGiveThePairwiseSums) {
+  const struct {
+    TFanKind Kind;
+    bool BitForBit;  // normals that repeat are summed in the pairwise order
+  } cases[] = {
+      {TFanKind::Flat, true}, {TFanKind::ThreeCorners, true}, {TFanKind::Cone, false}, {TFanKind::WavyCone, false}};
+  for (const auto& c : cases) {
+    TSysModel m;
+    TSysVertex* apex = MakeLargeFan(m, c.Kind, 3000);
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+    const float cosLimit = 0.9f;
+    CalcVertexCornerNormalsByAngle(apex, cosLimit);
+    int checked = 0;
+    for (TSysFacet* f : FacetsOf(apex)) {
+      if (++checked % 7 != 1) continue;
+      const TVector3f expected = PairwiseCornerNormal(apex, f, cosLimit);
+      const TVector3f got = f->CornerNormals[0];
+      if (c.BitForBit) {
+        ASSERT_EQ(got.X, expected.X) << int(c.Kind);
+        ASSERT_EQ(got.Y, expected.Y) << int(c.Kind);
+        ASSERT_EQ(got.Z, expected.Z) << int(c.Kind);
+      } else {
+        ASSERT_NEAR(got.X, expected.X, 1e-5f) << int(c.Kind);
+        ASSERT_NEAR(got.Y, expected.Y, 1e-5f) << int(c.Kind);
+        ASSERT_NEAR(got.Z, expected.Z, 1e-5f) << int(c.Kind);
+      }
+    }
+  }
+}
+
+// Loading a fan of 100,000 facets round one vertex takes a small multiple of
+// the work of an ordinary mesh of as many facets; tested every pair, it took
+// 10,000 times that.
+TEST(CornerNormals, WorkGrowsWithTheFacetsNotWithTheirSquare) {
+  auto workPerFacet = [](TSysModel& m) {
+    const uint64_t before = CornerNormalWorkCount();
+    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    return double(CornerNormalWorkCount() - before) / m.Facets.Count;
+  };
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 6);
+  const double ordinary = workPerFacet(sphere);
+  for (TFanKind kind : {TFanKind::Flat, TFanKind::ThreeCorners, TFanKind::Cone}) {
+    TSysModel m;
+    MakeLargeFan(m, kind, 100000);
+    EXPECT_LT(workPerFacet(m), 10 * ordinary) << int(kind);
   }
 }
 

@@ -75,6 +75,27 @@ void CheckBackend(TDBConnection& db) {
     EXPECT_EQ(std::string(e.what()).find("secret-zip-password"), std::string::npos) << e.what();
   }
 
+  // A NUL in a text, or bytes that are no UTF-8, are refused alike: one
+  // backend cut the text at the NUL, the other kept it.
+  const struct {
+    std::string Text;
+    const char* Fault;
+  } refused[] = {{std::string("before\0after", 12), "holds a NUL character"},
+                 {"Stra\xDF"
+                  "e",
+                  "is not valid UTF-8"},
+                 {"\xC3\x28", "is not valid UTF-8"}};
+  for (const auto& r : refused) {
+    try {
+      db.Execute("INSERT INTO Sample (Id, Name) VALUES (?, ?)", {50, r.Text});
+      ADD_FAILURE() << r.Fault;
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Text parameter 2 of the statement ") + r.Fault + "; the database stores no such text");
+    }
+  }
+  EXPECT_EQ(db.Open("SELECT COUNT(*) AS N FROM Sample", {})->FieldByName("n").AsInt64(), 6);
+
   // Transactions.
   db.BeginTransaction();
   db.Execute("DELETE FROM Sample", {});

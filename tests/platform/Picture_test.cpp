@@ -135,6 +135,24 @@ TEST(Picture, JpegClaimingAHugeSizeIsRefused) {
     EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(data, "huge.jpg"); }),
               "Cannot read picture \"huge.jpg\": invalid picture size");
   }
+  // 11585 x 11585 is within the largest size, but not in some kilobytes.
+  frame[1] = 0xC0;
+  for (size_t at : {5u, 7u}) frame[at] = 0x2D, frame[at + 1] = 0x41;
+  EXPECT_NE(ErrorOf([&] { TPicture::LoadFromMemory(data, "large.jpg"); }).find("far more than"), std::string::npos);
+}
+
+// A file cut short was decoded in full, the missing rows grey, without error.
+TEST(Picture, JpegEndingEarlyIsRefused) {
+  std::ifstream in(testsupport::SourcePath("Images/logo/BackgroundImage.jpg"), std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(TPicture::LoadFromMemory(data, "whole.jpg").Height(), 72);
+  const uint8_t scanStart[] = {0xFF, 0xDA};
+  const size_t scan =
+      size_t(std::search(data.begin(), data.end(), std::begin(scanStart), std::end(scanStart)) - data.begin());
+  ASSERT_LT(scan, data.size());
+  data.resize(scan + (data.size() - scan) / 2);
+  EXPECT_EQ(ErrorOf([&] { TPicture::LoadFromMemory(data, "cut.jpg"); }),
+            "Cannot read picture \"cut.jpg\": Premature end of JPEG file");
 }
 
 }  // namespace

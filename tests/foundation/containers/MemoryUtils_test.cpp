@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -268,9 +269,34 @@ TEST(StaticMemoryManager, OutOfMemoryRetriesWithTheSizeAskedForThenRaises) {
   ASSERT_EQ(pool.BlockCount(), 1);
   EXPECT_EQ(pool.BlockDataSize(0), 100u);
   EXPECT_THROW(pool.Alloc(1500), EOutOfMemory);
-  EXPECT_EQ(gRefusals, 3);
+  EXPECT_EQ(gRefusals, 2) << "a pool short of memory once does not retry";
   EXPECT_EQ(pool.BlockCount(), 1);
+
+  // Without the end it went on in blocks of one piece each, as long as the
+  // heap gave them: a build of millions of facets then took minutes to fail.
+  TStaticMemoryManager starved(2000, 2000, /*zeroFill=*/false);
+  int granted = 0;
+  try {
+    for (; granted < 100000; ++granted) starved.Alloc(100);
+  } catch (const EOutOfMemory& e) {
+    EXPECT_STREQ(e.what(), "Out of memory");
+  }
+  EXPECT_EQ(granted, 1);
   SetStaticBlockAllocatorForTesting(nullptr);
+}
+
+// Each block's going rescanned every block left: a pool of 200,000 blocks
+// took minutes to free.
+TEST(StaticMemoryManager, ManyBlocksAreFreedInLinearTime) {
+  auto pool = std::make_unique<TStaticMemoryManager>(16, 16, /*zeroFill=*/false);
+  std::vector<uint8_t*> pieces;
+  for (int i = 0; i < 200000; ++i) pieces.push_back(static_cast<uint8_t*>(pool->Alloc(16)));
+  EXPECT_EQ(pool->BlockCount(), 200000);
+  EXPECT_TRUE(IsStaticPoolPiece(pieces.front()));
+  EXPECT_TRUE(IsStaticPoolPiece(pieces.back() + 15));
+  pool.reset();
+  EXPECT_FALSE(IsStaticPoolPiece(pieces.front()));
+  EXPECT_FALSE(IsStaticPoolPiece(pieces.back()));
 }
 
 // Sizes near the top of the address space are refused like any other block

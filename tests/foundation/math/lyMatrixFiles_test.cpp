@@ -171,17 +171,28 @@ TEST(TMatrixFiles, NotAMatrixFileAnswersFalse) {
   EXPECT_TRUE(m.Equals(Example3x3()));
 }
 
-// A zero dimension holds no element, however large the other one.
-TEST(TMatrixFiles, ABinaryHeaderWithAZeroDimensionLoadsAtOnce) {
+// A zero dimension holds no element; the other one may be no larger than the
+// file. 2^31 empty rows had been accepted, and saving them as text wrote 200 MB.
+TEST(TMatrixFiles, ABinaryHeaderWithAZeroDimensionIsBoundByTheFile) {
   TTempDir dir;
   std::string file = dir.File("empty");
   for (const char* header :
        {"% TMatrixMagic 1.0 Binary 2147483647 0 \r", "% TMatrixMagic 1.0 Binary 0 2147483647 \r"}) {
     WriteText(file, header);
     TMatrix m = Example3x3();
-    ASSERT_TRUE(m.LoadFromFile(file)) << header;
-    EXPECT_EQ(int64_t{m.Rows()} * m.Cols(), 0) << header;
+    try {
+      m.LoadFromFile(file);
+      ADD_FAILURE() << header;
+    } catch (const EReadError& e) {
+      EXPECT_NE(std::string(e.what()).find("elements are more than the file holds"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(m.Equals(Example3x3()));
   }
+  TMatrix(0, 5).SaveToFile(file, /*ascii=*/false);
+  TMatrix m = Example3x3();
+  ASSERT_TRUE(m.LoadFromFile(file));
+  EXPECT_EQ(m.Rows(), 0);
+  EXPECT_EQ(m.Cols(), 5);
 }
 
 // Damaged files raise and leave the matrix as it was.

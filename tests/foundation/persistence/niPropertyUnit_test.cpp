@@ -231,9 +231,8 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   o.Letter = 'z';
   o.Single = 3;
   std::string error = ReadError(Document(MainObject("TPropEverything",
-                                                    "<Property name=\"Single\" value=\"1e39\"/>"
-                                                    "<Property name=\"Double\" value=\"-1e400\"/>"
                                                     "<Property name=\"Int\" value=\"five\"/>"
+                                                    "<Property name=\"Int\" value=\"1.5\"/>"
                                                     "<Property name=\"Double\" value=\"1,5\"/>"
                                                     "<Property name=\"Letter\" value=\"too long\"/>"
                                                     "<Property name=\"flag\" value=\"True\"/>"
@@ -246,11 +245,61 @@ TEST(PropertyFile, LenientValuesKeepTheProperty) {
   EXPECT_EQ(o.Int, 5);
   EXPECT_EQ(o.Double, 2);
   EXPECT_EQ(o.Letter, 'z');
-  EXPECT_EQ(o.Single, 3) << "out of a single's range";
+  EXPECT_EQ(o.Single, 3);
   EXPECT_FALSE(o.Flag) << "names are matched with their letter case";
   EXPECT_EQ(o.Extended, 1500);
   EXPECT_EQ(o.Colour, pcGreen);
   EXPECT_EQ(o.Colours, (TSet<TPropColour>{pcGreen, pcBlue}));
+}
+
+// Numbers that no value of the property can be had kept the old value
+// without a word.
+TEST(PropertyFile, NumbersBeyondTheRangeOrNotFiniteAreErrors) {
+  const struct {
+    const char* Property;
+    const char* Value;
+  } cases[] = {
+      {"Double", "1e400"}, {"Double", "-1E400"},           {"Double", "nan"}, {"Extended", "inf"}, {"Single", "1e39"},
+      {"Single", "-NaN"},  {"Int", "99999999999999999999"}};
+  for (const auto& c : cases) {
+    TPropEverything o;
+    o.Double = 2;
+    const std::string error =
+        ReadError(Document(MainObject("TPropEverything", std::string("<Property name=\"") + c.Property + "\" value=\"" +
+                                                             c.Value + "\"/>")),
+                  &o);
+    EXPECT_EQ(error, std::string("Unable to set property value ") + c.Value + " for property " + c.Property);
+  }
+}
+
+// A text that is no UTF-8 (a file without declaration in an 8-bit code
+// page) is refused where it enters, not where it is stored or shown.
+TEST(PropertyFile, TextsThatAreNoUtf8AreErrors) {
+  const struct {
+    const char* Element;
+    const char* Error;  // empty: read
+    const char* Wide;
+    const char* Note;
+  } cases[] = {
+      {"<Property name=\"Wide\" value=\"Stra\xDF"
+       "e\"/>",
+       "Unable to set property value Stra\xEF\xBF\xBD"
+       "e for property Wide",
+       "kept", "kept"},
+      {"<Property name=\"Wide\" value=\"Stra\xC3\x9F"
+       "e\"/>",
+       "", "Straße", "kept"},
+      {"<String name=\"Note\" value=\"Stra\xDF"
+       "e\"/>",
+       "The string Note is not valid UTF-8", "kept", "kept"},
+  };
+  for (const auto& c : cases) {
+    TPropEverything o;
+    o.Wide = o.Note = "kept";
+    EXPECT_EQ(ReadError(Document(MainObject("TPropEverything", c.Element)), &o), c.Error);
+    EXPECT_EQ(o.Wide, c.Wide);
+    EXPECT_EQ(o.Note, c.Note);
+  }
 }
 
 TEST(PropertyFile, ListItemOfUnknownClassFailsAfterTheItemsBefore) {

@@ -248,6 +248,22 @@ TEST(OrderFile, RefusedFiles) {
     WriteText(file, text);
     EXPECT_THROW(order.Read(file), Exception) << text;
   }
+  // Bytes that are no UTF-8 in a file without declaration had passed into
+  // the records; a declared 8-bit encoding is read as such.
+  order.Ear.BatchID = "untouched";
+  WriteText(file,
+            "<HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
+            "e</BatchID></HearingAid>" +
+                kOrderPart + "</HAParameterFile>");
+  EXPECT_EQ(ErrorOf([&] { order.Read(file); }),
+            "Order file \"" + file + "\" holds text that is not valid UTF-8 in the element \"BatchID\"");
+  EXPECT_EQ(order.Ear.BatchID, "untouched");
+  WriteText(file,
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>Stra\xDF"
+            "e</BatchID></HearingAid>" +
+                kOrderPart + "</HAParameterFile>");
+  ASSERT_TRUE(order.Read(file));
+  EXPECT_EQ(order.Ear.BatchID, "Straße");
   // An external entity is never loaded.
   WriteText(file, "<!DOCTYPE HAParameterFile [<!ENTITY x SYSTEM \"" + file +
                       "\">]><HAParameterFile ver=\"1.4\"><HearingAid><BatchID>&x;</BatchID></HearingAid>" + kOrderPart +

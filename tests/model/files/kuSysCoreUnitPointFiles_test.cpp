@@ -337,6 +337,11 @@ TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
       {"beyond-single.pts", "0 0 0\n1 2 1e39\n"},
       {"beyond-double.scp", "0 0 0 5\n1 -1e400 2 7\n"},
       {"beyond-single.asc", "0 0 0 1 2 -1e39"},
+      // Read as 0 and passed over before.
+      {"inf.pts", "0 0 0\n1 inf 2\n"},
+      {"nan.pts", "POINTS 2 float\n0 0 0\nNaN 0 0\n"},
+      {"nan.asc", "0 0 0\n1 2 nan\n3 4 5\n"},
+      {"infinity.asc", "0 0 0\n-Infinity 2 3\n"},
   };
   for (const auto& [file, text] : cases) {
     SCOPED_TRACE(file);
