@@ -15,8 +15,7 @@ std::mutex& ScanSendLock() {
 namespace {
 
 bool IsLengthPrefixed(int Type) {
-  return Type == 5 || (Type >= 8 && Type <= 18) || Type == 20 || Type == 21 || Type == 23 || Type == 24 ||
-         Type == 27;
+  return Type == 5 || (Type >= 8 && Type <= 18) || Type == 20 || Type == 21 || Type == 23 || Type == 24 || Type == 27;
 }
 
 }  // namespace
@@ -78,10 +77,14 @@ void TpuScanSocket::Refuse(int Type, int64_t Announced) {
   Reset();
   Refused = true;
   if (Announced < 0)
-    throw EScanProtocolError(Format("The scan server sent a message of type %d with a negative length (%d); "
-                                        "the rest of the connection is refused.", {Type, static_cast<int64_t>(Announced)}));
-  throw EScanProtocolError(Format("The scan server sent a message of type %d announcing %d bytes, more than "
-                                      "the %d bytes a message may hold; the rest of the connection is refused.", {Type, static_cast<int64_t>(Announced), BufferSize}));
+    throw EScanProtocolError(
+        Format("The scan server sent a message of type %d with a negative length (%d); "
+               "the rest of the connection is refused.",
+               {Type, static_cast<int64_t>(Announced)}));
+  throw EScanProtocolError(
+      Format("The scan server sent a message of type %d announcing %d bytes, more than "
+             "the %d bytes a message may hold; the rest of the connection is refused.",
+             {Type, static_cast<int64_t>(Announced), BufferSize}));
 }
 
 uint8_t TpuScanSocket::Receive(TByteChannel* Socket) {
@@ -112,7 +115,7 @@ uint8_t TpuScanSocket::Receive(TByteChannel* Socket) {
         State = 1;
         BytesNeeded = 4;
       } else if (type == 6 || type == 19 || type == 22 || type == 25 || type == 28) {
-        static constexpr int32_t kTotal[29] = {0, 0, 0, 0, 0, 0, 32, 0, 0, 0,  0, 0, 0,  0, 0,
+        static constexpr int32_t kTotal[29] = {0, 0, 0, 0, 0, 0, 32, 0,  0, 0, 0,  0, 0, 0, 0,
                                                0, 0, 0, 0, 5, 0, 0,  48, 0, 0, 72, 0, 0, 48};
         State = static_cast<uint8_t>(type);
         BytesNeeded = kTotal[type] - 4;
@@ -169,7 +172,8 @@ std::string TpuScanSocket::GetText() {
 
 void TpuScanSocket::Require(int64_t Offset, int64_t Width) const {
   if (Offset < 0 || Offset + Width > Fill)
-    throw EScanProtocolError(Format("The scan-server message holds %d bytes; its field at offset %d needs %d.", {Fill, static_cast<int64_t>(Offset), static_cast<int64_t>(Width)}));
+    throw EScanProtocolError(Format("The scan-server message holds %d bytes; its field at offset %d needs %d.",
+                                    {Fill, static_cast<int64_t>(Offset), static_cast<int64_t>(Width)}));
 }
 
 uint8_t TpuScanSocket::Byte(int32_t Offset) const {
@@ -230,8 +234,7 @@ float TpuScanSocket::GetQuality(int32_t Index) const {
 uint8_t TpuScanSocket::GetAcquisition(int32_t Index) const { return Byte(RecordStart(Index) + 14); }
 
 float TpuScanSocket::GetFinishedValue(int32_t Index) const {
-  if (Index < 0 || Index > 2)
-    throw EScanProtocolError(Format("A scan-finished message has no value %d.", {Index}));
+  if (Index < 0 || Index > 2) throw EScanProtocolError(Format("A scan-finished message has no value %d.", {Index}));
   return Single(20 + 4 * Index);
 }
 

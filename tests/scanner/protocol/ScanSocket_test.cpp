@@ -156,12 +156,15 @@ TEST(ScanSocketFraming, TableOfStreamsInEverySplit) {
       {"unknown 2 and 40", concat({FixedMessage(2, 4), FixedMessage(40, 4)}), {3, 3}},
       {"bit 7 set", PointMessage(132, 1), {132}},
       {"bit 7 on a text", TextMessage(128 + 21, "x"), {149}},
-      {"fixed sizes", concat({FixedMessage(6, 32), FixedMessage(28, 48), FixedMessage(22, 48), FixedMessage(25, 72)}),
+      {"fixed sizes",
+       concat({FixedMessage(6, 32), FixedMessage(28, 48), FixedMessage(22, 48), FixedMessage(25, 72)}),
        {6, 28, 22, 25}},
       {"several in one read",
-       concat({TextMessage(21, "err"), PointMessage(4, 2), FixedMessage(7, 4), FixedMessage(0, 4), TextMessage(20, "")}),
+       concat(
+           {TextMessage(21, "err"), PointMessage(4, 2), FixedMessage(7, 4), FixedMessage(0, 4), TextMessage(20, "")}),
        {21, 4, 7, 3, 20}},
-      {"refused length-prefixed kinds", concat({TextMessage(5, "ab"), TextMessage(8, ""), TextMessage(27, "z")}),
+      {"refused length-prefixed kinds",
+       concat({TextMessage(5, "ab"), TextMessage(8, ""), TextMessage(27, "z")}),
        {5, 8, 27}},
   };
   for (const auto& c : cases) {
