@@ -216,12 +216,24 @@ Vec Turn(double r, const Vec& p) {
 Vec ScannerToObject(const Vec& p, double rotation, double linear) { return Turn(rotation, Sub(p, {linear, 0, 0})); }
 Vec DirectionToObject(const Vec& d, double rotation) { return Turn(rotation, d); }
 
-// The camera's Euler angles for the document, with R = Rz Ry Rx.
-void EulerAngles(const Camera& c, double& rx, double& ry, double& rz) {
-  // R rows are Ex, Ey, Ez: R[2][0] = -sin(ry), R[2][1] = cos(ry) sin(rx), R[2][2] = cos(ry) cos(rx).
-  ry = -std::asin(std::clamp(c.Ez[0], -1.0, 1.0));
-  rx = std::atan2(c.Ez[1], c.Ez[2]);
-  rz = std::atan2(c.Ey[0], c.Ex[0]);
+// The camera's pose for the document. A camera is placed in the frame of
+// the laser sheet it was calibrated with: a sheet point (a, b, c) is the
+// scanner point (-D - c, b, a) (axes e1 = z, e2 = y, normal -x). The
+// camera maps a sheet point s to R s + T, R = Rz Ry Rx of the three angles.
+void CameraPose(const Camera& c, const Laser& sheet, double& rx, double& ry, double& rz, Vec& t) {
+  const Vec e1 = {0, 0, 1}, e2 = {0, 1, 0}, normal = {-1, 0, 0}, origin = {-sheet.D, 0, 0};
+  const Vec rows[3] = {c.Ex, c.Ey, c.Ez};
+  double r[3][3];
+  for (int i = 0; i < 3; ++i) {
+    r[i][0] = Dot(rows[i], e1);
+    r[i][1] = Dot(rows[i], e2);
+    r[i][2] = Dot(rows[i], normal);
+  }
+  ry = -std::asin(std::clamp(r[2][0], -1.0, 1.0));
+  rx = std::atan2(r[2][1], r[2][2]);
+  rz = std::atan2(r[1][0], r[0][0]);
+  Vec offset = Sub(origin, c.Centre);
+  t = {Dot(c.Ex, offset), Dot(c.Ey, offset), Dot(c.Ez, offset)};
 }
 
 std::string Real(double v) {
@@ -245,8 +257,8 @@ std::string CalibrationsDocument(bool bad) {
     Item(cam, "Laser_used_for_calibration", std::to_string(i));
     cam.append_child("DotPlateCalibData");
     double rx, ry, rz;
-    EulerAngles(c, rx, ry, rz);
-    Vec t = {-Dot(c.Ex, c.Centre), -Dot(c.Ey, c.Centre), -Dot(c.Ez, c.Centre)};
+    Vec t;
+    CameraPose(c, kLasers[static_cast<size_t>(i)], rx, ry, rz, t);
     pugi::xml_node ext = cam.append_child("Extrinsic_parameters");
     Item(ext, "Rotation_X", Real(rx));
     Item(ext, "Rotation_Y", Real(ry));
@@ -289,7 +301,9 @@ std::string CalibrationsDocument(bool bad) {
   Item(swing, "Orientation_y", Real(0));
   Item(swing, "Orientation_z", Real(0));
   Item(swing, "Offset_x", Real(0));
-  Item(swing, "Offset_y", Real(23));
+  // The swing axis runs through the scanner origin: at swing 0 its map is
+  // the identity, as this scanner's geometry has it.
+  Item(swing, "Offset_y", Real(0));
   Item(swing, "Offset_z", Real(0));
   Item(swing, "Compensate_angle_coef_0", Real(1));
   Item(swing, "Compensate_angle_coef_1", Real(0));

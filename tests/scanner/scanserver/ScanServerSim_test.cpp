@@ -201,6 +201,17 @@ TEST(ScanServerSim, PointsLieOnTheLaserSheetsOfTheCalibration) {
         const TkuLaserCalObjBase& sheet = *calibration.LaserModels[static_cast<size_t>(laser)];
         const TVector3d n = sheet.GetNormal(), o = sheet.GetPlanePoint();
         worst = std::max(worst, std::abs((q.X - o.X) * n.X + (q.Y - o.Y) * n.Y + (q.Z - o.Z) * n.Z));
+        // The object point lies on the box.
+        const double onBox = std::max({std::abs(x) / 12.0, std::abs(y) / 8.0, std::abs(z) / 10.0});
+        EXPECT_NEAR(onBox, 1.0, 0.01);
+        // A camera that saw a point of its own laser has it in its image:
+        // the box, 16 mm high about the cameras' height, in the rows
+        // 512 +- 107 at the cameras' distance.
+        if (m.GetAcquisition(i) & (1 << laser)) {
+          TVector2d pixel;
+          calibration.ScannerPointToImage(q, laser, pixel);
+          EXPECT_TRUE(pixel.X > 0 && pixel.X < 1280 && std::abs(pixel.Y - 512) < 130) << pixel.X << " " << pixel.Y;
+        }
         ++points;
       }
     }
