@@ -3,11 +3,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Registry.h"
 #include "platform/TcpClientSocket.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -105,4 +108,22 @@ TEST(TcpClientSocket, ErrorKindsAndTheCodeLeftToRaise) {
         PollUntil(socket, [&] { return !socket.Active(); });
       },
       ESocketError);
+}
+
+TEST(TcpClientSocket, ScanServerPortSetting) {
+  TTempDir dir;
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", dir.File("user").c_str(), 1);
+  EXPECT_EQ(ScanServerPort(), 3781);
+  for (const auto& [stored, port] : {std::pair{4100, 4100}, std::pair{0, 3781}, std::pair{70000, 3781}}) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Quorin\\Scanner", true));
+    registry.WriteInteger("ScanServerPort", stored);
+    EXPECT_EQ(ScanServerPort(), port) << stored;
+  }
+  if (old)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
 }

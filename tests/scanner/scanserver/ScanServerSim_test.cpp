@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -246,7 +247,9 @@ TEST(ScanServerSim, FaultSwitchesAndScriptErrors) {
     EXPECT_NE(client.messages.GetText().find("error"), std::string::npos);
   }
   {
-    TSimulator sim({});
+    TTempDir dir;
+    const std::string log = (dir.Path() / "sim.log").string();
+    TSimulator sim({"--log", log});
     TClient client(sim.Port);
     ASSERT_EQ(client.Next(), 25);
     // Each refusal names what it refused; an include cannot leave the
@@ -270,6 +273,13 @@ TEST(ScanServerSim, FaultSwitchesAndScriptErrors) {
     while ((r = client.Next()) == 26) ++batches;
     EXPECT_EQ(r, 28);
     EXPECT_LT(batches, 801);
+    // The log holds what came in and every batch that went out.
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("received type 5 script of"), std::string::npos);
+    EXPECT_NE(text.find("Frobnicate 3"), std::string::npos);
+    EXPECT_NE(text.find("received type 7"), std::string::npos);
+    EXPECT_NE(text.find("sent batch line " + std::to_string(batches - 1) + " "), std::string::npos);
   }
   {
     // A connection dropped inside a batch: the next connection's messages
