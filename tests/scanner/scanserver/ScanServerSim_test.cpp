@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,24 @@ TEST(ScanServerSim, FaultSwitchesAndScriptErrors) {
     EXPECT_NE(text.find("Frobnicate 3"), std::string::npos);
     EXPECT_NE(text.find("received type 7"), std::string::npos);
     EXPECT_NE(text.find("sent batch line " + std::to_string(batches - 1) + " "), std::string::npos);
+  }
+  {
+    // Basic point messages carry the quality as a single; the scan ends with
+    // the short scan-finished message.
+    TSimulator sim({"--basic-points"});
+    TClient client(sim.Port);
+    ASSERT_EQ(client.Next(), 25);
+    client.SendScript(kSweep);
+    std::set<float> qualities;
+    int r, batches = 0;
+    while ((r = client.Next()) == 4) {
+      ++batches;
+      client.messages.SetRecordOffset(TpuScanSocket::BasicPointHeader);
+      for (int32_t i = 0; i < client.messages.GetRecordCount(); ++i) qualities.insert(client.messages.GetQuality(i));
+    }
+    EXPECT_EQ(r, 6);
+    EXPECT_EQ(batches, 65);
+    EXPECT_EQ(qualities, std::set<float>({5, 10, 20, 30}));
   }
   {
     // A connection dropped inside a batch: the next connection's messages
