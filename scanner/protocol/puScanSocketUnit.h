@@ -44,9 +44,10 @@ class TpuScanSocket {
   // message: 2 nothing completed, 0 a word read with its header pending, 1 a
   // header read with its payload pending, 3 a word of unknown type dropped,
   // else the first byte of the message now complete. A header announcing
-  // more than the buffer holds raises EScanProtocolError; the rest of that
-  // connection is then refused (Receive answers 2 and reads nothing) until
-  // the channel starts a new connection.
+  // more than the buffer holds (or a negative length) raises
+  // EScanProtocolError; the rest of that connection is then refused (Receive
+  // answers 2 and reads nothing, so the caller closes it) until the channel
+  // starts a new connection or Reset is called.
   uint8_t Receive(TByteChannel* Socket);
 
   // The received text from offset 8 up to its first zero byte.
