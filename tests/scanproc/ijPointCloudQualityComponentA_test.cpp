@@ -340,3 +340,27 @@ TEST(PointCloudQuality, HelpersPrintAndCopySubscans) {
   CopySubscanPoints(&plain.Vertices, 0, &out2);
   EXPECT_EQ(out2.Vertices.Count, 0);
 }
+
+TEST(PointCloudQuality, ExtractQualityPlanesRepeatsAndTurnsNormalsOutwards) {
+  TSysModel m;
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j) {
+      m.Vertices.Add({float(i) * 0.5f, float(j) * 0.5f, 10.0f});          // z = 10
+      m.Vertices.Add({-8.0f, float(i) * 0.5f, float(j) * 0.5f - 20.0f});  // x = -8
+    }
+  std::vector<TecPlane> first;
+  for (int run = 0; run < 2; ++run) {
+    TecPlaneExtractionComponentA pe;
+    ExtractQualityPlanes(pe, &m, 2.4, 0.1f);
+    ASSERT_EQ(pe.Planes.size(), 2u);
+    for (const TecPlane& p : pe.Planes) EXPECT_GE(VectorDot3f(VectorNormalize3f(p.Point), p.Normal), 0);
+    if (run == 0) {
+      first = pe.Planes;
+      continue;
+    }
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(pe.Planes[k].Normal.X, first[k].Normal.X);
+      EXPECT_EQ(pe.Planes[k].Point.Z, first[k].Point.Z);
+    }
+  }
+}
