@@ -182,6 +182,10 @@ function(wb_add_all_tests)
   set(WB_TEST_EXTERNAL_geometry CGAL::CGAL OpenMeshCore)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/geometry/PlaneSectionCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
+  # CGAL's efficient RANSAC checks the sphere extraction.
+  set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/SphereExtractionCgal_test.cpp
+                              PROPERTIES COMPILE_OPTIONS -O2)
   foreach(_folder IN LISTS WB_FOLDERS)
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_folder}/*_test.cpp)
     if(NOT _all)
