@@ -938,6 +938,8 @@ class TSysModel : public TSysModelAbstract {
   void FreeEdgeStructures();
   void LinkFacetToCorners(TSysFacet* F);
   void BuildPooledLinks();
+  // Takes every ring vertex's link list away (links built or not).
+  void DropLinkLists();
 };
 
 // Sets the variable to nil, then frees the object through its destructor.

@@ -112,12 +112,36 @@ void TSysModel::BuildPooledLinks() {
 
 void TSysModel::FreeVertexFacetLinks() {
   FreeEdgeList();
-  if (LinksBuilt)
-    for (TSysVertex* v : Vertices) {
-      SysFreeAndNil(v->Facets);
-    }
+  if (LinksBuilt) DropLinkLists();
   LinkPool.reset();
   LinksBuilt = false;
+}
+
+void TSysModel::DropLinkLists() {
+  // What lies in the model's own pool goes with the pool in one piece; only
+  // the lists and nodes that editing made on the heap are freed one by one.
+  TStaticPoolBlocks pooled(LinkPool.get());
+  int64_t dropped = 0;
+  for (TSysVertex* v : Vertices) {
+    TSysFacetPtrList* list = v->Facets;
+    if (list == nullptr) continue;
+    v->Facets = nullptr;
+    for (TSysFacetPtr* node = list->First; node;) {
+      TSysFacetPtr* next = node->Next;
+      if (pooled.Holds(node))
+        ++dropped;
+      else
+        delete node;
+      node = next;
+    }
+    list->First = list->Last = nullptr;
+    list->Count = 0;
+    if (pooled.Holds(list))
+      ++dropped;
+    else
+      delete list;
+  }
+  if (LinkPool) LinkPool->ForgetObjects(dropped);
 }
 
 void TSysModel::LinkFacetToCorners(TSysFacet* F) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -56,6 +59,36 @@ TEST(VertexFacetLinks, EditsKeepThemCurrent) {
   EXPECT_NE(f2, nullptr);
   EXPECT_TRUE(m.Facets.GetEdgeFacets(v[0], v[1], f1, f2));
   EXPECT_EQ(f2, nullptr) << "one facet left on that side";
+}
+
+// Links edited after a pooled build mix pooled records with heap ones: the
+// pooled ones go with the pool, the heap ones are freed (the address
+// sanitizer reports a leak or a double free, the pool's count of live
+// objects a pooled record that was missed), and a new build is as the first.
+TEST(VertexFacetLinks, FreeingAfterEditsTakesPooledAndHeapRecords) {
+  for (bool clear : {false, true}) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 1);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    TSysVertex* a = m.Vertices.First;
+    TSysVertex* b = a->Next;
+    TSysVertex* w = m.AddVertex({0, 0, 3});
+    m.AddFacet(a, b, w);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
+    std::vector<TSysFacet*> reversed;
+    for (TSysFacet* f : *b->Facets) reversed.insert(reversed.begin(), f);
+    SetFacetLinks(b, reversed.data(), reversed.size() - 1);
+    AddFacetLink(b, reversed.back());
+    if (clear) {
+      m.Clear();
+      EXPECT_EQ(m.Vertices.Count, 0);
+      continue;
+    }
+    m.FreeVertexFacetLinks();
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Facets, nullptr);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    meshfix::ExpectConsistent(m);
+  }
 }
 
 TEST(EdgeList, TetrahedronHasSixEdgesOfTwoFacetsAndFlagsSurvive) {
