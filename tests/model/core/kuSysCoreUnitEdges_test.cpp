@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/core/MeshFixtures.h"
@@ -89,6 +90,37 @@ TEST(VertexFacetLinks, FreeingAfterEditsTakesPooledAndHeapRecords) {
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     meshfix::ExpectConsistent(m);
   }
+}
+
+// A pooled list holds exactly what the build gave it; what editing adds
+// beyond that moves it to the heap with its order, removal takes the first
+// entry of a facet and keeps the order of the rest, and a walk over the list
+// reaches what is appended on the way.
+TEST(VertexFacetLinks, ListsGrowPastTheirPooledRoomInOrder) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeTetrahedron(m);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  TSysVertex* a = v[0];
+  auto links = [&] { return std::vector<TSysFacet*>(FacetsOf(a).begin(), FacetsOf(a).end()); };
+  std::vector<TSysFacet*> expected = links();
+  ASSERT_EQ(expected.size(), 3u);
+  std::vector<TSysFacet*> facets;
+  for (TSysFacet* f : m.Facets) facets.push_back(f);
+  for (int i = 0; i < 9; ++i) {
+    AddFacetLink(a, facets[i % 4]);
+    expected.push_back(facets[i % 4]);
+  }
+  EXPECT_EQ(links(), expected);
+  RemoveFacetLink(a, facets[3]);
+  expected.erase(std::find(expected.begin(), expected.end(), facets[3]));
+  EXPECT_EQ(links(), expected);
+  EXPECT_EQ(FacetCountOf(a), 11);
+  size_t walked = 0;
+  for (TSysFacet* f : *a->Facets)
+    if (++walked == 1) AddFacetLink(a, f);
+  EXPECT_EQ(walked, expected.size() + 1);
+  m.FreeVertexFacetLinks();
+  EXPECT_EQ(FacetCountOf(a), 0);
 }
 
 TEST(EdgeList, TetrahedronHasSixEdgesOfTwoFacetsAndFlagsSurvive) {
