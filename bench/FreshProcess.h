@@ -97,12 +97,12 @@ inline int MeasureFreshLoad(TFreshLoader Load, const std::string& File, long Exp
   return count == Expected ? 0 : 1;
 }
 
-// Starts this program again with "--fresh Subject Args..." and reads the
-// line that PrintFresh wrote.
-inline TResult RunFresh(const std::string& subject, const std::vector<std::string>& args = {}) {
-  TResult r;
+// Starts this program again with "--fresh Subject Args..." and gives back
+// in Out what it wrote on its standard output; false when it did not start
+// or did not end with 0.
+inline bool SpawnFresh(const std::string& subject, const std::vector<std::string>& args, std::string& out) {
   int fds[2];
-  if (pipe(fds) != 0) return r;
+  if (pipe(fds) != 0) return false;
   std::vector<std::string> words = {"/proc/self/exe", "--fresh", subject};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -116,17 +116,25 @@ inline TResult RunFresh(const std::string& subject, const std::vector<std::strin
   int spawned = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  std::string out;
   char buffer[256];
   ssize_t n;
   while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
-  if (spawned != 0) return r;
+  if (spawned != 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts this program again with "--fresh Subject Args..." and reads the
+// line that PrintFresh wrote.
+inline TResult RunFresh(const std::string& subject, const std::vector<std::string>& args = {}) {
+  TResult r;
+  std::string out;
+  const bool ended = SpawnFresh(subject, args, out);
   std::istringstream line(out);
-  r.Ok = static_cast<bool>(line >> r.Seconds >> r.Faults >> r.Start >> r.Loaded >> r.Dropped >> r.Idle >> r.Peak) &&
-         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.Ok =
+      static_cast<bool>(line >> r.Seconds >> r.Faults >> r.Start >> r.Loaded >> r.Dropped >> r.Idle >> r.Peak) && ended;
   return r;
 }
 

@@ -641,6 +641,29 @@ int64_t TStaticMemoryManager::LiveObjects() const {
   return std::atomic_ref<int64_t>(const_cast<int64_t&>(live_)).load(std::memory_order_relaxed);
 }
 
+void TStaticMemoryManager::ForgetObjects(int64_t count) {
+  if (kTrackObjects) std::atomic_ref<int64_t>(live_).fetch_sub(count, std::memory_order_relaxed);
+}
+
+TStaticPoolBlocks::TStaticPoolBlocks(const TStaticMemoryManager* pool) {
+  if (!pool) return;
+  for (TStaticMemoryManager::TBlock* b = pool->newest_; b; b = b->Previous) {
+    auto start = reinterpret_cast<uintptr_t>(b->Data());
+    ranges_.push_back({start, start + b->Capacity});
+  }
+  std::sort(ranges_.begin(), ranges_.end(), [](const TRange& a, const TRange& b) { return a.Start < b.Start; });
+}
+
+bool TStaticPoolBlocks::Find(uintptr_t address) {
+  auto after = std::upper_bound(ranges_.begin(), ranges_.end(), address,
+                                [](uintptr_t a, const TRange& r) { return a < r.Start; });
+  if (after == ranges_.begin()) return false;
+  --after;
+  if (address >= after->End) return false;
+  last_ = static_cast<size_t>(after - ranges_.begin());
+  return true;
+}
+
 int32_t TStaticMemoryManager::BlockCount() const {
   int32_t count = 0;
   for (TBlock* b = newest_; b; b = b->Previous) ++count;

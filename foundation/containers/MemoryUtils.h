@@ -68,10 +68,15 @@ class TStaticMemoryManager : public TObject {
   // Debug builds: pooled objects constructed in this pool and not yet
   // destroyed (always 0 in release builds).
   int64_t LiveObjects() const;
+  // The owner drops Count of its pooled objects at once instead of
+  // destroying them one by one (their destructors have nothing to free and
+  // the pool goes next): debug builds stop counting them as alive.
+  void ForgetObjects(int64_t count);
 
  private:
   struct TBlock;
   friend struct TStaticPoolAccess;
+  friend class TStaticPoolBlocks;
   // Trims the newest block and opens one of max(BlockSize, Size) bytes.
   void OpenBlockFor(size_t size);
   template <class Derived>
@@ -85,6 +90,30 @@ class TStaticMemoryManager : public TObject {
   bool shortOfMemory_ = false;  // a block of the size asked for was taken instead
   // Counted through std::atomic_ref, since pooled objects may go on any thread.
   int64_t live_ = 0;
+};
+
+// The blocks of one pool as they are when this is made, for an owner that
+// releases in bulk the records it made there: what lies in them goes with
+// the pool, and only the rest (made on the heap meanwhile) is freed one by
+// one. Answers from the pool's own blocks, without the registry of all
+// pools; records side by side are answered by the block found last.
+class TStaticPoolBlocks {
+ public:
+  // A nil pool holds nothing.
+  explicit TStaticPoolBlocks(const TStaticMemoryManager* pool);
+  bool Holds(const void* piece) {
+    auto address = reinterpret_cast<uintptr_t>(piece);
+    if (last_ < ranges_.size() && address >= ranges_[last_].Start && address < ranges_[last_].End) return true;
+    return Find(address);
+  }
+
+ private:
+  struct TRange {
+    uintptr_t Start, End;
+  };
+  bool Find(uintptr_t address);
+  std::vector<TRange> ranges_;  // by start
+  size_t last_ = 0;
 };
 
 // Ends the current pool's use: trims its newest block when Trim is set,

@@ -10,7 +10,7 @@
 // Each visits what is in the list when the walk begins and lets the body
 // delete the element it is given. What is added is not visited; a body that
 // deletes other elements, or must reach what it adds, walks with TSysListWalk.
-//   for (TSysFacet* f : *v->Facets)                any pointer list
+//   for (TSysFacet* f : *List)                     any pointer list
 // A pointer list's walk reads the successor after the body instead: it
 // reaches nodes appended meanwhile (a list can serve as its own queue), and
 // the body must not delete the node it is on.
@@ -29,13 +29,13 @@
 // loop body must not change V's links (copy them first when it does). Walks
 // over what follows a position: for (auto it = r.begin(); it != r.end(); ++it)
 // for (TSysFacet* later : r.After(it)) ...
-inline TSysPtrRange<TSysFacetPtrList::iterator, TSysFacetPtr> FacetsOf(const TSysVertex* V) {
-  return {V->Facets ? V->Facets->First : nullptr};
+inline TSysFacetLinkRange FacetsOf(const TSysVertex* V) {
+  return V->Facets ? V->Facets->Range() : TSysFacetLinkRange{};
 }
 
 // Asks the memory for the start of V's link list ahead of a walk over it.
 inline void PrefetchFacetLinks(const TSysVertex* V) {
-  if (V->Facets && V->Facets->First) __builtin_prefetch(V->Facets->First);
+  if (V->Facets && V->Facets->Count > 0) __builtin_prefetch(V->Facets->First);
 }
 
 // Whether V has a link list: every vertex has one while the model's
@@ -48,7 +48,7 @@ inline int32_t FacetCountOf(const TSysVertex* V) { return V->Facets ? V->Facets-
 
 // The first facet of V's link list; nil when it is empty or absent.
 inline TSysFacet* FirstFacetOf(const TSysVertex* V) {
-  return V->Facets && V->Facets->First ? V->Facets->First->Facet : nullptr;
+  return V->Facets && V->Facets->Count > 0 ? V->Facets->First->Facet : nullptr;
 }
 
 // Whether F is in V's link list.
@@ -101,7 +101,7 @@ class TSysFacetNeighbours {
    private:
     void Seek() {
       for (; side_ < 3; ++side_) {
-        TSysFacetPtr* n = TSysFacetList::FindNeighbour(facet_, facet_->Vertex[side_], facet_->Vertex[(side_ + 1) % 3]);
+        TSysFacetLink* n = TSysFacetList::FindNeighbour(facet_, facet_->Vertex[side_], facet_->Vertex[(side_ + 1) % 3]);
         if (n) {
           across_ = n->Facet;
           return;

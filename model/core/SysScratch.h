@@ -16,6 +16,7 @@
 // TRestoreOnExit or by clearing them again on the way out.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ constexpr uint32_t wfMark80 = 0x80;
 // Marks elements one by one and clears the bits again on each of them when it
 // goes; for walks that mark only what they reach. Nothing marked may be freed
 // while the guard lives.
-template <class Element>
+template <class Element, class Allocator = std::allocator<Element*>>
 class TScopedMarks {
  public:
   explicit TScopedMarks(uint32_t Bits) : bits_(Bits) {}
@@ -40,9 +41,11 @@ class TScopedMarks {
   TScopedMarks(const TScopedMarks&) = delete;
   TScopedMarks& operator=(const TScopedMarks&) = delete;
 
+  // Recorded before the bit is set: when recording runs out of memory the
+  // element stays unmarked, never marked without the guard knowing it.
   void Mark(Element* e) {
-    e->Flags |= bits_;
     Items.push_back(e);
+    e->Flags |= bits_;
   }
   // Marks E unless it is marked already; true when it was not.
   bool MarkOnce(Element* e) {
@@ -53,7 +56,7 @@ class TScopedMarks {
   bool Marked(const Element* e) const { return (e->Flags & bits_) != 0; }
 
   // What was marked, in marking order.
-  std::vector<Element*> Items;
+  std::vector<Element*, Allocator> Items;
 
  private:
   uint32_t bits_;

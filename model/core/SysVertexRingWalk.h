@@ -21,7 +21,7 @@ void ForEachVertexFetchingAhead(const TSysModel& M, TStep&& Step) {
   for (size_t i = 0; i < ring.size(); ++i) {
     if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
     if (i + kFacetsAhead < ring.size())
-      if (const TSysFacetPtrList* ahead = ring[i + kFacetsAhead]->Facets)
+      if (const TSysFacetLinks* ahead = ring[i + kFacetsAhead]->Facets)
         for (const TSysFacet* f : *ahead) {
           // The corners are read, the normal read and the corner normals
           // written: the record's first line and the lines the normals span.
@@ -41,10 +41,11 @@ inline bool MarkOpenNeighbours(TSysVertex* V) {
   for (TSysFacet* f : *V->Facets)
     for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
   V->Flags &= 0x7F;
-  for (TSysFacetPtr* n : V->Facets->Nodes())
-    for (TSysVertex* q : n->Facet->Vertex) {
+  const TSysFacetLinkRange links = V->Facets->Range();
+  for (auto at = links.begin(); at != links.end(); ++at)
+    for (TSysVertex* q : (*at)->Vertex) {
       if ((q->Flags & wfMark80) == 0) continue;
-      for (TSysFacet* later : V->Facets->After(n))
+      for (TSysFacet* later : links.After(at))
         if (later->HasVertex(q)) {
           q->Flags &= ~wfMark80;
           break;

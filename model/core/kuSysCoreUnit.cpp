@@ -353,7 +353,8 @@ TSysModel::~TSysModel() {
 void TSysModel::Clear() {
   ClearTextures(/*KeepFacetTexCoords=*/false);
   // Elements first: their pooled link lists and edge data must go before
-  // the pools that hold them.
+  // the pools that hold them. The link lists go in bulk with their pool.
+  DropLinkLists();
   Facets.Clear();
   Vertices.Clear();
   EdgeList.reset();

@@ -63,19 +63,24 @@ class TFacetSearchCubeAbstract;
 // Pointer lists: small doubly linked lists of nodes that reference elements.
 // The list owns its nodes, never the elements.
 
-// Range-for over a pointer list's items: for (TSysFacet* F : *List); with
-// no Field, over its nodes. The successor is read after the loop body, so
-// nodes appended meanwhile are reached; the body must not delete the node it
-// is on.
-template <class Node, class Item = Node, Item* Node::*Field = nullptr>
-class TSysPtrIterator {
- public:
+// What the walks over lists of element references say of themselves: they
+// hand out Item pointers, forward only.
+template <class Item>
+struct TSysItemIteratorTraits {
   using iterator_category = std::forward_iterator_tag;
   using value_type = Item*;
   using difference_type = std::ptrdiff_t;
   using pointer = Item**;
   using reference = Item*;
+};
 
+// Range-for over a pointer list's items: for (TSysFacet* F : *List); with
+// no Field, over its nodes. The successor is read after the loop body, so
+// nodes appended meanwhile are reached; the body must not delete the node it
+// is on.
+template <class Node, class Item = Node, Item* Node::*Field = nullptr>
+class TSysPtrIterator : public TSysItemIteratorTraits<Item> {
+ public:
   explicit TSysPtrIterator(Node* node) : node_(node) {}
   Item* operator*() const {
     if constexpr (Field == nullptr)
@@ -252,6 +257,113 @@ struct TStaticSysEdgePtrList {
   static TSysEdgePtrList* New() { return TSysEdgePtrList::NewPooled(); }
 };
 
+// A vertex's links: the facets that use it, in the order they were linked,
+// as an array of entries First[0 .. Count - 1] (First may be set while Count
+// is 0). A bulk build makes each list and its array side by side in the
+// model's link pool, exactly as long as the vertex needs; a list that grows
+// beyond its array moves the entries to an array of its own on the heap.
+struct TSysFacetLink {
+  TSysFacet* Facet;
+};
+
+class TSysFacetLinks;
+
+// A position in a vertex's links. The list is read anew at every step, so
+// that a walk reaches entries appended meanwhile and ends at the list's
+// end as it is then.
+class TSysFacetLinkIterator : public TSysItemIteratorTraits<TSysFacet> {
+ public:
+  TSysFacetLinkIterator() = default;
+  TSysFacetLinkIterator(const TSysFacetLinks* List, int32_t At) : list_(List), at_(At) {}
+  inline TSysFacet* operator*() const;
+  TSysFacetLinkIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  TSysFacetLinkIterator operator++(int) {
+    TSysFacetLinkIterator before = *this;
+    ++at_;
+    return before;
+  }
+  // Positions at or past the end are all the end.
+  bool operator==(const TSysFacetLinkIterator& Other) const { return Position() == Other.Position(); }
+  bool operator!=(const TSysFacetLinkIterator& Other) const { return Position() != Other.Position(); }
+  // The entry the iterator stands on.
+  inline TSysFacetLink* NodeAt() const;
+  // The index of the entry, the list's count at the end.
+  inline int32_t Position() const;
+
+ private:
+  const TSysFacetLinks* list_ = nullptr;
+  int32_t at_ = 0;
+};
+
+// A vertex's links from an entry to the end.
+struct TSysFacetLinkRange {
+  static constexpr int32_t kEnd = INT32_MAX;
+  const TSysFacetLinks* List = nullptr;
+  int32_t From = 0;
+  TSysFacetLinkIterator begin() const { return {List, From}; }
+  TSysFacetLinkIterator end() const { return {List, kEnd}; }
+  // What follows the position At of a walk over this range.
+  TSysFacetLinkRange After(const TSysFacetLinkIterator& At) const { return {List, At.Position() + 1}; }
+};
+
+class TSysFacetLinks : public TSysPooledOrHeap<TSysFacetLinks> {
+ public:
+  TSysFacetLinks() = default;
+  ~TSysFacetLinks() { FreeItems(); }
+  TSysFacetLinks(const TSysFacetLinks&) = delete;
+  TSysFacetLinks& operator=(const TSysFacetLinks&) = delete;
+
+  // A list with room for Capacity entries, made with its array in the
+  // current pool.
+  static TSysFacetLinks* NewPooled(int32_t Capacity);
+
+  void Add(TSysFacet* F) {
+    if (static_cast<uint32_t>(Count) == (capacity_ & ~kPooledItems)) Grow(static_cast<uint32_t>(Count) + 1);
+    First[Count++].Facet = F;
+  }
+  // The first entry that holds F; nil when absent.
+  TSysFacetLink* NodeOf(const TSysFacet* F) const {
+    for (TSysFacetLink *at = First, *end = First + Count; at != end; ++at)
+      if (at->Facet == F) return at;
+    return nullptr;
+  }
+  bool Contains(const TSysFacet* F) const { return NodeOf(F) != nullptr; }
+  // Takes out the first entry that holds F, keeping the order of the rest;
+  // nothing when absent.
+  void Remove(const TSysFacet* F);
+  // Empties the list; the array stays for what is added next.
+  void Clear() { Count = 0; }
+  // Makes the list hold exactly Facets, in order.
+  void Assign(const TSysFacet* const* Facets, size_t ACount);
+
+  TSysFacetLinkIterator begin() const { return {this, 0}; }
+  TSysFacetLinkIterator end() const { return {this, TSysFacetLinkRange::kEnd}; }
+  TSysFacetLinkRange Range() const { return {this, 0}; }
+
+  TSysFacetLink* First = nullptr;
+  int32_t Count = 0;
+
+ private:
+  static constexpr uint32_t kPooledItems = 0x80000000u;
+  // Moves the entries to a heap array with room for at least Needed.
+  void Grow(uint32_t Needed);
+  void FreeItems() {
+    if ((capacity_ & kPooledItems) == 0) ::operator delete(First);
+  }
+  // The room of the array; kPooledItems when it lies in a pool.
+  uint32_t capacity_ = 0;
+};
+
+TSysFacet* TSysFacetLinkIterator::operator*() const { return list_->First[at_].Facet; }
+TSysFacetLink* TSysFacetLinkIterator::NodeAt() const { return list_->First + at_; }
+int32_t TSysFacetLinkIterator::Position() const {
+  const int32_t count = list_ ? list_->Count : 0;
+  return at_ < count ? at_ : count;
+}
+
 class TSysPtr : public TObject {
  public:
   explicit TSysPtr(void* AData) : Data(AData) {}
@@ -392,7 +504,7 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   uint32_t VertexColor = 0;
   void* LinkTarget = nullptr;
   TVeDataPermBase* Data = nullptr;
-  TSysFacetPtrList* Facets = nullptr;
+  TSysFacetLinks* Facets = nullptr;
   float Value = 0.0f;
   int32_t Tag = 0;
   uint32_t Spare1 = 0;
@@ -727,7 +839,8 @@ class TSysFacetList : public TSysFacetListAbstract {
   bool GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1, TSysFacet*& F2) const;
   // The node of V2's list whose facet also lies in V1's list and is not
   // Facet, V1's list scanned in order; nil when none.
-  static TSysFacetPtr* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2);
+  // The entry stays valid until V2's links change.
+  static TSysFacetLink* FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2);
 
   // for (TSysFacet* F : Model.Facets), as for the vertex list.
   syslist::TNodeIterator<TSysFacet, &TSysFacet::Next> begin() const { return {First, Count}; }
@@ -938,6 +1051,8 @@ class TSysModel : public TSysModelAbstract {
   void FreeEdgeStructures();
   void LinkFacetToCorners(TSysFacet* F);
   void BuildPooledLinks();
+  // Takes every ring vertex's link list away (links built or not).
+  void DropLinkLists();
 };
 
 // Sets the variable to nil, then frees the object through its destructor.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "model/core/SysLinkedList.h"
@@ -30,7 +32,7 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
         if (v->Facets)
           v->Facets->Clear();
         else
-          v->Facets = new TSysFacetPtrList();
+          v->Facets = new TSysFacetLinks();
       }
       for (TSysFacet* f : Facets)
         for (TSysVertex* c : f->Vertex)
@@ -51,7 +53,7 @@ void TSysModel::BuildPooledLinks() {
   ring.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
     SysFreeAndNil(v->Facets);
-    v->Facets = reinterpret_cast<TSysFacetPtrList*>(ring.size() * 2 + 1);
+    v->Facets = reinterpret_cast<TSysFacetLinks*>(ring.size() * 2 + 1);
     ring.push_back(v);
   }
   auto ringIndex = [](const TSysVertex* c, size_t& index) {
@@ -59,14 +61,15 @@ void TSysModel::BuildPooledLinks() {
     index = tag >> 1;
     return (tag & 1) != 0;
   };
-  TScratchVector<TSysFacetPtrList*> lists(ring.size(), nullptr);
+  TScratchVector<TSysFacetLinks*> lists(ring.size(), nullptr);
   auto untag = [&]() {
     for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = nullptr;
   };
 
   LinkPool.reset();
-  int64_t initial = FirstPoolBlock(static_cast<int64_t>(sizeof(TSysFacetPtrList)) * Vertices.Count +
-                                   3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TSysFacetPtr)));
+  int64_t initial =
+      FirstPoolBlock(static_cast<int64_t>(sizeof(TSysFacetLinks)) * Vertices.Count +
+                     3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TSysFacetLink)));
   try {
     LinkPool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
     TStaticMemoryScope scope(*LinkPool);
@@ -84,26 +87,19 @@ void TSysModel::BuildPooledLinks() {
         } else {
           corners.push_back(-1);
         }
-    // Each list with its nodes side by side, in ring order, so that later
+    // Each list with its entries side by side, in ring order, so that later
     // walks over the vertices and their facets read the pool front to back.
-    TScratchVector<TSysFacetPtr*> cursor(ring.size(), nullptr);
-    for (size_t i = 0; i < ring.size(); ++i) {
-      TSysFacetPtrList* list = TStaticSysFacetPtrList::New();
-      lists[i] = list;
-      for (int32_t k = 0; k < counts[i]; ++k) list->LinkLast(TStaticSysFacetPtr::New(nullptr));
-      cursor[i] = list->First;
-    }
+    for (size_t i = 0; i < ring.size(); ++i) lists[i] = TSysFacetLinks::NewPooled(counts[i]);
     const int32_t* corner = corners.data();
     for (TSysFacet* f : Facets)
       for (int k = 0; k < 3; ++k, ++corner)
         if (*corner >= 0) {
-          TSysFacetPtr* node = cursor[static_cast<size_t>(*corner)];
-          node->Facet = f;
-          cursor[static_cast<size_t>(*corner)] = node->Next;
+          TSysFacetLinks* list = lists[static_cast<size_t>(*corner)];
+          list->First[list->Count++].Facet = f;
         }
   } catch (...) {
     untag();
-    for (TSysFacetPtrList*& list : lists) SysFreeAndNil(list);
+    for (TSysFacetLinks*& list : lists) SysFreeAndNil(list);
     LinkPool.reset();
     throw;
   }
@@ -112,24 +108,76 @@ void TSysModel::BuildPooledLinks() {
 
 void TSysModel::FreeVertexFacetLinks() {
   FreeEdgeList();
-  if (LinksBuilt)
-    for (TSysVertex* v : Vertices) {
-      SysFreeAndNil(v->Facets);
-    }
+  if (LinksBuilt) DropLinkLists();
   LinkPool.reset();
   LinksBuilt = false;
+}
+
+void TSysModel::DropLinkLists() {
+  // What lies in the model's own pool goes with the pool in one piece; only
+  // the lists and arrays that editing made on the heap are freed one by one.
+  TStaticPoolBlocks pooled(LinkPool.get());
+  int64_t dropped = 0;
+  for (TSysVertex* v : Vertices) {
+    TSysFacetLinks* list = v->Facets;
+    if (list == nullptr) continue;
+    v->Facets = nullptr;
+    if (pooled.Holds(list)) {
+      list->~TSysFacetLinks();
+      ++dropped;
+    } else {
+      delete list;
+    }
+  }
+  if (LinkPool) LinkPool->ForgetObjects(dropped);
+}
+
+TSysFacetLinks* TSysFacetLinks::NewPooled(int32_t Capacity) {
+  const size_t room = static_cast<size_t>(std::max(Capacity, 0));
+  void* piece = staticpool_detail::TFastNew<TSysFacetLinks>::New(sizeof(TSysFacetLinks) + room * sizeof(TSysFacetLink));
+  auto* list = ::new (piece) TSysFacetLinks();
+  list->First = reinterpret_cast<TSysFacetLink*>(list + 1);
+  list->capacity_ = static_cast<uint32_t>(room) | kPooledItems;
+  return list;
+}
+
+void TSysFacetLinks::Grow(uint32_t Needed) {
+  const uint32_t room = capacity_ & ~kPooledItems;
+  const uint32_t next = std::max({Needed, room * 2, 4u});
+  auto* items = static_cast<TSysFacetLink*>(::operator new(next * sizeof(TSysFacetLink)));
+  if (Count > 0) std::memcpy(items, First, static_cast<size_t>(Count) * sizeof(TSysFacetLink));
+  FreeItems();
+  First = items;
+  capacity_ = next;
+}
+
+void TSysFacetLinks::Remove(const TSysFacet* F) {
+  TSysFacetLink* at = NodeOf(F);
+  if (at == nullptr) return;
+  TSysFacetLink* end = First + Count;
+  std::memmove(at, at + 1, static_cast<size_t>(end - at - 1) * sizeof(TSysFacetLink));
+  --Count;
+}
+
+void TSysFacetLinks::Assign(const TSysFacet* const* Facets, size_t ACount) {
+  if (ACount > (capacity_ & ~kPooledItems)) {
+    Count = 0;
+    Grow(static_cast<uint32_t>(ACount));
+  }
+  for (size_t i = 0; i < ACount; ++i) First[i].Facet = const_cast<TSysFacet*>(Facets[i]);
+  Count = static_cast<int32_t>(ACount);
 }
 
 void TSysModel::LinkFacetToCorners(TSysFacet* F) {
   for (TSysVertex* c : F->Vertex) {
     if (c == nullptr) continue;
-    if (c->Facets == nullptr) c->Facets = new TSysFacetPtrList();
+    if (c->Facets == nullptr) c->Facets = new TSysFacetLinks();
     c->Facets->Add(F);
   }
 }
 
 void AddFacetLink(TSysVertex* V, TSysFacet* F) {
-  if (V->Facets == nullptr) V->Facets = new TSysFacetPtrList();
+  if (V->Facets == nullptr) V->Facets = new TSysFacetLinks();
   V->Facets->Add(F);
 }
 
@@ -138,25 +186,8 @@ void RemoveFacetLink(TSysVertex* V, const TSysFacet* F) {
 }
 
 void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) {
-  TSysFacetPtrList*& list = V->Facets;
-  if (list == nullptr) list = new TSysFacetPtrList();
-  // The nodes there are reused in order, so that a pooled list stays in its
-  // pool as far as it reaches.
-  TSysFacetPtr* node = list->First;
-  for (size_t i = 0; i < Count; ++i) {
-    TSysFacet* f = const_cast<TSysFacet*>(Facets[i]);
-    if (node) {
-      node->Facet = f;
-      node = node->Next;
-    } else {
-      list->Add(f);
-    }
-  }
-  while (node) {
-    TSysFacetPtr* next = node->Next;
-    list->Delete(node);
-    node = next;
-  }
+  if (V->Facets == nullptr) V->Facets = new TSysFacetLinks();
+  V->Facets->Assign(Facets, Count);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,7 +19,7 @@
 namespace {
 
 // Whether every node of the list holds Facet (the list is not empty).
-bool OnlyFacet(const TSysFacetPtrList& list, const TSysFacet* facet) {
+bool OnlyFacet(const TSysFacetLinks& list, const TSysFacet* facet) {
   for (TSysFacet* f : list)
     if (f != facet) return false;
   return true;
@@ -32,19 +32,19 @@ bool OnlyFacet(const TSysFacetPtrList& list, const TSysFacet* facet) {
 
 TSysVertex* TSysModel::AddVertex(const TVector3f& P) {
   TSysVertex* v = Vertices.Add(P);
-  if (LinksBuilt) v->Facets = new TSysFacetPtrList();
+  if (LinksBuilt) v->Facets = new TSysFacetLinks();
   return v;
 }
 
 TSysVertex* TSysModel::AddVertexXYZ(int32_t ATag, float AX, float AY, float AZ) {
   TSysVertex* v = Vertices.AddXYZ(ATag, AX, AY, AZ);
-  if (LinksBuilt) v->Facets = new TSysFacetPtrList();
+  if (LinksBuilt) v->Facets = new TSysFacetLinks();
   return v;
 }
 
 TSysVertex* TSysModel::AddVertexCopy(const TSysVertex& Vertex) {
   TSysVertex* v = Vertices.AddCopy(Vertex);
-  if (LinksBuilt) v->Facets = new TSysFacetPtrList();
+  if (LinksBuilt) v->Facets = new TSysFacetLinks();
   return v;
 }
 
@@ -92,7 +92,7 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
 
 void TSysModel::DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated) {
   if (LinksBuilt && Vertex->Facets) {
-    while (Vertex->Facets->First) {
+    while (Vertex->Facets->Count > 0) {
       TSysFacet* f = Vertex->Facets->First->Facet;
       bool last = OnlyFacet(*Vertex->Facets, f);
       DeleteFacet(f, DeleteIsolated);

@@ -604,11 +604,11 @@ bool TSysFacetList::GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1
   return F1 != nullptr;
 }
 
-TSysFacetPtr* TSysFacetList::FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) {
+TSysFacetLink* TSysFacetList::FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) {
   if (V1->Facets == nullptr || V2->Facets == nullptr) return nullptr;
   for (TSysFacet* f : *V1->Facets) {
     if (f == Facet || !f->HasVertex(V2)) continue;
-    if (TSysFacetPtr* n = V2->Facets->NodeOf(f)) return n;
+    if (TSysFacetLink* n = V2->Facets->NodeOf(f)) return n;
   }
   return nullptr;
 }

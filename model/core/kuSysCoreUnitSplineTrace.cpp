@@ -105,7 +105,7 @@ class TTraceWalk {
       }
       if (!start_) start_ = f->Vertex[r];
       const int32_t exitSide = q == (r + 1) % 3 ? r : q;
-      TSysFacetPtr* across = FindNeighbourFacet(f, f->Vertex[r], f->Vertex[q]);
+      auto* across = FindNeighbourFacet(f, f->Vertex[r], f->Vertex[q]);
       TSysFacet* g = across ? across->Facet : nullptr;
       if (!g) {
         // The border of an open mesh.

@@ -12,6 +12,7 @@
 
 #include "geometry/GeometryFixtures.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
@@ -331,7 +332,7 @@ TEST(BoundaryQueries, OnBoundaryNumberingAndSelection) {
   EXPECT_FALSE(VertexOnBoundary(g[4]));
   TSysVertex* loose = m.AddVertex({9, 9, 9});
   EXPECT_FALSE(VertexOnBoundary(loose));
-  EXPECT_NE(loose->Edges, nullptr);
+  EXPECT_EQ(EdgeCountOf(loose), 0);
 
   BuildBoundaryLoops(&m, m.Boundaries);
   AddLoop(m, {{5, 5, 5}, {6, 5, 5}});

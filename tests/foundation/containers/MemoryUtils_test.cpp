@@ -142,6 +142,35 @@ TEST(StaticMemoryManager, PiecesOfLivePoolsAreToldFromHeapPieces) {
   FreePooledOrHeap(nullptr, 64);
 }
 
+// An owner that drops its pooled records in bulk asks its own pool's blocks
+// and tells the pool how many it dropped.
+TEST(StaticMemoryManager, AnOwnerTellsItsPiecesFromHeapPiecesAndDropsThemAtOnce) {
+  TStaticMemoryManager pool(64, 64, /*zeroFill=*/false);
+  TStaticMemoryManager other(64, 64, /*zeroFill=*/false);
+  std::vector<void*> pieces;
+  void* foreign = nullptr;
+  {
+    TStaticMemoryScope use(pool);
+    for (int i = 0; i < 7; ++i) pieces.push_back(StaticPoolNew(40, alignof(std::max_align_t)));
+  }
+  {
+    TStaticMemoryScope use(other);
+    foreign = StaticPoolNew(40, alignof(std::max_align_t));
+  }
+  ASSERT_GE(pool.BlockCount(), 7);
+  void* heap = ::operator new(40);
+  TStaticPoolBlocks blocks(&pool);
+  for (void* p : {pieces[3], pieces[0], pieces[6], pieces[5]}) EXPECT_TRUE(blocks.Holds(p));
+  EXPECT_TRUE(blocks.Holds(static_cast<uint8_t*>(pieces[2]) + 39));
+  EXPECT_FALSE(blocks.Holds(heap));
+  EXPECT_FALSE(blocks.Holds(foreign));
+  EXPECT_FALSE(TStaticPoolBlocks(nullptr).Holds(pieces[0]));
+  ::operator delete(heap);
+  pool.ForgetObjects(static_cast<int64_t>(pieces.size()));
+  EXPECT_EQ(pool.LiveObjects(), 0);
+  FreePooledOrHeap(foreign, 40);
+}
+
 // A raw piece of odd size before a pooled object leaves the block's rest
 // unaligned: the object is padded where the padding fits and otherwise taken
 // from a new block, never handed out misaligned.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -244,6 +246,41 @@ TEST(SysScratch, MarksAreClearedOnEveryExit) {
   EXPECT_THROW(markAndThrow(), std::runtime_error);
   for (TSysVertex* x : m.Vertices) EXPECT_EQ(x->Flags & wfMark80, 0u);
   for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags, vfSelected) << "only the borrowed bit is given back";
+}
+
+// Grants a number of allocations, then runs out of memory.
+int gAllocationsLeft = 0;
+template <class T>
+struct TRationedAllocator {
+  using value_type = T;
+  TRationedAllocator() = default;
+  template <class U>
+  TRationedAllocator(const TRationedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (gAllocationsLeft-- <= 0) throw std::bad_alloc();
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  template <class U>
+  bool operator==(const TRationedAllocator<U>&) const {
+    return true;
+  }
+};
+
+TEST(SysScratch, AMarkThatCannotBeRecordedIsNotSet) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeTetrahedron(m);
+  gAllocationsLeft = 1;
+  {
+    TScopedMarks<TSysVertex, TRationedAllocator<TSysVertex*>> reached(wfMark80);
+    reached.Mark(v[0]);
+    EXPECT_THROW(reached.Mark(v[1]), std::bad_alloc);
+    EXPECT_FALSE(reached.Marked(v[1]));
+    EXPECT_THROW(reached.MarkOnce(v[2]), std::bad_alloc);
+    EXPECT_FALSE(reached.Marked(v[2]));
+    EXPECT_TRUE(reached.Marked(v[0]));
+  }
+  for (TSysVertex* x : m.Vertices) EXPECT_EQ(x->Flags & wfMark80, 0u) << "no mark outlives the guard";
 }
 
 TEST(SysScratch, UnarmedAndReleasedListGuardsLeaveTheMarks) {

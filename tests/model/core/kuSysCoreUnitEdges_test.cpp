@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -56,6 +60,67 @@ TEST(VertexFacetLinks, EditsKeepThemCurrent) {
   EXPECT_NE(f2, nullptr);
   EXPECT_TRUE(m.Facets.GetEdgeFacets(v[0], v[1], f1, f2));
   EXPECT_EQ(f2, nullptr) << "one facet left on that side";
+}
+
+// Links edited after a pooled build mix pooled records with heap ones: the
+// pooled ones go with the pool, the heap ones are freed (the address
+// sanitizer reports a leak or a double free, the pool's count of live
+// objects a pooled record that was missed), and a new build is as the first.
+TEST(VertexFacetLinks, FreeingAfterEditsTakesPooledAndHeapRecords) {
+  for (bool clear : {false, true}) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 1);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    TSysVertex* a = m.Vertices.First;
+    TSysVertex* b = a->Next;
+    TSysVertex* w = m.AddVertex({0, 0, 3});
+    m.AddFacet(a, b, w);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
+    std::vector<TSysFacet*> reversed;
+    for (TSysFacet* f : *b->Facets) reversed.insert(reversed.begin(), f);
+    SetFacetLinks(b, reversed.data(), reversed.size() - 1);
+    AddFacetLink(b, reversed.back());
+    if (clear) {
+      m.Clear();
+      EXPECT_EQ(m.Vertices.Count, 0);
+      continue;
+    }
+    m.FreeVertexFacetLinks();
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Facets, nullptr);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    meshfix::ExpectConsistent(m);
+  }
+}
+
+// A pooled list holds exactly what the build gave it; what editing adds
+// beyond that moves it to the heap with its order, removal takes the first
+// entry of a facet and keeps the order of the rest, and a walk over the list
+// reaches what is appended on the way.
+TEST(VertexFacetLinks, ListsGrowPastTheirPooledRoomInOrder) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeTetrahedron(m);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  TSysVertex* a = v[0];
+  auto links = [&] { return std::vector<TSysFacet*>(FacetsOf(a).begin(), FacetsOf(a).end()); };
+  std::vector<TSysFacet*> expected = links();
+  ASSERT_EQ(expected.size(), 3u);
+  std::vector<TSysFacet*> facets;
+  for (TSysFacet* f : m.Facets) facets.push_back(f);
+  for (int i = 0; i < 9; ++i) {
+    AddFacetLink(a, facets[i % 4]);
+    expected.push_back(facets[i % 4]);
+  }
+  EXPECT_EQ(links(), expected);
+  RemoveFacetLink(a, facets[3]);
+  expected.erase(std::find(expected.begin(), expected.end(), facets[3]));
+  EXPECT_EQ(links(), expected);
+  EXPECT_EQ(FacetCountOf(a), 11);
+  size_t walked = 0;
+  for (TSysFacet* f : *a->Facets)
+    if (++walked == 1) AddFacetLink(a, f);
+  EXPECT_EQ(walked, expected.size() + 1);
+  m.FreeVertexFacetLinks();
+  EXPECT_EQ(FacetCountOf(a), 0);
 }
 
 TEST(EdgeList, TetrahedronHasSixEdgesOfTwoFacetsAndFlagsSurvive) {
