@@ -56,3 +56,26 @@ TEST(CollisionDrawing, ArrowOnlyForASmallCollision) {
 }
 
 }  // namespace
+
+#include "meshops/SplinePathUnit.h"
+
+namespace {
+
+TEST(ImageOverlay, DrawsAtTheWindowPositionFromTheTop) {
+  TOffscreenDrawing d;
+  const int w = 12, h = 8;
+  TRGBAPixels red(size_t(w * h * 4));
+  for (size_t i = 0; i < red.size(); i += 4) {
+    red[i] = 255;
+    red[i + 3] = 255;
+  }
+  DrawImageOverlay(40, 20, w, h, red, d.View());
+  const QImage image = d.Finish("image-overlay.png");
+  // The picture's rows run from the bottom up.
+  auto at = [&](int x, int yFromTop) { return image.pixelColor(x, TOffscreenDrawing::kSize - 1 - yFromTop); };
+  EXPECT_TRUE(NearColor(at(45, 24), 255, 0, 0, 30));
+  EXPECT_TRUE(NearColor(at(45, 40), 255, 255, 255, 30));
+  EXPECT_TRUE(NearColor(at(60, 24), 255, 255, 255, 30));
+}
+
+}  // namespace
