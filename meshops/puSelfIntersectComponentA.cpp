@@ -1,5 +1,7 @@
 #include "meshops/puSelfIntersectComponentA.h"
 
+#include <unordered_set>
+
 #include "meshops/puRemoveLoosFacetsComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
@@ -101,6 +103,15 @@ int32_t TpuSelfIntersectComponentA::Execute() {
   TpuRemoveLoseFacets loose;
   loose.OModel = OModel;
   loose.Execute();
+  // The records stay for the forms; cut vertices that went with the loose
+  // pieces must not be named by them any more.
+  std::unordered_set<const TSysVertex*> kept;
+  for (TSysVertex* v : OModel->Vertices) kept.insert(v);
+  for (int32_t i = 0; i < Intersections->Count(); ++i) {
+    TpuFacetIntersect* r = Intersections->GetItem(i);
+    if (!kept.count(r->StartVertex)) r->StartVertex = nullptr;
+    if (!kept.count(r->EndVertex)) r->EndVertex = nullptr;
+  }
   OModel->FreeVertexFacetLinks();
   OModel->BuildVertexFacetLinks(/*UsePool=*/true);
   OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);

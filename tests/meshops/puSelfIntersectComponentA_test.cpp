@@ -150,6 +150,18 @@ TEST(SelfIntersectExecute, CutMeshNoLongerCrossesItselfAndHasNoLooseFacets) {
   EXPECT_EQ(c.Execute(), 0) << c.MessageText;
   for (TSysFacet* f : in.Facets) EXPECT_EQ(f->TraceData, nullptr);
   EXPECT_GT(out.Facets.Count, 1500);
+  // The records kept for drawing name only cut vertices that stayed.
+  std::set<const TSysVertex*> vertices;
+  for (TSysVertex* v : out.Vertices) vertices.insert(v);
+  int named = 0;
+  for (int32_t i = 0; i < c.GetIntersections().Count(); ++i)
+    for (const TSysVertex* v :
+         {c.GetIntersections().GetItem(i)->StartVertex, c.GetIntersections().GetItem(i)->EndVertex})
+      if (v) {
+        ++named;
+        EXPECT_TRUE(vertices.count(v));
+      }
+  EXPECT_GT(named, 0);
   EXPECT_FALSE(CgalSelfIntersects(out));
   const std::string r = meshopsfix::AdmeshReport(out);
   if (!r.empty()) {
