@@ -1,12 +1,16 @@
 #pragma once
-// Facet-facet intersection records: one short segment where two triangles
-// cross, with the edges its end points lie on and the vertices a cut later
-// makes there.
+// Where triangles of meshes cross each other: facet-facet intersection
+// records (one short segment where two triangles cross, with the edges its
+// end points lie on and the vertices a cut later makes there), the exact
+// triangle-triangle test that makes them, and the base of the components
+// that search for them, group them into small collisions and draw them.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/operations/OperationComponentUnit.h"
 
 class TSysFacet;
 class TSysVertex;
@@ -16,6 +20,16 @@ class TSysModel;
 // at corner 0, 1 or 2, 3 to 5 the same edges of facet B.
 class TpuFacetIntersect : public TObject {
  public:
+  // The exact test of facets A and B: true with the segment's end points and
+  // edge codes filled, oriented so that End - Start has a non-negative
+  // component along nA x nB.
+  bool Compute();
+  // False only when each facet lies wholly on one side of the other's plane.
+  bool MayIntersect() const;
+  // Facet B is linked to a corner (both corners of a side) of facet A. Need
+  // the model's vertex-facet links.
+  bool SharesVertex() const;
+  bool SharesEdge() const;
   // The end point Index (0 start, 1 end) as singles.
   TVector3f GetEndPoint(int32_t Index) const;
   // Exchanges start and end: points, edge codes and vertices.
@@ -60,3 +74,67 @@ TpuFacetIntersectList* FacetIntersections(const TSysFacet* Facet);
 // may stand in the lists of both its facets), and clears the TraceData
 // pointers.
 void FreeFacetIntersectLists(TSysModel& Model);
+
+// One cluster of intersection segments: the mean of their start points and
+// the sum of facet A's normal scaled by each segment's length.
+class TpuSmallCollisionItem : public TObject {
+ public:
+  TVector3f MeanPoint{};
+  TVector3f Direction{};
+};
+
+class TpuSmallCollisionItemList : public TObjectListOf<TpuSmallCollisionItem> {
+ public:
+  TpuSmallCollisionItemList() : TObjectListOf<TpuSmallCollisionItem>(true) {}
+};
+
+// The base of the components that find crossing triangles. A subclass runs
+// the search (FindFacetIntersections per probe facet against IModel); the
+// records stay in the list until cleared, for the forms to draw and read.
+class TpuCollisionBaseComponentA : public TOperationComponent {
+  WB_CLASS(TpuCollisionBaseComponentA, TOperationComponent)
+  TpuCollisionBaseComponentA();
+  ~TpuCollisionBaseComponentA() override;
+
+  // Tests the probe facet against every facet of IModel whose search-cube
+  // cells its triangle touches, appending each intersection. With
+  // IgnoreNeighbours, facets sharing a side, and facets sharing a corner
+  // with a segment shorter than 1e-5, are skipped. True when something was
+  // appended.
+  bool FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours);
+  void ClearIntersections();
+  bool GetCollisionFound() const { return CollisionFound; }
+  // Clusters of segments whose ends lie closer than 1 to another's end.
+  void BuildSmallCollisionItems();
+  void ClearSmallCollisionItems();
+  // Reorders the list so that each segment is followed by the one whose
+  // start lies nearest to its end.
+  void SortIntersectionsIntoChains();
+  // Into the current OpenGL context: one line strip, or a tube per segment.
+  void DrawCollisions(int32_t Colour, bool AsLines, float Width);
+  // An arrow 4 long pointing at the cluster with the longest summed
+  // direction, when that is shorter than half of SmallCollisionsLength.
+  void DrawSmallCollisionArrow(int32_t Colour);
+
+  TpuFacetIntersectList& GetIntersections() { return *Intersections; }
+  TpuSmallCollisionItemList* GetSmallCollisionItems() const { return SmallCollisionItems.get(); }
+
+  // The search for one probe facet stops at its first intersection.
+  bool CollisionSpeed = false;
+  float SmallCollisionsLength = 0;
+  // For the feature forms, which decide whether to draw the arrow.
+  bool ShowSmallCollisions = false;
+  // A second model whose facets subclasses test against IModel.
+  TSysModel* ProbeModel = nullptr;
+
+  static void DeclareProperties(TPropertyTable<TpuCollisionBaseComponentA>& p) {
+    WB_FIELD(CollisionSpeed);
+    WB_FIELD(SmallCollisionsLength);
+    WB_FIELD(ShowSmallCollisions);
+  }
+
+ protected:
+  bool CollisionFound = false;
+  std::unique_ptr<TpuFacetIntersectList> Intersections;
+  std::unique_ptr<TpuSmallCollisionItemList> SmallCollisionItems;
+};

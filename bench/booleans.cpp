@@ -1,0 +1,137 @@
+// Finding the self-intersections of a 1 M-facet scan-like torus with planted
+// crossings, side by side with CGAL's self-intersection search (its
+// self_intersections of Polygon_mesh_processing) on the same triangles.
+//
+//   bench_booleans [--rounds N]   (release preset; default 6)
+//
+// A few vertices of the torus are pushed through the tube so that their fans
+// cross the tube's far wall. Ours runs the self-intersection search without
+// storing (every pair is found once from each of its facets); each round
+// starts without the facet search cube, so that building it is timed, as
+// CGAL builds its box tree in its run; the vertex-facet links, which CGAL's
+// mesh carries from the start, are rebuilt by our search each round too.
+// Every round checks that both find the same facet pairs.
+//
+// The booleans of two closed meshes beside CGAL's corefinement are not
+// measured here yet: the cavity cut is not part of the program so far.
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "bench/ScanTorus.h"
+#include "meshops/puSelfIntersectComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TMesh = CGAL::Surface_mesh<K::Point_3>;
+using TFace = boost::graph_traits<TMesh>::face_descriptor;
+using TPairs = std::set<std::pair<int, int>>;
+
+// Pushes every Stride-th vertex through the tube: to the far side of the
+// tube's centre circle, a little beyond the wall.
+void PlantCrossings(benchscan::TTriangles& t, size_t Stride) {
+  for (size_t i = Stride / 2; i < t.Points.size(); i += Stride) {
+    TVector3f& p = t.Points[i];
+    const double u = std::atan2(double(p.Y), double(p.X));
+    const TVector3f centre{float(40 * std::cos(u)), float(40 * std::sin(u)), 0};
+    // Off the mirror point, which would meet the far wall's grid edge on edge.
+    p = VectorAdd3f(VectorAdd3f(centre, VectorScale3f(VectorSub3f(centre, p), 1.2f)), {0.071f, -0.043f, 0.057f});
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 6);
+  auto triangles = benchscan::MakeScanTorus(1000, 500);
+  PlantCrossings(triangles, 50021);
+  TSysModel model;
+  benchscan::FillModel(model, triangles);
+  model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  std::unordered_map<const TSysFacet*, int> index;
+  for (TSysFacet* f : model.Facets) index.emplace(f, int(index.size()));
+  TMesh mesh;
+  std::vector<TMesh::Vertex_index> vertices;
+  for (const TVector3f& p : triangles.Points) vertices.push_back(mesh.add_vertex(K::Point_3(p.X, p.Y, p.Z)));
+  for (const auto& tri : triangles.Triangles) mesh.add_face(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]);
+  std::printf("scan torus: %d facets, crossings planted at %zu vertices\n", model.Facets.Count,
+              triangles.Points.size() / 50021);
+
+  TPairs ours, theirs;
+  int32_t records = 0;
+  std::vector<const TSysFacet*> byIndex(index.size());
+  for (const auto& [f, i] : index) byIndex[size_t(i)] = f;
+  // Pairs that CGAL's exact predicates call apart and ours finds: facets
+  // sharing a corner whose rounding segment passes the 1e-5 that the search
+  // ignores, and grazing contacts within the crossing tolerance.
+  auto shortestOnlyOurs = [&](const std::vector<std::pair<int, int>>& pairs) {
+    double shortest = 0;
+    for (const auto& [a, b] : pairs) {
+      TpuFacetIntersect r;
+      r.FacetA = const_cast<TSysFacet*>(byIndex[size_t(a)]);
+      r.FacetB = const_cast<TSysFacet*>(byIndex[size_t(b)]);
+      if (r.Compute() && (shortest == 0 || r.GetLength() < shortest)) shortest = r.GetLength();
+    }
+    return shortest;
+  };
+  auto search = [&] {
+    model.Facets.FreeSearchCube();
+    TpuSelfIntersectComponentA c;
+    c.IModel = &model;
+    benchmeter::TMeter meter;
+    meter.Start();
+    records = c.FindSelfIntersections(/*Store=*/false);
+    meter.Stop();
+    ours.clear();
+    for (int32_t i = 0; i < c.GetIntersections().Count(); ++i) {
+      const int a = index.at(c.GetIntersections().GetItem(i)->FacetA);
+      const int b = index.at(c.GetIntersections().GetItem(i)->FacetB);
+      ours.emplace(std::min(a, b), std::max(a, b));
+    }
+    return meter.Seconds;
+  };
+  auto cgal = [&] {
+    std::vector<std::pair<TFace, TFace>> pairs;
+    benchmeter::TMeter meter;
+    meter.Start();
+    CGAL::Polygon_mesh_processing::self_intersections<CGAL::Sequential_tag>(mesh, std::back_inserter(pairs));
+    meter.Stop();
+    theirs.clear();
+    for (const auto& [a, b] : pairs) theirs.emplace(std::min(int(a), int(b)), std::max(int(a), int(b)));
+    return meter.Seconds;
+  };
+  const auto series =
+      benchmeter::Interleave(rounds, {{"self-intersection search", search}, {"CGAL PMP::self_intersections", cgal}});
+  benchmeter::PrintComparison("the self-intersections of a 1 M-facet mesh", series,
+                              {{"self-intersection search", "CGAL PMP::self_intersections"}});
+  std::vector<std::pair<int, int>> onlyOurs, onlyTheirs;
+  std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(onlyOurs));
+  std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(onlyTheirs));
+  std::printf("  pairs: ours %zu (%d records), CGAL %zu; only ours %zu, only CGAL's %zu\n", ours.size(), records,
+              theirs.size(), onlyOurs.size(), onlyTheirs.size());
+  model.BuildVertexFacetLinks(/*UsePool=*/true);
+  int sharing = 0;
+  for (const auto& [a, b] : onlyOurs) {
+    TpuFacetIntersect r;
+    r.FacetA = const_cast<TSysFacet*>(byIndex[size_t(a)]);
+    r.FacetB = const_cast<TSysFacet*>(byIndex[size_t(b)]);
+    if (r.SharesVertex()) ++sharing;
+  }
+  std::printf("  pairs only ours: %d share a corner, shortest segment %g\n", sharing, shortestOnlyOurs(onlyOurs));
+  const bool same = ours == theirs;
+  std::printf("  same facet pairs: %s\n", same ? "yes" : "no");
+  return same ? 0 : 1;
+}
