@@ -892,6 +892,12 @@ void TAssyForm::UnlinkBranch(TFeatureTreeItem* branch) {
     TFeatureTreeItem* other = FeatureTree.GetItem(i);
     IFeatureInterface* f = GetItemFeatureInterface(other);
     if (!f || gone.count(other)) continue;
+    // A feature object that keeps a link of its own (a copy's model node)
+    // hears of the input's going.
+    auto* object = dynamic_cast<TFeature*>(other->GetData());
+    for (int32_t k = f->GetInputs()->Count() - 1; object && k >= 0; --k)
+      if (auto* input = dynamic_cast<TFeature*>(f->GetInputs()->Get(k)); input && gone.count(input))
+        object->UnlinkFeature(input);
     for (TFeatureLinkList* list : {f->GetDependants(), f->GetInputs()})
       for (int32_t k = list->Count() - 1; k >= 0; --k)
         if (gone.count(list->Get(k))) list->Delete(k);

@@ -16,12 +16,17 @@ WB_REGISTER_CLASS(TSCopyFeature);
 void TSCopyBaseFeature::DeclareProperties(TPropertyTable<TSCopyBaseFeature>& p) { WB_PROPERTY(FeatureLinkCopyModel); }
 
 TSCopyBaseFeature::~TSCopyBaseFeature() {
-  if (FLinkedFeature) RemoveInputFeature(FLinkedFeature);
+  if (TFeature* linked = GetLinkedFeature()) RemoveInputFeature(linked);
+}
+
+TFeature* TSCopyBaseFeature::GetLinkedFeature() const {
+  return FLinkedFeature && FShared.Inputs.IndexOf(FLinkedFeature) >= 0 ? FLinkedFeature : nullptr;
 }
 
 uint16_t TSCopyBaseFeature::GetFeatureLinkCopyModel() const {
-  if (!FLinkedFeature || !GetAssemblyForm() || !FLinkedFeature->GetTreeItem()) return 0;
-  const int32_t index = TreeItemReference(FLinkedFeature->GetTreeItem());
+  TFeature* linked = GetLinkedFeature();
+  if (!linked || !GetAssemblyForm() || !linked->GetTreeItem()) return 0;
+  const int32_t index = TreeItemReference(linked->GetTreeItem());
   if (index < 0 || index > 0xFFFF) {
     ShowWarning(Format("The link of \"%s\" to item %d cannot be stored and is saved empty.",
                        {GetTreeItem() ? GetTreeItem()->GetText() : std::string("Copy"), index}));
@@ -32,10 +37,10 @@ uint16_t TSCopyBaseFeature::GetFeatureLinkCopyModel() const {
 
 void TSCopyBaseFeature::SetFeatureLinkCopyModel(uint16_t value) {
   FPendingIndex = value;
-  if (value == 0 && FLinkedFeature) {
-    TFeature* linked = FLinkedFeature;
+  if (value == 0) {
+    TFeature* linked = GetLinkedFeature();
     FLinkedFeature = nullptr;
-    RemoveInputFeature(linked);
+    if (linked) RemoveInputFeature(linked);
   }
 }
 
@@ -44,7 +49,7 @@ void TSCopyBaseFeature::Rebuild() {
   BeginRebuild(1);
   SetRebuildSucceeded(/*value=*/false);
   if (FOutputModel && GetAssemblyForm()) {
-    auto* node = dynamic_cast<TPModelFeature*>(FLinkedFeature);
+    auto* node = dynamic_cast<TPModelFeature*>(GetLinkedFeature());
     if (node && node->GetState() == rsBuilt && node->GetModel())
       FOutputModel->Assign(*node->GetModel());
     else
@@ -93,11 +98,9 @@ void TSCopyFeature::SelectModel(bool wholeBranch) {
 }
 
 void TSCopyFeature::SetLinkedFeature(TFeature* feature) {
-  if (FLinkedFeature) {
-    TFeature* linked = FLinkedFeature;
-    FLinkedFeature = nullptr;
-    RemoveInputFeature(linked);
-  }
+  TFeature* linked = GetLinkedFeature();
+  FLinkedFeature = nullptr;
+  if (linked) RemoveInputFeature(linked);
   if (!feature) return;
   if (feature->AddDependantFeature(this) != 0)
     FLinkedFeature = feature;
@@ -107,6 +110,7 @@ void TSCopyFeature::SetLinkedFeature(TFeature* feature) {
 
 std::string TSCopyFeature::LinkedName() {
   std::string name;
-  if (FLinkedFeature && GetAssemblyForm()) GetAssemblyForm()->GetFeatureName(FLinkedFeature, name);
+  if (TFeature* linked = GetLinkedFeature(); linked && GetAssemblyForm())
+    GetAssemblyForm()->GetFeatureName(linked, name);
   return name.empty() ? std::string("None") : name;
 }

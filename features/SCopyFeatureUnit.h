@@ -23,7 +23,9 @@ class TSCopyBaseFeature : public TSFeature {
   void LoadFromStream(TStream& stream) override { LoadProperties(stream); }
   void GetTypeName(std::string& name) override { name = "Copy"; }
 
-  TFeature* GetLinkedFeature() const { return FLinkedFeature; }
+  // The link while the linked feature is still among the inputs: the
+  // document may drop links wholesale (when it clears them all).
+  TFeature* GetLinkedFeature() const;
   // The linked feature's tree index as the tree file counts it; 0 without
   // link or document. An index beyond 16 bits is stored as 0 with a warning,
   // since it would name another item.
