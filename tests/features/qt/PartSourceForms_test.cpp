@@ -27,6 +27,7 @@
 #include "features/qt/SCopyFeatureFormUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/qt/SFileFeatureFormUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "formats/lyFileFormatUnit.h"
 #include "formats/niFileFormatunit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -115,6 +116,32 @@ TEST_F(PartSourceForms, AFileFormLoadsIntoItsNodeAndReportsAMissingFile) {
   form->SetFileName(dir.File("ball.stl"));
   form->GetPopupMenu().GetItem(0)->Click();
   EXPECT_TRUE(form->GetRebuildSucceeded());
+}
+
+TEST_F(PartSourceForms, AReadTreeReloadsAndExpandsItsFileFormsAsTheHeaderSays) {
+  TSFileFeatureForm* form = AddFileForm(afSReferenceFile);
+  form->SetFileName(dir.File("ball.stl"));
+  GlobalMordanaProperty().AllowFileReset = true;
+  GlobalMordanaProperty().AutoLoad = true;
+  GlobalMordanaProperty().ExpansionState = 1;
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  TFeatureTreeItem* item = back.FeatureTree.GetItem(1);
+  EXPECT_TRUE(item->GetExpanded());
+  EXPECT_EQ(NodeForm(item->GetFirstChild())->GetModel()->Facets.Count, 320);
+  EXPECT_EQ(GetItemFeatureInterface(item)->GetState(), rsBuilt);
+
+  GlobalMordanaProperty().AutoLoad = false;
+  GlobalMordanaProperty().ExpansionState = 0;
+  const std::vector<uint8_t> quiet = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm idle;
+  idle.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(idle, quiet, GlobalMordanaProperty(), "test").Complete);
+  EXPECT_FALSE(idle.FeatureTree.GetItem(1)->GetExpanded());
+  EXPECT_EQ(NodeForm(idle.FeatureTree.GetItem(1)->GetFirstChild())->GetModel()->Facets.Count, 0);
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
 
 TEST_F(PartSourceForms, RepairRunsOnTheNodesModelAlsoWithoutAFile) {
