@@ -343,6 +343,23 @@ TEST_F(PartSourceForms, CopyFeatureLinksRefusesCyclesAndFollowsDeletion) {
   EXPECT_EQ(output->Facets.Count, 0);
 }
 
+TEST_F(PartSourceForms, ACopyFeaturesLinkTravelsThroughATreeFile) {
+  auto* file = dynamic_cast<TSFileFeature*>(doc.AddFeature(afSFileFeature, nullptr, "NONE", false, true));
+  auto* copy = dynamic_cast<TSCopyFeature*>(doc.AddFeature(afSCopyFeature, nullptr, "NONE", false, true));
+  TFeatureTreeItem* nodeItem = file->GetTreeItem()->GetFirstChild();
+  copy->SetLinkedFeature(dynamic_cast<TFeature*>(nodeItem->GetData()));
+  GlobalMordanaProperty().AutoLoad = false;
+  const std::vector<uint8_t> bytes = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, bytes, GlobalMordanaProperty(), "test").Complete);
+  auto* read = dynamic_cast<TSCopyFeature*>(back.FeatureTree.GetItem(copy->GetTreeItem()->AbsoluteIndex())->GetData());
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->GetLinkedFeature(), nullptr);
+  EXPECT_EQ(read->GetLinkedFeature()->GetTreeItem()->AbsoluteIndex(), nodeItem->AbsoluteIndex());
+  EXPECT_EQ(read->LinkedName(), nodeItem->GetText());
+}
+
 TEST_F(PartSourceForms, SetLinksTheModelNodeOfTheSelectedSourcesBranch) {
   auto* file = dynamic_cast<TSFileFeature*>(doc.AddFeature(afSFileFeature, nullptr, "NONE", false, true));
   TFeatureTreeItem* nodeItem = file->GetTreeItem()->GetFirstChild();
