@@ -971,6 +971,7 @@ void TAssyForm::CopyPreviousModelAttributes(TFeatureTreeItem* item) {
     model->EdgeLineWidth = source->EdgeLineWidth;
     model->PointSize = source->PointSize;
     model->DisplayFlags = source->DisplayFlags;
+    if (auto* form = dynamic_cast<IModelNodeForm*>(item->GetData())) form->GetSettingsFromModel();
     return;
   }
 }

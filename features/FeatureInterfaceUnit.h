@@ -156,6 +156,8 @@ class IModelNodeForm {
  public:
   virtual TSysModel* GetNodeModel() = 0;
   virtual bool GetNodeWireframe() const = 0;
+  // The controls take the model's display attributes.
+  virtual void GetSettingsFromModel() = 0;
 
  protected:
   ~IModelNodeForm() = default;

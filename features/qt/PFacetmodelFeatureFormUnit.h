@@ -51,7 +51,7 @@ class TPFacetmodelFeatureForm : public TPFeatureForm, public IModelNodeForm {
   // answers whether it was written.
   bool SaveModelAs(const std::string& fileName);
   void CopyModelFrom(TPFacetmodelFeatureForm& other);
-  void GetSettingsFromModel();
+  void GetSettingsFromModel() override;
   void ApplySettingsToModel();
 
   QWidget* PanelAccelerated = nullptr;

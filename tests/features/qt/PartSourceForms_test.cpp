@@ -262,6 +262,21 @@ TEST_F(PartSourceForms, TheNodeFormsDisplaySettings) {
   EXPECT_EQ(node.GetModel()->ColorFlags, 1);
 }
 
+TEST_F(PartSourceForms, ANewFormNodeTakesThePreviousNodesAttributesIntoItsControls) {
+  TSFileFeatureForm* file = AddFileForm(afSFile);
+  TPFacetmodelFeatureForm* first = NodeForm(file->GetTreeItem()->GetFirstChild());
+  first->GetModel()->SmoothAngle = 25;
+  first->GetModel()->DisplayFlags = 0x03;
+  TObject* second = doc.AddFeature(afPModel, first->GetTreeItem(), "NONE", /*asChild=*/false, false);
+  doc.CopyPreviousModelAttributes(GetFeatureInterface(second)->GetTreeItem());
+  auto* node = dynamic_cast<TPFacetmodelFeatureForm*>(second);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetModel()->SmoothAngle, 25);
+  EXPECT_EQ(node->TrackBarSmoothAngle->value(), 25);
+  EXPECT_TRUE(node->ChBoxShowTriangleEdges->isChecked());
+  EXPECT_FALSE(node->ChBoxShowBackFace->isChecked());
+}
+
 TEST_F(PartSourceForms, SaveAsWritesEveryOfferedFormatAndRefusesTheOthers) {
   TPFacetmodelFeatureForm node(&doc);
   meshfix::MakeSphere(*node.GetModel(), 2);
@@ -358,6 +373,19 @@ TEST_F(PartSourceForms, ACopyFeaturesLinkTravelsThroughATreeFile) {
   ASSERT_NE(read->GetLinkedFeature(), nullptr);
   EXPECT_EQ(read->GetLinkedFeature()->GetTreeItem()->AbsoluteIndex(), nodeItem->AbsoluteIndex());
   EXPECT_EQ(read->LinkedName(), nodeItem->GetText());
+}
+
+TEST_F(PartSourceForms, ALinkBeyondSixteenBitsIsStoredEmptyWithAWarning) {
+  // Plain items up front push the node's index past 65535.
+  for (int32_t i = 0; i < 65536; ++i) doc.FeatureTree.Add(nullptr, "spacer");
+  auto* file = dynamic_cast<TSFileFeature*>(doc.AddFeature(afSFileFeature, nullptr, "NONE", false, true));
+  auto* copy = dynamic_cast<TSCopyFeature*>(doc.AddFeature(afSCopyFeature, nullptr, "NONE", false, true));
+  copy->SetLinkedFeature(dynamic_cast<TFeature*>(file->GetTreeItem()->GetFirstChild()->GetData()));
+  ASSERT_NE(copy->GetLinkedFeature(), nullptr);
+  messages.Clear();
+  EXPECT_EQ(copy->GetFeatureLinkCopyModel(), 0);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.LastText().find("cannot be stored"), std::string::npos) << messages.LastText();
 }
 
 TEST_F(PartSourceForms, SetLinksTheModelNodeOfTheSelectedSourcesBranch) {
