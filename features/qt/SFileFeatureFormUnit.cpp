@@ -228,7 +228,11 @@ void TSFileFeatureForm::BtnBrowseClick() {
 }
 
 void TSFileFeatureForm::GroupCollapse() {
+  // The tab page's new height reaches the form through the tab control.
   PanelSettings->layout()->activate();
+  PanelSettings->updateGeometry();
+  TC1->updateGeometry();
+  TC1->adjustSize();
   if (QLayout* form = layout()) form->activate();
   adjustSize();
 }
@@ -247,6 +251,8 @@ void TSFileFeatureForm::FormShow() {
 
 void TSFileFeatureForm::FormHide() {
   UpdateTimer->stop();
+  // A hidden form opens no file dialog of its own.
+  Timer->stop();
   TSFeatureForm::FormHide();
 }
 

@@ -144,6 +144,30 @@ TEST_F(PartSourceForms, AReadTreeReloadsAndExpandsItsFileFormsAsTheHeaderSays) {
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
 
+TEST_F(PartSourceForms, InTheOsmarEditionsThePanelsNameIsLoaded) {
+  TSFileFeatureForm* form = AddFileForm(afSFile);
+  GlobalMordanaProperty().Edition = 26;
+  GlobalMordanaProperty().UserLevel = 0;
+  form->EditOsmarFile->setText(QString::fromStdString(dir.File("ball.stl")));
+  form->EditSFile->setText("typed.stl");
+  form->Rebuild();
+  EXPECT_EQ(form->EditSFile->text().toStdString(), dir.File("ball.stl"));
+  EXPECT_EQ(NodeForm(form->GetTreeItem()->GetFirstChild())->GetModel()->Facets.Count, 320);
+  form->show();
+  EXPECT_TRUE(form->panelOsmarSkin->isVisible());
+  form->hide();
+  // An empty name loads nothing, which OK refuses here.
+  NodeForm(form->GetTreeItem()->GetFirstChild())->GetModel()->Clear();
+  form->EditOsmarFile->clear();
+  form->BtnOKClick();
+  EXPECT_EQ(messages.LastText(), "Please enter a valid filename");
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  GlobalMordanaProperty().UserLevel = 1;
+  form->show();
+  EXPECT_FALSE(form->panelOsmarSkin->isVisible());
+  form->hide();
+}
+
 TEST_F(PartSourceForms, RepairRunsOnTheNodesModelAlsoWithoutAFile) {
   TSFileFeatureForm* form = AddFileForm(afSFile);
   TSysModel* model = NodeForm(form->GetTreeItem()->GetFirstChild())->GetModel();
@@ -204,7 +228,16 @@ TEST_F(PartSourceForms, BrowseOpensHalfASecondAfterAFirstShowWithoutAName) {
   EXPECT_EQ(asked, 0);
   Wait(400);
   EXPECT_EQ(asked, 1);
+  // Folding re-lays the form.
+  const int folded = form->height();
+  form->GroupAdvanced->SetCollapsed(false);
+  EXPECT_GT(form->height(), folded);
   form->hide();
+  // Hidden before its half second, it asks nothing.
+  form->show();
+  form->hide();
+  Wait(700);
+  EXPECT_EQ(asked, 1);
   SetModelOpenDialog(previous);
 }
 
