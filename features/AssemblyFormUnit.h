@@ -198,6 +198,9 @@ class TAssemblyForm : public TComponent {
   virtual TFeatureTreeItem* GetItemByIndex(int32_t index);
   // The text of a feature object's tree item; empty for anything else.
   virtual void GetFeatureName(TObject* feature, std::string& name);
+  // The source feature the user works in, for features that take a model
+  // from it; null in the base.
+  virtual TObject* GetCurrentSourceFeature() { return nullptr; }
   // Rebuilds the feature of Item through its feature interface.
   virtual void RebuildItem(TFeatureTreeItem* item) = 0;
   // During a rebuild, shows only the output of Item's feature; nothing in

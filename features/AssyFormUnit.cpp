@@ -17,6 +17,7 @@
 #include "features/IFeatureUnit.h"
 #include "features/OFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/SCopyFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "features/wySaveqvmFileUnit.h"
@@ -375,6 +376,7 @@ void RegisterDocumentFeatureClasses() {
   RegisterFeatureClass("TPModelFeature",
                        [](TAssyForm* document) { return std::make_unique<TPModelFeature>(document); });
   RegisterFeatureClass("TSFileFeature", [](TAssyForm* document) { return std::make_unique<TSFileFeature>(document); });
+  RegisterFeatureClass("TSCopyFeature", [](TAssyForm* document) { return std::make_unique<TSCopyFeature>(document); });
 }
 
 bool IsFeatureObjectKind(TAssyFeature kind) { return IsObjectKind(kind); }
@@ -472,18 +474,31 @@ void TAssyForm::PlaceFeatureForm(IFeatureEditor* form) {
 
 TSysModel* TAssyForm::GetItemModel(TFeatureTreeItem* item) {
   if (!item || !IsModelNodeKind(KindOf(item))) return nullptr;
-  auto* node = dynamic_cast<TPModelFeature*>(item->GetData());
-  return node ? node->GetModel() : nullptr;
+  if (auto* node = dynamic_cast<TPModelFeature*>(item->GetData())) return node->GetModel();
+  auto* form = dynamic_cast<IModelNodeForm*>(item->GetData());
+  return form ? form->GetNodeModel() : nullptr;
 }
 
+// Feature objects and the forms that are the feature alike.
 int32_t TAssyForm::GetFeatureIndex(TObject* feature) {
-  auto* f = dynamic_cast<TFeature*>(feature);
+  IFeatureInterface* f = GetFeatureInterface(feature);
   return f && f->GetTreeItem() ? f->GetTreeItem()->AbsoluteIndex() : -1;
 }
 
 void TAssyForm::GetFeatureName(TObject* feature, std::string& name) {
-  auto* f = dynamic_cast<TFeature*>(feature);
+  IFeatureInterface* f = GetFeatureInterface(feature);
   name = f && f->GetTreeItem() ? f->GetTreeItem()->GetText() : std::string();
+}
+
+TObject* TAssyForm::GetCurrentSourceFeature() {
+  TFeatureTreeItem* item = FeatureTree.GetFocused();
+  if (!item) {
+    for (int32_t i = 0; i < FeatureTree.Count() && !item; ++i)
+      if (FeatureTree.GetItem(i)->GetSelected()) item = FeatureTree.GetItem(i);
+  }
+  for (; item; item = item->GetParent())
+    if (AssyFeatureFamily(KindOf(item)) == 'S') return item->GetData();
+  return nullptr;
 }
 
 void TAssyForm::RebuildItem(TFeatureTreeItem* item) {
@@ -803,6 +818,46 @@ TSFileFeature* TAssyForm::AddFileFeature(const std::string& path) {
   return source;
 }
 
+TObject* TAssyForm::AddFileFeatureForm(const std::string& path) {
+  static const std::unordered_set<std::string> kReadable = {"STL", "PTS", "PTA", "ASC", "WRL", "PLY", "Z3",  "TBS",
+                                                            "IGS", "DAT", "DXF", "MOD", "MPV", "MBF", "SEC", "HPS"};
+  if (!kReadable.count(ExtractFileExtUpper(path)))
+    throw Exception(Text("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported"));
+  TObject* source = AddFeature(afSFile, nullptr, path.substr(ExtractFilePath(path).size()), /*asChild=*/false,
+                               /*ensureOutput=*/true);
+  auto* form = dynamic_cast<IFileSourceForm*>(source);
+  IFeatureInterface* feature = GetFeatureInterface(source);
+  if (!form || !feature || !feature->GetTreeItem()) return nullptr;
+  TFeatureTreeItem* item = feature->GetTreeItem();
+  if (!FindChildOfKind(afPModel, item)) AddFeature(afPModel, item, "NONE", /*asChild=*/true, /*ensureOutput=*/false);
+  form->SetFileName(path);
+  item->SetExpanded(/*value=*/true);
+  feature->Rebuild();
+  return source;
+}
+
+TObject* TAssyForm::ConvertModelFormToFeature(TObject*& form) {
+  auto* node = dynamic_cast<IModelNodeForm*>(form);
+  IFeatureInterface* old = GetFeatureInterface(form);
+  if (!node || !old || !old->GetTreeItem()) return nullptr;
+  auto* feature = dynamic_cast<TPModelFeature*>(InsertFeature(afPModelFeature, old->GetTreeItem(), "NONE",
+                                                              /*asChild=*/false, /*insertBefore=*/false,
+                                                              /*ensureOutput=*/false));
+  if (!feature) return nullptr;
+  if (TSysModel* model = node->GetNodeModel()) feature->GetModel()->Assign(*model);
+  feature->ShowAsWireframe = node->GetNodeWireframe();
+  feature->SetShowState(old->GetShowState());
+  feature->SetStateDisplayMode(old->GetStateDisplayMode());
+  feature->SetVisible(old->GetVisible());
+  feature->SetRebuildSucceeded(old->GetRebuildSucceeded());
+  feature->SetProgressMin(old->GetProgressMin());
+  feature->SetProgressMax(old->GetProgressMax());
+  feature->SetState(old->GetState());
+  DeleteItem(old->GetTreeItem());
+  form = nullptr;
+  return feature;
+}
+
 TFeatureTreeItem* TAssyForm::BranchItems(TFeatureTreeItem* branch, std::vector<TFeatureTreeItem*>& items) const {
   TFeatureTreeItem* end = AfterBranch(branch);
   for (TFeatureTreeItem* it = branch; it && it != end; it = it->GetNext()) items.push_back(it);
@@ -837,6 +892,12 @@ void TAssyForm::UnlinkBranch(TFeatureTreeItem* branch) {
     TFeatureTreeItem* other = FeatureTree.GetItem(i);
     IFeatureInterface* f = GetItemFeatureInterface(other);
     if (!f || gone.count(other)) continue;
+    // A feature object that keeps a link of its own (a copy's model node)
+    // hears of the input's going.
+    auto* object = dynamic_cast<TFeature*>(other->GetData());
+    for (int32_t k = f->GetInputs()->Count() - 1; object && k >= 0; --k)
+      if (auto* input = dynamic_cast<TFeature*>(f->GetInputs()->Get(k)); input && gone.count(input))
+        object->UnlinkFeature(input);
     for (TFeatureLinkList* list : {f->GetDependants(), f->GetInputs()})
       for (int32_t k = list->Count() - 1; k >= 0; --k)
         if (gone.count(list->Get(k))) list->Delete(k);
@@ -910,6 +971,7 @@ void TAssyForm::CopyPreviousModelAttributes(TFeatureTreeItem* item) {
     model->EdgeLineWidth = source->EdgeLineWidth;
     model->PointSize = source->PointSize;
     model->DisplayFlags = source->DisplayFlags;
+    if (auto* form = dynamic_cast<IModelNodeForm*>(item->GetData())) form->GetSettingsFromModel();
     return;
   }
 }

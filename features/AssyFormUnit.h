@@ -85,9 +85,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // An editor's first show puts it at the top-left corner of the 3-D view.
   void PlaceFeatureForm(IFeatureEditor* form) override;
   TSysModel* GetItemModel(TFeatureTreeItem* item) override;
-  TFeatureTreeItem* GetItemByIndex(int32_t index) override { return FeatureTree.GetItem(index); }
   int32_t GetFeatureIndex(TObject* feature) override;
   void GetFeatureName(TObject* feature, std::string& name) override;
+  TFeatureTreeItem* GetItemByIndex(int32_t index) override { return FeatureTree.GetItem(index); }
   void RebuildItem(TFeatureTreeItem* item) override;
   void ShowOutputOf(TFeatureTreeItem* item) override;
   void HideItemsAfter(TFeatureTreeItem* item) override;
@@ -143,6 +143,16 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // expanded and loaded. An extension no reader is known for raises
   // "File format not supported" and adds nothing.
   TSFileFeature* AddFileFeature(const std::string& path);
+  // The same with the form-based file source, named after the file with its
+  // extension. The form gets a model node of its design as its child, since
+  // it loads into the node below it.
+  TObject* AddFileFeatureForm(const std::string& path);
+  // Replaces a form-based model node by a model-node object with a copy of
+  // its model and its state; Form becomes null. Null when the form has no
+  // item.
+  TObject* ConvertModelFormToFeature(TObject*& form);
+  // The source whose branch holds the selected item; null when none does.
+  TObject* GetCurrentSourceFeature() override;
   // Removes Item's branch: its editor is closed, every link into it
   // dropped and all its features freed.
   void DeleteItem(TFeatureTreeItem* item);

@@ -150,6 +150,28 @@ class IOperationFormModels {
   ~IOperationFormModels() = default;
 };
 
+// A form of the older design that is a model node: the model it holds and
+// the node's own wireframe flag (not part of the model).
+class IModelNodeForm {
+ public:
+  virtual TSysModel* GetNodeModel() = 0;
+  virtual bool GetNodeWireframe() const = 0;
+  // The controls take the model's display attributes.
+  virtual void GetSettingsFromModel() = 0;
+
+ protected:
+  ~IModelNodeForm() = default;
+};
+
+// A load-file source form of the older design: the file it loads.
+class IFileSourceForm {
+ public:
+  virtual void SetFileName(const std::string& value) = 0;
+
+ protected:
+  ~IFileSourceForm() = default;
+};
+
 // The interface of a tree item's Data: of a feature object or of a form that
 // is the feature; null for anything else (editors of feature objects
 // included) and for null.

@@ -1,5 +1,7 @@
 #include "features/FeatureMenu.h"
 
+#include <algorithm>
+
 void TFeatureMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
@@ -12,6 +14,14 @@ TFeatureMenuItem* TFeatureMenu::Add(std::unique_ptr<TFeatureMenuItem> item) {
 
 TFeatureMenuItem* TFeatureMenu::Add(const std::string& name, const std::string& caption, TNotifyEvent onClick) {
   return Add(std::make_unique<TFeatureMenuItem>(name, caption, std::move(onClick)));
+}
+
+TFeatureMenuItem* TFeatureMenu::Insert(int32_t index, const std::string& name, const std::string& caption,
+                                       TNotifyEvent onClick) {
+  const auto at = static_cast<size_t>(std::clamp(index, 0, Count()));
+  auto it = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at),
+                          std::make_unique<TFeatureMenuItem>(name, caption, std::move(onClick)));
+  return it->get();
 }
 
 TFeatureMenuItem* TFeatureMenu::GetItem(int32_t index) const {

@@ -25,6 +25,8 @@ class TFeatureMenuItem : public TObject {
   std::string Name;
   std::string Caption;
   bool Checked = false;
+  // Shown when the pointer rests on the item.
+  std::string Hint;
   // The default item is drawn bold.
   bool Default = false;
   // The item's picture; set only when the file exists.
@@ -36,6 +38,8 @@ class TFeatureMenu : public TObject {
  public:
   TFeatureMenuItem* Add(std::unique_ptr<TFeatureMenuItem> item);
   TFeatureMenuItem* Add(const std::string& name, const std::string& caption, TNotifyEvent onClick);
+  // Before the item at Index (clamped to 0 .. Count).
+  TFeatureMenuItem* Insert(int32_t index, const std::string& name, const std::string& caption, TNotifyEvent onClick);
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // Null outside 0 .. Count - 1.
   TFeatureMenuItem* GetItem(int32_t index) const;

@@ -59,6 +59,27 @@ std::string CountCaption(int64_t count) { return " " + IntToStrThousands(static_
 
 }  // namespace
 
+void SaveModelByExtension(TSysModel& model, const std::string& fileName, const std::string& vrmlNodeName,
+                          int32_t pointProgressFrom, int32_t pointProgressTo, TGauge* gauge) {
+  const std::string ext = ExtractFileExtUpper(fileName);
+  if (ext == "STL")
+    model.SaveToSTLFile(fileName, gauge);
+  else if (ext == "TXT")
+    SaveASCIISTL(fileName, &model, gauge);
+  else if (ext == "PLY")
+    SavePLY(fileName, &model, gauge);
+  else if (ext == "DAT")
+    ExportFEMFiles(fileName, &model, gauge);
+  else if (ext == "PTS" || ext == "PTA" || ext == "ASC")
+    model.SavePointFile(fileName, gauge, pointProgressFrom, pointProgressTo);
+  else if (ext == "WRL")
+    model.SaveToVRML(fileName, vrmlNodeName, 0, 100, gauge);
+  else if (ext == "EMF" || ext == "DXF" || ext == "IGS" || ext == "Z3" || ext == "HPS")
+    model.SaveToFile(fileName, gauge);
+  else
+    throw Exception("File format not supported");
+}
+
 TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog) {
   std::lock_guard<std::mutex> guard(DialogLock());
   std::swap(SaveDialog(), dialog);
@@ -196,17 +217,25 @@ void TPModelFeature::SetColorClick(TObject* /*sender*/) {
 
 void TPModelFeature::SaveAsClick(TObject* /*sender*/) { SaveAs(std::string(), std::string()); }
 
-void TPModelFeature::SaveAs(const std::string& initialFileName, const std::string& filter) {
+namespace {
+
+bool RunSaveDialog(const std::string& initialFileName, const std::string& filter, std::string& fileName) {
   TModelSaveDialog dialog;
   {
     std::lock_guard<std::mutex> guard(DialogLock());
     dialog = SaveDialog();
   }
+  return dialog && dialog(GlobalBaseProperty().BrowseDirSaveModel, initialFileName,
+                          filter.empty() ? kSaveAsFilter : filter, fileName);
+}
+
+}  // namespace
+
+bool AskModelSaveFile(std::string& fileName) { return RunSaveDialog(std::string(), std::string(), fileName); }
+
+void TPModelFeature::SaveAs(const std::string& initialFileName, const std::string& filter) {
   std::string fileName;
-  if (!dialog || !dialog(GlobalBaseProperty().BrowseDirSaveModel, initialFileName,
-                         filter.empty() ? kSaveAsFilter : filter, fileName))
-    return;
-  SaveModelAs(fileName);
+  if (RunSaveDialog(initialFileName, filter, fileName)) SaveModelAs(fileName);
 }
 
 bool TPModelFeature::SaveModelAs(const std::string& chosen) {
@@ -216,14 +245,8 @@ bool TPModelFeature::SaveModelAs(const std::string& chosen) {
   if (ExtractFileExtUpper(fileName).empty()) fileName += ".stl";
   const std::string ext = ExtractFileExtUpper(fileName);
   try {
-    if (ext == "STL")
-      FModel->SaveToSTLFile(fileName, nullptr);
-    else if (ext == "TXT")
-      SaveASCIISTL(fileName, FModel.get(), nullptr);
-    else if (ext == "PLY")
-      SavePLY(fileName, FModel.get(), nullptr);
-    else if (ext == "DAT")
-      ExportFEMFiles(fileName, FModel.get(), nullptr);
+    if (ext == "STL" || ext == "TXT" || ext == "PLY" || ext == "DAT")
+      SaveModelByExtension(*FModel, fileName, std::string(), 0, 100, nullptr);
     else
       // Every other format through the model's own writers, which name the
       // formats this build cannot write, and an unknown one.

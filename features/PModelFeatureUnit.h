@@ -4,6 +4,7 @@
 // computes nothing itself; its rebuild counts the model's elements into its
 // popup menu. Save As writes the model by the chosen file's extension.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,33 @@ using TModelSaveDialog = std::function<bool(const std::string& initialDir, const
 // Installs the dialog Save As asks (none: Save As does nothing); answers the
 // previous one.
 TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog);
+
+// The bits of a model's display flags and object display flags that the
+// model nodes' editors set, and the colour sources of their colour choices
+// "Default", "Facet" and "Vertex".
+namespace modeldisplay {
+constexpr uint8_t kShown = 0x01;
+constexpr uint8_t kTriangleEdges = 0x02;
+constexpr uint8_t kTrianglePoints = 0x04;
+constexpr uint8_t kBackFaces = 0x08;
+constexpr uint8_t kPointNormals = 0x40;
+constexpr uint8_t kNurbsRenderer = 0x01;
+constexpr uint8_t kTrimmedSurfaces = 0x02;
+constexpr uint8_t kPatchWireframe = 0x04;
+constexpr uint8_t kColorSources[3] = {1, 2, 4};
+}  // namespace modeldisplay
+
+// Runs the installed save dialog with every model format, starting in the
+// last save folder; false when there is none or it was cancelled.
+bool AskModelSaveFile(std::string& fileName);
+
+// The writers of the model nodes of both designs, by the upper-case
+// extension of FileName: STL binary, TXT ASCII STL, PLY binary, DAT the
+// finite-element files, the point files, WRL (under VrmlNodeName), EMF, DXF,
+// IGS, Z3, HPS. Another extension raises "File format not supported".
+// PointProgressFrom/To: the gauge range of a point file.
+void SaveModelByExtension(TSysModel& model, const std::string& fileName, const std::string& vrmlNodeName,
+                          int32_t pointProgressFrom, int32_t pointProgressTo, TGauge* gauge);
 
 // The display state of a model node as the older form-based node keeps it in
 // the feature-tree file.

@@ -259,14 +259,7 @@ uint16_t ObjectGroup(const TFeatureTreeItem& item) {
   }
 }
 
-// The item's text as the name field holds it: single-byte, at most 255.
-std::string NameFieldText(const std::string& text) {
-  std::optional<std::string> bytes = Utf8ToCp1252(text);
-  if (!bytes) bytes = Utf8ToCp1252(NarrowToCodePage(text));
-  std::string name = bytes.value_or(std::string());
-  if (name.size() > kNameFieldSize - 1) name.resize(kNameFieldSize - 1);
-  return name;
-}
+std::string NameFieldText(const std::string& text) { return ShortStringFieldText(text); }
 
 void WriteAt(TStream& stream, int64_t position, const void* data, size_t count) {
   stream.SetPosition(position);
@@ -533,6 +526,14 @@ void WriteRecordHeader(TStream& stream, uint32_t recordLength, uint16_t recordVe
   out.WriteU16(recordVersion);
   out.Flush();
   stream.WriteBuffer(frame.data(), frame.size());
+}
+
+std::string ShortStringFieldText(const std::string& text) {
+  std::optional<std::string> bytes = Utf8ToCp1252(text);
+  if (!bytes) bytes = Utf8ToCp1252(NarrowToCodePage(text));
+  std::string name = bytes.value_or(std::string());
+  if (name.size() > kNameFieldSize - 1) name.resize(kNameFieldSize - 1);
+  return name;
 }
 
 void RegisterTreeFileKind(TAssyFeature kind, TTreeFileKindHandler handler) { Handlers()[kind] = std::move(handler); }

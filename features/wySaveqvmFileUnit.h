@@ -129,6 +129,10 @@ struct TTreeFileKindHandler {
   std::function<void(TFeatureTreeItem& item, const TTreeFileReadContext& context)> ResolveReferences;
 };
 
+// A text as a short-string field of a record holds it: single-byte
+// (Windows-1252), cut to 255 bytes.
+std::string ShortStringFieldText(const std::string& text);
+
 // Installs the handler of a form kind with a file code; replaces an earlier
 // one. A kind with a code but no handler is stored with its text only.
 void RegisterTreeFileKind(TAssyFeature kind, TTreeFileKindHandler handler);

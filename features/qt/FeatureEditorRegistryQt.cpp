@@ -6,6 +6,8 @@
 #include "features/FeatureEditor.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/PModelFeatureBaseFormUnit.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SCopyFeatureFormUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/qt/ejStayOnTopForm.h"
 
@@ -34,6 +36,8 @@ void RegisterEditor(const char* className) {
 void RegisterFeatureEditorForms() {
   RegisterEditor<TPModelFeatureBaseForm>("TPModelFeatureBaseForm");
   RegisterEditor<TSFileFeatureBaseForm>("TSFileFeatureBaseForm");
+  RegisterEditor<TSCopyFeatureBaseForm>("TSCopyFeatureBaseForm");
+  RegisterPartAndSourceForms();
   static bool dialogsInstalled = false;
   if (!dialogsInstalled) {
     dialogsInstalled = true;

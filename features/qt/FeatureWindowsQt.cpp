@@ -5,10 +5,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/util/FileUtils.h"
+#include "platform/qt/RadioGroupQt.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -98,6 +100,59 @@ TvoGroup* NewGroup(QWidget* parent, const char* name, const char* caption, const
   group->SetCaption(caption);
   SetHelpKeyword(group, QString::fromLatin1(keyword));
   return group;
+}
+
+void FitGroups(std::initializer_list<TvoGroup*> groups, const std::function<void()>& onCollapse) {
+  for (TvoGroup* group : groups) {
+    group->SetHeight(group->layout()->totalSizeHint().height());
+    group->OnCollapse = [onCollapse](TObject*) { onCollapse(); };
+  }
+}
+
+QTimer* NewTimer(QObject* parent, const char* name, int intervalMs, const std::function<void()>& onTimeout) {
+  auto* timer = new QTimer(parent);
+  timer->setObjectName(QString::fromLatin1(name));
+  timer->setInterval(intervalMs);
+  QObject::connect(timer, &QTimer::timeout, parent, onTimeout);
+  return timer;
+}
+
+void AddObjectDisplayBoxes(QWidget* panel, QCheckBox*& nurbs, QCheckBox*& trimmed, QCheckBox*& patchWireframe) {
+  auto* column = new QVBoxLayout(panel);
+  nurbs = NewCheckBox(panel, "chboxUseGLNurbsRenderer", "Use OpenGL nurbs renderer", /*checked=*/false);
+  trimmed = NewCheckBox(panel, "chboxTrimmedSurfaces", "Show trimmed surfaces", /*checked=*/true);
+  patchWireframe = NewCheckBox(panel, "chboxPatchwireframe", "Patch wireframe", /*checked=*/true);
+  for (QCheckBox* box : {nurbs, trimmed, patchWireframe}) column->addWidget(box);
+  column->addStretch(1);
+}
+
+bool TimerFollowsVisibility(QTimer* timer, const QWidget* form) {
+  const bool shown = form->isVisible();
+  if (timer->isActive() != shown) {
+    if (shown)
+      timer->start();
+    else
+      timer->stop();
+  }
+  return shown;
+}
+
+TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items) {
+  auto* group = new TRadioGroup(parent);
+  group->setObjectName(QString::fromLatin1(name));
+  group->setTitle(QString::fromUtf8(caption));
+  group->SetItems(items);
+  group->SetItemIndex(0);
+  return group;
+}
+
+TRadioGroup* AddTransparencyModes(QWidget* panel) {
+  auto* column = new QVBoxLayout(panel);
+  TRadioGroup* modes = NewRadioGroup(panel, "RadioGroupTransparencyMode", "Transparency mode",
+                                     {"Normal", "X-Ray", "X-Ray Color", "Points", "Wireframe"});
+  column->addWidget(modes);
+  column->addStretch(1);
+  return modes;
 }
 
 TPBSpinEdit* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int value) {

@@ -21,39 +21,17 @@
 
 namespace {
 
-// Display flag bits of the model.
-constexpr uint8_t kTriangleEdges = 0x02;
-constexpr uint8_t kTrianglePoints = 0x04;
-constexpr uint8_t kBackFaces = 0x08;
-constexpr uint8_t kPointNormals = 0x40;
-// Object display flag bits.
-constexpr uint8_t kNurbsRenderer = 0x01;
-constexpr uint8_t kTrimmedSurfaces = 0x02;
-constexpr uint8_t kPatchWireframe = 0x04;
-// The colour choices' colouring modes.
-constexpr uint8_t kColorModes[3] = {1, 2, 4};
+using namespace modeldisplay;
 // Per-vertex data of a scan.
 constexpr uint8_t kScanDataKind = 1;
 
-struct TTabText {
-  const char* Key;
-  const char* Text;
-};
+using TTabText = TTextKey;
 constexpr TTabText kTabs[4] = {{"Mordana_PModelFBF_Settings", "Settings"},
                                {"Mordana_PModelFBF_Advanced", "Advanced"},
                                {"Mordana_PModelFBF_Accelerated", "Accelerated"},
                                {"Mordana_PModelFBF_Objects", "Objects"}};
 
 void SetBit(uint8_t& flags, uint8_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
-
-TRadioGroup* NewRadioGroup(QWidget* parent, const char* name, const char* caption, const QStringList& items) {
-  auto* group = new TRadioGroup(parent);
-  group->setObjectName(QString::fromLatin1(name));
-  group->setTitle(QString::fromUtf8(caption));
-  group->SetItems(items);
-  group->SetItemIndex(0);
-  return group;
-}
 
 QWidget* NewPanel(QTabWidget* tabs, const char* name, const TTabText& tab) {
   auto* panel = new QWidget(tabs);
@@ -119,19 +97,9 @@ TPModelFeatureBaseForm::TPModelFeatureBaseForm(TComponent* owner, QWidget* windo
   advanced->addWidget(RadioGroupColors);
   advanced->addStretch(1);
 
-  auto* accelerated = new QVBoxLayout(PanelAccelerated);
-  RadioGroupTransparencyMode = NewRadioGroup(PanelAccelerated, "RadioGroupTransparencyMode", "Transparency mode",
-                                             {"Normal", "X-Ray", "X-Ray Color", "Points", "Wireframe"});
-  accelerated->addWidget(RadioGroupTransparencyMode);
-  accelerated->addStretch(1);
+  RadioGroupTransparencyMode = AddTransparencyModes(PanelAccelerated);
 
-  auto* objects = new QVBoxLayout(PanelObjects);
-  chboxUseGLNurbsRenderer =
-      NewCheckBox(PanelObjects, "chboxUseGLNurbsRenderer", "Use OpenGL nurbs renderer", /*checked=*/false);
-  chboxTrimmedSurfaces = NewCheckBox(PanelObjects, "chboxTrimmedSurfaces", "Show trimmed surfaces", /*checked=*/true);
-  chboxPatchwireframe = NewCheckBox(PanelObjects, "chboxPatchwireframe", "Patch wireframe", /*checked=*/true);
-  for (QCheckBox* box : {chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe}) objects->addWidget(box);
-  objects->addStretch(1);
+  AddObjectDisplayBoxes(PanelObjects, chboxUseGLNurbsRenderer, chboxTrimmedSurfaces, chboxPatchwireframe);
 
   for (QCheckBox* box :
        {ChBoxShowBackFace, ChBoxShowTrianglePoints, ChBoxShowTriangleEdges, ChBoxShowAsWireframe, ChBoxShowSplines,
@@ -204,7 +172,7 @@ void TPModelFeatureBaseForm::CopySettingsToFeature() {
       ChBoxEnableSmoothShading->isChecked() ? static_cast<uint8_t>(TrackBarSmoothAngle->value()) : uint8_t{0};
   model.TransparencyLevel = static_cast<uint8_t>(TrackBarTransparencyLevel->value());
   const int colors = RadioGroupColors->GetItemIndex();
-  if (colors >= 0 && colors < 3) model.ColorFlags = kColorModes[colors];
+  if (colors >= 0 && colors < 3) model.ColorFlags = kColorSources[colors];
   const int mode = RadioGroupTransparencyMode->GetItemIndex();
   if (mode >= 0) model.TransparencyMode = static_cast<uint8_t>(mode);
   uint8_t objectFlags = model.ObjectDisplayFlags;
@@ -237,7 +205,7 @@ void TPModelFeatureBaseForm::GetSettingsFromFeature() {
   LabelSmoothAngle->setText(QString::number(TrackBarSmoothAngle->value()));
   TrackBarTransparencyLevel->setValue(model.TransparencyLevel);
   for (int i = 0; i < 3; ++i)
-    if (model.ColorFlags == kColorModes[i]) RadioGroupColors->SetItemIndex(i);
+    if (model.ColorFlags == kColorSources[i]) RadioGroupColors->SetItemIndex(i);
   RadioGroupTransparencyMode->SetItemIndex(model.TransparencyMode);
   chboxUseGLNurbsRenderer->setChecked(model.ObjectDisplayFlags & kNurbsRenderer);
   chboxTrimmedSurfaces->setChecked(model.ObjectDisplayFlags & kTrimmedSurfaces);

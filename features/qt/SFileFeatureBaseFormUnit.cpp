@@ -34,10 +34,7 @@ WB_RESOURCESTRING(SFileFeatureBaseFormUnit, strOpenFilter,
                   "file (*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|Ansys shell "
                   "(*.dat)|*.dat|DXF (*.dxf)|*.dxf");
 
-struct TLabelText {
-  const char* Key;
-  const char* Text;
-};
+using TLabelText = TTextKey;
 constexpr TLabelText kVerticesTriangles{"Mordana_SFileFBF_VerticesTriangles", "Vertices / Triangles : -"};
 constexpr TLabelText kTriangles{"Mordana_SFileFBF_Triangles", "Triangles"};
 constexpr TLabelText kPoints{"Mordana_SFileFBF_Points", "Points"};
@@ -68,9 +65,9 @@ bool QtOpenDialog(const std::string& initialDir, const std::string& initialFile,
   return true;
 }
 
-// The facet count of a binary STL, when the file is one: its size has to be
-// what the count in its header says. A text STL or a ".z3" twin has no
-// count there.
+}  // namespace
+
+// The size of a binary STL has to be what the count in its header says.
 bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count) {
   if (!FileExists(fileName)) return false;
   std::ifstream in(fileName, std::ios::binary);
@@ -83,6 +80,8 @@ bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count) {
   return GetFileSize64(fileName) == kStlHeaderSize + kStlFacetSize * static_cast<int64_t>(count);
 }
 
+namespace {
+
 // A folder as the setting keeps it: without its trailing separator, except
 // for the root.
 std::string FolderSetting(const std::string& fileName) {
@@ -92,6 +91,13 @@ std::string FolderSetting(const std::string& fileName) {
 }
 
 }  // namespace
+
+bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName) {
+  const TModelOpenDialog& dialog = OpenDialogSlot();
+  const std::string filter = LoadTranslatedResString(strOpenFilter);
+  return dialog ? dialog(initialDir, initialFile, filter, fileName)
+                : QtOpenDialog(initialDir, initialFile, filter, fileName);
+}
 
 TModelOpenDialog SetModelOpenDialog(TModelOpenDialog dialog) {
   TModelOpenDialog previous = std::move(OpenDialogSlot());
@@ -149,15 +155,8 @@ TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window)
     boxes->addWidget(box);
   client->addWidget(GroupSettings);
   // Each group is as high as its controls when unfolded.
-  for (TvoGroup* group : {GroupFileName, GroupSettings}) {
-    group->SetHeight(group->layout()->totalSizeHint().height());
-    group->OnCollapse = [this](TObject*) { GroupSettingsCollapse(); };
-  }
-
-  UpdateTimer = new QTimer(this);
-  UpdateTimer->setObjectName(QStringLiteral("UpdateTimer"));
-  UpdateTimer->setInterval(500);
-  connect(UpdateTimer, &QTimer::timeout, this, [this] { UpdateTimerTimer(); });
+  FitGroups({GroupFileName, GroupSettings}, [this] { GroupSettingsCollapse(); });
+  UpdateTimer = NewTimer(this, "UpdateTimer", 500, [this] { UpdateTimerTimer(); });
 
   connect(BtnBrowse, &QPushButton::clicked, this, [this] { BtnBrowseClick(); });
   connect(EditSFile, &QLineEdit::textChanged, this, [this] { SetControlStates(); });
@@ -253,13 +252,7 @@ void TSFileFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
 // ---- The element label
 
 void TSFileFeatureBaseForm::UpdateTimerTimer() {
-  if (UpdateTimer->isActive() != isVisible()) {
-    if (isVisible())
-      UpdateTimer->start();
-    else
-      UpdateTimer->stop();
-  }
-  if (!isVisible()) return;
+  if (!TimerFollowsVisibility(UpdateTimer, this)) return;
   const std::string name = EditSFile->text().toStdString();
   QString label;
   if (FileOrZ3Exists(name)) {
@@ -293,10 +286,7 @@ void TSFileFeatureBaseForm::BtnBrowseClick() {
   const std::string current = EditSFile->text().toStdString();
   const std::string initialFile = FileExists(current) ? current : std::string();
   std::string chosen;
-  const TModelOpenDialog& dialog = OpenDialogSlot();
-  const std::string filter = LoadTranslatedResString(strOpenFilter);
-  const bool accepted =
-      dialog ? dialog(initialDir, initialFile, filter, chosen) : QtOpenDialog(initialDir, initialFile, filter, chosen);
+  const bool accepted = RunModelOpenDialog(initialDir, initialFile, chosen);
   if (accepted) {
     EditSFile->setText(QString::fromStdString(chosen));
     if (FAssemblyForm && feature && feature->ChangeOpenModelDir)

@@ -1,0 +1,63 @@
+#pragma once
+// Tree-file records whose data block has a fixed layout: a table of fields,
+// each at an offset into the block, of one type, held by a control of the
+// form (found by name) or by an accessor, and present in a range of record
+// versions. The writer starts from a block of zeros, so bytes no field
+// covers are 0 in the file; the reader takes the fields of the record's
+// version in table order and ignores a version it does not read.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+
+enum class TFixedFieldType {
+  Int32,   // signed 32-bit integer
+  Byte,    // unsigned 8-bit
+  Bool,    // Boolean byte
+  Single,  // 32-bit float
+  Text,    // short string of 256 bytes (length byte, 255 characters)
+};
+
+struct TFixedFieldValue {
+  int64_t Int = 0;
+  double Float = 0;
+  std::string Text;
+};
+
+struct TFixedField {
+  // Bytes from the data block's start.
+  int32_t Offset = 0;
+  TFixedFieldType Type = TFixedFieldType::Byte;
+  // The control that holds the value; empty when Get and Set do.
+  std::string Control;
+  uint16_t FirstVersion = 1;
+  uint16_t LastVersion = 0xFFFF;
+  std::function<TFixedFieldValue(TFeatureTreeItem& item, const TTreeFileWriteContext& context)> Get;
+  std::function<void(TFeatureTreeItem& item, const TFixedFieldValue& value)> Set;
+};
+
+// A field held by the named control, from FirstVersion on.
+TFixedField ControlField(int32_t offset, TFixedFieldType type, const char* control, uint16_t firstVersion = 1);
+
+struct TFixedRecordLayout {
+  TAssyFeature Kind = afNone;
+  // The version written; 0 for a kind that is only read.
+  uint16_t WriteVersion = 1;
+  uint16_t FirstReadVersion = 1;
+  uint16_t LastReadVersion = 1;
+  // Size of the written data block.
+  int32_t BlockSize = 0;
+  std::vector<TFixedField> Fields;
+  // Runs after the fields of a record were taken.
+  std::function<void(TFeatureTreeItem& item)> AfterRead;
+  // Runs only before writing: a chance to warn about what the fields cut.
+  std::function<void(TFeatureTreeItem& item)> BeforeWrite;
+  std::function<void(TFeatureTreeItem& item, const TTreeFileReadContext& context)> ResolveReferences;
+};
+
+// The record handler of a layout; register it with RegisterTreeFileKind.
+TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout);
