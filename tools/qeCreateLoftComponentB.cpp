@@ -30,13 +30,6 @@ constexpr uint32_t kSelected = 0x01;
 constexpr uint32_t kPreviewFacet = 0x80;
 constexpr int32_t kWindow = 20;
 
-// The loop's nodes in order from its first, once round.
-std::vector<TSysVertexPtr*> LoopNodes(const TSysEdgeVertexPtrList& Loop) {
-  std::vector<TSysVertexPtr*> Nodes;
-  for (TSysVertexPtr* N : Loop.Nodes()) Nodes.push_back(N);
-  return Nodes;
-}
-
 // The node of Loop nearest to P, walking backwards from the first node (the
 // first of equal distances).
 TSysVertexPtr* NearestWalkingBack(const TSysEdgeVertexPtrList& Loop, const TVector3f& P) {
@@ -112,58 +105,6 @@ void BalanceBoundaries(TSysModel& M, TSysEdgeVertexPtrList& B1, TSysEdgeVertexPt
     if (kWindow * Windows > Initial) break;
     P = R;
   }
-}
-
-// The exponentially weighted mean of D around each column (gaps skipped).
-std::vector<TVector3f> AverageDirections(const std::vector<TVector3f>& D, const std::vector<char>& Gap,
-                                         int32_t Window) {
-  const auto N = static_cast<int32_t>(D.size());
-  std::vector<TVector3f> Out(D.size());
-  const int32_t A = std::max(Window, 1);
-  for (int32_t i = 0; i < N; ++i) {
-    double Sum[3] = {0, 0, 0};
-    double Weights = 0;
-    for (int32_t k = 0; k < A; ++k) {
-      const double c = (A - 1) / 2.0 - k;
-      const double w = std::exp(-std::fabs(c));
-      const auto o = static_cast<int32_t>(std::nearbyint(c));
-      const int32_t j = ((i + o) % N + N) % N;
-      if (Gap[static_cast<size_t>(j)]) continue;
-      const TVector3f& v = D[static_cast<size_t>(j)];
-      Sum[0] += w * v.X;
-      Sum[1] += w * v.Y;
-      Sum[2] += w * v.Z;
-      Weights += w;
-    }
-    if (Weights > 0)
-      Out[static_cast<size_t>(i)] = {static_cast<float>(Sum[0] / Weights), static_cast<float>(Sum[1] / Weights),
-                                     static_cast<float>(Sum[2] / Weights)};
-  }
-  return Out;
-}
-
-// +1 when the loop runs the way its facets go round their corners along the
-// rim, -1 when it runs against them. The outward direction below points away
-// from the mesh for the first kind; loops of the second kind get it turned.
-float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop) {
-  TSysVertex* A = Loop.First->Vertex;
-  TSysVertex* B = Loop.First->Next->Vertex;
-  for (TSysFacet* F : FacetsOf(A)) {
-    const int32_t i = F->IndexOfVertex(A);
-    if (i < 3 && F->Vertex[(i + 1) % 3] == B) return 1.0f;
-    if (i < 3 && F->Vertex[(i + 2) % 3] == B) return -1.0f;
-  }
-  return 1.0f;
-}
-
-// The outward direction at each column of a boundary row.
-TVector3f OutwardDirection(const TqeGridClass& Grid, int32_t Row, int32_t Col) {
-  const int32_t N = Grid.ColCount();
-  const TVector3f P = Grid.GetPoint(Row, Col);
-  const TVector3f Next = Grid.ValidPointAtOrAfter(Row, (Col + 1) % N);
-  TVector3f Normal;
-  EstimateVertexNormal(Grid.GetVertex(Row, Col), true, Normal);
-  return VectorNormalize3f(VectorCross3f(VectorNormalize3f(VectorSub3f(Next, P)), VectorNormalize3f(Normal)));
 }
 
 const char* RefusedBasisText(TqeSplineType Type) {
@@ -424,21 +365,14 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
     return SG.ValidVertexAtOrBefore(j, k);
   };
   const bool PreviewRun = Preview;
-  int32_t ZeroArea = 0;
+  TBandFacets Band{M};
   const auto AddBandFacet = [&](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
-    const auto Near = [](const TSysVertex* p, const TSysVertex* q) {
-      const TVector3f d = VectorSub3f(p->Position(), q->Position());
-      return double(d.X) * d.X + double(d.Y) * d.Y + double(d.Z) * d.Z < 1e-6;
-    };
-    if (Near(a, b) || Near(b, c) || Near(a, c)) return;
-    TSysFacet* F = M.AddFacet(a, b, c);
+    TSysFacet* F = Band.Add(a, b, c);
+    if (!F) return;
     F->Flags |= kSelected | (PreviewRun ? kPreviewFacet : 0);
     a->Flags |= kSelected;
     b->Flags |= kSelected;
     c->Flags |= kSelected;
-    const TVector3f n =
-        VectorCross3f(VectorSub3f(b->Position(), a->Position()), VectorSub3f(c->Position(), a->Position()));
-    if (0.5 * std::sqrt(double(n.X) * n.X + double(n.Y) * n.Y + double(n.Z) * n.Z) < 1e-8) ++ZeroArea;
   };
   for (int32_t k = 0; k < Columns; ++k)
     for (int32_t j = 0; j <= T - 2; ++j) {
@@ -447,7 +381,7 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
     }
   if (OptimizeLoft || OptimizeLoftFacePlate || PreviewRun) M.BuildVertexFacetLinks(true);
   Surface.FreeRemoved();
-  if (ZeroArea > 0) throw Exception("Facets having zero area are appended to facet list");
+  Band.CheckZeroArea();
 
   if (PreviewRun) {
     // 12. Only the new band stays.
@@ -469,15 +403,7 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   if (RefineDecimate && NumDecimateRefine > 0) {
     Reworked = true;
     ExtendFacetSelection(&M, NumExtendSelection);
-    for (int32_t r = 0; r < NumDecimateRefine; ++r) {
-      if (FastDecimate) {
-        if (FastDecimateModel(nullptr, &M, ProgressGauge, true, 0, 100000, DecimatePercentage) != 0)
-          throw Exception("cannot rebuild puFastDecimateComponentA");
-      } else if (DecimateModel(nullptr, &M, ProgressGauge, true, dtPercentage, DecimatePercentage) != 0) {
-        throw Exception("cannot rebuild kuDecimateComponentB");
-      }
-      if (RefineModel(nullptr, &M, ProgressGauge, true) != 0) throw Exception("cannot rebuild kuRefineComponentA");
-    }
+    DecimateAndRefine(M, ProgressGauge, NumDecimateRefine, DecimatePercentage, FastDecimate);
   }
   if (SwapEdges) {
     Reworked = true;

@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "meshops/ComponentWrapperUnit.h"
+#include "model/core/SysMeshWalk.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 
 namespace qeloft {
@@ -56,6 +60,94 @@ void FillRowGaps(TqeGridClass& Grid, int32_t Row) {
                       static_cast<float>(Pa.Y + (double(Pb.Y) - Pa.Y) * f),
                       static_cast<float>(Pa.Z + (double(Pb.Z) - Pa.Z) * f)};
     Grid.SetPointWithFacets(Row, k, Grid.GetFacets(Row, a), P);
+  }
+}
+
+// The loop's nodes in order from its first, once round.
+std::vector<TSysVertexPtr*> LoopNodes(const TSysEdgeVertexPtrList& Loop) {
+  std::vector<TSysVertexPtr*> Nodes;
+  for (TSysVertexPtr* N : Loop.Nodes()) Nodes.push_back(N);
+  return Nodes;
+}
+
+// The exponentially weighted mean of D around each column (gaps skipped).
+std::vector<TVector3f> AverageDirections(const std::vector<TVector3f>& D, const std::vector<char>& Gap,
+                                         int32_t Window) {
+  const auto N = static_cast<int32_t>(D.size());
+  std::vector<TVector3f> Out(D.size());
+  const int32_t A = std::max(Window, 1);
+  for (int32_t i = 0; i < N; ++i) {
+    double Sum[3] = {0, 0, 0};
+    double Weights = 0;
+    for (int32_t k = 0; k < A; ++k) {
+      const double c = (A - 1) / 2.0 - k;
+      const double w = std::exp(-std::fabs(c));
+      const auto o = static_cast<int32_t>(std::nearbyint(c));
+      const int32_t j = ((i + o) % N + N) % N;
+      if (Gap[static_cast<size_t>(j)]) continue;
+      const TVector3f& v = D[static_cast<size_t>(j)];
+      Sum[0] += w * v.X;
+      Sum[1] += w * v.Y;
+      Sum[2] += w * v.Z;
+      Weights += w;
+    }
+    if (Weights > 0)
+      Out[static_cast<size_t>(i)] = {static_cast<float>(Sum[0] / Weights), static_cast<float>(Sum[1] / Weights),
+                                     static_cast<float>(Sum[2] / Weights)};
+  }
+  return Out;
+}
+
+// +1 when the loop runs the way its facets go round their corners along the
+// rim, -1 when it runs against them. The outward direction below points away
+// from the mesh for the first kind; loops of the second kind get it turned.
+float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop) {
+  TSysVertex* A = Loop.First->Vertex;
+  TSysVertex* B = Loop.First->Next->Vertex;
+  for (TSysFacet* F : FacetsOf(A)) {
+    const int32_t i = F->IndexOfVertex(A);
+    if (i < 3 && F->Vertex[(i + 1) % 3] == B) return 1.0f;
+    if (i < 3 && F->Vertex[(i + 2) % 3] == B) return -1.0f;
+  }
+  return 1.0f;
+}
+
+// The outward direction at each column of a boundary row.
+TVector3f OutwardDirection(const TqeGridClass& Grid, int32_t Row, int32_t Col) {
+  const int32_t N = Grid.ColCount();
+  const TVector3f P = Grid.GetPoint(Row, Col);
+  const TVector3f Next = Grid.ValidPointAtOrAfter(Row, (Col + 1) % N);
+  TVector3f Normal;
+  EstimateVertexNormal(Grid.GetVertex(Row, Col), true, Normal);
+  return VectorNormalize3f(VectorCross3f(VectorNormalize3f(VectorSub3f(Next, P)), VectorNormalize3f(Normal)));
+}
+
+TSysFacet* TBandFacets::Add(TSysVertex* A, TSysVertex* B, TSysVertex* C) {
+  const auto Near = [](const TSysVertex* p, const TSysVertex* q) {
+    const TVector3f d = VectorSub3f(p->Position(), q->Position());
+    return double(d.X) * d.X + double(d.Y) * d.Y + double(d.Z) * d.Z < 1e-6;
+  };
+  if (Near(A, B) || Near(B, C) || Near(A, C)) return nullptr;
+  TSysFacet* F = Model.AddFacet(A, B, C);
+  const TVector3f n =
+      VectorCross3f(VectorSub3f(B->Position(), A->Position()), VectorSub3f(C->Position(), A->Position()));
+  if (0.5 * std::sqrt(double(n.X) * n.X + double(n.Y) * n.Y + double(n.Z) * n.Z) < 1e-8) ++ZeroArea;
+  return F;
+}
+
+void TBandFacets::CheckZeroArea() const {
+  if (ZeroArea > 0) throw Exception("Facets having zero area are appended to facet list");
+}
+
+void DecimateAndRefine(TSysModel& M, TGauge* Gauge, int32_t Rounds, float Percentage, bool Fast) {
+  for (int32_t r = 0; r < Rounds; ++r) {
+    if (Fast) {
+      if (FastDecimateModel(nullptr, &M, Gauge, true, 0, 100000, Percentage) != 0)
+        throw Exception("cannot rebuild puFastDecimateComponentA");
+    } else if (DecimateModel(nullptr, &M, Gauge, true, dtPercentage, Percentage) != 0) {
+      throw Exception("cannot rebuild kuDecimateComponentB");
+    }
+    if (RefineModel(nullptr, &M, Gauge, true) != 0) throw Exception("cannot rebuild kuRefineComponentA");
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Pieces of the loft components' surface building: a free vertex grid that
-// frees the vertices still its own however a run ends, the linear filling of
-// a boundary row's gaps, and the bicubic Hermite patch between two columns.
+// Pieces of the loft components' surface building: the boundary walks and
+// directions, a free vertex grid that frees the vertices still its own
+// however a run ends, the linear filling of a boundary row's gaps, the band
+// facets, the decimate-and-refine rounds and the bicubic Hermite patch
+// between two columns.
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +11,46 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "tools/qeGridClassUnit.h"
 
+class TGauge;
+class TSysEdgeVertexPtrList;
+class TSysFacet;
+class TSysModel;
+class TSysVertex;
+class TSysVertexPtr;
+
 namespace qeloft {
+
+// The loop's nodes in order from its first, once round.
+std::vector<TSysVertexPtr*> LoopNodes(const TSysEdgeVertexPtrList& Loop);
+
+// +1 when the loop runs the way its facets go round their corners along the
+// rim, -1 when it runs against them: OutwardDirection points away from the
+// mesh for the first kind, so loops of the second kind turn it.
+float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop);
+
+// unit(unit(next valid point - point) x unit(area-weighted normal)) at a
+// boundary row's cell, the next point taken cyclically.
+TVector3f OutwardDirection(const TqeGridClass& Grid, int32_t Row, int32_t Col);
+
+// The exponentially weighted mean of the directions around each column over
+// a window, gaps skipped: weights exp(-|(W - 1)/2 - k|) at the offsets
+// (W - 1)/2 - k rounded half to even.
+std::vector<TVector3f> AverageDirections(const std::vector<TVector3f>& D, const std::vector<char>& Gap, int32_t Window);
+
+// Adds band facets to a model, skipping those with two corners closer than
+// 0.001 and counting those of (almost) no area.
+struct TBandFacets {
+  TSysModel& Model;
+  int32_t ZeroArea = 0;
+  // The new facet, or nil when skipped.
+  TSysFacet* Add(TSysVertex* A, TSysVertex* B, TSysVertex* C);
+  // Raises when a facet of no area went in.
+  void CheckZeroArea() const;
+};
+
+// Rounds of decimating the selected facets to Percentage, each followed by a
+// refinement of the selection; a failed step raises.
+void DecimateAndRefine(TSysModel& M, TGauge* Gauge, int32_t Rounds, float Percentage, bool Fast);
 
 // A free grid whose vertices are freed with it, apart from those released
 // to a model (or already freed) on the way.
