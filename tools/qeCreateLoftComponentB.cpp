@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/BoundaryRegularizeUnit.h"
 #include "geometry/SurfaceSnapUnit.h"
 #include "geometry/kuUtilUnit.h"
-#include "geometry/qeUtilUnit.h"
 #include "meshops/ComponentWrapperUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -152,6 +150,12 @@ std::vector<int32_t> qeloft::MatchColumns(const std::vector<TSysVertexPtr*>& Nod
   return Assigned;
 }
 
+TqeCreateLoftComponentB::TqeCreateLoftComponentB() {
+  SplineType = stHermite;
+  ExtraControlPoints = 0;
+  SplinePointT = 10;
+}
+
 int32_t TqeCreateLoftComponentB::SetReferenceEar(TSysModel* Model) {
   return References.SetReferenceEar(Model, OptimizeLoft, LoftOptimizationResult, MessageText);
 }
@@ -178,19 +182,9 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   if (ProgressGauge) ProgressGauge->SetProgress(0);
   // 1. Checks.
   if (ExtraControlPoints != 0) throw Exception("No extra layers of control points are supported at present");
-  if (!M.LinksBuilt) M.BuildVertexFacetLinks(true);
-  if (M.Boundaries.Count == 0) M.FindBoundaries();
-  if (M.Boundaries.Count < 2) return;
-
-  // 2. Choosing the boundaries.
-  if (!(UserDefinedClosing && Boundary1 && Boundary2)) FindTwoLongestBoundaries(&M, Boundary1, Boundary2);
-
-  // 3. Preparing the boundaries.
-  float E = 0, StdDev = 0;
-  M.Facets.GetEdgeLengthStats(E, StdDev);
-  if (AutomaticEdgeLengthCalculation) MinLoftEdgeLength = E;
-  if (ContractBoundary1) RegularizeBoundary(M, *Boundary1, false, E, 1.1f * E, false, -1, -1, -1);
-  if (ContractBoundary2) RegularizeBoundary(M, *Boundary2, false, E, 1.1f * E, false, -1, -1, -1);
+  // 2 and 3. Choosing and preparing the boundaries.
+  float E = 0;
+  if (!PrepareBoundaries(M, 1.0f, E)) return;
   if (ContractBoundary1 && ContractBoundary2) {
     // 4. Balancing.
     if (!M.LinksBuilt) M.BuildVertexFacetLinks(true);

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "meshops/qeCreateSplineCylinderComponentA.h"
-#include "model/operations/OperationComponentUnit.h"
-#include "tools/qeLoftReferenceUnit.h"
+#include "tools/qeLoftComponentUnit.h"
 
 class TSysEdgeVertexPtrList;
 class TSysVertexPtr;
@@ -25,48 +23,18 @@ namespace qeloft {
 std::vector<int32_t> MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1, const TSysEdgeVertexPtrList& Boundary2);
 }  // namespace qeloft
 
-class TqeCreateLoftComponentB : public TOperationComponent {
-  WB_CLASS(TqeCreateLoftComponentB, TOperationComponent)
-  TqeCreateLoftComponentB() = default;
+class TqeCreateLoftComponentB : public TqeLoftComponent {
+  WB_CLASS(TqeCreateLoftComponentB, TqeLoftComponent)
+  TqeCreateLoftComponentB();
 
   // 0 (also when the output model has fewer than two boundary loops, then
   // nothing is built), or -1 with the failure text.
   int32_t Execute() override;
-  bool CanExecute() const override { return true; }
   int32_t SetReferenceEar(TSysModel* Model);
   int32_t SetFacePlate(TSysModel* Model);
 
-  bool RefineDecimate = false;
-  int32_t NumDecimateRefine = 1;
-  float DecimatePercentage = 25.0f;
-  int32_t NumExtendSelection = 1;
-  TqeSplineType SplineType = stHermite;
-  int32_t ExtraControlPoints = 0;
-  int32_t SplinePointT = 10;
-  int32_t SplinePointS = 1;
-  float OffSetMin = 0.05f;
-  float OffSetMax = 1.0f;
-  float OffSetFactorBoundary = 0.3f;
-  float OffSetFactorMiddle = 1.0f;
-  int32_t AverageVector1 = 1;
-  int32_t AverageVector2 = 1;
-  bool CheckBoundarySliver1 = true;
-  bool CheckBoundarySliver2 = true;
-  float SliverThreshold = 0.2f;
-  bool OptimizeLoft = false;
-  bool OptimizeLoftFacePlate = false;
-  TqeLoftOptimizationResult LoftOptimizationResult = stOK;
-  bool ContractBoundary1 = true;
-  bool ContractBoundary2 = true;
-  bool EquiDistantBoundary = false;
-  float OffSetEquidistant = 0.3f;
-  bool PerformMinLoftEdgeLength = true;
-  bool AutomaticEdgeLengthCalculation = true;
-  float MinLoftEdgeLength = 0.3f;
   float WeightFactorTop = 1.0f;
   float WeightFactorBottom = 1.0f;
-  bool UserDefinedClosing = false;
-  float MinBoundaryEdgeLength = 0.0f;
   bool SwapEdges = false;
   bool Smooth = false;
   int32_t SmoothIterations = 2;
@@ -74,43 +42,9 @@ class TqeCreateLoftComponentB : public TOperationComponent {
   bool FastDecimate = false;
   bool Preview = false;
 
-  // The two loops of the output model's boundary list; the caller's with
-  // UserDefinedClosing, otherwise chosen by each run.
-  TSysEdgeVertexPtrList* Boundary1 = nullptr;
-  TSysEdgeVertexPtrList* Boundary2 = nullptr;
-
   static void DeclareProperties(TPropertyTable<TqeCreateLoftComponentB>& p) {
-    WB_FIELD(RefineDecimate);
-    WB_FIELD(NumDecimateRefine);
-    WB_FIELD(DecimatePercentage);
-    WB_FIELD(NumExtendSelection);
-    WB_FIELD(SplineType);
-    WB_FIELD(ExtraControlPoints);
-    WB_FIELD(SplinePointT);
-    WB_FIELD(SplinePointS);
-    WB_FIELD(OffSetMin);
-    WB_FIELD(OffSetMax);
-    WB_FIELD(OffSetFactorBoundary);
-    WB_FIELD(OffSetFactorMiddle);
-    WB_FIELD(AverageVector1);
-    WB_FIELD(AverageVector2);
-    WB_FIELD(CheckBoundarySliver1);
-    WB_FIELD(CheckBoundarySliver2);
-    WB_FIELD(SliverThreshold);
-    WB_FIELD(OptimizeLoft);
-    WB_FIELD(OptimizeLoftFacePlate);
-    WB_FIELD(LoftOptimizationResult);
-    WB_FIELD(ContractBoundary1);
-    WB_FIELD(ContractBoundary2);
-    WB_FIELD(EquiDistantBoundary);
-    WB_FIELD(OffSetEquidistant);
-    WB_FIELD(PerformMinLoftEdgeLength);
-    WB_FIELD(AutomaticEdgeLengthCalculation);
-    WB_FIELD(MinLoftEdgeLength);
     WB_FIELD(WeightFactorTop);
     WB_FIELD(WeightFactorBottom);
-    WB_FIELD(UserDefinedClosing);
-    WB_FIELD(MinBoundaryEdgeLength);
     WB_FIELD(SwapEdges);
     WB_FIELD(Smooth);
     WB_FIELD(SmoothIterations);

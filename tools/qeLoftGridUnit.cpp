@@ -32,10 +32,9 @@ void TOwnedGrid::FreeRemoved() {
   for (int32_t r = 0; r < Grid.RowCount(); ++r)
     for (int32_t c = 0; c < Grid.ColCount(); ++c) {
       char& Gone = Released[static_cast<size_t>(r) * static_cast<size_t>(Grid.ColCount()) + c];
-      if (!Gone && Grid.GetTag(r, c) == TqeGridClass::TagRemoved) {
-        delete Grid.GetVertex(r, c);
-        Gone = 1;
-      }
+      // A fresh cell takes the freed vertex's place, so that later walks
+      // along the row read no freed vertex.
+      if (!Gone && Grid.GetTag(r, c) == TqeGridClass::TagRemoved) Grid.ResetCell(r, c, TqeGridClass::TagRemoved);
     }
 }
 
@@ -159,23 +158,27 @@ double Component(const TVector3f& V, int32_t i) { return i == 0 ? V.X : (i == 1 
 
 }  // namespace
 
-TVector3f THermitePatch::Evaluate(double s, double t) const {
+TVector3f EvaluateTensorPatch(const double (&Basis)[4][4], const TVector3f* const (&G)[4][4], double s, double t) {
   const double sv[4] = {s * s * s, s * s, s, 1};
   const double tv[4] = {t * t * t, t * t, t, 1};
-  // sH = sv H and Ht = transpose(H) tv: the Hermite basis in s and in t.
-  double sH[4] = {0, 0, 0, 0}, Ht[4] = {0, 0, 0, 0};
+  // sB = sv Basis and Bt = transpose(Basis) tv: the basis functions in s and t.
+  double sB[4] = {0, 0, 0, 0}, Bt[4] = {0, 0, 0, 0};
   for (int32_t c = 0; c < 4; ++c)
     for (int32_t r = 0; r < 4; ++r) {
-      sH[c] += sv[r] * kHermite[r][c];
-      Ht[c] += kHermite[r][c] * tv[r];
+      sB[c] += sv[r] * Basis[r][c];
+      Bt[c] += Basis[r][c] * tv[r];
     }
-  const TVector3f* G[4][4] = {
-      {&A0, &A1, &U0, &U1}, {&B0, &B1, &V0, &V1}, {&S0, &S1, &W[0], &W[1]}, {&R0, &R1, &W[2], &W[3]}};
   double Out[3] = {0, 0, 0};
   for (int32_t i = 0; i < 3; ++i)
     for (int32_t r = 0; r < 4; ++r)
-      for (int32_t c = 0; c < 4; ++c) Out[i] += sH[r] * Component(*G[r][c], i) * Ht[c];
+      for (int32_t c = 0; c < 4; ++c) Out[i] += sB[r] * Component(*G[r][c], i) * Bt[c];
   return {static_cast<float>(Out[0]), static_cast<float>(Out[1]), static_cast<float>(Out[2])};
+}
+
+TVector3f THermitePatch::Evaluate(double s, double t) const {
+  const TVector3f* const G[4][4] = {
+      {&A0, &A1, &U0, &U1}, {&B0, &B1, &V0, &V1}, {&S0, &S1, &W[0], &W[1]}, {&R0, &R1, &W[2], &W[3]}};
+  return EvaluateTensorPatch(kHermite, G, s, t);
 }
 
 void ScaleCrossTangents(THermitePatch& Patch, float WeightTop, float WeightBottom) {

@@ -90,6 +90,10 @@ struct THermitePatch {
   TVector3f Evaluate(double s, double t) const;
 };
 
+// (s^3, s^2, s, 1) Basis G transpose(Basis) (t^3, t^2, t, 1) per coordinate
+// of the 4 x 4 control points G, in double.
+TVector3f EvaluateTensorPatch(const double (&Basis)[4][4], const TVector3f* const (&G)[4][4], double s, double t);
+
 // Scales U0 and U1 to the tangent lengths that follow the half chord
 // between A0 and A1 and their angles to it, capped at 20.
 void ScaleCrossTangents(THermitePatch& Patch, float WeightTop, float WeightBottom);

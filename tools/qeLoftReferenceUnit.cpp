@@ -26,13 +26,23 @@ std::unique_ptr<TSysModel> LinkedCopy(TSysModel& Model) {
 
 }  // namespace
 
+bool RefuseEmptyReferenceEar(const TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result) {
+  if (!IsEmptyModel(Model)) return false;
+  Optimize = false;
+  Result = Result == stEmptyFaceplate ? stEmptyFaceplate_RefEar : stEmptyRefEar;
+  return true;
+}
+
+bool RefuseEmptyFacePlate(const TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result) {
+  if (!IsEmptyModel(Model)) return false;
+  Optimize = false;
+  Result = Result == stEmptyRefEar ? stEmptyFaceplate_RefEar : stEmptyFaceplate;
+  return true;
+}
+
 int32_t TqeLoftReferences::SetReferenceEar(TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result,
                                            std::string& Message) {
-  if (IsEmptyModel(Model)) {
-    Optimize = false;
-    Result = Result == stEmptyFaceplate ? stEmptyFaceplate_RefEar : stEmptyRefEar;
-    return 0;
-  }
+  if (RefuseEmptyReferenceEar(Model, Optimize, Result)) return 0;
   try {
     Search.reset();
     ReferenceModel = LinkedCopy(*Model);
@@ -46,11 +56,7 @@ int32_t TqeLoftReferences::SetReferenceEar(TSysModel* Model, bool& Optimize, Tqe
 
 int32_t TqeLoftReferences::SetFacePlate(TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result,
                                         std::string& Message) {
-  if (IsEmptyModel(Model)) {
-    Optimize = false;
-    Result = Result == stEmptyRefEar ? stEmptyFaceplate_RefEar : stEmptyFaceplate;
-    return 0;
-  }
+  if (RefuseEmptyFacePlate(Model, Optimize, Result)) return 0;
   try {
     FacePlateModel = LinkedCopy(*Model);
     return 0;

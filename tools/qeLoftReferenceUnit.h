@@ -20,6 +20,12 @@ WB_ENUM(TqeLoftOptimizationResult, uint8_t, stOK, stMissingRefObject, stEmptyFac
 // with the raised text after it so that the cause is not lost.
 std::string LoftFailureText(const std::exception& Raised);
 
+// For a missing or empty reference ear: switches Optimize off, records the
+// empty ear in Result and answers true.
+bool RefuseEmptyReferenceEar(const TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result);
+// The same for the face plate.
+bool RefuseEmptyFacePlate(const TSysModel* Model, bool& Optimize, TqeLoftOptimizationResult& Result);
+
 class TqeLoftReferences {
  public:
   TqeLoftReferences();
