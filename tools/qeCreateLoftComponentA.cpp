@@ -132,8 +132,8 @@ void TqeCreateLoftComponentA::Run(TSysModel& M) {
   if (!PrepareBoundaries(M, 0.75f, E)) return;
   M.RecalcNormals(nullptr, true, true);
   if (Boundary1->Count < Boundary2->Count) std::swap(Boundary1, Boundary2);
-  const std::vector<TSysVertexPtr*> Nodes1 = LoopNodes(*Boundary1);
-  const std::vector<TSysVertexPtr*> Nodes2 = LoopNodes(*Boundary2);
+  const std::vector<TSysVertexPtr*> Nodes1 = OrientedLoopNodes(*Boundary1);
+  const std::vector<TSysVertexPtr*> Nodes2 = OrientedLoopNodes(*Boundary2);
   const auto N = static_cast<int32_t>(Nodes1.size());
   if (N < 3 || Nodes2.size() < 3) throw Exception("Boundary has too few points");
   const int32_t X = ExtraControlPoints;
@@ -197,7 +197,6 @@ void TqeCreateLoftComponentA::Run(TSysModel& M) {
   }
 
   // 7. Directions.
-  const float Turn1 = LoopRunsWithFacets(*Boundary1), Turn2 = LoopRunsWithFacets(*Boundary2);
   std::vector<TVector3f> D1(static_cast<size_t>(N)), D2(static_cast<size_t>(N));
   std::vector<char> NoGap(static_cast<size_t>(N), 0), Gap2(static_cast<size_t>(N), 0);
   const auto MarkGapRows = [&](int32_t i) {
@@ -207,10 +206,10 @@ void TqeCreateLoftComponentA::Run(TSysModel& M) {
     }
   };
   for (int32_t i = 0; i < N; ++i) {
-    D1[static_cast<size_t>(i)] = VectorScale3f(OutwardDirection(CG, 1, i), Turn1);
+    D1[static_cast<size_t>(i)] = OutwardDirection(CG, 1, i);
     const int32_t Tag = CG.GetTag(P, i);
     if (Tag == TqeGridClass::TagValid) {
-      D2[static_cast<size_t>(i)] = VectorScale3f(OutwardDirection(CG, P, i), Turn2);
+      D2[static_cast<size_t>(i)] = OutwardDirection(CG, P, i);
     } else if (Tag == TqeGridClass::TagGap) {
       MarkGapRows(i);
       Gap2[static_cast<size_t>(i)] = 1;

@@ -125,20 +125,22 @@ const char* RefusedBasisText(TqeSplineType Type) {
 }  // namespace
 
 std::vector<int32_t> qeloft::MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1,
-                                          const TSysEdgeVertexPtrList& Boundary2) {
-  const std::vector<TSysVertexPtr*> Nodes2 = LoopNodes(Boundary2);
+                                          const std::vector<TSysVertexPtr*>& Nodes2) {
   const auto N = static_cast<int32_t>(Nodes1.size());
   const auto N2 = static_cast<int32_t>(Nodes2.size());
+  const auto P2 = [&](int32_t x) { return Nodes2[static_cast<size_t>(((x % N2) + N2) % N2)]->Vertex->Position(); };
   std::vector<int32_t> Assigned(static_cast<size_t>(N));
-  // Boundary 2 runs against boundary 1, so it is walked backwards.
-  TSysVertexPtr* Q = NearestWalkingBack(Boundary2, Nodes1[0]->Vertex->Position());
-  auto x = static_cast<int32_t>(std::find(Nodes2.begin(), Nodes2.end(), Q) - Nodes2.begin());
+  // Boundary 2 runs against boundary 1, so it is walked backwards; the start
+  // is its point nearest to boundary 1's first (the first of equal ones met
+  // walking backwards from its own first).
+  const TVector3f First = Nodes1[0]->Vertex->Position();
+  int32_t x = 0;
+  for (int32_t k = 1; k < N2; ++k)
+    if (VectorDistance3f(P2(-k), First) < VectorDistance3f(P2(x), First)) x = N2 - k;
   int32_t Surplus = N - N2, Run = 0;
   for (int32_t i = 0; i < N; ++i) {
     const TVector3f P = Nodes1[static_cast<size_t>(i)]->Vertex->Position();
-    if (VectorDistance3f(P, Q->Vertex->Position()) > VectorDistance3f(P, Q->Prev->Vertex->Position()) || Surplus <= 0 ||
-        Run >= 5) {
-      Q = Q->Prev;
+    if (VectorDistance3f(P, P2(x)) > VectorDistance3f(P, P2(x - 1)) || Surplus <= 0 || Run >= 5) {
       --x;
       Run = 0;
     } else {
@@ -192,8 +194,8 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   }
   M.RecalcNormals(nullptr, true, true);
   if (Boundary1->Count < Boundary2->Count) std::swap(Boundary1, Boundary2);
-  const std::vector<TSysVertexPtr*> Nodes1 = LoopNodes(*Boundary1);
-  const std::vector<TSysVertexPtr*> Nodes2 = LoopNodes(*Boundary2);
+  const std::vector<TSysVertexPtr*> Nodes1 = OrientedLoopNodes(*Boundary1);
+  const std::vector<TSysVertexPtr*> Nodes2 = OrientedLoopNodes(*Boundary2);
   const auto N = static_cast<int32_t>(Nodes1.size());
   const auto N2 = static_cast<int32_t>(Nodes2.size());
   if (N < 3 || N2 < 3) throw Exception("Boundary has too few points");
@@ -230,7 +232,7 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   }
 
   // 6. Matching boundary 2 to the columns.
-  const std::vector<int32_t> Assigned = qeloft::MatchColumns(Nodes1, *Boundary2);
+  const std::vector<int32_t> Assigned = qeloft::MatchColumns(Nodes1, Nodes2);
 
   // 7. Filling the boundary rows.
   TOwnedGrid Control(4, N);
@@ -259,12 +261,11 @@ void TqeCreateLoftComponentB::Run(TSysModel& M) {
   // 8. Tangent rows.
   std::vector<TVector3f> D1(static_cast<size_t>(N)), D2(static_cast<size_t>(N));
   std::vector<char> Gap1(static_cast<size_t>(N), 0), Gap2(static_cast<size_t>(N), 0);
-  const float Turn1 = LoopRunsWithFacets(*Boundary1), Turn2 = LoopRunsWithFacets(*Boundary2);
   for (int32_t i = 0; i < N; ++i) {
-    D1[static_cast<size_t>(i)] = VectorScale3f(OutwardDirection(CG, 0, i), Turn1);
+    D1[static_cast<size_t>(i)] = OutwardDirection(CG, 0, i);
     const int32_t Tag = CG.GetTag(3, i);
     if (Tag == TqeGridClass::TagValid) {
-      D2[static_cast<size_t>(i)] = VectorScale3f(OutwardDirection(CG, 3, i), Turn2);
+      D2[static_cast<size_t>(i)] = OutwardDirection(CG, 3, i);
     } else if (Tag == TqeGridClass::TagGap) {
       CG.MarkCell(2, i, TqeGridClass::TagGap);
       CG.MarkCell(3, i, TqeGridClass::TagGap);

@@ -16,11 +16,11 @@ class TSysEdgeVertexPtrList;
 class TSysVertexPtr;
 
 namespace qeloft {
-// The index of the boundary 2 point that each column of boundary 1 meets
-// (Nodes1 from boundary 1's first node): each column advances one point
+// The index into Nodes2 of the boundary 2 point that each column of boundary
+// 1 meets (both loops' nodes oriented, from their first): each column advances one point
 // against boundary 1's direction or, while boundary 1 has points to spare,
 // repeats the previous one, at most 5 times in a row.
-std::vector<int32_t> MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1, const TSysEdgeVertexPtrList& Boundary2);
+std::vector<int32_t> MatchColumns(const std::vector<TSysVertexPtr*>& Nodes1, const std::vector<TSysVertexPtr*>& Nodes2);
 }  // namespace qeloft
 
 class TqeCreateLoftComponentB : public TqeLoftComponent {

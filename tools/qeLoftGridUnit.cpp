@@ -97,9 +97,6 @@ std::vector<TVector3f> AverageDirections(const std::vector<TVector3f>& D, const 
   return Out;
 }
 
-// +1 when the loop runs the way its facets go round their corners along the
-// rim, -1 when it runs against them. The outward direction below points away
-// from the mesh for the first kind; loops of the second kind get it turned.
 float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop) {
   TSysVertex* A = Loop.First->Vertex;
   TSysVertex* B = Loop.First->Next->Vertex;
@@ -109,6 +106,12 @@ float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop) {
     if (i < 3 && F->Vertex[(i + 2) % 3] == B) return -1.0f;
   }
   return 1.0f;
+}
+
+std::vector<TSysVertexPtr*> OrientedLoopNodes(const TSysEdgeVertexPtrList& Loop) {
+  std::vector<TSysVertexPtr*> Nodes = LoopNodes(Loop);
+  if (Nodes.size() > 1 && LoopRunsWithFacets(Loop) < 0) std::reverse(Nodes.begin() + 1, Nodes.end());
+  return Nodes;
 }
 
 // The outward direction at each column of a boundary row.

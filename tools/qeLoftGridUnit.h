@@ -24,9 +24,14 @@ namespace qeloft {
 std::vector<TSysVertexPtr*> LoopNodes(const TSysEdgeVertexPtrList& Loop);
 
 // +1 when the loop runs the way its facets go round their corners along the
-// rim, -1 when it runs against them: OutwardDirection points away from the
-// mesh for the first kind, so loops of the second kind turn it.
+// rim, -1 when it runs against them.
 float LoopRunsWithFacets(const TSysEdgeVertexPtrList& Loop);
+
+// The loop's nodes from its first, in the direction its facets go round
+// their corners along the rim, whichever way the loop was traced: on such a
+// loop OutwardDirection points away from the mesh, and two loops facing
+// each other across a gap run against each other.
+std::vector<TSysVertexPtr*> OrientedLoopNodes(const TSysEdgeVertexPtrList& Loop);
 
 // unit(unit(next valid point - point) x unit(area-weighted normal)) at a
 // boundary row's cell, the next point taken cyclically.

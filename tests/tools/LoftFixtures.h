@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace loftfix {
@@ -63,6 +64,43 @@ inline std::vector<TSysVertex*> AddCapsuleHalf(TSysModel& m, int N, float Pole, 
 inline void MakeGappedCylinder(TSysModel& m, int N1, int N2, float Gap = 4.0f) {
   AddCapsuleHalf(m, N1, -6.0f - kRadius, -Gap / 2);
   AddCapsuleHalf(m, N2, 6.0f + kRadius, Gap / 2);
+}
+
+}  // namespace loftfix
+
+namespace loftfix {
+
+// A torus (tube radius 3 about a circle of radius 10 in the xy plane) of
+// Around x Across points, without the facets of the tube segments whose
+// angle about the z axis lies within Gap of the +x axis: two rims across the
+// tube, in planes at an angle to each other.
+inline void MakeGappedTorus(TSysModel& m, int Around, int Across, double Gap) {
+  std::vector<std::vector<TSysVertex*>> V(static_cast<size_t>(Around));
+  for (int i = 0; i < Around; ++i)
+    for (int j = 0; j < Across; ++j) {
+      const double u = 2 * std::numbers::pi * i / Around, v = 2 * std::numbers::pi * j / Across;
+      const double r = 10 + 3 * std::cos(v);
+      V[static_cast<size_t>(i)].push_back(
+          m.AddVertex({static_cast<float>(r * std::cos(u)), static_cast<float>(r * std::sin(u)),
+                       static_cast<float>(3 * std::sin(v))}));
+    }
+  for (int i = 0; i < Around; ++i) {
+    const double Mid = 2 * std::numbers::pi * (i + 0.5) / Around;
+    if (Mid < Gap || Mid > 2 * std::numbers::pi - Gap) continue;
+    const auto a = static_cast<size_t>(i), b = static_cast<size_t>((i + 1) % Around);
+    for (int j = 0; j < Across; ++j) {
+      const auto c = static_cast<size_t>(j), d = static_cast<size_t>((j + 1) % Across);
+      m.AddFacet(V[a][c], V[b][c], V[b][d]);
+      m.AddFacet(V[a][c], V[b][d], V[a][d]);
+    }
+  }
+  // The vertices of the deleted segments that no facet uses go.
+  std::vector<TSysVertex*> Unused;
+  m.BuildVertexFacetLinks(true);
+  for (TSysVertex* P : m.Vertices)
+    if (FacetCountOf(P) == 0) Unused.push_back(P);
+  for (TSysVertex* P : Unused) m.DeleteVertex(P, false);
+  m.FreeVertexFacetLinks();
 }
 
 }  // namespace loftfix

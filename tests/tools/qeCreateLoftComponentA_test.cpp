@@ -10,6 +10,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/LoftFixtures.h"
 #include "tools/qeCreateLoftComponentB.h"
+#include "tools/qeLoftGridUnit.h"
 
 namespace {
 
@@ -81,9 +82,8 @@ TEST(qeCreateLoftComponentA, MatchingRepeatsOnlyWhatTheLargerRimSpares) {
   TSysEdgeVertexPtrList* B1 = m.Boundaries.First;
   TSysEdgeVertexPtrList* B2 = B1->NextLoop;
   if (B1->Count < B2->Count) std::swap(B1, B2);
-  std::vector<TSysVertexPtr*> Nodes1, Nodes2;
-  for (TSysVertexPtr* N : B1->Nodes()) Nodes1.push_back(N);
-  for (TSysVertexPtr* N : B2->Nodes()) Nodes2.push_back(N);
+  const std::vector<TSysVertexPtr*> Nodes1 = qeloft::OrientedLoopNodes(*B1);
+  const std::vector<TSysVertexPtr*> Nodes2 = qeloft::OrientedLoopNodes(*B2);
   const std::vector<int32_t> Assigned = qeloft::MatchColumnsByTrials(Nodes1, Nodes2);
   int Repeats = 0;
   for (size_t i = 1; i < Assigned.size(); ++i) {

@@ -119,9 +119,8 @@ TEST(qeCreateLoftComponentB, LargerRimRepeatsAtMostFiveInARow) {
   TSysEdgeVertexPtrList* B1 = m.Boundaries.First;
   TSysEdgeVertexPtrList* B2 = B1->NextLoop;
   if (B1->Count < B2->Count) std::swap(B1, B2);
-  std::vector<TSysVertexPtr*> Nodes1;
-  for (TSysVertexPtr* N : B1->Nodes()) Nodes1.push_back(N);
-  const std::vector<int32_t> Assigned = qeloft::MatchColumns(Nodes1, *B2);
+  const std::vector<TSysVertexPtr*> Nodes1 = qeloft::OrientedLoopNodes(*B1);
+  const std::vector<int32_t> Assigned = qeloft::MatchColumns(Nodes1, qeloft::OrientedLoopNodes(*B2));
   int Repeats = 0, Run = 0, LongestRun = 0;
   for (size_t i = 0; i < Assigned.size(); ++i) {
     const int32_t Previous = Assigned[(i + Assigned.size() - 1) % Assigned.size()];
