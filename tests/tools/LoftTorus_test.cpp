@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "meshops/MeshopsFixtures.h"
+#include "tools/LoftChecks.h"
 #include "tools/LoftFixtures.h"
 #include "tools/qeCreateLoftComponentA.h"
 #include "tools/qeCreateLoftComponentB.h"
@@ -26,11 +27,7 @@ void ExpectClosesTheTorus(bool RefineDecimate) {
   L.RefineDecimate = RefineDecimate;
   ASSERT_EQ(L.Execute(), 0) << L.MessageText;
   EXPECT_GT(m.Vertices.Count, Before);
-  m.BuildVertexFacetLinks(true);
-  m.FindBoundaries();
-  EXPECT_EQ(m.Boundaries.Count, 0);
-  meshopsfix::ExpectAdmeshClosed(m);
-  meshopsfix::ExpectOpen3dManifold(m);
+  loftfix::ExpectClosedManifold(m);
   // The band follows the tube across the gap (on this coarse tube the spline
   // loft stays within 0.31, the Hermite loft within 0.15).
   double Worst = 0;

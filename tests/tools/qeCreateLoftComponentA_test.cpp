@@ -8,6 +8,7 @@
 
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "tools/LoftChecks.h"
 #include "tools/LoftFixtures.h"
 #include "tools/qeCreateLoftComponentB.h"
 #include "tools/qeLoftGridUnit.h"
@@ -127,11 +128,7 @@ TEST(qeCreateLoftComponentA, CapsuleBandsStayClosedAndOnTheSurface) {
         MakeGappedCylinder(m, 96, 72);
       }
       ASSERT_EQ(Loft.Execute(), 0) << Loft.MessageText;
-      m.BuildVertexFacetLinks(true);
-      m.FindBoundaries();
-      EXPECT_EQ(m.Boundaries.Count, 0);
-      meshopsfix::ExpectAdmeshClosed(m);
-      meshopsfix::ExpectOpen3dManifold(m);
+      loftfix::ExpectClosedManifold(m);
       double Worst = 0;
       for (TSysVertex* V : m.Vertices)
         if (std::fabs(V->Z) < 2.0f)

@@ -9,6 +9,7 @@
 
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "tools/LoftChecks.h"
 #include "tools/LoftFixtures.h"
 #include "tools/qeLoftGridUnit.h"
 
@@ -228,11 +229,7 @@ TEST(qeCreateLoftComponentB, DefaultsAndPostProcessingLeaveAClosedManifold) {
     }
     ASSERT_EQ(Loft.Execute(), 0) << Loft.MessageText;
     EXPECT_GT(m.Vertices.Count, Before);
-    m.BuildVertexFacetLinks(true);
-    m.FindBoundaries();
-    EXPECT_EQ(m.Boundaries.Count, 0);
-    meshopsfix::ExpectAdmeshClosed(m);
-    meshopsfix::ExpectOpen3dManifold(m);
+    loftfix::ExpectClosedManifold(m);
     // The band stays on the cylinder it bridges; decimating it to a quarter
     // and refining it, or smoothing it, shrinks it a little.
     const double Tolerance = c.RefineDecimate || c.Smooth ? 0.1 : 0.05;
