@@ -18,7 +18,7 @@ double TorusDistance(const TVector3f& P) {
 }
 
 template <class Loft>
-void ExpectClosesTheTorus(bool RefineDecimate) {
+void ExpectClosesTheTorus(bool RefineDecimate, bool SelfIntersections) {
   TSysModel m;
   loftfix::MakeGappedTorus(m, 96, 32, 0.12);
   const int32_t Before = m.Vertices.Count;
@@ -27,7 +27,10 @@ void ExpectClosesTheTorus(bool RefineDecimate) {
   L.RefineDecimate = RefineDecimate;
   ASSERT_EQ(L.Execute(), 0) << L.MessageText;
   EXPECT_GT(m.Vertices.Count, Before);
-  loftfix::ExpectClosedManifold(m);
+  {
+    SCOPED_TRACE(testing::Message() << RefineDecimate);
+    loftfix::ExpectClosedManifold(m, SelfIntersections);
+  }
   // The band follows the tube across the gap (on this coarse tube the spline
   // loft stays within 0.31, the Hermite loft within 0.15).
   double Worst = 0;
@@ -36,13 +39,13 @@ void ExpectClosesTheTorus(bool RefineDecimate) {
 }
 
 TEST(LoftTorus, HermiteLoftClosesTheGap) {
-  ExpectClosesTheTorus<TqeCreateLoftComponentB>(false);
-  ExpectClosesTheTorus<TqeCreateLoftComponentB>(true);
+  ExpectClosesTheTorus<TqeCreateLoftComponentB>(false, true);
+  ExpectClosesTheTorus<TqeCreateLoftComponentB>(true, true);
 }
 
 TEST(LoftTorus, SplineLoftClosesTheGap) {
-  ExpectClosesTheTorus<TqeCreateLoftComponentA>(false);
-  ExpectClosesTheTorus<TqeCreateLoftComponentA>(true);
+  ExpectClosesTheTorus<TqeCreateLoftComponentA>(false, false);
+  ExpectClosesTheTorus<TqeCreateLoftComponentA>(true, false);
 }
 
 }  // namespace

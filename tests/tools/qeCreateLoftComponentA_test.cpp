@@ -128,7 +128,10 @@ TEST(qeCreateLoftComponentA, CapsuleBandsStayClosedAndOnTheSurface) {
         MakeGappedCylinder(m, 96, 72);
       }
       ASSERT_EQ(Loft.Execute(), 0) << Loft.MessageText;
-      loftfix::ExpectClosedManifold(m);
+      {
+        SCOPED_TRACE(testing::Message() << c.RefineDecimate << c.Optimize << c.Unb << c.T << run);
+        loftfix::ExpectClosedManifold(m, false);
+      }
       double Worst = 0;
       for (TSysVertex* V : m.Vertices)
         if (std::fabs(V->Z) < 2.0f)
