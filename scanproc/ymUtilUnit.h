@@ -31,3 +31,9 @@ class TymLookupTable {
 // The angle between two unit vectors whose dot product is D, through a table
 // of the arc cosine over [0, 1].
 double TableAngle(const TymLookupTable& ArcCos, double D);
+
+class TSysFacet;
+
+// The unit normal (c1 - c0) x (c2 - c0) of the facet in double precision;
+// the facet's normal stays as it is when the length is at most 1e-8.
+void FacetNormal3d(TSysFacet* Facet);

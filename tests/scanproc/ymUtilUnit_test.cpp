@@ -34,7 +34,8 @@ TEST(TymLookupTable, BadParametersRaise) {
 }
 
 TEST(TymLookupTable, InterpolatesLinearly) {
-  TymLookupTable t(4, [](double x) { return x * x; }, 2.0, -2.0);
+  TymLookupTable t(
+      4, [](double x) { return x * x; }, 2.0, -2.0);
   EXPECT_DOUBLE_EQ(t.Lookup(-2.0), 4.0);
   EXPECT_DOUBLE_EQ(t.Lookup(0.5), 0.5);
   EXPECT_DOUBLE_EQ(t.Lookup(2.0), 4.0);
