@@ -28,6 +28,9 @@ struct TTriangulation {
   int32_t Run() { return Component.Execute(); }
 };
 
+bool HasQualityForTest(const TSysVertex* v, float q) { return ExtendedScanDataOf(v)->ScanQuality == q; }
+uint8_t MaskOfForTest(const TSysVertex* v) { return CameraMaskOf(*ExtendedScanDataOf(v)); }
+
 int32_t LineOf(const TSysVertex* v) { return ScanLineOf(*ExtendedScanDataOf(v)); }
 
 double Side2(const TSysVertex* a, const TSysVertex* b) {
@@ -159,6 +162,159 @@ TEST(TriangulateNeighbour, Failures) {
   unloaded.Component.Calibration = nullptr;
   unloaded.Component.CalibrationFile = "missing.txt";
   EXPECT_THROW(unloaded.Run(), Exception);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TriangulateNeighbour, RotarySubscanIsZippedInFrontOfAndBehindTheAxis) {
+  TTriangulation t;
+  const scantest::TLaserFrame f = scantest::LaserFrameOf(*t.Calibration);
+  // Rays of the fan cross the rotation axis (the Y axis, in the laser plane
+  // Z = 0 of this calibration) at distance T; each carries a point 5 in front
+  // of it, one on it and one 5 behind it.
+  for (int16_t l = 0; l < 8; ++l)
+    for (int32_t k = 0; k < 20; ++k) {
+      const double theta = 2.7 + 0.005 * k;
+      const TVector3d u = VectorSub3d(scantest::FanPoint(f, theta, 1), f.Origin);
+      const double crossing = -f.Origin.Z / u.Z;
+      for (int32_t side = 0; side < 3; ++side) {
+        TSysVertex* v =
+            scantest::AddScanPoint(t.Model, *t.Calibration, scantest::FanPoint(f, theta, crossing + 5.0 * (side - 1)),
+                                   {0.01f * l, 0, 0, 0}, l, 0, 30, 3);
+        v->Tag = side;
+      }
+    }
+  t.Component.DeleteIsolatedPoints = false;
+  ASSERT_EQ(t.Run(), 0);
+  int32_t green = 0;
+  for (TSysVertex* v = t.Model.Vertices.First; green < 1000 && v != nullptr; v = v->Next) {
+    if (v->Tag == 1) {
+      EXPECT_EQ(v->VertexColor, 0x00FF00u);
+      EXPECT_TRUE(v->Facets == nullptr || v->Facets->Count == 0);
+      ++green;
+    }
+    if (v->Next == t.Model.Vertices.First) break;
+  }
+  EXPECT_EQ(green, 8 * 20);
+  EXPECT_EQ(t.Model.Facets.Count, 2 * 2 * 19 * 7);
+  for (TSysFacet* facet = t.Model.Facets.First; facet != nullptr; facet = facet->Next) {
+    EXPECT_EQ(facet->Vertex[1]->Tag, facet->Vertex[0]->Tag);
+    EXPECT_EQ(facet->Vertex[2]->Tag, facet->Vertex[0]->Tag);
+  }
+}
+
+// A stereo strip of 6 lines of 30 points in which point K of line 3 is
+// replaced by a pair of disagreeing measurements, one per camera, 0.1 apart.
+void AddStripWithPair(TTriangulation& t, int32_t k) {
+  const scantest::TLaserFrame f = scantest::LaserFrameOf(*t.Calibration);
+  for (int16_t l = 0; l < 6; ++l)
+    for (int32_t i = 0; i < 30; ++i) {
+      const TScanAxisPosition pos{0, 0.5f * l, 0, 0};
+      const double theta = 0.2 + 0.0025 * i;
+      if (l == 3 && i == k) {
+        scantest::AddScanPoint(t.Model, *t.Calibration, scantest::FanPoint(f, theta, 200), pos, l, 0, 10, 1);
+        scantest::AddScanPoint(t.Model, *t.Calibration, scantest::FanPoint(f, theta, 200.1), pos, l, 0, 10, 2);
+      } else {
+        scantest::AddScanPoint(t.Model, *t.Calibration, scantest::FanPoint(f, theta, 200), pos, l, 0, 30, 3);
+      }
+    }
+}
+
+TSysVertex* VertexNear(TSysModel& m, const TVector3f& p, double tolerance) {
+  TSysVertex* v = m.Vertices.First;
+  for (int32_t k = 0; k < m.Vertices.Count; ++k, v = v->Next)
+    if (VectorSqrLength3d(VectorSub3d(Vector3fTo3d(v->Position()), Vector3fTo3d(p))) <= tolerance * tolerance) return v;
+  return nullptr;
+}
+
+void PairPositions(TSysModel& m, TVector3f& p0, TVector3f& p1) {
+  TSysVertex* v = m.Vertices.First;
+  for (int32_t k = 0; k < m.Vertices.Count; ++k, v = v->Next)
+    if (HasQualityForTest(v, 10)) (MaskOfForTest(v) == 1 ? p0 : p1) = v->Position();
+}
+
+TEST(TriangulateNeighbour, CameraPairsAreSettledByTheirCameraMeshes) {
+  // Inside both camera meshes: merged into camera 0's point at the midpoint.
+  TTriangulation inside;
+  AddStripWithPair(inside, 15);
+  TVector3f p0{}, p1{};
+  PairPositions(inside.Model, p0, p1);
+  ASSERT_EQ(inside.Run(), 0);
+  EXPECT_EQ(inside.Model.Vertices.Count, 180);
+  EXPECT_EQ(inside.Model.Facets.Count, 2 * 29 * 5);
+  const TVector3f mid{(p0.X + p1.X) / 2, (p0.Y + p1.Y) / 2, (p0.Z + p1.Z) / 2};
+  TSysVertex* merged = VertexNear(inside.Model, mid, 1e-4);
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(MaskOfForTest(merged), 1);
+
+  // On the boundary of both: both points go; the stereo points around stop
+  // the spreading.
+  TTriangulation border;
+  AddStripWithPair(border, 0);
+  PairPositions(border.Model, p0, p1);
+  ASSERT_EQ(border.Run(), 0);
+  EXPECT_EQ(border.Model.Vertices.Count, 179);
+  EXPECT_EQ(VertexNear(border.Model, p0, 0.05), nullptr);
+  EXPECT_EQ(VertexNear(border.Model, p1, 0.05), nullptr);
+
+  // Without stereo points the two camera meshes replace the sub-scan.
+  TTriangulation cameras;
+  AddLinearSweep(cameras.Model, *cameras.Calibration, 4, 20, 0);
+  int32_t k = 0;
+  for (TSysVertex* v = cameras.Model.Vertices.First; k < cameras.Model.Vertices.Count; v = v->Next, ++k) {
+    ExtendedScanDataOf(v)->ScanQuality = k == 12 ? 10 : 20;
+    ExtendedScanDataOf(v)->AuxByte2 = k % 40 < 20 ? 1 : 2;  // lines 0, 2 camera 0; lines 1, 3 camera 1
+  }
+  ASSERT_EQ(cameras.Run(), 0);
+  // Each camera's two lines are adjacent in its own mesh: one strip each.
+  EXPECT_EQ(cameras.Model.Facets.Count, 2 * 2 * 19);
+  EXPECT_EQ(cameras.Model.Vertices.Count, 80);
+}
+
+TEST(TriangulateNeighbour, StereoBordersAndSmoothing) {
+  TTriangulation t;
+  AddLinearSweep(t.Model, *t.Calibration, 6, 30, 0);
+  ASSERT_EQ(t.Run(), 0);
+  t.Model.BuildVertexFacetLinks(true);
+  // The inner point of line 2, index 10 (ring order: line by line).
+  TSysVertex* inner = t.Model.Vertices.First;
+  for (int32_t k = 0; k < 2 * 30 + 10; ++k) inner = inner->Next;
+  std::vector<TSysVertex*> around;
+  for (TSysFacet* f : *inner->Facets)
+    for (TSysVertex* c : f->Vertex)
+      if (c != inner && std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
+  ASSERT_EQ(around.size(), 6u);
+  for (size_t k = 0; k < 4; ++k) ExtendedScanDataOf(around[k])->ScanQuality = 10;
+  MarkStereoBorderPoints(t.Model);
+  EXPECT_EQ(inner->VertexColor, 0xFFFF00u);
+  EXPECT_FLOAT_EQ(ExtendedScanDataOf(inner)->ScanQuality, 20);
+  int32_t rim = 0;
+  TSysVertex* v = t.Model.Vertices.First;
+  for (int32_t k = 0; k < t.Model.Vertices.Count; ++k, v = v->Next)
+    if (v->VertexColor == 0x000080u) {
+      EXPECT_FLOAT_EQ(ExtendedScanDataOf(v)->ScanQuality, 20);
+      ++rim;
+    }
+  EXPECT_EQ(rim, 2 * 30 + 2 * 4);
+
+  // Smoothing: a non-stereo point moves by its weight towards the mean of
+  // its neighbours, all computed from the old positions.
+  TSysVertex* lifted = inner->Next->Next->Next;
+  std::vector<TSysVertex*> ring;
+  for (TSysFacet* f : *lifted->Facets)
+    for (TSysVertex* c : f->Vertex)
+      if (c != lifted && std::find(ring.begin(), ring.end(), c) == ring.end()) ring.push_back(c);
+  lifted->X += 1;
+  ExtendedScanDataOf(lifted)->ScanQuality = 20;
+  TVector3d mean{0, 0, 0};
+  for (TSysVertex* n : ring) mean = VectorAdd3d(mean, Vector3fTo3d(n->Position()));
+  mean = VectorScale3d(mean, 1.0 / static_cast<double>(ring.size()));
+  const TVector3f before = lifted->Position();
+  SmoothScanPoints(t.Model, 0.25f, 0.0f);
+  EXPECT_NEAR(lifted->X, 0.25 * mean.X + 0.75 * before.X, 1e-4);
+  EXPECT_NEAR(lifted->Z, 0.25 * mean.Z + 0.75 * before.Z, 1e-4);
 }
 
 }  // namespace
