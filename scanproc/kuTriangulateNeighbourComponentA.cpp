@@ -20,9 +20,11 @@ TExtendedScanData* ExtendedScanDataOf(const TSysVertex* Vertex) {
 TScanAxisPosition ScanAxisPositionOf(const TExtendedScanData& Data) {
   return {Data.AuxVector.X, Data.AuxVector.Y, Data.AuxVector.Z, Data.AuxByte};
 }
-int16_t ScanLineOf(const TExtendedScanData& Data) { return Data.AuxWord1; }
-int16_t SubscanOf(const TExtendedScanData& Data) { return Data.AuxWord2; }
-uint8_t CameraMaskOf(const TExtendedScanData& Data) { return Data.AuxByte2; }
+// The scan server numbers the views in the step index and the lines in the
+// counter, and keeps the laser beside the camera bits of the acquisition byte.
+int16_t ScanLineOf(const TExtendedScanData& Data) { return Data.AuxWord2; }
+int16_t SubscanOf(const TExtendedScanData& Data) { return Data.AuxWord1; }
+uint8_t CameraMaskOf(const TExtendedScanData& Data) { return Data.AuxByte2 & 3; }
 
 namespace {
 

@@ -66,7 +66,7 @@ inline TSysVertex* AddScanPoint(TSysModel& m, TkuCalibrationComponentA& c, const
   if (reversed) d = VectorScale3d(d, -1);
   TSysVertex* v = m.AddVertex({static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)});
   v->SetExtendedScanData({static_cast<float>(d.X), static_cast<float>(d.Y), static_cast<float>(d.Z)},
-                         {pos.Rotation, pos.Linear, pos.Swing}, pos.AxisSet, mask, line, subscan, quality);
+                         {pos.Rotation, pos.Linear, pos.Swing}, pos.AxisSet, mask, subscan, line, quality);
   return v;
 }
 

@@ -112,10 +112,13 @@ TEST(TriangulateNeighbour, OneCameraEndPointsAreRemoved) {
     if (k == 3) d->ScanQuality = 5, d->AuxByte2 = 1;  // one camera: removed
     if (k == 4) d->ScanQuality = 5, d->AuxByte2 = 2;  // one camera: removed
     if (k == 5) d->ScanQuality = 5;                   // both cameras: kept
+    // Bit 4 of the acquisition byte names the laser, not a camera.
+    if (k == 6) d->ScanQuality = 5, d->AuxByte2 = 0x13;  // both cameras: kept
+    if (k == 7) d->ScanQuality = 5, d->AuxByte2 = 0x11;  // one camera: removed
   }
   t.Component.DeleteIsolatedPoints = false;
   ASSERT_EQ(t.Run(), 0);
-  EXPECT_EQ(t.Model.Vertices.Count, 28);
+  EXPECT_EQ(t.Model.Vertices.Count, 27);
 }
 
 TEST(TriangulateNeighbour, ZipStepsAreCountedOverTheWholeRun) {
