@@ -159,7 +159,10 @@ TocVertex* TNeighbourCounter::Wrap(TSysVertex* Vertex) {
   TVector3d s;
   calibration_->ObjectToScanner(Vector3fTo3d(Vertex->Position()), ScanAxisPositionOf(*ExtendedScanDataOf(Vertex)), s);
   const TVector3d u = Unit(VectorSub3d(s, laserOrigin_));
-  w->Angle = static_cast<float>(TableAngle(arcCos_, VectorDot3d(reference_, u)));
+  // Signed by the side of the reference direction: a fan that spans the
+  // reference would otherwise fold its two halves onto one another.
+  const double angle = TableAngle(arcCos_, VectorDot3d(reference_, u));
+  w->Angle = static_cast<float>(VectorDot3d(VectorCross3d(reference_, u), laserNormal_) < 0 ? -angle : angle);
   return w;
 }
 

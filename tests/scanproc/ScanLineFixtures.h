@@ -82,13 +82,13 @@ inline TVector3d FanPoint(const TLaserFrame& f, double theta, double r) {
 // which points are made (line, point).
 inline void AddLinearSweep(TSysModel& m, TkuCalibrationComponentA& c, int32_t lines, int32_t points, int16_t subscan,
                            double spacing = 0.5, bool reversed = false,
-                           const std::function<bool(int32_t, int32_t)>& keep = {}) {
+                           const std::function<bool(int32_t, int32_t)>& keep = {}, double theta0 = 0.2) {
   const TLaserFrame f = LaserFrameOf(c);
   for (int32_t l = 0; l < lines; ++l)
     for (int32_t k = 0; k < points; ++k) {
       if (keep && !keep(l, k)) continue;
       const TScanAxisPosition pos{0, static_cast<float>(spacing * l), 0, 0};
-      AddScanPoint(m, c, FanPoint(f, 0.2 + 0.0025 * k, 200), pos, static_cast<int16_t>(l), subscan, 30, 3, reversed);
+      AddScanPoint(m, c, FanPoint(f, theta0 + 0.0025 * k, 200), pos, static_cast<int16_t>(l), subscan, 30, 3, reversed);
     }
 }
 

@@ -71,6 +71,14 @@ TEST(TriangulateNeighbour, EvenStripsGiveTwoTrianglesPerPointPair) {
   EXPECT_LT(VectorDot3d(Vector3fTo3d(firstNormal[0]), Vector3fTo3d(firstNormal[1])), -0.99);
 }
 
+TEST(TriangulateNeighbour, FanAcrossTheReferenceDirectionStaysInOrder) {
+  TTriangulation t;
+  AddLinearSweep(t.Model, *t.Calibration, 6, 60, 0, 0.5, false, {}, -0.075);
+  ASSERT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.Model.Facets.Count, 2 * 59 * 5);
+  ExpectScanFacets(t.Model, 4.0);
+}
+
 TEST(TriangulateNeighbour, GapLeavesAHole) {
   TTriangulation t;
   // Line 4 misses points 20..29: 5 mm, far beyond the limit of 2 mm.
