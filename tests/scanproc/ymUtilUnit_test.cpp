@@ -91,6 +91,16 @@ TEST(ScanMeshHelpers, FoldMeasureAndNeighbours) {
   m.BuildEdgeList();
   EXPECT_DOUBLE_EQ(VertexFoldMeasure(grid[5]), -1);
   EXPECT_DOUBLE_EQ(VertexFoldMeasure(isolated), -2);
+  // A facet folded over beside one of grid[5]'s facets raises the measure:
+  // one of its pairs now counts -1 instead of +1.
+  TSysFacet* across = nullptr;
+  int32_t pairs = 0;
+  for (TSysFacet* f : *grid[5]->Facets)
+    if (TSysFacet* n = NeighbourFacetOppositeVertex(f, grid[5])) across = n, ++pairs;
+  ASSERT_NE(across, nullptr);
+  across->Normal = {0, 0, -1};
+  EXPECT_NEAR(VertexFoldMeasure(grid[5]), -(pairs - 2.0) / pairs, 1e-12);
+  across->Normal = {0, 0, 1};
   // The first facet (0, 1, 5): across from 1 lies the cell's other facet,
   // across from 5 the rim.
   TSysFacet* first = m.Facets.First;
