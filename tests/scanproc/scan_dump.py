@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Takes a turntable scan of a sphere from the scan-server simulator and
+writes what the workbench keeps of each point, one point a line: x y z
+quality acquisition-byte counter step rotation linear swing head-x head-y
+head-z, into WORKDIR/points.txt, and the calibration document into
+WORKDIR/Calibration.xml.
+
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE
+"""
+import os
+import socket
+import struct
+import subprocess
+import sys
+
+import open3d as o3d
+
+
+def exactly(sock, n):
+    data = b""
+    while len(data) < n:
+        part = sock.recv(n - len(data))
+        if not part:
+            sys.exit("connection closed")
+        data += part
+    return data
+
+
+def next_message(sock):
+    word = exactly(sock, 4)
+    kind = word[0] & 127
+    if kind in (5, 20, 21) or 8 <= kind <= 18 or kind in (23, 24, 27):
+        (length,) = struct.unpack("<i", exactly(sock, 4))
+        return kind, word + struct.pack("<i", length) + exactly(sock, length)
+    if kind in (4, 26):
+        header = word + exactly(sock, (45 if kind == 4 else 54) - 4)
+        (n,) = struct.unpack_from("<i", header, 16)
+        return kind, header + exactly(sock, 16 * n)
+    sizes = {6: 32, 19: 5, 22: 48, 25: 72, 28: 48}
+    return kind, word + (exactly(sock, sizes[kind] - 4) if kind in sizes else b"")
+
+
+def main():
+    simulator, work, radius, noise = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4]
+    os.makedirs(work, exist_ok=True)
+    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=60)
+    mesh.compute_triangle_normals()
+    stl = os.path.join(work, "sphere.stl")
+    o3d.io.write_triangle_mesh(stl, mesh)
+    server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", noise, "--seed", "5"],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline())
+        sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+        next_message(sock)
+        sock.sendall(struct.pack("<IB", 19, 0))
+        kind, calibration = next_message(sock)
+        with open(os.path.join(work, "Calibration.xml"), "wb") as out:
+            out.write(calibration[8:])
+        lines = ["DEFINE PELVARAVERSION 4.4", "CylinderDiameter = 30.00", "DEFINE BOOLAUTOLASERADJUST True",
+                 "DEFINE L0_POWER 80", "include server\\ear\\Prescan.txt"]
+        script = "".join(line + "\r\n" for line in lines).encode()
+        sock.sendall(struct.pack("<Ii", 5, len(script)) + script)
+        with open(os.path.join(work, "points.txt"), "w") as out:
+            while True:
+                kind, message = next_message(sock)
+                if kind == 28:
+                    break
+                if kind != 26:
+                    sys.exit("message %d" % kind)
+                n = struct.unpack_from("<i", message, 16)[0]
+                axes = struct.unpack_from("<fff", message, 21)
+                head = struct.unpack_from("<fff", message, 33)
+                counter, step = struct.unpack_from("<HH", message, 45)
+                for i in range(n):
+                    x, y, z, q, a = struct.unpack_from("<fffHB", message, 54 + 16 * i)
+                    out.write("%r %r %r %d %d %d %d %r %r %r %r %r %r\n" % ((x, y, z, q, a, counter, step) + axes + head))
+        sock.close()
+    finally:
+        server.terminate()
+        server.wait()
+
+
+main()
