@@ -222,9 +222,11 @@ bool TPModelFeature::SaveModelAs(const std::string& chosen) {
       SaveASCIISTL(fileName, FModel.get(), nullptr);
     else if (ext == "PLY")
       SavePLY(fileName, FModel.get(), nullptr);
-    else if (ext == "DAT")
+    else if (ext == "DAT") {
+      const std::string refusal = FEMExportRefusal(fileName, *FModel);
+      if (!refusal.empty()) throw EWriteError(refusal);
       ExportFEMFiles(fileName, FModel.get(), nullptr);
-    else
+    } else
       // Every other format through the model's own writers, which name the
       // formats this build cannot write, and an unknown one.
       FModel->SaveToFile(fileName, nullptr);
