@@ -168,8 +168,16 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void SetSkin(std::unique_ptr<TSkin> skin);
   TSkin* GetSkin() const { return FSkin.get(); }
   // The window's close query: OnCloseQuery, which lets the skin decide
-  // (without one closing is allowed) unless an editor holds it.
+  // unless an editor holds it. Without a skin a tree changed since it was
+  // opened or saved asks Save / Discard / Cancel; Save goes to OnSaveAsked.
   void TntFormCloseQuery(bool& canClose);
+  // Saves the document for the close query (the main window asks for the
+  // file name); answers whether the tree was written.
+  std::function<bool(TAssyForm& document)> OnSaveAsked;
+  // The tree as it stands now counts as saved: the close query asks only
+  // once it differs from this state.
+  void MarkTreeSaved();
+  bool IsTreeChanged();
   // The window closes: the open editor is hidden and OnDocumentClosed told.
   void FormClose();
   // The window became active: OnDocumentActivated is told, then the view
@@ -276,6 +284,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void GetText(const std::string& key, const std::string& defaultText, std::string& text) override;
   void RegisterFormTexts(TObject* form, const std::string& filter) override;
   void RegisterText(const std::string& key, const std::string& defaultText, const std::string& filter) override;
+  void LogError(const std::string& line, const std::string& senderClass) override {
+    ShellOrDefault().LogError(line, senderClass);
+  }
   // Asks before overwriting, writes the modelling-time report beside the
   // file, then hands over to TreeFileWriter. Answers whether it was written.
   bool SaveTreeFile(const std::string& fileName);
@@ -330,6 +341,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TFeatureTreeItem* FRootItem = nullptr;
   std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
   TTimeMeasure FTimeMeasure;
+  // The tree file's bytes when the tree was last opened or saved.
+  std::vector<uint8_t> FSavedTree;
+  bool FSavedTreeKnown = false;
   std::unique_ptr<TSkin> FSkin;
   // The view's state, in the order the drawing uses it.
   int64_t FLastSortTime = 0;
