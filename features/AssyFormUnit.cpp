@@ -25,6 +25,8 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinUnit.h"
+#include "view/ibObjectTransform.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TAssyForm);
 
@@ -997,6 +999,13 @@ void TAssyForm::FeatureTreeKeyDown(int32_t key, TShiftState shift) {
 
 void TAssyForm::FeatureTreeItemExpand() {
   IncTreeStateCounter();
+  TVector3f lo, hi;
+  if (FFitWhenModelsShow && FView != nullptr && GetVisibleModelsBounds(lo, hi)) {
+    FFitWhenModelsShow = false;
+    TObjectTransform fit;
+    GetZoomAllTransform(fit, nullptr);
+    FView->ObjectTransform->Assign(fit);
+  }
   Redraw();
 }
 
@@ -1131,5 +1140,7 @@ void TAssyForm::LoadTreeFile(const std::string& fileName) {
   }
   TreeFileReader(fileName, *this);
   MarkTreeSaved();
+  TVector3f lo, hi;
+  FFitWhenModelsShow = !GetVisibleModelsBounds(lo, hi);
   Redraw();
 }

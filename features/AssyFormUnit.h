@@ -344,6 +344,10 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // The tree file's bytes when the tree was last opened or saved.
   std::vector<uint8_t> FSavedTree;
   bool FSavedTreeKnown = false;
+  // A tree read with its branches collapsed showed no model to fit to: the
+  // view is fitted when an expanded branch first shows one, as a fresh load
+  // fits to its model.
+  bool FFitWhenModelsShow = false;
   std::unique_ptr<TSkin> FSkin;
   // The view's state, in the order the drawing uses it.
   int64_t FLastSortTime = 0;

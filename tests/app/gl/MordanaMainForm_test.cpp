@@ -619,3 +619,38 @@ TEST_F(MainFormTest, AFileThatCannotBeLoadedSaysWhyAndLeavesNoDocumentBehind) {
   EXPECT_EQ(messages.LastText(),
             "Unable to load model " + dir.File("gone.stl") + " (File not found), try with another filename");
 }
+
+TEST_F(MainFormTest, AReopenedTreeWithCollapsedBranchesIsFittedWhenItsModelFirstShows) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  GlobalMordanaProperty().ExpansionState = 0;  // "Colapse all"
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  WaitForView(f.ActiveDocument());
+  WaitUntil([] { return false; }, 300);  // the fit after the first frame
+  const float fresh = f.ActiveDocument()->Document().GetView()->ObjectTransform->Scale.X;
+  const std::string tree = dir.File("ball.qvm");
+  ASSERT_TRUE(f.SaveFeatureTree(tree));
+  ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
+  QCoreApplication::processEvents();
+
+  f.OpenModelFile(tree);
+  TAssyFormWindow* window = f.ActiveDocument();
+  ASSERT_NE(window, nullptr);
+  WaitForView(window);
+  WaitUntil([] { return false; }, 300);
+  TAssyForm& doc = window->Document();
+  TFeatureTreeItem* source = doc.FeatureTree.GetItem(1);
+  ASSERT_FALSE(source->GetExpanded());
+  const float collapsed = doc.GetView()->ObjectTransform->Scale.X;
+  EXPECT_NE(collapsed, fresh);
+  // Opening the branch shows the model as the fresh load did.
+  source->SetExpanded(/*value=*/true);
+  doc.FeatureTreeItemExpand();
+  EXPECT_NEAR(doc.GetView()->ObjectTransform->Scale.X, fresh, 1e-3f * fresh);
+  window->GLWin->update();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  const QImage picture = window->GLWin->grabFramebuffer();
+  if (const char* shots = std::getenv("WB_SCREENSHOT_DIR")) picture.save(QString(shots) + "/reopened-collapsed.png");
+  EXPECT_NE(picture.pixelColor(picture.width() / 2, picture.height() / 2), picture.pixelColor(2, 2));
+}
