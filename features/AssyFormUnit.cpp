@@ -1053,14 +1053,24 @@ void TAssyForm::TntFormCloseQuery(bool& canClose) {
 }
 
 void TAssyForm::MarkTreeSaved() {
-  FSavedTree = BuildTreeFile(*this, GlobalMordanaProperty(), nullptr);
-  FSavedTreeKnown = true;
+  try {
+    FSavedTree = BuildTreeFile(*this, GlobalMordanaProperty(), nullptr);
+    FSavedTreeKnown = true;
+  } catch (const std::exception&) {
+    // Then the close query counts the tree as work, which it asks about.
+    FSavedTree.clear();
+    FSavedTreeKnown = false;
+  }
 }
 
 bool TAssyForm::IsTreeChanged() {
   // A document nobody marked holds work unless it has no item but the root.
   if (!FSavedTreeKnown) return FeatureTree.Count() > 1;
-  return BuildTreeFile(*this, GlobalMordanaProperty(), nullptr) != FSavedTree;
+  try {
+    return BuildTreeFile(*this, GlobalMordanaProperty(), nullptr) != FSavedTree;
+  } catch (const std::exception&) {
+    return true;  // a tree that cannot be written now is asked about
+  }
 }
 
 void TAssyForm::FormClose() {
