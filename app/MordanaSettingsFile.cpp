@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,9 +131,13 @@ void ResetSettingsDefaults(TGlobalBaseProperty& base, TGlobalMordanaProperty& ap
   app.AutoRebuild = true;
   app.AutoLoad = true;
   app.ShowModelsDuringRebuild = true;
-  std::string programFolder = base.ProgramFolder.empty() ? GetApplicationDir() : base.ProgramFolder;
-  base.BrowseDirOpenModel = programFolder;
-  base.BrowseDirSaveModel = programFolder;
+  // Until the user picks a folder the file dialogs start in the home
+  // folder: the program folder holds no scans and may not be writable.
+  const char* home = std::getenv("HOME");
+  std::string startFolder = home && *home ? IncludeTrailingSlashW(home)
+                                          : (base.ProgramFolder.empty() ? GetApplicationDir() : base.ProgramFolder);
+  base.BrowseDirOpenModel = startFolder;
+  base.BrowseDirSaveModel = startFolder;
   app.WindowLeft = -1;
   app.WindowTop = -1;
   app.WindowWidth = -1;

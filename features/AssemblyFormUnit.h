@@ -160,6 +160,8 @@ class TAssemblyForm : public TComponent {
   // Registers one key with its English text when Filter is empty or Key
   // contains it; nothing in the base.
   virtual void RegisterText(const std::string& key, const std::string& defaultText, const std::string& filter);
+  // Appends a line to the program's error log; nothing in the base.
+  virtual void LogError(const std::string& /*line*/, const std::string& /*senderClass*/) {}
   // Redraws the 3-D view. The base drops a pending deferred redraw, so an
   // override calls the base first.
   virtual void Redraw();

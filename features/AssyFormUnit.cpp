@@ -26,6 +26,8 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "skins/SkinUnit.h"
+#include "view/ibObjectTransform.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TAssyForm);
 
@@ -411,7 +413,18 @@ TAssyForm::TAssyForm(TComponent* owner) : TAssemblyForm(owner), TimerSortTriangl
   TimerSortTriangles->SetInterval(200);
   TimerSortTriangles->OnTimer = [this](TObject*) { TimerSortTrianglesTimer(); };
   OnCloseQuery = [this](TObject*, bool& canClose) {
-    if (FSkin) FSkin->CloseQuery(canClose);
+    if (FSkin) {
+      FSkin->CloseQuery(canClose);
+      return;
+    }
+    if (!IsTreeChanged()) return;
+    const int32_t answer = MessageDlgWide(
+        Text("Mordana_AssyForm_SaveChanges", "The feature tree has changed. Save the changes before closing?"),
+        TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
+    if (answer == mrYes)
+      canClose = OnSaveAsked && OnSaveAsked(*this);
+    else
+      canClose = answer == mrNo;
   };
   PerformanceCounter = [] {
     return static_cast<int64_t>(std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1));
@@ -939,6 +952,9 @@ void TAssyForm::DeleteItem(TFeatureTreeItem* item) {
   FeatureTree.Delete(item);
   AssignModels();
   LinkTree();
+  // The deleted models leave the picture now, not at the next redraw.
+  IncTreeStateCounter();
+  Redraw();
 }
 
 void TAssyForm::EnsureModelNode(TFeatureTreeItem* item) {
@@ -1045,6 +1061,13 @@ void TAssyForm::FeatureTreeKeyDown(int32_t key, TShiftState shift) {
 
 void TAssyForm::FeatureTreeItemExpand() {
   IncTreeStateCounter();
+  TVector3f lo, hi;
+  if (FFitWhenModelsShow && FView != nullptr && GetVisibleModelsBounds(lo, hi)) {
+    FFitWhenModelsShow = false;
+    TObjectTransform fit;
+    GetZoomAllTransform(fit, nullptr);
+    FView->ObjectTransform->Assign(fit);
+  }
   Redraw();
 }
 
@@ -1091,6 +1114,27 @@ void TAssyForm::TntFormCloseQuery(bool& canClose) {
   if (OnCloseQuery) OnCloseQuery(this, canClose);
 }
 
+void TAssyForm::MarkTreeSaved() {
+  try {
+    FSavedTree = BuildTreeFile(*this, GlobalMordanaProperty(), nullptr);
+    FSavedTreeKnown = true;
+  } catch (const std::exception&) {
+    // Then the close query counts the tree as work, which it asks about.
+    FSavedTree.clear();
+    FSavedTreeKnown = false;
+  }
+}
+
+bool TAssyForm::IsTreeChanged() {
+  // A document nobody marked holds work unless it has no item but the root.
+  if (!FSavedTreeKnown) return FeatureTree.Count() > 1;
+  try {
+    return BuildTreeFile(*this, GlobalMordanaProperty(), nullptr) != FSavedTree;
+  } catch (const std::exception&) {
+    return true;  // a tree that cannot be written now is asked about
+  }
+}
+
 void TAssyForm::FormClose() {
   if (FActiveFeatureForm) FActiveFeatureForm->Hide();
   if (OnDocumentClosed) OnDocumentClosed(*this);
@@ -1117,6 +1161,11 @@ void TAssyForm::RegisterLanguageKeys(const std::string& filter) {
   if (FSkin) FSkin->RegisterLanguageKeys(filter);
   RegisterText("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported", filter);
   RegisterText("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?", filter);
+  RegisterText("Mordana_AssyForm_ReportNotWritten",
+               "The feature tree was saved; its modelling-time report was not written, because", filter);
+  RegisterText("Mordana_AssyForm_ReportNotAReport", "exists and is not such a report.", filter);
+  RegisterText("Mordana_AssyForm_SaveChanges", "The feature tree has changed. Save the changes before closing?",
+               filter);
 }
 
 void TAssyForm::TranslateForm(TObject* control) { ShellOrDefault().TranslateDocumentControl(*this, control); }
@@ -1138,13 +1187,19 @@ bool TAssyForm::SaveTreeFile(const std::string& fileName) {
   if (UpperExtension(fileName) != "QVM" || std::filesystem::exists(fileName, error)) {
     if (!AskYesNo(Text("Mordana_AssyForm_OverrideExistingFile", "Overwrite existing file?"))) return false;
   }
-  FTimeMeasure.Stop();
-  FTimeMeasure.SaveReport(std::filesystem::path(fileName).replace_extension(".txt").string());
   if (!TreeFileWriter) {
     ShowError("Saving feature trees is not supported in this build");
     return false;
   }
+  FTimeMeasure.Stop();
+  const std::string report = std::filesystem::path(fileName).replace_extension(".txt").string();
+  const bool reported = FTimeMeasure.SaveReport(report);
   TreeFileWriter(fileName, *this);
+  MarkTreeSaved();
+  if (!reported)
+    ShowWarning(Text("Mordana_AssyForm_ReportNotWritten",
+                     "The feature tree was saved; its modelling-time report was not written, because") +
+                " " + report + " " + Text("Mordana_AssyForm_ReportNotAReport", "exists and is not such a report."));
   return true;
 }
 
@@ -1156,5 +1211,8 @@ void TAssyForm::LoadTreeFile(const std::string& fileName) {
     return;
   }
   TreeFileReader(fileName, *this);
+  MarkTreeSaved();
+  TVector3f lo, hi;
+  FFitWhenModelsShow = !GetVisibleModelsBounds(lo, hi);
   Redraw();
 }

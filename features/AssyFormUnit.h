@@ -178,8 +178,16 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void SetSkin(std::unique_ptr<TSkin> skin);
   TSkin* GetSkin() const { return FSkin.get(); }
   // The window's close query: OnCloseQuery, which lets the skin decide
-  // (without one closing is allowed) unless an editor holds it.
+  // unless an editor holds it. Without a skin a tree changed since it was
+  // opened or saved asks Save / Discard / Cancel; Save goes to OnSaveAsked.
   void TntFormCloseQuery(bool& canClose);
+  // Saves the document for the close query (the main window asks for the
+  // file name); answers whether the tree was written.
+  std::function<bool(TAssyForm& document)> OnSaveAsked;
+  // The tree as it stands now counts as saved: the close query asks only
+  // once it differs from this state.
+  void MarkTreeSaved();
+  bool IsTreeChanged();
   // The window closes: the open editor is hidden and OnDocumentClosed told.
   void FormClose();
   // The window became active: OnDocumentActivated is told, then the view
@@ -286,6 +294,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void GetText(const std::string& key, const std::string& defaultText, std::string& text) override;
   void RegisterFormTexts(TObject* form, const std::string& filter) override;
   void RegisterText(const std::string& key, const std::string& defaultText, const std::string& filter) override;
+  void LogError(const std::string& line, const std::string& senderClass) override {
+    ShellOrDefault().LogError(line, senderClass);
+  }
   // Asks before overwriting, writes the modelling-time report beside the
   // file, then hands over to TreeFileWriter. Answers whether it was written.
   bool SaveTreeFile(const std::string& fileName);
@@ -340,6 +351,13 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   TFeatureTreeItem* FRootItem = nullptr;
   std::unique_ptr<TGauge> FGauge = std::make_unique<TGauge>();
   TTimeMeasure FTimeMeasure;
+  // The tree file's bytes when the tree was last opened or saved.
+  std::vector<uint8_t> FSavedTree;
+  bool FSavedTreeKnown = false;
+  // A tree read with its branches collapsed showed no model to fit to: the
+  // view is fitted when an expanded branch first shows one, as a fresh load
+  // fits to its model.
+  bool FFitWhenModelsShow = false;
   std::unique_ptr<TSkin> FSkin;
   // The view's state, in the order the drawing uses it.
   int64_t FLastSortTime = 0;

@@ -56,6 +56,8 @@ class IDocumentShell {
   // The separate OpenGL window is visible: it repaints after an editor's
   // mouse-up.
   virtual void RepaintSeparateView() {}
+  // One line for the program's error log; nothing without a program.
+  virtual void LogError(const std::string& /*line*/, const std::string& /*senderClass*/) {}
   // The QC package frame is drawn around the view.
   virtual bool DrawPartitionFrame() const { return false; }
 };

@@ -68,9 +68,13 @@ void SaveModelByExtension(TSysModel& model, const std::string& fileName, const s
     SaveASCIISTL(fileName, &model, gauge);
   else if (ext == "PLY")
     SavePLY(fileName, &model, gauge);
-  else if (ext == "DAT")
+  else if (ext == "DAT") {
+    // Refused before any file is made: the export writes nothing without
+    // facets or an element name.
+    const std::string refusal = FEMExportRefusal(fileName, model);
+    if (!refusal.empty()) throw EWriteError(refusal);
     ExportFEMFiles(fileName, &model, gauge);
-  else if (ext == "PTS" || ext == "PTA" || ext == "ASC")
+  } else if (ext == "PTS" || ext == "PTA" || ext == "ASC")
     model.SavePointFile(fileName, gauge, pointProgressFrom, pointProgressTo);
   else if (ext == "WRL")
     model.SaveToVRML(fileName, vrmlNodeName, 0, 100, gauge);

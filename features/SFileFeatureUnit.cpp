@@ -32,12 +32,13 @@ void TSFileFeature::SetFileName(const std::string& value) {
   FFileName = value;
 }
 
-bool TSFileFeature::LoadModel(const std::string& fileName) {
+bool TSFileFeature::LoadModel(const std::string& fileName, std::string& reason) {
   TSysModel* model = GetOutputModel();
-  if (!LoadModelFromFile(model, fileName, LookForZ3, SwapNormals, BringToCenter, GetGauge())) return false;
+  if (!LoadModelFromFile(model, fileName, LookForZ3, SwapNormals, BringToCenter, GetGauge(), &reason)) return false;
   try {
     model->BuildVertexFacetLinks(/*UsePool=*/true);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    reason = e.what();
     return false;
   }
   return true;
@@ -53,11 +54,19 @@ void TSFileFeature::Rebuild() {
   const std::string unable = document->Text("Mordana_SFileFeature_UnableToLoad", "Unable to load model");
   const std::string another = document->Text("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
   bool succeeded = false;
+  // The message names the reader's reason, as the tree file's do, and the
+  // error log keeps the same line.
+  auto unableToLoad = [&](const std::string& reason) {
+    const std::string line = unable + " " + FFileName + (reason.empty() ? "" : " (" + reason + ")") + ", " + another;
+    document->LogError(line, "TSFileFeature");
+    ShowMessageWide(line);
+  };
   if (FileExists(name)) {
     // Textures the file brings are uploaded by the renderer that draws them.
     TRenderer* renderer = document->GetRenderer();
     model->TextureHandler = renderer ? renderer->TextureHandler : nullptr;
-    if (LoadModel(name)) {
+    std::string reason;
+    if (LoadModel(name, reason)) {
       if (SnapSpline) model->Splines->SnapToModel(model, 0.001f);
       if (RepairModel) {
         CleanMesh(model);
@@ -67,12 +76,11 @@ void TSFileFeature::Rebuild() {
       succeeded = true;
     } else {
       model->Clear();
-      ShowMessageWide(unable + " " + FFileName + ", " + another);
+      unableToLoad(reason);
     }
   } else if (!FFileName.empty()) {
     model->Clear();
-    ShowMessageWide(unable + " " + FFileName + " (" +
-                    document->Text("Mordana_SFileFeature_NotFound", "File not found") + "), " + another);
+    unableToLoad(document->Text("Mordana_SFileFeature_NotFound", "File not found"));
   } else {
     model->Clear();
     succeeded = true;

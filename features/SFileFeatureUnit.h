@@ -38,8 +38,9 @@ class TSFileFeature : public TSFeature {
   static void DeclareProperties(TPropertyTable<TSFileFeature>& p);
 
  private:
-  // Whether the file could be read into the output model.
-  bool LoadModel(const std::string& fileName);
+  // Whether the file could be read into the output model; Reason gets the
+  // reader's why when it could not (empty when the reader said it already).
+  bool LoadModel(const std::string& fileName, std::string& reason);
 
   std::string FFileName;
 };

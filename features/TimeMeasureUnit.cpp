@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/DateText.h"
 #include "platform/FormatText.h"
@@ -10,6 +12,20 @@
 namespace {
 
 const char* const kSeparator = "-------------------------------------------------------";
+const char* const kReportTitle = "Quorin time measure report";
+
+// A file that a report may replace: none yet, or one whose first line is a
+// report's title. Anything else (a model exported under the same name) stays.
+bool MayReplace(const std::string& fileName) {
+  std::error_code error;
+  if (!std::filesystem::exists(fileName, error)) return true;
+  std::ifstream in(fileName, std::ios::binary);
+  std::string first;
+  if (!in || !std::getline(in, first)) return false;
+  while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+  const size_t start = first.find_first_not_of(' ');
+  return start != std::string::npos && first.compare(start, std::string::npos, kReportTitle) == 0;
+}
 
 // The time of day as the report's long time format "HH mm ss" shows it.
 std::string TimeOfDayText(std::chrono::system_clock::time_point time) {
@@ -93,7 +109,7 @@ void TTimeMeasure::BuildReport() {
   TotalTime = clock_.Seconds() - StartTime;
   auto wall = clock_.WallTime();
   Report.Clear();
-  Report.Add("              Quorin time measure report");
+  Report.Add(std::string("              ") + kReportTitle);
   Report.Add(kSeparator);
   Report.Add(Format("Date : %s", {ShortDateText(wall)}));
   Report.Add(Format("Time : %s", {TimeOfDayText(wall)}));
@@ -116,7 +132,9 @@ void TTimeMeasure::BuildReport() {
   Report.Add(kSeparator);
 }
 
-void TTimeMeasure::SaveReport(const std::string& fileName) {
+bool TTimeMeasure::SaveReport(const std::string& fileName) {
   BuildReport();
+  if (!MayReplace(fileName)) return false;
   Report.SaveToFile(fileName);
+  return true;
 }

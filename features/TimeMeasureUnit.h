@@ -51,8 +51,9 @@ class TTimeMeasure : public TObject {
   void StartTimer(const std::string& name);
   // Stops the running timers and takes the total time.
   void Stop();
-  // Builds the report and saves its lines to FileName.
-  void SaveReport(const std::string& fileName);
+  // Builds the report and saves its lines to FileName, unless a file of that
+  // name exists that is not a report; answers whether it was written.
+  bool SaveReport(const std::string& fileName);
   // Builds the report into Report.
   void BuildReport();
   // "HH mm ss" of a duration; hours go past 24.

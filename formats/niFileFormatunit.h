@@ -43,8 +43,11 @@ void LoadASCIISTL(TStream& Stream, TSysModel* Model, TGauge* Gauge);
 // of the system's exceptions a reader raised (EAbort too: a reader that
 // showed its own message); the model then keeps what the reader built. An
 // empty name reads nothing and answers True after the finishing steps.
+// Reason (when given) gets why the answer is False: the reader's message,
+// "File not found", "File format not supported"; empty after an EAbort
+// (the reader has shown its message) and on success.
 bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookForZ3, bool SwapNormals,
-                       bool BringToCenter, TGauge* Gauge);
+                       bool BringToCenter, TGauge* Gauge, std::string* Reason = nullptr);
 // Whether a PTA file is large (1,000,000 points or more) and holds scan data
 // (version 1, or a first record with scan data); false for a file too short
 // to tell and for a version this system does not read.
@@ -77,7 +80,8 @@ void SaveSplineListToDXF2D(const std::string& FileName, const TSysSplineList* Sp
 
 // Reads the LINE, POINT, CIRCLE, ARC and POLYLINE entities of a DXF file's
 // ENTITIES section into Splines (cleared first), one spline each; other
-// entities and the other sections' contents are skipped. On any error the
+// entities and the other sections' contents are skipped; a file whose
+// entities were all skipped is an error that names them. On any error the
 // message "Unable to read DXF file (<reason>)" is shown, Splines is left
 // empty, the message is put into ErrorText (when given) and the answer is
 // false. The gauge goes to ProgressFrom before and to ProgressTo after.
@@ -104,6 +108,10 @@ bool LoadMBFPoints(const std::string& FileName, TSysModel* Model, TGauge* Gauge)
 // elements, 20 characters a coordinate) is refused before anything is
 // written; otherwise both files are replaced together. The gauge is unused.
 void ExportFEMFiles(const std::string& FileName, TSysModel* Model, TGauge* Gauge);
+// Why saving the model as FileName in the FEM files would write nothing:
+// the name is no element file, or the model has no facets. Empty when it
+// would be written.
+std::string FEMExportRefusal(const std::string& FileName, const TSysModel& Model);
 // Reads such a pair back (the element file named; other names read nothing)
 // into the cleared model, two triangles per quadrilateral. Line ends may be
 // CR LF or LF. A field that is no number raises EConvertError, an element's

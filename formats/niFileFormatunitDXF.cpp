@@ -465,9 +465,11 @@ class TDXFReader {
         ReadArcEntity();
       else if (tok_.Text == "POLYLINE")
         ReadPolylineEntity();
-      else
+      else {
+        Skip(tok_.Text);
         do Next();
         while (tok_.Code > 0);
+      }
     }
     if (!AtEndSec()) throw EReadError("Entities section missing ENDSEC token");
     Next();
@@ -509,6 +511,24 @@ class TDXFReader {
 
   void Append(std::unique_ptr<TSysSpline> Spline) { splines_.Add(Spline.release()); }
 
+  void Skip(const std::string& Entity) {
+    for (auto& [name, count] : skipped_)
+      if (name == Entity) {
+        ++count;
+        return;
+      }
+    skipped_.emplace_back(Entity, 1);
+  }
+
+ public:
+  // The entities passed over, in the order first met: "288 3DFACE, 2 TEXT".
+  std::string SkippedText() const {
+    std::string text;
+    for (const auto& [name, count] : skipped_) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + name;
+    return text;
+  }
+
+ private:
   void ReadLineEntity() {
     ExpectEntity("LINE");
     TVector3f a{}, b{};
@@ -632,6 +652,7 @@ class TDXFReader {
 
   TMemoryStream stream_;
   TSysSplineList& splines_;
+  std::vector<std::pair<std::string, int32_t>> skipped_;
   char ch_ = kStreamEnd;
   TDXFToken tok_;
   std::string line_;
@@ -656,6 +677,11 @@ bool LoadDXF(const std::string& FileName, TSysSplineList* Splines, TGauge* Gauge
   try {
     TDXFReader reader(ReadWholeFile(FileName), *Splines);
     reader.Read();
+    // A drawing of nothing but entities this reader passes over is no
+    // empty drawing: the user learns what was there.
+    if (Splines->SplineCount == 0 && !reader.SkippedText().empty())
+      throw EReadError("nothing was read: the file holds no LINE, POINT, CIRCLE, ARC or POLYLINE entity; skipped " +
+                       reader.SkippedText());
   } catch (const Exception& e) {
     Splines->Clear();
     const std::string text = Format("Unable to read DXF file (%s)", {e.Message()});

@@ -263,6 +263,14 @@ bool LoadMBFPoints(const std::string& FileName, TSysModel* Model, TGauge* Gauge)
   return true;
 }
 
+std::string FEMExportRefusal(const std::string& FileName, const TSysModel& Model) {
+  if (!IsFEMElementFile(FileName))
+    return "FEM files are an element file whose name holds ELEM (as model_elem.dat) beside its node file; \"" +
+           FileName.substr(ExtractFilePath(FileName).size()) + "\" has no ELEM in its name. Nothing was saved.";
+  if (Model.Facets.Count == 0) return "FEM files hold the facets of a mesh; this model has none. Nothing was saved.";
+  return std::string();
+}
+
 void ExportFEMFiles(const std::string& FileName, TSysModel* Model, TGauge* /*Gauge*/) {
   if (!IsFEMElementFile(FileName)) return;
   const TFEMNodes nodes = NumberFEMNodes(*Model);

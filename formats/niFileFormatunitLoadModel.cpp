@@ -148,20 +148,30 @@ bool IsLargeScanDataPTA(const std::string& FileName) {
 }
 
 bool LoadModelFromFile(TSysModel* Model, const std::string& FileName, bool LookForZ3, bool SwapNormals,
-                       bool BringToCenter, TGauge* Gauge) {
+                       bool BringToCenter, TGauge* Gauge, std::string* Reason) {
+  if (Reason) Reason->clear();
   if (Model == nullptr) return false;
   std::string name;
   if (!FileName.empty()) {
     name = FindModelFile(FileName, LookForZ3);
-    if (name.empty()) return false;
-    if (!IsKnownExtension(ExtractFileExtUpper(name))) return false;
+    if (name.empty()) {
+      if (Reason) *Reason = "File not found";
+      return false;
+    }
+    if (!IsKnownExtension(ExtractFileExtUpper(name))) {
+      if (Reason) *Reason = "File format not supported";
+      return false;
+    }
   }
   try {
     if (!name.empty()) RunReader(*Model, name, ExtractFileExtUpper(name), SwapNormals, Gauge);
     if (BringToCenter) Model->MoveCenterToOrigin();
     Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
     Model->RenderInvalid = 1;
-  } catch (const Exception&) {
+  } catch (const EAbort&) {
+    return false;
+  } catch (const Exception& e) {
+    if (Reason) *Reason = e.Message();
     return false;
   }
   return true;

@@ -27,6 +27,7 @@
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/SFileFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/ejStayOnTopForm.h"
 #include "features/wySaveqvmFileUnit.h"
@@ -500,6 +501,17 @@ void TMordanaMainForm::Activation() {
 }
 
 void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {
+  // Named by the user on the command line: a file that is not there is said.
+  if (!FileExists(fileName) &&
+      !(ExtractFileExtUpper(fileName) == "STL" && FileExists(ChangeFileExt(fileName, ".z3")))) {
+    const std::string line = GetLanguageText("Mordana_SFileFeature_UnableToLoad", "Unable to load model") + " " +
+                             fileName + " (" + GetLanguageText("Mordana_SFileFeature_NotFound", "File not found") +
+                             "), " +
+                             GetLanguageText("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
+    LogErrorLine(line, "TMordanaMainForm");
+    ShowMessageWide(line);
+    return;
+  }
   // A model file joins the document the arguments opened, without asking.
   if (!IsTreeFile(fileName) && DocumentActive && ActiveDocument() && FileExists(fileName)) {
     AddModelFile(ActiveDocument(), fileName, /*newWindow=*/true);
@@ -863,6 +875,7 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
   doc.Shell = this;
   doc.OnDocumentActivated = [this](TAssyForm& d) { DocumentActivated(d); };
   doc.OnDocumentClosed = [this](TAssyForm& d) { DocumentClosed(d); };
+  doc.OnSaveAsked = [this, window](TAssyForm&) { return SaveDocumentAs(window); };
   window->setWindowTitle(tr("Document %1").arg(slot + 1));
   window->setWindowIcon(ToolbarGlyph(TToolbarGlyph::tgFeatureShading));
   QMdiSubWindow* sub = MdiArea->addSubWindow(window);
@@ -886,6 +899,12 @@ TAssyFormWindow* TMordanaMainForm::PlaceDocument(int32_t slot) {
     }
   });
   return window;
+}
+
+void TMordanaMainForm::DiscardDocument(TAssyFormWindow* window) {
+  // Nothing in it was the user's work: closing asks nothing.
+  window->Document().MarkTreeSaved();
+  CloseDocumentWindow(window);
 }
 
 void TMordanaMainForm::CloseDocumentWindow(TAssyFormWindow* window) {
@@ -964,6 +983,10 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
   }
 }
 
+void TMordanaMainForm::LogError(const std::string& line, const std::string& senderClass) {
+  LogErrorLine(line, senderClass);
+}
+
 void TMordanaMainForm::RedrawActiveView() {
   if (DocumentActive && ActiveIndex >= 0 && Documents[ActiveIndex]) Documents[ActiveIndex]->Document().Redraw();
 }
@@ -975,6 +998,7 @@ void TMordanaMainForm::PrepareNewDocument(TAssyFormWindow* window) {
   if (doc.GetRootItem() == nullptr) doc.InitFeatureTree();
   // An origin item without its class would be an empty line in the tree.
   if (IsFeatureClassRegistered("TPOriginFeatureForm")) doc.InsertOriginFeature(nullptr);
+  doc.MarkTreeSaved();
 }
 
 // ---- Commands
@@ -1007,6 +1031,11 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
     if (window->Document().GetRootItem() == nullptr) window->Document().InitFeatureTree();
     window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
     window->Document().LoadTreeFile(fileName);
+    // A refused tree file has said so and added nothing.
+    if (window->Document().FeatureTree.Count() <= 1) {
+      DiscardDocument(window);
+      return;
+    }
     ClearGauge(window);
     FitWhenShown(window);
     return;
@@ -1025,9 +1054,25 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
 }
 
 void TMordanaMainForm::AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow) {
-  window->Document().AddFileFeature(fileName);
+  // A document opened for this file alone goes when the file cannot be
+  // read; the reader's message has said why.
+  TSFileFeature* source = nullptr;
+  try {
+    source = window->Document().AddFileFeature(fileName);
+  } catch (...) {
+    if (newWindow) DiscardDocument(window);
+    throw;
+  }
+  if (newWindow && (source == nullptr || !source->GetRebuildSucceeded())) {
+    DiscardDocument(window);
+    return;
+  }
   // A new window is named after its file once the file is in it.
-  if (newWindow) window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+  if (newWindow) {
+    window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
+    // A document opened on a model holds nothing to save yet.
+    window->Document().MarkTreeSaved();
+  }
   ClearGauge(window);
   FitWhenShown(window);
 }
@@ -1109,6 +1154,10 @@ void TMordanaMainForm::BtnSInsert() {
 
 void TMordanaMainForm::BtnSave() {
   if (!DocumentActive || !ActiveDocument()) return;
+  SaveDocumentAs(ActiveDocument());
+}
+
+bool TMordanaMainForm::SaveDocumentAs(TAssyFormWindow* window) {
   QFileDialog dialog(this, tr("Save feature tree"));
   dialog.setObjectName(QStringLiteral("SaveDialogFeatureTree"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -1120,13 +1169,16 @@ void TMordanaMainForm::BtnSave() {
   dialog.setDefaultSuffix(QStringLiteral("qvm"));
   dialog.setDirectory(QString::fromStdString(GlobalBaseProperty().BrowseDirSaveModel));
   const std::vector<std::string> files = RunFileDialog(dialog);
-  if (files.empty()) return;
-  SaveFeatureTree(files.front());
+  if (files.empty()) return false;
+  return SaveDocumentTree(window, files.front());
 }
 
 bool TMordanaMainForm::SaveFeatureTree(const std::string& fileName) {
   if (!DocumentActive || !ActiveDocument()) return false;
-  TAssyFormWindow* window = ActiveDocument();
+  return SaveDocumentTree(ActiveDocument(), fileName);
+}
+
+bool TMordanaMainForm::SaveDocumentTree(TAssyFormWindow* window, const std::string& fileName) {
   if (!window->Document().SaveTreeFile(fileName)) return false;
   window->setWindowTitle(QString::fromStdString(FileTitle(fileName)));
   return true;

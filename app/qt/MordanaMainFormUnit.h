@@ -92,6 +92,12 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // Saves the active document's tree to FileName; false when nothing was
   // written (no document, or the user kept an existing file).
   bool SaveFeatureTree(const std::string& fileName);
+  // The save dialog for one document, then its tree into the chosen file;
+  // false when the dialog was cancelled or nothing was written.
+  bool SaveDocumentAs(TAssyFormWindow* window);
+  bool SaveDocumentTree(TAssyFormWindow* window, const std::string& fileName);
+  // Closes a document that holds none of the user's work, without asking.
+  void DiscardDocument(TAssyFormWindow* window);
   void Exit1Click();
   void ZoomAllBtnClick();
   void ZoomWindowBtnClick();
@@ -174,6 +180,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   bool ShadedDown() const override;
   void RestoreNavigationModes() override { ViewBtnClick(); }
   void RepaintSeparateView() override;
+  void LogError(const std::string& line, const std::string& senderClass) override;
   bool LanguageStoreMissing() const override { return LanguageModeFlag(); }
   std::string LanguageText(const std::string& key, const std::string& defaultText) const override {
     return GetLanguageText(key, defaultText);

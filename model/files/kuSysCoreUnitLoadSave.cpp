@@ -11,6 +11,7 @@
 #include "foundation/util/FileUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/files/SysModelFiles.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
@@ -120,6 +121,11 @@ void TSysModel::SaveToFile(const std::string& FileName, TGauge* Gauge) {
   } else if (ext == "WRL") {
     SaveToVRML(FileName, "Facet mmodel", 0, 100, Gauge);
   } else if (ext == "DXF") {
+    // A drawing of nothing would pass for the model's export.
+    if (!Splines || Splines->SplineCount == 0)
+      throw EWriteError("A DXF file holds the model's splines; this model has none (its " +
+                        std::to_string(Facets.Count) + " facets and " + std::to_string(Vertices.Count) +
+                        " points are not written to DXF). Nothing was saved.");
     SaveSplineListToDXF(NativePath(FileName), Splines.get());
   } else if (ext == "IGS") {
     SaveModelToIGES(FileName, this);

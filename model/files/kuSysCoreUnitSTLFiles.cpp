@@ -280,7 +280,8 @@ void TSysModel::LoadFromSTLStream(TStream& Stream, TGauge* Gauge, int32_t Progre
     if (!LooksLikeText(Stream, size)) {
       if (size < kHeaderSize)
         throw EReadError("Binary STL file of " + std::to_string(size) + " bytes is shorter than its header");
-      throw EReadError("binary STL size does not match its facet count " + std::to_string(n));
+      // The file's count is unsigned: 0xFFFFFFF0 reads as such, not as -16.
+      throw EReadError("binary STL size does not match its facet count " + std::to_string(static_cast<uint32_t>(n)));
     }
     LoadASCIISTL(Stream, this, Gauge);
     FinishWeldedMesh(*this, Repair);

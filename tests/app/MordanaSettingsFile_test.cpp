@@ -197,6 +197,22 @@ TEST_F(SettingsFileTest, UserFileOverProgramFolderDefaults) {
   EXPECT_EQ(app.WindowHeight, 4);
 }
 
+TEST_F(SettingsFileTest, WithoutAStoredFolderTheFileDialogsStartInTheHomeFolder) {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  ::setenv("HOME", dir_.File("home").c_str(), 1);
+  ASSERT_TRUE(ReadLines("#21 AUTO REBUILD =False\r\n"));
+  EXPECT_EQ(base_.BrowseDirOpenModel, dir_.File("home") + "/");
+  EXPECT_EQ(base_.BrowseDirSaveModel, dir_.File("home") + "/");
+  ASSERT_TRUE(ReadLines("#31 BrowseDirOpenModel =/scans/ear\\\r\n"));
+  EXPECT_EQ(base_.BrowseDirOpenModel, "/scans/ear/");
+  EXPECT_EQ(base_.BrowseDirSaveModel, dir_.File("home") + "/");
+  if (home)
+    ::setenv("HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+}
+
 TEST_F(SettingsFileTest, UnwritableFileIsReportedAndKept) {
   EXPECT_FALSE(WriteSettingsFile(dir_.File("missing") + "/Mordana.ini", base_, app_, {}));
   EXPECT_EQ(sink_.Count(), 1u);

@@ -9,11 +9,13 @@
 
 #include "FeatureTestSupport.h"
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 #include "skins/SkinUnit.h"
 #include "support/TempDir.h"
 
@@ -440,6 +442,21 @@ TEST_F(DocumentTest, DeleteFocusesTheNeighbour) {
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Assembly", "Shape 1", "Model 2"}));
 }
 
+TEST_F(DocumentTest, DeletingAnItemRedrawsAtOnce) {
+  struct TCountingShell : IDocumentShell {
+    void SetDrawingDocument(TAssyForm* document) override { drawn += document != nullptr; }
+    int32_t drawn = 0;
+  } shell;
+  doc.Shell = &shell;
+  BuildBranch();
+  const int32_t before = shell.drawn;
+  const int64_t state = doc.GetTreeStateCounter();
+  doc.DeleteItem(model1);
+  EXPECT_EQ(shell.drawn, before + 1);
+  EXPECT_GT(doc.GetTreeStateCounter(), state);
+  doc.Shell = nullptr;
+}
+
 // A skin that takes every tree key it is given.
 class TKeySkin : public TSkin {
  public:
@@ -641,6 +658,36 @@ TEST_F(DocumentTest, SavingAsksBeforeOverwriting) {
   EXPECT_TRUE(doc.SaveTreeFile(dir.File("old.qvm")));
   EXPECT_EQ(sink.Count(), 2u);
   EXPECT_EQ(written.size(), 2u);
+}
+
+std::string ReadWholeFileText(const std::string& fileName) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(DocumentTest, SavingReplacesOnlyAnEarlierReportBesideTheTree) {
+  TTempDir dir;
+  doc.TreeFileWriter = [](const std::string& name, TAssyForm&) { std::ofstream(name) << "tree"; };
+  // A model exported as ASCII STL under the tree's name stays as it was.
+  const std::string model = "solid scan\nendsolid scan\n";
+  std::ofstream(dir.File("scan.txt")) << model;
+  ASSERT_TRUE(doc.SaveTreeFile(dir.File("scan.qvm")));
+  EXPECT_EQ(ReadWholeFileText(dir.File("scan.txt")), model);
+  ASSERT_EQ(sink.Count(), 1u);
+  EXPECT_NE(sink.LastText().find("report was not written"), std::string::npos) << sink.LastText();
+  EXPECT_NE(sink.LastText().find(dir.File("scan.txt")), std::string::npos) << sink.LastText();
+  EXPECT_TRUE(std::filesystem::exists(dir.File("scan.qvm")));
+
+  // An earlier report (and an empty file) is replaced without a word.
+  sink.Clear();
+  std::ofstream(dir.File("new.txt")) << "              Quorin time measure report\r\nold\r\n";
+  std::ofstream(dir.File("empty.txt"));
+  ASSERT_TRUE(doc.SaveTreeFile(dir.File("new.qvm")));
+  EXPECT_EQ(sink.Count(), 0u);
+  EXPECT_EQ(ReadWholeFileText(dir.File("new.txt")).find("old"), std::string::npos);
+  EXPECT_NE(ReadWholeFileText(dir.File("new.txt")).find("Total modelling time"), std::string::npos);
+  ASSERT_TRUE(doc.SaveTreeFile(dir.File("empty.qvm")));
+  EXPECT_EQ(sink.Count(), 1u);  // an empty file is no report either
 }
 
 TEST(DocumentView, SortIntervalHoldsOnACounterThatHasRunForMonths) {

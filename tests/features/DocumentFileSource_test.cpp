@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,8 +105,59 @@ TEST_F(FileSourceTest, MissingEmptyAndTwinNames) {
   source->SetFileName(dir.File("junk.stl"));
   source->Rebuild();
   EXPECT_FALSE(source->GetRebuildSucceeded());
-  EXPECT_EQ(sink.LastText(), "Unable to load model " + dir.File("junk.stl") + ", try with another filename");
+  EXPECT_EQ(sink.LastText(), "Unable to load model " + dir.File("junk.stl") +
+                                 " (Ascii STL file: Keyword SOLID missing), try with another filename");
   EXPECT_EQ(NodeOf(source)->GetModel()->Facets.Count, 0);
+}
+
+std::string Bytes(const std::string& fileName) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FileSourceTest, AFailedLoadNamesTheReadersReason) {
+  WriteBinarySTL(dir.File("whole.stl"), 4);
+  const std::string whole = Bytes(dir.File("whole.stl"));
+  std::string huge = whole;
+  const uint32_t count = 0xFFFFFFF0u;
+  std::memcpy(huge.data() + 80, &count, 4);
+  std::string nan = whole;
+  const float notANumber = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(nan.data() + 84 + 12, &notANumber, 4);
+  std::string random;
+  for (uint32_t i = 0, x = 12345; i < 300; ++i) random += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  const std::string plyHead =
+      "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+      "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<TCase> cases = {
+      {"truncated.stl", whole.substr(0, whole.size() - 30), "binary STL size does not match its facet count 4"},
+      {"broken.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 zero\n",
+       "'zero' is not a valid floating point value"},
+      {"random.stl", random, "binary STL size does not match its facet count 401267935"},
+      {"empty.stl", "", "Ascii STL file: Keyword SOLID missing"},
+      {"huge.stl", huge, "binary STL size does not match its facet count 4294967280"},
+      {"nan.stl", nan, "facet 0 has a coordinate that is not a finite number"},
+      {"quad.ply", plyHead + "0 0 0\n1 0 0\n1 1 0\n0 1 0\n4 0 1 2 3\n", "only handle triple faces"},
+      {"header.ply", "ply\nformat ascii 1.0\nelement vertex x\nend_header\n", "vertex count [x] is no number"},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(dir.File(c.name), std::ios::binary) << c.bytes;
+    sink.Clear();
+    TSFileFeature* source = doc.AddFileFeature(dir.File(c.name));
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->GetRebuildSucceeded()) << c.name;
+    const std::string text = sink.LastText();
+    EXPECT_EQ(text.rfind("Unable to load model " + dir.File(c.name) + " (", 0), 0u) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - std::string("), try with another filename").size()),
+              "), try with another filename")
+        << text;
+  }
 }
 
 TEST_F(FileSourceTest, SaveAsByExtension) {
@@ -148,6 +200,32 @@ TEST_F(FileSourceTest, SaveAsByExtension) {
     EXPECT_EQ(sink.Count(), 1u) << name;
   }
   EXPECT_NE(sink.LastText().find("Unknown file format"), std::string::npos);
+}
+
+TEST_F(FileSourceTest, ExportsThatWouldHoldNothingOfTheModelAreRefusedBeforeAnyFileIsMade) {
+  WriteBinarySTL(dir.File("ear.stl"), 3);
+  TPModelFeature* node = NodeOf(doc.AddFileFeature(dir.File("ear.stl")));
+  TPModelFeature* empty = dynamic_cast<TPModelFeature*>(
+      doc.AddFeature(afPModelFeature, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
+  ASSERT_NE(empty, nullptr);
+  struct TCase {
+    TPModelFeature* node;
+    const char* name;
+    const char* says;
+  };
+  const std::vector<TCase> cases = {
+      {node, "mesh.dxf", "A DXF file holds the model's splines; this model has none (its 3 facets"},
+      {node, "shell.dat", "\"shell.dat\" has no ELEM in its name"},
+      {empty, "none_elem.dat", "FEM files hold the facets of a mesh; this model has none"},
+  };
+  for (const TCase& c : cases) {
+    sink.Clear();
+    EXPECT_FALSE(c.node->SaveModelAs(dir.File(c.name))) << c.name;
+    EXPECT_NE(sink.LastText().find(c.says), std::string::npos) << sink.LastText();
+    EXPECT_NE(sink.LastText().find("Nothing was saved."), std::string::npos) << sink.LastText();
+    EXPECT_FALSE(std::filesystem::exists(dir.File(c.name))) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("NONE_NODE.DAT")));
 }
 
 TEST_F(FileSourceTest, SetColorThroughTheDialog) {

@@ -67,13 +67,14 @@ TEST(DocumentSkin, LanguageReachesTheFeaturesThenTheSkin) {
     doc.SetSkin(std::make_unique<TSkin>());
     EXPECT_EQ(doc.GetSkin()->GetDocument(), &doc);
     doc.RegisterLanguageKeys("");
-    ASSERT_GE(doc.keys.size(), 8u);
-    EXPECT_EQ(
-        std::vector<std::string>(doc.keys.end() - 8, doc.keys.end()),
-        (std::vector<std::string>{"Mordana_PModelFeature_PopupMenu_SaveAs", "Mordana_PModelFeature_PopupMenu_SetColor",
-                                  "Mordana_Skin_ProcessToolBar", "Mordana_Skin_ViewToolBar",
-                                  "Mordana_MainForm_SuperUser", "Mordana_MainForm_NormalUser",
-                                  "Mordana_AssyForm_UnsupportedFileFormat", "Mordana_AssyForm_OverrideExistingFile"}));
+    ASSERT_GE(doc.keys.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(doc.keys.end() - 11, doc.keys.end()),
+              (std::vector<std::string>{"Mordana_PModelFeature_PopupMenu_SaveAs",
+                                        "Mordana_PModelFeature_PopupMenu_SetColor", "Mordana_Skin_ProcessToolBar",
+                                        "Mordana_Skin_ViewToolBar", "Mordana_MainForm_SuperUser",
+                                        "Mordana_MainForm_NormalUser", "Mordana_AssyForm_UnsupportedFileFormat",
+                                        "Mordana_AssyForm_OverrideExistingFile", "Mordana_AssyForm_ReportNotWritten",
+                                        "Mordana_AssyForm_ReportNotAReport", "Mordana_AssyForm_SaveChanges"}));
 
     doc.SetSkin(std::make_unique<TRecordingSkin>(log));
     doc.UpdateLanguage();

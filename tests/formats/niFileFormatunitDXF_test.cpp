@@ -277,6 +277,9 @@ TEST_F(DXFFiles, RefusedFilesShowTheReasonAndLeaveNoSpline) {
       {Groups("0 SECTION\n2 HEADER\n") + "0 \r\nENDSEC\r\n", "Wrong group code"},
       {Drawing("1 LINE\n"), "Wrong group code (1) in entities section"},
       {Drawing(goodLine).substr(0, Drawing(goodLine).rfind("0\r\nENDSEC")), "Entities section missing ENDSEC token"},
+      // A mesh of faces is passed over whole: that is no empty drawing.
+      {Drawing("0 3DFACE\n10 0\n20 0\n30 0\n0 3DFACE\n10 1\n0 TEXT\n1 x\n"),
+       "nothing was read: the file holds no LINE, POINT, CIRCLE, ARC or POLYLINE entity; skipped 2 3DFACE, 1 TEXT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Reason);
@@ -286,6 +289,7 @@ TEST_F(DXFFiles, RefusedFilesShowTheReasonAndLeaveNoSpline) {
     EXPECT_EQ(sink_.LastText(), std::string("Unable to read DXF file (") + c.Reason + ")");
   }
   TSysSplineList list;
+  EXPECT_TRUE(Read(Drawing(""), list)) << "a drawing without entities is an empty one";
   EXPECT_FALSE(LoadDXF(dir_.File("missing.dxf"), &list, nullptr, 0, 100));
   EXPECT_EQ(sink_.LastText().rfind("Unable to read DXF file (", 0), 0u);
 }

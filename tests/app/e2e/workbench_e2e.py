@@ -234,6 +234,9 @@ def run(program, work):
         "wait 300",
         "open " + f("model.xyz1"),
         "wait 300",
+        # The damaged file joined the open tree (the cautious answer keeps the
+        # window): saved, so that quitting has nothing to ask.
+        "save-tree " + f("final.qvm"),
         "window-id " + f("window-id.txt"),
         "wait-file " + f("moved"),
         "wait 300",

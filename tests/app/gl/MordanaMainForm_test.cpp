@@ -419,13 +419,13 @@ TEST_F(MainFormTest, AnErrorOfAMenuCommandIsLoggedAndShownAndTheProgramGoesOn) {
   const std::string log = ReadText(ErrorLogFileName());
   EXPECT_NE(log.find(" - File format not supported (caught by: TMordanaMainForm)\r\n"), std::string::npos) << log;
   EXPECT_EQ(GlobalBaseProperty().BrowseDirOpenModel, dir.Path().string());
-  // The window opened for it keeps no name of a file it does not hold.
-  ASSERT_NE(f.ActiveDocument(), nullptr);
-  EXPECT_EQ(f.ActiveDocument()->windowTitle().toStdString(), "Document 1");
+  // The window opened for it goes with it.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.OpenDocuments().empty());
+  EXPECT_EQ(f.ActiveDocument(), nullptr);
 
   // The next command works.
   chosen = {WriteSphere("ball.stl")};
-  messages.ScriptAnswer(mrNo);
   f.Open1->trigger();
   ASSERT_NE(f.ActiveDocument(), nullptr);
   EXPECT_EQ(f.ActiveDocument()->Document().FeatureTree.Count(), 3);
@@ -505,4 +505,152 @@ TEST_F(MainFormTest, TheSixStandardViewsTurnTheViewAndKeepTheModelInTheMiddle) {
   EXPECT_FALSE(f.PerspectiveBtn->isChecked());
   f.DocumentActivated(window->Document());
   EXPECT_TRUE(f.PerspectiveBtn->isChecked());
+}
+
+TEST_F(MainFormTest, APlainDocumentWithAChangedTreeAsksBeforeItClosesOrTheProgramQuits) {
+  const std::string question = "The feature tree has changed. Save the changes before closing?";
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  TAssyForm& doc = f.ActiveDocument()->Document();
+  QMdiSubWindow* sub = f.MdiArea->subWindowList().front();
+
+  // Freshly opened: closing the program or the document asks nothing.
+  const size_t before = messages.Count();
+  bool canClose = true;
+  doc.TntFormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(messages.Count(), before);
+
+  doc.FeatureTree.GetItem(1)->SetText("renamed");
+  messages.ScriptAnswer(mrCancel);
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(messages.LastText(), question);
+  messages.ScriptAnswer(mrCancel);
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(f.OpenDocuments().size(), 1u);
+
+  // Save writes the tree into the file the dialog gives; then all is quiet.
+  const std::string tree = dir.File("renamed.qvm");
+  f.RunFileDialog = [&](QFileDialog&) { return std::vector<std::string>{tree}; };
+  messages.ScriptAnswer(mrYes);
+  canClose = true;
+  doc.TntFormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  ASSERT_TRUE(FileExists(tree));
+  EXPECT_NE(ReadText(tree).find("renamed"), std::string::npos);
+  const size_t saved = messages.Count();
+  canClose = true;
+  doc.TntFormCloseQuery(canClose);
+  EXPECT_TRUE(canClose);
+  EXPECT_EQ(messages.Count(), saved);
+
+  // A cancelled save dialog keeps the document.
+  doc.FeatureTree.GetItem(1)->SetText("again");
+  f.RunFileDialog = [](QFileDialog&) { return std::vector<std::string>{}; };
+  messages.ScriptAnswer(mrYes);
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(f.OpenDocuments().size(), 1u);
+
+  // Discard closes the document without writing.
+  messages.ScriptAnswer(mrNo);
+  EXPECT_TRUE(sub->close());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.OpenDocuments().empty());
+  EXPECT_EQ(ReadText(tree).find("again"), std::string::npos);
+
+  // Quitting asks for every changed document; Discard lets the program go.
+  f.OpenModelFile(WriteSphere("cube.stl"));
+  ASSERT_EQ(f.OpenDocuments().size(), 1u);
+  f.ActiveDocument()->Document().FeatureTree.GetItem(1)->SetText("changed");
+  messages.ScriptAnswer(mrNo);
+  const size_t asked = messages.Count();
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(messages.Count(), asked + 1);
+  EXPECT_EQ(messages.LastText(), question);
+}
+
+TEST_F(MainFormTest, AFileThatCannotBeLoadedSaysWhyAndLeavesNoDocumentBehind) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  SetErrorLogging(/*on=*/true);
+  struct TCase {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const std::vector<TCase> cases = {
+      {"empty.stl", "", " (Ascii STL file: Keyword SOLID missing), try with another filename"},
+      {"quad.ply",
+       "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+       "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n"
+       "4 0 1 2 3\n",
+       "only handle triple faces), try with another filename"},
+      {"faces.dxf",
+       "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n0\n0\nENDSEC\n0\nEOF\n",
+       "nothing was read: the file holds no LINE, POINT, CIRCLE, ARC or POLYLINE entity; skipped 1 3DFACE"},
+      {"not-a-tree.qvm", "random bytes", "Unable to load file (not a feature-tree file)."},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(dir.File(c.name), std::ios::binary) << c.bytes;
+    messages.Clear();
+    f.OpenModelFile(dir.File(c.name));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.OpenDocuments().empty()) << c.name;
+    std::string texts;
+    for (const TMessageRequest& r : messages.Requests()) texts += r.Text + "\n";
+    EXPECT_NE(texts.find(c.says), std::string::npos) << texts;
+  }
+  // The reader's reason reaches the error log in the same line.
+  const std::string log = ReadText(ErrorLogFileName());
+  EXPECT_NE(log.find("Unable to load model " + dir.File("empty.stl") + " (Ascii STL file: Keyword SOLID missing)"),
+            std::string::npos)
+      << log;
+
+  // A file named on the command line that is not there is said.
+  form.reset();
+  messages.Clear();
+  TMordanaMainForm& started = MakeForm({dir.File("gone.stl")});
+  started.FirstActivationDone = false;
+  ShowForm();
+  WaitUntil([&] { return started.FirstActivationDone; });
+  EXPECT_EQ(messages.LastText(),
+            "Unable to load model " + dir.File("gone.stl") + " (File not found), try with another filename");
+}
+
+TEST_F(MainFormTest, AReopenedTreeWithCollapsedBranchesIsFittedWhenItsModelFirstShows) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  GlobalMordanaProperty().ExpansionState = 0;  // "Colapse all"
+  f.OpenModelFile(WriteSphere("ball.stl"));
+  ASSERT_NE(f.ActiveDocument(), nullptr);
+  WaitForView(f.ActiveDocument());
+  WaitUntil([] { return false; }, 300);  // the fit after the first frame
+  const float fresh = f.ActiveDocument()->Document().GetView()->ObjectTransform->Scale.X;
+  const std::string tree = dir.File("ball.qvm");
+  ASSERT_TRUE(f.SaveFeatureTree(tree));
+  ASSERT_TRUE(f.MdiArea->subWindowList().front()->close());
+  QCoreApplication::processEvents();
+
+  f.OpenModelFile(tree);
+  TAssyFormWindow* window = f.ActiveDocument();
+  ASSERT_NE(window, nullptr);
+  WaitForView(window);
+  WaitUntil([] { return false; }, 300);
+  TAssyForm& doc = window->Document();
+  TFeatureTreeItem* source = doc.FeatureTree.GetItem(1);
+  ASSERT_FALSE(source->GetExpanded());
+  const float collapsed = doc.GetView()->ObjectTransform->Scale.X;
+  EXPECT_NE(collapsed, fresh);
+  // Opening the branch shows the model as the fresh load did.
+  source->SetExpanded(/*value=*/true);
+  doc.FeatureTreeItemExpand();
+  EXPECT_NEAR(doc.GetView()->ObjectTransform->Scale.X, fresh, 1e-3f * fresh);
+  window->GLWin->update();
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  const QImage picture = window->GLWin->grabFramebuffer();
+  if (const char* shots = std::getenv("WB_SCREENSHOT_DIR")) picture.save(QString(shots) + "/reopened-collapsed.png");
+  EXPECT_NE(picture.pixelColor(picture.width() / 2, picture.height() / 2), picture.pixelColor(2, 2));
 }

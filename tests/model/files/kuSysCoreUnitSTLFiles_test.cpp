@@ -90,7 +90,8 @@ TEST(BinarySTL, ADamagedBinaryFileSaysThatItsSizeDoesNotMatchItsCount) {
   const std::tuple<const char*, std::vector<uint8_t>, int32_t> cases[] = {
       {"count too large", counted(3, "test"), 3},
       {"count too small", counted(1, "test"), 1},
-      {"negative count", counted(-5, "test"), -5},
+      // The count is unsigned in the file and says so: 4294967291.
+      {"count above the signed range", counted(-5, "test"), -5},
       {"largest count", counted(0x7fffffff, "test"), 0x7fffffff},
       {"header begins with solid, count too large", counted(3, "solid part"), 3},
       {"header begins with solid, ten bytes more", padded, 2},
@@ -101,7 +102,7 @@ TEST(BinarySTL, ADamagedBinaryFileSaysThatItsSizeDoesNotMatchItsCount) {
     // A plain variable: clang 14's tools cannot capture a structured binding.
     const auto& input = bytes;
     EXPECT_EQ(stlbytes::ThrownMessage([&] { Load(m, input); }),
-              "binary STL size does not match its facet count " + std::to_string(count));
+              "binary STL size does not match its facet count " + std::to_string(static_cast<uint32_t>(count)));
     EXPECT_EQ(m.Facets.Count, 0);
     EXPECT_EQ(m.Vertices.Count, 0);
   }
