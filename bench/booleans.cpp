@@ -2,7 +2,8 @@
 // crossings, side by side with CGAL's self-intersection search (its
 // self_intersections of Polygon_mesh_processing) on the same triangles.
 //
-//   bench_booleans [--rounds N]   (release preset; default 6)
+//   bench_booleans [--rounds N]   (release preset; default 6, the booleans
+//                                 half of them)
 //
 // A few vertices of the torus are pushed through the tube so that their fans
 // cross the tube's far wall. Ours runs the self-intersection search without
@@ -12,10 +13,18 @@
 // mesh carries from the start, are rebuilt by our search each round too.
 // Every round checks that both find the same facet pairs.
 //
-// The booleans of two closed meshes beside CGAL's corefinement are not
-// measured here yet: the cavity cut is not part of the program so far.
+// Then the union, difference and intersection of two crossing 200 k-facet
+// scan tori (the second turned and moved against the first) by the cavity
+// cut, beside CGAL's corefine_and_compute_union, _difference and
+// _intersection on the same triangles (exact predicates, inexact
+// constructions). Each round of ours starts from meshes without links or
+// search cubes, as CGAL starts from its half-edge meshes, which are copied
+// for it before its clock starts (corefinement changes its inputs). Every
+// round compares the volumes.
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
@@ -30,6 +39,8 @@
 
 #include "bench/BenchMeter.h"
 #include "bench/ScanTorus.h"
+#include "geometry/kuUtilUnit.h"
+#include "meshops/puCavityComponentB.h"
 #include "meshops/puSelfIntersectComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 
@@ -52,6 +63,76 @@ void PlantCrossings(benchscan::TTriangles& t, size_t Stride) {
   }
 }
 
+TMesh MeshOf(const benchscan::TTriangles& t) {
+  TMesh mesh;
+  std::vector<TMesh::Vertex_index> vertices;
+  for (const TVector3f& p : t.Points) vertices.push_back(mesh.add_vertex(K::Point_3(p.X, p.Y, p.Z)));
+  for (const auto& tri : t.Triangles) mesh.add_face(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]);
+  return mesh;
+}
+
+// The three booleans of two crossing closed scan tori; false when a volume
+// differs from CGAL's by more than 0.1 %.
+bool CompareBooleans(int rounds) {
+  auto first = benchscan::MakeScanTorus(500, 200);
+  auto second = first;
+  const double turn = 0.61, c = std::cos(turn), s = std::sin(turn);
+  for (TVector3f& p : second.Points)
+    p = {float(c * p.X - s * p.Z) + 13.7f, p.Y + 9.1f, float(s * p.X + c * p.Z) + 4.3f};
+  const TMesh meshA = MeshOf(first), meshB = MeshOf(second);
+  std::printf("\ntwo scan tori: %zu and %zu facets\n", first.Triangles.size(), second.Triangles.size());
+  namespace PMP = CGAL::Polygon_mesh_processing;
+  struct TOp {
+    const char* Name;
+    TCavityMethod Method;
+    bool (*Cgal)(TMesh&, TMesh&, TMesh&);
+    double Ours = 0, Theirs = 0;
+    int32_t Result = 0, Facets = 0;
+  } ops[] = {
+      {"union", cmOR, [](TMesh& a, TMesh& b, TMesh& o) { return PMP::corefine_and_compute_union(a, b, o); }},
+      {"difference", cmSUB, [](TMesh& a, TMesh& b, TMesh& o) { return PMP::corefine_and_compute_difference(a, b, o); }},
+      {"intersection", cmAND,
+       [](TMesh& a, TMesh& b, TMesh& o) { return PMP::corefine_and_compute_intersection(a, b, o); }},
+  };
+  bool same = true;
+  for (TOp& op : ops) {
+    auto ours = [&] {
+      TSysModel a, b, out;
+      benchscan::FillModel(a, first);
+      benchscan::FillModel(b, second);
+      TpuCavityComponentB cavity;
+      cavity.IModel = &a;
+      cavity.ProbeModel = &b;
+      cavity.OModel = &out;
+      cavity.CavityMethod = op.Method;
+      benchmeter::TMeter meter;
+      meter.Start();
+      op.Result = cavity.Execute();
+      meter.Stop();
+      op.Ours = ModelVolume(&out);
+      op.Facets = out.Facets.Count;
+      return op.Result == 0 ? meter.Seconds : -1.0;
+    };
+    auto cgal = [&] {
+      TMesh a = meshA, b = meshB, out;
+      benchmeter::TMeter meter;
+      meter.Start();
+      const bool ok = op.Cgal(a, b, out);
+      meter.Stop();
+      op.Theirs = ok ? CGAL::to_double(PMP::volume(out)) : 0;
+      return ok ? meter.Seconds : -1.0;
+    };
+    const std::string name = std::string("cavity cut ") + op.Name, theirs = std::string("CGAL ") + op.Name;
+    const auto series = benchmeter::Interleave(rounds, {{name, ours}, {theirs, cgal}});
+    benchmeter::PrintComparison(std::string("the ") + op.Name + " of two 200 k-facet meshes", series, {{name, theirs}});
+    const double deviation = std::fabs(op.Ours - op.Theirs) / std::fabs(op.Theirs);
+    std::printf("  volume: ours %.3f (%d facets, result %d), CGAL %.3f; deviation %.5f %%\n", op.Ours, op.Facets,
+                op.Result, op.Theirs, 100 * deviation);
+    same = same && op.Result == 0 && deviation <= 1e-3;
+  }
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,10 +144,7 @@ int main(int argc, char** argv) {
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   std::unordered_map<const TSysFacet*, int> index;
   for (TSysFacet* f : model.Facets) index.emplace(f, int(index.size()));
-  TMesh mesh;
-  std::vector<TMesh::Vertex_index> vertices;
-  for (const TVector3f& p : triangles.Points) vertices.push_back(mesh.add_vertex(K::Point_3(p.X, p.Y, p.Z)));
-  for (const auto& tri : triangles.Triangles) mesh.add_face(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]);
+  TMesh mesh = MeshOf(triangles);
   std::printf("scan torus: %d facets, crossings planted at %zu vertices\n", model.Facets.Count,
               triangles.Points.size() / 50021);
 
@@ -133,5 +211,7 @@ int main(int argc, char** argv) {
   std::printf("  pairs only ours: %d share a corner, shortest segment %g\n", sharing, shortestOnlyOurs(onlyOurs));
   const bool same = ours == theirs;
   std::printf("  same facet pairs: %s\n", same ? "yes" : "no");
-  return same ? 0 : 1;
+  const bool volumes = CompareBooleans(std::max(1, rounds / 2));
+  std::printf("  volumes within 0.1 %% of CGAL's: %s\n", volumes ? "yes" : "no");
+  return same && volumes ? 0 : 1;
 }

@@ -115,6 +115,13 @@ class TpuFacetCutComponentA : public TOperationComponent {
   // The output copy of an input vertex, kept in its LinkTarget.
   TSysVertex* OutputVertexOf(TSysVertex* Vertex);
   void ReleaseIntersectionData(TSysFacet* Facet);
+  // The clean-up of a cut model on OModel (its links built): facets with a
+  // repeated corner, non-manifold sides and fans, turned facets, short
+  // edges (0.0015) and slivers (0.001) go, and the cut boundaries lose the
+  // vertices removed. Runs at the end of Execute with
+  // PerformAnalyseAndRepair; callers that cut into one output in several
+  // runs call it once after the last.
+  void AnalyseAndRepair();
 
  private:
   void PrepareIntersections();
@@ -133,7 +140,6 @@ class TpuFacetCutComponentA : public TOperationComponent {
   void CopyRegion(uint32_t Mark, bool Reversed);
   void CopyComplement(uint32_t Mark, bool Reversed);
   void CopyFacet(TSysFacet* Facet, uint32_t Mark, bool Reversed);
-  void AnalyseAndRepair();
   void ReleaseAllIntersectionData();
 
   std::unique_ptr<TSysBoundaryList> CutBoundaryList;
