@@ -53,7 +53,7 @@ class TpuCavityComponentB : public TpuCollisionBaseComponentA {
   TVector3f LimitDirection{0, 0, 1};
   TVector3f LowerLimitPoint{0, 0, -10};
   TVector3f UpperLimitPoint{0, 0, 10};
-  // The run leaves flag bit 6 of A and B as it finds it at the start.
+  // Flag bit 6 of A and B is not cleared before the run (it is after).
   bool KeepMarks = false;
   // The facet cutter's result of the last run (the worse of its two cuts).
   int32_t CutterResult = 0;

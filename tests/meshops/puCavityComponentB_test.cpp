@@ -289,6 +289,22 @@ TEST(CavityCut, MissingMeshesAndEmptyCuttingMesh) {
   EXPECT_NEAR(Volume(out), Volume(a), 1e-3);
 }
 
+// The output given as one of the meshes: that mesh is read from a copy, so
+// the result is what a separate output gets.
+TEST(CavityCut, OutputMayBeOneOfTheMeshes) {
+  TSysModel a, b, out;
+  kCrossingPairs[0].Make(a, b);
+  ASSERT_EQ(RunCavity(a, b, out, cmSUB), 0);
+  for (bool intoA : {true, false}) {
+    TSysModel a2, b2;
+    kCrossingPairs[0].Make(a2, b2);
+    TSysModel& into = intoA ? a2 : b2;
+    ASSERT_EQ(RunCavity(a2, b2, into, cmSUB), 0) << intoA;
+    EXPECT_EQ(into.Facets.Count, out.Facets.Count) << intoA;
+    EXPECT_NEAR(Volume(into), Volume(out), 1e-3) << intoA;
+  }
+}
+
 TEST(CavityCut, AutoMinVertexDistScalesWithTheCuttingMesh) {
   for (float size : {1.0f, 100.0f}) {
     TSysModel a, b, out;
