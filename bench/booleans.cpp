@@ -1,6 +1,8 @@
 // Finding the self-intersections of a 1 M-facet scan-like torus with planted
 // crossings, side by side with CGAL's self-intersection search (its
-// self_intersections of Polygon_mesh_processing) on the same triangles.
+// self_intersections of Polygon_mesh_processing) on the same triangles; and
+// the union, difference and intersection of two crossing 200 k-facet tori
+// by the cavity cut, beside CGAL's corefinement booleans.
 //
 //   bench_booleans [--rounds N]   (release preset; default 6, the booleans
 //                                 half of them)
