@@ -288,6 +288,77 @@ TEST(RimSelection, BandBetweenTheContoursIsCutOut) {
   }
 }
 
+// A curve given as a spline whose points keep their rays selects what the
+// same rays do; copies of the component replay alike; a ray near a curve
+// point finds that curve.
+TEST(SplineSelection, FromASplineCopiesAndFindingTheCurve) {
+  TSelectionRig rig(tracefix::MakeScanLikeBody);
+  MarkRing(rig.Sel, 0.9f, /*Cut=*/false);
+  const selfix::TMarks ring = MarksOf(rig.Output);
+
+  TSysSpline spline;
+  spline.SetClosed(true);
+  for (const auto& p : rig.Sel.First->DataAs<TssaSplineSelection>()->Points)
+    spline.AddPoint(p->HitPoint)->SetSplineVertexData(p->Point, p->Direction);
+  spline.SetSplineParameter(0.05f);
+  TSelectionRig from(tracefix::MakeScanLikeBody);
+  TssaSelectionPtr* op =
+      from.Sel.MarkSplineFrom(/*Unselect=*/false, /*SelectSmallest=*/false, /*CutFacets=*/false, spline, ssaef_Facets);
+  auto* d = op->DataAs<TssaSplineSelection>();
+  EXPECT_TRUE(d->Closed);
+  EXPECT_FLOAT_EQ(d->SplineParameter, 0.05f);
+  EXPECT_EQ(d->PointCount(), 24);
+  EXPECT_EQ(MarksOf(from.Output), ring);
+
+  // A copy of the component, a rim among its operations, replays alike.
+  rig.Sel.MarkRim(false, {3, 0, 0}, 0.85f, 0.1f, 0.1f, 0.05f, {-1, 0, 0}, true, true, false, ssaef_Facets);
+  TvoSelectionComponentA copy;
+  copy.Assign(rig.Sel);
+  ASSERT_EQ(copy.Count, 2);
+  const auto* rim = copy.Last->DataAs<TssaRimSelection>();
+  ASSERT_NE(rim, nullptr);
+  ASSERT_TRUE(rim->InnerCurve);
+  EXPECT_EQ(rim->InnerCurve->PointCount(), rig.Sel.Last->DataAs<TssaRimSelection>()->InnerCurve->PointCount());
+  EXPECT_NE(rim->InnerCurve->Points[0].get(), rig.Sel.Last->DataAs<TssaRimSelection>()->InnerCurve->Points[0].get())
+      << "the copy owns its points";
+  copy.IModel = &rig.Input;
+  TSysModel out;
+  copy.OModel = &out;
+  ASSERT_EQ(copy.Execute(), 0) << copy.MessageText;
+  ASSERT_EQ(rig.Sel.Execute(), 0);
+  EXPECT_EQ(MarksOf(out), MarksOf(rig.Output));
+
+  // Only a component of curves is searched; the ray along the axis meets
+  // the body's end, nearest to the second curve's... none: the rim is no curve.
+  EXPECT_EQ(rig.Sel.FindSplineSelectionAt({0.9f, 0, 3}, {0, 0, -1}), nullptr);
+  TSelectionRig two(tracefix::MakeScanLikeBody);
+  MarkRing(two.Sel, 0.9f, false);
+  MarkRing(two.Sel, -0.9f, false);
+  EXPECT_EQ(two.Sel.FindSplineSelectionAt({-0.9f, 0.05f, 3}, {0, 0, -1}), two.Sel.Last->DataAs<TssaSplineSelection>());
+  EXPECT_EQ(two.Sel.FindSplineSelectionAt({0.8f, 0.05f, 3}, {0, 0, -1}), two.Sel.First->DataAs<TssaSplineSelection>());
+  EXPECT_EQ(two.Sel.FindSplineSelectionAt({9, 9, 9}, {0, 0, -1}), nullptr) << "a ray beside the model";
+  TvoSelectionComponentA stored;
+  two.Sel.First->DataAs<TssaSplineSelection>()->StorePointsIn(stored);
+  EXPECT_EQ(stored.Count, 24);
+  EXPECT_FALSE(stored.First->SelMarkSelection);
+}
+
+// Measured from the picked facet's plane outside the region, the outer
+// contour follows the plane's distance.
+TEST(RimSelection, PlaneDistanceOutsideTheRegion) {
+  TSelectionRig rig(tracefix::MakeScanLikeBody);
+  TssaSelectionPtr* op = rig.Sel.MarkRim(false, {3, 0, 0}, 0.85f, 0.1f, 0.15f, 0.05f, {-1, 0, 0}, false, true,
+                                         /*UsePlaneDistance=*/true, ssaef_Facets);
+  auto* rim = op->DataAs<TssaRimSelection>();
+  ASSERT_NE(rim->HitFacet, nullptr);
+  ASSERT_TRUE(rim->OuterCurve);
+  ASSERT_GT(rim->OuterCurve->PointCount(), 8);
+  const TVector3f n = rim->HitFacet->Normal;
+  for (const auto& p : rim->OuterCurve->Points)
+    EXPECT_NEAR(std::fabs(VectorDot3f(n, VectorSub3f(p->Point, rim->HitPoint))), 0.15f, 0.02f);
+  EXPECT_FALSE(ScratchLeft(rig.Output));
+}
+
 TEST(SplineSelection, RebuildPointsDropsNearDuplicatesAndReverseTwiceRestores) {
   TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 10, 10); });
   auto d = TssaSplineSelection::Create();

@@ -95,6 +95,18 @@ void ExpectSameOperations(const TvoSelectionComponentA& a, const TvoSelectionCom
   }
 }
 
+// The run cut off after every Step-th length is refused and appends nothing.
+void ExpectEveryCutRefused(const std::vector<uint8_t>& Good, size_t Step) {
+  for (size_t n = 0; n < Good.size(); n += Step) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> cut(Good.begin(), Good.begin() + static_cast<std::ptrdiff_t>(n));
+    TReadOnlyMemoryStream in(cut);
+    TvoSelectionComponentA s;
+    EXPECT_THROW(s.LoadFromStream(in), EReadError);
+    EXPECT_EQ(s.Count, 0);
+  }
+}
+
 TEST(SelectionStream, BlockSizes) {
   TSelectionRig rig(Grid);
   int32_t total = -1;
@@ -217,14 +229,7 @@ TEST(SelectionStream, CorruptRunsAreRefused) {
     EXPECT_EQ(s.Count, 1);
     EXPECT_LE(in.GetPosition(), static_cast<int64_t>(b.size()));
   }
-  for (size_t n = 0; n < good.size(); ++n) {
-    SCOPED_TRACE(n);
-    std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-    TReadOnlyMemoryStream in(cut);
-    TvoSelectionComponentA s;
-    EXPECT_THROW(s.LoadFromStream(in), EReadError);
-    EXPECT_EQ(s.Count, 0);
-  }
+  ExpectEveryCutRefused(good, 1);
 }
 
 TEST(SelectionXML, RoundTripKeepsOperationsAndTheFiguresDepth) {
@@ -340,6 +345,38 @@ TEST(SelectionStream, CurveBlocksRoundTripByteForByteAndReplayAlike) {
   ASSERT_EQ(xml.Sel.Execute(), 0) << xml.Sel.MessageText;
   EXPECT_EQ(MarksOf(xml.Output), seen);
   EXPECT_EQ(Saved(xml.Sel), bytes);
+}
+
+// Curve and rim blocks cut off anywhere or with counts that do not fit are
+// refused, and the run appends nothing.
+TEST(SelectionStream, CorruptCurveBlocksAreRefused) {
+  TSelectionRig rig(Grid);
+  AddCurves(rig);
+  const std::vector<uint8_t> good = Saved(rig.Sel);
+  const size_t rimAt = 151 + 103 + 175;
+  struct TCase {
+    const char* Name;
+    size_t At;
+    int32_t Value;
+  };
+  const TCase cases[] = {
+      {"more points than the block holds", 27, 6},
+      {"a negative point count", 27, -1},
+      {"a huge point count", 27, 0x7fffffff},
+      {"a rim curve longer than the rim", rimAt + 64, 400},
+      {"a rim curve shorter than its points", rimAt + 64, 40},
+      {"a rim curve of another kind", rimAt + 68, 9},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<uint8_t> b = good;
+    PutI32(b, c.At, c.Value);
+    TReadOnlyMemoryStream in(b);
+    TvoSelectionComponentA s;
+    EXPECT_THROW(s.LoadFromStream(in), EReadError);
+    EXPECT_EQ(s.Count, 0);
+  }
+  ExpectEveryCutRefused(good, 7);
 }
 
 // The routines that features call for a curve or paint block of their own.
