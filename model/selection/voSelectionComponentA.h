@@ -654,3 +654,9 @@ bool ClosestHitNearRay(const TssaClosestSelection& Data, const TVector3f& P, con
 // in HighlightColour.
 void DrawStoredPoints(const TvoSelectionComponentA& Component, bool HighlightFirst, bool HighlightLast,
                       TColor FirstColour, TColor LastColour, TColor MiddleColour, TColor HighlightColour, float Radius);
+
+// Draws the curve of every curve operation of the component, and a rim's
+// two contours once they are fixed, into the current OpenGL context: the
+// pass of the document's overlays that shows a selection being edited.
+void DrawSelectionCurves(const TvoSelectionComponentA& Component, const TVector3f& V, uint8_t Pass, bool Wireframe,
+                         int32_t LineWidth, uint8_t Transparency, TCoreRenderer* Renderer);

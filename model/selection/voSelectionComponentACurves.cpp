@@ -573,3 +573,14 @@ TssaSplineSelection* TvoSelectionComponentA::FindSplineSelectionAt(const TVector
   }
   return best;
 }
+
+void DrawSelectionCurves(const TvoSelectionComponentA& Component, const TVector3f& V, uint8_t Pass, bool Wireframe,
+                         int32_t LineWidth, uint8_t Transparency, TCoreRenderer* Renderer) {
+  for (TssaSelectionPtr* op = Component.First; op; op = op->Next) {
+    if (auto* curve = op->DataAs<TssaSplineSelection>())
+      curve->DrawCurve(V, Pass, Wireframe, LineWidth, Transparency, Renderer);
+    else if (auto* rim = op->DataAs<TssaRimSelection>(); rim && rim->CurvesFixed)
+      for (auto* c : {rim->InnerCurve.get(), rim->OuterCurve.get()})
+        if (c) c->DrawCurve(V, Pass, Wireframe, LineWidth, Transparency, Renderer);
+  }
+}

@@ -38,4 +38,39 @@ TEST(SplineSelectionDraw, TubeAndControlPoints) {
   EXPECT_EQ(d.At(0, 1), QColor(255, 255, 255));
 }
 
+// The curves of a selection's operations drawn together; a rim's contours
+// only once they are fixed.
+TEST(SplineSelectionDraw, EveryCurveOfASelection) {
+  TOffscreenDrawing d;
+  TvoSelectionComponentA sel;
+  TvoSelectionComponentA points;
+  sel.StoreSpline(/*Closed=*/false, points, 0.1f, 0.25f, false, 0, 0.1f, 0.3f, 0.01f);
+  TssaSelectionPtr* rim = sel.StoreRim({0, 0, 5}, {0, 0, -1}, 0.9f, 0.5f, 0.5f, 0.25f);
+  auto* r = rim->DataAs<TssaRimSelection>();
+  auto line = [](float y) {
+    auto c = TssaSplineSelection::Create();
+    for (float x : {-2.0f, 2.0f}) {
+      auto p = std::make_unique<TssaClosestSelection>();
+      p->HitPoint = {x, y, 0};
+      c->Points.push_back(std::move(p));
+    }
+    c->RebuildSpline(nullptr);
+    c->Spline->Color = RGBColor(0, 0, 255);
+    return c;
+  };
+  sel.First->DataAs<TssaSplineSelection>()->Assign(*line(-1));
+  r->InnerCurve = line(0);
+  r->OuterCurve = line(1);
+  DrawSelectionCurves(sel, {0, 0, -1}, 0, false, 1, 0, nullptr);
+  d.Finish("selection_curves_loose.png");
+  EXPECT_GT(d.At(0, -1).blue(), 2 * d.At(0, -1).red());
+  EXPECT_EQ(d.At(0, 0), QColor(255, 255, 255)) << "a rim's contours are drawn once fixed";
+
+  TOffscreenDrawing fixed;
+  r->CurvesFixed = true;
+  DrawSelectionCurves(sel, {0, 0, -1}, 0, false, 1, 0, nullptr);
+  fixed.Finish("selection_curves.png");
+  for (float y : {-1.0f, 0.0f, 1.0f}) EXPECT_GT(fixed.At(0, y).blue(), 2 * fixed.At(0, y).red()) << y;
+}
+
 }  // namespace
