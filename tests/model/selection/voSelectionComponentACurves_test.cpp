@@ -359,6 +359,34 @@ TEST(RimSelection, PlaneDistanceOutsideTheRegion) {
   EXPECT_FALSE(ScratchLeft(rig.Output));
 }
 
+// The view's handler drags a curve point through the data: the ray under
+// the window position moves it, and the points follow the curve when the
+// button comes up. A fake view looks down z at 10 pixels a unit, the origin
+// at pixel (200, 200), window Y downwards.
+TEST(SplineSelection, DraggingAPointMovesItsRay) {
+  TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 20, 10); });
+  auto d = TssaSplineSelection::Create();
+  d->SetPointSize(0.5f);
+  for (TVector3f p : {TVector3f{2.1f, 2.1f, 0}, TVector3f{5.1f, 2.1f, 0}, TVector3f{8.1f, 2.1f, 0}})
+    d->Spline->AddPoint(p);
+  const TSplineProjectMethod project = [](const TVector3f& P) {
+    return TVector3f{200 + 10 * P.X, 200 - 10 * P.Y, P.Z};
+  };
+  const TSplineUnprojectMethod unproject = [](int32_t X, int32_t Y, TVector3f& O, TVector3f& D) {
+    O = {(X - 200) / 10.0f, (200 - Y) / 10.0f, 50};
+    D = {0, 0, -1};
+  };
+  const TShiftState left{ssLeft};
+  EXPECT_TRUE(d->CurveMouseDown(mbLeft, left, {5.1f, 2.1f, 50}, {0, 0, -1}, &rig.Output, nullptr, project));
+  EXPECT_TRUE(d->CurveMouseMove(left, 200 + 51, 200 - 51, &rig.Output, nullptr, unproject));
+  d->CurveMouseUp(mbLeft, left, 200 + 51, 200 - 51, &rig.Output);
+  ASSERT_EQ(d->PointCount(), 3);
+  EXPECT_NEAR(d->Points[1]->HitPoint.X, 5.1f, 1e-3f);
+  EXPECT_NEAR(d->Points[1]->HitPoint.Y, 5.1f, 1e-3f);
+  EXPECT_NEAR(d->Points[1]->Point.Z, 0.1f, 1e-5f);
+  EXPECT_FLOAT_EQ(d->Points[1]->Direction.Z, -1);
+}
+
 TEST(SplineSelection, RebuildPointsDropsNearDuplicatesAndReverseTwiceRestores) {
   TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 10, 10); });
   auto d = TssaSplineSelection::Create();
