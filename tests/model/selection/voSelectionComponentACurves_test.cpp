@@ -508,6 +508,20 @@ TEST(CurveSelections, EdgeCases) {
          EXPECT_TRUE(!rim->InnerCurve || rim->InnerCurve->PointCount() == 0);
          EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
        }},
+      {"a tube that cuts needs the cavity cut, which fails as a failed pass does",
+       [] {
+         TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 20, 10); });
+         TvoSelectionComponentA points;
+         points.OModel = &rig.Output;
+         for (float x : {2.05f, 5.05f, 8.05f}) points.StoreClosest({x, 5.1f, 3}, {0, 0, -1});
+         const int facets = rig.Output.Facets.Count;
+         rig.Sel.MarkSpline(false, false, false, /*CutFacets=*/true, 1, 0.1f, points, ssaef_Facets, false, 1, 0.1f,
+                            0.5f, 0.01f);
+         EXPECT_EQ(rig.Sel.ErrorStage, 2);
+         EXPECT_EQ(rig.Output.Facets.Count, facets);
+         EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
+         EXPECT_FALSE(ScratchLeft(rig.Output));
+       }},
       {"replays on a model that lost the region select nothing",
        [] {
          TSelectionRig rig(tracefix::MakeScanLikeBody);
