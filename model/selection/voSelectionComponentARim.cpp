@@ -174,6 +174,8 @@ void ResetCurve(std::unique_ptr<TssaSplineSelection>& Curve, float SplineParamet
   Curve->Built = false;
   Curve->SplineParameter = SplineParameter;
   if (Curve->Spline) {
+    // A curve of earlier contours would otherwise be cut along.
+    Curve->Spline->Clear();
     Curve->Spline->SetClosed(true);
     Curve->Spline->SetSplineParameter(SplineParameter);
   }
