@@ -4,16 +4,19 @@
 // the panel has fixed them (SimplifyCurves) every evaluation projects them
 // and cuts the band out along both.
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
-#include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
 #include "meshops/puCollisionBaseComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "model/selection/voSelectionComponentA.h"
 
 WB_REGISTER_CLASS(TssaRimSelection);
@@ -69,17 +72,18 @@ class TLevelContour {
     // step. Whether it can depends only on the start facet's neighbours, so
     // only the walk whose points stay is made.
     TSysFacet* start = nullptr;
+    model_.Facets.AndFlags(~wfMark40);
     for (TSysFacet* f : model_.Facets) {
       if (!OnSide(f) || !Straddles(f, level_, /*Strict=*/true)) continue;
-      model_.Facets.AndFlags(~wfMark40);
+      // A first step sees the start facet marked and nothing else.
       f->Flags |= wfMark40;
       TVector3f p;
-      if (!NextFacet(f, {}, p)) return;
+      const bool goesOn = NextFacet(f, {}, p) != nullptr;
+      f->Flags &= ~wfMark40;
+      if (!goesOn) return;
       start = f;
     }
-    if (!start) return;
-    model_.Facets.AndFlags(~wfMark40);
-    Walk(start, Curve);
+    if (start) Walk(start, Curve);
   }
 
  private:
@@ -161,6 +165,70 @@ void Orient(TssaSplineSelection& Curve, float Level) {
     if (VectorDot3f(c, f->Normal) > 0) std::reverse(Curve.Points.begin(), Curve.Points.end());
     return;
   }
+}
+
+// The distance from a point to the region's border loop (to its vertices
+// and sides), exact up to Cap and Cap * 2 + 1 beyond. The contours need
+// only the values of facets that the levels cross, and a corner of such a
+// facet lies at most one side's length beyond the highest level: with Cap
+// that far, a grid of cells of size Cap answers each vertex from the 27
+// cells around it instead of from the whole loop.
+class TLoopDistance {
+ public:
+  TLoopDistance(const TSysEdgeVertexPtrList& Loop, float ACap) : cap_(std::max(ACap, 1e-6f)) {
+    for (TSysVertexPtr* node : Loop.Nodes()) {
+      if (!node->Next) continue;
+      const TVector3f a = node->Vertex->Position(), b = node->Next->Vertex->Position();
+      const int32_t index = static_cast<int32_t>(segments_.size());
+      segments_.push_back({a, b});
+      int32_t lo[3], hi[3];
+      CellOf({std::min(a.X, b.X), std::min(a.Y, b.Y), std::min(a.Z, b.Z)}, lo);
+      CellOf({std::max(a.X, b.X), std::max(a.Y, b.Y), std::max(a.Z, b.Z)}, hi);
+      for (int32_t x = lo[0]; x <= hi[0]; ++x)
+        for (int32_t y = lo[1]; y <= hi[1]; ++y)
+          for (int32_t z = lo[2]; z <= hi[2]; ++z) cells_[Key(x, y, z)].push_back(index);
+    }
+  }
+
+  float Of(const TVector3f& P) const {
+    int32_t c[3];
+    CellOf(P, c);
+    float best = 2 * cap_ + 1;
+    for (int32_t x = c[0] - 1; x <= c[0] + 1; ++x)
+      for (int32_t y = c[1] - 1; y <= c[1] + 1; ++y)
+        for (int32_t z = c[2] - 1; z <= c[2] + 1; ++z) {
+          auto it = cells_.find(Key(x, y, z));
+          if (it == cells_.end()) continue;
+          for (int32_t i : it->second)
+            best = std::min(best, PointSegmentDistance(P, segments_[static_cast<size_t>(i)].first,
+                                                       segments_[static_cast<size_t>(i)].second));
+        }
+    return best <= cap_ ? best : 2 * cap_ + 1;
+  }
+
+ private:
+  float cap_;
+  std::vector<std::pair<TVector3f, TVector3f>> segments_;
+  std::unordered_map<uint64_t, std::vector<int32_t>> cells_;
+
+  void CellOf(const TVector3f& P, int32_t* C) const {
+    C[0] = static_cast<int32_t>(std::floor(P.X / cap_));
+    C[1] = static_cast<int32_t>(std::floor(P.Y / cap_));
+    C[2] = static_cast<int32_t>(std::floor(P.Z / cap_));
+  }
+  static uint64_t Key(int32_t X, int32_t Y, int32_t Z) {
+    auto part = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1FFFFF); };
+    return part(X) | part(Y) << 21 | part(Z) << 42;
+  }
+};
+
+// The longest side of the model's facets.
+float LongestSide(const TSysModel& Model) {
+  float longest = 0;
+  for (const TSysFacet* f : Model.Facets)
+    for (int k = 0; k < 3; ++k)
+      longest = std::max(longest, VectorDistance3f(f->Vertex[k]->Position(), f->Vertex[(k + 1) % 3]->Position()));
+  return longest;
 }
 
 // A fresh or emptied contour curve with the rim's settings.
@@ -285,13 +353,20 @@ void TvoSelectionComponentA::ApplyRim(TssaSelectionPtr& Operation) {
     if (d->OuterCurve) d->OuterCurve->ProjectPoints(OModel);
   } else {
     MarkRegionFromFacet(*OModel, hit, wfMark80, d->Flatness, /*CompareWithStart=*/true);
+    // The region alone, as a model of its own: its facets and their corners.
     TSysModel region;
-    region.Assign(*OModel);
+    std::unordered_map<const TSysVertex*, TSysVertex*> copyOf;
+    for (TSysFacet* f : OModel->Facets) {
+      if (!(f->Flags & wfMark80)) continue;
+      TSysVertex* c[3];
+      for (int k = 0; k < 3; ++k) {
+        TSysVertex*& copy = copyOf[f->Vertex[k]];
+        if (!copy) copy = region.AddVertex(f->Vertex[k]->Position());
+        c[k] = copy;
+      }
+      region.AddFacet(c[0], c[1], c[2]);
+    }
     region.BuildVertexFacetLinks(/*UsePool=*/true);
-    std::vector<TSysFacet*> outside;
-    for (TSysFacet* f : region.Facets)
-      if (!(f->Flags & wfMark80)) outside.push_back(f);
-    for (TSysFacet* f : outside) region.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
     region.FindBoundaries();
     if (region.Boundaries.Count == 1) {
       ResetCurve(d->InnerCurve, d->SplineParameter);
@@ -304,6 +379,9 @@ void TvoSelectionComponentA::ApplyRim(TssaSelectionPtr& Operation) {
         }
       } freeValues{*OModel};
       const TVector3f planeNormal = hit->Normal;
+      const float highest =
+          std::max(d->UseInnerCurve ? d->InnerDistance : 0.0f, d->UseOuterCurve ? d->OuterDistance : 0.0f);
+      const TLoopDistance toBorder(*region.Boundaries.First, (highest + LongestSide(*OModel)) * 1.01f + 1e-5f);
       size_t i = 0;
       for (TSysVertex* v : OModel->Vertices) {
         TssaSingle& value = values[i++];
@@ -311,7 +389,7 @@ void TvoSelectionComponentA::ApplyRim(TssaSelectionPtr& Operation) {
         if (d->UsePlaneDistance && !(v->Flags & wfMark80))
           value.Value = std::fabs(VectorDot3f(planeNormal, VectorSub3f(v->Position(), d->HitPoint)));
         else
-          value.Value = DistanceToBoundaryList(v, region.Boundaries);
+          value.Value = toBorder.Of(v->Position());
       }
       if (d->UsePlaneDistance) {
         // Only what the surface reaches from the picked facet within the
