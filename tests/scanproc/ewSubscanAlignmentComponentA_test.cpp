@@ -18,6 +18,8 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanproc/ScanLineFixtures.h"
 #include "scanproc/SimulatorScanFixtures.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
 #include "support/TempDir.h"
@@ -386,6 +388,117 @@ TEST(SubscanAlignment, EmptyAndInvalidInput) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Failed to aligne subscans. No extended scan data assigned to points.");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SubscanAlignment, TriangulateSubscansLeavesTheSmoothedPoints) {
+  std::unique_ptr<TkuCalibrationComponentA> calibration = scantest::MakeCalibration();
+  TSysModel input, output;
+  scantest::AddLinearSweep(input, *calibration, 10, 40, 7);
+  scantest::AddLinearSweep(input, *calibration, 8, 30, 3, 0.5, false, {}, 0.25);
+  TewSubscanAlignmentComponentA c;
+  c.Calibration = calibration.get();
+  c.OModel = &output;
+  EXPECT_EQ(c.TriangulateSubscans(2), 1) << "no input model";
+  EXPECT_EQ(c.MessageText, "output model is nil");
+  c.IModel = &input;
+  const int32_t last = c.TriangulateSubscans(2);
+  ASSERT_EQ(c.SubscanCount, 2);
+  EXPECT_EQ(c.SubscanNumbers, (std::vector<int32_t>{7, 3}));
+  EXPECT_EQ(output.Facets.Count, 0);
+  EXPECT_EQ(output.Vertices.Count, 400 + 240);
+  EXPECT_EQ(last, 240);
+  for (TSysVertex* v : output.Vertices) EXPECT_EQ(v->Flags & 1u, 0u);
+
+  // A component that has run keeps its table: a sub-scan it does not know
+  // goes to sub-scan 0.
+  scantest::AddLinearSweep(input, *calibration, 4, 20, 11, 0.5, false, {}, 0.3);
+  c.TriangulateSubscans(1);
+  EXPECT_EQ(c.SubscanCount, 2);
+  EXPECT_EQ(c.Subscans.GetModel(0)->Vertices.Count, 400 + 80);
+}
+
+}  // namespace
+
+namespace {
+
+// A wavy sheet y = f(x, z) meshed on a grid, shifted by (dx, dz).
+void AddWavySheet(TSysModel& m, float dx, float dz) {
+  std::vector<TSysVertex*> v;
+  constexpr int32_t n = 14;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) {
+      const float x = dx + 0.5f * static_cast<float>(i), z = dz + 0.5f * static_cast<float>(j);
+      TSysVertex* p = m.AddVertex({x, 0.8f * std::sin(0.9f * x) * std::cos(0.6f * z) + 0.1f * x, z});
+      p->SetExtendedScanData({0, 1, 0}, {0.3f, 0, 0.01f}, 0, 3, 0, static_cast<int16_t>(i), 30);
+      v.push_back(p);
+    }
+  for (int32_t i = 0; i + 1 < n; ++i)
+    for (int32_t j = 0; j + 1 < n; ++j) {
+      TSysVertex* a = v[static_cast<size_t>(i * n + j)];
+      TSysVertex* b = v[static_cast<size_t>(i * n + j + 1)];
+      TSysVertex* c = v[static_cast<size_t>((i + 1) * n + j)];
+      TSysVertex* d = v[static_cast<size_t>((i + 1) * n + j + 1)];
+      m.AddFacet(a, b, d);
+      m.AddFacet(a, d, c);
+    }
+}
+
+// The analytic Jacobian against central differences of the residuals.
+void ExpectDerivativesMatch(TLMEvaluationClass& eval, const TParameterVector& a) {
+  const size_t n = static_cast<size_t>(eval.DataCount), m = a.size();
+  TResiduals r(n);
+  TdResid_da j(n, std::vector<double>(m, 0.0));
+  eval.ComputeResidualsAndDerivatives(a, r, j);
+  int32_t compared = 0, off = 0;
+  for (size_t k = 0; k < m; ++k) {
+    TParameterVector up = a, down = a;
+    // The surfaces are singles: a step far above their rounding.
+    up[k] += 1e-4;
+    down[k] -= 1e-4;
+    TResiduals ru(n), rd(n);
+    eval.ComputeResiduals(up, ru);
+    eval.ComputeResiduals(down, rd);
+    for (size_t i = 0; i < n; ++i) {
+      if (r[i] == 0) continue;
+      const double numeric = (ru[i] - rd[i]) / 2e-4;
+      ++compared;
+      if (std::fabs(numeric - j[i][k]) > 1e-2 * (0.1 + std::fabs(numeric))) {
+        if (off < 5) ADD_FAILURE() << "residual " << i << " parameter " << k << ": " << j[i][k] << " vs " << numeric;
+        ++off;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
+  // A pair whose nearest facet changes within the step may differ.
+  EXPECT_LE(off, compared / 100) << off << " of " << compared << " derivatives differ";
+}
+
+TEST(SubscanAlignment, AnalyticDerivativesMatchDifferences) {
+  TSysModelCoreListOwner subscans;
+  TSysModel& a = *subscans.AddNew();
+  TSysModel& b = *subscans.AddNew();
+  AddWavySheet(a, 0, 0);
+  AddWavySheet(b, 0.13f, 0.21f);
+  std::vector<TSubscanPair> pairs;
+  for (int32_t i = 0; i < 2; ++i)
+    for (TSysVertex* v : subscans.GetModel(i)->Vertices) {
+      const TVector3f p = v->Position();
+      if (p.X > 1 && p.X < 6 && p.Z > 1 && p.Z < 6) pairs.push_back({p, {0.3f, 0, 0.01f, 0}, i, 1 - i, 0, nullptr});
+    }
+  const std::vector<int32_t> groups = {0, 0}, slots = {-1, 0};
+  TEvalSubscanAlignment free(subscans, pairs, groups, 1, slots, 0.5);
+  ExpectDerivativesMatch(free, {0.004, -0.003, 0.002, 0.01, -0.02, 0.015});
+
+  std::unique_ptr<TkuCalibrationComponentA> calibration = scantest::MakeCalibration();
+  const std::vector<float> rotations = {0.3f, 0.3f};
+  const TParameterVector initial = {0.3, 0.01, 0.01};
+  TEvalSubscanAlignmentAxisBased axis(subscans, pairs, groups, 1, slots, 0.5, *calibration, 0, rotations, initial);
+  axis.Prepare();
+  ExpectDerivativesMatch(axis, {0.3005, 0.0108, 0.0095});
 }
 
 }  // namespace
