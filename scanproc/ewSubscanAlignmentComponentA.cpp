@@ -588,15 +588,20 @@ void TewSubscanAlignmentComponentA::Align(TSysModel& Model, std::vector<TSubscan
   } else {
     const size_t length = 2 * static_cast<size_t>(SubscanCount) - static_cast<size_t>(GroupCount);
     Parameters.assign(length, 0.0);
-    for (const TSubscanPair& p : Pairs) {
-      const int32_t slot = SubscanSlots[static_cast<size_t>(p.I)];
+    // Every sub-scan starts at its own axis position, also one that only
+    // other sub-scans' points pair with: a start at 0 would carry it
+    // through the wrong axis angles and store them in its points.
+    auto start = [&](int32_t k, const TScanAxisPosition& pos) {
+      const int32_t slot = SubscanSlots[static_cast<size_t>(k)];
       if (slot >= 0) {
-        Parameters[2 * static_cast<size_t>(slot)] = p.Position.Rotation;
-        Parameters[2 * static_cast<size_t>(slot) + 1] = p.Position.Swing;
+        Parameters[2 * static_cast<size_t>(slot)] = pos.Rotation;
+        Parameters[2 * static_cast<size_t>(slot) + 1] = pos.Swing;
       } else {
-        Parameters[length + static_cast<size_t>(slot)] = p.Position.Swing;
+        Parameters[length + static_cast<size_t>(slot)] = pos.Swing;
       }
-    }
+    };
+    for (int32_t k = 0; k < SubscanCount; ++k) start(k, SubscanAxisPositions[static_cast<size_t>(k)]);
+    for (const TSubscanPair& p : Pairs) start(p.I, p.Position);
     const TParameterVector initial = Parameters;
     std::vector<float> rotations(static_cast<size_t>(SubscanCount));
     for (size_t k = 0; k < rotations.size(); ++k) rotations[k] = SubscanAxisPositions[k].Rotation;
