@@ -31,6 +31,10 @@ void ConvertScanDataPointCloudToVertices(TSysModel& Model);
 // Copies each vertex with data into Good when it is scan data whose quality
 // rounds to exactly 30, else into Other; vertices without data are skipped.
 void SplitVerticesByQuality(TSysVertexList& Good, TSysVertexList& Other, TSysModel& Model);
+// The same split under the name the scan processing knows it by.
+inline void SplitByStereoQuality(TSysVertexList& StereoList, TSysVertexList& OtherList, TSysModel& Model) {
+  SplitVerticesByQuality(StereoList, OtherList, Model);
+}
 // Keeps about Target evenly spaced vertices, the first among them; nothing
 // when the list holds no more than Target. Uses the 0x40 mark.
 void ThinVertexList(TSysVertexList& List, int32_t Target);

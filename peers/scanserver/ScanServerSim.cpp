@@ -69,6 +69,12 @@ struct Options {
   bool UnknownType = false;
   bool BadCalibrations = false;
   bool FourAxes = false;
+  // Pose errors of single views (by step index): a rigid motion of the
+  // view's points in object coordinates (three angles in degrees, applied
+  // as Rz Ry Rx, then a shift in mm), and offsets of the rotation and swing
+  // axes (degrees) that the reported axis positions do not show.
+  std::map<int, std::array<double, 6>> ViewErrors;
+  std::map<int, std::array<double, 2>> AxisErrors;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
@@ -76,8 +82,30 @@ struct Options {
             << "usage: scanserver-sim --mesh FILE.stl [--port N (0: a free one, printed first)] [--noise MM]\n"
             << "  [--seed N] [--scanner-type N] [--version TEXT] [--basic-points] [--log FILE]\n"
             << "  [--sequences DIR] [--split-writes] [--server-error] [--drop-mid-message]\n"
-            << "  [--unknown-type] [--bad-calibrations] [--four-axes]\n";
+            << "  [--unknown-type] [--bad-calibrations] [--four-axes]\n"
+            << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n";
   std::exit(2);
+}
+
+// "VIEW:A,B,..." with exactly N numbers.
+template <size_t N>
+std::pair<int, std::array<double, N>> ViewValues(const std::string& text) {
+  size_t colon = text.find(':');
+  if (colon == std::string::npos) throw std::invalid_argument(text);
+  size_t used = 0;
+  int view = std::stoi(text.substr(0, colon), &used);
+  if (used != colon) throw std::invalid_argument(text);
+  std::array<double, N> values{};
+  std::istringstream in(text.substr(colon + 1));
+  for (size_t i = 0; i < N; ++i) {
+    std::string item;
+    if (!std::getline(in, item, ',')) throw std::invalid_argument(text);
+    values[i] = std::stod(item, &used);
+    if (used != item.size()) throw std::invalid_argument(text);
+  }
+  std::string rest;
+  if (std::getline(in, rest)) throw std::invalid_argument(text);
+  return {view, values};
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -119,6 +147,10 @@ Options ParseOptions(int argc, char** argv) {
         o.BadCalibrations = true;
       else if (a == "--four-axes")
         o.FourAxes = true;
+      else if (a == "--view-error")
+        o.ViewErrors.insert(ViewValues<6>(value(i)));
+      else if (a == "--axis-error")
+        o.AxisErrors.insert(ViewValues<2>(value(i)));
       else
         Usage("unknown option " + a);
     } catch (const std::logic_error&) {
@@ -213,8 +245,27 @@ Vec Turn(double r, const Vec& p) {
   double c = std::cos(r), s = std::sin(r);
   return {c * p[0] - s * p[2], p[1], s * p[0] + c * p[2]};
 }
-Vec ScannerToObject(const Vec& p, double rotation, double linear) { return Turn(rotation, Sub(p, {linear, 0, 0})); }
-Vec DirectionToObject(const Vec& d, double rotation) { return Turn(rotation, d); }
+// The swing axis is scanner X through the origin: a right-handed turn by
+// the swing angle, between the linear axis and the table.
+Vec Swing(double s, const Vec& p) {
+  double c = std::cos(s), n = std::sin(s);
+  return {p[0], c * p[1] - n * p[2], n * p[1] + c * p[2]};
+}
+Vec ScannerToObject(const Vec& p, double rotation, double linear, double swing = 0) {
+  return Turn(rotation, Swing(swing, Sub(p, {linear, 0, 0})));
+}
+Vec DirectionToObject(const Vec& d, double rotation, double swing = 0) { return Turn(rotation, Swing(swing, d)); }
+
+// The rigid motion of a view error: Rz Ry Rx of the angles (degrees), then the shift.
+Vec MoveByError(const std::array<double, 6>& e, const Vec& p) {
+  const double k = std::numbers::pi / 180;
+  double cx = std::cos(e[0] * k), sx = std::sin(e[0] * k), cy = std::cos(e[1] * k), sy = std::sin(e[1] * k);
+  double cz = std::cos(e[2] * k), sz = std::sin(e[2] * k);
+  Vec a = {p[0], cx * p[1] - sx * p[2], sx * p[1] + cx * p[2]};
+  Vec b = {cy * a[0] + sy * a[2], a[1], -sy * a[0] + cy * a[2]};
+  Vec c = {cz * b[0] - sz * b[1], sz * b[0] + cz * b[1], b[2]};
+  return Add(c, {e[3], e[4], e[5]});
+}
 
 // The camera's pose for the document. A camera is placed in the frame of
 // the laser sheet it was calibrated with: a sheet point (a, b, c) is the
@@ -753,6 +804,14 @@ class Server {
     // The values the batch reports are singles: the points are computed at
     // exactly those positions, so that the client's maps reproduce them.
     const double rotation = static_cast<float>(rotation_), linear = static_cast<float>(linear_);
+    // Where the axes really stand: the reported values plus the view's
+    // axis error. The points are reported through the reported values.
+    double actualRotation = rotation, actualSwing = 0;
+    if (auto e = options_.AxisErrors.find(view_); e != options_.AxisErrors.end()) {
+      actualRotation += e->second[0] * std::numbers::pi / 180;
+      actualSwing = e->second[1] * std::numbers::pi / 180;
+    }
+    auto viewError = options_.ViewErrors.find(view_);
     std::vector<Record> records;
     std::normal_distribution<double> noise(0.0, options_.Noise > 0 ? options_.Noise : 1.0);
     for (size_t li = 0; li < 2; ++li) {
@@ -763,8 +822,8 @@ class Server {
         double a = -kFanHalfAngle + 2 * kFanHalfAngle * k / (kFanRays - 1);
         Vec d = {0, std::sin(a), -std::cos(a)};
         directions.push_back(d);
-        origins.push_back(ScannerToObject(laser.Apex, rotation, linear));
-        objectDirections.push_back(DirectionToObject(d, rotation));
+        origins.push_back(ScannerToObject(laser.Apex, actualRotation, linear, actualSwing));
+        objectDirections.push_back(DirectionToObject(d, actualRotation, actualSwing));
       }
       std::vector<double> t = Trace(origins, objectDirections, 0, 500);
       // Each hit is checked from both cameras: nothing may lie between the
@@ -778,9 +837,9 @@ class Server {
         points[static_cast<size_t>(k)] =
             Add(laser.Apex, Mul(directions[static_cast<size_t>(k)], t[static_cast<size_t>(k)]));
         hitIndex.push_back(k);
-        Vec p = ScannerToObject(points[static_cast<size_t>(k)], rotation, linear);
+        Vec p = ScannerToObject(points[static_cast<size_t>(k)], actualRotation, linear, actualSwing);
         for (const Camera& cam : kCameras) {
-          Vec toward = Sub(ScannerToObject(cam.Centre, rotation, linear), p);
+          Vec toward = Sub(ScannerToObject(cam.Centre, actualRotation, linear, actualSwing), p);
           double length = std::sqrt(Dot(toward, toward));
           fromPoints.push_back(p);
           towardCameras.push_back(Mul(toward, 1 / length));
@@ -809,6 +868,7 @@ class Server {
         auto record = [&](double at, uint16_t quality, uint8_t cameras) {
           // The noise moves a point along its laser ray: it stays on the sheet.
           Vec p = ScannerToObject(Add(laser.Apex, Mul(d, at)), rotation, linear);
+          if (viewError != options_.ViewErrors.end()) p = MoveByError(viewError->second, p);
           records.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), quality,
                              static_cast<uint8_t>(cameras | (li == 1 ? 16 : 0))});
         };

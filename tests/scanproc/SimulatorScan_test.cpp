@@ -7,19 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanproc/SimulatorScanFixtures.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
-#include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "support/TestPaths.h"
 
 namespace {
 
@@ -29,26 +26,9 @@ constexpr double kNoise = 0.01;
 TEST(SimulatorScan, TurntableScanOfASphereIsMeshedPerSubscan) {
   TTempDir dir;
   const std::string work = dir.Path().string();
-  const std::string out =
-      testsupport::RunCommand("/usr/bin/python3 '" + testsupport::SourcePath("tests/scanproc/scan_dump.py") + "' '" +
-                              testsupport::ToolPath("scanserver-sim") + "' '" + work + "' " + std::to_string(kRadius) +
-                              " " + std::to_string(kNoise) + " 2>&1");
-  std::ifstream in(work + "/points.txt");
-  ASSERT_TRUE(in) << out;
+  const std::string out = scantest::RunSimulatorScan(work, kRadius, kNoise);
   TSysModel model;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    float x, y, z, rot, lin, swing, hx, hy, hz;
-    int quality, acquisition, counter, step;
-    s >> x >> y >> z >> quality >> acquisition >> counter >> step >> rot >> lin >> swing >> hx >> hy >> hz;
-    ASSERT_TRUE(s) << line;
-    const TVector3d d = VectorNormalize3d({double(hx) - x, double(hy) - y, double(hz) - z});
-    TSysVertex* v = model.AddVertex({x, y, z});
-    v->SetExtendedScanData({float(d.X), float(d.Y), float(d.Z)}, {rot, lin, swing}, 0,
-                           static_cast<uint8_t>(acquisition), static_cast<int16_t>(step), static_cast<int16_t>(counter),
-                           static_cast<float>(quality));
-  }
+  ASSERT_TRUE(scantest::LoadScanPoints(work + "/points.txt", model)) << out;
   ASSERT_GT(model.Vertices.Count, 5000);
   TkuTriangulateNeighbourComponentA c;
   c.CalibrationFile = work + "/Calibration.xml";

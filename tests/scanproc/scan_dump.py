@@ -5,7 +5,11 @@ quality acquisition-byte counter step rotation linear swing head-x head-y
 head-z, into WORKDIR/points.txt, and the calibration document into
 WORKDIR/Calibration.xml.
 
-usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [SIMULATOR OPTIONS...]
+
+--bumpy scans a sphere with bulges of up to 20 % of its radius instead (no
+symmetry, so that every view's pose is fixed by its overlaps); the further
+options go to the simulator (pose errors, for instance).
 """
 import os
 import socket
@@ -13,6 +17,7 @@ import struct
 import subprocess
 import sys
 
+import numpy as np
 import open3d as o3d
 
 
@@ -42,12 +47,20 @@ def next_message(sock):
 
 def main():
     simulator, work, radius, noise = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4]
+    extra = sys.argv[5:]
+    bumpy = bool(extra) and extra[0] == "--bumpy"
+    if bumpy:
+        extra = extra[1:]
     os.makedirs(work, exist_ok=True)
-    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=60)
+    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
+    if bumpy:
+        v = np.asarray(mesh.vertices) / radius
+        scale = 1 + 0.12 * np.sin(4.3 * v[:, 0] + 0.4) * np.cos(3.7 * v[:, 1] - 0.3) + 0.08 * np.sin(5.9 * v[:, 2] + 1.1)
+        mesh.vertices = o3d.utility.Vector3dVector(v * (radius * scale)[:, None])
     mesh.compute_triangle_normals()
     stl = os.path.join(work, "sphere.stl")
     o3d.io.write_triangle_mesh(stl, mesh)
-    server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", noise, "--seed", "5"],
+    server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", noise, "--seed", "5"] + extra,
                               stdout=subprocess.PIPE, text=True)
     try:
         port = int(server.stdout.readline())
