@@ -112,8 +112,20 @@ TEST(ijOffsetSurfaceComponentA, TheEdgeClassFollowsAMovedVertex) {
   }
 }
 
-TEST(ijOffsetSurfaceComponentA, NoOutputModelFails) {
+TEST(ijOffsetSurfaceComponentA, NoOutputModelFailsAndSurfacesWithoutFacetsPassThrough) {
   TijOffsetSurfaceComponentA c;
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "OModel = nil");
+  // Nothing to offset: an empty model stays empty, a point cloud loses the
+  // points that belong to no facet.
+  TSysModel empty, cloud;
+  cloud.AddVertex({0, 0, 0});
+  cloud.AddVertex({1, 0, 0});
+  for (TSysModel* m : {&empty, &cloud}) {
+    c.OModel = m;
+    c.Offset = 1.0f;
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m->Facets.Count, 0);
+    EXPECT_EQ(m->Vertices.Count, 0);
+  }
 }

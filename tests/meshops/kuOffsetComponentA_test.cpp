@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "MeshopsFixtures.h"
 #include "OffsetFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -152,6 +153,29 @@ TEST(kuOffsetComponentA, CubeEdgesAreDroppedAndFilledWithExtraPoints) {
   ExpectWithin(cube, withExtra, 0.995f, 1.05f);
   for (TSysVertex* v : cube.Vertices) EXPECT_EQ(v->Flags & 0xC0u, 0u);
   for (TSysFacet* f : cube.Facets) EXPECT_EQ(f->Flags & 0xC0u, 0u);
+}
+
+TEST(kuOffsetComponentA, ACancelThroughTheGaugeShowsNothingAndFreesTheRecords) {
+  TSysModel sphere;
+  offsetfix::MakeSphere10(sphere, 2);
+  for (TSysVertex* v : sphere.Vertices) {
+    auto* r = new TOffsetVertexData();
+    r->Value = 0.5f;
+    v->LinkTarget = static_cast<TObject*>(r);
+  }
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  meshopsfix::TCancellingGauge gauge(30);
+  TSysVertexList out;
+  TkuOffsetComponentA c;
+  c.IModel = &sphere;
+  c.OVertexlist = &out;
+  c.UniformOffset = false;
+  c.ProgressGauge = &gauge;
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_EQ(c.MessageText, "Operation aborted");
+  EXPECT_EQ(sink.Count(), 0u);
+  for (TSysVertex* v : sphere.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
 }
 
 TEST(kuOffsetComponentA, AFailureOnABackgroundThreadIsShownOnTheMainThread) {
