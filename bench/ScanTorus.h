@@ -1,12 +1,13 @@
 #pragma once
 // The scan-like test mesh of the mesh benchmarks: a bumpy torus with jitter,
 // sides about 0.2 to 0.35 like a scan in millimetres, closed, as triangles
-// over a point list, and the model built from them.
+// over a point list, the model built from them and the triangles of a model.
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
@@ -47,6 +48,18 @@ inline void FillModel(TSysModel& m, const TTriangles& t) {
   v.reserve(t.Points.size());
   for (const TVector3f& p : t.Points) v.push_back(m.AddVertex(p));
   for (const auto& f : t.Triangles) m.AddFacet(v[f[0]], v[f[1]], v[f[2]]);
+}
+
+// The model's facets as triangles over its vertices, in list order.
+inline TTriangles FromModel(TSysModel& m) {
+  TTriangles t;
+  std::unordered_map<const TSysVertex*, uint32_t> index;
+  for (TSysVertex* v : m.Vertices) {
+    index[v] = static_cast<uint32_t>(t.Points.size());
+    t.Points.push_back(v->Position());
+  }
+  for (TSysFacet* f : m.Facets) t.Triangles.push_back({index[f->Vertex[0]], index[f->Vertex[1]], index[f->Vertex[2]]});
+  return t;
 }
 
 }  // namespace benchscan

@@ -47,6 +47,7 @@ namespace {
 using benchmeter::FreshRun;
 using benchmeter::TMeter;
 
+using benchscan::FromModel;
 using benchscan::TTriangles;
 
 constexpr int kAround = 1000, kAcross = 500;  // 1 000 000 triangles
@@ -58,17 +59,6 @@ const TTriangles& Scan() {
 }
 
 void Fill(TSysModel& m, const TTriangles& t) { benchscan::FillModel(m, t); }
-
-TTriangles FromModel(TSysModel& m) {
-  TTriangles t;
-  std::unordered_map<const TSysVertex*, uint32_t> index;
-  for (TSysVertex* v : m.Vertices) {
-    index[v] = static_cast<uint32_t>(t.Points.size());
-    t.Points.push_back(v->Position());
-  }
-  for (TSysFacet* f : m.Facets) t.Triangles.push_back({index[f->Vertex[0]], index[f->Vertex[1]], index[f->Vertex[2]]});
-  return t;
-}
 
 const int32_t kTarget = static_cast<int32_t>(kAround * kAcross * 2 * kKeep);
 

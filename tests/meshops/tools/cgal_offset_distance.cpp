@@ -1,0 +1,47 @@
+// CGAL's AABB tree as an outside reference for the offset tests, run as a
+// program on two OFF files:
+//   cgal_offset_distance INPUT.off RESULT.off   prints the smallest, mean
+//                               and largest distance from RESULT's vertices
+//                               to INPUT's surface
+// Exit code 2 when a file is not a polygon mesh CGAL can read.
+
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Simple_cartesian.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using K = CGAL::Simple_cartesian<double>;
+using TMesh = CGAL::Surface_mesh<K::Point_3>;
+using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TMesh>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: cgal_offset_distance INPUT.off RESULT.off\n");
+    return 1;
+  }
+  TMesh input, result;
+  std::ifstream in(argv[1]), res(argv[2]);
+  if (!(in >> input) || input.is_empty() || !(res >> result) || result.is_empty()) return 2;
+  TTree tree(faces(input).first, faces(input).second, input);
+  tree.accelerate_distance_queries();
+  double lo = 1e300, hi = 0, sum = 0;
+  for (auto v : result.vertices()) {
+    const double d = std::sqrt(tree.squared_distance(result.point(v)));
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+    sum += d;
+  }
+  std::printf("%.9g %.9g %.9g\n", lo, sum / static_cast<double>(result.number_of_vertices()), hi);
+  return 0;
+}
