@@ -36,3 +36,96 @@ TEST(TpuICPRegisterComponentA, RecoversKnownPoses) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameMatrix(const TMatrix4x4f& a, const TMatrix4x4f& b) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (a[i][j] != b[i][j]) return false;
+  return true;
+}
+
+TEST(TpuICPRegisterComponentA, NoPassesAndPointCloudDestination) {
+  TSysModel fixed, moving, out, cloud;
+  regtest::MakeTorus(fixed, 60, 24);
+  regtest::MakeTorus(moving, 60, 24);
+  regtest::MoveWithNoise(moving, regtest::RigidTransform({0, 0, 1}, 2, {1, 0, 0}), 0);
+  for (const TSysVertex* v : fixed.Vertices) cloud.AddVertex(v->Position());
+  TpuICPRegisterComponentA icp;
+  icp.IModel = &moving;
+  icp.OModel = &out;
+  icp.DestinationModel = &fixed;
+  ASSERT_EQ(icp.Execute(), 0);
+  EXPECT_TRUE(SameMatrix(icp.Matrix, IdentityMatrix4x4f));
+  EXPECT_EQ(out.Vertices.First->X, moving.Vertices.First->X);
+
+  icp.DestinationModel = &cloud;
+  icp.Iterations = 3;
+  ASSERT_EQ(icp.Execute(), 0);
+  EXPECT_TRUE(SameMatrix(icp.Matrix, IdentityMatrix4x4f));
+  EXPECT_EQ(icp.LastError, 1000000.0f);
+}
+
+TEST(TpuICPRegisterComponentA, ClampedPassesArePenalised) {
+  TSysModel fixed, moving;
+  regtest::MakeTorus(fixed, 120, 48);
+  regtest::MakeTorus(moving, 120, 48);
+  regtest::MoveWithNoise(moving, regtest::RigidTransform({1, 0, 1}, 8, {0.5f, 0, 0}), 0);
+  TpuICPRegisterComponentA icp;
+  icp.DestinationModel = &fixed;
+  icp.PrepareModels(moving);
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  const double free = icp.ICPPass(moving, 5, m);
+  EXPECT_LT(free, 1000000.0);
+  icp.SetMaxRotation(0.001f);
+  icp.SetMaxTranslation(0.01f);
+  m = IdentityMatrix4x4f;
+  const double clamped = icp.ICPPass(moving, 5, m);
+  // At least one halving of the angles and one clamped translation bound.
+  EXPECT_GE(clamped, 2000000.0);
+  EXPECT_LE(std::fabs(m[0].W), 0.01f);
+  icp.SetMaxRotation(35);
+  EXPECT_FLOAT_EQ(icp.Optimizer->MaxRotation, 3.1415927f);
+}
+
+TEST(TpuICPRegisterComponentA, BorderVerticesAreNeverSampled) {
+  TSysModel fixed, moving;
+  regtest::MakeTorus(fixed, 80, 32, true);
+  regtest::MakeTorus(moving, 80, 32, true);
+  TpuICPRegisterComponentA icp;
+  icp.DestinationModel = &fixed;
+  icp.NumPoints = 100000;  // every vertex a candidate
+  icp.PrepareModels(moving);
+  ASSERT_GT(icp.SourceBoundaryCount, 0);
+  std::vector<TVector3f> border;
+  for (const TSysVertex* v : moving.Vertices)
+    if (v->Flags & 2) border.push_back(v->Position());
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  icp.ICPPass(moving, 1, m);
+  ASSERT_FALSE(icp.Optimizer->Matches.empty());
+  for (const auto& match : icp.Optimizer->Matches) {
+    const TVector3f p = match->Vertex->Position();
+    for (const TVector3f& b : border) ASSERT_FALSE(p.X == b.X && p.Y == b.Y && p.Z == b.Z);
+  }
+}
+
+TEST(TpuICPRegisterComponentA, FailureTexts) {
+  TSysModel mesh, cloud, empty;
+  regtest::MakeTorus(mesh, 20, 10);
+  cloud.AddVertex({1, 2, 3});
+  TpuICPRegisterComponentA icp;
+  icp.OModel = &mesh;
+  EXPECT_EQ(icp.Execute(), -1);
+  EXPECT_EQ(icp.MessageText, "OModel = nil, OR DModel=nil");
+  icp.DestinationModel = &mesh;
+  icp.OModel = &cloud;
+  EXPECT_EQ(icp.Execute(), 1);
+  EXPECT_EQ(icp.MessageText, "cannot operate on point clouds");
+  icp.OModel = &empty;
+  icp.Iterations = 1;
+  EXPECT_EQ(icp.Execute(), -1);
+  EXPECT_EQ(icp.MessageText, "The model to register has no vertices");
+}
+
+}  // namespace
