@@ -174,3 +174,55 @@ TEST(RegisterModelICP, RecoversKnownPoses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegisterPointsICP, RecoversAMovedPointCopy) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> u(-15, 15);
+  std::vector<TVector3f> reference, moving;
+  const TMatrix4x4f pose = RigidTransform({1, 2, 0}, 4, {0.8f, -0.5f, 0.3f});
+  const TMatrix4x4f back = RigidInverse(pose);
+  for (int i = 0; i < 80; ++i) {
+    reference.push_back({u(rng), u(rng), u(rng)});
+    moving.push_back(PointTransform4x4f(reference.back(), back));
+  }
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  EXPECT_LT(RegisterPointsICP(reference, moving, 400, 1e-7, 0, m, false, nullptr), 1e-3);
+  const regtest::TPoseError e = PoseError(m, pose);
+  EXPECT_LT(e.Degrees, 0.05);
+  EXPECT_LT(e.Shift, 0.01);
+  TMatrix4x4f untouched = IdentityMatrix4x4f;
+  untouched[0].W = 7;
+  EXPECT_EQ(RegisterPointsICP({}, moving, 10, 0, 0, untouched, false, nullptr), -1);
+  EXPECT_EQ(RegisterPointsICP(reference, moving, 0, 0, 0, untouched, false, nullptr), -1);
+  EXPECT_EQ(untouched[0].W, 7);
+}
+
+TEST(RegisterSplinesICP, RecoversAMovedPlanarSplineCopy) {
+  // A bumpy closed curve in the XY plane, the moved copy turned about Z.
+  TSysSplineList reference, moving;
+  auto* r = new TSysSpline();
+  auto* s = new TSysSpline();
+  const TMatrix4x4f pose = RigidTransform({0, 0, 1}, 5, {1.0f, -0.7f, 0});
+  const TMatrix4x4f back = RigidInverse(pose);
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2 * regtest::kPi * i / 200;
+    const double rad = 20 + 3 * std::sin(3 * a) + std::cos(5 * a);
+    const TVector3f p{static_cast<float>(rad * std::cos(a) * 1.4), static_cast<float>(rad * std::sin(a)), 0};
+    r->AddPoint(p);
+    if (i % 5 == 0) s->AddPoint(PointTransform4x4f(p, back))->Flags |= 1;
+  }
+  reference.Add(r);
+  moving.Add(s);
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  int calls = 0;
+  RegisterSplinesICP(moving, reference, 400, 1e-6, m, [&](int32_t) { ++calls; });
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(m[2].Z, 1.0f);
+  const regtest::TPoseError e = PoseError(m, pose);
+  EXPECT_LT(e.Degrees, 0.05);
+  EXPECT_LT(e.Shift, 0.01);
+}
+
+}  // namespace
