@@ -216,11 +216,6 @@ void OffsetSamples(TPairs& pairs, double offset) {
   }
 }
 
-double TrimFraction(int32_t pass, int32_t passes, double offset) {
-  const double share = static_cast<double>(pass) / passes;
-  return std::fabs(offset) < 1e-6 && share > lyicp::kTrimStart ? 1 - lyicp::kTrimRate * share : 1.0;
-}
-
 // One pass's steps after the pairs are known; answers E (mean distance),
 // with the statistics for the report.
 struct TPassResult {
@@ -369,6 +364,11 @@ bool RotationCentre(int32_t Pass, const TpuBoundBox3f& Box, TVector3f& T) {
       break;
   }
   return true;
+}
+
+double TrimFraction(int32_t Pass, int32_t Passes, double Offset) {
+  const double share = static_cast<double>(Pass) / Passes;
+  return std::fabs(Offset) < 1e-6 && share > lyicp::kTrimStart ? 1 - lyicp::kTrimRate * share : 1.0;
 }
 
 int32_t SampleStep(int32_t Count, int32_t Pass, int32_t Iterations) {

@@ -82,5 +82,8 @@ void TrimMatchPairs(const std::vector<double>& D, const TMatrix& S, const TMatri
 // The pivot shift of pass I: none for every second pair of passes (answer
 // false), else just outside one face of the box.
 bool RotationCentre(int32_t Pass, const TpuBoundBox3f& Box, TVector3f& T);
+// The share of the pairs a pass keeps: 1 - 0.25 * (Pass / Passes) once
+// Pass / Passes exceeds 0.3, all of them before and whenever Offset is set.
+double TrimFraction(int32_t Pass, int32_t Passes, double Offset);
 // The sampling step of pass I.
 int32_t SampleStep(int32_t Count, int32_t Pass, int32_t Iterations);

@@ -30,6 +30,7 @@ int32_t TpuRegisterComponentA::Execute() {
   }
   TempInput_.reset();
   WorkCopy_.reset();
+  OutputDrawn_ = false;
   if (IModel == nullptr) {
     TempInput_ = std::make_unique<TSysModel>();
     TempInput_->Assign(*OModel);
@@ -128,6 +129,7 @@ void TpuRegisterComponentA::TrackBestTrial(int32_t S, double E, const TMatrix4x4
 }
 
 void TpuRegisterComponentA::DrawStep(const TMatrix4x4f& T) {
+  OutputDrawn_ = true;
   OModel->Assign(*Input_);
   OModel->TransformBy(T, true);
   OModel->RecalcNormals(nullptr, true, true);
@@ -187,7 +189,11 @@ void TpuRegisterComponentA::FineRegistration() {
   OModel->Vertices.FreeSearchCube();
   OModel->Facets.FreeSearchCube();
   SetProgressPercent(80);
-  if (!drawn) OModel->TransformBy(Matrix, true);
+  if (!drawn) {
+    // A trial drawn by the rough stage still stands in the output.
+    if (OutputDrawn_) OModel->Assign(*Input_);
+    OModel->TransformBy(Matrix, true);
+  }
   SetProgressPercent(85);
   OModel->RecalcNormals(nullptr, true, true);
   SetProgressPercent(90);

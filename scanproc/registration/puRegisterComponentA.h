@@ -56,6 +56,8 @@ class TpuRegisterComponentA : public TpuICPRegisterComponentA {
   void DrawStep(const TMatrix4x4f& T);
 
   TSysModel* Input_ = nullptr;
+  // The output holds a drawn step (a copy of the input, moved).
+  bool OutputDrawn_ = false;
   std::unique_ptr<TSysModel> TempInput_;
   std::unique_ptr<TSysModel> WorkCopy_;
 };

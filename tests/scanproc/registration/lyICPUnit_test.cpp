@@ -113,6 +113,11 @@ TEST(lyICPUnit, SharedSteps) {
   EXPECT_EQ(SampleStep(4000, 0, 10), 1);
   EXPECT_EQ(SampleStep(5000, 0, 10), 50);
 
+  // Trimming starts after 30 % of the passes, and never with an offset.
+  EXPECT_EQ(TrimFraction(3, 10, 0), 1.0);
+  EXPECT_DOUBLE_EQ(TrimFraction(8, 10, 0), 0.8);
+  EXPECT_EQ(TrimFraction(8, 10, 0.5), 1.0);
+  EXPECT_EQ(TrimFraction(8, 10, -0.5), 1.0);
   // Trimming keeps the pairs strictly below the distance at floor(n * f).
   TMatrix s(3, 5), q(3, 5), u, w;
   const std::vector<double> d = {0.5, 0.1, 0.4, 0.2, 0.3};

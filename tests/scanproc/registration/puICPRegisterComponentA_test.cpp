@@ -129,3 +129,38 @@ TEST(TpuICPRegisterComponentA, FailureTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TpuICPRegisterComponentA, FirstPassWalksOneLap) {
+  // The destination covers only the half x > 0 of the moving copy, so one
+  // lap at step 2 finds fewer matches than wanted; later laps (step 1)
+  // take vertices again until the count is reached.
+  TSysModel moving, half;
+  regtest::MakeTorus(moving, 60, 24);
+  regtest::MakeTorus(half, 60, 24);
+  std::vector<TSysFacet*> drop;
+  for (TSysFacet* f : half.Facets)
+    if (f->Vertex[0]->X < 0) drop.push_back(f);
+  for (TSysFacet* f : drop) half.DeleteFacet(f, true);
+  for (bool firstPass : {true, false}) {
+    TpuICPRegisterComponentA icp;
+    icp.DestinationModel = &half;
+    icp.MatchPercentage = 100;
+    icp.NumPoints = moving.Vertices.Count / 3;
+    icp.BorderDistance = 0;
+    icp.PrepareModels(moving);
+    icp.FirstPass = firstPass;
+    TMatrix4x4f m = IdentityMatrix4x4f;
+    icp.ICPPass(moving, 1, m);
+    const size_t found = icp.Optimizer->Matches.size();
+    if (firstPass) {
+      EXPECT_GT(found, 4u);
+      EXPECT_LT(found, static_cast<size_t>(icp.NumPoints));
+    } else {
+      EXPECT_EQ(found, static_cast<size_t>(icp.NumPoints));
+    }
+  }
+}
+
+}  // namespace

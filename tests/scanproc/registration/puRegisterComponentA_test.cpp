@@ -122,3 +122,38 @@ TEST(TpuRegisterComponentA, FailureTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TpuRegisterComponentA, DrawsOnlyRefinementTrialsAndFinePasses) {
+  TSysModel fixed, moving, out;
+  regtest::MakeTorus(fixed, 80, 32, true);
+  regtest::MakeTorus(moving, 80, 32, true);
+  regtest::MoveWithNoise(moving, regtest::RigidTransform({1, 0, 0}, 3, {0.5f, 0, 0}), 0);
+  TSysVertex* picked = moving.Vertices.First;
+  TSysVertex* target = fixed.Vertices.First;
+  for (int k = 0; k < 500; ++k) {
+    picked = picked->Next;
+    target = target->Next;
+  }
+  for (int32_t passes : {0, 3}) {
+    TpuRegisterComponentA r;
+    r.IModel = &moving;
+    r.OModel = &out;
+    r.DestinationModel = &fixed;
+    r.SourcePoint = picked->Position();
+    r.DestinationPoint = target->Position();
+    r.Iterations = passes;
+    r.DrawSteps = true;
+    int steps = 0;
+    r.OnStep = [&] { ++steps; };
+    ASSERT_EQ(r.Execute(), 0) << r.MessageText;
+    EXPECT_EQ(steps, 4 + passes);
+    // The output shows the result, the input stays where it was.
+    EXPECT_NEAR(VectorDistance3f(out.Vertices.First->Position(),
+                                 PointTransform4x4f(moving.Vertices.First->Position(), r.Matrix)),
+                0, 1e-3);
+  }
+}
+
+}  // namespace
