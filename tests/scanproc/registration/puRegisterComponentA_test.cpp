@@ -18,6 +18,23 @@ double SweepDegrees(const TMatrix4x4f& r) {
   return a < -1e-3 ? a + 360 : a;
 }
 
+// Sets up R to move Moving onto Fixed into Out, from the same spot (vertex
+// number K, away from the borders) picked on both.
+void PickSameSpot(TpuRegisterComponentA& r, TSysModel& moving, TSysModel& fixed, TSysModel& out, int k,
+                  TSysVertex*& picked, TSysVertex*& target) {
+  picked = moving.Vertices.First;
+  target = fixed.Vertices.First;
+  for (int i = 0; i < k; ++i) {
+    picked = picked->Next;
+    target = target->Next;
+  }
+  r.IModel = &moving;
+  r.OModel = &out;
+  r.DestinationModel = &fixed;
+  r.SourcePoint = picked->Position();
+  r.DestinationPoint = target->Position();
+}
+
 TEST(TpuRegisterComponentA, RotationTableOfTheSweep) {
   TpuRegisterComponentA c;
   EXPECT_EQ(c.BuildRotationTable(), 11);
@@ -54,20 +71,10 @@ TEST(TpuRegisterComponentA, RecoversKnownPosesFromPickedPoints) {
       TSysModel moving;
       regtest::MakeTorus(moving, 160, 64, true);
       regtest::MoveWithNoise(moving, regtest::RigidInverse(pose), noise);
-      // The same spot picked on both: a vertex away from the borders.
-      TSysVertex* picked = moving.Vertices.First;
-      TSysVertex* target = fixed.Vertices.First;
-      for (int k = 0; k < 3000; ++k) {
-        picked = picked->Next;
-        target = target->Next;
-      }
       TSysModel out;
       TpuRegisterComponentA r;
-      r.IModel = &moving;
-      r.OModel = &out;
-      r.DestinationModel = &fixed;
-      r.SourcePoint = picked->Position();
-      r.DestinationPoint = target->Position();
+      TSysVertex *picked, *target;
+      PickSameSpot(r, moving, fixed, out, 3000, picked, target);
       // The whole model in the rough stage: a patch of the tube turned half
       // round its normal looks much like itself.
       r.Radius = 0;
@@ -130,19 +137,10 @@ TEST(TpuRegisterComponentA, DrawsOnlyRefinementTrialsAndFinePasses) {
   regtest::MakeTorus(fixed, 80, 32, true);
   regtest::MakeTorus(moving, 80, 32, true);
   regtest::MoveWithNoise(moving, regtest::RigidTransform({1, 0, 0}, 3, {0.5f, 0, 0}), 0);
-  TSysVertex* picked = moving.Vertices.First;
-  TSysVertex* target = fixed.Vertices.First;
-  for (int k = 0; k < 500; ++k) {
-    picked = picked->Next;
-    target = target->Next;
-  }
   for (int32_t passes : {0, 3}) {
     TpuRegisterComponentA r;
-    r.IModel = &moving;
-    r.OModel = &out;
-    r.DestinationModel = &fixed;
-    r.SourcePoint = picked->Position();
-    r.DestinationPoint = target->Position();
+    TSysVertex *picked, *target;
+    PickSameSpot(r, moving, fixed, out, 500, picked, target);
     r.Iterations = passes;
     r.DrawSteps = true;
     int steps = 0;
