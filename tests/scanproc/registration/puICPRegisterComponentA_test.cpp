@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 
 namespace {
@@ -161,6 +162,46 @@ TEST(TpuICPRegisterComponentA, FirstPassWalksOneLap) {
       EXPECT_EQ(found, static_cast<size_t>(icp.NumPoints));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TpuICPOptimize, AnalyticDerivativesMatchDifferencesAndMatchesBecomeArrows) {
+  TSysModel fixed, moving;
+  regtest::MakeTorus(fixed, 60, 24);
+  regtest::MakeTorus(moving, 60, 24);
+  regtest::MoveWithNoise(moving, regtest::RigidTransform({0, 1, 0}, 3, {0.2f, 0, 0}), 0);
+  TpuICPRegisterComponentA icp;
+  icp.DestinationModel = &fixed;
+  icp.NumPoints = 50;
+  icp.PrepareModels(moving);
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  icp.ICPPass(moving, 2, m);
+  TpuICPOptimize& opt = *icp.Optimizer;
+  ASSERT_GE(opt.Matches.size(), 4u);
+  const TParameterVector q = {0.1, -0.2, 0.3, 1, 2, 3};
+  TResiduals r;
+  TdResid_da d;
+  opt.ComputeResidualsAndDerivatives(q, r, d);
+  for (int k = 0; k < 6; ++k) {
+    TParameterVector lo = q, hi = q;
+    lo[k] -= 1e-3;
+    hi[k] += 1e-3;
+    TResiduals rl, rh;
+    opt.ComputeResiduals(lo, rl);
+    opt.ComputeResiduals(hi, rh);
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_NEAR(d[i][k], (rh[i] - rl[i]) / 2e-3, 2e-2) << k << " " << i;
+  }
+  std::vector<std::unique_ptr<TpuVector>> arrows;
+  arrows.push_back(std::make_unique<TpuVector>(TVector3f{}, TVector3f{}));
+  icp.Matrix = m;
+  icp.MatchesToVectors(arrows);
+  ASSERT_EQ(arrows.size(), opt.Matches.size());
+  const TVector3f from = PointTransform4x4f(opt.Matches[0]->Vertex->Position(), m);
+  EXPECT_EQ(arrows[0]->FromPoint.X, from.X);
+  EXPECT_EQ(arrows[0]->ToPoint.X, opt.Matches[0]->HitPoint.X);
 }
 
 }  // namespace
