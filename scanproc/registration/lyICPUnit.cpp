@@ -420,9 +420,10 @@ double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iteratio
   if (samples.empty()) return -1;
 
   double E = std::max(2 * ErrorThreshold, 1.0);
-  // The display may move the model; this copy puts it back.
+  // The display may move the model; this copy puts it back. Without a
+  // display callback the model is never moved.
   TSysModel original;
-  original.Assign(*Model);
+  if (OnUpdate) original.Assign(*Model);
   bool movedForDisplay = false;
 
   TSearch3D vertexSearch, facetSearch;
