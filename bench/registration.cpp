@@ -1,0 +1,208 @@
+// Rigid registration of two 200 k-point scans of one surface (the bumpy
+// torus sampled at two resolutions), 5 degrees and 2 mm apart: the
+// point-to-plane ICP component and RegisterModelICP beside Open3D's
+// point-to-plane and point-to-point ICP. Each runs the number of passes it
+// needs to come within the same pose error of the true pose (found first by
+// trying growing pass counts), then the runs are timed interleaved. Open3D
+// runs on one thread, like ours. PCL is not installed here and is left out.
+
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/pipelines/registration/Registration.h>
+#include <open3d/pipelines/registration/TransformationEstimation.h>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "bench/ScanTorus.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "scanproc/registration/lyICPUnit.h"
+#include "scanproc/registration/puICPRegisterComponentA.h"
+
+namespace {
+
+namespace reg = open3d::pipelines::registration;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTargetDegrees = 0.05;
+constexpr double kTargetShift = 0.02;
+
+TMatrix4x4f Pose() {
+  TMatrix4x4f m = AxisAngleMatrix4x4f(VectorNormalize3f({1, 2, 1}), static_cast<float>(-5 * kPi / 180));
+  m[0].W = 1.2f;
+  m[1].W = -1.2f;
+  m[2].W = 1.0f;  // |shift| = 2 mm
+  return m;
+}
+
+TMatrix4x4f RigidInverse(const TMatrix4x4f& m) {
+  TMatrix4x4f r = IdentityMatrix4x4f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = m[j][i];
+  for (int i = 0; i < 3; ++i) r[i].W = -(r[i].X * m[0].W + r[i].Y * m[1].W + r[i].Z * m[2].W);
+  return r;
+}
+
+struct TErr {
+  double Degrees, Shift;
+  bool Within() const { return Degrees <= kTargetDegrees && Shift <= kTargetShift; }
+};
+
+TErr PoseError(const Eigen::Matrix4d& found) {
+  const TMatrix4x4f p = Pose();
+  Eigen::Matrix4d e = Eigen::Matrix4d::Identity();
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) e(i, j) = p[i][j];
+  const Eigen::Matrix4d d = found * e.inverse();
+  const double c = (d(0, 0) + d(1, 1) + d(2, 2) - 1) / 2;
+  const double s = Eigen::Vector3d(d(2, 1) - d(1, 2), d(0, 2) - d(2, 0), d(1, 0) - d(0, 1)).norm() / 2;
+  return {std::atan2(s, c) * 180 / kPi, d.block<3, 1>(0, 3).norm()};
+}
+
+Eigen::Matrix4d ToEigen(const TMatrix4x4f& m) {
+  Eigen::Matrix4d r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r(i, j) = m[i][j];
+  return r;
+}
+
+struct TScans {
+  TSysModel Fixed, Moving;
+  open3d::geometry::PointCloud Target, Source;
+};
+
+TScans& Scans() {
+  static TScans* s = [] {
+    auto* t = new TScans;
+    benchscan::FillModel(t->Fixed, benchscan::MakeScanTorus(500, 400));
+    benchscan::FillModel(t->Moving, benchscan::MakeScanTorus(520, 385));
+    const TMatrix4x4f back = RigidInverse(Pose());
+    for (TSysVertex* v : t->Moving.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), back));
+    t->Fixed.RecalcNormals(nullptr, true, true);
+    t->Moving.RecalcNormals(nullptr, true, true);
+    // Open3D's point-to-plane ICP takes the target's normals as given; they
+    // come from the mesh (the sum of its facet normals), outside the timing.
+    std::vector<TVector3d> normals(static_cast<size_t>(t->Fixed.Vertices.Count));
+    std::vector<TSysVertex*> order;
+    for (TSysVertex* v : t->Fixed.Vertices) {
+      v->Tag = static_cast<int32_t>(order.size());
+      order.push_back(v);
+    }
+    for (const TSysFacet* f : t->Fixed.Facets)
+      for (const TSysVertex* v : f->Vertex)
+        normals[static_cast<size_t>(v->Tag)] =
+            VectorAdd3d(normals[static_cast<size_t>(v->Tag)], Vector3fTo3d(f->Normal));
+    for (size_t i = 0; i < order.size(); ++i) {
+      t->Target.points_.emplace_back(order[i]->X, order[i]->Y, order[i]->Z);
+      const TVector3d n = VectorNormalize3d(normals[i]);
+      t->Target.normals_.emplace_back(n.X, n.Y, n.Z);
+    }
+    for (const TSysVertex* v : t->Moving.Vertices) t->Source.points_.emplace_back(v->X, v->Y, v->Z);
+    return t;
+  }();
+  return *s;
+}
+
+// One run with Passes passes: the transform found and the seconds it took.
+using TRun = std::function<Eigen::Matrix4d(int passes, double& seconds)>;
+
+Eigen::Matrix4d RunIcpComponent(int passes, double& seconds) {
+  TScans& s = Scans();
+  // Every run builds its own grid and links, as Open3D builds its tree.
+  s.Fixed.Facets.FreeSearchCube();
+  s.Fixed.FreeVertexFacetLinks();
+  // Registered in place (no input model), like Open3D's cloud: the copy of
+  // the scan is made outside the timing.
+  TSysModel work;
+  work.Assign(s.Moving);
+  TpuICPRegisterComponentA icp;
+  icp.OModel = &work;
+  icp.DestinationModel = &s.Fixed;
+  icp.Iterations = passes;
+  benchmeter::TMeter meter;
+  meter.Start();
+  icp.Execute();
+  meter.Stop();
+  seconds = meter.Seconds;
+  return ToEigen(icp.Matrix);
+}
+
+Eigen::Matrix4d RunModelIcp(int passes, double& seconds) {
+  TScans& s = Scans();
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  benchmeter::TMeter meter;
+  meter.Start();
+  RegisterModelICP(&s.Fixed, &s.Moving, passes, 0, 0, m, false, false, false, nullptr);
+  meter.Stop();
+  seconds = meter.Seconds;
+  return ToEigen(m);
+}
+
+template <class Estimation>
+Eigen::Matrix4d RunOpen3d(int passes, double& seconds) {
+  TScans& s = Scans();
+  benchmeter::TMeter meter;
+  meter.Start();
+  const reg::RegistrationResult r = reg::RegistrationICP(s.Source, s.Target, 10.0, Eigen::Matrix4d::Identity(),
+                                                         Estimation(), reg::ICPConvergenceCriteria(0.0, 0.0, passes));
+  meter.Stop();
+  seconds = meter.Seconds;
+  return r.transformation_;
+}
+
+// The smallest pass count of a growing list that reaches the target pose
+// error; 0 when none does.
+int PassesNeeded(const char* name, const TRun& run) {
+  for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
+    double seconds = 0;
+    const TErr e = PoseError(run(passes, seconds));
+    if (e.Within()) {
+      std::printf("  %-28s %5d passes: %.4f deg, %.4f mm\n", name, passes, e.Degrees, e.Shift);
+      return passes;
+    }
+  }
+  std::printf("  %-28s does not reach the target within 1536 passes\n", name);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("OMP_NUM_THREADS", "1", 1);
+  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  // "--only TEXT": just the subjects whose name begins with TEXT (for profiling).
+  std::string only;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--only") only = argv[i + 1];
+  TScans& s = Scans();
+  std::printf("two scans of one surface: %d and %d points, 5 degrees and 2 mm apart\n", s.Fixed.Vertices.Count,
+              s.Moving.Vertices.Count);
+  std::printf("passes to come within %.2f degrees and %.3f mm of the true pose:\n", kTargetDegrees, kTargetShift);
+  const struct {
+    const char* Name;
+    TRun Run;
+  } subjects[] = {
+      {"ICP component (pt-plane)", RunIcpComponent},
+      {"Open3D point-to-plane", RunOpen3d<reg::TransformationEstimationPointToPlane>},
+      {"RegisterModelICP", RunModelIcp},
+      {"Open3D point-to-point", RunOpen3d<reg::TransformationEstimationPointToPoint>},
+  };
+  std::vector<benchmeter::TCompetitor> competitors;
+  for (const auto& subject : subjects) {
+    if (std::string(subject.Name).rfind(only, 0) != 0) continue;
+    const int passes = PassesNeeded(subject.Name, subject.Run);
+    if (passes == 0) continue;
+    TRun run = subject.Run;
+    competitors.push_back({std::string(subject.Name) + " x" + std::to_string(passes), [run, passes] {
+                             double seconds = 0;
+                             run(passes, seconds);
+                             return seconds;
+                           }});
+  }
+  const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors);
+  benchmeter::PrintComparison("registration until the same pose error", series);
+  return 0;
+}

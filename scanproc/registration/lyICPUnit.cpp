@@ -1,0 +1,600 @@
+#include "scanproc/registration/lyICPUnit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "foundation/math/lyLaPackUnit.h"
+#include "foundation/math/lyMatrixUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "geometry/niUtilUnit.h"
+#include "model/core/SysLinksGuard.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/search/puUtilUnit.h"
+#include "model/search/wySearchUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatText.h"
+#include "scanproc/registration/RegistrationProgressUnit.h"
+
+namespace lyicp {
+double DisplayUpdatePeriod = 0.5;
+}
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+constexpr uint32_t kBorderMark = 0x40;
+// Chart colours, $BBGGRR.
+constexpr uint32_t kMaxColour = 0x0000FF;
+constexpr uint32_t kMeanColour = 0x008000;
+constexpr uint32_t kMeanSquareColour = 0xFF0000;
+
+double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+TMatrix Translation(double x, double y, double z) {
+  TMatrix t(4, 4);
+  t.SetIdentity();
+  t.SetValue(0, 3, x);
+  t.SetValue(1, 3, y);
+  t.SetValue(2, 3, z);
+  return t;
+}
+
+// L := A * L.
+void PreMultiply(TMatrix& L, const TMatrix& A) {
+  TMatrix product;
+  A.MultiplyTo(L, product);
+  L.Exchange(product);
+}
+
+TMatrix4x4d ToMatrix4x4d(const TMatrix& L) {
+  TMatrix4x4d m{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m[r][c] = L.GetValue(r, c);
+  return m;
+}
+
+TMatrix4x4f ToMatrix4x4f(const TMatrix& L) {
+  TMatrix4x4f m;
+  L.ToMatrix4x4f(m);
+  return m;
+}
+
+// The rotation step: about the origin, or about the pivot -T when the pass
+// has one. U moves with the rotation; L takes it on.
+void RotationStep(int32_t pass, const TpuBoundBox3f& box, TMatrix& U, TMatrix& W, TMatrix& L) {
+  TVector3f t{};
+  const bool shifted = RotationCentre(pass, box, t);
+  if (shifted) {
+    const TMatrix s = Translation(t.X, t.Y, t.Z);
+    ApplyTransform(U, s);
+    ApplyTransform(W, s);
+  }
+  std::unique_ptr<TMatrix> r = ProcrustesRotation(U, W);
+  ApplyTransform(U, *r);
+  PreMultiply(L, Translation(t.X, t.Y, t.Z));
+  PreMultiply(L, *r);
+  PreMultiply(L, Translation(-t.X, -t.Y, -t.Z));
+}
+
+void TranslationStep(TMatrix& U, const TMatrix& W, TMatrix& L) {
+  std::unique_ptr<TMatrix> v = MeanDifference(W, U);
+  ApplyTransform(U, *v);
+  PreMultiply(L, Translation(v->GetValue(0, 0), v->GetValue(0, 1), v->GetValue(0, 2)));
+}
+
+// What a registration tells the progress window and the display, pass by
+// pass, with the display throttled to DisplayUpdatePeriod.
+class TPassReporter {
+ public:
+  TPassReporter(int32_t passes, bool show, bool chart, bool stepSizeShown)
+      : passes_(passes),
+        window_(show ? GetRegistrationProgress() : nullptr),
+        chart_(chart),
+        stepShown_(stepSizeShown),
+        start_(TClock::now()),
+        lastUpdate_(start_) {}
+
+  void Report(int32_t i, double total, double max, double mean, double meanSquare) {
+    if (window_ == nullptr) return;
+    TRegistrationProgress& w = *window_;
+    w.SetGauge(static_cast<int32_t>(std::nearbyint(static_cast<double>(i) / passes_ * 102)));
+    w.SetLabel(TRegistrationLabel::rlIterations, std::to_string(i));
+    w.SetLabel(TRegistrationLabel::rlTotalDistance, Format("%2.3f", {total}));
+    if (i == 0) {
+      w.SetChartVisible(chart_);
+      w.ClearChart();
+      w.SetChartXRange(passes_);
+      w.ShowWindow();
+      w.SetGauge(0);
+      w.SetLabel(TRegistrationLabel::rlIterations, "0");
+      low_ = std::min(mean, max);
+      high_ = std::max(mean, max);
+      w.SetChartYRange(low_, high_);
+    } else {
+      w.AddChartSegment(i - 1, prevMax_, i, max, kMaxColour);
+      w.AddChartSegment(i - 1, prevMean_, i, mean, kMeanColour);
+      w.AddChartSegment(i - 1, prevMeanSquare_, i, meanSquare, kMeanSquareColour);
+      const double largest = std::max({max, mean, meanSquare});
+      const double smallest = std::min({max, mean, meanSquare});
+      if (largest > high_) high_ = 2 * largest;
+      if (smallest < low_) low_ = smallest / 2;
+      w.SetChartYRange(low_, high_);
+    }
+    prevMax_ = max;
+    prevMean_ = mean;
+    prevMeanSquare_ = meanSquare;
+    w.SetLabel(TRegistrationLabel::rlMaxDistance, Format("%2.3f", {max}));
+    w.SetLabel(TRegistrationLabel::rlMeanDistance, Format("%2.3f", {mean}));
+    w.SetLabel(TRegistrationLabel::rlMeanSquare, Format("%2.4f", {meanSquare}));
+    w.SetLabel(TRegistrationLabel::rlElapsedTime, FormatElapsedTime(Seconds(TClock::now() - start_)));
+    w.SetLabel(TRegistrationLabel::rlStepSize, "-");
+    w.SetStepSizeVisible(stepShown_);
+    if (Due()) w.Repaint();
+  }
+
+  // The final report: everything reported so far onto the screen.
+  void Finish() {
+    if (window_ != nullptr) window_->Repaint();
+  }
+
+  bool Due() const { return Seconds(TClock::now() - lastUpdate_) > lyicp::DisplayUpdatePeriod; }
+  // Called once per pass after the display work.
+  void EndPass(bool wasDue) {
+    if (wasDue) lastUpdate_ = TClock::now();
+  }
+
+ private:
+  int32_t passes_;
+  TRegistrationProgress* window_;
+  bool chart_;
+  bool stepShown_;
+  TClock::time_point start_, lastUpdate_;
+  double low_ = 0, high_ = 0;
+  double prevMax_ = 0, prevMean_ = 0, prevMeanSquare_ = 0;
+};
+
+// Flag $40 on the reference's boundary vertices and on every facet with
+// such a corner.
+void MarkBorderFacets(TSysModel& Reference) {
+  Reference.Vertices.AndFlags(~kBorderMark);
+  Reference.Facets.AndFlags(~kBorderMark);
+  if (Reference.Facets.Count == 0) return;
+  TBorrowedVertexFacetLinks links(Reference);
+  Reference.MarkBoundaryVertices(kBorderMark);
+  for (TSysFacet* f : Reference.Facets)
+    for (const TSysVertex* v : f->Vertex)
+      if (v->Flags & kBorderMark) {
+        f->Flags |= kBorderMark;
+        break;
+      }
+}
+
+TMatrix PointsMatrix(const std::vector<TVector3d>& points) {
+  TMatrix m(3, static_cast<int32_t>(points.size()));
+  for (size_t i = 0; i < points.size(); ++i) {
+    m.SetValue(0, static_cast<int32_t>(i), points[i].X);
+    m.SetValue(1, static_cast<int32_t>(i), points[i].Y);
+    m.SetValue(2, static_cast<int32_t>(i), points[i].Z);
+  }
+  return m;
+}
+
+TVector3d Column(const TMatrix& m, int32_t i) { return {m.GetValue(0, i), m.GetValue(1, i), m.GetValue(2, i)}; }
+
+// The pairs of one pass: samples, their targets and distances.
+struct TPairs {
+  std::vector<TVector3d> S, Q, N;
+  std::vector<double> D;
+  void Clear() {
+    S.clear();
+    Q.clear();
+    N.clear();
+    D.clear();
+  }
+  void Add(const TVector3d& s, const TVector3d& q, const TVector3d& n) {
+    S.push_back(s);
+    Q.push_back(q);
+    N.push_back(n);
+    D.push_back(VectorLength3d(VectorSub3d(q, s)));
+  }
+};
+
+// Moves samples towards or away from their targets so that the surfaces end
+// Offset apart; the side comes from the sample's normal.
+void OffsetSamples(TPairs& pairs, double offset) {
+  for (size_t i = 0; i < pairs.S.size(); ++i) {
+    const TVector3d v = VectorSub3d(pairs.Q[i], pairs.S[i]);
+    const double len = VectorLength3d(v);
+    if (len == 0) continue;
+    const TVector3d u = VectorScale3d(v, 1 / len);
+    const TVector3d shift = VectorScale3d(u, offset);
+    pairs.S[i] = VectorDot3d(u, pairs.N[i]) >= 0 ? VectorSub3d(pairs.S[i], shift) : VectorAdd3d(pairs.S[i], shift);
+  }
+}
+
+// One pass's steps after the pairs are known; answers E (mean distance),
+// with the statistics for the report.
+struct TPassResult {
+  double Mean = 0, Total = 0, Max = 0, MeanSquare = 0;
+};
+
+TPassResult RunSteps(int32_t pass, const TpuBoundBox3f& box, const TPairs& pairs, double fraction, TMatrix& L) {
+  TMatrix U, W;
+  TrimMatchPairs(pairs.D, PointsMatrix(pairs.S), PointsMatrix(pairs.Q), U, W, fraction);
+  if (pass % 2 == 1)
+    RotationStep(pass, box, U, W, L);
+  else
+    TranslationStep(U, W, L);
+  TPassResult r;
+  r.MeanSquare = MatchStatistics(U, W, r.Total, r.Max);
+  r.Mean = U.Cols() > 0 ? r.Total / U.Cols() : 0;
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+bool ClosestPointOnModel(const TVector3f& P, TSearch3D& Search, TVector3f& Q) {
+  TSysVertex* v = nullptr;
+  Search.FindClosestVertex(P, lyicp::kSearchLimit, v);
+  if (v == nullptr) return false;
+  Q = v->Position();
+  return true;
+}
+
+std::unique_ptr<TMatrix> ProcrustesRotation(const TMatrix& U, const TMatrix& W) {
+  TMatrix h;
+  U.MultiplyTransposedTo(W, h);
+  TMatrix a, s, bt;
+  if (LapackSVD(h, a, s, bt) != 0) throw EMathError("The singular value decomposition of a rotation failed");
+  // R = B A^T; with a negative determinant it would be a mirror, so the
+  // singular vector of the smallest singular value changes sign.
+  auto rotation = [&](double lastSign) {
+    auto r = std::make_unique<TMatrix>(4, 4);
+    r->SetIdentity();
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) sum += bt.GetValue(k, i) * (k == 2 ? lastSign : 1.0) * a.GetValue(j, k);
+        r->SetValue(i, j, sum);
+      }
+    return r;
+  };
+  std::unique_ptr<TMatrix> r = rotation(1.0);
+  std::unique_ptr<TMatrix> r3 = r->SubMatrix(0, 0, 3, 3);
+  if (r3->Determinant() < 0) r = rotation(-1.0);
+  return r;
+}
+
+std::unique_ptr<TMatrix> MeanDifference(const TMatrix& W, const TMatrix& U) {
+  auto v = std::make_unique<TMatrix>(1, 4);
+  const int32_t n = U.Cols();
+  for (int r = 0; r < 3; ++r) {
+    double sum = 0;
+    for (int32_t i = 0; i < n; ++i) sum += W.GetValue(r, i) - U.GetValue(r, i);
+    v->SetValue(0, r, n > 0 ? sum / n : 0);
+  }
+  v->SetValue(0, 3, 1);
+  return v;
+}
+
+void ApplyTransform(TMatrix& Points, const TMatrix& T) {
+  const int32_t n = Points.Cols();
+  if (T.ElementCount() == 4) {
+    const std::span<const double> t = T.GetData();
+    for (int32_t i = 0; i < n; ++i)
+      for (int r = 0; r < 3; ++r) Points.SetValue(r, i, Points.GetValue(r, i) + t[r]);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    const TVector3d p = Column(Points, i);
+    for (int r = 0; r < 3; ++r)
+      Points.SetValue(r, i,
+                      T.GetValue(r, 0) * p.X + T.GetValue(r, 1) * p.Y + T.GetValue(r, 2) * p.Z + T.GetValue(r, 3));
+  }
+}
+
+double MatchStatistics(const TMatrix& U, const TMatrix& W, double& Total, double& Max) {
+  Total = 0;
+  Max = 0;
+  double squares = 0;
+  const int32_t n = U.Cols();
+  for (int32_t i = 0; i < n; ++i) {
+    const double d = VectorLength3d(VectorSub3d(Column(U, i), Column(W, i)));
+    Total += d;
+    squares += d * d;
+    Max = std::max(Max, d);
+  }
+  return n > 0 ? squares / n : 0;
+}
+
+void TrimMatchPairs(const std::vector<double>& D, const TMatrix& S, const TMatrix& Q, TMatrix& U, TMatrix& W,
+                    double Fraction) {
+  if (Fraction >= 1) {
+    U.CopyFrom(S);
+    W.CopyFrom(Q);
+    return;
+  }
+  const size_t n = D.size();
+  size_t k = static_cast<size_t>(std::floor(n * Fraction));
+  std::vector<double> sorted = D;
+  std::sort(sorted.begin(), sorted.end());
+  const double threshold = k < n ? sorted[k] : std::numeric_limits<double>::infinity();
+  std::vector<int32_t> kept;
+  for (size_t i = 0; i < n; ++i)
+    if (D[i] < threshold) kept.push_back(static_cast<int32_t>(i));
+  U.SetSizeZeroed(3, static_cast<int32_t>(kept.size()));
+  W.SetSizeZeroed(3, static_cast<int32_t>(kept.size()));
+  for (size_t j = 0; j < kept.size(); ++j)
+    for (int r = 0; r < 3; ++r) {
+      U.SetValue(r, static_cast<int32_t>(j), S.GetValue(r, kept[j]));
+      W.SetValue(r, static_cast<int32_t>(j), Q.GetValue(r, kept[j]));
+    }
+}
+
+bool RotationCentre(int32_t Pass, const TpuBoundBox3f& Box, TVector3f& T) {
+  const int32_t b = Pass / 2;
+  T = {0, 0, 0};
+  switch (b % 7) {
+    case 0:
+      return false;
+    case 1:
+      T.X = -Box.MaxX - lyicp::kPivotMargin;
+      break;
+    case 2:
+      T.Y = -Box.MaxY - lyicp::kPivotMargin;
+      break;
+    case 3:
+      T.Z = -Box.MaxZ - lyicp::kPivotMargin;
+      break;
+    case 4:
+      T.X = Box.MinX + lyicp::kPivotMargin;
+      break;
+    case 5:
+      T.Y = Box.MinY + lyicp::kPivotMargin;
+      break;
+    default:
+      T.Z = Box.MinZ + lyicp::kPivotMargin;
+      break;
+  }
+  return true;
+}
+
+double TrimFraction(int32_t Pass, int32_t Passes, double Offset) {
+  const double share = static_cast<double>(Pass) / Passes;
+  return std::fabs(Offset) < 1e-6 && share > lyicp::kTrimStart ? 1 - lyicp::kTrimRate * share : 1.0;
+}
+
+int32_t SampleStep(int32_t Count, int32_t Pass, int32_t Iterations) {
+  if (Count < lyicp::kMinSampleCount) return 1;
+  const int32_t step =
+      static_cast<int32_t>(std::floor(lyicp::kMaxSampleStep * (1 - static_cast<double>(Pass) / (3.0 * Iterations))));
+  if (step <= 0 || Count / step < lyicp::kMinSampleCount) return 1;
+  return step;
+}
+
+// ---------------------------------------------------------------------------
+// Registrations
+
+double RegisterModelICP(TSysModel* Reference, TSysModel* Model, int32_t Iterations, double ErrorThreshold,
+                        double Offset, TMatrix4x4f& M, bool ShowProgress, bool ShowProgressChart, bool Selection,
+                        const TICPUpdateEvent& OnUpdate) {
+  if (Reference == nullptr || Model == nullptr) throw EInvalidArgument("RegisterModelICP needs both models");
+  if (Iterations < 1 || ErrorThreshold < 0 || Reference->Vertices.Count == 0 || Model->Vertices.Count == 0) return -1;
+
+  // Sample positions (facet centroids with normals, or vertices) as the
+  // model stands now; every pass takes one in Step of them.
+  std::vector<TVector3d> samples, normals;
+  const bool facetSamples = Model->Facets.Count > 0;
+  if (facetSamples) {
+    bool anySelected = false;
+    for (const TSysFacet* f : Model->Facets)
+      if (f->Flags & 1) {
+        anySelected = true;
+        break;
+      }
+    for (const TSysFacet* f : Model->Facets) {
+      if (anySelected && (f->Flags & 1) == 0) continue;
+      TVector3d c{};
+      for (const TSysVertex* v : f->Vertex) c = VectorAdd3d(c, Vector3fTo3d(v->Position()));
+      samples.push_back(VectorScale3d(c, 1.0 / 3));
+      normals.push_back(Vector3fTo3d(f->Normal));
+    }
+  } else {
+    bool anySelected = false;
+    for (const TSysVertex* v : Model->Vertices)
+      if (v->Flags & 1) {
+        anySelected = true;
+        break;
+      }
+    for (const TSysVertex* v : Model->Vertices)
+      if (!anySelected || (v->Flags & 1)) samples.push_back(Vector3fTo3d(v->Position()));
+    normals.resize(samples.size());
+  }
+  if (samples.empty()) return -1;
+
+  double E = std::max(2 * ErrorThreshold, 1.0);
+  // The display may move the model; this copy puts it back. Without a
+  // display callback the model is never moved.
+  TSysModel original;
+  if (OnUpdate) original.Assign(*Model);
+  bool movedForDisplay = false;
+
+  TSearch3D vertexSearch, facetSearch;
+  vertexSearch.BuildForVertices(*Reference, Selection);
+  const bool facetReference = Reference->Facets.Count > 0;
+  if (facetReference) facetSearch.BuildForFacets(*Reference, Selection, nullptr, 0, 0);
+  MarkBorderFacets(*Reference);
+  TpuBoundBox3f box;
+  CalcModelBoundBox(Reference, box, false);
+
+  TMatrix L(4, 4);
+  L.SetIdentity();
+  TMatrix4x4d previous = IdentityMatrix4x4d;
+  const int32_t count = static_cast<int32_t>(samples.size());
+  TPassReporter reporter(Iterations, ShowProgress, ShowProgressChart, true);
+  TPairs pairs;
+  int32_t i = 0;
+  while (E > ErrorThreshold && i < Iterations) {
+    const int32_t step = SampleStep(count, i, Iterations);
+    const TMatrix4x4d l = ToMatrix4x4d(L);
+    pairs.Clear();
+    for (int32_t j = 0; j < count; j += step) {
+      const TVector3d s = PointTransform4x4d(samples[j], l);
+      const TVector3f sf = Vector3dTo3f(s);
+      if (facetReference) {
+        TSysFacet* f = nullptr;
+        facetSearch.FindClosestFacet(sf, lyicp::kSearchLimit, f);
+        if (f == nullptr || (f->Flags & kBorderMark)) continue;
+        TVector3f q;
+        PointTriangleClosestPoint3f(sf, f->Normal, f->Vertex[0]->Position(), 1e20f, f->Vertex[1]->Position(),
+                                    f->Vertex[2]->Position(), q);
+        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
+      } else {
+        TVector3f q;
+        if (!ClosestPointOnModel(sf, vertexSearch, q)) continue;
+        pairs.Add(s, Vector3fTo3d(q), VectorRotate4x4d(normals[j], l));
+      }
+    }
+    if (pairs.S.empty()) {
+      // Nothing within reach: no step can be taken.
+      if (i == 0) {
+        if (movedForDisplay) Model->Assign(original);
+        return -1;
+      }
+      break;
+    }
+    if (facetSamples && Offset > 0) OffsetSamples(pairs, Offset);
+    const TPassResult r = RunSteps(i, box, pairs, TrimFraction(i, Iterations, Offset), L);
+    E = r.Mean;
+    const bool due = reporter.Due();
+    reporter.Report(i, r.Total, r.Max, r.Mean, r.MeanSquare);
+    if (i > 0 && OnUpdate && due) {
+      const TMatrix4x4d now = ToMatrix4x4d(L);
+      TMatrix4x4d undo = previous;
+      MatrixInvert4x4d(undo);
+      Model->TransformBy(Matrix4x4dTo4x4f(MatrixMultiply4x4d(now, undo)), false);
+      movedForDisplay = true;
+      OnUpdate();
+      previous = now;
+    }
+    reporter.EndPass(due);
+    ++i;
+  }
+  reporter.Finish();
+  M = ToMatrix4x4f(L);
+  if (movedForDisplay) Model->Assign(original);
+  return E;
+}
+
+double RegisterPointsICP(std::span<const TVector3f> Reference, std::span<const TVector3f> Moving, int32_t Iterations,
+                         double ErrorThreshold, double Offset, TMatrix4x4f& M, bool ShowProgress,
+                         const TICPUpdateEvent& OnUpdate) {
+  if (Reference.empty() || Moving.empty() || Iterations <= 0 || ErrorThreshold < 0) return -1;
+  double E = std::max(2 * ErrorThreshold, 1.0);
+  TpuBoundBox3f box;
+  CalcPointArrayBoundBox(Reference, box, false);
+  TMatrix L(4, 4);
+  L.SetIdentity();
+  TPassReporter reporter(Iterations, ShowProgress, true, false);
+  TPairs pairs;
+  int32_t i = 0;
+  while (E > ErrorThreshold && i < Iterations) {
+    const TMatrix4x4d l = ToMatrix4x4d(L);
+    pairs.Clear();
+    // ClosestPointsBrute: every reference point for every moving point.
+    for (const TVector3f& p : Moving) {
+      const TVector3d s = PointTransform3f4x4d(p, l);
+      double best = std::numeric_limits<double>::infinity();
+      TVector3d q{};
+      for (const TVector3f& r : Reference) {
+        const TVector3d d = VectorSub3d(Vector3fTo3d(r), s);
+        const double d2 = VectorDot3d(d, d);
+        if (d2 < best) {
+          best = d2;
+          q = Vector3fTo3d(r);
+        }
+      }
+      pairs.Add(s, q, {});
+    }
+    const TPassResult r = RunSteps(i, box, pairs, TrimFraction(i, Iterations, Offset), L);
+    E = r.Mean;
+    const bool due = reporter.Due();
+    reporter.Report(i, r.Total, r.Max, r.Mean, r.MeanSquare);
+    if (i > 0 && OnUpdate && due) OnUpdate();
+    reporter.EndPass(due);
+    ++i;
+  }
+  reporter.Finish();
+  M = ToMatrix4x4f(L);
+  return E;
+}
+
+double RegisterSplinesICP(TSysSplineList& Moving, TSysSplineList& Reference, int32_t Iterations, double ErrorThreshold,
+                          TMatrix4x4f& M, const TICPIterationEvent& OnIteration) {
+  std::vector<TVector3d> points;
+  for (TSysSpline* s : Moving)
+    for (TSysVertex* v : s->Points())
+      if (v->Flags & 1) points.push_back(Vector3fTo3d(v->Position()));
+  double E = std::max(2 * ErrorThreshold, 1.0);
+  TMatrix L(4, 4);
+  L.SetIdentity();
+  auto handOut = [&] {
+    M = ToMatrix4x4f(L);
+    M[2].Z = 1;
+  };
+  if (points.empty()) {
+    M = IdentityMatrix4x4f;
+    return E;
+  }
+  int32_t pass = 0;
+  while (E > ErrorThreshold && pass < Iterations) {
+    const TMatrix4x4d l = ToMatrix4x4d(L);
+    std::vector<TVector3d> moved, targets;
+    for (const TVector3d& p : points) {
+      const TVector3d s = PointTransform4x4d(p, l);
+      TSysSpline* spline = nullptr;
+      TSysVertex* v = nullptr;
+      float dist = 0;
+      TVector3f q{};
+      ClosestPointOnSplineList(Reference, Vector3dTo3f(s), spline, v, dist, q);
+      moved.push_back(s);
+      targets.push_back(Vector3fTo3d(q));
+    }
+    TMatrix U = PointsMatrix(moved), W = PointsMatrix(targets);
+    if (pass % 2 == 1) {
+      TVector3d m{};
+      for (const TVector3d& s : moved) m = VectorAdd3d(m, s);
+      m = VectorScale3d(m, 1.0 / moved.size());
+      const TMatrix toCentre = Translation(-m.X, -m.Y, -m.Z);
+      ApplyTransform(U, toCentre);
+      ApplyTransform(W, toCentre);
+      std::unique_ptr<TMatrix> r = ProcrustesRotation(U, W);
+      ApplyTransform(U, *r);
+      PreMultiply(L, toCentre);
+      PreMultiply(L, *r);
+      PreMultiply(L, Translation(m.X, m.Y, m.Z));
+      const TMatrix back = Translation(m.X, m.Y, m.Z);
+      ApplyTransform(U, back);
+      ApplyTransform(W, back);
+    } else {
+      TranslationStep(U, W, L);
+    }
+    if (OnIteration) {
+      handOut();
+      OnIteration(pass);
+    }
+    double total = 0, max = 0;
+    MatchStatistics(U, W, total, max);
+    E = total / U.Cols();
+    ++pass;
+  }
+  handOut();
+  return E;
+}
