@@ -27,6 +27,9 @@ class TPBSpinEdit;
 class TSScanFeatureForm : public TSFeatureForm {
   Q_OBJECT
   WB_CLASS(TSScanFeatureForm, TSFeatureForm)
+  // For drivers that know the form only as a window (the command script).
+  Q_PROPERTY(int ScanServerPort READ GetScanServerPort WRITE SetScanServerPort)
+  Q_PROPERTY(int ScanState READ GetScanStateProperty)
 
  public:
   explicit TSScanFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr, QWidget* window = nullptr);
@@ -37,6 +40,7 @@ class TSScanFeatureForm : public TSFeatureForm {
   std::string GetScanServerAddress() const;
   void SetScanServerPort(int32_t port) { FScanServerPort = port; }
   int32_t GetScanServerPort() const { return FScanServerPort; }
+  int GetScanStateProperty() const { return FSession->GetScanState(); }
 
   // Starts a scan while the start flag is set.
   void Rebuild() override;
