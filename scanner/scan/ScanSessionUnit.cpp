@@ -169,7 +169,6 @@ void TScanSession::Close() {
 void TScanSession::Rebuild() {
   if (!FStartFlag) return;
   try {
-    FStartControls = Controls;
     // Where the points go.
     if (Controls.ChBoxVisualHQPts) {
       if (!FPrivateCloud) FPrivateCloud = std::make_unique<TSysModel>();

@@ -188,7 +188,6 @@ class TScanSession {
   int32_t QualityThreshold(int32_t index) const;
   bool InEdition(uint8_t edition) const;
 
-  TScanControls FStartControls;
   TTcpClientSocket FSocket;
   TpuScanSocket FMessage;
   TkuMotionPlanningComponentA FPlanner;

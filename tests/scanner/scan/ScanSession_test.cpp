@@ -333,6 +333,15 @@ TEST_F(ScanSessionTest, StartScriptLinesByKindAndApplication) {
   session_.Controls.ApplicationType = 0;
   session_.SendStartScript();
   EXPECT_EQ(SequenceCopy().find("ACTIVEROTATIONAXIS"), std::string::npos);
+  // A sequence copy that cannot be written is logged; the script still goes.
+  std::vector<std::string> logged;
+  session_.OnLogError = [&](const std::string& line) { logged.push_back(line); };
+  ::setenv("WB_PROGRAM_DIR", (dir_.Path().string() + "/missing/folder/").c_str(), 1);
+  session_.SendStartScript();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("LastMPSequenceFile.txt"), std::string::npos);
+  EXPECT_EQ(session_.GetScanState(), 4);
+  EXPECT_EQ(messages_.Count(), 0u);
   // A kind-6 start needs its stored low-resolution selection.
   TRecordingWorkflow low;
   low.Kind = 6;
