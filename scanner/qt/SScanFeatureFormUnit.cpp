@@ -338,8 +338,13 @@ void TSScanFeatureForm::WatchSocket() {
   TTcpClientSocket& socket = FSession->Socket();
   const int handle = socket.Handle();
   if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection) {
-    FReadNotifier.reset();
-    FWriteNotifier.reset();
+    // The old notifiers may be the ones whose signal runs now: they go once
+    // it has returned.
+    for (std::unique_ptr<QSocketNotifier>* notifier : {&FReadNotifier, &FWriteNotifier}) {
+      if (!*notifier) continue;
+      (*notifier)->setEnabled(false);
+      notifier->release()->deleteLater();
+    }
     FWatchedHandle = handle;
     FWatchedConnection = socket.ConnectionNumber();
     if (handle >= 0) {
