@@ -580,4 +580,58 @@ TEST_F(BareServerScanTest, UnknownApplicationTypeFailsAfterTheScan) {
   EXPECT_TRUE(GlobalBaseProperty().UseAcceleration);
 }
 
+// What the workflow is asked after a scan, by application type.
+TEST_F(ScanSessionTest, TheWorkflowContinuesByApplicationType) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "GoToStep 3"}, {4, "GoToStep 3"}, {7, "GoToStep 3"}, {2, "ContinueWithStep 4"}, {3, "ContinueAfterScan"}};
+  for (const auto& [application, call] : cases) {
+    SCOPED_TRACE(application);
+    TBareScanServer server;
+    TRecordingWorkflow workflow;
+    TSysModel output;
+    TScanSession session;
+    session.SetOutputModel(&output);
+    session.Workflow = &workflow;
+    session.Controls.Edit_IPaddress = "127.0.0.1";
+    session.Controls.Port = server.Port;
+    session.Controls.ApplicationType = application;
+    session.Start();
+    ASSERT_TRUE(server.Accept(5000));
+    ASSERT_TRUE(Pump(
+        session, [&] { return session.GetScanState() == 4; }, 10));
+    server.Write(Finished().Bytes);
+    ASSERT_TRUE(Pump(
+        session, [&] { return session.GetScanState() == 5; }, 10));
+    EXPECT_TRUE(workflow.Called(call));
+    EXPECT_TRUE(workflow.Called("ResetScanTimers"));
+    EXPECT_FALSE(session.GetStartFlag() && session.Socket().Active());
+  }
+}
+
+// A stored point file in place of a scan; any other extension is refused.
+TEST_F(ScanSessionTest, LoadsAStoredScanFile) {
+  TSysModel points;
+  for (int i = 0; i < 5; ++i) {
+    TSysVertex* v = points.AddVertex({float(i), 0.5f, i == 0 ? 0.0f : 10.0f});
+    v->SetExtendedScanData({0, 0, 1}, {0.1f, 2, 0}, 0, 3, 1, static_cast<int16_t>(i), 30);
+  }
+  const std::string pta = dir_.File("stored.pta");
+  points.Vertices.SaveToPTA(pta, nullptr, 0, 100);
+  TRecordingWorkflow workflow;
+  session_.Workflow = &workflow;
+  session_.Controls.CheckBoxRemoveFixture = true;
+  session_.Controls.EditFixtureHeight = 1;
+  session_.Controls.EditFixtureRadius = 1.5f;
+  EXPECT_THROW(session_.LoadScanFile(dir_.File("stored.stl")), Exception);
+  session_.LoadScanFile(pta);
+  EXPECT_EQ(session_.GetScanState(), 5);
+  // The fixture's point (on the Y axis, below 1) is gone.
+  EXPECT_EQ(output_.Vertices.Count, 4);
+  EXPECT_TRUE(workflow.Called("GoToStep 3"));
+  EXPECT_TRUE(workflow.Called("GoToStep 4"));
+  // Without a connection the timer only says so.
+  session_.TimerTimer();
+  EXPECT_EQ(session_.StatusText(), "Not Connected");
+}
+
 }  // namespace
