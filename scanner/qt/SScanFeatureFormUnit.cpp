@@ -228,6 +228,48 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   PanelMotionPlanning2->setEnabled(false);
   TC1->addTab(PanelMotionPlanning2, QStringLiteral("Motion Planning 2"));
 
+  // The workflow panels below the pages.
+  auto* frame = qobject_cast<QVBoxLayout*>(layout());
+  PanelSkin = new QWidget(this);
+  PanelSkin->setObjectName(QStringLiteral("PanelSkin"));
+  auto* skin = new QVBoxLayout(PanelSkin);
+  ImageSkin = NewLabel(PanelSkin, "ImageSkin", "");
+  ImageSkin->setAlignment(Qt::AlignCenter);
+  skin->addWidget(ImageSkin);
+  auto* skinButtons = new QHBoxLayout;
+  BtnSkinStart = NewButton(PanelSkin, "BtnSkinStart", "&Start", nullptr);
+  BtnSkinStop = NewButton(PanelSkin, "BtnSkinStop", "S&top", nullptr);
+  BtnSkinClose = NewButton(PanelSkin, "BtnSkinClose", "&Close", nullptr);
+  for (QPushButton* b : {BtnSkinStart, BtnSkinStop, BtnSkinClose}) skinButtons->addWidget(b);
+  skin->addLayout(skinButtons);
+  PanelDental = new QWidget(this);
+  PanelDental->setObjectName(QStringLiteral("PanelDental"));
+  auto* dental = new QVBoxLayout(PanelDental);
+  LabelDentalSelection = NewLabel(PanelDental, "LabelDentalSelection", "");
+  dental->addWidget(LabelDentalSelection);
+  auto* dentalButtons = new QHBoxLayout;
+  BtnDentalStart = NewButton(PanelDental, "BtnDentalStart", "&Start", nullptr);
+  BtnDentalStop = NewButton(PanelDental, "BtnDentalStop", "S&top", nullptr);
+  BtnDentalClose = NewButton(PanelDental, "BtnDentalClose", "&Close", nullptr);
+  for (QPushButton* b : {BtnDentalStart, BtnDentalStop, BtnDentalClose}) dentalButtons->addWidget(b);
+  dental->addLayout(dentalButtons);
+  PanelVerification = new QWidget(this);
+  PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
+  auto* verification = new QHBoxLayout(PanelVerification);
+  BtnVerificationStop = NewButton(PanelVerification, "BtnVerificationStop", "S&top", nullptr);
+  verification->addStretch(1);
+  verification->addWidget(BtnVerificationStop);
+  for (QWidget* panel : {PanelSkin, PanelDental, PanelVerification}) {
+    if (frame) frame->insertWidget(1, panel);
+    panel->hide();
+  }
+  for (QPushButton* b : {BtnSkinStart, BtnDentalStart})
+    connect(b, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  for (QPushButton* b : {BtnSkinStop, BtnDentalStop, BtnVerificationStop})
+    connect(b, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  for (QPushButton* b : {BtnSkinClose, BtnDentalClose})
+    connect(b, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+
   Timer = NewTimer(this, "Timer", 1000, [this] { TimerTimer(); });
   Timer->stop();
   connect(Button_LoadScanFile, &QPushButton::clicked, this, [this] { Button_LoadScanFileClick(); });
@@ -325,9 +367,10 @@ void TSScanFeatureForm::WireSession() {
 }
 
 void TSScanFeatureForm::ShowState() {
-  BtnOK->setEnabled(FSession->StartEnabled());
-  BtnCancel->setEnabled(FSession->StopEnabled());
-  BtnApply->setEnabled(FSession->CloseEnabled());
+  for (QPushButton* b : {BtnOK, BtnSkinStart, BtnDentalStart}) b->setEnabled(FSession->StartEnabled());
+  for (QPushButton* b : {BtnCancel, BtnSkinStop, BtnDentalStop, BtnVerificationStop})
+    b->setEnabled(FSession->StopEnabled());
+  for (QPushButton* b : {BtnApply, BtnSkinClose, BtnDentalClose}) b->setEnabled(FSession->CloseEnabled());
   if (FSession->TimerEnabled() && !Timer->isActive()) Timer->start();
   if (!FSession->TimerEnabled()) Timer->stop();
   WatchSocket();
@@ -410,6 +453,54 @@ void TSScanFeatureForm::FormShow() {
     const QRect frame = main->geometry();
     move(frame.left() + 65, frame.bottom() - 50 - height());
   }
+  ShowWorkflowPanel();
+}
+
+void TSScanFeatureForm::ShowStandardFrame(bool show) {
+  TC1->setVisible(show);
+  for (QPushButton* b : {BtnOK, BtnCancel, BtnApply}) b->setVisible(show);
+}
+
+void TSScanFeatureForm::ShowWorkflowPanel() {
+  const int32_t type = FSession->Controls.ApplicationType;
+  const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
+  PanelSkin->hide();
+  PanelDental->hide();
+  bool startNow = false;
+  if (type == 1 || type == 5 || type == 6 || type == 7) {
+    if (normalUser) {
+      // The picture of the object to place, where the edition ships one.
+      const std::string images = GetApplicationDir() + "Images/Pelvara/";
+      std::string picture;
+      const IScanWorkflow* workflow = FindWorkflow();
+      const uint8_t kind = workflow ? workflow->GetScanObjectKind() : 0;
+      if (type == 5 && kind == 8) picture = "PelvaraSkin_Cast_cylinders_big.bmp";
+      if (type == 5 && kind == 9) picture = "PelvaraSkin_Cast_superstructure_big.bmp";
+      if (type == 5 && kind == 10) picture = "ScanFormImplant.bmp";
+      if (type == 6) picture = "ScanFormPontic.bmp";
+      ImageSkin->clear();
+      if (!picture.empty() && FileExists(images + picture)) ShowPictureFile(ImageSkin, images + picture);
+      PanelSkin->show();
+      ShowStandardFrame(false);
+      startNow = true;
+    } else {
+      ShowStandardFrame(true);
+      Edit_ScannerType->setText(QString::fromStdString(FSession->ScannerTypeText()));
+    }
+  } else if (type == 4) {
+    PanelDental->show();
+    if (normalUser) {
+      ShowStandardFrame(false);
+      for (QWidget* w : std::initializer_list<QWidget*>{BtnDentalStart, BtnDentalClose, LabelDentalSelection})
+        w->hide();
+      BtnDentalStop->setEnabled(true);
+      startNow = true;
+    } else {
+      for (QWidget* w : std::initializer_list<QWidget*>{BtnDentalStart, BtnDentalStop, BtnDentalClose}) w->show();
+    }
+  }
+  adjustSize();
+  if (startNow) Rebuild();
 }
 
 void TSScanFeatureForm::FormHide() {

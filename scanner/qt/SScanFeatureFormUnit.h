@@ -41,6 +41,15 @@ class TSScanFeatureForm : public TSFeatureForm {
   void SetScanServerPort(int32_t port) { FScanServerPort = port; }
   int32_t GetScanServerPort() const { return FScanServerPort; }
   int GetScanStateProperty() const { return FSession->GetScanState(); }
+  // From the document's scan settings: the application type (1 ear
+  // impression ... 7 two-sided ear impression, 0 unknown), the die cut-off
+  // height text and the "inlay" switch of a dental scan.
+  void SetApplicationType(int32_t type) { FSession->Controls.ApplicationType = type; }
+  int32_t GetApplicationType() const { return FSession->Controls.ApplicationType; }
+  void SetDieSettings(const std::string& cutOffHeight, bool inlay) {
+    FSession->Controls.DieCutOffHeight = cutOffHeight;
+    FSession->Controls.DieInlay = inlay;
+  }
 
   // Starts a scan while the start flag is set.
   void Rebuild() override;
@@ -120,6 +129,21 @@ class TSScanFeatureForm : public TSFeatureForm {
   TPBSpinEdit* EditHoleNumber = nullptr;
   TPBSpinEdit* editEval = nullptr;
   QTimer* Timer = nullptr;
+  // The workflow panels: the skin's (ear impression, implant, pontic,
+  // two-sided), the dental one and the scanner verification's; each has
+  // its own Start, Stop and Close (the verification's Stop alone).
+  QWidget* PanelSkin = nullptr;
+  QLabel* ImageSkin = nullptr;
+  QPushButton* BtnSkinStart = nullptr;
+  QPushButton* BtnSkinStop = nullptr;
+  QPushButton* BtnSkinClose = nullptr;
+  QWidget* PanelDental = nullptr;
+  QLabel* LabelDentalSelection = nullptr;
+  QPushButton* BtnDentalStart = nullptr;
+  QPushButton* BtnDentalStop = nullptr;
+  QPushButton* BtnDentalClose = nullptr;
+  QWidget* PanelVerification = nullptr;
+  QPushButton* BtnVerificationStop = nullptr;
 
  protected:
   void FormShow() override;
@@ -131,6 +155,9 @@ class TSScanFeatureForm : public TSFeatureForm {
   void WatchSocket();
   void SocketReady(bool readable, bool writable);
   void ShowState();
+  // The panel of the application type as the user level has it.
+  void ShowWorkflowPanel();
+  void ShowStandardFrame(bool show);
   IScanWorkflow* FindWorkflow() const;
 
   std::unique_ptr<TScanSession> FSession;

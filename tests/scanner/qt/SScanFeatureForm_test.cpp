@@ -147,6 +147,40 @@ TEST_F(ScanForm, ControlsPagesAndDefaults) {
   EXPECT_TRUE(form->Edit_OutputFile->text().isEmpty());
 }
 
+// The workflow panels by application type and user level: for the normal
+// user they replace the pages and the scan starts as the form shows.
+TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("0.0.0.0");
+  form->SetApplicationType(7);
+  GlobalMordanaProperty().UserLevel = 1;
+  form->show();
+  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_TRUE(form->TC1->isVisible());
+  EXPECT_EQ(messages.Count(), 0u);
+  form->hide();
+  GlobalMordanaProperty().UserLevel = 0;
+  form->show();
+  EXPECT_TRUE(form->PanelSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_FALSE(form->BtnOK->isVisible());
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  form->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/scan_form_skin.png"), "PNG");
+  EXPECT_EQ(messages.LastText(),
+            "Unable to perform scan (Undefined IP address for the scan server. Please add a scanner in the Scan "
+            "Preference form.)");
+  form->hide();
+  form->SetApplicationType(4);
+  form->show();
+  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_TRUE(form->PanelDental->isVisible());
+  EXPECT_FALSE(form->BtnDentalStart->isVisible());
+  EXPECT_TRUE(form->BtnDentalStop->isVisible());
+  EXPECT_EQ(messages.Count(), 2u);
+  form->hide();
+}
+
 TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
   const std::string mesh = dir.File("octahedron.stl");
   WriteOctahedron(mesh);
