@@ -63,6 +63,24 @@ QLineEdit* NewEdit(QWidget* parent, const char* name, const char* text) {
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// A workflow panel: a label (a picture or a text) above Start, Stop and
+// Close, named Prefix + "Start" and so on.
+QWidget* NewWorkflowPanel(QWidget* parent, const char* name, const char* labelName, const std::string& prefix,
+                          QLabel*& label, QPushButton*& start, QPushButton*& stop, QPushButton*& close) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  auto* column = new QVBoxLayout(panel);
+  label = NewLabel(panel, labelName, "");
+  column->addWidget(label);
+  auto* buttons = new QHBoxLayout;
+  start = NewButton(panel, (prefix + "Start").c_str(), "&Start", nullptr);
+  stop = NewButton(panel, (prefix + "Stop").c_str(), "S&top", nullptr);
+  close = NewButton(panel, (prefix + "Close").c_str(), "&Close", nullptr);
+  for (QPushButton* b : {start, stop, close}) buttons->addWidget(b);
+  column->addLayout(buttons);
+  return panel;
+}
+
 }  // namespace
 
 TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
@@ -230,29 +248,11 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
 
   // The workflow panels below the pages.
   auto* frame = qobject_cast<QVBoxLayout*>(layout());
-  PanelSkin = new QWidget(this);
-  PanelSkin->setObjectName(QStringLiteral("PanelSkin"));
-  auto* skin = new QVBoxLayout(PanelSkin);
-  ImageSkin = NewLabel(PanelSkin, "ImageSkin", "");
+  PanelSkin =
+      NewWorkflowPanel(this, "PanelSkin", "ImageSkin", "BtnSkin", ImageSkin, BtnSkinStart, BtnSkinStop, BtnSkinClose);
   ImageSkin->setAlignment(Qt::AlignCenter);
-  skin->addWidget(ImageSkin);
-  auto* skinButtons = new QHBoxLayout;
-  BtnSkinStart = NewButton(PanelSkin, "BtnSkinStart", "&Start", nullptr);
-  BtnSkinStop = NewButton(PanelSkin, "BtnSkinStop", "S&top", nullptr);
-  BtnSkinClose = NewButton(PanelSkin, "BtnSkinClose", "&Close", nullptr);
-  for (QPushButton* b : {BtnSkinStart, BtnSkinStop, BtnSkinClose}) skinButtons->addWidget(b);
-  skin->addLayout(skinButtons);
-  PanelDental = new QWidget(this);
-  PanelDental->setObjectName(QStringLiteral("PanelDental"));
-  auto* dental = new QVBoxLayout(PanelDental);
-  LabelDentalSelection = NewLabel(PanelDental, "LabelDentalSelection", "");
-  dental->addWidget(LabelDentalSelection);
-  auto* dentalButtons = new QHBoxLayout;
-  BtnDentalStart = NewButton(PanelDental, "BtnDentalStart", "&Start", nullptr);
-  BtnDentalStop = NewButton(PanelDental, "BtnDentalStop", "S&top", nullptr);
-  BtnDentalClose = NewButton(PanelDental, "BtnDentalClose", "&Close", nullptr);
-  for (QPushButton* b : {BtnDentalStart, BtnDentalStop, BtnDentalClose}) dentalButtons->addWidget(b);
-  dental->addLayout(dentalButtons);
+  PanelDental = NewWorkflowPanel(this, "PanelDental", "LabelDentalSelection", "BtnDental", LabelDentalSelection,
+                                 BtnDentalStart, BtnDentalStop, BtnDentalClose);
   PanelVerification = new QWidget(this);
   PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
   auto* verification = new QHBoxLayout(PanelVerification);
