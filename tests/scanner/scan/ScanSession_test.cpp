@@ -273,9 +273,20 @@ TEST_F(ScanSessionTest, NoServerListeningGivesTheConnectionMessage) {
     port = closed.Port;
   }
   session_.Controls.Port = port;
+  // The start zooms onto the bounding cylinder: 20 points on each of its
+  // two circles.
+  int32_t points = 0, onCircles = 0;
+  session_.OnZoomTo = [&](TSysModel& cylinder) {
+    points = cylinder.Vertices.Count;
+    for (TSysVertex* v : cylinder.Vertices)
+      onCircles += std::abs(std::hypot(v->X, v->Z) - 27.5) < 1e-4 && (v->Y == 14.0f || v->Y == 59.0f);
+  };
   session_.Start();
-  Pump(
+  EXPECT_EQ(points, 40);
+  EXPECT_EQ(onCircles, 40);
+  const bool ended = Pump(
       session_, [&] { return session_.GetScanState() == 7; }, 10);
+  EXPECT_TRUE(ended);
   EXPECT_EQ(session_.GetScanState(), 7);
   ASSERT_EQ(messages_.Count(), 1u);
   EXPECT_EQ(messages_.LastText().rfind("Connection Error! Please make sure the scan server program is running", 0), 0u);
