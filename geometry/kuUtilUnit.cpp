@@ -238,6 +238,11 @@ void DeleteSelectedVertices(TSysModel* Model) {
   }
 }
 
+void RemoveSelectedVertices(TSysModel& Model) {
+  if (Model.Facets.Count > 0) DeleteSelectedModelFacets(&Model, /*DeleteIsolatedVertices=*/false);
+  DeleteSelectedVertices(&Model);
+}
+
 void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour) {
   for (TSysFacet* f : Model->Facets)
     if (f->Flags & 1) f->Color = Colour;

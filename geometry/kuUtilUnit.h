@@ -115,6 +115,9 @@ void DeleteSelectedModelFacets(TSysModel* Model, bool DeleteIsolatedVertices);
 // Builds the links when the model has facets; deletes every selected vertex
 // with its facets.
 void DeleteSelectedVertices(TSysModel* Model);
+// Deletes the selected facets (when the model has facets), then every
+// vertex with flag bit 0.
+void RemoveSelectedVertices(TSysModel& Model);
 void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour);
 // Set the scratch pointers to nil without freeing what they pointed to.
 void ClearFacetTempPointers(TSysModel* Model);

@@ -28,6 +28,7 @@
 #include "platform/Registry.h"
 #include "platform/qt/MainThreadDispatcherQt.h"
 #include "platform/qt/TimerQt.h"
+#include "scanner/qt/SScanFeatureFormUnit.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   TScopedFeatureUIService scopedFeatureWindows(featureWindows);
   RegisterDocumentFeatureClasses();
   RegisterFeatureEditorForms();
+  RegisterScanForms();
   // The numeric fields of every form evaluate against it.
   InitGlobalSymbolTable();
 

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -20,13 +21,17 @@
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/FormControlsQt.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 
 namespace {
 
 constexpr int kWaitFileLimitMs = 20000;
+constexpr int kWaitScanLimitMs = 180000;
 
 // Each line with the milliseconds since the script started, so that a
 // slow step shows in the test's output.
@@ -115,6 +120,15 @@ std::string TreeText(TAssyForm& document) {
     text << depth << '\t' << item->GetText() << '\n';
   }
   return text.str();
+}
+
+// The scan form of the active document: the first scan item's window.
+QWidget& ScanForm(TMordanaMainForm& mainForm) {
+  TAssyForm& document = ActiveWindow(mainForm).Document();
+  TFeatureTreeItem* item = document.FindItemOfKind(afSScan);
+  auto* form = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
+  if (form == nullptr) throw Exception("The active document has no scan feature");
+  return *form;
 }
 
 // Runs one command; false for "quit", which ends the script.
@@ -212,6 +226,43 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       if (clock.elapsed() > kWaitFileLimitMs) throw Exception("Waited in vain for " + argument);
       RunEventsFor(20);
     }
+  } else if (command == "new-document") {
+    mainForm.New1Click();
+  } else if (command == "add-scan-feature") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TObject* scan = document.AddFeature(afSScan, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);
+    auto* feature = dynamic_cast<IFeatureInterface*>(scan);
+    if (feature == nullptr) throw Exception("No scan feature in this build");
+    document.AddFeature(afPModel, feature->GetTreeItem(), "NONE", /*asChild=*/true, /*ensureOutput=*/false);
+  } else if (command == "scan-server") {
+    std::istringstream words(argument);
+    std::string address;
+    int port = 0;
+    if (!(words >> address >> port)) throw Exception("scan-server wants an address and a port");
+    QWidget& form = ScanForm(mainForm);
+    SetControlText(FindFormComponent(form, "Edit_IPaddress"), address);
+    form.setProperty("ScanServerPort", port);
+  } else if (command == "scan-start") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    QWidget& form = ScanForm(mainForm);
+    document.EditItem(document.FindItemOfKind(afSScan));
+    auto* start = form.findChild<QPushButton*>(QStringLiteral("BtnOK"));
+    if (start == nullptr) throw Exception("The scan form has no Start button");
+    start->click();
+  } else if (command == "wait-scan-state") {
+    const int wanted = std::stoi(argument);
+    QWidget& form = ScanForm(mainForm);
+    QElapsedTimer clock;
+    clock.start();
+    while (form.property("ScanState").toInt() != wanted) {
+      if (clock.elapsed() > kWaitScanLimitMs)
+        throw Exception("The scan never reached state " + argument + " (state " +
+                        std::to_string(form.property("ScanState").toInt()) + ")");
+      RunEventsFor(20);
+    }
+  } else if (command == "save-scan-form-png") {
+    if (!ScanForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
+      throw Exception("Cannot save the scan form to " + argument);
   } else if (command == "quit") {
     mainForm.close();
     return false;

@@ -27,6 +27,12 @@
 //   wait-activation      waits (at most 20 s) until the main window's first
 //                        activation (which opens the edition's first documents)
 //   wait-file FILE       waits (at most 20 s) until FILE exists
+//   new-document         an empty document, as New does
+//   add-scan-feature     a scan feature with its model node in the active document
+//   scan-server ADDRESS PORT  the scan server of the active document's scan
+//   scan-start           opens the scan form and presses Start
+//   wait-scan-state N    waits (at most 180 s) until the scan is in state N
+//   save-scan-form-png FILE  the scan form as a PNG picture
 //   quit                 closes the main window
 // An error of a command goes to the application's error handler, as an
 // error of the main window's own events does, and the script goes on.

@@ -61,6 +61,25 @@ class TExtendedScanData : public TScanData {
 
   uint8_t Kind() const override { return vdkExtendedScanData; }
 
+  // What a scanned point keeps in the fields (the point file layout stays
+  // as it is):
+  //   axis position   AuxVector (Rotation, Linear, Swing), AuxByte (AxisSet)
+  //   Subscan         AuxWord1: the server's scan step index; its 65535 (no
+  //                   step) reads as -1, a point not yet in a sub-scan
+  //   ScanLine        AuxWord2: the counter of the batch the point came in
+  //   CameraMask      AuxByte2: the point's acquisition byte (bit k camera k)
+  TScanAxisPosition GetAxisPosition() const { return {AuxVector.X, AuxVector.Y, AuxVector.Z, AuxByte}; }
+  void SetAxisPosition(const TScanAxisPosition& pos) {
+    AuxVector = {pos.Rotation, pos.Linear, pos.Swing};
+    AuxByte = pos.AxisSet;
+  }
+  int32_t GetSubscan() const { return AuxWord1; }
+  void SetSubscan(uint16_t stepIndex) { AuxWord1 = static_cast<int16_t>(stepIndex); }
+  uint16_t GetScanLine() const { return static_cast<uint16_t>(AuxWord2); }
+  void SetScanLine(uint16_t counter) { AuxWord2 = static_cast<int16_t>(counter); }
+  uint8_t GetCameraMask() const { return AuxByte2; }
+  void SetCameraMask(uint8_t mask) { AuxByte2 = mask; }
+
   TVector3f AuxVector{};
   uint8_t AuxByte = 0;
   int16_t AuxWord1 = 0;

@@ -21,6 +21,7 @@
 #include "platform/TcpClientSocket.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/protocol/puScanSocketUnit.h"
+#include "support/ScanServerPeers.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
 
@@ -62,44 +63,24 @@ void WriteBox(const std::string& name) {
   }
 }
 
-// The simulator on a free port, ended with the test.
+// The simulator on a free port with a box to scan, ended with the test.
 class TSimulator {
  public:
-  explicit TSimulator(std::vector<std::string> options) {
-    const std::string mesh = (dir_.Path() / "box.stl").string();
-    WriteBox(mesh);
-    std::vector<std::string> args = {testsupport::ToolPath("scanserver-sim"), "--port", "0", "--mesh", mesh};
-    args.insert(args.end(), options.begin(), options.end());
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char ch;
-    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line.push_back(ch);
-    ::close(out[0]);
-    Port = line.empty() ? 0 : std::stoi(line);
-  }
-  ~TSimulator() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  int Port = 0;
+  explicit TSimulator(std::vector<std::string> options)
+      : mesh_(BoxIn(dir_)), sim_(mesh_, std::move(options)), Port(sim_.Port) {}
 
  private:
+  static std::string BoxIn(const TTempDir& dir) {
+    const std::string mesh = (dir.Path() / "box.stl").string();
+    WriteBox(mesh);
+    return mesh;
+  }
   TTempDir dir_;
-  pid_t pid_ = -1;
+  std::string mesh_;
+  testsupport::TScanServerSimulator sim_;
+
+ public:
+  int Port = 0;
 };
 
 // The workbench's side of a connection: the socket and the receiving message.

@@ -1,0 +1,623 @@
+#include "scanner/qt/SScanFeatureFormUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/TreeFileFixedRecordUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "platform/MessageSink.h"
+#include "scanner/scan/ScanWorkflowUnit.h"
+#include "skins/SkinUnit.h"
+#include "view/qt/ValueEdits.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+WB_REGISTER_CLASS(TSScanFeatureForm);
+
+namespace {
+
+// The point-quality lists; their indexes are the quality values 0, 5, 10,
+// 20, 30 and 31.
+const QStringList kQualityItems = {"ALL", "ENDPOINT", "CAMERAS_DISAGREE", "SINGLE_CAMERA", "DUAL_CAMERAS", "NONE"};
+
+TPBNumEdit* NewNumEdit(QWidget* parent, const char* name, double min, double max, double value, int decimals) {
+  auto* edit = new TPBNumEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetDecimals(decimals);
+  edit->SetMinValue(min);
+  edit->SetMaxValue(max);
+  edit->SetValue(value);
+  return edit;
+}
+
+QComboBox* NewQualityBox(QWidget* parent, const char* name, int index) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->addItems(kQualityItems);
+  box->setCurrentIndex(index);
+  return box;
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const char* text) {
+  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// A workflow panel: a label (a picture or a text) above Start, Stop and
+// Close, named Prefix + "Start" and so on.
+QWidget* NewWorkflowPanel(QWidget* parent, const char* name, const char* labelName, const std::string& prefix,
+                          QLabel*& label, QPushButton*& start, QPushButton*& stop, QPushButton*& close) {
+  auto* panel = new QWidget(parent);
+  panel->setObjectName(QString::fromLatin1(name));
+  auto* column = new QVBoxLayout(panel);
+  label = NewLabel(panel, labelName, "");
+  column->addWidget(label);
+  auto* buttons = new QHBoxLayout;
+  start = NewButton(panel, (prefix + "Start").c_str(), "&Start", nullptr);
+  stop = NewButton(panel, (prefix + "Stop").c_str(), "S&top", nullptr);
+  close = NewButton(panel, (prefix + "Close").c_str(), "&Close", nullptr);
+  for (QPushButton* b : {start, stop, close}) buttons->addWidget(b);
+  column->addLayout(buttons);
+  return panel;
+}
+
+}  // namespace
+
+TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
+    : TSFeatureForm(owner, creator, window), FSession(std::make_unique<TScanSession>()) {
+  setWindowTitle(QStringLiteral("Scan Feature"));
+  FScanServerPort = FSession->Controls.Port;
+  BtnOK->setText(QStringLiteral("&Start"));
+  BtnCancel->setText(QStringLiteral("S&top"));
+  BtnApply->setText(QStringLiteral("&Close"));
+
+  // Settings.
+  auto* settings = new QVBoxLayout(PanelSettings);
+  auto* form = new QFormLayout;
+  const TScanControls defaults;
+  Edit_IPaddress = NewEdit(PanelSettings, "Edit_IPaddress", defaults.Edit_IPaddress.c_str());
+  form->addRow(QStringLiteral("Scanner IP:"), Edit_IPaddress);
+  auto* sequence = new QHBoxLayout;
+  Edit_SequenceFile = NewEdit(PanelSettings, "Edit_SequenceFile", defaults.Edit_SequenceFile.c_str());
+  Button_SelectSequenceFile = NewButton(PanelSettings, "Button_SelectSequenceFile", "...", nullptr);
+  sequence->addWidget(Edit_SequenceFile, 1);
+  sequence->addWidget(Button_SelectSequenceFile);
+  form->addRow(QStringLiteral("Sequence file:"), sequence);
+  Edit_ScannerType = NewEdit(PanelSettings, "Edit_ScannerType", "Unknown");
+  Edit_ScannerType->setReadOnly(true);
+  form->addRow(QStringLiteral("Scanner type:"), Edit_ScannerType);
+  EditGravikVer = NewEdit(PanelSettings, "EditGravikVer", "");
+  EditGravikVer->setReadOnly(true);
+  form->addRow(QStringLiteral("Server version:"), EditGravikVer);
+  auto* cylinder = new QHBoxLayout;
+  EditDiameter = NewNumEdit(PanelSettings, "EditDiameter", 0, 1000, 55.0, 1);
+  EditBottom = NewNumEdit(PanelSettings, "EditBottom", -1000, 1000, 14.0, 1);
+  EditHeight = NewNumEdit(PanelSettings, "EditHeight", 0, 1000, 45.0, 1);
+  for (QWidget* w : std::initializer_list<QWidget*>{EditDiameter, EditBottom, EditHeight}) cylinder->addWidget(w);
+  form->addRow(QStringLiteral("Cylinder (D, B, H):"), cylinder);
+  EditRotationSpeed = NewNumEdit(PanelSettings, "EditRotationSpeed", 0, 1000, 1.4, 1);
+  form->addRow(QStringLiteral("Rotation speed:"), EditRotationSpeed);
+  EditLinearAxisSpeed = NewSpinEdit(PanelSettings, "EditLinearAxisSpeed", 1, 1000000, 100);
+  form->addRow(QStringLiteral("Linear axis speed:"), EditLinearAxisSpeed);
+  auto* output = new QHBoxLayout;
+  Edit_OutputFile = NewEdit(PanelSettings, "Edit_OutputFile", "");
+  Button_SelectOutputFile = NewButton(PanelSettings, "Button_SelectOutputFile", "...", nullptr);
+  Button_LoadScanFile = NewButton(PanelSettings, "Button_LoadScanFile", "Load", nullptr);
+  output->addWidget(Edit_OutputFile, 1);
+  output->addWidget(Button_SelectOutputFile);
+  output->addWidget(Button_LoadScanFile);
+  form->addRow(QStringLiteral("Output file:"), output);
+  settings->addLayout(form);
+  ChBoxExtendedScanData = NewCheckBox(PanelSettings, "ChBoxExtendedScanData", "Extended Scan Data", false);
+  ChBoxUserSelection = NewCheckBox(PanelSettings, "ChBoxUserSelection", "User selection", false);
+  CheckBoxMultipleScanning = NewCheckBox(PanelSettings, "CheckBoxMultipleScanning", "Apply multiple scanning", false);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ChBoxExtendedScanData, ChBoxUserSelection, CheckBoxMultipleScanning})
+    settings->addWidget(w);
+  LabelStatus = NewLabel(PanelSettings, "LabelStatus", "Not Connected");
+  settings->addWidget(LabelStatus);
+  ProgressBar = new QProgressBar(PanelSettings);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  settings->addWidget(ProgressBar);
+  LabelScanTimes = NewLabel(PanelSettings, "LabelScanTimes", "");
+  settings->addWidget(LabelScanTimes);
+
+  // Advanced.
+  auto* advanced = new QGridLayout(PanelAdvanced);
+  ChBoxVisualHQPts = NewCheckBox(PanelAdvanced, "ChBoxVisualHQPts", "Vis. points with qual. =>", false);
+  ComboBoxVisualHQPts = NewQualityBox(PanelAdvanced, "ComboBoxVisualHQPts", 4);
+  ComboBoxVisualHQPts->setEnabled(false);
+  advanced->addWidget(ChBoxVisualHQPts, 0, 0);
+  advanced->addWidget(ComboBoxVisualHQPts, 0, 1, 1, 3);
+  CheckBoxRemoveFixture = NewCheckBox(PanelAdvanced, "CheckBoxRemoveFixture", "Remove Fix.", false);
+  EditFixtureHeight = NewNumEdit(PanelAdvanced, "EditFixtureHeight", 0, 100, 0, 1);
+  EditFixtureRadius = NewNumEdit(PanelAdvanced, "EditFixtureRadius", 0, 100, 0, 1);
+  advanced->addWidget(CheckBoxRemoveFixture, 1, 0);
+  advanced->addWidget(NewLabel(PanelAdvanced, "LabelFixtureHeight", "H="), 1, 1);
+  advanced->addWidget(EditFixtureHeight, 1, 2);
+  advanced->addWidget(NewLabel(PanelAdvanced, "LabelFixtureRadius", "R="), 1, 3);
+  advanced->addWidget(EditFixtureRadius, 1, 4);
+  ChBoxRemoveSelectedVertices =
+      NewCheckBox(PanelAdvanced, "ChBoxRemoveSelectedVertices", "Remove Selected vertices", false);
+  advanced->addWidget(ChBoxRemoveSelectedVertices, 2, 0, 1, 3);
+  ChBoxRemovePtsWithLowQual =
+      NewCheckBox(PanelAdvanced, "ChBoxRemovePtsWithLowQual", "Remove points with qual. <", false);
+  ComboBoxRemovePtsWithLowQual = NewQualityBox(PanelAdvanced, "ComboBoxRemovePtsWithLowQual", 5);
+  ComboBoxRemovePtsWithLowQual->setEnabled(false);
+  advanced->addWidget(ChBoxRemovePtsWithLowQual, 3, 0);
+  advanced->addWidget(ComboBoxRemovePtsWithLowQual, 3, 1, 1, 3);
+  advanced->setRowStretch(4, 1);
+
+  // Motion planning, page 1. Adaptive passes are not part of this build:
+  // the switch stays off and disabled.
+  PanelMotionPlanning1 = new QWidget(TC1);
+  PanelMotionPlanning1->setObjectName(QStringLiteral("PanelMotionPlanning1"));
+  auto* mp = new QGridLayout(PanelMotionPlanning1);
+  CheckBoxMotionPlanning = NewCheckBox(PanelMotionPlanning1, "CheckBoxMotionPlanning", "Motion Planning", false);
+  CheckBoxMotionPlanning->setEnabled(false);
+  CheckBoxImageBoundingBox = NewCheckBox(PanelMotionPlanning1, "CheckBoxImageBoundingBox", "Bounding box", true);
+  SpinLinearSpeed = NewNumEdit(PanelMotionPlanning1, "SpinLinearSpeed", 0, 100000, FSession->Planner().ScanSpeed, 1);
+  CheckBoxShowFacetModel = NewCheckBox(PanelMotionPlanning1, "CheckBoxShowFacetModel", "Show model", false);
+  CheckBoxCamera0 = NewCheckBox(PanelMotionPlanning1, "CheckBoxCamera0", "Camera 0", true);
+  CheckBoxCamera1 = NewCheckBox(PanelMotionPlanning1, "CheckBoxCamera1", "Camera 1", true);
+  CheckBoxCamera3 = NewCheckBox(PanelMotionPlanning1, "CheckBoxCamera3", "Camera 3", true);
+  CheckBoxCamera4 = NewCheckBox(PanelMotionPlanning1, "CheckBoxCamera4", "Camera 4", true);
+  CheckBoxLaser0 = NewCheckBox(PanelMotionPlanning1, "CheckBoxLaser0", "Laser 0", true);
+  CheckBoxLaser1 = NewCheckBox(PanelMotionPlanning1, "CheckBoxLaser1", "Laser 1", true);
+  EditMaxIterations = NewSpinEdit(PanelMotionPlanning1, "EditMaxIterations", 1, 100, 4);
+  ChBoxSplitHoles = NewCheckBox(PanelMotionPlanning1, "ChBoxSplitHoles", "Split holes", true);
+  ComboBoxHandleLargestHole = new QComboBox(PanelMotionPlanning1);
+  ComboBoxHandleLargestHole->setObjectName(QStringLiteral("ComboBoxHandleLargestHole"));
+  ComboBoxHandleLargestHole->addItems({"Normal", "Skip", "Cut"});
+  ComboBoxHandleLargestHole->setCurrentIndex(2);
+  CheckBoxSelection = NewCheckBox(PanelMotionPlanning1, "CheckBoxSelection", "Selection", false);
+  CheckBoxStereo = NewCheckBox(PanelMotionPlanning1, "CheckBoxStereo", "Stereo", false);
+  const double minimum = FSession->Planner().MinBoundaryLength;
+  SpinMinBoundaryLengthIte0 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte0", 0, 99999, minimum, 1);
+  SpinMinBoundaryLengthIte1 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte1", 0, 99999, 15.0, 1);
+  SpinMinBoundaryLengthIte2 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte2", 0, 99999, 25.0, 1);
+  SpinMinBoundaryLengthIte3 = NewNumEdit(PanelMotionPlanning1, "SpinMinBoundaryLengthIte3", 0, 99999, 9999.0, 1);
+  SpinMinPlaneBoundaryLengthIte0 = NewNumEdit(PanelMotionPlanning1, "SpinMinPlaneBoundaryLengthIte0", 0, 99999, 5, 1);
+  SpinMinPlaneBoundaryLengthIte1 = NewNumEdit(PanelMotionPlanning1, "SpinMinPlaneBoundaryLengthIte1", 0, 99999, 5, 1);
+  SpinMinPlaneBoundaryLengthIte2 = NewNumEdit(PanelMotionPlanning1, "SpinMinPlaneBoundaryLengthIte2", 0, 99999, 5, 1);
+  SpinMinPlaneBoundaryLengthIte3 = NewNumEdit(PanelMotionPlanning1, "SpinMinPlaneBoundaryLengthIte3", 0, 99999, 5, 1);
+  LabelASIterations = NewLabel(PanelMotionPlanning1, "LabelASIterations", "AS iterations : 0");
+  int row = 0;
+  mp->addWidget(CheckBoxMotionPlanning, row, 0);
+  mp->addWidget(CheckBoxImageBoundingBox, row, 1);
+  mp->addWidget(CheckBoxShowFacetModel, row++, 2);
+  mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelLinearSpeed", "Linear speed:"), row, 0);
+  mp->addWidget(SpinLinearSpeed, row, 1);
+  mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelMaxIterations", "Max. iterations:"), row, 2);
+  mp->addWidget(EditMaxIterations, row++, 3);
+  mp->addWidget(CheckBoxCamera0, row, 0);
+  mp->addWidget(CheckBoxCamera1, row, 1);
+  mp->addWidget(CheckBoxCamera3, row, 2);
+  mp->addWidget(CheckBoxCamera4, row++, 3);
+  mp->addWidget(CheckBoxLaser0, row, 0);
+  mp->addWidget(CheckBoxLaser1, row, 1);
+  mp->addWidget(CheckBoxSelection, row, 2);
+  mp->addWidget(CheckBoxStereo, row++, 3);
+  mp->addWidget(ChBoxSplitHoles, row, 0);
+  mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelLargestHole", "Largest hole:"), row, 1);
+  mp->addWidget(ComboBoxHandleLargestHole, row++, 2, 1, 2);
+  mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelMinLength", "Min. length:"), row, 0);
+  TPBNumEdit* lengths[] = {SpinMinBoundaryLengthIte0, SpinMinBoundaryLengthIte1, SpinMinBoundaryLengthIte2,
+                           SpinMinBoundaryLengthIte3};
+  for (int i = 0; i < 4; ++i) mp->addWidget(lengths[i], row, i + 1);
+  ++row;
+  mp->addWidget(NewLabel(PanelMotionPlanning1, "LabelMinPlaneLength", "Min. plane length:"), row, 0);
+  TPBNumEdit* planes[] = {SpinMinPlaneBoundaryLengthIte0, SpinMinPlaneBoundaryLengthIte1,
+                          SpinMinPlaneBoundaryLengthIte2, SpinMinPlaneBoundaryLengthIte3};
+  for (int i = 0; i < 4; ++i) mp->addWidget(planes[i], row, i + 1);
+  ++row;
+  mp->addWidget(LabelASIterations, row, 0, 1, 3);
+  TC1->addTab(PanelMotionPlanning1, QStringLiteral("Motion Planning 1"));
+
+  PanelMotionPlanning2 = new QWidget(TC1);
+  PanelMotionPlanning2->setObjectName(QStringLiteral("PanelMotionPlanning2"));
+  auto* mp2 = new QFormLayout(PanelMotionPlanning2);
+  EditHoleNumber = NewSpinEdit(PanelMotionPlanning2, "EditHoleNumber", 0, 10000, 0);
+  editEval = NewSpinEdit(PanelMotionPlanning2, "editEval", 0, 10000, 0);
+  mp2->addRow(QStringLiteral("Hole number:"), EditHoleNumber);
+  mp2->addRow(QStringLiteral("Evaluation:"), editEval);
+  PanelMotionPlanning2->setEnabled(false);
+  TC1->addTab(PanelMotionPlanning2, QStringLiteral("Motion Planning 2"));
+
+  // The workflow panels below the pages.
+  auto* frame = qobject_cast<QVBoxLayout*>(layout());
+  PanelSkin =
+      NewWorkflowPanel(this, "PanelSkin", "ImageSkin", "BtnSkin", ImageSkin, BtnSkinStart, BtnSkinStop, BtnSkinClose);
+  ImageSkin->setAlignment(Qt::AlignCenter);
+  PanelDental = NewWorkflowPanel(this, "PanelDental", "LabelDentalSelection", "BtnDental", LabelDentalSelection,
+                                 BtnDentalStart, BtnDentalStop, BtnDentalClose);
+  PanelVerification = new QWidget(this);
+  PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
+  auto* verification = new QHBoxLayout(PanelVerification);
+  BtnVerificationStop = NewButton(PanelVerification, "BtnVerificationStop", "S&top", nullptr);
+  verification->addStretch(1);
+  verification->addWidget(BtnVerificationStop);
+  for (QWidget* panel : {PanelSkin, PanelDental, PanelVerification}) {
+    if (frame) frame->insertWidget(1, panel);
+    panel->hide();
+  }
+  for (QPushButton* b : {BtnSkinStart, BtnDentalStart})
+    connect(b, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  for (QPushButton* b : {BtnSkinStop, BtnDentalStop, BtnVerificationStop})
+    connect(b, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+  for (QPushButton* b : {BtnSkinClose, BtnDentalClose})
+    connect(b, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+
+  Timer = NewTimer(this, "Timer", 1000, [this] { TimerTimer(); });
+  Timer->stop();
+  connect(Button_LoadScanFile, &QPushButton::clicked, this, [this] { Button_LoadScanFileClick(); });
+  connect(Button_SelectSequenceFile, &QPushButton::clicked, this, [this] { Button_SelectSequenceFileClick(); });
+  connect(Button_SelectOutputFile, &QPushButton::clicked, this, [this] { Button_SelectOutputFileClick(); });
+  connect(ChBoxVisualHQPts, &QCheckBox::toggled, this, [this] { ChBoxVisualHQPtsClick(); });
+  connect(ChBoxRemovePtsWithLowQual, &QCheckBox::toggled, this, [this] { ChBoxRemovePtsWithLowQualClick(); });
+  connect(CheckBoxMultipleScanning, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
+  connect(ChBoxUserSelection, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
+  WireSession();
+  ShowState();
+}
+
+TSScanFeatureForm::~TSScanFeatureForm() {
+  FReadNotifier.reset();
+  FWriteNotifier.reset();
+  FSession.reset();
+}
+
+void TSScanFeatureForm::SetScanServerAddress(const std::string& address) {
+  Edit_IPaddress->setText(QString::fromStdString(address));
+}
+
+std::string TSScanFeatureForm::GetScanServerAddress() const { return Text(Edit_IPaddress); }
+
+TScanControls TSScanFeatureForm::ReadControls() const {
+  TScanControls c = FSession->Controls;
+  c.Edit_IPaddress = Text(Edit_IPaddress);
+  c.Port = FScanServerPort;
+  c.Edit_SequenceFile = Text(Edit_SequenceFile);
+  c.EditDiameter = Text(EditDiameter);
+  c.EditBottom = Text(EditBottom);
+  c.EditHeight = Text(EditHeight);
+  c.EditRotationSpeed = Text(EditRotationSpeed);
+  c.EditLinearAxisSpeed = Text(EditLinearAxisSpeed);
+  c.Edit_OutputFile = Text(Edit_OutputFile);
+  c.ChBoxExtendedScanData = ChBoxExtendedScanData->isChecked();
+  c.ChBoxUserSelection = ChBoxUserSelection->isChecked();
+  c.CheckBoxMotionPlanning = CheckBoxMotionPlanning->isChecked() && CheckBoxMotionPlanning->isEnabled();
+  c.EditMaxIterations = Text(EditMaxIterations);
+  c.CheckBoxShowFacetModel = CheckBoxShowFacetModel->isChecked();
+  c.ChBoxVisualHQPts = ChBoxVisualHQPts->isChecked();
+  c.ComboBoxVisualHQPts = ComboBoxVisualHQPts->currentIndex();
+  c.CheckBoxRemoveFixture = CheckBoxRemoveFixture->isChecked();
+  c.EditFixtureHeight = static_cast<float>(EditFixtureHeight->GetValue());
+  c.EditFixtureRadius = static_cast<float>(EditFixtureRadius->GetValue());
+  c.ChBoxRemoveSelectedVertices = ChBoxRemoveSelectedVertices->isChecked();
+  c.ChBoxRemovePtsWithLowQual = ChBoxRemovePtsWithLowQual->isChecked();
+  c.ComboBoxRemovePtsWithLowQual = ComboBoxRemovePtsWithLowQual->currentIndex();
+  return c;
+}
+
+IScanWorkflow* TSScanFeatureForm::FindWorkflow() const {
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  return document ? dynamic_cast<IScanWorkflow*>(document->GetSkin()) : nullptr;
+}
+
+void TSScanFeatureForm::WireSession() {
+  TScanSession& s = *FSession;
+  s.OnStatus = [this](const std::string& text) { LabelStatus->setText(QString::fromStdString(text)); };
+  s.OnStateChanged = [this] { ShowState(); };
+  s.OnProgress = [this](int32_t percent) { ProgressBar->setValue(percent); };
+  s.OnScannerInfo = [this] {
+    Edit_ScannerType->setText(QString::fromStdString(FSession->ScannerTypeText()));
+    EditGravikVer->setText(QString::fromStdString(FSession->ServerVersionText()));
+  };
+  s.OnRedraw = [this] {
+    if (FAssemblyForm) FAssemblyForm->Redraw();
+  };
+  s.OnPrepareOutput = [this] {
+    TFeatureTreeItem* next = FTreeItem ? FTreeItem->GetNext() : nullptr;
+    if (!FAssemblyForm || !next) return;
+    FAssemblyForm->HideItemsAfter(next);
+    if (IFeatureInterface* node = GetItemFeatureInterface(next)) node->SetVisible(/*value=*/true);
+  };
+  s.OnRebuilt = [this](bool succeeded) {
+    SetState(succeeded ? rsBuilt : rsRebuilding);
+    SetRebuildSucceeded(succeeded);
+  };
+  s.OnZoomTo = [this](TSysModel& model) {
+    auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+    if (TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr)
+      view->ZoomToModels({&model}, 0.01f, 1.0f);
+  };
+  s.OnCloseForm = [this] { TSFeatureForm::BtnOKClick(); };
+  s.OnHideForm = [this] { hide(); };
+  s.OnScanTimes = [this](const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const std::string& line : lines) text << QString::fromStdString(line);
+    LabelScanTimes->setText(text.join('\n'));
+  };
+  s.OnLogError = [this](const std::string& line) {
+    if (FAssemblyForm) FAssemblyForm->LogError(line, "TSScanFeatureForm");
+  };
+}
+
+void TSScanFeatureForm::ShowState() {
+  for (QPushButton* b : {BtnOK, BtnSkinStart, BtnDentalStart}) b->setEnabled(FSession->StartEnabled());
+  for (QPushButton* b : {BtnCancel, BtnSkinStop, BtnDentalStop, BtnVerificationStop})
+    b->setEnabled(FSession->StopEnabled());
+  for (QPushButton* b : {BtnApply, BtnSkinClose, BtnDentalClose}) b->setEnabled(FSession->CloseEnabled());
+  if (FSession->TimerEnabled() && !Timer->isActive()) Timer->start();
+  if (!FSession->TimerEnabled()) Timer->stop();
+  WatchSocket();
+}
+
+void TSScanFeatureForm::WatchSocket() {
+  if (FHandlingSocket) return;
+  TTcpClientSocket& socket = FSession->Socket();
+  const int handle = socket.Handle();
+  if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection) {
+    // The old notifiers may be the ones whose signal runs now: they go once
+    // it has returned.
+    for (std::unique_ptr<QSocketNotifier>* notifier : {&FReadNotifier, &FWriteNotifier}) {
+      if (!*notifier) continue;
+      (*notifier)->setEnabled(false);
+      notifier->release()->deleteLater();
+    }
+    FWatchedHandle = handle;
+    FWatchedConnection = socket.ConnectionNumber();
+    if (handle >= 0) {
+      FReadNotifier = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+      connect(FReadNotifier.get(), &QSocketNotifier::activated, this, [this] { SocketReady(true, false); });
+      FWriteNotifier = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Write);
+      connect(FWriteNotifier.get(), &QSocketNotifier::activated, this, [this] { SocketReady(false, true); });
+    }
+  }
+  // Writability matters only until the connection stands.
+  if (FWriteNotifier) FWriteNotifier->setEnabled(socket.WantsWrite());
+}
+
+void TSScanFeatureForm::SocketReady(bool readable, bool writable) {
+  FHandlingSocket = true;
+  try {
+    FSession->Socket().HandleReady(readable, writable);
+  } catch (const std::exception& e) {
+    ShowMessageWide(e.what());
+  }
+  FHandlingSocket = false;
+  WatchSocket();
+}
+
+void TSScanFeatureForm::Rebuild() {
+  if (!FSession->GetStartFlag()) return;
+  FSession->Controls = ReadControls();
+  TFeatureTreeItem* next = FTreeItem ? FTreeItem->GetNext() : nullptr;
+  FSession->SetOutputModel(FAssemblyForm ? FAssemblyForm->GetItemModel(next) : nullptr);
+  FOutputModel = FSession->GetOutputModel();
+  FSession->Workflow = FindWorkflow();
+  FSession->Gauge = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
+  SetRebuildSucceeded(/*value=*/false);
+  SetState(rsRebuilding);
+  FSession->Rebuild();
+  WatchSocket();
+}
+
+void TSScanFeatureForm::BtnOKClick() {
+  BtnApply->setEnabled(false);
+  FSession->SetStartFlag(true);
+  TSFeatureForm::BtnApplyClick();
+}
+
+void TSScanFeatureForm::BtnCancelClick() {
+  FSession->Controls = ReadControls();
+  FSession->Stop();
+}
+
+void TSScanFeatureForm::BtnApplyClick() {
+  FSession->Workflow = FindWorkflow();
+  FSession->Close();
+  TSFeatureForm::BtnOKClick();
+}
+
+void TSScanFeatureForm::TimerTimer() { FSession->TimerTimer(); }
+
+void TSScanFeatureForm::FormShow() {
+  TSFeatureForm::FormShow();
+  ProgressBar->setValue(0);
+  FSession->SetScanState(0);
+  if (QWidget* main = FeatureMainWindow()) {
+    const QRect frame = main->geometry();
+    move(frame.left() + 65, frame.bottom() - 50 - height());
+  }
+  ShowWorkflowPanel();
+}
+
+void TSScanFeatureForm::ShowStandardFrame(bool show) {
+  TC1->setVisible(show);
+  for (QPushButton* b : {BtnOK, BtnCancel, BtnApply}) b->setVisible(show);
+}
+
+void TSScanFeatureForm::ShowWorkflowPanel() {
+  const int32_t type = FSession->Controls.ApplicationType;
+  const bool normalUser = GlobalMordanaProperty().UserLevel == 0;
+  PanelSkin->hide();
+  PanelDental->hide();
+  bool startNow = false;
+  if (type == 1 || type == 5 || type == 6 || type == 7) {
+    if (normalUser) {
+      // The picture of the object to place, where the edition ships one.
+      const std::string images = GetApplicationDir() + "Images/Pelvara/";
+      std::string picture;
+      const IScanWorkflow* workflow = FindWorkflow();
+      const uint8_t kind = workflow ? workflow->GetScanObjectKind() : 0;
+      if (type == 5 && kind == 8) picture = "PelvaraSkin_Cast_cylinders_big.bmp";
+      if (type == 5 && kind == 9) picture = "PelvaraSkin_Cast_superstructure_big.bmp";
+      if (type == 5 && kind == 10) picture = "ScanFormImplant.bmp";
+      if (type == 6) picture = "ScanFormPontic.bmp";
+      ImageSkin->clear();
+      if (!picture.empty() && FileExists(images + picture)) ShowPictureFile(ImageSkin, images + picture);
+      PanelSkin->show();
+      ShowStandardFrame(false);
+      startNow = true;
+    } else {
+      ShowStandardFrame(true);
+      Edit_ScannerType->setText(QString::fromStdString(FSession->ScannerTypeText()));
+    }
+  } else if (type == 4) {
+    PanelDental->show();
+    if (normalUser) {
+      ShowStandardFrame(false);
+      for (QWidget* w : std::initializer_list<QWidget*>{BtnDentalStart, BtnDentalClose, LabelDentalSelection})
+        w->hide();
+      BtnDentalStop->setEnabled(true);
+      startNow = true;
+    } else {
+      for (QWidget* w : std::initializer_list<QWidget*>{BtnDentalStart, BtnDentalStop, BtnDentalClose}) w->show();
+    }
+  }
+  adjustSize();
+  if (startNow) Rebuild();
+}
+
+void TSScanFeatureForm::FormHide() {
+  if (FSession->GetScanState() == 4) BtnCancelClick();
+  TSFeatureForm::FormHide();
+}
+
+void TSScanFeatureForm::Button_LoadScanFileClick() {
+  const std::string output = Text(Edit_OutputFile);
+  const QString folder = QString::fromStdString(output.empty() ? GetDataRootDir() : ExtractFilePath(output));
+  const QString chosen =
+      QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("Scanner point cloud (*.pta)"));
+  if (chosen.isEmpty() || !FileExists(chosen.toStdString())) return;
+  FSession->Controls = ReadControls();
+  TFeatureTreeItem* next = FTreeItem ? FTreeItem->GetNext() : nullptr;
+  FSession->SetOutputModel(FAssemblyForm ? FAssemblyForm->GetItemModel(next) : nullptr);
+  FSession->Workflow = FindWorkflow();
+  try {
+    FSession->LoadScanFile(chosen.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessageWide(e.what());
+  }
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TSScanFeatureForm::Button_SelectSequenceFileClick() {
+  const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(GetApplicationDir()),
+                                                      QStringLiteral("Scanner sequence file (*.txt)"));
+  if (!chosen.isEmpty()) Edit_SequenceFile->setText(chosen);
+}
+
+void TSScanFeatureForm::Button_SelectOutputFileClick() {
+  const QString chosen = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(GetDataRootDir()),
+                                                      QStringLiteral("Scanner point cloud (*.pta)"));
+  if (!chosen.isEmpty()) Edit_OutputFile->setText(chosen);
+}
+
+void TSScanFeatureForm::ChBoxVisualHQPtsClick() { ComboBoxVisualHQPts->setEnabled(ChBoxVisualHQPts->isChecked()); }
+
+void TSScanFeatureForm::ChBoxRemovePtsWithLowQualClick() {
+  ComboBoxRemovePtsWithLowQual->setEnabled(ChBoxRemovePtsWithLowQual->isChecked());
+}
+
+void TSScanFeatureForm::CheckBoxMultipleScanningClick() {
+  if (FLoading) return;
+  if (CheckBoxMultipleScanning->isChecked() || ChBoxUserSelection->isChecked()) Edit_OutputFile->clear();
+}
+
+// ---------------------------------------------------------------------------
+// The feature-tree record: the form's component state from version 8 on;
+// the older fixed blocks of versions 1 to 7 are read.
+
+namespace {
+
+struct TOlderField {
+  const char* Control;
+  TFixedFieldType Type;
+  // Offset by version 1 to 7; -1 where the version has no such field.
+  int32_t Offsets[7];
+};
+
+const TOlderField kOlderFields[] = {
+    {"CheckBoxMotionPlanning", TFixedFieldType::Bool, {12, 12, 0, 0, 0, 0, 0}},
+    {"EditHoleNumber", TFixedFieldType::Int32, {-1, -1, -1, -1, 8, 8, 8}},
+    {"SpinLinearSpeed", TFixedFieldType::Single, {-1, -1, -1, -1, 12, 12, 12}},
+    {"SpinMinBoundaryLengthIte0", TFixedFieldType::Single, {-1, -1, -1, -1, 16, 16, 16}},
+    {"EditMaxIterations", TFixedFieldType::Int32, {-1, -1, -1, -1, -1, -1, 20}},
+    {"ChBoxSplitHoles", TFixedFieldType::Bool, {-1, -1, -1, -1, -1, -1, 24}},
+    {"ComboBoxHandleLargestHole", TFixedFieldType::Int32, {-1, -1, -1, -1, -1, -1, 28}},
+    {"CheckBoxImageBoundingBox", TFixedFieldType::Bool, {-1, -1, -1, -1, 20, 20, 32}},
+    {"CheckBoxShowFacetModel", TFixedFieldType::Bool, {-1, -1, -1, -1, 21, 21, 33}},
+    {"CheckBoxRemoveFixture", TFixedFieldType::Bool, {-1, -1, -1, -1, 23, 23, 35}},
+    {"CheckBoxCamera0", TFixedFieldType::Bool, {-1, -1, -1, -1, 40, 40, 52}},
+    {"CheckBoxCamera1", TFixedFieldType::Bool, {-1, -1, -1, -1, 41, 41, 53}},
+    {"CheckBoxCamera3", TFixedFieldType::Bool, {-1, -1, -1, -1, 43, 43, 55}},
+    {"CheckBoxCamera4", TFixedFieldType::Bool, {-1, -1, -1, -1, 44, 44, 56}},
+    {"CheckBoxLaser0", TFixedFieldType::Bool, {-1, -1, -1, -1, 46, 46, 58}},
+    {"CheckBoxLaser1", TFixedFieldType::Bool, {-1, -1, -1, -1, 47, 47, 59}},
+    {"EditBottom", TFixedFieldType::Single, {-1, -1, -1, -1, -1, 52, 64}},
+    {"EditHeight", TFixedFieldType::Single, {-1, -1, -1, -1, -1, 56, 68}},
+    {"EditDiameter", TFixedFieldType::Single, {-1, -1, -1, -1, -1, 60, 72}},
+    {"Edit_IPaddress", TFixedFieldType::Text, {13, 13, 1, 9, 49, 64, 76}},
+    {"Edit_SequenceFile", TFixedFieldType::Text, {269, 269, 257, 265, 305, 320, 332}},
+    {"Edit_OutputFile", TFixedFieldType::Text, {-1, 525, 513, 521, 561, 576, 588}},
+};
+
+TTreeFileKindHandler OlderScanRecords() {
+  TFixedRecordLayout layout;
+  layout.Kind = afSScan;
+  layout.WriteVersion = 0;
+  layout.FirstReadVersion = 1;
+  layout.LastReadVersion = 7;
+  for (const TOlderField& f : kOlderFields)
+    for (uint16_t version = 1; version <= 7; ++version) {
+      const int32_t offset = f.Offsets[version - 1];
+      if (offset < 0) continue;
+      TFixedField field = ControlField(offset, f.Type, f.Control, version);
+      field.LastVersion = version;
+      layout.Fields.push_back(field);
+    }
+  return FixedRecord(layout);
+}
+
+}  // namespace
+
+void RegisterScanForms() {
+  RegisterFeatureClass("TSScanFeatureForm",
+                       [](TAssyForm* document) { return std::make_unique<TSScanFeatureForm>(document); });
+  TTreeFileKindHandler current = ComponentStateRecord(afSScan, 8);
+  TTreeFileKindHandler older = OlderScanRecords();
+  TTreeFileKindHandler record;
+  record.Write = current.Write;
+  // Each reader takes only the versions it knows.
+  record.Read = [current, older](TStream& stream, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
+    current.Read(stream, item, context);
+    older.Read(stream, item, context);
+  };
+  record.ResolveReferences = current.ResolveReferences;
+  RegisterTreeFileKind(afSScan, record);
+}

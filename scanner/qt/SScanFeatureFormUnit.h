@@ -1,0 +1,174 @@
+#pragma once
+// The scan form: the source feature of a scan, whose rebuild runs a scan on
+// the scan server and whose output is the scanned point cloud in the model
+// node below it. The scan itself (connection, scripts, states, points, end
+// of a scan) is a TScanSession; the form holds its controls, watches the
+// session's socket with Qt's socket notifiers and shows what the session
+// reports. The control names are those the feature-tree file stores.
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "features/qt/SFeatureFormUnit.h"
+#include "scanner/scan/ScanSessionUnit.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSocketNotifier;
+class QTimer;
+class TPBNumEdit;
+class TPBSpinEdit;
+
+class TSScanFeatureForm : public TSFeatureForm {
+  Q_OBJECT
+  WB_CLASS(TSScanFeatureForm, TSFeatureForm)
+  // For drivers that know the form only as a window (the command script).
+  Q_PROPERTY(int ScanServerPort READ GetScanServerPort WRITE SetScanServerPort)
+  Q_PROPERTY(int ScanState READ GetScanStateProperty)
+
+ public:
+  explicit TSScanFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr, QWidget* window = nullptr);
+  ~TSScanFeatureForm() override;
+
+  // The scan server's address and port, as the scan settings set them.
+  void SetScanServerAddress(const std::string& address);
+  std::string GetScanServerAddress() const;
+  void SetScanServerPort(int32_t port) { FScanServerPort = port; }
+  int32_t GetScanServerPort() const { return FScanServerPort; }
+  int GetScanStateProperty() const { return FSession->GetScanState(); }
+  // From the document's scan settings: the application type (1 ear
+  // impression ... 7 two-sided ear impression, 0 unknown), the die cut-off
+  // height text and the "inlay" switch of a dental scan.
+  void SetApplicationType(int32_t type) { FSession->Controls.ApplicationType = type; }
+  int32_t GetApplicationType() const { return FSession->Controls.ApplicationType; }
+  void SetDieSettings(const std::string& cutOffHeight, bool inlay) {
+    FSession->Controls.DieCutOffHeight = cutOffHeight;
+    FSession->Controls.DieInlay = inlay;
+  }
+
+  // Starts a scan while the start flag is set.
+  void Rebuild() override;
+  // Start, Stop and Close.
+  void BtnOKClick() override;
+  void BtnCancelClick() override;
+  void BtnApplyClick() override;
+  void TimerTimer();
+  void Button_LoadScanFileClick();
+  void Button_SelectSequenceFileClick();
+  void Button_SelectOutputFileClick();
+  void ChBoxVisualHQPtsClick();
+  void ChBoxRemovePtsWithLowQualClick();
+  void CheckBoxMultipleScanningClick();
+
+  TScanSession& Session() { return *FSession; }
+  // The controls' values as the session reads them.
+  TScanControls ReadControls() const;
+
+  // Settings page.
+  QLineEdit* Edit_IPaddress = nullptr;
+  QLineEdit* Edit_SequenceFile = nullptr;
+  QPushButton* Button_SelectSequenceFile = nullptr;
+  QLineEdit* Edit_ScannerType = nullptr;
+  QLineEdit* EditGravikVer = nullptr;
+  TPBNumEdit* EditDiameter = nullptr;
+  TPBNumEdit* EditBottom = nullptr;
+  TPBNumEdit* EditHeight = nullptr;
+  TPBNumEdit* EditRotationSpeed = nullptr;
+  TPBSpinEdit* EditLinearAxisSpeed = nullptr;
+  QLineEdit* Edit_OutputFile = nullptr;
+  QPushButton* Button_SelectOutputFile = nullptr;
+  QPushButton* Button_LoadScanFile = nullptr;
+  QCheckBox* ChBoxExtendedScanData = nullptr;
+  QCheckBox* ChBoxUserSelection = nullptr;
+  QCheckBox* CheckBoxMultipleScanning = nullptr;
+  QLabel* LabelStatus = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* LabelScanTimes = nullptr;
+  // Advanced page.
+  QCheckBox* ChBoxVisualHQPts = nullptr;
+  QComboBox* ComboBoxVisualHQPts = nullptr;
+  QCheckBox* CheckBoxRemoveFixture = nullptr;
+  TPBNumEdit* EditFixtureHeight = nullptr;
+  TPBNumEdit* EditFixtureRadius = nullptr;
+  QCheckBox* ChBoxRemoveSelectedVertices = nullptr;
+  QCheckBox* ChBoxRemovePtsWithLowQual = nullptr;
+  QComboBox* ComboBoxRemovePtsWithLowQual = nullptr;
+  // "Motion Planning 1" page.
+  QWidget* PanelMotionPlanning1 = nullptr;
+  QCheckBox* CheckBoxMotionPlanning = nullptr;
+  QCheckBox* CheckBoxImageBoundingBox = nullptr;
+  TPBNumEdit* SpinLinearSpeed = nullptr;
+  QCheckBox* CheckBoxShowFacetModel = nullptr;
+  QCheckBox* CheckBoxCamera0 = nullptr;
+  QCheckBox* CheckBoxCamera1 = nullptr;
+  QCheckBox* CheckBoxCamera3 = nullptr;
+  QCheckBox* CheckBoxCamera4 = nullptr;
+  QCheckBox* CheckBoxLaser0 = nullptr;
+  QCheckBox* CheckBoxLaser1 = nullptr;
+  TPBSpinEdit* EditMaxIterations = nullptr;
+  QCheckBox* ChBoxSplitHoles = nullptr;
+  QComboBox* ComboBoxHandleLargestHole = nullptr;
+  QCheckBox* CheckBoxSelection = nullptr;
+  QCheckBox* CheckBoxStereo = nullptr;
+  TPBNumEdit* SpinMinBoundaryLengthIte0 = nullptr;
+  TPBNumEdit* SpinMinBoundaryLengthIte1 = nullptr;
+  TPBNumEdit* SpinMinBoundaryLengthIte2 = nullptr;
+  TPBNumEdit* SpinMinBoundaryLengthIte3 = nullptr;
+  TPBNumEdit* SpinMinPlaneBoundaryLengthIte0 = nullptr;
+  TPBNumEdit* SpinMinPlaneBoundaryLengthIte1 = nullptr;
+  TPBNumEdit* SpinMinPlaneBoundaryLengthIte2 = nullptr;
+  TPBNumEdit* SpinMinPlaneBoundaryLengthIte3 = nullptr;
+  QLabel* LabelASIterations = nullptr;
+  // "Motion Planning 2" page.
+  QWidget* PanelMotionPlanning2 = nullptr;
+  TPBSpinEdit* EditHoleNumber = nullptr;
+  TPBSpinEdit* editEval = nullptr;
+  QTimer* Timer = nullptr;
+  // The workflow panels: the skin's (ear impression, implant, pontic,
+  // two-sided), the dental one and the scanner verification's; each has
+  // its own Start, Stop and Close (the verification's Stop alone).
+  QWidget* PanelSkin = nullptr;
+  QLabel* ImageSkin = nullptr;
+  QPushButton* BtnSkinStart = nullptr;
+  QPushButton* BtnSkinStop = nullptr;
+  QPushButton* BtnSkinClose = nullptr;
+  QWidget* PanelDental = nullptr;
+  QLabel* LabelDentalSelection = nullptr;
+  QPushButton* BtnDentalStart = nullptr;
+  QPushButton* BtnDentalStop = nullptr;
+  QPushButton* BtnDentalClose = nullptr;
+  QWidget* PanelVerification = nullptr;
+  QPushButton* BtnVerificationStop = nullptr;
+
+ protected:
+  void FormShow() override;
+  void FormHide() override;
+
+ private:
+  void WireSession();
+  // Notifiers on the session's socket as it is now (none while closed).
+  void WatchSocket();
+  void SocketReady(bool readable, bool writable);
+  void ShowState();
+  // The panel of the application type as the user level has it.
+  void ShowWorkflowPanel();
+  void ShowStandardFrame(bool show);
+  IScanWorkflow* FindWorkflow() const;
+
+  std::unique_ptr<TScanSession> FSession;
+  int32_t FScanServerPort = 0;
+  std::unique_ptr<QSocketNotifier> FReadNotifier;
+  std::unique_ptr<QSocketNotifier> FWriteNotifier;
+  int FWatchedHandle = -1;
+  uint64_t FWatchedConnection = 0;
+  bool FHandlingSocket = false;
+};
+
+// The scan form's class for the document's factory and its feature-tree
+// record.
+void RegisterScanForms();

@@ -1,0 +1,224 @@
+#pragma once
+// The scan of the scan form without its window: the connection to the scan
+// server, the scripts it sends (start, standby, stop, calibration poll), the
+// scan states, the dispatch of every received message, the points of each
+// batch (straight from the receive buffer into the point cloud) and the end
+// of a scan with its post-processing and point file. The form copies its
+// controls into Controls, drives the socket's readiness into the socket and
+// shows what the events report; tests drive the same object headless.
+//
+// Adaptive passes (the motion planner's Execute) are not part of this build:
+// RunAdaptiveIteration answers 1, so every scan ends after its first
+// scan-finished message.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/search/puUtilUnit.h"
+#include "platform/TcpClientSocket.h"
+#include "scanner/planning/kuMotionPlanningComponentA.h"
+#include "scanner/protocol/puScanSocketUnit.h"
+
+class IScanWorkflow;
+class TGauge;
+class TSysModel;
+
+// The values of the form's controls that a scan reads, by the controls'
+// names; the texts as the edit boxes hold them.
+struct TScanControls {
+  std::string Edit_IPaddress = "192.168.0.10";
+  int32_t Port = DefaultScanServerPort;
+  std::string Edit_SequenceFile = "Server\\preMotionPlaning.txt";
+  std::string EditDiameter = "55.0";
+  std::string EditBottom = "14.0";
+  std::string EditHeight = "45.0";
+  std::string EditRotationSpeed = "1.4";
+  std::string EditLinearAxisSpeed = "100";
+  std::string Edit_OutputFile;
+  bool ChBoxExtendedScanData = false;
+  bool ChBoxUserSelection = false;
+  bool CheckBoxMotionPlanning = false;
+  std::string EditMaxIterations = "4";
+  bool CheckBoxShowFacetModel = false;
+  // "Vis. points with qual. =>" and its list index (0 ALL ... 5 NONE).
+  bool ChBoxVisualHQPts = false;
+  int32_t ComboBoxVisualHQPts = 4;
+  // "Remove Fix." with its height and radius.
+  bool CheckBoxRemoveFixture = false;
+  float EditFixtureHeight = 0.0f;
+  float EditFixtureRadius = 0.0f;
+  bool ChBoxRemoveSelectedVertices = false;
+  // "Remove points with qual. <" and its list index.
+  bool ChBoxRemovePtsWithLowQual = false;
+  int32_t ComboBoxRemovePtsWithLowQual = 5;
+  // From the document's scan settings: the application type (1 ear
+  // impression, 2 QC, 3 verification, 4 dental, 5 implant, 6 pontic, 7
+  // two-sided ear impression, 0 unknown), the die cut-off height text and
+  // the "inlay" switch.
+  int32_t ApplicationType = 0;
+  std::string DieCutOffHeight;
+  bool DieInlay = false;
+};
+
+// A box text as a number ('.' or ','); a text that is no number counts as 0,
+// as an empty box does.
+double ScanBoxNumber(const std::string& text);
+
+class TScanSession {
+ public:
+  // State 0, "Not Connected", the socket closed.
+  TScanSession();
+  // Over an open connection the standby script goes out, 1500 ms pass, and
+  // the connection closes.
+  ~TScanSession();
+  TScanSession(const TScanSession&) = delete;
+  TScanSession& operator=(const TScanSession&) = delete;
+
+  TScanControls Controls;
+  // The workflow of the document; null without one (never touched then).
+  IScanWorkflow* Workflow = nullptr;
+  // The document's gauge (the main window's); may be null.
+  TGauge* Gauge = nullptr;
+
+  // ---- Events to the form; each may stay empty.
+  std::function<void(const std::string&)> OnStatus;
+  // The state (and with it the buttons and the timer) changed.
+  std::function<void()> OnStateChanged;
+  // The form's own progress bar.
+  std::function<void(int32_t)> OnProgress;
+  // The scanner kind text or the server version text changed.
+  std::function<void()> OnScannerInfo;
+  std::function<void()> OnRedraw;
+  // The document part of a start: hide the items after the output node and
+  // show the output node.
+  std::function<void()> OnPrepareOutput;
+  // The rebuild succeeded (the feature is built) or failed.
+  std::function<void(bool)> OnRebuilt;
+  // Zoom the view onto Model (the bounding cylinder's 40 points).
+  std::function<void(TSysModel&)> OnZoomTo;
+  // The end of a scan closes the form as Close does.
+  std::function<void()> OnCloseForm;
+  // A user stop in an edition with a workflow hides the form.
+  std::function<void()> OnHideForm;
+  // After a scan with a workflow: its document becomes the active one.
+  std::function<void()> OnActivateDocument;
+  std::function<void(const std::vector<std::string>&)> OnScanTimes;
+  // A failure inside a message handler; without a handler it is shown.
+  std::function<void(std::exception_ptr)> OnHandlerException;
+  // Failures that are logged, not shown.
+  std::function<void(const std::string&)> OnLogError;
+
+  // ---- Operations
+  void SetOutputModel(TSysModel* model) { FOutputModel = model; }
+  TSysModel* GetOutputModel() const { return FOutputModel; }
+  // The model points are added to (the output model, or the private cloud
+  // while "Vis. points with qual. =>" is on).
+  TSysModel* GetPointCloud() const { return FPointCloud; }
+  TSysModel* GetQualityDisplayModel() const { return FQualityDisplay; }
+
+  uint8_t GetScanState() const { return FState; }
+  // A state above 7 raises "Unknown scan state!".
+  void SetScanState(uint8_t state);
+  bool GetStartFlag() const { return FStartFlag; }
+  void SetStartFlag(bool value) { FStartFlag = value; }
+  // The buttons and the timer of the state.
+  bool TimerEnabled() const { return FTimerOn; }
+  bool StartEnabled() const { return FState == 0 || FState >= 5; }
+  bool StopEnabled() const { return FState >= 1 && FState <= 4; }
+  bool CloseEnabled() const { return StartEnabled(); }
+
+  // Start (sets the start flag and rebuilds), Stop, Close without the form.
+  void Start();
+  void Stop();
+  void Close();
+  // Starts a scan while the start flag is set; failures are reported.
+  void Rebuild();
+
+  void SendStartScript();
+  // Puts the version line first, sends the lines as a start-scan message and
+  // saves them as "LastMPSequenceFile.txt" in the program folder.
+  void SendScript(std::vector<std::string> lines);
+  // Appends the standby lines to Lines; without a list, sends them alone.
+  void SendStandby(std::vector<std::string>* lines = nullptr);
+  std::vector<std::string> StandbyLines() const;
+  bool SendStop();
+  void RequestCalibration(bool continueScan);
+
+  // The socket's read event: every complete message is dispatched.
+  void ClientSocketRead();
+  void HandleScannerInfo(uint8_t type);
+  void HandleCalibration();
+  void HandleServerError();
+  void HandleScanPoints(uint8_t type);
+  void HandleScanFinished(uint8_t type);
+  void ContinueAfterScan();
+  int32_t RunAdaptiveIteration();
+  void FinishScan(int32_t result);
+  // Once a second while the timer runs.
+  void TimerTimer();
+  // A stored point file (PTA only) in place of a scan; state 5.
+  void LoadScanFile(const std::string& fileName);
+  void ShowScanTimes();
+  void ShowBoundingCylinder();
+
+  TTcpClientSocket& Socket() { return FSocket; }
+  TpuScanSocket& Message() { return FMessage; }
+  TkuMotionPlanningComponentA& Planner() { return FPlanner; }
+  uint8_t GetScannerType() const { return FScannerType; }
+  const std::string& ScannerTypeText() const { return FScannerTypeText; }
+  const std::string& ServerVersionText() const { return FVersionText; }
+  const std::string& StatusText() const { return FStatus; }
+  int32_t GetMaxIterations() const { return FMaxIterations; }
+  bool GetContinueAfterCalibration() const { return FContinueAfterCalibration; }
+  // The scan names of the scanner type codes (0, 1, 4), "Unknown" else.
+  static std::string ScannerKindText(uint8_t code);
+
+ private:
+  void Status(const std::string& text);
+  void Progress(int32_t percent);
+  void SaveAcceleration();
+  // "Use acceleration" back as it was before the scan; at every end of one.
+  void RestoreAcceleration();
+  void SocketError(TErrorEvent kind, int& errorCode);
+  void Dispatch(uint8_t result);
+  int32_t QualityThreshold(int32_t index) const;
+  bool InEdition(uint8_t edition) const;
+
+  TTcpClientSocket FSocket;
+  TpuScanSocket FMessage;
+  TkuMotionPlanningComponentA FPlanner;
+  TSysModel* FOutputModel = nullptr;
+  TSysModel* FPointCloud = nullptr;
+  TSysModel* FQualityDisplay = nullptr;
+  std::unique_ptr<TSysModel> FPrivateCloud;
+  std::unique_ptr<TSysModel> FFacetModel;
+  std::unique_ptr<TSysModel> FAccumulated;
+  uint8_t FState = 0;
+  bool FStartFlag = true;
+  bool FTimerOn = false;
+  uint8_t FScannerType = 0;
+  std::string FScannerTypeText = "Unknown";
+  std::string FVersionText;
+  std::string FStatus;
+  bool FContinueAfterCalibration = false;
+  int32_t FMaxIterations = 1;
+  bool FSelectionDone = false;
+  bool FAccelerationSaved = false;
+  bool FSavedAcceleration = false;
+  // Adaptive-scan bookkeeping.
+  int32_t FHoleIndex = -1;
+  uint16_t FLastStepIndex = 0;
+  bool FStepTracking = false;
+  float FLastRotation = -1.0f;
+  float FLastLinear = 0.0f;
+  int64_t FLastBatchTime = 0;
+  double FAdaptiveScanTime = 0;
+  // The last scan-finished message.
+  float FEndRotation = 0, FEndLinear = 0, FStartRotation = 0;
+  float FFinishedValues[3] = {0, 0, 0};
+  TpuStopWatch FTotalWatch, FInitWatch, FPrescanWatch, FMPScanWatch, FMPCalcWatch;
+};

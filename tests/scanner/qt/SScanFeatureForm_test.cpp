@@ -1,0 +1,312 @@
+// The scan form offscreen: its controls and pages, a scan through its own
+// socket notifiers against our simulator into the model node below it, and
+// its feature-tree record (the current stream and an older fixed block).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/FormControlsQt.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "scanner/qt/SScanFeatureFormUnit.h"
+#include "support/QtInput.h"
+#include "support/QtTestApp.h"
+#include "support/ScanServerPeers.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+constexpr size_t H = 288;
+
+// A closed octahedron of radius 8 about (0, 5, 0) as binary STL: a small
+// object for the simulator.
+void WriteOctahedron(const std::string& name) {
+  const float r = 8, y = 5;
+  const float p[6][3] = {{r, y, 0}, {-r, y, 0}, {0, y + r, 0}, {0, y - r, 0}, {0, y, r}, {0, y, -r}};
+  const int f[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
+  std::ofstream out(name, std::ios::binary);
+  char header[80] = {};
+  out.write(header, 80);
+  const uint32_t count = 8;
+  out.write(reinterpret_cast<const char*>(&count), 4);
+  for (const auto& t : f) {
+    const float normal[3] = {0, 0, 0};
+    out.write(reinterpret_cast<const char*>(normal), 12);
+    for (int k = 0; k < 3; ++k) out.write(reinterpret_cast<const char*>(p[t[k]]), 12);
+    out.write("\0\0", 2);
+  }
+}
+
+class ScanForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    RegisterPartAndSourceForms();
+    RegisterScanForms();
+    savedApp = GlobalMordanaProperty();
+    GlobalMordanaProperty().AutoRebuild = false;
+    GlobalMordanaProperty().AutoLoad = false;
+    ::setenv("WB_PROGRAM_DIR", (dir.Path().string() + "/").c_str(), 1);
+    doc.InitFeatureTree();
+  }
+  void TearDown() override {
+    ::unsetenv("WB_PROGRAM_DIR");
+    GlobalMordanaProperty() = savedApp;
+  }
+  TSScanFeatureForm* AddScanForm(TAssyForm& into) {
+    auto* form = dynamic_cast<TSScanFeatureForm*>(into.AddFeature(afSScan, nullptr, "NONE", false, false));
+    if (form) into.AddFeature(afPModel, form->GetTreeItem(), "NONE", /*asChild=*/true, /*ensureOutput=*/false);
+    return form;
+  }
+  bool RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > ms) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+  }
+
+  TGlobalMordanaProperty savedApp;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TTempDir dir;
+  TAssyForm doc;
+};
+
+TEST_F(ScanForm, ControlsPagesAndDefaults) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetTreeItem()->GetText(), "Scan 1");
+  QStringList tabs;
+  for (int i = 0; i < form->TC1->count(); ++i) tabs << form->TC1->tabText(i);
+  EXPECT_EQ(tabs, QStringList({"Settings", "Advanced", "Motion Planning 1", "Motion Planning 2"}));
+  const std::pair<const char*, const char*> texts[] = {
+      {"Edit_SequenceFile", "Server\\preMotionPlaning.txt"},
+      {"Edit_ScannerType", "Unknown"},
+      {"EditDiameter", "55.0"},
+      {"EditBottom", "14.0"},
+      {"EditHeight", "45.0"},
+      {"EditRotationSpeed", "1.4"},
+      {"EditLinearAxisSpeed", "100"},
+      {"EditMaxIterations", "4"},
+      {"Edit_OutputFile", ""},
+  };
+  for (const auto& [name, text] : texts) {
+    QObject* control = FindFormComponent(*form, name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(ControlText(control), text) << name;
+  }
+  EXPECT_FALSE(form->CheckBoxMotionPlanning->isEnabled());
+  EXPECT_EQ(form->ComboBoxVisualHQPts->currentText(), "DUAL_CAMERAS");
+  EXPECT_EQ(form->ComboBoxRemovePtsWithLowQual->currentText(), "NONE");
+  EXPECT_EQ(form->ComboBoxHandleLargestHole->currentText(), "Cut");
+  EXPECT_DOUBLE_EQ(form->SpinMinBoundaryLengthIte3->GetValue(), 9999.0);
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+  EXPECT_FALSE(form->BtnCancel->isEnabled());
+  // A picture of each page for the reviewer.
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  for (int i = 0; i < form->TC1->count(); ++i) {
+    form->TC1->setCurrentIndex(i);
+    form->adjustSize();
+    const std::string name = std::string(testsupport::TestOutputDir()) + "/scan_form_" + std::to_string(i) + ".png";
+    EXPECT_TRUE(form->grab().save(QString::fromStdString(name), "PNG")) << name;
+  }
+  form->TC1->setCurrentIndex(0);
+  // The address and port setters of the scan settings.
+  form->SetScanServerAddress("10.1.2.3");
+  form->SetScanServerPort(4000);
+  EXPECT_EQ(form->ReadControls().Edit_IPaddress, "10.1.2.3");
+  EXPECT_EQ(form->ReadControls().Port, 4000);
+  // Output file boxes empty when multiple scanning is checked.
+  form->Edit_OutputFile->setText("x.pta");
+  form->CheckBoxMultipleScanning->setChecked(true);
+  EXPECT_TRUE(form->Edit_OutputFile->text().isEmpty());
+}
+
+// The workflow panels by application type and user level: for the normal
+// user they replace the pages and the scan starts as the form shows.
+TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("0.0.0.0");
+  form->SetApplicationType(7);
+  GlobalMordanaProperty().UserLevel = 1;
+  form->show();
+  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_TRUE(form->TC1->isVisible());
+  EXPECT_EQ(messages.Count(), 0u);
+  form->hide();
+  GlobalMordanaProperty().UserLevel = 0;
+  form->show();
+  EXPECT_TRUE(form->PanelSkin->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_FALSE(form->BtnOK->isVisible());
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  form->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/scan_form_skin.png"), "PNG");
+  EXPECT_EQ(messages.LastText(),
+            "Unable to perform scan (Undefined IP address for the scan server. Please add a scanner in the Scan "
+            "Preference form.)");
+  form->hide();
+  form->SetApplicationType(4);
+  form->show();
+  EXPECT_FALSE(form->PanelSkin->isVisible());
+  EXPECT_TRUE(form->PanelDental->isVisible());
+  EXPECT_FALSE(form->BtnDentalStart->isVisible());
+  EXPECT_TRUE(form->BtnDentalStop->isVisible());
+  EXPECT_EQ(messages.Count(), 2u);
+  form->hide();
+}
+
+TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
+  const std::string mesh = dir.File("octahedron.stl");
+  WriteOctahedron(mesh);
+  testsupport::TScanServerSimulator sim(mesh, {});
+  ASSERT_GT(sim.Port, 0);
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("127.0.0.1");
+  form->SetScanServerPort(sim.Port);
+  form->Edit_SequenceFile->setText("server\\ear\\Prescan.txt");
+  form->ChBoxExtendedScanData->setChecked(true);
+  form->show();
+  form->BtnOK->click();
+  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 4; }, 10000))
+      << form->LabelStatus->text().toStdString();
+  EXPECT_TRUE(form->BtnCancel->isEnabled());
+  EXPECT_TRUE(form->Timer->isActive());
+  ASSERT_TRUE(RunUntil([&] { return form->Session().GetScanState() == 5; }, 120000))
+      << form->LabelStatus->text().toStdString();
+  TSysModel* output = doc.GetItemModel(form->GetTreeItem()->GetNext());
+  ASSERT_NE(output, nullptr);
+  EXPECT_GT(output->Vertices.Count, 1000);
+  EXPECT_EQ(form->Edit_ScannerType->text().toStdString(), TScanSession::ScannerKindText(1));
+  EXPECT_EQ(form->EditGravikVer->text(), "3.4.4");
+  EXPECT_EQ(form->GetState(), rsBuilt);
+  EXPECT_TRUE(form->BtnOK->isEnabled());
+  EXPECT_FALSE(form->Timer->isActive());
+  EXPECT_FALSE(form->isVisible());  // the end of a scan closes the form
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+}
+
+// Every control the stream stores reads back; an older file's version-3
+// block sets the switch and the three texts and nothing else.
+TEST_F(ScanForm, TreeFileRecords) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  form->SetScanServerAddress("10.0.0.7");
+  form->Edit_SequenceFile->setText("server\\ear\\Prescan.txt");
+  form->Edit_OutputFile->setText("c:\\scans\\out.pta");
+  form->EditDiameter->SetValue(61.5);
+  form->EditLinearAxisSpeed->SetValue(250);
+  form->ChBoxExtendedScanData->setChecked(true);
+  form->CheckBoxRemoveFixture->setChecked(true);
+  form->EditFixtureHeight->SetValue(3.5);
+  form->ComboBoxHandleLargestHole->setCurrentIndex(0);
+  form->CheckBoxCamera3->setChecked(false);
+  form->SpinMinBoundaryLengthIte2->SetValue(30.0);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  TTreeFileReadResult read = ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test");
+  ASSERT_TRUE(read.Complete) << (read.Problems.empty() ? "" : read.Problems.front());
+  auto* again = dynamic_cast<TSScanFeatureForm*>(back.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(again, nullptr);
+  std::vector<QObject*> before = FormComponents(*form), after = FormComponents(*again);
+  ASSERT_EQ(before.size(), after.size());
+  int compared = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const std::string name = before[i]->objectName().toStdString();
+    ASSERT_EQ(name, after[i]->objectName().toStdString());
+    switch (FormControlClass(before[i])) {
+      case TFormControlClass::NumEdit:
+        EXPECT_FLOAT_EQ(static_cast<float>(ControlFloat(after[i])), static_cast<float>(ControlFloat(before[i])))
+            << name;
+        ++compared;
+        break;
+      case TFormControlClass::SpinEdit:
+      case TFormControlClass::ComboBox:
+        EXPECT_EQ(ControlInt(after[i]), ControlInt(before[i])) << name;
+        ++compared;
+        break;
+      case TFormControlClass::CheckBox:
+        EXPECT_EQ(ControlChecked(after[i]), ControlChecked(before[i])) << name;
+        ++compared;
+        break;
+      case TFormControlClass::Edit:
+        EXPECT_EQ(ControlText(after[i]), ControlText(before[i])) << name;
+        ++compared;
+        break;
+      default:
+        break;
+    }
+  }
+  EXPECT_GT(compared, 40);
+  EXPECT_EQ(again->Edit_OutputFile->text().toStdString(), "c:\\scans\\out.pta");
+  EXPECT_FALSE(again->CheckBoxCamera3->isChecked());
+
+  // Version 3: 769 bytes from H.
+  TAssyForm empty;
+  empty.InitFeatureTree();
+  std::vector<uint8_t> v3 = BuildTreeFile(empty, GlobalMordanaProperty());
+  std::vector<uint8_t> record(H + 769, 0);
+  auto put16 = [&](size_t at, uint16_t v) {
+    record[at] = static_cast<uint8_t>(v);
+    record[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  auto putText = [&](size_t at, const std::string& text) {
+    record[at] = static_cast<uint8_t>(text.size());
+    std::memcpy(record.data() + at + 1, text.data(), text.size());
+  };
+  put16(0, 1);
+  for (int i = 0; i < 4; ++i) record[2 + i] = static_cast<uint8_t>(record.size() >> (8 * i));
+  put16(6, 2);
+  put16(8, 2);
+  put16(10, 3);
+  putText(32, "Scan 1");
+  record[H + 0] = 1;
+  putText(H + 1, "192.168.7.7");
+  putText(H + 257, "Server\\old.txt");
+  putText(H + 513, "c:\\old.pta");
+  // Bytes where later versions keep other fields must not be read.
+  record[H + 35] = 1;
+  v3.insert(v3.end(), record.begin(), record.end());
+  TAssyForm third;
+  third.InitFeatureTree();
+  read = ReadTreeFileBytes(third, v3, GlobalMordanaProperty(), "test");
+  ASSERT_TRUE(read.Complete) << (read.Problems.empty() ? "" : read.Problems.front());
+  auto* old = dynamic_cast<TSScanFeatureForm*>(third.FeatureTree.GetItem(1)->GetData());
+  ASSERT_NE(old, nullptr);
+  EXPECT_TRUE(old->CheckBoxMotionPlanning->isChecked());
+  EXPECT_EQ(old->Edit_IPaddress->text(), "192.168.7.7");
+  EXPECT_EQ(old->Edit_SequenceFile->text(), "Server\\old.txt");
+  EXPECT_EQ(old->Edit_OutputFile->text(), "c:\\old.pta");
+  EXPECT_FALSE(old->CheckBoxRemoveFixture->isChecked());
+  EXPECT_EQ(old->EditDiameter->text(), "55.0");
+  EXPECT_TRUE(old->CheckBoxCamera3->isChecked());
+}
+
+}  // namespace
