@@ -277,10 +277,11 @@ std::string TvoSelectionComponentA::LineOf(const TssaSelectionPtr& Operation) co
     case ssast_Square:
       kind = Texts[TextSquare];
       break;
-    case ssast_Spline:
-      // Curve data comes with its own kind; until then a curve reads as closed.
-      kind = Texts[TextSpline];
+    case ssast_Spline: {
+      const auto* curve = Operation.DataAs<TssaSplineSelection>();
+      kind = curve && !curve->Closed ? Texts[TextTube] : Texts[TextSpline];
       break;
+    }
     case ssast_Paint:
       kind = Texts[TextPaint];
       break;
@@ -408,8 +409,16 @@ void TvoSelectionComponentA::ApplyOperation(TssaSelectionPtr& Operation, bool Re
       ApplyReduce(Operation);
       break;
     case ssast_Spline:
+      if (auto* d = Operation.DataAs<TssaSplineSelection>()) {
+        if (Replay) {
+          d->WorkModel.reset();
+          d->Built = false;
+        }
+        ApplySpline(Operation);
+      }
+      break;
     case ssast_Rim:
-      // The curve kinds are not part of this build; they select nothing.
+      ApplyRim(Operation);
       break;
   }
 }

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "model/operations/OperationComponentUnit.h"
 #include "platform/Color.h"
 
@@ -27,6 +29,7 @@ class TSysFacet;
 class TSysVertex;
 class TStream;
 class TvoSelectionComponentA;
+class TssaSelectionPtr;
 
 WB_ENUM(TssaElementFilter, uint8_t, ssaef_Vertices, ssaef_Edges, ssaef_Boundaries, ssaef_Facets);
 WB_ENUM(TssaSelectionType, uint8_t, ssast_Closest, ssast_Circle, ssast_Square, ssast_Spline, ssast_Paint, ssast_Object,
@@ -91,6 +94,13 @@ class TosffControlSquareRef : public TosffControlFigureRef {
 
 // Per-vertex and per-facet scratch of the circle and square passes, hung in
 // the vertex's LinkTarget and the facet's TraceData while a pass runs.
+// The value a vertex carries in its LinkTarget while a curve, tube or rim
+// operation runs.
+class TssaSingle : public TObject {
+ public:
+  float Value = 0;
+};
+
 class TssaProjectedCoordinate : public TObject {
  public:
   float X = 0, Y = 0, Z = 0;
@@ -237,6 +247,153 @@ class TssaPlaneSelection : public TssaSelectionData {
   static void DeclareProperties(TPropertyTable<TssaPlaneSelection>& p) { WB_FIELD(FlatnessParameter); }
 };
 
+// A curve drawn on the model: closed, it selects the region on its left (or
+// cuts the model along it); open, everything within Radius of it (a tube).
+// The control points are kept as picked rays, so that a replay projects
+// them onto the rebuilt model. The object made by the class registry (the
+// XML reader's) has every field zero; Create gives the working defaults.
+class TssaSplineSelection : public TssaSelectionData {
+  WB_CLASS(TssaSplineSelection, TssaSelectionData)
+  TssaSplineSelection();
+  ~TssaSplineSelection() override;
+  static std::unique_ptr<TssaSplineSelection> Create();
+  // The curve with these settings through the hit points of Points'
+  // operations, whose rays become the points.
+  static std::unique_ptr<TssaSplineSelection> CreateWith(bool AClosed, bool ASelectSmallest, bool ACutFacets,
+                                                         float ARadius, float ASplineParameter,
+                                                         const TvoSelectionComponentA& Points, float APointSize,
+                                                         bool ARoundEnds, float ADragParameter, float ADragScaleFactor,
+                                                         float APrecision);
+  // A copy of Spline (without its tube); the control points' rays, where
+  // they carry one, become the points.
+  static std::unique_ptr<TssaSplineSelection> CreateFromSpline(bool ASelectSmallest, const TSysSpline& ASpline,
+                                                               bool ACutFacets);
+  std::unique_ptr<TssaSelectionData> NewCopy() const override;
+  // From another curve: its settings, a copy of its curve, points and
+  // samples (the copy owns its own); the work model stays.
+  void Assign(const TPersistent& Source) override;
+  // One "Point" element per point.
+  void WriteToXML(pugi::xml_node Node) const override;
+  void ReadFromXML(pugi::xml_node Node) override;
+
+  // Setters that keep the curve in step.
+  void SetRadius(float Value);
+  void SetPointSize(float Value);
+  void SetPrecision(float Value);
+  void SetRoundEnds(bool Value);
+  void SetDragParameter(float Value);
+  void SetDragScaleFactor(float Value);
+
+  // Every point projected onto Model (along its ray, else to the nearest
+  // surface point), the curve rebuilt through the hits and sampled on the
+  // surface.
+  void ProjectPoints(TSysModel* Model);
+  // The curve's control points (after a drag) back into picked rays; points
+  // within 0.01 of the previous one are dropped.
+  void RebuildPointsFromSpline(TSysModel* Model);
+  // The curve through the points' hits; with a model its length too.
+  void RebuildSpline(TSysModel* Model);
+  void Reverse();
+  void UpdateLength(TSysModel* Model);
+  // The curve followed across Model, its crossings left on the facets for
+  // the facet cut; true when it could be followed.
+  bool TraceOnModel(TSysModel* Model, TList& Path);
+  // Component cleared and given one stored Closest operation per point.
+  void StorePointsIn(TvoSelectionComponentA& Component) const;
+  // A closed curve's points thinned to those that shape it: the sharpest
+  // turns and every point farther than Tolerance from the chord of its
+  // kept neighbours.
+  void SimplifyClosed(float Tolerance);
+
+  // The view's drawing and mouse editing of the curve.
+  void DrawCurve(const TVector3f& V, uint8_t Pass, bool Wireframe, int32_t LineWidth, uint8_t Transparency,
+                 TCoreRenderer* Renderer);
+  bool CurveMouseDown(TMouseButton Button, TShiftState Shift, const TVector3f& RayOrigin, const TVector3f& RayDirection,
+                      TSysModel* Model, TObject* View, const TSplineProjectMethod& Project);
+  bool CurveMouseMove(TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model, TObject* View,
+                      const TSplineUnprojectMethod& Unproject);
+  // The points follow the curve before the drag ends.
+  bool CurveMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TSysModel* Model);
+
+  int32_t PointCount() const { return static_cast<int32_t>(Points.size()); }
+
+  // Tube radius; also the curve's.
+  float Radius = 0;
+  float DragParameter = 0;
+  float DragScaleFactor = 0;
+  // Size of the drawn control points.
+  float PointSize = 0;
+  bool RoundEnds = false;
+  float Precision = 0;
+  std::unique_ptr<TSysSpline> Spline;
+  bool SelectSmallest = false;
+  bool CutFacets = false;
+  bool Closed = false;
+  // The curve's sampling step.
+  float SplineParameter = 0;
+  // The surface samples and the length are up to date.
+  bool Built = false;
+  // Point, Direction: the picked ray; HitPoint, HitFacet: its last projection.
+  std::vector<std::unique_ptr<TssaClosestSelection>> Points;
+  // The curve sampled on the surface; each sample's facet in its LinkTarget.
+  std::unique_ptr<TObjectListOf<TSysVertex>> Samples;
+  // Points were taken over; after an evaluation, a closed curve was traced.
+  bool Valid = false;
+  // A model a panel may hang on the data; dropped before every replay.
+  std::unique_ptr<TSysModel> WorkModel;
+
+  static void DeclareProperties(TPropertyTable<TssaSplineSelection>& p) {
+    WB_FIELD(SelectSmallest);
+    WB_FIELD(CutFacets);
+    WB_FIELD(Closed);
+    WB_FIELD(SplineParameter);
+  }
+
+ private:
+  // A curve, a point list and a sample list exist.
+  void EnsureParts();
+};
+
+// The band around the border of a smooth region found from one picked
+// facet, between a contour inside the region and one outside it; the band
+// is cut out along the two contours and selected. The contours become
+// curves that a replay projects once they are fixed (SimplifyCurves).
+class TssaRimSelection : public TssaSelectionData {
+  WB_CLASS(TssaRimSelection, TssaSelectionData)
+  TssaRimSelection();
+  ~TssaRimSelection() override;
+  std::unique_ptr<TssaSelectionData> NewCopy() const override;
+  void Assign(const TPersistent& Source) override;
+  // The ray, the parameters and, once fixed, the two curves.
+  void WriteToXML(pugi::xml_node Node) const override;
+  void ReadFromXML(pugi::xml_node Node) override;
+  // Unless the curves are fixed already: both thinned (SimplifyClosed) and
+  // fixed.
+  void SimplifyCurves(float Tolerance);
+
+  TVector3f Point{};
+  TVector3f Direction{};
+  TSysFacet* HitFacet = nullptr;
+  TVector3f HitPoint{};
+  bool Found = false;
+  float SplineParameter = 0.5f;
+  // The smallest dot product of unit normals inside the smooth region.
+  float Flatness = 0;
+  // The contours' distances from the region's border, inside and outside.
+  float InnerDistance = 0;
+  float OuterDistance = 0;
+  std::unique_ptr<TssaSplineSelection> InnerCurve;
+  std::unique_ptr<TssaSplineSelection> OuterCurve;
+  uint32_t Spare = 0;
+  bool UseInnerCurve = false;
+  bool UseOuterCurve = false;
+  // The contours were made editable curves: a replay projects them instead
+  // of finding them again.
+  bool CurvesFixed = false;
+  // Outside the region, distance is measured from the picked facet's plane.
+  bool UsePlaneDistance = false;
+};
+
 // ---------------------------------------------------------------------------
 // One operation
 
@@ -325,6 +482,25 @@ class TvoSelectionComponentA : public TOperationComponent {
   TssaSelectionPtr* MarkPaint(bool Unselect, const TVector3f& P, const TVector3f& Dir, float Radius,
                               TssaElementFilter Filter);
   TssaSelectionPtr* StorePaint(const TVector3f& P, const TVector3f& Dir, float Radius);
+  // Points: a component whose operations carry the curve's points.
+  TssaSelectionPtr* MarkSpline(bool Unselect, bool Closed, bool SelectSmallest, bool CutFacets, float Radius,
+                               float SplineParameter, const TvoSelectionComponentA& Points, TssaElementFilter Filter,
+                               bool RoundEnds, float DragParameter, float DragScaleFactor, float PointSize,
+                               float Precision);
+  TssaSelectionPtr* StoreSpline(bool Closed, const TvoSelectionComponentA& Points, float Radius, float SplineParameter,
+                                bool RoundEnds, float DragParameter, float DragScaleFactor, float PointSize,
+                                float Precision);
+  TssaSelectionPtr* MarkSplineFrom(bool Unselect, bool SelectSmallest, bool CutFacets, const TSysSpline& Spline,
+                                   TssaElementFilter Filter);
+  TssaSelectionPtr* MarkRim(bool Unselect, const TVector3f& P, float Flatness, float InnerDistance, float OuterDistance,
+                            float SplineParameter, const TVector3f& Dir, bool InnerCurve, bool OuterCurve,
+                            bool UsePlaneDistance, TssaElementFilter Filter);
+  TssaSelectionPtr* StoreRim(const TVector3f& P, const TVector3f& Dir, float Flatness, float InnerDistance,
+                             float OuterDistance, float SplineParameter);
+  // The curve data of the operations whose point lies nearest to where the
+  // line through P along Dir meets the output model; nil when it meets none
+  // or an operation is not a curve.
+  TssaSplineSelection* FindSplineSelectionAt(const TVector3f& P, const TVector3f& Dir) const;
   TssaSelectionPtr* MarkPlane(bool Unselect, const TVector3f& P, float Flatness, const TVector3f& Dir,
                               TssaElementFilter Filter);
   TssaSelectionPtr* StorePlane(const TVector3f& P, const TVector3f& Dir, float Flatness);
@@ -368,6 +544,21 @@ class TvoSelectionComponentA : public TOperationComponent {
   // block sizes read. A corrupt or cut-off run raises EReadError and appends
   // nothing.
   int32_t LoadFromStream(TStream& Stream);
+  // A Spline block from its size field on (offset 4) at the stream's
+  // position; answers its size, 31 + 24 n. The extended form adds the
+  // curve's drawing and drag settings (48 + 24 n).
+  static int32_t WriteSplineBlock(bool Unselect, bool MarkSelection, const TssaSplineSelection& Curve, TStream& Stream);
+  static int32_t WriteSplineBlockExt(bool Unselect, bool MarkSelection, const TssaSplineSelection& Curve,
+                                     TStream& Stream);
+  // Read such a block at the stream's position and append its operation
+  // (marked or stored by its byte 15); answer the block's size. Raise
+  // EReadError for a block cut off or corrupt, appending nothing.
+  int32_t ReadSplineBlock(TssaElementFilter Filter, TStream& Stream);
+  int32_t ReadSplineBlockExt(TssaElementFilter Filter, TStream& Stream);
+  // The Paint block from offset 4; answers its size, 24 + 24 n.
+  static int32_t WritePaintBlock(bool Unselect, bool MarkSelection, const TssaPaintSelection& Paint, TStream& Stream);
+  // Reads one and appends the paint; answers the stream position past it.
+  int64_t ReadPaintBlock(TssaElementFilter Filter, TStream& Stream);
 
   // Settings and state -------------------------------------------------------
 
@@ -424,6 +615,10 @@ class TvoSelectionComponentA : public TOperationComponent {
   void ApplyOperation(TssaSelectionPtr& Operation, bool Replay);
   void EnsureLinks();
 
+  // The facet of the output model that the ray from P along Dir meets
+  // first, and where; nil when none.
+  TSysFacet* HitAlongRay(const TVector3f& P, const TVector3f& Dir, TVector3f& Point) const;
+
   // The kinds (voSelectionComponentAPicks.cpp and ...Figures.cpp).
   void ApplyClosest(TssaSelectionPtr& Operation);
   void ApplyObject(TssaSelectionPtr& Operation);
@@ -434,6 +629,17 @@ class TvoSelectionComponentA : public TOperationComponent {
   void ApplyReduce(TssaSelectionPtr& Operation);
   void ApplyCircle(TssaSelectionPtr& Operation);
   void ApplySquare(TssaSelectionPtr& Operation);
+  // voSelectionComponentACurves.cpp and ...Rim.cpp.
+  void ApplySpline(TssaSelectionPtr& Operation);
+  void ApplyRim(TssaSelectionPtr& Operation);
+  // The two passes of the facet cut along the traced crossings: the left
+  // side, which gets the selection, and the right side replace the output's
+  // mesh. False, with the mesh as it was, when a pass failed (ErrorStage
+  // then stays 1).
+  bool CutAlongTrace(bool Unselect);
+  // A curve read from a block, marked (and applied) or stored.
+  TssaSelectionPtr* AppendCurve(std::unique_ptr<TssaSplineSelection> Curve, bool Mark, bool Unselect,
+                                TssaElementFilter Filter);
 };
 
 // True when the stored point's hit lies within the squared distance of the
@@ -448,3 +654,9 @@ bool ClosestHitNearRay(const TssaClosestSelection& Data, const TVector3f& P, con
 // in HighlightColour.
 void DrawStoredPoints(const TvoSelectionComponentA& Component, bool HighlightFirst, bool HighlightLast,
                       TColor FirstColour, TColor LastColour, TColor MiddleColour, TColor HighlightColour, float Radius);
+
+// Draws the curve of every curve operation of the component, and a rim's
+// two contours once they are fixed, into the current OpenGL context: the
+// pass of the document's overlays that shows a selection being edited.
+void DrawSelectionCurves(const TvoSelectionComponentA& Component, const TVector3f& V, uint8_t Pass, bool Wireframe,
+                         int32_t LineWidth, uint8_t Transparency, TCoreRenderer* Renderer);

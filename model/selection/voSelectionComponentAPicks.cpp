@@ -276,14 +276,19 @@ TssaSelectionPtr* TvoSelectionComponentA::StorePlane(const TVector3f& P, const T
                 std::move(data), /*Apply=*/true);
 }
 
+TSysFacet* TvoSelectionComponentA::HitAlongRay(const TVector3f& P, const TVector3f& Dir, TVector3f& Point) const {
+  TSysFacet* hit = nullptr;
+  OModel->Facets.GetSearchCube()->IntersectSegment(P, Dir, hit, Point);
+  return hit;
+}
+
 void TvoSelectionComponentA::ApplyPlane(TssaSelectionPtr& Operation) {
   auto* d = Operation.DataAs<TssaPlaneSelection>();
   if (!d) return;
   d->Found = false;
   if (OModel->Facets.Count == 0) return;
-  TSysFacet* hit = nullptr;
   TVector3f point;
-  OModel->Facets.GetSearchCube()->IntersectSegment(d->Point, d->Direction, hit, point);
+  TSysFacet* hit = HitAlongRay(d->Point, d->Direction, point);
   d->HitFacet = hit;
   if (!hit) return;
   d->HitPoint = point;
