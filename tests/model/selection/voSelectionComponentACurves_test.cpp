@@ -625,6 +625,20 @@ TEST(CurveSelections, EdgeCases) {
          EXPECT_EQ(CountSelected(before.Facets), 0);
          EXPECT_FALSE(ScratchLeft(rig.Output));
        }},
+      {"an unselecting tube cut clears the part inside the tube and keeps the rest selected",
+       [] {
+         TSelectionRig rig(tracefix::MakeScanLikeBody);
+         rig.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
+         TvoSelectionComponentA points;
+         points.OModel = &rig.Output;
+         for (float x : {-0.6f, 0.0f, 0.6f}) points.StoreClosest({x, 0.1f, 3}, {0, 0, -1});
+         TssaSelectionPtr* op = rig.Sel.MarkSpline(/*Unselect=*/true, false, false, /*CutFacets=*/true, 0.3f, 0.05f,
+                                                   points, ssaef_Facets, false, 1, 0.1f, 0.5f, 0.01f);
+         EXPECT_EQ(rig.Sel.ErrorStage, 0);
+         EXPECT_FALSE(ScratchLeft(rig.Output));
+         rig.Output.Facets.XorFlags(vfSelected);
+         ExpectWithinTube(rig.Output, *op->DataAs<TssaSplineSelection>(), 0.3f);
+       }},
       {"a body wholly within the tube is kept whole and selected",
        [] {
          TSelectionRig rig([](TSysModel& m) {
