@@ -637,6 +637,13 @@ class TvoSelectionComponentA : public TOperationComponent {
   // mesh. False, with the mesh as it was, when a pass failed (ErrorStage
   // then stays 1).
   bool CutAlongTrace(bool Unselect);
+  // The cavity cut of the output's mesh by a tube of the curve's radius
+  // around its surface samples: the inside part, which gets the selection,
+  // and the outside part replace the mesh (1), each with its own rim along
+  // the cut. 0 when there was nothing to
+  // cut (no tube, or a tube that crosses no facet), the mesh untouched; -1,
+  // with the mesh as it was and ErrorStage 2, when a pass failed.
+  int32_t CutAlongTube(const TssaSplineSelection& Curve, bool Unselect);
   // A curve read from a block, marked (and applied) or stored.
   TssaSelectionPtr* AppendCurve(std::unique_ptr<TssaSplineSelection> Curve, bool Mark, bool Unselect,
                                 TssaElementFilter Filter);

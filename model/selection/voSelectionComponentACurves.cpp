@@ -12,7 +12,9 @@
 #include "geometry/FacetCurveSegmentUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/puBoundaryMarkUnit.h"
+#include "meshops/puCavityComponentB.h"
 #include "meshops/puCollisionBaseComponentA.h"
+#include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/operations/puFacetCutComponentA.h"
@@ -489,6 +491,69 @@ bool TvoSelectionComponentA::CutAlongTrace(bool Unselect) {
   return true;
 }
 
+int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, bool Unselect) {
+  TSysModel tube;
+  {
+    TqeCreateSplineCylinderComponentA maker;
+    maker.OModel = &tube;
+    for (int32_t i = 0; i < Curve.Samples->Count(); ++i) maker.ControlPoints.Add(Curve.Samples->Get(i));
+    maker.SplineCylinderDiameter = 2 * Curve.Radius;
+    maker.SplineType = stCatmullRom;
+    maker.PerformSubdivision = false;
+    maker.Closed = false;
+    maker.CloseSplineEnd = false;
+    maker.CloseSplineEndSphere = true;
+    maker.FilletLayer = 10;
+    maker.Precision = Curve.Spline ? Curve.Spline->GetPrecision() : 0.01f;
+    // The tube component of this build refuses the self-intersection
+    // reduction; a tube that bends tighter than its radius is cut as it is.
+    maker.ReduceSelfIntersectionLevel = stCylSelfIntersectNone;
+    const int32_t made = maker.Execute();
+    maker.ControlPoints.Clear();
+    ErrorStage = 2;
+    if (made < 0) return -1;
+    ErrorStage = 0;
+  }
+  // A single sample or a zero radius makes no tube: nothing to cut.
+  if (tube.Facets.Count == 0) return 0;
+
+  TSysModel input;
+  input.Assign(*OModel);
+  // The distance marks are this operation's scratch; the facet cutter uses
+  // the same bit for the regions it copies.
+  input.Vertices.AndFlags(~(wfMark40 | wfMark80));
+  input.Facets.AndFlags(~(wfMark40 | wfMark80));
+  auto result = std::make_unique<TSysModel>();
+  TpuCavityComponentB cavity;
+  cavity.IModel = &input;
+  cavity.ProbeModel = &tube;
+  cavity.OModel = result.get();
+  cavity.CavityMethod = cmInside;
+  ErrorStage = 2;
+  if (cavity.Execute() < 0) return -1;
+  // Without a crossing the inside and outside passes both leave their
+  // output empty: the model lies wholly inside or beyond the tube, and is
+  // kept whole rather than replaced by nothing.
+  if (!cavity.IntersectionsFound) {
+    ErrorStage = 0;
+    return 0;
+  }
+  for (TSysFacet* f : result->Facets) SetOrClear(f->Flags, Unselect);
+  // The outside part goes to a model of its own: the clean-up that ends a
+  // pass would otherwise run over the inside part's rim as well, collapsing
+  // some of its cut edges onto the outside part's and leaving a seam that is
+  // neither joined nor open.
+  auto outside = std::make_unique<TSysModel>();
+  cavity.OModel = outside.get();
+  cavity.CavityMethod = cmOutside;
+  if (cavity.Execute() < 0) return -1;
+  ErrorStage = 0;
+  OModel->ClearMesh();
+  OModel->AppendModel(*result, /*SelectedOnly=*/false);
+  OModel->AppendModel(*outside, /*SelectedOnly=*/false);
+  return 1;
+}
+
 void TvoSelectionComponentA::ApplySpline(TssaSelectionPtr& Operation) {
   auto* d = Operation.DataAs<TssaSplineSelection>();
   if (!d || OModel->Facets.Count == 0) return;
@@ -537,14 +602,9 @@ void TvoSelectionComponentA::ApplySpline(TssaSelectionPtr& Operation) {
         continue;
       if (PolylineDistance(*d->Samples, q) < r) v->Flags |= wfMark80;
     }
-    if (!d->CutFacets) {
-      ApplyMarks();
-    } else {
-      // The tube cut needs the cavity cut between two meshes, which this
-      // build does not have: it fails as a failed cavity pass does, leaving
-      // the model as it was.
-      ErrorStage = 2;
-    }
+    // A tube that found nothing to cut selects by the marks, as without
+    // cutting; a failed pass leaves the model as it was.
+    if (!d->CutFacets || CutAlongTube(*d, Operation.SelUnselect) == 0) ApplyMarks();
   }
   if (d->CutFacets) UpdateGridSize();
   d->Valid = traced;

@@ -185,6 +185,35 @@ std::vector<double> Open3DDistances(const TSysModel& m, const TObjectListOf<TSys
   return d;
 }
 
+// The distance from P to the polyline of the curve's surface samples.
+float SampleDistance(const TssaSplineSelection& d, const TVector3f& P) {
+  float best = 1e9f;
+  for (int32_t i = 0; i + 1 < d.Samples->Count(); ++i)
+    best = std::min(best, PointSegmentDistance(P, d.Samples->Get(i)->Position(), d.Samples->Get(i + 1)->Position()));
+  return best;
+}
+
+// After a tube cut every selected facet lies within the radius of the
+// curve and no unselected facet reaches inside it; the tube's rings are
+// polygons within 0.01 of the circle.
+void ExpectWithinTube(const TSysModel& m, const TssaSplineSelection& d, float Radius) {
+  ASSERT_GT(d.Samples->Count(), 2);
+  int selected = 0;
+  for (TSysFacet* f : m.Facets) {
+    const bool in = f->Flags & vfSelected;
+    selected += in ? 1 : 0;
+    for (TSysVertex* v : f->Vertex) {
+      const float dist = SampleDistance(d, v->Position());
+      if (in) {
+        EXPECT_LT(dist, Radius + 2e-3f) << "a selected corner beyond the tube";
+      } else {
+        EXPECT_GT(dist, Radius - 0.015f) << "an unselected corner inside the tube";
+      }
+    }
+  }
+  EXPECT_GT(selected, 30);
+}
+
 TEST(SplineSelection, TubeSelectsTheFacetsWithinItsRadius) {
   TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 40, 10); });
   TvoSelectionComponentA points;
@@ -222,6 +251,80 @@ TEST(SplineSelection, TubeSelectsTheFacetsWithinItsRadius) {
     near += nearest < 1 ? 1 : 0;
   }
   EXPECT_GT(near, 100);
+}
+
+// A tube cut across the scan-like body's top: the part inside the tube is
+// cut out and selected, the rest keeps a matching rim, and a replay on a
+// fresh copy cuts the same.
+TEST(SplineSelection, TubeCutAcrossABodySelectsThePartInsideTheTube) {
+  TSelectionRig rig(tracefix::MakeScanLikeBody);
+  const int before = rig.Output.Facets.Count;
+  TvoSelectionComponentA points;
+  points.OModel = &rig.Output;
+  for (float x : {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f}) points.StoreClosest({x, 0.1f, 3}, {0, 0, -1});
+  TssaSelectionPtr* op = rig.Sel.MarkSpline(/*Unselect=*/false, /*Closed=*/false, /*SelectSmallest=*/false,
+                                            /*CutFacets=*/true, /*Radius=*/0.3f, /*SplineParameter=*/0.05f, points,
+                                            ssaef_Facets, false, 1, 0.1f, 0.5f, 0.01f);
+  auto* d = op->DataAs<TssaSplineSelection>();
+  EXPECT_EQ(rig.Sel.ErrorStage, 0);
+  EXPECT_FALSE(d->Valid);
+  EXPECT_GT(rig.Output.Facets.Count, before);
+  EXPECT_FALSE(ScratchLeft(rig.Output));
+  // The inside part and the rest each have one rim along the cut, lying
+  // on each other, and no other border.
+  TSysModel part, rest;
+  part.AssignSelected(rig.Output, 0, /*ClearVertexMarks=*/false);
+  rig.Output.Facets.XorFlags(vfSelected);
+  rest.AssignSelected(rig.Output, 0, /*ClearVertexMarks=*/false);
+  rig.Output.Facets.XorFlags(vfSelected);
+  const tracefix::TBorder whole = tracefix::BorderOf(rig.Output), inner = tracefix::BorderOf(part),
+                          outer = tracefix::BorderOf(rest);
+  EXPECT_EQ(inner.Loops, 1);
+  EXPECT_EQ(outer.Loops, 1);
+  EXPECT_EQ(whole.Loops, 2);
+  EXPECT_EQ(whole.Open, inner.Open + outer.Open);
+  EXPECT_EQ(whole.Doubled, 0);
+  EXPECT_GT(inner.Open, 50);
+  EXPECT_NEAR(inner.Open, outer.Open, 0.05 * outer.Open);
+  for (auto [from, to] : {std::pair{&part, &rest}, std::pair{&rest, &part}}) {
+    from->BuildVertexFacetLinks(/*UsePool=*/true);
+    from->FindBoundaries();
+    to->BuildVertexFacetLinks(/*UsePool=*/true);
+    to->FindBoundaries();
+    ASSERT_EQ(from->Boundaries.Count, 1);
+    ASSERT_EQ(to->Boundaries.Count, 1);
+    std::vector<TVector3f> other;
+    for (TSysVertex* v : *to->Boundaries.First) other.push_back(v->Position());
+    for (TSysVertex* v : *from->Boundaries.First) {
+      float best = 1e9f;
+      for (size_t i = 0; i < other.size(); ++i)
+        best = std::min(best, PointSegmentDistance(v->Position(), other[i], other[(i + 1) % other.size()]));
+      EXPECT_LT(best, 5e-3f) << "a rim vertex off the other part's rim";
+    }
+  }
+  ExpectWithinTube(rig.Output, *d, 0.3f);
+
+  const int cutFacets = rig.Output.Facets.Count;
+  const int selected = CountSelected(MarksOf(rig.Output).Facets);
+  ASSERT_EQ(rig.Sel.Execute(), 0) << rig.Sel.MessageText;
+  EXPECT_EQ(rig.Output.Facets.Count, cutFacets);
+  EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), selected);
+
+  if (!testsupport::HaveTool("admesh")) GTEST_SKIP() << "admesh not installed";
+  TTempDir dir;
+  const std::string file = dir.File("tube.stl");
+  rig.Output.SaveToSTLFile(file, nullptr);
+  const std::string report = testsupport::RunCommand("admesh -e -d '" + file + "'");
+  EXPECT_EQ(testsupport::NumberAfter(report, "Number of facets"), rig.Output.Facets.Count) << report;
+  EXPECT_EQ(testsupport::NumberAfter(report, "Facets reversed"), 0) << report;
+  EXPECT_EQ(testsupport::NumberAfter(report, "Backwards edges"), 0) << report;
+  // admesh joins the two rims where their corners coincide; what stays
+  // open lies on the rims.
+  EXPECT_LE(testsupport::NumberAfter(report, "Facets with 1 disconnected edge") +
+                2 * testsupport::NumberAfter(report, "Facets with 2 disconnected edges") +
+                3 * testsupport::NumberAfter(report, "Facets with 3 disconnected edges"),
+            whole.Open)
+      << report;
 }
 
 // A rim from the top of the scan-like body's end: the smooth cap around the
@@ -508,18 +611,49 @@ TEST(CurveSelections, EdgeCases) {
          EXPECT_TRUE(!rim->InnerCurve || rim->InnerCurve->PointCount() == 0);
          EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
        }},
-      {"a tube that cuts needs the cavity cut, which fails as a failed pass does",
+      {"a tube whose rings lie in a flat plate's plane fails its cavity pass and leaves the plate as it was",
        [] {
          TSelectionRig rig([](TSysModel& m) { tracefix::MakeSquare(m, 20, 10); });
          TvoSelectionComponentA points;
          points.OModel = &rig.Output;
          for (float x : {2.05f, 5.05f, 8.05f}) points.StoreClosest({x, 5.1f, 3}, {0, 0, -1});
-         const int facets = rig.Output.Facets.Count;
+         const selfix::TMarks before = MarksOf(rig.Output);
          rig.Sel.MarkSpline(false, false, false, /*CutFacets=*/true, 1, 0.1f, points, ssaef_Facets, false, 1, 0.1f,
                             0.5f, 0.01f);
          EXPECT_EQ(rig.Sel.ErrorStage, 2);
+         EXPECT_TRUE(MarksOf(rig.Output) == before) << "the same facets, none selected";
+         EXPECT_EQ(CountSelected(before.Facets), 0);
+         EXPECT_FALSE(ScratchLeft(rig.Output));
+       }},
+      {"an unselecting tube cut clears the part inside the tube and keeps the rest selected",
+       [] {
+         TSelectionRig rig(tracefix::MakeScanLikeBody);
+         rig.Sel.AddAll(/*Unselect=*/false, ssaef_Facets);
+         TvoSelectionComponentA points;
+         points.OModel = &rig.Output;
+         for (float x : {-0.6f, 0.0f, 0.6f}) points.StoreClosest({x, 0.1f, 3}, {0, 0, -1});
+         TssaSelectionPtr* op = rig.Sel.MarkSpline(/*Unselect=*/true, false, false, /*CutFacets=*/true, 0.3f, 0.05f,
+                                                   points, ssaef_Facets, false, 1, 0.1f, 0.5f, 0.01f);
+         EXPECT_EQ(rig.Sel.ErrorStage, 0);
+         EXPECT_FALSE(ScratchLeft(rig.Output));
+         rig.Output.Facets.XorFlags(vfSelected);
+         ExpectWithinTube(rig.Output, *op->DataAs<TssaSplineSelection>(), 0.3f);
+       }},
+      {"a body wholly within the tube is kept whole and selected",
+       [] {
+         TSelectionRig rig([](TSysModel& m) {
+           selfix::AddBox(m, {0, 0, 0}, {0.4f, 0.4f, 0.4f});
+           m.RecalcNormals(nullptr, true, true);
+         });
+         TvoSelectionComponentA points;
+         points.OModel = &rig.Output;
+         for (float x : {0.1f, 0.3f}) points.StoreClosest({x, 0.2f, 3}, {0, 0, -1});
+         const int facets = rig.Output.Facets.Count;
+         rig.Sel.MarkSpline(false, false, false, /*CutFacets=*/true, 5, 0.05f, points, ssaef_Facets, false, 1, 0.1f,
+                            0.5f, 0.01f);
+         EXPECT_EQ(rig.Sel.ErrorStage, 0);
          EXPECT_EQ(rig.Output.Facets.Count, facets);
-         EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), 0);
+         EXPECT_EQ(CountSelected(MarksOf(rig.Output).Facets), facets);
          EXPECT_FALSE(ScratchLeft(rig.Output));
        }},
       {"replays on a model that lost the region select nothing",
