@@ -322,7 +322,9 @@ TEST_F(PartSourceForms, SaveAsWritesEveryOfferedFormatAndRefusesTheOthers) {
     EXPECT_TRUE(node.SaveModelAs(name)) << messages.LastText();
     EXPECT_GT(GetFileSize64(*ext ? name : name + ".stl"), 0);
   }
-  EXPECT_TRUE(node.SaveModelAs(dir.File("fem.dat"))) << messages.LastText();
+  // FEM files are an element file named with ELEM beside its node file.
+  EXPECT_TRUE(node.SaveModelAs(dir.File("fem_elem.dat"))) << messages.LastText();
+  EXPECT_GT(GetFileSize64(dir.File("fem_elem.dat")), 0);
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
   // The IGES writer takes no triangle model and says so itself.
   EXPECT_FALSE(node.SaveModelAs(dir.File("out.igs")));
