@@ -113,12 +113,14 @@ int32_t TqeCreateLoftComponentA::Execute() {
     if (!OModel) throw Exception("OModel = nil");
     Run(*OModel);
     OModel->Boundaries.Clear();
+    ForgetBoundaries();
     return 0;
   } catch (const std::exception& E) {
     MessageText = LoftFailureText(E);
     // The searches serve one run, however it ends.
     ReferenceSearch.reset();
     FacePlateSearch.reset();
+    ForgetBoundaries();
     return -1;
   }
 }

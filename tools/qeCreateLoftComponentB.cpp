@@ -173,9 +173,11 @@ int32_t TqeCreateLoftComponentB::Execute() {
     OModel->Boundaries.Clear();
     OModel->Facets.FreeSearchCube();
     OModel->Vertices.FreeSearchCube();
+    ForgetBoundaries();
     return 0;
   } catch (const std::exception& E) {
     MessageText = LoftFailureText(E);
+    ForgetBoundaries();
     return -1;
   }
 }

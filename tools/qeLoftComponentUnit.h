@@ -50,6 +50,12 @@ class TqeLoftComponent : public TOperationComponent {
   // UserDefinedClosing, otherwise chosen by each run.
   TSysEdgeVertexPtrList* Boundary1 = nullptr;
   TSysEdgeVertexPtrList* Boundary2 = nullptr;
+  // A run ends with the model's boundary list cleared, which frees the two
+  // loops: the next user-defined closing must be handed its loops again.
+  void ForgetBoundaries() {
+    Boundary1 = nullptr;
+    Boundary2 = nullptr;
+  }
 
   static void DeclareProperties(TPropertyTable<TqeLoftComponent>& p) {
     WB_FIELD(RefineDecimate);

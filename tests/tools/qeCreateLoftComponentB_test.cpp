@@ -62,6 +62,24 @@ TEST(qeCreateLoftComponentB, OneBoundaryLoopAddsNothing) {
   EXPECT_EQ(m.Boundaries.Count, 0);
 }
 
+TEST(qeCreateLoftComponentB, AUserDefinedClosingIsHandedItsLoopsForEveryRun) {
+  LoftRun Run(24, 24);
+  Run.Loft.UserDefinedClosing = true;
+  ASSERT_EQ(Run.Loft.Execute(), 0) << Run.Loft.MessageText;
+  // The run cleared the boundary list and with it the loops it closed.
+  EXPECT_EQ(Run.Loft.Boundary1, nullptr);
+  EXPECT_EQ(Run.Loft.Boundary2, nullptr);
+  // Another model without loops handed over: its own rims are found, never
+  // the freed loops of the last run.
+  TSysModel Other;
+  MakeGappedCylinder(Other, 24, 24);
+  const int32_t Facets = Other.Facets.Count;
+  Run.Loft.OModel = &Other;
+  ASSERT_EQ(Run.Loft.Execute(), 0) << Run.Loft.MessageText;
+  EXPECT_GT(Other.Facets.Count, Facets);
+  EXPECT_EQ(Other.Boundaries.Count, 0);
+}
+
 TEST(qeCreateLoftComponentB, CoaxialRimsGiveHermiteCrossSections) {
   LoftRun Run(24, 24);
   ASSERT_EQ(Run.Loft.Execute(), 0) << Run.Loft.MessageText;
