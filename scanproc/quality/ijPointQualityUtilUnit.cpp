@@ -43,7 +43,6 @@ void CopySubscanPoints(TSysVertexList* Points, int32_t SubscanNumber, TSysModel*
   if (!Points || Points->Count == 0 || !ExtendedDataOf(Points->First)) return;
   for (TSysVertex* v : *Points) {
     const TExtendedScanData* data = ExtendedDataOf(v);
-    // The sub-scan number is the second 16-bit word of the extended data.
-    if (data && data->AuxWord2 == SubscanNumber) Model->AddVertexCopy(*v);
+    if (data && data->GetSubscan() == SubscanNumber) Model->AddVertexCopy(*v);
   }
 }

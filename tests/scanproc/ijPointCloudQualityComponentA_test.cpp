@@ -330,7 +330,8 @@ TEST(PointCloudQuality, HelpersPrintAndCopySubscans) {
   TSysModel scan, out;
   for (int i = 0; i < 6; ++i) {
     TSysVertex* v = scan.Vertices.Add({float(i), 0, 0});
-    v->SetExtendedScanData({0, 0, 1}, {}, 0, 0, int16_t(i), int16_t(i % 2), 30);
+    // Sub-scan i % 2, scan line i: only the sub-scan number may choose.
+    v->SetExtendedScanData({0, 0, 1}, {}, 0, 0, int16_t(i % 2), int16_t(i), 30);
   }
   CopySubscanPoints(&scan.Vertices, 1, &out);
   ASSERT_EQ(out.Vertices.Count, 3);
