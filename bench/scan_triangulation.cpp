@@ -1,0 +1,267 @@
+// Meshing a simulator scan of about a million points by its scan lines
+// (TkuTriangulateNeighbourComponentA, the neighbourhood triangulation)
+// beside Open3D's ball pivoting and CGAL's advancing-front surface
+// reconstruction of the same points: time, facets, boundary length and the
+// distance of the facets to the scanned STL, warm and in fresh processes.
+//
+//   bench_scan_triangulation [--rounds N] [--scan DIR]   (release preset; default 2 rounds)
+//
+// The scan comes from our scan-server simulator through the test client
+// tests/scanproc/scan_dump.py (Debian's python3 with python3-open3d): the
+// turntable prescan (8 views 45 degrees apart, both cameras) of a bumpy
+// sphere of radius 20, noise 0.01, with a fan of 1000 rays and scan lines
+// 0.14 mm apart, which gives about 1,000,000 points. The simulator takes
+// about ten minutes for it; with --scan DIR the scan is kept in DIR and
+// taken again only when DIR holds none.
+//
+// All three get the scan's points as they arrive (quality-10 pairs and
+// end points included). Ours runs its whole Execute with the calibration
+// file, as the scan form calls it. Ball pivoting gets the points' scan
+// directions as normals (so it estimates none) and the radii 1, 2 and 4
+// times the point spacing (the median distance of a point to its nearest
+// neighbour). CGAL's reconstruction runs with its defaults.
+//
+// For each mesh: facets, the length of its boundary (sides of one facet)
+// and the largest and mean distance of its facet centroids to the STL, by
+// Open3D's RaycastingScene.
+
+#include <CGAL/Advancing_front_surface_reconstruction.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <open3d/geometry/KDTreeFlann.h>
+#include <open3d/geometry/PointCloud.h>
+#include <open3d/geometry/TriangleMesh.h>
+#include <open3d/io/TriangleMeshIO.h>
+#include <open3d/t/geometry/RaycastingScene.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "scanproc/SimulatorScanFixtures.h"
+#include "scanproc/kuTriangulateNeighbourComponentA.h"
+
+namespace {
+
+using TKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TPoint = TKernel::Point_3;
+
+const char* kScanOptions = " 20 0.01 --bumpy --fan-rays 1000 --line-step 0.14";
+
+struct TMesh {
+  std::vector<TVector3f> Points;
+  std::vector<std::array<uint32_t, 3>> Triangles;
+};
+
+// "--scan DIR" taken out of the arguments; empty when not given.
+std::string TakeScanDir(int& argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--scan") == 0) {
+      const std::string dir = argv[i + 1];
+      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+      argc -= 2;
+      return dir;
+    }
+  return {};
+}
+
+// Takes the scan into Work unless it holds one already.
+bool TakeScan(const std::string& work) {
+  if (std::filesystem::exists(work + "/points.txt") && std::filesystem::exists(work + "/sphere.stl")) return true;
+  std::filesystem::create_directories(work);
+  std::printf("taking the scan (the simulator is slow) ...\n");
+  std::fflush(stdout);
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string out =
+      testsupport::RunCommand("/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) + "/tests/scanproc/scan_dump.py' '" +
+                              WB_SIMULATOR + "' '" + work + "'" + kScanOptions + " 2>&1");
+  std::printf("the simulator took %.0f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  if (!std::filesystem::exists(work + "/points.txt")) {
+    std::fprintf(stderr, "no scan: %s\n", out.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<open3d::t::geometry::RaycastingScene> SceneOf(const open3d::geometry::TriangleMesh& m) {
+  using open3d::core::Tensor;
+  std::vector<float> v;
+  for (const Eigen::Vector3d& p : m.vertices_) v.insert(v.end(), {float(p.x()), float(p.y()), float(p.z())});
+  std::vector<uint32_t> f;
+  for (const Eigen::Vector3i& t : m.triangles_) f.insert(f.end(), {uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
+  auto scene = std::make_unique<open3d::t::geometry::RaycastingScene>(1);
+  scene->AddTriangles(Tensor(v, {int64_t(m.vertices_.size()), 3}, open3d::core::Float32),
+                      Tensor(f, {int64_t(m.triangles_.size()), 3}, open3d::core::UInt32));
+  return scene;
+}
+
+// Length of the sides that only one facet has.
+double BoundaryLength(const TMesh& m) {
+  std::unordered_map<uint64_t, int32_t> sides;
+  sides.reserve(m.Triangles.size() * 2);
+  for (const auto& t : m.Triangles)
+    for (int k = 0; k < 3; ++k) {
+      const uint64_t a = std::min(t[k], t[(k + 1) % 3]), b = std::max(t[k], t[(k + 1) % 3]);
+      ++sides[a << 32 | b];
+    }
+  double length = 0;
+  for (const auto& [key, count] : sides)
+    if (count == 1) {
+      const TVector3f d = VectorSub3f(m.Points[key >> 32], m.Points[key & 0xffffffffu]);
+      length += std::sqrt(double(d.X) * d.X + double(d.Y) * d.Y + double(d.Z) * d.Z);
+    }
+  return length;
+}
+
+void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingScene& stl) {
+  using open3d::core::Tensor;
+  std::vector<float> centroids;
+  for (const auto& t : m.Triangles)
+    for (int c = 0; c < 3; ++c) {
+      const auto at = [&](int k) {
+        const TVector3f& p = m.Points[t[size_t(k)]];
+        return c == 0 ? p.X : (c == 1 ? p.Y : p.Z);
+      };
+      centroids.push_back((at(0) + at(1) + at(2)) / 3);
+    }
+  double largest = 0, sum = 0;
+  if (!m.Triangles.empty()) {
+    const Tensor d =
+        stl.ComputeDistance(Tensor(centroids, {int64_t(m.Triangles.size()), 3}, open3d::core::Float32), 1).Contiguous();
+    const float* x = d.GetDataPtr<float>();
+    for (size_t i = 0; i < m.Triangles.size(); ++i) {
+      largest = std::max(largest, double(x[i]));
+      sum += x[i];
+    }
+  }
+  std::printf("  %-32s %9zu facets   boundary %10.1f mm   to the STL: mean %.4f mm, largest %.3f mm\n", name,
+              m.Triangles.size(), BoundaryLength(m), m.Triangles.empty() ? 0.0 : sum / double(m.Triangles.size()),
+              largest);
+}
+
+void Run(int rounds, std::string scanDir) {
+  const bool keep = !scanDir.empty();
+  if (!keep)
+    scanDir = std::filesystem::temp_directory_path() / ("bench_scan_triangulation_" + std::to_string(getpid()));
+  if (!TakeScan(scanDir)) return;
+  TSysModel scan;
+  if (!scantest::LoadScanPoints(scanDir + "/points.txt", scan) || scan.Vertices.Count == 0) {
+    std::fprintf(stderr, "the scan in %s does not read\n", scanDir.c_str());
+    return;
+  }
+  const std::string calibration = scanDir + "/Calibration.xml";
+  std::vector<TVector3f> points;
+  open3d::geometry::PointCloud cloud;
+  std::vector<TPoint> cgalPoints;
+  std::set<int32_t> subscans;
+  for (TSysVertex* v : scan.Vertices) {
+    const TExtendedScanData* d = ExtendedScanDataOf(v);
+    subscans.insert(SubscanOf(*d));
+    points.push_back(v->Position());
+    cloud.points_.emplace_back(v->X, v->Y, v->Z);
+    const TVector3f n = VectorNormalize3f(d->ScanDirection);
+    cloud.normals_.emplace_back(n.X, n.Y, n.Z);
+    cgalPoints.emplace_back(v->X, v->Y, v->Z);
+  }
+  // The point spacing: the median distance to the nearest neighbour.
+  std::vector<double> nearest = cloud.ComputeNearestNeighborDistance();
+  std::nth_element(nearest.begin(), nearest.begin() + long(nearest.size() / 2), nearest.end());
+  const double spacing = nearest[nearest.size() / 2];
+  const std::vector<double> radii = {spacing, 2 * spacing, 4 * spacing};
+  std::printf("scan: %d points in %zu sub-scans; point spacing %.4f mm (ball radii %.4f, %.4f, %.4f)\n",
+              scan.Vertices.Count, subscans.size(), spacing, radii[0], radii[1], radii[2]);
+
+  TMesh ours, bpa, cgal;
+  auto runOurs = [&](benchmeter::TMeter& meter) {
+    TSysModel model;
+    model.Assign(scan);
+    TkuTriangulateNeighbourComponentA c;
+    c.CalibrationFile = calibration;
+    c.OModel = &model;
+    meter.Start();
+    const int32_t result = c.Execute();
+    meter.Stop();
+    if (result != 0) {
+      std::fprintf(stderr, "neighbourhood triangulation: %s\n", c.MessageText.c_str());
+      meter.Seconds = -1;
+      return;
+    }
+    ours = {};
+    for (TSysVertex* v : model.Vertices) {
+      v->Tag = int32_t(ours.Points.size());
+      ours.Points.push_back(v->Position());
+    }
+    for (TSysFacet* f : model.Facets)
+      ours.Triangles.push_back({uint32_t(f->Vertex[0]->Tag), uint32_t(f->Vertex[1]->Tag), uint32_t(f->Vertex[2]->Tag)});
+  };
+  auto runBPA = [&](benchmeter::TMeter& meter) {
+    meter.Start();
+    const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(cloud, radii);
+    meter.Stop();
+    bpa = {points, {}};
+    for (const auto& t : mesh->triangles_) bpa.Triangles.push_back({uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
+  };
+  auto runCGAL = [&](benchmeter::TMeter& meter) {
+    std::vector<std::array<std::size_t, 3>> facets;
+    meter.Start();
+    CGAL::advancing_front_surface_reconstruction(cgalPoints.begin(), cgalPoints.end(), std::back_inserter(facets));
+    meter.Stop();
+    cgal = {points, {}};
+    for (const auto& f : facets) cgal.Triangles.push_back({uint32_t(f[0]), uint32_t(f[1]), uint32_t(f[2])});
+  };
+  auto warm = [](auto run) {
+    return [run] {
+      benchmeter::TMeter meter;
+      run(meter);
+      return meter.Seconds;
+    };
+  };
+  const std::string title = "triangulation of " + std::to_string(scan.Vertices.Count) + " scan points";
+  const std::vector<std::pair<std::string, std::string>> ratios = {
+      {"Open3D ball pivoting", "TkuTriangulateNeighbourComponentA"},
+      {"CGAL advancing front", "TkuTriangulateNeighbourComponentA"}};
+  benchmeter::PrintComparison(title + ", warm",
+                              benchmeter::Interleave(rounds, {{"TkuTriangulateNeighbourComponentA", warm(runOurs)},
+                                                              {"Open3D ball pivoting", warm(runBPA)},
+                                                              {"CGAL advancing front", warm(runCGAL)}}),
+                              ratios);
+  benchmeter::PrintComparison(
+      title + ", in fresh processes",
+      benchmeter::Interleave(rounds, {benchmeter::Fresh("TkuTriangulateNeighbourComponentA", runOurs),
+                                      benchmeter::Fresh("Open3D ball pivoting", runBPA),
+                                      benchmeter::Fresh("CGAL advancing front", runCGAL)}),
+      ratios);
+
+  open3d::geometry::TriangleMesh stl;
+  if (!open3d::io::ReadTriangleMesh(scanDir + "/sphere.stl", stl) || stl.triangles_.empty()) {
+    std::fprintf(stderr, "the STL does not read\n");
+    return;
+  }
+  const auto scene = SceneOf(stl);
+  std::printf("\nthe meshes against the scanned STL (%zu triangles):\n", stl.triangles_.size());
+  Report("TkuTriangulateNeighbourComponentA", ours, *scene);
+  Report("Open3D ball pivoting", bpa, *scene);
+  Report("CGAL advancing front", cgal, *scene);
+  if (!keep) std::filesystem::remove_all(scanDir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeRounds(argc, argv, 2);
+  Run(rounds, TakeScanDir(argc, argv));
+  return 0;
+}
