@@ -23,7 +23,7 @@
 //
 // For each mesh: facets, the length of its boundary (sides of one facet)
 // and the largest and mean distance of its facet centroids to the STL, by
-// Open3D's RaycastingScene.
+// Open3D's RaycastingScene; the same of the scan's points for scale.
 
 #include <CGAL/Advancing_front_surface_reconstruction.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -126,30 +126,31 @@ double BoundaryLength(const TMesh& m) {
   return length;
 }
 
-void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingScene& stl) {
+// Largest and mean distance of the points (x, y, z in a row) to the STL.
+std::pair<double, double> Distances(open3d::t::geometry::RaycastingScene& stl, const std::vector<float>& xyz) {
   using open3d::core::Tensor;
-  std::vector<float> centroids;
-  for (const auto& t : m.Triangles)
-    for (int c = 0; c < 3; ++c) {
-      const auto at = [&](int k) {
-        const TVector3f& p = m.Points[t[size_t(k)]];
-        return c == 0 ? p.X : (c == 1 ? p.Y : p.Z);
-      };
-      centroids.push_back((at(0) + at(1) + at(2)) / 3);
-    }
+  const size_t n = xyz.size() / 3;
+  if (n == 0) return {0, 0};
+  const Tensor d = stl.ComputeDistance(Tensor(xyz, {int64_t(n), 3}, open3d::core::Float32), 1).Contiguous();
+  const float* x = d.GetDataPtr<float>();
   double largest = 0, sum = 0;
-  if (!m.Triangles.empty()) {
-    const Tensor d =
-        stl.ComputeDistance(Tensor(centroids, {int64_t(m.Triangles.size()), 3}, open3d::core::Float32), 1).Contiguous();
-    const float* x = d.GetDataPtr<float>();
-    for (size_t i = 0; i < m.Triangles.size(); ++i) {
-      largest = std::max(largest, double(x[i]));
-      sum += x[i];
-    }
+  for (size_t i = 0; i < n; ++i) {
+    largest = std::max(largest, double(x[i]));
+    sum += x[i];
   }
+  return {largest, sum / double(n)};
+}
+
+void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingScene& stl) {
+  std::vector<float> centroids;
+  for (const auto& t : m.Triangles) {
+    const TVector3f c =
+        VectorScale3f(VectorAdd3f(VectorAdd3f(m.Points[t[0]], m.Points[t[1]]), m.Points[t[2]]), 1.0f / 3);
+    centroids.insert(centroids.end(), {c.X, c.Y, c.Z});
+  }
+  const auto [largest, mean] = Distances(stl, centroids);
   std::printf("  %-32s %9zu facets   boundary %10.1f mm   to the STL: mean %.4f mm, largest %.3f mm\n", name,
-              m.Triangles.size(), BoundaryLength(m), m.Triangles.empty() ? 0.0 : sum / double(m.Triangles.size()),
-              largest);
+              m.Triangles.size(), BoundaryLength(m), mean, largest);
 }
 
 void Run(int rounds, std::string scanDir) {
@@ -252,6 +253,13 @@ void Run(int rounds, std::string scanDir) {
   }
   const auto scene = SceneOf(stl);
   std::printf("\nthe meshes against the scanned STL (%zu triangles):\n", stl.triangles_.size());
+  // The noise of the points themselves, for scale: a facet's centroid
+  // averages three of them.
+  std::vector<float> xyz;
+  for (const TVector3f& p : points) xyz.insert(xyz.end(), {p.X, p.Y, p.Z});
+  const auto [largest, mean] = Distances(*scene, xyz);
+  std::printf("  %-32s %9zu points   to the STL: mean %.4f mm, largest %.3f mm\n", "the scan's points", points.size(),
+              mean, largest);
   Report("TkuTriangulateNeighbourComponentA", ours, *scene);
   Report("Open3D ball pivoting", bpa, *scene);
   Report("CGAL advancing front", cgal, *scene);
