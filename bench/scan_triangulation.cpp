@@ -11,7 +11,7 @@
 // turntable prescan (8 views 45 degrees apart, both cameras) of a bumpy
 // sphere of radius 20, noise 0.01, with a fan of 1000 rays and scan lines
 // 0.14 mm apart, which gives about 1,000,000 points. The simulator takes
-// about ten minutes for it; with --scan DIR the scan is kept in DIR and
+// about 12 minutes for it; with --scan DIR the scan is kept in DIR and
 // taken again only when DIR holds none.
 //
 // All three get the scan's points as they arrive (quality-10 pairs and
@@ -77,19 +77,21 @@ std::string TakeScanDir(int& argc, char** argv) {
   return {};
 }
 
-// Takes the scan into Work unless it holds one already.
+// Takes the scan into Work unless it holds a whole one already: the client
+// writes the points as they arrive, so a scan counts as taken only once
+// the client ended well (scan.done).
 bool TakeScan(const std::string& work) {
-  if (std::filesystem::exists(work + "/points.txt") && std::filesystem::exists(work + "/sphere.stl")) return true;
+  if (std::filesystem::exists(work + "/scan.done")) return true;
   std::filesystem::create_directories(work);
   std::printf("taking the scan (the simulator is slow) ...\n");
   std::fflush(stdout);
   const auto t0 = std::chrono::steady_clock::now();
-  const std::string out =
-      testsupport::RunCommand("/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) + "/tests/scanproc/scan_dump.py' '" +
-                              WB_SIMULATOR + "' '" + work + "'" + kScanOptions + " 2>&1");
+  const std::string out = testsupport::RunCommand("/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) +
+                                                  "/tests/scanproc/scan_dump.py' '" + WB_SIMULATOR + "' '" + work +
+                                                  "'" + kScanOptions + " 2>&1 && touch '" + work + "/scan.done'");
   std::printf("the simulator took %.0f s\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  if (!std::filesystem::exists(work + "/points.txt")) {
+  if (!std::filesystem::exists(work + "/scan.done")) {
     std::fprintf(stderr, "no scan: %s\n", out.c_str());
     return false;
   }
