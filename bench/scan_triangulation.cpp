@@ -21,6 +21,9 @@
 // times the point spacing (the median distance of a point to its nearest
 // neighbour). CGAL's reconstruction runs with its defaults.
 //
+// The fresh figures come from processes started anew (FreshProcess.h), each
+// reading the scan before its one timed run.
+//
 // For each mesh: facets, the length of its boundary (sides of one facet)
 // and the largest and mean distance of its facet centroids to the STL, by
 // Open3D's RaycastingScene; the same of the scan's points for scale.
@@ -39,6 +42,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -48,6 +52,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/FreshProcess.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "scanproc/SimulatorScanFixtures.h"
@@ -155,98 +160,146 @@ void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingSce
               m.Triangles.size(), BoundaryLength(m), mean, largest);
 }
 
+// The scan as each competitor takes it.
+struct TScan {
+  TSysModel Model;
+  std::string Calibration;
+  std::vector<TVector3f> Points;
+  open3d::geometry::PointCloud Cloud;  // with the scan directions as normals
+  std::vector<TPoint> CgalPoints;
+  size_t Subscans = 0;
+};
+
+bool LoadScan(const std::string& dir, TScan& scan) {
+  if (!scantest::LoadScanPoints(dir + "/points.txt", scan.Model) || scan.Model.Vertices.Count == 0) return false;
+  scan.Calibration = dir + "/Calibration.xml";
+  std::set<int32_t> subscans;
+  for (TSysVertex* v : scan.Model.Vertices) {
+    const TExtendedScanData* d = ExtendedScanDataOf(v);
+    subscans.insert(SubscanOf(*d));
+    scan.Points.push_back(v->Position());
+    scan.Cloud.points_.emplace_back(v->X, v->Y, v->Z);
+    const TVector3f n = VectorNormalize3f(d->ScanDirection);
+    scan.Cloud.normals_.emplace_back(n.X, n.Y, n.Z);
+    scan.CgalPoints.emplace_back(v->X, v->Y, v->Z);
+  }
+  scan.Subscans = subscans.size();
+  return true;
+}
+
+std::vector<double> Radii(double spacing) { return {spacing, 2 * spacing, 4 * spacing}; }
+
+// The three competitors: each meters its own work and leaves its mesh in Out.
+void RunOurs(TScan& scan, benchmeter::TMeter& meter, TMesh& out) {
+  TSysModel model;
+  model.Assign(scan.Model);
+  TkuTriangulateNeighbourComponentA c;
+  c.CalibrationFile = scan.Calibration;
+  c.OModel = &model;
+  meter.Start();
+  const int32_t result = c.Execute();
+  meter.Stop();
+  if (result != 0) {
+    std::fprintf(stderr, "neighbourhood triangulation: %s\n", c.MessageText.c_str());
+    meter.Seconds = -1;
+    return;
+  }
+  out = {};
+  for (TSysVertex* v : model.Vertices) {
+    v->Tag = int32_t(out.Points.size());
+    out.Points.push_back(v->Position());
+  }
+  for (TSysFacet* f : model.Facets)
+    out.Triangles.push_back({uint32_t(f->Vertex[0]->Tag), uint32_t(f->Vertex[1]->Tag), uint32_t(f->Vertex[2]->Tag)});
+}
+
+void RunBPA(TScan& scan, double spacing, benchmeter::TMeter& meter, TMesh& out) {
+  meter.Start();
+  const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(scan.Cloud, Radii(spacing));
+  meter.Stop();
+  out = {scan.Points, {}};
+  for (const auto& t : mesh->triangles_) out.Triangles.push_back({uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
+}
+
+void RunCGAL(TScan& scan, benchmeter::TMeter& meter, TMesh& out) {
+  std::vector<std::array<std::size_t, 3>> facets;
+  meter.Start();
+  CGAL::advancing_front_surface_reconstruction(scan.CgalPoints.begin(), scan.CgalPoints.end(),
+                                               std::back_inserter(facets));
+  meter.Stop();
+  out = {scan.Points, {}};
+  for (const auto& f : facets) out.Triangles.push_back({uint32_t(f[0]), uint32_t(f[1]), uint32_t(f[2])});
+}
+
+const char* const kNames[3] = {"TkuTriangulateNeighbourComponentA", "Open3D ball pivoting", "CGAL advancing front"};
+
+void RunOne(int which, TScan& scan, double spacing, benchmeter::TMeter& meter, TMesh& out) {
+  if (which == 0)
+    RunOurs(scan, meter, out);
+  else if (which == 1)
+    RunBPA(scan, spacing, meter, out);
+  else
+    RunCGAL(scan, meter, out);
+}
+
+// The child's side of a fresh run: "--fresh WHICH DIR SPACING"; the scan is
+// read before the meter starts.
+int FreshMain(int which, const std::string& dir, double spacing) {
+  TScan scan;
+  if (which < 0 || which > 2 || !LoadScan(dir, scan)) return 1;
+  freshprocess::TResult r;
+  r.Start = freshprocess::ResidentMiB();
+  benchmeter::TMeter meter;
+  TMesh out;
+  RunOne(which, scan, spacing, meter, out);
+  r.Seconds = meter.Seconds;
+  r.Faults = double(meter.Faults);
+  r.Loaded = r.Dropped = r.Idle = freshprocess::ResidentMiB();
+  r.Peak = freshprocess::PeakMiB();
+  freshprocess::PrintFresh(r);
+  return meter.Seconds >= 0 && !out.Triangles.empty() ? 0 : 1;
+}
+
 void Run(int rounds, std::string scanDir) {
   const bool keep = !scanDir.empty();
   if (!keep)
     scanDir = std::filesystem::temp_directory_path() / ("bench_scan_triangulation_" + std::to_string(getpid()));
   if (!TakeScan(scanDir)) return;
-  TSysModel scan;
-  if (!scantest::LoadScanPoints(scanDir + "/points.txt", scan) || scan.Vertices.Count == 0) {
+  TScan scan;
+  if (!LoadScan(scanDir, scan)) {
     std::fprintf(stderr, "the scan in %s does not read\n", scanDir.c_str());
     return;
   }
-  const std::string calibration = scanDir + "/Calibration.xml";
-  std::vector<TVector3f> points;
-  open3d::geometry::PointCloud cloud;
-  std::vector<TPoint> cgalPoints;
-  std::set<int32_t> subscans;
-  for (TSysVertex* v : scan.Vertices) {
-    const TExtendedScanData* d = ExtendedScanDataOf(v);
-    subscans.insert(SubscanOf(*d));
-    points.push_back(v->Position());
-    cloud.points_.emplace_back(v->X, v->Y, v->Z);
-    const TVector3f n = VectorNormalize3f(d->ScanDirection);
-    cloud.normals_.emplace_back(n.X, n.Y, n.Z);
-    cgalPoints.emplace_back(v->X, v->Y, v->Z);
-  }
   // The point spacing: the median distance to the nearest neighbour.
-  std::vector<double> nearest = cloud.ComputeNearestNeighborDistance();
+  std::vector<double> nearest = scan.Cloud.ComputeNearestNeighborDistance();
   std::nth_element(nearest.begin(), nearest.begin() + long(nearest.size() / 2), nearest.end());
   const double spacing = nearest[nearest.size() / 2];
-  const std::vector<double> radii = {spacing, 2 * spacing, 4 * spacing};
+  const std::vector<double> radii = Radii(spacing);
   std::printf("scan: %d points in %zu sub-scans; point spacing %.4f mm (ball radii %.4f, %.4f, %.4f)\n",
-              scan.Vertices.Count, subscans.size(), spacing, radii[0], radii[1], radii[2]);
+              scan.Model.Vertices.Count, scan.Subscans, spacing, radii[0], radii[1], radii[2]);
 
-  TMesh ours, bpa, cgal;
-  auto runOurs = [&](benchmeter::TMeter& meter) {
-    TSysModel model;
-    model.Assign(scan);
-    TkuTriangulateNeighbourComponentA c;
-    c.CalibrationFile = calibration;
-    c.OModel = &model;
-    meter.Start();
-    const int32_t result = c.Execute();
-    meter.Stop();
-    if (result != 0) {
-      std::fprintf(stderr, "neighbourhood triangulation: %s\n", c.MessageText.c_str());
-      meter.Seconds = -1;
-      return;
-    }
-    ours = {};
-    for (TSysVertex* v : model.Vertices) {
-      v->Tag = int32_t(ours.Points.size());
-      ours.Points.push_back(v->Position());
-    }
-    for (TSysFacet* f : model.Facets)
-      ours.Triangles.push_back({uint32_t(f->Vertex[0]->Tag), uint32_t(f->Vertex[1]->Tag), uint32_t(f->Vertex[2]->Tag)});
-  };
-  auto runBPA = [&](benchmeter::TMeter& meter) {
-    meter.Start();
-    const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(cloud, radii);
-    meter.Stop();
-    bpa = {points, {}};
-    for (const auto& t : mesh->triangles_) bpa.Triangles.push_back({uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
-  };
-  auto runCGAL = [&](benchmeter::TMeter& meter) {
-    std::vector<std::array<std::size_t, 3>> facets;
-    meter.Start();
-    CGAL::advancing_front_surface_reconstruction(cgalPoints.begin(), cgalPoints.end(), std::back_inserter(facets));
-    meter.Stop();
-    cgal = {points, {}};
-    for (const auto& f : facets) cgal.Triangles.push_back({uint32_t(f[0]), uint32_t(f[1]), uint32_t(f[2])});
-  };
-  auto warm = [](auto run) {
-    return [run] {
-      benchmeter::TMeter meter;
-      run(meter);
-      return meter.Seconds;
-    };
-  };
-  const std::string title = "triangulation of " + std::to_string(scan.Vertices.Count) + " scan points";
-  const std::vector<std::pair<std::string, std::string>> ratios = {
-      {"Open3D ball pivoting", "TkuTriangulateNeighbourComponentA"},
-      {"CGAL advancing front", "TkuTriangulateNeighbourComponentA"}};
-  benchmeter::PrintComparison(title + ", warm",
-                              benchmeter::Interleave(rounds, {{"TkuTriangulateNeighbourComponentA", warm(runOurs)},
-                                                              {"Open3D ball pivoting", warm(runBPA)},
-                                                              {"CGAL advancing front", warm(runCGAL)}}),
-                              ratios);
-  benchmeter::PrintComparison(
-      title + ", in fresh processes",
-      benchmeter::Interleave(rounds, {benchmeter::Fresh("TkuTriangulateNeighbourComponentA", runOurs),
-                                      benchmeter::Fresh("Open3D ball pivoting", runBPA),
-                                      benchmeter::Fresh("CGAL advancing front", runCGAL)}),
-      ratios);
+  TMesh meshes[3];
+  std::vector<benchmeter::TCompetitor> warm, fresh;
+  char spacingText[32];
+  std::snprintf(spacingText, sizeof spacingText, "%.9g", spacing);
+  for (int which = 0; which < 3; ++which) {
+    warm.push_back({kNames[which], [&, which] {
+                      benchmeter::TMeter meter;
+                      RunOne(which, scan, spacing, meter, meshes[which]);
+                      return meter.Seconds;
+                    }});
+    // A process started anew that reads the scan itself: nothing of this
+    // one's heap is shared with it.
+    fresh.push_back(
+        {kNames[which], [&, which] {
+           const freshprocess::TResult r = freshprocess::RunFresh(std::to_string(which), {scanDir, spacingText});
+           return r.Ok ? r.Seconds : -1.0;
+         }});
+  }
+  const std::string title = "triangulation of " + std::to_string(scan.Model.Vertices.Count) + " scan points";
+  const std::vector<std::pair<std::string, std::string>> ratios = {{kNames[1], kNames[0]}, {kNames[2], kNames[0]}};
+  benchmeter::PrintComparison(title + ", warm", benchmeter::Interleave(rounds, warm), ratios);
+  benchmeter::PrintComparison(title + ", in fresh processes", benchmeter::Interleave(rounds, fresh), ratios);
 
   open3d::geometry::TriangleMesh stl;
   if (!open3d::io::ReadTriangleMesh(scanDir + "/sphere.stl", stl) || stl.triangles_.empty()) {
@@ -258,19 +311,19 @@ void Run(int rounds, std::string scanDir) {
   // The noise of the points themselves, for scale: a facet's centroid
   // averages three of them.
   std::vector<float> xyz;
-  for (const TVector3f& p : points) xyz.insert(xyz.end(), {p.X, p.Y, p.Z});
+  for (const TVector3f& p : scan.Points) xyz.insert(xyz.end(), {p.X, p.Y, p.Z});
   const auto [largest, mean] = Distances(*scene, xyz);
-  std::printf("  %-32s %9zu points   to the STL: mean %.4f mm, largest %.3f mm\n", "the scan's points", points.size(),
-              mean, largest);
-  Report("TkuTriangulateNeighbourComponentA", ours, *scene);
-  Report("Open3D ball pivoting", bpa, *scene);
-  Report("CGAL advancing front", cgal, *scene);
+  std::printf("  %-32s %9zu points   to the STL: mean %.4f mm, largest %.3f mm\n", "the scan's points",
+              scan.Points.size(), mean, largest);
+  for (int which = 0; which < 3; ++which) Report(kNames[which], meshes[which], *scene);
   if (!keep) std::filesystem::remove_all(scanDir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0)
+    return FreshMain(std::atoi(argv[2]), argv[3], std::atof(argv[4]));
   const int rounds = benchmeter::TakeRounds(argc, argv, 2);
   Run(rounds, TakeScanDir(argc, argv));
   return 0;
