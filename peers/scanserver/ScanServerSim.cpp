@@ -69,6 +69,10 @@ struct Options {
   bool UnknownType = false;
   bool BadCalibrations = false;
   bool FourAxes = false;
+  // The sampling: rays of a laser fan and the linear axis' step between
+  // two scan lines (mm); finer for benchmark scans of a million points.
+  int FanRays = 200;
+  double LineStep = 0.5;
   // Pose errors of single views (by step index): a rigid motion of the
   // view's points in object coordinates (three angles in degrees, applied
   // as Rz Ry Rx, then a shift in mm), and offsets of the rotation and swing
@@ -82,7 +86,7 @@ struct Options {
             << "usage: scanserver-sim --mesh FILE.stl [--port N (0: a free one, printed first)] [--noise MM]\n"
             << "  [--seed N] [--scanner-type N] [--version TEXT] [--basic-points] [--log FILE]\n"
             << "  [--sequences DIR] [--split-writes] [--server-error] [--drop-mid-message]\n"
-            << "  [--unknown-type] [--bad-calibrations] [--four-axes]\n"
+            << "  [--unknown-type] [--bad-calibrations] [--four-axes] [--fan-rays N] [--line-step MM]\n"
             << "  [--view-error VIEW:RX,RY,RZ,TX,TY,TZ] [--axis-error VIEW:ROTATION,SWING]\n";
   std::exit(2);
 }
@@ -147,6 +151,10 @@ Options ParseOptions(int argc, char** argv) {
         o.BadCalibrations = true;
       else if (a == "--four-axes")
         o.FourAxes = true;
+      else if (a == "--fan-rays")
+        o.FanRays = std::stoi(value(i));
+      else if (a == "--line-step")
+        o.LineStep = std::stod(value(i));
       else if (a == "--view-error")
         o.ViewErrors.insert(ViewValues<6>(value(i)));
       else if (a == "--axis-error")
@@ -159,6 +167,8 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (o.Mesh.empty()) Usage("--mesh is required");
   if (o.Port < 0 || o.Port > 65535) Usage("bad port");
+  if (o.FanRays < 2 || o.FanRays > 20000) Usage("--fan-rays takes 2 to 20000 rays");
+  if (!(o.LineStep >= 0.01 && o.LineStep <= 100)) Usage("--line-step takes 0.01 to 100 mm");
   if (o.Version.size() > 19) Usage("the version text holds at most 19 characters");
   return o;
 }
@@ -238,8 +248,6 @@ Camera LookAt(const Vec& centre) {
 const std::array<Laser, 2> kLasers = {{{0.0, {0.0, 0.0, 250.0}}, {-2.0, {2.0, 0.0, 250.0}}}};
 const std::array<Camera, 2> kCameras = {LookAt({-130, 0, 220}), LookAt({130, 0, 220})};
 constexpr double kFanHalfAngle = 0.16;
-constexpr int kFanRays = 200;
-constexpr double kLineStep = 0.5;
 
 Vec Turn(double r, const Vec& p) {
   double c = std::cos(r), s = std::sin(r);
@@ -789,11 +797,11 @@ class Server {
       started_ = true;
       startRotation_ = rotation_;
     }
-    int steps = static_cast<int>(std::floor(std::abs(end - linear_) / kLineStep));
+    int steps = static_cast<int>(std::floor(std::abs(end - linear_) / options_.LineStep));
     double from = linear_, direction = end >= linear_ ? 1 : -1;
     for (int s = 0; s <= steps; ++s) {
       if (HasInputStop(c)) throw StopRequested();
-      linear_ = from + direction * kLineStep * s;
+      linear_ = from + direction * options_.LineStep * s;
       double progress = 100.0 * (s + 1) / (steps + 1);
       SendLine(c, progress);
     }
@@ -818,8 +826,9 @@ class Server {
       if (!laserOn_[li]) continue;
       const Laser& laser = kLasers[li];
       std::vector<Vec> directions, origins, objectDirections;
-      for (int k = 0; k < kFanRays; ++k) {
-        double a = -kFanHalfAngle + 2 * kFanHalfAngle * k / (kFanRays - 1);
+      const int fanRays = options_.FanRays;
+      for (int k = 0; k < fanRays; ++k) {
+        double a = -kFanHalfAngle + 2 * kFanHalfAngle * k / (fanRays - 1);
         Vec d = {0, std::sin(a), -std::cos(a)};
         directions.push_back(d);
         origins.push_back(ScannerToObject(laser.Apex, actualRotation, linear, actualSwing));
@@ -828,11 +837,11 @@ class Server {
       std::vector<double> t = Trace(origins, objectDirections, 0, 500);
       // Each hit is checked from both cameras: nothing may lie between the
       // point and the camera.
-      std::vector<Vec> points(kFanRays);
+      std::vector<Vec> points(static_cast<size_t>(fanRays));
       std::vector<Vec> fromPoints, towardCameras;
       std::vector<double> cameraDistances;
       std::vector<int> hitIndex;
-      for (int k = 0; k < kFanRays; ++k) {
+      for (int k = 0; k < fanRays; ++k) {
         if (!std::isfinite(t[static_cast<size_t>(k)])) continue;
         points[static_cast<size_t>(k)] =
             Add(laser.Apex, Mul(directions[static_cast<size_t>(k)], t[static_cast<size_t>(k)]));
