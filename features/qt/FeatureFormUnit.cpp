@@ -27,6 +27,14 @@ void TFeatureForm::RebuildDependants() {
   }
 }
 
+bool TFeatureForm::AnInputNeedsRebuild() const {
+  for (int32_t i = 0; i < FShared.Inputs.Count(); ++i) {
+    IFeatureInterface* input = GetFeatureInterface(TFeatureSharedState::FeatureOfEntry(FShared.Inputs.Get(i)));
+    if (input && input->GetState() == rsNeedsRebuild) return true;
+  }
+  return false;
+}
+
 void TFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   if (OnMouseDown) OnMouseDown(AsObject(), button, shift, x, y);
 }

@@ -22,6 +22,9 @@ class TFeatureForm : public TvoBaseFeatureForm {
   // With the setting AUTO REBUILD on, dependants of every kind that need it;
   // otherwise the dependant model nodes only.
   void RebuildDependants() override;
+  // Whether one of the item's inputs waits in rsNeedsRebuild: the form then
+  // leaves its rebuild for later, when that input has been rebuilt.
+  bool AnInputNeedsRebuild() const;
   // The view's mouse buttons, forwarded by the document: they fire the
   // form's events.
   virtual void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);

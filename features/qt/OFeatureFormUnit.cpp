@@ -7,7 +7,11 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+#include "platform/FormatText.h"
+#include "platform/MessageSink.h"
 
 WB_REGISTER_CLASS(TOFeatureForm);
 
@@ -140,4 +144,62 @@ void TOFeatureForm::SetOnlySelected(bool value) {
   if (value == FOnlySelected) return;
   FOnlySelected = value;
   ChBoxOnlySelected->setChecked(value);
+}
+
+// ---- The shared rebuild cycle
+
+TGauge* TOFeatureForm::CycleGauge() const {
+  if (!FShowGauge || !FAssemblyForm) return nullptr;
+  return FAssemblyForm->GetGauge();
+}
+
+void TOFeatureForm::ExecuteComponent(TOperationComponent& component, const std::string& name, TSysModel& output,
+                                     TGauge* gauge, bool useComponentMessage) {
+  component.IModel = nullptr;
+  component.OModel = &output;
+  component.ProgressGauge = gauge;
+  const int32_t result = component.Execute();
+  if (result == 0) return;
+  throw Exception(useComponentMessage ? component.MessageText : "cannot rebuild " + name);
+}
+
+void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
+  TGauge* gauge = CycleGauge();
+  if (cycle.WaitForInputs && AnInputNeedsRebuild()) return;
+  try {
+    BeginRebuild(3);
+    if (FInputModel && FOutputModel && FInputModel != FOutputModel) FOutputModel->Assign(*FInputModel);
+    if (FOutputModel && cycle.Operate) cycle.Operate(*FOutputModel, gauge);
+    EndRebuild(3);
+    SetRebuildSucceeded(/*value=*/true);
+    if (cycle.AfterFinish) cycle.AfterFinish();
+  } catch (const std::exception& e) {
+    // The view shows the unchanged input rather than a half-built output.
+    SetRebuildSucceeded(/*value=*/false);
+    if (FInputModel && FOutputModel && FInputModel != FOutputModel) {
+      FOutputModel->Assign(*FInputModel);
+      FOutputModel->RenderInvalid = 1;
+    }
+    ReportRebuildFailure(cycle.Report, e.what());
+  }
+}
+
+void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std::string& message) {
+  switch (report.Style) {
+    case TRebuildReportStyle::rsPlain:
+      ShowMessageWide(Format(report.Text, {message}));
+      break;
+    case TRebuildReportStyle::rsTranslated: {
+      const std::string text =
+          FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
+      ShowMessageWide(text + " (" + message + ")");
+      break;
+    }
+    case TRebuildReportStyle::rsLevelDependent:
+      if (GlobalMordanaProperty().UserLevel != 0)
+        ShowMessageWide(Format(report.Text, {message}));
+      else if (!report.SlotOnlyWhileVisible || isVisible())
+        ShowError(0);
+      break;
+  }
 }

@@ -5,15 +5,58 @@
 // the preview never builds on itself. The second and later operations of a
 // segment have no input of their own: the form then keeps a private copy of
 // the output as it stood, freed when the form hides.
+//
+// Every operation form's Rebuild runs the one cycle below (RunRebuildCycle):
+// wait for the inputs, begin, restore the output from the input, operate,
+// finish; a failure restores the input again and is reported in the form's
+// style.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "features/qt/FeatureFormUnit.h"
 
 class QCheckBox;
 class QGroupBox;
+class TGauge;
+class TOperationComponent;
 class TSysModel;
+
+// How an operation form reports a failed rebuild.
+enum class TRebuildReportStyle : uint8_t {
+  // Text is a pattern whose one "%s" receives the failure's message.
+  rsPlain,
+  // The language text of the key Text (English default DefaultText), then
+  // " (", the message and ")".
+  rsTranslated,
+  // The plain style for the administrator; for a normal user the form's
+  // error slot 0, which shows nothing until a skin filled it.
+  rsLevelDependent,
+};
+
+struct TRebuildReport {
+  TRebuildReportStyle Style = TRebuildReportStyle::rsPlain;
+  std::string Text;
+  std::string DefaultText;
+  // Level-dependent style: the slot only while the form is visible.
+  bool SlotOnlyWhileVisible = false;
+};
+
+// One operation form's part in the shared cycle.
+struct TRebuildCycle {
+  // The form's work on its output model (called only when there is one),
+  // with the gauge of the cycle (nil with "Show Gauge" off). A failure
+  // raises.
+  std::function<void(TSysModel& output, TGauge* gauge)> Operate;
+  // Runs after the finish step and the succeeded flag; what it raises is
+  // handled like any failure, the finished state kept.
+  std::function<void()> AfterFinish;
+  // Off for a form that may run while an input still needs rebuilding.
+  bool WaitForInputs = true;
+  TRebuildReport Report;
+};
 
 class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   Q_OBJECT
@@ -51,6 +94,22 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   bool GetOnlySelected() const { return FOnlySelected; }
   void SetOnlySelected(bool value);
   void ChBoxKeyFeatureClick();
+
+  // The cycle every Rebuild of an operation form runs: with an input in
+  // rsNeedsRebuild it returns at once, nothing changed; otherwise
+  // BeginRebuild(3), the output made a copy of the input, Operate,
+  // EndRebuild(3) and the succeeded flag. A failure clears the flag,
+  // restores the input into the output and is reported.
+  void RunRebuildCycle(const TRebuildCycle& cycle);
+  // The main window's gauge, or none with "Show Gauge" off.
+  TGauge* CycleGauge() const;
+  // Runs a component in place on Output with Gauge; a non-zero result
+  // raises the component's own message when UseComponentMessage, else
+  // "cannot rebuild " followed by Name.
+  static void ExecuteComponent(TOperationComponent& component, const std::string& name, TSysModel& output,
+                               TGauge* gauge, bool useComponentMessage);
+  // Shows the failure Message in the report's style.
+  void ReportRebuildFailure(const TRebuildReport& report, const std::string& message);
 
   static void DeclareProperties(TPropertyTable<TOFeatureForm>& p);
 

@@ -29,11 +29,3 @@ void TSFeatureForm::BtnApplyClick() {
 }
 
 void TSFeatureForm::BtnCancelClick() { hide(); }
-
-bool TSFeatureForm::AnInputNeedsRebuild() const {
-  for (int32_t i = 0; i < FShared.Inputs.Count(); ++i) {
-    IFeatureInterface* input = GetFeatureInterface(TFeatureSharedState::FeatureOfEntry(FShared.Inputs.Get(i)));
-    if (input && input->GetState() == rsNeedsRebuild) return true;
-  }
-  return false;
-}

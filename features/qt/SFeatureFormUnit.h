@@ -23,10 +23,6 @@ class TSFeatureForm : public TFeatureForm {
   virtual void BtnApplyClick();
   virtual void BtnCancelClick();
 
-  // Whether one of the item's inputs waits in rsNeedsRebuild: a source
-  // then leaves its rebuild for later.
-  bool AnInputNeedsRebuild() const;
-
   QWidget* PanelAdvanced = nullptr;
 
   // The model the source fills, set by the concrete form from its model
