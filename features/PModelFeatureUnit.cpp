@@ -235,6 +235,10 @@ bool RunSaveDialog(const std::string& initialFileName, const std::string& filter
 
 }  // namespace
 
+bool RunModelSaveDialog(const std::string& initialFileName, const std::string& filter, std::string& fileName) {
+  return RunSaveDialog(initialFileName, filter, fileName);
+}
+
 bool AskModelSaveFile(std::string& fileName) { return RunSaveDialog(std::string(), std::string(), fileName); }
 
 void TPModelFeature::SaveAs(const std::string& initialFileName, const std::string& filter) {

@@ -19,6 +19,10 @@ using TModelSaveDialog = std::function<bool(const std::string& initialDir, const
 // Installs the dialog Save As asks (none: Save As does nothing); answers the
 // previous one.
 TModelSaveDialog SetModelSaveDialog(TModelSaveDialog dialog);
+// Asks the installed save dialog, starting in the model save folder with
+// InitialFileName and Filter (the Save As filter when empty); false when
+// cancelled or when no dialog is installed.
+bool RunModelSaveDialog(const std::string& initialFileName, const std::string& filter, std::string& fileName);
 
 // The bits of a model's display flags and object display flags that the
 // model nodes' editors set, and the colour sources of their colour choices

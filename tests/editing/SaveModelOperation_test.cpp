@@ -23,6 +23,7 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 #include "support/AdmeshReport.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -33,10 +34,8 @@ namespace {
 using testsupport::RunCommand;
 
 std::string ReadBytes(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+  const std::vector<uint8_t> bytes = ReadWholeFile(file);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteBytes(const std::string& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
