@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/ExceptionHandler.h"
+#include "app/qt/CommandScriptFormsQt.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
@@ -99,11 +100,9 @@ class TCautiousDialogs : public QObject {
   }
 };
 
-// The console sink echoes every message and answers cautiously.
-TConsoleMessageSink& ScriptMessages() {
-  static TConsoleMessageSink sink;
-  return sink;
-}
+// The console sink echoes every message and answers as the script said,
+// else cautiously.
+TConsoleMessageSink& ScriptMessages() { return ScriptAnswers(); }
 
 TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
   TAssyFormWindow* window = mainForm.ActiveDocument();
@@ -266,7 +265,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "quit") {
     mainForm.close();
     return false;
-  } else {
+  } else if (!RunFormCommand(mainForm, command, argument)) {
     throw Exception("Unknown command \"" + command + "\"");
   }
   return true;

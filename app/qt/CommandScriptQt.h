@@ -34,6 +34,7 @@
 //   wait-scan-state N    waits (at most 180 s) until the scan is in state N
 //   save-scan-form-png FILE  the scan form as a PNG picture
 //   quit                 closes the main window
+// and the feature-form commands of CommandScriptFormsQt.h.
 // An error of a command goes to the application's error handler, as an
 // error of the main window's own events does, and the script goes on.
 

@@ -1,0 +1,161 @@
+#include "app/qt/CommandScriptFormsQt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdio>
+#include <sstream>
+
+#include "app/qt/MordanaMainFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "features/qt/FormControlsQt.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
+  TAssyFormWindow* window = mainForm.ActiveDocument();
+  if (window == nullptr) throw Exception("No active document");
+  return *window;
+}
+
+QWidget& OpenForm(TMordanaMainForm& mainForm) {
+  auto* form = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+  if (form == nullptr) throw Exception("No feature form is open");
+  return *form;
+}
+
+TAssyFeature KindOfText(TAssyForm& document, const std::string& text) {
+  const std::string name = text.rfind("af", 0) == 0 ? text.substr(2) : text;
+  if (TAssyFeature kind = AssyFeatureFromName(name); kind != afNone) return kind;
+  for (int32_t k = 0; k < kAssyFeatureCount; ++k)
+    if (GetFeatureCaption(static_cast<TAssyFeature>(k)) == text) return static_cast<TAssyFeature>(k);
+  (void)document;
+  throw Exception("No feature kind \"" + text + "\"");
+}
+
+TFeatureTreeItem* ItemOfText(TAssyForm& document, const std::string& text) {
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+    if (document.FeatureTree.GetItem(i)->GetText() == text) return document.FeatureTree.GetItem(i);
+  throw Exception("No tree item \"" + text + "\"");
+}
+
+void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
+  auto* button = OpenForm(mainForm).findChild<QAbstractButton*>(QString::fromLatin1(name));
+  if (button == nullptr) throw Exception(std::string("The open form has no ") + name);
+  button->click();
+}
+
+void SetFormControl(QWidget& form, const std::string& argument) {
+  const size_t blank = argument.find(' ');
+  const std::string name = argument.substr(0, blank);
+  const std::string value = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+  QObject* control = FindFormComponent(form, name);
+  if (control == nullptr) throw Exception("The open form has no control " + name);
+  switch (FormControlClass(control)) {
+    case TFormControlClass::CheckBox:
+    case TFormControlClass::RadioButton:
+      SetControlChecked(control, value == "1" || value == "true" || value == "yes");
+      break;
+    case TFormControlClass::NumEdit:
+    case TFormControlClass::SuperSpin:
+      SetControlFloat(control, std::stod(value));
+      break;
+    case TFormControlClass::SpinEdit:
+    case TFormControlClass::ComboBox:
+    case TFormControlClass::RadioGroup:
+    case TFormControlClass::ScrollBar:
+    case TFormControlClass::TrackBar:
+      SetControlInt(control, std::stoi(value));
+      break;
+    default:
+      SetControlText(control, value);
+  }
+}
+
+void ClickView(TMordanaMainForm& mainForm, const std::string& argument) {
+  std::istringstream words(argument);
+  int x = 0, y = 0;
+  std::string buttonName, modifierNames;
+  if (!(words >> x >> y >> buttonName)) throw Exception("view-click wants X Y BUTTON [MODIFIERS]");
+  words >> modifierNames;
+  const Qt::MouseButton button = buttonName == "right"    ? Qt::RightButton
+                                 : buttonName == "middle" ? Qt::MiddleButton
+                                                          : Qt::LeftButton;
+  Qt::KeyboardModifiers modifiers;
+  if (modifierNames.find("shift") != std::string::npos) modifiers |= Qt::ShiftModifier;
+  if (modifierNames.find("ctrl") != std::string::npos) modifiers |= Qt::ControlModifier;
+  if (modifierNames.find("alt") != std::string::npos) modifiers |= Qt::AltModifier;
+  QWidget* view = ActiveWindow(mainForm).GLWin;
+  const QPointF local(x, y);
+  const QPointF global = view->mapToGlobal(local.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, modifiers);
+  QApplication::sendEvent(view, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, modifiers);
+  QApplication::sendEvent(view, &release);
+}
+
+}  // namespace
+
+int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
+  if (answers_.empty()) return TConsoleMessageSink::Show(request);
+  const int32_t answer = answers_.front();
+  answers_.pop_front();
+  std::fprintf(stderr, "message (answered %s): %s\n", answer == mrYes ? "yes" : "no", request.Text.c_str());
+  std::fflush(stderr);
+  return answer;
+}
+
+TScriptAnswerSink& ScriptAnswers() {
+  static TScriptAnswerSink sink;
+  return sink;
+}
+
+bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
+  if (command == "insert") {
+    // As the Insert menu's operation items do: behind the selected item.
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TFeatureTreeItem* selected = document.FeatureTree.GetSelected();
+    if (selected == nullptr) selected = document.FeatureTree.GetLast();
+    TObject* feature = document.AddFeature(KindOfText(document, argument), selected, "NONE", /*asChild=*/false,
+                                           /*ensureOutput=*/true);
+    IFeatureInterface* f = GetFeatureInterface(feature);
+    if (f == nullptr) throw Exception("No feature of kind " + argument + " in this build");
+    document.EditItem(f->GetTreeItem());
+  } else if (command == "edit") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    document.EditItem(ItemOfText(document, argument));
+  } else if (command == "set") {
+    SetFormControl(OpenForm(mainForm), argument);
+  } else if (command == "click") {
+    PressFormButton(mainForm, argument.c_str());
+  } else if (command == "ok") {
+    PressFormButton(mainForm, "BtnOK");
+  } else if (command == "apply") {
+    PressFormButton(mainForm, "BtnApply");
+  } else if (command == "cancel") {
+    PressFormButton(mainForm, "BtnCancel");
+  } else if (command == "rebuild") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureInterface* feature = GetFeatureInterface(dynamic_cast<TObject*>(document.GetActiveFeatureForm()));
+    if (feature == nullptr) feature = GetItemFeatureInterface(document.FeatureTree.GetSelected());
+    if (feature == nullptr) throw Exception("Nothing to rebuild");
+    feature->Rebuild();
+  } else if (command == "answer") {
+    if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
+    ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);
+  } else if (command == "view-click") {
+    ClickView(mainForm, argument);
+  } else if (command == "save-form-png") {
+    if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
+      throw Exception("Cannot save the open form to " + argument);
+  } else {
+    return false;
+  }
+  return true;
+}

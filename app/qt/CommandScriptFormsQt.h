@@ -1,0 +1,42 @@
+#pragma once
+// The command script's commands for feature forms, which every form's tests
+// use: insert a feature as the Insert menu does, open one, set its controls
+// and press its buttons, answer the next question, click into the view and
+// take a picture of the open form.
+//   insert KIND          a feature of KIND ("OSaveModel", "afOSaveModel" or the
+//                        caption "Save Model") behind the selected item (the
+//                        last one when none is), opened for editing
+//   edit CAPTION         opens the item of that text for editing
+//   set NAME VALUE       a control of the open form through its own setter,
+//                        so that its change handler runs
+//   click NAME           presses a button of the open form
+//   ok, apply, cancel    the open form's OK, Apply and Cancel
+//   rebuild              rebuilds the open form's feature, or else the
+//                        selected item
+//   answer yes|no        the answer to the next question
+//   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
+//                        of the active view, with shift, ctrl and alt joined
+//                        by "+"
+//   save-form-png FILE   the open form as a PNG picture
+
+#include <string>
+
+#include "platform/MessageSink.h"
+
+class TMordanaMainForm;
+
+// Echoes every message and answers it from the answers the script gave,
+// then cautiously.
+class TScriptAnswerSink : public TConsoleMessageSink {
+ public:
+  int32_t Show(const TMessageRequest& request) override;
+  void Queue(int32_t answer) { answers_.push_back(answer); }
+
+ private:
+  std::deque<int32_t> answers_;
+};
+
+TScriptAnswerSink& ScriptAnswers();
+
+// Runs one of the commands above; false for a command it does not know.
+bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument);
