@@ -265,15 +265,20 @@ void TOSaveModelFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   }
 }
 
-void TOSaveModelFeatureForm::btnClearClick() {
-  FLinkedModels.fill({});
-  ListBoxVRMLmodels->clear();
+void TOSaveModelFeatureForm::DropLinks(std::array<TLink, kLinkSlots>& links, QListWidget* list) {
+  // The form no longer waits for what it no longer writes.
+  for (TLink& link : links) {
+    TFeatureTreeItem* item = LiveItem(link);
+    if (IFeatureInterface* linked = GetItemFeatureInterface(item); linked && FTreeItem)
+      linked->RemoveDependant(FTreeItem);
+    link = {};
+  }
+  list->clear();
 }
 
-void TOSaveModelFeatureForm::btnClearTransformsClick() {
-  FLinkedTransforms.fill({});
-  ListBoxVRMLTransforms->clear();
-}
+void TOSaveModelFeatureForm::btnClearClick() { DropLinks(FLinkedModels, ListBoxVRMLmodels); }
+
+void TOSaveModelFeatureForm::btnClearTransformsClick() { DropLinks(FLinkedTransforms, ListBoxVRMLTransforms); }
 
 void TOSaveModelFeatureForm::BtnBrowseClick() {
   std::string chosen = EditFileName->text().toStdString();

@@ -98,6 +98,7 @@ class TOSaveModelFeatureForm : public TOFeatureForm {
   // The item when it still holds the feature it was linked with.
   TFeatureTreeItem* LiveItem(const TLink& link) const;
   TSaveModelLinks CollectLinks() const;
+  void DropLinks(std::array<TLink, kLinkSlots>& links, QListWidget* list);
   void ArrangeEditionPanels();
 
   TOSaveModelOperation FOperation;

@@ -187,7 +187,12 @@ TEST_F(SaveModelForm, LinksAreKeptOnceInOrderUpToTenAndOnlyForModelNodesAndTrans
   form->AddFeatureLink(t->GetTreeItem());
   form->AddFeatureLink(t->GetTreeItem());
   EXPECT_EQ(form->ListBoxVRMLTransforms->count(), 1);
+  // A linked item is an input the form waits for, until the list is cleared.
+  MarkBuilt(doc);
+  GetItemFeatureInterface(nodes[3])->SetState(rsNeedsRebuild);
+  EXPECT_TRUE(form->AnInputNeedsRebuild());
   form->btnClear->click();
+  EXPECT_FALSE(form->AnInputNeedsRebuild());
   EXPECT_EQ(form->ListBoxVRMLmodels->count(), 0);
   EXPECT_EQ(form->LinkedModels()[0].Item, nullptr);
   EXPECT_EQ(form->ListBoxVRMLTransforms->count(), 1);
