@@ -82,6 +82,7 @@ def run(program, work):
         output = result.stdout.decode("utf-8", "replace")
         sys.stdout.write(output)
         check(result.returncode == 0, "the %s start exited with 0 (got %s)" % (name, result.returncode))
+        check("] done, 0 failed" in output, "every command of the %s start ran" % name)
         return output
 
     facets = sphere_facets(20.0, 12, 24)
@@ -91,9 +92,12 @@ def run(program, work):
         return ["edit Save Model 1", "set EditFileName " + f(name), "ok"]
 
     commands = ["open " + f("sphere.stl"), "wait-view", "insert OSaveModel", "set ChBoxOverWrite 1",
-                "set EditFileName " + f("out.STL"), "save-form-png " + f("form.png"), "ok"]
-    for name in ("out.pts", "out.z3", "out.dxf", "out.wrl", "out.Hps", "out.igs", "out.obj", "final.stl"):
+                "click btnClear", "set EditFileName " + f("out.STL"), "save-form-png " + f("form.png"), "ok"]
+    # Apply writes too; Cancel then keeps what it wrote.
+    commands += ["edit Save Model 1", "set EditFileName " + f("out.pts"), "apply", "cancel"]
+    for name in ("out.z3", "out.dxf", "out.wrl", "out.Hps", "out.igs", "out.obj", "final.stl"):
         commands += save_as(name)
+    commands += ["view-click 20 20 left"]
     commands += ["save-tree " + f("tree.qvm")]
     output = start("first", commands)
     shots = os.environ.get("WB_SCREENSHOT_DIR")
