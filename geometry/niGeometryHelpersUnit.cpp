@@ -251,6 +251,13 @@ bool VertexEnclosedOnFiveSides(TSysModel& Model, const TSysVertex* V) {
   return true;
 }
 
+bool IsVertexEnclosed(TSysModel& Model, const TSysVertex* V) {
+  static constexpr TVector3f kDirections[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  for (const TVector3f& d : kDirections)
+    if (!RayHitsModelAhead(Model, V, d)) return false;
+  return true;
+}
+
 void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, float MinCos, bool CompareWithStart) {
   Model.Facets.AndFlags(~uint32_t(Bit));
   Model.Vertices.AndFlags(~uint32_t(Bit));
