@@ -4,6 +4,7 @@
 #include "meshops/voGeneratePrinterSupportsComponentA.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unordered_map>
 
@@ -52,6 +53,7 @@ TvoStrandGrid::TvoStrandGrid(float MinX, float MinY, float MaxX, float MaxY, flo
 void TvoStrandGrid::Add(TvoStrand* S) { grid_.AddPoint({S->Vertex->X, S->Vertex->Y}, S); }
 
 bool TvoStrandGrid::RingOutside(int32_t I, int32_t J, int32_t Ring) const {
+  if (grid_.Cells.empty()) return true;
   return I - Ring < grid_.MinI && I + Ring > grid_.MaxI && J - Ring < grid_.MinJ && J + Ring > grid_.MaxJ;
 }
 
@@ -174,7 +176,13 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
   }
   PlacedStrands.clear();
   RegionCount = LinkCount = BraceCount = 0;
+  PlacementSeconds = GeometrySeconds = 0;
+  using TClock = std::chrono::steady_clock;
+  const auto seconds = [](TClock::time_point from) {
+    return std::chrono::duration<double>(TClock::now() - from).count();
+  };
   const int32_t result = RunGuarded([&] {
+    const TClock::time_point start = TClock::now();
     TSysModel& work = *WorkModel;
     TSysModel& out = *OModel;
     work.Assign(IModel ? *IModel : out);
@@ -192,6 +200,17 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
     scratch.BorrowVertexMarks(kVisited);
     scratch.BorrowFacetTags(-1);
     work.MarkBoundaryVertices(0);
+    // The run asks the facet cube for a ray, a box or a segment many times per
+    // vertex: cells about twice the mean side keep the facets per cell alike
+    // for small and large models (the default cells grow with the model).
+    {
+      float mean = 0, longest = 0, minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+      work.Facets.GetMeanMaxEdgeLength(mean, longest);
+      work.Vertices.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+      const float extent = std::max({maxX - minX, maxY - minY, maxZ - minZ});
+      if (mean > 0 && std::isfinite(extent) && extent > 0)
+        work.Facets.CreateSearchCube(nullptr, std::max(2 * mean, extent / 256));
+    }
     out.ClearMesh();
     TvoSupportRun run(*this, work, out);
     SetProgressPercent(10);
@@ -215,7 +234,9 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
     SetProgressPercent(90);
     run.PlaceAreaStrands();
     SetProgressPercent(95);
+    PlacementSeconds = seconds(start);
 
+    const TClock::time_point meshing = TClock::now();
     run.BuildStrandGeometry();
     run.BuildLinksAndBraces();
     LinkCount = static_cast<int32_t>(run.Links.size());
@@ -227,6 +248,7 @@ int32_t TvoGeneratePrinterSupportsComponentA::Execute() {
     out.Color = 0xF0CAA6;
     out.DisplayFlags |= 8;
     out.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+    GeometrySeconds = seconds(meshing);
     SetProgressPercent(100);
   });
   if (result == 0) MessageText.clear();

@@ -87,6 +87,10 @@ class TvoGeneratePrinterSupportsComponentA : public TOperationComponent {
   // The number of links and braces of the last run.
   int32_t GetLinkCount() const { return LinkCount; }
   int32_t GetBraceCount() const { return BraceCount; }
+  // The seconds the last run spent on preparing the working model and
+  // placing the strands, and on meshing them.
+  double GetPlacementSeconds() const { return PlacementSeconds; }
+  double GetGeometrySeconds() const { return GeometrySeconds; }
 
   // The support angle used: SupportAngle, but at least 0.01.
   float EffectiveSupportAngle() const;
@@ -210,6 +214,8 @@ class TvoGeneratePrinterSupportsComponentA : public TOperationComponent {
   int32_t RegionCount = 0;
   int32_t LinkCount = 0;
   int32_t BraceCount = 0;
+  double PlacementSeconds = 0;
+  double GeometrySeconds = 0;
   std::vector<TvoPlacedStrand> PlacedStrands;
 
   float SupportAngle_ = 55;

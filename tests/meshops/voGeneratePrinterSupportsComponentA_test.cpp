@@ -405,6 +405,37 @@ TEST(PrinterSupports, FoundationBaseInterfacesEndFlatOnThePlatform) {
   }
 }
 
+TEST(PrinterSupports, TopTipReachesIntoALowestPointByItsSetting) {
+  // The cube's bottom centre is a lowest point on a flat underside: without
+  // constant tip lengths the tip reaches LowestPointsIntersection into it;
+  // with them a flat underside's slope leaves the tip at the vertex.
+  const std::tuple<bool, float, float> cases[] = {{false, 0.05f, 5.05f}, {false, 0.2f, 5.2f}, {true, 0.05f, 5}};
+  for (const auto& [constant, reach, tipZ] : cases) {
+    TRun r;
+    AddCubes(r, {{0, 0}});
+    r.c.SetConstantTipPointLength(constant);
+    r.c.SetLowestPointsIntersection(reach);
+    ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+    ASSERT_EQ(r.Strands().size(), 1u);
+    std::vector<TSysVertex*> v;
+    for (TSysVertex* x : r.out.Vertices) v.push_back(x);
+    ASSERT_EQ(v.size(), 10u);
+    EXPECT_FLOAT_EQ(v[1]->Z, tipZ) << constant << ' ' << reach;
+    EXPECT_FLOAT_EQ(v[0]->Z, tipZ - r.c.GetInterfaceHeight()) << "the shaft starts an interface height lower";
+  }
+}
+
+TEST(PrinterSupports, OnlyTheLowestAreaGetsBorderAndAreaStrands) {
+  // The mushroom's foot (z = 10) is its lowest region; the cap's underside
+  // has no lowest point, so it is left without strands.
+  TRun r;
+  MakeMushroom(r.input);
+  r.c.SetOnlySupportLowestArea(true);
+  ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+  ASSERT_FALSE(r.Strands().empty());
+  for (const TvoPlacedStrand& s : r.Strands()) EXPECT_LT(s.Top.Z, 12) << "pass " << s.Pass;
+}
+
 TEST(PrinterSupports, FoundationPartsMergedOnlyWhenAsked) {
   // Two groups of three strands, 20 mm apart: each strand's two nearest are
   // in its own group.
