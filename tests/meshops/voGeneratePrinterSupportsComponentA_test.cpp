@@ -53,7 +53,8 @@ struct TQuads {
 TQuads SplitQuads(TRun& r) {
   TQuads q;
   int i = 0;
-  const int first = kStrandFacets * static_cast<int>(r.Strands().size());
+  const int perStrand = r.c.GetThreeDimensionalInterfaces() ? kStrandFacets + 2 : kStrandFacets;
+  const int first = perStrand * static_cast<int>(r.Strands().size());
   std::vector<TSysFacet*> tail;
   for (TSysFacet* f : r.out.Facets)
     if (i++ >= first) tail.push_back(f);
@@ -434,6 +435,34 @@ TEST(PrinterSupports, OnlyTheLowestAreaGetsBorderAndAreaStrands) {
   ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
   ASSERT_FALSE(r.Strands().empty());
   for (const TvoPlacedStrand& s : r.Strands()) EXPECT_LT(s.Top.Z, 12) << "pass " << s.Pass;
+}
+
+TEST(PrinterSupports, WallHeightAndTipFacetsFollowTheirSettings) {
+  // Two cubes 3 apart at height 5: one wall between their strands' feet, its
+  // top FoundationHeight above the platform or, adaptive, below the tops.
+  struct TCase {
+    bool adaptive, threeD;
+    float wallTop;
+    int perStrand;
+  };
+  for (const TCase& k : {TCase{false, false, 1.5f, 6}, TCase{true, false, 3.5f, 6}, TCase{false, true, 1.5f, 8}}) {
+    TRun r;
+    AddCubes(r, {{0, 0}, {3, 0}});
+    r.c.SetAdaptiveFoundationHeight(k.adaptive);
+    r.c.SetThreeDimensionalInterfaces(k.threeD);
+    ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+    ASSERT_EQ(r.Strands().size(), 2u);
+    const TQuads q = SplitQuads(r);
+    ASSERT_EQ(q.Walls.size(), 1u);
+    EXPECT_EQ(r.out.Facets.Count, 2 * k.perStrand + 2 * int(q.Walls.size() + q.Braces.size()));
+    // The wall's facets follow the strands': its corners are the two feet
+    // and the two tops.
+    int i = 0;
+    for (TSysFacet* f : r.out.Facets)
+      if (i++ == 2 * k.perStrand) {
+        EXPECT_FLOAT_EQ(f->Vertex[2]->Z, k.wallTop) << k.adaptive << k.threeD;
+      }
+  }
 }
 
 TEST(PrinterSupports, FoundationPartsMergedOnlyWhenAsked) {
