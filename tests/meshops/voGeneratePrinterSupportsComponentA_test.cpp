@@ -465,6 +465,32 @@ TEST(PrinterSupports, WallHeightAndTipFacetsFollowTheirSettings) {
   }
 }
 
+TEST(PrinterSupports, AdaptiveWallGoesDownUnderTheModelAndStaysLevel) {
+  // Cubes at x = 0 and 3 (bottoms at 5) and a smaller one between them
+  // whose bottom is at 3: the wall between the outer two, at 3.5, would cut
+  // through it and goes down in steps of 0.25 until it passes below.
+  TRun r;
+  AddCubes(r, {{0, 0}, {3, 0}});
+  AddCube(r.input, 1.5f, 0, 3, 0.8f);
+  r.c.SetAdaptiveFoundationHeight(true);
+  ASSERT_EQ(r.Execute(), 0) << r.c.MessageText;
+  ASSERT_EQ(r.Strands().size(), 3u);
+  std::vector<TSysFacet*> facets;
+  for (TSysFacet* f : r.out.Facets) facets.push_back(f);
+  int outer = 0;
+  for (size_t k = size_t(kStrandFacets) * 3; k + 1 < facets.size(); k += 2) {
+    // (E_A, E_B, T_A) and (E_B, T_B, T_A)
+    const TVector3f ea = facets[k]->Vertex[0]->Position(), eb = facets[k]->Vertex[1]->Position();
+    if (!(ea.Z == 0 && eb.Z == 0) || std::fabs(XY(ea, eb) - 3) > 1e-4f) continue;
+    ++outer;
+    const float ta = facets[k]->Vertex[2]->Z, tb = facets[k + 1]->Vertex[1]->Z;
+    EXPECT_FLOAT_EQ(ta, tb) << "the wall's top stays level";
+    EXPECT_LE(ta, 3.0f);
+    EXPECT_GE(ta, 2.75f);
+  }
+  EXPECT_EQ(outer, 1);
+}
+
 TEST(PrinterSupports, FoundationPartsMergedOnlyWhenAsked) {
   // Two groups of three strands, 20 mm apart: each strand's two nearest are
   // in its own group.
