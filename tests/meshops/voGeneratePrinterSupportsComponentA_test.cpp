@@ -136,6 +136,16 @@ TEST(PrinterSupportSettings, DefaultsAndFallBacks) {
   }
 }
 
+TEST(PrinterSupportSettings, PublishedUnderTheirNames) {
+  const TClassInfo& info = TvoGeneratePrinterSupportsComponentA::StaticClassInfo();
+  // The 35 settings after the inherited Selection.
+  EXPECT_EQ(info.PropertyCount(), 36u);
+  for (const char* name : {"SupportAngle", "DiscardLowestPoints", "MergeFoundationParts", "BottomTipPointLength",
+                           "ThreeDimensionalInterfaces", "Selection"})
+    EXPECT_NE(info.FindProperty(name), nullptr) << name;
+  EXPECT_TRUE(TvoGeneratePrinterSupportsComponentA().CanExecute());
+}
+
 TEST(PrinterSupportSettings, AssignCopiesSettingsGaugeAndWorkingModel) {
   TvoGeneratePrinterSupportsComponentA a, b;
   TGauge gauge;
