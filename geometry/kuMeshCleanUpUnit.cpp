@@ -189,3 +189,11 @@ void CleanMesh(TSysModel* Model) {
   Model->Vertices.FreeSearchCube();
   Model->Facets.FreeSearchCube();
 }
+
+void ForceCleanMesh(TSysModel* Model) {
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+  RunPasses(Model, /*CountOnly=*/false, 0);
+  Model->Vertices.FreeSearchCube();
+  Model->Facets.FreeSearchCube();
+  Model->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+}

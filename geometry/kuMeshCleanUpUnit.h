@@ -134,6 +134,11 @@ bool MeshNeedsCleaning(TSysModel* Model);
 // cubes. A clean mesh is left unchanged. Numbers the facets in their Index
 // fields.
 void CleanMesh(TSysModel* Model);
+// The passes of CleanMesh on all facets without asking MeshNeedsCleaning
+// first, for callers that know the mesh has just been changed; then the
+// search cubes are freed and the facet and vertex normals recomputed.
+// Builds the links.
+void ForceCleanMesh(TSysModel* Model);
 
 // ---------------------------------------------------------------------------
 // Facet measures (single precision, angles in degrees)

@@ -251,6 +251,60 @@ bool VertexEnclosedOnFiveSides(TSysModel& Model, const TSysVertex* V) {
   return true;
 }
 
+namespace {
+
+// RayHitsModelAhead probed over growing pieces of the ray, each piece's cells
+// read once, so that a wall near V costs the cells up to it rather than every
+// cell on the line through the grid.
+bool RayHitsModelSoon(TSysModel& Model, const TSysVertex* V, const TVector3f& D) {
+  TFacetSearchCubeAbstract* cube = Model.Facets.GetSearchCube();
+  const TpuBoundBox3f* box = cube->GetBoundBox();
+  if (!box) return false;
+  const TVector3f p = V->Position();
+  const float cell = cube->GetCellSize();
+  const float reach = VectorLength3f({box->MaxX - box->MinX, box->MaxY - box->MinY, box->MaxZ - box->MinZ}) +
+                      VectorDistance3f(p, {box->MinX, box->MinY, box->MinZ}) + cell;
+  TList facets;
+  for (float from = 0, length = cell;; from = length, length *= 4) {
+    const float l = std::min(length, reach);
+    const TVector3f near = VectorAdd3f(p, VectorScale3f(D, from));
+    const TVector3f far = VectorAdd3f(p, VectorScale3f(D, l));
+    facets.Clear();
+    cube->CollectAlongSegment(near, far, facets);
+    for (void* item : facets) {
+      const TSysFacet* f = static_cast<const TSysFacet*>(item);
+      if (f->HasVertex(V)) continue;
+      TVector3d x;
+      if (SegmentFacetIntersection(p, far, f, 0, x) == 1 &&
+          VectorDot3d(Vector3fTo3d(D), VectorSub3d(x, Vector3fTo3d(p))) > 0)
+        return true;
+    }
+    if (l >= reach) return false;
+  }
+}
+
+}  // namespace
+
+bool IsVertexEnclosed(TSysModel& Model, const TSysVertex* V) {
+  static constexpr TVector3f kDirections[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  // Every ray must meet the model, so the order does not change the answer:
+  // the axis nearest to the surface's outward side goes first, as the ray
+  // that most often leaves the model at once.
+  TVector3f n{0, 0, 0};
+  for (const TSysFacet* f : FacetsOf(V)) n = VectorAdd3f(n, f->Normal);
+  int first = 0;
+  float best = -INFINITY;
+  for (int k = 0; k < 6; ++k)
+    if (const float d = VectorDot3f(n, kDirections[k]); d > best) {
+      best = d;
+      first = k;
+    }
+  if (!RayHitsModelSoon(Model, V, kDirections[first])) return false;
+  for (int k = 0; k < 6; ++k)
+    if (k != first && !RayHitsModelSoon(Model, V, kDirections[k])) return false;
+  return true;
+}
+
 void MarkRegionFromFacet(TSysModel& Model, TSysFacet* StartFacet, uint8_t Bit, float MinCos, bool CompareWithStart) {
   Model.Facets.AndFlags(~uint32_t(Bit));
   Model.Vertices.AndFlags(~uint32_t(Bit));

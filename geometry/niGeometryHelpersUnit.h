@@ -78,6 +78,9 @@ void ModelBoxCentre(const TSysModel& Model, TVector3f& C);
 bool RayHitsModelAhead(TSysModel& Model, const TSysVertex* V, const TVector3f& Dir);
 // RayHitsModelAhead along -z, +x, -x, +y and -y (not +z), in that order.
 bool VertexEnclosedOnFiveSides(TSysModel& Model, const TSysVertex* V);
+// RayHitsModelAhead along -x, +x, -y, +y, -z and +z, in that order: V lies
+// in a cavity closed on all six axis directions.
+bool IsVertexEnclosed(TSysModel& Model, const TSysVertex* V);
 // Clears Bit on every facet and vertex, then sets it on StartFacet and on
 // every facet reached across sides whose normal's dot product with
 // StartFacet's (CompareWithStart) or with the facet it was reached from

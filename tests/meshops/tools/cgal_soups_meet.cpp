@@ -1,0 +1,66 @@
+// CGAL's exact triangle-triangle test as an outside reference for the
+// printer-support tests, run as a program on two OFF triangle soups:
+//   cgal_soups_meet A.off B.off   prints "1" when a triangle of A meets a
+//                                 triangle of B, else "0"
+// Exit code 2 when a file is not an OFF triangle soup.
+
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/AABB_triangle_primitive.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TTriangle = K::Triangle_3;
+using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<TTriangle>::const_iterator>;
+using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+
+bool ReadSoup(const char* file, std::vector<TTriangle>& out) {
+  std::ifstream in(file);
+  std::string head;
+  size_t nv = 0, nf = 0, ne = 0;
+  if (!(in >> head >> nv >> nf >> ne) || head != "OFF") return false;
+  std::vector<K::Point_3> p(nv);
+  for (auto& q : p) {
+    double x, y, z;
+    if (!(in >> x >> y >> z)) return false;
+    q = K::Point_3(x, y, z);
+  }
+  for (size_t i = 0; i < nf; ++i) {
+    size_t n, a, b, c;
+    if (!(in >> n >> a >> b >> c) || n != 3 || a >= nv || b >= nv || c >= nv) return false;
+    TTriangle t(p[a], p[b], p[c]);
+    // A degenerate triangle meets nothing that its neighbours do not.
+    if (!t.is_degenerate()) out.push_back(t);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: cgal_soups_meet A.off B.off\n");
+    return 1;
+  }
+  std::vector<TTriangle> a, b;
+  if (!ReadSoup(argv[1], a) || !ReadSoup(argv[2], b)) return 2;
+  if (a.empty() || b.empty()) {
+    std::printf("0\n");
+    return 0;
+  }
+  TTree tree(b.begin(), b.end());
+  for (const TTriangle& t : a)
+    if (tree.do_intersect(t)) {
+      std::printf("1\n");
+      return 0;
+    }
+  std::printf("0\n");
+  return 0;
+}
