@@ -114,8 +114,15 @@ void TqeCreateGeometricFigureB::CloseColumn(TqeGridClass& Grid, int32_t Column, 
   if (Grid.ColCount() > 1) {
     closer.CreateBoundaryList = true;
   } else {
-    // Without walls there is no rim to trace: the column is the loop.
+    // Without walls there is no rim to trace and no edge to measure: the
+    // column is the loop, and its sides set the facets' size.
     closer.CreateBoundaryList = false;
+    closer.SplitLongEdges = false;
+    closer.EdgeLengthStatistics = elsConstantValues;
+    double perimeter = 0;
+    for (int32_t j = 0; j < rows; ++j)
+      perimeter += VectorLength3f(VectorSub3f(Grid.GetPoint((j + 1) % rows, Column), Grid.GetPoint(j, Column)));
+    closer.MaxEgdeLength = static_cast<float>(perimeter / rows);
     OModel->BuildVertexFacetLinks(/*UsePool=*/true);
     OModel->Boundaries.Clear();
     TSysEdgeVertexPtrList* loop = OModel->Boundaries.AddLoop();
