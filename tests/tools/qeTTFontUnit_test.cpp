@@ -39,16 +39,23 @@ const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
 bool Have(const std::string& file) { return fs::exists(file); }
 
-// The fonts made by fonttools, once per process.
-const std::string& TestFontFolder() {
-  static const std::string folder = [] {
-    const fs::path dir = fs::temp_directory_path() / ("wb_ttf_fonts_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+// The fonts made by fonttools, once per process, removed at its end.
+struct TMadeFonts {
+  TMadeFonts() : Folder((fs::temp_directory_path() / ("wb_ttf_fonts_" + std::to_string(::getpid()))).string()) {
+    fs::create_directories(Folder);
     testsupport::RunCommand(std::string(testsupport::kSystemPython) + " '" + testsupport::SourceDir() +
-                            "/tests/tools/make_test_fonts.py' '" + dir.string() + "' 2>&1");
-    return dir.string();
-  }();
-  return folder;
+                            "/tests/tools/make_test_fonts.py' '" + Folder + "' 2>&1");
+  }
+  ~TMadeFonts() {
+    std::error_code ignored;
+    fs::remove_all(Folder, ignored);
+  }
+  const std::string Folder;
+};
+
+const std::string& TestFontFolder() {
+  static const TMadeFonts fonts;
+  return fonts.Folder;
 }
 
 std::string TestFont(const char* name) { return TestFontFolder() + "/" + name; }
@@ -217,6 +224,39 @@ TEST(qeTTFont, LettersAreClosedSolidsOfTheOutlineTimesTheDepth) {
     EXPECT_FLOAT_EQ(r.Pen, r.Font->GetGlyph().XMax * r.Font->GetScale());
   }
   EXPECT_EQ(sink.Count(), 0u);
+}
+
+TEST(qeTTFont, LettersFollowOneAnotherInOneModel) {
+  const std::string file = kDejaVu + "DejaVuSans.ttf";
+  if (!Have(file)) GTEST_SKIP() << "fonts-dejavu-core is missing";
+  TSysModel m;
+  TFileStream s(file, TFileMode::fmOpenRead);
+  float pen = 0, firstRight = 0;
+  for (uint32_t code : {uint32_t('B'), uint32_t(' '), uint32_t('8')}) {
+    TqeTTFont font(s, 20.0f, 10.0f, 2, 0.5f, 4);
+    font.ReadFontTables();
+    const float start = pen;
+    const int32_t result = font.LoadGlyph(m, font.GlyphIndexOf(s, code));
+    if (result == 2) {
+      // A blank advances the pen as the text routines do.
+      pen += 400 * font.GetScale();
+      continue;
+    }
+    ASSERT_EQ(result, 0);
+    font.AddGlyphToModel(m, pen);
+    font.ReleaseUnusedVertices(m);
+    font.CloseGlyphEnds(m);
+    EXPECT_FLOAT_EQ(pen, start + font.GetGlyph().XMax * font.GetScale() + 20 * font.GetScale());
+    if (code == 'B') {
+      for (TSysVertex* v : m.Vertices) firstRight = std::max(firstRight, v->X);
+    } else {
+      float left = 1e9f;
+      for (int32_t j = 0; j < font.GetSampleCount(); ++j) left = std::min(left, font.GetLayerGrid()->GetPoint(0, j).X);
+      EXPECT_GT(left, firstRight);
+    }
+  }
+  solidfix::ExpectClosedSolid(m, 2, "B 8");
+  EXPECT_EQ(solidfix::EulerCharacteristic(m), -4);
 }
 
 TEST(qeTTFont, OSideWallsKeepTheRingsApart) {
