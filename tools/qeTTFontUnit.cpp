@@ -597,9 +597,11 @@ void FindRegistryText(TRegistryRoot Root, const std::string& KeyPath, int32_t Mo
       Result = KeyPath;
       return;
     }
+    // The data is matched in lower case but answered as stored: here it is
+    // a path on a file system that tells the cases apart.
     if (Mode == 1 && LowerText(data).find(Text) != std::string::npos) {
       Found = true;
-      Result = LowerText(data);
+      Result = data;
       return;
     }
   }

@@ -165,6 +165,8 @@ class TqeTTFont : public TObject {
   bool GetEmptyGlyph() const { return EmptyGlyph; }
   // The glyph's points in font units as read (or as FreeType gave them).
   const TqeTTFGlyphTable& GetGlyph() const { return *GlyphTable; }
+  // Rows are layers, columns samples; after ReleaseUnusedVertices only the
+  // columns below GetSampleCount still hold vertices.
   TqeGridClass* GetLayerGrid() const { return LayerGrid.get(); }
 
   // The pieces of the run, in order.
@@ -212,8 +214,8 @@ class TqeTTFont : public TObject {
 // Searches KeyPath below the local-machine store (Root is passed on, not
 // used) depth first: subkeys first, then the key's values. Mode 0: a value
 // whose lower-cased name contains Text; Result := the key's path. Mode 1: a
-// string value whose lower-cased data contains Text; Result := that data
-// lower-cased. Text is expected in lower case. The font key
+// string value whose lower-cased data contains Text; Result := that data as
+// stored (file names keep their case). Text is expected in lower case. The font key
 // (TTFontRegistryKey) also lists every TrueType face fontconfig knows, as
 // "<family> <style> (TrueType)" with the file's full path as data.
 void FindRegistryText(TRegistryRoot Root, const std::string& KeyPath, int32_t Mode, std::string& Result, bool& Found,

@@ -492,7 +492,7 @@ TEST(qeTTFont, FindRegistryTextFindsFontsThroughFontconfig) {
   found = false;
   FindRegistryText(TTFontRegistryRoot, "SOFTWARE", 1, result, found, "dejavusans.ttf");
   EXPECT_TRUE(found);
-  EXPECT_EQ(result, kDejaVu + "dejavusans.ttf");
+  EXPECT_EQ(result, kDejaVu + "DejaVuSans.ttf");
   EXPECT_EQ(JoinFontPath("c:\\winnt\\fonts\\", kDejaVu + "DejaVuSans.ttf"), kDejaVu + "DejaVuSans.ttf");
   EXPECT_EQ(JoinFontPath("/fonts/", "a.ttf"), "/fonts/a.ttf");
   // The generated font is listed too; an unknown family is not.
