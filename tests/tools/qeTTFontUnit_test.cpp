@@ -181,6 +181,9 @@ TEST(qeTTFont, GlyphsPointsAndScaleMatchFreeType) {
       }
       font.ReleaseUnusedVertices(m);
     }
+    // Beyond ASCII, segments with and without range offsets.
+    for (uint32_t code = 127; code < 0x10000; code += 97)
+      ASSERT_EQ(font.GlyphIndexOf(s, code), int32_t(FT_Get_Char_Index(ft.Face(), code))) << code;
   }
 }
 
@@ -370,15 +373,20 @@ TEST(qeTTFont, ContoursStartingOffTheCurveAndCompositesAreMeshed) {
 }
 
 TEST(qeTTFont, MapsOtherThanFormat4TakeFreeTypesIndex) {
-  const std::string file = TestFont("wbtest-f12.ttf");
-  ASSERT_TRUE(Have(file)) << "fonttools did not make the test font";
-  TFreeTypeFace ft(file);
-  TFileStream s(file, TFileMode::fmOpenRead);
-  TqeTTFont font(s, 0.0f, 10.0f, 2, 1.0f, 2);
-  font.ReadFontTables();
-  for (uint32_t code : {uint32_t('A'), uint32_t('B'), uint32_t(' '), uint32_t('Z')})
-    EXPECT_EQ(font.GlyphIndexOf(s, code), int32_t(FT_Get_Char_Index(ft.Face(), code))) << code;
-  EXPECT_NE(font.GlyphIndexOf(s, 'A'), 0);
+  // The format 4 map read here and a format 12 map left to FreeType answer
+  // alike.
+  for (const char* name : {"wbtest.ttf", "wbtest-f12.ttf"}) {
+    SCOPED_TRACE(name);
+    const std::string file = TestFont(name);
+    ASSERT_TRUE(Have(file)) << "fonttools did not make the test font";
+    TFreeTypeFace ft(file);
+    TFileStream s(file, TFileMode::fmOpenRead);
+    TqeTTFont font(s, 0.0f, 10.0f, 2, 1.0f, 2);
+    font.ReadFontTables();
+    for (uint32_t code = 0; code < 300; ++code)
+      EXPECT_EQ(font.GlyphIndexOf(s, code), int32_t(FT_Get_Char_Index(ft.Face(), code))) << code;
+    EXPECT_NE(font.GlyphIndexOf(s, 'A'), 0);
+  }
 }
 
 // Every step of a run on Bytes; the text of what it raised, empty when none.
