@@ -111,8 +111,7 @@ TMeshed MeshChar(const std::string& file, uint32_t code, TSysModel& m, int32_t l
 
 // The area of the sampled outline by shapely: the contours' polygons
 // combined by symmetric difference, as the even-odd rule fills them.
-double ShapelyArea(const TqeTTFont& font, const std::vector<std::vector<TVector3f>>& contours) {
-  (void)font;
+double ShapelyArea(const std::vector<std::vector<TVector3f>>& contours) {
   TTempDir dir;
   std::vector<double> input{double(contours.size())};
   for (const auto& c : contours) {
@@ -219,7 +218,7 @@ TEST(qeTTFont, LettersAreClosedSolidsOfTheOutlineTimesTheDepth) {
     const float depth = 0.5f;
     TMeshed r = MeshChar(file, l.Code, m, 3, depth, 6);
     ASSERT_EQ(r.Result, 0);
-    const double area = ShapelyArea(*r.Font, Contours(*r.Font));
+    const double area = ShapelyArea(Contours(*r.Font));
     solidfix::ExpectClosedSolid(m, l.Parts, l.Name);
     EXPECT_EQ(solidfix::EulerCharacteristic(m), 2 * (l.Parts - l.Holes));
     EXPECT_NEAR(solidfix::Volume(m), area * depth, area * depth * 0.005);
@@ -351,7 +350,7 @@ TEST(qeTTFont, ContoursStartingOffTheCurveAndCompositesAreMeshed) {
     const auto contours = Contours(*r.Font);
     ASSERT_EQ(contours.size(), 1u);
     solidfix::ExpectClosedSolid(m, 1, what);
-    const double area = ShapelyArea(*r.Font, contours);
+    const double area = ShapelyArea(contours);
     EXPECT_NEAR(solidfix::Volume(m), area, area * 0.005);
   }
   // The composite's points are FreeType's: "A" moved by 100 units.
