@@ -41,6 +41,11 @@ set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
 set(WB_EXTERNAL_model OpenGL::GL)
 set(WB_EXTERNAL_view OpenGL::GL OpenGL::GLU)
+# The text mesher: FreeType for composite glyphs and other character maps,
+# fontconfig for the installed faces.
+find_package(Freetype REQUIRED)
+find_package(Fontconfig REQUIRED)
+set(WB_EXTERNAL_tools Freetype::Freetype Fontconfig::Fontconfig)
 # The window side of the 3-D view: Qt's OpenGL widget and the 3-D mouse.
 set(WB_QT_EXTRA_view Qt6::OpenGL Qt6::OpenGLWidgets spnav)
 set(WB_QT_COMPONENTS_view OpenGL OpenGLWidgets)

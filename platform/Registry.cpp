@@ -322,6 +322,21 @@ std::vector<std::string> TRegistry::GetValueNames() const {
   return names;
 }
 
+std::vector<std::string> TRegistry::GetKeyNames() const {
+  std::vector<std::string> names;
+  if (!open_) return names;
+  const size_t skip = current_.empty() ? 0 : current_.size() + 1;
+  for (const TKey& k : Load(StoreFileName())) {
+    if (k.Path.size() <= skip || (!current_.empty() && !IsBelow(k.Path, current_))) continue;
+    const std::string rest = k.Path.substr(skip);
+    const std::string name = rest.substr(0, rest.find('\\'));
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || SameText(n, name);
+    if (!seen) names.push_back(name);
+  }
+  return names;
+}
+
 std::string TRegistry::ReadString(const std::string& name) const {
   if (!open_) return std::string();
   std::vector<TKey> keys = Load(StoreFileName());

@@ -40,6 +40,9 @@ class TRegistry {
   bool DeleteValue(const std::string& name);
   // The value names of the open key, in the order they were first written.
   std::vector<std::string> GetValueNames() const;
+  // The names of the open key's direct subkeys, in the order the store
+  // holds them, each once.
+  std::vector<std::string> GetKeyNames() const;
 
   // Missing values read as an empty text; an integer value reads as its text.
   std::string ReadString(const std::string& name) const;

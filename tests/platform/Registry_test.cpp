@@ -114,3 +114,22 @@ TEST_F(RegistryTest, AWriteRemovesWhatAKilledWriterLeftBehind) {
   EXPECT_TRUE(std::filesystem::exists(other)) << "not a name the store writes";
   EXPECT_EQ(reg.ReadString("Value"), "1");
 }
+
+TEST_F(RegistryTest, KeyNamesListDirectSubkeysOnce) {
+  TRegistry reg;
+  for (const char* key : {"\\SOFTWARE\\Quorin\\Scan", "\\SOFTWARE\\Quorin\\Mill\\Axes", "\\SOFTWARE\\quorin\\MILL",
+                          "\\SOFTWARE\\Lab", "\\Other"}) {
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteInteger("Count", 1);
+  }
+  ASSERT_TRUE(reg.OpenKey("\\software", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Quorin", "Lab"}));
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Quorin", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"Scan", "Mill"}));
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Quorin\\Scan", false));
+  EXPECT_TRUE(reg.GetKeyNames().empty());
+  ASSERT_TRUE(reg.OpenKey("\\", false));
+  EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string>{"SOFTWARE", "Other"}));
+  reg.CloseKey();
+  EXPECT_TRUE(reg.GetKeyNames().empty());
+}
