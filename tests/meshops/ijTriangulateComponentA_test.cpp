@@ -24,6 +24,7 @@
 #include "TriangulateFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "platform/Exceptions.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -247,6 +248,226 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     // nearly coincide.
     EXPECT_LE(needles, raw.Facets.Count / 20);
     EXPECT_EQ(trifix::Topology(raw).Overfull, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TSysVertex* AddPoint(TSysModel& m, double x, double y, double z = 0) {
+  TSysVertex* v = m.Vertices.Add({float(x), float(y), float(z)});
+  v->SetScanData({0, 0, 1}, 0);
+  return v;
+}
+
+bool AnyFacetHolds(TSysModel& m, const TSysVertex* v) {
+  for (TSysFacet* f : m.Facets)
+    if (f->HasVertex(v)) return true;
+  return false;
+}
+
+// One vertex step (the first vertex) on a centre with neighbours around it.
+TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
+  {
+    SCOPED_TRACE("two neighbours at one angle: the nearer is used");
+    TSysModel m;
+    TSysVertex* centre = AddPoint(m, 0, 0);
+    for (int k = 0; k < 6; ++k) AddPoint(m, std::cos(k * kPi / 3), std::sin(k * kPi / 3));
+    TSysVertex* far = AddPoint(m, 1.5, 0);
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.TriangulateIterations = 1;
+    c.MaxTriangulateRadius = 5;
+    c.IsCloseSmallHoles = false;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(c.StepsRun(), 1);
+    EXPECT_EQ(m.Facets.Count, 6);
+    EXPECT_FALSE(AnyFacetHolds(m, far));
+    for (TSysFacet* f : m.Facets) {
+      EXPECT_TRUE(f->HasVertex(centre));
+      EXPECT_GT(f->Normal.Z, 0) << "facing the scanner";
+    }
+    EXPECT_EQ(centre->VertexColor, 0xFFFFFFu) << "the last step's vertex is white";
+  }
+  {
+    SCOPED_TRACE("a gap wider than 2.094 rad stays open");
+    TSysModel m;
+    AddPoint(m, 0, 0);
+    for (double deg : {0.0, 60.0, 120.0, 270.0}) AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.TriangulateIterations = 1;
+    c.MaxTriangulateRadius = 5;
+    c.IsCloseSmallHoles = false;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, 3);
+    for (TSysFacet* f : m.Facets) {
+      bool at120 = false, at270 = false;
+      for (const TSysVertex* v : f->Vertex) {
+        at120 |= v->X < -0.4f && v->Y > 0.8f;
+        at270 |= v->Y < -0.9f;
+      }
+      EXPECT_FALSE(at120 && at270) << "no facet over the wide gap";
+    }
+  }
+}
+
+// A grid of points in the plane z = 0, seen from above.
+void MakeGridPoints(TSysModel& m, int n, double h) {
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) AddPoint(m, i * h, j * h);
+}
+
+TEST(TijTriangulateComponentA, RunEdgeCases) {
+  {
+    TijTriangulateComponentA c;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "OModel = NIL");
+  }
+  {
+    TSysModel m;
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, 0);
+  }
+  {
+    SCOPED_TRACE("fewer than seven points: the spacing of those there are");
+    TSysModel m;
+    AddPoint(m, 0, 0);
+    AddPoint(m, 0.1, 0);
+    AddPoint(m, 0, 0.3);
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.BadFlatessVerticesPercent = 0;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_NEAR(c.GetAverageSpacing(), 0.2, 1e-6);
+    TSysModel one;
+    AddPoint(one, 0, 0);
+    TijTriangulateComponentA d;
+    d.OModel = &one;
+    d.BadFlatessVerticesPercent = 0;
+    ASSERT_EQ(d.Execute(), 0) << d.MessageText;
+    EXPECT_DOUBLE_EQ(d.GetAverageSpacing(), d.MaxTriangulateRadius);
+  }
+  {
+    SCOPED_TRACE("equal flatness everywhere, and exact duplicates that wait in the queue");
+    for (bool deleteDuplicates : {true, false}) {
+      TSysModel m;
+      MakeGridPoints(m, 20, 0.2);
+      std::vector<TSysVertex*> copies;
+      for (TSysVertex* v : m.Vertices) copies.push_back(v);
+      for (size_t i = 0; i < copies.size(); i += 7) AddPoint(m, copies[i]->X, copies[i]->Y);
+      TijTriangulateComponentA c;
+      c.OModel = &m;
+      c.BadFlatessVerticesPercent = 0;
+      c.MinPatchFacets = 1;
+      c.DeleteDuplicates = deleteDuplicates;
+      ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+      EXPECT_EQ(m.Vertices.Count, deleteDuplicates ? 400 : 458);
+      EXPECT_GE(m.Facets.Count, 2 * 19 * 19 * 9 / 10);
+      EXPECT_EQ(trifix::Topology(m).Overfull + trifix::Topology(m).SameDirection, 0);
+      meshopsfix::ExpectOpen3dManifold(m, "grid");
+    }
+  }
+}
+
+TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
+  // A 6 x 6 grid mesh with one facet and one pair of facets taken out.
+  TSysModel m;
+  MakeGridPoints(m, 6, 1);
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* p : m.Vertices) v.push_back(p);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      TSysVertex *a = v[j * 6 + i], *b = v[j * 6 + i + 1], *c = v[j * 6 + i + 7], *d = v[j * 6 + i + 6];
+      if (!(i == 1 && j == 1)) m.AddFacet(a, b, c);
+      if (!(i == 1 && j == 1) && !(i == 3 && j == 3)) m.AddFacet(a, c, d);
+    }
+  // Cell (1, 1) lost both facets (a four-edge hole), cell (3, 3) one (three).
+  ASSERT_EQ(m.Facets.Count, 50 - 3);
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.TriangulateIterations = 0;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(c.StepsRun(), 0);
+  EXPECT_EQ(m.Facets.Count, 50);
+  EXPECT_EQ(trifix::Topology(m).Rim, 20) << "only the outer rim is left";
+  EXPECT_EQ(trifix::Topology(m).SameDirection + trifix::Topology(m).Overfull, 0);
+}
+
+TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
+  TSysModel m;
+  MakeGridPoints(m, 6, 0.2);
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* p : m.Vertices) v.push_back(p);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      m.AddFacet(v[j * 6 + i], v[j * 6 + i + 1], v[j * 6 + i + 7]);
+      m.AddFacet(v[j * 6 + i], v[j * 6 + i + 7], v[j * 6 + i + 6]);
+    }
+  // A second layer of points just above the mesh, and a strip of new
+  // points beside it.
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) AddPoint(m, 0.1 + 0.2 * i, 0.1 + 0.2 * j, 0.05);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 1; i <= 3; ++i) AddPoint(m, 1.0 + 0.2 * i, 0.2 * j);
+  std::vector<std::pair<TSysVertex*, std::set<TSysFacet*>>> inside;
+  m.BuildVertexFacetLinks(true);
+  for (int j = 1; j < 5; ++j)
+    for (int i = 1; i < 5; ++i) {
+      std::set<TSysFacet*> fs;
+      for (TSysFacet* f : *v[j * 6 + i]->Facets) fs.insert(f);
+      inside.push_back({v[j * 6 + i], fs});
+    }
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.ExtendExistingMesh = true;
+  c.MinPatchFacets = 1;
+  c.BadFlatessVerticesPercent = 0;
+  c.IsCloseSmallHoles = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(m.Vertices.Count, 36 + 18) << "the layer above the mesh is gone";
+  m.BuildVertexFacetLinks(true);
+  for (const auto& [vertex, facets] : inside) {
+    std::set<TSysFacet*> now;
+    for (TSysFacet* f : *vertex->Facets) now.insert(f);
+    EXPECT_EQ(now, facets) << "an inside vertex of the old mesh keeps its facets";
+  }
+  EXPECT_GT(m.Facets.Count, 50 + 20) << "the strip beside it is meshed on";
+  EXPECT_EQ(trifix::Topology(m).SameDirection + trifix::Topology(m).Overfull, 0);
+}
+
+TEST(TijTriangulateComponentA, TangentPlaneHelpers) {
+  TijSqrSinThetaToThetaTable table;
+  for (double deg = 0; deg < 360; deg += 7.5) {
+    const double a = deg * kPi / 180;
+    EXPECT_NEAR(PolarAngle(table, 3 * std::cos(a), 3 * std::sin(a)), a, 2e-3) << deg;
+  }
+  EXPECT_EQ(PolarAngle(table, 0, 0), 0);
+  EXPECT_EQ(CyclicNext(0, 3), 1);
+  EXPECT_EQ(CyclicNext(2, 3), 0);
+  for (auto [i, n] : {std::pair{3, 3}, std::pair{0, -1}}) {
+    try {
+      CyclicNext(i, n);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Invalid parameter.");
+    }
+  }
+  EXPECT_TRUE(SegmentsIntersect2d({0, 0}, {2, 2}, {0, 2}, {2, 0}));
+  EXPECT_TRUE(SegmentsIntersect2d({0, 0}, {1, 1}, {1, 1}, {2, 0})) << "touching ends count";
+  EXPECT_FALSE(SegmentsIntersect2d({0, 0}, {1, 1}, {2, 0}, {3, -1}));
+  EXPECT_FALSE(SegmentsIntersect2d({0, 0}, {1, 0}, {0, 1}, {1, 1})) << "parallel";
+  const TVector2d x = LineIntersection2d({0, 0}, {1, 1}, {0, 2}, {2, 0});
+  EXPECT_NEAR(x.X, 1, 1e-12);
+  EXPECT_NEAR(x.Y, 1, 1e-12);
+  try {
+    LineIntersection2d({0, 0}, {1, 0}, {0, 1}, {1, 1});
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The two lines do not intersect.");
   }
 }
 
