@@ -373,18 +373,24 @@ TEST(TijTriangulateComponentA, RunEdgeCases) {
   }
 }
 
-TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
-  // A 6 x 6 grid mesh with one facet and one pair of facets taken out.
-  TSysModel m;
-  MakeGridPoints(m, 6, 1);
+// The 6 x 6 grid meshed, two facets per cell but those Keep (cell i, j and
+// facet 0 or 1) refuses; answers the grid's vertices.
+std::vector<TSysVertex*> MakeGridMesh(TSysModel& m, double h, const std::function<bool(int, int, int)>& keep) {
+  MakeGridPoints(m, 6, h);
   std::vector<TSysVertex*> v;
   for (TSysVertex* p : m.Vertices) v.push_back(p);
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i) {
       TSysVertex *a = v[j * 6 + i], *b = v[j * 6 + i + 1], *c = v[j * 6 + i + 7], *d = v[j * 6 + i + 6];
-      if (!(i == 1 && j == 1)) m.AddFacet(a, b, c);
-      if (!(i == 1 && j == 1) && !(i == 3 && j == 3)) m.AddFacet(a, c, d);
+      if (keep(i, j, 0)) m.AddFacet(a, b, c);
+      if (keep(i, j, 1)) m.AddFacet(a, c, d);
     }
+  return v;
+}
+
+TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
+  TSysModel m;
+  MakeGridMesh(m, 1, [](int i, int j, int k) { return !(i == 1 && j == 1) && !(i == 3 && j == 3 && k == 1); });
   // Cell (1, 1) lost both facets (a four-edge hole), cell (3, 3) one (three).
   ASSERT_EQ(m.Facets.Count, 50 - 3);
   TijTriangulateComponentA c;
@@ -399,14 +405,7 @@ TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
 
 TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
   TSysModel m;
-  MakeGridPoints(m, 6, 0.2);
-  std::vector<TSysVertex*> v;
-  for (TSysVertex* p : m.Vertices) v.push_back(p);
-  for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 5; ++i) {
-      m.AddFacet(v[j * 6 + i], v[j * 6 + i + 1], v[j * 6 + i + 7]);
-      m.AddFacet(v[j * 6 + i], v[j * 6 + i + 7], v[j * 6 + i + 6]);
-    }
+  const std::vector<TSysVertex*> v = MakeGridMesh(m, 0.2, [](int, int, int) { return true; });
   // A second layer of points just above the mesh, and a strip of new
   // points beside it.
   for (int j = 0; j < 5; ++j)
