@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 
+#include "foundation/containers/MemoryUtils.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/MeshWorkScratch.h"
@@ -295,6 +296,7 @@ class TijTriangulateRun {
     facets_.SetCapacity(5000);
     neighbours_.reserve(5000);
     layerFacets_.reserve(5000);
+    ownFacets_.reserve(64);
   }
 
   void Run();
@@ -334,6 +336,7 @@ class TijTriangulateRun {
   TList facets_;
   std::vector<TSysVertex*> neighbours_;
   std::vector<TSysFacet*> layerFacets_;
+  std::vector<TSysFacet*> ownFacets_;
   TijInvisibleRanges ranges_;
   std::vector<TymHeapObject> heapItems_;
 };
@@ -350,7 +353,13 @@ void TijTriangulateRun::Run() {
       Thin();
       EstimateSpacing();
       Progress(10);
-      Grow();
+      {
+        // About two facets per point: they come from the list's pool rather
+        // than one allocation each.
+        m_.Facets.CreatePool(2 * m_.Vertices.Count);
+        TStaticMemoryScope pool(*m_.Facets.Pool);
+        Grow();
+      }
       if (!Stepping()) {
         RemoveSmallPatches(m_, c_.MinPatchFacets);
         m_.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
@@ -865,15 +874,16 @@ void TijTriangulateRun::HideNeighbours(TSysVertex* v) {
 bool TijTriangulateRun::RefusedByLayer(TSysVertex* v, const TVector3d& n) {
   // v's own facets are marked so that only the other layers' facets count.
   layerFacets_.clear();
+  ownFacets_.clear();
   struct TClear {
     std::vector<TSysFacet*>& Items;
-    std::vector<TSysFacet*> Own;
+    std::vector<TSysFacet*>& Own;
     ~TClear() {
       for (TSysFacet* f : Items) f->Flags &= ~wfMark80;
       for (TSysFacet* f : Own) f->Flags &= ~wfMark40;
     }
   };
-  TClear clear{layerFacets_, {}};
+  TClear clear{layerFacets_, ownFacets_};
   if (HasEdges(v))
     for (TSysEdge* e : *v->Edges)
       for (TSysFacet* f : e->Facet)
