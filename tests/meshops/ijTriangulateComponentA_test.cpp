@@ -388,6 +388,22 @@ std::vector<TSysVertex*> MakeGridMesh(TSysModel& m, double h, const std::functio
   return v;
 }
 
+TEST(TijTriangulateComponentA, NearbyFacetEdgesAndAnInputModel) {
+  // The rim edges of facets near each step are more boundary segments; the
+  // scan comes in as IModel and the output is built on its copy.
+  TSysModel scan, out;
+  MakeScan(Plane(), scan);
+  TijTriangulateComponentA c;
+  c.IModel = &scan;
+  c.OModel = &out;
+  c.UseNearbyFacetEdges = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(scan.Facets.Count, 0);
+  EXPECT_GE(out.Facets.Count, 1.85 * out.Vertices.Count * 0.98);
+  EXPECT_EQ(trifix::Topology(out).Overfull + trifix::Topology(out).SameDirection, 0);
+  meshopsfix::ExpectOpen3dManifold(out, "nearby facet edges");
+}
+
 TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
   TSysModel m;
   MakeGridMesh(m, 1, [](int i, int j, int k) { return !(i == 1 && j == 1) && !(i == 3 && j == 3 && k == 1); });
