@@ -1,0 +1,489 @@
+// The projection triangulation on synthetic scans (a sphere, a plane and a
+// saddle seen from six scanner positions, noise 0.01 along the scan
+// direction), checked by outside tools: Open3D's manifold tests and CGAL's
+// AABB distances both ways for the Hausdorff distance to the true surface.
+// Then the run's edge cases and the tangent-plane helpers.
+
+#include "meshops/ijTriangulateComponentA.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include "HoleFixtures.h"
+#include "MeshopsFixtures.h"
+#include "TriangulateFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "platform/Exceptions.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct TSurface {
+  const char* Name;
+  // A point of the surface, its unit normal, and whether the scans sample it.
+  std::function<TVector3d(double, double)> Point;
+  std::function<TVector3d(double, double)> Normal;
+  double U0, U1, V0, V1;
+  // The six scanner positions.
+  std::vector<TVector3d> Scanners;
+  // Spacing of each view's sampling grid in the parameters.
+  int32_t Grid;
+  // The surface's area.
+  double Area;
+};
+
+TVector3d Unit(const TVector3d& v) { return VectorNormalize3d(v); }
+
+TSurface Sphere() {
+  TSurface s;
+  s.Name = "sphere of 20 mm";
+  s.Point = [](double u, double v) {
+    return TVector3d{10 * std::cos(u) * std::sin(v), 10 * std::sin(u) * std::sin(v), 10 * std::cos(v)};
+  };
+  s.Normal = [](double u, double v) {
+    return TVector3d{std::cos(u) * std::sin(v), std::sin(u) * std::sin(v), std::cos(v)};
+  };
+  s.U0 = 0, s.U1 = 2 * kPi, s.V0 = 0, s.V1 = kPi;
+  s.Scanners = {{100, 0, 0}, {-100, 0, 0}, {0, 100, 0}, {0, -100, 0}, {0, 0, 100}, {0, 0, -100}};
+  s.Grid = 0;
+  s.Area = 4 * kPi * 100;
+  return s;
+}
+
+std::vector<TVector3d> Above() {
+  std::vector<TVector3d> s;
+  for (int k = 0; k < 6; ++k) s.push_back({60 * std::cos(k * kPi / 3), 60 * std::sin(k * kPi / 3), 80});
+  return s;
+}
+
+TSurface Plane() {
+  TSurface s;
+  s.Name = "plane";
+  s.Point = [](double u, double v) { return TVector3d{u, v, 0}; };
+  s.Normal = [](double, double) { return TVector3d{0, 0, 1}; };
+  s.U0 = -10, s.U1 = 10, s.V0 = -10, s.V1 = 10;
+  s.Scanners = Above();
+  s.Grid = 30;
+  s.Area = 400;
+  return s;
+}
+
+TSurface Saddle() {
+  TSurface s;
+  s.Name = "saddle";
+  s.Point = [](double u, double v) { return TVector3d{u, v, (u * u - v * v) / 40}; };
+  s.Normal = [](double u, double v) { return Unit({-u / 20, v / 20, 1}); };
+  s.U0 = -10, s.U1 = 10, s.V0 = -10, s.V1 = 10;
+  s.Scanners = Above();
+  s.Grid = 30;
+  // sqrt(1 + (u/20)^2 + (v/20)^2) summed over the square.
+  s.Area = 0;
+  for (int i = 0; i < 200; ++i)
+    for (int j = 0; j < 200; ++j) {
+      const double u = -10 + 0.1 * (i + 0.5), v = -10 + 0.1 * (j + 0.5);
+      s.Area += 0.01 * std::sqrt(1 + u * u / 400 + v * v / 400);
+    }
+  return s;
+}
+
+// Each view samples the surface anew (a Fibonacci sphere turned at random,
+// or a jittered grid) and keeps what its scanner sees at less than 70
+// degrees; the scan direction points back to the scanner.
+void MakeScan(const TSurface& s, TSysModel& m, uint32_t seed = 3) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1), noise(-0.01, 0.01);
+  auto add = [&](const TVector3d& p, const TVector3d& n, const TVector3d& scanner) {
+    const TVector3d d = Unit(VectorSub3d(scanner, p));
+    if (VectorDot3d(d, n) < 0.34) return;
+    const TVector3d q = VectorAdd3d(p, VectorScale3d(d, noise(rng)));
+    TSysVertex* v = m.Vertices.Add({float(q.X), float(q.Y), float(q.Z)});
+    v->SetScanData({float(d.X), float(d.Y), float(d.Z)}, 0);
+  };
+  for (const TVector3d& scanner : s.Scanners) {
+    if (s.Grid == 0) {
+      const int n = 9000;
+      const double golden = kPi * (3 - std::sqrt(5.0)), turn = 2 * kPi * unit(rng), tilt = unit(rng);
+      for (int i = 0; i < n; ++i) {
+        const double z = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - z * z), a = golden * i + turn;
+        const double v = std::acos(std::clamp(z * std::cos(tilt) + r * std::sin(a) * std::sin(tilt), -1.0, 1.0));
+        const double u = std::atan2(r * std::sin(a) * std::cos(tilt) - z * std::sin(tilt), r * std::cos(a));
+        add(s.Point(u, v), s.Normal(u, v), scanner);
+      }
+    } else {
+      const double du = (s.U1 - s.U0) / s.Grid, dv = (s.V1 - s.V0) / s.Grid;
+      for (int i = 0; i <= s.Grid; ++i)
+        for (int j = 0; j <= s.Grid; ++j) {
+          const double u = std::clamp(s.U0 + du * (i + unit(rng) - 0.5), s.U0, s.U1);
+          const double v = std::clamp(s.V0 + dv * (j + unit(rng) - 0.5), s.V0, s.V1);
+          add(s.Point(u, v), s.Normal(u, v), scanner);
+        }
+    }
+  }
+}
+
+// A fine triangulated copy of the true surface (inset by Inset in the
+// parameters of the open ones), as OFF.
+void WriteTruth(const TSurface& s, const std::string& file, double inset) {
+  const int nu = 300, nv = 300;
+  const bool closed = s.Grid == 0;
+  const double u0 = s.U0 + (closed ? 0 : inset), u1 = s.U1 - (closed ? 0 : inset);
+  const double v0 = s.V0 + (closed ? 0 : inset), v1 = s.V1 - (closed ? 0 : inset);
+  std::ofstream out(file);
+  out.precision(9);
+  out << "OFF\n" << (nu + 1) * (nv + 1) << ' ' << 2 * nu * nv << " 0\n";
+  for (int i = 0; i <= nu; ++i)
+    for (int j = 0; j <= nv; ++j) {
+      const TVector3d p = s.Point(u0 + (u1 - u0) * i / nu, v0 + (v1 - v0) * j / nv);
+      out << p.X << ' ' << p.Y << ' ' << p.Z << '\n';
+    }
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const int a = i * (nv + 1) + j, b = a + nv + 1;
+      out << "3 " << a << ' ' << b << ' ' << b + 1 << "\n3 " << a << ' ' << b + 1 << ' ' << a + 1 << '\n';
+    }
+}
+
+// The mesh as separate facets split in four at their side midpoints, so
+// that distances from its vertices sample the facets' insides too.
+void WriteSampledMesh(TSysModel& m, const std::string& file) {
+  std::ofstream out(file);
+  out.precision(9);
+  out << "OFF\n" << 6 * m.Facets.Count << ' ' << 4 * m.Facets.Count << " 0\n";
+  for (TSysFacet* f : m.Facets) {
+    TVector3d c[6];
+    for (int k = 0; k < 3; ++k) c[k] = Vector3fTo3d(f->Vertex[k]->Position());
+    for (int k = 0; k < 3; ++k) c[3 + k] = VectorScale3d(VectorAdd3d(c[k], c[(k + 1) % 3]), 0.5);
+    for (const TVector3d& p : c) out << p.X << ' ' << p.Y << ' ' << p.Z << '\n';
+  }
+  for (int32_t i = 0; i < m.Facets.Count; ++i) {
+    const int b = 6 * i;
+    out << "3 " << b << ' ' << b + 3 << ' ' << b + 5 << "\n3 " << b + 3 << ' ' << b + 1 << ' ' << b + 4 << "\n3 "
+        << b + 5 << ' ' << b + 4 << ' ' << b + 2 << "\n3 " << b + 3 << ' ' << b + 4 << ' ' << b + 5 << '\n';
+  }
+}
+
+double CgalLargestDistance(const std::string& tool, const std::string& surface, const std::string& points) {
+  std::istringstream answer(testsupport::RunCommand("'" + tool + "' '" + surface + "' '" + points + "'"));
+  double lo = -1, mean = -1, hi = -1;
+  answer >> lo >> mean >> hi;
+  return hi;
+}
+
+double CornerAngle(const TSysFacet* f, int k) {
+  const TVector3d a = Vector3fTo3d(f->Vertex[k]->Position());
+  const TVector3d b = VectorSub3d(Vector3fTo3d(f->Vertex[(k + 1) % 3]->Position()), a);
+  const TVector3d c = VectorSub3d(Vector3fTo3d(f->Vertex[(k + 2) % 3]->Position()), a);
+  return std::acos(std::clamp(VectorDot3d(Unit(b), Unit(c)), -1.0, 1.0));
+}
+
+TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
+  const std::string cgal = testsupport::ToolPath("cgal_offset_distance");
+  for (const TSurface& s : {Sphere(), Plane(), Saddle()}) {
+    SCOPED_TRACE(s.Name);
+    TSysModel m;
+    MakeScan(s, m);
+    const int32_t points = m.Vertices.Count;
+    std::set<std::tuple<float, float, float>> input;
+    for (TSysVertex* v : m.Vertices) input.insert({v->X, v->Y, v->Z});
+    // The spacing of the points as a whole (the views overlap at random).
+    const double spacing = std::sqrt(s.Area / points);
+
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    const trifix::TTopology t = trifix::Topology(m);
+    EXPECT_EQ(t.Overfull + t.SameDirection, 0);
+    EXPECT_LE(m.Vertices.Count, points);
+    EXPECT_GE(m.Facets.GetArea(), 0.95 * s.Area) << "covered";
+    meshopsfix::ExpectOpen3dManifold(m, s.Name);
+    std::set<const TSysVertex*> used;
+    for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
+    EXPECT_GE(m.Facets.Count, 1.85 * double(used.size())) << "about two facets per vertex";
+    EXPECT_GE(used.size(), 0.99 * points) << "nearly every point is used";
+    if (!cgal.empty()) {
+      TTempDir dir;
+      const std::string truth = dir.File("truth.off"), inner = dir.File("inner.off"), sampled = dir.File("s.off");
+      WriteTruth(s, truth, 0);
+      WriteTruth(s, inner, 1.5 * spacing);
+      WriteSampledMesh(m, sampled);
+      const double toSurface = CgalLargestDistance(cgal, truth, sampled);
+      const double toMesh = CgalLargestDistance(cgal, sampled, inner);
+      EXPECT_GE(toSurface, 0);
+      EXPECT_LT(toSurface, 1.5 * spacing) << "mesh to surface, spacing " << spacing;
+      EXPECT_GE(toMesh, 0);
+      EXPECT_LT(toMesh, 1.5 * spacing) << "surface to mesh, spacing " << spacing;
+    }
+
+    // Without the closing swap (whose smoothing moves vertices) every vertex
+    // stays an input point.
+    TSysModel raw;
+    MakeScan(s, raw);
+    TijTriangulateComponentA plain;
+    plain.OModel = &raw;
+    plain.IsCloseSmallHoles = false;
+    ASSERT_EQ(plain.Execute(), 0) << plain.MessageText;
+    int32_t moved = 0, needles = 0;
+    for (TSysVertex* v : raw.Vertices) moved += input.count({v->X, v->Y, v->Z}) == 0;
+    for (TSysFacet* f : raw.Facets) {
+      const double a[3] = {CornerAngle(f, 0), CornerAngle(f, 1), CornerAngle(f, 2)};
+      needles += std::min({a[0], a[1], a[2]}) < 0.05;
+    }
+    EXPECT_EQ(moved, 0);
+    // Needles (a corner under 3 degrees) come only where two views' points
+    // nearly coincide.
+    EXPECT_LE(needles, raw.Facets.Count / 20);
+    EXPECT_EQ(trifix::Topology(raw).Overfull, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TSysVertex* AddPoint(TSysModel& m, double x, double y, double z = 0) {
+  TSysVertex* v = m.Vertices.Add({float(x), float(y), float(z)});
+  v->SetScanData({0, 0, 1}, 0);
+  return v;
+}
+
+bool AnyFacetHolds(TSysModel& m, const TSysVertex* v) {
+  for (TSysFacet* f : m.Facets)
+    if (f->HasVertex(v)) return true;
+  return false;
+}
+
+// One vertex step (the first vertex) on a centre with neighbours around it.
+TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
+  {
+    SCOPED_TRACE("two neighbours at one angle: the nearer is used");
+    TSysModel m;
+    TSysVertex* centre = AddPoint(m, 0, 0);
+    for (int k = 0; k < 6; ++k) AddPoint(m, std::cos(k * kPi / 3), std::sin(k * kPi / 3));
+    TSysVertex* far = AddPoint(m, 1.5, 0);
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.TriangulateIterations = 1;
+    c.MaxTriangulateRadius = 5;
+    c.IsCloseSmallHoles = false;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(c.StepsRun(), 1);
+    EXPECT_EQ(m.Facets.Count, 6);
+    EXPECT_FALSE(AnyFacetHolds(m, far));
+    for (TSysFacet* f : m.Facets) {
+      EXPECT_TRUE(f->HasVertex(centre));
+      EXPECT_GT(f->Normal.Z, 0) << "facing the scanner";
+    }
+    EXPECT_EQ(centre->VertexColor, 0xFFFFFFu) << "the last step's vertex is white";
+  }
+  {
+    SCOPED_TRACE("a gap wider than 2.094 rad stays open");
+    TSysModel m;
+    AddPoint(m, 0, 0);
+    for (double deg : {0.0, 60.0, 120.0, 270.0}) AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.TriangulateIterations = 1;
+    c.MaxTriangulateRadius = 5;
+    c.IsCloseSmallHoles = false;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, 3);
+    for (TSysFacet* f : m.Facets) {
+      bool at120 = false, at270 = false;
+      for (const TSysVertex* v : f->Vertex) {
+        at120 |= v->X < -0.4f && v->Y > 0.8f;
+        at270 |= v->Y < -0.9f;
+      }
+      EXPECT_FALSE(at120 && at270) << "no facet over the wide gap";
+    }
+  }
+}
+
+// A grid of points in the plane z = 0, seen from above.
+void MakeGridPoints(TSysModel& m, int n, double h) {
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) AddPoint(m, i * h, j * h);
+}
+
+TEST(TijTriangulateComponentA, RunEdgeCases) {
+  {
+    TijTriangulateComponentA c;
+    EXPECT_EQ(c.Execute(), -1);
+    EXPECT_EQ(c.MessageText, "OModel = NIL");
+  }
+  {
+    TSysModel m;
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, 0);
+  }
+  {
+    SCOPED_TRACE("fewer than seven points: the spacing of those there are");
+    TSysModel m;
+    AddPoint(m, 0, 0);
+    AddPoint(m, 0.1, 0);
+    AddPoint(m, 0, 0.3);
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.BadFlatessVerticesPercent = 0;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_NEAR(c.GetAverageSpacing(), 0.2, 1e-6);
+    TSysModel one;
+    AddPoint(one, 0, 0);
+    TijTriangulateComponentA d;
+    d.OModel = &one;
+    d.BadFlatessVerticesPercent = 0;
+    ASSERT_EQ(d.Execute(), 0) << d.MessageText;
+    EXPECT_DOUBLE_EQ(d.GetAverageSpacing(), d.MaxTriangulateRadius);
+  }
+  {
+    SCOPED_TRACE("equal flatness everywhere, and exact duplicates that wait in the queue");
+    for (bool deleteDuplicates : {true, false}) {
+      TSysModel m;
+      MakeGridPoints(m, 20, 0.2);
+      std::vector<TSysVertex*> copies;
+      for (TSysVertex* v : m.Vertices) copies.push_back(v);
+      for (size_t i = 0; i < copies.size(); i += 7) AddPoint(m, copies[i]->X, copies[i]->Y);
+      TijTriangulateComponentA c;
+      c.OModel = &m;
+      c.BadFlatessVerticesPercent = 0;
+      c.MinPatchFacets = 1;
+      c.DeleteDuplicates = deleteDuplicates;
+      ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+      EXPECT_EQ(m.Vertices.Count, deleteDuplicates ? 400 : 458);
+      EXPECT_GE(m.Facets.Count, 2 * 19 * 19 * 9 / 10);
+      EXPECT_EQ(trifix::Topology(m).Overfull + trifix::Topology(m).SameDirection, 0);
+      meshopsfix::ExpectOpen3dManifold(m, "grid");
+    }
+  }
+}
+
+// The 6 x 6 grid meshed, two facets per cell but those Keep (cell i, j and
+// facet 0 or 1) refuses; answers the grid's vertices.
+std::vector<TSysVertex*> MakeGridMesh(TSysModel& m, double h, const std::function<bool(int, int, int)>& keep) {
+  MakeGridPoints(m, 6, h);
+  std::vector<TSysVertex*> v;
+  for (TSysVertex* p : m.Vertices) v.push_back(p);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      TSysVertex *a = v[j * 6 + i], *b = v[j * 6 + i + 1], *c = v[j * 6 + i + 7], *d = v[j * 6 + i + 6];
+      if (keep(i, j, 0)) m.AddFacet(a, b, c);
+      if (keep(i, j, 1)) m.AddFacet(a, c, d);
+    }
+  return v;
+}
+
+TEST(TijTriangulateComponentA, NearbyFacetEdgesAndAnInputModel) {
+  // The rim edges of facets near each step are more boundary segments; the
+  // scan comes in as IModel and the output is built on its copy.
+  TSysModel scan, out;
+  MakeScan(Plane(), scan);
+  TijTriangulateComponentA c;
+  c.IModel = &scan;
+  c.OModel = &out;
+  c.UseNearbyFacetEdges = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(scan.Facets.Count, 0);
+  EXPECT_GE(out.Facets.Count, 1.85 * out.Vertices.Count * 0.98);
+  EXPECT_EQ(trifix::Topology(out).Overfull + trifix::Topology(out).SameDirection, 0);
+  meshopsfix::ExpectOpen3dManifold(out, "nearby facet edges");
+}
+
+TEST(TijTriangulateComponentA, StepLessRunFillsThreeAndFourEdgeHoles) {
+  TSysModel m;
+  MakeGridMesh(m, 1, [](int i, int j, int k) { return !(i == 1 && j == 1) && !(i == 3 && j == 3 && k == 1); });
+  // Cell (1, 1) lost both facets (a four-edge hole), cell (3, 3) one (three).
+  ASSERT_EQ(m.Facets.Count, 50 - 3);
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.TriangulateIterations = 0;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(c.StepsRun(), 0);
+  EXPECT_EQ(m.Facets.Count, 50);
+  EXPECT_EQ(trifix::Topology(m).Rim, 20) << "only the outer rim is left";
+  EXPECT_EQ(trifix::Topology(m).SameDirection + trifix::Topology(m).Overfull, 0);
+}
+
+TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
+  TSysModel m;
+  const std::vector<TSysVertex*> v = MakeGridMesh(m, 0.2, [](int, int, int) { return true; });
+  // A second layer of points just above the mesh, and a strip of new
+  // points beside it.
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) AddPoint(m, 0.1 + 0.2 * i, 0.1 + 0.2 * j, 0.05);
+  for (int j = 0; j < 6; ++j)
+    for (int i = 1; i <= 3; ++i) AddPoint(m, 1.0 + 0.2 * i, 0.2 * j);
+  std::vector<std::pair<TSysVertex*, std::set<TSysFacet*>>> inside;
+  m.BuildVertexFacetLinks(true);
+  for (int j = 1; j < 5; ++j)
+    for (int i = 1; i < 5; ++i) {
+      std::set<TSysFacet*> fs;
+      for (TSysFacet* f : *v[j * 6 + i]->Facets) fs.insert(f);
+      inside.push_back({v[j * 6 + i], fs});
+    }
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.ExtendExistingMesh = true;
+  c.MinPatchFacets = 1;
+  c.BadFlatessVerticesPercent = 0;
+  c.IsCloseSmallHoles = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(m.Vertices.Count, 36 + 18) << "the layer above the mesh is gone";
+  m.BuildVertexFacetLinks(true);
+  for (const auto& [vertex, facets] : inside) {
+    std::set<TSysFacet*> now;
+    for (TSysFacet* f : *vertex->Facets) now.insert(f);
+    EXPECT_EQ(now, facets) << "an inside vertex of the old mesh keeps its facets";
+  }
+  EXPECT_GT(m.Facets.Count, 50 + 20) << "the strip beside it is meshed on";
+  EXPECT_EQ(trifix::Topology(m).SameDirection + trifix::Topology(m).Overfull, 0);
+}
+
+TEST(TijTriangulateComponentA, TangentPlaneHelpers) {
+  TijSqrSinThetaToThetaTable table;
+  for (double deg = 0; deg < 360; deg += 7.5) {
+    const double a = deg * kPi / 180;
+    EXPECT_NEAR(PolarAngle(table, 3 * std::cos(a), 3 * std::sin(a)), a, 2e-3) << deg;
+  }
+  EXPECT_EQ(PolarAngle(table, 0, 0), 0);
+  EXPECT_EQ(CyclicNext(0, 3), 1);
+  EXPECT_EQ(CyclicNext(2, 3), 0);
+  for (auto [i, n] : {std::pair{3, 3}, std::pair{0, -1}}) {
+    try {
+      CyclicNext(i, n);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Invalid parameter.");
+    }
+  }
+  EXPECT_TRUE(SegmentsIntersect2d({0, 0}, {2, 2}, {0, 2}, {2, 0}));
+  EXPECT_TRUE(SegmentsIntersect2d({0, 0}, {1, 1}, {1, 1}, {2, 0})) << "touching ends count";
+  EXPECT_FALSE(SegmentsIntersect2d({0, 0}, {1, 1}, {2, 0}, {3, -1}));
+  EXPECT_FALSE(SegmentsIntersect2d({0, 0}, {1, 0}, {0, 1}, {1, 1})) << "parallel";
+  const TVector2d x = LineIntersection2d({0, 0}, {1, 1}, {0, 2}, {2, 0});
+  EXPECT_NEAR(x.X, 1, 1e-12);
+  EXPECT_NEAR(x.Y, 1, 1e-12);
+  try {
+    LineIntersection2d({0, 0}, {1, 0}, {0, 1}, {1, 1});
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The two lines do not intersect.");
+  }
+}
+
+}  // namespace
