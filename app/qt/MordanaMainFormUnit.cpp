@@ -254,6 +254,11 @@ void TMordanaMainForm::CreateMenus() {
   About1->setObjectName(QStringLiteral("About1"));
   Helponthisitem1 = Help1->addAction(tr("&Help on this item"), this, Command([this] { Helponthisitem1Click(); }));
   Helponthisitem1->setObjectName(QStringLiteral("Helponthisitem1"));
+  // Nothing in the program makes the profiler's window: the item stays
+  // hidden.
+  Profiler1 = Help1->addAction(tr("Profiler"));
+  Profiler1->setObjectName(QStringLiteral("Profiler1"));
+  Profiler1->setVisible(false);
 }
 
 void TMordanaMainForm::CreateToolbars() {

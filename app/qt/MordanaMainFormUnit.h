@@ -303,6 +303,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
   QAction* Helponthisitem1 = nullptr;
+  QAction* Profiler1 = nullptr;
   QMenu* Insert1 = nullptr;
   QMenu* Primitive1 = nullptr;
   QMenu* Source1 = nullptr;

@@ -61,9 +61,12 @@ class TCountingOperation : public TOFeature {
   int Rebuilds = 0;
 };
 
+// A presentation item that records the items offered to it as links.
 class TPlainPart : public TPFeature {
  public:
   using TPFeature::TPFeature;
+  void AddFeatureLink(TFeatureTreeItem* item) override { Links.push_back(item); }
+  std::vector<TFeatureTreeItem*> Links;
 };
 
 // The test classes under the names the factory makes a few kinds of.
@@ -249,6 +252,23 @@ TEST_F(MainFormCommands, TheInsertionRulesPlaceEachNewFeature) {
   EXPECT_EQ(texts[1], "Origin1");
   EXPECT_EQ(texts[2], "Measure1");
   EXPECT_EQ(TAssyForm::KindOf(doc.FeatureTree.GetItem(3)), afSFileFeature);
+
+  // A scale bar is shown instead of opened, and linked to a selected one.
+  doc.SetActiveFeatureForm(nullptr);
+  doc.SetActiveFeatureFormType(afNone);
+  doc.FeatureTree.DeselectAll();
+  form->findChild<TvoToolbarButton97*>("BtnPScale")->click();
+  TFeatureTreeItem* scale = doc.FindItemOfKind(afPScale);
+  ASSERT_NE(scale, nullptr);
+  EXPECT_EQ(scale->GetPrev()->GetText(), "Measure1");
+  EXPECT_EQ(doc.GetActiveFeatureFormType(), afNone);
+  EXPECT_TRUE(GetItemFeatureInterface(scale)->GetVisible());
+  EXPECT_TRUE(dynamic_cast<TPlainPart*>(scale->GetData())->Links.empty());
+  scale->SetSelected(/*value=*/true);
+  InsertItem("afPScale")->trigger();
+  TFeatureTreeItem* second = doc.FindNextItemOfKind(afPScale, scale->GetNext());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(dynamic_cast<TPlainPart*>(second->GetData())->Links, std::vector<TFeatureTreeItem*>{scale});
 
   // The Model button adds a node behind the selected item, without opening.
   doc.SetActiveFeatureForm(nullptr);
