@@ -303,6 +303,37 @@ void TMordanaMainForm::CreateMemoryPanel() {
   Panel1->hide();
 }
 
+void TMordanaMainForm::ApplyEditionToolbars(int32_t edition) {
+  struct TEditionToolbars {
+    std::vector<int32_t> Editions;
+    bool SkinToolbar;
+    std::vector<TvoToolbarButton97 * TMordanaMainForm::*> Hidden;
+    std::vector<TvoToolbarButton97 * TMordanaMainForm::*> Shown;
+  };
+  using F = TMordanaMainForm;
+  const TEditionToolbars rows[] = {
+      {{1, 15},
+       false,
+       {&F::TransparentBtn, &F::btnEnableCrosshair, &F::FeatureDependantShadingBtn},
+       {&F::PerspectiveBtn, &F::btnAnnotations}},
+      {{4}, false, {&F::btnEnableCrosshair}, {}},
+      {{16}, false, {}, {}},
+      {{5, 10, 11, 25}, true, {&F::btnEnableCrosshair}, {}},
+      {{6}, true, {&F::btnEnableCrosshair, &F::FeatureDependantShadingBtn}, {&F::ShadedBtn, &F::WireframeBtn}},
+      {{7, 17, 23, 26, 27}, true, {}, {}},
+      {{14}, true, {&F::btnSkinOpenTree}, {}},
+      {{24}, true, {&F::FeatureDependantShadingBtn}, {}},
+  };
+  for (const TEditionToolbars& row : rows) {
+    if (std::find(row.Editions.begin(), row.Editions.end(), edition) == row.Editions.end()) continue;
+    ToolbarSkin->setVisible(row.SkinToolbar);
+    for (auto button : row.Hidden) SetToolbarButtonVisible(this->*button, false);
+    for (auto button : row.Shown) SetToolbarButtonVisible(this->*button, true);
+  }
+  if (edition == 1 || edition == 15) Insert1->menuAction()->setVisible(false);
+  if (edition == 15) Helponthisitem1->setVisible(false);
+}
+
 void TMordanaMainForm::UpdateInsertionButtons() {
   for (const TInsertionButton& b : FInsertionButtons) SetToolbarButtonVisible(b.Button, IsKindAvailable(b.Kind));
   // An insertion toolbar without a button this build can use stays away.

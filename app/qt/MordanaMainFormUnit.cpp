@@ -429,6 +429,7 @@ void TMordanaMainForm::ShowStep() {
   if (AboutForm && *edition.AboutPicture) AboutForm->Image->SetFilename(ProgramRelative(edition.AboutPicture));
   if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
   ApplyLogoSettings(app.Edition);
+  ApplyEditionToolbars(app.Edition);
   if (*edition.LanguageFile) LoadLanguageFile(edition.LanguageFile);
   if (SettingsRead && edition.ShowsSplash && SplashForm) {
     SplashForm->show();

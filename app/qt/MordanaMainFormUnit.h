@@ -386,6 +386,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // and Zoom additions, and the selection toolbar's routing.
   void CreateCommandToolbars();
   void CreateMemoryPanel();
+  // The show step's toolbar changes of each edition: the skin toolbar, the
+  // Grid, Transparent and shading buttons.
+  void ApplyEditionToolbars(int32_t edition);
   TvoToolbar97* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area = Qt::TopToolBarArea);
   // Before: the toolbar action it goes in front of; null for the end.
   TvoToolbarButton97* AddButton(TvoToolbar97* bar, const char* name, const char* hint, bool toggle,

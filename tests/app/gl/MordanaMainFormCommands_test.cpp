@@ -566,3 +566,30 @@ TEST_F(MainFormCommands, TransparentBlendsTheModelAndGridDrawsTheCrossHair) {
   QDir().mkpath(testsupport::TestOutputDir());
   form->grab().save(QString(testsupport::TestOutputDir()) + "/mainwindow-toolbars.png");
 }
+
+TEST_F(MainFormCommands, EachEditionShowsItsToolbarsWhenTheWindowShows) {
+  struct TCase {
+    uint8_t Edition;
+    bool SkinToolbar;
+    bool Grid;
+    bool Transparent;
+    bool Shaded;
+  };
+  const TCase cases[] = {{0, false, true, true, false},  {1, false, false, false, false},
+                         {4, false, false, true, false}, {6, true, false, true, true},
+                         {16, false, true, true, false}, {25, true, false, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Edition));
+    form.reset();
+    form = std::make_unique<TMordanaMainForm>(std::vector<std::string>{});
+    form->FirstActivationDone = true;
+    GlobalMordanaProperty().Edition = c.Edition;
+    form->show();
+    WaitUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); });
+    EXPECT_EQ(form->ToolbarSkin->isVisible(), c.SkinToolbar);
+    EXPECT_EQ(ShownOnToolbar(form->btnEnableCrosshair), c.Grid);
+    EXPECT_EQ(ShownOnToolbar(form->TransparentBtn), c.Transparent);
+    EXPECT_EQ(ShownOnToolbar(form->ShadedBtn), c.Shaded);
+    EXPECT_EQ(form->Insert1->menuAction()->isVisible(), c.Edition != 1);
+  }
+}
