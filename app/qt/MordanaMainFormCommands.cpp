@@ -567,8 +567,10 @@ void TMordanaMainForm::InsertSourceBranch(TAssyFeature kind) {
 void TMordanaMainForm::InsertSource(TAssyFeature kind) {
   if (!DocumentActive || !ActiveDocument()) return;
   TAssyForm& doc = ActiveDocument()->Document();
+  // A source object gets the model node it fills; without one its rebuild
+  // would have nowhere to put the model.
   IFeatureInterface* source =
-      GetFeatureInterface(doc.AddFeature(kind, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
+      GetFeatureInterface(doc.AddFeature(kind, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/true));
   if (source == nullptr) return;
   source->GetTreeItem()->SetExpanded(/*value=*/false);
   EditActiveItem(source->GetTreeItem());

@@ -314,6 +314,20 @@ TEST_F(MainFormCommands, SourceBranchesAreMadeUnderTheRootAndACopyLinksTheSelect
   EXPECT_EQ(doc.GetActiveFeatureFormType(), afSCopy);
   copyForm->Rebuild();
   EXPECT_EQ(doc.GetItemModel(copy->GetFirstChild())->Facets.Count, doc.GetItemModel(ballModel)->Facets.Count);
+
+  // Any other source goes under the root with its model node, collapsed and
+  // opened.
+  doc.GetActiveFeatureForm()->Hide();
+  doc.SetActiveFeatureForm(nullptr);
+  doc.SetActiveFeatureFormType(afNone);
+  InsertItem("afSCopyFeature")->trigger();
+  TFeatureTreeItem* copyObject = doc.FindItemOfKind(afSCopyFeature);
+  ASSERT_NE(copyObject, nullptr);
+  EXPECT_EQ(copyObject->GetParent(), nullptr);
+  ASSERT_NE(copyObject->GetFirstChild(), nullptr);
+  EXPECT_EQ(TAssyForm::KindOf(copyObject->GetFirstChild()), afPModelFeature);
+  EXPECT_FALSE(copyObject->GetExpanded());
+  EXPECT_EQ(doc.GetActiveFeatureFormType(), afSCopyFeature);
 }
 
 TEST_F(MainFormCommands, TheRenderingButtonsActOnTheSelectedModelNodeAndPopUpOnAnyOther) {
