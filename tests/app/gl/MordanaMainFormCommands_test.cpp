@@ -27,6 +27,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureUIService.h"
 #include "features/OFeatureUnit.h"
 #include "features/PFeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
@@ -606,4 +607,24 @@ TEST_F(MainFormCommands, EachEditionShowsItsToolbarsWhenTheWindowShows) {
     EXPECT_EQ(ShownOnToolbar(form->ShadedBtn), c.Shaded);
     EXPECT_EQ(form->Insert1->menuAction()->isVisible(), c.Edition != 1);
   }
+}
+
+TEST_F(MainFormCommands, HelpOnThisItemShowsTheOpenEditorsHelp) {
+  TRecordingFeatureUIService ui;
+  TScopedFeatureUIService scopedUi(ui);
+  TAssyForm& doc = NewDocument();
+  form->Helponthisitem1->trigger();  // nothing open: nothing shown
+  messages.ScriptAnswer(mrNo);
+  form->OpenModelFile(WriteSphere("ball.stl"));
+  TFeatureTreeItem* node = doc.FindItemOfKind(afSFileFeature)->GetFirstChild();
+  IFeatureInterface* feature = GetItemFeatureInterface(node);
+  feature->SetHelpKey("ModelHelp", 0);
+  feature->SetHelpHeader("The model node", 0);
+  EXPECT_TRUE(ui.Requests().empty());
+  doc.EditItem(node);
+  ASSERT_NE(doc.GetActiveFeatureForm(), nullptr);
+  form->Helponthisitem1->trigger();
+  ASSERT_EQ(ui.Requests().size(), 1u);
+  EXPECT_EQ(ui.Requests()[0].Kind, TRecordingFeatureUIService::TRequestKind::ShowHelp);
+  EXPECT_EQ(ui.Requests()[0].Header, "The model node");
 }
