@@ -229,12 +229,12 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     }
   } else if (command == "new-document") {
     mainForm.New1Click();
-  } else if (command == "insert") {
+  } else if (command == "menu-insert") {
     // The Insert menu's item of the kind, as the user picks it.
     auto* item = mainForm.Insert1->findChild<QAction*>(QString::fromStdString(argument));
     if (item == nullptr || !item->isEnabled()) throw Exception("No Insert menu item " + argument);
     item->trigger();
-  } else if (command == "click") {
+  } else if (command == "toolbar-click") {
     auto* button = mainForm.findChild<QAbstractButton*>(QString::fromStdString(argument));
     if (button == nullptr || !button->isEnabled()) throw Exception("No button " + argument);
     button->click();
