@@ -633,10 +633,10 @@ void TMordanaMainForm::BtnSmoothShadingClick() {
   const bool down = BtnSmoothShading->isChecked();
   if (auto* form = dynamic_cast<TPFacetmodelFeatureForm*>(item->GetData())) {
     form->ChBoxEnableSmoothShading->setChecked(down);
-    if (down)
-      form->TrackBarSmoothAngle->setValue(30);
-    else
-      form->ChBoxEnableSmoothShadingClick();
+    // The check box's own command enables the angle's controls, so that an
+    // opened form shows the angle it has.
+    form->ChBoxEnableSmoothShadingClick();
+    if (down) form->TrackBarSmoothAngle->setValue(30);
     form->BtnApplyClick();
   } else {
     model->SmoothAngle = down ? 30 : 0;

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QWindow>
 #include <filesystem>
 #include <memory>
@@ -389,6 +390,7 @@ TEST_F(MainFormCommands, TheRenderingButtonsActOnTheSelectedModelNodeAndPopUpOnA
   form->BtnSmoothShading->click();
   EXPECT_TRUE(modelForm->ChBoxEnableSmoothShading->isChecked());
   EXPECT_EQ(modelForm->GetModel()->SmoothAngle, 30);
+  EXPECT_TRUE(modelForm->TrackBarSmoothAngle->isEnabled());
   form->BtnSmoothShading->click();
   EXPECT_FALSE(modelForm->ChBoxEnableSmoothShading->isChecked());
   EXPECT_EQ(modelForm->GetModel()->SmoothAngle, 0);
