@@ -1,6 +1,7 @@
 #include "app/qt/CommandScriptQt.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -227,6 +228,24 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     }
   } else if (command == "new-document") {
     mainForm.New1Click();
+  } else if (command == "menu-insert") {
+    // The Insert menu's item of the kind, as the user picks it.
+    auto* item = mainForm.Insert1->findChild<QAction*>(QString::fromStdString(argument));
+    if (item == nullptr || !item->isEnabled()) throw Exception("No Insert menu item " + argument);
+    item->trigger();
+  } else if (command == "toolbar-click") {
+    auto* button = mainForm.findChild<QAbstractButton*>(QString::fromStdString(argument));
+    if (button == nullptr || !button->isEnabled()) throw Exception("No button " + argument);
+    button->click();
+  } else if (command == "select") {
+    // The tree item with that caption becomes the selected one.
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    TFeatureTreeItem* found = nullptr;
+    for (int32_t i = 0; i < document.FeatureTree.Count() && !found; ++i)
+      if (document.FeatureTree.GetItem(i)->GetText() == argument) found = document.FeatureTree.GetItem(i);
+    if (found == nullptr) throw Exception("No tree item " + argument);
+    document.FeatureTree.DeselectAll();
+    found->SetSelected(/*value=*/true);
   } else if (command == "add-scan-feature") {
     TAssyForm& document = ActiveWindow(mainForm).Document();
     TObject* scan = document.AddFeature(afSScan, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false);

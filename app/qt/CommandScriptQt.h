@@ -28,6 +28,10 @@
 //                        activation (which opens the edition's first documents)
 //   wait-file FILE       waits (at most 20 s) until FILE exists
 //   new-document         an empty document, as New does
+//   menu-insert KIND     picks the Insert menu's item of KIND ("afSCopy")
+//   toolbar-click BUTTON clicks the main window's button named BUTTON
+//                        ("BtnPModelFeature")
+//   select CAPTION       selects the active tree's item with that caption
 //   add-scan-feature     a scan feature with its model node in the active document
 //   scan-server ADDRESS PORT  the scan server of the active document's scan
 //   scan-start           opens the scan form and presses Start

@@ -27,6 +27,7 @@
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/ejStayOnTopForm.h"
@@ -82,17 +83,6 @@ std::string FolderWithoutSeparator(const std::string& fileName) {
 
 std::string FileTitle(const std::string& fileName) { return fileName.substr(ExtractFilePath(fileName).size()); }
 
-// A widget on a toolbar shows and hides through its toolbar action.
-void SetButtonVisible(QToolButton* button, bool visible) {
-  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
-  if (bar == nullptr) {
-    button->setVisible(visible);
-    return;
-  }
-  for (QAction* action : bar->actions())
-    if (bar->widgetForAction(action) == button) action->setVisible(visible);
-}
-
 // "\Images\Name.bmp" as a name below the program folder.
 std::string ProgramRelative(const char* picture) {
   std::string name = picture;
@@ -115,6 +105,16 @@ TNamedMutex& ScanningInstanceMutex() {
 }
 
 }  // namespace
+
+void SetToolbarButtonVisible(QToolButton* button, bool visible) {
+  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+  if (bar == nullptr) {
+    button->setVisible(visible);
+    return;
+  }
+  for (QAction* action : bar->actions())
+    if (bar->widgetForAction(action) == button) action->setVisible(visible);
+}
 
 TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* parent)
     : TvoSelectionHandlerForm(parent),
@@ -235,40 +235,39 @@ void TMordanaMainForm::CreateMenus() {
   Exit1 = File1->addAction(tr("&Exit"), this, Command([this] { Exit1Click(); }));
   Exit1->setObjectName(QStringLiteral("Exit1"));
 
+  // Filled by the first document window (BuildInsertMenu).
+  Insert1 = menuBar()->addMenu(tr("&Insert"));
+  Insert1->setObjectName(QStringLiteral("Insert1"));
+  const std::pair<QMenu**, const char*> submenus[] = {{&Primitive1, "&Primitive"},
+                                                      {&Source1, "&Source"},
+                                                      {&Operation1, "&Operation"},
+                                                      {&Node1, "&Node"},
+                                                      {&Information1, "&Information"}};
+  for (const auto& [menu, caption] : submenus) {
+    *menu = Insert1->addMenu(tr(caption));
+    (*menu)->setObjectName(QString::fromLatin1(caption).remove('&') + QStringLiteral("1"));
+  }
+
   Help1 = menuBar()->addMenu(tr("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
   About1 = Help1->addAction(tr("&About"), this, Command([this] { About1Click(); }));
   About1->setObjectName(QStringLiteral("About1"));
+  Helponthisitem1 = Help1->addAction(tr("&Help on this item"), this, Command([this] { Helponthisitem1Click(); }));
+  Helponthisitem1->setObjectName(QStringLiteral("Helponthisitem1"));
+  // Nothing in the program makes the profiler's window: the item stays
+  // hidden.
+  Profiler1 = Help1->addAction(tr("Profiler"));
+  Profiler1->setObjectName(QStringLiteral("Profiler1"));
+  Profiler1->setVisible(false);
 }
 
 void TMordanaMainForm::CreateToolbars() {
-  // The selection toolbar's buttons are bound by the selection tools, which
-  // this build does not have.
-  ToolbarOSelection->hide();
-  ToolbarOSelection->toggleViewAction()->setVisible(false);
-  removeToolBar(ToolbarOSelection);
-
-  auto toolbar = [this](const char* name, const char* caption) {
-    auto* bar = new TvoToolbar97(this);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->SetCaption(caption);
-    bar->setWindowTitle(QString::fromLatin1(caption));
-    bar->setIconSize(QSize(24, 24));
-    addToolBar(Qt::TopToolBarArea, bar);
-    return bar;
-  };
-  auto button = [](TvoToolbar97* bar, const char* name, const char* hint, TToolbarGlyph glyph, bool toggle) {
-    auto* b = new TvoToolbarButton97(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->SetHint(hint);
-    b->setStatusTip(QString::fromLatin1(hint));
+  auto toolbar = [this](const char* name, const char* caption) { return AddToolbar(name, caption); };
+  auto button = [this](TvoToolbar97* bar, const char* name, const char* hint, TToolbarGlyph glyph, bool toggle) {
+    TvoToolbarButton97* b = AddButton(bar, name, hint, toggle);
     b->setIcon(ToolbarGlyph(glyph));
-    b->setIconSize(QSize(24, 24));
     b->SetDisplayMode(TButtonDisplayMode::dmGlyphOnly);
     b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b->setCheckable(toggle);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
     return b;
   };
 
@@ -327,6 +326,8 @@ void TMordanaMainForm::CreateToolbars() {
   BtnPreferences = button(ToolbarQuorin2, "BtnPreferences", "Preferences", TToolbarGlyph::tgPreferences, false);
   BtnPreferences->SetCaption("Pref");
   connect(BtnPreferences, &QToolButton::clicked, this, Command([this] { Preferences1Click(); }));
+  CreateCommandToolbars();
+  CreateMemoryPanel();
 }
 
 void TMordanaMainForm::CreateStatusPanel() {
@@ -356,8 +357,8 @@ void TMordanaMainForm::UpdateStatusGauge() {
 void TMordanaMainForm::ApplyEdition() {
   TGlobalMordanaProperty& app = GlobalMordanaProperty();
   // What every edition starts from; the editions show what they need.
-  SetButtonVisible(WireframeBtn, /*visible=*/false);
-  SetButtonVisible(ShadedBtn, /*visible=*/false);
+  SetToolbarButtonVisible(WireframeBtn, /*visible=*/false);
+  SetToolbarButtonVisible(ShadedBtn, /*visible=*/false);
   app.Edition = kBuildEdition;
   app.Title = EditionTitle(app.Edition);
   setWindowTitle(QString::fromStdString(app.Title));
@@ -368,7 +369,22 @@ void TMordanaMainForm::ApplyEdition() {
   // The workbench edition keeps its preferences at hand; the workflow
   // editions hide them.
   Preferences1->setVisible(app.Edition == 0);
-  SetButtonVisible(BtnPreferences, app.Edition == 0);
+  SetToolbarButtonVisible(BtnPreferences, app.Edition == 0);
+  // The plain workbench inserts from its menu and toolbars and opens files
+  // with New and Open; the workflow editions leave that to their skins.
+  const bool workbench = app.Edition == 0;
+  New1->setVisible(workbench);
+  Open1->setVisible(workbench);
+  Insert1->menuAction()->setVisible(workbench);
+  for (TvoToolbar97* bar : {ToolbarQuorin1, ToolbarQuorin3, ToolbarQuorin4, ToolbarQuorin5, ToolbarQuorin8,
+                            ToolbarQuorin9, ToolbarSketch, ToolbarScanner, ToolbarPrimitives})
+    bar->setVisible(workbench);
+  // Overlays and the extra information come with the two-ear skin, the skin
+  // toolbar with the workflow skins.
+  SetToolbarButtonVisible(BtnOverlays, app.Edition == 1);
+  SetToolbarButtonVisible(BtnShowExtraInfo, app.Edition == 1);
+  ToolbarSkin->setVisible(false);
+  UpdateInsertionButtons();
 }
 
 // ---- Show step and activation
@@ -413,6 +429,7 @@ void TMordanaMainForm::ShowStep() {
   if (AboutForm && *edition.AboutPicture) AboutForm->Image->SetFilename(ProgramRelative(edition.AboutPicture));
   if (SplashForm && *edition.SplashPicture) SplashForm->Image->SetFilename(ProgramRelative(edition.SplashPicture));
   ApplyLogoSettings(app.Edition);
+  ApplyEditionToolbars(app.Edition);
   if (*edition.LanguageFile) LoadLanguageFile(edition.LanguageFile);
   if (SettingsRead && edition.ShowsSplash && SplashForm) {
     SplashForm->show();
@@ -660,6 +677,8 @@ static QAction* MenuAction(const TMordanaMainForm& form, const std::string& name
   if (name == "LanguageSupport") return form.LanguageSupport1;
   if (name == "Exit1") return form.Exit1;
   if (name == "File1") return form.File1->menuAction();
+  if (name == "Insert1") return form.Insert1->menuAction();
+  if (name == "Helponthisitem1") return form.Helponthisitem1;
   return nullptr;
 }
 
@@ -854,6 +873,7 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     }
   }
   if (Documents[slot] != window) return;
+  BuildInsertMenu();
   QMdiSubWindow* sub = SubWindowOf(window);
   if (OpenDocuments().size() == 1)
     sub->showMaximized();
@@ -1017,9 +1037,13 @@ void TMordanaMainForm::New1Click() {
   if (OpenDocuments().size() > before && ActiveDocument()) PrepareNewDocument(ActiveDocument());
 }
 
-void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
+void TMordanaMainForm::OpenModelFile(const std::string& fileName) { OpenModel(fileName, /*asSource=*/false); }
+
+void TMordanaMainForm::OpenModelFileAsSource(const std::string& fileName) { OpenModel(fileName, /*asSource=*/true); }
+
+void TMordanaMainForm::OpenModel(const std::string& fileName, bool asSource) {
   if (!FileExists(fileName)) {
-    if (ExtractFileExtUpper(fileName) == "STL") OpenModelFile(ChangeFileExt(fileName, ".z3"));
+    if (ExtractFileExtUpper(fileName) == "STL") OpenModel(ChangeFileExt(fileName, ".z3"), asSource);
     return;
   }
   const size_t before = OpenDocuments().size();
@@ -1050,20 +1074,27 @@ void TMordanaMainForm::OpenModelFile(const std::string& fileName) {
     PrepareNewDocument(ActiveDocument());
   }
   if (!DocumentActive || !ActiveDocument()) return;
-  AddModelFile(ActiveDocument(), fileName, newWindow);
+  AddModelFile(ActiveDocument(), fileName, newWindow, asSource);
 }
 
-void TMordanaMainForm::AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow) {
+void TMordanaMainForm::AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow,
+                                    bool asSource) {
   // A document opened for this file alone goes when the file cannot be
   // read; the reader's message has said why.
-  TSFileFeature* source = nullptr;
+  bool loaded = false;
   try {
-    source = window->Document().AddFileFeature(fileName);
+    if (asSource) {
+      IFeatureInterface* source = GetFeatureInterface(window->Document().AddFileFeatureForm(fileName));
+      loaded = source != nullptr && source->GetRebuildSucceeded();
+    } else {
+      TSFileFeature* source = window->Document().AddFileFeature(fileName);
+      loaded = source != nullptr && source->GetRebuildSucceeded();
+    }
   } catch (...) {
     if (newWindow) DiscardDocument(window);
     throw;
   }
-  if (newWindow && (source == nullptr || !source->GetRebuildSucceeded())) {
+  if (newWindow && !loaded) {
     DiscardDocument(window);
     return;
   }
@@ -1110,7 +1141,18 @@ std::vector<std::string> TMordanaMainForm::DefaultFileDialog(QFileDialog& dialog
   return files;
 }
 
-void TMordanaMainForm::BtnSInsert() {
+void TMordanaMainForm::OpenDialogModelCanClose(const std::string& fileName) {
+  GlobalBaseProperty().BrowseDirOpenModel = FolderWithoutSeparator(fileName);
+}
+
+void TMordanaMainForm::SaveDialogModelCanClose(const std::string& fileName) {
+  // The folder of the file just chosen: the next save starts where this
+  // one went.
+  GlobalBaseProperty().BrowseDirSaveModel = FolderWithoutSeparator(fileName);
+}
+
+void TMordanaMainForm::BtnSInsert(const QObject* sender) {
+  const bool asSource = sender != nullptr && sender->objectName() == QLatin1String("afSFile");
   TGlobalBaseProperty& base = GlobalBaseProperty();
   QFileDialog dialog(this, tr("Open"));
   dialog.setObjectName(QStringLiteral("OpenDialogModel"));
@@ -1122,9 +1164,9 @@ void TMordanaMainForm::BtnSInsert() {
   dialog.setDirectory(QString::fromStdString(base.BrowseDirOpenModel));
   std::vector<std::string> files = RunFileDialog(dialog);
   if (files.empty()) return;
-  base.BrowseDirOpenModel = FolderWithoutSeparator(files.front());
+  OpenDialogModelCanClose(files.front());
   if (files.size() == 1) {
-    OpenModelFile(files.front());
+    OpenModel(files.front(), asSource);
     return;
   }
   std::sort(files.begin(), files.end());
@@ -1133,7 +1175,7 @@ void TMordanaMainForm::BtnSInsert() {
   for (const std::string& file : files) {
     if (!FileExists(file)) continue;
     if (IsTreeFile(file)) {
-      OpenModelFile(file);
+      OpenModel(file, asSource);
       continue;
     }
     if (DocumentActive && !asked) {
@@ -1144,11 +1186,13 @@ void TMordanaMainForm::BtnSInsert() {
     if (opens) {
       const size_t before = OpenDocuments().size();
       OpenDocument(/*loadDefaultTree=*/false);
-      if (OpenDocuments().size() == before || !ActiveDocument()) return;
+      // No window for it (the maximum message was shown): the file goes
+      // into no other document.
+      if (OpenDocuments().size() == before || !ActiveDocument()) continue;
       PrepareNewDocument(ActiveDocument());
     }
-    if (!DocumentActive || !ActiveDocument()) return;
-    AddModelFile(ActiveDocument(), file, opens);
+    if (!DocumentActive || !ActiveDocument()) continue;
+    AddModelFile(ActiveDocument(), file, opens, asSource);
   }
 }
 
@@ -1170,6 +1214,7 @@ bool TMordanaMainForm::SaveDocumentAs(TAssyFormWindow* window) {
   dialog.setDirectory(QString::fromStdString(GlobalBaseProperty().BrowseDirSaveModel));
   const std::vector<std::string> files = RunFileDialog(dialog);
   if (files.empty()) return false;
+  SaveDialogModelCanClose(files.front());
   return SaveDocumentTree(window, files.front());
 }
 
@@ -1225,7 +1270,7 @@ void TMordanaMainForm::StandardViewClick(TStandardView which) {
   }
   TObjectTransform target;
   doc.GetZoomAllTransform(target, standard);
-  view->AnimateTransformTo(target, /*Aligned=*/true, 0.5f);
+  view->AnimateTransformTo(target, /*Aligned=*/true, ViewAnimationSeconds());
 }
 
 uint8_t TMordanaMainForm::DragMode() const {
@@ -1250,7 +1295,7 @@ void TMordanaMainForm::PerspectiveBtnClick() {
   if (!DocumentActive || !ActiveDocument()) return;
   TAssyForm& doc = ActiveDocument()->Document();
   if (TwyOpenGLWindowComponentA* view = doc.GetView()) {
-    view->AnimatePerspective(PerspectiveBtn->isChecked(), 0.5f);
+    view->AnimatePerspective(PerspectiveBtn->isChecked(), ViewAnimationSeconds());
     doc.Redraw();
   }
 }

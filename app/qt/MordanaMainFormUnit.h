@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/MordanaEditionUnit.h"
+#include "app/MordanaInsertRules.h"
 #include "app/WindowPlacementUnit.h"
 #include "features/DocumentViewHooks.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
@@ -24,14 +25,18 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPlainTextEdit;
 class QProgressBar;
 class QTimer;
+class QToolButton;
 class TAssyForm;
 class TAssyFormWindow;
 class TGauge;
 class TMordanaLanguageSupportForm;
 class TObject;
+class TFeatureTreeItem;
 class TSkin;
+class TSysModel;
 class TvoMultiLanguageSupport;
 class TvoThemeManager;
 class TvoToolbar97;
@@ -50,6 +55,9 @@ inline constexpr int32_t kActiveSlot = 14;
 
 // Editor windows of inactive documents are parked this far to the left.
 inline constexpr int32_t kParkOffset = 5000;
+
+// A widget on a toolbar shows and hides through its toolbar action.
+void SetToolbarButtonVisible(QToolButton* button, bool visible);
 
 class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   Q_OBJECT
@@ -81,11 +89,19 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // ---- Commands
   // File > New: a new document with its feature tree and origin.
   void New1Click();
-  // File > Open...: the open dialog, then each chosen file.
-  void BtnSInsert();
+  // File > Open...: the open dialog, then each chosen file. From the Insert
+  // menu's plain file source item (named "afSFile") model files become
+  // plain file sources.
+  void BtnSInsert(const QObject* sender = nullptr);
   // One file: a feature-tree file in a new document, a model file as a file
   // source (in a new document unless the user keeps the active one).
   void OpenModelFile(const std::string& fileName);
+  // The same with a model file as a plain file source.
+  void OpenModelFileAsSource(const std::string& fileName);
+  // The model dialogs' close checks: the start folders follow the file
+  // just chosen.
+  void OpenDialogModelCanClose(const std::string& fileName);
+  void SaveDialogModelCanClose(const std::string& fileName);
   // File > Save feature tree: the active document's tree into the file the
   // save dialog gives.
   void BtnSave();
@@ -109,6 +125,73 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // 1 pan, 2 rotate, 3 zoom, 0 none.
   uint8_t DragMode() const;
   void PerspectiveBtnClick();
+
+  // ---- Insert menu and insertion buttons
+  // Fills the Insert menu once per run, with one item for each kind whose
+  // class this build has, sorted by kind name in its family's submenu; only
+  // while a document is active and the menu is visible.
+  void BuildInsertMenu();
+  // The Insert menu's operation and source commands: Sender's name is the
+  // kind's value name.
+  void InsertOFeature(const QObject* sender);
+  void InsertSFeature(const QObject* sender);
+  // The command of a kind's Insert menu item, as a click on it runs it.
+  void RunInsertCommand(TAssyFeature kind, const QObject* sender);
+  // Runs Command for Kind; Sender is the menu item or button clicked.
+  void RunInsertionCommand(TAssyFeature kind, TInsertCommand command, const QObject* sender);
+  // An operation behind the selected item (the last one when none is):
+  // Delete is rebuilt at once, the others opened unless AlwaysEdit is off
+  // and nothing was made.
+  void InsertOperation(TAssyFeature kind, bool alwaysEdit);
+  // A model node behind the selected item, with the models reassigned.
+  void InsertModelNode(TAssyFeature kind);
+  // A presentation item before the first source.
+  void InsertPrimitive(TAssyFeature kind);
+  // Shape, scan, copy or new model: a branch under the root with its model
+  // node, in a new document when none is active.
+  void InsertSourceBranch(TAssyFeature kind);
+  // Any other source under the root, collapsed and opened.
+  void InsertSource(TAssyFeature kind);
+  // Shows each insertion button whose kind this build can make, and each
+  // insertion toolbar that has one.
+  void UpdateInsertionButtons();
+  // The insertion buttons with the kinds they insert.
+  struct TInsertionButton {
+    TvoToolbarButton97* Button;
+    TAssyFeature Kind;
+    TInsertCommand Command;
+  };
+  const std::vector<TInsertionButton>& InsertionButtons() const { return FInsertionButtons; }
+
+  // ---- Rendering, Pan and Zoom, SpaceBall and selection toolbars
+  // Every model node of the active tree transparent (level 100, mode 2)
+  // while Transparent is down, opaque when it is up.
+  void TransparentBtnClick();
+  void btnEnableCrosshairClick();
+  void btnAnnotationsClick();
+  // The Rendering buttons act on the selected model node, and pop up again
+  // for any other selection.
+  void BtnSmoothShadingClick();
+  void BtnTransparentClick();
+  void BtnShowBackFaceClick();
+  void btnUseAcceleratedVisualizationClick(bool down);
+  // The view change animations' length: 0.5 s while smooth motion is on.
+  float ViewAnimationSeconds() const;
+  // Sets every axis of the 3-D mouse to Scale.
+  void SpaceBallLevelClick(float scale);
+  void SpaceBall1Motion(float tx, float ty, float tz, float rx, float ry, float rz, float period);
+  // The selection toolbar's click goes to the open editor's selection
+  // handler.
+  void BtnOSelectionToolbarClick(TvoToolbarButton97* button);
+  // Help > Help on this item.
+  void Helponthisitem1Click();
+  // The memory panel's Update: the heap status lines.
+  void MemoryUpdateClick();
+  // The ten heap status lines from the C library's allocator.
+  static std::vector<std::string> HeapStatusLines();
+  // Shows an editor for Item of the active document.
+  void EditActiveItem(TFeatureTreeItem* item);
+
   // Shows the about window with its corner at the window's centre.
   void About1Click();
   // Shows the preferences window (not modal) and the language-support
@@ -219,6 +302,52 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QAction* Exit1 = nullptr;
   QMenu* Help1 = nullptr;
   QAction* About1 = nullptr;
+  QAction* Helponthisitem1 = nullptr;
+  QAction* Profiler1 = nullptr;
+  QMenu* Insert1 = nullptr;
+  QMenu* Primitive1 = nullptr;
+  QMenu* Source1 = nullptr;
+  QMenu* Operation1 = nullptr;
+  QMenu* Node1 = nullptr;
+  QMenu* Information1 = nullptr;
+  TvoToolbar97* ToolbarQuorin1 = nullptr;
+  TvoToolbar97* ToolbarQuorin3 = nullptr;
+  TvoToolbar97* ToolbarQuorin4 = nullptr;
+  TvoToolbar97* ToolbarQuorin5 = nullptr;
+  TvoToolbar97* ToolbarQuorin8 = nullptr;
+  TvoToolbar97* ToolbarQuorin9 = nullptr;
+  TvoToolbar97* ToolbarSketch = nullptr;
+  TvoToolbar97* ToolbarScanner = nullptr;
+  TvoToolbar97* ToolbarPrimitives = nullptr;
+  TvoToolbar97* ToolbarPreferences = nullptr;
+  TvoToolbar97* ToolbarSkin = nullptr;
+  TvoToolbarButton97* BtnPModelFeature = nullptr;
+  TvoToolbarButton97* BtnOPointCloudQuality = nullptr;
+  TvoToolbarButton97* BtnSFile = nullptr;
+  // The button named "BtnSave" (BtnSave is its command).
+  TvoToolbarButton97* BtnSaveButton = nullptr;
+  TvoToolbarButton97* BtnSCopy = nullptr;
+  TvoToolbarButton97* BtnSShape = nullptr;
+  TvoToolbarButton97* BtnSNewModel = nullptr;
+  TvoToolbarButton97* BtnSScan = nullptr;
+  TvoToolbarButton97* TransparentBtn = nullptr;
+  TvoToolbarButton97* btnEnableCrosshair = nullptr;
+  TvoToolbarButton97* BtnOverlays = nullptr;
+  TvoToolbarButton97* btnAnnotations = nullptr;
+  TvoToolbarButton97* BtnShowExtraInfo = nullptr;
+  TvoToolbarButton97* BtnSmoothShading = nullptr;
+  TvoToolbarButton97* BtnTransparent = nullptr;
+  TvoToolbarButton97* BtnShowBackFace = nullptr;
+  TvoToolbarButton97* btnUseAcceleratedVisualization = nullptr;
+  TvoToolbarButton97* ToolbarButton971 = nullptr;
+  TvoToolbarButton97* btnSmoothMotionEnabled = nullptr;
+  TvoToolbarButton97* btnSpaceBallLvl1 = nullptr;
+  TvoToolbarButton97* btnSpaceBallLvl2 = nullptr;
+  TvoToolbarButton97* btnSpaceBallLvl3 = nullptr;
+  TvoToolbarButton97* btnSkinOpenTree = nullptr;
+  TvoToolbarButton97* btnSkinNew = nullptr;
+  QWidget* Panel1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
   TvoToolbar97* ToolbarView = nullptr;
   TvoToolbar97* ToolbarPanZoom = nullptr;
   TvoToolbar97* ToolbarQuorin2 = nullptr;
@@ -253,6 +382,26 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
  private:
   void CreateMenus();
   void CreateToolbars();
+  // The insertion, file, SpaceBall and skin toolbars, the Rendering and Pan
+  // and Zoom additions, and the selection toolbar's routing.
+  void CreateCommandToolbars();
+  void CreateMemoryPanel();
+  // The show step's toolbar changes of each edition: the skin toolbar, the
+  // Grid, Transparent and shading buttons.
+  void ApplyEditionToolbars(int32_t edition);
+  TvoToolbar97* AddToolbar(const char* name, const char* caption, Qt::ToolBarArea area = Qt::TopToolBarArea);
+  // Before: the toolbar action it goes in front of; null for the end.
+  TvoToolbarButton97* AddButton(TvoToolbar97* bar, const char* name, const char* hint, bool toggle,
+                                QAction* before = nullptr);
+  // The selected item of the active document, the last one selected first
+  // when nothing is.
+  TFeatureTreeItem* SelectedOrLastItem();
+  // A new document with its feature tree and origin; false when none could
+  // be opened.
+  bool OpenPreparedDocument();
+  // Each model node of the active tree with its form (null for a feature
+  // object) and model.
+  void ForEachModelNode(const std::function<void(TFeatureTreeItem* item, QObject* form, TSysModel& model)>& action);
   void CreateStatusPanel();
   void ApplyEdition();
   void ShowStep();
@@ -271,7 +420,9 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void FitWhenShown(TAssyFormWindow* window);
   static void ClearGauge(TAssyFormWindow* window);
   // Adds a model file as a file source of Window's document.
-  void AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow);
+  // AsSource: a plain file source instead of a file feature.
+  void AddModelFile(TAssyFormWindow* window, const std::string& fileName, bool newWindow, bool asSource = false);
+  void OpenModel(const std::string& fileName, bool asSource);
   int32_t SlotOf(const TAssyFormWindow* window) const;
   int32_t SlotOf(const TAssyForm& document) const;
   QMdiSubWindow* SubWindowOf(const TAssyFormWindow* window) const;
@@ -288,6 +439,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void UpdateStatusGauge();
 
   std::vector<std::string> FArguments;
+  std::vector<TInsertionButton> FInsertionButtons;
+  bool FInsertMenuBuilt = false;
   TWindowPlacementStore FPlacement;
   TGauge* FGauge = nullptr;
   std::unique_ptr<TGauge> FStatusGauge;

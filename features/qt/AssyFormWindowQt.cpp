@@ -1,14 +1,16 @@
 #include "features/qt/AssyFormWindowQt.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
-
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,15 +96,30 @@ QIcon TFeatureTreeItemModel::KindIcon(int32_t kind) {
   static QHash<int32_t, QIcon> cache;
   if (auto it = cache.find(kind); it != cache.end()) return *it;
   const std::string folder = GetApplicationDir() + "Images/Icons/";
+  // The kinds' own bitmaps in the program's "Icons" folder, drawn on white,
+  // which is their transparent colour.
+  const std::string bitmaps = GetApplicationDir() + "Icons/";
+  auto bitmap = [](const std::string& file) {
+    const QImage image(QString::fromStdString(file));
+    if (image.isNull()) return QIcon();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+    return QIcon(pixmap);
+  };
   const auto value = static_cast<TAssyFeature>(kind);
   const char family = AssyFeatureFamily(value);
+  const std::string valueName = AssyFeatureValueName(value);
   QIcon icon;
-  for (const std::string& name :
-       {AssyFeatureValueName(value), std::string("Family") + (family ? family : 'N'), std::string("Default")}) {
+  if (!valueName.empty() && FileExists(bitmaps + valueName + ".bmp")) icon = bitmap(bitmaps + valueName + ".bmp");
+  for (const std::string& name : {valueName, std::string("Family") + (family ? family : 'N'), std::string("Default")}) {
+    if (!icon.isNull()) break;
     if (!name.empty() && FileExists(folder + name + ".png")) {
       icon = QIcon(QString::fromStdString(folder + name + ".png"));
       break;
     }
+    // The program's default bitmap stands in for a kind without one of
+    // its own, before the family pictures.
+    if (name == valueName && FileExists(bitmaps + "default22x22.bmp")) icon = bitmap(bitmaps + "default22x22.bmp");
   }
   cache.insert(kind, icon);
   return icon;

@@ -38,8 +38,9 @@ class TFeatureTreeItemModel : public QAbstractItemModel {
 
   QModelIndex IndexOf(const TFeatureTreeItem* item) const;
   static TFeatureTreeItem* ItemOf(const QModelIndex& index);
-  // The icon of a kind: Images/Icons/<kind's value name>.png, else its
-  // family's picture, else the default one, below the program folder.
+  // The icon of a kind below the program folder: Icons/<kind's value
+  // name>.bmp (white transparent), Images/Icons/<value name>.png,
+  // Icons/default22x22.bmp, its family's picture, the default picture.
   static QIcon KindIcon(int32_t kind);
 
   // An item's expansion, selection or focus changed in the tree itself.

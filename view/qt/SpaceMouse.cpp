@@ -62,9 +62,24 @@ void TSpaceMouseInput::Prefer(const void* Key) {
 
 void TSpaceMouseInput::Deliver(const TSpaceBallMotion& Motion) {
   if (FReceivers.empty()) return;
+  TSpaceBallMotion scaled = Motion;
+  scaled.TX *= FAxisScale[0];
+  scaled.TY *= FAxisScale[1];
+  scaled.TZ *= FAxisScale[2];
+  scaled.RX *= FAxisScale[3];
+  scaled.RY *= FAxisScale[4];
+  scaled.RZ *= FAxisScale[5];
   // A copy: the receiver may detach itself.
   TReceiver receiver = FReceivers.back().Receiver;
-  if (receiver) receiver(Motion);
+  if (receiver) receiver(scaled);
+}
+
+void TSpaceMouseInput::SetAxisScale(int Axis, float Scale) {
+  if (Axis >= 0 && Axis < static_cast<int>(FAxisScale.size())) FAxisScale[static_cast<size_t>(Axis)] = Scale;
+}
+
+float TSpaceMouseInput::GetAxisScale(int Axis) const {
+  return Axis >= 0 && Axis < static_cast<int>(FAxisScale.size()) ? FAxisScale[static_cast<size_t>(Axis)] : 0.0f;
 }
 
 void TSpaceMouseInput::ReadEvents() {

@@ -8,6 +8,7 @@
 // the event period in milliseconds.
 
 #include <QObject>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -36,8 +37,13 @@ class TSpaceMouseInput : public QObject {
   void Detach(const void* Key);
   // The receiver of Key takes the motion from now on.
   void Prefer(const void* Key);
-  // Hands a motion event to the receiver (also used to inject one).
+  // Hands a motion event to the receiver (also used to inject one), each
+  // of the six values multiplied by its axis scale.
   void Deliver(const TSpaceBallMotion& Motion);
+  // The device's sensitivity: the factor of each axis (TX, TY, TZ, RX, RY,
+  // RZ), 1 at start.
+  void SetAxisScale(int Axis, float Scale);
+  float GetAxisScale(int Axis) const;
 
  private:
   TSpaceMouseInput();
@@ -51,5 +57,6 @@ class TSpaceMouseInput : public QObject {
   };
   std::vector<TEntry> FReceivers;  // the preferred one last
   bool FOpen = false;
+  std::array<float, 6> FAxisScale{1, 1, 1, 1, 1, 1};
   QSocketNotifier* FNotifier = nullptr;
 };

@@ -9,7 +9,11 @@ corners; a right drag changes the picture; the feature tree saved, closed and
 opened again gives the same tree and the first picture; a damaged STL gives
 its load message; an unsupported extension gives "File format not supported"
 in the error log's line form; on quit the settings file holds every key and
-the window placement is stored.
+the window placement is stored. A third run picks the Insert menu's copy
+source with real X input and drives the toolbar buttons: the copy is linked
+to the selected model node, "Model" adds a node, Transparent blends the
+model and returns it, Grid draws the cross-hair at the pointer, New Model
+starts an empty branch, and the tree saved and opened again is equal.
 
 Usage: workbench_e2e.py PATH/TO/workbench
 """
@@ -170,6 +174,7 @@ def main():
     try:
         run(program, work)
         run_german(program, os.path.join(work, "german"))
+        run_commands(program, os.path.join(work, "commands"))
     finally:
         if not FAILURES:
             shutil.rmtree(work, ignore_errors=True)
@@ -182,16 +187,8 @@ def main():
 
 
 def run(program, work):
-    folder = os.path.join(work, "program")
-    shutil.copytree(os.path.dirname(program), folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake"))
-    executable = os.path.join(folder, os.path.basename(program))
-    config = os.path.join(work, "config")
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(config)
-    os.makedirs(runtime, mode=0o700)
-    files = os.path.join(work, "files")
-    os.makedirs(files)
-    f = lambda name: os.path.join(files, name)
+    executable, environment, f = program_copy(program, work)
+    config = environment["XDG_CONFIG_HOME"]
 
     # Coarse, so that a turn shows in its outline and shading.
     open(f("sphere.stl"), "wb").write(binary_stl(sphere_facets(20.0, 8, 12)))
@@ -245,33 +242,9 @@ def run(program, work):
     ])
     open(f("script.txt"), "w").write(script)
 
-    environment = dict(os.environ)
-    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime, "HOME": work,
-                        "QT_QPA_PLATFORM": "xcb"})
-    stderr_path = os.path.join(work, "stderr.txt")
-    with open(stderr_path, "w") as err:
-        process = subprocess.Popen([executable, "--command-script", f("script.txt")], cwd=work,
-                                   env=environment, stdout=err, stderr=err)
-        try:
-            drive(process, f)
-            try:
-                process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                check(False, "the program ended after Exit")
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-    # Pictures to look at after a run.
-    shots = os.environ.get("WB_SCREENSHOT_DIR")
-    if shots:
-        for name in ("window.png", "first.png", "dragged.png", "reopened.png"):
-            if os.path.exists(f(name)):
-                shutil.copy(f(name), os.path.join(shots, "e2e-" + name))
-    output = open(stderr_path, errors="replace").read()
-    sys.stdout.write(output)
+    process, output = run_script(executable, environment, work, f, lambda process: drive(process, f), 30,
+                                 "the program ended after Exit")
+    keep_shots(f, ("window.png", "first.png", "dragged.png", "reopened.png"))
     check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
     # The unsupported file is the one command meant to fail.
     check(re.search(r"command-script: \[ *\d+ ms\] done, 1 failed", output) is not None,
@@ -327,6 +300,166 @@ def run(program, work):
           "the settings file holds the window's bounds (%s)" % bounds)
 
 
+def program_copy(program, work):
+    """A copy of the program folder, with its configuration and runtime
+    folders: (executable, environment, path in the files folder)."""
+    folder = os.path.join(work, "program")
+    shutil.copytree(os.path.dirname(program), folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake"))
+    config = os.path.join(work, "config")
+    runtime = os.path.join(work, "runtime")
+    files = os.path.join(work, "files")
+    os.makedirs(config)
+    os.makedirs(runtime, mode=0o700)
+    os.makedirs(files)
+    environment = dict(os.environ)
+    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime, "HOME": work,
+                        "QT_QPA_PLATFORM": "xcb"})
+    return os.path.join(folder, os.path.basename(program)), environment, lambda name: os.path.join(files, name)
+
+
+def run_script(executable, environment, work, f, drive_program, seconds, ended):
+    """Runs the program on f("script.txt") while drive_program gives the X
+    input; answers the process and its echoed output."""
+    stderr_path = os.path.join(work, "stderr.txt")
+    with open(stderr_path, "w") as err:
+        process = subprocess.Popen([executable, "--command-script", f("script.txt")], cwd=work,
+                                   env=environment, stdout=err, stderr=err)
+        try:
+            drive_program(process)
+            try:
+                process.wait(timeout=seconds)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                check(False, ended)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+    output = open(stderr_path, errors="replace").read()
+    sys.stdout.write(output)
+    return process, output
+
+
+def keep_shots(f, names):
+    """Pictures to look at after a run."""
+    shots = os.environ.get("WB_SCREENSHOT_DIR")
+    if shots:
+        for name in names:
+            if os.path.exists(f(name)):
+                shutil.copy(f(name), os.path.join(shots, "e2e-" + name))
+
+
+def tree_lines(path):
+    return [line.split("\t") for line in open(path).read().splitlines()]
+
+
+def run_commands(program, work):
+    executable, environment, f = program_copy(program, work)
+    open(f("sphere.stl"), "wb").write(binary_stl(sphere_facets(20.0, 8, 12)))
+    script = "\n".join([
+        "wait-activation",
+        "open " + f("sphere.stl"),
+        "wait-view",
+        "wait-splash",
+        "zoom-all",
+        "wait 300",
+        "tree-text " + f("loaded-tree.txt"),
+        "select Model 1",
+        "menu-rect " + f("insert-rect.txt") + " Insert",
+        "wait-file " + f("inserted"),
+        "wait 300",
+        "tree-text " + f("copy-tree.txt"),
+        "select Model 1",
+        "toolbar-click BtnPModelFeature",
+        "tree-text " + f("model-tree.txt"),
+        "zoom-all",
+        "wait 300",
+        "save-view-png " + f("opaque.png"),
+        "toolbar-click TransparentBtn",
+        "wait 300",
+        "save-view-png " + f("transparent.png"),
+        "toolbar-click TransparentBtn",
+        "wait 300",
+        "save-view-png " + f("opaque-again.png"),
+        "toolbar-click btnEnableCrosshair",
+        "view-rect " + f("view-rect.txt"),
+        "wait-file " + f("pointer-moved"),
+        "wait 300",
+        "save-view-png " + f("grid.png"),
+        "toolbar-click btnEnableCrosshair",
+        "toolbar-click BtnSNewModel",
+        "wait 300",
+        "tree-text " + f("new-model-tree.txt"),
+        "save-window-png " + f("toolbars-window.png"),
+        "save-tree " + f("commands.qvm"),
+        "close-all",
+        "open-tree " + f("commands.qvm"),
+        "wait-view",
+        "tree-text " + f("reopened-tree.txt"),
+        "save-tree " + f("commands-again.qvm"),
+        "quit",
+        "",
+    ])
+    open(f("script.txt"), "w").write(script)
+
+    def drive_commands(process):
+        if check(wait_for(f("insert-rect.txt"), process), "the script reached the Insert menu"):
+            time.sleep(0.3)
+            left, top, width, height = read_rect(f("insert-rect.txt"))
+            # Insert > Source > its first item, the copy source.
+            xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+            xdotool("click", "1")
+            time.sleep(0.8)
+            xdotool("key", "s")
+            time.sleep(0.8)
+            xdotool("key", "Return")
+            time.sleep(0.5)
+            open(f("inserted"), "w").close()
+        if check(wait_for(f("view-rect.txt"), process), "the script reached the grid"):
+            left, top, width, height = read_rect(f("view-rect.txt"))
+            xdotool("mousemove", str(left + width // 3), str(top + height // 3))
+            time.sleep(0.2)
+            xdotool("mousemove", str(left + width // 3 + 5), str(top + height // 3 + 5))
+            time.sleep(0.3)
+            open(f("pointer-moved"), "w").close()
+
+    process, output = run_script(executable, environment, work, f, drive_commands, 90, "the commands run ended")
+    keep_shots(f, ("toolbars-window.png", "transparent.png", "grid.png"))
+    check(re.search(r"command-script: \[ *\d+ ms\] done, 0 failed", output) is not None,
+          "the commands script ran to its end without a failure")
+
+    if check(os.path.exists(f("copy-tree.txt")), "the tree was listed after the Insert menu"):
+        loaded, copied = tree_lines(f("loaded-tree.txt")), tree_lines(f("copy-tree.txt"))
+        added = [line for line in copied if line not in loaded]
+        check(any(caption.startswith("Copy") for _, caption in added) and len(added) == 2,
+              "Insert > Source added a copy source with its model node (%s)" % added)
+    if check(os.path.exists(f("model-tree.txt")), "the tree was listed after the Model button"):
+        before, after = tree_lines(f("copy-tree.txt")), tree_lines(f("model-tree.txt"))
+        check(len(after) == len(before) + 1, "the Model button added one node (%d -> %d)" % (len(before), len(after)))
+    if check(all(os.path.exists(f(n)) for n in ("opaque.png", "transparent.png", "opaque-again.png", "grid.png")),
+             "the view was saved around Transparent and Grid"):
+        opaque = read_png(f("opaque.png"))
+        transparent = read_png(f("transparent.png"))
+        w, h, rows = opaque
+        centre, blended = rows[h // 2][w // 2], transparent[2][h // 2][w // 2]
+        check(not near(centre, BACKGROUND, 30), "the opaque model at the centre (%s)" % (centre,))
+        check(not near(blended, centre, 8), "Transparent blends the model with what is behind (%s, was %s)"
+              % (blended, centre))
+        check(mean_difference(opaque, read_png(f("opaque-again.png"))) < 1.0, "Transparent up gives the first picture")
+        changed = changed_fraction(opaque, read_png(f("grid.png")))
+        check(changed > 0.001, "Grid drew the cross-hair (%.2f %% of the pixels changed)" % (100 * changed))
+    if check(os.path.exists(f("new-model-tree.txt")), "the tree was listed after New Model"):
+        lines = tree_lines(f("new-model-tree.txt"))
+        captions = [caption for _, caption in lines]
+        index = next((i for i, c in enumerate(captions) if c.startswith("New model") or c.startswith("New Model")), -1)
+        check(index >= 0 and lines[index][0] == "0" and index + 1 < len(lines) and lines[index + 1][0] == "1",
+              "New Model started a branch with its model node (%s)" % captions[-3:])
+    if check(os.path.exists(f("reopened-tree.txt")), "the saved tree was opened again"):
+        check(open(f("new-model-tree.txt")).read() == open(f("reopened-tree.txt")).read(),
+              "the reopened tree equals the saved one")
+
+
 def language_file(texts):
     """A language file of (key, English, German) items, as translators return it."""
     def esc(t):
@@ -349,6 +482,7 @@ def run_german(program, work):
     executable = os.path.join(folder, os.path.basename(program))
     open(os.path.join(folder, "MordanaLanguages.xml"), "w", encoding="utf-8").write(language_file([
         ("Mordana_MainForm_File1", "File", "Datei"),
+        ("Mordana_MainForm_Insert1", "Insert", "Einf\u00fcgen"),
         ("Mordana_MainForm_Help1", "Help", "Hilfe"),
         ("Mordana_AssyForm_UnsupportedFileFormat", "File format not supported", "Dateiformat nicht unterst\u00fctzt"),
     ]))
@@ -377,11 +511,11 @@ def run_german(program, work):
     languages = read("languages.txt")
     check(languages[:1] == ["enabled"] and "German" in languages,
           "the language-support window offers German (%s)" % languages)
-    check(read("english-menus.txt")[:2] == ["File", "Help"], "the program starts in English (%s)" % read("english-menus.txt"))
-    check(read("german-menus.txt")[:2] == ["Datei", "Hilfe"], "German renames the menus (%s)" % read("german-menus.txt"))
+    check(read("english-menus.txt")[:3] == ["File", "Insert", "Help"], "the program starts in English (%s)" % read("english-menus.txt"))
+    check(read("german-menus.txt")[:3] == ["Datei", "Einf\u00fcgen", "Hilfe"], "German renames the menus (%s)" % read("german-menus.txt"))
     check("Dateiformat nicht unterst\u00fctzt" in output, "a document's message is German")
     start("second", ["wait-activation", "menu-titles " + f("restarted-menus.txt")])
-    check(read("restarted-menus.txt")[:2] == ["Datei", "Hilfe"],
+    check(read("restarted-menus.txt")[:3] == ["Datei", "Einf\u00fcgen", "Hilfe"],
           "the next start is in German (%s)" % read("restarted-menus.txt"))
 
 
