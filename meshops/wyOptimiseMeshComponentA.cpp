@@ -28,8 +28,8 @@ TVector3f Mid(const TVector3f& A, const TVector3f& B) { return VectorScale3f(Vec
 
 // Where the bisector at C of the directions to A and B meets the plane (Q,
 // D); false when it runs parallel to it.
-bool BisectorOnPlane(const TVector3f& C, const TVector3f& A, const TVector3f& B, const TVector3f& Q,
-                     const TVector3f& D, TVector3f& Hit) {
+bool BisectorOnPlane(const TVector3f& C, const TVector3f& A, const TVector3f& B, const TVector3f& Q, const TVector3f& D,
+                     TVector3f& Hit) {
   TVector3f bisector;
   SetVectorNormalize3f(bisector, VectorAdd3f(Direction(C, A), Direction(C, B)));
   float t = 0;

@@ -149,9 +149,7 @@ void TwyRemoveSliversComponentA::CutNeedle(TSysFacet* F, TSysFacet* G, TSysVerte
 bool TwyRemoveSliversComponentA::SplitWideNeighbour(TSysFacet* F, TSysFacet* G, TSysVertex* V) {
   TPair p;
   if (!PairFor(F, G, V, p)) return false;
-  TSysFacet* wide = p.CosF > cosOne_ && p.CosG < cosTwo_   ? G
-                    : p.CosG > cosOne_ && p.CosF < cosTwo_ ? F
-                                                           : nullptr;
+  TSysFacet* wide = p.CosF > cosOne_ && p.CosG < cosTwo_ ? G : p.CosG > cosOne_ && p.CosF < cosTwo_ ? F : nullptr;
   if (wide == nullptr) return false;
   FlipPassAroundVertex(SplitFacetAtPoint(OModel, wide, Centroid(wide)), MaxNormalChange);
   return true;
@@ -163,8 +161,8 @@ bool TwyRemoveSliversComponentA::SplitPairAtCentre(TSysFacet* F, TSysFacet* G, T
   const TVector3f v = p.V->Position(), w = p.W->Position(), u = p.U->Position(), k = p.K->Position();
   const TVector3f q = VectorScale3f(VectorAdd3f(VectorAdd3f(v, w), VectorAdd3f(u, k)), 0.25f);
   const float qOld = std::min(FacetQuality(F), FacetQuality(G));
-  const float qNew = std::min({TriangleQuality(v, q, u), TriangleQuality(v, k, q), TriangleQuality(w, q, k),
-                               TriangleQuality(w, u, q)});
+  const float qNew = std::min(
+      {TriangleQuality(v, q, u), TriangleQuality(v, k, q), TriangleQuality(w, q, k), TriangleQuality(w, u, q)});
   if (!(qNew > qOld)) return false;
   TVector3f nF, nG, n1, n2;
   CalcFacetNormal(F, nF);

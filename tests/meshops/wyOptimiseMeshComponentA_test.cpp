@@ -76,10 +76,10 @@ TEST(wyOptimiseMeshComponentA, WhichNeedlesAreSplit) {
     TVector3f X, Y;
     bool Split;
   } const cases[] = {
-      {5.0f, false, {5, 5, 0}, {5, -5, 0}, true},     // exactly 10 degrees
-      {4.5f, false, {5, 5, 0}, {5, -5, 0}, true},     // 9
-      {5.25f, false, {5, 5, 0}, {5, -5, 0}, false},   // 10.5: no needle
-      {2.86f, true, {5, 5, 0}, {5, -5, 0}, false},    // T missing: on the rim
+      {5.0f, false, {5, 5, 0}, {5, -5, 0}, true},    // exactly 10 degrees
+      {4.5f, false, {5, 5, 0}, {5, -5, 0}, true},    // 9
+      {5.25f, false, {5, 5, 0}, {5, -5, 0}, false},  // 10.5: no needle
+      {2.86f, true, {5, 5, 0}, {5, -5, 0}, false},   // T missing: on the rim
       // The bisectors at X and Y run along the needle's axis and never meet
       // the plane across it.
       {2.8624f, false, {-5, 0.125f, 0}, {-5, -0.125f, 0}, false},
