@@ -58,6 +58,6 @@ void DrawFacetEdgeArrows(const TSysFacet* F, TColor ShaftColour, TColor HeadColo
   for (int k = 0; k < 3; ++k) {
     const TVector3f from = F->Vertex[k]->Position(), to = F->Vertex[(k + 1) % 3]->Position();
     const float length = VectorDistance3f(from, to);
-    DrawArrow3D(from, to, ShaftColour, HeadColour, 20.0f, 0.25f * length, std::max(0.02f * length, 1e-4f));
+    DrawArrow3D(from, to, ShaftColour, HeadColour, 20.0f, 0.25f * length, std::max(0.01f * length, 1e-4f));
   }
 }
