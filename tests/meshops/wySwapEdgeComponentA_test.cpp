@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -185,6 +186,27 @@ TEST(wySwapEdgeComponentA, ASwapNeverJoinsVerticesThatAreJoinedAlready) {
   ASSERT_EQ(s.Execute(), 0);
   EXPECT_EQ(sliverfix::Snapshot(m), before);
   meshopsfix::ExpectOpen3dManifold(m);
+}
+
+TEST(wySwapEdgeComponentA, TheNormalLimitOfNinetyDegreesTakesPairsLessThanARightAngleApart) {
+  // A thin quad folded about its long diagonal by Fold degrees.
+  for (float fold : {80.0f, 100.0f}) {
+    SCOPED_TRACE(fold);
+    const double r = fold * M_PI / 180;
+    TSysModel m;
+    TSysVertex* a = m.AddVertex({0, 0, 0});
+    TSysVertex* b = m.AddVertex({10, 0, 0});
+    TSysVertex* c = m.AddVertex({5, 1, 0});
+    TSysVertex* d = m.AddVertex({5, static_cast<float>(-std::cos(r)), static_cast<float>(-std::sin(r))});
+    m.AddFacet(a, b, c);
+    m.AddFacet(b, a, d);
+    TwySwapEdgeComponentA s;
+    s.OModel = &m;
+    s.MaxGeometryChange = 1;
+    ASSERT_EQ(s.Execute(), 0);
+    EXPECT_EQ(VerticesShareFacet(d, c), fold < 90);
+    EXPECT_EQ(VerticesShareFacet(b, a), fold > 90);
+  }
 }
 
 }  // namespace
