@@ -9,23 +9,28 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
-TSysFacet* NextFacetAt(const TSysVertex* V, const TSysFacet* F) {
-  const TSysFacetLinkRange r = FacetsOf(V);
-  for (auto it = r.begin(); it != r.end(); ++it)
-    if (*it == F) {
-      const TSysFacetLinkRange after = r.After(it);
-      auto next = after.begin();
-      return next != after.end() ? *next : nullptr;
-    }
-  return nullptr;
+TSysFacet* FacetAtPosition(const TSysVertex* V, int32_t Pos) {
+  const TSysFacetLinkRange from{FacetsOf(V).List, Pos};
+  auto it = from.begin();
+  return it != from.end() ? *it : nullptr;
 }
 
 TSysVertex* VertexAfter(const TSysFacet* F, const TSysVertex* V) { return F->Vertex[(F->IndexOfVertex(V) + 1) % 3]; }
 
+namespace {
+
+bool HasRepeatedCorner(const TSysFacet* F) {
+  return F->Vertex[0] == F->Vertex[1] || F->Vertex[1] == F->Vertex[2] || F->Vertex[2] == F->Vertex[0];
+}
+
+}  // namespace
+
 bool TryFlipLongestEdge(TSysFacet* F, float MaxNormalChange, float MaxDistance) {
   TSysFacet* g = nullptr;
   TSysVertex *a = nullptr, *b = nullptr;
-  if (!CanFlipLongestEdge(F, g, a, b, MaxDistance, MaxNormalChange)) return false;
+  // A facet over a repeated corner has no diagonal to turn.
+  if (HasRepeatedCorner(F) || !CanFlipLongestEdge(F, g, a, b, MaxDistance, MaxNormalChange) || HasRepeatedCorner(g))
+    return false;
   TSysVertex* c = VertexAfter(F, b);
   TSysVertex* d = VertexAfter(g, a);
   if (c == d || VerticesShareFacet(c, d)) return false;
@@ -43,15 +48,15 @@ bool TryFlipLongestEdge(TSysFacet* F, float MaxNormalChange, float MaxDistance) 
 void FlipPassAroundVertex(TSysVertex* V, float MaxNormalChange) {
   int32_t flips = 0;
   const int32_t maxFlips = 1000 + 100 * FacetCountOf(V);
-  TSysFacet* f = FirstFacetOf(V);
-  while (f != nullptr) {
+  // By position: a facet over a repeated corner stands twice in the list.
+  int32_t at = 0;
+  for (TSysFacet* f = FacetAtPosition(V, 0); f != nullptr; f = FacetAtPosition(V, at))
     if (flips < maxFlips && TryFlipLongestEdge(f, MaxNormalChange, 0.01f)) {
       ++flips;
-      f = FirstFacetOf(V);
+      at = 0;
     } else {
-      f = NextFacetAt(V, f);
+      ++at;
     }
-  }
 }
 
 void DrawFacetEdgeArrows(const TSysFacet* F, TColor ShaftColour, TColor HeadColour) {

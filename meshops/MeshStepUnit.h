@@ -11,8 +11,10 @@
 class TSysFacet;
 class TSysVertex;
 
-// The facet after F in V's link list; nil when F is the last or not there.
-TSysFacet* NextFacetAt(const TSysVertex* V, const TSysFacet* F);
+// The facet at position Pos of V's link list (0 the first); nil past its
+// end. Walks that go on from one step to the next keep positions, not
+// facets: a facet over a repeated corner stands twice in the list.
+TSysFacet* FacetAtPosition(const TSysVertex* V, int32_t Pos);
 
 // The vertex after V in F's corner order (V must be a corner of F).
 TSysVertex* VertexAfter(const TSysFacet* F, const TSysVertex* V);

@@ -79,22 +79,24 @@ void TwyOptimiseMeshComponentA::Prepare() {
 
 void TwyOptimiseMeshComponentA::Restart() {
   vertex_ = OModel ? OModel->Vertices.First : nullptr;
-  facet_ = vertex_ ? FirstFacetOf(vertex_) : nullptr;
+  facetPos_ = 0;
+  facet_ = vertex_ ? FacetAtPosition(vertex_, 0) : nullptr;
 }
 
 int32_t TwyOptimiseMeshComponentA::Step(int32_t Count) {
   for (int32_t i = 0; i < Count; ++i) {
     if (vertex_ == nullptr) return -1;
     if (facet_ != nullptr) {
-      // The split takes F out of V's list; the facet after it stays.
-      TSysFacet* next = NextFacetAt(vertex_, facet_);
-      SplitNeedle(facet_, /*Preview=*/false);
-      facet_ = next;
+      // A split takes F (which stands once in V's list) out of it, and the
+      // facet after it moves up into its place.
+      if (!SplitNeedle(facet_, /*Preview=*/false)) ++facetPos_;
+      facet_ = FacetAtPosition(vertex_, facetPos_);
     } else {
       FlipPassAroundVertex(vertex_, MaxNormalChange);
       vertex_ = TModelTail::Next(*OModel, vertex_);
       if (vertex_ == nullptr) return -1;
-      facet_ = FirstFacetOf(vertex_);
+      facetPos_ = 0;
+      facet_ = FacetAtPosition(vertex_, 0);
     }
   }
   return 0;
@@ -105,12 +107,14 @@ bool TwyOptimiseMeshComponentA::SplitNeedle(TSysFacet* F, bool Preview) {
   if (F == nullptr || v == nullptr || !F->HasVertex(v)) return false;
   TSysVertex* v1 = VertexAfter(F, v);
   TSysVertex* v2 = VertexAfter(F, v1);
+  // A facet that uses a corner twice has no angle to judge.
+  if (v1 == v || v2 == v || v1 == v2) return false;
   const TVector3f pv = v->Position(), p1 = v1->Position(), p2 = v2->Position();
 
   // Positions are singles: an angle laid out as 10 degrees comes within 1e-7
   // of its cosine either way, and still counts as a needle.
   const double needle = VectorDot3d(Vector3fTo3d(Direction(pv, p1)), Vector3fTo3d(Direction(pv, p2)));
-  if (needle < std::cos(10.0 * kPi / 180.0) - 1e-7) return false;
+  if (!(needle >= std::cos(10.0 * kPi / 180.0) - 1e-7)) return false;
 
   const auto* acrossS = FindNeighbourFacet(F, v, v2);
   const auto* acrossT = FindNeighbourFacet(F, v, v1);

@@ -65,6 +65,8 @@ class TwyOptimiseMeshComponentA : public TOperationComponent {
  private:
   TSysVertex* vertex_ = nullptr;
   TSysFacet* facet_ = nullptr;
+  // Where facet_ stands in the vertex's links.
+  int32_t facetPos_ = 0;
   // X, V2, V1 and Y of the last preview, and its point.
   TSysVertex* preview_[4] = {nullptr, nullptr, nullptr, nullptr};
   TVector3f previewPoint_{};

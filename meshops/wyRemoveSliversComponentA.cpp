@@ -68,7 +68,8 @@ int32_t TwyRemoveSliversComponentA::StartIteration() {
   vertexCounter_ = 1;
   vertexTotal_ = OModel->Vertices.Count;
   vertex_ = OModel->Vertices.First;
-  facet_ = vertex_ ? FirstFacetOf(vertex_) : nullptr;
+  facetPos_ = 0;
+  facet_ = vertex_ ? FacetAtPosition(vertex_, 0) : nullptr;
   neighbour_ = facet_ ? FindEdgeNeighbour(vertex_, facet_) : nullptr;
   return 0;
 }
@@ -81,14 +82,15 @@ int32_t TwyRemoveSliversComponentA::Step() {
     if (next == nullptr) return -1;
     ++vertexCounter_;
     vertex_ = next;
-    facet_ = FirstFacetOf(vertex_);
+    facetPos_ = 0;
+    facet_ = FacetAtPosition(vertex_, 0);
     neighbour_ = facet_ ? FindEdgeNeighbour(vertex_, facet_) : nullptr;
     return 0;
   }
   if (RunTest(facet_, neighbour_)) {
     facet_ = neighbour_ = nullptr;
   } else {
-    facet_ = NextFacetAt(vertex_, facet_);
+    facet_ = FacetAtPosition(vertex_, ++facetPos_);
     neighbour_ = facet_ ? FindEdgeNeighbour(vertex_, facet_) : nullptr;
   }
   return 0;
@@ -125,7 +127,7 @@ bool TwyRemoveSliversComponentA::PairFor(TSysFacet* F, TSysFacet* G, TSysVertex*
   P.K = VertexAfter(G, V);
   // A pair wound against each other, or one over the same corners, is no
   // pair to repair.
-  if (!G->HasVertex(P.W) || P.K == P.W || P.K == P.U) return false;
+  if (P.W == V || P.U == V || P.U == P.W || !G->HasVertex(P.W) || P.K == V || P.K == P.W || P.K == P.U) return false;
   P.CosF = CornerCosine(V, P.U, P.W);
   P.CosG = CornerCosine(V, P.K, P.W);
   return true;

@@ -89,6 +89,8 @@ class TwyRemoveSliversComponentA : public TOperationComponent {
   int32_t vertexTotal_ = 0;
   TSysVertex* vertex_ = nullptr;
   TSysFacet* facet_ = nullptr;
+  // Where facet_ stands in the vertex's links.
+  int32_t facetPos_ = 0;
   TSysFacet* neighbour_ = nullptr;
   // Written by type 4 and read by nothing, as the stored runs had it.
   TSysFacet* startFacet_ = nullptr;

@@ -138,6 +138,27 @@ TEST(wySwapEdgeComponentA, StepsReachTheMeshOfExecute) {
   }
 }
 
+TEST(wySwapEdgeComponentA, AFacetOverARepeatedCornerIsLeftAlone) {
+  TSysModel in;
+  sliverfix::MakeNeedledSphere(in);
+  TSysVertex* v = in.Vertices.First;
+  TSysVertex* w = in.Facets.First->Vertex[1] == v ? in.Facets.First->Vertex[2] : in.Facets.First->Vertex[1];
+  in.AddFacet(v, v, w);
+  for (const TStepCase& k : StepCases()) {
+    SCOPED_TRACE(k.Name);
+    TSysModel out;
+    auto c = k.Make();
+    c->IModel = &in;
+    c->OModel = &out;
+    ASSERT_EQ(c->Execute(), 0) << c->MessageText;
+    for (TSysVertex* x : out.Vertices) ASSERT_TRUE(std::isfinite(x->X) && std::isfinite(x->Y) && std::isfinite(x->Z));
+    int repeated = 0;
+    for (TSysFacet* f : out.Facets)
+      if (f->Vertex[0] == f->Vertex[1] || f->Vertex[1] == f->Vertex[2] || f->Vertex[2] == f->Vertex[0]) ++repeated;
+    EXPECT_EQ(repeated, 1);
+  }
+}
+
 TEST(wySwapEdgeComponentA, WithoutAnOutputModelTheRunFails) {
   for (const TStepCase& k : StepCases()) {
     auto c = k.Make();
