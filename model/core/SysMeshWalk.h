@@ -65,9 +65,7 @@ void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count);
 
 // The edges that end at V, in the order they were attached; nothing while V
 // has none. The loop body must not attach or detach edges at V.
-inline TSysPtrRange<TSysEdgePtrList::iterator, TSysEdgePtr> EdgesOf(const TSysVertex* V) {
-  return {V->Edges ? V->Edges->First : nullptr};
-}
+inline TSysEdgeLinkRange EdgesOf(const TSysVertex* V) { return V->Edges ? V->Edges->Range() : TSysEdgeLinkRange{}; }
 inline int32_t EdgeCountOf(const TSysVertex* V) { return V->Edges ? V->Edges->Count : 0; }
 
 // The edge of F's side from corner J - 1 to corner J; nil when F has no edge

@@ -184,14 +184,15 @@ void TSysVertex::CopySplineVertexData(const TSysVertex& Source) {
   if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data)) SetSplineVertexData(d->RayOrigin, d->RayDirection);
 }
 
-TSysEdgePtrList* TSysVertex::GetEdgeList() {
-  if (Edges == nullptr) Edges = new TSysEdgePtrList();
+TSysEdgeLinks* TSysVertex::GetEdgeList() {
+  if (Edges == nullptr) Edges = new TSysEdgeLinks();
   return Edges;
 }
 
 void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
-  if (Edges == nullptr) Edges = TStaticSysEdgePtrList::New();
-  Edges->AddPooled(Edge);
+  // Room for the six edges of a vertex inside a regular mesh.
+  if (Edges == nullptr) Edges = TSysEdgeLinks::NewPooled(6);
+  Edges->Add(Edge);
 }
 
 // ---------------------------------------------------------------------------

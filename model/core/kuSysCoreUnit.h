@@ -12,7 +12,7 @@
 //  - an edge's Facet[k] is the facet whose directed side ends at Vertex[k];
 //    a facet's Edge[j] is the edge of its side from corner j-1 to corner j.
 //
-// Links, edges, edge pointer lists and facet edge data of a bulk build come
+// Links, edges, edge rings and facet edge data of a bulk build come
 // from static pools that are freed in one piece; a pooled object never
 // outlives its pool.
 
@@ -257,97 +257,109 @@ struct TStaticSysEdgePtrList {
   static TSysEdgePtrList* New() { return TSysEdgePtrList::NewPooled(); }
 };
 
-// A vertex's links: the facets that use it, in the order they were linked,
-// as an array of entries First[0 .. Count - 1] (First may be set while Count
-// is 0). A bulk build makes each list and its array side by side in the
-// model's link pool, exactly as long as the vertex needs; a list that grows
-// beyond its array moves the entries to an array of its own on the heap.
+// A vertex's links (the facets that use it) and its edge ring (the edges
+// that end at it), each in the order they were added, as an array of entries
+// First[0 .. Count - 1] (First may be set while Count is 0). A bulk build
+// makes each list and its array side by side in a pool, exactly as long as
+// the vertex needs; a list that grows beyond its array moves the entries to
+// an array of its own on the heap.
 struct TSysFacetLink {
   TSysFacet* Facet;
 };
 
-class TSysFacetLinks;
+struct TSysEdgeLink {
+  TSysEdge* Edge;
+};
 
-// A position in a vertex's links. The list is read anew at every step, so
-// that a walk reaches entries appended meanwhile and ends at the list's
-// end as it is then.
-class TSysFacetLinkIterator : public TSysItemIteratorTraits<TSysFacet> {
+// A position in such a list. The list is read anew at every step, so that a
+// walk reaches entries appended meanwhile and ends at the list's end as it is
+// then.
+template <class L, class Item>
+class TSysLinkIterator : public TSysItemIteratorTraits<Item> {
  public:
-  TSysFacetLinkIterator() = default;
-  TSysFacetLinkIterator(const TSysFacetLinks* List, int32_t At) : list_(List), at_(At) {}
-  inline TSysFacet* operator*() const;
-  TSysFacetLinkIterator& operator++() {
+  TSysLinkIterator() = default;
+  TSysLinkIterator(const L* List, int32_t At) : list_(List), at_(At) {}
+  Item* operator*() const { return list_->First[at_].*L::kField; }
+  TSysLinkIterator& operator++() {
     ++at_;
     return *this;
   }
-  TSysFacetLinkIterator operator++(int) {
-    TSysFacetLinkIterator before = *this;
+  TSysLinkIterator operator++(int) {
+    TSysLinkIterator before = *this;
     ++at_;
     return before;
   }
   // Positions at or past the end are all the end.
-  bool operator==(const TSysFacetLinkIterator& Other) const { return Position() == Other.Position(); }
-  bool operator!=(const TSysFacetLinkIterator& Other) const { return Position() != Other.Position(); }
+  bool operator==(const TSysLinkIterator& Other) const { return Position() == Other.Position(); }
+  bool operator!=(const TSysLinkIterator& Other) const { return Position() != Other.Position(); }
   // The entry the iterator stands on.
-  inline TSysFacetLink* NodeAt() const;
+  auto* NodeAt() const { return list_->First + at_; }
   // The index of the entry, the list's count at the end.
-  inline int32_t Position() const;
+  int32_t Position() const {
+    const int32_t count = list_ ? list_->Count : 0;
+    return at_ < count ? at_ : count;
+  }
 
  private:
-  const TSysFacetLinks* list_ = nullptr;
+  const L* list_ = nullptr;
   int32_t at_ = 0;
 };
 
-// A vertex's links from an entry to the end.
-struct TSysFacetLinkRange {
+// Such a list from an entry to the end.
+template <class L, class Item>
+struct TSysLinkRange {
   static constexpr int32_t kEnd = INT32_MAX;
-  const TSysFacetLinks* List = nullptr;
+  const L* List = nullptr;
   int32_t From = 0;
-  TSysFacetLinkIterator begin() const { return {List, From}; }
-  TSysFacetLinkIterator end() const { return {List, kEnd}; }
+  TSysLinkIterator<L, Item> begin() const { return {List, From}; }
+  TSysLinkIterator<L, Item> end() const { return {List, kEnd}; }
   // What follows the position At of a walk over this range.
-  TSysFacetLinkRange After(const TSysFacetLinkIterator& At) const { return {List, At.Position() + 1}; }
+  TSysLinkRange After(const TSysLinkIterator<L, Item>& At) const { return {List, At.Position() + 1}; }
 };
 
-class TSysFacetLinks : public TSysPooledOrHeap<TSysFacetLinks> {
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+class TSysLinkArray : public TSysPooledOrHeap<Derived> {
  public:
-  TSysFacetLinks() = default;
-  ~TSysFacetLinks() { FreeItems(); }
-  TSysFacetLinks(const TSysFacetLinks&) = delete;
-  TSysFacetLinks& operator=(const TSysFacetLinks&) = delete;
+  static constexpr Item* Entry::*kField = Field;
+
+  TSysLinkArray() = default;
+  ~TSysLinkArray() { FreeItems(); }
+  TSysLinkArray(const TSysLinkArray&) = delete;
+  TSysLinkArray& operator=(const TSysLinkArray&) = delete;
 
   // A list with room for Capacity entries, made with its array in the
   // current pool.
-  static TSysFacetLinks* NewPooled(int32_t Capacity);
+  static Derived* NewPooled(int32_t Capacity);
 
-  void Add(TSysFacet* F) {
+  void Add(Item* AItem) {
     if (static_cast<uint32_t>(Count) == (capacity_ & ~kPooledItems)) Grow(static_cast<uint32_t>(Count) + 1);
-    First[Count++].Facet = F;
+    First[Count++].*Field = AItem;
   }
-  // The first entry that holds F; nil when absent.
-  TSysFacetLink* NodeOf(const TSysFacet* F) const {
-    for (TSysFacetLink *at = First, *end = First + Count; at != end; ++at)
-      if (at->Facet == F) return at;
+  // The first entry that holds AItem; nil when absent.
+  Entry* NodeOf(const Item* AItem) const {
+    for (Entry *at = First, *end = First + Count; at != end; ++at)
+      if (at->*Field == AItem) return at;
     return nullptr;
   }
-  bool Contains(const TSysFacet* F) const { return NodeOf(F) != nullptr; }
-  // Takes out the first entry that holds F, keeping the order of the rest;
-  // nothing when absent.
-  void Remove(const TSysFacet* F);
+  bool Contains(const Item* AItem) const { return NodeOf(AItem) != nullptr; }
+  // Takes out the first entry that holds AItem, keeping the order of the
+  // rest; nothing when absent.
+  void Remove(const Item* AItem);
   // Empties the list; the array stays for what is added next.
   void Clear() { Count = 0; }
-  // Makes the list hold exactly Facets, in order.
-  void Assign(const TSysFacet* const* Facets, size_t ACount);
+  // Makes the list hold exactly Items, in order.
+  void Assign(const Item* const* Items, size_t ACount);
 
-  TSysFacetLinkIterator begin() const { return {this, 0}; }
-  TSysFacetLinkIterator end() const { return {this, TSysFacetLinkRange::kEnd}; }
-  TSysFacetLinkRange Range() const { return {this, 0}; }
+  TSysLinkIterator<Derived, Item> begin() const { return {Self(), 0}; }
+  TSysLinkIterator<Derived, Item> end() const { return {Self(), TSysLinkRange<Derived, Item>::kEnd}; }
+  TSysLinkRange<Derived, Item> Range() const { return {Self(), 0}; }
 
-  TSysFacetLink* First = nullptr;
+  Entry* First = nullptr;
   int32_t Count = 0;
 
  private:
   static constexpr uint32_t kPooledItems = 0x80000000u;
+  const Derived* Self() const { return static_cast<const Derived*>(this); }
   // Moves the entries to a heap array with room for at least Needed.
   void Grow(uint32_t Needed);
   void FreeItems() {
@@ -357,12 +369,13 @@ class TSysFacetLinks : public TSysPooledOrHeap<TSysFacetLinks> {
   uint32_t capacity_ = 0;
 };
 
-TSysFacet* TSysFacetLinkIterator::operator*() const { return list_->First[at_].Facet; }
-TSysFacetLink* TSysFacetLinkIterator::NodeAt() const { return list_->First + at_; }
-int32_t TSysFacetLinkIterator::Position() const {
-  const int32_t count = list_ ? list_->Count : 0;
-  return at_ < count ? at_ : count;
-}
+class TSysFacetLinks : public TSysLinkArray<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet> {};
+using TSysFacetLinkIterator = TSysLinkIterator<TSysFacetLinks, TSysFacet>;
+using TSysFacetLinkRange = TSysLinkRange<TSysFacetLinks, TSysFacet>;
+
+class TSysEdgeLinks : public TSysLinkArray<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge> {};
+using TSysEdgeLinkIterator = TSysLinkIterator<TSysEdgeLinks, TSysEdge>;
+using TSysEdgeLinkRange = TSysLinkRange<TSysEdgeLinks, TSysEdge>;
 
 class TSysPtr : public TObject {
  public:
@@ -493,11 +506,12 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   void SetData(TVeDataPermBase* AData);
 
   // The vertex's edges, created (plain) when absent.
-  TSysEdgePtrList* GetEdgeList();
-  // Creates a pooled list when absent and appends a pooled node.
+  TSysEdgeLinks* GetEdgeList();
+  // Appends the edge, giving the vertex a list in the current pool when it
+  // has none.
   void AddEdgePooled(TSysEdge* Edge);
 
-  TSysEdgePtrList* Edges = nullptr;
+  TSysEdgeLinks* Edges = nullptr;
   TSysVertex* Next = nullptr;
   TSysVertex* Prev = nullptr;
   uint32_t Flags = 0;
@@ -1048,7 +1062,9 @@ class TSysModel : public TSysModelAbstract {
   void FireVertexRemoving(TSysVertex* V) {
     if (OnVertexRemoving) OnVertexRemoving(V);
   }
-  void FreeEdgeStructures();
+  // Frees the rings and the facets' edge records; what lies in Pool goes
+  // with the pool.
+  void FreeEdgeStructures(TStaticMemoryManager* Pool);
   void LinkFacetToCorners(TSysFacet* F);
   void BuildPooledLinks();
   // Takes every ring vertex's link list away (links built or not).

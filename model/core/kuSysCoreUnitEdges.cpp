@@ -17,6 +17,22 @@ namespace {
 constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
 using syslist::FirstPoolBlock;
 
+// Takes a record out of its field: one that lies in Pooled is only destroyed
+// (its memory goes with the pool, and Dropped counts it), one on the heap is
+// freed.
+template <class T>
+void DropRecord(T*& Field, TStaticPoolBlocks& Pooled, int64_t& Dropped) {
+  T* record = Field;
+  if (record == nullptr) return;
+  Field = nullptr;
+  if (Pooled.Holds(record)) {
+    record->~T();
+    ++Dropped;
+  } else {
+    delete record;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -118,55 +134,52 @@ void TSysModel::DropLinkLists() {
   // the lists and arrays that editing made on the heap are freed one by one.
   TStaticPoolBlocks pooled(LinkPool.get());
   int64_t dropped = 0;
-  for (TSysVertex* v : Vertices) {
-    TSysFacetLinks* list = v->Facets;
-    if (list == nullptr) continue;
-    v->Facets = nullptr;
-    if (pooled.Holds(list)) {
-      list->~TSysFacetLinks();
-      ++dropped;
-    } else {
-      delete list;
-    }
-  }
+  for (TSysVertex* v : Vertices) DropRecord(v->Facets, pooled, dropped);
   if (LinkPool) LinkPool->ForgetObjects(dropped);
 }
 
-TSysFacetLinks* TSysFacetLinks::NewPooled(int32_t Capacity) {
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+Derived* TSysLinkArray<Derived, Entry, Item, Field>::NewPooled(int32_t Capacity) {
   const size_t room = static_cast<size_t>(std::max(Capacity, 0));
-  void* piece = staticpool_detail::TFastNew<TSysFacetLinks>::New(sizeof(TSysFacetLinks) + room * sizeof(TSysFacetLink));
-  auto* list = ::new (piece) TSysFacetLinks();
-  list->First = reinterpret_cast<TSysFacetLink*>(list + 1);
+  void* piece = staticpool_detail::TFastNew<Derived>::New(sizeof(Derived) + room * sizeof(Entry));
+  auto* list = ::new (piece) Derived();
+  list->First = reinterpret_cast<Entry*>(list + 1);
   list->capacity_ = static_cast<uint32_t>(room) | kPooledItems;
   return list;
 }
 
-void TSysFacetLinks::Grow(uint32_t Needed) {
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkArray<Derived, Entry, Item, Field>::Grow(uint32_t Needed) {
   const uint32_t room = capacity_ & ~kPooledItems;
   const uint32_t next = std::max({Needed, room * 2, 4u});
-  auto* items = static_cast<TSysFacetLink*>(::operator new(next * sizeof(TSysFacetLink)));
-  if (Count > 0) std::memcpy(items, First, static_cast<size_t>(Count) * sizeof(TSysFacetLink));
+  auto* items = static_cast<Entry*>(::operator new(next * sizeof(Entry)));
+  if (Count > 0) std::memcpy(items, First, static_cast<size_t>(Count) * sizeof(Entry));
   FreeItems();
   First = items;
   capacity_ = next;
 }
 
-void TSysFacetLinks::Remove(const TSysFacet* F) {
-  TSysFacetLink* at = NodeOf(F);
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkArray<Derived, Entry, Item, Field>::Remove(const Item* AItem) {
+  Entry* at = NodeOf(AItem);
   if (at == nullptr) return;
-  TSysFacetLink* end = First + Count;
-  std::memmove(at, at + 1, static_cast<size_t>(end - at - 1) * sizeof(TSysFacetLink));
+  Entry* end = First + Count;
+  std::memmove(at, at + 1, static_cast<size_t>(end - at - 1) * sizeof(Entry));
   --Count;
 }
 
-void TSysFacetLinks::Assign(const TSysFacet* const* Facets, size_t ACount) {
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkArray<Derived, Entry, Item, Field>::Assign(const Item* const* Items, size_t ACount) {
   if (ACount > (capacity_ & ~kPooledItems)) {
     Count = 0;
     Grow(static_cast<uint32_t>(ACount));
   }
-  for (size_t i = 0; i < ACount; ++i) First[i].Facet = const_cast<TSysFacet*>(Facets[i]);
+  for (size_t i = 0; i < ACount; ++i) First[i].*Field = const_cast<Item*>(Items[i]);
   Count = static_cast<int32_t>(ACount);
 }
+
+template class TSysLinkArray<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet>;
+template class TSysLinkArray<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge>;
 
 void TSysModel::LinkFacetToCorners(TSysFacet* F) {
   for (TSysVertex* c : F->Vertex) {
@@ -193,11 +206,14 @@ void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) 
 // ---------------------------------------------------------------------------
 // Edge list
 
-void TSysModel::FreeEdgeStructures() {
-  for (TSysVertex* v : Vertices) {
-    SysFreeAndNil(v->Edges);
-  }
-  for (TSysFacet* f : Facets) SysFreeAndNil(f->EdgeData);
+void TSysModel::FreeEdgeStructures(TStaticMemoryManager* Pool) {
+  // What lies in the edge pool goes with it in one piece; only the rings and
+  // edge records that editing made on the heap are freed one by one.
+  TStaticPoolBlocks pooled(Pool);
+  int64_t dropped = 0;
+  for (TSysVertex* v : Vertices) DropRecord(v->Edges, pooled, dropped);
+  for (TSysFacet* f : Facets) DropRecord(f->EdgeData, pooled, dropped);
+  if (Pool) Pool->ForgetObjects(dropped);
 }
 
 void TSysModel::BuildEdgeList() {
@@ -224,7 +240,7 @@ void TSysModel::BuildEdgeList() {
   try {
     BuildVertexFacetLinks(/*UsePool=*/true);
     int64_t perVertex =
-        static_cast<int64_t>(sizeof(TSysEdgePtrList) + 3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgePtr));
+        static_cast<int64_t>(sizeof(TSysEdgeLinks) + 3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgeLink));
     int64_t initial =
         FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TSysFacetEdgeData)) * Facets.Count);
     list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
@@ -240,10 +256,19 @@ void TSysModel::BuildEdgeList() {
     // search. Every facet of the side V-Q is in V's list, so the facets are
     // hung on their edges in the same walk (what AttachEdge does by walking
     // the lists again).
+    //
+    // The rings are made afterwards, from the edges in the order they were
+    // made (the order in which each ring would have got its edges), so that
+    // each ring lies in the pool exactly as long as its vertex needs.
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
+    TScratchVector<TSysEdge*> made;
+    made.reserve(3 * static_cast<size_t>(Vertices.Count));
+    TScratchVector<TSysVertex*> ring;
+    ring.reserve(static_cast<size_t>(Vertices.Count));
     int32_t b = 0;
     for (TSysVertex* v : Vertices) {
       ++b;
+      ring.push_back(v);
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : *v->Facets) {
@@ -256,8 +281,7 @@ void TSysModel::BuildEdgeList() {
           TSysEdge* e = nullptr;
           if (mark != -b) {
             e = list->AddEdge(v, q);
-            v->AddEdgePooled(e);
-            q->AddEdgePooled(e);
+            made.push_back(e);
             q->Flags = static_cast<uint32_t>(-b);
             joined.emplace_back(q, e);
           } else {
@@ -271,9 +295,25 @@ void TSysModel::BuildEdgeList() {
         }
       }
     }
+    // Every ring vertex now carries its ring number in its flags; an end
+    // outside the ring (or a vertex that had a ring already) gets its ring
+    // as editing does.
+    auto ringIndex = [&](const TSysVertex* w, size_t& index) {
+      index = static_cast<size_t>(w->Flags) - 1;
+      return w->Flags > 0 && index < ring.size() && ring[index] == w && w->Edges == nullptr;
+    };
+    TScratchVector<int32_t> counts(ring.size(), 0);
+    size_t index;
+    for (TSysEdge* e : made)
+      for (TSysVertex* w : e->Vertex)
+        if (ringIndex(w, index)) ++counts[index];
+    for (size_t i = 0; i < ring.size(); ++i)
+      if (counts[i] > 0 && ring[i]->Edges == nullptr) ring[i]->Edges = TSysEdgeLinks::NewPooled(counts[i]);
+    for (TSysEdge* e : made)
+      for (TSysVertex* w : e->Vertex) w->GetEdgeList()->Add(e);
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
-    FreeEdgeStructures();
+    FreeEdgeStructures(list->Pool.get());
     list.reset();
     restoreFlags();
     if (!hadLinks) FreeVertexFacetLinks();
@@ -290,7 +330,7 @@ TSysEdgeList* TSysModel::GetEdgeList() {
 
 void TSysModel::FreeEdgeList() {
   if (EdgeList == nullptr) return;
-  FreeEdgeStructures();
+  FreeEdgeStructures(EdgeList->Pool.get());
   EdgeList.reset();
 }
 
@@ -385,7 +425,7 @@ bool TSysModel::CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) cons
 
 TSysEdge* TSysModel::FindEdge(TSysVertex* V1, TSysVertex* V2) const {
   if (EdgeList == nullptr || V1->Edges == nullptr || V2->Edges == nullptr) return nullptr;
-  TSysEdgePtrList* shorter = V1->Edges->Count < V2->Edges->Count ? V1->Edges : V2->Edges;
+  const TSysEdgeLinks* shorter = V1->Edges->Count < V2->Edges->Count ? V1->Edges : V2->Edges;
   for (TSysEdge* e : *shorter)
     if (e->HasEnds(V1, V2)) return e;
   return nullptr;

@@ -187,6 +187,46 @@ TEST(EdgeList, FacetAdditionsAndDeletionsKeepItCurrent) {
   EXPECT_EQ(empty->EdgeData, nullptr);
 }
 
+// A bulk build gives each vertex's ring exactly its edges, in the order they
+// were made; what editing attaches beyond that moves the ring to the heap with
+// its order, and freeing takes pooled and heap rings and edge records alike.
+TEST(EdgeList, RingsGrowPastTheirPooledRoomInOrder) {
+  for (bool clear : {false, true}) {
+    TSysModel m;
+    meshfix::MakeSphere(m, 1);
+    m.BuildEdgeList();
+    TSysVertex* a = m.Vertices.First;
+    auto ring = [&] { return std::vector<TSysEdge*>(EdgesOf(a).begin(), EdgesOf(a).end()); };
+    std::vector<TSysEdge*> expected = ring();
+    ASSERT_EQ(expected.size(), 5u);
+    for (TSysEdge* e : expected) EXPECT_TRUE(e->Vertex[0] == a || e->Vertex[1] == a);
+    TSysVertex* last = m.AddVertex({0, 0, 3});
+    for (int i = 0; i < 6; ++i) {
+      TSysVertex* w = m.AddVertex({static_cast<float>(i), 1, 3});
+      TSysFacet* f = m.AddFacet(a, last, w);
+      if (i == 0) expected.push_back(m.FindEdge(a, last));
+      expected.push_back(m.FindEdge(a, w));
+      ASSERT_NE(f->EdgeData, nullptr);
+      last = w;
+    }
+    EXPECT_EQ(ring(), expected);
+    EXPECT_EQ(EdgeCountOf(a), 12);
+    meshfix::ExpectConsistent(m);
+    m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
+    meshfix::ExpectConsistent(m);
+    if (clear) {
+      m.Clear();
+      EXPECT_EQ(m.Vertices.Count, 0);
+      continue;
+    }
+    m.FreeEdgeList();
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Edges, nullptr);
+    for (TSysFacet* f : m.Facets) EXPECT_EQ(f->EdgeData, nullptr);
+    m.BuildEdgeList();
+    meshfix::ExpectConsistent(m);
+  }
+}
+
 TEST(EdgeList, CanAddFacetNeedsTheEdgeList) {
   TSysModel m;
   TSysVertex* a = m.AddVertex({0, 0, 0});
