@@ -1,5 +1,7 @@
 #include "scanner/settings/qeXMLScannerListUnit.h"
 
+#include <string_view>
+
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
 #include "scanner/settings/qeXMLScanSettingsUnit.h"
@@ -13,6 +15,7 @@ pugi::xml_node TqeXMLFileBase::DocumentElement(bool create) {
 void TqeXMLScannerListFile::ReadFromXML(const std::string& versionText) {
   pugi::xml_document& doc = Document();
   pugi::xml_node scanners = FindOrCreateChild(doc, DocumentElement(/*create=*/true), "Scanners", true);
+  FScanners = scanners;
   DefaultScannerName = ReadOrCreateValue(doc, scanners, "DefaultScannerName", "");
   pugi::xml_node list = FindOrCreateChild(doc, scanners, "ScannerList", /*createWhenEmpty=*/false);
   ScannerNames.clear();
@@ -25,14 +28,26 @@ void TqeXMLScannerListFile::ReadFromXML(const std::string& versionText) {
 void TqeXMLScannerListFile::WriteToXML() {
   pugi::xml_document& doc = Document();
   pugi::xml_node root = DocumentElement(/*create=*/true);
-  if (pugi::xml_node name = root.child("Scanners").child("DefaultScannerName")) {
+  // The list goes where reading found it. An empty "Scanners" before that
+  // one would make the next reading start a fresh section, so it goes.
+  pugi::xml_node scanners;
+  for (pugi::xml_node child = root.first_child(); child && !scanners;) {
+    pugi::xml_node next = child.next_sibling();
+    if (child == FScanners) {
+      scanners = child;
+    } else if (child.type() == pugi::node_element && std::string_view(child.name()) == "Scanners" &&
+               !child.first_child() && FScanners) {
+      root.remove_child(child);
+    }
+    child = next;
+  }
+  if (!scanners) scanners = FindOrCreateChild(doc, root, "Scanners", /*createWhenEmpty=*/false);
+  if (pugi::xml_node name = scanners.child("DefaultScannerName")) {
     while (name.first_child()) name.remove_child(name.first_child());
     if (!DefaultScannerName.empty()) name.append_child(pugi::node_pcdata).set_value(DefaultScannerName.c_str());
   }
-  for (pugi::xml_node list = root.child("Scanners").child("ScannerList"); list; list = list.next_sibling("ScannerList"))
-    while (list.first_child()) list.remove_child(list.first_child());
-  pugi::xml_node list =
-      FindOrCreateChild(doc, FindOrCreateChild(doc, root, "Scanners", false), "ScannerList", /*createWhenEmpty=*/false);
+  pugi::xml_node list = FindOrCreateChild(doc, scanners, "ScannerList", /*createWhenEmpty=*/false);
+  while (list.first_child()) list.remove_child(list.first_child());
   for (const std::string& name : ScannerNames) {
     pugi::xml_node scanner = list.append_child("Scanner");
     pugi::xml_node text = scanner.append_child("ScannerName");
@@ -44,6 +59,7 @@ bool TqeXMLScannerListFile::LoadListFile(const std::string& fileName, std::strin
   error.clear();
   RootNodeName = ExtractFileNameNoExt(fileName);
   if (RootNodeName.empty()) RootNodeName = "RootNode";
+  FScanners = pugi::xml_node();
   if (!FileExists(fileName)) {
     Document().reset();
     return false;
@@ -55,6 +71,7 @@ bool TqeXMLScannerListFile::LoadListFile(const std::string& fileName, std::strin
     error = ExceptionMessage(e);
   }
   Document().reset();
+  FScanners = pugi::xml_node();
   return false;
 }
 

@@ -48,6 +48,11 @@ class TqeXMLScannerListFile : public TqeXMLFileBase {
 
   std::string DefaultScannerName;
   std::vector<std::string> ScannerNames;
+
+ private:
+  // The section the last reading used; compared with the document's nodes
+  // only, never followed.
+  pugi::xml_node FScanners;
 };
 
 // "PelvaraPrefScannerList.xml" in the program folder.

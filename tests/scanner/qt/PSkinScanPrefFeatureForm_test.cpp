@@ -26,6 +26,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
+#include "features/qt/PFeatureFormUnit.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -51,6 +52,26 @@ std::string Bytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A processing form of the scanning tree as the settings form sees it: a
+// feature form with its named value edits (and the decimate form's type box).
+class TStandInForm : public TPFeatureForm {
+ public:
+  TStandInForm(TAssyForm* document, std::initializer_list<const char*> edits, bool typeBox) : TPFeatureForm(document) {
+    for (const char* name : edits) {
+      auto* edit = new TPBNumEdit(PanelSettings);
+      edit->setObjectName(QString::fromLatin1(name));
+      edit->SetDecimals(2);
+      edit->SetMaxValue(1000000);
+    }
+    if (typeBox) {
+      auto* box = new QComboBox(PanelSettings);
+      box->setObjectName(QStringLiteral("ComboBoxType"));
+      box->addItems({"Percentage of original", "Triangles after"});
+      box->setCurrentIndex(1);
+    }
+  }
+};
 
 class ScanSettingsForm : public scanformtest::TScanFormFixture {
  protected:
@@ -307,6 +328,62 @@ TEST_F(ScanSettingsForm, TrackBarsMapIntoTheScanForm) {
   form->PBSuperSpinTS0ShFM->SetValue(FacetModelServiceCode());
   form->ChangeScanTree();
   EXPECT_TRUE(scan->CheckBoxShowFacetModel->isChecked());
+}
+
+// The reduce, triangulate and decimate forms are reached by their controls'
+// names.
+TEST_F(ScanSettingsForm, ProcessingFormsByControlName) {
+  RegisterFeatureClass("TOReduceFeatureForm", [](TAssyForm* d) {
+    return std::make_unique<TStandInForm>(
+        d, std::initializer_list<const char*>{"EditPointDistance", "EditMinClusterSize"}, false);
+  });
+  RegisterFeatureClass("TOTriangulateFeatureForm", [](TAssyForm* d) {
+    return std::make_unique<TStandInForm>(
+        d, std::initializer_list<const char*>{"EditNearestNaighboorMaxDist", "EditMaxDistToVertex"}, false);
+  });
+  RegisterFeatureClass("TODecimateFeatureForm", [](TAssyForm* d) {
+    return std::make_unique<TStandInForm>(
+        d, std::initializer_list<const char*>{"EditTrianglesAfterCount", "EditPercentageOfOriginal"}, true);
+  });
+  ASSERT_NE(AddScanForm(doc), nullptr);
+  auto add = [&](TAssyFeature kind) {
+    auto* form = dynamic_cast<QWidget*>(doc.AddFeature(kind, nullptr, "NONE", false, false));
+    EXPECT_NE(form, nullptr);
+    return form;
+  };
+  QWidget* reduce = add(afOReduce);
+  QWidget* triangulate = add(afOTriangulate);
+  QWidget* decimate = add(afODecimate);
+  Form* form = AddSettingsForm();
+  ASSERT_TRUE(reduce && triangulate && decimate && form);
+  auto value = [](QWidget* on, const char* name) { return ControlFloat(FindFormComponent(*on, name)); };
+  form->ComboBoxTS0ApplicationType->setCurrentIndex(1);
+  form->CheckBoxTS1KeepTriangulateParam->setChecked(true);
+  // Detail at the top: the smallest point distance, 0.5, a coarse cluster.
+  form->ChangeTabSheet2();
+  EXPECT_NEAR(value(reduce, "EditPointDistance"), 0.5, 1e-9);
+  EXPECT_EQ(value(reduce, "EditMinClusterSize"), 5);
+  EXPECT_EQ(value(triangulate, "EditNearestNaighboorMaxDist"), 2.0);
+  EXPECT_EQ(value(triangulate, "EditMaxDistToVertex"), 2.0);
+  form->EditDetailLevelTrackBar->setValue(0);
+  form->ChangeTabSheet2();
+  EXPECT_NEAR(value(reduce, "EditPointDistance"), 0.7, 1e-9);
+  form->PBSuperSpinTS1ReduceFactorMin->SetValue(0.3);
+  form->EditDetailLevelTrackBar->setValue(2);
+  form->ChangeTabSheet2();
+  EXPECT_NEAR(value(reduce, "EditPointDistance"), 0.3, 1e-9);
+  EXPECT_EQ(value(reduce, "EditMinClusterSize"), 2);
+  EXPECT_EQ(value(triangulate, "EditMaxDistToVertex"), 1.5);
+  // General: the decimate form keeps a percentage.
+  auto* count = qobject_cast<QWidget*>(FindFormComponent(*decimate, "EditTrianglesAfterCount"));
+  auto* percentage = qobject_cast<QWidget*>(FindFormComponent(*decimate, "EditPercentageOfOriginal"));
+  percentage->setEnabled(false);
+  form->ChangeTabSheet1();
+  EXPECT_EQ(ControlInt(FindFormComponent(*decimate, "ComboBoxType")), 0);
+  EXPECT_FALSE(count->isEnabled());
+  EXPECT_TRUE(percentage->isEnabled());
+  for (const char* name : {"TOReduceFeatureForm", "TOTriangulateFeatureForm", "TODecimateFeatureForm"})
+    UnregisterFeatureClass(name);
 }
 
 TEST_F(ScanSettingsForm, ChangeScanTreeNeedsAScanForm) {
