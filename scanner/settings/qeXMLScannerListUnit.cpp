@@ -1,7 +1,5 @@
 #include "scanner/settings/qeXMLScannerListUnit.h"
 
-#include <string_view>
-
 #include "foundation/util/FileUtils.h"
 #include "platform/Exceptions.h"
 #include "scanner/settings/qeXMLScanSettingsUnit.h"
@@ -28,18 +26,14 @@ void TqeXMLScannerListFile::ReadFromXML(const std::string& versionText) {
 void TqeXMLScannerListFile::WriteToXML() {
   pugi::xml_document& doc = Document();
   pugi::xml_node root = DocumentElement(/*create=*/true);
-  // The list goes where reading found it. An empty "Scanners" before that
-  // one would make the next reading start a fresh section, so it goes.
+  // The list goes where reading found it, and that section moves in front
+  // of any other, since reading takes the first one.
   pugi::xml_node scanners;
-  for (pugi::xml_node child = root.first_child(); child && !scanners;) {
-    pugi::xml_node next = child.next_sibling();
-    if (child == FScanners) {
-      scanners = child;
-    } else if (child.type() == pugi::node_element && std::string_view(child.name()) == "Scanners" &&
-               !child.first_child() && FScanners) {
-      root.remove_child(child);
-    }
-    child = next;
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+    if (FScanners && child == FScanners) scanners = child;
+  if (scanners) {
+    pugi::xml_node first = root.child("Scanners");
+    if (first != scanners) root.insert_move_before(scanners, first);
   }
   if (!scanners) scanners = FindOrCreateChild(doc, root, "Scanners", /*createWhenEmpty=*/false);
   if (pugi::xml_node name = scanners.child("DefaultScannerName")) {

@@ -259,6 +259,23 @@ TEST_F(ScanSettingsFiles, MissingDamagedAndEmptyListFiles) {
   ASSERT_TRUE(odd.LoadListFile(file, error));
   odd.ReadFromXML("1.0");
   EXPECT_EQ(odd.ScannerNames, (std::vector<std::string>{"", "n"}));
+  // An empty first section: reading starts a fresh one, and what is written
+  // there reads back.
+  Write(file,
+        "<a><Scanners/><Scanners><ScannerList><Scanner><ScannerName>old</ScannerName></Scanner>"
+        "</ScannerList></Scanners></a>");
+  TqeXMLScannerListFile empty;
+  ASSERT_TRUE(empty.LoadListFile(file, error));
+  empty.ReadFromXML("1.0");
+  EXPECT_TRUE(empty.ScannerNames.empty());
+  empty.ScannerNames = {"new"};
+  empty.DefaultScannerName = "new";
+  empty.SaveListFile(file);
+  TqeXMLScannerListFile reread;
+  ASSERT_TRUE(reread.LoadListFile(file, error));
+  reread.ReadFromXML("1.0");
+  EXPECT_EQ(reread.ScannerNames, std::vector<std::string>{"new"});
+  EXPECT_EQ(reread.DefaultScannerName, "new");
 }
 
 TEST_F(ScanSettingsFiles, SavingKeepsThePreviousFileWhenItCannotWrite) {
