@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -482,6 +483,28 @@ TEST_F(ScanSettingsForm, ListFromFileUnresolvableAndDamaged) {
   ASSERT_TRUE(saved.LoadListFile(ListFile(), error)) << error;
   saved.ReadFromXML("1.0");
   EXPECT_EQ(saved.ScannerNames, std::vector<std::string>{"This Computer"});
+}
+
+// In the scanning edition, with a skin, the main window names the scanner.
+TEST_F(ScanSettingsForm, MainWindowCaptionNamesTheScanner) {
+  QMainWindow main;
+  main.setWindowTitle("before");
+  GlobalMordanaProperty().Edition = 4;
+  doc.SetSkin(std::make_unique<TSkin>());
+  WriteList({"lab-a"}, "lab-a");
+  Form* form = AddSettingsForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(main.windowTitle(), "Pelvara - Scanner: lab-a (127.0.0.1)");
+  EXPECT_EQ(QApplication::applicationDisplayName(), "Pelvara (lab-a)");
+  form->ComboBoxScannerName->setCurrentIndex(1);
+  form->ComboBoxScannerNameChange();
+  EXPECT_EQ(main.windowTitle(), "Pelvara - Scanner: This Computer (127.0.0.1)");
+  // Another edition leaves the caption alone.
+  GlobalMordanaProperty().Edition = 0;
+  main.setWindowTitle("other");
+  form->ComboBoxScannerNameChange();
+  EXPECT_EQ(main.windowTitle(), "other");
+  QApplication::setApplicationDisplayName(QString());
 }
 
 TEST_F(ScanSettingsForm, TreeFileRecordHoldsThreeBytes) {
