@@ -133,13 +133,12 @@ TPSkinScanPrefFeatureForm::TPSkinScanPrefFeatureForm(TComponent* owner, TCompone
   ChBoxUseMM->setChecked(IsMetricLocale());
   const std::string listFile = ScannerListFileName();
   std::string error;
-  if (FScannerList->LoadListFile(listFile, error) || error.empty()) {
-    FScannerList->ReadFromXML("1.0");
-  } else {
-    FScannerList->ReadFromXML("1.0");
+  // A missing list starts empty without a word; a damaged one says why.
+  const bool loaded = FScannerList->LoadListFile(listFile, error);
+  FScannerList->ReadFromXML("1.0");
+  if (!loaded && !error.empty())
     ShowFormError("The scanner list " + listFile + " could not be read (" + error +
                   "). The list starts empty; OK writes a new list.");
-  }
   bool hasThisComputer = false;
   for (const std::string& name : FScannerList->ScannerNames)
     hasThisComputer = hasThisComputer || UpperCaseAscii(name).find("THIS COMPUTER") != std::string::npos;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "features/qt/PFeatureFormUnit.h"
 #include "platform/Color.h"
