@@ -170,12 +170,12 @@ void TPSkinScanPrefFeatureForm::BuildGeneralPage(QWidget* page) {
   add("Scanner type:", Edit_ScannerType);
   PBSuperSpinTS0BBBottom = NewValueEdit<TPBSuperSpin>(page, "PBSuperSpinTS0BBBottom", -1000, 1000, 14, 1);
   add("Bounding box bottom:", PBSuperSpinTS0BBBottom);
-  CheckBoxTS0ShFM = NewCheckBox(page, "CheckBoxTS0ShFM", "ShFM", false);
+  CheckBoxTS0ShFM = NewCheckBox(page, "CheckBoxTS0ShFM", "ShFM", /*checked=*/false);
   PBSuperSpinTS0ShFM = NewValueEdit<TPBSuperSpin>(page, "PBSuperSpinTS0ShFM", 0, 9999, 0, 0);
   PBSuperSpinTS0ShFM->setEnabled(false);
   grid->addWidget(CheckBoxTS0ShFM, row, 0);
   grid->addWidget(PBSuperSpinTS0ShFM, row++, 1);
-  CheckBoxTS0ShPoints = NewCheckBox(page, "CheckBoxTS0ShPoints", "ShPoints", false);
+  CheckBoxTS0ShPoints = NewCheckBox(page, "CheckBoxTS0ShPoints", "ShPoints", /*checked=*/false);
   PBSuperSpinTS0ShPtQC = NewValueEdit<TPBSuperSpin>(page, "PBSuperSpinTS0ShPtQC", 0, 31, 0, 0);
   PBSuperSpinTS0ShPtQC->setEnabled(false);
   grid->addWidget(CheckBoxTS0ShPoints, row, 0);
@@ -188,22 +188,22 @@ void TPSkinScanPrefFeatureForm::BuildGeneralPage(QWidget* page) {
       NewCombo(page, "ComboBoxCameraType", {"Jai", "Virgo", "VirgoColor", "Dragonfly", "Lu115m", "Scorpion"}, 1);
   ComboBoxCameraType->setEditable(true);
   add("Camera type:", ComboBoxCameraType);
-  ChBoxAnnotations = NewCheckBox(page, "ChBoxAnnotations", "Annotations", false);
-  ChBoxShHCl = NewCheckBox(page, "ChBoxShHCl", "Show hole-closed %", false);
+  ChBoxAnnotations = NewCheckBox(page, "ChBoxAnnotations", "Annotations", /*checked=*/false);
+  ChBoxShHCl = NewCheckBox(page, "ChBoxShHCl", "Show hole-closed %", /*checked=*/false);
   grid->addWidget(ChBoxAnnotations, row, 0);
   grid->addWidget(ChBoxShHCl, row++, 1);
-  CheckBoxCutBottomOpen = NewCheckBox(page, "CheckBoxCutBottomOpen", "Cut bottom open", false);
+  CheckBoxCutBottomOpen = NewCheckBox(page, "CheckBoxCutBottomOpen", "Cut bottom open", /*checked=*/false);
   CheckBoxCutBottomOpen->setEnabled(false);
-  CheckBoxShowScanInfo = NewCheckBox(page, "CheckBoxShowScanInfo", "Show scan info", false);
+  CheckBoxShowScanInfo = NewCheckBox(page, "CheckBoxShowScanInfo", "Show scan info", /*checked=*/false);
   grid->addWidget(CheckBoxCutBottomOpen, row, 0);
   grid->addWidget(CheckBoxShowScanInfo, row++, 1);
   LabelDefaultSaveType = NewLabel(page, "LabelDefaultSaveType", "Default save type");
   ComboBoxDefaultSaveType = NewCombo(page, "ComboBoxDefaultSaveType", {"stl", "pts", "z3", "pta", "wrl", "hps"}, 0);
   grid->addWidget(LabelDefaultSaveType, row, 0);
   grid->addWidget(ComboBoxDefaultSaveType, row++, 1);
-  CheckBoxAutoStart = NewCheckBox(page, "CheckBoxAutoStart", "Auto-start scanning", false);
+  CheckBoxAutoStart = NewCheckBox(page, "CheckBoxAutoStart", "Auto-start scanning", /*checked=*/false);
   CheckBoxAutoStart->setToolTip(QStringLiteral("Start scanning when Pelvara is started"));
-  CheckBoxAutoExit = NewCheckBox(page, "CheckBoxAutoExit", "Auto-exit after scanning", false);
+  CheckBoxAutoExit = NewCheckBox(page, "CheckBoxAutoExit", "Auto-exit after scanning", /*checked=*/false);
   CheckBoxAutoExit->setToolTip(QStringLiteral("Save and close down Pelvara after each scan"));
   connect(CheckBoxAutoExit, &QCheckBox::clicked, this, [this] { CheckBoxMaxNoFacetsClick(); });
   grid->addWidget(CheckBoxAutoStart, row, 0);
@@ -215,7 +215,7 @@ void TPSkinScanPrefFeatureForm::BuildModesPage(QWidget* page) {
   auto* column = new QVBoxLayout(page);
   auto* top = new QGridLayout;
   int row = 0;
-  ChBoxUseMM = NewCheckBox(page, "ChBoxUseMM", "Size in mm", true);
+  ChBoxUseMM = NewCheckBox(page, "ChBoxUseMM", "Size in mm", /*checked=*/true);
   ComboBoxFinalView = NewCombo(page, "ComboBoxFinalView", {"Front", "Rear", "Top", "Bottom"}, 1);
   top->addWidget(ChBoxUseMM, row, 0);
   top->addWidget(new QLabel(QStringLiteral("Final view:"), page), row, 1);
@@ -245,7 +245,7 @@ void TPSkinScanPrefFeatureForm::BuildModesPage(QWidget* page) {
   captions->addStretch(1);
   captions->addWidget(LabelCylDiameterLarge);
   top->addLayout(captions, row++, 1, 1, 3);
-  CheckBoxPromptCylinderDiam = NewCheckBox(page, "CheckBoxPromptCylinderDiam", "Prompt", false);
+  CheckBoxPromptCylinderDiam = NewCheckBox(page, "CheckBoxPromptCylinderDiam", "Prompt", /*checked=*/false);
   top->addWidget(CheckBoxPromptCylinderDiam, row++, 0);
   column->addLayout(top);
 
@@ -268,8 +268,8 @@ void TPSkinScanPrefFeatureForm::BuildModesPage(QWidget* page) {
   range(3, "Linear speed:", PBSuperSpinTS1LinearSpeedMin, "PBSuperSpinTS1LinearSpeedMin", PBSuperSpinTS1LinearSpeedMax,
         "PBSuperSpinTS1LinearSpeedMax", 0, 10000, 50, 200, 1);
   CheckBoxTS1KeepTriangulateParam =
-      NewCheckBox(GroupModesReadable, "CheckBoxTS1KeepTriangulateParam", "Keep triang. pars", false);
-  CheckBoxPage1Visible = NewCheckBox(GroupModesReadable, "CheckBoxPage1Visible", "Page Visible", true);
+      NewCheckBox(GroupModesReadable, "CheckBoxTS1KeepTriangulateParam", "Keep triang. pars", /*checked=*/false);
+  CheckBoxPage1Visible = NewCheckBox(GroupModesReadable, "CheckBoxPage1Visible", "Page Visible", /*checked=*/true);
   grid->addWidget(CheckBoxTS1KeepTriangulateParam, 4, 0);
   grid->addWidget(CheckBoxPage1Visible, 4, 1);
   column->addWidget(GroupModesReadable);
@@ -299,7 +299,7 @@ void TPSkinScanPrefFeatureForm::BuildIPPage(QWidget* page) {
   GroupMoreApplications = NewBox(page, "GroupMoreApplications", "Instances");
   auto* more = new QVBoxLayout(GroupMoreApplications);
   ChBoxMorePelvaraApp = NewCheckBox(GroupMoreApplications, "ChBoxMorePelvaraApp",
-                                    "Allow more Pelvara applications simultaneously", false);
+                                    "Allow more Pelvara applications simultaneously", /*checked=*/false);
   more->addWidget(ChBoxMorePelvaraApp);
   GroupMoreApplications->setEnabled(false);
   grid->addWidget(GroupMoreApplications, 3, 0, 1, 3);
@@ -316,19 +316,19 @@ void TPSkinScanPrefFeatureForm::BuildDentalPage(QWidget* page) {
   PBSpinDieCutOffHeight = NewValueEdit<TPBNumEdit>(page, "PBSpinDieCutOffHeight", 0, 100, 15, 1);
   grid->addWidget(new QLabel(QStringLiteral("Cut-off height from die top [mm]"), page), row, 0);
   grid->addWidget(PBSpinDieCutOffHeight, row++, 1);
-  CheckBoxInlay = NewCheckBox(page, "CheckBoxInlay", "Inlay (extended die scan)", false);
-  CheckBox1 = NewCheckBox(page, "CheckBox1", "Extended inlay scanning", true);
+  CheckBoxInlay = NewCheckBox(page, "CheckBoxInlay", "Inlay (extended die scan)", /*checked=*/false);
+  CheckBox1 = NewCheckBox(page, "CheckBox1", "Extended inlay scanning", /*checked=*/true);
   grid->addWidget(CheckBoxInlay, row, 0);
   grid->addWidget(CheckBox1, row++, 1);
-  ChBoxImpScan = NewCheckBox(page, "ChBoxImpScan", "Impression scan", false);
-  CheckBoxCastPoints = NewCheckBox(page, "CheckBoxCastPoints", "Save cast points", false);
+  ChBoxImpScan = NewCheckBox(page, "ChBoxImpScan", "Impression scan", /*checked=*/false);
+  CheckBoxCastPoints = NewCheckBox(page, "CheckBoxCastPoints", "Save cast points", /*checked=*/false);
   grid->addWidget(ChBoxImpScan, row, 0);
   grid->addWidget(CheckBoxCastPoints, row++, 1);
-  ChBoxColorMapAlign = NewCheckBox(page, "ChBoxColorMapAlign", "Colour-map alignment", false);
-  ChBoxMultipleDiesScanning = NewCheckBox(page, "ChBoxMultipleDiesScanning", "Multiple dies", false);
+  ChBoxColorMapAlign = NewCheckBox(page, "ChBoxColorMapAlign", "Colour-map alignment", /*checked=*/false);
+  ChBoxMultipleDiesScanning = NewCheckBox(page, "ChBoxMultipleDiesScanning", "Multiple dies", /*checked=*/false);
   grid->addWidget(ChBoxColorMapAlign, row, 0);
   grid->addWidget(ChBoxMultipleDiesScanning, row++, 1);
-  CheckBoxMultipleDieScan = NewCheckBox(page, "CheckBoxMultipleDieScan", "Repeat die scanning", false);
+  CheckBoxMultipleDieScan = NewCheckBox(page, "CheckBoxMultipleDieScan", "Repeat die scanning", /*checked=*/false);
   grid->addWidget(CheckBoxMultipleDieScan, row++, 0);
   PBSpinThreshRegError = NewValueEdit<TPBNumEdit>(page, "PBSpinThreshRegError", 0, 10, 0.1, 3);
   grid->addWidget(new QLabel(QStringLiteral("Registration threshold"), page), row, 0);
@@ -378,7 +378,7 @@ void TPSkinScanPrefFeatureForm::BuildSpeedPage(QWidget* page) {
 void TPSkinScanPrefFeatureForm::BuildOrthoPage(QWidget* page) {
   auto* grid = new QGridLayout(page);
   int row = 0;
-  ChBoxNoPostProcess = NewCheckBox(page, "ChBoxNoPostProcess", "No post-processing", false);
+  ChBoxNoPostProcess = NewCheckBox(page, "ChBoxNoPostProcess", "No post-processing", /*checked=*/false);
   ChBoxNoPostProcess->setToolTip(QStringLiteral("Output from Pelvara is a raw point cloud"));
   grid->addWidget(ChBoxNoPostProcess, row++, 0, 1, 2);
   auto* align = NewBox(page, "GroupAutoAlignment", "Automatic alignment");
@@ -392,9 +392,9 @@ void TPSkinScanPrefFeatureForm::BuildOrthoPage(QWidget* page) {
   grid->addWidget(align, row++, 0, 1, 2);
   auto* cut = NewBox(page, "GroupPlaneCut", "Plane cut");
   auto* c = new QGridLayout(cut);
-  ChBoxNoPlaneCut = NewCheckBox(cut, "ChBoxNoPlaneCut", "No plane cut", false);
+  ChBoxNoPlaneCut = NewCheckBox(cut, "ChBoxNoPlaneCut", "No plane cut", /*checked=*/false);
   connect(ChBoxNoPlaneCut, &QCheckBox::clicked, this, [this] { CheckBoxNoPlaneCutClick(); });
-  ChBoxCutIfCloseFails = NewCheckBox(cut, "ChBoxCutIfCloseFails", "Cut if close fails", true);
+  ChBoxCutIfCloseFails = NewCheckBox(cut, "ChBoxCutIfCloseFails", "Cut if close fails", /*checked=*/true);
   LabelMaxOffset = NewLabel(cut, "LabelMaxOffset", "Max remove from bottom (mm)");
   PBMaxOffset = NewValueEdit<TPBNumEdit>(cut, "PBMaxOffset", 0, 8, 4.0, 1);
   c->addWidget(ChBoxNoPlaneCut, 0, 0);
@@ -456,7 +456,7 @@ void TPSkinScanPrefFeatureForm::BuildPonticPage(QWidget* page) {
   EditPonticLibraryFolder = NewEdit(page, "EditPonticLibraryFolder", "");
   library->addRow(QStringLiteral("Pontic library folder:"), EditPonticLibraryFolder);
   column->addLayout(library);
-  CheckBoxMirrorPontic = NewCheckBox(page, "CheckBoxMirrorPontic", "Mirror pontic", false);
+  CheckBoxMirrorPontic = NewCheckBox(page, "CheckBoxMirrorPontic", "Mirror pontic", /*checked=*/false);
   column->addWidget(CheckBoxMirrorPontic);
   column->addStretch(1);
 }

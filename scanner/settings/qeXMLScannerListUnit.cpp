@@ -12,7 +12,8 @@ pugi::xml_node TqeXMLFileBase::DocumentElement(bool create) {
 
 void TqeXMLScannerListFile::ReadFromXML(const std::string& versionText) {
   pugi::xml_document& doc = Document();
-  pugi::xml_node scanners = FindOrCreateChild(doc, DocumentElement(/*create=*/true), "Scanners", true);
+  pugi::xml_node scanners =
+      FindOrCreateChild(doc, DocumentElement(/*create=*/true), "Scanners", /*createWhenEmpty=*/true);
   FScanners = scanners;
   DefaultScannerName = ReadOrCreateValue(doc, scanners, "DefaultScannerName", "");
   pugi::xml_node list = FindOrCreateChild(doc, scanners, "ScannerList", /*createWhenEmpty=*/false);

@@ -348,7 +348,8 @@ TEST_F(ScanSettingsForm, ProcessingFormsByControlName) {
   });
   ASSERT_NE(AddScanForm(doc), nullptr);
   auto add = [&](TAssyFeature kind) {
-    auto* form = dynamic_cast<QWidget*>(doc.AddFeature(kind, nullptr, "NONE", false, false));
+    auto* form =
+        dynamic_cast<QWidget*>(doc.AddFeature(kind, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
     EXPECT_NE(form, nullptr);
     return form;
   };

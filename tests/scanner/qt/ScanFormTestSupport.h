@@ -70,7 +70,8 @@ class TScanFormFixture : public ::testing::Test {
   }
   // A scan form with its model node, at the end of the tree.
   TSScanFeatureForm* AddScanForm(TAssyForm& into) {
-    auto* form = dynamic_cast<TSScanFeatureForm*>(into.AddFeature(afSScan, nullptr, "NONE", false, false));
+    auto* form = dynamic_cast<TSScanFeatureForm*>(
+        into.AddFeature(afSScan, nullptr, "NONE", /*asChild=*/false, /*ensureOutput=*/false));
     if (form) into.AddFeature(afPModel, form->GetTreeItem(), "NONE", /*asChild=*/true, /*ensureOutput=*/false);
     return form;
   }
