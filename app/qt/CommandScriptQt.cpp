@@ -131,6 +131,14 @@ QWidget& ScanForm(TMordanaMainForm& mainForm) {
   return *form;
 }
 
+QWidget& ScanSettingsForm(TMordanaMainForm& mainForm) {
+  TAssyForm& document = ActiveWindow(mainForm).Document();
+  TFeatureTreeItem* item = document.FindItemOfKind(afPSkinScanPref);
+  auto* form = item ? dynamic_cast<QWidget*>(item->GetData()) : nullptr;
+  if (form == nullptr) throw Exception("The active document has no scan settings");
+  return *form;
+}
+
 // Runs one command; false for "quit", which ends the script.
 bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
   if (command == "open" || command == "open-tree") {
@@ -278,6 +286,25 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
                         std::to_string(form.property("ScanState").toInt()) + ")");
       RunEventsFor(20);
     }
+  } else if (command == "add-scan-settings") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    if (!document.InsertScanPreferencesFeature(nullptr)) throw Exception("No scan settings in this build");
+  } else if (command == "scan-settings-scanner") {
+    // Chooses a scanner of the list as the user does.
+    auto* box = qobject_cast<QComboBox*>(FindFormComponent(ScanSettingsForm(mainForm), "ComboBoxScannerName"));
+    const int index = box ? box->findText(QString::fromStdString(argument)) : -1;
+    if (index < 0) throw Exception("No scanner \"" + argument + "\" in the scan settings");
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+  } else if (command == "scan-settings-ok") {
+    auto* ok = ScanSettingsForm(mainForm).findChild<QPushButton*>(QStringLiteral("BtnOK"));
+    if (ok == nullptr) throw Exception("The scan settings have no OK button");
+    ok->click();
+  } else if (command == "save-scan-settings-png") {
+    QWidget& form = ScanSettingsForm(mainForm);
+    form.show();
+    if (!form.grab().save(QString::fromStdString(argument), "PNG"))
+      throw Exception("Cannot save the scan settings to " + argument);
   } else if (command == "save-scan-form-png") {
     if (!ScanForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the scan form to " + argument);

@@ -37,6 +37,10 @@
 //   scan-start           opens the scan form and presses Start
 //   wait-scan-state N    waits (at most 180 s) until the scan is in state N
 //   save-scan-form-png FILE  the scan form as a PNG picture
+//   add-scan-settings    the scan settings at the end of the active document's tree
+//   scan-settings-scanner NAME  chooses the scanner NAME in the scan settings
+//   scan-settings-ok     presses the scan settings' OK
+//   save-scan-settings-png FILE  the scan settings as a PNG picture
 //   quit                 closes the main window
 // and the feature-form commands of CommandScriptFormsQt.h.
 // An error of a command goes to the application's error handler, as an

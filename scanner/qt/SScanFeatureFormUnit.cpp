@@ -24,6 +24,8 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
+#include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
+#include "scanner/qt/ScanFormControlsQt.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -38,27 +40,11 @@ namespace {
 const QStringList kQualityItems = {"ALL", "ENDPOINT", "CAMERAS_DISAGREE", "SINGLE_CAMERA", "DUAL_CAMERAS", "NONE"};
 
 TPBNumEdit* NewNumEdit(QWidget* parent, const char* name, double min, double max, double value, int decimals) {
-  auto* edit = new TPBNumEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->SetDecimals(decimals);
-  edit->SetMinValue(min);
-  edit->SetMaxValue(max);
-  edit->SetValue(value);
-  return edit;
+  return NewValueEdit<TPBNumEdit>(parent, name, min, max, value, decimals);
 }
 
 QComboBox* NewQualityBox(QWidget* parent, const char* name, int index) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->addItems(kQualityItems);
-  box->setCurrentIndex(index);
-  return box;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const char* name, const char* text) {
-  auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  return edit;
+  return NewCombo(parent, name, kQualityItems, index);
 }
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
@@ -620,4 +606,5 @@ void RegisterScanForms() {
   };
   record.ResolveReferences = current.ResolveReferences;
   RegisterTreeFileKind(afSScan, record);
+  RegisterScanSettingsForm();
 }

@@ -170,5 +170,5 @@ class TSScanFeatureForm : public TSFeatureForm {
 };
 
 // The scan form's class for the document's factory and its feature-tree
-// record.
+// record, and those of the scan settings form.
 void RegisterScanForms();

@@ -29,6 +29,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanner/qt/ScanFormTestSupport.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/ScanServerPeers.h"
@@ -40,61 +41,9 @@ namespace {
 
 constexpr size_t H = 288;
 
-// A closed octahedron of radius 8 about (0, 5, 0) as binary STL: a small
-// object for the simulator.
-void WriteOctahedron(const std::string& name) {
-  const float r = 8, y = 5;
-  const float p[6][3] = {{r, y, 0}, {-r, y, 0}, {0, y + r, 0}, {0, y - r, 0}, {0, y, r}, {0, y, -r}};
-  const int f[8][3] = {{0, 2, 4}, {4, 2, 1}, {1, 2, 5}, {5, 2, 0}, {4, 3, 0}, {1, 3, 4}, {5, 3, 1}, {0, 3, 5}};
-  std::ofstream out(name, std::ios::binary);
-  char header[80] = {};
-  out.write(header, 80);
-  const uint32_t count = 8;
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  for (const auto& t : f) {
-    const float normal[3] = {0, 0, 0};
-    out.write(reinterpret_cast<const char*>(normal), 12);
-    for (int k = 0; k < 3; ++k) out.write(reinterpret_cast<const char*>(p[t[k]]), 12);
-    out.write("\0\0", 2);
-  }
-}
-
-class ScanForm : public ::testing::Test {
+class ScanForm : public scanformtest::TScanFormFixture {
  protected:
-  void SetUp() override {
-    QtTestApp();
-    RegisterPartAndSourceForms();
-    RegisterScanForms();
-    savedApp = GlobalMordanaProperty();
-    GlobalMordanaProperty().AutoRebuild = false;
-    GlobalMordanaProperty().AutoLoad = false;
-    ::setenv("WB_PROGRAM_DIR", (dir.Path().string() + "/").c_str(), 1);
-    doc.InitFeatureTree();
-  }
-  void TearDown() override {
-    ::unsetenv("WB_PROGRAM_DIR");
-    GlobalMordanaProperty() = savedApp;
-  }
-  TSScanFeatureForm* AddScanForm(TAssyForm& into) {
-    auto* form = dynamic_cast<TSScanFeatureForm*>(into.AddFeature(afSScan, nullptr, "NONE", false, false));
-    if (form) into.AddFeature(afPModel, form->GetTreeItem(), "NONE", /*asChild=*/true, /*ensureOutput=*/false);
-    return form;
-  }
-  bool RunUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-  }
-
-  TGlobalMordanaProperty savedApp;
-  TRecordingMessageSink messages;
-  TScopedMessageSink scoped{messages};
-  TTempDir dir;
-  TAssyForm doc;
+  bool RunUntil(const std::function<bool()>& done, int ms) { return scanformtest::RunUntil(done, ms); }
 };
 
 TEST_F(ScanForm, ControlsPagesAndDefaults) {
@@ -183,7 +132,7 @@ TEST_F(ScanForm, WorkflowPanelsByApplicationTypeAndUserLevel) {
 
 TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
   const std::string mesh = dir.File("octahedron.stl");
-  WriteOctahedron(mesh);
+  scanformtest::WriteOctahedron(mesh);
   testsupport::TScanServerSimulator sim(mesh, {});
   ASSERT_GT(sim.Port, 0);
   TSScanFeatureForm* form = AddScanForm(doc);
