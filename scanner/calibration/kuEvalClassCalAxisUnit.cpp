@@ -342,7 +342,7 @@ int32_t TEvalScanHeadPos::TopPlane() const {
 }
 
 double TEvalScanHeadPos::MeasureTopPlaneHeight() const {
-  const TecPlane& top = Extraction().Planes[size_t(TopPlane())];
+  const TecPlane& top = Extraction().Planes[size_t(topPlane_)];
   return VectorDot3d(Vector3fTo3d(top.Normal), Vector3fTo3d(top.Point)) / top.Normal.Y;
 }
 
@@ -355,8 +355,13 @@ void TEvalScanHeadPos::MapAndRefit(const TParameterVector& params) {
       Calibration->ScannerToObject(PointTransform3f4x4d(data->GetScannerPoint(), m), data->GetAxisPosition(), q);
       v->SetPosition(Vector3dTo3f(q));
     }
+  // A plane left without points keeps its place rather than collapsing to
+  // the origin.
+  const std::vector<TecPlane> previous = extraction.Planes;
   RefitPlanes(extraction);
-  if (UseTopPlane) extraction.Planes[size_t(TopPlane())].Point = {0, static_cast<float>(TopPlaneHeight), 0};
+  for (size_t k = 0; k < previous.size() && k < extraction.PlanePointLists.size(); ++k)
+    if (extraction.PlanePointLists[k].size() < 3) extraction.Planes[k] = previous[k];
+  if (UseTopPlane) extraction.Planes[size_t(topPlane_)].Point = {0, static_cast<float>(TopPlaneHeight), 0};
   StorePlaneDistances(extraction);
 }
 
@@ -380,7 +385,12 @@ void PlanePointsFromTags(TecPlaneExtractionComponentA& extraction, TSysVertexLis
 
 double TEvalScanHeadPos::Optimize() {
   PlanePointsFromTags(Extraction(), *Points);
-  if (UseTopPlane) TopPlaneHeight = MeasureTopPlaneHeight();
+  // The top plane is chosen once: with two horizontal faces (a gauge pair)
+  // the choice could flip between evaluations and pin the wrong face.
+  if (UseTopPlane) {
+    topPlane_ = TopPlane();
+    TopPlaneHeight = MeasureTopPlaneHeight();
+  }
   const TParameterVector result = RunOptimizer({Offset.X, Offset.Y, Offset.Z, Angles.X, Angles.Y, Angles.Z}, 1e-5, 35);
   Offset = {result[0], result[1], result[2]};
   Angles = {result[3], result[4], result[5]};

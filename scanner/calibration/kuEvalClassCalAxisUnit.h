@@ -139,6 +139,9 @@ class TEvalScanHeadPos : public TEvalClassCalAxis {
   int32_t TopPlane() const;
   double MeasureTopPlaneHeight() const;
   virtual const char* SummaryOffsetLabel() const { return " ScanHeadffset"; }
+
+ private:
+  int32_t topPlane_ = 0;
 };
 
 // Method 12: the scan head's position by a gauge block of known size.

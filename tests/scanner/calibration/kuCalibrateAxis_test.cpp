@@ -18,6 +18,7 @@
 #include "platform/FormatText.h"
 #include "platform/StringList.h"
 #include "scanner/calibration/CalibrationFixture.h"
+#include "scanner/calibration/CalibrationTestSupport.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/calibration/kuEvalClassCalAxisUnit.h"
 #include "support/PythonCheck.h"
@@ -268,6 +269,80 @@ TEST(CalibrateAxis, PlaneStatisticsAndSmallPlanes) {
   EXPECT_EQ(counts, (std::vector<int32_t>{0, 250}));
   EXPECT_EQ(points.First->Tag, -1);
   EXPECT_EQ(points.Last->Tag, -1);
+}
+
+// The scanner point that a calibration computes for a pixel of camera 0.
+TVector3d Measured(TkuCalibrationComponentA& c, const TVector2d& pixel) {
+  TVector3d p;
+  c.ImageToScanner(pixel, 0, p, 0);
+  return p;
+}
+
+TEST(CalibrateAxis, ScanHeadApplyMovesLasersAndCameras) {
+  auto c = MakeCalibration();
+  const TkuCalibrationComponentA before(*c);
+  TEvalScanHeadPos head(*c, "ScanHead Position");
+  head.Offset = {0.4, -0.3, 0.2};
+  head.Angles = {0.002, -0.001, 0.003};
+  head.Apply();
+  const TMatrix4x4d m = TEvalScanHeadPos::Transform(head.Offset, head.Angles);
+  // What the old head saw at P the moved head sees at M P.
+  TkuCalibrationComponentA old(before);
+  for (int32_t laser : {0, 1}) {
+    const int32_t camera = laser == 0 ? 0 : 3;
+    for (const TVector2d& q : {TVector2d{10, 5}, TVector2d{-20, 15}}) {
+      TVector3d p;
+      old.LaserModels[size_t(laser)]->PlaneToWorld(q, p);
+      TVector2d pixel, moved;
+      old.ScannerPointToImage(p, camera, pixel);
+      c->ScannerPointToImage(PointTransform4x4d(p, m), camera, moved);
+      EXPECT_NEAR(moved.X, pixel.X, 1e-6);
+      EXPECT_NEAR(moved.Y, pixel.Y, 1e-6);
+      TVector3d back;
+      c->ImageToScanner(pixel, camera, back, laser);
+      calibtest::ExpectNear3(back, PointTransform4x4d(p, m), 1e-6);
+    }
+    calibtest::ExpectNear3(c->LaserModels[size_t(laser)]->GetPositionWorld(),
+                           PointTransform4x4d(old.LaserModels[size_t(laser)]->GetPositionWorld(), m), 1e-6);
+  }
+}
+
+TEST(CalibrateAxis, ScanHeadPositionIsFoundAgain) {
+  for (int32_t method : {11, 12}) {
+    SCOPED_TRACE(method);
+    auto truth = MakeCalibration();
+    // The head was calibrated where it no longer is: its lasers and cameras
+    // sit shifted by -Offset. A shift along the table's axis cannot be told
+    // from a taller object: the top plane stays where it was measured.
+    const TVector3d offset{0.3, 0, 0.25};
+    TkuCalibrationComponentA measured(*truth);
+    TEvalScanHeadPos disturb(measured, "");
+    disturb.Offset = VectorScale3d(offset, -1);
+    disturb.Apply();
+    TSysVertexList list;
+    ScanBlock(*truth, measured, {}, list);
+    const TRun run = Calibrate(measured, list, method, 2, 1);
+    ASSERT_EQ(run.Result, 0) << measured.MessageText << "\n" << run.Text();
+    EXPECT_NE(run.Text().find("##### Calibration scanhead position #####"), std::string::npos);
+    EXPECT_NE(run.Summary.find(method == 11 ? " ScanHeadffset " : " ScanHeadOffset "), std::string::npos);
+    // Applied: the head measures as the true one does again.
+    for (const TVector2d& pixel : {TVector2d{300, 200}, TVector2d{420, 310}})
+      calibtest::ExpectNear3(Measured(measured, pixel), Measured(*truth, pixel), 0.01);
+  }
+}
+
+TEST(CalibrateAxis, Laser0IsFoundAgain) {
+  auto truth = MakeCalibration();
+  TkuCalibrationComponentA measured(*truth);
+  TkuLaserCalObjBase& laser = *measured.LaserModels[0];
+  laser.SetAlpha(laser.Alpha + 0.0005);
+  laser.SetPhi(laser.Phi - 0.0004);
+  TSysVertexList list;
+  ScanBlock(*truth, measured, {}, list);
+  const TRun run = Calibrate(measured, list, 10, 2, 1);
+  ASSERT_EQ(run.Result, 0) << measured.MessageText << "\n" << run.Text();
+  EXPECT_NEAR(laser.Alpha, truth->LaserModels[0]->Alpha, 1e-4);
+  EXPECT_NEAR(laser.Phi, truth->LaserModels[0]->Phi, 1e-4);
 }
 
 }  // namespace
