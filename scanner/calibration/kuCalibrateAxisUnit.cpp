@@ -36,7 +36,7 @@ std::unique_ptr<TEvalClassCalAxis> MakeEvaluation(TkuCalibrationComponentA& c, i
     case 5:
       return std::make_unique<TEvalClassCalLag>(c, "Linear lag", 1);
     case 8:
-      c.LinearAxis->TaylorOrder = 0;
+      c.LinearAxis->SetOrder(0);
       return std::make_unique<TEvalClassCalSwingAndLinear>(c, "Swing and Linear axes");
     case 10:
       return std::make_unique<TEvalClassLaser>(c, "Laser 0");
