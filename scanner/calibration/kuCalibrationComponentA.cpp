@@ -9,6 +9,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/StringUtils.h"
+#include "meshops/ecPlaneExtractionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
@@ -84,7 +85,9 @@ TkuCalibrationComponentA::TkuCalibrationComponentA()
       SwingAxis(std::make_unique<TijSwingAxisBase>()),
       RotationLag(std::make_unique<TzeRotationLag>()),
       LinearLag(std::make_unique<TzeLinearLag>()),
-      Summary(std::make_unique<TijCalibrationSummary>()) {
+      Summary(std::make_unique<TijCalibrationSummary>()),
+      PlaneExtractionModel(std::make_unique<TSysModel>()),
+      PlaneExtraction(std::make_unique<TecPlaneExtractionComponentA>()) {
   for (int32_t i = 0; i < laserCount_; ++i) LaserModels.push_back(std::make_unique<TijLaserCalObj>());
   for (int32_t i = 0; i < cameraCount_; ++i) CameraModels.push_back(std::make_unique<TzeCameraModelStandard>());
 }
@@ -105,6 +108,8 @@ TkuCalibrationComponentA::TkuCalibrationComponentA(const TkuCalibrationComponent
       LinearLag(std::make_unique<TzeLinearLag>(*other.LinearLag)),
       DotPlates(CopyAll(other.DotPlates)),
       Summary(std::make_unique<TijCalibrationSummary>(*other.Summary)),
+      PlaneExtractionModel(std::make_unique<TSysModel>()),
+      PlaneExtraction(std::make_unique<TecPlaneExtractionComponentA>()),
       cameraCount_(other.cameraCount_),
       laserCount_(other.laserCount_),
       calObj_(other.calObj_),

@@ -37,6 +37,9 @@
 
 class TXMLHandler;
 class TFixedStructuredLightModel;
+class TecPlaneExtractionComponentA;
+class TStringList;
+class TSysModel;
 class TSysVertex;
 class TSysVertexList;
 
@@ -71,6 +74,10 @@ class TkuCalibrationComponentA : public TOperationComponent {
   std::unique_ptr<TzeLinearLag> LinearLag;
   TijDotPlateTransformArray DotPlates;
   std::unique_ptr<TijCalibrationSummary> Summary;
+  // Finds the calibration object's planes for CalibrateAxis in its own work
+  // model; neither is part of the document nor copied with the component.
+  std::unique_ptr<TSysModel> PlaneExtractionModel;
+  std::unique_ptr<TecPlaneExtractionComponentA> PlaneExtraction;
 
   // At least one valid camera and laser, and the linear axis, both lags and
   // the swing axis valid.
@@ -149,6 +156,17 @@ class TkuCalibrationComponentA : public TOperationComponent {
   void MapCalibrationPoints(TSysVertexList& list, int32_t lagAxis, double reference);
   // The vertex's position from its image point, camera, laser and axis position.
   void RecomputeCalibrationVertex(TSysVertex& vertex);
+
+  // Refines one part of the calibration from points measured on a
+  // calibration object made of planes (each vertex with calibration data):
+  // Method 4 the rotation lag, 5 the linear lag, 8 the swing and linear
+  // axes, 10 laser 0's plane, 11 the scan-head position, 12 the scan head by
+  // a gauge block. StdDev gets the last cycle's standard deviation. Report
+  // receives the report, also after a failure; Summary the short summary.
+  // Answers 0, or -1 with the reason in MessageText.
+  int32_t CalibrateAxis(TSysVertexList& list, int32_t method, double maxStdDev, int32_t iterations,
+                        bool useReferencePoints, bool applyToPoints, double planeDistance, std::string& summary,
+                        TStringList& report);
 
   static void DeclareProperties(TPropertyTable<TkuCalibrationComponentA>& p);
 

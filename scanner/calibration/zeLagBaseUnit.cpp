@@ -2,13 +2,20 @@
 
 #include "scanner/calibration/zeLagBaseUnit.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
+#include "meshops/ecPlaneExtractionComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
+#include "platform/StringList.h"
 #include "scanner/calibration/CalibrationXMLUnit.h"
 
 WB_REGISTER_CLASS(TzeLagBaseUnit);
@@ -26,4 +33,49 @@ void TzeLagBaseUnit::ReadFromXML(const TXMLHandler& handler, pugi::xml_node node
 void TzeLagBaseUnit::WriteToXML(TXMLHandler& handler, pugi::xml_node node) const {
   CalibrationWriteText(handler, node, "Version", "200");
   CalibrationWriteReal(handler, node, "Lag", Lag);
+}
+
+namespace {
+
+// The planes of one scan's box faces.
+std::vector<TecPlane> BoxFaces(const TSysVertexList* points) {
+  if (points == nullptr) return {};
+  TSysModel model;
+  model.Vertices.AddListCopy(*points);
+  TecPlaneExtractionComponentA extraction;
+  extraction.OModel = &model;
+  extraction.ExtractionMethod = emExtractBox;
+  extraction.MaxAlowedPointPlaneDist = 0.3f;
+  if (extraction.Execute() != 0) return {};
+  return extraction.Planes;
+}
+
+}  // namespace
+
+int32_t TzeLagBaseUnit::Calibrate() { return -1; }
+
+bool TzeLagBaseUnit::FindFacePair(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) const {
+  const std::vector<TecPlane> first = BoxFaces(Points1);
+  const std::vector<TecPlane> second = BoxFaces(Points2);
+  for (const TecPlane& a : first) {
+    if (std::fabs(a.Normal.Y) >= 0.05f) continue;
+    for (const TecPlane& b : second)
+      if (std::fabs(VectorDot3f(a.Normal, b.Normal)) > threshold) {
+        p1 = Vector3fTo3d(a.Point), n1 = Vector3fTo3d(a.Normal);
+        p2 = Vector3fTo3d(b.Point), n2 = Vector3fTo3d(b.Normal);
+        return true;
+      }
+  }
+  return false;
+}
+
+void TzeLagBaseUnit::WriteReport(TStringList& lines) const {
+  if (Points1 != nullptr) lines.Add(Format("Pts in scan 1: %d", {Points1->Count}));
+  if (Points2 != nullptr) lines.Add(Format("Pts in scan 2: %d", {Points2->Count}));
+  if (Points1 != nullptr) lines.Add(Format("Vel1: %f, a1: %7.5f, b1: %7.5f", {Velocity1, A1, B1}));
+  if (Points2 != nullptr) {
+    lines.Add(Format("Vel2: %f, a2: %7.5f, b2: %7.5f", {Velocity2, A2, B2}));
+    lines.Add(Format("Lag : %7.5f min. +/- %7.5f min.", {Lag, LagStdDev}));
+  }
+  lines.Add("");
 }

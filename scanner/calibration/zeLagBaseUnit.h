@@ -4,11 +4,15 @@
 // computed from, the result and its calibration items. The calibration
 // component applies Lag to measured axis positions.
 
+#include <cstdint>
+
 #include <pugixml.hpp>
 
+#include "foundation/math/wyMath3DTypes.h"
 #include "platform/ClassIdentity.h"
 
 class TXMLHandler;
+class TStringList;
 class TSysVertexList;
 
 class TzeLagBaseUnit : public TObject {
@@ -25,8 +29,22 @@ class TzeLagBaseUnit : public TObject {
   double Lag = 0;
   double LagStdDev = 0;
 
+  // The lag from the same flat target scanned in Points1 at Velocity1 and in
+  // Points2 at Velocity2: 0, or -1 when the scans hold no matching pair of
+  // vertical faces or the two speeds are equal (the lag would be infinite).
+  // Lag is changed only on success. The base has no measurement and
+  // answers -1.
+  virtual int32_t Calibrate();
+  virtual void WriteReport(TStringList& lines) const;
+
   // Version 200 and Lag, both required. A failed read changes nothing; a
   // good one makes the lag valid.
   void ReadFromXML(const TXMLHandler& handler, pugi::xml_node node);
   void WriteToXML(TXMLHandler& handler, pugi::xml_node node) const;
+
+ protected:
+  // The first vertical face of scan 1 (its normal within 0.05 of
+  // horizontal) with a face of scan 2 whose normals agree beyond Threshold
+  // (|N1 . N2|); false when there is none.
+  bool FindFacePair(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) const;
 };

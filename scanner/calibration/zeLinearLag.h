@@ -7,4 +7,7 @@ class TzeLinearLag : public TzeLagBaseUnit {
   WB_CLASS(TzeLinearLag, TzeLagBaseUnit)
  public:
   TzeLinearLag() = default;
+
+  int32_t Calibrate() override;
+  void WriteReport(TStringList& lines) const override;
 };

@@ -7,4 +7,7 @@ class TzeRotationLag : public TzeLagBaseUnit {
   WB_CLASS(TzeRotationLag, TzeLagBaseUnit)
  public:
   TzeRotationLag() = default;
+
+  int32_t Calibrate() override;
+  void WriteReport(TStringList& lines) const override;
 };

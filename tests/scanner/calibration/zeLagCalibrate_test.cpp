@@ -1,0 +1,113 @@
+// The lags measured from two scans of a flat target at two axis speeds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/StringList.h"
+#include "scanner/calibration/zeLinearLag.h"
+#include "scanner/calibration/zeRotationLag.h"
+
+namespace {
+
+// A horizontal face first, then a vertical face through (X, 0, 0) turned by
+// Angle about the Y axis (normal (cos, 0, sin)).
+void ScanTarget(TSysVertexList& list, double x, double angle, bool vertical = true) {
+  for (int32_t i = 0; i < 30; ++i)
+    for (int32_t k = 0; k < 30; ++k) list.Add({-60.0f + i, -30, static_cast<float>(k)});
+  if (!vertical) return;
+  const TVector3d n{std::cos(angle), 0, std::sin(angle)};
+  const TVector3d along{-n.Z, 0, n.X};
+  for (int32_t i = 0; i < 30; ++i)
+    for (int32_t k = 0; k < 30; ++k) {
+      const TVector3d p = VectorAdd3d(VectorAdd3d(VectorScale3d(n, x), VectorScale3d(along, k - 15.0)),
+                                      TVector3d{0, static_cast<double>(i), 0});
+      list.Add(Vector3dTo3f(p));
+    }
+}
+
+TEST(LagCalibrate, RotationAndLinearLagsFromTwoScans) {
+  struct TCase {
+    bool Rotation;
+    double X1, Angle1, X2, Angle2, Velocity2, Lag;
+  };
+  for (const TCase& t : {TCase{true, 20, 0, 20, 0.01, 2, 0.01}, TCase{true, 20, 0.01, 20, 0, 2, -0.01},
+                         TCase{false, 20, 0, 22, 0, 3, -1}, TCase{false, 22, 0, 20, 0, 3, 1}}) {
+    SCOPED_TRACE(t.Lag);
+    TSysVertexList scan1, scan2;
+    ScanTarget(scan1, t.X1, t.Angle1);
+    ScanTarget(scan2, t.X2, t.Angle2);
+    TzeRotationLag rotation;
+    TzeLinearLag linear;
+    TzeLagBaseUnit& lag = t.Rotation ? static_cast<TzeLagBaseUnit&>(rotation) : linear;
+    lag.Points1 = &scan1;
+    lag.Points2 = &scan2;
+    lag.Velocity1 = 1;
+    lag.Velocity2 = t.Velocity2;
+    lag.LagStdDev = 5;
+    ASSERT_EQ(lag.Calibrate(), 0);
+    // The extraction's planes are singles.
+    EXPECT_NEAR(lag.Lag, t.Lag, t.Rotation ? 2e-4 : 1e-3);
+    EXPECT_EQ(lag.LagStdDev, 0);
+  }
+}
+
+TEST(LagCalibrate, RefusedMeasurements) {
+  TSysVertexList flat1, flat2, face1, face2;
+  ScanTarget(flat1, 20, 0, /*vertical=*/false);
+  ScanTarget(flat2, 20, 0, false);
+  ScanTarget(face1, 20, 0);
+  ScanTarget(face2, 20, 0.01);
+  TzeRotationLag lag;
+  lag.Lag = 0.5;
+  lag.Velocity1 = 1;
+  lag.Velocity2 = 2;
+  // A horizontal face is never taken for the target.
+  lag.Points1 = &flat1;
+  lag.Points2 = &flat2;
+  EXPECT_EQ(lag.Calibrate(), -1);
+  // Equal speeds would give an infinite lag.
+  lag.Points1 = &face1;
+  lag.Points2 = &face2;
+  lag.Velocity2 = 1;
+  EXPECT_EQ(lag.Calibrate(), -1);
+  EXPECT_EQ(lag.Lag, 0.5);
+  TzeLinearLag base;
+  EXPECT_EQ(base.Calibrate(), -1);
+}
+
+TEST(LagCalibrate, Report) {
+  TSysVertexList scan1, scan2;
+  ScanTarget(scan1, 20, 0);
+  ScanTarget(scan2, 20, 0.01);
+  TzeRotationLag lag;
+  lag.Points1 = &scan1;
+  lag.Velocity1 = 1.5;
+  lag.A1 = 0.25;
+  lag.B1 = -2;
+  TStringList lines;
+  lag.WriteReport(lines);
+  ASSERT_EQ(lines.Count(), 4);
+  EXPECT_EQ(lines[0], "#### Rotation lag calibration");
+  EXPECT_EQ(lines[1], "Pts in scan 1: 1800");
+  EXPECT_EQ(lines[2], "Vel1: 1.50, a1: 0.25000, b1: -2.00000");
+  EXPECT_EQ(lines[3], "");
+  lag.Points2 = &scan2;
+  lag.Velocity2 = 2;
+  lag.Lag = 0.01;
+  lines.Clear();
+  lag.WriteReport(lines);
+  ASSERT_EQ(lines.Count(), 7);
+  EXPECT_EQ(lines[2], "Pts in scan 2: 1800");
+  EXPECT_EQ(lines[4], "Vel2: 2.00, a2: 0.00000, b2: 0.00000");
+  EXPECT_EQ(lines[5], "Lag : 0.01000 min. +/- 0.00000 min.");
+  TzeLinearLag linear;
+  lines.Clear();
+  linear.WriteReport(lines);
+  EXPECT_EQ(lines[0], "#### Linear lag calibration");
+}
+
+}  // namespace
