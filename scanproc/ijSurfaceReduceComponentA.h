@@ -12,10 +12,9 @@
 
 #include "foundation/containers/BinaryHeap.h"
 #include "foundation/math/wyMath3DTypes.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
-class TSysModel;
-class TSysVertex;
 class TSearch3D;
 class TkuCalibrationComponentA;
 
@@ -38,6 +37,26 @@ class TijVertexData : public THeapObject {
   bool Computed = false;
 };
 
+class TijEdgeTriangulate;
+
+// An edge of an edge-driven closing pass in a heap.
+class TEdgeHeapObject : public THeapObject {
+ public:
+  TijEdgeTriangulate* Edge = nullptr;
+};
+
+// The edge class of the reduced model's edge list: an edge with its heap
+// object, a chosen apex and the normal of the facet that apex would make.
+// The surface building makes its edges of this class; it queues none of
+// them.
+class TijEdgeTriangulate : public TSysEdge {
+ public:
+  TijEdgeTriangulate() { HeapObject.Edge = this; }
+  TEdgeHeapObject HeapObject;
+  TSysVertex* Apex = nullptr;
+  TVector3d Normal{};
+};
+
 class TijSurfaceReduceComponentA : public TOperationComponent {
   WB_CLASS(TijSurfaceReduceComponentA, TOperationComponent)
   TijSurfaceReduceComponentA();
@@ -55,6 +74,7 @@ class TijSurfaceReduceComponentA : public TOperationComponent {
   float PointDistance = 0;
   // A new point is made only when its neighbourhood weight exceeds this.
   int32_t MinClusterWeight = 5;
+  // Facets over the new points; without, only the points are made.
   bool Triangulate = true;
   // Kept for callers; no effect.
   double MaxEdgeLength = 0;
@@ -76,6 +96,11 @@ class TijSurfaceReduceComponentA : public TOperationComponent {
   void BuildWorkModel(const TSysModel& Input);
   void ComputeNeighbourhood(TRun& Run, TijVertexData& P);
   void ReducePass(TRun& Run, float Floor);
+  // The facets over the new points: fans, front closing and filling.
+  void BuildSurface();
+  void MakeFan(TSysVertex* V, const std::vector<TSysVertex*>& Near, bool Forced);
+  void CloseFront();
+  void FillAround(TSysVertex* V, const std::vector<TSysVertex*>& Near);
   TijVertexData* DataOf(const TSysVertex* V) const;
 
   std::unique_ptr<TSysModel> work_;

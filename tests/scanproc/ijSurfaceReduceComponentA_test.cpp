@@ -13,6 +13,7 @@
 #include "ScanLineFixtures.h"
 #include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
+#include "scanproc/MeshEdgeChecks.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
 
 namespace {
@@ -105,6 +106,34 @@ TEST(SurfaceReduction, StereoScanBecomesAnEvenPointSetOnItsSurface) {
       EXPECT_GT(d->ScanDirection.Z, 0.5);
     }
   }
+}
+
+TEST(SurfaceReduction, SurfaceOverTheNewPointsIsAnOrientedManifold) {
+  TScan scan;
+  scan.AddSweep(60, 60, 0.3);
+  TReduction red(scan, 1.5f);
+  red.Component.Triangulate = true;
+  ASSERT_EQ(red.Component.Execute(), 0);
+  TSysModel& m = red.Output;
+  const int32_t points = m.Vertices.Count;
+  ASSERT_GT(points, 150);
+  EXPECT_EQ(scantest::CheckEdges(m).NonManifold, 0);
+  // A nearly closed sheet: about two facets per point, one boundary round
+  // the rim.
+  EXPECT_GT(m.Facets.Count, points * 17 / 10);
+  EXPECT_LT(scantest::CheckEdges(m).Boundary, points / 4);
+  for (TSysFacet* f : m.Facets) {
+    const TVector3d n =
+        VectorCross3d(VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), Vector3fTo3d(f->Vertex[0]->Position())),
+                      VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), Vector3fTo3d(f->Vertex[0]->Position())));
+    for (TSysVertex* c : f->Vertex) {
+      const auto* d = dynamic_cast<const TScanData*>(c->Data);
+      ASSERT_NE(d, nullptr);
+      EXPECT_GT(VectorDot3d(n, Vector3fTo3d(d->ScanDirection)), 0);
+    }
+    EXPECT_EQ(f->Flags & 1u, 0u);
+  }
+  EXPECT_EQ(m.EdgeList, nullptr);
 }
 
 TEST(SurfaceReduction, TwoCamerasAndStereoPointsAreReducedTogether) {

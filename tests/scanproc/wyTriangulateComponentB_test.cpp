@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <numbers>
 #include <utility>
 
@@ -15,35 +14,12 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "scanproc/MeshEdgeChecks.h"
 
 namespace {
 
-// Directed edge counts of the facets: a consistently oriented edge-manifold
-// mesh has every directed edge once and no edge in more than two facets.
-struct TEdgeCheck {
-  int32_t Boundary = 0;     // edges with one facet
-  int32_t NonManifold = 0;  // edges with three or more facets, or a directed edge twice
-};
-
-TEdgeCheck CheckEdges(const TSysModel& m) {
-  std::map<std::pair<const void*, const void*>, int32_t> directed;
-  std::map<std::pair<const void*, const void*>, int32_t> undirected;
-  for (TSysFacet* f : m.Facets)
-    for (int i = 0; i < 3; ++i) {
-      const void* a = f->Vertex[i];
-      const void* b = f->Vertex[(i + 1) % 3];
-      ++directed[{a, b}];
-      ++undirected[{std::min(a, b), std::max(a, b)}];
-    }
-  TEdgeCheck c;
-  for (const auto& [k, n] : directed)
-    if (n > 1) ++c.NonManifold;
-  for (const auto& [k, n] : undirected) {
-    if (n == 1) ++c.Boundary;
-    if (n > 2) ++c.NonManifold;
-  }
-  return c;
-}
+using scantest::CheckEdges;
+using scantest::TEdgeCheck;
 
 void AddScanPoint(TSysModel& m, double x, double y, double z, double nx, double ny, double nz) {
   TSysVertex* v = m.AddVertex({float(x), float(y), float(z)});
