@@ -201,6 +201,19 @@ TEST(SurfaceReduction, Failures) {
     red.Component.OModel = nullptr;
     EXPECT_EQ(red.Component.Execute(), 0);
   }
+  {  // every point twice: the copies merge into the same even point set
+    TScan scan;
+    scan.AddSweep(30, 30, 0.3);
+    scan.AddSweep(30, 30, 0.3);
+    TReduction red(scan, 1.5f);
+    red.Component.Triangulate = true;
+    ASSERT_EQ(red.Component.Execute(), 0);
+    EXPECT_GT(red.Output.Vertices.Count, 30);
+    for (TSysVertex* v : red.Output.Vertices)
+      EXPECT_TRUE(std::isfinite(v->X) && std::isfinite(v->Y) && std::isfinite(v->Z));
+    EXPECT_GE(SmallestSpacing(red.Output), 0.8 * 1.5 * 0.98);
+    EXPECT_EQ(scantest::CheckEdges(red.Output).NonManifold, 0);
+  }
   {  // NaN point and a bad spacing give clear errors
     TScan scan;
     scan.AddSweep(5, 5, 0);
