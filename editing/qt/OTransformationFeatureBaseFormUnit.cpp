@@ -15,14 +15,6 @@
 
 namespace {
 
-// The client follows its groups' heights.
-void FitClient(QWidget* client, QWidget* form) {
-  client->layout()->activate();
-  client->updateGeometry();
-  if (QLayout* layout = form->layout()) layout->activate();
-  form->adjustSize();
-}
-
 TPBNumEdit* WideEdit(TPBNumEdit* edit) {
   edit->SetMinValue(-1e100L);
   edit->SetMaxValue(1e100L);
@@ -31,6 +23,13 @@ TPBNumEdit* WideEdit(TPBNumEdit* edit) {
 }
 
 }  // namespace
+
+void FitEditorToGroups(QWidget* client, QWidget* form) {
+  client->layout()->activate();
+  client->updateGeometry();
+  if (QLayout* layout = form->layout()) layout->activate();
+  form->adjustSize();
+}
 
 TPBNumEdit* AddNumEditRow(QWidget* parent, QGridLayout& grid, int row, const char* name, const char* caption,
                           const char* labelName) {
@@ -114,7 +113,7 @@ void TOTransformationFeatureBaseForm::ResetRotButtonClick() {
   BtnApplyClick();
 }
 
-void TOTransformationFeatureBaseForm::GroupTransCollapse() { FitClient(ClientPanel, this); }
+void TOTransformationFeatureBaseForm::GroupTransCollapse() { FitEditorToGroups(ClientPanel, this); }
 
 void TOTransformationFeatureBaseForm::FormShow() {
   if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
@@ -190,7 +189,7 @@ void TOScaleFeatureBaseForm::GetSettingsFromFeature() {
   FLoadingSettings = false;
 }
 
-void TOScaleFeatureBaseForm::GroupSettingsCollapse() { FitClient(ClientPanel, this); }
+void TOScaleFeatureBaseForm::GroupSettingsCollapse() { FitEditorToGroups(ClientPanel, this); }
 
 void TOScaleFeatureBaseForm::FormShow() {
   if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
@@ -199,20 +198,9 @@ void TOScaleFeatureBaseForm::FormShow() {
 
 // ---- Registration
 
-namespace {
-
-template <class TForm>
-void RegisterEditor(const char* className) {
-  RegisterFeatureEditorClass(className, [](TAssemblyForm* document) -> std::unique_ptr<IFeatureEditor> {
-    return std::make_unique<TForm>(document);
-  });
-}
-
-}  // namespace
-
 void RegisterTransformationEditors() {
-  RegisterEditor<TOTransformationFeatureBaseForm>("TOTransformationFeatureBaseForm");
-  RegisterEditor<TOScaleFeatureBaseForm>("TOScaleFeatureBaseForm");
+  RegisterEditingEditor<TOTransformationFeatureBaseForm>("TOTransformationFeatureBaseForm");
+  RegisterEditingEditor<TOScaleFeatureBaseForm>("TOScaleFeatureBaseForm");
 }
 
 namespace {

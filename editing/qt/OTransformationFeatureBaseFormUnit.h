@@ -3,6 +3,9 @@
 // group with a Reset) and of the scale feature (three factors, optionally
 // grouped into one).
 
+#include <memory>
+
+#include "features/FeatureEditor.h"
 #include "features/qt/OFeatureBaseFormUnit.h"
 
 class QCheckBox;
@@ -19,6 +22,17 @@ class TvoGroup;
 // this folder.
 TPBNumEdit* AddNumEditRow(QWidget* parent, QGridLayout& grid, int row, const char* name, const char* caption,
                           const char* labelName);
+
+// The client of Form follows its groups' heights.
+void FitEditorToGroups(QWidget* client, QWidget* form);
+
+// Makes the editor TForm known under its class name.
+template <class TForm>
+void RegisterEditingEditor(const char* className) {
+  RegisterFeatureEditorClass(className, [](TAssemblyForm* document) -> std::unique_ptr<IFeatureEditor> {
+    return std::make_unique<TForm>(document);
+  });
+}
 
 class TOTransformationFeatureBaseForm : public TOFeatureBaseForm {
   Q_OBJECT
