@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "editing/OMeshStepFeaturesUnit.h"
+#include "editing/ORefineFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -172,11 +173,66 @@ void TODecimateFeatureBaseForm::editTrianglesAfterChange() {
   FLoadingSettings = false;
 }
 
+// ---- Refine mesh
+
+TORefineFeatureBaseForm::TORefineFeatureBaseForm(TComponent* owner, QWidget* window)
+    : TOTargetCountFeatureBaseForm(owner, window, "Refine") {
+  editTrianglesAfter->SetMinValue(1);
+  editPercentage->SetMinValue(0.0001L);
+}
+
+TORefineFeature* TORefineFeatureBaseForm::Feature() const { return dynamic_cast<TORefineFeature*>(GetFeature()); }
+
+void TORefineFeatureBaseForm::CopySettingsToFeature() {
+  TORefineFeature* f = Feature();
+  if (FLoadingSettings || !f) return;
+  f->bTrianglesAfter = rbTrianglesAfter->isChecked();
+  f->TrianglesAfterCount = static_cast<int32_t>(std::nearbyint(editTrianglesAfter->GetValue()));
+  f->PercentageOfOriginal = static_cast<int32_t>(std::nearbyint(editPercentage->GetValue()));
+}
+
+void TORefineFeatureBaseForm::GetSettingsFromFeature() {
+  TORefineFeature* f = Feature();
+  if (!f) return;
+  FLoadingSettings = true;
+  rbTrianglesAfter->setChecked(f->bTrianglesAfter);
+  rbPercentage->setChecked(!f->bTrianglesAfter);
+  if (f->bTrianglesAfter)
+    editTrianglesAfter->SetValue(f->TrianglesAfterCount);
+  else
+    editPercentage->SetValue(f->PercentageOfOriginal);
+  rbTrianglesAfterClick();
+  FLoadingSettings = false;
+  editTrianglesAfterChange();
+}
+
+void TORefineFeatureBaseForm::editTrianglesAfterChange() {
+  const long double n = ReferenceCount();
+  FLoadingSettings = true;
+  if (rbTrianglesAfter->isChecked()) {
+    if (n > 0) editPercentage->SetValue(std::nearbyint(editTrianglesAfter->GetValue() / n * 100));
+  } else {
+    editTrianglesAfter->SetValue(std::nearbyint(n * editPercentage->GetValue() / 100));
+  }
+  FLoadingSettings = false;
+}
+
+void TORefineFeatureBaseForm::BtnApplyClick() {
+  TOTargetCountFeatureBaseForm::BtnApplyClick();
+  if (TORefineFeature* f = Feature(); f && f->GetRebuildSucceeded()) SetApplyEnabled(false);
+}
+
+void TORefineFeatureBaseForm::FormShow() {
+  SetApplyEnabled(true);
+  TOTargetCountFeatureBaseForm::FormShow();
+}
+
 // ---- Registration
 
 void RegisterMeshStepEditors() {
   RegisterEditingEditor<TOOffsetSurfaceFeatureBaseForm>("TOOffsetSurfaceFeatureBaseForm");
   RegisterEditingEditor<TODecimateFeatureBaseForm>("TODecimateFeatureBaseForm");
+  RegisterEditingEditor<TORefineFeatureBaseForm>("TORefineFeatureBaseForm");
 }
 
 namespace {

@@ -13,6 +13,7 @@ class QRadioButton;
 class TODecimateFeature;
 class TOOffsetSurfaceFeature;
 class TOModelOperationFeature;
+class TORefineFeature;
 class TPBNumEdit;
 class TPBSpinEdit;
 class TvoGroup;
@@ -67,6 +68,23 @@ class TODecimateFeatureBaseForm : public TOTargetCountFeatureBaseForm {
 
  private:
   TODecimateFeature* Feature() const;
+};
+
+class TORefineFeatureBaseForm : public TOTargetCountFeatureBaseForm {
+  Q_OBJECT
+ public:
+  explicit TORefineFeatureBaseForm(TComponent* owner = nullptr, QWidget* window = nullptr);
+  void CopySettingsToFeature() override;
+  void GetSettingsFromFeature() override;
+  void editTrianglesAfterChange() override;
+  // Afterwards Apply stays enabled only when the rebuild failed.
+  void BtnApplyClick() override;
+
+ protected:
+  void FormShow() override;
+
+ private:
+  TORefineFeature* Feature() const;
 };
 
 // The editors' classes for the editor registry.

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <cstdlib>
 #include <string>
 
 #include "editing/OMeshStepFeaturesUnit.h"
+#include "editing/ORefineFeatureUnit.h"
 #include "editing/qt/OMeshStepFeatureBaseFormsUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -75,5 +77,35 @@ TEST(MeshStepEditors, DecimateEditsKeepInStepWithTheInput) {
   EXPECT_EQ(feature.DecimateType, dtPercentage);
   EXPECT_EQ(feature.PercentageOfOriginal, 25);
   EXPECT_EQ(feature.TrianglesAfterCount, n / 4);
+  form.Hide();
+}
+
+TEST(MeshStepEditors, RefineShowsTheTargetEitherWayAndRebuildsOnApply) {
+  QtTestApp();
+  InitGlobalSymbolTable();
+  TSysModel input, output;
+  meshfix::MakeSphere(input, 1);
+  const int n = input.Facets.Count;
+  TORefineFeature feature;
+  feature.SetInputModel(&input);
+  feature.SetOutputModel(&output);
+  TORefineFeatureBaseForm form;
+  form.SetFeature(&feature);
+  form.Show();
+  // Percentage 200 by default, the count in line with it.
+  EXPECT_TRUE(form.rbPercentage->isChecked());
+  EXPECT_DOUBLE_EQ(static_cast<double>(form.editTrianglesAfter->GetValue()), 2.0 * n);
+  EXPECT_TRUE(form.BtnApply->isEnabled());
+  Snapshot(form, "refine.png");
+  form.rbTrianglesAfter->click();
+  form.editTrianglesAfter->setText(QString::number(3 * n));
+  EXPECT_DOUBLE_EQ(static_cast<double>(form.editPercentage->GetValue()), 300.0);
+  form.BtnApplyClick();
+  EXPECT_TRUE(feature.bTrianglesAfter);
+  EXPECT_EQ(feature.TrianglesAfterCount, 3 * n);
+  EXPECT_EQ(feature.PercentageOfOriginal, 300);
+  EXPECT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_EQ(output.Facets.Count, 3 * n);
+  EXPECT_FALSE(form.BtnApply->isEnabled());
   form.Hide();
 }
