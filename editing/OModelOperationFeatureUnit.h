@@ -1,0 +1,35 @@
+#pragma once
+// The shared part of the mesh-editing feature objects: the rebuild that
+// copies the input model into the output, runs the feature's step on the
+// output in place and marks the output as changed, and the error text each
+// feature registers under its key.
+
+#include <functional>
+#include <string>
+
+#include "features/OFeatureUnit.h"
+
+class TSysModel;
+
+class TOModelOperationFeature : public TOFeature {
+  WB_CLASS(TOModelOperationFeature, TOFeature)
+ public:
+  TOModelOperationFeature(TAssemblyForm* document, std::string errorKey, std::string errorText)
+      : TOFeature(document), FErrorKey(std::move(errorKey)), FErrorText(std::move(errorText)) {}
+
+  // The output model as a full model; null when there is none.
+  TSysModel* OutputMesh() const;
+  void RegisterLanguageKeys(const std::string& filter) override;
+  const std::string& ErrorKey() const { return FErrorKey; }
+  const std::string& ErrorText() const { return FErrorText; }
+
+ protected:
+  // The cycle: begin, the input copied into the output, Operate on the
+  // output (skipped without one), its changed mark, end; a failure is
+  // reported under the feature's key.
+  bool RebuildOutput(const std::function<void(TSysModel& output)>& operate);
+
+ private:
+  std::string FErrorKey;
+  std::string FErrorText;
+};
