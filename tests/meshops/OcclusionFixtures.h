@@ -74,7 +74,8 @@ inline TStepScan MakeStepScan(TSysModel& m) {
     std::vector<TSysVertex*> grid(ns * ny, nullptr);
     for (int i = 0; i < ns; ++i)
       for (int j = 0; j < ny; ++j) {
-        const TVector3d p = StepPoint(-30 + 0.5 * i, -15 + 0.5 * j);
+        // The positions sample the step apart, so that their meshes share no point.
+        const TVector3d p = StepPoint(-30 + 0.5 * i, -15 + 0.5 * j + 0.25 * k);
         TSysVertex* v = AddPoint(m, p, scan.Positions[k], int16_t(k), int16_t(i));
         if (Hidden(p, scan.Cameras[k])) {
           scan.Planted.push_back(v);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "MeshopsFixtures.h"
 #include "OcclusionFixtures.h"
 #include "TriangulateFixtures.h"
 
@@ -32,6 +33,7 @@ TEST(OcclusionCheck, StepScanLosesEveryPlantedPointAndKeepsTheVisibleOnes) {
     ASSERT_GT(r.Scan.Cameras[1].X, 30);  // the second position looks from the floor's side
     ASSERT_GT(r.Scan.Planted.size(), 1000u);
     std::set<const TSysVertex*> planted(r.Scan.Planted.begin(), r.Scan.Planted.end());
+    if (good == 2) meshopsfix::ExpectOpen3dManifold(r.Model, "input step");
     r.Check.NumOfGoodVeInFa = good;
     r.Check.OcclusionCheckKeepFacets = true;
     ASSERT_EQ(r.Check.Execute(), 0) << r.Check.MessageText;
@@ -43,6 +45,7 @@ TEST(OcclusionCheck, StepScanLosesEveryPlantedPointAndKeepsTheVisibleOnes) {
     }
     EXPECT_GE(kept, 0.99 * r.Scan.Visible);
     EXPECT_EQ(trifix::Topology(r.Model).Overfull, 0);
+    meshopsfix::ExpectOpen3dManifold(r.Model, "checked step");
     // Four verified corners never exist: nothing goes in the passes, which
     // end when the count stops changing, and all goes at the end.
     if (good == 4) {
@@ -75,6 +78,30 @@ TEST(OcclusionCheck, ResultIsAPointCloudUnlessFacetsAreKept) {
   ASSERT_EQ(r.Check.Execute(), 0) << r.Check.MessageText;
   EXPECT_TRUE(out.IsPointCloud());
   EXPECT_GT(r.Model.Facets.Count, 0);  // the input stays as it was
+}
+
+TEST(OcclusionCheck, DebugRunDrawsTheSightLinesOfOneScanLine) {
+  // No passes; the 71st line of the first position is the wall, which its
+  // camera cannot see: each of its points is blocked from itself.
+  TOcclusionRun r;
+  r.Check.DebugIterations = 0;
+  r.Check.DebugSteps = 70;
+  r.Check.OcclusionCheckKeepFacets = true;
+  const int32_t before = r.Model.Vertices.Count;
+  ASSERT_EQ(r.Check.Execute(), 0) << r.Check.MessageText;
+  ASSERT_EQ(r.Check.Candidates().size(), 61u);
+  EXPECT_EQ(r.Model.Vertices.Count, before + 61 * 100);
+  int32_t yellow = 0, line = 0;
+  for (TSysVertex* v : r.Model.Vertices) {
+    if (auto* d = dynamic_cast<TExtendedScanData*>(v->Data)) {
+      EXPECT_EQ(d->ScanQuality, 0);
+      if (d->GetScanLine() == 70 && d->GetSubscan() == 0) line += v->VertexColor == 0x8000;
+    } else {
+      yellow += v->VertexColor == 0xFFFF00;
+    }
+  }
+  EXPECT_EQ(yellow, 61 * 100);
+  EXPECT_EQ(line, 61);
 }
 
 TEST(OcclusionCheck, FailuresAnswerTheirText) {
