@@ -134,6 +134,8 @@ TSysVertex* AddSubscanVertex(TSysModel& m, const TVector3f& p) {
 }
 
 TEST(AverageSubscans, AFacetAlmostAlongTheNormalLineContributesNothing) {
+  // One component for both: the second run, on other models, gathers afresh.
+  TocAverageSubscansComponentA c;
   for (const bool steep : {true, false}) {
     SCOPED_TRACE(steep);
     TSysModel fan, sub;
@@ -150,7 +152,6 @@ TEST(AverageSubscans, AFacetAlmostAlongTheNormalLineContributesNothing) {
     TSysFacet* f = sub.AddFacet(p0, p1, p2);
     sub.RecalcNormals(nullptr, true, false);
     if (f->Normal.Z < 0) f->Flip();
-    TocAverageSubscansComponentA c;
     c.OModel = &fan;
     c.SubscanModel = &sub;
     c.MinFacetDot = -1;  // the facet is stored; only its angle weight decides
