@@ -303,12 +303,18 @@ void TniMorph_SplineToSpline::BuildLinePairs() {
 void TniMorph_SplineToSpline::AddStretch(TSysVertex* S0, TSysVertex* S1, TSysVertex* T0, TSysVertex* T1,
                                          bool OnceAround) {
   if (S0 == S1 && T0 == T1 && !OnceAround) return;
+  // A pair naming no control point has no stretch to map.
+  if (!S0 || !S1 || !T0 || !T1) return;
   TSysSpline& s = *SourceSpline;
   TSysSpline& t = *TargetSpline;
+  // Round the end of a closed spline the way forward wraps; a stretch that
+  // goes once around from a point back to itself spans the whole spline. A
+  // stretch that already runs forward is not lengthened by a round, or the
+  // closing stretch between vertex pairs would map onto a spline and a half.
   float ls = SplineLengthToVertex(s, S1) - SplineLengthToVertex(s, S0);
-  if (ls < 0 || OnceAround) ls += SplineLength(s);
+  if (ls < 0 || (OnceAround && ls <= 0)) ls += SplineLength(s);
   float lt = SplineLengthToVertex(t, T1) - SplineLengthToVertex(t, T0);
-  if (lt < 0 || OnceAround) lt += SplineLength(t);
+  if (lt < 0 || (OnceAround && lt <= 0)) lt += SplineLength(t);
   const float dt = ls > 0 ? lt / ls * Step : 0.0f;
   TVector3f ps = S0->Position(), pt = T0->Position();
   TSysVertex *vs = S0, *vt = T0, *next = nullptr;

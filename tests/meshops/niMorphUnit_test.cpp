@@ -193,4 +193,26 @@ TEST(TniMorph_SplineToSpline, RefusesMismatchedSplines) {
   }
 }
 
+TEST(TniMorph_SplineToSpline, ClosedSplinesFollowTheirVertexPairs) {
+  std::unique_ptr<TSysSpline> source(MakeSpline({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, true));
+  std::unique_ptr<TSysSpline> target(MakeSpline({{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}}, true));
+  TniMorph_SplineToSpline m;
+  m.SetSourceSpline(source.get());
+  m.SetTargetSpline(target.get());
+  // Once round without pairs: the corners go to the corners.
+  ExpectNear(m.Morph({4, 4, 0}), {8, 8, 0}, 1e-3f);
+  ExpectNear(m.Morph({2, 0, 0}), {4, 0, 0}, 1e-3f);
+  // Pairs that turn the square by a quarter.
+  TSysVertex* s = source->FirstPoint;
+  TSysVertex* t = target->FirstPoint;
+  for (int i = 0; i < 4; ++i, s = source->NextPoint(s)) {
+    t = target->NextPoint(t);
+    m.AddVertexPair(s, t);
+  }
+  EXPECT_FALSE(m.LinePairs);
+  ExpectNear(m.Morph({0, 0, 0}), {8, 0, 0}, 1e-3f);
+  ExpectNear(m.Morph({4, 4, 0}), {0, 8, 0}, 1e-3f);
+  ExpectNear(m.Morph({0, 2, 0}), {4, 0, 0}, 1e-3f);
+}
+
 }  // namespace
