@@ -11,6 +11,9 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -186,6 +189,12 @@ TEST(TpuMorphComponentA, BumpySphereOntoADeformedCopy) {
   const int32_t folds = morph.ApplyMorph(&crossings, 1);
   EXPECT_EQ(crossings, 0);
   EXPECT_LE(folds, 20);
+  // CGAL's own verdict on the morphed surface.
+  TTempDir dir;
+  const std::string off = dir.File("morphed.off");
+  holefix::WriteOff(source, off);
+  EXPECT_EQ(testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'"),
+            "0\n");
 
   TFacetSearchCubeAbstract* cube = target.Facets.GetSearchCube();
   double sum = 0;
