@@ -1,12 +1,16 @@
 #pragma once
-// Per-vertex data of the curvature and morph components: the vertex normal
+// Per-vertex data of the curvature and morph components (the vertex normal
 // with its curvature estimate, and the shape descriptor with the rest
-// position, displacement and matches of a morph.
+// position, displacement and matches of a morph), the 7-D search cube over
+// descriptors, the morph base and the curvature colouring.
 
 #include <memory>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/curves/VeDataPermUnit.h"
+#include "model/operations/OperationComponentUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "platform/PointerList.h"
 
 class TSysVertex;
@@ -49,4 +53,128 @@ class TvdtMorphData : public TvdtNormalData {
   // Vertices of the other model that chose this vertex as a candidate.
   std::unique_ptr<TSysVertexPointerList> ReverseCandidates;
   float ScratchDistance = 0.0f;
+};
+
+class TSysModel;
+class TSysFacet;
+class TpuSelfIntersectComponentA;
+
+// Vertices sorted into a fixed grid of 6 cells along each of the seven
+// descriptor dimensions, so that a vertex's likely matches on another model
+// are found among the vertices of at most 3^7 neighbouring cells.
+class T7DsearchCube : public TObject {
+ public:
+  static constexpr int32_t CellsPerDimension = 6;
+  static constexpr int32_t CellCount = 279936;  // 6^7
+
+  // The box spans the model's facet-search-cube box in dimensions 1-3, -1 to
+  // 1 in 4-6 and MinCurvature to MaxCurvature in 7; no cell exists yet.
+  T7DsearchCube(TSysModel& Model, float MinCurvature, float MaxCurvature);
+
+  // Empties every cell, then files every vertex carrying morph data, in
+  // vertex-list order, into the cell of its descriptor.
+  void Fill(TSysModel& Model);
+  // Clears List and appends the vertices of the cells within one cell of
+  // Data's cell along each dimension, dimension 1 outermost.
+  void Collect(const TvdtMorphData& Data, TSysVertexPointerList& List) const;
+
+  // The cell along one dimension (0-based Dimension; 6 is the curvature),
+  // clamped to 0..5 so that descriptors scaled past their range still land
+  // in the grid.
+  static int32_t CellAlong(int32_t Dimension, float D);
+  static int32_t CellIndex(const float Descriptor[7]);
+
+  TpuBoundBox7f Box;
+
+ private:
+  // One list per cell, made by the first Fill; a cell without vertices
+  // holds nil.
+  std::vector<std::unique_ptr<TSysVertexPointerList>> Cells;
+};
+
+// The morph data of V; nil when V carries none.
+TvdtMorphData* MorphDataOf(const TSysVertex* V);
+// The normal (or morph) data of V; nil when V carries none.
+TvdtNormalData* NormalDataOf(const TSysVertex* V);
+
+// Mean of (N - V) . n / |N - V|^2 over the vertices N within Radius of V
+// (not expanding past crease vertices, flag bit 2), divided by the number
+// collected with V itself; 0 for a vertex alone.
+void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius);
+// Up to five vertices of Cube with the nearest descriptors, nearest first;
+// each keeps its squared descriptor distance in its scratch distance.
+void FindMorphCandidates(TvdtMorphData& Data, TSysVertex* Vertex, const T7DsearchCube& Cube);
+// Tells each of Vertex's candidates that Vertex chose it.
+void RegisterReverseCandidates(TvdtMorphData& Data, TSysVertex* Vertex);
+// T: the mean of the candidates' and the reverse candidates' means (the rest
+// position without either), moved onto TargetModel along the normal when
+// that line meets it. The displacement follows.
+void ComputeMorphTarget(TvdtMorphData& Data, TSysModel& TargetModel, TVector3f& T);
+// The vertex (Data's owner, first in its neighbourhood) takes the mean
+// displacement of the neighbourhood entries without any of Mask's bits;
+// those bits are then cleared on it. Nothing when no entry counts.
+void SmoothDisplacement(TvdtMorphData& Data, uint32_t Mask);
+// The vertex moves to the mean of its neighbourhood: a crease vertex to the
+// mean of the crease entries, any other to the mean with crease entries
+// counted twice.
+void AverageRingPosition(TvdtMorphData& Data);
+
+// Crease marking of the morph: the sharp-edge chains of Model with their
+// vertices carrying flag value 4 (and only those).
+void MarkMorphCreases(TSysModel& Model, int32_t ChainLength, float Threshold);
+
+// What the morph, warp and average-model components share: the curvature
+// estimate and the application of a computed morph with a factor. The
+// output model is the source and is morphed in place.
+class TpuMorphBaseComponentA : public TOperationComponent {
+  WB_CLASS(TpuMorphBaseComponentA, TOperationComponent)
+  TpuMorphBaseComponentA();
+  ~TpuMorphBaseComponentA() override;
+
+  bool CanExecute() const override { return true; }
+
+  // Every vertex of Model gets a new data object of that kind.
+  static void CreateMorphData(TSysModel& Model);
+  static void CreateNormalData(TSysModel& Model);
+  // Normal and curvature of every vertex of Model (which carries normal or
+  // morph data), with the range and the mean of the curvatures.
+  void ComputeCurvature(TSysModel& Model, float& Min, float Radius, float& Max, float& Mean, int32_t ProgressFrom,
+                        int32_t ProgressTo);
+  // With a ready morph every output vertex (and the textured copy's) goes
+  // to rest + Factor x displacement and the splines follow; the normals are
+  // recomputed either way. Answers the number of fold entries; with
+  // SelfIntersections, that count of self-intersections too. No search is
+  // rebuilt, so a slider can call it freely.
+  int32_t ApplyMorph(int32_t* SelfIntersections, float Factor);
+  // P moved by Factor times the displacement interpolated on the nearest
+  // rest facet; (0, 0, 0) without a ready morph, P without facets.
+  void MorphPoint(const TVector3f& P, TVector3f& Result, float Factor);
+  void MorphSplines(float Factor);
+  // The output facet whose rest triangle lies nearest to P, and the nearest
+  // point Q on it; nil (Q = P) without facets.
+  TSysFacet* FindNearestRestFacet(const TVector3f& P, TVector3f& Q);
+
+  bool MorphReady = false;
+  std::unique_ptr<TpuSelfIntersectComponentA> SelfIntersectionFinder;
+  float FoldAngle = 140.0f;
+  TSysModel* TargetModel = nullptr;
+  TSysModel* TextureSource = nullptr;
+  TSysModel* TexturedCopy = nullptr;
+};
+
+// Colours a mesh by the curvature estimate: red-ish bands for convex, blue
+// for concave, grey within the colour tolerance.
+class TpuCurvatureComponentA : public TpuMorphBaseComponentA {
+  WB_CLASS(TpuCurvatureComponentA, TpuMorphBaseComponentA)
+  TpuCurvatureComponentA() = default;
+
+  // 0; -1 without output model; 1 for a point cloud; -1 with the text of a
+  // failure.
+  int32_t Execute() override;
+
+  float Radius = 0.0f;
+  bool AutomaticRadius = true;
+  float CreaseThreshold = 0.0f;
+  int32_t CreaseChainLength = 0;
+  float ColorTolerance = 0.0f;
 };
