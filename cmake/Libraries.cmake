@@ -114,8 +114,9 @@ function(wb_add_all_libraries)
     # The folders call each other in a cycle; a library reached only through
     # window code needs the cycle repeated once more on the link line, and an
     # object pulled in late (a surface object needing a geometry helper that
-    # needs the foundation) once more again.
-    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+    # needs the foundation) once more again; the hearing tests reach the
+    # geometry's matrix helpers later still.
+    set_target_properties(${_folder} PROPERTIES LINK_INTERFACE_MULTIPLICITY 6)
     # Window code links the window code of the folders its folder links.
     if(TARGET ${_folder}_qt)
       foreach(_dep IN LISTS WB_LINKS_${_folder})
