@@ -117,7 +117,7 @@ void T7DsearchCube::Fill(TSysModel& Model) {
 }
 
 void T7DsearchCube::Collect(const TvdtMorphData& Data, TSysVertexPointerList& List) const {
-  List.Clear();
+  List.SetCount(0);
   if (Cells.empty()) return;
   int32_t lo[7], hi[7], at[7];
   for (int32_t d = 0; d < 7; ++d) {
@@ -160,22 +160,39 @@ void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Rad
 
 void FindMorphCandidates(TvdtMorphData& Data, TSysVertex* Vertex, const T7DsearchCube& Cube) {
   (void)Vertex;
-  TSysVertexPointerList& list = *Data.Candidates;
-  Cube.Collect(Data, list);
-  for (TSysVertex* c : list) {
-    TvdtMorphData* other = MorphDataOf(c);
+  constexpr int32_t kKept = 5;
+  // The neighbourhood can hold thousands of vertices: it is gathered into one
+  // list kept per thread, so its storage is not made anew for every vertex,
+  // and only the five nearest are picked, in the order a stable sort by
+  // distance would leave them (ties by list order).
+  thread_local TSysVertexPointerList gathered;
+  gathered.SetCount(0);
+  Cube.Collect(Data, gathered);
+  TSysVertex* best[kKept];
+  float bestDistance[kKept];
+  int32_t kept = 0;
+  for (TSysVertex* c : gathered) {
+    const TvdtMorphData* other = MorphDataOf(c);
     double sq = 0;
     for (int32_t d = 0; d < 7; ++d) {
       const double diff = double(other->Descriptor[d]) - Data.Descriptor[d];
       sq += diff * diff;
     }
-    other->ScratchDistance = static_cast<float>(sq);
+    const auto distance = static_cast<float>(sq);
+    int32_t at = kept;
+    while (at > 0 && distance < bestDistance[at - 1]) --at;
+    if (at == kKept) continue;
+    for (int32_t k = std::min(kept, kKept - 1); k > at; --k) {
+      best[k] = best[k - 1];
+      bestDistance[k] = bestDistance[k - 1];
+    }
+    best[at] = c;
+    bestDistance[at] = distance;
+    kept = std::min(kept + 1, kKept);
   }
-  list.Sort([](TSysVertex* a, TSysVertex* b) {
-    const float da = MorphDataOf(a)->ScratchDistance, db = MorphDataOf(b)->ScratchDistance;
-    return da < db ? -1 : da > db ? 1 : 0;
-  });
-  if (list.Count() > 5) list.SetCount(5);
+  TSysVertexPointerList& list = *Data.Candidates;
+  list.Clear();
+  for (int32_t k = 0; k < kept; ++k) list.Add(best[k]);
 }
 
 void RegisterReverseCandidates(TvdtMorphData& Data, TSysVertex* Vertex) {
