@@ -36,15 +36,15 @@ namespace {
 
 // The insertion toolbars and their buttons, in toolbar order. An operation
 // button inserts "af" + its name without the first three characters.
-struct TInsertionToolbarSpec {
+struct TInsertionToolbarLayout {
   TvoToolbar97* TMordanaMainForm::*Field;
   const char* Name;
   const char* Caption;
   std::vector<const char*> Buttons;
 };
 
-const std::vector<TInsertionToolbarSpec>& InsertionToolbarSpecs() {
-  static const std::vector<TInsertionToolbarSpec> specs = {
+const std::vector<TInsertionToolbarLayout>& InsertionToolbarLayouts() {
+  static const std::vector<TInsertionToolbarLayout> layouts = {
       {&TMordanaMainForm::ToolbarQuorin1,
        "ToolbarQuorin1",
        "Operations",
@@ -83,7 +83,7 @@ const std::vector<TInsertionToolbarSpec>& InsertionToolbarSpecs() {
        "Primitives",
        {"BtnPModelFeature", "BtnPMeasure", "BtnPScale", "BtnP2DSlice", "BtnPGenerateReport", "BtnPSkinScanPref"}},
   };
-  return specs;
+  return layouts;
 }
 
 // How a button inserts: the model node button by the model rule, the
@@ -231,10 +231,10 @@ void TMordanaMainForm::CreateCommandToolbars() {
   }
 
   // The feature-insertion toolbars, one button per kind.
-  for (const TInsertionToolbarSpec& spec : InsertionToolbarSpecs()) {
-    TvoToolbar97* bar = AddToolbar(spec.Name, spec.Caption);
-    this->*spec.Field = bar;
-    for (const char* name : spec.Buttons) {
+  for (const TInsertionToolbarLayout& layout : InsertionToolbarLayouts()) {
+    TvoToolbar97* bar = AddToolbar(layout.Name, layout.Caption);
+    this->*layout.Field = bar;
+    for (const char* name : layout.Buttons) {
       const TAssyFeature kind = ButtonKind(name);
       TvoToolbarButton97* b = AddButton(bar, name, "", false);
       const std::string caption = GetFeatureCaption(kind);
@@ -338,8 +338,8 @@ void TMordanaMainForm::UpdateInsertionButtons() {
   for (const TInsertionButton& b : FInsertionButtons) SetToolbarButtonVisible(b.Button, IsKindAvailable(b.Kind));
   // An insertion toolbar without a button this build can use stays away.
   const bool workbench = GlobalMordanaProperty().Edition == 0;
-  for (const TInsertionToolbarSpec& spec : InsertionToolbarSpecs()) {
-    TvoToolbar97* bar = this->*spec.Field;
+  for (const TInsertionToolbarLayout& layout : InsertionToolbarLayouts()) {
+    TvoToolbar97* bar = this->*layout.Field;
     bool any = false;
     for (QToolButton* b : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
       if (qobject_cast<TvoToolbarButton97*>(b) && ToolbarButtonVisible(b)) any = true;
