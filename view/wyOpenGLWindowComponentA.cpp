@@ -152,6 +152,11 @@ void TwyOpenGLWindowComponentA::Invalidate() {
   if (FHost) FHost->Invalidate();
 }
 
+void TwyOpenGLWindowComponentA::SetCursor(TViewCursor Cursor) {
+  FCursor = Cursor;
+  if (FHost) FHost->SetViewCursor(Cursor);
+}
+
 void TwyOpenGLWindowComponentA::SwapGLBuffers() {
   CrossHairCapture = true;
   if (CrossHair) DrawCrossHair(LastMouseX, LastMouseY);

@@ -30,6 +30,10 @@ class TSysVertexPtrList;
 
 using TSysModelArray = std::vector<TSysModel*>;
 
+// The mouse cursors that drawing in the view (the 2-D windows) asks its
+// window for.
+enum class TViewCursor : uint8_t { Default, SizeAll, SizeNWSE, SizeNESW, SizeWE, SizeNS, VSplit };
+
 // What the view needs of the window it lives in.
 class IOpenGLViewHost {
  public:
@@ -43,6 +47,8 @@ class IOpenGLViewHost {
   virtual void ApplySize(int32_t Width, int32_t Height) = 0;
   // A window point as a screen position; a host off the screen keeps it.
   virtual TPoint ClientToScreen(TPoint P) { return P; }
+  // Shows the cursor over the view; a host without a pointer ignores it.
+  virtual void SetViewCursor(TViewCursor /*Cursor*/) {}
 
  protected:
   ~IOpenGLViewHost() = default;
@@ -79,6 +85,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   IOpenGLViewHost* GetHost() const { return FHost; }
   // A point of the view (pixels, Y downwards) on the screen, for popups.
   TPoint ClientToScreen(TPoint P) const { return FHost != nullptr ? FHost->ClientToScreen(P) : P; }
+  // The cursor over the view, passed on to the window.
+  void SetCursor(TViewCursor Cursor);
+  TViewCursor GetCursor() const { return FCursor; }
 
   // Rendering contexts ------------------------------------------------------
   // A context on Canvas, or on the window's own canvas when Canvas is null;
@@ -271,5 +280,6 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   double SecondsSince(std::chrono::steady_clock::time_point Start) const;
 
   IOpenGLViewHost* FHost = nullptr;
+  TViewCursor FCursor = TViewCursor::Default;
   int32_t FPrevCircleRadius = -1;
 };

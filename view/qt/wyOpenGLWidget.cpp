@@ -180,6 +180,32 @@ TPoint TwyOpenGLWidget::ClientToScreen(TPoint P) {
   return {g.x(), g.y()};
 }
 
+void TwyOpenGLWidget::SetViewCursor(TViewCursor Cursor) {
+  switch (Cursor) {
+    case TViewCursor::SizeAll:
+      setCursor(Qt::SizeAllCursor);
+      break;
+    case TViewCursor::SizeNWSE:
+      setCursor(Qt::SizeFDiagCursor);
+      break;
+    case TViewCursor::SizeNESW:
+      setCursor(Qt::SizeBDiagCursor);
+      break;
+    case TViewCursor::SizeWE:
+      setCursor(Qt::SizeHorCursor);
+      break;
+    case TViewCursor::SizeNS:
+      setCursor(Qt::SizeVerCursor);
+      break;
+    case TViewCursor::VSplit:
+      setCursor(Qt::SplitVCursor);
+      break;
+    case TViewCursor::Default:
+      unsetCursor();
+      break;
+  }
+}
+
 void TwyOpenGLWidget::PresentFrame() {
   FPresentOnly = true;
   repaint();
@@ -213,12 +239,34 @@ void TwyOpenGLWidget::resizeGL(int w, int h) {
   FApplyingSize = false;
 }
 
+namespace {
+
+// Qt composes the widget's picture into the window by its alpha: what
+// translucent overlays and texels blended into it must not leave the view
+// see-through.
+void MakeFrameOpaque() {
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
 void TwyOpenGLWidget::paintGL() {
-  if (FPresentOnly) return;
-  // Qt sets the viewport to the widget; a fixed view size overrides it.
-  if (FView->CurrentRC() != nullptr && FView->MakeCurrent())
-    glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
-  PaintScene();
+  if (!FPresentOnly) {
+    // Qt sets the viewport to the widget; a fixed view size overrides it.
+    if (FView->CurrentRC() != nullptr && FView->MakeCurrent())
+      glViewport(0, 0, FView->GetViewWidth(), FView->GetViewHeight());
+    PaintScene();
+  }
+  MakeFrameOpaque();
 }
 
 void TwyOpenGLWidget::mousePressEvent(QMouseEvent* event) {

@@ -51,6 +51,7 @@ class TwyOpenGLWidget : public QOpenGLWidget, public IOpenGLViewHost {
   void Invalidate() override;
   void ApplySize(int32_t Width, int32_t Height) override;
   TPoint ClientToScreen(TPoint P) override;
+  void SetViewCursor(TViewCursor Cursor) override;
 
   // Shows what was drawn into the framebuffer outside paintGL.
   void PresentFrame();
