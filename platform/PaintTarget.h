@@ -5,6 +5,7 @@
 // side implements it over its painter.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Color.h"
@@ -32,4 +33,10 @@ class TPaintTarget {
   virtual void Polygon(const std::vector<TPaintPoint>& Points) = 0;
   // The ellipse inside the box with corners (X1, Y1) and (X2, Y2).
   virtual void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) = 0;
+  // The box with corners (X1, Y1) and (X2, Y2), the far corner outside it as
+  // on a GDI canvas: outlined with the pen, filled while a brush is set.
+  virtual void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) = 0;
+  // UTF-8 text whose cell's top-left corner is (X, Y), in a font whose
+  // character cell is FontHeight units high; no background.
+  virtual void TextOut(int32_t X, int32_t Y, const std::string& Text, int32_t FontHeight, TColor Colour) = 0;
 };

@@ -1,7 +1,9 @@
 #include "view/qt/QPainterPaintTarget.h"
 
+#include <QFont>
 #include <QPen>
 #include <QPolygon>
+#include <algorithm>
 
 namespace {
 
@@ -52,4 +54,20 @@ void TQPainterPaintTarget::Polygon(const std::vector<TPaintPoint>& Points) {
 
 void TQPainterPaintTarget::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   painter_.drawEllipse(QRect(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1)).normalized());
+}
+
+void TQPainterPaintTarget::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  painter_.drawRect(QRect(QPoint(X1, Y1), QPoint(X2 - 1, Y2 - 1)).normalized());
+}
+
+void TQPainterPaintTarget::TextOut(int32_t X, int32_t Y, const std::string& Text, int32_t FontHeight, TColor Colour) {
+  if (Text.empty() || FontHeight <= 0) return;
+  painter_.save();
+  QFont font = painter_.font();
+  font.setPixelSize(FontHeight);
+  painter_.setFont(font);
+  painter_.setPen(ToQColor(Colour));
+  painter_.drawText(QRect(X, Y, std::max(1, width_ - X), FontHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                    QString::fromStdString(Text));
+  painter_.restore();
 }

@@ -23,6 +23,8 @@ class TQPainterPaintTarget : public TPaintTarget {
   void Polyline(const std::vector<TPaintPoint>& Points) override;
   void Polygon(const std::vector<TPaintPoint>& Points) override;
   void Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) override;
+  void TextOut(int32_t X, int32_t Y, const std::string& Text, int32_t FontHeight, TColor Colour) override;
 
  private:
   QPainter& painter_;
