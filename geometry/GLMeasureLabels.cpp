@@ -7,6 +7,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/GLOverlayDrawing.h"
 #include "geometry/niUtilUnit.h"
+#include "platform/PaintTarget.h"
 #include "view/voOpenGLUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -89,6 +90,27 @@ void GLDrawMeasureLabelImage(const TVector3f& A, const TVector3f& B, const TRGBA
   const auto y = static_cast<int32_t>(std::floor(static_cast<float>(View.GetViewHeight()) - p.Y + 0.25f));
   GLDrawRGBAImage(Image, x, y, ImageHeight, ImageWidth, View, 0.002f, 0, 0, -1, -1);
   GLDrawLine(A, B, LineColour, LineWidth);
+}
+
+void CanvasDrawMeasureLabel(TPaintTarget& Canvas, const TVector3f& A, const TVector3f& B, const std::string& Text,
+                            const TVector3f& Origin, float Scale, int32_t PenWidth, int32_t FontHeight, int32_t Mode) {
+  auto map = [&](const TVector3f& P) {
+    return TPaintPoint{static_cast<int32_t>(std::nearbyint((P.X - Origin.X) * Scale)),
+                       -static_cast<int32_t>(std::nearbyint(Scale * (P.Y - Origin.Y)))};
+  };
+  const TPaintPoint a = map(A), b = map(B);
+  Canvas.ClearBrush();
+  Canvas.SetPen(0, PenWidth);
+  Canvas.Line(a, b);
+  if (Text.empty()) return;
+  // The view's layout works with rows upwards: the canvas's are flipped.
+  const auto w = static_cast<int32_t>(Text.size()) * std::max(1, FontHeight / 2);
+  const TVector2f p =
+      MeasureLabelAnchor(MakeVector3f(static_cast<float>(a.X), static_cast<float>(-a.Y), 0),
+                         MakeVector3f(static_cast<float>(b.X), static_cast<float>(-b.Y), 0), w, FontHeight, Mode,
+                         /*AsImage=*/true);
+  Canvas.TextOut(static_cast<int32_t>(std::nearbyint(p.X)), static_cast<int32_t>(std::nearbyint(-p.Y)), Text,
+                 FontHeight, 0);
 }
 
 TCalloutLayout CalloutLabelLayout(const TVector3f& Target, const std::string& Text, float LabelDistance,

@@ -1,8 +1,9 @@
 #pragma once
 // Labels of measured segments and callouts that point at a model point:
-// where they go on the screen and their drawing into the 3-D view. Window
-// positions are pixels from the bottom-left of the view (see
-// GLOverlayDrawing.h); the context is current.
+// where they go on the screen and their drawing into the 3-D view, and the
+// same labels painted on a 2-D canvas for exports. Window positions are
+// pixels from the bottom-left of the view (see GLOverlayDrawing.h); the
+// context is current.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "geometry/RGBAImageUnit.h"
 #include "platform/Color.h"
 
+class TPaintTarget;
 class TwyOpenGLWindowComponentA;
 
 // The window anchor of a label of Width x Height pixels for the segment
@@ -29,6 +31,19 @@ void GLDrawMeasureLabel(const TVector3f& A, const TVector3f& B, const char* Text
 void GLDrawMeasureLabelImage(const TVector3f& A, const TVector3f& B, const TRGBAPixels& Image, int32_t ImageWidth,
                              int32_t ImageHeight, TColor LineColour, TColor TextColour, int32_t LineWidth,
                              TwyOpenGLWindowComponentA& View, int32_t Mode);
+// The segment in black (width 1) with the picture beside its middle.
+inline void GLDrawMeasureSegment(const TVector3f& A, const TVector3f& B, const TRGBAPixels& Image, int32_t ImageWidth,
+                                 int32_t ImageHeight, TwyOpenGLWindowComponentA& View) {
+  GLDrawMeasureLabelImage(A, B, Image, ImageWidth, ImageHeight, 0, 0, 1, View, 0);
+}
+
+// The segment A-B and its text on a canvas, black on no background, the
+// model points mapped as an export maps them: (round((x - Origin.x) Scale),
+// -round(Scale (y - Origin.y))). The label goes where the view's label of
+// the same Mode goes (as a picture), its cell FontHeight units high and
+// about half as wide per character.
+void CanvasDrawMeasureLabel(TPaintTarget& Canvas, const TVector3f& A, const TVector3f& B, const std::string& Text,
+                            const TVector3f& Origin, float Scale, int32_t PenWidth, int32_t FontHeight, int32_t Mode);
 
 // Where a callout goes, in window positions: the text's lower-left corner
 // and the start of its arrow; PixelSize is the model length of one pixel on

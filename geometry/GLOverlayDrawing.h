@@ -50,6 +50,12 @@ void GLDrawLineInFront(const TVector3f& A, const TVector3f& B, TColor Colour, in
 // A line between two window positions, in the front depth slice.
 void GLDrawScreenLine(const TVector2f& A, const TVector2f& B, TColor Colour, int32_t Width,
                       TwyOpenGLWindowComponentA& View);
+// The same under the name the 2-D windows use: window positions with rows
+// counted from the view's bottom, at window depth 0.001.
+inline void GLDrawWindowLine(const TVector2f& A, const TVector2f& B, TColor Colour, int32_t Width,
+                             TwyOpenGLWindowComponentA& View) {
+  GLDrawScreenLine(A, B, Colour, Width, View);
+}
 // A sphere on the near plane that looks PixelRadius pixels wide at any zoom.
 void GLDrawPointMarker(const TVector3f& P, int32_t PixelRadius, TColor Colour, TwyOpenGLWindowComponentA& View);
 // Text with the view's bitmap-font lists, the left end of its baseline at P.

@@ -165,3 +165,13 @@ void ClosestPointOnPolyLine(const T2DPrimitivePolyLine& PolyLine, const TVector2
 void ClosestPointOnSketch(const TSysSketch& Sketch, const TVector2f& P, float& Distance, TVector2f& Q);
 void ClosestPointOnSketchesEx(const TSysSketchList& Sketches, const TVector2f& P, float& Distance, TVector2f& Q);
 void ClosestPointOnSketches(const TSysSketchList& Sketches, const TVector2f& P, TVector2f& Q);
+// The same for a point in space: P's x and y are taken, Q lies at z = 0.
+inline void ClosestSketchPointDist(const TSysSketchList& Sketches, const TVector3f& P, float& Distance, TVector3f& Q) {
+  TVector2f q;
+  ClosestPointOnSketchesEx(Sketches, {P.X, P.Y}, Distance, q);
+  Q = {q.X, q.Y, 0};
+}
+inline void ClosestSketchPoint(const TSysSketchList& Sketches, const TVector3f& P, TVector3f& Q) {
+  float d;
+  ClosestSketchPointDist(Sketches, P, d, Q);
+}
