@@ -12,19 +12,8 @@
 #include "platform/Rounding.h"
 #include "platform/Streams.h"
 
-WB_REGISTER_CLASS(TFeatureFormState2D);
 WB_REGISTER_CLASS(TP2DSliceFeatureFormState);
 WB_REGISTER_CLASS(TOLastStandardAlignmentFeatureFormState);
-
-void TFeatureFormState2D::DeclareProperties(TPropertyTable<TFeatureFormState2D>& p) {
-  WB_FIELD(ColorScale_Legal);
-  WB_FIELD(ColorScale_Max);
-  WB_FIELD(ColorScale_Bands);
-  WB_FIELD(Scale);
-  WB_FIELD(TranslationX);
-  WB_FIELD(TranslationY);
-  WB_FIELD(TranslationZ);
-}
 
 void TP2DSliceFeatureFormState::DeclareProperties(TPropertyTable<TP2DSliceFeatureFormState>& p) { WB_FIELD(State2D); }
 

@@ -20,24 +20,10 @@
 #include <vector>
 
 #include "features/FeatureInterfaceUnit.h"
+#include "view/ni2DWindowUnitState.h"
 
 class TAssemblyForm;
 class TStream;
-
-// The 2-D view state of a tree node (colour scale and 2-D camera).
-class TFeatureFormState2D : public TPersistent {
-  WB_CLASS(TFeatureFormState2D, TPersistent)
- public:
-  float ColorScale_Legal = 0;
-  float ColorScale_Max = 0;
-  int32_t ColorScale_Bands = 0;
-  float Scale = 1;
-  float TranslationX = 0;
-  float TranslationY = 0;
-  float TranslationZ = 0;
-
-  static void DeclareProperties(TPropertyTable<TFeatureFormState2D>& p);
-};
 
 // The node states that carry a 2-D view.
 class TP2DSliceFeatureFormState : public TFeatureFormState {
