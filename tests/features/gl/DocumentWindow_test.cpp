@@ -6,27 +6,24 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QWindow>
 #include <memory>
 
 #include "features/FeatureUIService.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/gl/DocumentWindowFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
-#include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
-#include "view/gl/PinGLDriver.h"
 #include "view/ibObjectTransform.h"
 
 namespace {
@@ -40,14 +37,7 @@ class DocumentWindowTest : public ::testing::Test {
     saved = GlobalBaseProperty();
     GlobalBaseProperty().BackgroundColour = kBackground;
     window = std::make_unique<TAssyFormWindow>();
-    window->resize(760, 460);
-    window->show();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000 &&
-           (Doc().GetView() == nullptr || window->windowHandle() == nullptr || !window->windowHandle()->isExposed()))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    PinGLDriverModules();
+    ShowDocumentWindow(*window, 760, 460);
   }
   void TearDown() override {
     window.reset();
@@ -56,14 +46,7 @@ class DocumentWindowTest : public ::testing::Test {
   TAssyForm& Doc() { return window->Document(); }
 
   TPModelFeature* LoadSphere() {
-    TSysModel m;
-    meshfix::MakeSphere(m, 3);
-    for (TSysVertex* v : m.Vertices) v->X *= 3, v->Y *= 3, v->Z *= 3;
-    m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
-    m.SaveToSTLFile(tmp.File("ball.stl"), nullptr);
-    TSFileFeature* source = Doc().AddFileFeature(tmp.File("ball.stl"));
-    auto* node = dynamic_cast<TPModelFeature*>(source->GetTreeItem()->GetFirstChild()->GetData());
-    node->GetModel()->Color = RGBColor(30, 60, 210);
+    TPModelFeature* node = LoadBallFeature(Doc(), tmp.File("ball.stl"));
     TObjectTransform t;
     Doc().GetZoomAllTransform(t, nullptr);
     Doc().GetView()->ObjectTransform->Assign(t);
