@@ -7,14 +7,19 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/GLProcAddress.h"
 #include "platform/MessageSink.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibSysTexture.h"
 #include "view/ibVertexBuffers.h"
+#include "view/voBRDFUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 struct TRenderer::TGL {
@@ -38,6 +43,12 @@ struct TRenderer::TGL {
   PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
   PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
   PFNGLUNIFORM1IPROC Uniform1i = nullptr;
+  PFNGLGENPROGRAMSARBPROC GenPrograms = nullptr;
+  PFNGLDELETEPROGRAMSARBPROC DeletePrograms = nullptr;
+  PFNGLBINDPROGRAMARBPROC BindProgram = nullptr;
+  PFNGLPROGRAMSTRINGARBPROC ProgramString = nullptr;
+  PFNGLPROGRAMENVPARAMETER4FARBPROC ProgramEnvParameter4f = nullptr;
+  PFNGLVERTEXATTRIB4FARBPROC VertexAttrib4f = nullptr;
 };
 
 // What the renderer made in one rendering context besides the blocks'
@@ -47,11 +58,21 @@ struct TRenderer::TContextState {
   GLuint StreamBuffer = 0;
   GLuint XRayProgram = 0;
   bool XRayTried = false;
+  GLuint ReflectanceProgram = 0;
+  bool ReflectanceFailed = false;
 };
 
 namespace {
 
 const GLubyte* GLText(GLenum name) { return glGetString(name); }
+
+// The extension string lists Name as a whole word.
+bool ExtensionListed(const char* Name) {
+  const auto* text = reinterpret_cast<const char*>(GLText(GL_EXTENSIONS));
+  if (text == nullptr) return false;
+  const std::string list = std::string(" ") + text + " ";
+  return list.find(std::string(" ") + Name + " ") != std::string::npos;
+}
 
 bool SelectedFacet(const TSysFacet& f) { return (f.Flags & 1u) != 0; }
 
@@ -130,20 +151,33 @@ class TTriangleChainBuilder {
       ColorFloats(FRule(FModel, *f, *v), FAlpha, colour);
       const TVector3f& n = f->CornerNormals[j];
       const TVector2f* uv = f->TexCoords != nullptr ? &f->TexCoords->UV[j] : nullptr;
-      FBlock->Indices.push_back(static_cast<uint32_t>(VertexFor(*v, colour, n, uv)));
+      float frames[6];
+      const TSysBRDF* brdf = FModel.GetFacetBRDF(f);
+      if (brdf != nullptr) {
+        const TVector3f& a = brdf->Vector1(j);
+        const TVector3f& b = brdf->Vector2(j);
+        frames[0] = a.X, frames[1] = a.Y, frames[2] = a.Z;
+        frames[3] = b.X, frames[4] = b.Y, frames[5] = b.Z;
+      }
+      FBlock->Indices.push_back(
+          static_cast<uint32_t>(VertexFor(*v, colour, n, uv, brdf != nullptr ? frames : nullptr)));
       ++FBlock->IndexCount;
     }
   }
 
  private:
-  int32_t VertexFor(TSysVertex& v, const float* colour, const TVector3f& n, const TVector2f* uv) {
+  // Frames: the corner's two reflectance vectors (six floats), null when its
+  // facet carries no material.
+  int32_t VertexFor(TSysVertex& v, const float* colour, const TVector3f& n, const TVector2f* uv, const float* frames) {
     if (v.Spare1 == FNumber) {
       const size_t i = v.Spare2;
       const float* c = &FBlock->Colors[i * 4];
       const float* sn = &FBlock->Normals[i * 3];
       const bool sameColour = std::equal(colour, colour + 4, c);
       const bool sameUV = uv == nullptr || (FBlock->TexCoords[i * 3] == uv->X && FBlock->TexCoords[i * 3 + 1] == uv->Y);
-      if (sameColour && sameUV && n.X * sn[0] + n.Y * sn[1] + n.Z * sn[2] >= 0.99f) return static_cast<int32_t>(i);
+      const bool sameFrames = frames == nullptr || FBlock->SameBRDFFrames(static_cast<int32_t>(i), frames, frames + 3);
+      if (sameColour && sameUV && sameFrames && n.X * sn[0] + n.Y * sn[1] + n.Z * sn[2] >= 0.99f)
+        return static_cast<int32_t>(i);
     }
     const int32_t i = FBlock->AppendVertex();
     const size_t k = static_cast<size_t>(i);
@@ -160,6 +194,7 @@ class TTriangleChainBuilder {
       FBlock->TexCoords[k * 3] = uv->X;
       FBlock->TexCoords[k * 3 + 1] = uv->Y;
     }
+    if (frames != nullptr) FBlock->SetBRDFFrames(i, frames, frames + 3);
     return i;
   }
 
@@ -206,6 +241,7 @@ void TRenderer::LoadExtensions() {
   *FGL = TGL();
   Usable = Accelerated = false;
   XRayProgramAvailable = false;
+  VertexProgramsAvailable = false;
   // Without a resolver there is no context whose entry points could be used.
   if (!HasGLProcResolver() || GLText(GL_VERSION) == nullptr) return;
   TGL& gl = *FGL;
@@ -229,12 +265,20 @@ void TRenderer::LoadExtensions() {
   gl.DeleteProgram = GLProc<PFNGLDELETEPROGRAMPROC>("glDeleteProgram");
   gl.GetUniformLocation = GLProc<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
   gl.Uniform1i = GLProc<PFNGLUNIFORM1IPROC>("glUniform1i");
+  gl.GenPrograms = GLProc<PFNGLGENPROGRAMSARBPROC>("glGenProgramsARB");
+  gl.DeletePrograms = GLProc<PFNGLDELETEPROGRAMSARBPROC>("glDeleteProgramsARB");
+  gl.BindProgram = GLProc<PFNGLBINDPROGRAMARBPROC>("glBindProgramARB");
+  gl.ProgramString = GLProc<PFNGLPROGRAMSTRINGARBPROC>("glProgramStringARB");
+  gl.ProgramEnvParameter4f = GLProc<PFNGLPROGRAMENVPARAMETER4FARBPROC>("glProgramEnvParameter4fARB");
+  gl.VertexAttrib4f = GLProc<PFNGLVERTEXATTRIB4FARBPROC>("glVertexAttrib4fARB");
   const bool buffers = gl.GenBuffers && gl.DeleteBuffers && gl.BindBuffer && gl.BufferData && gl.BufferSubData &&
                        gl.BlendEquation && gl.ClientActiveTexture;
   Usable = Accelerated = buffers;
   XRayProgramAvailable = buffers && gl.CreateShader && gl.ShaderSource && gl.CompileShader && gl.GetShaderiv &&
                          gl.DeleteShader && gl.CreateProgram && gl.AttachShader && gl.LinkProgram && gl.GetProgramiv &&
                          gl.UseProgram && gl.DeleteProgram && gl.GetUniformLocation && gl.Uniform1i;
+  VertexProgramsAvailable = ExtensionListed("GL_ARB_vertex_program") && gl.GenPrograms && gl.DeletePrograms &&
+                            gl.BindProgram && gl.ProgramString && gl.ProgramEnvParameter4f && gl.VertexAttrib4f;
 }
 
 void TRenderer::SetView(TwyOpenGLWindowComponentA* AView) {
@@ -243,8 +287,12 @@ void TRenderer::SetView(TwyOpenGLWindowComponentA* AView) {
   TextureHandler->RCHandler = View != nullptr ? View->GetRCHandler() : nullptr;
   // A context that goes takes this renderer's buffers and textures in it
   // along; their names must not be used in a later context.
-  if (TextureHandler->RCHandler != nullptr)
+  if (TextureHandler->RCHandler != nullptr) {
     TextureHandler->RCHandler->OnDeleting = [this](TRenderingContext* RC) { ReleaseContext(RC); };
+    // A context the view adds later (an off-screen picture) can bind every
+    // image at once.
+    TextureHandler->RCHandler->OnAdded = [this](TRenderingContext* RC) { TextureHandler->UploadAllToRC(RC); };
+  }
   if (!Usable && View != nullptr && View->MakeCurrent()) {
     try {
       LoadExtensions();
@@ -317,6 +365,10 @@ void TRenderer::ReleaseContext(TRenderingContext* RC) {
     if ((*it)->RC == key) {
       FDeadBuffers.push_back({key, (*it)->StreamBuffer});
       if ((*it)->XRayProgram != 0 && RC != nullptr && RC->Activate()) FGL->DeleteProgram((*it)->XRayProgram);
+      if ((*it)->ReflectanceProgram != 0 && RC != nullptr && RC->Activate()) {
+        FGL->DeletePrograms(1, &(*it)->ReflectanceProgram);
+        if (VertexProgram == (*it)->ReflectanceProgram) VertexProgram = 0;
+      }
       it = FContexts.erase(it);
     } else {
       ++it;
@@ -345,6 +397,7 @@ void TRenderer::ReleaseAll() {
   if (View != nullptr && View->GetRCHandler() != nullptr) {
     for (const auto& rc : View->GetRCHandler()->Contexts) ReleaseContext(rc.get());
     View->GetRCHandler()->OnDeleting = nullptr;
+    View->GetRCHandler()->OnAdded = nullptr;
   }
   FDeadBuffers.clear();
   FContexts.clear();
@@ -591,10 +644,6 @@ void TRenderer::SetModelState(TSysModel* Model) {
     if (TextureHandler->GetName(rc, image) == 0) TextureHandler->UploadImage(rc, image);
     TextureHandler->BindImage(rc, image);
   }
-  // This driver has no vertex programs for reflectance: the model is drawn
-  // lit, as the plain reflectance drawing does, and the user is told once.
-  if (Model->VertexProgramFlags & 1)
-    Report("Reflectance drawing is not supported by this graphics driver; the model is drawn lit.");
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -680,7 +729,9 @@ void TRenderer::DrawOverlays(TSysModel* Model) {
 }
 
 bool TRenderer::DrawModel(TSysModel* Model, const TVector3f& AViewDir, bool Wireframe) {
-  if (!CanDraw(Model)) return false;
+  // The blocks carry no per-corner reflectance vectors to the program: such
+  // models take the direct drawing, which sends them.
+  if (!CanDraw(Model) || (Model->VertexProgramFlags & 1)) return false;
   ViewDir = AViewDir;
   PrepareCaches(Model);
   TVertexBufferList* chain = ChainOf(*Model, OpaqueChain);
@@ -735,7 +786,7 @@ bool TRenderer::UseXRayProgram(TSysModel* Model) {
 }
 
 bool TRenderer::DrawModelTransparent(TSysModel* Model, const TVector3f& AViewDir) {
-  if (!CanDraw(Model)) return false;
+  if (!CanDraw(Model) || (Model->VertexProgramFlags & 1)) return false;
   ViewDir = AViewDir;
   PrepareCaches(Model);
   TVertexBufferList* opaque = ChainOf(*Model, OpaqueChain);
@@ -840,4 +891,101 @@ void TRenderer::DrawModelSolidColor(TSysModel* Model, TColor Color) {
     View->EnableLighting();
   else
     glEnable(GL_LIGHTING);
+}
+
+// ---------------------------------------------------------------------------
+// Reflectance program
+
+void TRenderer::LoadVertexPrograms() {
+  if (!Usable || !VertexProgramsAvailable) return;
+  TContextState& state = StateOfCurrent();
+  if (state.ReflectanceProgram == 0) {
+    const std::string path = GetApplicationDir() + "vp.txt";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ERendererError("The reflectance program " + path + " cannot be read.");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const TGL& gl = *FGL;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLuint name = 0;
+    gl.GenPrograms(1, &name);
+    gl.BindProgram(GL_VERTEX_PROGRAM_ARB, name);
+    gl.ProgramString(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(text.size()),
+                     text.data());
+    GLint errorAt = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    const bool failed = glGetError() != GL_NO_ERROR || errorAt != -1;
+    std::string why;
+    if (failed) {
+      const auto* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+      why = message != nullptr ? message : "";
+    }
+    gl.BindProgram(GL_VERTEX_PROGRAM_ARB, 0);
+    if (failed) {
+      gl.DeletePrograms(1, &name);
+      throw ERendererError("The reflectance program " + path + " was rejected at " + std::to_string(errorAt) + ": " +
+                           why);
+    }
+    state.ReflectanceProgram = name;
+  }
+  VertexProgram = state.ReflectanceProgram;
+  VertexProgramsLoaded = true;
+}
+
+void TRenderer::DeleteVertexPrograms() {
+  if (VertexProgramsAvailable) {
+    TContextState& state = StateOfCurrent();
+    if (state.ReflectanceProgram != 0) FGL->DeletePrograms(1, &state.ReflectanceProgram);
+    state.ReflectanceProgram = 0;
+  }
+  VertexProgram = 0;
+  VertexProgramsLoaded = false;
+}
+
+bool TRenderer::PrepareReflectance(TSysModel* Model) {
+  if (!Usable || !VertexProgramsAvailable) {
+    Report(
+        "Reflectance drawing needs vertex programs, which this graphics driver does not offer; the model is drawn "
+        "lit.");
+    return false;
+  }
+  if (TBRDFDefinition* definition = Model != nullptr ? Model->FirstBRDFDefinition() : nullptr)
+    if (!definition->SetUp) definition->MarkSetUp();
+  TContextState& state = StateOfCurrent();
+  if (state.ReflectanceFailed) return false;
+  try {
+    LoadVertexPrograms();
+  } catch (const Exception& e) {
+    state.ReflectanceFailed = true;
+    Report(e.Message() + " The model is drawn lit.");
+    return false;
+  }
+  return VertexProgramsLoaded;
+}
+
+void TRenderer::BeginReflectance(const TSysBRDF& Material) {
+  const TGL& gl = *FGL;
+  glEnable(GL_VERTEX_PROGRAM_ARB);
+  gl.BindProgram(GL_VERTEX_PROGRAM_ARB, VertexProgram);
+  const float f = Material.FresnelAtNormal();
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 20, Material.ParameterB, 0, 0, Material.ParameterA);
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 21, f, 1 - f, 0, 1);
+  // Colours are kept blue, green, red; the program takes them reversed.
+  const TVector3f& d = Material.DiffuseColor;
+  const TVector3f& sp = Material.SpecularColor;
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 22, d.Z, d.Y, d.X, 0);
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 23, sp.Z, sp.Y, sp.X, 0);
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 30, 0, 0, 1, 0);
+  gl.ProgramEnvParameter4f(GL_VERTEX_PROGRAM_ARB, 32, 0.57735f, 0.57735f, 0.57735f, 0);
+}
+
+void TRenderer::SendReflectanceVectors(const TVector3f& Vector1, const TVector3f& Vector2) {
+  const TGL& gl = *FGL;
+  gl.VertexAttrib4f(7, Vector1.Z, Vector1.Y, Vector1.X, 0);
+  gl.VertexAttrib4f(6, Vector2.Z, Vector2.Y, Vector2.X, 0);
+}
+
+void TRenderer::EndReflectance() {
+  FGL->BindProgram(GL_VERTEX_PROGRAM_ARB, 0);
+  glDisable(GL_VERTEX_PROGRAM_ARB);
 }

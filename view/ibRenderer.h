@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ObjectRoot.h"
 
+class TSysBRDF;
 class TSysModel;
 class TTextureHandler;
 class TVertexBufferList;
@@ -80,6 +81,28 @@ class TRenderer : public TCoreRenderer {
   // marked rings in the selection colour, the others in the boundary colour.
   static void DrawBoundaries(TSysModel* Model);
 
+  // Reflectance. The look is computed by the vertex program "vp.txt" of
+  // the program folder through the ARB vertex-program interface; models
+  // with reflectance on are drawn by the direct drawing, which sends each
+  // corner's two vectors with it. The program is made once per context.
+  // Loads the program into the current context; raises ERendererError when
+  // the file is missing or the driver rejects it. Nothing without the
+  // interface.
+  void LoadVertexPrograms();
+  // Deletes the program of the current context.
+  void DeleteVertexPrograms();
+  // Before a reflectance model is drawn: its first definition is marked set
+  // up and the program loaded. False, reported once, when it cannot be used
+  // (no interface, no file, a rejected program): the model is drawn lit.
+  bool PrepareReflectance(TSysModel* Model);
+  // The program bound with the parameters of Material: exponent and
+  // constant, the Fresnel term of its refractive index, its two colours, the
+  // eye and light directions.
+  void BeginReflectance(const TSysBRDF& Material);
+  // The two vectors of the next corner, as attributes 7 and 6.
+  void SendReflectanceVectors(const TVector3f& Vector1, const TVector3f& Vector2);
+  void EndReflectance();
+
   // Called once with a message when a model asks for what this driver
   // cannot draw (reflectance); without a handler the message is shown as a
   // warning.
@@ -101,6 +124,12 @@ class TRenderer : public TCoreRenderer {
   // lit colour like mode 1).
   bool XRayProgramAvailable = false;
   bool ReflectanceReported = false;
+  bool VertexProgramsLoaded = false;
+  bool VertexProgramsAvailable = false;
+  // The program of the current context; the state program is not used (the
+  // interface has none).
+  uint32_t VertexProgram = 0;
+  uint32_t VertexStateProgram = 0;
 
  private:
   struct TGL;

@@ -67,6 +67,14 @@ void TTextureHandler::RemoveImage(TTextureImage* Image) {
   delete Image;
 }
 
+void TTextureHandler::ReplaceImage(TTextureImage* Image) {
+  if (Image == nullptr) return;
+  // Removing and adding again would free the image the caller still holds.
+  for (int32_t i = static_cast<int32_t>(Names.size()) - 1; i >= 0; --i)
+    if (Names[static_cast<size_t>(i)]->Image == Image) DeleteName(i);
+  AddImage(Image);
+}
+
 TTextureImage* TTextureHandler::AddImageRef(TTextureImage* Image) {
   Image->AddRef();
   return Image;
@@ -149,6 +157,7 @@ void TTextureHandler::UploadImage(TRenderingContext* RC, TTextureImage* Image) {
   glBindTexture(GL_TEXTURE_2D, name);
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (MaxTextureSizeLimit > 0 && (maxSize <= 0 || MaxTextureSizeLimit < maxSize)) maxSize = MaxTextureSizeLimit;
   const int32_t h = maxSize > 0 ? std::min(Image->Height, maxSize) : Image->Height;
   const int32_t w = maxSize > 0 ? std::min(Image->Width, maxSize) : Image->Width;
   const uint8_t* pixels = Image->Data;
@@ -160,6 +169,10 @@ void TTextureHandler::UploadImage(TRenderingContext* RC, TTextureImage* Image) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, Image->InternalFormat, w, h, 0, static_cast<GLenum>(Image->Format), GL_UNSIGNED_BYTE,
                pixels);
+}
+
+void TTextureHandler::UploadAllToRC(TRenderingContext* RC) {
+  for (TTextureImage* image : Images) UploadImage(RC, image);
 }
 
 void TTextureHandler::BindImage(TRenderingContext* RC, TTextureImage* Image) {

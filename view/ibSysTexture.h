@@ -90,6 +90,10 @@ class TTextureHandler : public TObject {
   void AddImage(TTextureImage* Image);
   // Unregisters and frees the image when it is registered.
   void RemoveImage(TTextureImage* Image);
+  // The image's pixels changed: its names in every context are deleted, so
+  // that each context uploads the new pixels when it next binds the image;
+  // the image stays (or becomes) registered.
+  void ReplaceImage(TTextureImage* Image);
   TTextureImage* AddImageRef(TTextureImage* Image);
   // One reference less; the image goes at zero.
   void ReleaseImage(TTextureImage* Image);
@@ -100,6 +104,8 @@ class TTextureHandler : public TObject {
   // Uploads a 2-D image into RC (a name made before is replaced); images
   // above the hardware's maximum size are reduced by whole-pixel steps.
   void UploadImage(TRenderingContext* RC, TTextureImage* Image);
+  // Every registered image into RC (a context the view has just added).
+  void UploadAllToRC(TRenderingContext* RC);
   // Binds the image's name in RC (the handler's current context when RC is
   // null) with its wrap mode and filters and modulated lighting. Nothing when
   // the image has no name there. Raises Exception without a context handler.
@@ -114,6 +120,9 @@ class TTextureHandler : public TObject {
   std::vector<TTextureImage*> Images;
   std::vector<TRCTextureName*> Names;
   TRenderingContextHandler* RCHandler = nullptr;
+  // When positive, uploads take this as the hardware's largest texture size
+  // if it is smaller (lets tests reach the reduction on any driver).
+  int32_t MaxTextureSizeLimit = 0;
 
  private:
   // RC is still one of the view's contexts.

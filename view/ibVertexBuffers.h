@@ -26,6 +26,10 @@ class TVertexBufferList : public TObject {
   bool HasRoom() const { return VertexCount < MaxVertices && IndexCount + 3 <= MaxIndices; }
   // Appends one vertex with zero attributes and answers its index.
   int32_t AppendVertex();
+  // Stores the vectors of vertex Index (of this block).
+  void SetBRDFFrames(int32_t Index, const float* Frame1, const float* Frame2);
+  // The vectors stored for vertex Index (zero when it got none) are these.
+  bool SameBRDFFrames(int32_t Index, const float* Frame1, const float* Frame2) const;
 
   // The buffer objects this block was uploaded into in one rendering context.
   // The renderer that made them deletes them (blocks know no context).
@@ -45,6 +49,11 @@ class TVertexBufferList : public TObject {
   std::vector<float> Colors;     // RGBA 0..1
   std::vector<float> Normals;    // 3 per vertex
   std::vector<float> TexCoords;  // 3 per vertex, u and v in the first two
+  // The two reflectance vectors of each vertex (3 each), kept only in the
+  // blocks of models whose facets carry reflectance materials: up to the
+  // last vertex that has them, zero for vertices before it without.
+  std::vector<float> BRDFFrame1;
+  std::vector<float> BRDFFrame2;
   std::vector<uint32_t> Indices;
   std::vector<TContextBuffers> Buffers;
   TVertexBufferList* Next = nullptr;  // owned

@@ -33,7 +33,9 @@ TRenderingContext* TRenderingContextHandler::Add(TGLCanvas* Canvas, TRenderingCo
   format.Layer = Layer;
   Contexts.push_back(std::make_unique<TRenderingContext>(Canvas, format));
   CurrentIndex = Count() - 1;
-  return Contexts.back().get();
+  TRenderingContext* added = Contexts.back().get();
+  if (OnAdded) OnAdded(added);
+  return added;
 }
 
 void TRenderingContextHandler::Delete(int32_t Index) {

@@ -85,4 +85,7 @@ class TRenderingContextHandler : public TObject {
   // Called with a context just before Delete frees it, while it still works:
   // whoever made objects in it deletes them.
   std::function<void(TRenderingContext*)> OnDeleting;
+  // Called with a context Add has just made current: whoever keeps objects
+  // per context (textures) makes them there.
+  std::function<void(TRenderingContext*)> OnAdded;
 };

@@ -20,6 +20,7 @@
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
+#include "view/voBRDFUtilUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -226,7 +227,48 @@ void DrawEdgesDirect(const TSysModel& m) {
   glLineWidth(1);
 }
 
-void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, float Brightness) {
+// The facets lit with their corner normals in the model colour, without
+// textures: the plain reflectance drawing, and the one used when the
+// reflectance program cannot be.
+void DrawReflectanceLit(const TSysModel& m) {
+  glEnable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_CUBE_MAP);
+  ColorBytes3(static_cast<TColor>(m.Color));
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* f : m.Facets)
+    for (int j = 0; j < 3; ++j)
+      if (const TSysVertex* v = f->Vertex[j]) {
+        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+        glVertex3f(v->X, v->Y, v->Z);
+      }
+  glEnd();
+  glDisable(GL_LIGHTING);
+}
+
+// The facets through the renderer's reflectance program: the parameters of
+// the first facet's material, then per corner its two vectors, normal and
+// position. Facets without a material send the default one's vectors.
+void DrawReflectanceProgram(const TSysModel& m, TRenderer& r) {
+  const TSysBRDF defaults;
+  const TSysBRDF* first = m.Facets.First != nullptr ? m.GetFacetBRDF(m.Facets.First) : nullptr;
+  r.BeginReflectance(first != nullptr ? *first : defaults);
+  glBegin(GL_TRIANGLES);
+  for (TSysFacet* f : m.Facets) {
+    const TSysBRDF* brdf = m.GetFacetBRDF(f);
+    if (brdf == nullptr) brdf = &defaults;
+    for (int j = 0; j < 3; ++j)
+      if (const TSysVertex* v = f->Vertex[j]) {
+        r.SendReflectanceVectors(brdf->Vector1(j), brdf->Vector2(j));
+        glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
+        glVertex3f(v->X, v->Y, v->Z);
+      }
+  }
+  glEnd();
+  r.EndReflectance();
+}
+
+void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, float Brightness, TRenderer* Renderer) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
   const uint8_t flags = Model->GetDisplayFlags();
   // A model is drawn, with its overlays, in the pass of its kind only.
@@ -245,20 +287,13 @@ void DrawDirect(TSysModel* Model, uint8_t Pass, bool Wireframe, bool Lighting, f
     if (Wireframe) {
       DrawWireframeDirect(*Model, Lighting);
     } else if (Model->VertexProgramFlags & 1) {
-      // Reflectance is drawn lit without textures: this driver has no
-      // vertex programs for the program-based look.
-      glEnable(GL_LIGHTING);
-      glDisable(GL_TEXTURE_2D);
-      ColorBytes3(static_cast<TColor>(Model->Color));
-      glBegin(GL_TRIANGLES);
-      for (TSysFacet* f : Model->Facets)
-        for (int j = 0; j < 3; ++j)
-          if (const TSysVertex* v = f->Vertex[j]) {
-            glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-            glVertex3f(v->X, v->Y, v->Z);
-          }
-      glEnd();
-      glDisable(GL_LIGHTING);
+      // Bit 1 asks for the plain look; a model without materials, or without
+      // a renderer whose program works, is drawn the same way.
+      if ((Model->VertexProgramFlags & 2) == 0 && Model->HasFacetBRDFs() && Renderer != nullptr &&
+          Renderer->PrepareReflectance(Model))
+        DrawReflectanceProgram(*Model, *Renderer);
+      else
+        DrawReflectanceLit(*Model);
     } else {
       DrawFacetsDirect(*Model, Lighting, Brightness, transparent);
     }
@@ -319,7 +354,7 @@ void DrawSysModel(TSysModel* Model, const TVector3f& ViewDir, uint8_t Pass, bool
   if (done) return;
   glPushMatrix();
   if (Model->Transform) Model->Transform->MultGLMatrix();
-  DrawDirect(Model, Pass, Wireframe, Lighting, Brightness);
+  DrawDirect(Model, Pass, Wireframe, Lighting, Brightness, renderer);
   glPopMatrix();
 }
 

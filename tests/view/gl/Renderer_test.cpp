@@ -350,7 +350,7 @@ TEST_F(RendererTest, SolidColourIsExactlyThePickColourAlsoWithoutTheFastPath) {
   renderer->Usable = true;
 }
 
-TEST_F(RendererTest, ReflectanceIsDrawnLitAndReportedOnce) {
+TEST_F(RendererTest, ReflectanceWithoutMaterialsIsDrawnLitInItsColour) {
   TSysModel m;
   LoadSphere(m);
   m.VertexProgramFlags = 1;
@@ -362,8 +362,7 @@ TEST_F(RendererTest, ReflectanceIsDrawnLitAndReportedOnce) {
     EXPECT_GT(centre.red(), 120);
     EXPECT_LT(centre.green(), 100);
   }
-  RenderModel(m, renderer.get());
-  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(reports, 0);
 }
 
 // Font lists whose every character is a 4 x 4 block, 6 pixels apart.
