@@ -117,6 +117,14 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
 // made. Colour 0x000083 marks folded facets.
 bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirst, float FoldAngle, int32_t& Found,
                         int32_t& Removed, bool SelectedOnly);
+// Vertices where the facets fold flat onto each other like a blade: against
+// the normal of the vertex's first facet every facet normal is nearly the
+// same (dot > 1 - Tolerance) or nearly opposite (dot < Tolerance - 1), and
+// at least one is opposite. Each gets vertex bit 0 and is counted; with
+// Repair it moves to the mean of its distinct neighbours and its facets'
+// normals are recomputed. Degenerate facets do not decide. Builds the
+// links. Answers the count.
+int32_t SmoothRazorBladeVertices(TSysModel* Model, bool Repair, float Tolerance);
 // Splits the longest side of every facet longer than MaxLength at its
 // midpoint until none is; new vertices and facets touching a selected
 // vertex get bit 0. Nothing below MaxLength 0.1.

@@ -293,6 +293,53 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
   return result;
 }
 
+int32_t SmoothRazorBladeVertices(TSysModel* Model, bool Repair, float Tolerance) {
+  if (!Model) return 0;
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+  // Normals from the corners, so that stale stored normals do not decide.
+  const auto normalOf = [](const TSysFacet* f, TVector3f& n) {
+    const TVector3f& p0 = f->Vertex[0]->Position();
+    n = VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), p0), VectorSub3f(f->Vertex[2]->Position(), p0));
+    const float length = VectorLength3f(n);
+    if (!(length > 1e-12f)) return false;
+    n = VectorScale3f(n, 1.0f / length);
+    return true;
+  };
+  int32_t count = 0;
+  TSysVertexPtrList neighbours;
+  for (TSysVertex* v : Model->Vertices) {
+    TVector3f n0{};
+    bool haveFirst = false, folded = false, blade = true;
+    for (TSysFacet* f : FacetsOf(v)) {
+      TVector3f n;
+      if (!normalOf(f, n)) continue;
+      if (!haveFirst) {
+        n0 = n;
+        haveFirst = true;
+        continue;
+      }
+      const float d = VectorDot3f(n, n0);
+      if (d < Tolerance - 1) {
+        folded = true;
+      } else if (!(d > 1 - Tolerance)) {
+        blade = false;
+        break;
+      }
+    }
+    if (!haveFirst || !folded || !blade) continue;
+    v->Flags |= vfSelected;
+    ++count;
+    if (!Repair) continue;
+    GetNeighbourVertices(v, neighbours);
+    if (neighbours.Count == 0) continue;
+    TVector3d sum{};
+    for (TSysVertex* w : neighbours) sum = VectorAdd3d(sum, Vector3fTo3d(w->Position()));
+    v->SetPosition(Vector3dTo3f(VectorScale3d(sum, 1.0 / neighbours.Count)));
+    for (TSysFacet* f : FacetsOf(v)) RecalcFacetNormal(f);
+  }
+  return count;
+}
+
 void SplitLongEdges(TSysModel* Model, float MaxLength) {
   if (MaxLength < 0.1f) return;
   TSweepMarks marks(Model, kLookAgain);

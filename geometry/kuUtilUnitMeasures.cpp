@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -48,6 +49,10 @@ struct TCornerEntry {
 // Per-entry work beyond which the exact sums give way to the tree below: it
 // keeps a vertex's cost linear in its facets, whatever the file holds.
 constexpr int64_t kCornerWorkPerEntry = 128;
+// Work beyond which the tree gives way to the cells: a cone's fan costs it
+// about 20 an entry; up to some thousand facets any fan stays exact.
+constexpr int64_t kTreeWorkPerEntry = 48;
+constexpr uint64_t kTreeWork = 4000000;
 
 thread_local uint64_t cornerNormalWork = 0;
 
@@ -177,19 +182,24 @@ bool CornerNormalsByClasses(const std::vector<TCornerEntry>& t, float CosLimit) 
   return true;
 }
 
-// Many distinct normals that join in many ways: the joining normals of each
-// entry are summed in double over a tree of boxes, whole boxes at once where
-// every normal in them joins or none does, and only the boxes that the limit
-// cuts are tested normal by normal. Linear-logarithmic for any fan; the sums
-// take another order, so their last bits may differ from the pairwise sums.
-void CornerNormalsByTree(const std::vector<TCornerEntry>& t, float CosLimit) {
+// Many distinct normals that join in many ways: for each entry, the weights
+// (the normals themselves, after its own, when Weights is null) of all
+// entries whose normal joins its own are summed in double over a tree of boxes, whole boxes at
+// once where every normal in them joins or none does, and only the boxes
+// that the limit cuts are tested normal by normal. The sums take another
+// order than the pairwise ones, so their last bits may differ. Normals that
+// are not finite join nothing here (NaN joins nothing anyway). False, with
+// Sums incomplete, once the work passes Budget: normals strung densely along
+// a curve that the limit's circle crosses many times (a wavy cone) cost the
+// tree a walk down to its leaves at every crossing.
+bool SumJoiningByTree(const std::vector<TCornerEntry>& t, const std::vector<TVector3d>* Weights, float CosLimit,
+                      uint64_t Budget, std::vector<TVector3d>& Sums) {
   const int32_t n = static_cast<int32_t>(t.size());
   struct TNode {
     double CX, CY, CZ, Radius;
     double SX, SY, SZ;
     int32_t Lo, Hi, Left, Right;
   };
-  // Normals that are not finite join nothing here (NaN joins nothing anyway).
   std::vector<int32_t> items;
   items.reserve(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
@@ -199,14 +209,20 @@ void CornerNormalsByTree(const std::vector<TCornerEntry>& t, float CosLimit) {
   std::vector<TNode> nodes;
   nodes.reserve(2 * items.size() / 4 + 2);
   auto at = [&](int32_t k) -> const TCornerEntry& { return t[static_cast<size_t>(items[static_cast<size_t>(k)])]; };
-  std::vector<std::pair<int32_t, int32_t>> pending;
+  auto weightAt = [&](int32_t k) {
+    const int32_t i = items[static_cast<size_t>(k)];
+    return Weights
+               ? (*Weights)[static_cast<size_t>(i)]
+               : MakeVector3d(t[static_cast<size_t>(i)].X, t[static_cast<size_t>(i)].Y, t[static_cast<size_t>(i)].Z);
+  };
   auto build = [&](int32_t lo, int32_t hi) {
     double mn[3] = {at(lo).X, at(lo).Y, at(lo).Z}, mx[3] = {mn[0], mn[1], mn[2]};
     TNode node{0, 0, 0, 0, 0, 0, 0, lo, hi, -1, -1};
     for (int32_t k = lo; k < hi; ++k) {
       const double p[3] = {at(k).X, at(k).Y, at(k).Z};
       for (int j = 0; j < 3; ++j) mn[j] = std::min(mn[j], p[j]), mx[j] = std::max(mx[j], p[j]);
-      node.SX += p[0], node.SY += p[1], node.SZ += p[2];
+      const TVector3d w = weightAt(k);
+      node.SX += w.X, node.SY += w.Y, node.SZ += w.Z;
     }
     node.CX = (mn[0] + mx[0]) / 2, node.CY = (mn[1] + mx[1]) / 2, node.CZ = (mn[2] + mx[2]) / 2;
     node.Radius = std::sqrt((mx[0] - mn[0]) * (mx[0] - mn[0]) + (mx[1] - mn[1]) * (mx[1] - mn[1]) +
@@ -245,15 +261,13 @@ void CornerNormalsByTree(const std::vector<TCornerEntry>& t, float CosLimit) {
       stack.push_back(right);
     }
   }
-  // How often each facet is listed: its own slots are taken out of its sum.
-  std::vector<TSysFacet*> facets(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) facets[static_cast<size_t>(i)] = t[static_cast<size_t>(i)].Facet;
-  std::sort(facets.begin(), facets.end());
+  Sums.assign(static_cast<size_t>(n), TVector3d{});
   std::vector<int32_t> stack;
   uint64_t work = 0;
   for (int32_t a = 0; a < n; ++a) {
     const TCornerEntry& e = t[static_cast<size_t>(a)];
-    double sx = e.X, sy = e.Y, sz = e.Z;
+    // A plain entry's own normal is where its sum starts, as it always did.
+    double sx = Weights ? 0 : e.X, sy = Weights ? 0 : e.Y, sz = Weights ? 0 : e.Z;
     const bool finite = std::isfinite(e.X) && std::isfinite(e.Y) && std::isfinite(e.Z);
     if (finite && !nodes.empty()) {
       const double length = std::sqrt(e.X * e.X + e.Y * e.Y + e.Z * e.Z);
@@ -280,19 +294,99 @@ void CornerNormalsByTree(const std::vector<TCornerEntry>& t, float CosLimit) {
         } else {
           for (int32_t k = node.Lo; k < node.Hi; ++k) {
             ++work;
-            if (NormalsJoin(e, at(k), CosLimit)) sx += at(k).X, sy += at(k).Y, sz += at(k).Z;
+            if (!NormalsJoin(e, at(k), CosLimit)) continue;
+            const TVector3d w = weightAt(k);
+            sx += w.X, sy += w.Y, sz += w.Z;
           }
         }
       }
-      if (NormalsJoin(e, e, CosLimit)) {
-        const auto own = std::equal_range(facets.begin(), facets.end(), e.Facet);
-        const double times = static_cast<double>(own.second - own.first);
-        sx -= times * e.X, sy -= times * e.Y, sz -= times * e.Z;
-      }
+    }
+    Sums[static_cast<size_t>(a)] = MakeVector3d(sx, sy, sz);
+    if (work > Budget) {
+      cornerNormalWork += work;
+      return false;
+    }
+  }
+  cornerNormalWork += work;
+  return true;
+}
+
+// Each entry's normal plus the joining normals of the other facets.
+bool CornerNormalsByTree(const std::vector<TCornerEntry>& t, float CosLimit, uint64_t Budget) {
+  std::vector<TVector3d> sums;
+  if (!SumJoiningByTree(t, nullptr, CosLimit, Budget, sums)) return false;
+  // How often each facet is listed: its own slots are taken out of its sum.
+  std::vector<TSysFacet*> facets(t.size());
+  for (size_t i = 0; i < t.size(); ++i) facets[i] = t[i].Facet;
+  std::sort(facets.begin(), facets.end());
+  for (size_t a = 0; a < t.size(); ++a) {
+    const TCornerEntry& e = t[a];
+    double sx = sums[a].X, sy = sums[a].Y, sz = sums[a].Z;
+    if (std::isfinite(e.X) && std::isfinite(e.Y) && std::isfinite(e.Z) && NormalsJoin(e, e, CosLimit)) {
+      const auto own = std::equal_range(facets.begin(), facets.end(), e.Facet);
+      const double times = static_cast<double>(own.second - own.first);
+      sx -= times * e.X, sy -= times * e.Y, sz -= times * e.Z;
     }
     StoreCornerNormal(e, Vector3dTo3f(MakeVector3d(sx, sy, sz)));
   }
-  cornerNormalWork += work;
+  return true;
+}
+
+// The last resort, for fans the tree cannot sum within its budget: the
+// normals are gathered into cells of about 1.4 degrees (a cube map of 64 x 64
+// cells a side), and each cell is one entry of the tree, its direction the
+// mean of its normals and its weight their sum. Every facet of a cell gets
+// the cell's sum, so cells that lie across the angle limit decide as a whole
+// and the result is the pairwise one up to that rounding of the limit. At
+// most 24,576 cells, whatever the number of facets: linear in the facets.
+void CornerNormalsByCells(const std::vector<TCornerEntry>& t, float CosLimit) {
+  constexpr int32_t kCells = 64;
+  const size_t n = t.size();
+  std::vector<int32_t> cellOf(n, -1);
+  std::vector<std::pair<int32_t, int32_t>> keyed;  // cell key, entry
+  keyed.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TCornerEntry& e = t[i];
+    if (!(std::isfinite(e.X) && std::isfinite(e.Y) && std::isfinite(e.Z))) continue;
+    const double a[3] = {std::fabs(e.X), std::fabs(e.Y), std::fabs(e.Z)};
+    const double v[3] = {e.X, e.Y, e.Z};
+    const int axis = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
+    int32_t key = 6 * kCells * kCells;  // the zero normal's own cell
+    if (a[axis] > 0) {
+      auto cell = [&](double c) {
+        return std::clamp(static_cast<int32_t>((c / a[axis] + 1) / 2 * kCells), 0, kCells - 1);
+      };
+      const int32_t face = 2 * axis + (v[axis] < 0 ? 1 : 0);
+      key = (face * kCells + cell(v[(axis + 1) % 3])) * kCells + cell(v[(axis + 2) % 3]);
+    }
+    keyed.emplace_back(key, static_cast<int32_t>(i));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<TCornerEntry> cells;
+  std::vector<TVector3d> weights;
+  for (size_t k = 0; k < keyed.size(); ++k) {
+    if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+      cells.push_back(TCornerEntry{nullptr, {}, 0, 0, 0, 0});
+      weights.push_back(TVector3d{});
+    }
+    const TCornerEntry& e = t[static_cast<size_t>(keyed[k].second)];
+    TVector3d& w = weights.back();
+    w.X += e.X, w.Y += e.Y, w.Z += e.Z;
+    cellOf[static_cast<size_t>(keyed[k].second)] = static_cast<int32_t>(cells.size()) - 1;
+  }
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const double length =
+        std::sqrt(weights[c].X * weights[c].X + weights[c].Y * weights[c].Y + weights[c].Z * weights[c].Z);
+    if (length > 0)
+      cells[c].X = weights[c].X / length, cells[c].Y = weights[c].Y / length, cells[c].Z = weights[c].Z / length;
+  }
+  cornerNormalWork += n;
+  std::vector<TVector3d> sums;
+  SumJoiningByTree(cells, &weights, CosLimit, std::numeric_limits<uint64_t>::max(), sums);
+  for (size_t i = 0; i < n; ++i) {
+    const TCornerEntry& e = t[i];
+    StoreCornerNormal(e, cellOf[i] < 0 ? e.Normal : Vector3dTo3f(sums[static_cast<size_t>(cellOf[i])]));
+  }
 }
 
 }  // namespace
@@ -364,8 +458,10 @@ void CalcVertexCornerNormalsByAngle(TSysVertex* Vertex, float CosLimit) {
   // thousand facets round one vertex (a valid file) turns into minutes.
   if (n <= kCornerWorkPerEntry)
     CornerNormalsByPairs(heap.data(), n, CosLimit);
-  else if (!CornerNormalsByClasses(heap, CosLimit))
-    CornerNormalsByTree(heap, CosLimit);
+  else if (!CornerNormalsByClasses(heap, CosLimit) &&
+           !CornerNormalsByTree(heap, CosLimit,
+                                std::max<uint64_t>(kTreeWork, static_cast<uint64_t>(kTreeWorkPerEntry) * n)))
+    CornerNormalsByCells(heap, CosLimit);
 }
 
 void FacetCentroid(const TSysFacet* Facet, TVector3f& C) {

@@ -132,6 +132,23 @@ float SliceDistanceToPoint(const TvoSlice& Slice, const TVector3f& P) {
   return static_cast<float>(std::sqrt(NearestVertexSqrDistance(Slice, P)));
 }
 
+float SliceWidthAlong(const TvoSlice& Slice, const TVector3f& P, const TVector3f& Direction) {
+  const TVector3d d = VectorNormalize3d(Vector3fTo3d(Direction)), p = Vector3fTo3d(P);
+  double bestAhead = -1, bestBehind = -1, footAhead = 0, footBehind = 0;
+  for (const TvoSliceVertex* v = Slice.First; v; v = v->Next) {
+    const TVector3d w = VectorSub3d(Vector3fTo3d(v->Position), p);
+    const double t = VectorDot3d(w, d);
+    const double off = VectorSqrLength3d(VectorSub3d(w, VectorScale3d(d, t)));
+    double& best = t >= 0 ? bestAhead : bestBehind;
+    if (best < 0 || off < best) {
+      best = off;
+      (t >= 0 ? footAhead : footBehind) = t;
+    }
+  }
+  if (bestAhead < 0 || bestBehind < 0) return 0;
+  return static_cast<float>(footAhead - footBehind);
+}
+
 void KeepLargestSlice(TvoSliceLayer& Layer) {
   TvoSlice* largest = nullptr;
   for (TvoSlice* s : Layer)

@@ -110,6 +110,11 @@ class TvoSliceLayer : public TObject {
 TvoSlice* NearestSliceInLayer(const TvoSliceLayer& Layer, const TVector3f& P);
 // The distance from P to the nearest vertex; 1e15 for an empty slice.
 float SliceDistanceToPoint(const TvoSlice& Slice, const TVector3f& P);
+// The slice's width along the line through P in Direction: of the vertices
+// ahead of P and of those behind it, the one nearest to the line gives a
+// foot on the line; the distance between the two feet. 0 when either side
+// has no vertex.
+float SliceWidthAlong(const TvoSlice& Slice, const TVector3f& P, const TVector3f& Direction);
 // Frees every slice but the one with the most vertices (the first of equal
 // ones).
 void KeepLargestSlice(TvoSliceLayer& Layer);

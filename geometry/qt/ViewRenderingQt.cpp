@@ -79,9 +79,8 @@ void RenderViewToBitmap(TPicture& Bitmap, TRenderer& Renderer, bool SuspendDispl
     view->FixedViewHeight = bh;
     view->FixedViewWidth = bw;
     view->SetupLighting(0, /*DoRepaint=*/false);
-    if (Renderer.TextureHandler != nullptr)
-      for (TTextureImage* image : Renderer.TextureHandler->Images)
-        Renderer.TextureHandler->UploadImage(restore.bitmapRC_, image);
+    // The renderer's images came into the new context as the view added it
+    // (TRenderer::SetView).
     view->MakeCurrent();
     // The camera keeps the field of view of the view's size on the screen.
     const float f = std::min(static_cast<float>(bw) / static_cast<float>(std::max(1, view->GetWidth())),

@@ -168,6 +168,30 @@ TEST(CornerNormals, WorkGrowsWithTheFacetsNotWithTheirSquare) {
     MakeLargeFan(m, kind, 100000);
     EXPECT_LT(workPerFacet(m), 10 * ordinary) << int(kind);
   }
+  // Beyond the tree's budget, summed by cells: 165 times before.
+  TSysModel wavy;
+  MakeLargeFan(wavy, TFanKind::WavyCone, 100000);
+  EXPECT_LT(workPerFacet(wavy), 20 * ordinary);
+}
+
+// Normals strung densely along a wavy curve, which the angle limit crosses
+// at every wave, are summed by cells of about a degree and a half: each
+// corner normal stays within about a cell of the pairwise one.
+TEST(CornerNormals, AWavyFanTooDearForTheTreeStaysCloseToThePairwiseSums) {
+  TSysModel m;
+  TSysVertex* apex = MakeLargeFan(m, TFanKind::WavyCone, 100000);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  const float cosLimit = 0.9f;
+  CalcVertexCornerNormalsByAngle(apex, cosLimit);
+  double worst = 0;
+  int checked = 0;
+  for (TSysFacet* f : FacetsOf(apex)) {
+    if (++checked % 997 != 1) continue;
+    const TVector3f expected = PairwiseCornerNormal(apex, f, cosLimit);
+    const double dot = VectorDot3f(f->CornerNormals[0], expected);
+    worst = std::max(worst, std::acos(std::min(1.0, dot)) * 180 / 3.14159265358979);
+  }
+  EXPECT_LT(worst, 2.0) << "cells of about 1.4 degrees";
 }
 
 TEST(CollapsePredicates, TurnedNormalsAndPinchedSurfaces) {

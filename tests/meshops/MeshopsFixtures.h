@@ -140,6 +140,17 @@ inline void ExpectOpen3dManifold(TSysModel& m, const std::string& what = "") {
   EXPECT_EQ(v.VertexManifold, 1) << what;
 }
 
+// Open3D's watertightness verdict; true without Debian's python3-open3d.
+inline bool Open3dWatertight(TSysModel& m) {
+  if (!HaveOpen3d()) return true;
+  TTempDir dir;
+  const std::string obj = dir.File("mesh.obj"), script = dir.File("check.py");
+  WriteObj(m, obj);
+  std::ofstream(script) << "import sys, open3d\n"
+                           "print(int(open3d.io.read_triangle_mesh(sys.argv[1]).is_watertight()))\n";
+  return testsupport::RunCommand("/usr/bin/python3 '" + script + "' '" + obj + "'") == "1\n";
+}
+
 // Admesh's report on the mesh saved as binary STL; empty without admesh.
 inline std::string AdmeshReport(TSysModel& m) {
   if (!testsupport::HaveTool("admesh")) return {};

@@ -1,20 +1,42 @@
 # The save-model tests read IGES files back with the formats tests' OCCT
 # reference program.
 add_dependencies(editing_tests occt_iges)
+# The plane-cut tests compare volumes with the meshops tests' CGAL clip.
+add_dependencies(editing_tests cgal_clip)
 
-# The save-model feature in the real program (tests/editing/e2e), registered
-# once the whole project has been read, since the program is made after the
-# tests.
-function(_wb_add_save_model_end_to_end_test)
+# The editing features in the real program (tests/editing/e2e): the save-model
+# feature, the operation forms, and the feature objects with the plane cut's
+# balls placed by real X input. Registered once the whole project has been
+# read, since the program is made after the tests.
+function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
   endif()
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  add_test(NAME SaveModelEndToEnd
-           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/editing/e2e/save_model_e2e.py $<TARGET_FILE:workbench>)
-  set_tests_properties(SaveModelEndToEnd PROPERTIES TIMEOUT 600 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" "OperationFormsEndToEnd operation_forms_e2e.py 900"
+                        "EditingFeaturesEndToEnd editing_features_e2e.py 900")
+    separate_arguments(test)
+    list(GET test 0 name)
+    list(GET test 1 script)
+    list(GET test 2 timeout)
+    add_test(NAME ${name}
+             COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                     ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/editing/e2e/${script} $<TARGET_FILE:workbench>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT
+      "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_save_model_end_to_end_test)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_editing_end_to_end_tests)
+
+# The decimate tests measure the new method's deviation with the meshops
+# tests' CGAL distance program, and with its Hausdorff program; both are
+# made in another folder's tools, so the link waits for the whole project.
+function(_wb_editing_needs_cgal_tools)
+  foreach(_tool cgal_offset_distance cgal_holes)
+    if(TARGET ${_tool})
+      add_dependencies(editing_tests ${_tool})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_editing_needs_cgal_tools)

@@ -1,0 +1,143 @@
+#include "editing/OPlaneCutAutoFeatureUnit.h"
+
+#include <cmath>
+#include <memory>
+
+#include "features/AssyFormUnit.h"
+#include "meshops/ecBottomPlaneUnit.h"
+#include "meshops/ibSubModelSelectionComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+
+WB_REGISTER_CLASS(TOPlaneCutAutoFeature);
+
+namespace {
+
+constexpr float kPlaneFitDistance = 0.4f;
+constexpr float kRayStart = 200.0f;
+constexpr float kThirdTurn = 2.0943952f;
+constexpr float kRetryOffsets[] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f};
+
+float Component(const TVector3f& v, int axis) { return axis == 0 ? v.X : axis == 1 ? v.Y : v.Z; }
+
+TVector3f Axis(int axis) { return {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f}; }
+
+// A unit vector in the plane of N: across N's largest component; where N
+// lies along that axis, across its smallest instead.
+TVector3f FirstRayDirection(const TVector3f& n) {
+  int largest = 0, smallest = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (std::fabs(Component(n, k)) > std::fabs(Component(n, largest))) largest = k;
+    if (std::fabs(Component(n, k)) < std::fabs(Component(n, smallest))) smallest = k;
+  }
+  TVector3f u = VectorCross3f(n, Axis(largest));
+  if (VectorLength3f(u) < 1e-3f) u = VectorCross3f(n, Axis(smallest));
+  return VectorNormalize3f(u);
+}
+
+// U (at right angles to the unit N) turned about N by Angle.
+TVector3f TurnAbout(const TVector3f& u, const TVector3f& n, float angle) {
+  return VectorAdd3f(VectorScale3f(u, std::cos(angle)), VectorScale3f(VectorCross3f(n, u), std::sin(angle)));
+}
+
+}  // namespace
+
+TOPlaneCutAutoFeature::TOPlaneCutAutoFeature(TAssemblyForm* document) : TOPlaneCutFeature(document) {}
+
+TSysModel* TOPlaneCutAutoFeature::PlacementModel() { return FInputModel ? FInputModel : OutputMesh(); }
+
+bool TOPlaneCutAutoFeature::FindAutoPlane() {
+  TSysModel* model = PlacementModel();
+  if (!model || model->Facets.Count == 0) return false;
+  model->BuildVertexFacetLinks(/*UsePool=*/true);
+  model->FindBoundaries();
+  if (model->Boundaries.Count == 0) return false;
+  return FindBottomPlaneWithOffset(*model, AutoPlanePoint, AutoPlaneNormal, AutoPlaceOffset, kPlaneFitDistance,
+                                   OffsetFromRim, MaxAutoOffset);
+}
+
+void TOPlaneCutAutoFeature::AutoPlaceControlPoints() {
+  if (!FindAutoPlane()) return;
+  ClearBalls();
+  const TVector3f n = VectorNormalize3f(AutoPlaneNormal), c = AutoPlanePoint;
+  const TVector3f u0 = FirstRayDirection(n);
+  const TVector3f u1 = TurnAbout(u0, n, kThirdTurn);
+  const TVector3f u2 = TurnAbout(u1, n, kThirdTurn);
+  TSysModel& model = *PlacementModel();
+  for (const TVector3f& u : {u0, u1, u2})
+    AddBall(model, VectorAdd3f(c, VectorScale3f(u, kRayStart)), VectorScale3f(u, -1));
+  TssaClosestSelection *h0 = Ball(0), *h1 = Ball(1), *h2 = Ball(2);
+  if (!h0 || !h1 || !h2 || !h0->Found || !h1->Found || !h2->Found) return;
+  const TVector3f side =
+      VectorCross3f(VectorSub3f(h1->HitPoint, h0->HitPoint), VectorSub3f(h2->HitPoint, h0->HitPoint));
+  if (VectorDot3f(VectorNormalize3f(side), n) < 0) {
+    const TVector3f origin = h1->Point, direction = h1->Direction;
+    DeleteBall(1);
+    AddBall(model, origin, direction);
+  }
+}
+
+void TOPlaneCutAutoFeature::Rebuild() {
+  if (PassThrough) {
+    RebuildOutput([](TSysModel&) {});
+    return;
+  }
+  TOPlaneCutFeature::Rebuild();
+}
+
+void TOPlaneCutAutoFeature::BeforeCut(TSysModel& /*output*/) {
+  if (BallCount() < 3 && AutoPlaceWhenEmpty) AutoPlaceControlPoints();
+}
+
+void TOPlaneCutAutoFeature::CutAndClose(TSysModel& output) {
+  if (!RepeatTryClose) {
+    TOPlaneCutFeature::CutAndClose(output);
+    return;
+  }
+  // Working in place, a failed try goes back to the model as it came.
+  std::unique_ptr<TSysModel> start;
+  if (!FInputModel || FInputModel == &output) {
+    start = std::make_unique<TSysModel>();
+    start->Assign(output);
+  }
+  TSysModel& original = start ? *start : *FInputModel;
+  for (const float offset : kRetryOffsets) {
+    AutoPlaceOffset = offset;
+    AutoPlaceControlPoints();
+    try {
+      CutByPlane(output);
+      if (CloseCut) CloseCutOpening(output);
+      return;
+    } catch (const Exception&) {
+      output.Assign(CutIfCloseFails ? *CutBackup : original);
+      SaveFacetSelection(output);
+    }
+  }
+  ErrorMsg = "Could not close the plane cut.";
+  CloseFailed = true;
+}
+
+void TOPlaneCutAutoFeature::AfterCut(TSysModel& output) {
+  if (!DeleteSubModels || Local) return;
+  output.BuildVertexFacetLinks(/*UsePool=*/true);
+  output.FindBoundaries();
+  const bool pieces = output.Boundaries.Count >= 2;
+  output.Boundaries.Clear();
+  if (!pieces) return;
+  TSysModel copy;
+  copy.Assign(output);
+  TibSubModelSelectionComponentA keep;
+  keep.IModel = &copy;
+  keep.OModel = &output;
+  keep.Mode = 0;
+  if (keep.Execute() == -1) output.Assign(copy);
+}
+
+void RegisterPlaneCutAutoFeature() {
+  RegisterFeatureClass("TOPlaneCutAutoFeature",
+                       [](TAssyForm* d) { return std::make_unique<TOPlaneCutAutoFeature>(d); });
+}
+
+namespace {
+const bool kRegistered = (RegisterPlaneCutAutoFeature(), true);
+}  // namespace

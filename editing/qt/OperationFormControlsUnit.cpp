@@ -1,0 +1,62 @@
+#include "editing/qt/OperationFormControlsUnit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+
+#include "foundation/settings/GlobalPropertyUnit.h"
+
+namespace {
+
+constexpr QRgb kWindow = 0xFFFFFF;
+constexpr QRgb kButtonFace = 0xF0F0F0;
+constexpr uint8_t kLastScanEdition = 7;
+
+}  // namespace
+
+std::string FormText(TAssemblyForm* document, const TTextKey& key) {
+  return document ? document->Text(key.Key, key.Text) : std::string(key.Text);
+}
+
+QComboBox* NewComboBox(QWidget* parent, const char* name, const QStringList& items, int index) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->addItems(items);
+  box->setCurrentIndex(index);
+  return box;
+}
+
+QLabel* AddRow(QGridLayout* grid, const char* labelName, const char* text, QWidget* control, QWidget* unit) {
+  const int row = grid->rowCount();
+  auto* label = new QLabel(QString::fromUtf8(text), grid->parentWidget());
+  label->setObjectName(QString::fromLatin1(labelName));
+  grid->addWidget(label, row, 0);
+  grid->addWidget(control, row, 1);
+  if (unit) grid->addWidget(unit, row, 2);
+  return label;
+}
+
+void EnableEdit(QWidget* edit, bool enabled) {
+  edit->setEnabled(enabled);
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, QColor(enabled ? kWindow : kButtonFace));
+  edit->setPalette(palette);
+}
+
+int32_t LabelNumber(const QLabel* label) {
+  const QString text = label->text();
+  bool ok = false;
+  const int32_t value = text.mid(text.lastIndexOf(QLatin1Char(' ')) + 1).toInt(&ok);
+  return ok ? value : 0;
+}
+
+TLastScanStepQuery& LastScanStepQuery() {
+  static TLastScanStepQuery query;
+  return query;
+}
+
+bool LastScanCompactMode(TAssyFeature kind, const QObject* form) {
+  const TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  if (app.Edition != kLastScanEdition || app.UserLevel != 0) return false;
+  return LastScanStepQuery() && LastScanStepQuery()(kind, form);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the mesh operation forms share in building their windows: the named
+// controls the feature-tree file stores (value edits, combo boxes), rows of
+// a label and its control, the window and button-face colour of an edit that
+// is enabled or not, and where the last-scan edition's compact panels are
+// allowed.
+
+#include <QComboBox>
+#include <QStringList>
+#include <functional>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "view/qt/ValueEdits.h"
+
+class QGridLayout;
+class QLabel;
+class QObject;
+class QWidget;
+
+// A value edit of the older forms (TPBNumEdit, TPBSuperSpin) with its range,
+// decimals, value and, when Step is not 0, a spin button of that step.
+template <class T>
+T* NewRangeEdit(QWidget* parent, const char* name, double min, double max, double value, int decimals,
+                double step = 0) {
+  auto* edit = new T(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetDecimals(decimals);
+  edit->SetMinValue(min);
+  edit->SetMaxValue(max);
+  edit->SetIncrement(step);
+  edit->SetValue(value);
+  return edit;
+}
+
+QComboBox* NewComboBox(QWidget* parent, const char* name, const QStringList& items, int index);
+// The document's language text of Key; its English default without a
+// document.
+std::string FormText(TAssemblyForm* document, const TTextKey& key);
+// Label and control side by side in a new row of Grid; answers the label.
+QLabel* AddRow(QGridLayout* grid, const char* labelName, const char* text, QWidget* control, QWidget* unit = nullptr);
+// Enabled with the window colour, or disabled with the button-face colour.
+void EnableEdit(QWidget* edit, bool enabled);
+// The number a count label shows after its last blank (0 when none).
+int32_t LabelNumber(const QLabel* label);
+
+// Whether the last-scan edition's skin has a step of Kind whose feature is
+// Form. Installed by that skin; without it no compact panel shows.
+using TLastScanStepQuery = std::function<bool(TAssyFeature kind, const QObject* form)>;
+TLastScanStepQuery& LastScanStepQuery();
+// Edition 7, a normal user and the skin's step of Kind holds Form.
+bool LastScanCompactMode(TAssyFeature kind, const QObject* form);

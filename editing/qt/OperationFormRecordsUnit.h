@@ -1,0 +1,20 @@
+#pragma once
+// The feature-tree records of the mesh operation forms: the version written
+// holds the form's component-state stream, older versions a fixed block that
+// is read only. The form's change handlers keep quiet while either is read,
+// and a form may tidy its controls once a record of any version was read.
+
+#include <cstdint>
+#include <functional>
+
+#include "features/qt/TreeFileFixedRecordUnit.h"
+
+class QWidget;
+
+// Older holds the fixed layouts of the versions before Version (its
+// WriteVersion 0); its Kind is set here.
+TTreeFileKindHandler OperationFormRecord(TAssyFeature kind, uint16_t version, TFixedRecordLayout older,
+                                         std::function<void(QWidget& form)> afterRead = nullptr);
+
+// The form's loading flag is set while Read runs.
+void ReadWithFormLoading(QWidget* form, const std::function<void()>& read);

@@ -1,0 +1,372 @@
+// The plane-cut feature and its automatic variant as tools: the cut through
+// three balls, the cap, the plane's swap and offset, pinched openings, the
+// retries, the rim plane found by itself, and the stream block with the
+// balls.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "PlaneCutFixtures.h"
+#include "editing/OPlaneCutAutoFeatureUnit.h"
+#include "editing/OPlaneCutFeatureUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "meshops/HoleFixtures.h"
+#include "meshops/MeshopsFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "platform/Streams.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+namespace {
+
+// The largest signed distance of a facet corner from the plane.
+float Highest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
+  float h = -1e30f;
+  for (TSysFacet* f : m.Facets)
+    for (TSysVertex* v : f->Vertex) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
+  return h;
+}
+
+float Lowest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
+  return -Highest(m, point, VectorScale3f(normal, -1));
+}
+
+// Facets whose stored normal disagrees with their corners: the viewer and
+// STL readers would light or turn them wrongly.
+int StaleNormals(TSysModel& m) {
+  int stale = 0;
+  for (TSysFacet* f : m.Facets) {
+    TVector3f n;
+    CalcFacetNormalPrecise(f, n);
+    if (VectorDot3f(n, f->Normal) < 0.99f) ++stale;
+  }
+  return stale;
+}
+
+// The sphere cut by the balls with the settings Setup gives.
+template <class TSetup>
+void CutSphere(TSysModel& input, TSysModel& output, TOPlaneCutFeature& f, TSetup setup) {
+  planecutfix::MakeSphere(input);
+  f.SetInputModel(&input);
+  f.SetOutputModel(&output);
+  planecutfix::AddTopBalls(f, input);
+  setup(f);
+  f.Rebuild();
+}
+
+std::string CgalClip() {
+  const std::string tool = testsupport::ToolPath("cgal_clip");
+  return !tool.empty() && std::filesystem::exists(tool) ? tool : "";
+}
+
+}  // namespace
+
+TEST(PlaneCutFeature, RemovesTheSideTowardsTheViewerAndCapsIt) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close);
+    TSysModel input, output;
+    TOPlaneCutFeature f;
+    CutSphere(input, output, f, [close](TOPlaneCutFeature& g) { g.CloseCut = close; });
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    // Balls counter-clockwise seen from above: the normal points up.
+    EXPECT_NEAR(f.PlaneNormal.Z, 1, 1e-4);
+    EXPECT_NEAR(f.PlanePoint.Z, std::sqrt(100.0f - 9.0f), 0.05);
+    EXPECT_LE(Highest(output, f.PlanePoint, f.PlaneNormal), 1e-4);
+    EXPECT_EQ(f.BallCount(), 3);
+    output.BuildVertexFacetLinks(true);
+    output.FindBoundaries();
+    EXPECT_EQ(output.Boundaries.Count, close ? 0 : 1);
+    output.Boundaries.Clear();
+    if (!close) {
+      EXPECT_LT(output.Facets.Count, input.Facets.Count);
+      continue;
+    }
+    meshopsfix::ExpectAdmeshClosed(output);
+    EXPECT_EQ(StaleNormals(output), 0);
+    EXPECT_TRUE(meshopsfix::Open3dWatertight(output));
+    const std::string cgal = CgalClip();
+    if (cgal.empty()) continue;
+    TTempDir dir;
+    holefix::WriteOff(input, dir.File("sphere.off"));
+    std::ostringstream command;
+    command.precision(9);
+    command << "'" << cgal << "' '" << dir.File("sphere.off") << "' " << f.PlaneNormal.X << ' ' << f.PlaneNormal.Y
+            << ' ' << f.PlaneNormal.Z << ' ' << -VectorDot3f(f.PlaneNormal, f.PlanePoint);
+    const double theirs = std::stod("0" + testsupport::RunCommand(command.str()));
+    EXPECT_NEAR(ModelVolume(&output), theirs, 0.01 * theirs);
+  }
+}
+
+TEST(PlaneCutFeature, SwapAndOffsetMoveThePlane) {
+  struct TCase {
+    bool swap;
+    float offset;
+  };
+  const float top = std::sqrt(100.0f - 9.0f);
+  for (const TCase c : {TCase{false, -2}, TCase{true, -2}, TCase{true, 0}}) {
+    SCOPED_TRACE(std::to_string(c.swap) + " " + std::to_string(c.offset));
+    TSysModel input, output;
+    TOPlaneCutFeature f;
+    CutSphere(input, output, f, [&c](TOPlaneCutFeature& g) {
+      g.SwapCutDirection = c.swap;
+      g.SetOffset(c.offset);
+    });
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    // The offset moves along the unswapped normal either way.
+    EXPECT_NEAR(f.PlanePoint.Z, top + c.offset, 0.05);
+    EXPECT_NEAR(f.PlaneNormal.Z, c.swap ? -1 : 1, 1e-3);
+    const TVector3f unswapped = c.swap ? VectorScale3f(f.PlaneNormal, -1) : f.PlaneNormal;
+    if (c.swap)
+      EXPECT_GE(Lowest(output, f.PlanePoint, unswapped), -1e-4);
+    else
+      EXPECT_LE(Highest(output, f.PlanePoint, unswapped), 1e-4);
+  }
+}
+
+TEST(PlaneCutFeature, MissedBallsAreDroppedAndFewerThanThreeCutNothing) {
+  TSysModel input, output;
+  TOPlaneCutFeature f;
+  CutSphere(input, output, f, [](TOPlaneCutFeature&) {});
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  // Upstream the model moves away from one ray: that ball goes, nothing is
+  // cut.
+  TSysModel moved;
+  moved.Assign(input);
+  for (TSysVertex* v : moved.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {-9.0f, 0, 0}));
+  f.SetInputModel(&moved);
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  ASSERT_EQ(f.BallCount(), 2);
+  EXPECT_EQ(output.Facets.Count, moved.Facets.Count);
+  // Back again: two balls still cut nothing.
+  f.SetInputModel(&input);
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_EQ(f.BallCount(), 2);
+  EXPECT_EQ(output.Facets.Count, input.Facets.Count);
+}
+
+TEST(PlaneCutFeature, ClosingFailuresAreReportedWithTheirText) {
+  struct TCase {
+    bool large;
+    float maxEdge;
+    const char* text;
+  };
+  for (const TCase c : {TCase{true, -1, "The max edge length to close the plane cut is not positive."},
+                        TCase{true, 0, "The max edge length to close the plane cut is not positive."}}) {
+    SCOPED_TRACE(c.text);
+    TSysModel input, output;
+    TOPlaneCutFeature f;
+    TRecordingMessageSink sink;
+    TScopedMessageSink scoped{sink};
+    CutSphere(input, output, f, [&c](TOPlaneCutFeature& g) {
+      g.CloseCut = true;
+      g.CloseCutLarge = c.large;
+      g.MaxEdgeLengthLargeCut = c.maxEdge;
+    });
+    EXPECT_FALSE(f.GetRebuildSucceeded());
+    EXPECT_EQ(sink.LastText(), std::string("Unable to plane cut model: ") + c.text);
+  }
+  // No cut (two balls) with Close cut: no opening to close.
+  TSysModel input, output;
+  TOPlaneCutFeature f;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  CutSphere(input, output, f, [](TOPlaneCutFeature& g) {
+    g.CloseCut = true;
+    g.DeleteBall(0);
+  });
+  EXPECT_FALSE(f.GetRebuildSucceeded());
+  EXPECT_EQ(sink.LastText(), "Unable to plane cut model: Cannot close the plane cut.");
+}
+
+TEST(PlaneCutFeature, SelectionIsKeptWhenAsked) {
+  TSysModel input, output;
+  planecutfix::MakeSphere(input);
+  // The lower half selected; the cut and the cap work far above it.
+  int selected = 0;
+  for (TSysFacet* facet : input.Facets)
+    if (facet->Vertex[0]->Z < 0) facet->Flags |= 1, ++selected;
+  TOPlaneCutFeature f;
+  f.SetInputModel(&input);
+  f.SetOutputModel(&output);
+  planecutfix::AddTopBalls(f, input);
+  f.CloseCut = true;
+  f.RestoreSelectedFacets = true;
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  int kept = 0;
+  for (TSysFacet* facet : output.Facets)
+    if (facet->Flags & 1) {
+      ++kept;
+      EXPECT_LT(facet->Vertex[0]->Z, 0);
+    }
+  EXPECT_EQ(kept, selected);
+}
+
+TEST(PlaneCutFeature, APinchedOpeningIsCappedAsOnePatch) {
+  // The cup's rim with a flap of two facets lying in the rim plane and
+  // touching it at one vertex.
+  TSysModel cup;
+  planecutfix::MakeCup(cup);
+  TSysVertex* rim = nullptr;
+  for (TSysVertex* v : cup.Vertices)
+    if (std::fabs(v->Z - 10) < 1e-4f && v->X > 4.99f) rim = v;
+  ASSERT_NE(rim, nullptr);
+  TSysVertex* a = cup.AddVertex({6.0f, -0.5f, 10});
+  TSysVertex* b = cup.AddVertex({6.5f, 0, 10});
+  TSysVertex* c = cup.AddVertex({6.0f, 0.5f, 10});
+  cup.AddFacet(rim, a, b);
+  cup.AddFacet(rim, b, c);
+  const int facets = cup.Facets.Count;
+  TOPlaneCutFeature::RemovePinchedLoops(cup);
+  EXPECT_EQ(cup.Facets.Count, facets - 2);
+  EXPECT_FALSE(cup.LinksBuilt);
+  cup.BuildVertexFacetLinks(true);
+  cup.FindBoundaries();
+  EXPECT_EQ(cup.Boundaries.Count, 1);
+  cup.Boundaries.Clear();
+}
+
+TEST(PlaneCutFeature, StreamBlockKeepsTheBallsAndReadsTheOlderBlock) {
+  TSysModel input, output;
+  TOPlaneCutFeature f;
+  CutSphere(input, output, f, [](TOPlaneCutFeature& g) {
+    g.CloseCut = true;
+    g.SetOffset(-1.5f);
+    g.SwapCutDirection = true;
+  });
+  TMemoryStream stream;
+  f.SaveToStream(stream);
+  stream.SetPosition(0);
+  TOPlaneCutFeature g;
+  g.LoadFromStream(stream);
+  EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+  EXPECT_TRUE(g.CloseCut);
+  EXPECT_FLOAT_EQ(g.Offset, -1.5f);
+  EXPECT_TRUE(g.SwapCutDirection);
+  ASSERT_EQ(g.BallCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(g.Ball(i)->Point.X, f.Ball(i)->Point.X);
+    EXPECT_FLOAT_EQ(g.Ball(i)->Direction.Z, -1);
+  }
+  // Loaded into a fresh output it cuts the same.
+  TSysModel again;
+  g.SetInputModel(&input);
+  g.SetOutputModel(&again);
+  g.Rebuild();
+  EXPECT_EQ(again.Facets.Count, output.Facets.Count);
+  // Version 1: the property block alone.
+  TMemoryStream older;
+  f.SaveProperties(older);
+  older.SetPosition(0);
+  TOPlaneCutFeature h;
+  h.LoadFromStream(older);
+  EXPECT_TRUE(h.CloseCut);
+  EXPECT_EQ(h.BallCount(), 0);
+}
+
+// ---- Automatic plane cut
+
+TEST(PlaneCutAutoFeature, FindsTheRimAndPlacesThreeBallsAround) {
+  TSysModel cup, output;
+  planecutfix::MakeCup(cup);
+  TOPlaneCutAutoFeature f;
+  f.SetInputModel(&cup);
+  f.SetOutputModel(&output);
+  f.CloseCut = true;
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_NEAR(f.GetAutoPlaneNormal().Z, 1, 1e-3);
+  EXPECT_NEAR(f.AutoPlanePoint.Z, 9.5, 0.01);
+  ASSERT_EQ(f.BallCount(), 3);
+  // At 120 degrees to each other about the normal.
+  for (int i = 0; i < 3; ++i) {
+    const TVector3f p = f.Ball(i)->HitPoint, q = f.Ball((i + 1) % 3)->HitPoint;
+    const float angle = std::acos(VectorDot3f(VectorNormalize3f({p.X, p.Y, 0}), VectorNormalize3f({q.X, q.Y, 0})));
+    EXPECT_NEAR(angle, 2.0943952f, 1e-3);
+    EXPECT_NEAR(p.Z, 9.5, 0.01);
+  }
+  EXPECT_LE(Highest(output, {0, 0, 9.5f}, {0, 0, 1}), 1e-3);
+  meshopsfix::ExpectAdmeshClosed(output);
+}
+
+TEST(PlaneCutAutoFeature, MaxAutoOffsetLimitsTheMoveFromTheFittedPlane) {
+  struct TCase {
+    float maxOffset;
+    float expectedZ;
+  };
+  // The rim's notch lies 3 below the fitted plane at 10.
+  for (const TCase c : {TCase{-1, 10 - 3 - 0.5f}, TCase{1, 9}}) {
+    SCOPED_TRACE(c.maxOffset);
+    TSysModel cup, output;
+    planecutfix::MakeCup(cup, 10, 3);
+    TOPlaneCutAutoFeature f;
+    f.SetInputModel(&cup);
+    f.SetOutputModel(&output);
+    f.MaxAutoOffset = c.maxOffset;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_NEAR(f.AutoPlanePoint.Z, c.expectedZ, 0.01);
+    EXPECT_LE(Highest(output, {0, 0, c.expectedZ}, {0, 0, 1}), 1e-3);
+  }
+}
+
+TEST(PlaneCutAutoFeature, RetriesDeeperUntilTheOpeningCloses) {
+  // A hole round nearly all the wall between 9.13 and 9.78 leaves the cuts
+  // at 9.5 and 9.25 almost no rim in their plane.
+  TSysModel cup, output;
+  planecutfix::MakeCup(cup, 10, 0, 47, 48, {9.1f, 9.8f, 45});
+  TOPlaneCutAutoFeature f;
+  f.SetInputModel(&cup);
+  f.SetOutputModel(&output);
+  f.CloseCut = true;
+  f.RepeatTryClose = true;
+  f.ErrorMsg = "Could not close the plane cut.";
+  f.CloseFailed = true;
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_FLOAT_EQ(f.AutoPlaceOffset, 1.0f);
+  // An earlier failure is not reported again.
+  EXPECT_FALSE(f.CloseFailed);
+  EXPECT_EQ(f.ErrorMsg, "");
+  EXPECT_LE(Highest(output, {0, 0, 9}, {0, 0, 1}), 1e-3);
+  meshopsfix::ExpectAdmeshClosed(output);
+}
+
+TEST(PlaneCutAutoFeature, WithoutAnOpeningNothingIsPlacedOrCut) {
+  TSysModel sphere, output;
+  planecutfix::MakeSphere(sphere, 3);
+  TOPlaneCutAutoFeature f;
+  f.SetInputModel(&sphere);
+  f.SetOutputModel(&output);
+  EXPECT_FALSE(f.FindAutoPlane());
+  f.Rebuild();
+  EXPECT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_EQ(f.BallCount(), 0);
+  EXPECT_EQ(output.Facets.Count, sphere.Facets.Count);
+}
+
+TEST(PlaneCutAutoFeature, AsAToolWithoutADocument) {
+  TSysModel cup, output;
+  planecutfix::MakeCup(cup);
+  TOPlaneCutAutoFeature f;
+  f.SetInputModel(&cup);
+  f.SetOutputModel(&output);
+  f.CloseCut = true;
+  f.SetAutoPlaceOffset(0.001f);
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
+  EXPECT_NEAR(f.GetAutoPlaneNormal().Z, 1, 1e-3);
+  meshopsfix::ExpectAdmeshClosed(output);
+  // Pass-through copies.
+  f.PassThrough = true;
+  f.Rebuild();
+  EXPECT_EQ(output.Facets.Count, cup.Facets.Count);
+}

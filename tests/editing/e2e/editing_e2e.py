@@ -1,0 +1,51 @@
+"""What the editing features' end-to-end tests share: a copy of the program
+started once per command script, and the temporary work folder that stays
+for inspection when a check failed."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# The program's own end-to-end test brings the checks, the sphere and the
+# program copy.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
+from workbench_e2e import FAILURES, check, program_copy  # noqa: E402
+
+
+def command_starts(program, work, seconds=240):
+    """(f, start): f names a file of the files folder; start(name, commands)
+    runs the program on those commands, checks that it ran them all and
+    exited with 0, and answers its echoed output."""
+    executable, environment, f = program_copy(program, work)
+
+    def start(name, commands):
+        open(f(name + ".txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
+        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds)
+        output = result.stdout.decode("utf-8", "replace")
+        sys.stdout.write(output)
+        check(result.returncode == 0, "the %s start exited with 0 (got %s)" % (name, result.returncode))
+        check("] done, 0 failed" in output, "every command of the %s start ran" % name)
+        return output
+
+    return f, start
+
+
+def main_in_work_folder(prefix, run):
+    """Runs run(program, work) in a new work folder; 0 when every check
+    passed."""
+    program = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        run(program, work)
+    finally:
+        if not FAILURES:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept for inspection: " + work)
+    if FAILURES:
+        print("%d check(s) failed" % len(FAILURES))
+        return 1
+    return 0

@@ -1,0 +1,154 @@
+// Closing an open tube along a plane: the flat cap just inside the rim with
+// the plane fitted to the rim, the rounded close with a loft out to a cap
+// beyond the plane, and what both refuse.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "meshops/MeshopsFixtures.h"
+#include "meshops/ivCloseModelByPlaneCutComponentA.h"
+#include "meshops/wyCloseModelComponentA.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "tools/LoftFixtures.h"
+
+namespace {
+
+// An impression-like tube: a hemispherical tip at y = 0 and a wall of
+// radius 5 up to the open rim at y = -20, the opening facing -y. With a
+// notch, one rim vertex sits that much lower. Twisted, the wall's edges no
+// longer run along the axis (a scan's seldom do).
+void MakeTube(TSysModel& m, float notch = 0, float twist = 0) {
+  const std::vector<TSysVertex*> rim = loftfix::AddCapsuleHalf(m, 32, 0, 20);
+  rim.front()->SetPosition(VectorAdd3f(rim.front()->Position(), {0, 0, -notch}));
+  for (TSysVertex* v : m.Vertices) {
+    const float a = twist * v->Z, c = std::cos(a), s = std::sin(a);
+    v->SetPosition({c * v->X - s * v->Y, -v->Z, s * v->X + c * v->Y});
+  }
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+}
+
+float Highest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
+  float h = -1e30f;
+  for (TSysVertex* v : m.Vertices)
+    if (v->Facets && v->Facets->Count > 0) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
+  return h;
+}
+
+int CountOnPlane(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
+  int n = 0;
+  for (TSysVertex* v : m.Vertices) n += std::fabs(VectorDot3f(VectorSub3f(v->Position(), point), normal)) < 1e-3f;
+  return n;
+}
+
+// The positions of the open rim's vertices.
+std::vector<TVector3f> RimPositions(TSysModel& m) {
+  std::vector<TVector3f> rim;
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  for (TSysEdgeVertexPtrList* loop : m.Boundaries)
+    for (TSysVertex* v : *loop) rim.push_back(v->Position());
+  m.Boundaries.Clear();
+  return rim;
+}
+
+void ExpectClosed(TSysModel& m) {
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  EXPECT_EQ(m.Boundaries.Count, 0);
+  m.Boundaries.Clear();
+  meshopsfix::ExpectAdmeshClosed(m);
+  EXPECT_TRUE(meshopsfix::Open3dWatertight(m));
+}
+
+}  // namespace
+
+TEST(CloseModelByPlaneCut, FitsThePlaneToTheRimAndCapsJustInside) {
+  for (const float notch : {0.0f, 1.5f}) {
+    SCOPED_TRACE(notch);
+    TSysModel tube;
+    MakeTube(tube, notch);
+    const std::vector<TVector3f> rim = RimPositions(tube);
+    TivCloseModelByPlaneCutComponentA close;
+    close.OModel = &tube;
+    ASSERT_EQ(close.Execute(), 0) << close.MessageText;
+    EXPECT_EQ(close.ResultCode(), 0);
+    // The rim's plane with the normal turned to -y (the notch tilts it a
+    // little), moved so that the innermost rim vertex lies 0.1 beyond it.
+    EXPECT_NEAR(close.PlaneNormal.Y, -1, notch > 0 ? 0.02 : 1e-3);
+    float innermost = 1e30f;
+    for (const TVector3f& p : rim)
+      innermost = std::min(innermost, VectorDot3f(VectorSub3f(p, close.PlanePoint), close.PlaneNormal));
+    EXPECT_NEAR(innermost, 0.1f, 1e-3);
+    EXPECT_LE(Highest(tube, close.PlanePoint, close.PlaneNormal), 1e-3);
+    EXPECT_GT(CountOnPlane(tube, close.PlanePoint, close.PlaneNormal), 32);
+    ExpectClosed(tube);
+  }
+}
+
+TEST(CloseModelByPlaneCut, ClosedModelsAndMissingModels) {
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  const int facets = sphere.Facets.Count;
+  TivCloseModelByPlaneCutComponentA close;
+  close.OModel = &sphere;
+  EXPECT_EQ(close.Execute(), 0);
+  EXPECT_EQ(sphere.Facets.Count, facets);
+  close.OModel = nullptr;
+  EXPECT_EQ(close.Execute(), -1);
+  EXPECT_EQ(close.MessageText, "OModel = nil");
+}
+
+TEST(CloseModelByPlaneCut, AFilletRoundsTheCloseOffWhenItCan) {
+  TSysModel tube;
+  MakeTube(tube, 0, 0.02f);
+  TivCloseModelByPlaneCutComponentA close;
+  close.OModel = &tube;
+  close.Offset = 2;
+  const int32_t result = close.Execute();
+  ASSERT_EQ(result, 0) << close.MessageText;
+  ExpectClosed(tube);
+  // The plateau stands at the extension beyond the plane, not at it as the
+  // flat cap would.
+  EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), 2, 0.3);
+}
+
+TEST(CloseModelLoft, CutsAtThePlaneAndLoftsToACapBeyondIt) {
+  TSysModel tube;
+  MakeTube(tube);
+  TwyCloseModelComponentA close;
+  close.OModel = &tube;
+  close.PlanePoint = {0, -15, 0};
+  close.PlaneNormal = {0, -1, 0};
+  ASSERT_EQ(close.Execute(), 0) << close.MessageText;
+  EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), close.LoftOffset, 1e-3);
+  const TVector3f capPlane = VectorAdd3f(close.PlanePoint, VectorScale3f(close.PlaneNormal, close.LoftOffset));
+  EXPECT_GT(CountOnPlane(tube, capPlane, close.PlaneNormal), 3);
+  ExpectClosed(tube);
+}
+
+TEST(CloseModelLoft, RefusesAnInputModelAndANormalOfTheWrongLength) {
+  TSysModel tube, other;
+  MakeTube(tube);
+  TwyCloseModelComponentA close;
+  close.OModel = &tube;
+  close.PlanePoint = {0, -15, 0};
+  close.PlaneNormal = {0, -0.98f, 0};
+  EXPECT_EQ(close.Execute(), -1);
+  EXPECT_EQ(close.MessageText, "wyCloseModelComponentA: Given plane vector is invalid");
+  close.IModel = &other;
+  close.PlaneNormal = {0, -1, 0};
+  EXPECT_EQ(close.Execute(), -1);
+  EXPECT_EQ(close.MessageText,
+            "wyCloseModelComponentA: IModel must be set to nil, boundary must be selected on OMoldel");
+  // A closed model has no rim for the cap.
+  TSysModel sphere;
+  meshfix::MakeSphere(sphere, 3);
+  close.IModel = nullptr;
+  close.OModel = &sphere;
+  close.PlanePoint = {0, 0, 0};
+  EXPECT_EQ(close.Execute(), -1);
+  EXPECT_EQ(close.MessageText, "wyCloseModelComponentA: Failed to create flat loft surface");
+}
