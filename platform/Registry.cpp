@@ -385,3 +385,16 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
   if (!open_ || readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
   Put(StoreFileName(), current_, name, 'i', IntToStr(value));
 }
+
+std::string ReadInstallationSetting(const std::string& name) {
+  for (TRegistryRoot root : {TRegistryRoot::rrCurrentUser, TRegistryRoot::rrLocalMachine}) {
+    try {
+      TRegistry registry(root);
+      if (!registry.OpenKeyReadOnly("SOFTWARE\\Quorin") || !registry.ValueExists(name)) continue;
+      if (std::string value = registry.ReadString(name); !value.empty()) return value;
+    } catch (const Exception&) {
+      // An unreadable store holds no setting.
+    }
+  }
+  return std::string();
+}

@@ -62,6 +62,11 @@ class TRegistry {
   bool readOnly_ = false;
 };
 
+// A setting of the installation under SOFTWARE\Quorin that the user may
+// override: the user's value first, then the machine's; empty when neither
+// store has a non-empty one or a store cannot be read.
+std::string ReadInstallationSetting(const std::string& name);
+
 // The per-user folder of the program's settings files (the store's own file,
 // the settings file, the error log), ending in "/".
 std::string UserSettingsFolder();

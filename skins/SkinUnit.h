@@ -1,12 +1,17 @@
 #pragma once
 // The base of the edition workflows ("skins"). The main window attaches one
-// skin to each document, which owns it and asks it before closing, passes
+// skin to each document, which owns it, asks it before closing, passes
 // language changes on to it and lets it draw its own aids after the
-// features of each pass. The base answers neutrally: closing is allowed,
-// nothing is drawn, no key is taken; the editions override what they need.
+// features of each pass. The base owns what every edition shows: a process
+// toolbar with one button per workflow step and a view toolbar of display
+// toggles (both made by CreateToolbars and placed in the main window's top
+// dock), and a presets store of the "TreeDefaults" kind for the edition's
+// feature-tree presets. It answers neutrally elsewhere: closing is allowed,
+// nothing is drawn, no key is taken.
 //
-// The skins register their classes by name; the main window creates the
-// skin its edition names through CreateSkin.
+// A skin reaches the main window and the feature forms only through its
+// host (skins/SkinHostUnit.h). The skins register their classes by name;
+// the main window creates the skin its edition names through CreateSkin.
 
 #include <cstdint>
 #include <memory>
@@ -16,19 +21,30 @@
 #include "platform/MouseInput.h"
 #include "platform/ObjectRoot.h"
 
+class ISkinHost;
 class TAssemblyForm;
+class TSkinButton;
+class TSkinToolbar;
+class TXMLHandler;
 
 class TSkin : public TObject {
   WB_CLASS(TSkin, TObject)
  public:
-  TSkin() = default;
-  ~TSkin() override = default;
+  // Switches two preferences off for as long as skins are used (the tree
+  // file's switches do not reset them, and trees open collapsed); makes the
+  // presets store.
+  TSkin();
+  ~TSkin() override;
   TSkin(const TSkin&) = delete;
   TSkin& operator=(const TSkin&) = delete;
 
   // The document the skin is attached to; null before it is attached.
   TAssemblyForm* GetDocument() const { return FDocument; }
   void SetDocument(TAssemblyForm* document) { FDocument = document; }
+  // The main window; null in a program without one (the skin then shows
+  // nothing of its own).
+  ISkinHost* GetHost() const { return FHost; }
+  void SetHost(ISkinHost* host) { FHost = host; }
 
   // A skin that is created before its document chooses the tree it works
   // on; TreeFile is the edition's default tree, empty when the skin picks
@@ -38,8 +54,30 @@ class TSkin : public TObject {
   // document again.
   virtual bool Start() { return true; }
 
-  // Re-captions what the skin shows; the base shows nothing of its own.
-  virtual void UpdateLanguage() {}
+  // The process toolbar ("ProcessToolBar") and the view toolbar
+  // ("ViewToolBar"), captioned and shown in the main window's top dock.
+  // Descendants call the base first and add their buttons.
+  virtual void CreateToolbars();
+  // Frees both toolbars (their windows go with them).
+  virtual void DestroyToolbars();
+  // The OnClick of the buttons of the two toolbars; nothing in the base.
+  virtual void ProcessButtonClick(TSkinButton& /*button*/) {}
+  virtual void ViewButtonClick(TSkinButton& /*button*/) {}
+  virtual void HideViewToolbar();
+  virtual void ShowViewToolbar();
+  // Validates XMLFile against DTDFile with RootName as its document type
+  // (the store's root name becomes RootName when one is given); false with
+  // the parser's text ("Error parsing XML document:" ...) in ErrorText.
+  virtual bool ValidateXML(const std::string& xmlFile, const std::string& dtdFile, const std::string& rootName,
+                           std::string& errorText);
+  // Loads the presets file FileName (relative to the program folder, taken
+  // from the user's copy of it) into the store and applies it to the
+  // document's tree from its first item. An empty FileName does nothing.
+  // A missing file raises "The file <name> does not exist ".
+  virtual void LoadDefaults(const std::string& fileName, const std::string& rootName);
+  // Re-captions the two toolbars and gives the main window's user-level
+  // button the hint of the level it shows.
+  virtual void UpdateLanguage();
   // Registers the skin's language keys with their English texts through the
   // document (the toolbar captions and the user-level texts).
   virtual void RegisterLanguageKeys(const std::string& filter);
@@ -52,9 +90,41 @@ class TSkin : public TObject {
   // 0 when taken. The base takes none.
   virtual void FeatureTreeKeyDown(TObject* /*sender*/, int32_t& /*key*/, TShiftState /*shift*/) {}
 
+  // The current value of Control (a control name) of Form (a tree item's
+  // feature form) into the presets store; the file is not saved.
+  void StoreControlDefault(TObject* form, const std::string& control);
+
+  TSkinToolbar* GetProcessToolbar() const { return FProcessToolbar.get(); }
+  TSkinToolbar* GetViewToolbar() const { return FViewToolbar.get(); }
+  // The presets store and the name of its root element.
+  TXMLHandler& GetDefaults() const { return *FDefaults; }
+  const std::string& GetDefaultsRootName() const { return FDefaultsRootName; }
+  void SetDefaultsRootName(const std::string& name) { FDefaultsRootName = name; }
+  // The file the store was last loaded from (empty before).
+  const std::string& GetDefaultsFileName() const { return FDefaultsFileName; }
+
+  // Set by the main window before it starts the skin: whether the skin was
+  // opened with a given tree file, and that tree or order file.
+  uint8_t TreeFileFlag = 0;
+  std::string TreeFileName;
+
+ protected:
+  // The translation of Key through the document; Default without one.
+  std::string LanguageText(const std::string& key, const std::string& defaultText) const;
+
  private:
   TAssemblyForm* FDocument = nullptr;
+  ISkinHost* FHost = nullptr;
+  std::unique_ptr<TSkinToolbar> FProcessToolbar;
+  std::unique_ptr<TXMLHandler> FDefaults;
+  std::unique_ptr<TSkinToolbar> FViewToolbar;
+  std::string FDefaultsRootName = "TreeDefaults";
+  std::string FDefaultsFileName;
 };
+
+// Loads a presets file into Store; a file that is missing or no well-formed
+// XML raises an error naming the file.
+void LoadPresetsFile(TXMLHandler& store, const std::string& fileName);
 
 // A new skin of the registered class ClassName (a TSkin descendant); null
 // when no such skin is registered (its edition is not built).

@@ -1,6 +1,7 @@
 // Makes the pictures in Images/: the logo and its mask (stamped with the
 // pixel-sum stamp that the view background checks), the corner picture, the
-// tree icons and the plain edition's splash and about picture. Build with
+// tree icons, the plain and the scanning edition's splash and about
+// pictures and the scanning edition's process-button glyphs. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -68,6 +69,223 @@ static void writeBmp(const char* name, const std::vector<uint8_t>& px, int w, in
   fwrite(o.data(), 1, o.size(), f);
   fclose(f);
 }
+
+// The scanning edition's process-button glyphs, 32 x 32, one per image
+// index of its toolbar (Images/Pelvara/Buttons/ImageNN.png).
+static QPainterPath arrow(QPointF from, QPointF to, double head) {
+  QPainterPath path;
+  path.moveTo(from);
+  path.lineTo(to);
+  const double a = std::atan2(to.y() - from.y(), to.x() - from.x());
+  path.moveTo(to);
+  path.lineTo(to - QPointF(head * std::cos(a - 0.5), head * std::sin(a - 0.5)));
+  path.moveTo(to);
+  path.lineTo(to - QPointF(head * std::cos(a + 0.5), head * std::sin(a + 0.5)));
+  return path;
+}
+static void disk(QPainter& p, QColor c) {
+  p.setPen(QPen(c.darker(160), 1.5));
+  p.setBrush(c);
+  p.drawRoundedRect(QRectF(5, 5, 22, 22), 2, 2);
+  p.setBrush(QColor(235, 240, 245));
+  p.drawRect(QRectF(9, 5, 14, 8));
+  p.setBrush(QColor(60, 60, 70));
+  p.drawRect(QRectF(10, 18, 12, 9));
+}
+static void curvedArrow(QPainter& p, bool right) {
+  QPainterPath arc;
+  arc.arcMoveTo(QRectF(6, 8, 20, 18), right ? 160 : 20);
+  arc.arcTo(QRectF(6, 8, 20, 18), right ? 160 : 20, right ? -140 : 140);
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(arc);
+  const QPointF end = arc.currentPosition();
+  p.drawPath(arrow(end + QPointF(right ? -1 : 1, -4), end, 6));
+}
+static void buttonGlyphs(const std::string& dir) {
+  const QColor teal(20, 110, 130), orange(230, 140, 30), grey(110, 115, 125), red(200, 50, 40);
+  for (int index = 0; index <= 24; ++index) {
+    QImage im(32, 32, QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(teal, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (index) {
+      case 1: {  // error report
+        QPolygonF t;
+        t << QPointF(16, 3) << QPointF(29, 27) << QPointF(3, 27);
+        p.setPen(QPen(red.darker(130), 1.5));
+        p.setBrush(red);
+        p.drawPolygon(t);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 11), QPointF(16, 19));
+        p.drawPoint(QPointF(16, 23.5));
+        break;
+      }
+      case 3:    // normal user
+      case 4: {  // super user
+        p.setBrush(index == 3 ? grey : orange);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(11, 4, 10, 10));
+        p.drawRoundedRect(QRectF(7, 16, 18, 12), 5, 5);
+        break;
+      }
+      case 5: {  // scan settings: a gear
+        p.setBrush(grey);
+        p.setPen(QPen(grey.darker(150), 1));
+        QPainterPath gear;
+        for (int t = 0; t < 8; ++t) {
+          const double a = M_PI * t / 4;
+          gear.addRect(QRectF(-3, -14, 6, 6));
+          QTransform turn;
+          turn.translate(16, 16);
+          turn.rotateRadians(a);
+          p.drawPath(turn.map(gear));
+          gear = QPainterPath();
+        }
+        p.drawEllipse(QPointF(16, 16), 9, 9);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 16), 3.5, 3.5);
+        break;
+      }
+      case 6: {  // scan: the turntable under a laser sheet
+        p.setPen(QPen(red, 2));
+        p.drawLine(QPointF(5, 4), QPointF(16, 18));
+        p.drawLine(QPointF(27, 4), QPointF(16, 18));
+        p.setPen(QPen(teal.darker(130), 1.5));
+        p.setBrush(teal);
+        p.drawEllipse(QRectF(4, 20, 24, 8));
+        p.setBrush(orange);
+        p.drawEllipse(QRectF(12, 13, 8, 9));
+        break;
+      }
+      case 7:  // save
+        disk(p, teal);
+        break;
+      case 18:  // save, the two-ear edition
+        disk(p, orange);
+        break;
+      case 8:  // save and exit
+        disk(p, teal);
+        p.setPen(QPen(orange, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(arrow(QPointF(14, 16), QPointF(30, 16), 6));
+        break;
+      case 9:  // annotations: a speech bubble
+      case 16: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3, 4, 26, 18), 5, 5);
+        bubble.moveTo(9, 22);
+        bubble.lineTo(7, 29);
+        bubble.lineTo(15, 22);
+        p.setBrush(QColor(250, 245, 220));
+        p.setPen(QPen(grey, 1.5));
+        p.drawPath(bubble.simplified());
+        QFont f(QStringLiteral("DejaVu Sans"), 11, QFont::Bold);
+        p.setFont(f);
+        p.setPen(teal);
+        p.drawText(QRectF(3, 4, 26, 18), Qt::AlignCenter, index == 9 ? QStringLiteral("A") : QStringLiteral("T"));
+        break;
+      }
+      case 10:  // undo and redo die alignment
+      case 11:
+        p.setBrush(orange);
+        p.setPen(QPen(orange.darker(140), 1));
+        p.drawRoundedRect(QRectF(12, 20, 8, 8), 2, 2);
+        p.setPen(QPen(teal, 2.5, Qt::SolidLine, Qt::RoundCap));
+        curvedArrow(p, index == 11);
+        break;
+      case 12:  // redo die registration: two targets and an arrow
+        p.drawEllipse(QPointF(9, 20), 5, 5);
+        p.drawEllipse(QPointF(23, 10), 5, 5);
+        p.setPen(QPen(orange, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(arrow(QPointF(12, 16), QPointF(20, 13), 5));
+        break;
+      case 13:    // automatic cast alignment: two arches, one above the other
+      case 15: {  // two-sided cast registration: the arches face each other
+        QPainterPath lower, upper;
+        lower.arcMoveTo(QRectF(4, 14, 24, 20), 0);
+        lower.arcTo(QRectF(4, 14, 24, 20), 0, 180);
+        upper.arcMoveTo(QRectF(4, -2, 24, 20), 180);
+        upper.arcTo(QRectF(4, -2, 24, 20), 180, 180);
+        p.drawPath(lower);
+        p.setPen(QPen(orange, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(index == 13 ? lower.translated(0, -11) : upper);
+        break;
+      }
+      case 14: {  // load model: an open folder
+        QPainterPath folder;
+        folder.moveTo(3, 9);
+        folder.lineTo(11, 9);
+        folder.lineTo(13, 12);
+        folder.lineTo(27, 12);
+        folder.lineTo(27, 27);
+        folder.lineTo(3, 27);
+        folder.closeSubpath();
+        p.setPen(QPen(QColor(170, 120, 20), 1.5));
+        p.setBrush(QColor(235, 190, 70));
+        p.drawPath(folder);
+        p.setPen(QPen(teal, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(arrow(QPointF(16, 3), QPointF(16, 20), 5));
+        break;
+      }
+      case 21: {  // test: a check mark on a target
+        p.setPen(QPen(grey, 1.5));
+        p.drawEllipse(QPointF(16, 16), 12, 12);
+        p.drawEllipse(QPointF(16, 16), 6, 6);
+        p.setPen(QPen(QColor(40, 160, 70), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(9, 16);
+        tick.lineTo(14, 22);
+        tick.lineTo(25, 8);
+        p.drawPath(tick);
+        break;
+      }
+      case 22:  // transform: four arrows
+        for (QPointF to : {QPointF(16, 3), QPointF(29, 16), QPointF(16, 29), QPointF(3, 16)})
+          p.drawPath(arrow(QPointF(16, 16), to, 5));
+        break;
+      case 23: {  // remove artifacts: an eraser over specks
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey);
+        for (QPointF speck : {QPointF(6, 26), QPointF(11, 28), QPointF(25, 27), QPointF(28, 23)})
+          p.drawEllipse(speck, 1.5, 1.5);
+        QTransform turn;
+        turn.translate(16, 14);
+        turn.rotate(-35);
+        p.setTransform(turn);
+        p.setPen(QPen(red.darker(140), 1.2));
+        p.setBrush(QColor(240, 150, 160));
+        p.drawRoundedRect(QRectF(-11, -5, 14, 10), 2, 2);
+        p.setBrush(QColor(80, 120, 200));
+        p.drawRoundedRect(QRectF(3, -5, 9, 10), 2, 2);
+        break;
+      }
+      case 24:  // merge implant: two pieces pushed together
+        p.setBrush(grey);
+        p.setPen(QPen(grey.darker(150), 1));
+        p.drawRect(QRectF(13, 4, 6, 14));
+        p.setBrush(teal);
+        p.drawRoundedRect(QRectF(7, 18, 18, 10), 3, 3);
+        p.setPen(QPen(orange, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(arrow(QPointF(5, 6), QPointF(11, 12), 4));
+        p.drawPath(arrow(QPointF(27, 6), QPointF(21, 12), 4));
+        break;
+      default: {  // an index the toolbar does not use: its number
+        p.setPen(QPen(grey, 1.5));
+        p.drawRoundedRect(QRectF(3, 3, 26, 26), 4, 4);
+        QFont f(QStringLiteral("DejaVu Sans"), 10, QFont::Bold);
+        p.setFont(f);
+        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, QString::number(index));
+        break;
+      }
+    }
+    p.end();
+    char name[32];
+    std::snprintf(name, sizeof name, "Image%02d.png", index);
+    im.save(QString::fromStdString(dir + "/Pelvara/Buttons/" + name), "PNG");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -207,5 +425,33 @@ int main(int argc, char** argv) {
     p.drawText(QPointF(26, 140), QStringLiteral("3-D scanning and modelling"));
   }
   edition.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Mordana.bmp"), "BMP");
+  // The scanning edition's picture: the same dome under a laser fan, in teal.
+  QImage scanning(420, 240, QImage::Format_RGB32);
+  {
+    QPainter p(&scanning);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 240);
+    sky.setColorAt(0, QColor(12, 70, 80));
+    sky.setColorAt(1, QColor(30, 130, 140));
+    p.fillRect(scanning.rect(), sky);
+    p.setPen(QPen(QColor(235, 80, 60), 2));
+    p.drawLine(QPointF(280, 20), QPointF(320, 120));
+    p.drawLine(QPointF(360, 20), QPointF(320, 120));
+    p.setPen(QPen(QColor(90, 110, 150), 1));
+    p.setBrush(QColor(200, 205, 215));
+    p.drawEllipse(QRectF(260, 140, 120, 36));
+    p.setBrush(QColor(230, 140, 30));
+    p.drawEllipse(QRectF(300, 110, 40, 44));
+    QFont name(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);
+    p.setFont(name);
+    p.setPen(Qt::white);
+    p.drawText(QPointF(24, 110), QStringLiteral("Pelvara"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"), 11);
+    p.setFont(subtitle);
+    p.setPen(QColor(215, 235, 240));
+    p.drawText(QPointF(26, 140), QStringLiteral("3-D scanning for the lab"));
+  }
+  scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
+  buttonGlyphs(dir);
   return 0;
 }

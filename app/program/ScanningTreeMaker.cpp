@@ -1,0 +1,153 @@
+// Makes the feature trees the scanning edition ships from their listings:
+// each item is inserted as the program inserts it and the tree is saved as
+// the program saves it, so a shipped tree always fits the features of the
+// build. Run at build time on Qt's offscreen platform:
+//   scanning-tree-maker <listing>.txt... <output folder>
+// and writes <output folder>/<listing name>.qvm for each listing.
+//
+// A listing holds one item a line: the kind's name in tree files ("SScan"),
+// a tab and the item's caption, which the document numbers as it numbers
+// every new item ("Scan" becomes "Scan 1"); a third field "copies <text>"
+// links a copy source to the model node of that (numbered) text. A line
+// indented by two spaces more than the line of an item is a child of that
+// item. Blank lines and lines starting with "#" are skipped. Any message or
+// a kind without a class in this build stops the maker with an error.
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "features/AssemblyFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/FeatureEditorRegistryQt.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageSink.h"
+#include "scanner/qt/SScanFeatureFormUnit.h"
+
+namespace {
+
+// Every message is a fault of the listing or the build.
+class TFailingMessageSink : public IMessageSink {
+ public:
+  int32_t Show(const TMessageRequest& request) override {
+    throw Exception("The tree raised a message: " + request.Text);
+  }
+};
+
+struct TListingLine {
+  int32_t Number = 0;
+  size_t Depth = 0;
+  std::string Kind;
+  std::string Text;
+  std::string Copies;
+};
+
+std::vector<std::string> SplitTabs(const std::string& text) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (size_t tab; (tab = text.find('\t', from)) != std::string::npos; from = tab + 1)
+    fields.push_back(text.substr(from, tab - from));
+  fields.push_back(text.substr(from));
+  return fields;
+}
+
+std::vector<TListingLine> ReadListing(const std::string& fileName) {
+  std::ifstream in(fileName);
+  if (!in) throw Exception("The listing " + fileName + " cannot be read");
+  std::vector<TListingLine> lines;
+  std::string text;
+  for (int32_t number = 1; std::getline(in, text); ++number) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const size_t indent = text.find_first_not_of(' ');
+    if (indent == std::string::npos || text[indent] == '#') continue;
+    const std::string where = fileName + ":" + std::to_string(number) + ": ";
+    if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
+    const std::vector<std::string> fields = SplitTabs(text.substr(indent));
+    if (fields.size() < 2 || fields.size() > 3 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}};
+    if (fields.size() == 3) {
+      if (fields[2].rfind("copies ", 0) != 0) throw Exception(where + "the third field is \"copies <text>\"");
+      line.Copies = fields[2].substr(7);
+    }
+    if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
+      throw Exception(where + "a child needs its parent on the line above");
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+TFeatureTreeItem* ItemNamed(TAssyForm& document, const std::string& text) {
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+    if (document.FeatureTree.GetItem(i)->GetText() == text) return document.FeatureTree.GetItem(i);
+  return nullptr;
+}
+
+void MakeTree(const std::string& listing, const std::string& output) {
+  TAssyForm document;
+  document.InitFeatureTree();
+  std::vector<TFeatureTreeItem*> parents;
+  std::vector<std::pair<TFeatureTreeItem*, std::string>> copies;
+  for (const TListingLine& line : ReadListing(listing)) {
+    const std::string where = listing + ":" + std::to_string(line.Number) + ": ";
+    const TAssyFeature kind = AssyFeatureFromName(line.Kind);
+    if (kind == afNone) throw Exception(where + "no kind " + line.Kind);
+    parents.resize(line.Depth);
+    TFeatureTreeItem* parent = line.Depth > 0 ? parents.back() : nullptr;
+    IFeatureInterface* feature = GetFeatureInterface(
+        document.AddFeature(kind, parent, line.Text, /*asChild=*/parent != nullptr, /*ensureOutput=*/false));
+    if (!feature) throw Exception(where + "the kind " + line.Kind + " has no class in this build");
+    TFeatureTreeItem* item = feature->GetTreeItem();
+    if (!line.Copies.empty()) copies.emplace_back(item, line.Copies);
+    parents.push_back(item);
+  }
+  document.UnlinkTree();
+  document.AssignModels();
+  document.LinkTree();
+  for (const auto& [item, text] : copies) {
+    TFeatureTreeItem* model = ItemNamed(document, text);
+    if (!model || !IsModelNodeKind(TAssyForm::KindOf(model))) throw Exception(listing + ": no model node " + text);
+    GetItemFeatureInterface(item)->AddFeatureLink(model);
+  }
+  // The tree of the last build goes; the document would ask first.
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  if (!document.SaveTreeFile(output)) throw Exception("The tree " + output + " was not written");
+  // The document reports the time spent on it beside the tree; the maker's
+  // time is nobody's.
+  std::filesystem::remove(std::filesystem::path(output).replace_extension(".txt"), ignored);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <listing>.txt... <output folder>\n", argv[0]);
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  TFailingMessageSink messages;
+  TScopedMessageSink scoped(messages);
+  RegisterDocumentFeatureClasses();
+  RegisterFeatureEditorForms();
+  RegisterScanForms();
+  const std::filesystem::path folder = argv[argc - 1];
+  try {
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i + 1 < argc; ++i) {
+      const std::filesystem::path listing = argv[i];
+      MakeTree(listing.string(), (folder / listing.stem()).string() + ".qvm");
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "scanning-tree-maker: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

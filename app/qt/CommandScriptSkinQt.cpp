@@ -1,0 +1,152 @@
+#include "app/qt/CommandScriptSkinQt.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <sstream>
+#include <vector>
+
+#include "app/qt/CommandScriptQt.h"
+#include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/MordanaSkinHostQt.h"
+#include "features/AssyFormUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "platform/Exceptions.h"
+#include "skins/EKSkinScanningUnit.h"
+#include "skins/SkinToolbarUnit.h"
+#include "skins/SkinUnit.h"
+#include "skins/qt/SkinToolbarQt.h"
+#include "view/qt/voToolbar97.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TAssyFormWindow& ActiveWindow(TMordanaMainForm& mainForm) {
+  TAssyFormWindow* window = mainForm.ActiveDocument();
+  if (window == nullptr) throw Exception("No active document");
+  return *window;
+}
+
+TSkin& ActiveSkin(TMordanaMainForm& mainForm) {
+  TSkin* skin = ActiveWindow(mainForm).Document().GetSkin();
+  if (skin == nullptr) throw Exception("The active document has no skin");
+  return *skin;
+}
+
+TSkinToolbarQt* ShownToolbar(TMordanaMainForm& mainForm, const TSkinToolbar* model) {
+  for (TSkinToolbarQt* bar : mainForm.findChildren<TSkinToolbarQt*>())
+    if (model && bar->Model() == model) return bar;
+  return nullptr;
+}
+
+// Shown as its toolbar shows it: a button's toolbar action decides.
+bool ShownOnToolbar(QWidget* widget) {
+  if (auto* bar = qobject_cast<QToolBar*>(widget->parentWidget()))
+    for (QAction* action : bar->actions())
+      if (bar->widgetForAction(action) == widget) return action->isVisible();
+  return !widget->isHidden();
+}
+
+std::string Quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
+
+std::string SkinText(TMordanaMainForm& mainForm) {
+  TAssyFormWindow& window = ActiveWindow(mainForm);
+  TSkin& skin = ActiveSkin(mainForm);
+  std::ostringstream text;
+  text << "skin " << skin.ClassName() << '\n';
+  if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
+    text << "step " << scanning->GetCurrentStep() << " type " << scanning->GetApplicationType() << " dental "
+         << scanning->GetDentalApplication() << " subtrees " << scanning->SubTreeCount() << '\n';
+  text << "caption " << Quoted(window.windowTitle()) << '\n';
+  text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
+       << window.GLPanel->height() << '\n';
+  text << "tree-panel visible=" << !window.TreePanel->isHidden() << " width=" << window.TreePanel->width() << '\n';
+  for (const TSkinToolbar* model : {skin.GetProcessToolbar(), skin.GetViewToolbar()}) {
+    if (!model) continue;
+    TSkinToolbarQt* bar = ShownToolbar(mainForm, model);
+    if (!bar) {
+      text << "toolbar " << model->Name() << " not shown\n";
+      continue;
+    }
+    text << "toolbar " << model->Name()
+         << " dock=" << (bar->parentWidget() ? bar->parentWidget()->objectName().toStdString() : std::string())
+         << " visible=" << !bar->isHidden()
+         << " orientation=" << (bar->orientation() == Qt::Vertical ? "vertical" : "horizontal") << '\n';
+    for (QAction* action : bar->actions()) {
+      if (action->isSeparator()) {
+        text << "separator\n";
+        continue;
+      }
+      auto* button = qobject_cast<TProcessToolBarButton97*>(bar->widgetForAction(action));
+      if (!button || !button->Model()) continue;
+      text << "button " << button->objectName().toStdString() << " visible=" << action->isVisible()
+           << " enabled=" << button->isEnabled() << " down=" << button->isChecked() << " size=" << button->width()
+           << 'x' << button->height() << " image=" << button->Model()->GetImageIndex()
+           << " glyph=" << !button->icon().isNull() << " caption=" << Quoted(button->text())
+           << " hint=" << Quoted(button->toolTip()) << '\n';
+    }
+  }
+  return text.str();
+}
+
+std::string ControlsText(TMordanaMainForm& mainForm, const std::vector<std::string>& names) {
+  std::ostringstream text;
+  for (const std::string& name : names) {
+    QObject* control = mainForm.SkinHost().Control(name);
+    if (auto* menu = qobject_cast<QMenu*>(control)) control = menu->menuAction();
+    text << name;
+    if (auto* action = qobject_cast<QAction*>(control)) {
+      text << " visible=" << action->isVisible() << " enabled=" << action->isEnabled()
+           << " down=" << action->isChecked() << " hint=" << Quoted(action->toolTip());
+    } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+      auto* button = qobject_cast<QToolButton*>(widget);
+      text << " visible=" << ShownOnToolbar(widget) << " enabled=" << widget->isEnabled()
+           << " down=" << (button && button->isChecked()) << " hint=" << Quoted(widget->toolTip());
+    } else {
+      text << " missing";
+    }
+    text << '\n';
+  }
+  return text.str();
+}
+
+}  // namespace
+
+bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
+  if (command == "skin-text") {
+    WriteCommandScriptFile(argument, SkinText(mainForm));
+  } else if (command == "controls-text") {
+    std::vector<std::string> words = Words(argument);
+    if (words.empty()) throw Exception("controls-text wants a file and names");
+    const std::string file = words.front();
+    words.erase(words.begin());
+    WriteCommandScriptFile(file, ControlsText(mainForm, words));
+  } else if (command == "top-toolbars") {
+    std::string text;
+    for (const std::vector<std::string>& row : mainForm.SkinHost().TopDockOrder()) {
+      std::string line;
+      for (const std::string& name : row) {
+        auto* bar = qobject_cast<QToolBar*>(mainForm.SkinHost().Control(name));
+        line += (line.empty() ? "" : " ") + name + (bar && bar->isHidden() ? "(hidden)" : "");
+      }
+      text += line + "\n";
+    }
+    WriteCommandScriptFile(argument, text);
+  } else if (command == "skin-click") {
+    const TSkinToolbar* model = ActiveSkin(mainForm).GetProcessToolbar();
+    TSkinToolbarQt* bar = ShownToolbar(mainForm, model);
+    auto* button = bar ? bar->findChild<TProcessToolBarButton97*>(QString::fromStdString(argument)) : nullptr;
+    if (button == nullptr || !button->isEnabled()) throw Exception("No enabled process button " + argument);
+    button->click();
+  } else {
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The command script's commands for the workflow skins, which the skins'
+// end-to-end tests read the program's state with:
+//   skin-text FILE       the active document's skin: its class, workflow
+//                        step, application type, dental application and
+//                        sub-trees, the document's caption and tree panel,
+//                        the document window's and its view's sizes, and its
+//                        process toolbar, one line per button
+//                        ("button NAME visible=1 enabled=0 down=0 size=36x36
+//                        image=5 glyph=1 caption="" hint="Scan settings"") or
+//                        separator
+//   controls-text FILE NAME...  one line per control of the main window
+//                        ("NAME visible=1 enabled=1 down=0 hint="..."", or
+//                        "NAME missing")
+//   top-toolbars FILE    the toolbars of the top dock, one row a line, in
+//                        order, each "NAME" or "NAME(hidden)"
+//   skin-click NAME      clicks the process toolbar's button NAME
+
+#include <string>
+
+class TMordanaMainForm;
+
+// Runs one of the commands above; false for a command it does not know.
+bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument);

@@ -1,0 +1,282 @@
+#include "app/qt/MordanaSkinHostQt.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+#include <deque>
+
+#include "app/qt/MordanaMainFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/qt/AssyFormWindowQt.h"
+#include "foundation/util/FileUtils.h"
+#include "skins/SkinToolbarUnit.h"
+#include "skins/qt/SkinToolbarQt.h"
+#include "view/qt/voToolbar97.h"
+
+namespace {
+
+// "*.qvm" as the dialog's suffix "qvm".
+QString Suffix(const std::string& defaultExt) {
+  QString suffix = QString::fromStdString(defaultExt);
+  while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  return suffix;
+}
+
+}  // namespace
+
+QString QtFileFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList entries;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString& description = parts[i];
+    entries << (description.endsWith(QLatin1Char(')')) ? description
+                                                       : description + QStringLiteral(" (") + patterns + ')');
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+TMordanaSkinHost::TMordanaSkinHost(TMordanaMainForm& form) : FForm(form) {}
+
+TMordanaSkinHost::~TMordanaSkinHost() = default;
+
+std::vector<std::vector<QPointer<QToolBar>>>& TMordanaSkinHost::TopRows() {
+  // The main window adds its toolbars in order, so its children give the
+  // first layout; from then on the order kept here is the dock's.
+  if (FTopRows.empty()) {
+    FTopRows.emplace_back();
+    for (QToolBar* bar : FForm.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+      if (FForm.toolBarArea(bar) != Qt::TopToolBarArea) continue;
+      if (FForm.toolBarBreak(bar) && !FTopRows.back().empty()) FTopRows.emplace_back();
+      FTopRows.back().push_back(bar);
+    }
+  }
+  for (std::vector<QPointer<QToolBar>>& row : FTopRows)
+    std::erase_if(row, [this](const QPointer<QToolBar>& bar) {
+      return !bar || bar->parentWidget() != &FForm || FForm.toolBarArea(bar) != Qt::TopToolBarArea;
+    });
+  // Toolbars added since go to the end, as the dock put them.
+  for (QToolBar* bar : FForm.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+    if (FForm.toolBarArea(bar) != Qt::TopToolBarArea) continue;
+    bool known = false;
+    for (const std::vector<QPointer<QToolBar>>& row : FTopRows)
+      known = known || std::find(row.begin(), row.end(), bar) != row.end();
+    if (!known) FTopRows.back().push_back(bar);
+  }
+  return FTopRows;
+}
+
+std::vector<std::vector<std::string>> TMordanaSkinHost::TopDockOrder() {
+  std::vector<std::vector<std::string>> names;
+  for (const std::vector<QPointer<QToolBar>>& row : TopRows()) {
+    names.emplace_back();
+    for (QToolBar* bar : row) names.back().push_back(bar->objectName().toStdString());
+  }
+  return names;
+}
+
+QObject* TMordanaSkinHost::Control(const std::string& name) const {
+  const QString wanted = QString::fromStdString(name);
+  if (name == "Panel4") return FForm.statusBar();
+  // Breadth first, and never into the document windows: they hold
+  // controls of the same names (their gauges, for one).
+  std::deque<QObject*> pending(FForm.children().begin(), FForm.children().end());
+  while (!pending.empty()) {
+    QObject* object = pending.front();
+    pending.pop_front();
+    if (object->objectName() == wanted) return object;
+    if (object == FForm.MdiArea) continue;
+    for (QObject* child : object->children()) pending.push_back(child);
+  }
+  return nullptr;
+}
+
+TAssyFormWindow* TMordanaSkinHost::WindowOf(const TAssyForm& document) const {
+  for (TAssyFormWindow* window : FForm.OpenDocuments())
+    if (&window->Document() == &document) return window;
+  return nullptr;
+}
+
+bool TMordanaSkinHost::SetControlVisible(const std::string& name, bool visible) {
+  QObject* control = Control(name);
+  if (auto* menu = qobject_cast<QMenu*>(control)) {
+    menu->menuAction()->setVisible(visible);
+  } else if (auto* action = qobject_cast<QAction*>(control)) {
+    action->setVisible(visible);
+  } else if (auto* button = qobject_cast<QToolButton*>(control)) {
+    SetToolbarButtonVisible(button, visible);
+  } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    widget->setVisible(visible);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TMordanaSkinHost::SetControlEnabled(const std::string& name, bool enabled) {
+  QObject* control = Control(name);
+  if (auto* menu = qobject_cast<QMenu*>(control)) {
+    menu->menuAction()->setEnabled(enabled);
+  } else if (auto* action = qobject_cast<QAction*>(control)) {
+    action->setEnabled(enabled);
+  } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    widget->setEnabled(enabled);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TMordanaSkinHost::SetControlHint(const std::string& name, const std::string& hint) {
+  QObject* control = Control(name);
+  if (auto* button = dynamic_cast<TvoToolbarButton97*>(control)) {
+    button->SetHint(hint);
+  } else if (auto* action = qobject_cast<QAction*>(control)) {
+    action->setToolTip(QString::fromStdString(hint));
+  } else if (auto* widget = qobject_cast<QWidget*>(control)) {
+    widget->setToolTip(QString::fromStdString(hint));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TMordanaSkinHost::SetControlDown(const std::string& name, bool down) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  if (!button) return false;
+  // The state alone: the button's command does not run.
+  const QSignalBlocker block(button);
+  button->setCheckable(true);
+  button->setChecked(down);
+  return true;
+}
+
+bool TMordanaSkinHost::SetControlPicture(const std::string& name, const std::string& fileName) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  if (!button) return false;
+  const std::string file = NativePath(fileName);
+  // A picture the installation lacks leaves the glyph as it is.
+  if (FileExists(file)) {
+    QPixmap picture(QString::fromStdString(file));
+    if (!picture.isNull()) button->setIcon(QIcon(picture));
+  }
+  return true;
+}
+
+int32_t TMordanaSkinHost::ControlImageIndex(const std::string& name) const {
+  QObject* control = Control(name);
+  if (!control) return -1;
+  const QVariant index = control->property("ImageIndex");
+  return index.isValid() ? index.toInt() : -1;
+}
+
+bool TMordanaSkinHost::SetToolbarPosition(const std::string& toolbar, int32_t position) {
+  auto* bar = qobject_cast<QToolBar*>(Control(toolbar));
+  if (!bar) return false;
+  if (FForm.toolBarArea(bar) != Qt::TopToolBarArea || position < 0) return true;
+  std::vector<std::vector<QPointer<QToolBar>>>& rows = TopRows();
+  for (std::vector<QPointer<QToolBar>>& row : rows) {
+    auto at = std::find(row.begin(), row.end(), bar);
+    if (at == row.end()) continue;
+    row.erase(at);
+    row.insert(row.begin() + std::min(static_cast<std::ptrdiff_t>(position), static_cast<std::ptrdiff_t>(row.size())),
+               bar);
+  }
+  // The dock is laid out again in the new order; each toolbar keeps
+  // whether it is shown.
+  for (const std::vector<QPointer<QToolBar>>& row : rows)
+    for (QToolBar* each : row)
+      if (FForm.toolBarBreak(each)) FForm.removeToolBarBreak(each);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0) FForm.addToolBarBreak(Qt::TopToolBarArea);
+    for (QToolBar* each : rows[r]) {
+      const bool hidden = each->isHidden();
+      FForm.addToolBar(Qt::TopToolBarArea, each);
+      each->setHidden(hidden);
+    }
+  }
+  return true;
+}
+
+void TMordanaSkinHost::SetShowHints(bool show) {
+  FShowHints = show;
+  FForm.setAttribute(Qt::WA_AlwaysShowToolTips, show);
+}
+
+void TMordanaSkinHost::PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) {
+  QPointer<TSkinToolbarQt>& shown = FToolbars[&toolbar];
+  if (!shown || shown->Model() != &toolbar) shown = new TSkinToolbarQt(toolbar, &FForm);
+  TSkinToolbarQt* bar = shown;
+  TAssyFormWindow* window = document && dock == "DockLeft" ? WindowOf(*document) : nullptr;
+  if (window && window->DockLeft) {
+    FForm.removeToolBar(bar);
+    bar->setParent(window->DockLeft);
+    bar->setOrientation(Qt::Vertical);
+    // Aligned, the toolbar keeps its own height and leaves the view's row
+    // free to take the window's.
+    window->DockLeft->layout()->addWidget(bar);
+    window->DockLeft->layout()->setAlignment(bar, Qt::AlignTop);
+  } else {
+    if (bar->parentWidget() != &FForm) bar->setParent(&FForm);
+    bar->setOrientation(Qt::Horizontal);
+    FForm.addToolBar(Qt::TopToolBarArea, bar);
+  }
+  bar->setVisible(toolbar.GetVisible());
+}
+
+void TMordanaSkinHost::PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) {
+  TFileDialogPreset& kept = FDialogPresets[dialog];
+  if (!preset.DefaultExt.empty()) kept.DefaultExt = preset.DefaultExt;
+  if (!preset.FileName.empty()) kept.FileName = preset.FileName;
+  if (!preset.Filter.empty()) kept.Filter = preset.Filter;
+  if (!preset.InitialDir.empty()) kept.InitialDir = preset.InitialDir;
+}
+
+void TMordanaSkinHost::ApplyFileDialogPreset(QFileDialog& dialog) const {
+  const auto found = FDialogPresets.find(dialog.objectName().toStdString());
+  if (found == FDialogPresets.end()) return;
+  const TFileDialogPreset& preset = found->second;
+  if (!preset.Filter.empty()) dialog.setNameFilter(QtFileFilter(preset.Filter));
+  if (!preset.DefaultExt.empty()) dialog.setDefaultSuffix(Suffix(preset.DefaultExt));
+  if (!preset.InitialDir.empty()) dialog.setDirectory(QString::fromStdString(NativePath(preset.InitialDir)));
+  // A pattern as the file name only repeats the filter.
+  if (!preset.FileName.empty() && preset.FileName.find('*') == std::string::npos)
+    dialog.selectFile(QString::fromStdString(NativePath(preset.FileName)));
+}
+
+TAssyForm* TMordanaSkinHost::ActiveDocument() const {
+  TAssyFormWindow* window = FForm.ActiveDocument();
+  return window ? &window->Document() : nullptr;
+}
+
+void TMordanaSkinHost::SetTreePanel(TAssyForm& document, int32_t width, bool visible) {
+  TAssyFormWindow* window = WindowOf(document);
+  if (!window) return;
+  if (visible && width > 0) window->TreePanel->setFixedWidth(width);
+  window->TreePanel->setVisible(visible);
+}
+
+void TMordanaSkinHost::SetDocumentCaption(TAssyForm& document, const std::string& caption) {
+  if (TAssyFormWindow* window = WindowOf(document)) window->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TMordanaSkinHost::SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  FForm.move(left, top);
+  FForm.resize(width, height);
+}
+
+const std::vector<std::string>& TMordanaSkinHost::Arguments() const { return FForm.Arguments(); }
+
+void TMordanaSkinHost::Terminate() {
+  FTerminating = true;
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main window as the workflow skins reach it: its controls by their
+// object names (a menu by its menu item, "Panel4" the status bar), the
+// order of the toolbars in the top dock, the skins' toolbars shown in the
+// top dock or a document window's left dock, the presets of the model
+// dialogs, the document windows' tree panels and captions, and the end of
+// the program.
+
+#include <QPointer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "skins/SkinHostUnit.h"
+#include "skins/qt/SkinFormsQt.h"
+
+class QFileDialog;
+class QObject;
+class QToolBar;
+class TAssyFormWindow;
+class TMordanaMainForm;
+class TSkinToolbarQt;
+
+class TMordanaSkinHost : public ISkinHost {
+ public:
+  explicit TMordanaSkinHost(TMordanaMainForm& form);
+  ~TMordanaSkinHost();
+  TMordanaSkinHost(const TMordanaSkinHost&) = delete;
+  TMordanaSkinHost& operator=(const TMordanaSkinHost&) = delete;
+
+  bool SetControlVisible(const std::string& name, bool visible) override;
+  bool SetControlEnabled(const std::string& name, bool enabled) override;
+  bool SetControlHint(const std::string& name, const std::string& hint) override;
+  bool SetControlDown(const std::string& name, bool down) override;
+  bool SetControlPicture(const std::string& name, const std::string& fileName) override;
+  int32_t ControlImageIndex(const std::string& name) const override;
+  bool SetToolbarPosition(const std::string& toolbar, int32_t position) override;
+  void SetShowHints(bool show) override;
+  void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) override;
+  void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override;
+  TAssyForm* ActiveDocument() const override;
+  void SetTreePanel(TAssyForm& document, int32_t width, bool visible) override;
+  void SetDocumentCaption(TAssyForm& document, const std::string& caption) override;
+  void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+  const std::vector<std::string>& Arguments() const override;
+  void Terminate() override;
+  bool Terminating() const override { return FTerminating; }
+  ISkinForms& Forms() override { return FForms; }
+
+  // What the skins set for Dialog (by its object name), applied before the
+  // main window shows it.
+  void ApplyFileDialogPreset(QFileDialog& dialog) const;
+  bool ShowHints() const { return FShowHints; }
+  // A control of the main window by name as the skins name it; null when
+  // there is none.
+  QObject* Control(const std::string& name) const;
+  // The rows of the top dock with their toolbars' names, in order.
+  std::vector<std::vector<std::string>> TopDockOrder();
+
+ private:
+  TAssyFormWindow* WindowOf(const TAssyForm& document) const;
+  // The rows of the top dock, each in its order.
+  std::vector<std::vector<QPointer<QToolBar>>>& TopRows();
+
+  TMordanaMainForm& FForm;
+  TSkinFormsQt FForms;
+  std::map<std::string, TFileDialogPreset> FDialogPresets;
+  std::map<const TSkinToolbar*, QPointer<TSkinToolbarQt>> FToolbars;
+  std::vector<std::vector<QPointer<QToolBar>>> FTopRows;
+  bool FShowHints = false;
+  bool FTerminating = false;
+};
+
+// "Desc|*.a;*.b|..." as Qt's "Desc (*.a *.b);;...". A description that
+// already ends with its patterns in brackets keeps its form.
+QString QtFileFilter(const std::string& filter);

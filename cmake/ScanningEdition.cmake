@@ -1,0 +1,22 @@
+# The scanning edition's files beside the program: its trees, made at build
+# time from the listings in skins/trees by the program's own insertion and
+# saving (so a shipped tree always fits the build's features), and its
+# presets files from skins/shipped as they are.
+add_executable(scanning-tree-maker ${CMAKE_SOURCE_DIR}/app/program/ScanningTreeMaker.cpp ${_wb_program_objects})
+target_link_libraries(scanning-tree-maker PRIVATE ${_wb_program_libs})
+file(GLOB _wb_tree_listings CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skins/trees/*.txt)
+set(_wb_trees "")
+foreach(_listing IN LISTS _wb_tree_listings)
+  get_filename_component(_name ${_listing} NAME_WE)
+  list(APPEND _wb_trees ${CMAKE_BINARY_DIR}/app/Trees/${_name}.qvm)
+endforeach()
+add_custom_command(
+  OUTPUT ${_wb_trees}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:scanning-tree-maker> ${_wb_tree_listings} ${CMAKE_BINARY_DIR}/app/Trees
+  DEPENDS scanning-tree-maker ${_wb_tree_listings}
+  COMMENT "Making the scanning trees")
+add_custom_target(scanning_edition_files ALL
+  DEPENDS ${_wb_trees}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/skins/shipped ${CMAKE_BINARY_DIR}/app)
+add_dependencies(workbench scanning_edition_files)

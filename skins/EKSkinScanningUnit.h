@@ -1,0 +1,318 @@
+#pragma once
+// The skin of the scanning edition. The main window makes one per document
+// window (two in the two-sided ear edition, one per ear) and starts it: the
+// skin loads the scanning tree into the document, binds the tree's items to
+// the roles of the workflow (scan form, scan settings, quality, annotations
+// and one group of processing features per scan sub-tree), reads the skin
+// definitions and the application presets, builds the process toolbar and
+// fits the main window to the application type chosen in the scan
+// settings. An agent program can start it unattended ("-o").
+//
+// The application type is the item index of the scan settings' combo
+// ComboBoxTS0ApplicationType: 0 Unknown, 1 EarImpression, 2 QC, 3 Vexil,
+// 4 Dental (with the dental application 1 Restoration, 2 Orthodontics,
+// 3 Two Side Cast), 5 Implant, 6 Pontic, 7 EarImpressionRindel (two-sided
+// ear impression in two document windows).
+//
+// The skin reaches the main window and the forms through its host alone
+// (skins/SkinHostUnit.h), and shows its messages through the message sink.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/math/wyMath3DTypes.h"
+#include "model/search/puUtilUnit.h"
+#include "scanner/scan/ScanWorkflowUnit.h"
+#include "skins/SkinUnit.h"
+
+class TAgentMessenger;
+class TAssyForm;
+class TFeatureTreeItem;
+class TInputScanInformation;
+class TOutputScanInformation;
+class TSkinButton;
+class TSysModel;
+class TSysModelCoreListOwner;
+class TXMLHandler;
+class TijPointCloudQualityComponentA;
+
+// The application types and the dental applications.
+enum : int32_t {
+  atUnknown = 0,
+  atEarImpression = 1,
+  atQC = 2,
+  atVexil = 3,
+  atDental = 4,
+  atImplant = 5,
+  atPontic = 6,
+  atEarImpressionRindel = 7,
+};
+enum : int32_t { daNone = 0, daRestoration = 1, daOrthodontics = 2, daTwoSideCast = 3 };
+
+// The features of one scan sub-tree. A sub-tree begins at a copy or
+// new-model source; the first one also covers the items above its source.
+// Every reference points into the document's tree (items and the features
+// on them) and is null when the tree has no such item.
+class TScanSubTree : public TObject {
+ public:
+  int32_t OperationCount = 0;
+  TFeatureTreeItem* SourceItem = nullptr;
+  TObject* SaveForm = nullptr;
+  TObject* ReduceForm = nullptr;
+  TObject* HoleCloseContainer = nullptr;
+  // Triangulation of any type but "Neighbourhood" (index 3).
+  TObject* TriangulateForm = nullptr;
+  TObject* SplineCloseForm = nullptr;
+  TObject* DecimateForm = nullptr;
+  TObject* TeethScanMerge = nullptr;
+  TObject* AlignForm = nullptr;
+  TObject* OcclusionCheckForm = nullptr;
+  TObject* TransformForm = nullptr;
+  TObject* RemoveArtefactsForm = nullptr;
+  // The last register feature of the sub-tree.
+  TObject* RegisterFeature = nullptr;
+  TObject* MultiPtRegister = nullptr;
+  TObject* NeighbourhoodTriangulateForm = nullptr;
+  TObject* TriangulateContainer = nullptr;
+  TObject* PlaneCutAutoForm = nullptr;
+  TObject* PlaneCutAuto = nullptr;
+  TObject* CastAutoRegister = nullptr;
+  TObject* TwoSideRegister = nullptr;
+  TObject* Transformation = nullptr;
+  TObject* Origin = nullptr;
+  TObject* ShellAnnotation = nullptr;
+  // The item named "Model Scan" or "Model Scan 1".
+  TFeatureTreeItem* ScanModelItem = nullptr;
+  // The model node (TPModelFeature) directly above the save form.
+  TFeatureTreeItem* SavedModelItem = nullptr;
+  // The main window's dental view button that shows this sub-tree.
+  std::string ViewButton;
+
+  // True when no model node lies above the save form, when the document has
+  // no model for it or when that model has no facets.
+  bool IsEmpty() const;
+  // Shows or hides the model node above the save form; shown, the source is
+  // expanded too.
+  void SetModelVisible(bool visible);
+  void ExpandSource();
+  void Collapse();
+};
+
+class TekSkinScanning : public TSkin, public IScanWorkflow {
+  WB_CLASS(TekSkinScanning, TSkin)
+ public:
+  TekSkinScanning();
+  ~TekSkinScanning() override;
+
+  // ---- Start-up
+  // True when the document may stay open; the main window closes it on
+  // false.
+  bool Start() override;
+  // Chooses the scanning tree file (by the command line or the presets);
+  // false after it asked the program to end.
+  bool GetTreeFileName();
+  // The program folder followed by the presets' EditTreeFileName, or the
+  // shipped ear-impression tree when that is empty.
+  std::string GetDefaultTreeFileName();
+  // Fills the bindings from the document's tree.
+  void BindTree();
+  void CreateToolbars() override;
+  // The process buttons for a new scan.
+  void DestroyToolbars() override;
+  void ProcessButtonClick(TSkinButton& button) override;
+
+  // ---- The skin definitions ("Pelvara.xml") and the application presets
+  // Loads and applies both stores to the tree, the application presets
+  // last.
+  void LoadApplicationXml();
+  // Value of Control in the first Form element of Store; empty when any
+  // part is missing.
+  std::string GetSkinDefinition(const TXMLHandler& store, const std::string& control) const;
+  // Brings the loaded skin definitions to version "1.5"; saved (and both
+  // stores loaded again) when any step ran.
+  void UpgradeSkinDefinitions();
+  // Stores the scan settings of the pages the dialog applied, then saves the
+  // skin definitions. The two passwords are stored protected.
+  void SaveScanSettingsDefaults();
+  // The file the skin definitions are saved to.
+  std::string SkinDefinitionsFileName() const;
+  // How often the skin definitions were written since the skin was made.
+  int32_t GetDefinitionsSaveCount() const { return FDefinitionsSaveCount; }
+
+  // ---- The agent
+  // Reads the agent's input file and posts "input read"; a missing file is
+  // reported and leaves the skin without an agent.
+  void ReadAgentInput(const std::string& path);
+  // Writes the result file from Information.
+  void WriteAgentOutput(const std::string& path, const TOutputScanInformation& information);
+  // Posts Message to the agent's window (never waits).
+  void PostAgentMessage(uint32_t message);
+  TInputScanInformation* GetAgentInput() const { return FAgentInput.get(); }
+  TOutputScanInformation& GetAgentOutput() const { return *FAgentOutput; }
+  TAgentMessenger& AgentMessenger();
+
+  // ---- Sub-trees
+  // The sub-tree at Index, the current one for -1; null when there is none.
+  TScanSubTree* SubTree(int32_t index) const;
+  int32_t SubTreeCount() const { return static_cast<int32_t>(FSubTrees.size()); }
+  TObject* CurrentSaveForm() const;
+  TObject* CurrentReduceForm() const;
+  TObject* CurrentTriangulateForm() const;
+  TObject* CurrentAlignForm() const;
+  TObject* CurrentSplineCloseForm() const;
+  TFeatureTreeItem* CurrentScanModelNode() const;
+  // The model of the current sub-tree's saved-model node, else of the
+  // nearest model node above its save form; null when neither exists.
+  TSysModel* CurrentScanModel() const;
+  void ExpandSubTree(int32_t index);
+  void CollapseSubTrees(int32_t keepOpen);
+  // The scan form's node expanded when points are shown or the user is an
+  // administrator, else collapsed.
+  void ShowScanNode();
+  // Rebuilds every operation and source from Item down to the next save
+  // form or sub-tree source, the current save form excepted; the gauge
+  // advances once per item. The clearing form also empties each model node
+  // passed, but for the one right below the current source.
+  void RebuildRange(TFeatureTreeItem* item);
+  void RebuildRangeClearing(TFeatureTreeItem* item);
+  // Empties every model node from Item down to the next sub-tree source.
+  void ClearModelsFrom(TFeatureTreeItem* item);
+  void ShowNearestModel(TFeatureTreeItem* item);
+  void HideNearestModel(TFeatureTreeItem* item);
+
+  // ---- Process buttons
+  // Buttons for a workflow with nothing new scanned.
+  void UpdateButtonStates() override;
+  void DisableButtonsForScan();
+  void EnableButtonsAfterScan();
+  void UpdateDieButtons();
+  // Runs the steps after the current one up to Step.
+  void GoToStep(int32_t step) override;
+  void RunStep(int32_t step);
+  void PerformScan(uint8_t presetObject);
+  TSkinButton* Button(const std::string& name) const;
+  // The scan form's scan state: 0 idle, 1 to 4 running, 5 finished, 6
+  // stopped by the user, 7 error; 0 without a scan form.
+  int32_t ScanState() const;
+
+  // ---- What the scan form asks
+  uint8_t GetScanObjectKind() const override { return FScanObject; }
+  void ResetScanTimers() override;
+  void ClearScanModels() override;
+  void AdjustScanNodeExpansion() override { ShowScanNode(); }
+  void CollapseScanNode() override;
+  bool ScansIntoOneFile() const override { return FMultipleScanning; }
+  void ContinueWithStep(int32_t /*step*/) override {}
+  void ContinueAfterScan() override {}
+  bool AllowsBoundingCylinder() const override { return FAllowBoundingCylinder; }
+
+  // ---- The scan settings the workflow reads
+  int32_t GetApplicationType() const;
+  int32_t GetDentalApplication() const;
+  // A scan setting's value as the presets write it; empty without settings.
+  std::string Setting(const std::string& control) const;
+  bool SettingChecked(const std::string& control) const;
+
+  // ---- State
+  TObject* GetScanSettingsForm() const { return FScanSettingsForm; }
+  TObject* GetScanForm() const { return FScanForm; }
+  TObject* GetAnnotationsFeature() const { return FAnnotationsFeature; }
+  TObject* GetPointQualityFeature() const { return FPointQualityFeature; }
+  TObject* GetDieRegisterFeature() const { return FDieRegisterFeature; }
+  TObject* GetAnnotationsInspection() const { return FAnnotationsInspection; }
+  TXMLHandler& GetApplicationDefinitions() const { return *FApplicationDefinitions; }
+  int32_t GetCurrentStep() const { return FCurrentStep; }
+  int32_t GetSubTreeSources() const { return FSubTreeSources; }
+  int32_t GetCurrentSubTree() const { return FCurrentSubTree; }
+  bool GetFresh() const { return FFresh; }
+  const std::string& GetInputModelPath() const { return FInputModelPath; }
+  const std::string& GetLocalScanSequencePath() const { return FLocalScanSequencePath; }
+  const std::string& GetTreeFile() const { return FTreeFile; }
+  bool GetShowScanPoints() const { return FShowScanPoints; }
+
+ private:
+  // Start-up steps.
+  bool CheckApplicationType();
+  void GiveEditorForms();
+  void AdaptToApplicationType();
+  void CompactScanForm();
+  void ApplyInputModelPath();
+  void ReadScanSequenceLookup();
+  void InsertDentalAnnotations();
+  void SetTreePanel();
+  void AddProcessButton(const std::string& name, int32_t image, const std::string& hint);
+  void ApplyProtectedPasswords(const TXMLHandler& store);
+  void SaveSkinDefinitions();
+  bool SubTreeHoldsModel(int32_t index) const;
+  void AdvanceGauge();
+  void DestroyToolbarModels();
+  void ApplyDentalButtonRules(bool afterScan);
+  void SetButtonsEnabled(const std::vector<const char*>& names, bool enabled);
+  bool ScanSettingsApplied() const;
+  void ApplyScanSettingsToTree();
+  ISkinHost& Host() const;
+  TAssyForm* Document() const;
+
+  // The fields in the order the workflow keeps them.
+  std::string FInputModelPath;
+  std::string FLocalScanSequencePath;
+  int32_t FCurrentStep = 0;
+  int32_t FProgressCounter = 0;
+  double FProgressStep = 0;
+  bool FModelSaved = false;
+  int32_t FMultipleScanCounter = 0;
+  TpuStopWatch FScanWatch;
+  TpuStopWatch FTotalWatch;
+  std::string FWorkFolder;
+  bool FPromptCancelled = false;
+  std::unique_ptr<TXMLHandler> FApplicationDefinitions;
+  std::unique_ptr<TijPointCloudQualityComponentA> FScanQuality;
+  std::unique_ptr<TijPointCloudQualityComponentA> FRawQuality;
+  TObject* FAnnotationsInspection = nullptr;
+  TObject* FDieRegisterFeature = nullptr;
+  bool FDieRegistrationBegun = false;
+  bool FRegisterToPreviousImpression = false;
+  bool FImplantRegistrationPending = false;
+  bool FPonticRegistrationPending = false;
+  std::unique_ptr<TSysModel> FSpareModel;
+  int32_t FDieIndex = 0;
+  bool FAlignCasts = false;
+  bool FMultipleDies = false;
+  std::unique_ptr<TSysModel> FDieWorkModel;
+  std::unique_ptr<TSysModelCoreListOwner> FDieScans;
+  std::unique_ptr<TSysModelCoreListOwner> FDieModels;
+  std::array<TMatrix4x4f, 20> FDieTransforms{};
+  int32_t FDieAlignmentIndex = 0;
+  bool FCastsAligned = false;
+  int32_t FSubTreeSources = 0;
+  std::unique_ptr<TInputScanInformation> FAgentInput;
+  std::unique_ptr<TOutputScanInformation> FAgentOutput;
+  std::string FCalibrationFile;
+  std::string FLoadMessage;
+  bool FNoPostProcessing = false;
+  bool FFresh = false;
+  bool FTwoSidedCastReady = false;
+  uint8_t FScanObject = 0;
+  bool FDieRegistrationRetry = false;
+  std::vector<std::unique_ptr<TScanSubTree>> FSubTrees;
+  int32_t FCurrentSubTree = 0;
+  bool FMultipleScanning = false;
+  bool FShowScanPoints = false;
+  bool FEarTurn = false;
+  std::string FTreeFile;
+  TObject* FScanSettingsForm = nullptr;
+  TObject* FScanForm = nullptr;
+  TObject* FAnnotationsFeature = nullptr;
+  TObject* FPointQualityFeature = nullptr;
+  bool FAllowBoundingCylinder = true;
+  int32_t FDefinitionsSaveCount = 0;
+  std::unique_ptr<TAgentMessenger> FAgentMessenger;
+  // Lets calls queued for the main thread see whether the skin still exists.
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+};
+
+// The names of the sixteen process buttons in toolbar order.
+extern const char* const kScanningProcessButtons[16];

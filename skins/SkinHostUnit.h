@@ -1,0 +1,126 @@
+#pragma once
+// What a skin asks of the program around it. ISkinHost is the main window:
+// its controls by the names of its command table (buttons, toolbars, menus,
+// panels, the gauge), its docks for the skin's toolbars, its model dialogs,
+// its document windows and the program's end. ISkinForms is the feature
+// forms of the skin's tree: their controls by the names the feature-tree
+// file stores, the presets store applied to them, and the editors the skin
+// gives to features. The program implements both over its windows; tests
+// record what a skin asks.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TAssyForm;
+class TFeatureTreeItem;
+class TObject;
+class TSkinToolbar;
+class TXMLHandler;
+
+// A model dialog's presets; an empty field leaves that setting as it is.
+struct TFileDialogPreset {
+  std::string DefaultExt;
+  std::string FileName;
+  std::string Filter;
+  std::string InitialDir;
+};
+
+class ISkinForms {
+ public:
+  virtual bool HasControl(TObject* form, const std::string& control) const = 0;
+  // The value of a control of Form (a tree item's feature form) in the form
+  // the presets file writes it: "-1" or "0" for check boxes, the item index
+  // of combo boxes and radio groups, the position of track bars, the number
+  // of numeric edits, the text of edits. Empty when Form has no such control.
+  virtual std::string ControlValue(TObject* form, const std::string& control) const = 0;
+  // Sets a control from such a text; false when there is no such control or
+  // the text does not convert.
+  virtual bool SetControlValue(TObject* form, const std::string& control, const std::string& value) = 0;
+  // The text of item Index of a combo box; empty when there is none.
+  virtual std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const = 0;
+  virtual bool SetControlVisible(TObject* form, const std::string& control, bool visible) = 0;
+  virtual bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) = 0;
+  // Positions in the form's pixels; ControlBottom answers -1 for a missing
+  // control.
+  virtual bool SetControlTop(TObject* form, const std::string& control, int32_t top) = 0;
+  virtual int32_t ControlBottom(TObject* form, const std::string& control) const = 0;
+  virtual bool SetControlHeight(TObject* form, const std::string& control, int32_t height) = 0;
+  virtual void SetFormHeight(TObject* form, int32_t height) = 0;
+
+  // A presets file of the "TreeDefaults" kind applied to every item from
+  // FirstItem on: each "Form" element whose "name" is an item's text sets
+  // that item's form's controls and its feature's help and error slots.
+  virtual void ApplyPresets(const TXMLHandler& store, TFeatureTreeItem* firstItem) = 0;
+  // The current value of one control of Form into Store (below its root
+  // RootName): the Form element of Form's tree item, the Component element
+  // of the control, its attribute "Value". The file is not saved.
+  virtual void StorePreset(TXMLHandler& store, const std::string& rootName, TObject* form,
+                           const std::string& control) = 0;
+
+  // Gives Feature (a feature object of Document's tree) a new editor form of
+  // the class FormClass with Caption; false when this build has no such form.
+  virtual bool SetEditorForm(TAssyForm& document, TObject* feature, const std::string& formClass,
+                             const std::string& caption) = 0;
+
+  // The scan settings form: shown as a modal dialog (the answer is a modal
+  // result, mrOk for OK); whether its values were applied to the scan tree
+  // and applying them; the names of the pages that were applied ("General",
+  // "Modes", "IP-adr.", "Dental", "Speed", "Ortho", "Ftp", "Pontic",
+  // "Implant"); and handing it to the scan form that reads its settings.
+  virtual int32_t ShowModal(TObject* form) = 0;
+  virtual bool ScanSettingsApplied(TObject* scanSettings) const = 0;
+  virtual void ApplyScanSettings(TObject* scanSettings) = 0;
+  virtual std::vector<std::string> AppliedScanSettingsPages(TObject* scanSettings) const = 0;
+  virtual void LinkScanSettings(TObject* scanForm, TObject* scanSettings) = 0;
+  // The scan form's scan state (0 idle, 1 to 4 running, 5 finished, 6
+  // stopped, 7 error).
+  virtual int32_t ScanState(TObject* scanForm) const = 0;
+
+ protected:
+  ~ISkinForms() = default;
+};
+
+class ISkinHost {
+ public:
+  // ---- The main window's controls by name; false when it has none so named.
+  virtual bool SetControlVisible(const std::string& name, bool visible) = 0;
+  virtual bool SetControlEnabled(const std::string& name, bool enabled) = 0;
+  virtual bool SetControlHint(const std::string& name, const std::string& hint) = 0;
+  // Presses or releases a toggle button.
+  virtual bool SetControlDown(const std::string& name, bool down) = 0;
+  // A button's glyph from a picture file.
+  virtual bool SetControlPicture(const std::string& name, const std::string& fileName) = 0;
+  // The image index a button shows; -1 when there is no such button.
+  virtual int32_t ControlImageIndex(const std::string& name) const = 0;
+  // A toolbar's place in its dock, 0 first.
+  virtual bool SetToolbarPosition(const std::string& toolbar, int32_t position) = 0;
+  virtual void SetShowHints(bool show) = 0;
+  // Shows one of the skin's toolbars in a dock: "Dock973" is the main
+  // window's top dock, "DockLeft" the left dock of Document's window. A
+  // toolbar placed again moves; it goes when its model goes.
+  virtual void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm* document, const std::string& dock) = 0;
+  // Presets of the main window's model dialogs ("OpenDialogModel",
+  // "SaveDialogModel", "SaveDialogFeatureTree").
+  virtual void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) = 0;
+
+  // ---- Document windows
+  // Null when no document window is active.
+  virtual TAssyForm* ActiveDocument() const = 0;
+  // The feature tree's panel of a document window.
+  virtual void SetTreePanel(TAssyForm& document, int32_t width, bool visible) = 0;
+  virtual void SetDocumentCaption(TAssyForm& document, const std::string& caption) = 0;
+
+  // ---- The main window and the program
+  virtual void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
+  // The command line behind the program's name.
+  virtual const std::vector<std::string>& Arguments() const = 0;
+  // Asks the program to end once the event now handled is done.
+  virtual void Terminate() = 0;
+  virtual bool Terminating() const = 0;
+
+  virtual ISkinForms& Forms() = 0;
+
+ protected:
+  ~ISkinHost() = default;
+};

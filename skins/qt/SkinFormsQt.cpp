@@ -1,0 +1,169 @@
+#include "skins/qt/SkinFormsQt.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QWidget>
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureUnit.h"
+#include "features/qt/FormControlsQt.h"
+#include "features/qt/XMLTreeDefaultsUnit.h"
+#include "foundation/persistence/XMLUtilUnit.h"
+#include "platform/MessageSink.h"
+#include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
+#include "scanner/qt/SScanFeatureFormUnit.h"
+
+namespace {
+
+QWidget* FormWidget(TObject* form) { return dynamic_cast<QWidget*>(form); }
+
+QObject* Control(TObject* form, const std::string& name) {
+  QWidget* widget = FormWidget(form);
+  return widget ? FindFormComponent(*widget, name) : nullptr;
+}
+
+QWidget* ControlWidget(TObject* form, const std::string& name) { return qobject_cast<QWidget*>(Control(form, name)); }
+
+// A defaults file on the store's document: the file's rules work on a
+// document of their own, so the store is lent to one and taken back.
+class TLentDefaults {
+ public:
+  TLentDefaults(const TXMLHandler& store, const std::string& rootName) {
+    Defaults.FRootName = rootName;
+    Defaults.Document().reset(store.Document());
+  }
+  TXMLTreeDefaults Defaults;
+};
+
+const char* const kPageNames[TPSkinScanPrefFeatureForm::kPageCount] = {"General", "Modes", "IP-adr.", "Dental", "Speed",
+                                                                       "Ortho",   "Ftp",   "Pontic",  "Implant"};
+
+}  // namespace
+
+bool TSkinFormsQt::HasControl(TObject* form, const std::string& control) const {
+  return Control(form, control) != nullptr;
+}
+
+std::string TSkinFormsQt::ControlValue(TObject* form, const std::string& control) const {
+  QObject* c = Control(form, control);
+  return c ? TreeDefaultsValueText(c) : std::string();
+}
+
+bool TSkinFormsQt::SetControlValue(TObject* form, const std::string& control, const std::string& value) {
+  QObject* c = Control(form, control);
+  return c && ApplyTreeDefaultsValue(c, value);
+}
+
+std::string TSkinFormsQt::ControlItemText(TObject* form, const std::string& control, int32_t index) const {
+  auto* combo = qobject_cast<QComboBox*>(Control(form, control));
+  if (!combo) return std::string();
+  if (index < 0) index = combo->currentIndex();
+  return index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
+}
+
+bool TSkinFormsQt::SetControlVisible(TObject* form, const std::string& control, bool visible) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->setVisible(visible);
+  return true;
+}
+
+bool TSkinFormsQt::SetControlCaption(TObject* form, const std::string& control, const std::string& caption) {
+  QObject* c = Control(form, control);
+  if (auto* label = qobject_cast<QLabel*>(c)) {
+    label->setText(QString::fromStdString(caption));
+    return true;
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+    button->setText(QString::fromStdString(caption));
+    return true;
+  }
+  return false;
+}
+
+bool TSkinFormsQt::SetControlTop(TObject* form, const std::string& control, int32_t top) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->move(c->x(), top);
+  return true;
+}
+
+int32_t TSkinFormsQt::ControlBottom(TObject* form, const std::string& control) const {
+  QWidget* c = ControlWidget(form, control);
+  return c ? c->y() + c->height() : -1;
+}
+
+bool TSkinFormsQt::SetControlHeight(TObject* form, const std::string& control, int32_t height) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->setFixedHeight(height);
+  return true;
+}
+
+void TSkinFormsQt::SetFormHeight(TObject* form, int32_t height) {
+  if (QWidget* widget = FormWidget(form)) widget->resize(widget->width(), height);
+}
+
+void TSkinFormsQt::ApplyPresets(const TXMLHandler& store, TFeatureTreeItem* firstItem) {
+  TLentDefaults lent(store, std::string());
+  lent.Defaults.ApplyToTree(firstItem);
+}
+
+void TSkinFormsQt::StorePreset(TXMLHandler& store, const std::string& rootName, TObject* form,
+                               const std::string& control) {
+  QObject* c = Control(form, control);
+  IFeatureInterface* feature = GetFeatureInterface(form);
+  if (!c || !feature) return;
+  TLentDefaults lent(store, rootName);
+  lent.Defaults.StoreControlValue(feature, c);
+  store.Document().reset(lent.Defaults.Document());
+}
+
+bool TSkinFormsQt::SetEditorForm(TAssyForm& document, TObject* feature, const std::string& formClass,
+                                 const std::string& caption) {
+  auto* object = dynamic_cast<TFeature*>(feature);
+  if (!object) return false;
+  std::unique_ptr<IFeatureEditor> editor = CreateFeatureEditor(formClass, &document);
+  if (!editor) return false;
+  if (QWidget* window = dynamic_cast<QWidget*>(editor.get())) window->setWindowTitle(QString::fromStdString(caption));
+  object->SetForm(editor);
+  return true;
+}
+
+int32_t TSkinFormsQt::ShowModal(TObject* form) {
+  auto* dialog = dynamic_cast<QDialog*>(form);
+  return dialog ? dialog->exec() : mrCancel;
+}
+
+bool TSkinFormsQt::ScanSettingsApplied(TObject* scanSettings) const {
+  auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(scanSettings);
+  return settings && settings->GetTreeChanged();
+}
+
+void TSkinFormsQt::ApplyScanSettings(TObject* scanSettings) {
+  if (auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(scanSettings)) settings->ChangeScanTree();
+}
+
+std::vector<std::string> TSkinFormsQt::AppliedScanSettingsPages(TObject* scanSettings) const {
+  std::vector<std::string> pages;
+  auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(scanSettings);
+  if (!settings) return pages;
+  for (int p = 0; p < TPSkinScanPrefFeatureForm::kPageCount; ++p)
+    if (settings->PageApplied(static_cast<TPSkinScanPrefFeatureForm::TPage>(p))) pages.push_back(kPageNames[p]);
+  return pages;
+}
+
+void TSkinFormsQt::LinkScanSettings(TObject* scanForm, TObject* scanSettings) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(scanSettings);
+  if (scan && settings) scan->SetApplicationType(settings->GetApplicationType());
+}
+
+int32_t TSkinFormsQt::ScanState(TObject* scanForm) const {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  return scan ? scan->GetScanStateProperty() : 0;
+}

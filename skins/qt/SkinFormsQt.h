@@ -1,0 +1,32 @@
+#pragma once
+// The feature forms of a skin's tree as the skins reach them, over the
+// forms' widgets: controls found by the names the feature-tree file stores,
+// their values in the presets file's form, the presets store applied and
+// filled through the form-defaults file's rules, the editors of feature
+// objects made by their class names, and the scan settings dialog.
+
+#include "skins/SkinHostUnit.h"
+
+class TSkinFormsQt : public ISkinForms {
+ public:
+  bool HasControl(TObject* form, const std::string& control) const override;
+  std::string ControlValue(TObject* form, const std::string& control) const override;
+  bool SetControlValue(TObject* form, const std::string& control, const std::string& value) override;
+  std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const override;
+  bool SetControlVisible(TObject* form, const std::string& control, bool visible) override;
+  bool SetControlCaption(TObject* form, const std::string& control, const std::string& caption) override;
+  bool SetControlTop(TObject* form, const std::string& control, int32_t top) override;
+  int32_t ControlBottom(TObject* form, const std::string& control) const override;
+  bool SetControlHeight(TObject* form, const std::string& control, int32_t height) override;
+  void SetFormHeight(TObject* form, int32_t height) override;
+  void ApplyPresets(const TXMLHandler& store, TFeatureTreeItem* firstItem) override;
+  void StorePreset(TXMLHandler& store, const std::string& rootName, TObject* form, const std::string& control) override;
+  bool SetEditorForm(TAssyForm& document, TObject* feature, const std::string& formClass,
+                     const std::string& caption) override;
+  int32_t ShowModal(TObject* form) override;
+  bool ScanSettingsApplied(TObject* scanSettings) const override;
+  void ApplyScanSettings(TObject* scanSettings) override;
+  std::vector<std::string> AppliedScanSettingsPages(TObject* scanSettings) const override;
+  void LinkScanSettings(TObject* scanForm, TObject* scanSettings) override;
+  int32_t ScanState(TObject* scanForm) const override;
+};

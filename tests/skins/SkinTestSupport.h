@@ -1,0 +1,82 @@
+#pragma once
+// A main window for the skins' tests: it records what a skin asks of it and
+// hands the feature forms to the forms object the test gives (none for
+// tests without forms).
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "skins/SkinHostUnit.h"
+#include "skins/SkinToolbarUnit.h"
+
+class TRecordingSkinHost : public ISkinHost {
+ public:
+  explicit TRecordingSkinHost(ISkinForms* forms = nullptr) : FormsObject(forms) {}
+
+  bool SetControlVisible(const std::string& name, bool visible) override { return Set(Visible, name, visible); }
+  bool SetControlEnabled(const std::string& name, bool enabled) override { return Set(Enabled, name, enabled); }
+  bool SetControlHint(const std::string& name, const std::string& hint) override { return Set(Hints, name, hint); }
+  bool SetControlDown(const std::string& name, bool down) override { return Set(Down, name, down); }
+  bool SetControlPicture(const std::string& name, const std::string& file) override {
+    return Set(Pictures, name, file);
+  }
+  int32_t ControlImageIndex(const std::string& name) const override {
+    auto found = ImageIndices.find(name);
+    return found == ImageIndices.end() ? -1 : found->second;
+  }
+  bool SetToolbarPosition(const std::string& toolbar, int32_t position) override {
+    Positions.emplace_back(toolbar, position);
+    return true;
+  }
+  void SetShowHints(bool show) override { ShowHints = show; }
+  void PlaceToolbar(TSkinToolbar& toolbar, TAssyForm*, const std::string& dock) override {
+    Placed.emplace_back(toolbar.Name(), dock);
+  }
+  void PresetFileDialog(const std::string& dialog, const TFileDialogPreset& preset) override {
+    Dialogs[dialog] = preset;
+  }
+  TAssyForm* ActiveDocument() const override { return Active; }
+  void SetTreePanel(TAssyForm&, int32_t width, bool visible) override {
+    TreeWidth = width;
+    TreeVisible = visible;
+  }
+  void SetDocumentCaption(TAssyForm&, const std::string& caption) override { Caption = caption; }
+  void SetMainWindowBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
+    Bounds.push_back({left, top, width, height});
+  }
+  const std::vector<std::string>& Arguments() const override { return Args; }
+  void Terminate() override { Terminated = true; }
+  bool Terminating() const override { return Terminated; }
+  ISkinForms& Forms() override {
+    if (!FormsObject) throw std::logic_error("this test gives the skin no feature forms");
+    return *FormsObject;
+  }
+
+  // The last state the skin gave each control.
+  std::map<std::string, bool> Visible, Enabled, Down;
+  std::map<std::string, std::string> Hints, Pictures;
+  std::map<std::string, int32_t> ImageIndices;
+  // Every position asked for, in order.
+  std::vector<std::pair<std::string, int32_t>> Positions;
+  std::vector<std::pair<std::string, std::string>> Placed;
+  std::map<std::string, TFileDialogPreset> Dialogs;
+  std::vector<std::vector<int32_t>> Bounds;
+  std::vector<std::string> Args;
+  TAssyForm* Active = nullptr;
+  std::string Caption = "unset";
+  int32_t TreeWidth = -1;
+  bool TreeVisible = true;
+  bool ShowHints = false;
+  bool Terminated = false;
+  ISkinForms* FormsObject;
+
+ private:
+  template <class T>
+  static bool Set(std::map<std::string, T>& map, const std::string& name, T value) {
+    map[name] = std::move(value);
+    return true;
+  }
+};
