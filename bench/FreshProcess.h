@@ -97,6 +97,22 @@ inline int MeasureFreshLoad(TFreshLoader Load, const std::string& File, long Exp
   return count == Expected ? 0 : 1;
 }
 
+// The measuring side of a fresh run of work that meters itself: Run starts
+// and stops the meter around the timed part and answers whether it made
+// what it should; prints the line RunFresh reads. 0 when it did.
+inline int MeasureFreshRun(const std::function<bool(benchmeter::TMeter&)>& run) {
+  TResult r;
+  r.Start = ResidentMiB();
+  benchmeter::TMeter meter;
+  const bool made = run(meter);
+  r.Seconds = meter.Seconds;
+  r.Faults = static_cast<double>(meter.Faults);
+  r.Loaded = r.Dropped = r.Idle = ResidentMiB();
+  r.Peak = PeakMiB();
+  PrintFresh(r);
+  return meter.Seconds >= 0 && made ? 0 : 1;
+}
+
 // Starts this program again with "--fresh Subject Args..." and gives back
 // in Out what it wrote on its standard output; false when it did not start
 // or did not end with 0.

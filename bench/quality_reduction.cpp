@@ -2,7 +2,9 @@
 // TijReduceComponentA's cluster reduction and its optimal (heap-ordered)
 // reduction, beside Open3D's VoxelDownSample and CGAL's
 // grid_simplify_point_set at a cell size that keeps about as many points
-// as the cluster reduction does.
+// as the cluster reduction does. Beside the times: the count and the
+// spacing (median and smallest nearest-neighbour distance) of both
+// reductions and of CGAL's grid at a cell of d.
 //
 //   bench_quality_reduction [--rounds N]   (release preset; default 3 rounds)
 //
@@ -15,10 +17,12 @@
 #include <CGAL/grid_simplify_point_set.h>
 #include <open3d/geometry/PointCloud.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -50,7 +54,8 @@ void Run(int rounds) {
     o3dRaw.points_.emplace_back(v->X, v->Y, v->Z);
   }
   int32_t clusterKept = 0, optimalKept = 0;
-  auto ours = [&](bool optimal, int32_t& kept) {
+  open3d::geometry::PointCloud clusterPoints, optimalPoints;
+  auto ours = [&](bool optimal, int32_t& kept, open3d::geometry::PointCloud* points = nullptr) {
     TSysModel out;
     TijReduceComponentA c;
     c.IModel = &scan;
@@ -63,6 +68,10 @@ void Run(int rounds) {
     const int32_t result = c.Execute();
     meter.Stop();
     kept = out.Vertices.Count;
+    if (points) {
+      points->points_.clear();
+      for (TSysVertex* v : out.Vertices) points->points_.emplace_back(v->X, v->Y, v->Z);
+    }
     return result == 0 ? meter.Seconds : -1.0;
   };
   ours(false, clusterKept);
@@ -102,6 +111,24 @@ void Run(int rounds) {
        {"cluster reduction", "CGAL grid_simplify_point_set"}});
   std::printf("  points kept: cluster %d, optimal %d, Open3D %zu, CGAL %zu\n", clusterKept, optimalKept, o3dKept,
               cgalKept);
+
+  // Count and spacing beside CGAL's grid at a cell of d.
+  ours(false, clusterKept, &clusterPoints);
+  ours(true, optimalKept, &optimalPoints);
+  std::vector<TPoint> grid = cgalRaw;
+  grid.erase(CGAL::grid_simplify_point_set(grid, kDistance), grid.end());
+  open3d::geometry::PointCloud gridPoints;
+  for (const TPoint& p : grid) gridPoints.points_.emplace_back(p.x(), p.y(), p.z());
+  std::printf("\nat d = %.2f (nearest-neighbour distance: median, smallest):\n", kDistance);
+  const std::pair<const char*, const open3d::geometry::PointCloud*> sets[] = {
+      {"cluster reduction", &clusterPoints}, {"optimal reduction", &optimalPoints}, {"CGAL grid, cell d", &gridPoints}};
+  for (const auto& [name, cloud] : sets) {
+    std::vector<double> nearest = cloud->ComputeNearestNeighborDistance();
+    if (nearest.empty()) continue;
+    std::sort(nearest.begin(), nearest.end());
+    std::printf("  %-20s %8zu points  %.4f  %.4f mm\n", name, nearest.size(), nearest[nearest.size() / 2],
+                nearest.front());
+  }
 }
 
 }  // namespace

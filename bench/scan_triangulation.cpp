@@ -39,23 +39,18 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "bench/BenchMeter.h"
-#include "bench/FreshProcess.h"
-#include "model/core/kuSysCoreUnit.h"
-#include "model/curves/VeDataPermUnit.h"
-#include "scanproc/SimulatorScanFixtures.h"
+#include "bench/SimulatorScan.h"
+#include "bench/SimulatorScanCloud.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
 
 namespace {
@@ -69,39 +64,6 @@ struct TMesh {
   std::vector<TVector3f> Points;
   std::vector<std::array<uint32_t, 3>> Triangles;
 };
-
-// "--scan DIR" taken out of the arguments; empty when not given.
-std::string TakeScanDir(int& argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--scan") == 0) {
-      const std::string dir = argv[i + 1];
-      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-      argc -= 2;
-      return dir;
-    }
-  return {};
-}
-
-// Takes the scan into Work unless it holds a whole one already: the client
-// writes the points as they arrive, so a scan counts as taken only once
-// the client ended well (scan.done).
-bool TakeScan(const std::string& work) {
-  if (std::filesystem::exists(work + "/scan.done")) return true;
-  std::filesystem::create_directories(work);
-  std::printf("taking the scan (the simulator is slow) ...\n");
-  std::fflush(stdout);
-  const auto t0 = std::chrono::steady_clock::now();
-  const std::string out = testsupport::RunCommand("/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) +
-                                                  "/tests/scanproc/scan_dump.py' '" + WB_SIMULATOR + "' '" + work +
-                                                  "'" + kScanOptions + " 2>&1 && touch '" + work + "/scan.done'");
-  std::printf("the simulator took %.0f s\n",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  if (!std::filesystem::exists(work + "/scan.done")) {
-    std::fprintf(stderr, "no scan: %s\n", out.c_str());
-    return false;
-  }
-  return true;
-}
 
 std::unique_ptr<open3d::t::geometry::RaycastingScene> SceneOf(const open3d::geometry::TriangleMesh& m) {
   using open3d::core::Tensor;
@@ -161,33 +123,19 @@ void Report(const char* name, const TMesh& m, open3d::t::geometry::RaycastingSce
 }
 
 // The scan as each competitor takes it.
-struct TScan {
-  TSysModel Model;
-  std::string Calibration;
+struct TScan : simulatorscan::TScanCloud {
   std::vector<TVector3f> Points;
-  open3d::geometry::PointCloud Cloud;  // with the scan directions as normals
   std::vector<TPoint> CgalPoints;
-  size_t Subscans = 0;
 };
 
 bool LoadScan(const std::string& dir, TScan& scan) {
-  if (!scantest::LoadScanPoints(dir + "/points.txt", scan.Model) || scan.Model.Vertices.Count == 0) return false;
-  scan.Calibration = dir + "/Calibration.xml";
-  std::set<int32_t> subscans;
+  if (!simulatorscan::LoadScanCloud(dir, scan)) return false;
   for (TSysVertex* v : scan.Model.Vertices) {
-    const TExtendedScanData* d = ExtendedScanDataOf(v);
-    subscans.insert(SubscanOf(*d));
     scan.Points.push_back(v->Position());
-    scan.Cloud.points_.emplace_back(v->X, v->Y, v->Z);
-    const TVector3f n = VectorNormalize3f(d->ScanDirection);
-    scan.Cloud.normals_.emplace_back(n.X, n.Y, n.Z);
     scan.CgalPoints.emplace_back(v->X, v->Y, v->Z);
   }
-  scan.Subscans = subscans.size();
   return true;
 }
-
-std::vector<double> Radii(double spacing) { return {spacing, 2 * spacing, 4 * spacing}; }
 
 // The three competitors: each meters its own work and leaves its mesh in Out.
 void RunOurs(TScan& scan, benchmeter::TMeter& meter, TMesh& out) {
@@ -215,7 +163,8 @@ void RunOurs(TScan& scan, benchmeter::TMeter& meter, TMesh& out) {
 
 void RunBPA(TScan& scan, double spacing, benchmeter::TMeter& meter, TMesh& out) {
   meter.Start();
-  const auto mesh = open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(scan.Cloud, Radii(spacing));
+  const auto mesh =
+      open3d::geometry::TriangleMesh::CreateFromPointCloudBallPivoting(scan.Cloud, simulatorscan::BallRadii(spacing));
   meter.Stop();
   out = {scan.Points, {}};
   for (const auto& t : mesh->triangles_) out.Triangles.push_back({uint32_t(t(0)), uint32_t(t(1)), uint32_t(t(2))});
@@ -247,59 +196,33 @@ void RunOne(int which, TScan& scan, double spacing, benchmeter::TMeter& meter, T
 int FreshMain(int which, const std::string& dir, double spacing) {
   TScan scan;
   if (which < 0 || which > 2 || !LoadScan(dir, scan)) return 1;
-  freshprocess::TResult r;
-  r.Start = freshprocess::ResidentMiB();
-  benchmeter::TMeter meter;
   TMesh out;
-  RunOne(which, scan, spacing, meter, out);
-  r.Seconds = meter.Seconds;
-  r.Faults = double(meter.Faults);
-  r.Loaded = r.Dropped = r.Idle = freshprocess::ResidentMiB();
-  r.Peak = freshprocess::PeakMiB();
-  freshprocess::PrintFresh(r);
-  return meter.Seconds >= 0 && !out.Triangles.empty() ? 0 : 1;
+  return freshprocess::MeasureFreshRun([&](benchmeter::TMeter& meter) {
+    RunOne(which, scan, spacing, meter, out);
+    return !out.Triangles.empty();
+  });
 }
 
 void Run(int rounds, std::string scanDir) {
   const bool keep = !scanDir.empty();
   if (!keep)
     scanDir = std::filesystem::temp_directory_path() / ("bench_scan_triangulation_" + std::to_string(getpid()));
-  if (!TakeScan(scanDir)) return;
+  if (!simulatorscan::TakeScan(scanDir, kScanOptions)) return;
   TScan scan;
   if (!LoadScan(scanDir, scan)) {
     std::fprintf(stderr, "the scan in %s does not read\n", scanDir.c_str());
     return;
   }
-  // The point spacing: the median distance to the nearest neighbour.
-  std::vector<double> nearest = scan.Cloud.ComputeNearestNeighborDistance();
-  std::nth_element(nearest.begin(), nearest.begin() + long(nearest.size() / 2), nearest.end());
-  const double spacing = nearest[nearest.size() / 2];
-  const std::vector<double> radii = Radii(spacing);
+  const double spacing = simulatorscan::PointSpacing(scan.Cloud);
+  const std::vector<double> radii = simulatorscan::BallRadii(spacing);
   std::printf("scan: %d points in %zu sub-scans; point spacing %.4f mm (ball radii %.4f, %.4f, %.4f)\n",
               scan.Model.Vertices.Count, scan.Subscans, spacing, radii[0], radii[1], radii[2]);
 
   TMesh meshes[3];
-  std::vector<benchmeter::TCompetitor> warm, fresh;
-  char spacingText[32];
-  std::snprintf(spacingText, sizeof spacingText, "%.9g", spacing);
-  for (int which = 0; which < 3; ++which) {
-    warm.push_back({kNames[which], [&, which] {
-                      benchmeter::TMeter meter;
-                      RunOne(which, scan, spacing, meter, meshes[which]);
-                      return meter.Seconds;
-                    }});
-    // A process started anew that reads the scan itself: nothing of this
-    // one's heap is shared with it.
-    fresh.push_back(
-        {kNames[which], [&, which] {
-           const freshprocess::TResult r = freshprocess::RunFresh(std::to_string(which), {scanDir, spacingText});
-           return r.Ok ? r.Seconds : -1.0;
-         }});
-  }
-  const std::string title = "triangulation of " + std::to_string(scan.Model.Vertices.Count) + " scan points";
-  const std::vector<std::pair<std::string, std::string>> ratios = {{kNames[1], kNames[0]}, {kNames[2], kNames[0]}};
-  benchmeter::PrintComparison(title + ", warm", benchmeter::Interleave(rounds, warm), ratios);
-  benchmeter::PrintComparison(title + ", in fresh processes", benchmeter::Interleave(rounds, fresh), ratios);
+  simulatorscan::CompareMeshers(
+      "triangulation of " + std::to_string(scan.Model.Vertices.Count) + " scan points",
+      {kNames[0], kNames[1], kNames[2]}, rounds, scanDir, spacing,
+      [&](int which, benchmeter::TMeter& meter) { RunOne(which, scan, spacing, meter, meshes[which]); });
 
   open3d::geometry::TriangleMesh stl;
   if (!open3d::io::ReadTriangleMesh(scanDir + "/sphere.stl", stl) || stl.triangles_.empty()) {
@@ -325,6 +248,6 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0)
     return FreshMain(std::atoi(argv[2]), argv[3], std::atof(argv[4]));
   const int rounds = benchmeter::TakeRounds(argc, argv, 2);
-  Run(rounds, TakeScanDir(argc, argv));
+  Run(rounds, simulatorscan::TakeScanDir(argc, argv));
   return 0;
 }

@@ -4,15 +4,18 @@
 // registration from the same start (point-to-plane ICP of every pair of
 // views, then its pose-graph optimisation with view 1 fixed).
 //
-//   bench_subscan_alignment [--rounds N]   (release preset; default 3 rounds)
+//   bench_subscan_alignment [--rounds N] [--fine]
+//                                        (release preset; default 3 rounds)
 //
-// The scan comes from our scan-server simulator through the test client
+// The scans come from our scan-server simulator through the test client
 // tests/scanproc/scan_dump.py (Debian's python3 with python3-open3d): a
-// bumpy sphere of radius 12, 8 views 45 degrees apart, noise 0.01, views 2
-// to 8 moved by up to 0.06 degrees and 0.02 mm. Both sides are judged by
-// one measure: the RMS of the point-to-plane distances of every point to
-// its nearest point of another view within 0.1 mm (Open3D's normals of
-// that view, radius 1 mm).
+// bumpy sphere of radius 12, noise 0.01, every view but the first moved by
+// up to 0.06 degrees and 0.02 mm; the prescan's 8 views 45 degrees apart,
+// then 12 views 30 degrees apart, with --fine sampled finely (about a
+// million points; the simulator alone needs half an hour of processor time
+// for them). Both sides are judged by one measure: the RMS of the
+// point-to-plane distances of every point to its nearest point of another
+// view within 0.1 mm (Open3D's normals of that view, radius 1 mm).
 
 #include <open3d/geometry/KDTreeFlann.h>
 #include <open3d/geometry/PointCloud.h>
@@ -42,11 +45,20 @@ namespace {
 namespace reg = open3d::pipelines::registration;
 using TCloud = open3d::geometry::PointCloud;
 
-const char* kErrors =
-    " --view-error 2:0.05,-0.04,0.06,0.02,-0.015,0.01 --view-error 3:-0.06,0.03,0.02,-0.01,0.02,0.015"
-    " --view-error 4:0.02,0.06,-0.05,0.015,0.01,-0.02 --view-error 5:-0.03,-0.05,0.04,-0.02,-0.01,0.01"
-    " --view-error 6:0.04,0.02,-0.03,0.01,0.02,0.02 --view-error 7:-0.02,-0.03,-0.06,0.02,-0.02,-0.01"
-    " --view-error 8:0.06,-0.02,0.03,-0.015,0.015,-0.015";
+// Small pose errors of views 2 to 12 (degrees, then mm); a scan of fewer
+// views takes the first ones.
+const char* const kErrors[] = {
+    "0.05,-0.04,0.06,0.02,-0.015,0.01",    "-0.06,0.03,0.02,-0.01,0.02,0.015",  "0.02,0.06,-0.05,0.015,0.01,-0.02",
+    "-0.03,-0.05,0.04,-0.02,-0.01,0.01",   "0.04,0.02,-0.03,0.01,0.02,0.02",    "-0.02,-0.03,-0.06,0.02,-0.02,-0.01",
+    "0.06,-0.02,0.03,-0.015,0.015,-0.015", "-0.04,0.05,0.02,0.01,-0.02,0.015",  "0.03,-0.06,-0.02,-0.02,0.01,0.02",
+    "-0.05,0.02,0.05,0.015,0.02,-0.01",    "0.02,0.04,-0.04,-0.01,-0.015,0.02",
+};
+
+std::string ErrorOptions(int views) {
+  std::string options;
+  for (int v = 2; v <= views; ++v) options += " --view-error " + std::to_string(v) + ":" + kErrors[v - 2];
+  return options;
+}
 
 // The views' clouds, in the order of their numbers.
 std::vector<TCloud> Views(const TSysModel& m) {
@@ -78,19 +90,23 @@ double OverlapRMS(std::vector<TCloud> views) {
   return count ? std::sqrt(sum / double(count)) : 0;
 }
 
-void Run(int rounds) {
-  const std::string work = std::filesystem::temp_directory_path() / ("bench_subscan_" + std::to_string(getpid()));
+// Views: the table's views (8 is the prescan); Sampling: the simulator's
+// options for finer scans.
+void Run(int rounds, int views, const std::string& sampling) {
+  const std::string work = std::filesystem::temp_directory_path() /
+                           ("bench_subscan_" + std::to_string(getpid()) + "_" + std::to_string(views));
   std::filesystem::create_directories(work);
-  const std::string out =
-      testsupport::RunCommand("/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) + "/tests/scanproc/scan_dump.py' '" +
-                              WB_SIMULATOR + "' '" + work + "' 12 0.01 --bumpy" + kErrors + " 2>&1");
+  const std::string viewOption = views == 8 ? "" : " --views " + std::to_string(views);
+  const std::string out = testsupport::RunCommand(
+      "(/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) + "/tests/scanproc/scan_dump.py' '" + WB_SIMULATOR + "' '" +
+      work + "' 12 0.01 --bumpy" + viewOption + " " + sampling + ErrorOptions(views) + ") 2>&1");
   TSysModel scan;
   if (!scantest::LoadScanPoints(work + "/points.txt", scan) || scan.Vertices.Count == 0) {
     std::fprintf(stderr, "no scan: %s\n", out.c_str());
     return;
   }
   const std::vector<TCloud> start = Views(scan);
-  std::printf("scan: %d points in %zu views; overlap RMS before %.4f mm\n", scan.Vertices.Count, start.size(),
+  std::printf("\nscan: %d points in %zu views; overlap RMS before %.4f mm\n", scan.Vertices.Count, start.size(),
               OverlapRMS(start));
   std::vector<TCloud> oursResult, open3dResult;
   auto ours = [&] {
@@ -145,6 +161,10 @@ void Run(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Run(benchmeter::TakeRounds(argc, argv, 3));
+  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  bool fine = false;
+  for (int i = 1; i < argc; ++i) fine = fine || std::string(argv[i]) == "--fine";
+  Run(rounds, 8, "");
+  Run(rounds, 12, fine ? "--fan-rays 1100 --line-step 0.1" : "");
   return 0;
 }

@@ -62,8 +62,8 @@ void TijReduceComponentA::ClusterReduce(TSysModel& Source, TSysVertexList& Outpu
     Source.Vertices.AndFlags(limit == 30 ? ~kConsumed : ~kSkipped);
     for (TSysVertex* s : Source.Vertices) {
       if (Selection && (s->Flags & 1) == 0) continue;
-      const int32_t q = RoundedQuality(s);
-      if ((s->Flags & kConsumed) != 0 || q < limit) {
+      // A consumed point's quality is not read: a cache miss saved.
+      if ((s->Flags & kConsumed) != 0 || RoundedQuality(s) < limit) {
         s->Flags |= kSkipped;
         continue;
       }
@@ -81,11 +81,14 @@ void TijReduceComponentA::ClusterReduce(TSysModel& Source, TSysVertexList& Outpu
       };
       for (int32_t i = 0; i < candidates.Count(); ++i) {
         TSysVertex* n = static_cast<TSysVertex*>(candidates.Get(i));
-        const int32_t qn = RoundedQuality(n);
-        if (qn < limit || n == seed) continue;
+        if (n == seed) continue;
+        // Most candidates lie out of reach: their qualities, a cache miss
+        // each, are not read.
         const float dist = static_cast<float>(std::sqrt(DistanceSqrD(n->Position(), s->Position())));
         const double w = std::max(reach - dist, 0.0);
         if (w == 0) continue;
+        const int32_t qn = RoundedQuality(n);
+        if (qn < limit) continue;
         if (CombineQualities) {
           if (best < qn && dist <= d && n->Flags < 64) {
             // A better point nearby: the cluster starts again from it and

@@ -344,10 +344,11 @@ std::string CalibrationsDocument(bool bad) {
     bool present = i < 2 && !bad;
     Item(laser, "d", Real(present ? kLasers[static_cast<size_t>(i)].D : 0));
     Item(laser, "Phi", Real(0));
-    // The fan's apex in the sheet's own coordinates; never calibrated lasers
-    // carry the marker value.
-    Item(laser, "Position_x", Real(present ? -250 : 1000000));
-    Item(laser, "Position_y", Real(present ? 0 : 1000000));
+    // The fan's apex in the sheet's own coordinates (the first is scanner z,
+    // the second scanner y); never calibrated lasers carry the marker value.
+    const Laser& l = kLasers[static_cast<size_t>(std::min(i, 1))];
+    Item(laser, "Position_x", Real(present ? l.Apex[2] : 1000000));
+    Item(laser, "Position_y", Real(present ? l.Apex[1] : 1000000));
   }
   pugi::xml_node linear = root.append_child("Linear_axis");
   Item(linear, "Version", "200");

@@ -2,6 +2,8 @@
 
 WB_REGISTER_CLASS(TkuMotionPlanningComponentA);
 
+TkuMotionPlanningComponentA::TkuMotionPlanningComponentA() { FVisibility->SetCalibration(&FCalibration); }
+
 void TkuMotionPlanningComponentA::SetIterations(int32_t value) {
   if (value != 0) throw Exception("The number of iterations must only be set to zero!");
   FIterations = value;

@@ -8,17 +8,23 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "model/operations/OperationComponentUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
+#include "scanproc/planning/ibVisibilityCalculator.h"
 
 class TkuMotionPlanningComponentA : public TOperationComponent {
   WB_CLASS(TkuMotionPlanningComponentA, TOperationComponent)
-  TkuMotionPlanningComponentA() = default;
+  TkuMotionPlanningComponentA();
 
   TkuCalibrationComponentA& Calibration() { return FCalibration; }
   const TkuCalibrationComponentA& Calibration() const { return FCalibration; }
   bool GetValidCalibration() const { return FCalibration.IsValid(); }
+  // Judges how well a planned view sees its hole; it works with the
+  // planner's calibration, and the scan form points it at the 3-D view and
+  // the renderer of its document.
+  TibVisibilityCaculator& VisibilityCalculator() { return *FVisibility; }
 
   int32_t GetIterations() const { return FIterations; }
   // Only 0 is accepted: "The number of iterations must only be set to zero!"
@@ -74,5 +80,6 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
 
  private:
   TkuCalibrationComponentA FCalibration;
+  std::unique_ptr<TibVisibilityCaculator> FVisibility = std::make_unique<TibVisibilityCaculator>();
   int32_t FIterations = 0;
 };

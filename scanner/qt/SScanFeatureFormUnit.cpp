@@ -1,5 +1,6 @@
 #include "scanner/qt/SScanFeatureFormUnit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -14,13 +15,16 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
@@ -34,6 +38,8 @@
 WB_REGISTER_CLASS(TSScanFeatureForm);
 
 namespace {
+
+constexpr uint8_t kScanningEdition = 4;
 
 // The point-quality lists; their indexes are the quality values 0, 5, 10,
 // 20, 30 and 31.
@@ -49,11 +55,33 @@ QComboBox* NewQualityBox(QWidget* parent, const char* name, int index) {
 
 std::string Text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// The workflow panels are themed by the document like its forms are.
+class TScanWorkflowPanel : public QWidget, public TObject {
+ public:
+  using QWidget::QWidget;
+};
+
+constexpr const char* kKeyPrefix = "!Mordana_SScanFeatureForm_";
+
+// Every named control with a caption of its own takes part in translation
+// under the form's prefix and its name. The frame's buttons are renamed
+// Start, Stop and Close here, so they get keys of their own too. Labels
+// whose text the scan writes keep none.
+void GiveLanguageKeys(QWidget* form, std::initializer_list<const QWidget*> written) {
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.isEmpty() || std::find(written.begin(), written.end(), w) != written.end()) continue;
+    if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w)) continue;
+    if (HelpKeyword(w).startsWith('!') && !w->inherits("QPushButton")) continue;
+    SetHelpKeyword(w, QLatin1String(kKeyPrefix) + name);
+  }
+}
+
 // A workflow panel: a label (a picture or a text) above Start, Stop and
 // Close, named Prefix + "Start" and so on.
 QWidget* NewWorkflowPanel(QWidget* parent, const char* name, const char* labelName, const std::string& prefix,
                           QLabel*& label, QPushButton*& start, QPushButton*& stop, QPushButton*& close) {
-  auto* panel = new QWidget(parent);
+  auto* panel = new TScanWorkflowPanel(parent);
   panel->setObjectName(QString::fromLatin1(name));
   auto* column = new QVBoxLayout(panel);
   label = NewLabel(panel, labelName, "");
@@ -73,6 +101,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
     : TSFeatureForm(owner, creator, window), FSession(std::make_unique<TScanSession>()) {
   setWindowTitle(QStringLiteral("Scan Feature"));
   FScanServerPort = FSession->Controls.Port;
+  if (IDocumentShell* shell = DocumentShell()) FDocumentIndex = shell->ActiveDocumentIndex();
   BtnOK->setText(QStringLiteral("&Start"));
   BtnCancel->setText(QStringLiteral("S&top"));
   BtnApply->setText(QStringLiteral("&Close"));
@@ -82,29 +111,29 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   auto* form = new QFormLayout;
   const TScanControls defaults;
   Edit_IPaddress = NewEdit(PanelSettings, "Edit_IPaddress", defaults.Edit_IPaddress.c_str());
-  form->addRow(QStringLiteral("Scanner IP:"), Edit_IPaddress);
+  form->addRow(NewLabel(PanelSettings, "LabelIPaddress", "Scanner IP:"), Edit_IPaddress);
   auto* sequence = new QHBoxLayout;
   Edit_SequenceFile = NewEdit(PanelSettings, "Edit_SequenceFile", defaults.Edit_SequenceFile.c_str());
   Button_SelectSequenceFile = NewButton(PanelSettings, "Button_SelectSequenceFile", "...", nullptr);
   sequence->addWidget(Edit_SequenceFile, 1);
   sequence->addWidget(Button_SelectSequenceFile);
-  form->addRow(QStringLiteral("Sequence file:"), sequence);
+  form->addRow(NewLabel(PanelSettings, "LabelSequenceFile", "Sequence file:"), sequence);
   Edit_ScannerType = NewEdit(PanelSettings, "Edit_ScannerType", "Unknown");
   Edit_ScannerType->setReadOnly(true);
-  form->addRow(QStringLiteral("Scanner type:"), Edit_ScannerType);
+  form->addRow(NewLabel(PanelSettings, "LabelScannerType", "Scanner type:"), Edit_ScannerType);
   EditGravikVer = NewEdit(PanelSettings, "EditGravikVer", "");
   EditGravikVer->setReadOnly(true);
-  form->addRow(QStringLiteral("Server version:"), EditGravikVer);
+  form->addRow(NewLabel(PanelSettings, "LabelGravikVer", "Server version:"), EditGravikVer);
   auto* cylinder = new QHBoxLayout;
   EditDiameter = NewNumEdit(PanelSettings, "EditDiameter", 0, 1000, 55.0, 1);
   EditBottom = NewNumEdit(PanelSettings, "EditBottom", -1000, 1000, 14.0, 1);
   EditHeight = NewNumEdit(PanelSettings, "EditHeight", 0, 1000, 45.0, 1);
   for (QWidget* w : std::initializer_list<QWidget*>{EditDiameter, EditBottom, EditHeight}) cylinder->addWidget(w);
-  form->addRow(QStringLiteral("Cylinder (D, B, H):"), cylinder);
+  form->addRow(NewLabel(PanelSettings, "LabelCylinder", "Cylinder (D, B, H):"), cylinder);
   EditRotationSpeed = NewNumEdit(PanelSettings, "EditRotationSpeed", 0, 1000, 1.4, 1);
-  form->addRow(QStringLiteral("Rotation speed:"), EditRotationSpeed);
+  form->addRow(NewLabel(PanelSettings, "LabelRotationSpeed", "Rotation speed:"), EditRotationSpeed);
   EditLinearAxisSpeed = NewSpinEdit(PanelSettings, "EditLinearAxisSpeed", 1, 1000000, 100);
-  form->addRow(QStringLiteral("Linear axis speed:"), EditLinearAxisSpeed);
+  form->addRow(NewLabel(PanelSettings, "LabelLinearAxisSpeed", "Linear axis speed:"), EditLinearAxisSpeed);
   auto* output = new QHBoxLayout;
   Edit_OutputFile = NewEdit(PanelSettings, "Edit_OutputFile", "");
   Button_SelectOutputFile = NewButton(PanelSettings, "Button_SelectOutputFile", "...", nullptr);
@@ -112,7 +141,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   output->addWidget(Edit_OutputFile, 1);
   output->addWidget(Button_SelectOutputFile);
   output->addWidget(Button_LoadScanFile);
-  form->addRow(QStringLiteral("Output file:"), output);
+  form->addRow(NewLabel(PanelSettings, "LabelOutputFile", "Output file:"), output);
   settings->addLayout(form);
   ChBoxExtendedScanData = NewCheckBox(PanelSettings, "ChBoxExtendedScanData", "Extended Scan Data", false);
   ChBoxUserSelection = NewCheckBox(PanelSettings, "ChBoxUserSelection", "User selection", false);
@@ -227,8 +256,8 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   auto* mp2 = new QFormLayout(PanelMotionPlanning2);
   EditHoleNumber = NewSpinEdit(PanelMotionPlanning2, "EditHoleNumber", 0, 10000, 0);
   editEval = NewSpinEdit(PanelMotionPlanning2, "editEval", 0, 10000, 0);
-  mp2->addRow(QStringLiteral("Hole number:"), EditHoleNumber);
-  mp2->addRow(QStringLiteral("Evaluation:"), editEval);
+  mp2->addRow(NewLabel(PanelMotionPlanning2, "LabelHoleNumber", "Hole number:"), EditHoleNumber);
+  mp2->addRow(NewLabel(PanelMotionPlanning2, "LabelEval", "Evaluation:"), editEval);
   PanelMotionPlanning2->setEnabled(false);
   TC1->addTab(PanelMotionPlanning2, QStringLiteral("Motion Planning 2"));
 
@@ -239,7 +268,7 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   ImageSkin->setAlignment(Qt::AlignCenter);
   PanelDental = NewWorkflowPanel(this, "PanelDental", "LabelDentalSelection", "BtnDental", LabelDentalSelection,
                                  BtnDentalStart, BtnDentalStop, BtnDentalClose);
-  PanelVerification = new QWidget(this);
+  PanelVerification = new TScanWorkflowPanel(this);
   PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
   auto* verification = new QHBoxLayout(PanelVerification);
   BtnVerificationStop = NewButton(PanelVerification, "BtnVerificationStop", "S&top", nullptr);
@@ -267,6 +296,13 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   connect(ChBoxUserSelection, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
   WireSession();
   ShowState();
+
+  SetHelpKeyword(this, QLatin1String(kKeyPrefix) + "Caption");
+  SetHelpKeyword(PanelSettings, QLatin1String(kKeyPrefix) + "Settings");
+  SetHelpKeyword(PanelAdvanced, QLatin1String(kKeyPrefix) + "Advanced");
+  SetHelpKeyword(PanelMotionPlanning1, QLatin1String(kKeyPrefix) + "MotionPlanning1");
+  SetHelpKeyword(PanelMotionPlanning2, QLatin1String(kKeyPrefix) + "MotionPlanning2");
+  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelDentalSelection});
 }
 
 TSScanFeatureForm::~TSScanFeatureForm() {
@@ -308,6 +344,11 @@ TScanControls TSScanFeatureForm::ReadControls() const {
   return c;
 }
 
+IDocumentShell* TSScanFeatureForm::DocumentShell() const {
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  return document ? document->Shell : nullptr;
+}
+
 IScanWorkflow* TSScanFeatureForm::FindWorkflow() const {
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   return document ? dynamic_cast<IScanWorkflow*>(document->GetSkin()) : nullptr;
@@ -337,8 +378,14 @@ void TSScanFeatureForm::WireSession() {
   };
   s.OnZoomTo = [this](TSysModel& model) {
     auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
-    if (TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr)
-      view->ZoomToModels({&model}, 0.01f, 1.0f);
+    TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+    if (!view) return;
+    // From the front, so that the cylinder stands upright in the view.
+    view->AnimateTransformTo(*view->FrontView, /*Aligned=*/false, 0.01f);
+    view->ZoomToModels({&model}, 0.01f, 1.0f);
+  };
+  s.OnActivateDocument = [this] {
+    if (IDocumentShell* shell = DocumentShell()) shell->ActivateDocument(FDocumentIndex);
   };
   s.OnCloseForm = [this] { TSFeatureForm::BtnOKClick(); };
   s.OnHideForm = [this] { hide(); };
@@ -420,7 +467,15 @@ void TSScanFeatureForm::BtnOKClick() {
 
 void TSScanFeatureForm::BtnCancelClick() {
   FSession->Controls = ReadControls();
+  FSession->Workflow = FindWorkflow();
+  IDocumentShell* shell = DocumentShell();
+  if (shell) shell->SetSelectionToolbarVisible(false);
   FSession->Stop();
+  // A two-sided scan: both ears' documents are ready for a new scan.
+  if (shell && GlobalMordanaProperty().Edition == kScanningEdition && FSession->Controls.ApplicationType == 7)
+    for (int32_t index : {0, 1})
+      if (TAssyForm* document = shell->DocumentAt(index))
+        if (auto* workflow = dynamic_cast<IScanWorkflow*>(document->GetSkin())) workflow->UpdateButtonStates();
 }
 
 void TSScanFeatureForm::BtnApplyClick() {
@@ -432,14 +487,35 @@ void TSScanFeatureForm::BtnApplyClick() {
 void TSScanFeatureForm::TimerTimer() { FSession->TimerTimer(); }
 
 void TSScanFeatureForm::FormShow() {
+  const int32_t type = FSession->Controls.ApplicationType;
+  if (FAssemblyForm && (type == 1 || type == 5 || type == 7))
+    FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelSkin));
+  else if (FAssemblyForm && type == 4)
+    FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelDental));
   TSFeatureForm::FormShow();
-  ProgressBar->setValue(0);
-  FSession->SetScanState(0);
+  // The selection tools show only with the dental selection, which starts
+  // hidden.
+  if (IDocumentShell* shell = DocumentShell()) shell->SetSelectionToolbarVisible(false);
+  FSession->Gauge = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
+  FSession->ResetForShow();
+  PointVisibilityCalculator();
   if (QWidget* main = FeatureMainWindow()) {
     const QRect frame = main->geometry();
     move(frame.left() + 65, frame.bottom() - 50 - height());
   }
   ShowWorkflowPanel();
+}
+
+void TSScanFeatureForm::PointVisibilityCalculator() {
+  TAssyForm* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  // A two-sided scan is judged in the left impression's window.
+  if (FSession->Controls.ApplicationType == 7) {
+    IDocumentShell* shell = DocumentShell();
+    document = shell ? shell->DocumentAt(0) : nullptr;
+  }
+  TibVisibilityCaculator& visibility = FSession->Planner().VisibilityCalculator();
+  visibility.SetOpenGLWindow(document ? document->GetView() : nullptr);
+  visibility.SetRenderer(document ? document->GetRenderer() : nullptr);
 }
 
 void TSScanFeatureForm::ShowStandardFrame(bool show) {

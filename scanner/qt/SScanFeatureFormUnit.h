@@ -13,6 +13,7 @@
 #include "features/qt/SFeatureFormUnit.h"
 #include "scanner/scan/ScanSessionUnit.h"
 
+class IDocumentShell;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -66,6 +67,9 @@ class TSScanFeatureForm : public TSFeatureForm {
   void CheckBoxMultipleScanningClick();
 
   TScanSession& Session() { return *FSession; }
+  // The place of the form's document window in the main window's table, as
+  // it was when the form was made (-1 without a main window).
+  int32_t GetDocumentIndex() const { return FDocumentIndex; }
   // The controls' values as the session reads them.
   TScanControls ReadControls() const;
 
@@ -159,8 +163,14 @@ class TSScanFeatureForm : public TSFeatureForm {
   void ShowWorkflowPanel();
   void ShowStandardFrame(bool show);
   IScanWorkflow* FindWorkflow() const;
+  // The main window around the form's document; null without one.
+  IDocumentShell* DocumentShell() const;
+  // The planner's visibility judge draws in the view of the form's document
+  // (of the left impression's in a two-sided scan).
+  void PointVisibilityCalculator();
 
   std::unique_ptr<TScanSession> FSession;
+  int32_t FDocumentIndex = -1;
   int32_t FScanServerPort = 0;
   std::unique_ptr<QSocketNotifier> FReadNotifier;
   std::unique_ptr<QSocketNotifier> FWriteNotifier;

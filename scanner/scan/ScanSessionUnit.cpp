@@ -161,6 +161,14 @@ void TScanSession::Stop() {
     OnHideForm();
 }
 
+void TScanSession::ResetForShow() {
+  FHoleIndex = -1;
+  FStepTracking = false;
+  if (Gauge) Gauge->SetProgress(0);
+  Progress(0);
+  SetScanState(0);
+}
+
 void TScanSession::Close() {
   FStartFlag = false;
   if (Workflow && InEdition(kScanningEdition)) Workflow->UpdateButtonStates();

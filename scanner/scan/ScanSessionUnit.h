@@ -98,7 +98,8 @@ class TScanSession {
   std::function<void()> OnPrepareOutput;
   // The rebuild succeeded (the feature is built) or failed.
   std::function<void(bool)> OnRebuilt;
-  // Zoom the view onto Model (the bounding cylinder's 40 points).
+  // Move the view to its stored transform, then zoom it onto Model (the
+  // bounding cylinder's 40 points).
   std::function<void(TSysModel&)> OnZoomTo;
   // The end of a scan closes the form as Close does.
   std::function<void()> OnCloseForm;
@@ -123,6 +124,11 @@ class TScanSession {
   uint8_t GetScanState() const { return FState; }
   // A state above 7 raises "Unknown scan state!".
   void SetScanState(uint8_t state);
+  // The form is shown: no planned view is being scanned, step tracking is
+  // off, the gauge and the progress are at 0, state 0.
+  void ResetForShow();
+  int32_t GetHoleIndex() const { return FHoleIndex; }
+  bool GetStepTracking() const { return FStepTracking; }
   bool GetStartFlag() const { return FStartFlag; }
   void SetStartFlag(bool value) { FStartFlag = value; }
   // The buttons and the timer of the state.

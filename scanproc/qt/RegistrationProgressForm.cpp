@@ -6,11 +6,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -80,6 +85,28 @@ TRegistrationProgressForm::TRegistrationProgressForm(QWidget* parent) : QWidget(
   chartView_->setMinimumSize(420, 260);
   chartLayout->addWidget(chartView_);
   layout->addWidget(chartGroup_);
+  histogramGroup_ = new QGroupBox("Histogram", this);
+  histogramGroup_->setObjectName("HistogramGroup");
+  auto* histogramLayout = new QVBoxLayout(histogramGroup_);
+  histogramChart_ = new QChart();
+  histogramSeries_ = new QBarSeries(histogramChart_);
+  histogramChart_->addSeries(histogramSeries_);
+  histogramSeries_->setBarWidth(0.9);
+  histogramAxisX_ = new QBarCategoryAxis(histogramChart_);
+  // The bins' centres stand upright, so that twenty of them fit.
+  histogramAxisX_->setLabelsAngle(-90);
+  histogramAxisX_->setTruncateLabels(false);
+  histogramAxisY_ = new QValueAxis(histogramChart_);
+  histogramChart_->addAxis(histogramAxisX_, Qt::AlignBottom);
+  histogramChart_->addAxis(histogramAxisY_, Qt::AlignLeft);
+  histogramSeries_->attachAxis(histogramAxisX_);
+  histogramSeries_->attachAxis(histogramAxisY_);
+  auto* histogramView = new QChartView(histogramChart_, histogramGroup_);
+  histogramView->setMinimumSize(420, 240);
+  histogramLayout->addWidget(histogramView);
+  layout->addWidget(histogramGroup_);
+  // Shown once a run has made observations.
+  histogramGroup_->hide();
   SetRegistrationProgress(this);
 }
 
@@ -140,7 +167,54 @@ void TRegistrationProgressForm::AddChartSegment(double X0, double Y0, double X1,
 
 void TRegistrationProgressForm::ShowWindow() { show(); }
 
+void TRegistrationProgressForm::UpdateHistogram() {
+  bool changed = false, any = false;
+  float low = 0, high = 0;
+  for (int32_t k = 0; k < TRegistrationHistogram::kListCount; ++k) {
+    changed = changed || Histogram.NeedsRecompute(k);
+    for (const TwyObs& o : Histogram.Observations(k)) {
+      if (!std::isfinite(o.Value)) continue;
+      low = any ? std::min(low, o.Value) : o.Value;
+      high = any ? std::max(high, o.Value) : o.Value;
+      any = true;
+    }
+  }
+  if (!changed) return;
+  histogramSeries_->clear();
+  histogramAxisX_->clear();
+  histogramGroup_->setVisible(any);
+  for (int32_t k = 0; k < TRegistrationHistogram::kListCount; ++k) Histogram.MarkComputed(k);
+  if (!any) return;
+  if (!(high > low)) {
+    low -= 0.5f;
+    high += 0.5f;
+  }
+  const double width = (double(high) - low) / kHistogramBins;
+  QStringList categories;
+  for (int b = 0; b < kHistogramBins; ++b) categories << QString::number(low + (b + 0.5) * width, 'f', 3);
+  histogramAxisX_->append(categories);
+  double tallest = 0;
+  for (int32_t k = 0; k < TRegistrationHistogram::kListCount; ++k) {
+    const std::vector<TwyObs>& list = Histogram.Observations(k);
+    if (list.empty()) continue;
+    std::vector<double> bins(kHistogramBins, 0.0);
+    for (const TwyObs& o : list) {
+      if (!std::isfinite(o.Value)) continue;
+      const int b = std::clamp(static_cast<int>((double(o.Value) - low) / width), 0, kHistogramBins - 1);
+      bins[size_t(b)] += o.Weight;
+    }
+    auto* set = new QBarSet(QStringLiteral("List %1").arg(k));
+    for (double w : bins) {
+      *set << w;
+      tallest = std::max(tallest, w);
+    }
+    histogramSeries_->append(set);
+  }
+  histogramAxisY_->setRange(0, tallest > 0 ? tallest : 1);
+}
+
 void TRegistrationProgressForm::Repaint() {
+  UpdateHistogram();
   // The registration runs on the main thread: let the window paint now.
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   repaint();

@@ -1,14 +1,18 @@
 #pragma once
 // The program's one alignment-progress window: a gauge, the value labels of
-// a registration run, a line chart of its distances and the histogram lists
-// of the progress interface. Creating it installs it as the window the
-// registration components report to; destroying it removes it again.
+// a registration run, a line chart of its distances and a chart of the
+// histogram lists of the progress interface (weighted counts of the values
+// of each list that holds observations). Creating it installs it as the
+// window the registration components report to; destroying it removes it
+// again.
 
 #include <QWidget>
 #include <map>
 
 #include "scanproc/registration/RegistrationProgressUnit.h"
 
+class QBarSeries;
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QGroupBox;
@@ -40,9 +44,16 @@ class TRegistrationProgressForm : public QWidget, public TRegistrationProgress {
   QChart* Chart() const { return chart_; }
   // The chart line drawn in a colour ($BBGGRR), nil when none was drawn.
   QLineSeries* SeriesOfColour(uint32_t Colour) const;
+  // The histogram's bars: one set per list with observations, kHistogramBins
+  // bins over the values of all of them.
+  QBarSeries* HistogramSeries() const { return histogramSeries_; }
+  QGroupBox* HistogramGroup() const { return histogramGroup_; }
+  static constexpr int kHistogramBins = 20;
 
  private:
   QLineSeries* SeriesFor(uint32_t Colour);
+  // Rebuilds the histogram's bars when a list changed since the last time.
+  void UpdateHistogram();
 
   QProgressBar* gauge_ = nullptr;
   std::map<TRegistrationLabel, QLabel*> captions_;
@@ -53,4 +64,9 @@ class TRegistrationProgressForm : public QWidget, public TRegistrationProgress {
   QValueAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;
   std::map<uint32_t, QLineSeries*> series_;
+  QGroupBox* histogramGroup_ = nullptr;
+  QChart* histogramChart_ = nullptr;
+  QBarSeries* histogramSeries_ = nullptr;
+  QBarCategoryAxis* histogramAxisX_ = nullptr;
+  QValueAxis* histogramAxisY_ = nullptr;
 };

@@ -15,8 +15,11 @@ bool TRegistrationHistogram::AddObservation(int32_t List, float Weight, float Va
 }
 
 void TRegistrationHistogram::Clear() {
-  for (auto& l : lists_) l.clear();
-  dirty_.fill(false);
+  // A list that held observations has changed: what shows them must follow.
+  for (size_t k = 0; k < lists_.size(); ++k) {
+    if (!lists_[k].empty()) dirty_[k] = true;
+    lists_[k].clear();
+  }
 }
 
 TRegistrationProgress* GetRegistrationProgress() { return gProgress; }

@@ -35,6 +35,7 @@ class TRegistrationHistogram {
   // False for a list number outside 0..9; otherwise appends the observation
   // and marks the list.
   bool AddObservation(int32_t List, float Weight, float Value);
+  // Empties every list; those that held observations are marked.
   void Clear();
   const std::vector<TwyObs>& Observations(int32_t List) const { return lists_[List]; }
   bool NeedsRecompute(int32_t List) const { return dirty_[List]; }

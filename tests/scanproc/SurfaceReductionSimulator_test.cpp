@@ -18,6 +18,7 @@
 #include "scanproc/SimulatorScanFixtures.h"
 #include "scanproc/ijSurfaceReduceComponentA.h"
 #include "scanproc/kuTriangulateNeighbourComponentA.h"
+#include "support/PythonCheck.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -93,6 +94,61 @@ TEST(SurfaceReductionSimulator, SphereScanBecomesAnEvenManifoldOnTheSphere) {
   const std::string answer = testsupport::RunCommand(
       "/usr/bin/python3 '" + testsupport::SourcePath("tests/scanproc/mesh_manifold.py") + "' '" + mesh + "' 2>&1");
   EXPECT_EQ(answer.substr(0, 1), "1") << "edge-manifold by Open3D (needs python3-open3d): " << answer;
+}
+
+// Each new point is a noisy work point moved along its normal to the
+// weighted mean of its neighbourhood. The mean of a neighbourhood out to 2 r
+// lies inside a surface of curvature radius R by about 0.6 r^2 / R (the
+// weights' mean square distance is 1.2 r^2), so the points keep within the
+// scan's noise of the scanned STL where r^2 is small beside noise x R, and
+// sit that far inside it otherwise.
+TEST(SurfaceReductionSimulator, NewPointsLieWithinTheNoiseOfTheScannedSurface) {
+  TTempDir dir;
+  const std::string work = dir.Path().string();
+  const std::string out = scantest::RunSimulatorScan(work, kRadius, kNoise);
+  TSysModel scan;
+  ASSERT_TRUE(scantest::LoadScanPoints(work + "/points.txt", scan)) << out;
+  // Open3D's distances to the STL: mean, root mean square, largest, and the
+  // share within one noise width.
+  const std::string script = std::string(testsupport::kPythonNumberReader) + R"(
+import open3d as o3d
+mesh = o3d.t.geometry.TriangleMesh.from_legacy(o3d.io.read_triangle_mesh(")" +
+                             work + R"(/sphere.stl"))
+scene = o3d.t.geometry.RaycastingScene()
+scene.add_triangles(mesh)
+d = scene.compute_distance(o3d.core.Tensor(np.array(data, dtype=np.float32).reshape(-1, 3))).numpy()
+print(np.mean(d), np.sqrt(np.mean(d * d)), np.max(d), np.mean(d <= )" +
+                             std::to_string(kNoise) + R"())
+)";
+  struct TCase {
+    float R;
+    bool WithinNoise;
+  };
+  for (const TCase& t : {TCase{0.3f, true}, TCase{0.6f, false}}) {
+    SCOPED_TRACE(t.R);
+    TSysModel reduced;
+    TijSurfaceReduceComponentA c;
+    c.CalibrationFile = work + "/Calibration.xml";
+    c.IModel = &scan;
+    c.OModel = &reduced;
+    c.PointDistance = t.R;
+    c.Triangulate = false;
+    ASSERT_EQ(c.Execute(), 0);
+    ASSERT_GT(reduced.Vertices.Count, 1000);
+    std::vector<double> input;
+    for (TSysVertex* v : reduced.Vertices) input.insert(input.end(), {v->X, v->Y, v->Z});
+    const std::vector<double> d = testsupport::RunPythonNumbers(dir, script, input);
+    ASSERT_EQ(d.size(), 4u);
+    const double pull = 0.6 * t.R * t.R / kRadius;
+    if (t.WithinNoise) {
+      EXPECT_LT(d[1], kNoise) << "rms";
+      EXPECT_GT(d[3], 0.9) << "share within one noise width";
+      EXPECT_LT(d[2], 3 * kNoise) << "largest";
+    } else {
+      EXPECT_GT(d[0], kNoise);
+    }
+    EXPECT_NEAR(d[0], pull, 0.25 * pull + 0.002) << "mean";
+  }
 }
 
 }  // namespace

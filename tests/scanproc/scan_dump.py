@@ -5,11 +5,12 @@ quality acquisition-byte counter step rotation linear swing head-x head-y
 head-z, into WORKDIR/points.txt, and the calibration document into
 WORKDIR/Calibration.xml.
 
-usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [SIMULATOR OPTIONS...]
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--views N] [SIMULATOR OPTIONS...]
 
 --bumpy scans a sphere with bulges of up to 20 % of its radius instead (no
-symmetry, so that every view's pose is fixed by its overlaps); the further
-options go to the simulator (pose errors, for instance).
+symmetry, so that every view's pose is fixed by its overlaps); --views N
+turns the table to N views 360 / N degrees apart instead of the prescan's
+eight; the further options go to the simulator (pose errors, for instance).
 """
 import os
 import socket
@@ -51,6 +52,10 @@ def main():
     bumpy = bool(extra) and extra[0] == "--bumpy"
     if bumpy:
         extra = extra[1:]
+    views = 0
+    if len(extra) >= 2 and extra[0] == "--views":
+        views = int(extra[1])
+        extra = extra[2:]
     os.makedirs(work, exist_ok=True)
     mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
     if bumpy:
@@ -71,7 +76,16 @@ def main():
         with open(os.path.join(work, "Calibration.xml"), "wb") as out:
             out.write(calibration[8:])
         lines = ["DEFINE PELVARAVERSION 4.4", "CylinderDiameter = 30.00", "DEFINE BOOLAUTOLASERADJUST True",
-                 "DEFINE L0_POWER 80", "include server\\ear\\Prescan.txt"]
+                 "DEFINE L0_POWER 80"]
+        if views:
+            # The prescan's set-up, then the views.
+            lines += ["IFDEF stSwing", "  MoveSwingTo 0", "ENDIF", "LaserPower0 = L0_POWER", "LaserPower1 = off",
+                      "LaserPower2 = off", "Camera0 nor BB_on", "Camera1 nor BB_on"]
+            for k in range(views):
+                lines += ["MoveRotateTo %.2f" % (360.0 * k / views), "include server\\ear\\Sweep.txt"]
+            lines += ["LaserPower0 = 0"]
+        else:
+            lines += ["include server\\ear\\Prescan.txt"]
         script = "".join(line + "\r\n" for line in lines).encode()
         sock.sendall(struct.pack("<Ii", 5, len(script)) + script)
         with open(os.path.join(work, "points.txt"), "w") as out:

@@ -67,6 +67,30 @@ double LinearPositionOnSheet(TkuCalibrationComponentA& c, const TVector3d& p, TS
   return b;
 }
 
+// Adds object point P, measured at axis position Pos through laser 0 and
+// camera 0 of calibration Truth, as Measured computes it from the image
+// point; the scanner reports Reported.
+void AddScanned(TkuCalibrationComponentA& truth, TkuCalibrationComponentA& measured, const TVector3d& p,
+                const TScanAxisPosition& pos, const TScanAxisPosition& reported, float lagReference,
+                TSysVertexList& list) {
+  TVector3d s;
+  truth.ObjectToScanner(p, pos, s);
+  TVector2d pixel;
+  truth.ScannerPointToImage(s, 0, pixel);
+  const TVector2f stored{static_cast<float>(pixel.X), static_cast<float>(pixel.Y)};
+  TVector3d sm;
+  measured.ImageToScanner({stored.X, stored.Y}, 0, sm, 0);
+  TSysVertex* v = list.Add(Vector3dTo3f(p));
+  v->SetCalibData(0, 0, 0, 0, 0, 0, {}, 0, -1, -1, {});
+  auto& data = static_cast<TCalibData&>(*v->Data);
+  data.SetImagePoint(stored);
+  data.SetCameraIndex(0);
+  data.SetLaserIndex(0);
+  data.SetAxisPosition(reported);
+  data.SetLagReference(lagReference);
+  data.SetScannerPoint(Vector3dTo3f(sm));
+}
+
 // Scans the block with calibration Truth; the scanner points are those that
 // Measured computes from the image points (Measured may be Truth).
 void ScanBlock(TkuCalibrationComponentA& truth, TkuCalibrationComponentA& measured, const TScan& scan,
@@ -81,26 +105,63 @@ void ScanBlock(TkuCalibrationComponentA& truth, TkuCalibrationComponentA& measur
             VectorAdd3d(face.Origin, VectorAdd3d(VectorScale3d(face.U, unit(rng)), VectorScale3d(face.V, unit(rng))));
         TScanAxisPosition pos{rotations[n % 4], 0, 0, 0};
         pos.Linear = static_cast<float>(LinearPositionOnSheet(truth, p, pos));
-        TVector3d s;
-        truth.ObjectToScanner(p, pos, s);
-        TVector2d pixel;
-        truth.ScannerPointToImage(s, 0, pixel);
-        const TVector2f stored{static_cast<float>(pixel.X), static_cast<float>(pixel.Y)};
-        TVector3d sm;
-        measured.ImageToScanner({stored.X, stored.Y}, 0, sm, 0);
         TScanAxisPosition reported = pos;
         if (scan.LagAxis == 0) reported.Rotation = static_cast<float>(pos.Rotation + lagReference * scan.Lag);
         if (scan.LagAxis == 1) reported.Linear = static_cast<float>(pos.Linear + lagReference * scan.Lag);
-        TSysVertex* v = list.Add(Vector3dTo3f(p));
-        v->SetCalibData(0, 0, 0, 0, 0, 0, {}, 0, -1, -1, {});
-        auto& data = static_cast<TCalibData&>(*v->Data);
-        data.SetImagePoint(stored);
-        data.SetCameraIndex(0);
-        data.SetLaserIndex(0);
-        data.SetAxisPosition(reported);
-        data.SetLagReference(lagReference);
-        data.SetScannerPoint(Vector3dTo3f(sm));
+        AddScanned(truth, measured, p, pos, reported, lagReference, list);
       }
+}
+
+// Scans the block for the swing and linear axes: with both axes at 0, the
+// lines where laser 0's sheet cuts each face (the reference planes come
+// from them), and elsewhere points at swing angles of up to 0.4 on both
+// sides, most of them on the upper top and the front face, the two faces
+// the fit uses.
+void ScanBlockAtSwings(TkuCalibrationComponentA& truth, TSysVertexList& list) {
+  const TkuLaserCalObjBase& laser = *truth.LaserModels[0];
+  // Many turns of the table: each face is cut along many lines, so that the
+  // faces, not the sheet's own positions, are the planes found.
+  for (const TFace& face : kBlock)
+    for (int32_t turn = -7; turn <= 7; ++turn) {
+      const TScanAxisPosition pos{0.2f * static_cast<float>(turn), 0, 0, 0};
+      auto off = [&](const TVector3d& p) {
+        TVector3d s;
+        truth.ObjectToScanner(p, pos, s);
+        return VectorDot3d(laser.GetNormal(), VectorSub3d(s, laser.GetPlanePoint()));
+      };
+      // Along V, or along U when the sheet runs along V; the map is rigid,
+      // so the distance to the sheet is linear in either.
+      for (const bool alongV : {true, false}) {
+        const TVector3d& step = alongV ? face.V : face.U;
+        const TVector3d& across = alongV ? face.U : face.V;
+        int32_t found = 0;
+        for (int32_t i = 0; i < 60; ++i) {
+          const TVector3d start = VectorAdd3d(face.Origin, VectorScale3d(across, (i + 0.5) / 60));
+          const double f0 = off(start), f1 = off(VectorAdd3d(start, step));
+          if (std::fabs(f1 - f0) < 1e-6) continue;
+          const double t = -f0 / (f1 - f0);
+          if (t < 0 || t > 1) continue;
+          AddScanned(truth, truth, VectorAdd3d(start, VectorScale3d(step, t)), pos, pos, 0, list);
+          ++found;
+        }
+        if (found > 0) break;
+      }
+    }
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const float rotations[] = {-0.5f, 0, 0.4f, 0.9f};
+  const float swings[] = {-0.4f, -0.2f, 0.2f, 0.4f};
+  for (size_t f = 0; f < kBlock.size(); ++f) {
+    const TFace& face = kBlock[f];
+    const int32_t count = f == 0 || f == 4 ? 3000 : 300;
+    for (int32_t n = 0; n < count; ++n) {
+      const TVector3d p =
+          VectorAdd3d(face.Origin, VectorAdd3d(VectorScale3d(face.U, unit(rng)), VectorScale3d(face.V, unit(rng))));
+      TScanAxisPosition pos{rotations[n % 4], 0, swings[(n / 4) % 4], 0};
+      pos.Linear = static_cast<float>(LinearPositionOnSheet(truth, p, pos));
+      AddScanned(truth, truth, p, pos, pos, 0, list);
+    }
+  }
 }
 
 // A noisy measurement, so that the standard deviation is not nearly 0.
@@ -329,6 +390,51 @@ TEST(CalibrateAxis, ScanHeadPositionIsFoundAgain) {
     for (const TVector2d& pixel : {TVector2d{300, 200}, TVector2d{420, 310}})
       calibtest::ExpectNear3(Measured(measured, pixel), Measured(*truth, pixel), 0.01);
   }
+}
+
+// The fit of method 8 starts from the axes' initial models; it must reach
+// a swing axis off them in position and direction and a tilted straight
+// linear axis.
+TEST(CalibrateAxis, SwingAndLinearAxesAreFoundAgain) {
+  auto truth = MakeCalibration();
+  // Laser 0's sheet through the table's axis, so that points with both axes
+  // at 0 exist.
+  truth->LaserModels[0]->SetD(0);
+  TkuLinearAxisBase& linear = *truth->LinearAxis;
+  linear.Orientation = {1, 0.003, -0.002};
+  linear.SetOrder(0);
+  TijSwingAxisBase& swing = *truth->SwingAxis;
+  swing.ResetModel();
+  swing.SetOrder(0);
+  swing.Offset = {23.4, -0.6};
+  swing.DirectionY = 0.004;
+  swing.DirectionZ = -0.003;
+  swing.BuildTransforms(0);
+  TSysVertexList list;
+  ScanBlockAtSwings(*truth, list);
+  int32_t references = 0;
+  for (TSysVertex* v : list) {
+    const TScanAxisPosition pos = static_cast<const TCalibData&>(*v->Data).GetAxisPosition();
+    references += std::fabs(pos.Linear) <= 0.01 && pos.Swing == 0;
+  }
+  ASSERT_GT(references, 5 * 100) << "every face needs its reference line";
+
+  TkuCalibrationComponentA measured(*truth);
+  const TRun run = Calibrate(measured, list, 8, 3, 1);
+  ASSERT_EQ(run.Result, 0) << measured.MessageText << "\n" << run.Text();
+  EXPECT_NE(run.Text().find("##### Calibration swing axis #####"), std::string::npos);
+  EXPECT_NE(run.Summary.find(" SwingOffset "), std::string::npos);
+  const TijSwingAxisBase& found = *measured.SwingAxis;
+  EXPECT_NEAR(found.Offset.X, swing.Offset.X, 0.01) << run.Text();
+  EXPECT_NEAR(found.Offset.Y, swing.Offset.Y, 0.01) << run.Text();
+  TVector3d a, b;
+  found.GetDirection(a);
+  swing.GetDirection(b);
+  EXPECT_LT(VectorLength3d(VectorCross3d(VectorNormalize3d(a), VectorNormalize3d(b))), 1e-4) << run.Text();
+  const TVector3d o = measured.LinearAxis->Orientation;
+  EXPECT_NEAR(o.Y / o.X, 0.003, 1e-4);
+  EXPECT_NEAR(o.Z / o.X, -0.002, 1e-4);
+  EXPECT_LT(measured.StdDev, 0.001);
 }
 
 TEST(CalibrateAxis, Laser0IsFoundAgain) {

@@ -71,8 +71,9 @@ class Session:
             sim.terminate()
             sim.wait()
 
-    def run_script(self, lines):
-        """Runs the program with the command script Lines; its output is kept."""
+    def run_script(self, lines, timeout=240):
+        """Runs the program with the command script Lines, for at most Timeout
+        seconds; its output is kept."""
         open(self.f("script.txt"), "w").write("\n".join(lines + [""]))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime, "HOME": self.work,
@@ -82,7 +83,7 @@ class Session:
             process = subprocess.Popen([self.executable, "--command-script", self.f("script.txt")], cwd=self.work,
                                        env=environment, stdout=err, stderr=err)
             try:
-                process.wait(timeout=240)
+                process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()

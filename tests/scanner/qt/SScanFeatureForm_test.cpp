@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,21 +22,28 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanner/qt/ScanFormTestSupport.h"
+#include "scanner/scan/ScanWorkflowUnit.h"
+#include "skins/SkinUnit.h"
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "support/ScanServerPeers.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -159,6 +167,157 @@ TEST_F(ScanForm, ScansIntoItsModelNodeThroughTheSocketNotifiers) {
   EXPECT_FALSE(form->Timer->isActive());
   EXPECT_FALSE(form->isVisible());  // the end of a scan closes the form
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+}
+
+// The main window as the scan form reaches it: its theme, its table of
+// document windows and its selection toolbar.
+class TRecordingShell : public IDocumentShell {
+ public:
+  std::vector<TObject*> Themed;
+  std::vector<bool> ToolbarShown;
+  std::vector<int32_t> Activated;
+  int32_t Active = 3;
+  TAssyForm* Documents[2] = {nullptr, nullptr};
+  void ApplyTheme(TObject* control) override { Themed.push_back(control); }
+  int32_t ActiveDocumentIndex() const override { return Active; }
+  TAssyForm* DocumentAt(int32_t index) const override { return index == 0 || index == 1 ? Documents[index] : nullptr; }
+  void ActivateDocument(int32_t index) override { Activated.push_back(index); }
+  void SetSelectionToolbarVisible(bool visible) override { ToolbarShown.push_back(visible); }
+};
+
+// A skin that runs scans.
+class TWorkflowSkin : public TSkin, public IScanWorkflow {
+ public:
+  int32_t Resets = 0;
+  uint8_t GetScanObjectKind() const override { return 7; }
+  void ResetScanTimers() override {}
+  void ClearScanModels() override {}
+  void AdjustScanNodeExpansion() override {}
+  void CollapseScanNode() override {}
+  void UpdateButtonStates() override { ++Resets; }
+  void GoToStep(int32_t) override {}
+  bool ScansIntoOneFile() const override { return false; }
+  void ContinueWithStep(int32_t) override {}
+  void ContinueAfterScan() override {}
+  bool AllowsBoundingCylinder() const override { return true; }
+};
+
+// Showing, stopping and finishing reach the main window: the form knows its
+// document's place from its creation, the document themes the workflow
+// panel of the application type, the selection toolbar is hidden, the
+// planner's visibility judge draws in the document's view (the left
+// impression's in a two-sided scan), a stop lets both ears' skins reset,
+// and the end of a scan activates the form's document.
+TEST_F(ScanForm, ShowStopAndFinishReachTheMainWindow) {
+  TRecordingShell shell;
+  TAssyForm left, right;
+  auto* leftSkin = new TWorkflowSkin;
+  auto* rightSkin = new TWorkflowSkin;
+  left.SetSkin(std::unique_ptr<TSkin>(leftSkin));
+  right.SetSkin(std::unique_ptr<TSkin>(rightSkin));
+  shell.Documents[0] = &left;
+  shell.Documents[1] = &right;
+  // Views without a window: enough for the renderer and the view transform.
+  TwyOpenGLWindowComponentA view, leftView;
+  doc.SetView(&view);
+  left.SetView(&leftView);
+  doc.Shell = &shell;
+  struct TUnset {
+    TAssyForm& Document;
+    TAssyForm& Left;
+    ~TUnset() {
+      Document.Shell = nullptr;
+      Document.SetView(nullptr);
+      Left.SetView(nullptr);
+    }
+  } unset{doc, left};
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetDocumentIndex(), 3);
+  GlobalMordanaProperty().UserLevel = 1;  // no scan starts as the form shows
+  TibVisibilityCaculator& visibility = form->Session().Planner().VisibilityCalculator();
+  struct TCase {
+    int32_t Type;
+    QWidget* Themed;
+    TAssyForm* Judged;
+  };
+  for (const TCase& t : {TCase{5, form->PanelSkin, &doc}, TCase{4, form->PanelDental, &doc},
+                         TCase{7, form->PanelSkin, &left}, TCase{2, nullptr, &doc}}) {
+    SCOPED_TRACE(t.Type);
+    shell.Themed.clear();
+    form->SetApplicationType(t.Type);
+    form->ProgressBar->setValue(40);
+    form->show();
+    if (t.Themed)
+      EXPECT_EQ(shell.Themed, std::vector<TObject*>{dynamic_cast<TObject*>(t.Themed)});
+    else
+      EXPECT_TRUE(shell.Themed.empty());
+    ASSERT_FALSE(shell.ToolbarShown.empty());
+    EXPECT_FALSE(shell.ToolbarShown.back());
+    EXPECT_EQ(form->Session().GetHoleIndex(), -1);
+    EXPECT_EQ(form->ProgressBar->value(), 0);
+    EXPECT_EQ(visibility.GetOpenGLWindow(), t.Judged->GetView());
+    ASSERT_NE(t.Judged->GetRenderer(), nullptr);
+    EXPECT_EQ(visibility.GetRenderer(), t.Judged->GetRenderer());
+    EXPECT_EQ(visibility.GetCalibration(), &form->Session().Planner().Calibration());
+    form->hide();
+  }
+
+  // The bounding cylinder is shown from the front whatever the view was.
+  view.ObjectTransform->Rotation = QuaternionNormalize(TQuaternion{0.3f, -0.2f, 0.1f, 0.9f});
+  form->Session().ShowBoundingCylinder();
+  TObjectTransform front;
+  front.Assign(*view.FrontView);
+  view.AlignToCamera(front);
+  const TQuaternion& q = view.ObjectTransform->Rotation;
+  EXPECT_NEAR(
+      std::fabs(q.X * front.Rotation.X + q.Y * front.Rotation.Y + q.Z * front.Rotation.Z + q.W * front.Rotation.W), 1.0,
+      1e-5);
+
+  form->SetApplicationType(7);
+  const uint8_t edition = GlobalMordanaProperty().Edition;
+  GlobalMordanaProperty().Edition = 4;
+  shell.ToolbarShown.clear();
+  form->BtnCancelClick();
+  EXPECT_EQ(shell.ToolbarShown, std::vector<bool>{false});
+  EXPECT_EQ(leftSkin->Resets, 1);
+  EXPECT_EQ(rightSkin->Resets, 1);
+  GlobalMordanaProperty().Edition = edition;
+
+  TWorkflowSkin workflow;
+  form->Session().Workflow = &workflow;
+  form->Session().FinishScan(1);
+  EXPECT_EQ(shell.Activated, std::vector<int32_t>{3});
+}
+
+// The form's texts take part in translation under keys of its own: the
+// frame's OK, Cancel and Apply read Start, Stop and Close here, and a label
+// that the scan writes into has no key.
+TEST_F(ScanForm, LanguageKeys) {
+  TSScanFeatureForm* form = AddScanForm(doc);
+  ASSERT_NE(form, nullptr);
+  TvoMultiLanguageSupport store;
+  CollectControlTexts(store, form, "", /*overwrite=*/false);
+  const std::pair<const char*, const char*> keys[] = {
+      {"Mordana_SScanFeatureForm_Caption", "Scan Feature"},
+      {"Mordana_SScanFeatureForm_BtnOK", "&Start"},
+      {"Mordana_SScanFeatureForm_BtnCancel", "S&top"},
+      {"Mordana_SScanFeatureForm_BtnApply", "&Close"},
+      {"Mordana_SScanFeatureForm_ChBoxExtendedScanData", "Extended Scan Data"},
+      {"Mordana_SScanFeatureForm_LabelIPaddress", "Scanner IP:"},
+      {"Mordana_SScanFeatureForm_MotionPlanning1", "Motion Planning 1"},
+      {"Mordana_SScanFeatureForm_Advanced", "Advanced"},
+      {"Mordana_SScanFeatureForm_BtnSkinStop", "S&top"},
+  };
+  for (const auto& [key, text] : keys) EXPECT_EQ(store.Translate(key, "?"), text) << key;
+  EXPECT_EQ(store.FindKey("Mordana_SFeatureForm_BtnOK"), nullptr);
+  EXPECT_EQ(store.FindKey("Mordana_SScanFeatureForm_LabelStatus"), nullptr);
+
+  store.FindKey("Mordana_SScanFeatureForm_BtnOK")->SetText(voLanguage_German, "&Starten");
+  store.SetDisplayLanguage(voLanguage_German);
+  TranslateControl(store, form);
+  EXPECT_EQ(form->BtnOK->text(), "&Starten");
+  EXPECT_EQ(form->LabelStatus->text(), "Not Connected");
 }
 
 // Every control the stream stores reads back; an older file's version-3

@@ -69,7 +69,9 @@ std::string ReadFile(const std::string& name) {
 }
 
 // Runs the session's socket until Done or the time is up; false on time-out.
-bool Pump(TScanSession& session, const std::function<bool()>& done, int seconds = 120) {
+// The wait is long because a whole simulated scan under the sanitizers takes
+// minutes on a loaded machine; a hang still fails within the test's limit.
+bool Pump(TScanSession& session, const std::function<bool()>& done, int seconds = 600) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

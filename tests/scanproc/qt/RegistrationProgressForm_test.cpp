@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QLineSeries>
 #include <filesystem>
 
@@ -54,6 +57,45 @@ TEST(TRegistrationProgressForm, ShowsARegisterModelICPRun) {
     EXPECT_TRUE(form.ValueLabel(TRegistrationLabel::rlStepSize)->isHidden());
   }
   EXPECT_EQ(GetRegistrationProgress(), nullptr);
+}
+
+// The histogram lists as bars: one set per list with observations, the
+// weights summed per bin over the values of all lists; cleared lists take
+// their bars away.
+TEST(TRegistrationProgressForm, DrawsTheHistogramLists) {
+  QtTestApp();
+  TRegistrationProgressForm form;
+  form.Repaint();
+  EXPECT_TRUE(form.HistogramGroup()->isHidden());
+  TRegistrationHistogram& h = form.Histogram;
+  // Values 0 to 1 in list 0, weight 1 each; list 1 holds the top tenth
+  // with weight 2.
+  for (int i = 0; i < 100; ++i) h.AddObservation(0, 1, i / 99.0f);
+  for (int i = 90; i < 100; ++i) h.AddObservation(1, 2, i / 99.0f);
+  form.show();
+  form.Repaint();
+  EXPECT_FALSE(form.HistogramGroup()->isHidden());
+  ASSERT_EQ(form.HistogramSeries()->count(), 2);
+  QBarSet* all = form.HistogramSeries()->barSets()[0];
+  QBarSet* top = form.HistogramSeries()->barSets()[1];
+  EXPECT_EQ(all->label(), "List 0");
+  EXPECT_EQ(top->label(), "List 1");
+  ASSERT_EQ(all->count(), TRegistrationProgressForm::kHistogramBins);
+  EXPECT_DOUBLE_EQ(all->sum(), 100);
+  EXPECT_DOUBLE_EQ(top->sum(), 20);
+  EXPECT_DOUBLE_EQ(all->at(0), 5);
+  EXPECT_DOUBLE_EQ(top->at(0), 0);
+  EXPECT_DOUBLE_EQ(top->at(TRegistrationProgressForm::kHistogramBins - 1), 10);
+  EXPECT_FALSE(h.NeedsRecompute(0));
+  const std::filesystem::path out =
+      std::filesystem::path(testsupport::TestOutputDir()) / "RegistrationProgressHistogram.png";
+  std::filesystem::create_directories(out.parent_path());
+  EXPECT_TRUE(form.grab().save(QString::fromStdString(out.string())));
+
+  h.Clear();
+  form.Repaint();
+  EXPECT_EQ(form.HistogramSeries()->count(), 0);
+  EXPECT_TRUE(form.HistogramGroup()->isHidden());
 }
 
 }  // namespace

@@ -45,6 +45,34 @@ inline void MakeTorus(TSysModel& m, int around, int across, bool open = false) {
   m.RecalcNormals(nullptr, true, true);
 }
 
+// A closed sphere of radius 20 with bulges of a few millimetres that repeat
+// in no direction, as Rings x Segments quads with caps: every rigid motion
+// changes its surface, where the torus can slide along its tube.
+inline void MakeBumpySphere(TSysModel& m, int rings, int segments) {
+  auto point = [](double theta, double phi) {
+    const double r = 20 + 1.6 * std::sin(3 * theta + 0.4) * std::cos(2 * phi - 0.3) +
+                     1.0 * std::sin(5 * phi + 1.1) * std::sin(2 * theta) + 0.6 * std::cos(7 * theta - 3 * phi);
+    return TVector3f{static_cast<float>(r * std::sin(theta) * std::cos(phi)), static_cast<float>(r * std::cos(theta)),
+                     static_cast<float>(r * std::sin(theta) * std::sin(phi))};
+  };
+  std::vector<TSysVertex*> v;
+  TSysVertex* top = m.AddVertex(point(0, 0));
+  for (int i = 1; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) v.push_back(m.AddVertex(point(kPi * i / rings, 2 * kPi * j / segments)));
+  TSysVertex* bottom = m.AddVertex(point(kPi, 0));
+  auto at = [&](int i, int j) { return v[size_t((i - 1) * segments + (j % segments))]; };
+  for (int j = 0; j < segments; ++j) {
+    m.AddFacet(top, at(1, j + 1), at(1, j));
+    m.AddFacet(bottom, at(rings - 1, j), at(rings - 1, j + 1));
+  }
+  for (int i = 1; i + 1 < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      m.AddFacet(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+      m.AddFacet(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+    }
+  m.RecalcNormals(nullptr, true, true);
+}
+
 // Rotation by Degrees about the (normalised) axis, then the shift.
 inline TMatrix4x4f RigidTransform(TVector3f axis, double degrees, const TVector3f& shift) {
   axis = VectorNormalize3f(axis);

@@ -145,6 +145,25 @@ TEST(lyICPUnit, SharedSteps) {
   EXPECT_DOUBLE_EQ(a.GetValue(1, 1), 2);
 }
 
+// A closed surface that no rigid motion maps onto itself: every pose of the
+// table is recovered within the tolerances, where the torus below slides.
+TEST(RegisterModelICP, RecoversKnownPosesOfABumpySphere) {
+  TSysModel fixed;
+  regtest::MakeBumpySphere(fixed, 60, 120);
+  for (double noise : {0.0, 0.02})
+    for (const regtest::TPoseCase& c : regtest::kPoseCases) {
+      const TMatrix4x4f pose = RigidTransform(c.Axis, c.Degrees, c.Shift);
+      TSysModel moving;
+      regtest::MakeBumpySphere(moving, 60, 120);
+      regtest::MoveWithNoise(moving, RigidInverse(pose), noise);
+      TMatrix4x4f m = IdentityMatrix4x4f;
+      EXPECT_GE(RegisterModelICP(&fixed, &moving, 1500, 0, 0, m, false, false, false, nullptr), 0);
+      const regtest::TPoseError err = PoseError(m, pose);
+      EXPECT_LT(err.Degrees, regtest::DegreeTolerance(noise)) << c.Degrees << " deg, noise " << noise;
+      EXPECT_LT(err.Shift, regtest::ShiftTolerance(noise)) << c.Degrees << " deg, noise " << noise;
+    }
+}
+
 TEST(RegisterModelICP, RecoversKnownPoses) {
   TSysModel fixed;
   regtest::MakeTorus(fixed, 160, 64, true);

@@ -1,0 +1,10 @@
+# Open3D's screened Poisson, ball pivoting and distances on the same
+# points; the scan comes from the simulator through the tests' client.
+# Debian's Open3D package names Eigen's target without finding it.
+find_package(Eigen3 REQUIRED NO_MODULE)
+find_package(Open3D REQUIRED)
+target_link_libraries(bench_scan_containers PRIVATE Open3D::Open3D)
+target_include_directories(bench_scan_containers PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+add_dependencies(bench_scan_containers scanserver-sim)
+target_compile_definitions(bench_scan_containers PRIVATE WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                         WB_SIMULATOR="$<TARGET_FILE:scanserver-sim>")
