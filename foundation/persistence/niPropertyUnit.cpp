@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/persistence/XMLSourceLines.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
@@ -28,6 +29,33 @@ const char* const kNilType = "nil";
 const char* const kNullText = "_NULL_";
 
 [[noreturn]] void Fail(const std::string& message) { throw EReadError(message); }
+
+// A number written out that no value of the property can be: an integer
+// beyond 64 bits, a real beyond the property's range, "nan" or "inf". Unlike
+// a word, such a text says what the value was meant to be, and keeping the
+// old value would hide that it was lost.
+bool IsLostNumber(std::string_view text, bool real) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (!real) return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return IsRealText(text) || lower == "nan" || lower == "inf" || lower == "infinity";
+}
+
+bool IsLostNumberOf(const TPropInfo& prop, std::string_view text) {
+  switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkInt64:
+      return IsLostNumber(text, /*real=*/false);
+    case TTypeKind::tkFloat:
+      return IsLostNumber(text, /*real=*/true);
+    default:
+      return false;
+  }
+}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -130,51 +158,65 @@ void CheckParsed(const pugi::xml_parse_result& result) {
   if (!result) Fail(std::string("Unable to load XML document (") + result.description() + ")");
 }
 
-pugi::xml_document ParseDocument(const char* data, size_t size) {
+// Every parse registers where its nodes stand (Lines, made from the bytes
+// before the parser sees them), so that a value the reader cannot take is
+// reported with its file and line.
+using TLines = std::unique_ptr<TXMLSourceLines>;
+
+pugi::xml_document ParseDocument(const char* data, size_t size, TLines& lines, const std::string& name) {
   pugi::xml_document doc;
-  CheckParsed(doc.load_buffer(data, size, XMLParseOptions()));
+  lines = std::make_unique<TXMLSourceLines>(name, data, size);
+  const pugi::xml_parse_result result = doc.load_buffer(data, size, XMLParseOptions());
+  CheckParsed(result);
+  lines->Parsed(result);
   return doc;
 }
 
 // Bytes read straight into a buffer of the parser's, which parses them where
 // they lie and keeps them: a document costs its size once, plus its nodes.
-pugi::xml_document ParseRead(size_t size, const std::function<void(void*)>& read) {
+pugi::xml_document ParseRead(size_t size, const std::function<void(void*)>& read, TLines& lines,
+                             const std::string& name) {
+  if (size == 0) return ParseDocument("", 0, lines, name);
   pugi::xml_document doc;
-  if (size == 0) {
-    CheckParsed(doc.load_buffer("", 0, XMLParseOptions()));
-    return doc;
-  }
   auto release = [](void* p) { pugi::get_memory_deallocation_function()(p); };
   std::unique_ptr<void, decltype(release)> buffer(pugi::get_memory_allocation_function()(size), release);
   if (!buffer) throw std::bad_alloc();
   read(buffer.get());
-  CheckParsed(doc.load_buffer_inplace_own(buffer.release(), size, XMLParseOptions()));
+  lines = std::make_unique<TXMLSourceLines>(name, buffer.get(), size);
+  const pugi::xml_parse_result result = doc.load_buffer_inplace_own(buffer.release(), size, XMLParseOptions());
+  CheckParsed(result);
+  lines->Parsed(result);
   return doc;
 }
 
 // A memory stream's bytes are the caller's and are parsed from a copy, a
 // scratch stream's where they lie (the document lives no longer than the
 // stream); any other stream is read into the parser's buffer.
-pugi::xml_document ParseStream(TStream& stream) {
+pugi::xml_document ParseStream(TStream& stream, TLines& lines, const std::string& name) {
   std::vector<uint8_t> none;
   if (auto* scratch = dynamic_cast<TScratchMemoryStream*>(&stream)) {
     const int64_t size = scratch->GetSize();
     const int64_t at = std::clamp<int64_t>(scratch->GetPosition(), 0, size);
     scratch->SetPosition(size);
-    if (at == size) return ParseDocument("", 0);
+    if (at == size) return ParseDocument("", 0, lines, name);
     pugi::xml_document doc;
-    CheckParsed(doc.load_buffer_inplace(scratch->Memory() + at, static_cast<size_t>(size - at), XMLParseOptions()));
+    lines = std::make_unique<TXMLSourceLines>(name, scratch->Memory() + at, static_cast<size_t>(size - at));
+    const pugi::xml_parse_result result =
+        doc.load_buffer_inplace(scratch->Memory() + at, static_cast<size_t>(size - at), XMLParseOptions());
+    CheckParsed(result);
+    lines->Parsed(result);
     return doc;
   }
   if (dynamic_cast<TMemoryStream*>(&stream) || dynamic_cast<TReadOnlyMemoryStream*>(&stream)) {
     std::span<const uint8_t> bytes = StreamBytesFromPosition(stream, none);
-    return ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size(), lines, name);
   }
   int64_t remaining = std::max<int64_t>(stream.Remaining(), 0);
-  return ParseRead(static_cast<size_t>(remaining), [&](void* to) { stream.ReadBuffer(to, remaining); });
+  return ParseRead(
+      static_cast<size_t>(remaining), [&](void* to) { stream.ReadBuffer(to, remaining); }, lines, name);
 }
 
-pugi::xml_document ParseFile(const std::string& fileName) {
+pugi::xml_document ParseFile(const std::string& fileName, TLines& lines) {
   std::unique_ptr<TFileStream> file;
   try {
     file = std::make_unique<TFileStream>(fileName, TFileMode::fmOpenRead);
@@ -182,11 +224,15 @@ pugi::xml_document ParseFile(const std::string& fileName) {
     Fail("Unable to load XML document (" + ExceptionMessage(e) + ")");
   }
   int64_t size = file->GetSize();
-  return ParseRead(static_cast<size_t>(size), [&](void* to) { file->ReadBuffer(to, size); });
+  return ParseRead(
+      static_cast<size_t>(size), [&](void* to) { file->ReadBuffer(to, size); }, lines, fileName);
 }
 
-void ReadDocument(const pugi::xml_document& doc, TObject* existing, std::unique_ptr<TObject>* created,
+void ReadDocument(const pugi::xml_document& doc, TLines& lines, TObject* existing, std::unique_ptr<TObject>* created,
                   const std::string& identifier, const std::string& version, bool utf8) {
+  // The parse functions hand the document back by value: only here does it
+  // stand where it is read.
+  if (lines) lines->Attach(doc);
   pugi::xml_node root = doc.document_element();
   if (!root || identifier != root.name()) Fail("Invalid XML file identifier");
   if (version != root.attribute("version").value()) Fail("Invalid XML file version");
@@ -270,13 +316,28 @@ void TVirtualCustomObjectList::ReadFromXML(pugi::xml_node node) {
   XMLReadObjectList(node, "Items", *this, TObject::StaticClassInfo(), /*utf8=*/false);
 }
 
+namespace {
+
+// SourceName (the file the stream holds, when there is one) is named with
+// the line in the messages of values that cannot be read.
+void ReadNamedXMLStream(TStream& stream, TObject* obj, const std::string& identifier, const std::string& version,
+                        bool utf8, const std::string& sourceName) {
+  if (!obj) Fail("Object to read is nil");
+  TLines lines;
+  ReadDocument(ParseStream(stream, lines, sourceName), lines, obj, nullptr, identifier, version, utf8);
+}
+
+}  // namespace
+
 void TniProp_XMLFileObject::LoadFromFile(const std::string& fileName) {
   ReadObjectFromXMLFile(fileName, this, GetFileIdentifier(), GetFileVersion(), /*utf8=*/false);
 }
 
 void TniProp_XMLFileObject::LoadFromArchive(const std::string& fileName, const std::string& password) {
   // Messages of this path stay untranslated: no language store is passed.
-  LoadContainerFile(fileName, password, nullptr, [this](TStream& stream) { LoadFromStream(stream); });
+  LoadContainerFile(fileName, password, nullptr, [&](TStream& stream) {
+    ReadNamedXMLStream(stream, this, GetFileIdentifier(), GetFileVersion(), /*utf8=*/false, fileName);
+  });
 }
 
 void TniProp_XMLFileObject::LoadFromStream(TStream& stream) {
@@ -308,28 +369,32 @@ void SaveObjectToXMLFile(const std::string& fileName, const TObject* obj, const 
 void ReadObjectFromXMLFile(const std::string& fileName, TObject* obj, const std::string& identifier,
                            const std::string& version, bool utf8) {
   if (!obj) Fail("Object to read is nil");
-  ReadDocument(ParseFile(fileName), obj, nullptr, identifier, version, utf8);
+  TLines lines;
+  ReadDocument(ParseFile(fileName, lines), lines, obj, nullptr, identifier, version, utf8);
 }
 
 void ReadObjectFromXMLStream(TStream& stream, TObject* obj, const std::string& identifier, const std::string& version,
                              bool utf8) {
-  if (!obj) Fail("Object to read is nil");
-  ReadDocument(ParseStream(stream), obj, nullptr, identifier, version, utf8);
+  ReadNamedXMLStream(stream, obj, identifier, version, utf8, std::string());
 }
 
 void LoadObjectFromXMLFile(const std::string& fileName, std::unique_ptr<TObject>& obj, const std::string& identifier,
                            const std::string& version, bool utf8) {
-  ReadDocument(ParseFile(fileName), obj.get(), &obj, identifier, version, utf8);
+  TLines lines;
+  ReadDocument(ParseFile(fileName, lines), lines, obj.get(), &obj, identifier, version, utf8);
 }
 
 void LoadObjectFromXMLStream(TStream& stream, std::unique_ptr<TObject>& obj, const std::string& identifier,
                              const std::string& version, bool utf8) {
-  ReadDocument(ParseStream(stream), obj.get(), &obj, identifier, version, utf8);
+  TLines lines;
+  ReadDocument(ParseStream(stream, lines, std::string()), lines, obj.get(), &obj, identifier, version, utf8);
 }
 
 void LoadObjectFromXMLText(const std::string& text, TObject* existing, std::unique_ptr<TObject>* created,
                            const std::string& identifier, const std::string& version, bool utf8) {
-  ReadDocument(ParseDocument(text.data(), text.size()), existing, created, identifier, version, utf8);
+  TLines lines;
+  ReadDocument(ParseDocument(text.data(), text.size(), lines, std::string()), lines, existing, created, identifier,
+               version, utf8);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,10 +439,18 @@ void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& pro
     if (!prop.Writable) Fail("Unable to set value for property " + prop.Name);
     // The text is made once from the document and handed on.
     const char* value = node.attribute("value").value();
-    if (!SetDecodedText(obj, prop, DecodeText(value, utf8)))
-      Fail("Unable to set property value " +
-           Utf16ToUtf8(Utf8ToUtf16(TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)))) + " for property " +
-           prop.Name);
+    if (!SetDecodedText(obj, prop, DecodeText(value, utf8))) {
+      std::string message = "Unable to set property value " +
+                            Utf16ToUtf8(Utf8ToUtf16(TextExcerpt(DecodeText(TextExcerpt(value, 256), utf8)))) +
+                            " for property " + prop.Name;
+      // A number that no value of the property can be is found in the
+      // file by its place; other refusals keep their plain text.
+      if (IsLostNumberOf(prop, value)) {
+        const std::string place = XMLNodePlace(node);
+        if (!place.empty()) message += " (" + place + ")";
+      }
+      Fail(message);
+    }
   } else if (element == "Object") {
     if (prop.Kind != TTypeKind::tkClass) Fail("Invalid node for property " + prop.Name);
     if (!prop.ClassType) Fail("Unable to find class type for property " + prop.Name);
@@ -616,21 +689,6 @@ bool SetPropValueText(TObject& obj, const TPropInfo& prop, const std::string& st
 }
 
 namespace {
-
-// A number written out that no value of the property can be: an integer
-// beyond 64 bits, a real beyond the property's range, "nan" or "inf". Unlike
-// a word, such a text says what the value was meant to be, and keeping the
-// old value would hide that it was lost.
-bool IsLostNumber(std::string_view text, bool real) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-  if (text.empty()) return false;
-  if (!real) return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return IsRealText(text) || lower == "nan" || lower == "inf" || lower == "infinity";
-}
 
 bool SetDecodedText(TObject& obj, const TPropInfo& prop, std::string text) {
   if (!prop.Writable) return false;

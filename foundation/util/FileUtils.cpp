@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/util/StringUtils.h"
+#include "platform/Registry.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -129,6 +130,7 @@ std::string ExtractFilePath(std::string_view fileName) {
 
 std::string GetDataRootDir() {
   if (const char* root = std::getenv("WB_DATA_ROOT"); root && *root) return WithTrailingSlash(root);
+  if (std::string setting = ReadInstallationSetting("DataRoot"); !setting.empty()) return WithTrailingSlash(setting);
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return WithTrailingSlash(xdg) + "workbench/";
   const char* home = std::getenv("HOME");
   return WithTrailingSlash(home && *home ? home : "/tmp") + ".local/share/workbench/";
@@ -153,6 +155,26 @@ std::string GetApplicationDir() {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return WithTrailingSlash(std::filesystem::current_path(error).string());
   return WithTrailingSlash(exe.parent_path().string());
+}
+
+std::string ShippedProgramFileName(std::string_view relativeName) {
+  return GetApplicationDir() + NativePath(relativeName);
+}
+
+std::string UserProgramFileName(std::string_view relativeName) {
+  std::string own = UserSettingsFolder() + NativePath(relativeName);
+  if (!FileExists(own)) {
+    const std::string shipped = ShippedProgramFileName(relativeName);
+    if (FileExists(shipped)) {
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(own).parent_path(), ignored);
+      // The shipped copy may be read-only; the user's copy is the user's to change.
+      if (FileCopyEx(shipped, own, /*overwrite=*/false))
+        std::filesystem::permissions(own, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+    }
+  }
+  return own;
 }
 
 bool FileExists(const std::string& fileName) {

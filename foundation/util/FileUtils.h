@@ -45,12 +45,22 @@ std::string ExtractFilePath(std::string_view fileName);
 // The form of a stored path that this system opens: "\" becomes "/", and a
 // drive ("c:\..." or "c:/...") stands for the data root.
 std::string NativePath(std::string_view stored);
-// The folder that stands for the drives of stored paths, ending in "/":
-// $WB_DATA_ROOT, else $XDG_DATA_HOME/workbench, else ~/.local/share/workbench.
+// The folder that stands for the drives of stored paths ("c:\Quorin\",
+// "c:\temp\" ...), ending in "/": $WB_DATA_ROOT, else the setting
+// "DataRoot" of SOFTWARE\Quorin (the user's store, then the machine-wide
+// one), else $XDG_DATA_HOME/workbench, else ~/.local/share/workbench.
 std::string GetDataRootDir();
 // The folder of the running program, ending in "/"; $WB_PROGRAM_DIR when set
 // (tests point it at a folder of their own).
 std::string GetApplicationDir();
+// Files that the program changes but ships in its folder (skin definitions,
+// order information, presets) are kept per user: the name RelativeName
+// ("\" or "/" separated) in the user's configuration folder. The first call
+// for a file the user has no copy of yet copies the shipped one from the
+// program folder, when there is one. The program folder is never written.
+std::string UserProgramFileName(std::string_view relativeName);
+// The shipped copy of such a file in the program folder.
+std::string ShippedProgramFileName(std::string_view relativeName);
 
 bool FileExists(const std::string& fileName);  // an existing entry that is not a folder
 bool DirectoryExists(const std::string& dirName);

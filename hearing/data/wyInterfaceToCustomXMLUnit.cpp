@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "foundation/persistence/XMLSourceLines.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
@@ -82,7 +83,9 @@ std::string TrimXMLSpace(const std::string& s) {
 
 TCustomXMLDocument::TCustomXMLDocument(const std::string& fileName) : document_(new pugi::xml_document()) {
   std::vector<uint8_t> bytes = ReadWholeFile(NativePath(fileName));
+  lines_ = std::make_unique<TXMLSourceLines>(fileName, bytes.data(), bytes.size());
   pugi::xml_parse_result result = document_->load_buffer(bytes.data(), bytes.size(), XMLParseOptions() | kKeepOptions);
+  lines_->Attach(*document_, result);
   if (!result) {
     document_->reset();
     parseError_ = std::string("Unable to load XML document (") + result.description() + " at offset " +

@@ -40,6 +40,8 @@ WB_ENUM(TBoolNormalType, uint8_t, bnt_Unknown, bnt_Surface);
 // file error from the constructor; a document that is not well-formed
 // raises the parser's reason when a section is asked for, so that each
 // reader treats it like its other reading errors.
+class TXMLSourceLines;
+
 class TCustomXMLDocument {
  public:
   explicit TCustomXMLDocument(const std::string& fileName);
@@ -59,6 +61,9 @@ class TCustomXMLDocument {
  private:
   void CheckParsed() const;
   std::unique_ptr<pugi::xml_document> document_;
+  // Where its nodes stand in the file, for the messages of values that
+  // cannot be read.
+  std::unique_ptr<TXMLSourceLines> lines_;
   std::string parseError_;
 };
 

@@ -260,6 +260,10 @@ void ReadOrderFileScanPaths(const std::string& FileName, std::string& ScanTree, 
   ReadOrderPaths(FileName, {{"ScanTree", &ScanTree}, {"ScanModel", &ScanModel}});
 }
 
+void ReadJobFile(const std::string& FileName, std::string& ScanTree, std::string& ScanModel) {
+  ReadOrderFileScanPaths(FileName, ScanTree, ScanModel);
+}
+
 std::string GetModelTreeFromOrderFile(const std::string& FileName) {
   std::string modelTree;
   ReadOrderFileModelTree(FileName, modelTree);

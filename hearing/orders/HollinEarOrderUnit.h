@@ -37,6 +37,9 @@ std::string LookUpOrderElectronics(const std::string& FileName);
 void ReadOrderFileTreePaths(const std::string& FileName, std::string& MillTree, std::string& MillModel);
 void ReadOrderFileModelTree(const std::string& FileName, std::string& ModelTree);
 void ReadOrderFileScanPaths(const std::string& FileName, std::string& ScanTree, std::string& ScanModel);
+// The job file of a scanning run ("-f" on the command line) names its
+// scanning tree and the model to save the same way an order file does.
+void ReadJobFile(const std::string& FileName, std::string& ScanTree, std::string& ScanModel);
 std::string GetModelTreeFromOrderFile(const std::string& FileName);
 std::string GetScanModelFromOrderFile(const std::string& FileName);
 // The order's milling tree when that file exists, else the empty text. With

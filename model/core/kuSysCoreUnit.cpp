@@ -20,6 +20,7 @@
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
 #include "view/ibSysTexture.h"
+#include "view/voBRDFUtilUnit.h"
 
 // ---------------------------------------------------------------------------
 // Vertex
@@ -353,6 +354,7 @@ TSysModel::~TSysModel() {
 
 void TSysModel::Clear() {
   ClearTextures(/*KeepFacetTexCoords=*/false);
+  reflectance_.reset();
   // Elements first: their pooled link lists and edge data must go before
   // the pools that hold them. The link lists go in bulk with their pool.
   DropLinkLists();
@@ -370,11 +372,29 @@ void TSysModel::Clear() {
 }
 
 void TSysModel::ClearMesh() {
+  if (reflectance_) reflectance_->ClearFacets();
   FreeVertexFacetLinks();
   Facets.Clear();
   Vertices.Clear();
   Boundaries.Clear();
   RenderInvalid = 1;
+}
+
+void TSysModel::SetFacetBRDF(const TSysFacet* Facet, std::unique_ptr<TSysBRDF> BRDF) {
+  if (!reflectance_) {
+    if (!BRDF) return;
+    reflectance_ = std::make_unique<TSysReflectanceData>();
+  }
+  reflectance_->Set(Facet, std::move(BRDF));
+}
+
+std::vector<std::unique_ptr<TBRDFDefinition>>& TSysModel::BRDFDefinitions() {
+  if (!reflectance_) reflectance_ = std::make_unique<TSysReflectanceData>();
+  return reflectance_->Definitions;
+}
+
+TBRDFDefinition* TSysModel::FirstBRDFDefinition() const {
+  return reflectance_ && !reflectance_->Definitions.empty() ? reflectance_->Definitions.front().get() : nullptr;
 }
 
 void TSysModel::FreeRenderData() {

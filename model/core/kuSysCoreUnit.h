@@ -31,6 +31,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
 #include "model/core/SysEvent.h"
+#include "model/core/SysFacetReflectance.h"
 #include "model/core/SysLinkedList.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreAbstractUnit.h"
@@ -1047,6 +1048,16 @@ class TSysModel : public TSysModelAbstract {
   TTextureHandler* TextureHandler = nullptr;
   std::vector<TTextureImage*> Textures;
   TObject* VertexProgram = nullptr;
+
+  // Reflectance (VertexProgramFlags bit 0 draws it): the material of each
+  // facet that carries one, copied and freed with the facets, and the
+  // model's definitions, owned.
+  TSysBRDF* GetFacetBRDF(const TSysFacet* Facet) const { return reflectance_ ? reflectance_->Get(Facet) : nullptr; }
+  void SetFacetBRDF(const TSysFacet* Facet, std::unique_ptr<TSysBRDF> BRDF);
+  bool HasFacetBRDFs() const { return reflectance_ && reflectance_->HasFacets(); }
+  std::vector<std::unique_ptr<TBRDFDefinition>>& BRDFDefinitions();
+  // The first definition; null without one.
+  TBRDFDefinition* FirstBRDFDefinition() const;
   // What the model carries besides its mesh; never nil.
   std::unique_ptr<TSysSplineList> Splines;
   std::unique_ptr<TSysSketchList> Sketches;
@@ -1069,6 +1080,10 @@ class TSysModel : public TSysModelAbstract {
   void BuildPooledLinks();
   // Takes every ring vertex's link list away (links built or not).
   void DropLinkLists();
+  // Each facet material of Source whose facet has a copy here goes with it.
+  void CopyFacetBRDFs(const TSysModel& Source, const std::vector<TSysFacet*>& CopiesByIndex);
+
+  std::unique_ptr<TSysReflectanceData> reflectance_;
 };
 
 // Sets the variable to nil, then frees the object through its destructor.

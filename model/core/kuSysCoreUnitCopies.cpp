@@ -23,6 +23,7 @@
 #include "platform/Rounding.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibSysTexture.h"
+#include "view/voBRDFUtilUnit.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ void TSysModel::Assign(TSysModel& Source, int32_t /*Reserved*/, bool CopySplineM
         Clear();
         return;
       }
+      CopyFacetBRDFs(Source, copies);
     }
     Splines->Assign(*Source.Splines, CopySplineModels);
     Sketches->Assign(*Source.Sketches);
@@ -169,8 +171,16 @@ void TSysModel::AssignSelected(TSysModel& Source, int32_t /*Reserved*/, bool Cle
   if (!LinkCopiedCorners(
           Source, Vertices.First, [](const TSysVertex* v) { return (v->Flags & vfSelected) != 0; },
           [&](const TSysFacet* f) { return (f->Flags & vfSelected) ? copies[static_cast<size_t>(f->Index)] : nullptr; },
-          copies))
+          copies)) {
     Clear();
+    return;
+  }
+  // Only the selected facets were numbered (among themselves).
+  if (Source.HasFacetBRDFs())
+    for (TSysFacet* f : Source.Facets)
+      if (f->Flags & vfSelected)
+        if (const TSysBRDF* brdf = Source.GetFacetBRDF(f))
+          SetFacetBRDF(copies[static_cast<size_t>(f->Index)], brdf->Clone());
 }
 
 void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
@@ -219,11 +229,23 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
       while (Vertices.LastVertex() != firstCopy) DeleteVertex(Vertices.LastVertex(), /*DeleteIsolated=*/false);
       DeleteVertex(firstCopy, /*DeleteIsolated=*/false);
     }
+  } else {
+    CopyFacetBRDFs(Source, copies);
   }
   if (hadLinks) BuildVertexFacetLinks(/*UsePool=*/true);
   for (TSysSpline* spline : *Source.Splines) Splines->Add(TSysSpline::CreateCopy(*spline, /*CopyModel=*/false));
   for (TSysSketch* sketch : *Source.Sketches) Sketches->Add(TSysSketch::CreateCopy(*sketch));
   SysObjects->AddClones(*Source.SysObjects);
+}
+
+void TSysModel::CopyFacetBRDFs(const TSysModel& Source, const std::vector<TSysFacet*>& CopiesByIndex) {
+  if (!Source.HasFacetBRDFs()) return;
+  for (TSysFacet* f : Source.Facets) {
+    const TSysBRDF* brdf = Source.GetFacetBRDF(f);
+    const size_t i = static_cast<size_t>(f->Index);
+    if (brdf != nullptr && i < CopiesByIndex.size() && CopiesByIndex[i] != nullptr)
+      SetFacetBRDF(CopiesByIndex[i], brdf->Clone());
+  }
 }
 
 void TSysModel::AssignWelded(const TSysModel& Source, TGauge* Gauge) {

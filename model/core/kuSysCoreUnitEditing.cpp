@@ -87,6 +87,7 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
       if (c[i]->Facets && c[i]->Facets->Count == 0) DeleteVertex(c[i], /*DeleteIsolated=*/false);
     }
   }
+  if (reflectance_) reflectance_->Remove(Facet);
   delete Facet;
 }
 

@@ -150,6 +150,23 @@ TVector3f CheckedPoint(const char* format, int64_t index, const TVector3f& p) {
   return p;
 }
 
+// Where a text file went wrong, so that the user can find the line:
+// "<Format> file "<name>", line <n>".
+std::string TextPlace(const char* format, const std::string& fileName, int64_t line) {
+  return std::string(format) + " file \"" + fileName + "\", line " + std::to_string(line);
+}
+
+[[noreturn]] void RaiseNonFiniteTextPoint(const char* format, const std::string& fileName, int64_t line,
+                                          int64_t index) {
+  throw EReadError(TextPlace(format, fileName, line) + ": point " + std::to_string(index) +
+                   " has a coordinate that is not a finite number");
+}
+
+// The platform's conversion error, with the place it comes from.
+[[noreturn]] void RaiseBadNumber(std::string_view word, const char* kind, const std::string& place) {
+  throw EConvertError("'" + TextExcerpt(word) + "' is not a valid " + kind + " value (" + place + ")");
+}
+
 std::string PointLine(const TSysVertex* v, int decimals) {
   return FormatFixed(v->X, decimals) + ' ' + FormatFixed(v->Y, decimals) + ' ' + FormatFixed(v->Z, decimals);
 }
@@ -175,7 +192,7 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
     size_t at = header.find("float");
     if (at != std::string::npos && at >= 1) header.erase(at - 1, 10);
     std::optional<int64_t> announced = ParseInt(header);
-    if (!announced) throw EConvertError("'" + TextExcerpt(header) + "' is not a valid integer value");
+    if (!announced) RaiseBadNumber(header, "integer", TextPlace(tagged ? "SCP" : "PTS", FileName, 1));
     count = *announced;
     first = 1;
   }
@@ -206,10 +223,12 @@ void LoadPointLines(TSysVertexList& list, const std::string& FileName, bool tagg
       if (tagged) {
         std::optional<int64_t> value = ParseInt(word);
         if (!value || *value < INT32_MIN || *value > INT32_MAX)
-          throw EConvertError("'" + TextExcerpt(word) + "' is not a valid integer value");
+          RaiseBadNumber(word, "integer", TextPlace("SCP", FileName, static_cast<int64_t>(l) + 1));
         tag = static_cast<int32_t>(*value);
       }
-      const TVector3f p = CheckedPoint(tagged ? "SCP" : "PTS", points, {xyz[0], xyz[1], xyz[2]});
+      const TVector3f p{xyz[0], xyz[1], xyz[2]};
+      if (!FinitePoint(p))
+        RaiseNonFiniteTextPoint(tagged ? "SCP" : "PTS", FileName, static_cast<int64_t>(l) + 1, points);
       list.AddXYZ(tag, p.X, p.Y, p.Z);
       token = 0;
       if (++points % step == 0 && Gauge)
@@ -368,10 +387,12 @@ void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int
   bool skipping = false;
   int coordinate = 0;
   float xyz[3] = {0, 0, 0};
+  int64_t lineOf[3] = {1, 1, 1};  // a point's coordinates may stand on several lines
   int64_t points = 0;
+  int64_t line = 1;
   std::string token;
   for (size_t i = 0; i < size;) {
-    while (i < size && IsBlankOrControl(bytes[i])) ++i;
+    while (i < size && IsBlankOrControl(bytes[i])) line += bytes[i++] == '\n';
     if (i == size) break;
     token.clear();
     while (i < size && !IsBlankOrControl(bytes[i])) {
@@ -393,11 +414,13 @@ void TSysVertexList::LoadFromASC(const std::string& FileName, TGauge* Gauge, int
     }
     if (skipping) continue;
     std::optional<double> value = nonFinite ? std::numeric_limits<double>::infinity() : ParseFloat(token);
-    if (!value) throw EConvertError("'" + TextExcerpt(token) + "' is not a valid floating point value");
+    if (!value) RaiseBadNumber(token, "floating point", TextPlace("ASC", FileName, line));
+    lineOf[coordinate] = line;
     xyz[coordinate++] = static_cast<float>(*value);
     if (coordinate < 3) continue;
-    const TVector3f p = CheckedPoint("ASC", points, {xyz[0], xyz[1], xyz[2]});
-    AddXYZ(0, p.X, p.Y, p.Z);
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(xyz[k])) RaiseNonFiniteTextPoint("ASC", FileName, lineOf[k], points);
+    AddXYZ(0, xyz[0], xyz[1], xyz[2]);
     coordinate = 0;
     if (++points % 1000 == 0 && Gauge)
       Gauge->SetProgress(static_cast<int32_t>(

@@ -1,6 +1,8 @@
 #include "model/search/puCubeSearch3DUnit.h"
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
 
 #include "platform/Rounding.h"
 
@@ -44,8 +46,17 @@ void TpuSearchCube3D::ClearCells() {
     delete c;
     c = nullptr;
   }
+  Arena_.reset();
+  ArenaUsed_ = ArenaSize_ = 0;
   Cursor = nullptr;
   ++Changes_;
+}
+
+void TpuSearchCube3D::ReserveReferences(size_t Count) {
+  // Room already handed out stays with its references.
+  if (ArenaUsed_ > 0 || Count == 0) return;
+  Arena_ = std::make_unique_for_overwrite<std::byte[]>(Count * sizeof(TArenaCubeRef));
+  ArenaSize_ = Count;
 }
 
 TVector3f TpuSearchCube3D::ToGrid(const TVector3f& P) const {
@@ -64,12 +75,17 @@ void TpuSearchCube3D::AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, 
   ++Changes_;
   TCubeRefList*& list = Cells[static_cast<size_t>(n)];
   if (!list) list = new TCubeRefList();
-  list->AddItem(Item, AllowDuplicate);
+  if (ArenaUsed_ < ArenaSize_) {
+    if (!AllowDuplicate && list->Contains(Item)) return;
+    list->AddArenaRef(Arena_.get() + ArenaUsed_++ * sizeof(TArenaCubeRef), Item);
+  } else {
+    list->AddItem(Item, AllowDuplicate);
+  }
 }
 
-void TpuSearchCube3D::AddPoint(const TVector3f& P, void* Item) {
+void TpuSearchCube3D::AddPoint(const TVector3f& P, void* Item, bool AllowDuplicate) {
   const TVector3f g = ToGrid(P);
-  AddToCell(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z), Item, /*AllowDuplicate=*/false);
+  AddToCell(RoundToIntClamped(g.X), RoundToIntClamped(g.Y), RoundToIntClamped(g.Z), Item, AllowDuplicate);
 }
 
 void TpuSearchCube3D::AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item) {

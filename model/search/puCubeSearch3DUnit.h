@@ -1,10 +1,13 @@
 #pragma once
 // The older uniform grid: the cells, cell lists and triangle-cell test of the
-// search cubes, but without pool, removal or collection marks. A cursor
+// search cubes, but without pool, removal or collection marks (a bulk build
+// may have its references made in one piece of room). A cursor
 // walks the items of one cell; the radius and point collections remove
 // repeats by sorting the result by address.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/search/puCubeSearchUtilUnit.h"
@@ -18,11 +21,18 @@ class TpuSearchCube3D : public TObject {
   TpuSearchCube3D(const TpuSearchCube3D&) = delete;
   TpuSearchCube3D& operator=(const TpuSearchCube3D&) = delete;
 
+  // Also gives back the room of ReserveReferences.
   void ClearCells();
+  // Room for the references of the next Count entries in one piece, so that
+  // a bulk build does not go to the heap once per entry; entries beyond it
+  // take heap references again.
+  void ReserveReferences(size_t Count);
   // Nothing outside the grid. Without AllowDuplicate an item already in the
   // cell is not entered again.
   void AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, bool AllowDuplicate);
-  void AddPoint(const TVector3f& P, void* Item);
+  // AllowDuplicate saves the walk over the cell when the caller enters each
+  // item once anyway.
+  void AddPoint(const TVector3f& P, void* Item, bool AllowDuplicate = false);
   void AddTriangle(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item);
 
   // The cell's first item, leaving the cursor on the next; nil for an empty
@@ -62,4 +72,6 @@ class TpuSearchCube3D : public TObject {
 
   uint64_t Changes_ = 0;
   uint64_t Serial_;
+  std::unique_ptr<std::byte[]> Arena_;
+  size_t ArenaUsed_ = 0, ArenaSize_ = 0;
 };

@@ -20,6 +20,8 @@ void TCubeRefList::AddRef(void* Item) { LinkFront(new TCubeRef(), Item); }
 
 void TCubeRefList::AddStaticRef(void* Item) { LinkFront(new TStaticCubeRef(), Item); }
 
+void TCubeRefList::AddArenaRef(void* Place, void* Item) { LinkFront(new (Place) TArenaCubeRef(), Item); }
+
 bool TCubeRefList::AddRefUnique(void* Item) {
   if (Contains(Item)) return false;
   AddRef(Item);

@@ -26,6 +26,15 @@ class TStaticCubeRef : public TCubeRef, public TStaticPooled<TStaticCubeRef> {
   using TStaticPooled<TStaticCubeRef>::operator delete;
 };
 
+// A reference placed in storage that its grid holds and frees as a whole:
+// deleting one runs its destructor only.
+class TArenaCubeRef : public TCubeRef {
+ public:
+  static void* operator new(size_t, void* Place) noexcept { return Place; }
+  static void operator delete(void*, void*) noexcept {}
+  static void operator delete(void*, size_t) noexcept {}
+};
+
 class TCubeRefList : public TObject {
  public:
   TCubeRefList() = default;
@@ -39,6 +48,8 @@ class TCubeRefList : public TObject {
   // current static pool.
   void AddRef(void* Item);
   void AddStaticRef(void* Item);
+  // A reference built in Place, room for one TArenaCubeRef.
+  void AddArenaRef(void* Place, void* Item);
   // The same, only when no reference to the item exists yet; true when added.
   bool AddRefUnique(void* Item);
   bool AddStaticRefUnique(void* Item);

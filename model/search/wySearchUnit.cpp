@@ -30,10 +30,18 @@ double Ceil(float Lo, float Hi) { return std::ceil(double(Hi) - double(Lo)); }
 // stays within this many cells.
 constexpr double kMaxGridCells = 4.0 * kMaxCells;
 
+// Where few items span a wide box, cells of 10 would still fill the grid's
+// whole allowance: a handful of points a hundred metres apart made eight
+// million empty cells, each pass over them seconds in a checked build. The
+// grid keeps within a multiple of the cells asked for, and never below
+// this many.
+constexpr double kFewItemsGridCells = 1 << 18;
+
 // The cell size that gives about Target cells over the box, kept to
 // [0.1, 10] world units so that flat or tiny sets still get a usable grid,
 // and grown past 10 where a box that wide would need too many cells.
 float ClampedCellSize(const TpuBoundBox3f& B, double Target) {
+  const double most = std::min(kMaxGridCells, std::max(kFewItemsGridCells, 8 * Target));
   const double extent[3] = {Ceil(B.MinX, B.MaxX), Ceil(B.MinY, B.MaxY), Ceil(B.MinZ, B.MaxZ)};
   const double volume = extent[0] * extent[1] * extent[2];
   float size = static_cast<float>(std::cbrt(volume / std::max(1.0, Target)));
@@ -43,8 +51,8 @@ float ClampedCellSize(const TpuBoundBox3f& B, double Target) {
     // Cells per axis, with the partial cells at both ends.
     double cells = 1;
     for (double e : extent) cells *= std::max(0.0, e) / size + 2;
-    if (cells <= kMaxGridCells) break;
-    size = static_cast<float>(size * std::cbrt(cells / kMaxGridCells) * 1.01);
+    if (cells <= most) break;
+    size = static_cast<float>(size * std::cbrt(cells / most) * 1.01);
   }
   return size;
 }
@@ -420,8 +428,10 @@ int32_t TSearch3D::BuildForVertices(TSysModel& Model, bool SelectedOnly) {
     return 0;
   }
   MakeGrid();
+  Grid->ReserveReferences(size_t(n));
+  // A list holds each vertex once: no cell needs searching for it.
   for (TSysVertex* v : list)
-    if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v);
+    if (!SelectedOnly || (v->Flags & 1)) Grid->AddPoint(Scaled(v->Position(), CellSize), v, true);
   RebuildTable();
   return 0;
 }
@@ -865,7 +875,29 @@ bool TSearch3D::ItemPosition(const void* Item, TVector3f& P) const {
 bool TSearch3D::FindCandidates(const TVector3f& P, TList& List, float Radius) {
   List.SetCount(0);
   if (!Grid) return false;
-  return Grid->CollectInRadius(Scaled(P, CellSize), List, Radius / CellSize);
+  const TCellTable* table =
+      ItemKind_ == TItemKind::Vertices || ItemKind_ == TItemKind::Points ? CurrentTable() : nullptr;
+  if (!table) return Grid->CollectInRadius(Scaled(P, CellSize), List, Radius / CellSize);
+  // The same cells and so the same items as the cell lists give, read from
+  // the contiguous copy: the lists' nodes cost a cache miss each.
+  const TpuSearchCube3D& g = *Grid;
+  const TVector3f pg = Scaled(P, CellSize);
+  const double p[3] = {pg.X, pg.Y, pg.Z};
+  const TpuBoundBox3i box{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
+  bool any = false;
+  std::vector<uint32_t>& cells = CellScratch_;
+  cells.clear();
+  ForEachCellInRadius(box, p, double(Radius / CellSize), [&](int32_t i, int32_t j, int32_t k) {
+    const int64_t n = g.CellIndex(i, j, k);
+    if (n < 0 || !g.Cells[size_t(n)]) return;
+    any = true;
+    cells.push_back(uint32_t(n));
+    __builtin_prefetch(&table->Start[size_t(n)]);
+  });
+  for (uint32_t n : cells)
+    for (uint32_t e = table->Start[n], end = table->Start[n + 1]; e < end; ++e) List.Add(table->Items[e].Item);
+  SortUniquePointers(List);
+  return any;
 }
 
 void TSearch3D::CollectWithin(const TVector3f& P, TList& List, float Radius) {

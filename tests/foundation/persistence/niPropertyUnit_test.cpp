@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -268,8 +269,52 @@ TEST(PropertyFile, NumbersBeyondTheRangeOrNotFiniteAreErrors) {
         ReadError(Document(MainObject("TPropEverything", std::string("<Property name=\"") + c.Property + "\" value=\"" +
                                                              c.Value + "\"/>")),
                   &o);
-    EXPECT_EQ(error, std::string("Unable to set property value ") + c.Value + " for property " + c.Property);
+    EXPECT_EQ(error,
+              std::string("Unable to set property value ") + c.Value + " for property " + c.Property + " (line 1)");
   }
+}
+
+// Such a number is found by the file and line its message names, however
+// the document was reached: a file, a container's entry, a stream.
+TEST(PropertyFile, ANumberThatCannotBeReadNamesItsFileAndLine) {
+  TTempDir dir;
+  const std::string text =
+      "<EverythingFile version=\"1.00\">\r\n"
+      "  <Object name=\"MainObject\" type=\"TPropEverything\">\r\n"
+      "    <Property name=\"Int\" value=\"5\"/>\r\n"
+      "    <Property name=\"Wide\" value=\"two&#10;lines\"/>\r\n"
+      "    <Property name=\"Double\" value=\"1e400\"/>\r\n"
+      "  </Object>\r\n"
+      "</EverythingFile>\r\n";
+  const std::string xml = dir.File("numbers.xml");
+  std::ofstream(xml, std::ios::binary) << text;
+  const std::string container = dir.File("numbers.VXM");
+  TStringList files;
+  files.Add(xml);
+  ZipFiles(container, files, "s3cret", nullptr, 0, 100, /*withDirNames=*/false, nullptr);
+  const std::string lost = "Unable to set property value 1e400 for property Double";
+  auto thrown = [](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return std::string();
+  };
+  TPropEverything o;
+  EXPECT_EQ(thrown([&] { o.LoadFromFile(xml); }), lost + " (file \"" + xml + "\", line 5)");
+  EXPECT_EQ(o.Int, 5) << "what was read before stays";
+  EXPECT_EQ(thrown([&] { o.LoadFromArchive(container, "s3cret"); }), lost + " (file \"" + container + "\", line 5)");
+  EXPECT_EQ(thrown([&] { o.LoadFromArchive(xml, ""); }), lost + " (file \"" + xml + "\", line 5)");
+  TMemoryStream stream;
+  stream.LoadFromFile(xml);
+  EXPECT_EQ(thrown([&] { o.LoadFromStream(stream); }), lost + " (line 5)");
+  // A file in UTF-16 is converted before it is parsed: its lines are not
+  // those of the bytes, so only the file is named.
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  std::ofstream(xml, std::ios::binary | std::ios::trunc) << wide;
+  EXPECT_EQ(thrown([&] { o.LoadFromFile(xml); }), lost + " (file \"" + xml + "\")");
 }
 
 // A text that is no UTF-8 (a file without declaration in an 8-bit code

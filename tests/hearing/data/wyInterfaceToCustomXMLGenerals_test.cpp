@@ -83,6 +83,13 @@ TEST_F(GeneralsTest, IDTagSettingsOnlyInVersion10AndErrorsShown) {
   EXPECT_EQ(sink_.LastText(), "Unable to set property value idrt_Bogus for property IDReferenceType");
   EXPECT_EQ(generals.ShellThicknessList.Count(), 1);
   EXPECT_EQ(generals.LoftParametersList.Count(), 0) << "the reading ends at the error";
+
+  // A number no value can be is found by the file and line it names.
+  WriteTextFile(file_,
+                CustomFile(List("ShellThicknessList", "1.1", El("ShellThickness", Prop("ShellThickness", "1e400")))));
+  TCustomGeneralsXML lost(file_);
+  EXPECT_EQ(sink_.LastText(),
+            "Unable to set property value 1e400 for property ShellThickness (file \"" + file_ + "\", line 3)");
 }
 
 TEST_F(GeneralsTest, EarmouldTypesAndCharacteristicPoints) {

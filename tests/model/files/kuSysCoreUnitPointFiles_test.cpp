@@ -283,11 +283,6 @@ TEST(PointFiles, PTSAndSCPLinesGivePointsAndTags) {
     for (TSysVertex* v : Items(list)) got.push_back({v->X, v->Y, v->Z, float(v->Tag)});
     EXPECT_EQ(got, c.points);
   }
-  WriteFile(dir.File("bad.scp"), "1 2 3 x7\n");
-  TSysVertexList list;
-  EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(dir.File("bad.scp"), nullptr, 0, 100); }),
-            "'x7' is not a valid integer value");
-  EXPECT_EQ(list.Count, 0);
 }
 
 TEST(PointFiles, ASCTokensRunAcrossLinesAndWordsResetTheCoordinates) {
@@ -330,29 +325,61 @@ TEST(PointFiles, ACoordinateThatIsNoFiniteNumberRefusesTheFile) {
   for (const char* line : {"a\n", "b\n", "c\n", "d\n", "e\n"})
     for (const char* p = line; *p; ++p) tbs.U8(static_cast<uint8_t>(*p));
   tbs.V3(1, 2, 3).V3(-inf, 0, 0);
-  const std::pair<const char*, std::string> cases[] = {
-      {"nan.pta", std::string(pta.bytes.begin(), pta.bytes.end())},
-      {"inf.tbs", std::string(tbs.bytes.begin(), tbs.bytes.end())},
-      {"beyond-double.pts", "0 0 0\n1e400 0 0\n"},
-      {"beyond-single.pts", "0 0 0\n1 2 1e39\n"},
-      {"beyond-double.scp", "0 0 0 5\n1 -1e400 2 7\n"},
-      {"beyond-single.asc", "0 0 0 1 2 -1e39"},
+  // Text files name the line of the coordinate (0 for the binary files).
+  const struct {
+    const char* File;
+    std::string Text;
+    int Line;
+  } cases[] = {
+      {"nan.pta", std::string(pta.bytes.begin(), pta.bytes.end()), 0},
+      {"inf.tbs", std::string(tbs.bytes.begin(), tbs.bytes.end()), 0},
+      {"beyond-double.pts", "0 0 0\n1e400 0 0\n", 2},
+      {"beyond-single.pts", "0 0 0\n1 2 1e39\n", 2},
+      {"beyond-double.scp", "0 0 0 5\n1 -1e400 2 7\n", 2},
+      {"beyond-single.asc", "0 0 0 1 2 -1e39", 1},
       // Read as 0 and passed over before.
-      {"inf.pts", "0 0 0\n1 inf 2\n"},
-      {"nan.pts", "POINTS 2 float\n0 0 0\nNaN 0 0\n"},
-      {"nan.asc", "0 0 0\n1 2 nan\n3 4 5\n"},
-      {"infinity.asc", "0 0 0\n-Infinity 2 3\n"},
+      {"inf.pts", "0 0 0\n1 inf 2\n", 2},
+      {"nan.pts", "POINTS 2 float\n0 0 0\nNaN 0 0\n", 3},
+      {"nan.asc", "0 0 0\n1 2 nan\n3 4 5\n", 2},
+      {"infinity.asc", "0 0 0\n-Infinity 2 3\n", 2},
+      // A point's coordinates on three lines: the line of the one at fault.
+      {"split.asc", "0 0 0\r\n\r\n1\r\n-inf\r\n3\r\n", 4},
   };
-  for (const auto& [file, text] : cases) {
-    SCOPED_TRACE(file);
-    WriteFile(dir.File(file), text);
-    std::string format = std::filesystem::path(file).extension().string().substr(1);
-    for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = dir.File(c.File);
+    WriteFile(path, c.Text);
+    std::string format = std::filesystem::path(c.File).extension().string().substr(1);
+    for (char& ch : format) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     TSysVertexList list;
-    // A plain variable: clang 14's tools cannot capture a structured binding.
-    const std::string path = dir.File(file);
+    const std::string place =
+        c.Line == 0 ? format + " file" : format + " file \"" + path + "\", line " + std::to_string(c.Line);
     EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(path, nullptr, 0, 100); }),
-              format + " file: point 1 has a coordinate that is not a finite number");
+              place + ": point 1 has a coordinate that is not a finite number");
+    EXPECT_EQ(list.Count, 0);
+  }
+}
+
+// Numbers that cannot be read at all name their file and line too.
+TEST(PointFiles, MalformedStrictNumbersNameTheirLine) {
+  TTempDir dir;
+  const struct {
+    const char* File;
+    const char* Text;
+    const char* Message;  // after the path
+  } cases[] = {
+      {"tag.scp", "1 2 3 4\n1 2 3 x7\n", "'x7' is not a valid integer value (SCP file \"%\", line 2)"},
+      {"count.pts", "POINTS many float\n1 2 3\n", "'many' is not a valid integer value (PTS file \"%\", line 1)"},
+      {"number.asc", "1 2 3\n\n4 5.5.5 6\n", "'5.5.5' is not a valid floating point value (ASC file \"%\", line 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = dir.File(c.File);
+    WriteFile(path, c.Text);
+    std::string expected = c.Message;
+    expected.replace(expected.find('%'), 1, path);
+    TSysVertexList list;
+    EXPECT_EQ(ThrownMessage([&] { list.LoadFromFile(path, nullptr, 0, 100); }), expected);
     EXPECT_EQ(list.Count, 0);
   }
 }

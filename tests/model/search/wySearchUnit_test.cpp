@@ -93,6 +93,10 @@ TEST(Search3D, GridSizing) {
     s.FindWithinRadius({0, 0, 0}, found, 1);
     ASSERT_EQ(found.Count(), 1);
     EXPECT_EQ(found.Get(0), &near);
+    // A few points over a box a hundred metres wide took the whole
+    // allowance of eight million cells, seconds to fill in a checked build.
+    ASSERT_EQ(s.InitPointGrid(1050, 0, 1e5f, 0, 1e5f, 0, 1e5f), 0);
+    EXPECT_LE(double(s.GetGridSizeX()) * s.GetGridSizeY() * s.GetGridSizeZ(), 262144);
   }
 }
 
