@@ -1,5 +1,11 @@
 #include "app/MordanaEditionUnit.h"
 
+#include <optional>
+
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+#include "platform/Registry.h"
+
 namespace {
 
 using enum TEditionFirst;
@@ -65,6 +71,16 @@ const TEditionInfo kEditions[] = {
 
 static_assert(sizeof(kEditions) / sizeof(kEditions[0]) == kLastEdition + 1);
 
+int32_t gProgramEdition = 0;
+
+int32_t EditionNumber(const std::string& text, const char* origin) {
+  const std::optional<int64_t> value = ParseInt(text);
+  if (!value || *value < 0 || *value > kLastEdition)
+    throw EConvertError(std::string("The edition '") + text + "' " + origin + " is not one of 0 to " +
+                        std::to_string(kLastEdition));
+  return static_cast<int32_t>(*value);
+}
+
 }  // namespace
 
 TEditionInfo EditionInfo(int32_t edition) {
@@ -76,6 +92,21 @@ TEditionInfo EditionInfo(int32_t edition) {
   plain.SplashPicture = "";
   return plain;
 }
+
+int32_t TakeEditionOption(std::vector<std::string>& arguments) {
+  for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] != "--edition") continue;
+    const int32_t edition = EditionNumber(arguments[i + 1], "on the command line");
+    arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                    arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return edition;
+  }
+  const std::string setting = ReadInstallationSetting("Edition");
+  return setting.empty() ? 0 : EditionNumber(setting, "of the setting Edition");
+}
+
+int32_t ProgramEdition() { return gProgramEdition; }
+void SetProgramEdition(int32_t edition) { gProgramEdition = edition; }
 
 std::string EditionTitle(int32_t edition) { return edition == 4 ? "Pelvara" : "Mordana"; }
 

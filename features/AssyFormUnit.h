@@ -297,6 +297,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   void LogError(const std::string& line, const std::string& senderClass) override {
     ShellOrDefault().LogError(line, senderClass);
   }
+  // The main window's theme manager themes the control.
+  void ApplyTheme(TObject* control) override { ShellOrDefault().ApplyTheme(control); }
   // Asks before overwriting, writes the modelling-time report beside the
   // file, then hands over to TreeFileWriter. Answers whether it was written.
   bool SaveTreeFile(const std::string& fileName);

@@ -60,6 +60,16 @@ class IDocumentShell {
   virtual void LogError(const std::string& /*line*/, const std::string& /*senderClass*/) {}
   // The QC package frame is drawn around the view.
   virtual bool DrawPartitionFrame() const { return false; }
+  // The main window's theme on a form or panel (the document's ApplyTheme).
+  virtual void ApplyTheme(TObject* /*control*/) {}
+  // The main window's table of document windows: the place of the active
+  // one (-1 for none), the document in a place (null for none), and making
+  // the document in a place the active one.
+  virtual int32_t ActiveDocumentIndex() const { return -1; }
+  virtual TAssyForm* DocumentAt(int32_t /*index*/) const { return nullptr; }
+  virtual void ActivateDocument(int32_t /*index*/) {}
+  // Shows or hides the main window's selection toolbar.
+  virtual void SetSelectionToolbarVisible(bool /*visible*/) {}
 };
 
 // An origin item's arrows, as its form holds them.

@@ -161,6 +161,13 @@ class TFeature : public TBaseFeature, public IFeatureInterface {
   void SaveProperties(TStream& stream);
   // Reads a block of any version and moves to its end.
   void LoadProperties(TStream& stream);
+  // A block of Version whose class data (after the property stream) Extra
+  // writes; the length covers both. Too large raises as SaveProperties.
+  void SavePropertyBlock(TStream& stream, uint16_t version, const std::function<void(TStream& data)>& extra);
+  // Reads a block of any version; Extra is given the version and the class
+  // data (the rest of the block, empty when there is none) and may read as
+  // much of it as it wants. The position ends at the block's end.
+  void LoadPropertyBlock(TStream& stream, const std::function<void(uint16_t version, TStream& data)>& extra);
   void WritePublishedProperties(TStream& stream);
   // Reads one published-property stream and leaves the position at its
   // end; never beyond Limit (a position in Stream) when one is given.

@@ -246,13 +246,23 @@ void TFeature::WritePublishedProperties(TStream& stream) {
   stream.WriteBuffer(bytes.data(), bytes.size());
 }
 
-void TFeature::SaveProperties(TStream& stream) {
-  std::vector<uint8_t> properties = BuildPropertyStream(*this, DisplayName());
-  if (properties.size() + 4 > kMaxLength) RaiseTooLarge(DisplayName());
+void TFeature::SaveProperties(TStream& stream) { SavePropertyBlock(stream, kFeaturePropertyBlockVersion, nullptr); }
+
+void TFeature::SavePropertyBlock(TStream& stream, uint16_t version, const std::function<void(TStream& data)>& extra) {
   std::vector<uint8_t> block(4);
-  PutU16(block, 0, properties.size() + 4);
-  PutU16(block, 2, kFeaturePropertyBlockVersion);
+  std::vector<uint8_t> properties = BuildPropertyStream(*this, DisplayName());
   block.insert(block.end(), properties.begin(), properties.end());
+  if (extra) {
+    TMemoryStream data;
+    extra(data);
+    const auto size = static_cast<size_t>(data.GetSize());
+    block.resize(block.size() + size);
+    data.SetPosition(0);
+    if (size > 0) data.ReadBuffer(block.data() + block.size() - size, size);
+  }
+  if (block.size() > kMaxLength) RaiseTooLarge(DisplayName());
+  PutU16(block, 0, block.size());
+  PutU16(block, 2, version);
   stream.WriteBuffer(block.data(), block.size());
 }
 
@@ -278,18 +288,34 @@ void TFeature::ReadPublishedProperties(TStream& stream, int64_t limit) {
   stream.SetPosition(start + static_cast<int64_t>(recordsEnd));
 }
 
-void TFeature::LoadProperties(TStream& stream) {
+void TFeature::LoadProperties(TStream& stream) { LoadPropertyBlock(stream, nullptr); }
+
+void TFeature::LoadPropertyBlock(TStream& stream, const std::function<void(uint16_t version, TStream& data)>& extra) {
   int64_t start = stream.GetPosition();
   int64_t size = stream.GetSize();
   if (size - start < 4) {
     stream.SetPosition(std::max(start, size));
     return;
   }
-  // The version is not needed: every version starts with the property stream.
   uint8_t header[4];
   stream.ReadBuffer(header, 4);
   int64_t length = header[0] | (header[1] << 8);
+  const auto version = static_cast<uint16_t>(header[2] | (header[3] << 8));
   int64_t blockEnd = std::min(size, start + std::max<int64_t>(length, 4));
   ReadPublishedProperties(stream, blockEnd);
+  if (extra) {
+    // The class data alone, so that a reader cannot run past its block.
+    const int64_t at = std::min(stream.GetPosition(), blockEnd);
+    std::vector<uint8_t> bytes(static_cast<size_t>(blockEnd - at));
+    stream.SetPosition(at);
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
+    TReadOnlyMemoryStream data(bytes);
+    try {
+      extra(version, data);
+    } catch (...) {
+      stream.SetPosition(blockEnd);
+      throw;
+    }
+  }
   stream.SetPosition(blockEnd);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ExceptionHandler.h"
+#include "app/MordanaEditionUnit.h"
 #include "app/qt/AboutFormUnit.h"
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/GLWinFormUnit.h"
@@ -29,6 +30,7 @@
 #include "platform/qt/MainThreadDispatcherQt.h"
 #include "platform/qt/TimerQt.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/qt/RegistrationProgressForm.h"
 #include "view/ExpressionEval.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TMordanaMainForm> mainForm;
   try {
+    SetProgramEdition(TakeEditionOption(arguments));
     mainForm = std::make_unique<TMordanaMainForm>(arguments);
   } catch (...) {
     ApplicationHandleException("TMordanaMainForm", std::current_exception());
@@ -72,6 +75,9 @@ int main(int argc, char** argv) {
   PreferencesForm = preferences.get();
   auto about = std::make_unique<TAboutForm>();
   AboutForm = about.get();
+  // The one alignment-progress window: registrations report to it once it
+  // exists, and it shows itself when a run starts.
+  auto registrationProgress = std::make_unique<TRegistrationProgressForm>();
   auto separateView = std::make_unique<TGLWinForm>(mainForm.get());
   GLWinForm = separateView.get();
   TMordanaMainForm* shell = mainForm.get();

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/qt/MordanaMainFormUnit.h"
@@ -15,6 +17,7 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "platform/Exceptions.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -57,6 +60,16 @@ void SetFormControl(QWidget& form, const std::string& argument) {
   const std::string value = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
   QObject* control = FindFormComponent(form, name);
   if (control == nullptr) throw Exception("The open form has no control " + name);
+  // A page control shows the page of that index, so that pictures can be
+  // taken of every page.
+  if (auto* pages = qobject_cast<QTabWidget*>(control)) {
+    char* end = nullptr;
+    const long page = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || page < 0 || page >= pages->count())
+      throw Exception("The page control " + name + " has no page " + value);
+    pages->setCurrentIndex(int(page));
+    return;
+  }
   switch (FormControlClass(control)) {
     case TFormControlClass::CheckBox:
     case TFormControlClass::RadioButton:
@@ -134,6 +147,11 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     SetFormControl(OpenForm(mainForm), argument);
   } else if (command == "click") {
     PressFormButton(mainForm, argument.c_str());
+  } else if (command == "fold") {
+    const size_t blank = argument.find(' ');
+    auto* group = OpenForm(mainForm).findChild<TvoGroup*>(QString::fromStdString(argument.substr(0, blank)));
+    if (group == nullptr) throw Exception("The open form has no group " + argument.substr(0, blank));
+    group->SetCollapsed(blank != std::string::npos && argument.substr(blank + 1) == "1");
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -8,8 +8,11 @@
 //                        last one when none is), opened for editing
 //   edit CAPTION         opens the item of that text for editing
 //   set NAME VALUE       a control of the open form through its own setter,
-//                        so that its change handler runs
+//                        so that its change handler runs; of a page
+//                        control, the page of index VALUE
 //   click NAME           presses a button of the open form
+//   fold NAME 1|0        folds (1) or unfolds (0) a collapsible group of the
+//                        open form, as a click on its header does
 //   ok, apply, cancel    the open form's OK, Apply and Cancel
 //   rebuild              rebuilds the open form's feature, or else the
 //                        selected item

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/CommandScriptFormsQt.h"
+#include "app/qt/CommandScriptSkinQt.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
@@ -51,18 +53,6 @@ void RunEventsFor(int milliseconds) {
     QApplication::processEvents(QEventLoop::AllEvents, std::max<int>(1, milliseconds - clock.elapsed()));
 }
 
-// Written under a temporary name first, so that a reader never sees half
-// a file.
-void WriteTextFile(const std::string& fileName, const std::string& text) {
-  const std::string part = fileName + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw Exception("Cannot write " + part);
-  }
-  std::filesystem::rename(part, fileName);
-}
-
 std::string RectText(QWidget* widget, QRect local) {
   const QPoint topLeft = widget->mapToGlobal(local.topLeft());
   std::ostringstream text;
@@ -71,7 +61,9 @@ std::string RectText(QWidget* widget, QRect local) {
 }
 
 // Modal windows of the program (message boxes, file dialogs) are answered
-// with their most cautious choice and echoed.
+// with their most cautious choice and echoed. Left to the user (ByHand),
+// each is echoed once, with its buttons' places on the screen, for the X
+// input of a test to press.
 class TCautiousDialogs : public QObject {
  public:
   explicit TCautiousDialogs(QObject* parent) : QObject(parent) {
@@ -80,11 +72,29 @@ class TCautiousDialogs : public QObject {
     timer->start(50);
   }
 
+  static TCautiousDialogs* Instance;
+  bool ByHand = false;
+
  private:
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (dialog == nullptr || !dialog->isVisible()) return;
+    if (ByHand) {
+      if (dialog == FEchoed) return;
+      FEchoed = dialog;
+      std::string line = "dialog shown \"" + dialog->windowTitle().toStdString() + "\":";
+      for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->pixmap().isNull()) line += " " + label->text().toStdString();
+      for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        std::string place = RectText(button, button->rect());
+        place.pop_back();
+        line += "; button " + QString(button->text()).remove('&').toStdString() + " " + place;
+      }
+      Echo(line);
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
       Echo("dialog \"" + box->windowTitle().toStdString() + "\": " + box->text().toStdString());
       for (QMessageBox::StandardButton b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort,
@@ -99,7 +109,12 @@ class TCautiousDialogs : public QObject {
     }
     dialog->reject();
   }
+
+  QPointer<QDialog> FEchoed;
 };
+
+TCautiousDialogs* TCautiousDialogs::Instance = nullptr;
+IMessageSink* gProgramSink = nullptr;  // the sink the program had installed
 
 // The console sink echoes every message and answers as the script said,
 // else cautiously.
@@ -156,8 +171,30 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
       document.FeatureTree.GetItem(i)->SetExpanded(/*value=*/true);
     document.FeatureTreeItemExpand();
+  } else if (command == "dialogs-by-hand") {
+    // From here on the program's own message windows show and wait for the
+    // user, as without a script.
+    if (gProgramSink) SetMessageSink(gProgramSink);
+    if (TCautiousDialogs::Instance) TCautiousDialogs::Instance->ByHand = true;
+  } else if (command == "item-rect") {
+    const size_t blank = argument.find(' ');
+    const std::string file = argument.substr(0, blank);
+    const std::string caption = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TAssyForm& document = window.Document();
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+      if (item->GetText() != caption) continue;
+      const QModelIndex index = window.TreeModel().IndexOf(item);
+      window.FeatureTree->scrollTo(index);
+      WriteCommandScriptFile(file, RectText(window.FeatureTree->viewport(), window.FeatureTree->visualRect(index)));
+      return true;
+    }
+    throw Exception("No tree item " + caption);
+  } else if (command == "document-count") {
+    WriteCommandScriptFile(argument, std::to_string(mainForm.OpenDocuments().size()) + "\n");
   } else if (command == "window-id") {
-    WriteTextFile(argument, std::to_string(mainForm.winId()) + "\n");
+    WriteCommandScriptFile(argument, std::to_string(mainForm.winId()) + "\n");
   } else if (command == "zoom-all") {
     mainForm.ZoomAllBtnClick();
   } else if (command == "save-view-png") {
@@ -171,10 +208,10 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     if (!mainForm.grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the window to " + argument);
   } else if (command == "tree-text") {
-    WriteTextFile(argument, TreeText(ActiveWindow(mainForm).Document()));
+    WriteCommandScriptFile(argument, TreeText(ActiveWindow(mainForm).Document()));
   } else if (command == "view-rect") {
     TAssyFormWindow& window = ActiveWindow(mainForm);
-    WriteTextFile(argument, RectText(window.GLWin, window.GLWin->rect()));
+    WriteCommandScriptFile(argument, RectText(window.GLWin, window.GLWin->rect()));
   } else if (command == "menu-rect") {
     const size_t blank = argument.find(' ');
     const std::string file = argument.substr(0, blank);
@@ -182,7 +219,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     QMenuBar* bar = mainForm.menuBar();
     for (QAction* action : bar->actions()) {
       if (!action->isVisible() || QString(action->text()).remove('&') != title) continue;
-      WriteTextFile(file, RectText(bar, bar->actionGeometry(action)));
+      WriteCommandScriptFile(file, RectText(bar, bar->actionGeometry(action)));
       return true;
     }
     throw Exception("No menu " + title.toStdString());
@@ -190,14 +227,14 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     std::string titles;
     for (QAction* action : mainForm.menuBar()->actions())
       if (action->isVisible()) titles += QString(action->text()).remove('&').toStdString() + "\n";
-    WriteTextFile(argument, titles);
+    WriteCommandScriptFile(argument, titles);
   } else if (command == "language-list") {
     TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
     form.PrepareShow();
     std::string lines = form.ComboBoxDisplayLanguage->isEnabled() ? "enabled\n" : "disabled\n";
     for (int i = 0; i < form.ComboBoxDisplayLanguage->count(); ++i)
       lines += form.ComboBoxDisplayLanguage->itemText(i).toStdString() + "\n";
-    WriteTextFile(argument, lines);
+    WriteCommandScriptFile(argument, lines);
   } else if (command == "choose-display-language") {
     // As the user picks it in the language-support window and presses OK.
     TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
@@ -311,7 +348,7 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "quit") {
     mainForm.close();
     return false;
-  } else if (!RunFormCommand(mainForm, command, argument)) {
+  } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument)) {
     throw Exception("Unknown command \"" + command + "\"");
   }
   return true;
@@ -331,8 +368,8 @@ std::string TakeCommandScriptOption(std::vector<std::string>& arguments) {
 }
 
 void StartCommandScript(TMordanaMainForm& mainForm, const std::string& fileName) {
-  SetMessageSink(&ScriptMessages());
-  new TCautiousDialogs(&mainForm);
+  gProgramSink = SetMessageSink(&ScriptMessages());
+  TCautiousDialogs::Instance = new TCautiousDialogs(&mainForm);
   QPointer<TMordanaMainForm> form(&mainForm);
   QTimer::singleShot(0, &mainForm, [form, fileName] {
     if (form) RunCommandScript(*form, fileName);
@@ -369,4 +406,14 @@ int RunCommandScript(TMordanaMainForm& mainForm, const std::string& fileName) {
   }
   Echo("done, " + std::to_string(failures) + " failed");
   return failures;
+}
+
+void WriteCommandScriptFile(const std::string& fileName, const std::string& text) {
+  const std::string part = fileName + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw Exception("Cannot write " + part);
+  }
+  std::filesystem::rename(part, fileName);
 }

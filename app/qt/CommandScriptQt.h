@@ -32,6 +32,11 @@
 //   toolbar-click BUTTON clicks the main window's button named BUTTON
 //                        ("BtnPModelFeature")
 //   select CAPTION       selects the active tree's item with that caption
+//   item-rect FILE CAPTION  "left top width height" of that tree item on the screen
+//   document-count FILE  the number of open documents
+//   dialogs-by-hand      from here on message windows wait for the user's
+//                        answer; each is echoed once as "dialog shown
+//                        "TITLE": TEXT; button CAPTION left top width height ..."
 //   add-scan-feature     a scan feature with its model node in the active document
 //   scan-server ADDRESS PORT  the scan server of the active document's scan
 //   scan-start           opens the scan form and presses Start
@@ -42,7 +47,8 @@
 //   scan-settings-ok     presses the scan settings' OK
 //   save-scan-settings-png FILE  the scan settings as a PNG picture
 //   quit                 closes the main window
-// and the feature-form commands of CommandScriptFormsQt.h.
+// and the feature-form commands of CommandScriptFormsQt.h and the skins' of
+// CommandScriptSkinQt.h.
 // An error of a command goes to the application's error handler, as an
 // error of the main window's own events does, and the script goes on.
 
@@ -61,3 +67,7 @@ void StartCommandScript(TMordanaMainForm& mainForm, const std::string& fileName)
 // Runs the script now; answers the number of commands that failed (an
 // unreadable script counts as one).
 int RunCommandScript(TMordanaMainForm& mainForm, const std::string& fileName);
+
+// Writes a command's answer file under a temporary name first, so that a
+// reader waiting for the file never sees half of it.
+void WriteCommandScriptFile(const std::string& fileName, const std::string& text);

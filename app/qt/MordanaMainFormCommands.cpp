@@ -206,6 +206,18 @@ void TMordanaMainForm::CreateCommandToolbars() {
   }
   btnSpaceBallLvl3->setChecked(true);
 
+  // Dental: the views of a dental scan, shown by the scanning skin for the
+  // application types that have them.
+  ToolbarPelvaraVisual = AddToolbar("ToolbarPelvaraVisual", "Dental");
+  const char* dentalButtons[][3] = {{"ToolbarPelvaraVisualBtnDie", "Die", "Show Die"},
+                                    {"ToolbarPelvaraVisualBtnCast", "Cast", "Show Cast"},
+                                    {"ToolbarPelvaraVisualBtnBite", "Bite", ""},
+                                    {"ToolbarPelvaraVisualBtnShowHoles", "Holes", "Show Holes"},
+                                    {"ToolbarPelvaraVisualBtnShowDifference", "Diff", "Show Difference"}};
+  for (const auto& [name, caption, hint] : dentalButtons)
+    AddButton(ToolbarPelvaraVisual, name, hint, true)->SetCaption(caption);
+  ToolbarPelvaraVisual->hide();
+
   // File: open and save, and the sources that start a branch of their own.
   // The file and insertion toolbars start the second row.
   addToolBarBreak(Qt::TopToolBarArea);

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <clocale>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "app/qt/AboutFormUnit.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
+#include "app/qt/MordanaSkinHostQt.h"
 #include "app/qt/MordanaToolbarIconsQt.h"
 #include "app/qt/PreferencesFormUnit.h"
 #include "app/qt/SplashFormUnit.h"
@@ -59,21 +61,6 @@ constexpr const char* kOpenModelFilter =
     "Ply file (*.ply)|*.ply|Quorin compressed (*.z3)|*.z3|TBS file|*.tbs|IGES (*.igs)|*.igs|"
     "Ansys shell (*.dat)|*.dat|DXF (*.dxf)|*.dxf";
 constexpr const char* kFeatureTreeFilter = "Quorin file|*.qvm";
-
-// "Desc|*.a;*.b|..." as Qt's "Desc (*.a *.b);;...". A description that
-// already ends with its patterns in brackets keeps its form.
-QString QtFilter(const char* filter) {
-  const QStringList parts = QString::fromLatin1(filter).split(QLatin1Char('|'));
-  QStringList entries;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    const QString& description = parts[i];
-    entries << (description.endsWith(QLatin1Char(')')) ? description
-                                                       : description + QStringLiteral(" (") + patterns + ')');
-  }
-  return entries.join(QStringLiteral(";;"));
-}
 
 std::string FolderWithoutSeparator(const std::string& fileName) {
   std::string folder = ExtractFilePath(fileName);
@@ -180,6 +167,7 @@ TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* 
   FirstActivationDone = false;
 
   RunFileDialog = [this](QFileDialog& dialog) { return DefaultFileDialog(dialog); };
+  FSkinHost = std::make_unique<TMordanaSkinHost>(*this);
   CreateEditionSkin = [](const TEditionInfo& edition) { return CreateSkin(edition.SkinClass); };
   SetFeatureMainWindow(this);
   resize(1100, 760);
@@ -359,7 +347,7 @@ void TMordanaMainForm::ApplyEdition() {
   // What every edition starts from; the editions show what they need.
   SetToolbarButtonVisible(WireframeBtn, /*visible=*/false);
   SetToolbarButtonVisible(ShadedBtn, /*visible=*/false);
-  app.Edition = kBuildEdition;
+  app.Edition = ProgramEdition();
   app.Title = EditionTitle(app.Edition);
   setWindowTitle(QString::fromStdString(app.Title));
   QApplication::setApplicationName(QString::fromStdString(app.Title));
@@ -411,7 +399,13 @@ void TMordanaMainForm::ShowStep() {
   TWindowPlacement current{x(), y(), width(), height(), false};
   const TWindowPlacement placed = FPlacement.ReadPlacement(current, app.Edition == 4 ? &app : nullptr);
   resize(placed.Width, placed.Height);
-  move(placed.Left, placed.Top);
+  // The stored Left and Top are the frame's (x() and y() of a window), but
+  // a window about to be mapped has no frame yet, so move() would put its
+  // client area there and the window would climb by the title bar's height.
+  if (QWindow* handle = windowHandle())
+    handle->setFramePosition(QPoint(placed.Left, placed.Top));
+  else
+    move(placed.Left, placed.Top);
   FPlacement.SuppressPlacementWrites = false;
   File1->menuAction()->setVisible(true);
 
@@ -852,6 +846,7 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
     }
   }
   // The scanning skin is made first but picks its own tree when it starts.
+  if (skin) skin->SetHost(FSkinHost.get());
   if (skin && skinFirst && edition.Edition != 4) {
     std::string tree;
     if (loadDefaultTree && *edition.DefaultTree) tree = GlobalBaseProperty().ProgramFolder + edition.DefaultTree;
@@ -861,7 +856,15 @@ void TMordanaMainForm::OpenDocument(bool loadDefaultTree) {
   if (skin) {
     TSkin* started = skin.get();
     window->Document().SetSkin(std::move(skin));
-    if (edition.SkinStarts && !started->Start()) {
+    bool ok = true;
+    try {
+      ok = !edition.SkinStarts || started->Start();
+    } catch (...) {
+      // A start that raises leaves no half-bound document behind.
+      CloseDocumentWindow(window);
+      throw;
+    }
+    if (!ok) {
       CloseDocumentWindow(window);
       return;
     }
@@ -1001,6 +1004,26 @@ void TMordanaMainForm::DocumentActivated(TAssyForm& document) {
       MoveActiveEditor(window, kParkOffset, /*onlyWhenShown=*/false);
     }
   }
+}
+
+void TMordanaMainForm::ApplyTheme(TObject* control) {
+  if (auto* widget = dynamic_cast<QWidget*>(control); widget && ThemeManager)
+    ThemeManager->ApplyThemeBackground(widget, tkWireFrame);
+}
+
+TAssyForm* TMordanaMainForm::DocumentAt(int32_t index) const {
+  if (index < 0 || index >= kMaxDocuments || Documents[size_t(index)] == nullptr) return nullptr;
+  return &Documents[size_t(index)]->Document();
+}
+
+void TMordanaMainForm::ActivateDocument(int32_t index) {
+  if (index < 0 || index >= kMaxDocuments || Documents[size_t(index)] == nullptr) return;
+  if (QMdiSubWindow* sub = SubWindowOf(Documents[size_t(index)])) MdiArea->setActiveSubWindow(sub);
+  DocumentActivated(Documents[size_t(index)]->Document());
+}
+
+void TMordanaMainForm::SetSelectionToolbarVisible(bool visible) {
+  if (ToolbarOSelection) ToolbarOSelection->setVisible(visible);
 }
 
 void TMordanaMainForm::LogError(const std::string& line, const std::string& senderClass) {
@@ -1159,9 +1182,10 @@ void TMordanaMainForm::BtnSInsert(const QObject* sender) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilter(QtFilter(kOpenModelFilter));
+  dialog.setNameFilter(QtFileFilter(kOpenModelFilter));
   dialog.setDefaultSuffix(QStringLiteral("stl"));
   dialog.setDirectory(QString::fromStdString(base.BrowseDirOpenModel));
+  FSkinHost->ApplyFileDialogPreset(dialog);
   std::vector<std::string> files = RunFileDialog(dialog);
   if (files.empty()) return;
   OpenDialogModelCanClose(files.front());
@@ -1209,9 +1233,10 @@ bool TMordanaMainForm::SaveDocumentAs(TAssyFormWindow* window) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QtFilter(kFeatureTreeFilter));
+  dialog.setNameFilter(QtFileFilter(kFeatureTreeFilter));
   dialog.setDefaultSuffix(QStringLiteral("qvm"));
   dialog.setDirectory(QString::fromStdString(GlobalBaseProperty().BrowseDirSaveModel));
+  FSkinHost->ApplyFileDialogPreset(dialog);
   const std::vector<std::string> files = RunFileDialog(dialog);
   if (files.empty()) return false;
   SaveDialogModelCanClose(files.front());

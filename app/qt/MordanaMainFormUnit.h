@@ -33,6 +33,7 @@ class TAssyForm;
 class TAssyFormWindow;
 class TGauge;
 class TMordanaLanguageSupportForm;
+class TMordanaSkinHost;
 class TObject;
 class TFeatureTreeItem;
 class TSkin;
@@ -41,10 +42,6 @@ class TvoMultiLanguageSupport;
 class TvoThemeManager;
 class TvoToolbar97;
 class TvoToolbarButton97;
-
-// The edition this build runs: the plain modelling workbench, until the
-// workflow skins exist.
-inline constexpr uint8_t kBuildEdition = 0;
 
 // Document slots: 0 to 9 hold the open documents, 11 and 12 the left-ear
 // and right-ear documents of a two-sided scan, 14 the active document.
@@ -256,6 +253,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   std::function<std::vector<std::string>(QFileDialog& dialog)> RunFileDialog;
   // Makes the skin of an edition; the skin registry unless replaced.
   std::function<std::unique_ptr<TSkin>(const TEditionInfo& edition)> CreateEditionSkin;
+  // The window as the skins reach it.
+  TMordanaSkinHost& SkinHost() { return *FSkinHost; }
 
   // ---- IDocumentShell
   bool IsActiveDocument(const TAssyForm& document) const override;
@@ -273,6 +272,11 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   void RegisterLanguageText(const std::string& key, const std::string& text, const std::string& filter) override {
     RegisterLanguageKey(key, text, filter);
   }
+  void ApplyTheme(TObject* control) override;
+  int32_t ActiveDocumentIndex() const override { return ActiveIndex; }
+  TAssyForm* DocumentAt(int32_t index) const override;
+  void ActivateDocument(int32_t index) override;
+  void SetSelectionToolbarVisible(bool visible) override;
 
   // ---- State
   bool FirstActivationDone = false;
@@ -321,6 +325,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbar97* ToolbarPrimitives = nullptr;
   TvoToolbar97* ToolbarPreferences = nullptr;
   TvoToolbar97* ToolbarSkin = nullptr;
+  // The dental views of the scanning edition; shown by its skin.
+  TvoToolbar97* ToolbarPelvaraVisual = nullptr;
   TvoToolbarButton97* BtnPModelFeature = nullptr;
   TvoToolbarButton97* BtnOPointCloudQuality = nullptr;
   TvoToolbarButton97* BtnSFile = nullptr;
@@ -442,6 +448,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   std::vector<TInsertionButton> FInsertionButtons;
   bool FInsertMenuBuilt = false;
   TWindowPlacementStore FPlacement;
+  std::unique_ptr<TMordanaSkinHost> FSkinHost;
   TGauge* FGauge = nullptr;
   std::unique_ptr<TGauge> FStatusGauge;
   QTimer* FGaugeTimer = nullptr;

@@ -307,14 +307,18 @@ TAssyFormWindow::TAssyFormWindow(QWidget* parent) : QWidget(parent), FDocument(s
   PanelScaleFactor->hide();
 
   // Tree over gauge on the left, the view on the right, the docks around.
-  auto* left = new QVBoxLayout();
+  // The tree panel is a widget of its own, so that hiding it hides both.
+  TreePanel = new QWidget(this);
+  TreePanel->setObjectName("TreePanel");
+  auto* left = new QVBoxLayout(TreePanel);
+  left->setContentsMargins(0, 0, 0, 0);
   left->setSpacing(0);
   left->addWidget(FeatureTree, 1);
   left->addWidget(GaugePanel);
   auto* middle = new QHBoxLayout();
   middle->setSpacing(2);
   middle->addWidget(DockLeft);
-  middle->addLayout(left);
+  middle->addWidget(TreePanel);
   middle->addWidget(GLPanel, 1);
   middle->addWidget(DockRight);
   auto* outer = new QVBoxLayout(this);

@@ -96,6 +96,8 @@ class TAssyFormWindow : public QWidget {
   TAssyForm& Document() { return *FDocument; }
   TFeatureTreeItemModel& TreeModel() { return *FTreeModel; }
 
+  // The feature tree over its gauge.
+  QWidget* TreePanel = nullptr;
   TFeatureTreeView* FeatureTree = nullptr;
   QFrame* GLPanel = nullptr;
   TDocumentGLWidget* GLWin = nullptr;

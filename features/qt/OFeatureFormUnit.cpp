@@ -168,7 +168,8 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
   if (cycle.WaitForInputs && AnInputNeedsRebuild()) return;
   try {
     BeginRebuild(3);
-    if (FInputModel && FOutputModel && FInputModel != FOutputModel) FOutputModel->Assign(*FInputModel);
+    if (cycle.RestoreInput && FInputModel && FOutputModel && FInputModel != FOutputModel)
+      FOutputModel->Assign(*FInputModel);
     if (FOutputModel && cycle.Operate) cycle.Operate(*FOutputModel, gauge);
     EndRebuild(3);
     SetRebuildSucceeded(/*value=*/true);
@@ -176,7 +177,7 @@ void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
   } catch (const std::exception& e) {
     // The view shows the unchanged input rather than a half-built output.
     SetRebuildSucceeded(/*value=*/false);
-    if (FInputModel && FOutputModel && FInputModel != FOutputModel) {
+    if (cycle.RestoreOnFailure && FInputModel && FOutputModel && FInputModel != FOutputModel) {
       FOutputModel->Assign(*FInputModel);
       FOutputModel->RenderInvalid = 1;
     }
@@ -192,7 +193,11 @@ void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std
     case TRebuildReportStyle::rsTranslated: {
       const std::string text =
           FAssemblyForm ? FAssemblyForm->Text(report.Text, report.DefaultText) : report.DefaultText;
-      ShowMessageWide(text + " (" + message + ")");
+      std::string suffix;
+      if (!report.SuffixKey.empty())
+        suffix =
+            ", " + (FAssemblyForm ? FAssemblyForm->Text(report.SuffixKey, report.SuffixDefault) : report.SuffixDefault);
+      ShowMessageWide(text + " (" + message + ")" + suffix);
       break;
     }
     case TRebuildReportStyle::rsLevelDependent:

@@ -42,6 +42,10 @@ struct TRebuildReport {
   std::string DefaultText;
   // Level-dependent style: the slot only while the form is visible.
   bool SlotOnlyWhileVisible = false;
+  // Translated style: when set, ", " and the language text of this key
+  // (English default SuffixDefault) follow the closing parenthesis.
+  std::string SuffixKey = {};
+  std::string SuffixDefault = {};
 };
 
 // One operation form's part in the shared cycle.
@@ -55,6 +59,10 @@ struct TRebuildCycle {
   std::function<void()> AfterFinish;
   // Off for a form that may run while an input still needs rebuilding.
   bool WaitForInputs = true;
+  // Whether the output starts as a copy of the input, and whether a failure
+  // puts the input back into the output (both need the two models).
+  bool RestoreInput = true;
+  bool RestoreOnFailure = true;
   TRebuildReport Report;
 };
 

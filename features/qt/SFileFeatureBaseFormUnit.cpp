@@ -14,9 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #include "features/SFileFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/qeDialogUnitQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/language/voMultiLanguageSupportUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -54,8 +56,14 @@ TModelOpenDialog& OpenDialogSlot() {
 }
 
 bool QtOpenDialog(const std::string& initialDir, const std::string& initialFile, const std::string& filter,
-                  std::string& fileName) {
-  QFileDialog dialog(FeatureMainWindow(), QString(), QString::fromStdString(initialDir));
+                  std::string& fileName, bool preview) {
+  std::unique_ptr<QFileDialog> made;
+  if (preview)
+    made = std::make_unique<TOpenPictureDialogThread>(FeatureMainWindow());
+  else
+    made = std::make_unique<QFileDialog>(FeatureMainWindow());
+  QFileDialog& dialog = *made;
+  dialog.setDirectory(QString::fromStdString(initialDir));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(ModelDialogFilters(filter));
@@ -92,11 +100,16 @@ std::string FolderSetting(const std::string& fileName) {
 
 }  // namespace
 
-bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName) {
+bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName,
+                        bool Preview) {
+  return RunOpenDialog(initialDir, initialFile, LoadTranslatedResString(strOpenFilter), fileName, Preview);
+}
+
+bool RunOpenDialog(const std::string& initialDir, const std::string& initialFile, const std::string& filter,
+                   std::string& fileName, bool Preview) {
   const TModelOpenDialog& dialog = OpenDialogSlot();
-  const std::string filter = LoadTranslatedResString(strOpenFilter);
   return dialog ? dialog(initialDir, initialFile, filter, fileName)
-                : QtOpenDialog(initialDir, initialFile, filter, fileName);
+                : QtOpenDialog(initialDir, initialFile, filter, fileName, Preview);
 }
 
 TModelOpenDialog SetModelOpenDialog(TModelOpenDialog dialog) {
@@ -286,7 +299,8 @@ void TSFileFeatureBaseForm::BtnBrowseClick() {
   const std::string current = EditSFile->text().toStdString();
   const std::string initialFile = FileExists(current) ? current : std::string();
   std::string chosen;
-  const bool accepted = RunModelOpenDialog(initialDir, initialFile, chosen);
+  const bool accepted =
+      RunModelOpenDialog(initialDir, initialFile, chosen, feature != nullptr && feature->ModelPreview);
   if (accepted) {
     EditSFile->setText(QString::fromStdString(chosen));
     if (FAssemblyForm && feature && feature->ChangeOpenModelDir)

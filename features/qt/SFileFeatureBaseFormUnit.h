@@ -29,9 +29,13 @@ using TModelOpenDialog = std::function<bool(const std::string& initialDir, const
 // Installs the dialog Browse asks (empty: a Qt file dialog); answers the
 // previous one.
 TModelOpenDialog SetModelOpenDialog(TModelOpenDialog dialog);
-// Runs the installed open dialog (else a Qt file dialog) with every model
-// format.
-bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName);
+// Runs the installed open dialog (else a Qt file dialog, with a preview of
+// the selected model when Preview is set) with every model format.
+bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName,
+                        bool Preview = false);
+// The same dialog with another filter ("description|patterns" pairs).
+bool RunOpenDialog(const std::string& initialDir, const std::string& initialFile, const std::string& filter,
+                   std::string& fileName, bool Preview = false);
 // The facet count of a binary STL, when the file is one (its size fits the
 // count); a text STL or a ".z3" twin has no count at offset 80.
 bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count);

@@ -23,6 +23,8 @@ size_t FieldSize(TFixedFieldType type) {
       return 4;
     case TFixedFieldType::Text:
       return kShortStringSize;
+    case TFixedFieldType::Int16:
+      return 2;
     default:
       return 1;
   }
@@ -89,6 +91,12 @@ void PutField(std::vector<uint8_t>& block, const TFixedField& field, const TFixe
     case TFixedFieldType::Byte:
       at[0] = static_cast<uint8_t>(value.Int);
       break;
+    case TFixedFieldType::Int16: {
+      const auto v = static_cast<uint16_t>(static_cast<int16_t>(value.Int));
+      at[0] = static_cast<uint8_t>(v);
+      at[1] = static_cast<uint8_t>(v >> 8);
+      break;
+    }
   }
 }
 
@@ -113,6 +121,9 @@ TFixedFieldValue TakeField(TStream& record, const TFixedField& field) {
     }
     case TFixedFieldType::Text:
       value.Text = Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes + 1), bytes[0]));
+      break;
+    case TFixedFieldType::Int16:
+      value.Int = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
       break;
     default:
       value.Int = bytes[0];

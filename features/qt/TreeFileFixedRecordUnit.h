@@ -20,6 +20,7 @@ enum class TFixedFieldType {
   Bool,    // Boolean byte
   Single,  // 32-bit float
   Text,    // short string of 256 bytes (length byte, 255 characters)
+  Int16,   // signed 16-bit integer
 };
 
 struct TFixedFieldValue {

@@ -13,7 +13,11 @@ the window placement is stored. A third run picks the Insert menu's copy
 source with real X input and drives the toolbar buttons: the copy is linked
 to the selected model node, "Model" adds a node, Transparent blends the
 model and returns it, Grid draws the cross-hair at the pointer, New Model
-starts an empty branch, and the tree saved and opened again is equal.
+starts an empty branch, and the tree saved and opened again is equal. A
+fourth run renames a tree item by X input and closes the document (Ctrl+W)
+and quits (File > Exit), clicking Cancel, Discard and Save on the program's
+own question; a fifth, under a window manager, moves the window and starts
+the program twice more: the window comes back where it was left.
 
 Usage: workbench_e2e.py PATH/TO/workbench
 """
@@ -168,13 +172,12 @@ def read_rect(path):
     return [int(v) for v in open(path).read().split()]
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="wb_e2e_")
+def run_in_work(prefix, body):
+    """Runs body(work) in a new temporary folder, kept when a check failed;
+    the exit code of the run."""
+    work = tempfile.mkdtemp(prefix=prefix)
     try:
-        run(program, work)
-        run_german(program, os.path.join(work, "german"))
-        run_commands(program, os.path.join(work, "commands"))
+        body(work)
     finally:
         if not FAILURES:
             shutil.rmtree(work, ignore_errors=True)
@@ -184,6 +187,18 @@ def main():
         print("%d check(s) failed" % len(FAILURES))
         return 1
     return 0
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+
+    def body(work):
+        run(program, work)
+        run_german(program, os.path.join(work, "german"))
+        run_commands(program, os.path.join(work, "commands"))
+        run_unsaved_work(program, os.path.join(work, "unsaved"))
+        run_placement(program, os.path.join(work, "placement"))
+    return run_in_work("wb_e2e_", body)
 
 
 def run(program, work):
@@ -244,7 +259,7 @@ def run(program, work):
 
     process, output = run_script(executable, environment, work, f, lambda process: drive(process, f), 30,
                                  "the program ended after Exit")
-    keep_shots(f, ("window.png", "first.png", "dragged.png", "reopened.png"))
+    keep_shots(f, ("window.png", "first.png", "dragged.png", "reopened.png", "reopened-window.png"))
     check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
     # The unsupported file is the one command meant to fail.
     check(re.search(r"command-script: \[ *\d+ ms\] done, 1 failed", output) is not None,
@@ -458,6 +473,268 @@ def run_commands(program, work):
     if check(os.path.exists(f("reopened-tree.txt")), "the saved tree was opened again"):
         check(open(f("new-model-tree.txt")).read() == open(f("reopened-tree.txt")).read(),
               "the reopened tree equals the saved one")
+
+
+# ---- unsaved work: the question before a changed tree goes, answered by X input
+
+
+def dialog_lines(path):
+    """The message windows the program showed so far (dialogs-by-hand), as
+    (title and text, {button caption: (left, top, width, height)})."""
+    shown = []
+    text = open(path, errors="replace").read() if os.path.exists(path) else ""
+    for line in re.findall(r"^command-script: \[ *\d+ ms\] dialog shown (.*)$", text, re.M):
+        parts = line.split("; button ")
+        buttons = {}
+        for part in parts[1:]:
+            words = part.rsplit(" ", 4)
+            buttons[words[0]] = tuple(int(v) for v in words[1:])
+        shown.append((parts[0], buttons))
+    return shown
+
+
+def wait_dialog(stderr_path, number, process, seconds=20):
+    """The NUMBER-th message window (from 1) once it shows, or None."""
+    end = time.time() + seconds
+    while time.time() < end and process.poll() is None:
+        shown = dialog_lines(stderr_path)
+        if len(shown) >= number:
+            time.sleep(0.3)
+            return shown[number - 1]
+        time.sleep(0.1)
+    return None
+
+
+def click_at(rect):
+    left, top, width, height = rect
+    xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+    time.sleep(0.1)
+    xdotool("click", "1")
+
+
+def rename_by_hand(f, rect_file, name, process):
+    """Selects the tree item at the rectangle the script wrote, opens the
+    rename window with F2, types Name and presses Return."""
+    if not wait_for(f(rect_file), process):
+        return False
+    time.sleep(0.3)
+    click_at(read_rect(f(rect_file)))
+    time.sleep(0.3)
+    xdotool("key", "F2")
+    time.sleep(0.8)
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "20", name)
+    xdotool("key", "Return")
+    time.sleep(0.5)
+    return True
+
+
+def answer(stderr_path, number, process, button, what):
+    """Waits for the question, checks it and presses Button."""
+    shown = wait_dialog(stderr_path, number, process)
+    if not check(shown is not None, what + ": the question appeared"):
+        return False
+    text, buttons = shown
+    check("Save the changes" in text, what + ": it asks to save the changes (%s)" % text)
+    if not check(button in buttons, what + ": it offers %s (%s)" % (button, sorted(buttons))):
+        return False
+    click_at(buttons[button])
+    time.sleep(0.5)
+    return True
+
+
+def count_of(path):
+    return int(open(path).read()) if os.path.exists(path) else -1
+
+
+def run_unsaved_work(program, work):
+    """A renamed item, then the document closed by Ctrl+W and the program
+    quit from the File menu, each answered Cancel, Discard (No) and Save
+    (Yes) by clicks on the program's own question."""
+    executable, environment, f = program_copy(program, work)
+    open(f("sphere.stl"), "wb").write(binary_stl(sphere_facets(20.0, 8, 12)))
+    stderr_path = os.path.join(work, "stderr.txt")
+    tree = f("tree.qvm")
+    script = "\n".join([
+        "wait-activation",
+        "open " + f("sphere.stl"),
+        "wait-view",
+        "wait-splash",
+        "save-tree " + tree,
+        "dialogs-by-hand",
+        # Closing the document: Cancel keeps it, Discard closes it unsaved.
+        "item-rect " + f("rect-1.txt") + " Model 1",
+        "wait-file " + f("cancelled"),
+        "document-count " + f("count-cancel.txt"),
+        "tree-text " + f("tree-cancel.txt"),
+        "wait-file " + f("discarded"),
+        "document-count " + f("count-discard.txt"),
+        # Save writes the tree where the save dialog says.
+        "open-tree " + tree,
+        "wait-view",
+        "item-rect " + f("rect-2.txt") + " Model 1",
+        "wait-file " + f("saved"),
+        "document-count " + f("count-save.txt"),
+        # Quitting: Cancel keeps the program, Discard lets it go.
+        "open-tree " + tree,
+        "wait-view",
+        "item-rect " + f("rect-3.txt") + " Model 1",
+        "menu-rect " + f("file-rect.txt") + " File",
+        "wait-file " + f("quit-cancelled"),
+        "document-count " + f("count-quit-cancel.txt"),
+        "wait-file " + f("never"),
+        "",
+    ])
+    open(f("script.txt"), "w").write(script)
+
+    def close_document(rect_file):
+        # The document's window takes the keys once its tree is clicked.
+        time.sleep(0.5)
+        click_at(read_rect(f(rect_file)))
+        time.sleep(0.6)
+        xdotool("key", "ctrl+w")
+
+    def quit_from_menu():
+        left, top, width, height = read_rect(f("file-rect.txt"))
+        xdotool("mousemove", str(left + width // 2), str(top + height // 2))
+        xdotool("click", "1")
+        time.sleep(0.8)
+        xdotool("key", "e")
+
+    def drive_closing(process):
+        if not check(rename_by_hand(f, "rect-1.txt", "Renamed once", process), "the first item's place was given"):
+            return
+        close_document("rect-1.txt")
+        if not answer(stderr_path, 1, process, "Cancel", "closing, Cancel"):
+            return
+        open(f("cancelled"), "w").close()
+        if not wait_for(f("count-cancel.txt"), process):
+            return
+        close_document("rect-1.txt")
+        if not answer(stderr_path, 2, process, "No", "closing, Discard"):
+            return
+        open(f("discarded"), "w").close()
+        if not check(rename_by_hand(f, "rect-2.txt", "Saved name", process), "the reopened item's place was given"):
+            return
+        close_document("rect-2.txt")
+        if not answer(stderr_path, 3, process, "Yes", "closing, Save"):
+            return
+        # The save dialog: its name field has the focus.
+        shown = wait_dialog(stderr_path, 4, process)
+        check(shown is not None and shown[0].startswith('"Save feature tree"'), "Save asks where to save the tree")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "20", f("saved.qvm"))
+        xdotool("key", "Return")
+        time.sleep(1.0)
+        open(f("saved"), "w").close()
+        if not check(rename_by_hand(f, "rect-3.txt", "Quit name", process), "the item's place was given again"):
+            return
+        if not wait_for(f("file-rect.txt"), process):
+            return
+        quit_from_menu()
+        if not answer(stderr_path, 5, process, "Cancel", "quitting, Cancel"):
+            return
+        open(f("quit-cancelled"), "w").close()
+        if not wait_for(f("count-quit-cancel.txt"), process):
+            return
+        time.sleep(0.3)
+        quit_from_menu()
+        answer(stderr_path, 6, process, "No", "quitting, Discard")
+
+    process, output = run_script(executable, environment, work, f, drive_closing, 120, "Discard let the program quit")
+    check(process.returncode == 0, "the program exited with 0 after Discard (got %s)" % process.returncode)
+    check(count_of(f("count-cancel.txt")) == 1, "Cancel kept the document")
+    check("Renamed once" in (open(f("tree-cancel.txt")).read() if os.path.exists(f("tree-cancel.txt")) else ""),
+          "the kept document holds the new name")
+    check(count_of(f("count-discard.txt")) == 0, "Discard closed the document")
+    check(count_of(f("count-save.txt")) == 0, "Save closed the document")
+    tree_text = open(tree, "rb").read().decode("latin-1")
+    check("Renamed once" not in tree_text and "Quit name" not in tree_text, "nothing discarded was written")
+    saved = open(f("saved.qvm"), "rb").read().decode("latin-1") if os.path.exists(f("saved.qvm")) else ""
+    check("Saved name" in saved, "Save wrote the tree with the new name")
+    check(count_of(f("count-quit-cancel.txt")) == 1, "Cancel kept the program and its document")
+
+    # Saving when the program quits.
+    work2 = os.path.join(work, "second")
+    os.makedirs(work2)
+    stderr2 = os.path.join(work2, "stderr.txt")
+    script = "\n".join([
+        "wait-activation",
+        "open-tree " + f("saved.qvm"),
+        "wait-view",
+        "wait-splash",
+        "dialogs-by-hand",
+        "item-rect " + f("rect-4.txt") + " Saved name",
+        "menu-rect " + f("file-rect.txt") + " File",
+        "wait-file " + f("never"),
+        "",
+    ])
+    os.remove(f("file-rect.txt"))
+    open(f("script.txt"), "w").write(script)
+
+    def drive_quitting(process):
+        if not check(rename_by_hand(f, "rect-4.txt", "Saved on quit", process), "the saved tree's item was given"):
+            return
+        if not wait_for(f("file-rect.txt"), process):
+            return
+        quit_from_menu()
+        if not answer(stderr2, 1, process, "Yes", "quitting, Save"):
+            return
+        shown = wait_dialog(stderr2, 2, process)
+        check(shown is not None and shown[0].startswith('"Save feature tree"'), "Save on quit asks where to save")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "--delay", "20", f("on-quit.qvm"))
+        xdotool("key", "Return")
+
+    process, output = run_script(executable, environment, work2, f, drive_quitting, 60, "Save let the program quit")
+    check(process.returncode == 0, "the program exited with 0 after Save (got %s)" % process.returncode)
+    on_quit = open(f("on-quit.qvm"), "rb").read().decode("latin-1") if os.path.exists(f("on-quit.qvm")) else ""
+    check("Saved on quit" in on_quit, "Save on quit wrote the tree with the new name")
+
+
+# ---- window placement under a window manager
+
+
+def client_position(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], check=True, stdout=subprocess.PIPE).stdout.decode()
+    match = re.search(r"Position: (-?\d+),(-?\d+)", out)
+    return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+def run_placement(program, work):
+    """Under a window manager, whose frame puts the window's client area
+    below a title bar: a window moved there comes back there at the next
+    start, frame and all."""
+    executable, environment, f = program_copy(program, work)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1.5)
+        positions = []
+        for start in (1, 2, 3):
+            for name in ("window-id.txt", "placed"):
+                if os.path.exists(f(name)):
+                    os.remove(f(name))
+            open(f("script.txt"), "w").write("\n".join([
+                "wait-activation", "wait-splash", "wait 500", "window-id " + f("window-id.txt"),
+                "wait-file " + f("placed"), "wait 300", "quit", ""]))
+
+            def drive(process):
+                if not wait_for(f("window-id.txt"), process):
+                    return
+                window = open(f("window-id.txt")).read().split()[0]
+                if start == 1:
+                    xdotool("windowmove", window, "140", "160")
+                    time.sleep(0.8)
+                positions.append(client_position(window))
+                open(f("placed"), "w").close()
+
+            process, _ = run_script(executable, environment, work, f, drive, 60, "the placement run %d ended" % start)
+            check(process.returncode == 0, "placement run %d exited with 0" % start)
+        check(len(positions) == 3 and positions[0] is not None and positions[0] == positions[1] == positions[2],
+              "the window comes back where it was left, start after start (%s)" % positions)
+    finally:
+        manager.terminate()
+        manager.wait()
 
 
 def language_file(texts):

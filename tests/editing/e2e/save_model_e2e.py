@@ -19,13 +19,15 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 PYTHON = "/usr/bin/python3"
 
 # The program's own end-to-end test brings the checks and the sphere.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from workbench_e2e import FAILURES, binary_stl, check, sphere_facets  # noqa: E402
+# The shared modules are read from the source tree, which stays clean.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
+from workbench_e2e import binary_stl, check, sphere_facets  # noqa: E402
 
 
 def volume(facets):
@@ -45,45 +47,11 @@ def python_can(module):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="wb_savemodel_e2e_")
-    try:
-        run(program, work)
-    finally:
-        if not FAILURES:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept for inspection: " + work)
-    if FAILURES:
-        print("%d check(s) failed" % len(FAILURES))
-        return 1
-    return 0
+    return main_in_work_folder("wb_savemodel_e2e_", run)
 
 
 def run(program, work):
-    folder = os.path.join(work, "program")
-    shutil.copytree(os.path.dirname(program), folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake"))
-    executable = os.path.join(folder, os.path.basename(program))
-    config = os.path.join(work, "config")
-    runtime = os.path.join(work, "runtime")
-    os.makedirs(config)
-    os.makedirs(runtime, mode=0o700)
-    files = os.path.join(work, "files")
-    os.makedirs(files)
-    f = lambda name: os.path.join(files, name)
-    environment = dict(os.environ)
-    environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime, "HOME": work,
-                        "QT_QPA_PLATFORM": "xcb"})
-
-    def start(name, commands):
-        open(f(name + ".txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
-        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
-        output = result.stdout.decode("utf-8", "replace")
-        sys.stdout.write(output)
-        check(result.returncode == 0, "the %s start exited with 0 (got %s)" % (name, result.returncode))
-        check("] done, 0 failed" in output, "every command of the %s start ran" % name)
-        return output
+    f, start = command_starts(program, work)
 
     facets = sphere_facets(20.0, 12, 24)
     open(f("sphere.stl"), "wb").write(binary_stl(facets))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editing/FeatureMatrixUnit.h"
+#include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OSaveModelFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -91,15 +92,6 @@ class SaveModelForm : public ::testing::Test {
   static void MarkBuilt(TAssyForm& d) {
     for (int32_t i = 0; i < d.FeatureTree.Count(); ++i)
       if (IFeatureInterface* f = GetItemFeatureInterface(d.FeatureTree.GetItem(i))) f->SetState(rsBuilt);
-  }
-  TOSaveModelFeatureForm* SaveFormOf(TAssyForm& d) {
-    for (int32_t i = 0; i < d.FeatureTree.Count(); ++i)
-      if (auto* f = dynamic_cast<TOSaveModelFeatureForm*>(d.FeatureTree.GetItem(i)->GetData())) return f;
-    return nullptr;
-  }
-  void Shot(QWidget& widget, const std::string& name) {
-    std::filesystem::create_directories(testsupport::TestOutputDir());
-    widget.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/" + name));
   }
 
   TGlobalMordanaProperty savedApp;
@@ -220,7 +212,7 @@ TEST_F(SaveModelForm, TheTreeKeepsTheSettingsAndBothLinkListsAndTheReopenedTreeW
   TAssyForm back;
   back.InitFeatureTree();
   ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
-  TOSaveModelFeatureForm* again = SaveFormOf(back);
+  TOSaveModelFeatureForm* again = editfix::FirstFormOf<TOSaveModelFeatureForm>(back);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->EditFileName->text().toStdString(), dir.File("first.stl"));
   EXPECT_TRUE(again->ChBoxOverWrite->isChecked());
@@ -270,7 +262,7 @@ TEST_F(SaveModelForm, TheShoeLastPanelAsksAndItsButtonsActAsOkAndCancel) {
   EXPECT_FALSE(form->TC1->isVisible());
   EXPECT_EQ(form->width(), 209);
   EXPECT_EQ(form->height(), 131);
-  Shot(*form, "savemodel-edition7.png");
+  editfix::SaveShot(*form, "savemodel-edition7.png");
   form->btnSorvikSkinYes->click();
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(yes, 1);
@@ -319,10 +311,10 @@ TEST_F(SaveModelForm, BrowseFillsBothNamesAndTheFullFormShowsItsTabs) {
   form->AddFeatureLink(model1);
   doc.EditItem(form->GetTreeItem());
   ASSERT_TRUE(form->TC1->isVisible());
-  Shot(*form, "savemodel-settings.png");
+  editfix::SaveShot(*form, "savemodel-settings.png");
   form->TC1->setCurrentIndex(2);
   EXPECT_TRUE(form->PanelAdvanced->isVisible());
-  Shot(*form, "savemodel-advanced.png");
+  editfix::SaveShot(*form, "savemodel-advanced.png");
   form->BtnCancel->click();
 }
 
