@@ -155,11 +155,8 @@ void TOPlaneCutFeature::CutByPlane(TSysModel& output) {
   ControlPoints->IModel = nullptr;
   ControlPoints->OModel = &output;
   if (ControlPoints->Execute() == -1) throw Exception("");
-  for (int32_t i = 0; i < BallCount();)
-    if (TssaClosestSelection* b = Ball(i); b && !b->Found)
-      DeleteBall(i);
-    else
-      ++i;
+  // A ball that misses is only left out of this rebuild: the input may have
+  // changed for a moment upstream, and the user's pick must survive it.
   const std::vector<TssaClosestSelection*> hit = HitBalls();
   if (hit.size() < 3) return;
   ComputePlane();

@@ -56,7 +56,7 @@ class TOPlaneCutFeature : public TOModelOperationFeature {
   void ComputePlane();
   // The balls shot at Output; with three hits the plane is computed and the
   // normal's side cut away (whole or locally); with fewer nothing is cut. A
-  // ball that misses is kept for the next rebuild.
+  // ball that misses is kept, and is shot again at the next rebuild.
   void CutByPlane(TSysModel& output);
   // Pinched loops removed, then the opening in the plane capped.
   void CloseCutOpening(TSysModel& output);

@@ -129,26 +129,54 @@ TEST(PlaneCutFeature, SwapAndOffsetMoveThePlane) {
   }
 }
 
-TEST(PlaneCutFeature, MissedBallsAreDroppedAndFewerThanThreeCutNothing) {
+TEST(PlaneCutFeature, MissedBallsAreKeptAndFewerThanThreeHitsCutNothing) {
   TSysModel input, output;
   TOPlaneCutFeature f;
   CutSphere(input, output, f, [](TOPlaneCutFeature&) {});
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  // Upstream the model moves away from one ray: that ball goes, nothing is
-  // cut.
+  const int cut = output.Facets.Count;
+  ASSERT_LT(cut, input.Facets.Count);
+  const auto hits = [&f] {
+    int n = 0;
+    for (int i = 0; i < f.BallCount(); ++i) n += f.Ball(i)->Found;
+    return n;
+  };
+  // Upstream the model moves away from one ray: that ball misses, nothing is
+  // cut, but the ball stays.
   TSysModel moved;
   moved.Assign(input);
   for (TSysVertex* v : moved.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {-9.0f, 0, 0}));
   f.SetInputModel(&moved);
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  ASSERT_EQ(f.BallCount(), 2);
+  ASSERT_EQ(f.BallCount(), 3);
+  EXPECT_EQ(hits(), 2);
   EXPECT_EQ(output.Facets.Count, moved.Facets.Count);
-  // Back again: two balls still cut nothing.
+  // Saved while one ball misses, the block still holds all three.
+  TMemoryStream stream;
+  f.SaveToStream(stream);
+  stream.SetPosition(0);
+  TOPlaneCutFeature loaded;
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+  ASSERT_EQ(loaded.BallCount(), 3);
+  // Back again: the missed ball hits once more and the cut is the first one,
+  // both in the feature and in its reloaded copy.
   f.SetInputModel(&input);
   f.Rebuild();
   ASSERT_TRUE(f.GetRebuildSucceeded());
-  EXPECT_EQ(f.BallCount(), 2);
+  EXPECT_EQ(hits(), 3);
+  EXPECT_EQ(output.Facets.Count, cut);
+  TSysModel again;
+  loaded.SetInputModel(&input);
+  loaded.SetOutputModel(&again);
+  loaded.Rebuild();
+  ASSERT_TRUE(loaded.GetRebuildSucceeded());
+  EXPECT_EQ(again.Facets.Count, cut);
+  // With only two balls nothing is cut.
+  f.DeleteBall(2);
+  f.Rebuild();
+  ASSERT_TRUE(f.GetRebuildSucceeded());
   EXPECT_EQ(output.Facets.Count, input.Facets.Count);
 }
 
