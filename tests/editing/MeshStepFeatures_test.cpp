@@ -12,6 +12,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/MessageSink.h"
 #include "platform/Streams.h"
 #include "support/AdmeshReport.h"
 #include "tools/SolidChecks.h"
@@ -37,6 +38,17 @@ float Width(const TSysModel& m) {
   float minX, maxX, minY, maxY, minZ, maxZ;
   m.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
   return maxX - minX;
+}
+
+// Facets whose stored normal disagrees with their corners.
+int StaleNormalCount(const TSysModel& m) {
+  int stale = 0;
+  for (TSysFacet* f : m.Facets) {
+    const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
+    const TVector3f n = VectorNormalize3f(VectorCross3f(VectorSub3f(b, a), VectorSub3f(c, a)));
+    stale += VectorDot3f(n, f->Normal) < 0.99f;
+  }
+  return stale;
 }
 
 TSysSpline* AddSpline(TSysModel& m, int points, int selected) {
@@ -125,6 +137,37 @@ TEST(DecimateFeature, DecimatesToTheCountAtTheModelsOwnSize) {
   f.Rebuild();
   EXPECT_TRUE(f.GetRebuildSucceeded());
   EXPECT_EQ(empty.Facets.Count, 0);
+}
+
+// The document's gauge, for a feature used as a tool.
+class TGaugedDecimateFeature : public TODecimateFeature {
+ public:
+  TGauge* GetGauge() override { return Gauge; }
+  TGauge* Gauge = nullptr;
+};
+
+TEST(DecimateFeature, AFailedDecimationComesBackAtTheModelsOwnSize) {
+  TSysModel input, output;
+  meshfix::MakeSphere(input, 5);
+  ScaleModelBy(input, 100.0f / (Width(input) / 2));
+  input.RecalcNormals(nullptr, true, true);
+  // The cancel comes from inside the decimation's loop, while the model is
+  // at its working size.
+  meshopsfix::TCancellingGauge gauge(50);
+  TGaugedDecimateFeature f;
+  f.Gauge = &gauge;
+  f.SetInputModel(&input);
+  f.SetOutputModel(&output);
+  f.TrianglesAfterCount = 1000;
+  TRecordingMessageSink sink;
+  const TScopedMessageSink scoped{sink};
+  f.Rebuild();
+  EXPECT_FALSE(f.GetRebuildSucceeded());
+  EXPECT_EQ(sink.LastText(), "Unable to decimate model: Operation aborted");
+  ASSERT_GT(output.Facets.Count, 1000) << "the decimation stopped part way";
+  EXPECT_LT(output.Facets.Count, input.Facets.Count);
+  EXPECT_NEAR(Width(output), 200.0f, 2.0f);
+  EXPECT_EQ(StaleNormalCount(output), 0);
 }
 
 TEST(OffsetSurfaceFeature, OffsetsOutward) {
