@@ -1,7 +1,7 @@
 // The decimate operation: the classic method to a share or a count of a
 // scan-like sphere (admesh's facet count, Open3D's manifold check), the new
-// method within its deviation of the original (CGAL), and what the types
-// that run nothing leave.
+// method's facet centroids within its deviation of the original (CGAL), and
+// what the types that run nothing leave.
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,16 @@
 
 namespace {
 
-// The largest distance from Result's vertices to Input's surface, by CGAL's
-// AABB tree; -1 without the tool.
-double CgalLargestVertexDistance(TSysModel& input, TSysModel& result) {
+// The largest distance from Result's vertices (or facet centroids) to
+// Input's surface, by CGAL's AABB tree; -1 without the tool.
+double CgalLargestDistance(TSysModel& input, TSysModel& result, bool centroids) {
   const std::string tool = testsupport::ToolPath("cgal_offset_distance");
   if (tool.empty()) return -1;
   TTempDir dir;
   holefix::WriteOff(input, dir.File("input.off"));
   holefix::WriteOff(result, dir.File("result.off"));
-  std::istringstream answer(
-      testsupport::RunCommand("'" + tool + "' '" + dir.File("input.off") + "' '" + dir.File("result.off") + "'"));
+  std::istringstream answer(testsupport::RunCommand("'" + tool + "' '" + dir.File("input.off") + "' '" +
+                                                    dir.File("result.off") + "'" + (centroids ? " centroids" : "")));
   double lo = -1, mean = -1, hi = -1;
   answer >> lo >> mean >> hi;
   return hi;
@@ -91,7 +91,7 @@ TEST(DecimateOperation, ClassicCountAndTheTypesThatRunNothing) {
   EXPECT_EQ(output.Facets.Count, input.Facets.Count / 2);
 }
 
-TEST(DecimateOperation, NewMethodKeepsEveryVertexWithinTheDeviation) {
+TEST(DecimateOperation, NewMethodKeepsEveryFacetCentroidWithinTheDeviation) {
   TSysModel input, output;
   opfix::MakeScanSphere(input, 120, 81);
   Copy(input, output);
@@ -101,11 +101,15 @@ TEST(DecimateOperation, NewMethodKeepsEveryVertexWithinTheDeviation) {
   op.Settings.DistFromOriginalThreshold = 0.01f;
   op.Run(output, &input, nullptr, 0, 100, true, false);
   EXPECT_LT(output.Facets.Count, input.Facets.Count * 3 / 4) << "the flat parts of a fine mesh go";
-  const double far = CgalLargestVertexDistance(input, output);
-  // The collapse holds each new facet's centroid within the distance;
-  // corners can stand a little further off.
+  const double far = CgalLargestDistance(input, output, /*centroids=*/false);
+  const double farCentroid = CgalLargestDistance(input, output, /*centroids=*/true);
+  // The collapse guard holds every changed facet's centroid within the
+  // distance, which is what the method promises; a corner is not measured
+  // itself and stands up to about twice as far off (0.0186 here).
   if (far >= 0) {
     RecordProperty("largest_vertex_distance", std::to_string(far));
+    RecordProperty("largest_centroid_distance", std::to_string(farCentroid));
+    EXPECT_LE(farCentroid, 0.01 + 1e-6);
     EXPECT_LE(far, 2 * 0.01);
   }
   const std::string holes = holefix::CgalHoles();

@@ -3,6 +3,8 @@
 //   cgal_offset_distance INPUT.off RESULT.off   prints the smallest, mean
 //                               and largest distance from RESULT's vertices
 //                               to INPUT's surface
+//   cgal_offset_distance INPUT.off RESULT.off centroids
+//                               the same for RESULT's facet centroids
 // Exit code 2 when a file is not a polygon mesh CGAL can read.
 
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -26,8 +29,9 @@ using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: cgal_offset_distance INPUT.off RESULT.off\n");
+  const bool centroids = argc == 4 && std::string(argv[3]) == "centroids";
+  if (argc != 3 && !centroids) {
+    std::fprintf(stderr, "usage: cgal_offset_distance INPUT.off RESULT.off [centroids]\n");
     return 1;
   }
   TMesh input, result;
@@ -36,12 +40,28 @@ int main(int argc, char** argv) {
   TTree tree(faces(input).first, faces(input).second, input);
   tree.accelerate_distance_queries();
   double lo = 1e300, hi = 0, sum = 0;
-  for (auto v : result.vertices()) {
-    const double d = std::sqrt(tree.squared_distance(result.point(v)));
+  size_t count = 0;
+  const auto measure = [&](const K::Point_3& p) {
+    const double d = std::sqrt(tree.squared_distance(p));
     lo = std::min(lo, d);
     hi = std::max(hi, d);
     sum += d;
+    ++count;
+  };
+  if (centroids) {
+    for (auto f : result.faces()) {
+      double x = 0, y = 0, z = 0, n = 0;
+      for (auto v : CGAL::vertices_around_face(result.halfedge(f), result)) {
+        x += result.point(v).x();
+        y += result.point(v).y();
+        z += result.point(v).z();
+        ++n;
+      }
+      measure(K::Point_3(x / n, y / n, z / n));
+    }
+  } else {
+    for (auto v : result.vertices()) measure(result.point(v));
   }
-  std::printf("%.9g %.9g %.9g\n", lo, sum / static_cast<double>(result.number_of_vertices()), hi);
+  std::printf("%.9g %.9g %.9g\n", lo, sum / static_cast<double>(std::max<size_t>(count, 1)), hi);
   return 0;
 }
