@@ -192,7 +192,16 @@ void TCheckRun::CheckSliver(TSysFacet* F) {
 void TCheckRun::CheckSmall(TSysFacet* F) {
   if (FacetArea(F) >= SmallArea) return;
   if (Remove) {
-    ContractFacet(F->Vertex[0], F->Vertex[1], F->Vertex[2]);
+    // The first contraction takes the shortest side: a small facet may be a
+    // needle, whose long side no contraction is allowed to close.
+    TSysVertex* const* c = F->Vertex;
+    int k = 0;
+    float shortest = VectorSqrLength3f(VectorSub3f(c[1]->Position(), c[0]->Position()));
+    for (int i = 1; i < 3; ++i) {
+      const float l = VectorSqrLength3f(VectorSub3f(c[(i + 1) % 3]->Position(), c[i]->Position()));
+      if (l < shortest) shortest = l, k = i;
+    }
+    ContractFacet(c[k], c[(k + 1) % 3], c[(k + 2) % 3]);
     return;
   }
   ++Counter;

@@ -24,9 +24,6 @@ struct TPlanted {
   int32_t Row;  // 0-based
   const char* What;
   std::function<void(TSysModel&)> Make;
-  // What Apply cannot repair: the small cell's last facet stands at the
-  // grid's rim, which no collapse may move.
-  int32_t Left = 0;
 };
 
 void Sphere(TSysModel& m) { meshfix::MakeSphere(m, 2); }
@@ -97,12 +94,13 @@ const std::vector<TPlanted>& PlantedFaults() {
        [](TSysModel& m) {
          opfix::Grid(m, {0, 1, 2, 3, 4, 7.5f, 8.5f, 9.5f, 10.5f}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
        }},
+      // Repairing the cell turns a neighbouring strip facet into a needle,
+      // which the next pass must take by its short side.
       {10, "a cell 0.01 wide",
        [](TSysModel& m) {
          const std::vector<float> at = {0, 1, 2, 2.01f, 3, 4};
          opfix::Grid(m, at, at);
-       },
-       1},
+       }},
       {11, "a vertex in the middle of a straight side",
        [](TSysModel& m) {
          Sphere(m);
@@ -155,7 +153,7 @@ TEST(CleanupOperation, EachPlantedFaultIsCountedOnShowAndRepairedByApply) {
     op.Settings.Delete[fault.Row] = false;
     const TCleanupCounts after = Inspect(op, m, /*apply=*/false);
     ASSERT_TRUE(after[fault.Row].has_value());
-    EXPECT_EQ(*after[fault.Row], fault.Left) << "applied: " << applied[fault.Row].value_or(-1);
+    EXPECT_EQ(*after[fault.Row], 0) << "applied: " << applied[fault.Row].value_or(-1);
   }
 }
 
