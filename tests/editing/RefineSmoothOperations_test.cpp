@@ -171,6 +171,25 @@ TEST(SmoothOperation, MinimumCurvatureReshapesOnlyTheSelection) {
   EXPECT_EQ(movedOutside, 0);
 }
 
+// Least bending is not the sphere: a selected cap 2 high on the radius-10
+// sphere comes out nearer the true sphere than its noise was, while a cap 4
+// high comes out flatter than the sphere (RMS 0.117 to 0.142).
+TEST(SmoothOperation, MinimumCurvatureBringsANoisyCapNearerToTheSphere) {
+  TSysModel m;
+  opfix::MakeNoisySphere(m, 60, 40, 10.0f, 0.2f);
+  const double before = opfix::NumpyRmsToSphere(m, 10.0);
+  if (before < 0) GTEST_SKIP() << "numpy gave no answer";
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z > 8 && f->Vertex[1]->Z > 8 && f->Vertex[2]->Z > 8) f->Flags |= 1;
+  TOSmoothOperation op;
+  op.Settings.Type = 4;
+  op.Run(m, nullptr, 0, 100, "cannot rebuild");
+  const double after = opfix::NumpyRmsToSphere(m, 10.0);
+  RecordProperty("rms_4", std::to_string(after));
+  EXPECT_LT(after, before) << "before " << before << ", after " << after;
+}
+
 TEST(SmoothOperation, TaubinRefusesKpbOfTwoAndLeavesTheModel) {
   TSysModel m;
   opfix::MakeNoisySphere(m, 12, 8, 10.0f, 0.1f);
