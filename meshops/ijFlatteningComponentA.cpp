@@ -10,7 +10,7 @@ double TijFlatSurface::Value(const TVector3f& p) { return VectorDot3f(Normal, Ve
 
 void TijFlatSurface::ValueAndGradient(const TVector3f& p, float& value, TVector3f& gradient) {
   value = static_cast<float>(Value(p));
-  gradient = Normal;
+  gradient = VectorScale3f(Normal, -1.0f);
 }
 
 int32_t TijFlatteningComponentA::Execute() {

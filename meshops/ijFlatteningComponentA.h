@@ -20,8 +20,8 @@ class TijFlatSurface : public TkuImplicitFuncBase {
   TVector3f Centre{};
   TVector3f Normal{0, 0, 1};
   double Value(const TVector3f& p) override;
-  // The distance's gradient is the normal: the optimisation steps to P -
-  // value x gradient, the foot of P on the plane.
+  // The gradient handed back is the negated normal: the mesh optimisation
+  // steps to P + value x gradient, the foot of P on the plane.
   void ValueAndGradient(const TVector3f& p, float& value, TVector3f& gradient) override;
 };
 

@@ -155,8 +155,10 @@ float TijMeshOptimizationComponentA::Iterate() {
       float f;
       TVector3f g;
       RefModel->ValueAndGradient(p->Position(), f, g);
-      // One step towards the zero set of the signed distance: P - f grad f.
-      const TVector3d target = VectorSub3d(P3d(p), VectorScale3d(Vector3fTo3d(g), f));
+      // The reference functions hand back the direction that leads from P
+      // towards their zero set (a plane its negated normal), so the target is
+      // P + f g.
+      const TVector3d target = VectorAdd3d(P3d(p), VectorScale3d(Vector3fTo3d(g), f));
       Observe(solver, {{p, RefModelWeight}}, VectorScale3d(target, RefModelWeight));
     }
   }

@@ -4,7 +4,9 @@
 // spring keeping the edge short, or at its rest length), optionally one per
 // free vertex pulling it onto a reference implicit surface and one per
 // interior edge flattening the fold across it. With a reference surface the
-// update is damped by StepLength.
+// update is damped by StepLength. The reference's value f and gradient g at a
+// free vertex P pull it towards P + f g: its gradient must point from the
+// positive side towards the zero set.
 //
 // A vertex is free when all its facets are selected; with nothing selected
 // the whole model is optimised and left unselected. The vertex tags hold the

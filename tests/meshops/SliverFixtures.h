@@ -48,6 +48,32 @@ inline void PlantSlivers(TSysModel& m, int every, int offset = 1) {
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
+// Needle pairs: for every Every-th facet F = (V, W, X), with G = (W, V, Y)
+// across V-W, the edges W-X and W-Y are split close to W. F and G become
+// (V, W, U) and (W, V, K), both a degree or two wide at V.
+inline void PlantNeedlePairs(TSysModel& m, int every, float at = 0.05f) {
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> picks;
+  int i = 0;
+  for (TSysFacet* f : m.Facets)
+    if (i++ % every == 0) picks.push_back(f);
+  auto near = [&](TSysVertex* w, TSysVertex* x) {
+    return VectorAdd3f(w->Position(), VectorScale3f(VectorSub3f(x->Position(), w->Position()), at));
+  };
+  for (TSysFacet* f : picks) {
+    TSysVertex *v = f->Vertex[0], *w = f->Vertex[1], *x = f->Vertex[2];
+    const auto* across = FindNeighbourFacet(f, v, w);
+    if (across == nullptr) continue;
+    TSysFacet* g = across->Facet;
+    TSysVertex* y = g->Vertex[(g->IndexOfVertex(v) + 1) % 3];
+    // Pairs planted before may have moved these corners away.
+    if (y == w || !VerticesShareFacet(x, w) || !VerticesShareFacet(y, w)) continue;
+    m.SplitEdge(w, x, near(w, x), /*UpdateNormals=*/false);
+    m.SplitEdge(w, y, near(w, y), /*UpdateNormals=*/false);
+  }
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+}
+
 // A bumpy sphere (closed) with both kinds planted.
 inline void MakeNeedledSphere(TSysModel& m, int levels = 3) {
   meshopsfix::MakeBumpySphere(m, levels);

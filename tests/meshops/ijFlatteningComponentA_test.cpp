@@ -18,46 +18,59 @@ TEST(ijFlatteningComponentA, ThePlaneFunctionIsTheSignedDistance) {
   TVector3f gradient{};
   plane.ValueAndGradient({0, 0, 1}, value, gradient);
   EXPECT_FLOAT_EQ(value, -2);
-  EXPECT_EQ(gradient.Z, 1);
+  EXPECT_EQ(gradient.X, 0);
+  EXPECT_EQ(gradient.Y, 0);
+  EXPECT_EQ(gradient.Z, -1);
 }
 
-// The largest distance of the vertices to their principal plane and the
-// spread along the middle axis, from numpy.
-std::vector<double> PlaneFit(TSysModel& m) {
+// From numpy, for the vertices of In and Out: the largest distance of Out's
+// vertices to In's principal plane and to their own, and the spread of In
+// and of Out along the middle axis.
+std::vector<double> PlaneFit(TSysModel& in, TSysModel& out) {
   TTempDir dir;
-  std::vector<double> numbers;
-  for (TSysVertex* v : m.Vertices) numbers.insert(numbers.end(), {v->X, v->Y, v->Z});
+  std::vector<double> numbers{static_cast<double>(in.Vertices.Count)};
+  for (TSysModel* m : {&in, &out})
+    for (TSysVertex* v : m->Vertices) numbers.insert(numbers.end(), {v->X, v->Y, v->Z});
   return testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
-P = np.array(data).reshape(-1, 3)
-C = P - P.mean(0)
-w, V = np.linalg.eigh(C.T @ C)
-print(repr(float(np.abs(C @ V[:, 0]).max())), repr(float(np.sqrt(w[1] / len(P)))))
+n = int(num())
+A = np.array(data[1:]).reshape(-1, 3)
+def plane(P):
+    c = P.mean(0)
+    w, V = np.linalg.eigh((P - c).T @ (P - c))
+    return c, V[:, 0], np.sqrt(w[1] / len(P))
+I, O = A[:n], A[n:]
+ci, ni, si = plane(I)
+co, no, so = plane(O)
+print(repr(float(np.abs((O - ci) @ ni).max())), repr(float(np.abs((O - co) @ no).max())), repr(float(si)), repr(float(so)))
 )",
                                        numbers);
 }
 
 TEST(ijFlatteningComponentA, ABentPatchEndsOnItsPrincipalPlane) {
+  // The optimisation stops once no vertex moves 0.005 in a round, with the
+  // vertices still creeping towards the plane: how far off they stay grows
+  // with the trough's depth.
   struct TCase {
-    float Depth;  // of the trough across the 10 x 10 patch
+    float Depth;  // of the trough across the 10 x 10 patch, which also leans
     double Within;
   } const cases[] = {{0.125f, 0.02}, {1.25f, 0.1}};
-  for (const TCase& k : cases) {
-    SCOPED_TRACE(k.Depth);
+  for (const auto& [depth, within] : cases) {
+    SCOPED_TRACE(depth);
     TSysModel in, out;
     smoothfix::MakeGrid(in, 10);
-    for (TSysVertex* v : in.Vertices) v->Z = k.Depth / 25 * (v->X - 5) * (v->X - 5) + 0.3f * v->Y;
+    for (TSysVertex* v : in.Vertices) v->Z = depth / 25 * (v->X - 5) * (v->X - 5) + 0.3f * v->Y;
     in.RecalcNormals(nullptr, true, false);
     TijFlatteningComponentA c;
     c.IModel = &in;
     c.OModel = &out;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
     ASSERT_EQ(out.Vertices.Count, in.Vertices.Count);
-    const std::vector<double> before = PlaneFit(in), after = PlaneFit(out);
-    ASSERT_EQ(after.size(), 2u);
-    EXPECT_LE(after[0], k.Within);
-    EXPECT_LT(after[0], before[0] / 4);
+    const std::vector<double> fit = PlaneFit(in, out);
+    ASSERT_EQ(fit.size(), 4u);
+    EXPECT_LE(fit[0], within) << "to the input's principal plane";
+    EXPECT_LE(fit[1], within) << "to its own principal plane";
     // Flattened, not shrunk.
-    EXPECT_GT(after[1], 0.95 * before[1]);
+    EXPECT_GT(fit[3], 0.95 * fit[2]);
   }
 }
 

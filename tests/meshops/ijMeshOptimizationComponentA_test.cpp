@@ -12,13 +12,13 @@
 
 namespace {
 
-// The plane z = 0 as a signed distance.
+// The plane z = 0 as a signed distance, with the direction towards it.
 class TFlat : public TkuImplicitFuncBase {
  public:
   double Value(const TVector3f& p) override { return p.Z; }
   void ValueAndGradient(const TVector3f& p, float& value, TVector3f& gradient) override {
     value = p.Z;
-    gradient = {0, 0, 1};
+    gradient = {0, 0, -1};
   }
 };
 

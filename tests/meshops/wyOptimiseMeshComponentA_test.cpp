@@ -101,15 +101,31 @@ TEST(wyOptimiseMeshComponentA, WhichNeedlesAreSplit) {
 }
 
 TEST(wyOptimiseMeshComponentA, PlantedNeedlesGoAndTheMeshStaysClosed) {
-  TSysModel in, out;
-  sliverfix::MakeNeedledSphere(in);
-  TwyOptimiseMeshComponentA c;
-  c.IModel = &in;
-  c.OModel = &out;
-  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-  const sliverfix::TQuality before = sliverfix::NumpyQuality(in), after = sliverfix::NumpyQuality(out);
-  EXPECT_GT(after.MinAngle, 5 * before.MinAngle);
-  sliverfix::ExpectSoundResult(in, out);
+  // Each split leaves a shorter needle at the new vertex, which is split in
+  // its turn until its angle passes 10 degrees: with needles planted the mean
+  // quality falls with the many middling facets that leaves. Caps alone are
+  // flipped away and the mean rises.
+  struct TCase {
+    const char* Name;
+    bool Needles;
+  } const cases[] = {{"needles and caps", true}, {"caps", false}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TSysModel in, out;
+    meshopsfix::MakeBumpySphere(in, 3);
+    if (k.Needles) sliverfix::PlantNeedles(in, 9);
+    sliverfix::PlantSlivers(in, 11);
+    TwyOptimiseMeshComponentA c;
+    c.IModel = &in;
+    c.OModel = &out;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    const sliverfix::TQuality before = sliverfix::NumpyQuality(in), after = sliverfix::NumpyQuality(out);
+    EXPECT_GT(after.MinAngle, 5 * before.MinAngle);
+    if (!k.Needles) {
+      EXPECT_GT(after.MeanQuality, before.MeanQuality);
+    }
+    sliverfix::ExpectSoundResult(in, out);
+  }
 }
 
 TEST(wyOptimiseMeshComponentA, StepsWalkTheVerticesAndTheirFacets) {

@@ -1,6 +1,6 @@
 // Sliver removal: the three repairs on planted needles, the types and
 // iteration counts that repair nothing, and the needle cut on a pair made
-// for it.
+// for it and on a sphere with planted pairs.
 
 #include "meshops/wyRemoveSliversComponentA.h"
 
@@ -8,6 +8,7 @@
 
 #include "SliverFixtures.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 
 namespace {
 
@@ -120,6 +121,38 @@ TEST(wyRemoveSliversComponentA, StepsVisitTheVerticesOfThePassAndEnd) {
   while (c.Step() == 0) {
   }
   EXPECT_EQ(c.StartIteration(), -1);
+}
+
+// The pairs the needle cut takes at the sliver removal's default limits.
+int32_t NeedlePairs(TSysModel& m) {
+  TwyRemoveSliversComponentA c;
+  c.OModel = &m;
+  c.MaxNormalChange = 30;
+  c.Prepare();
+  int32_t n = 0;
+  for (TSysVertex* v : m.Vertices)
+    for (TSysFacet* f : FacetsOf(v))
+      if (c.IsNeedlePair(f, TwyRemoveSliversComponentA::FindEdgeNeighbour(v, f), v)) ++n;
+  return n;
+}
+
+TEST(wyRemoveSliversComponentA, TheNeedleCutTakesEveryPlantedPairAndKeepsTheMeshClosed) {
+  TSysModel in, out;
+  meshopsfix::MakeBumpySphere(in, 3);
+  sliverfix::PlantNeedlePairs(in, 13);
+  ASSERT_GT(NeedlePairs(in), 50);
+  TwyRemoveSliversComponentA c;
+  c.IModel = &in;
+  c.OModel = &out;
+  c.TypeOfRemoval = 1;
+  c.MaxNormalChange = 30;
+  // The first pass leaves the pairs whose cut at one vertex ended the work
+  // there before the next pair at it was reached.
+  c.Iterations = 2;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_GT(out.Facets.Count, in.Facets.Count);
+  EXPECT_EQ(NeedlePairs(out), 0);
+  sliverfix::ExpectSoundResult(in, out);
 }
 
 }  // namespace
