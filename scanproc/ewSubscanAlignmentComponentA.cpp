@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/Profiler.h"
 #include "geometry/kuMeshCleanUpUnit.h"

@@ -460,13 +460,6 @@ TMatrix4x4f EulerToMatrix4x4f(long double angleX, long double angleY, long doubl
 void MatrixToEuler3x3d(const TMatrix3x3d& m, double& angleX, double& angleY, double& angleZ);
 void MatrixToEuler4x4f(const TMatrix4x4f& m, float& angleX, float& angleY, float& angleZ);
 void MatrixToEuler4x4d(const TMatrix4x4d& m, double& angleX, double& angleY, double& angleZ);
-// The rigid transform of six parameters (AngleX, AngleY, AngleZ, TX, TY, TZ):
-// EulerToMatrix4x4d with the translation in the last column.
-TMatrix4x4d RigidParamsToMatrix4x4d(const double* params);
-// Its derivatives by each of the six parameters: the angle derivatives of
-// Rz * Ry * Rx with a zero translation column, and for a translation the
-// zero matrix with 1 in that axis' translation element.
-void RigidParamsDerivatives4x4d(const double* params, TMatrix4x4d (&derivatives)[6]);
 
 // The axis-angle builders give the transpose of the usual rotation: applied
 // to column vectors they turn by minus the angle about the (unit) axis, and

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -203,9 +204,17 @@ TParameterVector TewRegistrationComponentA::DoOptimization() {
   opt.Gauge = ProgressGauge;
   opt.ProgressStart = 20;
   opt.ProgressEnd = 98;
-  TParameterVector result = opt.Optimize();
-  Std = opt.RMS;
-  return result;
+  try {
+    TParameterVector result = opt.Optimize();
+    Std = opt.RMS;
+    return result;
+  } catch (const EOptimizationError&) {
+    // Normal equations without full rank: the samples do not pin down
+    // every motion (a flat patch, or a fit already at rest). The model
+    // stays where it is rather than the whole registration failing.
+    Std = 0;
+    return TParameterVector(6, 0.0);
+  }
 }
 
 void TewRegistrationComponentA::ApplyParams(const TParameterVector& Params) {

@@ -6,6 +6,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/ijFacetSearchCubeUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 
@@ -21,34 +22,36 @@ TpuTeethRegisterComponentA::TpuTeethRegisterComponentA() = default;
 TpuTeethRegisterComponentA::~TpuTeethRegisterComponentA() = default;
 
 void TpuTeethRegisterComponentA::RemoveOverlap(TSysModel& Added, TSysModel& Target) {
-  TFacetSearchCubeAbstract* cube = Added.Facets.GetSearchCube();
+  Added.BuildVertexFacetLinks(/*UsePool=*/true);
+  auto owned = std::make_unique<TijFacetSearchCube>(Added.Facets, 0.0f, nullptr, false);
+  TFacetSearchCubeAbstract* cube = owned.get();
   const TpuBoundBox3f* b = cube->GetBoundBox();
   const float g = RejectDist;
   const float minX = b->MinX - g, minY = b->MinY - g, minZ = b->MinZ - g;
   const float maxX = b->MaxX + g, maxY = b->MaxY + g, maxZ = b->MaxZ + g;
   SetProgressPercent(70);
   Target.BuildVertexFacetLinks(/*UsePool=*/true);
-  const int64_t total = Target.Vertices.Count;
-  int64_t k = 0;
-  for (TSysVertex* v = Target.Vertices.First; v != nullptr; ++k) {
-    TSysVertex* next = v->Next;
-    if (v->X >= minX && v->X <= maxX && v->Y >= minY && v->Y <= maxY && v->Z >= minZ && v->Z <= maxZ) {
-      TSysFacet* facet = nullptr;
-      TVector3f point{};
-      float d = cube->FindClosest(v->Position(), facet, point, RejectDist);
-      if (facet == nullptr) d = 1e20f;
-      if (std::fabs(d) < OverlapDistance) {
-        Target.DeleteVertex(v, /*DeleteIsolated=*/false);
-        SetProgressPercent(75 + 15.0f * static_cast<float>(k) / static_cast<float>(total));
-      }
+  // The list is walked from a copy: deleting a vertex unlinks it.
+  std::vector<TSysVertex*> vertices;
+  vertices.reserve(static_cast<size_t>(Target.Vertices.Count));
+  for (TSysVertex* v : Target.Vertices) vertices.push_back(v);
+  const size_t total = vertices.size();
+  for (size_t k = 0; k < total; ++k) {
+    TSysVertex* v = vertices[k];
+    if (v->X < minX || v->X > maxX || v->Y < minY || v->Y > maxY || v->Z < minZ || v->Z > maxZ) continue;
+    TSysFacet* facet = nullptr;
+    TVector3f point{};
+    float d = cube->FindClosest(v->Position(), facet, point, RejectDist);
+    if (facet == nullptr) d = 1e20f;
+    if (std::fabs(d) < OverlapDistance) {
+      Target.DeleteVertex(v, /*DeleteIsolated=*/false);
+      SetProgressPercent(75 + 15.0f * static_cast<float>(k) / static_cast<float>(total));
     }
-    v = next;
   }
-  for (TSysVertex* v = Target.Vertices.First; v != nullptr;) {
-    TSysVertex* next = v->Next;
-    if (FacetCountOf(v) == 0) Target.DeleteVertex(v, /*DeleteIsolated=*/false);
-    v = next;
-  }
+  std::vector<TSysVertex*> loose;
+  for (TSysVertex* v : Target.Vertices)
+    if (FacetCountOf(v) == 0) loose.push_back(v);
+  for (TSysVertex* v : loose) Target.DeleteVertex(v, /*DeleteIsolated=*/false);
 }
 
 int32_t TpuTeethRegisterComponentA::Execute() {

@@ -138,6 +138,7 @@ struct TSphereScene {
   std::vector<TVector3f> Place;
   TMatrix4x4f Truth;
   TSphereScene() {
+    Doc.InitFeatureTree();
     TFeatureTreeItem* item = Doc.FeatureTree.Add(nullptr, "Reference");
     Reference = new TPModelFeature(&Doc);
     item->SetData(Reference);

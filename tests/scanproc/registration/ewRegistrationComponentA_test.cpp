@@ -64,7 +64,9 @@ TEST(EwRegistration, RoughStageFromPickedPointsTurnsALargeMotionBack) {
 }
 
 TEST(EwRegistration, SamplingStepAndNormalTest) {
-  TMovedSphere s(0, {0, 0, 0});
+  // Moved a little, so that the fit has residuals, but every vertex stays
+  // within the cut-off.
+  TMovedSphere s(0.3, {0.05f, 0, 0});
   const int32_t all = s.Moving.Vertices.Count;
   struct TCase {
     double Percentage, NormalCheck;
@@ -76,7 +78,7 @@ TEST(EwRegistration, SamplingStepAndNormalTest) {
       {0, -2, all},
       {50, -2, (all + 1) / 2},
       {34, -2, (all + 1) / 2},
-      // Identical surfaces: every normal agrees within 90 degrees.
+      // Nearly identical surfaces: every normal agrees within 90 degrees.
       {100, 0, all},
       // No vertex normal can lie above a dot product of 1.
       {100, 1, 0},

@@ -12,6 +12,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "model/search/ijFacetSearchCubeUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "scanproc/registration/puTeethRegisterComponentA.h"
 #include "tests/scanproc/DieCastFixtures.h"
@@ -49,7 +50,8 @@ double TriangleDistance(const TVector3d& p, const TVector3d& a, const TVector3d&
 // surface inside the die's search box grown by Reject, and then every
 // vertex all of whose facets lost a corner.
 std::set<TKey> ExpectedRemoved(TSysModel& cast, TSysModel& die, float overlap, float reject) {
-  const TpuBoundBox3f box = *die.Facets.GetSearchCube()->GetBoundBox();
+  const TijFacetSearchCube cube(die.Facets, 0, nullptr, false);
+  const TpuBoundBox3f box = *cube.GetBoundBox();
   std::set<TSysVertex*> gone;
   for (TSysVertex* v : cast.Vertices) {
     if (v->X < box.MinX - reject || v->X > box.MaxX + reject || v->Y < box.MinY - reject || v->Y > box.MaxY + reject ||

@@ -1,0 +1,74 @@
+// The die registration's editors offscreen: the settings both ways, and the
+// "Select Die" panel whose OK waits for the cast point.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <string>
+
+#include "features/qt/BaseFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
+#include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
+#include "support/QtTestApp.h"
+#include "tests/scanproc/DieCastFixtures.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+void Snapshot(QWidget& form, const char* name) {
+  if (const char* dir = std::getenv("WB_SCREENSHOT_DIR"))
+    form.grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+TEST(TeethScanRegisterEditor, SettingsBothWaysAndTheErrorLabel) {
+  QtTestApp();
+  TOTeethScanRegisterFeature f;
+  f.iICPLoops = 4;
+  f.MatchProcentage = 12;
+  f.RegisterError = 0.01234f;
+  TOTeethScanRegisterFeatureBaseForm form;
+  form.SetFeature(&f);
+  form.GetSettingsFromFeature();
+  EXPECT_EQ(form.PBSuperSpin1->GetValue(), 4);
+  EXPECT_EQ(form.TntLabelError->text().toStdString(), "Error: 0.012");
+  form.PBSuperSpin1->SetValue(6);
+  form.PBSuperSpin2->SetValue(20.4);
+  form.CopySettingsToFeature();
+  EXPECT_EQ(f.iICPLoops, 6);
+  EXPECT_EQ(f.MatchProcentage, 20);  // a whole number
+}
+
+TEST(TeethScanRegisterEditor, SelectDieEnablesOkOnceTheCastPointIsPicked) {
+  QtTestApp();
+  TSysModel die, output;
+  dietest::MakeCast(die, true);
+  TOTeethScanRegisterFeature f;
+  f.SetInputModel(&die);
+  f.SetOutputModel(&output);
+  f.DestMatchPoint = {3, 3, 3};
+  TOTeethScanRegisterFeaturePelvaraForm form;
+  form.SetFeature(&f);
+  form.show();
+  EXPECT_EQ(form.windowTitle().toStdString(), "Select Die");
+  EXPECT_FALSE(form.BtnDieOK->isEnabled());
+  EXPECT_EQ(VectorLength3f(f.DestMatchPoint), 0) << "showing resets both points";
+  EXPECT_FALSE(form.BtnReset->isVisible());
+  EXPECT_TRUE(form.LabelPair1->isVisible());
+  // Only the die under the ray, no cast linked: the die point is taken,
+  // OK stays off.
+  form.PickAlong({0, 50, 0}, {0, -1, 0});
+  form.UpdateOkButton();
+  EXPECT_GT(VectorLength3f(f.InputMatchPoint), 0);
+  EXPECT_FALSE(form.BtnDieOK->isEnabled());
+  f.DestMatchPoint = {0, 7, 0};
+  form.UpdateOkButton();
+  EXPECT_TRUE(form.BtnDieOK->isEnabled());
+  Snapshot(form, "select_die.png");
+  form.hide();
+  EXPECT_FALSE(form.LabelPair1->isVisible());
+}
+
+}  // namespace
