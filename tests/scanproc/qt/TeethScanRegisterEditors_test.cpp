@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 
 #include "features/qt/BaseFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
+#include "scanproc/qt/OTeethScanMergeFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "support/QtTestApp.h"
 #include "tests/scanproc/DieCastFixtures.h"
@@ -69,6 +72,23 @@ TEST(TeethScanRegisterEditor, SelectDieEnablesOkOnceTheCastPointIsPicked) {
   Snapshot(form, "select_die.png");
   form.hide();
   EXPECT_FALSE(form.LabelPair1->isVisible());
+}
+
+TEST(TeethScanMergeEditor, SettingsBothWays) {
+  QtTestApp();
+  TOTeethScanMergeFeature f;
+  f.fRejectDist = 1.25f;
+  TOTeethScanMergeFeatureBaseForm form;
+  form.SetFeature(&f);
+  form.GetSettingsFromFeature();
+  EXPECT_EQ(form.PBNumEdit1->GetValue(), 1.25f);
+  EXPECT_FALSE(form.CheckOnlyRemove->isChecked());
+  EXPECT_EQ(form.TntLabelError->text().toStdString(), "Error: 0.000");
+  form.PBNumEdit1->SetValue(0.5);
+  form.CheckOnlyRemove->setChecked(true);
+  form.CopySettingsToFeature();
+  EXPECT_EQ(f.fRejectDist, 0.5f);
+  EXPECT_TRUE(f.OnlyRemoveOverlappingMesh);
 }
 
 }  // namespace
