@@ -11,8 +11,10 @@
 
 #include "features/qt/BaseFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
+#include "scanproc/qt/OMultiPtRegisterFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanMergeFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "support/QtTestApp.h"
@@ -89,6 +91,46 @@ TEST(TeethScanMergeEditor, SettingsBothWays) {
   form.CopySettingsToFeature();
   EXPECT_EQ(f.fRejectDist, 0.5f);
   EXPECT_TRUE(f.OnlyRemoveOverlappingMesh);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MultiPtRegisterEditor, ButtonsFollowTheCurrentPair) {
+  QtTestApp();
+  TOMultiPtRegisterFeature f;
+  TOMultiPtRegisterFeatureBaseForm form;
+  form.SetFeature(&f);
+  form.UpdateButtons();
+  EXPECT_FALSE(form.BtnNext->isEnabled());
+  EXPECT_FALSE(form.BtnPrev->isEnabled());
+  EXPECT_FALSE(form.BtnRegister->isEnabled());
+  auto pick = [&](int k) {
+    f.InputPoints[static_cast<size_t>(k)] = {1.0f + k, 0, 0};
+    f.DestPoints[static_cast<size_t>(k)] = {0, 1.0f + k, 0};
+    form.UpdateButtons();
+  };
+  pick(0);
+  EXPECT_TRUE(form.BtnNext->isEnabled());
+  EXPECT_FALSE(form.BtnRegister->isEnabled()) << "pair 2 is not picked yet";
+  form.BtnNextClick();
+  EXPECT_TRUE(form.BtnPrev->isEnabled());
+  EXPECT_FALSE(form.BtnNext->isEnabled());
+  pick(1);
+  form.BtnNextClick();
+  EXPECT_EQ(form.CurrentPair, 2);
+  pick(2);
+  EXPECT_FALSE(form.BtnNext->isEnabled());
+  EXPECT_TRUE(form.BtnRegister->isEnabled());
+  // Back on a complete pair with pair 2 complete: Register stays on.
+  form.BtnPrevClick();
+  EXPECT_TRUE(form.BtnRegister->isEnabled());
+  EXPECT_EQ(TOMultiPtRegisterFeatureBaseForm::PairColour(1), 0xFF0000u);
+  form.BtnResetClick();
+  EXPECT_EQ(form.CurrentPair, 0);
+  EXPECT_FALSE(f.PairComplete(2));
+  EXPECT_FALSE(form.BtnRegister->isEnabled());
 }
 
 }  // namespace
