@@ -83,6 +83,13 @@ void DropPointOntoModel(TSysModel* Model, const TVector3f& P, TSysVertex*& Top, 
 // against N). X is not written when no facet lies below; Top is nil for a
 // model without vertices.
 void TopRegionPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Top, float Depth, TVector3f& X);
+// TopRegionPoint in the argument order of the registration features: Start
+// is the vertex farthest along N, Result the point below the centre of the
+// region within Depth of it; the region's facets end selected.
+inline void RegionCentroidNearPoint(TSysModel* Model, const TVector3f& N, TSysVertex*& Start, TVector3f& Result,
+                                    float Depth) {
+  TopRegionPoint(Model, N, Start, Depth, Result);
+}
 // Builds the links. Q is the model's surface point nearest to P and N the
 // normalised sum of the normals of the facets within 2 of Q. Both are left
 // unchanged for a model without facets.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/Profiler.h"
 #include "geometry/kuMeshCleanUpUnit.h"
@@ -42,14 +43,6 @@ TVector3d Apply(const TMatrix4x4d& m, const TVector3d& p) {
 
 TMatrix4x4d Identity4x4d() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
-TMatrix4x4d Multiply3x3(const TMatrix3x3d& a, const TMatrix3x3d& b, const TMatrix3x3d& c) {
-  const TMatrix3x3d r = MatrixMultiply3x3d(a, MatrixMultiply3x3d(b, c));
-  TMatrix4x4d m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = r[i][j];
-  return m;
-}
-
 // M = Rz * Ry * Rx with the translation; and the six derivatives.
 struct TRigidBlock {
   TMatrix4x4d M, Inverse;
@@ -58,26 +51,10 @@ struct TRigidBlock {
 
 TRigidBlock MakeBlock(const TParameterVector& a, size_t at, bool derivatives) {
   TRigidBlock b;
-  b.M = EulerToMatrix4x4d(a[at], a[at + 1], a[at + 2]);
-  b.M[0].W = a[at + 3];
-  b.M[1].W = a[at + 4];
-  b.M[2].W = a[at + 5];
+  b.M = RigidParamsToMatrix4x4d(&a[at]);
   b.Inverse = b.M;
   MatrixInvert4x4d(b.Inverse);
-  if (!derivatives) return b;
-  const double cx = std::cos(a[at]), sx = std::sin(a[at]);
-  const double cy = std::cos(a[at + 1]), sy = std::sin(a[at + 1]);
-  const double cz = std::cos(a[at + 2]), sz = std::sin(a[at + 2]);
-  const TMatrix3x3d rx{{{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}}}, drx{{{0, 0, 0}, {0, -sx, -cx}, {0, cx, -sx}}};
-  const TMatrix3x3d ry{{{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}}}, dry{{{-sy, 0, cy}, {0, 0, 0}, {-cy, 0, -sy}}};
-  const TMatrix3x3d rz{{{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}}}, drz{{{-sz, -cz, 0}, {cz, -sz, 0}, {0, 0, 0}}};
-  b.D[0] = Multiply3x3(rz, ry, drx);
-  b.D[1] = Multiply3x3(rz, dry, rx);
-  b.D[2] = Multiply3x3(drz, ry, rx);
-  for (int k = 0; k < 3; ++k) {
-    b.D[3 + k] = TMatrix4x4d{};
-    b.D[3 + k][k].W = 1;
-  }
+  if (derivatives) RigidParamsDerivatives4x4d(&a[at], b.D);
   return b;
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+// The base of the registration features that work against a second model
+// node of the tree (the cast a die is registered onto, the die merged into
+// the cast, the reference of a point-pair registration). The node is linked
+// by dropping its tree item on the feature; the link is also a dependency,
+// so the feature rebuilds after the node. In a feature-tree file the link
+// is the node's tree index, turned back into the node once the whole tree
+// is read.
+
+#include <cstdint>
+
+#include "features/OFeatureUnit.h"
+
+class TPModelFeature;
+class TSysModel;
+
+class TOModelLinkFeature : public TOFeature {
+  WB_CLASS(TOModelLinkFeature, TOFeature)
+ public:
+  explicit TOModelLinkFeature(TAssemblyForm* document = nullptr) : TOFeature(document) {}
+  ~TOModelLinkFeature() override;
+
+  // A dropped model node replaces the link; a visible editor reloads.
+  void LinkFeature(TFeature* feature) override;
+  void UnlinkFeature(TFeature* feature) override;
+  // The stored index becomes the model node at that tree index, else none.
+  void ResolveReferences() override;
+
+  // The linked node while it is still among the inputs.
+  TPModelFeature* GetDestinationFeature() const;
+  // Drops the old link and links Node (nil: none). False when the link
+  // would close a cycle; nothing is linked then.
+  bool SetDestinationFeature(TPModelFeature* node);
+  // The linked node's model; nil without link.
+  TSysModel* LinkedModel() const;
+  TSysModel* OutputMesh() const;
+
+  // The linked node's tree index; 0 without link or document, or for an
+  // index that 16 bits cannot hold.
+  uint16_t GetFeatureLink() const;
+  // Keeps the raw index until ResolveReferences; 0 drops the link.
+  void SetFeatureLink(uint16_t value);
+
+  // The block after the inherited data: length, version 2, the published
+  // properties, the link's tree index.
+  void SaveToStream(TStream& stream) override;
+  // Reads the same fields whatever the version and moves to the block end.
+  void LoadFromStream(TStream& stream) override;
+
+ private:
+  TPModelFeature* FDestination = nullptr;
+  uint16_t FPendingIndex = 0;
+};

@@ -1,0 +1,292 @@
+#include "scanproc/registration/ewRegistrationComponentA.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/math/RigidParamsUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/curves/VeDataPermUnit.h"
+#include "model/search/SysSearchCubes.h"
+#include "platform/Exceptions.h"
+#include "scanproc/quality/ijPointCloudQualityComponentA.h"
+
+WB_REGISTER_CLASS(TewRegistrationComponentA);
+
+namespace {
+
+constexpr uint32_t kBoundaryFlag = 0x40;
+constexpr float kStereoQuality = 30;
+constexpr double kTinyDistance = 1e-10;
+
+double SignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
+
+bool HasScanData(const TSysVertex* v) { return v && dynamic_cast<const TScanData*>(v->Data) != nullptr; }
+
+// Deletes the facets carrying flag $40 with the vertices they leave alone.
+void DeleteFlaggedFacets(TSysModel& m) {
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> flagged;
+  for (TSysFacet* f : m.Facets)
+    if (f->Flags & kBoundaryFlag) flagged.push_back(f);
+  for (TSysFacet* f : flagged) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+}
+
+void CopyModel(TSysModel& source, TSysModel& copy, bool selectedOnly) {
+  bool anySelected = false;
+  if (selectedOnly)
+    for (TSysFacet* f : source.Facets)
+      if (f->Flags & 1) {
+        anySelected = true;
+        break;
+      }
+  if (anySelected)
+    copy.AssignSelected(source, 0, /*ClearVertexMarks=*/false);
+  else
+    copy.Assign(source);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TEvalRegistration::TEvalRegistration(TSysModel& AMoving, int32_t ActiveCount, TSysModel& ADestination)
+    : Moving(AMoving), Destination(ADestination) {
+  DataCount = ActiveCount;
+  Sigma.assign(static_cast<size_t>(std::max(ActiveCount, 0)), 1.0);
+}
+
+void TEvalRegistration::ComputeResiduals(const TParameterVector& params, TResiduals& residuals) {
+  Evaluate(params, residuals, nullptr);
+}
+
+void TEvalRegistration::ComputeResidualsAndDerivatives(const TParameterVector& params, TResiduals& residuals,
+                                                       TdResid_da& derivatives) {
+  Evaluate(params, residuals, &derivatives);
+}
+
+void TEvalRegistration::Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives) {
+  std::fill(residuals.begin(), residuals.end(), NoHitValue);
+  if (derivatives)
+    for (auto& row : *derivatives) std::fill(row.begin(), row.end(), 0.0);
+  const TMatrix4x4d m = RigidParamsToMatrix4x4d(params.data());
+  TMatrix4x4d dm[6];
+  if (derivatives) RigidParamsDerivatives4x4d(params.data(), dm);
+  TFacetSearchCubeAbstract* cube = Destination.Facets.GetSearchCube();
+  size_t i = 0;
+  for (TSysVertex* v : Moving.Vertices) {
+    if (v->Tag != 0) continue;
+    if (i >= residuals.size()) break;
+    const TVector3d p = Vector3fTo3d(v->Position());
+    const TVector3d q = PointTransform4x4d(p, m);
+    TSysFacet* facet = nullptr;
+    TVector3f cf{};
+    double d = cube->FindClosestInRadius(Vector3dTo3f(q), facet, cf, static_cast<float>(CutOff));
+    if (facet != nullptr && (facet->Flags & kBoundaryFlag) == 0) {
+      const double s = SignOf(d);
+      const TVector3d diff = VectorSub3d(q, Vector3fTo3d(cf));
+      residuals[i] = VectorLength3d(diff) * s;
+      if (derivatives) {
+        if (std::fabs(d) < kTinyDistance) d = kTinyDistance;
+        std::vector<double>& row = (*derivatives)[i];
+        for (int j = 0; j < 6; ++j)
+          row[static_cast<size_t>(j)] = s / std::fabs(d) * VectorDot3d(diff, PointTransform4x4d(p, dm[j]));
+      }
+    }
+    ++i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void TewRegistrationComponentA::DeclareProperties(TPropertyTable<TewRegistrationComponentA>& p) {
+  WB_FIELD(Mean);
+  WB_FIELD(Std);
+  WB_FIELD(MeanAbs);
+  WB_FIELD(MaxIterations);
+  WB_FIELD(CutOff);
+  WB_FIELD(SamplePercentage);
+  p.Field("RoughRegistration", &Self::RoughRegistrationOn);
+  WB_FIELD(OnlyStereoPoints);
+  WB_FIELD(OnlySelectedFacets);
+  WB_FIELD(OnlySelectedFacetsOrAll);
+  WB_FIELD(CalculateQC);
+  WB_FIELD(NormalCheck);
+}
+
+TewRegistrationComponentA::TewRegistrationComponentA() = default;
+TewRegistrationComponentA::~TewRegistrationComponentA() = default;
+
+void TewRegistrationComponentA::MarkStereoFacets(TSysModel& Model) {
+  if (Model.Vertices.Count == 0) throw Exception("Failed to register models.");
+  Model.Vertices.AndFlags(~1u);
+  for (TSysFacet* f : Model.Facets) f->Flags &= ~1u;
+  for (TSysVertex* v : Model.Vertices) {
+    const auto* d = dynamic_cast<const TScanData*>(v->Data);
+    if (d == nullptr) throw Exception("No extended scan data present.");
+    if (d->ScanQuality == kStereoQuality) v->Flags |= 1;
+  }
+  int32_t marked = 0;
+  for (TSysFacet* f : Model.Facets)
+    if ((f->Vertex[0]->Flags & 1) && (f->Vertex[1]->Flags & 1) && (f->Vertex[2]->Flags & 1)) {
+      f->Flags |= 1;
+      ++marked;
+    }
+  if (marked == 0) throw Exception("No facets with stereo points.");
+}
+
+void TewRegistrationComponentA::PrepareWorkCopies() {
+  const bool selected = OnlySelectedFacets || OnlySelectedFacetsOrAll;
+  MovingCopy_ = std::make_unique<TSysModel>();
+  DestCopy_ = std::make_unique<TSysModel>();
+  CopyModel(*OModel, *MovingCopy_, selected);
+  CopyModel(*Destination, *DestCopy_, selected);
+  if (OnlyStereoPoints) {
+    TSysVertex* first = Destination->Vertices.First;
+    if (!HasScanData(first)) {
+      DestCopy_->Assign(*Destination);
+    } else {
+      TSysModel stereo;
+      stereo.Assign(*Destination);
+      MarkStereoFacets(stereo);
+      DestCopy_->AssignSelected(stereo, 0, /*ClearVertexMarks=*/false);
+    }
+  }
+  DeleteFlaggedFacets(*DestCopy_);
+  DeleteFlaggedFacets(*MovingCopy_);
+  MovingCopy_->BuildVertexFacetLinks(/*UsePool=*/true);
+}
+
+void TewRegistrationComponentA::MarkDestinationBoundary() {
+  TijPointCloudQualityComponentA marker;
+  marker.OModel = DestCopy_.get();
+  marker.MarkBoundaryFacets();
+}
+
+void TewRegistrationComponentA::CreateNeighborList(int32_t Step, double ACutOff) {
+  TSysModel& m = *MovingCopy_;
+  m.Vertices.AndFlags(~1u);
+  for (TSysFacet* f : m.Facets) f->Flags &= ~1u;
+  for (TSysVertex* v : m.Vertices) v->Tag = 1;
+  ActiveCount = 0;
+  if (OnlyStereoPoints && !HasScanData(m.Vertices.First)) throw Exception("No extended data present in input model.");
+  MarkDestinationBoundary();
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  TFacetSearchCubeAbstract* cube = DestCopy_->Facets.GetSearchCube();
+  int64_t k = 0;
+  for (TSysVertex* v : m.Vertices) {
+    if (k++ % Step != 0) continue;
+    TSysFacet* facet = nullptr;
+    TVector3f c{};
+    const double d = cube->FindClosestInRadius(v->Position(), facet, c, static_cast<float>(ACutOff));
+    if (facet == nullptr || std::fabs(d) > std::fabs(ACutOff) || (facet->Flags & kBoundaryFlag)) continue;
+    if (NormalCheck >= -1) {
+      TVector3f n{};
+      EstimateVertexNormalWeighted(v, 2, n);
+      if (!(VectorDot3f(n, facet->Normal) > NormalCheck)) continue;
+    }
+    v->Tag = 0;
+    ++ActiveCount;
+  }
+}
+
+TParameterVector TewRegistrationComponentA::DoOptimization() {
+  TEvalRegistration eval(*MovingCopy_, ActiveCount, *DestCopy_);
+  eval.CutOff = CutOff;
+  TijOptimization opt(&eval, TParameterVector(6, 0.0));
+  opt.MaxIterations = MaxIterations;
+  opt.InitialLambda = 0.1;
+  opt.MinRelativeImprovement = 0;
+  opt.AnalyticDerivatives = true;
+  opt.DerivativeStep = 0.001;
+  opt.Gauge = ProgressGauge;
+  opt.ProgressStart = 20;
+  opt.ProgressEnd = 98;
+  try {
+    TParameterVector result = opt.Optimize();
+    Std = opt.RMS;
+    return result;
+  } catch (const EOptimizationError&) {
+    // Normal equations without full rank: the samples do not pin down
+    // every motion (a flat patch, or a fit already at rest). The model
+    // stays where it is rather than the whole registration failing.
+    Std = 0;
+    return TParameterVector(6, 0.0);
+  }
+}
+
+void TewRegistrationComponentA::ApplyParams(const TParameterVector& Params) {
+  const TMatrix4x4f t = Matrix4x4dTo4x4f(RigidParamsToMatrix4x4d(Params.data()));
+  MovingCopy_->TransformBy(t, /*TransformCornerNormals=*/true);
+  Transform = MatrixMultiply4x4f(t, Transform);
+}
+
+void TewRegistrationComponentA::CalcQC() {
+  TijPointCloudQualityComponentA quality;
+  quality.Mode = 0;
+  quality.PointCloudReference = MovingCopy_.get();
+  quality.OModel = Destination;
+  quality.MaxDistance = 0.5;
+  quality.Selection = false;
+  quality.Execute();
+  Mean = quality.GetMean();
+  Std = quality.Std;
+  MeanAbs = quality.GetMeanAbs();
+}
+
+int32_t TewRegistrationComponentA::Execute() {
+  if (OModel == nullptr) {
+    MessageText = "output model is nil";
+    SetProgressPercent(100);
+    return 1;
+  }
+  if (Destination == nullptr) throw Exception("Failed to register models.");
+  SetProgressPercent(0);
+  PrepareWorkCopies();
+  Transform = TranslationMatrix4x4f(-InputMatchPoint.X, -InputMatchPoint.Y, -InputMatchPoint.Z);
+  MovingCopy_->TransformBy(Transform, /*TransformCornerNormals=*/true);
+  DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
+  DestCopy_->Facets.FreeSearchCube();
+  MarkDestinationBoundary();
+  if (RoughRegistrationOn && VectorLength3f(InputMatchPoint) > 0 && VectorLength3f(DestMatchPoint) > 0) {
+    DestinationModel = DestCopy_.get();
+    SourcePoint = DestinationPoint = TVector3f{0, 0, 0};
+    TSysModel region;
+    region.Assign(*MovingCopy_);
+    WorkModel = &region;
+    Radius = 5.0f;
+    CutToRegion(region);
+    RoughRegistration();
+    WorkModel = nullptr;
+    MovingCopy_->TransformBy(Matrix, /*TransformCornerNormals=*/true);
+    Transform = MatrixMultiply4x4f(Matrix, Transform);
+    // The rough stage's passes leave their marks on the destination copy.
+    DestCopy_->Vertices.AndFlags(0xFC);
+    DestinationModel = nullptr;
+  }
+  // Every vertex is tried for 100 % or more and for a share that gives no
+  // step (zero or negative).
+  const int32_t step =
+      SamplePercentage > 0 && SamplePercentage < 100 ? static_cast<int32_t>(std::floor(100.0 / SamplePercentage)) : 1;
+  CreateNeighborList(step, CutOff);
+  // Refused here: without residuals the optimiser would hand back its start
+  // as if it were a fit.
+  if (ActiveCount == 0) throw Exception("No points to register within the cut-off distance.");
+  ApplyParams(DoOptimization());
+  MovingCopy_->TransformBy(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), true);
+  Transform =
+      MatrixMultiply4x4f(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), Transform);
+  if (CalculateQC) {
+    CalcQC();
+  } else {
+    Mean = 0;
+    MeanAbs = 0;
+  }
+  OModel->TransformBy(Transform, /*TransformCornerNormals=*/true);
+  MovingCopy_.reset();
+  DestCopy_.reset();
+  SetProgressPercent(100);
+  return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Registration of a scanned model (the output model) onto a destination scan
+// by Levenberg-Marquardt over signed point-to-surface distances with
+// analytic derivatives. An optional rough stage (the model registration's)
+// runs around one picked point per model; the destination can be restricted
+// to the facets of stereo points, and both models to their selected facets.
+//
+// The caller copies the model to be moved into the output model and sets
+// DestinationModel; the input model is not used. The output model is moved
+// once, at the end; an exception leaves it unmoved and passes to the caller.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/math/ijOptimizationUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
+#include "scanproc/registration/puRegisterComponentA.h"
+
+class TSysModel;
+
+// The residuals of the active samples (vertex tag 0) of the moving copy
+// against the destination copy, for the parameters (AngleX, AngleY, AngleZ,
+// TX, TY, TZ).
+class TEvalRegistration : public TLMEvaluationClass {
+ public:
+  TEvalRegistration(TSysModel& AMoving, int32_t ActiveCount, TSysModel& ADestination);
+  void ComputeResiduals(const TParameterVector& params, TResiduals& residuals) override;
+  void ComputeResidualsAndDerivatives(const TParameterVector& params, TResiduals& residuals,
+                                      TdResid_da& derivatives) override;
+
+  TSysModel& Moving;
+  TSysModel& Destination;
+  double CutOff = 10.0;
+  // The residual of a sample that finds no destination facet.
+  double NoHitValue = 0.0;
+
+ private:
+  void Evaluate(const TParameterVector& params, TResiduals& residuals, TdResid_da* derivatives);
+};
+
+class TewRegistrationComponentA : public TpuRegisterComponentA {
+  WB_CLASS(TewRegistrationComponentA, TpuRegisterComponentA)
+  TewRegistrationComponentA();
+  ~TewRegistrationComponentA() override;
+
+  // 0 on success; 1 (with message) without output model. Failures raise.
+  int32_t Execute() override;
+
+  // Flag bit 0 on the vertices of Model with quality 30 and on the facets
+  // whose three corners have it. Raises when a vertex has no scan data, when
+  // no facet is marked, or for a model without vertices.
+  static void MarkStereoFacets(TSysModel& Model);
+
+  // The model registered onto; not owned. Hides the rough stage's field of
+  // the same name, which the rough stage gets pointed at the work copy.
+  TSysModel* Destination = nullptr;
+  TVector3f InputMatchPoint{};
+  TVector3f DestMatchPoint{};
+  // The transform applied to the output model by the last run.
+  TMatrix4x4f Transform = IdentityMatrix4x4f;
+  int32_t ActiveCount = 0;
+
+  double Mean = 0;
+  double Std = 0;
+  double MeanAbs = 0;
+  int32_t MaxIterations = 5;
+  double CutOff = 1.0;
+  double SamplePercentage = 10.0;
+  bool RoughRegistrationOn = true;
+  bool OnlyStereoPoints = false;
+  bool OnlySelectedFacets = false;
+  bool OnlySelectedFacetsOrAll = false;
+  bool CalculateQC = true;
+  double NormalCheck = -2.0;
+
+  static void DeclareProperties(TPropertyTable<TewRegistrationComponentA>& p);
+
+ private:
+  void PrepareWorkCopies();
+  void CreateNeighborList(int32_t Step, double ACutOff);
+  TParameterVector DoOptimization();
+  void ApplyParams(const TParameterVector& Params);
+  void CalcQC();
+  void MarkDestinationBoundary();
+
+  std::unique_ptr<TSysModel> DestCopy_;
+  std::unique_ptr<TSysModel> MovingCopy_;
+};
