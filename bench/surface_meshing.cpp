@@ -6,7 +6,7 @@
 // its surface over the new points) beside CGAL's WLOP and CGAL's grid
 // simplification at the same number of output points.
 //
-//   bench_surface_meshing [--rounds N] [--with-surface] [--coarse]
+//   bench_surface_meshing [--rounds N] [--with-surface] [--coarse] [--scan DIR]
 //                                        (release preset; default 2 rounds)
 //
 // The scan comes from our scan-server simulator through the tests' client
@@ -14,9 +14,10 @@
 // bumpy sphere of radius 12 in eight turntable views, both cameras, noise
 // 0.01, sampled finely (with --coarse at the prescan's sampling, about
 // 20,000 points: the fine scan takes the simulator a quarter of an hour on
-// a loaded machine). Reported per mesh: time, facets, boundary edges
-// (edges of one facet) and the mean distance of the facet centroids to the
-// scanned STL; per point set: time, points and the mean distance of the
+// a loaded machine; with --scan DIR it is kept, bench/SimulatorScan.h, and
+// DIR then holds the sampling it was first taken with). Reported per mesh:
+// time, facets, boundary edges (edges of one facet) and the mean distance
+// of the facet centroids to the scanned STL; per point set: time, points and the mean distance of the
 // points to the STL (Open3D's RaycastingScene for all). With --with-surface
 // the surface reduction also runs once with its surface over the new points:
 // its front closing walks every open edge after each fan, which takes hours
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/SimulatorScan.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "scanproc/SimulatorScanFixtures.h"
@@ -231,16 +233,16 @@ double Grid(TScan& scan, double cell, std::vector<Eigen::Vector3d>& out) {
   return meter.Seconds;
 }
 
-void Run(int rounds, bool withSurface, bool coarse) {
-  const std::string work = std::filesystem::temp_directory_path() / ("bench_surface_" + std::to_string(getpid()));
-  std::filesystem::create_directories(work);
-  const std::string out = testsupport::RunCommand(
-      "(/usr/bin/python3 '" + std::string(WB_SOURCE_DIR) + "/tests/scanproc/scan_dump.py' '" + WB_SIMULATOR + "' '" +
-      work + "' 12 0.01 --bumpy" + (coarse ? "" : " --fan-rays 640 --line-step 0.16") + ") 2>&1");
+void Run(int rounds, bool withSurface, bool coarse, std::string work) {
+  const bool keep = !work.empty();
+  if (!keep) work = std::filesystem::temp_directory_path() / ("bench_surface_" + std::to_string(getpid()));
+  if (!simulatorscan::TakeScan(work,
+                               std::string(" 12 0.01 --bumpy") + (coarse ? "" : " --fan-rays 640 --line-step 0.16")))
+    return;
   TScan scan;
   scan.Calibration = work + "/Calibration.xml";
   if (!scantest::LoadScanPoints(work + "/points.txt", scan.Model) || scan.Model.Vertices.Count == 0) {
-    std::fprintf(stderr, "no scan: %s\n", out.c_str());
+    std::fprintf(stderr, "the scan in %s does not read\n", work.c_str());
     return;
   }
   for (TSysVertex* v : scan.Model.Vertices) {
@@ -306,7 +308,7 @@ void Run(int rounds, bool withSurface, bool coarse) {
         seconds, reducedMesh.Triangles.size(), static_cast<long long>(BoundaryEdges(reducedMesh)),
         surface.MeanDistance(Centroids(reducedMesh)));
   }
-  std::filesystem::remove_all(work);
+  if (!keep) std::filesystem::remove_all(work);
 }
 
 }  // namespace
@@ -315,11 +317,12 @@ int main(int argc, char** argv) {
   // Line by line, so that a long run shows its figures as they come.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = benchmeter::TakeRounds(argc, argv, 2);
+  const std::string scanDir = simulatorscan::TakeScanDir(argc, argv);
   bool withSurface = false, coarse = false;
   for (int i = 1; i < argc; ++i) {
     withSurface = withSurface || std::string(argv[i]) == "--with-surface";
     coarse = coarse || std::string(argv[i]) == "--coarse";
   }
-  Run(rounds, withSurface, coarse);
+  Run(rounds, withSurface, coarse, scanDir);
   return 0;
 }

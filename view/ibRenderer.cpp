@@ -949,8 +949,9 @@ bool TRenderer::PrepareReflectance(TSysModel* Model) {
         "lit.");
     return false;
   }
-  if (TBRDFDefinition* definition = Model != nullptr ? Model->FirstBRDFDefinition() : nullptr)
-    if (!definition->SetUp) definition->MarkSetUp();
+  TBRDFDefinition* definition = Model != nullptr ? Model->FirstBRDFDefinition() : nullptr;
+  const bool firstSetUp = definition != nullptr && !definition->SetUp;
+  if (firstSetUp) definition->MarkSetUp();
   TContextState& state = StateOfCurrent();
   if (state.ReflectanceFailed) return false;
   try {
@@ -959,6 +960,15 @@ bool TRenderer::PrepareReflectance(TSysModel* Model) {
     state.ReflectanceFailed = true;
     Report(e.Message() + " The model is drawn lit.");
     return false;
+  }
+  if (firstSetUp && VertexProgramsLoaded && View != nullptr) {
+    // A newly set-up definition switches the view to the plain lighting.
+    // This runs inside a frame: setting the lights releases the context, so
+    // it is made current again for the rest of the frame, and the repaint
+    // is asked for after it rather than drawn inside it.
+    View->SetupLighting(4, /*DoRepaint=*/false);
+    View->MakeCurrent();
+    View->Invalidate();
   }
   return VertexProgramsLoaded;
 }

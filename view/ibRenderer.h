@@ -92,8 +92,10 @@ class TRenderer : public TCoreRenderer {
   // Deletes the program of the current context.
   void DeleteVertexPrograms();
   // Before a reflectance model is drawn: its first definition is marked set
-  // up and the program loaded. False, reported once, when it cannot be used
-  // (no interface, no file, a rejected program): the model is drawn lit.
+  // up and the program loaded; the first time a definition is set up the
+  // view gets lighting type 4 and a repaint. False, reported once, when the
+  // program cannot be used (no interface, no file, a rejected program): the
+  // model is drawn lit and the view's lighting stays.
   bool PrepareReflectance(TSysModel* Model);
   // The program bound with the parameters of Material: exponent and
   // constant, the Fresnel term of its refractive index, its two colours, the

@@ -52,7 +52,24 @@ std::vector<TecPlane> BoxFaces(const TSysVertexList* points) {
 
 }  // namespace
 
-int32_t TzeLagBaseUnit::Calibrate() { return -1; }
+int32_t TzeLagBaseUnit::Calibrate() {
+  MessageText = "This axis has no lag measurement.";
+  return -1;
+}
+
+bool TzeLagBaseUnit::PrepareMeasurement(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) {
+  MessageText.clear();
+  if (Velocity2 == Velocity1) {
+    MessageText =
+        Format("Both scans were made at the same speed (%f); the lag needs two different speeds.", {Velocity1});
+    return false;
+  }
+  if (!FindFacePair(threshold, p1, n1, p2, n2)) {
+    MessageText = "No vertical face of scan 1 has a matching face in scan 2.";
+    return false;
+  }
+  return true;
+}
 
 bool TzeLagBaseUnit::FindFacePair(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) const {
   const std::vector<TecPlane> first = BoxFaces(Points1);

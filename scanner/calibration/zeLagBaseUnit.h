@@ -5,6 +5,7 @@
 // component applies Lag to measured axis positions.
 
 #include <cstdint>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -28,12 +29,14 @@ class TzeLagBaseUnit : public TObject {
   double A1 = 0, A2 = 0, B1 = 0, B2 = 0;
   double Lag = 0;
   double LagStdDev = 0;
+  // Why the last Calibrate answered -1; empty after a success.
+  std::string MessageText;
 
   // The lag from the same flat target scanned in Points1 at Velocity1 and in
-  // Points2 at Velocity2: 0, or -1 when the scans hold no matching pair of
-  // vertical faces or the two speeds are equal (the lag would be infinite).
-  // Lag is changed only on success. The base has no measurement and
-  // answers -1.
+  // Points2 at Velocity2: 0, or -1 with the reason in MessageText when the
+  // two speeds are equal (the lag would be infinite) or the scans hold no
+  // matching pair of vertical faces. Lag is changed only on success. The
+  // base has no measurement and answers -1.
   virtual int32_t Calibrate();
   virtual void WriteReport(TStringList& lines) const;
 
@@ -47,4 +50,8 @@ class TzeLagBaseUnit : public TObject {
   // horizontal) with a face of scan 2 whose normals agree beyond Threshold
   // (|N1 . N2|); false when there is none.
   bool FindFacePair(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2) const;
+  // The checks both lags share before measuring: clears MessageText, then
+  // false with the reason set when the speeds are equal or FindFacePair
+  // finds no pair.
+  bool PrepareMeasurement(double threshold, TVector3d& p1, TVector3d& n1, TVector3d& p2, TVector3d& n2);
 };

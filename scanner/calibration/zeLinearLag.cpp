@@ -13,7 +13,7 @@ WB_REGISTER_CLASS(TzeLinearLag);
 
 int32_t TzeLinearLag::Calibrate() {
   TVector3d p1, n1, p2, n2;
-  if (Velocity2 == Velocity1 || !FindFacePair(0.995, p1, n1, p2, n2)) return -1;
+  if (!PrepareMeasurement(0.995, p1, n1, p2, n2)) return -1;
   if (n1.X < 0) n1 = VectorScale3d(n1, -1);
   Lag = (VectorDot3d(n1, p1) - VectorDot3d(n1, p2)) / n1.X / (Velocity2 - Velocity1);
   LagStdDev = 0;

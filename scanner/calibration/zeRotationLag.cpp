@@ -13,7 +13,7 @@ WB_REGISTER_CLASS(TzeRotationLag);
 
 int32_t TzeRotationLag::Calibrate() {
   TVector3d p1, n1, p2, n2;
-  if (Velocity2 == Velocity1 || !FindFacePair(0.95, p1, n1, p2, n2)) return -1;
+  if (!PrepareMeasurement(0.95, p1, n1, p2, n2)) return -1;
   if (n1.X < 0) n1 = VectorScale3d(n1, -1);
   if (n2.X < 0) n2 = VectorScale3d(n2, -1);
   double angle = std::acos(std::min(1.0, std::fabs(VectorDot3d(n1, n2))));

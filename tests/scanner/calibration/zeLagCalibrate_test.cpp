@@ -65,18 +65,38 @@ TEST(LagCalibrate, RefusedMeasurements) {
   lag.Lag = 0.5;
   lag.Velocity1 = 1;
   lag.Velocity2 = 2;
+  const std::string noPair = "No vertical face of scan 1 has a matching face in scan 2.";
   // A horizontal face is never taken for the target.
   lag.Points1 = &flat1;
   lag.Points2 = &flat2;
   EXPECT_EQ(lag.Calibrate(), -1);
-  // Equal speeds would give an infinite lag.
+  EXPECT_EQ(lag.MessageText, noPair);
+  // Equal speeds would give an infinite lag; the caller is told so, not
+  // that the faces were missing.
   lag.Points1 = &face1;
   lag.Points2 = &face2;
   lag.Velocity2 = 1;
   EXPECT_EQ(lag.Calibrate(), -1);
   EXPECT_EQ(lag.Lag, 0.5);
-  TzeLinearLag base;
+  EXPECT_EQ(lag.MessageText, "Both scans were made at the same speed (1.00); the lag needs two different speeds.");
+  // A success leaves no stale reason behind.
+  lag.Velocity2 = 2;
+  EXPECT_EQ(lag.Calibrate(), 0);
+  EXPECT_EQ(lag.MessageText, "");
+  // The linear lag refuses with the same reasons.
+  TzeLinearLag linear;
+  linear.Points1 = &face1;
+  linear.Points2 = &face1;
+  linear.Velocity1 = linear.Velocity2 = 3;
+  EXPECT_EQ(linear.Calibrate(), -1);
+  EXPECT_NE(linear.MessageText.find("same speed"), std::string::npos);
+  linear.Points2 = &flat2;
+  linear.Velocity2 = 4;
+  EXPECT_EQ(linear.Calibrate(), -1);
+  EXPECT_EQ(linear.MessageText, noPair);
+  TzeLagBaseUnit base;
   EXPECT_EQ(base.Calibrate(), -1);
+  EXPECT_FALSE(base.MessageText.empty());
 }
 
 TEST(LagCalibrate, Report) {

@@ -174,6 +174,45 @@ TEST_F(ReflectanceTest, ProgramDrawsTheFormulaOfItsFile) {
   EXPECT_GT(lit.red(), dark.red() + 60);
 }
 
+// The fixed-function state that tells the view's lighting types apart: the
+// fixture's type 1 has both lights and colour material on, type 4 only
+// light 0 with a white diffuse.
+struct TLightState {
+  bool Light1, ColorMaterial;
+  float Diffuse0;
+};
+TLightState ReadLightState(TOffscreenGLView& off) {
+  off.View().MakeCurrent();
+  float diffuse[4] = {};
+  glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  return {glIsEnabled(GL_LIGHT1) == GL_TRUE, glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE, diffuse[0]};
+}
+
+TEST_F(ReflectanceTest, SettingUpADefinitionSwitchesTheViewToPlainLightingOnce) {
+  ASSERT_TRUE(renderer->VertexProgramsAvailable);
+  // Symmetric two-sided lighting would turn every type into 3.
+  GlobalBaseProperty().TwoSidedLighting = tsl_NONE;
+  off->View().SetupLighting(1, /*DoRepaint=*/false);
+  const TLightState before = ReadLightState(*off);
+  ASSERT_TRUE(before.Light1 && before.ColorMaterial);
+  ASSERT_LT(before.Diffuse0, 1);
+  const int invalidations = off->Invalidations();
+  // The switch comes while the frame is drawn; the rest of the frame still
+  // reaches the picture.
+  const QImage img = Draw(sphere, nullptr);
+  const TLightState after = ReadLightState(*off);
+  EXPECT_FALSE(after.Light1);
+  EXPECT_FALSE(after.ColorMaterial);
+  EXPECT_EQ(after.Diffuse0, 1);
+  EXPECT_EQ(off->Invalidations(), invalidations + 1) << "a repaint is asked for";
+  EXPECT_NE(img.pixelColor(kSize / 2, kSize / 2), QColor(Qt::white));
+  // Once set up, later frames leave the view's lighting alone.
+  off->View().SetupLighting(1, /*DoRepaint=*/false);
+  Draw(sphere, nullptr);
+  EXPECT_TRUE(ReadLightState(*off).Light1);
+  EXPECT_EQ(off->Invalidations(), invalidations + 1);
+}
+
 TEST_F(ReflectanceTest, PlainFlagAndMissingProgramDrawTheModelLit) {
   // Lit as a model without reflectance in its colour.
   TSysModel plain;
@@ -202,6 +241,9 @@ TEST_F(ReflectanceTest, PlainFlagAndMissingProgramDrawTheModelLit) {
   Draw(sphere, nullptr);
   EXPECT_EQ(reports, 1);
   EXPECT_NE(reported.find("vertex programs"), std::string::npos) << reported;
+  // Drawn lit, so the view keeps its lighting.
+  EXPECT_TRUE(ReadLightState(*off).Light1);
+  EXPECT_EQ(off->Invalidations(), 0);
 }
 
 }  // namespace
