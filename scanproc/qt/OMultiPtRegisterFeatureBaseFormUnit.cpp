@@ -62,8 +62,13 @@ TOMultiPtRegisterFeatureBaseForm::TOMultiPtRegisterFeatureBaseForm(TComponent* o
   pair->addWidget(LabelCurColor);
   pair->addStretch(1);
   client->addLayout(pair);
-  RegImage = NewPicture(ClientPanel, 160, 120);
+  // The client panel has its layout already, so the picture is made here
+  // rather than by NewPicture, which gives its parent a layout of its own.
+  RegImage = new QLabel(ClientPanel);
   RegImage->setObjectName(QStringLiteral("RegImage"));
+  RegImage->setAlignment(Qt::AlignCenter);
+  RegImage->setMinimumSize(160, 120);
+  RegImage->setAttribute(Qt::WA_TranslucentBackground);
   RegImage->hide();
   client->addWidget(RegImage);
   auto* buttons = new QHBoxLayout;

@@ -194,8 +194,12 @@ TOTeethScanRegisterFeaturePelvaraForm::TOTeethScanRegisterFeaturePelvaraForm(TCo
   GroupInfo->setObjectName(QStringLiteral("GroupInfo"));
   GroupInfo->setProperty("helpKeyword", QStringLiteral("!Pelvara_Dental_Merge_Info"));
   auto* info = new QVBoxLayout(GroupInfo);
-  ImageInfo = NewPicture(GroupInfo, 160, 120);
+  // The group has its layout already (see the multi-point editor).
+  ImageInfo = new QLabel(GroupInfo);
   ImageInfo->setObjectName(QStringLiteral("ImageInfo"));
+  ImageInfo->setAlignment(Qt::AlignCenter);
+  ImageInfo->setMinimumSize(160, 120);
+  ImageInfo->setAttribute(Qt::WA_TranslucentBackground);
   const std::string picture = GetApplicationDir() + "Images/Pelvara/PelvaraSkin_TeethSelectDieToScan.bmp";
   if (FileExists(picture)) ShowPictureFile(ImageInfo, picture);
   info->addWidget(ImageInfo);
