@@ -260,6 +260,27 @@ TEST(PlaneCutFeature, APinchedOpeningIsCappedAsOnePatch) {
   cup.FindBoundaries();
   EXPECT_EQ(cup.Boundaries.Count, 1);
   cup.Boundaries.Clear();
+  // Capped in the rim plane, the opening is one flat patch over the rim's
+  // 48-gon and the cup is closed.
+  TOPlaneCutFeature f;
+  f.PlanePoint = {0, 0, 10};
+  f.PlaneNormal = {0, 0, 1};
+  f.CloseCutOpening(cup);
+  double area = 0;
+  for (TSysFacet* facet : cup.Facets) {
+    const TSysVertex* p0 = facet->Vertex[0];
+    const TSysVertex* p1 = facet->Vertex[1];
+    const TSysVertex* p2 = facet->Vertex[2];
+    if (std::fabs(p0->Z - 10) > 1e-4f || std::fabs(p1->Z - 10) > 1e-4f || std::fabs(p2->Z - 10) > 1e-4f) continue;
+    const double ux = p1->X - p0->X, uy = p1->Y - p0->Y, vx = p2->X - p0->X, vy = p2->Y - p0->Y;
+    area += 0.5 * std::fabs(ux * vy - uy * vx);
+  }
+  const double polygon = 0.5 * 48 * 25 * std::sin(2 * 3.14159265358979 / 48);
+  EXPECT_NEAR(area, polygon, 1e-3 * polygon);
+  cup.BuildVertexFacetLinks(true);
+  cup.FindBoundaries();
+  EXPECT_EQ(cup.Boundaries.Count, 0);
+  cup.Boundaries.Clear();
 }
 
 TEST(PlaneCutFeature, StreamBlockKeepsTheBallsAndReadsTheOlderBlock) {
