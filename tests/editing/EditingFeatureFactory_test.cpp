@@ -10,6 +10,7 @@
 
 #include "editing/OMeshStepFeaturesUnit.h"
 #include "editing/ORefineFeatureUnit.h"
+#include "editing/ORepairMeshFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -21,6 +22,7 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
   RegisterTransformationFeatures();
   RegisterMeshStepFeatures();
   RegisterRefineFeature();
+  RegisterRepairMeshFeature();
   struct TCase {
     TAssyFeature kind;
     const char* className;
@@ -34,6 +36,7 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
       {afOOffsetSurface, "TOOffsetSurfaceFeature", "TOOffsetSurfaceFeatureBaseForm", "Offset surface"},
       {afODecimateFeature, "TODecimateFeature", "TODecimateFeatureBaseForm", "Decimate"},
       {afORefineFeature, "TORefineFeature", "TORefineFeatureBaseForm", "Refine"},
+      {afORepairMesh, "TORepairMeshFeature", "TORepairMeshFeatureBaseForm", "Repair mesh"},
   };
   TAssyForm document;
   for (const TCase& c : cases) {
