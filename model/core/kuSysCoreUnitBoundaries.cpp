@@ -10,6 +10,7 @@
 // it clear.
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -38,19 +39,92 @@ TSysVertex* FirstOtherThan(const TSysVertexPtrList& List, const TSysVertex* Excl
   return nullptr;
 }
 
+// The work of one tracing, counted in facets visited. A file can put
+// thousands of open sides at one vertex, and every look-ahead there walks
+// the same rings again; so all look-aheads of a tracing share one budget in
+// proportion to the mesh, and once it is spent the tracing ends and the
+// vertices it did not reach keep their marks.
+struct TTraceBudget {
+  int64_t Left;
+};
+thread_local TTraceBudget* gTraceBudget = nullptr;
+
+void Charge(int64_t Work) {
+  if (gTraceBudget) gTraceBudget->Left -= Work;
+}
+
+bool BudgetSpent() { return gTraceBudget != nullptr && gTraceBudget->Left < 0; }
+
+// Installs a budget for the tracing unless one is running already (a single
+// trace called from outside gets its own).
+class TTraceBudgetScope {
+ public:
+  explicit TTraceBudgetScope(const TSysModel& Model)
+      : budget_{16 + 256 * (3 * static_cast<int64_t>(Model.Facets.Count) + Model.Vertices.Count)},
+        owner_(gTraceBudget == nullptr) {
+    if (owner_) gTraceBudget = &budget_;
+  }
+  ~TTraceBudgetScope() {
+    if (owner_) gTraceBudget = nullptr;
+  }
+  TTraceBudgetScope(const TTraceBudgetScope&) = delete;
+  TTraceBudgetScope& operator=(const TTraceBudgetScope&) = delete;
+
+ private:
+  TTraceBudget budget_;
+  bool owner_;
+};
+
+bool WrongSideAlong(const TSysFacet* F, TSysVertex* Current, TSysVertex* D) {
+  TSysVertex* e = nullptr;
+  for (TSysVertex* c : F->Vertex)
+    if (c != Current && c != D) e = c;
+  if (e == nullptr) return false;
+  TVector3f side = VectorSub3f(D->Position(), Current->Position());
+  return VectorDot3f(VectorCross3f(F->Normal, side), VectorSub3f(e->Position(), Current->Position())) < 0;
+}
+
 // Whether D lies on the wrong side for a loop that runs with the facets'
 // orientation: seen along the first facet that Current and D share.
 bool OnWrongSide(TSysVertex* Current, TSysVertex* D) {
+  int64_t visited = 0;
   for (TSysFacet* f : *Current->Facets) {
+    ++visited;
     if (!f->HasVertex(D)) continue;
-    TSysVertex* e = nullptr;
-    for (TSysVertex* c : f->Vertex)
-      if (c != Current && c != D) e = c;
-    if (e == nullptr) return false;
-    TVector3f side = VectorSub3f(D->Position(), Current->Position());
-    return VectorDot3f(VectorCross3f(f->Normal, side), VectorSub3f(e->Position(), Current->Position())) < 0;
+    Charge(visited);
+    return WrongSideAlong(f, Current, D);
   }
+  Charge(visited);
   return false;
+}
+
+// Marks with the scratch bit those of List that lie on the wrong side seen
+// from Current. With many of them one walk over Current's ring decides all,
+// instead of one walk each.
+void MarkWrongSides(TSysVertex* Current, const TSysVertexPtrList& List) {
+  if (List.Count <= 8) {
+    for (TSysVertex* d : List)
+      if (OnWrongSide(Current, d)) d->Flags |= kScratch;
+    return;
+  }
+  std::unordered_map<TSysVertex*, bool> decided;
+  decided.reserve(static_cast<size_t>(List.Count));
+  for (TSysVertex* d : List) decided.emplace(d, false);
+  size_t open = decided.size();
+  int64_t visited = 0;
+  for (TSysFacet* f : *Current->Facets) {
+    ++visited;
+    for (TSysVertex* d : f->Vertex) {
+      if (d == Current) continue;
+      auto it = decided.find(d);
+      if (it == decided.end() || it->second) continue;
+      it->second = true;
+      --open;
+      if (WrongSideAlong(f, Current, d)) d->Flags |= kScratch;
+    }
+    if (open == 0) break;
+  }
+  Charge(visited + List.Count);
 }
 
 }  // namespace
@@ -76,14 +150,42 @@ int32_t TSysModel::MarkBoundaryVertices(uint8_t Flag) {
 
 void TSysModel::GetMarkedNeighbours(uint8_t AFlags, TSysVertex* Vertex, TSysVertexPtrList& List) {
   if (Vertex->Facets == nullptr) return;
+  Charge(Vertex->Facets->Count + 1);
+  if (Vertex->Facets->Count <= 16) {
+    for (TSysFacet* f : *Vertex->Facets)
+      for (TSysVertex* q : f->Vertex) {
+        if (q == Vertex || (q->Flags & AFlags) != AFlags) continue;
+        if (List.Contains(q))
+          List.Remove(q);
+        else
+          List.Add(q);
+      }
+    return;
+  }
+  // A vertex met an odd number of times stays, at the place of its last
+  // meeting: the same list as toggling one by one, without searching the
+  // list at every meeting (a hub can have thousands).
+  struct TSeen {
+    int64_t Count = 0;
+    int64_t Last = 0;
+  };
+  std::vector<TSysVertex*> order;
+  std::unordered_map<TSysVertex*, TSeen> seen;
+  auto meet = [&](TSysVertex* q) {
+    TSeen& s = seen[q];
+    ++s.Count;
+    s.Last = static_cast<int64_t>(order.size());
+    order.push_back(q);
+  };
+  for (TSysVertex* q : List) meet(q);
   for (TSysFacet* f : *Vertex->Facets)
-    for (TSysVertex* q : f->Vertex) {
-      if (q == Vertex || (q->Flags & AFlags) != AFlags) continue;
-      if (List.Contains(q))
-        List.Remove(q);
-      else
-        List.Add(q);
-    }
+    for (TSysVertex* q : f->Vertex)
+      if (q != Vertex && (q->Flags & AFlags) == AFlags) meet(q);
+  List.Clear();
+  for (size_t i = 0; i < order.size(); ++i) {
+    const TSeen& s = seen[order[i]];
+    if (s.Count % 2 == 1 && s.Last == static_cast<int64_t>(i)) List.Add(order[i]);
+  }
 }
 
 void TSysModel::FindBoundaries() {
@@ -92,8 +194,10 @@ void TSysModel::FindBoundaries() {
   for (TSysVertex* v : Vertices)
     if (v->Flags & kToTrace) v->VertexColor = kFoundNotTraced;
   if (Facets.Count == 0 || !LinksBuilt) return;
+  TTraceBudgetScope budget(*this);
   TSysVertexPtrList neighbours;
   for (TSysVertex* v : Vertices) {
+    if (BudgetSpent()) break;
     if ((v->Flags & kToTrace) == 0) continue;
     neighbours.Clear();
     GetMarkedNeighbours(kOnBoundary, v, neighbours);
@@ -102,6 +206,7 @@ void TSysModel::FindBoundaries() {
 }
 
 void TSysModel::TraceBoundary(TSysVertex* StartVertex) {
+  TTraceBudgetScope budget(*this);
   TSysEdgeVertexPtrList* loop = Boundaries.AddLoop();
   TSysVertexPtrList n;
   TSysVertex* current = StartVertex;
@@ -111,7 +216,7 @@ void TSysModel::TraceBoundary(TSysVertex* StartVertex) {
   // loop longer than twice the vertex count only circles (a file can make
   // such meshes); it ends there.
   const int64_t maxSteps = 2 * static_cast<int64_t>(Vertices.Count) + 2;
-  for (int64_t step = 0; step < maxSteps; ++step) {
+  for (int64_t step = 0; step < maxSteps && !BudgetSpent(); ++step) {
     loop->Add(current);
     n.Clear();
     GetMarkedNeighbours(kToTrace, current, n);
@@ -148,8 +253,7 @@ void TSysModel::TraceBoundary(TSysVertex* StartVertex) {
         Vertices.AndFlags(127);
         scratchCleared = true;
       }
-      for (TSysVertex* d : n)
-        if (OnWrongSide(current, d)) d->Flags |= kScratch;
+      MarkWrongSides(current, n);
       for (TSysVertex* d : n)
         if ((d->Flags & kScratch) == 0 && !IsBoundaryEnd(StartVertex, current, d)) d->Flags |= kScratch;
       next = FirstOtherThan(n, previous, kScratch);
@@ -179,7 +283,7 @@ bool TSysModel::IsBoundaryEnd(TSysVertex* Start, TSysVertex* Previous, TSysVerte
   // a vertex with several ways on, which Branch then holds.
   auto walk = [&](TSysVertex* previous, TSysVertex* current, TFrame& branch) -> int {
     for (;;) {
-      if (--budget < 0) return 0;
+      if (--budget < 0 || BudgetSpent()) return 0;
       if (current == Start) return 1;
       TSysFacet *f1, *f2;
       if (Facets.GetEdgeFacets(current, Start, f1, f2) && f2 == nullptr) return 1;
@@ -196,10 +300,8 @@ bool TSysModel::IsBoundaryEnd(TSysVertex* Start, TSysVertex* Previous, TSysVerte
       }
       branch.Current = current;
       branch.Members.clear();
-      for (TSysVertex* d : n) {
-        if (OnWrongSide(current, d)) d->Flags |= kScratch;
-        branch.Members.push_back(d);
-      }
+      MarkWrongSides(current, n);
+      for (TSysVertex* d : n) branch.Members.push_back(d);
       branch.Next = 0;
       branch.Result = false;
       return 2;

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <vector>
 
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -150,6 +153,73 @@ TEST(BoundaryLoops, MarkedNeighboursMetTwiceCancelOut) {
   list.Clear();
   m.GetMarkedNeighbours(0x6, v[0], list);
   EXPECT_EQ(list.Count, 1);
+}
+
+TEST(BoundaryLoops, AHubOfManyFacetsListsItsNeighboursAsTogglingOneByOneDoes) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 40, /*closed=*/false);  // hub, r0..r40
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  for (size_t i = 0; i < v.size(); ++i) v[i]->Flags = i % 7 == 3 ? 0x2 : 0x6;
+  TSysVertex* outsider = m.AddVertex({5, 5, 5});
+  for (bool prefilled : {false, true}) {
+    TSysVertexPtrList expected, list;
+    if (prefilled)
+      for (TSysVertex* w : {v[5], outsider, v[0]}) expected.Add(w), list.Add(w);
+    for (TSysFacet* f : FacetsOf(v[0]))
+      for (TSysVertex* q : f->Vertex) {
+        if (q == v[0] || (q->Flags & 0x6) != 0x6) continue;
+        if (expected.Contains(q))
+          expected.Remove(q);
+        else
+          expected.Add(q);
+      }
+    m.GetMarkedNeighbours(0x6, v[0], list);
+    EXPECT_EQ(std::vector<TSysVertex*>(list.begin(), list.end()),
+              std::vector<TSysVertex*>(expected.begin(), expected.end()))
+        << "prefilled " << prefilled;
+  }
+}
+
+// N triangles that share only their first corner, as a fan whose rim did
+// not weld: every side is open and the hub has 2N open neighbours.
+std::vector<TSysVertex*> MakeUnweldedFan(TSysModel& m, int n) {
+  std::vector<TSysVertex*> v = {m.AddVertex({0, 0, 0})};
+  for (int i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * i / n, b = 6.283185307179586 * (i + 0.8) / n;
+    v.push_back(m.AddVertex({float(std::cos(a)), float(std::sin(a)), 0}));
+    v.push_back(m.AddVertex({float(std::cos(b)), float(std::sin(b)), 0}));
+    m.AddFacet(v[0], v[v.size() - 2], v.back());
+  }
+  return v;
+}
+
+TEST(BoundaryLoops, TrianglesSharingOnlyAHubGiveOneLoopEach) {
+  for (int n : {12, 40}) {
+    TSysModel m;
+    std::vector<TSysVertex*> v = MakeUnweldedFan(m, n);
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    m.FindBoundaries();
+    std::vector<std::vector<TSysVertex*>> loops = Loops(m);
+    ASSERT_EQ(loops.size(), size_t(n)) << n;
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(loops[i], (std::vector<TSysVertex*>{v[1 + 2 * i], v[2 + 2 * i], v[0]})) << n << " loop " << i;
+  }
+}
+
+TEST(BoundaryLoops, TracingAHubOfThousandsOfOpenSidesEndsAndLeavesTheRestMarked) {
+  // Every look-ahead at such a hub walks its whole ring again; the tracing
+  // as a whole has a budget in proportion to the mesh, so it ends, and the
+  // vertices it did not reach keep their to-trace mark.
+  TSysModel m;
+  std::vector<TSysVertex*> v = MakeUnweldedFan(m, 3000);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.FindBoundaries();
+  EXPECT_GT(m.Boundaries.Count, 0);
+  std::set<TSysVertex*> onLoop;
+  for (TSysEdgeVertexPtrList* l : m.Boundaries)
+    for (TSysVertex* w : *l) onLoop.insert(w);
+  for (size_t i = 1; i < v.size(); ++i)
+    ASSERT_TRUE(onLoop.count(v[i]) == 1 || (v[i]->Flags & 0x40u) != 0) << "rim vertex " << i << " lost";
 }
 
 TEST(BoundaryLoops, TheNextBoundaryEdgeTurnsByTheSmallestOrLargestAngle) {
