@@ -1,6 +1,7 @@
 #include "meshops/wyDecimateComponentA.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/math/wyLineUnit.h"
@@ -197,7 +198,10 @@ int32_t TwyDecimateComponentA::SetOriginalModel(TSysModel* Model) {
 void TwyDecimateComponentA::RunPass(TSysModel& Model, bool StopAtTarget) { TPassA(*this, Model, StopAtTarget).Run(); }
 
 int32_t TwyDecimateComponentA::Execute() {
-  return RunGuarded([&] {
+  // The four passes of a target run may end above the target; the caller
+  // hears it (result 1) instead of a plain success.
+  int32_t stoppedAt = -1, goal = 0;
+  const int32_t result = RunGuarded([&] {
     TSysModel& model = PrepareOutputModel();
     model.FreeEdgeList();
     model.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -228,7 +232,15 @@ int32_t TwyDecimateComponentA::Execute() {
         DistFromOriginalThreshold = t;
         RunPass(model, /*StopAtTarget=*/true);
       }
+      if (model.Facets.Count > TrianglesAfter) {
+        stoppedAt = model.Facets.Count;
+        goal = TrianglesAfter;
+      }
     }
     SetProgressPercent(100);
   });
+  if (result != 0 || stoppedAt < 0) return result;
+  MessageText = "Decimation stopped at " + std::to_string(stoppedAt) + " facets after its last pass; the target of " +
+                std::to_string(goal) + " facets was not reached.";
+  return 1;
 }

@@ -34,7 +34,9 @@ class TwyDecimateComponentA : public TOperationComponent {
   // Selection) in SearchMode. 0, or -1 with the reason in MessageText.
   int32_t SetOriginalModel(TSysModel* Model);
 
-  // 0 on success, -1 with the reason in MessageText.
+  // 0 on success, -1 with the reason in MessageText; 1 when a target run
+  // (dt_TrianglesAfter, dt_PercentageOfOriginal) ended its last pass above
+  // the target, with the facet count it stopped at in MessageText.
   int32_t Execute() override;
   bool CanExecute() const override { return false; }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <string>
 
 #include "meshops/MeshopsFixtures.h"
 #include "platform/Gauge.h"
@@ -160,7 +162,15 @@ TEST(wyDecimateComponentA, TargetTypesRestoreTheirSettings) {
     c.PercentageOfOriginal = 10;
     if (type == dt_TrianglesAfter) c.TrianglesAfter = 512;
     ASSERT_EQ(c.SetOriginalModel(&input), 0);
-    meshopsfix::ExpectRunsToTheEnd(c, input, m);
+    c.IModel = &input;
+    c.OModel = &m;
+    TGauge gauge;
+    c.ProgressGauge = &gauge;
+    const int32_t result = c.Execute();
+    // Four passes need not reach the target; a run that ends above it says so.
+    const int32_t target = type == dt_TrianglesAfter ? 512 : int32_t(std::nearbyint(0.1 * input.Facets.Count));
+    EXPECT_EQ(result, m.Facets.Count > target ? 1 : 0) << c.MessageText;
+    EXPECT_EQ(gauge.GetProgress(), 100);
     EXPECT_EQ(c.TrianglesAfter, type == dt_TrianglesAfter ? 512 : 10000);
     EXPECT_EQ(c.DistFromOriginalThreshold, 0.02f);
     EXPECT_LT(m.Facets.Count, input.Facets.Count / 2);
@@ -170,6 +180,29 @@ TEST(wyDecimateComponentA, TargetTypesRestoreTheirSettings) {
       meshopsfix::ExpectAdmeshClosed(m);
       meshopsfix::ExpectOpen3dManifold(m);
     }
+  }
+}
+
+TEST(wyDecimateComponentA, ATargetThePassesCannotReachIsReportedWithWhereTheyStopped) {
+  // No edge may grow at all, so no collapse passes the guards and the
+  // four passes end where they began.
+  TSysModel input;
+  MakeBumpySphere(input, 3);
+  for (TDecimationType type : {dt_TrianglesAfter, dt_PercentageOfOriginal}) {
+    TSysModel m;
+    TwyDecimateComponentA c;
+    c.DecimationType = type;
+    c.TrianglesAfter = 10;
+    c.MaxEdgeLength = 1e-6f;
+    c.IModel = &input;
+    c.OModel = &m;
+    const int32_t target = type == dt_TrianglesAfter ? 10 : int32_t(std::nearbyint(0.25 * input.Facets.Count));
+    EXPECT_EQ(c.Execute(), 1);
+    EXPECT_EQ(c.MessageText, "Decimation stopped at " + std::to_string(m.Facets.Count) +
+                                 " facets after its last pass; the target of " + std::to_string(target) +
+                                 " facets was not reached.");
+    EXPECT_EQ(m.Facets.Count, input.Facets.Count);
+    EXPECT_EQ(c.TrianglesAfter, 10);
   }
 }
 
