@@ -14,6 +14,7 @@
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tools/LoftFixtures.h"
 
 namespace loftfix {
 
@@ -39,6 +40,20 @@ inline void ExpectClosedManifold(TSysModel& m) {
                            "print(int(m.is_self_intersecting()))\n";
   EXPECT_EQ(testsupport::RunCommand("/usr/bin/python3 '" + script + "' '" + obj + "'"), "0\n")
       << "self-intersecting (Open3D)";
+}
+
+// A model with a single rim: the loft answers 0 and adds nothing.
+template <class Loft>
+void ExpectOneLoopAddsNothing() {
+  TSysModel m;
+  AddCapsuleHalf(m, 16, -11.0f, -2.0f);
+  const int32_t v = m.Vertices.Count, f = m.Facets.Count;
+  Loft L;
+  L.OModel = &m;
+  EXPECT_EQ(L.Execute(), 0) << L.MessageText;
+  EXPECT_EQ(m.Vertices.Count, v);
+  EXPECT_EQ(m.Facets.Count, f);
+  EXPECT_EQ(m.Boundaries.Count, 0);
 }
 
 }  // namespace loftfix

@@ -314,3 +314,45 @@ TEST(qeCreateLoftComponentA, LinesAlongTheOtherTangentPlaneMeetItHalfway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(qeCreateLoftComponentA, OneBoundaryLoopAddsNothing) {
+  loftfix::ExpectOneLoopAddsNothing<TqeCreateLoftComponentA>();
+}
+
+// The reference search goes over the caller's model and serves one run: a
+// second run without a new SetReferenceEar builds what a run without
+// optimising builds, never reading a search that is gone.
+TEST(qeCreateLoftComponentA, ARunWithoutANewReferenceEarSkipsTheOptimisation) {
+  TSysModel Reference;
+  MakeGappedCylinder(Reference, 48, 48, 0.0f);
+  // A thinner capsule, so that the band lies outside it and is pulled in.
+  for (TSysVertex* V : Reference.Vertices) Reference.MoveVertex(V, {0.9f * V->X, 0.9f * V->Y, V->Z});
+  const auto Build = [](TqeCreateLoftComponentA& Loft) {
+    TSysModel m;
+    MakeGappedCylinder(m, 48, 48);
+    Loft.OModel = &m;
+    EXPECT_EQ(Loft.Execute(), 0) << Loft.MessageText;
+    return Positions(m);
+  };
+  TqeCreateLoftComponentA Plain;
+  Plain.SplinePointT = 3;
+  const std::vector<TVector3f> Unoptimised = Build(Plain);
+  TqeCreateLoftComponentA Loft;
+  Loft.SplinePointT = 3;
+  Loft.OptimizeLoft = true;
+  ASSERT_EQ(Loft.SetReferenceEar(&Reference), 0);
+  const std::vector<TVector3f> First = Build(Loft), Second = Build(Loft);
+  ASSERT_EQ(First.size(), Unoptimised.size());
+  ASSERT_EQ(Second.size(), Unoptimised.size());
+  float Moved = 0, Differs = 0;
+  for (size_t i = 0; i < First.size(); ++i) {
+    Moved = std::max(Moved, VectorDistance3f(First[i], Unoptimised[i]));
+    Differs = std::max(Differs, VectorDistance3f(Second[i], Unoptimised[i]));
+  }
+  EXPECT_GT(Moved, 0.1f);
+  EXPECT_EQ(Differs, 0.0f);
+}
+
+}  // namespace
