@@ -164,8 +164,8 @@ void qeloft::BuildSplineControlNet(const TqeLoftComponent& Loft, const std::vect
     const TVector3f Across = VectorSub3f(PlanePoint, From);
     const double DirLength = VectorLength3f(Dir), NormalLength = VectorLength3f(Normal);
     const double Den = VectorDot3f(Normal, Dir), Num = VectorDot3f(Normal, Across);
-    if (std::fabs(Den) < kTilt * NormalLength * DirLength ||
-        std::fabs(Num) < kTilt * NormalLength * VectorLength3f(Across))
+    if (std::fabs(Den) <= kTilt * NormalLength * DirLength ||
+        std::fabs(Num) <= kTilt * NormalLength * VectorLength3f(Across))
       return DirLength > 0 ? static_cast<float>(0.5 * VectorDot3f(Across, Dir) / (DirLength * DirLength)) : 0.0f;
     float Lambda = 0;
     TVector3f Hit;
