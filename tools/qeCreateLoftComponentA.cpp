@@ -76,6 +76,155 @@ std::vector<int32_t> qeloft::MatchColumnsByTrials(const std::vector<TSysVertexPt
   return Best;
 }
 
+qeloft::TSplineControlNet::TSplineControlNet(int32_t AExtra, int32_t N)
+    : Extra(AExtra), P(AExtra + 4), Control(AExtra + 6, N), Scale(AExtra + 6, N) {}
+
+void qeloft::BuildSplineControlNet(const TqeLoftComponent& Loft, const std::vector<TSysVertexPtr*>& Nodes1,
+                                   const std::vector<TSysVertexPtr*>& Nodes2, TSplineControlNet& Net) {
+  const auto N = static_cast<int32_t>(Nodes1.size());
+  const int32_t X = Net.Extra, P = Net.P;
+  TqeGridClass& CG = Net.Control.Grid;
+  TqeGridClass& SC = Net.Scale.Grid;
+  for (int32_t r = 0; r < X + 6; ++r)
+    for (int32_t c = 0; c < N; ++c)
+      SC.SetPoint(r, c, {X == 1 && r == 3 ? Loft.OffSetFactorMiddle : Loft.OffSetFactorBoundary, 0, 0});
+  CG.RowLength[1] = N;
+  CG.RowLength[static_cast<size_t>(P)] = N;
+
+  // Matching.
+  Net.Assigned = MatchColumnsByTrials(Nodes1, Nodes2);
+  const std::vector<int32_t>& Assigned = Net.Assigned;
+
+  // Boundary rows.
+  std::vector<TSysVertex*>& Bottom1 = Net.Bottom1;
+  std::vector<TSysVertex*>& Bottom2 = Net.Bottom2;
+  Bottom1.assign(static_cast<size_t>(N), nullptr);
+  Bottom2.assign(static_cast<size_t>(N), nullptr);
+  for (int32_t i = 0; i < N; ++i) {
+    TSysVertex* V = Nodes1[static_cast<size_t>(i)]->Vertex;
+    CG.SetPointWithFacets(1, i, FacetsOf(V), V->Position());
+    Bottom1[static_cast<size_t>(i)] = V;
+    if (i > 0 && Assigned[static_cast<size_t>(i)] == Assigned[static_cast<size_t>(i - 1)]) {
+      CG.MarkCell(P, i, TqeGridClass::TagGap);
+      SC.MarkCell(P, i, TqeGridClass::TagGap);
+      continue;
+    }
+    TSysVertex* W = Nodes2[static_cast<size_t>(Assigned[static_cast<size_t>(i)])]->Vertex;
+    CG.SetPointWithFacets(P, i, FacetsOf(W), W->Position());
+    Bottom2[static_cast<size_t>(i)] = W;
+  }
+  if (Assigned[static_cast<size_t>(N - 1)] == Assigned[0]) {
+    CG.ResetCell(P, 0, TqeGridClass::TagGap);
+    SC.ResetCell(P, 0, TqeGridClass::TagGap);
+    Bottom2[0] = nullptr;
+  }
+
+  // Directions.
+  std::vector<TVector3f> D1(static_cast<size_t>(N)), D2(static_cast<size_t>(N));
+  std::vector<char> NoGap(static_cast<size_t>(N), 0), Gap2(static_cast<size_t>(N), 0);
+  const auto MarkGapRows = [&](int32_t i) {
+    for (int32_t r = P - 1; r <= P + 1; ++r) {
+      CG.MarkCell(r, i, TqeGridClass::TagGap);
+      SC.MarkCell(r, i, TqeGridClass::TagGap);
+    }
+  };
+  for (int32_t i = 0; i < N; ++i) {
+    D1[static_cast<size_t>(i)] = OutwardDirection(CG, 1, i);
+    const int32_t Tag = CG.GetTag(P, i);
+    if (Tag == TqeGridClass::TagValid) {
+      D2[static_cast<size_t>(i)] = OutwardDirection(CG, P, i);
+    } else if (Tag == TqeGridClass::TagGap) {
+      MarkGapRows(i);
+      Gap2[static_cast<size_t>(i)] = 1;
+    } else {
+      throw Exception("Assign problem");
+    }
+  }
+  const std::vector<TVector3f> D1a = AverageDirections(D1, NoGap, Loft.AverageVector1);
+  const std::vector<TVector3f> D2a = AverageDirections(D2, Gap2, Loft.AverageVector2);
+
+  // Offset rows.
+  const auto Q1 = [&](int32_t c) { return CG.ValidPointAtOrBefore(1, Wrap(c, N)); };
+  const auto Q2 = [&](int32_t c) { return CG.ValidPointAtOrBefore(P, Wrap(c, N)); };
+  const auto InnerOffset = [&](float Lambda, float Factor) {
+    return Loft.EquiDistantBoundary ? Loft.OffSetEquidistant
+                                    : std::max(std::min(Loft.OffSetMax, Factor * Lambda), Loft.OffSetMin);
+  };
+  const float Outer = Loft.EquiDistantBoundary ? Loft.OffSetEquidistant : Loft.OffSetMin;
+  // Lambda is where the line meets the other rim's tangent plane: for rims
+  // on one circle, about halfway across. Across a band cut out of a tube the
+  // line runs almost in that plane and starts almost on it: the hit is then
+  // a ratio of two small numbers of any size and sign, and a lower bound
+  // taken from it in one column beside a larger offset in the next folds
+  // the band back over the mesh. Where either number is too small to tell,
+  // the hit is taken halfway to the other rim along the line.
+  const auto Reach = [](const TVector3f& From, const TVector3f& Dir, const TVector3f& PlanePoint,
+                        const TVector3f& Normal) {
+    constexpr double kTilt = 0.05;  // the sine of about 3 degrees
+    const TVector3f Across = VectorSub3f(PlanePoint, From);
+    const double DirLength = VectorLength3f(Dir), NormalLength = VectorLength3f(Normal);
+    const double Den = VectorDot3f(Normal, Dir), Num = VectorDot3f(Normal, Across);
+    if (std::fabs(Den) <= kTilt * NormalLength * DirLength ||
+        std::fabs(Num) <= kTilt * NormalLength * VectorLength3f(Across))
+      return DirLength > 0 ? static_cast<float>(0.5 * VectorDot3f(Across, Dir) / (DirLength * DirLength)) : 0.0f;
+    float Lambda = 0;
+    TVector3f Hit;
+    LinePlaneIntersection(From, Dir, PlanePoint, Normal, Lambda, Hit);
+    return Lambda;
+  };
+  for (int32_t l = 0; l < N; ++l) {
+    const auto L = static_cast<size_t>(l);
+    const TVector3f T2 = VectorNormalize3f(
+        VectorSub3f(CG.ValidPointAtOrAfter(P, Wrap(l + 1, N)), CG.ValidPointAtOrBefore(P, Wrap(l - 1, N))));
+    const TVector3f m2 = VectorNormalize3f(VectorCross3f(D2[L], T2));
+    const float Lambda1 = Reach(Q1(l), D1a[L], Q2(l), m2);
+    CG.SetPoint(0, l, VectorSub3f(Q1(l), VectorScale3f(D1a[L], Outer)));
+    CG.SetPoint(2, l, VectorAdd3f(Q1(l), VectorScale3f(D1a[L], InnerOffset(Lambda1, SC.GetPoint(2, l).X))));
+    if (CG.GetTag(P, l) == TqeGridClass::TagGap) {
+      MarkGapRows(l);
+      continue;
+    }
+    const TVector3f T1 = VectorNormalize3f(VectorSub3f(Q1(l + 1), Q1(l - 1)));
+    const TVector3f m1 = VectorNormalize3f(VectorCross3f(D1[L], T1));
+    const float Lambda2 = Reach(Q2(l), VectorNegate3f(D2a[L]), Q1(l), m1);
+    CG.SetPoint(P - 1, l, VectorSub3f(Q2(l), VectorScale3f(D2a[L], InnerOffset(Lambda2, SC.GetPoint(P - 1, l).X))));
+    CG.SetPoint(P + 1, l, VectorAdd3f(Q2(l), VectorScale3f(D2a[L], Outer)));
+  }
+
+  // Middle row.
+  if (X == 1)
+    for (int32_t m = 0; m < N; ++m) {
+      const TVector3f A = CG.ValidPointAtOrBefore(2, m), B = CG.ValidPointAtOrBefore(P - 1, m);
+      TVector3f u = VectorAdd3f(VectorNormalize3f(VectorSub3f(A, CG.ValidPointAtOrBefore(1, m))),
+                                VectorNormalize3f(VectorSub3f(B, CG.ValidPointAtOrBefore(P, m))));
+      if (VectorSqrLength3f(u) > 0.25f) u = VectorNormalize3f(u);
+      CG.SetPoint(3, m, VectorAdd3f(VectorScale3f(VectorAdd3f(A, B), 0.5f), VectorScale3f(u, SC.GetPoint(3, m).X)));
+    }
+}
+
+void qeloft::EvaluateSplineSurface(const TqeGridClass& Control, TqeSplineType Type, int32_t Extra, int32_t T, int32_t S,
+                                   TqeGridClass& Surface) {
+  if (Type == stBezier) throw Exception("Bezier not implemented!");
+  if (Type != stCatmullRom && Type != stUNB)
+    throw Exception("Only Catmull-Rom and uniform B-spline surfaces are implemented");
+  const auto& Basis = Type == stCatmullRom ? kCatmullRom : kUniformBSpline;
+  const int32_t N = Control.ColCount();
+  for (int32_t h = 0; h < N; ++h)
+    for (int32_t a = 0; a <= Extra + 2; ++a) {
+      TVector3f Points[4][4];
+      const TVector3f* G[4][4];
+      for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) {
+          Points[i][j] = Control.ValidPointAtOrBefore(a + j, Wrap(h + i, N));
+          G[i][j] = &Points[i][j];
+        }
+      for (int32_t k = 0; k < S; ++k)
+        for (int32_t j = 0; j < T; ++j)
+          Surface.SetPoint(j + a * T, k + h * S,
+                           EvaluateTensorPatch(Basis, G, static_cast<double>(k) / S, static_cast<double>(j) / T));
+    }
+}
+
 TqeCreateLoftComponentA::TqeCreateLoftComponentA() {
   SplineType = stCatmullRom;
   ExtraControlPoints = 1;
@@ -139,7 +288,6 @@ void TqeCreateLoftComponentA::Run(TSysModel& M) {
   const auto N = static_cast<int32_t>(Nodes1.size());
   if (N < 3 || Nodes2.size() < 3) throw Exception("Boundary has too few points");
   const int32_t X = ExtraControlPoints;
-  const int32_t P = X + 4;
 
   // 3. Face-plate check, on a search built again from the kept copy when a
   // previous run freed it.
@@ -157,140 +305,19 @@ void TqeCreateLoftComponentA::Run(TSysModel& M) {
     }
   }
 
-  // 4. Grids.
+  // 4 to 10. The control net and the surface sampled from it.
   const int32_t T = SplinePointT, S = std::max(SplinePointS, 1);
   if (T < 1) throw Exception("SplinePointT must be at least 1");
-  TOwnedGrid Control(X + 6, N), Scale(X + 6, N);
+  TSplineControlNet Net(X, N);
+  BuildSplineControlNet(*this, Nodes1, Nodes2, Net);
+  const std::vector<TSysVertex*>& Bottom1 = Net.Bottom1;
+  const std::vector<TSysVertex*>& Bottom2 = Net.Bottom2;
   TOwnedGrid Surface((X + 3) * T, N * S), Offset((X + 3) * T, N * S);
-  TqeGridClass& CG = Control.Grid;
-  TqeGridClass& SC = Scale.Grid;
   TqeGridClass& SG = Surface.Grid;
   TqeGridClass& OG = Offset.Grid;
-  for (int32_t r = 0; r < X + 6; ++r)
-    for (int32_t c = 0; c < N; ++c)
-      SC.SetPoint(r, c, {X == 1 && r == 3 ? OffSetFactorMiddle : OffSetFactorBoundary, 0, 0});
   for (int32_t r = 0; r < OG.RowCount(); ++r)
     for (int32_t c = 0; c < OG.ColCount(); ++c) OG.SetPoint(r, c, {0, 0, 0});
-  CG.RowLength[1] = N;
-  CG.RowLength[static_cast<size_t>(P)] = N;
-
-  // 5. Matching.
-  const std::vector<int32_t> Assigned = MatchColumnsByTrials(Nodes1, Nodes2);
-
-  // 6. Boundary rows.
-  std::vector<TSysVertex*> Bottom1(static_cast<size_t>(N)), Bottom2(static_cast<size_t>(N), nullptr);
-  for (int32_t i = 0; i < N; ++i) {
-    TSysVertex* V = Nodes1[static_cast<size_t>(i)]->Vertex;
-    CG.SetPointWithFacets(1, i, FacetsOf(V), V->Position());
-    Bottom1[static_cast<size_t>(i)] = V;
-    if (i > 0 && Assigned[static_cast<size_t>(i)] == Assigned[static_cast<size_t>(i - 1)]) {
-      CG.MarkCell(P, i, TqeGridClass::TagGap);
-      SC.MarkCell(P, i, TqeGridClass::TagGap);
-      continue;
-    }
-    TSysVertex* W = Nodes2[static_cast<size_t>(Assigned[static_cast<size_t>(i)])]->Vertex;
-    CG.SetPointWithFacets(P, i, FacetsOf(W), W->Position());
-    Bottom2[static_cast<size_t>(i)] = W;
-  }
-  if (Assigned[static_cast<size_t>(N - 1)] == Assigned[0]) {
-    CG.ResetCell(P, 0, TqeGridClass::TagGap);
-    SC.ResetCell(P, 0, TqeGridClass::TagGap);
-    Bottom2[0] = nullptr;
-  }
-
-  // 7. Directions.
-  std::vector<TVector3f> D1(static_cast<size_t>(N)), D2(static_cast<size_t>(N));
-  std::vector<char> NoGap(static_cast<size_t>(N), 0), Gap2(static_cast<size_t>(N), 0);
-  const auto MarkGapRows = [&](int32_t i) {
-    for (int32_t r = P - 1; r <= P + 1; ++r) {
-      CG.MarkCell(r, i, TqeGridClass::TagGap);
-      SC.MarkCell(r, i, TqeGridClass::TagGap);
-    }
-  };
-  for (int32_t i = 0; i < N; ++i) {
-    D1[static_cast<size_t>(i)] = OutwardDirection(CG, 1, i);
-    const int32_t Tag = CG.GetTag(P, i);
-    if (Tag == TqeGridClass::TagValid) {
-      D2[static_cast<size_t>(i)] = OutwardDirection(CG, P, i);
-    } else if (Tag == TqeGridClass::TagGap) {
-      MarkGapRows(i);
-      Gap2[static_cast<size_t>(i)] = 1;
-    } else {
-      throw Exception("Assign problem");
-    }
-  }
-  const std::vector<TVector3f> D1a = AverageDirections(D1, NoGap, AverageVector1);
-  const std::vector<TVector3f> D2a = AverageDirections(D2, Gap2, AverageVector2);
-
-  // 8. Offset rows.
-  const auto Q1 = [&](int32_t c) { return CG.ValidPointAtOrBefore(1, Wrap(c, N)); };
-  const auto Q2 = [&](int32_t c) { return CG.ValidPointAtOrBefore(P, Wrap(c, N)); };
-  const auto InnerOffset = [&](float Lambda, float Factor) {
-    return EquiDistantBoundary ? OffSetEquidistant : std::max(std::min(OffSetMax, Factor * Lambda), OffSetMin);
-  };
-  const float Outer = EquiDistantBoundary ? OffSetEquidistant : OffSetMin;
-  // Where the line runs along the plane (coaxial rims), the other side is
-  // never reached and the offset takes its upper bound, as it does for a
-  // line that almost does.
-  const auto Reach = [](const TVector3f& From, const TVector3f& Dir, const TVector3f& PlanePoint,
-                        const TVector3f& Normal) {
-    float Lambda = 0;
-    TVector3f Hit;
-    try {
-      LinePlaneIntersection(From, Dir, PlanePoint, Normal, Lambda, Hit);
-    } catch (const Exception&) {
-      Lambda = std::numeric_limits<float>::max();
-    }
-    return Lambda;
-  };
-  for (int32_t l = 0; l < N; ++l) {
-    const auto L = static_cast<size_t>(l);
-    const TVector3f T2 = VectorNormalize3f(
-        VectorSub3f(CG.ValidPointAtOrAfter(P, Wrap(l + 1, N)), CG.ValidPointAtOrBefore(P, Wrap(l - 1, N))));
-    const TVector3f m2 = VectorNormalize3f(VectorCross3f(D2[L], T2));
-    const float Lambda1 = Reach(Q1(l), D1a[L], Q2(l), m2);
-    CG.SetPoint(0, l, VectorSub3f(Q1(l), VectorScale3f(D1a[L], Outer)));
-    CG.SetPoint(2, l, VectorAdd3f(Q1(l), VectorScale3f(D1a[L], InnerOffset(Lambda1, SC.GetPoint(2, l).X))));
-    if (CG.GetTag(P, l) == TqeGridClass::TagGap) {
-      MarkGapRows(l);
-      continue;
-    }
-    const TVector3f T1 = VectorNormalize3f(VectorSub3f(Q1(l + 1), Q1(l - 1)));
-    const TVector3f m1 = VectorNormalize3f(VectorCross3f(D1[L], T1));
-    const float Lambda2 = Reach(Q2(l), VectorNegate3f(D2a[L]), Q1(l), m1);
-    CG.SetPoint(P - 1, l, VectorSub3f(Q2(l), VectorScale3f(D2a[L], InnerOffset(Lambda2, SC.GetPoint(P - 1, l).X))));
-    CG.SetPoint(P + 1, l, VectorAdd3f(Q2(l), VectorScale3f(D2a[L], Outer)));
-  }
-
-  // 9. Middle row.
-  if (X == 1)
-    for (int32_t m = 0; m < N; ++m) {
-      const TVector3f A = CG.ValidPointAtOrBefore(2, m), B = CG.ValidPointAtOrBefore(P - 1, m);
-      TVector3f u = VectorAdd3f(VectorNormalize3f(VectorSub3f(A, CG.ValidPointAtOrBefore(1, m))),
-                                VectorNormalize3f(VectorSub3f(B, CG.ValidPointAtOrBefore(P, m))));
-      if (VectorSqrLength3f(u) > 0.25f) u = VectorNormalize3f(u);
-      CG.SetPoint(3, m, VectorAdd3f(VectorScale3f(VectorAdd3f(A, B), 0.5f), VectorScale3f(u, SC.GetPoint(3, m).X)));
-    }
-
-  // 10. Evaluation.
-  if (SplineType == stBezier) throw Exception("Bezier not implemented!");
-  if (SplineType != stCatmullRom && SplineType != stUNB)
-    throw Exception("Only Catmull-Rom and uniform B-spline surfaces are implemented");
-  const auto& Basis = SplineType == stCatmullRom ? kCatmullRom : kUniformBSpline;
-  for (int32_t h = 0; h < N; ++h)
-    for (int32_t a = 0; a <= X + 2; ++a) {
-      TVector3f Points[4][4];
-      const TVector3f* G[4][4];
-      for (int32_t i = 0; i < 4; ++i)
-        for (int32_t j = 0; j < 4; ++j) {
-          Points[i][j] = CG.ValidPointAtOrBefore(a + j, Wrap(h + i, N));
-          G[i][j] = &Points[i][j];
-        }
-      for (int32_t k = 0; k < S; ++k)
-        for (int32_t j = 0; j < T; ++j)
-          SG.SetPoint(j + a * T, k + h * S,
-                      EvaluateTensorPatch(Basis, G, static_cast<double>(k) / S, static_cast<double>(j) / T));
-    }
+  EvaluateSplineSurface(Net.Control.Grid, SplineType, X, T, S, SG);
 
   // 11. Smoothing.
   if (M.LinksBuilt) M.FreeVertexFacetLinks();

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "tools/qeLoftComponentUnit.h"
+#include "tools/qeLoftGridUnit.h"
 
 class TSearch3D;
+class TSysVertex;
 class TSysVertexPtr;
 
 namespace qeloft {
@@ -20,6 +22,31 @@ namespace qeloft {
 // smallest total distance kept (the first of equal ones).
 std::vector<int32_t> MatchColumnsByTrials(const std::vector<TSysVertexPtr*>& Nodes1,
                                           const std::vector<TSysVertexPtr*>& Nodes2);
+
+// The control net of the spline loft, one column per point of the larger
+// loop: rows outer offset, rim and inner offset of boundary 1, the middle
+// row (with one extra layer), then inner offset, rim (row P) and outer
+// offset of boundary 2. Beside it the offset factors, the matching and the
+// rim vertex of each column (nil on boundary 2 where a column repeats its
+// predecessor's point).
+struct TSplineControlNet {
+  TSplineControlNet(int32_t AExtra, int32_t N);
+  int32_t Extra, P;
+  TOwnedGrid Control, Scale;
+  std::vector<int32_t> Assigned;
+  std::vector<TSysVertex*> Bottom1, Bottom2;
+};
+
+// Fills Net from the two loops (oriented, Nodes1 the larger) with Loft's
+// offsets and windows; the loops' model is not changed.
+void BuildSplineControlNet(const TqeLoftComponent& Loft, const std::vector<TSysVertexPtr*>& Nodes1,
+                           const std::vector<TSysVertexPtr*>& Nodes2, TSplineControlNet& Net);
+
+// The patches of the net sampled T times across and S times along each
+// patch into Surface ((Extra + 3) x T rows, N x S columns). Raises for a
+// basis other than Catmull-Rom and uniform B-spline.
+void EvaluateSplineSurface(const TqeGridClass& Control, TqeSplineType Type, int32_t Extra, int32_t T, int32_t S,
+                           TqeGridClass& Surface);
 }  // namespace qeloft
 
 class TqeCreateLoftComponentA : public TqeLoftComponent {

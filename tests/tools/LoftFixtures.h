@@ -1,6 +1,6 @@
 #pragma once
-// Capsules of radius 5 about the z axis with a band of facets missing
-// between two rims, for the loft components.
+// Capsules of radius 5 about the z axis, a torus and a sphere, each with a
+// band of facets missing between two rims, for the loft components.
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +101,41 @@ inline void MakeGappedTorus(TSysModel& m, int Around, int Across, double Gap) {
     if (FacetCountOf(P) == 0) Unused.push_back(P);
   for (TSysVertex* P : Unused) m.DeleteVertex(P, false);
   m.FreeVertexFacetLinks();
+}
+
+}  // namespace loftfix
+
+namespace loftfix {
+
+// A sphere of radius 5 about the origin, Around points on each of its
+// Rings - 1 latitude rings between the poles, without the facets between the
+// latitudes -Gap and Gap (radians): two coaxial rims whose surfaces converge
+// across the gap.
+inline void MakeGappedSphere(TSysModel& m, int Around, int Rings, double Gap) {
+  std::vector<std::vector<TSysVertex*>> V(static_cast<size_t>(Rings - 1));
+  std::vector<double> Latitude;
+  for (int k = 1; k < Rings; ++k) {
+    const double Phi = -std::numbers::pi / 2 + std::numbers::pi * k / Rings;
+    Latitude.push_back(Phi);
+    for (int i = 0; i < Around; ++i) {
+      const double a = 2 * std::numbers::pi * i / Around;
+      V[static_cast<size_t>(k - 1)].push_back(m.AddVertex({static_cast<float>(kRadius * std::cos(Phi) * std::cos(a)),
+                                                           static_cast<float>(kRadius * std::cos(Phi) * std::sin(a)),
+                                                           static_cast<float>(kRadius * std::sin(Phi))}));
+    }
+  }
+  TSysVertex* South = m.AddVertex({0, 0, -kRadius});
+  TSysVertex* North = m.AddVertex({0, 0, kRadius});
+  for (int i = 0; i < Around; ++i) {
+    const auto a = static_cast<size_t>(i), b = static_cast<size_t>((i + 1) % Around);
+    m.AddFacet(South, V.front()[b], V.front()[a]);
+    m.AddFacet(North, V.back()[a], V.back()[b]);
+    for (size_t k = 0; k + 1 < V.size(); ++k) {
+      if (std::fabs((Latitude[k] + Latitude[k + 1]) / 2) < Gap) continue;
+      m.AddFacet(V[k][a], V[k][b], V[k + 1][b]);
+      m.AddFacet(V[k][a], V[k + 1][b], V[k + 1][a]);
+    }
+  }
 }
 
 }  // namespace loftfix

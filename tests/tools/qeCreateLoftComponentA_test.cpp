@@ -99,15 +99,17 @@ TEST(qeCreateLoftComponentA, MatchingRepeatsOnlyWhatTheLargerRimSpares) {
 }
 
 TEST(qeCreateLoftComponentA, CapsuleBandsStayClosedAndOnTheSurface) {
-  // Three samples per patch make 12 surface rows, whose middle rows get the
-  // cyclic 5 x 5 smoothing: on a rim of 96 points that pulls them in by
-  // about 0.05, as decimating a quarter of the band does.
+  // The regularised rims leave the surface about a degree off its own
+  // direction, which puts the inner rows (0.6 off the rims across this
+  // tube) and the middle row between them up to 0.051 inside. Three samples per patch make 12 surface rows, whose
+  // middle rows get the cyclic 5 x 5 smoothing: on a rim of 96 points that
+  // pulls them in by about 0.05, as decimating a quarter of the band does.
   struct Case {
     bool RefineDecimate, Optimize, Unb;
     int32_t T;
     double Tolerance;
   };
-  for (const Case& c : {Case{false, false, false, 2, 0.05}, Case{false, false, false, 3, 0.1},
+  for (const Case& c : {Case{false, false, false, 2, 0.06}, Case{false, false, false, 3, 0.1},
                         Case{true, false, false, 2, 0.1}, Case{false, true, true, 3, 0.1}}) {
     TSysModel m, Reference;
     MakeGappedCylinder(m, 96, 72);
@@ -130,7 +132,7 @@ TEST(qeCreateLoftComponentA, CapsuleBandsStayClosedAndOnTheSurface) {
       ASSERT_EQ(Loft.Execute(), 0) << Loft.MessageText;
       {
         SCOPED_TRACE(testing::Message() << c.RefineDecimate << c.Optimize << c.Unb << c.T << run);
-        loftfix::ExpectClosedManifold(m, false);
+        loftfix::ExpectClosedManifold(m);
       }
       double Worst = 0;
       for (TSysVertex* V : m.Vertices)
@@ -182,6 +184,175 @@ TEST(qeLoftComponent, DefaultsOfBothLofts) {
     EXPECT_EQ(L->LoftOptimizationResult, stOK);
     EXPECT_TRUE(L->CanExecute());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The two rims of M (links built, loops traced, normals current), oriented,
+// the larger first.
+struct OrientedRims {
+  std::vector<TSysVertexPtr*> Nodes1, Nodes2;
+  explicit OrientedRims(TSysModel& M) {
+    M.BuildVertexFacetLinks(true);
+    M.FindBoundaries();
+    M.RecalcNormals(nullptr, true, true);
+    TSysEdgeVertexPtrList* B1 = M.Boundaries.First;
+    TSysEdgeVertexPtrList* B2 = B1->NextLoop;
+    if (B1->Count < B2->Count) std::swap(B1, B2);
+    Nodes1 = qeloft::OrientedLoopNodes(*B1);
+    Nodes2 = qeloft::OrientedLoopNodes(*B2);
+  }
+};
+
+TEST(qeCreateLoftComponentA, OffsetRowsTakeTheirDistancesFromTheRims) {
+  // Across a band cut out of a sphere (rims at about 20 degrees north and
+  // south) the line along one rim's direction meets the other rim's tangent
+  // plane at the equator, about 1.8 away: the factors below put the inner
+  // offset under OffSetMin and over OffSetMax.
+  struct Case {
+    const char* Name;
+    bool Equidistant;
+    float Factor, Inner, Outer;
+  };
+  const Case Cases[] = {
+      {"equidistant", true, 0.3f, 0.4f, 0.4f},
+      {"below OffSetMin", false, 1e-3f, 0.05f, 0.05f},
+      {"above OffSetMax", false, 100.0f, 1.0f, 0.05f},
+  };
+  for (const Case& c : Cases) {
+    TSysModel m;
+    loftfix::MakeGappedSphere(m, 48, 18, 0.3);
+    const OrientedRims Rims(m);
+    TqeCreateLoftComponentA Loft;
+    Loft.EquiDistantBoundary = c.Equidistant;
+    Loft.OffSetEquidistant = 0.4f;
+    Loft.OffSetFactorBoundary = c.Factor;
+    qeloft::TSplineControlNet Net(1, static_cast<int32_t>(Rims.Nodes1.size()));
+    qeloft::BuildSplineControlNet(Loft, Rims.Nodes1, Rims.Nodes2, Net);
+    const TqeGridClass& G = Net.Control.Grid;
+    ASSERT_EQ(Net.P, 5);
+    for (int32_t l = 0; l < G.ColCount(); ++l) {
+      SCOPED_TRACE(testing::Message() << c.Name << " column " << l);
+      const TVector3f Q1 = G.GetPoint(1, l), Q2 = G.ValidPointAtOrBefore(5, l);
+      const TVector3f Across = VectorSub3f(Q2, Q1);
+      EXPECT_NEAR(VectorDistance3f(G.GetPoint(2, l), Q1), c.Inner, 1e-5);
+      EXPECT_NEAR(VectorDistance3f(G.GetPoint(0, l), Q1), c.Outer, 1e-5);
+      // Inner rows reach into the gap, outer rows back over the mesh.
+      EXPECT_GT(VectorDot3f(VectorSub3f(G.GetPoint(2, l), Q1), Across), 0);
+      EXPECT_LT(VectorDot3f(VectorSub3f(G.GetPoint(0, l), Q1), Across), 0);
+      if (G.GetTag(5, l) != 0) continue;
+      EXPECT_NEAR(VectorDistance3f(G.GetPoint(4, l), Q2), c.Inner, 1e-5);
+      EXPECT_NEAR(VectorDistance3f(G.GetPoint(6, l), Q2), c.Outer, 1e-5);
+      EXPECT_LT(VectorDot3f(VectorSub3f(G.GetPoint(4, l), Q2), Across), 0);
+      EXPECT_GT(VectorDot3f(VectorSub3f(G.GetPoint(6, l), Q2), Across), 0);
+    }
+  }
+}
+
+TEST(qeCreateLoftComponentA, ABoundaryTwoPointSharedByThreeColumns) {
+  // 36 points against 12: every point of the smaller rim serves three
+  // columns of the larger.
+  TSysModel m;
+  MakeGappedCylinder(m, 36, 12);
+  const OrientedRims Rims(m);
+  TqeCreateLoftComponentA Loft;
+  Loft.OModel = &m;
+  Loft.ContractBoundary1 = Loft.ContractBoundary2 = false;
+  Loft.PerformMinLoftEdgeLength = false;
+  qeloft::TSplineControlNet Net(1, 36);
+  qeloft::BuildSplineControlNet(Loft, Rims.Nodes1, Rims.Nodes2, Net);
+  const std::vector<int32_t>& A = Net.Assigned;
+  // A run of exactly three equal columns that does not wrap.
+  int32_t First = -1;
+  for (int32_t c = 1; c + 3 < 36 && First < 0; ++c)
+    if (A[c] != A[c - 1] && A[c + 1] == A[c] && A[c + 2] == A[c] && A[c + 3] != A[c]) First = c;
+  ASSERT_GE(First, 0);
+  TSysVertex* Shared = Rims.Nodes2[static_cast<size_t>(A[static_cast<size_t>(First)])]->Vertex;
+  const TVector3f Before = Shared->Position();
+  EXPECT_EQ(Net.Bottom2[static_cast<size_t>(First)], Shared);
+  for (int32_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(VectorDistance3f(Net.Control.Grid.ValidPointAtOrBefore(Net.P, First + k), Before), 0.0f) << k;
+    if (k > 0) {
+      EXPECT_EQ(Net.Bottom2[static_cast<size_t>(First + k)], nullptr) << k;
+    }
+  }
+  // The vertex ends at the last row's point of the last of its columns
+  // (surface column h lies on control column h + 1); the default 8 rows are
+  // not smoothed.
+  qeloft::TOwnedGrid Surface(8, 36);
+  qeloft::EvaluateSplineSurface(Net.Control.Grid, stCatmullRom, 1, 2, 1, Surface.Grid);
+  const TVector3f Expected = Surface.Grid.GetPoint(7, First + 1);
+  ASSERT_EQ(Loft.Execute(), 0) << Loft.MessageText;
+  EXPECT_LT(VectorDistance3f(Shared->Position(), Expected), 1e-5f);
+  EXPECT_GT(VectorDistance3f(Shared->Position(), Before), 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// Across a tube's band both rims' lines run in the other rim's tangent
+// plane: the hit is taken halfway across (2 of the gap of 4), so the inner
+// offsets are 0.3 x 2 in every column, not of any size from a ratio of two
+// small numbers.
+TEST(qeCreateLoftComponentA, LinesAlongTheOtherTangentPlaneMeetItHalfway) {
+  TSysModel m;
+  MakeGappedCylinder(m, 144, 96);
+  const OrientedRims Rims(m);
+  TqeCreateLoftComponentA Loft;
+  qeloft::TSplineControlNet Net(1, 144);
+  qeloft::BuildSplineControlNet(Loft, Rims.Nodes1, Rims.Nodes2, Net);
+  const TqeGridClass& G = Net.Control.Grid;
+  for (int32_t l = 0; l < 144; ++l) {
+    EXPECT_NEAR(VectorDistance3f(G.GetPoint(2, l), G.GetPoint(1, l)), 0.6f, 1e-3) << l;
+    if (G.GetTag(5, l) == 0) {
+      EXPECT_NEAR(VectorDistance3f(G.GetPoint(4, l), G.GetPoint(5, l)), 0.6f, 1e-3) << l;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(qeCreateLoftComponentA, OneBoundaryLoopAddsNothing) {
+  loftfix::ExpectOneLoopAddsNothing<TqeCreateLoftComponentA>();
+}
+
+// The reference search goes over the caller's model and serves one run: a
+// second run without a new SetReferenceEar builds what a run without
+// optimising builds, never reading a search that is gone.
+TEST(qeCreateLoftComponentA, ARunWithoutANewReferenceEarSkipsTheOptimisation) {
+  TSysModel Reference;
+  MakeGappedCylinder(Reference, 48, 48, 0.0f);
+  // A thinner capsule, so that the band lies outside it and is pulled in.
+  for (TSysVertex* V : Reference.Vertices) Reference.MoveVertex(V, {0.9f * V->X, 0.9f * V->Y, V->Z});
+  const auto Build = [](TqeCreateLoftComponentA& Loft) {
+    TSysModel m;
+    MakeGappedCylinder(m, 48, 48);
+    Loft.OModel = &m;
+    EXPECT_EQ(Loft.Execute(), 0) << Loft.MessageText;
+    return Positions(m);
+  };
+  TqeCreateLoftComponentA Plain;
+  Plain.SplinePointT = 3;
+  const std::vector<TVector3f> Unoptimised = Build(Plain);
+  TqeCreateLoftComponentA Loft;
+  Loft.SplinePointT = 3;
+  Loft.OptimizeLoft = true;
+  ASSERT_EQ(Loft.SetReferenceEar(&Reference), 0);
+  const std::vector<TVector3f> First = Build(Loft), Second = Build(Loft);
+  ASSERT_EQ(First.size(), Unoptimised.size());
+  ASSERT_EQ(Second.size(), Unoptimised.size());
+  float Moved = 0, Differs = 0;
+  for (size_t i = 0; i < First.size(); ++i) {
+    Moved = std::max(Moved, VectorDistance3f(First[i], Unoptimised[i]));
+    Differs = std::max(Differs, VectorDistance3f(Second[i], Unoptimised[i]));
+  }
+  EXPECT_GT(Moved, 0.1f);
+  EXPECT_EQ(Differs, 0.0f);
 }
 
 }  // namespace

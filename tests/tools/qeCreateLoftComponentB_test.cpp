@@ -51,15 +51,7 @@ TVector3f HermitePoint(const TVector3f& A0, const TVector3f& A1, const TVector3f
 }
 
 TEST(qeCreateLoftComponentB, OneBoundaryLoopAddsNothing) {
-  TSysModel m;
-  loftfix::AddCapsuleHalf(m, 16, -11.0f, -2.0f);
-  const int32_t v = m.Vertices.Count, f = m.Facets.Count;
-  TqeCreateLoftComponentB Loft;
-  Loft.OModel = &m;
-  EXPECT_EQ(Loft.Execute(), 0) << Loft.MessageText;
-  EXPECT_EQ(m.Vertices.Count, v);
-  EXPECT_EQ(m.Facets.Count, f);
-  EXPECT_EQ(m.Boundaries.Count, 0);
+  loftfix::ExpectOneLoopAddsNothing<TqeCreateLoftComponentB>();
 }
 
 TEST(qeCreateLoftComponentB, AUserDefinedClosingIsHandedItsLoopsForEveryRun) {
