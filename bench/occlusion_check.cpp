@@ -60,6 +60,7 @@
 #include "bench/SimulatorScan.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
@@ -287,9 +288,9 @@ void RunEmbree(TScan& scan, int threads, bool sceneOnly, benchmeter::TMeter& met
     cal.ScannerToObject(cameras[camera], d->GetAxisPosition(), c);
     const TVector3f cam = Vector3dTo3f(c), p = v->Position();
     const TVector3f e = VectorNormalize3f(VectorSub3f(cam, p));
-    bool grazing = !v->Facets || v->Facets->Count == 0;
+    bool grazing = FacetCountOf(v) == 0;
     if (!grazing)
-      for (TSysFacet* f : *v->Facets) grazing = grazing || std::fabs(VectorDot3f(UnitNormal(*f), e)) < kGrazing;
+      for (TSysFacet* f : FacetsOf(v)) grazing = grazing || std::fabs(VectorDot3f(UnitNormal(*f), e)) < kGrazing;
     if (!grazing) continue;
     TVector3d ps;
     cal.ObjectToScanner(Vector3fTo3d(p), d->GetAxisPosition(), ps);

@@ -6,6 +6,7 @@
 #include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/kuUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 
@@ -207,7 +208,7 @@ bool TijClosestOffsetPointSolver::CheckCandidate(const TVector3d& Q) {
 
 int32_t TijClosestOffsetPointSolver::Find(TSysVertex* Vertex, TSearch3D& Search, TVector3f& P, float Offset,
                                           float Tolerance, int32_t MaxIterations) {
-  if (Vertex->Facets == nullptr || Vertex->Facets->Count == 0) return -1;
+  if (FacetCountOf(Vertex) == 0) return -1;
   r_ = Offset;
   r2_ = static_cast<double>(Offset) * Offset;
   halfTolerance_ = Tolerance / 2.0;
@@ -227,7 +228,7 @@ int32_t TijClosestOffsetPointSolver::Find(TSysVertex* Vertex, TSearch3D& Search,
   search_ = &Search;
   iterations_ = 0;
 
-  AddConstraint(start_, Vertex->Facets->First[0].Facet);
+  AddConstraint(start_, FirstFacetOf(Vertex));
   TVector3d checked = VectorAdd3d(start_, VectorScale3d(normal_, r_));
   bool found = false;
   if (MaxIterations > 0) {

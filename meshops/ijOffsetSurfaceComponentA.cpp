@@ -27,7 +27,7 @@ constexpr int32_t kMinVertices = 4;
 
 int Sign(double x) { return (x > 0) - (x < 0); }
 
-bool HasFacets(const TSysVertex* v) { return v->Facets != nullptr && v->Facets->Count > 0; }
+bool HasFacets(const TSysVertex* v) { return FacetCountOf(v) > 0; }
 
 void HeapPush(THeap& heap, TijOffsetData* d, float key) {
   d->Key = key;
@@ -80,9 +80,8 @@ class TijOffsetSurfaceRun {
         savedRemoving_(Work.OnVertexRemoving) {
     work_.OnFacetAdded = [this](TSysFacet* f) {
       if (savedAdded_) savedAdded_(f);
-      if (f->EdgeData)
-        for (TSysEdge* e : f->EdgeData->Edge)
-          if (e) InitEdge(e);
+      for (int32_t j = 0; j < 3; ++j)
+        if (TSysEdge* e = EdgeOfSide(f, j)) InitEdge(e);
     };
     work_.OnVertexRemoving = [this](TSysVertex* v) {
       if (savedRemoving_) savedRemoving_(v);
@@ -154,10 +153,9 @@ class TijOffsetSurfaceRun {
       d.Position = v->Position();
       if (HasFacets(v)) EstimateVertexNormalWeighted(v, vnwAngle, dir);
       d.MinFoldCosine = 1.0;
-      if (v->Edges)
-        for (TSysEdge* e : *v->Edges)
-          if (e->Facet[0] && e->Facet[1])
-            d.MinFoldCosine = std::min<double>(d.MinFoldCosine, VectorDot3f(e->Facet[0]->Normal, e->Facet[1]->Normal));
+      for (TSysEdge* e : EdgesOf(v))
+        if (e->Facet[0] && e->Facet[1])
+          d.MinFoldCosine = std::min<double>(d.MinFoldCosine, VectorDot3f(e->Facet[0]->Normal, e->Facet[1]->Normal));
     }
     if (!(d.Position.X == d.LastQueried.X && d.Position.Y == d.LastQueried.Y && d.Position.Z == d.LastQueried.Z))
       Query(d, d.Position);
@@ -188,13 +186,13 @@ class TijOffsetSurfaceRun {
   }
 
   void RemoveVertex(TSysVertex* v, std::vector<TSysVertex*>& affected) {
-    const int32_t facets = v->Facets ? v->Facets->Count : 0;
+    const int32_t facets = FacetCountOf(v);
     if (facets == 0) {
       work_.DeleteVertex(v, false);
       return;
     }
     if (facets == 1) {
-      TSysFacet* f = v->Facets->First[0].Facet;
+      TSysFacet* f = FirstFacetOf(v);
       for (TSysVertex* c : f->Vertex)
         if (c != v) affected.push_back(c);
       watched_ = v;
@@ -209,7 +207,7 @@ class TijOffsetSurfaceRun {
     TSysVertex* w = nullptr;
     int32_t fewest = std::numeric_limits<int32_t>::max();
     for (TSysVertex* n : around) {
-      const int32_t edges = n->Edges ? n->Edges->Count : 0;
+      const int32_t edges = EdgeCountOf(n);
       if (edges < fewest && !EdgeCollapseBreaksTopology(v, n)) {
         fewest = edges;
         w = n;
@@ -410,11 +408,11 @@ class TijOffsetSurfaceRun {
     }
     int32_t splits = 0;
     for (TSysVertex* v : vertices) {
-      if (!(v->Flags & wfMark40) || v->Edges == nullptr) continue;
+      if (!(v->Flags & wfMark40) || EdgeCountOf(v) == 0) continue;
       bool again = true;
       while (again) {
         again = false;
-        for (TSysEdge* e : *v->Edges) {
+        for (TSysEdge* e : EdgesOf(v)) {
           TSysVertex* w = e->OtherVertex(v);
           if ((e->Flags & wfMark40) || w == nullptr || !(w->Flags & wfMark40)) continue;
           e->Flags |= wfMark40;

@@ -10,6 +10,7 @@
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/MeshWorkScratch.h"
 #include "meshops/ijEdgeSwapComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/SysScratch.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -32,10 +33,9 @@ TVector2d Sub(const TVector2d& a, const TVector2d& b) { return {a.X - b.X, a.Y -
 double SqrLen(const TVector2d& a) { return Dot(a, a); }
 
 TymVertexData* Rec(const TSysVertex* v) { return static_cast<TymVertexData*>(static_cast<TObject*>(v->LinkTarget)); }
-bool HasEdges(const TSysVertex* v) { return v->Edges != nullptr && v->Edges->Count > 0; }
+bool HasEdges(const TSysVertex* v) { return EdgeCountOf(v) > 0; }
 bool HasBoundaryEdge(const TSysVertex* v) {
-  if (v->Edges == nullptr) return false;
-  for (TSysEdge* e : *v->Edges)
+  for (TSysEdge* e : EdgesOf(v))
     if (e->FacetCount() == 1) return true;
   return false;
 }
@@ -600,7 +600,7 @@ void TijTriangulateRun::Step(TSysVertex* v) {
   // Neighbours.
   double shortest = std::numeric_limits<double>::infinity(), longest = 0;
   if (HasEdges(v))
-    for (TSysEdge* e : *v->Edges) {
+    for (TSysEdge* e : EdgesOf(v)) {
       const double len = std::sqrt(SqrDist(e->Vertex[0], e->Vertex[1]));
       shortest = std::min(shortest, len);
       longest = std::max(longest, len);
@@ -624,7 +624,7 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     }
   }
   if (HasEdges(v))
-    for (TSysEdge* e : *v->Edges)
+    for (TSysEdge* e : EdgesOf(v))
       if (e->FacetCount() == 1) {
         TSysVertex* w = e->OtherVertex(v);
         if (TymVertexData* rw = Rec(w); rw != nullptr && !rw->InNeighbourhood) {
@@ -651,7 +651,7 @@ void TijTriangulateRun::Step(TSysVertex* v) {
   // from the tip of the scan direction.
   TSysVertex* ref = nullptr;
   if (HasEdges(v))
-    for (TSysEdge* e : *v->Edges)
+    for (TSysEdge* e : EdgesOf(v))
       if (e->FacetCount() == 1 && e->GetBoundaryVertex() == v) {
         ref = e->OtherVertex(v);
         break;
@@ -705,8 +705,7 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     p->Position = static_cast<int32_t>(projected.size());
     projected.push_back(p);
     rq->ProjVertex = p;
-    if (q->Edges == nullptr) continue;
-    for (TSysEdge* e : *q->Edges) {
+    for (TSysEdge* e : EdgesOf(q)) {
       if (e->FacetCount() != 1) continue;
       TSysVertex* w = e->OtherVertex(q);
       if (w == v) {
@@ -735,8 +734,8 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     for (int32_t i = 0; i < facets_.Count(); ++i) {
       auto* f = static_cast<TSysFacet*>(facets_.List()[i]);
       if (Stepping() && c_.StepCounter == c_.TriangulateIterations) f->Color = 0xC0DCC0;
-      if (f->EdgeData == nullptr) continue;
-      for (TSysEdge* e : f->EdgeData->Edge) {
+      TSysEdge* const sides[3] = {EdgeOfSide(f, 0), EdgeOfSide(f, 1), EdgeOfSide(f, 2)};
+      for (TSysEdge* e : sides) {
         if (e == nullptr || e->FacetCount() != 1) continue;
         const TymVertexData *r0 = Rec(e->Vertex[0]), *r1 = Rec(e->Vertex[1]);
         if (e->Vertex[0] == v || e->Vertex[1] == v || (r0 && r0->InNeighbourhood) || (r1 && r1->InNeighbourhood))
@@ -815,7 +814,7 @@ void TijTriangulateRun::HideNeighbours(TSysVertex* v) {
   for (TijProjVertex* p : projected)
     if (ranges_.Covers(p->Angle)) p->Active = false;
   if (HasEdges(v))
-    for (TSysEdge* e : *v->Edges)
+    for (TSysEdge* e : EdgesOf(v))
       if (e->FacetCount() == 2)
         if (TijProjVertex* p = Rec(e->OtherVertex(v))->ProjVertex) p->Active = false;
   const TVector2d origin{0, 0};
@@ -885,15 +884,14 @@ bool TijTriangulateRun::RefusedByLayer(TSysVertex* v, const TVector3d& n) {
   };
   TClear clear{layerFacets_, ownFacets_};
   if (HasEdges(v))
-    for (TSysEdge* e : *v->Edges)
+    for (TSysEdge* e : EdgesOf(v))
       for (TSysFacet* f : e->Facet)
         if (f != nullptr && (f->Flags & wfMark40) == 0) {
           clear.Own.push_back(f);
           f->Flags |= wfMark40;
         }
   for (const TijProjVertex* p : c_.ProjectedNeighbours) {
-    if (p->Vertex->Edges == nullptr) continue;
-    for (TSysEdge* e : *p->Vertex->Edges)
+    for (TSysEdge* e : EdgesOf(p->Vertex))
       for (TSysFacet* f : e->Facet)
         if (f != nullptr && (f->Flags & (wfMark40 | wfMark80)) == 0) {
           layerFacets_.push_back(f);
@@ -963,7 +961,7 @@ void TijTriangulateRun::SmoothFolds() {
   for (TSysVertex* v : m_.Vertices) {
     const TymVertexData* r = Rec(v);
     if (r == nullptr || r->State == 4 || r->Flatness < c_.FlatnessMax / 2) continue;
-    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
+    if (FacetCountOf(v) == 0) continue;
     const double fold = VertexFoldMeasure(v);
     if (fold <= c_.FoldThreshold) continue;
     heapItems_.emplace_back();
@@ -979,8 +977,7 @@ namespace {
 
 // Whether some facet at A already holds both B and C.
 bool FacetHolds(const TSysVertex* a, const TSysVertex* b, const TSysVertex* c) {
-  if (a->Edges == nullptr) return false;
-  for (TSysEdge* e : *a->Edges)
+  for (TSysEdge* e : EdgesOf(a))
     for (const TSysFacet* f : e->Facet)
       if (f != nullptr && f->HasVertex(b) && f->HasVertex(c)) return true;
   return false;
@@ -1015,8 +1012,7 @@ bool TijTriangulateRun::FillSmallHoles() {
     if (e->FacetCount() == 1) rim.push_back(e);
   bool open = false;
   auto boundaryOthers = [](TSysVertex* at, TSysEdge* except, auto&& visit) {
-    if (at->Edges == nullptr) return false;
-    for (TSysEdge* e : *at->Edges)
+    for (TSysEdge* e : EdgesOf(at))
       if (e != except && e->FacetCount() == 1 && visit(e, e->OtherVertex(at))) return true;
     return false;
   };
@@ -1061,9 +1057,9 @@ void TijTriangulateRun::KeepLargestFans() {
   std::vector<TSysFacet*> star, doomed;
   std::vector<int32_t> fan;
   for (TSysVertex* v : m_.Vertices) {
-    if (v->Facets == nullptr || v->Facets->Count < 2) continue;
+    if (FacetCountOf(v) < 2) continue;
     star.clear();
-    for (TSysFacet* f : *v->Facets) star.push_back(f);
+    for (TSysFacet* f : FacetsOf(v)) star.push_back(f);
     const auto n = static_cast<int32_t>(star.size());
     fan.assign(static_cast<size_t>(n), -1);
     int32_t fans = 0;

@@ -107,7 +107,7 @@ void TkuOffsetComponentA::Run() {
     if (!UniformOffset && own == nullptr) throw Exception("Non-uniform offset enabled, but offset values not assigned");
     const float o = UniformOffset ? Offset : own->Value;
     TVector3f n{1, 0, 0}, p = v->Position();
-    if (v->Facets != nullptr && v->Facets->Count > 0) {
+    if (FacetCountOf(v) > 0) {
       EstimateVertexNormalWeighted(v, vnwAngle, n);
       OffsetVertexPosition(v, p, kOffsetFactor, o);
     }

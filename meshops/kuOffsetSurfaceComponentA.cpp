@@ -25,11 +25,11 @@ TOffsetVertexData* Record(const TSysVertex* v) {
   return static_cast<TOffsetVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
 
-bool HasFacets(const TSysVertex* v) { return v->Facets != nullptr && v->Facets->Count > 0; }
+bool HasFacets(const TSysVertex* v) { return FacetCountOf(v) > 0; }
 
 bool HasSelectedFacet(const TSysVertex* v) {
   if (!HasFacets(v)) return false;
-  for (TSysFacet* f : *v->Facets)
+  for (TSysFacet* f : FacetsOf(v))
     if (f->Flags & vfSelected) return true;
   return false;
 }

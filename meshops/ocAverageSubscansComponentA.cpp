@@ -11,6 +11,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/ijEdgeSwapComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/ijFacetSearchCubeUnit.h"
@@ -103,7 +104,7 @@ void TocAverageSubscansComponentA::Run(TSysModel& Model, TSysModel& Subscans) {
   freshGathers_ = 0;
   std::vector<TSysVertex*> loose;
   for (TSysVertex* v : Model.Vertices)
-    if (!v->Facets || v->Facets->Count == 0) loose.push_back(v);
+    if (FacetCountOf(v) == 0) loose.push_back(v);
   for (TSysVertex* v : loose) Model.DeleteVertex(v, false);
 
   Model.BuildEdgeList();
@@ -210,7 +211,7 @@ void TocAverageSubscansComponentA::RemoveDisagreeingBoundaryFacets(TSysModel& Mo
     if (!boundary) continue;
     around.clear();
     for (TSysVertex* c : f->Vertex)
-      for (TSysFacet* g : *c->Facets) around.insert(g);
+      for (TSysFacet* g : FacetsOf(c)) around.insert(g);
     double sum = 0;
     for (TSysFacet* g : around) sum += VectorDot3f(f->Normal, g->Normal);
     if (sum / static_cast<double>(around.size()) < 0) disagreeing.push_back(f);
@@ -228,7 +229,7 @@ void TocAverageSubscansComponentA::UpdateNormals(TSysModel& Model) {
   }
   for (TSysVertex* v : Model.Vertices) {
     TVector3d sum{};
-    for (TSysFacet* f : *v->Facets) {
+    for (TSysFacet* f : FacetsOf(v)) {
       const double w = CornerAngle(*f, f->IndexOfVertex(v));
       sum = VectorAdd3d(sum, VectorScale3d(Vector3fTo3d(FacetData(f).Normal), w));
     }
@@ -315,7 +316,7 @@ void TocAverageSubscansComponentA::SelectWeakRegions(TSysModel& Model) {
     for (const TSysFacet* f : MeshData(v).Facets)
       if (f && BoundaryDistanceOf(f) > 3) weak = false;
     if (weak)
-      for (TSysFacet* f : *v->Facets) f->Flags |= 1;
+      for (TSysFacet* f : FacetsOf(v)) f->Flags |= 1;
   }
   for (TSysEdge* e : *Model.GetEdgeList()) {
     if (!e->Facet[0] || !e->Facet[1]) continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -144,7 +145,7 @@ TVector3f TocCheckOcclusionComponentA::CameraInObject(const TExtendedScanData& D
 bool TocCheckOcclusionComponentA::HasGrazingFacet(const TSysVertex& V, const TVector3f& Cam,
                                                   TSysFacet** Grazing) const {
   const TVector3f e = VectorNormalize3f(VectorSub3f(Cam, V.Position()));
-  for (TSysFacet* f : *V.Facets)
+  for (TSysFacet* f : FacetsOf(&V))
     if (std::fabs(VectorDot3f(UnitFacetNormal(*f), e)) < OcclusionCheckDotProdThresh) {
       if (Grazing) *Grazing = f;
       return true;
@@ -215,7 +216,7 @@ int32_t TocCheckOcclusionComponentA::MarkAndCollect(TSysModel& Model) {
     }
     int32_t camera = 0;
     const TVector3f cam = CameraInObject(*d, camera);
-    if (v->Facets && v->Facets->Count > 0 && !HasGrazingFacet(*v, cam, nullptr)) {
+    if (FacetCountOf(v) > 0 && !HasGrazingFacet(*v, cam, nullptr)) {
       v->Flags |= kVerified;
       continue;
     }
@@ -292,7 +293,7 @@ void TocCheckOcclusionComponentA::DebugRun(TSysModel& Model) {
       for (int32_t i = 1; i <= 100; ++i)
         marker(VectorAdd3f(p, VectorScale3f(VectorSub3f(cam, p), i / 1000.0f)), kMarkerYellow);
       TSysFacet* grazing = nullptr;
-      if (rv->Facets && HasGrazingFacet(*rv, cam, &grazing)) {
+      if (HasFacetLinks(rv) && HasGrazingFacet(*rv, cam, &grazing)) {
         const TVector3f n = UnitFacetNormal(*grazing);
         for (int32_t i = 1; i <= 100; ++i) marker(VectorAdd3f(p, VectorScale3f(n, i / 100.0f)), kMarkerMagenta);
       }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Reflection.h"
@@ -97,27 +98,26 @@ bool Zippable(const std::vector<TocVertex*>& A, const std::vector<TocVertex*>& B
 // The distinct mesh neighbours of a vertex through its facet links.
 void MeshNeighbours(const TSysVertex* V, std::vector<TSysVertex*>& Out) {
   Out.clear();
-  if (V->Facets == nullptr) return;
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : FacetsOf(V))
     for (TSysVertex* c : f->Vertex)
       if (c != V && std::find(Out.begin(), Out.end(), c) == Out.end()) Out.push_back(c);
 }
 
 // Whether a side from V of one of its facets has no second facet.
 bool OnOpenBoundary(const TSysVertex* V) {
-  if (V->Facets == nullptr) return false;
+  if (!HasFacetLinks(V)) return false;
   std::vector<TSysVertex*> neighbours;
   MeshNeighbours(V, neighbours);
   for (TSysVertex* n : neighbours) {
     int32_t shared = 0;
-    for (TSysFacet* f : *V->Facets)
+    for (TSysFacet* f : FacetsOf(V))
       if (f->HasVertex(n)) ++shared;
     if (shared == 1) return true;
   }
   return false;
 }
 
-bool HasFacets(const TSysVertex* V) { return V->Facets != nullptr && V->Facets->Count > 0; }
+bool HasFacets(const TSysVertex* V) { return FacetCountOf(V) > 0; }
 
 }  // namespace
 

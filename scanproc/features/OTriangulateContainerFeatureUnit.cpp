@@ -13,6 +13,7 @@
 #include "meshops/ocAverageSubscansComponentA.h"
 #include "meshops/ocCheckOcclusionComponentA.h"
 #include "meshops/wyReduceComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Gauge.h"
@@ -172,7 +173,7 @@ void TOTriangulateContainerFeature::TriangulateNeighbourhood(TSysModel& output, 
     if (!output.LinksBuilt) output.BuildVertexFacetLinks(true);
     for (TSysVertex* v : output.Vertices) {
       auto* data = dynamic_cast<TScanData*>(v->Data);
-      if (!data || !v->Facets || v->Facets->Count == 0) continue;
+      if (!data || FacetCountOf(v) == 0) continue;
       EstimateVertexNormalWeighted(v, vnwAngle, data->ScanDirection);
     }
   }

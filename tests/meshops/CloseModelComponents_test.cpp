@@ -11,6 +11,7 @@
 #include "meshops/ivCloseModelByPlaneCutComponentA.h"
 #include "meshops/wyCloseModelComponentA.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/LoftFixtures.h"
 
@@ -33,7 +34,7 @@ void MakeTube(TSysModel& m, float notch = 0, float twist = 0) {
 float Highest(TSysModel& m, const TVector3f& point, const TVector3f& normal) {
   float h = -1e30f;
   for (TSysVertex* v : m.Vertices)
-    if (v->Facets && v->Facets->Count > 0) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
+    if (FacetCountOf(v) > 0) h = std::max(h, VectorDot3f(VectorSub3f(v->Position(), point), normal));
   return h;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OffsetFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
 
@@ -40,7 +41,7 @@ TSysVertex* MakeValley(TSysModel& m, int n, float slope) {
 TEST(ijClosestOffsetPointUnit, AFlatPlaneTakesOneCheckAndNoIterationsGiveNoPoint) {
   TSysModel plane;
   TSysVertex* centre = MakeValley(plane, 3, 0);
-  ASSERT_GT(centre->Facets->First[0].Facet->Normal.Y, 0.99f);
+  ASSERT_GT(FirstFacetOf(centre)->Normal.Y, 0.99f);
   TSearch3D search;
   ASSERT_EQ(search.BuildForFacets(plane, false, nullptr, 0, 100), 0);
   TijClosestOffsetPointSolver solver;

@@ -12,6 +12,7 @@
 #include "OffsetFixtures.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/MeshFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST(ijOffsetSurfaceComponentA, TheEdgeClassFollowsAMovedVertex) {
   m.BuildEdgeList();
   TSysVertex* v = m.Vertices.First;
   m.MoveVertex(v, VectorAdd3f(v->Position(), {3, 0, 0}));
-  for (TSysEdge* e : *v->Edges) {
+  for (TSysEdge* e : EdgesOf(v)) {
     auto* oe = dynamic_cast<TijEdgeOffset*>(e);
     ASSERT_NE(oe, nullptr);
     EXPECT_FLOAT_EQ(oe->Length, VectorDistance3f(e->Vertex[0]->Position(), e->Vertex[1]->Position()));

@@ -22,6 +22,7 @@
 #include "HoleFixtures.h"
 #include "MeshopsFixtures.h"
 #include "TriangulateFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
@@ -433,7 +434,7 @@ TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
   for (int j = 1; j < 5; ++j)
     for (int i = 1; i < 5; ++i) {
       std::set<TSysFacet*> fs;
-      for (TSysFacet* f : *v[j * 6 + i]->Facets) fs.insert(f);
+      for (TSysFacet* f : FacetsOf(v[j * 6 + i])) fs.insert(f);
       inside.push_back({v[j * 6 + i], fs});
     }
   TijTriangulateComponentA c;
@@ -447,7 +448,7 @@ TEST(TijTriangulateComponentA, ExtendingAMeshKeepsItsInsideAndDropsPointsOnIt) {
   m.BuildVertexFacetLinks(true);
   for (const auto& [vertex, facets] : inside) {
     std::set<TSysFacet*> now;
-    for (TSysFacet* f : *vertex->Facets) now.insert(f);
+    for (TSysFacet* f : FacetsOf(vertex)) now.insert(f);
     EXPECT_EQ(now, facets) << "an inside vertex of the old mesh keeps its facets";
   }
   EXPECT_GT(m.Facets.Count, 50 + 20) << "the strip beside it is meshed on";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 
 namespace dietest {
@@ -42,7 +43,7 @@ inline void MakeCast(TSysModel& m, bool dieOnly, double half = 10, double step =
     m.BuildVertexFacetLinks(true);
     std::vector<TSysVertex*> loose;
     for (TSysVertex* p : m.Vertices)
-      if (!p->Facets || p->Facets->Count == 0) loose.push_back(p);
+      if (FacetCountOf(p) == 0) loose.push_back(p);
     for (TSysVertex* p : loose) m.DeleteVertex(p, false);
     m.FreeVertexFacetLinks();
   }

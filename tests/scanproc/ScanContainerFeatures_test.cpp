@@ -17,6 +17,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/HoleFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -310,12 +311,12 @@ TEST(TriangulateContainer, ScanVectorsBecomeTheMeshNormals) {
   for (TSysVertex* v : run.Output.Vertices) {
     const TVector3f was = ExtendedScanDataOf(*input)->ScanDirection;
     ++input;
-    if (v->Facets == nullptr || v->Facets->Count == 0) continue;
+    if (FacetCountOf(v) == 0) continue;
     const TVector3f d = ExtendedScanDataOf(v)->ScanDirection;
     EXPECT_NEAR(VectorDot3f(d, d), 1.0f, 1e-4f);
     // The laser's direction and the surface normal part on the bump.
     if (VectorDot3f(d, was) < 0.999f) ++turned;
-    for (const TSysFacet* f : *v->Facets) EXPECT_GT(VectorDot3f(d, f->Normal), 0.9f);
+    for (const TSysFacet* f : FacetsOf(v)) EXPECT_GT(VectorDot3f(d, f->Normal), 0.9f);
     ++checked;
   }
   EXPECT_GT(checked, run.Input.Vertices.Count / 2);

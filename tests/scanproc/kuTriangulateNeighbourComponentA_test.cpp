@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ScanLineFixtures.h"
+#include "model/core/SysMeshWalk.h"
 #include "platform/Exceptions.h"
 #include "scanproc/ymUtilUnit.h"
 
@@ -203,7 +204,7 @@ TEST(TriangulateNeighbour, RotarySubscanIsZippedInFrontOfAndBehindTheAxis) {
   for (TSysVertex* v = t.Model.Vertices.First; green < 1000 && v != nullptr; v = v->Next) {
     if (v->Tag == 1) {
       EXPECT_EQ(v->VertexColor, 0x00FF00u);
-      EXPECT_TRUE(v->Facets == nullptr || v->Facets->Count == 0);
+      EXPECT_EQ(FacetCountOf(v), 0);
       ++green;
     }
     if (v->Next == t.Model.Vertices.First) break;
@@ -293,7 +294,7 @@ TEST(TriangulateNeighbour, StereoBordersAndSmoothing) {
   TSysVertex* inner = t.Model.Vertices.First;
   for (int32_t k = 0; k < 2 * 30 + 10; ++k) inner = inner->Next;
   std::vector<TSysVertex*> around;
-  for (TSysFacet* f : *inner->Facets)
+  for (TSysFacet* f : FacetsOf(inner))
     for (TSysVertex* c : f->Vertex)
       if (c != inner && std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
   ASSERT_EQ(around.size(), 6u);
@@ -314,7 +315,7 @@ TEST(TriangulateNeighbour, StereoBordersAndSmoothing) {
   // its neighbours, all computed from the old positions.
   TSysVertex* lifted = inner->Next->Next->Next;
   std::vector<TSysVertex*> ring;
-  for (TSysFacet* f : *lifted->Facets)
+  for (TSysFacet* f : FacetsOf(lifted))
     for (TSysVertex* c : f->Vertex)
       if (c != lifted && std::find(ring.begin(), ring.end(), c) == ring.end()) ring.push_back(c);
   lifted->X += 1;

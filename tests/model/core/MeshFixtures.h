@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 
@@ -165,11 +166,11 @@ inline void ExpectConsistent(TSysModel& m, const TRecordingFacetCube* cube = nul
     for (const TSysFacet* f : facets)
       for (TSysVertex* c : f->Vertex) ++expected[c][f];
     for (const TSysVertex* w : vertices) {
-      ASSERT_NE(w->Facets, nullptr) << "linked model with a vertex without facet list";
+      ASSERT_TRUE(HasFacetLinks(w)) << "linked model with a vertex without facet list";
       std::unordered_map<const TSysFacet*, int> got;
       int32_t count = 0;
-      for (TSysFacet* f : *w->Facets) ++got[f], ++count;
-      EXPECT_EQ(count, w->Facets->Count);
+      for (TSysFacet* f : FacetsOf(w)) ++got[f], ++count;
+      EXPECT_EQ(count, FacetCountOf(w));
       EXPECT_EQ(got, expected[w]) << "facet list of a vertex disagrees with the facets";
     }
   }
@@ -191,27 +192,23 @@ inline void ExpectConsistent(TSysModel& m, const TRecordingFacetCube* cube = nul
         int j = f->IndexOfVertex(e->Vertex[k]);
         ASSERT_LT(j, 3);
         EXPECT_EQ(f->Vertex[(j + 2) % 3], e->Vertex[1 - k]) << "edge slot disagrees with the side's direction";
-        ASSERT_NE(f->EdgeData, nullptr);
-        EXPECT_EQ(f->EdgeData->Edge[j], e);
+        EXPECT_EQ(EdgeOfSide(f, j), e);
       }
       for (TSysVertex* w : e->Vertex) {
-        ASSERT_NE(w->Edges, nullptr);
         int found = 0;
-        for (TSysEdge* x : *w->Edges) found += x == e;
+        for (TSysEdge* x : EdgesOf(w)) found += x == e;
         EXPECT_EQ(found, 1) << "edge not listed once at its end vertex";
       }
     }
     ASSERT_EQ(ne, m.EdgeList->Count);
     for (const TSysFacet* f : facets)
       for (int j = 0; j < 3; ++j) {
-        ASSERT_NE(f->EdgeData, nullptr) << "facet without edges while the edge list exists";
-        TSysEdge* e = f->EdgeData->Edge[j];
+        TSysEdge* e = EdgeOfSide(f, j);
         ASSERT_TRUE(e && edges.count(e)) << "facet side without a live edge";
         EXPECT_EQ(e->GetFacetAt(f->Vertex[j]), f);
       }
     for (const TSysVertex* w : vertices) {
-      if (!w->Edges) continue;
-      for (TSysEdge* x : *w->Edges) EXPECT_TRUE(edges.count(x) && (x->Vertex[0] == w || x->Vertex[1] == w));
+      for (TSysEdge* x : EdgesOf(w)) EXPECT_TRUE(edges.count(x) && (x->Vertex[0] == w || x->Vertex[1] == w));
     }
   }
 

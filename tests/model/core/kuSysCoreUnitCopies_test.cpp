@@ -65,7 +65,7 @@ TEST(ModelCopies, AssignCopiesTheMeshPooledAndLeavesTheSourceAsItWas) {
     EXPECT_FALSE(copy.LinksBuilt);
     EXPECT_EQ(copy.EdgeList, nullptr);
     EXPECT_EQ(source.LinksBuilt, sourceLinked);
-    EXPECT_EQ(source.Vertices.First->Facets != nullptr, sourceLinked);
+    EXPECT_EQ(HasFacetLinks(source.Vertices.First), sourceLinked);
     ExpectSameMesh(copy, source);
     meshfix::ExpectConsistent(copy);
     meshfix::ExpectConsistent(source);

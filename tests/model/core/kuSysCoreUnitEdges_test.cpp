@@ -29,7 +29,7 @@ TEST(VertexFacetLinks, PooledAndPlainBuildsListFacetsInFacetOrder) {
     meshfix::ExpectConsistent(m);
     // The order of a vertex's list is facet-list order.
     const TSysFacet* previous = nullptr;
-    for (TSysFacet* f : *v->Facets) {
+    for (TSysFacet* f : FacetsOf(v)) {
       if (previous) {
         for (const TSysFacet* g = previous->Next; g != f; g = g->Next) ASSERT_NE(g, nullptr) << "out of order";
       }
@@ -38,7 +38,7 @@ TEST(VertexFacetLinks, PooledAndPlainBuildsListFacetsInFacetOrder) {
     EXPECT_EQ(pooled, m.LinkPool != nullptr);
     m.FreeVertexFacetLinks();
     EXPECT_FALSE(m.LinksBuilt);
-    EXPECT_EQ(v->Facets, nullptr);
+    EXPECT_FALSE(HasFacetLinks(v));
   }
 }
 
@@ -47,7 +47,7 @@ TEST(VertexFacetLinks, EditsKeepThemCurrent) {
   auto v = meshfix::MakeTetrahedron(m);
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* w = m.AddVertex({0, 0, 3});
-  ASSERT_NE(w->Facets, nullptr);
+  ASSERT_TRUE(HasFacetLinks(w));
   TSysFacet* third = m.AddFacet(v[0], w, v[3]);
   meshfix::ExpectConsistent(m);
   TSysFacet *f1, *f2;
@@ -77,7 +77,7 @@ TEST(VertexFacetLinks, FreeingAfterEditsTakesPooledAndHeapRecords) {
     m.AddFacet(a, b, w);
     m.DeleteFacet(m.Facets.First, /*DeleteIsolatedVertices=*/false);
     std::vector<TSysFacet*> reversed;
-    for (TSysFacet* f : *b->Facets) reversed.insert(reversed.begin(), f);
+    for (TSysFacet* f : FacetsOf(b)) reversed.insert(reversed.begin(), f);
     SetFacetLinks(b, reversed.data(), reversed.size() - 1);
     AddFacetLink(b, reversed.back());
     if (clear) {
@@ -86,7 +86,7 @@ TEST(VertexFacetLinks, FreeingAfterEditsTakesPooledAndHeapRecords) {
       continue;
     }
     m.FreeVertexFacetLinks();
-    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->Facets, nullptr);
+    for (TSysVertex* v : m.Vertices) EXPECT_FALSE(HasFacetLinks(v));
     m.BuildVertexFacetLinks(/*UsePool=*/true);
     meshfix::ExpectConsistent(m);
   }
@@ -116,7 +116,7 @@ TEST(VertexFacetLinks, ListsGrowPastTheirPooledRoomInOrder) {
   EXPECT_EQ(links(), expected);
   EXPECT_EQ(FacetCountOf(a), 11);
   size_t walked = 0;
-  for (TSysFacet* f : *a->Facets)
+  for (TSysFacet* f : FacetsOf(a))
     if (++walked == 1) AddFacetLink(a, f);
   EXPECT_EQ(walked, expected.size() + 1);
   m.FreeVertexFacetLinks();

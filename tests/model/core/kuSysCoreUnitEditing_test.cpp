@@ -123,7 +123,7 @@ TEST(ModelEditing, SplittingKeepsTheWindingOfEveryFacet) {
     EXPECT_EQ(m.Facets.Last->Flags & 0x21u, k.interior ? 0u : 0x21u) << "the new half takes its facet's flags";
     meshfix::ExpectConsistent(m, cube);
     log.ExpectMatches(m);
-    for (TSysFacet* g : *n->Facets) EXPECT_FLOAT_EQ(g->CornerNormals[g->IndexOfVertex(n)].Z, 1.0f);
+    for (TSysFacet* g : FacetsOf(n)) EXPECT_FLOAT_EQ(g->CornerNormals[g->IndexOfVertex(n)].Z, 1.0f);
   }
 }
 
@@ -167,7 +167,7 @@ TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
   TSysFacet* f = m.Facets.First;
   TSysVertex* keep = f->Vertex[0];
   TSysVertex* remove = f->Vertex[1];
-  int removeValence = remove->Facets->Count;
+  int removeValence = FacetCountOf(remove);
   int32_t facetsBefore = m.Facets.Count;
   int32_t result = 7;
   TSysFacet* next = m.ContractEdge(keep, remove, VectorMidpoint3f(keep->Position(), remove->Position()), result, f,
@@ -176,7 +176,7 @@ TEST(ModelEditing, ContractingKeepsTheWindingAndTheDerivedStructures) {
   EXPECT_EQ(m.Facets.Count, facetsBefore - 2);
   EXPECT_NE(next, f) << "the cursor left the deleted facet";
   EXPECT_NE(next, nullptr);
-  for (TSysFacet* g : *keep->Facets) EXPECT_GT(VectorDot3f(FacetNormalOf(g), g->Vertex[0]->Position()), 0.0f);
+  for (TSysFacet* g : FacetsOf(keep)) EXPECT_GT(VectorDot3f(FacetNormalOf(g), g->Vertex[0]->Position()), 0.0f);
   EXPECT_EQ(log.removing - 2, removeValence - 2) << "every rewired facet announced once";
   EXPECT_EQ(log.added, removeValence - 2);
   meshfix::ExpectConsistent(m, cube);
@@ -249,7 +249,7 @@ TEST(ModelEditing, RecalcNormalsWithCreaseAngle) {
   m.SmoothAngle = 120;
   m.RecalcNormals(nullptr, /*FacetNormals=*/false, /*VertexNormals=*/true);
   TSysVertex* v = m.Vertices.First;
-  TSysFacet* f = v->Facets->First->Facet;
+  TSysFacet* f = FirstFacetOf(v);
   TVector3f c = f->CornerNormals[f->IndexOfVertex(v)];
   TVector3f towards = VectorNormalize3f(v->Position());
   EXPECT_NEAR(VectorDot3f(c, towards), 1.0f, 1e-5f);

@@ -70,18 +70,17 @@ TEST(SplineSurface, PointsFollowTheirRayOrGoToTheClosestPoint) {
   TSysVertex* plain = s.AddPoint({1, 3, 2});
   s.ProjectPoints(&plane, /*UseRays=*/true, /*StoreFacets=*/true);
   ExpectAt(hits->Position(), {3, 3, 0}, "along its ray");
-  ASSERT_NE(hits->Facets, nullptr);
-  EXPECT_EQ(hits->Facets->Count, 1);
+  EXPECT_EQ(FacetCountOf(hits), 1);
   ExpectAt(misses->Position(), {2, 1, 0}, "a missed ray: the closest point");
-  EXPECT_EQ(misses->Facets, nullptr) << "and no facet";
+  EXPECT_FALSE(HasFacetLinks(misses)) << "and no facet";
   ExpectAt(plain->Position(), {1, 3, 0});
-  ASSERT_NE(plain->Facets, nullptr);
+  EXPECT_TRUE(HasFacetLinks(plain));
 
   // Without rays every point goes to its closest point, even one with a ray.
   hits->SetPosition({1, 1, 5});
   s.ProjectPoints(&plane, /*UseRays=*/false, /*StoreFacets=*/false);
   ExpectAt(hits->Position(), {1, 1, 0});
-  EXPECT_EQ(hits->Facets->Count, 1) << "nothing more stored";
+  EXPECT_EQ(FacetCountOf(hits), 1) << "nothing more stored";
 }
 
 TEST(SplineSurface, OpenSamplesLieOnTheSurfaceAndEndsSnapToTheBoundary) {
