@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "geometry/MeshCleanUpSupport.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niUtilUnit.h"
 #include "meshops/ImageFileUnit.h"
@@ -164,6 +165,10 @@ void OtherTwoCorners(const TSysFacet* F, const TSysVertex* V, TSysVertex*& A, TS
     if (c == V) continue;
     (A ? B : A) = c;
   }
+}
+
+TSysVertex* ThirdCorner(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B) {
+  return cleanup::ThirdCorner(F, A, B);
 }
 
 TSysFacet* FindFacetNearSplineCentre(TSysModel& Model, const TSysSpline& Spline) {
@@ -364,11 +369,11 @@ class TBand {
   // Whether the edge X-D of F leaves the band on the far side.
   bool LeavesFarSide(const TSysFacet* F, TSysVertex* X, TSysVertex* D) const {
     const TVector3f m = VectorMidpoint3f(X->Position(), D->Position());
-    TSysVertex* y = ThirdCornerOf(F, X, D);
-    if (!SegmentFar(y->Position(), m)) return false;
+    TSysVertex* y = ThirdCorner(F, X, D);
+    if (!y || !SegmentFar(y->Position(), m)) return false;
     TSysFacet* beyond = NeighbourAcross(F, X, D);
-    if (!beyond) return false;
-    return SegmentFar(m, ThirdCornerOf(beyond, X, D)->Position());
+    TSysVertex* z = beyond ? ThirdCorner(beyond, X, D) : nullptr;
+    return z && SegmentFar(m, z->Position());
   }
   // The edge's closest point to the spline.
   TVector3f Crossing(TSysVertex* A, TSysVertex* B) const {
@@ -376,11 +381,6 @@ class TBand {
     TSysVertex* node;
     SplineSegmentDistance(Spline, A->Position(), B->Position(), onS, onAB, node);
     return onAB;
-  }
-  static TSysVertex* ThirdCornerOf(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B) {
-    for (TSysVertex* c : F->Vertex)
-      if (c != A && c != B) return c;
-    return nullptr;
   }
 
   TSysModel& Model;
@@ -448,6 +448,10 @@ int32_t SelectSplineBand(TSysModel& Model, TSysSpline& Spline, bool SplitEdges, 
   if (!start) return 1;
   for (TSysVertex* c : start->Vertex) c->Tag = 1;
   start->Flags |= kBandBit;
+  // Without a width no vertex is near and no edge comes within the band, so
+  // the growth below would never meet a border and would take the whole
+  // connected mesh, which a later deletion of the band would wipe out.
+  if (!(Width > 0)) return 1;
 
   std::deque<TBandEntry> queue;
   auto enqueue = [&](TSysFacet* F, TSysVertex* A, TSysVertex* B) {
@@ -464,7 +468,7 @@ int32_t SelectSplineBand(TSysModel& Model, TSysSpline& Spline, bool SplitEdges, 
     queue.pop_front();
     TSysFacet* f = e.Facet;
     if (f->Flags & kBandBit) continue;
-    TSysVertex *a = e.A, *b = e.B, *d = TBand::ThirdCornerOf(f, a, b);
+    TSysVertex *a = e.A, *b = e.B, *d = ThirdCorner(f, a, b);
     if (!d) continue;
     f->Flags |= kBandBit;
     const bool nearA = band.Near(a), nearB = band.Near(b), nearD = band.Near(d);

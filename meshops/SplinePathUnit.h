@@ -51,6 +51,8 @@ float SplineSegmentDistance(const TSysSpline& Spline, const TVector3f& P, const 
 bool FacetEdgeTowards(const TSysFacet* F, const TSysFacet* G, TSysVertex*& U, TSysVertex*& V);
 // The two corners of F other than V, in corner order.
 void OtherTwoCorners(const TSysFacet* F, const TSysVertex* V, TSysVertex*& A, TSysVertex*& B);
+// The corner of F that is neither A nor B; nil when there is none.
+TSysVertex* ThirdCorner(const TSysFacet* F, const TSysVertex* A, const TSysVertex* B);
 // The facet closest to the mean of the control points; nil without facets.
 TSysFacet* FindFacetNearSplineCentre(TSysModel& Model, const TSysSpline& Spline);
 // The diagonal of the vertex bounds; 0 without vertices.

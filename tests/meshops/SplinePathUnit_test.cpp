@@ -199,4 +199,27 @@ TEST(DeleteFlaggedFacets, DeletesFlaggedFacetsAndTheirLooseCorners) {
   EXPECT_EQ(ModelVertexDiagonal(empty), 0);
 }
 
+// Without a width nothing lies near the spline: the band is the start facet,
+// never the whole connected plate, for an open or a closed spline.
+TEST(SelectSplineBand, WidthZeroIsTheStartFacet) {
+  for (bool closed : {false, true}) {
+    for (float width : {0.0f, -1.0f}) {
+      TSysModel plate;
+      MakePlate(plate, 8);
+      TSysSpline s;
+      s.SetClosed(closed);
+      for (const TVector3f& c : {TVector3f{2.3f, 2.4f, 0}, {5.6f, 2.4f, 0}, {5.6f, 5.7f, 0}}) s.AddPoint(c);
+      s.ConvertToPolyline();
+      TSysFacet* start = plate.Facets.First;
+      for (int i = 0; i < 40; ++i) start = start->Next;
+      EXPECT_EQ(SelectSplineBand(plate, s, /*SplitEdges=*/true, start, width), 1);
+      int marked = 0;
+      for (TSysFacet* f : plate.Facets) marked += (f->Flags & 1) ? 1 : 0;
+      EXPECT_EQ(marked, 1) << closed << ' ' << width;
+      EXPECT_TRUE(start->Flags & 1) << closed << ' ' << width;
+      EXPECT_EQ(plate.Vertices.Count, 81) << "nothing split";
+    }
+  }
+}
+
 }  // namespace
