@@ -1,14 +1,18 @@
 // Rigid registration of two 200 k-point scans of one surface (the bumpy
 // torus sampled at two resolutions), 5 degrees and 2 mm apart: the
 // point-to-plane ICP component and RegisterModelICP beside Open3D's
-// point-to-plane and point-to-point ICP. Each runs the number of passes it
-// needs to come within the same pose error of the true pose (found first by
-// trying growing pass counts), then the runs are timed interleaved. Open3D
-// runs on one thread, like ours. PCL is not installed here and is left out.
+// point-to-plane and point-to-point ICP and PCL's ICP with normals
+// (point-to-plane). Each runs the number of passes it needs to come within
+// the same pose error of the true pose (found first by trying growing pass
+// counts), then the runs are timed interleaved. Open3D runs on one thread,
+// like ours and like PCL's ICP.
 
 #include <open3d/geometry/PointCloud.h>
 #include <open3d/pipelines/registration/Registration.h>
 #include <open3d/pipelines/registration/TransformationEstimation.h>
+#include <pcl/point_cloud.h>
+#include <pcl/point_types.h>
+#include <pcl/registration/icp.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -72,7 +76,38 @@ Eigen::Matrix4d ToEigen(const TMatrix4x4f& m) {
 struct TScans {
   TSysModel Fixed, Moving;
   open3d::geometry::PointCloud Target, Source;
+  pcl::PointCloud<pcl::PointNormal>::Ptr PclTarget{new pcl::PointCloud<pcl::PointNormal>};
+  pcl::PointCloud<pcl::PointNormal>::Ptr PclSource{new pcl::PointCloud<pcl::PointNormal>};
 };
+
+// The vertices of a mesh in list order with their normals (the normalised
+// sum of the facet normals around each).
+void VerticesWithNormals(TSysModel& m, std::vector<TVector3d>& points, std::vector<TVector3d>& normals) {
+  points.clear();
+  normals.assign(static_cast<size_t>(m.Vertices.Count), TVector3d{});
+  for (TSysVertex* v : m.Vertices) {
+    v->Tag = static_cast<int32_t>(points.size());
+    points.push_back(Vector3fTo3d(v->Position()));
+  }
+  for (const TSysFacet* f : m.Facets)
+    for (const TSysVertex* v : f->Vertex)
+      normals[static_cast<size_t>(v->Tag)] = VectorAdd3d(normals[static_cast<size_t>(v->Tag)], Vector3fTo3d(f->Normal));
+  for (TVector3d& n : normals) n = VectorNormalize3d(n);
+}
+
+void FillPcl(pcl::PointCloud<pcl::PointNormal>& cloud, const std::vector<TVector3d>& points,
+             const std::vector<TVector3d>& normals) {
+  for (size_t i = 0; i < points.size(); ++i) {
+    pcl::PointNormal p;
+    p.x = static_cast<float>(points[i].X);
+    p.y = static_cast<float>(points[i].Y);
+    p.z = static_cast<float>(points[i].Z);
+    p.normal_x = static_cast<float>(normals[i].X);
+    p.normal_y = static_cast<float>(normals[i].Y);
+    p.normal_z = static_cast<float>(normals[i].Z);
+    cloud.push_back(p);
+  }
+}
 
 TScans& Scans() {
   static TScans* s = [] {
@@ -83,24 +118,18 @@ TScans& Scans() {
     for (TSysVertex* v : t->Moving.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), back));
     t->Fixed.RecalcNormals(nullptr, true, true);
     t->Moving.RecalcNormals(nullptr, true, true);
-    // Open3D's point-to-plane ICP takes the target's normals as given; they
-    // come from the mesh (the sum of its facet normals), outside the timing.
-    std::vector<TVector3d> normals(static_cast<size_t>(t->Fixed.Vertices.Count));
-    std::vector<TSysVertex*> order;
-    for (TSysVertex* v : t->Fixed.Vertices) {
-      v->Tag = static_cast<int32_t>(order.size());
-      order.push_back(v);
+    // The point-to-plane ICPs of Open3D and PCL take the normals as given;
+    // they come from the meshes, outside the timing.
+    std::vector<TVector3d> points, normals;
+    VerticesWithNormals(t->Fixed, points, normals);
+    for (size_t i = 0; i < points.size(); ++i) {
+      t->Target.points_.emplace_back(points[i].X, points[i].Y, points[i].Z);
+      t->Target.normals_.emplace_back(normals[i].X, normals[i].Y, normals[i].Z);
     }
-    for (const TSysFacet* f : t->Fixed.Facets)
-      for (const TSysVertex* v : f->Vertex)
-        normals[static_cast<size_t>(v->Tag)] =
-            VectorAdd3d(normals[static_cast<size_t>(v->Tag)], Vector3fTo3d(f->Normal));
-    for (size_t i = 0; i < order.size(); ++i) {
-      t->Target.points_.emplace_back(order[i]->X, order[i]->Y, order[i]->Z);
-      const TVector3d n = VectorNormalize3d(normals[i]);
-      t->Target.normals_.emplace_back(n.X, n.Y, n.Z);
-    }
-    for (const TSysVertex* v : t->Moving.Vertices) t->Source.points_.emplace_back(v->X, v->Y, v->Z);
+    FillPcl(*t->PclTarget, points, normals);
+    VerticesWithNormals(t->Moving, points, normals);
+    for (const TVector3d& p : points) t->Source.points_.emplace_back(p.X, p.Y, p.Z);
+    FillPcl(*t->PclSource, points, normals);
     return t;
   }();
   return *s;
@@ -153,6 +182,25 @@ Eigen::Matrix4d RunOpen3d(int passes, double& seconds) {
   return r.transformation_;
 }
 
+Eigen::Matrix4d RunPcl(int passes, double& seconds) {
+  TScans& s = Scans();
+  pcl::IterativeClosestPointWithNormals<pcl::PointNormal, pcl::PointNormal> icp;
+  icp.setInputSource(s.PclSource);
+  icp.setInputTarget(s.PclTarget);
+  icp.setMaxCorrespondenceDistance(10.0);
+  icp.setMaximumIterations(passes);
+  // Only the pass count ends a run, as with the others.
+  icp.setTransformationEpsilon(0);
+  icp.setTransformationRotationEpsilon(0);
+  pcl::PointCloud<pcl::PointNormal> aligned;
+  benchmeter::TMeter meter;
+  meter.Start();
+  icp.align(aligned);
+  meter.Stop();
+  seconds = meter.Seconds;
+  return icp.getFinalTransformation().cast<double>();
+}
+
 // The smallest pass count of a growing list that reaches the target pose
 // error; 0 when none does.
 int PassesNeeded(const char* name, const TRun& run) {
@@ -187,6 +235,7 @@ int main(int argc, char** argv) {
   } subjects[] = {
       {"ICP component (pt-plane)", RunIcpComponent},
       {"Open3D point-to-plane", RunOpen3d<reg::TransformationEstimationPointToPlane>},
+      {"PCL ICP with normals", RunPcl},
       {"RegisterModelICP", RunModelIcp},
       {"Open3D point-to-point", RunOpen3d<reg::TransformationEstimationPointToPoint>},
   };

@@ -6,12 +6,16 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
+#include "platform/Exceptions.h"
 
 namespace {
 constexpr uint32_t kVisited = 0x80;
 }
 
 void TEvalPointRegister::ComputeResiduals(const TParameterVector& params, TResiduals& residuals) {
+  // A shorter target list would be read past its end.
+  if (TargetPoints.size() < SourcePoints.size())
+    throw EInvalidArgument("Point registration needs a target point for every source point");
   TMatrix4x4f m = EulerToMatrix4x4f(params[0], params[1], params[2]);
   m[0].W = static_cast<float>(params[3]);
   m[1].W = static_cast<float>(params[4]);

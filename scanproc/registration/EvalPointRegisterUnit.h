@@ -15,7 +15,8 @@ class TSysVertex;
 // Parameters: AngleX, AngleY, AngleZ (radians, EulerToMatrix4x4f), Tx, Ty,
 // Tz. Three residuals per pair, target minus moved source, in list order.
 // The caller sets DataCount to three times the pair count and the Sigma
-// entries, and gives TargetPoints at least as many entries as SourcePoints.
+// entries. Raises EInvalidArgument when TargetPoints has fewer entries than
+// SourcePoints.
 class TEvalPointRegister : public TLMEvaluationClass {
  public:
   void ComputeResiduals(const TParameterVector& params, TResiduals& residuals) override;

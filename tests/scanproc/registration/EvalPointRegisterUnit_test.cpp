@@ -7,6 +7,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
 
@@ -59,6 +60,11 @@ for v in least_squares(res, np.zeros(6), xtol=1e-15, ftol=1e-15, gtol=1e-15).x:
   const std::vector<double> theirs = testsupport::RunPythonNumbers(dir, script, input);
   ASSERT_EQ(theirs.size(), 6u);
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(ours[k], theirs[k], k < 3 ? 1e-5 : 1e-4) << k;
+
+  // A source point without a partner is refused, not read past the list.
+  eval.TargetPoints.pop_back();
+  TResiduals r;
+  EXPECT_THROW(eval.ComputeResiduals(ours, r), EInvalidArgument);
 }
 
 // A wall across X (two facets, normals along -X) standing on a floor (two
