@@ -240,7 +240,24 @@ TEST(PointReduction, MissingQualityAndUnknownLimitRaise) {
       EXPECT_STREQ(e.what(), "No point quality assigned to one or more vertices!");
     }
   }
+  // A point without quality just beyond the first point's reach of 2d (in
+  // a cell its search still reaches), consumed by the cluster whose mean
+  // the many points at 1.8 pull to within d of it, still raises.
+  TSysModel far;
+  AddPoint(far, 0, 0, 0, 30);
+  for (int32_t i = 0; i < 1000; ++i) AddPoint(far, 1.8f, 0, 0, 30);
+  far.AddVertex({2.0f, 0.2f, 0});
+  c.IModel = &far;
+  c.OptimalReduce = false;
+  try {
+    c.Execute();
+    FAIL() << "expected an exception";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "No point quality assigned to one or more vertices!");
+  }
+  c.IModel = &in;
   c.PointQualityLimit = 15;
+  c.OptimalReduce = true;
   try {
     c.Execute();
     FAIL() << "expected an exception";
