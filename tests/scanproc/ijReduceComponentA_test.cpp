@@ -224,22 +224,26 @@ TEST(PointReduction, OptimalReductionReportsEachLevelInItsRange) {
 }
 
 TEST(PointReduction, MissingQualityAndUnknownLimitRaise) {
+  TijReduceComponentA c;
+  auto expectRaise = [&c](const char* text, const char* what) {
+    try {
+      c.Execute();
+      ADD_FAILURE() << what << ": expected an exception";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), text) << what;
+    }
+  };
+  const char* noQuality = "No point quality assigned to one or more vertices!";
   TSysModel in, out;
   AddPoint(in, 0, 0, 0, 30);
   in.AddVertex({0.1f, 0, 0});
-  TijReduceComponentA c;
   c.IModel = &in;
   c.OModel = &out;
   c.PointDistance = 1;
-  for (bool optimal : {false, true}) {
-    c.OptimalReduce = optimal;
-    try {
-      c.Execute();
-      FAIL() << "expected an exception";
-    } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), "No point quality assigned to one or more vertices!");
-    }
-  }
+  c.OptimalReduce = false;
+  expectRaise(noQuality, "cluster reduction");
+  c.OptimalReduce = true;
+  expectRaise(noQuality, "optimal reduction");
   // A point without quality just beyond the first point's reach of 2d (in
   // a cell its search still reaches), consumed by the cluster whose mean
   // the many points at 1.8 pull to within d of it, still raises.
@@ -249,21 +253,11 @@ TEST(PointReduction, MissingQualityAndUnknownLimitRaise) {
   far.AddVertex({2.0f, 0.2f, 0});
   c.IModel = &far;
   c.OptimalReduce = false;
-  try {
-    c.Execute();
-    FAIL() << "expected an exception";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "No point quality assigned to one or more vertices!");
-  }
+  expectRaise(noQuality, "consumed from out of reach");
   c.IModel = &in;
   c.PointQualityLimit = 15;
   c.OptimalReduce = true;
-  try {
-    c.Execute();
-    FAIL() << "expected an exception";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Unknow point quality for visualisation!");
-  }
+  expectRaise("Unknow point quality for visualisation!", "quality limit 15");
   c.OModel = nullptr;
   EXPECT_EQ(c.Execute(), 0);
 }
