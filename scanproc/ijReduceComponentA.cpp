@@ -62,8 +62,9 @@ void TijReduceComponentA::ClusterReduce(TSysModel& Source, TSysVertexList& Outpu
     Source.Vertices.AndFlags(limit == 30 ? ~kConsumed : ~kSkipped);
     for (TSysVertex* s : Source.Vertices) {
       if (Selection && (s->Flags & 1) == 0) continue;
-      // A consumed point's quality is not read: a cache miss saved.
-      if ((s->Flags & kConsumed) != 0 || RoundedQuality(s) < limit) {
+      // The quality is read before the consumed mark: a point without one
+      // that was consumed from out of reach would otherwise vanish unseen.
+      if (RoundedQuality(s) < limit || (s->Flags & kConsumed) != 0) {
         s->Flags |= kSkipped;
         continue;
       }

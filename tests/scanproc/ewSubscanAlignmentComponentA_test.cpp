@@ -502,3 +502,103 @@ TEST(SubscanAlignment, AnalyticDerivativesMatchDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scanned wavy surface without the simulator: in the laser plane at
+// linear position L the surface lies at distance R(theta, L) from the laser
+// origin, so sweeps with other lines and fan angles sample the same surface.
+double WavyDistance(double theta, double linear) {
+  return 200 + 1.5 * std::sin(40 * theta) * std::cos(0.3 * linear) + 0.6 * std::cos(25 * theta + 0.2 * linear);
+}
+
+// Adds a linear sweep of that surface: Lines lines 0.25 apart from linear
+// position L0, Points points 0.00125 rad (0.25) apart from Theta0. Answers the
+// true positions; the points are stored moved by Error about their centroid.
+std::vector<TVector3d> AddWavySweep(TSysModel& m, TkuCalibrationComponentA& c, int32_t lines, int32_t points,
+                                    int16_t subscan, double l0, double theta0, const TError& error) {
+  const scantest::TLaserFrame f = scantest::LaserFrameOf(c);
+  std::vector<TSysVertex*> added;
+  std::vector<TVector3d> truth;
+  TVector3d centroid{};
+  for (int32_t l = 0; l < lines; ++l)
+    for (int32_t k = 0; k < points; ++k) {
+      const double linear = l0 + 0.25 * l, theta = theta0 + 0.00125 * k;
+      const TScanAxisPosition pos{0, static_cast<float>(linear), 0, 0};
+      added.push_back(scantest::AddScanPoint(m, c, scantest::FanPoint(f, theta, WavyDistance(theta, linear)), pos,
+                                             static_cast<int16_t>(l), subscan, 30, 3));
+      truth.push_back(Vector3fTo3d(added.back()->Position()));
+      centroid = VectorAdd3d(centroid, truth.back());
+    }
+  centroid = VectorScale3d(centroid, 1.0 / static_cast<double>(truth.size()));
+  TMatrix4x4d e = EulerToMatrix4x4d(error[0] * kDeg, error[1] * kDeg, error[2] * kDeg);
+  for (size_t i = 0; i < added.size(); ++i) {
+    const TVector3d q = VectorAdd3d(Apply(e, VectorSub3d(truth[i], centroid)), centroid);
+    added[i]->SetPosition(Vector3dTo3f(VectorAdd3d(q, {error[3], error[4], error[5]})));
+  }
+  return truth;
+}
+
+TEST(SubscanAlignment, TwoSetsOfSubscansAreAlignedApart) {
+  // Two sets far apart on the fan, each of a larger and a smaller sweep
+  // whose lines and fan angles fall between the larger one's. The smaller
+  // sweeps carry known errors; nothing links the sets. The same scan
+  // without errors measures the fit's own bias (the meshed sweeps are
+  // chords of the surface).
+  std::unique_ptr<TkuCalibrationComponentA> calibration = scantest::MakeCalibration();
+  const TError none{}, errorB = {0.03, -0.04, 0.05, 0.02, -0.015, 0.01},
+                       errorD = {-0.05, 0.02, 0.03, -0.01, 0.02, 0.015};
+  std::vector<std::vector<TVector3d>> truth;
+  auto scan = [&](TSysModel& m, const TError& b, const TError& d) {
+    truth.clear();
+    truth.push_back(AddWavySweep(m, *calibration, 80, 80, 0, 0, 0.2, none));
+    truth.push_back(AddWavySweep(m, *calibration, 68, 68, 1, 2.625, 0.2131, b));
+    truth.push_back(AddWavySweep(m, *calibration, 79, 80, 2, 0, 0.5, none));
+    truth.push_back(AddWavySweep(m, *calibration, 66, 68, 3, 2.625, 0.5131, d));
+  };
+  TSysModel plain, model;
+  scan(plain, none, none);
+  scan(model, errorB, errorD);
+  const std::vector<TVector3f> before = PositionsOf(model);
+  TewSubscanAlignmentComponentA bias, c;
+  for (auto [component, m] : {std::pair{&bias, &plain}, {&c, &model}}) {
+    component->Calibration = calibration.get();
+    component->OModel = m;
+    ASSERT_EQ(component->Execute(), 0) << component->MessageText;
+    ASSERT_EQ(component->SubscanCount, 4);
+    EXPECT_EQ(component->SubscanNumbers, (std::vector<int32_t>{0, 1, 2, 3}));
+    ASSERT_EQ(component->GroupCount, 2);
+    EXPECT_EQ(component->SubscanGroups, (std::vector<int32_t>{0, 0, 1, 1}));
+    EXPECT_EQ(component->SubscanSlots, (std::vector<int32_t>{-1, 0, -2, 1}));
+    EXPECT_GT(component->PairCount, 1000);
+  }
+  EXPECT_GT(c.InitialRMS, 0.01);
+  EXPECT_LT(c.FinalRMS, bias.FinalRMS + 0.0005) << "the overlaps agree as well as without errors";
+
+  // The references stay exactly; the others come back to where the
+  // error-free scan puts them, and near their true place.
+  std::vector<double> offBias(4, 0), offTruth(4, 0);
+  std::vector<size_t> at(4, 0);
+  size_t i = 0;
+  for (TSysVertex *v = model.Vertices.First, *w = plain.Vertices.First; v != nullptr;
+       v = model.Vertices.NextOf(v), w = plain.Vertices.NextOf(w), ++i) {
+    const size_t k = static_cast<size_t>(SubscanOf(*ExtendedScanDataOf(v)));
+    if (k == 0 || k == 2) {
+      ASSERT_TRUE(v->X == before[i].X && v->Y == before[i].Y && v->Z == before[i].Z) << "reference point " << i;
+    }
+    const TVector3d p = Vector3fTo3d(v->Position());
+    offBias[k] = std::max(offBias[k], VectorLength3d(VectorSub3d(p, Vector3fTo3d(w->Position()))));
+    offTruth[k] = std::max(offTruth[k], VectorLength3d(VectorSub3d(p, truth[k][at[k]++])));
+  }
+  for (auto [k, e] : {std::pair<int32_t, TError>{1, errorB}, {3, errorD}}) {
+    const size_t sk = static_cast<size_t>(k);
+    EXPECT_LT(offBias[sk], 0.002) << "sub-scan " << k;
+    EXPECT_LT(offTruth[sk], 0.01) << "sub-scan " << k;
+    // The correction undoes the injected rotation after the bias's own.
+    const TMatrix4x4d injected = EulerToMatrix4x4d(e[0] * kDeg, e[1] * kDeg, e[2] * kDeg);
+    EXPECT_LT(AngleBetween(bias.SubscanTransform(k), MatrixMultiply4x4d(c.SubscanTransform(k), injected)), 0.01)
+        << "sub-scan " << k;
+  }
+}
+
+}  // namespace

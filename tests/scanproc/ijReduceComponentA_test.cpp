@@ -3,8 +3,11 @@
 
 #include "scanproc/ijReduceComponentA.h"
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/grid_simplify_point_set.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 #include "model/curves/VeDataPermUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
+#include "support/RecordingGauge.h"
 
 namespace {
 
@@ -174,32 +178,86 @@ TEST(PointReduction, ReducedCloudStaysNearTheInput) {
     RecordProperty(optimal ? "optimal_count" : "cluster_count", out.Vertices.Count);
     RecordProperty(optimal ? "optimal_spacing" : "cluster_spacing", std::to_string(spacing / out.Vertices.Count));
   }
+
+  // CGAL's grid at the same cell size, for the figures beside ours.
+  using TPoint = CGAL::Exact_predicates_inexact_constructions_kernel::Point_3;
+  std::vector<TPoint> grid;
+  for (TSysVertex* v : in.Vertices) grid.emplace_back(v->X, v->Y, v->Z);
+  grid.erase(CGAL::grid_simplify_point_set(grid, d), grid.end());
+  double spacing = 0;
+  for (const TPoint& a : grid) {
+    double nearest = 1e9;
+    for (const TPoint& b : grid)
+      if (&a != &b) nearest = std::min(nearest, CGAL::to_double(CGAL::squared_distance(a, b)));
+    spacing += std::sqrt(nearest);
+  }
+  RecordProperty("cgal_grid_count", static_cast<int>(grid.size()));
+  RecordProperty("cgal_grid_spacing", std::to_string(spacing / static_cast<double>(grid.size())));
 }
 
-TEST(PointReduction, MissingQualityAndUnknownLimitRaise) {
+TEST(PointReduction, OptimalReductionReportsEachLevelInItsRange) {
+  TRecordingGauge gauge;
   TSysModel in, out;
-  AddPoint(in, 0, 0, 0, 30);
-  in.AddVertex({0.1f, 0, 0});
+  const float qualities[] = {30, 20, 10, 5};
+  for (int32_t i = 0; i < 1000; ++i)
+    AddPoint(in, 0.1f * static_cast<float>(i % 40), 0.1f * static_cast<float>(i / 40), 0, qualities[i % 4]);
   TijReduceComponentA c;
   c.IModel = &in;
   c.OModel = &out;
-  c.PointDistance = 1;
-  for (bool optimal : {false, true}) {
-    c.OptimalReduce = optimal;
+  c.PointDistance = 0.3f;
+  c.OptimalReduce = true;
+  c.PointQualityLimit = 5;
+  c.Gauge = &gauge;
+  c.GaugeStartVal = 10;
+  c.GaugeEndVal = 200;
+  ASSERT_EQ(c.Execute(), 0);
+  ASSERT_FALSE(gauge.positions.empty());
+  EXPECT_EQ(gauge.positions.front(), 10);
+  EXPECT_EQ(gauge.positions.back(), 200);
+  EXPECT_TRUE(std::is_sorted(gauge.positions.begin(), gauge.positions.end()));
+  // The levels' ranges end at 0.8, 0.83, 0.87 and 0.9 of the end value;
+  // each later level starts where the one before ended.
+  for (int32_t start : {160, 166, 174})
+    EXPECT_NE(std::find(gauge.positions.begin(), gauge.positions.end(), start), gauge.positions.end()) << start;
+  EXPECT_LE(gauge.positions[gauge.positions.size() - 2], 180);
+  EXPECT_GT(out.Vertices.Count, 0);
+}
+
+TEST(PointReduction, MissingQualityAndUnknownLimitRaise) {
+  TijReduceComponentA c;
+  auto expectRaise = [&c](const char* text, const char* what) {
     try {
       c.Execute();
-      FAIL() << "expected an exception";
+      ADD_FAILURE() << what << ": expected an exception";
     } catch (const Exception& e) {
-      EXPECT_STREQ(e.what(), "No point quality assigned to one or more vertices!");
+      EXPECT_STREQ(e.what(), text) << what;
     }
-  }
+  };
+  const char* noQuality = "No point quality assigned to one or more vertices!";
+  TSysModel in, out;
+  AddPoint(in, 0, 0, 0, 30);
+  in.AddVertex({0.1f, 0, 0});
+  c.IModel = &in;
+  c.OModel = &out;
+  c.PointDistance = 1;
+  c.OptimalReduce = false;
+  expectRaise(noQuality, "cluster reduction");
+  c.OptimalReduce = true;
+  expectRaise(noQuality, "optimal reduction");
+  // A point without quality just beyond the first point's reach of 2d (in
+  // a cell its search still reaches), consumed by the cluster whose mean
+  // the many points at 1.8 pull to within d of it, still raises.
+  TSysModel far;
+  AddPoint(far, 0, 0, 0, 30);
+  for (int32_t i = 0; i < 1000; ++i) AddPoint(far, 1.8f, 0, 0, 30);
+  far.AddVertex({2.0f, 0.2f, 0});
+  c.IModel = &far;
+  c.OptimalReduce = false;
+  expectRaise(noQuality, "consumed from out of reach");
+  c.IModel = &in;
   c.PointQualityLimit = 15;
-  try {
-    c.Execute();
-    FAIL() << "expected an exception";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "Unknow point quality for visualisation!");
-  }
+  c.OptimalReduce = true;
+  expectRaise("Unknow point quality for visualisation!", "quality limit 15");
   c.OModel = nullptr;
   EXPECT_EQ(c.Execute(), 0);
 }
