@@ -167,6 +167,11 @@ TEST(TpuMorphBaseComponentA, ApplyMorphBlendsBetweenRestAndMorphedWithoutNewSear
   base.MorphPoint({1, 2, 3}, q, 1);
   EXPECT_EQ(q.X, 1);
   EXPECT_EQ(q.Z, 3);
+  q = {};
+  EXPECT_EQ(base.FindNearestRestFacet({4, 5, 6}, q), nullptr);
+  EXPECT_EQ(q.X, 4);
+  EXPECT_EQ(q.Y, 5);
+  EXPECT_EQ(q.Z, 6);
 }
 
 TEST(TpuCurvatureComponentA, ColoursBySignAndRefusesPointClouds) {

@@ -8,6 +8,7 @@
 
 #include "HoleFixtures.h"
 #include "MeshopsFixtures.h"
+#include "SmoothFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
@@ -160,6 +161,53 @@ TEST(TpuMorphComponentA, MoreThanTwentyFoldEntriesFail) {
         result ? "Morph was unable to clean " + std::to_string(folds) + " errors in mesh" : "earlier";
     EXPECT_EQ(message, expected);
   }
+}
+
+// Flat models have no extent along z and no curvature either way: the
+// descriptors' scalings must not divide by zero there, or the matches
+// scatter the result off the target.
+TEST(TpuMorphComponentA, FlatModelsStayOnTheFlatTarget) {
+  TSysModel source, target;
+  smoothfix::MakeGrid(source, 12, 1.0f);
+  smoothfix::MakeGrid(target, 12, 1.1f);
+  source.RecalcNormals(nullptr, true, false);
+  target.RecalcNormals(nullptr, true, false);
+  TpuMorphComponentA morph;
+  morph.OModel = &source;
+  morph.TargetModel = &target;
+  ASSERT_GE(morph.Execute(), 0) << morph.MessageText;
+  for (TSysVertex* v : source.Vertices) {
+    ASSERT_TRUE(std::isfinite(v->X) && std::isfinite(v->Y) && std::isfinite(v->Z));
+    EXPECT_NEAR(v->Z, 0, 1e-3f);
+    EXPECT_GE(std::min(v->X, v->Y), -0.1f);
+    EXPECT_LE(std::max(v->X, v->Y), 13.3f);
+  }
+}
+
+// A failure inside the work answers -1 with its own text, not an earlier one.
+TEST(TpuMorphComponentA, FailuresReplaceTheEarlierText) {
+  TSysModel source, target, out;
+  MakeRoundSphere(source, 2, 10.0f);
+  MakeRoundSphere(target, 2, 11.0f);
+  // Cancelled in the middle of the matching.
+  meshopsfix::TCancellingGauge cancel(20);
+  TpuMorphComponentA morph;
+  morph.OModel = &source;
+  morph.TargetModel = &target;
+  morph.ProgressGauge = &cancel;
+  morph.MessageText = "earlier";
+  morph.MorphReady = true;  // from an earlier run; its data is now remade
+  EXPECT_EQ(morph.Execute(), -1);
+  EXPECT_EQ(morph.MessageText, "Operation aborted");
+  EXPECT_FALSE(morph.MorphReady);
+
+  TpuCurvatureComponentA colour;
+  colour.IModel = &source;
+  colour.OModel = &out;
+  colour.ProgressGauge = &cancel;
+  colour.MessageText = "earlier";
+  EXPECT_EQ(colour.Execute(), -1);
+  EXPECT_EQ(colour.MessageText, "Operation aborted");
 }
 
 TEST(TpuMorphComponentA, BumpySphereOntoADeformedCopy) {
