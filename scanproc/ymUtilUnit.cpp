@@ -9,6 +9,7 @@
 #include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ijMeshPatchUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
@@ -47,10 +48,9 @@ TSysFacet* NeighbourFacetOppositeVertex(TSysFacet* Facet, const TSysVertex* Vert
 }
 
 double VertexFoldMeasure(const TSysVertex* Vertex) {
-  if (Vertex->Facets == nullptr) return -2;
   double sum = 0;
   int32_t count = 0;
-  for (TSysFacet* f : *Vertex->Facets)
+  for (TSysFacet* f : FacetsOf(Vertex))
     if (const TSysFacet* n = NeighbourFacetOppositeVertex(f, Vertex)) {
       sum += VectorDot3d(Vector3fTo3d(f->Normal), Vector3fTo3d(n->Normal));
       ++count;
@@ -111,18 +111,16 @@ void RemoveSmallPatches(TSysModel& Model, int32_t MinSize) {
 }
 
 void SmoothVertexToNeighbours(TSysVertex* Vertex) {
-  if (Vertex->Edges == nullptr) return;
   TVector3d sum{0, 0, 0};
   int32_t count = 0;
-  for (TSysEdge* e : *Vertex->Edges) {
+  for (TSysEdge* e : EdgesOf(Vertex)) {
     sum = VectorAdd3d(sum, Vector3fTo3d(e->OtherVertex(Vertex)->Position()));
     ++count;
   }
   if (count == 0) return;
   Vertex->SetPosition(
       {static_cast<float>(sum.X / count), static_cast<float>(sum.Y / count), static_cast<float>(sum.Z / count)});
-  if (Vertex->Facets != nullptr)
-    for (TSysFacet* f : *Vertex->Facets) FacetNormal3d(f);
+  for (TSysFacet* f : FacetsOf(Vertex)) FacetNormal3d(f);
 }
 
 void NormalizeScanDirections(TSysModel& Model) {

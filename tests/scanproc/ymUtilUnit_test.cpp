@@ -9,6 +9,7 @@
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/qeUtilUnit.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/Exceptions.h"
@@ -95,7 +96,7 @@ TEST(ScanMeshHelpers, FoldMeasureAndNeighbours) {
   // one of its pairs now counts -1 instead of +1.
   TSysFacet* across = nullptr;
   int32_t pairs = 0;
-  for (TSysFacet* f : *grid[5]->Facets)
+  for (TSysFacet* f : FacetsOf(grid[5]))
     if (TSysFacet* n = NeighbourFacetOppositeVertex(f, grid[5])) across = n, ++pairs;
   ASSERT_NE(across, nullptr);
   across->Normal = {0, 0, -1};
@@ -114,7 +115,7 @@ TEST(ScanMeshHelpers, FoldMeasureAndNeighbours) {
   EXPECT_NEAR(lifted->X, 1, 1e-6);
   EXPECT_NEAR(lifted->Y, 1, 1e-6);
   EXPECT_NEAR(lifted->Z, 0, 1e-6);
-  for (TSysFacet* f : *lifted->Facets) EXPECT_NEAR(f->Normal.Z, 1, 1e-6);
+  for (TSysFacet* f : FacetsOf(lifted)) EXPECT_NEAR(f->Normal.Z, 1, 1e-6);
 }
 
 TEST(ScanMeshHelpers, CloseSmallHolesClosesLoopsUpToTheLength) {
