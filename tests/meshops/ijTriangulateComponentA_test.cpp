@@ -212,6 +212,13 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     EXPECT_EQ(t.Overfull + t.SameDirection, 0);
     EXPECT_LE(m.Vertices.Count, points);
     EXPECT_GE(m.Facets.GetArea(), 0.95 * s.Area) << "covered";
+    // Views whose scan directions differ by more than the neighbour test
+    // allows never join: each meshes its own sheet where they overlap (the
+    // sphere's six square views), so only the scans from one side must
+    // cover their surface once here.
+    if (s.Grid != 0) {
+      EXPECT_LE(m.Facets.GetArea(), 1.03 * s.Area) << "covered once";
+    }
     meshopsfix::ExpectOpen3dManifold(m, s.Name);
     std::set<const TSysVertex*> used;
     for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
@@ -251,6 +258,17 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     EXPECT_LE(needles, raw.Facets.Count / 20);
     EXPECT_EQ(trifix::Topology(raw).Overfull, 0);
   }
+  // With every direction accepted the sphere's views make one sheet that
+  // covers it once.
+  TSysModel m;
+  MakeScan(Sphere(), m);
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.MinNeighbourVeDotProd = -1;
+  c.IsCloseSmallHoles = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_GE(m.Facets.GetArea(), 0.95 * Sphere().Area);
+  EXPECT_LE(m.Facets.GetArea(), 1.01 * Sphere().Area) << "covered once";
 }
 
 }  // namespace
