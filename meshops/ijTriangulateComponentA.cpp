@@ -599,12 +599,11 @@ void TijTriangulateRun::Step(TSysVertex* v) {
 
   // Neighbours.
   double shortest = std::numeric_limits<double>::infinity(), longest = 0;
-  if (HasEdges(v))
-    for (TSysEdge* e : EdgesOf(v)) {
-      const double len = std::sqrt(SqrDist(e->Vertex[0], e->Vertex[1]));
-      shortest = std::min(shortest, len);
-      longest = std::max(longest, len);
-    }
+  for (TSysEdge* e : EdgesOf(v)) {
+    const double len = std::sqrt(SqrDist(e->Vertex[0], e->Vertex[1]));
+    shortest = std::min(shortest, len);
+    longest = std::max(longest, len);
+  }
   c_.SearchRadius = HasEdges(v) ? std::max(1.1 * longest, std::min(c_.MaxTriangulateRadius, c_.Mu * shortest))
                                 : std::min(c_.MaxTriangulateRadius, c_.Mu * c_.AverageSpacing);
   neighbours_.clear();
@@ -623,15 +622,14 @@ void TijTriangulateRun::Step(TSysVertex* v) {
       Remove(w);
     }
   }
-  if (HasEdges(v))
-    for (TSysEdge* e : EdgesOf(v))
-      if (e->FacetCount() == 1) {
-        TSysVertex* w = e->OtherVertex(v);
-        if (TymVertexData* rw = Rec(w); rw != nullptr && !rw->InNeighbourhood) {
-          neighbours_.push_back(w);
-          rw->InNeighbourhood = true;
-        }
+  for (TSysEdge* e : EdgesOf(v))
+    if (e->FacetCount() == 1) {
+      TSysVertex* w = e->OtherVertex(v);
+      if (TymVertexData* rw = Rec(w); rw != nullptr && !rw->InNeighbourhood) {
+        neighbours_.push_back(w);
+        rw->InNeighbourhood = true;
       }
+    }
   if (neighbours_.empty()) {
     CleanUpStep(v);
     return;
@@ -650,12 +648,11 @@ void TijTriangulateRun::Step(TSysVertex* v) {
   // ends at v (else the nearest neighbour), angles counter-clockwise seen
   // from the tip of the scan direction.
   TSysVertex* ref = nullptr;
-  if (HasEdges(v))
-    for (TSysEdge* e : EdgesOf(v))
-      if (e->FacetCount() == 1 && e->GetBoundaryVertex() == v) {
-        ref = e->OtherVertex(v);
-        break;
-      }
+  for (TSysEdge* e : EdgesOf(v))
+    if (e->FacetCount() == 1 && e->GetBoundaryVertex() == v) {
+      ref = e->OtherVertex(v);
+      break;
+    }
   if (ref == nullptr) {
     double best = std::numeric_limits<double>::infinity();
     for (TSysVertex* w : neighbours_)
@@ -734,8 +731,8 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     for (int32_t i = 0; i < facets_.Count(); ++i) {
       auto* f = static_cast<TSysFacet*>(facets_.List()[i]);
       if (Stepping() && c_.StepCounter == c_.TriangulateIterations) f->Color = 0xC0DCC0;
-      TSysEdge* const sides[3] = {EdgeOfSide(f, 0), EdgeOfSide(f, 1), EdgeOfSide(f, 2)};
-      for (TSysEdge* e : sides) {
+      for (int32_t side = 0; side < 3; ++side) {
+        TSysEdge* e = EdgeOfSide(f, side);
         if (e == nullptr || e->FacetCount() != 1) continue;
         const TymVertexData *r0 = Rec(e->Vertex[0]), *r1 = Rec(e->Vertex[1]);
         if (e->Vertex[0] == v || e->Vertex[1] == v || (r0 && r0->InNeighbourhood) || (r1 && r1->InNeighbourhood))
@@ -813,10 +810,9 @@ void TijTriangulateRun::HideNeighbours(TSysVertex* v) {
   auto& projected = c_.ProjectedNeighbours;
   for (TijProjVertex* p : projected)
     if (ranges_.Covers(p->Angle)) p->Active = false;
-  if (HasEdges(v))
-    for (TSysEdge* e : EdgesOf(v))
-      if (e->FacetCount() == 2)
-        if (TijProjVertex* p = Rec(e->OtherVertex(v))->ProjVertex) p->Active = false;
+  for (TSysEdge* e : EdgesOf(v))
+    if (e->FacetCount() == 2)
+      if (TijProjVertex* p = Rec(e->OtherVertex(v))->ProjVertex) p->Active = false;
   const TVector2d origin{0, 0};
   for (TijProjVertex* p : projected) {
     if (!p->Active) continue;
@@ -883,13 +879,12 @@ bool TijTriangulateRun::RefusedByLayer(TSysVertex* v, const TVector3d& n) {
     }
   };
   TClear clear{layerFacets_, ownFacets_};
-  if (HasEdges(v))
-    for (TSysEdge* e : EdgesOf(v))
-      for (TSysFacet* f : e->Facet)
-        if (f != nullptr && (f->Flags & wfMark40) == 0) {
-          clear.Own.push_back(f);
-          f->Flags |= wfMark40;
-        }
+  for (TSysEdge* e : EdgesOf(v))
+    for (TSysFacet* f : e->Facet)
+      if (f != nullptr && (f->Flags & wfMark40) == 0) {
+        clear.Own.push_back(f);
+        f->Flags |= wfMark40;
+      }
   for (const TijProjVertex* p : c_.ProjectedNeighbours) {
     for (TSysEdge* e : EdgesOf(p->Vertex))
       for (TSysFacet* f : e->Facet)
@@ -1020,14 +1015,16 @@ bool TijTriangulateRun::FillSmallHoles() {
     if (pq->FacetCount() != 1) continue;
     TSysVertex *p = pq->Vertex[0], *q = pq->Vertex[1];
     const bool forward = pq->GetBoundaryVertex() == p;
+    // The hole's corners in loop order from P; the facets are added once the
+    // walk is over, since they change the edge rings it walks.
+    TSysVertex* hole[4] = {p, q, nullptr, nullptr};
+    int32_t corners = 0;
     boundaryOthers(q, pq, [&](TSysEdge* qr, TSysVertex* r) {
       if (r == p) return false;
       return boundaryOthers(r, qr, [&](TSysEdge* rs, TSysVertex* s) {
+        hole[2] = r;
         if (s == p) {
-          if (forward)
-            AddHoleFacet(m_, p, q, r);
-          else
-            AddHoleFacet(m_, p, r, q);
+          corners = 3;
           return true;
         }
         if (s == q) return false;
@@ -1036,16 +1033,26 @@ bool TijTriangulateRun::FillSmallHoles() {
             open = true;
             return false;
           }
-          // The loop in the winding the rim's facets give.
-          TSysVertex* const l[4] = {p, forward ? q : s, r, forward ? s : q};
-          TSysVertex* const alongPR[2][3] = {{l[0], l[1], l[2]}, {l[2], l[3], l[0]}};
-          TSysVertex* const alongQS[2][3] = {{l[3], l[0], l[1]}, {l[1], l[2], l[3]}};
-          const auto& split = SplitRating(m_, alongPR) > SplitRating(m_, alongQS) ? alongPR : alongQS;
-          for (const auto& t : split) AddHoleFacet(m_, t[0], t[1], t[2]);
+          hole[3] = s;
+          corners = 4;
           return true;
         });
       });
     });
+    if (corners == 3) {
+      if (forward)
+        AddHoleFacet(m_, p, q, hole[2]);
+      else
+        AddHoleFacet(m_, p, hole[2], q);
+    } else if (corners == 4) {
+      TSysVertex *r = hole[2], *s = hole[3];
+      // The loop in the winding the rim's facets give.
+      TSysVertex* const l[4] = {p, forward ? q : s, r, forward ? s : q};
+      TSysVertex* const alongPR[2][3] = {{l[0], l[1], l[2]}, {l[2], l[3], l[0]}};
+      TSysVertex* const alongQS[2][3] = {{l[3], l[0], l[1]}, {l[1], l[2], l[3]}};
+      const auto& split = SplitRating(m_, alongPR) > SplitRating(m_, alongQS) ? alongPR : alongQS;
+      for (const auto& t : split) AddHoleFacet(m_, t[0], t[1], t[2]);
+    }
   }
   return !open;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <numbers>
@@ -211,6 +212,13 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     EXPECT_EQ(t.Overfull + t.SameDirection, 0);
     EXPECT_LE(m.Vertices.Count, points);
     EXPECT_GE(m.Facets.GetArea(), 0.95 * s.Area) << "covered";
+    // Views whose scan directions differ by more than the neighbour test
+    // allows never join: each meshes its own sheet where they overlap (the
+    // sphere's six square views), so only the scans from one side must
+    // cover their surface once here.
+    if (s.Grid != 0) {
+      EXPECT_LE(m.Facets.GetArea(), 1.03 * s.Area) << "covered once";
+    }
     meshopsfix::ExpectOpen3dManifold(m, s.Name);
     std::set<const TSysVertex*> used;
     for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
@@ -250,6 +258,17 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     EXPECT_LE(needles, raw.Facets.Count / 20);
     EXPECT_EQ(trifix::Topology(raw).Overfull, 0);
   }
+  // With every direction accepted the sphere's views make one sheet that
+  // covers it once.
+  TSysModel m;
+  MakeScan(Sphere(), m);
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  c.MinNeighbourVeDotProd = -1;
+  c.IsCloseSmallHoles = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_GE(m.Facets.GetArea(), 0.95 * Sphere().Area);
+  EXPECT_LE(m.Facets.GetArea(), 1.01 * Sphere().Area) << "covered once";
 }
 
 }  // namespace
@@ -268,6 +287,24 @@ bool AnyFacetHolds(TSysModel& m, const TSysVertex* v) {
   return false;
 }
 
+// The first vertex's step alone, without the hole closing.
+void RunOneStep(TSysModel& m, TijTriangulateComponentA& c) {
+  c.OModel = &m;
+  c.TriangulateIterations = 1;
+  c.MaxTriangulateRadius = 5;
+  c.IsCloseSmallHoles = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(c.StepsRun(), 1);
+}
+
+// Every facet is one of Centre's fan and faces the scanner above.
+void ExpectFanAt(TSysModel& m, const TSysVertex* centre) {
+  for (TSysFacet* f : m.Facets) {
+    EXPECT_TRUE(f->HasVertex(centre));
+    EXPECT_GT(f->Normal.Z, 0) << "facing the scanner";
+  }
+}
+
 // One vertex step (the first vertex) on a centre with neighbours around it.
 TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
   {
@@ -277,18 +314,10 @@ TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
     for (int k = 0; k < 6; ++k) AddPoint(m, std::cos(k * kPi / 3), std::sin(k * kPi / 3));
     TSysVertex* far = AddPoint(m, 1.5, 0);
     TijTriangulateComponentA c;
-    c.OModel = &m;
-    c.TriangulateIterations = 1;
-    c.MaxTriangulateRadius = 5;
-    c.IsCloseSmallHoles = false;
-    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-    EXPECT_EQ(c.StepsRun(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));
     EXPECT_EQ(m.Facets.Count, 6);
     EXPECT_FALSE(AnyFacetHolds(m, far));
-    for (TSysFacet* f : m.Facets) {
-      EXPECT_TRUE(f->HasVertex(centre));
-      EXPECT_GT(f->Normal.Z, 0) << "facing the scanner";
-    }
+    ExpectFanAt(m, centre);
     EXPECT_EQ(centre->VertexColor, 0xFFFFFFu) << "the last step's vertex is white";
   }
   {
@@ -297,11 +326,7 @@ TEST(TijTriangulateComponentA, OneStepJoinsTheCentreToItsVisibleNeighbours) {
     AddPoint(m, 0, 0);
     for (double deg : {0.0, 60.0, 120.0, 270.0}) AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
     TijTriangulateComponentA c;
-    c.OModel = &m;
-    c.TriangulateIterations = 1;
-    c.MaxTriangulateRadius = 5;
-    c.IsCloseSmallHoles = false;
-    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));
     EXPECT_EQ(m.Facets.Count, 3);
     for (TSysFacet* f : m.Facets) {
       bool at120 = false, at270 = false;
@@ -374,12 +399,16 @@ TEST(TijTriangulateComponentA, RunEdgeCases) {
   }
 }
 
-// The 6 x 6 grid meshed, two facets per cell but those Keep (cell i, j and
-// facet 0 or 1) refuses; answers the grid's vertices.
+// The 6 x 6 grid meshed (added behind the points already there), two facets
+// per cell but those Keep (cell i, j and facet 0 or 1) refuses; answers the
+// grid's vertices.
 std::vector<TSysVertex*> MakeGridMesh(TSysModel& m, double h, const std::function<bool(int, int, int)>& keep) {
+  const int32_t before = m.Vertices.Count;
   MakeGridPoints(m, 6, h);
   std::vector<TSysVertex*> v;
-  for (TSysVertex* p : m.Vertices) v.push_back(p);
+  int32_t at = 0;
+  for (TSysVertex* p : m.Vertices)
+    if (at++ >= before) v.push_back(p);
   for (int j = 0; j < 5; ++j)
     for (int i = 0; i < 5; ++i) {
       TSysVertex *a = v[j * 6 + i], *b = v[j * 6 + i + 1], *c = v[j * 6 + i + 7], *d = v[j * 6 + i + 6];
@@ -484,6 +513,150 @@ TEST(TijTriangulateComponentA, TangentPlaneHelpers) {
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "The two lines do not intersect.");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TijTriangulateComponentA, CoveredSectorsRunFromAStartToTheLastEndThatFollows) {
+  struct TCase {
+    const char* What;
+    std::vector<std::pair<double, int>> Entries;  // angle in degrees, tag
+    std::vector<std::pair<double, bool>> Probes;  // angle in degrees, covered
+  };
+  const TCase cases[] = {
+      {"two sectors",
+       {{0, 0}, {90, 1}, {180, 0}, {270, 1}},
+       {{135, true}, {90, true}, {180, true}, {300, true}, {0, true}, {45, false}, {200, false}}},
+      {"a sector past angle 0", {{0, 0}, {270, 1}}, {{300, true}, {0, true}, {10, false}, {180, false}}},
+      {"two ends in a row: to the last of them",
+       {{10, 1}, {60, 0}, {100, 0}, {200, 1}},
+       {{80, true}, {99, true}, {150, false}, {250, false}, {5, false}}},
+      {"ends follow cyclically: past angle 0 to the last", {{0, 0}, {90, 1}, {180, 0}}, {{270, true}, {45, false}}},
+      {"a start followed by a start covers nothing", {{30, 1}, {200, 1}}, {{100, false}, {300, false}}},
+  };
+  TijSqrSinThetaToThetaTable table;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<TijProjVertex> entries(c.Entries.size());
+    TijInvisibleRanges ranges;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const double a = c.Entries[i].first * kPi / 180;
+      entries[i].Set(table, {std::cos(a), std::sin(a)}, nullptr);
+      entries[i].Angle = a;
+      ranges.Entries.push_back(&entries[i]);
+      ranges.Tags.push_back(static_cast<uint8_t>(c.Entries[i].second));
+    }
+    for (auto [deg, covered] : c.Probes) EXPECT_EQ(ranges.Covers(deg * kPi / 180), covered) << deg;
+  }
+}
+
+// A fan of projections (angle in degrees, distance from the centre) sorted by
+// angle as the vertex step hands it to the needle filter.
+struct TFan {
+  std::deque<TijProjVertex> Items;
+  std::vector<TijProjVertex*> Sorted;
+  TFan(const TijSqrSinThetaToThetaTable& table, const std::vector<std::pair<double, double>>& points) {
+    for (auto [deg, r] : points) {
+      Items.emplace_back();
+      const double a = deg * kPi / 180;
+      Items.back().Set(table, {r * std::cos(a), r * std::sin(a)}, nullptr);
+      if (deg == 0) Items.back().Angle = 0;
+      Sorted.push_back(&Items.back());
+    }
+    std::stable_sort(Sorted.begin(), Sorted.end(),
+                     [](const TijProjVertex* a, const TijProjVertex* b) { return a->Angle < b->Angle; });
+    for (size_t i = 0; i < Sorted.size(); ++i) Sorted[i]->Position = static_cast<int32_t>(i);
+  }
+  bool Active(size_t i) const { return Items[i].Active; }
+};
+
+TEST(TijTriangulateComponentA, NeedleFilterDropsNeighboursBehindAChordOfTheFan) {
+  TijSqrSinThetaToThetaTable table;
+  TijSliverTriangles filter;
+  const TijInvisibleRanges none;
+  // S at 0 degrees, U at 40, T at 80 and two more round the circle: the
+  // fan from S reaches T over U unless U lies near the chord S-T; U nearer
+  // the centre is the next target itself.
+  for (auto [r, kept] : {std::pair{1.0, false}, std::pair{0.8, true}, std::pair{0.5, true}}) {
+    SCOPED_TRACE(r);
+    TFan fan(table, {{0, 1}, {40, r}, {80, 1}, {180, 1}, {270, 1}});
+    filter.Run(table, fan.Sorted, none);
+    EXPECT_EQ(fan.Active(1), kept);
+    for (size_t i : {0, 2, 3, 4}) EXPECT_TRUE(fan.Active(i)) << i;
+  }
+  {
+    SCOPED_TRACE("two at one angle: the nearer stays, whichever comes first");
+    for (bool nearFirst : {true, false}) {
+      const std::pair<double, double> near{90, 0.5}, far{90, 0.9};
+      TFan fan(table, {{0, 1}, nearFirst ? near : far, nearFirst ? far : near, {180, 1}, {270, 1}});
+      filter.Run(table, fan.Sorted, none);
+      EXPECT_TRUE(fan.Active(nearFirst ? 1 : 2));
+      EXPECT_FALSE(fan.Active(nearFirst ? 2 : 1));
+    }
+  }
+  {
+    SCOPED_TRACE("between covered sectors the fan runs from an end to the next start only");
+    TFan fan(table, {{0, 1}, {40, 1}, {80, 1}, {180, 1}, {220, 1}, {260, 1}});
+    TijInvisibleRanges ranges;
+    ranges.Entries = {fan.Sorted[3], fan.Sorted[5]};
+    ranges.Tags = {0, 1};
+    filter.Run(table, fan.Sorted, ranges);
+    EXPECT_FALSE(fan.Active(4)) << "inside the filtered fan";
+    for (size_t i : {0, 1, 2, 3, 5}) EXPECT_TRUE(fan.Active(i)) << i;
+  }
+  {
+    SCOPED_TRACE("a sector entry that is not in the fan");
+    TFan fan(table, {{0, 1}, {90, 1}, {180, 1}});
+    TijProjVertex stranger;
+    stranger.Set(table, {1, 1}, nullptr);
+    TijInvisibleRanges ranges;
+    ranges.Entries = {&stranger, fan.Sorted[1]};
+    ranges.Tags = {0, 1};
+    try {
+      filter.Run(table, fan.Sorted, ranges);
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Boundary vertex not found.");
+    }
+  }
+}
+
+TEST(TijTriangulateComponentA, AStepRespectsTheFacetsAlreadyThere) {
+  {
+    SCOPED_TRACE("a neighbour inside the sector an existing facet covers takes no part");
+    TSysModel m;
+    TSysVertex* centre = AddPoint(m, 0, 0);
+    TSysVertex* a = AddPoint(m, 1, 0);
+    TSysVertex* b = AddPoint(m, 0, 1);
+    TSysVertex* inside = AddPoint(m, 0.3, 0.3);
+    for (double deg : {130.0, 170.0, 215.0, 260.0, 305.0})
+      AddPoint(m, std::cos(deg * kPi / 180), std::sin(deg * kPi / 180));
+    m.AddFacet(centre, a, b);
+    TijTriangulateComponentA c;
+    ASSERT_NO_FATAL_FAILURE(RunOneStep(m, c));
+    EXPECT_GT(m.Facets.Count, 1);
+    EXPECT_FALSE(AnyFacetHolds(m, inside));
+    ExpectFanAt(m, centre);
+    EXPECT_EQ(trifix::Topology(m).Overfull + trifix::Topology(m).SameDirection, 0);
+  }
+  {
+    SCOPED_TRACE("a surrounded mesh gains nothing; a point just above it is refused");
+    // Every flatness equal (each point alone in its flatness radius), so the
+    // point comes first, while the mesh's vertices are still untouched.
+    TSysModel m;
+    TSysVertex* above = AddPoint(m, 0.45, 0.53, 0.05);
+    MakeGridMesh(m, 0.2, [](int, int, int) { return true; });
+    TijTriangulateComponentA c;
+    c.OModel = &m;
+    c.RadiusForFlatness = 0.01;
+    c.IsCloseSmallHoles = false;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(m.Facets.Count, 50);
+    EXPECT_FALSE(AnyFacetHolds(m, above));
+    EXPECT_GE(c.SkippedCount(), 1);
   }
 }
 
