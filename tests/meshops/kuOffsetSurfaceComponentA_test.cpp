@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "MeshopsFixtures.h"
 #include "OffsetFixtures.h"
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/MainThreadDispatcher.h"
 #include "platform/MessageSink.h"
 
 namespace {
@@ -110,5 +112,18 @@ TEST(kuOffsetSurfaceComponentA, WithoutAnInputTheOutputIsOffsetInPlaceAndNoOutpu
   TkuOffsetSurfaceComponentA none;
   EXPECT_EQ(none.Execute(), -1);
   EXPECT_EQ(none.MessageText, "The OModel variabe must never be NIL.");
+  EXPECT_EQ(sink.LastText(), "The OModel variabe must never be NIL.");
+
+  // Run from a background rebuild, the text waits for the main thread.
+  TMainThreadDispatcher& dispatcher = TMainThreadDispatcher::Instance();
+  dispatcher.SetMainThread(std::this_thread::get_id());
+  const size_t shown = sink.Count();
+  int32_t r = 0;
+  std::thread worker([&] { r = TkuOffsetSurfaceComponentA().Execute(); });
+  worker.join();
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(sink.Count(), shown);
+  EXPECT_GE(dispatcher.ProcessPending(), 1);
+  EXPECT_EQ(sink.Count(), shown + 1);
   EXPECT_EQ(sink.LastText(), "The OModel variabe must never be NIL.");
 }
