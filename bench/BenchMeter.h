@@ -323,22 +323,7 @@ inline std::vector<TSeries> RunBenchmarkRounds(int rounds) {
   return reporter.Series;
 }
 
-// The usual main of a benchmark program: "--rounds N" (Fallback when not
-// given) taken out, Google Benchmark's own options read, every registered
-// benchmark run N rounds over, then the comparison printed. Answers the
-// series, or nothing when an option was not understood.
-inline std::vector<TSeries> RunRoundsAndCompare(int& argc, char** argv, int fallbackRounds, const std::string& title,
-                                                const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
-  const int rounds = TakeRounds(argc, argv, fallbackRounds);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return {};
-  std::vector<TSeries> series = RunBenchmarkRounds(rounds);
-  PrintComparison(title, series, pairs);
-  benchmark::Shutdown();
-  return series;
-}
-
-// The same once TakeArguments has read the command line (with Google
+// Once TakeArguments has read the command line (with Google
 // Benchmark's options): every registered benchmark run Rounds rounds over,
 // then the comparison printed.
 inline std::vector<TSeries> RunRoundsAndCompare(int rounds, const std::string& title,
@@ -347,6 +332,15 @@ inline std::vector<TSeries> RunRoundsAndCompare(int rounds, const std::string& t
   PrintComparison(title, series, pairs);
   benchmark::Shutdown();
   return series;
+}
+
+// The usual main of a benchmark program: the command line checked
+// (TakeArguments: "--rounds N", Fallback when not given, and Google
+// Benchmark's own options), every registered benchmark run N rounds over,
+// then the comparison printed.
+inline std::vector<TSeries> RunRoundsAndCompare(int& argc, char** argv, int fallbackRounds, const std::string& title,
+                                                const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
+  return RunRoundsAndCompare(TakeArguments(argc, argv, fallbackRounds, {}, /*googleBenchmark=*/true), title, pairs);
 }
 
 }  // namespace benchmeter
