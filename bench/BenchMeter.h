@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,82 @@ inline int TakeRounds(int& argc, char** argv, int fallback) {
   return fallback;
 }
 
+// An option a program takes besides "--rounds": its name and what follows
+// it (nothing, a whole number of at least 0, or any one word).
+struct TOption {
+  enum TValue { None, Count, Word };
+  const char* Name;
+  TValue Value = None;
+};
+
+// A whole number from Min to a million, all of Text; -1 when it is not one.
+inline long ParseCount(const char* text, long min) {
+  if (!text || *text < '0' || *text > '9') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  return errno == 0 && *end == 0 && n >= min && n <= 1000000 ? n : -1;
+}
+
+// Checks the whole command line before the program does any work, so that
+// a typing error does not cost a long run: "--rounds N" (N at least 1) is
+// taken out and answered, Fallback when it is not given; the options of
+// Known stay in place for the program to read. With GoogleBenchmark, Google
+// Benchmark's own options are taken out and read here (call no
+// benchmark::Initialize after). Anything else, or a bad value, ends the program with a message on
+// stderr and exit code 2.
+inline int TakeArguments(int& argc, char** argv, int fallback, const std::vector<TOption>& known = {},
+                         bool googleBenchmark = false) {
+  const char* program = argc > 0 ? argv[0] : "benchmark";
+  auto refuse = [&](const std::string& why) {
+    std::string usage = "[--rounds N]";
+    for (const TOption& o : known)
+      usage += std::string(" [") + o.Name +
+               (o.Value == TOption::Count  ? " N"
+                : o.Value == TOption::Word ? " WORD"
+                                           : "") +
+               "]";
+    if (googleBenchmark) usage += " [--benchmark_...]";
+    std::fprintf(stderr, "%s: %s\nusage: %s %s\n", program, why.c_str(), program, usage.c_str());
+    std::exit(2);
+  };
+  int rounds = fallback;
+  int kept = 1;
+  std::vector<char*> benchmarkArgs = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rounds") {
+      if (i + 1 >= argc) refuse("--rounds wants a number");
+      const long n = ParseCount(argv[i + 1], 1);
+      if (n < 0) refuse(std::string("--rounds wants a whole number of at least 1, not \"") + argv[i + 1] + "\"");
+      rounds = static_cast<int>(n);
+      ++i;
+      continue;
+    }
+    if (googleBenchmark && arg.rfind("--benchmark_", 0) == 0) {
+      benchmarkArgs.push_back(argv[i]);
+      continue;
+    }
+    auto o = std::find_if(known.begin(), known.end(), [&](const TOption& x) { return arg == x.Name; });
+    if (o == known.end()) refuse("unknown argument \"" + arg + "\"");
+    argv[kept++] = argv[i];
+    if (o->Value == TOption::None) continue;
+    if (i + 1 >= argc) refuse(arg + " wants a value");
+    if (o->Value == TOption::Count && ParseCount(argv[i + 1], 0) < 0)
+      refuse(arg + " wants a whole number, not \"" + argv[i + 1] + "\"");
+    argv[kept++] = argv[++i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  if (googleBenchmark) {
+    int count = static_cast<int>(benchmarkArgs.size());
+    benchmarkArgs.push_back(nullptr);
+    benchmark::Initialize(&count, benchmarkArgs.data());
+    if (count > 1) refuse(std::string("Google Benchmark does not take \"") + benchmarkArgs[1] + "\"");
+  }
+  return rounds;
+}
+
 // The series whose name is Key or begins with Key followed by '/' (Google
 // Benchmark's arguments).
 inline std::vector<const TSeries*> Matching(const std::vector<TSeries>& series, const std::string& key) {
@@ -246,19 +323,24 @@ inline std::vector<TSeries> RunBenchmarkRounds(int rounds) {
   return reporter.Series;
 }
 
-// The usual main of a benchmark program: "--rounds N" (Fallback when not
-// given) taken out, Google Benchmark's own options read, every registered
-// benchmark run N rounds over, then the comparison printed. Answers the
-// series, or nothing when an option was not understood.
-inline std::vector<TSeries> RunRoundsAndCompare(int& argc, char** argv, int fallbackRounds, const std::string& title,
+// Once TakeArguments has read the command line (with Google
+// Benchmark's options): every registered benchmark run Rounds rounds over,
+// then the comparison printed.
+inline std::vector<TSeries> RunRoundsAndCompare(int rounds, const std::string& title,
                                                 const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
-  const int rounds = TakeRounds(argc, argv, fallbackRounds);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return {};
   std::vector<TSeries> series = RunBenchmarkRounds(rounds);
   PrintComparison(title, series, pairs);
   benchmark::Shutdown();
   return series;
+}
+
+// The usual main of a benchmark program: the command line checked
+// (TakeArguments: "--rounds N", Fallback when not given, and Google
+// Benchmark's own options), every registered benchmark run N rounds over,
+// then the comparison printed.
+inline std::vector<TSeries> RunRoundsAndCompare(int& argc, char** argv, int fallbackRounds, const std::string& title,
+                                                const std::vector<std::pair<std::string, std::string>>& pairs = {}) {
+  return RunRoundsAndCompare(TakeArguments(argc, argv, fallbackRounds, {}, /*googleBenchmark=*/true), title, pairs);
 }
 
 }  // namespace benchmeter

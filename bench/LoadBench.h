@@ -9,8 +9,9 @@
 //
 //   int main(int argc, char** argv) {
 //     if (loadbench::IsFreshRun(argc, argv)) return loadbench::FreshRun(argv, kSubjects);
+//     const int rounds = benchmeter::TakeArguments(argc, argv, 3, {}, true);
 //     ... write the file ...
-//     return loadbench::Run(argc, argv, kSubjects, file, facets, 3, 5, "title");
+//     return loadbench::Run(rounds, kSubjects, file, facets, 5, "title");
 //   }
 
 #include <benchmark/benchmark.h>
@@ -89,19 +90,17 @@ inline double LoadAverage() {
   return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
-// The first subject is the base of the ratios. Without "--rounds", Rounds
-// is FreshRuns: that many fresh processes of each subject, and as many warm
-// loops of WarmIterations laps.
-inline int Run(int& argc, char** argv, const std::vector<TSubject>& subjects, const std::string& file, long expected,
-               int freshRuns, int warmIterations, const std::string& title) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, freshRuns);
+// The first subject is the base of the ratios. Rounds fresh processes of
+// each subject, and as many warm loops of WarmIterations laps. The command
+// line is read before (benchmeter::TakeArguments, with Google Benchmark's
+// options).
+inline int Run(int rounds, const std::vector<TSubject>& subjects, const std::string& file, long expected,
+               int warmIterations, const std::string& title) {
   std::map<std::string, std::vector<double>> laps;
   for (const TSubject& s : subjects)
     benchmark::RegisterBenchmark(s.Name, Warm, s, file, expected, &laps[s.Name])
         ->Unit(benchmark::kMillisecond)
         ->Iterations(warmIterations);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const double loadBefore = LoadAverage();
   std::map<std::string, std::vector<freshprocess::TResult>> fresh;
   std::map<std::string, bool> failed;

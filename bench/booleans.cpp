@@ -138,7 +138,7 @@ bool CompareBooleans(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 6);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 6);
   auto triangles = benchscan::MakeScanTorus(1000, 500);
   PlantCrossings(triangles, 50021);
   TSysModel model;

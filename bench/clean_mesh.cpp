@@ -1,7 +1,7 @@
 // The mesh clean-up on a scan-like binary STL of about a million facets with
 // planted defects, side by side with admesh's repair of the same file.
 //
-//   bench_clean_mesh --benchmark_repetitions=5
+//   bench_clean_mesh --rounds 5
 //
 // LoadAndRepair reads the file and welds it, as a load with repair does,
 // with the clean-up; LoadOnly is the same load without it; CleanMesh is the
@@ -266,13 +266,15 @@ BENCHMARK(BM_Admesh)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {}, /*googleBenchmark=*/true);
   g_file =
       (std::filesystem::temp_directory_path() / ("bench_clean_mesh_" + std::to_string(::getpid()) + ".stl")).string();
   std::vector<TTri> scan = MakeScan();
   WriteSTL(g_file, scan);
   std::printf("scan-like mesh: %zu facets with planted defects in %s\n", scan.size(), g_file.c_str());
+  std::printf("not like with like: admesh's repair also fills holes, which the clean-up leaves open\n");
   benchmeter::RunRoundsAndCompare(
-      argc, argv, 5, "clean-up of the scan-like mesh",
+      rounds, "clean-up of the scan-like mesh",
       {{"BM_LoadAndRepair", "BM_LoadOnly"}, {"BM_Admesh", "BM_LoadAndRepair"}, {"BM_Admesh", "BM_LoadAndQuickClean"}});
   std::filesystem::remove(g_file);
   return 0;

@@ -209,7 +209,7 @@ TDeviation Cgal(const benchscan::TTriangles& holed, const TTree& tree, benchmete
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--without", benchmeter::TOption::Word}});
   const auto whole = benchscan::MakeScanTorus(1000, 500);
   const auto holed = CutHoles(whole);
   std::vector<TTri> triangles;

@@ -2,7 +2,7 @@
 // 10 %, side by side with meshoptimizer's meshopt_simplify and OpenMesh's
 // decimater with its quadric module on the same triangles.
 //
-//   bench_decimate [--fresh N] [--skip-guarded]
+//   bench_decimate [--rounds N] [--fresh N] [--skip-guarded]
 //
 // Each side runs twice in this process (warm: the best of the two is
 // printed) and N times (default 1) in a forked child, where every page the
@@ -224,7 +224,8 @@ TVerdict Judge(const TTriangles& r) {
 
 // NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(
+      argc, argv, 3, {{"--fresh", benchmeter::TOption::Count}, {"--skip-guarded", benchmeter::TOption::None}});
   int fresh = 1;
   bool guarded = true;
   for (int i = 1; i < argc; ++i) {
@@ -242,6 +243,8 @@ int main(int argc, char** argv) {
   if (guarded) sides.push_back({"guarded collapse (ours)", RunGuarded});
   std::printf("input: %zu facets, %zu vertices; target %d facets\n", Scan().Triangles.size(), Scan().Points.size(),
               kTarget);
+  std::printf("not like with like: OpenMesh's decimater runs without its normal-flip module\n");
+  std::printf("not like with like: meshopt_simplify's target error is unbounded (1.0), it stops at the count only\n");
   // The results are judged once (a run that also keeps its result, which
   // warms every side up); the times come from the rounds that follow.
   std::printf("%-28s %9s %10s %9s %7s\n", "", "facets", "Hausdorff", "bad sides", "turned");

@@ -138,7 +138,7 @@ bool Cut(TSysModel& in, TSysModel& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 6);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 6);
   const auto triangles = benchscan::MakeScanTorus(1000, 500);
   TSysModel model;
   benchscan::FillModel(model, triangles);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "bench/ScanTorus.h"
 #include "formats/niFileFormatunit.h"
 #include "formats/wyCompressionComponentA.h"
@@ -298,12 +299,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "--load") return Load(argv[2], argv[3]);
-  int rounds = 3;
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--only", benchmeter::TOption::Word}});
   std::string only;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+  for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--only") only = argv[i + 1];
-  }
   std::string scratch = (std::filesystem::temp_directory_path() / "bench_hostile_loads.XXXXXX").string();
   if (!mkdtemp(scratch.data())) return 1;
   std::printf("%-12s %10s %12s %12s %10s  %s\n", "file", "KB", "load (ms)", "wall (ms)", "peak MiB", "result");

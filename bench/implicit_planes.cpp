@@ -256,10 +256,11 @@ void PrintOutcomes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {}, /*googleBenchmark=*/true);
   openvdb::initialize();
   PrintOutcomes();
   const std::vector<benchmeter::TSeries> series =
-      benchmeter::RunRoundsAndCompare(argc, argv, 3, "implicit surfaces, planes and noise beside their peers",
+      benchmeter::RunRoundsAndCompare(rounds, "implicit surfaces, planes and noise beside their peers",
                                       {{"BM_MarchingTetrahedra", "BM_OpenVdbVolumeToMesh"},
                                        {"BM_RansacPlane", "BM_Open3dSegmentPlane"},
                                        {"BM_RegionGrowNoise", "BM_Open3dClusterDbscan"}});

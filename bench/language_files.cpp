@@ -64,7 +64,7 @@ int Fresh(const std::string& file, int keys) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0) return Fresh(argv[3], std::atoi(argv[4]));
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   std::string scratch = (std::filesystem::temp_directory_path() / "bench_language_files.XXXXXX").string();
   if (!mkdtemp(scratch.data())) return 1;
   std::vector<freshprocess::TRow> rows;

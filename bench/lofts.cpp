@@ -153,7 +153,7 @@ TDeviation RunCgal(benchmeter::TMeter& meter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   {
     TGappedCapsule capsule;
     TSysModel whole;

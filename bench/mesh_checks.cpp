@@ -3,7 +3,7 @@
 // with Open3D's removal filters for duplicated, degenerate and non-manifold
 // triangles on the same triangles.
 //
-//   bench_mesh_checks [--fresh N] [benchmark flags]
+//   bench_mesh_checks [--rounds N] [--fresh N] [benchmark flags]
 //
 // The benchmark loop measures warm runs: each iteration works on a freshly
 // built mesh, but in a process whose memory earlier iterations have already
@@ -253,23 +253,19 @@ benchmeter::TCompetitor Fresh(const char* name, Run run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds =
+      benchmeter::TakeArguments(argc, argv, 3, {{"--fresh", benchmeter::TOption::Count}}, /*googleBenchmark=*/true);
   int freshRuns = 3;
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]) == "--fresh" && i + 1 < argc) {
-      freshRuns = std::max(0, std::atoi(argv[i + 1]));
-      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
-      argc -= 2;
-      break;
-    }
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--fresh") freshRuns = std::atoi(argv[i + 1]);
   const TTriangleList& scan = Scan();
   std::printf(
       "scan-like mesh: %zu triangles, %zu points; planted %d duplicates wound alike, %d wound oppositely, "
       "%d over one vertex twice, %d fins on a side, %d facets hanging on by a corner\n",
       scan.Triangles.size(), scan.Points.size(), g_planted.Alike, g_planted.Opposite, g_planted.RepeatedCorner,
       g_planted.Fins, g_planted.Hanging);
-  const std::vector<benchmeter::TSeries> warm =
-      benchmeter::RunRoundsAndCompare(argc, argv, 3, "removing checks beside Open3D's filters, warm",
-                                      {{"BM_Open3dRemovalFilters", "BM_RemovingChecks"}});
+  const std::vector<benchmeter::TSeries> warm = benchmeter::RunRoundsAndCompare(
+      rounds, "removing checks beside Open3D's filters, warm", {{"BM_Open3dRemovalFilters", "BM_RemovingChecks"}});
   if (warm.empty()) return 1;
   const std::pair<const char*, const char*> names[] = {{"checks", "BM_RemovingChecks"},
                                                        {"open3d", "BM_Open3dRemovalFilters"}};

@@ -12,8 +12,8 @@
 // several) beside the median of the warm loops, the ratios, and the resident
 // set and peak memory of the fresh process.
 //
-//   bench_model_files               the table at 1 M facets
-//   bench_model_files --sizes       fresh loads at 250 k, 1 M and 4 M facets
+//   bench_model_files [--rounds N]          the table at 1 M facets
+//   bench_model_files --sizes [--rounds N]  fresh loads at 250 k, 1 M and 4 M facets
 
 #include <admesh/stl.h>
 #include <assimp/postprocess.h>
@@ -217,25 +217,25 @@ void Sizes(int runs) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--fresh") return FreshLoad(argv[2], argv[3], std::stol(argv[4]));
+  // "--rounds N": N fresh processes of each subject and N warm laps.
+  const int rounds =
+      benchmeter::TakeArguments(argc, argv, 3, {{"--sizes", benchmeter::TOption::None}}, /*googleBenchmark=*/true);
   if (argc >= 2 && std::string(argv[1]) == "--sizes") {
-    Sizes(3);
+    Sizes(rounds);
     return 0;
   }
-  constexpr int kFreshRuns = 3;
   for (const TTorus& mesh : kMeshes) g_files[mesh.Name] = WriteTorus(mesh);
   // The fresh processes run first, while this one has loaded nothing yet.
   std::map<std::string, freshprocess::TFresh> fresh;
   for (const TTorus& mesh : kMeshes)
     for (const TSubject& s : kSubjects)
       fresh[std::string(mesh.Name) + "/" + s.Name] =
-          freshprocess::MedianOfFresh(kFreshRuns, s.Name, {g_files[mesh.Name], std::to_string(mesh.Vertices())});
+          freshprocess::MedianOfFresh(rounds, s.Name, {g_files[mesh.Name], std::to_string(mesh.Vertices())});
   for (const TTorus& mesh : kMeshes)
     for (const TSubject& s : kSubjects)
       benchmark::RegisterBenchmark((std::string(mesh.Name) + "/" + s.Name).c_str(), Warm, mesh, s)
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(3);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+          ->Iterations(rounds);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const TTorus& mesh : kMeshes)
@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
         rows.push_back({kSubjects[k].Name, fresh[key], g_warm.count(key) ? g_warm[key] : 0});
       }
       std::string title = std::to_string(mesh.Facets()) + " facets, " + mesh.Name;
-      freshprocess::PrintTable(title.c_str(), rows, kFreshRuns);
+      freshprocess::PrintTable(title.c_str(), rows, rounds);
     }
   for (auto& [name, file] : g_files) std::filesystem::remove(file);
   return 0;

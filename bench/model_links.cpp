@@ -198,13 +198,11 @@ int RunFreshSubject(const std::string& subject) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2]);
-  constexpr int kFreshRuns = 5;
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {}, /*googleBenchmark=*/true);
   // The fresh processes run first, while this one has built nothing yet.
   std::vector<freshprocess::TRow> rows;
   for (const char* subject : {"model from triangles", "openmesh+normals", "openmesh", "links+edges"})
-    rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject), 0});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    rows.push_back({subject, freshprocess::MedianOfFresh(rounds, subject), 0});
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (auto& row : rows)
@@ -212,6 +210,6 @@ int main(int argc, char** argv) {
   auto links = g_seconds.find("links");
   if (links != g_seconds.end()) std::printf("\nwarm links alone: %.1f ms\n", links->second * 1e3);
   freshprocess::PrintTable(
-      "A 1000000-facet mesh from its triangles (links+edges: on a filled model, not like with like)", rows, kFreshRuns);
+      "A 1000000-facet mesh from its triangles (links+edges: on a filled model, not like with like)", rows, rounds);
   return 0;
 }

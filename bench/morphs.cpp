@@ -7,13 +7,14 @@
 // morphs one mesh onto another without correspondences, so nothing runs
 // beside it; the figures are kept to compare later changes.
 //
-//   bench_morphs
+//   bench_morphs [--rounds N]   N morphs of each size, then the median total
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "meshops/puMorphComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
@@ -70,7 +71,7 @@ class TPhaseGauge : public TGauge {
   }
 };
 
-void Run(int around, int rings) {
+double Run(int around, int rings) {
   TSysModel source, target;
   MakeSphere(source, around, rings, false);
   MakeSphere(target, around, rings, true);
@@ -105,12 +106,20 @@ void Run(int around, int rings) {
       source.Vertices.Count, result, secs(start, end), secs(start, gauge.Reached[0]),
       secs(gauge.Reached[0], gauge.Reached[1]), secs(gauge.Reached[1], gauge.Reached[2]), secs(gauge.Reached[2], end),
       morph.RemainingFolds, distance, shift);
+  return result == 0 ? secs(start, end) : -1;
 }
 
 }  // namespace
 
-int main() {
-  Run(500, 200);   // 100 002 vertices
-  Run(1000, 400);  // 400 002 vertices
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1);
+  // 100 002 and 400 002 vertices.
+  for (const auto& [around, rings] : {std::pair{500, 200}, {1000, 400}}) {
+    std::vector<double> totals;
+    for (int round = 0; round < rounds; ++round)
+      if (const double seconds = Run(around, rings); seconds >= 0) totals.push_back(seconds);
+    if (rounds > 1 && !totals.empty())
+      std::printf("  median total of %d rounds: %.2f s\n", rounds, benchmeter::Median(totals));
+  }
   return 0;
 }

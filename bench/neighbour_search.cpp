@@ -17,7 +17,8 @@
 // once in a fresh process (data made, index built, queries answered) and
 // prints build and query times.
 //
-// Run: build/release/bench/bench_neighbour_search [--cold] (release preset).
+// Run: build/release/bench/bench_neighbour_search [--rounds N] [--cold]
+// (release preset); --cold is one fresh process per engine.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -329,6 +330,8 @@ int RunCold() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds =
+      benchmeter::TakeArguments(argc, argv, 5, {{"--cold", benchmeter::TOption::None}}, /*googleBenchmark=*/true);
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--cold") return RunCold();
   // Every closest-point engine over the first (TSearch3D), and the radius
@@ -336,5 +339,5 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int k = 1; k <= 5; ++k) pairs.emplace_back("BM_Closest/" + std::to_string(k), "BM_Closest/0");
   pairs.emplace_back("BM_Radius/1", "BM_Radius/0");
-  return benchmeter::RunRoundsAndCompare(argc, argv, 5, "closest point and radius search", pairs).empty() ? 1 : 0;
+  return benchmeter::RunRoundsAndCompare(rounds, "closest point and radius search", pairs).empty() ? 1 : 0;
 }

@@ -417,7 +417,7 @@ void Run(int rounds, std::string scanDir) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) return FreshMain(std::atoi(argv[2]), argv[3]);
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--scan", benchmeter::TOption::Word}});
   Run(rounds, simulatorscan::TakeScanDir(argc, argv));
   return 0;
 }

@@ -166,7 +166,7 @@ TVerdict Judge(const TTriangles& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 1);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1, {{"--skip-wrap", benchmeter::TOption::None}});
   bool wrap = true;
   for (int i = 1; i < argc; ++i)
     if (!std::strcmp(argv[i], "--skip-wrap")) wrap = false;

@@ -146,10 +146,11 @@ double Cgal(const std::vector<TVector2f>& rim, TQuality& q) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   const std::vector<TVector2f> rim = Rim();
   std::printf("plane-cut wall: %d facets, rim of %d vertices, MaxEgdeLength %.2f\n", 2 * kRim * kRows, kRim,
               double(kMaxEdge));
+  std::printf("not like with like: CGAL's mesher also refines to keep a 20.7 degree angle bound\n");
   TQuality ours, theirs;
   const auto series = benchmeter::Interleave(rounds, {{"close planar hole", [&] { return Ours(rim, ours); }},
                                                       {"CGAL Delaunay mesher", [&] { return Cgal(rim, theirs); }}});

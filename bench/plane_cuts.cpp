@@ -218,7 +218,7 @@ void RunDifferenceMap(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5);
   RunCut(rounds);
   RunDifferenceMap(rounds);
   return 0;

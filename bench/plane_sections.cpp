@@ -81,7 +81,7 @@ TSection Cgal(const TMesh& mesh, const TPlane& p) {
 
 // NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5);
   const auto triangles = benchscan::MakeScanTorus(1000, 500);
   TSysModel model;
   benchscan::FillModel(model, triangles);

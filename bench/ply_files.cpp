@@ -62,6 +62,7 @@ const std::vector<loadbench::TSubject> kSubjects = {
 
 int main(int argc, char** argv) {
   if (loadbench::IsFreshRun(argc, argv)) return loadbench::FreshRun(argv, kSubjects);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {}, /*googleBenchmark=*/true);
   std::string file;
   long facets = 0;
   {
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     SavePLY(file, &m, nullptr);
     facets = m.Facets.Count;
   }
-  const int rc = loadbench::Run(argc, argv, kSubjects, file, facets, 3, 5,
-                                std::to_string(facets) + " facets, binary little-endian PLY");
+  const int rc =
+      loadbench::Run(rounds, kSubjects, file, facets, 5, std::to_string(facets) + " facets, binary little-endian PLY");
   std::filesystem::remove(file);
   return rc;
 }

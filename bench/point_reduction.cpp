@@ -84,7 +84,7 @@ long PeakMegabytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = benchmeter::TakeRounds(argc, argv, 5);
+  const int repetitions = benchmeter::TakeArguments(argc, argv, 5);
   const std::vector<TVector3f> scan = MakeScan();
   std::printf("scan: %zu points\n", scan.size());
   TSysVertexList src;

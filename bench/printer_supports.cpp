@@ -70,7 +70,7 @@ int Fresh(int around, int across) {
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--fresh") == 0) return Fresh(std::atoi(argv[3]), std::atoi(argv[4]));
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   std::vector<freshprocess::TRow> rows;
   std::vector<double> perVertex, geometry, vertices, facets;
   std::vector<TTimes> last;

@@ -217,7 +217,7 @@ void Run(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 2);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 2);
   Run(rounds);
   return 0;
 }

@@ -134,6 +134,6 @@ void Run(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Run(benchmeter::TakeRounds(argc, argv, 3));
+  Run(benchmeter::TakeArguments(argc, argv, 3));
   return 0;
 }

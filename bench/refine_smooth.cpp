@@ -134,9 +134,10 @@ int TakeFresh(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--fresh", benchmeter::TOption::Count}});
   const int fresh = TakeFresh(argc, argv);
   std::printf("scan-like torus: %zu triangles, %zu points\n", Scan().Triangles.size(), Scan().Points.size());
+  std::printf("not like with like: Open3D's Loop returns a subdivided copy, the others subdivide in place\n");
   const std::vector<benchmeter::TCompetitor> loop = {Warm("ours", OurLoop), Warm("openmesh", OpenMeshLoop),
                                                      Warm("open3d", Open3dLoop)};
   const std::vector<benchmeter::TCompetitor> taubin = {Warm("ours", OurTaubin), Warm("open3d", Open3dTaubin)};

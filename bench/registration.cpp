@@ -220,7 +220,7 @@ int PassesNeeded(const char* name, const TRun& run) {
 
 int main(int argc, char** argv) {
   setenv("OMP_NUM_THREADS", "1", 1);
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {{"--only", benchmeter::TOption::Word}});
   // "--only TEXT": just the subjects whose name begins with TEXT (for profiling).
   std::string only;
   for (int i = 1; i + 1 < argc; ++i)

@@ -373,20 +373,18 @@ int RunFreshSubject(const std::string& subject) {
 // NOLINTNEXTLINE(bugprone-exception-escape): a failure ends the bench with its message
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--fresh") return RunFreshSubject(argv[2]);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5, {{"--warm-only", benchmeter::TOption::None}},
+                                               /*googleBenchmark=*/true);
   constexpr int kFreshRuns = 3;
   // The fresh processes run first, while this one has built nothing yet;
   // "--warm-only" leaves them out.
   const bool warmOnly = argc >= 2 && std::string(argv[1]) == "--warm-only";
-  if (warmOnly) {
-    for (int k = 1; k + 1 < argc; ++k) argv[k] = argv[k + 1];
-    --argc;
-  }
   std::vector<freshprocess::TRow> rows;
   if (!warmOnly)
     for (const char* subject : kFreshSubjects)
       rows.push_back({subject, freshprocess::MedianOfFresh(kFreshRuns, subject)});
   const std::vector<benchmeter::TSeries> series = benchmeter::RunRoundsAndCompare(
-      argc, argv, 5, "search cubes beside nanoflann's k-d tree",
+      rounds, "search cubes beside nanoflann's k-d tree",
       {{"BM_VertexBuild_Nanoflann", "BM_VertexBuild_Cube"}, {"BM_VertexQuery_Nanoflann", "BM_VertexQuery_Cube"}});
   // Warm figures of the same work: the median build and the median queries.
   auto median = [&](const std::string& key) {

@@ -178,7 +178,7 @@ double FreshReplay(int facets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   std::vector<TSize> sizes;
   for (int facets : {250000, 500000, 1000000}) {
     sizes.emplace_back();

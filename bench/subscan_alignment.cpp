@@ -161,7 +161,7 @@ void Run(int rounds, int views, const std::string& sampling) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--fine", benchmeter::TOption::None}});
   bool fine = false;
   for (int i = 1; i < argc; ++i) fine = fine || std::string(argv[i]) == "--fine";
   Run(rounds, 8, "");

@@ -316,7 +316,10 @@ void Run(int rounds, bool withSurface, bool coarse, std::string work) {
 int main(int argc, char** argv) {
   // Line by line, so that a long run shows its figures as they come.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int rounds = benchmeter::TakeRounds(argc, argv, 2);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 2,
+                                               {{"--scan", benchmeter::TOption::Word},
+                                                {"--with-surface", benchmeter::TOption::None},
+                                                {"--coarse", benchmeter::TOption::None}});
   const std::string scanDir = simulatorscan::TakeScanDir(argc, argv);
   bool withSurface = false, coarse = false;
   for (int i = 1; i < argc; ++i) {

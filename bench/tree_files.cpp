@@ -105,7 +105,7 @@ double LoadOnce(const std::vector<uint8_t>& bytes, int32_t records) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 5);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 5);
   tree_file_test::RegisterStandIns(nullptr);
   std::vector<benchmeter::TCompetitor> loads;
   std::vector<std::pair<std::string, std::string>> ratios;

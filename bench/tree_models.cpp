@@ -8,11 +8,14 @@
 // in a fresh process of its own, which prints its resident set after every
 // step and its peak (getrusage); the parent prints both side by side with
 // the ratios.
+//
+//   bench_tree_models [--rounds N]   N fresh runs of each side, the median by peak
 
 #include <sys/resource.h>
 
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchMeter.h"
 #include "bench/FreshProcess.h"
 #include "bench/ScanTorus.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -131,6 +135,13 @@ TSide RunSide(const std::string& subject, const std::vector<std::string>& args) 
   return side;
 }
 
+// The run of median peak, or a failed side when any run failed.
+TSide MedianByPeak(std::vector<TSide> runs) {
+  if (std::any_of(runs.begin(), runs.end(), [](const TSide& s) { return !s.Ok; })) return {};
+  std::sort(runs.begin(), runs.end(), [](const TSide& a, const TSide& b) { return a.Peak < b.Peak; });
+  return runs[runs.size() / 2];
+}
+
 double StageOf(const TSide& side, const std::string& stage) {
   for (const auto& [name, mib] : side.Stages)
     if (name == stage) return mib;
@@ -147,6 +158,7 @@ int main(int argc, char** argv) {
     if (subject == "openmesh") return BuildOpenMeshes();
     return 2;
   }
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1);
   // Everything big runs in children, so that this process stays small: a
   // child's getrusage peak starts from its parent's resident set.
   const std::string file = (std::filesystem::temp_directory_path() / "bench_tree_models_scan.stl").string();
@@ -155,16 +167,23 @@ int main(int argc, char** argv) {
     std::printf("writing %s failed\n", file.c_str());
     return 1;
   }
-  const TSide models = RunSide("models", {file});
-  const TSide openmesh = RunSide("openmesh", {});
+  // The sides take turns, so that a change in the machine's load falls on
+  // both; each keeps its run of median peak.
+  std::vector<TSide> modelRuns, openmeshRuns;
+  for (int round = 0; round < rounds; ++round) {
+    modelRuns.push_back(RunSide("models", {file}));
+    openmeshRuns.push_back(RunSide("openmesh", {}));
+  }
   std::filesystem::remove(file);
+  const TSide models = MedianByPeak(modelRuns);
+  const TSide openmesh = MedianByPeak(openmeshRuns);
   if (!models.Ok || !openmesh.Ok) {
     std::printf("a side failed: models %s, openmesh %s\n", models.Ok ? "ok" : "failed", openmesh.Ok ? "ok" : "failed");
     return 1;
   }
 
-  std::printf("A feature tree of %d model nodes on a %ld-facet scan (fresh processes, resident MiB)\n", kNodes,
-              kFacets);
+  std::printf("A feature tree of %d model nodes on a %ld-facet scan (fresh processes, resident MiB; median of %d)\n",
+              kNodes, kFacets, rounds);
   std::printf("  %-10s %14s %14s\n", "after", "model nodes", "OpenMesh");
   for (const auto& [stage, mib] : models.Stages) {
     const double peer = StageOf(openmesh, stage);

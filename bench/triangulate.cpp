@@ -295,7 +295,7 @@ void RunCase(const char* title, const std::vector<TVector3f>& scan, const std::v
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = benchmeter::TakeRounds(argc, argv, 3);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3);
   {
     std::vector<TVector3f> scan, directions;
     MakeScan(scan, directions);

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     g_facets = std::stol(argv[4]);  // the tool's loader answers it
     return loadbench::FreshRun(argv, kSubjects);
   }
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {}, /*googleBenchmark=*/true);
   {
     const benchscan::TTriangles torus = benchscan::MakeScanTorus(1000, 500);
     TSysModel m;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     if (std::system(convert.c_str()) != 0) std::fprintf(stderr, "tovrmlx3d could not make the X3D twin\n");
     std::filesystem::remove(twinFile);
   }
-  const int rc = loadbench::Run(argc, argv, kSubjects, g_file, g_facets, 3, 3,
+  const int rc = loadbench::Run(rounds, kSubjects, g_file, g_facets, 3,
                                 std::to_string(g_facets) + " facets, VRML 2.0 text with per-vertex colours");
   std::filesystem::remove(g_file);
   std::filesystem::remove(g_x3d);

@@ -4,17 +4,21 @@
 // holding 1.5 million small objects, and a container of about 1 MB whose
 // first entry is a 1 GiB document. Prints the peak resident size above the
 // process's size before reading, and its ratio to the document's size.
+//
+//   bench_xml_memory [--rounds N]   N fresh reads of each, the largest peak
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchMeter.h"
 #include "foundation/persistence/ZipComponent.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "platform/Streams.h"
@@ -116,31 +120,26 @@ void Measure(benchmark::State& state, const std::string& kind) {
     return;
   }
   const double documentMiB = kind == "container" ? double(kEntrySize) / (1 << 20) : double(kFileSize) / (1 << 20);
-  long before = 0, peak = 0;
-  size_t read = 0;
+  // The largest of the rounds' peaks: memory that one read needed.
+  long largest = 0;
   for (auto _ : state) {
+    long before = 0, peak = 0;
+    size_t read = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> child(
         popen(("'" + g_self + "' --read " + kind + " '" + file + "'").c_str(), "r"), pclose);
     if (!child || std::fscanf(child.get(), "%ld %ld %zu", &before, &peak, &read) != 3 || read == 0) {
       state.SkipWithError("reading failed");
       break;
     }
+    largest = std::max(largest, peak - before);
   }
-  const double peakMiB = double(peak - before) / 1024;
+  const double peakMiB = double(largest) / 1024;
   state.counters["file_MiB"] = double(std::filesystem::file_size(file)) / (1 << 20);
   state.counters["document_MiB"] = documentMiB;
   state.counters["peak_MiB"] = peakMiB;
   state.counters["peak_per_size"] = peakMiB / documentMiB;
   std::filesystem::remove(file);
 }
-
-void BM_PropertyFileOfOneLongText(benchmark::State& state) { Measure(state, "text"); }
-void BM_PropertyFileOfSmallObjects(benchmark::State& state) { Measure(state, "objects"); }
-void BM_ContainerOfAOneGiBEntry(benchmark::State& state) { Measure(state, "container"); }
-
-BENCHMARK(BM_PropertyFileOfOneLongText)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PropertyFileOfSmallObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ContainerOfAOneGiBEntry)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -150,12 +149,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "--read") return Read(argv[2], argv[3]);
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1, {}, /*googleBenchmark=*/true);
+  for (const auto& [name, kind] : {std::pair{"BM_PropertyFileOfOneLongText", "text"},
+                                   {"BM_PropertyFileOfSmallObjects", "objects"},
+                                   {"BM_ContainerOfAOneGiBEntry", "container"}})
+    benchmark::RegisterBenchmark(name, Measure, std::string(kind))->Unit(benchmark::kMillisecond)->Iterations(rounds);
   g_self = std::filesystem::canonical("/proc/self/exe").string();
   // The run's own scratch folder.
   std::string pattern = (std::filesystem::temp_directory_path() / "bench_xml_memory.XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   g_scratch = pattern;
-  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(g_scratch);

@@ -373,6 +373,7 @@ void PrintZ3Stages() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeArguments(argc, argv, 3, {}, /*googleBenchmark=*/true);
   std::printf("Scan-like mesh: %d facets, %d vertices\n", Scan().Facets.Count, Scan().Vertices.Count);
   for (const TFormat& f : Formats()) {
     benchmark::RegisterBenchmark((std::string("Save/") + f.Name).c_str(), BM_Save, &f)
@@ -402,9 +403,9 @@ int main(int argc, char** argv) {
     }));
   }
   const std::vector<benchmeter::TSeries> warm =
-      benchmeter::RunRoundsAndCompare(argc, argv, 3, "saving and loading the scan", pairs);
+      benchmeter::RunRoundsAndCompare(rounds, "saving and loading the scan", pairs);
   if (warm.empty()) return 1;
-  const std::vector<benchmeter::TSeries> cold = benchmeter::Interleave(3, fresh);
+  const std::vector<benchmeter::TSeries> cold = benchmeter::Interleave(rounds, fresh);
   benchmeter::PrintComparison("loading to a model in fresh processes", cold, freshPairs);
   auto median = [](const std::vector<benchmeter::TSeries>& series, const std::string& name) {
     const benchmeter::TSeries* s = benchmeter::Find(series, name);
