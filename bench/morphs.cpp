@@ -106,6 +106,8 @@ double Run(int around, int rings) {
       source.Vertices.Count, result, secs(start, end), secs(start, gauge.Reached[0]),
       secs(gauge.Reached[0], gauge.Reached[1]), secs(gauge.Reached[1], gauge.Reached[2]), secs(gauge.Reached[2], end),
       morph.RemainingFolds, distance, shift);
+  // A long run stopped by a time limit keeps the sizes it finished.
+  std::fflush(stdout);
   return result == 0 ? secs(start, end) : -1;
 }
 
