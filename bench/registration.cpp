@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchMeter.h"
+#include "bench/RegistrationPose.h"
 #include "bench/ScanTorus.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -40,37 +41,6 @@ TMatrix4x4f Pose() {
   m[1].W = -1.2f;
   m[2].W = 1.0f;  // |shift| = 2 mm
   return m;
-}
-
-TMatrix4x4f RigidInverse(const TMatrix4x4f& m) {
-  TMatrix4x4f r = IdentityMatrix4x4f;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = m[j][i];
-  for (int i = 0; i < 3; ++i) r[i].W = -(r[i].X * m[0].W + r[i].Y * m[1].W + r[i].Z * m[2].W);
-  return r;
-}
-
-struct TErr {
-  double Degrees, Shift;
-  bool Within() const { return Degrees <= kTargetDegrees && Shift <= kTargetShift; }
-};
-
-TErr PoseError(const Eigen::Matrix4d& found) {
-  const TMatrix4x4f p = Pose();
-  Eigen::Matrix4d e = Eigen::Matrix4d::Identity();
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) e(i, j) = p[i][j];
-  const Eigen::Matrix4d d = found * e.inverse();
-  const double c = (d(0, 0) + d(1, 1) + d(2, 2) - 1) / 2;
-  const double s = Eigen::Vector3d(d(2, 1) - d(1, 2), d(0, 2) - d(2, 0), d(1, 0) - d(0, 1)).norm() / 2;
-  return {std::atan2(s, c) * 180 / kPi, d.block<3, 1>(0, 3).norm()};
-}
-
-Eigen::Matrix4d ToEigen(const TMatrix4x4f& m) {
-  Eigen::Matrix4d r;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) r(i, j) = m[i][j];
-  return r;
 }
 
 struct TScans {
@@ -114,7 +84,7 @@ TScans& Scans() {
     auto* t = new TScans;
     benchscan::FillModel(t->Fixed, benchscan::MakeScanTorus(500, 400));
     benchscan::FillModel(t->Moving, benchscan::MakeScanTorus(520, 385));
-    const TMatrix4x4f back = RigidInverse(Pose());
+    const TMatrix4x4f back = benchpose::RigidInverse(Pose());
     for (TSysVertex* v : t->Moving.Vertices) v->SetPosition(PointTransform4x4f(v->Position(), back));
     t->Fixed.RecalcNormals(nullptr, true, true);
     t->Moving.RecalcNormals(nullptr, true, true);
@@ -156,7 +126,7 @@ Eigen::Matrix4d RunIcpComponent(int passes, double& seconds) {
   icp.Execute();
   meter.Stop();
   seconds = meter.Seconds;
-  return ToEigen(icp.Matrix);
+  return benchpose::ToEigen(icp.Matrix);
 }
 
 Eigen::Matrix4d RunModelIcp(int passes, double& seconds) {
@@ -167,7 +137,7 @@ Eigen::Matrix4d RunModelIcp(int passes, double& seconds) {
   RegisterModelICP(&s.Fixed, &s.Moving, passes, 0, 0, m, false, false, false, nullptr);
   meter.Stop();
   seconds = meter.Seconds;
-  return ToEigen(m);
+  return benchpose::ToEigen(m);
 }
 
 template <class Estimation>
@@ -206,8 +176,8 @@ Eigen::Matrix4d RunPcl(int passes, double& seconds) {
 int PassesNeeded(const char* name, const TRun& run) {
   for (int passes : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536}) {
     double seconds = 0;
-    const TErr e = PoseError(run(passes, seconds));
-    if (e.Within()) {
+    const benchpose::TPoseError e = benchpose::PoseError(run(passes, seconds), Pose());
+    if (e.Within(kTargetDegrees, kTargetShift)) {
       std::printf("  %-28s %5d passes: %.4f deg, %.4f mm\n", name, passes, e.Degrees, e.Shift);
       return passes;
     }

@@ -198,6 +198,18 @@ function(wb_add_all_tests)
   set(WB_TEST_EXTERNAL_scanproc CGAL::CGAL)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/SphereExtractionCgal_test.cpp
                               PROPERTIES COMPILE_OPTIONS -O2)
+  # PCL's cylinder segmentation checks the implant post's fitted axis. Its
+  # libraries are linked by file and its headers seen by that source alone:
+  # PCL's CMake targets would bring VTK and a second Qt.
+  find_package(Eigen3 REQUIRED NO_MODULE)
+  find_path(WB_PCL_INCLUDE pcl/segmentation/sac_segmentation.h PATH_SUFFIXES pcl-1.13 pcl-1.12 REQUIRED)
+  find_library(WB_PCL_SEGMENTATION pcl_segmentation REQUIRED)
+  find_library(WB_PCL_SAMPLE_CONSENSUS pcl_sample_consensus REQUIRED)
+  find_library(WB_PCL_COMMON pcl_common REQUIRED)
+  list(APPEND WB_TEST_EXTERNAL_scanproc ${WB_PCL_SEGMENTATION} ${WB_PCL_SAMPLE_CONSENSUS} ${WB_PCL_COMMON})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/scanproc/registration/CylinderAxisPcl_test.cpp
+                              PROPERTIES COMPILE_OPTIONS
+                                         "-O2;-isystem;${WB_PCL_INCLUDE};-isystem;${EIGEN3_INCLUDE_DIR}")
   foreach(_folder IN LISTS WB_FOLDERS)
     file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_folder}/*_test.cpp)
     if(NOT _all)
