@@ -6,11 +6,11 @@
 #include <cstring>
 #include <random>
 
+#include "bench/ImpressionShape.h"
 #include "foundation/math/ijRBFModelUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "scanproc/registration/RegistrationFixtures.h"
-#include "scanproc/registration/RegistrationShapes.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ constexpr double kDegrees = 0.75, kShift = 0.15;
 
 TEST(ijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
   TSysModel reference;
-  regshape::MakeImpression(reference);
+  benchscan::MakeImpression(reference);
   std::mt19937 rng(11);
   for (int k = 0; k < 20; ++k) {
     const TMatrix4x4f pose = RandomPoseUnderTilt(rng, 34);
@@ -86,7 +86,7 @@ TEST(ijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
 
 TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarsely) {
   TSysModel reference, moved;
-  regshape::MakeImpression(reference);
+  benchscan::MakeImpression(reference);
   moved.Assign(reference);
   std::mt19937 rng(5);
   const TMatrix4x4f pose = RandomPoseUnderTilt(rng, 30);
@@ -100,7 +100,7 @@ TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarsely) {
 
 TEST(ijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
   TSysModel reference, moved;
-  regshape::MakeImpression(reference);
+  benchscan::MakeImpression(reference);
   moved.Assign(reference);
   std::mt19937 rng(3);
   regtest::MoveWithNoise(moved, RandomPoseUnderTilt(rng, 30), 0.02);
@@ -127,7 +127,7 @@ TEST(ijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
 
 TEST(ijRegisterComponentA, TheTiltLimitDiscardsStartsAndResults) {
   TSysModel reference, turned;
-  regshape::MakeImpression(reference);
+  benchscan::MakeImpression(reference);
   turned.Assign(reference);
   // The impression's axis turned by 90 degrees.
   const TMatrix4x4f pose = regtest::RigidTransform({0, 0, 1}, 90, {0, 0, 0});
@@ -149,7 +149,7 @@ TEST(ijRegisterComponentA, TheTiltLimitDiscardsStartsAndResults) {
 
 TEST(ijRegisterComponentA, WithoutAnAcceptedStartTheSearchAnswersZeros) {
   TSysModel reference;
-  regshape::MakeImpression(reference, 20, 24);
+  benchscan::MakeImpression(reference, 20, 24);
   TijRBFModel field;
   TijRegisterComponentA c;
   c.ReferenceModel = &reference;
@@ -194,7 +194,7 @@ TEST(ijRegisterComponentA, TiltAngle) {
 
 TEST(ijRegisterComponentA, ScaleAndWarpRecoverAScaleOtherKindsStayRigid) {
   TSysModel reference, small;
-  regshape::MakeImpression(reference);
+  benchscan::MakeImpression(reference);
   small.Assign(reference);
   TMatrix4x4f shrink = IdentityMatrix4x4f;
   shrink[0].X = shrink[1].Y = shrink[2].Z = float(1 / 1.05);
@@ -224,7 +224,7 @@ TEST(ijRegisterComponentA, ScaleAndWarpRecoverAScaleOtherKindsStayRigid) {
 
 TEST(ijRegisterComponentA, FailuresLeaveTheIdentity) {
   TSysModel reference, input, empty, cloud;
-  regshape::MakeImpression(reference, 12, 16);
+  benchscan::MakeImpression(reference, 12, 16);
   input.Assign(reference);
   cloud.AddVertex({0, 0, 0});
   cloud.AddVertex({1, 0, 0});
@@ -261,7 +261,7 @@ TEST(ijRegisterComponentA, FailuresLeaveTheIdentity) {
 TEST(ijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
   // An open cup: its rim facets are marked while the field is built.
   TSysModel reference, moved;
-  regshape::MakeImpression(reference, 40, 48, true);
+  benchscan::MakeImpression(reference, 40, 48, true);
   moved.Assign(reference);
   regtest::MoveWithNoise(moved, regtest::RigidTransform({1, 1, 0}, 4, {0.5f, 0, 0}), 0);
   const bool linked = reference.LinksBuilt;
@@ -276,7 +276,7 @@ TEST(ijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
 
 TEST(ijRegistrationCriterion, DerivativesMatchDifferences) {
   TSysModel reference;
-  regshape::MakeImpression(reference, 16, 20);
+  benchscan::MakeImpression(reference, 16, 20);
   TijRegisterComponentA c;
   c.ReferenceModel = &reference;
   TijRBFModel field;

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "bench/ImpressionShape.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
 #include "scanproc/registration/RegistrationFixtures.h"
-#include "scanproc/registration/RegistrationShapes.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class MixedRBF : public ::testing::Test {
   void SetUp() override {
     // Two scanned impressions: open at their wide end, the input turned
     // about the impression's axis and moved.
-    regshape::MakeImpression(templ, 40, 48, true);
+    benchscan::MakeImpression(templ, 40, 48, true);
     input.Assign(templ);
     pose = regtest::RigidTransform({1, 0.2f, 0}, 50, {1, -2, 1});
     regtest::MoveWithNoise(input, pose, 0);
