@@ -97,6 +97,27 @@ TEST_F(MixedRBF, CutsWhereNoNormalIsGivenAndKeepsTheNormals) {
   }
 }
 
+TEST(TpuMixedRegisterComponentA, ClosedModelsHaveNoCutAndNoTiltLimit) {
+  // Without an opening the cuts find no plane: the normals stay zero, and
+  // with no axis the tilt limit does not hold back a pose whose axis is
+  // turned by 90 degrees.
+  TSysModel templ, input, output;
+  benchscan::MakeImpression(templ);
+  input.Assign(templ);
+  const TMatrix4x4f pose = regtest::RigidTransform({0, 0, 1}, 90, {0, 0, 0});
+  regtest::MoveWithNoise(input, pose, 0);
+  TpuMixedRegisterComponentA c;
+  c.IModel = &input;
+  c.OModel = &output;
+  c.TemplateModel = &templ;
+  c.TransformType = trtRBFStandard;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(VectorLength3f(c.SourcePlaneNormal), 0);
+  EXPECT_EQ(VectorLength3f(c.DestinationPlaneNormal), 0);
+  EXPECT_LT(regtest::PoseError(c.Matrix, regtest::RigidInverse(pose)).Degrees, 5);
+  ExpectMovedBy(output, input, c.Matrix);
+}
+
 TEST(TpuMixedRegisterComponentA, PointMatchingMovesTheSourcePointWithTheModel) {
   TSysModel templ, input, output;
   regtest::MakeTorus(templ, 160, 64, true);
