@@ -10,6 +10,7 @@
 #include "foundation/math/ijRBFModelUnit.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Gauge.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 
 namespace {
@@ -84,18 +85,29 @@ TEST(ijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
   }
 }
 
-TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarsely) {
+TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarselyAndReportsProgress) {
   TSysModel reference, moved;
   benchscan::MakeImpression(reference);
   moved.Assign(reference);
   std::mt19937 rng(5);
   const TMatrix4x4f pose = RandomPoseUnderTilt(rng, 30);
   regtest::MoveWithNoise(moved, pose, 0);
-  const TRun run = Register(&moved, &reference, 35, false);
-  ASSERT_EQ(run.Result, 0) << run.Message;
-  const regtest::TPoseError e = regtest::PoseError(run.Matrix, regtest::RigidInverse(pose));
+  TSysModel output;
+  TGauge gauge;
+  TijRegisterComponentA c;
+  c.IModel = &moved;
+  c.OModel = &output;
+  c.ReferenceModel = &reference;
+  c.MaxTilt = 35;
+  c.ProgressGauge = &gauge;
+  c.ProgressStart = 10;
+  c.ProgressEnd = 60;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  const regtest::TPoseError e = regtest::PoseError(c.Matrix, regtest::RigidInverse(pose));
   EXPECT_LT(e.Degrees, 4.0);
   EXPECT_LT(e.Shift, 0.6);
+  // The rigid kinds end their share of the gauge at 80 percent.
+  EXPECT_EQ(gauge.GetProgress(), 50);
 }
 
 TEST(ijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
