@@ -4,8 +4,9 @@
 // and shifts of up to 3 mm. The distance-field registration component beside
 // Open3D's RANSAC on FPFH features and its Fast Global Registration, each
 // refined by the same Open3D point-to-plane ICP. Reported per method: how
-// many poses end within 0.5 degrees and 0.1 mm of the truth, and the median
-// times of the global stage and of the whole. Everything that depends on the
+// many poses end within 0.5 degrees and 0.1 mm of the truth, the median
+// times of the global stage and of the whole, and the global stage's median
+// pose error before the refinement. Everything that depends on the
 // reference (our distance field, Open3D's down-sampled cloud and features)
 // is built inside the timing of each run. Open3D runs on one thread, as ours.
 
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
   };
   struct TTally {
     int Found = 0;
-    std::vector<double> Global, Total;
+    std::vector<double> Global, Total, GlobalDegrees, GlobalShift;
     double WorstDegrees = 0;
   };
   std::vector<TTally> tallies(std::size(methods));
@@ -222,6 +223,10 @@ int main(int argc, char** argv) {
       const Eigen::Matrix4d start = methods[n].Global(moved, source);
       meter.Stop();
       t.Global.push_back(meter.Seconds);
+      double startDegrees, startShift;
+      PoseError(start, pose.inverse(), startDegrees, startShift);
+      t.GlobalDegrees.push_back(startDegrees);
+      t.GlobalShift.push_back(startShift);
       meter.Start();
       const Eigen::Matrix4d result = Refine(source, start);
       meter.Stop();
@@ -234,12 +239,14 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%-24s %9s %12s %12s %16s\n", "method", "success", "global s", "total s", "worst success");
+  std::printf("%-24s %9s %10s %10s %22s %14s\n", "method", "success", "global s", "total s", "global stage's error",
+              "worst success");
   for (size_t n = 0; n < std::size(methods); ++n) {
     const TTally& t = tallies[n];
     if (t.Global.empty()) continue;
-    std::printf("%-24s %5d/%-3d %12.3f %12.3f %12.4f deg\n", methods[n].Name, t.Found, poses,
-                benchmeter::Median(t.Global), benchmeter::Median(t.Total), t.WorstDegrees);
+    std::printf("%-24s %5d/%-3d %10.3f %10.3f %9.3f deg %6.3f mm %10.4f deg\n", methods[n].Name, t.Found, poses,
+                benchmeter::Median(t.Global), benchmeter::Median(t.Total), benchmeter::Median(t.GlobalDegrees),
+                benchmeter::Median(t.GlobalShift), t.WorstDegrees);
   }
   return 0;
 }
