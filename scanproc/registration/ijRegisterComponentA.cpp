@@ -110,9 +110,14 @@ void TijRegistrationCriterion::ThinPoints(int32_t MaxCount, float MinSpacing) {
   auto key = [](int64_t i, int64_t j, int64_t k) {
     return (uint64_t(i) & 0x1FFFFF) | ((uint64_t(j) & 0x1FFFFF) << 21) | ((uint64_t(k) & 0x1FFFFF) << 42);
   };
+  // Cells of points far out or not finite (a damaged model) are clamped
+  // into range; such points only share cells, and NaN is near nothing.
+  auto cellOf = [cell](float v) {
+    const double c = std::floor(double(v) / cell);
+    return int64_t(c > -1e15 ? (c < 1e15 ? c : 1e15) : -1e15);
+  };
   for (const TVector3f& p : Points) {
-    const int64_t ci = int64_t(std::floor(p.X / cell)), cj = int64_t(std::floor(p.Y / cell)),
-                  ck = int64_t(std::floor(p.Z / cell));
+    const int64_t ci = cellOf(p.X), cj = cellOf(p.Y), ck = cellOf(p.Z);
     bool near = false;
     for (int64_t i = ci - 1; i <= ci + 1 && !near; ++i)
       for (int64_t j = cj - 1; j <= cj + 1 && !near; ++j)

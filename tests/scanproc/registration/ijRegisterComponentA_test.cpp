@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <limits>
 #include <random>
 
 #include "bench/ImpressionShape.h"
@@ -372,6 +374,13 @@ TEST(ijRegistrationCriterion, ThinPointsKeepsSpacedPointsAndSpreadsTheChoice) {
     for (int j = i + 1; j < c.PointCount(); ++j)
       ASSERT_GE(VectorDistance3f(c.Points[size_t(i)], c.Points[size_t(j)]), 4.0f);
   EXPECT_GT(c.PointCount(), 200);
+  // Points of a damaged model, far out or not finite, are kept like others.
+  TijRegistrationCriterion damaged;
+  for (const TVector3f& p : std::initializer_list<TVector3f>{
+           {0, 0, 0}, {std::nanf(""), 0, 0}, {1e30f, -1e30f, 0}, {std::numeric_limits<float>::infinity(), 0, 0}})
+    damaged.AddPoint(p);
+  damaged.ThinPoints(50, 5.0f);
+  EXPECT_EQ(damaged.PointCount(), 4);
 }
 
 }  // namespace
