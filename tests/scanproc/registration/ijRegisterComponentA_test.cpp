@@ -66,7 +66,7 @@ bool IsRigid(const TMatrix4x4f& m) {
 // came within 0.22 to 0.57 degrees and 0.07 to 0.12 mm of the truth.
 constexpr double kDegrees = 0.75, kShift = 0.15;
 
-TEST(ijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
+TEST(TijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
   TSysModel reference;
   benchscan::MakeImpression(reference);
   std::mt19937 rng(11);
@@ -87,7 +87,7 @@ TEST(ijRegisterComponentA, RecoversRandomPosesUnderTheTiltLimit) {
   }
 }
 
-TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarselyAndReportsProgress) {
+TEST(TijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarselyAndReportsProgress) {
   TSysModel reference, moved;
   benchscan::MakeImpression(reference);
   moved.Assign(reference);
@@ -112,7 +112,7 @@ TEST(ijRegisterComponentA, StandardPrecisionFindsThePoseMoreCoarselyAndReportsPr
   EXPECT_EQ(gauge.GetProgress(), 50);
 }
 
-TEST(ijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
+TEST(TijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
   TSysModel reference, moved;
   benchscan::MakeImpression(reference);
   moved.Assign(reference);
@@ -139,7 +139,7 @@ TEST(ijRegisterComponentA, TwoRunsGiveTheSameMatrix) {
   EXPECT_EQ(offSurface, 2 * ((size_t(reference.Vertices.Count) - 1) / step + 1));
 }
 
-TEST(ijRegisterComponentA, TheTiltLimitDiscardsStartsAndResults) {
+TEST(TijRegisterComponentA, TheTiltLimitDiscardsStartsAndResults) {
   TSysModel reference, turned;
   benchscan::MakeImpression(reference);
   turned.Assign(reference);
@@ -161,7 +161,7 @@ TEST(ijRegisterComponentA, TheTiltLimitDiscardsStartsAndResults) {
   EXPECT_GT(regtest::PoseError(limited.Matrix, regtest::RigidInverse(pose)).Degrees, 20);
 }
 
-TEST(ijRegisterComponentA, WithoutAnAcceptedStartTheSearchAnswersZeros) {
+TEST(TijRegisterComponentA, WithoutAnAcceptedStartTheSearchAnswersZeros) {
   TSysModel reference;
   benchscan::MakeImpression(reference, 20, 24);
   TijRBFModel field;
@@ -182,7 +182,7 @@ TEST(ijRegisterComponentA, WithoutAnAcceptedStartTheSearchAnswersZeros) {
   EXPECT_NEAR(p[3], 0, 0.5);
 }
 
-TEST(ijRegisterComponentA, TiltAngle) {
+TEST(TijRegisterComponentA, TiltAngle) {
   struct TCase {
     TVector3f ModelAxis, ReferenceAxis;
     TParameterVector Params;
@@ -206,7 +206,7 @@ TEST(ijRegisterComponentA, TiltAngle) {
   }
 }
 
-TEST(ijRegisterComponentA, ScaleAndWarpRecoverAScaleOtherKindsStayRigid) {
+TEST(TijRegisterComponentA, ScaleAndWarpRecoverAScaleOtherKindsStayRigid) {
   TSysModel reference, small;
   benchscan::MakeImpression(reference);
   small.Assign(reference);
@@ -236,7 +236,7 @@ TEST(ijRegisterComponentA, ScaleAndWarpRecoverAScaleOtherKindsStayRigid) {
   }
 }
 
-TEST(ijRegisterComponentA, FailuresLeaveTheIdentity) {
+TEST(TijRegisterComponentA, FailuresLeaveTheIdentity) {
   TSysModel reference, input, empty, cloud;
   benchscan::MakeImpression(reference, 12, 16);
   input.Assign(reference);
@@ -272,7 +272,7 @@ TEST(ijRegisterComponentA, FailuresLeaveTheIdentity) {
   }
 }
 
-TEST(ijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
+TEST(TijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
   // An open cup: its rim facets are marked while the field is built.
   TSysModel reference, moved;
   benchscan::MakeImpression(reference, 40, 48, true);
@@ -288,7 +288,7 @@ TEST(ijRegisterComponentA, TheReferenceKeepsItsFlagsAndLinks) {
 
 // ---- The criterion
 
-TEST(ijRegistrationCriterion, DerivativesMatchDifferences) {
+TEST(TijRegistrationCriterion, DerivativesMatchDifferences) {
   TSysModel reference;
   benchscan::MakeImpression(reference, 16, 20);
   TijRegisterComponentA c;
@@ -339,7 +339,7 @@ TEST(ijRegistrationCriterion, DerivativesMatchDifferences) {
   EXPECT_THROW(TijRegistrationCriterion::ParamsToMatrix({1, 2, 3}), EInvalidArgument);
 }
 
-TEST(ijRegistrationCriterion, ThinPointsKeepsSpacedPointsAndSpreadsTheChoice) {
+TEST(TijRegistrationCriterion, ThinPointsKeepsSpacedPointsAndSpreadsTheChoice) {
   struct TCase {
     int32_t MaxCount;
     std::vector<float> Expected;  // X of the points kept

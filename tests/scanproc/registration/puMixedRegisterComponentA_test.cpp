@@ -41,7 +41,7 @@ TEST(TpuMixedRegisterComponentA, RefusesWithoutOutputOrTemplate) {
   EXPECT_EQ(output.Vertices.Count, 1);
 }
 
-class MixedRBF : public ::testing::Test {
+class TpuMixedRegisterComponentARBF : public ::testing::Test {
  protected:
   void SetUp() override {
     // Two scanned impressions: open at their wide end, the input turned
@@ -55,7 +55,7 @@ class MixedRBF : public ::testing::Test {
   TMatrix4x4f pose{};
 };
 
-TEST_F(MixedRBF, CutsWhereNoNormalIsGivenAndKeepsTheNormals) {
+TEST_F(TpuMixedRegisterComponentARBF, CutsWhereNoNormalIsGivenAndKeepsTheNormals) {
   const TVector3f given = VectorNormalize3f(VectorRotate4x4f({1, 0, 0}, pose));
   struct TCase {
     TVector3f Source;
