@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "meshops/puCavityComponentB.h"
+#include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/puUtilUnit.h"
@@ -130,4 +133,85 @@ void TpuChamferComponentA::RelaxInner() {
     }
     OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   }
+}
+
+bool TpuChamferComponentA::SplineCut(float R) {
+  DropBoundaries();
+  if (!OModel) return false;
+  TSysModel& m = *OModel;
+  // Thinning from the end: each kept point drops the points before it that
+  // lie within a tenth of the radius, up to the first farther one.
+  {
+    std::vector<bool> keep(size_t(EdgePoints.Count()), true);
+    int32_t kept = EdgePoints.Count() - 1;
+    for (int32_t i = kept - 1; i >= 0; --i) {
+      if (VectorDistance3f(EdgePoints.Get(i)->Position(), EdgePoints.Get(kept)->Position()) < R * 0.1f)
+        keep[size_t(i)] = false;
+      else
+        kept = i;
+    }
+    for (int32_t i = EdgePoints.Count() - 1; i >= 0; --i)
+      if (!keep[size_t(i)]) EdgePoints.Delete(i);
+  }
+  if (EdgePoints.Count() < 2) return false;
+
+  auto tubeModel = std::make_unique<TSysModel>();
+  {
+    TqeCreateSplineCylinderComponentA tube;
+    tube.OModel = tubeModel.get();
+    tube.SplineCylinderDiameter = 2 * R;
+    tube.Precision = R * 0.1f;
+    tube.SplineType = stCatmullRom;
+    tube.SplineSurfaceMethod = scmImplicitCircular;
+    tube.PerformSubdivision = false;
+    // Open with round ends: a closed edge's first and last points are two
+    // objects at one place, and the last one is left out of the tube.
+    tube.CloseSplineEnd = true;
+    tube.CloseSplineEndSphere = true;
+    tube.Closed = false;
+    for (int32_t i = 0; i + 1 < EdgePoints.Count(); ++i) tube.ControlPoints.Add(EdgePoints.Get(i));
+    ShareGauge(tube, 0.0f, 0.4f);
+    if (tube.Execute() != 0 || tubeModel->Facets.Count == 0) return false;
+  }
+  tubeModel->Facets.OrFlags(1u);
+
+  // The model keeps no selection of its own: the groove's facets, which
+  // the cut takes over from the tube, are to be the only selected ones.
+  ClearSelection();
+  TSysModel source;
+  source.Assign(m);
+  TpuCavityComponentB cavity;
+  cavity.IModel = &source;
+  cavity.ProbeModel = tubeModel.get();
+  cavity.OModel = &m;
+  cavity.CavityMethod = cmSUB;
+  cavity.MinVertexDist = 0.001;
+  cavity.AutoMinVertexDist = false;
+  cavity.CreateCutBoundaries = true;
+  ShareGauge(cavity, 0.4f, 0.9f);
+  const int32_t cut = cavity.Execute();
+  TSysBoundaryList* loops = cavity.GetCutBoundaryList();
+  // The rims as free-standing copies: the clean-up below may delete or
+  // merge the vertices that the cut's loops hold.
+  TObjectListOf<TSysVertex> copies{true};
+  TSysEdgeVertexPtrList rim[2];
+  const bool found = cut >= 0 && loops && loops->Count >= 2;
+  if (found) {
+    const TSysEdgeVertexPtrList* loop = loops->First;
+    for (TSysEdgeVertexPtrList& r : rim) {
+      r.SetCircular(loop->Circular);
+      for (const TSysVertex* v : *loop) {
+        auto* c = new TSysVertex(v->Position());
+        copies.Add(c);
+        r.Add(c);
+      }
+      loop = loop->NextLoop;
+    }
+  }
+  CleanMesh(&m);
+  if (!found) return false;
+  Boundary1 = MatchToModel(m, rim[0]).release();
+  Boundary2 = MatchToModel(m, rim[1]).release();
+  OwnsBoundaries = true;
+  return Boundary1->Count > 0 && Boundary2->Count > 0;
 }

@@ -28,6 +28,11 @@ class TpuChamferComponentA : public TpuEdgeSelectComponentA {
   void RelaxInner();
   // Short-edge collapse and sliver removal with the given length.
   void CleanBand(float Length);
+  // Grooves the model along the thinned edge points with a round tube of
+  // radius R (subtracted; the groove's facets stay selected) and makes
+  // Boundary1 and Boundary2 the groove's two rims. True when both were
+  // found.
+  bool SplineCut(float R);
   // Raises the rim failure's text.
   [[noreturn]] void RaiseNoRims();
 

@@ -7,6 +7,7 @@
 #include "meshops/ijMinCurvatureComponentA.h"
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "platform/Exceptions.h"
 #include "tools/qeCreateLoftComponentB.h"
 
@@ -61,6 +62,9 @@ int32_t TpuFilletComponentA::Execute() {
         return RunMinCurve(m);
       case fmSmooth:
         RunSmooth(m);
+        return 0;
+      case fmSplineCut:
+        RunSplineCut(m);
         return 0;
       default:
         return 0;
@@ -145,4 +149,21 @@ void TpuFilletComponentA::RunSmooth(TSysModel& M) {
                       /*KeepBoundary=*/true);
   M.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   ClearSelection();
+}
+
+void TpuFilletComponentA::RunSplineCut(TSysModel& M) {
+  TpuStopWatch watch;
+  watch.Start();
+  const bool rims = SplineCut(Radius);
+  Loops = 3;
+  if (!rims) {
+    ClearSelection();
+    RaiseNoRims();
+  }
+  RoundSelection();
+  M.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  ClearSelection();
+  std::string text;
+  watch.StopText(text);
+  ShowTime(text);
 }

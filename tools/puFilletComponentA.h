@@ -35,6 +35,7 @@ class TpuFilletComponentA : public TpuChamferComponentA {
   void RunFast(TSysModel& M);
   int32_t RunMinCurve(TSysModel& M);
   void RunSmooth(TSysModel& M);
+  void RunSplineCut(TSysModel& M);
 
   std::unique_ptr<TqeCreateLoftComponentB> Loft;
 };

@@ -135,7 +135,7 @@ TEST(EdgeFillet, Defaults) {
 TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
-  for (TFilletMethod method : {fmLoft, fmFast, fmMinCurve, fmSmooth})
+  for (TFilletMethod method : {fmLoft, fmFast, fmMinCurve, fmSmooth, fmSplineCut})
     for (const TSolidCase& c : kSolids) {
       SCOPED_TRACE(std::string(EnumInfoOf(&method).Name(method)) + " " + c.Name);
       TSysModel in, out;
@@ -148,6 +148,7 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
       f.Method = method;
       f.SetEdgeTSysEdge(rim.get());
       ASSERT_EQ(f.Execute(), 0) << f.MessageText;
+      EXPECT_EQ(f.Loops, method == fmSplineCut ? 3 : 8);
       EXPECT_FALSE(out.LinksBuilt);
       for (TSysFacet* g : out.Facets) ASSERT_EQ(g->Flags & 1u, 0u);
       solidfix::ExpectClosedSolid(out, 1, c.Name);
