@@ -31,10 +31,12 @@ void TpuChamferComponentA::RaiseNoRims() { throw Exception("cannot find two rims
 void TpuChamferComponentA::CleanBand(float Length) {
   TSysModel* m = OModel;
   int32_t found = 0, removed = 0;
+  // Only the band: the length grows with the radius, and on a finely
+  // meshed model every side elsewhere would be collapsed too.
   CollapseShortEdges(m, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, Length, found, removed,
-                     /*SelectedOnly=*/false, kNoAngleLimit);
+                     /*SelectedOnly=*/true, kNoAngleLimit);
   RemoveSliverFacets(m, /*CountOnly=*/false, /*ContinueAfterFirst=*/true, Length, found, removed,
-                     /*SelectedOnly=*/false, kNoAngleLimit);
+                     /*SelectedOnly=*/true, kNoAngleLimit);
 }
 
 int32_t TpuChamferComponentA::Execute() {
@@ -128,8 +130,8 @@ void TpuChamferComponentA::RelaxInner() {
       }
       const double n = double(ring.size());
       const TVector3f p = v->Position();
-      OModel->MoveVertex(v, {float(p.X + 0.5 * (x / n - p.X)), float(p.Y + 0.5 * (y / n - p.Y)),
-                             float(p.Z + 0.5 * (z / n - p.Z))});
+      OModel->MoveVertex(
+          v, {float(p.X + 0.5 * (x / n - p.X)), float(p.Y + 0.5 * (y / n - p.Y)), float(p.Z + 0.5 * (z / n - p.Z))});
     }
     OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   }

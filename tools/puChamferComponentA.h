@@ -26,7 +26,8 @@ class TpuChamferComponentA : public TpuEdgeSelectComponentA {
   // Loops rounds of moving every inner vertex halfway to the mean of its
   // neighbours; normals recomputed.
   void RelaxInner();
-  // Short-edge collapse and sliver removal with the given length.
+  // Short-edge collapse and sliver removal with the given length, on the
+  // selected band only.
   void CleanBand(float Length);
   // Grooves the model along the thinned edge points with a round tube of
   // radius R (subtracted; the groove's facets stay selected) and makes

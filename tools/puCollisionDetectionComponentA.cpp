@@ -36,8 +36,8 @@ int32_t TpuCollisionDetectionComponentA::Execute() {
       if (!GatePasses() || IModel->Facets.Count == 0) break;
       TFacetSearchCubeAbstract* cube = IModel->Facets.GetSearchCube();
       for (TSysFacet* f : TestModel->Facets) {
-        if (!cube->CornersInOccupiedCells(f->Vertex[0]->Position(), f->Vertex[1]->Position(),
-                                          f->Vertex[2]->Position(), Candidates1))
+        if (!cube->CornersInOccupiedCells(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(),
+                                          Candidates1))
           continue;
         CollisionFound = true;
         if (CollisionSpeed) break;

@@ -77,9 +77,7 @@ void TpuEdgeSelectComponentA::ClearEdge() {
   EdgePoints.Clear();
 }
 
-void TpuEdgeSelectComponentA::AddEdgePoint(const TSysVertex& V) {
-  EdgePoints.Add(new TSysVertex(V.Position()));
-}
+void TpuEdgeSelectComponentA::AddEdgePoint(const TSysVertex& V) { EdgePoints.Add(new TSysVertex(V.Position())); }
 
 void TpuEdgeSelectComponentA::SetEdgeTSysEdge(TSysEdgeVertexPtrList* Edge) {
   ClearEdge();

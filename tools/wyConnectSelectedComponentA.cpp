@@ -57,8 +57,8 @@ int32_t TwyConnectSelectedComponentA::Execute() {
       if (!f) continue;
       const TSysVertex* third = ThirdCorner(f, a, b);
       if (!third) continue;
-      const TVector3f n = VectorCross3f(VectorSub3f(b->Position(), a->Position()),
-                                        VectorSub3f(third->Position(), a->Position()));
+      const TVector3f n =
+          VectorCross3f(VectorSub3f(b->Position(), a->Position()), VectorSub3f(third->Position(), a->Position()));
       if (VectorDot3f(n, f->Normal) > 0)
         add(b, a, t);
       else

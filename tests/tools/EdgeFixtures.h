@@ -60,8 +60,8 @@ inline std::unique_ptr<TSysEdgeVertexPtrList> TopRim(TSysModel& m, float Z, bool
   std::vector<TSysVertex*> rim;
   for (TSysVertex* v : m.Vertices) {
     if (std::fabs(v->Z - Z) > 1e-4f) continue;
-    const bool wall = Box ? std::max(std::fabs(v->X), std::fabs(v->Y)) > kHalf - 1e-4f
-                          : std::hypot(v->X, v->Y) > kCylRadius - 1e-3f;
+    const bool wall =
+        Box ? std::max(std::fabs(v->X), std::fabs(v->Y)) > kHalf - 1e-4f : std::hypot(v->X, v->Y) > kCylRadius - 1e-3f;
     if (wall) rim.push_back(v);
   }
   std::sort(rim.begin(), rim.end(),

@@ -165,6 +165,34 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
     }
 }
 
+// The clean-up length grows with the radius: on a mesh finer than it, only
+// the band may be collapsed, the rest of the model keeps its facets.
+TEST(EdgeFillet, CleanUpStaysInTheBand) {
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  for (TFilletMethod method : {fmFast, fmSmooth}) {
+    SCOPED_TRACE(EnumInfoOf(&method).Name(method));
+    TSysModel in, out;
+    offsetfix::MakeGridCube(in, 40, kHalf);
+    edgefix::MakeOutward(in);
+    auto rim = TopRim(in, kHalf, true);
+    TpuFilletComponentA f;
+    f.IModel = &in;
+    f.OModel = &out;
+    f.Radius = 1.5f;
+    f.Method = method;
+    f.SetEdgeTSysEdge(rim.get());
+    ASSERT_EQ(f.Execute(), 0) << f.MessageText;
+    const auto below = [](const TSysModel& m) {
+      int n = 0;
+      for (const TSysFacet* g : m.Facets) n += g->Vertex[0]->Z < 0 && g->Vertex[1]->Z < 0 && g->Vertex[2]->Z < 0;
+      return n;
+    };
+    EXPECT_EQ(below(out), below(in));
+    solidfix::ExpectClosedSolid(out, 1, "fine box");
+  }
+}
+
 TEST(EdgeFillet, RefusedInputs) {
   TSysModel in, out;
   edgefix::MakeBox(in);
