@@ -7,10 +7,8 @@
 // puts an outside peer beside these figures.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
+#include "tests/meshops/OffsetFixtures.h"
 #include "tools/puFilletComponentA.h"
 
 namespace {
@@ -25,42 +24,6 @@ namespace {
 constexpr int kCells = 129;
 constexpr float kHalf = 10.0f;
 constexpr float kRadius = 2.0f;
-
-// A cube about the origin, each face a grid of quads split in two, wound
-// outwards.
-void MakeBox(TSysModel& m) {
-  std::map<std::array<int, 3>, TSysVertex*> welded;
-  auto vertex = [&](const std::array<int, 3>& g) {
-    auto it = welded.find(g);
-    if (it != welded.end()) return it->second;
-    const TVector3f p{kHalf * (2.0f * g[0] / kCells - 1), kHalf * (2.0f * g[1] / kCells - 1),
-                      kHalf * (2.0f * g[2] / kCells - 1)};
-    return welded[g] = m.AddVertex(p);
-  };
-  for (int axis = 0; axis < 3; ++axis)
-    for (int side = 0; side < 2; ++side) {
-      const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-      for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j) {
-          auto g = [&](int a, int b) {
-            std::array<int, 3> c{};
-            c[axis] = side * kCells;
-            c[u] = a;
-            c[w] = b;
-            return vertex(c);
-          };
-          TSysVertex *p00 = g(i, j), *p10 = g(i + 1, j), *p11 = g(i + 1, j + 1), *p01 = g(i, j + 1);
-          if (side == 1) {
-            m.AddFacet(p00, p10, p11);
-            m.AddFacet(p00, p11, p01);
-          } else {
-            m.AddFacet(p00, p11, p10);
-            m.AddFacet(p00, p01, p11);
-          }
-        }
-    }
-  m.RecalcNormals(nullptr, true, true);
-}
 
 // The rim where the walls meet the top, in order round the z axis.
 void TopRim(TSysModel& m, TSysEdgeVertexPtrList& rim) {
@@ -111,7 +74,8 @@ int main(int argc, char** argv) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
   TSysModel box;
-  MakeBox(box);
+  offsetfix::MakeGridCube(box, kCells, kHalf);
+  box.RecalcNormals(nullptr, true, true);
   TSysEdgeVertexPtrList rim;
   TopRim(box, rim);
   std::printf("box of %d facets, top rim of %d points, radius %.1f\n", box.Facets.Count, rim.Count, kRadius);
