@@ -112,6 +112,49 @@ TEST(EdgeSelect, EdgeForms) {
   EXPECT_EQ(out.Facets.Count, in.Facets.Count);
 }
 
+struct TClassifyCase {
+  const char* Name;
+  TVector3f A, B, C;
+  bool Links;
+  TEdgeFacetClass Expected;
+  int32_t FacetsAfter;
+};
+
+// A lone facet against the edge along the x axis at radius 1: within the
+// radius and its tolerance, across it (split where the distance is 1),
+// beyond it, too small to split, and a split the model cannot make.
+TEST(EdgeSelect, ClassifyFacet) {
+  const TClassifyCase cases[] = {
+      {"inside", {1, 0.2f, 0}, {2, 0.2f, 0}, {1.5f, 1.04f, 0}, true, TEdgeFacetClass::Inside, 1},
+      {"across", {1, 0.5f, 0}, {2, 0.5f, 0}, {1.5f, 3, 0}, true, TEdgeFacetClass::Split, 2},
+      {"beyond", {1, 3, 0}, {2, 3, 0}, {1.5f, 4, 0}, true, TEdgeFacetClass::Outside, 1},
+      {"sliver", {1, 1.1f, 0}, {1.001f, 1.1f, 0}, {1, 1.101f, 0}, true, TEdgeFacetClass::Failed, 1},
+      {"no links", {1, 0.5f, 0}, {2, 0.5f, 0}, {1.5f, 3, 0}, false, TEdgeFacetClass::Failed, 1},
+  };
+  for (const TClassifyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysModel m;
+    TSysFacet* f = m.AddFacet(m.AddVertex(c.A), m.AddVertex(c.B), m.AddVertex(c.C));
+    if (c.Links) m.BuildVertexFacetLinks(true);
+    TSysVertex a(0.0f, 0.0f, 0.0f), b(10.0f, 0.0f, 0.0f);
+    TList edge;
+    edge.Add(&a);
+    edge.Add(&b);
+    TpuEdgeSelectComponentA sel;
+    sel.OModel = &m;
+    sel.SetEdgeTList(&edge);
+    EXPECT_EQ(sel.ClassifyFacet(f, 1.0f), c.Expected);
+    EXPECT_EQ(m.Facets.Count, c.FacetsAfter);
+    if (c.Expected == TEdgeFacetClass::Split) {
+      for (TSysVertex* v : m.Vertices) {
+        if (v->Y > 0.6f && v->Y < 2.9f) {
+          EXPECT_NEAR(v->Y, 1.0f, 1e-5f);
+        }
+      }
+    }
+  }
+}
+
 // The nearest pair only counts points within 1000; with none there, the
 // outputs are left alone and the answer says so.
 TEST(EdgeSelect, TwoNearest) {
