@@ -152,6 +152,19 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
       EXPECT_FALSE(out.LinksBuilt);
       for (TSysFacet* g : out.Facets) ASSERT_EQ(g->Flags & 1u, 0u);
       solidfix::ExpectClosedSolid(out, 1, c.Name);
+      if (method == fmSplineCut && c.Box) {
+        // The groove mirrored through its rims bulges out past the bevel
+        // towards the old corner, but never beyond the box.
+        int rounded = 0;
+        for (TSysVertex* v : out.Vertices) {
+          const float y = v->Y + kHalf, z = kHalf - v->Z;
+          if (std::fabs(v->X) > 2 || y > 1.29f || z > 1.29f) continue;
+          EXPECT_LE(y + z, c.Radius + 0.01f);
+          EXPECT_GE(std::min(y, z), -0.01f);
+          rounded += y + z < c.Radius - 0.2f;
+        }
+        EXPECT_GT(rounded, 5);
+      }
       if (method == fmLoft) {
         const double before = LargestDihedral(in, Positions(*rim), c.Radius * 1.5f, c.Box);
         const double after = LargestDihedral(out, Positions(*rim), c.Radius * 1.5f, c.Box);
