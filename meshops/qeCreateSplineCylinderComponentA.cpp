@@ -1,5 +1,6 @@
 // The circular tube: rings swept along the samples, strips between them, the
-// closing join of a closed curve and the hemispherical caps of an open one.
+// closing join of a closed curve and the hemispherical caps of an open one;
+// and the implicit tube polygonised by marching tetrahedra.
 
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 
@@ -10,9 +11,14 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "geometry/niGeometryHelpersUnit.h"
 #include "geometry/qePrincipalAxesUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
+#include "meshops/MeshCheckUnit.h"
+#include "meshops/kuMarchingTetrahedraComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/wySearchUnit.h"
 #include "platform/Exceptions.h"
 
 WB_REGISTER_CLASS(TqeCreateSplineCylinderComponentA);
@@ -61,6 +67,87 @@ void JoinRings(TSysModel& Model, const TRing& A, const TRing& B, int32_t D, bool
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The implicit tube
+
+TqeImplicitFuncCylinderSpline::TqeImplicitFuncCylinderSpline() {
+  // Positive inside: facets must face away from the positive samples.
+  FlipOrientation = true;
+}
+
+TqeImplicitFuncCylinderSpline::~TqeImplicitFuncCylinderSpline() = default;
+
+void TqeImplicitFuncCylinderSpline::SetPoints(const TObjectListOf<TSysVertex>* Points) {
+  Points_ = Points;
+  Search_.reset();
+  Index_.clear();
+  UpdateBox();
+  if (!Points_ || Points_->Count() == 0) return;
+  const int32_t n = Points_->Count();
+  Index_.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) Index_.emplace(Points_->Get(i), i);
+  Search_ = std::make_unique<TSearch3D>();
+  // As a vertex build sizes its grid: about 50 cells an item.
+  const double cells = std::min(double(n) * Search_->CellsPerItem, 4.0e6);
+  Search_->InitPointGrid(static_cast<uint32_t>(cells), BoxMin.X, BoxMax.X, BoxMin.Y, BoxMax.Y, BoxMin.Z, BoxMax.Z);
+  for (int32_t i = 0; i < n; ++i) Search_->AddVertex(Points_->Get(i));
+}
+
+void TqeImplicitFuncCylinderSpline::SetRadius(double R) {
+  Radius_ = R;
+  UpdateBox();
+}
+
+void TqeImplicitFuncCylinderSpline::UpdateBox() {
+  BoxMin = {1e20f, 1e20f, 1e20f};
+  BoxMax = {-1e20f, -1e20f, -1e20f};
+  if (!Points_) return;
+  for (int32_t i = 0; i < Points_->Count(); ++i) {
+    const TSysVertex* v = Points_->Get(i);
+    BoxMin = {std::min(BoxMin.X, v->X), std::min(BoxMin.Y, v->Y), std::min(BoxMin.Z, v->Z)};
+    BoxMax = {std::max(BoxMax.X, v->X), std::max(BoxMax.Y, v->Y), std::max(BoxMax.Z, v->Z)};
+  }
+}
+
+double TqeImplicitFuncCylinderSpline::SegmentDistance(const TVector3f& P, int32_t I) const {
+  const int32_t n = Points_->Count();
+  const TVector3f a = Points_->Get(I)->Position();
+  const TVector3f b = Points_->Get((I + 1) % n)->Position();
+  TVector3f q;
+  FootPointOnSegment(a, b, P, q);
+  return VectorDistance3f(P, q);
+}
+
+double TqeImplicitFuncCylinderSpline::Value(const TVector3f& p) {
+  constexpr double kFar = -1e20;
+  if (!Points_ || !Search_ || Points_->Count() == 0) return kFar;
+  TSysVertex* nearest = nullptr;
+  const float reach = Search_->FindClosestVertex(p, 1000, nearest);
+  if (!nearest || reach > 1000) return kFar;
+  const int32_t n = Points_->Count();
+  double d = std::numeric_limits<double>::infinity();
+  const auto it = Index_.find(nearest);
+  if (it != Index_.end()) {
+    // The polyline is nearest near its nearest sample: only the segments
+    // that meet there are measured.
+    const int32_t i = it->second;
+    if (i > 0) d = std::min(d, SegmentDistance(p, i - 1));
+    if (i < n - 1) d = std::min(d, SegmentDistance(p, i));
+    if (Closed && n > 1 && (i == 0 || i == n - 1)) d = std::min(d, SegmentDistance(p, n - 1));
+  } else {
+    for (int32_t i = 0; i + 1 < n; ++i) d = std::min(d, SegmentDistance(p, i));
+    if (Closed && n > 1) d = std::min(d, SegmentDistance(p, n - 1));
+  }
+  // A lone sample is a ball.
+  if (!std::isfinite(d)) d = reach;
+  return Radius_ - d;
+}
+
+void TqeImplicitFuncCylinderSpline::ValueAndGradient(const TVector3f&, float&, TVector3f&) {}
+
+// ---------------------------------------------------------------------------
+// The component
+
 TqeCreateSplineCylinderComponentA::~TqeCreateSplineCylinderComponentA() = default;
 
 int32_t TqeCreateSplineCylinderComponentA::RingVertexCount(double R, double P) {
@@ -76,15 +163,18 @@ int32_t TqeCreateSplineCylinderComponentA::Execute() {
   if (OModel == nullptr) return 0;
   return RunGuarded([&] {
     MessageText.clear();
+    ImplicitPasses = 0;
     SetProgressPercent(0);
     OModel->Clear();
     switch (SplineSurfaceMethod) {
       case scmStandardCircular:
         BuildCircularTube();
         break;
-      case scmStandardContour:
       case scmImplicitCircular:
       case scmImplicitContour:
+        BuildImplicitTube();
+        break;
+      case scmStandardContour:
         throw Exception("spline cylinder method not available in this build");
       default:
         throw Exception("spline cylinder method not implemented");
@@ -241,6 +331,41 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     };
     cap(v[rings - 1], t[s - 1], true);
     cap(v[0], VectorNegate3f(t[0]), false);
+  }
+  OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  SetProgressPercent(100);
+}
+
+void TqeCreateSplineCylinderComponentA::BuildImplicitTube() {
+  if ((SplineType != stCatmullRom && SplineType != stUNB && SplineType != stKochanek) ||
+      !(SplineCylinderDiameter > 0) || !(SplinePointDistance > 0) || ControlPoints.Count() < 2)
+    return;
+  Sample();
+  // The contour variant has no surface of its own: the samples are all.
+  if (SplineSurfaceMethod == scmImplicitContour || SplinePoints.Count() == 0) return;
+  const double r = SplineCylinderDiameter / 2.0;
+  TqeImplicitFuncCylinderSpline f;
+  f.Closed = Closed;
+  f.SetPoints(&SplinePoints);
+  f.SetRadius(r);
+  f.SamplingDistance = 0.45 * r;
+  TkuMarchingTetrahedraComponentA mt;
+  mt.OModel = OModel;
+  mt.ImplicitFunction = &f;
+  mt.UseNarrowBand = true;
+  const auto margin = static_cast<float>(1.1 * r);
+  // A pass whose box cuts the tube leaves it open; the second, with the box
+  // grown again, is the last.
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    f.BoxMin = VectorSub3f(f.BoxMin, {margin, margin, margin});
+    f.BoxMax = VectorAdd3f(f.BoxMax, {margin, margin, margin});
+    OModel->Clear();
+    ShareGauge(mt, 0.45f * static_cast<float>(pass), 0.45f * static_cast<float>(pass + 1));
+    if (mt.Execute() != 0) throw Exception(mt.MessageText);
+    CheckComplexFacets(OModel, /*Remove=*/true, /*Colour=*/false);
+    CheckDuplicateFacets(OModel, /*Remove=*/true, /*Colour=*/false);
+    ++ImplicitPasses;
+    if (IsModelClosed(OModel)) break;
   }
   OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   SetProgressPercent(100);

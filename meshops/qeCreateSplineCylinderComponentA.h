@@ -5,15 +5,20 @@
 // hemispherical caps. The result is a closed, consistently oriented mesh in
 // the output model.
 //
-// This build has the circular method with hemispherical caps. Flat caps,
-// the contour sweep, the implicit tube and the self-intersection reduction
-// are refused with a message (result -1) rather than built wrongly.
+// The implicit method polygonises a round tube (TqeImplicitFuncCylinderSpline)
+// by marching tetrahedra instead. This build refuses flat caps, the contour
+// sweep and the self-intersection reduction with a message (result -1)
+// rather than building them wrongly.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "foundation/containers/CustomObjectList.h"
+#include "foundation/math/kuImplicitFuncsUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
+class TSearch3D;
 class TSysVertex;
 
 WB_ENUM(TqeSplineType, uint8_t, stCatmullRom, stUNB, stBezier, stHermite, stPolyLine, stKochanek);
@@ -21,6 +26,46 @@ WB_ENUM(TqeSplineSurfaceMethod, uint8_t, scmStandardCircular, scmStandardContour
         scmImplicitContour);
 WB_ENUM(TqeSplineCylinderIntersectionLevel, uint8_t, stCylSelfIntersectNone, stCylSelfIntersectAverage,
         stCylSelfIntersectAll);
+
+// The solid round tube around a polyline of sample points as an implicit
+// function: the radius less the distance to the polyline near the closest
+// sample, positive inside. The triangulation's facets face away from the
+// positive side, so the surface faces outward. The box is that of the
+// samples (callers grow it by their margin).
+class TqeImplicitFuncCylinderSpline : public TkuImplicitFuncBase {
+ public:
+  TqeImplicitFuncCylinderSpline();
+  ~TqeImplicitFuncCylinderSpline() override;
+  TqeImplicitFuncCylinderSpline(const TqeImplicitFuncCylinderSpline&) = delete;
+  TqeImplicitFuncCylinderSpline& operator=(const TqeImplicitFuncCylinderSpline&) = delete;
+
+  // The samples in curve order (not owned; they must outlive the function
+  // and keep their positions). Builds the search grid over them and the box.
+  void SetPoints(const TObjectListOf<TSysVertex>* Points);
+  const TObjectListOf<TSysVertex>* GetPoints() const { return Points_; }
+  // Stores the radius and recomputes the box of the samples.
+  void SetRadius(double R);
+  double GetRadius() const { return Radius_; }
+
+  // -1e20 without samples or with none within 1000 of P; else r - d.
+  double Value(const TVector3f& p) override;
+  // The function has no gradient: both outputs stay as they are.
+  void ValueAndGradient(const TVector3f& p, float& value, TVector3f& gradient) override;
+
+  // The segment from the last sample back to the first counts too.
+  bool Closed = false;
+
+ private:
+  void UpdateBox();
+  // The distance from P to segment (I, I + 1), the closing segment for the
+  // last I of a closed function.
+  double SegmentDistance(const TVector3f& P, int32_t I) const;
+
+  const TObjectListOf<TSysVertex>* Points_ = nullptr;
+  double Radius_ = 0;
+  std::unique_ptr<TSearch3D> Search_;
+  std::unordered_map<const TSysVertex*, int32_t> Index_;
+};
 
 class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   WB_CLASS(TqeCreateSplineCylinderComponentA, TOperationComponent)
@@ -55,6 +100,9 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   TObjectListOf<TSysVertex> ControlPoints{false};
   // The samples of the last run; owned, and kept only with KeepSplinePointList.
   TObjectListOf<TSysVertex> SplinePoints{true};
+  // The polygonisations of the last implicit run (1, or 2 when the first
+  // left the tube open).
+  int32_t ImplicitPasses = 0;
 
   static void DeclareProperties(TPropertyTable<TqeCreateSplineCylinderComponentA>& p) {
     WB_FIELD(SplineCylinderDiameter);
@@ -78,4 +126,5 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
  private:
   void Sample();
   void BuildCircularTube();
+  void BuildImplicitTube();
 };

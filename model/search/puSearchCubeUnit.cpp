@@ -416,6 +416,16 @@ bool TSearchCube3D::CollectCornerCells(const TVector3f& A, const TVector3f& B, c
   return CollectPointCell(A, List) || CollectPointCell(B, List) || CollectPointCell(C, List);
 }
 
+bool TSearchCube3D::CornersInOccupiedCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List) {
+  bool any = false;
+  for (const TVector3f* p : {&A, &B, &C}) {
+    TVector3i c;
+    RoundVector3i(ToGridF(*p), c);
+    if (CellIndexOf(c.X, c.Y, c.Z) >= 0) any = CollectCell(c.X, c.Y, c.Z, List) || any;
+  }
+  return EndCollection(List, any);
+}
+
 bool TSearchCube3D::CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List) {
   bool any = false;
   if (HasCells()) {

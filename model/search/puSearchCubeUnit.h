@@ -133,6 +133,9 @@ class TSearchCube3D : public TObject {
   bool CollectPointCell(const TVector3f& P, TList& List);
   // The cell of A, then of B, then of C, up to the first that holds items.
   bool CollectCornerCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
+  // The items of all three corners' cells (each item once); true when any
+  // of those cells holds items.
+  bool CornersInOccupiedCells(const TVector3f& A, const TVector3f& B, const TVector3f& C, TList& List);
   bool CollectInBox(const TVector3f& Min, const TVector3f& Max, TList& List);
   // Every cell whose box lies within Radius of P. Measured to the cell's box,
   // deliberately not to its nearest corner: a cell that the sphere enters

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "CgalOffReader.h"
+
 namespace {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -22,23 +24,11 @@ using TPrimitive = CGAL::AABB_triangle_primitive<K, std::vector<TTriangle>::cons
 using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
 
 bool ReadSoup(const char* file, std::vector<TTriangle>& out) {
-  std::ifstream in(file);
-  std::string head;
-  size_t nv = 0, nf = 0, ne = 0;
-  if (!(in >> head >> nv >> nf >> ne) || head != "OFF") return false;
-  std::vector<K::Point_3> p(nv);
-  for (auto& q : p) {
-    double x, y, z;
-    if (!(in >> x >> y >> z)) return false;
-    q = K::Point_3(x, y, z);
-  }
-  for (size_t i = 0; i < nf; ++i) {
-    size_t n, a, b, c;
-    if (!(in >> n >> a >> b >> c) || n != 3 || a >= nv || b >= nv || c >= nv) return false;
-    TTriangle t(p[a], p[b], p[c]);
-    // A degenerate triangle meets nothing that its neighbours do not.
+  std::vector<TTriangle> all;
+  if (!ReadOffTriangles<K>(file, all)) return false;
+  // A degenerate triangle meets nothing that its neighbours do not.
+  for (const TTriangle& t : all)
     if (!t.is_degenerate()) out.push_back(t);
-  }
   return true;
 }
 

@@ -1,0 +1,181 @@
+// The tube around a curve: the implicit tube's function and its
+// polygonised surface.
+
+#include "meshops/qeCreateSplineCylinderComponentA.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/kuUtilUnit.h"
+#include "meshops/MeshopsFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "tools/SolidChecks.h"
+
+namespace {
+
+// Owns the vertices of a point list for the tests.
+struct TPoints {
+  TObjectListOf<TSysVertex> List{true};
+  explicit TPoints(const std::vector<TVector3f>& Ps) {
+    for (const TVector3f& p : Ps) List.Add(new TSysVertex(p));
+  }
+};
+
+// The distance from P to the polyline, every segment measured.
+double PolylineDistance(const TObjectListOf<TSysVertex>& L, const TVector3f& P, bool Closed) {
+  double best = std::numeric_limits<double>::infinity();
+  const int n = L.Count();
+  const int segments = Closed ? n : n - 1;
+  for (int i = 0; i < segments; ++i) {
+    const TVector3f a = L.Get(i)->Position(), b = L.Get((i + 1) % n)->Position();
+    const double ab[3] = {double(b.X) - a.X, double(b.Y) - a.Y, double(b.Z) - a.Z};
+    const double ap[3] = {double(P.X) - a.X, double(P.Y) - a.Y, double(P.Z) - a.Z};
+    const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    double t = len2 > 0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+    best = std::min(best, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+  }
+  if (n == 1) best = VectorDistance3f(L.Get(0)->Position(), P);
+  return best;
+}
+
+TEST(ImplicitSplineTube, ValueIsTheRadiusLessTheDistanceToThePolyline) {
+  TqeImplicitFuncCylinderSpline empty;
+  EXPECT_EQ(empty.Value({0, 0, 0}), -1e20) << "no point list";
+  EXPECT_TRUE(empty.FlipOrientation) << "positive inside, so the facets must be turned to face out";
+
+  // An L with a long first leg, so that the nearest sample is not always
+  // an end of the nearest segment.
+  TPoints pts({{0, 0, 0}, {10, 0, 0}, {10, 4, 0}});
+  TqeImplicitFuncCylinderSpline f;
+  f.SetPoints(&pts.List);
+  f.SetRadius(1);
+  EXPECT_EQ(f.BoxMin.X, 0);
+  EXPECT_EQ(f.BoxMax.Y, 4);
+  EXPECT_EQ(f.BoxMin.Z, 0);
+  EXPECT_EQ(f.BoxMax.Z, 0);
+  struct TCase {
+    TVector3f P;
+    double Expected;
+  } cases[] = {
+      {{5, 0.5f, 0}, 0.5},  // inside the first leg
+      {{2, 0, 3}, -2},      // beside it
+      {{12, 2, 0}, -1},     // beside the second leg
+      {{-2, 0, 0}, -1},     // beyond the open start
+      {{10, 0, 0}, 1},      // on the corner
+      {{2, 3, 0}, -2},      // nearest to the first sample, beside the first leg
+  };
+  for (const TCase& c : cases) EXPECT_NEAR(f.Value(c.P), c.Expected, 1e-5) << c.P.X << " " << c.P.Y << " " << c.P.Z;
+  EXPECT_EQ(f.Value({5, 5000, 0}), -1e20) << "no sample within 1000";
+
+  f.Closed = true;
+  EXPECT_NEAR(f.Value({5, 2.1f, 0}), 1 - PolylineDistance(pts.List, {5, 2.1f, 0}, true), 1e-5)
+      << "the closing segment counts beside the first sample";
+  EXPECT_NEAR(f.Value({-1, -1, 0}), 1 - std::sqrt(2.0), 1e-5);
+}
+
+TqeCreateSplineCylinderComponentA& ImplicitTube(TqeCreateSplineCylinderComponentA& tube, TSysModel& out,
+                                                TPoints& control, float diameter) {
+  tube.OModel = &out;
+  tube.SplineSurfaceMethod = scmImplicitCircular;
+  tube.SplineCylinderDiameter = diameter;
+  tube.KeepSplinePointList = true;
+  for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
+  return tube;
+}
+
+void ExpectNearTheTrueTube(TqeCreateSplineCylinderComponentA& tube, TSysModel& out, bool closed) {
+  const double r = tube.SplineCylinderDiameter / 2.0;
+  double worst = 0;
+  for (TSysVertex* v : out.Vertices)
+    worst = std::max(worst, std::fabs(PolylineDistance(tube.SplinePoints, v->Position(), closed) - r));
+  EXPECT_LE(worst, 0.1 * r);
+}
+
+TEST(ImplicitSplineTube, BentOpenAndClosedCurvesGiveClosedTubesOnTheirRadius) {
+  {
+    SCOPED_TRACE("open B-spline bent in two planes");
+    TPoints control({{0, 0, 0}, {10, 0, 0}, {15, 5, 0}, {15, 12, 3}, {9, 14, 6}});
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA tube;
+    ImplicitTube(tube, out, control, 2);
+    TGauge gauge;
+    tube.ProgressGauge = &gauge;
+    ASSERT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    EXPECT_GE(tube.ImplicitPasses, 1);
+    EXPECT_LE(tube.ImplicitPasses, 2);
+    EXPECT_EQ(gauge.GetProgress(), 100);
+    EXPECT_GT(tube.SplineLength, 25);
+    EXPECT_TRUE(IsModelClosed(&out));
+    solidfix::ExpectClosedSolid(out, 1, "open tube");
+    ExpectNearTheTrueTube(tube, out, false);
+  }
+  {
+    SCOPED_TRACE("closed Catmull-Rom loop, first point repeated at the end");
+    TPoints control({{0, 0, 0}, {8, 0, 0}, {8, 8, 2}, {0, 8, 0}, {0, 0, 0}});
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA tube;
+    ImplicitTube(tube, out, control, 1.5f);
+    tube.SplineType = stCatmullRom;
+    tube.Closed = true;
+    ASSERT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    solidfix::ExpectClosedSolid(out, 1, "closed tube");
+    EXPECT_EQ(solidfix::EulerCharacteristic(out), 0) << "a ring, not a sphere";
+    ExpectNearTheTrueTube(tube, out, true);
+  }
+}
+
+TEST(ImplicitSplineTube, RefusedInputAndTheContourVariantBuildNothing) {
+  TPoints two({{0, 0, 0}, {5, 0, 0}});
+  TPoints one({{0, 0, 0}});
+  struct TCase {
+    const char* What;
+    TPoints* Control;
+    TqeSplineType Type;
+    float Diameter;
+    float Distance;
+    TqeSplineSurfaceMethod Method;
+    bool Sampled;
+  } cases[] = {
+      {"Bezier", &two, stBezier, 2, 0.5f, scmImplicitCircular, false},
+      {"polyline", &two, stPolyLine, 2, 0.5f, scmImplicitCircular, false},
+      {"zero diameter", &two, stUNB, 0, 0.5f, scmImplicitCircular, false},
+      {"zero spacing", &two, stUNB, 2, 0, scmImplicitCircular, false},
+      {"one point", &one, stUNB, 2, 0.5f, scmImplicitCircular, false},
+      {"contour variant", &two, stCatmullRom, 2, 0.5f, scmImplicitContour, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSysModel out;
+    out.AddVertex({1, 1, 1});
+    TqeCreateSplineCylinderComponentA tube;
+    ImplicitTube(tube, out, *c.Control, c.Diameter);
+    tube.SplineType = c.Type;
+    tube.SplinePointDistance = c.Distance;
+    tube.SplineSurfaceMethod = c.Method;
+    tube.Precision = 0;  // not a condition of the implicit tube
+    EXPECT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    EXPECT_EQ(out.Facets.Count, 0);
+    EXPECT_EQ(out.Vertices.Count, 0) << "the output is cleared";
+    EXPECT_EQ(tube.SplinePoints.Count() > 0, c.Sampled);
+  }
+  TSysModel out;
+  TqeCreateSplineCylinderComponentA kochanek;
+  ImplicitTube(kochanek, out, two, 1);
+  kochanek.SplineType = stKochanek;
+  ASSERT_EQ(kochanek.Execute(), 0) << kochanek.MessageText;
+  kochanek.ControlPoints.Clear();
+  EXPECT_EQ(kochanek.SplineType, stKochanek) << "only the circular method replaces it";
+  EXPECT_TRUE(IsModelClosed(&out));
+}
+
+}  // namespace
