@@ -243,6 +243,11 @@ int32_t TewRegistrationComponentA::Execute() {
     return 1;
   }
   if (Destination == nullptr) throw Exception("Failed to register models.");
+  // One vertex in every 100 / SamplePercentage is tried: a share of 0 (or
+  // one that is not a number) gives no step at all. Refused before any work,
+  // so the output model stays as it is.
+  if (SamplePercentage == 0 || std::isnan(SamplePercentage))
+    throw Exception("The sample percentage must not be 0: no vertex would be sampled.");
   SetProgressPercent(0);
   PrepareWorkCopies();
   Transform = TranslationMatrix4x4f(-InputMatchPoint.X, -InputMatchPoint.Y, -InputMatchPoint.Z);
@@ -266,10 +271,11 @@ int32_t TewRegistrationComponentA::Execute() {
     DestCopy_->Vertices.AndFlags(0xFC);
     DestinationModel = nullptr;
   }
-  // Every vertex is tried for 100 % or more and for a share that gives no
-  // step (zero or negative).
-  const int32_t step =
-      SamplePercentage > 0 && SamplePercentage < 100 ? static_cast<int32_t>(std::floor(100.0 / SamplePercentage)) : 1;
+  // Every vertex is tried for 100 % or more and for a negative share; a tiny
+  // share gives a step beyond any vertex count, which samples the first.
+  const int32_t step = SamplePercentage > 0 && SamplePercentage < 100
+                           ? static_cast<int32_t>(std::min(std::floor(100.0 / SamplePercentage), 2147483647.0))
+                           : 1;
   CreateNeighborList(step, CutOff);
   // Refused here: without residuals the optimiser would hand back its start
   // as if it were a fit.
