@@ -136,6 +136,70 @@ TEST(EwRegistration, SecondTablePlacementOfASimulatorScanOnStereoPoints) {
   EXPECT_LT(reg.MeanAbs, 0.05);
 }
 
+// The residuals of samples above, below and on a plate and out of reach,
+// and the analytic derivatives against central differences on the sphere.
+TEST(EwRegistration, ResidualsAndTheirDerivatives) {
+  TSysModel plate, samples;
+  const float pz[] = {0.3f, -0.2f, 0, 5};
+  TSysVertex* p0 = plate.AddVertex({-20, -20, 0});
+  TSysVertex* p1 = plate.AddVertex({20, -20, 0});
+  TSysVertex* p2 = plate.AddVertex({20, 20, 0});
+  TSysVertex* p3 = plate.AddVertex({-20, 20, 0});
+  plate.AddFacet(p0, p1, p2);
+  plate.AddFacet(p0, p2, p3);
+  plate.RecalcNormals(nullptr, true, true);
+  for (float z : pz) samples.AddVertex({1, 2, z})->Tag = 0;
+  // Not a sample: takes no residual.
+  samples.AddVertex({3, 3, 0.5f})->Tag = 1;
+  TEvalRegistration eval(samples, 4, plate);
+  eval.CutOff = 1;
+  TResiduals r(4);
+  TdResid_da j(4, std::vector<double>(6));
+  eval.ComputeResidualsAndDerivatives(TParameterVector(6, 0.0), r, j);
+  const double expected[] = {0.3, -0.2, 0, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(r[i], expected[i], 1e-6) << i;
+    // The signed residual grows with the height either side; samples on
+    // the plate or out of reach pull nowhere.
+    const bool pulls = expected[i] != 0;
+    EXPECT_NEAR(j[i][5], pulls ? 1 : 0, 1e-6) << i;
+    EXPECT_NEAR(j[i][0], pulls ? 2 : 0, 1e-5) << i;
+  }
+
+  TMovedSphere s(2, {0.2f, 0.1f, -0.1f});
+  for (TSysVertex* v : s.Moving.Vertices) v->Tag = 0;
+  const int32_t n = s.Moving.Vertices.Count;
+  TEvalRegistration sphere(s.Moving, n, s.Fixed);
+  sphere.CutOff = 5;
+  const TParameterVector at = {0.01, -0.02, 0.015, 0.05, -0.03, 0.02};
+  TResiduals base(static_cast<size_t>(n)), up(base), down(base);
+  TdResid_da analytic(static_cast<size_t>(n), std::vector<double>(6));
+  sphere.ComputeResidualsAndDerivatives(at, base, analytic);
+  int32_t agree = 0, rows = 0;
+  std::vector<std::vector<double>> numeric(static_cast<size_t>(n), std::vector<double>(6));
+  for (size_t k = 0; k < 6; ++k) {
+    TParameterVector a = at, b = at;
+    // Steps that move the points about 0.002 mm.
+    const double h = k < 3 ? 1e-4 : 2e-3;
+    a[k] += h;
+    b[k] -= h;
+    sphere.ComputeResiduals(a, up);
+    sphere.ComputeResiduals(b, down);
+    for (size_t i = 0; i < up.size(); ++i) numeric[i][k] = (up[i] - down[i]) / (2 * h);
+  }
+  for (size_t i = 0; i < numeric.size(); ++i) {
+    if (base[i] == 0) continue;
+    ++rows;
+    bool same = true;
+    for (size_t k = 0; k < 6; ++k)
+      same = same && std::fabs(numeric[i][k] - analytic[i][k]) < 0.02 * (1 + std::fabs(analytic[i][k]));
+    agree += same;
+  }
+  // Rows whose nearest facet changes within the difference step may differ.
+  EXPECT_GT(rows, n / 2);
+  EXPECT_GT(agree, rows * 98 / 100);
+}
+
 TEST(EwRegistration, SamplingStepAndNormalTest) {
   // Moved a little, so that the fit has residuals, but every vertex stays
   // within the cut-off.
