@@ -117,6 +117,17 @@ TEST(WyRegister, PointModelsCostTheRatioToTheTypicalDistance) {
   EXPECT_FALSE(r.Reg.FacetMode);
   EXPECT_NEAR(r.Reg.MeanCost, 1, 0.01);
   for (TSysVertex* v : r.Output.Vertices) EXPECT_NEAR(v->Position().Z, 1.5, 1e-5);
+
+  // Points behind the reference count as at a tenth of the typical distance
+  // (h 0.5, so the normaliser is 10) and then at a tenth of the normaliser:
+  // each costs 10, and no step out through the surface does better.
+  TRun behind;
+  MakePlane(behind.Reference, 40, 8, 0);
+  MakePlane(behind.Input, 20, 10, -0.5, true);
+  behind.Reg.MaxIterations = 10;
+  ASSERT_EQ(behind.Execute(), 0) << behind.Reg.MessageText;
+  EXPECT_NEAR(behind.Reg.MeanCost, 10, 1e-4);
+  for (TSysVertex* v : behind.Output.Vertices) EXPECT_EQ(v->Position().Z, -0.5f);
 }
 
 TEST(WyRegister, AMoveMustImproveByMoreThanOnePartIn100000) {
