@@ -1,7 +1,9 @@
 // Rigid registration of two 200 k-point scans of one surface (the bumpy
 // torus sampled at two resolutions), 5 degrees and 2 mm apart: the
-// point-to-plane ICP component and RegisterModelICP beside Open3D's
-// point-to-plane and point-to-point ICP and PCL's ICP with normals
+// point-to-plane ICP component, the stereo-data registration (its
+// Levenberg-Marquardt fit of signed point-to-surface distances; the torus
+// carries no scan data, so on all points) and RegisterModelICP beside
+// Open3D's point-to-plane and point-to-point ICP and PCL's ICP with normals
 // (point-to-plane). Each runs the number of passes it needs to come within
 // the same pose error of the true pose (found first by trying growing pass
 // counts), then the runs are timed interleaved. Open3D runs on one thread,
@@ -24,7 +26,9 @@
 #include "bench/RegistrationPose.h"
 #include "bench/ScanTorus.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/Profiler.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "scanproc/registration/ewRegistrationComponentA.h"
 #include "scanproc/registration/lyICPUnit.h"
 #include "scanproc/registration/puICPRegisterComponentA.h"
 
@@ -108,25 +112,47 @@ TScans& Scans() {
 // One run with Passes passes: the transform found and the seconds it took.
 using TRun = std::function<Eigen::Matrix4d(int passes, double& seconds)>;
 
-Eigen::Matrix4d RunIcpComponent(int passes, double& seconds) {
+// Runs a registration component on a copy of the moving scan, registered in
+// place (no input model) like Open3D's cloud: the copy is made outside the
+// timing. Every run builds its own grid and links, as Open3D builds its
+// tree. Answers the seconds of Execute.
+template <class Component, class Setup>
+double RunComponent(Component& c, Setup&& setup) {
   TScans& s = Scans();
-  // Every run builds its own grid and links, as Open3D builds its tree.
   s.Fixed.Facets.FreeSearchCube();
   s.Fixed.FreeVertexFacetLinks();
-  // Registered in place (no input model), like Open3D's cloud: the copy of
-  // the scan is made outside the timing.
   TSysModel work;
   work.Assign(s.Moving);
-  TpuICPRegisterComponentA icp;
-  icp.OModel = &work;
-  icp.DestinationModel = &s.Fixed;
-  icp.Iterations = passes;
+  c.OModel = &work;
+  setup(s.Fixed);
   benchmeter::TMeter meter;
   meter.Start();
-  icp.Execute();
+  c.Execute();
   meter.Stop();
-  seconds = meter.Seconds;
+  return meter.Seconds;
+}
+
+Eigen::Matrix4d RunIcpComponent(int passes, double& seconds) {
+  TpuICPRegisterComponentA icp;
+  seconds = RunComponent(icp, [&](TSysModel& fixed) {
+    icp.DestinationModel = &fixed;
+    icp.Iterations = passes;
+  });
   return benchpose::ToEigen(icp.Matrix);
+}
+
+// Passes are the optimiser's iterations; the sampling and the cut-off are
+// the component's defaults but for a cut-off that reaches as far as the
+// others' correspondence distance.
+Eigen::Matrix4d RunStereo(int passes, double& seconds) {
+  TewRegistrationComponentA stereo;
+  seconds = RunComponent(stereo, [&](TSysModel& fixed) {
+    stereo.Destination = &fixed;
+    stereo.MaxIterations = passes;
+    stereo.CutOff = 10;
+    stereo.CalculateQC = false;
+  });
+  return benchpose::ToEigen(stereo.Transform);
 }
 
 Eigen::Matrix4d RunModelIcp(int passes, double& seconds) {
@@ -171,6 +197,19 @@ Eigen::Matrix4d RunPcl(int passes, double& seconds) {
   return icp.getFinalTransformation().cast<double>();
 }
 
+// Where the stereo registration's runs spent their time: the mean of each
+// of its timed steps over all its runs (pass searches included).
+void PrintStereoSteps() {
+  const TProfilerItem* total = ProfilerItem(40);
+  if (total == nullptr || total->Count == 0) return;
+  std::printf("stereo registration, mean per run over %d runs:\n", total->Count);
+  for (int32_t slot = 40; slot <= 45; ++slot)
+    if (const TProfilerItem* item = ProfilerItem(slot); item != nullptr && item->Count > 0)
+      std::printf(
+          "  %-20s %9.2f ms\n", item->Name.c_str(),
+          1000.0 * static_cast<double>(item->Total) / static_cast<double>(ProfilerTicksPerSecond()) / total->Count);
+}
+
 // The smallest pass count of a growing list that reaches the target pose
 // error; 0 when none does.
 int PassesNeeded(const char* name, const TRun& run) {
@@ -205,6 +244,7 @@ int main(int argc, char** argv) {
   } subjects[] = {
       {"ICP component (pt-plane)", RunIcpComponent},
       {"Open3D point-to-plane", RunOpen3d<reg::TransformationEstimationPointToPlane>},
+      {"Stereo registration (LM)", RunStereo},
       {"PCL ICP with normals", RunPcl},
       {"RegisterModelICP", RunModelIcp},
       {"Open3D point-to-point", RunOpen3d<reg::TransformationEstimationPointToPoint>},
@@ -223,5 +263,6 @@ int main(int argc, char** argv) {
   }
   const std::vector<benchmeter::TSeries> series = benchmeter::Interleave(rounds, competitors);
   benchmeter::PrintComparison("registration until the same pose error", series);
+  PrintStereoSteps();
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/math/RigidParamsUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/Profiler.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
@@ -20,6 +22,18 @@ namespace {
 constexpr uint32_t kBoundaryFlag = 0x40;
 constexpr float kStereoQuality = 30;
 constexpr double kTinyDistance = 1e-10;
+
+// The profiler slots that time the steps of a run.
+enum : int32_t { kTimeTotal = 40, kTimeStart, kTimeRough, kTimeNeighbours, kTimeOptimise, kTimeQuality };
+
+// Times its scope in a profiler slot, however the scope is left.
+struct TTimedStep {
+  int32_t Slot;
+  TTimedStep(int32_t slot, const char* caption) : Slot(slot) { ProfilerStart(slot, caption); }
+  ~TTimedStep() { ProfilerStop(Slot); }
+  TTimedStep(const TTimedStep&) = delete;
+  TTimedStep& operator=(const TTimedStep&) = delete;
+};
 
 double SignOf(double d) { return d > 0 ? 1 : (d < 0 ? -1 : 0); }
 
@@ -243,14 +257,23 @@ int32_t TewRegistrationComponentA::Execute() {
     return 1;
   }
   if (Destination == nullptr) throw Exception("Failed to register models.");
+  // One vertex in every 100 / SamplePercentage is tried: a share of 0 (or
+  // one that is not a number) gives no step at all. Refused before any work,
+  // so the output model stays as it is.
+  if (SamplePercentage == 0 || std::isnan(SamplePercentage))
+    throw Exception("The sample percentage must not be 0: no vertex would be sampled.");
+  const TTimedStep total(kTimeTotal, "Total");
   SetProgressPercent(0);
+  std::optional<TTimedStep> start(std::in_place, kTimeStart, "Opstart");
   PrepareWorkCopies();
   Transform = TranslationMatrix4x4f(-InputMatchPoint.X, -InputMatchPoint.Y, -InputMatchPoint.Z);
   MovingCopy_->TransformBy(Transform, /*TransformCornerNormals=*/true);
   DestCopy_->Vertices.TranslateXYZ(-DestMatchPoint.X, -DestMatchPoint.Y, -DestMatchPoint.Z);
   DestCopy_->Facets.FreeSearchCube();
   MarkDestinationBoundary();
+  start.reset();
   if (RoughRegistrationOn && VectorLength3f(InputMatchPoint) > 0 && VectorLength3f(DestMatchPoint) > 0) {
+    const TTimedStep rough(kTimeRough, "RegisterRoughB");
     DestinationModel = DestCopy_.get();
     SourcePoint = DestinationPoint = TVector3f{0, 0, 0};
     TSysModel region;
@@ -266,19 +289,27 @@ int32_t TewRegistrationComponentA::Execute() {
     DestCopy_->Vertices.AndFlags(0xFC);
     DestinationModel = nullptr;
   }
-  // Every vertex is tried for 100 % or more and for a share that gives no
-  // step (zero or negative).
-  const int32_t step =
-      SamplePercentage > 0 && SamplePercentage < 100 ? static_cast<int32_t>(std::floor(100.0 / SamplePercentage)) : 1;
-  CreateNeighborList(step, CutOff);
+  // Every vertex is tried for 100 % or more and for a negative share; a tiny
+  // share gives a step beyond any vertex count, which samples the first.
+  const int32_t step = SamplePercentage > 0 && SamplePercentage < 100
+                           ? static_cast<int32_t>(std::min(std::floor(100.0 / SamplePercentage), 2147483647.0))
+                           : 1;
+  {
+    const TTimedStep neighbours(kTimeNeighbours, "CreateNeighborList");
+    CreateNeighborList(step, CutOff);
+  }
   // Refused here: without residuals the optimiser would hand back its start
   // as if it were a fit.
   if (ActiveCount == 0) throw Exception("No points to register within the cut-off distance.");
-  ApplyParams(DoOptimization());
+  {
+    const TTimedStep optimise(kTimeOptimise, "DoOptimization");
+    ApplyParams(DoOptimization());
+  }
   MovingCopy_->TransformBy(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), true);
   Transform =
       MatrixMultiply4x4f(TranslationMatrix4x4f(DestMatchPoint.X, DestMatchPoint.Y, DestMatchPoint.Z), Transform);
   if (CalculateQC) {
+    const TTimedStep quality(kTimeQuality, "CalcRMSError");
     CalcQC();
   } else {
     Mean = 0;

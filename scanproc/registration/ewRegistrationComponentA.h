@@ -65,6 +65,8 @@ class TewRegistrationComponentA : public TpuRegisterComponentA {
   double MeanAbs = 0;
   int32_t MaxIterations = 5;
   double CutOff = 1.0;
+  // One vertex in every floor(100 / SamplePercentage) is tried; 100 or more
+  // and negative shares try every vertex, 0 is refused.
   double SamplePercentage = 10.0;
   bool RoughRegistrationOn = true;
   bool OnlyStereoPoints = false;

@@ -1,16 +1,21 @@
 // The stereo-data registration: a moved copy found again from the identity
-// and from picked points, the sampling step and the normal test, and the
-// failures of the stereo-point restriction.
+// and from picked points, two simulator scans of one object placed twice on
+// the table, the sampling step and the normal test, and the failures.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "RegistrationFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "scanproc/SimulatorScanFixtures.h"
+#include "scanproc/kuTriangulateNeighbourComponentA.h"
 #include "scanproc/registration/ewRegistrationComponentA.h"
+#include "support/TempDir.h"
 #include "tests/scanproc/DieCastFixtures.h"
 
 namespace {
@@ -63,6 +68,138 @@ TEST(EwRegistration, RoughStageFromPickedPointsTurnsALargeMotionBack) {
   EXPECT_LT(dietest::RmsBetween(dietest::Positions(die), place), 0.05);
 }
 
+// Two turntable scans of one bumpy object: the second with the object
+// turned on the table (the table runs 3 degrees past every reported angle,
+// so the views sample the surface anew) and then moved as a whole, with
+// other noise. Registered on the stereo points of the first.
+TEST(EwRegistration, SecondTablePlacementOfASimulatorScanOnStereoPoints) {
+  constexpr double kTurn = 3, kRadius = 12, kNoise = 0.01;
+  const double place[6] = {1.0, -0.5, 1.5, 0.4, -0.3, 0.25};  // Rx, Ry, Rz (degrees), shift
+  std::string options = "--seed 9";
+  for (int view = 1; view <= 8; ++view) {
+    const std::string v = std::to_string(view);
+    options += " --axis-error " + v + ":" + std::to_string(kTurn) + ",0 --view-error " + v + ":";
+    for (int k = 0; k < 6; ++k) options += (k ? "," : "") + std::to_string(place[k]);
+  }
+  TTempDir dir;
+  const std::string first = dir.Path().string() + "/first", second = dir.Path().string() + "/second";
+  const std::string out = scantest::RunSimulatorScans({first, second}, kRadius, kNoise, true, {"", options});
+  TSysModel fixed, moving;
+  ASSERT_TRUE(scantest::LoadScanPoints(first + "/points.txt", fixed)) << out;
+  ASSERT_TRUE(scantest::LoadScanPoints(second + "/points.txt", moving)) << out;
+  for (auto [model, work] : {std::pair{&fixed, first}, std::pair{&moving, second}}) {
+    TkuTriangulateNeighbourComponentA mesh;
+    mesh.CalibrationFile = work + "/Calibration.xml";
+    mesh.OModel = model;
+    ASSERT_EQ(mesh.Execute(), 0) << mesh.MessageText;
+    ASSERT_GT(model->Facets.Count, 5000);
+  }
+  // Where the second scan's points lie on the object: the table's lag is a
+  // turn about Y by the lag, then comes the placement (Rz Ry Rx, shift).
+  constexpr double k = regtest::kPi / 180;
+  auto turn = [](double degrees, int axis) {
+    const double c = std::cos(degrees * k), s = std::sin(degrees * k);
+    TMatrix4x4d m = IdentityMatrix4x4d;
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    m[a][a] = c;
+    m[a][b] = -s;
+    m[b][a] = s;
+    m[b][b] = c;
+    return m;
+  };
+  TMatrix4x4d placement =
+      MatrixMultiply4x4d(turn(place[2], 2), MatrixMultiply4x4d(turn(place[1], 1), turn(place[0], 0)));
+  placement = MatrixMultiply4x4d(placement, turn(kTurn, 1));
+  for (int i = 0; i < 3; ++i) placement[i][3] = place[3 + i];
+  TMatrix4x4d back = placement;
+  ASSERT_TRUE(MatrixInvert4x4d(back));
+  std::vector<TVector3d> truth;
+  for (TSysVertex* v : moving.Vertices) truth.push_back(PointTransform4x4d(Vector3fTo3d(v->Position()), back));
+  auto rms = [&] {
+    double sum = 0;
+    size_t i = 0;
+    for (TSysVertex* v : moving.Vertices)
+      sum += VectorSqrLength3d(VectorSub3d(Vector3fTo3d(v->Position()), truth[i++]));
+    return std::sqrt(sum / static_cast<double>(truth.size()));
+  };
+  ASSERT_GT(rms(), 0.5);
+
+  TewRegistrationComponentA reg;
+  reg.OModel = &moving;
+  reg.Destination = &fixed;
+  reg.OnlyStereoPoints = true;
+  reg.CutOff = 3;
+  reg.MaxIterations = 30;
+  ASSERT_EQ(reg.Execute(), 0) << reg.MessageText;
+  EXPECT_LT(rms(), 0.03);
+  EXPECT_GT(reg.ActiveCount, 500);
+  EXPECT_LT(reg.MeanAbs, 0.05);
+}
+
+// The residuals of samples above, below and on a plate and out of reach,
+// and the analytic derivatives against central differences on the sphere.
+TEST(EwRegistration, ResidualsAndTheirDerivatives) {
+  TSysModel plate, samples;
+  const float pz[] = {0.3f, -0.2f, 0, 5};
+  TSysVertex* p0 = plate.AddVertex({-20, -20, 0});
+  TSysVertex* p1 = plate.AddVertex({20, -20, 0});
+  TSysVertex* p2 = plate.AddVertex({20, 20, 0});
+  TSysVertex* p3 = plate.AddVertex({-20, 20, 0});
+  plate.AddFacet(p0, p1, p2);
+  plate.AddFacet(p0, p2, p3);
+  plate.RecalcNormals(nullptr, true, true);
+  for (float z : pz) samples.AddVertex({1, 2, z})->Tag = 0;
+  // Not a sample: takes no residual.
+  samples.AddVertex({3, 3, 0.5f})->Tag = 1;
+  TEvalRegistration eval(samples, 4, plate);
+  eval.CutOff = 1;
+  TResiduals r(4);
+  TdResid_da j(4, std::vector<double>(6));
+  eval.ComputeResidualsAndDerivatives(TParameterVector(6, 0.0), r, j);
+  const double expected[] = {0.3, -0.2, 0, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(r[i], expected[i], 1e-6) << i;
+    // The signed residual grows with the height either side; samples on
+    // the plate or out of reach pull nowhere.
+    const bool pulls = expected[i] != 0;
+    EXPECT_NEAR(j[i][5], pulls ? 1 : 0, 1e-6) << i;
+    EXPECT_NEAR(j[i][0], pulls ? 2 : 0, 1e-5) << i;
+  }
+
+  TMovedSphere s(2, {0.2f, 0.1f, -0.1f});
+  for (TSysVertex* v : s.Moving.Vertices) v->Tag = 0;
+  const int32_t n = s.Moving.Vertices.Count;
+  TEvalRegistration sphere(s.Moving, n, s.Fixed);
+  sphere.CutOff = 5;
+  const TParameterVector at = {0.01, -0.02, 0.015, 0.05, -0.03, 0.02};
+  TResiduals base(static_cast<size_t>(n)), up(base), down(base);
+  TdResid_da analytic(static_cast<size_t>(n), std::vector<double>(6));
+  sphere.ComputeResidualsAndDerivatives(at, base, analytic);
+  int32_t agree = 0, rows = 0;
+  std::vector<std::vector<double>> numeric(static_cast<size_t>(n), std::vector<double>(6));
+  for (size_t k = 0; k < 6; ++k) {
+    TParameterVector a = at, b = at;
+    // Steps that move the points about 0.002 mm.
+    const double h = k < 3 ? 1e-4 : 2e-3;
+    a[k] += h;
+    b[k] -= h;
+    sphere.ComputeResiduals(a, up);
+    sphere.ComputeResiduals(b, down);
+    for (size_t i = 0; i < up.size(); ++i) numeric[i][k] = (up[i] - down[i]) / (2 * h);
+  }
+  for (size_t i = 0; i < numeric.size(); ++i) {
+    if (base[i] == 0) continue;
+    ++rows;
+    bool same = true;
+    for (size_t k = 0; k < 6; ++k)
+      same = same && std::fabs(numeric[i][k] - analytic[i][k]) < 0.02 * (1 + std::fabs(analytic[i][k]));
+    agree += same;
+  }
+  // Rows whose nearest facet changes within the difference step may differ.
+  EXPECT_GT(rows, n / 2);
+  EXPECT_GT(agree, rows * 98 / 100);
+}
+
 TEST(EwRegistration, SamplingStepAndNormalTest) {
   // Moved a little, so that the fit has residuals, but every vertex stays
   // within the cut-off.
@@ -75,7 +212,6 @@ TEST(EwRegistration, SamplingStepAndNormalTest) {
       {100, -2, all},
       {150, -2, all},
       {-5, -2, all},
-      {0, -2, all},
       {50, -2, (all + 1) / 2},
       {34, -2, (all + 1) / 2},
       // Nearly identical surfaces: every normal agrees within 90 degrees.
@@ -124,6 +260,21 @@ TEST(EwRegistration, Failures) {
   const auto unmoved = dietest::Positions(s.Moving);
   EXPECT_EQ(message([&] { reg.Execute(); }), "No extended data present in input model.");
   EXPECT_EQ(dietest::RmsBetween(dietest::Positions(s.Moving), unmoved), 0);
+
+  // A share of 0 gives no sampling step: refused before anything moves.
+  reg.OnlyStereoPoints = false;
+  for (double percentage : {0.0, std::nan("")}) {
+    reg.SamplePercentage = percentage;
+    EXPECT_EQ(message([&] { reg.Execute(); }), "The sample percentage must not be 0: no vertex would be sampled.");
+    EXPECT_EQ(dietest::RmsBetween(dietest::Positions(s.Moving), unmoved), 0);
+  }
+  // No sample within the cut-off: refused rather than an identity fit.
+  TSysModel far;
+  far.Assign(s.Moving);
+  dietest::Move(far, regtest::RigidTransform({1, 0, 0}, 0, {100, 0, 0}));
+  reg.OModel = &far;
+  reg.SamplePercentage = 10;
+  EXPECT_EQ(message([&] { reg.Execute(); }), "No points to register within the cut-off distance.");
 
   TSysModel empty;
   EXPECT_EQ(message([&] { TewRegistrationComponentA::MarkStereoFacets(empty); }), "Failed to register models.");
