@@ -16,6 +16,7 @@
 #include "geometry/qePrincipalAxesUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
 #include "meshops/MeshCheckUnit.h"
+#include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/kuMarchingTetrahedraComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/wySearchUnit.h"
@@ -209,6 +210,31 @@ void TqeCreateSplineCylinderComponentA::Sample() {
   curve->Evaluate(SplineLength, SplinePoints, SplinePointDistance);
 }
 
+void TqeCreateSplineCylinderComponentA::CloseFlatEnd(const std::vector<TSysVertex*>& Ring, const TVector3f& Outward,
+                                                     bool AtEnd) {
+  const int32_t n = static_cast<int32_t>(Ring.size());
+  TVector3d sum{};
+  for (TSysVertex* x : Ring) sum = VectorAdd3d(sum, Vector3fTo3d(x->Position()));
+  TVector3f normal = Outward;
+  // The closer's plane frame is undefined for a normal in the x-y plane.
+  if (normal.Z == 0) normal = VectorNormalize3f({normal.X, normal.Y, 1e-8f});
+  TkuClosePlanarHoleComponentA closer;
+  closer.OModel = OModel;
+  closer.PlanePoint = Vector3dTo3f(VectorScale3d(sum, 1.0 / n));
+  closer.PlaneNormal = normal;
+  closer.CreateBoundaryList = false;
+  closer.SplitLongEdges = false;
+  // The ring as a loop in the winding of the strip facets along it: the end
+  // ring runs backwards there, the start ring forwards.
+  OModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  OModel->Boundaries.Clear();
+  TSysEdgeVertexPtrList* loop = OModel->Boundaries.AddLoop();
+  for (int32_t j = 0; j < n; ++j) loop->Add(Ring[AtEnd ? n - 1 - j : j]);
+  loop->SetCircular(true);
+  if (closer.Execute() != 0) throw Exception(closer.MessageText);
+  OModel->Boundaries.Clear();
+}
+
 void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
   if ((SplineType != stCatmullRom && SplineType != stUNB && SplineType != stKochanek) ||
       !(SplineCylinderDiameter > 0) || !(SplinePointDistance > 0) || !(Precision > 0) || ControlPoints.Count() < 2)
@@ -220,10 +246,10 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     CloseSplineEndSphere = false;
   }
   if (SplineType == stKochanek) SplineType = stCatmullRom;
-  if (CloseSplineEnd) throw Exception("flat spline tube ends are not available in this build");
   if (ReduceSelfIntersectionLevel != stCylSelfIntersectNone)
     throw Exception("spline tube self-intersection reduction is not available in this build");
-  if (CloseSplineEndSphere && FilletLayer < 1) throw Exception("FilletLayer must be at least 1");
+  // A cap needs at least its pole layer.
+  const int32_t capLayers = std::max(1, FilletLayer);
 
   const double r = SplineCylinderDiameter / 2.0;
   // A ring finer than this adds nothing visible and, with a radius and a
@@ -286,6 +312,9 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
       f1->Flags = last[f % n]->Flags;
       f2->Flags = last[f % n]->Flags;
     }
+  } else if (CloseSplineEnd) {
+    CloseFlatEnd(v[rings - 1], t[s - 1], /*AtEnd=*/true);
+    CloseFlatEnd(v[0], VectorNegate3f(t[0]), /*AtEnd=*/false);
   } else if (CloseSplineEndSphere) {
     auto cap = [&](const TRing& endRing, const TVector3f& axisIn, bool atEnd) {
       const TVector3f a = VectorNormalize3f(axisIn);
@@ -300,8 +329,8 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
       // backwards so that every ring turns the tube's way round the tangent.
       const double dir = atEnd ? 1.0 : -1.0;
       std::vector<TRing> layers;
-      for (int32_t i = 0; i + 1 < FilletLayer; ++i) {
-        const double phi = (i + 1) * (kPi / 2) / FilletLayer;
+      for (int32_t i = 0; i + 1 < capLayers; ++i) {
+        const double phi = (i + 1) * (kPi / 2) / capLayers;
         TRing layer(n);
         for (int32_t j = 0; j < n; ++j) {
           const double ang = dir * 2.0 * kPi * j / n;

@@ -2,20 +2,23 @@
 // The tube around a curve: rings of vertices swept along the sampled curve
 // with rotation-minimising frames, joined into strips; a closed curve is
 // joined back to its start with the best rotation offset, an open one may get
-// hemispherical caps. The result is a closed, consistently oriented mesh in
-// the output model.
+// flat or hemispherical caps (a cap of FilletLayer below 1 is the pole
+// alone). The result is a closed, consistently oriented mesh in the output
+// model.
 //
 // The implicit method polygonises a round tube (TqeImplicitFuncCylinderSpline)
-// by marching tetrahedra instead. This build refuses flat caps, the contour
-// sweep and the self-intersection reduction with a message (result -1)
-// rather than building them wrongly.
+// by marching tetrahedra instead. This build refuses the contour sweep and
+// the self-intersection reduction with a message (result -1) rather than
+// building them wrongly.
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
 class TSearch3D;
@@ -126,5 +129,7 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
  private:
   void Sample();
   void BuildCircularTube();
+  // Closes an end ring with a flat cap facing Outward.
+  void CloseFlatEnd(const std::vector<TSysVertex*>& Ring, const TVector3f& Outward, bool AtEnd);
   void BuildImplicitTube();
 };

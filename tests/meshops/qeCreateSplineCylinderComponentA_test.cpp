@@ -1,10 +1,11 @@
-// The tube around a curve: the implicit tube's function and its
-// polygonised surface.
+// The tube around a curve: flat and round caps of the circular tube, the
+// implicit tube's function and its polygonised surface.
 
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -176,6 +177,63 @@ TEST(ImplicitSplineTube, RefusedInputAndTheContourVariantBuildNothing) {
   kochanek.ControlPoints.Clear();
   EXPECT_EQ(kochanek.SplineType, stKochanek) << "only the circular method replaces it";
   EXPECT_TRUE(IsModelClosed(&out));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CircularSplineTube, EndOptionsCloseAStraightTubeFacingOutwards) {
+  TPoints two({{0, 0, 0}, {10, 0, 0}});
+  // Without subdivision the two points are the two rings of 32 vertices.
+  struct TCase {
+    const char* What;
+    bool Subdivide, Flat, Sphere;
+    int32_t FilletLayer;
+    float Reach;       // how far the surface reaches beyond the end points
+    int32_t Vertices;  // -1: not fixed (the cap's own vertices)
+  } cases[] = {
+      {"defaults: flat caps", true, true, false, 5, 0, -1},
+      {"two rings, flat caps", false, true, false, 5, 0, -1},
+      {"both end options: flat caps", false, true, true, 5, 0, -1},
+      {"hemispheres", false, false, true, 5, 2, 2 * 32 + 2 * (4 * 32 + 1)},
+      {"hemispheres with FilletLayer 0: the pole only", false, false, true, 0, 2, 2 * 32 + 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA tube;
+    tube.OModel = &out;
+    for (int i = 0; i < two.List.Count(); ++i) tube.ControlPoints.Add(two.List.Get(i));
+    tube.PerformSubdivision = c.Subdivide;
+    tube.CloseSplineEnd = c.Flat;
+    tube.CloseSplineEndSphere = c.Sphere;
+    tube.FilletLayer = c.FilletLayer;
+    ASSERT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    EXPECT_FALSE(tube.CloseSplineEndSphere && tube.CloseSplineEnd) << "the flat caps win";
+    solidfix::ExpectClosedSolid(out, 1, c.What);
+    float lo = 1e9f, hi = -1e9f;
+    int atStart = 0, atEnd = 0;
+    for (TSysVertex* v : out.Vertices) {
+      lo = std::min(lo, v->X);
+      hi = std::max(hi, v->X);
+      EXPECT_LE(std::hypot(v->Y, v->Z), 2 + 1e-4f);
+      if (std::hypot(v->Y, v->Z) > 2 - 1e-4f) (v->X < 5 ? atStart : atEnd) += 1;
+    }
+    EXPECT_NEAR(lo, -c.Reach, 1e-5);
+    EXPECT_NEAR(hi, 10 + c.Reach, 1e-5);
+    if (c.Subdivide) continue;
+    EXPECT_EQ(atStart, 32) << "one ring at each end on the tube's radius";
+    EXPECT_EQ(atEnd, 32);
+    if (c.Vertices >= 0) {
+      EXPECT_EQ(out.Vertices.Count, c.Vertices);
+    }
+    if (c.Flat) {
+      // Only the end rings and the caps' inner vertices: no strip between.
+      for (TSysVertex* v : out.Vertices) EXPECT_TRUE(std::fabs(v->X) < 1e-5f || std::fabs(v->X - 10) < 1e-5f);
+    }
+  }
 }
 
 }  // namespace
