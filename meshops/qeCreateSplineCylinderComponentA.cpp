@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/ijUtilUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
 #include "geometry/qePrincipalAxesUnit.h"
 #include "geometry/qeSplineUtilUnit.h"
+#include "geometry/vo2DPrimitiveUnit.h"
+#include "meshops/ComponentWrapperUnit.h"
 #include "meshops/MeshCheckUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/kuMarchingTetrahedraComponentA.h"
@@ -149,6 +152,11 @@ void TqeImplicitFuncCylinderSpline::ValueAndGradient(const TVector3f&, float&, T
 // ---------------------------------------------------------------------------
 // The component
 
+TqeCreateSplineCylinderComponentA::TqeCreateSplineCylinderComponentA()
+    : Contour(std::make_unique<T2DPrimitivePolyLine>()) {
+  Contour->SetLineWidth(0);
+}
+
 TqeCreateSplineCylinderComponentA::~TqeCreateSplineCylinderComponentA() = default;
 
 int32_t TqeCreateSplineCylinderComponentA::RingVertexCount(double R, double P) {
@@ -176,7 +184,8 @@ int32_t TqeCreateSplineCylinderComponentA::Execute() {
         BuildImplicitTube();
         break;
       case scmStandardContour:
-        throw Exception("spline cylinder method not available in this build");
+        BuildContourSweep();
+        break;
       default:
         throw Exception("spline cylinder method not implemented");
     }
@@ -396,6 +405,166 @@ void TqeCreateSplineCylinderComponentA::BuildImplicitTube() {
     ++ImplicitPasses;
     if (IsModelClosed(OModel)) break;
   }
+  OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+  SetProgressPercent(100);
+}
+
+namespace {
+
+// One sample of the contour sweep and the frame of its cross-section.
+struct TSweepSample {
+  TVector3f P{};
+  bool Flag = false;
+  TVector3f T{0, 0, 1};
+  TVector3f Up{1, 0, 0};
+  TMatrix4x4f M{};
+};
+
+// The first up vector for tangent T: level, at right angles to T.
+TVector3f FirstUp(const TVector3f& T) {
+  const TVector3f level{-T.Y, T.X, 0};
+  // A tangent along z either way has no level normal; x serves.
+  if (level.X == 0 && level.Y == 0) return {1, 0, 0};
+  return VectorNormalize3f(level);
+}
+
+// The up vector of S that points towards UpPoint, projected into S's plane;
+// a point straight along the tangent is nudged along x until it is not (a
+// few nudges: along a tangent that runs along x they never help).
+TVector3f UpTowards(const TSweepSample& S, const TVector3f& UpPoint) {
+  TVector3f v{0, 0, 0};
+  for (int32_t step = 0; step < 16; ++step) {
+    const TVector3f q = VectorProjectOnPlane3f(VectorSub3f(UpPoint, VectorAdd3f(S.P, v)), S.T);
+    if (q.X != 0 || q.Y != 0 || q.Z != 0) return VectorNormalize3f(q);
+    v.X += 0.0001f;
+  }
+  return FirstUp(S.T);
+}
+
+void SetFrame(TSweepSample& S) {
+  const TVector3f side = VectorNormalize3f(VectorCross3f(S.T, S.Up));
+  TMatrix4x4f inv;
+  MatrixFromAxes(S.Up, side, S.T, S.M, inv, S.P);
+}
+
+// The guide point nearest to P at a distance other than 0; P itself when
+// there is none.
+TVector3f NearestGuide(const TObjectListOf<TSysVertex>& Guides, const TVector3f& P) {
+  double best = std::numeric_limits<double>::infinity();
+  TVector3f at = P;
+  for (int32_t i = 0; i < Guides.Count(); ++i) {
+    const TVector3f g = Guides.Get(i)->Position();
+    const double d = VectorDistance3f(g, P);
+    if (d > 0 && d < best) {
+      best = d;
+      at = g;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+void TqeCreateSplineCylinderComponentA::BuildContourSweep() {
+  if ((SplineType != stCatmullRom && SplineType != stUNB && SplineType != stKochanek) ||
+      !(SplineCylinderDiameter > 0) || !(SplinePointDistance > 0) || !(Precision > 0) || ControlPoints.Count() < 2 ||
+      Contour->PointCount() <= 2)
+    return;
+  Sample();
+  const int32_t s = SplinePoints.Count();
+  if (s == 0) return;
+  std::vector<TSweepSample> smp(s);
+  for (int32_t k = 0; k < s; ++k) {
+    smp[k].P = SplinePoints.Get(k)->Position();
+    smp[k].Flag = s > 1 && (SplinePoints.Get(k)->Flags & 1) != 0;
+  }
+  if (s > 1) {
+    for (int32_t k = 0; k < s; ++k) {
+      if (Closed)
+        smp[k].T = VectorNormalize3f(VectorSub3f(smp[(k + 1) % s].P, smp[(k - 1 + s) % s].P));
+      else if (k == 0)
+        smp[k].T = VectorNormalize3f(VectorSub3f(smp[1].P, smp[0].P));
+      else if (k < s - 1)
+        smp[k].T = VectorNormalize3f(VectorSub3f(smp[k + 1].P, smp[k - 1].P));
+      else
+        smp[k].T = smp[k - 1].T;
+    }
+  }
+  // Rotation-minimising frames: each up vector is the previous up point
+  // seen in the next sample's plane.
+  smp[0].Up = FirstUp(smp[0].T);
+  SetFrame(smp[0]);
+  for (int32_t k = 1; k < s; ++k) {
+    smp[k].Up = UpTowards(smp[k], VectorAdd3f(smp[k - 1].P, smp[k - 1].Up));
+    SetFrame(smp[k]);
+  }
+  if (GuidePoints.Count() > 0) {
+    // At flagged samples the profile turns towards the guide points near
+    // them; the other samples follow the nearest flagged one before them
+    // (or the first, before it).
+    int32_t firstFlagged = -1;
+    for (int32_t k = 0; k < s; ++k) {
+      if (!smp[k].Flag) continue;
+      if (firstFlagged < 0) firstFlagged = k;
+      TVector3f sum{0, 0, 0};
+      for (int32_t m = k - 1; m <= k + 1; ++m) {
+        if (m < 0 || m >= s || !smp[m].Flag) continue;
+        sum = VectorAdd3f(sum, VectorSub3f(NearestGuide(GuidePoints, smp[m].P), smp[m].P));
+      }
+      const TVector3f q = VectorProjectOnPlane3f(sum, smp[k].T);
+      smp[k].Up = (q.X != 0 || q.Y != 0 || q.Z != 0) ? VectorNormalize3f(q) : FirstUp(smp[k].T);
+      SetFrame(smp[k]);
+    }
+    if (firstFlagged >= 0) {
+      int32_t from = firstFlagged;
+      for (int32_t k = 0; k < s; ++k) {
+        if (smp[k].Flag) {
+          from = k;
+          continue;
+        }
+        smp[k].Up = UpTowards(smp[k], VectorAdd3f(smp[from].P, smp[from].Up));
+        SetFrame(smp[k]);
+      }
+    }
+  }
+  SetProgressPercent(30);
+
+  // The profile placed at every sample, each point a vertex.
+  std::vector<std::vector<TSysVertex*>> rings;
+  for (int32_t k = 0; k < s; ++k) {
+    const std::unique_ptr<T3DCountourList> placed = Contour->ToContours(smp[k].M);
+    for (T3DCountour* c : *placed) {
+      std::vector<TSysVertex*> ring;
+      for (T3DCountourVertex* cv : *c) ring.push_back(OModel->AddVertex(cv->Position));
+      rings.push_back(std::move(ring));
+    }
+  }
+  for (size_t k = 0; k + 1 < rings.size(); ++k) {
+    const std::vector<TSysVertex*>& a = rings[k];
+    const std::vector<TSysVertex*>& b = rings[k + 1];
+    if (a.size() < 2 || b.size() < 2) continue;
+    const size_t na = a.size(), nb = b.size();
+    for (size_t i = 0; i < na; ++i) {
+      OModel->AddFacet(a[i], a[(i + 1) % na], b[i % nb]);
+      OModel->AddFacet(a[(i + 1) % na], b[(i + 1) % nb], b[i % nb]);
+    }
+  }
+  SetProgressPercent(60);
+
+  if (!Closed && (CloseSplineEnd || CloseSplineEndSphere) && rings.size() > 1 && rings.front().size() > 2 &&
+      rings.back().size() > 2) {
+    // Flat caps in the end profiles' planes. The ear clipper judges its ears
+    // against the facets along the rim, which here stand at right angles to
+    // the hole: it would read rounding noise. A clockwise profile gives an
+    // inward-facing sweep, whose caps face inward as well.
+    const bool outward = Contour->Area() >= 0;
+    const float side = outward ? 1.0f : -1.0f;
+    CloseFlatEnd(rings.back(), VectorScale3f(smp[s - 1].T, side), /*AtEnd=*/true);
+    CloseFlatEnd(rings.front(), VectorScale3f(smp[0].T, -side), /*AtEnd=*/false);
+  }
+  SetProgressPercent(80);
+  OModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  CleanUpModel(OModel);
   OModel->RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
   SetProgressPercent(100);
 }

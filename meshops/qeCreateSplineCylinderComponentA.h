@@ -6,10 +6,11 @@
 // alone). The result is a closed, consistently oriented mesh in the output
 // model.
 //
-// The implicit method polygonises a round tube (TqeImplicitFuncCylinderSpline)
-// by marching tetrahedra instead. This build refuses the contour sweep and
+// The contour method sweeps a 2-D profile along the curve instead, with
+// flat caps; the implicit method polygonises a round tube
+// (TqeImplicitFuncCylinderSpline) by marching tetrahedra. This build refuses
 // the self-intersection reduction with a message (result -1) rather than
-// building them wrongly.
+// building it wrongly.
 
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
+class T2DPrimitivePolyLine;
 class TSearch3D;
 class TSysVertex;
 
@@ -72,7 +74,7 @@ class TqeImplicitFuncCylinderSpline : public TkuImplicitFuncBase {
 
 class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   WB_CLASS(TqeCreateSplineCylinderComponentA, TOperationComponent)
-  TqeCreateSplineCylinderComponentA() = default;
+  TqeCreateSplineCylinderComponentA();
   ~TqeCreateSplineCylinderComponentA() override;
 
   // 0 without an output model, or with input the tube cannot use (an empty
@@ -101,6 +103,13 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
 
   // The caller's control points (not owned, positions and flags read).
   TObjectListOf<TSysVertex> ControlPoints{false};
+  // The contour sweep only: points the profile's up direction turns towards
+  // at flagged samples (not owned; may stay empty).
+  TObjectListOf<TSysVertex> GuidePoints{false};
+  // The profile that the contour sweep carries along the curve, in its own
+  // x-y plane (x along the sweep's up direction); made empty with band
+  // width 0. A counter-clockwise profile gives facets that face outwards.
+  std::unique_ptr<T2DPrimitivePolyLine> Contour;
   // The samples of the last run; owned, and kept only with KeepSplinePointList.
   TObjectListOf<TSysVertex> SplinePoints{true};
   // The polygonisations of the last implicit run (1, or 2 when the first
@@ -132,4 +141,5 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   // Closes an end ring with a flat cap facing Outward.
   void CloseFlatEnd(const std::vector<TSysVertex*>& Ring, const TVector3f& Outward, bool AtEnd);
   void BuildImplicitTube();
+  void BuildContourSweep();
 };

@@ -1,5 +1,6 @@
 // The tube around a curve: flat and round caps of the circular tube, the
-// implicit tube's function and its polygonised surface.
+// contour sweep and its guided profile, the implicit tube's function and
+// its polygonised surface.
 
 #include "meshops/qeCreateSplineCylinderComponentA.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
+#include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/SolidChecks.h"
@@ -234,6 +236,112 @@ TEST(CircularSplineTube, EndOptionsCloseAStraightTubeFacingOutwards) {
       for (TSysVertex* v : out.Vertices) EXPECT_TRUE(std::fabs(v->X) < 1e-5f || std::fabs(v->X - 10) < 1e-5f);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A square profile of side 2 (counter-clockwise unless told) swept along
+// Control.
+void Sweep(TqeCreateSplineCylinderComponentA& tube, TSysModel& out, TPoints& control, bool clockwise = false) {
+  tube.OModel = &out;
+  tube.SplineSurfaceMethod = scmStandardContour;
+  std::vector<TVector2f> square{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  if (clockwise) std::reverse(square.begin(), square.end());
+  for (const TVector2f& p : square) ASSERT_TRUE(tube.Contour->AddPoint2D(p));
+  tube.Contour->SetClosed(true);
+  for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
+}
+
+TEST(ContourSweep, SquareProfileAlongAnOpenCurveIsClosedWhenCapped) {
+  TPoints control({{0, 0, 0}, {10, 0, 0}, {15, 6, 2}, {15, 12, 6}});
+  struct TCase {
+    const char* What;
+    bool Flat, Clockwise;
+  } cases[] = {
+      {"flat end option", true, false},
+      {"round end option", false, false},
+      {"clockwise profile", true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA tube;
+    Sweep(tube, out, control, c.Clockwise);
+    tube.KeepSplinePointList = true;
+    tube.CloseSplineEnd = c.Flat;
+    tube.CloseSplineEndSphere = !c.Flat;
+    ASSERT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    if (c.Clockwise) {
+      // Consistently wound, facing inward: turned round it is the solid.
+      for (TSysFacet* f : out.Facets) std::swap(f->Vertex[1], f->Vertex[2]);
+    }
+    solidfix::ExpectClosedSolid(out, 1, c.What);
+    // The profile's area times the length of the samples' polyline.
+    double length = 0;
+    for (int i = 1; i < tube.SplinePoints.Count(); ++i)
+      length += VectorDistance3f(tube.SplinePoints.Get(i - 1)->Position(), tube.SplinePoints.Get(i)->Position());
+    EXPECT_NEAR(solidfix::Volume(out), 4 * length, 0.02 * 4 * length);
+  }
+  TSysModel open;
+  TqeCreateSplineCylinderComponentA uncapped;
+  Sweep(uncapped, open, control);
+  uncapped.CloseSplineEnd = false;
+  ASSERT_EQ(uncapped.Execute(), 0) << uncapped.MessageText;
+  uncapped.ControlPoints.Clear();
+  open.BuildVertexFacetLinks(true);
+  open.FindBoundaries();
+  EXPECT_EQ(open.Boundaries.Count, 2) << "both ends open";
+}
+
+TEST(ContourSweep, ProfileStandsAcrossTheCurveAndTurnsTowardsGuidePoints) {
+  // A straight curve up the z axis, sampled every 0.5: each profile lies in
+  // its sample's plane z = const, the square's corners at distance sqrt 2.
+  TPoints control({{0, 0, 0}, {0, 0, 3}});
+  TPoints guide({{0, 7, 1.5f}});
+  for (const bool guided : {false, true}) {
+    SCOPED_TRACE(guided ? "guided" : "free");
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA tube;
+    Sweep(tube, out, control);
+    tube.SplineType = stCatmullRom;
+    tube.CloseSplineEnd = false;
+    tube.PerformSubdivision = false;
+    if (guided) {
+      for (int i = 0; i < control.List.Count(); ++i) control.List.Get(i)->Flags |= 1;
+      tube.GuidePoints.Add(guide.List.Get(0));
+    }
+    ASSERT_EQ(tube.Execute(), 0) << tube.MessageText;
+    tube.ControlPoints.Clear();
+    tube.GuidePoints.Clear();
+    ASSERT_EQ(out.Vertices.Count, 8);
+    for (TSysVertex* v : out.Vertices) {
+      EXPECT_TRUE(v->Z == 0 || v->Z == 3) << v->Z;
+      EXPECT_NEAR(std::hypot(v->X, v->Y), std::sqrt(2.0), 1e-5);
+    }
+    // The profile's x axis (up) is x for a tangent along z, and turns
+    // towards the guide point (+y) when guided; its y axis is z x up.
+    const TSysVertex* first = out.Vertices.First;  // profile point (-1, -1)
+    const TVector3f expected = guided ? TVector3f{1, -1, 0} : TVector3f{-1, -1, 0};
+    EXPECT_NEAR(first->X, expected.X, 1e-5);
+    EXPECT_NEAR(first->Y, expected.Y, 1e-5);
+  }
+}
+
+TEST(ContourSweep, ProfilesOfTwoPointsOrFewerBuildNothing) {
+  TPoints control({{0, 0, 0}, {5, 0, 0}});
+  TSysModel out;
+  TqeCreateSplineCylinderComponentA tube;
+  tube.OModel = &out;
+  tube.SplineSurfaceMethod = scmStandardContour;
+  tube.Contour->AddPoint2D({0, 0});
+  tube.Contour->AddPoint2D({1, 0});
+  for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
+  EXPECT_EQ(tube.Execute(), 0);
+  tube.ControlPoints.Clear();
+  EXPECT_EQ(out.Vertices.Count, 0);
 }
 
 }  // namespace
