@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "foundation/math/wyLineUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ijUtilUnit.h"
 #include "geometry/kuUtilUnit.h"
@@ -244,6 +245,105 @@ void TqeCreateSplineCylinderComponentA::CloseFlatEnd(const std::vector<TSysVerte
   OModel->Boundaries.Clear();
 }
 
+void TqeCreateSplineCylinderComponentA::ReduceSelfIntersections(std::vector<std::vector<TSysVertex*>>& V,
+                                                                std::vector<TqeSplineDiscInfo>& Discs, double R) {
+  const int32_t rings = static_cast<int32_t>(V.size());
+  const int32_t n = rings > 0 ? static_cast<int32_t>(V[0].size()) : 0;
+  const bool all = ReduceSelfIntersectionLevel == stCylSelfIntersectAll;
+  // How far along the tube a ring can fold back onto a disc: the chord of a
+  // bend through the search angle at the tube's diameter.
+  double reach = 0;
+  if (!all) {
+    MinimumSearchAngle = std::clamp(MinimumSearchAngle, 1.0f, 89.0f);
+    const double a = MinimumSearchAngle * kPi / 180;
+    reach = std::sin(a) * SplineCylinderDiameter / (1 - std::cos(a));
+  }
+  auto pos = [&](int32_t j, int32_t k) { return V[k][j]->Position(); };
+  // Whether an edge of the quads between rings M and M2 crosses disc K
+  // within the tube's radius.
+  auto crosses = [&](int32_t K, int32_t M, int32_t M2) {
+    TqeSplineDiscInfo& d = Discs[K];
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      const TVector3f ends[3][2] = {{pos(i, M), pos(i + 1, M)}, {pos(i, M), pos(i, M2)}, {pos(i + 1, M), pos(i, M2)}};
+      for (const auto& e : ends) {
+        TVector3f hit;
+        if (!SegmentPlaneIntersect3f(e[0], e[1], d.Point, d.Tangent, hit)) continue;
+        const TVector3f local = PointTransform4x4f(hit, d.WorldToLocal);
+        if (std::hypot(double{local.X}, double{local.Y}) >= R) continue;
+        d.Hit = true;
+        d.LastHit = hit;
+        TqeSplineDiscInfo& o = Discs[M];
+        o.Hit = true;
+        o.First = std::min(o.First, K);
+        o.Last = std::max(o.Last, M);
+        return true;
+      }
+    }
+    return false;
+  };
+  bool any = false;
+  for (int32_t k = 0; k < rings - 3; ++k) {
+    double walked = 0;
+    for (int32_t m = k + 1;; ++m) {
+      if (crosses(k, m, m + 1)) {
+        any = true;
+        break;
+      }
+      if (m >= rings - 3) break;
+      walked += VectorDistance3f(Discs[m - 1].Point, Discs[m].Point);
+      if (!all && walked > reach) break;
+    }
+    walked = 0;
+    for (int32_t m = k - 1; m >= 2; --m) {
+      if (crosses(k, m, m - 1)) {
+        any = true;
+        break;
+      }
+      walked += VectorDistance3f(Discs[m + 1].Point, Discs[m].Point);
+      if (!all && walked > reach) break;
+    }
+  }
+  if (!any) return;
+  // Each run of flagged discs, widened by two rings on both sides, is
+  // replaced ring position by ring position by a Bezier curve that leaves
+  // the unchanged rings in their own directions and bends through the
+  // run's mid plane.
+  for (int32_t k1 = 0; k1 < rings; ++k1) {
+    if (!Discs[k1].Hit) continue;
+    int32_t k2 = k1;
+    while (k2 + 1 < rings && Discs[k2 + 1].Hit) ++k2;
+    const int32_t a = std::max(1, k1 - 2), e = std::min(rings - 2, k2 + 2);
+    k1 = k2;
+    if (e - a < 2) continue;
+    const TVector3f midPoint = VectorScale3f(VectorAdd3f(Discs[a].Point, Discs[e].Point), 0.5f);
+    const TVector3f midNormal = VectorNormalize3f(VectorAdd3f(Discs[a].Tangent, Discs[e].Tangent));
+    auto aim = [&](const TVector3f& End, const TVector3f& Before) {
+      const TVector3f step = VectorSub3f(End, Before);
+      const TVector3f dir = VectorScale3f(VectorNormalize3f(step), 100000.0f);
+      TVector3f x;
+      if (SegmentPlaneIntersect3f(VectorSub3f(End, dir), VectorAdd3f(End, dir), midPoint, midNormal, x)) return x;
+      return VectorAdd3f(End, step);
+    };
+    for (int32_t i = 0; i < n; ++i) {
+      const TVector3f A = pos(i, a), B = pos(i, e);
+      const TVector3f X = aim(A, pos(i, a - 1)), Y = aim(B, pos(i, e - 1));
+      TqeBezierSpline curve;
+      curve.SetEquidistant(false);
+      curve.SetAutoEndPoints(false);
+      curve.AddControlPoint(A);
+      curve.AddControlPoint(VectorAdd3f(A, VectorScale3f(VectorSub3f(X, A), 0.4f)));
+      curve.AddControlPoint(VectorAdd3f(B, VectorScale3f(VectorSub3f(Y, B), 0.4f)));
+      curve.AddControlPoint(B);
+      TObjectListOf<TSysVertex> points(true);
+      float length = 0;
+      // e - a steps from A to B: the points between are the new rings.
+      curve.Evaluate(length, points, static_cast<float>(e - a));
+      if (points.Count() != e - a + 1) continue;
+      for (int32_t k = a + 1; k < e; ++k) V[k][i]->SetPosition(points.Get(k - a)->Position());
+    }
+  }
+}
+
 void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
   if ((SplineType != stCatmullRom && SplineType != stUNB && SplineType != stKochanek) ||
       !(SplineCylinderDiameter > 0) || !(SplinePointDistance > 0) || !(Precision > 0) || ControlPoints.Count() < 2)
@@ -255,8 +355,6 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     CloseSplineEndSphere = false;
   }
   if (SplineType == stKochanek) SplineType = stCatmullRom;
-  if (ReduceSelfIntersectionLevel != stCylSelfIntersectNone)
-    throw Exception("spline tube self-intersection reduction is not available in this build");
   // A cap needs at least its pole layer.
   const int32_t capLayers = std::max(1, FilletLayer);
 
@@ -281,6 +379,15 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
   // be joined and taken away again.
   const int32_t rings = (Closed && s > 2) ? s - 1 : s;
   std::vector<TRing> v(rings, TRing(n));
+  const bool reduce = ReduceSelfIntersectionLevel != stCylSelfIntersectNone;
+  std::vector<TqeSplineDiscInfo> discs;
+  if (reduce) {
+    discs.resize(size_t(rings));
+    for (int32_t k = 0; k < rings; ++k) {
+      discs[k].Point = p[k];
+      discs[k].Tangent = t[k];
+    }
+  }
   TVector3f upPoint{}, prevT{};
   for (int32_t k = 0; k < rings; ++k) {
     TVector3f up;
@@ -298,6 +405,7 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     const TVector3f side = VectorNormalize3f(VectorCross3f(t[k], up));
     TMatrix4x4f m, inv;
     FrameMatricesFromNormalizedAxes(up, side, t[k], p[k], m, inv);
+    if (reduce) discs[k].WorldToLocal = inv;
     const uint32_t flags = SplinePoints.Get(k)->Flags;
     for (int32_t i = 0; i < n; ++i) {
       const double a = 2.0 * kPi * i / n;
@@ -307,6 +415,8 @@ void TqeCreateSplineCylinderComponentA::BuildCircularTube() {
     }
   }
   for (int32_t k = 0; k + 1 < rings; ++k) JoinRings(*OModel, v[k], v[k + 1], 0, /*UseFlags=*/true);
+  SetProgressPercent(50);
+  if (reduce) ReduceSelfIntersections(v, discs, r);
   SetProgressPercent(60);
 
   if (Closed && s > 2) {

@@ -6,11 +6,10 @@
 // alone). The result is a closed, consistently oriented mesh in the output
 // model.
 //
-// The contour method sweeps a 2-D profile along the curve instead, with
-// flat caps; the implicit method polygonises a round tube
-// (TqeImplicitFuncCylinderSpline) by marching tetrahedra. This build refuses
-// the self-intersection reduction with a message (result -1) rather than
-// building it wrongly.
+// On request the circular tube's tight bends, where rings fold back through
+// each other, are smoothed out. The contour method sweeps a 2-D profile
+// along the curve instead, with flat caps; the implicit method polygonises a
+// round tube (TqeImplicitFuncCylinderSpline) by marching tetrahedra.
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +69,20 @@ class TqeImplicitFuncCylinderSpline : public TkuImplicitFuncBase {
   double Radius_ = 0;
   std::unique_ptr<TSearch3D> Search_;
   std::unordered_map<const TSysVertex*, int32_t> Index_;
+};
+
+// One ring of the circular tube while its self-intersections are sought:
+// the sample, its tangent, the ring's world-to-local frame, whether another
+// part of the tube crosses it, the stretch of discs the crossing was found
+// from, and the last crossing point.
+struct TqeSplineDiscInfo {
+  TVector3f Point{};
+  TVector3f Tangent{};
+  TMatrix4x4f WorldToLocal{};
+  bool Hit = false;
+  int32_t First = 100000000;
+  int32_t Last = -1;
+  TVector3f LastHit{};
 };
 
 class TqeCreateSplineCylinderComponentA : public TOperationComponent {
@@ -142,4 +155,8 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   void CloseFlatEnd(const std::vector<TSysVertex*>& Ring, const TVector3f& Outward, bool AtEnd);
   void BuildImplicitTube();
   void BuildContourSweep();
+  // Smooths the stretches of the tube where rings fold back through other
+  // rings' discs (V[k][j]: ring k, position j).
+  void ReduceSelfIntersections(std::vector<std::vector<TSysVertex*>>& V, std::vector<TqeSplineDiscInfo>& Discs,
+                               double R);
 };

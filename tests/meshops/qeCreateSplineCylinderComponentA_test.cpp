@@ -17,6 +17,9 @@
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tools/SolidChecks.h"
 
 namespace {
@@ -342,6 +345,75 @@ TEST(ContourSweep, ProfilesOfTwoPointsOrFewerBuildNothing) {
   EXPECT_EQ(tube.Execute(), 0);
   tube.ControlPoints.Clear();
   EXPECT_EQ(out.Vertices.Count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+bool CgalSelfIntersects(TSysModel& m) {
+  TTempDir dir;
+  const std::string off = dir.File("mesh.off");
+  holefix::WriteOff(m, off);
+  return testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_surface_check")) + " '" + off + "'") == "1\n";
+}
+
+// A Catmull-Rom tube of diameter 4 round a corner that bends far tighter
+// than its radius (or, Gentle, one that bends wider); answers the search
+// angle after the run.
+float BentTube(TSysModel& out, TqeSplineCylinderIntersectionLevel Level, float Angle = 20, bool Gentle = false) {
+  TPoints tight({{0, 0, 0}, {10, 0, 0}, {11, 1, 0}, {11, 11, 0}});
+  TPoints gentle({{0, 0, 0}, {10, 0, 0}, {20, 10, 0}, {20, 20, 0}});
+  TPoints& control = Gentle ? gentle : tight;
+  TqeCreateSplineCylinderComponentA tube;
+  tube.OModel = &out;
+  tube.SplineType = stCatmullRom;
+  tube.ReduceSelfIntersectionLevel = Level;
+  tube.MinimumSearchAngle = Angle;
+  for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
+  EXPECT_EQ(tube.Execute(), 0) << tube.MessageText;
+  tube.ControlPoints.Clear();
+  return tube.MinimumSearchAngle;
+}
+
+TEST(CircularSplineTube, SelfIntersectionReductionUnfoldsATightBend) {
+  if (testsupport::ToolPath("cgal_surface_check")[0] == 0) GTEST_SKIP() << "no CGAL check";
+  TSysModel plain;
+  BentTube(plain, stCylSelfIntersectNone);
+  ASSERT_TRUE(CgalSelfIntersects(plain)) << "the fixture must fold";
+  for (const auto level : {stCylSelfIntersectAverage, stCylSelfIntersectAll}) {
+    SCOPED_TRACE(level == stCylSelfIntersectAll ? "all" : "average");
+    TSysModel out;
+    BentTube(out, level);
+    EXPECT_EQ(out.Vertices.Count, plain.Vertices.Count);
+    EXPECT_FALSE(CgalSelfIntersects(out));
+    solidfix::ExpectClosedSolid(out, 1, "reduced");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CircularSplineTube, SearchAngleIsClampedAndAWideBendIsLeftAlone) {
+  struct TCase {
+    float Given, Stored;
+  } cases[] = {{0, 1}, {120, 89}, {20, 20}, {-5, 1}};
+  for (const TCase& c : cases) {
+    TSysModel out;
+    EXPECT_EQ(BentTube(out, stCylSelfIntersectAverage, c.Given), c.Stored) << c.Given;
+  }
+  TSysModel none;
+  EXPECT_EQ(BentTube(none, stCylSelfIntersectNone, 120), 120) << "only the reduction clamps it";
+  TSysModel plain, reduced;
+  BentTube(plain, stCylSelfIntersectNone, 20, /*Gentle=*/true);
+  BentTube(reduced, stCylSelfIntersectAll, 20, /*Gentle=*/true);
+  ASSERT_EQ(plain.Vertices.Count, reduced.Vertices.Count);
+  const TSysVertex* b = reduced.Vertices.First;
+  for (const TSysVertex* a : plain.Vertices) {
+    EXPECT_TRUE(a->X == b->X && a->Y == b->Y && a->Z == b->Z);
+    b = b->Next;
+  }
 }
 
 }  // namespace
