@@ -1,15 +1,16 @@
 #pragma once
-// The tube around a curve: rings of vertices swept along the sampled curve
-// with rotation-minimising frames, joined into strips; a closed curve is
-// joined back to its start with the best rotation offset, an open one may get
-// flat or hemispherical caps (a cap of FilletLayer below 1 is the pole
-// alone). The result is a closed, consistently oriented mesh in the output
-// model.
+// The solid around a curve: a round tube of rings swept along the sampled
+// curve with rotation-minimising frames, a 2-D profile swept the same way,
+// or a round tube polygonised from an implicit function by marching
+// tetrahedra. The result is a closed, consistently oriented mesh in the
+// output model.
 //
-// On request the circular tube's tight bends, where rings fold back through
-// each other, are smoothed out. The contour method sweeps a 2-D profile
-// along the curve instead, with flat caps; the implicit method polygonises a
-// round tube (TqeImplicitFuncCylinderSpline) by marching tetrahedra.
+// The round tube of rings joins a closed curve back to its start with the
+// best rotation offset and gives an open one flat or hemispherical caps (a
+// cap of FilletLayer below 1 is the pole alone); on request its tight bends,
+// where rings fold back through each other, are smoothed out. The profile
+// sweep gets flat caps in its end profiles' planes; along a closed curve its
+// last profile is not joined to the first, so it stays open there.
 
 #include <cstdint>
 #include <memory>

@@ -245,14 +245,20 @@ TEST(CircularSplineTube, EndOptionsCloseAStraightTubeFacingOutwards) {
 
 namespace {
 
-// A square profile of side 2 (counter-clockwise unless told) swept along
-// Control.
-void Sweep(TqeCreateSplineCylinderComponentA& tube, TSysModel& out, TPoints& control, bool clockwise = false) {
+// A square profile of side 2 (or a 24-gon of radius 1), counter-clockwise
+// unless told, swept along Control.
+void Sweep(TqeCreateSplineCylinderComponentA& tube, TSysModel& out, TPoints& control, bool clockwise = false,
+           bool round = false) {
   tube.OModel = &out;
   tube.SplineSurfaceMethod = scmStandardContour;
-  std::vector<TVector2f> square{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  if (clockwise) std::reverse(square.begin(), square.end());
-  for (const TVector2f& p : square) ASSERT_TRUE(tube.Contour->AddPoint2D(p));
+  std::vector<TVector2f> profile{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  if (round) {
+    profile.clear();
+    for (int i = 0; i < 24; ++i)
+      profile.push_back({static_cast<float>(std::cos(i * M_PI / 12)), static_cast<float>(std::sin(i * M_PI / 12))});
+  }
+  if (clockwise) std::reverse(profile.begin(), profile.end());
+  for (const TVector2f& p : profile) ASSERT_TRUE(tube.Contour->AddPoint2D(p));
   tube.Contour->SetClosed(true);
   for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
 }
@@ -261,17 +267,19 @@ TEST(ContourSweep, SquareProfileAlongAnOpenCurveIsClosedWhenCapped) {
   TPoints control({{0, 0, 0}, {10, 0, 0}, {15, 6, 2}, {15, 12, 6}});
   struct TCase {
     const char* What;
-    bool Flat, Clockwise;
+    bool Flat, Clockwise, Round;
   } cases[] = {
-      {"flat end option", true, false},
-      {"round end option", false, false},
-      {"clockwise profile", true, true},
+      {"flat end option", true, false, false},
+      {"round end option", false, false, false},
+      {"clockwise profile", true, true, false},
+      {"round profile", true, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TSysModel out;
     TqeCreateSplineCylinderComponentA tube;
-    Sweep(tube, out, control, c.Clockwise);
+    Sweep(tube, out, control, c.Clockwise, c.Round);
+    const double area = std::fabs(tube.Contour->Area());
     tube.KeepSplinePointList = true;
     tube.CloseSplineEnd = c.Flat;
     tube.CloseSplineEndSphere = !c.Flat;
@@ -286,7 +294,7 @@ TEST(ContourSweep, SquareProfileAlongAnOpenCurveIsClosedWhenCapped) {
     double length = 0;
     for (int i = 1; i < tube.SplinePoints.Count(); ++i)
       length += VectorDistance3f(tube.SplinePoints.Get(i - 1)->Position(), tube.SplinePoints.Get(i)->Position());
-    EXPECT_NEAR(solidfix::Volume(out), 4 * length, 0.02 * 4 * length);
+    EXPECT_NEAR(solidfix::Volume(out), area * length, 0.02 * area * length);
   }
   TSysModel open;
   TqeCreateSplineCylinderComponentA uncapped;
