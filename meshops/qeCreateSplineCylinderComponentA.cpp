@@ -502,6 +502,14 @@ void TqeCreateSplineCylinderComponentA::BuildImplicitTube() {
   mt.ImplicitFunction = &f;
   mt.UseNarrowBand = true;
   const auto margin = static_cast<float>(1.1 * r);
+  // A radius far below the curve's size (read from a file, say) would ask
+  // for a lattice that takes hours; the second pass's box is the larger.
+  double samples = 1;
+  for (const double extent :
+       {double{f.BoxMax.X} - f.BoxMin.X, double{f.BoxMax.Y} - f.BoxMin.Y, double{f.BoxMax.Z} - f.BoxMin.Z})
+    samples *= (extent + 4 * margin) / f.SamplingDistance + 3;
+  constexpr double kMaxLatticeSamples = 1e8;
+  if (!(samples <= kMaxLatticeSamples)) throw Exception("The tube's diameter is too small for the length of its curve");
   // A pass whose box cuts the tube leaves it open; the second, with the box
   // grown again, is the last.
   for (int32_t pass = 0; pass < 2; ++pass) {

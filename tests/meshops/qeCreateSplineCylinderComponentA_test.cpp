@@ -174,6 +174,18 @@ TEST(ImplicitSplineTube, RefusedInputAndTheContourVariantBuildNothing) {
     EXPECT_EQ(out.Vertices.Count, 0) << "the output is cleared";
     EXPECT_EQ(tube.SplinePoints.Count() > 0, c.Sampled);
   }
+  {
+    // Its layers are small, but there are millions of them.
+    SCOPED_TRACE("a hair-thin tube along a long curve is refused, not sampled for hours");
+    TPoints far({{0, 0, 0}, {0, 0, 1000}});
+    TSysModel out;
+    TqeCreateSplineCylinderComponentA thin;
+    ImplicitTube(thin, out, far, 2e-3f);
+    thin.SplinePointDistance = 5;
+    EXPECT_EQ(thin.Execute(), -1);
+    thin.ControlPoints.Clear();
+    EXPECT_EQ(thin.MessageText, "The tube's diameter is too small for the length of its curve");
+  }
   TSysModel out;
   TqeCreateSplineCylinderComponentA kochanek;
   ImplicitTube(kochanek, out, two, 1);
