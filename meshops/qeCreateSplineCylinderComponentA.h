@@ -1,23 +1,28 @@
 #pragma once
-// The tube around a curve: rings of vertices swept along the sampled curve
-// with rotation-minimising frames, joined into strips; a closed curve is
-// joined back to its start with the best rotation offset, an open one may get
-// hemispherical caps. The result is a closed, consistently oriented mesh in
-// the output model.
+// The solid around a curve: a round tube of rings swept along the sampled
+// curve with rotation-minimising frames, a 2-D profile swept the same way,
+// or a round tube polygonised from an implicit function by marching
+// tetrahedra. The result is a closed, consistently oriented mesh in the
+// output model.
 //
-// The implicit method polygonises a round tube (TqeImplicitFuncCylinderSpline)
-// by marching tetrahedra instead. This build refuses flat caps, the contour
-// sweep and the self-intersection reduction with a message (result -1)
-// rather than building them wrongly.
+// The round tube of rings joins a closed curve back to its start with the
+// best rotation offset and gives an open one flat or hemispherical caps (a
+// cap of FilletLayer below 1 is the pole alone); on request its tight bends,
+// where rings fold back through each other, are smoothed out. The profile
+// sweep gets flat caps in its end profiles' planes; along a closed curve its
+// last profile is not joined to the first, so it stays open there.
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/kuImplicitFuncsUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/operations/OperationComponentUnit.h"
 
+class T2DPrimitivePolyLine;
 class TSearch3D;
 class TSysVertex;
 
@@ -67,9 +72,23 @@ class TqeImplicitFuncCylinderSpline : public TkuImplicitFuncBase {
   std::unordered_map<const TSysVertex*, int32_t> Index_;
 };
 
+// One ring of the circular tube while its self-intersections are sought:
+// the sample, its tangent, the ring's world-to-local frame, whether another
+// part of the tube crosses it, the stretch of discs the crossing was found
+// from, and the last crossing point.
+struct TqeSplineDiscInfo {
+  TVector3f Point{};
+  TVector3f Tangent{};
+  TMatrix4x4f WorldToLocal{};
+  bool Hit = false;
+  int32_t First = 100000000;
+  int32_t Last = -1;
+  TVector3f LastHit{};
+};
+
 class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   WB_CLASS(TqeCreateSplineCylinderComponentA, TOperationComponent)
-  TqeCreateSplineCylinderComponentA() = default;
+  TqeCreateSplineCylinderComponentA();
   ~TqeCreateSplineCylinderComponentA() override;
 
   // 0 without an output model, or with input the tube cannot use (an empty
@@ -98,6 +117,13 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
 
   // The caller's control points (not owned, positions and flags read).
   TObjectListOf<TSysVertex> ControlPoints{false};
+  // The contour sweep only: points the profile's up direction turns towards
+  // at flagged samples (not owned; may stay empty).
+  TObjectListOf<TSysVertex> GuidePoints{false};
+  // The profile that the contour sweep carries along the curve, in its own
+  // x-y plane (x along the sweep's up direction); made empty with band
+  // width 0. A counter-clockwise profile gives facets that face outwards.
+  std::unique_ptr<T2DPrimitivePolyLine> Contour;
   // The samples of the last run; owned, and kept only with KeepSplinePointList.
   TObjectListOf<TSysVertex> SplinePoints{true};
   // The polygonisations of the last implicit run (1, or 2 when the first
@@ -126,5 +152,12 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
  private:
   void Sample();
   void BuildCircularTube();
+  // Closes an end ring with a flat cap facing Outward.
+  void CloseFlatEnd(const std::vector<TSysVertex*>& Ring, const TVector3f& Outward, bool AtEnd);
   void BuildImplicitTube();
+  void BuildContourSweep();
+  // Smooths the stretches of the tube where rings fold back through other
+  // rings' discs (V[k][j]: ring k, position j).
+  void ReduceSelfIntersections(std::vector<std::vector<TSysVertex*>>& V, std::vector<TqeSplineDiscInfo>& Discs,
+                               double R);
 };
