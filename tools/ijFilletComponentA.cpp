@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "foundation/math/lyLaPackBinding.h"
 #include "geometry/PlaneSectionUnit.h"
@@ -33,7 +31,6 @@ TVector3f Unit(const TVector3f& v) {
   return l > 0 ? Scale(v, 1 / l) : TVector3f{0, 0, 0};
 }
 
-#define DBG(...) do { if (std::getenv("FILLET_DEBUG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
 [[noreturn]] void Fail(const char* Text = kFilletFailedText) { throw Exception(Text); }
 
 }  // namespace
@@ -260,7 +257,6 @@ bool TijFilletComponentA::TRun::BallIsValid(const TVector3f& M) {
   // Both searches are the one facet search of the work model.
   TSysFacet* f = nullptr;
   const float d = facetSearch_->FindClosestFacet(M, 1000, f);
-  DBG("ball d=%g f=%p\n", d, (void*)f);
   return f && std::fabs(d + owner_.Radius) <= 0.01f * owner_.Radius;
 }
 
@@ -305,7 +301,7 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
   const TVector3f t = Unit(Sub(edge_[(static_cast<size_t>(Segment) + 1) % edge_.size()]->Position(),
                                edge_[static_cast<size_t>(Segment)]->Position()));
   TVector3f b;
-  if (!BendingDirection(Segment, p, b)) { DBG("no bending\n"); return false; }
+  if (!BendingDirection(Segment, p, b)) return false;
   TVector3f q = Unit(Cross(b, Sub(m3, p)));
   if (Dot(q, q) == 0) return false;
   if (Dot(q, t) < 0) q = Scale(q, -1);
@@ -323,7 +319,7 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
   // section runs from border to border, and the cut's route keeps only the
   // closed loops that lie wholly in the plane.
   std::unique_ptr<TvoSliceLayer> layer(SliceModelByPlane(work_.get(), p, q));
-  if (!layer || layer->Count == 0) { DBG("no layer\n"); return false; }
+  if (!layer || layer->Count == 0) return false;
   const TvoSlice* contour = nullptr;
   const TvoSliceVertex* nearest = nullptr;
   float nearestD = std::numeric_limits<float>::max();
@@ -336,7 +332,6 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
         contour = slice;
       }
     }
-  DBG("layer %d contour %d closed %d\n", layer->Count, contour ? contour->Count : -1, contour ? int(contour->Closed) : -1);
   if (!contour || contour->Count < 2) return false;
 
   std::vector<const TvoSliceVertex*> walk;
@@ -373,7 +368,6 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
       c[side] = foot;
     }
   }
-  DBG("best %g %g lines %zu\n", best[0], best[1], lines.size());
   if (best[0] >= 3.4e38f || best[1] >= 3.4e38f) return false;
   S.Contact1 = Add(p, Add(Scale(u1, c[0].X), Scale(u2, c[0].Y)));
   S.Contact2 = Add(p, Add(Scale(u1, c[1].X), Scale(u2, c[1].Y)));
@@ -403,19 +397,18 @@ void TijFilletComponentA::TRun::SolveAlongEdge() {
     const TVector3f p = Add(s, Scale(Sub(r, s), f));
 
     auto solution = std::make_unique<TijSolution>();
-    if (!SolveSample(static_cast<int32_t>(segment), p, *solution)) { DBG("sample %lld unsolved\n", (long long)a); continue; }
+    if (!SolveSample(static_cast<int32_t>(segment), p, *solution)) continue;
     if (!owner_.Simplified) {
       if (BallIsValid(solution->Centre)) {
         OptimiseBall(*solution);
       } else {
-        DBG("sample %lld invalid ball\n", (long long)a);
         if (!accepted || !accepted->Valid) continue;
         solution->Assign(*accepted);
         solution->EdgePoint = p;
         OptimiseBall(*solution);
         if (!BallIsValid(solution->Centre)) continue;
       }
-      if (!RefineCrossSection(static_cast<int32_t>(segment), *solution)) { DBG("sample %lld refine failed\n", (long long)a); continue; }
+      if (!RefineCrossSection(static_cast<int32_t>(segment), *solution)) continue;
     }
     temporary.push_back(std::move(solution));
     accepted = temporary.back().get();

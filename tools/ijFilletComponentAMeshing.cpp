@@ -4,9 +4,6 @@
 // refinement and optimisation).
 
 #include <bit>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,35 +19,6 @@
 
 namespace {
 
-#define DBG(...) do { if (std::getenv("FILLET_DEBUG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
-void Report(const char* what, TSysModel& m, TijImplicitFilletSurface* s) {
-  if (!std::getenv("FILLET_DEBUG")) return;
-  int sel = 0; double worst = 0; int n = 0;
-  for (TSysFacet* f : m.Facets) if (f->Flags & 1) ++sel;
-  for (TSysVertex* v : m.Vertices) {
-    const TVector3f p = v->Position();
-    const double rho = std::hypot(p.X, p.Y);
-    if (rho > 8.001 && p.Z > 6.001) { ++n; worst = std::max(worst, std::fabs(std::hypot(rho - 8, p.Z - 6.0) - 2)); }
-  }
-  std::fprintf(stderr, "%s: facets %d selected %d quadrant %d worst %g\n", what, m.Facets.Count, sel, n, worst);
-  if (!s || s->Solutions.empty() || s->Solutions[0]->SubSolutions.empty()) return;
-  int shown = 0;
-  for (TSysVertex* v : m.Vertices) {
-    const TVector3f p = v->Position();
-    const double rho = std::hypot(p.X, p.Y);
-    if (!(rho > 8.001 && p.Z > 6.001)) continue;
-    const double d = std::fabs(std::hypot(rho - 8, p.Z - 6.0) - 2);
-    if (d < worst * 0.9 || shown++ > 5) continue;
-    bool free = true;
-    for (TSysFacet* f : FacetsOf(v)) free = free && (f->Flags & 1);
-    float val = 0; TVector3f g{};
-    TijSolution sec;
-    s->FindCrossSection(p, sec);
-    s->ValueAndGradient(p, val, g);
-    std::fprintf(stderr, "  at %g %g %g d %g free %d val %g g %g %g %g M %g %g %g C1 %g %g %g C2 %g %g %g\n", p.X, p.Y, p.Z, d, int(free), val, g.X, g.Y, g.Z,
-      sec.Centre.X, sec.Centre.Y, sec.Centre.Z, sec.Contact1.X, sec.Contact1.Y, sec.Contact1.Z, sec.Contact2.X, sec.Contact2.Y, sec.Contact2.Z);
-  }
-}
 [[noreturn]] void Fail(const std::string& Text = kFilletFailedText) { throw Exception(Text); }
 
 // The curve records a trace hangs on the facets go, and with them the
@@ -132,7 +100,8 @@ void TijFilletComponentA::TRun::ReplaceWorkModel(std::unique_ptr<TSysModel> Mode
 
 void TijFilletComponentA::TRun::OrganicBandSelection() {
   TSysModel& m = *work_;
-  if (!m.LinksBuilt) m.BuildVertexFacetLinks(/*UsePool=*/true);
+  m.FreeVertexFacetLinks();
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
   // The facets may have moved since the cube was made.
   m.Facets.FreeSearchCube();
   std::vector<TSysFacet*> a, b;
@@ -231,28 +200,21 @@ void TijFilletComponentA::TRun::OrganicBandSelection() {
 }
 
 void TijFilletComponentA::TRun::MeshOrganic() {
-  Report("start", *work_, surface_);
   OrganicBandSelection();
-  Report("band", *work_, surface_);
   Refine(180);
   RecalcNormals();
-  Report("refined", *work_, surface_);
   OrganicBandSelection();
-  Report("band2", *work_, surface_);
   surface_->Densify();
   // Springs of 3.0 against a pull of weight 1 make the band a membrane
   // that cuts 0.5 mm inside a 2 mm fillet on a cylinder rim; the straight
   // meshing's 0.05 lets the pull win and keeps the band within 0.05.
   Optimise(0.05f);
   RecalcNormals();
-  Report("optimised", *work_, surface_);
 
   ExtendFacetSelection(work_.get(), 3);
   if (DecimateModel(nullptr, work_.get(), nullptr, /*Selection=*/true, dtPercentage, 35) < 0)
     Fail("cannot rebuild kuDecimateComponentB");
-  Report("decimated", *work_, surface_);
   Refine(180);
-  Report("refined2", *work_, surface_);
   TijEdgeSwapComponentA swap;
   swap.OModel = work_.get();
   swap.Iterations = 2;
@@ -260,7 +222,6 @@ void TijFilletComponentA::TRun::MeshOrganic() {
   swap.OnlyEdgeSwapping = false;
   swap.Selection = true;
   if (swap.Execute() != 0) Fail(swap.MessageText.empty() ? kFilletFailedText : swap.MessageText);
-  Report("swapped", *work_, surface_);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,6 +242,8 @@ void TijFilletComponentA::TRun::CutAlongCurve(bool First) {
       owner_.CrossingPoints2 = ToSingles(surface_->CrossingPoints2);
     }
     m.Facets.AndFlags(0x3E);
+    // The cut wants the pieces in chain order with the tiny ones merged, as
+    // the spline cut readies them.
     PrepareFacetCurveSegments(&m);
     TpuFacetCutComponentA cut;
     cut.IModel = &m;

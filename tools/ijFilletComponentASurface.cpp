@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <cstdio>
-#include <cstdlib>
 
 #include "foundation/math/wyAngleUnit.h"
 #include "foundation/math/wySegment2DUnit.h"
@@ -290,10 +288,6 @@ void TijImplicitFilletSurface::Densify() {
     s->UpdatePlaneNormal();
     s->Index1 = NearestIndex(CrossingPoints1, s->Contact1);
     s->Index2 = NearestIndex(CrossingPoints2, s->Contact2);
-  }
-  if (std::getenv("FILLET_DEBUG")) {
-    std::fprintf(stderr, "crossings %zu %zu\n", CrossingPoints1.size(), CrossingPoints2.size());
-    for (auto& s : Solutions) std::fprintf(stderr, " idx %d %d  c1 %g %g %g\n", s->Index1, s->Index2, s->Contact1.X, s->Contact1.Y, s->Contact1.Z);
   }
   for (size_t i = 0; i < Solutions.size(); ++i)
     DensifyPair(*Solutions[i], *Solutions[(i + 1) % Solutions.size()]);
