@@ -79,7 +79,7 @@ int32_t TijFilletComponentA::Execute() {
 }
 
 std::vector<TijFilletComponentA::TSimplifiedGroup> TijFilletComponentA::SimplifiedGroups(int32_t Count,
-                                                                                        int32_t Points) {
+                                                                                         int32_t Points) {
   std::vector<TSimplifiedGroup> groups;
   if (Count <= 0 || Points <= 0) return groups;
   const double g = double(Count) / Points;
@@ -94,8 +94,8 @@ std::vector<TijFilletComponentA::TSimplifiedGroup> TijFilletComponentA::Simplifi
   return groups;
 }
 
-bool TijFilletComponentA::BallCentre(const TVector3f& N1, const TVector3f& V1, const TVector3f& N2,
-                                     const TVector3f& V2, const TVector3f& P, float R, TVector3f& M) {
+bool TijFilletComponentA::BallCentre(const TVector3f& N1, const TVector3f& V1, const TVector3f& N2, const TVector3f& V2,
+                                     const TVector3f& P, float R, TVector3f& M) {
   if (std::fabs(std::fabs(Dot(N1, N2)) - 1) <= 1e-5) return false;
   const TVector3f A = Unit(Cross(N1, N2));
   // Column-major rows N1, N2, A.
@@ -168,8 +168,8 @@ void TijFilletComponentA::TRun::SelectRegion() {
   for (TSysVertex* e : *owner_.EdgeVertexPtrList) {
     // A loop that repeats its start at its end (or any vertex twice in a
     // row) would make a segment without direction.
-    if (e == previous || (i > 0 && e == owner_.EdgeVertexPtrList->First->Vertex &&
-                          e == owner_.EdgeVertexPtrList->LastNode()->Vertex))
+    if (e == previous ||
+        (i > 0 && e == owner_.EdgeVertexPtrList->First->Vertex && e == owner_.EdgeVertexPtrList->LastNode()->Vertex))
       continue;
     previous = e;
     const TVector3f at = e->Position();
@@ -427,8 +427,7 @@ void TijFilletComponentA::TRun::AddFinalSolutions(std::vector<std::unique_ptr<Ti
     for (auto& s : Temporary) surface_->Solutions.push_back(std::move(s));
     return;
   }
-  for (const TSimplifiedGroup& g :
-       SimplifiedGroups(static_cast<int32_t>(Temporary.size()), owner_.NumberOfPoints)) {
+  for (const TSimplifiedGroup& g : SimplifiedGroups(static_cast<int32_t>(Temporary.size()), owner_.NumberOfPoints)) {
     TVector3d sum[4] = {};
     for (int32_t i = g.First; i < g.Last; ++i) {
       const TijSolution& s = *Temporary[static_cast<size_t>(i)];

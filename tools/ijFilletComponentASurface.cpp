@@ -289,8 +289,7 @@ void TijImplicitFilletSurface::Densify() {
     s->Index1 = NearestIndex(CrossingPoints1, s->Contact1);
     s->Index2 = NearestIndex(CrossingPoints2, s->Contact2);
   }
-  for (size_t i = 0; i < Solutions.size(); ++i)
-    DensifyPair(*Solutions[i], *Solutions[(i + 1) % Solutions.size()]);
+  for (size_t i = 0; i < Solutions.size(); ++i) DensifyPair(*Solutions[i], *Solutions[(i + 1) % Solutions.size()]);
 }
 
 void TijImplicitFilletSurface::DensifyPair(TijSolution& S, const TijSolution& T) {
@@ -391,7 +390,8 @@ double TijImplicitFilletSurface::Value(const TVector3f& p) {
   TijSolution section;
   FindCrossSection(p, section);
   const TVector3f& m = section.Centre;
-  return VectorDistance3f(p, m) - (double(VectorDistance3f(m, section.Contact1)) + VectorDistance3f(m, section.Contact2)) / 2;
+  return VectorDistance3f(p, m) -
+         (double(VectorDistance3f(m, section.Contact1)) + VectorDistance3f(m, section.Contact2)) / 2;
 }
 
 void TijImplicitFilletSurface::ValueAndGradient(const TVector3f& p, float& value, TVector3f& gradient) {
@@ -408,8 +408,7 @@ void TijImplicitFilletSurface::ValueAndGradient(const TVector3f& p, float& value
   };
   const TVector2f c1 = plane(section.Contact1), c2 = plane(section.Contact2), x = plane(p);
   const TVector2f xu = VectorNormalize2f(x);
-  const double sector =
-      double(VectorAngle2f(VectorNormalize2f(c1), xu)) + VectorAngle2f(xu, VectorNormalize2f(c2));
+  const double sector = double(VectorAngle2f(VectorNormalize2f(c1), xu)) + VectorAngle2f(xu, VectorNormalize2f(c2));
   if (sector < 2 * std::numbers::pi) return;
 
   double v = 0;

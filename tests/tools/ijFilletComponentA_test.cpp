@@ -163,11 +163,11 @@ TEST(IjFilletLine, SegmentDistanceToFootOrNearerEnd) {
     float Distance;
     TVector2f Foot;
   } cases[] = {
-      {{2, -1}, 1, {2, 0}},           // inside, on the normal's side
-      {{2, 1}, -1, {2, 0}},           // inside, behind
-      {{-3, -4}, 5, {0, 0}},          // before the first end: measured to it
-      {{-3, 4}, -5, {0, 0}},          // the same behind the line
-      {{7, -4}, 5, {4, 0}},           // past the second end
+      {{2, -1}, 1, {2, 0}},                     // inside, on the normal's side
+      {{2, 1}, -1, {2, 0}},                     // inside, behind
+      {{-3, -4}, 5, {0, 0}},                    // before the first end: measured to it
+      {{-3, 4}, -5, {0, 0}},                    // the same behind the line
+      {{7, -4}, 5, {4, 0}},                     // past the second end
       {{0, -2}, std::hypot(0.f, 2.f), {0, 0}},  // on the first end's perpendicular
   };
   for (const TCase& c : cases) {
