@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/math/wySegment2DUnit.h"
+#include "geometry/CreaseChainUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/SolidChecks.h"
 
@@ -408,6 +409,23 @@ TEST(IjFilletComponentA, OnlyCalcVectorsGivesBallsRadiusBehindBothFaces) {
   }
 }
 
+TEST(IjFilletComponentA, CreaseChainLoopWithItsStartRepeatedIsTheRim) {
+  TCylinderRun run;
+  TSysEdgeVertexPtrList chain;
+  TraceCreaseChain(run.In, run.Loop.First->Vertex->Position(), {0, 0, 0}, chain, 45);
+  // The chain ends with its start once more.
+  ASSERT_EQ(chain.Count, 129);
+  ASSERT_EQ(chain.First->Vertex, chain.LastNode()->Vertex);
+  run.Fillet.EdgeVertexPtrList = &chain;
+  run.Fillet.OnlyCalcVectors = true;
+  ASSERT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+  ASSERT_EQ(run.Fillet.BallCentres.size(), 20u);
+  for (const TVector3f& c : run.Fillet.BallCentres) {
+    EXPECT_NEAR(kCylHeight - c.Z, 2, 0.02);
+    EXPECT_NEAR(kCylRadius - std::hypot(c.X, c.Y), 2, 0.04);
+  }
+}
+
 namespace {
 
 // Runs the fillet and checks the result: closed, consistently wound,
@@ -437,8 +455,9 @@ double RunAndCheck(bool Organic, TFilletShape Shape, double Tolerance) {
 
 }  // namespace
 
-// Organic and straight, round and flat, on a cylinder whose rings miss the
-// contact circles (a curve along mesh edges defeats the facet cut).
+// Organic and straight, round and flat, on a cylinder whose rings (and the
+// refined rings between them) miss the contact circles: a curve running
+// along mesh edges defeats the trace and the facet cut.
 TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
   struct TCase {
     bool Organic;
