@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -13,6 +14,7 @@
 
 #include "foundation/math/wySegment2DUnit.h"
 #include "geometry/CreaseChainUnit.h"
+#include "geometry/CreaseFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/SolidChecks.h"
 
@@ -476,5 +478,62 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
     const double d = RunAndCheck(c.Organic, c.Shape, c.Tolerance);
     std::printf("%s %s: largest deviation %.4f\n", c.Organic ? "organic" : "straight",
                 c.Shape == fs_Round ? "round" : "flat", d);
+  }
+}
+
+namespace {
+
+// Distance of P from the segment A-B.
+double SegmentDistance3(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
+  const TVector3d d = VectorSub3d(Vector3fTo3d(b), Vector3fTo3d(a)), w = VectorSub3d(Vector3fTo3d(p), Vector3fTo3d(a));
+  const double t = std::clamp(VectorDot3d(w, d) / VectorDot3d(d, d), 0.0, 1.0);
+  return VectorLength3d(VectorSub3d(w, VectorScale3d(d, t)));
+}
+
+}  // namespace
+
+// The top rim of a box: along its sides the band is the quarter cylinder a
+// rolling ball leaves; at the corners the ball turns about the corner's
+// centre, which the figures report.
+TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
+  for (bool organic : {true, false}) {
+    SCOPED_TRACE(organic ? "organic" : "straight");
+    TSysModel in, out;
+    const int n = 12;
+    creasefix::TLatticeCube cube(in, n);
+    in.BuildVertexFacetLinks(true);
+    in.RecalcNormals(nullptr, true, true);
+    TSysEdgeVertexPtrList loop;
+    std::vector<TSysVertex*> rim;
+    for (int i = 0; i < n; ++i) rim.push_back(cube.At(i, 0, n));
+    for (int i = 0; i < n; ++i) rim.push_back(cube.At(n, i, n));
+    for (int i = n; i > 0; --i) rim.push_back(cube.At(i, n, n));
+    for (int i = n; i > 0; --i) rim.push_back(cube.At(0, i, n));
+    FillLoop(loop, rim);
+    TijFilletComponentA f;
+    f.IModel = &in;
+    f.OModel = &out;
+    f.EdgeVertexPtrList = &loop;
+    // Contacts off the lattice lines, which the trace cannot follow.
+    const float r = 1.3f;
+    f.Radius = r;
+    f.Organic = organic;
+    ASSERT_EQ(f.Execute(), 0) << f.MessageText;
+    solidfix::ExpectClosedSolid(out, 1, organic ? "organic box" : "straight box");
+    const float lo = r, hi = n - r, z = n - r;
+    const TVector3f c[4] = {{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}};
+    double side = 0, corner = 0;
+    for (const TSysVertex* v : out.Vertices) {
+      const TVector3f p = v->Position();
+      if (p.Z <= z + 1e-3f || (p.X > lo && p.X < hi && p.Y > lo && p.Y < hi)) continue;
+      double d = 1e9;
+      for (int k = 0; k < 4; ++k) d = std::min(d, SegmentDistance3(p, c[k], c[(k + 1) % 4]));
+      d = std::fabs(d - r);
+      const bool nearCorner = (p.X < 2 * r || p.X > n - 2 * r) && (p.Y < 2 * r || p.Y > n - 2 * r);
+      (nearCorner ? corner : side) = std::max(nearCorner ? corner : side, d);
+    }
+    std::printf("box %s: largest deviation along the sides %.4f, at the corners %.4f\n",
+                organic ? "organic" : "straight", side, corner);
+    EXPECT_LE(side, 0.05);
   }
 }
