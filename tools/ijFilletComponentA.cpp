@@ -275,9 +275,11 @@ void TijFilletComponentA::TRun::OptimiseBall(TijSolution& S) {
                 static_cast<float>(simplex.BestParameters[2])};
 }
 
-bool TijFilletComponentA::TRun::BendingDirection(int32_t Segment, const TVector3f& P, TVector3f& B) const {
-  const int32_t n = static_cast<int32_t>(edge_.size());
-  auto at = [&](int32_t k) { return edge_[static_cast<size_t>(((k % n) + n) % n)]->Position(); };
+bool TijFilletComponentA::BendingDirection(const std::vector<TVector3f>& Loop, int32_t Segment, const TVector3f& P,
+                                           TVector3f& B) {
+  const int32_t n = static_cast<int32_t>(Loop.size());
+  if (n < 3) return false;
+  auto at = [&](int32_t k) { return Loop[static_cast<size_t>(((k % n) + n) % n)]; };
   const TVector3f s = at(Segment);
   int32_t ahead = 1, behind = 1;
   // Once the two chords meet round the loop every pair has been tried: a
@@ -301,7 +303,9 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
   const TVector3f t = Unit(Sub(edge_[(static_cast<size_t>(Segment) + 1) % edge_.size()]->Position(),
                                edge_[static_cast<size_t>(Segment)]->Position()));
   TVector3f b;
-  if (!BendingDirection(Segment, p, b)) return false;
+  std::vector<TVector3f> loop(edge_.size());
+  for (size_t i = 0; i < edge_.size(); ++i) loop[i] = edge_[i]->Position();
+  if (!BendingDirection(loop, Segment, p, b)) return false;
   TVector3f q = Unit(Cross(b, Sub(m3, p)));
   if (Dot(q, q) == 0) return false;
   if (Dot(q, t) < 0) q = Scale(q, -1);

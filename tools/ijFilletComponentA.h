@@ -191,6 +191,12 @@ class TijFilletComponentA : public TOperationComponent {
   static bool BallCentre(const TVector3f& N1, const TVector3f& V1, const TVector3f& N2, const TVector3f& V2,
                          const TVector3f& P, float R, TVector3f& M);
 
+  // The direction the closed loop Loop bends about at its vertex Segment:
+  // the first cross product longer than 0.3 of two chords from that vertex,
+  // widened round the loop on the side nearer to P first; false once the
+  // chords have gone round the whole loop (a loop along a line).
+  static bool BendingDirection(const std::vector<TVector3f>& Loop, int32_t Segment, const TVector3f& P, TVector3f& B);
+
   // Not owned.
   TSysEdgeVertexPtrList* EdgeVertexPtrList = nullptr;
   float Radius = 3.0f;

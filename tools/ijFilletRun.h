@@ -37,7 +37,6 @@ class TijFilletComponentA::TRun {
   bool BallIsValid(const TVector3f& M);
   void OptimiseBall(TijSolution& S);
   bool RefineCrossSection(int32_t Segment, TijSolution& S);
-  bool BendingDirection(int32_t Segment, const TVector3f& P, TVector3f& B) const;
   // The point of the work model nearest to P; false when none is in reach.
   bool ClosestSurfacePoint(const TVector3f& P, TVector3f& Q);
   void AddFinalSolutions(std::vector<std::unique_ptr<TijSolution>>& Temporary);

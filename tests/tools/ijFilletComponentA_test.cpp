@@ -138,6 +138,28 @@ TEST(IjFilletBallCentre, LiesRadiusBehindBothFacesAndIsPulledBackToFourRadii) {
   EXPECT_FALSE(TijFilletComponentA::BallCentre({0, 0, 1}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 0, 0}, 1, m));
 }
 
+TEST(IjFilletBendingDirection, WidensItsChordsOnceRoundAndNoFurther) {
+  // A square of side 2: the neighbours' chords already give |c| = 4.
+  const std::vector<TVector3f> square{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  TVector3f b{};
+  ASSERT_TRUE(TijFilletComponentA::BendingDirection(square, 0, {1, 0, 0}, b));
+  EXPECT_FLOAT_EQ(b.Z, 1);
+  // A fine circle of radius 10 (chords of 0.1): the pair must widen.
+  std::vector<TVector3f> circle;
+  for (int i = 0; i < 600; ++i) {
+    const double a = 2 * std::numbers::pi * i / 600;
+    circle.push_back({static_cast<float>(10 * std::cos(a)), static_cast<float>(10 * std::sin(a)), 0});
+  }
+  ASSERT_TRUE(TijFilletComponentA::BendingDirection(circle, 7, circle[7], b));
+  EXPECT_NEAR(std::fabs(b.Z), 1, 1e-5);
+  // Loops along a line, there and back, and a sliver: every pair has been
+  // tried after one turn, and the answer is none.
+  const std::vector<TVector3f> line{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}, {1, 0, 0}};
+  EXPECT_FALSE(TijFilletComponentA::BendingDirection(line, 2, {2.5f, 0, 0}, b));
+  const std::vector<TVector3f> sliver{{0, 0, 0}, {1, 0.01f, 0}, {2, 0, 0}, {1, -0.01f, 0}};
+  EXPECT_FALSE(TijFilletComponentA::BendingDirection(sliver, 0, {0.5f, 0, 0}, b));
+}
+
 TEST(IjFilletSimplifiedGroups, HundredIntoTwentyWithTiesToEven) {
   const auto groups = TijFilletComponentA::SimplifiedGroups(100, 20);
   ASSERT_EQ(groups.size(), 20u);
@@ -344,6 +366,17 @@ TEST(IjFilletComponentA, RefusalsLeaveTheOutputACopyOfTheInput) {
     EXPECT_EQ(f.Execute(), -1);
     EXPECT_EQ(f.MessageText, c.Text);
     ExpectSameMesh(out, *c.In);
+  }
+  {
+    // The side contact circle runs along a ring of the mesh's edges, which
+    // the facet cut cannot follow: the straight meshing fails late, after
+    // the region was cut out and the first curve's cut was tried.
+    TCylinderRun run(128, 0.4f);
+    run.Fillet.Organic = false;
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, "Facet Cut Error");
+    ExpectSameMesh(run.Out, run.In);
+    EXPECT_EQ(run.Fillet.BallCentres.size(), 20u);
   }
   TijFilletComponentA f;
   EXPECT_EQ(f.Execute(), -1);
