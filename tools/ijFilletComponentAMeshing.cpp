@@ -221,6 +221,10 @@ void TijFilletComponentA::TRun::MeshOrganic() {
   swap.Level = 0.7f;
   swap.OnlyEdgeSwapping = false;
   swap.Selection = true;
+  // Its smoothing would move the selection's border too and fold the
+  // unselected facets beside it into the band (a self-intersection on a
+  // 150 k-facet cylinder's rim).
+  swap.KeepBoundary = true;
   if (swap.Execute() != 0) Fail(swap.MessageText.empty() ? kFilletFailedText : swap.MessageText);
 }
 
