@@ -361,20 +361,20 @@ bool TijFilletComponentA::TRun::RefineCrossSection(int32_t Segment, TijSolution&
     lines.emplace_back(plane(a->Position), plane(e->Position), before);
     if (e == nearest) before = false;
   }
-  TVector2f c[2]{};
+  Tij2DSolution flat{m, {}, {}};
   float best[2] = {3.4e38f, 3.4e38f};
   for (const TijLine& line : lines) {
     TVector2f foot;
-    const float d = std::fabs(line.SegmentDistance(m, 3.4e38f, foot));
+    const float d = std::fabs(line.SegmentDistance(flat.Centre, 3.4e38f, foot));
     const int side = line.BeforeNearest ? 0 : 1;
     if (d < best[side]) {
       best[side] = d;
-      c[side] = foot;
+      (side == 0 ? flat.Contact1 : flat.Contact2) = foot;
     }
   }
   if (best[0] >= 3.4e38f || best[1] >= 3.4e38f) return false;
-  S.Contact1 = Add(p, Add(Scale(u1, c[0].X), Scale(u2, c[0].Y)));
-  S.Contact2 = Add(p, Add(Scale(u1, c[1].X), Scale(u2, c[1].Y)));
+  S.Contact1 = Add(p, Add(Scale(u1, flat.Contact1.X), Scale(u2, flat.Contact1.Y)));
+  S.Contact2 = Add(p, Add(Scale(u1, flat.Contact2.X), Scale(u2, flat.Contact2.Y)));
   S.UpdatePlaneNormal();
   S.Valid = true;
   return true;
