@@ -1,7 +1,8 @@
 // The rolling-ball fillet of a closed cylinder's top rim (radius 10, about
 // 200 k facets, fillet radius 2), organic and straight, beside OpenVDB's
-// level-set opening (erode, then dilate by the radius) at several voxel
-// sizes. Each result's largest and mean distance from the analytic torus
+// level-set opening (erode, then dilate by the radius) at voxel sizes 0.2
+// and 0.1 (0.1 already matches the fillet's deviation; 0.05 ran longer than
+// 13 minutes). Each result's largest and mean distance from the analytic torus
 // over the vertices in the quadrant the fillet replaces; times in fresh
 // processes, interleaved.
 
@@ -166,8 +167,7 @@ int main(int argc, char** argv) {
     TRun Run;
   };
   std::vector<TSide> sides = {{"organic fillet (ours)", Ours(true)}, {"straight fillet (ours)", Ours(false)}};
-  for (double voxel : {0.2, 0.1, 0.05})
-    sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
+  for (double voxel : {0.2, 0.1}) sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
   {
     TSysModel m;
     MakeCylinder(m);
