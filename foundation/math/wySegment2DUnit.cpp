@@ -125,3 +125,17 @@ bool SegmentIntersection2dF(const TVector2f& a, const TVector2f& b, const TVecto
   t = static_cast<float>(td);
   return hit;
 }
+
+void LineIntersection2f(const TVector2f& a1, const TVector2f& a2, const TVector2f& p, const TVector2f& d,
+                        float tolerance, TVector2f& point, bool& success) {
+  success = false;
+  const double ex = double(a2.X) - a1.X, ey = double(a2.Y) - a1.Y;
+  const double le = std::hypot(ex, ey), ld = std::hypot(double(d.X), double(d.Y));
+  if (le == 0 || ld == 0) return;
+  const double cross = ex * d.Y - ey * d.X;
+  if (std::fabs(cross) <= tolerance * le * ld) return;
+  // P + t D on the first line: (P + t D - A1) x E = 0.
+  const double t = ((double(a1.X) - p.X) * ey - (double(a1.Y) - p.Y) * ex) / -cross;
+  point = {static_cast<float>(p.X + t * d.X), static_cast<float>(p.Y + t * d.Y)};
+  success = true;
+}

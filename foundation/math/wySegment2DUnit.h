@@ -36,6 +36,12 @@ bool SegmentsIntersect2f(const TVector2f& p1, const TVector2f& p2, const TVector
 void SegmentLineIntersect2f(const TVector2f& a, const TVector2f& b, const TVector2f& q, const TVector2f& dir,
                             int32_t& code, float tol, TVector2f& point);
 
+// Where the line through A1 and A2 meets the line P + t D. No success (Point
+// untouched) when the lines are parallel within Tolerance: the cross product
+// of their unit directions is no larger, or either direction has no length.
+void LineIntersection2f(const TVector2f& a1, const TVector2f& a2, const TVector2f& p, const TVector2f& d,
+                        float tolerance, TVector2f& point, bool& success);
+
 // Where the segment A-B crosses the segment C-D, as the parameter T along
 // A-B (0 at A, 1 at B). T is -1 and the result false when both segments are
 // vertical, when either is a point, or when they are parallel (collinear

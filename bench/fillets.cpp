@@ -1,0 +1,191 @@
+// The rolling-ball fillet of a closed cylinder's top rim (radius 10, about
+// 200 k facets, fillet radius 2), organic and straight, beside OpenVDB's
+// level-set opening (erode, then dilate by the radius) at voxel sizes 0.2
+// and 0.1 (0.1 already matches the fillet's deviation; 0.05 ran longer than
+// 13 minutes). Each result's largest and mean distance from the analytic torus
+// over the vertices in the quadrant the fillet replaces; times in fresh
+// processes, interleaved.
+
+#include <openvdb/openvdb.h>
+#include <openvdb/tools/LevelSetFilter.h>
+#include <openvdb/tools/MeshToVolume.h>
+#include <openvdb/tools/VolumeToMesh.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/BenchMeter.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "tools/ijFilletComponentA.h"
+
+namespace {
+
+using benchmeter::TMeter;
+
+constexpr float kRadius = 10, kHeight = 8, kFillet = 2;
+// Rings chosen so that neither they nor the refined rings between them fall
+// on the contact circles.
+constexpr int kSegments = 448;
+constexpr float kStep = 0.135f;
+
+// A closed cylinder with its top rim vertices, counter-clockwise from above.
+std::vector<TSysVertex*> MakeCylinder(TSysModel& m) {
+  const int sideRings = static_cast<int>(std::lround(kHeight / kStep));
+  const int capRings = static_cast<int>(std::lround(kRadius / kStep));
+  auto ring = [&](float r, float z) {
+    std::vector<TSysVertex*> v;
+    for (int j = 0; j < kSegments; ++j) {
+      const double a = 2 * std::numbers::pi * j / kSegments;
+      v.push_back(m.AddVertex({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), z}));
+    }
+    return v;
+  };
+  std::vector<std::vector<TSysVertex*>> rows;
+  for (int i = 1; i <= capRings; ++i) rows.push_back(ring(kRadius * i / capRings, 0));
+  for (int i = 1; i <= sideRings; ++i) rows.push_back(ring(kRadius, kHeight * i / sideRings));
+  for (int i = capRings - 1; i >= 1; --i) rows.push_back(ring(kRadius * i / capRings, kHeight));
+  const std::vector<TSysVertex*> rim = rows[static_cast<size_t>(capRings + sideRings - 1)];
+  TSysVertex* bottom = m.AddVertex({0, 0, 0});
+  TSysVertex* top = m.AddVertex({0, 0, kHeight});
+  for (int j = 0; j < kSegments; ++j) {
+    const int k = (j + 1) % kSegments;
+    m.AddFacet(bottom, rows.front()[k], rows.front()[j]);
+    m.AddFacet(top, rows.back()[j], rows.back()[k]);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+      m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
+      m.AddFacet(rows[i][j], rows[i + 1][k], rows[i + 1][j]);
+    }
+  }
+  m.BuildVertexFacetLinks(true);
+  m.RecalcNormals(nullptr, true, true);
+  return rim;
+}
+
+struct TVerdict {
+  size_t Facets = 0;
+  double Largest = 0;
+  double Mean = 0;
+};
+
+// The torus distances of the points in the fillet's quadrant.
+template <class Points>
+TVerdict Judge(const Points& points, size_t facets) {
+  TVerdict v;
+  v.Facets = facets;
+  size_t n = 0;
+  double sum = 0;
+  for (const TVector3f& p : points) {
+    const double rho = std::hypot(double(p.X), double(p.Y));
+    if (rho <= kRadius - kFillet + 1e-3 || p.Z <= kHeight - kFillet + 1e-3) continue;
+    const double d = std::fabs(std::hypot(rho - (kRadius - kFillet), p.Z - (kHeight - kFillet)) - kFillet);
+    v.Largest = std::max(v.Largest, d);
+    sum += d;
+    ++n;
+  }
+  v.Mean = n ? sum / static_cast<double>(n) : 0;
+  return v;
+}
+
+using TRun = std::function<bool(TMeter&, TVerdict*)>;
+
+TRun Ours(bool organic) {
+  return [organic](TMeter& meter, TVerdict* verdict) {
+    TSysModel in, out;
+    TSysEdgeVertexPtrList loop;
+    for (TSysVertex* v : MakeCylinder(in)) loop.Add(v);
+    loop.SetCircular(true);
+    TijFilletComponentA fillet;
+    fillet.IModel = &in;
+    fillet.OModel = &out;
+    fillet.EdgeVertexPtrList = &loop;
+    fillet.Radius = kFillet;
+    fillet.Organic = organic;
+    meter.Start();
+    const int32_t result = fillet.Execute();
+    meter.Stop();
+    if (result != 0) {
+      std::fprintf(stderr, "fillet failed: %s\n", fillet.MessageText.c_str());
+      return false;
+    }
+    if (verdict) {
+      std::vector<TVector3f> points;
+      for (const TSysVertex* v : out.Vertices) points.push_back(v->Position());
+      *verdict = Judge(points, static_cast<size_t>(out.Facets.Count));
+    }
+    return true;
+  };
+}
+
+TRun Vdb(double voxel) {
+  return [voxel](TMeter& meter, TVerdict* verdict) {
+    TSysModel in;
+    MakeCylinder(in);
+    std::vector<openvdb::Vec3s> points;
+    std::vector<openvdb::Vec3I> triangles;
+    std::unordered_map<const TSysVertex*, uint32_t> index;
+    for (const TSysVertex* v : in.Vertices) {
+      index[v] = static_cast<uint32_t>(points.size());
+      points.emplace_back(v->X, v->Y, v->Z);
+    }
+    for (const TSysFacet* f : in.Facets)
+      triangles.emplace_back(index[f->Vertex[0]], index[f->Vertex[1]], index[f->Vertex[2]]);
+    std::vector<openvdb::Vec3s> outPoints;
+    std::vector<openvdb::Vec3I> outTriangles;
+    std::vector<openvdb::Vec4I> outQuads;
+    meter.Start();
+    const auto transform = openvdb::math::Transform::createLinearTransform(voxel);
+    // The band must hold the radius on both sides of the surface.
+    const float halfWidth = static_cast<float>(kFillet / voxel + 3);
+    openvdb::FloatGrid::Ptr grid =
+        openvdb::tools::meshToLevelSet<openvdb::FloatGrid>(*transform, points, triangles, halfWidth);
+    openvdb::tools::LevelSetFilter<openvdb::FloatGrid> filter(*grid);
+    filter.offset(kFillet);
+    filter.offset(-kFillet);
+    openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0, 0.0);
+    meter.Stop();
+    if (verdict) {
+      std::vector<TVector3f> pts;
+      for (const openvdb::Vec3s& p : outPoints) pts.push_back({p.x(), p.y(), p.z()});
+      *verdict = Judge(pts, outTriangles.size() + 2 * outQuads.size());
+    }
+    return true;
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = benchmeter::TakeArguments(argc, argv, 1);
+  openvdb::initialize();
+  struct TSide {
+    std::string Name;
+    TRun Run;
+  };
+  std::vector<TSide> sides = {{"organic fillet (ours)", Ours(true)}, {"straight fillet (ours)", Ours(false)}};
+  for (double voxel : {0.2, 0.1}) sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
+  {
+    TSysModel m;
+    MakeCylinder(m);
+    std::printf("input: %d facets; fillet radius %.1f on the top rim of a cylinder of radius %.0f\n", m.Facets.Count,
+                kFillet, kRadius);
+  }
+  std::printf("%-34s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
+  std::vector<benchmeter::TCompetitor> cold;
+  for (TSide& s : sides) {
+    TVerdict v;
+    TMeter meter;
+    const bool ok = s.Run(meter, &v);
+    std::printf("%-34s %9zu %12.5f %12.5f %9.2f%s\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds,
+                ok ? "" : " (failed)");
+    std::fflush(stdout);
+    const TRun run = s.Run;
+    cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
+  }
+  benchmeter::PrintComparison("the fillets in fresh processes", benchmeter::Interleave(rounds, cold));
+  return 0;
+}

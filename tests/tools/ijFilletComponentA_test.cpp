@@ -1,0 +1,572 @@
+// The rolling-ball fillet: ball centres, contour segments, the grouping of
+// simplified solutions, the implicit surface's value and pull, the
+// refusals, and whole runs on a closed cylinder's top rim.
+#include "tools/ijFilletComponentA.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "foundation/math/wySegment2DUnit.h"
+#include "geometry/CreaseChainUnit.h"
+#include "geometry/CreaseFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "tools/SolidChecks.h"
+
+namespace {
+
+constexpr float kCylRadius = 10;
+constexpr float kCylHeight = 8;
+
+// A closed cylinder round the z axis from z = 0 to kCylHeight: Segments
+// vertices per ring, side rings and cap rings every Step; the caps end in a
+// centre vertex. Facets face outward. Rim holds the top rim's vertices,
+// counter-clockwise seen from above.
+struct TClosedCylinder {
+  std::vector<TSysVertex*> Rim;
+};
+
+TClosedCylinder MakeClosedCylinder(TSysModel& m, int Segments, float Step) {
+  TClosedCylinder c;
+  const int sideRings = static_cast<int>(std::lround(kCylHeight / Step));
+  const int capRings = static_cast<int>(std::lround(kCylRadius / Step));
+  auto ring = [&](float r, float z, double twist) {
+    std::vector<TSysVertex*> v;
+    for (int j = 0; j < Segments; ++j) {
+      const double a = 2 * std::numbers::pi * (j + twist) / Segments;
+      v.push_back(m.AddVertex({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)), z}));
+    }
+    return v;
+  };
+  // Rows from the bottom centre over the bottom cap, up the side and over
+  // the top cap to the top centre; every row is a ring of Segments.
+  std::vector<std::vector<TSysVertex*>> rows;
+  for (int i = 1; i <= capRings; ++i) rows.push_back(ring(kCylRadius * i / capRings, 0, 0));
+  for (int i = 1; i <= sideRings; ++i) rows.push_back(ring(kCylRadius, kCylHeight * i / sideRings, 0));
+  for (int i = capRings - 1; i >= 1; --i) rows.push_back(ring(kCylRadius * i / capRings, kCylHeight, 0));
+  c.Rim = rows[static_cast<size_t>(capRings + sideRings - 1)];
+  TSysVertex* bottom = m.AddVertex({0, 0, 0});
+  TSysVertex* top = m.AddVertex({0, 0, kCylHeight});
+  for (int j = 0; j < Segments; ++j) {
+    const int k = (j + 1) % Segments;
+    m.AddFacet(bottom, rows.front()[k], rows.front()[j]);
+    m.AddFacet(top, rows.back()[j], rows.back()[k]);
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+      // Outward: the rows run from the bottom centre to the top centre.
+      m.AddFacet(rows[i][j], rows[i][k], rows[i + 1][k]);
+      m.AddFacet(rows[i][j], rows[i + 1][k], rows[i + 1][j]);
+    }
+  }
+  m.BuildVertexFacetLinks(true);
+  m.RecalcNormals(nullptr, true, true);
+  return c;
+}
+
+void FillLoop(TSysEdgeVertexPtrList& loop, const std::vector<TSysVertex*>& v, bool circular = true) {
+  for (TSysVertex* x : v) loop.Add(x);
+  loop.SetCircular(circular);
+}
+
+// Vertex positions in order: equal meshes have equal lists.
+std::vector<TVector3f> Positions(const TSysModel& m) {
+  std::vector<TVector3f> p;
+  for (const TSysVertex* v : m.Vertices) p.push_back(v->Position());
+  return p;
+}
+
+void ExpectSameMesh(const TSysModel& a, const TSysModel& b) {
+  ASSERT_EQ(a.Facets.Count, b.Facets.Count);
+  ASSERT_EQ(a.Vertices.Count, b.Vertices.Count);
+  const auto pa = Positions(a), pb = Positions(b);
+  for (size_t i = 0; i < pa.size(); ++i) ASSERT_EQ(VectorDistance3f(pa[i], pb[i]), 0.0f) << i;
+}
+
+// A cylinder run's settings.
+struct TCylinderRun {
+  TSysModel In, Out;
+  TSysEdgeVertexPtrList Loop;
+  TijFilletComponentA Fillet;
+  explicit TCylinderRun(int Segments = 128, float Step = 0.42f) {
+    FillLoop(Loop, MakeClosedCylinder(In, Segments, Step).Rim);
+    Fillet.IModel = &In;
+    Fillet.OModel = &Out;
+    Fillet.EdgeVertexPtrList = &Loop;
+    Fillet.Radius = 2;
+  }
+};
+
+// Distance of P from the rolling-ball torus of the top rim at radius R.
+double TorusDistance(const TVector3f& p, double R) {
+  const double rho = std::hypot(double(p.X), double(p.Y));
+  return std::fabs(std::hypot(rho - (kCylRadius - R), p.Z - (kCylHeight - R)) - R);
+}
+
+// Distance of P from the chamfer cone joining the two contact circles.
+double ConeDistance(const TVector3f& p, double R) {
+  const double rho = std::hypot(double(p.X), double(p.Y));
+  // The line through (10, H - R) and (10 - R, H) in (rho, z).
+  return std::fabs((rho - kCylRadius) + (p.Z - (kCylHeight - R))) / std::sqrt(2.0);
+}
+
+// Within the quadrant the fillet replaces.
+bool InFilletQuadrant(const TVector3f& p, double R) {
+  return std::hypot(double(p.X), double(p.Y)) > kCylRadius - R + 1e-3 && p.Z > kCylHeight - R + 1e-3;
+}
+
+}  // namespace
+
+TEST(IjFilletBallCentre, LiesRadiusBehindBothFacesAndIsPulledBackToFourRadii) {
+  TVector3f m;
+  // Top face z = 0 facing +z, side face x = 0 facing +x: the edge is the y axis.
+  ASSERT_TRUE(TijFilletComponentA::BallCentre({0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 3, 0}, 2, m));
+  EXPECT_NEAR(m.X, -2, 1e-6);
+  EXPECT_NEAR(m.Y, 3, 1e-6);
+  EXPECT_NEAR(m.Z, -2, 1e-6);
+  // A wedge of 1 degree puts the exact centre about 115 R deep inside it.
+  const float a = static_cast<float>(std::numbers::pi / 180);
+  ASSERT_TRUE(TijFilletComponentA::BallCentre({0, 0, 1}, {0, 0, 0}, {std::sin(a), 0, -std::cos(a)}, {0, 0, 0},
+                                              {0, 0, 0}, 1, m));
+  EXPECT_NEAR(VectorLength3f(m), 4.0f, 1e-5);
+  EXPECT_LT(m.X, -3.9f);
+  // Coplanar facets (either orientation) give no ball.
+  EXPECT_FALSE(TijFilletComponentA::BallCentre({0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 0}, 1, m));
+  EXPECT_FALSE(TijFilletComponentA::BallCentre({0, 0, 1}, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 0, 0}, 1, m));
+}
+
+TEST(IjFilletBendingDirection, WidensItsChordsOnceRoundAndNoFurther) {
+  // A square of side 2: the neighbours' chords already give |c| = 4.
+  const std::vector<TVector3f> square{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+  TVector3f b{};
+  ASSERT_TRUE(TijFilletComponentA::BendingDirection(square, 0, {1, 0, 0}, b));
+  EXPECT_FLOAT_EQ(b.Z, 1);
+  // A fine circle of radius 10 (chords of 0.1): the pair must widen.
+  std::vector<TVector3f> circle;
+  for (int i = 0; i < 600; ++i) {
+    const double a = 2 * std::numbers::pi * i / 600;
+    circle.push_back({static_cast<float>(10 * std::cos(a)), static_cast<float>(10 * std::sin(a)), 0});
+  }
+  ASSERT_TRUE(TijFilletComponentA::BendingDirection(circle, 7, circle[7], b));
+  EXPECT_NEAR(std::fabs(b.Z), 1, 1e-5);
+  // Loops along a line, there and back, and a sliver: every pair has been
+  // tried after one turn, and the answer is none.
+  const std::vector<TVector3f> line{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}, {1, 0, 0}};
+  EXPECT_FALSE(TijFilletComponentA::BendingDirection(line, 2, {2.5f, 0, 0}, b));
+  const std::vector<TVector3f> sliver{{0, 0, 0}, {1, 0.01f, 0}, {2, 0, 0}, {1, -0.01f, 0}};
+  EXPECT_FALSE(TijFilletComponentA::BendingDirection(sliver, 0, {0.5f, 0, 0}, b));
+}
+
+TEST(IjFilletSimplifiedGroups, HundredIntoTwentyWithTiesToEven) {
+  const auto groups = TijFilletComponentA::SimplifiedGroups(100, 20);
+  ASSERT_EQ(groups.size(), 20u);
+  for (int d = 0; d < 20; ++d) {
+    SCOPED_TRACE(d);
+    EXPECT_EQ(groups[d].First, 5 * d);
+    EXPECT_EQ(groups[d].Last, 5 * d + 5);
+    // 5 d + 2.5 rounds to the even neighbour.
+    const int base = (5 * d + 2) % 2 == 0 ? 5 * d + 2 : 5 * d + 3;
+    EXPECT_EQ(groups[d].Base, base);
+  }
+  // Fewer solutions than points: groups without members add nothing, the
+  // base never passes the last solution.
+  const auto few = TijFilletComponentA::SimplifiedGroups(3, 20);
+  ASSERT_EQ(few.size(), 3u);
+  for (const auto& g : few) EXPECT_LE(g.Base, 2);
+  EXPECT_TRUE(TijFilletComponentA::SimplifiedGroups(0, 20).empty());
+}
+
+TEST(IjFilletLine, SegmentDistanceToFootOrNearerEnd) {
+  const TijLine line({0, 0}, {4, 0}, true);
+  EXPECT_FLOAT_EQ(line.N.X, 0);
+  EXPECT_FLOAT_EQ(line.N.Y, -1);
+  struct TCase {
+    TVector2f A;
+    float Distance;
+    TVector2f Foot;
+  } cases[] = {
+      {{2, -1}, 1, {2, 0}},                     // inside, on the normal's side
+      {{2, 1}, -1, {2, 0}},                     // inside, behind
+      {{-3, -4}, 5, {0, 0}},                    // before the first end: measured to it
+      {{-3, 4}, -5, {0, 0}},                    // the same behind the line
+      {{7, -4}, 5, {4, 0}},                     // past the second end
+      {{0, -2}, std::hypot(0.f, 2.f), {0, 0}},  // on the first end's perpendicular
+  };
+  for (const TCase& c : cases) {
+    TVector2f foot{};
+    EXPECT_FLOAT_EQ(line.SegmentDistance(c.A, 3.4e38f, foot), c.Distance) << c.A.X << "," << c.A.Y;
+    EXPECT_FLOAT_EQ(foot.X, c.Foot.X);
+    EXPECT_FLOAT_EQ(foot.Y, c.Foot.Y);
+  }
+  TVector2f foot{};
+  EXPECT_EQ(line.SegmentDistance({2, -1}, 1.0f, foot), 3.4e38f);
+}
+
+TEST(LineIntersection2f, MeetsOrRefusesParallelLines) {
+  TVector2f q{9, 9};
+  bool ok = false;
+  LineIntersection2f({0, 1}, {2, 1}, {1, -1}, {0, 2}, 1e-8f, q, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FLOAT_EQ(q.X, 1);
+  EXPECT_FLOAT_EQ(q.Y, 1);
+  q = {9, 9};
+  LineIntersection2f({0, 1}, {2, 1}, {0, 0}, {3, 0}, 1e-8f, q, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FLOAT_EQ(q.X, 9);
+}
+
+namespace {
+
+// A hand-made surface of a right-angled edge along the y axis (faces z = 0
+// and x = 0, solid where x < 0 and z < 0): solutions at y = 0, 1, 2, 3 with
+// the sub-solutions the two ends, the cyclic pair (3 -> 0) bracketing
+// nothing in between.
+std::unique_ptr<TijImplicitFilletSurface> RightAngleSurface(TFilletShape Shape, float R) {
+  auto s = std::make_unique<TijImplicitFilletSurface>(Shape, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    TijSolution x;
+    x.Centre = {-R, float(i), -R};
+    x.Contact1 = {-R, float(i), 0};
+    x.Contact2 = {0, float(i), -R};
+    x.EdgePoint = {0, float(i), 0};
+    x.Valid = true;
+    x.Kind = 2;
+    x.UpdatePlaneNormal();
+    s->AddSolution(x);
+  }
+  for (size_t i = 0; i < s->Solutions.size(); ++i) {
+    auto& a = *s->Solutions[i];
+    a.SubSolutions.push_back(a.Copy());
+    a.SubSolutions.push_back(s->Solutions[(i + 1) % s->Solutions.size()]->Copy());
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(IjFilletSurface, OutsideTheSectorValueAndPullAreZero) {
+  for (TFilletShape shape : {fs_Round, fs_Flat}) {
+    auto s = RightAngleSurface(shape, 1);
+    for (TVector3f p : {TVector3f{-3, 1.5f, -0.5f}, TVector3f{-0.5f, 1.5f, -3}, TVector3f{-1.5f, 1.5f, -1.5f}}) {
+      float v = 7;
+      TVector3f g{7, 7, 7};
+      s->ValueAndGradient(p, v, g);
+      EXPECT_EQ(v, 0) << int(shape);
+      EXPECT_EQ(VectorLength3f(g), 0) << int(shape);
+    }
+  }
+}
+
+TEST(IjFilletSurface, RoundPullIsTheDescentOfValueAndFlatLandsOnTheChord) {
+  auto round = RightAngleSurface(fs_Round, 1);
+  // Inside the quarter between the contacts, outside and inside the arc.
+  for (TVector3f p : {TVector3f{-0.2f, 1.4f, -0.3f}, TVector3f{-0.6f, 2.3f, -0.5f}, TVector3f{0.1f, 0.7f, 0.2f}}) {
+    SCOPED_TRACE(p.X);
+    float v = 0;
+    TVector3f g{};
+    round->ValueAndGradient(p, v, g);
+    EXPECT_NEAR(v, round->Value(p), 1e-5);
+    const float h = 1e-3f;
+    for (int k = 0; k < 3; ++k) {
+      TVector3f a = p, b = p;
+      a[k] -= h;
+      b[k] += h;
+      const double slope = (round->Value(b) - round->Value(a)) / (2 * h);
+      // The pull points down the value: towards the zero set.
+      EXPECT_NEAR(g[k], -slope, 1e-3) << k;
+    }
+    // One step of the pull reaches the arc.
+    const TVector3f q = VectorAdd3f(p, VectorScale3f(g, v));
+    EXPECT_NEAR(round->Value(q), 0, 1e-4);
+  }
+  auto flat = RightAngleSurface(fs_Flat, 1);
+  for (TVector3f p : {TVector3f{-0.1f, 1.4f, -0.2f}, TVector3f{-0.7f, 2.3f, -0.5f}, TVector3f{-0.3f, 0.5f, -0.35f}}) {
+    float v = 0;
+    TVector3f g{};
+    flat->ValueAndGradient(p, v, g);
+    const TVector3f q = VectorAdd3f(p, VectorScale3f(g, v));
+    // The chord x + z = -1 in the section plane y = const.
+    EXPECT_NEAR(q.X + q.Z, -1, 1e-5) << p.X;
+    EXPECT_NEAR(q.Y, p.Y, 1e-5);
+  }
+}
+
+TEST(IjFilletSurface, PointBracketedByNoPlanesFails) {
+  // Solutions in one plane only: nothing brackets a point off it.
+  auto s = std::make_unique<TijImplicitFilletSurface>(fs_Round, nullptr);
+  TijSolution x;
+  x.Centre = {-1, 0, -1};
+  x.Contact1 = {-1, 0, 0};
+  x.Contact2 = {0, 0, -1};
+  x.UpdatePlaneNormal();
+  s->AddSolution(x);
+  s->AddSolution(x);
+  try {
+    s->Value({-0.5f, 1, -0.5f});
+    FAIL() << "no failure";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), kFilletFailedText);
+  }
+}
+
+TEST(IjFilletComponentA, RefusalsLeaveTheOutputACopyOfTheInput) {
+  TSysModel in, out;
+  const TClosedCylinder cyl = MakeClosedCylinder(in, 16, 2);
+  TSysModel plate;
+  // A flat square plate of 3 x 3 cells: a loop round its middle has only
+  // coplanar facets on either side.
+  std::vector<std::vector<TSysVertex*>> grid(4);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) grid[i].push_back(plate.AddVertex({float(i), float(j), 0}));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      plate.AddFacet(grid[i][j], grid[i + 1][j], grid[i + 1][j + 1]);
+      plate.AddFacet(grid[i][j], grid[i + 1][j + 1], grid[i][j + 1]);
+    }
+  plate.BuildVertexFacetLinks(true);
+  plate.RecalcNormals(nullptr, true, true);
+
+  struct TCase {
+    const char* Name;
+    TSysModel* In;
+    std::vector<TSysVertex*> Loop;
+    bool Circular;
+    std::string Text;
+  } cases[] = {
+      {"three", &in, {cyl.Rim[0], cyl.Rim[5], cyl.Rim[10]}, true, "Too few edge points"},
+      {"open", &in, cyl.Rim, false, "The edge vertex pointer list should be cyclic."},
+      {"coplanar", &plate, {grid[1][1], grid[2][1], grid[2][2], grid[1][2]}, true, "Too few circle points found."},
+      {"far", &in, cyl.Rim, true, "Failed to fillet edge. Try with a smaller radius."},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSysEdgeVertexPtrList loop;
+    FillLoop(loop, c.Loop, c.Circular);
+    TSysModel other;
+    TijFilletComponentA f;
+    f.IModel = c.In;
+    f.OModel = &out;
+    f.EdgeVertexPtrList = &loop;
+    f.Radius = 0.5f;
+    f.OnlyCalcVectors = true;
+    if (std::string(c.Name) == "far") {
+      // The loop's vertices lie on a model other than the input.
+      TSysModel moved;
+      moved.Assign(in);
+      moved.Vertices.Translate({0, 0, 50});
+      f.IModel = &moved;
+      EXPECT_EQ(f.Execute(), -1);
+      EXPECT_EQ(f.MessageText, c.Text);
+      ExpectSameMesh(out, moved);
+      continue;
+    }
+    EXPECT_EQ(f.Execute(), -1);
+    EXPECT_EQ(f.MessageText, c.Text);
+    ExpectSameMesh(out, *c.In);
+  }
+  {
+    // The side contact circle runs along a ring of the mesh's edges, which
+    // the facet cut cannot follow: the straight meshing fails late, after
+    // the region was cut out and the first curve's cut was tried.
+    TCylinderRun run(128, 0.4f);
+    run.Fillet.Organic = false;
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, "Facet Cut Error");
+    ExpectSameMesh(run.Out, run.In);
+    EXPECT_EQ(run.Fillet.BallCentres.size(), 20u);
+  }
+  TijFilletComponentA f;
+  EXPECT_EQ(f.Execute(), -1);
+  EXPECT_EQ(f.MessageText, "OModel = nil");
+  f.OModel = &out;
+  EXPECT_EQ(f.Execute(), -1);
+  EXPECT_EQ(f.MessageText, "IModel = nil");
+}
+
+TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
+  // A box's top rim of exactly its four corners.
+  TSysModel box, out;
+  TSysVertex* v[8];
+  for (int i = 0; i < 8; ++i) v[i] = box.AddVertex({float(i & 1) * 6, float((i >> 1) & 1) * 6, float(i >> 2) * 6});
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : faces) {
+    box.AddFacet(v[q[0]], v[q[1]], v[q[2]]);
+    box.AddFacet(v[q[0]], v[q[2]], v[q[3]]);
+  }
+  box.BuildVertexFacetLinks(true);
+  box.RecalcNormals(nullptr, true, true);
+  TSysEdgeVertexPtrList loop;
+  FillLoop(loop, {v[4], v[5], v[7], v[6]});
+  TijFilletComponentA f;
+  f.IModel = &box;
+  f.OModel = &out;
+  f.EdgeVertexPtrList = &loop;
+  f.Radius = 0.5f;
+  f.OnlyCalcVectors = true;
+  EXPECT_EQ(f.Execute(), 0) << f.MessageText;
+  EXPECT_EQ(f.BallCentres.size(), 20u);
+  for (const TVector3f& c : f.BallCentres) EXPECT_NEAR(c.Z, 5.5f, 0.005f);
+  ExpectSameMesh(out, box);
+}
+
+TEST(IjFilletComponentA, OnlyCalcVectorsGivesBallsRadiusBehindBothFaces) {
+  for (bool simplified : {true, false}) {
+    SCOPED_TRACE(simplified);
+    TCylinderRun run;
+    run.Fillet.OnlyCalcVectors = true;
+    run.Fillet.Simplified = simplified;
+    ASSERT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+    ExpectSameMesh(run.Out, run.In);
+    ASSERT_EQ(run.Fillet.BallCentres.size(), 20u);
+    ASSERT_EQ(run.Fillet.ContactPoints1.size(), 20u);
+    ASSERT_EQ(run.Fillet.ContactPoints2.size(), 20u);
+    ASSERT_EQ(run.Fillet.EdgePoints.size(), 20u);
+    const float r = run.Fillet.Radius;
+    // The side is a polygon of 128 segments: its faces lie within 0.003 of
+    // the circle. Averaging five neighbouring balls along the curved rim
+    // pulls the simplified ones inward by their arc's sagitta (about 0.03
+    // at radius 10).
+    const float across = simplified ? 0.02f * r : 0.01f * r;
+    for (size_t i = 0; i < run.Fillet.BallCentres.size(); ++i) {
+      const TVector3f c = run.Fillet.BallCentres[i];
+      EXPECT_NEAR(kCylHeight - c.Z, r, 0.01 * r) << i;
+      EXPECT_NEAR(kCylRadius - std::hypot(c.X, c.Y), r, across) << i;
+      EXPECT_NEAR(VectorDistance3f(c, run.Fillet.ContactPoints1[i]), r, across) << i;
+      EXPECT_NEAR(VectorDistance3f(c, run.Fillet.ContactPoints2[i]), r, across) << i;
+      EXPECT_NEAR(std::hypot(run.Fillet.EdgePoints[i].X, run.Fillet.EdgePoints[i].Y), kCylRadius,
+                  simplified ? 0.05 : 0.01);
+    }
+    ASSERT_NE(run.Fillet.GetSurface(), nullptr);
+    EXPECT_EQ(run.Fillet.GetSurface()->Solutions.size(), 20u);
+  }
+}
+
+TEST(IjFilletComponentA, CreaseChainLoopWithItsStartRepeatedIsTheRim) {
+  TCylinderRun run;
+  TSysEdgeVertexPtrList chain;
+  TraceCreaseChain(run.In, run.Loop.First->Vertex->Position(), {0, 0, 0}, chain, 45);
+  // The chain ends with its start once more.
+  ASSERT_EQ(chain.Count, 129);
+  ASSERT_EQ(chain.First->Vertex, chain.LastNode()->Vertex);
+  run.Fillet.EdgeVertexPtrList = &chain;
+  run.Fillet.OnlyCalcVectors = true;
+  ASSERT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+  ASSERT_EQ(run.Fillet.BallCentres.size(), 20u);
+  for (const TVector3f& c : run.Fillet.BallCentres) {
+    EXPECT_NEAR(kCylHeight - c.Z, 2, 0.02);
+    EXPECT_NEAR(kCylRadius - std::hypot(c.X, c.Y), 2, 0.04);
+  }
+}
+
+namespace {
+
+// Runs the fillet and checks the result: closed, consistently wound,
+// manifold and free of self-intersection, the band within Tolerance of the
+// analytic shape. Answers the largest deviation.
+double RunAndCheck(bool Organic, TFilletShape Shape, double Tolerance) {
+  TCylinderRun run;
+  run.Fillet.Organic = Organic;
+  run.Fillet.FilletShape = Shape;
+  EXPECT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
+  EXPECT_FALSE(run.Fillet.CrossingPoints1.empty());
+  EXPECT_FALSE(run.Fillet.CrossingPoints2.empty());
+  solidfix::ExpectClosedSolid(run.Out, 1, Organic ? "organic" : "straight");
+  double worst = 0;
+  int inBand = 0;
+  for (const TSysVertex* v : run.Out.Vertices) {
+    const TVector3f p = v->Position();
+    if (!InFilletQuadrant(p, run.Fillet.Radius)) continue;
+    ++inBand;
+    const double dd = Shape == fs_Round ? TorusDistance(p, run.Fillet.Radius) : ConeDistance(p, run.Fillet.Radius);
+    worst = std::max(worst, dd);
+  }
+  EXPECT_GT(inBand, 100);
+  EXPECT_LE(worst, Tolerance);
+  return worst;
+}
+
+}  // namespace
+
+// Organic and straight, round and flat, on a cylinder whose rings (and the
+// refined rings between them) miss the contact circles: a curve running
+// along mesh edges defeats the trace and the facet cut.
+TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
+  struct TCase {
+    bool Organic;
+    TFilletShape Shape;
+    double Tolerance;
+  } cases[] = {
+      {true, fs_Round, 0.05},
+      {false, fs_Round, 0.05},
+      {false, fs_Flat, 0.05},
+      // The finishing smoothing rounds the chamfer's creases at the contact
+      // lines a little.
+      {true, fs_Flat, 0.08},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Organic ? "organic " : "straight ") + (c.Shape == fs_Round ? "round" : "flat"));
+    const double d = RunAndCheck(c.Organic, c.Shape, c.Tolerance);
+    std::printf("%s %s: largest deviation %.4f\n", c.Organic ? "organic" : "straight",
+                c.Shape == fs_Round ? "round" : "flat", d);
+  }
+}
+
+namespace {
+
+// Distance of P from the segment A-B.
+double SegmentDistance3(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
+  const TVector3d d = VectorSub3d(Vector3fTo3d(b), Vector3fTo3d(a)), w = VectorSub3d(Vector3fTo3d(p), Vector3fTo3d(a));
+  const double t = std::clamp(VectorDot3d(w, d) / VectorDot3d(d, d), 0.0, 1.0);
+  return VectorLength3d(VectorSub3d(w, VectorScale3d(d, t)));
+}
+
+}  // namespace
+
+// The top rim of a box: along its sides the band is the quarter cylinder a
+// rolling ball leaves; at the corners the ball turns about the corner's
+// centre, which the figures report.
+TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
+  for (bool organic : {true, false}) {
+    SCOPED_TRACE(organic ? "organic" : "straight");
+    TSysModel in, out;
+    const int n = 12;
+    creasefix::TLatticeCube cube(in, n);
+    in.BuildVertexFacetLinks(true);
+    in.RecalcNormals(nullptr, true, true);
+    TSysEdgeVertexPtrList loop;
+    std::vector<TSysVertex*> rim;
+    for (int i = 0; i < n; ++i) rim.push_back(cube.At(i, 0, n));
+    for (int i = 0; i < n; ++i) rim.push_back(cube.At(n, i, n));
+    for (int i = n; i > 0; --i) rim.push_back(cube.At(i, n, n));
+    for (int i = n; i > 0; --i) rim.push_back(cube.At(0, i, n));
+    FillLoop(loop, rim);
+    TijFilletComponentA f;
+    f.IModel = &in;
+    f.OModel = &out;
+    f.EdgeVertexPtrList = &loop;
+    // Contacts off the lattice lines, which the trace cannot follow.
+    const float r = 1.3f;
+    f.Radius = r;
+    f.Organic = organic;
+    ASSERT_EQ(f.Execute(), 0) << f.MessageText;
+    solidfix::ExpectClosedSolid(out, 1, organic ? "organic box" : "straight box");
+    const float lo = r, hi = n - r, z = n - r;
+    const TVector3f c[4] = {{lo, lo, z}, {hi, lo, z}, {hi, hi, z}, {lo, hi, z}};
+    double side = 0, corner = 0;
+    for (const TSysVertex* v : out.Vertices) {
+      const TVector3f p = v->Position();
+      if (p.Z <= z + 1e-3f || (p.X > lo && p.X < hi && p.Y > lo && p.Y < hi)) continue;
+      double d = 1e9;
+      for (int k = 0; k < 4; ++k) d = std::min(d, SegmentDistance3(p, c[k], c[(k + 1) % 4]));
+      d = std::fabs(d - r);
+      const bool nearCorner = (p.X < 2 * r || p.X > n - 2 * r) && (p.Y < 2 * r || p.Y > n - 2 * r);
+      (nearCorner ? corner : side) = std::max(nearCorner ? corner : side, d);
+    }
+    std::printf("box %s: largest deviation along the sides %.4f, at the corners %.4f\n",
+                organic ? "organic" : "straight", side, corner);
+    EXPECT_LE(side, 0.05);
+  }
+}
