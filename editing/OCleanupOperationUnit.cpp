@@ -72,7 +72,7 @@ TCleanupCounts TOCleanupOperation::Inspect(TSysModel& Model, bool ApplyDeletions
                                            const std::function<void(float)>& Progress) const {
   const TCleanupSettings& s = Settings;
   TCleanupCounts counts;
-  for (TSysFacet* f : Model.Facets) f->Color = kGrey;
+  for (TSysFacet* f : Model.Facets) f->SetColor(kGrey);
   for (int32_t row = 6; row <= 11; ++row)
     if (s.Colour[row]) Model.ColorFlags = kPerFacetColours;
   for (int32_t row = 0; row < kFirstCheckRow; ++row) {
@@ -121,7 +121,7 @@ void CleanupMarks(const TSysModel& Model, const std::array<bool, kCleanupRows>& 
     if (!Colour[look.Row] || Counts[look.Row].value_or(0) >= kMostArrows) continue;
     const uint32_t marker = kCleanupMarkerColours[look.Row];
     for (TSysFacet* f : Model.Facets) {
-      if (f->Color != marker) continue;
+      if (f->GetColor() != marker) continue;
       TSysVertex* const* v = f->Vertex;
       if (!v[0] || !v[1] || !v[2]) continue;
       if (BigShow) Spheres.push_back({v[0]->Position(), look.Sphere});

@@ -99,7 +99,7 @@ void TniVRMLNode_IndexedFaceSet::AddToModel(TSysModel& Model, const std::string&
       TSysFacet* f = Model.Facets.Add(vertices[static_cast<size_t>(coordIndex[at[0]])],
                                       vertices[static_cast<size_t>(coordIndex[at[1]])],
                                       vertices[static_cast<size_t>(coordIndex[at[2]])]);
-      if (texCoord) f->TexCoords = new TSysTexture(0, uvAt(at[0]), uvAt(at[1]), uvAt(at[2]));
+      if (texCoord) f->SetTexCoords(new TSysTexture(0, uvAt(at[0]), uvAt(at[1]), uvAt(at[2])));
     }
     start = end + 1;
   }
@@ -188,8 +188,8 @@ void TniVRMLNode_ImageTexture::AddToModel(TSysModel& Model, const std::string&) 
   const float su = static_cast<float>(bitmap.Width()) / static_cast<float>(width);
   const float sv = static_cast<float>(bitmap.Height()) / static_cast<float>(height);
   for (TSysFacet* f : Model.Facets)
-    if (f->TexCoords)
-      for (TVector2f& uv : f->TexCoords->UV) {
+    if (f->GetTexCoords())
+      for (TVector2f& uv : f->GetTexCoords()->UV) {
         uv.X *= su;
         uv.Y *= sv;
       }
@@ -279,8 +279,8 @@ std::string ExportTexture(TSysModel& Model, const std::string& TextureFileName, 
       cw = cx1 - cx0 + 1;
       ch = cy1 - cy0 + 1;
       for (TSysFacet* f : Model.Facets)
-        if (f->TexCoords)
-          for (TVector2f& uv : f->TexCoords->UV) {
+        if (f->GetTexCoords())
+          for (TVector2f& uv : f->GetTexCoords()->UV) {
             uv.X = static_cast<float>((uv.X - double(x0) / w) * w / cw);
             uv.Y = static_cast<float>((uv.Y - double(y0) / h) * h / ch);
           }
@@ -297,15 +297,16 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
   // The crop changes the facets' coordinates for the file only.
   std::vector<std::array<TVector2f, 3>> kept;
   for (TSysFacet* f : Model.Facets)
-    if (f->TexCoords) kept.push_back({f->TexCoords->UV[0], f->TexCoords->UV[1], f->TexCoords->UV[2]});
+    if (f->GetTexCoords())
+      kept.push_back({f->GetTexCoords()->UV[0], f->GetTexCoords()->UV[1], f->GetTexCoords()->UV[2]});
   struct TRestoreTexCoords {
     TSysModel& Model;
     const std::vector<std::array<TVector2f, 3>>& Kept;
     ~TRestoreTexCoords() {
       size_t i = 0;
       for (TSysFacet* f : Model.Facets)
-        if (f->TexCoords) {
-          std::copy(Kept[i].begin(), Kept[i].end(), f->TexCoords->UV);
+        if (f->GetTexCoords()) {
+          std::copy(Kept[i].begin(), Kept[i].end(), f->GetTexCoords()->UV);
           ++i;
         }
     }
@@ -342,7 +343,7 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
       int32_t i = 0;
       for (TSysFacet* f : Model.Facets) {
         for (int corner = 0; corner < 3; ++corner) {
-          uvs->points.push_back(f->TexCoords ? f->TexCoords->UV[corner] : TVector2f{0, 0});
+          uvs->points.push_back(f->GetTexCoords() ? f->GetTexCoords()->UV[corner] : TVector2f{0, 0});
           faces->texCoordIndex.push_back(i++);
         }
         faces->texCoordIndex.push_back(-1);
@@ -356,7 +357,7 @@ std::unique_ptr<TniVRMLNode_Shape> MeshShape(TSysModel& Model, const std::string
         TVector2f uv{0, 0};
         if (const TSysFacet* f = FirstFacetOf(v)) {
           const int32_t corner = f->IndexOfVertex(v);
-          if (f->TexCoords && corner < 3) uv = f->TexCoords->UV[corner];
+          if (f->GetTexCoords() && corner < 3) uv = f->GetTexCoords()->UV[corner];
         }
         uvs->points.push_back(uv);
       }

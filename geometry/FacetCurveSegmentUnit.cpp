@@ -242,7 +242,7 @@ void RemoveFacetCurveSegmentsInFront(TSysModel* Model, const TVector3f& N, const
   });
   ForEachList(facets, [&](TSysFacet* f, TSegments& list) {
     if (list.Count() > 0) return;
-    f->TraceData = nullptr;
+    f->SetTraceData(nullptr);
     delete &list;
   });
 }

@@ -213,10 +213,10 @@ void TransferTexture(TSysModel& Source, TSysModel& Dest) {
         TSysFacet* f = nullptr;
         TVector3f q;
         cube->FindClosest(facet->Vertex[i]->Position(), f, q, 3.4e38f);
-        if (f == nullptr || f->TexCoords == nullptr) continue;
-        if (facet->TexCoords == nullptr) facet->TexCoords = new TSysTexture();
-        TextureCoordAtPoint(f, q, facet->TexCoords->UV[i]);
-        facet->TexCoords->TextureIndex = f->TexCoords->TextureIndex;
+        if (f == nullptr || f->GetTexCoords() == nullptr) continue;
+        if (facet->GetTexCoords() == nullptr) facet->SetTexCoords(new TSysTexture());
+        TextureCoordAtPoint(f, q, facet->GetTexCoords()->UV[i]);
+        facet->GetTexCoords()->TextureIndex = f->GetTexCoords()->TextureIndex;
       }
   }
   Dest.RenderInvalid = 1;
@@ -233,7 +233,7 @@ void SampleFacetsByStep(const TSysFacetList& Facets, TSysModel& Dest, int32_t N,
     if (!Counted(f->Flags, SelectedOnly)) continue;
     if (count++ % N != 0) continue;
     TSysFacet* copy = Dest.AddFacetCopy(*f);
-    copy->Centroid = f->Centroid;
+    copy->SetCentroid(f->GetCentroid());
   }
 }
 

@@ -12,9 +12,9 @@
 
 void ProjectTextureCoordinatesXY(TSysModel& Model, const TVector2f& Offset, float ScaleU, float ScaleV) {
   for (TSysFacet* f : Model.Facets) {
-    if (!f->TexCoords) f->TexCoords = new TSysTexture();
+    if (!f->GetTexCoords()) f->SetTexCoords(new TSysTexture());
     for (int k = 0; k < 3; ++k)
-      f->TexCoords->UV[k] = {Offset.X + ScaleU * f->Vertex[k]->X, Offset.Y + ScaleV * f->Vertex[k]->Y};
+      f->GetTexCoords()->UV[k] = {Offset.X + ScaleU * f->Vertex[k]->X, Offset.Y + ScaleV * f->Vertex[k]->Y};
   }
 }
 
@@ -22,8 +22,8 @@ void TextureCoordBounds(const TSysFacetList& Facets, float& MinU, float& MaxU, f
   MinU = MinV = 10000;
   MaxU = MaxV = -10000;
   for (const TSysFacet* f : Facets) {
-    if (!f->TexCoords) continue;
-    for (const TVector2f& uv : f->TexCoords->UV) {
+    if (!f->GetTexCoords()) continue;
+    for (const TVector2f& uv : f->GetTexCoords()->UV) {
       MinU = std::min(MinU, uv.X);
       MaxU = std::max(MaxU, uv.X);
       MinV = std::min(MinV, uv.Y);
@@ -44,8 +44,8 @@ void SetVertexTextureCoord(TSysVertex* Vertex, const TVector2f& UV) {
   for (TSysFacet* f : FacetsOf(Vertex)) {
     const int32_t corner = f->IndexOfVertex(Vertex);
     if (corner > 2) continue;
-    if (!f->TexCoords) f->TexCoords = new TSysTexture();
-    f->TexCoords->UV[corner] = UV;
+    if (!f->GetTexCoords()) f->SetTexCoords(new TSysTexture());
+    f->GetTexCoords()->UV[corner] = UV;
   }
 }
 
@@ -60,7 +60,7 @@ void TransferTextureCoordinates(TSysModel& Source, TSysModel& Target, bool OnlyM
   }
   if (OnlyMissing)
     for (TSysFacet* f : Target.Facets)
-      if (!f->TexCoords)
+      if (!f->GetTexCoords())
         for (TSysVertex* v : f->Vertex) v->Flags |= wfMark40;
   for (TSysVertex* v : Target.Vertices) {
     if (!(v->Flags & wfMark40)) continue;
@@ -89,7 +89,7 @@ TVector2f InterpolateInTriangle2D(const TVector2f& K0, const TVector2f& K1, cons
 }
 
 void TextureCoordAtPoint(const TSysFacet* Facet, const TVector3f& P, TVector2f& UV) {
-  const TSysTexture* t = Facet->TexCoords;
+  const TSysTexture* t = Facet->GetTexCoords();
   if (!t) {
     UV = {0, 0};
     return;

@@ -62,12 +62,12 @@ void CompensateTextureShading(TSysModel& Model, const TVector3f& LightDirection,
   const TVector3f l = VectorNormalize3f(LightDirection);
   std::vector<float> shade(static_cast<size_t>(w) * h, 0.0f);
   for (const TSysFacet* f : Model.Facets) {
-    if (!f->TexCoords) continue;
+    if (!f->GetTexCoords()) continue;
     double corner[3][2];
     bool finite = true;
     for (int k = 0; k < 3; ++k) {
-      corner[k][0] = double{f->TexCoords->UV[k].X} * w;
-      corner[k][1] = double{f->TexCoords->UV[k].Y} * h;
+      corner[k][0] = double{f->GetTexCoords()->UV[k].X} * w;
+      corner[k][1] = double{f->GetTexCoords()->UV[k].Y} * h;
       finite = finite && std::isfinite(corner[k][0]) && std::isfinite(corner[k][1]);
     }
     if (!finite) continue;
@@ -132,8 +132,8 @@ void ReduceTextureSize(TSysModel& Model, int32_t RequestedWidth, int32_t Request
   const double sv = static_cast<double>(RequestedHeight) * h / (static_cast<double>(rows) * h2);
   const double u0 = static_cast<double>(x0) / w, v0 = static_cast<double>(y0) / h;
   for (TSysFacet* f : Model.Facets) {
-    if (!f->TexCoords) continue;
-    for (TVector2f& uv : f->TexCoords->UV)
+    if (!f->GetTexCoords()) continue;
+    for (TVector2f& uv : f->GetTexCoords()->UV)
       uv = {static_cast<float>((uv.X - u0) * su), static_cast<float>((uv.Y - v0) * sv)};
   }
 }

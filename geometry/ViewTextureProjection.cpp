@@ -26,12 +26,12 @@ void ProjectViewTextureCoordinates(TSysModel& Model, int32_t OffsetX, int32_t Of
   glGetIntegerv(GL_VIEWPORT, viewport);
   const double w = image.Width, h = image.Height;
   for (TSysFacet* f : Model.Facets) {
-    if (!f->TexCoords) f->TexCoords = new TSysTexture();
+    if (!f->GetTexCoords()) f->SetTexCoords(new TSysTexture());
     for (int k = 0; k < 3; ++k) {
       const TSysVertex* v = f->Vertex[k];
       GLdouble wx = 0, wy = 0, wz = 0;
       gluProject(v->X, v->Y, v->Z, model, projection, viewport, &wx, &wy, &wz);
-      f->TexCoords->UV[k] = {static_cast<float>((wx - OffsetX) / w), static_cast<float>((wy - OffsetY) / h)};
+      f->GetTexCoords()->UV[k] = {static_cast<float>((wx - OffsetX) / w), static_cast<float>((wy - OffsetY) / h)};
     }
   }
   glMatrixMode(GL_PROJECTION);

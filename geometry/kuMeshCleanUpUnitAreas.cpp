@@ -227,7 +227,7 @@ class TOppositeWallSearch {
     for (TSysFacet* f : Model->Facets) {
       TVector3f c;
       FacetCentroid(f, c);
-      f->Centroid = c;
+      f->SetCentroid(c);
       items_.push_back(TItem{c, f->Normal});
     }
     if (!items_.empty()) Build(Angle);

@@ -118,7 +118,7 @@ bool CollapseShortEdges(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       TSysVertex* b = f->Vertex[(k + 1) % 3];
       if (VectorDistance3f(a->Position(), b->Position()) >= MinLength) continue;
       ++Found;
-      f->Color = kShortEdgeColour;
+      f->SetColor(kShortEdgeColour);
       if (CountOnly) {
         if (!ContinueAfterFirst) return true;
         continue;
@@ -170,7 +170,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
       if (SqrDistanceFromLine(t->Position(), a->Position(), b->Position()) >= h2) continue;
       result = true;
       CountOnce(marks, f, Found);
-      f->Color = kSliverColour;
+      f->SetColor(kSliverColour);
       if (CountOnly) {
         if (!ContinueAfterFirst) return true;
         continue;
@@ -192,7 +192,7 @@ bool RemoveSliverFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         FlipEdge(f, g, a, b);
         Model->AddFacetEdges(f);
         Model->AddFacetEdges(g);
-        f->Color = kFlippedColour;
+        f->SetColor(kFlippedColour);
         ++Removed;
         marks.Set(f, kLookAgain);
         marks.Set(g, kLookAgain);
@@ -260,7 +260,7 @@ bool RemoveFoldedFacets(TSysModel* Model, bool CountOnly, bool ContinueAfterFirs
         result = true;
         folded = true;
         CountOnce(marks, f, Found);
-        f->Color = kFoldColour;
+        f->SetColor(kFoldColour);
         if (CountOnly) {
           if (!ContinueAfterFirst) break;
           continue;

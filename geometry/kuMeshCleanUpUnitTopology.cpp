@@ -248,7 +248,7 @@ bool FindDisagreements(TSysModel* Model, TSideTable& Table, TSideTable& Own, boo
         const bool disagrees = RunsSameWay(g, a, b);
         if (Early) {
           if (!disagrees) continue;
-          f->Color = kOrientationDisagrees;
+          f->SetColor(kOrientationDisagrees);
           Found = 1;
           return true;
         }
@@ -260,7 +260,7 @@ bool FindDisagreements(TSysModel* Model, TSideTable& Table, TSideTable& Own, boo
       same = Table.SameWay[static_cast<size_t>(f->Index)];
     }
     if (same == 0) continue;
-    f->Color = kOrientationDisagrees;
+    f->SetColor(kOrientationDisagrees);
     any = true;
     if (Early) {
       Found = 1;

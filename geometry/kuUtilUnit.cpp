@@ -245,11 +245,11 @@ void RemoveSelectedVertices(TSysModel& Model) {
 
 void SetColourOfSelectedFacets(TSysModel* Model, uint32_t Colour) {
   for (TSysFacet* f : Model->Facets)
-    if (f->Flags & 1) f->Color = Colour;
+    if (f->Flags & 1) f->SetColor(Colour);
 }
 
 void ClearFacetTempPointers(TSysModel* Model) {
-  for (TSysFacet* f : Model->Facets) f->TraceData = nullptr;
+  for (TSysFacet* f : Model->Facets) f->SetTraceData(nullptr);
 }
 
 void ClearVertexTempPointers(TSysModel* Model) {

@@ -547,8 +547,8 @@ bool ResetVertexTempPointers(TSysModel* Model) {
 bool ResetFacetTempPointers(TSysModel* Model) {
   bool none = true;
   for (TSysFacet* f : Model->Facets) {
-    if (f->TraceData) none = false;
-    f->TraceData = nullptr;
+    if (f->GetTraceData()) none = false;
+    f->SetTraceData(nullptr);
   }
   return none;
 }
@@ -571,9 +571,9 @@ int32_t CopyFacetsIntoModel(TSysModel* Dest, TSysModel* Source, uint8_t SkipBits
       c[k] = static_cast<TSysVertex*>(v->LinkTarget);
     }
     TSysFacet* g = Reverse ? Dest->AddFacet(c[1], c[0], c[2]) : Dest->AddFacet(c[0], c[1], c[2]);
-    if (f->TexCoords) {
-      const TVector2f* uv = f->TexCoords->UV;
-      g->TexCoords = Reverse ? new TSysTexture(0, uv[1], uv[0], uv[2]) : new TSysTexture(0, uv[0], uv[1], uv[2]);
+    if (f->GetTexCoords()) {
+      const TVector2f* uv = f->GetTexCoords()->UV;
+      g->SetTexCoords(Reverse ? new TSysTexture(0, uv[1], uv[0], uv[2]) : new TSysTexture(0, uv[0], uv[1], uv[2]));
     }
     g->Flags = f->Flags;
     ++added;

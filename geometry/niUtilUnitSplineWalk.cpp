@@ -325,8 +325,8 @@ void ClosestPointOnModel(const TVector3f& P, TSysModel& Model, TVector3f& Q) { C
 void ClosestTextureCoordinate(const TVector3f& P, TSysModel& Model, TVector2f& UV, TVector3f& Q) {
   UV = {0, 0};
   const TSysFacet* f = ClosestFacet(P, Model, Q);
-  if (!f || !f->TexCoords) return;
-  const TSysTexture& t = *f->TexCoords;
+  if (!f || !f->GetTexCoords()) return;
+  const TSysTexture& t = *f->GetTexCoords();
   double w = 0, u = 0, v = 0;
   for (int i = 0; i < 3; ++i) {
     const double d = VectorDistance3f(Q, f->Vertex[i]->Position());

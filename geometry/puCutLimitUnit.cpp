@@ -23,7 +23,7 @@ void ExtractFrom(TSysFacet* Facet, TpuFacetIntersect* Record) {
   if (list->Count() != 0) return;
   list->OwnsObjects = false;
   delete list;
-  Facet->TraceData = nullptr;
+  Facet->SetTraceData(nullptr);
 }
 
 }  // namespace

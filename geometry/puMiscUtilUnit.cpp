@@ -198,7 +198,7 @@ void NumberVertices(TSysModel& Model, int32_t Start) {
 }
 
 void NumberFacets(TSysModel& Model, int32_t Start) {
-  for (TSysFacet* f : Model.Facets) f->Spare1 = static_cast<uint32_t>(Start++);
+  for (TSysFacet* f : Model.Facets) f->SetSpare1(static_cast<uint32_t>(Start++));
 }
 
 std::unique_ptr<TList> ModelVerticesToList(const TSysModel& Model) {

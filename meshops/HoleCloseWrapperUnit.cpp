@@ -88,7 +88,7 @@ class TLocalHole {
       TSysFacet* g = Sub.AddEmptyFacet();
       for (int c = 0; c < 3; ++c) g->Vertex[c] = copies[corners_[3 * k + c]];
       CopyAttributes(*facets_[k], *g);
-      g->Spare1 = static_cast<uint32_t>(k + 1);
+      g->SetSpare1(static_cast<uint32_t>(k + 1));
     }
   }
 
@@ -123,7 +123,7 @@ class TLocalHole {
       if (of[k]) of[k]->LinkTarget = vertices_[k];
     std::vector<bool> keep(facets_.size(), false);
     for (TSysFacet* g : Sub.Facets) {
-      const uint32_t k = g->Spare1;
+      const uint32_t k = g->GetSpare1();
       if (k == 0 || k > facets_.size()) continue;
       // Back on the facet's own corners: the copy of corner c is the one
       // that maps back to it.
@@ -152,7 +152,7 @@ class TLocalHole {
       }
     }
     for (TSysFacet* g : Sub.Facets) {
-      const uint32_t k = g->Spare1;
+      const uint32_t k = g->GetSpare1();
       if (k != 0 && k <= facets_.size() && keep[k - 1]) {
         facets_[k - 1]->Flags = g->Flags;
         continue;
@@ -173,11 +173,11 @@ class TLocalHole {
 
  private:
   static void CopyAttributes(const TSysFacet& From, TSysFacet& To) {
-    To.Color = From.Color;
+    To.SetColor(From.GetColor());
     To.Flags = From.Flags;
     To.Normal = From.Normal;
     for (int c = 0; c < 3; ++c) To.CornerNormals[c] = From.CornerNormals[c];
-    if (From.TexCoords) To.TexCoords = TSysTexture::CreateCopy(*From.TexCoords);
+    if (From.GetTexCoords()) To.SetTexCoords(TSysTexture::CreateCopy(*From.GetTexCoords()));
   }
 
   // Whether the walk takes the facets of a vertex it meets.

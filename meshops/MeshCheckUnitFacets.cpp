@@ -146,7 +146,7 @@ void TCheckRun::CheckComplex(TSysFacet* F) {
       return;
     }
     ++Counter;
-    if (Colour) F->Color = kCheckColourComplex;
+    if (Colour) F->SetColor(kCheckColourComplex);
   }
 }
 
@@ -163,7 +163,7 @@ void TCheckRun::CheckHanging(TSysFacet* F) {
       return;
     }
     ++Counter;
-    if (Colour) F->Color = kCheckColourHanging;
+    if (Colour) F->SetColor(kCheckColourHanging);
   }
 }
 
@@ -176,7 +176,7 @@ void TCheckRun::CheckSliver(TSysFacet* F) {
   if (quality > Ratio) return;
   if (!Remove) {
     ++Counter;
-    if (Colour) F->Color = kCheckColourSliver;
+    if (Colour) F->SetColor(kCheckColourSliver);
     return;
   }
   int k = 0;
@@ -205,7 +205,7 @@ void TCheckRun::CheckSmall(TSysFacet* F) {
     return;
   }
   ++Counter;
-  if (Colour) F->Color = kCheckColourSmall;
+  if (Colour) F->SetColor(kCheckColourSmall);
 }
 
 void TCheckRun::CheckPlanarSliver(TSysFacet* F) {
@@ -241,7 +241,7 @@ void TCheckRun::CheckPlanarSliver(TSysFacet* F) {
   if (partner == nullptr || SameVertexPosition(partner, flat)) return;
   if (!Remove) {
     ++Counter;
-    if (Colour) F->Color = kCheckColourPlanarSliver;
+    if (Colour) F->SetColor(kCheckColourPlanarSliver);
     return;
   }
   if (Contract(flat, partner, partner->Position())) Changed = true;

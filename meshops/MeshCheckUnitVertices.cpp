@@ -161,7 +161,7 @@ bool FlipDentSide(TSysModel* Model, TSysVertex* Q, TSysVertex* R, float CosCreas
     Model->AddFacetEdges(h);
     // Coloured like the neighbour across its side at P.
     TSysVertex* c = h->HasVertex(Q) ? Q : R;
-    if (TSysFacet* n = AcrossAt(h, c, p)) h->Color = n->Color;
+    if (TSysFacet* n = AcrossAt(h, c, p)) h->SetColor(n->GetColor());
   }
   for (TSysVertex* v : {p, Q, R, s}) {
     v->Value = std::fabs(VertexFlatness(v));
@@ -190,7 +190,7 @@ int32_t CheckDuplicateFacets(TSysModel* Model, bool Remove, bool Colour) {
           ++run.Counter;
           counted.MarkOnce(f);
           counted.MarkOnce(g);
-          if (Colour) f->Color = g->Color = kCheckColourDuplicate;
+          if (Colour) f->SetColor(kCheckColourDuplicate), g->SetColor(kCheckColourDuplicate);
           continue;
         }
         // One of a pair wound alike stays where the surface had the

@@ -10,7 +10,7 @@ TMeshWorkScratch::~TMeshWorkScratch() {
   else if (borrowsVertexPointers_)
     ClearVertexTempPointers(Model);
   if (ownsFacetObjects_)
-    for (TSysFacet* f : Model->Facets) SysFreeAndNil(f->OwnedObject);
+    for (TSysFacet* f : Model->Facets) f->FreeOwnedObject();
   if (borrowsFacetTags_) ClearFacetTags(Model);
 }
 

@@ -69,8 +69,8 @@ void DeleteFlaggedFacets(TSysModel& Model, uint32_t Mask) {
 
 void FreeFacetTempObjects(TSysModel& Model) {
   for (TSysFacet* f : Model.Facets) {
-    delete f->OwnedObject;
-    f->OwnedObject = nullptr;
+    delete f->GetOwnedObject();
+    f->SetOwnedObject(nullptr);
   }
 }
 

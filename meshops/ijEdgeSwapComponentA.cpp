@@ -55,7 +55,7 @@ class TVertex : public TObject {
   TVector3f Next{};
 };
 
-TEdgeSwapFacetData& Data(const TSysFacet* f) { return *static_cast<TEdgeSwapFacetData*>(f->OwnedObject); }
+TEdgeSwapFacetData& Data(const TSysFacet* f) { return *static_cast<TEdgeSwapFacetData*>(f->GetOwnedObject()); }
 TEdge* EdgeAt(const TSysFacet* f, int side) { return Data(f).Edge[side % 3]; }
 TSysVertex* Corner(const TSysFacet* f, int k) { return f->Vertex[k % 3]; }
 
@@ -106,7 +106,7 @@ class TEdgeSwapper {
 
 TEdgeSwapper::~TEdgeSwapper() {
   if (!local_) return;
-  for (TSysFacet* f = c_.Tail.FirstFacet(m_); f != nullptr; f = TModelTail::Next(m_, f)) SysFreeAndNil(f->OwnedObject);
+  for (TSysFacet* f = c_.Tail.FirstFacet(m_); f != nullptr; f = TModelTail::Next(m_, f)) f->FreeOwnedObject();
   for (TSysVertex* v : rim_) v->Flags &= ~kRim;
 }
 
@@ -136,7 +136,7 @@ void TEdgeSwapper::SetUp() {
   if (local_) {
     work = c_.Tail.Facets(m_);
     for (TSysFacet* f : work) {
-      f->OwnedObject = new TEdgeSwapFacetData();
+      f->SetOwnedObject(new TEdgeSwapFacetData());
       CalcFacetNormalPrecise(f, f->Normal);
     }
     MarkRim(CornersOf(work));
@@ -144,7 +144,7 @@ void TEdgeSwapper::SetUp() {
     scratch_.BorrowFacetObjects();
     scratch_.BorrowVertexMarks(kRim);
     for (TSysFacet* f : m_.Facets) {
-      f->OwnedObject = new TEdgeSwapFacetData();
+      f->SetOwnedObject(new TEdgeSwapFacetData());
       CalcFacetNormalPrecise(f, f->Normal);
       work.push_back(f);
     }
@@ -229,17 +229,18 @@ bool TEdgeSwapper::Swap(TEdge* e) {
   TEdge* bp = EdgeAt(f1, i + 1);
   TEdge* aq = EdgeAt(f2, j + 1);
   TEdge* qb = EdgeAt(f2, j + 2);
-  const bool textured = f1->TexCoords && f2->TexCoords;
+  const bool textured = f1->GetTexCoords() && f2->GetTexCoords();
   TVector2f uvP{}, uvA{}, uvQ{}, uvB{};
   int32_t tex1 = 0, tex2 = 0;
   if (textured) {
-    uvA = f1->TexCoords->UV[i], uvP = f1->TexCoords->UV[(i + 2) % 3], tex1 = f1->TexCoords->TextureIndex;
-    uvB = f2->TexCoords->UV[j], uvQ = f2->TexCoords->UV[(j + 2) % 3], tex2 = f2->TexCoords->TextureIndex;
+    uvA = f1->GetTexCoords()->UV[i], uvP = f1->GetTexCoords()->UV[(i + 2) % 3], tex1 = f1->GetTexCoords()->TextureIndex;
+    uvB = f2->GetTexCoords()->UV[j], uvQ = f2->GetTexCoords()->UV[(j + 2) % 3], tex2 = f2->GetTexCoords()->TextureIndex;
   }
-  const uint32_t flags1 = f1->Flags, flags2 = f2->Flags, colour1 = f1->Color, colour2 = f2->Color;
-  TObject* old1 = f1->OwnedObject;
-  TObject* old2 = f2->OwnedObject;
-  f1->OwnedObject = f2->OwnedObject = nullptr;
+  const uint32_t flags1 = f1->Flags, flags2 = f2->Flags, colour1 = f1->GetColor(), colour2 = f2->GetColor();
+  TObject* old1 = f1->GetOwnedObject();
+  TObject* old2 = f2->GetOwnedObject();
+  f1->SetOwnedObject(nullptr);
+  f2->SetOwnedObject(nullptr);
   m_.DeleteFacet(f1, /*DeleteIsolatedVertices=*/false);
   m_.DeleteFacet(f2, /*DeleteIsolatedVertices=*/false);
   delete old1;
@@ -247,16 +248,16 @@ bool TEdgeSwapper::Swap(TEdge* e) {
 
   TSysFacet* n1 = m_.AddFacet(p, a, q);
   TSysFacet* n2 = m_.AddFacet(q, b, p);
-  n1->Flags = flags1, n1->Color = colour1;
-  n2->Flags = flags2, n2->Color = colour2;
+  n1->Flags = flags1, n1->SetColor(colour1);
+  n2->Flags = flags2, n2->SetColor(colour2);
   if (textured) {
-    n1->TexCoords = new TSysTexture(tex1, uvP, uvA, uvQ);
-    n2->TexCoords = new TSysTexture(tex2, uvQ, uvB, uvP);
+    n1->SetTexCoords(new TSysTexture(tex1, uvP, uvA, uvQ));
+    n2->SetTexCoords(new TSysTexture(tex2, uvQ, uvB, uvP));
   }
   auto* d1 = new TEdgeSwapFacetData();
   auto* d2 = new TEdgeSwapFacetData();
-  n1->OwnedObject = d1;
-  n2->OwnedObject = d2;
+  n1->SetOwnedObject(d1);
+  n2->SetOwnedObject(d2);
   e->F1 = n1, e->Side1 = 2;
   e->F2 = n2, e->Side2 = 2;
   d1->Set(2, e);

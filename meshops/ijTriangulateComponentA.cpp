@@ -730,7 +730,7 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     m_.Facets.GetSearchCube()->CollectInRadius(v->Position(), facets_, static_cast<float>(c_.SearchRadius));
     for (int32_t i = 0; i < facets_.Count(); ++i) {
       auto* f = static_cast<TSysFacet*>(facets_.List()[i]);
-      if (Stepping() && c_.StepCounter == c_.TriangulateIterations) f->Color = 0xC0DCC0;
+      if (Stepping() && c_.StepCounter == c_.TriangulateIterations) f->SetColor(0xC0DCC0);
       for (int32_t side = 0; side < 3; ++side) {
         TSysEdge* e = EdgeOfSide(f, side);
         if (e == nullptr || e->FacetCount() != 1) continue;

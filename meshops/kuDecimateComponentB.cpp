@@ -510,7 +510,8 @@ void TDecimatorB::Read() {
     }
     d.Normal = d.StartNormal = f->Normal;
     d.Area = 0;
-    d.State = static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->TexCoords ? kTextured : 0));
+    d.State =
+        static_cast<uint8_t>(kAlive | ((f->Flags & vfSelected) ? kSelected : 0) | (f->GetTexCoords() ? kTextured : 0));
     const bool reduce = !c_.Selection || (d.State & kSelected);
     reduced += reduce;
     // Facet by facet, corner by corner: the order of the model's own links.
@@ -956,7 +957,7 @@ bool TDecimatorB::VertexTexCoord(int32_t v, TVector2f& uv) const {
     if (!(facets_[f].State & kTextured)) continue;
     for (int k = 2; k >= 0; --k)
       if (Corner(f, k) == v) {
-        uv = facet_[f]->TexCoords->UV[k];
+        uv = facet_[f]->GetTexCoords()->UV[k];
         return true;
       }
     return false;
@@ -1144,7 +1145,7 @@ void TDecimatorB::Contract(int32_t p) {
     if (turned < candidates_.size()) facets_[f].Normal = candidates_[turned++];
     if (textured && (facets_[f].State & kTextured)) {
       const int k = IndexOfVertex(f, v1);
-      if (k < 3) facet_[f]->TexCoords->UV[k] = merged;
+      if (k < 3) facet_[f]->GetTexCoords()->UV[k] = merged;
     }
   }
 

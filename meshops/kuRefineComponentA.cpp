@@ -26,7 +26,7 @@ constexpr float kNoLimit = -10.0f;
 TRefineAndTextureVertexData& Data(const TSysVertex* v) {
   return *static_cast<TRefineAndTextureVertexData*>(static_cast<TObject*>(v->LinkTarget));
 }
-TRefineFacetData& Data(const TSysFacet* f) { return *static_cast<TRefineFacetData*>(f->OwnedObject); }
+TRefineFacetData& Data(const TSysFacet* f) { return *static_cast<TRefineFacetData*>(f->GetOwnedObject()); }
 
 // The side of G between A and B, 3 when G has no such side.
 int SideOf(const TSysFacet* g, const TSysVertex* a, const TSysVertex* b) {
@@ -105,7 +105,7 @@ class TRefiner {
     ~TFacetWork() {
       if (Armed)
         for (TSysFacet* f : Model.Facets) {
-          f->OwnedObject = nullptr;
+          f->SetOwnedObject(nullptr);
           f->Flags &= ~kSplit;
         }
     }
@@ -151,7 +151,7 @@ void TRefiner::Undo() {
   for (TSysFacet* f : m_.Facets)
     if (i++ >= oldFacets_) pieces.push_back(f);
   for (TSysFacet* f : pieces) {
-    f->OwnedObject = nullptr;
+    f->SetOwnedObject(nullptr);
     m_.DeleteFacet(f, /*DeleteIsolatedVertices=*/false);
   }
   // The old vertices got their data first, in ring order.
@@ -173,12 +173,12 @@ void TRefiner::Attach() {
   facetWork_.Armed = true;
   for (TSysFacet* f : m_.Facets) {
     // The slot is the run's now: an object left in it goes first.
-    SysFreeAndNil(f->OwnedObject);
+    f->FreeOwnedObject();
     f->Flags &= ~kSplit;
     TRefineFacetData& d = facetData_.emplace_back();
-    f->OwnedObject = &d;
+    f->SetOwnedObject(&d);
     d.Old = 1;
-    textured_ = textured_ || f->TexCoords;
+    textured_ = textured_ || f->GetTexCoords();
   }
   // Without a textured facet no vertex has a coordinate: its facets need
   // not be searched for one.
@@ -320,7 +320,7 @@ TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
   if (!d.TexCoordKnown) {
     // Read in an old facet as it was: its corners have moved, and go
     // back to their places for the lookup.
-    const auto* fd = static_cast<const TRefineFacetData*>(on->OwnedObject);
+    const auto* fd = static_cast<const TRefineFacetData*>(on->GetOwnedObject());
     const bool old = fd && fd->Old;
     TVector3f moved[3];
     for (int k = 0; old && k < 3; ++k) {
@@ -336,11 +336,11 @@ TVector2f TRefiner::TexCoordOf(TSysVertex* v, const TSysFacet* on) {
 
 TSysFacet* TRefiner::AddPiece(const TSysFacet* from, TSysVertex* a, TSysVertex* b, TSysVertex* c) {
   TSysFacet* f = m_.AddFacet(a, b, c);
-  f->Color = from->Color;
+  f->SetColor(from->GetColor());
   f->Flags = (f->Flags & ~kKeptFacetBits) | (from->Flags & kKeptFacetBits);
-  if (from->TexCoords)
-    f->TexCoords =
-        new TSysTexture(from->TexCoords->TextureIndex, TexCoordOf(a, from), TexCoordOf(b, from), TexCoordOf(c, from));
+  if (from->GetTexCoords())
+    f->SetTexCoords(new TSysTexture(from->GetTexCoords()->TextureIndex, TexCoordOf(a, from), TexCoordOf(b, from),
+                                    TexCoordOf(c, from)));
   return f;
 }
 
@@ -350,9 +350,9 @@ void TRefiner::FacetPass() {
   TSysListWalk walk(m_.Facets);
   for (TSysFacet* f : walk) {
     if (++i % every == 0) c_.SetProgressPercent(70.0f + 30.0f * std::min(1.0f, static_cast<float>(i) / n));
-    const TRefineFacetData* d = static_cast<const TRefineFacetData*>(f->OwnedObject);
+    const TRefineFacetData* d = static_cast<const TRefineFacetData*>(f->GetOwnedObject());
     if (!d || d->SideFlags == 0) {
-      f->OwnedObject = nullptr;
+      f->SetOwnedObject(nullptr);
       continue;
     }
     TSysVertex* const* v = f->Vertex;
@@ -372,19 +372,19 @@ void TRefiner::FacetPass() {
         TRefineFacetData& fd = facetData_.emplace_back();
         fd.Midpoint[1] = mid[j];
         fd.SideFlags = 2;
-        first->OwnedObject = &fd;
+        first->SetOwnedObject(&fd);
       }
       if (d->SideFlags & (1u << k)) {
         TRefineFacetData& fd = facetData_.emplace_back();
         fd.Midpoint[1] = mid[k];
         fd.SideFlags = 2;
-        second->OwnedObject = &fd;
+        second->SetOwnedObject(&fd);
       }
     } else {
-      f->OwnedObject = nullptr;
+      f->SetOwnedObject(nullptr);
       continue;
     }
-    f->OwnedObject = nullptr;
+    f->SetOwnedObject(nullptr);
     replaced_.push_back(f);
   }
 }

@@ -30,7 +30,7 @@ const TExtendedScanData* ExtendedData(const TSysVertex* V) {
 }
 
 TijMeshData& MeshData(const TSysVertex* V) { return *static_cast<TijMeshData*>(V->LinkTarget); }
-TijFacetData& FacetData(const TSysFacet* F) { return *static_cast<TijFacetData*>(F->TraceData); }
+TijFacetData& FacetData(const TSysFacet* F) { return *static_cast<TijFacetData*>(F->GetTraceData()); }
 
 double AngleWeight(const TVector3f& N, const TSysFacet& F) {
   const double g = VectorDot3f(N, F.Normal);
@@ -80,7 +80,7 @@ int32_t TocAverageSubscansComponentA::Execute() {
 void TocAverageSubscansComponentA::ReleaseRecords(TSysModel& Model) {
   cube_.reset();
   Model.OnFacetRemoving = nullptr;
-  for (TSysFacet* f : Model.Facets) f->TraceData = nullptr;
+  for (TSysFacet* f : Model.Facets) f->SetTraceData(nullptr);
   for (TSysVertex* v : Model.Vertices) v->LinkTarget = nullptr;
   meshData_.clear();
   facetData_.clear();
@@ -126,7 +126,7 @@ void TocAverageSubscansComponentA::Run(TSysModel& Model, TSysModel& Subscans) {
   }
   for (TSysFacet* f : Model.Facets) {
     facetData_.push_back(std::make_unique<TijFacetData>());
-    f->TraceData = facetData_.back().get();
+    f->SetTraceData(facetData_.back().get());
   }
 
   Model.RecalcNormals(nullptr, true, false);

@@ -74,9 +74,9 @@ void TpuBoundaryCopy::CopyFacet(TSysFacet* Facet) {
   TSysVertex* c1 = CopyOf(Facet->Vertex[1]);
   TSysVertex* c2 = CopyOf(Facet->Vertex[2]);
   TSysFacet* g = Flip ? Target->AddFacet(c1, c0, c2) : Target->AddFacet(c0, c1, c2);
-  if (const TSysTexture* t = Facet->TexCoords)
-    g->TexCoords =
-        Flip ? new TSysTexture(0, t->UV[1], t->UV[0], t->UV[2]) : new TSysTexture(0, t->UV[0], t->UV[1], t->UV[2]);
+  if (const TSysTexture* t = Facet->GetTexCoords())
+    g->SetTexCoords(Flip ? new TSysTexture(0, t->UV[1], t->UV[0], t->UV[2])
+                         : new TSysTexture(0, t->UV[0], t->UV[1], t->UV[2]));
   g->Flags = Facet->Flags;
 }
 

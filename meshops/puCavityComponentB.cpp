@@ -169,12 +169,12 @@ void TpuCavityComponentB::FindIntersections(TSysModel& A, TSysModel& B) {
       TpuFacetIntersectList* list = FacetIntersections(r->FacetA);
       if (!list) {
         list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
-        r->FacetA->TraceData = list;
+        r->FacetA->SetTraceData(list);
       }
       list->Add(r);
     }
     auto fresh = std::make_unique<TpuFacetIntersectList>();
-    b->TraceData = Intersections.release();
+    b->SetTraceData(Intersections.release());
     Intersections = std::move(fresh);
     IntersectionsFound = true;
   }

@@ -46,7 +46,7 @@ TSysFacet* TpuFacetIntersect::NeighbourFacet(int32_t Which) const {
 }
 
 TpuFacetIntersectList* FacetIntersections(const TSysFacet* Facet) {
-  return static_cast<TpuFacetIntersectList*>(Facet->TraceData);
+  return static_cast<TpuFacetIntersectList*>(Facet->GetTraceData());
 }
 
 void FreeFacetIntersectLists(TSysModel& Model) {
@@ -54,7 +54,7 @@ void FreeFacetIntersectLists(TSysModel& Model) {
   for (TSysFacet* f : Model.Facets) {
     TpuFacetIntersectList* list = FacetIntersections(f);
     if (!list) continue;
-    f->TraceData = nullptr;
+    f->SetTraceData(nullptr);
     for (int32_t i = 0; i < list->Count(); ++i) records.insert(list->GetItem(i));
     list->OwnsObjects = false;
     delete list;

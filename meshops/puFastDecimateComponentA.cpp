@@ -53,14 +53,16 @@ class TFastDecimator {
   TFastDecimator(const TFastDecimator&) = delete;
   TFastDecimator& operator=(const TFastDecimator&) = delete;
   ~TFastDecimator() {
-    for (TSysFacet* f : m_.Facets) f->OwnedObject = nullptr;
+    for (TSysFacet* f : m_.Facets) f->SetOwnedObject(nullptr);
   }
 
   void Run();
 
  private:
   bool Candidate(const TSysFacet* f) const { return !c_.Selection || (f->Flags & vfSelected); }
-  TpuFastDecimateObj* ObjectOf(const TSysFacet* f) const { return static_cast<TpuFastDecimateObj*>(f->OwnedObject); }
+  TpuFastDecimateObj* ObjectOf(const TSysFacet* f) const {
+    return static_cast<TpuFastDecimateObj*>(f->GetOwnedObject());
+  }
   void Give(TSysFacet* f);
   void Release(TSysFacet* f);
   void Changed(TSysFacet* f);
@@ -87,7 +89,7 @@ void TFastDecimator::Give(TSysFacet* f) {
   }
   o->Facet = f;
   o->Key = -FacetArea(f);
-  f->OwnedObject = o;
+  f->SetOwnedObject(o);
   heap_.Push(o);
 }
 
@@ -97,7 +99,7 @@ void TFastDecimator::Release(TSysFacet* f) {
   if (o->HeapIndex >= 0) heap_.Remove(o->HeapIndex);
   o->HeapIndex = -1;
   o->Facet = nullptr;
-  f->OwnedObject = nullptr;
+  f->SetOwnedObject(nullptr);
   free_.push_back(o);
 }
 
@@ -128,7 +130,7 @@ void TFastDecimator::Run() {
     if (const TSysFacetEvent& previous = hook.Saved()) previous(f);
   });
   c_.SetProgressPercent(5);
-  for (TSysFacet* f : m_.Facets) f->OwnedObject = nullptr;
+  for (TSysFacet* f : m_.Facets) f->SetOwnedObject(nullptr);
   for (TSysFacet* f : m_.Facets)
     if (Candidate(f)) Give(f);
   const int32_t n0 = heap_.Count();

@@ -12,7 +12,7 @@ void ReleaseFacetRecordLists(TSysModel& Model) {
     if (!list) continue;
     list->OwnsObjects = false;
     delete list;
-    f->TraceData = nullptr;
+    f->SetTraceData(nullptr);
   }
 }
 
@@ -30,7 +30,7 @@ void TpuSelfIntersectComponentA::StoreFacetRecords(TSysFacet* Facet, bool Revers
     for (int32_t i = 0; i < n; ++i) own->Add(Intersections->GetItem(i));
     Intersections->Clear();
   } else {
-    Facet->TraceData = Intersections.release();
+    Facet->SetTraceData(Intersections.release());
     Intersections = std::make_unique<TpuFacetIntersectList>();
   }
   Intersections->OwnsObjects = true;

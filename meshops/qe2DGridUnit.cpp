@@ -44,7 +44,7 @@ TSysVertex* T2DBaseGrid::GetNode(int32_t Row, int32_t Col) const {
 
 void T2DBaseGrid::Triangulate(TSysModel* Model) {
   auto add = [&](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
-    if (a && b && c) Model->AddFacet(a, b, c)->Color = Colour;
+    if (a && b && c) Model->AddFacet(a, b, c)->SetColor(Colour);
   };
   const int32_t lastCol = Closed ? cols : cols - 1;
   for (int32_t i = 0; i + 1 < rows; ++i)

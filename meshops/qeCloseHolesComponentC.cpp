@@ -203,9 +203,9 @@ void TqeCloseHolesComponentC::Run() {
   numberedCorners_.clear();
   if (OnlyChangedCornerNormals)
     for (TSysFacet* f : model_->Facets) {
-      if (f->Spare1 == 0) continue;
-      if (numberedCorners_.size() < f->Spare1) numberedCorners_.resize(f->Spare1);
-      numberedCorners_[f->Spare1 - 1] = {f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2};
+      if (f->GetSpare1() == 0) continue;
+      if (numberedCorners_.size() < f->GetSpare1()) numberedCorners_.resize(f->GetSpare1());
+      numberedCorners_[f->GetSpare1() - 1] = {f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2};
     }
   model_->BuildVertexFacetLinks(/*UsePool=*/true);
   // The mean side of the facets comes from the loop search's own walk.
@@ -733,9 +733,9 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
         const auto* tex = static_cast<const TvoTVector2fClass*>(n->LinkTarget);
         return tex ? tex->Value : TVector2f{};
       };
-      f->TexCoords = new TSysTexture(0, uv(t[0]), uv(t[1]), uv(t[2]));
+      f->SetTexCoords(new TSysTexture(0, uv(t[0]), uv(t[1]), uv(t[2])));
     }
-    f->Color = colour;
+    f->SetColor(colour);
     f->Flags |= 1;
     for (TSysVertex* v : corner) v->Flags |= 1;
   }
@@ -776,10 +776,10 @@ void TqeCloseHolesComponentC::BuildPatch(TLoopWork& w) {
 
 void TqeCloseHolesComponentC::AddStitchFacet(TLoopWork& w, TSysVertex* A, TSysVertex* B, TSysVertex* C, bool Keep) {
   TSysFacet* f = model_->AddFacet(A, B, C);
-  f->Color = ColorAddedFacets ? kRed : kGrey;
+  f->SetColor(ColorAddedFacets ? kRed : kGrey);
   if (w.HasTexture)
-    f->TexCoords =
-        new TSysTexture(0, VertexTextureCoordOrZero(A), VertexTextureCoordOrZero(B), VertexTextureCoordOrZero(C));
+    f->SetTexCoords(
+        new TSysTexture(0, VertexTextureCoordOrZero(A), VertexTextureCoordOrZero(B), VertexTextureCoordOrZero(C)));
   if (Keep) {
     f->Flags |= 1;
     f->Index = w.Loop->Index;
@@ -886,7 +886,7 @@ void TqeCloseHolesComponentC::Refine() {
   // a recompute of all would give them.
   TScopedMarks<TSysVertex> changed(wfMark40);
   for (TSysFacet* f : model_->Facets) {
-    const uint32_t k = f->Spare1;
+    const uint32_t k = f->GetSpare1();
     bool found = k != 0 && k <= numberedCorners_.size();
     for (int c = 0; found && c < 3; ++c) found = f->Vertex[c]->Spare2 == numberedCorners_[k - 1][c];
     if (!found)

@@ -36,7 +36,7 @@ void FloodLocalArea(TSysFacet* hit) {
         if (g->Flags & kLocalArea) continue;
         if (((g->Vertex[0]->Flags | g->Vertex[1]->Flags | g->Vertex[2]->Flags) & kRemovedSide) == 0) continue;
         g->Flags |= kLocalArea;
-        g->Color = kAreaColour;
+        g->SetColor(kAreaColour);
         stack.push_back(g);
       }
   }

@@ -28,15 +28,15 @@ void MovedCorners(const TSysFacet* f, const TSysVertex* a, const TSysVertex* b, 
 }
 
 // The sides a facet has tried, kept in its scratch pointer for one pass.
-bool Tried(const TSysFacet* f, int k) { return (reinterpret_cast<uintptr_t>(f->TraceData) >> k) & 1u; }
+bool Tried(const TSysFacet* f, int k) { return (reinterpret_cast<uintptr_t>(f->GetTraceData()) >> k) & 1u; }
 void MarkTried(TSysFacet* f, int k) {
-  f->TraceData = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(f->TraceData) | (uintptr_t{1} << k));
+  f->SetTraceData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(f->GetTraceData()) | (uintptr_t{1} << k)));
 }
 
 struct TClearTried {
   TSysModel& m;
   ~TClearTried() {
-    for (TSysFacet* f : m.Facets) f->TraceData = nullptr;
+    for (TSysFacet* f : m.Facets) f->SetTraceData(nullptr);
   }
 };
 
@@ -133,7 +133,7 @@ void TPassA::Run() {
   c_.SetProgressPercent(0);
   TClearMarksOnExit rim(m_.Vertices, kRim);
   m_.MarkBoundaryVertices(static_cast<uint8_t>(kRim));
-  for (TSysFacet* f : m_.Facets) f->TraceData = nullptr;
+  for (TSysFacet* f : m_.Facets) f->SetTraceData(nullptr);
   TClearTried clear{m_};
   cosNormal_ = CosOfDegrees(c_.AllowedSurfaceNormalChange);
   cosFragile_ = CosOfDegrees(c_.GetFragileAngle());

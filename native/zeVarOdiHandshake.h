@@ -55,7 +55,7 @@ inline void WriteHandshakeValues(TSysVertex& V, TSysFacet& F, const THandshakeVa
   V.Value = Values.Value;
   V.Tag = Values.Tag;
   F.Flags = Values.FacetFlags;
-  F.Spare1 = Values.Spare1;
+  F.SetSpare1(Values.Spare1);
   F.Normal = {Values.NX, Values.NY, Values.NZ};
   F.Vertex[0] = nullptr;
   F.Vertex[1] = reinterpret_cast<TSysVertex*>(Values.Corner1);
@@ -73,7 +73,7 @@ inline int32_t FirstDifferentField(const TSysVertex& V, const TSysFacet& F, cons
                        V.Value == Values.Value,
                        V.Tag == Values.Tag,
                        F.Flags == Values.FacetFlags,
-                       F.Spare1 == Values.Spare1,
+                       F.GetSpare1() == Values.Spare1,
                        F.Normal.X == Values.NX && F.Normal.Y == Values.NY && F.Normal.Z == Values.NZ,
                        F.Vertex[0] == nullptr,
                        reinterpret_cast<uintptr_t>(F.Vertex[1]) == Values.Corner1 &&

@@ -108,7 +108,7 @@ uint32_t OpaqueCornerColor(const TSysModel& m, const TSysFacet& f, const TSysVer
   if (UniformApplies(m))
     c = static_cast<uint32_t>(s.UniformColour);
   else if (m.ColorFlags & 2)
-    c = f.Color;
+    c = f.GetColor();
   else if (m.ColorFlags & 4)
     c = v.VertexColor;
   else
@@ -118,7 +118,7 @@ uint32_t OpaqueCornerColor(const TSysModel& m, const TSysFacet& f, const TSysVer
 
 uint32_t SortedCornerColor(const TSysModel& m, const TSysFacet& f, const TSysVertex& v) {
   const TGlobalBaseProperty& s = GlobalBaseProperty();
-  uint32_t c = (m.ColorFlags & 2) ? f.Color : m.Color;
+  uint32_t c = (m.ColorFlags & 2) ? f.GetColor() : m.Color;
   if (m.ColorFlags & 4) c = v.VertexColor;
   if (UniformApplies(m)) c = static_cast<uint32_t>(s.UniformColour);
   if (SelectedFacet(f)) c = static_cast<uint32_t>(s.SelectionColour);
@@ -150,7 +150,7 @@ class TTriangleChainBuilder {
       float colour[4];
       ColorFloats(FRule(FModel, *f, *v), FAlpha, colour);
       const TVector3f& n = f->CornerNormals[j];
-      const TVector2f* uv = f->TexCoords != nullptr ? &f->TexCoords->UV[j] : nullptr;
+      const TVector2f* uv = f->GetTexCoords() != nullptr ? &f->GetTexCoords()->UV[j] : nullptr;
       float frames[6];
       const TSysBRDF* brdf = FModel.GetFacetBRDF(f);
       if (brdf != nullptr) {

@@ -83,11 +83,11 @@ void TniColorMap::SetTextureCoordinates() {
   // Every facet corner takes its vertex's value, which is what walking each
   // vertex's facets gives without needing the links.
   for (TSysFacet* f : ColoredModel->Facets) {
-    if (f->TexCoords == nullptr) f->TexCoords = new TSysTexture();
+    if (f->GetTexCoords() == nullptr) f->SetTexCoords(new TSysTexture());
     for (int32_t c = 0; c < 3; ++c) {
       const TSysVertex* v = f->Vertex[c];
       const float value = v != nullptr ? v->Value : 0;
-      f->TexCoords->UV[c] = {0, m != 0 ? (value + m) / (2 * m) : 0.5f};
+      f->GetTexCoords()->UV[c] = {0, m != 0 ? (value + m) / (2 * m) : 0.5f};
     }
   }
 }

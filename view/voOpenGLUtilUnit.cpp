@@ -166,7 +166,7 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
   for (TSysFacet* f : m.Facets) {
     const bool selected = keepSelection && SelectedFlag(f->Flags);
     const uint32_t facetColour =
-        selected ? static_cast<uint32_t>(s.SelectionColour) : adjust((m.ColorFlags & 2) ? f->Color : m.Color);
+        selected ? static_cast<uint32_t>(s.SelectionColour) : adjust((m.ColorFlags & 2) ? f->GetColor() : m.Color);
     const bool perVertex = (m.ColorFlags & 4) != 0 && !selected;
     if (!perVertex) send(facetColour);
     for (int j = 0; j < 3; ++j) {
@@ -174,7 +174,8 @@ void DrawFacetsDirect(TSysModel& m, bool Lighting, float Brightness, bool Transp
       if (v == nullptr) continue;
       if (perVertex) send(adjust(v->VertexColor));
       glNormal3f(f->CornerNormals[j].X, f->CornerNormals[j].Y, f->CornerNormals[j].Z);
-      if (textured && f->TexCoords != nullptr) glTexCoord2f(f->TexCoords->UV[j].X, f->TexCoords->UV[j].Y);
+      if (textured && f->GetTexCoords() != nullptr)
+        glTexCoord2f(f->GetTexCoords()->UV[j].X, f->GetTexCoords()->UV[j].Y);
       glVertex3f(v->X, v->Y, v->Z);
     }
   }
@@ -194,7 +195,7 @@ void DrawWireframeDirect(const TSysModel& m, bool Lighting) {
   for (TSysFacet* f : m.Facets) {
     const bool perVertex = (m.ColorFlags & 4) != 0;
     if (!perVertex) {
-      const uint32_t c = (m.ColorFlags & 2)       ? f->Color
+      const uint32_t c = (m.ColorFlags & 2)       ? f->GetColor()
                          : SelectedFlag(f->Flags) ? static_cast<uint32_t>(s.SelectionColour)
                                                   : m.Color;
       ColorBytes3(static_cast<TColor>(c));

@@ -201,8 +201,39 @@ void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
 
 TSysFacet::~TSysFacet() {
   delete EdgeData;
-  delete OwnedObject;
-  TSysTexture::FreeChain(TexCoords);
+  if (cold_) {
+    delete cold_->OwnedObject;
+    TSysTexture::FreeChain(cold_->TexCoords);
+    delete cold_;
+  }
+}
+
+namespace {
+
+// Bit for bit, so that a negative zero or a NaN is kept as given.
+bool IsZeroVector(const TVector3f& V) {
+  static constexpr TVector3f kZero{};
+  return std::memcmp(&V, &kZero, sizeof V) == 0;
+}
+
+}  // namespace
+
+void TSysFacet::SetCentroid(const TVector3f& C) {
+  if (!IsZeroVector(C)) {
+    Cold().Centroid = C;
+  } else if (cold_) {
+    cold_->Centroid = C;
+    DropColdIfDefault();
+  }
+}
+
+void TSysFacet::DropColdIfDefault() {
+  const TColdFields& c = *cold_;
+  if (c.TexCoords || c.OwnedObject || c.TraceData || c.Color != kDefaultColor || c.Spare1 != 0 ||
+      !IsZeroVector(c.Centroid))
+    return;
+  delete cold_;
+  cold_ = nullptr;
 }
 
 TSysEdge* TSysFacet::GetEdge(int32_t AIndex) {
@@ -227,7 +258,7 @@ void TSysFacet::Flip() {
   for (TVector3f& n : CornerNormals) n = VectorNegate3f(n);
   std::swap(Vertex[0], Vertex[1]);
   std::swap(CornerNormals[0], CornerNormals[1]);
-  if (TexCoords) std::swap(TexCoords->UV[0], TexCoords->UV[1]);
+  if (TSysTexture* t = GetTexCoords()) std::swap(t->UV[0], t->UV[1]);
 }
 
 // ---------------------------------------------------------------------------
@@ -418,8 +449,8 @@ void TSysModel::ClearTextures(bool KeepFacetTexCoords) {
   if (TextureHandler && !Textures.empty()) {
     if (!KeepFacetTexCoords)
       for (TSysFacet* f : Facets) {
-        TSysTexture::FreeChain(f->TexCoords);
-        f->TexCoords = nullptr;
+        TSysTexture::FreeChain(f->GetTexCoords());
+        f->SetTexCoords(nullptr);
       }
     for (TTextureImage* image : Textures) TextureHandler->ReleaseImage(image);
   }
@@ -446,10 +477,10 @@ TTextureImage* TSysModel::SetTexture(const void* AData, int32_t Size, bool KeepF
 bool GetVertexTexCoord(const TSysVertex* Vertex, TVector2f& UV) {
   if (Vertex->Facets == nullptr) return false;
   for (TSysFacet* f : *Vertex->Facets) {
-    if (f->TexCoords == nullptr) continue;
+    if (f->GetTexCoords() == nullptr) continue;
     for (int corner = 2; corner >= 0; --corner)
       if (f->Vertex[corner] == Vertex) {
-        UV = f->TexCoords->UV[corner];
+        UV = f->GetTexCoords()->UV[corner];
         return true;
       }
     return false;

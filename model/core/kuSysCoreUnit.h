@@ -558,7 +558,74 @@ class TSysFacet : public TSysFacetAbstract {
   // their corner normals and first texture pairs.
   void Flip();
 
-  // The fields that walks over the mesh touch come first, in one cache line.
+  // The fields few facets carry, each read as its default while the facet
+  // has no side record. A write of anything else makes the record; a write
+  // that leaves every one of them at its default frees it again, so that the
+  // scratch use of an operation leaves nothing behind.
+  TSysTexture* GetTexCoords() const { return cold_ ? cold_->TexCoords : nullptr; }
+  // The facet owns the chain from now on (the old one is not freed).
+  void SetTexCoords(TSysTexture* T) {
+    if (T) {
+      Cold().TexCoords = T;
+    } else if (cold_) {
+      cold_->TexCoords = nullptr;
+      DropColdIfDefault();
+    }
+  }
+  TObject* GetOwnedObject() const { return cold_ ? cold_->OwnedObject : nullptr; }
+  // The facet frees the object with itself (the old one is not freed).
+  void SetOwnedObject(TObject* O) {
+    if (O) {
+      Cold().OwnedObject = O;
+    } else if (cold_) {
+      cold_->OwnedObject = nullptr;
+      DropColdIfDefault();
+    }
+  }
+  // Frees the owned object and clears it.
+  void FreeOwnedObject() {
+    if (cold_ == nullptr) return;
+    delete cold_->OwnedObject;
+    cold_->OwnedObject = nullptr;
+    DropColdIfDefault();
+  }
+  void* GetTraceData() const { return cold_ ? cold_->TraceData : nullptr; }
+  void SetTraceData(void* D) {
+    if (D) {
+      Cold().TraceData = D;
+    } else if (cold_) {
+      cold_->TraceData = nullptr;
+      DropColdIfDefault();
+    }
+  }
+  TVector3f GetCentroid() const { return cold_ ? cold_->Centroid : TVector3f{}; }
+  void SetCentroid(const TVector3f& C);
+  uint32_t GetColor() const { return cold_ ? cold_->Color : kDefaultColor; }
+  void SetColor(uint32_t C) {
+    if (C != kDefaultColor) {
+      Cold().Color = C;
+    } else if (cold_) {
+      cold_->Color = C;
+      DropColdIfDefault();
+    }
+  }
+  uint32_t GetSpare1() const { return cold_ ? cold_->Spare1 : 0; }
+  void SetSpare1(uint32_t S) {
+    if (S != 0) {
+      Cold().Spare1 = S;
+    } else if (cold_) {
+      cold_->Spare1 = 0;
+      DropColdIfDefault();
+    }
+  }
+  // Whether the facet has its side record (only tests and measurements ask).
+  bool HasColdFields() const { return cold_ != nullptr; }
+
+  static constexpr uint32_t kDefaultColor = 0x808080;
+
+  // The fields that walks over the mesh touch come first, in one cache line;
+  // the corner normals stay in the record because every load and normal
+  // recompute writes them on every facet.
   TSysVertex* Vertex[3] = {nullptr, nullptr, nullptr};
   TSysFacetEdgeData* EdgeData = nullptr;
   TSysFacet* Next = nullptr;
@@ -566,15 +633,23 @@ class TSysFacet : public TSysFacetAbstract {
   uint32_t Flags = 0;
   int32_t Index = 0;
   TVector3f Normal{};
-  uint32_t Spare1 = 0;
   TVector3f CornerNormals[3] = {};
-  // Color fills the gap before the pointers, so the record carries no padding
-  // but its end.
-  uint32_t Color = 0x808080;
-  TSysTexture* TexCoords = nullptr;
-  TObject* OwnedObject = nullptr;
-  void* TraceData = nullptr;
-  TVector3f Centroid{};
+
+ private:
+  struct TColdFields {
+    TSysTexture* TexCoords = nullptr;
+    TObject* OwnedObject = nullptr;
+    void* TraceData = nullptr;
+    TVector3f Centroid{};
+    uint32_t Color = kDefaultColor;
+    uint32_t Spare1 = 0;
+  };
+  TColdFields& Cold() {
+    if (cold_ == nullptr) cold_ = new TColdFields();
+    return *cold_;
+  }
+  void DropColdIfDefault();
+  TColdFields* cold_ = nullptr;
 };
 
 class TStaticSysFacet : public TSysFacet, public TStaticPooled<TStaticSysFacet> {

@@ -138,9 +138,9 @@ TSysVertex* TSysModel::SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVe
 
   // Texture coordinates of the new vertex, interpolated on the first facet.
   TVector2f uvN{}, uv2{};
-  const bool textured = F1 && F1->TexCoords;
+  const bool textured = F1 && F1->GetTexCoords();
   if (textured) {
-    const TSysTexture* t = F1->TexCoords;
+    const TSysTexture* t = F1->GetTexCoords();
     TVector2f uv1 = t->UV[F1->IndexOfVertex(V1) % 3];
     uv2 = t->UV[F1->IndexOfVertex(V2) % 3];
     double d1 = VectorDistance3f(V1->Position(), P);
@@ -166,11 +166,11 @@ TSysVertex* TSysModel::SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVe
     if (n == nullptr) n = AddVertex(P);
 
     const bool aFollowsV2 = f->Vertex[(iV2 + 1) % 3] == a;
-    const bool texturedHalf = textured && f->TexCoords;
+    const bool texturedHalf = textured && f->GetTexCoords();
     TVector2f uvA{};
     if (texturedHalf) {
-      uvA = f->TexCoords->UV[f->IndexOfVertex(a)];
-      f->TexCoords->UV[iV2] = uvN;
+      uvA = f->GetTexCoords()->UV[f->IndexOfVertex(a)];
+      f->GetTexCoords()->UV[iV2] = uvN;
     }
 
     f->Vertex[iV2] = n;
@@ -191,7 +191,7 @@ TSysVertex* TSysModel::SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVe
         TSysVertex* c = half->Vertex[i];
         uv[i] = c == n ? uvN : c == V2 ? uv2 : uvA;
       }
-      half->TexCoords = new TSysTexture(f->TexCoords->TextureIndex, uv[0], uv[1], uv[2]);
+      half->SetTexCoords(new TSysTexture(f->GetTexCoords()->TextureIndex, uv[0], uv[1], uv[2]));
     }
     if (UpdateNormals) CalcVertexCornerNormalsByAngle(a, cosCrease);
   }

@@ -458,10 +458,10 @@ TSysFacet* TSysFacetList::AddCopy(const TSysFacet& Facet) {
   TSysFacet* f = AddEmpty();
   f->Normal = Facet.Normal;
   f->Flags = Facet.Flags;
-  f->Spare1 = Facet.Spare1;
+  f->SetSpare1(Facet.GetSpare1());
   for (int i = 0; i < 3; ++i) f->CornerNormals[i] = Facet.CornerNormals[i];
-  f->Color = Facet.Color;
-  if (Facet.TexCoords) f->TexCoords = TSysTexture::CreateCopy(*Facet.TexCoords);
+  f->SetColor(Facet.GetColor());
+  if (Facet.GetTexCoords()) f->SetTexCoords(TSysTexture::CreateCopy(*Facet.GetTexCoords()));
   return f;
 }
 
@@ -480,13 +480,13 @@ void TSysFacetList::XorFlags(uint32_t Mask) {
   for (TSysFacet* f : *this) f->Flags ^= Mask;
 }
 void TSysFacetList::SetColor(uint32_t AColor) {
-  for (TSysFacet* f : *this) f->Color = AColor;
+  for (TSysFacet* f : *this) f->SetColor(AColor);
 }
 void TSysFacetList::FlipFacets() {
   for (TSysFacet* f : *this) f->Flip();
 }
 void TSysFacetList::ClearTraceData() {
-  for (TSysFacet* f : *this) f->TraceData = nullptr;
+  for (TSysFacet* f : *this) f->SetTraceData(nullptr);
 }
 
 void TSysFacetList::GetMeanEdgeLength(float& Mean) const {

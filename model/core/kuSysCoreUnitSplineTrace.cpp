@@ -162,7 +162,7 @@ class TTraceWalk {
     TpuFacetIntersectList* list = FacetIntersections(F);
     if (!list) {
       list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
-      F->TraceData = list;
+      F->SetTraceData(list);
       path_.Add(list);
     }
     auto* record = new TpuFacetIntersect();
@@ -218,7 +218,7 @@ void FreePath(TList& Path) {
     auto* list = static_cast<TpuFacetIntersectList*>(Path.Get(i));
     for (int32_t k = 0; k < list->Count(); ++k) {
       TpuFacetIntersect* r = list->GetItem(k);
-      if (r->FacetA && r->FacetA->TraceData == list) r->FacetA->TraceData = nullptr;
+      if (r->FacetA && r->FacetA->GetTraceData() == list) r->FacetA->SetTraceData(nullptr);
     }
     list->OwnsObjects = true;
     delete list;

@@ -416,7 +416,7 @@ void TpuFacetCutComponentA::ReleaseIntersectionData(TSysFacet* Facet) {
   if (!list || DeallocIModelDataPtr == dpdNone) return;
   list->OwnsObjects = DeallocIModelDataPtr == dpdAll;
   delete list;
-  Facet->TraceData = nullptr;
+  Facet->SetTraceData(nullptr);
 }
 
 void TpuFacetCutComponentA::ReleaseAllIntersectionData() {
@@ -428,7 +428,7 @@ void TpuFacetCutComponentA::ReleaseAllIntersectionData() {
       for (int32_t i = 0; i < list->Count(); ++i) records.insert(list->GetItem(i));
       list->OwnsObjects = false;
       delete list;
-      f->TraceData = nullptr;
+      f->SetTraceData(nullptr);
     }
   }
   for (TpuFacetIntersect* r : records) delete r;
@@ -540,7 +540,7 @@ void TpuFacetCutComponentA::CutFacets(uint32_t Mark) {
       TpuFacetIntersectList* list = FacetIntersections(f);
       list->OwnsObjects = false;
       delete list;
-      f->TraceData = nullptr;
+      f->SetTraceData(nullptr);
     }
     CutState = std::max(CutState, FacetState);
     FacetState = 0;
@@ -710,7 +710,7 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
   closer.CreateNewVertices = true;
   closer.VertexMark = static_cast<int32_t>(CommonCornerFlags(Facet));
   closer.FacetMark = static_cast<int32_t>(Facet->Flags);
-  TextureSource = Facet->TexCoords ? Facet : nullptr;
+  TextureSource = Facet->GetTexCoords() ? Facet : nullptr;
   // The polygons as they are, for the ears below should the closer fail.
   std::vector<std::vector<TSysVertex*>> polygons;
   for (TSysEdgeVertexPtrList* loop : OModel->Boundaries) {
@@ -761,12 +761,12 @@ void TpuFacetCutComponentA::TriangulatePolygons(TSysFacet* Facet, TCutMethod Met
 }
 
 void TpuFacetCutComponentA::InterpolateTextureCoords(TSysFacet* NewFacet, const TSysFacet* Source) const {
-  if (!Source || !Source->TexCoords) return;
+  if (!Source || !Source->GetTexCoords()) return;
   auto* t = new TSysTexture();
-  t->TextureIndex = Source->TexCoords->TextureIndex;
+  t->TextureIndex = Source->GetTexCoords()->TextureIndex;
   for (int32_t k = 0; k < 3; ++k) TextureCoordAtPoint(Source, NewFacet->Vertex[k]->Position(), t->UV[k]);
-  TSysTexture::FreeChain(NewFacet->TexCoords);
-  NewFacet->TexCoords = t;
+  TSysTexture::FreeChain(NewFacet->GetTexCoords());
+  NewFacet->SetTexCoords(t);
 }
 
 // ---------------------------------------------------------------------------
@@ -783,11 +783,11 @@ void TpuFacetCutComponentA::CopyFacet(TSysFacet* Facet, uint32_t Mark, bool Reve
   }
   TSysFacet* made =
       Reversed ? OModel->AddFacet(copies[1], copies[0], copies[2]) : OModel->AddFacet(copies[0], copies[1], copies[2]);
-  if (const TSysTexture* t = Facet->TexCoords) {
+  if (const TSysTexture* t = Facet->GetTexCoords()) {
     auto* copy = new TSysTexture();
     for (int32_t k = 0; k < 3; ++k) copy->UV[k] = t->UV[k];
     if (Reversed) std::swap(copy->UV[0], copy->UV[1]);
-    made->TexCoords = copy;
+    made->SetTexCoords(copy);
   }
   made->Flags = Facet->Flags;
 }

@@ -341,10 +341,10 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
     const TVector3f a = f->Vertex[0]->Position(), b = f->Vertex[1]->Position(), c = f->Vertex[2]->Position();
     t.Records.push_back({f->Normal, {a, b, c}, f, 0});
     if (SearchMode == sm_Fast) {
-      f->Centroid = {static_cast<float>((double(a.X) + b.X + c.X) / 3),
-                     static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
-                     static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)};
-      const TVector3f s = Scaled(f->Centroid, CellSize);
+      f->SetCentroid({static_cast<float>((double(a.X) + b.X + c.X) / 3),
+                      static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
+                      static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)});
+      const TVector3f s = Scaled(f->GetCentroid(), CellSize);
       enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z), f);
     } else {
       if (!g.Cells.empty())

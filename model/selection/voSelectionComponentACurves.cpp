@@ -578,7 +578,7 @@ void TvoSelectionComponentA::ApplySpline(TssaSelectionPtr& Operation) {
           // The other side wins: its facets and corners take the mark, the
           // crossed facets (still carrying their records) keep theirs.
           for (TSysFacet* f : OModel->Facets)
-            if (!f->TraceData) f->Flags ^= wfMark80;
+            if (!f->GetTraceData()) f->Flags ^= wfMark80;
           OModel->Vertices.XorFlags(wfMark80);
         }
       }

@@ -52,7 +52,7 @@ TVector2f XY(const TssaProjectedCoordinate* C) { return {C->X, C->Y}; }
 
 TssaProjectedCoordinate* Projected(const TSysVertex* V) { return static_cast<TssaProjectedCoordinate*>(V->LinkTarget); }
 
-TssaCandidateFacet* Candidate(const TSysFacet* F) { return static_cast<TssaCandidateFacet*>(F->TraceData); }
+TssaCandidateFacet* Candidate(const TSysFacet* F) { return static_cast<TssaCandidateFacet*>(F->GetTraceData()); }
 
 // The box of a facet's projected corners.
 TFigureBox BoxOf(const TSysFacet& F) {
@@ -227,7 +227,7 @@ bool EvaluateFigure(TvoSelectionComponentA& Component, TssaSelectionPtr& Operati
     TSysModel& M;
     ~TScratch() {
       for (TSysVertex* v : M.Vertices) v->LinkTarget = nullptr;
-      for (TSysFacet* f : M.Facets) f->TraceData = nullptr;
+      for (TSysFacet* f : M.Facets) f->SetTraceData(nullptr);
     }
   } scratch{model};
 
@@ -293,7 +293,7 @@ bool EvaluateFigure(TvoSelectionComponentA& Component, TssaSelectionPtr& Operati
     for (size_t k = 0; k < taking.size(); ++k) {
       TSysFacet* f = taking[k];
       TssaCandidateFacet& c = candidates[k];
-      f->TraceData = &c;
+      f->SetTraceData(&c);
       BuildCandidate(*f, Direction, c);
       // The grid's collections drop repeated items, so the cells need not
       // search their chains for the facet on every insertion.

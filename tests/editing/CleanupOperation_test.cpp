@@ -166,7 +166,7 @@ TEST(CleanupOperation, InspectionColoursGreyAndPerFacetAndStopsAfterTheFirstRow)
   EXPECT_EQ(counts[0], 1);
   for (int32_t row = 1; row < kCleanupRows; ++row) EXPECT_FALSE(counts[row].has_value()) << row;
   EXPECT_EQ(m.ColorFlags, 2);
-  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Color, 0x808080u);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->GetColor(), 0x808080u);
 
   // Applied, the facet goes and the other rows run.
   op.Settings.Delete[0] = true;

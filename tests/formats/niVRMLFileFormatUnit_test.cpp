@@ -449,9 +449,9 @@ TEST(VRMLToModel, TexturesFromRelativeAndFileUrls) {
   EXPECT_EQ(m.Textures[0]->WrapMode, 0x2900);
   // The first shape's coordinates address the 3 x 2 picture inside the 4 x 2
   // buffer; the second shape's are left as they came.
-  EXPECT_FLOAT_EQ(m.Facets.First->TexCoords->UV[1].X, 0.75f);
-  EXPECT_FLOAT_EQ(m.Facets.First->TexCoords->UV[2].Y, 1.0f);
-  EXPECT_FLOAT_EQ(m.Facets.Last->TexCoords->UV[1].X, 1.0f);
+  EXPECT_FLOAT_EQ(m.Facets.First->GetTexCoords()->UV[1].X, 0.75f);
+  EXPECT_FLOAT_EQ(m.Facets.First->GetTexCoords()->UV[2].Y, 1.0f);
+  EXPECT_FLOAT_EQ(m.Facets.Last->GetTexCoords()->UV[1].X, 1.0f);
 
   // The file:// url alone is found at its own path.
   TSysModel second;
@@ -622,7 +622,7 @@ void MakeRichModel(TSysModel& m, TTextureHandler& handler) {
   i = 0;
   for (TSysFacet* f : m.Facets) {
     const float u = 0.01f * static_cast<float>(i++ % 50);
-    f->TexCoords = new TSysTexture(0, {u, 0.1f}, {u + 0.25f, 0.2f}, {u, 0.75f});
+    f->SetTexCoords(new TSysTexture(0, {u, 0.1f}, {u + 0.25f, 0.2f}, {u, 0.75f}));
   }
   // A smooth picture, which JPEG keeps within its chroma subsampling; the
   // rows tell bottom from top.
@@ -751,7 +751,7 @@ TEST(VRMLFiles, TextureCoordinatesPerCornerCropAndLinksAsFound) {
   EXPECT_TRUE(m.LinksBuilt);
   EXPECT_TRUE(m.HasEdgeList());
   // The model keeps its own coordinates; the file has the cropped ones.
-  EXPECT_FLOAT_EQ(m.Facets.First->TexCoords->UV[2].Y, 0.75f);
+  EXPECT_FLOAT_EQ(m.Facets.First->GetTexCoords()->UV[2].Y, 0.75f);
   const TPicture crop = TPicture::LoadFromFile(dir.File("t.JPG"));
   // u from 0 to 0.74: columns 0 .. 6 of 8; v from 0.1 to 0.75: rows 0 .. 3.
   EXPECT_EQ(crop.Width(), 7);

@@ -33,7 +33,7 @@ struct TFixture {
   }
   ~TFixture() { FreeFacetIntersectLists(m); }
   TpuFacetIntersectList& List(TSysFacet* facet) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
+    if (!facet->GetTraceData()) facet->SetTraceData(new TpuFacetIntersectList(/*OwnsRecords=*/false));
     return *FacetIntersections(facet);
   }
   TpuFacetIntersect* Add(TSysFacet* facet, TVector3d p, int ps, TVector3d q, int qs) {
@@ -200,7 +200,7 @@ TEST(FacetCurveSegments, ClipDropsPiecesInFrontFromBothListsOnce) {
   RemoveFacetCurveSegmentsInFront(&x.m, {0, 0, 1}, {0, 0, 0.1f});
   EXPECT_EQ(freed - before, 1);
   EXPECT_EQ(x.Items(x.f), (std::vector<TpuFacetIntersect*>{on}));
-  EXPECT_EQ(x.g->TraceData, nullptr);
+  EXPECT_EQ(x.g->GetTraceData(), nullptr);
 }
 
 }  // namespace

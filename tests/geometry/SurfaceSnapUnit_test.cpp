@@ -195,8 +195,8 @@ TEST(TransferTexture, CornersTakeTheClosestSourceCoordinates) {
   TSysModel source;
   MakeReferencePlane(source);
   for (TSysFacet* f : source.Facets) {
-    f->TexCoords = new TSysTexture(2, {}, {}, {});
-    for (int i = 0; i < 3; ++i) f->TexCoords->UV[i] = {(f->Vertex[i]->X + 5) / 10, (f->Vertex[i]->Y + 5) / 10};
+    f->SetTexCoords(new TSysTexture(2, {}, {}, {}));
+    for (int i = 0; i < 3; ++i) f->GetTexCoords()->UV[i] = {(f->Vertex[i]->X + 5) / 10, (f->Vertex[i]->Y + 5) / 10};
   }
   const uint8_t pixels[16] = {};
   TTextureImage* image = source.SetTexture(pixels, 16, /*KeepFacetTexCoords=*/true, &handler, 2, 2);
@@ -206,11 +206,11 @@ TEST(TransferTexture, CornersTakeTheClosestSourceCoordinates) {
   MakePatch(dest, 0.3f);
   TransferTexture(source, dest);
   for (TSysFacet* f : dest.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
-    EXPECT_EQ(f->TexCoords->TextureIndex, 2);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
+    EXPECT_EQ(f->GetTexCoords()->TextureIndex, 2);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(f->TexCoords->UV[i].X, (f->Vertex[i]->X + 5) / 10, 1e-5f);
-      EXPECT_NEAR(f->TexCoords->UV[i].Y, (f->Vertex[i]->Y + 5) / 10, 1e-5f);
+      EXPECT_NEAR(f->GetTexCoords()->UV[i].X, (f->Vertex[i]->X + 5) / 10, 1e-5f);
+      EXPECT_NEAR(f->GetTexCoords()->UV[i].Y, (f->Vertex[i]->Y + 5) / 10, 1e-5f);
     }
   }
   ASSERT_EQ(dest.Textures.size(), 1u);
@@ -228,7 +228,7 @@ TEST(SampleByStep, EveryNthCountedElement) {
   geomfix::MakeGrid(m, 5, 1);  // ten facets, twelve vertices
   int i = 0;
   for (TSysFacet* f : m.Facets) {
-    f->Centroid = {static_cast<float>(i), 0, 0};
+    f->SetCentroid({static_cast<float>(i), 0, 0});
     f->Flags |= (i % 2 == 0) ? 1 : 0;
     ++i;
   }
@@ -244,7 +244,7 @@ TEST(SampleByStep, EveryNthCountedElement) {
     SampleFacetsByStep(m.Facets, dest, k.N, k.SelectedOnly);
     std::vector<float> got;
     for (TSysFacet* f : dest.Facets) {
-      got.push_back(f->Centroid.X);
+      got.push_back(f->GetCentroid().X);
       EXPECT_EQ(f->Vertex[0], nullptr);
     }
     EXPECT_EQ(got, k.Centroids);

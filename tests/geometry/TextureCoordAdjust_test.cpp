@@ -50,20 +50,20 @@ TEST(TextureCoordAdjust, ProjectionAndPerVertexCoordinates) {
   EXPECT_EQ(uv.Y, 0.25f);
   for (TSysFacet* f : m.Facets) {
     const bool has = f->HasVertex(v[1]);
-    ASSERT_EQ(f->TexCoords != nullptr, has);
+    ASSERT_EQ(f->GetTexCoords() != nullptr, has);
     for (int k = 0; k < 3 && has; ++k) {
       if (f->Vertex[k] != v[1]) {
-        EXPECT_EQ(f->TexCoords->UV[k].X, 0);
+        EXPECT_EQ(f->GetTexCoords()->UV[k].X, 0);
       }
     }
   }
 
   ProjectTextureCoordinatesXY(m, {0.1f, -0.2f}, 0.5f, 2);
   for (TSysFacet* f : m.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_FLOAT_EQ(f->TexCoords->UV[k].X, 0.1f + 0.5f * f->Vertex[k]->X);
-      EXPECT_FLOAT_EQ(f->TexCoords->UV[k].Y, -0.2f + 2 * f->Vertex[k]->Y);
+      EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[k].X, 0.1f + 0.5f * f->Vertex[k]->X);
+      EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[k].Y, -0.2f + 2 * f->Vertex[k]->Y);
     }
   }
   EXPECT_FLOAT_EQ(VertexTextureCoordOrZero(v[5]).X, 0.1f + 0.5f * 2);
@@ -105,19 +105,19 @@ TEST(TextureCoordAdjust, TransferOntoARemeshedCopy) {
   geomfix::MakeGrid(small, 3, 3);
   TSysFacet* bare = geomfix::FacetAt(small, 8);   // cell (1, 1), corners (1, 1), (2, 1), (2, 2)
   TSysFacet* away = geomfix::FacetAt(small, 12);  // cell (0, 2), no corner in common
-  for (TSysFacet* f : small.Facets) f->TexCoords = new TSysTexture(0, {9, 9}, {9, 9}, {9, 9});
-  TSysTexture::FreeChain(bare->TexCoords);
-  bare->TexCoords = nullptr;
+  for (TSysFacet* f : small.Facets) f->SetTexCoords(new TSysTexture(0, {9, 9}, {9, 9}, {9, 9}));
+  TSysTexture::FreeChain(bare->GetTexCoords());
+  bare->SetTexCoords(nullptr);
   TSysModel flat;
   geomfix::MakeGrid(flat, 3, 3);
   ProjectTextureCoordinatesXY(flat, {0, 0}, 0.1f, 0.1f);
   TransferTextureCoordinates(flat, small, /*OnlyMissing=*/true);
-  ASSERT_NE(bare->TexCoords, nullptr);
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(bare->TexCoords->UV[k].X, 0.1 * bare->Vertex[k]->X, 1e-6);
+  ASSERT_NE(bare->GetTexCoords(), nullptr);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(bare->GetTexCoords()->UV[k].X, 0.1 * bare->Vertex[k]->X, 1e-6);
   const TSysFacet* neighbour = geomfix::FacetAt(small, 9);  // corners (1, 1), (2, 2), (1, 2)
-  EXPECT_NEAR(neighbour->TexCoords->UV[0].X, 0.1, 1e-6);
-  EXPECT_EQ(neighbour->TexCoords->UV[2].X, 9);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(away->TexCoords->UV[k].X, 9);
+  EXPECT_NEAR(neighbour->GetTexCoords()->UV[0].X, 0.1, 1e-6);
+  EXPECT_EQ(neighbour->GetTexCoords()->UV[2].X, 9);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(away->GetTexCoords()->UV[k].X, 9);
 }
 
 // A 1024 x 1024 texture used over u, v in 0.25 .. 0.5 is cropped to the
@@ -129,9 +129,9 @@ TEST(TextureCoordAdjust, ReduceCropsAndShrinksToTheRequestedSize) {
   // Left half of the used square red, right half blue.
   GiveTexture(m, handler, 1024, 1024, [](int32_t i, int32_t) { return i < 384 ? 0x0000FFu : 0xFF0000u; });
   for (TSysFacet* f : m.Facets) {
-    f->TexCoords = new TSysTexture();
+    f->SetTexCoords(new TSysTexture());
     for (int k = 0; k < 3; ++k)
-      f->TexCoords->UV[k] = {0.25f + 0.25f * f->Vertex[k]->X, 0.25f + 0.25f * f->Vertex[k]->Y};
+      f->GetTexCoords()->UV[k] = {0.25f + 0.25f * f->Vertex[k]->X, 0.25f + 0.25f * f->Vertex[k]->Y};
   }
 
   auto refused = [&](int32_t w, int32_t h) {
@@ -146,7 +146,7 @@ TEST(TextureCoordAdjust, ReduceCropsAndShrinksToTheRequestedSize) {
   EXPECT_EQ(refused(100, 300), "Requested texture height is too large");
   ASSERT_EQ(m.Textures.size(), 1u);
   EXPECT_EQ(m.Textures[0]->Width, 1024) << "a refused request changes nothing";
-  EXPECT_EQ(m.Facets.First->TexCoords->UV[0].X, 0.25f);
+  EXPECT_EQ(m.Facets.First->GetTexCoords()->UV[0].X, 0.25f);
 
   TGauge gauge;
   ReduceTextureSize(m, 100, 100, 10, &gauge, 60);
@@ -195,8 +195,8 @@ TEST(TextureCoordAdjust, ShadingCompensationOnALitSphere) {
       for (int k = 0; k < 3; ++k) f->CornerNormals[k] = VectorNormalize3f(f->Vertex[k]->Position());
       // The back half has no coordinates, so that only the lit side counts.
       if (f->Vertex[0]->Z + f->Vertex[1]->Z + f->Vertex[2]->Z < 0) {
-        TSysTexture::FreeChain(f->TexCoords);
-        f->TexCoords = nullptr;
+        TSysTexture::FreeChain(f->GetTexCoords());
+        f->SetTexCoords(nullptr);
       }
     }
     const TTextureImage* before = GiveTexture(m, handler, n, n, photo);
@@ -250,7 +250,7 @@ TEST(TextureCoordAdjust, RebuildPadsToPowersOfTwo) {
   EXPECT_EQ(t->Data[99 * 4 + 0], 0);
   EXPECT_EQ(t->Data[98 * 4 + 0], 255);
   EXPECT_EQ(t->Data[100 * 4 + 2], 255) << "white beyond the picture";
-  EXPECT_EQ(m.Facets.First->TexCoords->UV[1].X, 0.5f);
+  EXPECT_EQ(m.Facets.First->GetTexCoords()->UV[1].X, 0.5f);
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ TEST(TextureCoordUnit, InterpolatesInTheFacetWhateverItsOrientation) {
     TextureCoordAtPoint(f, v[0]->Position(), uv);
     EXPECT_EQ(uv.X, 0);
     EXPECT_EQ(uv.Y, 0);
-    f->TexCoords = new TSysTexture(0, {0.1f, 0.2f}, {0.5f, 0.2f}, {0.1f, 0.9f});
+    f->SetTexCoords(new TSysTexture(0, {0.1f, 0.2f}, {0.5f, 0.2f}, {0.1f, 0.9f}));
     for (int k = 0; k < 3; ++k) {
       TextureCoordAtPoint(f, v[k]->Position(), uv);
-      EXPECT_NEAR(uv.X, f->TexCoords->UV[k].X, 1e-5);
-      EXPECT_NEAR(uv.Y, f->TexCoords->UV[k].Y, 1e-5);
+      EXPECT_NEAR(uv.X, f->GetTexCoords()->UV[k].X, 1e-5);
+      EXPECT_NEAR(uv.Y, f->GetTexCoords()->UV[k].Y, 1e-5);
     }
     const TVector3f c =
         VectorScale3f(VectorAdd3f(VectorAdd3f(v[0]->Position(), v[1]->Position()), v[2]->Position()), 1.0f / 3);
@@ -58,13 +58,13 @@ TEST(TextureCoordUnit, BoundsSpanTheFacetsThatCarryCoordinates) {
   EXPECT_EQ(u1, -10000);
   EXPECT_EQ(v0, 10000);
   EXPECT_EQ(v1, -10000);
-  a->TexCoords = new TSysTexture(0, {0.25f, 0.5f}, {0.75f, 0.125f}, {0.5f, 0.875f});
+  a->SetTexCoords(new TSysTexture(0, {0.25f, 0.5f}, {0.75f, 0.125f}, {0.5f, 0.875f}));
   TextureCoordBounds(m.Facets, u0, u1, v0, v1);
   EXPECT_EQ(u0, 0.25f);
   EXPECT_EQ(u1, 0.75f);
   EXPECT_EQ(v0, 0.125f);
   EXPECT_EQ(v1, 0.875f);
-  b->TexCoords = new TSysTexture(0, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 2});
+  b->SetTexCoords(new TSysTexture(0, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 2}));
   TextureCoordBounds(m.Facets, u0, u1, v0, v1);
   EXPECT_EQ(u0, -0.5f);
   EXPECT_EQ(v1, 2);

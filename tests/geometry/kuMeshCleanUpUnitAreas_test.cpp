@@ -239,7 +239,7 @@ TEST(ComputeOppositeWallDistances, AgreesWithTheFullSearch) {
   }
   TVector3f c;
   FacetCentroid(m.Facets.Last, c);
-  EXPECT_EQ(m.Facets.Last->Centroid.X, c.X);
+  EXPECT_EQ(m.Facets.Last->GetCentroid().X, c.X);
 
   TSysModel flat;
   geomfix::MakeGrid(flat, 3, 3);

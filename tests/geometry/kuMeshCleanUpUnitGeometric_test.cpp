@@ -100,7 +100,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
     EXPECT_EQ(r.Found, 1);
     EXPECT_EQ(r.Removed, 1);
     EXPECT_EQ(m.Facets.Count, 2);
-    EXPECT_EQ(q.f->Color, 0x808080u);
+    EXPECT_EQ(q.f->GetColor(), 0x808080u);
     EXPECT_TRUE(q.f->HasVertex(q.u) && q.f->HasVertex(q.t) && q.g->HasVertex(q.u) && q.g->HasVertex(q.t));
     EXPECT_EQ(DisagreeingSides(m), 0);
     EXPECT_FALSE(Slivers(m, true).Result);
@@ -134,7 +134,7 @@ TEST(RemoveSliverFacets, DeleteFlipOrCollapse) {
     EXPECT_EQ(found, 1);
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(Snap(m), before);
-    EXPECT_EQ(q.f->Color, 0x000080u);
+    EXPECT_EQ(q.f->GetColor(), 0x000080u);
   }
 }
 

@@ -202,8 +202,8 @@ TEST(FixFacetOrientation, CountingColoursAndAOneSidedStrip) {
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(Snap(m), before);
   int coloured = 0;
-  for (TSysFacet* f : m.Facets) coloured += f->Color == 0x000081;
-  EXPECT_EQ(wrong->Color, 0x000081u);
+  for (TSysFacet* f : m.Facets) coloured += f->GetColor() == 0x000081;
+  EXPECT_EQ(wrong->GetColor(), 0x000081u);
   EXPECT_EQ(coloured, 4) << "the reversed facet and its three neighbours";
 
   // A strip of six quads joined with a half twist has no consistent

@@ -96,7 +96,7 @@ TEST(CopyFacetsIntoModel, ReverseSkipSharedCopiesAndTexturePairs) {
   std::vector<TSysVertex*> g = geomfix::MakeGrid(src, 2, 1);  // 4 facets
   g[0]->Flags = 0x21;
   TSysFacet* f0 = geomfix::FacetAt(src, 0);
-  f0->TexCoords = new TSysTexture(3, {0, 0}, {1, 0}, {1, 1});
+  f0->SetTexCoords(new TSysTexture(3, {0, 0}, {1, 0}, {1, 1}));
   f0->Flags = 0x10;
   geomfix::FacetAt(src, 3)->Flags = 0x06;
   TSysModel dst;
@@ -112,15 +112,15 @@ TEST(CopyFacetsIntoModel, ReverseSkipSharedCopiesAndTexturePairs) {
   EXPECT_FLOAT_EQ(c0->Normal.Z, -1.0f) << "reversed copies face the other way";
   EXPECT_EQ(c0->Flags, 0x10u);
   EXPECT_EQ(static_cast<TSysVertex*>(g[0]->LinkTarget)->Flags, 0x21u);
-  ASSERT_NE(c0->TexCoords, nullptr);
-  EXPECT_EQ(c0->TexCoords->TextureIndex, 0);
-  EXPECT_EQ(c0->TexCoords->UV[0].X, 1.0f) << "pairs of corners 0 and 1 follow the corners";
-  EXPECT_EQ(c0->TexCoords->UV[1].X, 0.0f);
-  EXPECT_EQ(c0->TexCoords->UV[2].Y, 1.0f);
+  ASSERT_NE(c0->GetTexCoords(), nullptr);
+  EXPECT_EQ(c0->GetTexCoords()->TextureIndex, 0);
+  EXPECT_EQ(c0->GetTexCoords()->UV[0].X, 1.0f) << "pairs of corners 0 and 1 follow the corners";
+  EXPECT_EQ(c0->GetTexCoords()->UV[1].X, 0.0f);
+  EXPECT_EQ(c0->GetTexCoords()->UV[2].Y, 1.0f);
 
   EXPECT_FALSE(ResetVertexTempPointers(&src));
   EXPECT_TRUE(ResetVertexTempPointers(&src)) << "cleared by the call before";
-  dst.Facets.First->TraceData = &dst;
+  dst.Facets.First->SetTraceData(&dst);
   EXPECT_FALSE(ResetFacetTempPointers(&dst));
   EXPECT_TRUE(ResetFacetTempPointers(&dst));
 

@@ -257,8 +257,8 @@ TEST(FlagChores, MarkCountSelectAndDelete) {
   EXPECT_EQ(CountVerticesWithFlags(&m, vfSelected), 4) << "the corners of the two selected facets";
   EXPECT_FALSE(g[5]->Flags & vfSelected) << "cleared first";
   SetColourOfSelectedFacets(&m, 0x8000);
-  EXPECT_EQ(geomfix::FacetAt(m, 0)->Color, 0x8000u);
-  EXPECT_EQ(geomfix::FacetAt(m, 2)->Color, 0x808080u);
+  EXPECT_EQ(geomfix::FacetAt(m, 0)->GetColor(), 0x8000u);
+  EXPECT_EQ(geomfix::FacetAt(m, 2)->GetColor(), 0x808080u);
 
   // The first vertex of the ring and the far corner go with their facets.
   m.Vertices.AndFlags(~vfSelected);

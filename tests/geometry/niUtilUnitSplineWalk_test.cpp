@@ -341,7 +341,7 @@ TEST(ModelProjection, SurfacePointsTexturesAndSplines) {
   // inverse-distance mean at its centre, a corner's own at a corner.
   TSysModel one;
   TSysFacet* f = one.AddFacet(one.AddVertex({0, 0, 0}), one.AddVertex({3, 0, 0}), one.AddVertex({0, 3, 0}));
-  f->TexCoords = new TSysTexture(0, {0, 0}, {3, 0}, {0, 3});
+  f->SetTexCoords(new TSysTexture(0, {0, 0}, {3, 0}, {0, 3}));
   TVector2f uv;
   ClosestTextureCoordinate({1, 1, 4}, one, uv, q);
   EXPECT_TRUE(Near3(q, {1, 1, 0}, 1e-5));
@@ -352,7 +352,7 @@ TEST(ModelProjection, SurfacePointsTexturesAndSplines) {
   ClosestTextureCoordinate({3, 0, 1}, one, uv, q);
   EXPECT_EQ(uv.X, 3);
   EXPECT_EQ(uv.Y, 0);
-  plane.Facets.First->TexCoords = nullptr;
+  plane.Facets.First->SetTexCoords(nullptr);
   ClosestTextureCoordinate({0.2f, 0.1f, 1}, plane, uv, q);
   EXPECT_EQ(uv.X, 0);
   EXPECT_EQ(uv.Y, 0);

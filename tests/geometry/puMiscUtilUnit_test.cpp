@@ -166,7 +166,7 @@ TEST(MiscUtil, NumberingAndComparingModels) {
   EXPECT_EQ(a.Vertices.First->Tag, 5);
   EXPECT_EQ(a.Vertices.First->Prev->Tag, 5 + a.Vertices.Count - 1);
   NumberFacets(a, 0);
-  EXPECT_EQ(a.Facets.Last->Spare1, uint32_t(a.Facets.Count - 1));
+  EXPECT_EQ(a.Facets.Last->GetSpare1(), uint32_t(a.Facets.Count - 1));
   const auto list = ModelVerticesToList(a);
   ASSERT_EQ(list->Count(), a.Vertices.Count);
   EXPECT_EQ(list->Get(1), a.Vertices.First->Next);

@@ -112,7 +112,7 @@ TEST(MeshChecks, DuplicatesCountedPerRepairAndRemovedWithoutOpeningTheSurface) {
                  : m.AddFacet(f->Vertex[0], f->Vertex[1], f->Vertex[2]);
     const int32_t facets = m.Facets.Count;
     EXPECT_EQ(CheckDuplicateFacets(&m, false, true), c.count) << c.what;
-    EXPECT_EQ(m.Facets.Last->Color, kCheckColourDuplicate) << c.what;
+    EXPECT_EQ(m.Facets.Last->GetColor(), kCheckColourDuplicate) << c.what;
     for (TSysFacet* g : m.Facets) EXPECT_EQ(g->Flags, 0u) << "marks cleared";
     EXPECT_EQ(m.Facets.Count, facets) << c.what << ": counting changes nothing";
     EXPECT_EQ(CheckDuplicateFacets(&m, true, false), 0);

@@ -36,7 +36,7 @@ TEST(MeshWorkScratch, EverythingBorrowedComesBackOnEveryExit) {
     for (TSysFacet* f : m.Facets) {
       f->Flags |= wfMark80;
       EXPECT_EQ(f->Index, -1);
-      f->OwnedObject = new TCountedData();
+      f->SetOwnedObject(new TCountedData());
     }
     m.DeleteVertex(m.Vertices.First, /*DeleteIsolated=*/true);
     EXPECT_EQ(heard, 1) << "the model's own handler still hears";
@@ -52,7 +52,7 @@ TEST(MeshWorkScratch, EverythingBorrowedComesBackOnEveryExit) {
   for (TSysFacet* f : m.Facets) {
     EXPECT_EQ(f->Flags & wfMark80, 0u);
     EXPECT_EQ(f->Index, 0);
-    EXPECT_EQ(f->OwnedObject, nullptr);
+    EXPECT_EQ(f->GetOwnedObject(), nullptr);
   }
   m.DeleteVertex(m.Vertices.First, /*DeleteIsolated=*/true);
   EXPECT_EQ(heard, 2) << "the handler is the model's again";

@@ -106,7 +106,7 @@ TEST(ijEdgeSwapComponentA, SwappingLowersTheBendingEnergyAndKeepsTheMeshClosed) 
     meshfix::ExpectConsistent(out);
     meshopsfix::ExpectAdmeshClosed(out);
     meshopsfix::ExpectOpen3dManifold(out, "swapped sphere");
-    for (TSysFacet* f : out.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+    for (TSysFacet* f : out.Facets) ASSERT_EQ(f->GetOwnedObject(), nullptr);
     for (TSysVertex* v : out.Vertices) ASSERT_EQ(v->Flags & wfMark40, 0u);
   }
 }
@@ -233,7 +233,7 @@ TEST(ijEdgeSwapComponentA, ACancelLeavesAClosedMesh) {
   EXPECT_EQ(c.MessageText, "Operation aborted");
   meshfix::ExpectConsistent(m);
   meshopsfix::ExpectAdmeshClosed(m);
-  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->GetOwnedObject(), nullptr);
   for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & wfMark40, 0u);
 }
 

@@ -33,7 +33,7 @@ void ExpectNoScratchLeft(TSysModel& m) {
     ASSERT_EQ(v->LinkTarget, nullptr);
     ASSERT_EQ(v->Flags & wfMark40, 0u);
   }
-  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->GetOwnedObject(), nullptr);
 }
 
 TEST(kuDecimateComponentB, PublishesItsSettingsWithTheirDefaults) {
@@ -200,7 +200,7 @@ TEST(kuDecimateComponentB, TextureCoordinatesFollowTheMergedVertices) {
       TSysVertex* d = v[(j + 1) * (n + 1) + i];
       TSysVertex* e = d->Next;
       for (TSysFacet* f : {m.AddFacet(a, b, e), m.AddFacet(a, e, d)})
-        f->TexCoords = new TSysTexture(0, uv(f->Vertex[0]), uv(f->Vertex[1]), uv(f->Vertex[2]));
+        f->SetTexCoords(new TSysTexture(0, uv(f->Vertex[0]), uv(f->Vertex[1]), uv(f->Vertex[2])));
     }
   TkuDecimateComponentB c;
   c.Selection = false;
@@ -212,10 +212,10 @@ TEST(kuDecimateComponentB, TextureCoordinatesFollowTheMergedVertices) {
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
   ASSERT_LE(m.Facets.Count, 160);
   for (TSysFacet* f : m.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(f->TexCoords->UV[k].X, uv(f->Vertex[k]).X, 1e-4);
-      EXPECT_NEAR(f->TexCoords->UV[k].Y, uv(f->Vertex[k]).Y, 1e-4);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X, uv(f->Vertex[k]).X, 1e-4);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y, uv(f->Vertex[k]).Y, 1e-4);
     }
   }
 }
@@ -300,13 +300,13 @@ TEST(kuDecimateComponentB, KeptFacetsKeepTheirOwnedObjects) {
   MakeBumpySphere(m, 4);
   const int32_t n = m.Facets.Count;
   int freed = 0;
-  for (TSysFacet* f : m.Facets) f->OwnedObject = new TCountedObject(&freed);
+  for (TSysFacet* f : m.Facets) f->SetOwnedObject(new TCountedObject(&freed));
   TkuDecimateComponentB c = Decimator(&m, dtPercentage, 20, 0);
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
   ASSERT_LT(m.Facets.Count, n);
   // The facets that went took their objects with them; the others kept theirs.
   EXPECT_EQ(freed, n - m.Facets.Count);
-  for (TSysFacet* f : m.Facets) ASSERT_NE(dynamic_cast<TCountedObject*>(f->OwnedObject), nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_NE(dynamic_cast<TCountedObject*>(f->GetOwnedObject()), nullptr);
 }
 
 TEST(kuDecimateComponentB, FacetWithoutCornersIsRefusedAndTheMeshKept) {

@@ -73,7 +73,7 @@ void ExpectNoScratchLeft(TSysModel& m) {
     ASSERT_EQ(v->Flags & (wfMark40 | wfMark80), 0u);
   }
   for (TSysFacet* f : m.Facets) {
-    ASSERT_EQ(f->OwnedObject, nullptr);
+    ASSERT_EQ(f->GetOwnedObject(), nullptr);
     ASSERT_EQ(f->Flags & wfMark40, 0u);
   }
 }
@@ -244,20 +244,20 @@ TEST(kuRefineComponentA, TexturedFacetsPassTheirCoordinatesOn) {
   for (TSysFacet* f : m.Facets) {
     TVector2f uv[3];
     for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 3, f->Vertex[k]->Y / 3};
-    f->TexCoords = new TSysTexture(2, uv[0], uv[1], uv[2]);
+    f->SetTexCoords(new TSysTexture(2, uv[0], uv[1], uv[2]));
   }
   std::set<const TSysVertex*> old;
   for (TSysVertex* v : m.Vertices) old.insert(v);
   ASSERT_EQ(Refine(m), 0);
   int checked = 0;
   for (TSysFacet* f : m.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
-    EXPECT_EQ(f->TexCoords->TextureIndex, 2);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
+    EXPECT_EQ(f->GetTexCoords()->TextureIndex, 2);
     for (int k = 0; k < 3; ++k) {
       const TSysVertex* v = f->Vertex[k];
       if (old.count(v)) continue;
-      EXPECT_NEAR(f->TexCoords->UV[k].X, v->X / 3, 1e-5);
-      EXPECT_NEAR(f->TexCoords->UV[k].Y, v->Y / 3, 1e-5);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X, v->X / 3, 1e-5);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y, v->Y / 3, 1e-5);
       ++checked;
     }
   }

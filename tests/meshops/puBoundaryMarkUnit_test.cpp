@@ -137,7 +137,7 @@ TEST(BoundaryCopy, FlippedCopyTurnsFacetsAndKeepsTexturePairsWithTheirVertices) 
   for (TSysFacet* f : m.Facets) {
     TVector2f uv[3];
     for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X, f->Vertex[k]->Y};
-    f->TexCoords = new TSysTexture(3, uv[0], uv[1], uv[2]);
+    f->SetTexCoords(new TSysTexture(3, uv[0], uv[1], uv[2]));
   }
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertexCoreList start;
@@ -148,11 +148,11 @@ TEST(BoundaryCopy, FlippedCopyTurnsFacetsAndKeepsTexturePairsWithTheirVertices) 
   TSysFacet* s = m.Facets.First;
   for (TSysFacet* g : target.Facets) {
     EXPECT_NEAR(VectorDot3f(g->Normal, s->Normal), -1.0f, 1e-6f);
-    ASSERT_NE(g->TexCoords, nullptr);
-    EXPECT_EQ(g->TexCoords->TextureIndex, 0);
+    ASSERT_NE(g->GetTexCoords(), nullptr);
+    EXPECT_EQ(g->GetTexCoords()->TextureIndex, 0);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(g->TexCoords->UV[k].X, g->Vertex[k]->X) << "each pair stays with its vertex";
-      EXPECT_EQ(g->TexCoords->UV[k].Y, g->Vertex[k]->Y);
+      EXPECT_EQ(g->GetTexCoords()->UV[k].X, g->Vertex[k]->X) << "each pair stays with its vertex";
+      EXPECT_EQ(g->GetTexCoords()->UV[k].Y, g->Vertex[k]->Y);
     }
     s = s->Next;
   }

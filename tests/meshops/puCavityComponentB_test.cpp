@@ -134,8 +134,8 @@ int32_t RunCavity(TSysModel& a, TSysModel& b, TSysModel& out, TCavityMethod meth
   Configure(c, a, b, out, method);
   const int32_t r = c.Execute();
   if (message) *message = c.MessageText;
-  for (TSysFacet* f : a.Facets) EXPECT_EQ(f->TraceData, nullptr);
-  for (TSysFacet* f : b.Facets) EXPECT_EQ(f->TraceData, nullptr);
+  for (TSysFacet* f : a.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
+  for (TSysFacet* f : b.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
   return r;
 }
 
@@ -333,20 +333,20 @@ TEST(CavityCut, CutLimitsKeepOnlyRecordsBeyondTheUpperPoint) {
     r->FacetB = fb;
     ASSERT_TRUE(r->Compute());
     // The segment runs along y from about -0.5 to 0.5.
-    fb->TraceData = new TpuFacetIntersectList(true);
+    fb->SetTraceData(new TpuFacetIntersectList(true));
     FacetIntersections(fb)->Add(r);
-    fa->TraceData = new TpuFacetIntersectList(false);
+    fa->SetTraceData(new TpuFacetIntersectList(false));
     FacetIntersections(fa)->Add(r);
     CutLimitIntersections(a, {0, 1, 0}, {0, -100, 0}, {0, upper, 0});
     const bool kept = upper < 0.5f;
-    EXPECT_EQ(fa->TraceData != nullptr, kept) << upper;
-    EXPECT_EQ(fb->TraceData != nullptr, kept) << upper;
+    EXPECT_EQ(fa->GetTraceData() != nullptr, kept) << upper;
+    EXPECT_EQ(fb->GetTraceData() != nullptr, kept) << upper;
     FreeFacetIntersectLists(b);
     for (TSysFacet* f : a.Facets) {
       if (auto* l = FacetIntersections(f)) {
         l->OwnsObjects = false;
         delete l;
-        f->TraceData = nullptr;
+        f->SetTraceData(nullptr);
       }
     }
   }
@@ -366,8 +366,8 @@ TEST(CavityCut, CutLimitsBoundTheCut) {
     c.LimitDirection = {0, 0, 1};
     c.UpperLimitPoint = {0, 0, upper};
     EXPECT_EQ(c.Execute(), 0);
-    for (TSysFacet* f : a.Facets) EXPECT_EQ(f->TraceData, nullptr);
-    for (TSysFacet* f : b.Facets) EXPECT_EQ(f->TraceData, nullptr);
+    for (TSysFacet* f : a.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
+    for (TSysFacet* f : b.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
     if (upper < 0) {
       EXPECT_EQ(limited.Facets.Count, full.Facets.Count);
     } else {
@@ -398,8 +398,8 @@ TEST(CavityCut, FailureBetweenSearchAndCutFreesTheRecordListsOnce) {
         EXPECT_TRUE(c.IntersectionsFound);
       }
       EXPECT_EQ(c.GetIntersections().Count(), 0);
-      for (TSysFacet* f : a.Facets) EXPECT_EQ(f->TraceData, nullptr);
-      for (TSysFacet* f : b.Facets) EXPECT_EQ(f->TraceData, nullptr);
+      for (TSysFacet* f : a.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
+      for (TSysFacet* f : b.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
       EXPECT_EQ(out.Facets.Count == 0, clear) << at;
       // The meshes are fit for another run.
       c.ProgressGauge = nullptr;

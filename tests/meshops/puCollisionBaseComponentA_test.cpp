@@ -234,11 +234,11 @@ TEST(FacetIntersectLists, RecordsInBothFacetsListsAreFreedOnce) {
   for (TSysFacet* f : {c.a, c.b}) {
     auto* list = new TpuFacetIntersectList(false);
     list->Add(r);
-    f->TraceData = list;
+    f->SetTraceData(list);
   }
   FreeFacetIntersectLists(c.m);
-  EXPECT_EQ(c.a->TraceData, nullptr);
-  EXPECT_EQ(c.b->TraceData, nullptr);
+  EXPECT_EQ(c.a->GetTraceData(), nullptr);
+  EXPECT_EQ(c.b->GetTraceData(), nullptr);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(puFastDecimateComponentA, DefaultsAndResults) {
 
 void ExpectClosedAndFacingOut(TSysModel& input, TSysModel& m) {
   meshfix::ExpectConsistent(m);
-  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->GetOwnedObject(), nullptr);
   EXPECT_EQ(meshopsfix::CountTurnedFacets(input, m), 0);
   meshopsfix::ExpectAdmeshClosed(m);
   meshopsfix::ExpectOpen3dManifold(m);
@@ -127,7 +127,7 @@ TEST(puFastDecimateComponentA, FailureGivesItsTextAndAValidMesh) {
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "Cancelled by the operator");
   meshfix::ExpectConsistent(m);
-  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->OwnedObject, nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->GetOwnedObject(), nullptr);
   for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & wfMark80, 0u);
 }
 

@@ -106,7 +106,7 @@ TEST(SelfIntersections, KCrossingPairsGiveTwoKRecords) {
       EXPECT_EQ(c.FindSelfIntersections(store), 2 * k) << k << store;
       int lists = 0;
       for (TSysFacet* f : m.Facets)
-        if (f->TraceData) ++lists;
+        if (f->GetTraceData()) ++lists;
       EXPECT_EQ(lists, store ? 2 * k : 0);
       ReleaseFacetRecordLists(m);
     }
@@ -123,7 +123,7 @@ TEST(SelfIntersectExecute, MeshWithoutCrossingsIsUnchanged) {
     EXPECT_EQ(c.Execute(), 0);
     EXPECT_EQ(out.Facets.Count, 320);
     EXPECT_EQ(c.GetIntersections().Count(), 0);
-    for (TSysFacet* f : out.Facets) EXPECT_EQ(f->TraceData, nullptr);
+    for (TSysFacet* f : out.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
   }
   TpuSelfIntersectComponentA c;
   EXPECT_EQ(c.Execute(), -1);
@@ -148,7 +148,7 @@ TEST(SelfIntersectExecute, CutMeshNoLongerCrossesItselfAndHasNoLooseFacets) {
   c.IModel = &in;
   c.OModel = &out;
   EXPECT_EQ(c.Execute(), 0) << c.MessageText;
-  for (TSysFacet* f : in.Facets) EXPECT_EQ(f->TraceData, nullptr);
+  for (TSysFacet* f : in.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
   EXPECT_GT(out.Facets.Count, 1500);
   // The records kept for drawing name only cut vertices that stayed.
   std::set<const TSysVertex*> vertices;
@@ -188,7 +188,7 @@ TEST(SelfIntersectExecute, CancelFreesThePerFacetLists) {
   c.OModel = &out;
   c.ProgressGauge = &gauge;
   EXPECT_THROW(c.Execute(), EAbort);
-  for (TSysFacet* f : in.Facets) EXPECT_EQ(f->TraceData, nullptr);
+  for (TSysFacet* f : in.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
   EXPECT_EQ(c.IModel, &in);
 }
 

@@ -53,7 +53,7 @@ TEST(VertexGrid, ClosedTubeWindsOutwardInItsColour) {
         1.0f / 3);
     c.Z = 0;
     EXPECT_GT(VectorDot3f(f->Normal, c), 0.0f);
-    EXPECT_EQ(f->Color, 0x123456u);
+    EXPECT_EQ(f->GetColor(), 0x123456u);
   }
 }
 

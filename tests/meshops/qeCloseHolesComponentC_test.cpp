@@ -131,7 +131,7 @@ TEST(GridHoleClosing, WithoutConnectingOnePassLeavesALoosePatch) {
   for (TSysFacet* f : m.Facets) {
     EXPECT_EQ(f->Flags & 1, 0u);
     if (k++ < facets) continue;
-    EXPECT_EQ(f->Color, 0x808080u);
+    EXPECT_EQ(f->GetColor(), 0x808080u);
     EXPECT_EQ(f->Index, 0);
   }
   EXPECT_GT(k - facets, 100);
@@ -194,7 +194,7 @@ TEST(GridHoleClosing, OnlyChangedCornerNormalsKeepThoseOfTheChangedFacets) {
     k = 0;
     corners.clear();
     for (TSysFacet* f : m->Facets) {
-      f->Spare1 = ++k;
+      f->SetSpare1(++k);
       corners.push_back({f->Vertex[0]->Spare2, f->Vertex[1]->Spare2, f->Vertex[2]->Spare2});
     }
     TqeCloseHolesComponentC c;
@@ -212,8 +212,8 @@ TEST(GridHoleClosing, OnlyChangedCornerNormalsKeepThoseOfTheChangedFacets) {
   size_t i = 0;
   for (TSysFacet* f : full.Facets) {
     const TSysFacet* g = theirs[i++];
-    const uint32_t k = f->Spare1;
-    ASSERT_EQ(k, g->Spare1);
+    const uint32_t k = f->GetSpare1();
+    ASSERT_EQ(k, g->GetSpare1());
     bool found = k != 0;
     for (int c = 0; c < 3; ++c) {
       ASSERT_EQ(f->Vertex[c]->Spare2, g->Vertex[c]->Spare2);

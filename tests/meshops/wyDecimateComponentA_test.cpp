@@ -216,7 +216,7 @@ TEST(wyDecimateComponentA, CancelLeavesAValidMeshAndNoMarks) {
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "Cancelled by the operator");
   meshfix::ExpectConsistent(m);
-  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->TraceData, nullptr);
+  for (TSysFacet* f : m.Facets) ASSERT_EQ(f->GetTraceData(), nullptr);
   for (TSysVertex* v : m.Vertices) ASSERT_EQ(v->Flags & wfMark40, 0u);
 }
 

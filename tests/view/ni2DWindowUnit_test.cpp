@@ -303,7 +303,7 @@ TEST(ColorMap, RangeTextureAndCoordinates) {
   EXPECT_FLOAT_EQ(map.ColorScale_Max, 5) << "nothing changes without a texture handler";
   map.UseTexture = false;
   map.UpdateColors();
-  EXPECT_EQ(sphere.Facets.First->TexCoords, nullptr);
+  EXPECT_EQ(sphere.Facets.First->GetTexCoords(), nullptr);
   EXPECT_EQ(sphere.Vertices.First->VertexColor, 0u);
 
   TTextureHandler handler;
@@ -332,14 +332,14 @@ TEST(ColorMap, RangeTextureAndCoordinates) {
 
   bool sawLow = false, sawHigh = false;
   for (TSysFacet* f : sphere.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
     for (int c = 0; c < 3; ++c) {
       const float v = f->Vertex[c]->Value;
-      EXPECT_FLOAT_EQ(f->TexCoords->UV[c].X, 0);
-      EXPECT_NEAR(f->TexCoords->UV[c].Y, (v + 2) / 4, 1e-6f);
+      EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].X, 0);
+      EXPECT_NEAR(f->GetTexCoords()->UV[c].Y, (v + 2) / 4, 1e-6f);
       if (v == -2) {
         sawLow = true;
-        EXPECT_FLOAT_EQ(f->TexCoords->UV[c].Y, 0);
+        EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].Y, 0);
       }
     }
   }
@@ -354,7 +354,7 @@ TEST(ColorMap, RangeTextureAndCoordinates) {
     for (int c = 0; c < 3; ++c)
       if (f->Vertex[c] == sphere.Vertices.First) {
         sawHigh = true;
-        EXPECT_FLOAT_EQ(f->TexCoords->UV[c].Y, 1);
+        EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].Y, 1);
       }
   EXPECT_TRUE(sawHigh);
 

@@ -116,8 +116,8 @@ TEST_F(BitmapRenderTest, TexturedModelShowsItsTextureThroughItsOwnHandler) {
   TSysVertex* d = square.AddVertex({-5, 5, 0});
   TSysFacet* f1 = square.AddFacet(a, b, c);
   TSysFacet* f2 = square.AddFacet(a, c, d);
-  f1->TexCoords = new TSysTexture(0, {0, 0}, {1, 0}, {1, 1});
-  f2->TexCoords = new TSysTexture(0, {0, 0}, {1, 1}, {0, 1});
+  f1->SetTexCoords(new TSysTexture(0, {0, 0}, {1, 0}, {1, 1}));
+  f2->SetTexCoords(new TSysTexture(0, {0, 0}, {1, 1}, {0, 1}));
   for (TSysFacet* f : {f1, f2})
     for (TVector3f& n : f->CornerNormals) n = {0, 0, 1};
   square.DisplayFlags |= 8;

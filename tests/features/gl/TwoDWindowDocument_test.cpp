@@ -383,14 +383,14 @@ TEST_F(TwoDWindowDocumentTest, LegendBandsRampAndDragAndTheSpheresScale) {
   bool low = false, high = false;
   for (TSysFacet* f : sphere->Facets)
     for (int c = 0; c < 3; ++c) {
-      ASSERT_NE(f->TexCoords, nullptr);
+      ASSERT_NE(f->GetTexCoords(), nullptr);
       if (f->Vertex[c]->Value == -2) {
         low = true;
-        EXPECT_FLOAT_EQ(f->TexCoords->UV[c].Y, 0);
+        EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].Y, 0);
       }
       if (f->Vertex[c]->Value == 0.5f) {
         high = true;
-        EXPECT_FLOAT_EQ(f->TexCoords->UV[c].Y, 2.5f / 4);
+        EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].Y, 2.5f / 4);
       }
     }
   EXPECT_TRUE(low && high);
@@ -451,7 +451,7 @@ TEST_F(TwoDWindowDocumentTest, LegendBandsRampAndDragAndTheSpheresScale) {
   for (TSysFacet* f : sphere->Facets)
     for (int c = 0; c < 3; ++c)
       if (f->Vertex[c]->Value == 0.5f) {
-        EXPECT_FLOAT_EQ(f->TexCoords->UV[c].Y, (0.5f + expected) / (2 * expected));
+        EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[c].Y, (0.5f + expected) / (2 * expected));
       }
   Picture("colormap-dragged");
 }

@@ -473,12 +473,12 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
   ProjectViewTextureCoordinates(model, 0, 0, View());
   // Each corner's coordinate is its window position over the picture's size.
   for (TSysFacet* f : model.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
     for (int k = 0; k < 3; ++k) {
       TVector3f s;
       WorldToScreen(f->Vertex[k]->Position(), View(), s);
-      EXPECT_NEAR(f->TexCoords->UV[k].X * kSize, s.X, 1e-2);
-      EXPECT_NEAR(f->TexCoords->UV[k].Y * kSize, s.Y, 1e-2);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X * kSize, s.X, 1e-2);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y * kSize, s.Y, 1e-2);
     }
   }
   // Drawn with that texture, the model shows what the view showed.
@@ -497,7 +497,7 @@ TEST_F(OverlayView, ViewProjectedCoordinatesMapTheViewsPictureOntoTheModel) {
         glBegin(GL_TRIANGLES);
         for (TSysFacet* f : model.Facets)
           for (int k = 0; k < 3; ++k) {
-            glTexCoord2f(f->TexCoords->UV[k].X, f->TexCoords->UV[k].Y);
+            glTexCoord2f(f->GetTexCoords()->UV[k].X, f->GetTexCoords()->UV[k].Y);
             glVertex3f(f->Vertex[k]->X, f->Vertex[k]->Y, f->Vertex[k]->Z);
           }
         glEnd();

@@ -105,7 +105,7 @@ TEST(SysModel, TexturesHoldOneReferenceEachAndClearingReleasesThem) {
   TTextureHandler handler;
   TSysModel m;
   auto v = meshfix::MakeTetrahedron(m);
-  m.Facets.First->TexCoords = new TSysTexture(0, {0, 0}, {1, 0}, {0, 1});
+  m.Facets.First->SetTexCoords(new TSysTexture(0, {0, 0}, {1, 0}, {0, 1}));
   const uint8_t pixels[3] = {1, 2, 3};  // shorter than 2 x 2 RGBA: padded, never read beyond
   TTextureImage* image = m.SetTexture(pixels, 3, /*KeepFacetTexCoords=*/true, &handler, 2, 2);
   ASSERT_TRUE(handler.IsRegistered(image));
@@ -118,10 +118,10 @@ TEST(SysModel, TexturesHoldOneReferenceEachAndClearingReleasesThem) {
   EXPECT_EQ(m.TextureFlags, 0u);
   ASSERT_TRUE(handler.IsRegistered(image));
   EXPECT_EQ(image->RefCount, 1);
-  EXPECT_NE(m.Facets.First->TexCoords, nullptr) << "kept on request";
+  EXPECT_NE(m.Facets.First->GetTexCoords(), nullptr) << "kept on request";
   m.Textures.push_back(handler.AddImageRef(image));
   m.ClearTextures(/*KeepFacetTexCoords=*/false);
-  EXPECT_EQ(m.Facets.First->TexCoords, nullptr);
+  EXPECT_EQ(m.Facets.First->GetTexCoords(), nullptr);
   handler.ReleaseImage(image);
   EXPECT_FALSE(handler.IsRegistered(image));
 }
@@ -134,7 +134,7 @@ TEST(SysModel, VertexTexCoordComesFromTheFirstTexturedFacetOfTheVertex) {
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   EXPECT_FALSE(GetVertexTexCoord(v[0], uv)) << "no texture";
   TSysFacet* second = m.Facets.First->Next;  // (v0, v3, v1)
-  second->TexCoords = new TSysTexture(0, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f});
+  second->SetTexCoords(new TSysTexture(0, {0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}));
   ASSERT_TRUE(GetVertexTexCoord(v[1], uv));
   EXPECT_FLOAT_EQ(uv.X, 0.5f);
   EXPECT_FLOAT_EQ(uv.Y, 0.6f);
@@ -313,18 +313,23 @@ TEST(SysFacetList, AddComputesTheNormalAndAddCopyTakesTheAttributes) {
   EXPECT_EQ(degenerate->Normal.Z, 1.0f);
   EXPECT_EQ(degenerate->Normal.X, 0.0f);
   f->Flags = 5;
-  f->Color = 0xFF;
+  f->SetColor(0xFF);
   f->CornerNormals[2] = {0, 1, 0};
-  f->TexCoords = new TSysTexture(3, {0, 0}, {1, 0}, {0, 1});
-  f->TexCoords->Next = new TSysTexture();
+  f->SetTexCoords(new TSysTexture(3, {0, 0}, {1, 0}, {0, 1}));
+  f->GetTexCoords()->Next = new TSysTexture();
   TSysFacet* copy = m.Facets.AddCopy(*f);
   EXPECT_EQ(copy->Vertex[0], nullptr);
   EXPECT_EQ(copy->Flags, 5u);
-  EXPECT_EQ(copy->Color, 0xFFu);
+  EXPECT_EQ(copy->GetColor(), 0xFFu);
   EXPECT_EQ(copy->CornerNormals[2].Y, 1.0f);
-  ASSERT_NE(copy->TexCoords, nullptr);
-  EXPECT_EQ(copy->TexCoords->TextureIndex, 3);
-  EXPECT_EQ(copy->TexCoords->Next, nullptr) << "only the first record";
+  ASSERT_NE(copy->GetTexCoords(), nullptr);
+  EXPECT_EQ(copy->GetTexCoords()->TextureIndex, 3);
+  EXPECT_EQ(copy->GetTexCoords()->Next, nullptr) << "only the first record";
+  // A facet with nothing but defaults in its seldom used fields is copied
+  // without a side record.
+  TSysFacet* plain = m.Facets.AddCopy(*degenerate);
+  EXPECT_FALSE(plain->HasColdFields());
+  EXPECT_EQ(plain->GetColor(), 0x808080u);
 }
 
 TEST(SysFacetList, MeasuresOfARightTriangle) {
@@ -371,7 +376,7 @@ TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
   TSysFacet* f = m.Facets.First;
   f->CornerNormals[0] = {1, 0, 0};
   f->CornerNormals[1] = {0, 1, 0};
-  f->TexCoords = new TSysTexture(0, {0.1f, 0}, {0.2f, 0}, {0.3f, 0});
+  f->SetTexCoords(new TSysTexture(0, {0.1f, 0}, {0.2f, 0}, {0.3f, 0}));
   TVector3f n = f->Normal;
   f->Flip();
   EXPECT_EQ(f->Vertex[0], v[1]);
@@ -379,19 +384,68 @@ TEST(SysFacet, FlipTurnsTheFacetOverWithItsCornerData) {
   EXPECT_EQ(f->Normal.X, -n.X);
   EXPECT_EQ(f->CornerNormals[0].Y, -1.0f);
   EXPECT_EQ(f->CornerNormals[1].X, -1.0f);
-  EXPECT_FLOAT_EQ(f->TexCoords->UV[0].X, 0.2f);
+  EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[0].X, 0.2f);
 }
 
 // A scan holds one facet record per triangle: a padding hole between its
 // fields costs megabytes on every million facets.
 TEST(SysFacet, RecordHasNoHoleBetweenItsFields) {
+  // Corners, edge data, list links, flags and index, normal, corner normals,
+  // the side record.
   constexpr size_t fields = 3 * sizeof(void*) + 3 * sizeof(void*) + 2 * sizeof(uint32_t) + sizeof(TVector3f) +
-                            sizeof(uint32_t) + 3 * sizeof(TVector3f) + sizeof(uint32_t) + 3 * sizeof(void*) +
-                            sizeof(TVector3f);
+                            3 * sizeof(TVector3f) + sizeof(void*);
   // The class's own pointer to its virtual table comes first.
   const size_t wholeWords = (sizeof(void*) + fields + alignof(void*) - 1) / alignof(void*) * alignof(void*);
   EXPECT_EQ(sizeof(TSysFacet), wholeWords);
   EXPECT_EQ(sizeof(TStaticSysFacet), sizeof(TSysFacet));
+}
+
+// The seldom used fields read as their defaults until a facet is given
+// something else; writing a default makes no side record, the record keeps
+// every value given (negative zero included) and goes once all are back at
+// their defaults.
+TEST(SysFacet, SeldomUsedFieldsLiveInASideRecordMadeOnDemand) {
+  TSysFacet f;
+  EXPECT_EQ(f.GetColor(), 0x808080u);
+  EXPECT_EQ(f.GetTexCoords(), nullptr);
+  EXPECT_EQ(f.GetOwnedObject(), nullptr);
+  EXPECT_EQ(f.GetTraceData(), nullptr);
+  EXPECT_EQ(f.GetSpare1(), 0u);
+  f.SetColor(0x808080);
+  f.SetTraceData(nullptr);
+  f.SetCentroid({0, 0, 0});
+  f.SetSpare1(0);
+  f.FreeOwnedObject();
+  EXPECT_FALSE(f.HasColdFields());
+  f.SetCentroid({-0.0f, 0, 0});
+  ASSERT_TRUE(f.HasColdFields());
+  EXPECT_TRUE(std::signbit(f.GetCentroid().X));
+  f.SetTraceData(&f);
+  f.SetCentroid({0, 0, 0});
+  EXPECT_TRUE(f.HasColdFields()) << "the trace data is still set";
+  f.SetTraceData(nullptr);
+  EXPECT_FALSE(f.HasColdFields());
+
+  int freed = 0;
+  struct TCounted : TObject {
+    explicit TCounted(int* C) : count(C) {}
+    ~TCounted() override { ++*count; }
+    int* count;
+  };
+  {
+    TSysFacet g;
+    g.SetOwnedObject(new TCounted(&freed));
+    g.SetTexCoords(new TSysTexture());
+    g.SetSpare1(7);
+    g.SetColor(0x123456);
+    g.SetColor(0x808080);
+    EXPECT_EQ(g.GetSpare1(), 7u);
+    g.FreeOwnedObject();
+    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(g.GetOwnedObject(), nullptr);
+    g.SetOwnedObject(new TCounted(&freed));
+  }
+  EXPECT_EQ(freed, 2) << "the facet frees its owned object (and, under the leak check, its texture pairs)";
 }
 
 // ---------------------------------------------------------------------------

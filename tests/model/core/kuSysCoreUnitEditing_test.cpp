@@ -143,18 +143,18 @@ TEST(ModelEditing, SplittingInterpolatesTextureCoordinates) {
   TSysVertex* b = m.AddVertex({4, 0, 0});
   TSysVertex* c = m.AddVertex({0, 4, 0});
   TSysFacet* f = m.AddFacet(a, b, c);
-  f->TexCoords = new TSysTexture(2, {0, 0}, {1, 0}, {0, 1});
+  f->SetTexCoords(new TSysTexture(2, {0, 0}, {1, 0}, {0, 1}));
   m.BuildVertexFacetLinks(/*UsePool=*/true);
   TSysVertex* n = m.SplitEdge(a, b, {1, 0, 0}, /*UpdateNormals=*/false);
   ASSERT_NE(n, nullptr);
-  EXPECT_FLOAT_EQ(f->TexCoords->UV[1].X, 0.25f) << "a quarter of the way from a to b";
+  EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[1].X, 0.25f) << "a quarter of the way from a to b";
   TSysFacet* half = m.Facets.Last;
-  ASSERT_NE(half->TexCoords, nullptr);
-  EXPECT_EQ(half->TexCoords->TextureIndex, 2);
+  ASSERT_NE(half->GetTexCoords(), nullptr);
+  EXPECT_EQ(half->GetTexCoords()->TextureIndex, 2);
   for (int i = 0; i < 3; ++i) {
     TSysVertex* corner = half->Vertex[i];
     float u = corner == n ? 0.25f : corner == b ? 1.0f : 0.0f;
-    EXPECT_FLOAT_EQ(half->TexCoords->UV[i].X, u);
+    EXPECT_FLOAT_EQ(half->GetTexCoords()->UV[i].X, u);
   }
 }
 

@@ -59,7 +59,7 @@ TEST_P(SplineCut, BothSidesOfAClosedCurveMakeTheClosedWhole) {
   ASSERT_TRUE(splines.CutModel(&right, cmRsideUp, false));
   ASSERT_TRUE(splines.CutModel(&both, cmSplitFacets, false));
   for (TSysModel* m : {&left, &right, &both})
-    for (TSysFacet* f : m->Facets) ASSERT_EQ(f->TraceData, nullptr);
+    for (TSysFacet* f : m->Facets) ASSERT_EQ(f->GetTraceData(), nullptr);
 
   // Opposite sides, each with one border loop along the curve.
   // The ring's height where it meets a unit sphere: the cap above, the rest below.
@@ -122,7 +122,7 @@ TEST(SplineCutFailure, ATraceOverAnOpenBorderLeavesTheMeshAsItWas) {
     EXPECT_FALSE(splines.CutModel(&holed, m, false));
     EXPECT_EQ(holed.Facets.Count, facets);
     EXPECT_EQ(holed.Vertices.Count, vertices);
-    for (TSysFacet* f : holed.Facets) EXPECT_EQ(f->TraceData, nullptr);
+    for (TSysFacet* f : holed.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
   }
   EXPECT_FALSE(across->CutModel(&holed));
   EXPECT_EQ(holed.Facets.Count, facets);

@@ -62,7 +62,7 @@ TEST(SplineTrace, RecordsChainExitToEntryAcrossSharedEdges) {
   EXPECT_LT(VectorDistance3d(order.back()->EndPoint, {3.1, 5.7, 0}), 1e-6);
   EXPECT_EQ(order.back()->EndEdge, -1);
   // Every crossed facet is marked and holds its records; no other is.
-  for (TSysFacet* f : plane.Facets) EXPECT_EQ((f->Flags & 0x80) != 0, f->TraceData != nullptr);
+  for (TSysFacet* f : plane.Facets) EXPECT_EQ((f->Flags & 0x80) != 0, f->GetTraceData() != nullptr);
   FreeFacetIntersectLists(plane);
 }
 
@@ -196,7 +196,7 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
     EXPECT_EQ(s->GetRadius(), 0.02f);
   }
   EXPECT_GT(traced->PointCount, projected->PointCount) << "the trace adds the crossings of facet sides";
-  for (TSysFacet* f : body.Facets) EXPECT_EQ(f->TraceData, nullptr) << "records and lists are freed";
+  for (TSysFacet* f : body.Facets) EXPECT_EQ(f->GetTraceData(), nullptr) << "records and lists are freed";
 
   std::vector<TVector3f> points;
   for (TSysSpline* s : {traced.get(), projected.get()})
@@ -221,7 +221,7 @@ TEST(SplineTrace, SurfacePathsLieOnTheSurface) {
   Polyline(across, {{1, 4.5f, 0}, {8, 4.5f, 0}});
   EXPECT_FALSE(across.ConvertToSurfacePath(&holed, false));
   EXPECT_GT(across.PointCount, 1);
-  for (TSysFacet* f : holed.Facets) EXPECT_EQ(f->TraceData, nullptr);
+  for (TSysFacet* f : holed.Facets) EXPECT_EQ(f->GetTraceData(), nullptr);
 }
 
 }  // namespace

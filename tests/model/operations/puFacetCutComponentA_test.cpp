@@ -58,7 +58,7 @@ TEST(FacetCut, BothSidesOfATracedRingShareTheCutAndCloseTheBall) {
   ASSERT_EQ(Cut(ball, right, cmRsideUp, dpdNone), 0);
   ASSERT_EQ(Cut(ball, both, cmLsideUp, dpdNone), 0);
   ASSERT_EQ(Cut(ball, both, cmRsideUp, dpdAll), 0);
-  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->TraceData, nullptr) << "dpdAll frees the lists";
+  for (TSysFacet* f : ball.Facets) EXPECT_EQ(f->GetTraceData(), nullptr) << "dpdAll frees the lists";
   for (TSysVertex* v : ball.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);
 
   // The cap and the rest: each with one border loop along the curve.
@@ -191,7 +191,7 @@ struct TLoopFacet {
     TVector3d p[4] = {{2, 2, 0}, {4, 2, 0}, {4, 4, 0}, {2, 4, 0}};
     if (!counterClockwise) std::swap(p[1], p[3]);
     auto* list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
-    f->TraceData = list;
+    f->SetTraceData(list);
     for (int k = 0; k < 4; ++k) {
       auto* r = new TpuFacetIntersect();
       r->FacetA = r->FacetB = f;
@@ -229,7 +229,7 @@ TEST(FacetCut, SnakeLinesWithCoincidingEndsAreLoopsOnlyWithThreeVertices) {
   TSysVertex* p = m.AddVertex({0.5f, 0, 0});
   TSysVertex* q = m.AddVertex({0.5f, 0.00005f, 0});
   auto* list = new TpuFacetIntersectList(/*OwnsRecords=*/true);
-  f->TraceData = list;
+  f->SetTraceData(list);
   auto* r = new TpuFacetIntersect();
   r->StartPoint = {0.5, 0, 0};
   r->EndPoint = {0.5, 0.00005, 0};
@@ -240,7 +240,7 @@ TEST(FacetCut, SnakeLinesWithCoincidingEndsAreLoopsOnlyWithThreeVertices) {
   EXPECT_TRUE(lines.Loops.empty());
   EXPECT_EQ(lines.SideLines.size(), 1u) << "classified as an open line on side 0";
   delete list;
-  f->TraceData = nullptr;
+  f->SetTraceData(nullptr);
 }
 
 TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
@@ -250,7 +250,7 @@ TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   TSysFacet* f = plane.Facets.First;  // corners (0,0) (2,0) (2,2)
   TSysFacet* g = f->Next;             // corners (0,0) (2,2) (0,2)
   auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
+    if (!facet->GetTraceData()) facet->SetTraceData(new TpuFacetIntersectList(/*OwnsRecords=*/false));
     auto* r = new TpuFacetIntersect();
     r->FacetA = r->FacetB = facet;
     r->StartPoint = s;
@@ -270,7 +270,7 @@ TEST(FacetCut, TwoRecordsClaimingOneSharedEndFailTheRun) {
   probe.DeallocIModelDataPtr = dpdAll;
   EXPECT_EQ(probe.Execute(), -1);
   EXPECT_EQ(probe.MessageText, "Unable to append intersection - possibly identical facets");
-  for (TSysFacet* facet : plane.Facets) EXPECT_EQ(facet->TraceData, nullptr);
+  for (TSysFacet* facet : plane.Facets) EXPECT_EQ(facet->GetTraceData(), nullptr);
 }
 
 }  // namespace
@@ -283,11 +283,11 @@ TEST(FacetCut, NewFacetsTakeTheirTextureCoordinatesFromTheCutFacet) {
   for (TSysFacet* f : plane.Facets) {
     TVector2f uv[3];
     for (int k = 0; k < 3; ++k) uv[k] = {f->Vertex[k]->X / 2, f->Vertex[k]->Y / 2};
-    f->TexCoords = new TSysTexture(3, uv[0], uv[1], uv[2]);
+    f->SetTexCoords(new TSysTexture(3, uv[0], uv[1], uv[2]));
   }
   // A line from the bottom side over the diagonal to the top side.
   auto add = [](TSysFacet* facet, TVector3d s, int se, TVector3d e, int ee) {
-    if (!facet->TraceData) facet->TraceData = new TpuFacetIntersectList(/*OwnsRecords=*/false);
+    if (!facet->GetTraceData()) facet->SetTraceData(new TpuFacetIntersectList(/*OwnsRecords=*/false));
     auto* r = new TpuFacetIntersect();
     r->FacetA = r->FacetB = facet;
     r->StartPoint = s;
@@ -304,11 +304,11 @@ TEST(FacetCut, NewFacetsTakeTheirTextureCoordinatesFromTheCutFacet) {
   EXPECT_NEAR(both.Facets.GetArea(), 4, 1e-5);
   EXPECT_EQ(BorderOf(both).Loops, 1) << "the square's rim only";
   for (TSysFacet* f : both.Facets) {
-    ASSERT_NE(f->TexCoords, nullptr);
-    EXPECT_EQ(f->TexCoords->TextureIndex, 3);
+    ASSERT_NE(f->GetTexCoords(), nullptr);
+    EXPECT_EQ(f->GetTexCoords()->TextureIndex, 3);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(f->TexCoords->UV[k].X, f->Vertex[k]->X / 2, 1e-5);
-      EXPECT_NEAR(f->TexCoords->UV[k].Y, f->Vertex[k]->Y / 2, 1e-5);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X, f->Vertex[k]->X / 2, 1e-5);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y, f->Vertex[k]->Y / 2, 1e-5);
     }
   }
 }

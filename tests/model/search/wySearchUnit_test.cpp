@@ -514,12 +514,12 @@ TEST(Search3D, FastBuildEntersCentroids) {
     const TVector3f c = VectorScale3f(
         VectorAdd3f(VectorAdd3f(f->Vertex[0]->Position(), f->Vertex[1]->Position()), f->Vertex[2]->Position()),
         1 / 3.0f);
-    ASSERT_NEAR(f->Centroid.X, c.X, 1e-5);
-    ASSERT_NEAR(f->Centroid.Y, c.Y, 1e-5);
+    ASSERT_NEAR(f->GetCentroid().X, c.X, 1e-5);
+    ASSERT_NEAR(f->GetCentroid().Y, c.Y, 1e-5);
   }
   TSysFacet* f = m.Facets.First->Next->Next;
   TSysFacet* found;
-  const float d = s.FindClosestFacet(f->Centroid, 10, found);
+  const float d = s.FindClosestFacet(f->GetCentroid(), 10, found);
   ASSERT_NE(found, nullptr);
   EXPECT_NEAR(d, 0, 1e-4);
 }

@@ -106,7 +106,7 @@ inline int CountSelected(const std::vector<uint32_t>& bits) {
 // scratch pointer.
 inline bool ScratchLeft(const TSysModel& m) {
   for (TSysFacet* f : m.Facets)
-    if ((f->Flags & (wfMark40 | wfMark80)) || f->TraceData) return true;
+    if ((f->Flags & (wfMark40 | wfMark80)) || f->GetTraceData()) return true;
   for (TSysVertex* v : m.Vertices)
     if ((v->Flags & (wfMark40 | wfMark80)) || v->LinkTarget) return true;
   return false;

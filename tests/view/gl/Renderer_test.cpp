@@ -302,7 +302,7 @@ TEST_F(RendererTest, SoftwareTwoSidedLightingTurnsBackNormalsToTheViewer) {
 TEST_F(RendererTest, TexturedModelShowsItsImageAndGreyWhileTexturesAreOff) {
   TSysModel m;
   MakeSquare(m);
-  for (TSysFacet* f : m.Facets) f->TexCoords = new TSysTexture(0, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f});
+  for (TSysFacet* f : m.Facets) f->SetTexCoords(new TSysTexture(0, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.75f}));
   const uint8_t green[16] = {0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255, 0, 220, 0, 255};
   m.SetTexture(green, sizeof(green), /*KeepFacetTexCoords=*/true, renderer->TextureHandler, 2, 2);
   m.Color = RGBColor(255, 255, 255);

@@ -77,8 +77,8 @@ class TexturesTest : public ::testing::Test {
     TSysVertex* d = m.AddVertex({-5, 5, 0});
     TSysFacet* f1 = m.Facets.Add(a, b, c);
     TSysFacet* f2 = m.Facets.Add(a, c, d);
-    f1->TexCoords = new TSysTexture(0, {0, 0}, {1, 0}, {1, 1});
-    f2->TexCoords = new TSysTexture(0, {0, 0}, {1, 1}, {0, 1});
+    f1->SetTexCoords(new TSysTexture(0, {0, 0}, {1, 0}, {1, 1}));
+    f2->SetTexCoords(new TSysTexture(0, {0, 0}, {1, 1}, {0, 1}));
     for (TSysFacet* f : {f1, f2})
       for (TVector3f& n : f->CornerNormals) n = {0, 0, 1};
     m.Color = 0xFFFFFF;
