@@ -99,7 +99,7 @@ void Imprint(const std::vector<TpuFacetIntersect*>& Curve, bool OnObject) {
     TpuFacetIntersectList* list = FacetIntersections(f);
     if (!list) {
       list = new TpuFacetIntersectList(/*OwnsRecords=*/false);
-      f->TraceData = list;
+      f->SetTraceData(list);
     }
     list->Add(s->Clone());
     f->Flags |= kImprinted;

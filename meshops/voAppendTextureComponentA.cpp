@@ -44,8 +44,8 @@ int32_t TvoAppendTextureComponentA::Execute() {
     TSysModel& model = PrepareOutputModel();
     if (model.IsPointCloud()) throw Exception("cannot work on point clouds");
     for (TSysFacet* f : model.Facets) {
-      TSysTexture::FreeChain(f->TexCoords);
-      f->TexCoords = new TSysTexture(0, {0, 0}, {0, 0}, {0, 0});
+      TSysTexture::FreeChain(f->GetTexCoords());
+      f->SetTexCoords(new TSysTexture(0, {0, 0}, {0, 0}, {0, 0}));
     }
     CheckAtlasSize(width_, height_);
     TTextureAtlasColumns columns(width_, height_);
@@ -68,7 +68,7 @@ int32_t TvoAppendTextureComponentA::Execute() {
         break;
       }
       for (int k = 0; k < 3; ++k)
-        f->TexCoords->UV[k] = {(x0 + 1 + q[k].X - xm) / width_, (y0 + 1 + q[k].Y - ym) / height_};
+        f->GetTexCoords()->UV[k] = {(x0 + 1 + q[k].X - xm) / width_, (y0 + 1 + q[k].Y - ym) / height_};
     }
     if (TextureHandler)
       HandOverAtlas(model, TextureHandler, std::vector<uint8_t>(static_cast<size_t>(width_) * height_ * 4, 255), width_,

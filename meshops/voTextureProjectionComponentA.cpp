@@ -139,13 +139,13 @@ namespace {
 
 // The facet's fresh texture record: index 0, every corner at (0, 0).
 TSysTexture* ResetTexture(TSysFacet* f) {
-  TSysTexture::FreeChain(f->TexCoords);
-  f->TexCoords = new TSysTexture(0, {0, 0}, {0, 0}, {0, 0});
-  return f->TexCoords;
+  TSysTexture::FreeChain(f->GetTexCoords());
+  f->SetTexCoords(new TSysTexture(0, {0, 0}, {0, 0}, {0, 0}));
+  return f->GetTexCoords();
 }
 
 void ZeroTexture(TSysFacet* f) {
-  for (TVector2f& uv : f->TexCoords->UV) uv = {0, 0};
+  for (TVector2f& uv : f->GetTexCoords()->UV) uv = {0, 0};
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void TvoTextureProjectionComponentA::ChooseImages(TSysModel& Model, std::vector<
         continue;
       match.Score = s;
       match.Image = image;
-      for (int k = 0; k < 3; ++k) f->TexCoords->UV[k] = q[k];
+      for (int k = 0; k < 3; ++k) f->GetTexCoords()->UV[k] = q[k];
     }
   }
 }
@@ -220,7 +220,7 @@ bool TvoTextureProjectionComponentA::PackAtlas(TSysModel& Model, std::vector<Tvo
       ZeroTexture(f);
       continue;
     }
-    TVector2f* uv = f->TexCoords->UV;
+    TVector2f* uv = f->GetTexCoords()->UV;
     const float minU = std::min({uv[0].X, uv[1].X, uv[2].X}), maxU = std::max({uv[0].X, uv[1].X, uv[2].X});
     const float minV = std::min({uv[0].Y, uv[1].Y, uv[2].Y}), maxV = std::max({uv[0].Y, uv[1].Y, uv[2].Y});
     const int32_t right = static_cast<int32_t>(std::ceil(k * maxU)), bottom = static_cast<int32_t>(std::ceil(k * maxV));

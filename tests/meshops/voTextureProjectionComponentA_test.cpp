@@ -76,8 +76,8 @@ TEST(TextureProjection, PatchTexelsAreBilinearSamplesOfThePictureAtBothScales) {
     const int h = int(std::ceil(scale * maxV)) - int(std::floor(scale * minV)) + 2;
     const double uL = std::floor(minU), vT = std::floor(minV);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_NEAR(f->TexCoords->UV[k].X * 256, 1 + scale * (pix[k].X - uL), 1e-3);
-      EXPECT_NEAR(f->TexCoords->UV[k].Y * 256, 1 + scale * (pix[k].Y - vT), 1e-3);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].X * 256, 1 + scale * (pix[k].X - uL), 1e-3);
+      EXPECT_NEAR(f->GetTexCoords()->UV[k].Y * 256, 1 + scale * (pix[k].Y - vT), 1e-3);
     }
     // Beyond the patch the atlas is opaque black.
     EXPECT_EQ(Texel(atlas, 256, w + 5, 3)[0], 0);
@@ -161,7 +161,7 @@ TEST(TextureProjection, BoxTouchingTheAtlasSizeIsNotTexturedFromThatImage) {
     scene.AddImage(c, file);
     c.OModel = &model;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-    const bool textured = f->TexCoords->UV[0].X != 0 || f->TexCoords->UV[0].Y != 0;
+    const bool textured = f->GetTexCoords()->UV[0].X != 0 || f->GetTexCoords()->UV[0].Y != 0;
     EXPECT_EQ(textured, size == 41);
   }
 }
@@ -192,7 +192,7 @@ TEST(TextureProjection, FailuresAndFacetsWithoutAPatch) {
   const TVector2d q1[3] = {{2, 2}, {40, 3}, {20, 40}}, q2[3] = {{3, 5}, {45, 6}, {25, 45}};
   const auto allZero = [](TSysModel& m) {
     for (TSysFacet* f : m.Facets)
-      for (const TVector2f& uv : f->TexCoords->UV)
+      for (const TVector2f& uv : f->GetTexCoords()->UV)
         if (uv.X != 0 || uv.Y != 0) return false;
     return true;
   };
@@ -228,10 +228,10 @@ TEST(TextureProjection, FailuresAndFacetsWithoutAPatch) {
     // The atlas is handed over also when the patches stopped fitting.
     EXPECT_EQ(model.Textures.size(), 1u);
     if (t.firstTextured) {
-      EXPECT_GT(first->TexCoords->UV[0].X, 0);
+      EXPECT_GT(first->GetTexCoords()->UV[0].X, 0);
       for (TSysFacet* f : model.Facets)
         if (f != first) {
-          EXPECT_EQ(f->TexCoords->UV[0].X, 0);
+          EXPECT_EQ(f->GetTexCoords()->UV[0].X, 0);
         }
     } else {
       EXPECT_TRUE(allZero(model));
@@ -331,9 +331,9 @@ TEST(AppendTexture, RightAngledUnitFacetTakesA202Patch) {
   c.OModel = &model;
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
   const TSysFacet* f = model.Facets.First;
-  EXPECT_FLOAT_EQ(f->TexCoords->UV[0].X * 1024, 1);
-  EXPECT_FLOAT_EQ(f->TexCoords->UV[1].X * 1024, 201);
-  EXPECT_FLOAT_EQ(f->TexCoords->UV[2].Y * 1024, 201);
+  EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[0].X * 1024, 1);
+  EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[1].X * 1024, 201);
+  EXPECT_FLOAT_EQ(f->GetTexCoords()->UV[2].Y * 1024, 201);
   ASSERT_EQ(model.Textures.size(), 1u);
   EXPECT_EQ(model.Textures[0]->InternalFormat, 32856);
   EXPECT_EQ(model.Textures[0]->Data[0], 255);
@@ -342,7 +342,7 @@ TEST(AppendTexture, RightAngledUnitFacetTakesA202Patch) {
   model.AddFacet(model.AddVertex({0, 0, 1}), model.AddVertex({1, 0, 1}), model.AddVertex({0, 1, 1}));
   model.RecalcNormals(nullptr, true, true);
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
-  EXPECT_FLOAT_EQ(model.Facets.Last->TexCoords->UV[0].Y * 1024, 203);
+  EXPECT_FLOAT_EQ(model.Facets.Last->GetTexCoords()->UV[0].Y * 1024, 203);
 }
 
 TEST(AppendTexture, FacetsLieInsideTheirOwnPatchesWhichNeverOverlap) {
@@ -371,7 +371,7 @@ TEST(AppendTexture, FacetsLieInsideTheirOwnPatchesWhichNeverOverlap) {
   // inside and that every corner lies in [0, 1].
   std::vector<double> input;
   for (const TSysFacet* f : model.Facets)
-    for (const TVector2f& uv : f->TexCoords->UV) {
+    for (const TVector2f& uv : f->GetTexCoords()->UV) {
       input.push_back(uv.X * 1024);
       input.push_back(uv.Y * 1024);
     }
@@ -417,8 +417,8 @@ TEST(AppendTexture, FailuresAndAnEmptyModel) {
   EXPECT_EQ(c.Execute(), -1);
   EXPECT_EQ(c.MessageText, "not enough texture memory");
   EXPECT_EQ(big.Textures.size(), 1u);
-  EXPECT_GT(big.Facets.First->TexCoords->UV[1].X, 0);
-  EXPECT_EQ(big.Facets.Last->TexCoords->UV[1].X, 0);
+  EXPECT_GT(big.Facets.First->GetTexCoords()->UV[1].X, 0);
+  EXPECT_EQ(big.Facets.Last->GetTexCoords()->UV[1].X, 0);
 }
 
 }  // namespace
