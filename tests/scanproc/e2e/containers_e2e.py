@@ -167,14 +167,16 @@ def run(program, simulator, work):
         edges = admesh_open_edges(f(name + ".stl"))
         check(open_edges(edges), "admesh's open edges of %s (%d)" % (name, edges))
         away = hausdorff(name + "-away", "body")
+        print("%s: away from the axis %.4f mm from the body" % (name, away))
         check(away <= LIMIT, "away from the axis %s lies within %.2f mm of the body (%.4f)" % (name, LIMIT, away))
         return True
 
     # The skipped boundary is the one hole left: a few dozen edges at least.
     mesh_checks("skipped", lambda edges: edges > 20)
     if mesh_checks("closed", lambda edges: edges == 0):
-        check(hausdorff("body-away", "closed") <= LIMIT,
-              "away from the axis the body lies within %.2f mm of the closed mesh" % LIMIT)
+        back_away = hausdorff("body-away", "closed")
+        print("closed: away from the axis the body lies %.4f mm from it" % back_away)
+        check(back_away <= LIMIT, "away from the axis the body lies within %.2f mm of the closed mesh" % LIMIT)
         # On the caps the fills and long facets span a few millimetres of
         # the curved surface.
         there, back = hausdorff("closed", "body"), hausdorff("body", "closed")
