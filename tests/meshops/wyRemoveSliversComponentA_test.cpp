@@ -13,24 +13,37 @@
 namespace {
 
 TEST(wyRemoveSliversComponentA, SplitsRaiseTheSmallestAngleAndKeepTheMeshClosed) {
-  TSysModel in;
-  sliverfix::MakeNeedledSphere(in);
-  for (int type : {2, 3}) {
-    SCOPED_TRACE(type);
-    TSysModel out;
+  // A split mends a needle or a sliver with two more facets of middling
+  // quality. On the sphere, whose facets are near equilateral, the centroid
+  // splits of type 2 so leave the mean lower (0.736 to 0.658); on the
+  // scan-like torus, whose right-angled facets are poorer to begin with, both
+  // types raise it.
+  struct TCase {
+    const char* Name;
+    void (*Make)(TSysModel&);
+    int Type;
+    bool MeanRises;
+  } const cases[] = {
+      {"sphere", [](TSysModel& m) { sliverfix::MakeNeedledSphere(m); }, 2, false},
+      {"sphere", [](TSysModel& m) { sliverfix::MakeNeedledSphere(m); }, 3, true},
+      {"torus", sliverfix::MakeNeedledTorus, 2, true},
+      {"torus", sliverfix::MakeNeedledTorus, 3, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::string(k.Name) + " type " + std::to_string(k.Type));
+    TSysModel in, out;
+    k.Make(in);
     TwyRemoveSliversComponentA c;
     c.IModel = &in;
     c.OModel = &out;
-    c.TypeOfRemoval = type;
+    c.TypeOfRemoval = k.Type;
     c.MaxNormalChange = 30;
     c.Iterations = 2;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
     EXPECT_GT(out.Facets.Count, in.Facets.Count);
     const sliverfix::TQuality before = sliverfix::NumpyQuality(in), after = sliverfix::NumpyQuality(out);
     EXPECT_GT(after.MinAngle, 5 * before.MinAngle);
-    // The pair splits of type 3 also give better facets on the whole; the
-    // centroid splits of type 2 leave more middling ones than they mend.
-    if (type == 3) {
+    if (k.MeanRises) {
       EXPECT_GT(after.MeanQuality, before.MeanQuality);
     }
     sliverfix::ExpectSoundResult(in, out);
