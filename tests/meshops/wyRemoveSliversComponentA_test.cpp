@@ -98,8 +98,13 @@ TEST(wyRemoveSliversComponentA, TheNeedleCutJoinsTheMidpointsOfTheLongEdges) {
   // G's angle at V is above the needle limit of F: the pair the other way
   // round is none.
   EXPECT_FALSE(c.IsNeedlePair(p.g, p.f, p.v));
+  TSysModel before;
+  before.Assign(p.m);
   ASSERT_EQ(c.Execute(), 0);
   ASSERT_EQ(p.m.Facets.Count, 4);
+  // The joined needle at V keeps the sum of the two angles there; the rest
+  // are half as long as the pair was: 2.9 to 5.7 degrees, 0.13 to 0.25 mean.
+  sliverfix::ExpectBetter(before, p.m);
   EXPECT_FALSE(VerticesShareFacet(p.w, p.v));
   TSysVertex *m1 = nullptr, *m2 = nullptr;
   for (TSysVertex* x : p.m.Vertices) {
