@@ -61,6 +61,8 @@ class TOTeethScanRegisterFeaturePelvaraForm : public TOTeethScanRegisterFeatureB
   void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   // The workflow's process buttons are reset first in the scanning edition.
   void BtnDieCancelClick();
+  // The cancel key is "&Cancel"'s.
+  void CancelForm() override { BtnDieCancelClick(); }
   // "&OK" follows the cast point.
   void UpdateOkButton();
   // The form ends 10 pixels below "&OK"'s height under the info group.

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@
 #include "scanproc/qt/OMultiPtRegisterFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanMergeFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
+#include "support/QtInput.h"
 #include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "tests/scanner/RecordingWorkflowSkin.h"
 #include "tests/scanproc/DieCastFixtures.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
@@ -224,6 +229,25 @@ TEST(TeethScanEditors, FixedPlaceAndFirstShowTheme) {
   ASSERT_EQ(doc.Themed.size(), 1u);
   EXPECT_EQ(dynamic_cast<QWidget*>(doc.Themed[0]), die.PanelDie);
 }
+
+// "&Cancel" and the cancel key reset the workflow's buttons, then cancel.
+TEST(TeethScanEditors, SelectDieCancelResetsTheWorkflowButtons) {
+  QtTestApp();
+  TAssyForm doc;
+  auto* workflow = new TRecordingWorkflowSkin;
+  doc.SetSkin(std::unique_ptr<TSkin>(workflow));
+  TOTeethScanRegisterFeature reg(&doc);
+  TOTeethScanRegisterFeaturePelvaraForm die(&doc);
+  die.SetFeature(&reg);
+  die.show();
+  die.BtnDieCancel->click();
+  EXPECT_EQ(workflow->Resets, 1);
+  EXPECT_FALSE(die.isVisible());
+  die.show();
+  PressKey(&die, Qt::Key_Escape);
+  EXPECT_EQ(workflow->Resets, 2);
+  EXPECT_FALSE(die.isVisible());
+}
 }  // namespace
 
 namespace {
@@ -262,6 +286,25 @@ TEST(MultiPtRegisterEditor, ButtonsFollowTheCurrentPair) {
   EXPECT_EQ(form.CurrentPair, 0);
   EXPECT_FALSE(f.PairComplete(2));
   EXPECT_FALSE(form.BtnRegister->isEnabled());
+}
+
+// The workflow's instruction picture takes the settings' place when its
+// file exists; otherwise the settings show.
+TEST(MultiPtRegisterEditor, InstructionPictureReplacesTheSettings) {
+  QtTestApp();
+  TTempDir dir;
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("info.png"))));
+  for (const bool exists : {true, false}) {
+    TOMultiPtRegisterFeature f;
+    f.InfoImageFileName = dir.File(exists ? "info.png" : "missing.png");
+    TOMultiPtRegisterFeatureBaseForm form;
+    form.SetFeature(&f);
+    form.show();
+    EXPECT_EQ(form.RegImage->isVisible(), exists);
+    EXPECT_EQ(form.GroupBoxSettings->isVisible(), !exists);
+  }
 }
 
 }  // namespace
