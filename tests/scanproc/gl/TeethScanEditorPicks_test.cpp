@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/FormatText.h"
 #include "scanproc/DieCastFixtures.h"
 #include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
@@ -222,16 +224,26 @@ TEST_F(TeethScanEditorPicks, RegisterEditorPicksDieAndCastPoints) {
   EXPECT_EQ(VectorLength3f(f->InputMatchPoint) + VectorLength3f(f->DestMatchPoint), 0) << "nothing hit";
   ClickView(dieTop);
   EXPECT_TRUE(Near(f->InputMatchPoint, dieTop, 0.2f));
-  ClickView(castTop);
-  EXPECT_TRUE(Near(f->DestMatchPoint, castTop, 0.2f));
-  // Only the cast under the ray: the cast point moves, the die point stays.
   ClickView(castFlank);
   EXPECT_TRUE(Near(f->DestMatchPoint, castFlank, 0.2f));
+  // Only the cast under the ray: the cast point moves, the die point stays.
+  ClickView(castTop);
+  EXPECT_TRUE(Near(f->DestMatchPoint, castTop, 0.2f));
   EXPECT_TRUE(Near(f->InputMatchPoint, dieTop, 0.2f));
   const QImage img = Picture("teeth_register_picks");
   EXPECT_TRUE(Dominant(img.pixelColor(PixelOf(f->DestMatchPoint)), 0xFF0000)) << "cast point blue";
   EXPECT_TRUE(Dominant(img.pixelColor(PixelOf(f->InputMatchPoint)), 0x0000FF)) << "die point red";
   SaveForm(*form, "teeth_register_editor");
+  // Apply registers from the two picks, shows the new error figure and
+  // waits for the next change.
+  ASSERT_TRUE(form->BtnApply->isEnabled());
+  ClickButton(form->BtnApply);
+  Pump(200);
+  ASSERT_TRUE(f->GetRebuildSucceeded());
+  EXPECT_LT(RmsToPlace(output), 0.03);
+  EXPECT_GT(f->RegisterError, 0);
+  EXPECT_EQ(form->TntLabelError->text().toStdString(), Format("Error: %.3f", {f->RegisterError}));
+  EXPECT_FALSE(form->BtnApply->isEnabled());
   // The Advanced group folds by a click and the form follows it.
   ClickHeader(form->GroupAdvanced);
   EXPECT_TRUE(form->GroupAdvanced->GetCollapsed());
