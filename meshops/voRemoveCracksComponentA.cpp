@@ -112,8 +112,7 @@ int32_t TvoRemoveCracksComponentA::Execute() {
   }
   if (item && item->Cache) model.Assign(*item->Cache);
   const int32_t left = Count - index;
-  progress.SetStep(left > 0 ? double(ProgressEnd - ProgressStart) / (2.0 * left)
-                            : double(ProgressEnd - ProgressStart));
+  progress.SetStep(left > 0 ? double(ProgressEnd - ProgressStart) / (2.0 * left) : double(ProgressEnd - ProgressStart));
 
   for (; item; item = item->Next) {
     item->Cache = std::make_unique<TSysModel>();
@@ -146,10 +145,10 @@ int32_t TvoRemoveCracksComponentA::Execute() {
           point.Found = true;
         }
       }
-      TssaSelectionPtr* op = work.MarkSpline(/*Unselect=*/false, curve->Closed, /*SelectSmallest=*/false,
-                                             curve->CutFacets, curve->Radius, curve->SplineParameter, picks,
-                                             ssaef_Facets, /*RoundEnds=*/false, /*DragParameter=*/0,
-                                             /*DragScaleFactor=*/0.1f, /*PointSize=*/0.5f, /*Precision=*/0.01f);
+      TssaSelectionPtr* op =
+          work.MarkSpline(/*Unselect=*/false, curve->Closed, /*SelectSmallest=*/false, curve->CutFacets, curve->Radius,
+                          curve->SplineParameter, picks, ssaef_Facets, /*RoundEnds=*/false, /*DragParameter=*/0,
+                          /*DragScaleFactor=*/0.1f, /*PointSize=*/0.5f, /*Precision=*/0.01f);
       progress.Advance();
       if (auto* made = op->DataAs<TssaSplineSelection>(); made && made->Samples) {
         std::swap(curve->Samples, made->Samples);
@@ -184,7 +183,8 @@ int32_t TvoRemoveCracksComponentA::Execute() {
         if (deleted) closer.SetHolePoint(strokes[0]->HitPoint);
       }
     } else if (const TRemoveCrackPlaneCut* plane = item->PlaneCut.get()) {
-      const TVector3f* rays[3][2] = {{&plane->pt1, &plane->vn1}, {&plane->pt2, &plane->vn2}, {&plane->pt3, &plane->vn3}};
+      const TVector3f* rays[3][2] = {
+          {&plane->pt1, &plane->vn1}, {&plane->pt2, &plane->vn2}, {&plane->pt3, &plane->vn3}};
       TVector3f q[3];
       bool found = true;
       for (int k = 0; k < 3; ++k) {

@@ -130,10 +130,9 @@ class TvoRemoveCracksComponentA : public TOperationComponent {
                                       int32_t Percentage, bool DecimateClosure, bool RefineClosure, float EdgeLength);
   // A closed curve (Spline) or an open one with round ends (Tube) through
   // the hits of Points' picks, with the caller's curve settings.
-  TRemoveCrackPtr* AddSplineItem(bool Reverse, bool SelectSmallest, bool CutFacets, float Radius,
-                                 float SplineParameter, const TvoSelectionComponentA& Points, float PointSize,
-                                 float DragParameter, float DragScaleFactor, float Precision,
-                                 const TRemoveCrackClosing& Closing);
+  TRemoveCrackPtr* AddSplineItem(bool Reverse, bool SelectSmallest, bool CutFacets, float Radius, float SplineParameter,
+                                 const TvoSelectionComponentA& Points, float PointSize, float DragParameter,
+                                 float DragScaleFactor, float Precision, const TRemoveCrackClosing& Closing);
   TRemoveCrackPtr* AddTubeItem(bool SelectSmallest, bool CutFacets, float Radius, float SplineParameter,
                                const TvoSelectionComponentA& Points, float PointSize, float DragParameter,
                                float DragScaleFactor, float Precision, const TRemoveCrackClosing& Closing);

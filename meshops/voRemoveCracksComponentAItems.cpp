@@ -90,8 +90,8 @@ int32_t TRemoveCrackPlaneCut::WriteToStream(TStream& Stream) const {
 void TRemoveCrackPlaneCut::ReadFromStream(TStream& Stream) {
   TByteReader r(Stream);
   r.Require(72);
-  const TVector3f p1 = ReadVector(r), n1 = ReadVector(r), p2 = ReadVector(r), n2 = ReadVector(r),
-                  p3 = ReadVector(r), n3 = ReadVector(r);
+  const TVector3f p1 = ReadVector(r), n1 = ReadVector(r), p2 = ReadVector(r), n2 = ReadVector(r), p3 = ReadVector(r),
+                  n3 = ReadVector(r);
   pt1 = p1;
   vn1 = n1;
   pt2 = p2;
