@@ -361,6 +361,27 @@ TEST(RemoveCracks, ARunStartsFromTheNearestCacheAtOrBeforeTheStartItem) {
   }
 }
 
+TEST(RemoveCracks, AHoleThatCannotBeClosedEndsTheRunAndSkipsTheRest) {
+  TSysModel in, out;
+  meshopsfix::MakeBumpySphere(in, 3);
+  // A fin on a side far from the paint: three facets share that side, and
+  // the hole closer gives up on such a mesh.
+  const TSysFacet* f = in.Facets.First;
+  while (f && f->Vertex[0]->Z > -5) f = f->Next;
+  ASSERT_NE(f, nullptr);
+  in.AddFacet(f->Vertex[1], f->Vertex[0], in.AddVertex({0, 0, -14}));
+  TvoRemoveCracksComponentA c;
+  const TRemoveCrackClosing closing;
+  c.AddPaintItem(Inward(1, 0, 0).P, Inward(1, 0, 0).Dir, 1.2f, closing);
+  c.AddPaintItem(Inward(0, 1, 0).P, Inward(0, 1, 0).Dir, 1.2f, closing);
+  c.IModel = &in;
+  c.OModel = &out;
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_EQ(c.MessageText, "could not rebuild qeCloseHolesComponentA");
+  EXPECT_NE(c.ItemAt(0)->Cache, nullptr);
+  EXPECT_EQ(c.ItemAt(1)->Cache, nullptr) << "the second item ran";
+}
+
 // A bumpy sphere of radius about 10 with a groove in its side (x > 0) and
 // another across its top (z > 9), each cutting into the surface; the
 // top one lies wholly above the plane z = 7.
@@ -413,9 +434,7 @@ TEST(RemoveCracks, ASplineItemCutsTheSideCrackOutAndClosesTheHole) {
   ASSERT_GT(CountGrooveVertices(scan), 20) << "the fixture must have its grooves";
   TvoRemoveCracksComponentA c;
   AddRepairItems(c, scan, /*Plane=*/false);
-  c.IModel = &scan;
-  c.OModel = &out;
-  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  meshopsfix::ExpectRunsToTheEnd(c, scan, out);
   int side = 0;
   for (const TSysVertex* v : out.Vertices)
     if (v->X > 5 && std::fabs(v->Y) < 0.5f && std::fabs(v->Z) < 2 && VectorLength3f(v->Position()) < 8.7f) ++side;
@@ -424,7 +443,7 @@ TEST(RemoveCracks, ASplineItemCutsTheSideCrackOutAndClosesTheHole) {
   solidfix::ExpectClosedSolid(out, 1, "side crack repaired");
 }
 
-TEST(RemoveCracks, ASplineAndAPlaneRepairAScanWithTwoCracksIntoAClosedMesh) {
+TEST(RemoveCracks, ASplineAndAPlaneRepairAScanWithTwoCracksIntoAClosedSolid) {
   TSysModel scan, out;
   MakeCrackedScan(scan);
   TvoRemoveCracksComponentA c;
@@ -436,23 +455,7 @@ TEST(RemoveCracks, ASplineAndAPlaneRepairAScanWithTwoCracksIntoAClosedMesh) {
   float top = -1e9f;
   for (const TSysVertex* v : out.Vertices) top = std::max(top, v->Z);
   EXPECT_LT(top, 7.5f) << "the cap above the plane went";
-  out.BuildVertexFacetLinks(true);
-  out.FindBoundaries();
-  EXPECT_EQ(out.Boundaries.Count, 0);
-  out.Boundaries.Clear();
-  meshopsfix::ExpectAdmeshClosed(out);
-  meshopsfix::ExpectOpen3dManifold(out, "two cracks repaired");
-  EXPECT_GT(solidfix::Volume(out), 0);
-  // The seam's smoothing (the edge fillet's refinement of the band) folds a
-  // few facets of the flat cap over each other; CGAL's verdict is recorded,
-  // not asserted, until that step keeps the cap flat and unfolded.
-  const std::string cgal = testsupport::ToolPath("cgal_surface_check");
-  if (!cgal.empty()) {
-    TTempDir dir;
-    const std::string off = dir.File("mesh.off");
-    holefix::WriteOff(out, off);
-    RecordProperty("cgal_self_intersecting", testsupport::RunCommand(cgal + " '" + off + "'"));
-  }
+  solidfix::ExpectClosedSolid(out, 1, "two cracks repaired");
 }
 
 }  // namespace
