@@ -163,8 +163,10 @@ int32_t TvoRemoveCracksComponentA::Execute() {
     } else if (TssaPaintSelection* paint = item->PaintSel.get()) {
       progress.Advance();
       std::vector<TssaClosestSelection*> strokes;
-      for (TssaSelectionPtr* op = paint->ClosestSelections->First; op; op = op->Next)
-        if (auto* d = op->DataAs<TssaClosestSelection>()) strokes.push_back(d);
+      // An item read from a file may come without its strokes.
+      if (paint->ClosestSelections)
+        for (TssaSelectionPtr* op = paint->ClosestSelections->First; op; op = op->Next)
+          if (auto* d = op->DataAs<TssaClosestSelection>()) strokes.push_back(d);
       if (!strokes.empty()) {
         TssaSelectionPtr* op = work.MarkPaint(/*Unselect=*/false, strokes[0]->Point, strokes[0]->Direction,
                                               paint->PaintRadius, ssaef_Facets);

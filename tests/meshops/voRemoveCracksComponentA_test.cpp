@@ -74,6 +74,15 @@ TEST(RemoveCracks, RunsWithoutItemsAndRefusesWhatItCannotWorkOn) {
   EXPECT_EQ(c.Execute(), 0) << c.MessageText;
   EXPECT_EQ(out.Vertices.Count, in.Vertices.Count);
   EXPECT_EQ(out.Facets.Count, in.Facets.Count);
+  // Items as a file may give them: empty, paint without strokes, a curve
+  // without points. They change nothing.
+  c.AddItem();
+  c.AddItem()->PaintSel = std::make_unique<TssaPaintSelection>();
+  c.ItemAt(1)->PaintSel->ClosestSelections.reset();
+  c.AddItem()->SplineSel = std::make_unique<TssaSplineSelection>();
+  EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_EQ(out.Facets.Count, in.Facets.Count);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(c.ItemAt(i)->Cache, nullptr) << i;
 
   TvoRemoveCracksComponentA none;
   EXPECT_EQ(none.Execute(), -1);
