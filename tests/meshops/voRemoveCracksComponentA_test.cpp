@@ -452,6 +452,45 @@ TEST(RemoveCracks, ASplineItemCutsTheSideCrackOutAndClosesTheHole) {
   solidfix::ExpectClosedSolid(out, 1, "side crack repaired");
 }
 
+TEST(RemoveCracks, ATubeAlongTheCrackCutsItOutAndReverseKeepsTheOtherSide) {
+  TSysModel scan;
+  MakeCrackedScan(scan);
+  const TRemoveCrackClosing closing;
+  {
+    SCOPED_TRACE("tube");
+    TvoRemoveCracksComponentA c;
+    c.OModel = &scan;
+    TvoSelectionComponentA points;
+    points.OModel = &scan;
+    for (float z : {-3.0f, -1.0f, 1.0f, 3.0f}) points.StoreClosest({40, 0, z}, {-1, 0, 0});
+    c.AddTubeItem(false, false, 1.5f, 0.5f, points, 0.5f, 0, 0.1f, 0.01f, closing);
+    TSysModel out;
+    c.IModel = &scan;
+    c.OModel = &out;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    int side = 0;
+    for (const TSysVertex* v : out.Vertices)
+      if (v->X > 5 && std::fabs(v->Y) < 0.5f && std::fabs(v->Z) < 2 && VectorLength3f(v->Position()) < 8.7f) ++side;
+    EXPECT_EQ(side, 0);
+    EXPECT_GT(c.First->SplineSel->Samples->Count(), 4) << "the path the tube followed";
+    solidfix::ExpectClosedSolid(out, 1, "tube");
+  }
+  {
+    SCOPED_TRACE("reversed curve");
+    TvoRemoveCracksComponentA c;
+    AddRepairItems(c, scan, /*Plane=*/false);
+    c.First->Reverse = true;
+    TSysModel out;
+    c.IModel = &scan;
+    c.OModel = &out;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    float lowestX = 1e9f;
+    for (const TSysVertex* v : out.Vertices) lowestX = std::min(lowestX, v->X);
+    EXPECT_GT(lowestX, 0) << "all but the disc inside the curve went";
+    EXPECT_LT(out.Facets.Count, scan.Facets.Count / 2);
+  }
+}
+
 TEST(RemoveCracks, ASplineAndAPlaneRepairAScanWithTwoCracksIntoAClosedSolid) {
   TSysModel scan, out;
   MakeCrackedScan(scan);
