@@ -48,10 +48,16 @@ float RoundToTenth(float v) { return std::round(10 * v) / 10; }
 }  // namespace
 
 int32_t TvoFilletComponentA::Execute() {
-  return RunGuarded([this] {
+  MessageText.clear();
+  PlateNote.clear();
+  const int32_t result = RunGuarded([this] {
     TSysModel& model = PrepareOutputModel();
     Run(model);
   });
+  // A tip plate that could not be used is no failure, but the caller hears
+  // why the flat plateau stands there instead.
+  if (result == 0) MessageText = PlateNote;
+  return result;
 }
 
 void TvoFilletComponentA::Run(TSysModel& model) {
@@ -89,7 +95,7 @@ void TvoFilletComponentA::Run(TSysModel& model) {
   SetProgressPercent(55);
   model.AppendModel(*plateau, /*SelectedOnly=*/false);
   plateau.reset();
-  if (!Loft(model, *reference, s, e)) throw Exception("");
+  Loft(model, *reference, s, e);
   SetProgressPercent(100);
 }
 
@@ -98,12 +104,37 @@ TSysModel* TvoFilletComponentA::MakePlateau(const TvoSlice& contour, const TvoSl
   const TVector3f n = VectorNormalize3f(PlaneNormal);
   std::error_code error;
   if (!TipPlate.empty() && std::filesystem::is_regular_file(TipPlate, error)) {
-    auto plate = std::make_unique<TSysModel>();
-    plate->LoadFromFile(TipPlate, nullptr, 0, 100, /*Repair=*/false);
-    PlaceTipPlate(*plate, copy);
-    return plate.release();
+    std::unique_ptr<TSysModel> plate = LoadTipPlate();
+    if (plate) {
+      PlaceTipPlate(*plate, copy);
+      return plate.release();
+    }
   }
   return SliceToPlanarPatch(contour, VectorAdd3f(s, e), n);
+}
+
+std::unique_ptr<TSysModel> TvoFilletComponentA::LoadTipPlate() {
+  auto plate = std::make_unique<TSysModel>();
+  try {
+    plate->LoadFromFile(TipPlate, nullptr, 0, 100, /*Repair=*/false);
+  } catch (const std::exception& x) {
+    PlateNote = "cannot load tip plate: " + std::string(x.what());
+    return nullptr;
+  }
+  if (plate->Facets.Count == 0) {
+    PlateNote = "tip plate is empty";
+    return nullptr;
+  }
+  if (AutomaticScaling) {
+    // The plate's extents are what the section's widths are divided by.
+    float minX, maxX, minY, maxY, minZ, maxZ;
+    plate->GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+    if (!(std::fabs(minX) + maxX > 0) || !(std::fabs(minZ) + maxZ > 0)) {
+      PlateNote = "tip plate has no extent across its plane";
+      return nullptr;
+    }
+  }
+  return plate;
 }
 
 void TvoFilletComponentA::PlaceTipPlate(TSysModel& plate, const TvoSlice& copy) {
@@ -116,9 +147,8 @@ void TvoFilletComponentA::PlaceTipPlate(TSysModel& plate, const TvoSlice& copy) 
     const TVector3f c = copy.Centroid();
     float minX, maxX, minY, maxY, minZ, maxZ;
     plate.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
-    const float lengthX = std::fabs(minX) + maxX, lengthZ = std::fabs(minZ) + maxZ;
-    if (lengthX > 0) ScaleAlong = SliceWidthAlong(copy, c, along) / lengthX;
-    if (lengthZ > 0) ScaleAcross = SliceWidthAlong(copy, c, VectorCross3f(along, n)) / lengthZ;
+    ScaleAlong = SliceWidthAlong(copy, c, along) / (std::fabs(minX) + maxX);
+    ScaleAcross = SliceWidthAlong(copy, c, VectorCross3f(along, n)) / (std::fabs(minZ) + maxZ);
   }
   for (TSysVertex* v : plate.Vertices) v->SetPosition({v->X * ScaleAlong, v->Y, v->Z * ScaleAcross});
   const TVector3f across = VectorNormalize3f(VectorCross3f(along, n));
@@ -193,7 +223,7 @@ void TvoFilletComponentA::LocalCut(TSysModel& model, float offset) const {
   if (cut.Execute() == -1) throw Exception("cannot rebuild local plane cut");
 }
 
-bool TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e) {
+void TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e) {
   const TVector3f n = VectorNormalize3f(PlaneNormal);
   model.BuildVertexFacetLinks(/*UsePool=*/true);
   model.FindBoundaries();
@@ -235,7 +265,8 @@ bool TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVe
     common(loft);
     rims(loft);
     loft.SplineType = stUNB;
-    return loft.Execute() != -1;
+    if (loft.Execute() == -1) throw Exception(loft.MessageText);
+    return;
   }
   TqeCreateLoftComponentB loft;
   common(loft);
@@ -265,5 +296,5 @@ bool TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVe
     loft.SmoothIterations = 4;
     loft.SmoothLevel = 0.6f;
   }
-  return loft.Execute() != -1;
+  if (loft.Execute() == -1) throw Exception(loft.MessageText);
 }
