@@ -110,4 +110,12 @@ inline TTube Bent(double Bend, double Angle, double R) {
   return t;
 }
 
+// The distance from P to the segment from A to B.
+inline double DistanceToSegment(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
+  const TVector3f ab = VectorSub3f(b, a);
+  const double l = VectorDot3f(ab, ab);
+  const double t = l > 0 ? std::clamp(double(VectorDot3f(VectorSub3f(p, a), ab)) / l, 0.0, 1.0) : 0.0;
+  return VectorDistance3f(p, VectorAdd3f(a, VectorScale3f(ab, float(t))));
+}
+
 }  // namespace tubefix

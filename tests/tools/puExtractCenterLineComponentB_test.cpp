@@ -26,13 +26,6 @@ class TOpenCentreLine : public TpuCenterSplineComponentA {
   using TpuExtractCenterLineComponentB::SmoothAndCut;
 };
 
-double DistanceToSegment(const TVector3f& p, const TVector3f& a, const TVector3f& b) {
-  const TVector3f ab = VectorSub3f(b, a);
-  const double l = VectorDot3f(ab, ab);
-  const double t = l > 0 ? std::clamp(double(VectorDot3f(VectorSub3f(p, a), ab)) / l, 0.0, 1.0) : 0.0;
-  return VectorDistance3f(p, VectorAdd3f(a, VectorScale3f(ab, float(t))));
-}
-
 }  // namespace
 
 TEST(CentreLine, AStraightTubeGivesParallelDirectionsAndItsRadius) {
@@ -121,7 +114,7 @@ TEST(CentreLine, ABentTubeFollowsItsCircleAndTheSkeleton) {
       s.Z = 0;
       double nearest = 1e9;
       for (size_t i = 0; i + 1 < body.size(); ++i)
-        nearest = std::min(nearest, DistanceToSegment(s, body[i], body[i + 1]));
+        nearest = std::min(nearest, tubefix::DistanceToSegment(s, body[i], body[i + 1]));
       EXPECT_LT(nearest, 0.2) << s.X << ' ' << s.Y;
     }
   EXPECT_GT(measured, 4);
