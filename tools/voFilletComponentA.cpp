@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/BoundaryPatchUnit.h"
@@ -223,6 +226,90 @@ void TvoFilletComponentA::LocalCut(TSysModel& model, float offset) const {
   if (cut.Execute() == -1) throw Exception("cannot rebuild local plane cut");
 }
 
+namespace {
+
+using TFillet = TvoFilletComponentA;
+using TLoftB = TqeCreateLoftComponentB;
+// A cell sets one loft setting for one method version; an empty cell leaves
+// the loft's own default. Cells of the last two columns may set what only
+// the second loft has: those versions use it.
+using TLoftCell = std::function<void(TqeLoftComponent&, const TFillet&)>;
+struct TLoftRow {
+  TLoftCell Version[3];
+};
+
+template <class T>
+TLoftCell Set(T TqeLoftComponent::*Field, std::type_identity_t<T> Value) {
+  return [=](TqeLoftComponent& l, const TFillet&) { l.*Field = Value; };
+}
+template <class T>
+TLoftCell SetB(T TLoftB::*Field, std::type_identity_t<T> Value) {
+  return [=](TqeLoftComponent& l, const TFillet&) { static_cast<TLoftB&>(l).*Field = Value; };
+}
+
+// The loft settings of the three method versions.
+const std::vector<TLoftRow>& LoftTable() {
+  static const std::vector<TLoftRow> table = [] {
+    using L = TqeLoftComponent;
+    const TLoftCell none;
+    const TLoftCell subDivisions = [](L& l, const TFillet& f) { l.SplinePointT = f.GetSubDivisions(); };
+    const TLoftCell loftOffset = [](L& l, const TFillet& f) { l.OffSetEquidistant = f.GetLoftOffset(); };
+    const TLoftCell middleOffset = [](L& l, const TFillet& f) { l.OffSetFactorMiddle = f.GetLoftMiddleOffset(); };
+    const TLoftCell postProcess = [](L& l, const TFillet& f) {
+      l.PerformMinLoftEdgeLength = f.PostProcessLoft;
+      l.MinLoftEdgeLength = f.GetLoftEdgeLength();
+    };
+    const TLoftCell refine = [](L& l, const TFillet& f) { l.RefineDecimate = f.RefineDecimate; };
+    const TLoftCell refineTimes = [](L& l, const TFillet& f) {
+      l.RefineDecimate = f.RefineDecimate;
+      l.NumDecimateRefine = f.NumDecimateRefine;
+    };
+    const TLoftCell weights = [](L& l, const TFillet& f) {
+      static_cast<TLoftB&>(l).WeightFactorTop = f.WeightFactorTop;
+      static_cast<TLoftB&>(l).WeightFactorBottom = f.WeightFactorBottom;
+    };
+    const TLoftCell topWeightOnly = [](L& l, const TFillet& f) {
+      static_cast<TLoftB&>(l).WeightFactorTop = f.WeightFactorTop;
+      static_cast<TLoftB&>(l).WeightFactorBottom = f.WeightFactorTop;
+    };
+    return std::vector<TLoftRow>{
+        {{Set(&L::SplineType, stUNB), Set(&L::SplineType, stHermite), Set(&L::SplineType, stHermite)}},
+        {{Set(&L::ExtraControlPoints, 1), Set(&L::ExtraControlPoints, 0), none}},
+        {{Set(&L::AverageVector1, 3), Set(&L::AverageVector1, 3), none}},
+        {{Set(&L::AverageVector2, 3), Set(&L::AverageVector2, 3), none}},
+        {{Set(&L::SplinePointS, 1), Set(&L::SplinePointS, 1), none}},
+        {{subDivisions, subDivisions, none}},
+        {{none, weights, topWeightOnly}},
+        {{Set(&L::ContractBoundary1, true), Set(&L::ContractBoundary1, true), none}},
+        {{Set(&L::ContractBoundary2, true), Set(&L::ContractBoundary2, true), none}},
+        {{Set(&L::MinBoundaryEdgeLength, 0.2f), Set(&L::MinBoundaryEdgeLength, 0.2f), none}},
+        {{Set(&L::CheckBoundarySliver1, true), Set(&L::CheckBoundarySliver1, true), none}},
+        {{Set(&L::CheckBoundarySliver2, false), Set(&L::CheckBoundarySliver2, true), none}},
+        {{Set(&L::SliverThreshold, 0.2f), Set(&L::SliverThreshold, 0.2f), none}},
+        {{Set(&L::EquiDistantBoundary, true), Set(&L::EquiDistantBoundary, true), none}},
+        {{loftOffset, loftOffset, none}},
+        {{none, Set(&L::OffSetMin, 0.4f), none}},
+        {{none, Set(&L::OffSetMax, 1.0f), none}},
+        {{Set(&L::OffSetFactorBoundary, 0.5f), Set(&L::OffSetFactorBoundary, 0.5f), none}},
+        {{middleOffset, middleOffset, none}},
+        {{Set(&L::OptimizeLoft, false), Set(&L::OptimizeLoft, false), Set(&L::OptimizeLoft, true)}},
+        {{none, Set(&L::OptimizeLoftFacePlate, false), none}},
+        {{postProcess, postProcess, none}},
+        {{none, Set(&L::AutomaticEdgeLengthCalculation, true), none}},
+        {{refineTimes, refineTimes, refine}},
+        {{none, Set(&L::DecimatePercentage, 25.0f), none}},
+        {{none, Set(&L::NumExtendSelection, 3), Set(&L::NumExtendSelection, 4)}},
+        {{none, SetB(&TLoftB::SwapEdges, true), SetB(&TLoftB::SwapEdges, true)}},
+        {{none, SetB(&TLoftB::Smooth, true), SetB(&TLoftB::Smooth, true)}},
+        {{none, SetB(&TLoftB::SmoothIterations, 2), SetB(&TLoftB::SmoothIterations, 4)}},
+        {{none, SetB(&TLoftB::SmoothLevel, 0.625f), SetB(&TLoftB::SmoothLevel, 0.6f)}},
+    };
+  }();
+  return table;
+}
+
+}  // namespace
+
 void TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e) {
   const TVector3f n = VectorNormalize3f(PlaneNormal);
   model.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -230,71 +317,20 @@ void TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVe
   TSysEdgeVertexPtrList* plateauRim = NearestBoundaryToPoint(&model, VectorAdd3f(s, e));
   TSysEdgeVertexPtrList* wallRim = NearestBoundaryToPoint(&model, VectorSub3f(s, VectorScale3f(n, WallDistance)));
   if (wallRim == plateauRim) wallRim = NearestOtherBoundary(&model, plateauRim);
-  const auto common = [&](TqeLoftComponent& loft) {
-    loft.OModel = &model;
-    loft.Boundary1 = plateauRim;
-    loft.Boundary2 = wallRim;
-    loft.UserDefinedClosing = plateauRim != nullptr && wallRim != nullptr;
-    loft.RefineDecimate = RefineDecimate;
-    ShareGauge(loft, 0.55f, 1.0f);
-  };
-  // The first two versions share the rim handling and the offsets.
-  const auto rims = [&](TqeLoftComponent& loft) {
-    loft.ExtraControlPoints = MethodVersion == 0 ? 1 : 0;
-    loft.AverageVector1 = 3;
-    loft.AverageVector2 = 3;
-    loft.SplinePointS = 1;
-    loft.SplinePointT = SubDivisions;
-    loft.ContractBoundary1 = true;
-    loft.ContractBoundary2 = true;
-    loft.MinBoundaryEdgeLength = 0.2f;
-    loft.CheckBoundarySliver1 = true;
-    loft.CheckBoundarySliver2 = MethodVersion != 0;
-    loft.SliverThreshold = 0.2f;
-    loft.EquiDistantBoundary = true;
-    loft.OffSetEquidistant = LoftOffset;
-    loft.OffSetFactorBoundary = 0.5f;
-    loft.OffSetFactorMiddle = LoftMiddleOffset;
-    loft.OptimizeLoft = false;
-    loft.PerformMinLoftEdgeLength = PostProcessLoft;
-    loft.MinLoftEdgeLength = LoftEdgeLength;
-    loft.NumDecimateRefine = NumDecimateRefine;
-  };
+  std::unique_ptr<TqeLoftComponent> loft;
   if (MethodVersion == 0) {
-    TqeCreateLoftComponentA loft;
-    common(loft);
-    rims(loft);
-    loft.SplineType = stUNB;
-    if (loft.Execute() == -1) throw Exception(loft.MessageText);
-    return;
-  }
-  TqeCreateLoftComponentB loft;
-  common(loft);
-  loft.SplineType = stHermite;
-  loft.SetReferenceEar(&reference);
-  if (MethodVersion == 1) {
-    rims(loft);
-    loft.OffSetMin = 0.4f;
-    loft.OffSetMax = 1.0f;
-    loft.OptimizeLoftFacePlate = false;
-    loft.AutomaticEdgeLengthCalculation = true;
-    loft.WeightFactorTop = WeightFactorTop;
-    loft.WeightFactorBottom = WeightFactorBottom;
-    loft.DecimatePercentage = 25;
-    loft.NumExtendSelection = 3;
-    loft.SwapEdges = true;
-    loft.Smooth = true;
-    loft.SmoothIterations = 2;
-    loft.SmoothLevel = 0.625f;
+    loft = std::make_unique<TqeCreateLoftComponentA>();
   } else {
-    loft.OptimizeLoft = true;
-    loft.WeightFactorTop = WeightFactorTop;
-    loft.WeightFactorBottom = WeightFactorTop;
-    loft.NumExtendSelection = 4;
-    loft.SwapEdges = true;
-    loft.Smooth = true;
-    loft.SmoothIterations = 4;
-    loft.SmoothLevel = 0.6f;
+    auto b = std::make_unique<TqeCreateLoftComponentB>();
+    b->SetReferenceEar(&reference);
+    loft = std::move(b);
   }
-  if (loft.Execute() == -1) throw Exception(loft.MessageText);
+  loft->OModel = &model;
+  loft->Boundary1 = plateauRim;
+  loft->Boundary2 = wallRim;
+  loft->UserDefinedClosing = plateauRim != nullptr && wallRim != nullptr;
+  ShareGauge(*loft, 0.55f, 1.0f);
+  for (const TLoftRow& row : LoftTable())
+    if (const TLoftCell& cell = row.Version[MethodVersion]) cell(*loft, *this);
+  if (loft->Execute() == -1) throw Exception(loft->MessageText);
 }
