@@ -46,6 +46,19 @@ TMatrix4x4f PlateFrame(const TVector3f& n, const TVector3f& across, const TVecto
   return m;
 }
 
+// Twice the area the closed chain of points encloses, signed about N.
+double SplineTurn(const TSysSpline& spline, const TVector3f& n) {
+  TVector3f c;
+  spline.GetCenter(c);
+  double sum = 0;
+  const TSysVertex* previous = spline.LastPoint;
+  for (const TSysVertex* v : spline.Points()) {
+    sum += VectorDot3f(VectorCross3f(VectorSub3f(previous->Position(), c), VectorSub3f(v->Position(), c)), n);
+    previous = v;
+  }
+  return sum;
+}
+
 float RoundToTenth(float v) { return std::round(10 * v) / 10; }
 
 }  // namespace
@@ -181,7 +194,9 @@ void TvoFilletComponentA::MorphTipPlate(TSysModel& plate, const TvoSlice& copy, 
   const TMatrix4x4f sourceToWorld = PlateFrame(n, across, sourceCentre, &sourceToLocal);
   target->Transform(targetToLocal, /*TransformCornerNormals=*/false, /*TransformModel=*/false);
   source->Transform(sourceToLocal, /*TransformCornerNormals=*/false, /*TransformModel=*/false);
-  source->Reverse();
+  // The pair of rims must run the same way round the normal, or the morph
+  // maps the plate's rim onto the section mirrored and folds the plate.
+  if ((SplineTurn(*source, {0, 1, 0}) > 0) != (SplineTurn(*target, {0, 1, 0}) > 0)) source->Reverse();
   plate.TransformBy(sourceToLocal, /*TransformCornerNormals=*/true);
   TSysVertex* first = source->FirstPoint;
   TSysVertex* segment = nullptr;

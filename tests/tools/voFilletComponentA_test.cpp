@@ -159,6 +159,36 @@ void AimAtCapsule(TvoFilletComponentA& f, TSysModel& m) {
   f.LocalDirection = {1, 0, 0.05f};
 }
 
+// An ear-like shell: an oval canal (3.2 by 2.6) running 12 mm along -y
+// from its tip, then bending towards +x and opening into a wide bowl.
+void MakeEarShell(TSysModel& m) {
+  tubefix::TTube t;
+  t.Length = 34;
+  t.Around = 40;
+  t.Spacing = 0.6;
+  t.Centre = [](double s) {
+    if (s < 12) return TVector3f{0, float(-s), 0};
+    const double a = (s - 12) / 25;  // a bend of radius 25
+    return TVector3f{float(25 * (1 - std::cos(a))), float(-12 - 25 * std::sin(a)), 0};
+  };
+  const auto open = [](double s, double r, double wide) {
+    return s < 18 ? r : r + (wide - r) * std::min(1.0, (s - 18) / 12);
+  };
+  t.RadiusA = [open](double s) { return open(s, 3.2, 9); };
+  t.RadiusB = [open](double s) { return open(s, 2.6, 6); };
+  t.FirstAxis = {1, 0, 0};
+  tubefix::MakeTube(m, t);
+}
+
+// A tip plate: an open dome of radius 1 whose rim lies in the plate's X-Z
+// plane, 0.3 high.
+void MakeDome(TSysModel& dome) {
+  meshfix::MakeSphere(dome, 2);
+  for (TSysFacet* f : dome.Facets)
+    if (f->Vertex[0]->Y < 0 || f->Vertex[1]->Y < 0 || f->Vertex[2]->Y < 0) dome.DeleteFacet(f, true);
+  for (TSysVertex* v : dome.Vertices) v->SetPosition({v->X, 0.3f * v->Y, v->Z});
+}
+
 std::set<std::array<float, 3>> Positions(TSysModel& m) {
   std::set<std::array<float, 3>> p;
   for (TSysVertex* v : m.Vertices) p.insert({v->X, v->Y, v->Z});
@@ -262,12 +292,8 @@ TEST(FilletComponent, AnUnusableTipPlateGivesTheFlatPlateau) {
 }
 
 TEST(FilletComponent, AMorphedTipPlateFollowsTheSection) {
-  // An open dome of radius 1 whose rim lies in the plate's X-Z plane.
   TSysModel dome;
-  meshfix::MakeSphere(dome, 2);
-  for (TSysFacet* f : dome.Facets)
-    if (f->Vertex[0]->Y < 0 || f->Vertex[1]->Y < 0 || f->Vertex[2]->Y < 0) dome.DeleteFacet(f, true);
-  for (TSysVertex* v : dome.Vertices) v->SetPosition({v->X, 0.3f * v->Y, v->Z});
+  MakeDome(dome);
   TTempDir dir;
   const std::string plate = dir.File("dome.stl");
   dome.SaveToSTLFile(plate, nullptr);
@@ -290,5 +316,44 @@ TEST(FilletComponent, AMorphedTipPlateFollowsTheSection) {
     EXPECT_EQ(tube.Boundaries.Count, 0);
     tube.Boundaries.Clear();
     meshopsfix::ExpectAdmeshClosed(tube);
+  }
+}
+
+TEST(FilletComponent, AnEarShellsCanalIsRoundedOffByEachLoftAndPlate) {
+  TSysModel dome;
+  MakeDome(dome);
+  TTempDir dir;
+  const std::string plate = dir.File("plate.stl");
+  dome.SaveToSTLFile(plate, nullptr);
+  struct TCase {
+    int version;
+    bool plate, automatic, morph;
+  };
+  for (const TCase c : {TCase{0, false, false, false}, TCase{1, false, false, false}, TCase{2, false, false, false},
+                        TCase{1, true, false, false}, TCase{1, true, true, false}, TCase{1, true, true, true},
+                        TCase{0, true, true, true}, TCase{2, true, true, true}}) {
+    const std::string what = "version " + std::to_string(c.version) + (c.plate ? " plate" : "") +
+                             (c.automatic ? " scaled" : "") + (c.morph ? " morphed" : "");
+    SCOPED_TRACE(what);
+    TSysModel ear;
+    MakeEarShell(ear);
+    TvoFilletComponentA f;
+    AimAtCapsule(f, ear);
+    f.SetMethodVersion(c.version);
+    if (c.plate) f.TipPlate = plate;
+    f.ScaleAlong = 2;
+    f.ScaleAcross = 2;
+    f.AutomaticScaling = c.automatic;
+    f.Morph = c.morph;
+    if (f.Execute() != 0) {
+      ADD_FAILURE() << f.MessageText;
+      continue;
+    }
+    if (c.version == 2) {
+      meshopsfix::ExpectAdmeshClosed(ear);
+      meshopsfix::ExpectOpen3dManifold(ear, what);
+    } else {
+      solidfix::ExpectClosedSolid(ear, 1, what);
+    }
   }
 }
