@@ -357,3 +357,26 @@ TEST(FilletComponent, AnEarShellsCanalIsRoundedOffByEachLoftAndPlate) {
     }
   }
 }
+
+TEST(FilletComponent, TheInsetIsLimitedToHalfTheSectionsRadius) {
+  // The loft takes a band off the plateau's rim, the same for each inset:
+  // the flat top's width follows the inset until half the section's radius
+  // of 3 is reached.
+  std::vector<float> widest;
+  for (const float plateau : {1.0f, 10.0f, 20.0f}) {
+    SCOPED_TRACE(plateau);
+    TSysModel tube;
+    MakeCapsule(tube);
+    TvoFilletComponentA f;
+    AimAtCapsule(f, tube);
+    f.SetMethodVersion(0);
+    f.SetPlateauDistance(plateau);
+    ASSERT_EQ(f.Execute(), 0) << f.MessageText;
+    float w = 0;
+    for (TSysVertex* v : tube.Vertices)
+      if (std::fabs(v->Y + 2) < 1e-4f) w = std::max(w, std::hypot(v->X, v->Z));
+    widest.push_back(w);
+  }
+  EXPECT_NEAR(widest[0] - widest[1], 0.5, 0.1);
+  EXPECT_NEAR(widest[1], widest[2], 1e-4);
+}
