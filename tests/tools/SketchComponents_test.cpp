@@ -296,3 +296,23 @@ TEST(SurfacePointOffset, RefusalsAreShownAndAnswered) {
   EXPECT_EQ(sink.LastText(), "Extend length needs to be zero or positive");
   EXPECT_FALSE(o.CanExecute());
 }
+
+TEST(SketchExtrude, AFailureInsideIsAnsweredWithItsText) {
+  // A closed outline of no area: the flat closing cannot fill it.
+  TSysModel m;
+  auto* s = new TSysSketch();
+  s->AxisU = {1, 0, 0};
+  s->AxisV = {0, 1, 0};
+  auto line = std::make_unique<T2DPrimitivePolyLine>();
+  for (const TVector2f p : {TVector2f{0, 0}, TVector2f{1, 0}, TVector2f{2, 0}, TVector2f{3, 0}}) line->AddPoint2D(p);
+  line->SetLineWidth(0);
+  line->SetClosed(true);
+  line->UpdateCompleteness(true);
+  s->SketchPrimitives->Add(std::move(line));
+  m.Sketches->Add(s);
+  TqeSketchExtrudeComponentA c;
+  c.OModel = &m;
+  c.CloseExtrudeBottom = cmPlanar;
+  EXPECT_EQ(c.Execute(), -1);
+  EXPECT_EQ(c.MessageText, "Failed to close planar hole.");
+}
