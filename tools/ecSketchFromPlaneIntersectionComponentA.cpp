@@ -75,17 +75,23 @@ void TecSketchFromPlaneIntersectionComponentA::Run(TSysModel& model) {
   for (TSysFacet* f : model.Facets) f->Flags &= ~kVisited;
   if (contours.Count == 0 || !(VectorLength3f(PlaneNormal) > 0.5f)) return;
 
-  const TVector3f n = PlaneNormal;
-  TVector3f x = XAxis;
-  // An axis along the normal would give no frame.
-  if (!(VectorLength3f(VectorCross3f(x, VectorNormalize3f(n))) > 1e-3f)) {
-    const TVector3f u = VectorNormalize3f(n);
-    x = VectorNormalize3f(VectorCross3f(std::fabs(u.X) < 0.9f ? TVector3f{1, 0, 0} : TVector3f{0, 1, 0}, u));
-  }
+  // The frame must be orthonormal for the polylines to keep their shape:
+  // the first axis is taken into the plane, and replaced when it has no
+  // direction there.
+  const TVector3f n = VectorNormalize3f(PlaneNormal);
+  TVector3f x = VectorSub3f(XAxis, VectorScale3f(n, VectorDot3f(XAxis, n)));
+  if (!(VectorLength3f(x) > 1e-3f * std::max(1.0f, VectorLength3f(XAxis))))
+    x = VectorCross3f(std::fabs(n.X) < 0.9f ? TVector3f{1, 0, 0} : TVector3f{0, 1, 0}, n);
+  x = VectorNormalize3f(x);
   TMatrix4x4f m, inverse;
   MatrixFromAxes(x, VectorNormalize3f(VectorCross3f(x, n)), n, m, inverse, PlanePoint);
   auto sketch = std::make_unique<TSysSketch>();
-  sketch->SetPlaneMatrix(m);
+  // The sketch is placed in the frame its polylines are mapped into. Its
+  // matrix setter reads the first axis from the matrix's third column, which
+  // here is the normal: the polylines would be drawn turned out of the plane.
+  sketch->PlaneOrigin = PlanePoint;
+  sketch->AxisU = x;
+  sketch->AxisV = VectorNormalize3f(VectorCross3f(x, n));
   float minX = 9999999, maxX = -9999999, minY = 9999999, maxY = -9999999;
   for (T3DCountour* c : contours) {
     auto line = std::make_unique<T2DPrimitivePolyLine>(*c, inverse);

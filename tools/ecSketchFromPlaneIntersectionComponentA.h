@@ -25,8 +25,8 @@ class TecSketchFromPlaneIntersectionComponentA : public TOperationComponent {
 
   void SetPlanePoint(const TVector3f& P) { PlanePoint = P; }
   void SetPlaneNormal(const TVector3f& N) { PlaneNormal = N; }
-  // Taken as given; one that does not stand across the normal is replaced
-  // by a direction that does.
+  // Taken into the plane; one without a direction there (none set, or
+  // along the normal) is replaced by one that has.
   void SetXAxis(const TVector3f& X) { XAxis = X; }
 
   // How far the simplified polylines may leave the traced ones.

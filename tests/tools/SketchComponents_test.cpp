@@ -182,6 +182,19 @@ TEST(SketchSection, ASphereCutThroughItsCentreGivesOneClosedCircle) {
   }
   for (TSysVertex* v : sphere.Vertices) EXPECT_EQ(v->Flags & 0x40u, 0u);
   ExpectOnCgalSlices(sphere, s, q, n);
+  // The sketch lies in the plane with the given first axis, one and a half
+  // times the section's size.
+  const TSysSketch* sketch = sphere.Sketches->LastSketch;
+  EXPECT_NEAR(sketch->AxisU.X, 1, 1e-6);
+  EXPECT_NEAR(std::fabs(sketch->AxisV.Y), 1, 1e-6);
+  EXPECT_NEAR(sketch->PlaneOrigin.Z, 0.01f, 1e-6);
+  EXPECT_NEAR(sketch->GetWidth(), 15, 0.1);
+  EXPECT_NEAR(sketch->GetHeight(), 15, 0.1);
+  // Without a usable first axis the sketch still gets a frame in the plane.
+  const TSection t = Section(sphere, q, n, {0, 0, 0});
+  EXPECT_EQ(t.Lines.size(), 1u);
+  EXPECT_EQ(sphere.Sketches->SketchCount, 2);
+  EXPECT_NEAR(VectorDot3f(sphere.Sketches->LastSketch->AxisU, n), 0, 1e-6);
 }
 
 TEST(SketchSection, AnOpenCylinderGivesARingAcrossAndTwoLinesAlong) {
