@@ -224,8 +224,11 @@ TSysModel* TvoFilletComponentA::MakeReference(TSysModel& model, const TVector3f&
   at.AddPoint(s);
   float distance = 0;
   if (TSysEdgeVertexPtrList* rim = NearestBoundaryToSpline(reference->Boundaries, at, distance)) {
+    // The band continues the wall beyond the plane, towards the tip: the
+    // direction the routine derives already points out of the opening (it
+    // reads each rim side along its facet's winding), so it is not reversed.
     TVector3f direction;
-    CreateBoundaryPatch(reference.get(), *rim, /*Flip=*/true, Extend + 10, /*AsNewModel=*/false, direction);
+    CreateBoundaryPatch(reference.get(), *rim, /*Flip=*/false, Extend + 10, /*AsNewModel=*/false, direction);
   }
   reference->Boundaries.Clear();
   return reference.release();

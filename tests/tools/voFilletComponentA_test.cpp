@@ -232,14 +232,7 @@ TEST(FilletComponent, ACapsuleTipBecomesAClosedSolidAndTheWallBelowStays) {
     float top = -1e9f;
     for (TSysVertex* v : tube.Vertices) top = std::max(top, v->Y);
     EXPECT_LT(top, -1.2f);
-    if (version != 2) {
-      solidfix::ExpectClosedSolid(tube, 1, "version " + std::to_string(version));
-    } else {
-      // The optimised loft folds a few facets into each other on this tube
-      // (CGAL finds them); it is closed and manifold all the same.
-      meshopsfix::ExpectAdmeshClosed(tube);
-      meshopsfix::ExpectOpen3dManifold(tube, "version 2");
-    }
+    solidfix::ExpectClosedSolid(tube, 1, "version " + std::to_string(version));
   }
 }
 
@@ -349,12 +342,7 @@ TEST(FilletComponent, AnEarShellsCanalIsRoundedOffByEachLoftAndPlate) {
       ADD_FAILURE() << f.MessageText;
       continue;
     }
-    if (c.version == 2) {
-      meshopsfix::ExpectAdmeshClosed(ear);
-      meshopsfix::ExpectOpen3dManifold(ear, what);
-    } else {
-      solidfix::ExpectClosedSolid(ear, 1, what);
-    }
+    solidfix::ExpectClosedSolid(ear, 1, what);
   }
 }
 
