@@ -1,0 +1,80 @@
+#pragma once
+// The editor of the plane-cut-and-offset feature ("Initialization"): two
+// linked mode buttons show the cut preview or the full run (the cut and the
+// template offset, the output coloured by its distance to the input); the
+// template, the shell offset, the plane offset, the cut direction and the
+// reduction are chosen here. OK, Cancel and Apply are hidden: the shell
+// workflow accepts the editor.
+
+#include <string>
+
+#include "features/qt/OFeatureBaseFormUnit.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TOPlaneCutAndOffsetFeature;
+class TPBNumEdit;
+class TvoGroup;
+
+class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
+  Q_OBJECT
+ public:
+  explicit TOPlaneCutAndOffsetFeatureBaseForm(TComponent* owner = nullptr, QWidget* window = nullptr);
+  ~TOPlaneCutAndOffsetFeatureBaseForm() override;
+
+  void CopySettingsToFeature() override;
+  void GetSettingsFromFeature() override;
+  void BtnOKClick() override;
+
+  void BtnPlaneCutClick();
+  void BtnOffsetClick();
+  void BtnClearClick();
+  void BtnAutoClick();
+  void ComboBoxTemplatesSelect();
+  void TrackBarOffsetChange();
+  void ComboBoxTrianglesAfterSelect();
+  void ChboxSwapCutClick();
+  void SpinOffsetChange();
+  void ChBoxColorMapClick();
+  // The output coloured per vertex by its distance to the input.
+  void ColourOffset();
+
+  TvoGroup* GroupSettings = nullptr;
+  QLabel* LabelCharPoint = nullptr;
+  QComboBox* ComboBoxTemplates = nullptr;
+  QLabel* LabelOffset = nullptr;
+  QSlider* TrackBarOffset = nullptr;
+  QLabel* TntLabel1 = nullptr;
+  QLabel* TntLabel4 = nullptr;
+  QToolButton* BtnPlaneCut = nullptr;
+  QToolButton* BtnOffset = nullptr;
+  QProgressBar* TntProgressBar1 = nullptr;
+  TvoGroup* GroupAdvanced = nullptr;
+  QLabel* TntLabel2 = nullptr;
+  TPBNumEdit* SpinOffset = nullptr;
+  QLabel* TntLabel3 = nullptr;
+  QCheckBox* ChboxSwapCut = nullptr;
+  QLabel* LabelTrianglesAfter = nullptr;
+  QComboBox* ComboBoxTrianglesAfter = nullptr;
+  QCheckBox* ChBoxColorMap = nullptr;
+  QPushButton* BtnClear = nullptr;
+  QPushButton* BtnAuto = nullptr;
+
+ protected:
+  void FormShow() override;
+  void FormHide() override;
+  TOPlaneCutAndOffsetFeature* Feature() const;
+
+ private:
+  void EnterPlaneCutMode();
+  void SetOffsetDown(bool down);
+  void Redraw();
+  bool FShowing = false;
+};
+
+void RegisterPlaneCutAndOffsetEditor();

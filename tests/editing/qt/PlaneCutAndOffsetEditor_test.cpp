@@ -1,0 +1,188 @@
+// The plane-cut-and-offset editor bound to its feature on an open cup: the
+// cut preview when it opens, the template list and the track bar it
+// disables, "Show offset" with its colours and Apply, a failed offset that
+// returns to the cut, and "Clear"; the window's pixels are read back.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "../PlaneCutFixtures.h"
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "editing/qt/EditingFormFixtures.h"
+#include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
+#include "hearing/orders/HollinItemsUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
+#include "support/QtTestApp.h"
+#include "view/ExpressionEval.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+class PlaneCutAndOffsetEditor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    InitGlobalSymbolTable();
+    planecutfix::MakeCup(input, 10, 0, 11);
+    feature.SetInputModel(&input);
+    feature.SetOutputModel(&output);
+    feature.FOnChanged = [this](TObject*) { ++rebuilds; };
+    auto add = [this](const char* id, const char* name, bool active) {
+      auto t = std::make_unique<TTemplateOffset>();
+      t->ID = id;
+      t->Name = name;
+      t->Active = active;
+      materials.GetTemplateOffset()->Add(std::move(t));
+    };
+    add("T1", "Narrow canal", true);
+    add("T2", "Retired", false);
+    add("T3", "Wide canal", true);
+    feature.MaterialsFile = &materials;
+  }
+  void TearDown() override { FreeGlobalSymbolTable(); }
+
+  float HighestZ() {
+    float h = -1e30f;
+    for (TSysFacet* f : output.Facets)
+      for (TSysVertex* v : f->Vertex) h = std::max(h, v->Z);
+    return h;
+  }
+
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{sink};
+  TAssyForm doc;
+  THearingInstrumentMaterialsFile materials;
+  TSysModel input, output;
+  TOPlaneCutAndOffsetFeature feature;
+  int rebuilds = 0;
+};
+
+// The mean brightness of a widget's area in the form's picture.
+double Brightness(const QImage& picture, const QWidget& form, const QWidget& widget) {
+  const QRect r(widget.mapTo(&form, QPoint(0, 0)), widget.size());
+  double sum = 0;
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x, ++n) sum += qGray(picture.pixel(x, y));
+  return n ? sum / n : 0;
+}
+
+}  // namespace
+
+TEST_F(PlaneCutAndOffsetEditor, OpeningShowsTheCutPreviewOnceAndTheTemplatesOnOffer) {
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  EXPECT_EQ(form.windowTitle(), "Initialization");
+  form.SetFeature(&feature);
+  form.Show();
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_TRUE(feature.PlaneCutOnly);
+  EXPECT_EQ(feature.BallCount(), 3);
+  EXPECT_LE(HighestZ(), 9.5 + 1e-3);
+  EXPECT_EQ(output.Vertices.Count > 0, true);
+  EXPECT_TRUE(form.BtnPlaneCut->isChecked());
+  EXPECT_FALSE(form.BtnOffset->isChecked());
+  EXPECT_FALSE(form.BtnOK->isVisibleTo(&form));
+  EXPECT_FALSE(form.ChBoxColorMap->isEnabled());
+  // "[NONE]" and the two active templates, by name.
+  ASSERT_EQ(form.ComboBoxTemplates->count(), 3);
+  EXPECT_EQ(form.ComboBoxTemplates->itemText(1).toStdString(), "Narrow canal");
+  EXPECT_EQ(form.ComboBoxTemplates->itemText(2).toStdString(), "Wide canal");
+  EXPECT_EQ(form.ComboBoxTrianglesAfter->currentText().toStdString(), "10000");
+  EXPECT_EQ(form.TntLabel1->text().toStdString(), "0.10");
+
+  // A template decides the offset: the track bar and its labels go grey.
+  const QImage before = form.grab().toImage();
+  form.ComboBoxTemplates->setCurrentIndex(2);
+  form.ComboBoxTemplatesSelect();
+  EXPECT_EQ(feature.TemplateID, "T3");
+  EXPECT_FALSE(form.TrackBarOffset->isEnabled());
+  EXPECT_FALSE(form.TntLabel1->isEnabled());
+  const QImage after = form.grab().toImage();
+  EXPECT_NE(Brightness(before, form, *form.TntLabel1), Brightness(after, form, *form.TntLabel1));
+  editfix::SaveShot(form, "plane-cut-and-offset-editor.png");
+  form.ComboBoxTemplates->setCurrentIndex(0);
+  form.ComboBoxTemplatesSelect();
+  EXPECT_TRUE(feature.TemplateID.empty());
+  EXPECT_TRUE(form.TrackBarOffset->isEnabled());
+
+  // A reduction not in the list keeps the item; a listed one is chosen.
+  feature.ReduceValue = 12000;
+  form.GetSettingsFromFeature();
+  EXPECT_EQ(form.ComboBoxTrianglesAfter->currentText().toStdString(), "10000");
+  feature.ReduceValue = 0;
+  form.GetSettingsFromFeature();
+  EXPECT_EQ(form.ComboBoxTrianglesAfter->currentIndex(), 0);
+  form.BtnCancel->click();
+}
+
+TEST_F(PlaneCutAndOffsetEditor, ShowOffsetColoursTheOutputAndClearRestoresTheInput) {
+  feature.HearingAidSide = haSide_Left;
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  form.TrackBarOffset->setValue(50);
+  EXPECT_EQ(form.TntLabel1->text().toStdString(), "0.50");
+  form.BtnOffset->click();
+  ASSERT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_TRUE(form.BtnOffset->isChecked());
+  EXPECT_FALSE(feature.PlaneCutOnly);
+  EXPECT_FLOAT_EQ(feature.OffsetValue, 0.5f);
+  // Apply is off: OK closes without another run.
+  EXPECT_FALSE(form.BtnApply->isEnabled());
+  EXPECT_TRUE(form.ChBoxColorMap->isEnabled());
+  EXPECT_EQ(output.ColorFlags, 4);
+  // Each vertex carries its distance to the input, which the colour scale
+  // shows: the wall lies the offset away.
+  int wall = 0;
+  for (TSysVertex* v : output.Vertices) {
+    if (v->Z > 2 && v->Z < 8) {
+      ++wall;
+      EXPECT_NEAR(std::fabs(v->Value), 0.5, 0.05);
+    }
+  }
+  EXPECT_GT(wall, 50);
+  EXPECT_FALSE(form.TntProgressBar1->isVisibleTo(&form));
+  EXPECT_TRUE(form.TrackBarOffset->isVisibleTo(&form));
+  form.ChBoxColorMap->click();
+  EXPECT_EQ(output.ColorFlags, 1);
+
+  form.SpinOffset->SetValue(-1.0);
+  form.BtnClear->click();
+  EXPECT_TRUE(form.BtnPlaneCut->isChecked());
+  EXPECT_EQ(feature.BallCount(), 0);
+  EXPECT_EQ(output.Facets.Count, input.Facets.Count);
+  EXPECT_EQ(feature.PlaneOffset, 0);
+  EXPECT_EQ(form.SpinOffset->GetValue(), 0);
+  EXPECT_TRUE(form.BtnApply->isEnabled());
+  form.BtnCancel->click();
+  // Closing gives the output its grey back.
+  for (TSysFacet* f : output.Facets) ASSERT_EQ(f->GetColor(), 0x7F7F7Fu);
+}
+
+TEST_F(PlaneCutAndOffsetEditor, AFailedOffsetReturnsToThePlaneCut) {
+  // The ear's side is unknown: the offset refuses.
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  form.BtnOffset->click();
+  EXPECT_FALSE(form.BtnOffset->isChecked());
+  EXPECT_TRUE(form.BtnPlaneCut->isChecked());
+  EXPECT_TRUE(feature.PlaneCutOnly);
+  EXPECT_TRUE(form.BtnApply->isEnabled());
+  EXPECT_LE(HighestZ(), 9.5 + 1e-3);
+  form.BtnCancel->click();
+}
