@@ -268,7 +268,10 @@ bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
   // Without a materials file (a feature made outside the shell workflow)
   // no template is chosen, and the tool runs its surface offset.
   if (const TTemplateOffset* t = ChosenTemplate()) offset.SetTemplateFileName(t->FileName);
-  offset.EarSide = HearingAidSide;
+  // Outside the shell workflow there is no order and so no ear; the plain
+  // surface offset the tool then runs does not depend on the side, which
+  // it would otherwise refuse to leave undefined.
+  offset.EarSide = !MaterialsFile && HearingAidSide == haSide_Undefined ? haSide_Left : HearingAidSide;
   offset.OffsetValue = OffsetValue;
   offset.ReductionValue = ReduceValue;
   offset.SetInputModel(temporary.get());

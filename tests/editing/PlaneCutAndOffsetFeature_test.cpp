@@ -80,7 +80,8 @@ TEST(PlaneCutAndOffsetFeature, CutOnlyGivesTheOpenCutModelAndItsPlane) {
 
 TEST(PlaneCutAndOffsetFeature, FullRunWithoutATemplateOffsetsTheCutModelOnTwoGaugeRanges) {
   TCupRun run(11);
-  run.feature.HearingAidSide = haSide_Left;
+  // Without a materials file the side, which the plain offset does not
+  // use, may stay undefined.
   run.feature.OffsetValue = 0.5f;
   auto gauge = std::make_unique<TRecordingGauge>();
   TRecordingGauge* seen = gauge.get();
@@ -121,7 +122,10 @@ TEST(PlaneCutAndOffsetFeature, AFailedOffsetIsAResultNotAFailedRebuildState) {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
   TCupRun run;
-  // The ear's side is unknown: the offset refuses.
+  // In the shell workflow (a materials file) with the ear's side unknown,
+  // the offset refuses.
+  THearingInstrumentMaterialsFile materials;
+  run.feature.MaterialsFile = &materials;
   run.feature.Rebuild();
   EXPECT_FALSE(run.feature.GetRebuildSucceeded());
   EXPECT_EQ(run.feature.GetState(), rsRebuilding);
