@@ -23,7 +23,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
+from editing_e2e import admesh_figure, command_starts, main_in_work_folder, reopened_rebuild_is_byte_equal  # noqa: E402,E501
 from workbench_e2e import binary_stl, check  # noqa: E402
 
 
@@ -47,12 +47,6 @@ def stl_corners(path):
     data = open(path, "rb").read()
     count = struct.unpack_from("<I", data, 80)[0]
     return [struct.unpack_from("<3f", data, 84 + 50 * i + 12 + 12 * k) for i in range(count) for k in range(3)]
-
-
-def admesh_figure(report, label):
-    line = report[report.find(label):].split("\n")[0]
-    numbers = [int(w) for w in line.replace(":", " ").split() if w.isdigit()]
-    return numbers[-1] if numbers else -1
 
 
 def main():
@@ -91,13 +85,7 @@ def run(program, work):
         wall = [abs(math.hypot(p[0], p[1]) - 5.0) for p in corners if 2 < p[2] < 8]
         check(bool(wall) and all(abs(d - 0.1) < 0.03 for d in wall), "the wall is offset by 0.1")
 
-    if os.path.exists(f("out.stl")):
-        os.rename(f("out.stl"), f("first.stl"))
-    start("second", ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Save Model 1", "rebuild",
-                     "cancel"])
-    if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
-        check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
-              "the reopened tree writes a byte-equal STL")
+    reopened_rebuild_is_byte_equal(f, start)
 
 
 if __name__ == "__main__":
