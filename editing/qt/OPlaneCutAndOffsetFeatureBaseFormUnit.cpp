@@ -22,6 +22,9 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/ColorScaleUnit.h"
+#include "view/ibRenderer.h"
+#include "view/niColorMapUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -34,6 +37,11 @@ constexpr uint8_t kModelColour = 1;
 constexpr uint8_t kVertexColours = 4;
 constexpr uint32_t kPreviewVertexColour = 0x808080;
 constexpr uint32_t kWorkMarks = 0x40;
+// The colour scale of the offset: millimetres either side, and the band
+// around zero that counts as on the input.
+constexpr float kScaleRange = 1.1f;
+constexpr float kScaleTolerance = 0.01f;
+constexpr const char* kCaptionKey = "OPlaneCutAndOffsetFeatureBaseForm_Offset";
 
 QString OffsetText(int position) {
   char text[16];
@@ -145,6 +153,21 @@ TOPlaneCutAndOffsetFeatureBaseForm::TOPlaneCutAndOffsetFeatureBaseForm(TComponen
 
 TOPlaneCutAndOffsetFeatureBaseForm::~TOPlaneCutAndOffsetFeatureBaseForm() = default;
 
+void TOPlaneCutAndOffsetFeatureBaseForm::UpdateLanguage() {
+  TOFeatureBaseForm::UpdateLanguage();
+  if (FAssemblyForm) FColorMapCaption = FAssemblyForm->Text(kCaptionKey, "Offset");
+}
+
+void TOPlaneCutAndOffsetFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
+  TOFeatureBaseForm::RegisterLanguageKeys(filter);
+  if (FAssemblyForm) FAssemblyForm->RegisterText(kCaptionKey, "Offset", filter);
+}
+
+void TOPlaneCutAndOffsetFeatureBaseForm::OpenGLDraw(int32_t mode) {
+  if (FColorMap && FColorMap->Visible) FColorMap->Draw(mode == 1);
+  TOFeatureBaseForm::OpenGLDraw(mode);
+}
+
 TOPlaneCutAndOffsetFeature* TOPlaneCutAndOffsetFeatureBaseForm::Feature() const {
   return dynamic_cast<TOPlaneCutAndOffsetFeature*>(GetFeature());
 }
@@ -213,6 +236,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::Redraw() {
 
 void TOPlaneCutAndOffsetFeatureBaseForm::EnterPlaneCutMode() {
   ChBoxColorMap->setEnabled(false);
+  if (FColorMap) FColorMap->Visible = false;
   if (TOPlaneCutAndOffsetFeature* f = Feature()) {
     f->PlaneCutOnly = true;
     if (TSysModel* output = f->OutputMesh()) output->ColorFlags = kModelColour;
@@ -248,6 +272,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOffsetClick() {
   if (TSysModel* output = f->OutputMesh()) output->ColorFlags = kVertexColours;
   SetApplyEnabled(false);
   ChBoxColorMap->setEnabled(true);
+  if (FColorMap) FColorMap->Visible = ChBoxColorMap->isChecked();
   ColourOffset();
   Redraw();
 }
@@ -256,7 +281,9 @@ void TOPlaneCutAndOffsetFeatureBaseForm::ChBoxColorMapClick() {
   TOPlaneCutAndOffsetFeature* f = Feature();
   TSysModel* output = f ? f->OutputMesh() : nullptr;
   if (!output) return;
-  output->ColorFlags = BtnOffset->isChecked() && ChBoxColorMap->isChecked() ? kVertexColours : kModelColour;
+  const bool shown = BtnOffset->isChecked() && ChBoxColorMap->isChecked();
+  output->ColorFlags = shown ? kVertexColours : kModelColour;
+  if (FColorMap) FColorMap->Visible = shown;
   output->RenderInvalid = 1;
   Redraw();
 }
@@ -274,6 +301,13 @@ void TOPlaneCutAndOffsetFeatureBaseForm::ColourOffset() {
   map.SetLimitDistance(0.01f);
   map.SetReferenceModel(f->GetInputModel(), nullptr, 0, 100);
   map.Execute();
+  // Colour mode 4 shows the vertex colours; the scale window draws the
+  // legend of the same scale.
+  for (TSysVertex* v : output->Vertices)
+    v->VertexColor = ColorScaleContinuous(0, FColorMap ? FColorMap->AboveColor : 0x00004F,
+                                          FColorMap ? FColorMap->BelowColor : 0x5F003F, v->Value, kScaleTolerance,
+                                          kScaleRange, 0.3f);
+  if (FColorMap) FColorMap->UpdateColors();
   output->ColorFlags = ChBoxColorMap->isChecked() ? kVertexColours : kModelColour;
   output->TransparencyLevel = f->GetInputModel()->TransparencyLevel;
   output->RenderInvalid = 1;
@@ -360,6 +394,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOKClick() {
 void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
   FShowing = true;
   if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
+  FColorMap = std::make_unique<TniColorMap>();
   TOFeatureBaseForm::FormShow();
   TOPlaneCutAndOffsetFeature* f = Feature();
   // The result shows in the model node after the feature.
@@ -381,6 +416,21 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
       for (TSysFacet* facet : output->Facets) facet->Flags &= ~kWorkMarks;
       output->ColorFlags = kModelColour;
     }
+    // The scale of the offset, hidden until "Show offset".
+    TniColorMap& c = *FColorMap;
+    c.SetCaption(FColorMapCaption);
+    c.ColoredModel = f->OutputMesh();
+    c.AutoRange = false;
+    c.UseTexture = false;
+    c.ScaleType = 0;
+    c.ColorScale_Legal = kScaleTolerance;
+    c.ColorScale_Max = kScaleRange;
+    if (TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr) {
+      c.View = renderer->View;
+      c.TextureHandler = renderer->TextureHandler;
+    }
+    c.ShowColorScale = true;
+    c.Visible = false;
   }
   SetApplyEnabled(true);
   Redraw();
@@ -393,6 +443,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormHide() {
     f->PlaneCutOnly = false;
     f->ResetOutputColours();
   }
+  FColorMap.reset();
 }
 
 void RegisterPlaneCutAndOffsetEditor() {

@@ -6,6 +6,7 @@
 // reduction are chosen here. OK, Cancel and Apply are hidden: the shell
 // workflow accepts the editor.
 
+#include <memory>
 #include <string>
 
 #include "features/qt/OFeatureBaseFormUnit.h"
@@ -18,6 +19,7 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class TOPlaneCutAndOffsetFeature;
+class TniColorMap;
 class TPBNumEdit;
 class TvoGroup;
 
@@ -43,6 +45,12 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   void ChBoxColorMapClick();
   // The output coloured per vertex by its distance to the input.
   void ColourOffset();
+  // The colour-scale window is drawn before anything else of the editor.
+  void OpenGLDraw(int32_t mode) override;
+  void UpdateLanguage() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
+  // The colour-scale window while the editor shows; nil otherwise.
+  TniColorMap* ColorMap() const { return FColorMap.get(); }
 
   TvoGroup* GroupSettings = nullptr;
   QLabel* LabelCharPoint = nullptr;
@@ -75,6 +83,8 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   void SetOffsetDown(bool down);
   void Redraw();
   bool FShowing = false;
+  std::unique_ptr<TniColorMap> FColorMap;
+  std::string FColorMapCaption = "Offset";
 };
 
 void RegisterPlaneCutAndOffsetEditor();

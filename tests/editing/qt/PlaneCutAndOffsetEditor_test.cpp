@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "../PlaneCutFixtures.h"
@@ -28,6 +29,7 @@
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "view/ExpressionEval.h"
+#include "view/niColorMapUnit.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -155,10 +157,17 @@ TEST_F(PlaneCutAndOffsetEditor, ShowOffsetColoursTheOutputAndClearRestoresTheInp
     }
   }
   EXPECT_GT(wall, 50);
+  // Coloured by the scale, whose window now shows.
+  std::set<uint32_t> colours;
+  for (TSysVertex* v : output.Vertices) colours.insert(v->VertexColor);
+  EXPECT_GT(colours.size(), 1u);
+  ASSERT_NE(form.ColorMap(), nullptr);
+  EXPECT_TRUE(form.ColorMap()->Visible);
   EXPECT_FALSE(form.TntProgressBar1->isVisibleTo(&form));
   EXPECT_TRUE(form.TrackBarOffset->isVisibleTo(&form));
   form.ChBoxColorMap->click();
   EXPECT_EQ(output.ColorFlags, 1);
+  EXPECT_FALSE(form.ColorMap()->Visible);
 
   form.SpinOffset->SetValue(-1.0);
   form.BtnClear->click();
@@ -169,6 +178,7 @@ TEST_F(PlaneCutAndOffsetEditor, ShowOffsetColoursTheOutputAndClearRestoresTheInp
   EXPECT_EQ(form.SpinOffset->GetValue(), 0);
   EXPECT_TRUE(form.BtnApply->isEnabled());
   form.BtnCancel->click();
+  EXPECT_EQ(form.ColorMap(), nullptr);
   // Closing gives the output its grey back.
   for (TSysFacet* f : output.Facets) ASSERT_EQ(f->GetColor(), 0x7F7F7Fu);
 }
