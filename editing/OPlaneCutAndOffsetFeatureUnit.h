@@ -63,6 +63,7 @@ class TOPlaneCutAndOffsetFeature : public TOModelOperationFeature {
   // Nil outside 0 .. BallCount - 1.
   TssaClosestSelection* Ball(int32_t index) const;
   TssaClosestSelection* AddBall(TSysModel& model, const TVector3f& origin, const TVector3f& direction);
+  void DeleteBall(int32_t index) { ControlPoints->Delete(index); }
   void ClearBalls() { ControlPoints->ClearSelections(); }
 
   std::unique_ptr<TvoSelectionComponentA> ControlPoints;

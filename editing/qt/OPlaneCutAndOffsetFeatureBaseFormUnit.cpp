@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "editing/BallPickingUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "geometry/qeModelSizeUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -389,6 +391,66 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOKClick() {
   TOFeatureBaseForm::BtnOKClick();
 }
 
+// ---- Balls
+
+TSysModel* TOPlaneCutAndOffsetFeatureBaseForm::PickModel() const {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (!f) return nullptr;
+  return f->GetInputModel() ? f->GetInputModel() : f->OutputMesh();
+}
+
+float TOPlaneCutAndOffsetFeatureBaseForm::BallRadius() const {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  return f && f->FixedControlPointRadius ? f->ControlPointRadius : FDefaultBallRadius;
+}
+
+void TOPlaneCutAndOffsetFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState /*shift*/, int32_t x,
+                                                       int32_t y) {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (button != mbLeft || !FAssemblyForm || !f || !BtnPlaneCut->isChecked()) return;
+  TSysModel* model = PickModel();
+  if (!model) return;
+  TVector3f origin, direction;
+  FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
+  direction = VectorNormalize3f(direction);
+  if (f->BallCount() >= 3) {
+    FDragged = BallNearRay(
+        f->BallCount(), [f](int32_t i) { return f->Ball(i); }, origin, direction, BallRadius());
+  } else if (TssaClosestSelection* b = f->AddBall(*model, origin, direction); b && b->Found) {
+    FDragged = f->BallCount() - 1;
+  } else if (b) {
+    f->DeleteBall(f->BallCount() - 1);
+  }
+  Redraw();
+}
+
+bool TOPlaneCutAndOffsetFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  const bool result = TOFeatureBaseForm::UserMouseMove(shift, x, y);
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (!shift.Contains(ssLeft) || !f || !FAssemblyForm || FDragged < 0 || !BtnPlaneCut->isChecked()) return result;
+  TssaClosestSelection* b = f->Ball(FDragged);
+  TSysModel* model = PickModel();
+  if (!b || !model) return result;
+  TVector3f origin, direction;
+  FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
+  // Off the model the ball stays where it last hit.
+  MoveBallAlongRay(*b, *model, origin, VectorNormalize3f(direction));
+  Redraw();
+  return result;
+}
+
+void TOPlaneCutAndOffsetFeatureBaseForm::UserMouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/,
+                                                     int32_t /*y*/) {
+  FDragged = -1;
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (f && f->BallCount() == 3) {
+    CopySettingsToFeature();
+    f->PlaneCutOnly = true;
+    RebuildFeature();
+  }
+  Redraw();
+}
+
 // ---- Show and hide
 
 void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
@@ -397,6 +459,9 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
   FColorMap = std::make_unique<TniColorMap>();
   TOFeatureBaseForm::FormShow();
   TOPlaneCutAndOffsetFeature* f = Feature();
+  FDragged = -1;
+  if (TSysModel* model = PickModel()) FDefaultBallRadius = ModelSizeOnePercent(*model);
+  if (!(FDefaultBallRadius > 0)) FDefaultBallRadius = 1;
   // The result shows in the model node after the feature.
   if (FTreeItem)
     if (TFeatureTreeItem* next = FTreeItem->GetNext(); next && IsModelNodeKind(TAssyForm::KindOf(next)))

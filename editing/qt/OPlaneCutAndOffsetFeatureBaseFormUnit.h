@@ -21,6 +21,7 @@ class QToolButton;
 class TOPlaneCutAndOffsetFeature;
 class TniColorMap;
 class TPBNumEdit;
+class TSysModel;
 class TvoGroup;
 
 class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
@@ -45,6 +46,16 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   void ChBoxColorMapClick();
   // The output coloured per vertex by its distance to the input.
   void ColourOffset();
+  // Balls are placed and dragged with the left button only while the cut
+  // shows; releasing the third (or a dragged) ball rebuilds the feature.
+  void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool UserMouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  // The feature's fixed radius when it asks for one, else a hundredth of
+  // the input's size.
+  float BallRadius() const;
+  // The ball being dragged; -1 for none.
+  int32_t DraggedBall() const { return FDragged; }
   // The colour-scale window is drawn before anything else of the editor.
   void OpenGLDraw(int32_t mode) override;
   void UpdateLanguage() override;
@@ -82,7 +93,10 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   void EnterPlaneCutMode();
   void SetOffsetDown(bool down);
   void Redraw();
+  TSysModel* PickModel() const;
   bool FShowing = false;
+  int32_t FDragged = -1;
+  float FDefaultBallRadius = 1;
   std::unique_ptr<TniColorMap> FColorMap;
   std::string FColorMapCaption = "Offset";
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/BallPickingUnit.h"
 #include "editing/OPlaneCutAutoFeatureUnit.h"
 #include "editing/OPlaneCutFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
@@ -45,11 +46,6 @@ TPBNumEdit* NewOffsetEdit(QWidget* parent, const char* name, long double value, 
   edit->SetIncrement(increment);
   edit->SetValue(value);
   return edit;
-}
-
-// The squared distance of P from the line through O along the unit D.
-float SqrDistanceToRay(const TVector3f& p, const TVector3f& o, const TVector3f& d) {
-  return VectorSqrLength3f(VectorCross3f(d, VectorSub3f(p, o)));
 }
 
 }  // namespace
@@ -191,18 +187,8 @@ void TOPlaneCutFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState /
     TVector3f origin, direction;
     FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
     direction = VectorNormalize3f(direction);
-    const float radius = BallRadius();
-    float best = radius * radius;
-    int32_t found = -1;
-    for (int32_t i = 0; i < f->BallCount(); ++i) {
-      const TssaClosestSelection* b = f->Ball(i);
-      if (!b || !b->Found) continue;
-      const float d = SqrDistanceToRay(b->HitPoint, origin, direction);
-      if (d < best) {
-        best = d;
-        found = i;
-      }
-    }
+    const int32_t found = BallNearRay(
+        f->BallCount(), [f](int32_t i) { return f->Ball(i); }, origin, direction, BallRadius());
     if (found >= 0) {
       FDragged = found;
       Redraw();
@@ -234,17 +220,8 @@ bool TOPlaneCutFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int3
   TVector3f origin, direction;
   FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
   direction = VectorNormalize3f(direction);
-  TSysFacet* hit = model->Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
-  TVector3f point;
   // Off the model the ball stays where it last hit.
-  if (!hit || !LineTriangleIntersect3f(origin, direction, hit->Vertex[0]->Position(), hit->Vertex[1]->Position(),
-                                       hit->Vertex[2]->Position(), point))
-    return result;
-  b->Point = origin;
-  b->Direction = direction;
-  b->HitFacet = hit;
-  b->HitPoint = point;
-  b->Found = true;
+  if (!MoveBallAlongRay(*b, *model, origin, direction)) return result;
   DropPreview();
   Redraw();
   return result;

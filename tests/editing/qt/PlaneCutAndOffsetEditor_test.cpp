@@ -34,6 +34,18 @@
 
 namespace {
 
+// Pixel (k, h) looks at the cup's wall from outside, from the side at
+// k x 120 degrees (turned a little off the wall's vertices), at the height
+// h / 10.
+class TSideViewDocument : public TAssyForm {
+ public:
+  void ModelPointAt(TVector3f& origin, TVector3f& direction, TSysModel* /*model*/, int32_t x, int32_t y) override {
+    const float a = 0.05f + 2.0943952f * static_cast<float>(x);
+    origin = {100 * std::cos(a), 100 * std::sin(a), y / 10.0f};
+    direction = {-std::cos(a), -std::sin(a), 0};
+  }
+};
+
 class PlaneCutAndOffsetEditor : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,7 +78,7 @@ class PlaneCutAndOffsetEditor : public ::testing::Test {
 
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  TAssyForm doc;
+  TSideViewDocument doc;
   THearingInstrumentMaterialsFile materials;
   TSysModel input, output;
   TOPlaneCutAndOffsetFeature feature;
@@ -194,5 +206,45 @@ TEST_F(PlaneCutAndOffsetEditor, AFailedOffsetReturnsToThePlaneCut) {
   EXPECT_TRUE(feature.PlaneCutOnly);
   EXPECT_TRUE(form.BtnApply->isEnabled());
   EXPECT_LE(HighestZ(), 9.5 + 1e-3);
+  form.BtnCancel->click();
+}
+
+TEST_F(PlaneCutAndOffsetEditor, BallsArePlacedAndDraggedWhileTheCutShows) {
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  form.BtnClear->click();
+  ASSERT_EQ(feature.BallCount(), 0);
+  const int before = rebuilds;
+  // Beside the cup nothing is placed.
+  form.UserMouseDown(mbLeft, {}, 0, 150);
+  form.UserMouseUp(mbLeft, {}, 0, 150);
+  EXPECT_EQ(feature.BallCount(), 0);
+  for (int k = 0; k < 3; ++k) {
+    form.UserMouseDown(mbLeft, {}, k, 85);
+    EXPECT_EQ(form.DraggedBall(), k);
+    form.UserMouseUp(mbLeft, {}, k, 85);
+  }
+  ASSERT_EQ(feature.BallCount(), 3);
+  // The third release cut at the balls' plane.
+  EXPECT_EQ(rebuilds, before + 1);
+  EXPECT_NEAR(HighestZ(), 8.5, 1e-3);
+  // A ball is grabbed where it is and dragged down the wall.
+  form.UserMouseDown(mbLeft, {}, 0, 85);
+  ASSERT_EQ(form.DraggedBall(), 0);
+  form.UserMouseMove(TShiftState{ssLeft}, 0, 65);
+  EXPECT_NEAR(feature.Ball(0)->HitPoint.Z, 6.5, 1e-3);
+  form.UserMouseUp(mbLeft, {}, 0, 65);
+  EXPECT_EQ(form.DraggedBall(), -1);
+  EXPECT_EQ(rebuilds, before + 2);
+  // The plane now runs through the moved ball: tilted, through the balls'
+  // centre.
+  EXPECT_NEAR(feature.PlanePoint.Z, (6.5 + 8.5 + 8.5) / 3, 0.01);
+  EXPECT_GT(std::fabs(feature.PlaneNormal.X), 0.1);
+  // In offset mode the mouse leaves the balls alone.
+  form.BtnOffset->setChecked(true);
+  form.BtnPlaneCut->setChecked(false);
+  form.UserMouseDown(mbLeft, {}, 1, 85);
+  EXPECT_EQ(form.DraggedBall(), -1);
   form.BtnCancel->click();
 }
