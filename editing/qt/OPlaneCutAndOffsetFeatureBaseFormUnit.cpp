@@ -1,5 +1,7 @@
 #include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
 
+#include <GL/gl.h>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "geometry/qeModelSizeUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -29,6 +32,7 @@
 #include "view/niColorMapUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
+#include "view/voOpenGLUtilUnit.h"
 
 namespace {
 
@@ -44,6 +48,13 @@ constexpr uint32_t kWorkMarks = 0x40;
 constexpr float kScaleRange = 1.1f;
 constexpr float kScaleTolerance = 0.01f;
 constexpr const char* kCaptionKey = "OPlaneCutAndOffsetFeatureBaseForm_Offset";
+// Colours as $BBGGRR with the alpha byte on top.
+constexpr TColor kDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
+constexpr TColor kBallColour = static_cast<TColor>(0xFFFF0000u);
+constexpr TColor kArrowColour = static_cast<TColor>(0xFF808080u);
+constexpr TColor kSectionColour = static_cast<TColor>(0xFF008000u);
+constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr uint8_t kModelTransparency = 120;
 
 QString OffsetText(int position) {
   char text[16];
@@ -165,9 +176,72 @@ void TOPlaneCutAndOffsetFeatureBaseForm::RegisterLanguageKeys(const std::string&
   if (FAssemblyForm) FAssemblyForm->RegisterText(kCaptionKey, "Offset", filter);
 }
 
+void TOPlaneCutAndOffsetFeatureBaseForm::DropPreview() { FPreview.reset(); }
+
+void TOPlaneCutAndOffsetFeatureBaseForm::UpdatePreview() {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  TSysModel* model = PickModel();
+  if (FPreview || !f || !model || f->BallCount() < 3) return;
+  const TssaClosestSelection *b0 = f->Ball(0), *b1 = f->Ball(1), *b2 = f->Ball(2);
+  if (!b0 || !b1 || !b2 || !b0->Found || !b1->Found || !b2->Found) return;
+  FPreview = MakeBallPlanePreview(*model, b0->HitPoint, b1->HitPoint, b2->HitPoint,
+                                  static_cast<float>(SpinOffset->GetValue()), /*nearestOnly=*/true);
+}
+
 void TOPlaneCutAndOffsetFeatureBaseForm::OpenGLDraw(int32_t mode) {
   if (FColorMap && FColorMap->Visible) FColorMap->Draw(mode == 1);
-  TOFeatureBaseForm::OpenGLDraw(mode);
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  // Balls and preview belong to the cut; the offset shows only its colours.
+  if (!f || !BtnPlaneCut->isChecked()) return;
+  UpdatePreview();
+  if (mode == 0) {
+    glEnable(GL_LIGHTING);
+    const float radius = BallRadius();
+    const float offset = static_cast<float>(SpinOffset->GetValue());
+    for (int32_t i = 0; i < f->BallCount(); ++i) {
+      const TssaClosestSelection* b = f->Ball(i);
+      if (!b || !b->Found) continue;
+      DrawSphere3D(b->HitPoint, i == FDragged ? kDraggedBallColour : kBallColour, 10, radius);
+      if (!FPreview || f->BallCount() != 3) continue;
+      const TVector3f toBall = VectorNormalize3f(VectorSub3f(b->HitPoint, FPreview->Centre));
+      const TVector3f from = VectorAdd3f(FPreview->Centre, VectorScale3f(toBall, FPreview->Radius));
+      DrawArrow3D(from, VectorAdd3f(b->HitPoint, VectorScale3f(FPreview->Normal, offset)), kArrowColour, kArrowColour,
+                  30, 0.8f, 0.2f);
+    }
+    return;
+  }
+  if (!FPreview) return;
+  TVector3f viewDirection{0, 0, -1};
+  if (FAssemblyForm) FAssemblyForm->GetViewDirection(viewDirection);
+  DrawTransparent(viewDirection);
+}
+
+void TOPlaneCutAndOffsetFeatureBaseForm::DrawTransparent(const TVector3f& viewDirection) {
+  TOPlaneCutAndOffsetFeature* f = Feature();
+  if (FPreview->Section) DrawSliceLayer3D(*FPreview->Section, kSectionColour, 2);
+  const auto disc = [this] {
+    glEnable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    DrawDisc3D(VectorSub3f(FPreview->Centre, VectorScale3f(FPreview->Normal, 0.01f)), FPreview->Normal, kDiscColour,
+               FPreview->Radius + 0.2f);
+    glEnable(GL_LIGHTING);
+  };
+  const auto model = [this, &viewDirection] {
+    if (!FDisplayModel) return;
+    FDisplayModel->SortFacetsByDepth(viewDirection);
+    DrawSysModel(FDisplayModel.get(), viewDirection, 1, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
+  };
+  // The disc goes first when it lies behind the model as seen from the
+  // viewer.
+  const float facing = VectorDot3f(viewDirection, FPreview->Normal);
+  if ((facing > 0 && !f->SwapCutDirection) || (facing < 0 && f->SwapCutDirection)) {
+    disc();
+    model();
+  } else {
+    model();
+    disc();
+  }
 }
 
 TOPlaneCutAndOffsetFeature* TOPlaneCutAndOffsetFeatureBaseForm::Feature() const {
@@ -353,6 +427,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::ChboxSwapCutClick() {
 }
 
 void TOPlaneCutAndOffsetFeatureBaseForm::SpinOffsetChange() {
+  DropPreview();
   if (FLoadingSettings) return;
   if (TOPlaneCutAndOffsetFeature* f = Feature()) f->PlaneOffset = static_cast<float>(SpinOffset->GetValue());
   SetOffsetDown(false);
@@ -373,6 +448,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnClearClick() {
   FLoadingSettings = true;
   SpinOffset->SetValue(0);
   FLoadingSettings = false;
+  DropPreview();
   Redraw();
 }
 
@@ -383,6 +459,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnAutoClick() {
   f->ClearBalls();
   // With no balls the inner cut places them itself.
   RebuildFeature();
+  DropPreview();
   Redraw();
 }
 
@@ -418,6 +495,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::UserMouseDown(TMouseButton button, TShi
         f->BallCount(), [f](int32_t i) { return f->Ball(i); }, origin, direction, BallRadius());
   } else if (TssaClosestSelection* b = f->AddBall(*model, origin, direction); b && b->Found) {
     FDragged = f->BallCount() - 1;
+    DropPreview();
   } else if (b) {
     f->DeleteBall(f->BallCount() - 1);
   }
@@ -434,7 +512,7 @@ bool TOPlaneCutAndOffsetFeatureBaseForm::UserMouseMove(TShiftState shift, int32_
   TVector3f origin, direction;
   FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
   // Off the model the ball stays where it last hit.
-  MoveBallAlongRay(*b, *model, origin, VectorNormalize3f(direction));
+  if (MoveBallAlongRay(*b, *model, origin, VectorNormalize3f(direction))) DropPreview();
   Redraw();
   return result;
 }
@@ -447,6 +525,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::UserMouseUp(TMouseButton /*button*/, TS
     CopySettingsToFeature();
     f->PlaneCutOnly = true;
     RebuildFeature();
+    DropPreview();
   }
   Redraw();
 }
@@ -460,6 +539,12 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
   TOFeatureBaseForm::FormShow();
   TOPlaneCutAndOffsetFeature* f = Feature();
   FDragged = -1;
+  FDisplayModel.reset();
+  if (f && f->GetInputModel()) {
+    FDisplayModel = std::make_unique<TSysModel>();
+    FDisplayModel->Assign(*f->GetInputModel());
+    FDisplayModel->TransparencyLevel = kModelTransparency;
+  }
   if (TSysModel* model = PickModel()) FDefaultBallRadius = ModelSizeOnePercent(*model);
   if (!(FDefaultBallRadius > 0)) FDefaultBallRadius = 1;
   // The result shows in the model node after the feature.
@@ -471,6 +556,8 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
     CopySettingsToFeature();
     f->PlaneCutOnly = true;
     RebuildFeature();
+    DropPreview();
+    UpdatePreview();
     if (TSysModel* output = f->OutputMesh()) {
       for (TSysVertex* v : output->Vertices) {
         v->VertexColor = kPreviewVertexColour;
@@ -509,6 +596,8 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormHide() {
     f->ResetOutputColours();
   }
   FColorMap.reset();
+  FPreview.reset();
+  FDisplayModel.reset();
 }
 
 void RegisterPlaneCutAndOffsetEditor() {

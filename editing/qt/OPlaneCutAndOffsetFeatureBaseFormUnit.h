@@ -10,6 +10,7 @@
 #include <string>
 
 #include "features/qt/OFeatureBaseFormUnit.h"
+#include "foundation/math/wyMath3DTypes.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,7 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class TOPlaneCutAndOffsetFeature;
+struct TBallPlanePreview;
 class TniColorMap;
 class TPBNumEdit;
 class TSysModel;
@@ -60,6 +62,11 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   void OpenGLDraw(int32_t mode) override;
   void UpdateLanguage() override;
   void RegisterLanguageKeys(const std::string& filter) override;
+  // Computes the preview when it is missing and three balls hit: the
+  // section's line nearest to the first ball, its centre, normal and
+  // radius.
+  void UpdatePreview();
+  const TBallPlanePreview* Preview() const { return FPreview.get(); }
   // The colour-scale window while the editor shows; nil otherwise.
   TniColorMap* ColorMap() const { return FColorMap.get(); }
 
@@ -97,7 +104,11 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   bool FShowing = false;
   int32_t FDragged = -1;
   float FDefaultBallRadius = 1;
+  void DropPreview();
+  void DrawTransparent(const TVector3f& viewDirection);
   std::unique_ptr<TniColorMap> FColorMap;
+  std::unique_ptr<TBallPlanePreview> FPreview;
+  std::unique_ptr<TSysModel> FDisplayModel;
   std::string FColorMapCaption = "Offset";
 };
 

@@ -35,7 +35,6 @@ constexpr TColor kSectionColour = static_cast<TColor>(0xFF008000u);
 constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
 constexpr float kArrowLength = 2.0f;
 constexpr uint8_t kModelTransparency = 120;
-constexpr uint32_t kWorkMarks = 0x40 | 0x80;
 
 TPBNumEdit* NewOffsetEdit(QWidget* parent, const char* name, long double value, long double increment) {
   auto* edit = new TPBNumEdit(parent);
@@ -244,29 +243,13 @@ void TOPlaneCutFeatureBaseForm::UpdatePreview() {
   if (FPreviewSection || !f || !model || f->BallCount() < 3) return;
   const TssaClosestSelection *b0 = f->Ball(0), *b1 = f->Ball(1), *b2 = f->Ball(2);
   if (!b0->Found || !b1->Found || !b2->Found) return;
-  const TVector3f &p0 = b0->HitPoint, &p1 = b1->HitPoint, &p2 = b2->HitPoint;
-  TVector3f n = VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(p2, p0));
-  const float length = VectorLength3f(n);
-  n = length < 1e-8f ? TVector3f{1, 0, 0} : VectorScale3f(n, 1.0f / length);
-  const float offset = static_cast<float>(EditOffset->GetValue());
-  FPreviewNormal = n;
-  FPreviewCentre =
-      VectorAdd3f(VectorScale3f(VectorAdd3f(VectorAdd3f(p0, p1), p2), 0.33333334f), VectorScale3f(n, offset));
-  for (TSysFacet* facet : model->Facets) facet->Flags &= ~kWorkMarks;
-  for (TSysVertex* v : model->Vertices) v->Flags &= ~kWorkMarks;
-  model->BuildVertexFacetLinks(/*UsePool=*/true);
-  const TVector3f through = VectorAdd3f(p0, VectorScale3f(n, offset));
-  FPreviewSection.reset(SliceModelByPlane(model, through, n));
-  if (ChBoxLocal->isChecked())
-    if (TvoSlice* keep = NearestSliceInLayer(*FPreviewSection, through)) {
-      FPreviewSection->Remove(keep);
-      FPreviewSection->Clear();
-      FPreviewSection->Add(keep);
-    }
-  FPreviewRadius = 0;
-  for (TvoSlice* slice : *FPreviewSection)
-    for (TvoSliceVertex* v : *slice)
-      FPreviewRadius = std::max(FPreviewRadius, VectorDistance3f(v->Position, FPreviewCentre));
+  std::unique_ptr<TBallPlanePreview> preview =
+      MakeBallPlanePreview(*model, b0->HitPoint, b1->HitPoint, b2->HitPoint, static_cast<float>(EditOffset->GetValue()),
+                           ChBoxLocal->isChecked());
+  FPreviewNormal = preview->Normal;
+  FPreviewCentre = preview->Centre;
+  FPreviewRadius = preview->Radius;
+  FPreviewSection = std::move(preview->Section);
 }
 
 void TOPlaneCutFeatureBaseForm::OpenGLDraw(int32_t mode) {

@@ -19,10 +19,12 @@
 #include <string>
 
 #include "../PlaneCutFixtures.h"
+#include "editing/BallPickingUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/qt/EditingFormFixtures.h"
 #include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -111,6 +113,13 @@ TEST_F(PlaneCutAndOffsetEditor, OpeningShowsTheCutPreviewOnceAndTheTemplatesOnOf
   EXPECT_FALSE(form.BtnOffset->isChecked());
   EXPECT_FALSE(form.BtnOK->isVisibleTo(&form));
   EXPECT_FALSE(form.ChBoxColorMap->isEnabled());
+  // The preview: the rim's section line in the cut plane, the disc over it.
+  ASSERT_NE(form.Preview(), nullptr);
+  ASSERT_TRUE(form.Preview()->Section);
+  EXPECT_EQ(form.Preview()->Section->Count, 1);
+  EXPECT_NEAR(std::fabs(form.Preview()->Normal.Z), 1, 1e-3);
+  EXPECT_NEAR(form.Preview()->Centre.Z, 9.5, 0.01);
+  EXPECT_NEAR(form.Preview()->Radius, 5, 0.1);
   // "[NONE]" and the two active templates, by name.
   ASSERT_EQ(form.ComboBoxTemplates->count(), 3);
   EXPECT_EQ(form.ComboBoxTemplates->itemText(1).toStdString(), "Narrow canal");
@@ -241,6 +250,9 @@ TEST_F(PlaneCutAndOffsetEditor, BallsArePlacedAndDraggedWhileTheCutShows) {
   // centre.
   EXPECT_NEAR(feature.PlanePoint.Z, (6.5 + 8.5 + 8.5) / 3, 0.01);
   EXPECT_GT(std::fabs(feature.PlaneNormal.X), 0.1);
+  form.UpdatePreview();
+  ASSERT_NE(form.Preview(), nullptr);
+  EXPECT_NEAR(form.Preview()->Centre.Z, (6.5 + 8.5 + 8.5) / 3, 0.01);
   // In offset mode the mouse leaves the balls alone.
   form.BtnOffset->setChecked(true);
   form.BtnPlaneCut->setChecked(false);
