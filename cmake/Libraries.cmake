@@ -58,6 +58,7 @@ set(WB_GL_TEST_LIBS_model view_qt)
 set(WB_GL_TEST_LIBS_formats view_qt)
 set(WB_GL_TEST_LIBS_features view_qt)
 set(WB_GL_TEST_LIBS_meshops view_qt)
+set(WB_GL_TEST_LIBS_editing view_qt)
 
 function(_wb_sources folder out_plain out_qt)
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS
