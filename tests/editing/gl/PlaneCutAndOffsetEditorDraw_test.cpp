@@ -14,6 +14,7 @@
 #include "editing/PlaneCutFixtures.h"
 #include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "features/gl/DrawingDocument.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
@@ -26,12 +27,6 @@
 namespace {
 
 constexpr int kSize = 120;
-
-class TDrawingDocument : public TAssyForm {
- public:
-  explicit TDrawingDocument(std::unique_ptr<TRenderer> renderer) { FmyRenderer = std::move(renderer); }
-  void GetViewDirection(TVector3f& direction) override { direction = {0, 0, -1}; }
-};
 
 // Pixels where one channel stands well above both others.
 int Dominant(const QImage& img, int channel) {
