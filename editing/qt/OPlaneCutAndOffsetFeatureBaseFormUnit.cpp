@@ -19,6 +19,7 @@
 #include "editing/BallPickingUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
+#include "editing/qt/ProgressBarGaugeUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -27,6 +28,7 @@
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Gauge.h"
 #include "view/ColorScaleUnit.h"
 #include "view/ibRenderer.h"
 #include "view/niColorMapUnit.h"
@@ -102,6 +104,7 @@ TOPlaneCutAndOffsetFeatureBaseForm::TOPlaneCutAndOffsetFeatureBaseForm(TComponen
   TntProgressBar1 = new QProgressBar(GroupSettings);
   TntProgressBar1->setObjectName(QStringLiteral("TntProgressBar1"));
   TntProgressBar1->hide();
+  FGaugeWrapper = NewProgressBarGauge(TntProgressBar1);
   TntLabel1 = NewLabel(GroupSettings, "TntLabel1", "0.1", "!OPlaneCutAndOffsetFeature_0Point1");
   TntLabel4 = NewLabel(GroupSettings, "TntLabel4", "mm", "!OPlaneCutAndOffsetFeature_mm");
   grid->addWidget(TrackBarOffset, 2, 0, 1, 2);
@@ -165,6 +168,8 @@ TOPlaneCutAndOffsetFeatureBaseForm::TOPlaneCutAndOffsetFeatureBaseForm(TComponen
 }
 
 TOPlaneCutAndOffsetFeatureBaseForm::~TOPlaneCutAndOffsetFeatureBaseForm() = default;
+
+TGauge* TOPlaneCutAndOffsetFeatureBaseForm::GaugeWrapper() const { return FGaugeWrapper.get(); }
 
 void TOPlaneCutAndOffsetFeatureBaseForm::UpdateLanguage() {
   TOFeatureBaseForm::UpdateLanguage();
@@ -333,13 +338,19 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnOffsetClick() {
   if (!f || !BtnOffset->isChecked()) return;
   SetOffsetDown(true);
   CopySettingsToFeature();
-  // The progress bar stands in for the track bar while the offset runs.
-  TrackBarOffset->hide();
-  TntProgressBar1->show();
+  // On this editor's gauge the progress bar stands in for the track bar
+  // while the offset runs.
+  const bool ownGauge = f->GetGauge() == FGaugeWrapper.get();
+  if (ownGauge) {
+    TrackBarOffset->hide();
+    TntProgressBar1->show();
+  }
   f->PlaneCutOnly = false;
   RebuildFeature();
-  TntProgressBar1->hide();
-  TrackBarOffset->show();
+  if (ownGauge) {
+    TntProgressBar1->hide();
+    TrackBarOffset->show();
+  }
   if (!f->GetRebuildSucceeded()) {
     SetOffsetDown(false);
     EnterPlaneCutMode();

@@ -21,6 +21,7 @@ class QSlider;
 class QToolButton;
 class TOPlaneCutAndOffsetFeature;
 struct TBallPlanePreview;
+class TGauge;
 class TniColorMap;
 class TPBNumEdit;
 class TSysModel;
@@ -67,6 +68,9 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   // radius.
   void UpdatePreview();
   const TBallPlanePreview* Preview() const { return FPreview.get(); }
+  // The gauge that drives TntProgressBar1; a workflow that gives it to the
+  // feature sees the full run's progress in place of the track bar.
+  TGauge* GaugeWrapper() const;
   // The colour-scale window while the editor shows; nil otherwise.
   TniColorMap* ColorMap() const { return FColorMap.get(); }
 
@@ -106,6 +110,7 @@ class TOPlaneCutAndOffsetFeatureBaseForm : public TOFeatureBaseForm {
   float FDefaultBallRadius = 1;
   void DropPreview();
   void DrawTransparent(const TVector3f& viewDirection);
+  std::unique_ptr<TGauge> FGaugeWrapper;
   std::unique_ptr<TniColorMap> FColorMap;
   std::unique_ptr<TBallPlanePreview> FPreview;
   std::unique_ptr<TSysModel> FDisplayModel;

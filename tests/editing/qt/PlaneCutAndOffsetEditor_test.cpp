@@ -41,6 +41,8 @@ namespace {
 // h / 10.
 class TSideViewDocument : public TAssyForm {
  public:
+  TGauge* GetGauge() const override { return Gauge; }
+  TGauge* Gauge = nullptr;
   void ModelPointAt(TVector3f& origin, TVector3f& direction, TSysModel* /*model*/, int32_t x, int32_t y) override {
     const float a = 0.05f + 2.0943952f * static_cast<float>(x);
     origin = {100 * std::cos(a), 100 * std::sin(a), y / 10.0f};
@@ -159,7 +161,11 @@ TEST_F(PlaneCutAndOffsetEditor, ShowOffsetColoursTheOutputAndClearRestoresTheInp
   form.Show();
   form.TrackBarOffset->setValue(50);
   EXPECT_EQ(form.TntLabel1->text().toStdString(), "0.50");
+  // The workflow's way: the feature reports on the editor's own bar.
+  feature.SetAssemblyForm(&doc);
+  doc.Gauge = form.GaugeWrapper();
   form.BtnOffset->click();
+  EXPECT_EQ(form.TntProgressBar1->value(), 100);
   ASSERT_TRUE(feature.GetRebuildSucceeded());
   EXPECT_TRUE(form.BtnOffset->isChecked());
   EXPECT_FALSE(feature.PlaneCutOnly);
