@@ -209,7 +209,7 @@ void TOPlaneCutAndOffsetFeature::Rebuild() {
 bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
   TSysModel* output = OutputMesh();
   if (!output) return false;
-  // 1. The inner cut, into the output for the preview, else into a model
+  // The inner cut, into the output for the preview, else into a model
   // the offset starts from.
   TOPlaneCutAutoFeature cut(nullptr);
   std::unique_ptr<TSysModel> temporary;
@@ -220,19 +220,18 @@ bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
   cut.SwapCutDirection = SwapCutDirection;
   cut.Offset = PlaneOffset;
   cut.CloseCut = false;
-  // 2. The balls as they were picked.
+  // The balls as they were picked.
   TSysModel& aim = FInputModel ? *FInputModel : *output;
   for (int32_t i = 0; i < BallCount(); ++i)
     if (const TssaClosestSelection* b = Ball(i)) cut.AddBall(aim, b->Point, b->Direction);
   ShareGauge(*this, cut, 0.1f, 0.2f);
-  // 4.
   if (FCancelRequested) throw EAbort();
   try {
     cut.Rebuild();
   } catch (const std::exception&) {
     return false;
   }
-  // 5. The balls follow the inner placement.
+  // The balls follow the inner placement.
   ClearBalls();
   for (int32_t i = 0; i < cut.BallCount(); ++i)
     if (const TssaClosestSelection* b = cut.Ball(i)) {
@@ -242,14 +241,13 @@ bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
         mine->HitPoint = b->HitPoint;
       }
     }
-  // 6.
   bool result = cut.GetRebuildSucceeded();
   if (FCancelRequested) throw EAbort();
   PlanePoint = cut.PlanePoint;
   PlaneNormal = cut.PlaneNormal;
-  // 7.
+  // The preview has no offset to make.
   if (PlaneCutOnly) return result;
-  // 8. The section near the first ball must be one closed rim.
+  // The section near the first ball must be one closed rim.
   TSysModel* source = FInputModel ? FInputModel : output;
   const TssaClosestSelection* first = Ball(0);
   const TVector3f q = VectorAdd3f(first ? first->HitPoint : PlanePoint, VectorScale3f(PlaneNormal, PlaneOffset));
@@ -258,7 +256,7 @@ bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
   TvoSlice* line = layer ? NearestSliceInLayer(*layer, q) : nullptr;
   if (!line) return false;
   if (!line->Closed && !BridgeOpenSections(temporary.get(), layer.get(), PlaneNormal, q)) return false;
-  // 9. The offset of the canal part.
+  // The offset of the canal part.
   TOTemplateOffsetFeature offset(GetAssemblyForm());
   offset.SetCanalModel(CanalModel);
   offset.SetReferenceModel(ReferenceModel);
@@ -278,7 +276,6 @@ bool TOPlaneCutAndOffsetFeature::RunPlaneCutAndOffset() {
   offset.SetOutputModel(output);
   ShareGauge(*this, offset, 0.2f, 0.9f);
   offset.Rebuild();
-  // 10.
   result = result && offset.GetRebuildSucceeded();
   TemplateRegistration[0] = offset.TemplateRegistration[0];
   TemplateRegistration[1] = offset.TemplateRegistration[1];
