@@ -1,5 +1,6 @@
 #include "meshops/VertexTypeDataUnit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -9,6 +10,9 @@
 #include "model/core/kuSysCoreUnit.h"
 
 namespace {
+
+// The least score a chord may have: see FindLoopSplit.
+constexpr double kMinChordScore = 1e-4;
 
 uint8_t TypeOf(const TSysVertex* V) {
   const TVertexTypeDataVertex* d = VertexTypeData(V);
@@ -82,6 +86,42 @@ bool WalkRim(TSysVertex* Start, TSysVertexPtrList& Loop, int Step) {
       Loop.Add(w);
     v = w;
   }
+}
+
+// A notched loop can leave a piece that no chord splits by a plane, though
+// it has diagonals: then the piece loses its best ear, seen along its own
+// mean normal (so that the loop runs counter-clockwise). An ear is a corner
+// that turns the loop's way with no other loop point in or on its
+// triangle; the best has the highest corner for its chord. I < J are the
+// chord's ends.
+bool FindLoopEar(const std::vector<TSysVertex*>& Loop, const std::vector<TVector3d>& P, size_t& I, size_t& J) {
+  const size_t n = P.size();
+  TVector3d up{};
+  for (size_t k = 0; k < n; ++k) up = VectorAdd3d(up, VectorCross3d(P[k], P[(k + 1) % n]));
+  if (VectorLength3d(up) == 0) return false;
+  up = VectorNormalize3d(up);
+  const auto turn = [&](const TVector3d& a, const TVector3d& b, const TVector3d& c) {
+    return VectorDot3d(VectorCross3d(VectorSub3d(b, a), VectorSub3d(c, a)), up);
+  };
+  double best = kMinChordScore;
+  bool found = false;
+  for (size_t b = 0; b < n; ++b) {
+    const size_t a = (b + n - 1) % n, c = (b + 1) % n;
+    if (VerticesShareFacet(Loop[a], Loop[c])) continue;
+    const double length = VectorLength3d(VectorSub3d(P[c], P[a]));
+    const double twiceArea = turn(P[a], P[b], P[c]);
+    if (length <= 0 || twiceArea / (length * length) <= best) continue;
+    bool empty = true;
+    for (size_t k = 0; empty && k < n; ++k)
+      if (k != a && k != b && k != c)
+        empty = turn(P[a], P[b], P[k]) < 0 || turn(P[b], P[c], P[k]) < 0 || turn(P[c], P[a], P[k]) < 0;
+    if (!empty) continue;
+    best = twiceArea / (length * length);
+    I = std::min(a, c);
+    J = std::max(a, c);
+    found = true;
+  }
+  return found;
 }
 
 }  // namespace
@@ -174,7 +214,13 @@ bool FindLoopSplit(TSysVertex* StartVertex, const std::vector<TSysVertex*>& Loop
     fixedRef = Vector3fTo3d(data->Direction);
   }
 
-  double best = 0.01;  // a chord must score above this
+  // A chord must score above kMinChordScore. The best chord of a round
+  // hole of n points scores about pi / n and its last ears about pi / 2n, so
+  // a fixed hundredth would leave every round hole finer than a few hundred
+  // points half filled; the floor only refuses chords so near the loop's
+  // other points that their facets would be too thin for single-precision
+  // normals.
+  double best = kMinChordScore;
   bool found = false;
   for (size_t i = 0; i < n; ++i)
     for (size_t j = i + 2; j < n; ++j) {
@@ -189,13 +235,17 @@ bool FindLoopSplit(TSysVertex* StartVertex, const std::vector<TSysVertex*>& Loop
 
       // One side must lie wholly on the sign of its first vertex, the other
       // on the opposite sign; the best chord keeps both sides farthest from
-      // its plane for its length.
+      // its plane for its length. Measured through Pi and through Pj the
+      // distances differ by rounding only, so a vertex is on the wrong side
+      // only when both say so, on either side alike: a chord with the other
+      // side unchecked could cut through it and its facets overlap.
       bool positive = VectorDot3d(normal, VectorSub3d(p[i + 1], p[i])) >= 0;
       double nearest = std::numeric_limits<double>::max();
       bool ok = true;
+      auto wrong = [](double d, bool wantPositive) { return d != 0 && (d > 0) != wantPositive; };
       auto side = [&](size_t k, bool wantPositive) {
         const double d = VectorDot3d(normal, VectorSub3d(p[k], p[i]));
-        if (d != 0 && (d > 0) != wantPositive && VectorDot3d(normal, VectorSub3d(p[k], p[j])) < 0) return false;
+        if (wrong(d, wantPositive) && wrong(VectorDot3d(normal, VectorSub3d(p[k], p[j])), wantPositive)) return false;
         nearest = std::min(nearest, std::fabs(d));
         return nearest / length > best;
       };
@@ -207,7 +257,8 @@ bool FindLoopSplit(TSysVertex* StartVertex, const std::vector<TSysVertex*>& Loop
       J = j;
       found = true;
     }
-  return found;
+  if (found || (DirectionMode != 1 && VectorLength3d(fixedRef) == 0)) return found;
+  return FindLoopEar(Loop, p, I, J);
 }
 
 bool TriangulateLoop(TSysModel* Model, TSysVertex* StartVertex, TSysVertexPtrList& Loop, int32_t DirectionMode,

@@ -82,6 +82,7 @@ bool CollectBoundaryLoop(TSysVertex* StartVertex, TSysVertexPtrList& Loop);
 bool TriangulateLoop(TSysModel* Model, TSysVertex* StartVertex, TSysVertexPtrList& Loop, int32_t DirectionMode,
                      TSysFacetPtrList& NewFacets);
 // The chord that splits Loop best: its end indices I < J, false when no
-// chord qualifies.
+// chord qualifies. A loop that no chord splits by a plane loses its best
+// ear instead.
 bool FindLoopSplit(TSysVertex* StartVertex, const std::vector<TSysVertex*>& Loop, int32_t DirectionMode, size_t& I,
                    size_t& J);

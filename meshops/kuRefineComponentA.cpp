@@ -212,6 +212,17 @@ void TRefiner::EdgePass() {
       if (f->Flags & vfSelected)
         for (TSysVertex* c : f->Vertex)
           if (c) Data(c).OnSelection = 1;
+  // The corners that selected and unselected facets share stay where they
+  // are; a Loop edge point on a side from such a corner leans towards the
+  // far corners as if the corner moved too, and where the border turns
+  // inward it leans across the border side and folds the corner's piece.
+  // Those sides get their midpoint.
+  if (c_.Selection)
+    for (TSysFacet* f : m_.Facets)
+      if (!(f->Flags & vfSelected))
+        for (TSysVertex* c : f->Vertex)
+          if (c && Data(c).OnSelection) Data(c).OnSelection = kOnSelectionBorder;
+  const auto onBorder = [](const TSysVertex* v) { return Data(v).OnSelection == kOnSelectionBorder; };
   int32_t i = 0;
   for (TSysFacet* f : m_.Facets) {
     if (++i % every == 0) c_.SetProgressPercent(40.0f * static_cast<float>(i) / static_cast<float>(n));
@@ -234,7 +245,8 @@ void TRefiner::EdgePass() {
       const bool smooth = d >= limit && (!g || !c_.Selection || (g->Flags & vfSelected));
       TVector3f p;
       const TVector3f a = v1->Position(), b = v2->Position();
-      if (smooth && !(Data(v1).VertexType == vtBoundary && Data(v2).VertexType == vtBoundary) && g) {
+      if (smooth && !(Data(v1).VertexType == vtBoundary && Data(v2).VertexType == vtBoundary) && g && !onBorder(v1) &&
+          !onBorder(v2)) {
         const int gs = SideOf(g, v1, v2);
         const TVector3f pf = f->Vertex[(side + 2) % 3]->Position();
         const TVector3f pg = g->Vertex[(gs + 2) % 3]->Position();

@@ -6,7 +6,8 @@
 // MaxEdgeAngle degrees stay creases (their new vertex is the midpoint and
 // their ends keep their places). With Selection only the selected facets are
 // split into four; their unselected neighbours are split into fans so that
-// no crack opens, and the vertices on the selection border stay.
+// no crack opens, and the vertices on the selection border stay (so the
+// sides from them get their midpoint, as creases do).
 //
 // The run works on OModel (a copy of IModel when one is given), which needs
 // no further copy: the old facets go only once every piece is made. A
@@ -27,11 +28,14 @@ class TRefineVertexData : public TVertexTypeDataVertex {
   TVector3f Original{};
 };
 
+constexpr uint8_t kOnSelectionBorder = 2;
+
 class TRefineAndTextureVertexData : public TRefineVertexData {
  public:
   TVector2f TexCoord{};
   uint8_t TexCoordKnown = 0;
-  // A corner of a selected facet (set on a run on the selection only).
+  // 1 a corner of a selected facet, kOnSelectionBorder one of an unselected
+  // facet too (set on a run on the selection only).
   uint8_t OnSelection = 0;
 };
 

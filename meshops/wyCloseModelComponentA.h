@@ -40,9 +40,10 @@ class TwyCloseModelComponentA : public TOperationComponent {
     WB_FIELD(BoundaryCutOffset);
   }
 
+  // The flat cap in the plane through Q, from the largest rim of the model
+  // cut (in place) at the boundary-finding offset.
+  void BuildCap(TSysModel& model, const TVector3f& q, TSysModel& cap) const;
+
  private:
   void Run(TSysModel& model);
-  // The flat cap in the plane through Q, from the largest rim of the model
-  // cut at the boundary-finding offset.
-  void BuildCap(TSysModel& model, const TVector3f& q, TSysModel& cap) const;
 };

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/BoundaryPatchUnit.h"
@@ -43,15 +46,34 @@ TMatrix4x4f PlateFrame(const TVector3f& n, const TVector3f& across, const TVecto
   return m;
 }
 
+// Twice the area the closed chain of points encloses, signed about N.
+double SplineTurn(const TSysSpline& spline, const TVector3f& n) {
+  TVector3f c;
+  spline.GetCenter(c);
+  double sum = 0;
+  const TSysVertex* previous = spline.LastPoint;
+  for (const TSysVertex* v : spline.Points()) {
+    sum += VectorDot3f(VectorCross3f(VectorSub3f(previous->Position(), c), VectorSub3f(v->Position(), c)), n);
+    previous = v;
+  }
+  return sum;
+}
+
 float RoundToTenth(float v) { return std::round(10 * v) / 10; }
 
 }  // namespace
 
 int32_t TvoFilletComponentA::Execute() {
-  return RunGuarded([this] {
+  MessageText.clear();
+  PlateNote.clear();
+  const int32_t result = RunGuarded([this] {
     TSysModel& model = PrepareOutputModel();
     Run(model);
   });
+  // A tip plate that could not be used is no failure, but the caller hears
+  // why the flat plateau stands there instead.
+  if (result == 0) MessageText = PlateNote;
+  return result;
 }
 
 void TvoFilletComponentA::Run(TSysModel& model) {
@@ -89,7 +111,7 @@ void TvoFilletComponentA::Run(TSysModel& model) {
   SetProgressPercent(55);
   model.AppendModel(*plateau, /*SelectedOnly=*/false);
   plateau.reset();
-  if (!Loft(model, *reference, s, e)) throw Exception("");
+  Loft(model, *reference, s, e);
   SetProgressPercent(100);
 }
 
@@ -98,12 +120,37 @@ TSysModel* TvoFilletComponentA::MakePlateau(const TvoSlice& contour, const TvoSl
   const TVector3f n = VectorNormalize3f(PlaneNormal);
   std::error_code error;
   if (!TipPlate.empty() && std::filesystem::is_regular_file(TipPlate, error)) {
-    auto plate = std::make_unique<TSysModel>();
-    plate->LoadFromFile(TipPlate, nullptr, 0, 100, /*Repair=*/false);
-    PlaceTipPlate(*plate, copy);
-    return plate.release();
+    std::unique_ptr<TSysModel> plate = LoadTipPlate();
+    if (plate) {
+      PlaceTipPlate(*plate, copy);
+      return plate.release();
+    }
   }
   return SliceToPlanarPatch(contour, VectorAdd3f(s, e), n);
+}
+
+std::unique_ptr<TSysModel> TvoFilletComponentA::LoadTipPlate() {
+  auto plate = std::make_unique<TSysModel>();
+  try {
+    plate->LoadFromFile(TipPlate, nullptr, 0, 100, /*Repair=*/false);
+  } catch (const std::exception& x) {
+    PlateNote = "cannot load tip plate: " + std::string(x.what());
+    return nullptr;
+  }
+  if (plate->Facets.Count == 0) {
+    PlateNote = "tip plate is empty";
+    return nullptr;
+  }
+  if (AutomaticScaling) {
+    // The plate's extents are what the section's widths are divided by.
+    float minX, maxX, minY, maxY, minZ, maxZ;
+    plate->GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+    if (!(std::fabs(minX) + maxX > 0) || !(std::fabs(minZ) + maxZ > 0)) {
+      PlateNote = "tip plate has no extent across its plane";
+      return nullptr;
+    }
+  }
+  return plate;
 }
 
 void TvoFilletComponentA::PlaceTipPlate(TSysModel& plate, const TvoSlice& copy) {
@@ -116,9 +163,8 @@ void TvoFilletComponentA::PlaceTipPlate(TSysModel& plate, const TvoSlice& copy) 
     const TVector3f c = copy.Centroid();
     float minX, maxX, minY, maxY, minZ, maxZ;
     plate.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
-    const float lengthX = std::fabs(minX) + maxX, lengthZ = std::fabs(minZ) + maxZ;
-    if (lengthX > 0) ScaleAlong = SliceWidthAlong(copy, c, along) / lengthX;
-    if (lengthZ > 0) ScaleAcross = SliceWidthAlong(copy, c, VectorCross3f(along, n)) / lengthZ;
+    ScaleAlong = SliceWidthAlong(copy, c, along) / (std::fabs(minX) + maxX);
+    ScaleAcross = SliceWidthAlong(copy, c, VectorCross3f(along, n)) / (std::fabs(minZ) + maxZ);
   }
   for (TSysVertex* v : plate.Vertices) v->SetPosition({v->X * ScaleAlong, v->Y, v->Z * ScaleAcross});
   const TVector3f across = VectorNormalize3f(VectorCross3f(along, n));
@@ -148,7 +194,9 @@ void TvoFilletComponentA::MorphTipPlate(TSysModel& plate, const TvoSlice& copy, 
   const TMatrix4x4f sourceToWorld = PlateFrame(n, across, sourceCentre, &sourceToLocal);
   target->Transform(targetToLocal, /*TransformCornerNormals=*/false, /*TransformModel=*/false);
   source->Transform(sourceToLocal, /*TransformCornerNormals=*/false, /*TransformModel=*/false);
-  source->Reverse();
+  // The pair of rims must run the same way round the normal, or the morph
+  // maps the plate's rim onto the section mirrored and folds the plate.
+  if ((SplineTurn(*source, {0, 1, 0}) > 0) != (SplineTurn(*target, {0, 1, 0}) > 0)) source->Reverse();
   plate.TransformBy(sourceToLocal, /*TransformCornerNormals=*/true);
   TSysVertex* first = source->FirstPoint;
   TSysVertex* segment = nullptr;
@@ -176,8 +224,11 @@ TSysModel* TvoFilletComponentA::MakeReference(TSysModel& model, const TVector3f&
   at.AddPoint(s);
   float distance = 0;
   if (TSysEdgeVertexPtrList* rim = NearestBoundaryToSpline(reference->Boundaries, at, distance)) {
+    // The band continues the wall beyond the plane, towards the tip: the
+    // direction the routine derives already points out of the opening (it
+    // reads each rim side along its facet's winding), so it is not reversed.
     TVector3f direction;
-    CreateBoundaryPatch(reference.get(), *rim, /*Flip=*/true, Extend + 10, /*AsNewModel=*/false, direction);
+    CreateBoundaryPatch(reference.get(), *rim, /*Flip=*/false, Extend + 10, /*AsNewModel=*/false, direction);
   }
   reference->Boundaries.Clear();
   return reference.release();
@@ -193,77 +244,111 @@ void TvoFilletComponentA::LocalCut(TSysModel& model, float offset) const {
   if (cut.Execute() == -1) throw Exception("cannot rebuild local plane cut");
 }
 
-bool TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e) {
+namespace {
+
+using TFillet = TvoFilletComponentA;
+using TLoftB = TqeCreateLoftComponentB;
+// A cell sets one loft setting for one method version; an empty cell leaves
+// the loft's own default. Cells of the last two columns may set what only
+// the second loft has: those versions use it.
+using TLoftCell = std::function<void(TqeLoftComponent&, const TFillet&)>;
+struct TLoftRow {
+  TLoftCell Version[3];
+};
+
+template <class T>
+TLoftCell Set(T TqeLoftComponent::*Field, std::type_identity_t<T> Value) {
+  return [=](TqeLoftComponent& l, const TFillet&) { l.*Field = Value; };
+}
+template <class T>
+TLoftCell SetB(T TLoftB::*Field, std::type_identity_t<T> Value) {
+  return [=](TqeLoftComponent& l, const TFillet&) { static_cast<TLoftB&>(l).*Field = Value; };
+}
+
+// The loft settings of the three method versions.
+const std::vector<TLoftRow>& LoftTable() {
+  static const std::vector<TLoftRow> table = [] {
+    using L = TqeLoftComponent;
+    const TLoftCell none;
+    const TLoftCell subDivisions = [](L& l, const TFillet& f) { l.SplinePointT = f.GetSubDivisions(); };
+    const TLoftCell loftOffset = [](L& l, const TFillet& f) { l.OffSetEquidistant = f.GetLoftOffset(); };
+    const TLoftCell middleOffset = [](L& l, const TFillet& f) { l.OffSetFactorMiddle = f.GetLoftMiddleOffset(); };
+    const TLoftCell postProcess = [](L& l, const TFillet& f) {
+      l.PerformMinLoftEdgeLength = f.PostProcessLoft;
+      l.MinLoftEdgeLength = f.GetLoftEdgeLength();
+    };
+    const TLoftCell refine = [](L& l, const TFillet& f) { l.RefineDecimate = f.RefineDecimate; };
+    const TLoftCell refineTimes = [](L& l, const TFillet& f) {
+      l.RefineDecimate = f.RefineDecimate;
+      l.NumDecimateRefine = f.NumDecimateRefine;
+    };
+    const TLoftCell weights = [](L& l, const TFillet& f) {
+      static_cast<TLoftB&>(l).WeightFactorTop = f.WeightFactorTop;
+      static_cast<TLoftB&>(l).WeightFactorBottom = f.WeightFactorBottom;
+    };
+    const TLoftCell topWeightOnly = [](L& l, const TFillet& f) {
+      static_cast<TLoftB&>(l).WeightFactorTop = f.WeightFactorTop;
+      static_cast<TLoftB&>(l).WeightFactorBottom = f.WeightFactorTop;
+    };
+    return std::vector<TLoftRow>{
+        {{Set(&L::SplineType, stUNB), Set(&L::SplineType, stHermite), Set(&L::SplineType, stHermite)}},
+        {{Set(&L::ExtraControlPoints, 1), Set(&L::ExtraControlPoints, 0), none}},
+        {{Set(&L::AverageVector1, 3), Set(&L::AverageVector1, 3), none}},
+        {{Set(&L::AverageVector2, 3), Set(&L::AverageVector2, 3), none}},
+        {{Set(&L::SplinePointS, 1), Set(&L::SplinePointS, 1), none}},
+        {{subDivisions, subDivisions, none}},
+        {{none, weights, topWeightOnly}},
+        {{Set(&L::ContractBoundary1, true), Set(&L::ContractBoundary1, true), none}},
+        {{Set(&L::ContractBoundary2, true), Set(&L::ContractBoundary2, true), none}},
+        {{Set(&L::MinBoundaryEdgeLength, 0.2f), Set(&L::MinBoundaryEdgeLength, 0.2f), none}},
+        {{Set(&L::CheckBoundarySliver1, true), Set(&L::CheckBoundarySliver1, true), none}},
+        {{Set(&L::CheckBoundarySliver2, false), Set(&L::CheckBoundarySliver2, true), none}},
+        {{Set(&L::SliverThreshold, 0.2f), Set(&L::SliverThreshold, 0.2f), none}},
+        {{Set(&L::EquiDistantBoundary, true), Set(&L::EquiDistantBoundary, true), none}},
+        {{loftOffset, loftOffset, none}},
+        {{none, Set(&L::OffSetMin, 0.4f), none}},
+        {{none, Set(&L::OffSetMax, 1.0f), none}},
+        {{Set(&L::OffSetFactorBoundary, 0.5f), Set(&L::OffSetFactorBoundary, 0.5f), none}},
+        {{middleOffset, middleOffset, none}},
+        {{Set(&L::OptimizeLoft, false), Set(&L::OptimizeLoft, false), Set(&L::OptimizeLoft, true)}},
+        {{none, Set(&L::OptimizeLoftFacePlate, false), none}},
+        {{postProcess, postProcess, none}},
+        {{none, Set(&L::AutomaticEdgeLengthCalculation, true), none}},
+        {{refineTimes, refineTimes, refine}},
+        {{none, Set(&L::DecimatePercentage, 25.0f), none}},
+        {{none, Set(&L::NumExtendSelection, 3), Set(&L::NumExtendSelection, 4)}},
+        {{none, SetB(&TLoftB::SwapEdges, true), SetB(&TLoftB::SwapEdges, true)}},
+        {{none, SetB(&TLoftB::Smooth, true), SetB(&TLoftB::Smooth, true)}},
+        {{none, SetB(&TLoftB::SmoothIterations, 2), SetB(&TLoftB::SmoothIterations, 4)}},
+        {{none, SetB(&TLoftB::SmoothLevel, 0.625f), SetB(&TLoftB::SmoothLevel, 0.6f)}},
+    };
+  }();
+  return table;
+}
+
+}  // namespace
+
+void TvoFilletComponentA::Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e) {
   const TVector3f n = VectorNormalize3f(PlaneNormal);
   model.BuildVertexFacetLinks(/*UsePool=*/true);
   model.FindBoundaries();
   TSysEdgeVertexPtrList* plateauRim = NearestBoundaryToPoint(&model, VectorAdd3f(s, e));
   TSysEdgeVertexPtrList* wallRim = NearestBoundaryToPoint(&model, VectorSub3f(s, VectorScale3f(n, WallDistance)));
   if (wallRim == plateauRim) wallRim = NearestOtherBoundary(&model, plateauRim);
-  const auto common = [&](TqeLoftComponent& loft) {
-    loft.OModel = &model;
-    loft.Boundary1 = plateauRim;
-    loft.Boundary2 = wallRim;
-    loft.UserDefinedClosing = plateauRim != nullptr && wallRim != nullptr;
-    loft.RefineDecimate = RefineDecimate;
-    ShareGauge(loft, 0.55f, 1.0f);
-  };
-  // The first two versions share the rim handling and the offsets.
-  const auto rims = [&](TqeLoftComponent& loft) {
-    loft.ExtraControlPoints = MethodVersion == 0 ? 1 : 0;
-    loft.AverageVector1 = 3;
-    loft.AverageVector2 = 3;
-    loft.SplinePointS = 1;
-    loft.SplinePointT = SubDivisions;
-    loft.ContractBoundary1 = true;
-    loft.ContractBoundary2 = true;
-    loft.MinBoundaryEdgeLength = 0.2f;
-    loft.CheckBoundarySliver1 = true;
-    loft.CheckBoundarySliver2 = MethodVersion != 0;
-    loft.SliverThreshold = 0.2f;
-    loft.EquiDistantBoundary = true;
-    loft.OffSetEquidistant = LoftOffset;
-    loft.OffSetFactorBoundary = 0.5f;
-    loft.OffSetFactorMiddle = LoftMiddleOffset;
-    loft.OptimizeLoft = false;
-    loft.PerformMinLoftEdgeLength = PostProcessLoft;
-    loft.MinLoftEdgeLength = LoftEdgeLength;
-    loft.NumDecimateRefine = NumDecimateRefine;
-  };
+  std::unique_ptr<TqeLoftComponent> loft;
   if (MethodVersion == 0) {
-    TqeCreateLoftComponentA loft;
-    common(loft);
-    rims(loft);
-    loft.SplineType = stUNB;
-    return loft.Execute() != -1;
-  }
-  TqeCreateLoftComponentB loft;
-  common(loft);
-  loft.SplineType = stHermite;
-  loft.SetReferenceEar(&reference);
-  if (MethodVersion == 1) {
-    rims(loft);
-    loft.OffSetMin = 0.4f;
-    loft.OffSetMax = 1.0f;
-    loft.OptimizeLoftFacePlate = false;
-    loft.AutomaticEdgeLengthCalculation = true;
-    loft.WeightFactorTop = WeightFactorTop;
-    loft.WeightFactorBottom = WeightFactorBottom;
-    loft.DecimatePercentage = 25;
-    loft.NumExtendSelection = 3;
-    loft.SwapEdges = true;
-    loft.Smooth = true;
-    loft.SmoothIterations = 2;
-    loft.SmoothLevel = 0.625f;
+    loft = std::make_unique<TqeCreateLoftComponentA>();
   } else {
-    loft.OptimizeLoft = true;
-    loft.WeightFactorTop = WeightFactorTop;
-    loft.WeightFactorBottom = WeightFactorTop;
-    loft.NumExtendSelection = 4;
-    loft.SwapEdges = true;
-    loft.Smooth = true;
-    loft.SmoothIterations = 4;
-    loft.SmoothLevel = 0.6f;
+    auto b = std::make_unique<TqeCreateLoftComponentB>();
+    b->SetReferenceEar(&reference);
+    loft = std::move(b);
   }
-  return loft.Execute() != -1;
+  loft->OModel = &model;
+  loft->Boundary1 = plateauRim;
+  loft->Boundary2 = wallRim;
+  loft->UserDefinedClosing = plateauRim != nullptr && wallRim != nullptr;
+  ShareGauge(*loft, 0.55f, 1.0f);
+  for (const TLoftRow& row : LoftTable())
+    if (const TLoftCell& cell = row.Version[MethodVersion]) cell(*loft, *this);
+  if (loft->Execute() == -1) throw Exception(loft->MessageText);
 }

@@ -10,6 +10,7 @@
 // in the plane along which the tube's wall lies from PlanePoint.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/math/wyMath3DUnit.h"
@@ -23,8 +24,10 @@ class TvoFilletComponentA : public TOperationComponent {
   TvoFilletComponentA() = default;
 
   // 0 (also when the plane meets no closed section near the wall: the model
-  // stays as it was), or -1 with the reason; a failed loft has no text. The
-  // model keeps what was done before a failure.
+  // stays as it was), or -1 with the reason (a failed loft's own). The model
+  // keeps what was done before a failure. A tip plate that cannot be read,
+  // is empty or, to be scaled, has no extent gives way to the flat plateau;
+  // the result is 0 and the message says why.
   int32_t Execute() override;
   bool CanExecute() const override { return true; }
 
@@ -100,13 +103,15 @@ class TvoFilletComponentA : public TOperationComponent {
   // The plateau that goes on top of the cut: the tip plate placed on the
   // section, or the flat patch filling the inset contour.
   TSysModel* MakePlateau(const TvoSlice& contour, const TvoSlice& copy, const TVector3f& s, const TVector3f& e);
+  // The tip plate as read, or nil with the reason in PlateNote.
+  std::unique_ptr<TSysModel> LoadTipPlate();
   void PlaceTipPlate(TSysModel& plate, const TvoSlice& copy);
   void MorphTipPlate(TSysModel& plate, const TvoSlice& copy, const TVector3f& axis);
   // The reference the loft is drawn towards: the model cut at the plane
   // with its cut rim grown on beyond the plane.
   TSysModel* MakeReference(TSysModel& model, const TVector3f& s) const;
   void LocalCut(TSysModel& model, float offset) const;
-  bool Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e);
+  void Loft(TSysModel& model, TSysModel& reference, const TVector3f& s, const TVector3f& e);
 
   float WallDistance = 1.0f;
   float PlateauDistance = 1.0f;
@@ -115,4 +120,5 @@ class TvoFilletComponentA : public TOperationComponent {
   float LoftOffset = 0.2f;
   float LoftMiddleOffset = 0.4f;
   int32_t MethodVersion = 1;
+  std::string PlateNote;
 };

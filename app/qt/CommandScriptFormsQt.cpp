@@ -164,6 +164,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     if (feature == nullptr) feature = GetItemFeatureInterface(document.FeatureTree.GetSelected());
     if (feature == nullptr) throw Exception("Nothing to rebuild");
     feature->Rebuild();
+  } else if (command == "link") {
+    // As dropping the tree item with that caption on the open form does.
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    IFeatureInterface* form = GetFeatureInterface(dynamic_cast<TObject*>(document.GetActiveFeatureForm()));
+    if (form == nullptr) throw Exception("No open form to link to");
+    form->AddFeatureLink(ItemOfText(document, argument));
   } else if (command == "answer") {
     if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
     ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);

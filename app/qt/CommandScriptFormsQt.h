@@ -16,6 +16,8 @@
 //   ok, apply, cancel    the open form's OK, Apply and Cancel
 //   rebuild              rebuilds the open form's feature, or else the
 //                        selected item
+//   link CAPTION         the tree item of that caption dropped on the open
+//                        form (a reference the form takes as an input)
 //   answer yes|no        the answer to the next question
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined

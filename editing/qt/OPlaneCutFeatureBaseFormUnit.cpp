@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/BallPickingUnit.h"
 #include "editing/OPlaneCutAutoFeatureUnit.h"
 #include "editing/OPlaneCutFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
@@ -34,7 +35,6 @@ constexpr TColor kSectionColour = static_cast<TColor>(0xFF008000u);
 constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
 constexpr float kArrowLength = 2.0f;
 constexpr uint8_t kModelTransparency = 120;
-constexpr uint32_t kWorkMarks = 0x40 | 0x80;
 
 TPBNumEdit* NewOffsetEdit(QWidget* parent, const char* name, long double value, long double increment) {
   auto* edit = new TPBNumEdit(parent);
@@ -45,11 +45,6 @@ TPBNumEdit* NewOffsetEdit(QWidget* parent, const char* name, long double value, 
   edit->SetIncrement(increment);
   edit->SetValue(value);
   return edit;
-}
-
-// The squared distance of P from the line through O along the unit D.
-float SqrDistanceToRay(const TVector3f& p, const TVector3f& o, const TVector3f& d) {
-  return VectorSqrLength3f(VectorCross3f(d, VectorSub3f(p, o)));
 }
 
 }  // namespace
@@ -191,18 +186,8 @@ void TOPlaneCutFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState /
     TVector3f origin, direction;
     FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
     direction = VectorNormalize3f(direction);
-    const float radius = BallRadius();
-    float best = radius * radius;
-    int32_t found = -1;
-    for (int32_t i = 0; i < f->BallCount(); ++i) {
-      const TssaClosestSelection* b = f->Ball(i);
-      if (!b || !b->Found) continue;
-      const float d = SqrDistanceToRay(b->HitPoint, origin, direction);
-      if (d < best) {
-        best = d;
-        found = i;
-      }
-    }
+    const int32_t found = BallNearRay(
+        f->BallCount(), [f](int32_t i) { return f->Ball(i); }, origin, direction, BallRadius());
     if (found >= 0) {
       FDragged = found;
       Redraw();
@@ -234,17 +219,8 @@ bool TOPlaneCutFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t x, int3
   TVector3f origin, direction;
   FAssemblyForm->ModelPointAt(origin, direction, model, x, y);
   direction = VectorNormalize3f(direction);
-  TSysFacet* hit = model->Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
-  TVector3f point;
   // Off the model the ball stays where it last hit.
-  if (!hit || !LineTriangleIntersect3f(origin, direction, hit->Vertex[0]->Position(), hit->Vertex[1]->Position(),
-                                       hit->Vertex[2]->Position(), point))
-    return result;
-  b->Point = origin;
-  b->Direction = direction;
-  b->HitFacet = hit;
-  b->HitPoint = point;
-  b->Found = true;
+  if (!MoveBallAlongRay(*b, *model, origin, direction)) return result;
   DropPreview();
   Redraw();
   return result;
@@ -267,29 +243,13 @@ void TOPlaneCutFeatureBaseForm::UpdatePreview() {
   if (FPreviewSection || !f || !model || f->BallCount() < 3) return;
   const TssaClosestSelection *b0 = f->Ball(0), *b1 = f->Ball(1), *b2 = f->Ball(2);
   if (!b0->Found || !b1->Found || !b2->Found) return;
-  const TVector3f &p0 = b0->HitPoint, &p1 = b1->HitPoint, &p2 = b2->HitPoint;
-  TVector3f n = VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(p2, p0));
-  const float length = VectorLength3f(n);
-  n = length < 1e-8f ? TVector3f{1, 0, 0} : VectorScale3f(n, 1.0f / length);
-  const float offset = static_cast<float>(EditOffset->GetValue());
-  FPreviewNormal = n;
-  FPreviewCentre =
-      VectorAdd3f(VectorScale3f(VectorAdd3f(VectorAdd3f(p0, p1), p2), 0.33333334f), VectorScale3f(n, offset));
-  for (TSysFacet* facet : model->Facets) facet->Flags &= ~kWorkMarks;
-  for (TSysVertex* v : model->Vertices) v->Flags &= ~kWorkMarks;
-  model->BuildVertexFacetLinks(/*UsePool=*/true);
-  const TVector3f through = VectorAdd3f(p0, VectorScale3f(n, offset));
-  FPreviewSection.reset(SliceModelByPlane(model, through, n));
-  if (ChBoxLocal->isChecked())
-    if (TvoSlice* keep = NearestSliceInLayer(*FPreviewSection, through)) {
-      FPreviewSection->Remove(keep);
-      FPreviewSection->Clear();
-      FPreviewSection->Add(keep);
-    }
-  FPreviewRadius = 0;
-  for (TvoSlice* slice : *FPreviewSection)
-    for (TvoSliceVertex* v : *slice)
-      FPreviewRadius = std::max(FPreviewRadius, VectorDistance3f(v->Position, FPreviewCentre));
+  std::unique_ptr<TBallPlanePreview> preview =
+      MakeBallPlanePreview(*model, b0->HitPoint, b1->HitPoint, b2->HitPoint, static_cast<float>(EditOffset->GetValue()),
+                           ChBoxLocal->isChecked());
+  FPreviewNormal = preview->Normal;
+  FPreviewCentre = preview->Centre;
+  FPreviewRadius = preview->Radius;
+  FPreviewSection = std::move(preview->Section);
 }
 
 void TOPlaneCutFeatureBaseForm::OpenGLDraw(int32_t mode) {

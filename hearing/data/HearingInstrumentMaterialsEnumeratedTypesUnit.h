@@ -36,6 +36,10 @@ using enum HearingInstrumentMaterialsEnumeratedTypesUnit::TApplicationType;
 // The side of an ear order; for a faceplate system esBoth means either ear.
 WB_ENUM(TEarSide, uint8_t, esLeft, esRight, esBoth);
 
+// The ear a shell-modelling step works for; undefined until an order or the
+// user says.
+WB_ENUM(THearingAidSide, uint8_t, haSide_Undefined, haSide_Left, haSide_Right);
+
 // The placement style of an instrument size.
 WB_ENUM(THearingInstrumentInitialPlacement, uint8_t, ipLow, ipMedium, ipHigh);
 

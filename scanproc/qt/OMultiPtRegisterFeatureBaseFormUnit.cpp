@@ -108,7 +108,7 @@ TOMultiPtRegisterFeatureBaseForm::TOMultiPtRegisterFeatureBaseForm(TComponent* o
 }
 
 TOMultiPtRegisterFeature* TOMultiPtRegisterFeatureBaseForm::Feature() const {
-  return dynamic_cast<TOMultiPtRegisterFeature*>(FFeature);
+  return dynamic_cast<TOMultiPtRegisterFeature*>(GetFeature());
 }
 
 uint32_t TOMultiPtRegisterFeatureBaseForm::PairColour(int32_t Index) {

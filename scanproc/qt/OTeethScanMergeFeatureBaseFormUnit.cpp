@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,19 +10,21 @@
 #include <string>
 
 #include "features/FeatureEditor.h"
+#include "features/LinkCandidate.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "platform/FormatText.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
+#include "scanproc/qt/EditorHeightsQt.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 TOTeethScanMergeFeatureBaseForm::TOTeethScanMergeFeatureBaseForm(TComponent* owner, QWidget* window)
     : TOFeatureBaseForm(owner, window) {
   setWindowTitle(QStringLiteral("Teeth Scan Merge"));
   auto* client = new QVBoxLayout(ClientPanel);
   client->setContentsMargins(0, 0, 0, 0);
-  GroupSettings = new QGroupBox(QStringLiteral("Settings"), ClientPanel);
-  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
+  GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", nullptr);
   auto* grid = new QGridLayout(GroupSettings);
   grid->addWidget(NewLabel(GroupSettings, "lblTeethToAdd", "Teeth to add"), 0, 0, 1, 2);
   ListBoxFeatureLinks = new QListWidget(GroupSettings);
@@ -44,6 +45,8 @@ TOTeethScanMergeFeatureBaseForm::TOTeethScanMergeFeatureBaseForm(TComponent* own
   grid->addWidget(CheckOnlyRemove, 4, 0, 1, 2);
   client->addWidget(GroupSettings);
   client->addStretch(1);
+  FitGroups({GroupSettings}, [this] { GroupSettingsCollapse(); });
+  AllowFormHeight(this);
   connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
   const auto changed = [this] {
     if (!FLoadingSettings) SetApplyEnabled(true);
@@ -53,7 +56,7 @@ TOTeethScanMergeFeatureBaseForm::TOTeethScanMergeFeatureBaseForm(TComponent* own
 }
 
 TOTeethScanMergeFeature* TOTeethScanMergeFeatureBaseForm::Feature() const {
-  return dynamic_cast<TOTeethScanMergeFeature*>(FFeature);
+  return dynamic_cast<TOTeethScanMergeFeature*>(GetFeature());
 }
 
 void TOTeethScanMergeFeatureBaseForm::GetSettingsFromFeature() {
@@ -81,6 +84,16 @@ void TOTeethScanMergeFeatureBaseForm::FeatureFormShown() {
   FAssemblyForm->GetFeatureName(f->GetDestinationFeature(), name);
   ListBoxFeatureLinks->addItem(QString::fromStdString(name));
 }
+
+void TOTeethScanMergeFeatureBaseForm::BtnAddClick() {
+  TOTeethScanMergeFeature* f = Feature();
+  if (!f) return;
+  // The linked model itself is fetched at every rebuild.
+  if (auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
+  FeatureFormShown();
+}
+
+void TOTeethScanMergeFeatureBaseForm::GroupSettingsCollapse() { SetFormHeight(this, GroupSettings->height() + 72); }
 
 void TOTeethScanMergeFeatureBaseForm::BtnApplyClick() {
   TOFeatureBaseForm::BtnApplyClick();

@@ -5,12 +5,12 @@
 #include "features/qt/OFeatureBaseFormUnit.h"
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class TOTeethScanMergeFeature;
 class TPBNumEdit;
+class TvoGroup;
 
 class TOTeethScanMergeFeatureBaseForm : public TOFeatureBaseForm {
   Q_OBJECT
@@ -21,11 +21,13 @@ class TOTeethScanMergeFeatureBaseForm : public TOFeatureBaseForm {
   void CopySettingsToFeature() override;
   void FeatureFormShown() override;
   void BtnApplyClick() override;
-  // The document offers no link candidate: the die is linked by dropping
-  // its tree item on the feature; this refreshes the list.
-  void BtnAddClick() { FeatureFormShown(); }
+  // Links the document's link candidate as the die, when it offers one,
+  // and refreshes the list.
+  void BtnAddClick();
+  // The form ends 72 pixels below the group's height, folded or not.
+  void GroupSettingsCollapse();
 
-  QGroupBox* GroupSettings = nullptr;
+  TvoGroup* GroupSettings = nullptr;
   QListWidget* ListBoxFeatureLinks = nullptr;
   QPushButton* BtnAdd = nullptr;
   QLabel* TntLabelError = nullptr;

@@ -1,7 +1,6 @@
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +12,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
+#include "features/LinkCandidate.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/util/FileUtils.h"
@@ -21,8 +21,10 @@
 #include "platform/FormatText.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
+#include "scanproc/qt/EditorHeightsQt.h"
 #include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 #include "view/voOpenGLUtilUnit.h"
 
 namespace {
@@ -52,6 +54,13 @@ TPBSuperSpin* AddSpin(QWidget* parent, QGridLayout* grid, const char* name, cons
   return edit;
 }
 
+// The panel of "Select Die", an object of the system so that the document
+// can theme it.
+class TDiePanel : public QWidget, public TObject {
+ public:
+  using QWidget::QWidget;
+};
+
 }  // namespace
 
 TOTeethScanRegisterFeatureBaseForm::TOTeethScanRegisterFeatureBaseForm(TComponent* owner, QWidget* window)
@@ -60,8 +69,7 @@ TOTeethScanRegisterFeatureBaseForm::TOTeethScanRegisterFeatureBaseForm(TComponen
   auto* client = new QVBoxLayout(ClientPanel);
   client->setContentsMargins(0, 0, 0, 0);
 
-  GroupSettings = new QGroupBox(QStringLiteral("Settings"), ClientPanel);
-  GroupSettings->setObjectName(QStringLiteral("GroupSettings"));
+  GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", nullptr);
   auto* settings = new QGridLayout(GroupSettings);
   settings->addWidget(NewLabel(GroupSettings, "lblDestination", "Destination Shape"), 0, 0, 1, 2);
   ListBoxFeatureLinks = new QListWidget(GroupSettings);
@@ -72,8 +80,7 @@ TOTeethScanRegisterFeatureBaseForm::TOTeethScanRegisterFeatureBaseForm(TComponen
   settings->addWidget(BtnAdd, 1, 1);
   client->addWidget(GroupSettings);
 
-  GroupAdvanced = new QGroupBox(QStringLiteral("Advanced"), ClientPanel);
-  GroupAdvanced->setObjectName(QStringLiteral("GroupAdvanced"));
+  GroupAdvanced = NewGroup(ClientPanel, "GroupAdvanced", "Advanced", nullptr);
   auto* advanced = new QGridLayout(GroupAdvanced);
   PBSuperSpin1 = AddSpin(GroupAdvanced, advanced, "PBSuperSpin1", "ICP loops", 0);
   PBSuperSpin2 = AddSpin(GroupAdvanced, advanced, "PBSuperSpin2", "Match procentage", 1);
@@ -81,9 +88,12 @@ TOTeethScanRegisterFeatureBaseForm::TOTeethScanRegisterFeatureBaseForm(TComponen
   advanced->addWidget(TntLabelError, 2, 0, 1, 2);
   client->addWidget(GroupAdvanced);
 
-  BtnReset = NewButton(ClientPanel, "BtnReset", "Reset", nullptr);
-  client->addWidget(BtnReset);
   client->addStretch(1);
+  BtnReset = NewButton(this, "BtnReset", "Reset", nullptr);
+  AddToButtonRow(this, BtnReset);
+  FitGroups({GroupSettings}, [] {});
+  FitGroups({GroupAdvanced}, [this] { GroupAdvancedCollapse(); });
+  AllowFormHeight(this);
 
   connect(BtnReset, &QPushButton::clicked, this, [this] { BtnResetClick(); });
   connect(BtnAdd, &QPushButton::clicked, this, [this] { BtnAddClick(); });
@@ -94,12 +104,14 @@ TOTeethScanRegisterFeatureBaseForm::TOTeethScanRegisterFeatureBaseForm(TComponen
 }
 
 TOTeethScanRegisterFeature* TOTeethScanRegisterFeatureBaseForm::Feature() const {
-  return dynamic_cast<TOTeethScanRegisterFeature*>(FFeature);
+  return dynamic_cast<TOTeethScanRegisterFeature*>(GetFeature());
 }
 
 void TOTeethScanRegisterFeatureBaseForm::FormShow() {
-  // The editor opens at the same place every time, beside the view.
+  // The editor opens at the same place every time, beside the view, so the
+  // document's placement of a first show is not wanted.
   move(4, 500);
+  FFirstShow = false;
   BtnResetClick();
   TOFeatureBaseForm::FormShow();
 }
@@ -170,8 +182,15 @@ void TOTeethScanRegisterFeatureBaseForm::BtnResetClick() {
 }
 
 void TOTeethScanRegisterFeatureBaseForm::BtnAddClick() {
-  if (TOTeethScanRegisterFeature* f = Feature()) f->DestinationModel = f->LinkedModel();
+  TOTeethScanRegisterFeature* f = Feature();
+  if (!f) return;
+  if (auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
+  f->DestinationModel = f->LinkedModel();
   FeatureFormShown();
+}
+
+void TOTeethScanRegisterFeatureBaseForm::GroupAdvancedCollapse() {
+  SetFormHeight(this, TopInForm(GroupAdvanced, this) + GroupAdvanced->height() + 72);
 }
 
 void TOTeethScanRegisterFeatureBaseForm::BtnApplyClick() {
@@ -187,12 +206,15 @@ TOTeethScanRegisterFeaturePelvaraForm::TOTeethScanRegisterFeaturePelvaraForm(TCo
   setWindowTitle(QStringLiteral("Select Die"));
   for (QWidget* w : std::initializer_list<QWidget*>{BtnOK, BtnCancel, BtnApply, GroupSettings, GroupAdvanced, BtnReset})
     if (w) w->hide();
-  PanelDie = new QWidget(ClientPanel);
+  PanelDie = new TDiePanel(ClientPanel);
   PanelDie->setObjectName(QStringLiteral("PanelDie"));
   auto* panel = new QVBoxLayout(PanelDie);
-  GroupInfo = new QGroupBox(QStringLiteral("Info"), PanelDie);
-  GroupInfo->setObjectName(QStringLiteral("GroupInfo"));
-  GroupInfo->setProperty("helpKeyword", QStringLiteral("!Pelvara_Dental_Merge_Info"));
+  // No margins below the buttons, so the form can end 10 pixels below
+  // "&OK"'s height under the info group.
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->setSpacing(6);
+  if (QLayout* form = layout()) form->setContentsMargins(6, 6, 6, 4);
+  GroupInfo = NewGroup(PanelDie, "GroupInfo", "Info", "!Pelvara_Dental_Merge_Info");
   auto* info = new QVBoxLayout(GroupInfo);
   // The group has its layout already (see the multi-point editor).
   ImageInfo = new QLabel(GroupInfo);
@@ -222,12 +244,16 @@ TOTeethScanRegisterFeaturePelvaraForm::TOTeethScanRegisterFeaturePelvaraForm(TCo
   buttons->addWidget(BtnDieCancel);
   panel->addLayout(buttons);
   panel->addStretch(1);
-  ClientPanel->layout()->addWidget(PanelDie);
+  // Above the client panel's stretch, so a taller form leaves the panel
+  // where it is.
+  if (auto* client = qobject_cast<QBoxLayout*>(ClientPanel->layout())) client->insertWidget(0, PanelDie);
+  FitGroups({GroupInfo}, [this] { GroupInfoCollapse(); });
   connect(BtnDieOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnDieCancel, &QPushButton::clicked, this, [this] { BtnDieCancelClick(); });
 }
 
 void TOTeethScanRegisterFeaturePelvaraForm::FormShow() {
+  if (FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(PanelDie));
   BtnDieOK->setEnabled(false);
   LabelSingle1->hide();
   LabelSingle2->hide();
@@ -247,6 +273,10 @@ void TOTeethScanRegisterFeaturePelvaraForm::FormHide() {
 void TOTeethScanRegisterFeaturePelvaraForm::UpdateOkButton() {
   TOTeethScanRegisterFeature* f = Feature();
   if (f && VectorLength3f(f->DestMatchPoint) > 0) BtnDieOK->setEnabled(true);
+}
+
+void TOTeethScanRegisterFeaturePelvaraForm::GroupInfoCollapse() {
+  SetFormHeight(this, FrameHeight(this) + TopInForm(GroupInfo, this) + GroupInfo->height() + BtnDieOK->height() + 10);
 }
 
 void TOTeethScanRegisterFeaturePelvaraForm::UserMouseDown(TMouseButton button, TShiftState shift, int32_t x,

@@ -8,13 +8,13 @@
 
 #include "features/qt/OFeatureBaseFormUnit.h"
 
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QWidget;
 class TOTeethScanRegisterFeature;
 class TPBSuperSpin;
+class TvoGroup;
 
 class TOTeethScanRegisterFeatureBaseForm : public TOFeatureBaseForm {
   Q_OBJECT
@@ -31,16 +31,18 @@ class TOTeethScanRegisterFeatureBaseForm : public TOFeatureBaseForm {
 
   // Both points cleared, the output a copy of the input again.
   void BtnResetClick();
-  // The document offers no link candidate: the cast is linked by dropping
-  // its tree item on the feature; this refreshes the cast model.
+  // Links the document's link candidate as the cast, when it offers one,
+  // and refreshes the cast model.
   void BtnAddClick();
+  // The form ends 72 pixels below the Advanced group, folded or not.
+  void GroupAdvancedCollapse();
   // The pick itself, for a ray from Origin along Direction.
   void PickAlong(const TVector3f& Origin, const TVector3f& Direction);
 
-  QGroupBox* GroupSettings = nullptr;
+  TvoGroup* GroupSettings = nullptr;
   QListWidget* ListBoxFeatureLinks = nullptr;
   QPushButton* BtnAdd = nullptr;
-  QGroupBox* GroupAdvanced = nullptr;
+  TvoGroup* GroupAdvanced = nullptr;
   TPBSuperSpin* PBSuperSpin1 = nullptr;
   TPBSuperSpin* PBSuperSpin2 = nullptr;
   QLabel* TntLabelError = nullptr;
@@ -59,13 +61,17 @@ class TOTeethScanRegisterFeaturePelvaraForm : public TOTeethScanRegisterFeatureB
   void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   // The workflow's process buttons are reset first in the scanning edition.
   void BtnDieCancelClick();
+  // The cancel key is "&Cancel"'s.
+  void CancelForm() override { BtnDieCancelClick(); }
   // "&OK" follows the cast point.
   void UpdateOkButton();
+  // The form ends 10 pixels below "&OK"'s height under the info group.
+  void GroupInfoCollapse();
 
   QWidget* PanelDie = nullptr;
   QPushButton* BtnDieOK = nullptr;
   QPushButton* BtnDieCancel = nullptr;
-  QGroupBox* GroupInfo = nullptr;
+  TvoGroup* GroupInfo = nullptr;
   QLabel* ImageInfo = nullptr;
   QLabel* LabelSingle1 = nullptr;
   QLabel* LabelSingle2 = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/OMeshStepFeaturesUnit.h"
+#include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/ORefineFeatureUnit.h"
 #include "editing/ORepairMeshFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
@@ -23,6 +24,7 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
   RegisterMeshStepFeatures();
   RegisterRefineFeature();
   RegisterRepairMeshFeature();
+  RegisterPlaneCutAndOffsetFeature();
   struct TCase {
     TAssyFeature kind;
     const char* className;
@@ -37,6 +39,8 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
       {afODecimateFeature, "TODecimateFeature", "TODecimateFeatureBaseForm", "Decimate"},
       {afORefineFeature, "TORefineFeature", "TORefineFeatureBaseForm", "Refine"},
       {afORepairMesh, "TORepairMeshFeature", "TORepairMeshFeatureBaseForm", "Repair mesh"},
+      {afOPlaneCutAndOffset, "TOPlaneCutAndOffsetFeature", "TOPlaneCutAndOffsetFeatureBaseForm",
+       "Plane Cut and Offset"},
   };
   TAssyForm document;
   for (const TCase& c : cases) {

@@ -55,15 +55,6 @@ std::vector<TVector3f> RimPositions(TSysModel& m) {
   return rim;
 }
 
-void ExpectClosed(TSysModel& m) {
-  m.BuildVertexFacetLinks(true);
-  m.FindBoundaries();
-  EXPECT_EQ(m.Boundaries.Count, 0);
-  m.Boundaries.Clear();
-  meshopsfix::ExpectAdmeshClosed(m);
-  EXPECT_TRUE(meshopsfix::Open3dWatertight(m));
-}
-
 }  // namespace
 
 TEST(CloseModelByPlaneCut, FitsThePlaneToTheRimAndCapsJustInside) {
@@ -85,7 +76,7 @@ TEST(CloseModelByPlaneCut, FitsThePlaneToTheRimAndCapsJustInside) {
     EXPECT_NEAR(innermost, 0.1f, 1e-3);
     EXPECT_LE(Highest(tube, close.PlanePoint, close.PlaneNormal), 1e-3);
     EXPECT_GT(CountOnPlane(tube, close.PlanePoint, close.PlaneNormal), 32);
-    ExpectClosed(tube);
+    meshopsfix::ExpectClosedEverywhere(tube);
   }
 }
 
@@ -110,7 +101,7 @@ TEST(CloseModelByPlaneCut, AFilletRoundsTheCloseOffWhenItCan) {
   close.Offset = 2;
   const int32_t result = close.Execute();
   ASSERT_EQ(result, 0) << close.MessageText;
-  ExpectClosed(tube);
+  meshopsfix::ExpectClosedEverywhere(tube);
   // The plateau stands at the extension beyond the plane, not at it as the
   // flat cap would.
   EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), 2, 0.3);
@@ -127,7 +118,7 @@ TEST(CloseModelLoft, CutsAtThePlaneAndLoftsToACapBeyondIt) {
   EXPECT_NEAR(Highest(tube, close.PlanePoint, close.PlaneNormal), close.LoftOffset, 1e-3);
   const TVector3f capPlane = VectorAdd3f(close.PlanePoint, VectorScale3f(close.PlaneNormal, close.LoftOffset));
   EXPECT_GT(CountOnPlane(tube, capPlane, close.PlaneNormal), 3);
-  ExpectClosed(tube);
+  meshopsfix::ExpectClosedEverywhere(tube);
 }
 
 TEST(CloseModelLoft, RefusesAnInputModelAndANormalOfTheWrongLength) {
@@ -152,4 +143,28 @@ TEST(CloseModelLoft, RefusesAnInputModelAndANormalOfTheWrongLength) {
   close.PlanePoint = {0, 0, 0};
   EXPECT_EQ(close.Execute(), -1);
   EXPECT_EQ(close.MessageText, "wyCloseModelComponentA: Failed to create flat loft surface");
+}
+
+TEST(CloseModelLoft, RimPointsCloserThanTheThresholdAreLeftOutOfTheCap) {
+  // The section's 32 points stand about 0.98 apart: a threshold below that
+  // keeps them all, one above it every other one.
+  const auto capRim = [](float threshold) {
+    TSysModel tube, cap;
+    MakeTube(tube);
+    TwyCloseModelComponentA close;
+    close.PlanePoint = {0, -15, 0};
+    close.PlaneNormal = {0, -1, 0};
+    close.CloseVertexThreshold = threshold;
+    tube.BuildVertexFacetLinks(true);
+    close.BuildCap(tube, {0, -21, 0}, cap);
+    for (TSysVertex* v : cap.Vertices) EXPECT_NEAR(v->Y, -21, 1e-4);
+    cap.BuildVertexFacetLinks(true);
+    cap.FindBoundaries();
+    EXPECT_EQ(cap.Boundaries.Count, 1);
+    return cap.Boundaries.Count == 1 ? cap.Boundaries.First->Count : 0;
+  };
+  const int all = capRim(0.5f), fewer = capRim(1.5f);
+  EXPECT_GE(all, 32);
+  EXPECT_LE(fewer, all * 2 / 3);
+  EXPECT_GE(fewer, 12);
 }

@@ -173,6 +173,17 @@ inline void ExpectAdmeshClosed(TSysModel& m) {
   EXPECT_EQ(testsupport::AdmeshFigure(r, "Total disconnected facets", true), 0) << r;
 }
 
+// Expects the mesh closed three ways: no boundary loop of our own tracing,
+// admesh's report and Open3D's watertightness.
+inline void ExpectClosedEverywhere(TSysModel& m) {
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  EXPECT_EQ(m.Boundaries.Count, 0);
+  m.Boundaries.Clear();
+  ExpectAdmeshClosed(m);
+  EXPECT_TRUE(Open3dWatertight(m));
+}
+
 // The facets of Result whose normal points against the normal of the facet
 // of Input nearest to their centroid.
 inline int CountTurnedFacets(TSysModel& input, TSysModel& result) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,43 @@ inline void MakeNeedledSphere(TSysModel& m, int levels = 3) {
   meshopsfix::MakeBumpySphere(m, levels);
   PlantNeedles(m, 9);
   PlantSlivers(m, 11);
+}
+
+// A scan-like closed mesh: a torus laid out as a grid of squares split in
+// two, as a range scan triangulates its rows, with a little noise and both
+// kinds planted. Its facets are right-angled, so its mean quality is lower
+// than that of the sphere.
+inline void MakeNeedledTorus(TSysModel& m) {
+  smoothfix::MakeTorus(m, 60, 24, 10.0f, 3.5f);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> jitter(-0.02f, 0.02f);
+  for (TSysVertex* v : m.Vertices) v->SetPosition(VectorAdd3f(v->Position(), {jitter(rng), jitter(rng), jitter(rng)}));
+  PlantNeedles(m, 9);
+  PlantSlivers(m, 11);
+}
+
+// The bumpy sphere with its cap above z = Cut cut off and the hole closed
+// by a fan from one rim vertex, as a quick hole filler leaves it: long thin
+// facets meet at the fan's apex.
+inline void MakeFanClosedSphere(TSysModel& m, float cut = 6.0f) {
+  meshopsfix::MakeBumpySphere(m, 3);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> cap;
+  for (TSysFacet* f : m.Facets)
+    if (f->Vertex[0]->Z > cut && f->Vertex[1]->Z > cut && f->Vertex[2]->Z > cut) cap.push_back(f);
+  for (TSysFacet* f : cap) m.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+  std::map<std::pair<TSysVertex*, TSysVertex*>, int> sides;
+  for (TSysFacet* f : m.Facets)
+    for (int k = 0; k < 3; ++k) ++sides[{f->Vertex[k], f->Vertex[(k + 1) % 3]}];
+  std::map<TSysVertex*, TSysVertex*> next;
+  for (const auto& [side, count] : sides)
+    if (!sides.count({side.second, side.first})) next[side.first] = side.second;
+  ASSERT_FALSE(next.empty());
+  std::vector<TSysVertex*> rim{next.begin()->first};
+  for (TSysVertex* v = next[rim[0]]; v != rim[0] && rim.size() <= next.size(); v = next[v]) rim.push_back(v);
+  ASSERT_EQ(rim.size(), next.size()) << "one rim";
+  for (size_t i = 1; i + 1 < rim.size(); ++i) m.AddFacet(rim[0], rim[i + 1], rim[i]);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
 }
 
 struct TQuality {

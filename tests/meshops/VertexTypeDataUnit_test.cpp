@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "geometry/CleanUpFixtures.h"
 #include "geometry/kuUtilUnit.h"
+#include "meshops/MeshopsFixtures.h"
 #include "meshops/VertexTypeDataUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -180,6 +183,106 @@ TEST(TriangulateLoop, FillsALongSlotAndRefusesWhatItCannotSplit) {
   static_cast<TDecimateDataVertex*>(VertexTypeData(q[0]))->Direction = {0, 0, 1};
   EXPECT_TRUE(TriangulateLoop(&r, q[0], rl, 0, none));
   EXPECT_EQ(none.Count, 2);
+}
+
+// A closed solid whose only hole is Inner (counter-clockwise seen from +z,
+// star-shaped about the origin) in its top: two rings round the hole at 1.5
+// and 2.25 times its size, a wall down to z = -1 and a flat bottom. Bend
+// lifts each top vertex by Bend x^2, so that the hole is not flat.
+std::vector<TSysVertex*> MakeHoledDrum(TSysModel& m, const std::vector<TVector3f>& Inner, float Bend) {
+  const size_t n = Inner.size();
+  std::vector<std::vector<TSysVertex*>> ring(4);
+  for (int r = 0; r < 3; ++r)
+    for (const TVector3f& p : Inner) {
+      const TVector3f q = VectorScale3f(p, std::pow(1.5f, float(r)));
+      ring[r].push_back(m.AddVertex({q.X, q.Y, Bend * q.X * q.X}));
+    }
+  for (TSysVertex* v : ring[2]) ring[3].push_back(m.AddVertex({v->X, v->Y, -1}));
+  // The last band is the wall: the same winding faces it outwards.
+  for (int r = 0; r < 3; ++r)
+    for (size_t k = 0; k < n; ++k) {
+      const size_t l = (k + 1) % n;
+      TSysVertex *a = ring[r][k], *b = ring[r][l], *c = ring[r + 1][k], *d = ring[r + 1][l];
+      m.AddFacet(a, c, d);
+      m.AddFacet(a, d, b);
+    }
+  TSysVertex* centre = m.AddVertex({0, 0, -1});
+  for (size_t k = 0; k < n; ++k) m.AddFacet(centre, ring[3][(k + 1) % n], ring[3][k]);
+  return ring[0];
+}
+
+std::vector<TVector3f> Circle(int n, float r) {
+  std::vector<TVector3f> p;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    p.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0});
+  }
+  return p;
+}
+
+// Five arms, each side cut into Steps straight pieces (runs of collinear
+// rim points). Its notches leave pieces that no chord splits by a plane.
+std::vector<TVector3f> Star(int Steps) {
+  std::vector<TVector3f> corner;
+  for (int i = 0; i < 10; ++i) {
+    const double a = 2 * std::numbers::pi * i / 10, r = i % 2 ? 4 : 10;
+    corner.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0});
+  }
+  std::vector<TVector3f> p;
+  for (size_t i = 0; i < corner.size(); ++i)
+    for (int s = 0; s < Steps; ++s)
+      p.push_back(VectorAdd3f(
+          corner[i], VectorScale3f(VectorSub3f(corner[(i + 1) % corner.size()], corner[i]), float(s) / Steps)));
+  return p;
+}
+
+// Fine round holes score low on every chord (about pi / n): they must close
+// all the same, into n - 2 facets that face out of the solid and cover the
+// hole once (their areas seen from +z add up to the hole's).
+TEST(TriangulateLoop, ClosesFineRoundAndStarShapedHoles) {
+  struct TCase {
+    std::string name;
+    std::vector<TVector3f> rim;
+    float bend;
+  };
+  const TCase cases[] = {{"round 10", Circle(10, 10), 0},
+                         {"round 100", Circle(100, 10), 0},
+                         {"round 300", Circle(300, 10), 0},
+                         {"round 999", Circle(999, 10), 0},
+                         {"round 999, r 0.5", Circle(999, 0.5f), 0},
+                         {"round 400, bent", Circle(400, 10), 0.01f},
+                         {"star 200", Star(20), 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSysModel m;
+    std::vector<TSysVertex*> p = MakeHoledDrum(m, c.rim, c.bend);
+    m.RecalcNormals(nullptr, true, true);
+    TClassified k(m);
+    TSysVertexPtrList loop;
+    ASSERT_TRUE(CollectBoundaryLoop(p[0], loop));
+    ASSERT_EQ(loop.Count, int32_t(c.rim.size()));
+    TSysFacetPtrList made;
+    ASSERT_TRUE(TriangulateLoop(&m, p[0], loop, 1, made));
+    EXPECT_EQ(made.Count, loop.Count - 2);
+    EXPECT_TRUE(cleanfix::ClosedAndConsistent(m));
+
+    double holeArea = 0, coverArea = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+      const TSysVertex *a = p[i], *b = p[(i + 1) % p.size()];
+      holeArea += 0.5 * (double(a->X) * b->Y - double(b->X) * a->Y);
+    }
+    int flipped = 0;
+    for (TSysFacet* f : made) {
+      const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position()), b = Vector3fTo3d(f->Vertex[1]->Position()),
+                      d = Vector3fTo3d(f->Vertex[2]->Position());
+      const TVector3d n = VectorCross3d(VectorSub3d(b, a), VectorSub3d(d, a));
+      if (n.Z <= 0) ++flipped;
+      coverArea += 0.5 * std::fabs(n.Z);
+    }
+    EXPECT_EQ(flipped, 0);
+    EXPECT_NEAR(coverArea, holeArea, 1e-6 * holeArea);
+    meshopsfix::ExpectAdmeshClosed(m);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "SliverFixtures.h"
 
 namespace {
@@ -49,16 +51,31 @@ print(repr(float(np.abs((O - ci) @ ni).max())), repr(float(np.abs((O - co) @ no)
 TEST(ijFlatteningComponentA, ABentPatchEndsOnItsPrincipalPlane) {
   // The optimisation stops once no vertex moves 0.005 in a round, with the
   // vertices still creeping towards the plane: how far off they stay grows
-  // with the trough's depth.
+  // with the bend and shrinks with the spacing of the vertices. At a scan's
+  // spacing of 0.25 a moderate bend ends within 0.01; a coarse patch, or a
+  // bend as deep as a tenth of the patch, stays further off.
+  enum TShape { Trough, Fold, Dome };
   struct TCase {
-    float Depth;  // of the trough across the 10 x 10 patch, which also leans
+    const char* Name;
+    int Cells;  // across the 10 x 10 patch
+    TShape Shape;
+    float Depth;
     double Within;
-  } const cases[] = {{0.125f, 0.02}, {1.25f, 0.1}};
-  for (const auto& [depth, within] : cases) {
-    SCOPED_TRACE(depth);
+  } const cases[] = {
+      {"scan trough", 40, Trough, 0.125f, 0.01},   {"scan fold", 40, Fold, 0.25f, 0.01},
+      {"scan dome", 40, Dome, 0.125f, 0.01},       {"deep scan trough", 40, Trough, 1.25f, 0.04},
+      {"coarse trough", 10, Trough, 0.125f, 0.02}, {"deep coarse trough", 10, Trough, 1.25f, 0.1},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
     TSysModel in, out;
-    smoothfix::MakeGrid(in, 10);
-    for (TSysVertex* v : in.Vertices) v->Z = depth / 25 * (v->X - 5) * (v->X - 5) + 0.3f * v->Y;
+    smoothfix::MakeGrid(in, k.Cells, 10.0f / static_cast<float>(k.Cells));
+    for (TSysVertex* v : in.Vertices) {
+      const float x = v->X - 5, y = v->Y - 5;
+      // Every shape also leans, so that the plane is not the grid's own.
+      const float bend = k.Shape == Trough ? x * x / 25 : k.Shape == Fold ? std::fabs(x) / 5 : (x * x + y * y) / 50;
+      v->Z = k.Depth * bend + 0.3f * v->Y;
+    }
     in.RecalcNormals(nullptr, true, false);
     TijFlatteningComponentA c;
     c.IModel = &in;
@@ -67,8 +84,8 @@ TEST(ijFlatteningComponentA, ABentPatchEndsOnItsPrincipalPlane) {
     ASSERT_EQ(out.Vertices.Count, in.Vertices.Count);
     const std::vector<double> fit = PlaneFit(in, out);
     ASSERT_EQ(fit.size(), 4u);
-    EXPECT_LE(fit[0], within) << "to the input's principal plane";
-    EXPECT_LE(fit[1], within) << "to its own principal plane";
+    EXPECT_LE(fit[0], k.Within) << "to the input's principal plane";
+    EXPECT_LE(fit[1], k.Within) << "to its own principal plane";
     // Flattened, not shrunk.
     EXPECT_GT(fit[3], 0.95 * fit[2]);
   }

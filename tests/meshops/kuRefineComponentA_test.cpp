@@ -238,6 +238,37 @@ TEST(kuRefineComponentA, ARimCornerOfTheSelectionKnownOnlyFromOutsideTakesTheRim
   meshfix::ExpectConsistent(m);
 }
 
+// A flat fan whose selection turns inward at the centre (three facets
+// selected, the fourth not), with a far corner that would pull the Loop
+// edge point of a side from the centre, (0, -0.875), across the border
+// side: the sides at a frozen border corner take their midpoints and no
+// piece folds.
+TEST(kuRefineComponentA, NoPieceFoldsWhereTheSelectionBorderTurnsInward) {
+  TSysModel m;
+  TSysVertex* b = m.AddVertex({0, 0, 0});
+  TSysVertex* p = m.AddVertex({1, 0, 0});
+  TSysVertex* w1 = m.AddVertex({0, 1, 0});
+  TSysVertex* w2 = m.AddVertex({-1, -10, 0});
+  TSysVertex* q = m.AddVertex({0, -1, 0});
+  for (TSysFacet* f : {m.AddFacet(b, p, w1), m.AddFacet(b, w1, w2), m.AddFacet(b, w2, q)}) f->Flags |= vfSelected;
+  // Unselected facets all round keep every corner of the selection still.
+  m.AddFacet(b, q, p);
+  m.AddFacet(w1, p, m.AddVertex({2, 2, 0}));
+  m.AddFacet(w2, w1, m.AddVertex({-3, 2, 0}));
+  m.AddFacet(q, w2, m.AddVertex({-1, -12, 0}));
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  ASSERT_EQ(Refine(m, 180, /*selection=*/true), 0);
+  for (const TSysFacet* f : m.Facets) {
+    const TVector3f n = VectorCross3f(VectorSub3f(f->Vertex[1]->Position(), f->Vertex[0]->Position()),
+                                      VectorSub3f(f->Vertex[2]->Position(), f->Vertex[0]->Position()));
+    EXPECT_GT(n.Z, 0) << f->Vertex[0]->X << " " << f->Vertex[0]->Y << " / " << f->Vertex[1]->X << " " << f->Vertex[1]->Y
+                      << " / " << f->Vertex[2]->X << " " << f->Vertex[2]->Y;
+  }
+  EXPECT_EQ(b->X, 0);
+  EXPECT_EQ(b->Y, 0);
+  meshfix::ExpectConsistent(m);
+}
+
 TEST(kuRefineComponentA, TexturedFacetsPassTheirCoordinatesOn) {
   TSysModel m;
   smoothfix::MakeGrid(m, 3);

@@ -101,27 +101,44 @@ TEST(wyOptimiseMeshComponentA, WhichNeedlesAreSplit) {
 }
 
 TEST(wyOptimiseMeshComponentA, PlantedNeedlesGoAndTheMeshStaysClosed) {
-  // Each split leaves a shorter needle at the new vertex, which is split in
-  // its turn until its angle passes 10 degrees: with needles planted the mean
-  // quality falls with the many middling facets that leaves. Caps alone are
-  // flipped away and the mean rises.
+  // A planted needle is one whose short side is a hundredth of its long
+  // ones. Each split leaves a shorter needle over that side at the new
+  // vertex, which is split in its turn until its angle passes 10 degrees:
+  // the needles go, but the mean quality falls with the many middling facets
+  // that leaves (0.736 to 0.584). The long fan facets of a closed hole have
+  // wide short sides and are split into good ones; caps are flipped away.
   struct TCase {
     const char* Name;
-    bool Needles;
-  } const cases[] = {{"needles and caps", true}, {"caps", false}};
+    void (*Make)(TSysModel&);
+    double MinAngleGain;
+    bool MeanRises;
+  } const cases[] = {
+      {"needles and caps", [](TSysModel& m) { sliverfix::MakeNeedledSphere(m); }, 5, false},
+      {"caps",
+       [](TSysModel& m) {
+         meshopsfix::MakeBumpySphere(m, 3);
+         sliverfix::PlantSlivers(m, 11);
+       },
+       5, true},
+      {"fan-closed hole and caps",
+       [](TSysModel& m) {
+         sliverfix::MakeFanClosedSphere(m);
+         sliverfix::PlantSlivers(m, 11);
+       },
+       1.5, true},
+  };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
     TSysModel in, out;
-    meshopsfix::MakeBumpySphere(in, 3);
-    if (k.Needles) sliverfix::PlantNeedles(in, 9);
-    sliverfix::PlantSlivers(in, 11);
+    k.Make(in);
+    ASSERT_TRUE(IsModelClosed(&in));
     TwyOptimiseMeshComponentA c;
     c.IModel = &in;
     c.OModel = &out;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
     const sliverfix::TQuality before = sliverfix::NumpyQuality(in), after = sliverfix::NumpyQuality(out);
-    EXPECT_GT(after.MinAngle, 5 * before.MinAngle);
-    if (!k.Needles) {
+    EXPECT_GT(after.MinAngle, k.MinAngleGain * before.MinAngle);
+    if (k.MeanRises) {
       EXPECT_GT(after.MeanQuality, before.MeanQuality);
     }
     sliverfix::ExpectSoundResult(in, out);

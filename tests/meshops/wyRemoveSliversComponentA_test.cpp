@@ -13,24 +13,37 @@
 namespace {
 
 TEST(wyRemoveSliversComponentA, SplitsRaiseTheSmallestAngleAndKeepTheMeshClosed) {
-  TSysModel in;
-  sliverfix::MakeNeedledSphere(in);
-  for (int type : {2, 3}) {
-    SCOPED_TRACE(type);
-    TSysModel out;
+  // A split mends a needle or a sliver with two more facets of middling
+  // quality. On the sphere, whose facets are near equilateral, the centroid
+  // splits of type 2 so leave the mean lower (0.736 to 0.658); on the
+  // scan-like torus, whose right-angled facets are poorer to begin with, both
+  // types raise it.
+  struct TCase {
+    const char* Name;
+    void (*Make)(TSysModel&);
+    int Type;
+    bool MeanRises;
+  } const cases[] = {
+      {"sphere", [](TSysModel& m) { sliverfix::MakeNeedledSphere(m); }, 2, false},
+      {"sphere", [](TSysModel& m) { sliverfix::MakeNeedledSphere(m); }, 3, true},
+      {"torus", sliverfix::MakeNeedledTorus, 2, true},
+      {"torus", sliverfix::MakeNeedledTorus, 3, true},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(std::string(k.Name) + " type " + std::to_string(k.Type));
+    TSysModel in, out;
+    k.Make(in);
     TwyRemoveSliversComponentA c;
     c.IModel = &in;
     c.OModel = &out;
-    c.TypeOfRemoval = type;
+    c.TypeOfRemoval = k.Type;
     c.MaxNormalChange = 30;
     c.Iterations = 2;
     ASSERT_EQ(c.Execute(), 0) << c.MessageText;
     EXPECT_GT(out.Facets.Count, in.Facets.Count);
     const sliverfix::TQuality before = sliverfix::NumpyQuality(in), after = sliverfix::NumpyQuality(out);
     EXPECT_GT(after.MinAngle, 5 * before.MinAngle);
-    // The pair splits of type 3 also give better facets on the whole; the
-    // centroid splits of type 2 leave more middling ones than they mend.
-    if (type == 3) {
+    if (k.MeanRises) {
       EXPECT_GT(after.MeanQuality, before.MeanQuality);
     }
     sliverfix::ExpectSoundResult(in, out);
@@ -85,8 +98,13 @@ TEST(wyRemoveSliversComponentA, TheNeedleCutJoinsTheMidpointsOfTheLongEdges) {
   // G's angle at V is above the needle limit of F: the pair the other way
   // round is none.
   EXPECT_FALSE(c.IsNeedlePair(p.g, p.f, p.v));
+  TSysModel before;
+  before.Assign(p.m);
   ASSERT_EQ(c.Execute(), 0);
   ASSERT_EQ(p.m.Facets.Count, 4);
+  // The joined needle at V keeps the sum of the two angles there; the rest
+  // are half as long as the pair was: 2.9 to 5.7 degrees, 0.13 to 0.25 mean.
+  sliverfix::ExpectBetter(before, p.m);
   EXPECT_FALSE(VerticesShareFacet(p.w, p.v));
   TSysVertex *m1 = nullptr, *m2 = nullptr;
   for (TSysVertex* x : p.m.Vertices) {

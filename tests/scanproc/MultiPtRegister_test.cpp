@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "DieCastFixtures.h"
@@ -137,7 +138,7 @@ struct TSphereScene {
   TSysModel Input, Output;
   std::vector<TVector3f> Place;
   TMatrix4x4f Truth;
-  TSphereScene() {
+  explicit TSphereScene(float degrees = 40) {
     Doc.InitFeatureTree();
     TFeatureTreeItem* item = Doc.FeatureTree.Add(nullptr, "Reference");
     Reference = new TPModelFeature(&Doc);
@@ -147,39 +148,84 @@ struct TSphereScene {
     regtest::MakeBumpySphere(*Reference->GetModel(), 40, 60);
     Input.Assign(*Reference->GetModel());
     Place = dietest::Positions(Input);
-    Truth = regtest::RigidTransform({0.5f, -1, 0.3f}, 40, {5, -3, 2});
+    Truth = regtest::RigidTransform({0.5f, -1, 0.3f}, degrees, {5, -3, 2});
     dietest::Move(Input, Truth);
   }
+  // F reads the input into the output against the reference.
+  bool Attach(TOMultiPtRegisterFeature& f) {
+    f.SetInputModel(&Input);
+    f.SetOutputModel(&Output);
+    return f.SetDestinationFeature(Reference);
+  }
 };
+
+// Three picks a little off the exact places, as a user makes them.
+void PickThreePairs(TSphereScene& s, TOMultiPtRegisterFeature& f) {
+  const std::vector<TVector3f> on = dietest::Positions(*s.Reference->GetModel());
+  const size_t picks[3] = {10, on.size() / 2, on.size() - 30};
+  for (int k = 0; k < 3; ++k) {
+    f.DestPoints[k] = on[picks[k]];
+    f.InputPoints[k] = VectorAdd3f(PointTransform4x4f(on[picks[k]], s.Truth), {0.2f, -0.1f, 0.15f});
+  }
+}
 
 TEST(MultiPtRegister, PairsThenEitherFineMethodLand) {
   for (TRegistrationType type : {rtEwRegister, rtYmRegister}) {
     TSphereScene s;
     TOMultiPtRegisterFeature f;
-    f.SetInputModel(&s.Input);
-    f.SetOutputModel(&s.Output);
-    ASSERT_TRUE(f.SetDestinationFeature(s.Reference));
+    ASSERT_TRUE(s.Attach(f));
     f.RegisterType = type;
     f.SamplePercentage = 20;
-    // Three picks a little off the exact places, as a user makes them.
-    const std::vector<TVector3f> on = dietest::Positions(*s.Reference->GetModel());
-    const size_t picks[3] = {10, on.size() / 2, on.size() - 30};
-    for (int k = 0; k < 3; ++k) {
-      f.DestPoints[k] = on[picks[k]];
-      f.InputPoints[k] = VectorAdd3f(PointTransform4x4f(on[picks[k]], s.Truth), {0.2f, -0.1f, 0.15f});
-    }
+    PickThreePairs(s, f);
     f.Rebuild();
     ASSERT_TRUE(f.GetRebuildSucceeded());
     EXPECT_LT(dietest::RmsBetween(dietest::Positions(s.Output), s.Place), 0.02) << "method " << int(type);
   }
 }
 
+// The mapping-object method refines the pairs' pre-alignment rather than
+// starting again from the input: from a half turn away it lands only with
+// the pairs.
+TEST(MultiPtRegister, MappingMethodStartsFromThePairs) {
+  for (const bool pairs : {true, false}) {
+    TSphereScene s(150);
+    TOMultiPtRegisterFeature f;
+    ASSERT_TRUE(s.Attach(f));
+    f.RegisterType = rtYmRegister;
+    f.SamplePercentage = 20;
+    if (pairs) PickThreePairs(s, f);
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    const double rms = dietest::RmsBetween(dietest::Positions(s.Output), s.Place);
+    if (pairs)
+      EXPECT_LT(rms, 0.02);
+    else
+      EXPECT_GT(rms, 1.0) << "the start decides the result";
+  }
+}
+
+// A reference that the stereo-data method finds nothing on: its failure
+// comes wrapped, the text right after the prefix.
+TEST(MultiPtRegister, FailureIsWrapped) {
+  TSphereScene s;
+  s.Reference->GetModel()->Clear();
+  s.Reference->GetModel()->AddVertex({0, 0, 0});
+  TOMultiPtRegisterFeature f;
+  ASSERT_TRUE(s.Attach(f));
+  f.RegisterType = rtEwRegister;
+  try {
+    f.Rebuild();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Register error:No points to register within the cut-off distance.");
+  }
+  EXPECT_FALSE(f.GetRebuildSucceeded());
+}
+
 TEST(MultiPtRegister, ClearedPointsGiveTheIdentityPreAlignment) {
   TSphereScene s;
   TOMultiPtRegisterFeature f;
-  f.SetInputModel(&s.Input);
-  f.SetOutputModel(&s.Output);
-  ASSERT_TRUE(f.SetDestinationFeature(s.Reference));
+  ASSERT_TRUE(s.Attach(f));
   f.DestPoints[1] = {1, 2, 3};
   f.ClearPoints();
   f.RegisterType = static_cast<TRegistrationType>(2);  // no fine method

@@ -8,6 +8,7 @@
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "DieCastFixtures.h"
 #include "features/AssyFormUnit.h"
@@ -16,6 +17,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/ByteIO.h"
 #include "platform/Exceptions.h"
+#include "platform/Gauge.h"
 #include "platform/Streams.h"
 #include "registration/RegistrationFixtures.h"
 #include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
@@ -139,6 +141,71 @@ TEST(TeethScanRegister, LoopsSelectionDepthAndPickedPoints) {
   EXPECT_LT(picked.Rms(), 0.03);
 }
 
+// Counts, whenever progress is shown (the registration reports it while it
+// runs), the facets of the cast and of the die that carry the selection bit.
+class TSelectionProbe : public TGauge {
+ public:
+  TSysModel* Cast = nullptr;
+  TSysModel* Die = nullptr;
+  int32_t MostOnCast = 0, MostOnDie = 0;
+  std::vector<TSysFacet*> CastMarked;
+  void SetProgress(int32_t value) override {
+    TGauge::SetProgress(value);
+    std::vector<TSysFacet*> marked;
+    for (TSysFacet* f : Cast->Facets)
+      if (f->Flags & 1u) marked.push_back(f);
+    int32_t onDie = 0;
+    for (TSysFacet* f : Die->Facets) onDie += (f->Flags & 1u) ? 1 : 0;
+    if (static_cast<int32_t>(marked.size()) > MostOnCast)
+      MostOnCast = static_cast<int32_t>(marked.size()), CastMarked = marked;
+    MostOnDie = std::max(MostOnDie, onDie);
+  }
+};
+
+class TProbeDocument : public TAssyForm {
+ public:
+  TGauge* Probe = nullptr;
+  TGauge* GetGauge() const override { return Probe; }
+};
+
+TEST(TeethScanRegister, SelectionDepthLimitsWhatTheRegistrationSees) {
+  for (const float depth : {0.0f, 5.0f}) {
+    TDieScene s;
+    TProbeDocument doc;
+    TSelectionProbe probe;
+    doc.Probe = &probe;
+    TOTeethScanRegisterFeature f(&doc);
+    s.Attach(f);
+    probe.Cast = &s.CastModel();
+    probe.Die = &s.Output;
+    f.SelectionDepth = depth;
+    // Both points picked, so that finding the die's top marks nothing.
+    const TMatrix4x4f motion =
+        regtest::RigidTransform({0.4f, 0.3f, 1}, 10, VectorScale3f(VectorNormalize3f({1.2f, -0.8f, 1.4f}), 2));
+    f.DestMatchPoint = CastPoint(0, 0);
+    f.InputMatchPoint = PointTransform4x4f(f.DestMatchPoint, motion);
+    const float level = f.DestMatchPoint.Y - depth;
+    f.Rebuild();
+    ASSERT_TRUE(f.GetRebuildSucceeded());
+    EXPECT_LT(s.Rms(), 0.03) << "depth " << depth;
+    if (depth == 0) {
+      EXPECT_EQ(probe.MostOnCast, 0) << "no selection is made";
+      EXPECT_EQ(probe.MostOnDie, 0);
+      continue;
+    }
+    EXPECT_GT(probe.MostOnCast, 0);
+    EXPECT_LT(probe.MostOnCast, s.CastModel().Facets.Count) << "the plate stays out";
+    EXPECT_GT(probe.MostOnDie, 0);
+    for (TSysFacet* m : probe.CastMarked) {
+      float high = -1e9f;
+      for (int k = 0; k < 3; ++k) high = std::max(high, m->Vertex[k]->Y);
+      EXPECT_GT(high, level) << "a selected cast facet lies below the depth";
+    }
+    // The selection bit is cleared again afterwards.
+    for (TSysFacet* m : s.CastModel().Facets) EXPECT_EQ(m->Flags & 1u, 0u);
+  }
+}
+
 TEST(TeethScanRegister, WhatIsMissingEndsWithoutSuccessAndFailuresAreWrapped) {
   {
     TDieScene s;
@@ -227,6 +294,37 @@ TEST(TeethScanMerge, MergesTheRegisteredDieOrOnlyCutsTheOverlap) {
   EXPECT_TRUE(f.GetRebuildSucceeded());
   EXPECT_EQ(s.Output.Vertices.Count, cast.Vertices.Count);
   EXPECT_EQ(s.Output.Facets.Count, cast.Facets.Count);
+}
+
+// A gauge that fails once the merge is under way.
+class TFailingGauge : public TGauge {
+ public:
+  void SetProgress(int32_t value) override {
+    TGauge::SetProgress(value);
+    if (value > 10 && value < 100) throw Exception("gauge gone");
+  }
+};
+
+// A failure inside the merge is not passed off as a success: it comes
+// wrapped, the text right after the prefix.
+TEST(TeethScanMerge, FailureIsWrapped) {
+  TDieScene s;
+  TProbeDocument doc;
+  TFailingGauge gauge;
+  doc.Probe = &gauge;
+  TSysModel cast;
+  dietest::MakeCast(cast, false, 4, 0.5);
+  TOTeethScanMergeFeature f(&doc);
+  f.SetInputModel(&cast);
+  f.SetOutputModel(&s.Output);
+  ASSERT_TRUE(f.SetDestinationFeature(s.Cast));
+  try {
+    f.Rebuild();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(ExceptionMessage(e), "Merge error:gauge gone");
+  }
+  EXPECT_FALSE(f.GetRebuildSucceeded());
 }
 
 // The block after the inherited data: length, version 2, the published

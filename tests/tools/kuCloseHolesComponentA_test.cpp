@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/kuUtilUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
@@ -40,13 +41,11 @@ void Zip(TSysModel& m, const std::vector<TSysVertex*>& low, const std::vector<TS
   }
 }
 
-// A flat ring between a circle of 100 points (a hole) and one of 1000
-// (the outer rim), with a circle between them, and a cone over a circle of
-// 10 (a hole). The chord splitter that fills the holes takes round holes of
-// a hundred points but not of three hundred: a chord must stand clear of
-// the loop's other points by a hundredth of its length.
+// A flat ring between a circle of 999 points (a hole, just below the
+// limit) and one of 1000 (the outer rim, at it), with a circle between them,
+// and a cone over a circle of 10 (a hole).
 void MakeHoles(TSysModel& m) {
-  const std::vector<TSysVertex*> inner = AddRing(m, 100, 20, 0), middle = AddRing(m, 100, 21, 0),
+  const std::vector<TSysVertex*> inner = AddRing(m, 999, 20, 0), middle = AddRing(m, 999, 21, 0),
                                  outer = AddRing(m, 1000, 62, 0);
   Zip(m, inner, middle);
   Zip(m, middle, outer);
@@ -65,7 +64,7 @@ std::vector<int32_t> LoopSizes(TSysModel& m) {
   return sizes;
 }
 
-// Only holes below the limit close: those of 10 and 100 rim vertices do,
+// Only holes below the limit close: those of 10 and 999 rim vertices do,
 // the one of 1000 stays open, and admesh agrees.
 TEST(CloseHoles, ClosesHolesBelowTheLimit) {
   TSysModel in, out;
@@ -73,7 +72,7 @@ TEST(CloseHoles, ClosesHolesBelowTheLimit) {
   {
     std::vector<int32_t> sizes = LoopSizes(in);
     std::sort(sizes.begin(), sizes.end());
-    ASSERT_EQ(sizes, (std::vector<int32_t>{10, 100, 1000}));
+    ASSERT_EQ(sizes, (std::vector<int32_t>{10, 999, 1000}));
   }
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(sink);
@@ -87,7 +86,21 @@ TEST(CloseHoles, ClosesHolesBelowTheLimit) {
   int added = 0;
   for (TSysFacet* f : out.Facets) added += (f->Flags & 1u) ? 1 : 0;
   EXPECT_EQ(added, out.Facets.Count - in.Facets.Count);
-  EXPECT_EQ(added, (10 - 2) + (100 - 2));
+  EXPECT_EQ(added, (10 - 2) + (999 - 2));
+  // The flat hole's new facets face the way of the ring round them and
+  // cover the 999-gon once.
+  const TVector3f up = in.Facets.First->Normal;
+  double cover = 0;
+  int turned = 0;
+  for (TSysFacet* f : out.Facets) {
+    if (!(f->Flags & 1u) || f->Vertex[0]->X > 100) continue;
+    TVector3f n;
+    CalcFacetNormalPrecise(f, n);
+    turned += VectorDot3f(n, up) <= 0.99f;
+    cover += FacetArea(f);
+  }
+  EXPECT_EQ(turned, 0);
+  EXPECT_NEAR(cover, 999 * 200 * std::sin(2 * std::numbers::pi / 999), 1e-3);
   ASSERT_EQ(sink.Count(), 1u);
   EXPECT_EQ(sink.LastText(), "One or more holes are larger than maximum size and are not closed");
   for (TSysVertex* v : out.Vertices) EXPECT_EQ(v->LinkTarget, nullptr);

@@ -171,4 +171,31 @@ TEST(EdgeSelect, TwoNearest) {
   EXPECT_EQ(b.X, 9.0f);
 }
 
+// A facet side that runs just beyond the radius along most of its length
+// and dips inside it only at its start: each split lands a tenth of the way
+// along and again off the radius, sixty times over. The splits of one facet
+// stop at 32 and the facet counts as failed.
+TEST(EdgeSelect, SplitsOfOneFacetAreBounded) {
+  TSysModel m;
+  m.AddFacet(m.AddVertex({0, 1.06f, 0}), m.AddVertex({1000, 1.06f, 0}), m.AddVertex({500, 500, 0}));
+  m.BuildVertexFacetLinks(true);
+  TSysVertex a(0.0f, 0.56f, 0.0f), b(1.0f, 0.0f, 0.0f), c(1000.0f, 0.0f, 0.0f);
+  TList edge;
+  edge.Add(&a);
+  edge.Add(&b);
+  edge.Add(&c);
+  TpuEdgeSelectComponentA sel;
+  sel.OModel = &m;
+  sel.SetEdgeTList(&edge);
+  sel.SelectEdgeRegion(1.0f);
+  EXPECT_EQ(m.Facets.Count, 1 + 32);
+  EXPECT_EQ(sel.FailedFacets, 1);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Flags & 1u, 0u);
+  for (TSysVertex* v : m.Vertices) {
+    if (v->Y < 2) {
+      EXPECT_FLOAT_EQ(v->Y, 1.06f) << "splits stay on the side";
+    }
+  }
+}
+
 }  // namespace

@@ -169,9 +169,13 @@ TEST(EdgeFillet, EachMethodKeepsASoundSolid) {
         const double before = LargestDihedral(in, Positions(*rim), c.Radius * 1.5f, c.Box);
         const double after = LargestDihedral(out, Positions(*rim), c.Radius * 1.5f, c.Box);
         std::printf("%s rim: largest dihedral angle %.1f before, %.1f after the loft fillet\n", c.Name, before, after);
-        // The band's rows are few (six across), so single kinks where the
-        // loft leaves the rim stay well above the mean turn: the bound is
-        // what these settings reach, the figure is printed.
+        // The loft's own decimate-and-refine round keeps a fifth of the
+        // band's facets, too few for its six rows across a quarter turn:
+        // single kinks stay near the rims (without that round the box
+        // reaches about 29 degrees and the cylinder about 31). On the box
+        // the loft's columns also run askew, as the rims' points are spaced
+        // unevenly near the corners. The bound is what these settings
+        // reach; the figure is printed.
         EXPECT_GT(before, 89);
         EXPECT_LT(after, 60);
       }

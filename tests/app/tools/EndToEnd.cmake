@@ -15,7 +15,9 @@ function(_wb_add_end_to_end_test)
   # The OpenGL driver unloads its modules when the program closes its
   # display, so its leaks cannot be told apart from the program's there: the
   # leak check is the unit tests' (which keep the driver loaded), not this one.
-  set_tests_properties(WorkbenchEndToEnd PROPERTIES TIMEOUT 300 ENVIRONMENT
+  # It starts the program about a dozen times: on a busy machine that took
+  # over five minutes.
+  set_tests_properties(WorkbenchEndToEnd PROPERTIES TIMEOUT 900 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_end_to_end_test)

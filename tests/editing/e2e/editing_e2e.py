@@ -49,3 +49,23 @@ def main_in_work_folder(prefix, run):
         print("%d check(s) failed" % len(FAILURES))
         return 1
     return 0
+
+
+def admesh_figure(report, label):
+    """The last number on admesh's report line that starts with Label; -1
+    when there is none."""
+    line = report[report.find(label):].split("\n")[0]
+    numbers = [int(w) for w in line.replace(":", " ").split() if w.isdigit()]
+    return numbers[-1] if numbers else -1
+
+
+def reopened_rebuild_is_byte_equal(f, start):
+    """out.stl of the first start is kept; a second start opens the saved
+    tree, rebuilds its Save Model step and must write the same bytes."""
+    if os.path.exists(f("out.stl")):
+        os.rename(f("out.stl"), f("first.stl"))
+    start("second", ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Save Model 1", "rebuild",
+                     "cancel"])
+    if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
+        check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
+              "the reopened tree writes a byte-equal STL")

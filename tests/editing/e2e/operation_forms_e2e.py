@@ -24,18 +24,12 @@ import sys
 # The shared modules are read from the source tree, which stays clean.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editing_e2e import command_starts, main_in_work_folder  # noqa: E402
+from editing_e2e import admesh_figure, command_starts, main_in_work_folder, reopened_rebuild_is_byte_equal  # noqa: E402,E501
 from workbench_e2e import binary_stl, check, sphere_facets  # noqa: E402
 
 
 def main():
     return main_in_work_folder("wb_operation_forms_e2e_", run)
-
-
-def admesh_figure(report, label):
-    line = report[report.find(label):].split("\n")[0]
-    numbers = [int(w) for w in line.replace(":", " ").split() if w.isdigit()]
-    return numbers[-1] if numbers else -1
 
 
 def run(program, work):
@@ -71,13 +65,7 @@ def run(program, work):
         check(admesh_figure(report, "Facets removed") == 0, "admesh removes no facet")
 
     # Reopened: the stored settings rebuild into the same file.
-    if os.path.exists(f("out.stl")):
-        os.rename(f("out.stl"), f("first.stl"))
-    start("second", ["open-tree " + f("tree.qvm"), "wait-view", "expand-all", "edit Save Model 1", "rebuild",
-                     "cancel"])
-    if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
-        check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
-              "the reopened tree writes a byte-equal STL")
+    reopened_rebuild_is_byte_equal(f, start)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ function(_wb_add_editing_end_to_end_tests)
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" "OperationFormsEndToEnd operation_forms_e2e.py 900"
-                        "EditingFeaturesEndToEnd editing_features_e2e.py 900")
+                        "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "DrawingDocument.h"
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
@@ -25,14 +26,6 @@
 namespace {
 
 constexpr int kSize = 120;
-
-// A document that draws through a renderer of the test's view and looks
-// along -Z, as the view does.
-class TDrawingDocument : public TAssyForm {
- public:
-  explicit TDrawingDocument(std::unique_ptr<TRenderer> renderer) { FmyRenderer = std::move(renderer); }
-  void GetViewDirection(TVector3f& direction) override { direction = {0, 0, -1}; }
-};
 
 class ModelNodeDrawTest : public ::testing::Test {
  protected:

@@ -41,6 +41,7 @@
 #include "support/ScanServerPeers.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "tests/scanner/RecordingWorkflowSkin.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -186,21 +187,7 @@ class TRecordingShell : public IDocumentShell {
 };
 
 // A skin that runs scans.
-class TWorkflowSkin : public TSkin, public IScanWorkflow {
- public:
-  int32_t Resets = 0;
-  uint8_t GetScanObjectKind() const override { return 7; }
-  void ResetScanTimers() override {}
-  void ClearScanModels() override {}
-  void AdjustScanNodeExpansion() override {}
-  void CollapseScanNode() override {}
-  void UpdateButtonStates() override { ++Resets; }
-  void GoToStep(int32_t) override {}
-  bool ScansIntoOneFile() const override { return false; }
-  void ContinueWithStep(int32_t) override {}
-  void ContinueAfterScan() override {}
-  bool AllowsBoundingCylinder() const override { return true; }
-};
+using TWorkflowSkin = TRecordingWorkflowSkin;
 
 // Showing, stopping and finishing reach the main window: the form knows its
 // document's place from its creation, the document themes the workflow

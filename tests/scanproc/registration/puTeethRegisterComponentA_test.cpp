@@ -109,6 +109,17 @@ TEST(TeethMerge, RemovesExactlyTheOverlapInsideTheGrownBox) {
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                         std::inserter(removed, removed.begin()));
     EXPECT_EQ(removed, expected) << "reject distance " << reject;
+    // Vertices that lie within the overlap distance but outside the box stay.
+    TSysModel whole;
+    whole.Assign(cast);
+    const std::set<TKey> anywhere = ExpectedRemoved(whole, added, 0.3f, 1e6f);
+    int32_t keptClose = 0;
+    for (const TKey& k : anywhere)
+      if (!expected.count(k)) keptClose += after.count(k) ? 1 : -1000;
+    if (reject < 1) {
+      EXPECT_GT(keptClose, 0) << "some close vertex lies outside the small box";
+    }
+    EXPECT_GE(keptClose, 0) << "a close vertex outside the box was removed";
     EXPECT_EQ(output.Vertices.Count, cast.Vertices.Count - static_cast<int32_t>(expected.size()));
     output.BuildVertexFacetLinks(true);
     for (TSysVertex* v : output.Vertices) EXPECT_GT(FacetCountOf(v), 0) << "a vertex was left without facets";

@@ -1,0 +1,76 @@
+#include "editing/BallPickingUnit.h"
+
+#include <algorithm>
+
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
+#include "geometry/voSliceUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+
+namespace {
+
+constexpr uint32_t kWorkMarks = 0x40 | 0x80;
+
+}  // namespace
+
+TBallPlanePreview::TBallPlanePreview() = default;
+TBallPlanePreview::~TBallPlanePreview() = default;
+
+std::unique_ptr<TBallPlanePreview> MakeBallPlanePreview(TSysModel& model, const TVector3f& p0, const TVector3f& p1,
+                                                        const TVector3f& p2, float offset, bool nearestOnly) {
+  auto preview = std::make_unique<TBallPlanePreview>();
+  TVector3f n = VectorCross3f(VectorSub3f(p1, p0), VectorSub3f(p2, p0));
+  const float length = VectorLength3f(n);
+  n = length < 1e-8f ? TVector3f{1, 0, 0} : VectorScale3f(n, 1.0f / length);
+  preview->Normal = n;
+  preview->Centre =
+      VectorAdd3f(VectorScale3f(VectorAdd3f(VectorAdd3f(p0, p1), p2), 0.33333334f), VectorScale3f(n, offset));
+  for (TSysFacet* facet : model.Facets) facet->Flags &= ~kWorkMarks;
+  for (TSysVertex* v : model.Vertices) v->Flags &= ~kWorkMarks;
+  model.BuildVertexFacetLinks(/*UsePool=*/true);
+  const TVector3f through = VectorAdd3f(p0, VectorScale3f(n, offset));
+  preview->Section.reset(SliceModelByPlane(&model, through, n));
+  if (nearestOnly)
+    if (TvoSlice* keep = NearestSliceInLayer(*preview->Section, through)) {
+      preview->Section->Remove(keep);
+      preview->Section->Clear();
+      preview->Section->Add(keep);
+    }
+  for (TvoSlice* slice : *preview->Section)
+    for (TvoSliceVertex* v : *slice)
+      preview->Radius = std::max(preview->Radius, VectorDistance3f(v->Position, preview->Centre));
+  return preview;
+}
+
+int32_t BallNearRay(int32_t count, const std::function<const TssaClosestSelection*(int32_t)>& ball,
+                    const TVector3f& origin, const TVector3f& direction, float radius) {
+  float best = radius * radius;
+  int32_t found = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const TssaClosestSelection* b = ball(i);
+    if (!b || !b->Found) continue;
+    const float d = VectorSqrLength3f(VectorCross3f(direction, VectorSub3f(b->HitPoint, origin)));
+    if (d < best) {
+      best = d;
+      found = i;
+    }
+  }
+  return found;
+}
+
+bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVector3f& origin,
+                      const TVector3f& direction) {
+  if (model.Facets.Count == 0) return false;
+  TSysFacet* hit = model.Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
+  TVector3f point;
+  if (!hit || !LineTriangleIntersect3f(origin, direction, hit->Vertex[0]->Position(), hit->Vertex[1]->Position(),
+                                       hit->Vertex[2]->Position(), point))
+    return false;
+  ball.Point = origin;
+  ball.Direction = direction;
+  ball.HitFacet = hit;
+  ball.HitPoint = point;
+  ball.Found = true;
+  return true;
+}

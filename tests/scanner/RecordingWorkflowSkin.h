@@ -1,0 +1,25 @@
+#pragma once
+// A skin that stands for the scanning workflow in window tests: it does
+// nothing but count how often its process buttons are reset.
+
+#include <cstdint>
+
+#include "scanner/scan/ScanWorkflowUnit.h"
+#include "skins/SkinUnit.h"
+
+class TRecordingWorkflowSkin : public TSkin, public IScanWorkflow {
+ public:
+  int32_t Resets = 0;
+  uint8_t Kind = 7;
+  uint8_t GetScanObjectKind() const override { return Kind; }
+  void ResetScanTimers() override {}
+  void ClearScanModels() override {}
+  void AdjustScanNodeExpansion() override {}
+  void CollapseScanNode() override {}
+  void UpdateButtonStates() override { ++Resets; }
+  void GoToStep(int32_t) override {}
+  bool ScansIntoOneFile() const override { return false; }
+  void ContinueWithStep(int32_t) override {}
+  void ContinueAfterScan() override {}
+  bool AllowsBoundingCylinder() const override { return true; }
+};
