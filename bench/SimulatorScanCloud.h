@@ -62,9 +62,12 @@ inline std::vector<double> BallRadii(double spacing) { return {spacing, 2 * spac
 // The meshers named Names, run warm by RunWarm(which, meter) and in fresh
 // processes by "--fresh WHICH SCANDIR SPACING", interleaved for Rounds
 // rounds; every other mesher's median is set against the first one's.
+// AfterWarm runs between the warm and the fresh runs (the meshes of the
+// last warm round are still there).
 inline void CompareMeshers(const std::string& title, const std::vector<std::string>& names, int rounds,
                            const std::string& scanDir, double spacing,
-                           const std::function<void(int, benchmeter::TMeter&)>& runWarm) {
+                           const std::function<void(int, benchmeter::TMeter&)>& runWarm,
+                           const std::function<void()>& afterWarm = nullptr) {
   std::vector<benchmeter::TCompetitor> warm, fresh;
   char spacingText[32];
   std::snprintf(spacingText, sizeof spacingText, "%.9g", spacing);
@@ -85,6 +88,8 @@ inline void CompareMeshers(const std::string& title, const std::vector<std::stri
   std::vector<std::pair<std::string, std::string>> ratios;
   for (size_t k = 1; k < names.size(); ++k) ratios.push_back({names[k], names[0]});
   benchmeter::PrintComparison(title + ", warm", benchmeter::Interleave(rounds, warm), ratios);
+  std::fflush(stdout);
+  if (afterWarm) afterWarm();
   benchmeter::PrintComparison(title + ", in fresh processes", benchmeter::Interleave(rounds, fresh), ratios);
 }
 

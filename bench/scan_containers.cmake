@@ -8,3 +8,6 @@ target_include_directories(bench_scan_containers PRIVATE ${CMAKE_SOURCE_DIR}/tes
 add_dependencies(bench_scan_containers scanserver-sim)
 target_compile_definitions(bench_scan_containers PRIVATE WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                          WB_SIMULATOR="$<TARGET_FILE:scanserver-sim>")
+# CGAL's approximate Hausdorff distance, as the end-to-end test measures it.
+include(${CMAKE_CURRENT_SOURCE_DIR}/CgalEigen.cmake)
+wb_bench_with_cgal_eigen(bench_scan_containers)

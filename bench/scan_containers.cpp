@@ -22,16 +22,17 @@
 // by density), ball pivoting gets the radii 1, 2 and 4 times the point
 // spacing (the median distance of a point to its nearest neighbour).
 //
-// For each mesh: facets, and the approximate Hausdorff distance to the STL
-// by sampling (2 million points uniformly on each surface, distances by
-// Open3D's RaycastingScene): the largest and mean distance of the mesh's
-// samples to the STL, the same of the STL's samples to the mesh, and the
-// part of the STL farther than 0.08 mm from the mesh (what it leaves open
-// or misses), with their maximum as the symmetric distance.
+// For each mesh: facets, and CGAL's approximate Hausdorff distance to the
+// STL both ways (1000 samples per square millimetre of the surface sampled)
+// with their maximum as the symmetric distance, after the warm runs. (The
+// Debian build of Open3D asserts inside its ray-casting scene's distance
+// queries on these meshes, so they are not used.)
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/distance.h>
+#include <CGAL/Surface_mesh.h>
 #include <open3d/geometry/TriangleMesh.h>
 #include <open3d/io/TriangleMeshIO.h>
-#include <open3d/t/geometry/RaycastingScene.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +52,7 @@
 namespace {
 
 const char* kScanOptions = " 20 0.01 --bumpy --fan-rays 1000 --line-step 0.14";
-constexpr size_t kSamples = 2000000;
-constexpr double kCovered = 0.08;
+constexpr double kSamplesPerArea = 1000;
 
 using TO3DMesh = open3d::geometry::TriangleMesh;
 
@@ -121,51 +121,37 @@ int FreshMain(int which, const std::string& dir, double spacing) {
   });
 }
 
-std::unique_ptr<open3d::t::geometry::RaycastingScene> SceneOf(const TO3DMesh& m) {
-  auto scene = std::make_unique<open3d::t::geometry::RaycastingScene>();
-  scene->AddTriangles(open3d::t::geometry::TriangleMesh::FromLegacy(m));
-  return scene;
+using TKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using TCgalMesh = CGAL::Surface_mesh<TKernel::Point_3>;
+
+TCgalMesh CgalMeshOf(const TO3DMesh& m) {
+  TCgalMesh out;
+  std::vector<TCgalMesh::Vertex_index> at;
+  at.reserve(m.vertices_.size());
+  for (const Eigen::Vector3d& v : m.vertices_) at.push_back(out.add_vertex({v.x(), v.y(), v.z()}));
+  // Facets that would break the halfedge structure (repeated corners, an
+  // edge used twice the same way) are left out; they carry no area.
+  for (const Eigen::Vector3i& t : m.triangles_)
+    if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2])
+      out.add_face(at[size_t(t[0])], at[size_t(t[1])], at[size_t(t[2])]);
+  return out;
 }
 
-struct TDistances {
-  double Largest = 0, Mean = 0, Beyond = 0;  // Beyond: the part farther than kCovered
-};
-
-// The distances of Samples to the surface in Scene.
-TDistances DistancesOf(open3d::t::geometry::RaycastingScene& scene, const open3d::geometry::PointCloud& samples) {
-  std::vector<float> xyz;
-  xyz.reserve(samples.points_.size() * 3);
-  for (const Eigen::Vector3d& p : samples.points_) xyz.insert(xyz.end(), {float(p.x()), float(p.y()), float(p.z())});
-  const size_t n = samples.points_.size();
-  TDistances r;
-  if (n == 0) return r;
-  using open3d::core::Tensor;
-  const Tensor d = scene.ComputeDistance(Tensor(xyz, {int64_t(n), 3}, open3d::core::Float32)).Contiguous();
-  const float* x = d.GetDataPtr<float>();
-  size_t beyond = 0;
-  for (size_t i = 0; i < n; ++i) {
-    r.Largest = std::max(r.Largest, double(x[i]));
-    r.Mean += x[i];
-    beyond += x[i] > kCovered;
-  }
-  r.Mean /= double(n);
-  r.Beyond = double(beyond) / double(n);
-  return r;
+double DistanceFrom(const TCgalMesh& from, const TCgalMesh& to) {
+  return CGAL::Polygon_mesh_processing::approximate_Hausdorff_distance<CGAL::Parallel_if_available_tag>(
+      from, to, CGAL::parameters::number_of_points_per_area_unit(kSamplesPerArea));
 }
 
-void Report(const char* name, TO3DMesh& mesh, open3d::t::geometry::RaycastingScene& toStl,
-            const open3d::geometry::PointCloud& stlSamples) {
+void Report(const char* name, const TO3DMesh& mesh, const TCgalMesh& stl) {
   if (mesh.triangles_.empty()) {
     std::printf("  %-34s no mesh\n", name);
     return;
   }
-  const TDistances there = DistancesOf(toStl, *mesh.SamplePointsUniformly(kSamples));
-  const TDistances back = DistancesOf(*SceneOf(mesh), stlSamples);
-  std::printf(
-      "  %-34s %8zu facets  Hausdorff %.3f mm | to the STL: largest %.3f, mean %.4f | "
-      "from it: largest %.3f, mean %.4f, %.2f %% beyond %.2f mm\n",
-      name, mesh.triangles_.size(), std::max(there.Largest, back.Largest), there.Largest, there.Mean, back.Largest,
-      back.Mean, 100 * back.Beyond, kCovered);
+  const TCgalMesh m = CgalMeshOf(mesh);
+  const double there = DistanceFrom(m, stl), back = DistanceFrom(stl, m);
+  std::printf("  %-34s %8zu facets (%zu kept)  Hausdorff %.4f mm | mesh to STL %.4f, STL to mesh %.4f\n", name,
+              mesh.triangles_.size(), size_t(m.number_of_faces()), std::max(there, back), there, back);
+  std::fflush(stdout);
 }
 
 void Run(int rounds, std::string scanDir) {
@@ -181,22 +167,26 @@ void Run(int rounds, std::string scanDir) {
   std::printf("scan: %d points in %zu sub-scans; point spacing %.4f mm\n", scan.Model.Vertices.Count, scan.Subscans,
               spacing);
 
-  TO3DMesh meshes[3];
-  simulatorscan::CompareMeshers(
-      "meshing " + std::to_string(scan.Model.Vertices.Count) + " scan points", {kNames[0], kNames[1], kNames[2]},
-      rounds, scanDir, spacing,
-      [&](int which, benchmeter::TMeter& meter) { RunOne(which, scan, spacing, meter, meshes[which]); });
-
   TO3DMesh stl;
   if (!open3d::io::ReadTriangleMesh(scanDir + "/sphere.stl", stl) || stl.triangles_.empty()) {
     std::fprintf(stderr, "the STL does not read\n");
     return;
   }
-  const auto toStl = SceneOf(stl);
-  const auto stlSamples = stl.SamplePointsUniformly(kSamples);
-  std::printf("\nthe meshes against the scanned STL (%zu triangles), %zu samples each way:\n", stl.triangles_.size(),
-              kSamples);
-  for (int which = 0; which < 3; ++which) Report(kNames[which], meshes[which], *toStl, *stlSamples);
+  // The STL's facets come apart; its corners are joined again.
+  stl.MergeCloseVertices(1e-6);
+  const TCgalMesh stlMesh = CgalMeshOf(stl);
+
+  TO3DMesh meshes[3];
+  simulatorscan::CompareMeshers(
+      "meshing " + std::to_string(scan.Model.Vertices.Count) + " scan points", {kNames[0], kNames[1], kNames[2]},
+      rounds, scanDir, spacing,
+      [&](int which, benchmeter::TMeter& meter) { RunOne(which, scan, spacing, meter, meshes[which]); },
+      [&] {
+        std::printf("\nthe meshes of the last warm round against the scanned STL (%zu triangles):\n",
+                    stl.triangles_.size());
+        for (int which = 0; which < 3; ++which) Report(kNames[which], meshes[which], stlMesh);
+        std::printf("\n");
+      });
   if (!keep) std::filesystem::remove_all(scanDir);
 }
 

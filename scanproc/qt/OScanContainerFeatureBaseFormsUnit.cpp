@@ -118,6 +118,11 @@ TOTriangulateContainerFeatureBaseForm::TOTriangulateContainerFeatureBaseForm(TCo
   for (TPBSuperSpin* edit : PageControl->findChildren<TPBSuperSpin*>())
     edit->OnChangeValue = [changed](TObject*) { changed(); };
   connect(EditCalibFile, &QLineEdit::textEdited, this, changed);
+  connect(EditCalibFile, &QLineEdit::textChanged, EditCalibFileShown, [this](const QString& text) {
+    EditCalibFileShown->setText(text);
+    // The file's name, not the start of its folder, when the path is long.
+    EditCalibFileShown->end(false);
+  });
   connect(ComboReduceType, &QComboBox::activated, this, changed);
 }
 
@@ -189,6 +194,11 @@ void TOTriangulateContainerFeatureBaseForm::BuildCheckOcclusion() {
   g->addWidget(NewLabel(p, "lblCalibFile2", "Default Calib File"), row, 0);
   BtnBrowseCalibFile2 = NewButton(p, "BtnBrowseCalibFile2", "Browse...", nullptr);
   g->addWidget(BtnBrowseCalibFile2, row, 1);
+  EditCalibFileShown = new QLineEdit(p);
+  EditCalibFileShown->setObjectName(QStringLiteral("EditCalibFileShown"));
+  EditCalibFileShown->setReadOnly(true);
+  EditCalibFileShown->setFocusPolicy(Qt::NoFocus);
+  g->addWidget(EditCalibFileShown, row + 1, 0, 1, 2);
 }
 
 void TOTriangulateContainerFeatureBaseForm::BuildSwapEdges() {

@@ -79,6 +79,9 @@ class TOTriangulateContainerFeatureBaseForm : public TOFeatureBaseForm {
   TPBSuperSpin* EditOcclusionCheckDotProdThresh = nullptr;
   QCheckBox* ChBoxOcclusionCheckKeepFacets = nullptr;
   QPushButton* BtnBrowseCalibFile2 = nullptr;
+  // The file the Neighbourhood tab's edit holds, shown read-only beside the
+  // second Browse button so that this tab says which file the check reads.
+  QLineEdit* EditCalibFileShown = nullptr;
 
   TPBSuperSpin* EditEdgeSwapIterations = nullptr;
   TPBSuperSpin* EditEdgeSwapLevel = nullptr;

@@ -336,6 +336,15 @@ struct THoleRun {
     Gauge = gauge.get();
     Feature.FThreadGauge = std::move(gauge);
   }
+  // The input: a sphere with a large rim (the "scan's open side") and one
+  // or two small holes.
+  void HoledSphere(bool thirdHole) {
+    holefix::MakeRoundSphere(Input, 4, 10.0f);
+    Input.BuildVertexFacetLinks(true);
+    holefix::CutHole(Input, {0, 0, 10}, 6.0f);
+    holefix::CutHole(Input, {10, 0, 0}, 2.0f);
+    if (thirdHole) holefix::CutHole(Input, {0, 10, 0}, 2.0f);
+  }
   int32_t Loops() {
     Output.BuildVertexFacetLinks(true);
     TSysBoundaryList loops;
@@ -365,7 +374,6 @@ TEST(HoleCloseContainer, ProgressTableAndItsLastEntryRepeated) {
 }
 
 TEST(HoleCloseContainer, IterationsAndSwitchesDecideWhatCloses) {
-  // A sphere with a large rim (the "scan's open side") and two small holes.
   struct TCase {
     const char* name;
     int32_t iterations;
@@ -385,11 +393,7 @@ TEST(HoleCloseContainer, IterationsAndSwitchesDecideWhatCloses) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     THoleRun run;
-    holefix::MakeRoundSphere(run.Input, 4, 10.0f);
-    run.Input.BuildVertexFacetLinks(true);
-    holefix::CutHole(run.Input, {0, 0, 10}, 6.0f);
-    holefix::CutHole(run.Input, {10, 0, 0}, 2.0f);
-    holefix::CutHole(run.Input, {0, 10, 0}, 2.0f);
+    run.HoledSphere(true);
     run.Feature.Iterations = c.iterations;
     run.Feature.IsExtendHoles = c.extend;
     run.Feature.IsCloseHoles = c.close;
@@ -409,16 +413,45 @@ TEST(HoleCloseContainer, IterationsAndSwitchesDecideWhatCloses) {
   }
 }
 
+TEST(HoleCloseContainer, RebuildWalksTheProgressTableInOrder) {
+  // Both operations in every iteration: each extension and each closing
+  // takes the next range of the table, so the gauge passes every entry in
+  // order and never runs back into a range already done. (The fairing
+  // after the iterations runs its own passes over the whole gauge.)
+  struct TCase {
+    int32_t iterations;
+    std::vector<int32_t> entries;
+  };
+  const TCase cases[] = {{0, {100}}, {1, {45, 90, 100}}, {2, {40, 80, 85, 90, 100}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.iterations);
+    THoleRun run;
+    run.HoledSphere(false);
+    run.Feature.Iterations = c.iterations;
+    run.Feature.IsAddVertices = false;
+    run.Feature.Rebuild();
+    ASSERT_TRUE(run.Feature.GetRebuildSucceeded());
+    const std::vector<int32_t>& p = run.Gauge->positions;
+    auto at = p.begin();
+    for (int32_t entry : c.entries) {
+      at = std::find(at, p.end(), entry);
+      ASSERT_NE(at, p.end()) << "the gauge never reached " << entry;
+      EXPECT_TRUE(std::all_of(at, p.end(), [entry](int32_t v) { return v >= entry; })) << "back below " << entry;
+    }
+    EXPECT_EQ(p.back(), 100);
+    int32_t from = -1, to = -1;
+    run.Feature.NextProgressRange(from, to);
+    EXPECT_EQ(from, 0) << "the table starts again after the rebuild";
+  }
+}
+
 TEST(HoleCloseContainer, FacetsOfEveryIterationEndSelected) {
   // The second iteration finds nothing more to close; what the first made
   // must still be selected after it (the extension copies the mesh).
   int32_t selected[2] = {};
   for (int32_t iterations : {1, 2}) {
     THoleRun run;
-    holefix::MakeRoundSphere(run.Input, 4, 10.0f);
-    run.Input.BuildVertexFacetLinks(true);
-    holefix::CutHole(run.Input, {0, 0, 10}, 6.0f);
-    holefix::CutHole(run.Input, {10, 0, 0}, 2.0f);
+    run.HoledSphere(false);
     run.Feature.Iterations = iterations;
     run.Feature.IsAddVertices = false;
     run.Feature.Rebuild();
@@ -478,11 +511,7 @@ TEST(HoleCloseContainer, IslandsAreClosedOneByOneAndTinyPartsGo) {
 
 TEST(HoleCloseContainer, PreviewShowsTheBoundariesShortEnoughToExtend) {
   THoleRun run;
-  holefix::MakeRoundSphere(run.Input, 4, 10.0f);
-  run.Input.BuildVertexFacetLinks(true);
-  holefix::CutHole(run.Input, {0, 0, 10}, 6.0f);
-  holefix::CutHole(run.Input, {10, 0, 0}, 2.0f);
-  holefix::CutHole(run.Input, {0, 10, 0}, 2.0f);
+  run.HoledSphere(true);
   run.Feature.HoleExtendMaxBoundaryLength = 30;
   run.Feature.ReloadHoleExtension();
   EXPECT_EQ(run.Feature.GetBoundaryCount(), 3);
@@ -550,6 +579,13 @@ TEST(ScanContainers, TreeFileKeepsEveryPropertyButNotTheCalibration) {
 
   TGlobalMordanaProperty settings;
   const std::vector<uint8_t> bytes = BuildTreeFile(doc, settings);
+  const auto holds = [&bytes](const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+  };
+  // Properties go by name, so a written calibration would show its name.
+  EXPECT_TRUE(holds("IsTriangulateNeighbourhood"));
+  EXPECT_TRUE(holds("calib/CalibFile.xml"));
+  EXPECT_FALSE(holds("Calibration")) << "the assigned calibration is never written";
   TGlobalMordanaProperty readSettings;
   const TTreeFileReadResult result = ReadTreeFileBytes(target, bytes, readSettings);
   EXPECT_TRUE(result.Complete);

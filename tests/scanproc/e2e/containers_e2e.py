@@ -8,10 +8,9 @@ command script) takes the scan with extended scan data, meshes it with a
 triangulate container, closes its holes with a hole-close container and
 writes the mesh through a Save Model step; then the largest hole is closed
 too. Checked: the mesh is edge-manifold by Open3D; admesh counts no open
-edges but the skipped largest boundary's, then none; outside the belt about
-the plane z = 0 where the simulator's prescan leaves gaps, CGAL's
-Hausdorff distance between mesh and body is at most 3 noise widths plus
-0.05 mm both ways, and across the belt, where the mesh is a fill, within
+edges but the skipped largest boundary's, then none; away from the
+turntable's axis, CGAL's Hausdorff distance between mesh and body is at
+most 3 noise widths plus 0.05 mm both ways, and on the whole mesh within
 1 mm; the view shows the mesh; both editors are pictured on every page. The
 tree is saved before and after the change, and a second start that opens
 it writes it again byte for byte.
@@ -36,19 +35,23 @@ LIMIT = 3 * NOISE + 0.05
 TRIANGULATE_PAGES, HOLE_CLOSE_PAGES = 8, 3
 
 # The body, and what Open3D says of a mesh file. Each is also written as OFF
-# files for CGAL: whole, and without the belt about the plane z = 0 (below
-# 30 degrees of latitude), where the simulator's prescan leaves gaps of a
-# few millimetres that the mesh can only fill.
+# files for CGAL: whole, and without the two caps within 50 degrees of the
+# turntable's axis (y). The prescan sees the caps, but every view meets them
+# at a grazing angle, so their points are sparse and uneven: the reduction
+# to 0.2 mm drops many of them (too few points per cluster), which leaves
+# holes of about 5 mm that the hole closer fills, and the projection
+# triangulation bridges the rest with facets of up to 3 mm. There the mesh
+# lies up to about 0.65 mm from the body; elsewhere within 0.05 mm.
 BAND = """
 import numpy as np, open3d as o3d
 def write_off(mesh, name):
     o3d.io.write_triangle_mesh(name + ".off", mesh, write_ascii=True)
     v, t = np.asarray(mesh.vertices), np.asarray(mesh.triangles)
     c = v[t].mean(axis=1)
-    keep = np.abs(c[:, 2]) >= 0.5 * np.linalg.norm(c, axis=1)
+    keep = np.abs(c[:, 1]) <= np.cos(np.radians(50)) * np.linalg.norm(c, axis=1)
     part = o3d.geometry.TriangleMesh(mesh.vertices, o3d.utility.Vector3iVector(t[keep]))
     part.remove_unreferenced_vertices()
-    o3d.io.write_triangle_mesh(name + "-seen.off", part, write_ascii=True)
+    o3d.io.write_triangle_mesh(name + "-away.off", part, write_ascii=True)
 """
 BODY = BAND + """
 import sys
@@ -163,17 +166,19 @@ def run(program, simulator, work):
         check(said[1:] == ["1"], "%s is edge-manifold by Open3D" % name)
         edges = admesh_open_edges(f(name + ".stl"))
         check(open_edges(edges), "admesh's open edges of %s (%d)" % (name, edges))
-        seen = hausdorff(name + "-seen", "body")
-        check(seen <= LIMIT, "where the body was seen, %s lies within %.2f mm of it (%.4f)" % (name, LIMIT, seen))
+        away = hausdorff(name + "-away", "body")
+        print("%s: away from the axis %.4f mm from the body" % (name, away))
+        check(away <= LIMIT, "away from the axis %s lies within %.2f mm of the body (%.4f)" % (name, LIMIT, away))
         return True
 
     # The skipped boundary is the one hole left: a few dozen edges at least.
     mesh_checks("skipped", lambda edges: edges > 20)
     if mesh_checks("closed", lambda edges: edges == 0):
-        check(hausdorff("body-seen", "closed") <= LIMIT,
-              "the seen body lies within %.2f mm of the closed mesh" % LIMIT)
-        # Across the belt the fills bridge gaps of a few millimetres in the
-        # curved surface.
+        back_away = hausdorff("body-away", "closed")
+        print("closed: away from the axis the body lies %.4f mm from it" % back_away)
+        check(back_away <= LIMIT, "away from the axis the body lies within %.2f mm of the closed mesh" % LIMIT)
+        # On the caps the fills and long facets span a few millimetres of
+        # the curved surface.
         there, back = hausdorff("closed", "body"), hausdorff("body", "closed")
         print("closed: symmetric Hausdorff distance to the body %.4f (%.4f, %.4f)" % (max(there, back), there, back))
         check(max(there, back) <= 1.0, "the closed mesh lies within 1 mm of the whole body")

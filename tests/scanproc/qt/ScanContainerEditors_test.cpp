@@ -156,6 +156,12 @@ TEST(TriangulateContainerEditor, BrowseAsksForAnXmlCalibrationFile) {
   form.BtnBrowseCalibFile->click();
   EXPECT_EQ(askedFilter, "XML files (*.xml)|*.xml");
   EXPECT_EQ(form.EditCalibFile->text().toStdString(), "/calibrations/Scanner7.xml");
+  EXPECT_EQ(form.EditCalibFileShown->text().toStdString(), "/calibrations/Scanner7.xml")
+      << "the occlusion tab shows the file its Browse button chose";
+  EXPECT_TRUE(form.EditCalibFileShown->isReadOnly());
+  form.ChBoxCheckOcclusion->click();
+  form.PageControl->setCurrentWidget(form.TabCheckOcclusion);
+  Snapshot(form, "triangulate-container-occlusion.png");
   form.EditCalibFile->setText(QStringLiteral("/kept.xml"));
   answer = false;
   form.BtnBrowseCalibFile2->click();
