@@ -200,8 +200,14 @@ std::set<std::array<float, 3>> Positions(TSysModel& m) {
 TEST(FilletComponent, ACapsuleTipBecomesAClosedSolidAndTheWallBelowStays) {
   struct TCase {
     int version;
-    // How far below the wall cut the loft may reach: the first loft stops
-    // at the cut rim, the others smooth rings of the wall beyond it.
+    // How far below the wall cut the loft may reach. The first loft stops at
+    // the cut rim. The second grows its new band's selection by 3 rings
+    // before decimating and refining it and by 3 more before smoothing (4
+    // and 4 when optimised); the decimation moves the selection's outer
+    // row and the smoothing pulls on the rows inside it, so wall rows
+    // (0.59 apart) up to 4 (and 6) rings below the rim move: 1.79 (2.97).
+    // Those rings are the fillet's own loft settings; without them only
+    // the rim itself moves.
     float reach;
   };
   for (const TCase c : {TCase{0, 0.05f}, TCase{1, 2.0f}, TCase{2, 3.2f}}) {
