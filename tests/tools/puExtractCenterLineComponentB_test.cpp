@@ -100,18 +100,23 @@ TEST(CentreLine, ABentTubeFollowsItsCircleAndTheSkeleton) {
   TVector3f a, b;
   while (edges >> a.X >> a.Y >> a.Z >> b.X >> b.Y >> b.Z) skeleton.push_back({a, b});
   ASSERT_GT(skeleton.size(), 10u);
-  // The skeleton's nodes are far apart, its edges chords of the bend: its
-  // nodes along the body are measured against our line. On this mesh the
-  // skeleton sits some 0.6 out of the tube's plane of symmetry (z = 0),
-  // where our line stays within 0.05: the distance is taken in that plane.
+  // The skeleton's edges are chords of the bend: its nodes along the body
+  // are measured, against our line and against the true axis, the circle
+  // in z = 0. On this mesh the skeleton sits 0.42 to 0.59 out of that plane
+  // (mirroring the mesh in z mirrors the offset: it follows the facets'
+  // diagonals, the vertices are symmetric), where our line stays within
+  // 0.05 of it; so both comparisons are made in the plane, and out of it
+  // the skeleton is only held near the axis.
+  const auto offAxis = [bend](const TVector3f& p) { return std::hypot(std::hypot(p.X, p.Y) - bend, p.Z); };
   int measured = 0;
   for (const auto& edge : skeleton)
     for (TVector3f s : {edge.first, edge.second}) {
       const double a = std::atan2(s.Y, s.X);
       if (a < 0.2 || a > angle - 0.2) continue;
       ++measured;
-      EXPECT_LT(std::fabs(s.Z), 0.7);
+      EXPECT_LT(offAxis(s), 0.7) << s.X << ' ' << s.Y << ' ' << s.Z;
       s.Z = 0;
+      EXPECT_LT(offAxis(s), 0.2) << s.X << ' ' << s.Y;
       double nearest = 1e9;
       for (size_t i = 0; i + 1 < body.size(); ++i)
         nearest = std::min(nearest, tubefix::DistanceToSegment(s, body[i], body[i + 1]));

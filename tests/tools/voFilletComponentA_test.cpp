@@ -200,8 +200,14 @@ std::set<std::array<float, 3>> Positions(TSysModel& m) {
 TEST(FilletComponent, ACapsuleTipBecomesAClosedSolidAndTheWallBelowStays) {
   struct TCase {
     int version;
-    // How far below the wall cut the loft may reach: the first loft stops
-    // at the cut rim, the others smooth rings of the wall beyond it.
+    // How far below the wall cut the loft may reach. The first loft stops at
+    // the cut rim. The second grows its new band's selection by 3 rings
+    // before decimating and refining it and by 3 more before smoothing (4
+    // and 4 when optimised); the decimation moves the selection's outer
+    // row and the smoothing pulls on the rows inside it, so wall rows
+    // (0.59 apart) up to 4 (and 6) rings below the rim move: 1.79 (2.97).
+    // Those rings are the fillet's own loft settings; without them only
+    // the rim itself moves.
     float reach;
   };
   for (const TCase c : {TCase{0, 0.05f}, TCase{1, 2.0f}, TCase{2, 3.2f}}) {
@@ -367,4 +373,49 @@ TEST(FilletComponent, TheInsetIsLimitedToHalfTheSectionsRadius) {
   }
   EXPECT_NEAR(widest[0] - widest[1], 0.5, 0.1);
   EXPECT_NEAR(widest[1], widest[2], 1e-4);
+}
+
+TEST(FilletComponent, AFailedLoftPassesItsTextOnAndLeavesTheCutWithItsPlateau) {
+  // Too few rows for either loft's surface: each refuses after the wall is
+  // cut and the plateau put on, before it adds a facet.
+  struct TCase {
+    int version, subDivisions;
+    std::string text;
+  };
+  for (const TCase& c :
+       {TCase{0, 0, "SplinePointT must be at least 1"}, TCase{1, 1, "SplinePointT must be at least 2"}}) {
+    SCOPED_TRACE(c.version);
+    TSysModel input, output;
+    MakeCapsule(input);
+    const auto original = Positions(input);
+    const int32_t facets = input.Facets.Count;
+    TvoFilletComponentA f;
+    AimAtCapsule(f, output);
+    f.IModel = &input;
+    f.SetWallDistance(1.5f);
+    f.SetMethodVersion(c.version);
+    f.SetSubDivisions(c.subDivisions);
+    ASSERT_EQ(f.Execute(), -1);
+    EXPECT_EQ(f.MessageText, "Failed to rebuild loft: Unknown error. (" + c.text + ")");
+    EXPECT_EQ(Positions(input), original);
+    EXPECT_EQ(input.Facets.Count, facets);
+    // The output holds the wall cut 1.5 below the plane and the flat plateau
+    // at the plane, both rims open: nothing between them, nothing above.
+    int wall = 0, plateau = 0, between = 0;
+    for (TSysVertex* v : output.Vertices) {
+      if (v->Y < -3.5f + 1e-3f)
+        ++wall;
+      else if (std::fabs(v->Y + 2) < 1e-4f)
+        ++plateau;
+      else
+        ++between;
+    }
+    EXPECT_GT(wall, 0);
+    EXPECT_GT(plateau, 0);
+    EXPECT_EQ(between, 0);
+    output.BuildVertexFacetLinks(true);
+    output.FindBoundaries();
+    EXPECT_EQ(output.Boundaries.Count, 2);
+    output.Boundaries.Clear();
+  }
 }
