@@ -386,6 +386,39 @@ TEST(IjFilletComponentA, RefusalsLeaveTheOutputACopyOfTheInput) {
   EXPECT_EQ(f.MessageText, "IModel = nil");
 }
 
+// A fin facet on the top cap inside the band joins two neighbouring ring
+// vertices to a vertex two rings further out: the side it shares has three
+// facets and its other sides one, so each end of the shared side has a
+// single free side, which the band's refinement refuses. The fillet fails
+// with the refinement's text and gives the input back.
+TEST(IjFilletComponentA, RefinementFailureLeavesTheOutputACopyOfTheInput) {
+  for (bool organic : {true, false}) {
+    SCOPED_TRACE(organic ? "organic" : "straight");
+    TCylinderRun run;
+    auto at = [&](float rho, int segment) {
+      const double a = 2 * std::numbers::pi * segment / 128;
+      const TVector3f p{static_cast<float>(rho * std::cos(a)), static_cast<float>(rho * std::sin(a)), kCylHeight};
+      TSysVertex* best = nullptr;
+      for (TSysVertex* v : run.In.Vertices)
+        if (!best || VectorDistance3f(v->Position(), p) < VectorDistance3f(best->Position(), p)) best = v;
+      return best;
+    };
+    // Cap rings lie every 10 / 24; the contact circle is at 8.
+    TSysVertex* v = at(8.75f, 7);
+    TSysVertex* w = at(8.75f, 8);
+    TSysVertex* x = at(9.58f, 7);
+    // Wound to face up, as the cap does.
+    const TSysFacet* fin = run.In.AddFacet(x, w, v);
+    run.In.BuildVertexFacetLinks(true);
+    run.In.RecalcNormals(nullptr, true, true);
+    ASSERT_GT(fin->Normal.Z, 0.99f);
+    run.Fillet.Organic = organic;
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, "cannot rebuild kuRefineComponentA");
+    ExpectSameMesh(run.Out, run.In);
+  }
+}
+
 TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
   // A box's top rim of exactly its four corners.
   TSysModel box, out;
