@@ -2,9 +2,17 @@
 // 200 k facets, fillet radius 2), organic and straight, beside OpenVDB's
 // level-set opening (erode, then dilate by the radius) at voxel sizes 0.2
 // and 0.1 (0.1 already matches the fillet's deviation; 0.05 ran longer than
-// 13 minutes). Each result's largest and mean distance from the analytic torus
-// over the vertices in the quadrant the fillet replaces; times in fresh
-// processes, interleaved.
+// 13 minutes), and beside the edge fillet component's loft method. Each
+// result's largest and mean distance from the analytic torus over the
+// vertices in the quadrant the fillet replaces, and the symmetric Hausdorff
+// distance of the whole result from Open CASCADE's fillet of the exact
+// cylinder (tessellated within 0.002; its own row gives its time and its
+// tessellation's torus figures); times in fresh processes, interleaved.
+// The opening rounds every convex edge, the bottom rim too: its distance
+// from the exact solid is that rim's (R (sqrt 2 - 1), 0.83).
+
+// Before OpenVDB and Open CASCADE, whose macros would clash with CGAL's names.
+#include "tests/tools/tools/ExactFillet.h"
 
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/LevelSetFilter.h>
@@ -21,7 +29,9 @@
 
 #include "bench/BenchMeter.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/MessageSink.h"
 #include "tools/ijFilletComponentA.h"
+#include "tools/puFilletComponentA.h"
 
 namespace {
 
@@ -70,7 +80,21 @@ struct TVerdict {
   size_t Facets = 0;
   double Largest = 0;
   double Mean = 0;
+  // From Open CASCADE's fillet of the exact cylinder.
+  double Exact = 0;
 };
+
+exactfillet::TSolid ExactCylinder() {
+  exactfillet::TSolid s;
+  s.Radius = kRadius;
+  s.Height = kHeight;
+  return s;
+}
+
+exactfillet::TSoup& ExactFillet() {
+  static exactfillet::TSoup soup;
+  return soup;
+}
 
 // The torus distances of the points in the fillet's quadrant.
 template <class Points>
@@ -89,6 +113,28 @@ TVerdict Judge(const Points& points, size_t facets) {
   }
   v.Mean = n ? sum / static_cast<double>(n) : 0;
   return v;
+}
+
+TVerdict JudgeSoup(const exactfillet::TSoup& s) {
+  std::vector<TVector3f> points;
+  for (const auto& p : s.Points)
+    points.push_back({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+  TVerdict v = Judge(points, s.Triangles.size());
+  // Sampled at 400 points per square millimetre, both ways.
+  v.Exact = exactfillet::SymmetricHausdorff(s, ExactFillet(), 400);
+  return v;
+}
+
+exactfillet::TSoup SoupOf(const TSysModel& m) {
+  exactfillet::TSoup s;
+  std::unordered_map<const TSysVertex*, int> index;
+  for (const TSysVertex* v : m.Vertices) {
+    index[v] = static_cast<int>(s.Points.size());
+    s.Points.push_back({v->X, v->Y, v->Z});
+  }
+  for (const TSysFacet* f : m.Facets)
+    s.Triangles.push_back({index[f->Vertex[0]], index[f->Vertex[1]], index[f->Vertex[2]]});
+  return s;
 }
 
 using TRun = std::function<bool(TMeter&, TVerdict*)>;
@@ -112,11 +158,51 @@ TRun Ours(bool organic) {
       std::fprintf(stderr, "fillet failed: %s\n", fillet.MessageText.c_str());
       return false;
     }
-    if (verdict) {
-      std::vector<TVector3f> points;
-      for (const TSysVertex* v : out.Vertices) points.push_back(v->Position());
-      *verdict = Judge(points, static_cast<size_t>(out.Facets.Count));
+    if (verdict) *verdict = JudgeSoup(SoupOf(out));
+    return true;
+  };
+}
+
+// The edge fillet component's default method: the band cut out and bridged
+// by a Hermite loft.
+TRun Loft() {
+  return [](TMeter& meter, TVerdict* verdict) {
+    TRecordingMessageSink sink;
+    TScopedMessageSink scoped(sink);
+    TSysModel work;
+    TSysEdgeVertexPtrList loop;
+    for (TSysVertex* v : MakeCylinder(work)) loop.Add(v);
+    loop.SetCircular(true);
+    TpuFilletComponentA fillet;
+    fillet.OModel = &work;
+    fillet.Radius = kFillet;
+    fillet.Method = fmLoft;
+    fillet.SetEdgeTSysEdge(&loop);
+    meter.Start();
+    const int32_t result = fillet.Execute();
+    meter.Stop();
+    if (result != 0) {
+      std::fprintf(stderr, "loft fillet failed: %s\n", fillet.MessageText.c_str());
+      return false;
     }
+    if (verdict) *verdict = JudgeSoup(SoupOf(work));
+    return true;
+  };
+}
+
+// Open CASCADE itself: the exact cylinder built, filleted and tessellated.
+TRun Exact() {
+  return [](TMeter& meter, TVerdict* verdict) {
+    exactfillet::TSoup soup;
+    std::string error;
+    meter.Start();
+    const bool ok = exactfillet::RoundedRim(ExactCylinder(), kFillet, /*Flat=*/false, 0.002, soup, error);
+    meter.Stop();
+    if (!ok) {
+      std::fprintf(stderr, "Open CASCADE: %s\n", error.c_str());
+      return false;
+    }
+    if (verdict) *verdict = JudgeSoup(soup);
     return true;
   };
 }
@@ -149,9 +235,15 @@ TRun Vdb(double voxel) {
     openvdb::tools::volumeToMesh(*grid, outPoints, outTriangles, outQuads, 0.0, 0.0);
     meter.Stop();
     if (verdict) {
-      std::vector<TVector3f> pts;
-      for (const openvdb::Vec3s& p : outPoints) pts.push_back({p.x(), p.y(), p.z()});
-      *verdict = Judge(pts, outTriangles.size() + 2 * outQuads.size());
+      exactfillet::TSoup soup;
+      for (const openvdb::Vec3s& p : outPoints) soup.Points.push_back({p.x(), p.y(), p.z()});
+      auto at = [](unsigned i) { return static_cast<int>(i); };
+      for (const openvdb::Vec3I& t : outTriangles) soup.Triangles.push_back({at(t[0]), at(t[1]), at(t[2])});
+      for (const openvdb::Vec4I& q : outQuads) {
+        soup.Triangles.push_back({at(q[0]), at(q[1]), at(q[2])});
+        soup.Triangles.push_back({at(q[0]), at(q[2]), at(q[3])});
+      }
+      *verdict = JudgeSoup(soup);
     }
     return true;
   };
@@ -162,11 +254,21 @@ TRun Vdb(double voxel) {
 int main(int argc, char** argv) {
   const int rounds = benchmeter::TakeArguments(argc, argv, 1);
   openvdb::initialize();
+  {
+    std::string error;
+    if (!exactfillet::RoundedRim(ExactCylinder(), kFillet, /*Flat=*/false, 0.002, ExactFillet(), error)) {
+      std::fprintf(stderr, "Open CASCADE: %s\n", error.c_str());
+      return 1;
+    }
+  }
   struct TSide {
     std::string Name;
     TRun Run;
   };
-  std::vector<TSide> sides = {{"organic fillet (ours)", Ours(true)}, {"straight fillet (ours)", Ours(false)}};
+  std::vector<TSide> sides = {{"organic fillet (ours)", Ours(true)},
+                              {"straight fillet (ours)", Ours(false)},
+                              {"fmLoft edge fillet (ours)", Loft()},
+                              {"Open CASCADE fillet, exact", Exact()}};
   for (double voxel : {0.2, 0.1}) sides.push_back({"OpenVDB opening, voxel " + std::to_string(voxel), Vdb(voxel)});
   {
     TSysModel m;
@@ -174,14 +276,14 @@ int main(int argc, char** argv) {
     std::printf("input: %d facets; fillet radius %.1f on the top rim of a cylinder of radius %.0f\n", m.Facets.Count,
                 kFillet, kRadius);
   }
-  std::printf("%-34s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
+  std::printf("%-34s %9s %12s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "from exact", "seconds");
   std::vector<benchmeter::TCompetitor> cold;
   for (TSide& s : sides) {
     TVerdict v;
     TMeter meter;
     const bool ok = s.Run(meter, &v);
-    std::printf("%-34s %9zu %12.5f %12.5f %9.2f%s\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds,
-                ok ? "" : " (failed)");
+    std::printf("%-34s %9zu %12.5f %12.5f %12.5f %9.2f%s\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, v.Exact,
+                meter.Seconds, ok ? "" : " (failed)");
     std::fflush(stdout);
     const TRun run = s.Run;
     cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));

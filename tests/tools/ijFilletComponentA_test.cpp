@@ -1,6 +1,7 @@
 // The rolling-ball fillet: ball centres, contour segments, the grouping of
 // simplified solutions, the implicit surface's value and pull, the
-// refusals, and whole runs on a closed cylinder's top rim.
+// refusals, and whole runs on a closed cylinder's and a box's top rim, beside
+// Open CASCADE's rounding of the exact solids.
 #include "tools/ijFilletComponentA.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,39 @@ TEST(IjFilletComponentA, RefusalsLeaveTheOutputACopyOfTheInput) {
   EXPECT_EQ(f.MessageText, "IModel = nil");
 }
 
+// A fin facet on the top cap inside the band joins two neighbouring ring
+// vertices to a vertex two rings further out: the side it shares has three
+// facets and its other sides one, so each end of the shared side has a
+// single free side, which the band's refinement refuses. The fillet fails
+// with the refinement's text and gives the input back.
+TEST(IjFilletComponentA, RefinementFailureLeavesTheOutputACopyOfTheInput) {
+  for (bool organic : {true, false}) {
+    SCOPED_TRACE(organic ? "organic" : "straight");
+    TCylinderRun run;
+    auto at = [&](float rho, int segment) {
+      const double a = 2 * std::numbers::pi * segment / 128;
+      const TVector3f p{static_cast<float>(rho * std::cos(a)), static_cast<float>(rho * std::sin(a)), kCylHeight};
+      TSysVertex* best = nullptr;
+      for (TSysVertex* v : run.In.Vertices)
+        if (!best || VectorDistance3f(v->Position(), p) < VectorDistance3f(best->Position(), p)) best = v;
+      return best;
+    };
+    // Cap rings lie every 10 / 24; the contact circle is at 8.
+    TSysVertex* v = at(8.75f, 7);
+    TSysVertex* w = at(8.75f, 8);
+    TSysVertex* x = at(9.58f, 7);
+    // Wound to face up, as the cap does.
+    const TSysFacet* fin = run.In.AddFacet(x, w, v);
+    run.In.BuildVertexFacetLinks(true);
+    run.In.RecalcNormals(nullptr, true, true);
+    ASSERT_GT(fin->Normal.Z, 0.99f);
+    run.Fillet.Organic = organic;
+    EXPECT_EQ(run.Fillet.Execute(), -1);
+    EXPECT_EQ(run.Fillet.MessageText, "cannot rebuild kuRefineComponentA");
+    ExpectSameMesh(run.Out, run.In);
+  }
+}
+
 TEST(IjFilletComponentA, FourEdgeVerticesAreAccepted) {
   // A box's top rim of exactly its four corners.
   TSysModel box, out;
@@ -463,11 +498,30 @@ TEST(IjFilletComponentA, CreaseChainLoopWithItsStartRepeatedIsTheRim) {
 
 namespace {
 
+// Open CASCADE's rounding (or chamfer) of the exact solid's top rim and the
+// symmetric Hausdorff distance of M from it, or a negative figure when the
+// reference program is not built. Solid is the program's solid arguments.
+double ExactFilletDistance(TSysModel& m, const std::string& Solid, float R, TFilletShape Shape) {
+  const char* tool = testsupport::ToolPath("occt_fillet");
+  if (!tool || !*tool) return -1;
+  TTempDir dir;
+  const std::string off = dir.File("fillet.off");
+  holefix::WriteOff(m, off);
+  std::ostringstream cmd;
+  cmd << tool << ' ' << Solid << ' ' << R << ' ' << (Shape == fs_Round ? "round" : "flat") << " '" << off << "'";
+  std::istringstream out(testsupport::RunCommand(cmd.str()));
+  double d = -1;
+  EXPECT_TRUE(out >> d) << cmd.str();
+  return d;
+}
+
 // Runs the fillet and checks the result: closed, consistently wound,
 // manifold and free of self-intersection, the band within Tolerance of the
-// analytic shape. Answers the largest deviation.
-double RunAndCheck(bool Organic, TFilletShape Shape, double Tolerance) {
-  TCylinderRun run;
+// analytic shape and the whole within ExactTolerance of the exact
+// solid's rounding. Answers the largest deviation from the analytic shape.
+double RunAndCheck(bool Organic, TFilletShape Shape, double Tolerance, double ExactTolerance, int Segments = 128,
+                   float Step = 0.42f) {
+  TCylinderRun run(Segments, Step);
   run.Fillet.Organic = Organic;
   run.Fillet.FilletShape = Shape;
   EXPECT_EQ(run.Fillet.Execute(), 0) << run.Fillet.MessageText;
@@ -485,6 +539,11 @@ double RunAndCheck(bool Organic, TFilletShape Shape, double Tolerance) {
   }
   EXPECT_GT(inBand, 100);
   EXPECT_LE(worst, Tolerance);
+  // The polygon's chords add up to 0.003 on the side.
+  const double exact = ExactFilletDistance(run.Out, "cylinder 10 8", run.Fillet.Radius, Shape);
+  std::printf("%s %s: Hausdorff distance from the exact solid's %s %.4f\n", Organic ? "organic" : "straight",
+              Shape == fs_Round ? "round" : "flat", Shape == fs_Round ? "fillet" : "chamfer", exact);
+  EXPECT_LE(exact, ExactTolerance);
   return worst;
 }
 
@@ -498,19 +557,30 @@ TEST(IjFilletComponentA, RimBandLiesOnTheRollingBallShape) {
     bool Organic;
     TFilletShape Shape;
     double Tolerance;
+    double ExactTolerance;
   } cases[] = {
-      {true, fs_Round, 0.05},
-      {false, fs_Round, 0.05},
-      {false, fs_Flat, 0.05},
+      {true, fs_Round, 0.05, 0.08},
+      {false, fs_Round, 0.05, 0.08},
+      {false, fs_Flat, 0.05, 0.05},
       // The finishing smoothing rounds the chamfer's creases at the contact
-      // lines a little.
-      {true, fs_Flat, 0.08},
+      // lines a little (0.1 off the exact chamfer's edges).
+      {true, fs_Flat, 0.08, 0.12},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Organic ? "organic " : "straight ") + (c.Shape == fs_Round ? "round" : "flat"));
-    const double d = RunAndCheck(c.Organic, c.Shape, c.Tolerance);
+    const double d = RunAndCheck(c.Organic, c.Shape, c.Tolerance, c.ExactTolerance);
     std::printf("%s %s: largest deviation %.4f\n", c.Organic ? "organic" : "straight",
                 c.Shape == fs_Round ? "round" : "flat", d);
+  }
+}
+
+// The same at full size: 153,600 facets, rings every 0.145, which keeps
+// them and the refined rings off the contact circles.
+TEST(IjFilletComponentA, FullSizeCylinderRimIsASoundSolidNearTheExactFillet) {
+  for (bool organic : {true, false}) {
+    SCOPED_TRACE(organic ? "organic" : "straight");
+    const double d = RunAndCheck(organic, fs_Round, 0.05, 0.08, 400, 0.145f);
+    std::printf("full size %s: largest deviation %.4f\n", organic ? "organic" : "straight", d);
   }
 }
 
@@ -568,5 +638,9 @@ TEST(IjFilletComponentA, BoxTopRimRoundsLikeARollingBall) {
     std::printf("box %s: largest deviation along the sides %.4f, at the corners %.4f\n",
                 organic ? "organic" : "straight", side, corner);
     EXPECT_LE(side, 0.05);
+    // The exact box's corners blend the two fillets by a patch of their
+    // own: the distance from it is the corners' figure and is reported.
+    std::printf("box %s: Hausdorff distance from the exact box's fillet %.4f\n", organic ? "organic" : "straight",
+                ExactFilletDistance(out, "box " + std::to_string(n), r, fs_Round));
   }
 }
