@@ -410,10 +410,10 @@ void TijTriangulateRun::CreateSheetCube() {
   if (c_.ExtendExistingMesh || c_.UseNearbyFacetEdges) return;
   const TpuBoundBox3f box = PaddedBounds();
   // The layer test walks a segment of twice the layer distance: cells of a
-  // few spacings keep the facets it meets few, and at most about 200 cells
+  // few spacings keep the facets it meets few, and at most about 100 cells
   // a side keep the grid small.
   const double side = std::max({box.MaxX - box.MinX, box.MaxY - box.MinY, box.MaxZ - box.MinZ});
-  const double cell = std::max({0.05, 2 * c_.AverageSpacing, side / 200});
+  const double cell = std::max({0.05, 2 * c_.AverageSpacing, side / 100});
   m_.Facets.CreateSearchCube(&box, static_cast<float>(std::min(cell, std::max(0.05, c_.MaxTriangulateRadius))));
 }
 
