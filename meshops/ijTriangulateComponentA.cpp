@@ -27,6 +27,9 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // The widest angle a facet may span at the vertex that makes it.
 constexpr double kMaxFanAngle = 2.094;
+// The least dot product of scan directions at which the rim of another
+// view's sheet is still a neighbour (views up to about 100 degrees apart).
+constexpr float kRimNeighbourDot = -0.2f;
 
 double Dot(const TVector2d& a, const TVector2d& b) { return a.X * b.X + a.Y * b.Y; }
 TVector2d Sub(const TVector2d& a, const TVector2d& b) { return {a.X - b.X, a.Y - b.Y}; }
@@ -295,7 +298,7 @@ class TijTriangulateRun {
     found_.SetCapacity(5000);
     facets_.SetCapacity(5000);
     neighbours_.reserve(5000);
-    layerFacets_.reserve(5000);
+    sheetFacets_.SetCapacity(5000);
     ownFacets_.reserve(64);
   }
 
@@ -315,6 +318,10 @@ class TijTriangulateRun {
   bool RefusedByRanges(TSysVertex* v, const TVector3d& n);
   void HideNeighbours(TSysVertex* v);
   bool RefusedByLayer(TSysVertex* v, const TVector3d& n);
+  // The vertices' bounds, widened so that what grows at the rim stays
+  // inside.
+  TpuBoundBox3f PaddedBounds() const;
+  void CreateSheetCube();
   void MakeFacets(TSysVertex* v, const TVector3d& n);
   bool PairAllowed(TSysVertex* v, const TVector3d& n, const TijProjVertex* q, const TijProjVertex* s) const;
   bool CrossesSegment(const TVector2d& a, const TVector2d& b, const TijProjVertex* p, const TijProjVertex* q) const;
@@ -335,7 +342,7 @@ class TijTriangulateRun {
   TList found_;
   TList facets_;
   std::vector<TSysVertex*> neighbours_;
-  std::vector<TSysFacet*> layerFacets_;
+  TList sheetFacets_;
   std::vector<TSysFacet*> ownFacets_;
   TijInvisibleRanges ranges_;
   std::vector<TymHeapObject> heapItems_;
@@ -353,6 +360,7 @@ void TijTriangulateRun::Run() {
       Thin();
       EstimateSpacing();
       Progress(10);
+      CreateSheetCube();
       {
         // About two facets per point: they come from the list's pool rather
         // than one allocation each.
@@ -360,6 +368,9 @@ void TijTriangulateRun::Run() {
         TStaticMemoryScope pool(*m_.Facets.Pool);
         Grow();
       }
+      // Nothing after the growth searches facets; keeping the cube current
+      // through the swap would only cost time.
+      m_.Facets.FreeSearchCube();
       if (!Stepping()) {
         RemoveSmallPatches(m_, c_.MinPatchFacets);
         m_.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
@@ -384,6 +395,26 @@ void TijTriangulateRun::Run() {
     }
   }
   Progress(100);
+}
+
+TpuBoundBox3f TijTriangulateRun::PaddedBounds() const {
+  float x0, x1, y0, y1, z0, z1;
+  m_.Vertices.GetBounds(x0, x1, y0, y1, z0, z1);
+  const float pad = 1.0f + static_cast<float>(c_.MaxTriangulateRadius);
+  return {x0 - pad, x1 + pad, y0 - pad, y1 + pad, z0 - pad, z1 + pad};
+}
+
+void TijTriangulateRun::CreateSheetCube() {
+  // The layer test sees every facet through the facet cube; the one made
+  // for an existing mesh serves as it is.
+  if (c_.ExtendExistingMesh || c_.UseNearbyFacetEdges) return;
+  const TpuBoundBox3f box = PaddedBounds();
+  // The layer test walks a segment of twice the layer distance: cells of a
+  // few spacings keep the facets it meets few, and at most about 100 cells
+  // a side keep the grid small.
+  const double side = std::max({box.MaxX - box.MinX, box.MaxY - box.MinY, box.MaxZ - box.MinZ});
+  const double cell = std::max({0.05, 2 * c_.AverageSpacing, side / 100});
+  m_.Facets.CreateSearchCube(&box, static_cast<float>(std::min(cell, std::max(0.05, c_.MaxTriangulateRadius))));
 }
 
 void TijTriangulateRun::Prepare(TMeshWorkScratch& scratch) {
@@ -411,10 +442,7 @@ void TijTriangulateRun::Prepare(TMeshWorkScratch& scratch) {
   }
   cube_ = m_.Vertices.GetSearchCube();
   if (c_.ExtendExistingMesh || c_.UseNearbyFacetEdges) {
-    float x0, x1, y0, y1, z0, z1;
-    m_.Vertices.GetBounds(x0, x1, y0, y1, z0, z1);
-    const float pad = 1.0f + static_cast<float>(c_.MaxTriangulateRadius);
-    const TpuBoundBox3f box(x0 - pad, x1 + pad, y0 - pad, y1 + pad, z0 - pad, z1 + pad);
+    const TpuBoundBox3f box = PaddedBounds();
     m_.Facets.CreateSearchCube(&box, std::max(0.05f, static_cast<float>(c_.MaxTriangulateRadius)));
   }
 }
@@ -614,7 +642,12 @@ void TijTriangulateRun::Step(TSysVertex* v) {
     if (w == v) continue;
     TymVertexData* rw = Rec(w);
     if (rw == nullptr || rw->InNeighbourhood) continue;
-    if (VectorDot3f(rv->Direction, rw->Direction) < c_.MinNeighbourVeDotProd) continue;
+    if (const float dot = VectorDot3f(rv->Direction, rw->Direction); dot < c_.MinNeighbourVeDotProd) {
+      // The rim of a sheet another view made: the layer test stops this
+      // view's growth there, so joining it closes the seam. Opposite sides
+      // of a thin wall stay apart.
+      if (dot < kRimNeighbourDot || !HasBoundaryEdge(w)) continue;
+    }
     if (SqrDist(v, w) >= c_.DuplicateSqrDistance || HasEdges(w)) {
       neighbours_.push_back(w);
       rw->InNeighbourhood = true;
@@ -867,39 +900,34 @@ void TijTriangulateRun::HideNeighbours(TSysVertex* v) {
 }
 
 bool TijTriangulateRun::RefusedByLayer(TSysVertex* v, const TVector3d& n) {
-  // v's own facets are marked so that only the other layers' facets count.
-  layerFacets_.clear();
+  // Every sheet counts, through the facet cube, not only the one the
+  // neighbours belong to: points of views seen square-on are never
+  // neighbours, yet both views see the surface between them. v's own
+  // facets are marked so that they never do.
+  const double l = c_.LayerTestDistance;
+  if (!(l > 0)) return false;
   ownFacets_.clear();
   struct TClear {
-    std::vector<TSysFacet*>& Items;
     std::vector<TSysFacet*>& Own;
     ~TClear() {
-      for (TSysFacet* f : Items) f->Flags &= ~wfMark80;
       for (TSysFacet* f : Own) f->Flags &= ~wfMark40;
     }
   };
-  TClear clear{layerFacets_, ownFacets_};
+  TClear clear{ownFacets_};
   for (TSysEdge* e : EdgesOf(v))
     for (TSysFacet* f : e->Facet)
       if (f != nullptr && (f->Flags & wfMark40) == 0) {
         clear.Own.push_back(f);
         f->Flags |= wfMark40;
       }
-  for (const TijProjVertex* p : c_.ProjectedNeighbours) {
-    for (TSysEdge* e : EdgesOf(p->Vertex))
-      for (TSysFacet* f : e->Facet)
-        if (f != nullptr && (f->Flags & (wfMark40 | wfMark80)) == 0) {
-          layerFacets_.push_back(f);
-          f->Flags |= wfMark80;
-        }
-  }
-  if (layerFacets_.empty()) return false;
-  const double l = c_.LayerTestDistance;
   const TVector3d p = Pos(v);
   const TVector3f up = Vector3dTo3f(VectorAdd3d(p, VectorScale3d(n, l)));
   const TVector3f down = Vector3dTo3f(VectorSub3d(p, VectorScale3d(n, l)));
-  for (const TSysFacet* f : layerFacets_) {
-    if (VectorDot3d(Vector3fTo3d(f->Normal), n) <= 0) continue;
+  sheetFacets_.SetCount(0);
+  m_.Facets.GetSearchCube()->CollectAlongSegment(down, up, sheetFacets_);
+  for (int32_t i = 0; i < sheetFacets_.Count(); ++i) {
+    const auto* f = static_cast<const TSysFacet*>(sheetFacets_.List()[i]);
+    if ((f->Flags & wfMark40) != 0 || VectorDot3d(Vector3fTo3d(f->Normal), n) <= 0) continue;
     TVector3d x;
     if (SegmentFacetIntersection(v->Position(), up, f, c_.FacetTestTolerance, x) == 1 ||
         SegmentFacetIntersection(v->Position(), down, f, c_.FacetTestTolerance, x) == 1)

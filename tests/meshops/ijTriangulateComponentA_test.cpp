@@ -212,18 +212,25 @@ TEST(TijTriangulateComponentA, ScansBecomeManifoldMeshesNearTheSurface) {
     EXPECT_EQ(t.Overfull + t.SameDirection, 0);
     EXPECT_LE(m.Vertices.Count, points);
     EXPECT_GE(m.Facets.GetArea(), 0.95 * s.Area) << "covered";
-    // Views whose scan directions differ by more than the neighbour test
-    // allows never join: each meshes its own sheet where they overlap (the
-    // sphere's six square views), so only the scans from one side must
-    // cover their surface once here.
-    if (s.Grid != 0) {
-      EXPECT_LE(m.Facets.GetArea(), 1.03 * s.Area) << "covered once";
-    }
+    // Also where views whose scan directions are never neighbours overlap
+    // (the sphere's six square views).
+    EXPECT_LE(m.Facets.GetArea(), 1.03 * s.Area) << "covered once";
     meshopsfix::ExpectOpen3dManifold(m, s.Name);
     std::set<const TSysVertex*> used;
     for (TSysFacet* f : m.Facets) used.insert(f->Vertex, f->Vertex + 3);
     EXPECT_GE(m.Facets.Count, 1.85 * double(used.size())) << "about two facets per vertex";
-    EXPECT_GE(used.size(), 0.99 * points) << "nearly every point is used";
+    // A point left out lies on the sheet of another view.
+    int32_t loose = 0;
+    for (TSysVertex* v : m.Vertices) {
+      TSysFacet* f = nullptr;
+      TVector3f q;
+      if (used.count(v) == 0 && std::fabs(m.Facets.GetSearchCube()->FindClosest(v->Position(), f, q, 0.5f)) > 0.5f)
+        ++loose;
+    }
+    EXPECT_LE(loose, 0.01 * points) << "nearly every point is used or covered";
+    if (s.Grid != 0) {
+      EXPECT_GE(used.size(), 0.99 * points) << "nearly every point is used";
+    }
     if (!cgal.empty()) {
       TTempDir dir;
       const std::string truth = dir.File("truth.off"), inner = dir.File("inner.off"), sampled = dir.File("s.off");
@@ -622,6 +629,84 @@ TEST(TijTriangulateComponentA, NeedleFilterDropsNeighboursBehindAChordOfTheFan) 
       EXPECT_EQ(e.Message(), "Boundary vertex not found.");
     }
   }
+}
+
+// Two views of a strip seen square-on from either side (scan directions 90
+// degrees apart, so never neighbours) that overlap in the middle: one sheet
+// over the overlap, not one for each view.
+TEST(TijTriangulateComponentA, SquareOnViewsThatOverlapMakeOneSheet) {
+  TSysModel m;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> jitter(-0.04, 0.04), noise(-0.01, 0.01);
+  const double r = std::sqrt(0.5);
+  for (const auto& [dx, x0, x1] : {std::tuple{r, -6.0, 2.0}, std::tuple{-r, -2.0, 6.0}})
+    for (double x = x0; x <= x1 + 1e-9; x += 0.2)
+      for (double y = -4; y <= 4 + 1e-9; y += 0.2) {
+        const double e = noise(rng);
+        TSysVertex* v = m.Vertices.Add({float(x + jitter(rng) + dx * e), float(y + jitter(rng)), float(r * e)});
+        v->SetScanData({float(dx), 0, float(r)}, 0);
+      }
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  const double area = 12 * 8;
+  EXPECT_GE(m.Facets.GetArea(), 0.95 * area);
+  EXPECT_LE(m.Facets.GetArea(), 1.03 * area);
+  // Seen from above, no point of the strip lies under two facets.
+  constexpr int kNx = 120, kNy = 80;
+  std::vector<int32_t> over(kNx * kNy, 0);
+  for (TSysFacet* f : m.Facets) {
+    TVector3d p[3];
+    for (int k = 0; k < 3; ++k) p[k] = Vector3fTo3d(f->Vertex[k]->Position());
+    const double lo = std::min({p[0].X, p[1].X, p[2].X}), hi = std::max({p[0].X, p[1].X, p[2].X});
+    const double bottom = std::min({p[0].Y, p[1].Y, p[2].Y}), top = std::max({p[0].Y, p[1].Y, p[2].Y});
+    for (int i = std::max(0, int((lo + 5.95) / 0.1)); i < kNx; ++i) {
+      const double x = -5.95 + 0.1 * i;
+      if (x > hi) break;
+      for (int j = std::max(0, int((bottom + 3.95) / 0.1)); j < kNy; ++j) {
+        const double y = -3.95 + 0.1 * j;
+        if (y > top) break;
+        auto side = [&](int k) {
+          const TVector3d &a = p[k], &b = p[(k + 1) % 3];
+          return (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X);
+        };
+        const double s0 = side(0), s1 = side(1), s2 = side(2);
+        over[i * kNy + j] += (s0 > 0 && s1 > 0 && s2 > 0) || (s0 < 0 && s1 < 0 && s2 < 0);
+      }
+    }
+  }
+  const auto twice = std::count_if(over.begin(), over.end(), [](int32_t n) { return n > 1; });
+  EXPECT_EQ(twice, 0);
+  // The two views' sheets are joined: no gap where they meet.
+  int32_t open = 0;
+  for (int i = 5; i < kNx - 5; ++i)
+    for (int j = 5; j < kNy - 5; ++j) open += over[i * kNy + j] == 0;
+  EXPECT_EQ(open, 0);
+  meshopsfix::ExpectOpen3dManifold(m, "two square-on views");
+}
+
+// The two sides of a thin plate, seen from either side, stay two sheets.
+TEST(TijTriangulateComponentA, TheSidesOfAThinPlateStayApart) {
+  TSysModel m;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> jitter(-0.04, 0.04);
+  for (const float side : {1.0f, -1.0f})
+    for (double x = -3; x <= 3 + 1e-9; x += 0.2)
+      for (double y = -3; y <= 3 + 1e-9; y += 0.2) {
+        TSysVertex* v = m.Vertices.Add({float(x + jitter(rng)), float(y + jitter(rng)), side > 0 ? 0.0f : -0.3f});
+        v->SetScanData({0, 0, side}, 0);
+      }
+  TijTriangulateComponentA c;
+  c.OModel = &m;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_GE(m.Facets.GetArea(), 0.95 * 2 * 36);
+  EXPECT_LE(m.Facets.GetArea(), 1.03 * 2 * 36);
+  int32_t across = 0;
+  for (TSysFacet* f : m.Facets) {
+    const float z0 = f->Vertex[0]->Z;
+    across += f->Vertex[1]->Z != z0 || f->Vertex[2]->Z != z0;
+  }
+  EXPECT_EQ(across, 0);
 }
 
 TEST(TijTriangulateComponentA, AStepRespectsTheFacetsAlreadyThere) {
