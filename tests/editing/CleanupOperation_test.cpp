@@ -1,7 +1,7 @@
 // The clean-up operation: one planted fault per row, counted and coloured
 // without repair on show (the first seven rows), repaired by Apply until the
-// count falls to 0 and admesh finds nothing to remove, the stop after the first row, the silent run, and the
-// arrows drawn over a few faults.
+// count falls to 0 and admesh finds nothing to remove, the stop after the
+// first row, the silent run, and the arrows drawn over a few faults.
 
 #include <gtest/gtest.h>
 
