@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -24,6 +26,44 @@
 WB_REGISTER_CLASS(TODecimateFeatureForm);
 
 namespace {
+
+// The compact panel's picture: a finely meshed patch, an arrow, and the same
+// patch with few triangles. Drawn here, so the panel needs no picture file.
+constexpr int kPictureWidth = 104;
+constexpr int kPictureHeight = 44;
+
+void DrawPatch(QPainter& painter, const QRectF& box, int cells) {
+  painter.setPen(QPen(QColor(40, 70, 140), 1.0));
+  painter.setBrush(QColor(200, 220, 245));
+  painter.drawRect(box);
+  const double step = box.width() / cells;
+  for (int i = 0; i <= cells; ++i) {
+    painter.drawLine(QPointF(box.left() + i * step, box.top()), QPointF(box.left() + i * step, box.bottom()));
+    painter.drawLine(QPointF(box.left(), box.top() + i * step), QPointF(box.right(), box.top() + i * step));
+  }
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j)
+      painter.drawLine(QPointF(box.left() + i * step, box.top() + (j + 1) * step),
+                       QPointF(box.left() + (i + 1) * step, box.top() + j * step));
+}
+
+QPixmap DecimatePicture() {
+  QPixmap picture(kPictureWidth, kPictureHeight);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double side = kPictureHeight - 4;
+  DrawPatch(painter, QRectF(2, 2, side, side), 8);
+  DrawPatch(painter, QRectF(kPictureWidth - 2 - side, 2, side, side), 2);
+  const double mid = kPictureHeight / 2.0, from = side + 6, to = kPictureWidth - side - 6;
+  painter.setPen(QPen(QColor(220, 120, 20), 3.0));
+  painter.drawLine(QPointF(from, mid), QPointF(to - 4, mid));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(220, 120, 20));
+  const QPointF head[] = {{to, mid}, {to - 8, mid - 6}, {to - 8, mid + 6}};
+  painter.drawPolygon(head, 3);
+  return picture;
+}
 
 constexpr TTextKey kUnableToPerform{"Mordana_ODecimate_UnableToPerform", "Unable to perform decimation"};
 constexpr TTextKey kReduceTo{"Mordana_ODecimate_ReduceTo", "Reduce to"};
@@ -87,7 +127,8 @@ TODecimateFeatureForm::TODecimateFeatureForm(TComponent* owner, TComponent* crea
   auto* compact = new QVBoxLayout(PanelLastDecimate);
   // The picture brings its own layout, so it sits in a holder of its own.
   auto* pictureHolder = new QWidget(PanelLastDecimate);
-  ShowPictureFile(NewPicture(pictureHolder, 64, 64), "images\\BrenmarkScanHandling\\Decimate.bmp");
+  ImageLastDecimate = NewPicture(pictureHolder, kPictureWidth, kPictureHeight);
+  ImageLastDecimate->setPixmap(DecimatePicture());
   compact->addWidget(pictureHolder);
   Label6 = NewLabel(PanelLastDecimate, "Label6", "Reduce to 0% of original");
   compact->addWidget(Label6);

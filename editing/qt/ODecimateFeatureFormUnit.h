@@ -64,6 +64,7 @@ class TODecimateFeatureForm : public TOFeatureForm {
   QCheckBox* ChBoxNewMethod = nullptr;
   QCheckBox* ChBoxNewPointMode = nullptr;
   QWidget* PanelLastDecimate = nullptr;
+  QLabel* ImageLastDecimate = nullptr;
   QLabel* Label6 = nullptr;
   QScrollBar* ScrollBarLastDecimate = nullptr;
   QLabel* Label9 = nullptr;

@@ -1,7 +1,7 @@
 // The clean-up operation: one planted fault per row, counted and coloured
 // without repair on show (the first seven rows), repaired by Apply until the
-// count falls to 0, the stop after the first row, the silent run, and the
-// arrows drawn over a few faults.
+// count falls to 0 and admesh finds nothing to remove, the stop after the
+// first row, the silent run, and the arrows drawn over a few faults.
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,12 @@ TEST(CleanupOperation, EachPlantedFaultIsCountedOnShowAndRepairedByApply) {
     const TCleanupCounts after = Inspect(op, m, /*apply=*/false);
     ASSERT_TRUE(after[fault.Row].has_value());
     EXPECT_EQ(*after[fault.Row], 0) << "applied: " << applied[fault.Row].value_or(-1);
+    // Nothing degenerate or doubled is left for admesh to find or remove.
+    const std::string report = meshopsfix::AdmeshReport(m);
+    if (!report.empty()) {
+      EXPECT_EQ(testsupport::AdmeshFigure(report, "Degenerate facets", true), 0) << report;
+      EXPECT_EQ(testsupport::AdmeshFigure(report, "Facets removed", false), 0) << report;
+    }
   }
 }
 

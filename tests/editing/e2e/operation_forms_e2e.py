@@ -1,18 +1,21 @@
 #!/usr/bin/python3
 """End to end: the decimate, clean-up, refine and smooth forms in the real
-program, driven by its test-only command script on the X server this test
-runs under.
+program on a scan, driven by its test-only command script on the X server
+this test runs under.
 
-A generated sphere is opened; a Cleanup Mesh, Refine, Smooth and Decimate
-step are inserted one behind the other, each given values and closed with
-OK, and a Save Model step behind them writes the result: admesh reads the
-STL with the decimated facet count and finds no degenerate facet. The tree
-is saved, and a second start that opens it and rebuilds writes a byte-equal
-STL. Each form is pictured while open. (A colour box of the rows 7 to 12
-would switch the model the open form inspects to colours per facet, which
-the hidden rebuild after reopening does not do: no such box is ticked.)
+Our scan-server simulator scans a sphere of radius 10; a first start of the
+program takes the scan, meshes it with a triangulate container and writes
+the scanned mesh through a Save Model step. A second start opens that scan
+file, inserts a Cleanup Mesh, Refine, Smooth and Decimate step one behind
+the other, each given values and closed with OK, and a Save Model step
+behind them writes the result: admesh reads the STL with the decimated
+facet count (or one less: the scan is open) and finds no degenerate facet. The tree is saved, and a third
+start that opens it and rebuilds writes a byte-equal STL. Each form is
+pictured while open. (A colour box of the rows 7 to 12 would switch the
+model the open form inspects to colours per facet, which the hidden rebuild
+after reopening does not do: no such box is ticked.)
 
-Usage: operation_forms_e2e.py PATH/TO/workbench
+Usage: operation_forms_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim
 """
 
 import os
@@ -24,19 +27,51 @@ import sys
 # The shared modules are read from the source tree, which stays clean.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editing_e2e import admesh_figure, command_starts, main_in_work_folder, reopened_rebuild_is_byte_equal  # noqa: E402,E501
-from workbench_e2e import binary_stl, check, sphere_facets  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
+from editing_e2e import admesh_figure, reopened_rebuild_is_byte_equal  # noqa: E402
+import scan_e2e_support as support  # noqa: E402
+
+check = support.check
 
 
 def main():
-    return main_in_work_folder("wb_operation_forms_e2e_", run)
+    return support.main("wb_operation_forms_e2e_", run)
 
 
-def run(program, work):
-    f, start = command_starts(program, work, seconds=400)
+def scanned_mesh(session, simulator):
+    """Scans with the simulator and writes the triangulated scan to scan.stl."""
+    f = session.f
+    sim, port = session.start_simulator(simulator)
+    try:
+        support.fetch_calibration(port, f("Calibration.xml"))
+        session.run_script(
+            ["wait-activation", "new-document", "add-scan-feature", "scan-server 127.0.0.1 %d" % port,
+             "edit Scan 1", "set ChBoxExtendedScanData 1", "scan-start", "wait-scan-state 5", "expand-all",
+             "select Scan 1", "insert OTriangulateContainer", "set EditCalibFile " + f("Calibration.xml"), "ok",
+             "select Model 2", "insert OSaveModel", "set EditFileName " + f("scan.stl"), "ok",
+             "save-tree " + f("scan.qvm"), "quit"], timeout=400)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.check_script_ran()
 
-    facets = sphere_facets(20.0, 40, 80)
-    open(f("scan.stl"), "wb").write(binary_stl(facets))
+
+def run(program, simulator, work):
+    session = support.Session(program, work)
+    f = session.f
+
+    def start(name, commands):
+        session.run_script(["wait-activation"] + commands + ["quit"], timeout=400)
+        session.check_script_ran()
+        return session.output
+
+    scanned_mesh(session, simulator)
+    if not check(os.path.exists(f("scan.stl")), "the scan was meshed and written"):
+        return
+    scanned = admesh_figure(subprocess.run(["admesh", f("scan.stl")], capture_output=True, text=True).stdout,
+                            "Number of facets")
+    print("the scanned mesh holds %d facets" % scanned)
+    check(scanned > 4000, "the scanned mesh holds more facets than the decimation keeps (%d)" % scanned)
 
     commands = ["open " + f("scan.stl"), "wait-view",
                 "insert OCleanup", "set ChBoxDuplicates 1", "set ChBoxDelSlivers 1",
@@ -60,7 +95,10 @@ def run(program, work):
 
     if check(os.path.exists(f("out.stl")), "out.stl was written") and shutil.which("admesh"):
         report = subprocess.run(["admesh", f("out.stl")], capture_output=True, text=True).stdout
-        check(admesh_figure(report, "Number of facets") == 2000, "admesh reads 2000 facets")
+        # admesh's first column is the file as read. A contraction takes two
+        # facets, one at the scan's rim, so the count may end one below.
+        read = report[report.find("Number of facets"):].split(":")[1].split()
+        check(read and int(read[0]) in (1999, 2000), "admesh reads 2000 facets, or 1999 (%s)" % read[:1])
         check(admesh_figure(report, "Degenerate facets") == 0, "admesh finds no degenerate facet")
         check(admesh_figure(report, "Facets removed") == 0, "admesh removes no facet")
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -372,6 +374,25 @@ TEST_F(OperationForms, ThePicturesOfTheDecimateForm) {
   EXPECT_EQ(form->EditPercentageOfOriginal->GetValue(), 50);
   EXPECT_EQ(form->Label6->text().toStdString(), "Reduce to: 50% of original");
   editfix::SaveShot(*form, "decimate-compact.png");
+  // The panel's picture, read back from the drawn panel: its left half (the
+  // fine mesh) holds more non-background pixels than its right (few facets).
+  QApplication::processEvents();
+  const QImage panel = form->PanelLastDecimate->grab().toImage();
+  const QRgb ground = panel.pixel(1, 1);
+  const QImage shown = panel.copy(
+      QRect(form->ImageLastDecimate->mapTo(form->PanelLastDecimate, QPoint(0, 0)), form->ImageLastDecimate->size()));
+  int left = 0, right = 0, dark = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb c = shown.pixel(x, y);
+      if (c == ground) continue;
+      (x < shown.width() / 2 ? left : right)++;
+      if (qBlue(c) > qRed(c) + 60 && qGray(c) < 120) dark++;
+    }
+  const QSize drawn = form->ImageLastDecimate->pixmap().size();
+  EXPECT_GT(left + right, drawn.width() * drawn.height() / 4) << "the picture area is empty";
+  EXPECT_GT(dark, 300) << "no mesh lines drawn";
+  EXPECT_GT(left, right);
   form->ArrangeCompactPanel(false);
   form->BtnCancel->click();
 }

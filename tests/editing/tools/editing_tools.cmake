@@ -5,8 +5,8 @@ add_dependencies(editing_tests occt_iges)
 add_dependencies(editing_tests cgal_clip)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
-# feature, the operation forms, and the feature objects with the plane cut's
-# balls placed by real X input. Registered once the whole project has been
+# feature, the operation forms on a simulator scan, and the feature objects
+# with the plane cut's balls placed by real X input. Registered once the whole project has been
 # read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -14,15 +14,27 @@ function(_wb_add_editing_end_to_end_tests)
   endif()
   find_program(WB_XVFB_RUN xvfb-run REQUIRED)
   find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" "OperationFormsEndToEnd operation_forms_e2e.py 900"
+  # The operation forms work on a scan that our scan-server simulator takes.
+  set(_forms_test "")
+  if(TARGET scanserver-sim)
+    set(_forms_test "OperationFormsEndToEnd operation_forms_e2e.py 900 scanserver-sim")
+  endif()
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)
     list(GET test 2 timeout)
+    set(_more "")
+    list(LENGTH test _fields)
+    if(_fields GREATER 3)
+      list(GET test 3 _tool)
+      set(_more $<TARGET_FILE:${_tool}>)
+    endif()
     add_test(NAME ${name}
              COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                     ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/editing/e2e/${script} $<TARGET_FILE:workbench>)
+                     ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/editing/e2e/${script} $<TARGET_FILE:workbench>
+                     ${_more})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT
       "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
   endforeach()

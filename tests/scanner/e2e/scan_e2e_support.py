@@ -1,11 +1,14 @@
-"""What the scanner's end-to-end tests share: a work folder kept only when a
+"""What the end-to-end tests that scan share: a work folder kept only when a
 check failed, a copy of the program folder, our scan-server simulator over a
-sphere, and a run of the program with a command script.
+sphere and the calibration it sends, and a run of the program with a command
+script.
 """
 
 import os
 import re
 import shutil
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -106,3 +109,24 @@ class Session:
 
     def simulator_log(self):
         return open(self.f("sim.log")).read() if os.path.exists(self.f("sim.log")) else ""
+
+
+def fetch_calibration(port, path):
+    """The calibration the simulator sends, as the scan form asks for it."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+
+    def exactly(n):
+        data = b""
+        while len(data) < n:
+            part = sock.recv(n - len(data))
+            if not part:
+                raise IOError("connection closed")
+            data += part
+        return data
+
+    exactly(4 + {22: 44, 25: 68}[sock.recv(1, socket.MSG_PEEK)[0] & 127])
+    sock.sendall(struct.pack("<IB", 19, 0))
+    exactly(4)
+    (length,) = struct.unpack("<i", exactly(4))
+    open(path, "wb").write(exactly(length))
+    sock.close()

@@ -19,8 +19,6 @@ Usage: containers_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/cgal_h
 """
 
 import os
-import socket
-import struct
 import subprocess
 import sys
 
@@ -90,27 +88,6 @@ def admesh_open_edges(stl):
     return edges
 
 
-def fetch_calibration(port, path):
-    """The calibration the simulator sends, as the scan form asks for it."""
-    sock = socket.create_connection(("127.0.0.1", port), timeout=60)
-
-    def exactly(n):
-        data = b""
-        while len(data) < n:
-            part = sock.recv(n - len(data))
-            if not part:
-                raise IOError("connection closed")
-            data += part
-        return data
-
-    exactly(4 + {22: 44, 25: 68}[sock.recv(1, socket.MSG_PEEK)[0] & 127])
-    sock.sendall(struct.pack("<IB", 19, 0))
-    exactly(4)
-    (length,) = struct.unpack("<i", exactly(4))
-    open(path, "wb").write(exactly(length))
-    sock.close()
-
-
 def run(program, simulator, work):
     cgal = os.path.abspath(sys.argv[3])
     session = support.Session(program, work)
@@ -120,7 +97,7 @@ def run(program, simulator, work):
                             "--log", f("sim.log")], stdout=subprocess.PIPE, text=True)
     try:
         port = int(sim.stdout.readline())
-        fetch_calibration(port, f("Calibration.xml"))
+        support.fetch_calibration(port, f("Calibration.xml"))
         pictures = []
 
         def pages(name, count):
