@@ -71,6 +71,11 @@ struct TCollisionFacet {
       : Test(F), C{F->Vertex[0]->Position(), F->Vertex[1]->Position(), F->Vertex[2]->Position()} {}
   TCollisionFacet(const TSysFacet* F, const TVector3f* Corners, const TVector3f& Normal)
       : Test(F, Corners[0], Normal), C{Corners[0], Corners[1], Corners[2]} {}
+  bool HasCorner(const TVector3f& P) const {
+    for (const TVector3f& c : C)
+      if (c.X == P.X && c.Y == P.Y && c.Z == P.Z) return true;
+    return false;
+  }
   TFacetTestData Test;
   TVector3f C[3];
 };
@@ -128,6 +133,15 @@ bool TpuFacetIntersect::Compute(TCollisionFacet& A, TCollisionFacet& B) {
     const int32_t r = SegmentFacetIntersection(p, q, other.Test, 1e-7, cross[e]);
     if (r == 1) {
       crosses[e] = true;
+      // A side out of a corner of the other facet meets that facet's plane
+      // at the corner alone. A crossing found further along is the plane's
+      // rounding: taken through the facet's first corner, it can pass a far
+      // corner of a long facet at 1e-7, which a side at a small angle to the
+      // plane carries 1e-4 along.
+      if (other.HasCorner(p))
+        cross[e] = Vector3fTo3d(p);
+      else if (other.HasCorner(q))
+        cross[e] = Vector3fTo3d(q);
     } else if (r == -1) {
       TVector3d p1, p2;
       if (ClipCoplanarSegmentToFacet(p, q, other.Test.Facet, p1, p2)) {
