@@ -395,24 +395,9 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
   // Small meshes are not worth the threads.
   const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
 
-  std::vector<TFacetEntry> entries(n);
-  std::atomic<bool> boxed{true};
-  ForEachBlock(n, threads, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      entries[i] = EntryOf(facets[i]);
-      if (!NormalFitsCorners(entries[i])) boxed = false;
-    }
-  });
-  if (!boxed) {
-    // A normal that does not fit its facet can put a crossing anywhere the
-    // facet's cells reach: search facet by facet through the cube.
-    for (TSysFacet* f : facets)
-      if (FindFacetIntersections(f, IgnoreNeighbours)) Found(f);
-    return;
-  }
-
-  // The cube, which orders the records below, is built beside the search:
-  // it only clears a mark bit on the facets, which the search does not read.
+  // The cube, which orders the records below (and serves the search facet
+  // by facet when the boxes cannot), is built beside the other work: it
+  // only clears a mark bit on the facets, which that work does not read.
   std::exception_ptr cubeFailure;
   std::thread cubeBuilder;
   if (threads > 1)
@@ -429,6 +414,27 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
       if (T.joinable()) T.join();
     }
   } joinCube{cubeBuilder};
+  auto awaitCube = [&] {
+    if (cubeBuilder.joinable()) cubeBuilder.join();
+    if (cubeFailure) std::rethrow_exception(cubeFailure);
+  };
+
+  std::vector<TFacetEntry> entries(n);
+  std::atomic<bool> boxed{true};
+  ForEachBlock(n, threads, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      entries[i] = EntryOf(facets[i]);
+      if (!NormalFitsCorners(entries[i])) boxed = false;
+    }
+  });
+  if (!boxed) {
+    // A normal that does not fit its facet can put a crossing anywhere the
+    // facet's cells reach: search facet by facet through the cube.
+    awaitCube();
+    for (TSysFacet* f : facets)
+      if (FindFacetIntersections(f, IgnoreNeighbours)) Found(f);
+    return;
+  }
 
   const TFacetBoxGrid grid(entries);
   // Each block of probes keeps its own records, so that the blocks taken in
@@ -468,8 +474,7 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
       });
     }
   });
-  if (cubeBuilder.joinable()) cubeBuilder.join();
-  if (cubeFailure) std::rethrow_exception(cubeFailure);
+  awaitCube();
 
   std::vector<std::pair<int32_t, TpuFacetIntersect*>> ordered;
   for (std::vector<THit>& hits : found)
