@@ -270,15 +270,16 @@ class TFacetBoxGrid {
     // Cells about as wide as a facet, but not more than about four per
     // facet over the whole box.
     Cell = std::max({extent / (3 * n), std::cbrt(volume / (4 * n)), 1e-30});
+    // Counted in doubles, so that a far spread box cannot overflow them.
     for (;;) {
-      int64_t total = 1;
-      for (int a = 0; a < 3; ++a) {
-        Origin[a] = lo[a];
-        Dim[a] = int64_t((hi[a] - lo[a]) / Cell) + 1;
-        total *= Dim[a];
-      }
-      if (total <= int64_t(4 * n) + 64) break;
+      double total = 1;
+      for (int a = 0; a < 3; ++a) total *= std::floor((hi[a] - lo[a]) / Cell) + 1;
+      if (total <= 4 * n + 64) break;
       Cell *= 1.5;
+    }
+    for (int a = 0; a < 3; ++a) {
+      Origin[a] = lo[a];
+      Dim[a] = int64_t((hi[a] - lo[a]) / Cell) + 1;
     }
     Start.assign(size_t(Dim[0] * Dim[1] * Dim[2]) + 1, 0);
     for (const TFacetEntry& e : Entries) ForEachCell(e, [&](int64_t c) { ++Start[size_t(c) + 1]; });
