@@ -281,6 +281,15 @@ class TFacetBoxGrid {
       Origin[a] = lo[a];
       Dim[a] = int64_t((hi[a] - lo[a]) / Cell) + 1;
     }
+    // Facets far larger than the cells would be listed in very many of them.
+    double listed = 0;
+    for (const TFacetEntry& e : Entries) {
+      double cells = 1;
+      for (int a = 0; a < 3; ++a) cells *= double(CellOf(a, e.Hi[a]) - CellOf(a, e.Lo[a]) + 1);
+      listed += cells;
+    }
+    if (listed > 16 * n + 1e6) return;
+    Usable = true;
     Start.assign(size_t(Dim[0] * Dim[1] * Dim[2]) + 1, 0);
     for (const TFacetEntry& e : Entries) ForEachCell(e, [&](int64_t c) { ++Start[size_t(c) + 1]; });
     for (size_t c = 1; c < Start.size(); ++c) Start[c] += Start[c - 1];
@@ -308,6 +317,8 @@ class TFacetBoxGrid {
         for (int64_t k = lo[2]; k <= hi[2]; ++k) visit(Index(i, j, k));
   }
 
+  // False (and empty) when the facets would be listed too often.
+  bool Usable = false;
   std::vector<int64_t> Start;
   std::vector<int32_t> Items;
 
@@ -428,16 +439,16 @@ void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours
       if (!NormalFitsCorners(entries[i])) boxed = false;
     }
   });
-  if (!boxed) {
-    // A normal that does not fit its facet can put a crossing anywhere the
-    // facet's cells reach: search facet by facet through the cube.
+  auto searchFacetByFacet = [&] {
     awaitCube();
     for (TSysFacet* f : facets)
       if (FindFacetIntersections(f, IgnoreNeighbours)) Found(f);
-    return;
-  }
-
+  };
+  // A normal that does not fit its facet can put a crossing anywhere the
+  // facet's cells reach.
+  if (!boxed) return searchFacetByFacet();
   const TFacetBoxGrid grid(entries);
+  if (!grid.Usable) return searchFacetByFacet();
   // Each block of probes keeps its own records, so that the blocks taken in
   // order give the records in the order of a search facet by facet.
   std::vector<std::vector<THit>> found((n + kBlock - 1) / kBlock);

@@ -111,22 +111,30 @@ std::vector<TRecordKey> RecordKeys(TSysModel& m, TpuFacetIntersectList& list) {
 // The whole-mesh search gives the records, in order, of the search facet by
 // facet through the search cube: on a mesh large enough to be shared out
 // among threads, on a small one, on one whose stored normal no longer fits
-// its facet, and stopping at each facet's first crossing.
+// its facet, with facets across the whole mesh among small ones, and
+// stopping at each facet's first crossing.
 TEST(SelfIntersections, WholeMeshSearchGivesTheRecordsOfTheSearchFacetByFacet) {
   struct TCase {
     const char* Name;
     int Levels;
     bool StaleNormal;
+    int Across;
     bool Speed;
   } cases[] = {
-      {"threads", 5, false, false},
-      {"small", 3, false, false},
-      {"stale normal", 3, true, false},
-      {"first crossing only", 5, false, true},
+      {"threads", 5, false, 0, false},
+      {"small", 3, false, 0, false},
+      {"stale normal", 3, true, 0, false},
+      {"facets across the mesh", 5, false, 40, false},
+      {"first crossing only", 5, false, 0, true},
   };
   for (const TCase& t : cases) {
     TSysModel m;
     MakeSpikedSphere(m, 6, t.Levels);
+    for (int i = 0; i < t.Across; ++i) {
+      const float d = 0.37f * float(i);
+      m.AddFacet(m.AddVertex({-12, -12 + d, -12}), m.AddVertex({12, 12, 12 - d}), m.AddVertex({-12 + d, 12, -12}));
+    }
+    if (t.Across > 0) m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
     if (t.StaleNormal) {
       TSysVertex* v = (*m.Facets.begin())->Vertex[0];
       v->SetPosition(VectorScale3f(v->Position(), 1.05f));
