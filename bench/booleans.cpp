@@ -9,7 +9,9 @@
 //
 // A few vertices of the torus are pushed through the tube so that their fans
 // cross the tube's far wall. Ours runs the self-intersection search without
-// storing (every pair is found once from each of its facets); each round
+// storing (every pair is found once from each of its facets), shared out
+// among up to 8 threads, while CGAL's runs on one (Sequential_tag); run the
+// benchmark under taskset on one core to compare them on one. Each round
 // starts without the facet search cube, so that building it is timed, as
 // CGAL builds its box tree in its run; the vertex-facet links, which CGAL's
 // mesh carries from the start, are rebuilt by our search each round too.

@@ -31,10 +31,26 @@ int NearestOutsideSide(Outside&& outside, Closest&& closest, Vec& Q, double& D) 
 
 }  // namespace
 
+TFacetTestData::TFacetTestData(const TSysFacet* F) : Facet(F), V0(F->Vertex[0]->Position()), N(F->Normal) {}
+
+void TFacetTestData::BuildFrame() {
+  E1 = Vector3fTo3d(VectorSub3f(Facet->Vertex[1]->Position(), V0));
+  E2 = Vector3fTo3d(VectorSub3f(Facet->Vertex[2]->Position(), V0));
+  K = VectorCross3d(E1, Vector3fTo3d(N));
+  Det = -VectorDot3d(K, E2);
+  HasFrame = true;
+}
+
 int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, double Tolerance,
                                  TVector3d& X) {
-  const TVector3f v0 = Facet->Vertex[0]->Position();
-  const TVector3f& n = Facet->Normal;
+  TFacetTestData data(Facet);
+  return SegmentFacetIntersection(A, B, data, Tolerance, X);
+}
+
+int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, TFacetTestData& Facet, double Tolerance,
+                                 TVector3d& X) {
+  const TVector3f& v0 = Facet.V0;
+  const TVector3f& n = Facet.N;
   const TVector3f d = VectorSub3f(B, A);
   const float den = n.X * d.X + n.Y * d.Y + n.Z * d.Z;
   const TVector3d nd = Vector3fTo3d(n);
@@ -47,10 +63,11 @@ int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const T
   if (!(s > 0 && s < 1)) return 0;
   X = VectorAdd3d(Vector3fTo3d(A), VectorScale3d(Vector3fTo3d(d), s));
 
-  const TVector3d e1 = Vector3fTo3d(VectorSub3f(Facet->Vertex[1]->Position(), v0));
-  const TVector3d e2 = Vector3fTo3d(VectorSub3f(Facet->Vertex[2]->Position(), v0));
-  const TVector3d k = VectorCross3d(e1, nd);
-  const double det = -VectorDot3d(k, e2);
+  if (!Facet.HasFrame) Facet.BuildFrame();
+  const TVector3d& e1 = Facet.E1;
+  const TVector3d& e2 = Facet.E2;
+  const TVector3d& k = Facet.K;
+  const double det = Facet.Det;
   if (det >= -1e-6 && det <= 1e-6) return 0;
   const TVector3d v0d = Vector3fTo3d(v0);
   const float u = static_cast<float>(VectorDot3d(VectorSub3d(v0d, X), k) / det);

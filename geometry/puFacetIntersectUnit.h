@@ -20,6 +20,26 @@ class TSysModel;
 int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, const TSysFacet* Facet, double Tolerance,
                                  TVector3d& X);
 
+// A facet read once for many segment tests against it (the same answers as
+// passing the facet): its first corner and normal at once, its side frame on
+// the first crossing of its plane.
+struct TFacetTestData {
+  explicit TFacetTestData(const TSysFacet* F);
+  // From the facet's first corner and normal where the caller holds copies.
+  TFacetTestData(const TSysFacet* F, const TVector3f& Corner0, const TVector3f& Normal)
+      : Facet(F), V0(Corner0), N(Normal) {}
+  void BuildFrame();
+
+  const TSysFacet* Facet;
+  TVector3f V0;
+  TVector3f N;
+  bool HasFrame = false;
+  TVector3d E1{}, E2{}, K{};
+  double Det = 0;
+};
+int32_t SegmentFacetIntersection(const TVector3f& A, const TVector3f& B, TFacetTestData& Facet, double Tolerance,
+                                 TVector3d& X);
+
 // The point Q of the facet nearest to P and the distance |P - Q|, negative
 // when P lies behind the facet ((Q - P) . N > 0). Q is P's foot on the plane
 // when P lies inside all three side planes (sides 0-1, 1-2, 2-0), else the

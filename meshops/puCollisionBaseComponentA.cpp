@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <numbers>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -62,17 +65,45 @@ void FreeFacetIntersectLists(TSysModel& Model) {
   for (TpuFacetIntersect* r : records) delete r;
 }
 
+// A facet's corners and its segment-test data, read once.
+struct TCollisionFacet {
+  explicit TCollisionFacet(const TSysFacet* F)
+      : Test(F), C{F->Vertex[0]->Position(), F->Vertex[1]->Position(), F->Vertex[2]->Position()} {}
+  TCollisionFacet(const TSysFacet* F, const TVector3f* Corners, const TVector3f& Normal)
+      : Test(F, Corners[0], Normal), C{Corners[0], Corners[1], Corners[2]} {}
+  bool HasCorner(const TVector3f& P) const {
+    for (const TVector3f& c : C)
+      if (c.X == P.X && c.Y == P.Y && c.Z == P.Z) return true;
+    return false;
+  }
+  TFacetTestData Test;
+  TVector3f C[3];
+};
+
 namespace {
 
 TVector3f Corner(const TSysFacet* F, int32_t K) { return F->Vertex[K]->Position(); }
 
-// Whether all three corners of F lie on one side (> 0 or not) of the plane
+// Whether all three corners C lie on one side (> 0 or not) of the plane
 // through Origin with normal N.
-bool CornersOnOneSide(const TSysFacet* F, const TVector3f& Origin, const TVector3f& N) {
+bool CornersOnOneSide(const TVector3f* C, const TVector3f& Origin, const TVector3f& N) {
   int32_t above = 0;
   for (int32_t k = 0; k < 3; ++k)
-    if (VectorDot3f(N, VectorSub3f(Corner(F, k), Origin)) > 0) ++above;
+    if (VectorDot3f(N, VectorSub3f(C[k], Origin)) > 0) ++above;
   return above == 0 || above == 3;
+}
+
+bool MayIntersectCorners(const TCollisionFacet& A, const TCollisionFacet& B) {
+  if (!CornersOnOneSide(A.C, B.C[0], B.Test.N)) return true;
+  return !CornersOnOneSide(B.C, A.C[0], A.Test.N);
+}
+
+// At least two corners of A are corners of B: the only pairs whose side can
+// be shared, as the vertex-facet links are built from the corners.
+bool TwoCornersInCommon(const TSysFacet* A, const TSysFacet* B) {
+  int32_t common = 0;
+  for (int32_t k = 0; k < 3; ++k) common += B->HasVertex(A->Vertex[k]) ? 1 : 0;
+  return common >= 2;
 }
 
 // Start and end codes of the overlap of a coplanar edge (0..5).
@@ -81,25 +112,39 @@ constexpr int32_t kCoplanarCodes[6][2] = {{2, 1}, {0, 2}, {1, 0}, {5, 4}, {3, 5}
 }  // namespace
 
 bool TpuFacetIntersect::MayIntersect() const {
-  if (!CornersOnOneSide(FacetA, Corner(FacetB, 0), FacetB->Normal)) return true;
-  return !CornersOnOneSide(FacetB, Corner(FacetA, 0), FacetA->Normal);
+  return MayIntersectCorners(TCollisionFacet(FacetA), TCollisionFacet(FacetB));
 }
 
 bool TpuFacetIntersect::Compute() {
-  if (!MayIntersect()) return false;
+  TCollisionFacet a(FacetA), b(FacetB);
+  return Compute(a, b);
+}
+
+bool TpuFacetIntersect::Compute(TCollisionFacet& A, TCollisionFacet& B) {
+  if (!MayIntersectCorners(A, B)) return false;
   TVector3d cross[6];
   bool crosses[6] = {};
   int32_t coplanar = 0;
   for (int32_t e = 0; e < 6; ++e) {
-    const TSysFacet* own = e < 3 ? FacetA : FacetB;
-    const TSysFacet* other = e < 3 ? FacetB : FacetA;
-    const TVector3f p = Corner(own, e % 3), q = Corner(own, (e + 1) % 3);
-    const int32_t r = SegmentFacetIntersection(p, q, other, 1e-7, cross[e]);
+    const TCollisionFacet& own = e < 3 ? A : B;
+    TCollisionFacet& other = e < 3 ? B : A;
+    const TVector3f& p = own.C[e % 3];
+    const TVector3f& q = own.C[(e + 1) % 3];
+    const int32_t r = SegmentFacetIntersection(p, q, other.Test, 1e-7, cross[e]);
     if (r == 1) {
       crosses[e] = true;
+      // A side out of a corner of the other facet meets that facet's plane
+      // at the corner alone. A crossing found further along is the plane's
+      // rounding: taken through the facet's first corner, it can pass a far
+      // corner of a long facet at 1e-7, which a side at a small angle to the
+      // plane carries 1e-4 along.
+      if (other.HasCorner(p))
+        cross[e] = Vector3fTo3d(p);
+      else if (other.HasCorner(q))
+        cross[e] = Vector3fTo3d(q);
     } else if (r == -1) {
       TVector3d p1, p2;
-      if (ClipCoplanarSegmentToFacet(p, q, other, p1, p2)) {
+      if (ClipCoplanarSegmentToFacet(p, q, other.Test.Facet, p1, p2)) {
         StartPoint = p1;
         EndPoint = p2;
         StartEdge = kCoplanarCodes[e][0];
@@ -129,7 +174,7 @@ bool TpuFacetIntersect::Compute() {
     }
     if (!found) return false;
   }
-  const TVector3d nBxA = VectorCross3d(Vector3fTo3d(FacetB->Normal), Vector3fTo3d(FacetA->Normal));
+  const TVector3d nBxA = VectorCross3d(Vector3fTo3d(B.Test.N), Vector3fTo3d(A.Test.N));
   if (VectorDot3d(nBxA, VectorSub3d(StartPoint, EndPoint)) < 0) Reverse();
   return true;
 }
@@ -159,15 +204,22 @@ void TpuCollisionBaseComponentA::ClearSmallCollisionItems() { SmallCollisionItem
 
 bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool IgnoreNeighbours) {
   if (!IModel || IModel->Facets.Count == 0) return false;
-  TList candidates;
-  IModel->Facets.GetSearchCube()->CollectInTriangle(Corner(Facet, 0), Corner(Facet, 1), Corner(Facet, 2), candidates);
+  Candidates.Clear();
+  IModel->Facets.GetSearchCube()->CollectInTriangle(Corner(Facet, 0), Corner(Facet, 1), Corner(Facet, 2), Candidates);
   bool found = false;
+  TCollisionFacet probe(Facet);
   auto record = std::make_unique<TpuFacetIntersect>();
-  for (int32_t i = 0; i < candidates.Count(); ++i) {
-    record->FacetA = static_cast<TSysFacet*>(candidates.Get(i));
+  for (int32_t i = 0; i < Candidates.Count(); ++i) {
+    auto* candidate = static_cast<TSysFacet*>(Candidates.Get(i));
+    record->FacetA = candidate;
     record->FacetB = Facet;
+    // A shared side is skipped whatever the test says, so the facet itself
+    // and its side neighbours, the commonest candidates, are passed over
+    // before it.
+    if (IgnoreNeighbours && TwoCornersInCommon(candidate, Facet) && record->SharesEdge()) continue;
     record->StartEdge = record->EndEdge = -1;
-    if (!record->Compute()) continue;
+    TCollisionFacet other(candidate);
+    if (!record->Compute(other, probe)) continue;
     if (IgnoreNeighbours && ((record->GetLength() < 1e-5f && record->SharesVertex()) || record->SharesEdge())) continue;
     Intersections->Add(record.release());
     record = std::make_unique<TpuFacetIntersect>();
@@ -175,6 +227,293 @@ bool TpuCollisionBaseComponentA::FindFacetIntersections(TSysFacet* Facet, bool I
     if (CollisionSpeed) break;
   }
   return found;
+}
+
+namespace {
+
+// What the whole-mesh search keeps of a facet, in list order: its corners
+// and normal as the exact test reads them, and its box widened by a margin
+// beyond which no crossing point of the test can lie.
+struct TFacetEntry {
+  TVector3f C[3];
+  TVector3f N;
+  float Lo[3], Hi[3];
+  const TSysVertex* V[3];
+};
+
+// Whether the stored normal is the facet's own (unit, and along the corners'
+// cross product within 1e-4). Only then do the test's crossing points stay
+// within a small margin of both facets, which the boxes rely on.
+bool NormalFitsCorners(const TFacetEntry& E) {
+  const TVector3d m =
+      VectorCross3d(Vector3fTo3d(VectorSub3f(E.C[1], E.C[0])), Vector3fTo3d(VectorSub3f(E.C[2], E.C[0])));
+  const double length = VectorLength3d(m);
+  if (!(length > 0)) return false;
+  const TVector3d n = Vector3fTo3d(E.N);
+  return std::fabs(VectorLength3d(n) - 1) < 1e-4 && VectorDistance3d(VectorScale3d(m, 1 / length), n) < 1e-4;
+}
+
+// A uniform grid over the facets' boxes, cells about a facet wide, each
+// facet listed in every cell its box reaches (cells in one flat table).
+class TFacetBoxGrid {
+ public:
+  explicit TFacetBoxGrid(const std::vector<TFacetEntry>& Entries) {
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, extent = 0;
+    for (const TFacetEntry& e : Entries)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], double(e.Lo[a]));
+        hi[a] = std::max(hi[a], double(e.Hi[a]));
+        extent += double(e.Hi[a]) - e.Lo[a];
+      }
+    const double n = double(Entries.size());
+    const double volume = std::max(1e-30, (hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]));
+    // Cells about as wide as a facet, but not more than about four per
+    // facet over the whole box.
+    Cell = std::max({extent / (3 * n), std::cbrt(volume / (4 * n)), 1e-30});
+    // Counted in doubles, so that a far spread box cannot overflow them.
+    for (;;) {
+      double total = 1;
+      for (int a = 0; a < 3; ++a) total *= std::floor((hi[a] - lo[a]) / Cell) + 1;
+      if (total <= 4 * n + 64) break;
+      Cell *= 1.5;
+    }
+    for (int a = 0; a < 3; ++a) {
+      Origin[a] = lo[a];
+      Dim[a] = int64_t((hi[a] - lo[a]) / Cell) + 1;
+    }
+    // Facets far larger than the cells would be listed in very many of them.
+    double listed = 0;
+    for (const TFacetEntry& e : Entries) {
+      double cells = 1;
+      for (int a = 0; a < 3; ++a) cells *= double(CellOf(a, e.Hi[a]) - CellOf(a, e.Lo[a]) + 1);
+      listed += cells;
+    }
+    if (listed > 16 * n + 1e6) return;
+    Usable = true;
+    Start.assign(size_t(Dim[0] * Dim[1] * Dim[2]) + 1, 0);
+    for (const TFacetEntry& e : Entries) ForEachCell(e, [&](int64_t c) { ++Start[size_t(c) + 1]; });
+    for (size_t c = 1; c < Start.size(); ++c) Start[c] += Start[c - 1];
+    Items.resize(Start.back());
+    std::vector<int64_t> fill(Start.begin(), Start.end() - 1);
+    for (size_t i = 0; i < Entries.size(); ++i)
+      ForEachCell(Entries[i], [&](int64_t c) { Items[size_t(fill[size_t(c)]++)] = int32_t(i); });
+  }
+
+  int64_t CellOf(int Axis, double V) const {
+    return std::clamp(int64_t(std::floor((V - Origin[Axis]) / Cell)), int64_t(0), Dim[Axis] - 1);
+  }
+  int64_t Index(int64_t I, int64_t J, int64_t K) const { return (I * Dim[1] + J) * Dim[2] + K; }
+
+  // Visit(cell index, i, j, k) for every cell the entry's box reaches.
+  template <class Visit>
+  void ForEachCell(const TFacetEntry& E, Visit&& visit) const {
+    int64_t lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = CellOf(a, E.Lo[a]);
+      hi[a] = CellOf(a, E.Hi[a]);
+    }
+    for (int64_t i = lo[0]; i <= hi[0]; ++i)
+      for (int64_t j = lo[1]; j <= hi[1]; ++j)
+        for (int64_t k = lo[2]; k <= hi[2]; ++k) visit(Index(i, j, k));
+  }
+
+  // False (and empty) when the facets would be listed too often.
+  bool Usable = false;
+  std::vector<int64_t> Start;
+  std::vector<int32_t> Items;
+
+ private:
+  double Origin[3] = {}, Cell = 1;
+  int64_t Dim[3] = {1, 1, 1};
+};
+
+bool BoxesOverlap(const TFacetEntry& A, const TFacetEntry& B) {
+  for (int a = 0; a < 3; ++a)
+    if (A.Lo[a] > B.Hi[a] || B.Lo[a] > A.Hi[a]) return false;
+  return true;
+}
+
+bool TwoCornersInCommon(const TFacetEntry& A, const TFacetEntry& B) {
+  int32_t common = 0;
+  for (const TSysVertex* v : A.V) common += (v == B.V[0] || v == B.V[1] || v == B.V[2]) ? 1 : 0;
+  return common >= 2;
+}
+
+// One record found by a worker, for the probe facet at Probe.
+struct THit {
+  size_t Probe;
+  std::unique_ptr<TpuFacetIntersect> Record;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kBlock = 4096;
+
+// Calls Work(block, begin, end) for the blocks of kBlock items of Count on
+// Threads threads, this one among them, each block once; the first failure
+// stops the handing out of blocks and is raised again once all have ended.
+template <class Work>
+void ForEachBlock(size_t Count, size_t Threads, Work&& work) {
+  const size_t blocks = (Count + kBlock - 1) / kBlock;
+  std::atomic<size_t> next{0};
+  std::vector<std::exception_ptr> failures(Threads);
+  auto run = [&](size_t t) {
+    try {
+      for (size_t b; (b = next.fetch_add(1)) < blocks;) work(b, b * kBlock, std::min(Count, (b + 1) * kBlock));
+    } catch (...) {
+      failures[t] = std::current_exception();
+      next = blocks;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < Threads; ++t) workers.emplace_back(run, t);
+  run(0);
+  for (std::thread& w : workers) w.join();
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
+}
+
+TFacetEntry EntryOf(const TSysFacet* F) {
+  TFacetEntry e{
+      {Corner(F, 0), Corner(F, 1), Corner(F, 2)}, F->Normal, {}, {}, {F->Vertex[0], F->Vertex[1], F->Vertex[2]}};
+  float extent = 0, reach = 0;
+  for (int a = 0; a < 3; ++a) {
+    e.Lo[a] = std::min({e.C[0][a], e.C[1][a], e.C[2][a]});
+    e.Hi[a] = std::max({e.C[0][a], e.C[1][a], e.C[2][a]});
+    extent = std::max(extent, e.Hi[a] - e.Lo[a]);
+    reach = std::max({reach, std::fabs(e.Lo[a]), std::fabs(e.Hi[a])});
+  }
+  // Far wider than the test's tolerances and roundings: a hundredth of the
+  // facet and a millionth of its distance from the origin.
+  const float margin = 1e-2f * extent + 1e-6f * (1 + reach);
+  for (int a = 0; a < 3; ++a) {
+    e.Lo[a] -= margin;
+    e.Hi[a] += margin;
+  }
+  return e;
+}
+
+}  // namespace
+
+void TpuCollisionBaseComponentA::FindAllFacetIntersections(bool IgnoreNeighbours,
+                                                           const std::function<void(TSysFacet*)>& Found) {
+  if (!IModel || IModel->Facets.Count == 0) return;
+  std::vector<TSysFacet*> facets;
+  facets.reserve(size_t(IModel->Facets.Count));
+  for (TSysFacet* f : IModel->Facets) facets.push_back(f);
+  const size_t n = facets.size();
+  // Small meshes are not worth the threads.
+  const size_t threads = n < 4 * kBlock ? 1 : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+
+  // The cube, which orders the records below (and serves the search facet
+  // by facet when the boxes cannot), is built beside the other work: it
+  // only clears a mark bit on the facets, which that work does not read.
+  std::exception_ptr cubeFailure;
+  std::thread cubeBuilder;
+  if (threads > 1)
+    cubeBuilder = std::thread([&] {
+      try {
+        IModel->Facets.GetSearchCube();
+      } catch (...) {
+        cubeFailure = std::current_exception();
+      }
+    });
+  struct TJoin {
+    std::thread& T;
+    ~TJoin() {
+      if (T.joinable()) T.join();
+    }
+  } joinCube{cubeBuilder};
+  auto awaitCube = [&] {
+    if (cubeBuilder.joinable()) cubeBuilder.join();
+    if (cubeFailure) std::rethrow_exception(cubeFailure);
+  };
+
+  std::vector<TFacetEntry> entries(n);
+  std::atomic<bool> boxed{true};
+  ForEachBlock(n, threads, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      entries[i] = EntryOf(facets[i]);
+      if (!NormalFitsCorners(entries[i])) boxed = false;
+    }
+  });
+  auto searchFacetByFacet = [&] {
+    awaitCube();
+    for (TSysFacet* f : facets)
+      if (FindFacetIntersections(f, IgnoreNeighbours)) Found(f);
+  };
+  // A normal that does not fit its facet can put a crossing anywhere the
+  // facet's cells reach.
+  if (!boxed) return searchFacetByFacet();
+  const TFacetBoxGrid grid(entries);
+  if (!grid.Usable) return searchFacetByFacet();
+  // Each block of probes keeps its own records, so that the blocks taken in
+  // order give the records in the order of a search facet by facet.
+  std::vector<std::vector<THit>> found((n + kBlock - 1) / kBlock);
+  ForEachBlock(n, threads, [&](size_t block, size_t begin, size_t end) {
+    auto record = std::make_unique<TpuFacetIntersect>();
+    for (size_t b = begin; b < end; ++b) {
+      TSysFacet* probe = facets[b];
+      const TFacetEntry& eb = entries[b];
+      std::unique_ptr<TCollisionFacet> probeData;
+      grid.ForEachCell(eb, [&](int64_t cell) {
+        for (int64_t at = grid.Start[size_t(cell)]; at < grid.Start[size_t(cell) + 1]; ++at) {
+          const size_t a = size_t(grid.Items[size_t(at)]);
+          const TFacetEntry& ea = entries[a];
+          if (!BoxesOverlap(ea, eb)) continue;
+          // Each pair once: in the cell of the low corner of the boxes'
+          // overlap.
+          int64_t c[3];
+          for (int k = 0; k < 3; ++k) c[k] = grid.CellOf(k, std::max(ea.Lo[k], eb.Lo[k]));
+          if (grid.Index(c[0], c[1], c[2]) != cell) continue;
+          record->FacetA = facets[a];
+          record->FacetB = probe;
+          // A shared side is skipped whatever the test says, so the facet
+          // itself and its side neighbours are passed over before it.
+          if (IgnoreNeighbours && TwoCornersInCommon(ea, eb) && record->SharesEdge()) continue;
+          if (CornersOnOneSide(ea.C, eb.C[0], eb.N) && CornersOnOneSide(eb.C, ea.C[0], ea.N)) continue;
+          record->StartEdge = record->EndEdge = -1;
+          if (!probeData) probeData = std::make_unique<TCollisionFacet>(probe, eb.C, eb.N);
+          TCollisionFacet other(facets[a], ea.C, ea.N);
+          if (!record->Compute(other, *probeData)) continue;
+          if (IgnoreNeighbours && ((record->GetLength() < 1e-5f && record->SharesVertex()) || record->SharesEdge()))
+            continue;
+          found[block].push_back({b, std::move(record)});
+          record = std::make_unique<TpuFacetIntersect>();
+        }
+      });
+    }
+  });
+  awaitCube();
+
+  std::vector<std::pair<int32_t, TpuFacetIntersect*>> ordered;
+  for (std::vector<THit>& hits : found)
+    for (size_t first = 0; first < hits.size();) {
+      size_t last = first;
+      while (last < hits.size() && hits[last].Probe == hits[first].Probe) ++last;
+      const TFacetEntry& eb = entries[hits[first].Probe];
+      // The records in the order of the cube's candidates, as the search
+      // facet by facet gives them; a facet the cube does not offer is no
+      // candidate.
+      Candidates.Clear();
+      IModel->Facets.GetSearchCube()->CollectInTriangle(eb.C[0], eb.C[1], eb.C[2], Candidates);
+      ordered.clear();
+      for (size_t h = first; h < last; ++h) {
+        const int32_t at = Candidates.IndexOf(hits[h].Record->FacetA);
+        if (at >= 0) ordered.emplace_back(at, hits[h].Record.get());
+      }
+      std::sort(ordered.begin(), ordered.end());
+      if (CollisionSpeed && !ordered.empty()) ordered.resize(1);
+      for (auto& [at, r] : ordered) {
+        for (size_t h = first; h < last; ++h)
+          if (hits[h].Record.get() == r) hits[h].Record.release();
+        Intersections->Add(r);
+      }
+      if (!ordered.empty()) Found(facets[hits[first].Probe]);
+      first = last;
+    }
 }
 
 void TpuCollisionBaseComponentA::BuildSmallCollisionItems() {

@@ -6,15 +6,18 @@
 // that search for them, group them into small collisions and draw them.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/operations/OperationComponentUnit.h"
+#include "platform/PointerList.h"
 
 class TSysFacet;
 class TSysVertex;
 class TSysModel;
+struct TCollisionFacet;
 
 // Edge codes: -1 inside the facets, 0 to 2 the edge of facet A that starts
 // at corner 0, 1 or 2, 3 to 5 the same edges of facet B.
@@ -24,6 +27,9 @@ class TpuFacetIntersect : public TObject {
   // edge codes filled, oriented so that End - Start has a non-negative
   // component along nA x nB.
   bool Compute();
+  // The same test for facets read beforehand (A from FacetA, B from FacetB),
+  // so that a search reads its probe facet once.
+  bool Compute(TCollisionFacet& A, TCollisionFacet& B);
   // False only when each facet lies wholly on one side of the other's plane.
   bool MayIntersect() const;
   // Facet B is linked to a corner (both corners of a side) of facet A. Need
@@ -137,4 +143,13 @@ class TpuCollisionBaseComponentA : public TOperationComponent {
   bool CollisionFound = false;
   std::unique_ptr<TpuFacetIntersectList> Intersections;
   std::unique_ptr<TpuSmallCollisionItemList> SmallCollisionItems;
+
+  // FindFacetIntersections for every facet of IModel in list order, with
+  // the same records in the same order; Found(F) runs after the records of
+  // a facet that found any were appended.
+  void FindAllFacetIntersections(bool IgnoreNeighbours, const std::function<void(TSysFacet*)>& Found);
+
+ private:
+  // Kept between probe facets so that the search does not allocate per call.
+  TList Candidates;
 };

@@ -45,11 +45,10 @@ int32_t TpuSelfIntersectComponentA::FindSelfIntersections(bool Store) {
   IModel->FreeVertexFacetLinks();
   IModel->BuildVertexFacetLinks(/*UsePool=*/true);
   ClearIntersections();
-  for (TSysFacet* f : IModel->Facets) {
-    if (!FindFacetIntersections(f, /*IgnoreNeighbours=*/true)) continue;
+  FindAllFacetIntersections(/*IgnoreNeighbours=*/true, [&](TSysFacet* f) {
     Found = true;
     if (Store) StoreFacetRecords(f, /*Reversed=*/false);
-  }
+  });
   SetProgressPercent(100);
   if (Store) Intersections = std::move(Collected);
   CollisionFound = Found;

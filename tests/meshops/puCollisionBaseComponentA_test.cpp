@@ -138,6 +138,30 @@ TEST(FindFacetIntersections, NeighbourRules) {
   }
 }
 
+// Two long thin facets of a spike's fan that touch only at their shared tip,
+// their other corners on one side of each other's plane (from a scan-like
+// mesh). The plane through a far corner, rounded, passes the tip at 1.7e-7,
+// so the sides out of the tip seem to cross it some 1e-5 beyond the tip.
+TEST(FindFacetIntersections, LongThinFacetsTouchingAtTheirTipAreNotReported) {
+  TSysModel m;
+  TSysVertex* tip = m.AddVertex({0.0677154586f, 25.0918388f, -11.3385878f});
+  m.AddFacet(m.AddVertex({0.319124401f, 52.365963f, 9.47775841f}), tip,
+             m.AddVertex({7.08149746e-05f, 52.2849083f, 9.66803837f}));
+  TSysFacet* probe = m.AddFacet(m.AddVertex({-0.00516025582f, 52.4942932f, 9.31016445f}),
+                                m.AddVertex({-0.335354418f, 52.4289246f, 9.51878452f}), tip);
+  m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+  m.BuildVertexFacetLinks(true);
+  TpuCollisionBaseComponentA c;
+  c.IModel = &m;
+  c.FindFacetIntersections(probe, /*IgnoreNeighbours=*/true);
+  EXPECT_EQ(c.GetIntersections().Count(), 0);
+  // Kept as neighbours, what they share is the tip alone.
+  c.ClearIntersections();
+  c.FindFacetIntersections(probe, /*IgnoreNeighbours=*/false);
+  for (int32_t i = 0; i < c.GetIntersections().Count(); ++i)
+    EXPECT_LT(c.GetIntersections().GetItem(i)->GetLength(), 1e-5f);
+}
+
 TEST(FindFacetIntersections, EmptyModelAndCollisionSpeed) {
   TSysModel empty, probes;
   TSysFacet* p = Tri(probes, {1, 1, -1}, {2, 1, 1}, {1, 2, 1});

@@ -9,8 +9,10 @@
 
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "HoleFixtures.h"
 #include "MeshopsFixtures.h"
@@ -62,8 +64,8 @@ bool CgalSelfIntersects(TSysModel& m) {
 // A scan-like closed mesh with spikes planted through its far wall: a few
 // vertices moved through the centre to beyond the opposite side, so that
 // their fans cross facets that are no neighbours of theirs.
-void MakeSpikedSphere(TSysModel& m, int spikes) {
-  meshopsfix::MakeBumpySphere(m, 3);
+void MakeSpikedSphere(TSysModel& m, int spikes, int levels = 3) {
+  meshopsfix::MakeBumpySphere(m, levels);
   int i = 0;
   for (TSysVertex* v : m.Vertices) {
     if (i++ % 97 != 50 || spikes-- <= 0) continue;
@@ -89,6 +91,66 @@ TEST(SelfIntersections, SamePairsAsCgalOnAScanLikeMesh) {
     if (!ours.count(p)) ADD_FAILURE() << "only CGAL's " << p.first << ' ' << p.second;
   // Each pair once from each of its facets.
   EXPECT_EQ(size_t(n), 2 * ours.size());
+}
+
+// One record as the test sees it: its facets by list position, its end
+// points and edge codes.
+using TRecordKey = std::tuple<int, int, double, double, double, double, double, double, int, int>;
+
+std::vector<TRecordKey> RecordKeys(TSysModel& m, TpuFacetIntersectList& list) {
+  const auto index = FacetIndex(m);
+  std::vector<TRecordKey> keys;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TpuFacetIntersect* r = list.GetItem(i);
+    keys.emplace_back(index.at(r->FacetA), index.at(r->FacetB), r->StartPoint.X, r->StartPoint.Y, r->StartPoint.Z,
+                      r->EndPoint.X, r->EndPoint.Y, r->EndPoint.Z, r->StartEdge, r->EndEdge);
+  }
+  return keys;
+}
+
+// The whole-mesh search gives the records, in order, of the search facet by
+// facet through the search cube: on a mesh large enough to be shared out
+// among threads, on a small one, on one whose stored normal no longer fits
+// its facet, with facets across the whole mesh among small ones, and
+// stopping at each facet's first crossing.
+TEST(SelfIntersections, WholeMeshSearchGivesTheRecordsOfTheSearchFacetByFacet) {
+  struct TCase {
+    const char* Name;
+    int Levels;
+    bool StaleNormal;
+    int Across;
+    bool Speed;
+  } cases[] = {
+      {"threads", 5, false, 0, false},
+      {"small", 3, false, 0, false},
+      {"stale normal", 3, true, 0, false},
+      {"facets across the mesh", 5, false, 40, false},
+      {"first crossing only", 5, false, 0, true},
+  };
+  for (const TCase& t : cases) {
+    TSysModel m;
+    MakeSpikedSphere(m, 6, t.Levels);
+    for (int i = 0; i < t.Across; ++i) {
+      const float d = 0.37f * float(i);
+      m.AddFacet(m.AddVertex({-12, -12 + d, -12}), m.AddVertex({12, 12, 12 - d}), m.AddVertex({-12 + d, 12, -12}));
+    }
+    if (t.Across > 0) m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
+    if (t.StaleNormal) {
+      TSysVertex* v = (*m.Facets.begin())->Vertex[0];
+      v->SetPosition(VectorScale3f(v->Position(), 1.05f));
+    }
+    TpuSelfIntersectComponentA whole;
+    whole.IModel = &m;
+    whole.CollisionSpeed = t.Speed;
+    const int32_t n = whole.FindSelfIntersections(/*Store=*/false);
+    EXPECT_GT(n, 20) << t.Name;
+    const std::vector<TRecordKey> found = RecordKeys(m, whole.GetIntersections());
+    TpuSelfIntersectComponentA single;
+    single.IModel = &m;
+    single.CollisionSpeed = t.Speed;
+    for (TSysFacet* f : m.Facets) single.FindFacetSelfIntersections(f, /*Store=*/false);
+    EXPECT_EQ(found, RecordKeys(m, single.GetIntersections())) << t.Name;
+  }
 }
 
 // k separate pairs of crossing facets give 2k records, stored or not.
