@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SmoothFixtures.h"
@@ -113,7 +114,14 @@ inline void MakeFanClosedSphere(TSysModel& m, float cut = 6.0f) {
   for (const auto& [side, count] : sides)
     if (!sides.count({side.second, side.first})) next[side.first] = side.second;
   ASSERT_FALSE(next.empty());
-  std::vector<TSysVertex*> rim{next.begin()->first};
+  // The fan's apex is picked by position, not by address: the map's order
+  // follows the heap, so the mesh would change with what ran before.
+  TSysVertex* apex = next.begin()->first;
+  for (const auto& [v, to] : next) {
+    const TVector3f p = v->Position(), a = apex->Position();
+    if (std::tie(p.X, p.Y, p.Z) < std::tie(a.X, a.Y, a.Z)) apex = v;
+  }
+  std::vector<TSysVertex*> rim{apex};
   for (TSysVertex* v = next[rim[0]]; v != rim[0] && rim.size() <= next.size(); v = next[v]) rim.push_back(v);
   ASSERT_EQ(rim.size(), next.size()) << "one rim";
   for (size_t i = 1; i + 1 < rim.size(); ++i) m.AddFacet(rim[0], rim[i + 1], rim[i]);
