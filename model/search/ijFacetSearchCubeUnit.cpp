@@ -1,7 +1,10 @@
 #include "model/search/ijFacetSearchCubeUnit.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geometry/puFacetIntersectUnit.h"
@@ -78,7 +81,35 @@ double RecordSqrDistance(const TFacetRecord& R, const TVector3d& X) {
   return RecordSqrDistance(R, c, X);
 }
 
+// Pieces from this size on are mapped apart; the kernel hands them out as
+// zero pages when first written.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+bool IsMapped(size_t Bytes, size_t Alignment) { return Bytes >= kMappedBytes && Alignment <= 4096; }
+
 }  // namespace
+
+void* AllocateZeroPages(size_t Bytes, size_t Alignment) {
+  if (!IsMapped(Bytes, Alignment)) {
+    void* piece = ::operator new(std::max<size_t>(Bytes, 1), std::align_val_t(Alignment));
+    std::memset(piece, 0, Bytes);
+    return piece;
+  }
+  void* piece = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (piece == MAP_FAILED) throw std::bad_alloc();
+  // Huge pages where the advice is taken: one fault per 2 MiB of records.
+  if (Bytes >= kHugePage) madvise(piece, Bytes, MADV_HUGEPAGE);
+  return piece;
+}
+
+void FreeZeroPages(void* Piece, size_t Bytes, size_t Alignment) noexcept {
+  if (!Piece) return;
+  if (IsMapped(Bytes, Alignment))
+    munmap(Piece, Bytes);
+  else
+    ::operator delete(Piece, std::align_val_t(Alignment));
+}
 
 TGridSetup TijFacetSearchCube::Setup(TSysFacetList& List, float ACellSize, const TpuBoundBox3f* Box,
                                      bool SelectedOnly) {
@@ -106,6 +137,7 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S,
   // Every record's cells first, then all cells at once: the same cell
   // contents as one insertion per facet.
   TBulkRefs refs;
+  if (Pool) ReserveTriangleRefs(refs, List.Count);
   for (TSysFacet* f : List) {
     if (SelectedOnly && !(f->Flags & 1)) continue;
     TFacetRecord* r = NewRecord(f);
@@ -113,7 +145,7 @@ TijFacetSearchCube::TijFacetSearchCube(TSysFacetList& List, const TGridSetup& S,
   }
   if (!Pool) return;
   TStaticMemoryScope scope(*Pool);
-  BulkAdd(refs.Cells, refs.Items, refs.Keys);
+  BulkAdd(refs);
 }
 
 void TijFacetSearchCube::ItemKeys(const void* Item, float* Keys) const {
@@ -145,8 +177,8 @@ TFacetRecord* TijFacetSearchCube::NewRecord(TSysFacet* Facet) {
     CurrentArray = &Arrays[size_t(next)];
     UsedInCurrent = 0;
   }
+  // Never handed out before, so still a default record.
   TFacetRecord* r = &(*CurrentArray)[size_t(UsedInCurrent++)];
-  *r = TFacetRecord();
   r->Facet = Facet;
   return r;
 }

@@ -18,6 +18,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/containers/BinaryTrees.h"
@@ -35,7 +38,37 @@ struct alignas(64) TFacetRecord {
   bool Prepared = false;
 };
 
-using TFacetArray = std::vector<TFacetRecord>;
+// Zeroed memory of Bytes aligned to Alignment, large pieces straight from
+// the system; raises std::bad_alloc.
+void* AllocateZeroPages(size_t Bytes, size_t Alignment);
+void FreeZeroPages(void* Piece, size_t Bytes, size_t Alignment) noexcept;
+
+// Record arrays are sized for growth but come as the system's zero pages,
+// mapped only where a record is written: a default record is all zero bits,
+// so value-initialising a fresh array needs no writes. For arrays that only
+// grow, as the cube's do: a slot given back and taken again is not cleared.
+template <class T>
+struct TZeroPageAllocator {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  using value_type = T;
+  TZeroPageAllocator() = default;
+  template <class U>
+  TZeroPageAllocator(const TZeroPageAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroPages(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreeZeroPages(p, n * sizeof(T), alignof(T)); }
+  // Value-initialisation: the fresh memory already reads as a default T.
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+  template <class U>
+  bool operator==(const TZeroPageAllocator<U>&) const {
+    return true;
+  }
+};
+using TFacetArray = std::vector<TFacetRecord, TZeroPageAllocator<TFacetRecord>>;
 
 class TFacetNode : public TRBTreeNode {
  public:

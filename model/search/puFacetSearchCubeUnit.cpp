@@ -36,15 +36,13 @@ TFacetSearchCube::TFacetSearchCube(TSysFacetList& List, const TGridSetup& S)
   // Every facet's cells first, then all cells at once in exactly sized
   // blocks: the same cell contents as one insertion per facet.
   TBulkRefs refs;
-  refs.Cells.reserve(size_t(List.Count) * 2);
-  refs.Items.reserve(size_t(List.Count) * 2);
-  refs.Keys.reserve(size_t(List.Count) * 2 * kFacetKeys);
+  ReserveTriangleRefs(refs, List.Count);
   for (TSysFacet* f : List) {
     f->Flags &= ~kMark;
     AppendTriangleRefs(f->Vertex[0]->Position(), f->Vertex[1]->Position(), f->Vertex[2]->Position(), f, refs);
   }
   TStaticMemoryScope scope(*Pool);
-  BulkAdd(refs.Cells, refs.Items, refs.Keys);
+  BulkAdd(refs);
 }
 
 void FacetCellKeys(const TSysFacet& Facet, double RelativeSlack, float* Keys) {

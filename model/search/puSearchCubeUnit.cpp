@@ -245,27 +245,40 @@ bool TSearchCube3D::RemoveFromCellAt(int64_t Index, const void* Item) {
 
 void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items,
                             const std::vector<float>& Keys) {
-  const size_t n = Cell.size();
+  BulkAddRefs(
+      Cell.size(), [&](size_t r) { return Cell[r]; }, [&](size_t r) { return Items[r]; },
+      [&](size_t r) { return KeyCount_ ? &Keys[r * size_t(KeyCount_)] : nullptr; });
+}
+
+void TSearchCube3D::BulkAdd(const TBulkRefs& Refs) {
+  BulkAddRefs(
+      Refs.Cells.size(), [&](size_t r) { return Refs.Cells[r]; }, [&](size_t r) { return Refs.Items[Refs.Owners[r]]; },
+      [&](size_t r) { return KeyCount_ ? &Refs.Keys[size_t(Refs.Owners[r]) * size_t(KeyCount_)] : nullptr; });
+}
+
+template <class CellOf, class ItemOf, class KeysOf>
+void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, KeysOf&& keysOf) {
   if (RefCount_ != 0) {
     // Not empty: one reference at a time keeps the order and the checks.
-    for (size_t r = 0; r < n; ++r)
-      if (Cell[r] >= 0) AddToCellAt(Cell[r], Items[r]);
+    for (size_t r = 0; r < N; ++r)
+      if (cellOf(r) >= 0) AddToCellAt(cellOf(r), itemOf(r));
     return;
   }
   // The references per cell, in cell order: a count per cell for a dense
   // table, the sorted indices in use for a bricked one.
   std::vector<std::pair<int64_t, int32_t>> counts;
+  int64_t refs = 0;
   if (!Bricked_) {
     std::vector<int32_t> perCell(Cells.size(), 0);
-    for (int64_t c : Cell)
-      if (c >= 0) ++perCell[static_cast<size_t>(c)];
+    for (size_t r = 0; r < N; ++r)
+      if (const int64_t c = cellOf(r); c >= 0) ++perCell[static_cast<size_t>(c)];
     for (size_t c = 0; c < perCell.size(); ++c)
       if (perCell[c] > 0) counts.push_back({int64_t(c), perCell[c]});
   } else {
     std::vector<int64_t> used;
-    used.reserve(n);
-    for (int64_t c : Cell)
-      if (c >= 0) used.push_back(c);
+    used.reserve(N);
+    for (size_t r = 0; r < N; ++r)
+      if (const int64_t c = cellOf(r); c >= 0) used.push_back(c);
     std::sort(used.begin(), used.end());
     for (int64_t c : used)
       if (!counts.empty() && counts.back().first == c)
@@ -274,7 +287,10 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
         counts.push_back({c, 1});
   }
   size_t total = 0;
-  for (const auto& [c, count] : counts) total += CellBytes(count);
+  for (const auto& [c, count] : counts) {
+    total += CellBytes(count);
+    refs += count;
+  }
   if (total == 0) return;
   // One piece for every block, in cell order, so neighbouring cells along X
   // lie side by side in memory.
@@ -295,27 +311,38 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
     SlotAt(c) = cell;
     NoteCellInUse(c, 1);
   }
-  for (size_t r = 0; r < n; ++r) {
-    if (Cell[r] < 0) continue;
-    TSearchCubeCell* cell = CellAtIndex(Cell[r]);
-    cell->Items()[cell->Count] = Items[r];
-    if (KeyCount_) cell->SetKeys(cell->Count, &Keys[r * size_t(KeyCount_)], KeyCount_, GroupedKeys_);
+  for (size_t r = 0; r < N; ++r) {
+    const int64_t c = cellOf(r);
+    if (c < 0) continue;
+    TSearchCubeCell* cell = CellAtIndex(c);
+    cell->Items()[cell->Count] = itemOf(r);
+    const float* keys = keysOf(r);
+    if (KeyCount_) cell->SetKeys(cell->Count, keys, KeyCount_, GroupedKeys_);
     ++cell->Count;
-    GrowBlockBox(Cell[r], KeyCount_ ? &Keys[r * size_t(KeyCount_)] : nullptr);
+    GrowBlockBox(c, keys);
   }
-  RefCount_ = 0;
-  for (int64_t c : Cell) RefCount_ += c >= 0;
+  RefCount_ = refs;
   StatsValid = false;
+}
+
+void TSearchCube3D::ReserveTriangleRefs(TBulkRefs& Refs, int64_t Count) const {
+  const auto n = size_t(std::max<int64_t>(Count, 0));
+  Refs.Items.reserve(n);
+  Refs.Keys.reserve(n * size_t(KeyCount_));
+  Refs.Cells.reserve(2 * n);
+  Refs.Owners.reserve(2 * n);
 }
 
 void TSearchCube3D::AppendTriangleRefs(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item,
                                        TBulkRefs& Refs) const {
+  const auto owner = static_cast<uint32_t>(Refs.Items.size());
+  Refs.Items.push_back(Item);
   float keys[kMaxKeys] = {};
   if (KeyCount_) ItemKeys(Item, keys);
+  Refs.Keys.insert(Refs.Keys.end(), keys, keys + KeyCount_);
   ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) {
     Refs.Cells.push_back(CellIndexOf(i, j, k));
-    Refs.Items.push_back(Item);
-    Refs.Keys.insert(Refs.Keys.end(), keys, keys + KeyCount_);
+    Refs.Owners.push_back(owner);
   });
 }
 

@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/MemoryUtils.h"
 #include "model/search/puCubeSearchUtilUnit.h"
 #include "model/search/puUtilUnit.h"
 
@@ -244,15 +245,22 @@ class TSearchCube3D : public TObject {
   // in order, as one AddToCell each would; no item may appear twice in one
   // cell.
   void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
-  // What AddTriangle would enter for an item, gathered for BulkAdd: a
-  // reference per cell the triangle overlaps, each with the item's keys.
+  // What AddTriangle would enter for a run of items, gathered for BulkAdd:
+  // each item and its keys once, and a reference per cell its triangle
+  // overlaps that names the item by its place in Items.
   struct TBulkRefs {
-    std::vector<int64_t> Cells;
-    std::vector<void*> Items;
-    std::vector<float> Keys;
+    TScratchVector<void*> Items;
+    TScratchVector<float> Keys;       // KeyCount() per item
+    TScratchVector<int64_t> Cells;    // per reference
+    TScratchVector<uint32_t> Owners;  // per reference
   };
+  // Room in Refs for Count items of about two references each, so that
+  // gathering a scan's facets seldom moves the arrays.
+  void ReserveTriangleRefs(TBulkRefs& Refs, int64_t Count) const;
   void AppendTriangleRefs(const TVector3f& A, const TVector3f& B, const TVector3f& C, void* Item,
                           TBulkRefs& Refs) const;
+  // As the per-reference BulkAdd over Refs' references in order.
+  void BulkAdd(const TBulkRefs& Refs);
 
   // The cells of the line's crossing with Bounds in stepping order (Visit
   // gets i, j, k and answers false to stop); false when the line misses.
@@ -374,6 +382,10 @@ class TSearchCube3D : public TObject {
   std::pair<uint8_t*, TBlockBox*> BlockOf(int64_t N);
   // Grows the box of the cell's block by an item with the given keys.
   void GrowBlockBox(int64_t N, const float* Keys);
+  // Both BulkAdds: N references, reference r in cell CellOf(r) with item
+  // ItemOf(r) and keys KeysOf(r).
+  template <class CellOf, class ItemOf, class KeysOf>
+  void BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, KeysOf&& keysOf);
   // The count and box of the block at block coordinates B; nil box for a
   // block of an absent brick.
   std::pair<uint8_t, const TBlockBox*> BlockAt(const int32_t* B) const {

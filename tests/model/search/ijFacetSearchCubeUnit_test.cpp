@@ -155,6 +155,56 @@ TEST(ijFacetSearchCube, ClosestEqualsThePlainWalk) {
   }
 }
 
+// Each cell's items in the order a query meets them, for every cell.
+std::vector<std::vector<void*>> CellContents(TSearchCube3D& cube) {
+  std::vector<std::vector<void*>> cells;
+  const TpuBoundBox3i& b = *cube.CellBox;
+  TList list;
+  for (int32_t i = b.MinX; i <= b.MaxX; ++i)
+    for (int32_t j = b.MinY; j <= b.MaxY; ++j)
+      for (int32_t k = b.MinZ; k <= b.MaxZ; ++k) {
+        list.SetCount(0);
+        cube.CollectCell(i, j, k, list);
+        cube.UnmarkList(list);
+        cells.emplace_back(list.begin(), list.end());
+      }
+  return cells;
+}
+
+// Built in one pass, both facet cubes hold in every cell what inserting the
+// facets one by one enters, in the same order, so ties resolve alike.
+TEST(ijFacetSearchCube, BuiltCellsEqualInsertedOnes) {
+  TSysModel m;
+  searchfix::MakeMesh(m, TShape::ScanSphere, 3000, 31);
+  TpuBoundBox3f box(-12, 12, -12, 12, -12, 12);
+  TSysFacetList none;
+  for (float cellSize : {0.6f, 2.5f}) {
+    SCOPED_TRACE(cellSize);
+    TijFacetSearchCube built(m.Facets, cellSize, &box, /*SelectedOnly=*/false);
+    TijFacetSearchCube inserted(none, cellSize, &box, /*SelectedOnly=*/false);
+    for (TSysFacet* f : m.Facets) inserted.Insert(f);
+    EXPECT_EQ(built.RefCount(), inserted.RefCount());
+    EXPECT_GT(built.RefCount(), m.Facets.Count);
+    EXPECT_EQ(CellContents(built), CellContents(inserted));
+
+    TFacetSearchCube plain(m.Facets, cellSize, &box);
+    TFacetSearchCube plainInserted(none, cellSize, &box);
+    for (TSysFacet* f : m.Facets) plainInserted.Insert(f);
+    EXPECT_EQ(plain.RefCount(), plainInserted.RefCount());
+    EXPECT_EQ(CellContents(plain), CellContents(plainInserted));
+
+    // The keys went in with their items: every closest point agrees.
+    for (const TVector3f& p : searchfix::MakeQueries(searchfix::Positions(m.Vertices), 60, 32)) {
+      TSysFacet *f, *g;
+      TVector3f q, r;
+      EXPECT_EQ(built.FindClosest(p, f, q, 1e20f), inserted.FindClosest(p, g, r, 1e20f));
+      EXPECT_EQ(f, g);
+      EXPECT_EQ(plain.FindClosest(p, f, q, 1e20f), plainInserted.FindClosest(p, g, r, 1e20f));
+      EXPECT_EQ(f, g);
+    }
+  }
+}
+
 TEST(ijFacetSearchCube, SmallCases) {
   TSysModel m;
   // An obtuse corner at (5, 1): beside it, outside both its edges, the
