@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   }
   // 100 002 and 400 002 vertices.
   for (const auto& [around, rings] : {std::pair{500, 200}, {1000, 400}}) {
-    if (only != 0 && only != around / 5) continue;
+    if (only != 0 && only != around * rings / 1000) continue;
     std::vector<double> totals;
     for (int round = 0; round < rounds; ++round)
       if (const double seconds = Run(around, rings); seconds >= 0) totals.push_back(seconds);
