@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/VertexEdgeDataUnit.h"
@@ -9,6 +10,7 @@
 #include "geometry/pu3DUtilUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
@@ -322,17 +324,89 @@ int32_t T7DsearchCube::FindNearest(const TvdtMorphData& Data, int32_t Count, TSy
 // ---------------------------------------------------------------------------
 // Unit routines on morph data
 
-void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius) {
-  auto near = GetVerticesWithinRadius(Vertex, 4, Radius);
-  const TVector3f p = Vertex->Position();
+namespace {
+
+// The mean bending towards the normal of the listed positions seen from P
+// (the first listed being P's own vertex), by Count, the vertex included.
+template <class PositionAt>
+float MeanBending(const TVector3f& P, const TVector3f& Normal, size_t Count, PositionAt At) {
   double sum = 0;
-  for (int32_t i = 1; i < near->Count(); ++i) {
-    const TVector3f d = VectorSub3f(near->Get(i)->Position(), p);
+  for (size_t i = 1; i < Count; ++i) {
+    const TVector3f d = VectorSub3f(At(i), P);
     const double sq = VectorSqrLength3f(d);
     // A vertex on top of this one says nothing of the bending.
-    if (sq > 0) sum += VectorDot3f(d, Data.Normal) / sq;
+    if (sq > 0) sum += VectorDot3f(d, Normal) / sq;
   }
-  Data.Curvature = near->Count() > 1 ? static_cast<float>(sum / near->Count()) : 0.0f;
+  return Count > 1 ? static_cast<float>(sum / double(Count)) : 0.0f;
+}
+
+// GetVerticesWithinRadius (stop bit 4) and the curvature over a compact
+// copy of the mesh. The radius is a fixed share of the model's size, so
+// every vertex reaches a fixed share of all vertices and the walk's memory
+// traffic sets the pace: vertex indices and packed positions stay in the
+// cache where the vertex and facet records do not. The walk visits in the
+// same order, so the sums are the same.
+class TRadiusWalk {
+ public:
+  explicit TRadiusWalk(TSysModel& Model) {
+    std::unordered_map<const TSysVertex*, int32_t> index;
+    index.reserve(static_cast<size_t>(Model.Vertices.Count));
+    for (TSysVertex* v : Model.Vertices) {
+      index.emplace(v, static_cast<int32_t>(Positions.size()));
+      Positions.push_back(v->Position());
+      Stops.push_back((v->Flags & 4u) != 0);
+    }
+    First.push_back(0);
+    for (TSysVertex* v : Model.Vertices) {
+      for (TSysFacet* f : FacetsOf(v))
+        for (TSysVertex* c : f->Vertex) Corners.push_back(index.at(c));
+      First.push_back(Corners.size());
+    }
+    Seen.assign(Positions.size(), 0);
+  }
+
+  // The curvature of the Index-th vertex with Normal (EstimateVertexCurvature).
+  float Curvature(int32_t Index, const TVector3f& Normal, float Radius) {
+    if (++Epoch == 0) {
+      std::fill(Seen.begin(), Seen.end(), 0u);
+      Epoch = 1;
+    }
+    List.clear();
+    List.push_back(Index);
+    Seen[size_t(Index)] = Epoch;
+    const TVector3f centre = Positions[size_t(Index)];
+    const float r2 = Radius * Radius;
+    for (size_t i = 0; i < List.size(); ++i) {
+      const auto x = size_t(List[i]);
+      if (i > 0 && Stops[x]) continue;
+      for (size_t k = First[x]; k < First[x + 1]; ++k) {
+        const auto c = size_t(Corners[k]);
+        if (Seen[c] == Epoch || VectorSqrDistance3f(Positions[c], centre) >= r2) continue;
+        Seen[c] = Epoch;
+        List.push_back(int32_t(c));
+      }
+    }
+    return MeanBending(centre, Normal, List.size(), [this](size_t i) { return Positions[size_t(List[i])]; });
+  }
+
+ private:
+  std::vector<TVector3f> Positions;
+  std::vector<bool> Stops;
+  // The corners of each vertex's linked facets, link order, corner order:
+  // those of vertex i are Corners[First[i], First[i + 1]).
+  std::vector<size_t> First;
+  std::vector<int32_t> Corners;
+  std::vector<uint32_t> Seen;
+  uint32_t Epoch = 0;
+  std::vector<int32_t> List;
+};
+
+}  // namespace
+
+void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius) {
+  auto near = GetVerticesWithinRadius(Vertex, 4, Radius);
+  Data.Curvature = MeanBending(Vertex->Position(), Data.Normal, size_t(near->Count()),
+                               [&near](size_t i) { return near->Get(int32_t(i))->Position(); });
 }
 
 void FindMorphCandidates(TvdtMorphData& Data, TSysVertex* Vertex, const T7DsearchCube& Cube) {
@@ -477,10 +551,11 @@ void TpuMorphBaseComponentA::ComputeCurvature(TSysModel& Model, float& Min, floa
   double sum = 0;
   int32_t done = 0;
   const int32_t count = Model.Vertices.Count;
+  TRadiusWalk walk(Model);
   for (TSysVertex* v : Model.Vertices) {
     if (TvdtNormalData* data = NormalDataOf(v)) {
       EstimateVertexNormalWeighted(v, vnwAngle, data->Normal);
-      EstimateVertexCurvature(*data, v, Radius);
+      data->Curvature = walk.Curvature(done, data->Normal, Radius);
       Min = std::min(Min, data->Curvature);
       Max = std::max(Max, data->Curvature);
       sum += data->Curvature;

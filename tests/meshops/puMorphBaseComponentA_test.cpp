@@ -136,6 +136,37 @@ TEST(T7DsearchCube, NearestCandidatesMatchTheSortedNeighbourCells) {
   EXPECT_GT(ties, 20);  // the fixture does test the tie order at the cut
 }
 
+// ComputeCurvature walks a compact copy of the mesh; its values must be
+// those of the plain walk bit for bit, crease vertices (bit 4) included,
+// which are listed but not walked past.
+TEST(TpuMorphBaseComponentA, CurvatureOfTheCompactWalkIsThePlainOne) {
+  TSysModel m;
+  MakeRoundSphere(m, 3, 10.0f);
+  int creases = 0;
+  for (TSysVertex* v : m.Vertices) {
+    const TVector3f p = v->Position();
+    v->SetPosition(VectorScale3f(p, 1 + 0.05f * std::sin(p.X) * std::cos(0.7f * p.Y)));
+    if (std::fabs(p.Z) < 1.5f) {
+      v->Flags |= 4;
+      ++creases;
+    }
+  }
+  m.RecalcNormals(nullptr, true, false);
+  ASSERT_GT(creases, 10);
+  TpuMorphBaseComponentA::CreateNormalData(m);
+  TpuMorphBaseComponentA base;
+  float lo = 0, hi = 0, mean = 0;
+  base.ComputeCurvature(m, lo, 5.0f, hi, mean, 0, 100);
+  for (TSysVertex* v : m.Vertices) {
+    const TvdtNormalData& data = *NormalDataOf(v);
+    TvdtNormalData plain;
+    plain.Normal = data.Normal;
+    EstimateVertexCurvature(plain, v, 5.0f);
+    ASSERT_EQ(data.Curvature, plain.Curvature);
+  }
+  EXPECT_LT(lo, hi);
+}
+
 TEST(TpuMorphBaseComponentA, CurvatureOnASphereIsMinusHalfInverseRadiusPerNeighbour) {
   const float r = 10.0f;
   TSysModel m;
