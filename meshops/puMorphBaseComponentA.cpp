@@ -358,8 +358,17 @@ class TRadiusWalk {
     }
     First.push_back(0);
     for (TSysVertex* v : Model.Vertices) {
+      // Only a neighbour's first appearance can list it: when it comes again
+      // it is listed already or still out of reach, and the vertex itself is
+      // listed before it is walked from.
+      const size_t first = Corners.size();
+      const int32_t self = index.at(v);
       for (TSysFacet* f : FacetsOf(v))
-        for (TSysVertex* c : f->Vertex) Corners.push_back(index.at(c));
+        for (TSysVertex* c : f->Vertex) {
+          const int32_t i = index.at(c);
+          if (i != self && std::find(Corners.begin() + std::ptrdiff_t(first), Corners.end(), i) == Corners.end())
+            Corners.push_back(i);
+        }
       First.push_back(Corners.size());
     }
     Seen.assign(Positions.size(), 0);
@@ -392,8 +401,8 @@ class TRadiusWalk {
  private:
   std::vector<TVector3f> Positions;
   std::vector<bool> Stops;
-  // The corners of each vertex's linked facets, link order, corner order:
-  // those of vertex i are Corners[First[i], First[i + 1]).
+  // The other corners of each vertex's linked facets in link and corner
+  // order, each once: those of vertex i are Corners[First[i], First[i + 1]).
   std::vector<size_t> First;
   std::vector<int32_t> Corners;
   std::vector<uint32_t> Seen;
