@@ -3,7 +3,9 @@
 // each stage as the morph component clocks it (descriptors with the
 // curvature, matching, relaxation, fold clean-up, self-intersection checks,
 // the rest) and the mean distance of the result to the target beside the
-// mean displacement. A checksum of the morphed positions shows whether a
+// mean displacement, measured by our facet search and by Open3D's
+// RaycastingScene; whether the result intersects itself by CGAL's
+// does_self_intersect. A checksum of the morphed positions shows whether a
 // change to the code left the result as it was. No open library morphs one
 // mesh onto another without correspondences, so nothing runs beside it; the
 // figures are kept to compare later changes.
@@ -12,12 +14,19 @@
 //                                          of K thousand vertices, 100 or
 //                                          400), then the median total
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#include <open3d/core/Tensor.h>
+#include <open3d/t/geometry/RaycastingScene.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/BenchMeter.h"
@@ -72,6 +81,47 @@ uint64_t PositionChecksum(TSysModel& m) {
   return h;
 }
 
+// The model's triangles as indices into its vertex list.
+std::vector<uint32_t> TriangleIndices(TSysModel& m) {
+  std::unordered_map<const TSysVertex*, uint32_t> index;
+  for (TSysVertex* v : m.Vertices) index.emplace(v, uint32_t(index.size()));
+  std::vector<uint32_t> faces;
+  for (TSysFacet* f : m.Facets)
+    for (TSysVertex* c : f->Vertex) faces.push_back(index.at(c));
+  return faces;
+}
+
+std::vector<float> Coordinates(TSysModel& m) {
+  std::vector<float> xyz;
+  for (TSysVertex* v : m.Vertices) xyz.insert(xyz.end(), {v->X, v->Y, v->Z});
+  return xyz;
+}
+
+// The mean distance of Source's vertices to Target's surface by Open3D.
+double Open3dMeanDistance(TSysModel& source, TSysModel& target) {
+  using open3d::core::Tensor;
+  open3d::t::geometry::RaycastingScene scene(1);
+  scene.AddTriangles(Tensor(Coordinates(target), {int64_t(target.Vertices.Count), 3}, open3d::core::Float32),
+                     Tensor(TriangleIndices(target), {int64_t(target.Facets.Count), 3}, open3d::core::UInt32));
+  const Tensor d =
+      scene.ComputeDistance(Tensor(Coordinates(source), {int64_t(source.Vertices.Count), 3}, open3d::core::Float32))
+          .Contiguous();
+  const float* p = d.GetDataPtr<float>();
+  double sum = 0;
+  for (int64_t i = 0; i < d.GetLength(); ++i) sum += p[i];
+  return sum / double(d.GetLength());
+}
+
+bool CgalSelfIntersects(TSysModel& m) {
+  using TMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+  TMesh mesh;
+  std::vector<TMesh::Vertex_index> at;
+  for (TSysVertex* v : m.Vertices) at.push_back(mesh.add_vertex({v->X, v->Y, v->Z}));
+  const std::vector<uint32_t> faces = TriangleIndices(m);
+  for (size_t i = 0; i + 2 < faces.size(); i += 3) mesh.add_face(at[faces[i]], at[faces[i + 1]], at[faces[i + 2]]);
+  return CGAL::Polygon_mesh_processing::does_self_intersect(mesh);
+}
+
 double Run(int around, int rings) {
   TSysModel source, target;
   MakeSphere(source, around, rings, false);
@@ -99,16 +149,19 @@ double Run(int around, int rings) {
     distance += std::fabs(cube->FindClosest(v->Position(), f, q, 100.0f));
   }
   distance /= source.Vertices.Count;
+  const double open3dDistance = Open3dMeanDistance(source, target);
+  const bool crossed = CgalSelfIntersects(source);
   const TpuMorphComponentA::TStageSeconds& stage = morph.StageSeconds;
   const double total = secs(start, end);
   std::printf(
       "%7d vertices: result %d, total %.2f s; descriptors %.2f s, matching %.2f s, relaxation %.2f s, folds %.2f s, "
-      "self-intersection checks %.2f s, rest %.2f s; folds left %d; mean distance to target %.4f (mean "
-      "displacement %.4f); positions %016llx\n",
+      "self-intersection checks %.2f s, rest %.2f s; folds left %d; mean distance to target %.4f, by Open3D %.4f "
+      "(mean displacement %.4f); CGAL: %s; positions %016llx\n",
       source.Vertices.Count, result, total, stage.Descriptors, stage.Matching, stage.Relaxation, stage.Folds,
       stage.SelfIntersections,
       total - stage.Descriptors - stage.Matching - stage.Relaxation - stage.Folds - stage.SelfIntersections,
-      morph.RemainingFolds, distance, shift, static_cast<unsigned long long>(PositionChecksum(source)));
+      morph.RemainingFolds, distance, open3dDistance, shift, crossed ? "self-intersecting" : "no self-intersection",
+      static_cast<unsigned long long>(PositionChecksum(source)));
   // A long run stopped by a time limit keeps the sizes it finished.
   std::fflush(stdout);
   return result == 0 ? secs(start, end) : -1;
