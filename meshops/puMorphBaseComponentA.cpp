@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/VertexEdgeDataUnit.h"
@@ -9,6 +10,7 @@
 #include "geometry/pu3DUtilUnit.h"
 #include "geometry/puFacetIntersectUnit.h"
 #include "meshops/puSelfIntersectComponentA.h"
+#include "model/core/SysMeshWalk.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/search/SysSearchCubes.h"
@@ -84,6 +86,46 @@ TpuBoundBox3f ModelBox(TSysModel& Model) {
 }
 
 constexpr int32_t kPowers[7] = {46656, 7776, 1296, 216, 36, 6, 1};
+constexpr int32_t kLeafSize = 8;
+
+// The squared 7-D distance as the candidate search has always summed it
+// (double terms in dimension order, then single precision).
+float DescriptorDistance(const float* A, const float* B) {
+  double sq = 0;
+  for (int32_t d = 0; d < 7; ++d) {
+    const double diff = double(A[d]) - B[d];
+    sq += diff * diff;
+  }
+  return static_cast<float>(sq);
+}
+
+// The best Count found so far, kept sorted by distance, then by rank
+// (Collect's order), which is the order a stable sort of Collect's list by
+// distance leaves.
+struct TNearestSoFar {
+  int32_t Count;
+  int32_t Kept = 0;
+  TSysVertex** Found;
+  float* Distances;
+  int32_t Ranks[5];
+
+  bool Full() const { return Kept == Count; }
+  void Offer(TSysVertex* V, float Distance, int32_t Rank) {
+    auto before = [&](int32_t k) { return Distance < Distances[k] || (Distance == Distances[k] && Rank < Ranks[k]); };
+    if (Full() && !before(Count - 1)) return;
+    int32_t at = Full() ? Count - 1 : Kept;
+    while (at > 0 && before(at - 1)) {
+      Found[at] = Found[at - 1];
+      Distances[at] = Distances[at - 1];
+      Ranks[at] = Ranks[at - 1];
+      --at;
+    }
+    Found[at] = V;
+    Distances[at] = Distance;
+    Ranks[at] = Rank;
+    if (!Full()) ++Kept;
+  }
+};
 
 }  // namespace
 
@@ -114,6 +156,64 @@ void T7DsearchCube::Fill(TSysModel& Model) {
     if (!cell) cell = std::make_unique<TSysVertexPointerList>();
     cell->Add(v);
   }
+
+  // The tree's entries in Collect's order, so that the rank settles ties.
+  Entries.clear();
+  Nodes.clear();
+  TreeUsable = true;
+  for (const auto& cell : Cells) {
+    if (!cell) continue;
+    for (TSysVertex* v : *cell) {
+      TEntry e{};
+      const TvdtMorphData* data = MorphDataOf(v);
+      for (int32_t d = 0; d < 7; ++d) {
+        e.D[d] = data->Descriptor[d];
+        e.Cell[d] = static_cast<uint8_t>(CellAlong(d, e.D[d]));
+        if (!std::isfinite(e.D[d])) TreeUsable = false;
+      }
+      e.Rank = static_cast<int32_t>(Entries.size());
+      e.Vertex = v;
+      Entries.push_back(e);
+    }
+  }
+  if (!TreeUsable || Entries.empty()) return;
+  Nodes.reserve(2 * Entries.size() / kLeafSize + 1);
+  BuildNode(0, static_cast<int32_t>(Entries.size()));
+}
+
+int32_t T7DsearchCube::BuildNode(int32_t Begin, int32_t End) {
+  const auto at = static_cast<int32_t>(Nodes.size());
+  Nodes.emplace_back();
+  TNode node;
+  node.Begin = Begin;
+  node.End = End;
+  for (int32_t d = 0; d < 7; ++d) {
+    node.Min[d] = node.Max[d] = Entries[size_t(Begin)].D[d];
+    node.CellMin[d] = node.CellMax[d] = Entries[size_t(Begin)].Cell[d];
+  }
+  for (int32_t i = Begin + 1; i < End; ++i) {
+    const TEntry& e = Entries[size_t(i)];
+    for (int32_t d = 0; d < 7; ++d) {
+      node.Min[d] = std::min(node.Min[d], e.D[d]);
+      node.Max[d] = std::max(node.Max[d], e.D[d]);
+      node.CellMin[d] = std::min(node.CellMin[d], e.Cell[d]);
+      node.CellMax[d] = std::max(node.CellMax[d], e.Cell[d]);
+    }
+  }
+  int32_t widest = 0;
+  for (int32_t d = 1; d < 7; ++d)
+    if (node.Max[d] - node.Min[d] > node.Max[widest] - node.Min[widest]) widest = d;
+  if (End - Begin > kLeafSize && node.Max[widest] > node.Min[widest]) {
+    const int32_t middle = Begin + (End - Begin) / 2;
+    std::nth_element(Entries.begin() + Begin, Entries.begin() + middle, Entries.begin() + End,
+                     [widest](const TEntry& a, const TEntry& b) { return a.D[widest] < b.D[widest]; });
+    node.SplitDimension = widest;
+    node.SplitValue = Entries[size_t(middle)].D[widest];
+    node.Left = BuildNode(Begin, middle);
+    node.Right = BuildNode(middle, End);
+  }
+  Nodes[size_t(at)] = node;
+  return at;
 }
 
 void T7DsearchCube::Collect(const TvdtMorphData& Data, TSysVertexPointerList& List) const {
@@ -142,54 +242,188 @@ void T7DsearchCube::Collect(const TvdtMorphData& Data, TSysVertexPointerList& Li
   }
 }
 
+int32_t T7DsearchCube::FindNearest(const TvdtMorphData& Data, int32_t Count, TSysVertex** Found,
+                                   float* Distances) const {
+  TNearestSoFar nearest{std::clamp(Count, 0, 5), 0, Found, Distances, {}};
+  if (nearest.Count == 0) return 0;
+  const float* q = Data.Descriptor;
+  bool finite = TreeUsable;
+  for (int32_t d = 0; d < 7; ++d) finite = finite && std::isfinite(q[d]);
+  if (!finite) {
+    // The plain walk over the neighbouring cells, for descriptors the tree
+    // cannot order.
+    thread_local TSysVertexPointerList gathered;
+    Collect(Data, gathered);
+    int32_t& kept = nearest.Kept;
+    for (TSysVertex* c : gathered) {
+      const float distance = DescriptorDistance(MorphDataOf(c)->Descriptor, q);
+      // Only a strictly nearer one moves up: a NaN then holds its place, as
+      // it did in the sorted list.
+      int32_t at = kept;
+      while (at > 0 && distance < Distances[at - 1]) --at;
+      if (at == nearest.Count) continue;
+      for (int32_t k = std::min(kept, nearest.Count - 1); k > at; --k) {
+        Found[k] = Found[k - 1];
+        Distances[k] = Distances[k - 1];
+      }
+      Found[at] = c;
+      Distances[at] = distance;
+      kept = std::min(kept + 1, nearest.Count);
+    }
+    return nearest.Kept;
+  }
+  if (Nodes.empty()) return 0;
+  uint8_t lo[7], hi[7];
+  for (int32_t d = 0; d < 7; ++d) {
+    const int32_t c = CellAlong(d, q[d]);
+    lo[d] = static_cast<uint8_t>(std::max(c - 1, 0));
+    hi[d] = static_cast<uint8_t>(std::min(c + 1, CellsPerDimension - 1));
+  }
+  auto inCells = [&](const uint8_t* cmin, const uint8_t* cmax) {
+    for (int32_t d = 0; d < 7; ++d)
+      if (cmax[d] < lo[d] || cmin[d] > hi[d]) return false;
+    return true;
+  };
+  // The distance from q to the node's box, summed as DescriptorDistance
+  // sums: every term is at most the entry's, so the rounded sum is too, and
+  // a box whose bound exceeds the worst kept distance holds nothing better.
+  auto bound = [&](const TNode& n) {
+    double sq = 0;
+    for (int32_t d = 0; d < 7; ++d) {
+      double diff = 0;
+      if (q[d] < n.Min[d])
+        diff = double(n.Min[d]) - q[d];
+      else if (q[d] > n.Max[d])
+        diff = double(q[d]) - n.Max[d];
+      sq += diff * diff;
+    }
+    return static_cast<float>(sq);
+  };
+  int32_t stack[128];
+  int32_t top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const TNode& n = Nodes[size_t(stack[--top])];
+    if (!inCells(n.CellMin, n.CellMax)) continue;
+    if (nearest.Full() && bound(n) > Distances[nearest.Count - 1]) continue;
+    if (n.Left < 0) {
+      for (int32_t i = n.Begin; i < n.End; ++i) {
+        const TEntry& e = Entries[size_t(i)];
+        if (inCells(e.Cell, e.Cell)) nearest.Offer(e.Vertex, DescriptorDistance(e.D, q), e.Rank);
+      }
+      continue;
+    }
+    // The nearer side last on the stack, so that it is searched first.
+    const bool leftFirst = q[n.SplitDimension] <= n.SplitValue;
+    stack[top++] = leftFirst ? n.Right : n.Left;
+    stack[top++] = leftFirst ? n.Left : n.Right;
+  }
+  return nearest.Kept;
+}
+
 // ---------------------------------------------------------------------------
 // Unit routines on morph data
 
-void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius) {
-  auto near = GetVerticesWithinRadius(Vertex, 4, Radius);
-  const TVector3f p = Vertex->Position();
+namespace {
+
+// The mean bending towards the normal of the listed positions seen from P
+// (the first listed being P's own vertex), by Count, the vertex included.
+template <class PositionAt>
+float MeanBending(const TVector3f& P, const TVector3f& Normal, size_t Count, PositionAt At) {
   double sum = 0;
-  for (int32_t i = 1; i < near->Count(); ++i) {
-    const TVector3f d = VectorSub3f(near->Get(i)->Position(), p);
+  for (size_t i = 1; i < Count; ++i) {
+    const TVector3f d = VectorSub3f(At(i), P);
     const double sq = VectorSqrLength3f(d);
     // A vertex on top of this one says nothing of the bending.
-    if (sq > 0) sum += VectorDot3f(d, Data.Normal) / sq;
+    if (sq > 0) sum += VectorDot3f(d, Normal) / sq;
   }
-  Data.Curvature = near->Count() > 1 ? static_cast<float>(sum / near->Count()) : 0.0f;
+  return Count > 1 ? static_cast<float>(sum / double(Count)) : 0.0f;
+}
+
+// GetVerticesWithinRadius (stop bit 4) and the curvature over a compact
+// copy of the mesh. The radius is a fixed share of the model's size, so
+// every vertex reaches a fixed share of all vertices and the walk's memory
+// traffic sets the pace: vertex indices and packed positions stay in the
+// cache where the vertex and facet records do not. The walk visits in the
+// same order, so the sums are the same.
+class TRadiusWalk {
+ public:
+  explicit TRadiusWalk(TSysModel& Model) {
+    std::unordered_map<const TSysVertex*, int32_t> index;
+    index.reserve(static_cast<size_t>(Model.Vertices.Count));
+    for (TSysVertex* v : Model.Vertices) {
+      index.emplace(v, static_cast<int32_t>(Positions.size()));
+      Positions.push_back(v->Position());
+      Stops.push_back((v->Flags & 4u) != 0);
+    }
+    First.push_back(0);
+    for (TSysVertex* v : Model.Vertices) {
+      // Only a neighbour's first appearance can list it: when it comes again
+      // it is listed already or still out of reach, and the vertex itself is
+      // listed before it is walked from.
+      const size_t first = Corners.size();
+      const int32_t self = index.at(v);
+      for (TSysFacet* f : FacetsOf(v))
+        for (TSysVertex* c : f->Vertex) {
+          const int32_t i = index.at(c);
+          if (i != self && std::find(Corners.begin() + std::ptrdiff_t(first), Corners.end(), i) == Corners.end())
+            Corners.push_back(i);
+        }
+      First.push_back(Corners.size());
+    }
+    Seen.assign(Positions.size(), 0);
+  }
+
+  // The curvature of the Index-th vertex with Normal (EstimateVertexCurvature).
+  float Curvature(int32_t Index, const TVector3f& Normal, float Radius) {
+    if (++Epoch == 0) {
+      std::fill(Seen.begin(), Seen.end(), 0u);
+      Epoch = 1;
+    }
+    List.clear();
+    List.push_back(Index);
+    Seen[size_t(Index)] = Epoch;
+    const TVector3f centre = Positions[size_t(Index)];
+    const float r2 = Radius * Radius;
+    for (size_t i = 0; i < List.size(); ++i) {
+      const auto x = size_t(List[i]);
+      if (i > 0 && Stops[x]) continue;
+      for (size_t k = First[x]; k < First[x + 1]; ++k) {
+        const auto c = size_t(Corners[k]);
+        if (Seen[c] == Epoch || VectorSqrDistance3f(Positions[c], centre) >= r2) continue;
+        Seen[c] = Epoch;
+        List.push_back(int32_t(c));
+      }
+    }
+    return MeanBending(centre, Normal, List.size(), [this](size_t i) { return Positions[size_t(List[i])]; });
+  }
+
+ private:
+  std::vector<TVector3f> Positions;
+  std::vector<bool> Stops;
+  // The other corners of each vertex's linked facets in link and corner
+  // order, each once: those of vertex i are Corners[First[i], First[i + 1]).
+  std::vector<size_t> First;
+  std::vector<int32_t> Corners;
+  std::vector<uint32_t> Seen;
+  uint32_t Epoch = 0;
+  std::vector<int32_t> List;
+};
+
+}  // namespace
+
+void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius) {
+  auto near = GetVerticesWithinRadius(Vertex, 4, Radius);
+  Data.Curvature = MeanBending(Vertex->Position(), Data.Normal, size_t(near->Count()),
+                               [&near](size_t i) { return near->Get(int32_t(i))->Position(); });
 }
 
 void FindMorphCandidates(TvdtMorphData& Data, TSysVertex* Vertex, const T7DsearchCube& Cube) {
   (void)Vertex;
   constexpr int32_t kKept = 5;
-  // The neighbourhood can hold thousands of vertices: it is gathered into one
-  // list kept per thread, so its storage is not made anew for every vertex,
-  // and only the five nearest are picked, in the order a stable sort by
-  // distance would leave them (ties by list order).
-  thread_local TSysVertexPointerList gathered;
-  gathered.SetCount(0);
-  Cube.Collect(Data, gathered);
   TSysVertex* best[kKept];
   float bestDistance[kKept];
-  int32_t kept = 0;
-  for (TSysVertex* c : gathered) {
-    const TvdtMorphData* other = MorphDataOf(c);
-    double sq = 0;
-    for (int32_t d = 0; d < 7; ++d) {
-      const double diff = double(other->Descriptor[d]) - Data.Descriptor[d];
-      sq += diff * diff;
-    }
-    const auto distance = static_cast<float>(sq);
-    int32_t at = kept;
-    while (at > 0 && distance < bestDistance[at - 1]) --at;
-    if (at == kKept) continue;
-    for (int32_t k = std::min(kept, kKept - 1); k > at; --k) {
-      best[k] = best[k - 1];
-      bestDistance[k] = bestDistance[k - 1];
-    }
-    best[at] = c;
-    bestDistance[at] = distance;
-    kept = std::min(kept + 1, kKept);
-  }
+  const int32_t kept = Cube.FindNearest(Data, kKept, best, bestDistance);
   TSysVertexPointerList& list = *Data.Candidates;
   list.Clear();
   for (int32_t k = 0; k < kept; ++k) list.Add(best[k]);
@@ -326,10 +560,11 @@ void TpuMorphBaseComponentA::ComputeCurvature(TSysModel& Model, float& Min, floa
   double sum = 0;
   int32_t done = 0;
   const int32_t count = Model.Vertices.Count;
+  TRadiusWalk walk(Model);
   for (TSysVertex* v : Model.Vertices) {
     if (TvdtNormalData* data = NormalDataOf(v)) {
       EstimateVertexNormalWeighted(v, vnwAngle, data->Normal);
-      EstimateVertexCurvature(*data, v, Radius);
+      data->Curvature = walk.Curvature(done, data->Normal, Radius);
       Min = std::min(Min, data->Curvature);
       Max = std::max(Max, data->Curvature);
       sum += data->Curvature;

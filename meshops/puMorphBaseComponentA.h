@@ -4,6 +4,7 @@
 // position, displacement and matches of a morph), the 7-D search cube over
 // descriptors, the morph base and the curvature colouring.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,13 @@ class T7DsearchCube : public TObject {
   // Data's cell along each dimension, dimension 1 outermost.
   void Collect(const TvdtMorphData& Data, TSysVertexPointerList& List) const;
 
+  // The up to Count (at most 5) vertices of those Collect would list whose
+  // descriptors lie nearest to Data's (squared 7-D distance), nearest first
+  // with ties in Collect's order, and their squared distances; answers how
+  // many. A tree over the filed descriptors finds them without walking every
+  // vertex of the 3^7 cells, which on a large model hold thousands.
+  int32_t FindNearest(const TvdtMorphData& Data, int32_t Count, TSysVertex** Found, float* Distances) const;
+
   // The cell along one dimension (0-based Dimension; 6 is the curvature),
   // clamped to 0..5 so that descriptors scaled past their range still land
   // in the grid.
@@ -90,6 +98,31 @@ class T7DsearchCube : public TObject {
   // One list per cell, made by the first Fill; a cell without vertices
   // holds nil.
   std::vector<std::unique_ptr<TSysVertexPointerList>> Cells;
+
+  // A filed vertex with its descriptor as filed, its cell along each
+  // dimension and its place in Collect's order (by cell, then by list).
+  struct TEntry {
+    float D[7];
+    uint8_t Cell[7];
+    int32_t Rank;
+    TSysVertex* Vertex;
+  };
+  // A k-d tree node over Entries[Begin, End): the box of its descriptors
+  // and of their cells; a leaf has no children (Left < 0).
+  struct TNode {
+    float Min[7], Max[7];
+    uint8_t CellMin[7], CellMax[7];
+    int32_t Begin, End;
+    int32_t Left = -1, Right = -1;
+    int32_t SplitDimension = 0;
+    float SplitValue = 0;
+  };
+  int32_t BuildNode(int32_t Begin, int32_t End);
+  // The tree is only used with finite descriptors; otherwise the distances
+  // can be NaN, whose comparisons only the plain walk settles as before.
+  bool TreeUsable = false;
+  std::vector<TEntry> Entries;
+  std::vector<TNode> Nodes;
 };
 
 // The morph data of V; nil when V carries none.
@@ -101,8 +134,8 @@ TvdtNormalData* NormalDataOf(const TSysVertex* V);
 // (not expanding past crease vertices, flag bit 2), divided by the number
 // collected with V itself; 0 for a vertex alone.
 void EstimateVertexCurvature(TvdtNormalData& Data, TSysVertex* Vertex, float Radius);
-// Up to five vertices of Cube with the nearest descriptors, nearest first;
-// each keeps its squared descriptor distance in its scratch distance.
+// Up to five vertices of Cube with the nearest descriptors, nearest first
+// (T7DsearchCube::FindNearest).
 void FindMorphCandidates(TvdtMorphData& Data, TSysVertex* Vertex, const T7DsearchCube& Cube);
 // Tells each of Vertex's candidates that Vertex chose it.
 void RegisterReverseCandidates(TvdtMorphData& Data, TSysVertex* Vertex);

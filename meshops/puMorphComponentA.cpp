@@ -1,5 +1,6 @@
 #include "meshops/puMorphComponentA.h"
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,19 @@ float FacetCubeDiagonal(TSysModel& Model) {
 void RecalcFacetNormals(TSysModel& Model) { Model.RecalcNormals(nullptr, /*FacetNormals=*/true, false); }
 
 int32_t CountFolds(TSysModel& Model, float Angle) { return FindSharpEdgeFacets(&Model, 0, Angle)->Count(); }
+
+// Adds the seconds from its making to its end to Total.
+class TStageClock {
+ public:
+  explicit TStageClock(double& Total) : Total(Total), Start(std::chrono::steady_clock::now()) {}
+  ~TStageClock() { Total += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(); }
+  TStageClock(const TStageClock&) = delete;
+  TStageClock& operator=(const TStageClock&) = delete;
+
+ private:
+  double& Total;
+  std::chrono::steady_clock::time_point Start;
+};
 
 int32_t RoundHalfEven(double X) { return static_cast<int32_t>(std::nearbyint(X)); }
 
@@ -202,6 +216,7 @@ void TpuMorphComponentA::CreateSplineMorphData() {
 
 int32_t TpuMorphComponentA::Execute() {
   RemainingFolds = 0;
+  StageSeconds = {};
   if (!OModel || !TargetModel) {
     MessageText = "OModel = nil, OR DModel=nil";
     return -1;
@@ -215,6 +230,7 @@ int32_t TpuMorphComponentA::Execute() {
     }
     TSysModel& target = *TargetModel;
     MorphReady = false;
+    auto descriptorClock = std::make_unique<TStageClock>(StageSeconds.Descriptors);
     SetProgressPercent(0);
     CreateMorphData(source);
     SetProgressPercent(1);
@@ -239,14 +255,19 @@ int32_t TpuMorphComponentA::Execute() {
     ComputeDescriptors(target, TargetCube->Box);
     TargetCube->Fill(target);
     SetProgressPercent(11);
+    descriptorClock.reset();
 
-    ComputeTargets(11, 50);
+    {
+      TStageClock clock(StageSeconds.Matching);
+      ComputeTargets(11, 50);
+    }
     target.Vertices.FreeVertexData();
 
     const int32_t goal = RoundHalfEven(source.Facets.Count * 0.02);
     int32_t i = 0;
     int32_t folds = 0;
     do {
+      TStageClock clock(StageSeconds.Relaxation);
       Relax(99);
       Relax(99);
       RecalcFacetNormals(source);
@@ -255,17 +276,26 @@ int32_t TpuMorphComponentA::Execute() {
       SetProgressPercent(float(50 + 2 * i));
     } while (folds >= goal && i <= 10);
 
-    RemainingFolds = FixFolds();
-    source.Facets.FreeSearchCube();
-    source.Vertices.FreeSearchCube();
-
-    SelfIntersectionFinder->IModel = &source;
-    while (i < 20 && SelfIntersectionFinder->FindSelfIntersections(/*Store=*/false) >= 1) {
-      Relax(99);
-      Relax(99);
+    auto fixFolds = [this, &source] {
+      TStageClock clock(StageSeconds.Folds);
       RemainingFolds = FixFolds();
       source.Facets.FreeSearchCube();
       source.Vertices.FreeSearchCube();
+    };
+    fixFolds();
+
+    SelfIntersectionFinder->IModel = &source;
+    auto selfIntersects = [this] {
+      TStageClock clock(StageSeconds.SelfIntersections);
+      return SelfIntersectionFinder->FindSelfIntersections(/*Store=*/false) >= 1;
+    };
+    while (i < 20 && selfIntersects()) {
+      {
+        TStageClock clock(StageSeconds.Relaxation);
+        Relax(99);
+        Relax(99);
+      }
+      fixFolds();
       ++i;
       SetProgressPercent(float(50 + 2 * i));
     }

@@ -41,6 +41,16 @@ class TpuMorphComponentA : public TpuMorphBaseComponentA {
   TSysVertexPointerList VertexList;
   TSysVertexPointerList SpareList;
   int32_t RemainingFolds = 0;
+  // Wall-clock seconds of the last run's stages, so that a benchmark or a
+  // log can tell where a long morph spends its time.
+  struct TStageSeconds {
+    double Descriptors = 0;  // morph data, creases, curvature, descriptors, cubes
+    double Matching = 0;     // candidates, targets and the first projection
+    double Relaxation = 0;   // relaxation passes with their fold counts
+    double Folds = 0;        // fold clean-up
+    double SelfIntersections = 0;
+  };
+  TStageSeconds StageSeconds;
   float PositionWeight = 1.0f;
   float NormalWeight = 1.0f;
   float CurvatureWeight = 1.0f;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "HoleFixtures.h"
 #include "geometry/pu3DUtilUnit.h"
@@ -82,6 +85,86 @@ TEST(T7DsearchCube, CollectsNeighbourCellsAndCandidatesNearestFirst) {
   EXPECT_EQ(t.Y, 8);
   EXPECT_EQ(t.Z, 9);
   EXPECT_EQ(lonelyData.DisplacementLength, 0);
+}
+
+// The candidates must be exactly those of the plain rule: every vertex of
+// the neighbouring cells, stably sorted by squared descriptor distance, the
+// first five kept. Descriptors on a coarse grid give many equal distances
+// (settled by Collect's order), values past 0..1 land in clamped cells.
+TEST(T7DsearchCube, NearestCandidatesMatchTheSortedNeighbourCells) {
+  std::mt19937 random(7);
+  auto coarse = [&](float lo, float hi) {
+    std::uniform_int_distribution<int> step(0, 4);
+    return lo + (hi - lo) * float(step(random)) / 4.0f;
+  };
+  auto describe = [&](TSysModel& m, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::initializer_list<float> d = {coarse(-0.1f, 1.1f), coarse(-0.1f, 1.1f), coarse(0, 1),       coarse(0, 1),
+                                        coarse(0.2f, 0.8f),  coarse(0, 1),        coarse(-1.2f, 1.2f)};
+      AddDescribed(m, {float(i), 0, 0}, d);
+    }
+  };
+  TSysModel other, self;
+  describe(other, 3000);
+  describe(self, 400);
+  T7DsearchCube cube(other, -1, 1);
+  cube.Fill(other);
+  auto distance = [](const float* a, const float* b) {
+    double sq = 0;
+    for (int d = 0; d < 7; ++d) sq += (double(a[d]) - b[d]) * (double(a[d]) - b[d]);
+    return float(sq);
+  };
+  int ties = 0;
+  for (TSysVertex* v : self.Vertices) {
+    TvdtMorphData& data = *MorphDataOf(v);
+    TSysVertexPointerList all;
+    cube.Collect(data, all);
+    std::vector<TSysVertex*> expected(all.begin(), all.end());
+    std::stable_sort(expected.begin(), expected.end(), [&](TSysVertex* a, TSysVertex* b) {
+      return distance(MorphDataOf(a)->Descriptor, data.Descriptor) <
+             distance(MorphDataOf(b)->Descriptor, data.Descriptor);
+    });
+    if (expected.size() > 5) {
+      if (distance(MorphDataOf(expected[4])->Descriptor, data.Descriptor) ==
+          distance(MorphDataOf(expected[5])->Descriptor, data.Descriptor))
+        ++ties;
+      expected.resize(5);
+    }
+    FindMorphCandidates(data, v, cube);
+    ASSERT_EQ(std::vector<TSysVertex*>(data.Candidates->begin(), data.Candidates->end()), expected);
+  }
+  EXPECT_GT(ties, 20);  // the fixture does test the tie order at the cut
+}
+
+// ComputeCurvature walks a compact copy of the mesh; its values must be
+// those of the plain walk bit for bit, crease vertices (bit 4) included,
+// which are listed but not walked past.
+TEST(TpuMorphBaseComponentA, CurvatureOfTheCompactWalkIsThePlainOne) {
+  TSysModel m;
+  MakeRoundSphere(m, 3, 10.0f);
+  int creases = 0;
+  for (TSysVertex* v : m.Vertices) {
+    const TVector3f p = v->Position();
+    v->SetPosition(VectorScale3f(p, 1 + 0.05f * std::sin(p.X) * std::cos(0.7f * p.Y)));
+    if (std::fabs(p.Z) < 1.5f) {
+      v->Flags |= 4;
+      ++creases;
+    }
+  }
+  m.RecalcNormals(nullptr, true, false);
+  ASSERT_GT(creases, 10);
+  TpuMorphBaseComponentA::CreateNormalData(m);
+  TpuMorphBaseComponentA base;
+  float lo = 0, hi = 0, mean = 0;
+  base.ComputeCurvature(m, lo, 5.0f, hi, mean, 0, 100);
+  for (TSysVertex* v : m.Vertices) {
+    const TvdtNormalData& data = *NormalDataOf(v);
+    TvdtNormalData plain;
+    plain.Normal = data.Normal;
+    EstimateVertexCurvature(plain, v, 5.0f);
+    ASSERT_EQ(data.Curvature, plain.Curvature);
+  }
+  EXPECT_LT(lo, hi);
 }
 
 TEST(TpuMorphBaseComponentA, CurvatureOnASphereIsMinusHalfInverseRadiusPerNeighbour) {
