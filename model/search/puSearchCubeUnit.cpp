@@ -251,9 +251,21 @@ void TSearchCube3D::BulkAdd(const std::vector<int64_t>& Cell, const std::vector<
 }
 
 void TSearchCube3D::BulkAdd(const TBulkRefs& Refs) {
+  // An item's references follow one another, so its keys are worked out
+  // once, when its first reference is entered: a kept array of every item's
+  // keys would be tens of megabytes of fresh pages on a large mesh.
+  float keys[kMaxKeys] = {};
+  uint32_t keysOwner = UINT32_MAX;
   BulkAddRefs(
       Refs.Cells.size(), [&](size_t r) { return Refs.Cells[r]; }, [&](size_t r) { return Refs.Items[Refs.Owners[r]]; },
-      [&](size_t r) { return KeyCount_ ? &Refs.Keys[size_t(Refs.Owners[r]) * size_t(KeyCount_)] : nullptr; });
+      [&](size_t r) -> const float* {
+        if (!KeyCount_) return nullptr;
+        if (const uint32_t owner = Refs.Owners[r]; owner != keysOwner) {
+          ItemKeys(Refs.Items[owner], keys);
+          keysOwner = owner;
+        }
+        return keys;
+      });
 }
 
 template <class CellOf, class ItemOf, class KeysOf>
@@ -328,7 +340,6 @@ void TSearchCube3D::BulkAddRefs(size_t N, CellOf&& cellOf, ItemOf&& itemOf, Keys
 void TSearchCube3D::ReserveTriangleRefs(TBulkRefs& Refs, int64_t Count) const {
   const auto n = size_t(std::max<int64_t>(Count, 0));
   Refs.Items.reserve(n);
-  Refs.Keys.reserve(n * size_t(KeyCount_));
   Refs.Cells.reserve(2 * n);
   Refs.Owners.reserve(2 * n);
 }
@@ -337,9 +348,6 @@ void TSearchCube3D::AppendTriangleRefs(const TVector3f& A, const TVector3f& B, c
                                        TBulkRefs& Refs) const {
   const auto owner = static_cast<uint32_t>(Refs.Items.size());
   Refs.Items.push_back(Item);
-  float keys[kMaxKeys] = {};
-  if (KeyCount_) ItemKeys(Item, keys);
-  Refs.Keys.insert(Refs.Keys.end(), keys, keys + KeyCount_);
   ForEachTriangleCell(A, B, C, [&](int32_t i, int32_t j, int32_t k) {
     Refs.Cells.push_back(CellIndexOf(i, j, k));
     Refs.Owners.push_back(owner);

@@ -246,11 +246,11 @@ class TSearchCube3D : public TObject {
   // cell.
   void BulkAdd(const std::vector<int64_t>& Cell, const std::vector<void*>& Items, const std::vector<float>& Keys);
   // What AddTriangle would enter for a run of items, gathered for BulkAdd:
-  // each item and its keys once, and a reference per cell its triangle
-  // overlaps that names the item by its place in Items.
+  // each item once, and a reference per cell its triangle overlaps that
+  // names the item by its place in Items. An item's references lie side by
+  // side; its keys are worked out as they are entered.
   struct TBulkRefs {
     TScratchVector<void*> Items;
-    TScratchVector<float> Keys;       // KeyCount() per item
     TScratchVector<int64_t> Cells;    // per reference
     TScratchVector<uint32_t> Owners;  // per reference
   };
