@@ -317,9 +317,9 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
     return 0;
   }
   MakeGrid();
-  // The grid's cell lists and, beside them, the same cells as flat arrays
-  // for the queries: (cell, record) pairs in entry order, sorted by cell
-  // below so that each cell lists its facets newest first, as its list does.
+  // The cells as flat arrays for the queries: (cell, record) pairs in entry
+  // order, sorted by cell below so that each cell lists its facets newest
+  // first; the grid's cell lists are then filled from them in one pass.
   if (!Table_) Table_ = std::make_unique<TCellTable>();
   TCellTable& t = *Table_;
   t.Facets = true;
@@ -328,10 +328,9 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   refs.reserve(size_t(n) * 3);
   TpuSearchCube3D& g = *Grid;
   const TpuBoundBox3i cells{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
-  auto enter = [&](int32_t i, int32_t j, int32_t k, TSysFacet* f) {
+  auto enter = [&](int32_t i, int32_t j, int32_t k) {
     const int64_t cell = g.CellIndex(i, j, k);
     if (cell < 0) return;
-    g.AddToCell(i, j, k, f, /*AllowDuplicate=*/false);
     refs.emplace_back(uint32_t(cell), uint32_t(t.Records.size() - 1));
   };
   const int64_t total = n;
@@ -345,11 +344,11 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
                       static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
                       static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)});
       const TVector3f s = Scaled(f->GetCentroid(), CellSize);
-      enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z), f);
+      enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z));
     } else {
       if (!g.Cells.empty())
         ForEachTriangleCell(cells, Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize),
-                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k, f); });
+                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k); });
       if (++done % 1000 == 0 && Gauge)
         SetGauge(Gauge, ProgressFrom + static_cast<int32_t>(std::nearbyint(double(done) / double(total) *
                                                                            double(ProgressTo - ProgressFrom))));
@@ -399,6 +398,13 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
       t.EntryRecords[first + e] = x.Record;
     }
   }
+  // Each cell list as entering the facets one by one makes it, newest
+  // first, without its per-entry heap reference and its walk for repeats:
+  // a triangle reaches each cell once, so a cell lists each facet once.
+  g.ReserveReferences(t.EntryRecords.size());
+  for (size_t cell = 0; cell + 1 < t.Start.size(); ++cell)
+    g.FillCell(cell, t.Start[cell + 1] - t.Start[cell],
+               [&](uint32_t e) { return t.Records[t.EntryRecords[t.Start[cell + 1] - 1 - e]].Facet; });
   t.Serial = g.Serial();
   t.Changes = g.Changes();
   t.StaleQueries = 0;
