@@ -205,7 +205,7 @@ void TijOptimization::Step(TParameterVector& a, double& lambda, double& chi2, TS
 void TijOptimization::ComputeSums(const TParameterVector& a, TSums& sums) {
   const size_t m = a.size();
   TResiduals r;
-  TdResid_da jac;
+  TdResid_da& jac = jacobian_;
   ResidualsAndJacobian(a, r, jac);
   sums.alpha.assign(m * m, 0.0);
   sums.beta.assign(m, 0.0);
@@ -238,7 +238,9 @@ void TijOptimization::Residuals(const TParameterVector& a, TResiduals& r) {
 void TijOptimization::ResidualsAndJacobian(const TParameterVector& a, TResiduals& r, TdResid_da& jac) {
   const size_t n = weights_.size(), m = a.size();
   const double h = DerivativeStep;
-  jac.assign(n, std::vector<double>(m, 0.0));
+  // Rows that already exist are cleared in place, keeping their room.
+  jac.resize(n);
+  for (std::vector<double>& row : jac) row.assign(m, 0.0);
   if (AnalyticDerivatives) {
     r.assign(n, 0.0);
     Evaluation->ComputeResidualsAndDerivatives(a, r, jac);

@@ -100,4 +100,7 @@ class TijOptimization : public TObject {
   void Residuals(const TParameterVector& a, TResiduals& r);
 
   std::vector<double> weights_;
+  // The Jacobian's rows, kept from step to step: a fit over many points
+  // would otherwise allocate a row per point at every step.
+  TdResid_da jacobian_;
 };

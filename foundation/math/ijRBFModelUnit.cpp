@@ -38,13 +38,17 @@ struct TPointSearch {
   TSysVertexList Vertices;
   TList Found;
 
-  explicit TPointSearch(const std::vector<std::unique_ptr<TijRBFDataPoint>>& points) {
+  // Cells for about Expected entered points: the answers do not depend on
+  // it, but a grid far too coarse for its points walks crowded cells on
+  // every entry and query.
+  TPointSearch(const std::vector<std::unique_ptr<TijRBFDataPoint>>& points, size_t Expected) {
     float lo[3] = {points[0]->X, points[0]->Y, points[0]->Z}, hi[3] = {lo[0], lo[1], lo[2]};
     for (const auto& d : points) {
       const float p[3] = {d->X, d->Y, d->Z};
       for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
     }
-    Search.InitPointGrid(1000, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+    const auto cells = static_cast<uint32_t>(std::clamp<size_t>(Expected, 1000, 1u << 21));
+    Search.InitPointGrid(cells, lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
   }
   // Whether an entered point lies nearer than Distance to D.
   bool AnyNearer(const TijRBFDataPoint& D, float Distance) {
@@ -122,7 +126,8 @@ float TijRBFModel::UpdateResiduals() {
 
 void TijRBFModel::RemoveDuplicates() {
   if (DataPoints.empty()) return;
-  TPointSearch search(DataPoints);
+  // Nearly every point is entered.
+  TPointSearch search(DataPoints, DataPoints.size());
   size_t kept = 0;
   for (size_t i = 0; i < DataPoints.size(); ++i) {
     if (search.AnyNearer(*DataPoints[i], kDuplicateDistance)) {
@@ -137,7 +142,9 @@ void TijRBFModel::RemoveDuplicates() {
 
 void TijRBFModel::SelectCentres() {
   if (DataPoints.empty()) return;
-  TPointSearch search(DataPoints);
+  // Centres lie at least MinCentreSpacing apart: few are entered, and
+  // cells much smaller than the spacing would only add cells to visit.
+  TPointSearch search(DataPoints, 1000);
   std::vector<TijRBFDataPoint*> accepted;
   for (const auto& d : DataPoints) {
     const bool candidate = d->Residual < 0 || (!d->IsCentre && d->Residual > ResidualTolerance);

@@ -30,6 +30,23 @@ class TpuSearchCube3D : public TObject {
   // Nothing outside the grid. Without AllowDuplicate an item already in the
   // cell is not entered again.
   void AddToCell(int32_t IX, int32_t IY, int32_t IZ, void* Item, bool AllowDuplicate);
+  // Enters ItemOf(0) to ItemOf(Count - 1) into cell Cell (a linear index,
+  // see CellIndex), in that order and as AddToCell with AllowDuplicate
+  // would, for bulk builds whose caller knows the items distinct.
+  template <class ItemOf>
+  void FillCell(size_t Cell, uint32_t Count, ItemOf&& itemOf) {
+    if (Count == 0 || Cell >= Cells.size()) return;
+    TCubeRefList*& list = Cells[Cell];
+    if (!list) list = new TCubeRefList();
+    for (uint32_t e = 0; e < Count; ++e) {
+      ++Changes_;
+      void* item = itemOf(e);
+      if (ArenaUsed_ < ArenaSize_)
+        list->AddArenaRef(Arena_.get() + ArenaUsed_++ * sizeof(TArenaCubeRef), item);
+      else
+        list->AddRef(item);
+    }
+  }
   // AllowDuplicate saves the walk over the cell when the caller enters each
   // item once anyway.
   void AddPoint(const TVector3f& P, void* Item, bool AllowDuplicate = false);

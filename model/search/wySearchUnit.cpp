@@ -94,13 +94,6 @@ struct alignas(64) TFacetRecord {
   uint32_t Stamp = 0;
 };
 
-// A facet entry of a cell: the facet's box in the cell's own steps (see
-// TEntryCode), and its record.
-struct TFacetEntry {
-  uint8_t Lo[3], Hi[3];
-  uint32_t Record;
-};
-
 // Entry boxes are kept in steps of 3/253 cell edges over the span from one
 // cell edge below the cell to one edge above it, rounded outward by a step
 // more: code c stands for Base + (c - 1) Step, code 0 for a box without lower
@@ -317,9 +310,9 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
     return 0;
   }
   MakeGrid();
-  // The grid's cell lists and, beside them, the same cells as flat arrays
-  // for the queries: (cell, record) pairs in entry order, sorted by cell
-  // below so that each cell lists its facets newest first, as its list does.
+  // The cells as flat arrays for the queries: (cell, record) pairs in entry
+  // order, sorted by cell below so that each cell lists its facets newest
+  // first; the grid's cell lists are then filled from them in one pass.
   if (!Table_) Table_ = std::make_unique<TCellTable>();
   TCellTable& t = *Table_;
   t.Facets = true;
@@ -328,10 +321,9 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   refs.reserve(size_t(n) * 3);
   TpuSearchCube3D& g = *Grid;
   const TpuBoundBox3i cells{g.MinX, g.MaxX, g.MinY, g.MaxY, g.MinZ, g.MaxZ};
-  auto enter = [&](int32_t i, int32_t j, int32_t k, TSysFacet* f) {
+  auto enter = [&](int32_t i, int32_t j, int32_t k) {
     const int64_t cell = g.CellIndex(i, j, k);
     if (cell < 0) return;
-    g.AddToCell(i, j, k, f, /*AllowDuplicate=*/false);
     refs.emplace_back(uint32_t(cell), uint32_t(t.Records.size() - 1));
   };
   const int64_t total = n;
@@ -345,11 +337,11 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
                       static_cast<float>((double(a.Y) + b.Y + c.Y) / 3),
                       static_cast<float>((double(a.Z) + b.Z + c.Z) / 3)});
       const TVector3f s = Scaled(f->GetCentroid(), CellSize);
-      enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z), f);
+      enter(RoundToIntClamped(s.X), RoundToIntClamped(s.Y), RoundToIntClamped(s.Z));
     } else {
       if (!g.Cells.empty())
         ForEachTriangleCell(cells, Scaled(a, CellSize), Scaled(b, CellSize), Scaled(c, CellSize),
-                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k, f); });
+                            [&](int32_t i, int32_t j, int32_t k) { enter(i, j, k); });
       if (++done % 1000 == 0 && Gauge)
         SetGauge(Gauge, ProgressFrom + static_cast<int32_t>(std::nearbyint(double(done) / double(total) *
                                                                            double(ProgressTo - ProgressFrom))));
@@ -364,41 +356,48 @@ int32_t TSearch3D::BuildForFacets(TSysModel& Model, bool SelectedOnly, TGauge* G
   std::vector<TEntryBox> boxes;
   boxes.reserve(t.Records.size());
   for (TFacetRecord& r : t.Records) boxes.push_back(FacetEntryBox(r));
-  std::vector<TFacetEntry> entries(refs.size());
+  // Each entry's coded box and record straight into its cell's place.
+  t.Codes.assign(refs.size() * 6 + 3, 0);
+  t.EntryRecords.resize(refs.size());
   for (const auto& r : refs) {
     const uint64_t n = r.first, nx = uint64_t(g.NX), ny = uint64_t(g.NY);
     const TEntryCode code(g.MinX + int32_t(n % nx), g.MinY + int32_t(n / nx % ny), g.MinZ + int32_t(n / nx / ny),
                           CellSize);
     const TEntryBox& b = boxes[r.second];
-    TFacetEntry& e = entries[--at[r.first]];
-    for (int a = 0; a < 3; ++a) e.Lo[a] = code.Lo(a, b.Lo[a]), e.Hi[a] = code.Hi(a, b.Hi[a]);
-    e.Record = r.second;
+    const uint32_t place = --at[r.first], first = t.Start[r.first], count = t.Start[r.first + 1] - first;
+    uint8_t* codes = t.Codes.data() + size_t(first) * 6 + (place - first);
+    for (int a = 0; a < 3; ++a)
+      codes[size_t(a) * count] = code.Lo(a, b.Lo[a]), codes[size_t(3 + a) * count] = code.Hi(a, b.Hi[a]);
+    t.EntryRecords[place] = r.second;
   }
   // Records renumbered in the order the cells first list them, so the
-  // facets of a cell lie side by side.
-  std::vector<uint32_t> renumbered(t.Records.size(), std::numeric_limits<uint32_t>::max());
-  std::vector<TFacetRecord> records;
-  records.reserve(t.Records.size());
-  for (TFacetEntry& e : entries) {
-    uint32_t& to = renumbered[e.Record];
-    if (to == std::numeric_limits<uint32_t>::max()) {
-      to = static_cast<uint32_t>(records.size());
-      records.push_back(t.Records[e.Record]);
-    }
-    e.Record = to;
+  // facets of a cell lie side by side; moved in place (a copy of them all
+  // would write as much fresh memory again), those no cell lists dropped.
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> renumbered(t.Records.size(), kNone);
+  uint32_t listed = 0;
+  for (uint32_t& record : t.EntryRecords) {
+    uint32_t& to = renumbered[record];
+    if (to == kNone) to = listed++;
+    record = to;
   }
-  t.Records = std::move(records);
-  t.Codes.assign(entries.size() * 6 + 3, 0);
-  t.EntryRecords.resize(entries.size());
-  for (size_t cell = 0; cell + 1 < t.Start.size(); ++cell) {
-    const uint32_t first = t.Start[cell], count = t.Start[cell + 1] - first;
-    uint8_t* codes = t.Codes.data() + size_t(first) * 6;
-    for (uint32_t e = 0; e < count; ++e) {
-      const TFacetEntry& x = entries[first + e];
-      for (int a = 0; a < 3; ++a) codes[size_t(a) * count + e] = x.Lo[a], codes[size_t(3 + a) * count + e] = x.Hi[a];
-      t.EntryRecords[first + e] = x.Record;
+  uint32_t unlisted = listed;
+  for (uint32_t& to : renumbered)
+    if (to == kNone) to = unlisted++;
+  for (uint32_t i = 0; i < renumbered.size(); ++i)
+    while (renumbered[i] != i) {
+      const uint32_t j = renumbered[i];
+      std::swap(t.Records[i], t.Records[j]);
+      std::swap(renumbered[i], renumbered[j]);
     }
-  }
+  t.Records.resize(listed);
+  // Each cell list as entering the facets one by one makes it, newest
+  // first, without its per-entry heap reference and its walk for repeats:
+  // a triangle reaches each cell once, so a cell lists each facet once.
+  g.ReserveReferences(t.EntryRecords.size());
+  for (size_t cell = 0; cell + 1 < t.Start.size(); ++cell)
+    g.FillCell(cell, t.Start[cell + 1] - t.Start[cell],
+               [&](uint32_t e) { return t.Records[t.EntryRecords[t.Start[cell + 1] - 1 - e]].Facet; });
   t.Serial = g.Serial();
   t.Changes = g.Changes();
   t.StaleQueries = 0;

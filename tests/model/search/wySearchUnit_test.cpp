@@ -251,6 +251,58 @@ TEST(Search3D, ClosestFacetEqualsThePlainCellWalk) {
   }
 }
 
+// The build fills the cell lists in bulk; they must list what entering the
+// facets one by one gave: the same facets per cell, newest first, in both
+// modes and for a selection.
+TEST(Search3D, BulkCellListsEqualOneByOneEntry) {
+  TSysModel m;
+  searchfix::MakeTieField(m);
+  int k = 0;
+  for (TSysFacet* f : m.Facets) f->Flags = (k++ % 3 != 0) ? 1 : 0;
+  for (TSearchMode mode : {sm_Exact, sm_Fast})
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (mode == sm_Exact ? "exact" : "fast") << " selected " << selected);
+      TSearch3D s;
+      s.SearchMode = mode;
+      // Coarser cells in fast mode, where a facet enters one cell only, so
+      // that cells list several facets there too.
+      s.CellsPerItem = mode == sm_Exact ? 3 : 0.2f;
+      ASSERT_EQ(s.BuildForFacets(m, selected, nullptr, 0, 100), 0);
+      const TpuSearchCube3D& g = *s.Grid;
+      TpuSearchCube3D one(s.Bounds->MinX / s.CellSize, s.Bounds->MinY / s.CellSize, s.Bounds->MinZ / s.CellSize,
+                          s.Bounds->MaxX / s.CellSize, s.Bounds->MaxY / s.CellSize, s.Bounds->MaxZ / s.CellSize, 1);
+      ASSERT_EQ(one.Cells.size(), g.Cells.size());
+      auto scaled = [&](const TVector3f& p) { return TVector3f{p.X / s.CellSize, p.Y / s.CellSize, p.Z / s.CellSize}; };
+      for (TSysFacet* f : m.Facets) {
+        if (selected && !(f->Flags & 1)) continue;
+        if (mode == sm_Fast) {
+          const TVector3f c = scaled(f->GetCentroid());
+          one.AddToCell(RoundToIntClamped(c.X), RoundToIntClamped(c.Y), RoundToIntClamped(c.Z), f, false);
+        } else {
+          one.AddTriangle(scaled(f->Vertex[0]->Position()), scaled(f->Vertex[1]->Position()),
+                          scaled(f->Vertex[2]->Position()), f);
+        }
+      }
+      size_t entries = 0, crowded = 0, indexed = 0;
+      for (TSysFacet* f : m.Facets) indexed += !selected || (f->Flags & 1);
+      for (size_t c = 0; c < g.Cells.size(); ++c) {
+        std::vector<void*> got, want;
+        if (g.Cells[c])
+          for (void* item : *g.Cells[c]) got.push_back(item);
+        if (one.Cells[c])
+          for (void* item : *one.Cells[c]) want.push_back(item);
+        ASSERT_EQ(got, want) << "cell " << c;
+        entries += got.size();
+        crowded += got.size() > 2;
+      }
+      if (mode == sm_Fast)
+        EXPECT_EQ(entries, indexed);
+      else
+        EXPECT_GT(entries, indexed);
+      EXPECT_GT(crowded, size_t(20)) << "cells whose order shows";
+    }
+}
+
 // A vertex moved after the build is answered where it was entered, as its
 // cell is.
 TEST(Search3D, VerticesAreMeasuredWhereTheyWereEntered) {
