@@ -260,6 +260,72 @@ TEST_F(TransformForm, TheDocumentHandsItsMouseMovesToTheFreeType) {
   doc.SetView(nullptr);
 }
 
+// Without a context the view's pick rays run along z through the pixel's
+// window point; the pick takes the nearest vertex of any visible model.
+TEST_F(TransformForm, PointToPointPicksTheVertexNearestToTheRay) {
+  TSysModel marks;
+  marks.AddFacet(marks.AddVertex({101.5f, 200, -3}), marks.AddVertex({140, 200, 7}), marks.AddVertex({140, 260, 7}));
+  marks.AddFacet(marks.AddVertex({100.3f, 199.9f, 7}), marks.AddVertex({130, 150, 7}), marks.AddVertex({130, 100, 7}));
+  TFeatureTreeItem* node = Open(marks, "marks.stl");
+  ASSERT_NE(doc.GetItemModel(node), nullptr);
+  TwyOpenGLWindowComponentA view;
+  view.FixedViewWidth = 400;
+  view.FixedViewHeight = 300;
+  doc.SetView(&view);
+  Show();
+  form->SelectTransformType(ttPointToPoint);
+  form->BtnPointToPointPick2->click();
+  EXPECT_EQ(form->ArmedPick(), 2);
+  form->MouseDown(mbLeft, {ssLeft}, 100, 100);
+  EXPECT_EQ(form->ArmedPick(), 0) << "one pick, then disarmed";
+  EXPECT_NEAR(form->PointEdits[3]->GetValue(), 100.3, 1e-5);
+  EXPECT_NEAR(form->PointEdits[4]->GetValue(), 199.9, 1e-4);
+  EXPECT_NEAR(form->PointEdits[5]->GetValue(), 7, 1e-5);
+  EXPECT_NEAR(form->PointEdits[0]->GetValue(), 0, 1e-9) << "the first point stays";
+  // Nothing within a unit of the ray: nothing is written, the pick stays armed.
+  form->BtnPointToPointPick1->click();
+  form->MouseDown(mbLeft, {ssLeft}, 20, 20);
+  EXPECT_EQ(form->ArmedPick(), 1);
+  doc.SetView(nullptr);
+}
+
+TEST_F(TransformForm, TheSpaceMouseMovesTheModelOnlyInItsMode) {
+  Show();
+  const auto handled = [&] { return form->SpaceBallMotion(100, 50, 200, 10, 0, 0, 16); };
+  EXPECT_TRUE(handled());
+  EXPECT_FALSE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
+  ExpectOutputMovedBy(form->CurrentMatrix(), "the output follows");
+  // Without Z motion the distance along the view axis (here z) stays.
+  form->ChBoxEnableZMotion->setChecked(false);
+  const float z = form->CurrentMatrix()[2][3];
+  EXPECT_TRUE(handled());
+  EXPECT_FLOAT_EQ(form->CurrentMatrix()[2][3], z);
+  // A right click in the view switches the 3-D mouse to the view.
+  form->MouseDown(mbRight, {ssRight}, 10, 10);
+  EXPECT_TRUE(form->GetRightMouseBtnDown());
+  const TMatrix4x4f kept = form->CurrentMatrix();
+  EXPECT_FALSE(handled()) << "the view moves";
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), kept));
+  form->MouseDown(mbRight, {ssRight}, 10, 10);
+  EXPECT_FALSE(form->GetRightMouseBtnDown());
+  form->ChBoxEnableSpaceBall->setChecked(false);
+  EXPECT_FALSE(handled());
+  form->ChBoxEnableSpaceBall->setChecked(true);
+  form->SelectTransformType(ttFixed);
+  EXPECT_FALSE(handled()) << "only the Free type";
+}
+
+TEST_F(TransformForm, TheLockedPlaneHoldsTheModelInItsXzPlane) {
+  Show();
+  form->SetCurrentMatrix(MatrixOfEdits({1, 2, 3, 0, 30, 0}));
+  form->ChBoxLockXZPlane->click();
+  ASSERT_TRUE(form->ChBoxLockXZPlane->isChecked());
+  // A push along the model's own y axis and a turn about its x axis.
+  form->SetCurrentMatrix(MatrixMultiply4x4f(form->CurrentMatrix(), MatrixOfEdits({0, 4, 0, 20, 0, 0})));
+  form->Rebuild();
+  ExpectOutputMovedBy(MatrixOfEdits({1, 2, 3, 0, 30, 0}), "back in the plane, the turn undone");
+}
+
 TEST_F(TransformForm, TheUndoBarStepsThroughTheRecordedPoses) {
   int64_t now = 0;
   form->SetUndoClock([&now] { return now; }, 1000);
