@@ -27,6 +27,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -227,6 +228,19 @@ TEST_F(TransformForm, AnUnreadableFileIsReportedAndKeepsInputAndMatrix) {
   EXPECT_NE(text.find("), try to replace objects"), std::string::npos) << text;
   EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), before)) << "no half-read matrix";
   ExpectOutputMovedBy(IdentityMatrix4x4f, "the output is the input again");
+
+  // "Browse" asks for a VRML file and writes the name into the edit.
+  std::string asked;
+  const TModelOpenDialog previous =
+      SetModelOpenDialog([&](const std::string&, const std::string&, const std::string& filter, std::string& fileName) {
+        asked = filter;
+        fileName = "/data/poses/placement.wrl";
+        return true;
+      });
+  form->BtnBrowse->click();
+  SetModelOpenDialog(previous);
+  EXPECT_EQ(asked, "VRML file|*.wrl");
+  EXPECT_EQ(form->editFilename->text().toStdString(), "/data/poses/placement.wrl");
 }
 
 // The document hands the open transform form the view's moves with this
