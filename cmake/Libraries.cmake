@@ -35,8 +35,10 @@ find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
-# Secrets in settings files are sealed with libsodium.
-set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::PNG sodium)
+# Secrets in settings files are sealed with libsodium; the order transfers
+# speak FTP through libcurl.
+find_package(CURL REQUIRED)
+set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::PNG sodium CURL::libcurl)
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)
