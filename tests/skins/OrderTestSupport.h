@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -62,6 +65,24 @@ inline std::string Quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// An archive written by Debian's python3 (its zipfile module), one entry per
+// name, each holding Content followed by its name: archives as another
+// program makes them, with any entry name, "../x" too.
+inline void MakeZipWithPython(const std::string& archive, const std::vector<std::string>& names,
+                              const std::string& content) {
+  const std::string script = archive + ".py";
+  WriteFile(script,
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+            "    for name in sys.argv[3:]:\n"
+            "        z.writestr(name, sys.argv[2] + name)\n");
+  std::string command = "/usr/bin/python3 " + Quoted(script) + " " + Quoted(archive) + " " + Quoted(content);
+  for (const std::string& name : names) command += " " + Quoted(name);
+  std::filesystem::create_directories(std::filesystem::path(archive).parent_path());
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::filesystem::remove(script);
 }
 
 }  // namespace ordertest

@@ -190,18 +190,12 @@ TEST_F(TransferOrderFilesTest, FindNewestTakesTheGreatestNameAndNothingWhenNoneM
 
 TEST_F(TransferOrderFilesTest, DownloadUnpacksSafelyWithinTheSizeLimit) {
   const std::filesystem::path root = server.Root();
-  const std::string maker = folders.dir.File("make.py");
-  WriteFile(maker,
-            "import sys, zipfile\n"
-            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-            "    for name in sys.argv[2:]:\n"
-            "        z.writestr(name, 'x' * 5000)\n");
-  auto make = [&](const std::string& archive, const std::string& names) {
-    RunCommand("/usr/bin/python3 " + Quoted(maker) + " " + Quoted((root / archive).string()) + " " + names);
+  auto make = [&](const std::string& archive, const std::vector<std::string>& names) {
+    ordertest::MakeZipWithPython((root / archive).string(), names, std::string(5000, 'x'));
   };
-  make("good.zip", "R-01-Left.stl R-01-OrderInfo.xml");
-  make("evil.zip", "fine.txt ../x");
-  make("large.zip", "a.bin b.bin c.bin");
+  make("good.zip", {"R-01-Left.stl", "R-01-OrderInfo.xml"});
+  make("evil.zip", {"fine.txt", "../x"});
+  make("large.zip", {"a.bin", "b.bin", "c.bin"});
 
   const std::string unzipTo = "c:\\Quorin\\ModellingData\\R";
   const std::string native = folders.Orders() + "ModellingData/R/";
@@ -212,7 +206,7 @@ TEST_F(TransferOrderFilesTest, DownloadUnpacksSafelyWithinTheSizeLimit) {
   get.Download(/*get=*/true);
   const std::string local = get.LocalFileName;
   get.Unzip();
-  EXPECT_EQ(ReadAll(native + "R-01-Left.stl"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadAll(native + "R-01-Left.stl"), std::string(5000, 'x') + "R-01-Left.stl");
   get.DeleteLocalFile();
   EXPECT_FALSE(std::filesystem::exists(local));
 

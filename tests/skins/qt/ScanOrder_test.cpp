@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QTableWidget>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 #include "skins/RindelScanInfoUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinTreeUnit.h"
+#include "skins/qt/ScanLogInfoFormUnit.h"
 #include "support/FtpServer.h"
 #include "tests/skins/OrderTestSupport.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
@@ -254,6 +256,48 @@ TEST_F(UploadOrderTest, AStoredFileNameThatLeavesTheOrderFolderIsRefused) {
   EXPECT_NE(messages.LastText().find("cannot be used in a file name"), std::string::npos) << messages.LastText();
   EXPECT_FALSE(std::filesystem::exists(server.Root() + "/orders"));
   EXPECT_FALSE(std::filesystem::exists(data + "outside.xml"));
+}
+
+TEST_F(UploadOrderTest, GetShellFetchesUnpacksAndMarksTheOrderDownloaded) {
+  ordertest::MakeZipWithPython(server.Root() + "/orders/R7-2024-01-02-02-Manufacturer.zip",
+                               {"R7-2024-01-02-02-Left.stl", "R7-2024-01-02-02-OrderInfo.xml"}, "shell ");
+  ordertest::MakeZipWithPython(server.Root() + "/orders/R8-2024-01-03-01-Manufacturer.zip", {"fine.stl", "../x.stl"},
+                               "shell ");
+  struct TCase {
+    const char* FileName;
+    int32_t Index;
+    const char* Message;
+    const char* Status;
+  } cases[] = {
+      {"R7-2024-01-02", 2, "Modelling data downloaded successfully.", "Downloaded"},
+      {"R7-2024-01-02", 3, "Modelling data not found on Ftp server.", "Transferred"},
+      {"R8-2024-01-03", 1, "Unable to unzip downloaded file - ", "Transferred"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.FileName) + " " + std::to_string(c.Index));
+    std::filesystem::remove_all(data + "Quorin");
+    TScanInfoPars order;
+    order.FileName = c.FileName;
+    order.DateTime = "2024-01-02 10.11.12";
+    order.ScanOrderStatus = "Transferred";
+    order.HistoryIndex = c.Index;
+    order.SaveToOrderFolder();
+    messages.Clear();
+    TScanLogInfoForm log;
+    log.SetTransferSource(host, ears[0]);
+    ASSERT_EQ(log.stringGridScanLog->rowCount(), 1);
+    log.GetShell();
+    EXPECT_EQ(messages.LastText().rfind(c.Message, 0), 0u) << messages.LastText();
+    EXPECT_EQ(Stored(data + "Quorin/" + c.FileName + ".xml").ScanOrderStatus, c.Status);
+    EXPECT_EQ(log.stringGridScanLog->item(0, 4)->text().toStdString(), c.Status);
+    EXPECT_FALSE(host->Gauge.GetVisible());
+    EXPECT_EQ(host->Gauge.GetMaxValue(), 100);
+    // Unpacked where the main window looks for the modelling data.
+    const std::string shell = data + "Quorin/ModellingData/" + c.FileName + "/" + c.FileName + "-02-Left.stl";
+    EXPECT_EQ(std::filesystem::exists(shell), std::string(c.Status) == "Downloaded") << shell;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data + "Quorin/ModellingData/x.stl"));
+  EXPECT_FALSE(std::filesystem::exists(data + "Quorin/ModellingData/R8-2024-01-03/fine.stl"));
 }
 
 }  // namespace
