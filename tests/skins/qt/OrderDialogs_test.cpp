@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -26,6 +27,7 @@
 #include "skins/qt/ScanLogInfoFormUnit.h"
 #include "skins/qt/ScanStartFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
+#include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "tests/skins/OrderTestSupport.h"
 
@@ -327,6 +329,16 @@ TEST_F(OrderDialogsTest, ScanLogListsSavedSentAndAnsweredOrdersNewestFirst) {
   EXPECT_EQ(form.ComboSortItem->currentIndex(), 0);
   form.HeaderClicked(0);
   EXPECT_EQ(column(1), "Alpha;Bravo;alpha;");
+  // A real click on the name header: the name's direction flips.
+  QHeaderView& header = *grid.horizontalHeader();
+  ClickMouse(header.viewport(), QPoint(header.sectionViewportPosition(1) + 8, header.height() / 2));
+  EXPECT_EQ(column(1), "Bravo;Alpha;alpha;");
+  EXPECT_EQ(form.ComboSortItem->currentIndex(), 1);
+  // The right button selects the row under it and opens the order menu.
+  ClickMouse(grid.viewport(), QPoint(20, grid.rowViewportPosition(2) + 5), Qt::RightButton);
+  EXPECT_EQ(grid.currentRow(), 2);
+  EXPECT_TRUE(form.PopupMenuOrder->isVisible());
+  form.PopupMenuOrder->close();
   // The grid fits its texts: every column at least 82 + 6 wide.
   for (int c = 0; c < 6; ++c) EXPECT_GE(grid.columnWidth(c), 88) << c;
   EXPECT_EQ(form.height(), grid.height() + 170);
