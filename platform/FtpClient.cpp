@@ -371,7 +371,7 @@ void TFtpClient::Connect(bool login) {
   try {
     Reset();
     curl_easy_setopt(session_->Curl, CURLOPT_NOBODY, 1L);
-    Perform(DirUrl({}, false));
+    Perform(DirUrl({}, /*absolute=*/false));
   } catch (...) {
     session_.reset();
     throw;

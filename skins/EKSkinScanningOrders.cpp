@@ -38,7 +38,7 @@ bool TekSkinScanning::ApplySaveForm() {
   IFeatureInterface* feature = GetFeatureInterface(sub->SaveForm);
   if (!item || !feature) return false;
   GetHost()->Forms().SetControlValue(sub->SaveForm, "ChBoxOverWrite", "0");
-  feature->SetRebuildSucceeded(false);
+  feature->SetRebuildSucceeded(/*value=*/false);
   document->RebuildItem(item);
   return feature->GetRebuildSucceeded();
 }
@@ -94,7 +94,7 @@ void TekSkinScanning::UploadOrder() {
     if (gauge) {
       gauge->SetMinValue(0);
       gauge->SetProgress(0);
-      gauge->SetVisible(true);
+      gauge->SetVisible(/*value=*/true);
       gauge->SetMaxValue(TransferGaugeMaximum(GetFileSize64(NativePath(transfer.LocalFileName))));
     }
     transfer.Send(/*upload=*/true);
@@ -122,7 +122,7 @@ void TekSkinScanning::UploadOrder() {
   host.SetGaugeLabel(std::string());
   if (gauge) {
     gauge->SetProgress(0);
-    gauge->SetVisible(false);
+    gauge->SetVisible(/*value=*/false);
     gauge->SetMaxValue(100);
   }
   UpdateScanOrderButtons(host);

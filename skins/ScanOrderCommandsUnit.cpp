@@ -31,7 +31,8 @@ void SaveScanOrder(ISkinHost& host) {
 }
 
 void UpdateScanOrderButtons(ISkinHost& host) {
-  for (const char* name : {kBtnScanSettings, kBtnSaveScan, kBtnScan, kBtnScanLog}) host.SetControlEnabled(name, true);
+  for (const char* name : {kBtnScanSettings, kBtnSaveScan, kBtnScan, kBtnScanLog})
+    host.SetControlEnabled(name, /*enabled=*/true);
   const std::string statusFile = ScanInfoFileName();
   if (!FileExists(statusFile)) return;
   TScanInfoPars order;

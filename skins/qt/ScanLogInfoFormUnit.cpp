@@ -328,7 +328,7 @@ void TScanLogInfoForm::GetShell() {
       if (gauge) {
         gauge->SetMinValue(0);
         gauge->SetProgress(0);
-        gauge->SetVisible(true);
+        gauge->SetVisible(/*value=*/true);
         gauge->SetMaxValue(TransferGaugeMaximum(size));
       }
       get.RemoteFileName = name;
@@ -351,7 +351,7 @@ void TScanLogInfoForm::GetShell() {
   if (FHost) FHost->SetGaugeLabel(std::string());
   if (gauge) {
     gauge->SetProgress(0);
-    gauge->SetVisible(false);
+    gauge->SetVisible(/*value=*/false);
     gauge->SetMaxValue(100);
   }
 }
