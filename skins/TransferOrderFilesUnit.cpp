@@ -111,7 +111,7 @@ void TOrderFiles::Transfer(bool upload, bool download) {
   OpenSession(client, RemoteFolder);
   if (upload) {
     try {
-      client.Put(LocalFileName, RemoteFileName);
+      client.Put(NativePath(LocalFileName), RemoteFileName);
     } catch (const std::exception& e) {
       throw EOrderTransferError(Scrub("Unable to upload file to Ftp server - " + ExceptionMessage(e) +
                                       " Please ensure the Ftp account has the right to upload files to the "
@@ -120,7 +120,7 @@ void TOrderFiles::Transfer(bool upload, bool download) {
   }
   if (download) {
     try {
-      client.Get(RemoteFileName, LocalFileName, /*overwrite=*/true, MaxDownloadSize);
+      client.Get(RemoteFileName, NativePath(LocalFileName), /*overwrite=*/true, MaxDownloadSize);
     } catch (const std::exception& e) {
       throw EOrderTransferError(Scrub(ExceptionMessage(e)));
     }
