@@ -37,10 +37,14 @@ bool TekSkinScanning::ApplySaveForm() {
   TFeatureTreeItem* item = ItemOfFeature(sub->SaveForm);
   IFeatureInterface* feature = GetFeatureInterface(sub->SaveForm);
   if (!item || !feature) return false;
-  GetHost()->Forms().SetControlValue(sub->SaveForm, "ChBoxOverWrite", "0");
+  ISkinForms& forms = GetHost()->Forms();
+  forms.SetControlValue(sub->SaveForm, "ChBoxOverWrite", "0");
   feature->SetRebuildSucceeded(/*value=*/false);
   document->RebuildItem(item);
-  return feature->GetRebuildSucceeded();
+  // A save that had no model to write rebuilds without a fault; without its
+  // file the scan was not saved.
+  const std::string file = forms.ControlValue(sub->SaveForm, "EditFileName");
+  return feature->GetRebuildSucceeded() && !file.empty() && FileExists(NativePath(file));
 }
 
 void TekSkinScanning::UploadOrder() {

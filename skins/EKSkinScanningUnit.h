@@ -157,7 +157,8 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // ---- The order of the two-ear workflow (skins/ScanOrderCommandsUnit.h
   // has the main window's side)
   // Saves sub-tree 0's model through its save form without overwriting an
-  // existing file unasked; true when that rebuild succeeded.
+  // existing file unasked; true when that rebuild succeeded and the scan's
+  // file is there.
   bool ApplySaveForm();
   // Sends the current order ("ScanInfo.xml") to the lab's FTP server as one
   // archive of its order information, its scans and its attached document,

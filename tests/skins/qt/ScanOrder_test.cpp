@@ -22,6 +22,7 @@
 namespace {
 
 using ordertest::WriteFile;
+using skintest::ScanningSkinTest;
 using testsupport::TFtpTestServer;
 
 class ScanOrderTest : public skintest::ScanningSkinTest {
@@ -115,6 +116,17 @@ TEST_F(ScanOrderTest, SaveScanOrderSavesTheOrderedEarsAndKeepsTransferred) {
     EXPECT_EQ(Stored(data + "Quorin/R7-2024-01-02.xml").ScanOrderStatus, c.After);
     EXPECT_EQ(forms.ControlValue(ears[0]->SubTree(0)->SaveForm, "ChBoxOverWrite"), "0");
   }
+}
+
+// A save form with no model node after it gets no model to write: its
+// rebuild does nothing and is no saved scan.
+TEST_F(ScanningSkinTest, ASaveWithNothingToWriteIsNoSave) {
+  ::setenv("WB_DATA_ROOT", dir.File("data").c_str(), 1);
+  WriteDefinitions("1.5", skintest::TypePresets(7, "EarImpressionRindel"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(forms.SetControlValue(skin->SubTree(0)->SaveForm, "EditFileName", "c:\\Quorin\\R-Left.hps"));
+  EXPECT_FALSE(skin->ApplySaveForm());
+  ::unsetenv("WB_DATA_ROOT");
 }
 
 TEST_F(ScanOrderTest, OrderButtonsFollowTheStatus) {
