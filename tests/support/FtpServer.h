@@ -6,6 +6,7 @@
 // Available() is false and Reason() says why, so tests can skip.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -39,16 +40,23 @@ class TFtpTestServer {
     const std::string log = (dir_ / "log").string();
     std::vector<std::string> args = {kPython, "-m",   "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_),
                                      "-d",    Root(), "-w",        "-u", user_,       "-P", password_};
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in a copy of a threaded process.
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = ::fork();
     if (pid_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (FILE* out = std::freopen(log.c_str(), "w", stderr)) ::dup2(::fileno(out), STDOUT_FILENO);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
+      if (out >= 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+      }
       ::execv(kPython, argv.data());
       ::_exit(127);
     }
+    if (out >= 0) ::close(out);
     if (pid_ < 0) {
       reason_ = "fork failed";
       return;
