@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "EditorDrawFixtures.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/PlaneCutFixtures.h"
 #include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
@@ -28,17 +29,7 @@ namespace {
 
 constexpr int kSize = 120;
 
-// Pixels where one channel stands well above both others.
-int Dominant(const QImage& img, int channel) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      const int v[3] = {c.red(), c.green(), c.blue()};
-      n += v[channel] > v[(channel + 1) % 3] + 50 && v[channel] > v[(channel + 2) % 3] + 50;
-    }
-  return n;
-}
+using drawfix::Dominant;
 
 }  // namespace
 
