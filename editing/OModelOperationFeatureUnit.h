@@ -2,7 +2,8 @@
 // The shared part of the mesh-editing feature objects: the rebuild that
 // copies the input model into the output, runs the feature's step on the
 // output in place and marks the output as changed, and the error text each
-// feature registers under its key.
+// feature registers under its key; or, for the features that pass their
+// failures on, the cycle that raises them again behind a prefix.
 
 #include <functional>
 #include <string>

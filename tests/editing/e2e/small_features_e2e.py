@@ -17,8 +17,8 @@ byte.
 Textures: a flat grid whose texture coordinates cover u 0 .. 0.5 of a
 1024 x 512 picture (a VRML file with its picture made by Pillow) is opened;
 the reduce-texture-size editor is pictured with the sizes it shows, OK
-rebuilds, and the scanner-texture feature, on a model without a picture
-sketch, fails with "Unable to locate image texture".
+rebuilds, Save Model writes the grid, and the scanner-texture feature, on a
+model without a picture sketch, fails with "Unable to locate image texture".
 
 Usage: small_features_e2e.py PATH/TO/workbench
 """
@@ -180,9 +180,10 @@ def run_textures(program, work):
     commands = ["open " + f("grid.wrl"), "wait-view", "zoom-all",
                 "insert OReduceTextureSize", "save-form-png " + f("reducetexture.png"), "ok",
                 "save-window-png " + f("reduced-window.png"),
+                "insert OSaveModel", "set ChBoxOverWrite 1", "set EditFileName " + f("grid.stl"), "ok",
+                # Last, since a failed feature holds up the ones behind it.
                 "insert OTavorApplyTexture", "set editMMperPixel 0.5", "save-form-png " + f("scannertexture.png"),
-                "ok",
-                "insert OSaveModel", "set ChBoxOverWrite 1", "set EditFileName " + f("grid.stl"), "ok"]
+                "ok", "save-tree " + f("grid.qvm")]
     output = start(executable, environment, work, f, commands)
     shots = ["reducetexture.png", "reduced-window.png", "scannertexture.png"]
     keep_shots(f, shots)
