@@ -78,6 +78,25 @@ class TTreeRoundTrip {
   std::vector<uint8_t> first_;
 };
 
+// The document's feature of Kind, checked to be of ClassName, registered
+// for the Insert menu, editing with Editor and named TypeName.
+std::unique_ptr<TObject> ExpectKindMakesItsClass(TAssyForm& document, TAssyFeature kind, const char* className,
+                                                 const char* editor, const char* typeName) {
+  EXPECT_EQ(FeatureClassName(kind), className);
+  EXPECT_TRUE(IsFeatureObjectKind(kind));
+  // What the Insert menu asks before it offers the kind.
+  EXPECT_TRUE(IsFeatureClassRegistered(className));
+  std::unique_ptr<TObject> made = document.CreateFeature(kind);
+  auto* feature = dynamic_cast<TOModelOperationFeature*>(made.get());
+  EXPECT_NE(feature, nullptr);
+  if (!feature) return made;
+  EXPECT_EQ(feature->FormClass(), editor);
+  std::string name;
+  feature->GetTypeName(name);
+  EXPECT_EQ(name, typeName);
+  return made;
+}
+
 }  // namespace
 
 TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
@@ -106,17 +125,9 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
   TAssyForm document;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.className);
-    EXPECT_EQ(FeatureClassName(c.kind), c.className);
-    EXPECT_TRUE(IsFeatureObjectKind(c.kind));
-    // What the Insert menu asks before it offers the kind.
-    EXPECT_TRUE(IsFeatureClassRegistered(c.className));
-    std::unique_ptr<TObject> made = document.CreateFeature(c.kind);
+    std::unique_ptr<TObject> made = ExpectKindMakesItsClass(document, c.kind, c.className, c.editor, c.typeName);
     auto* feature = dynamic_cast<TOModelOperationFeature*>(made.get());
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->FormClass(), c.editor);
-    std::string name;
-    feature->GetTypeName(name);
-    EXPECT_EQ(name, c.typeName);
     EXPECT_FALSE(feature->ErrorKey().empty());
   }
 }
@@ -210,16 +221,10 @@ TEST(EditingFeatureFactory, SmallFeatureKindsMakeTheirClasses) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.className);
     EXPECT_EQ(static_cast<int>(c.kind), c.ordinal);
-    EXPECT_EQ(FeatureClassName(c.kind), c.className);
     EXPECT_EQ(GetFeatureCaption(c.kind), c.caption);
-    EXPECT_TRUE(IsFeatureClassRegistered(c.className));
-    std::unique_ptr<TObject> made = document.CreateFeature(c.kind);
-    auto* feature = dynamic_cast<TOModelOperationFeature*>(made.get());
+    std::unique_ptr<TObject> made = ExpectKindMakesItsClass(document, c.kind, c.className, c.editor, c.typeName);
+    auto* feature = dynamic_cast<TFeature*>(made.get());
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->FormClass(), c.editor);
-    std::string name;
-    feature->GetTypeName(name);
-    EXPECT_EQ(name, c.typeName);
     // A record without a block, as older trees wrote it, leaves the
     // defaults.
     TMemoryStream fresh, loaded, empty;

@@ -7,18 +7,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPushButton>
-#include <memory>
 
 #include "EditorDrawFixtures.h"
 #include "editing/OExtractCenterLineFeatureUnit.h"
 #include "editing/qt/OExtractCenterLineFeatureBaseFormUnit.h"
-#include "features/gl/DrawingDocument.h"
-#include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
-#include "support/QtTestApp.h"
-#include "view/gl/OffscreenRender.h"
-#include "view/ibRenderer.h"
-#include "view/qt/OffscreenGLCanvas.h"
 
 namespace {
 
@@ -29,16 +22,10 @@ using drawfix::Dominant;
 }  // namespace
 
 TEST(ExtractCenterLineEditorDraw, GuessCentreLineAndAxisInTheirColours) {
-  QtTestApp();
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  const TGlobalBaseProperty saved = GlobalBaseProperty();
-  GlobalBaseProperty().UseAcceleration = true;
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  off->View().ObjectTransform->Scale = {2, 2, 2};
+  drawfix::TEditorDrawView view(kSize, 2);
   {
-    TDrawingDocument doc(std::move(renderer));
     TOExtractCenterLineFeature feature;
     feature.ptEndGuess = {0, 3.5f, 0};
     // A line down the left, the axis up the right.
@@ -46,14 +33,14 @@ TEST(ExtractCenterLineEditorDraw, GuessCentreLineAndAxisInTheirColours) {
     feature.CentreCount = 5;
     feature.AxisStart = {2, -3, 0};
     feature.AxisEnd = {2, 3, 0};
-    TOExtractCenterLineFeatureBaseForm form(&doc);
+    TOExtractCenterLineFeatureBaseForm form(&view.Document());
     form.SetFeature(&feature);
     form.Show();
     const auto draw = [&form] {
       form.OpenGLDraw(0);
       form.OpenGLDraw(1);
     };
-    const QImage full = RenderOffscreen(*off, draw, "centre-line-drawing");
+    const QImage full = RenderOffscreen(view.View(), draw, "centre-line-drawing");
     EXPECT_GT(Dominant(full, 2), 40) << "the blue guess";
     EXPECT_GT(Dominant(full, 1), 40) << "the green centre arrows";
     EXPECT_GT(Dominant(full, 0), 10) << "the red axis";
@@ -62,11 +49,9 @@ TEST(ExtractCenterLineEditorDraw, GuessCentreLineAndAxisInTheirColours) {
     EXPECT_EQ(Dominant(full.copy(kSize / 2, 0, kSize / 2, kSize), 1), 0);
     EXPECT_EQ(Dominant(full.copy(0, 0, kSize / 2, kSize), 0), 0);
     feature.CentreCount = 1;
-    const QImage single = RenderOffscreen(*off, draw);
+    const QImage single = RenderOffscreen(view.View(), draw);
     EXPECT_EQ(Dominant(single, 1), 0);
     EXPECT_GT(Dominant(single, 2), 40);
     form.BtnCancel->click();
   }
-  off.reset();
-  GlobalBaseProperty() = saved;
 }
