@@ -278,14 +278,15 @@ void TibVisibilityCaculator::CountPixels(const TPass& camera, const TPass& laser
     for (int32_t i = 0; i < cw; ++i) {
       const size_t k = static_cast<size_t>(j) * static_cast<size_t>(cw) + static_cast<size_t>(i);
       if (!Matches(&camera.Colors[4 * k], FHoleColor, FColorMask)) continue;
+      // The point the pixel's centre shows, and the laser pixel it falls in.
       GLdouble x, y, z, lx, ly, lz;
-      if (gluUnProject(camera.Rect[0] + i, camera.Rect[1] + j, (*camera.Depths)[k], camera.ModelView.data(),
+      if (gluUnProject(camera.Rect[0] + i + 0.5, camera.Rect[1] + j + 0.5, (*camera.Depths)[k], camera.ModelView.data(),
                        camera.Projection.data(), camera.Viewport.data(), &x, &y, &z) != GL_TRUE)
         continue;
       if (gluProject(x, y, z, laser.ModelView.data(), laser.Projection.data(), laser.Viewport.data(), &lx, &ly, &lz) !=
           GL_TRUE)
         continue;
-      const double column = std::nearbyint(lx - laser.Rect[0]), row = std::nearbyint(ly - laser.Rect[1]);
+      const double column = std::floor(lx - laser.Rect[0]), row = std::floor(ly - laser.Rect[1]);
       if (!(column >= 0 && column < lw && row >= 0 && row < lh)) continue;
       const size_t m = static_cast<size_t>(row) * static_cast<size_t>(lw) + static_cast<size_t>(column);
       if (Matches(&laser.Colors[4 * m], FHoleColor, FColorMask)) ++LitAndSeenPixels;
