@@ -150,8 +150,9 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   void PlanPath();
   // The path arrays, TravelTime and ScanTime of the planned motions.
   void ComputePathTimes();
-  // Frees the ray-cast records of the hole loops; the planner calls it at
-  // the end of every pass.
+  // Frees the ray-cast records of the hole loops and what the visibility
+  // calculator made in the view; the planner calls it at the end of every
+  // pass (also a failed one).
   void FreeOcclusionRecords();
   // The ray-cast record of a hole-loop vertex (made when missing).
   TkuOcclusion& OcclusionOf(const TSysVertex* vertex);

@@ -205,9 +205,8 @@ TkuOcclusion& TkuMotionPlanningComponentA::OcclusionOf(const TSysVertex* vertex)
 
 void TkuMotionPlanningComponentA::FreeOcclusionRecords() {
   FOcclusion.clear();
-  // The loops go with the pass: a later loop at the same address is
-  // another hole.
-  FVisibility->ForgetLoop();
+  // The pass's loops go, and the view may go before the next pass.
+  FVisibility->Release();
 }
 
 bool TkuMotionPlanningComponentA::Occluded(const TVector3f& p, const TVector3d& viewpoint, const TkuEvalOcclusion& c) {

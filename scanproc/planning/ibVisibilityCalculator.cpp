@@ -102,11 +102,11 @@ TibVisibilityCaculator::TibVisibilityCaculator()
       FLaserView(std::make_unique<TCamera>()),
       FObjectTransform(std::make_unique<TObjectTransform>()) {}
 
-TibVisibilityCaculator::~TibVisibilityCaculator() { ReleaseOffscreen(); }
+TibVisibilityCaculator::~TibVisibilityCaculator() { Release(); }
 
 void TibVisibilityCaculator::SetOpenGLWindow(TwyOpenGLWindowComponentA* window) {
   if (window == FOpenGLWindow) return;
-  ReleaseOffscreen();
+  Release();
   FOpenGLWindow = window;
 }
 
@@ -122,11 +122,6 @@ bool TibVisibilityCaculator::UsableLaser(int32_t i) const {
          FCalibration->LaserModels[static_cast<size_t>(i)]->Valid;
 }
 
-void TibVisibilityCaculator::ForgetLoop() {
-  FLastLoop = nullptr;
-  FDisplayListHoldsLoop = false;
-}
-
 bool TibVisibilityCaculator::ActivateOffscreen() {
   const int32_t w = FOpenGLWindow->GetViewWidth(), h = FOpenGLWindow->GetViewHeight();
   if (w <= 0 || h <= 0) return false;
@@ -134,7 +129,7 @@ bool TibVisibilityCaculator::ActivateOffscreen() {
   int32_t index = FContext != nullptr ? IndexOfContext(handler, FContext) : -1;
   if (index >= 0 && (w != FCanvasWidth || h != FCanvasHeight)) {
     // The counts are those of a picture the size of the view: follow it.
-    ReleaseOffscreen();
+    Release();
     index = -1;
   }
   if (index < 0) {
@@ -162,7 +157,7 @@ bool TibVisibilityCaculator::ActivateOffscreen() {
   return true;
 }
 
-void TibVisibilityCaculator::ReleaseOffscreen() {
+void TibVisibilityCaculator::Release() {
   if (FOpenGLWindow != nullptr && FContext != nullptr) {
     TRenderingContextHandler& handler = *FOpenGLWindow->GetRCHandler();
     const int32_t index = IndexOfContext(handler, FContext);

@@ -9,8 +9,9 @@
 // transform are put back after each judgement. The planner owns it; the
 // planner and the scan form hand it the view and the renderer it draws
 // with, the model, the planned motions and the calibration, none of which
-// it owns. The view must outlive the calculator, or be taken away
-// (SetOpenGLWindow(nullptr)) before it goes.
+// it owns. Its context stays in the view from one judgement to the next
+// until Release; the planner releases it at the end of every pass, so that
+// nothing of it is left in a view that goes before the calculator.
 
 #include <array>
 #include <cstdint>
@@ -32,7 +33,7 @@ class TwyOpenGLWindowComponentA;
 class TibVisibilityCaculator : public TObject {
  public:
   TibVisibilityCaculator();
-  // Releases what it made in the view (see the header comment).
+  // Releases what it still holds in the view, which must then be alive.
   ~TibVisibilityCaculator() override;
   TibVisibilityCaculator(const TibVisibilityCaculator&) = delete;
   TibVisibilityCaculator& operator=(const TibVisibilityCaculator&) = delete;
@@ -60,10 +61,10 @@ class TibVisibilityCaculator : public TObject {
   // surface around it) shows no hole pixels.
   void Compute(const TSysEdgeVertexPtrList* loop, int32_t camera, double swing, double linear, double rotation,
                int32_t laser);
-  // Forgets the hole last drawn, so that its display list is not used for a
-  // loop made later at the same address (the planner calls it when its
-  // loops go).
-  void ForgetLoop();
+  // Frees the context it made in the view and the hole's display list, and
+  // forgets the hole last drawn (a later loop at the same address is
+  // another hole). The next judgement makes them again.
+  void Release();
 
   // The views of the camera and of the laser, and the object transform of
   // the axis position being judged.
@@ -86,7 +87,6 @@ class TibVisibilityCaculator : public TObject {
   // Makes the off-screen context current in the view (made or remade at
   // the view's size); false when that is impossible.
   bool ActivateOffscreen();
-  void ReleaseOffscreen();
   void DeleteDisplayList();
   void DrawHole(const TSysEdgeVertexPtrList& loop);
   // One view's pass: the hole alone, then the model over it, read back in

@@ -44,9 +44,8 @@ std::vector<TTriangle> Cup() {
   const std::vector<std::array<double, 2>> corners = {{0, -10}, {12, -10}, {12, 8}, {9.5, 8}, {9.5, -6}, {0, -6}};
   std::vector<std::array<double, 2>> profile;
   for (size_t k = 0; k + 1 < corners.size(); ++k) {
-    const int pieces = static_cast<int>(std::ceil(std::hypot(corners[k + 1][0] - corners[k][0],
-                                                             corners[k + 1][1] - corners[k][1]) /
-                                                  1.0));
+    const int pieces = static_cast<int>(
+        std::ceil(std::hypot(corners[k + 1][0] - corners[k][0], corners[k + 1][1] - corners[k][1]) / 1.0));
     for (int p = 0; p < pieces; ++p) {
       const double t = static_cast<double>(p) / pieces;
       profile.push_back({corners[k][0] + t * (corners[k + 1][0] - corners[k][0]),

@@ -115,10 +115,12 @@ TEST_F(VisibilityCalculator, SeesAFacingHoleWithoutTouchingTheDocumentsView) {
   const int32_t seen = calc.LitAndSeenPixels;
   calc.Compute(Hole(), 0, 0, 0, 0, 0);
   EXPECT_EQ(calc.LitAndSeenPixels, seen);
-  calc.ForgetLoop();
+  // Released, it leaves the view's context list as it was, and makes its
+  // context again for the next judgement.
+  calc.Release();
+  EXPECT_EQ(view.GetRCHandler()->Count(), contexts);
   calc.Compute(Hole(), 0, 0, 0, 0, 0);
   EXPECT_EQ(calc.LitAndSeenPixels, seen);
-  // Taken away from the view, it leaves the view's context list as it was.
   calc.SetOpenGLWindow(nullptr);
   EXPECT_EQ(view.GetRCHandler()->Count(), contexts);
 }
