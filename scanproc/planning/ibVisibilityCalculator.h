@@ -55,9 +55,9 @@ class TibVisibilityCaculator : public TObject {
   // Renders Loop (a boundary loop of the model) and the model for camera
   // Camera and laser Laser at the axis position (Rotation, Linear, Swing,
   // radians) and fills the five counts. Ok is false, with every count 0,
-  // when the loop, the view, the model or the renderer is missing, the
-  // camera or the laser has no valid calibration model, or the view has no
-  // context to draw with. A loop facing away from the camera (against the
+  // when the loop, the view, the model or the renderer is missing (or the
+  // renderer draws for another view), the camera or the laser has no valid
+  // calibration model, or the view has no context to draw with. A loop facing away from the camera (against the
   // surface around it) shows no hole pixels.
   void Compute(const TSysEdgeVertexPtrList* loop, int32_t camera, double swing, double linear, double rotation,
                int32_t laser);

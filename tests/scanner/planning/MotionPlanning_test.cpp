@@ -125,6 +125,27 @@ TEST_F(MotionPlanning, RayCastingSeesAFacingHoleAndNotAHiddenOne) {
   EXPECT_EQ(c.Visibility, 0);
 }
 
+TEST_F(MotionPlanning, NegatedMiddleOfTheLinearRangePutsTheHoleOnTheLaserSheet) {
+  // The hole's centre 8 off the table's axis along the linear axis.
+  plantest::AddBox(model, {-2, -10, -10}, {18, 10, 10}, 2, [](int axis, bool high, int i, int j) {
+    return axis == 2 && high && i >= 3 && i <= 6 && j >= 3 && j <= 6;
+  });
+  TkuMotion& m = HoleMotion();
+  ASSERT_NEAR(m.Centre.X, 8, 1e-5);
+  TkuEvalOcclusion c(0, 0);
+  planner.ComputeLinearRange(m, c);
+  const double middle = (c.LinearStart + c.LinearEnd) / 2;
+  EXPECT_NEAR(middle, 8, 1e-4);
+  EXPECT_NEAR(c.LinearEnd - c.LinearStart, 8 + 2 * planner.LinearMargin, 1e-4);
+  // The scanner's axis position that the views are judged at: the hole's
+  // centre then lies in laser 0's sheet (the plane x = 0).
+  TScanAxisPosition at;
+  at.Linear = static_cast<float>(-middle);
+  TVector3d s;
+  planner.Calibration().ObjectToScanner(Vector3fTo3d(m.Centre), at, s);
+  EXPECT_NEAR(s.X, 0, 1e-4);
+}
+
 TEST_F(MotionPlanning, ClimbStopsAtOnceWhenTheHoleIsFullySeen) {
   MakeHoleBox();
   // A flap along the hole's -x rim hides part of it from camera 0 (at -x);
