@@ -26,16 +26,8 @@ constexpr double kDeg = std::numbers::pi / 180;
 
 class MotionPlanning : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TTempDir;
-    file_ = new std::string(plantest::SimulatorCalibrationFile(*dir_));
-  }
-  static void TearDownTestSuite() {
-    delete file_;
-    delete dir_;
-  }
   void SetUp() override {
-    planner.Calibration().LoadFromFile(*file_);
+    planner.Calibration().LoadFromFile(plantest::SharedSimulatorCalibrationFile());
     ASSERT_TRUE(planner.GetValidCalibration());
     planner.OModel = &model;
   }
@@ -72,14 +64,9 @@ class MotionPlanning : public ::testing::Test {
   }
   static TkuEvalOcclusion& Best(TkuMotion& m) { return *m.Configurations.front(); }
 
-  static TTempDir* dir_;
-  static std::string* file_;
   TSysModel model;
   TkuMotionPlanningComponentA planner;
 };
-
-TTempDir* MotionPlanning::dir_ = nullptr;
-std::string* MotionPlanning::file_ = nullptr;
 
 TEST_F(MotionPlanning, OnlyCameraTwoLeavesNoCandidate) {
   MakeHoleBox();

@@ -33,6 +33,13 @@ inline std::string SimulatorCalibrationFile(const TTempDir& dir) {
   return work + "/Calibration.xml";
 }
 
+// The same, fetched once per test program (the folder goes at its end).
+inline const std::string& SharedSimulatorCalibrationFile() {
+  static const TTempDir dir;
+  static const std::string file = SimulatorCalibrationFile(dir);
+  return file;
+}
+
 // Which grid cells of a box face to leave out: the face's axis (0 x, 1 y,
 // 2 z), its side (false the low one) and the cell along the face's first
 // and second axis (the next two axes in cyclic order).

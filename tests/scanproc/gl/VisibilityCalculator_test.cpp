@@ -37,16 +37,8 @@ bool InHole(int axis, bool high, int i, int j) { return axis == 2 && high && i >
 
 class VisibilityCalculator : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TTempDir;
-    file_ = new std::string(plantest::SimulatorCalibrationFile(*dir_));
-  }
-  static void TearDownTestSuite() {
-    delete file_;
-    delete dir_;
-  }
   void SetUp() override {
-    calibration.LoadFromFile(*file_);
+    calibration.LoadFromFile(plantest::SharedSimulatorCalibrationFile());
     renderer.SetView(&doc.View());
     calc.SetOpenGLWindow(&doc.View());
     calc.SetRenderer(&renderer);
@@ -63,8 +55,6 @@ class VisibilityCalculator : public ::testing::Test {
     model.RenderInvalid = 1;
   }
 
-  static TTempDir* dir_;
-  static std::string* file_;
   struct TPinned {
     TPinned() {
       QtTestApp();
@@ -77,9 +67,6 @@ class VisibilityCalculator : public ::testing::Test {
   TkuCalibrationComponentA calibration;
   TibVisibilityCaculator calc;
 };
-
-TTempDir* VisibilityCalculator::dir_ = nullptr;
-std::string* VisibilityCalculator::file_ = nullptr;
 
 TEST_F(VisibilityCalculator, SeesAFacingHoleWithoutTouchingTheDocumentsView) {
   ASSERT_EQ(model.Boundaries.Count, 1);
