@@ -112,6 +112,28 @@ TEST_F(MotionPlanning, RayCastingSeesAFacingHoleAndNotAHiddenOne) {
   EXPECT_EQ(c.Visibility, 0);
 }
 
+TEST_F(MotionPlanning, FullySeenHoleTurnsTowardsTheCamera) {
+  MakeHoleBox();
+  TkuMotion& m = HoleMotion();
+  planner.CameraEnabled = {true, false, false, false, false, false};
+  planner.LaserEnabled = {true, false, false};
+  planner.CreateConfigurations(m);
+  TkuEvalOcclusion& c = Best(m);
+  ASSERT_EQ(c.Visibility, 1);
+  const double area = c.CameraArea;
+  planner.LocalSearch(m);
+  // Camera 0 looks at the table from 30.6 degrees to the -x side: the hole
+  // grows in its picture until it faces the camera.
+  EXPECT_EQ(c.BestVisibility, 1);
+  EXPECT_GT(c.BestCameraArea, area * 1.1);
+  EXPECT_GT(c.BestAxisPosition[0], -36 * kDeg);
+  EXPECT_LT(c.BestAxisPosition[0], -24 * kDeg);
+  planner.FinaliseMotion(m);
+  EXPECT_EQ(c.AxisPosition[0], c.BestAxisPosition[0]);
+  EXPECT_EQ(c.BestLinearStart, c.LinearStart);
+  EXPECT_EQ(c.BestLinearEnd, c.LinearEnd);
+}
+
 TEST_F(MotionPlanning, NegatedMiddleOfTheLinearRangePutsTheHoleOnTheLaserSheet) {
   // The hole's centre 8 off the table's axis along the linear axis.
   plantest::AddBox(model, {-2, -10, -10}, {18, 10, 10}, 2, [](int axis, bool high, int i, int j) {
