@@ -93,6 +93,7 @@ TOFilletFeatureBaseForm::TOFilletFeatureBaseForm(TComponent* owner, QWidget* win
   SetHelpKeyword(this, QStringLiteral("!Mordana_OFilletFBF_Caption"));
   auto* client = new QVBoxLayout(ClientPanel);
   client->setContentsMargins(0, 0, 0, 0);
+  client->setSpacing(5);
 
   GroupTipFitting = NewGroup(ClientPanel, "GroupTipFitting", "Tip Fitting", "!Mordana_OFilletFBF_GroupTipFitting");
   auto* tip = new QGridLayout(GroupTipFitting);
@@ -374,7 +375,11 @@ void TOFilletFeatureBaseForm::BtnClearClick() {
 }
 
 void TOFilletFeatureBaseForm::Relayout() {
-  // The layout stacks the groups; the form follows the shown ones.
+  // The layout stacks the groups 5 apart; the form follows the shown ones
+  // once the layouts have taken the groups' new heights.
+  ClientPanel->layout()->activate();
+  ClientPanel->updateGeometry();
+  if (QLayout* own = layout()) own->activate();
   adjustSize();
 }
 

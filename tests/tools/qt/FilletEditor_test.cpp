@@ -3,7 +3,7 @@
 // planes beside it, Apply fillets; the slider shows the stored distance and
 // touching it keeps it; a fitting's presets show and "[NONE]" keeps them
 // with the Advanced group; Clear drops the plane; Browse uses the tip-plate
-// filter. (QtInput.h frees the input devices Qt makes for the hourglass.)
+// filter; the form follows its folding groups.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,15 @@
 #include <set>
 #include <string>
 
+#include "editing/qt/EditorFoldCheck.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/MessageSink.h"
+// The hourglass of a rebuild makes Qt create its input devices, which this
+// header frees before the test application goes.
 #include "support/QtInput.h"
 #include "support/QtTestApp.h"
 #include "tools/OFilletFeatureUnit.h"
@@ -228,4 +231,16 @@ TEST_F(FilletEditor, ClearDropsThePlaneAndBrowseAsksForATipPlate) {
   EXPECT_FALSE(form.EditScaleAlong->isEnabled());
   form.BtnOK->click();
   EXPECT_EQ(feature.TipPlate, "/plates/wide.z3");
+}
+
+TEST_F(FilletEditor, TheFormFollowsItsFoldingGroups) {
+  TOFilletFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  editorfix::ExpectFormFollowsFold(form, *form.GroupTipFitting, 40);
+  form.GroupSettings->SetCollapsed(false);
+  editorfix::ExpectFormFollowsFold(form, *form.GroupSettings, 100);
+  form.GroupAdvanced->SetCollapsed(false);
+  editorfix::ExpectFormFollowsFold(form, *form.GroupAdvanced, 150);
+  form.BtnCancel->click();
 }
