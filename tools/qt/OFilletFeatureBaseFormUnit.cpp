@@ -352,6 +352,11 @@ void TOFilletFeatureBaseForm::ChboxAutomaticScaleClick() {
 }
 
 void TOFilletFeatureBaseForm::BtnApplyClick() {
+  // The plane settles (offset, snap to the section) before it is copied, so
+  // the fillet shown is the one of the plane the feature keeps: OK copies
+  // the plane again, and a refresh after the rebuild would store a plane
+  // that made no fillet.
+  FMainPlane->Refresh();
   TOFeatureBaseForm::BtnApplyClick();
   SetApplyEnabled(!isVisible());
   if (TOFilletFeature* f = Feature(); f && isVisible()) {
@@ -359,7 +364,6 @@ void TOFilletFeatureBaseForm::BtnApplyClick() {
     EditScaleAlong->SetValue(std::trunc(f->ScaleAlong * 10) / 10);
     EditScaleAcross->SetValue(std::trunc(f->ScaleAcross * 10) / 10);
   }
-  FMainPlane->Refresh();
 }
 
 void TOFilletFeatureBaseForm::BtnClearClick() {
