@@ -24,9 +24,12 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 from workbench_e2e import (binary_stl, check, keep_shots, mean_difference, program_copy, read_png,  # noqa: E402
-                           run_in_work, run_script, wait_for, xdotool)
+                           run_in_work, wait_for, xdotool)
+from editing_features_e2e import admesh, start  # noqa: E402
 
 RADIUS = 3.0
 LENGTH = 20.0
@@ -83,16 +86,6 @@ def stl_mesh(path):
     return vertices, triangles
 
 
-def admesh_figures(path):
-    report = subprocess.run(["admesh", path], capture_output=True, text=True).stdout
-
-    def figure(label, last=True):
-        line = report[report.find(label):].split("\n")[0]
-        numbers = [int(w) for w in line.replace(":", " ").split() if w.isdigit()]
-        return numbers[-1 if last else 0] if numbers else -1
-    return figure
-
-
 def open3d_verdict(vertices, triangles):
     try:
         import numpy
@@ -134,15 +127,6 @@ def drag(start, end, steps=12):
         time.sleep(0.05)
     time.sleep(0.2)
     xdotool("mouseup", "1")
-
-
-def start(executable, environment, work, f, commands, drive=None, seconds=300):
-    open(f("script.txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
-    process, output = run_script(executable, environment, work, f, drive or (lambda process: None), seconds,
-                                 "the program ended in time")
-    check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
-    check("] done, 0 failed" in output, "every command ran")
-    return output
 
 
 def main():
@@ -209,7 +193,7 @@ def run(program, cgal, work):
     check(max(p[1] for p in vertices) < 1.0, "the tip is filleted off (highest y %.2f)" % max(p[1] for p in vertices))
     check(max(p[1] for p in vertices) > -3.0, "the tube keeps its length up to the plateau")
     if shutil.which("admesh"):
-        figure = admesh_figures(f("out.stl"))
+        _, figure = admesh(f("out.stl"))
         check(figure("Number of facets", False) == len(triangles), "admesh reads every facet")
         for label in ("Edges fixed", "Facets added", "Backwards edges", "Degenerate facets"):
             check(figure(label) == 0, "admesh finds it closed: %s 0 (%s)" % (label, figure(label)))
