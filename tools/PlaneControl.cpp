@@ -619,8 +619,10 @@ bool TPlaneControl::MouseUp(TMouseButton Button, int32_t X, int32_t Y) {
 TControlPointInPlane::TControlPointInPlane() { DeriveFrame(); }
 
 void TControlPointInPlane::DeriveFrame() {
+  // V follows as N x U: U x N would turn V over at every new normal, and
+  // the point would jump to its mirror image across U.
   FU = VectorNormalize3f(VectorCross3f(FV, FNormal));
-  FV = VectorNormalize3f(VectorCross3f(FU, FNormal));
+  FV = VectorNormalize3f(VectorCross3f(FNormal, FU));
   FFrame = {{{FU.X, FV.X, FNormal.X, FPosition.X},
              {FU.Y, FV.Y, FNormal.Y, FPosition.Y},
              {FU.Z, FV.Z, FNormal.Z, FPosition.Z},

@@ -398,3 +398,35 @@ TEST_F(PlaneControlView, ThePlacedPlaneDrawsItsDiscRingAndSection) {
   EXPECT_GT(green, 30) << "the section";
   EXPECT_GT(blue, 30) << "the ring and the rim handle";
 }
+
+TEST_F(PlaneControlView, ThePointInThePlaneSlidesWithItsHandleAndKeepsItsPlace) {
+  TControlPointInPlane c;
+  EXPECT_EQ(c.GetAxisV().Y, 1) << "the default frame";
+  c.SetView(&View());
+  c.SetPlane({1, 2, 0}, {0, 0, 1}, 3);
+  c.U = 1;
+  c.V = 2;
+  c.SetPlane({1, 2, 0}, {0, 0, 1}, 3);
+  c.SetNormal({0, 0, 1});
+  // The frame stays right-handed and in place: the point does not jump.
+  EXPECT_NEAR(c.GetAxisU().X, 1, 1e-6);
+  EXPECT_NEAR(c.GetAxisV().Y, 1, 1e-6);
+  EXPECT_NEAR(c.GetPointPosition().X, 2, 1e-6);
+  EXPECT_NEAR(c.GetPointPosition().Y, 4, 1e-6);
+  EXPECT_TRUE(c.IsHandleActive(7));
+  int x, y, x2, y2;
+  Pixel(c.GetPointPosition(), x, y);
+  ASSERT_TRUE(c.MouseDown(mbLeft, x, y));
+  EXPECT_EQ(c.GetGrabbed(), 7);
+  Pixel({4, 1, 0}, x2, y2);
+  EXPECT_TRUE(c.MouseMove(TShiftState{ssLeft}, x2, y2));
+  EXPECT_NEAR(c.U, 3, 0.15);
+  EXPECT_NEAR(c.V, -1, 0.15);
+  c.MouseUp(mbLeft, x2, y2);
+  // The frame as a matrix, and the plane from one.
+  TControlPointInPlane d;
+  d.SetFrame(c.GetFrame());
+  EXPECT_EQ(d.GetPosition().X, 1);
+  EXPECT_EQ(d.GetNormal().Z, 1);
+  EXPECT_TRUE(d.GetPlaced());
+}
