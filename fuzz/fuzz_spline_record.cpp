@@ -28,9 +28,8 @@ void CheckRoundTrip(const TSysSpline& spline, int32_t version) {
   out.SetPosition(0);
   TSysSpline back;
   if (ReadSplineFromStream(back, out, version) != written) __builtin_trap();
-  if (back.PointCount != spline.PointCount || back.GetClosed() != spline.GetClosed() ||
-      back.AllSet != spline.AllSet || !SameFloat(back.GetRadius(), spline.GetRadius()) ||
-      !SameFloat(back.GetPrecision(), spline.GetPrecision()))
+  if (back.PointCount != spline.PointCount || back.GetClosed() != spline.GetClosed() || back.AllSet != spline.AllSet ||
+      !SameFloat(back.GetRadius(), spline.GetRadius()) || !SameFloat(back.GetPrecision(), spline.GetPrecision()))
     __builtin_trap();
   if (version >= 2 && back.Name != spline.Name) __builtin_trap();
   const TSysVertex* a = spline.FirstPoint;
