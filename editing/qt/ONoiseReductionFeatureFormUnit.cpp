@@ -52,7 +52,7 @@ TONoiseReductionFeatureForm::TONoiseReductionFeatureForm(TComponent* owner, TCom
   settings->addWidget(EditPointClusterDist);
   Label3 = NewLabel(p, "Label3", "");
   settings->addWidget(Label3);
-  // Kept for the tree file, which stores it; the run does not read it.
+  // Kept for the tree file; the run does not read it.
   EditNeighbourhoodSize = NewRangeEdit<TPBNumEdit>(p, "EditNeighbourhoodSize", 0, 1e6, 0, 2);
   EditNeighbourhoodSize->setEnabled(false);
   EditNeighbourhoodSize->hide();
@@ -204,16 +204,34 @@ void TONoiseReductionFeatureForm::RegisterLanguageKeys(const std::string& filter
 
 namespace {
 
-// The record holds the threshold but not the method nor the distance.
+// The record holds the threshold but no field of the distance edit: its
+// neighbourhood-size field carries the distance (the run's neighbourhood
+// radius too), so that a reopened tree removes what OK removed. The method
+// has no field.
 TFixedRecordLayout NoiseReductionRecord() {
   using T = TFixedFieldType;
   TFixedRecordLayout layout;
   layout.Kind = afONoiseReduct;
   layout.WriteVersion = 1;
   layout.BlockSize = 224;
+  TFixedField distance;
+  distance.Offset = 8;
+  distance.Type = T::Single;
+  distance.Get = [](TFeatureTreeItem& item, const TTreeFileWriteContext&) {
+    TFixedFieldValue value;
+    if (auto* form = dynamic_cast<TONoiseReductionFeatureForm*>(item.GetData()))
+      value.Float = form->EditPointClusterDist->GetValue();
+    return value;
+  };
+  distance.Set = [](TFeatureTreeItem& item, const TFixedFieldValue& value) {
+    auto* form = dynamic_cast<TONoiseReductionFeatureForm*>(item.GetData());
+    if (!form) return;
+    form->EditNeighbourhoodSize->SetValue(value.Float);
+    // Records of older writers may hold no distance there.
+    if (value.Float > 0) form->EditPointClusterDist->SetValue(value.Float);
+  };
   layout.Fields = {ControlField(0, T::Bool, "ChBoxKeyFeature"), ControlField(1, T::Bool, "ChBoxShowGauge"),
-                   ControlField(2, T::Bool, "ChBoxOnlySelected"), ControlField(4, T::Int32, "ScrollBar2"),
-                   ControlField(8, T::Single, "EditNeighbourhoodSize")};
+                   ControlField(2, T::Bool, "ChBoxOnlySelected"), ControlField(4, T::Int32, "ScrollBar2"), distance};
   // The stored form was accepted when it was saved: its rebuilds remove the
   // noise as after OK, or a reopened tree would bring the noise back.
   layout.AfterRead = [](TFeatureTreeItem& item) {

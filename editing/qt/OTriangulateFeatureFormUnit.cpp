@@ -25,6 +25,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
@@ -445,9 +446,11 @@ void TOTriangulateFeatureForm::MouseDown(TMouseButton button, TShiftState shift,
   if (button != mbLeft) return;
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   if (!document) return;
-  ChBoxDefinedByMouse->setChecked(true);
   TVector3f origin{}, direction{};
   document->GetMouseRay(x, y, origin, direction);
+  // Without a view there is no ray, and a zero direction starts no front.
+  if (!(VectorLength3f(direction) > 0)) return;
+  ChBoxDefinedByMouse->setChecked(true);
   FOperation.ComponentB.EyePoint = origin;
   FOperation.ComponentB.ViewDirection = direction;
 }

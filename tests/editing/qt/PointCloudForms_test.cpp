@@ -59,8 +59,8 @@ class PointCloudForms : public editfix::TDocumentFormTest {
     trifix::MakeSphereCloud(m.Vertices, points, radius, 0);
     for (TSysVertex* v : m.Vertices) v->SetScanData(VectorScale3f(v->Position(), 1 / radius), 30);
   }
-  static void PlaneWithOutliers(TSysModel& m, int outliers) {
-    planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 60, 0.1f);
+  static void PlaneWithOutliers(TSysModel& m, int outliers, float step = 0.1f) {
+    planefix::MakePatch(m, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 60, step);
     for (int i = 0; i < outliers; ++i) m.AddVertex({0.3f * (i % 20), 0.3f * (i / 20), 5.0f + i % 7});
   }
 };
@@ -292,6 +292,31 @@ TEST_F(PointCloudForms, NoiseReductionRefusesAMesh) {
 
 // ---- Records
 
+// A form that was accepted and saved removes its noise again after the tree
+// is reopened; a new form keeps it until OK.
+TEST_F(PointCloudForms, ANoiseFormReadFromATreeRemovesItsNoise) {
+  TSysModel cloud;
+  PlaneWithOutliers(cloud, 60, 0.4f);
+  auto* noise = Insert<TONoiseReductionFeatureForm>(afONoiseReduct, Open(cloud));
+  // At the default 0.3 the plane's points 0.4 apart would all be noise.
+  noise->EditPointClusterDist->SetValue(0.5);
+  noise->Rebuild();
+  EXPECT_EQ(noise->GetOutputModel()->Vertices.Count, 3600 + 60) << "not accepted: only coloured";
+  doc.EditItem(noise->GetTreeItem());
+  noise->BtnOK->click();
+  ASSERT_EQ(noise->GetOutputModel()->Vertices.Count, 3600);
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* n = editfix::FirstFormOf<TONoiseReductionFeatureForm>(back);
+  ASSERT_TRUE(n && n->GetOutputModel());
+  n->Rebuild();
+  ASSERT_TRUE(n->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(n->GetOutputModel()->Vertices.Count, 3600);
+}
+
 TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   TSysModel cloud;
   PlaneWithOutliers(cloud, 40);
@@ -313,6 +338,7 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   reduce->ComboBoxPointQuality->setCurrentIndex(3);
   reduce->chboxSkip->setChecked(true);
   noise->ScrollBar2->setValue(25);
+  noise->EditPointClusterDist->SetValue(0.8);
   EXPECT_FALSE(noise->RemoveOnRebuild);
 
   const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
@@ -339,6 +365,7 @@ TEST_F(PointCloudForms, TheTreeKeepsEachFormsSettings) {
   EXPECT_EQ(r->ComboBoxPointQuality->currentIndex(), 3);
   EXPECT_TRUE(r->chboxSkip->isChecked());
   EXPECT_EQ(n->ScrollBar2->value(), 25);
+  EXPECT_NEAR(n->EditPointClusterDist->GetValue(), 0.8, 1e-6) << "carried by the hidden edit";
   EXPECT_TRUE(n->RemoveOnRebuild) << "a stored form removes its noise as after OK";
   EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file) << "written again byte for byte";
 
