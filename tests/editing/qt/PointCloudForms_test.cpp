@@ -142,6 +142,11 @@ TEST_F(PointCloudForms, TriangulateCompactPanel) {
   doc.EditItem(form->GetTreeItem());
   EXPECT_FALSE(form->PanelLastTriangulate->isVisible()) << "no skin: no compact panel";
   editfix::SaveShot(*form, "triangulate-form.png");
+  form->TC1->setCurrentIndex(2);
+  editfix::SaveShot(*form, "triangulate-form-new.png");
+  form->TC1->setCurrentIndex(3);
+  editfix::SaveShot(*form, "triangulate-form-neighborhood.png");
+  form->TC1->setCurrentIndex(0);
   form->EditNearestNaighboorMaxDist->SetValue(0.992);
   form->ArrangeCompactPanel(true);
   EXPECT_TRUE(form->PanelLastTriangulate->isVisible());
