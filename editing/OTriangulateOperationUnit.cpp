@@ -53,10 +53,12 @@ TVector3f TOTriangulateOperation::RandomStartDirection() {
   return VectorScale3f(d, 1 / length);
 }
 
-void TOTriangulateOperation::ConfigureComponentA(TGauge* Gauge) {
+void TOTriangulateOperation::ConfigureComponentA(TGauge* Gauge, int32_t ProgressMin, int32_t ProgressMax) {
   const TTriangulateSettings& s = Settings;
   TwyTriangulateComponentA& a = ComponentA;
   a.ProgressGauge = Gauge;
+  a.ProgressStart = ProgressMin;
+  a.ProgressEnd = ProgressMax;
   a.NeighbourRadius = s.NearestNeighbourMaxDist;
   a.PenaltyDistMax = s.PenaltyDistMax;
   a.MaxDistToVertex = s.MaxDistToVertex;
@@ -82,7 +84,8 @@ void TOTriangulateOperation::ConfigureComponentB() {
   b.ScanNormalDotThreshold = s.ScanNormalDotThresholdNew;
 }
 
-TTriangulateRunReport TOTriangulateOperation::Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge) {
+TTriangulateRunReport TOTriangulateOperation::Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge,
+                                                  int32_t ProgressMin, int32_t ProgressMax) {
   TTriangulateRunReport report;
   // A run rebuilds the output: a debug front on it would point at vertices
   // that are gone.
@@ -110,7 +113,7 @@ TTriangulateRunReport TOTriangulateOperation::Run(TSysModel* Input, TSysModel& O
         copy->Assign(Output);
         points = copy.get();
       }
-      ConfigureComponentA(Gauge);
+      ConfigureComponentA(Gauge, ProgressMin, ProgressMax);
       if (s.TriangulateIslands)
         TriangulateIteratively(s.Type, points, &Output, Rounded(s.MinFacets), s.MaxCurvature, s.UseMaxCurvature,
                                s.UsePointQuality, ComponentA);

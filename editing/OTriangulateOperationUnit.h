@@ -97,11 +97,13 @@ class TOTriangulateOperation {
   // Meshes Input's points into Output by the settings' type; without Input
   // a copy of Output is the point source. "Skip" copies Input into Output.
   // The advancing front (type 1) works on Output in place. Failures of the
-  // components raise.
-  TTriangulateRunReport Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge);
+  // components raise. The point-set triangulation reports on Gauge over
+  // ProgressMin to ProgressMax.
+  TTriangulateRunReport Run(TSysModel* Input, TSysModel& Output, TGauge* Gauge, int32_t ProgressMin = 0,
+                            int32_t ProgressMax = 100);
 
-  // The point-set component's settings, the gauge's aside.
-  void ConfigureComponentA(TGauge* Gauge);
+  // The point-set component's settings, with its gauge and range.
+  void ConfigureComponentA(TGauge* Gauge, int32_t ProgressMin = 0, int32_t ProgressMax = 100);
   // The advancing front's start (unless picked with the mouse) and limits.
   void ConfigureComponentB();
   // The compact panel's slider position P: the distances it sets, the

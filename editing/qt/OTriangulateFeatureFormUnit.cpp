@@ -362,7 +362,7 @@ void TOTriangulateFeatureForm::Rebuild() {
     FOperation.Settings = Settings();
     // The point-set component reports on the main gauge whatever the box says.
     TGauge* main = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
-    const TTriangulateRunReport report = FOperation.Run(FInputModel, output, main);
+    const TTriangulateRunReport report = FOperation.Run(FInputModel, output, main, GetProgressMin(), GetProgressMax());
     timing = report.Timing;
     pointSetResult = report.PointSetResult;
     if (gauge) gauge->SetProgress(GetProgressMax());
