@@ -5,10 +5,12 @@ quality acquisition-byte counter step rotation linear swing head-x head-y
 head-z, into WORKDIR/points.txt, and the calibration document into
 WORKDIR/Calibration.xml.
 
-usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--views N] [SIMULATOR OPTIONS...]
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy | --box X,Y,Z] [--views N] [SIMULATOR OPTIONS...]
 
 --bumpy scans a sphere with bulges of up to 20 % of its radius instead (no
-symmetry, so that every view's pose is fixed by its overlaps); --views N
+symmetry, so that every view's pose is fixed by its overlaps); --box X,Y,Z
+scans a block of those sides centred on the origin (a gauge block) and
+ignores RADIUS; --views N
 turns the table to N views 360 / N degrees apart instead of the prescan's
 eight; the further options go to the simulator (pose errors, for instance).
 """
@@ -52,12 +54,20 @@ def main():
     bumpy = bool(extra) and extra[0] == "--bumpy"
     if bumpy:
         extra = extra[1:]
+    box = None
+    if len(extra) >= 2 and extra[0] == "--box":
+        box = [float(side) for side in extra[1].split(",")]
+        extra = extra[2:]
     views = 0
     if len(extra) >= 2 and extra[0] == "--views":
         views = int(extra[1])
         extra = extra[2:]
     os.makedirs(work, exist_ok=True)
-    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
+    if box:
+        mesh = o3d.geometry.TriangleMesh.create_box(width=box[0], height=box[1], depth=box[2])
+        mesh.translate((-box[0] / 2, -box[1] / 2, -box[2] / 2))
+    else:
+        mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
     if bumpy:
         v = np.asarray(mesh.vertices) / radius
         scale = 1 + 0.12 * np.sin(4.3 * v[:, 0] + 0.4) * np.cos(3.7 * v[:, 1] - 0.3) + 0.08 * np.sin(5.9 * v[:, 2] + 1.1)
