@@ -12,7 +12,9 @@
 #include "meshops/wyTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
+#include "platform/FormatText.h"
 #include "platform/Gauge.h"
+#include "platform/StringList.h"
 
 WB_REGISTER_CLASS(TOHomogeniseMeshFeature);
 
@@ -136,6 +138,39 @@ void TOHomogeniseMeshFeature::ReTriangulate(TSysModel& model) const {
   refine.Selection = false;
   Check(refine.Execute(), refine.MessageText);
   model.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
+}
+
+void AddHomogeneityBlock(TSysModel& model, THomogeneity measure, bool after, int32_t decimals, TStringList& memo,
+                         std::string& label) {
+  float min = 0, max = 0, mean = 0, stdDev = 0;
+  const char* title = nullptr;
+  switch (measure) {
+    case THomogeneity::Area:
+      FacetAreaStatistics(&model, min, max, mean, stdDev);
+      title = after ? "----------- Area homogenity (After)  -----------"
+                    : "----------- Area homogenity (Before)  -----------";
+      break;
+    case THomogeneity::EdgeLength:
+      EdgeLengthStatistics(&model, min, max, mean, stdDev);
+      title = after ? "------- Edge-length homogenity (After) --------"
+                    : "------- Edge-length homogenity (Before) --------";
+      break;
+    case THomogeneity::Angle:
+      FacetAngleStatistics(&model, min, max, mean, stdDev);
+      title = after ? "---------- Angle homogenity (After) -----------"
+                    : "---------- Angle homogenity (Before) -----------";
+      break;
+  }
+  const std::string number = "%6." + std::to_string(decimals) + "f";
+  memo.Add(title);
+  memo.Add(Format("MIN    = " + number, {min}));
+  memo.Add(Format("MAX    = " + number, {max}));
+  memo.Add(Format("MEAN   = " + number, {mean}));
+  memo.Add(Format("STDDEV = " + number, {stdDev}));
+  memo.Add(" ");
+  // A model without facets has no mean to relate to.
+  const double percent = mean != 0 ? 100.0 / mean : 0.0;
+  label = Format("(%4.1f%%, %4.0f%%, %4.0f%%)", {min * percent, max * percent, stdDev * percent});
 }
 
 void RegisterHomogeniseMeshFeature() {

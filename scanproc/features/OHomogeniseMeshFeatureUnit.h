@@ -6,10 +6,12 @@
 // editor's preview; its rebuild passes the input through.
 
 #include <cstdint>
+#include <string>
 
 #include "editing/OModelOperationFeatureUnit.h"
 #include "platform/Reflection.h"
 
+class TStringList;
 class TSysModel;
 
 WB_ENUM(THomogeniseType, uint8_t, ht_Split, ht_Swap, ht_Smooth, ht_ReTriangulate, ht_OptimiseA);
@@ -61,5 +63,16 @@ class TOHomogeniseMeshFeature : public TOModelOperationFeature {
     WB_FIELD(ReTriangulatePointDistance);
   }
 };
+
+// The three measures of how even a mesh is: facet areas, side lengths and
+// corner angles (degrees).
+enum class THomogeneity : uint8_t { Area, EdgeLength, Angle };
+
+// The statistics block of one measure of Model: to Memo its title (before
+// or after the homogenisation), MIN, MAX, MEAN and STDDEV with Decimals
+// decimals and a blank line; as Label the minimum, maximum and standard
+// deviation in per cent of the mean.
+void AddHomogeneityBlock(TSysModel& model, THomogeneity measure, bool after, int32_t decimals, TStringList& memo,
+                         std::string& label);
 
 void RegisterHomogeniseMeshFeature();
