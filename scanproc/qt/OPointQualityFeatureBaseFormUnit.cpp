@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,6 +104,8 @@ TOPointQualityFeatureBaseForm::TOPointQualityFeatureBaseForm(TComponent* owner, 
   MemoResult->setObjectName(QStringLiteral("MemoResult"));
   MemoResult->setReadOnly(true);
   MemoResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The result lines are laid out in columns.
+  MemoResult->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   MemoResult->setMinimumHeight(160);
   s->addWidget(MemoResult, 3, 0, 1, 2);
   s->addWidget(NewLabel(settings, "LabelReference", "Reference model: "), 4, 0, 1, 2);
@@ -259,6 +262,9 @@ void TOPointQualityFeatureBaseForm::FormShow() {
   FColorMap->UseTexture = false;
   FColorMap->ShowColorScale = true;
   FColorMap->ColorScale_Legal = kColorFloor;
+  FColorMap->ScaleTopMargin = 10;
+  FColorMap->ScaleBottomMargin = 10;
+  if (FColorMap->View) FColorMap->PlaceRight();
   FColorMap->UpdateColors();
   ShowHistogram();
 }
@@ -378,7 +384,7 @@ void TOPointQualityFeatureBaseForm::ScrollBarColorChange() {
   if (f && ChBoxEnableColor->isChecked())
     for (int32_t i = 0; i < TOPointQualityFeature::kSlotCount; ++i)
       if (TijPointCloudQualityComponentA* c = f->Slot(i).Component.get()) {
-        c->ColourByDistance(kColorFloor, limit);
+        c->ColourByDistance(limit, kColorFloor);
         if (c->PointCloudReference) c->PointCloudReference->RenderInvalid = 1;
       }
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -441,9 +447,13 @@ TOPointQualityFeaturePelvaraForm::TOPointQualityFeaturePelvaraForm(TComponent* o
   ImageScannerAccuracy = new QLabel(GroupScannerAccuracy);
   ImageScannerAccuracy->setObjectName(QStringLiteral("ImageScannerAccuracy"));
   ImageScannerAccuracy->setAlignment(Qt::AlignCenter);
-  ImageScannerAccuracy->setMinimumSize(160, 100);
   const std::string picture = GetApplicationDir() + "Images/Pelvara/PelvaraSkin_ScannerAccuracy.bmp";
-  if (FileExists(picture)) ShowPictureFile(ImageScannerAccuracy, picture);
+  if (FileExists(picture)) {
+    ImageScannerAccuracy->setMinimumSize(160, 100);
+    ShowPictureFile(ImageScannerAccuracy, picture);
+  } else {
+    ImageScannerAccuracy->hide();
+  }
   group->addWidget(ImageScannerAccuracy);
   LabelTestResult = NewLabel(GroupScannerAccuracy, "LabelTestResult", "");
   group->addWidget(LabelTestResult);
@@ -452,7 +462,7 @@ TOPointQualityFeaturePelvaraForm::TOPointQualityFeaturePelvaraForm(TComponent* o
   BtnQualityOK->setDefault(true);
   panel->addWidget(BtnQualityOK, 0, Qt::AlignRight);
   if (auto* client = qobject_cast<QBoxLayout*>(ClientPanel->layout())) client->insertWidget(0, PanelQuality);
-  resize(300, 220);
+  resize(300, 140);
   connect(BtnQualityOK, &QPushButton::clicked, this, [this] { BtnQualityOKClick(); });
 }
 

@@ -338,6 +338,25 @@ TEST(PointQualityFeature, LegacyRecordGivesSettingsAndLinks) {
   EXPECT_FALSE(reread->OnlySelected);
   EXPECT_TRUE(reread->GetLinks().empty());
 
+  // A record cut short anywhere in its block keeps its item and the
+  // defaults.
+  size_t start = kTreeFileRecordsStart;
+  for (int i = 0; i < 3; ++i) start += TByteReader(std::span(legacy).subspan(start + 2)).ReadU32();
+  for (const size_t keep : {size_t(0), size_t(3), size_t(6), size_t(20), size_t(47)}) {
+    std::vector<uint8_t> cut(legacy.begin(),
+                             legacy.begin() + static_cast<std::ptrdiff_t>(start + kTreeFileDataOffset + keep));
+    const uint32_t length = static_cast<uint32_t>(kTreeFileDataOffset + keep);
+    for (int k = 0; k < 4; ++k) cut[start + 2 + size_t(k)] = static_cast<uint8_t>(length >> (8 * k));
+    TAssyForm short_;
+    short_.InitFeatureTree();
+    ReadTreeFileBytes(short_, cut, readSettings);
+    ASSERT_EQ(short_.FeatureTree.Count(), 4) << keep;
+    auto* kept = dynamic_cast<TOPointQualityFeature*>(short_.FeatureTree.GetItem(3)->GetData());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->OnlySelected);
+    EXPECT_TRUE(kept->GetLinks().empty());
+  }
+
   // A version the reader does not know leaves the defaults.
   std::vector<uint8_t> unknown = legacy;
   size_t at = kTreeFileRecordsStart;

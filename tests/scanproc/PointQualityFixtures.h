@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
+
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
@@ -56,6 +58,33 @@ inline void MakeGaugeBlock(TSysModel& model, float xGap, float zGap, float sigma
     for (float x = -xGap / 2 + 0.5f; x < xGap / 2 - 0.25f; x += 0.5f)
       for (const float z : {-zGap / 2, zGap / 2}) model.AddVertex({x, y, z + jitter()});
   }
+}
+
+// The four side faces of a block, XGap apart along x and 16 along z, 20
+// high, as facets 1 mm across.
+inline void MakeBlockMesh(TSysModel& m, float xGap) {
+  const auto face = [&m](const TVector3f& origin, const TVector3f& u, const TVector3f& v, int nu, int nv) {
+    std::vector<TSysVertex*> grid;
+    for (int j = 0; j <= nv; ++j)
+      for (int i = 0; i <= nu; ++i)
+        grid.push_back(m.AddVertex(
+            VectorAdd3f(origin, VectorAdd3f(VectorScale3f(u, float(i) / nu), VectorScale3f(v, float(j) / nv)))));
+    for (int j = 0; j < nv; ++j)
+      for (int i = 0; i < nu; ++i) {
+        TSysVertex* a = grid[size_t(j * (nu + 1) + i)];
+        TSysVertex* b = grid[size_t(j * (nu + 1) + i + 1)];
+        TSysVertex* c = grid[size_t((j + 1) * (nu + 1) + i + 1)];
+        TSysVertex* d = grid[size_t((j + 1) * (nu + 1) + i)];
+        m.AddFacet(a, b, c);
+        m.AddFacet(a, c, d);
+      }
+  };
+  const float x = xGap / 2;
+  face({x, -10, -7}, {0, 0, 14}, {0, 20, 0}, 14, 20);
+  face({-x, -10, 7}, {0, 0, -14}, {0, 20, 0}, 14, 20);
+  face({-x + 0.5f, -10, 8}, {xGap - 1, 0, 0}, {0, 20, 0}, 9, 20);
+  face({x - 0.5f, -10, -8}, {1 - xGap, 0, 0}, {0, 20, 0}, 9, 20);
+  m.RecalcNormals(nullptr, true, true);
 }
 
 inline std::vector<std::string> Lines(const TStringList& list) {

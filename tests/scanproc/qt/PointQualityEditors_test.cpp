@@ -48,33 +48,6 @@ void Snapshot(QWidget& form, const char* name) {
 
 std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
-// The four side faces of a block, XGap apart along x and 16 along z, 20
-// high, as facets 1 mm across.
-void MakeBlockMesh(TSysModel& m, float xGap) {
-  const auto face = [&m](const TVector3f& origin, const TVector3f& u, const TVector3f& v, int nu, int nv) {
-    std::vector<TSysVertex*> grid;
-    for (int j = 0; j <= nv; ++j)
-      for (int i = 0; i <= nu; ++i)
-        grid.push_back(m.AddVertex(
-            VectorAdd3f(origin, VectorAdd3f(VectorScale3f(u, float(i) / nu), VectorScale3f(v, float(j) / nv)))));
-    for (int j = 0; j < nv; ++j)
-      for (int i = 0; i < nu; ++i) {
-        TSysVertex* a = grid[size_t(j * (nu + 1) + i)];
-        TSysVertex* b = grid[size_t(j * (nu + 1) + i + 1)];
-        TSysVertex* c = grid[size_t((j + 1) * (nu + 1) + i + 1)];
-        TSysVertex* d = grid[size_t((j + 1) * (nu + 1) + i)];
-        m.AddFacet(a, b, c);
-        m.AddFacet(a, c, d);
-      }
-  };
-  const float x = xGap / 2;
-  face({x, -10, -7}, {0, 0, 14}, {0, 20, 0}, 14, 20);
-  face({-x, -10, 7}, {0, 0, -14}, {0, 20, 0}, 14, 20);
-  face({-x + 0.5f, -10, 8}, {xGap - 1, 0, 0}, {0, 20, 0}, 9, 20);
-  face({x - 0.5f, -10, -8}, {1 - xGap, 0, 0}, {0, 20, 0}, 9, 20);
-  m.RecalcNormals(nullptr, true, true);
-}
-
 TEST(PointQualityEditor, FillsAndWritesAllEightSettings) {
   QtTestApp();
   pqtest::TDataRoot root;
@@ -208,7 +181,7 @@ TEST(PointQualityEditor, ScannerTestFormSaysPassedOrFailed) {
   for (const auto& c : cases) {
     pqtest::TDataRoot root;
     pqtest::TQualityScene s;
-    MakeBlockMesh(s.Input, c.Gap);
+    pqtest::MakeBlockMesh(s.Input, c.Gap);
     s.Feature->ReferenceDistance = 10;
     TOPointQualityFeaturePelvaraForm form(&s.Doc);
     form.SetFeature(s.Feature);
