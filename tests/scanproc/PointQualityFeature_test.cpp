@@ -130,6 +130,24 @@ TEST(PointQualityFeature, AllPlanesWithoutBoxFitting) {
   EXPECT_NEAR(q.Std, 0.02, 0.005);
 }
 
+TEST(PointQualityFeature, LowQualityPointsLeaveTheOutputFirst) {
+  TDataRoot root;
+  TQualityScene s;
+  s.LinkBlock();
+  // Every other point seen by one camera only.
+  int i = 0;
+  for (TSysVertex* v : s.Input.Vertices)
+    v->SetExtendedScanData({0, 0, 1}, {0, 0, 0}, 0, 0, 1, 0, i++ % 2 ? 20.0f : 30.0f);
+  s.Feature->RemoveLowQuality = true;
+  s.Feature->LowQualityLimit = 30;
+  s.Feature->Rebuild();
+  ASSERT_TRUE(s.Feature->GetRebuildSucceeded()) << testing::PrintToString(s.Errors);
+  EXPECT_EQ(s.Output.Vertices.Count, (s.Input.Vertices.Count + 1) / 2);
+  s.Feature->LowQualityLimit = 20;
+  s.Feature->Rebuild();
+  EXPECT_EQ(s.Output.Vertices.Count, s.Input.Vertices.Count);
+}
+
 TEST(PointQualityFeature, ElevenLinksMeasureTen) {
   TDataRoot root;
   TQualityScene s;
