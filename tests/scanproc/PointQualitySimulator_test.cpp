@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -31,21 +32,31 @@ int CountLines(const std::vector<std::string>& lines, const std::string& pattern
   return n;
 }
 
-// The three scans are taken once, side by side.
+// Each scan is taken once per process, and only by the tests that need it
+// (CTest runs every test in a process of its own); several side by side.
 class PointQualitySimulator : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TTempDir;
-    output_ = scantest::RunSimulatorScans({Work("block"), Work("large"), Work("sphere")}, 12, 0.01, false,
-                                          {"--box 10,24,16", "--box 10.5,25.2,16.8", ""});
-  }
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
+    taken_.clear();
+  }
+  static void Scan(const std::vector<std::string>& names) {
+    if (!dir_) dir_ = new TTempDir;
+    std::vector<std::string> works, extras;
+    for (const std::string& name : names) {
+      if (std::find(taken_.begin(), taken_.end(), name) != taken_.end()) continue;
+      taken_.push_back(name);
+      works.push_back(Work(name));
+      // The sphere in coarser scan lines: enough points, half the fitting.
+      extras.push_back(name == "block" ? "--box 10,24,16" : name == "large" ? "--box 10.5,25.2,16.8" : "--line-step 1");
+    }
+    if (!works.empty()) output_ += scantest::RunSimulatorScans(works, 12, 0.01, false, extras);
   }
   static std::string Work(const std::string& name) { return dir_->File(name); }
   // The scan's points; meshed scan line by scan line with Mesh.
   static void Load(const std::string& name, TSysModel& model, bool mesh = false) {
+    Scan({name});
     ASSERT_TRUE(scantest::LoadScanPoints(Work(name) + "/points.txt", model)) << output_;
     ASSERT_GT(model.Vertices.Count, 5000) << output_;
     if (!mesh) return;
@@ -60,10 +71,12 @@ class PointQualitySimulator : public ::testing::Test {
 
  private:
   static TTempDir* dir_;
+  static std::vector<std::string> taken_;
   static std::string output_;
 };
 
 TTempDir* PointQualitySimulator::dir_ = nullptr;
+std::vector<std::string> PointQualitySimulator::taken_;
 std::string PointQualitySimulator::output_;
 
 TEST_F(PointQualitySimulator, GaugeBlockPairAnglesStatisticsAndSubscans) {
@@ -115,6 +128,7 @@ TEST_F(PointQualitySimulator, GaugeBlockPairAnglesStatisticsAndSubscans) {
 }
 
 TEST_F(PointQualitySimulator, ScannerTestPassesOnTheGaugeAndFailsFivePercentLarger) {
+  Scan({"block", "large"});
   for (const char* name : {"block", "large"}) {
     pqtest::TQualityScene s;
     Load(name, s.Input, /*mesh=*/true);
