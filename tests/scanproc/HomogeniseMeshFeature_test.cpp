@@ -14,6 +14,7 @@
 #include "geometry/kuMeshCleanUpUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "scanproc/HomogeniseFixtures.h"
 #include "scanproc/MeshEdgeChecks.h"
@@ -222,6 +223,16 @@ TEST(NoOperationFeature, PassesItsInputOnAndKeepsItsOutputWithoutOne) {
   std::string name;
   f.GetTypeName(name);
   EXPECT_EQ(name, "No operations");
+  // Its tree-file block holds an empty property stream, read back to its
+  // end.
+  TMemoryStream stream;
+  f.SaveToStream(stream);
+  const int64_t size = stream.GetPosition();
+  EXPECT_GE(size, 4);
+  stream.SetPosition(0);
+  TONoOperationFeature g(&doc);
+  g.LoadFromStream(stream);
+  EXPECT_EQ(stream.GetPosition(), size);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "scanproc/SphereFixtures.h"
 #include "scanproc/features/OHomogeniseMeshFeatureUnit.h"
 #include "scanproc/features/OPointQualityFeatureUnit.h"
+#include "scanproc/gl/EditorWindowFixture.h"
 #include "scanproc/qt/OHomogeniseMeshFeatureBaseFormUnit.h"
 #include "scanproc/qt/OPointQualityFeatureBaseFormUnit.h"
 #include "scanproc/quality/ewCylinderExtractionUnit.h"
@@ -39,8 +40,6 @@
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
-
-constexpr TColor kBackground = 0xF0E0D0;
 
 // Pixels of strong colour: one channel well away from another, as neither
 // the background, the grey models nor white points are.
@@ -66,82 +65,16 @@ int Red(const QImage& img) {
   return n;
 }
 
-class PointQualityWindows : public ::testing::Test {
+class PointQualityWindows : public TEditorWindowTest {
  protected:
-  void SetUp() override {
-    QtTestApp();
-    saved = GlobalBaseProperty();
-    GlobalBaseProperty().BackgroundColour = kBackground;
-    window = std::make_unique<TAssyFormWindow>();
-    window->move(0, 0);
-    ShowDocumentWindow(*window, 800, 520);
-    ASSERT_NE(Doc().GetView(), nullptr) << window->GLWin->ContextError();
-  }
-  void TearDown() override {
-    Doc().SetActiveFeatureForm(nullptr);
-    window.reset();
-    GlobalBaseProperty() = saved;
-  }
-
-  TAssyForm& Doc() { return window->Document(); }
-
-  TPModelFeature* AddNode(const char* name, TColor colour) {
-    TFeatureTreeItem* item = Doc().FeatureTree.Add(nullptr, name);
-    item->SetImageIndex(afPModelFeature);
-    auto* node = new TPModelFeature(&Doc());
-    item->SetData(node);
-    node->SetTreeItem(item);
-    node->SetState(rsBuilt);
-    node->SetVisible(true);
-    node->GetModel()->Color = colour;
-    return node;
-  }
+  PointQualityWindows() : TEditorWindowTest(800, 520) {}
   void ZoomAll() {
     TObjectTransform t;
     Doc().GetZoomAllTransform(t, nullptr);
-    Doc().GetView()->ObjectTransform->Assign(t);
-  }
-  // The feature as a tree item with Form as its editor, the document's
-  // active editor, shown.
-  template <class Form>
-  Form* Edit(TFeature* feature, TAssyFeature kind, const char* name) {
-    TFeatureTreeItem* item = Doc().FeatureTree.Add(nullptr, name);
-    item->SetImageIndex(kind);
-    item->SetData(feature);
-    feature->SetTreeItem(item);
-    auto form = std::make_unique<Form>(&Doc());
-    Form* shown = form.get();
-    form->SetTreeItem(item);
-    std::unique_ptr<IFeatureEditor> editor = std::move(form);
-    feature->SetForm(editor);
-    Doc().SetActiveFeatureForm(shown);
-    shown->move(820, 0);
-    shown->show();
-    Pump();
-    return shown;
-  }
-  void Pump(int ms = 80) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  QImage Picture(const char* name) {
-    Doc().InvalidateView();
-    window->GLWin->update();
-    Pump(150);
-    QImage img = window->GLWin->grabFramebuffer();
-    QDir().mkpath(testsupport::TestOutputDir());
-    img.save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
-    return img;
-  }
-  static void SaveForm(QWidget& form, const char* name) {
-    QDir().mkpath(testsupport::TestOutputDir());
-    form.grab().save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
+    View().ObjectTransform->Assign(t);
   }
 
   pqtest::TDataRoot root;
-  TGlobalBaseProperty saved;
-  std::unique_ptr<TAssyFormWindow> window;
   TSysModel output;
 };
 
