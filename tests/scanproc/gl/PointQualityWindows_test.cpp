@@ -41,12 +41,16 @@
 
 namespace {
 
+// The program's logo sits in the view's lower right corner; the counts
+// leave the view's bottom rows out.
+constexpr int kLogoRows = 90;
+
 // Pixels of strong colour: one channel well away from another, as neither
 // the background, the grey models nor white points are.
 int Saturated(const QImage& img, int x0 = 0, int x1 = -1) {
   if (x1 < 0) x1 = img.width();
   int n = 0;
-  for (int y = 0; y < img.height(); ++y)
+  for (int y = 0; y < img.height() - kLogoRows; ++y)
     for (int x = x0; x < x1; ++x) {
       const QColor c = img.pixelColor(x, y);
       const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
@@ -57,7 +61,7 @@ int Saturated(const QImage& img, int x0 = 0, int x1 = -1) {
 
 int Red(const QImage& img) {
   int n = 0;
-  for (int y = 0; y < img.height(); ++y)
+  for (int y = 0; y < img.height() - kLogoRows; ++y)
     for (int x = 0; x < img.width(); ++x) {
       const QColor c = img.pixelColor(x, y);
       n += c.red() > c.green() + 80 && c.red() > c.blue() + 80;
