@@ -6,6 +6,7 @@
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
 
 namespace {
@@ -73,4 +74,21 @@ bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVecto
   ball.HitPoint = point;
   ball.Found = true;
   return true;
+}
+
+bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit,
+                 TSysFacet** facet) {
+  if (facet) *facet = nullptr;
+  if (model.Facets.Count == 0) return false;
+  const bool ownCube = model.Facets.GetSearchCube() == nullptr;
+  if (ownCube) {
+    float mean = 0;
+    model.Facets.GetMeanEdgeLength(mean);
+    model.Facets.CreateSearchCube(nullptr, std::max(mean * 3.0f, 1e-3f));
+  }
+  TSysFacet* crossed = nullptr;
+  model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), crossed, hit);
+  if (ownCube) model.Facets.FreeSearchCube();
+  if (facet) *facet = crossed;
+  return crossed != nullptr;
 }
