@@ -262,6 +262,11 @@ TOTeethRegisterFeature* TOTeethRegisterFeatureBaseForm::Feature() const {
   return dynamic_cast<TOTeethRegisterFeature*>(GetFeature());
 }
 
+void TOTeethRegisterFeatureBaseForm::FormShow() {
+  TOModelFileListFeatureBaseForm::FormShow();
+  voGroupSettingsCollapse();
+}
+
 void TOTeethRegisterFeatureBaseForm::voGroupSettingsCollapse() {
   SetFormHeight(this, voGroupSettings->height() + TopInForm(voGroupSettings, this) + 72);
 }

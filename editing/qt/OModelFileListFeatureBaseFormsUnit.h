@@ -119,6 +119,8 @@ class TOTeethRegisterFeatureBaseForm : public TOModelFileListFeatureBaseForm {
   QLabel* TntLabel1 = nullptr;
 
  protected:
+  // The height rule of the settings group holds from the first show.
+  void FormShow() override;
   TOTeethRegisterFeature* Feature() const;
 
  private:
