@@ -30,6 +30,7 @@ constexpr uint8_t kValueColours = 4;
 constexpr float kScaleTolerance = 0.008f;
 constexpr float kScaleRange = 0.05f;
 constexpr int32_t kScaleBands = 7;
+constexpr uint32_t kSelected = 1;
 
 // Each tooth is registered locally around its seed.
 constexpr int32_t kICPRounds = 3;
@@ -112,6 +113,16 @@ void TOTeethRegisterFeature::Rebuild() {
     TPModelFeature node;
     TpuTeethRegisterComponentA merge;
     std::vector<std::unique_ptr<TSysModel>> teeth;
+    // Finding the seeds selects facets of the arch and of the tooth; the
+    // arch (the node's model) gets its own selection back, and the teeth
+    // join the output unselected.
+    std::vector<TSysFacet*> selected;
+    for (TSysFacet* facet : arch->Facets)
+      if (facet->Flags & kSelected) selected.push_back(facet);
+    const auto restoreArchSelection = [arch, &selected] {
+      for (TSysFacet* facet : arch->Facets) facet->Flags &= ~kSelected;
+      for (TSysFacet* facet : selected) facet->Flags |= kSelected;
+    };
     const auto n = static_cast<float>(FileList.size());
     for (size_t i = 0; i < FileList.size(); ++i) {
       const std::string name = StripFileStatus(FileList[i]);
@@ -145,7 +156,10 @@ void TOTeethRegisterFeature::Rebuild() {
       reg.ProgressGauge = gauge;
       reg.ProgressStart = MapProgress(40 * static_cast<float>(i) / n);
       reg.ProgressEnd = MapProgress((40 * static_cast<float>(i) + 40) / n);
-      if (reg.Execute() != 0) FileList[i] = kFileErrorPrefix + name;
+      const int32_t registered = reg.Execute();
+      restoreArchSelection();
+      for (TSysFacet* facet : tooth->Facets) facet->Flags &= ~kSelected;
+      if (registered != 0) FileList[i] = kFileErrorPrefix + name;
       merge.Models.push_back(tooth.get());
       teeth.push_back(std::move(tooth));
     }

@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,7 +19,6 @@
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
-#include "features/qt/ejStayOnTopForm.h"
 #include "meshops/puMorphComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/FormatText.h"
@@ -34,36 +32,11 @@ namespace {
 
 constexpr TColor kPointColour = 0xFF0000;
 
-TModelFilesDialog& FilesDialogSlot() {
-  static TModelFilesDialog dialog;
-  return dialog;
-}
-
-bool QtFilesDialog(std::vector<std::string>& files) {
-  const QStringList chosen = QFileDialog::getOpenFileNames(
-      FeatureMainWindow(), QStringLiteral("Open"), QString(),
-      QStringLiteral("Model files (*.stl *.STL *.pts *.PTS *.pta *.z3 *.wrl *.obj *.ply);;All files (*)"));
-  for (const QString& file : chosen) files.push_back(file.toStdString());
-  return !chosen.isEmpty();
-}
-
 QString RebuildTimeText(double seconds) {
   return QString::fromStdString(Format("Rebuild time: %6.2f seconds", {seconds}));
 }
 
 }  // namespace
-
-TModelFilesDialog SetModelFilesDialog(TModelFilesDialog dialog) {
-  TModelFilesDialog previous = std::move(FilesDialogSlot());
-  FilesDialogSlot() = std::move(dialog);
-  return previous;
-}
-
-bool RunModelFilesDialog(std::vector<std::string>& files) {
-  files.clear();
-  const TModelFilesDialog& dialog = FilesDialogSlot();
-  return dialog ? dialog(files) : QtFilesDialog(files);
-}
 
 // ---- The file list
 

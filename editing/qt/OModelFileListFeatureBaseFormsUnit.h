@@ -6,10 +6,10 @@
 // point per file in the view and shows the colour scale docked right.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureBaseFormUnit.h"
 #include "foundation/math/wyMath3DTypes.h"
 
@@ -24,14 +24,6 @@ class TOModelFileListFeature;
 class TOTeethRegisterFeature;
 class TPBNumEdit;
 class TvoGroup;
-
-// The open dialog of several model files: answers false when cancelled,
-// else the chosen files in Files.
-using TModelFilesDialog = std::function<bool(std::vector<std::string>& files)>;
-// Installs the dialog Add asks (empty: a Qt file dialog); answers the
-// previous one.
-TModelFilesDialog SetModelFilesDialog(TModelFilesDialog dialog);
-bool RunModelFilesDialog(std::vector<std::string>& files);
 
 class TOModelFileListFeatureBaseForm : public TOFeatureBaseForm {
   Q_OBJECT

@@ -181,6 +181,9 @@ TEST(TeethRegisterFeature, TwoToothScansAreMergedIntoTheArch) {
   left.SaveToSTLFile(dir.File("left.stl"), nullptr);
   right.SaveToSTLFile(dir.File("right.stl"), nullptr);
 
+  // The user's selection on the arch, which the seeds' search must not
+  // change.
+  arch.Facets.First->Flags |= 1;
   TOTeethRegisterFeature f;
   f.SetInputModel(&arch);
   f.SetOutputModel(&output);
@@ -194,6 +197,11 @@ TEST(TeethRegisterFeature, TwoToothScansAreMergedIntoTheArch) {
   EXPECT_EQ(f.FileList[1], dir.File("right.stl"));
   EXPECT_EQ(f.AbsMeanError, 0) << "the merge computes no error";
   EXPECT_TRUE(f.ColorMap().Visible);
+  int32_t archSelected = 0, outputSelected = 0;
+  for (TSysFacet* facet : arch.Facets) archSelected += facet->Flags & 1;
+  for (TSysFacet* facet : output.Facets) outputSelected += facet->Flags & 1;
+  EXPECT_EQ(archSelected, 1) << "the arch keeps its own selection";
+  EXPECT_LE(outputSelected, 1) << "the teeth join unselected";
   EXPECT_EQ(output.ColorFlags, 4);
   EXPECT_LT(output.Vertices.Count, arch.Vertices.Count + left.Vertices.Count + right.Vertices.Count)
       << "arch surface under the teeth went";

@@ -7,8 +7,9 @@ add_dependencies(editing_tests cgal_clip)
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
-# placed by real X input, the small, analysis and texture feature objects, and
-# the transform form turned by a real Ctrl drag. Registered once the whole
+# placed by real X input, the small, analysis and texture feature objects,
+# the morph, warp, average and teeth features linked and picked by real X
+# input, and the transform form turned by a real Ctrl drag. Registered once the whole
 # project has been
 # read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
@@ -24,7 +25,12 @@ function(_wb_add_editing_end_to_end_tests)
     set(_forms_test "OperationFormsEndToEnd operation_forms_e2e.py 900 scanserver-sim")
     set(_cloud_test "PointCloudFormsEndToEnd point_cloud_forms_e2e.py 900 scanserver-sim")
   endif()
-  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
+  # The morph features measure their results with CGAL's distance program.
+  set(_morph_test "")
+  if(TARGET cgal_offset_distance)
+    set(_morph_test "MorphFeaturesEndToEnd morph_features_e2e.py 900 cgal_offset_distance")
+  endif()
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600")
     separate_arguments(test)
