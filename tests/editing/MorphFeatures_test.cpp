@@ -26,6 +26,7 @@
 #include "platform/Streams.h"
 #include "support/PythonCheck.h"
 #include "support/TempDir.h"
+#include "view/ibSysTexture.h"
 
 namespace {
 
@@ -404,4 +405,37 @@ TEST(MorphFeatureBlocks, WarpKeepsItsPairsAndXmlNamesThem) {
   TOMorphFeature n;
   n.ReadFromXML(morph);
   EXPECT_EQ(VectorDistance3f(n.InputMatchPoint, m.InputMatchPoint), 0);
+}
+
+TEST(MorphFeature, TextureValuesGoBackToTheDestination) {
+  TLinkScene s;
+  // The output: a plate whose V coordinate runs from 0 (left) to 1 (right).
+  TSysVertex* a = s.Output.AddVertex({-10, -10, 0});
+  TSysVertex* b = s.Output.AddVertex({10, -10, 0});
+  TSysVertex* c = s.Output.AddVertex({10, 10, 0});
+  TSysVertex* d = s.Output.AddVertex({-10, 10, 0});
+  TSysFacet* f1 = s.Output.AddFacet(a, b, c);
+  TSysFacet* f2 = s.Output.AddFacet(a, c, d);
+  f1->SetTexCoords(new TSysTexture(0, {0, 0}, {0, 1}, {0, 1}));
+  f2->SetTexCoords(new TSysTexture(0, {0, 0}, {0, 1}, {0, 0}));
+  s.Output.RecalcNormals(nullptr, true, true);
+  TSysVertex* left = s.Destination().AddVertex({-10, 0, 1});
+  TSysVertex* middle = s.Destination().AddVertex({0, 0, 1});
+  TSysVertex* right = s.Destination().AddVertex({10, 0, 1});
+  TOMorphFeature f(&s.Doc);
+  s.Attach(f);
+  f.MaxTextureValue = 2;
+  f.CopyTextureValues(0, 100);
+  // (V - 0.5) x 2 x MaxTextureValue at the nearest point.
+  EXPECT_NEAR(left->Value, -2, 1e-4);
+  EXPECT_NEAR(middle->Value, 0, 1e-4);
+  EXPECT_NEAR(right->Value, 2, 1e-4);
+  // A facet without texture coordinates gives 0.
+  for (TSysFacet* facet : {f1, f2}) {
+    TSysTexture::FreeChain(facet->GetTexCoords());
+    facet->SetTexCoords(nullptr);
+  }
+  s.Output.Facets.FreeSearchCube();
+  f.CopyTextureValues(0, 100);
+  EXPECT_EQ(right->Value, 0);
 }
