@@ -321,11 +321,19 @@ TEST(EditingFeatureFactory, TheSmallFeaturesSettingsComeBackFromTheTreeFile) {
   EXPECT_TRUE(trip.WritesTheSameAgain());
 }
 
-TEST(EditingFeatureFactory, MorphWarpAverageAndTeethKinds) {
+namespace {
+
+void RegisterMorphAndFileListFeatures() {
   RegisterMorphFeature();
   RegisterWarpFeature();
   RegisterAverageModelFeature();
   RegisterTeethRegisterFeature();
+}
+
+}  // namespace
+
+TEST(EditingFeatureFactory, MorphWarpAverageAndTeethKinds) {
+  RegisterMorphAndFileListFeatures();
   struct TCase {
     TAssyFeature kind;
     int ordinal;
@@ -357,10 +365,7 @@ TEST(EditingFeatureFactory, MorphWarpAverageAndTeethKinds) {
 }
 
 TEST(EditingFeatureFactory, MorphWarpAverageAndTeethComeBackWithTheirLinksAndLists) {
-  RegisterMorphFeature();
-  RegisterWarpFeature();
-  RegisterAverageModelFeature();
-  RegisterTeethRegisterFeature();
+  RegisterMorphAndFileListFeatures();
   TRecordingMessageSink sink;
   TScopedMessageSink scopedSink{sink};
   TTreeRoundTrip trip;
