@@ -2,13 +2,17 @@
 // Scenes for the motion planner's tests: the scan-server simulator's
 // calibration (two cameras looking at the table from either side, two laser
 // sheets), boxes meshed as welded grids wound outwards, with cells left out
-// for holes, and the planner's hole loops of such a model.
+// for holes, a thick-walled cup for the simulator to scan, and the
+// planner's hole loops of such a model.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -88,6 +92,60 @@ inline void AddBox(TSysModel& m, const TVector3f& lo, const TVector3f& hi, float
           }
         }
     }
+}
+
+using TTriangle = std::array<std::array<float, 3>, 3>;
+
+// A thick-walled cup, a solid of revolution about Y (outer radius 12,
+// inner 9.5, floor 4 thick), laid on its side with the opening towards +x;
+// wound outwards.
+inline std::vector<TTriangle> Cup() {
+  // The profile (radius, height) from the outer bottom's centre round to the
+  // inner floor's centre, the solid on its left.
+  const std::vector<std::array<double, 2>> corners = {{0, -10}, {12, -10}, {12, 8}, {9.5, 8}, {9.5, -6}, {0, -6}};
+  std::vector<std::array<double, 2>> profile;
+  for (size_t k = 0; k + 1 < corners.size(); ++k) {
+    const int pieces = static_cast<int>(
+        std::ceil(std::hypot(corners[k + 1][0] - corners[k][0], corners[k + 1][1] - corners[k][1]) / 1.0));
+    for (int p = 0; p < pieces; ++p) {
+      const double t = static_cast<double>(p) / pieces;
+      profile.push_back({corners[k][0] + t * (corners[k + 1][0] - corners[k][0]),
+                         corners[k][1] + t * (corners[k + 1][1] - corners[k][1])});
+    }
+  }
+  profile.push_back(corners.back());
+  constexpr int kSegments = 72;
+  const auto at = [&](size_t i, int j) {
+    const double a = 2 * std::numbers::pi * j / kSegments;
+    const double r = profile[i][0], y = profile[i][1];
+    // About Y, then turned -90 degrees about Z: (x, y, z) -> (y, -x, z).
+    const double x = r * std::cos(a), z = r * std::sin(a);
+    return std::array<float, 3>{static_cast<float>(y), static_cast<float>(-x), static_cast<float>(z)};
+  };
+  std::vector<TTriangle> t;
+  for (size_t i = 0; i + 1 < profile.size(); ++i)
+    for (int j = 0; j < kSegments; ++j) {
+      const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+      // On the axis a quad has only one of its triangles.
+      if (profile[i + 1][0] > 0) t.push_back({a, b, c});
+      if (profile[i][0] > 0) t.push_back({a, c, d});
+    }
+  return t;
+}
+
+inline void WriteStl(const std::string& name, const std::vector<TTriangle>& triangles) {
+  std::ofstream out(name, std::ios::binary);
+  const char header[80] = {};
+  out.write(header, 80);
+  const uint32_t count = static_cast<uint32_t>(triangles.size());
+  out.write(reinterpret_cast<const char*>(&count), 4);
+  for (const TTriangle& t : triangles) {
+    const float zero[3] = {0, 0, 0};
+    out.write(reinterpret_cast<const char*>(zero), 12);
+    for (const auto& p : t) out.write(reinterpret_cast<const char*>(p.data()), 12);
+    const uint16_t attribute = 0;
+    out.write(reinterpret_cast<const char*>(&attribute), 2);
+  }
 }
 
 // The model's boundary loops, found as the planner finds them.

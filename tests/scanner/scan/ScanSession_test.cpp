@@ -13,12 +13,15 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/MessageSink.h"
+#include "scanner/ScanSessionSupport.h"
+#include "scanner/planning/PlanningFixtures.h"
 #include "scanner/scan/ScanSessionUnit.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "support/ScanServerPeers.h"
@@ -26,6 +29,8 @@
 
 namespace {
 
+using sessiontest::Pump;
+using sessiontest::ReadFile;
 using testsupport::TBareScanServer;
 using testsupport::TMessageBytes;
 using testsupport::TScanServerSimulator;
@@ -50,35 +55,7 @@ void WriteSphere(const std::string& name, double r, double y) {
       if (i > 0) facets.push_back({a, d, b});
       if (i < rings - 1) facets.push_back({b, d, c});
     }
-  std::ofstream out(name, std::ios::binary);
-  char header[80] = {};
-  out.write(header, 80);
-  const uint32_t count = static_cast<uint32_t>(facets.size());
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  for (const auto& f : facets) {
-    const float normal[3] = {0, 0, 0};
-    out.write(reinterpret_cast<const char*>(normal), 12);
-    for (const auto& p : f) out.write(reinterpret_cast<const char*>(p.data()), 12);
-    out.write("\0\0", 2);
-  }
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs the session's socket until Done or the time is up; false on time-out.
-// The wait is long because a whole simulated scan under the sanitizers takes
-// minutes on a loaded machine; a hang still fails within the test's limit.
-bool Pump(TScanSession& session, const std::function<bool()>& done, int seconds = 600) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!session.Socket().Active()) return done();
-    session.Socket().Poll(20);
-  }
-  return true;
+  plantest::WriteStl(name, facets);
 }
 
 // What a scan asks of its workflow, with the answers a test gives.
@@ -255,14 +232,13 @@ TEST_F(ScanSessionTest, UserStopSendsStopThenStandbyAndStaysStopped) {
   EXPECT_TRUE(workflow.Called("GoToStep 3"));
   EXPECT_FALSE(workflow.Called("ClearScanModels"));  // kind 1 leaves the tree alone
   // The simulator got the stop, then the standby script.
+  // The connection is closed by now: the log is waited for on its own.
   std::string logText;
-  ASSERT_TRUE(Pump(
-      session_,
-      [&] {
-        logText = ReadFile(log);
-        return logText.find("Standby.txt") != std::string::npos;
-      },
-      10));
+  for (int i = 0; i < 500 && logText.find("Standby.txt") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    logText = ReadFile(log);
+  }
+  ASSERT_NE(logText.find("Standby.txt"), std::string::npos);
   const size_t stop = logText.find("received type 7");
   ASSERT_NE(stop, std::string::npos);
   EXPECT_GT(logText.find("include server\\settings\\Standby.txt"), stop);
