@@ -58,71 +58,6 @@ double HoleLength(TSysModel& points) {
 
 const std::string kStandby = "DEFINE PELVARAVERSION 4.4\r\ninclude server\\settings\\Standby.txt\r\n";
 
-// An upright part open towards the table, with a round top and three
-// straight-walled pockets in its wall, from a little above the table to
-// half its height (undercuts of the views that pass them at a slant), each facing half-way
-// between two of the prescan's eight views.
-std::vector<plantest::TTriangle> PocketedPart() {
-  constexpr double kRadius = 12, kHalfWidth = 2, kDepth = 6;
-  const double halfAngle = std::asin(kHalfWidth / kRadius);
-  const double grooves[] = {22.5, 142.5, 262.5};
-  std::vector<std::array<double, 2>> outline;
-  for (int g = 0; g < 3; ++g) {
-    const double centre = grooves[g] * std::numbers::pi / 180;
-    const double next = grooves[(g + 1) % 3] * std::numbers::pi / 180 + (g == 2 ? 2 * std::numbers::pi : 0);
-    // (x, z) of a point at Radial along the groove's axis and Side across.
-    const auto local = [&](double radial, double side) {
-      return std::array<double, 2>{radial * std::sin(centre) + side * std::cos(centre),
-                                   radial * std::cos(centre) - side * std::sin(centre)};
-    };
-    const double mouth = std::sqrt(kRadius * kRadius - kHalfWidth * kHalfWidth);
-    for (double side : {-kHalfWidth, kHalfWidth}) {
-      if (side > 0) {
-        for (int k = 1; k <= 4; ++k) outline.push_back(local(mouth - kDepth, kHalfWidth * (2.0 * k / 4 - 1)));
-        for (int k = 1; k < 5; ++k) outline.push_back(local(mouth - kDepth + kDepth * k / 4, side));
-      } else {
-        for (int k = 0; k < 5; ++k) outline.push_back(local(mouth - kDepth * k / 4, side));
-      }
-    }
-    // The round wall on to the next groove, in steps of about 4 degrees.
-    const double from = centre + halfAngle, to = next - halfAngle;
-    const int steps = static_cast<int>(std::ceil((to - from) / (4 * std::numbers::pi / 180)));
-    for (int k = 1; k < steps; ++k) {
-      const double a = from + (to - from) * k / steps;
-      outline.push_back({kRadius * std::sin(a), kRadius * std::cos(a)});
-    }
-  }
-  // Rings from the open bottom up the wall, then a round top over the
-  // same outline drawn in, closed at the top's centre.
-  std::vector<std::vector<std::array<float, 3>>> rings;
-  const auto ring = [&](double y, double scale, bool grooved) {
-    std::vector<std::array<float, 3>> r;
-    for (const auto& p : outline) {
-      // Below and above the grooves the wall is round.
-      const double s = (grooved ? 1.0 : kRadius / std::hypot(p[0], p[1])) * scale;
-      r.push_back({static_cast<float>(p[0] * s), static_cast<float>(y), static_cast<float>(p[1] * s)});
-    }
-    rings.push_back(r);
-  };
-  for (int k = 0; k <= 8; ++k) ring(-12 + 2.0 * k, 1, k >= 3 && k <= 6);
-  constexpr int kTopRings = 6;
-  for (int k = 1; k < kTopRings; ++k) {
-    const double a = std::numbers::pi / 2 * k / kTopRings;
-    ring(4 + 8 * std::sin(a), std::cos(a), false);
-  }
-  std::vector<plantest::TTriangle> t;
-  const size_t n = outline.size();
-  for (size_t r = 0; r + 1 < rings.size(); ++r)
-    for (size_t i = 0; i < n; ++i) {
-      const auto &a = rings[r][i], &b = rings[r][(i + 1) % n], &c = rings[r + 1][(i + 1) % n], &d = rings[r + 1][i];
-      t.push_back({a, b, c});
-      t.push_back({a, c, d});
-    }
-  const std::array<float, 3> apex{0, 12, 0};
-  for (size_t i = 0; i < n; ++i) t.push_back({rings.back()[i], rings.back()[(i + 1) % n], apex});
-  return t;
-}
-
 // A program folder of its own, a message recorder, and a session whose
 // planner renders in an off-screen view.
 class AdaptiveScan : public ::testing::Test {
@@ -173,7 +108,7 @@ class AdaptiveScan : public ::testing::Test {
 // its steps on from script to script; two adaptive passes.
 TEST_F(AdaptiveScan, TwoPassesOverAPocketedPart) {
   const std::string mesh = dir_.File("part.stl"), log = dir_.File("sim.log");
-  plantest::WriteStl(mesh, PocketedPart());
+  plantest::WriteStl(mesh, plantest::PocketedPart());
   TScanServerSimulator sim(mesh, {"--log", log, "--scanner-type", "0", "--steps-on"});
   ASSERT_GT(sim.Port, 0);
   // The output in a hidden folder: the passes' point files go beside it.
