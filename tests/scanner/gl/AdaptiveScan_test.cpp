@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -200,7 +201,9 @@ TEST_F(AdaptiveScan, TwoPassesOverAPocketedPart) {
   // from the plan's first view in each pass.
   ASSERT_FALSE(reached.empty());
   for (double d : turnedBy) EXPECT_NEAR(d, 0, 1e-4);
-  EXPECT_EQ(reached.front(), 0);
+  // Each pass's plan is reached from its first view on: the hole index
+  // starts again with each sequence while the server's steps go on.
+  EXPECT_EQ(std::count(reached.begin(), reached.end(), 0), 2);
 }
 
 // Nothing to plan (the part stands where no laser reaches it): no sequence,

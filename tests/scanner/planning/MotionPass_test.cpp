@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/FormatText.h"
+#include "platform/Registry.h"
 #include "scanner/planning/PlanningFixtures.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
+#include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "support/ErrorText.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -66,6 +71,17 @@ TEST_F(MotionPass, ExecuteResults) {
   EXPECT_EQ(planner.SequenceFile.size(), kEmptyPlan.size() + 19);
   EXPECT_GT(planner.Motions.front()->Configurations.front()->BestVisibility, 0.9);
   EXPECT_EQ(planner.PathTime.size(), 3u);
+  // The report: the hole, one line per configuration, then the path.
+  std::vector<std::string> report;
+  planner.ReportMotions(report);
+  const size_t configurations = planner.Motions.front()->Configurations.size();
+  ASSERT_EQ(report.size(), 1 + configurations + 1 + 3);
+  EXPECT_EQ(report[0], "#### HOLE 0 ####");
+  EXPECT_EQ(report[1].rfind("Opt. criterion : 1.00 (0) Cam : ", 0), 0u) << report[1];
+  EXPECT_NE(report[1].find(" Laser : 0 ("), std::string::npos) << report[1];
+  EXPECT_NE(report[1].find("Visibility : 100.00 Length : 32.00 "), std::string::npos) << report[1];
+  EXPECT_EQ(report[1 + configurations], " ");
+  EXPECT_EQ(report.back().rfind(Format("%f %f ", {planner.PathRotation[2], planner.PathLinear[2]}), 0), 0u);
   EXPECT_EQ(planner.Execute(), 0);
   ASSERT_EQ(planner.OldMotions.size(), 1u);
   EXPECT_EQ(planner.OldMotions.front()->Loop, nullptr);
@@ -88,6 +104,29 @@ TEST_F(MotionPass, ExecuteResults) {
   uncalibrated.OModel = &model;
   EXPECT_EQ(uncalibrated.Execute(), -1);
   EXPECT_EQ(uncalibrated.MessageText, "No valid calibration files.");
+}
+
+// The default calibration is the file the settings name.
+TEST_F(MotionPass, DefaultCalibrationFromTheSettings) {
+  TTempDir config;
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = saved ? saved : "";
+  ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+  TkuMotionPlanningComponentA fresh;
+  EXPECT_NE(ErrorOf([&] { fresh.LoadDefaultCalibration(); }), "(no error)");
+  EXPECT_FALSE(fresh.GetValidCalibration());
+  {
+    TRegistry store(TRegistryRoot::rrCurrentUser);
+    ASSERT_TRUE(store.OpenKey(kScannerSettingsKey, /*CanCreate=*/true));
+    store.WriteString("DefaultCalibrationFile", plantest::SharedSimulatorCalibrationFile());
+  }
+  EXPECT_EQ(TkuMotionPlanningComponentA::DefaultCalibrationFile(), plantest::SharedSimulatorCalibrationFile());
+  fresh.LoadDefaultCalibration();
+  EXPECT_TRUE(fresh.GetValidCalibration());
+  if (saved)
+    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(MotionPass, BottomCutKeepsTheHolesAboveTheTable) {
