@@ -234,12 +234,13 @@ TEST_F(ScanSessionTest, UserStopSendsStopThenStandbyAndStaysStopped) {
   EXPECT_TRUE(workflow.Called("GoToStep 3"));
   EXPECT_FALSE(workflow.Called("ClearScanModels"));  // kind 1 leaves the tree alone
   // The simulator got the stop, then the standby script.
-  // The connection is closed by now: the log is waited for on its own.
+  // The socket is closed by now, so the log is read until the simulator has
+  // written the standby line (it writes after it has read the script).
   std::string logText;
-  for (int i = 0; i < 500 && logText.find("Standby.txt") == std::string::npos; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((logText = ReadFile(log)).find("Standby.txt") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    logText = ReadFile(log);
-  }
   ASSERT_NE(logText.find("Standby.txt"), std::string::npos);
   const size_t stop = logText.find("received type 7");
   ASSERT_NE(stop, std::string::npos);
