@@ -253,7 +253,7 @@ void TkuMotionPlanningComponentA::CutBottom() {
     BottomCut = true;
     return;
   }
-  model.Assign(*IModel);
+  if (IModel != OModel) model.Assign(*IModel);
   if (model.Facets.Count == 0) Triangulate();
 }
 

@@ -153,6 +153,9 @@ int32_t TScanSession::RunAdaptiveIteration() {
   if (OnIterationLabel) OnIterationLabel(Format("AS iterations : %d", {iterations + 1}));
   SetUpPlanner();
   TSysModel& facets = *FFacetModel;
+  // The planned views' loops go with the working model they were found in;
+  // a pass that ends before planning leaves the views without them.
+  for (auto& view : planner.Motions) view->Loop = nullptr;
   if (Controls.CheckBoxShowFacetModel && iterations >= 1) {
     facets.Assign(*FAccumulated);
     facets.AppendModel(*FPointCloud, /*SelectedOnly=*/false);
