@@ -44,7 +44,14 @@ TOSurfaceToolSquareSelectionFeatureForm::TOSurfaceToolSquareSelectionFeatureForm
   voSelectionHandlerComponentA1->SetShowEffectBox(false);
   voSelectionHandlerComponentA1->SetShowLength(false);
   for (QWidget* hidden : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) hidden->hide();
-  if (auto* frame = qobject_cast<QBoxLayout*>(layout())) frame->insertWidget(0, PanelSkin);
+  if (auto* frame = qobject_cast<QBoxLayout*>(layout())) {
+    // The client area is the panel alone.
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->insertWidget(0, PanelSkin);
+    frame->activate();
+  }
+  adjustSize();
 }
 
 TOSurfaceToolSquareSelectionFeatureForm::~TOSurfaceToolSquareSelectionFeatureForm() = default;
@@ -63,6 +70,8 @@ void TOSurfaceToolSquareSelectionFeatureForm::AnimateToButton(bool perspective) 
 
 void TOSurfaceToolSquareSelectionFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
+  if (layout()) layout()->activate();
+  adjustSize();
   TvoSelectionHandlerForm* bar = voSelectionHandlerComponentA1->ToolbarForm();
   if (bar) {
     FHiddenButtons.clear();

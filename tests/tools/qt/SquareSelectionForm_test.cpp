@@ -101,6 +101,7 @@ TEST_F(SquareSelectionForm, ShowsTheSquareToolsInAParallelViewAndGivesBothBackOn
   auto* form = Insert(model);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->windowTitle(), "Remove Selection");
+  EXPECT_EQ(form->size(), QSize(202, 217));
   QToolButton* rim = window.BtnOSelectionRim;
   QToolButton* closest = window.BtnOSelectionClosest;
   // A button another form hid stays hidden.
