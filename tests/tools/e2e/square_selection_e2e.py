@@ -18,18 +18,12 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from workbench_e2e import (binary_stl, check, keep_shots, program_copy, read_png, read_rect, run_in_work,  # noqa: E402
-                           run_script, sphere_facets, tree_lines, wait_for, xdotool)
-
-
-def start(executable, environment, work, f, commands, drive=None, seconds=300):
-    open(f("script.txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
-    process, output = run_script(executable, environment, work, f, drive or (lambda process: None), seconds,
-                                 "the program ended in time")
-    check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
-    check("] done, 0 failed" in output, "every command ran")
-    return output
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
+from editing_features_e2e import start  # noqa: E402
+from workbench_e2e import (binary_stl, check, keep_shots, program_copy, read_png, read_rect,  # noqa: E402
+                           run_in_work, sphere_facets, tree_lines, wait_for, xdotool)
 
 
 def state(f, name):
