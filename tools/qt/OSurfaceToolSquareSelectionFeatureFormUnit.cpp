@@ -129,7 +129,7 @@ void TOSurfaceToolSquareSelectionFeatureForm::Rebuild() {
     TvoSelectionHandlerComponentA& handler = *voSelectionHandlerComponentA1;
     // A failed replay would leave a selection that is not the list's.
     if (handler.RebuildSelection() != 0 && (output.Vertices.Count > 0 || output.Facets.Count > 0))
-      throw Exception(handler.MessageString());
+      throw Exception(handler.GetMessageString());
   };
   cycle.AfterFinish = [this] {
     if (FAssemblyForm) FAssemblyForm->Redraw();

@@ -4,6 +4,8 @@
 
 #include "features/qt/FeatureWindowsQt.h"
 
+WB_REGISTER_CLASS(TqeScanSelectionHandlerComponentA);
+
 TqeScanSelectionHandlerComponentA::TqeScanSelectionHandlerComponentA(QWidget* parent)
     : TvoSelectionHandlerComponentA(parent) {
   BtnFinish = NewButton(this, "BtnFinish", "&Finish", "!Mordana_ScanSelectionHandler_BtnFinish");

@@ -14,6 +14,8 @@ using TScanSelectionFinishCallbackMethod = std::function<void(QObject* sender)>;
 
 class TqeScanSelectionHandlerComponentA : public TvoSelectionHandlerComponentA {
   Q_OBJECT
+  WB_CLASS(TqeScanSelectionHandlerComponentA, TvoSelectionHandlerComponentA)
+
  public:
   explicit TqeScanSelectionHandlerComponentA(QWidget* parent = nullptr);
 

@@ -14,6 +14,8 @@
 #include "view/qt/voSelectionHandlerForm.h"
 #include "view/qt/voToolbar97.h"
 
+WB_REGISTER_CLASS(TvoSelectionHandlerComponentA);
+
 // The main window's selection toolbar as the core reads it.
 class TvoSelectionHandlerComponentA::TToolbarOfForm : public ISelectionToolbarState {
  public:

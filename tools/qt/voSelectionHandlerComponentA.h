@@ -13,6 +13,7 @@
 #include <string>
 
 #include "features/SelectionHandlerBox.h"
+#include "platform/Reflection.h"
 #include "tools/voSelectionHandlerCoreUnit.h"
 #include "view/qt/voMultiLanguageGroupBox.h"
 
@@ -26,6 +27,8 @@ class TvoToolbarButton97;
 
 class TvoSelectionHandlerComponentA : public TvoMultiLanguageGroupBox, public ISelectionHandlerBox {
   Q_OBJECT
+  WB_CLASS(TvoSelectionHandlerComponentA, TObject)
+
  public:
   explicit TvoSelectionHandlerComponentA(QWidget* parent = nullptr);
   ~TvoSelectionHandlerComponentA() override;
@@ -34,7 +37,8 @@ class TvoSelectionHandlerComponentA : public TvoMultiLanguageGroupBox, public IS
   TvoSelectionComponentA& SelectionComponent() { return FCore->SelectionComponent(); }
 
   // ---- Published properties
-  const std::string& MessageString() const { return FCore->MessageString; }
+  // The applied engine's message after the last replay.
+  std::string GetMessageString() const { return FCore->MessageString; }
   TSysModel* GetIModel() const { return FCore->GetIModel(); }
   void SetIModel(TSysModel* model) { FCore->SetIModel(model); }
   TSysModel* GetOModel() const { return FCore->GetOModel(); }
@@ -45,6 +49,13 @@ class TvoSelectionHandlerComponentA : public TvoMultiLanguageGroupBox, public IS
   bool GetShowLength() const { return FCore->GetShowLength(); }
   void SetShowLength(bool value);
   void SetSelectBothVerticesAndFacets(bool value) { FCore->SetSelectBothVerticesAndFacets(value); }
+  static void DeclareProperties(TPropertyTable<TvoSelectionHandlerComponentA>& p) {
+    WB_PROPERTY_RO(MessageString);
+    WB_PROPERTY_RO(OutDated);
+    WB_PROPERTY(ShowEffectBox);
+    WB_PROPERTY(ShowLength);
+    WB_PROPERTY_WO(SelectBothVerticesAndFacets);
+  }
 
   // ---- Operations
   void HandleMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y);

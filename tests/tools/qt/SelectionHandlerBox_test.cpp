@@ -44,8 +44,15 @@ TEST_F(SelectionHandlerBox, StartsWithTheControlsOfABoxNotYetUsed) {
   EXPECT_FALSE(box.ComboEffect->isEnabled());
   ASSERT_EQ(box.ComboEffect->count(), 4);
   EXPECT_EQ(box.ComboEffect->itemText(3), "Front face Volume");
-  EXPECT_EQ(box.MessageString(), "");
+  EXPECT_EQ(box.GetMessageString(), "");
   EXPECT_FALSE(box.GetOutDated());
+  // Its published properties, as the property streams see them.
+  const TPropInfo* showLength = box.ClassType()->FindPropertyIgnoreCase("ShowLength");
+  ASSERT_NE(showLength, nullptr);
+  showLength->SetOrd(box, 0);
+  EXPECT_FALSE(box.GetShowLength());
+  EXPECT_TRUE(box.EditLength->isHidden());
+  EXPECT_NE(box.ClassType()->FindPropertyIgnoreCase("OutDated"), nullptr);
   // Binding a model leaves the list to be applied.
   TSysModel model;
   box.SetOModel(&model);
