@@ -833,9 +833,9 @@ void TvoSelectionHandlerCore::DrawOperation(TssaSelectionPtr& op, bool transpare
     case ssast_Square:
       if (const auto* s = op.DataAs<TssaSquareSelection>()) {
         if (!transparent)
-          DrawSlabOutline3D(s->Corner1, s->Corner2, s->Corner3, Opaque(0, 0, 255), s->Direction, s->Depth);
+          DrawBoxOutline3D(s->Corner1, s->Corner2, s->Corner3, Opaque(0, 0, 255), s->Direction, s->Depth);
         else
-          DrawSlab3D(s->Corner1, s->Corner2, s->Corner3, Translucent(32, 128, 128, 128), s->Direction, s->Depth);
+          DrawBoxVolume3D(s->Corner1, s->Corner2, s->Corner3, Translucent(32, 128, 128, 128), s->Direction, s->Depth);
       }
       break;
     case ssast_Spline:

@@ -134,4 +134,34 @@ TEST_F(SquareSelectionView, TwoPressesDrawTheRectangleAndMarkWhatItEncloses) {
   EXPECT_EQ(selfix::SelectedFacets(*form->GetOutputModel()), marked);
 }
 
+TEST_F(SquareSelectionView, PendingPointsAndTheChosenTubeAreDrawn) {
+  doc->EditItem(form->GetTreeItem());
+  TvoSelectionHandlerComponentA& box = *form->voSelectionHandlerComponentA1;
+  // The tube tool, which this form's toolbar does not offer, still works.
+  bar.BtnOSelectionTupe->setChecked(true);
+  box.SelectionToolbarClick("BtnOSelectionTupe");
+  TwyOpenGLWindowComponentA& view = off->View();
+  // Off the grid's lines, where a pick could fall between two facets.
+  view.MouseDown(mbLeft, TShiftState{}, 63, 103);
+  view.MouseDown(mbLeft, TShiftState{}, 137, 103);
+  ASSERT_EQ(box.Core().InteractiveSelection().Count, 2);
+  const QImage pending = Frame("selection-pending-points");
+  EXPECT_TRUE(Blue(pending.pixelColor(63, 103))) << pending.pixelColor(63, 103).name().toStdString();
+  EXPECT_TRUE(Grey(pending.pixelColor(100, 103)));
+
+  TShiftState dbl;
+  dbl.Include(ssDouble);
+  view.MouseDown(mbLeft, dbl, 137, 103);
+  ASSERT_EQ(box.ListBox->count(), 1);
+  EXPECT_EQ(box.Core().InteractiveSelection().Count, 0);
+  box.ListBox->item(0)->setSelected(true);
+  const QImage chosen = Frame("selection-chosen-tube");
+  // The tube over the line between the points, green through its
+  // transparency.
+  const QColor c = chosen.pixelColor(100, 103);
+  EXPECT_GT(c.green(), c.red() + 20) << c.name().toStdString();
+  const QColor away = chosen.pixelColor(100, 60);
+  EXPECT_FALSE(away.green() > away.red() + 20) << away.name().toStdString();
+}
+
 }  // namespace
