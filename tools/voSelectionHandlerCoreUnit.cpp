@@ -357,8 +357,8 @@ void TvoSelectionHandlerCore::ToolbarButtonClick(std::optional<TSelectionTool> t
 
 // ---- The view
 
-void TvoSelectionHandlerCore::MakeCurve(bool closed) {
-  FApplied->MarkSpline(/*Unselect=*/false, closed, /*SelectSmallest=*/false, /*CutFacets=*/true, FControls.Radius,
+void TvoSelectionHandlerCore::MakeCurve(bool closed, bool unselect) {
+  FApplied->MarkSpline(unselect, closed, /*SelectSmallest=*/false, /*CutFacets=*/true, FControls.Radius,
                        /*SplineParameter=*/0.25f, *FInteractive, ssaef_Facets, /*RoundEnds=*/false,
                        /*DragParameter=*/0, /*DragScaleFactor=*/0.1f, /*PointSize=*/0.5f, /*Precision=*/0.01f);
 }
@@ -407,7 +407,7 @@ void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState s
       if ((dbl || FClosing) && FInteractive->Count >= 2) {
         FClosing = false;
         if (FApplied->OModel) ClearFacetTempPointers(FApplied->OModel);
-        MakeCurve(/*closed=*/true);
+        MakeCurve(/*closed=*/true, unselect);
         ClearInteractiveSelection();
       } else if (ray) {
         StorePendingPoint(p, d);
@@ -415,7 +415,7 @@ void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState s
       Redraw();
     } else if (ToolDown(T::Tube)) {
       if (dbl && FInteractive->Count >= 2) {
-        MakeCurve(/*closed=*/false);
+        MakeCurve(/*closed=*/false, unselect);
         ClearInteractiveSelection();
       } else if (ray) {
         StorePendingPoint(p, d);

@@ -260,7 +260,7 @@ class TvoSelectionHandlerCore {
   void ResetControls();
   void ClearPendingPoints();
   void StorePendingPoint(const TVector3f& p, const TVector3f& d);
-  void MakeCurve(bool closed);
+  void MakeCurve(bool closed, bool unselect);
   void FollowClearToLines();
   void MarkOutDated();
   TssaSelectionPtr* SelectedOperation() const;

@@ -342,6 +342,7 @@ TEST_F(SelectionHandlerCore, ASplineClosesOnItsFirstPointWhenThatFacesTheViewer)
   EXPECT_EQ(handler.InteractiveSelection().Count, 0);
   ASSERT_EQ(handler.SelectionComponent().Count, 1);
   ASSERT_EQ(Last()->SelType, ssast_Spline);
+  EXPECT_FALSE(Last()->SelUnselect);
   const auto* curve = Last()->DataAs<TssaSplineSelection>();
   EXPECT_TRUE(curve->Closed);
   EXPECT_TRUE(curve->CutFacets);
@@ -373,12 +374,13 @@ TEST_F(SelectionHandlerCore, ATubeEndsOnADoubleClick) {
   Click(50, 50);
   // A double click's first press stores its point, the second ends the tube.
   Click(80, 50);
-  Click(80, 50, Keys({ssDouble}));
+  Click(80, 50, Keys({ssDouble, ssCtrl}));
   ASSERT_EQ(handler.SelectionComponent().Count, 1);
+  EXPECT_TRUE(Last()->SelUnselect);
   const auto* curve = Last()->DataAs<TssaSplineSelection>();
   EXPECT_FALSE(curve->Closed);
   EXPECT_EQ(curve->PointCount(), 3);
-  EXPECT_EQ(handler.Lines().LineText(0), "Tube On");
+  EXPECT_EQ(handler.Lines().LineText(0), "Tube Off");
   EXPECT_EQ(handler.InteractiveSelection().Count, 0);
 }
 
