@@ -324,7 +324,9 @@ void TSShapeFeatureForm::Rebuild() {
   }
 }
 
-void TSShapeFeatureForm::OpenGLDraw(int32_t /*mode*/) {
+void TSShapeFeatureForm::OpenGLDraw(int32_t mode) {
+  // Opaque marks: the first of the document's two passes draws them.
+  if (mode != 0) return;
   const TqeCreateSplineCylinderComponentA& tube = *Shapes.qeCreateSplineCylinderComponentA1;
   for (const TqeSplineCrossing& c : tube.Crossings) {
     DrawSphere3D(c.Point, 0xFF0000, 10, 0.1f);

@@ -32,7 +32,8 @@ class TSShapeFeatureForm : public TSFeatureForm {
   // node and every generator failure say "Unable to create shape (...)" and
   // leave the state rsRebuilding.
   void Rebuild() override;
-  // The spline tube's self-intersection diagnostics of its last build.
+  // The spline tube's self-intersection diagnostics of its last build, in
+  // the opaque pass (0).
   void OpenGLDraw(int32_t mode) override;
 
   // The controls' values as the builder takes them.

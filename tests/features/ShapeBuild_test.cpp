@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "features/ShapeBuildUnit.h"
+#include "meshops/qeCreateSplineCylinderComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
@@ -127,6 +128,13 @@ TEST_F(ShapeBuild, SplineTubeIsAClosedSolidAlongItsPoints) {
   EXPECT_LE(b.Lo.X, 0.0f);
   EXPECT_GE(b.Hi.X, 7.01f);
   EXPECT_EQ(builder.SplinePoints.Count(), 11);
+  EXPECT_TRUE(builder.qeCreateSplineCylinderComponentA1->Crossings.empty());
+  // Minimising the self-intersection finds the folds and smooths them out.
+  s.MinimizeSelfIntersection = true;
+  EXPECT_TRUE(Build(s));
+  EXPECT_FALSE(builder.qeCreateSplineCylinderComponentA1->Crossings.empty());
+  EXPECT_FALSE(builder.qeCreateSplineCylinderComponentA1->RingMoves.empty());
+  meshopsfix::ExpectAdmeshClosed(model);
 }
 
 TEST_F(ShapeBuild, StartPolygonExtrudesToItsAreaTimesTheHeight) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ TEST_F(SFileKVXForms, ImportDialogShowsTheFeaturesChoiceAndStoresItOnCancel) {
   EXPECT_FALSE(dialog.editBitmapFilename->isEnabled());
   EXPECT_FALSE(dialog.btnBrowse->isEnabled());
   dialog.rbTavor->click();
+  QDir().mkpath(testsupport::TestOutputDir());
+  dialog.grab().save(QString(testsupport::TestOutputDir()) + "/stl-import-dialog.png");
   EXPECT_TRUE(dialog.editBitmapFilename->isEnabled());
   EXPECT_TRUE(dialog.lblBitmapFilename->isEnabled());
   dialog.editBitmapFilename->setText(QStringLiteral("/scans/skin.jpg"));

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "tools/qeCreateGeometricFigureB.h"
 #include "tools/qeTTFOutlineSourceUnit.h"
 #include "view/qt/ValueEdits.h"
@@ -37,6 +39,12 @@
 namespace {
 
 constexpr size_t kRecordsStart = 512;
+
+void SaveShot(QWidget& form, const char* name) {
+  form.adjustSize();
+  QDir().mkpath(testsupport::TestOutputDir());
+  form.grab().save(QString(testsupport::TestOutputDir()) + "/" + name);
+}
 
 class ShapeSourceForm : public ::testing::Test {
  protected:
@@ -79,6 +87,11 @@ TEST_F(ShapeSourceForm, StartsAsACylinderWithItsPanelAndValues) {
   EXPECT_EQ(form.ComboBoxType->count(), kShapeTypeCount);
   EXPECT_EQ(form.ComboBoxType->currentIndex(), 0);
   EXPECT_EQ(form.ComboBoxType->itemText(8).toStdString(), "Blend 3 cylinders");
+  form.show();
+  SaveShot(form, "shape-form-cylinder.png");
+  form.ComboBoxType->setCurrentIndex(stpText);
+  SaveShot(form, "shape-form-text.png");
+  form.ComboBoxType->setCurrentIndex(stpCylinder);
   const std::vector<QWidget*> panels = {
       form.PanelSettingsCylinder, form.PanelSettingsSpline,      form.PanelSettingsPolygon,
       form.PanelSettingsText,     form.PanelSettingsLookUpTable, form.PanelSettingsSphere,
@@ -309,6 +322,32 @@ TEST_F(ShapeSourceForm, ARecordWhoseLinesPassItsEndIsReportedAndTheFormKeepsItsV
   auto* read = dynamic_cast<TSShapeFeatureForm*>(doc.FeatureTree.GetItem(1)->GetData());
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->PolygonLines(), TShapeSettings().PolygonLines);
+}
+
+TEST_F(ShapeSourceForm, CutsOfTheRecordReadCleanly) {
+  TAssyForm source;
+  source.InitFeatureTree();
+  AddShape(source, /*withNode=*/false)->SetPolygonLines({"X1;", "Y2;"});
+  const std::vector<uint8_t> whole = BuildTreeFile(source, GlobalMordanaProperty());
+  const size_t root = whole[kRecordsStart + 2] | whole[kRecordsStart + 3] << 8;
+  const size_t start = kRecordsStart + root;
+  // Every few bytes, and each field's first and last byte of the tail.
+  std::vector<size_t> cuts;
+  for (size_t cut = start + 12; cut < whole.size(); cut += 41) cuts.push_back(cut);
+  for (size_t at : {512u, 516u, 772u, 1028u, 1284u}) cuts.insert(cuts.end(), {start + at - 1, start + at});
+  for (const size_t cut : cuts) {
+    if (cut >= whole.size()) continue;
+    SCOPED_TRACE(cut - start);
+    TAssyForm into;
+    into.InitFeatureTree();
+    const std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    ReadTreeFileBytes(into, part, GlobalMordanaProperty(), "cut");
+    // What was read can be written and read again.
+    TAssyForm again;
+    again.InitFeatureTree();
+    EXPECT_TRUE(
+        ReadTreeFileBytes(again, BuildTreeFile(into, GlobalMordanaProperty()), GlobalMordanaProperty()).Complete);
+  }
 }
 
 TEST_F(ShapeSourceForm, SavedAndReopenedTheSameShapeIsRebuilt) {
