@@ -134,8 +134,11 @@ TEST_F(ShapeSourceForm, EachTypeBuildsIntoItsModelNode) {
   ASSERT_NE(form, nullptr);
   TSysModel* model = NodeModel(form);
   ASSERT_NE(model, nullptr);
-  // The quick ones here; every type's solid is checked without a window.
-  for (const int type : {stpCylinder, stpGeometricFigure, stpSphere}) {
+  // Every type's solid is checked without a window; here each one reaches
+  // the node. The tests' font configuration holds DejaVu alone.
+  form->ComboBoxFont->setCurrentText(QStringLiteral("DejaVu Sans"));
+  for (const int type : {stpCylinder, stpCatmullRomSpline, stpGeometricFigure, stpText, stpSphere, stpPeak, stpTorus,
+                         stpBlend3Cylinders}) {
     form->ComboBoxType->setCurrentIndex(type);
     form->SetState(rsNeedsRebuild);
     form->Rebuild();
