@@ -122,10 +122,15 @@ TEST_F(ShapeSourceView, TubeMarksItsSelfIntersectionsInTheView) {
   GetItemFeatureInterface(node)->SetVisible(/*value=*/false);
   const QImage marks = ViewPicture();
   Save(marks, "shape-tube-marks.png");
-  EXPECT_GT(Drawn(marks), 20);
   tube.Crossings.clear();
   tube.RingMoves.clear();
-  EXPECT_EQ(Drawn(ViewPicture()), 0);
+  // The view's own decorations (the logo) are in both pictures.
+  const QImage plain = ViewPicture();
+  ASSERT_EQ(plain.size(), marks.size());
+  int differing = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) differing += plain.pixel(x, y) != marks.pixel(x, y);
+  EXPECT_GT(differing, 20);
 }
 
 }  // namespace
