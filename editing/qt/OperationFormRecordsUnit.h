@@ -16,5 +16,9 @@ class QWidget;
 TTreeFileKindHandler OperationFormRecord(TAssyFeature kind, uint16_t version, TFixedRecordLayout older,
                                          std::function<void(QWidget& form)> afterRead = nullptr);
 
+// A record that is a fixed block in every version, read with the form's
+// loading flag set.
+TTreeFileKindHandler LoadingFixedRecord(TFixedRecordLayout layout);
+
 // The form's loading flag is set while Read runs.
 void ReadWithFormLoading(QWidget* form, const std::function<void()>& read);
