@@ -170,9 +170,7 @@ TPaintPrimitiveSettings TOPaintSketchOperation::CurrentSettings() const {
   return s;
 }
 
-int32_t TOPaintSketchOperation::CurrentEditStyle() const {
-  return CurrentPrimitive ? CurrentPrimitive->GetMode() : -1;
-}
+int32_t TOPaintSketchOperation::CurrentEditStyle() const { return CurrentPrimitive ? CurrentPrimitive->GetMode() : -1; }
 
 T2DPrimitive* TOPaintSketchOperation::OfferPress(TMouseButton button, TShiftState shift, const TVector3f& origin,
                                                  const TVector3f& direction) const {

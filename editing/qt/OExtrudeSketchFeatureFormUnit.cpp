@@ -20,8 +20,8 @@ TOExtrudeSketchFeatureForm::TOExtrudeSketchFeatureForm(TComponent* owner, TCompo
     : TOFeatureForm(owner, creator, window) {
   auto* settings = new QVBoxLayout(PanelSettings);
   auto* top = new QGridLayout;
-  ComboBoxExtrudeSketchMethod = NewComboBox(PanelSettings, "ComboBoxExtrudeSketchMethod",
-                                            {"Straight extrude", "Spline based extrude"}, 0);
+  ComboBoxExtrudeSketchMethod =
+      NewComboBox(PanelSettings, "ComboBoxExtrudeSketchMethod", {"Straight extrude", "Spline based extrude"}, 0);
   AddRow(top, "LabelExtrudeSketchMethod", "Method:", ComboBoxExtrudeSketchMethod);
   settings->addLayout(top);
 
