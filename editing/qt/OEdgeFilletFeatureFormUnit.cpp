@@ -17,7 +17,7 @@ namespace {
 TFeatureTreeItem* NearestModelNode(TFeatureTreeItem* item, int step) {
   for (TFeatureTreeItem* i = item; i != nullptr;) {
     i = step < 0 ? i->GetPrev() : i->GetNext();
-    if (i && TAssyForm::KindOf(i) == afPModel) return i;
+    if (i && IsModelNodeKind(TAssyForm::KindOf(i))) return i;
   }
   return nullptr;
 }

@@ -23,7 +23,10 @@ TOMeshOptimizationFeatureForm::~TOMeshOptimizationFeatureForm() = default;
 
 void TOMeshOptimizationFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.RestoreInput = false;
+  // The colouring changes no shape, so starting from the input changes
+  // nothing while the form shows; a rebuild of the tree would otherwise pass
+  // on whatever the output held before, empty after a tree was opened.
+  cycle.RestoreInput = true;
   cycle.Report = {TRebuildReportStyle::rsPlain, "Unable to perform Mesh optimization: (%s)", ""};
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     if (!GetInputModel()) return;

@@ -29,12 +29,9 @@ TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   general->addWidget(GroupGeneral);
   general->addStretch(1);
   connect(ChBoxKeyFeature, &QCheckBox::toggled, this, [this] { ChBoxKeyFeatureClick(); });
-  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetShowGauge(on);
-  });
-  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetOnlySelected(on);
-  });
+  // A box the tree file sets is the value: these two have no other effect.
+  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) { SetShowGauge(on); });
+  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) { SetOnlySelected(on); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });

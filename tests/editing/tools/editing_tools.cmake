@@ -54,3 +54,12 @@ function(_wb_editing_needs_cgal_tools)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_editing_needs_cgal_tools)
+
+# The plane-intersection sketch tests compare sections with the tools
+# tests' CGAL slicer.
+function(_wb_editing_needs_cgal_slice)
+  if(TARGET cgal_slice)
+    add_dependencies(editing_tests cgal_slice)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_editing_needs_cgal_slice)
