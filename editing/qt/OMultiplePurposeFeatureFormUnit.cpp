@@ -40,6 +40,9 @@ TFeatureTreeItem* TOMultiplePurposeFeatureForm::LinkedItem() const {
 void TOMultiplePurposeFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
   if (!item || !item->GetData() || TAssyForm::KindOf(item) != afSFile) return;
   if (isVisible() && TC1->currentWidget() != PanelSettings) return;
+  // The form no longer waits for a source it no longer reads.
+  if (TFeatureTreeItem* old = LinkedItem(); old && old != item && FTreeItem)
+    if (IFeatureInterface* linked = GetItemFeatureInterface(old)) linked->RemoveDependant(FTreeItem);
   FLinkedItem = item;
   FLinkedFeature = item->GetData();
   if (IFeatureInterface* linked = GetItemFeatureInterface(item); linked && FTreeItem) linked->AddDependant(FTreeItem);
