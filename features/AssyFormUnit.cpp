@@ -1192,9 +1192,16 @@ bool TAssyForm::SaveTreeFile(const std::string& fileName) {
     return false;
   }
   FTimeMeasure.Stop();
+  // A tree that cannot be stored as it is (a parameter block beyond what a
+  // record can frame) is refused whole: nothing of it is written.
+  try {
+    TreeFileWriter(fileName, *this);
+  } catch (const EWriteError& e) {
+    ShowError(ExceptionMessage(e));
+    return false;
+  }
   const std::string report = std::filesystem::path(fileName).replace_extension(".txt").string();
   const bool reported = FTimeMeasure.SaveReport(report);
-  TreeFileWriter(fileName, *this);
   MarkTreeSaved();
   if (!reported)
     ShowWarning(Text("Mordana_AssyForm_ReportNotWritten",

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "features/AssyFormUnit.h"
+#include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -58,6 +59,14 @@ void TOFeatureForm::FreePrivateInput() {
   FOwnsInput = false;
 }
 
+void TOFeatureForm::BindSelectionHandler(ISelectionHandlerBox& handler) {
+  handler.SetSelectionDocument(FAssemblyForm);
+  handler.SetSelectionIModel(FInputModel);
+  handler.SetSelectionOModel(FOutputModel);
+  handler.ClearInteractiveSelection();
+  RunLockedFunc(this, [&handler] { return handler.RebuildSelection(); });
+}
+
 void TOFeatureForm::FormShow() {
   TFeatureForm::FormShow();
   BtnApply->setEnabled(true);
@@ -77,12 +86,47 @@ void TOFeatureForm::FormShow() {
     FOutputModel->Assign(*FInputModel);
     FOutputModel->AssignAttributes(*FInputModel);
   }
+  if (ISelectionHandlerBox* handler = SelectionHandler()) {
+    BindSelectionHandler(*handler);
+    SuspendCachedRendering(FSavedRendererEnabled);
+    SetSelectionToolbarVisible(/*visible=*/true);
+  }
 }
 
 void TOFeatureForm::FormHide() {
   TFeatureForm::FormHide();
   BtnApply->setEnabled(true);
   FreePrivateInput();
+  if (ISelectionHandlerBox* handler = SelectionHandler()) {
+    // The private input is gone: the handler keeps no pointer to it.
+    if (handler->GetSelectionIModel() != FInputModel) handler->SetSelectionIModel(FInputModel);
+    RestoreCachedRendering(FSavedRendererEnabled);
+    SetSelectionToolbarVisible(/*visible=*/false);
+  }
+}
+
+void TOFeatureForm::BeginRebuild(uint8_t mode) {
+  TFeatureForm::BeginRebuild(mode);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) BindSelectionHandler(*handler);
+}
+
+void TOFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TFeatureForm::MouseDown(button, shift, x, y);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseDown(button, shift, x, y);
+}
+
+void TOFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TFeatureForm::MouseUp(button, shift, x, y);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseUp(button, shift, x, y);
+}
+
+bool TOFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseMove(shift, x, y);
+  return false;
+}
+
+void TOFeatureForm::OpenGLDraw(int32_t mode) {
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->DrawSelection(mode != 0);
 }
 
 void TOFeatureForm::EndRebuild(uint8_t mode) {
@@ -91,7 +135,8 @@ void TOFeatureForm::EndRebuild(uint8_t mode) {
 }
 
 void TOFeatureForm::BtnOKClick() {
-  if (BtnApply->isEnabled()) RunLockedProc(this, [this] { Rebuild(); });
+  ISelectionHandlerBox* handler = SelectionHandler();
+  if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated())) RunLockedProc(this, [this] { Rebuild(); });
   hide();
   if (GetRebuildSucceeded()) RebuildDependants();
   if (FAssemblyForm) FAssemblyForm->Redraw();

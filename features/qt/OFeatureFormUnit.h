@@ -18,6 +18,7 @@
 
 #include "features/qt/FeatureFormUnit.h"
 
+class ISelectionHandlerBox;
 class QCheckBox;
 class QGroupBox;
 class TGauge;
@@ -93,9 +94,21 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   // render data are stale in every case.
   void EndRebuild(uint8_t mode) override;
 
+  // With a selection handler box: its models are bound again and its list
+  // re-applied.
+  void BeginRebuild(uint8_t mode) override;
+
+  // View input and drawing go to the selection handler box; moves are
+  // never taken from the view's navigation.
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void OpenGLDraw(int32_t mode) override;
+
   void AcceptForm() override { BtnOKClick(); }
   void CancelForm() override { BtnCancelClick(); }
-  // With Apply enabled, rebuilds with the user interface locked; then hides
+  // With Apply enabled (or a selection handler box whose list changed since
+  // it was applied), rebuilds with the user interface locked; then hides
   // and, when the rebuild succeeded, rebuilds the dependants.
   virtual void BtnOKClick();
   // A failed rebuild leaves the state rsRebuilding.
@@ -151,6 +164,9 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
 
  private:
   void FreePrivateInput();
+  // The handler box bound to this form's models, its list re-applied with
+  // the user interface locked.
+  void BindSelectionHandler(ISelectionHandlerBox& handler);
 
   std::unique_ptr<TSysModel> FPrivateInput;
   bool FKeyFeature = false;

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -255,14 +256,14 @@ TEST_F(ScanSessionTest, UserStopSendsStopThenStandbyAndStaysStopped) {
   EXPECT_TRUE(workflow.Called("GoToStep 3"));
   EXPECT_FALSE(workflow.Called("ClearScanModels"));  // kind 1 leaves the tree alone
   // The simulator got the stop, then the standby script.
+  // The socket is closed by now, so the log is read until the simulator has
+  // written the standby line (it writes after it has read the script).
   std::string logText;
-  ASSERT_TRUE(Pump(
-      session_,
-      [&] {
-        logText = ReadFile(log);
-        return logText.find("Standby.txt") != std::string::npos;
-      },
-      10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((logText = ReadFile(log)).find("Standby.txt") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(logText.find("Standby.txt"), std::string::npos);
   const size_t stop = logText.find("received type 7");
   ASSERT_NE(stop, std::string::npos);
   EXPECT_GT(logText.find("include server\\settings\\Standby.txt"), stop);
