@@ -36,7 +36,7 @@ class TewSubscanAlignmentComponentA;
 class TijReduceComponentA;
 class TSysEdgeVertexPtrList;
 class TSysVertex;
-class TvoSelectionHandlerComponentA;
+class ISelectionHandlerBox;
 class TwyReduceComponentA;
 class TwyTriangulateComponentA;
 
@@ -151,8 +151,10 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   std::unique_ptr<TwyTriangulateComponentA> Triangulator;
   TpuStopWatch ReductionWatch;
   TpuStopWatch TriangulationWatch;
-  // Not owned; its selection is put back on a model the pass triangulated.
-  TvoSelectionHandlerComponentA* SelectionHandler = nullptr;
+  // The selection handler box of the form that plans (not owned; may stay
+  // null): with Selection on, its list is replayed onto a model the pass
+  // triangulated, so that the pass keeps to the selected part.
+  ISelectionHandlerBox* SelectionHandler = nullptr;
 
   // After a first pass the motions become old ones; with Iterations 0 both
   // lists are freed. The visibility calculator judges the output model.

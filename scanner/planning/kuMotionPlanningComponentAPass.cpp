@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "features/SelectionHandlerBox.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/ijPointReductionUnit.h"
@@ -210,8 +211,13 @@ void TkuMotionPlanningComponentA::Triangulate() {
   if (model.Facets.Count < kMinFacets)
     throw Exception(
         "To few triangles in the triangulated model. Probely due to initialisation failure in the trinangulation");
-  // The selection handler's own re-application lands with the handler; its
-  // pointer stays unset until then.
+  if (SelectionHandler != nullptr && Selection) {
+    model.Facets.AndFlags(254);
+    SelectionHandler->SetSelectionOModel(&model);
+    // A list that cannot be replayed leaves nothing selected: the pass then
+    // finds no hole in the selection.
+    SelectionHandler->RebuildSelection();
+  }
 }
 
 void TkuMotionPlanningComponentA::CutBottom() {

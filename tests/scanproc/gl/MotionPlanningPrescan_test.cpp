@@ -1,6 +1,7 @@
 // The motion planner on a real prescan: our scan-server simulator scans a
 // cup lying on its side (its opening towards +x) in the eight turntable
-// views, the points are thinned and meshed by the planner's triangulation,
+// views, the points are thinned and meshed by the planner's triangulation
+// (with a selection handler's list replayed onto the mesh),
 // and every hole of the mesh gets its motion. Judged by rendering
 // in an off-screen view, each motion's best configuration must look into
 // its hole: more than half of the hole's rim seen and lit by ray casting.
@@ -15,6 +16,7 @@
 #include <numeric>
 #include <vector>
 
+#include "features/SelectionHandlerBox.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "scanner/planning/PlanningFixtures.h"
@@ -32,6 +34,37 @@ namespace {
 
 using plantest::Cup;
 using plantest::WriteStl;
+
+// A selection handler box that records its replays and marks the facets of
+// the cup's outer floor (x below -9) as its list would.
+class TFloorSelection : public ISelectionHandlerBox {
+ public:
+  void SelectionToolbarClick(const std::string&) override {}
+  void WriteStreamBlock(TStream&) override {}
+  void ReadStreamBlock(TStream&) override {}
+  void SetSelectionDocument(TAssemblyForm*) override {}
+  TSysModel* GetSelectionIModel() const override { return nullptr; }
+  void SetSelectionIModel(TSysModel*) override {}
+  TSysModel* GetSelectionOModel() const override { return model; }
+  void SetSelectionOModel(TSysModel* m) override { model = m; }
+  bool SelectionOutDated() const override { return false; }
+  bool SelectionBoxVisible() const override { return false; }
+  void SelectionMouseDown(TMouseButton, TShiftState, int32_t, int32_t) override {}
+  void SelectionMouseMove(TShiftState, int32_t, int32_t) override {}
+  void SelectionMouseUp(TMouseButton, TShiftState, int32_t, int32_t) override {}
+  void DrawSelection(bool) override {}
+  void ClearInteractiveSelection() override {}
+  int32_t RebuildSelection() override {
+    ++replays;
+    for (TSysFacet* f : model->Facets) {
+      markedBefore += (f->Flags & 1) != 0 ? 1 : 0;
+      if (f->Vertex[0]->X < -9) f->Flags |= 1;
+    }
+    return 0;
+  }
+  TSysModel* model = nullptr;
+  int32_t replays = 0, markedBefore = 0;
+};
 
 TEST(MotionPlanningPrescan, EveryMotionOfACupLooksIntoItsHole) {
   QtTestApp();
@@ -52,8 +85,19 @@ TEST(MotionPlanningPrescan, EveryMotionOfACupLooksIntoItsHole) {
   TkuMotionPlanningComponentA planner;
   planner.Calibration().LoadFromFile(work + "/Calibration.xml");
   planner.OModel = &mesh;
+  // With a selection, the handler's list is replayed onto the fresh mesh,
+  // whose facets carry no marks of their own then.
+  TFloorSelection selection;
+  planner.SelectionHandler = &selection;
+  planner.Selection = true;
   planner.Triangulate();
   ASSERT_GT(mesh.Facets.Count, 1000);
+  EXPECT_EQ(selection.replays, 1);
+  EXPECT_EQ(selection.model, &mesh);
+  EXPECT_EQ(selection.markedBefore, 0);
+  planner.Selection = false;
+  planner.SelectionHandler = nullptr;
+  mesh.Facets.AndFlags(254);
   plantest::FindLoops(mesh);
 
   TOffscreenGLView doc(400, 400);
