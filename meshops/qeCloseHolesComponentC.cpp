@@ -365,6 +365,7 @@ void TqeCloseHolesComponentC::BuildFrame(TLoopWork& w) {
       y = VectorNormalize3f(VectorScale3f(VectorCross3f(first, second), -1));
     }
     FrameMatricesFromNormalizedAxes(first, y, second, w.Centre, w.FromFrame, w.ToFrame);
+    frame_ = {w.Centre, {first, y, second}, true};
     return;
   }
   status_ = 1;
@@ -406,7 +407,7 @@ void TqeCloseHolesComponentC::EigenFrame(TLoopWork& w, TVector3f Axes[3]) const 
     if (std::fabs(VectorDot3f(Axes[k], Axes[(k + 1) % 3])) >= 1e-4f) throw Exception("Eigen vectors not orthogonal");
 }
 
-void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B) const {
+void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B) {
   TVector3f a = A, b = B;
   TVector3f y = VectorScale3f(VectorCross3f(a, b), -1);
   if (VectorDot3f(y, w.Normal) < 0) {
@@ -415,6 +416,7 @@ void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const T
   }
   if (VectorSqrLength3f(VectorSub3f(VectorCross3f(a, y), b)) > 1e-5f) throw Exception("Basis vectors not orthogonal");
   FrameMatricesFromNormalizedAxes(a, y, b, w.Centre, w.FromFrame, w.ToFrame);
+  frame_ = {w.Centre, {a, y, b}, true};
 }
 
 float TqeCloseHolesComponentC::ProjectedArea(const TLoopWork& w, const TVector3f& A, const TVector3f& B) const {
