@@ -13,8 +13,8 @@
 #include "geometry/qeUtilUnit.h"
 #include "meshops/ijCloseHolesComponentA.h"
 #include "meshops/wyCloseHolesComponentA.h"
-#include "model/core/kuSysCoreUnit.h"
 #include "model/core/SysScratch.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/MessageSink.h"
 
