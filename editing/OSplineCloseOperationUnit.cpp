@@ -167,6 +167,8 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
   stats.Boundaries = output.Boundaries.Count;
 
   std::vector<TSysEdgeVertexPtrList*> chosen;
+  // The loop nearest to a loop's first vertex is that loop: it is taken
+  // as it is met, without a search per point over every loop.
   const auto pointPerLoop = [&](bool selectedOnly) {
     int32_t skip = -1;
     if (Settings.SkipLargest && FindLongestBoundary(&output, skip) != 0) skip = -1;
@@ -178,8 +180,8 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
       TSysVertex* first = loop->First->Vertex;
       if (selectedOnly && (first->Flags & vfSelected) == 0) continue;
       if (!AppendPoint(first->Position(), {})) break;
+      chosen.push_back(loop);
     }
-    for (int32_t i = 0; i < PointCount; ++i) chosen.push_back(LoopNearPoint(output, i));
   };
   switch (Mode) {
     case 0:
