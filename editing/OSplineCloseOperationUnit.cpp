@@ -163,6 +163,12 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
   FToldFull = false;
   TSplineCloseStatistics stats;
   Mode = static_cast<uint8_t>(std::clamp(Settings.Mode, 0, 4));
+  // The handler replays its list onto a copy it takes over the output: the
+  // loops are found on the output as that leaves it.
+  if (Mode == 4) {
+    TakeOverSelection(output);
+    output.BuildVertexFacetLinks(/*UsePool=*/true);
+  }
   BuildBoundaryLoops(&output, output.Boundaries);
   stats.Boundaries = output.Boundaries.Count;
 
@@ -208,7 +214,6 @@ TSplineCloseStatistics TOSplineCloseOperation::ShowBoundaryStatistics(TSysModel&
       if (P3.X != kHoleCloseUnset) chosen.push_back(LoopNearRectangle(output));
       break;
     case 4:
-      TakeOverSelection(output);
       pointPerLoop(true);
       break;
   }

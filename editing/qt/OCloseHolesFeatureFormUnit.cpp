@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -130,6 +131,11 @@ void TOCloseHolesFeatureForm::RefreshMode() {
     GroupBoxSelection->setVisible(mode == 2 || mode == 3);
   }
   if (mode == 2 || mode == 3) RefreshSelectionList();
+  // The groups shown changed: the form takes the height they need.
+  if (PanelSettings->layout()) PanelSettings->layout()->activate();
+  TC1->updateGeometry();
+  if (layout()) layout()->activate();
+  adjustSize();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

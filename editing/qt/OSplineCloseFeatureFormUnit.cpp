@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -306,6 +307,10 @@ void TOSplineCloseFeatureForm::ComboBoxMethodChange() {
   const bool spline = ComboBoxMethodSelect->currentIndex() == 0;
   GroupBoxSplineSettings->setVisible(spline);
   GroupBoxRBFSettings->setVisible(!spline);
+  if (PanelSettings->layout()) PanelSettings->layout()->activate();
+  TC1->updateGeometry();
+  if (layout()) layout()->activate();
+  adjustSize();
 }
 
 void TOSplineCloseFeatureForm::BtnClearClick() {
