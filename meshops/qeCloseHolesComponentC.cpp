@@ -271,6 +271,11 @@ TSysEdgeVertexPtrList* TqeCloseHolesComponentC::ChooseHole() {
       RegularizeBoundary(*model_, *loop, /*SmoothBefore=*/false, 0.9f * minCell, minCell, /*SmoothAfter=*/false, 0.85f,
                          0.99f, 0.2f, /*CornerNormals=*/false);
       owedCornerNormals_ = model_->Vertices.Count;
+      // Collapsing the rim's short sides can take a vertex of a loop that
+      // runs close by: the loops are found again before the hole is chosen
+      // once more.
+      model_->Boundaries.Clear();
+      BuildBoundaryLoops(model_, model_->Boundaries);
       choose();
     }
   } else {
