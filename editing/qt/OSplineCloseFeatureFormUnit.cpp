@@ -29,9 +29,10 @@ namespace {
 constexpr TTextKey kUnableToClose{"Mordana_OSplineClose_UnableToClose", "Unable to close the hole"};
 constexpr TTextKey kTryModifyHole{"Mordana_OSplineClose_tryModifyHole", "try to modify hole"};
 
-// The state the form itself gave a control, whatever its window's state
-// (a locked form disables every child while it rebuilds).
-bool Enabled(const QWidget* w) { return !w->testAttribute(Qt::WA_Disabled); }
+// The state the form itself gave a control, whatever its window's state:
+// a locked form disables every child while it rebuilds, which must not turn
+// the closure steps off.
+bool Enabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 bool CheckedAndEnabled(const QCheckBox* box) { return box->isChecked() && Enabled(box); }
 
 QString Counted(const char* text, int32_t value) { return QString::fromLatin1(text) + QString::number(value); }

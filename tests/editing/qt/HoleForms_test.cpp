@@ -116,6 +116,13 @@ TEST_F(HoleForms, HoleCloseShowsTheStatisticsAndTheShareItAdded) {
   out.BuildVertexFacetLinks(true);
   EXPECT_EQ(holefix::BoundaryCount(out), 1);
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  // Apply runs with the form locked (every control disabled for a while):
+  // the closure steps still count as on, so the tree's hidden rebuild gives
+  // the same mesh.
+  const int32_t applied = out.Facets.Count;
+  form->hide();
+  form->Rebuild();
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, applied);
 }
 
 TEST_F(HoleForms, HoleCloseModeFourTakesTheScanHandlersSelection) {

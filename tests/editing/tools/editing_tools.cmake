@@ -7,9 +7,9 @@ add_dependencies(editing_tests cgal_clip)
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
-# placed by real X input, the small, analysis and texture feature objects, and
-# the transform form turned by a real Ctrl drag. Registered once the whole
-# project has been
+# placed by real X input, the small, analysis and texture feature objects,
+# the transform form turned by a real Ctrl drag, and the hole forms given
+# their holes by real clicks. Registered once the whole project has been
 # read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -26,7 +26,8 @@ function(_wb_add_editing_end_to_end_tests)
   endif()
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
-                        "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600")
+                        "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
+                        "HoleFormsEndToEnd hole_forms_e2e.py 600")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)
