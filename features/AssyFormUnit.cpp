@@ -20,6 +20,7 @@
 #include "features/SCopyFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/SFileKVXFeatureUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -379,6 +380,8 @@ void RegisterDocumentFeatureClasses() {
                        [](TAssyForm* document) { return std::make_unique<TPModelFeature>(document); });
   RegisterFeatureClass("TSFileFeature", [](TAssyForm* document) { return std::make_unique<TSFileFeature>(document); });
   RegisterFeatureClass("TSCopyFeature", [](TAssyForm* document) { return std::make_unique<TSCopyFeature>(document); });
+  RegisterFeatureClass("TSFileKVXFeature",
+                       [](TAssyForm* document) { return std::make_unique<TSFileKVXFeature>(document); });
 }
 
 bool IsFeatureObjectKind(TAssyFeature kind) { return IsObjectKind(kind); }
