@@ -67,6 +67,25 @@ class HoleForms : public editfix::TDocumentFormTest {
     for (int i = 0; i < 5; ++i) holefix::CutHole(m, HoleCentre(i), 0.6f + 0.25f * i);
     return Open(m);
   }
+  // The document saved with Kind's records written as the older fixed block
+  // of Version (Fields in a block of BlockSize bytes), read back into Back
+  // with the form's own record handler registered again by Register: the
+  // first form of the kind there, nil when the read failed.
+  template <class T>
+  T* ReadBackOlder(TAssyFeature kind, uint16_t version, int32_t blockSize, std::vector<TFixedField> fields,
+                   void (*Register)(), TAssyForm& back) {
+    TFixedRecordLayout layout;
+    layout.Kind = kind;
+    layout.WriteVersion = version;
+    layout.BlockSize = blockSize;
+    layout.Fields = std::move(fields);
+    RegisterTreeFileKind(kind, FixedRecord(layout));
+    const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+    Register();
+    back.InitFeatureTree();
+    if (!ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete) return nullptr;
+    return editfix::FirstFormOf<T>(back);
+  }
   template <class T>
   T* Show(T* form) {
     doc.EditItem(form->GetTreeItem());
@@ -90,6 +109,21 @@ size_t RecordOf(const std::vector<uint8_t>& file, uint16_t group, uint16_t code)
 
 int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24);
+}
+
+// A field of an older fixed block that writes one value, for records the
+// program no longer writes.
+TFixedField constant(int32_t offset, TFixedFieldType type, double value) {
+  TFixedField f;
+  f.Offset = offset;
+  f.Type = type;
+  f.Get = [value](TFeatureTreeItem&, const TTreeFileWriteContext&) {
+    TFixedFieldValue v;
+    v.Int = static_cast<int64_t>(value);
+    v.Float = value;
+    return v;
+  };
+  return f;
 }
 
 }  // namespace
@@ -255,35 +289,15 @@ TEST_F(HoleForms, HoleCloseRecordKeepsFiveRaysAndSaysSoOfTheRest) {
 TEST_F(HoleForms, HoleCloseReadsAnOlderFixedBlock) {
   Insert<TOSplineCloseFeatureForm>(afOSplineClose, OpenHoledSphere());
   using T = TFixedFieldType;
-  const auto constant = [](int32_t offset, T type, double value) {
-    TFixedField f;
-    f.Offset = offset;
-    f.Type = type;
-    f.Get = [value](TFeatureTreeItem&, const TTreeFileWriteContext&) {
-      TFixedFieldValue v;
-      v.Int = static_cast<int64_t>(value);
-      v.Float = value;
-      return v;
-    };
-    return f;
-  };
   // Version 3: the boundary threshold at 40, one ray, the rectangle flag,
   // mode 1.
-  TFixedRecordLayout v3;
-  v3.Kind = afOSplineClose;
-  v3.WriteVersion = 3;
-  v3.BlockSize = 612;
-  v3.Fields = {constant(3, T::Bool, 0),       constant(4, T::Bool, 0),      constant(24, T::Int32, 4),
-               constant(40, T::Single, 7.5),  constant(44, T::Bool, 0),     constant(96, T::Int32, 9),
-               constant(100, T::Single, 1.5), constant(352, T::Single, -1), constant(604, T::Byte, 1),
-               constant(606, T::Byte, 1),     constant(608, T::Int32, 1)};
-  RegisterTreeFileKind(afOSplineClose, FixedRecord(v3));
-  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
-  RegisterSplineCloseForm();
   TAssyForm back;
-  back.InitFeatureTree();
-  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
-  auto* f = editfix::FirstFormOf<TOSplineCloseFeatureForm>(back);
+  auto* f = ReadBackOlder<TOSplineCloseFeatureForm>(
+      afOSplineClose, 3, 612,
+      {constant(3, T::Bool, 0), constant(4, T::Bool, 0), constant(24, T::Int32, 4), constant(40, T::Single, 7.5),
+       constant(44, T::Bool, 0), constant(96, T::Int32, 9), constant(100, T::Single, 1.5), constant(352, T::Single, -1),
+       constant(604, T::Byte, 1), constant(606, T::Byte, 1), constant(608, T::Int32, 1)},
+      RegisterSplineCloseForm, back);
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->ChBoxSmooth->isChecked());
   EXPECT_FALSE(f->EditSmoothWindow->isEnabled());
@@ -300,6 +314,29 @@ TEST_F(HoleForms, HoleCloseReadsAnOlderFixedBlock) {
   EXPECT_EQ(r.RayDirections[0].X, -1.0f);
   EXPECT_TRUE(r.RaySet);
   EXPECT_EQ(r.Mode, 1);
+}
+
+TEST_F(HoleForms, ExtendHolesReadsTheOlderBlock) {
+  TSysModel grid;
+  opfix::Grid(grid, 6);
+  Insert<TOExtendHolesFeatureForm>(afOExtendHoles, Open(grid, "grid.stl"));
+  using T = TFixedFieldType;
+  // Version 1: facet thresholding, 7 facets, 2.5 mm, 3 extensions, no
+  // contract-and-split.
+  TAssyForm back;
+  auto* f = ReadBackOlder<TOExtendHolesFeatureForm>(
+      afOExtendHoles, 1, 24,
+      {constant(4, T::Int32, 0), constant(8, T::Int32, 7), constant(12, T::Single, 2.5), constant(16, T::Int32, 3),
+       constant(20, T::Bool, 0)},
+      RegisterExtendHolesForm, back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ComboBoxThreshold->currentIndex(), 0);
+  EXPECT_TRUE(f->EditMinBoundaryFacets->isEnabled()) << "the enabling follows the stored threshold";
+  EXPECT_FALSE(f->EditMinBoundaryLength->isEnabled());
+  EXPECT_EQ(f->EditMinBoundaryFacets->GetValue(), 7);
+  EXPECT_NEAR(f->EditMinBoundaryLength->GetValue(), 2.5, 1e-6);
+  EXPECT_EQ(f->EditNumExtensions->GetValue(), 3);
+  EXPECT_FALSE(f->ChBoxContractSplit->isChecked());
 }
 
 TEST_F(HoleForms, CloseHolesCountsAndListsTheClickedItems) {
