@@ -76,9 +76,9 @@ bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVecto
   return true;
 }
 
-bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit,
-                 TSysFacet** facet) {
-  if (facet) *facet = nullptr;
+bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TSysFacet*& facet,
+                     TVector3f& hit) {
+  facet = nullptr;
   if (model.Facets.Count == 0) return false;
   const bool ownCube = model.Facets.GetSearchCube() == nullptr;
   if (ownCube) {
@@ -86,9 +86,7 @@ bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& dir
     model.Facets.GetMeanEdgeLength(mean);
     model.Facets.CreateSearchCube(nullptr, std::max(mean * 3.0f, 1e-3f));
   }
-  TSysFacet* crossed = nullptr;
-  model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), crossed, hit);
+  model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), facet, hit);
   if (ownCube) model.Facets.FreeSearchCube();
-  if (facet) *facet = crossed;
-  return crossed != nullptr;
+  return facet != nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the editors that pick on models with the mouse share: where a mouse
-// ray meets a model, which ball it grabs, and moving a dragged ball to where
-// the ray meets the model.
+// What the editors that place balls with the mouse share: which ball a
+// mouse ray grabs, and moving a dragged ball to where the ray meets the
+// model.
 
 #include <cstdint>
 #include <functional>
@@ -43,9 +43,8 @@ int32_t BallNearRay(int32_t count, const std::function<const TssaClosestSelectio
 // and the ball unchanged, when the ray misses the model.
 bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVector3f& origin,
                       const TVector3f& direction);
-
-// The nearest crossing of the ray with the model's facets, and the facet
-// crossed when Facet is given; false for a miss. A model without a search
-// cube gets one for the query.
-bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit,
-                 TSysFacet** facet = nullptr);
+// The first facet the ray from Origin along Direction meets, by the facet
+// search cube (made for the query when the model has none), and where it
+// meets it; false, Facet nil, for a miss.
+bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TSysFacet*& facet,
+                     TVector3f& hit);

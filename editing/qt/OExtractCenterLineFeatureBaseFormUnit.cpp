@@ -26,6 +26,13 @@ constexpr TColor kAxisColour = static_cast<TColor>(0xFF0000FFu);
 constexpr float kHeadAngle = 35.0f;
 constexpr float kHeadLength = 0.5f;
 
+// The nearest crossing of the ray with the model's facets; false for a
+// miss.
+bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
+  TSysFacet* facet = nullptr;
+  return FirstFacetOnRay(model, origin, direction, facet, hit);
+}
+
 }  // namespace
 
 TOExtractCenterLineFeatureBaseForm::TOExtractCenterLineFeatureBaseForm(TComponent* owner, QWidget* window)

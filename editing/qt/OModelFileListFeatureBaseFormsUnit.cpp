@@ -291,7 +291,8 @@ bool TOTeethRegisterFeatureBaseForm::PickAlong(const TVector3f& origin, const TV
   TOTeethRegisterFeature* f = Feature();
   TSysModel* output = f ? f->OutputMesh() : nullptr;
   TVector3f hit{};
-  if (!output || !PickOnModel(*output, origin, direction, hit)) return false;
+  TSysFacet* facet = nullptr;
+  if (!output || !FirstFacetOnRay(*output, origin, direction, facet, hit)) return false;
   for (int i = 0; i < TntListBox1->count(); ++i) {
     if (!TntListBox1->item(i)->isSelected()) continue;
     if (static_cast<size_t>(i) < f->PointList.size()) f->PointList[static_cast<size_t>(i)] = hit;

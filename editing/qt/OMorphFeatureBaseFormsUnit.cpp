@@ -196,9 +196,9 @@ void TOMorphFeatureBaseForm::PickAlong(TMouseButton button, const TVector3f& ori
   if (!f) return;
   TSysModel* output = f->OutputMesh();
   TVector3f hit{};
+  TSysFacet* facet = nullptr;
   if (f->MorphDone) {
-    TSysFacet* facet = nullptr;
-    if (button == mbLeft && output && PickOnModel(*output, origin, direction, hit, &facet)) {
+    if (button == mbLeft && output && FirstFacetOnRay(*output, origin, direction, facet, hit)) {
       float d[3];
       for (int k = 0; k < 3; ++k) d[k] = VectorDistance3f(hit, facet->Vertex[k]->Position());
       const int corner = d[0] < d[1] && d[0] < d[2] ? 0 : d[1] < d[0] && d[1] < d[2] ? 1 : 2;
@@ -207,10 +207,11 @@ void TOMorphFeatureBaseForm::PickAlong(TMouseButton button, const TVector3f& ori
   } else {
     if (VectorLength3f(f->InputMatchPoint) == 0) {
       TSysModel* input = f->GetInputModel() ? f->GetInputModel() : output;
-      if (input && PickOnModel(*input, origin, direction, hit)) f->InputMatchPoint = hit;
+      if (input && FirstFacetOnRay(*input, origin, direction, facet, hit)) f->InputMatchPoint = hit;
     }
     TSysModel* destination = f->DestinationModel();
-    if (VectorLength3f(f->DestMatchPoint) == 0 && destination && PickOnModel(*destination, origin, direction, hit))
+    if (VectorLength3f(f->DestMatchPoint) == 0 && destination &&
+        FirstFacetOnRay(*destination, origin, direction, facet, hit))
       f->DestMatchPoint = hit;
   }
   Redraw(FAssemblyForm);
@@ -334,7 +335,8 @@ void TOWarpFeatureBaseForm::PickAlong(TMouseButton button, const TVector3f& orig
   TpuWarpComponentA& warp = f->WarpComponent();
   TSysModel* model = f->iSelect == 1 && button == mbLeft ? warp.TargetModel : warp.OModel;
   TVector3f hit{};
-  if (!model || !PickOnModel(*model, origin, direction, hit)) return;
+  TSysFacet* facet = nullptr;
+  if (!model || !FirstFacetOnRay(*model, origin, direction, facet, hit)) return;
   if (button == mbLeft) {
     if (!f->AddGuidePoint(hit))
       ShowWarning(Format("No more than %d guide pairs can be placed. Remove a pair with the right button first.",
