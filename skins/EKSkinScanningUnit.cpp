@@ -294,8 +294,9 @@ void TekSkinScanning::SetImpressionObject() {
   if (!FScanForm || !GetHost()) return;
   ISkinForms& forms = Host().Forms();
   const std::pair<const char*, const char*> settings[] = {
-      {"CheckBoxSelection", "-1"},     {"EditDiameter", "70"},           {"ChBoxVisualHQPts", "0"},
-      {"CheckBoxMotionPlanning", "0"}, {"ChBoxRemovePtsWithLowQual", "0"},
+      {"CheckBoxSelection", "-1"},        {"EditDiameter", "70"},
+      {"ChBoxVisualHQPts", "0"},          {"CheckBoxMotionPlanning", "0"},
+      {"ChBoxRemovePtsWithLowQual", "0"},
   };
   for (const auto& [control, value] : settings) forms.SetControlValue(FScanForm, control, value);
   if (FScanObject == 6) {

@@ -358,8 +358,9 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   SetHelpKeyword(PanelAdvanced, QLatin1String(kKeyPrefix) + "Advanced");
   SetHelpKeyword(PanelMotionPlanning1, QLatin1String(kKeyPrefix) + "MotionPlanning1");
   SetHelpKeyword(PanelMotionPlanning2, QLatin1String(kKeyPrefix) + "MotionPlanning2");
-  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelMPCriterion, LabelMPRotation, LabelMPLinear, LabelMPSwing, LabelMPVisibility,
-                          LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
+  GiveLanguageKeys(
+      this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelMPCriterion, LabelMPRotation,
+             LabelMPLinear, LabelMPSwing, LabelMPVisibility, LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
 }
 
 TSScanFeatureForm::~TSScanFeatureForm() {

@@ -284,8 +284,9 @@ void TScanSession::SendStartScript() {
     stored = &FBridgeSelection;
   }
   if (stored) {
-    if (!FPointCloud) throw Exception("There is no model node below the scan.");
-    FPointCloud->Assign(**stored);
+    TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;
+    if (!cloud) throw Exception("There is no model node below the scan.");
+    cloud->Assign(**stored);
     SendSecondPrescan();
     stored->reset();
     SetScanState(4);

@@ -105,6 +105,12 @@ double ScanBoxNumber(const std::string& text);
 // given with: the turn from Start to End (radians) in whole degrees, rounded
 // down, taken into 0 ... 359.
 int32_t SecondPrescanRotationOffset(float startRotation, float endRotation);
+// The direction (degrees) of a selection's first principal axis that the
+// second prescan's views of a bridge, a bite and a low-resolution
+// impression are laid out from: -90 and 90 for an axis along +X and -X,
+// else the axis's angle from Z in whole degrees, turned by 180 unless the
+// selection's centre (kinds 3 and 5) or the axis (kind 6) lies towards +Z.
+double SecondPrescanPhi(uint8_t kind, const TVector3f& axis, const TVector3f& centre);
 
 // The prompts of the dental selection.
 enum class TSelectionPrompt : uint8_t {

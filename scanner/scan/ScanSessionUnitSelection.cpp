@@ -95,6 +95,16 @@ int32_t SecondPrescanRotationOffset(float startRotation, float endRotation) {
   return static_cast<int32_t>(offset);
 }
 
+double SecondPrescanPhi(uint8_t kind, const TVector3f& axis, const TVector3f& centre) {
+  const double ax = axis.X, az = axis.Z;
+  if (std::fabs(az) < 0.001) return ax > 0 ? -90 : 90;
+  double phi = std::nearbyint(std::atan(-ax / az) / kDegree);
+  bool keep = true;
+  if (kind == 3 || kind == 5) keep = centre.Z > 0;
+  if (kind == 6) keep = az > 0;
+  return keep ? phi : phi + 180;
+}
+
 uint8_t TScanSession::ScanObjectKind() const { return Workflow ? Workflow->GetScanObjectKind() : 0; }
 
 void TScanSession::RestartScanWatches() {
@@ -111,7 +121,7 @@ void TScanSession::BeginUserSelection() {
   const uint8_t kind = ScanObjectKind();
   const bool impression = kind == 6 || kind == 7;
   if (OnSelectionPrompt)
-    OnSelectionPrompt(!impression            ? TSelectionPrompt::Area
+    OnSelectionPrompt(!impression           ? TSelectionPrompt::Area
                       : FLowResolutionPhase ? TSelectionPrompt::LowResolution
                                             : TSelectionPrompt::HighResolution);
   TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;
@@ -314,6 +324,10 @@ void TScanSession::SendSecondPrescan() {
   const std::unique_ptr<TSysModel> waiting = std::move(FWaitingSelection);
   if (waiting) cloud = waiting.get();
   if (!cloud) return;
+  // An object this scan cannot lay views out for fails before the box the
+  // later scans keep to is changed.
+  const uint8_t kind = ScanObjectKind();
+  const char* sequence = SecondPrescanSequence(kind);
   TSysModel selected;
   for (const TSysVertex* v : cloud->Vertices)
     if ((v->Flags & 1) != 0) selected.AddVertexCopy(*v);
@@ -341,7 +355,8 @@ void TScanSession::SendSecondPrescan() {
       hi[k] = std::max(hi[k], p[k]);
     }
   }
-  const TVector3d frame[4] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, {lo[0], lo[1], hi[2]}};
+  const TVector3d frame[4] = {
+      {lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, {lo[0], lo[1], hi[2]}};
   std::array<TVector3f, 4> corners;
   double radius = 0;
   for (size_t i = 0; i < 4; ++i) {
@@ -353,17 +368,7 @@ void TScanSession::SendSecondPrescan() {
 
   std::vector<std::string> lines = {"// Second prescan, linear axis limits are based on user selections",
                                     Format("CylinderDiameter = %4.2f", {2 * radius + 2})};
-  const uint8_t kind = ScanObjectKind();
-  double phi;
-  if (std::fabs(az) < 0.001) {
-    phi = ax > 0 ? -90 : 90;
-  } else {
-    phi = std::nearbyint(std::atan(-ax / az) / kDegree);
-    bool keep = true;
-    if (kind == 3 || kind == 5) keep = centre.Z > 0;
-    if (kind == 6) keep = az > 0;
-    if (!keep) phi += 180;
-  }
+  const double phi = SecondPrescanPhi(kind, axes[0], centre);
   const double lowerY = corners[0].Y, upperY = corners[2].Y;
   const TVector3d along = calibration.LinearAxis->Orientation;
   const TScanAxisPosition atZero{};
@@ -405,7 +410,7 @@ void TScanSession::SendSecondPrescan() {
   }
   FSelectionDone = true;
   lines.push_back(Format("define LINEAR_SPEED %s", {Controls.EditLinearAxisSpeed}));
-  lines.push_back(SecondPrescanSequence(kind));
+  lines.push_back(sequence);
   SendScript(std::move(lines));
   Controls.CheckBoxSelection = true;
   if (OnSecondPrescanSent) OnSecondPrescanSent();
