@@ -1,8 +1,8 @@
 #pragma once
 // What the dental selection's tests share: the calibration our simulator
-// hands out (fetched once), a scan-finished message with
-// chosen rotations handed straight to a session, a cloud to select on, and
-// a workflow that records what the selection asks of it.
+// hands out (fetched once), a scan-finished message with chosen rotations
+// handed straight to a session, a workflow that records what the selection
+// asks of it, and the include line of a sent script.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
