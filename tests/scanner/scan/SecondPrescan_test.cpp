@@ -301,6 +301,37 @@ TEST_F(SecondPrescan, SelectionBoxEdgesCountAsOutside) {
   }
 }
 
+// With "Selection" on an adaptive pass waits for the operator's region;
+// the end of the scan keeps to the box the second prescan computed, the
+// points outside it marked and, when asked, deleted.
+TEST_F(SecondPrescan, AdaptivePassAndTheScansEndKeepToTheBox) {
+  std::vector<bool> tools;
+  session_.OnSelectionTools = [&tools](bool visible) { tools.push_back(visible); };
+  session_.Controls.CheckBoxMotionPlanning = true;
+  session_.Controls.CheckBoxSelection = true;
+  session_.SetScanState(4);
+  EXPECT_EQ(session_.RunAdaptiveIteration(), 0);
+  EXPECT_EQ(tools, std::vector<bool>{true});
+  EXPECT_FALSE(FileExists(dir_.File("LastMPSequenceFile.txt")));
+
+  // The operator's region.
+  MarkStrip();
+
+  workflow_.Kind = 4;
+  session_.SendSecondPrescan();
+  ASSERT_TRUE(session_.GetSelectionDone());
+  session_.MarkVerticesInSelectionBox(/*inside=*/true);
+  int32_t inside = 0;
+  for (const TSysVertex* v : cloud_.Vertices) inside += (v->Flags & 1) != 0 ? 1 : 0;
+  ASSERT_GT(inside, 0);
+  ASSERT_LT(inside, cloud_.Vertices.Count - 20);  // the far points and some edge ones lie outside
+  session_.Controls.ChBoxRemoveSelectedVertices = true;
+  session_.FinishScan(1);
+  EXPECT_EQ(cloud_.Vertices.Count, inside);
+  for (const TSysVertex* v : cloud_.Vertices) EXPECT_EQ(v->Flags & 1, 0u);
+  EXPECT_EQ(messages_.Count(), 0u) << messages_.LastText();
+}
+
 // With no calibration yet the second prescan polls the server; the answer
 // sends it, also when the scanner information's own poll came in between.
 TEST_F(SecondPrescan, WaitsForTheCalibration) {
