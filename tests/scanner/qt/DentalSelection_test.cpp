@@ -159,6 +159,20 @@ TEST_F(DentalSelection, FinishByKindAndRounds) {
   }
 }
 
+// A calibration that cannot reach the region fails the Finish through the
+// form's report, and nothing goes to the server.
+TEST_F(DentalSelection, ACalibrationFailureSendsNothing) {
+  // A linear axis that runs within the laser's light sheet never brings a
+  // point into it.
+  form->Session().Planner().Calibration().LinearAxis->Orientation = {0, 1, 0};
+  FillCloud();
+  workflow.Kind = 4;
+  form->Session().BeginUserSelection();
+  Round(true);
+  EXPECT_EQ(messages.LastText(), "Failed to find linear motion to scan point");
+  EXPECT_EQ(Sent(), "");
+}
+
 // A bridge's selection serves the bite scan after it once: that start is a
 // second prescan of the bridge's area; the next bite starts normally.
 TEST_F(DentalSelection, BiteAfterBridge) {
