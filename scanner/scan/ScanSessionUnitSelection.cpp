@@ -148,7 +148,7 @@ void TScanSession::BeginUserSelection() {
     // Seeds from other sides when the first front died early.
     const TVector3f retries[] = {{0, -1, 5}, {5, -1, 0}, {-5, -1, 0}};
     for (const TVector3f& direction : retries) {
-      if (thinned.Vertices.Count / 2 <= cloud->Facets.Count) break;
+      if (thinned.Vertices.Count <= 2LL * cloud->Facets.Count) break;
       triangulate.StartDirection = direction;
       triangulate.Execute();
     }
