@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <string>
 #include <vector>
@@ -157,6 +158,40 @@ TEST_F(DentalSelection, FinishByKindAndRounds) {
       EXPECT_FALSE(form->BtnDentalStop->isHidden());
     }
   }
+}
+
+// Clear empties the handler's list and the marks; Selection hides the tools
+// and brings them back.
+TEST_F(DentalSelection, ClearAndSelectionButtons) {
+  FillCloud();
+  workflow.Kind = 4;
+  form->Session().BeginUserSelection();
+  TqeScanSelectionHandlerComponentA& box = *form->qeScanSelectionHandlerComponentA1;
+  TssaViewState view{};
+  box.SelectionComponent().MarkCircle(/*Unselect=*/false, {0.3f, 20, -0.2f}, {0, -1, 0}, 2.0f, 0, view,
+                                      ssase_ThroughAll, ssaef_Facets);
+  ASSERT_EQ(box.RebuildSelection(), 0);
+  const auto marked = [&] {
+    int n = 0;
+    for (const TSysFacet* f : cloud->Facets) n += (f->Flags & 1) != 0 ? 1 : 0;
+    for (const TSysVertex* v : cloud->Vertices) n += (v->Flags & 1) != 0 ? 1 : 0;
+    return n;
+  };
+  ASSERT_GT(marked(), 0);
+  form->BtnClearSelection->click();
+  EXPECT_EQ(box.ListBox->count(), 0);
+  EXPECT_EQ(marked(), 0);
+  // Selection toggles what the operator sees.
+  GlobalMordanaProperty().UserLevel = 1;  // no scan starts as the form shows
+  form->show();
+  form->Session().SetSelectionMode(true);
+  ASSERT_TRUE(box.isVisible());
+  form->ButtonSelect->click();
+  EXPECT_FALSE(box.isVisibleTo(form));
+  form->ButtonSelect->click();
+  EXPECT_TRUE(box.isVisibleTo(form));
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
 }
 
 // A calibration that cannot reach the region fails the Finish through the
