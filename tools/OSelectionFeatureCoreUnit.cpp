@@ -205,10 +205,18 @@ std::vector<TssaSelectionPtr*> TOSelectionFeatureCore::SelectedOperations() cons
 // ---- Models
 
 void TOSelectionFeatureCore::Bind(TSysModel* input, TSysModel* output) {
+  const bool anotherInput = input != FInput || (input && !FPendingModel);
   FInput = input;
   FCore.SetIModel(input);
   FCore.SetOModel(output);
-  RebindPending();
+  if (anotherInput) {
+    FreePendingPoints();
+    RebindPending();
+  } else {
+    // Binding the handler's models binds both engines.
+    Pending().IModel = nullptr;
+    Pending().OModel = FPendingModel.get();
+  }
 }
 
 void TOSelectionFeatureCore::RebindPending() {
@@ -921,6 +929,16 @@ void TOSelectionFeatureCore::ClearClick() {
   Changed();
   RebuildFeature();
   ToolbarButtonClick(std::nullopt);
+}
+
+void TOSelectionFeatureCore::SetApplyEnabled(bool value) {
+  FControls.ApplyEnabled = value;
+  Changed();
+}
+
+void TOSelectionFeatureCore::HideRimControls() {
+  FControls.AutoVisible = FControls.SurfaceVisible = FControls.FlatnessVisible = false;
+  Changed();
 }
 
 void TOSelectionFeatureCore::AfterApply() {

@@ -123,7 +123,7 @@ class TOSelectionFeatureCore {
   void SetToolbar(ISelectionFeatureToolbar* toolbar);
   TSelectionFeatureToolbarTable& ToolbarTable() { return FOwnToolbar; }
   // The model the list is replayed from and the one it marks (neither is
-  // owned); the pending engine gets a fresh copy of the input.
+  // owned); the pending engine gets a fresh copy of another input.
   void Bind(TSysModel* input, TSysModel* output);
   TSysModel* GetIModel() const { return FInput; }
   TSysModel* GetOModel() const { return FCore.GetOModel(); }
@@ -154,6 +154,9 @@ class TOSelectionFeatureCore {
   void SurfaceClick(bool checked);
   void TrackBarChange(int32_t position);
   void ClearClick();
+  void SetApplyEnabled(bool value);
+  // The rim and plane controls hidden, as when the form hides.
+  void HideRimControls();
   // After the form's Apply rebuilt the feature.
   void AfterApply();
 
@@ -166,6 +169,8 @@ class TOSelectionFeatureCore {
   // The engine bound to the input again once the run is over.
   void AfterRun();
   void FreePendingPoints();
+  // The pending engine picks on a fresh copy of the input.
+  void RebindPending();
   // Every curve's (and rim boundary's) cached tube model.
   void FreeCurveTubes();
 
@@ -222,7 +227,6 @@ class TOSelectionFeatureCore {
                       const TVector3f& d);
   // The rims' curves after their editable switch or distance changed.
   void RefreshAfterRimChange();
-  void RebindPending();
   void DrawHandleLines();
 
   TvoSelectionHandlerCore FCore;
