@@ -30,12 +30,9 @@ TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   general->addWidget(GroupGeneral);
   general->addStretch(1);
   connect(ChBoxKeyFeature, &QCheckBox::toggled, this, [this] { ChBoxKeyFeatureClick(); });
-  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetShowGauge(on);
-  });
-  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetOnlySelected(on);
-  });
+  // A box the tree file sets is the value: these two have no other effect.
+  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) { SetShowGauge(on); });
+  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) { SetOnlySelected(on); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
@@ -211,12 +208,28 @@ void TOFeatureForm::ExecuteComponent(TOperationComponent& component, const std::
 void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
   TGauge* gauge = CycleGauge();
   if (cycle.WaitForInputs && AnInputNeedsRebuild()) return;
+  // A copy kept past this rebuild would go stale once the operations before
+  // this one change the output.
+  std::unique_ptr<TSysModel> scratchInput;
+  if (cycle.InputCopyWhenHidden && !isVisible() && !FInputModel && FOutputModel) {
+    scratchInput = std::make_unique<TSysModel>();
+    scratchInput->Assign(*FOutputModel);
+    scratchInput->AssignAttributes(*FOutputModel);
+    FInputModel = scratchInput.get();
+  }
+  struct TScratchInputGuard {
+    TSysModel*& input;
+    const TSysModel* scratch;
+    ~TScratchInputGuard() {
+      if (scratch && input == scratch) input = nullptr;
+    }
+  } guard{FInputModel, scratchInput.get()};
   try {
-    BeginRebuild(3);
+    BeginRebuild(cycle.Mode);
     if (cycle.RestoreInput && FInputModel && FOutputModel && FInputModel != FOutputModel)
       FOutputModel->Assign(*FInputModel);
     if (FOutputModel && cycle.Operate) cycle.Operate(*FOutputModel, gauge);
-    EndRebuild(3);
+    EndRebuild(cycle.Mode);
     SetRebuildSucceeded(/*value=*/true);
     if (cycle.AfterFinish) cycle.AfterFinish();
   } catch (const std::exception& e) {
@@ -250,6 +263,8 @@ void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std
         ShowMessageWide(Format(report.Text, {message}));
       else if (!report.SlotOnlyWhileVisible || isVisible())
         ShowError(0);
+      break;
+    case TRebuildReportStyle::rsSilent:
       break;
   }
 }
