@@ -130,6 +130,13 @@ TOSelectionFeatureForm::TOSelectionFeatureForm(TComponent* owner, TComponent* cr
   PanelEKSkinVerifySelection = BuildPaintPanel("PanelEKSkinVerifySelection", /*sorvik=*/false);
   panelSorvikSkin = BuildPaintPanel("panelSorvikSkin", /*sorvik=*/true);
   for (QWidget* panel : {PanelEKSkinVerifySelection, panelSorvikSkin}) panel->hide();
+  // The frame keeps the form at its layout's size: the last-scan panel goes
+  // into it, so that the form takes the panel's size when it alone shows.
+  if (auto* frame = qobject_cast<QBoxLayout*>(layout())) {
+    FPlainMargins = frame->contentsMargins();
+    FPlainSpacing = frame->spacing();
+    frame->insertWidget(0, panelSorvikSkin);
+  }
 
   FCore->SetToolbar(FToolbar.get());
   FCore->OnChange = [this] { Mirror(); };
@@ -455,6 +462,11 @@ void TOSelectionFeatureForm::ShowPlainForm() {
   for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->show();
   PanelEKSkinVerifySelection->hide();
   panelSorvikSkin->hide();
+  if (QLayout* frame = layout()) {
+    frame->setContentsMargins(FPlainMargins);
+    frame->setSpacing(FPlainSpacing);
+    frame->activate();
+  }
 }
 
 void TOSelectionFeatureForm::ArrangeEditionPanels() {
@@ -485,8 +497,12 @@ void TOSelectionFeatureForm::ArrangeEditionPanels() {
       LabelSorvikSkinDescription->setText(QString::fromStdString(
           FAssemblyForm ? FAssemblyForm->Text(kPaintAreaSmooth.Key, kPaintAreaSmooth.Text) : kPaintAreaSmooth.Text));
     for (QWidget* w : std::initializer_list<QWidget*>{TC1, BtnOK, BtnCancel, BtnApply}) w->hide();
-    panelSorvikSkin->adjustSize();
-    ShowPanel(panelSorvikSkin);
+    panelSorvikSkin->show();
+    if (QLayout* frame = layout()) {
+      frame->setContentsMargins(0, 0, 0, 0);
+      frame->setSpacing(0);
+      frame->activate();
+    }
     BitBtnMediumBrushClick();
     if (auto* window = [this]() -> TAssyFormWindow* {
           for (QWidget* top : QApplication::topLevelWidgets())

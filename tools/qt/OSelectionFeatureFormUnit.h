@@ -11,6 +11,7 @@
 // simple paint panel in place of the settings; administrators always get the
 // plain form.
 
+#include <QMargins>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -124,6 +125,10 @@ class TOSelectionFeatureForm : public TOFeatureForm, public ISelectionToolbarHan
   std::unique_ptr<TOSelectionFeatureCore> FCore;
   std::unique_ptr<TToolbarOfForm> FToolbar;
   bool FMirroring = false;
+  // The frame's margins and spacing of the plain form; the paint panel of
+  // the last-scan editions fills the form without them.
+  QMargins FPlainMargins;
+  int FPlainSpacing = 0;
 };
 
 // Makes the form known to the document's factory (kind afOSelection) and its

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -298,6 +299,10 @@ TEST_F(SelectionFeatureForm, NormalUsersOfThePaintEditionsGetTheirPanelAndAdmini
     EXPECT_EQ(form->panelSorvikSkin->isVisible(), c.Sorvik);
     EXPECT_EQ(form->PanelEKSkinVerifySelection->isVisible(), c.ShellQA);
     EXPECT_EQ(form->TC1->isVisible(), c.Plain);
+    if (c.Plain) {
+      EXPECT_EQ(form->size(), form->layout()->sizeHint()) << "the plain form at its full size";
+      EXPECT_GE(form->height(), form->TC1->height() + form->BtnOK->height());
+    }
     const bool paint = c.Sorvik || c.ShellQA;
     EXPECT_EQ(bar.BtnOSelectionPaint->isChecked(), paint) << "the medium brush is pressed";
     if (paint) {
@@ -311,7 +316,9 @@ TEST_F(SelectionFeatureForm, NormalUsersOfThePaintEditionsGetTheirPanelAndAdmini
       if (c.Edition == 7) {
         EXPECT_EQ(form->LabelSorvikSkinDescription->text(), "Paint the areas that should be smoothed");
       }
-      EXPECT_LE(form->width(), form->panelSorvikSkin->width() + 4) << "the form is the panel";
+      // The form is the panel, at the size its contents need.
+      EXPECT_EQ(form->panelSorvikSkin->geometry(), form->rect());
+      EXPECT_EQ(form->size(), form->panelSorvikSkin->sizeHint());
     }
     form->BtnCancelClick();
   }
