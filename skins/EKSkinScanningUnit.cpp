@@ -290,6 +290,21 @@ void TekSkinScanning::ClearScanModels() {
   if (TScanSubTree* sub = SubTree(-1)) ClearModelsFrom(sub->SourceItem);
 }
 
+void TekSkinScanning::SetImpressionObject() {
+  if (!FScanForm || !GetHost()) return;
+  ISkinForms& forms = Host().Forms();
+  const std::pair<const char*, const char*> settings[] = {
+      {"CheckBoxSelection", "-1"},        {"EditDiameter", "70"},
+      {"ChBoxVisualHQPts", "0"},          {"CheckBoxMotionPlanning", "0"},
+      {"ChBoxRemovePtsWithLowQual", "0"},
+  };
+  for (const auto& [control, value] : settings) forms.SetControlValue(FScanForm, control, value);
+  if (FScanObject == 6) {
+    if (TScanSubTree* sub = SubTree(3)) ClearModelsFrom(sub->SourceItem);
+    forms.SetControlValue(FScanForm, "ChBoxUserSelection", "0");
+  }
+}
+
 // ---- Process buttons
 
 TSkinButton* TekSkinScanning::Button(const std::string& name) const {

@@ -222,6 +222,13 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void ContinueWithStep(int32_t /*step*/) override {}
   void ContinueAfterScan() override {}
   bool AllowsBoundingCylinder() const override { return FAllowBoundingCylinder; }
+  void SetCurrentSubTree(int32_t index) override { FCurrentSubTree = index; }
+  void SetScanObjectKind(uint8_t kind) override { FScanObject = kind; }
+  // The scan form set up for an impression: selection on, diameter 70, no
+  // quality display or removal, no motion planning; for a low-resolution
+  // impression (kind 6) also the models of sub-tree 3 emptied and no user
+  // selection.
+  void SetImpressionObject() override;
 
   // ---- The scan settings the workflow reads
   int32_t GetApplicationType() const;

@@ -22,6 +22,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/CommandScriptFormsQt.h"
+#include "app/qt/CommandScriptScanQt.h"
 #include "app/qt/CommandScriptSkinQt.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
@@ -380,7 +381,8 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "quit") {
     mainForm.close();
     return false;
-  } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument)) {
+  } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument) &&
+             !RunScanCommand(mainForm, command, argument)) {
     throw Exception("Unknown command \"" + command + "\"");
   }
   return true;
