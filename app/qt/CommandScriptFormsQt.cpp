@@ -70,25 +70,7 @@ void SetFormControl(QWidget& form, const std::string& argument) {
     pages->setCurrentIndex(int(page));
     return;
   }
-  switch (FormControlClass(control)) {
-    case TFormControlClass::CheckBox:
-    case TFormControlClass::RadioButton:
-      SetControlChecked(control, value == "1" || value == "true" || value == "yes");
-      break;
-    case TFormControlClass::NumEdit:
-    case TFormControlClass::SuperSpin:
-      SetControlFloat(control, std::stod(value));
-      break;
-    case TFormControlClass::SpinEdit:
-    case TFormControlClass::ComboBox:
-    case TFormControlClass::RadioGroup:
-    case TFormControlClass::ScrollBar:
-    case TFormControlClass::TrackBar:
-      SetControlInt(control, std::stoi(value));
-      break;
-    default:
-      SetControlText(control, value);
-  }
+  SetControlFromText(control, value);
 }
 
 void ClickView(TMordanaMainForm& mainForm, const std::string& argument) {
