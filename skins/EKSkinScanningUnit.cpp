@@ -481,6 +481,10 @@ void TekSkinScanning::UpdateButtonStates() {
                     false);
   UpdateDieButtons();
   ApplyDentalButtonRules(/*afterScan=*/false);
+  // A scan that stopped or failed ends an agent's run with its answer.
+  const int32_t state = ScanState();
+  if ((state == 6 || state == 7) && FCurrentStep == 2 && AnswersAgent() && !FAgentAnswered)
+    FinishAgentRun(/*processed=*/false);
 }
 
 void TekSkinScanning::EnableButtonsAfterScan() {

@@ -241,9 +241,11 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // CR LF).
   std::string BuildScanInfoText() const;
   // The agent's answer at the end of a two-side cast scan: the window
-  // message and the result file, then the save to the agent's path or the
-  // program's end.
-  void FinishAgentRun();
+  // message and the result file, then the save to the agent's path or, for
+  // a scan that failed or was not processed into a model, the program's end.
+  void FinishAgentRun(bool processed);
+  // An agent started the run and waits for the answer of a two-side cast.
+  bool AnswersAgent() const;
 
   // ---- Saving (skins/EKSkinScanningSave.cpp)
   // Saves the current sub-tree's model in Mode (smDialog ... smSilentAndExit,

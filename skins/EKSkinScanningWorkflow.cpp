@@ -314,6 +314,8 @@ void TekSkinScanning::MeasureQualities() {
 void TekSkinScanning::PostProcess() {
   if (ScanState() != 5 || FPostProcessing) return;
   FPostProcessing = true;
+  // The scan is new and not saved: the next Scan asks first.
+  FFresh = false;
   ISkinHost& host = Host();
   try {
     HandOverCalibration();
@@ -372,27 +374,19 @@ void TekSkinScanning::EndFailedPostProcessing(const std::string& message) {
   UpdateButtonStates();
   if (TSkinButton* scan = Button("btnekScanPerformScan")) scan->SetColour(kSkinButtonFace);
   ShowMessageWide("Post-processing could not complete: " + message);
-  if (FAgentInput && !FAgentAnswered) {
-    // An agent waits for its answer; a scan that could not be processed is
-    // a failed scan.
-    FAgentAnswered = true;
-    FAgentOutput->Version = 1;
-    FAgentOutput->ResultCode = 1;
-    FAgentOutput->ResultText = "Failure";
-    PostAgentMessage(kAgentScanFailed);
-    FAgentOutput->ScanTime = static_cast<int32_t>(FScanWatch.TotalSeconds());
-    FAgentOutput->TotalTime = static_cast<int32_t>(FTotalWatch.TotalSeconds());
-    TSysModel* model = CurrentScanModel();
-    FAgentOutput->PointCount = model ? model->Vertices.Count : 0;
-    WriteAgentOutput(FAgentInput->OutputFilePath, *FAgentOutput);
-    host.Terminate();
-  }
+  // An agent waits for its answer: a scan that could not be processed is a
+  // failed scan.
+  if (AnswersAgent() && !FAgentAnswered) FinishAgentRun(/*processed=*/false);
+}
+
+bool TekSkinScanning::AnswersAgent() const {
+  return FAgentInput && GetApplicationType() == atDental && GetDentalApplication() == daTwoSideCast;
 }
 
 void TekSkinScanning::ContinueAfterPostProcessing() {
   const int32_t type = GetApplicationType();
-  if (type == atDental && GetDentalApplication() == daTwoSideCast && FAgentInput) {
-    FinishAgentRun();
+  if (AnswersAgent()) {
+    FinishAgentRun(/*processed=*/true);
     return;
   }
   if (type == atEarImpressionRindel && FScanObject == kRightEarObject && FEarTurn && FMultipleScanning) {
@@ -566,17 +560,25 @@ std::string TekSkinScanning::BuildScanInfoText() const {
 
 // ---- The agent
 
-void TekSkinScanning::FinishAgentRun() {
+void TekSkinScanning::FinishAgentRun(bool processed) {
   ISkinHost& host = Host();
   FAgentAnswered = true;
+  TSysModel* model = CurrentScanModel();
+  // The count the agent reads is that of the model as the save writes it:
+  // the save cleans it first.
+  if (model && model->Facets.Count > 0) {
+    model->BuildVertexFacetLinks(/*UsePool=*/true);
+    CleanMesh(model);
+  }
+  // Success only for a scan that was processed into a model the save can
+  // write: the agent must not hear "Success" for an empty file.
+  const bool finished = processed && ScanState() == 5 && Savable(model, FAgentInput->FilePath);
   FAgentOutput->Version = 1;
-  const bool finished = ScanState() == 5;
   FAgentOutput->ResultCode = finished ? 0 : 1;
   FAgentOutput->ResultText = finished ? "Success" : "Failure";
   PostAgentMessage(finished ? kAgentScanSucceeded : kAgentScanFailed);
   FAgentOutput->ScanTime = static_cast<int32_t>(FScanWatch.TotalSeconds());
   FAgentOutput->TotalTime = static_cast<int32_t>(FTotalWatch.TotalSeconds());
-  TSysModel* model = CurrentScanModel();
   FAgentOutput->PointCount = model ? model->Vertices.Count : 0;
   WriteAgentOutput(FAgentInput->OutputFilePath, *FAgentOutput);
   if (TObject* save = CurrentSaveForm()) {

@@ -98,6 +98,7 @@ void ClickView(TMordanaMainForm& mainForm, const std::string& argument) {
 }  // namespace
 
 int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
+  shown_.push_back(request.Text);
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();

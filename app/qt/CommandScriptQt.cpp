@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -374,6 +375,19 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     clock.start();
     while (!std::filesystem::exists(argument)) {
       if (clock.elapsed() > kWaitFileLimitMs) throw Exception("Waited in vain for " + argument);
+      RunEventsFor(20);
+    }
+  } else if (command == "wait-message") {
+    // "MS TEXT": until a message containing TEXT was shown.
+    const size_t blank = argument.find(' ');
+    const int limit = std::stoi(argument.substr(0, blank));
+    const std::string text = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      const std::vector<std::string>& shown = ScriptAnswers().Shown();
+      if (std::any_of(shown.begin(), shown.end(), [&](const std::string& m) { return m.find(text) != m.npos; })) break;
+      if (clock.elapsed() > limit) throw Exception("No message \"" + text + "\" was shown");
       RunEventsFor(20);
     }
   } else if (command == "new-document") {

@@ -31,6 +31,8 @@
 //   wait-activation      waits (at most 20 s) until the main window's first
 //                        activation (which opens the edition's first documents)
 //   wait-file FILE       waits (at most 20 s) until FILE exists
+//   wait-message MS TEXT waits (at most MS) until a message containing TEXT
+//                        was shown
 //   new-document         an empty document, as New does
 //   menu-insert KIND     picks the Insert menu's item of KIND ("afSCopy")
 //   toolbar-click BUTTON clicks the main window's button named BUTTON

@@ -551,7 +551,9 @@ void TMordanaMainForm::StartTwoSidedScan() {
   auto* right = dynamic_cast<TekSkinScanning*>(Documents[1]->Document().GetSkin());
   if (!left || !right) return;
   TScanStartForm form(this);
-  form.LabelReference->setText(QString::fromStdString("Reference # " + left->Setting("TntEditReference")));
+  // The lab names the reference its own way in the left ear's settings.
+  if (const std::string reference = left->Setting("TntEditReference"); !reference.empty())
+    form.LabelReference->setText(QString::fromStdString(reference));
   if (form.exec() != QDialog::Accepted) return;
   const bool both = form.TntChBoxImpressionBoth->isChecked();
   const int32_t active = form.TntChBoxImpressionLeft->isChecked() || both ? 0 : 1;

@@ -18,8 +18,11 @@ Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/age
 import datetime
 import os
 import re
+import socket
 import subprocess
 import sys
+import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
 import scan_e2e_support as support  # noqa: E402
@@ -65,6 +68,16 @@ print(len(mesh.triangles), int(mesh.is_edge_manifold(allow_boundary_edges=False)
 """
 
 
+# The vertex count of an STL file, its corners merged as a mesh's vertices.
+VERTICES = """
+import sys
+import open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+mesh.merge_close_vertices(1e-6)
+print(len(mesh.vertices))
+"""
+
+
 def python(script, *args):
     said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, text=True)
     if said.returncode != 0:
@@ -103,7 +116,7 @@ class Program:
         self.data = os.path.join(session.work, "data")
         os.makedirs(self.data, exist_ok=True)
 
-    def run(self, name, arguments, lines, timeout=200):
+    def run(self, name, arguments, lines, timeout=200, agent=None):
         f = self.session.f
         script = f(name + "-script.txt")
         open(script, "w").write("\n".join(lines + [""]))
@@ -112,8 +125,10 @@ class Program:
                             "HOME": self.session.work, "QT_QPA_PLATFORM": "xcb",
                             "WB_PROGRAM_DIR": self.session.folder + "/", "WB_DATA_ROOT": self.data + "/"})
         with open(f(name + "-stderr.txt"), "w") as err:
-            process = subprocess.Popen([self.session.executable, "--edition", "4", "--command-script", script]
-                                       + arguments, cwd=self.session.work, env=environment, stdout=err, stderr=err)
+            command = [self.session.executable, "--edition", "4", "--command-script", script] + arguments
+            if agent:
+                command = agent + ["--"] + command
+            process = subprocess.Popen(command, cwd=self.session.work, env=environment, stdout=err, stderr=err)
             try:
                 process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -213,12 +228,159 @@ def run_single_ear(session):
                   "single ear: the acquisition date %r" % fields[12:])
 
 
+class FtpServer:
+    """Debian's pyftpdlib on a free loopback port, serving a folder."""
+
+    def __init__(self, session):
+        self.root = session.f("ftp")
+        os.makedirs(os.path.join(self.root, "orders"))
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        self.user, self.password = "lab", "ftp-Secret-3"
+        self.process = subprocess.Popen([PYTHON, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", str(self.port), "-d",
+                                         self.root, "-w", "-u", self.user, "-P", self.password],
+                                        stdout=subprocess.DEVNULL, stderr=open(session.f("ftp.log"), "w"))
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+TWO_EARS = {"ComboBoxTS0ApplicationType": 7, "EditTreeFileName": "Trees\\ScanningTreeEarImpressionRindel.qvm",
+            "EditApplicationXmlFile": "Trees\\PelvaraEarImpressionRindel.xml", "CheckBoxAutoExit": 0,
+            "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": 0, "EditFtpDefaultOrderDir": "orders",
+            "EditZipPassword": "zip-Secret-9"}
+
+
+def run_two_ears(session):
+    """The two-ear order with "Scan && Send": the left ear, then the right
+    one, then the order's archive on the lab's FTP server."""
+    f = session.f
+    ftp = FtpServer(session)
+    sim, port = start_simulator(session, "ears")
+    settings = dict(TWO_EARS)
+    settings.update({"EditFtpHost": "ftp://127.0.0.1:%d" % ftp.port, "EditFtpUserName": ftp.user,
+                     "EditFtpPassword": ftp.password})
+    program = Program(session, port, settings)
+    try:
+        code, output = program.run("ears", [], [
+            "wait-activation", "wait 500", "document-count " + f("ears-count.txt"),
+            "dialog-answer %s TntEditPatient=Jane%%20Doe TntEditRefNumber=R7 TntChBoxImpressionBoth=1 "
+            "TntChBoxActionScanAndSend=1 click BtnBegin" % f("ears-order.png"),
+            "toolbar-click BtnSScan",
+            "wait-message 300000 File transfer finished successfully",
+            "skin-text " + f("ears-skin.txt"),
+            "save-window-png " + f("ears-window.png"),
+            "quit",
+        ], timeout=400)
+    finally:
+        sim.terminate()
+        sim.wait()
+        ftp.stop()
+    session.keep_pictures("scan-workflow-e2e-", ["ears-order.png", "ears-window.png"])
+    script_ran("two ears", code, output)
+    check(open(f("ears-count.txt")).read().strip() == "2" if os.path.exists(f("ears-count.txt")) else False,
+          "two ears: the program opened a document per ear")
+    # Two scans, the left ear's first: the right ear's document is the active
+    # one at the end.
+    log = open(f("ears-sim.log")).read() if os.path.exists(f("ears-sim.log")) else ""
+    starts = log.count("include Server\\preMotionPlaning.txt")
+    check(starts == 2, "two ears: the simulator ran two scans (%d start scripts)" % starts)
+    last = open(f("ears-skin.txt")).read() if os.path.exists(f("ears-skin.txt")) else ""
+    check('caption "Right Ear"' in last, "two ears: the right ear was scanned last (%r)" % last.splitlines()[:3])
+    orders = [n for n in os.listdir(os.path.join(program.data, "Quorin")) if n.endswith(".xml")] \
+        if os.path.isdir(os.path.join(program.data, "Quorin")) else []
+    if not check(len(orders) == 1, "two ears: one order in the order folder (%r)" % orders):
+        return
+    name = orders[0][:-4]
+    def status(root):
+        return [e.get("value") for e in root.iter("Property") if e.get("name") == "ScanOrderStatus"]
+
+    current = ElementTree.parse(os.path.join(session.config, "quorin", "ScanInfo.xml")).getroot()
+    check(status(current) == ["Transferred"], "two ears: the order is Transferred (%r)" % status(current))
+    archive = os.path.join(ftp.root, "orders", name + "-01.zip")
+    if check(os.path.exists(archive), "two ears: the archive %s is on the FTP server" % os.path.basename(archive)):
+        listed = subprocess.run(["unzip", "-P", "zip-Secret-9", "-l", archive], capture_output=True, text=True).stdout
+        names = sorted(line.split()[-1] for line in listed.splitlines()[3:-2])
+        check(names == sorted([name + ".xml", name + "-Left.hps", name + "-Right.hps"]),
+              "two ears: it holds the order and both ears' scans (%r)" % names)
+        test = subprocess.run(["unzip", "-P", "zip-Secret-9", "-t", archive], capture_output=True, text=True)
+        check(test.returncode == 0, "two ears: unzip reads every entry with the password")
+        inside = subprocess.run(["unzip", "-P", "zip-Secret-9", "-p", archive, name + ".xml"], capture_output=True,
+                                text=True).stdout
+        sent = status(ElementTree.fromstring(inside)) if inside.strip() else []
+        check(sent == ["Saved"], "two ears: the order went up saved, both ears' scans with it (%r)" % sent)
+    for ear in ("Left", "Right"):
+        scan = os.path.join(program.data, "Quorin", name + "-%s.hps" % ear)
+        check(os.path.exists(scan) and os.path.getsize(scan) > 10000,
+              "two ears: the %s ear's scan was saved in the order folder" % ear.lower())
+
+
+TWO_SIDE_CAST = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
+                 "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 2,
+                 "CheckBoxAutoStart": -1, "CheckBoxShowScanInfo": 0}
+
+
+def run_agent(session):
+    """agent-sim runs a dental two-side cast: its messages in order, its
+    answer and the scan at the path it named; with a server error the
+    failure and no scan."""
+    f = session.f
+    for name, extra, succeeds in (("agent", [], True), ("agent-error", ["--server-error"], False)):
+        sim, port = start_simulator(session, name, extra)
+        program = Program(session, port, TWO_SIDE_CAST)
+        folder = f(name)
+        os.makedirs(folder)
+        record = os.path.join(folder, "agent.log")
+        try:
+            code, output = program.run(name, [], ["wait-activation", "wait-terminate 240000"], timeout=300,
+                                       agent=[session.agent, "--folder", folder, "--log", record, "--timeout-ms",
+                                              "280000"])
+        finally:
+            sim.terminate()
+            sim.wait()
+        script_ran(name, code, output)
+        lines = open(record).read().splitlines() if os.path.exists(record) else []
+        posted = [line.split()[1] for line in lines if line.startswith("posted ")]
+        answer = dict(line.split(" ", 2)[1:] for line in lines if line.startswith("answer ") and line.count(" ") >= 2)
+        check("exit 0" in lines, "%s: the agent saw the program end by itself (%r)" % (name, lines[-3:]))
+        scan = os.path.join(folder, "scan.stl")
+        if succeeds:
+            check(posted == ["32640", "32642", "32643"], "%s: input read, set up, success in order (%r)"
+                  % (name, posted))
+            check(answer.get("res_code") == "0" and answer.get("res_text") == "Success",
+                  "%s: the answer says success (%r)" % (name, answer))
+            if check(os.path.exists(scan), "%s: the scan was saved where the agent asked" % name):
+                said = python(MEASURE, scan, f("impression.stl"))
+                vertices = python(VERTICES, scan)
+                check(vertices and answer.get("number_of_points") == vertices[0],
+                      "%s: number_of_points is the model's vertex count (%r, %r)"
+                      % (name, answer.get("number_of_points"), vertices))
+                check(len(said) == 4 and said[1] == "1", "%s: the saved cast is an edge-manifold mesh" % name)
+        else:
+            check(posted == ["32640", "32642", "32644"], "%s: input read, set up, failure in order (%r)"
+                  % (name, posted))
+            check(answer.get("res_code") == "1" and answer.get("res_text") == "Failure",
+                  "%s: the answer says failure (%r)" % (name, answer))
+            check(not os.path.exists(scan), "%s: nothing was saved" % name)
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
     session.agent = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     python(IMPRESSION, session.f("impression.stl"))
     run_single_ear(session)
+    run_two_ears(session)
+    run_agent(session)
 
 
 if __name__ == "__main__":
