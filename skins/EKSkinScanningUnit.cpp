@@ -603,10 +603,10 @@ void TekSkinScanning::RunStep(int32_t step) {
     TFeatureTreeItem* last = scanItem;
     while (last->GetNextSibling()) last = last->GetNextSibling();
     TObject* saveForm = CurrentSaveForm();
-    for (TFeatureTreeItem* item = scanItem->GetNext(); item && item != last; item = item->GetNext()) {
-      if (item->GetData() == saveForm || TAssyForm::KindOf(item) == afPModel) continue;
-      document->RebuildItem(item);
-    }
+    // The model nodes are rebuilt too (their counts): the operations wait
+    // for them.
+    for (TFeatureTreeItem* item = scanItem->GetNext(); item && item != last; item = item->GetNext())
+      if (item->GetData() != saveForm) document->RebuildItem(item);
     ExpandSubTree(-1);
   } else if (step == 4) {
     if (ScanState() == 5) SaveModel(smDialog);
