@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
@@ -16,6 +19,29 @@ constexpr const char* kButtonNames[5] = {"BtnBBSmall", "BtnBBMedium", "BtnBBLarg
 constexpr const char* kLabelNames[5] = {"LabelBBSmall", "LabelBBMedium", "LabelBBLarge", "LabelBBBite",
                                         "LabelBBImpression"};
 constexpr int32_t kResults[5] = {mrOk, mrYes, mrRetry, mrIgnore, mrYesToAll};
+
+// A picture the program names in its stored form ("images\\Pelvara\\...")
+// below the program folder, each part of the name matched regardless of
+// letter case; empty when there is none.
+std::string ProgramPicture(const std::string& stored) {
+  std::filesystem::path at = GetApplicationDir();
+  std::string rest = NativePath(stored);
+  for (size_t from = 0; from <= rest.size();) {
+    const size_t slash = std::min(rest.find('/', from), rest.size());
+    const std::string part = rest.substr(from, slash - from);
+    from = slash + 1;
+    if (part.empty()) continue;
+    std::error_code error;
+    std::filesystem::path found;
+    for (const auto& entry : std::filesystem::directory_iterator(at, error))
+      if (QString::fromStdString(entry.path().filename().string())
+              .compare(QString::fromStdString(part), Qt::CaseInsensitive) == 0)
+        found = entry.path();
+    if (found.empty()) return std::string();
+    at = found;
+  }
+  return FileExists(at.string()) ? at.string() : std::string();
+}
 
 QMainWindow* MainWindow() {
   for (QWidget* top : QApplication::topLevelWidgets())
@@ -41,15 +67,14 @@ TEKSkinScanningBBInfoForm::TEKSkinScanningBBInfoForm(const TObjectPrompt& prompt
   LabelText->setObjectName(QStringLiteral("LabelText"));
   LabelText->setWordWrap(true);
   grid->addWidget(LabelText, 0, 0, 1, 5);
-  const std::string folder = GetApplicationDir();
   int column = 0;
   for (int32_t i = 0; i < 5; ++i) {
     const TObjectPromptButton& b = prompt.Buttons[i];
     auto* button = new QPushButton(Panel);
     button->setObjectName(QString::fromLatin1(kButtonNames[i]));
     button->setAccessibleName(QString::fromStdString(b.Caption));
-    const std::string glyph = folder + NativePath(b.Glyph);
-    if (FileExists(glyph)) {
+    const std::string glyph = ProgramPicture(b.Glyph);
+    if (!glyph.empty()) {
       const QPixmap picture(QString::fromStdString(glyph));
       button->setIcon(QIcon(picture));
       button->setIconSize(picture.size());

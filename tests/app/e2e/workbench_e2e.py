@@ -337,7 +337,7 @@ def run_script(executable, environment, work, f, drive_program, seconds, ended):
     input; answers the process and its echoed output."""
     stderr_path = os.path.join(work, "stderr.txt")
     with open(stderr_path, "w") as err:
-        process = subprocess.Popen([executable, "--command-script", f("script.txt")], cwd=work,
+        process = subprocess.Popen([executable, "--edition", "0", "--command-script", f("script.txt")], cwd=work,
                                    env=environment, stdout=err, stderr=err)
         try:
             drive_program(process)
@@ -774,7 +774,7 @@ def run_german(program, work):
 
     def start(name, commands):
         open(f(name + ".txt"), "w").write("\n".join(commands + ["quit", ""]))
-        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+        result = subprocess.run([executable, "--edition", "0", "--command-script", f(name + ".txt")], cwd=work, env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         output = result.stdout.decode("utf-8", "replace")
         sys.stdout.write(output)

@@ -83,7 +83,7 @@ class Session:
                             "QT_QPA_PLATFORM": "xcb", "WB_PROGRAM_DIR": self.folder + "/"})
         stderr_path = os.path.join(self.work, "stderr.txt")
         with open(stderr_path, "w") as err:
-            process = subprocess.Popen([self.executable, "--command-script", self.f("script.txt")], cwd=self.work,
+            process = subprocess.Popen([self.executable, "--edition", "0", "--command-script", self.f("script.txt")], cwd=self.work,
                                        env=environment, stdout=err, stderr=err)
             try:
                 process.wait(timeout=timeout)

@@ -254,6 +254,96 @@ class FtpServer:
         self.process.wait()
 
 
+# A coarse scan: too few points for the triangulation, which leaves an
+# empty mesh, but enough for the workflow's questions and refusals.
+COARSE = ["--fan-rays", "80", "--line-step", "1.5"]
+
+
+def run_prompt_and_report(session):
+    """The object prompt answered Medium before an ear's scan, whose job run
+    without auto-exit saves nothing at its finish; then a dental cast's error
+    report (a dental type's button) with its point file and text."""
+    f = session.f
+    sim, port = start_simulator(session, "prompt", COARSE)
+    settings = dict(EAR)
+    settings.update({"CheckBoxAutoExit": 0, "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": -1,
+                     "EditCylDiameterTrackBar": 2})
+    program = Program(session, port, settings)
+    open(f("job2.xml"), "w").write("<Job><HearingAid><ScanModel>job2.stl</ScanModel></HearingAid></Job>\n")
+    try:
+        code, output = program.run("prompt", ["-f", f("job2.xml")], [
+            "wait-activation", "wait 500",
+            "dialog-answer %s click BtnBBMedium" % f("prompt.png"),
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 4 150000",
+            "skin-text " + f("prompt-skin.txt"),
+            "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("prompt", code, output)
+    check(os.path.exists(f("prompt.png")) and 'dialog "Information" answered' in output,
+          "prompt: the object prompt was the scan's first question")
+    check(not os.path.exists(f("job2.stl")), "prompt: \"-f\" without auto-exit saved nothing")
+    skin = open(f("prompt-skin.txt")).read() if os.path.exists(f("prompt-skin.txt")) else ""
+    check(" saved 0 " in skin, "prompt: the finished scan is not saved (%r)" % skin.splitlines()[:2])
+
+    sim, port = start_simulator(session, "report", COARSE)
+    settings = dict(TWO_SIDE_CAST)
+    settings.update({"CheckBoxAutoStart": 0, "CheckBoxShowScanInfo": -1})
+    program = Program(session, port, settings)
+    try:
+        code, output = program.run("report", [], [
+            "wait-activation", "wait 500", "skin-click btnekScanPerformScan",
+            "wait-message 150000 Scan time :",
+            "dialog-answer %s TntMemo1=Holes%%20at%%20the%%20tip click BtnOK" % f("report-form.png"),
+            "dialog-answer - file=" + f("report.pts"),
+            "skin-click btnekScanErrorReport",
+            "wait-file " + f("report.txt"),
+            "save-window-png " + f("report-window.png"),
+            "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["prompt.png", "report-form.png", "report-window.png"])
+    script_ran("error report", code, output)
+    check(os.path.exists(f("report-form.png")), "error report: the report's window showed")
+    check(os.path.exists(f("report.pts")), "error report: the scan was saved as a point file")
+    text = open(f("report.txt")).read() if os.path.exists(f("report.txt")) else ""
+    check(text == "Holes at the tip", "error report: the report went beside it (%r)" % text)
+
+
+def run_obsolete_calibration(session):
+    """A scan server with an obsolete calibration: the post-processing ends
+    in its message, saves nothing, and a new scan can begin."""
+    f = session.f
+    sim, port = start_simulator(session, "calibration", COARSE + ["--bad-calibrations"])
+    program = Program(session, port, EAR)
+    open(f("job3.xml"), "w").write("<Job><HearingAid><ScanModel>job3.stl</ScanModel></HearingAid></Job>\n")
+    try:
+        code, output = program.run("calibration", ["-f", f("job3.xml")], [
+            "wait-activation", "wait 500", "skin-click btnekScanPerformScan",
+            "wait-message 150000 Post-processing could not complete",
+            "skin-text " + f("calibration-skin.txt"), "gauge-labels " + f("calibration-gauge.txt"), "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("obsolete calibration", code, output)
+    check("Post-processing could not complete: Invalid calibration file for assignment into subscan alignment!"
+          in output, "obsolete calibration: the post-processing says why it stopped")
+    check(not os.path.exists(f("job3.stl")), "obsolete calibration: nothing was saved")
+    skin = open(f("calibration-skin.txt")).read() if os.path.exists(f("calibration-skin.txt")) else ""
+    buttons = dict(re.findall(r"button (\S+) visible=\d enabled=(\d)", skin))
+    check(buttons.get("btnekScanPerformScan") == "1" and buttons.get("btnekScanSave") == "0"
+          and buttons.get("btnekScanSaveAndExit") == "0",
+          "obsolete calibration: Scan can begin again, nothing can be saved (%r)" % buttons)
+    labels = open(f("calibration-gauge.txt")).read().splitlines() if os.path.exists(f("calibration-gauge.txt")) else []
+    check(labels[-1:] == [""], "obsolete calibration: the gauge's label is emptied (%r)" % labels)
+
+
 TWO_EARS = {"ComboBoxTS0ApplicationType": 7, "EditTreeFileName": "Trees\\ScanningTreeEarImpressionRindel.qvm",
             "EditApplicationXmlFile": "Trees\\PelvaraEarImpressionRindel.xml", "CheckBoxAutoExit": 0,
             "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": 0, "EditFtpDefaultOrderDir": "orders",
@@ -381,6 +471,8 @@ def run(program, simulator, work):
     run_single_ear(session)
     run_two_ears(session)
     run_agent(session)
+    run_prompt_and_report(session)
+    run_obsolete_calibration(session)
 
 
 if __name__ == "__main__":
