@@ -411,6 +411,9 @@ void TekSkinScanning::HandOverToRightEar() {
   right->SetEarTurn(true);
   right->FScanObject = kRightEarObject;
   if (TAssyForm* document = right->Document()) host.ActivateDocument(*document);
+  // The right ear's scan is its step 2: its end goes on from there, without
+  // the intermediate steps that would scan again.
+  right->FCurrentStep = 2;
   right->PerformScan(kRightEarObject);
   right->ShowScanNode();
 }
@@ -533,6 +536,7 @@ void TekSkinScanning::SaveMultipleScanBothEars() {
   right->SetEarTurn(false);
   left->FScanObject = kLeftEarObject;
   if (TAssyForm* document = left->Document()) host.ActivateDocument(*document);
+  left->FCurrentStep = 2;
   left->PerformScan(kLeftEarObject);
 }
 
