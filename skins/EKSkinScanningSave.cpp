@@ -274,8 +274,9 @@ std::string TekSkinScanning::SaveModel(int32_t mode) {
   GlobalMordanaProperty().AutoRebuild = false;
   TObject* save = CurrentSaveForm();
   if (!save) {
-    MessageDlgWide(Text("Pelvara_strSaveModelNotIncluded", "Save model is not included in the feature tree."),
-                   TMsgDlgType::mtInformation, mbOK);
+    Host().MessageAtMainWindow(
+        Text("Pelvara_strSaveModelNotIncluded", "Save model is not included in the feature tree."),
+        TMsgDlgType::mtInformation, mbOK);
     return std::string();
   }
   ISkinForms& forms = Host().Forms();

@@ -12,6 +12,8 @@
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
 #include "geometry/kuMeshCleanUpUnit.h"
+#include "meshops/wyReduceComponentA.h"
+#include "meshops/wyTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatText.h"
@@ -21,7 +23,9 @@
 #include "platform/Reflection.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
+#include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "scanproc/features/OTriangulateContainerFeatureUnit.h"
+#include "scanproc/ijReduceComponentA.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 #include "skins/AgentScanInformationUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -162,16 +166,42 @@ void TekSkinScanning::PrepareTwoSideCastScan() {
 }
 
 void TekSkinScanning::ApplyProcessingSettings() {
-  // Adaptive scanning reads these from the planner; the planner's passes
-  // take them once they run. Only a sub-tree with both forms has them.
+  // Adaptive scanning triangulates and reduces each pass with the
+  // sub-tree's own settings; only a sub-tree with both forms has them.
   TObject* reduce = CurrentReduceForm();
   TObject* triangulate = CurrentTriangulateForm();
   if (!reduce || !triangulate || !FScanForm) return;
   ISkinForms& forms = Host().Forms();
   TkuMotionPlanningComponentA* planner = forms.ScanPlanner(FScanForm);
   if (!planner) return;
+  auto number = [&forms](TObject* form, const char* control) {
+    return SettingNumber(forms.ControlValue(form, control));
+  };
+  auto checked = [&forms](TObject* form, const char* control) {
+    const std::string value = forms.ControlValue(form, control);
+    return !value.empty() && value != "0";
+  };
+  auto ceiling = [](double value) { return static_cast<int32_t>(std::ceil(value)); };
   TObject* align = CurrentAlignForm();
   planner->UseSubscanAlignment = align && forms.ControlItemText(align, "ComboBoxOperation", -1) == "Align subscans";
+  if (planner->UseSubscanAlignment && planner->SubscanAlignment) {
+    TewSubscanAlignmentComponentA& a = *planner->SubscanAlignment;
+    a.MaxIterations = ceiling(number(align, "PBMaxIterations"));
+    a.PointsPerSubscan = ceiling(number(align, "PBPointsPerSubscan"));
+    a.AllPoints = checked(align, "ChBoxAllPoints");
+    a.CutOff = number(align, "PBCutOff");
+    a.OnlyUseStereoPoints = checked(align, "ChBoxStereoPoints");
+  }
+  const float distance = static_cast<float>(number(reduce, "EditPointDistance"));
+  const int32_t cluster = static_cast<int32_t>(std::nearbyint(number(reduce, "EditMinClusterSize")));
+  if (planner->PointReducer) {
+    planner->PointReducer->PointDistance = distance;
+    planner->PointReducer->MinClusterSize = cluster;
+  }
+  if (planner->QualityReducer) {
+    planner->QualityReducer->PointDistance = distance;
+    planner->QualityReducer->MinClusterSize = cluster;
+  }
   const std::string type = forms.ControlValue(reduce, "ComboBoxType");
   if (type == "0")
     planner->ReduceWithQuality = false;
@@ -179,9 +209,21 @@ void TekSkinScanning::ApplyProcessingSettings() {
     planner->ReduceWithQuality = true;
   else
     throw Exception("Unsupported reduce type.");
-  // The planner's passes keep their alignment, reduction and triangulation
-  // components to themselves in this build; the switches above are what it
-  // reads.
+  if (TwyTriangulateComponentA* t = planner->Triangulator.get()) {
+    t->NeighbourRadius = static_cast<float>(number(triangulate, "EditNearestNaighboorMaxDist"));
+    t->PenaltyDistMax = static_cast<float>(number(triangulate, "EditPenaltyDistMax"));
+    t->MaxDistToVertex = static_cast<float>(number(triangulate, "EditMaxDistToVertex"));
+    t->Dot1Dot2Min = static_cast<float>(number(triangulate, "EditDot1Dot2Min"));
+    t->Dot3Max = static_cast<float>(number(triangulate, "EditDot3Max"));
+    t->ScanNormalDotThreshold = static_cast<float>(number(triangulate, "EditScanNormalDotThreshold"));
+    t->PlanarFactor = static_cast<float>(number(triangulate, "EditPlanarFactor"));
+    t->StartPoint = {static_cast<float>(number(triangulate, "EditStartX")),
+                     static_cast<float>(number(triangulate, "EditStartY")),
+                     static_cast<float>(number(triangulate, "EditStartZ"))};
+    t->UseScanNormals = checked(triangulate, "ChBoxUseScanNormals");
+    t->UsePointQuality = checked(triangulate, "ChBoxUsePointQuality");
+    t->UseStartPoint = false;
+  }
 }
 
 void TekSkinScanning::PrepareWorkFolder() {
@@ -454,7 +496,7 @@ void TekSkinScanning::PlainCompletion() {
     MarkOrderScanned();
   }
   if (!FMultipleScanning && SettingChecked("CheckBoxShowScanInfo") && !FDieRegistrationRetry) {
-    MessageDlgWide(BuildScanInfoText(), TMsgDlgType::mtInformation, mbOK);
+    host.MessageAtMainWindow(BuildScanInfoText(), TMsgDlgType::mtInformation, mbOK);
     host.BringToFront();
   }
   if (FMultipleScanning) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageSink.h"
+
 class TAssyForm;
 class TFeatureTreeItem;
 class TGauge;
@@ -185,6 +187,10 @@ class ISkinHost {
 
   // ---- What the scanning workflow shows and asks
   virtual void Beep() = 0;
+  // A message 100 pixels right of and below the main window's top-left
+  // corner (where the program's own dialogs show; elsewhere as the message
+  // sink shows it); the button pressed.
+  virtual int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
   // Lets the windows repaint (the gauge and its label during long work)
   // without taking the user's input.
   virtual void RepaintNow() = 0;

@@ -25,6 +25,7 @@
 #include "skins/qt/ErrorReportFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
+#include "view/qt/voMessageFormWide.h"
 #include "view/qt/voToolbar97.h"
 
 namespace {
@@ -281,6 +282,14 @@ void TMordanaSkinHost::SetGaugeLabel(const std::string& text) {
 }
 
 void TMordanaSkinHost::Beep() { QApplication::beep(); }
+
+int32_t TMordanaSkinHost::MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  // Only the program's own dialogs can be placed; a test's or a script's
+  // sink takes the message as it is.
+  if (!dynamic_cast<TvoMessageDialogSink*>(&GetMessageSink())) return MessageDlgWide(text, type, buttons);
+  const QRect frame = FForm.frameGeometry();
+  return MessageDlgPosWide(text, type, buttons, 0, frame.left() + 100, frame.top() + 100);
+}
 
 void TMordanaSkinHost::RepaintNow() {
   // Paint events and the sockets' notifiers, but no clicks or keys: the

@@ -50,6 +50,7 @@ class TMordanaSkinHost : public ISkinHost {
   TGauge* MainGauge() override;
   void SetGaugeLabel(const std::string& text) override;
   void Beep() override;
+  int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
   void RepaintNow() override;
   bool RunSaveDialog(TSkinSaveDialog& dialog) override;
   bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;

@@ -60,6 +60,9 @@ class TRecordingSkinHost : public ISkinHost {
   TGauge* MainGauge() override { return &Gauge; }
   void SetGaugeLabel(const std::string& text) override { GaugeLabels.push_back(text); }
   void Beep() override { ++Beeps; }
+  int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+    return MessageDlgWide(text, type, buttons);
+  }
   void RepaintNow() override { ++Repaints; }
   // Answers with the next of SaveAnswers (empty: cancelled), records what
   // the dialog showed.

@@ -12,8 +12,8 @@
 
 #include "meshops/ocCheckOcclusionComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/ewSubscanAlignmentComponentA.h"
 #include "tests/editing/qt/EditingFormFixtures.h"
 #include "view/qt/ValueEdits.h"
@@ -28,7 +28,8 @@ class SimpleOperationFormTest : public editfix::TDocumentFormTest {
     // A closed box of 12 facets as the form's input.
     TSysModel box;
     TSysVertex* v[8];
-    for (int i = 0; i < 8; ++i) v[i] = box.AddVertex({i & 1 ? 10.0f : 0.0f, i & 2 ? 10.0f : 0.0f, i & 4 ? 10.0f : 0.0f});
+    for (int i = 0; i < 8; ++i)
+      v[i] = box.AddVertex({i & 1 ? 10.0f : 0.0f, i & 2 ? 10.0f : 0.0f, i & 4 ? 10.0f : 0.0f});
     const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     for (const auto& f : faces) box.AddFacet(v[f[0]], v[f[1]], v[f[2]]);

@@ -10,13 +10,21 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "editing/qt/OReduceFeatureFormUnit.h"
+#include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "foundation/util/StringUtils.h"
+#include "meshops/wyReduceComponentA.h"
+#include "meshops/wyTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
+#include "scanner/planning/kuMotionPlanningComponentA.h"
+#include "scanproc/ewSubscanAlignmentComponentA.h"
+#include "scanproc/ijReduceComponentA.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -63,17 +71,22 @@ class ScanningWorkflowTest : public ScanningSkinTest {
   }
 
   // The scan, one processing step (a simple operation of the caption) and
-  // the save of its result with the model node below it.
-  void MakeWorkflowTree(const std::string& operation) {
+  // the save of its result with the model node below it; with the point
+  // chain, a reduction and a triangulation follow the step.
+  void MakeWorkflowTree(const std::string& operation, bool pointChain = false) {
     TAssyForm doc;
     doc.InitFeatureTree();
-    const std::vector<TTreeItem> items = {{afPSkinScanPref, "Scan Preferences"},
-                                          {afSScan, "Scan"},
-                                          {afPModel, "Model Scan", 1},
-                                          {afOSimpleOperation, "Process"},
-                                          {afPModelFeature, "Model Final"},
-                                          {afOSaveModel, "Save Model"},
-                                          {afPModel, "Model Saved"}};
+    std::vector<TTreeItem> items = {{afPSkinScanPref, "Scan Preferences"},
+                                    {afSScan, "Scan"},
+                                    {afPModel, "Model Scan", 1},
+                                    {afOSimpleOperation, "Process"}};
+    if (pointChain)
+      items.insert(items.end(), {{afPModelFeature, "Model Processed"},
+                                 {afOReduce, "Reduce"},
+                                 {afPModelFeature, "Model Reduced"},
+                                 {afOTriangulate, "Triangulate"}});
+    items.insert(items.end(),
+                 {{afPModelFeature, "Model Final"}, {afOSaveModel, "Save Model"}, {afPModel, "Model Saved"}});
     std::vector<TFeatureTreeItem*> parents;
     for (const TTreeItem& item : items) {
       parents.resize(item.Depth);
@@ -375,6 +388,82 @@ TEST_F(ScanningWorkflowTest, AFailedPostProcessingStepSavesNothingAndAllowsANewS
     EXPECT_EQ(skin->Button("btnekScanPerformScan")->GetColour(), kSkinButtonFace) << operation;
     EXPECT_FALSE(host->Gauge.GetVisible()) << operation;
   }
+}
+
+TEST_F(ScanningWorkflowTest, TheScanHandsTheSubTreesProcessingSettingsToThePlanner) {
+  RegisterReduceForm();
+  RegisterTriangulateForm();
+  MakeWorkflowTree("Align subscans", /*pointChain=*/true);
+  StartWith();
+  TObject* align = skin->CurrentAlignForm();
+  TObject* reduce = skin->CurrentReduceForm();
+  TObject* triangulate = skin->CurrentTriangulateForm();
+  ASSERT_TRUE(align && reduce && triangulate);
+  const std::vector<std::tuple<TObject*, const char*, const char*>> values = {
+      {align, "PBMaxIterations", "7"},
+      {align, "PBPointsPerSubscan", "2500"},
+      {align, "ChBoxAllPoints", "-1"},
+      {align, "PBCutOff", "0.25"},
+      {align, "ChBoxStereoPoints", "0"},
+      {reduce, "ComboBoxType", "4"},
+      {reduce, "EditPointDistance", "0.5"},
+      {reduce, "EditMinClusterSize", "3"},
+      {triangulate, "EditNearestNaighboorMaxDist", "1.25"},
+      {triangulate, "EditPenaltyDistMax", "6.5"},
+      {triangulate, "EditMaxDistToVertex", "2.25"},
+      {triangulate, "EditDot1Dot2Min", "0.15"},
+      {triangulate, "EditDot3Max", "0.95"},
+      {triangulate, "EditScanNormalDotThreshold", "0.2"},
+      {triangulate, "EditPlanarFactor", "70"},
+      {triangulate, "EditStartX", "1.5"},
+      {triangulate, "EditStartY", "-2.5"},
+      {triangulate, "EditStartZ", "3.5"},
+      {triangulate, "ChBoxUseScanNormals", "0"},
+      {triangulate, "ChBoxUsePointQuality", "-1"},
+  };
+  for (const auto& [form, control, value] : values) ASSERT_TRUE(forms.SetControlValue(form, control, value)) << control;
+  TkuMotionPlanningComponentA* planner = forms.ScanPlanner(skin->GetScanForm());
+  ASSERT_NE(planner, nullptr);
+  planner->Triangulator->UseStartPoint = true;
+  Click("btnekScanPerformScan");
+  EXPECT_TRUE(planner->UseSubscanAlignment);
+  const TewSubscanAlignmentComponentA& a = *planner->SubscanAlignment;
+  EXPECT_EQ(a.MaxIterations, 7);
+  EXPECT_EQ(a.PointsPerSubscan, 2500);
+  EXPECT_TRUE(a.AllPoints);
+  EXPECT_DOUBLE_EQ(a.CutOff, 0.25);
+  EXPECT_FALSE(a.OnlyUseStereoPoints);
+  EXPECT_TRUE(planner->ReduceWithQuality);
+  EXPECT_FLOAT_EQ(planner->PointReducer->PointDistance, 0.5f);
+  EXPECT_EQ(planner->PointReducer->MinClusterSize, 3);
+  EXPECT_FLOAT_EQ(planner->QualityReducer->PointDistance, 0.5f);
+  EXPECT_EQ(planner->QualityReducer->MinClusterSize, 3);
+  const TwyTriangulateComponentA& t = *planner->Triangulator;
+  EXPECT_FLOAT_EQ(t.NeighbourRadius, 1.25f);
+  EXPECT_FLOAT_EQ(t.PenaltyDistMax, 6.5f);
+  EXPECT_FLOAT_EQ(t.MaxDistToVertex, 2.25f);
+  EXPECT_FLOAT_EQ(t.Dot1Dot2Min, 0.15f);
+  EXPECT_FLOAT_EQ(t.Dot3Max, 0.95f);
+  EXPECT_FLOAT_EQ(t.ScanNormalDotThreshold, 0.2f);
+  EXPECT_FLOAT_EQ(t.PlanarFactor, 70.0f);
+  EXPECT_FLOAT_EQ(t.StartPoint[0], 1.5f);
+  EXPECT_FLOAT_EQ(t.StartPoint[1], -2.5f);
+  EXPECT_FLOAT_EQ(t.StartPoint[2], 3.5f);
+  EXPECT_FALSE(t.UseScanNormals);
+  EXPECT_TRUE(t.UsePointQuality);
+  EXPECT_FALSE(t.UseStartPoint) << "the planner picks its own start";
+
+  // Another operation in the alignment's place turns alignment off; a
+  // reduction the planner cannot do stops the scan before it starts.
+  MakeWorkflowTree("Swap normals", /*pointChain=*/true);
+  StartWith();
+  planner = forms.ScanPlanner(skin->GetScanForm());
+  ASSERT_NE(planner, nullptr);
+  planner->UseSubscanAlignment = true;
+  ASSERT_TRUE(forms.SetControlValue(skin->CurrentReduceForm(), "ComboBoxType", "1"));
+  EXPECT_EQ(ErrorOf([&] { Click("btnekScanPerformScan"); }), "Unsupported reduce type.");
+  EXPECT_FALSE(planner->UseSubscanAlignment);
+  EXPECT_TRUE(host->Activated.empty()) << "the scan form did not open";
 }
 
 TEST_F(ScanningWorkflowTest, MultipleScanningNumbersItsScansInTheDatedFolderAndStartsTheNext) {
