@@ -484,7 +484,10 @@ void TSScanFeatureForm::WireSession() {
   s.OnActivateDocument = [this] {
     if (IDocumentShell* shell = DocumentShell()) shell->ActivateDocument(FDocumentIndex);
   };
-  s.OnCloseForm = [this] { TSFeatureForm::BtnOKClick(); };
+  s.OnCloseForm = [this] {
+    WatchSocket();
+    TSFeatureForm::BtnOKClick();
+  };
   s.OnHideForm = [this] { hide(); };
   s.OnScanTimes = [this](const std::vector<std::string>& lines) {
     QStringList text;
@@ -623,9 +626,17 @@ void TSScanFeatureForm::ShowState() {
 }
 
 void TSScanFeatureForm::WatchSocket() {
-  if (FHandlingSocket) return;
   TTcpClientSocket& socket = FSession->Socket();
   const int handle = socket.Handle();
+  if (FHandlingSocket) {
+    // The notifiers go once the handler returns; one of a connection that
+    // closed meanwhile must not fire while the workflow that the handler
+    // runs lets events through.
+    if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection)
+      for (QSocketNotifier* notifier : {FReadNotifier.get(), FWriteNotifier.get()})
+        if (notifier) notifier->setEnabled(false);
+    return;
+  }
   if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection) {
     // The old notifiers may be the ones whose signal runs now: they go once
     // it has returned.

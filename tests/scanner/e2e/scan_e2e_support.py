@@ -83,7 +83,9 @@ class Session:
                             "QT_QPA_PLATFORM": "xcb", "WB_PROGRAM_DIR": self.folder + "/"})
         stderr_path = os.path.join(self.work, "stderr.txt")
         with open(stderr_path, "w") as err:
-            process = subprocess.Popen([self.executable] + list(options) + ["--command-script", self.f("script.txt")],
+            # The scanning edition is the program's default; these runs want the plain workbench unless told.
+            options = list(options) if "--edition" in options else ["--edition", "0"] + list(options)
+            process = subprocess.Popen([self.executable] + options + ["--command-script", self.f("script.txt")],
                                        cwd=self.work, env=environment, stdout=err, stderr=err)
             try:
                 process.wait(timeout=timeout)
