@@ -2,7 +2,8 @@
 // The command script's commands for feature forms, which every form's tests
 // use: insert a feature as the Insert menu does, open one, set its controls
 // and press its buttons, answer the next question, click into the view and
-// take a picture of the open form.
+// take a picture of the open form, and read back where its controls are,
+// what they show and what its output marks.
 //   insert KIND          a feature of KIND ("OSaveModel", "afOSaveModel" or the
 //                        caption "Save Model") behind the selected item (the
 //                        last one when none is), opened for editing
@@ -25,8 +26,16 @@
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"
 //   save-form-png FILE   the open form as a PNG picture
+//   control-rect FILE NAME [ROW]  where a control of the open form (or a
+//                        row of a list) shows: left top width height on
+//                        the screen
+//   control-state FILE NAME  "visible enabled", then the control's value (a
+//                        list's lines, one a line)
+//   output-marks FILE    the open operation's output: its facet count, then
+//                        the numbers of its marked facets, one a line
 
 #include <string>
+#include <vector>
 
 #include "platform/MessageSink.h"
 
@@ -38,9 +47,12 @@ class TScriptAnswerSink : public TConsoleMessageSink {
  public:
   int32_t Show(const TMessageRequest& request) override;
   void Queue(int32_t answer) { answers_.push_back(answer); }
+  // The text of every message shown so far, in order.
+  const std::vector<std::string>& Shown() const { return shown_; }
 
  private:
   std::deque<int32_t> answers_;
+  std::vector<std::string> shown_;
 };
 
 TScriptAnswerSink& ScriptAnswers();

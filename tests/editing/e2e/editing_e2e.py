@@ -22,7 +22,7 @@ def command_starts(program, work, seconds=240):
 
     def start(name, commands):
         open(f(name + ".txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
-        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+        result = subprocess.run([executable, "--edition", "0", "--command-script", f(name + ".txt")], cwd=work, env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds)
         output = result.stdout.decode("utf-8", "replace")
         sys.stdout.write(output)
