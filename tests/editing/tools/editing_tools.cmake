@@ -1,8 +1,9 @@
 # The save-model tests read IGES files back with the formats tests' OCCT
 # reference program.
 add_dependencies(editing_tests occt_iges)
-# The plane-cut tests compare volumes with the meshops tests' CGAL clip.
-add_dependencies(editing_tests cgal_clip)
+# The plane-cut tests compare volumes with the meshops tests' CGAL clip, the
+# cavity tests with its corefinement booleans.
+add_dependencies(editing_tests cgal_clip cgal_boolean)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
