@@ -65,7 +65,14 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   GroupBoxLoftParameters = new QGroupBox(QStringLiteral(" Loft parameters"), p);
   GroupBoxLoftParameters->setObjectName(QStringLiteral("GroupBoxLoftParameters"));
   QWidget* g = GroupBoxLoftParameters;
-  auto* grid = new QGridLayout(g);
+  // Two columns: the rims and the surface on the left, what follows the
+  // loft on the right.
+  auto* columns = new QHBoxLayout(g);
+  auto* grid = new QGridLayout;
+  auto* after = new QGridLayout;
+  columns->addLayout(grid);
+  columns->addSpacing(12);
+  columns->addLayout(after);
   ChBoxEquidistantBoundary = NewCheckBox(g, "ChBoxEquidistantBoundary", "Equidistant Boundary Offset", true);
   grid->addWidget(ChBoxEquidistantBoundary, 0, 0, 1, 2);
   EditOffSetEquidistant = Row(grid, NumEdit(g, "EditOffSetEquidistant", 0.6, 2), "Boundary Offset");
@@ -89,18 +96,18 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   EditSubDivisions = Row(grid, NewSpinEdit(g, "EditSubDivisions", 1, 1000, 4), "Control Point Subdivisions");
   EditHermiteSubDivisions = Row(grid, NewSpinEdit(g, "EditHermiteSubDivisions", 1, 1000, 10), "Hermite Subdivisions");
   ChBoxPostProcess = NewCheckBox(g, "ChBoxPostProcess", "Post process Loft", true);
-  grid->addWidget(ChBoxPostProcess, grid->rowCount(), 0, 1, 2);
+  after->addWidget(ChBoxPostProcess, after->rowCount(), 0, 1, 2);
   ChBoxAutoMinLength = NewCheckBox(g, "ChBoxAutoMinLength", "Automatic Edge Length Calculation", true);
-  grid->addWidget(ChBoxAutoMinLength, grid->rowCount(), 0, 1, 2);
-  EditMinLoftEdgeLength = Row(grid, NumEdit(g, "EditMinLoftEdgeLength", 0.3, 2), "Min. Loft Edge Length");
+  after->addWidget(ChBoxAutoMinLength, after->rowCount(), 0, 1, 2);
+  EditMinLoftEdgeLength = Row(after, NumEdit(g, "EditMinLoftEdgeLength", 0.3, 2), "Min. Loft Edge Length");
   ChBoxRefineDecimate = NewCheckBox(g, "ChBoxRefineDecimate", "Decimate and Refine Loft", true);
-  grid->addWidget(ChBoxRefineDecimate, grid->rowCount(), 0, 1, 2);
+  after->addWidget(ChBoxRefineDecimate, after->rowCount(), 0, 1, 2);
   EditDecimateRefine = NewSpinEdit(g, "EditDecimateRefine", 0, 1000, 2);
   EditDecimateRefine->hide();
-  EditDecimatePercentage = Row(grid, NewSpinEdit(g, "EditDecimatePercentage", 0, 100, 25), "Percentage (decimate)");
-  EditExtendSelection = Row(grid, NewSpinEdit(g, "EditExtendSelection", 0, 1000, 1), "Extend selection");
+  EditDecimatePercentage = Row(after, NewSpinEdit(g, "EditDecimatePercentage", 0, 100, 25), "Percentage (decimate)");
+  EditExtendSelection = Row(after, NewSpinEdit(g, "EditExtendSelection", 0, 1000, 1), "Extend selection");
   ChBoxSwapEdges = NewCheckBox(g, "ChBoxSwapEdges", "Swap edges (only)", false);
-  grid->addWidget(ChBoxSwapEdges, grid->rowCount(), 0, 1, 2);
+  after->addWidget(ChBoxSwapEdges, after->rowCount(), 0, 1, 2);
   GroupBoxSmooth = new QGroupBox(QStringLiteral("Smooth"), g);
   GroupBoxSmooth->setObjectName(QStringLiteral("GroupBoxSmooth"));
   auto* smooth = new QGridLayout(GroupBoxSmooth);
@@ -108,9 +115,11 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   smooth->addWidget(ChBoxSmooth, 0, 0, 1, 2);
   EditIterations = Row(smooth, NewSpinEdit(GroupBoxSmooth, "EditIterations", 1, 10000, 2), "Iterations");
   EditLevel = Row(smooth, NumEdit(GroupBoxSmooth, "EditLevel", 0.625, 3, 1e-9, 1.0), "Level");
-  grid->addWidget(GroupBoxSmooth, grid->rowCount(), 0, 1, 2);
+  after->addWidget(GroupBoxSmooth, after->rowCount(), 0, 1, 2);
   ChBoxCloseHole = NewCheckBox(g, "ChBoxCloseHole", "Close Hole", false);
   ChBoxCloseHole->hide();
+  grid->setRowStretch(grid->rowCount(), 1);
+  after->setRowStretch(after->rowCount(), 1);
   settings->addWidget(GroupBoxLoftParameters);
   settings->addStretch(1);
 
@@ -157,6 +166,7 @@ TOLoftFeatureForm::TOLoftFeatureForm(TComponent* owner, TComponent* creator, QWi
   connect(BtnClear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
   connect(TC1, &QTabWidget::currentChanged, this, [this](int index) { TC1Change(index); });
   ComboBoxLoftTypeChange();
+  ChBoxAutoMinLengthClick();
   TC1Change(TC1->currentIndex());
 }
 
