@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "editing/OAppendOperationUnit.h"
@@ -25,7 +24,6 @@
 #include "platform/MessageSink.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
-#include "support/TestPaths.h"
 #include "tools/LoftFixtures.h"
 
 namespace {
@@ -36,22 +34,6 @@ void MakeBall(TSysModel& m) { holefix::MakeRoundSphere(m, 4, 10.0f); }
 void MakeCube(TSysModel& m, TVector3f lo, float side) {
   geomfix::MakeBox(m, lo, VectorAdd3f(lo, {side, side, side}));
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/false);
-}
-
-struct TCgalVolumes {
-  double Union = NAN, Difference = NAN, Intersection = NAN;
-};
-
-TCgalVolumes CgalVolumes(TSysModel& a, TSysModel& b) {
-  TTempDir dir;
-  const std::string fa = dir.File("a.off"), fb = dir.File("b.off");
-  holefix::WriteOff(a, fa);
-  holefix::WriteOff(b, fb);
-  std::istringstream in(
-      testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_boolean")) + " '" + fa + "' '" + fb + "'"));
-  TCgalVolumes v;
-  in >> v.Union >> v.Difference >> v.Intersection;
-  return v;
 }
 
 std::array<TSysModel*, TOCavityOperation::kSlots> Slots(std::initializer_list<std::pair<int, TSysModel*>> used) {
@@ -78,7 +60,7 @@ TEST(CavityOperation, EachTypeMatchesCgalAndStaysClosed) {
   TSysModel ball, cube;
   MakeBall(ball);
   MakeCube(cube, {3.37f, -2.21f, -4.13f}, 12.0f);
-  const TCgalVolumes cgal = CgalVolumes(ball, cube);
+  const holefix::TCgalVolumes cgal = holefix::CgalVolumes(ball, cube);
   ASSERT_FALSE(std::isnan(cgal.Union + cgal.Difference + cgal.Intersection));
   const std::pair<int32_t, double> cases[] = {{0, cgal.Intersection}, {1, cgal.Union}, {2, cgal.Difference}};
   for (const auto& [type, expected] : cases) {
@@ -97,8 +79,8 @@ TEST(CavityOperation, LaterSlotsCutTheResultSoFar) {
   MakeBall(ball);
   MakeCube(right, {6.37f, -3.21f, -2.13f}, 8.0f);
   MakeCube(left, {-14.41f, -2.83f, -3.07f}, 8.0f);
-  const double inRight = CgalVolumes(ball, right).Intersection;
-  const double inLeft = CgalVolumes(ball, left).Intersection;
+  const double inRight = holefix::CgalVolumes(ball, right).Intersection;
+  const double inLeft = holefix::CgalVolumes(ball, left).Intersection;
   TOCavityOperation operation;
   operation.Settings.TypeIndex = 2;
   TSysModel output;
