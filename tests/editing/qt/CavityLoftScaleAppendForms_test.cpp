@@ -593,6 +593,17 @@ TEST_F(Forms, AppendWaitsForItsLinksUnlessToldToIgnoreTheirState) {
   EXPECT_EQ(Lines(again->ListBoxAppendModels), (std::vector<std::string>{a->GetText(), b->GetText()}));
   EXPECT_TRUE(Depends(again->LinkedItem(true, 1), again));
   ExpectSameRecord(back, file, at);
+
+  // Version 2 ends before the flag, version 1 after the form links.
+  std::vector<uint8_t> older = file;
+  for (const uint16_t version : {2, 1}) {
+    Put<uint16_t>(older, at + 10, version);
+    TAssyForm old;
+    auto* read = ReadBack<TOAppendFeatureForm>(old, older);
+    ASSERT_NE(read, nullptr) << version;
+    EXPECT_FALSE(read->GetIgnoreRebuildState()) << version;
+    EXPECT_EQ(Lines(read->ListBoxAppendModels), (std::vector<std::string>{a->GetText(), b->GetText()})) << version;
+  }
 }
 
 TEST_F(Forms, AppendFailureShowsItsCause) {
