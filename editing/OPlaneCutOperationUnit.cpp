@@ -84,6 +84,8 @@ TOPlaneCutOperation::~TOPlaneCutOperation() = default;
 
 int32_t TOPlaneCutOperation::BallCount() const { return FBalls->Count; }
 
+TSysModel* TOPlaneCutOperation::BoundModel() const { return FBalls->OModel; }
+
 TssaClosestSelection* TOPlaneCutOperation::Ball(int32_t index) const {
   TssaSelectionPtr* op = FBalls->GetSelection(index);
   return op ? op->DataAs<TssaClosestSelection>() : nullptr;

@@ -107,6 +107,8 @@ class TOPlaneCutOperation {
 
   // ---- The balls
   TvoSelectionComponentA& Balls() { return *FBalls; }
+  // The model the balls were last shot at; nil before.
+  TSysModel* BoundModel() const;
   int32_t BallCount() const;
   // Ball Index's ray and last hit; nil outside 0 .. BallCount - 1.
   TssaClosestSelection* Ball(int32_t index) const;

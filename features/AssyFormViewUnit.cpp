@@ -273,6 +273,7 @@ void TAssyForm::DrawIntoOtherView(TwyOpenGLWindowComponentA& view) {
   TwyOpenGLWindowComponentA* const ownView = FView;
   const TVector3f ownDirection = FViewDirection;
   FView = &view;
+  FDrawingOtherView = true;
   view.SetupViewMatrices();
   ClearColor(GlobalBaseProperty().BackgroundColour);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -296,6 +297,7 @@ void TAssyForm::DrawIntoOtherView(TwyOpenGLWindowComponentA& view) {
   }
   FViewDirection = ownDirection;
   FView = ownView;
+  FDrawingOtherView = false;
 }
 
 void TAssyForm::DrawStereoStencil(int32_t width, int32_t height) {
