@@ -13,6 +13,7 @@
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "tools/puCollisionDetectionComponentA.h"
@@ -32,14 +33,12 @@ TVector3f UnitOr(const TVector3f& v, const TVector3f& fallback) {
 
 // The three rays in the dummy's base plane, aimed at its y axis from about
 // 400 mm outside.
-constexpr float kDummyRays[3][6] = {{-283, 0, -283, 0.70710677f, 0, 0.70710677f},
-                                    {-283, 0, 283, 0.70710677f, 0, -0.70710677f},
-                                    {400, 0, 0, -1, 0, 0}};
+constexpr float kDummyRays[3][6] = {
+    {-283, 0, -283, 0.70710677f, 0, 0.70710677f}, {-283, 0, 283, 0.70710677f, 0, -0.70710677f}, {400, 0, 0, -1, 0, 0}};
 
 }  // namespace
 
-int32_t CutModelByPlane(TSysModel& model, const TVector3f& normal, const TVector3f& point, float merge,
-                        bool fillTip) {
+int32_t CutModelByPlane(TSysModel& model, const TVector3f& normal, const TVector3f& point, float merge, bool fillTip) {
   TwyPlaneCutComponentA cut;
   cut.IModel = nullptr;
   cut.OModel = &model;
@@ -52,13 +51,18 @@ int32_t CutModelByPlane(TSysModel& model, const TVector3f& normal, const TVector
 }
 
 void RewriteTwin(const TSysModel& part, TSysModel& twin, const TMatrix4x4f& m) {
-  TSysVertex* to = twin.Vertices.First;
-  for (TSysVertex* from = part.Vertices.First; from && to; from = from->Next, to = to->Next)
-    to->SetPosition(PointTransform4x4f(from->Position(), m));
-  TSysFacet* t = twin.Facets.First;
-  for (TSysFacet* f = part.Facets.First; f && t; f = f->Next, t = t->Next) {
-    t->Normal = VectorRotate4x4f(f->Normal, m);
-    for (int k = 0; k < 3; ++k) t->CornerNormals[k] = VectorRotate4x4f(f->CornerNormals[k], m);
+  auto to = twin.Vertices.begin();
+  for (TSysVertex* from : part.Vertices) {
+    if (!(to != twin.Vertices.end())) break;
+    (*to)->SetPosition(PointTransform4x4f(from->Position(), m));
+    ++to;
+  }
+  auto t = twin.Facets.begin();
+  for (TSysFacet* f : part.Facets) {
+    if (!(t != twin.Facets.end())) break;
+    (*t)->Normal = VectorRotate4x4f(f->Normal, m);
+    for (int k = 0; k < 3; ++k) (*t)->CornerNormals[k] = VectorRotate4x4f(f->CornerNormals[k], m);
+    ++t;
   }
   // The searches of the twin follow its new place.
   twin.Facets.FreeSearchCube();
@@ -177,7 +181,9 @@ void TOPlaneCutOperation::RefreshFromInput(TSysModel& input, TSysModel& output, 
   output.RenderInvalid = 1;
 }
 
-void TOPlaneCutOperation::TakeEdgeStatistics(TSysModel& model) { model.Facets.GetEdgeLengthStats(EdgeMean, EdgeDeviation); }
+void TOPlaneCutOperation::TakeEdgeStatistics(TSysModel& model) {
+  model.Facets.GetEdgeLengthStats(EdgeMean, EdgeDeviation);
+}
 
 // ---- Rebuild
 
@@ -187,12 +193,11 @@ void TOPlaneCutOperation::Rebuild(TSysModel& output, const TPlaneCutRebuildConte
   ForgetHitFacets();
   if (Settings.DoNothing) return;
   if (context.Hidden) {
-    if (context.ShellEdition && BallCount() == 0)
-      AutoEarPlaneCut(context.Input ? *context.Input : output, output);
+    if (context.ShellEdition && BallCount() == 0) AutoEarPlaneCut(context.Input ? *context.Input : output, output);
     // Without a dummy to stand the balls around, the balls the form has
     // are shot again instead of being emptied.
-    const bool fromDummy = Settings.AutoPlaceBalls && context.Dummy && context.Dummy->Model &&
-                           context.Dummy->Model->Facets.Count > 0;
+    const bool fromDummy =
+        Settings.AutoPlaceBalls && context.Dummy && context.Dummy->Model && context.Dummy->Model->Facets.Count > 0;
     if (fromDummy)
       AutoPlaceBalls(output, *context.Dummy);
     else if (!ApplyBalls(output))
@@ -321,7 +326,9 @@ void TOPlaneCutOperation::AutoPlaceBalls(TSysModel& bound, const TPlaneCutDummy&
   DummyMatrix = dummy.GetMatrix ? dummy.GetMatrix() : IdentityMatrix4x4f;
   if (d.Facets.Count == 0) return;
   TVector3f top;
-  DummyHeight = (FirstRayHit(d, {0, 1000, 0}, {0, -1, 0}, top) ? VectorLength3f(top) : 0) + kDummyHeightMargin;
+  TSysFacet* hit = nullptr;
+  d.Facets.GetSearchCube()->IntersectSegment({0, 1000, 0}, {0, -1, 0}, hit, top);
+  DummyHeight = (hit ? VectorLength3f(top) : 0) + kDummyHeightMargin;
   DummyHandleLength = -1000000;
   for (TSysVertex* v : d.Vertices) DummyHandleLength = std::max(DummyHandleLength, v->X);
   ClearBalls();

@@ -39,8 +39,7 @@ TDummyPart MakeDummyPart(TSysModel& dummy, bool above, float level) {
 
 void Report(const TPlaneCutSearchHost& host, int32_t count, int32_t iterations, float step) {
   if (host.Gauge)
-    host.Gauge(static_cast<int32_t>(std::nearbyint(static_cast<double>(count) / std::max(iterations, 1) * 100)),
-               true);
+    host.Gauge(static_cast<int32_t>(std::nearbyint(static_cast<double>(count) / std::max(iterations, 1) * 100)), true);
   if (host.Progress) host.Progress(count, step);
   if (host.Redraw) host.Redraw();
 }
@@ -353,9 +352,9 @@ bool TOPlaneCutOperation::ApplyPlacement(const TPlacement& p) {
     ComputeFormPlane(true, nullptr);
     DummyAngle = SavedPlacement.Angle + p[2];
     const TVector3f v = VectorPerpendicular3f(PlaneNormal);
-    DummyShift = VectorAdd3f(VectorAdd3f(VectorProjectOnPlane3f(SavedPlacement.Shift, PlaneNormal),
-                                         VectorScale3f(v, p[0] + h)),
-                             VectorScale3f(VectorCross3f(PlaneNormal, v), p[1]));
+    DummyShift =
+        VectorAdd3f(VectorAdd3f(VectorProjectOnPlane3f(SavedPlacement.Shift, PlaneNormal), VectorScale3f(v, p[0] + h)),
+                    VectorScale3f(VectorCross3f(PlaneNormal, v), p[1]));
     if (UpdateDummyCollisions()) {
       if (PlacementHost && PlacementHost->Redraw) PlacementHost->Redraw();
       return true;

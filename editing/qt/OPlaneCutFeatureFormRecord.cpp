@@ -50,11 +50,11 @@ std::vector<TFixedField> PlaneCutFields() {
   f.push_back(Control(0, F::Single, "EditOffset", 1));
   f.push_back(Control(4, F::Bool, "ChBoxSwapCutDirrection", 1));
   f.push_back(Control(8, F::Single, "EditContractEdgeDist", 1));
-  const char* boxes[16] = {"ChBoxKeyFeature",          "ChBoxShowGauge",         "ChBoxCloseCut",
-                           "ChBoxCutPreview",          "ChBoxClosePreview",      "ChBoxOnlyOnMouseRelease",
-                           "ChBoxShowBalls",           "ChBoxShowCuttingPlane",  "ChBoxAutoPlaceBalls",
-                           "ChBoxEnIntersectTest",     "ChBoxShowIntersectLines", "ChBoxShowEar",
-                           "ChBoxShowEarIntersect",    "ChBoxAutoPanEarCollision", "ChBoxAutoPanShellCollision",
+  const char* boxes[16] = {"ChBoxKeyFeature",       "ChBoxShowGauge",           "ChBoxCloseCut",
+                           "ChBoxCutPreview",       "ChBoxClosePreview",        "ChBoxOnlyOnMouseRelease",
+                           "ChBoxShowBalls",        "ChBoxShowCuttingPlane",    "ChBoxAutoPlaceBalls",
+                           "ChBoxEnIntersectTest",  "ChBoxShowIntersectLines",  "ChBoxShowEar",
+                           "ChBoxShowEarIntersect", "ChBoxAutoPanEarCollision", "ChBoxAutoPanShellCollision",
                            "ChBoxKeepAngle"};
   for (int32_t i = 0; i < 16; ++i) f.push_back(Control(12 + i, F::Bool, boxes[i], 1));
   f.push_back(Control(28, F::Single, "EditShellOffset", 1));

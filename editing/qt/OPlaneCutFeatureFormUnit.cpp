@@ -170,9 +170,9 @@ void TOPlaneCutFeatureForm::BuildGeneralTab() {
   chboxCreateSplines = NewCheckBox(g, "chboxCreateSplines", "Create splines", false);
   chboxCloseIntersectedHoles = NewCheckBox(g, "chboxCloseIntersectedHoles", "Close intersected holes", false);
   ChBoxDoNothing = NewCheckBox(g, "ChBoxDoNothing", "Do Nothing", false);
-  for (QCheckBox* box : {ChBoxCloseCut, ChBoxCutPreview, ChBoxClosePreview, ChBoxOnlyOnMouseRelease, ChBoxShowBalls,
-                         ChBoxShowCuttingPlane, ChBoxAutoPlaceBalls, chboxCreateSplines, chboxCloseIntersectedHoles,
-                         ChBoxDoNothing})
+  for (QCheckBox* box :
+       {ChBoxCloseCut, ChBoxCutPreview, ChBoxClosePreview, ChBoxOnlyOnMouseRelease, ChBoxShowBalls,
+        ChBoxShowCuttingPlane, ChBoxAutoPlaceBalls, chboxCreateSplines, chboxCloseIntersectedHoles, ChBoxDoNothing})
     boxes->addWidget(box);
 }
 
@@ -682,8 +682,7 @@ void TOPlaneCutFeatureForm::AutoPlaceClick() {
 
 void TOPlaneCutFeatureForm::UpdateLanguage() {
   TOFeatureForm::UpdateLanguage();
-  if (Edition() == 1)
-    setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kFinalPlacementCaption)));
+  if (Edition() == 1) setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kFinalPlacementCaption)));
 }
 
 void TOPlaneCutFeatureForm::RegisterLanguageKeys(const std::string& filter) {

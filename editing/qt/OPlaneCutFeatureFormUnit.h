@@ -37,8 +37,7 @@ class TOPlaneCutFeatureForm : public TOFeatureForm, public IViewInputEditor {
   WB_CLASS(TOPlaneCutFeatureForm, TOFeatureForm)
 
  public:
-  explicit TOPlaneCutFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr,
-                                 QWidget* window = nullptr);
+  explicit TOPlaneCutFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr, QWidget* window = nullptr);
   ~TOPlaneCutFeatureForm() override;
 
   // The tabs of TC1, by index.

@@ -77,8 +77,8 @@ void TOPlaneCutFeatureForm::MouseDown(TMouseButton button, TShiftState shift, in
     if (FOperation.AddBall(*bound, o, d) && FOperation.BallCount() == 3) {
       if (GlobalMordanaProperty().Edition == 1) OrientBallsToSmallerPart();
       ComputeFormPlane();
-      const bool noLine = !FOperation.CutLines || FOperation.CutLines->Count == 0 ||
-                          !FOperation.CutLines->First || FOperation.CutLines->First->Count == 0;
+      const bool noLine = !FOperation.CutLines || FOperation.CutLines->Count == 0 || !FOperation.CutLines->First ||
+                          FOperation.CutLines->First->Count == 0;
       if (noLine) {
         FOperation.SwapLastBalls();
         ComputeFormPlane();
@@ -223,8 +223,7 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
     if (!seeThrough && ChBoxShowCuttingPlane->isChecked() && !ownWindow) {
       const float offset = static_cast<float>(EditOffset->GetValue());
       for (const TVector3f& ball : h) {
-        const TVector3f towards =
-            UnitOf(VectorSub3f(VectorAdd3f(ball, VectorScale3f(n, offset)), op.PlanePoint));
+        const TVector3f towards = UnitOf(VectorSub3f(VectorAdd3f(ball, VectorScale3f(n, offset)), op.PlanePoint));
         const TVector3f from = VectorAdd3f(op.PlanePoint, VectorScale3f(towards, op.CutRadius));
         DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(n, 2)), Opaque(kGrey), Opaque(kGrey), 30, 1, 0.2f);
       }
@@ -250,8 +249,7 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
     op.EarCopy->DisplayFlags |= 8;
     DrawSysModel(op.EarCopy.get(), viewDirection, static_cast<uint8_t>(seeThrough), false, 1, nullptr, true, 1);
   }
-  if (!seeThrough && ChBoxShowCutLines->isChecked() && op.CutLines)
-    DrawSliceLayer3D(*op.CutLines, Opaque(kSection), 2);
+  if (!seeThrough && ChBoxShowCutLines->isChecked() && op.CutLines) DrawSliceLayer3D(*op.CutLines, Opaque(kSection), 2);
   if (seeThrough && FDisplayModel && FDisplayModel->Facets.Count > 0) {
     FDisplayModel->TransparencyLevel = kSeeThrough;
     FDisplayModel->SortFacetsByDepth(viewDirection);
@@ -270,8 +268,8 @@ void TOPlaneCutFeatureForm::DrawDummy(const TVector3f& viewDirection, bool ownWi
   if (!ChBoxShowBalls->isChecked() || ownWindow) return;
   glEnable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
-  const uint32_t c = ChBoxEnIntersectTest->isChecked() && op.Collision(0).GetCollisionFound() ? kDummyColliding
-                                                                                             : kDummyClear;
+  const uint32_t c =
+      ChBoxEnIntersectTest->isChecked() && op.Collision(0).GetCollisionFound() ? kDummyColliding : kDummyClear;
   DrawSphere3D(op.DummyAnchor, Opaque(op.DraggingDummy ? kSelectedBall : c), 10, kBallRadius);
   for (const TVector3f& arm : {TVector3f{0, 0, 2}, TVector3f{0, 0, -2}, TVector3f{2, 0, 0}, TVector3f{-2, 0, 0}})
     DrawArrow3D(op.DummyAnchor, PointTransform4x4f(VectorAdd3f({0, op.DummyHeight, 0}, arm), t), Opaque(kGrey),
