@@ -196,7 +196,9 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
     if (op.PlacementEar) op.Collision(3).DrawCollisions(kWholeTwinEarCollision, false, 0.05f);
     return;
   }
+  // Balls, arrows, handles and the dummy are lit in their own colours.
   glEnable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
   glDisable(GL_CULL_FACE);
   int32_t hits = 0;
   TVector3f h[3];
@@ -255,6 +257,11 @@ void TOPlaneCutFeatureForm::OpenGLDraw(int32_t mode) {
     FDisplayModel->SortFacetsByDepth(viewDirection);
     DrawSysModel(FDisplayModel.get(), viewDirection, 1, false, 1, nullptr, true, 1);
   }
+  // What comes after draws opaque again, with depth.
+  if (seeThrough) {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
 }
 
 void TOPlaneCutFeatureForm::DrawDummy(const TVector3f& viewDirection, bool ownWindow) {
@@ -267,6 +274,7 @@ void TOPlaneCutFeatureForm::DrawDummy(const TVector3f& viewDirection, bool ownWi
   if (dummy.Output) DrawSysModel(dummy.Output, viewDirection, 0, false, 1, nullptr, true, 1);
   if (!ChBoxShowBalls->isChecked() || ownWindow) return;
   glEnable(GL_LIGHTING);
+  glEnable(GL_COLOR_MATERIAL);
   glDisable(GL_CULL_FACE);
   const uint32_t c =
       ChBoxEnIntersectTest->isChecked() && op.Collision(0).GetCollisionFound() ? kDummyColliding : kDummyClear;
