@@ -273,7 +273,10 @@ void TOPlaneCutOperation::CutOutput(TSysModel& output, const TPlaneCutRebuildCon
 
 void TOPlaneCutOperation::CloseOutput(TSysModel& output, const TPlaneCutRebuildContext& context) {
   if (!Settings.CloseCut || !(context.Hidden || Settings.ClosePreview || context.FullRebuild)) return;
-  if (context.Hidden) TakeEdgeStatistics(output);
+  // A hidden form measures the input, as a shown one did at its show: a
+  // saved tree then rebuilds the cap the operator saw, where the cut output
+  // with its short rim edges would close differently.
+  if (context.Hidden) TakeEdgeStatistics(context.Input ? *context.Input : output);
   TkuClosePlanarHoleComponentA& close = *PlanarHole;
   close.IModel = nullptr;
   close.OModel = &output;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "PlaneCutFixtures.h"
 #include "editing/OPlaneCutOperationUnit.h"
@@ -146,6 +147,40 @@ TEST(PlaneCutOperation, CutsAwayTheNormalsSideAndClosesOnlyWhenAsked) {
     const double theirs = std::stod("0" + testsupport::RunCommand(command.str()));
     EXPECT_NEAR(ModelVolume(&output), theirs, 0.01 * theirs);
   }
+}
+
+TEST(PlaneCutOperation, AHiddenRebuildClosesAsTheShownFormDid) {
+  // A saved tree rebuilds without its form: the cap must come out as the
+  // operator saw it, though the cut's rim adds short edges to the output.
+  TSysModel input;
+  planecutfix::MakeSphere(input);
+  const auto cut = [&input](bool hidden) {
+    auto output = std::make_unique<TSysModel>();
+    output->Assign(input);
+    TOPlaneCutOperation op;
+    op.TakeEdgeStatistics(input);
+    // Off the top and tilted, so that the plane meets the facets askew.
+    for (int i = 0; i < 3; ++i) {
+      const float a = 0.3f + 2 * planecutfix::kPi * static_cast<float>(i) / 3;
+      EXPECT_NE(op.AddBall(*output, {4 + (3.0f + i) * std::cos(a), (3.0f + i) * std::sin(a), 100.0f}, {0, 0, -1}),
+                nullptr);
+    }
+    TPlaneCutRebuildContext context = Hidden(input);
+    context.Hidden = hidden;
+    context.FullRebuild = true;
+    op.Rebuild(*output, context);
+    return output;
+  };
+  const std::unique_ptr<TSysModel> shown = cut(false), hidden = cut(true);
+  ASSERT_EQ(hidden->Facets.Count, shown->Facets.Count);
+  ASSERT_EQ(hidden->Vertices.Count, shown->Vertices.Count);
+  std::vector<TVector3f> seen;
+  for (TSysVertex* v : shown->Vertices) seen.push_back(v->Position());
+  float moved = 0;
+  size_t i = 0;
+  for (TSysVertex* v : hidden->Vertices) moved = std::max(moved, VectorDistance3f(v->Position(), seen[i++]));
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(Loops(*hidden), 0);
 }
 
 TEST(PlaneCutOperation, SwapKeepsThePlaneAndTurnsTheKeptSide) {
