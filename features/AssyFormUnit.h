@@ -372,6 +372,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   std::unique_ptr<TKVXBackground> FBackground;
   TwyOpenGLWindowComponentA* FView = nullptr;
   bool FDrawingOtherView = false;
+  // Set while a frame draws (own view or the separate one).
+  bool FDrawingFrame = false;
   bool FSortNow = false;
   TVector3f FViewDirection{0, 0, -1};
   std::unique_ptr<TdovOverlayHandler> FOverlayHandler;
