@@ -131,8 +131,7 @@ class PlaneCutFormWindow : public TEditorWindowTest {
 
 TEST_F(PlaneCutFormWindow, ClicksPlaceTheBallsAndADragMovesOneAndRebuildsOnRelease) {
   Show();
-  const int32_t whole = form->GetInputModel()->Facets.Count;
-  ASSERT_GT(whole, 0);
+  ASSERT_GT(form->GetInputModel()->Facets.Count, 0);
   // Off the model: no ball.
   ClickAt(window->GLWin, QPoint(8, 8));
   EXPECT_EQ(form->Operation().BallCount(), 0);
@@ -205,9 +204,14 @@ TEST_F(PlaneCutFormWindow, APressOnTheDummysAnchorDragsTheDummyInThePlane) {
       << "the shift moves with the anchor";
   Release();
   EXPECT_FALSE(op.DraggingDummy);
+  // The drawing wrote the pose into the transformation: the dummy stands
+  // where it was dragged.
+  Picture("planecut-window-dummy");
+  const TMatrix4x4f placed = move->GetMatrix();
+  EXPECT_LT(VectorDistance3f({placed[0].W, placed[1].W, placed[2].W}, VectorAdd3f(op.PlanePoint, op.DummyShift)),
+            1e-3f);
   EXPECT_EQ(op.BallCount(), 3) << "the balls stayed";
   EXPECT_LT(VectorDistance3f(op.Ball(0)->HitPoint, Top(0)), 0.2f);
-  Picture("planecut-window-dummy");
 }
 
 TEST_F(PlaneCutFormWindow, TheLastScanScrollBarAndOkAnswerRealInput) {
