@@ -226,7 +226,8 @@ TEST_F(PlaneCutFormWindow, TheLastScanScrollBarAndOkAnswerRealInput) {
   // 100.
   const bool across = bar->orientation() == Qt::Horizontal;
   const QPoint middle = bar->mapToGlobal(bar->rect().center());
-  const QPoint past = across ? QPoint(middle.x() + bar->width(), middle.y()) : QPoint(middle.x(), middle.y() + bar->height());
+  const QPoint past =
+      across ? QPoint(middle.x() + bar->width(), middle.y()) : QPoint(middle.x(), middle.y() + bar->height());
   DragHeld(middle, past);
   Release();
   EXPECT_EQ(bar->value(), 100);
