@@ -9,9 +9,9 @@ add_dependencies(editing_tests cgal_clip)
 # cloud forms on its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
 # the transform form turned by a real Ctrl drag, the plane-cut operation form
-# with its balls clicked and dragged, and the sketch and small operation
-# forms. Registered once the whole project has been read, since the
-# program is made after the tests.
+# with its balls clicked and dragged, the sketch and small operation forms,
+# and the hole forms given their holes by real clicks. Registered once the
+# whole project has been read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -29,7 +29,7 @@ function(_wb_add_editing_end_to_end_tests)
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600"
-                        "SketchFormsEndToEnd sketch_forms_e2e.py 600")
+                        "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)
