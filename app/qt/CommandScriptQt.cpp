@@ -223,6 +223,10 @@ QWidget& ScanSettingsForm(TMordanaMainForm& mainForm) {
 bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
   if (command == "open" || command == "open-tree") {
     mainForm.OpenModelFile(argument);
+  } else if (command == "open-source") {
+    // As the Insert toolbar's file source does once its dialog has the
+    // file: a source form with a model node of the older design.
+    mainForm.OpenModelFileAsSource(argument);
   } else if (command == "save-tree") {
     if (!mainForm.SaveFeatureTree(argument)) throw Exception("The feature tree was not saved to " + argument);
   } else if (command == "close-all") {

@@ -7,6 +7,8 @@
 // comment):
 //   open FILE            a model or feature-tree file, as Open... does
 //   open-tree FILE       the same, for a feature-tree file
+//   open-source FILE     a model file as a source form with an older-design
+//                        model node, as the Insert toolbar's file source does
 //   save-tree FILE       the active document's tree
 //   close-all            closes every document window
 //   expand-all           expands every item of the active document's tree

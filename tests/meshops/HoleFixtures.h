@@ -135,4 +135,22 @@ inline double CgalLargestDistance(TSysModel& surface, TSysModel& result, bool ce
   return hi;
 }
 
+// The volumes of CGAL's corefinement booleans of two closed meshes (the
+// cgal_boolean reference program); NaN for those it gave no answer.
+struct TCgalVolumes {
+  double Union = NAN, Difference = NAN, Intersection = NAN;
+};
+
+inline TCgalVolumes CgalVolumes(TSysModel& a, TSysModel& b) {
+  TTempDir dir;
+  const std::string fa = dir.File("a.off"), fb = dir.File("b.off");
+  WriteOff(a, fa);
+  WriteOff(b, fb);
+  std::istringstream in(
+      testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_boolean")) + " '" + fa + "' '" + fb + "'"));
+  TCgalVolumes v;
+  in >> v.Union >> v.Difference >> v.Intersection;
+  return v;
+}
+
 }  // namespace holefix
