@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
+#include "editing/FeatureStreamDataUnit.h"
 #include "features/AssyFormUnit.h"
 #include "foundation/persistence/niPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -13,20 +14,7 @@
 WB_REGISTER_CLASS(TOExtractCenterLineFeature);
 
 namespace {
-
 constexpr uint16_t kBlockVersion = 1;
-
-void WriteVector(TByteWriter& out, const TVector3f& v) {
-  out.WriteF32(v.X);
-  out.WriteF32(v.Y);
-  out.WriteF32(v.Z);
-}
-
-TVector3f ReadVector(TByteReader& in) {
-  const float x = in.ReadF32(), y = in.ReadF32(), z = in.ReadF32();
-  return {x, y, z};
-}
-
 }  // namespace
 
 TOExtractCenterLineFeature::TOExtractCenterLineFeature(TAssemblyForm* document) : TOModelOperationFeature(document) {}
@@ -69,8 +57,8 @@ void TOExtractCenterLineFeature::Rebuild() {
 void TOExtractCenterLineFeature::SaveToStream(TStream& stream) {
   SavePropertyBlock(stream, kBlockVersion, [this](TStream& data) {
     TByteWriter out(data);
-    WriteVector(out, ptEndGuess);
-    WriteVector(out, vnEndGuess);
+    WriteStreamVector(out, ptEndGuess);
+    WriteStreamVector(out, vnEndGuess);
     out.Flush();
   });
 }
@@ -79,8 +67,8 @@ void TOExtractCenterLineFeature::LoadFromStream(TStream& stream) {
   LoadPropertyBlock(stream, [this](uint16_t /*version*/, TStream& data) {
     TByteReader in(data);
     if (in.Remaining() < 24) return;
-    ptEndGuess = ReadVector(in);
-    vnEndGuess = ReadVector(in);
+    ptEndGuess = ReadStreamVector(in);
+    vnEndGuess = ReadStreamVector(in);
   });
 }
 

@@ -23,11 +23,15 @@ bool TOModelOperationFeature::RebuildOutput(const std::function<void(TSysModel& 
 }
 
 void TOModelOperationFeature::RebuildOrRaise(const std::string& prefix, const std::function<void()>& work) {
-  TFeature::Rebuild();
+  RebuildFeatureOrRaise(*this, prefix, work);
+}
+
+void RebuildFeatureOrRaise(TFeature& feature, const std::string& prefix, const std::function<void()>& work) {
+  feature.TFeature::Rebuild();
   try {
-    if (!BeginRebuildSync(3)) return;
+    if (!feature.BeginRebuildSync(3)) return;
     work();
-    EndRebuildSync(3);
+    feature.EndRebuildSync(3);
   } catch (const EAbort&) {
     // A cancel stays silent.
     throw;

@@ -12,6 +12,12 @@
 
 class TSysModel;
 
+// The cycle of a feature object that passes a failure on instead of
+// reporting it: the inherited rebuild, begin (mode 3) or stop, Work (which
+// sets the succeeded flag itself), end. A failure is raised again as Prefix
+// directly followed by its message; a cancel stays silent.
+void RebuildFeatureOrRaise(TFeature& feature, const std::string& prefix, const std::function<void()>& work);
+
 class TOModelOperationFeature : public TOFeature {
   WB_CLASS(TOModelOperationFeature, TOFeature)
  public:
@@ -31,10 +37,7 @@ class TOModelOperationFeature : public TOFeature {
   // output (skipped without one), its changed mark, end; a failure is
   // reported under the feature's key.
   bool RebuildOutput(const std::function<void(TSysModel& output)>& operate);
-  // The cycle of the features that pass a failure on instead of reporting
-  // it: begin (mode 3) or stop, Work (which sets the succeeded flag itself),
-  // end. A failure is raised again as Prefix directly followed by its
-  // message; the succeeded flag keeps what Work had set.
+  // RebuildFeatureOrRaise on this feature.
   void RebuildOrRaise(const std::string& prefix, const std::function<void()>& work);
 
  private:

@@ -24,12 +24,6 @@ namespace {
 constexpr uint32_t kCrease = 4;
 constexpr uint32_t kPending = 64;
 
-float FacetCubeDiagonal(TSysModel& Model) {
-  if (Model.Facets.Count == 0) return 0.0f;
-  const TpuBoundBox3f* box = Model.Facets.GetSearchCube()->GetBoundBox();
-  return box ? box->DiagonalLength() : 0.0f;
-}
-
 void RecalcFacetNormals(TSysModel& Model) { Model.RecalcNormals(nullptr, /*FacetNormals=*/true, false); }
 
 int32_t CountFolds(TSysModel& Model, float Angle) { return FindSharpEdgeFacets(&Model, 0, Angle)->Count(); }
@@ -327,6 +321,12 @@ int32_t TpuMorphComponentA::Execute() {
     return 1;
   }
   return MorphFoldOutcome(RemainingFolds, MessageText);
+}
+
+float FacetCubeDiagonal(TSysModel& Model) {
+  if (Model.Facets.Count == 0) return 0.0f;
+  const TpuBoundBox3f* box = Model.Facets.GetSearchCube()->GetBoundBox();
+  return box ? box->DiagonalLength() : 0.0f;
 }
 
 int32_t MorphFoldOutcome(int32_t RemainingFolds, std::string& Message) {

@@ -69,3 +69,6 @@ class TpuMorphComponentA : public TpuMorphBaseComponentA {
 // The outcome of a finished morph by the fold entries left: 1 with the
 // message when more than 20 remain, else 0 (Message untouched).
 int32_t MorphFoldOutcome(int32_t RemainingFolds, std::string& Message);
+
+// The diagonal of the box of Model's facet search cube; 0 without facets.
+float FacetCubeDiagonal(TSysModel& Model);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/qt/CommandScriptQt.h"
 #include "app/qt/MordanaMainFormUnit.h"
@@ -19,6 +21,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "features/qt/ModelFilesDialogQt.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -95,6 +98,16 @@ void SetFormControl(QWidget& form, const std::string& argument) {
     if (value.empty() || *end != '\0' || page < 0 || page >= pages->count())
       throw Exception("The page control " + name + " has no page " + value);
     pages->setCurrentIndex(int(page));
+    return;
+  }
+  // A list box selects the line of that index alone, as a click on it does.
+  if (auto* list = qobject_cast<QListWidget*>(control)) {
+    char* end = nullptr;
+    const long row = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || row < 0 || row >= list->count())
+      throw Exception("The list " + name + " has no line " + value);
+    list->clearSelection();
+    list->item(int(row))->setSelected(true);
     return;
   }
   switch (ValueKind(control)) {
@@ -271,6 +284,18 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     IFeatureInterface* form = GetFeatureInterface(dynamic_cast<TObject*>(document.GetActiveFeatureForm()));
     if (form == nullptr) throw Exception("No open form to link to");
     form->AddFeatureLink(ItemOfText(document, argument));
+  } else if (command == "open-files") {
+    // The next multi-file open dialog answers these files ("|" between
+    // them) without showing itself.
+    std::vector<std::string> files;
+    std::istringstream names(argument);
+    for (std::string name; std::getline(names, name, '|');)
+      if (!name.empty()) files.push_back(name);
+    SetModelFilesDialog([files](std::vector<std::string>& chosen) {
+      chosen = files;
+      SetModelFilesDialog(nullptr);
+      return !chosen.empty();
+    });
   } else if (command == "answer") {
     if (argument != "yes" && argument != "no") throw Exception("answer wants yes or no");
     ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);

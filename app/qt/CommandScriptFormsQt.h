@@ -10,7 +10,8 @@
 //   edit CAPTION         opens the item of that text for editing
 //   set NAME VALUE       a control of the open form through its own setter,
 //                        so that its change handler runs; of a page
-//                        control, the page of index VALUE
+//                        control, the page of index VALUE; of a list box,
+//                        the line of index VALUE alone selected
 //   click NAME           presses a button of the open form
 //   fold NAME 1|0        folds (1) or unfolds (0) a collapsible group of the
 //                        open form, as a click on its header does
@@ -20,6 +21,7 @@
 //   link CAPTION         the tree item of that caption dropped on the open
 //                        form (a reference the form takes as an input)
 //   answer yes|no        the answer to the next question
+//   open-files A|B|...   the answer of the next multi-file open dialog
 //   view-click X Y BUTTON [MODIFIERS]  a click (left, right or middle) at X Y
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"

@@ -37,6 +37,9 @@ std::unique_ptr<TSysModel> TpuMixedRegisterComponentA::AutoCut(TSysModel& Model,
   feature.SetOutputModel(cut.get());
   feature.CloseCut = true;
   feature.SetAutoPlaceOffset(0.001f);
+  // A closed model has no opening to cut at: the normal then stays zero,
+  // which is an answer, not an error for the user.
+  feature.FOnError = [](TObject*, const std::string&) {};
   feature.SetProgressMin(GetProgress());
   feature.SetProgressMax(PercentToProgress(ToPercent));
   feature.Rebuild();

@@ -17,21 +17,6 @@
 
 namespace {
 
-// The largest distance from Result's vertices (or facet centroids) to
-// Input's surface, by CGAL's AABB tree; -1 without the tool.
-double CgalLargestDistance(TSysModel& input, TSysModel& result, bool centroids) {
-  const std::string tool = testsupport::ToolPath("cgal_offset_distance");
-  if (tool.empty()) return -1;
-  TTempDir dir;
-  holefix::WriteOff(input, dir.File("input.off"));
-  holefix::WriteOff(result, dir.File("result.off"));
-  std::istringstream answer(testsupport::RunCommand("'" + tool + "' '" + dir.File("input.off") + "' '" +
-                                                    dir.File("result.off") + "'" + (centroids ? " centroids" : "")));
-  double lo = -1, mean = -1, hi = -1;
-  answer >> lo >> mean >> hi;
-  return hi;
-}
-
 void Copy(TSysModel& from, TSysModel& to) {
   to.Assign(from);
   to.BuildVertexFacetLinks(/*UsePool=*/true);
@@ -101,8 +86,8 @@ TEST(DecimateOperation, NewMethodKeepsEveryFacetCentroidWithinTheDeviation) {
   op.Settings.DistFromOriginalThreshold = 0.01f;
   op.Run(output, &input, nullptr, 0, 100, true, false);
   EXPECT_LT(output.Facets.Count, input.Facets.Count * 3 / 4) << "the flat parts of a fine mesh go";
-  const double far = CgalLargestDistance(input, output, /*centroids=*/false);
-  const double farCentroid = CgalLargestDistance(input, output, /*centroids=*/true);
+  const double far = holefix::CgalLargestDistance(input, output, /*centroids=*/false);
+  const double farCentroid = holefix::CgalLargestDistance(input, output, /*centroids=*/true);
   // The collapse guard holds every changed facet's centroid within the
   // distance, which is what the method promises; a corner is not measured
   // itself and stands up to about twice as far off (0.0186 here).

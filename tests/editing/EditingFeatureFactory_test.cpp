@@ -8,21 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "editing/OAverageModelFeatureUnit.h"
 #include "editing/OCurvatureFeatureUnit.h"
 #include "editing/ODebugFeatureUnit.h"
 #include "editing/OEdgeMarkFeatureUnit.h"
 #include "editing/OExtractCenterLineFeatureUnit.h"
 #include "editing/OFastDecimateFeatureUnit.h"
 #include "editing/OMeshStepFeaturesUnit.h"
+#include "editing/OMorphFeatureUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OPrepareCADModelFeatureUnit.h"
 #include "editing/OReduceTextureSizeFeatureUnit.h"
 #include "editing/ORefineFeatureUnit.h"
 #include "editing/ORepairMeshFeatureUnit.h"
 #include "editing/OTavorApplyTextureFeatureUnit.h"
+#include "editing/OTeethRegisterFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
+#include "editing/OWarpFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -239,10 +244,14 @@ TEST(EditingFeatureFactory, SmallFeatureKindsMakeTheirClasses) {
 
 TEST(EditingFeatureFactory, TheRaisingFeaturesPassAFailureOnBehindTheirPrefix) {
   struct TCase {
-    std::unique_ptr<TOModelOperationFeature> feature;
+    std::unique_ptr<TOFeature> feature;
     const char* prefix;
   };
   TCase cases[] = {{std::make_unique<TOFastDecimateFeature>(), "Fast decimate error:"},
+                   {std::make_unique<TOMorphFeature>(), "Morph error:"},
+                   {std::make_unique<TOWarpFeature>(), "Warp error:"},
+                   {std::make_unique<TOAverageModelFeature>(), "Morph error:"},
+                   {std::make_unique<TOTeethRegisterFeature>(), "Morph error:"},
                    {std::make_unique<TOCurvatureFeature>(), "Curvature error:"},
                    {std::make_unique<TOEdgeMarkFeature>(), "EdgeMark error:"},
                    {std::make_unique<TOExtractCenterLineFeature>(), "Extract Center Line error:"},
@@ -309,5 +318,92 @@ TEST(EditingFeatureFactory, TheSmallFeaturesSettingsComeBackFromTheTreeFile) {
   EXPECT_FLOAT_EQ(curvature2->Radius, 2.5f);
   EXPECT_EQ(edge2->EdgeLength, 9);
   EXPECT_EQ(centre2->vnEndGuess.Z, 1);
+  EXPECT_TRUE(trip.WritesTheSameAgain());
+}
+
+namespace {
+
+void RegisterMorphAndFileListFeatures() {
+  RegisterMorphFeature();
+  RegisterWarpFeature();
+  RegisterAverageModelFeature();
+  RegisterTeethRegisterFeature();
+}
+
+}  // namespace
+
+TEST(EditingFeatureFactory, MorphWarpAverageAndTeethKinds) {
+  RegisterMorphAndFileListFeatures();
+  struct TCase {
+    TAssyFeature kind;
+    int ordinal;
+    const char* className;
+    const char* editor;
+    const char* typeName;
+  };
+  const TCase cases[] = {
+      {afOMorph, 152, "TOMorphFeature", "TOMorphFeatureBaseForm", "Morph"},
+      {afOWarp, 160, "TOWarpFeature", "TOWarpFeatureBaseForm", "Warp"},
+      {afOAverageModel, 170, "TOAverageModelFeature", "TOAverageModelFeatureBaseForm", "Average Model"},
+      {afOTeethRegisterFeature, 179, "TOTeethRegisterFeature", "TOTeethRegisterFeatureBaseForm", "Teeth Registration"},
+  };
+  TAssyForm document;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    EXPECT_EQ(static_cast<int>(c.kind), c.ordinal);
+    EXPECT_EQ(FeatureClassName(c.kind), c.className);
+    EXPECT_TRUE(IsFeatureObjectKind(c.kind));
+    EXPECT_TRUE(IsFeatureClassRegistered(c.className));
+    std::unique_ptr<TObject> made = document.CreateFeature(c.kind);
+    auto* feature = dynamic_cast<TFeature*>(made.get());
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(feature->FormClass(), c.editor);
+    std::string name;
+    feature->GetTypeName(name);
+    EXPECT_EQ(name, c.typeName);
+  }
+}
+
+TEST(EditingFeatureFactory, MorphWarpAverageAndTeethComeBackWithTheirLinksAndLists) {
+  RegisterMorphAndFileListFeatures();
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TTreeRoundTrip trip;
+  auto* node = trip.Insert<TPModelFeature>(afPModelFeature);
+  auto* morph = trip.Insert<TOMorphFeature>(afOMorph);
+  auto* warp = trip.Insert<TOWarpFeature>(afOWarp);
+  auto* average = trip.Insert<TOAverageModelFeature>(afOAverageModel);
+  auto* teeth = trip.Insert<TOTeethRegisterFeature>(afOTeethRegisterFeature);
+  ASSERT_TRUE(node && morph && warp && average && teeth);
+  morph->LinkFeature(node);
+  warp->LinkFeature(node);
+  ASSERT_EQ(morph->GetDestinationFeature(), node);
+  morph->ErrorAngle = 125;
+  morph->DestMatchPoint = {1, 2, 3};
+  for (const TVector3f& p : {TVector3f{1, 0, 0}, TVector3f{2, 0, 0}, TVector3f{0, 1, 0}, TVector3f{0, 2, 0}})
+    ASSERT_TRUE(warp->AddGuidePoint(p));
+  average->ErrorAngle = 110;
+  average->FileList = {"/scans/a.stl", "Error! ;/scans/b;2.stl"};
+  teeth->FileList = {"/scans/tooth 11.stl"};
+  teeth->PointList = {{1, 2, 3}};
+
+  EXPECT_EQ(trip.WriteAndRead(), 5);
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  auto* node2 = trip.Next<TPModelFeature>();
+  auto* morph2 = trip.Next<TOMorphFeature>();
+  auto* warp2 = trip.Next<TOWarpFeature>();
+  auto* average2 = trip.Next<TOAverageModelFeature>();
+  auto* teeth2 = trip.Next<TOTeethRegisterFeature>();
+  ASSERT_TRUE(node2 && morph2 && warp2 && average2 && teeth2);
+  EXPECT_EQ(morph2->GetDestinationFeature(), node2) << "the link is turned back into the node";
+  EXPECT_EQ(warp2->GetDestinationFeature(), node2);
+  EXPECT_EQ(morph2->ErrorAngle, 125);
+  EXPECT_EQ(morph2->DestMatchPoint.Z, 3);
+  EXPECT_EQ(warp2->iGuide, 2);
+  EXPECT_EQ(warp2->TargetGuides[1].Y, 2);
+  EXPECT_EQ(average2->ErrorAngle, 110);
+  EXPECT_EQ(average2->FileList, average->FileList);
+  EXPECT_EQ(teeth2->FileList, teeth->FileList);
+  EXPECT_TRUE(teeth2->PointList.empty()) << "the picked points are not stored";
   EXPECT_TRUE(trip.WritesTheSameAgain());
 }

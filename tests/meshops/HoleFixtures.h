@@ -119,6 +119,22 @@ inline double CgalDistance(const std::string& tool, const std::string& from, con
   return d;
 }
 
+// The largest distance from Result's vertices (or facet centroids) to
+// Surface, by CGAL's AABB tree (the meshops tests' cgal_offset_distance);
+// -1 without the tool.
+inline double CgalLargestDistance(TSysModel& surface, TSysModel& result, bool centroids = false) {
+  const std::string tool = testsupport::ToolPath("cgal_offset_distance");
+  if (tool.empty()) return -1;
+  TTempDir dir;
+  WriteOff(surface, dir.File("surface.off"));
+  WriteOff(result, dir.File("result.off"));
+  std::istringstream answer(testsupport::RunCommand("'" + tool + "' '" + dir.File("surface.off") + "' '" +
+                                                    dir.File("result.off") + "'" + (centroids ? " centroids" : "")));
+  double lo = -1, mean = -1, hi = -1;
+  answer >> lo >> mean >> hi;
+  return hi;
+}
+
 // The volumes of CGAL's corefinement booleans of two closed meshes (the
 // cgal_boolean reference program); NaN for those it gave no answer.
 struct TCgalVolumes {

@@ -4,6 +4,7 @@
 // out of it as its own scan. Used by the die registration and merge tests.
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -19,15 +20,17 @@ inline double CastHeight(double x, double z) {
   return 7 * std::exp(-q * q) + 1.0 * std::exp(-((x - 1.5) * (x - 1.5) + (z - 1) * (z - 1)));
 }
 
-// Step-spaced grid over [-Half, Half]^2; with DieOnly only the vertices
-// above 0.5 and the facets among them.
-inline void MakeCast(TSysModel& m, bool dieOnly, double half = 10, double step = 0.25) {
+// A Step-spaced grid over [-Half, Half]^2 at the heights of Height, keeping
+// only the vertices Keep(x, z, y) accepts and the facets among them; vertices
+// left without a facet go too.
+inline void MakeHeightField(TSysModel& m, const std::function<double(double, double)>& height,
+                            const std::function<bool(double, double, double)>& keep, double half, double step) {
   const int n = static_cast<int>(std::lround(2 * half / step)) + 1;
   std::vector<TSysVertex*> v(static_cast<size_t>(n * n), nullptr);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const double x = -half + i * step, z = -half + j * step, y = CastHeight(x, z);
-      if (dieOnly && y <= 0.5) continue;
+      const double x = -half + i * step, z = -half + j * step, y = height(x, z);
+      if (!keep(x, z, y)) continue;
       v[static_cast<size_t>(i * n + j)] =
           m.AddVertex({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
     }
@@ -39,15 +42,20 @@ inline void MakeCast(TSysModel& m, bool dieOnly, double half = 10, double step =
       if (a && c && b) m.AddFacet(a, c, b);
       if (a && d && c) m.AddFacet(a, d, c);
     }
-  if (dieOnly) {
-    m.BuildVertexFacetLinks(true);
-    std::vector<TSysVertex*> loose;
-    for (TSysVertex* p : m.Vertices)
-      if (FacetCountOf(p) == 0) loose.push_back(p);
-    for (TSysVertex* p : loose) m.DeleteVertex(p, false);
-    m.FreeVertexFacetLinks();
-  }
+  m.BuildVertexFacetLinks(true);
+  std::vector<TSysVertex*> loose;
+  for (TSysVertex* p : m.Vertices)
+    if (FacetCountOf(p) == 0) loose.push_back(p);
+  for (TSysVertex* p : loose) m.DeleteVertex(p, false);
+  m.FreeVertexFacetLinks();
   m.RecalcNormals(nullptr, true, true);
+}
+
+// Step-spaced grid over [-Half, Half]^2; with DieOnly only the vertices
+// above 0.5 and the facets among them.
+inline void MakeCast(TSysModel& m, bool dieOnly, double half = 10, double step = 0.25) {
+  MakeHeightField(
+      m, CastHeight, [dieOnly](double, double, double y) { return !dieOnly || y > 0.5; }, half, step);
 }
 
 inline std::vector<TVector3f> Positions(TSysModel& m) {

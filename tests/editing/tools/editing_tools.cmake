@@ -9,12 +9,13 @@ add_dependencies(editing_tests cgal_clip cgal_boolean)
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
-# the transform form turned by a real Ctrl drag, the plane-cut operation form
-# with its balls clicked and dragged, the sketch and small operation forms,
-# the hole forms given their holes by real clicks, and the cavity, loft,
-# scale and append forms with their links dropped by real clicks (the
-# cavities beside CGAL's corefinement). Registered once the whole project has
-# been read, since the program is made after the tests.
+# the morph, warp, average and teeth features linked and picked by real X
+# input, the transform form turned by a real Ctrl drag, the plane-cut
+# operation form with its balls clicked and dragged, the sketch and small
+# operation forms, the hole forms given their holes by real clicks, and the
+# cavity, loft, scale and append forms with their links dropped by real clicks
+# (the cavities beside CGAL's corefinement). Registered once the whole project
+# has been read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -28,7 +29,12 @@ function(_wb_add_editing_end_to_end_tests)
     set(_forms_test "OperationFormsEndToEnd operation_forms_e2e.py 900 scanserver-sim")
     set(_cloud_test "PointCloudFormsEndToEnd point_cloud_forms_e2e.py 900 scanserver-sim")
   endif()
-  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
+  # The morph features measure their results with CGAL's distance program.
+  set(_morph_test "")
+  if(TARGET cgal_offset_distance)
+    set(_morph_test "MorphFeaturesEndToEnd morph_features_e2e.py 900 cgal_offset_distance")
+  endif()
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600"

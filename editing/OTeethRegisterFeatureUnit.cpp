@@ -1,0 +1,191 @@
+#include "editing/OTeethRegisterFeatureUnit.h"
+
+#include <GL/gl.h>
+
+#include <memory>
+
+#include "editing/FeatureStreamDataUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
+#include "geometry/kuUtilUnit.h"
+#include "geometry/pu3DUtilUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/search/puUtilUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Gauge.h"
+#include "scanproc/registration/puRegisterComponentA.h"
+#include "scanproc/registration/puTeethRegisterComponentA.h"
+#include "view/ibRenderer.h"
+#include "view/niColorMapUnit.h"
+#include "view/voOpenGLUtilUnit.h"
+
+WB_REGISTER_CLASS(TOTeethRegisterFeature);
+
+namespace {
+
+// The model's colour modes: its own colour, or the scale's colours.
+constexpr uint8_t kOwnColour = 1;
+constexpr uint8_t kValueColours = 4;
+// Millimetres: 8 and 50 micrometres.
+constexpr float kScaleTolerance = 0.008f;
+constexpr float kScaleRange = 0.05f;
+constexpr int32_t kScaleBands = 7;
+constexpr uint32_t kSelected = 1;
+
+// Each tooth is registered locally around its seed.
+constexpr int32_t kICPRounds = 3;
+constexpr float kLocalRadius = 5.0f;
+constexpr int32_t kMatchPoints = 200;
+constexpr float kMatchesKept = 60.0f;
+
+}  // namespace
+
+TOTeethRegisterFeature::TOTeethRegisterFeature(TAssemblyForm* document)
+    : TOModelFileListFeature(document), FColorMap(std::make_unique<TniColorMap>()) {
+  TniColorMap& c = *FColorMap;
+  c.Visible = false;
+  c.AutoRange = false;
+  c.ColorScale_Bands = kScaleBands;
+  c.ColorScale_Legal = kScaleTolerance;
+  c.ColorScale_Max = kScaleRange;
+  c.UseTexture = true;
+  c.ShowColorScale = true;
+  c.OnColorScaleChange = [this] { ShowValueColours(/*on=*/true); };
+}
+
+TOTeethRegisterFeature::~TOTeethRegisterFeature() = default;
+
+void TOTeethRegisterFeature::BindColorMap() {
+  TAssemblyForm* document = GetAssemblyForm();
+  TRenderer* renderer = document ? document->GetRenderer() : nullptr;
+  if (!renderer) return;
+  const bool placed = FColorMap->View != nullptr;
+  FColorMap->View = renderer->View;
+  FColorMap->TextureHandler = renderer->TextureHandler;
+  if (!placed && FColorMap->View) FColorMap->PlaceRight();
+}
+
+void TOTeethRegisterFeature::ShowValueColours(bool on) {
+  TSysModel* output = OutputMesh();
+  if (!output) return;
+  BindColorMap();
+  TniColorMap& c = *FColorMap;
+  c.Visible = on;
+  if (on) {
+    output->ColorFlags = kValueColours;
+    c.ColoredModel = output;
+    c.UpdateColors();
+  } else {
+    output->ColorFlags = kOwnColour;
+  }
+  output->RenderInvalid = 1;
+}
+
+void TOTeethRegisterFeature::DrawValueColours(bool transparentPass) {
+  TniColorMap& c = *FColorMap;
+  if (c.Visible && c.View) c.Draw(transparentPass);
+  TSysModel* output = OutputMesh();
+  if (transparentPass || !output || !c.Visible) return;
+  TVector3f viewDirection{0, 0, -1};
+  TAssemblyForm* document = GetAssemblyForm();
+  if (document) document->GetViewDirection(viewDirection);
+  // Drawn once more in front of the plain rendering of the same model.
+  glDepthRange(0, 0.9999);
+  DrawSysModel(output, viewDirection, 0, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
+  glDepthRange(0.0001, 1);
+}
+
+void TOTeethRegisterFeature::Rebuild() {
+  RebuildOrRaise("Morph error:", [this] {
+    SetRebuildSucceeded(/*value=*/false);
+    TSysModel* output = OutputMesh();
+    if (!output) return;
+    TSysModel* arch = FInputModel ? FInputModel : output;
+    TSysModel archCopy;
+    if (arch == output) {
+      archCopy.Assign(*output);
+      arch = &archCopy;
+    }
+    TGauge* gauge = GetGauge();
+    if (gauge) gauge->SetVisible(/*value=*/true);
+    SetProgress(0);
+    TpuStopWatch watch;
+    TPModelFeature node;
+    TpuTeethRegisterComponentA merge;
+    std::vector<std::unique_ptr<TSysModel>> teeth;
+    // Finding the seeds selects facets of the arch and of the tooth; the
+    // arch (the node's model) gets its own selection back, and the teeth
+    // join the output unselected.
+    std::vector<TSysFacet*> selected;
+    for (TSysFacet* facet : arch->Facets)
+      if (facet->Flags & kSelected) selected.push_back(facet);
+    const auto restoreArchSelection = [arch, &selected] {
+      for (TSysFacet* facet : arch->Facets) facet->Flags &= ~kSelected;
+      for (TSysFacet* facet : selected) facet->Flags |= kSelected;
+    };
+    const auto n = static_cast<float>(FileList.size());
+    for (size_t i = 0; i < FileList.size(); ++i) {
+      const std::string name = StripFileStatus(FileList[i]);
+      FileList[i] = name;
+      // A reopened tree has its files but none of the picked points.
+      if (i >= PointList.size()) throw Exception("No point picked for " + name);
+      node.LoadFromFile(name);
+      auto tooth = std::make_unique<TSysModel>();
+      tooth->Assign(*node.GetModel());
+
+      const TVector3f p = PointList[i];
+      TSysVertex* top = nullptr;
+      TVector3f referenceSeed = p;
+      DropPointOntoModel(arch, p, top, 0, referenceSeed);
+      const float h = top ? top->Y - p.Y : 0.0f;
+      TVector3f normal{};
+      ModelMeanNormal(tooth.get(), normal);
+      TSysVertex* start = nullptr;
+      TVector3f movingSeed{};
+      RegionCentroidNearPoint(tooth.get(), normal, start, movingSeed, h);
+
+      TpuRegisterComponentA reg;
+      reg.OModel = tooth.get();
+      reg.DestinationModel = arch;
+      reg.SourcePoint = movingSeed;
+      reg.DestinationPoint = referenceSeed;
+      reg.Iterations = kICPRounds;
+      reg.Radius = kLocalRadius;
+      reg.NumPoints = kMatchPoints;
+      reg.MatchPercentage = kMatchesKept;
+      reg.ProgressGauge = gauge;
+      reg.ProgressStart = MapProgress(40 * static_cast<float>(i) / n);
+      reg.ProgressEnd = MapProgress((40 * static_cast<float>(i) + 40) / n);
+      const int32_t registered = reg.Execute();
+      restoreArchSelection();
+      for (TSysFacet* facet : tooth->Facets) facet->Flags &= ~kSelected;
+      if (registered != 0) FileList[i] = kFileErrorPrefix + name;
+      merge.Models.push_back(tooth.get());
+      teeth.push_back(std::move(tooth));
+    }
+    merge.IModel = arch;
+    merge.OModel = output;
+    merge.ProgressGauge = gauge;
+    merge.ProgressStart = MapProgress(40);
+    merge.ProgressEnd = GetProgressMax();
+    const int32_t result = merge.Execute();
+    AbsMeanError = merge.Error;
+    merge.Models.clear();
+    teeth.clear();
+    RebuildTime = watch.Stop();
+    SetProgress(100);
+    ShowValueColours(/*on=*/true);
+    if (TAssemblyForm* document = GetAssemblyForm()) document->Redraw();
+    output->RenderInvalid = 1;
+    SetRebuildSucceeded(result == 0);
+  });
+}
+
+void RegisterTeethRegisterFeature() {
+  RegisterFeatureClass("TOTeethRegisterFeature",
+                       [](TAssyForm* d) { return std::make_unique<TOTeethRegisterFeature>(d); });
+}
+
+namespace {
+const bool kRegistered = (RegisterTeethRegisterFeature(), true);
+}  // namespace
