@@ -63,11 +63,7 @@ TSysVertex* TSysVertex::CreateCopy(const TSysVertex& Source) {
   return v;
 }
 
-TSysVertex::~TSysVertex() {
-  FreeData();
-  delete Facets;
-  delete Edges;
-}
+TSysVertex::~TSysVertex() { FreeData(); }
 
 void TSysVertex::Assign(const TPersistent& ASource) {
   auto* source = dynamic_cast<const TSysVertex*>(&ASource);
@@ -85,7 +81,7 @@ void TSysVertex::Assign(const TPersistent& ASource) {
   Tag = source->Tag;
   Spare1 = source->Spare1;
   Spare2 = source->Spare2;
-  SysFreeAndNil(Facets);
+  Facets.Free();
   FreeData();
   Data = CopyVertexData(source->Data);
 }
@@ -185,15 +181,14 @@ void TSysVertex::CopySplineVertexData(const TSysVertex& Source) {
   if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data)) SetSplineVertexData(d->RayOrigin, d->RayDirection);
 }
 
-TSysEdgeLinks* TSysVertex::GetEdgeList() {
-  if (Edges == nullptr) Edges = new TSysEdgeLinks();
+TSysEdgeLinks& TSysVertex::GetEdgeList() {
+  Edges.Create();
   return Edges;
 }
 
 void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
   // Room for the six edges of a vertex inside a regular mesh.
-  if (Edges == nullptr) Edges = TSysEdgeLinks::NewPooled(6);
-  Edges->Add(Edge);
+  Edges.Add(Edge);
 }
 
 // ---------------------------------------------------------------------------
@@ -476,7 +471,7 @@ TTextureImage* TSysModel::SetTexture(const void* AData, int32_t Size, bool KeepF
 
 bool GetVertexTexCoord(const TSysVertex* Vertex, TVector2f& UV) {
   if (Vertex->Facets == nullptr) return false;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacet* f : Vertex->Facets) {
     if (f->GetTexCoords() == nullptr) continue;
     for (int corner = 2; corner >= 0; --corner)
       if (f->Vertex[corner] == Vertex) {
