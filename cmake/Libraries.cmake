@@ -17,7 +17,8 @@ set(WB_LINKS_meshops foundation model geometry view tools scanner)
 set(WB_LINKS_view foundation model geometry)
 set(WB_LINKS_features platform foundation model geometry formats view skins)
 set(WB_LINKS_app features)
-set(WB_LINKS_scanner features scanproc)
+# The scan settings' connection test opens the order transfer's FTP session.
+set(WB_LINKS_scanner features scanproc skins)
 set(WB_LINKS_scanproc foundation model geometry meshops scanner features editing)
 set(WB_LINKS_skins features scanner scanproc hearing)
 set(WB_LINKS_editing features meshops tools lasts hearing)
@@ -35,8 +36,10 @@ find_package(SQLite3 REQUIRED)
 find_package(PostgreSQL REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PNG REQUIRED)
-# Secrets in settings files are sealed with libsodium.
-set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::PNG sodium)
+# Secrets in settings files are sealed with libsodium; the order transfers
+# speak FTP through libcurl.
+find_package(CURL REQUIRED)
+set(WB_EXTERNAL_platform SQLite::SQLite3 PostgreSQL::PostgreSQL JPEG::JPEG PNG::PNG sodium CURL::libcurl)
 find_package(LibXml2 REQUIRED)
 set(WB_EXTERNAL_foundation lapack pugixml LibXml2::LibXml2 minizip z)
 find_package(OpenGL REQUIRED)

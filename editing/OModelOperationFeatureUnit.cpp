@@ -2,12 +2,14 @@
 
 #include "features/AssemblyFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 
 TSysModel* TOModelOperationFeature::OutputMesh() const { return dynamic_cast<TSysModel*>(FOutputModel); }
 
 void TOModelOperationFeature::RegisterLanguageKeys(const std::string& filter) {
   TOFeature::RegisterLanguageKeys(filter);
-  if (TAssemblyForm* document = GetAssemblyForm()) document->RegisterText(FErrorKey, FErrorText, filter);
+  if (TAssemblyForm* document = GetAssemblyForm(); document && !FErrorKey.empty())
+    document->RegisterText(FErrorKey, FErrorText, filter);
 }
 
 bool TOModelOperationFeature::RebuildOutput(const std::function<void(TSysModel& output)>& operate) {
@@ -18,4 +20,18 @@ bool TOModelOperationFeature::RebuildOutput(const std::function<void(TSysModel& 
     operate(*output);
     output->RenderInvalid = 1;
   });
+}
+
+void TOModelOperationFeature::RebuildOrRaise(const std::string& prefix, const std::function<void()>& work) {
+  TFeature::Rebuild();
+  try {
+    if (!BeginRebuildSync(3)) return;
+    work();
+    EndRebuildSync(3);
+  } catch (const EAbort&) {
+    // A cancel stays silent.
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(prefix + ExceptionMessage(e));
+  }
 }

@@ -2,7 +2,8 @@
 // The shared part of the mesh-editing feature objects: the rebuild that
 // copies the input model into the output, runs the feature's step on the
 // output in place and marks the output as changed, and the error text each
-// feature registers under its key.
+// feature registers under its key; or, for the features that pass their
+// failures on, the cycle that raises them again behind a prefix.
 
 #include <functional>
 #include <string>
@@ -14,7 +15,9 @@ class TSysModel;
 class TOModelOperationFeature : public TOFeature {
   WB_CLASS(TOModelOperationFeature, TOFeature)
  public:
-  TOModelOperationFeature(TAssemblyForm* document, std::string errorKey, std::string errorText)
+  // Features that raise their failures instead of reporting them have no
+  // error key.
+  TOModelOperationFeature(TAssemblyForm* document, std::string errorKey = {}, std::string errorText = {})
       : TOFeature(document), FErrorKey(std::move(errorKey)), FErrorText(std::move(errorText)) {}
 
   // The output model as a full model; null when there is none.
@@ -28,6 +31,11 @@ class TOModelOperationFeature : public TOFeature {
   // output (skipped without one), its changed mark, end; a failure is
   // reported under the feature's key.
   bool RebuildOutput(const std::function<void(TSysModel& output)>& operate);
+  // The cycle of the features that pass a failure on instead of reporting
+  // it: begin (mode 3) or stop, Work (which sets the succeeded flag itself),
+  // end. A failure is raised again as Prefix directly followed by its
+  // message; the succeeded flag keeps what Work had set.
+  void RebuildOrRaise(const std::string& prefix, const std::function<void()>& work);
 
  private:
   std::string FErrorKey;

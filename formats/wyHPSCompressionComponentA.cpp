@@ -258,7 +258,7 @@ int32_t SaveModelToHPS(const std::string& FileName, TSysModel* Model, TGauge*, s
   std::string message;
   if (writer.SaveToStream(Model, memory) == 0) {
     try {
-      memory.SaveToFile(FileName);
+      memory.SaveToFile(NativePath(FileName));
       WarnVerticesNotSaved(*Model, "HPS");
       return 1;
     } catch (const Exception& e) {
@@ -277,7 +277,7 @@ int32_t LoadModelFromHPS(const std::string& FileName, TSysModel* Model, TGauge*,
   std::string message;
   try {
     TMemoryStream memory;
-    memory.LoadFromFile(FileName);
+    memory.LoadFromFile(NativePath(FileName));
     if (reader.LoadFromStream(Model, memory) == 0) return 1;
     message = reader.GetMessageString();
   } catch (const Exception& e) {

@@ -154,6 +154,20 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   TOutputScanInformation& GetAgentOutput() const { return *FAgentOutput; }
   TAgentMessenger& AgentMessenger();
 
+  // ---- The order of the two-ear workflow (skins/ScanOrderCommandsUnit.h
+  // has the main window's side)
+  // Saves sub-tree 0's model through its save form without overwriting an
+  // existing file unasked; true when that rebuild succeeded and the scan's
+  // file is there.
+  bool ApplySaveForm();
+  // Sends the current order ("ScanInfo.xml") to the lab's FTP server as one
+  // archive of its order information, its scans and its attached document,
+  // with the connection settings of the left ear's scan settings; progress
+  // on the main window's gauge, the outcome told by a message. A sent order
+  // becomes "Transferred"; an order whose modelling data was fetched goes
+  // under the next history index, which a failed send leaves as it was.
+  void UploadOrder();
+
   // ---- Sub-trees
   // The sub-tree at Index, the current one for -1; null when there is none.
   TScanSubTree* SubTree(int32_t index) const;

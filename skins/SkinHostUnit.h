@@ -14,6 +14,7 @@
 
 class TAssyForm;
 class TFeatureTreeItem;
+class TGauge;
 class TObject;
 class TSkinToolbar;
 class TXMLHandler;
@@ -120,6 +121,15 @@ class ISkinHost {
   virtual bool Terminating() const = 0;
 
   virtual ISkinForms& Forms() = 0;
+
+  // ---- The two-ear order of the scanning edition
+  // The document of an ear (0 left, 1 right: the main window's first two
+  // document slots); null when that slot is empty.
+  virtual TAssyForm* EarDocument(int32_t ear) const = 0;
+  // The main window's progress gauge and the text beside it; the gauge is
+  // null when the window has none.
+  virtual TGauge* MainGauge() = 0;
+  virtual void SetGaugeLabel(const std::string& text) = 0;
 
  protected:
   ~ISkinHost() = default;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
@@ -256,6 +257,18 @@ void TMordanaSkinHost::ApplyFileDialogPreset(QFileDialog& dialog) const {
 TAssyForm* TMordanaSkinHost::ActiveDocument() const {
   TAssyFormWindow* window = FForm.ActiveDocument();
   return window ? &window->Document() : nullptr;
+}
+
+TAssyForm* TMordanaSkinHost::EarDocument(int32_t ear) const {
+  if (ear < 0 || ear > 1) return nullptr;
+  TAssyFormWindow* window = FForm.Documents[static_cast<size_t>(ear)];
+  return window ? &window->Document() : nullptr;
+}
+
+TGauge* TMordanaSkinHost::MainGauge() { return FForm.Gauge(); }
+
+void TMordanaSkinHost::SetGaugeLabel(const std::string& text) {
+  if (FForm.GaugeLabel) FForm.GaugeLabel->setText(QString::fromStdString(text));
 }
 
 void TMordanaSkinHost::SetTreePanel(TAssyForm& document, int32_t width, bool visible) {

@@ -46,6 +46,9 @@ class TMordanaSkinHost : public ISkinHost {
   void Terminate() override;
   bool Terminating() const override { return FTerminating; }
   ISkinForms& Forms() override { return FForms; }
+  TAssyForm* EarDocument(int32_t ear) const override;
+  TGauge* MainGauge() override;
+  void SetGaugeLabel(const std::string& text) override;
 
   // What the skins set for Dialog (by its object name), applied before the
   // main window shows it.

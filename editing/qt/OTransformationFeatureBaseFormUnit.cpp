@@ -31,6 +31,18 @@ void FitEditorToGroups(QWidget* client, QWidget* form) {
   form->adjustSize();
 }
 
+void EnableApplyOnChange(TFeatureEditorForm* form, std::initializer_list<TFloatEdit*> edits,
+                         std::initializer_list<QCheckBox*> boxes) {
+  for (TFloatEdit* edit : edits)
+    edit->OnChangeValue = [form](TObject*) {
+      if (!form->LoadingSettings()) form->SetApplyEnabled(true);
+    };
+  for (QCheckBox* box : boxes)
+    QObject::connect(box, &QCheckBox::toggled, form, [form] {
+      if (!form->LoadingSettings()) form->SetApplyEnabled(true);
+    });
+}
+
 TPBNumEdit* AddNumEditRow(QWidget* parent, QGridLayout& grid, int row, const char* name, const char* caption,
                           const char* labelName) {
   grid.addWidget(NewLabel(parent, labelName, caption), row, 0);

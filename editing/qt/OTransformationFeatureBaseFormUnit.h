@@ -3,6 +3,7 @@
 // group with a Reset) and of the scale feature (three factors, optionally
 // grouped into one).
 
+#include <initializer_list>
 #include <memory>
 
 #include "features/FeatureEditor.h"
@@ -12,6 +13,7 @@ class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class TFeatureEditorForm;
 class TFloatEdit;
 class TOScaleFeature;
 class TOTransformationFeature;
@@ -25,6 +27,11 @@ TPBNumEdit* AddNumEditRow(QWidget* parent, QGridLayout& grid, int row, const cha
 
 // The client of Form follows its groups' heights.
 void FitEditorToGroups(QWidget* client, QWidget* form);
+
+// A change by the user to one of the edits or boxes enables Apply; what the
+// form writes while it loads its settings does not.
+void EnableApplyOnChange(TFeatureEditorForm* form, std::initializer_list<TFloatEdit*> edits,
+                         std::initializer_list<QCheckBox*> boxes = {});
 
 // Makes the editor TForm known under its class name.
 template <class TForm>

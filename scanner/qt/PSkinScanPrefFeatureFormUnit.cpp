@@ -36,6 +36,7 @@
 #include "scanner/settings/ScannerAddressUnit.h"
 #include "scanner/settings/ScannerSettingsStoreUnit.h"
 #include "scanner/settings/qeXMLScannerListUnit.h"
+#include "skins/TransferOrderFilesUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voMessageFormWide.h"
 
@@ -421,7 +422,6 @@ void TPSkinScanPrefFeatureForm::BuildFtpPage(QWidget* page) {
   column->addLayout(ftp);
   // The order transfer that the test would use is not part of this build.
   ButtonFtpTestConnection = NewButton(page, "ButtonFtpTestConnection", "Test connection", nullptr);
-  ButtonFtpTestConnection->setEnabled(false);
   connect(ButtonFtpTestConnection, &QPushButton::clicked, this, [this] { ButtonFtpTestConnectionClick(); });
   column->addWidget(ButtonFtpTestConnection, 0, Qt::AlignRight);
   GroupRindelReadable = NewBox(page, "GroupRindelReadable", "Non-visible readable settings (Rindel)");
@@ -938,8 +938,18 @@ void TPSkinScanPrefFeatureForm::TntButton1Click() {
 }
 
 void TPSkinScanPrefFeatureForm::ButtonFtpTestConnectionClick() {
-  // The order transfer over FTP comes with its own component; until then the
-  // button stays disabled.
+  // The session an upload opens, without the upload.
+  TSendOrderFiles test;
+  test.Host = EditFtpHost->text().toStdString();
+  test.UserName = EditFtpUserName->text().toStdString();
+  test.Password = EditFtpPassword->text().toStdString();
+  test.RemoteFolder = EditFtpDefaultOrderDir->text().toStdString();
+  try {
+    test.Send(/*upload=*/false);
+    ShowMessageWide("Ftp connection works normally");
+  } catch (const std::exception& e) {
+    ShowMessageWide(ExceptionMessage(e));
+  }
 }
 
 void TPSkinScanPrefFeatureForm::BtnBrowseCylinderClick() {

@@ -1,6 +1,6 @@
 // The document's factory makes the editing feature objects by kind, each
 // with its editor class, and a feature-tree record brings their settings
-// back.
+// back; the features that raise their failures do so behind their prefix.
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,96 @@
 #include <string>
 #include <vector>
 
+#include "editing/OCurvatureFeatureUnit.h"
+#include "editing/ODebugFeatureUnit.h"
+#include "editing/OEdgeMarkFeatureUnit.h"
+#include "editing/OExtractCenterLineFeatureUnit.h"
+#include "editing/OFastDecimateFeatureUnit.h"
 #include "editing/OMeshStepFeaturesUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
+#include "editing/OPrepareCADModelFeatureUnit.h"
+#include "editing/OReduceTextureSizeFeatureUnit.h"
 #include "editing/ORefineFeatureUnit.h"
 #include "editing/ORepairMeshFeatureUnit.h"
+#include "editing/OTavorApplyTextureFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
+
+namespace {
+
+// Features inserted one after the other into a document whose tree file is
+// then read into a second one.
+class TTreeRoundTrip {
+ public:
+  TTreeRoundTrip() {
+    doc_.InitFeatureTree();
+    target_.InitFeatureTree();
+    at_ = doc_.GetRootItem();
+  }
+  template <class T = TObject>
+  T* Insert(TAssyFeature kind) {
+    TObject* made = doc_.InsertFeature(kind, at_, "NONE", false, false, false);
+    at_ = GetFeatureInterface(made)->GetTreeItem();
+    return dynamic_cast<T*>(made);
+  }
+  // Writes the first document's tree file and reads it into the second;
+  // answers the items read.
+  int32_t WriteAndRead() {
+    first_ = BuildTreeFile(doc_, settings_);
+    const TTreeFileReadResult result = ReadTreeFileBytes(target_, first_, readSettings_);
+    EXPECT_TRUE(result.Complete);
+    item_ = target_.GetRootItem()->GetNext();
+    return result.ItemsAdded;
+  }
+  // The read document's features in tree order.
+  template <class T>
+  T* Next() {
+    TObject* data = item_ ? item_->GetData() : nullptr;
+    if (item_) item_ = item_->GetNext();
+    return dynamic_cast<T*>(data);
+  }
+  // The read document writes the same bytes again.
+  bool WritesTheSameAgain() {
+    readSettings_.Edition = settings_.Edition;
+    readSettings_.Build = settings_.Build;
+    return BuildTreeFile(target_, readSettings_) == first_;
+  }
+
+ private:
+  TAssyForm doc_, target_;
+  TFeatureTreeItem* at_ = nullptr;
+  TFeatureTreeItem* item_ = nullptr;
+  TGlobalMordanaProperty settings_, readSettings_;
+  std::vector<uint8_t> first_;
+};
+
+// The document's feature of Kind, checked to be of ClassName, registered
+// for the Insert menu, editing with Editor and named TypeName.
+std::unique_ptr<TObject> ExpectKindMakesItsClass(TAssyForm& document, TAssyFeature kind, const char* className,
+                                                 const char* editor, const char* typeName) {
+  EXPECT_EQ(FeatureClassName(kind), className);
+  EXPECT_TRUE(IsFeatureObjectKind(kind));
+  // What the Insert menu asks before it offers the kind.
+  EXPECT_TRUE(IsFeatureClassRegistered(className));
+  std::unique_ptr<TObject> made = document.CreateFeature(kind);
+  auto* feature = dynamic_cast<TOModelOperationFeature*>(made.get());
+  EXPECT_NE(feature, nullptr);
+  if (!feature) return made;
+  EXPECT_EQ(feature->FormClass(), editor);
+  std::string name;
+  feature->GetTypeName(name);
+  EXPECT_EQ(name, typeName);
+  return made;
+}
+
+}  // namespace
 
 TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
   RegisterTransformationFeatures();
@@ -45,17 +125,9 @@ TEST(EditingFeatureFactory, KindsMakeTheirClassesWithTheirEditors) {
   TAssyForm document;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.className);
-    EXPECT_EQ(FeatureClassName(c.kind), c.className);
-    EXPECT_TRUE(IsFeatureObjectKind(c.kind));
-    // What the Insert menu asks before it offers the kind.
-    EXPECT_TRUE(IsFeatureClassRegistered(c.className));
-    std::unique_ptr<TObject> made = document.CreateFeature(c.kind);
+    std::unique_ptr<TObject> made = ExpectKindMakesItsClass(document, c.kind, c.className, c.editor, c.typeName);
     auto* feature = dynamic_cast<TOModelOperationFeature*>(made.get());
     ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->FormClass(), c.editor);
-    std::string name;
-    feature->GetTypeName(name);
-    EXPECT_EQ(name, c.typeName);
     EXPECT_FALSE(feature->ErrorKey().empty());
   }
 }
@@ -66,22 +138,14 @@ TEST(EditingFeatureFactory, TreeFileBringsTheSettingsBackByteForByte) {
   RegisterRefineFeature();
   TRecordingMessageSink sink;
   TScopedMessageSink scopedSink{sink};
-  TAssyForm doc, target;
-  doc.InitFeatureTree();
-  target.InitFeatureTree();
-  TFeatureTreeItem* at = doc.GetRootItem();
-  const auto insert = [&doc, &at](TAssyFeature kind) {
-    TObject* made = doc.InsertFeature(kind, at, "NONE", false, false, false);
-    at = GetFeatureInterface(made)->GetTreeItem();
-    return made;
-  };
-  auto* scale = dynamic_cast<TOScaleFeature*>(insert(afOScaleFeature));
-  auto* move = dynamic_cast<TOTransformationFeature*>(insert(afOTransformation));
-  auto* decimate = dynamic_cast<TODecimateFeature*>(insert(afODecimateFeature));
-  auto* refine = dynamic_cast<TORefineFeature*>(insert(afORefineFeature));
-  auto* offset = dynamic_cast<TOOffsetSurfaceFeature*>(insert(afOOffsetSurface));
+  TTreeRoundTrip trip;
+  auto* scale = trip.Insert<TOScaleFeature>(afOScaleFeature);
+  auto* move = trip.Insert<TOTransformationFeature>(afOTransformation);
+  auto* decimate = trip.Insert<TODecimateFeature>(afODecimateFeature);
+  auto* refine = trip.Insert<TORefineFeature>(afORefineFeature);
+  auto* offset = trip.Insert<TOOffsetSurfaceFeature>(afOOffsetSurface);
   ASSERT_TRUE(scale && move && decimate && refine && offset);
-  insert(afODeleteFeature);
+  trip.Insert(afODeleteFeature);
   scale->SetScaleX(-1);
   scale->SetScaleZ(2);
   scale->SetRotationAngles(0, 0, 90);
@@ -92,24 +156,13 @@ TEST(EditingFeatureFactory, TreeFileBringsTheSettingsBackByteForByte) {
   refine->OnlyNonBoundaryFacets = true;
   offset->Offset = 0.5f;
 
-  TGlobalMordanaProperty settings;
-  const std::vector<uint8_t> first = BuildTreeFile(doc, settings);
-  TGlobalMordanaProperty readSettings;
-  const TTreeFileReadResult result = ReadTreeFileBytes(target, first, readSettings);
-  EXPECT_TRUE(result.Complete);
-  EXPECT_EQ(result.ItemsAdded, 6);
+  EXPECT_EQ(trip.WriteAndRead(), 6);
   EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
-  TFeatureTreeItem* item = target.GetRootItem()->GetNext();
-  const auto next = [&item] {
-    TObject* data = item ? item->GetData() : nullptr;
-    if (item) item = item->GetNext();
-    return data;
-  };
-  auto* scale2 = dynamic_cast<TOScaleFeature*>(next());
-  auto* move2 = dynamic_cast<TOTransformationFeature*>(next());
-  auto* decimate2 = dynamic_cast<TODecimateFeature*>(next());
-  auto* refine2 = dynamic_cast<TORefineFeature*>(next());
-  auto* offset2 = dynamic_cast<TOOffsetSurfaceFeature*>(next());
+  auto* scale2 = trip.Next<TOScaleFeature>();
+  auto* move2 = trip.Next<TOTransformationFeature>();
+  auto* decimate2 = trip.Next<TODecimateFeature>();
+  auto* refine2 = trip.Next<TORefineFeature>();
+  auto* offset2 = trip.Next<TOOffsetSurfaceFeature>();
   ASSERT_TRUE(scale2 && move2 && decimate2 && refine2 && offset2);
   EXPECT_FLOAT_EQ(scale2->GetScaleX(), -1);
   EXPECT_FLOAT_EQ(scale2->GetScaleZ(), 2);
@@ -120,7 +173,141 @@ TEST(EditingFeatureFactory, TreeFileBringsTheSettingsBackByteForByte) {
   EXPECT_TRUE(refine2->bTrianglesAfter);
   EXPECT_TRUE(refine2->OnlyNonBoundaryFacets);
   EXPECT_FLOAT_EQ(offset2->Offset, 0.5f);
-  readSettings.Edition = settings.Edition;
-  readSettings.Build = settings.Build;
-  EXPECT_EQ(BuildTreeFile(target, readSettings), first);
+  EXPECT_TRUE(trip.WritesTheSameAgain());
+}
+
+namespace {
+
+// The feature objects of the small, texture, analysis and centre-line kinds.
+void RegisterSmallFeatureObjects() {
+  RegisterFastDecimateFeature();
+  RegisterPrepareCADModelFeature();
+  RegisterDebugFeature();
+  RegisterReduceTextureSizeFeature();
+  RegisterTavorApplyTextureFeature();
+  RegisterCurvatureFeature();
+  RegisterEdgeMarkFeature();
+  RegisterExtractCenterLineFeature();
+}
+
+}  // namespace
+
+TEST(EditingFeatureFactory, SmallFeatureKindsMakeTheirClasses) {
+  RegisterSmallFeatureObjects();
+  struct TCase {
+    TAssyFeature kind;
+    int ordinal;
+    const char* className;
+    const char* editor;
+    const char* typeName;
+    const char* caption;
+  };
+  // The fast decimate names no editor class: it makes its editor itself.
+  const TCase cases[] = {
+      {afOFastDecimateFeature, 174, "TOFastDecimateFeature", "", "Fast Decimate", "Fast Decimate"},
+      {afOPrepareCADModel, 139, "TOPrepareCADModelFeature", "TOPrepareCADModelFeatureBaseForm", "Unknown",
+       "Prepeare CAD Model"},
+      {afODebugFeature, 194, "TODebugFeature", "TODebugFeatureBaseForm", "Unknown", "Debug Operations"},
+      {afOReduceTextureSize, 145, "TOReduceTextureSizeFeature", "TOReduceTextureSizeFeatureBaseForm",
+       "Reduce texture size", "Reduce Texture Size"},
+      {afOTavorApplyTexture, 144, "TOTavorApplyTextureFeature", "TOTavorApplyTextureFeatureBaseForm", "Tavor texture",
+       "Tavor Apply Texture"},
+      {afOCurvatureFeature, 153, "TOCurvatureFeature", "TOCurvatureFeatureBaseForm", "Curvature", "Curvature"},
+      {afOEdgeMarkFeature, 164, "TOEdgeMarkFeature", "TOEdgeMarkFeatureBaseForm", "EdgeMark", "Edge Mark"},
+      {afOExtractCenterLine, 146, "TOExtractCenterLineFeature", "TOExtractCenterLineFeatureBaseForm",
+       "Extract Center Line", "Extract Center Line"},
+  };
+  TAssyForm document;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    EXPECT_EQ(static_cast<int>(c.kind), c.ordinal);
+    EXPECT_EQ(GetFeatureCaption(c.kind), c.caption);
+    std::unique_ptr<TObject> made = ExpectKindMakesItsClass(document, c.kind, c.className, c.editor, c.typeName);
+    auto* feature = dynamic_cast<TFeature*>(made.get());
+    ASSERT_NE(feature, nullptr);
+    // A record without a block, as older trees wrote it, leaves the
+    // defaults.
+    TMemoryStream fresh, loaded, empty;
+    feature->WritePublishedProperties(fresh);
+    std::unique_ptr<TObject> other = document.CreateFeature(c.kind);
+    auto* reloaded = dynamic_cast<TFeature*>(other.get());
+    reloaded->LoadFromStream(empty);
+    reloaded->WritePublishedProperties(loaded);
+    EXPECT_EQ(loaded.Bytes(), fresh.Bytes());
+  }
+}
+
+TEST(EditingFeatureFactory, TheRaisingFeaturesPassAFailureOnBehindTheirPrefix) {
+  struct TCase {
+    std::unique_ptr<TOModelOperationFeature> feature;
+    const char* prefix;
+  };
+  TCase cases[] = {{std::make_unique<TOFastDecimateFeature>(), "Fast decimate error:"},
+                   {std::make_unique<TOCurvatureFeature>(), "Curvature error:"},
+                   {std::make_unique<TOEdgeMarkFeature>(), "EdgeMark error:"},
+                   {std::make_unique<TOExtractCenterLineFeature>(), "Extract Center Line error:"},
+                   {std::make_unique<TODebugFeature>(), "Unable to rebuild Debug feature: "}};
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    TSysModel output;
+    c.feature->SetOutputModel(&output);
+    // What the end of the rebuild runs fails.
+    c.feature->FOnChanged = [](TObject*) { throw EInvalidOperation("no view"); };
+    bool reported = false;
+    c.feature->FOnError = [&reported](TObject*, const std::string&) { reported = true; };
+    try {
+      c.feature->Rebuild();
+      ADD_FAILURE() << "nothing was raised";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), std::string(c.prefix) + "no view");
+    }
+    EXPECT_FALSE(reported) << "a raising feature reports nothing itself";
+  }
+}
+
+TEST(EditingFeatureFactory, TheSmallFeaturesSettingsComeBackFromTheTreeFile) {
+  RegisterSmallFeatureObjects();
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TTreeRoundTrip trip;
+  auto* fast = trip.Insert<TOFastDecimateFeature>(afOFastDecimateFeature);
+  auto* prepare = trip.Insert<TOPrepareCADModelFeature>(afOPrepareCADModel);
+  auto* noise = trip.Insert<TODebugFeature>(afODebugFeature);
+  auto* reduce = trip.Insert<TOReduceTextureSizeFeature>(afOReduceTextureSize);
+  auto* scanner = trip.Insert<TOTavorApplyTextureFeature>(afOTavorApplyTexture);
+  auto* curvature = trip.Insert<TOCurvatureFeature>(afOCurvatureFeature);
+  auto* edge = trip.Insert<TOEdgeMarkFeature>(afOEdgeMarkFeature);
+  auto* centre = trip.Insert<TOExtractCenterLineFeature>(afOExtractCenterLine);
+  ASSERT_TRUE(fast && prepare && noise && reduce && scanner && curvature && edge && centre);
+  fast->iFacetCount = 1234;
+  prepare->Method = pcmm_Refine;
+  noise->StdGauss = 0.5L;
+  reduce->AutomaticSize = false;
+  reduce->NewTextureWidth = 100;
+  scanner->MMperPixel = 0.5f;
+  curvature->Radius = 2.5f;
+  edge->EdgeLength = 9;
+  centre->vnEndGuess = {0, 0, 1};
+
+  EXPECT_EQ(trip.WriteAndRead(), 8);
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  auto* fast2 = trip.Next<TOFastDecimateFeature>();
+  auto* prepare2 = trip.Next<TOPrepareCADModelFeature>();
+  auto* noise2 = trip.Next<TODebugFeature>();
+  auto* reduce2 = trip.Next<TOReduceTextureSizeFeature>();
+  auto* scanner2 = trip.Next<TOTavorApplyTextureFeature>();
+  auto* curvature2 = trip.Next<TOCurvatureFeature>();
+  auto* edge2 = trip.Next<TOEdgeMarkFeature>();
+  auto* centre2 = trip.Next<TOExtractCenterLineFeature>();
+  ASSERT_TRUE(fast2 && prepare2 && noise2 && reduce2 && scanner2 && curvature2 && edge2 && centre2);
+  EXPECT_EQ(fast2->iFacetCount, 1234);
+  EXPECT_EQ(prepare2->Method, pcmm_Refine);
+  EXPECT_EQ(noise2->StdGauss, 0.5L);
+  EXPECT_FALSE(reduce2->AutomaticSize);
+  EXPECT_EQ(reduce2->NewTextureWidth, 100);
+  EXPECT_FLOAT_EQ(scanner2->MMperPixel, 0.5f);
+  EXPECT_FLOAT_EQ(curvature2->Radius, 2.5f);
+  EXPECT_EQ(edge2->EdgeLength, 9);
+  EXPECT_EQ(centre2->vnEndGuess.Z, 1);
+  EXPECT_TRUE(trip.WritesTheSameAgain());
 }

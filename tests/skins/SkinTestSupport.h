@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Gauge.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 
@@ -54,6 +55,9 @@ class TRecordingSkinHost : public ISkinHost {
     if (!FormsObject) throw std::logic_error("this test gives the skin no feature forms");
     return *FormsObject;
   }
+  TAssyForm* EarDocument(int32_t ear) const override { return ear == 0 || ear == 1 ? Ears[ear] : nullptr; }
+  TGauge* MainGauge() override { return &Gauge; }
+  void SetGaugeLabel(const std::string& text) override { GaugeLabels.push_back(text); }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -66,6 +70,11 @@ class TRecordingSkinHost : public ISkinHost {
   std::vector<std::vector<int32_t>> Bounds;
   std::vector<std::string> Args;
   TAssyForm* Active = nullptr;
+  // The two ears' documents and the main window's gauge with every text
+  // its label showed.
+  TAssyForm* Ears[2] = {nullptr, nullptr};
+  TGauge Gauge;
+  std::vector<std::string> GaugeLabels;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
   bool TreeVisible = true;

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/FreePort.h"
+
 namespace testsupport {
 
 class TPostgreSQLTestServer {
@@ -97,19 +99,7 @@ class TPostgreSQLTestServer {
     return best;
   }
 
-  static int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 55432;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      port = ntohs(addr.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
-  }
+  static int FreePort() { return FreeLoopbackPort(55432); }
 
   std::filesystem::path dir_;
   std::string password_ = "wb-test-" + std::to_string(::getpid());

@@ -8,53 +8,31 @@
 #include <QImage>
 #include <QPushButton>
 #include <QToolButton>
-#include <memory>
 
+#include "EditorDrawFixtures.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/PlaneCutFixtures.h"
 #include "editing/qt/OPlaneCutAndOffsetFeatureBaseFormUnit.h"
 #include "features/AssyFormUnit.h"
-#include "features/gl/DrawingDocument.h"
-#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
-#include "support/QtTestApp.h"
 #include "view/ExpressionEval.h"
-#include "view/gl/OffscreenRender.h"
-#include "view/ibRenderer.h"
-#include "view/qt/OffscreenGLCanvas.h"
 
 namespace {
 
 constexpr int kSize = 120;
 
-// Pixels where one channel stands well above both others.
-int Dominant(const QImage& img, int channel) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      const int v[3] = {c.red(), c.green(), c.blue()};
-      n += v[channel] > v[(channel + 1) % 3] + 50 && v[channel] > v[(channel + 2) % 3] + 50;
-    }
-  return n;
-}
+using drawfix::Dominant;
 
 }  // namespace
 
 TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheCutShows) {
-  QtTestApp();
   InitGlobalSymbolTable();
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
-  const TGlobalBaseProperty saved = GlobalBaseProperty();
-  GlobalBaseProperty().UseAcceleration = true;
-  std::unique_ptr<TRenderer> renderer;
-  std::unique_ptr<TOffscreenGLView> off = OpenTestView(kSize, renderer);
-  // The cup (radius 5, rim at 9.5) fills about half the picture.
-  off->View().ObjectTransform->Scale = {1, 1, 1};
   {
-    TDrawingDocument doc(std::move(renderer));
+    // The cup (radius 5, rim at 9.5) fills about half the picture.
+    drawfix::TEditorDrawView view(kSize, 1);
     TSysModel cup, output;
     planecutfix::MakeCup(cup, 10, 0, 11);
     TOPlaneCutAndOffsetFeature feature;
@@ -62,7 +40,7 @@ TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheC
     feature.SetOutputModel(&output);
     feature.FixedControlPointRadius = true;
     feature.ControlPointRadius = 1.0f;
-    TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+    TOPlaneCutAndOffsetFeatureBaseForm form(&view.Document());
     form.SetFeature(&feature);
     form.Show();
     ASSERT_EQ(feature.BallCount(), 3);
@@ -71,17 +49,15 @@ TEST(PlaneCutAndOffsetEditorDraw, TheCutPreviewShowsBallsAndSectionOnlyWhileTheC
       form.OpenGLDraw(1);
     };
     // Balls blue ($FF0000 is blue in this colour order), the section green.
-    const QImage cut = RenderOffscreen(*off, draw, "plane-cut-and-offset-preview");
+    const QImage cut = RenderOffscreen(view.View(), draw, "plane-cut-and-offset-preview");
     EXPECT_GT(Dominant(cut, 2), 30);
     EXPECT_GT(Dominant(cut, 1), 30);
     form.BtnOffset->setChecked(true);
     form.BtnPlaneCut->setChecked(false);
-    const QImage offset = RenderOffscreen(*off, draw);
+    const QImage offset = RenderOffscreen(view.View(), draw);
     EXPECT_EQ(Dominant(offset, 2), 0);
     EXPECT_EQ(Dominant(offset, 1), 0);
     form.BtnCancel->click();
   }
-  off.reset();
-  GlobalBaseProperty() = saved;
   FreeGlobalSymbolTable();
 }

@@ -5,8 +5,9 @@ add_dependencies(editing_tests occt_iges)
 add_dependencies(editing_tests cgal_clip)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
-# feature, the operation forms on a simulator scan, and the feature objects
-# with the plane cut's balls placed by real X input. Registered once the whole project has been
+# feature, the operation forms on a simulator scan, the feature objects with
+# the plane cut's balls placed by real X input, and the small, analysis and
+# texture feature objects. Registered once the whole project has been
 # read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -20,7 +21,8 @@ function(_wb_add_editing_end_to_end_tests)
     set(_forms_test "OperationFormsEndToEnd operation_forms_e2e.py 900 scanserver-sim")
   endif()
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test}
-                        "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900")
+                        "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
+                        "SmallFeaturesEndToEnd small_features_e2e.py 900")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

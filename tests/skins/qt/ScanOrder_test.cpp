@@ -1,0 +1,315 @@
+// The two-ear order: saving the ears' scans with the order's status, the
+// order buttons, and sending the order to a real FTP server.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QTableWidget>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "foundation/persistence/ZipComponent.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "skins/RindelScanInfoUnit.h"
+#include "skins/ScanOrderCommandsUnit.h"
+#include "skins/SkinTreeUnit.h"
+#include "skins/qt/ScanLogInfoFormUnit.h"
+#include "support/FtpServer.h"
+#include "tests/skins/OrderTestSupport.h"
+#include "tests/skins/qt/ScanningSkinTestSupport.h"
+
+namespace {
+
+using ordertest::WriteFile;
+using skintest::ScanningSkinTest;
+using testsupport::TFtpTestServer;
+
+class ScanOrderTest : public skintest::ScanningSkinTest {
+ protected:
+  void SetUp() override {
+    ScanningSkinTest::SetUp();
+    data = dir.File("data") + "/";
+    ::setenv("WB_DATA_ROOT", data.c_str(), 1);
+    WriteDefinitions("1.5", skintest::TypePresets(7, "EarImpressionRindel"));
+    // The save writes the model that flows to the node after it.
+    std::vector<skintest::TTreeItem> tree = skintest::EarTree();
+    tree.push_back({afPModel, "Model Saved", 1});
+    MakeTree("ScanningTreeEarImpressionRindel.qvm", tree);
+    for (int ear = 0; ear < 2; ++ear) {
+      ASSERT_TRUE(Start());
+      ears[ear] = skin;
+      earDocuments[ear] = &Document();
+      TSysModel* model = Document().GetItemModel(skin->SubTree(0)->ScanModelItem);
+      ASSERT_NE(model, nullptr);
+      model->AddFacet(model->AddVertex({0, 0, 0}), model->AddVertex({10, 0, 0}), model->AddVertex({0, 10, 0}));
+      // As after a scan: what feeds the save is built.
+      for (TFeatureTreeItem* item = ItemOfFeature(skin->GetScanForm()); item; item = item->GetNext())
+        if (IFeatureInterface* feature = GetFeatureInterface(item->GetData());
+            feature && item->GetData() != skin->SubTree(0)->SaveForm)
+          feature->SetState(rsBuilt);
+    }
+    for (auto& h : hosts) {
+      h->Ears[0] = earDocuments[0];
+      h->Ears[1] = earDocuments[1];
+    }
+    host = hosts.front().get();
+  }
+  void TearDown() override {
+    ::unsetenv("WB_DATA_ROOT");
+    ScanningSkinTest::TearDown();
+  }
+
+  // The current order with its scans to be saved under the order's names.
+  void MakeOrder(const std::string& action, const std::string& status, int32_t index = 1) {
+    TScanInfoPars order;
+    order.Name = "Patient";
+    order.Reference = "R7";
+    order.FileName = "R7-2024-01-02";
+    order.Action = action;
+    order.ScanOrderStatus = status;
+    order.HistoryIndex = index;
+    order.SaveToBothPlaces();
+    for (int ear = 0; ear < 2; ++ear)
+      ASSERT_TRUE(forms.SetControlValue(ears[ear]->SubTree(0)->SaveForm, "EditFileName",
+                                        OrderFolderFile(order.FileName, ear == 0 ? "-Left.hps" : "-Right.hps")));
+  }
+  std::string Scan(int ear) const { return data + "Quorin/R7-2024-01-02" + (ear == 0 ? "-Left.hps" : "-Right.hps"); }
+  TScanInfoPars Stored(const std::string& file) const {
+    TScanInfoPars order;
+    order.LoadFromFile(file);
+    return order;
+  }
+
+  std::string data;
+  TekSkinScanning* ears[2] = {nullptr, nullptr};
+  TAssyForm* earDocuments[2] = {nullptr, nullptr};
+};
+
+TEST_F(ScanOrderTest, SaveScanOrderSavesTheOrderedEarsAndKeepsTransferred) {
+  struct TCase {
+    const char* Action;
+    const char* Status;
+    bool BlockLeft;
+    bool Left;
+    bool Right;
+    const char* After;
+  } cases[] = {
+      {"Right", "Scanned", false, false, true, "Saved"},         {"Left", "Scanned", false, true, false, "Saved"},
+      {"Both", "Scanned", false, true, true, "Saved"},           {"Both", "Scanned", true, false, false, "Scanned"},
+      {"Both", "Transferred", false, true, true, "Transferred"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Action) + " " + c.Status + (c.BlockLeft ? " left blocked" : ""));
+    std::filesystem::remove_all(data + "Quorin");
+    MakeOrder(c.Action, c.Status);
+    if (c.BlockLeft) {
+      // The left scan's folder is a file: that save fails.
+      WriteFile(data + "Quorin/blocked", "");
+      ASSERT_TRUE(forms.SetControlValue(ears[0]->SubTree(0)->SaveForm, "EditFileName",
+                                        "c:\\Quorin\\blocked\\R7-2024-01-02-Left.hps"));
+    }
+    SaveScanOrder(*host);
+    EXPECT_EQ(std::filesystem::exists(Scan(0)), c.Left);
+    EXPECT_EQ(std::filesystem::exists(Scan(1)), c.Right);
+    EXPECT_EQ(Stored(ScanInfoFileName()).ScanOrderStatus, c.After);
+    EXPECT_EQ(Stored(data + "Quorin/R7-2024-01-02.xml").ScanOrderStatus, c.After);
+    EXPECT_EQ(forms.ControlValue(ears[0]->SubTree(0)->SaveForm, "ChBoxOverWrite"), "0");
+  }
+}
+
+// A save form with no model node after it gets no model to write: its
+// rebuild does nothing and is no saved scan.
+TEST_F(ScanningSkinTest, ASaveWithNothingToWriteIsNoSave) {
+  ::setenv("WB_DATA_ROOT", dir.File("data").c_str(), 1);
+  WriteDefinitions("1.5", skintest::TypePresets(7, "EarImpressionRindel"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(forms.SetControlValue(skin->SubTree(0)->SaveForm, "EditFileName", "c:\\Quorin\\R-Left.hps"));
+  EXPECT_FALSE(skin->ApplySaveForm());
+  ::unsetenv("WB_DATA_ROOT");
+}
+
+TEST_F(ScanOrderTest, OrderButtonsFollowTheStatus) {
+  struct TCase {
+    const char* Status;
+    bool Send;
+    bool Save;
+  } cases[] = {{"Entered", false, false},   {"Scanned", false, true},    {"Saved", true, true},
+               {"Transferred", true, true}, {"Downloaded", true, false}, {"Empty", false, false}};
+  for (const TCase& c : cases) {
+    MakeOrder("Both", c.Status);
+    UpdateScanOrderButtons(*host);
+    EXPECT_EQ(host->Enabled[kBtnSend], c.Send) << c.Status;
+    EXPECT_EQ(host->Enabled[kBtnSaveScan], c.Save) << c.Status;
+    for (const char* always : {kBtnScanSettings, kBtnScan, kBtnScanLog}) EXPECT_TRUE(host->Enabled[always]);
+  }
+  std::filesystem::remove(ScanInfoFileName());
+  host->Enabled[kBtnSend] = true;
+  UpdateScanOrderButtons(*host);
+  EXPECT_TRUE(host->Enabled[kBtnSend]);
+  EXPECT_TRUE(host->Enabled[kBtnSaveScan]);
+}
+
+class UploadOrderTest : public ScanOrderTest {
+ protected:
+  void SetUp() override {
+    ScanOrderTest::SetUp();
+    if (!server.Available()) GTEST_SKIP() << server.Reason();
+    TObject* settings = ears[0]->GetScanSettingsForm();
+    ASSERT_TRUE(forms.SetControlValue(settings, "EditFtpHost", " ftp://" + server.Host()));
+    ASSERT_TRUE(forms.SetControlValue(settings, "EditFtpUserName", server.User()));
+    ASSERT_TRUE(forms.SetControlValue(settings, "EditFtpPassword", server.Password()));
+    ASSERT_TRUE(forms.SetControlValue(settings, "EditFtpDefaultOrderDir", "orders"));
+    ASSERT_TRUE(forms.SetControlValue(settings, "EditZipPassword", zipPassword));
+  }
+  // The entries of an archive on the server, empty when it is not there.
+  std::set<std::string> Sent(const std::string& name) const {
+    std::set<std::string> entries;
+    const std::string file = server.Root() + "/orders/" + name;
+    if (!std::filesystem::exists(file)) return entries;
+    TZipReader reader(file);
+    for (const TZipEntry& e : reader.Entries()) entries.insert(e.FileName);
+    return entries;
+  }
+
+  TFtpTestServer server;
+  std::string zipPassword = "zip-Secret-9";
+};
+
+TEST_F(UploadOrderTest, SendsTheOrderedFilesAndMarksTheOrderTransferred) {
+  const std::string attachment = dir.File("order form.pdf");
+  WriteFile(attachment, "%PDF-1.4");
+  MakeOrder("Both", "Scanned");
+  TScanInfoPars order = Stored(ScanInfoFileName());
+  order.AttachedDocument = attachment;
+  order.SaveToBothPlaces();
+  ears[0]->UploadOrder();
+  EXPECT_EQ(messages.LastText(), "File transfer finished successfully");
+  EXPECT_EQ(Sent("R7-2024-01-02-01.zip"),
+            (std::set<std::string>{"R7-2024-01-02.xml", "R7-2024-01-02-Left.hps", "R7-2024-01-02-Right.hps",
+                                   "R7-2024-01-02-order form.pdf"}));
+  // The copy of the attachment went with the archive; the archive too.
+  EXPECT_FALSE(std::filesystem::exists(data + "Quorin/R7-2024-01-02-order form.pdf"));
+  EXPECT_EQ(Stored(ScanInfoFileName()).ScanOrderStatus, "Transferred");
+  EXPECT_EQ(Stored(data + "Quorin/R7-2024-01-02.xml").ScanOrderStatus, "Transferred");
+  EXPECT_EQ(host->GaugeLabels,
+            (std::vector<std::string>{"Preparing data for uploading", "Upload order to Ftp server", ""}));
+  EXPECT_FALSE(host->Gauge.GetVisible());
+  EXPECT_EQ(host->Gauge.GetMaxValue(), 100);
+  EXPECT_TRUE(host->Enabled[kBtnSend]);
+
+  // "Left" sends two files; a missing attachment is left out unsaid.
+  messages.Clear();
+  std::filesystem::remove_all(data + "Quorin");
+  MakeOrder("Left", "Saved");
+  order = Stored(ScanInfoFileName());
+  order.AttachedDocument = dir.File("gone.pdf");
+  order.SaveToBothPlaces();
+  std::filesystem::remove(server.Root() + "/orders/R7-2024-01-02-01.zip");
+  ears[0]->UploadOrder();
+  EXPECT_EQ(messages.Count(), 1u) << messages.LastText();
+  EXPECT_EQ(Sent("R7-2024-01-02-01.zip"), (std::set<std::string>{"R7-2024-01-02.xml", "R7-2024-01-02-Left.hps"}));
+}
+
+TEST_F(UploadOrderTest, ADownloadedOrderGoesUnderTheNextIndexWhichAFailureLeaves) {
+  struct TCase {
+    const char* Status;
+    int32_t Index;
+    // "", "login" or "zip": where the send fails.
+    std::string Fail;
+    const char* Archive;
+    int32_t Stored;
+    const char* StatusAfter;
+    const char* Message;
+  } cases[] = {
+      {"Downloaded", 1, "", "R7-2024-01-02-02.zip", 2, "Transferred", "File transfer finished successfully"},
+      {"Downloaded", 1, "login", "", 1, "Downloaded", "Ftp server connected, but unable to log in - "},
+      {"Downloaded", 1, "zip", "", 1, "Downloaded", "Unable to create zip file prior to sending - "},
+      {"Saved", 9, "", "R7-2024-01-02-09.zip", 9, "Transferred", "File transfer finished successfully"},
+      {"Downloaded", 9, "", "R7-2024-01-02-10.zip", 10, "Transferred", "File transfer finished successfully"},
+      {"Downloaded", 9, "login", "", 9, "Downloaded", "Ftp server connected, but unable to log in - "},
+  };
+  const std::string wrong = "Wrong-Secret-4";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Status) + " " + std::to_string(c.Index) + " " + c.Fail);
+    std::filesystem::remove_all(server.Root() + "/orders");
+    std::filesystem::remove_all(data + "Quorin");
+    messages.Clear();
+    MakeOrder("Both", c.Status, c.Index);
+    ASSERT_TRUE(forms.SetControlValue(ears[0]->GetScanSettingsForm(), "EditFtpPassword",
+                                      c.Fail == "login" ? wrong : server.Password()));
+    if (c.Fail == "zip") {
+      // The right scan cannot be saved, so the archive misses it.
+      WriteFile(data + "Quorin/blocked", "");
+      ASSERT_TRUE(forms.SetControlValue(ears[1]->SubTree(0)->SaveForm, "EditFileName",
+                                        "c:\\Quorin\\blocked\\R7-2024-01-02-Right.hps"));
+    }
+    ears[0]->UploadOrder();
+    for (const std::string& file : {ScanInfoFileName(), data + "Quorin/R7-2024-01-02.xml"}) {
+      EXPECT_EQ(Stored(file).HistoryIndex, c.Stored) << file;
+      EXPECT_EQ(Stored(file).ScanOrderStatus, c.StatusAfter) << file;
+    }
+    EXPECT_EQ(messages.LastText().rfind(c.Message, 0), 0u) << messages.LastText();
+    for (const std::string& secret : {wrong, server.Password(), zipPassword})
+      EXPECT_EQ(messages.LastText().find(secret), std::string::npos);
+    if (c.Fail.empty())
+      EXPECT_EQ(Sent(c.Archive).size(), 3u) << c.Archive;
+    else
+      EXPECT_FALSE(std::filesystem::exists(server.Root() + "/orders"));
+  }
+}
+
+TEST_F(UploadOrderTest, AStoredFileNameThatLeavesTheOrderFolderIsRefused) {
+  MakeOrder("Both", "Saved");
+  TScanInfoPars order = Stored(ScanInfoFileName());
+  order.FileName = "../../outside";
+  order.SaveToFile(ScanInfoFileName());
+  ears[0]->UploadOrder();
+  EXPECT_NE(messages.LastText().find("cannot be used in a file name"), std::string::npos) << messages.LastText();
+  EXPECT_FALSE(std::filesystem::exists(server.Root() + "/orders"));
+  EXPECT_FALSE(std::filesystem::exists(data + "outside.xml"));
+}
+
+TEST_F(UploadOrderTest, GetShellFetchesUnpacksAndMarksTheOrderDownloaded) {
+  ordertest::MakeZipWithPython(server.Root() + "/orders/R7-2024-01-02-02-Manufacturer.zip",
+                               {"R7-2024-01-02-02-Left.stl", "R7-2024-01-02-02-OrderInfo.xml"}, "shell ");
+  ordertest::MakeZipWithPython(server.Root() + "/orders/R8-2024-01-03-01-Manufacturer.zip", {"fine.stl", "../x.stl"},
+                               "shell ");
+  struct TCase {
+    const char* FileName;
+    int32_t Index;
+    const char* Message;
+    const char* Status;
+  } cases[] = {
+      {"R7-2024-01-02", 2, "Modelling data downloaded successfully.", "Downloaded"},
+      {"R7-2024-01-02", 3, "Modelling data not found on Ftp server.", "Transferred"},
+      {"R8-2024-01-03", 1, "Unable to unzip downloaded file - ", "Transferred"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.FileName) + " " + std::to_string(c.Index));
+    std::filesystem::remove_all(data + "Quorin");
+    TScanInfoPars order;
+    order.FileName = c.FileName;
+    order.DateTime = "2024-01-02 10.11.12";
+    order.ScanOrderStatus = "Transferred";
+    order.HistoryIndex = c.Index;
+    order.SaveToOrderFolder();
+    messages.Clear();
+    TScanLogInfoForm log;
+    log.SetTransferSource(host, ears[0]);
+    ASSERT_EQ(log.stringGridScanLog->rowCount(), 1);
+    log.GetShell();
+    EXPECT_EQ(messages.LastText().rfind(c.Message, 0), 0u) << messages.LastText();
+    EXPECT_EQ(Stored(data + "Quorin/" + c.FileName + ".xml").ScanOrderStatus, c.Status);
+    EXPECT_EQ(log.stringGridScanLog->item(0, 4)->text().toStdString(), c.Status);
+    EXPECT_FALSE(host->Gauge.GetVisible());
+    EXPECT_EQ(host->Gauge.GetMaxValue(), 100);
+    // Unpacked where the main window looks for the modelling data.
+    const std::string shell = data + "Quorin/ModellingData/" + c.FileName + "/" + c.FileName + "-02-Left.stl";
+    EXPECT_EQ(std::filesystem::exists(shell), std::string(c.Status) == "Downloaded") << shell;
+  }
+  EXPECT_FALSE(std::filesystem::exists(data + "Quorin/ModellingData/x.stl"));
+  EXPECT_FALSE(std::filesystem::exists(data + "Quorin/ModellingData/R8-2024-01-03/fine.stl"));
+}
+
+}  // namespace
