@@ -718,6 +718,28 @@ using TSysEdgeClass = const TSysEdgeClassInfo*;
 template <class E>
 TSysEdgeClass SysEdgeClassOf();
 
+// An edge's user data. Few edges carry one, so it is kept in a table beside
+// the edges, keyed by the edge, instead of in every edge record; the member
+// takes no room in the edge and reads like the pointer it stands for
+// (e->UserData compared with nil or handed on as a TObject*). The edge
+// writes it through SetUserData and frees it with itself.
+class TSysEdgeUserData {
+ public:
+  TSysEdgeUserData() = default;
+  TSysEdgeUserData(const TSysEdgeUserData&) = delete;
+  TSysEdgeUserData& operator=(const TSysEdgeUserData&) = delete;
+
+  operator TObject*() const { return Get(); }
+  TObject* operator->() const { return Get(); }
+  // Nil when the edge carries none.
+  TObject* Get() const;
+
+ private:
+  friend class TSysEdge;
+  // Stores Obj, nil takes the entry out; frees nothing.
+  void Set(TObject* Obj);
+};
+
 class TSysEdge : public TObject {
  public:
   TSysEdge() = default;
@@ -767,7 +789,9 @@ class TSysEdge : public TObject {
   // For an edge with exactly one facet, the end vertex of the filled slot.
   TSysVertex* GetBoundaryVertex() const;
 
-  TObject* UserData = nullptr;
+  // Takes no room (see TSysEdgeUserData); first, so that it lies inside the
+  // record and no two edges share its address.
+  [[no_unique_address]] TSysEdgeUserData UserData;
   TSysFacet* Facet[2] = {nullptr, nullptr};
   TSysEdge* Next = nullptr;
   TSysEdge* Prev = nullptr;
