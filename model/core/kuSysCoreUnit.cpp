@@ -33,6 +33,13 @@ WB_REGISTER_CLASS(TSysVertex);
 
 namespace {
 
+[[maybe_unused]] const bool kVertexXMLHooks = [] {
+  RegisterXMLPropertyHooks(TSysVertex::StaticClassInfo(),
+                           {[](const TObject& v, pugi::xml_node n) { static_cast<const TSysVertex&>(v).WriteToXML(n); },
+                            [](TObject& v, pugi::xml_node n) { static_cast<TSysVertex&>(v).ReadFromXML(n); }});
+  return true;
+}();
+
 TSlabAllocator& VertexSlabs() {
   static TSlabAllocator* slabs = new TSlabAllocator(sizeof(TSysVertex));  // never destroyed: vertices may go at exit
   return *slabs;

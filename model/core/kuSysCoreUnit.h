@@ -500,8 +500,10 @@ class TSysBoundaryList : public TObject {
 // ---------------------------------------------------------------------------
 // Elements
 
-// Persistent in property files as its position (a vector named "p").
-class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
+// Persistent in property files as its position (a vector named "p"). Its
+// XML hooks are registered for the class rather than inherited, which keeps
+// a second virtual table pointer out of every vertex.
+class TSysVertex : public TSysVertexAbstract {
   WB_CLASS(TSysVertex, TSysVertexAbstract)
   TSysVertex() = default;
   explicit TSysVertex(const TVector3f& P);
@@ -530,8 +532,8 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   void Assign(const TPersistent& Source) override;
   // -1, 0 or 1 by Value.
   virtual int32_t CompareValue(const TSysVertex& Other) const;
-  void WriteToXML(pugi::xml_node Node) const override;
-  void ReadFromXML(pugi::xml_node Node) override;
+  void WriteToXML(pugi::xml_node Node) const;
+  void ReadFromXML(pugi::xml_node Node);
   // VertexColor is the one published property.
   static void DeclareProperties(TPropertyTable<TSysVertex>& p);
 
@@ -554,14 +556,16 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   // build lays the rings out itself).
   void AddEdgePooled(TSysEdge* Edge);
 
+  // Flags first: it fills the room behind the position; the pointers
+  // follow, then the 32-bit fields, so that no padding lies between them.
+  uint32_t Flags = 0;
   TSysEdgeLinks Edges;
   TSysVertex* Next = nullptr;
   TSysVertex* Prev = nullptr;
-  uint32_t Flags = 0;
-  uint32_t VertexColor = 0;
   void* LinkTarget = nullptr;
   TVeDataPermBase* Data = nullptr;
   TSysFacetLinks Facets;
+  uint32_t VertexColor = 0;
   float Value = 0.0f;
   int32_t Tag = 0;
   uint32_t Spare1 = 0;
