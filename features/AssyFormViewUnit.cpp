@@ -586,8 +586,7 @@ TFeatureTreeItem* TAssyForm::PickItemAt(int32_t x, int32_t y) {
   }
   uint8_t rgba[4] = {0, 0, 0, 0};
   FView->ReadPickPixel(rgba, x, y);
-  // The colour bytes alone: the alpha the buffer keeps is no part of the id.
-  const uint32_t mask = FView->MaxPickColor() & 0xFFFFFFu;
+  const uint32_t mask = FView->PickColorMask();
   const uint32_t picked = (rgba[0] | (rgba[1] << 8) | (static_cast<uint32_t>(rgba[2]) << 16)) & mask;
   if (picked == 0) return nullptr;
   for (size_t i = 0; i < colours.size(); ++i)

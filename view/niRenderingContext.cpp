@@ -1,5 +1,20 @@
 #include "view/niRenderingContext.h"
 
+#include <utility>
+
+namespace {
+TSharedOffscreenCanvasMaker& CanvasMaker() {
+  static TSharedOffscreenCanvasMaker maker;
+  return maker;
+}
+}  // namespace
+
+void SetSharedOffscreenCanvasMaker(TSharedOffscreenCanvasMaker Maker) { CanvasMaker() = std::move(Maker); }
+
+std::unique_ptr<TGLCanvas> MakeSharedOffscreenCanvas(int32_t Width, int32_t Height) {
+  return CanvasMaker() ? CanvasMaker()(Width, Height) : nullptr;
+}
+
 TRenderingContext::TRenderingContext(TGLCanvas* Canvas, const TGLPixelFormat& Format) : Canvas(Canvas) {
   if (Canvas == nullptr) throw EOpenGLError("No surface to create an OpenGL context on");
   RC = Canvas->CreateContext(Format);

@@ -48,6 +48,16 @@ class TGLCanvas {
   virtual std::unique_ptr<TGLContext> CreateContext(const TGLPixelFormat& Format) = 0;
 };
 
+// Off-screen canvases for code without a window toolkit: a canvas of a
+// fixed size whose contexts draw into a framebuffer object of their own and
+// share display lists, textures and buffers with the context that is current
+// when the canvas is made. The window layer installs the maker; until then
+// none can be made.
+using TSharedOffscreenCanvasMaker = std::function<std::unique_ptr<TGLCanvas>(int32_t Width, int32_t Height)>;
+void SetSharedOffscreenCanvasMaker(TSharedOffscreenCanvasMaker Maker);
+// Null without a maker.
+std::unique_ptr<TGLCanvas> MakeSharedOffscreenCanvas(int32_t Width, int32_t Height);
+
 class TRenderingContext : public TObject {
  public:
   // Creates the context for Canvas (not owned); raises EOpenGLError.

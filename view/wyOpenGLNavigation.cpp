@@ -518,22 +518,42 @@ void TwyOpenGLWindowComponentA::ScreenExtentOfModels(int32_t& Left, int32_t& Bot
   Top = GetHeight() - RoundToInt(e.MaxY);
 }
 
+namespace {
+
+// The rounded window rectangle of the vertices under the current matrices;
+// false when none projects.
+template <class Vertices>
+bool ProjectedExtent(const Vertices& vertices, int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY) {
+  const TWindowProjection projection;
+  TExtent e;
+  for (const TSysVertex* v : vertices) {
+    double x, y;
+    if (v != nullptr && projection.Project(v->Position(), x, y)) e.Add(x, y);
+  }
+  if (e.Empty()) return false;
+  MinX = RoundToInt(e.MinX);
+  MinY = RoundToInt(e.MinY);
+  MaxX = RoundToInt(e.MaxX);
+  MaxY = RoundToInt(e.MaxY);
+  return true;
+}
+
+}  // namespace
+
 void TwyOpenGLWindowComponentA::ScreenExtentOfVertices(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY,
                                                        const TSysVertexPtrList* Vertices) {
   MinX = MinY = MaxX = MaxY = 0;
   if (Vertices == nullptr || !MakeCurrent()) return;
   SetupViewMatrices();
-  const TWindowProjection projection;
-  TExtent e;
-  for (const TSysVertex* v : *Vertices) {
-    double x, y;
-    if (v != nullptr && projection.Project(v->Position(), x, y)) e.Add(x, y);
-  }
-  if (e.Empty()) return;
-  MinX = RoundToInt(e.MinX);
-  MinY = RoundToInt(e.MinY);
-  MaxX = RoundToInt(e.MaxX);
-  MaxY = RoundToInt(e.MaxY);
+  ProjectedExtent(*Vertices, MinX, MinY, MaxX, MaxY);
+}
+
+void TwyOpenGLWindowComponentA::LoopWindowRect(int32_t& X0, int32_t& Y0, const TSysEdgeVertexPtrList* Loop, int32_t& X1,
+                                               int32_t& Y1) {
+  X0 = Y0 = X1 = Y1 = 0;
+  if (Loop == nullptr || !MakeCurrent()) return;
+  SetupViewMatrices();
+  ProjectedExtent(*Loop, X0, Y0, X1, Y1);
 }
 
 void TwyOpenGLWindowComponentA::FitTransformToRect(TObjectTransform& Transform, int32_t X1, int32_t Y1, int32_t X2,

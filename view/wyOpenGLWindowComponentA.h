@@ -25,6 +25,7 @@
 #include "view/niRenderingContext.h"
 #include "view/voInfoUnit.h"
 
+class TSysEdgeVertexPtrList;
 class TSysModel;
 class TSysVertexPtrList;
 
@@ -152,6 +153,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   // the colour space is exhausted.
   uint32_t NextPickColor();
   uint32_t MaxPickColor() const;
+  // The colour bits a pick colour can use (no alpha): a pixel read back
+  // and a pick colour match when they agree under it.
+  uint32_t PickColorMask() const { return MaxPickColor() & 0xFFFFFFu; }
   static uint32_t BitMask(int32_t N);
   // One pixel at window (X, Y), Y from the bottom, from the buffer drawn
   // into: 4 RGBA bytes and one depth (either may be null).
@@ -192,6 +196,9 @@ class TwyOpenGLWindowComponentA : public TvoInfoCustomControl {
   // The window rectangle of the listed vertices (Y up, no margin).
   void ScreenExtentOfVertices(int32_t& MinX, int32_t& MinY, int32_t& MaxX, int32_t& MaxY,
                               const TSysVertexPtrList* Vertices);
+  // The same for a boundary loop's vertices (zeros for a loop that projects
+  // to no area).
+  void LoopWindowRect(int32_t& X0, int32_t& Y0, const TSysEdgeVertexPtrList* Loop, int32_t& X1, int32_t& Y1);
   void FitTransformToRect(TObjectTransform& Transform, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
   // The transform that fills the view with the window rectangle (rows from
   // the top); the current one for a rectangle without width or height.

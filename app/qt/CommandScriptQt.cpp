@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "features/qt/FormControlsQt.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -212,6 +214,20 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "view-rect") {
     TAssyFormWindow& window = ActiveWindow(mainForm);
     WriteCommandScriptFile(argument, RectText(window.GLWin, window.GLWin->rect()));
+  } else if (command == "view-point") {
+    // "FILE X Y Z": where the point of the models' space shows on the screen.
+    std::istringstream in(argument);
+    std::string file;
+    TVector3f p{};
+    if (!(in >> file >> p.X >> p.Y >> p.Z)) throw Exception("view-point wants a file and three numbers");
+    TAssyFormWindow& window = ActiveWindow(mainForm);
+    TwyOpenGLWindowComponentA* view = window.Document().GetView();
+    if (view == nullptr) throw Exception("The document has no view");
+    TVector3f w;
+    view->ConvertPoint(0, p, w);
+    const QPoint local(static_cast<int>(std::lround(w.X)), view->GetViewHeight() - static_cast<int>(std::lround(w.Y)));
+    const QPoint global = window.GLWin->mapToGlobal(local);
+    WriteCommandScriptFile(file, std::to_string(global.x()) + " " + std::to_string(global.y()) + "\n");
   } else if (command == "menu-rect") {
     const size_t blank = argument.find(' ');
     const std::string file = argument.substr(0, blank);

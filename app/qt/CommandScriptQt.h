@@ -15,6 +15,8 @@
 //   save-window-png FILE the main window as a PNG picture
 //   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
 //   view-rect FILE       "left top width height" of the active view on the screen
+//   view-point FILE X Y Z  "x y" on the screen of that point of the active
+//                        view's model space
 //   menu-rect FILE TITLE the same for the menu bar's entry TITLE
 //   menu-titles FILE     the visible titles of the menu bar, one a line
 //   language-list FILE   "enabled" or "disabled", then the languages of the

@@ -4,6 +4,14 @@
 
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+
+namespace {
+
+constexpr int64_t kRecordVersionAt = 10;
+
+}  // namespace
 
 void ReadWithFormLoading(QWidget* form, const std::function<void()>& read) {
   auto* loading = dynamic_cast<IStreamLoadingForm*>(form);
@@ -38,5 +46,53 @@ TTreeFileKindHandler OperationFormRecord(TAssyFeature kind, uint16_t version, TF
     if (form && afterRead) afterRead(*form);
   };
   record.ResolveReferences = current.ResolveReferences;
+  return record;
+}
+
+TTreeFileKindHandler NamedControlRecord(TAssyFeature kind, uint16_t version, std::vector<std::string> names,
+                                        std::vector<TNamedControlVersion> namesRead, int32_t blockSize,
+                                        TFixedRecordLayout older, std::function<void(QWidget& form)> afterRead) {
+  older.Kind = kind;
+  older.WriteVersion = 0;
+  const TTreeFileKindHandler fixed = FixedRecord(std::move(older));
+  TTreeFileKindHandler record;
+  record.Write = [kind, version, names, blockSize](TStream& stream, TFeatureTreeItem& item,
+                                                   const TTreeFileWriteContext&) {
+    const std::optional<TTreeFileCode> code = GetTreeFileCode(kind);
+    const int64_t start = stream.GetPosition();
+    std::vector<uint8_t> block(static_cast<size_t>(blockSize), 0);
+    if (auto* form = dynamic_cast<QWidget*>(item.GetData())) {
+      TMemoryStream values;
+      WriteNamedControls(*form, names, values);
+      if (values.Bytes().size() > block.size())
+        throw EWriteError("The settings of " + item.GetText() + " do not fit their record");
+      std::copy(values.Bytes().begin(), values.Bytes().end(), block.begin());
+    }
+    WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + blockSize), version,
+                      code ? code->KindCode : 0, code ? code->Group : 0);
+    stream.SetPosition(start + kTreeFileDataOffset);
+    stream.WriteBuffer(block.data(), block.size());
+  };
+  record.Read = [names, namesRead, fixed, afterRead](TStream& stream, TFeatureTreeItem& item,
+                                                     const TTreeFileReadContext& context) {
+    auto* form = dynamic_cast<QWidget*>(item.GetData());
+    if (!form || stream.GetSize() < context.DataOffset()) return;
+    uint8_t v[2];
+    stream.SetPosition(kRecordVersionAt);
+    stream.ReadBuffer(v, 2);
+    const auto read = static_cast<uint16_t>(v[0] | (v[1] << 8));
+    bool known = false;
+    ReadWithFormLoading(form, [&] {
+      for (const TNamedControlVersion& entry : namesRead)
+        if (entry.Version == read) {
+          known = true;
+          const size_t count = std::min(entry.Names, names.size());
+          stream.SetPosition(context.DataOffset());
+          ReadNamedControls(*form, std::vector<std::string>(names.begin(), names.begin() + count), stream);
+        }
+      if (!known) fixed.Read(stream, item, context);
+    });
+    if (afterRead) afterRead(*form);
+  };
   return record;
 }

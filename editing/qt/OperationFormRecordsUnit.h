@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "features/qt/TreeFileFixedRecordUnit.h"
 
@@ -15,6 +17,20 @@ class QWidget;
 // WriteVersion 0); its Kind is set here.
 TTreeFileKindHandler OperationFormRecord(TAssyFeature kind, uint16_t version, TFixedRecordLayout older,
                                          std::function<void(QWidget& form)> afterRead = nullptr);
+
+// A record whose data block is the named-control list stream of the form:
+// the values of the named controls, in the order of Names, in a block of
+// BlockSize bytes (zeros after the values). The version written is Version;
+// a version listed in NamesRead reads the first that many names, and Older
+// holds the fixed layouts of earlier versions (its Kind is set here).
+struct TNamedControlVersion {
+  uint16_t Version;
+  size_t Names;
+};
+TTreeFileKindHandler NamedControlRecord(TAssyFeature kind, uint16_t version, std::vector<std::string> names,
+                                        std::vector<TNamedControlVersion> namesRead, int32_t blockSize,
+                                        TFixedRecordLayout older,
+                                        std::function<void(QWidget& form)> afterRead = nullptr);
 
 // The form's loading flag is set while Read runs.
 void ReadWithFormLoading(QWidget* form, const std::function<void()>& read);

@@ -25,6 +25,8 @@ size_t FieldSize(TFixedFieldType type) {
       return kShortStringSize;
     case TFixedFieldType::Int16:
       return 2;
+    case TFixedFieldType::Extended:
+      return 10;
     default:
       return 1;
   }
@@ -37,6 +39,7 @@ TFixedFieldValue ControlValue(QObject* control, TFixedFieldType type) {
       value.Int = ControlChecked(control) ? 1 : 0;
       break;
     case TFixedFieldType::Single:
+    case TFixedFieldType::Extended:
       value.Float = ControlFloat(control);
       break;
     case TFixedFieldType::Text:
@@ -54,6 +57,7 @@ void SetControlValue(QObject* control, TFixedFieldType type, const TFixedFieldVa
       SetControlChecked(control, value.Int != 0);
       break;
     case TFixedFieldType::Single:
+    case TFixedFieldType::Extended:
       SetControlFloat(control, value.Float);
       break;
     case TFixedFieldType::Text:
@@ -97,6 +101,9 @@ void PutField(std::vector<uint8_t>& block, const TFixedField& field, const TFixe
       at[1] = static_cast<uint8_t>(v >> 8);
       break;
     }
+    case TFixedFieldType::Extended:
+      EncodeExtended80(static_cast<long double>(value.Float), at);
+      break;
   }
 }
 
@@ -124,6 +131,9 @@ TFixedFieldValue TakeField(TStream& record, const TFixedField& field) {
       break;
     case TFixedFieldType::Int16:
       value.Int = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+      break;
+    case TFixedFieldType::Extended:
+      value.Float = static_cast<double>(DecodeExtended80(bytes));
       break;
     default:
       value.Int = bytes[0];

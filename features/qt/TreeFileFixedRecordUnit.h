@@ -15,12 +15,13 @@
 #include "features/wySaveqvmFileUnit.h"
 
 enum class TFixedFieldType {
-  Int32,   // signed 32-bit integer
-  Byte,    // unsigned 8-bit
-  Bool,    // Boolean byte
-  Single,  // 32-bit float
-  Text,    // short string of 256 bytes (length byte, 255 characters)
-  Int16,   // signed 16-bit integer
+  Int32,     // signed 32-bit integer
+  Byte,      // unsigned 8-bit
+  Bool,      // Boolean byte
+  Single,    // 32-bit float
+  Text,      // short string of 256 bytes (length byte, 255 characters)
+  Int16,     // signed 16-bit integer
+  Extended,  // 80-bit extended real in 10 bytes
 };
 
 struct TFixedFieldValue {

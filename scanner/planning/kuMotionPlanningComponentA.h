@@ -5,14 +5,34 @@
 // and speeds, its cameras and lasers, how the bottom of a scan and its
 // largest hole are treated). Iterations counts the planning passes of a
 // scan; a scan starts by setting it to 0.
+//
+// A pass makes one motion per hole (AddMotion), chooses for each the camera
+// and laser configuration and the axis position that see and light the hole
+// best (PlanConfigurations), orders the motions into a path (PlanPath) and
+// times it (ComputePathTimes). Failures are exceptions with the user's text.
+// Internal linear positions are the negated scanner axis positions (what
+// the calibration's LinearPositionForPoint answers); path planning turns
+// them into the scanner's sign.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "model/operations/OperationComponentUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/planning/ibVisibilityCalculator.h"
+#include "scanproc/planning/kuMotionPlanningUnit.h"
+
+class TSysEdgeVertexPtrList;
+class TSysVertex;
+
+// Which cameras and lasers see a hole-loop vertex, found by ray casting.
+struct TkuOcclusion {
+  std::array<uint8_t, kMotionCameraCount> CameraVisible{};
+  std::array<uint8_t, kMotionLaserCount> LaserVisible{};
+};
 
 class TkuMotionPlanningComponentA : public TOperationComponent {
   WB_CLASS(TkuMotionPlanningComponentA, TOperationComponent)
@@ -72,6 +92,71 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   // 0 sorted by angle, 1 minimum spanning tree, 2 nearest neighbour.
   uint8_t PathPlanning = 0;
 
+  // Results of the path: 2n + 1 entries for n motions (rotation in
+  // degrees, linear positions in the scanner's sign, times in seconds).
+  std::vector<double> PathRotation, PathLinear, PathTime;
+  double TravelTime = 0;
+  double ScanTime = 0;
+
+  // The motions of this pass and those of earlier passes of the scan.
+  std::vector<std::unique_ptr<TkuMotion>> Motions;
+  std::vector<std::unique_ptr<TkuMotion>> OldMotions;
+
+  // After a first pass the motions become old ones; with Iterations 0 both
+  // lists are freed. The visibility calculator judges the output model.
+  void ResetMotions();
+  // A motion for a boundary loop of the output model (links built): centre,
+  // height range, the loop's normal (its vertices' area-weighted normals,
+  // each weighted by the length of the loop around it) and its length.
+  TkuMotion* AddMotion(TSysEdgeVertexPtrList* loop);
+  // Refills a motion from a loop (a motion whose loop was split).
+  void BuildMotion(TkuMotion& motion, TSysEdgeVertexPtrList* loop);
+
+  // For every motion: the initial axis position, the candidate
+  // configurations with their first evaluation, the local search and the
+  // finalisation, after which its first configuration is its best.
+  void PlanConfigurations();
+  void InitialAxisPositions();
+  // Raises "No active combinations of cameras and lasers" when every
+  // candidate uses a disabled camera or laser.
+  void CreateConfigurations(TkuMotion& motion);
+  void LocalSearch(TkuMotion& motion);
+  // The steps of the local search for one configuration. Directions are
+  // -1, 0 (the axis is done) or +1 per axis, in steps of 3 degrees.
+  // Each enabled axis tried from the motion's axis position at growing
+  // distances until one side is better.
+  void SearchDirections(TkuMotion& motion, TkuEvalOcclusion& c, std::array<int32_t, 3>& directions);
+  // From the best position along the directions while the criterion does
+  // not fall, stopping once the hole is fully seen.
+  void HillClimb(TkuMotion& motion, TkuEvalOcclusion& c, const std::array<int32_t, 3>& directions);
+  // For a fully seen hole judged by ray casting: on while the hole stays
+  // fully seen and grows in the camera's picture.
+  void RefineArea(TkuMotion& motion, TkuEvalOcclusion& c);
+  void FinaliseMotion(TkuMotion& motion);
+  // Judges the configuration at its axis position, by rendering or (when
+  // rendering sees nothing of the hole, from then on) by ray casting.
+  void Evaluate(TkuMotion& motion, TkuEvalOcclusion& configuration);
+  // The configuration's linear range for its rotation and swing with its
+  // first laser.
+  void ComputeLinearRange(TkuMotion& motion, TkuEvalOcclusion& configuration);
+  // Best first; a total order, so that the same configurations in any
+  // order give the same ranking. Ranks are set from 0.
+  static void SortConfigurations(TkuMotion& motion);
+  static bool ConfigurationBefore(const TkuEvalOcclusion& a, const TkuEvalOcclusion& b);
+
+  // Orders the motions by PathPlanning and gives each best configuration
+  // its linear start and end in the scanner's sign; raises "Unknown path
+  // planning strategy." for an unknown strategy.
+  void PlanPath();
+  // The path arrays, TravelTime and ScanTime of the planned motions.
+  void ComputePathTimes();
+  // Frees the ray-cast records of the hole loops and what the visibility
+  // calculator made in the view; the planner calls it at the end of every
+  // pass (also a failed one).
+  void FreeOcclusionRecords();
+  // The ray-cast record of a hole-loop vertex (made when missing).
+  TkuOcclusion& OcclusionOf(const TSysVertex* vertex);
+
   static void DeclareProperties(TPropertyTable<TkuMotionPlanningComponentA>& p) {
     WB_PROPERTY_RO(ValidCalibration);
     WB_FIELD(SplitBadHoles);
@@ -79,7 +164,21 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   }
 
  private:
+  void EvaluateByRendering(TkuMotion& motion, TkuEvalOcclusion& configuration);
+  void EvaluateByRayCasting(TkuMotion& motion, TkuEvalOcclusion& configuration);
+  // Whether the model hides Viewpoint (scanner coordinates) from the object
+  // point P at the configuration's rotation and swing.
+  bool Occluded(const TVector3f& p, const TVector3d& viewpoint, const TkuEvalOcclusion& configuration);
+  double CameraProjectedArea(const TkuMotion& motion, const TkuEvalOcclusion& configuration, int32_t camera);
+  double LaserProjectedArea(const TkuMotion& motion, const TkuEvalOcclusion& configuration, int32_t laser);
+  // Clamps the limited axes (the first AxisCount).
+  void ClampToLimits(std::array<double, 3>& position) const;
+  void Climb(TkuMotion& motion, TkuEvalOcclusion& c, const std::array<int32_t, 3>& directions, bool byArea);
+  bool CameraUsable(int32_t i) const;
+  bool LaserUsable(int32_t i) const;
+
   TkuCalibrationComponentA FCalibration;
   std::unique_ptr<TibVisibilityCaculator> FVisibility = std::make_unique<TibVisibilityCaculator>();
   int32_t FIterations = 0;
+  std::unordered_map<const TSysVertex*, std::unique_ptr<TkuOcclusion>> FOcclusion;
 };

@@ -5,12 +5,16 @@ quality acquisition-byte counter step rotation linear swing head-x head-y
 head-z, into WORKDIR/points.txt, and the calibration document into
 WORKDIR/Calibration.xml.
 
-usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--views N] [SIMULATOR OPTIONS...]
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--mesh FILE.stl] [--calibration-only]
+                    [--views N] [SIMULATOR OPTIONS...]
 
 --bumpy scans a sphere with bulges of up to 20 % of its radius instead (no
-symmetry, so that every view's pose is fixed by its overlaps); --views N
-turns the table to N views 360 / N degrees apart instead of the prescan's
-eight; the further options go to the simulator (pose errors, for instance).
+symmetry, so that every view's pose is fixed by its overlaps); --mesh scans
+the given STL file instead of a sphere (RADIUS is then not used);
+--calibration-only writes the calibration document and scans nothing;
+--views N turns the table to N views 360 / N degrees apart instead of the
+prescan's eight; the further options go to the simulator (pose errors, for
+instance).
 """
 import os
 import socket
@@ -52,19 +56,29 @@ def main():
     bumpy = bool(extra) and extra[0] == "--bumpy"
     if bumpy:
         extra = extra[1:]
+    mesh_file = None
+    if len(extra) >= 2 and extra[0] == "--mesh":
+        mesh_file = extra[1]
+        extra = extra[2:]
+    calibration_only = bool(extra) and extra[0] == "--calibration-only"
+    if calibration_only:
+        extra = extra[1:]
     views = 0
     if len(extra) >= 2 and extra[0] == "--views":
         views = int(extra[1])
         extra = extra[2:]
     os.makedirs(work, exist_ok=True)
-    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
-    if bumpy:
-        v = np.asarray(mesh.vertices) / radius
-        scale = 1 + 0.12 * np.sin(4.3 * v[:, 0] + 0.4) * np.cos(3.7 * v[:, 1] - 0.3) + 0.08 * np.sin(5.9 * v[:, 2] + 1.1)
-        mesh.vertices = o3d.utility.Vector3dVector(v * (radius * scale)[:, None])
-    mesh.compute_triangle_normals()
-    stl = os.path.join(work, "sphere.stl")
-    o3d.io.write_triangle_mesh(stl, mesh)
+    if mesh_file:
+        stl = mesh_file
+    else:
+        mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
+        if bumpy:
+            v = np.asarray(mesh.vertices) / radius
+            scale = 1 + 0.12 * np.sin(4.3 * v[:, 0] + 0.4) * np.cos(3.7 * v[:, 1] - 0.3) + 0.08 * np.sin(5.9 * v[:, 2] + 1.1)
+            mesh.vertices = o3d.utility.Vector3dVector(v * (radius * scale)[:, None])
+        mesh.compute_triangle_normals()
+        stl = os.path.join(work, "sphere.stl")
+        o3d.io.write_triangle_mesh(stl, mesh)
     server = subprocess.Popen([simulator, "--port", "0", "--mesh", stl, "--noise", noise, "--seed", "5"] + extra,
                               stdout=subprocess.PIPE, text=True)
     try:
@@ -75,6 +89,9 @@ def main():
         kind, calibration = next_message(sock)
         with open(os.path.join(work, "Calibration.xml"), "wb") as out:
             out.write(calibration[8:])
+        if calibration_only:
+            sock.close()
+            return
         lines = ["DEFINE PELVARAVERSION 4.4", "CylinderDiameter = 30.00", "DEFINE BOOLAUTOLASERADJUST True",
                  "DEFINE L0_POWER 80"]
         if views:

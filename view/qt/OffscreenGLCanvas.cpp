@@ -21,6 +21,7 @@ class TOffscreenGLCanvas::TContext : public TGLContext {
     if (!FSurface.isValid() || !FContext.create() || !FContext.makeCurrent(&FSurface))
       throw EOpenGLError("Unable to create an off-screen OpenGL context");
     InstallQtGLProcResolver();
+    InstallQtSharedOffscreenCanvasMaker();
     QOpenGLFramebufferObjectFormat fbo;
     fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     FFramebuffer = std::make_unique<QOpenGLFramebufferObject>(canvas->Width(), canvas->Height(), fbo);
@@ -81,6 +82,15 @@ std::unique_ptr<TGLContext> TOffscreenGLCanvas::CreateContext(const TGLPixelForm
 }
 
 QImage TOffscreenGLCanvas::ToImage() const { return FLatest != nullptr ? FLatest->ToImage() : QImage(); }
+
+void InstallQtSharedOffscreenCanvasMaker() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SetSharedOffscreenCanvasMaker([](int32_t width, int32_t height) -> std::unique_ptr<TGLCanvas> {
+    return std::make_unique<TOffscreenGLCanvas>(width, height, QOpenGLContext::currentContext());
+  });
+}
 
 TOffscreenGLView::TOffscreenGLView(int Width, int Height)
     : FCanvas(std::make_unique<TOffscreenGLCanvas>(Width, Height)),

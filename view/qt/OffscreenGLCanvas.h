@@ -33,6 +33,11 @@ class TOffscreenGLCanvas : public TGLCanvas {
   TContext* FLatest = nullptr;
 };
 
+// Lets code without a window toolkit make off-screen canvases
+// (MakeSharedOffscreenCanvas) that share with the current context. Installs
+// once; later calls do nothing.
+void InstallQtSharedOffscreenCanvasMaker();
+
 // A view that draws into an off-screen canvas of its own: Repaint paints at
 // once, the control size is the canvas size.
 class TOffscreenGLView final : public IOpenGLViewHost {

@@ -8,6 +8,7 @@
 #include "model/core/SysScratch.h"
 #include "platform/MessageSink.h"
 #include "view/qt/GLResolverQt.h"
+#include "view/qt/OffscreenGLCanvas.h"
 #include "view/qt/SpaceMouse.h"
 #include "view/qt/TextMeasurerQt.h"
 
@@ -218,6 +219,7 @@ int TwyOpenGLWidget::heightForWidth(int w) const { return FView->GetRequiredHeig
 
 void TwyOpenGLWidget::initializeGL() {
   InstallQtGLProcResolver();
+  InstallQtSharedOffscreenCanvasMaker();
   InstallQtTextMeasurer();
   if (FView->CurrentRC() != nullptr) return;
   try {

@@ -69,3 +69,33 @@ def reopened_rebuild_is_byte_equal(f, start):
     if check(os.path.exists(f("out.stl")), "the reopened tree's rebuild wrote out.stl"):
         check(open(f("out.stl"), "rb").read() == open(f("first.stl"), "rb").read(),
               "the reopened tree writes a byte-equal STL")
+
+
+def simulator_scan(session, simulator, support, steps):
+    """A first start of the program in Session (scan_e2e_support's) takes a
+    scan with extended scan data of our scan-server simulator's sphere, runs
+    Steps on it and saves the tree as scan.qvm, so that it quits without
+    asking."""
+    f = session.f
+    sim, port = session.start_simulator(simulator)
+    try:
+        support.fetch_calibration(port, f("Calibration.xml"))
+        session.run_script(
+            ["wait-activation", "new-document", "add-scan-feature", "scan-server 127.0.0.1 %d" % port,
+             "edit Scan 1", "set ChBoxExtendedScanData 1", "scan-start", "wait-scan-state 5", "expand-all"] +
+            steps + ["save-tree " + f("scan.qvm"), "quit"], timeout=400)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.check_script_ran()
+
+
+def session_starts(session):
+    """start(name, commands): a start of the program in Session on those
+    commands, checked to have run them all; answers its output."""
+    def start(name, commands):
+        session.run_script(["wait-activation"] + commands + ["quit"], timeout=400)
+        session.check_script_ran()
+        return session.output
+
+    return start

@@ -28,7 +28,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
-from editing_e2e import admesh_figure, reopened_rebuild_is_byte_equal  # noqa: E402
+from editing_e2e import admesh_figure, reopened_rebuild_is_byte_equal, session_starts, simulator_scan  # noqa: E402
 import scan_e2e_support as support  # noqa: E402
 
 check = support.check
@@ -41,29 +41,15 @@ def main():
 def scanned_mesh(session, simulator):
     """Scans with the simulator and writes the triangulated scan to scan.stl."""
     f = session.f
-    sim, port = session.start_simulator(simulator)
-    try:
-        support.fetch_calibration(port, f("Calibration.xml"))
-        session.run_script(
-            ["wait-activation", "new-document", "add-scan-feature", "scan-server 127.0.0.1 %d" % port,
-             "edit Scan 1", "set ChBoxExtendedScanData 1", "scan-start", "wait-scan-state 5", "expand-all",
-             "select Scan 1", "insert OTriangulateContainer", "set EditCalibFile " + f("Calibration.xml"), "ok",
-             "select Model 2", "insert OSaveModel", "set EditFileName " + f("scan.stl"), "ok",
-             "save-tree " + f("scan.qvm"), "quit"], timeout=400)
-    finally:
-        sim.terminate()
-        sim.wait()
-    session.check_script_ran()
+    simulator_scan(session, simulator, support,
+                   ["select Scan 1", "insert OTriangulateContainer", "set EditCalibFile " + f("Calibration.xml"), "ok",
+                    "select Model 2", "insert OSaveModel", "set EditFileName " + f("scan.stl"), "ok"])
 
 
 def run(program, simulator, work):
     session = support.Session(program, work)
     f = session.f
-
-    def start(name, commands):
-        session.run_script(["wait-activation"] + commands + ["quit"], timeout=400)
-        session.check_script_ran()
-        return session.output
+    start = session_starts(session)
 
     scanned_mesh(session, simulator)
     if not check(os.path.exists(f("scan.stl")), "the scan was meshed and written"):

@@ -40,46 +40,21 @@
 
 namespace {
 
-class OperationForms : public ::testing::Test {
+class OperationForms : public editfix::TDocumentFormTest {
  protected:
   void SetUp() override {
-    QtTestApp();
-    RegisterPartAndSourceForms();
     RegisterDecimateForm();
     RegisterCleanupForm();
     RegisterRefineForm();
     RegisterSmoothForm();
-    // The value edits evaluate what is typed, as in the program.
-    InitGlobalSymbolTable();
-    savedApp = GlobalMordanaProperty();
-    GlobalMordanaProperty().AutoRebuild = false;
-    GlobalMordanaProperty().AutoLoad = true;
-    doc.InitFeatureTree();
-  }
-  void TearDown() override {
-    GlobalMordanaProperty() = savedApp;
-    FreeGlobalSymbolTable();
+    TDocumentFormTest::SetUp();
   }
 
   // Model written as ball.stl and opened; answers its model node.
   TFeatureTreeItem* Open(TSysModel& model, const std::string& name = "ball.stl") {
     model.SaveToSTLFile(dir.File(name), nullptr);
-    auto* file = doc.AddFileFeatureForm(dir.File(name));
-    return GetFeatureInterface(file)->GetTreeItem()->GetFirstChild();
+    return OpenFile(dir.File(name));
   }
-  template <class T>
-  T* Insert(TAssyFeature kind, TFeatureTreeItem* after) {
-    auto* form = dynamic_cast<T*>(doc.InsertFeature(kind, after, "NONE", false, false, true));
-    EXPECT_NE(form, nullptr);
-    messages.Clear();
-    return form;
-  }
-
-  TGlobalMordanaProperty savedApp;
-  TRecordingMessageSink messages;
-  TScopedMessageSink scoped{messages};
-  TTempDir dir;
-  TAssyForm doc;
 };
 
 TEST_F(OperationForms, DecimateKeepsPercentageAndCountInStepAndReachesTheCount) {

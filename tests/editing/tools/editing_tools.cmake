@@ -5,9 +5,10 @@ add_dependencies(editing_tests occt_iges)
 add_dependencies(editing_tests cgal_clip)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
-# feature, the operation forms on a simulator scan, the feature objects with
-# the plane cut's balls placed by real X input, and the small, analysis and
-# texture feature objects. Registered once the whole project has been
+# feature, the operation forms on a simulator scan (meshes, and the point
+# cloud forms on its points), the feature objects with the plane cut's balls
+# placed by real X input, and the small, analysis and texture feature
+# objects. Registered once the whole project has been
 # read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -17,10 +18,12 @@ function(_wb_add_editing_end_to_end_tests)
   find_program(WB_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   # The operation forms work on a scan that our scan-server simulator takes.
   set(_forms_test "")
+  set(_cloud_test "")
   if(TARGET scanserver-sim)
     set(_forms_test "OperationFormsEndToEnd operation_forms_e2e.py 900 scanserver-sim")
+    set(_cloud_test "PointCloudFormsEndToEnd point_cloud_forms_e2e.py 900 scanserver-sim")
   endif()
-  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test}
+  foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900")
     separate_arguments(test)
