@@ -558,13 +558,15 @@ class TSysVertex : public TSysVertexAbstract {
 
   // Flags first: it fills the room behind the position; the pointers
   // follow, then the 32-bit fields, so that no padding lies between them.
+  // The position, Flags, the links and the edges, which walks over the
+  // mesh read, share the record's first 40 bytes.
   uint32_t Flags = 0;
+  TSysFacetLinks Facets;
   TSysEdgeLinks Edges;
   TSysVertex* Next = nullptr;
   TSysVertex* Prev = nullptr;
   void* LinkTarget = nullptr;
   TVeDataPermBase* Data = nullptr;
-  TSysFacetLinks Facets;
   uint32_t VertexColor = 0;
   float Value = 0.0f;
   int32_t Tag = 0;

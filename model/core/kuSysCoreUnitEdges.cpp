@@ -273,18 +273,19 @@ void TSysModel::BuildEdgeList() {
   const bool hadLinks = LinksBuilt;
 
   // The build numbers the vertices in their flag words; the flags come back
-  // afterwards, also when the build fails.
-  std::vector<uint32_t> savedFlags;
+  // afterwards, also when the build fails. The ring is walked once, into an
+  // array, so that the walk below can fetch ahead.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Vertices.Count));
+  TScratchVector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
+    ring.push_back(v);
     savedFlags.push_back(v->Flags);
     v->Flags = 0;
   }
   auto restoreFlags = [&]() {
-    size_t i = 0;
-    for (TSysVertex* v : Vertices) {
-      if (i < savedFlags.size()) v->Flags = savedFlags[i++];
-    }
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = savedFlags[i];
   };
 
   auto list = std::make_unique<TSysEdgeList>();
@@ -314,12 +315,19 @@ void TSysModel::BuildEdgeList() {
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     TScratchVector<TSysEdge*> made;
     made.reserve(3 * static_cast<size_t>(Vertices.Count));
-    TScratchVector<TSysVertex*> ring;
-    ring.reserve(static_cast<size_t>(Vertices.Count));
-    int32_t b = 0;
-    for (TSysVertex* v : Vertices) {
-      ++b;
-      ring.push_back(v);
+    constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6;
+    for (size_t r = 0; r < ring.size(); ++r) {
+      // A vertex, then its facets, then their corners are asked of memory
+      // ahead of their turn: the walk reads each of them once, in an order
+      // that is seldom their order in memory.
+      if (r + kVertexAhead < ring.size()) __builtin_prefetch(&ring[r + kVertexAhead]->Facets);
+      if (r + kFacetsAhead < ring.size())
+        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) __builtin_prefetch(f);
+      if (r + kCornersAhead < ring.size())
+        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets)
+          for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
+      TSysVertex* v = ring[r];
+      const int32_t b = static_cast<int32_t>(r) + 1;
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
       for (TSysFacet* f : v->Facets) {
