@@ -20,6 +20,7 @@
 #include "features/SCopyFeatureUnit.h"
 #include "features/SFeatureUnit.h"
 #include "features/SFileFeatureUnit.h"
+#include "features/SFileKVXFeatureUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -379,6 +380,8 @@ void RegisterDocumentFeatureClasses() {
                        [](TAssyForm* document) { return std::make_unique<TPModelFeature>(document); });
   RegisterFeatureClass("TSFileFeature", [](TAssyForm* document) { return std::make_unique<TSFileFeature>(document); });
   RegisterFeatureClass("TSCopyFeature", [](TAssyForm* document) { return std::make_unique<TSCopyFeature>(document); });
+  RegisterFeatureClass("TSFileKVXFeature",
+                       [](TAssyForm* document) { return std::make_unique<TSFileKVXFeature>(document); });
 }
 
 bool IsFeatureObjectKind(TAssyFeature kind) { return IsObjectKind(kind); }
@@ -1192,9 +1195,16 @@ bool TAssyForm::SaveTreeFile(const std::string& fileName) {
     return false;
   }
   FTimeMeasure.Stop();
+  // A tree that cannot be stored as it is (a parameter block beyond what a
+  // record can frame) is refused whole: nothing of it is written.
+  try {
+    TreeFileWriter(fileName, *this);
+  } catch (const EWriteError& e) {
+    ShowError(ExceptionMessage(e));
+    return false;
+  }
   const std::string report = std::filesystem::path(fileName).replace_extension(".txt").string();
   const bool reported = FTimeMeasure.SaveReport(report);
-  TreeFileWriter(fileName, *this);
   MarkTreeSaved();
   if (!reported)
     ShowWarning(Text("Mordana_AssyForm_ReportNotWritten",

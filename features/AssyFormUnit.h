@@ -308,6 +308,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   std::function<void(const std::string& fileName, TAssyForm& document)> TreeFileReader;
 
   TFeatureTree FeatureTree;
+  // The models of the visible model nodes (and model features) whose
+  // ancestors are all expanded, in tree order.
+  std::vector<TSysModel*> VisibleModels() const;
   // How many items the link, unlink and model-flow passes have visited;
   // tests read it to see that a load grows with its items, not faster.
   int64_t GetTreePassCount() const { return FTreePassCount; }
@@ -328,7 +331,6 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   static bool FullyVisible(const TFeatureTreeItem* item);
   // The view direction in Model's own coordinates.
   TVector3f ViewDirectionIn(const TSysModel& model) const;
-  std::vector<TSysModel*> VisibleModels() const;
 
   TObject* NewFeatureItem(TAssyFeature kind, TFeatureTreeItem* item, const std::string& name, bool asChild,
                           bool insertBefore, bool ensureOutput, bool insert);

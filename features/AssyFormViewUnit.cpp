@@ -819,7 +819,7 @@ void TAssyForm::GLWinMouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (FActiveFeatureForm) {
     auto* input = dynamic_cast<IViewInputEditor*>(FActiveFeatureForm);
     if (FActiveFeatureFormType == afOTransform && input && FView)
-      handled = input->MouseDeltaMove(shift, FView->MouseDeltaX, FView->MouseDeltaY);
+      handled = input->MouseDeltaMove(shift, x, y, FView->MouseDeltaX, FView->MouseDeltaY);
     else
       handled = FActiveFeatureForm->UserMouseMove(shift, x, y);
   }

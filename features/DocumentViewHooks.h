@@ -98,9 +98,11 @@ class IPickGeometry {
 class IViewInputEditor {
  public:
   virtual ~IViewInputEditor() = default;
-  // The transform editor moves with the view's mouse deltas; true when
-  // handled.
-  virtual bool MouseDeltaMove(TShiftState /*shift*/, int32_t /*dx*/, int32_t /*dy*/) { return false; }
+  // The transform editor moves with the view's mouse deltas (pixels since
+  // the previous move) at window point (X, Y); true when handled.
+  virtual bool MouseDeltaMove(TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/, int32_t /*dx*/, int32_t /*dy*/) {
+    return false;
+  }
   // The plane-cut editor moves its plane with the wheel; true when handled.
   virtual bool HandleMouseWheel(int32_t /*delta*/) { return false; }
 };

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "features/FeatureMenu.h"
+#include "features/SFileKVXFeatureUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
 
@@ -105,6 +106,25 @@ void TRecordingFeatureUIService::ItemDeleting(TFeatureTreeItem* item) {
   TRequest request = Request(TRequestKind::ItemDeleting);
   request.Item = item;
   Record(std::move(request));
+}
+
+bool TRecordingFeatureUIService::ShowSTLImportDialog(TSFileKVXFeature& feature, const std::string& modelFile) {
+  TRequest request = Request(TRequestKind::ShowSTLImport);
+  request.Description = modelFile;
+  request.PictureFile = feature.TextureBitmapFilename;
+  Record(std::move(request));
+  std::lock_guard<std::mutex> guard(lock_);
+  if (stlAnswers_.empty()) return true;
+  const TSTLImportAnswer answer = stlAnswers_.front();
+  stlAnswers_.erase(stlAnswers_.begin());
+  feature.STLImportMode = static_cast<TSTLImportMode>(answer.Mode);
+  feature.TextureBitmapFilename = answer.Picture;
+  return answer.Accepted;
+}
+
+void TRecordingFeatureUIService::AnswerSTLImport(bool accepted, uint8_t mode, const std::string& picture) {
+  std::lock_guard<std::mutex> guard(lock_);
+  stlAnswers_.push_back({accepted, mode, picture});
 }
 
 void TRecordingFeatureUIService::ChooseColor(TColor color) {

@@ -17,6 +17,7 @@
 class TAssemblyForm;
 class TFeatureMenu;
 class TFeatureTreeItem;
+class TSFileKVXFeature;
 
 // A help slot's picture: the file it was loaded from and its bytes, read at
 // the time the slot was given the picture. The window that shows it decodes
@@ -73,6 +74,12 @@ class IFeatureUIService {
   // Told before the document removes Item with its branch, so that no window
   // keeps it.
   virtual void ItemDeleting(TFeatureTreeItem* /*item*/) {}
+  // The import settings of the STL file ModelFile, asked by an input-file
+  // source each time it loads one: the modal dialog starts from the
+  // feature's mode and picture and stores what it shows back into it, on
+  // Cancel too. Answers whether it was closed with OK; without windows the
+  // feature's settings stand and the answer is OK.
+  virtual bool ShowSTLImportDialog(TSFileKVXFeature& /*feature*/, const std::string& /*modelFile*/) { return true; }
 };
 
 // Without windows: the help window is never shown, a warning goes to the
@@ -104,13 +111,15 @@ class TRecordingFeatureUIService : public IFeatureUIService {
     RegisterWarningTexts,
     RegisterRenameTexts,
     PickColor,
-    ItemDeleting
+    ItemDeleting,
+    ShowSTLImport
   };
   struct TRequest {
     TRequestKind Kind = TRequestKind::ShowHelp;
     std::string Header;
     std::string Description;
-    // The help picture's file, or the warning's picture file name.
+    // The help picture's file, the warning's picture file name, or the STL
+    // import dialog's picture as the feature held it.
     std::string PictureFile;
     std::string MovieFile;
     TAssemblyForm* Translator = nullptr;
@@ -134,7 +143,14 @@ class TRecordingFeatureUIService : public IFeatureUIService {
   // Answers the colour scripted with ChooseColor, once; else cancels.
   bool PickColor(TColor& color) override;
   void ItemDeleting(TFeatureTreeItem* item) override;
+  // Records the model file (as Description); answers as scripted with
+  // AnswerSTLImport, once, storing the scripted mode and picture into the
+  // feature as the dialog does; else OK with the feature unchanged.
+  bool ShowSTLImportDialog(TSFileKVXFeature& feature, const std::string& modelFile) override;
 
+  // The next STL import dialog closes with OK (Accepted) or Cancel after
+  // showing Mode (the import mode's ordinal) and Picture.
+  void AnswerSTLImport(bool accepted, uint8_t mode, const std::string& picture);
   // The next colour dialog answers Color.
   void ChooseColor(TColor color);
   // The next popup clicks the item of that name.
@@ -157,6 +173,12 @@ class TRecordingFeatureUIService : public IFeatureUIService {
   std::string popupChoice_;
   bool hasColorChoice_ = false;
   TColor colorChoice_ = 0;
+  struct TSTLImportAnswer {
+    bool Accepted = true;
+    uint8_t Mode = 0;
+    std::string Picture;
+  };
+  std::vector<TSTLImportAnswer> stlAnswers_;
 };
 
 // The installed service (the headless one until another is installed).

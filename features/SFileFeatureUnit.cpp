@@ -44,6 +44,18 @@ bool TSFileFeature::LoadModel(const std::string& fileName, std::string& reason) 
   return true;
 }
 
+void TSFileFeature::ReportUnableToLoad(const std::string& reason) {
+  TAssemblyForm* document = GetAssemblyForm();
+  if (!document) return;
+  // The message names the reader's reason, as the tree file's do, and the
+  // error log keeps the same line.
+  const std::string line = document->Text("Mordana_SFileFeature_UnableToLoad", "Unable to load model") + " " +
+                           FFileName + (reason.empty() ? "" : " (" + reason + ")") + ", " +
+                           document->Text("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
+  document->LogError(line, ClassName());
+  ShowMessageWide(line);
+}
+
 void TSFileFeature::Rebuild() {
   TFeature::Rebuild();
   BeginRebuild(1);
@@ -51,16 +63,7 @@ void TSFileFeature::Rebuild() {
   TAssemblyForm* document = GetAssemblyForm();
   if (!model || !document) return;
   const std::string name = ResolveModelFileName(FFileName);
-  const std::string unable = document->Text("Mordana_SFileFeature_UnableToLoad", "Unable to load model");
-  const std::string another = document->Text("Mordana_SFileFeature_TryAnotherFilename", "try with another filename");
   bool succeeded = false;
-  // The message names the reader's reason, as the tree file's do, and the
-  // error log keeps the same line.
-  auto unableToLoad = [&](const std::string& reason) {
-    const std::string line = unable + " " + FFileName + (reason.empty() ? "" : " (" + reason + ")") + ", " + another;
-    document->LogError(line, "TSFileFeature");
-    ShowMessageWide(line);
-  };
   if (FileExists(name)) {
     // Textures the file brings are uploaded by the renderer that draws them.
     TRenderer* renderer = document->GetRenderer();
@@ -76,11 +79,11 @@ void TSFileFeature::Rebuild() {
       succeeded = true;
     } else {
       model->Clear();
-      unableToLoad(reason);
+      ReportUnableToLoad(reason);
     }
   } else if (!FFileName.empty()) {
     model->Clear();
-    unableToLoad(document->Text("Mordana_SFileFeature_NotFound", "File not found"));
+    ReportUnableToLoad(document->Text("Mordana_SFileFeature_NotFound", "File not found"));
   } else {
     model->Clear();
     succeeded = true;

@@ -37,10 +37,14 @@ class TSFileFeature : public TSFeature {
 
   static void DeclareProperties(TPropertyTable<TSFileFeature>& p);
 
- private:
+ protected:
   // Whether the file could be read into the output model; Reason gets the
   // reader's why when it could not (empty when the reader said it already).
   bool LoadModel(const std::string& fileName, std::string& reason);
+  // "Unable to load model" with the file's name and Reason, shown and kept
+  // in the error log.
+  void ReportUnableToLoad(const std::string& reason);
 
+ private:
   std::string FFileName;
 };

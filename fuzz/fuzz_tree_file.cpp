@@ -15,6 +15,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/Exceptions.h"
+#include "scanproc/features/OPointQualityFeatureUnit.h"
 #include "tests/features/TreeFileFixtures.h"
 
 namespace {
@@ -26,6 +27,9 @@ void Check(bool condition) {
 bool Setup() {
   QuietMessages();
   tree_file_test::RegisterStandIns(nullptr);
+  // The legacy point-quality record's reader, which nothing else here
+  // would link in.
+  RegisterPointQualityFeature();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "geometry/ijPointReductionUnit.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/SysFacetSides.h"
 #include "model/core/SysMeshWalk.h"
@@ -595,4 +596,52 @@ void RemovePathPointsOnBoundaries(TSysModel* Model, TSysEdgeVertexPtrList* Path)
       }
     }
   }
+}
+
+bool EstimateBottomPlane(TSysModel* Model, TVector3f& Point, TVector3f& Normal, int32_t Iterations,
+                         float DistanceFactor, float KeepFraction) {
+  if (Model == nullptr) return false;
+  Model->BuildVertexFacetLinks(/*UsePool=*/true);
+  Model->FindBoundaries();
+  int32_t index;
+  TSysEdgeVertexPtrList* rim = LongestLoop(Model, index);
+  while (Model->Boundaries.First != rim) Model->Boundaries.Delete(Model->Boundaries.First);
+  while (rim != nullptr && Model->Boundaries.Last != rim) Model->Boundaries.Delete(Model->Boundaries.Last);
+  if (rim == nullptr || rim->Count < 3) return false;
+  std::vector<TSysVertex*> points;
+  for (TSysVertex* v : *rim) points.push_back(v);
+  const size_t keep = std::max<size_t>(3, static_cast<size_t>(std::ceil(KeepFraction * points.size())));
+  TVector3f n{}, centre{};
+  for (int32_t round = 0;; ++round) {
+    TList list;
+    for (TSysVertex* v : points) list.Add(v);
+    const float rms = FitPlaneToPoints(list, n, centre);
+    if (!std::isfinite(rms) || !std::isfinite(n.X) || VectorLength3f(n) < 0.5f) return false;
+    if (round >= Iterations || rms <= 0) break;
+    const auto distance = [&](const TSysVertex* v) {
+      return std::fabs(VectorDot3f(VectorSub3f(v->Position(), centre), n));
+    };
+    std::stable_sort(points.begin(), points.end(),
+                     [&](const TSysVertex* a, const TSysVertex* b) { return distance(a) < distance(b); });
+    // The spread of the rim from the median distance, which the strays
+    // themselves cannot inflate.
+    const double spread = 1.4826 * distance(points[points.size() / 2]);
+    const double limit = std::max(DistanceFactor * spread, 1e-6);
+    size_t kept = points.size();
+    while (kept > keep && distance(points[kept - 1]) > limit) --kept;
+    if (kept == points.size()) break;
+    points.resize(kept);
+  }
+  double mx = 0, my = 0, mz = 0;
+  for (const TSysVertex* v : Model->Vertices) {
+    mx += v->X;
+    my += v->Y;
+    mz += v->Z;
+  }
+  const double count = std::max(1, Model->Vertices.Count);
+  const TVector3f mean{static_cast<float>(mx / count), static_cast<float>(my / count), static_cast<float>(mz / count)};
+  if (VectorDot3f(VectorSub3f(mean, centre), n) > 0) n = VectorScale3f(n, -1);
+  Point = centre;
+  Normal = n;
+  return true;
 }

@@ -72,3 +72,13 @@ float LoopMinDistanceToVertex(const TSysVertex* Vertex, const TSysEdgeVertexPtrL
 // Path each point that lies, with the points before and after it, on one
 // loop (within 1e-7); the ends of such a run stay.
 void RemovePathPointsOnBoundaries(TSysModel* Model, TSysEdgeVertexPtrList* Path);
+// The plane of a scan's open bottom: builds the links and loops, keeps only
+// the longest loop in the boundary list and fits a plane to its vertices
+// (principal axes). Rim points that stray from the plane (a fold, a stray
+// scan line) are dropped and the plane fitted again, up to Iterations
+// times: those farther than DistanceFactor times the fit's RMS distance,
+// but never so many that fewer than KeepFraction of the rim is left. The
+// normal points away from the model's mean vertex, out of the part a cut
+// keeps. False without a loop of three vertices or with a degenerate rim.
+bool EstimateBottomPlane(TSysModel* Model, TVector3f& Point, TVector3f& Normal, int32_t Iterations,
+                         float DistanceFactor, float KeepFraction);

@@ -174,6 +174,8 @@ int32_t TqeCreateSplineCylinderComponentA::Execute() {
   return RunGuarded([&] {
     MessageText.clear();
     ImplicitPasses = 0;
+    Crossings.clear();
+    RingMoves.clear();
     SetProgressPercent(0);
     OModel->Clear();
     switch (SplineSurfaceMethod) {
@@ -272,6 +274,7 @@ void TqeCreateSplineCylinderComponentA::ReduceSelfIntersections(std::vector<std:
         if (std::hypot(double{local.X}, double{local.Y}) >= R) continue;
         d.Hit = true;
         d.LastHit = hit;
+        Crossings.push_back({hit, d.Point, d.Tangent});
         TqeSplineDiscInfo& o = Discs[M];
         o.Hit = true;
         o.First = std::min(o.First, K);
@@ -317,6 +320,13 @@ void TqeCreateSplineCylinderComponentA::ReduceSelfIntersections(std::vector<std:
     if (e - a < 2) continue;
     const TVector3f midPoint = VectorScale3f(VectorAdd3f(Discs[a].Point, Discs[e].Point), 0.5f);
     const TVector3f midNormal = VectorNormalize3f(VectorAdd3f(Discs[a].Tangent, Discs[e].Tangent));
+    auto centre = [&](int32_t k) {
+      TVector3f c{0, 0, 0};
+      for (int32_t i = 0; i < n; ++i) c = VectorAdd3f(c, pos(i, k));
+      return VectorScale3f(c, 1.0f / static_cast<float>(std::max(n, 1)));
+    };
+    std::vector<TVector3f> before;
+    for (int32_t k = a + 1; k < e; ++k) before.push_back(centre(k));
     auto aim = [&](const TVector3f& End, const TVector3f& Before) {
       const TVector3f step = VectorSub3f(End, Before);
       const TVector3f dir = VectorScale3f(VectorNormalize3f(step), 100000.0f);
@@ -341,6 +351,8 @@ void TqeCreateSplineCylinderComponentA::ReduceSelfIntersections(std::vector<std:
       if (points.Count() != e - a + 1) continue;
       for (int32_t k = a + 1; k < e; ++k) V[k][i]->SetPosition(points.Get(k - a)->Position());
     }
+    for (int32_t k = a + 1; k < e; ++k)
+      RingMoves.push_back({before[size_t(k - a - 1)], VectorSub3f(centre(k), before[size_t(k - a - 1)])});
   }
 }
 

@@ -86,6 +86,20 @@ struct TqeSplineDiscInfo {
   TVector3f LastHit{};
 };
 
+// What the self-intersection search of the last run found, for its owner to
+// draw: where another stretch of the tube crossed a ring's disc (the
+// crossing, the disc's centre and its axis), and how far the smoothing moved
+// each ring's centre.
+struct TqeSplineCrossing {
+  TVector3f Point{};
+  TVector3f DiscCentre{};
+  TVector3f Direction{};
+};
+struct TqeSplineRingMove {
+  TVector3f Point{};
+  TVector3f Vector{};
+};
+
 class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   WB_CLASS(TqeCreateSplineCylinderComponentA, TOperationComponent)
   TqeCreateSplineCylinderComponentA();
@@ -129,6 +143,10 @@ class TqeCreateSplineCylinderComponentA : public TOperationComponent {
   // The polygonisations of the last implicit run (1, or 2 when the first
   // left the tube open).
   int32_t ImplicitPasses = 0;
+  // The circular tube's self-intersection diagnostics of the last run;
+  // empty when no search ran or nothing crossed.
+  std::vector<TqeSplineCrossing> Crossings;
+  std::vector<TqeSplineRingMove> RingMoves;
 
   static void DeclareProperties(TPropertyTable<TqeCreateSplineCylinderComponentA>& p) {
     WB_FIELD(SplineCylinderDiameter);

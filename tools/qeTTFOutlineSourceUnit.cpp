@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tools/qeTTFontUnit.h"
 
@@ -96,4 +97,118 @@ std::vector<std::pair<std::string, std::string>> TrueTypeFaces() {
   std::sort(faces.begin(), faces.end());
   faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
   return faces;
+}
+
+namespace {
+
+// Every family name of a font pattern (a face may carry several, one per
+// language).
+std::vector<std::string> FamiliesOf(FcPattern* pattern) {
+  std::vector<std::string> families;
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+    families.emplace_back(reinterpret_cast<const char*>(family));
+  return families;
+}
+
+bool SameFamily(const std::string& a, const std::string& b) {
+  return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a.c_str()), reinterpret_cast<const FcChar8*>(b.c_str())) ==
+         0;
+}
+
+bool HasFamily(const std::vector<std::string>& families, const std::string& name) {
+  return std::any_of(families.begin(), families.end(), [&](const std::string& f) { return SameFamily(f, name); });
+}
+
+bool IsTrueType(FcPattern* font) {
+  FcChar8* format = nullptr;
+  return FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+         std::string(reinterpret_cast<const char*>(format)) == "TrueType";
+}
+
+// The family list fontconfig's substitution makes of a request for Family
+// (none: the defaults alone).
+std::vector<std::string> SubstitutedFamilies(FcConfig* config, const std::string* family) {
+  FcPattern* pattern = FcPatternCreate();
+  if (family != nullptr) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family->c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  std::vector<std::string> families = FamiliesOf(pattern);
+  FcPatternDestroy(pattern);
+  return families;
+}
+
+// Whether fontconfig's configuration substitutes other families for Family
+// beyond the defaults every unknown name gets.
+bool HasSubstitutes(FcConfig* config, const std::string& family) {
+  const std::vector<std::string> defaults = SubstitutedFamilies(config, nullptr);
+  for (const std::string& f : SubstitutedFamilies(config, &family))
+    if (!SameFamily(f, family) && !HasFamily(defaults, f)) return true;
+  return false;
+}
+
+bool IsInstalled(FcConfig* config, const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  bool installed = false;
+  for (int i = 0; set != nullptr && i < set->nfont && !installed; ++i)
+    installed = HasFamily(FamiliesOf(set->fonts[i]), family);
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return installed;
+}
+
+}  // namespace
+
+std::vector<std::string> TrueTypeFamilies() {
+  std::vector<std::string> families;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return families;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+  FcFontSet* set = FcFontList(config, pattern, objects);
+  for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+    if (!IsTrueType(set->fonts[i])) continue;
+    // The first name is the face's own (English) family name.
+    const std::vector<std::string> names = FamiliesOf(set->fonts[i]);
+    if (!names.empty()) families.push_back(names.front());
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
+}
+
+std::string TrueTypeFontFile(const std::string& Family) {
+  if (Family.empty()) return std::string();
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return std::string();
+  const bool installed = IsInstalled(config, Family);
+  std::string file;
+  if (installed || HasSubstitutes(config, Family)) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    // Sorted by closeness: the regular upright face of the best family first.
+    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    for (int i = 0; set != nullptr && i < set->nfont && file.empty(); ++i) {
+      FcPattern* font = set->fonts[i];
+      FcChar8* path = nullptr;
+      if (!IsTrueType(font) || FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch) continue;
+      if (installed && !HasFamily(FamiliesOf(font), Family)) continue;
+      file = reinterpret_cast<const char*>(path);
+    }
+    if (set != nullptr) FcFontSetDestroy(set);
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return file;
 }

@@ -36,3 +36,13 @@ class TqeTTFOutlineSource {
 // Every face with TrueType outlines that fontconfig lists: the registry value
 // name "<family> <style> (TrueType)" and the file's full path, sorted by name.
 std::vector<std::pair<std::string, std::string>> TrueTypeFaces();
+// The families that have at least one face with TrueType outlines, sorted,
+// each once.
+std::vector<std::string> TrueTypeFamilies();
+// The TrueType file of a family, its regular face where it has one; empty
+// when there is none. An installed family answers only its own faces, so a
+// family installed without TrueType outlines has none. A family that is not
+// installed answers the first TrueType face among fontconfig's substitutes
+// when fontconfig's configuration names any for it (as it does for the
+// common office families), and nothing for a name it does not know.
+std::string TrueTypeFontFile(const std::string& Family);

@@ -550,8 +550,8 @@ std::array<TVector3f, 4> Rim(const TVector3f& A, const TVector3f& B, const TVect
 
 }  // namespace
 
-void DrawSlab3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour, const TVector3f& Direction,
-                float Thickness) {
+void DrawBoxVolume3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
+                     const TVector3f& Direction, float Thickness) {
   const TVector3f o = VectorScale3f(VectorNormalize3f(Direction), Thickness);
   const auto low = Rim(A, B, C);
   std::array<TVector3f, 4> high;
@@ -587,8 +587,8 @@ void DrawSlab3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TCol
   glDisable(GL_BLEND);
 }
 
-void DrawSlabOutline3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
-                       const TVector3f& Direction, float Thickness) {
+void DrawBoxOutline3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
+                      const TVector3f& Direction, float Thickness) {
   const TVector3f o = VectorScale3f(VectorNormalize3f(Direction), Thickness);
   const auto low = Rim(A, B, C);
   ColorBytes3(Colour);

@@ -64,11 +64,11 @@ void DrawCylinder3D(const TVector3f& From, const TVector3f& To, TColor Colour, f
 // The parallelogram A, B, C, A - C + B as two filled triangles.
 void DrawParallelogram3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour);
 // The prism over that parallelogram, Thickness along the unit Direction, blended, unlit and not culled.
-void DrawSlab3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour, const TVector3f& Direction,
-                float Thickness);
+void DrawBoxVolume3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
+                     const TVector3f& Direction, float Thickness);
 // The prism's two parallelogram outlines.
-void DrawSlabOutline3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
-                       const TVector3f& Direction, float Thickness);
+void DrawBoxOutline3D(const TVector3f& A, const TVector3f& B, const TVector3f& C, TColor Colour,
+                      const TVector3f& Direction, float Thickness);
 // A circle of Segments points about Normal, starting along the normal's
 // perpendicular. Nothing for a negative radius or width or no segments.
 void DrawCircle3D(const TVector3f& Centre, const TVector3f& Normal, TColor Colour, float Radius, float LineWidth,

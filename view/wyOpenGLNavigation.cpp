@@ -241,12 +241,13 @@ void TwyOpenGLWindowComponentA::ZoomAboutCenter(float Factor) {
 void TwyOpenGLWindowComponentA::HandleMouseMove(TMouseMessage& Message) {
   int32_t x = Message.X, y = Message.Y;
   const TShiftState shift = Message.Keys;
-  if (OnMouseMove) OnMouseMove(this, shift, x, y);
   const bool left = shift.Contains(ssLeft), right = shift.Contains(ssRight), middle = shift.Contains(ssMiddle);
+  // Before the move is handed on: whoever takes it reads this move's delta.
   if (left || right) {
     MouseDeltaX = x - LastMouseX;
     MouseDeltaY = y - LastMouseY;
   }
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
   if (RectSelectState == 1 || CircleSelectState == 1) {
     // A point outside the view keeps the previous coordinate.
     const int32_t bx = (x < 0 || x > GetViewWidth()) ? LastMouseX : x;

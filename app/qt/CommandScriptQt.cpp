@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -32,6 +33,7 @@
 #include "features/qt/FormControlsQt.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "view/qt/voToolbar97.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -298,6 +300,20 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     auto* button = mainForm.findChild<QAbstractButton*>(QString::fromStdString(argument));
     if (button == nullptr || !button->isEnabled()) throw Exception("No button " + argument);
     button->click();
+  } else if (command == "button-state") {
+    const size_t blank = argument.find(' ');
+    const std::string file = argument.substr(0, blank);
+    const std::string name = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    auto* button = mainForm.findChild<QAbstractButton*>(QString::fromStdString(name));
+    if (button == nullptr) throw Exception("No button " + name);
+    auto* tool = qobject_cast<QToolButton*>(button);
+    const bool visible = tool ? ToolbarButtonVisible(tool) : button->isVisibleTo(&mainForm);
+    WriteCommandScriptFile(file, std::string(button->isChecked() ? "1" : "0") + (button->isEnabled() ? " 1" : " 0") +
+                                     (visible ? " 1" : " 0") + "\n");
+  } else if (command == "view-perspective") {
+    TwyOpenGLWindowComponentA* view = ActiveWindow(mainForm).Document().GetView();
+    if (view == nullptr) throw Exception("The active document has no view");
+    WriteCommandScriptFile(argument, view->Camera->Perspective ? "1\n" : "0\n");
   } else if (command == "select") {
     // The tree item with that caption becomes the selected one.
     TAssyForm& document = ActiveWindow(mainForm).Document();

@@ -33,6 +33,9 @@
 //   menu-insert KIND     picks the Insert menu's item of KIND ("afSCopy")
 //   toolbar-click BUTTON clicks the main window's button named BUTTON
 //                        ("BtnPModelFeature")
+//   button-state FILE BUTTON  "checked enabled visible" (each 0 or 1) of the
+//                        main window's button named BUTTON
+//   view-perspective FILE  1 when the active view projects in perspective, else 0
 //   select CAPTION       selects the active tree's item with that caption
 //   item-rect FILE CAPTION  "left top width height" of that tree item on the screen
 //   document-count FILE  the number of open documents

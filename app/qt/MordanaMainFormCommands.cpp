@@ -95,14 +95,6 @@ TInsertCommand ButtonCommand(TAssyFeature kind) {
   return TInsertCommand::icOperation;
 }
 
-bool ToolbarButtonVisible(QToolButton* button) {
-  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
-  if (bar == nullptr) return button->isVisibleTo(button->parentWidget());
-  for (QAction* action : bar->actions())
-    if (bar->widgetForAction(action) == button) return action->isVisible();
-  return false;
-}
-
 // The button's state without running its command (a button that pops up).
 void SetDown(QToolButton* button, bool down) {
   const QSignalBlocker block(button);

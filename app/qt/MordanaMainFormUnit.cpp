@@ -93,16 +93,6 @@ TNamedMutex& ScanningInstanceMutex() {
 
 }  // namespace
 
-void SetToolbarButtonVisible(QToolButton* button, bool visible) {
-  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
-  if (bar == nullptr) {
-    button->setVisible(visible);
-    return;
-  }
-  for (QAction* action : bar->actions())
-    if (bar->widgetForAction(action) == button) action->setVisible(visible);
-}
-
 TMordanaMainForm::TMordanaMainForm(std::vector<std::string> arguments, QWidget* parent)
     : TvoSelectionHandlerForm(parent),
       FArguments(std::move(arguments)),
@@ -1021,6 +1011,8 @@ void TMordanaMainForm::ActivateDocument(int32_t index) {
   if (QMdiSubWindow* sub = SubWindowOf(Documents[size_t(index)])) MdiArea->setActiveSubWindow(sub);
   DocumentActivated(Documents[size_t(index)]->Document());
 }
+
+QAbstractButton* TMordanaMainForm::PerspectiveButton() const { return PerspectiveBtn; }
 
 void TMordanaMainForm::SetSelectionToolbarVisible(bool visible) {
   if (ToolbarOSelection) ToolbarOSelection->setVisible(visible);

@@ -53,9 +53,6 @@ inline constexpr int32_t kActiveSlot = 14;
 // Editor windows of inactive documents are parked this far to the left.
 inline constexpr int32_t kParkOffset = 5000;
 
-// A widget on a toolbar shows and hides through its toolbar action.
-void SetToolbarButtonVisible(QToolButton* button, bool visible);
-
 class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   Q_OBJECT
  public:
@@ -277,6 +274,7 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TAssyForm* DocumentAt(int32_t index) const override;
   void ActivateDocument(int32_t index) override;
   void SetSelectionToolbarVisible(bool visible) override;
+  QAbstractButton* PerspectiveButton() const override;
 
   // ---- State
   bool FirstActivationDone = false;

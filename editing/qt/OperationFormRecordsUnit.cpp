@@ -96,3 +96,11 @@ TTreeFileKindHandler NamedControlRecord(TAssyFeature kind, uint16_t version, std
   };
   return record;
 }
+
+TTreeFileKindHandler LoadingFixedRecord(TFixedRecordLayout layout) {
+  TTreeFileKindHandler record = FixedRecord(std::move(layout));
+  record.Read = [fixed = record.Read](TStream& stream, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
+    ReadWithFormLoading(dynamic_cast<QWidget*>(item.GetData()), [&] { fixed(stream, item, context); });
+  };
+  return record;
+}

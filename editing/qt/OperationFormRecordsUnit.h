@@ -18,6 +18,10 @@ class QWidget;
 TTreeFileKindHandler OperationFormRecord(TAssyFeature kind, uint16_t version, TFixedRecordLayout older,
                                          std::function<void(QWidget& form)> afterRead = nullptr);
 
+// A record that is a fixed block in every version, read with the form's
+// loading flag set.
+TTreeFileKindHandler LoadingFixedRecord(TFixedRecordLayout layout);
+
 // A record whose data block is the named-control list stream of the form:
 // the values of the named controls, in the order of Names, in a block of
 // BlockSize bytes (zeros after the values). The version written is Version;

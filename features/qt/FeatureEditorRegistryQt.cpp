@@ -9,6 +9,7 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/qt/SCopyFeatureFormUnit.h"
 #include "features/qt/SFileFeatureBaseFormUnit.h"
+#include "features/qt/SFileKVXFeatureFormsUnit.h"
 #include "features/qt/ejStayOnTopForm.h"
 
 namespace {
@@ -37,6 +38,7 @@ void RegisterFeatureEditorForms() {
   RegisterEditor<TPModelFeatureBaseForm>("TPModelFeatureBaseForm");
   RegisterEditor<TSFileFeatureBaseForm>("TSFileFeatureBaseForm");
   RegisterEditor<TSCopyFeatureBaseForm>("TSCopyFeatureBaseForm");
+  RegisterEditor<TSFileKVXFeatureBaseForm>("TSFileKVXFeatureBaseForm");
   RegisterPartAndSourceForms();
   static bool dialogsInstalled = false;
   if (!dialogsInstalled) {

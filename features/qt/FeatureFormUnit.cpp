@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureTree.h"
+#include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormControlsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "view/ibRenderer.h"
 
 WB_REGISTER_CLASS(TFeatureForm);
 
@@ -66,4 +71,26 @@ QWidget* TFeatureForm::BuildFormFrame(const TFormFrameTexts& texts) {
   for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) buttons->addWidget(button);
   layout->addLayout(buttons);
   return second;
+}
+
+ISelectionHandlerBox* TFeatureForm::SelectionHandler() {
+  for (QObject* component : FormComponents(*this))
+    if (auto* handler = dynamic_cast<ISelectionHandlerBox*>(component)) return handler;
+  return nullptr;
+}
+
+void TFeatureForm::SuspendCachedRendering(bool& saved) {
+  if (TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr) {
+    saved = renderer->Accelerated;
+    renderer->Accelerated = false;
+  }
+}
+
+void TFeatureForm::RestoreCachedRendering(bool saved) {
+  if (TRenderer* renderer = FAssemblyForm ? FAssemblyForm->GetRenderer() : nullptr) renderer->Accelerated = saved;
+}
+
+void TFeatureForm::SetSelectionToolbarVisible(bool visible) {
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  if (document && document->Shell) document->Shell->SetSelectionToolbarVisible(visible);
 }

@@ -9,6 +9,7 @@
 #include "features/qt/voBaseFeatureFormUnit.h"
 #include "platform/MouseInput.h"
 
+class ISelectionHandlerBox;
 class QPushButton;
 class QTabWidget;
 
@@ -45,6 +46,10 @@ class TFeatureForm : public TvoBaseFeatureForm {
   }
   void UserMouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) final { MouseUp(button, shift, x, y); }
 
+  // The first selection handler box among the form's components; null for
+  // a form without one.
+  ISelectionHandlerBox* SelectionHandler();
+
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
 
@@ -58,6 +63,14 @@ class TFeatureForm : public TvoBaseFeatureForm {
   QPushButton* BtnApply = nullptr;
 
  protected:
+  // While a selection handler box shows its marks the document's cached
+  // model rendering is off (it would not show them change); Saved keeps the
+  // setting it had.
+  void SuspendCachedRendering(bool& saved);
+  void RestoreCachedRendering(bool saved);
+  // The main window's selection toolbar; nothing without one.
+  void SetSelectionToolbarVisible(bool visible);
+
   struct TFormFrameTexts {
     const char* Caption;
     const char* SecondPanel;

@@ -7,10 +7,12 @@
 
 #include "features/AssemblyFormUnit.h"
 #include "features/FeatureMenu.h"
+#include "features/SFileKVXFeatureUnit.h"
 #include "features/qt/ErrorMessageFormUnit.h"
 #include "features/qt/HelpFormUnit.h"
 #include "features/qt/HelpOnFormUnit.h"
 #include "features/qt/RenameFeatureUnit.h"
+#include "features/qt/SFileKVXFeatureFormsUnit.h"
 
 TQtFeatureUIService::TQtFeatureUIService()
     : movie_(std::make_unique<THelpForm>()), help_(std::make_unique<THelpOnForm>(movie_.get())) {}
@@ -104,4 +106,10 @@ void TQtFeatureUIService::RegisterWarningWindowTexts(TAssemblyForm& document, co
 
 void TQtFeatureUIService::RegisterRenameDialogTexts(TAssemblyForm& document, const std::string& filter) {
   document.RegisterFormTexts(&RenameDialog(), filter);
+}
+
+bool TQtFeatureUIService::ShowSTLImportDialog(TSFileKVXFeature& feature, const std::string& modelFile) {
+  TSFileKVX_STLimportForm dialog(feature.GetAssemblyForm());
+  dialog.Bind(&feature, modelFile);
+  return dialog.exec() == QDialog::Accepted;
 }

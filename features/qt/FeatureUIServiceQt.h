@@ -31,6 +31,8 @@ class TQtFeatureUIService : public IFeatureUIService {
 
   // The document calls this before it deletes an item with its branch.
   void ItemDeleting(TFeatureTreeItem* item) override;
+  // The STL import dialog, modal, owned by the feature's document.
+  bool ShowSTLImportDialog(TSFileKVXFeature& feature, const std::string& modelFile) override;
 
   THelpOnForm& HelpWindow() { return *help_; }
   THelpForm& MovieWindow() { return *movie_; }

@@ -108,7 +108,7 @@ void WriteControlEntry(TStream& s, QObject* c) {
       TMemoryStream block;
       dynamic_cast<IStreamedComponent*>(c)->WriteStreamBlock(block);
       if (block.GetSize() > static_cast<int64_t>(kMaxEntrySize))
-        throw EWriteError("The data of \"" + name + "\" need more than 65,535 bytes and cannot be saved");
+        throw EWriteError("the data of its part \"" + name + "\" need more than 65,535 bytes");
       WriteName(s, name);
       WriteSize(s, static_cast<size_t>(block.GetSize()));
       s.WriteBuffer(block.Memory(), block.Bytes().size());
@@ -331,7 +331,11 @@ TTreeFileKindHandler ComponentStateRecord(TAssyFeature kind, uint16_t version, T
     // The stream goes first into memory: a refused entry leaves the record
     // unwritten rather than half written.
     TMemoryStream block;
-    WriteComponentState(*form, block);
+    try {
+      WriteComponentState(*form, block);
+    } catch (const EWriteError& e) {
+      throw EWriteError("\"" + item.GetText() + "\" cannot be saved: " + ExceptionMessage(e));
+    }
     WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + block.GetSize()), version, kindCode, group);
     stream.SetPosition(start + kTreeFileDataOffset);
     stream.WriteBuffer(block.Memory(), block.Bytes().size());

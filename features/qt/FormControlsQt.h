@@ -18,22 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "features/StreamedComponent.h"
+
 class QObject;
 class QWidget;
-class TStream;
-
-// A component of a form that writes and reads its own block in the form's
-// stream.
-class IStreamedComponent {
- public:
-  // Writes the block at the stream's position.
-  virtual void WriteStreamBlock(TStream& stream) = 0;
-  // Reads the block from a stream that holds exactly the block.
-  virtual void ReadStreamBlock(TStream& block) = 0;
-
- protected:
-  ~IStreamedComponent() = default;
-};
 
 enum class TFormControlClass {
   None,

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "features/AssyFormUnit.h"
+#include "features/SelectionHandlerBox.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -29,12 +30,9 @@ TOFeatureForm::TOFeatureForm(TComponent* owner, TComponent* creator, QWidget* wi
   general->addWidget(GroupGeneral);
   general->addStretch(1);
   connect(ChBoxKeyFeature, &QCheckBox::toggled, this, [this] { ChBoxKeyFeatureClick(); });
-  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetShowGauge(on);
-  });
-  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) {
-    if (!FLoading) SetOnlySelected(on);
-  });
+  // A box the tree file sets is the value: these two have no other effect.
+  connect(ChBoxShowGauge, &QCheckBox::toggled, this, [this](bool on) { SetShowGauge(on); });
+  connect(ChBoxOnlySelected, &QCheckBox::toggled, this, [this](bool on) { SetOnlySelected(on); });
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
   connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
@@ -61,6 +59,14 @@ void TOFeatureForm::FreePrivateInput() {
   FOwnsInput = false;
 }
 
+void TOFeatureForm::BindSelectionHandler(ISelectionHandlerBox& handler) {
+  handler.SetSelectionDocument(FAssemblyForm);
+  handler.SetSelectionIModel(FInputModel);
+  handler.SetSelectionOModel(FOutputModel);
+  handler.ClearInteractiveSelection();
+  RunLockedFunc(this, [&handler] { return handler.RebuildSelection(); });
+}
+
 void TOFeatureForm::FormShow() {
   TFeatureForm::FormShow();
   BtnApply->setEnabled(true);
@@ -80,12 +86,47 @@ void TOFeatureForm::FormShow() {
     FOutputModel->Assign(*FInputModel);
     FOutputModel->AssignAttributes(*FInputModel);
   }
+  if (ISelectionHandlerBox* handler = SelectionHandler()) {
+    BindSelectionHandler(*handler);
+    SuspendCachedRendering(FSavedRendererEnabled);
+    SetSelectionToolbarVisible(/*visible=*/true);
+  }
 }
 
 void TOFeatureForm::FormHide() {
   TFeatureForm::FormHide();
   BtnApply->setEnabled(true);
   FreePrivateInput();
+  if (ISelectionHandlerBox* handler = SelectionHandler()) {
+    // The private input is gone: the handler keeps no pointer to it.
+    if (handler->GetSelectionIModel() != FInputModel) handler->SetSelectionIModel(FInputModel);
+    RestoreCachedRendering(FSavedRendererEnabled);
+    SetSelectionToolbarVisible(/*visible=*/false);
+  }
+}
+
+void TOFeatureForm::BeginRebuild(uint8_t mode) {
+  TFeatureForm::BeginRebuild(mode);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) BindSelectionHandler(*handler);
+}
+
+void TOFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TFeatureForm::MouseDown(button, shift, x, y);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseDown(button, shift, x, y);
+}
+
+void TOFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TFeatureForm::MouseUp(button, shift, x, y);
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseUp(button, shift, x, y);
+}
+
+bool TOFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->SelectionMouseMove(shift, x, y);
+  return false;
+}
+
+void TOFeatureForm::OpenGLDraw(int32_t mode) {
+  if (ISelectionHandlerBox* handler = SelectionHandler()) handler->DrawSelection(mode != 0);
 }
 
 void TOFeatureForm::EndRebuild(uint8_t mode) {
@@ -94,7 +135,8 @@ void TOFeatureForm::EndRebuild(uint8_t mode) {
 }
 
 void TOFeatureForm::BtnOKClick() {
-  if (BtnApply->isEnabled()) RunLockedProc(this, [this] { Rebuild(); });
+  ISelectionHandlerBox* handler = SelectionHandler();
+  if (BtnApply->isEnabled() || (handler && handler->SelectionOutDated())) RunLockedProc(this, [this] { Rebuild(); });
   hide();
   if (GetRebuildSucceeded()) RebuildDependants();
   if (FAssemblyForm) FAssemblyForm->Redraw();
@@ -166,12 +208,28 @@ void TOFeatureForm::ExecuteComponent(TOperationComponent& component, const std::
 void TOFeatureForm::RunRebuildCycle(const TRebuildCycle& cycle) {
   TGauge* gauge = CycleGauge();
   if (cycle.WaitForInputs && AnInputNeedsRebuild()) return;
+  // A copy kept past this rebuild would go stale once the operations before
+  // this one change the output.
+  std::unique_ptr<TSysModel> scratchInput;
+  if (cycle.InputCopyWhenHidden && !isVisible() && !FInputModel && FOutputModel) {
+    scratchInput = std::make_unique<TSysModel>();
+    scratchInput->Assign(*FOutputModel);
+    scratchInput->AssignAttributes(*FOutputModel);
+    FInputModel = scratchInput.get();
+  }
+  struct TScratchInputGuard {
+    TSysModel*& input;
+    const TSysModel* scratch;
+    ~TScratchInputGuard() {
+      if (scratch && input == scratch) input = nullptr;
+    }
+  } guard{FInputModel, scratchInput.get()};
   try {
-    BeginRebuild(3);
+    BeginRebuild(cycle.Mode);
     if (cycle.RestoreInput && FInputModel && FOutputModel && FInputModel != FOutputModel)
       FOutputModel->Assign(*FInputModel);
     if (FOutputModel && cycle.Operate) cycle.Operate(*FOutputModel, gauge);
-    EndRebuild(3);
+    EndRebuild(cycle.Mode);
     SetRebuildSucceeded(/*value=*/true);
     if (cycle.AfterFinish) cycle.AfterFinish();
   } catch (const std::exception& e) {
@@ -205,6 +263,8 @@ void TOFeatureForm::ReportRebuildFailure(const TRebuildReport& report, const std
         ShowMessageWide(Format(report.Text, {message}));
       else if (!report.SlotOnlyWhileVisible || isVisible())
         ShowError(0);
+      break;
+    case TRebuildReportStyle::rsSilent:
       break;
   }
 }

@@ -18,6 +18,7 @@
 
 #include "features/qt/FeatureFormUnit.h"
 
+class ISelectionHandlerBox;
 class QCheckBox;
 class QGroupBox;
 class TGauge;
@@ -34,6 +35,8 @@ enum class TRebuildReportStyle : uint8_t {
   // The plain style for the administrator; for a normal user the form's
   // error slot 0, which shows nothing until a skin filled it.
   rsLevelDependent,
+  // Nothing is shown; only the succeeded flag tells.
+  rsSilent,
 };
 
 struct TRebuildReport {
@@ -59,10 +62,16 @@ struct TRebuildCycle {
   std::function<void()> AfterFinish;
   // Off for a form that may run while an input still needs rebuilding.
   bool WaitForInputs = true;
+  // The mode of the begin and finish steps: 3 shows this item's output, 1
+  // the next item's with the items after it hidden.
+  uint8_t Mode = 3;
   // Whether the output starts as a copy of the input, and whether a failure
   // puts the input back into the output (both need the two models).
   bool RestoreInput = true;
   bool RestoreOnFailure = true;
+  // A hidden form without an input model works from a copy of its output
+  // taken for this one rebuild (a failure puts it back).
+  bool InputCopyWhenHidden = false;
   TRebuildReport Report;
 };
 
@@ -85,9 +94,21 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
   // render data are stale in every case.
   void EndRebuild(uint8_t mode) override;
 
+  // With a selection handler box: its models are bound again and its list
+  // re-applied.
+  void BeginRebuild(uint8_t mode) override;
+
+  // View input and drawing go to the selection handler box; moves are
+  // never taken from the view's navigation.
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void OpenGLDraw(int32_t mode) override;
+
   void AcceptForm() override { BtnOKClick(); }
   void CancelForm() override { BtnCancelClick(); }
-  // With Apply enabled, rebuilds with the user interface locked; then hides
+  // With Apply enabled (or a selection handler box whose list changed since
+  // it was applied), rebuilds with the user interface locked; then hides
   // and, when the rebuild succeeded, rebuilds the dependants.
   virtual void BtnOKClick();
   // A failed rebuild leaves the state rsRebuilding.
@@ -105,8 +126,8 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
 
   // The cycle every Rebuild of an operation form runs: with an input in
   // rsNeedsRebuild it returns at once, nothing changed; otherwise
-  // BeginRebuild(3), the output made a copy of the input, Operate,
-  // EndRebuild(3) and the succeeded flag. A failure clears the flag,
+  // BeginRebuild, the output made a copy of the input, Operate,
+  // EndRebuild (both in the cycle's mode) and the succeeded flag. A failure clears the flag,
   // restores the input into the output and is reported.
   void RunRebuildCycle(const TRebuildCycle& cycle);
   // The main window's gauge, or none with "Show Gauge" off.
@@ -143,6 +164,9 @@ class TOFeatureForm : public TFeatureForm, public IOperationFormModels {
 
  private:
   void FreePrivateInput();
+  // The handler box bound to this form's models, its list re-applied with
+  // the user interface locked.
+  void BindSelectionHandler(ISelectionHandlerBox& handler);
 
   std::unique_ptr<TSysModel> FPrivateInput;
   bool FKeyFeature = false;

@@ -1,7 +1,12 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
@@ -10,10 +15,14 @@
 #include "features/qt/PFacetmodelFeatureFormUnit.h"
 #include "features/qt/SCopyFeatureFormUnit.h"
 #include "features/qt/SFileFeatureFormUnit.h"
+#include "features/qt/SShapeFeatureFormUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -147,6 +156,86 @@ TTreeFileKindHandler CopyFormRecord() {
   return FixedRecord(layout);
 }
 
+// The shape source's variable part starts here, behind its fixed fields.
+constexpr int64_t kShapeTailOffset = 512;
+constexpr size_t kShortString = 256;
+
+void PutShortString(std::vector<uint8_t>& bytes, const std::string& text) {
+  const std::string field = ShortStringFieldText(text);
+  const size_t at = bytes.size();
+  bytes.resize(at + kShortString, 0);
+  bytes[at] = static_cast<uint8_t>(field.size());
+  std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+}
+
+std::string TakeShortString(TStream& record) {
+  uint8_t field[kShortString];
+  record.ReadBuffer(field, kShortString);
+  return Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(field + 1), field[0]));
+}
+
+TTreeFileKindHandler ShapeFormRecord() {
+  using T = TFixedFieldType;
+  TFixedRecordLayout layout;
+  layout.Kind = afSShape;
+  layout.Fields = {ControlField(0, T::Int32, "ComboBoxType"),
+                   ControlField(4, T::Single, "EditCylinderHeight"),
+                   ControlField(8, T::Int32, "EditCylinderSlices"),
+                   ControlField(12, T::Single, "EditCylinderTopDiameter"),
+                   ControlField(16, T::Single, "EditCylinderBottomDiameter"),
+                   ControlField(20, T::Bool, "ChBoxCylinderFillet"),
+                   ControlField(21, T::Single, "EditCylinderFilletRadius"),
+                   ControlField(25, T::Single, "EditCylinderMaxDeviationCylinder"),
+                   ControlField(29, T::Single, "EditSplineCylinderDiameter"),
+                   ControlField(33, T::Single, "EditSplinePointDistance"),
+                   ControlField(37, T::Single, "EditFigureExtrudeX"),
+                   ControlField(41, T::Single, "EditFigureExtrudeY"),
+                   ControlField(45, T::Single, "EditFigureExtrudeZ"),
+                   ControlField(49, T::Single, "EditFigureOffsetX"),
+                   ControlField(53, T::Single, "EditFigureOffsetY"),
+                   ControlField(57, T::Single, "EditFigureOffsetZ"),
+                   ControlField(61, T::Single, "SpinEditFigureHeight"),
+                   ControlField(65, T::Int32, "SpinEditFigureLayers"),
+                   ControlField(69, T::Bool, "ChBoxRefineInput"),
+                   ControlField(70, T::Int32, "SpinEditRefineNumber"),
+                   ControlField(74, T::Bool, "ChBoxCloseTop"),
+                   ControlField(75, T::Bool, "ChBoxCloseBottom"),
+                   ControlField(76, T::Int32, "SpinEditSubDivisionText"),
+                   ControlField(80, T::Single, "SpinEditFontHeight"),
+                   ControlField(84, T::Int32, "SpinEditFontLayers"),
+                   ControlField(88, T::Single, "SpinEditFontSize")};
+  layout.TailOffset = kShapeTailOffset;
+  // The memo's line count and lines, then the text and the font's name.
+  layout.WriteTail = [](TFeatureTreeItem& item) {
+    std::vector<uint8_t> bytes(4, 0);
+    auto* form = dynamic_cast<TSShapeFeatureForm*>(item.GetData());
+    if (!form) return bytes;
+    const std::vector<std::string> lines = form->PolygonLines();
+    const auto count = static_cast<uint32_t>(lines.size());
+    for (int i = 0; i < 4; ++i) bytes[size_t(i)] = static_cast<uint8_t>(count >> (8 * i));
+    for (const std::string& line : lines) PutShortString(bytes, line);
+    PutShortString(bytes, form->EditText->text().toStdString());
+    PutShortString(bytes, form->ComboBoxFont->currentText().toStdString());
+    return bytes;
+  };
+  layout.ReadTail = [](TStream& record, TFeatureTreeItem& item) {
+    auto* form = dynamic_cast<TSShapeFeatureForm*>(item.GetData());
+    if (!form) return;
+    uint8_t b[4];
+    record.ReadBuffer(b, 4);
+    const auto count = static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    // The lines and the two texts behind them must lie inside the record.
+    if (count < 0 || (static_cast<int64_t>(count) + 2) * int64_t{kShortString} > record.Remaining())
+      throw EReadError(Format("the shape's polygon line count %d does not fit its record", {count}));
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < count; ++i) lines.push_back(TakeShortString(record));
+    form->SetPolygonLines(lines);
+    form->EditText->setText(QString::fromStdString(TakeShortString(record)));
+    form->ComboBoxFont->setCurrentText(QString::fromStdString(TakeShortString(record)));
+  };
+  return FixedRecord(layout);
+}
+
 template <class TForm>
 void RegisterForm(const char* className) {
   RegisterFeatureClass(className, [](TAssyForm* document) { return std::make_unique<TForm>(document); });
@@ -161,9 +250,11 @@ void RegisterPartAndSourceForms() {
   RegisterForm<TSReferenceFileFeatureForm>("TSReferenceFileFeatureForm");
   RegisterForm<TSCopyFeatureForm>("TSCopyFeatureForm");
   RegisterForm<TSNewModelFeatureForm>("TSNewModelFeatureForm");
+  RegisterForm<TSShapeFeatureForm>("TSShapeFeatureForm");
   RegisterTreeFileKind(afPModel, ModelFormRecord());
   RegisterTreeFileKind(afPModelFeature, ModelObjectRecord());
   for (TAssyFeature kind : {afSFile, afSInputFile, afSReferenceFile}) RegisterTreeFileKind(kind, FileFormRecord(kind));
   RegisterTreeFileKind(afSCopy, CopyFormRecord());
   RegisterTreeFileKind(afSNewModel, ComponentStateRecord(afSNewModel, 1));
+  RegisterTreeFileKind(afSShape, ShapeFormRecord());
 }

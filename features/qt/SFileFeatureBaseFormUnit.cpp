@@ -88,17 +88,22 @@ bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count) {
   return GetFileSize64(fileName) == kStlHeaderSize + kStlFacetSize * static_cast<int64_t>(count);
 }
 
-namespace {
+QHBoxLayout* NewFileNameRow(QWidget* group, QLineEdit*& edit, QPushButton*& browse) {
+  auto* row = new QHBoxLayout;
+  edit = new QLineEdit(group);
+  edit->setObjectName(QStringLiteral("EditSFile"));
+  edit->setMinimumWidth(260);
+  browse = NewButton(group, "BtnBrowse", "&Browse", "!Mordana_SFileFBF_Browse");
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  return row;
+}
 
-// A folder as the setting keeps it: without its trailing separator, except
-// for the root.
 std::string FolderSetting(const std::string& fileName) {
   std::string folder = ExtractFilePath(fileName);
   while (folder.size() > 1 && IsPathSeparator(folder.back())) folder.pop_back();
   return folder;
 }
-
-}  // namespace
 
 bool RunModelOpenDialog(const std::string& initialDir, const std::string& initialFile, std::string& fileName,
                         bool Preview) {
@@ -141,15 +146,8 @@ TSFileFeatureBaseForm::TSFileFeatureBaseForm(TComponent* owner, QWidget* window)
   GroupFileName = NewGroup(ClientPanel, "GroupFileName", "File name", "!Mordana_SFileFBF_GroupFileName");
   auto* file = new QVBoxLayout(GroupFileName);
   LabelElementCount = NewLabel(GroupFileName, "LabelElementCount", kVerticesTriangles.Text, "!Mordana_SFileFBF_Number");
-  auto* row = new QHBoxLayout;
-  EditSFile = new QLineEdit(GroupFileName);
-  EditSFile->setObjectName(QStringLiteral("EditSFile"));
-  EditSFile->setMinimumWidth(260);
-  BtnBrowse = NewButton(GroupFileName, "BtnBrowse", "&Browse", "!Mordana_SFileFBF_Browse");
-  row->addWidget(EditSFile, 1);
-  row->addWidget(BtnBrowse);
   file->addWidget(LabelElementCount);
-  file->addLayout(row);
+  file->addLayout(NewFileNameRow(GroupFileName, EditSFile, BtnBrowse));
   client->addWidget(GroupFileName);
 
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");

@@ -15,8 +15,10 @@
 #include "features/qt/SFeatureBaseFormUnit.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 class TSFileFeature;
 class TvoGroup;
@@ -41,6 +43,12 @@ bool RunOpenDialog(const std::string& initialDir, const std::string& initialFile
 bool BinaryStlFacetCount(const std::string& fileName, uint32_t& count);
 // A Qt name-filter list from "description|patterns|..." pairs.
 QStringList ModelDialogFilters(const std::string& filter);
+// The load-file editors' row of the file name's edit "EditSFile" and its
+// "BtnBrowse" on Group, as a layout for the caller to place.
+QHBoxLayout* NewFileNameRow(QWidget* group, QLineEdit*& edit, QPushButton*& browse);
+// A file's folder as the browse-folder settings keep it: without its
+// trailing separator, except for the root.
+std::string FolderSetting(const std::string& fileName);
 
 class TSFileFeatureBaseForm : public TSFeatureBaseForm {
   Q_OBJECT

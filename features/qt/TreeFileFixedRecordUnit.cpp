@@ -164,7 +164,8 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
       std::optional<TTreeFileCode> code = GetTreeFileCode(layout.Kind);
       const int64_t start = stream.GetPosition();
       if (layout.BeforeWrite) layout.BeforeWrite(item);
-      std::vector<uint8_t> block(static_cast<size_t>(layout.BlockSize), 0);
+      const int64_t size = layout.WriteTail ? layout.TailOffset - kTreeFileDataOffset : layout.BlockSize;
+      std::vector<uint8_t> block(static_cast<size_t>(size), 0);
       for (const TFixedField& field : layout.Fields) {
         if (layout.WriteVersion < field.FirstVersion || layout.WriteVersion > field.LastVersion) continue;
         if (field.Get) {
@@ -173,10 +174,12 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
           PutField(block, field, ControlValue(control, field.Type));
         }
       }
-      WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + layout.BlockSize), layout.WriteVersion,
-                        code ? code->KindCode : 0, code ? code->Group : 0);
+      const std::vector<uint8_t> tail = layout.WriteTail ? layout.WriteTail(item) : std::vector<uint8_t>();
+      WriteRecordHeader(stream, static_cast<uint32_t>(kTreeFileDataOffset + block.size() + tail.size()),
+                        layout.WriteVersion, code ? code->KindCode : 0, code ? code->Group : 0);
       stream.SetPosition(start + kTreeFileDataOffset);
       stream.WriteBuffer(block.data(), block.size());
+      if (!tail.empty()) stream.WriteBuffer(tail.data(), tail.size());
     };
   }
   h.Read = [layout](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
@@ -195,6 +198,10 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
       } else if (QObject* control = ControlOf(item, field)) {
         SetControlValue(control, field.Type, value);
       }
+    }
+    if (layout.ReadTail) {
+      record.SetPosition(layout.TailOffset);
+      layout.ReadTail(record, item);
     }
     if (layout.AfterRead) layout.AfterRead(item);
   };

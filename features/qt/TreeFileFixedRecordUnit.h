@@ -54,6 +54,13 @@ struct TFixedRecordLayout {
   // Size of the written data block.
   int32_t BlockSize = 0;
   std::vector<TFixedField> Fields;
+  // A part of variable length behind the block, at TailOffset from the
+  // record's start whatever the file's data offset (the block of a written
+  // record then ends there): WriteTail answers its bytes, ReadTail takes them
+  // from a stream over the record set at TailOffset, after the fields.
+  int64_t TailOffset = 0;
+  std::function<std::vector<uint8_t>(TFeatureTreeItem& item)> WriteTail;
+  std::function<void(TStream& record, TFeatureTreeItem& item)> ReadTail;
   // Runs after the fields of a record were taken.
   std::function<void(TFeatureTreeItem& item)> AfterRead;
   // Runs only before writing: a chance to warn about what the fields cut.

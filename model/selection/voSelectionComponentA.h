@@ -655,6 +655,12 @@ class TvoSelectionComponentA : public TOperationComponent {
 bool ClosestHitNearRay(const TssaClosestSelection& Data, const TVector3f& P, const TVector3f& Dir,
                        float MaxSqrDistance);
 
+// The round tube of Curve's radius around its surface samples, into Tube:
+// a ring tube without subdivision, its ends closed by half spheres when the
+// tube is open. Answers the tube component's result (negative on failure);
+// an empty Tube when the curve has fewer than two samples or no radius.
+int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel& Tube);
+
 // Draws the hit point of every operation of the component as a lit sphere
 // into the current OpenGL context, the first, the middle and the last in
 // their colours; a highlighted end (the first only when there are several)

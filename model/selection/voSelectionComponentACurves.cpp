@@ -491,29 +491,32 @@ bool TvoSelectionComponentA::CutAlongTrace(bool Unselect) {
   return true;
 }
 
+int32_t BuildCurveTube(const TssaSplineSelection& Curve, bool Closed, TSysModel& Tube) {
+  TqeCreateSplineCylinderComponentA maker;
+  maker.OModel = &Tube;
+  if (Curve.Samples)
+    for (int32_t i = 0; i < Curve.Samples->Count(); ++i) maker.ControlPoints.Add(Curve.Samples->Get(i));
+  maker.SplineCylinderDiameter = 2 * Curve.Radius;
+  maker.SplineType = stCatmullRom;
+  maker.PerformSubdivision = false;
+  maker.Closed = Closed;
+  maker.CloseSplineEnd = false;
+  maker.CloseSplineEndSphere = !Closed;
+  maker.FilletLayer = 10;
+  maker.Precision = Curve.Spline ? Curve.Spline->GetPrecision() : 0.01f;
+  // The tube component of this build refuses the self-intersection
+  // reduction; a tube that bends tighter than its radius is made as it is.
+  maker.ReduceSelfIntersectionLevel = stCylSelfIntersectNone;
+  const int32_t made = maker.Execute();
+  maker.ControlPoints.Clear();
+  return made;
+}
+
 int32_t TvoSelectionComponentA::CutAlongTube(const TssaSplineSelection& Curve, bool Unselect) {
   TSysModel tube;
-  {
-    TqeCreateSplineCylinderComponentA maker;
-    maker.OModel = &tube;
-    for (int32_t i = 0; i < Curve.Samples->Count(); ++i) maker.ControlPoints.Add(Curve.Samples->Get(i));
-    maker.SplineCylinderDiameter = 2 * Curve.Radius;
-    maker.SplineType = stCatmullRom;
-    maker.PerformSubdivision = false;
-    maker.Closed = false;
-    maker.CloseSplineEnd = false;
-    maker.CloseSplineEndSphere = true;
-    maker.FilletLayer = 10;
-    maker.Precision = Curve.Spline ? Curve.Spline->GetPrecision() : 0.01f;
-    // The tube component of this build refuses the self-intersection
-    // reduction; a tube that bends tighter than its radius is cut as it is.
-    maker.ReduceSelfIntersectionLevel = stCylSelfIntersectNone;
-    const int32_t made = maker.Execute();
-    maker.ControlPoints.Clear();
-    ErrorStage = 2;
-    if (made < 0) return -1;
-    ErrorStage = 0;
-  }
+  ErrorStage = 2;
+  if (BuildCurveTube(Curve, /*Closed=*/false, tube) < 0) return -1;
+  ErrorStage = 0;
   // A single sample or a zero radius makes no tube: nothing to cut.
   if (tube.Facets.Count == 0) return 0;
 

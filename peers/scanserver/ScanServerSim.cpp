@@ -69,6 +69,9 @@ struct Options {
   bool UnknownType = false;
   bool BadCalibrations = false;
   bool FourAxes = false;
+  // Step indexes go on from one script to the next instead of starting at
+  // 1 with each.
+  bool StepsOn = false;
   // The sampling: rays of a laser fan and the linear axis' step between
   // two scan lines (mm); finer for benchmark scans of a million points.
   int FanRays = 200;
@@ -151,6 +154,8 @@ Options ParseOptions(int argc, char** argv) {
         o.BadCalibrations = true;
       else if (a == "--four-axes")
         o.FourAxes = true;
+      else if (a == "--steps-on")
+        o.StepsOn = true;
       else if (a == "--fan-rays")
         o.FanRays = std::stoi(value(i));
       else if (a == "--line-step")
@@ -687,7 +692,7 @@ class Server {
       return;
     }
     if (key == "MOVEROTATETO") {
-      rotation_ = Number(argument(), line) * std::numbers::pi / 180;
+      rotation_ = (Number(argument(), line) - rotationOffset_) * std::numbers::pi / 180;
       return;
     }
     if (key == "MOVELINEARTO") {
@@ -757,7 +762,7 @@ class Server {
     laserOn_ = {false, false, false};
     cameraOn_ = {true, true};
     grabbing_ = running_ = false;
-    view_ = 0;
+    if (!options_.StepsOn) view_ = 0;
     line_ = 0;
     pointTotal_ = 0;
     started_ = false;
@@ -790,6 +795,11 @@ class Server {
       w.Zeros(12);
     }
     c.Send(w.bytes, "scan finished");
+    // The table's count for the next script's rotations starts the turn of
+    // this scan (whole turns off) further on.
+    const double turn = (rotation_ - (started_ ? startRotation_ : rotation_)) * 180 / std::numbers::pi;
+    rotationOffset_ = turn - std::trunc(std::floor(turn) / 360) * 360;
+    if (rotationOffset_ < 0) rotationOffset_ += 360;
   }
 
   // The linear axis runs from its position to End; a scan line at each step.
@@ -989,6 +999,9 @@ class Server {
   std::array<bool, 2> cameraOn_{true, true};
   bool grabbing_ = false, running_ = false, started_ = false;
   double rotation_ = 0, linear_ = 0, startRotation_ = 0;
+  // Degrees between a script's rotation commands and the table's angle in
+  // the object's frame, which the points and messages report.
+  double rotationOffset_ = 0;
   int view_ = 0, line_ = 0;
   int32_t pointTotal_ = 0;
 };

@@ -9,8 +9,6 @@
 
 WB_REGISTER_CLASS(TkuMotionPlanningComponentA);
 
-TkuMotionPlanningComponentA::TkuMotionPlanningComponentA() { FVisibility->SetCalibration(&FCalibration); }
-
 void TkuMotionPlanningComponentA::SetIterations(int32_t value) {
   if (value != 0) throw Exception("The number of iterations must only be set to zero!");
   FIterations = value;
@@ -27,7 +25,10 @@ void TkuMotionPlanningComponentA::SetMaxSpeed(int32_t axis, double value) {
 
 void TkuMotionPlanningComponentA::ResetMotions() {
   if (FIterations > 0) {
-    for (auto& m : Motions) OldMotions.push_back(std::move(m));
+    for (auto& m : Motions) {
+      m->Loop = nullptr;
+      OldMotions.push_back(std::move(m));
+    }
   } else {
     OldMotions.clear();
   }

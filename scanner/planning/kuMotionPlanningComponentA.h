@@ -6,10 +6,14 @@
 // largest hole are treated). Iterations counts the planning passes of a
 // scan; a scan starts by setting it to 0.
 //
-// A pass makes one motion per hole (AddMotion), chooses for each the camera
-// and laser configuration and the axis position that see and light the hole
-// best (PlanConfigurations), orders the motions into a path (PlanPath) and
-// times it (ComputePathTimes). Failures are exceptions with the user's text.
+// A pass (Execute, which runs Plan) triangulates a point cloud, cuts off
+// the open bottom, keeps the holes worth scanning, makes one motion per hole
+// (AddMotion), chooses for each the camera and laser configuration and the
+// axis position that see and light the hole best (PlanConfigurations),
+// orders the motions into a path (PlanPath), writes them as the scan
+// server's script (WriteSequenceFile) and times the path
+// (ComputePathTimes). Inside a pass failures are exceptions with the user's
+// text; Execute turns them into its result.
 // Internal linear positions are the negated scanner axis positions (what
 // the calibration's LinearPositionForPoint answers); path planning turns
 // them into the scanner's sign.
@@ -17,16 +21,24 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/operations/OperationComponentUnit.h"
+#include "model/search/puUtilUnit.h"
 #include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/planning/ibVisibilityCalculator.h"
 #include "scanproc/planning/kuMotionPlanningUnit.h"
 
+class TewSubscanAlignmentComponentA;
+class TijReduceComponentA;
 class TSysEdgeVertexPtrList;
 class TSysVertex;
+class ISelectionHandlerBox;
+class TwyReduceComponentA;
+class TwyTriangulateComponentA;
 
 // Which cameras and lasers see a hole-loop vertex, found by ray casting.
 struct TkuOcclusion {
@@ -37,6 +49,27 @@ struct TkuOcclusion {
 class TkuMotionPlanningComponentA : public TOperationComponent {
   WB_CLASS(TkuMotionPlanningComponentA, TOperationComponent)
   TkuMotionPlanningComponentA();
+  ~TkuMotionPlanningComponentA() override;
+  TkuMotionPlanningComponentA(const TkuMotionPlanningComponentA&) = delete;
+  TkuMotionPlanningComponentA& operator=(const TkuMotionPlanningComponentA&) = delete;
+
+  // One planning pass on OModel (in place; a missing IModel is stood in for
+  // by a copy of OModel, which a failed bottom cut is restored from). 0 a
+  // sequence was planned; 1 nothing to plan (no points, or no hole left to
+  // scan); -1 with the reason in MessageText ("No valid calibration
+  // files." among others). The ray-cast records and the stand-in copy go on
+  // every path.
+  int32_t Execute() override;
+  bool CanExecute() const override { return true; }
+  // The steps of a pass; raises on failure. Iterations grows by one when
+  // it completes.
+  void Plan();
+  // Appends the plan's report: per hole its configurations, then the path.
+  void ReportMotions(std::vector<std::string>& list) const;
+  // The calibration from the file the settings name (value
+  // "DefaultCalibrationFile" of the scanner key; a stored path).
+  void LoadDefaultCalibration();
+  static std::string DefaultCalibrationFile();
 
   TkuCalibrationComponentA& Calibration() { return FCalibration; }
   const TkuCalibrationComponentA& Calibration() const { return FCalibration; }
@@ -102,8 +135,30 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   std::vector<std::unique_ptr<TkuMotion>> Motions;
   std::vector<std::unique_ptr<TkuMotion>> OldMotions;
 
+  // The scan server's script of the plan, one line per entry; rewritten by
+  // each pass (a pass that fails while writing leaves what it wrote).
+  std::vector<std::string> SequenceFile;
+  // The bottom plane of the last pass (the normal points out of the part
+  // kept) and whether the bottom was cut at it.
+  TVector3f BottomPoint{};
+  TVector3f BottomNormal{};
+  bool BottomCut = false;
+
+  // The parts a pass works with; their settings are the planner's.
+  std::unique_ptr<TewSubscanAlignmentComponentA> SubscanAlignment;
+  std::unique_ptr<TwyReduceComponentA> PointReducer;
+  std::unique_ptr<TijReduceComponentA> QualityReducer;
+  std::unique_ptr<TwyTriangulateComponentA> Triangulator;
+  TpuStopWatch ReductionWatch;
+  TpuStopWatch TriangulationWatch;
+  // The selection handler box of the form that plans (not owned; may stay
+  // null): with Selection on, its list is replayed onto a model the pass
+  // triangulated, so that the pass keeps to the selected part.
+  ISelectionHandlerBox* SelectionHandler = nullptr;
+
   // After a first pass the motions become old ones; with Iterations 0 both
   // lists are freed. The visibility calculator judges the output model.
+  // Old motions keep no loop: theirs went with the model of their pass.
   void ResetMotions();
   // A motion for a boundary loop of the output model (links built): centre,
   // height range, the loop's normal (its vertices' area-weighted normals,
@@ -157,6 +212,30 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   // The ray-cast record of a hole-loop vertex (made when missing).
   TkuOcclusion& OcclusionOf(const TSysVertex* vertex);
 
+  // The steps of Plan, public for the tests. Triangulate meshes the output
+  // model's points in place.
+  void Triangulate();
+  // Cuts the output model at the bottom plane when one is found and
+  // accepted; a failed cut gives back the input model.
+  void CutBottom();
+  // Filters the output model's boundary loops and makes one motion per
+  // loop that is left.
+  void SelectHoles();
+  // Splits the loops of long holes in two (SplitBadHoles).
+  void SplitLongHoles();
+  // Drops holes that face downward (SkipBottomHoles).
+  void SkipBottomHoleMotions();
+  // The script of the planned motions (after PlanPath) into SequenceFile.
+  void WriteSequenceFile();
+  // The turn, in degrees [0, 360), between the rotation reference and the
+  // start rotation that the script's rotations are given with.
+  double RotationOffset() const;
+  // Camera I's picture of a motion's hole at its best rotation and swing,
+  // as pixel corners X0, Y0, X1, Y1 widened by the margin.
+  std::array<double, 4> ImageBoundingBox(const TkuMotion& motion, int32_t camera);
+  // Whether the hole loop is one cut out of a loop along the bottom plane.
+  bool IsPlaneHole(const TSysEdgeVertexPtrList* loop) const { return FPlaneHoles.count(loop) != 0; }
+
   static void DeclareProperties(TPropertyTable<TkuMotionPlanningComponentA>& p) {
     WB_PROPERTY_RO(ValidCalibration);
     WB_FIELD(SplitBadHoles);
@@ -176,9 +255,14 @@ class TkuMotionPlanningComponentA : public TOperationComponent {
   void Climb(TkuMotion& motion, TkuEvalOcclusion& c, const std::array<int32_t, 3>& directions, bool byArea);
   bool CameraUsable(int32_t i) const;
   bool LaserUsable(int32_t i) const;
+  // Tries one split of a motion's loop; false when the loop is not split.
+  bool SplitMotion(TkuMotion& motion);
+  // Whether the segment from A to B crosses a facet of the output model.
+  bool SegmentCrossesModel(const TVector3f& a, const TVector3f& b);
 
   TkuCalibrationComponentA FCalibration;
   std::unique_ptr<TibVisibilityCaculator> FVisibility = std::make_unique<TibVisibilityCaculator>();
   int32_t FIterations = 0;
+  std::unordered_set<const TSysEdgeVertexPtrList*> FPlaneHoles;
   std::unordered_map<const TSysVertex*, std::unique_ptr<TkuOcclusion>> FOcclusion;
 };

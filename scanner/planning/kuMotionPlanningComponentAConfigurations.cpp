@@ -218,14 +218,7 @@ bool TkuMotionPlanningComponentA::Occluded(const TVector3f& p, const TVector3d& 
   const TVector3d v = PointTransform4x4d(viewpoint, m);
   const TVector3d pd = Vector3fTo3d(p);
   const TVector3d start = VectorAdd3d(pd, VectorScale3d(VectorNormalize3d(VectorSub3d(v, pd)), 0.005));
-  const TVector3f a = Vector3dTo3f(start), b = Vector3dTo3f(v);
-  TList facets;
-  OModel->Facets.GetSearchCube()->CollectAlongSegment(a, b, facets);
-  for (void* item : facets) {
-    TVector3d x;
-    if (SegmentFacetIntersection(a, b, static_cast<const TSysFacet*>(item), 0, x) == 1) return true;
-  }
-  return false;
+  return SegmentCrossesModel(Vector3dTo3f(start), Vector3dTo3f(v));
 }
 
 double TkuMotionPlanningComponentA::CameraProjectedArea(const TkuMotion& motion, const TkuEvalOcclusion& c,

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
@@ -185,13 +186,11 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   advanced->addWidget(ComboBoxRemovePtsWithLowQual, 3, 1, 1, 3);
   advanced->setRowStretch(4, 1);
 
-  // Motion planning, page 1. Adaptive passes are not part of this build:
-  // the switch stays off and disabled.
+  // Motion planning, page 1.
   PanelMotionPlanning1 = new QWidget(TC1);
   PanelMotionPlanning1->setObjectName(QStringLiteral("PanelMotionPlanning1"));
   auto* mp = new QGridLayout(PanelMotionPlanning1);
   CheckBoxMotionPlanning = NewCheckBox(PanelMotionPlanning1, "CheckBoxMotionPlanning", "Motion Planning", false);
-  CheckBoxMotionPlanning->setEnabled(false);
   CheckBoxImageBoundingBox = NewCheckBox(PanelMotionPlanning1, "CheckBoxImageBoundingBox", "Bounding box", true);
   SpinLinearSpeed = NewNumEdit(PanelMotionPlanning1, "SpinLinearSpeed", 0, 100000, FSession->Planner().ScanSpeed, 1);
   CheckBoxShowFacetModel = NewCheckBox(PanelMotionPlanning1, "CheckBoxShowFacetModel", "Show model", false);
@@ -253,12 +252,33 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
 
   PanelMotionPlanning2 = new QWidget(TC1);
   PanelMotionPlanning2->setObjectName(QStringLiteral("PanelMotionPlanning2"));
-  auto* mp2 = new QFormLayout(PanelMotionPlanning2);
+  auto* mp2 = new QGridLayout(PanelMotionPlanning2);
   EditHoleNumber = NewSpinEdit(PanelMotionPlanning2, "EditHoleNumber", 0, 10000, 0);
-  editEval = NewSpinEdit(PanelMotionPlanning2, "editEval", 0, 10000, 0);
-  mp2->addRow(NewLabel(PanelMotionPlanning2, "LabelHoleNumber", "Hole number:"), EditHoleNumber);
-  mp2->addRow(NewLabel(PanelMotionPlanning2, "LabelEval", "Evaluation:"), editEval);
-  PanelMotionPlanning2->setEnabled(false);
+  editEval = NewSpinEdit(PanelMotionPlanning2, "editEval", 0, 8, 0);
+  mp2->addWidget(NewLabel(PanelMotionPlanning2, "LabelHoleNumber", "Hole number:"), 0, 0);
+  mp2->addWidget(EditHoleNumber, 0, 1);
+  mp2->addWidget(NewLabel(PanelMotionPlanning2, "LabelEval", "Evaluation:"), 0, 2);
+  mp2->addWidget(editEval, 0, 3);
+  LabelMPCriterion = NewLabel(PanelMotionPlanning2, "LabelMPCriterion", "");
+  LabelMPRotation = NewLabel(PanelMotionPlanning2, "LabelMPRotation", "");
+  LabelMPLinear = NewLabel(PanelMotionPlanning2, "LabelMPLinear", "");
+  LabelMPSwing = NewLabel(PanelMotionPlanning2, "LabelMPSwing", "");
+  LabelMPVisibility = NewLabel(PanelMotionPlanning2, "LabelMPVisibility", "");
+  LabelMPLength = NewLabel(PanelMotionPlanning2, "LabelMPLength", "");
+  int line = 1;
+  for (QLabel* label :
+       {LabelMPCriterion, LabelMPRotation, LabelMPLinear, LabelMPSwing, LabelMPVisibility, LabelMPLength})
+    mp2->addWidget(label, line++, 0, 1, 4);
+  RadioButtonCamView = new QRadioButton(QStringLiteral("Active Cameras: "), PanelMotionPlanning2);
+  RadioButtonCamView->setObjectName(QStringLiteral("RadioButtonCamView"));
+  RadioButtonCamView->setChecked(true);
+  RadioButtonLaserView = new QRadioButton(QStringLiteral("Active Lasers: "), PanelMotionPlanning2);
+  RadioButtonLaserView->setObjectName(QStringLiteral("RadioButtonLaserView"));
+  mp2->addWidget(RadioButtonCamView, line++, 0, 1, 4);
+  mp2->addWidget(RadioButtonLaserView, line++, 0, 1, 4);
+  ButtonSaveMP = NewButton(PanelMotionPlanning2, "ButtonSaveMP", "Save Facet Model", nullptr);
+  mp2->addWidget(ButtonSaveMP, line++, 0, 1, 2);
+  mp2->setRowStretch(line, 1);
   TC1->addTab(PanelMotionPlanning2, QStringLiteral("Motion Planning 2"));
 
   // The workflow panels below the pages.
@@ -294,6 +314,12 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   connect(ChBoxRemovePtsWithLowQual, &QCheckBox::toggled, this, [this] { ChBoxRemovePtsWithLowQualClick(); });
   connect(CheckBoxMultipleScanning, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
   connect(ChBoxUserSelection, &QCheckBox::toggled, this, [this] { CheckBoxMultipleScanningClick(); });
+  EditHoleNumber->OnChangeValue = [this](TObject*) { EditHoleNumberChange(); };
+  editEval->OnChangeValue = [this](TObject*) { EditHoleNumberChange(); };
+  for (QRadioButton* b : {RadioButtonCamView, RadioButtonLaserView})
+    connect(b, &QRadioButton::clicked, this, [this] { RadioButtonCamViewClick(); });
+  connect(ButtonSaveMP, &QPushButton::clicked, this, [this] { ButtonSaveMPClick(); });
+  connect(TC1, &QTabWidget::currentChanged, this, [this](int index) { TC1Change(index); });
   WireSession();
   ShowState();
 
@@ -302,7 +328,9 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   SetHelpKeyword(PanelAdvanced, QLatin1String(kKeyPrefix) + "Advanced");
   SetHelpKeyword(PanelMotionPlanning1, QLatin1String(kKeyPrefix) + "MotionPlanning1");
   SetHelpKeyword(PanelMotionPlanning2, QLatin1String(kKeyPrefix) + "MotionPlanning2");
-  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelDentalSelection});
+  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelDentalSelection,
+                          LabelMPCriterion, LabelMPRotation, LabelMPLinear, LabelMPSwing, LabelMPVisibility,
+                          LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
 }
 
 TSScanFeatureForm::~TSScanFeatureForm() {
@@ -341,7 +369,41 @@ TScanControls TSScanFeatureForm::ReadControls() const {
   c.ChBoxRemoveSelectedVertices = ChBoxRemoveSelectedVertices->isChecked();
   c.ChBoxRemovePtsWithLowQual = ChBoxRemovePtsWithLowQual->isChecked();
   c.ComboBoxRemovePtsWithLowQual = ComboBoxRemovePtsWithLowQual->currentIndex();
+  c.CheckBoxImageBoundingBox = CheckBoxImageBoundingBox->isChecked();
+  c.SpinLinearSpeed = SpinLinearSpeed->GetValue();
+  c.CheckBoxCamera0 = CheckBoxCamera0->isChecked();
+  c.CheckBoxCamera1 = CheckBoxCamera1->isChecked();
+  c.CheckBoxCamera3 = CheckBoxCamera3->isChecked();
+  c.CheckBoxCamera4 = CheckBoxCamera4->isChecked();
+  c.CheckBoxLaser0 = CheckBoxLaser0->isChecked();
+  c.CheckBoxLaser1 = CheckBoxLaser1->isChecked();
+  c.ChBoxSplitHoles = ChBoxSplitHoles->isChecked();
+  c.ComboBoxHandleLargestHole = ComboBoxHandleLargestHole->currentIndex();
+  c.CheckBoxSelection = CheckBoxSelection->isChecked();
+  c.CheckBoxStereo = CheckBoxStereo->isChecked();
+  const TPBNumEdit* lengths[] = {SpinMinBoundaryLengthIte0, SpinMinBoundaryLengthIte1, SpinMinBoundaryLengthIte2,
+                                 SpinMinBoundaryLengthIte3};
+  const TPBNumEdit* planes[] = {SpinMinPlaneBoundaryLengthIte0, SpinMinPlaneBoundaryLengthIte1,
+                                SpinMinPlaneBoundaryLengthIte2, SpinMinPlaneBoundaryLengthIte3};
+  for (size_t i = 0; i < 4; ++i) {
+    c.SpinMinBoundaryLength[i] = lengths[i]->GetValue();
+    c.SpinMinPlaneBoundaryLength[i] = planes[i]->GetValue();
+  }
   return c;
+}
+
+void TSScanFeatureForm::WriteControls() {
+  const TScanControls& c = FSession->Controls;
+  SpinLinearSpeed->SetValue(c.SpinLinearSpeed);
+  ComboBoxHandleLargestHole->setCurrentIndex(c.ComboBoxHandleLargestHole);
+  TPBNumEdit* lengths[] = {SpinMinBoundaryLengthIte0, SpinMinBoundaryLengthIte1, SpinMinBoundaryLengthIte2,
+                           SpinMinBoundaryLengthIte3};
+  TPBNumEdit* planes[] = {SpinMinPlaneBoundaryLengthIte0, SpinMinPlaneBoundaryLengthIte1,
+                          SpinMinPlaneBoundaryLengthIte2, SpinMinPlaneBoundaryLengthIte3};
+  for (size_t i = 0; i < 4; ++i) {
+    lengths[i]->SetValue(c.SpinMinBoundaryLength[i]);
+    planes[i]->SetValue(c.SpinMinPlaneBoundaryLength[i]);
+  }
 }
 
 IDocumentShell* TSScanFeatureForm::DocumentShell() const {
@@ -397,6 +459,10 @@ void TSScanFeatureForm::WireSession() {
   s.OnLogError = [this](const std::string& line) {
     if (FAssemblyForm) FAssemblyForm->LogError(line, "TSScanFeatureForm");
   };
+  s.OnControlsChanged = [this] { WriteControls(); };
+  s.OnIterationLabel = [this](const std::string& text) { LabelASIterations->setText(QString::fromStdString(text)); };
+  s.OnAdaptiveCalculation = [this](bool starting) { AdaptiveCalculation(starting); };
+  s.OnPlannedView = [this](int32_t index) { ShowPlannedView(index); };
 }
 
 void TSScanFeatureForm::ShowState() {

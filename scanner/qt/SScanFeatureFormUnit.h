@@ -9,6 +9,9 @@
 #include <QObject>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "foundation/math/wyMath3DTypes.h"
 
 #include "features/qt/SFeatureFormUnit.h"
 #include "scanner/scan/ScanSessionUnit.h"
@@ -20,6 +23,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
+class TCamera;
+class TObjectTransform;
 class QSocketNotifier;
 class QTimer;
 class TPBNumEdit;
@@ -51,6 +57,8 @@ class TSScanFeatureForm : public TSFeatureForm {
     FSession->Controls.DieCutOffHeight = cutOffHeight;
     FSession->Controls.DieInlay = inlay;
   }
+  // The scan settings' camera type (0 "Jai" ... 5 "Scorpion").
+  void SetCameraType(int32_t type) { FSession->Controls.CameraType = type; }
 
   // Starts a scan while the start flag is set.
   void Rebuild() override;
@@ -65,6 +73,26 @@ class TSScanFeatureForm : public TSFeatureForm {
   void ChBoxVisualHQPtsClick();
   void ChBoxRemovePtsWithLowQualClick();
   void CheckBoxMultipleScanningClick();
+  // "Motion Planning 2": the planned view of "Hole number:" and its
+  // configuration of the evaluation box.
+  void EditHoleNumberChange();
+  void RadioButtonCamViewClick();
+  // "Save Facet Model": the planner's working model as binary STL.
+  void ButtonSaveMPClick();
+  void SaveFacetModel(const std::string& fileName);
+  void TC1Change(int index);
+  // The labels of planned view Index (nothing outside the plan).
+  void ShowPlannedView(int32_t index);
+  // With "Show model": the cone of rays from the configuration's first
+  // camera (or laser, as the radio buttons choose) to the hole's rim, and
+  // the view's model put where the scanner holds it for the configuration.
+  void ShowEvaluation();
+  void ShowScanPosition();
+  // The facet model while "Show model" is on, and the view cone.
+  void OpenGLDraw(int32_t pass) override;
+  // The cone's apex, then the rim points its rays end on, in object
+  // coordinates; empty when none is shown.
+  const std::vector<TVector3f>& ViewCone() const { return FCone; }
 
   TScanSession& Session() { return *FSession; }
   // The place of the form's document window in the main window's table, as
@@ -132,6 +160,15 @@ class TSScanFeatureForm : public TSFeatureForm {
   QWidget* PanelMotionPlanning2 = nullptr;
   TPBSpinEdit* EditHoleNumber = nullptr;
   TPBSpinEdit* editEval = nullptr;
+  QLabel* LabelMPLinear = nullptr;
+  QLabel* LabelMPCriterion = nullptr;
+  QLabel* LabelMPRotation = nullptr;
+  QLabel* LabelMPSwing = nullptr;
+  QLabel* LabelMPVisibility = nullptr;
+  QLabel* LabelMPLength = nullptr;
+  QRadioButton* RadioButtonCamView = nullptr;
+  QRadioButton* RadioButtonLaserView = nullptr;
+  QPushButton* ButtonSaveMP = nullptr;
   QTimer* Timer = nullptr;
   // The workflow panels: the skin's (ear impression, implant, pontic,
   // two-sided), the dental one and the scanner verification's; each has
@@ -168,6 +205,15 @@ class TSScanFeatureForm : public TSFeatureForm {
   // The planner's visibility judge draws in the view of the form's document
   // (of the left impression's in a two-sided scan).
   void PointVisibilityCalculator();
+  // The session's changes of the controls back into them.
+  void WriteControls();
+  // Around a planner pass: the view's camera and transform kept and put
+  // back.
+  void AdaptiveCalculation(bool starting);
+  // The planned view of "Hole number:" and its chosen configuration; null
+  // outside the plan.
+  TkuMotion* ChosenView() const;
+  const TkuEvalOcclusion* ChosenConfiguration() const;
 
   std::unique_ptr<TScanSession> FSession;
   int32_t FDocumentIndex = -1;
@@ -177,6 +223,9 @@ class TSScanFeatureForm : public TSFeatureForm {
   int FWatchedHandle = -1;
   uint64_t FWatchedConnection = 0;
   bool FHandlingSocket = false;
+  std::vector<TVector3f> FCone;
+  std::unique_ptr<TCamera> FSavedCamera;
+  std::unique_ptr<TObjectTransform> FSavedTransform;
 };
 
 // The scan form's class for the document's factory and its feature-tree

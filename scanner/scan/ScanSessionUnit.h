@@ -7,10 +7,13 @@
 // controls into Controls, drives the socket's readiness into the socket and
 // shows what the events report; tests drive the same object headless.
 //
-// Adaptive passes (the motion planner's Execute) are not part of this build:
-// RunAdaptiveIteration answers 1, so every scan ends after its first
-// scan-finished message.
+// With "Motion Planning" on, every scan-finished message runs the motion
+// planner on the points so far (RunAdaptiveIteration) and sends its
+// sequence as the next scan, until nothing is left to scan or the maximum
+// of passes is reached. The planned views of the pass being scanned learn
+// from the point batches where the server really scanned them.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -44,6 +47,28 @@ struct TScanControls {
   bool CheckBoxMotionPlanning = false;
   std::string EditMaxIterations = "4";
   bool CheckBoxShowFacetModel = false;
+  // "Motion Planning 1": image bounding boxes, the linear speed of a pass,
+  // the cameras and lasers the planner may use, "Split holes", "Largest
+  // hole:" (0 "Normal", 1 "Skip", 2 "Cut"), "Selection", "Stereo", and the
+  // shortest hole kept in the first, second, third and later passes (plain
+  // and along the bottom plane).
+  bool CheckBoxImageBoundingBox = true;
+  double SpinLinearSpeed = 100.0;
+  bool CheckBoxCamera0 = true;
+  bool CheckBoxCamera1 = true;
+  bool CheckBoxCamera3 = true;
+  bool CheckBoxCamera4 = true;
+  bool CheckBoxLaser0 = true;
+  bool CheckBoxLaser1 = true;
+  bool ChBoxSplitHoles = true;
+  int32_t ComboBoxHandleLargestHole = 2;
+  bool CheckBoxSelection = false;
+  bool CheckBoxStereo = false;
+  std::array<double, 4> SpinMinBoundaryLength{5.0, 15.0, 25.0, 9999.0};
+  std::array<double, 4> SpinMinPlaneBoundaryLength{5.0, 5.0, 5.0, 5.0};
+  // The scan settings' camera type (0 "Jai" ... 5 "Scorpion"): where the
+  // planner's script starts grabbing.
+  int32_t CameraType = 3;
   // "Vis. points with qual. =>" and its list index (0 ALL ... 5 NONE).
   bool ChBoxVisualHQPts = false;
   int32_t ComboBoxVisualHQPts = 4;
@@ -112,6 +137,15 @@ class TScanSession {
   std::function<void(std::exception_ptr)> OnHandlerException;
   // Failures that are logged, not shown.
   std::function<void(const std::string&)> OnLogError;
+  // Around a planner pass (true before, false after, also after a failure):
+  // the form keeps the document from drawing and puts its view back.
+  std::function<void(bool)> OnAdaptiveCalculation;
+  // The "AS iterations : %d" label.
+  std::function<void(const std::string&)> OnIterationLabel;
+  // The session changed Controls (the scanner's set-up resets boxes).
+  std::function<void()> OnControlsChanged;
+  // Planned view Index of the pass being scanned was reached by the scan.
+  std::function<void(int32_t)> OnPlannedView;
 
   // ---- Operations
   void SetOutputModel(TSysModel* model) { FOutputModel = model; }
@@ -182,6 +216,16 @@ class TScanSession {
   bool GetContinueAfterCalibration() const { return FContinueAfterCalibration; }
   // The scan names of the scanner type codes (0, 1, 4), "Unknown" else.
   static std::string ScannerKindText(uint8_t code);
+  // The planner's working model: the points scanned so far, meshed by its
+  // passes.
+  TSysModel& FacetModel() { return *FFacetModel; }
+  TSysModel& AccumulatedModel() { return *FAccumulated; }
+  // The planned view being scanned, or null when the hole index lies
+  // outside the planner's plan.
+  TkuMotion* PlannedView(int32_t index);
+  // The point file of adaptive pass Iteration beside the output file:
+  // its name without extension, "MP", the pass and ".pta".
+  static std::string AdaptivePointFileName(const std::string& outputFile, int32_t iteration);
 
  private:
   void Status(const std::string& text);
@@ -192,6 +236,11 @@ class TScanSession {
   void SocketError(TErrorEvent kind, int& errorCode);
   void Dispatch(uint8_t result);
   int32_t QualityThreshold(int32_t index) const;
+  // The planner's settings for the next pass, from the controls and the
+  // scanner.
+  void SetUpPlanner();
+  // A batch of a planned view: its actual axis positions.
+  void TrackPlannedView(float rotation, float linear);
   bool InEdition(uint8_t edition) const;
 
   TTcpClientSocket FSocket;

@@ -82,8 +82,8 @@ void TScanSession::HandleScanPoints(uint8_t type) {
     Status(Format("Points scanned: %d", {shown->Vertices.Count}));
   } else {
     Status(Format("Points scanned: %d", {FAccumulated->Vertices.Count + FPointCloud->Vertices.Count}));
-    // The planned views that a batch's positions are written into come with
-    // the adaptive passes; here only the last position and time are kept.
+    if (iterations >= 1 && count > 0 && type == 26 && std::fabs(axes.X - FLastRotation) > 0.001f)
+      TrackPlannedView(axes.X, axes.Y);
     if (count > 0) {
       FLastLinear = axes.Y;
       FLastBatchTime = static_cast<int64_t>(
@@ -109,17 +109,6 @@ void TScanSession::HandleScanFinished(uint8_t /*type*/) {
     throw;
   }
   RestoreAcceleration();
-}
-
-void TScanSession::ContinueAfterScan() {
-  const int32_t result = RunAdaptiveIteration();
-  if (result != 0) FinishScan(result);
-}
-
-int32_t TScanSession::RunAdaptiveIteration() {
-  // Without the planner's passes in this build there is never a further
-  // iteration, whatever "Motion Planning" says.
-  return 1;
 }
 
 void TScanSession::FinishScan(int32_t /*result*/) {

@@ -160,7 +160,9 @@ std::vector<std::string> TSkinFormsQt::AppliedScanSettingsPages(TObject* scanSet
 void TSkinFormsQt::LinkScanSettings(TObject* scanForm, TObject* scanSettings) {
   auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
   auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(scanSettings);
-  if (scan && settings) scan->SetApplicationType(settings->GetApplicationType());
+  if (!scan || !settings) return;
+  scan->SetApplicationType(settings->GetApplicationType());
+  scan->SetCameraType(settings->GetCameraType());
 }
 
 int32_t TSkinFormsQt::ScanState(TObject* scanForm) const {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/kuUtilUnit.h"
@@ -380,8 +381,10 @@ bool CgalSelfIntersects(TSysModel& m) {
 
 // A Catmull-Rom tube of diameter 4 round a corner that bends far tighter
 // than its radius (or, Gentle, one that bends wider); answers the search
-// angle after the run.
-float BentTube(TSysModel& out, TqeSplineCylinderIntersectionLevel Level, float Angle = 20, bool Gentle = false) {
+// angle after the run, and the counts of its crossing and ring-move
+// diagnostics in Diagnostics when given.
+float BentTube(TSysModel& out, TqeSplineCylinderIntersectionLevel Level, float Angle = 20, bool Gentle = false,
+               std::pair<size_t, size_t>* Diagnostics = nullptr) {
   TPoints tight({{0, 0, 0}, {10, 0, 0}, {11, 1, 0}, {11, 11, 0}});
   TPoints gentle({{0, 0, 0}, {10, 0, 0}, {20, 10, 0}, {20, 20, 0}});
   TPoints& control = Gentle ? gentle : tight;
@@ -393,6 +396,7 @@ float BentTube(TSysModel& out, TqeSplineCylinderIntersectionLevel Level, float A
   for (int i = 0; i < control.List.Count(); ++i) tube.ControlPoints.Add(control.List.Get(i));
   EXPECT_EQ(tube.Execute(), 0) << tube.MessageText;
   tube.ControlPoints.Clear();
+  if (Diagnostics) *Diagnostics = {tube.Crossings.size(), tube.RingMoves.size()};
   return tube.MinimumSearchAngle;
 }
 
@@ -404,7 +408,11 @@ TEST(CircularSplineTube, SelfIntersectionReductionUnfoldsATightBend) {
   for (const auto level : {stCylSelfIntersectAverage, stCylSelfIntersectAll}) {
     SCOPED_TRACE(level == stCylSelfIntersectAll ? "all" : "average");
     TSysModel out;
-    BentTube(out, level);
+    std::pair<size_t, size_t> diagnostics;
+    BentTube(out, level, 20, false, &diagnostics);
+    // The crossings found and the rings moved are kept for drawing.
+    EXPECT_GT(diagnostics.first, 0u);
+    EXPECT_GT(diagnostics.second, 0u);
     EXPECT_EQ(out.Vertices.Count, plain.Vertices.Count);
     EXPECT_FALSE(CgalSelfIntersects(out));
     solidfix::ExpectClosedSolid(out, 1, "reduced");
@@ -427,7 +435,9 @@ TEST(CircularSplineTube, SearchAngleIsClampedAndAWideBendIsLeftAlone) {
   EXPECT_EQ(BentTube(none, stCylSelfIntersectNone, 120), 120) << "only the reduction clamps it";
   TSysModel plain, reduced;
   BentTube(plain, stCylSelfIntersectNone, 20, /*Gentle=*/true);
-  BentTube(reduced, stCylSelfIntersectAll, 20, /*Gentle=*/true);
+  std::pair<size_t, size_t> diagnostics{1, 1};
+  BentTube(reduced, stCylSelfIntersectAll, 20, /*Gentle=*/true, &diagnostics);
+  EXPECT_EQ(diagnostics, (std::pair<size_t, size_t>{0, 0}));
   ASSERT_EQ(plain.Vertices.Count, reduced.Vertices.Count);
   const TSysVertex* b = reduced.Vertices.First;
   for (const TSysVertex* a : plain.Vertices) {

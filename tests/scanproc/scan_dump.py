@@ -5,12 +5,13 @@ quality acquisition-byte counter step rotation linear swing head-x head-y
 head-z, into WORKDIR/points.txt, and the calibration document into
 WORKDIR/Calibration.xml.
 
-usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--mesh FILE.stl] [--calibration-only]
-                    [--views N] [SIMULATOR OPTIONS...]
+usage: scan_dump.py SIMULATOR WORKDIR RADIUS NOISE [--bumpy] [--box X,Y,Z] [--mesh FILE.stl]
+                    [--calibration-only] [--views N] [SIMULATOR OPTIONS...]
 
 --bumpy scans a sphere with bulges of up to 20 % of its radius instead (no
-symmetry, so that every view's pose is fixed by its overlaps); --mesh scans
-the given STL file instead of a sphere (RADIUS is then not used);
+symmetry, so that every view's pose is fixed by its overlaps); --box scans a
+block of those sides centred on the origin (a gauge block) and --mesh the
+given STL file instead of a sphere (RADIUS is then not used);
 --calibration-only writes the calibration document and scans nothing;
 --views N turns the table to N views 360 / N degrees apart instead of the
 prescan's eight; the further options go to the simulator (pose errors, for
@@ -56,6 +57,10 @@ def main():
     bumpy = bool(extra) and extra[0] == "--bumpy"
     if bumpy:
         extra = extra[1:]
+    box = None
+    if len(extra) >= 2 and extra[0] == "--box":
+        box = [float(side) for side in extra[1].split(",")]
+        extra = extra[2:]
     mesh_file = None
     if len(extra) >= 2 and extra[0] == "--mesh":
         mesh_file = extra[1]
@@ -70,6 +75,12 @@ def main():
     os.makedirs(work, exist_ok=True)
     if mesh_file:
         stl = mesh_file
+    elif box:
+        mesh = o3d.geometry.TriangleMesh.create_box(width=box[0], height=box[1], depth=box[2])
+        mesh.translate((-box[0] / 2, -box[1] / 2, -box[2] / 2))
+        mesh.compute_triangle_normals()
+        stl = os.path.join(work, "box.stl")
+        o3d.io.write_triangle_mesh(stl, mesh)
     else:
         mesh = o3d.geometry.TriangleMesh.create_sphere(radius=radius, resolution=120 if bumpy else 60)
         if bumpy:

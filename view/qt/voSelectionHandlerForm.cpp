@@ -1,5 +1,7 @@
 #include "view/qt/voSelectionHandlerForm.h"
 
+#include <vector>
+
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "view/qt/voToolbar97.h"
 
@@ -62,4 +64,17 @@ TvoSelectionHandlerForm::TvoSelectionHandlerForm(QWidget* parent) : QMainWindow(
   ToolbarOSelection->addSeparator();
   for (const TButtonSpec& spec : second) add(spec);
   ToolbarOSelection->addSeparator();
+
+  const std::vector<TvoToolbarButton97*> tools = {BtnOSelectionClosest, BtnOSelectionSpline, BtnOSelectionCircle,
+                                                  BtnOSelectionSquare,  BtnOSelectionTupe,   BtnOSelectionPaint,
+                                                  BtnOSelectionObject,  BtnOSelectionRim,    BtnOSelectionPlane};
+  for (TvoToolbarButton97* tool : tools) {
+    tool->setCheckable(true);
+    // One tool at a time, and none when the down one is clicked again.
+    connect(tool, &QAbstractButton::toggled, this, [tool, tools](bool down) {
+      if (!down) return;
+      for (TvoToolbarButton97* other : tools)
+        if (other != tool) other->setChecked(false);
+    });
+  }
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The base form of the main window and of the document-host form: it carries
 // the selection toolbar, whose handlers the selection tools bind at run time.
+// The drawing tools (closest, spline, circle, square, tube, paint, object,
+// rim, plane) stay down once clicked, one at a time, and come up when clicked
+// again; the other buttons act once.
 
 #include <QMainWindow>
 
 #include "platform/ObjectRoot.h"
 
+class QAbstractButton;
 class TvoToolbar97;
 class TvoToolbarButton97;
 
@@ -13,6 +17,10 @@ class TvoSelectionHandlerForm : public QMainWindow, public TObject {
   Q_OBJECT
  public:
   explicit TvoSelectionHandlerForm(QWidget* parent = nullptr);
+
+  // The button that switches the views between perspective and parallel
+  // projection; none in the base.
+  virtual QAbstractButton* PerspectiveButton() const { return nullptr; }
 
   TvoToolbar97* ToolbarOSelection = nullptr;
   TvoToolbarButton97* BtnOSelectionClosest = nullptr;

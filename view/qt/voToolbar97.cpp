@@ -159,3 +159,21 @@ void TvoToolbar97::showEvent(QShowEvent* event) {
   for (int i = 1; i <= 16; ++i)
     if (OpenMessageChannel(base + (i == 1 ? std::string() : "-" + std::to_string(i)) + ".sock")) return;
 }
+
+void SetToolbarButtonVisible(QToolButton* button, bool visible) {
+  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+  if (bar == nullptr) {
+    button->setVisible(visible);
+    return;
+  }
+  for (QAction* action : bar->actions())
+    if (bar->widgetForAction(action) == button) action->setVisible(visible);
+}
+
+bool ToolbarButtonVisible(const QToolButton* button) {
+  auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+  if (bar == nullptr) return button->isVisibleTo(button->parentWidget());
+  for (QAction* action : bar->actions())
+    if (bar->widgetForAction(action) == button) return action->isVisible();
+  return false;
+}

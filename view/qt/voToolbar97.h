@@ -24,6 +24,11 @@ inline constexpr uint32_t kToolbarChildHint = kUserMessage + 3;
 
 enum class TButtonDisplayMode { dmBoth, dmGlyphOnly, dmTextOnly };
 
+// A widget on a toolbar shows and hides through its toolbar action; a
+// button elsewhere directly.
+void SetToolbarButtonVisible(QToolButton* button, bool visible);
+bool ToolbarButtonVisible(const QToolButton* button);
+
 // The accelerator of a caption: the character after a single '&'; a null
 // character when there is none.
 QChar CaptionAccelerator(const QString& caption);

@@ -7,9 +7,10 @@ add_dependencies(editing_tests cgal_clip)
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
-# placed by real X input, and the small, analysis and texture feature
-# objects. Registered once the whole project has been
-# read, since the program is made after the tests.
+# placed by real X input, the small, analysis and texture feature objects,
+# the transform form turned by a real Ctrl drag, and the sketch and small
+# operation forms. Registered once the whole project has been read, since the
+# program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -25,7 +26,8 @@ function(_wb_add_editing_end_to_end_tests)
   endif()
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
-                        "SmallFeaturesEndToEnd small_features_e2e.py 900")
+                        "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
+                        "SketchFormsEndToEnd sketch_forms_e2e.py 600")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)
@@ -57,3 +59,12 @@ function(_wb_editing_needs_cgal_tools)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_editing_needs_cgal_tools)
+
+# The plane-intersection sketch tests compare sections with the tools
+# tests' CGAL slicer.
+function(_wb_editing_needs_cgal_slice)
+  if(TARGET cgal_slice)
+    add_dependencies(editing_tests cgal_slice)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_editing_needs_cgal_slice)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <memory>
@@ -8,9 +9,11 @@
 #include <vector>
 
 #include "features/AssyFormUnit.h"
+#include "features/DocumentViewHooks.h"
 #include "features/FeatureMenu.h"
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
+#include "features/SelectionHandlerBox.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "features/qt/PFeatureFormUnit.h"
@@ -309,6 +312,132 @@ TEST_F(OlderForms, NumericFieldsEvaluateAndTravelThroughTreeFileAndDefaults) {
   defaults.ApplyToTreeByName(doc.GetRootItem());
   EXPECT_EQ(reduce->EditDistance->GetValue(), 6);
   EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+}
+
+// A selection handler box that records what its host asks of it.
+class TRecordingHandlerBox : public QGroupBox, public ISelectionHandlerBox {
+ public:
+  explicit TRecordingHandlerBox(QWidget* parent) : QGroupBox(parent) { setObjectName("voSelectionHandlerComponentA1"); }
+  void SelectionToolbarClick(const std::string& name) override { log.push_back("toolbar " + name); }
+  void WriteStreamBlock(TStream& stream) override { stream.WriteBuffer("LIST", 4); }
+  void ReadStreamBlock(TStream& block) override {
+    char bytes[4] = {};
+    block.ReadBuffer(bytes, 4);
+    log.push_back(std::string("read ") + std::string(bytes, 4));
+  }
+  void SetSelectionDocument(TAssemblyForm* d) override { document = d; }
+  TSysModel* GetSelectionIModel() const override { return input; }
+  void SetSelectionIModel(TSysModel* m) override { input = m; }
+  TSysModel* GetSelectionOModel() const override { return output; }
+  void SetSelectionOModel(TSysModel* m) override { output = m; }
+  bool SelectionOutDated() const override { return outDated; }
+  bool SelectionBoxVisible() const override { return isVisible(); }
+  void SelectionMouseDown(TMouseButton, TShiftState, int32_t x, int32_t) override {
+    log.push_back("down " + std::to_string(x));
+  }
+  void SelectionMouseMove(TShiftState, int32_t x, int32_t) override { log.push_back("move " + std::to_string(x)); }
+  void SelectionMouseUp(TMouseButton, TShiftState, int32_t x, int32_t) override {
+    log.push_back("up " + std::to_string(x));
+  }
+  void DrawSelection(bool transparent) override { log.push_back(transparent ? "draw 1" : "draw 0"); }
+  void ClearInteractiveSelection() override { log.push_back("clear"); }
+  int32_t RebuildSelection() override {
+    log.push_back("rebuild");
+    // What the host bound: the list replays from the input.
+    if (input && output && input != output) output->Assign(*input);
+    outDated = false;
+    return 0;
+  }
+  TAssemblyForm* document = nullptr;
+  TSysModel* input = nullptr;
+  TSysModel* output = nullptr;
+  bool outDated = false;
+  std::vector<std::string> log;
+};
+
+class TToolbarShell : public IDocumentShell {
+ public:
+  void SetSelectionToolbarVisible(bool visible) override { shown.push_back(visible); }
+  std::vector<bool> shown;
+};
+
+TEST_F(OlderForms, AnOperationFormBindsItsSelectionBoxAndHandsItTheView) {
+  source->Rebuild();
+  TToolbarShell shell;
+  doc.Shell = &shell;
+  auto* box = new TRecordingHandlerBox(reduce->PanelSettings);
+  auto* second = new TRecordingHandlerBox(smooth->PanelSettings);
+  doc.EditItem(reduce->GetTreeItem());
+  EXPECT_EQ(box->document, &doc);
+  EXPECT_EQ(box->input, doc.GetItemModel(model1));
+  EXPECT_EQ(box->output, reduce->GetOutputModel());
+  ASSERT_GE(box->log.size(), 2u);
+  EXPECT_EQ(box->log[box->log.size() - 2], "clear");
+  EXPECT_EQ(box->log.back(), "rebuild");
+  EXPECT_EQ(shell.shown, std::vector<bool>{true});
+
+  box->log.clear();
+  doc.GLWinMouseDown(mbLeft, TShiftState{}, 5, 6);
+  EXPECT_FALSE(reduce->UserMouseMove(TShiftState{}, 7, 8));
+  doc.GLWinMouseUp(mbLeft, TShiftState{}, 9, 6);
+  reduce->OpenGLDraw(0);
+  reduce->OpenGLDraw(1);
+  EXPECT_EQ(box->log, (std::vector<std::string>{"down 5", "move 7", "up 9", "draw 0", "draw 1"}));
+
+  // OK with Apply off rebuilds only for a list not applied yet.
+  reduce->BtnApply->setEnabled(false);
+  reduce->BtnOK->click();
+  EXPECT_EQ(reduce->rebuilds, 0);
+  EXPECT_EQ(shell.shown, (std::vector<bool>{true, false}));
+  doc.EditItem(reduce->GetTreeItem());
+  reduce->BtnApply->setEnabled(false);
+  box->outDated = true;
+  reduce->BtnOK->click();
+  EXPECT_EQ(reduce->rebuilds, 1);
+
+  // The second operation's box reads the private copy while the form
+  // shows, and keeps no pointer to it after.
+  doc.EditItem(smooth->GetTreeItem());
+  ASSERT_TRUE(smooth->OwnsInput());
+  EXPECT_EQ(second->input, smooth->GetInputModel());
+  smooth->BtnCancel->click();
+  EXPECT_EQ(second->input, nullptr);
+
+  // Its list travels in the form's stream as a block of its own.
+  TMemoryStream stream;
+  WriteComponentState(*reduce, stream);
+  stream.SetPosition(0);
+  ReadComponentState(*reduce, stream);
+  EXPECT_EQ(box->log.back(), "read LIST");
+  doc.Shell = nullptr;
+}
+
+TEST_F(OlderForms, ASourceFormsSelectionBoxWorksOnACopyOfItsModelAndTakesInputOnlyWhenShown) {
+  source->Rebuild();
+  TSysModel* model = doc.GetItemModel(model1);
+  for (TSysVertex* v : model->Vertices) v->Flags |= 1;
+  TToolbarShell shell;
+  doc.Shell = &shell;
+  auto* box = new TRecordingHandlerBox(source->PanelSettings);
+  doc.EditItem(source->GetTreeItem());
+  EXPECT_EQ(box->output, model);
+  ASSERT_NE(box->input, nullptr);
+  EXPECT_NE(box->input, model);
+  EXPECT_EQ(box->input->Vertices.Count, model->Vertices.Count);
+  for (const TSysVertex* v : model->Vertices) EXPECT_EQ(v->Flags & 1, 0u);  // the marks were cleared
+  EXPECT_EQ(shell.shown, std::vector<bool>{false});
+  box->log.clear();
+  box->hide();
+  doc.GLWinMouseDown(mbLeft, TShiftState{}, 5, 6);
+  EXPECT_TRUE(box->log.empty());
+  box->show();
+  doc.GLWinMouseDown(mbLeft, TShiftState{}, 5, 6);
+  EXPECT_EQ(box->log, std::vector<std::string>{"down 5"});
+  // A rebuild drops the copy: the list replays onto the model in place.
+  source->BeginRebuild(4);
+  EXPECT_EQ(box->input, nullptr);
+  source->BtnCancel->click();
+  doc.Shell = nullptr;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(ScanForm, ControlsPagesAndDefaults) {
     ASSERT_NE(control, nullptr) << name;
     EXPECT_EQ(ControlText(control), text) << name;
   }
-  EXPECT_FALSE(form->CheckBoxMotionPlanning->isEnabled());
+  EXPECT_TRUE(form->CheckBoxMotionPlanning->isEnabled());
   EXPECT_EQ(form->ComboBoxVisualHQPts->currentText(), "DUAL_CAMERAS");
   EXPECT_EQ(form->ComboBoxRemovePtsWithLowQual->currentText(), "NONE");
   EXPECT_EQ(form->ComboBoxHandleLargestHole->currentText(), "Cut");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -13,12 +15,15 @@
 #include <numbers>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/curves/VeDataPermUnit.h"
 #include "platform/MessageSink.h"
+#include "scanner/ScanSessionSupport.h"
+#include "scanner/planning/PlanningFixtures.h"
 #include "scanner/scan/ScanSessionUnit.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "support/ScanServerPeers.h"
@@ -26,6 +31,8 @@
 
 namespace {
 
+using sessiontest::Pump;
+using sessiontest::ReadFile;
 using testsupport::TBareScanServer;
 using testsupport::TMessageBytes;
 using testsupport::TScanServerSimulator;
@@ -50,35 +57,7 @@ void WriteSphere(const std::string& name, double r, double y) {
       if (i > 0) facets.push_back({a, d, b});
       if (i < rings - 1) facets.push_back({b, d, c});
     }
-  std::ofstream out(name, std::ios::binary);
-  char header[80] = {};
-  out.write(header, 80);
-  const uint32_t count = static_cast<uint32_t>(facets.size());
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  for (const auto& f : facets) {
-    const float normal[3] = {0, 0, 0};
-    out.write(reinterpret_cast<const char*>(normal), 12);
-    for (const auto& p : f) out.write(reinterpret_cast<const char*>(p.data()), 12);
-    out.write("\0\0", 2);
-  }
-}
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs the session's socket until Done or the time is up; false on time-out.
-// The wait is long because a whole simulated scan under the sanitizers takes
-// minutes on a loaded machine; a hang still fails within the test's limit.
-bool Pump(TScanSession& session, const std::function<bool()>& done, int seconds = 600) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!session.Socket().Active()) return done();
-    session.Socket().Poll(20);
-  }
-  return true;
+  plantest::WriteStl(name, facets);
 }
 
 // What a scan asks of its workflow, with the answers a test gives.
@@ -255,14 +234,14 @@ TEST_F(ScanSessionTest, UserStopSendsStopThenStandbyAndStaysStopped) {
   EXPECT_TRUE(workflow.Called("GoToStep 3"));
   EXPECT_FALSE(workflow.Called("ClearScanModels"));  // kind 1 leaves the tree alone
   // The simulator got the stop, then the standby script.
+  // The socket is closed by now, so the log is read until the simulator has
+  // written the standby line (it writes after it has read the script).
   std::string logText;
-  ASSERT_TRUE(Pump(
-      session_,
-      [&] {
-        logText = ReadFile(log);
-        return logText.find("Standby.txt") != std::string::npos;
-      },
-      10));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((logText = ReadFile(log)).find("Standby.txt") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(logText.find("Standby.txt"), std::string::npos);
   const size_t stop = logText.find("received type 7");
   ASSERT_NE(stop, std::string::npos);
   EXPECT_GT(logText.find("include server\\settings\\Standby.txt"), stop);
@@ -591,6 +570,106 @@ TEST_F(BareServerScanTest, UnknownApplicationTypeFailsAfterTheScan) {
   ASSERT_EQ(failures_.size(), 1u);
   EXPECT_EQ(failures_[0], "Can not rebuild tree after scanning. Unknown scan type.");
   EXPECT_TRUE(GlobalBaseProperty().UseAcceleration);
+}
+
+// The planner's set-up by the scanner's type code before a pass (only the
+// cameras and lasers the calibration has: the simulator's 0 and 1), and a
+// pass that fails on a handful of points: its message, and the scan ends.
+TEST_F(ScanSessionTest, AdaptivePassSetUpByScannerType) {
+  std::string calibration;
+  {
+    std::ifstream in(plantest::SharedSimulatorCalibrationFile(), std::ios::binary);
+    calibration.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  using TFlags6 = std::array<bool, 6>;
+  using TFlags3 = std::array<bool, 3>;
+  struct TCase {
+    uint8_t Code;
+    TFlags6 Cameras;
+    TFlags3 Lasers, Axes;
+    int32_t AxisCount;
+    uint8_t Bottom, LargestHole;
+    bool SkipBottom;
+  };
+  const TCase cases[] = {
+      {0, {true, true, false, false, false, false}, {true, true, false}, {true, false, false}, 2, 0, 1, false},
+      {1, {true, true, false, false, false, false}, {true, false, false}, {true, false, true}, 3, 1, 2, false},
+      {4, {true, false, false, false, false, false}, {true, false, false}, {true, false, true}, 3, 1, 0, false},
+      {5, {true, false, false, false, false, false}, {true, false, false}, {true, false, true}, 3, 1, 0, true},
+      // Another code keeps the planner's own values.
+      {9, {true, true, false, true, true, false}, {true, true, false}, {true, false, false}, 3, 0, 1, false},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(static_cast<int>(t.Code));
+    TBareScanServer server;
+    TSysModel output;
+    TScanSession session;
+    std::vector<std::string> statuses;
+    session.OnStatus = [&](const std::string& text) { statuses.push_back(text); };
+    int32_t controlsChanged = 0;
+    session.OnControlsChanged = [&] { ++controlsChanged; };
+    session.SetOutputModel(&output);
+    TScanControls& c = session.Controls;
+    c.Edit_IPaddress = "127.0.0.1";
+    c.Port = server.Port;
+    c.CheckBoxMotionPlanning = true;
+    c.ComboBoxHandleLargestHole = 1;
+    c.SpinMinBoundaryLength = {1, 2, 3, 4};
+    c.SpinLinearSpeed = 42;
+    c.Edit_OutputFile = dir_.File("few.pta");
+    session.Start();
+    ASSERT_TRUE(server.Accept(5000));
+    ASSERT_TRUE(Pump(
+        session, [&] { return session.GetScanState() == 4; }, 10));
+    const auto deliver = [&](const TMessageBytes& m) {
+      server.Write(m.Bytes);
+      for (int i = 0; i < 20 && session.Socket().Active(); ++i) session.Socket().Poll(10);
+    };
+    deliver(ScannerInfo(25, t.Code, 3, 1000, "3.4.4"));
+    deliver(TextMessage(20, calibration));
+    ASSERT_TRUE(session.Planner().GetValidCalibration());
+    deliver(Points(26, {{1, 1, 1, 30, 3}, {2, 1, 1, 30, 3}, {1, 2, 1, 30, 3}}, 0, 1));
+    messages_.Clear();
+    deliver(Finished());
+    ASSERT_TRUE(Pump(
+        session, [&] { return session.GetScanState() == 5; }, 10));
+    const TkuMotionPlanningComponentA& p = session.Planner();
+    EXPECT_EQ(p.CameraEnabled, t.Cameras);
+    EXPECT_EQ(p.LaserEnabled, t.Lasers);
+    EXPECT_EQ(p.AxisEnabled, t.Axes);
+    EXPECT_EQ(p.AxisCount, t.AxisCount);
+    EXPECT_EQ(p.BottomEstimation, t.Bottom);
+    EXPECT_EQ(p.HandleLargestHole, t.LargestHole);
+    EXPECT_EQ(c.ComboBoxHandleLargestHole, t.LargestHole);
+    EXPECT_EQ(p.SkipBottomHoles, t.SkipBottom);
+    EXPECT_EQ(p.CheckVisibilityForRotationCentre, t.SkipBottom);
+    EXPECT_FLOAT_EQ(p.ScanSpeed, 42);
+    // A turntable scanner resets the boxes; the first pass's minimum is
+    // the first box as it then is.
+    EXPECT_EQ(c.SpinMinBoundaryLength[0], t.Code == 0 ? 5.0 : 1.0);
+    EXPECT_FLOAT_EQ(p.MinBoundaryLength, static_cast<float>(c.SpinMinBoundaryLength[0]));
+    EXPECT_EQ(c.SpinLinearSpeed, t.Code == 0 ? 100.0 : 42.0);
+    EXPECT_EQ(controlsChanged > 0, t.Code == 0 || t.Code == 1 || t.Code == 4 || t.Code == 5);
+    // The pass found too little to mesh: nothing was sent but the standby.
+    EXPECT_EQ(messages_.LastText(), "Adaptive scanning failed");
+    EXPECT_NE(std::find_if(statuses.begin(), statuses.end(),
+                           [](const std::string& s) { return s.rfind("Adaptive scanning failed(", 0) == 0; }),
+              statuses.end());
+    EXPECT_EQ(p.GetIterations(), 0);
+    EXPECT_TRUE(std::ifstream(dir_.File("fewMP0.pta")).good());
+  }
+}
+
+// The passes' point files beside the output file, named from the file
+// name without its extension, whatever dots the folders have.
+TEST(AdaptivePointFiles, NamedFromTheOutputFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/data/.scans/ear.pta", "/data/.scans/earMP0.pta"},
+      {"c:\\scans.2024\\left.ear.pta", "c:\\scans.2024\\left.earMP0.pta"},
+      {"/data/v1.2/scan", "/data/v1.2/scanMP0.pta"},
+  };
+  for (const auto& [output, file] : cases) EXPECT_EQ(TScanSession::AdaptivePointFileName(output, 0), file) << output;
+  EXPECT_EQ(TScanSession::AdaptivePointFileName("scan.pta", 12), "scanMP12.pta");
 }
 
 // What the workflow is asked after a scan, by application type.

@@ -1,7 +1,8 @@
 // The motion planner on a real prescan: our scan-server simulator scans a
 // cup lying on its side (its opening towards +x) in the eight turntable
-// views, the points are thinned and meshed as the planner's triangulation
-// does it, and every hole of the mesh gets its motion. Judged by rendering
+// views, the points are thinned and meshed by the planner's triangulation
+// (with a selection handler's list replayed onto the mesh),
+// and every hole of the mesh gets its motion. Judged by rendering
 // in an off-screen view, each motion's best configuration must look into
 // its hole: more than half of the hole's rim seen and lit by ray casting.
 
@@ -15,14 +16,12 @@
 #include <numeric>
 #include <vector>
 
+#include "features/SelectionHandlerBox.h"
 #include "foundation/math/wyMath3DUnit.h"
-#include "meshops/wyReduceComponentA.h"
-#include "meshops/wyTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "scanner/planning/PlanningFixtures.h"
 #include "scanner/planning/kuMotionPlanningComponentA.h"
 #include "scanproc/SimulatorScanFixtures.h"
-#include "scanproc/ijReduceComponentA.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -33,59 +32,39 @@
 
 namespace {
 
-using TTriangle = std::array<std::array<float, 3>, 3>;
+using plantest::Cup;
+using plantest::WriteStl;
 
-// A thick-walled cup, a solid of revolution about Y (outer radius 12,
-// inner 9.5, floor 4 thick), laid on its side with the opening towards +x;
-// wound outwards.
-std::vector<TTriangle> Cup() {
-  // The profile (radius, height) from the outer bottom's centre round to the
-  // inner floor's centre, the solid on its left.
-  const std::vector<std::array<double, 2>> corners = {{0, -10}, {12, -10}, {12, 8}, {9.5, 8}, {9.5, -6}, {0, -6}};
-  std::vector<std::array<double, 2>> profile;
-  for (size_t k = 0; k + 1 < corners.size(); ++k) {
-    const int pieces = static_cast<int>(
-        std::ceil(std::hypot(corners[k + 1][0] - corners[k][0], corners[k + 1][1] - corners[k][1]) / 1.0));
-    for (int p = 0; p < pieces; ++p) {
-      const double t = static_cast<double>(p) / pieces;
-      profile.push_back({corners[k][0] + t * (corners[k + 1][0] - corners[k][0]),
-                         corners[k][1] + t * (corners[k + 1][1] - corners[k][1])});
+// A selection handler box that records its replays and marks the facets of
+// the cup's outer floor (x below -9) as its list would.
+class TFloorSelection : public ISelectionHandlerBox {
+ public:
+  void SelectionToolbarClick(const std::string&) override {}
+  void WriteStreamBlock(TStream&) override {}
+  void ReadStreamBlock(TStream&) override {}
+  void SetSelectionDocument(TAssemblyForm*) override {}
+  TSysModel* GetSelectionIModel() const override { return nullptr; }
+  void SetSelectionIModel(TSysModel*) override {}
+  TSysModel* GetSelectionOModel() const override { return model; }
+  void SetSelectionOModel(TSysModel* m) override { model = m; }
+  bool SelectionOutDated() const override { return false; }
+  bool SelectionBoxVisible() const override { return false; }
+  void SelectionMouseDown(TMouseButton, TShiftState, int32_t, int32_t) override {}
+  void SelectionMouseMove(TShiftState, int32_t, int32_t) override {}
+  void SelectionMouseUp(TMouseButton, TShiftState, int32_t, int32_t) override {}
+  void DrawSelection(bool) override {}
+  void ClearInteractiveSelection() override {}
+  int32_t RebuildSelection() override {
+    ++replays;
+    for (TSysFacet* f : model->Facets) {
+      markedBefore += (f->Flags & 1) != 0 ? 1 : 0;
+      if (f->Vertex[0]->X < -9) f->Flags |= 1;
     }
+    return 0;
   }
-  profile.push_back(corners.back());
-  constexpr int kSegments = 72;
-  const auto at = [&](size_t i, int j) {
-    const double a = 2 * std::numbers::pi * j / kSegments;
-    const double r = profile[i][0], y = profile[i][1];
-    // About Y, then turned -90 degrees about Z: (x, y, z) -> (y, -x, z).
-    const double x = r * std::cos(a), z = r * std::sin(a);
-    return std::array<float, 3>{static_cast<float>(y), static_cast<float>(-x), static_cast<float>(z)};
-  };
-  std::vector<TTriangle> t;
-  for (size_t i = 0; i + 1 < profile.size(); ++i)
-    for (int j = 0; j < kSegments; ++j) {
-      const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-      // On the axis a quad has only one of its triangles.
-      if (profile[i + 1][0] > 0) t.push_back({a, b, c});
-      if (profile[i][0] > 0) t.push_back({a, c, d});
-    }
-  return t;
-}
-
-void WriteStl(const std::string& name, const std::vector<TTriangle>& triangles) {
-  std::ofstream out(name, std::ios::binary);
-  const char header[80] = {};
-  out.write(header, 80);
-  const uint32_t count = static_cast<uint32_t>(triangles.size());
-  out.write(reinterpret_cast<const char*>(&count), 4);
-  for (const TTriangle& t : triangles) {
-    const float zero[3] = {0, 0, 0};
-    out.write(reinterpret_cast<const char*>(zero), 12);
-    for (const auto& p : t) out.write(reinterpret_cast<const char*>(p.data()), 12);
-    const uint16_t attribute = 0;
-    out.write(reinterpret_cast<const char*>(&attribute), 2);
-  }
-}
+  TSysModel* model = nullptr;
+  int32_t replays = 0, markedBefore = 0;
+};
 
 TEST(MotionPlanningPrescan, EveryMotionOfACupLooksIntoItsHole) {
   QtTestApp();
@@ -100,35 +79,30 @@ TEST(MotionPlanningPrescan, EveryMotionOfACupLooksIntoItsHole) {
   ASSERT_TRUE(scantest::LoadScanPoints(work + "/points.txt", scan)) << out;
   ASSERT_GT(scan.Vertices.Count, 5000) << out;
 
-  // Thinned and meshed as the planner does it for a point cloud.
-  TSysModel points, mesh;
-  TwyReduceComponentA reduce;
-  reduce.PointDistance = 0.5f;
-  reduce.MinClusterSize = 5;
-  reduce.IVertexList = &scan.Vertices;
-  reduce.OVertexList = &points.Vertices;
-  ASSERT_EQ(reduce.Execute(), 0) << reduce.GetMessageString();
-  TwyTriangulateComponentA triangulate;
-  triangulate.NeighbourRadius = 2;
-  triangulate.PenaltyDistMax = 6;
-  triangulate.MaxDistToVertex = 2;
-  triangulate.Dot1Dot2Min = 0.1f;
-  triangulate.Dot3Max = 0.99f;
-  triangulate.ScanNormalDotThreshold = -0.2f;
-  triangulate.PlanarFactor = 30;
-  triangulate.StartDirection = {0, -1, 0};
-  triangulate.UsePointQuality = false;
-  triangulate.UseScanNormals = true;
-  ASSERT_EQ(TriangulatePoints(0, &points, &mesh, -1, false, 0.3, false, true, triangulate), 0);
+  // Thinned and meshed by the planner's own step.
+  TSysModel mesh;
+  mesh.Assign(scan);
+  TkuMotionPlanningComponentA planner;
+  planner.Calibration().LoadFromFile(work + "/Calibration.xml");
+  planner.OModel = &mesh;
+  // With a selection, the handler's list is replayed onto the fresh mesh,
+  // whose facets carry no marks of their own then.
+  TFloorSelection selection;
+  planner.SelectionHandler = &selection;
+  planner.Selection = true;
+  planner.Triangulate();
   ASSERT_GT(mesh.Facets.Count, 1000);
+  EXPECT_EQ(selection.replays, 1);
+  EXPECT_EQ(selection.model, &mesh);
+  EXPECT_EQ(selection.markedBefore, 0);
+  planner.Selection = false;
+  planner.SelectionHandler = nullptr;
+  mesh.Facets.AndFlags(254);
   plantest::FindLoops(mesh);
 
   TOffscreenGLView doc(400, 400);
   TRenderer renderer;
   renderer.SetView(&doc.View());
-  TkuMotionPlanningComponentA planner;
-  planner.Calibration().LoadFromFile(work + "/Calibration.xml");
-  planner.OModel = &mesh;
   planner.ResetMotions();
   planner.VisibilityCalculator().SetOpenGLWindow(&doc.View());
   planner.VisibilityCalculator().SetRenderer(&renderer);

@@ -31,6 +31,7 @@
 #include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
+#include "scanproc/gl/EditorWindowFixture.h"
 #include "scanproc/qt/OMultiPtRegisterFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanMergeFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
@@ -42,7 +43,6 @@
 
 namespace {
 
-constexpr TColor kBackground = 0xF0E0D0;
 // The die scan lies this far beside the cast, along x.
 constexpr float kAside = 24;
 
@@ -76,16 +76,12 @@ bool Dominant(const QColor& c, TColor colour) {
   return g > r + 30 && g > b + 30;
 }
 
-class TeethScanEditorPicks : public ::testing::Test {
+class TeethScanEditorPicks : public TEditorWindowTest {
  protected:
+  TeethScanEditorPicks() : TEditorWindowTest(900, 480) {}
   void SetUp() override {
-    QtTestApp();
-    saved = GlobalBaseProperty();
-    GlobalBaseProperty().BackgroundColour = kBackground;
-    window = std::make_unique<TAssyFormWindow>();
-    window->move(0, 0);
-    ShowDocumentWindow(*window, 900, 480);
-    ASSERT_NE(Doc().GetView(), nullptr) << window->GLWin->ContextError();
+    TEditorWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     cast = AddNode("Cast", RGBColor(200, 200, 190));
     dietest::MakeCast(*cast->GetModel(), false);
     FaceViewer(*cast->GetModel());
@@ -99,26 +95,6 @@ class TeethScanEditorPicks : public ::testing::Test {
     View().ObjectTransform->Assign(t);
     Pump();
   }
-  void TearDown() override {
-    Doc().SetActiveFeatureForm(nullptr);
-    window.reset();
-    GlobalBaseProperty() = saved;
-  }
-
-  TAssyForm& Doc() { return window->Document(); }
-  TwyOpenGLWindowComponentA& View() { return *Doc().GetView(); }
-
-  TPModelFeature* AddNode(const char* name, TColor colour) {
-    TFeatureTreeItem* item = Doc().FeatureTree.Add(nullptr, name);
-    item->SetImageIndex(afPModelFeature);
-    auto* node = new TPModelFeature(&Doc());
-    item->SetData(node);
-    node->SetTreeItem(item);
-    node->SetState(rsBuilt);
-    node->SetVisible(true);
-    node->GetModel()->Color = colour;
-    return node;
-  }
 
   // A feature of the document from Input's model into the test's output,
   // linked to Linked.
@@ -131,30 +107,6 @@ class TeethScanEditorPicks : public ::testing::Test {
     return f;
   }
 
-  // The feature as a tree item with Form as its editor, the document's
-  // active editor, shown.
-  template <class Form, class Feature>
-  Form* Edit(Feature* feature, TAssyFeature kind, const char* name) {
-    TFeatureTreeItem* item = Doc().FeatureTree.Add(nullptr, name);
-    item->SetImageIndex(kind);
-    item->SetData(feature);
-    feature->SetTreeItem(item);
-    auto form = std::make_unique<Form>(&Doc());
-    Form* shown = form.get();
-    form->SetTreeItem(item);
-    std::unique_ptr<IFeatureEditor> editor = std::move(form);
-    feature->SetForm(editor);
-    Doc().SetActiveFeatureForm(shown);
-    shown->show();
-    Pump();
-    return shown;
-  }
-
-  void Pump(int ms = 80) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
   void X(const std::string& args) {
     const std::string command = "xdotool " + args;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -183,19 +135,6 @@ class TeethScanEditorPicks : public ::testing::Test {
   void ClickView(const TVector3f& p) { ClickAt(window->GLWin, PixelOf(p)); }
   void ClickBackground() { ClickAt(window->GLWin, QPoint(8, 8)); }
 
-  QImage Picture(const char* name) {
-    Doc().InvalidateView();
-    window->GLWin->update();
-    Pump(100);
-    QImage img = window->GLWin->grabFramebuffer();
-    QDir().mkpath(testsupport::TestOutputDir());
-    img.save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
-    return img;
-  }
-  static void SaveForm(QWidget& form, const char* name) {
-    form.grab().save(QString(testsupport::TestOutputDir()) + "/" + name + ".png");
-  }
-
   // The output after a rebuild against where the die belongs: the input
   // moved back beside the cast, vertex by vertex.
   double RmsToPlace(TSysModel& output) {
@@ -204,8 +143,6 @@ class TeethScanEditorPicks : public ::testing::Test {
     return dietest::RmsBetween(dietest::Positions(output), place);
   }
 
-  TGlobalBaseProperty saved;
-  std::unique_ptr<TAssyFormWindow> window;
   TPModelFeature* cast = nullptr;
   TPModelFeature* die = nullptr;
   TSysModel output;

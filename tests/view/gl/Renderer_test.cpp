@@ -411,8 +411,8 @@ TEST_F(RendererTest, GlyphsAndSizesThatDrawNothing) {
       [&] {
         DrawCircle3D({0, 0, 0}, {0, 0, 1}, RGBColor(255, 0, 0), 3, 2, 4);
         DrawLine3D({-6, -6, 0}, {6, -6, 0}, RGBColor(0, 0, 255), 2);
-        DrawSlab3D({-6, 4, 0}, {-2, 4, 0}, {-6, 6, 0}, static_cast<TColor>(RGBColor(0, 160, 0) | 0xFF000000), {0, 0, 1},
-                   1);
+        DrawBoxVolume3D({-6, 4, 0}, {-2, 4, 0}, {-6, 6, 0}, static_cast<TColor>(RGBColor(0, 160, 0) | 0xFF000000),
+                        {0, 0, 1}, 1);
         DrawArcArrow3D({5, 0, 0}, {0, 0, 0}, {0, 0, 1}, RGBColor(255, 0, 0), RGBColor(0, 0, 255), 12, 20, 1, 0.3f, 6);
       },
       "renderer_glyphs");

@@ -1,0 +1,270 @@
+#include "editing/OTransformOperationUnit.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "editing/FeatureMatrixUnit.h"
+#include "formats/niVRMLFileFormatUnit.h"
+#include "foundation/math/lyMatrixUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "geometry/ijUtilUnit.h"
+#include "geometry/lyPCAUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+TVector3f Translation(const TMatrix4x4f& m) { return {m[0][3], m[1][3], m[2][3]}; }
+
+void SetTranslation(TMatrix4x4f& m, const TVector3f& t) {
+  m[0][3] = t.X;
+  m[1][3] = t.Y;
+  m[2][3] = t.Z;
+}
+
+// The rotation part of M turned onto V, in double and stored in single
+// precision: what every normal of the fast path goes through.
+struct TRotation {
+  double R[3][3];
+  explicit TRotation(const TMatrix4x4f& m) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) R[i][j] = m[i][j];
+  }
+  TVector3f operator()(const TVector3f& v) const {
+    return {static_cast<float>(R[0][0] * v.X + R[0][1] * v.Y + R[0][2] * v.Z),
+            static_cast<float>(R[1][0] * v.X + R[1][1] * v.Y + R[1][2] * v.Z),
+            static_cast<float>(R[2][0] * v.X + R[2][1] * v.Y + R[2][2] * v.Z)};
+  }
+};
+
+bool SplinesMatch(const TSysSplineList& a, const TSysSplineList& b) {
+  if (a.SplineCount != b.SplineCount) return false;
+  auto other = b.begin();
+  for (TSysSpline* s : a) {
+    if (!(other != b.end()) || (*other)->PointCount != s->PointCount) return false;
+    ++other;
+  }
+  return !(other != b.end());
+}
+
+}  // namespace
+
+bool IsRegistrationTransformType(uint8_t type) {
+  return type == ttRegister || type == ttRegisterICP || type == ttRegisterRBF || type == ttSplineICP ||
+         type == ttRegistrationPenalized || type == ttewRegistration;
+}
+
+TMatrix4x4f MatrixOfEdits(const TTransformEdits& edits) {
+  TMatrix4x4f m = EulerToMatrix4x4f(edits.ARot * kDegToRad, edits.BRot * kDegToRad, edits.CRot * kDegToRad);
+  SetTranslation(m, {edits.XTrans, edits.YTrans, edits.ZTrans});
+  return m;
+}
+
+TTransformEdits EditsOfMatrix(const TMatrix4x4f& m) {
+  TTransformEdits edits;
+  edits.XTrans = m[0][3];
+  edits.YTrans = m[1][3];
+  edits.ZTrans = m[2][3];
+  float x = 0, y = 0, z = 0;
+  MatrixToEuler4x4f(m, x, y, z);
+  edits.ARot = static_cast<float>(x * kRadToDeg);
+  edits.BRot = static_cast<float>(y * kRadToDeg);
+  edits.CRot = static_cast<float>(z * kRadToDeg);
+  return edits;
+}
+
+TOTransformOperation::TOTransformOperation() : CurrentMatrix(IdentityMatrix4x4f), PreviousMatrix(IdentityMatrix4x4f) {}
+
+void TOTransformOperation::MatrixFromEdits(const TTransformEdits& edits) {
+  if (TypeIndex == ttFree || TypeIndex == ttLastAlignment) return;
+  CurrentMatrix = MatrixOfEdits(edits);
+}
+
+bool TOTransformOperation::Run(TSysModel& output, TSysModel* input, const TTransformRebuildInput& in) {
+  if (input == &output) input = nullptr;
+  if ((TypeIndex == ttFixed || TypeIndex == ttFree) && input) {
+    if (!in.Visible) input->Facets.GetCenter();
+    if (TypeIndex == ttFixed && in.TakeEdits) {
+      PreviousMatrix = CurrentMatrix;
+      MatrixFromEdits(in.Edits);
+    }
+    FastTransform(*input, output, CurrentMatrix, in.Visible);
+    return true;
+  }
+  if (input) {
+    // The copy takes the spline models along; they are built anew from the
+    // input's splines, which may have changed.
+    for (TSysSpline* spline : *input->Splines) spline->CurveModel.reset();
+    output.Assign(*input, 0, /*CopySplineModels=*/true);
+  }
+  ComputeTypeMatrix(output, input, in);
+  ApplyMatrixToOutput(output, CurrentMatrix);
+  return false;
+}
+
+void TOTransformOperation::ComputeTypeMatrix(TSysModel& output, TSysModel* input, const TTransformRebuildInput& in) {
+  switch (TypeIndex) {
+    case ttCenterOfMass:
+      CurrentMatrix = CenterOfMassMatrix(output);
+      break;
+    case ttTemplate:
+      if (in.Template) {
+        TMatrix4x4f m{};
+        in.Template->GetMatrix(m);
+        if (in.Invert) {
+          // By the closed form: the Gauss-Jordan inversion takes no largest
+          // pivot, and the rounding of a quarter turn leaves a pivot near
+          // 1e-17 that wrecks the translation. A singular matrix raises.
+          TMatrix general(4, 4);
+          general.FromMatrix4x4f(m);
+          general.Invert();
+          general.ToMatrix4x4f(m);
+        }
+        CurrentMatrix = m;
+      }
+      break;
+    case ttPCA:
+    case ttExtendedPCA: {
+      CurrentMatrix = IdentityMatrix4x4f;
+      PCA.IModel = input ? input : &output;
+      PCA.OModel = &output;
+      if (PCA.Execute() != 0) throw Exception(PCA.MessageText);
+      TMatrix4x4f m = PCA.GetAlignMatrix();
+      if (TypeIndex == ttExtendedPCA) {
+        TMatrix4x4f refined{};
+        OrientAlignedFrame(output, m, refined);
+        m = refined;
+      }
+      CurrentMatrix = m;
+      break;
+    }
+    case ttFromFile:
+      if (!in.FileName.empty()) CurrentMatrix = MatrixFromVRMLFile(in.FileName, in.Gauge);
+      break;
+    case ttPointToPoint:
+      CurrentMatrix =
+          TranslationMatrix4x4f(in.Point2.X - in.Point1.X, in.Point2.Y - in.Point1.Y, in.Point2.Z - in.Point1.Z);
+      break;
+    default:
+      // Fixed and Free keep their matrix; the registration and alignment
+      // types without their reference leave it as it is.
+      break;
+  }
+}
+
+bool TOTransformOperation::FastPathNeedsCopy(const TSysModel& input, const TSysModel& output, bool visible) {
+  // The element-by-element write walks the output's lists beside the
+  // input's: any list of another length would be overrun.
+  return !visible || input.Facets.Count != output.Facets.Count || input.Vertices.Count != output.Vertices.Count ||
+         !SplinesMatch(*input.Splines, *output.Splines) || output.TransparencyLevel != 0 ||
+         output.Sketches->SketchCount > 0;
+}
+
+void TOTransformOperation::FastTransform(TSysModel& input, TSysModel& output, const TMatrix4x4f& m, bool visible) {
+  if (FastPathNeedsCopy(input, output, visible)) output.Assign(input);
+  const TRotation rotate(m);
+  auto source = input.Facets.begin();
+  for (TSysFacet* f : output.Facets) {
+    const TSysFacet* s = *source;
+    f->Normal = rotate(s->Normal);
+    for (int k = 0; k < 3; ++k) f->CornerNormals[k] = rotate(s->CornerNormals[k]);
+    ++source;
+  }
+  const double t0 = m[0][3], t1 = m[1][3], t2 = m[2][3];
+  auto from = input.Vertices.begin();
+  for (TSysVertex* v : output.Vertices) {
+    const TSysVertex* s = *from;
+    const TVector3f p = rotate({s->X, s->Y, s->Z});
+    v->X = static_cast<float>(p.X + t0);
+    v->Y = static_cast<float>(p.Y + t1);
+    v->Z = static_cast<float>(p.Z + t2);
+    ++from;
+  }
+  auto spline = input.Splines->begin();
+  for (TSysSpline* target : *output.Splines) {
+    auto point = (*spline)->Points().begin();
+    for (TSysVertex* q : target->Points()) {
+      q->SetPosition((*point)->Position());
+      ++point;
+    }
+    ++spline;
+  }
+  output.Splines->Transform(m, /*TransformCornerNormals=*/true, /*TransformModels=*/false);
+  output.SysObjects->Assign(*input.SysObjects);
+  output.SysObjects->Transform(m);
+  output.Sketches->Transform(m);
+  output.Facets.Center = PointTransform4x4f(input.Facets.Center, m);
+}
+
+void TOTransformOperation::ApplyMatrixToOutput(TSysModel& output, const TMatrix4x4f& m) {
+  // Positions, scan directions, normals, splines, sketches and objects.
+  output.TransformBy(m, /*TransformCornerNormals=*/true);
+  for (TSysFacet* f : output.Facets) {
+    f->Normal = VectorNormalize3f(f->Normal);
+    for (TVector3f& n : f->CornerNormals) n = VectorNormalize3f(n);
+  }
+  for (TSysSpline* spline : *output.Splines)
+    if (TSysModel* built = spline->GetModel()) built->TransformBy(m, /*TransformCornerNormals=*/true);
+}
+
+TMatrix4x4f TOTransformOperation::CenterOfMassMatrix(TSysModel& model) {
+  TVector3f centre{};
+  if (model.Facets.Count > 0)
+    centre = model.Facets.GetCenter();
+  else if (model.Vertices.Count > 0)
+    centre = model.Vertices.GetCenter();
+  return TranslationMatrix4x4f(-centre.X, -centre.Y, -centre.Z);
+}
+
+TMatrix4x4f TOTransformOperation::MatrixFromVRMLFile(const std::string& fileName, TGauge* gauge) {
+  TniVRMLfile file;
+  file.LoadFromFile(fileName, gauge, 0, 100);
+  TMatrix4x4f m = IdentityMatrix4x4f;
+  file.GetTransformMatrix(m);
+  return m;
+}
+
+void TOTransformOperation::TakeLockPlane() {
+  LockPoint = Translation(CurrentMatrix);
+  LockNormal = VectorSub3f(PointTransform4x4f({0, 1, 0}, CurrentMatrix), LockPoint);
+}
+
+void TOTransformOperation::ConstrainToLockPlane(bool keepTranslation) {
+  ConstrainMatrixToPlane(CurrentMatrix, LockPoint, LockNormal, keepTranslation);
+}
+
+bool NearestVertexToRay(const TSysModel& model, const TVector3f& origin, const TVector3f& direction, float& best,
+                        TVector3f& point) {
+  bool found = false;
+  for (const TSysVertex* v : model.Vertices) {
+    const float d = PointLineSqrDistance3f(v->Position(), origin, direction);
+    if (d < best) {
+      best = d;
+      point = v->Position();
+      found = true;
+    }
+  }
+  return found;
+}
+
+void ConstrainMatrixToPlane(TMatrix4x4f& m, const TVector3f& point, const TVector3f& normal, bool keepTranslation) {
+  const TVector3f t = Translation(m);
+  const TVector3f x = VectorSub3f(PointTransform4x4f({1, 0, 0}, m), t);
+  const TVector3f& n = normal;
+  const TVector3f u = VectorCross3f(n, x);
+  const TVector3f v = VectorCross3f(u, n);
+  const TVector3f z = VectorCross3f(v, n);
+  TVector3f moved = t;
+  if (!keepTranslation) moved = VectorSub3f(t, VectorScale3f(n, VectorDot3f(n, VectorSub3f(t, point))));
+  const TVector3f columns[3] = {v, n, z};
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) m[r][c] = columns[c][r];
+  SetTranslation(m, moved);
+  OrthonormalizeMatrix(m, 1);
+}

@@ -1,0 +1,162 @@
+// The transform form's interactive side: mouse and 3-D mouse motion in the
+// 3-D view, the plane lock, the end-of-drag timer and the undo track bar.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "editing/OTransformMotionUnit.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+TwyOpenGLWindowComponentA* ViewOf(TAssemblyForm* document) {
+  auto* assy = dynamic_cast<TAssyForm*>(document);
+  return assy ? assy->GetView() : nullptr;
+}
+
+}  // namespace
+
+bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y, int32_t dX, int32_t dY) {
+  if (ComboBoxType->currentIndex() != ttFree || !HasMotionModifier(shift)) return false;
+  TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
+  const bool current = view && view->MakeCurrent();
+  if (view) view->NavigationMode = 0;
+  FOperation.PreviousMatrix = FOperation.CurrentMatrix;
+  const TFreeMotion motion = FreeMotionOf(shift);
+  if (motion != TFreeMotion::fmNone) {
+    TFreeMotionView sight;
+    sight.Height = view ? view->GetViewHeight() : 0;
+    sight.WindowToModel = [view](const TVector3f& w) {
+      TVector3f r = w;
+      if (view) view->ConvertPoint(2, w, r);
+      return r;
+    };
+    if (view && motion == TFreeMotion::fmPush) {
+      TVector3f origin{};
+      view->GetMouseRay(origin, sight.SightDirection, view->GetViewWidth() / 2, view->GetViewHeight() / 2);
+    }
+    FOperation.CurrentMatrix =
+        FreeMotionStep(FOperation.CurrentMatrix, motion, x, y, dX, dY, FOperation.StepSize, sight);
+    TimerEndTransform->start();
+  }
+  if (current) view->ReleaseCurrent();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  ShowPoseInEdits();
+  Rebuild();
+  return true;
+}
+
+bool TOTransformFeatureForm::SpaceBallMotion(float tx, float ty, float tz, float rx, float ry, float rz,
+                                             float /*period*/) {
+  if (!ChBoxEnableSpaceBall->isChecked() || ComboBoxType->currentIndex() != ttFree || FRightMouseBtnDown) return false;
+  FOperation.PreviousMatrix = FOperation.CurrentMatrix;
+  TimerEndTransform->stop();
+  TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
+  const bool current = view && view->MakeCurrent();
+  // View directions into model directions: the view's rotation and the
+  // camera's, both undone.
+  TMatrix3x3f eyeToModel{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  if (current) {
+    TMatrix3x3f objectRotation{};
+    view->ObjectTransform->GetRotationMatrix(/*Invert=*/true, objectRotation);
+    TMatrix4x4f camera{};
+    view->Camera->GetModelViewMatrix(camera);
+    TMatrix3x3f lookAt{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) lookAt[i][j] = camera[i][j];
+    eyeToModel = MatrixMultiply3x3f(objectRotation, lookAt);
+  }
+  FOperation.CurrentMatrix = SpaceMouseStep(FOperation.CurrentMatrix, eyeToModel, tx, ty, tz, rx, ry, rz,
+                                            ChBoxEnableZMotion->isChecked(), ChBoxZMotionDamped->isChecked());
+  if (current) view->ReleaseCurrent();
+  Rebuild();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+  ShowPoseInEdits();
+  TimerEndTransform->start();
+  return true;
+}
+
+void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseDown(button, shift, x, y);
+  if (button == mbRight) {
+    SetRightMouseBtnDown(!FRightMouseBtnDown);
+    return;
+  }
+  if (button == mbLeft && FArmedPick != 0 && shift.Contains(ssLeft)) PickPointToPoint(x, y);
+}
+
+void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseUp(button, shift, x, y);
+}
+
+void TOTransformFeatureForm::SetRightMouseBtnDown(bool value) {
+  if (value == FRightMouseBtnDown) return;
+  FRightMouseBtnDown = value;
+  Rebuild();
+}
+
+void TOTransformFeatureForm::ChBoxLockXZPlaneClick() {
+  if (isVisible()) FOperation.TakeLockPlane();
+}
+
+void TOTransformFeatureForm::TimerEndTransformTimer() {
+  TimerEndTransform->stop();
+  if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
+  if (ChBoxLockXZPlane->isChecked()) return;
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+// ---- Undo
+
+void TOTransformFeatureForm::UndoSnapshot() {
+  const int type = ComboBoxType->currentIndex();
+  if (!isVisible() || (type != ttFixed && type != ttFree)) return;
+  if (!FUndoList.Snapshot(FOperation.CurrentMatrix, TrackBarUndo->value())) return;
+  FUndoGuard = true;
+  TrackBarUndo->setMaximum(FUndoList.Count() - 1);
+  TrackBarUndo->setValue(TrackBarUndo->maximum());
+  FUndoGuard = false;
+}
+
+void TOTransformFeatureForm::TrackBarUndoChange() {
+  if (FUndoGuard) return;
+  const int position = TrackBarUndo->value();
+  if (position < 0 || position >= FUndoList.Count()) return;
+  FOperation.CurrentMatrix = FUndoList.Item(position).Matrix;
+  // "Fixed" rebuilds from its edits: they show the recorded pose, and this
+  // rebuild keeps the recorded matrix itself.
+  ShowPoseInEdits();
+  FApplyingUndo = true;
+  Rebuild();
+  FApplyingUndo = false;
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::MoveUndoPosition(int32_t position) {
+  if (position >= 0) TrackBarUndo->setValue(position);
+}
+
+void TOTransformFeatureForm::BtnUdoRWClick() {
+  if (TrackBarUndo->value() > 0) MoveUndoPosition(TrackBarUndo->value() - 1);
+}
+
+void TOTransformFeatureForm::BtnUndoFWClick() {
+  if (TrackBarUndo->value() < TrackBarUndo->maximum()) MoveUndoPosition(TrackBarUndo->value() + 1);
+}
+
+void TOTransformFeatureForm::BtnUndoFRWClick() {
+  const int32_t position = FUndoList.BackToRestingPoint(TrackBarUndo->value());
+  if (position < 0) return;
+  MoveUndoPosition(position);
+  TimerEndTransform->start();
+}
+
+void TOTransformFeatureForm::BtnUndoFFWClick() {
+  MoveUndoPosition(FUndoList.ForwardToRestingPoint(TrackBarUndo->value(), TrackBarUndo->maximum()));
+}

@@ -1,0 +1,299 @@
+#pragma once
+// The transform form: the feature that moves the model flowing through its
+// place in the tree rigidly by one current matrix. The type combo says where
+// the matrix comes from: typed values ("Fixed"), the mouse and the 3-D mouse
+// ("Free"), the centre of mass, another transform form, principal axes, a
+// VRML file, two picked points, or the registration and alignment tools.
+// While the user moves the model the poses are recorded in an undo list
+// that a track bar and four buttons step through. Other tree items dropped
+// on the form become its references by the tab that is open.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "editing/FeatureMatrixUnit.h"
+#include "editing/OTransformOperationUnit.h"
+#include "editing/OTransformUndoUnit.h"
+#include "features/DocumentViewHooks.h"
+#include "features/qt/OFeatureFormUnit.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+class QLineEdit;
+class TFeatureTreeItem;
+class TTreeFileReadContext;
+class TPBNumEdit;
+class TPBSpinEdit;
+class TSelectionListBoxQt;
+class TvoSelectionComponentA;
+
+class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, public IViewInputEditor {
+  Q_OBJECT
+  WB_CLASS(TOTransformFeatureForm, TOFeatureForm)
+
+ public:
+  explicit TOTransformFeatureForm(TComponent* owner = nullptr, TComponent* creator = nullptr,
+                                  QWidget* window = nullptr);
+  ~TOTransformFeatureForm() override;
+
+  static constexpr int32_t kFixedModelSlots = 5;
+  static constexpr int32_t kViewModelSlots = 11;
+  // The tabs of TC1, by index.
+  enum TTab : int32_t { tabTransform, tabGeneral, tabCollision, tabAdvanced, tabSimplifiedCollision, tab2DViews };
+
+  void Rebuild() override;
+  void RegisterLanguageKeys(const std::string& filter) override;
+  void BtnApplyClick() override;
+  void BtnOKClick() override;
+  void AddFeatureLink(TFeatureTreeItem* item) override;
+
+  // The current matrix, for forms that link this one.
+  void GetMatrix(TMatrix4x4f& M) const override { M = FOperation.CurrentMatrix; }
+  const TMatrix4x4f& CurrentMatrix() const { return FOperation.CurrentMatrix; }
+  void SetCurrentMatrix(const TMatrix4x4f& m) { FOperation.CurrentMatrix = m; }
+  TOTransformOperation& Operation() { return FOperation; }
+  const TTransformUndoList& UndoList() const { return FUndoList; }
+  // Replaces the undo list's clock (tests script it).
+  void SetUndoClock(TTransformUndoList::TCounter counter, int64_t frequency);
+
+  // Selects the type as the combo does, when it differs.
+  void SelectTransformType(int32_t index);
+  // Takes the step size and checks its radio button (0.1, 1 or 10).
+  void SetStepSize(float value);
+  float GetStepSize() const { return FOperation.StepSize; }
+  uint8_t GetTypeIndex() const { return FOperation.TypeIndex; }
+  void ComboBoxTypeChange();
+  void StepBtnClick();
+  // Spin button Index (0..5: X, Y, Z, aX, aY, aZ) adds or takes the step.
+  void SpinBtnClick(int32_t index, bool up);
+  void MatrixFromEdits();
+  // The six edits show the current pose.
+  void ShowPoseInEdits();
+  TTransformEdits Edits() const;
+
+  // The view's input, forwarded by the document.
+  bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y, int32_t dX, int32_t dY);
+  bool MouseDeltaMove(TShiftState shift, int32_t x, int32_t y, int32_t dX, int32_t dY) override {
+    return FreeMouseMove(shift, x, y, dX, dY);
+  }
+  bool SpaceBallMotion(float tx, float ty, float tz, float rx, float ry, float rz, float period) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  bool GetRightMouseBtnDown() const { return FRightMouseBtnDown; }
+  void SetRightMouseBtnDown(bool value);
+  bool GetIgnoreRebuildState() const { return IgnoreRebuildState; }
+  void SetIgnoreRebuildState(bool value) { IgnoreRebuildState = value; }
+  bool IgnoreRebuildState = false;
+
+  void ChBoxLockXZPlaneClick();
+  void TimerEndTransformTimer();
+
+  // The undo track bar and its buttons.
+  void UndoSnapshot();
+  void TrackBarUndoChange();
+  void BtnUdoRWClick();
+  void BtnUndoFWClick();
+  void BtnUndoFRWClick();
+  void BtnUndoFFWClick();
+
+  void BtnBrowseClick();
+  // Arms the pick of the first (1) or the second (2) point.
+  void BtnPointToPointPickClick(int32_t point);
+  int32_t ArmedPick() const { return FArmedPick; }
+  void BtnPToPAddClick();
+
+  // The Delete key in one of the reference lists.
+  void ReferenceListKeyDown(QListWidget* list, int32_t key);
+
+  // The references, while their items are still in the tree; nil otherwise.
+  TFeatureTreeItem* TemplateTransformItem() const;
+  TFeatureTreeItem* RegisterModelItem() const;
+  TFeatureTreeItem* PlaneCutItem() const;
+  TFeatureTreeItem* FixedModelItem(int32_t slot) const;
+  TFeatureTreeItem* ViewModelItem(int32_t slot) const;
+  TFeatureTreeItem* SimplifiedModelItem() const;
+  TSysModel* SimplifiedCutModel() const { return FSimplifiedCutModel.get(); }
+  // Every reference dropped, each linked item losing this form as its
+  // dependant.
+  void UnlinkReferences();
+  TvoSelectionComponentA& AlignmentSelection() { return *FAlignmentSelection; }
+
+  // The tree file's stored references, parked until the whole tree is read.
+  struct TParkedReferences {
+    int32_t Template = 0, PlaneCut = 0, RegisterModel = 0, Simplified = 0;
+    std::array<int32_t, kFixedModelSlots> Fixed{};
+  };
+  TParkedReferences Parked;
+  // The one value of the record that is no setting: kept as it came.
+  int32_t RecordKeptValue = 0;
+  // Links the parked references as the tree file wants them linked.
+  void ResolveParkedReferences(const TTreeFileReadContext& context);
+
+  uint32_t SavedColour = 0;
+  bool ShowProgressChart = true;
+  bool ShowProgress = true;
+  float HeelAngle = 0;
+  bool CollidedFlag = false;
+
+  static void DeclareProperties(TPropertyTable<TOTransformFeatureForm>& p);
+
+  // ---- Controls (the tree file stores several by name)
+  QComboBox* ComboBoxType = nullptr;
+  QWidget* PanelStandard = nullptr;
+  std::array<TPBNumEdit*, 6> PoseEdits{};
+  TPBNumEdit* EditXTrans = nullptr;
+  TPBNumEdit* EditYTrans = nullptr;
+  TPBNumEdit* EditZTrans = nullptr;
+  TPBNumEdit* EditARot = nullptr;
+  TPBNumEdit* EditBRot = nullptr;
+  TPBNumEdit* EditCRot = nullptr;
+  std::array<QToolButton*, 6> SpinUpButtons{};
+  std::array<QToolButton*, 6> SpinDownButtons{};
+  QGroupBox* GroupStep = nullptr;
+  QRadioButton* RadioBtn001 = nullptr;
+  QRadioButton* RadioBtn01 = nullptr;
+  QRadioButton* RadioBtn1 = nullptr;
+  QRadioButton* RadioBtn10 = nullptr;
+  QWidget* PanelTemplate = nullptr;
+  QListWidget* ListBoxTemplateTransform = nullptr;
+  QCheckBox* ChBoxInvert = nullptr;
+  QWidget* PanelRegister = nullptr;
+  QListWidget* ListBoxRegisterModel = nullptr;
+  TPBSpinEdit* EditRegisterMaxIterations = nullptr;
+  TPBNumEdit* EditRegisterStopStepDist = nullptr;
+  TPBNumEdit* EditRegisterOffsetDist = nullptr;
+  QCheckBox* ChBoxHighPrecision = nullptr;
+  TPBSpinEdit* EditReducePointsStart = nullptr;
+  TPBSpinEdit* EditReducePointsEnd = nullptr;
+  QLabel* LabelRegisterMaxIterations = nullptr;
+  QLabel* LabelRegisterStopStepDist = nullptr;
+  QLabel* LabelRegisterOffsetDist = nullptr;
+  QLabel* Label12 = nullptr;
+  QLabel* Label41 = nullptr;
+  QWidget* PanelSettingsAlignment = nullptr;
+  TPBNumEdit* EditShoeSize = nullptr;
+  TPBNumEdit* EditHeelHeight = nullptr;
+  TPBNumEdit* EditToeHeight = nullptr;
+  QCheckBox* chboxToeSpringUnknown = nullptr;
+  QPushButton* btnLastAlignmentDefault = nullptr;
+  QListWidget* ListBoxAlignmentSelections = nullptr;
+  QWidget* PanelLandmarkCorrelation = nullptr;
+  QLabel* LabelCorrelationInfo = nullptr;
+  QWidget* PanelFile = nullptr;
+  QLineEdit* editFilename = nullptr;
+  QPushButton* BtnBrowse = nullptr;
+  QWidget* PanelPointToPoint = nullptr;
+  std::array<TPBNumEdit*, 6> PointEdits{};
+  QPushButton* BtnPointToPointPick1 = nullptr;
+  QPushButton* BtnPointToPointPick2 = nullptr;
+  QPushButton* BtnPToPAdd = nullptr;
+  QCheckBox* ChBoxLockXZPlane = nullptr;
+  QSlider* TrackBarUndo = nullptr;
+  QWidget* PanelUndo = nullptr;
+  QToolButton* BtnUdoRW = nullptr;
+  QToolButton* BtnUndoFRW = nullptr;
+  QToolButton* BtnUndoFW = nullptr;
+  QToolButton* BtnUndoFFW = nullptr;
+  // General tab.
+  QCheckBox* ChBoxEnableSpaceBall = nullptr;
+  QCheckBox* ChBoxEnableZMotion = nullptr;
+  QCheckBox* ChBoxZMotionDamped = nullptr;
+  QCheckBox* ChBoxStopOnCollision = nullptr;
+  // Collision tab.
+  QWidget* PanelCollision = nullptr;
+  QListWidget* ListBoxFixedModels = nullptr;
+  QCheckBox* ChBoxEnableCollisionDetect = nullptr;
+  QCheckBox* ChBoxShowCubes = nullptr;
+  QCheckBox* ChBoxShowLines = nullptr;
+  QCheckBox* ChBoxFastExit = nullptr;
+  QCheckBox* CheckBoxSmallCollisions = nullptr;
+  TPBNumEdit* EditSmallCollisions = nullptr;
+  QLabel* LabelSmallCollisions = nullptr;
+  QPushButton* BtnMoveClear = nullptr;
+  QCheckBox* ChBoxMoveClearBackface = nullptr;
+  // Advanced tab.
+  QWidget* PanelAdvanced = nullptr;
+  QCheckBox* ChBoxResetPlaneCut = nullptr;
+  QListWidget* ListBoxPlaneCut = nullptr;
+  QCheckBox* ChBoxEnableSpline = nullptr;
+  QListWidget* ListBoxPhoneExitFeature = nullptr;
+  QLabel* LabelSplineLength = nullptr;
+  TPBNumEdit* EditPhoneDist = nullptr;
+  TPBNumEdit* EditExitMinDist = nullptr;
+  TPBSpinEdit* PBMaxIte = nullptr;
+  QCheckBox* ChBoxPlaceExit = nullptr;
+  QPushButton* InitialPlace = nullptr;
+  QPushButton* AutoPlace = nullptr;
+  // Simplified collision tab.
+  QWidget* PanelSimplifiedCollision = nullptr;
+  QListWidget* ListBoxSimplifiedModel = nullptr;
+  QCheckBox* ChBoxSimplifiedCollision = nullptr;
+  QCheckBox* ChBoxSpecialDraw = nullptr;
+  // 2-D views tab.
+  QWidget* Panel2DViews = nullptr;
+  QListWidget* ListBox2DViewModels = nullptr;
+  QCheckBox* ChBox2DViewsEnabled = nullptr;
+  QTimer* TimerEndTransform = nullptr;
+
+ protected:
+  void FormShow() override;
+  void FormHide() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct TLink {
+    TFeatureTreeItem* Item = nullptr;
+    TObject* Feature = nullptr;
+    // This form was made the item's dependant.
+    bool Depends = false;
+  };
+  void BuildTransformTab();
+  void BuildOtherTabs();
+  QWidget* NewTab(const char* name, const char* caption);
+  TFeatureTreeItem* LiveItem(const TLink& link) const;
+  // Link becomes Item, shown alone in List (when given); with Depend this
+  // form waits for the item.
+  void ReplaceLink(TLink& link, QListWidget* list, TFeatureTreeItem* item, bool depend);
+  void DropLink(TLink& link);
+  void RebuildSimplifiedCutModel(const TVector3f& planePoint, float mergeDistance);
+  bool IsTab(TTab tab) const;
+  // Pick of a vertex for the armed point-to-point edit.
+  void PickPointToPoint(int32_t x, int32_t y);
+  void MoveUndoPosition(int32_t position);
+  TTransformRebuildInput RebuildInput() const;
+
+  TOTransformOperation FOperation;
+  TTransformUndoList FUndoList;
+  bool FUndoGuard = false;
+  // While an undo step rebuilds: type "Fixed" keeps the item's matrix.
+  bool FApplyingUndo = false;
+  bool FRightMouseBtnDown = false;
+  int32_t FArmedPick = 0;
+  TLink FTemplateTransform;
+  TLink FRegisterModel;
+  TLink FPlaneCutFeature;
+  TLink FSimplifiedModel;
+  std::array<TLink, kFixedModelSlots> FFixedModels{};
+  std::array<TLink, kViewModelSlots> FViewModels{};
+  std::unique_ptr<TSysModel> FSimplifiedCutModel;
+  // The union of the fixed models, built when the collision test needs it.
+  std::unique_ptr<TSysModel> FCollisionUnion;
+  std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
+  std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
+  std::unique_ptr<TSelectionListBoxQt> FAlignmentList;
+};
+
+// Makes the form known to the document's factory and its record (kind
+// afOTransform) to the tree file.
+void RegisterTransformForm();
+// The record alone.
+void RegisterTransformRecord();

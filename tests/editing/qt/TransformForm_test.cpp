@@ -1,0 +1,581 @@
+// The transform form as a feature in a document: a new form and its
+// defaults, typed values against the interactive type, the step buttons,
+// the wait for its inputs, a failed type reported with the input kept, the
+// mouse moves the document hands it, the undo bar with a scripted clock,
+// references by tab with the Delete key, and its 911-byte tree record.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "editing/OperationFixtures.h"
+#include "editing/qt/EditingFormFixtures.h"
+#include "editing/qt/OTransformFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/PartSourceRecordsUnit.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/selection/voSelectionComponentA.h"
+#include "platform/MessageSink.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "view/ExpressionEval.h"
+#include "view/qt/ValueEdits.h"
+#include "view/wyOpenGLWindowComponentA.h"
+
+namespace {
+
+// The offset of the first transform record of a tree file (group 3, kind
+// code 7); 0 when there is none. A frame: valid flag (16 bits), length (32),
+// group, kind code and version (16 each).
+size_t TransformRecordAt(const std::vector<uint8_t>& file) {
+  size_t at = kTreeFileRecordsStart;
+  while (at + 12 <= file.size()) {
+    uint32_t length = 0;
+    uint16_t group = 0, code = 0;
+    std::memcpy(&length, &file[at + 2], 4);
+    std::memcpy(&group, &file[at + 6], 2);
+    std::memcpy(&code, &file[at + 8], 2);
+    if (group == 3 && code == 7) return at;
+    if (length == 0) return 0;
+    at += length;
+  }
+  return 0;
+}
+
+// Where two files first differ; -1 when they are equal.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+class TransformForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QtTestApp();
+    RegisterPartAndSourceForms();
+    RegisterTransformForm();
+    InitGlobalSymbolTable();
+    savedApp = GlobalMordanaProperty();
+    GlobalMordanaProperty().AutoRebuild = false;
+    GlobalMordanaProperty().AutoLoad = true;
+    doc.InitFeatureTree();
+    opfix::MakeScanSphere(ball, 16, 9);
+    model = Open(ball, "ball.stl");
+    form = Insert(model);
+  }
+  void TearDown() override {
+    GlobalMordanaProperty() = savedApp;
+    FreeGlobalSymbolTable();
+  }
+
+  TFeatureTreeItem* Open(TSysModel& m, const std::string& name) {
+    m.SaveToSTLFile(dir.File(name), nullptr);
+    auto* file = doc.AddFileFeatureForm(dir.File(name));
+    return GetFeatureInterface(file)->GetTreeItem()->GetFirstChild();
+  }
+  TOTransformFeatureForm* Insert(TFeatureTreeItem* after) {
+    auto* f = dynamic_cast<TOTransformFeatureForm*>(doc.InsertFeature(afOTransform, after, "NONE", false, false, true));
+    EXPECT_NE(f, nullptr);
+    messages.Clear();
+    return f;
+  }
+  // The first vertex of the output against the input's moved by M.
+  void ExpectOutputMovedBy(const TMatrix4x4f& m, const char* what) {
+    const TVector3f in = form->GetInputModel()->Vertices.First->Position();
+    const TVector3f out = form->GetOutputModel()->Vertices.First->Position();
+    const TVector3f expected = PointTransform4x4f(in, m);
+    EXPECT_NEAR(out.X, expected.X, 1e-4) << what;
+    EXPECT_NEAR(out.Y, expected.Y, 1e-4) << what;
+    EXPECT_NEAR(out.Z, expected.Z, 1e-4) << what;
+  }
+  void Show() {
+    doc.EditItem(form->GetTreeItem());
+    ASSERT_TRUE(form->isVisible());
+  }
+
+  TGlobalMordanaProperty savedApp;
+  TRecordingMessageSink messages;
+  TScopedMessageSink scoped{messages};
+  TTempDir dir;
+  TAssyForm doc;
+  TSysModel ball;
+  TFeatureTreeItem* model = nullptr;
+  TOTransformFeatureForm* form = nullptr;
+};
+
+TEST_F(TransformForm, ANewFormIsFreeAndOkWritesAnUnmovedCopy) {
+  EXPECT_EQ(form->windowTitle().toStdString(), "Transform");
+  EXPECT_EQ(form->ComboBoxType->currentText().toStdString(), "Free");
+  EXPECT_EQ(form->ComboBoxType->count(), 18);
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
+  EXPECT_FLOAT_EQ(form->GetStepSize(), 1.0f);
+  EXPECT_TRUE(form->RadioBtn1->isChecked());
+  EXPECT_TRUE(form->ChBoxEnableSpaceBall->isChecked() && form->ChBoxEnableZMotion->isChecked() &&
+              form->ChBoxZMotionDamped->isChecked());
+  EXPECT_EQ(form->EditRegisterMaxIterations->GetValue(), 10);
+  EXPECT_NEAR(form->EditShoeSize->GetValue(), 38, 1e-9);
+  EXPECT_NEAR(form->EditSmallCollisions->GetValue(), 15, 1e-9);
+  EXPECT_FALSE(form->EditSmallCollisions->isEnabled());
+  const char* tabs[6] = {"Transform", "General", "Collision", "Advanced", "Simplified Collision", "2D views"};
+  ASSERT_EQ(form->TC1->count(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(form->TC1->tabText(i).toStdString(), tabs[i]);
+  Show();
+  form->BtnOK->click();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_EQ(form->GetState(), rsBuilt);
+  ExpectOutputMovedBy(IdentityMatrix4x4f, "unmoved");
+}
+
+TEST_F(TransformForm, TypedValuesMoveOnlyWithFixed) {
+  Show();
+  form->EditARot->SetValue(90);
+  form->EditXTrans->SetValue(10);
+  form->BtnApply->click();
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f)) << "Free ignores the edits";
+  ExpectOutputMovedBy(IdentityMatrix4x4f, "Free");
+  form->SelectTransformType(ttFixed);
+  EXPECT_TRUE(form->PanelStandard->isVisibleTo(form));
+  form->BtnApply->click();
+  const TMatrix4x4f expected = MatrixOfEdits({10, 0, 0, 90, 0, 0});
+  ExpectOutputMovedBy(expected, "Fixed");
+  // The spin buttons step the edit by the step size and apply.
+  form->RadioBtn10->setChecked(true);
+  EXPECT_FLOAT_EQ(form->GetStepSize(), 10.0f);
+  form->SpinDownButtons[1]->click();
+  EXPECT_NEAR(form->EditYTrans->GetValue(), -10, 1e-9);
+  ExpectOutputMovedBy(MatrixOfEdits({10, -10, 0, 90, 0, 0}), "after the spin button");
+  // The step size as the tree file restores it checks its button.
+  form->SetStepSize(0.1f);
+  EXPECT_TRUE(form->RadioBtn01->isChecked());
+  form->SetStepSize(0.01f);
+  EXPECT_TRUE(form->RadioBtn001->isChecked()) << "the shown step is the one used";
+}
+
+TEST_F(TransformForm, TypesShowTheirPanels) {
+  const std::vector<std::pair<int32_t, QWidget*>> cases = {{ttFixed, form->PanelStandard},
+                                                           {ttTemplate, form->PanelTemplate},
+                                                           {ttRegister, form->PanelRegister},
+                                                           {ttLastAlignment, form->PanelSettingsAlignment},
+                                                           {ttLandmarkCorrelation, form->PanelLandmarkCorrelation},
+                                                           {ttFromFile, form->PanelFile},
+                                                           {ttPointToPoint, form->PanelPointToPoint},
+                                                           {ttAutomaticLastAlignment, nullptr}};
+  const std::vector<QWidget*> panels = {form->PanelStandard,
+                                        form->PanelTemplate,
+                                        form->PanelRegister,
+                                        form->PanelSettingsAlignment,
+                                        form->PanelLandmarkCorrelation,
+                                        form->PanelFile,
+                                        form->PanelPointToPoint};
+  for (const auto& [type, shown] : cases) {
+    form->SelectTransformType(type);
+    for (QWidget* panel : panels)
+      EXPECT_EQ(panel->isVisibleTo(form), panel == shown)
+          << "type " << type << " " << panel->objectName().toStdString();
+  }
+  form->SelectTransformType(ttRegisterRBF);
+  EXPECT_TRUE(form->ChBoxHighPrecision->isVisibleTo(form));
+  EXPECT_FALSE(form->EditRegisterMaxIterations->isVisibleTo(form));
+  form->SelectTransformType(ttRegisterICP);
+  EXPECT_FALSE(form->ChBoxHighPrecision->isVisibleTo(form));
+  EXPECT_TRUE(form->EditRegisterStopStepDist->isVisibleTo(form));
+}
+
+TEST_F(TransformForm, ARebuildWaitsForItsInputUnlessToldToIgnoreIt) {
+  form->Rebuild();
+  ExpectOutputMovedBy(IdentityMatrix4x4f, "a copy");
+  form->SelectTransformType(ttPointToPoint);
+  form->PointEdits[3]->SetValue(5);
+  GetItemFeatureInterface(model)->SetState(rsNeedsRebuild);
+  form->Rebuild();
+  ExpectOutputMovedBy(IdentityMatrix4x4f, "waits");
+  form->SetIgnoreRebuildState(true);
+  form->Rebuild();
+  ExpectOutputMovedBy(TranslationMatrix4x4f(5, 0, 0), "rebuilt although the input waits");
+}
+
+TEST_F(TransformForm, AnUnreadableFileIsReportedAndKeepsInputAndMatrix) {
+  form->SelectTransformType(ttPointToPoint);
+  form->PointEdits[3]->SetValue(2);
+  form->Rebuild();
+  const TMatrix4x4f before = form->CurrentMatrix();
+  std::ofstream(dir.File("broken.wrl")) << "#VRML V2.0 utf8\nTransform { rotation 0 0 1";
+  form->SelectTransformType(ttFromFile);
+  form->editFilename->setText(QString::fromStdString(dir.File("broken.wrl")));
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  const std::string text = messages.LastText();
+  EXPECT_EQ(text.rfind("Unable to perform transformation (", 0), 0u) << text;
+  EXPECT_NE(text.find("), try to replace objects"), std::string::npos) << text;
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), before)) << "no half-read matrix";
+  ExpectOutputMovedBy(IdentityMatrix4x4f, "the output is the input again");
+
+  // "Browse" asks for a VRML file and writes the name into the edit.
+  std::string asked;
+  const TModelOpenDialog previous =
+      SetModelOpenDialog([&](const std::string&, const std::string&, const std::string& filter, std::string& fileName) {
+        asked = filter;
+        fileName = "/data/poses/placement.wrl";
+        return true;
+      });
+  form->BtnBrowse->click();
+  SetModelOpenDialog(previous);
+  EXPECT_EQ(asked, "VRML file|*.wrl");
+  EXPECT_EQ(form->editFilename->text().toStdString(), "/data/poses/placement.wrl");
+}
+
+// The document hands the open transform form the view's moves with this
+// move's delta; without a context the view converts points unchanged.
+TEST_F(TransformForm, TheDocumentHandsItsMouseMovesToTheFreeType) {
+  TwyOpenGLWindowComponentA view;
+  view.FixedViewWidth = 400;
+  view.FixedViewHeight = 300;
+  doc.SetView(&view);
+  Show();
+  ASSERT_EQ(doc.GetActiveFeatureForm(), form);
+  view.MouseDown(mbLeft, {ssLeft, ssCtrl}, 100, 100);
+  for (int i = 1; i <= 10; ++i) view.MouseMove({ssLeft, ssCtrl}, 100 + 6 * i, 100 + 8 * i);
+  view.MouseUp(mbLeft, {ssCtrl}, 160, 180);
+  const TMatrix4x4f& m = form->CurrentMatrix();
+  const double turned =
+      std::acos(std::clamp((double(m[0][0]) + m[1][1] + m[2][2] - 1) / 2, -1.0, 1.0)) * 180 / 3.14159265358979;
+  EXPECT_NEAR(turned, 50.0, 1e-3) << "100 pixels at step size 1";
+  const TMatrix4x4f shown = MatrixOfEdits(form->Edits());
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(shown[i][j], m[i][j], 1e-5) << "the edits show the pose";
+  ExpectOutputMovedBy(m, "the output follows");
+  // Without a modifier the move is the view's.
+  const TMatrix4x4f kept = m;
+  view.MouseMove({ssLeft}, 300, 200);
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), kept));
+  // Another type leaves every move to the view.
+  form->SelectTransformType(ttFixed);
+  view.MouseMove({ssLeft, ssCtrl}, 320, 220);
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), kept));
+  doc.SetView(nullptr);
+}
+
+// Without a context the view's pick rays run along z through the pixel's
+// window point; the pick takes the nearest vertex of any visible model.
+TEST_F(TransformForm, PointToPointPicksTheVertexNearestToTheRay) {
+  TSysModel marks;
+  marks.AddFacet(marks.AddVertex({101.5f, 200, -3}), marks.AddVertex({140, 200, 7}), marks.AddVertex({140, 260, 7}));
+  marks.AddFacet(marks.AddVertex({100.3f, 199.9f, 7}), marks.AddVertex({130, 150, 7}), marks.AddVertex({130, 100, 7}));
+  TFeatureTreeItem* node = Open(marks, "marks.stl");
+  ASSERT_NE(doc.GetItemModel(node), nullptr);
+  TwyOpenGLWindowComponentA view;
+  view.FixedViewWidth = 400;
+  view.FixedViewHeight = 300;
+  doc.SetView(&view);
+  Show();
+  form->SelectTransformType(ttPointToPoint);
+  form->BtnPointToPointPick2->click();
+  EXPECT_EQ(form->ArmedPick(), 2);
+  form->MouseDown(mbLeft, {ssLeft}, 100, 100);
+  EXPECT_EQ(form->ArmedPick(), 0) << "one pick, then disarmed";
+  EXPECT_NEAR(form->PointEdits[3]->GetValue(), 100.3, 1e-5);
+  EXPECT_NEAR(form->PointEdits[4]->GetValue(), 199.9, 1e-4);
+  EXPECT_NEAR(form->PointEdits[5]->GetValue(), 7, 1e-5);
+  EXPECT_NEAR(form->PointEdits[0]->GetValue(), 0, 1e-9) << "the first point stays";
+  // Nothing within a unit of the ray: nothing is written, the pick stays armed.
+  form->BtnPointToPointPick1->click();
+  form->MouseDown(mbLeft, {ssLeft}, 20, 20);
+  EXPECT_EQ(form->ArmedPick(), 1);
+  doc.SetView(nullptr);
+}
+
+TEST_F(TransformForm, TheSpaceMouseMovesTheModelOnlyInItsMode) {
+  Show();
+  const auto handled = [&] { return form->SpaceBallMotion(100, 50, 200, 10, 0, 0, 16); };
+  EXPECT_TRUE(handled());
+  EXPECT_FALSE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
+  ExpectOutputMovedBy(form->CurrentMatrix(), "the output follows");
+  // Without Z motion the distance along the view axis (here z) stays.
+  form->ChBoxEnableZMotion->setChecked(false);
+  const float z = form->CurrentMatrix()[2][3];
+  EXPECT_TRUE(handled());
+  EXPECT_FLOAT_EQ(form->CurrentMatrix()[2][3], z);
+  // A right click in the view switches the 3-D mouse to the view.
+  form->MouseDown(mbRight, {ssRight}, 10, 10);
+  EXPECT_TRUE(form->GetRightMouseBtnDown());
+  const TMatrix4x4f kept = form->CurrentMatrix();
+  EXPECT_FALSE(handled()) << "the view moves";
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), kept));
+  form->MouseDown(mbRight, {ssRight}, 10, 10);
+  EXPECT_FALSE(form->GetRightMouseBtnDown());
+  form->ChBoxEnableSpaceBall->setChecked(false);
+  EXPECT_FALSE(handled());
+  form->ChBoxEnableSpaceBall->setChecked(true);
+  form->SelectTransformType(ttFixed);
+  EXPECT_FALSE(handled()) << "only the Free type";
+}
+
+TEST_F(TransformForm, TheLockedPlaneHoldsTheModelInItsXzPlane) {
+  Show();
+  form->SetCurrentMatrix(MatrixOfEdits({1, 2, 3, 0, 30, 0}));
+  form->ChBoxLockXZPlane->click();
+  ASSERT_TRUE(form->ChBoxLockXZPlane->isChecked());
+  // A push along the model's own y axis and a turn about its x axis.
+  form->SetCurrentMatrix(MatrixMultiply4x4f(form->CurrentMatrix(), MatrixOfEdits({0, 4, 0, 20, 0, 0})));
+  form->Rebuild();
+  ExpectOutputMovedBy(MatrixOfEdits({1, 2, 3, 0, 30, 0}), "back in the plane, the turn undone");
+}
+
+TEST_F(TransformForm, TheUndoBarStepsThroughTheRecordedPoses) {
+  int64_t now = 0;
+  form->SetUndoClock([&now] { return now; }, 1000);
+  Show();
+  const auto drag = [&](int steps, int64_t every) {
+    for (int i = 0; i < steps; ++i) {
+      now += every;
+      form->FreeMouseMove({ssLeft, ssAlt}, 100, 100, 10, 0);
+    }
+  };
+  const auto x = [&] { return form->CurrentMatrix()[0][3]; };
+  const int before = form->UndoList().Count();
+  drag(1, 300);
+  drag(1, 100);
+  EXPECT_EQ(form->UndoList().Count(), before + 1) << "two moves within 250 ms record one item";
+  drag(3, 300);
+  now += 1000;  // a rest
+  drag(3, 300);
+  const int last = form->TrackBarUndo->maximum();
+  EXPECT_EQ(last, form->UndoList().Count() - 1);
+  EXPECT_EQ(form->TrackBarUndo->value(), last);
+  const float atEnd = x();
+  // "Undo!" goes back to where the model rested before the last drag.
+  form->BtnUndoFRW->click();
+  const int rest = form->TrackBarUndo->value();
+  ASSERT_LT(rest, last);
+  EXPECT_TRUE(form->UndoList().Item(rest).Resting);
+  EXPECT_FLOAT_EQ(x(), form->UndoList().Item(rest).Matrix[0][3]);
+  ExpectOutputMovedBy(form->CurrentMatrix(), "the output shows the recorded pose");
+  form->BtnUndoFFW->click();
+  EXPECT_EQ(form->TrackBarUndo->value(), last);
+  EXPECT_FLOAT_EQ(x(), atEnd);
+  // Two back, then a drag: the newer two are gone.
+  form->BtnUdoRW->click();
+  form->BtnUdoRW->click();
+  now += 300;
+  form->FreeMouseMove({ssLeft, ssAlt}, 100, 100, 0, 10);
+  EXPECT_EQ(form->UndoList().Count(), last);
+  EXPECT_EQ(form->TrackBarUndo->value(), last - 1);
+  // Typed values under "Fixed" record too, and stepping back keeps the
+  // recorded pose although the edits hold another.
+  form->SelectTransformType(ttFixed);
+  now += 300;
+  form->EditZTrans->SetValue(4);
+  form->BtnApply->click();
+  const int fixedAt = form->TrackBarUndo->value();
+  form->BtnUdoRW->click();
+  EXPECT_FLOAT_EQ(form->CurrentMatrix()[2][3], form->UndoList().Item(fixedAt - 1).Matrix[2][3]);
+  EXPECT_EQ(form->UndoList().Count(), fixedAt + 1) << "stepping records nothing";
+  // Other types never record.
+  form->SelectTransformType(ttPointToPoint);
+  now += 300;
+  form->BtnApply->click();
+  EXPECT_EQ(form->UndoList().Count(), fixedAt + 1);
+}
+
+TEST_F(TransformForm, ReferencesGoWhereTheOpenTabSays) {
+  std::vector<TFeatureTreeItem*> models;
+  for (int i = 0; i < 7; ++i) {
+    TSysModel m;
+    opfix::MakeScanSphere(m, 8, 5);
+    models.push_back(Open(m, "ref" + std::to_string(i) + ".stl"));
+  }
+  Show();
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  form->AddFeatureLink(models[0]);
+  form->AddFeatureLink(models[0]);
+  for (int i = 1; i < 6; ++i) form->AddFeatureLink(models[i]);
+  EXPECT_EQ(form->ListBoxFixedModels->count(), 5) << "once each, five at most";
+  EXPECT_EQ(form->FixedModelItem(0), models[0]);
+  EXPECT_EQ(form->FixedModelItem(4), models[4]);
+  // Delete removes the selected lines' slots.
+  form->ListBoxFixedModels->item(1)->setSelected(true);
+  form->ListBoxFixedModels->item(3)->setSelected(true);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(form->ListBoxFixedModels, &del);
+  EXPECT_EQ(form->ListBoxFixedModels->count(), 3);
+  EXPECT_EQ(form->FixedModelItem(1), nullptr);
+  EXPECT_EQ(form->FixedModelItem(3), nullptr);
+  EXPECT_EQ(form->FixedModelItem(2), models[2]);
+
+  // A reference model only on the Transform tab with a registration type.
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tabTransform);
+  form->AddFeatureLink(models[6]);
+  EXPECT_EQ(form->RegisterModelItem(), nullptr);
+  form->SelectTransformType(ttRegisterICP);
+  form->AddFeatureLink(models[6]);
+  EXPECT_EQ(form->RegisterModelItem(), models[6]);
+  EXPECT_EQ(form->ListBoxRegisterModel->item(0)->text().toStdString(), models[6]->GetText());
+  EXPECT_GE(GetItemFeatureInterface(models[6])->GetDependants()->IndexOf(form->GetTreeItem()), 0)
+      << "a change of the reference rebuilds the form";
+
+  // Another transform form becomes the template with type 3 only.
+  TOTransformFeatureForm* other = Insert(form->GetTreeItem()->GetNext());
+  doc.EditItem(form->GetTreeItem());
+  form->AddFeatureLink(other->GetTreeItem());
+  EXPECT_EQ(form->TemplateTransformItem(), nullptr);
+  form->SelectTransformType(ttTemplate);
+  form->AddFeatureLink(form->GetTreeItem());
+  EXPECT_EQ(form->TemplateTransformItem(), nullptr) << "not itself";
+  form->AddFeatureLink(other->GetTreeItem());
+  EXPECT_EQ(form->TemplateTransformItem(), other->GetTreeItem());
+
+  // The simplified model is cut below the horizontal plane at once.
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tabSimplifiedCollision);
+  form->AddFeatureLink(models[5]);
+  ASSERT_NE(form->SimplifiedCutModel(), nullptr);
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  form->SimplifiedCutModel()->GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  EXPECT_LE(maxY, 0.11f);
+  EXPECT_LT(minY, -1.0f);
+}
+
+TEST_F(TransformForm, TheTreeRecordKeepsTheFormAndItsReferences) {
+  TSysModel other;
+  opfix::MakeScanSphere(other, 8, 5);
+  TFeatureTreeItem* reference = Open(other, "reference.stl");
+  form->SelectTransformType(ttLandmarkCorrelation);
+  for (int i = 0; i < 7; ++i) form->AlignmentSelection().StoreClosest({float(i), 1, 2}, {0, 0, -1});
+  form->SetStepSize(0.1f);
+  form->SetCurrentMatrix(MatrixOfEdits({1, 2, 3, 10, 20, 30}));
+  form->EditXTrans->SetValue(1.5);
+  form->ChBoxInvert->setChecked(true);
+  form->ChBoxEnableZMotion->setChecked(false);
+  form->EditRegisterMaxIterations->SetValue(24);
+  form->EditPhoneDist->SetValue(3.5);
+  form->EditShoeSize->SetValue(41);
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  form->AddFeatureLink(reference);
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tabTransform);
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  // The record: 911 bytes, six of the seven picks at 767 + 24 i.
+  const size_t record = TransformRecordAt(file);
+  ASSERT_NE(record, 0u) << "no transform record";
+  uint32_t length = 0;
+  uint16_t version = 0;
+  std::memcpy(&length, &file[record + 2], 4);
+  std::memcpy(&version, &file[record + 10], 2);
+  EXPECT_EQ(length, 911u);
+  EXPECT_EQ(version, 17);
+  int32_t counts[2];
+  std::memcpy(&counts[0], &file[record + kTreeFileDataOffset + 184], 4);
+  std::memcpy(&counts[1], &file[record + kTreeFileDataOffset + 200], 4);
+  EXPECT_EQ(counts[0], 6);
+  EXPECT_EQ(counts[1], 6);
+  float sixth[6];
+  std::memcpy(sixth, &file[record + 767 + 24 * 5], 24);
+  EXPECT_EQ(sixth[0], 5.0f);
+  EXPECT_EQ(sixth[5], -1.0f);
+
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* f = editfix::FirstFormOf<TOTransformFeatureForm>(back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->GetTypeIndex(), ttLandmarkCorrelation);
+  EXPECT_TRUE(f->PanelLandmarkCorrelation->isVisibleTo(f));
+  EXPECT_FLOAT_EQ(f->GetStepSize(), 0.1f);
+  EXPECT_TRUE(f->RadioBtn01->isChecked());
+  EXPECT_TRUE(MatrixEquals4x4f(f->CurrentMatrix(), MatrixOfEdits({1, 2, 3, 10, 20, 30})));
+  EXPECT_NEAR(f->EditXTrans->GetValue(), 1.5, 1e-6);
+  EXPECT_TRUE(f->ChBoxInvert->isChecked());
+  EXPECT_FALSE(f->ChBoxEnableZMotion->isChecked());
+  EXPECT_EQ(f->EditRegisterMaxIterations->GetValue(), 24);
+  EXPECT_NEAR(f->EditPhoneDist->GetValue(), 3.5, 1e-6);
+  EXPECT_NEAR(f->EditShoeSize->GetValue(), 41, 1e-6);
+  EXPECT_EQ(f->AlignmentSelection().Count, 6) << "each stored pick once";
+  ASSERT_NE(f->FixedModelItem(0), nullptr);
+  EXPECT_EQ(f->FixedModelItem(0)->GetText(), reference->GetText());
+  EXPECT_EQ(f->TC1->currentIndex(), TOTransformFeatureForm::tabTransform);
+  // The form's record is written again byte for byte.
+  const std::vector<uint8_t> again = BuildTreeFile(back, GlobalMordanaProperty());
+  const size_t againAt = TransformRecordAt(again);
+  ASSERT_NE(againAt, 0u);
+  ASSERT_GE(again.size(), againAt + 911);
+  EXPECT_EQ(FirstDifference({file.begin() + long(record), file.begin() + long(record) + 911},
+                            {again.begin() + long(againAt), again.begin() + long(againAt) + 911}),
+            -1);
+}
+
+// Older records: version 12 is not read, version 1 has its own layout and
+// no "Fixed" type.
+TEST_F(TransformForm, OlderRecordsReadByTheirVersion) {
+  form->SelectTransformType(ttFixed);
+  form->ChBoxShowCubes->setChecked(true);
+  form->ChBoxResetPlaneCut->setChecked(true);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  const size_t record = TransformRecordAt(file);
+  ASSERT_NE(record, 0u);
+  const auto readWithVersion = [&](uint16_t version, const std::function<void(std::vector<uint8_t>&)>& edit) {
+    std::vector<uint8_t> changed = file;
+    std::memcpy(&changed[record + 10], &version, 2);
+    if (edit) edit(changed);
+    auto back = std::make_unique<TAssyForm>();
+    back->InitFeatureTree();
+    EXPECT_TRUE(ReadTreeFileBytes(*back, changed, GlobalMordanaProperty(), "test").Complete);
+    return back;
+  };
+  {
+    auto back = readWithVersion(12, nullptr);
+    auto* f = editfix::FirstFormOf<TOTransformFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetTypeIndex(), ttFree) << "the defaults";
+    EXPECT_FALSE(f->ChBoxShowCubes->isChecked());
+  }
+  {
+    // Version 1: the ten boxes without "Invert", "Reset plane cut" last.
+    auto back = readWithVersion(1, [&](std::vector<uint8_t>& bytes) {
+      uint8_t* boxes = &bytes[record + kTreeFileDataOffset + 100];
+      std::fill(boxes, boxes + 10, 0);
+      boxes[5] = 1;  // Show Cubes
+      boxes[9] = 1;  // Reset plane cut
+    });
+    auto* f = editfix::FirstFormOf<TOTransformFeatureForm>(*back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetTypeIndex(), ttFree) << "type 0 of version 1 is Free";
+    EXPECT_TRUE(f->ChBoxShowCubes->isChecked());
+    EXPECT_TRUE(f->ChBoxResetPlaneCut->isChecked());
+    EXPECT_FALSE(f->ChBoxInvert->isChecked());
+  }
+}
+
+TEST_F(TransformForm, ThePicturesOfTheForm) {
+  Show();
+  editfix::SaveShot(*form, "transform-form.png");
+  form->SelectTransformType(ttFixed);
+  editfix::SaveShot(*form, "transform-form-fixed.png");
+  form->SelectTransformType(ttRegisterICP);
+  editfix::SaveShot(*form, "transform-form-register.png");
+  for (int tab = 1; tab < 6; ++tab) {
+    form->TC1->setCurrentIndex(tab);
+    editfix::SaveShot(*form, "transform-form-tab" + std::to_string(tab) + ".png");
+  }
+  form->BtnCancel->click();
+}
+
+}  // namespace
