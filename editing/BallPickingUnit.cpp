@@ -6,6 +6,7 @@
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "model/selection/voSelectionComponentA.h"
 
 namespace {
@@ -73,4 +74,19 @@ bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVecto
   ball.HitPoint = point;
   ball.Found = true;
   return true;
+}
+
+bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TSysFacet*& facet,
+                     TVector3f& hit) {
+  facet = nullptr;
+  if (model.Facets.Count == 0) return false;
+  const bool ownCube = model.Facets.GetSearchCube() == nullptr;
+  if (ownCube) {
+    float mean = 0;
+    model.Facets.GetMeanEdgeLength(mean);
+    model.Facets.CreateSearchCube(nullptr, std::max(mean * 3.0f, 1e-3f));
+  }
+  model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), facet, hit);
+  if (ownCube) model.Facets.FreeSearchCube();
+  return facet != nullptr;
 }

@@ -10,6 +10,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 
 class TssaClosestSelection;
+class TSysFacet;
 class TSysModel;
 class TvoSliceLayer;
 
@@ -42,3 +43,8 @@ int32_t BallNearRay(int32_t count, const std::function<const TssaClosestSelectio
 // and the ball unchanged, when the ray misses the model.
 bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVector3f& origin,
                       const TVector3f& direction);
+// The first facet the ray from Origin along Direction meets, by the facet
+// search cube (made for the query when the model has none), and where it
+// meets it; false, Facet nil, for a miss.
+bool FirstFacetOnRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TSysFacet*& facet,
+                     TVector3f& hit);

@@ -271,6 +271,11 @@ TSysEdgeVertexPtrList* TqeCloseHolesComponentC::ChooseHole() {
       RegularizeBoundary(*model_, *loop, /*SmoothBefore=*/false, 0.9f * minCell, minCell, /*SmoothAfter=*/false, 0.85f,
                          0.99f, 0.2f, /*CornerNormals=*/false);
       owedCornerNormals_ = model_->Vertices.Count;
+      // Collapsing the rim's short sides can take a vertex of a loop that
+      // runs close by: the loops are found again before the hole is chosen
+      // once more.
+      model_->Boundaries.Clear();
+      BuildBoundaryLoops(model_, model_->Boundaries);
       choose();
     }
   } else {
@@ -365,6 +370,7 @@ void TqeCloseHolesComponentC::BuildFrame(TLoopWork& w) {
       y = VectorNormalize3f(VectorScale3f(VectorCross3f(first, second), -1));
     }
     FrameMatricesFromNormalizedAxes(first, y, second, w.Centre, w.FromFrame, w.ToFrame);
+    frame_ = {w.Centre, {first, y, second}, true};
     return;
   }
   status_ = 1;
@@ -406,7 +412,7 @@ void TqeCloseHolesComponentC::EigenFrame(TLoopWork& w, TVector3f Axes[3]) const 
     if (std::fabs(VectorDot3f(Axes[k], Axes[(k + 1) % 3])) >= 1e-4f) throw Exception("Eigen vectors not orthogonal");
 }
 
-void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B) const {
+void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B) {
   TVector3f a = A, b = B;
   TVector3f y = VectorScale3f(VectorCross3f(a, b), -1);
   if (VectorDot3f(y, w.Normal) < 0) {
@@ -415,6 +421,7 @@ void TqeCloseHolesComponentC::SetFrame(TLoopWork& w, const TVector3f& A, const T
   }
   if (VectorSqrLength3f(VectorSub3f(VectorCross3f(a, y), b)) > 1e-5f) throw Exception("Basis vectors not orthogonal");
   FrameMatricesFromNormalizedAxes(a, y, b, w.Centre, w.FromFrame, w.ToFrame);
+  frame_ = {w.Centre, {a, y, b}, true};
 }
 
 float TqeCloseHolesComponentC::ProjectedArea(const TLoopWork& w, const TVector3f& A, const TVector3f& B) const {

@@ -120,6 +120,16 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   uint8_t GetStatus() const { return status_; }
   int32_t GetPassCount() const { return passCount_; }
 
+  // The frame of the last loop a run laid its grid in: the loop's centre,
+  // the grid's two axes in the hole's plane and the hole's normal between
+  // them. Forms draw it so that the user sees how the hole was seen.
+  struct THoleFrame {
+    TVector3f Origin{};
+    TVector3f Axes[3] = {};
+    bool Valid = false;
+  };
+  const THoleFrame& GetHoleFrame() const { return frame_; }
+
  private:
   struct TLoopWork;
 
@@ -131,7 +141,7 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   void LoopStatistics(TLoopWork& w, bool InFrame) const;
   void BuildFrame(TLoopWork& w);
   void EigenFrame(TLoopWork& w, TVector3f Axes[3]) const;
-  void SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B) const;
+  void SetFrame(TLoopWork& w, const TVector3f& A, const TVector3f& B);
   float ProjectedArea(const TLoopWork& w, const TVector3f& A, const TVector3f& B) const;
   void AdjustCellSize(const TLoopWork& w);
   void PrepareGrids(TLoopWork& w);
@@ -170,6 +180,7 @@ class TqeCloseHolesComponentC : public TOperationComponent {
   // numbers) as the run found them, at k - 1.
   std::vector<std::array<uint32_t, 3>> numberedCorners_;
 
+  THoleFrame frame_;
   TVector3f holePoint_{};
   bool holePointMode_ = false;
   TVector3f holeLine_[2] = {};

@@ -83,17 +83,7 @@ void TwyCloseHolesComponentA::Run(std::vector<int32_t>& Open) {
   if (m.Boundaries.Count == 0) BuildBoundaryLoops(&m, m.Boundaries);
   auto chosen = [&](const TSysEdgeVertexPtrList* l) { return !Selection || l->Highlighted != 0; };
   if (LinkToOthers) {
-    int32_t index = 0;
-    for (TSysEdgeVertexPtrList* l : m.Boundaries) {
-      l->Index = index;
-      for (TSysVertexPtr* n : l->Nodes()) {
-        n->Tag = index;
-        n->Vertex->Flags &= ~vfSelected;
-      }
-      ++index;
-    }
-    nextIndex_ = index;
-    BuildCube();
+    PrepareBridges();
     // The loops walked; a later bridge can still merge one that was left
     // open into the loop it closes, so what stayed open is counted at the
     // end, or when a record goes.
@@ -101,7 +91,7 @@ void TwyCloseHolesComponentA::Run(std::vector<int32_t>& Open) {
     // Loops that bridges split off are appended and reached by this walk.
     for (TSysEdgeVertexPtrList* l = m.Boundaries.First; l;) {
       if (chosen(l)) {
-        CloseLoop(l);
+        CloseLoopIn(l);
         walked.insert(l);
       }
       TSysEdgeVertexPtrList* next = l->NextLoop;
@@ -117,7 +107,7 @@ void TwyCloseHolesComponentA::Run(std::vector<int32_t>& Open) {
   } else {
     for (TSysEdgeVertexPtrList* l : m.Boundaries)
       if (chosen(l) && l->Count < MaxBoundarySize) {
-        CloseLoop(l);
+        CloseLoopIn(l);
         if (l->Count > 0) Open.push_back(l->Count);
       }
   }
@@ -132,7 +122,56 @@ void TwyCloseHolesComponentA::DropNode(TSysEdgeVertexPtrList* Loop, TSysVertexPt
   Loop->Delete(Node);
 }
 
-void TwyCloseHolesComponentA::CloseLoop(TSysEdgeVertexPtrList* Loop) {
+void TwyCloseHolesComponentA::PrepareBridges() {
+  int32_t index = 0;
+  for (TSysEdgeVertexPtrList* l : model_->Boundaries) {
+    l->Index = index;
+    for (TSysVertexPtr* n : l->Nodes()) {
+      n->Tag = index;
+      n->Vertex->Flags &= ~vfSelected;
+    }
+    ++index;
+  }
+  nextIndex_ = index;
+  BuildCube();
+}
+
+bool TwyCloseHolesComponentA::CloseLoop(TSysEdgeVertexPtrList* Loop) {
+  if (Loop == nullptr) return true;
+  if (model_ != nullptr) {
+    CloseLoopIn(Loop);
+    return Loop->Count == 0;
+  }
+  if (OModel == nullptr) return Loop->Count == 0;
+  model_ = OModel;
+  TBorrowedVertexFacetLinks links(*model_);
+  struct TUnbind {
+    TwyCloseHolesComponentA& c;
+    ~TUnbind() {
+      c.FreeCube();
+      c.model_ = nullptr;
+    }
+  } unbind{*this};
+  if (!LinkToOthers) {
+    CloseLoopIn(Loop);
+    return Loop->Count == 0;
+  }
+  PrepareBridges();
+  // A bridge across the loop appends the part it splits off under a fresh
+  // number; those parts belong to this hole and are closed too. (A bridge to
+  // another loop frees that loop's record, so no record is held across.)
+  const int32_t firstSplit = nextIndex_;
+  CloseLoopIn(Loop);
+  bool closed = Loop->Count == 0;
+  for (TSysEdgeVertexPtrList* l = model_->Boundaries.First; l; l = l->NextLoop)
+    if (l->Index >= firstSplit && l->Count > 0) {
+      CloseLoopIn(l);
+      closed = closed && l->Count == 0;
+    }
+  return closed;
+}
+
+void TwyCloseHolesComponentA::CloseLoopIn(TSysEdgeVertexPtrList* Loop) {
   if (Loop->Count < 3) return;
   TSysVertexPtr* r = Loop->First;
   TSysVertexPtr* s = r->Prev;

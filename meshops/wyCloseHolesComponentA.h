@@ -49,8 +49,11 @@ class TwyCloseHolesComponentA : public TOperationComponent {
     WB_FIELD(MaxBoundarySize);
   }
 
+  // Closes one loop of OModel's boundary list outside a run (the list
+  // built by the caller), and the parts that bridges split off it; true
+  // when none of them has a vertex left. Within a run, the run's step.
+  bool CloseLoop(TSysEdgeVertexPtrList* Loop);
   // The steps of a run, public for the tests.
-  void CloseLoop(TSysEdgeVertexPtrList* Loop);
   void JoinLoops(TSysVertexPtr* A, TSysVertexPtr* B);
   void BuildCube();
   void FreeCube();
@@ -62,6 +65,10 @@ class TwyCloseHolesComponentA : public TOperationComponent {
  private:
   // The closing; the sizes of the loops it left open go to Open.
   void Run(std::vector<int32_t>& Open);
+  // Numbers the loops and their nodes for the bridges and clears the
+  // vertices' selection; then the cube of loop nodes.
+  void PrepareBridges();
+  void CloseLoopIn(TSysEdgeVertexPtrList* Loop);
   struct TCell {
     int64_t X, Y, Z;
     bool operator==(const TCell&) const = default;

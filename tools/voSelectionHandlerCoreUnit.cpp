@@ -256,6 +256,37 @@ void TvoSelectionHandlerCore::StorePendingPoint(const TVector3f& p, const TVecto
   if (point && !point->Found) FInteractive->DeleteLast();
 }
 
+TObject* TvoSelectionHandlerCore::KeepControlRef(std::unique_ptr<TObject> ref) {
+  FControlRefs.push_back(std::move(ref));
+  return FControlRefs.back().get();
+}
+
+void TvoSelectionHandlerCore::AddCurveHandles(TssaSplineSelection& curve, bool atCurveHits) {
+  // The curve's points become pending points that the view's edit handles
+  // refer to.
+  for (int32_t i = 0; i < curve.PointCount(); ++i) {
+    const TssaClosestSelection& point = *curve.Points[static_cast<size_t>(i)];
+    TssaSelectionPtr* stored = FInteractive->StoreClosest(point.Point, point.Direction);
+    auto* data = stored ? stored->DataAs<TssaClosestSelection>() : nullptr;
+    if (!data) continue;
+    if (atCurveHits) {
+      // The facet the curve found belongs to a model that the next replay
+      // replaces: the handle keeps only the place.
+      data->HitPoint = point.HitPoint;
+      data->HitFacet = nullptr;
+      data->HitVertex = nullptr;
+      data->Found = true;
+    } else if (!data->Found) {
+      FInteractive->DeleteLast();
+      continue;
+    }
+    TObject* target = KeepControlRef(std::make_unique<TosffControlPointRef>(&curve, i));
+    auto* ref = static_cast<TosffControlRef*>(KeepControlRef(std::make_unique<TosffControlRef>(2)));
+    ref->Target = target;
+    data->ControlRef = ref;
+  }
+}
+
 void TvoSelectionHandlerCore::ClearInteractiveSelection() {
   ClearPendingPoints();
   for (TSysModel* model : {FApplied->IModel, FApplied->OModel})
@@ -357,10 +388,46 @@ void TvoSelectionHandlerCore::ToolbarButtonClick(std::optional<TSelectionTool> t
 
 // ---- The view
 
-void TvoSelectionHandlerCore::MakeCurve(bool closed, bool unselect) {
-  FApplied->MarkSpline(unselect, closed, /*SelectSmallest=*/false, /*CutFacets=*/true, FControls.Radius,
-                       /*SplineParameter=*/0.25f, *FInteractive, ssaef_Facets, /*RoundEnds=*/false,
+void TvoSelectionHandlerCore::MakeCurve(bool closed, bool unselect, float radius, TssaElementFilter filter) {
+  FApplied->MarkSpline(unselect, closed, /*SelectSmallest=*/false, /*CutFacets=*/true, radius,
+                       /*SplineParameter=*/0.25f, *FInteractive, filter, /*RoundEnds=*/false,
                        /*DragParameter=*/0, /*DragScaleFactor=*/0.1f, /*PointSize=*/0.5f, /*Precision=*/0.01f);
+}
+
+void TvoSelectionHandlerCore::ArmFigure(bool circle, int32_t x, int32_t y, std::function<void()> done) {
+  if (!FDocument) return;
+  auto alive = std::weak_ptr<TvoSelectionHandlerCore*>(FAlive);
+  auto guarded = [alive, done = std::move(done)] {
+    if (auto self = alive.lock(); self && *self && done) done();
+  };
+  // The click is the figure's first press: its centre or first corner.
+  if (circle)
+    FDocument->BeginViewDragB({x, y}, guarded, nullptr);
+  else
+    FDocument->BeginViewDragA({x, y}, guarded, nullptr);
+}
+
+bool TvoSelectionHandlerCore::AddPaintStroke(int32_t x, int32_t y, float radius) {
+  TssaSelectionPtr* op = FApplied->Last;
+  auto* paint = op ? op->DataAs<TssaPaintSelection>() : nullptr;
+  TVector3f p, d;
+  if (!paint || !PickRay(x, y, p, d)) return false;
+  try {
+    paint->AddStroke(op->SelUnselect, p, d, radius, op->SelFilter);
+  } catch (const std::exception& e) {
+    ShowMessageWide(ExceptionMessage(e));
+  }
+  return true;
+}
+
+bool TvoSelectionHandlerCore::UpdateClosing(int32_t x, int32_t y) {
+  TVector3f p, d;
+  const auto* first = FInteractive->First ? FInteractive->First->DataAs<TssaClosestSelection>() : nullptr;
+  const bool closing =
+      FInteractive->Count >= 2 && first && PickRay(x, y, p, d) && ClosestHitNearRay(*first, p, d, kCloseSqrDistance);
+  if (closing == FClosing) return false;
+  FClosing = closing;
+  return true;
 }
 
 void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -387,27 +454,18 @@ void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState s
       if (ray) FApplied->MarkObject(unselect, p, d, ssaef_Facets);
       Redraw();
     } else if (ToolDown(T::Circle) || ToolDown(T::Square)) {
-      // The click is the figure's first press: its centre or first corner.
       const bool circle = ToolDown(T::Circle);
-      auto done = [alive, circle, unselect] {
-        if (auto self = alive.lock(); self && *self) {
-          if (circle)
-            (*self)->CircleDone(unselect);
-          else
-            (*self)->SquareDone(unselect);
-        }
-      };
-      if (FDocument) {
+      ArmFigure(circle, x, y, [this, circle, unselect] {
         if (circle)
-          FDocument->BeginViewDragB({x, y}, done, nullptr);
+          CircleDone(unselect);
         else
-          FDocument->BeginViewDragA({x, y}, done, nullptr);
-      }
+          SquareDone(unselect);
+      });
     } else if (ToolDown(T::Spline)) {
       if ((dbl || FClosing) && FInteractive->Count >= 2) {
         FClosing = false;
         if (FApplied->OModel) ClearFacetTempPointers(FApplied->OModel);
-        MakeCurve(/*closed=*/true, unselect);
+        MakeCurve(/*closed=*/true, unselect, FControls.Radius, ssaef_Facets);
         ClearInteractiveSelection();
       } else if (ray) {
         StorePendingPoint(p, d);
@@ -415,7 +473,7 @@ void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState s
       Redraw();
     } else if (ToolDown(T::Tube)) {
       if (dbl && FInteractive->Count >= 2) {
-        MakeCurve(/*closed=*/false, unselect);
+        MakeCurve(/*closed=*/false, unselect, FControls.Radius, ssaef_Facets);
         ClearInteractiveSelection();
       } else if (ray) {
         StorePendingPoint(p, d);
@@ -433,27 +491,12 @@ void TvoSelectionHandlerCore::HandleMouseDown(TMouseButton button, TShiftState s
 }
 
 void TvoSelectionHandlerCore::HandleMouseMove(TShiftState shift, int32_t x, int32_t y) {
-  TVector3f p, d;
   if (shift.Contains(ssLeft)) {
-    if (!ToolDown(TSelectionTool::Paint) || !FApplied->Last) return;
-    TssaSelectionPtr* op = FApplied->Last;
-    auto* paint = op->DataAs<TssaPaintSelection>();
-    if (!paint || !PickRay(x, y, p, d)) return;
-    try {
-      paint->AddStroke(op->SelUnselect, p, d, FControls.Radius, op->SelFilter);
-    } catch (const std::exception& e) {
-      ShowMessageWide(ExceptionMessage(e));
-    }
-    Redraw();
+    if (ToolDown(TSelectionTool::Paint) && AddPaintStroke(x, y, FControls.Radius)) Redraw();
     return;
   }
   if (!ToolDown(TSelectionTool::Spline) || FInteractive->Count < 2) return;
-  const auto* first = FInteractive->First ? FInteractive->First->DataAs<TssaClosestSelection>() : nullptr;
-  const bool closing = first && PickRay(x, y, p, d) && ClosestHitNearRay(*first, p, d, kCloseSqrDistance);
-  if (closing != FClosing) {
-    FClosing = closing;
-    Changed();
-  }
+  if (UpdateClosing(x, y)) Changed();
   Redraw();
 }
 
@@ -481,6 +524,20 @@ TVector3f TvoSelectionHandlerCore::ViewDirectionInModel() const {
 }
 
 void TvoSelectionHandlerCore::CircleDone(bool unselect) {
+  MarkViewCircle(unselect, FControls.EffectIndex, FControls.Length, ssaef_Facets);
+  FollowClearToLines();
+  Changed();
+  Redraw();
+}
+
+void TvoSelectionHandlerCore::SquareDone(bool unselect) {
+  MarkViewSquare(unselect, FControls.EffectIndex, FControls.Length, ssaef_Facets);
+  FollowClearToLines();
+  Changed();
+  Redraw();
+}
+
+void TvoSelectionHandlerCore::MarkViewCircle(bool unselect, int32_t effect, float length, TssaElementFilter filter) {
   if (!FDocument) return;
   const TssaViewState view = ViewMatrices();
   TPoint centre{0, 0};
@@ -488,36 +545,28 @@ void TvoSelectionHandlerCore::CircleDone(bool unselect) {
   const float radius = FDocument->GetPixelSize();
   TVector3f p, d;
   PickRay(centre.X, centre.Y, p, d);
-  const int32_t effect = FControls.EffectIndex;
   if (effect < 0 || effect > ssase_FrontFaceVolume) return;
-  const float length = effect == ssase_Volume || effect == ssase_FrontFaceVolume ? FControls.Length : 0.0f;
+  const float depth = effect == ssase_Volume || effect == ssase_FrontFaceVolume ? length : 0.0f;
   try {
-    FApplied->MarkCircle(unselect, p, d, radius, length, view, static_cast<TssaSelectionEffect>(effect), ssaef_Facets);
+    FApplied->MarkCircle(unselect, p, d, radius, depth, view, static_cast<TssaSelectionEffect>(effect), filter);
   } catch (const std::exception& e) {
     ShowMessageWide(ExceptionMessage(e));
   }
-  FollowClearToLines();
-  Changed();
-  Redraw();
 }
 
-void TvoSelectionHandlerCore::SquareDone(bool unselect) {
+void TvoSelectionHandlerCore::MarkViewSquare(bool unselect, int32_t effect, float length, TssaElementFilter filter) {
   if (!FDocument) return;
   const TssaViewState view = ViewMatrices();
   TVector3f a, b, c;
   FDocument->GetViewCorners(a, b, c, FApplied->IModel);
   const TVector3f d = ViewDirectionInModel();
-  const int32_t effect = FControls.EffectIndex;
   if (effect < 0 || effect > ssase_FrontFaceVolume) return;
-  const float length = effect == ssase_Volume || effect == ssase_FrontFaceVolume ? FControls.Length : 0.0f;
+  const float depth = effect == ssase_Volume || effect == ssase_FrontFaceVolume ? length : 0.0f;
   try {
-    FApplied->MarkSquare(unselect, a, b, c, d, length, view, static_cast<TssaSelectionEffect>(effect), ssaef_Facets);
+    FApplied->MarkSquare(unselect, a, b, c, d, depth, view, static_cast<TssaSelectionEffect>(effect), filter);
   } catch (const std::exception& e) {
     ShowMessageWide(ExceptionMessage(e));
   }
-  FollowClearToLines();
-  Changed();
-  Redraw();
 }
 
 // ---- The list and the edits
@@ -565,24 +614,7 @@ void TvoSelectionHandlerCore::ListBoxClick() {
       break;
     case ssast_Spline:
       if (auto* curve = op->DataAs<TssaSplineSelection>()) {
-        // The curve's points become pending points that the view's edit
-        // handles refer to.
-        for (int32_t i = 0; i < curve->PointCount(); ++i) {
-          const TssaClosestSelection& point = *curve->Points[static_cast<size_t>(i)];
-          TssaSelectionPtr* stored = FInteractive->StoreClosest(point.Point, point.Direction);
-          auto* data = stored ? stored->DataAs<TssaClosestSelection>() : nullptr;
-          if (!data) continue;
-          if (!data->Found) {
-            FInteractive->DeleteLast();
-            continue;
-          }
-          auto target = std::make_unique<TosffControlPointRef>(curve, i);
-          auto ref = std::make_unique<TosffControlRef>(2);
-          ref->Target = target.get();
-          data->ControlRef = ref.get();
-          FControlRefs.push_back(std::move(target));
-          FControlRefs.push_back(std::move(ref));
-        }
+        AddCurveHandles(*curve);
         FControls.RadiusEnabled = true;
         FControls.Radius = curve->Radius;
         FControls.EffectEnabled = true;
@@ -859,12 +891,20 @@ void TvoSelectionHandlerCore::DrawOperation(TssaSelectionPtr& op, bool transpare
 }
 
 void TvoSelectionHandlerCore::Draw(bool transparent) {
+  std::vector<TssaSelectionPtr*> ops;
+  if (TssaSelectionPtr* op = SelectedOperation()) ops.push_back(op);
+  DrawFigures(ops, transparent);
+}
+
+void TvoSelectionHandlerCore::DrawFigures(const std::vector<TssaSelectionPtr*>& ops, bool transparent,
+                                          const std::function<void()>& inFrame) {
   TSysModel* output = FApplied->OModel;
   if (!output) return;
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   if (output->Transform) output->Transform->MultGLMatrix();
-  if (TssaSelectionPtr* op = SelectedOperation()) DrawOperation(*op, transparent);
+  for (TssaSelectionPtr* op : ops)
+    if (op) DrawOperation(*op, transparent);
   if (!transparent && FInteractive->Count > 0) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
@@ -876,6 +916,7 @@ void TvoSelectionHandlerCore::Draw(bool transparent) {
       DrawSphere3D(point->HitPoint, closingPoint ? Opaque(192, 192, 192) : Opaque(0, 0, 255), 10, kPendingPointRadius);
     }
   }
+  if (inFrame) inFrame();
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
 }

@@ -219,6 +219,44 @@ class TvoSelectionHandlerCore {
   // curve without a radius or two points, and when the tube cannot be made.
   TSysModel* CurveTube(TssaSplineSelection& curve);
 
+  // ---- Pieces for the forms that build their own handling on the engines
+  // The pick ray through (X, Y) in the input model's coordinates; false
+  // without a document or ray.
+  bool PickRay(int32_t x, int32_t y, TVector3f& p, TVector3f& d) const;
+  // The view direction in the input model's coordinates.
+  TVector3f ViewDirectionInModel() const;
+  // The pending points and the edit handles they carry.
+  void ClearPendingPoints();
+  // A pending point where the ray meets the model; none beside it.
+  void StorePendingPoint(const TVector3f& p, const TVector3f& d);
+  // One pending point, with an edit handle, per point of the curve that
+  // meets the model; AtCurveHits: per point, at the hit the curve keeps (for
+  // curves whose points are not rays from the viewer, a rim's contours).
+  void AddCurveHandles(TssaSplineSelection& curve, bool atCurveHits = false);
+  // An edit handle the pending points refer to, owned until they are freed.
+  TObject* KeepControlRef(std::unique_ptr<TObject> ref);
+  // The pending points as a closed curve or an open tube of Radius.
+  void MakeCurve(bool closed, bool unselect, float radius, TssaElementFilter filter);
+  // The view starts a rubber-band circle (or rectangle) at (X, Y); Done runs
+  // when it is complete, unless the handler has gone meanwhile.
+  void ArmFigure(bool circle, int32_t x, int32_t y, std::function<void()> done);
+  // The circle or rectangle the view completed becomes an operation; an
+  // effect outside the combo's adds nothing.
+  void MarkViewCircle(bool unselect, int32_t effect, float length, TssaElementFilter filter);
+  void MarkViewSquare(bool unselect, int32_t effect, float length, TssaElementFilter filter);
+  // A stroke point of the newest operation when it is a paint; false when
+  // there was none to add.
+  bool AddPaintStroke(int32_t x, int32_t y, float radius);
+  // Whether the pointer rests on the first of two or more pending points;
+  // true when that changed.
+  bool UpdateClosing(int32_t x, int32_t y);
+  void SetClosing(bool value) { FClosing = value; }
+  // Draws Ops' figures and the pending points in the output model's frame;
+  // InFrame draws more in that frame after them.
+  void DrawFigures(const std::vector<TssaSelectionPtr*>& ops, bool transparent,
+                   const std::function<void()>& inFrame = {});
+  void DrawOperation(TssaSelectionPtr& op, bool transparent);
+
   // ---- Persistence: the applied engine's selection stream
   int32_t SaveToStream(TStream& stream) const;
   // Replaces the list by the one read; Clear follows the lines.
@@ -252,22 +290,14 @@ class TvoSelectionHandlerCore {
 
  private:
   bool ToolDown(TSelectionTool tool) const;
-  // The pick ray through (X, Y) in the input model's coordinates; false
-  // without a document or ray.
-  bool PickRay(int32_t x, int32_t y, TVector3f& p, TVector3f& d) const;
   void Redraw() const;
   void Changed() const;
   void ResetControls();
-  void ClearPendingPoints();
-  void StorePendingPoint(const TVector3f& p, const TVector3f& d);
-  void MakeCurve(bool closed, bool unselect);
   void FollowClearToLines();
   void MarkOutDated();
   TssaSelectionPtr* SelectedOperation() const;
   // The view's matrices in the form the figures keep.
   TssaViewState ViewMatrices() const;
-  TVector3f ViewDirectionInModel() const;
-  void DrawOperation(TssaSelectionPtr& op, bool transparent);
   void DrawCurve(TssaSplineSelection& curve, bool transparent, bool closedOnly);
 
   std::unique_ptr<TvoSelectionComponentA> FApplied;

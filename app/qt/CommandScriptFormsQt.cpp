@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/qt/CommandScriptQt.h"
 #include "app/qt/MordanaMainFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
@@ -16,6 +19,8 @@
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "features/qt/OFeatureFormUnit.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -54,6 +59,28 @@ void PressFormButton(TMordanaMainForm& mainForm, const char* name) {
   button->click();
 }
 
+// How a control's value is written and read in a script.
+enum class TValueKind { Checked, Float, Int, Text };
+
+TValueKind ValueKind(QObject* control) {
+  switch (FormControlClass(control)) {
+    case TFormControlClass::CheckBox:
+    case TFormControlClass::RadioButton:
+      return TValueKind::Checked;
+    case TFormControlClass::NumEdit:
+    case TFormControlClass::SuperSpin:
+      return TValueKind::Float;
+    case TFormControlClass::SpinEdit:
+    case TFormControlClass::ComboBox:
+    case TFormControlClass::RadioGroup:
+    case TFormControlClass::ScrollBar:
+    case TFormControlClass::TrackBar:
+      return TValueKind::Int;
+    default:
+      return TValueKind::Text;
+  }
+}
+
 void SetFormControl(QWidget& form, const std::string& argument) {
   const size_t blank = argument.find(' ');
   const std::string name = argument.substr(0, blank);
@@ -70,23 +97,17 @@ void SetFormControl(QWidget& form, const std::string& argument) {
     pages->setCurrentIndex(int(page));
     return;
   }
-  switch (FormControlClass(control)) {
-    case TFormControlClass::CheckBox:
-    case TFormControlClass::RadioButton:
+  switch (ValueKind(control)) {
+    case TValueKind::Checked:
       SetControlChecked(control, value == "1" || value == "true" || value == "yes");
       break;
-    case TFormControlClass::NumEdit:
-    case TFormControlClass::SuperSpin:
+    case TValueKind::Float:
       SetControlFloat(control, std::stod(value));
       break;
-    case TFormControlClass::SpinEdit:
-    case TFormControlClass::ComboBox:
-    case TFormControlClass::RadioGroup:
-    case TFormControlClass::ScrollBar:
-    case TFormControlClass::TrackBar:
+    case TValueKind::Int:
       SetControlInt(control, std::stoi(value));
       break;
-    default:
+    case TValueKind::Text:
       SetControlText(control, value);
   }
 }
@@ -111,6 +132,85 @@ void ClickView(TMordanaMainForm& mainForm, const std::string& argument) {
   QApplication::sendEvent(view, &press);
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, modifiers);
   QApplication::sendEvent(view, &release);
+}
+
+// "FILE NAME [ROW]" split.
+struct TControlArguments {
+  std::string File, Name;
+  int Row = -1;
+};
+
+TControlArguments ControlArguments(const std::string& argument, const char* command) {
+  std::istringstream words(argument);
+  TControlArguments a;
+  if (!(words >> a.File >> a.Name)) throw Exception(std::string(command) + " wants FILE NAME");
+  words >> a.Row;
+  return a;
+}
+
+QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name) {
+  auto* control = qobject_cast<QWidget*>(FindFormComponent(OpenForm(mainForm), name));
+  if (control == nullptr) throw Exception("The open form has no control " + name);
+  return *control;
+}
+
+// Where the control (or a list's row) shows on the screen.
+void WriteControlRect(TMordanaMainForm& mainForm, const std::string& argument) {
+  const TControlArguments a = ControlArguments(argument, "control-rect");
+  QWidget& control = FormControl(mainForm, a.Name);
+  QWidget* widget = &control;
+  QRect local = control.rect();
+  if (auto* list = qobject_cast<QListWidget*>(&control); list && a.Row >= 0) {
+    if (a.Row >= list->count()) throw Exception("The list " + a.Name + " has no row " + std::to_string(a.Row));
+    list->scrollToItem(list->item(a.Row));
+    widget = list->viewport();
+    local = list->visualItemRect(list->item(a.Row));
+  }
+  const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+  WriteCommandScriptFile(a.File, std::to_string(topLeft.x()) + " " + std::to_string(topLeft.y()) + " " +
+                                     std::to_string(local.width()) + " " + std::to_string(local.height()) + "\n");
+}
+
+// "visible enabled" and the value; a list's lines one a line after that.
+void WriteControlState(TMordanaMainForm& mainForm, const std::string& argument) {
+  const TControlArguments a = ControlArguments(argument, "control-state");
+  QWidget& control = FormControl(mainForm, a.Name);
+  std::string text = std::string(control.isVisible() ? "1" : "0") + (control.isEnabled() ? " 1\n" : " 0\n");
+  if (auto* list = qobject_cast<QListWidget*>(&control)) {
+    for (int i = 0; i < list->count(); ++i) text += list->item(i)->text().toStdString() + "\n";
+  } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+    text += label->text().toStdString() + "\n";
+  } else {
+    switch (ValueKind(&control)) {
+      case TValueKind::Float:
+        text += std::to_string(ControlFloat(&control)) + "\n";
+        break;
+      case TValueKind::Checked:
+        text += ControlChecked(&control) ? "1\n" : "0\n";
+        break;
+      case TValueKind::Int:
+        text += std::to_string(ControlInt(&control)) + "\n";
+        break;
+      case TValueKind::Text:
+        text += ControlText(&control) + "\n";
+    }
+  }
+  WriteCommandScriptFile(a.File, text);
+}
+
+// The open operation's output: its facet count, then the marked facets'
+// numbers.
+void WriteOutputMarks(TMordanaMainForm& mainForm, const std::string& file) {
+  auto* form = dynamic_cast<TOFeatureForm*>(&OpenForm(mainForm));
+  TSysModel* output = form ? form->GetOutputModel() : nullptr;
+  if (output == nullptr) throw Exception("The open form is no operation with an output");
+  std::string text = std::to_string(output->Facets.Count) + "\n";
+  int32_t i = 0;
+  for (const TSysFacet* f : output->Facets) {
+    if (f->Flags & 1) text += std::to_string(i) + "\n";
+    ++i;
+  }
+  WriteCommandScriptFile(file, text);
 }
 
 }  // namespace
@@ -175,6 +275,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     ScriptAnswers().Queue(argument == "yes" ? mrYes : mrNo);
   } else if (command == "view-click") {
     ClickView(mainForm, argument);
+  } else if (command == "control-rect") {
+    WriteControlRect(mainForm, argument);
+  } else if (command == "control-state") {
+    WriteControlState(mainForm, argument);
+  } else if (command == "output-marks") {
+    WriteOutputMarks(mainForm, argument);
   } else if (command == "save-form-png") {
     if (!OpenForm(mainForm).grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the open form to " + argument);

@@ -2,7 +2,8 @@
 // The command script's commands for feature forms, which every form's tests
 // use: insert a feature as the Insert menu does, open one, set its controls
 // and press its buttons, answer the next question, click into the view and
-// take a picture of the open form.
+// take a picture of the open form, and read back where its controls are,
+// what they show and what its output marks.
 //   insert KIND          a feature of KIND ("OSaveModel", "afOSaveModel" or the
 //                        caption "Save Model") behind the selected item (the
 //                        last one when none is), opened for editing
@@ -23,6 +24,13 @@
 //                        of the active view, with shift, ctrl and alt joined
 //                        by "+"
 //   save-form-png FILE   the open form as a PNG picture
+//   control-rect FILE NAME [ROW]  where a control of the open form (or a
+//                        row of a list) shows: left top width height on
+//                        the screen
+//   control-state FILE NAME  "visible enabled", then the control's value (a
+//                        list's lines, one a line)
+//   output-marks FILE    the open operation's output: its facet count, then
+//                        the numbers of its marked facets, one a line
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editing/BallPickingUnit.h"
 #include "editing/OExtractCenterLineFeatureUnit.h"
 #include "editing/qt/OTransformationFeatureBaseFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
@@ -26,19 +27,10 @@ constexpr float kHeadAngle = 35.0f;
 constexpr float kHeadLength = 0.5f;
 
 // The nearest crossing of the ray with the model's facets; false for a
-// miss. A model without a search cube gets one for the query.
+// miss.
 bool PickOnModel(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
-  if (model.Facets.Count == 0) return false;
-  const bool ownCube = model.Facets.GetSearchCube() == nullptr;
-  if (ownCube) {
-    float mean = 0;
-    model.Facets.GetMeanEdgeLength(mean);
-    model.Facets.CreateSearchCube(nullptr, std::max(mean * 3.0f, 1e-3f));
-  }
   TSysFacet* facet = nullptr;
-  model.Facets.GetSearchCube()->IntersectSegment(origin, VectorNormalize3f(direction), facet, hit);
-  if (ownCube) model.Facets.FreeSearchCube();
-  return facet != nullptr;
+  return FirstFacetOnRay(model, origin, direction, facet, hit);
 }
 
 }  // namespace

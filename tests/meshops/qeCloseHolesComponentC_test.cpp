@@ -332,3 +332,50 @@ TEST(GridHoleClosing, HoleInAPlaneAHairOffTheAxesGivesAFlatPatch) {
     EXPECT_LT(reach, 15.01f);
   }
 }
+
+// Two holes of a scan-like sphere (latitude rings) whose rims run about a
+// facet apart: regularising the rim of the one chosen collapses sides next
+// to the other's rim, whose vertices may go. The hole is chosen again on
+// loops found anew, never on the stale list.
+TEST(GridHoleClosing, AHoleBesideAnotherIsClosedAlone) {
+  const auto point = [](int i, int j) {
+    const double t = 3.14159265358979 * i / 48, p = 2 * 3.14159265358979 * j / 96;
+    return TVector3f{static_cast<float>(10 * std::sin(t) * std::cos(p)),
+                     static_cast<float>(10 * std::sin(t) * std::sin(p)), static_cast<float>(10 * std::cos(t))};
+  };
+  const TVector3f holes[2] = {VectorScale3f(VectorNormalize3f({0.3f, 0.1f, 1.0f}), 10),
+                              VectorScale3f(VectorNormalize3f({0.55f, -0.45f, 0.7f}), 10)};
+  const float radii[2] = {3.5f, 2.5f};
+  for (int chosen = 0; chosen < 2; ++chosen) {
+    SCOPED_TRACE(chosen);
+    TSysModel m;
+    std::vector<TSysVertex*> v;
+    for (int i = 0; i <= 48; ++i)
+      for (int j = 0; j < 96; ++j)
+        v.push_back(i == 0 || i == 48 ? (j == 0 ? m.AddVertex(point(i, 0)) : v[i * 96]) : m.AddVertex(point(i, j)));
+    const auto at = [&](int i, int j) { return v[i * 96 + j % 96]; };
+    const auto keep = [&](TSysVertex* a, TSysVertex* b, TSysVertex* c) {
+      const TVector3f g =
+          VectorScale3f(VectorAdd3f(VectorAdd3f(a->Position(), b->Position()), c->Position()), 1 / 3.0f);
+      for (int k = 0; k < 2; ++k)
+        if (VectorDistance3f(g, holes[k]) <= radii[k]) return;
+      m.AddFacet(a, b, c);
+    };
+    for (int i = 0; i < 48; ++i)
+      for (int j = 0; j < 96; ++j) {
+        if (i > 0) keep(at(i, j), at(i + 1, j), at(i, j + 1));
+        if (i < 47) keep(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+      }
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    ASSERT_EQ(holefix::BoundaryCount(m), 2);
+    TqeCloseHolesComponentC c;
+    c.OModel = &m;
+    c.HoleCloseType = stAutomaticSingle;
+    const TVector3f origin = VectorScale3f(holes[chosen], 3);
+    c.SetHoleLine(origin, VectorAdd3f(origin, VectorScale3f(VectorNormalize3f(holes[chosen]), -1)));
+    c.Execute();
+    m.BuildVertexFacetLinks(/*UsePool=*/true);
+    EXPECT_EQ(holefix::CountBadFacets(m), 0);
+    EXPECT_EQ(holefix::BoundaryCount(m), 1) << "the other hole stays";
+  }
+}

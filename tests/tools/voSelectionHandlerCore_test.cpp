@@ -22,69 +22,12 @@
 
 namespace {
 
-constexpr float kPixel = 0.1f;
-
-TVector3f WorldAt(int32_t x, int32_t y) { return {x * kPixel - 4.97f, 5.07f - y * kPixel, 50}; }
-
-class TDownView : public TAssemblyForm {
- public:
-  TAssyFeature GetActiveFeatureFormType() const override { return afNone; }
-  void SetActiveFeatureFormType(TAssyFeature) override {}
-  IFeatureEditor* GetActiveFeatureForm() const override { return nullptr; }
-  void SetActiveFeatureForm(IFeatureEditor*) override {}
-  void RebuildItem(TFeatureTreeItem*) override {}
-  void HideItemsAfter(TFeatureTreeItem*) override {}
-
-  void ModelPointAt(TVector3f& origin, TVector3f& direction, TSysModel*, int32_t x, int32_t y) override {
-    origin = WorldAt(x, y);
-    direction = {0, 0, -1};
-  }
-  void GetViewDirection(TVector3f& direction) override { direction = {0, 0, -1}; }
-  void BeginViewDragA(TPoint point, std::function<void()> callback, TObject*) override {
-    squareStarts.push_back(point);
-    first = point;
-    done = std::move(callback);
-  }
-  void BeginViewDragB(TPoint point, std::function<void()> callback, TObject*) override {
-    circleStarts.push_back(point);
-    first = point;
-    done = std::move(callback);
-  }
-  // The second click of the figure the handler armed.
-  void Finish(TPoint second) {
-    this->second = second;
-    auto callback = std::move(done);
-    if (callback) callback();
-  }
-  void GetGLMatrices(TGLMatrices& buffer) override { buffer.Viewport[2] = 100; }
-  float GetPixelSize() override {
-    return kPixel * std::hypot(static_cast<float>(second.X - first.X), static_cast<float>(second.Y - first.Y));
-  }
-  void GetViewportSize(TPoint& point) override { point = first; }
-  void GetViewCorners(TVector3f& p1, TVector3f& p2, TVector3f& p3, TSysModel*) override {
-    p1 = WorldAt(first.X, first.Y);
-    p2 = WorldAt(second.X, second.Y);
-    p3 = WorldAt(first.X, second.Y);
-  }
-  void Redraw() override {
-    TAssemblyForm::Redraw();
-    ++redraws;
-  }
-
-  std::vector<TPoint> squareStarts, circleStarts;
-  TPoint first{}, second{};
-  std::function<void()> done;
-  int redraws = 0;
-};
-
 using selfix::FillGrid;
+using selfix::Keys;
+using selfix::kPixel;
 using selfix::SelectedFacets;
-
-TShiftState Keys(std::initializer_list<TShiftStateItem> items) {
-  TShiftState s;
-  for (TShiftStateItem i : items) s.Include(i);
-  return s;
-}
+using selfix::TDownView;
+using selfix::WorldAt;
 
 class SelectionHandlerCore : public ::testing::Test {
  protected:

@@ -23,21 +23,11 @@ class TvoSelectionHandlerComponentA::TToolbarOfForm : public ISelectionToolbarSt
 
   bool IsToolDown(TSelectionTool tool) const override {
     TvoSelectionHandlerForm* form = Form();
-    if (!form) return false;
-    const auto* button =
-        form->findChild<TvoToolbarButton97*>(QString::fromLatin1(SelectionToolButtonName(tool).data()));
+    const auto* button = form ? form->ToolButton(QString::fromLatin1(SelectionToolButtonName(tool).data())) : nullptr;
     return button && button->isChecked();
   }
 
-  TvoSelectionHandlerForm* Form() const {
-    if (chosen_) return chosen_;
-    // A feature form is a tool window of the main window.
-    for (const QWidget* w = box_; w; w = w->parentWidget())
-      if (auto* form = qobject_cast<TvoSelectionHandlerForm*>(const_cast<QWidget*>(w))) return form;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* form = qobject_cast<TvoSelectionHandlerForm*>(w)) return form;
-    return nullptr;
-  }
+  TvoSelectionHandlerForm* Form() const { return chosen_ ? chosen_.data() : TvoSelectionHandlerForm::Find(box_); }
 
   QPointer<TvoSelectionHandlerForm> chosen_;
 

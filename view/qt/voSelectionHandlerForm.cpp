@@ -1,5 +1,6 @@
 #include "view/qt/voSelectionHandlerForm.h"
 
+#include <QApplication>
 #include <vector>
 
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
@@ -77,4 +78,23 @@ TvoSelectionHandlerForm::TvoSelectionHandlerForm(QWidget* parent) : QMainWindow(
         if (other != tool) other->setChecked(false);
     });
   }
+}
+
+TvoSelectionHandlerForm* TvoSelectionHandlerForm::Find(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* form = qobject_cast<TvoSelectionHandlerForm*>(const_cast<QWidget*>(w))) return form;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* form = qobject_cast<TvoSelectionHandlerForm*>(w)) return form;
+  return nullptr;
+}
+
+TvoToolbarButton97* TvoSelectionHandlerForm::ToolButton(const QString& name) const {
+  return findChild<TvoToolbarButton97*>(name);
+}
+
+void TvoSelectionHandlerForm::ReleaseTools() {
+  for (TvoToolbarButton97* tool :
+       {BtnOSelectionClosest, BtnOSelectionSpline, BtnOSelectionCircle, BtnOSelectionSquare, BtnOSelectionTupe,
+        BtnOSelectionPaint, BtnOSelectionObject, BtnOSelectionRim, BtnOSelectionPlane})
+    tool->setChecked(false);
 }

@@ -22,6 +22,15 @@ class TvoSelectionHandlerForm : public QMainWindow, public TObject {
   // projection; none in the base.
   virtual QAbstractButton* PerspectiveButton() const { return nullptr; }
 
+  // The selection form above Widget (a feature form is a tool window of the
+  // main window), else the program's first one; null without one.
+  static TvoSelectionHandlerForm* Find(const QWidget* widget);
+  // The drawing tool's button by its name ("BtnOSelectionPaint"); null for
+  // another name.
+  TvoToolbarButton97* ToolButton(const QString& name) const;
+  // Every drawing tool up.
+  void ReleaseTools();
+
   TvoToolbar97* ToolbarOSelection = nullptr;
   TvoToolbarButton97* BtnOSelectionClosest = nullptr;
   TvoToolbarButton97* BtnOSelectionSpline = nullptr;

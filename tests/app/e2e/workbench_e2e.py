@@ -66,6 +66,13 @@ def sphere_facets(radius, rings=24, segments=48):
     return facets
 
 
+def equator_sphere_stl():
+    """A sphere of radius 20 with its axis along x, as binary STL: the view
+    looks at its equator, where the facets are small and even (at a pole
+    they would be long wedges)."""
+    return binary_stl([tuple((p[2], p[1], p[0]) for p in reversed(tri)) for tri in sphere_facets(20.0, 96, 192)])
+
+
 def binary_stl(facets):
     out = bytearray(b"sphere".ljust(80, b" "))
     out += struct.pack("<I", len(facets))
@@ -332,12 +339,13 @@ def program_copy(program, work):
     return os.path.join(folder, os.path.basename(program)), environment, lambda name: os.path.join(files, name)
 
 
-def run_script(executable, environment, work, f, drive_program, seconds, ended):
-    """Runs the program on f("script.txt") while drive_program gives the X
-    input; answers the process and its echoed output."""
+def run_script(executable, environment, work, f, drive_program, seconds, ended, arguments=()):
+    """Runs the program (with Arguments before the script's) on
+    f("script.txt") while drive_program gives the X input; answers the
+    process and its echoed output."""
     stderr_path = os.path.join(work, "stderr.txt")
     with open(stderr_path, "w") as err:
-        process = subprocess.Popen([executable, "--command-script", f("script.txt")], cwd=work,
+        process = subprocess.Popen([executable, *arguments, "--command-script", f("script.txt")], cwd=work,
                                    env=environment, stdout=err, stderr=err)
         try:
             drive_program(process)

@@ -88,10 +88,10 @@ def main():
     return run_in_work("wb_editing_e2e_", body)
 
 
-def start(executable, environment, work, f, commands, drive=None, seconds=240):
+def start(executable, environment, work, f, commands, drive=None, seconds=240, arguments=()):
     open(f("script.txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
     process, output = run_script(executable, environment, work, f, drive or (lambda process: None), seconds,
-                                 "the program ended in time")
+                                 "the program ended in time", arguments)
     check(process.returncode == 0, "the program exited with 0 (got %s)" % process.returncode)
     check("] done, 0 failed" in output, "every command ran")
     return output

@@ -8,9 +8,10 @@ add_dependencies(editing_tests cgal_clip)
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
-# the transform form turned by a real Ctrl drag, and the sketch and small
-# operation forms. Registered once the whole project has been read, since the
-# program is made after the tests.
+# the transform form turned by a real Ctrl drag, the sketch and small
+# operation forms, and the hole forms given their holes by real clicks.
+# Registered once the whole project has been read, since the program is made
+# after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -27,7 +28,7 @@ function(_wb_add_editing_end_to_end_tests)
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
-                        "SketchFormsEndToEnd sketch_forms_e2e.py 600")
+                        "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

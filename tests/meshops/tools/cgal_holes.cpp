@@ -4,16 +4,29 @@
 //                                     triangulate_refine_and_fair_hole
 //   cgal_holes distance A.off B.off   prints approximate_Hausdorff_distance
 //                                     from A to B
+//   cgal_holes patch-distance IN.off POINTS.txt
+//                                     closes every hole of IN as fill does;
+//                                     of the points (x y z per line), those
+//                                     nearest to a new face are over a hole:
+//                                     prints the number of points, of those
+//                                     over a hole, and their mean and largest
+//                                     distance to the closed mesh
 
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/distance.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +41,8 @@ bool Read(const char* file, TMesh& mesh) {
   return static_cast<bool>(in >> mesh) && !mesh.is_empty();
 }
 
-int Fill(const char* from, const char* to) {
-  TMesh mesh;
-  if (!Read(from, mesh)) return 2;
+// One border halfedge per hole.
+std::vector<TMesh::Halfedge_index> Borders(const TMesh& mesh) {
   std::vector<TMesh::Halfedge_index> borders;
   for (TMesh::Halfedge_index h : mesh.halfedges())
     if (mesh.is_border(h)) {
@@ -39,6 +51,13 @@ int Fill(const char* from, const char* to) {
         for (TMesh::Halfedge_index g : CGAL::halfedges_around_face(b, mesh)) seen = seen || g == h;
       if (!seen) borders.push_back(h);
     }
+  return borders;
+}
+
+int Fill(const char* from, const char* to) {
+  TMesh mesh;
+  if (!Read(from, mesh)) return 2;
+  const std::vector<TMesh::Halfedge_index> borders = Borders(mesh);
   int closed = 0;
   for (TMesh::Halfedge_index h : borders) {
     std::vector<TMesh::Face_index> faces;
@@ -63,11 +82,44 @@ int Distance(const char* a, const char* b) {
   return 0;
 }
 
+int PatchDistance(const char* holed, const char* pointFile) {
+  TMesh mesh;
+  if (!Read(holed, mesh)) return 2;
+  std::vector<TMesh::Face_index> faces;
+  for (TMesh::Halfedge_index h : Borders(mesh)) {
+    std::vector<TMesh::Vertex_index> vertices;
+    PMP::triangulate_refine_and_fair_hole(mesh, h, std::back_inserter(faces), std::back_inserter(vertices));
+  }
+  if (faces.empty()) return 3;
+  const std::set<TMesh::Face_index> patch(faces.begin(), faces.end());
+  // The whole closed mesh: a point over a hole is nearest to its patch, one
+  // beside it (where a closer refined the surroundings) to the old surface.
+  using TPrimitive = CGAL::AABB_face_graph_triangle_primitive<TMesh>;
+  using TTree = CGAL::AABB_tree<CGAL::AABB_traits<K, TPrimitive>>;
+  TTree tree(CGAL::faces(mesh).first, CGAL::faces(mesh).second, mesh);
+  std::ifstream in(pointFile);
+  double x, y, z, sum = 0, largest = 0;
+  long count = 0, total = 0;
+  while (in >> x >> y >> z) {
+    ++total;
+    const K::Point_3 p(x, y, z);
+    const auto [closest, face] = tree.closest_point_and_primitive(p);
+    if (!patch.count(face)) continue;
+    const double d = std::sqrt(CGAL::squared_distance(p, closest));
+    sum += d;
+    largest = std::max(largest, d);
+    ++count;
+  }
+  std::printf("%ld %ld %.9g %.9g\n", total, count, count ? sum / count : 0.0, largest);
+  return count ? 0 : 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "fill") return Fill(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "distance") return Distance(argv[2], argv[3]);
-  std::cerr << "usage: cgal_holes fill IN.off OUT.off | distance A.off B.off\n";
+  if (argc == 4 && std::string(argv[1]) == "patch-distance") return PatchDistance(argv[2], argv[3]);
+  std::cerr << "usage: cgal_holes fill IN.off OUT.off | distance A.off B.off | patch-distance IN.off POINTS\n";
   return 1;
 }

@@ -22,8 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "app", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "editing", "e2e"))
 from editing_features_e2e import start  # noqa: E402
-from workbench_e2e import (binary_stl, check, keep_shots, program_copy, read_png, read_rect,  # noqa: E402
-                           run_in_work, sphere_facets, tree_lines, wait_for, xdotool)
+from workbench_e2e import (check, equator_sphere_stl, keep_shots, program_copy, read_png, read_rect,  # noqa: E402
+                           run_in_work, tree_lines, wait_for, xdotool)
 
 
 def state(f, name):
@@ -54,10 +54,7 @@ def main():
 
 def run(program, work):
     executable, environment, f = program_copy(program, work)
-    # The sphere's axis along x: the view looks at its equator, where the
-    # facets are small and even (at a pole they would be long wedges).
-    facets = [tuple((p[2], p[1], p[0]) for p in reversed(tri)) for tri in sphere_facets(20.0, 96, 192)]
-    open(f("sphere.stl"), "wb").write(binary_stl(facets))
+    open(f("sphere.stl"), "wb").write(equator_sphere_stl())
 
     commands = ["open " + f("sphere.stl"), "wait-view", "zoom-all", "wait-splash",
                 "toolbar-click PerspectiveBtn", "wait 800", "view-perspective " + f("before.txt"),

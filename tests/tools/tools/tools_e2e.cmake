@@ -1,6 +1,6 @@
-# The square-selection feature in the real program (tests/tools/e2e), its
-# rectangle drawn with real X input. Registered once the whole project has
-# been read, since the program is made after the tests.
+# The square-selection and selection features in the real program
+# (tests/tools/e2e), their marks made with real X input. Registered once the
+# whole project has been read, since the program is made after the tests.
 function(_wb_add_tools_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -12,7 +12,11 @@ function(_wb_add_tools_end_to_end_tests)
            COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                    ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/e2e/square_selection_e2e.py
                    $<TARGET_FILE:workbench>)
-  set_tests_properties(SquareSelectionEndToEnd PROPERTIES TIMEOUT 600 ENVIRONMENT
+  add_test(NAME SelectionFeatureEndToEnd
+           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/tools/e2e/selection_feature_e2e.py
+                   $<TARGET_FILE:workbench>)
+  set_tests_properties(SquareSelectionEndToEnd SelectionFeatureEndToEnd PROPERTIES TIMEOUT 600 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_tools_end_to_end_tests)
