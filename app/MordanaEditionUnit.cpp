@@ -101,8 +101,10 @@ int32_t TakeEditionOption(std::vector<std::string>& arguments) {
                     arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     return edition;
   }
+  // The scanning edition is this build's own; the plain workbench is one
+  // option away.
   const std::string setting = ReadInstallationSetting("Edition");
-  return setting.empty() ? 0 : EditionNumber(setting, "of the setting Edition");
+  return setting.empty() ? kScanningEditionNumber : EditionNumber(setting, "of the setting Edition");
 }
 
 int32_t ProgramEdition() { return gProgramEdition; }

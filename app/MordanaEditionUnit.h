@@ -40,10 +40,14 @@ inline constexpr int32_t kLastEdition = 27;
 // without a skin and no show-step changes.
 TEditionInfo EditionInfo(int32_t edition);
 
+// The edition this build starts as when nothing else is said: the scanning
+// edition.
+inline constexpr int32_t kScanningEditionNumber = 4;
+
 // The edition this run of the program is: "--edition N" on the command
 // line (taken out of Arguments), else the installation's setting "Edition",
-// else 0, the plain workbench. A number outside 0 to 27 raises EConvertError
-// naming it.
+// else 4, the scanning edition ("--edition 0" starts the plain workbench). A
+// number outside 0 to 27 raises EConvertError naming it.
 int32_t TakeEditionOption(std::vector<std::string>& arguments);
 // The edition chosen at the start; the main window applies it when it is
 // made.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneCutSectionUnit.h"
 #include "geometry/PlaneSectionUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -27,21 +28,43 @@ std::unique_ptr<TBallPlanePreview> MakeBallPlanePreview(TSysModel& model, const 
   preview->Normal = n;
   preview->Centre =
       VectorAdd3f(VectorScale3f(VectorAdd3f(VectorAdd3f(p0, p1), p2), 0.33333334f), VectorScale3f(n, offset));
+  const TVector3f through = VectorAdd3f(p0, VectorScale3f(n, offset));
+  preview->Section = TracePlaneSection(model, through, n, nearestOnly);
+  preview->Radius = SectionRadius(*preview->Section, preview->Centre);
+  return preview;
+}
+
+std::unique_ptr<TvoSliceLayer> TracePlaneSection(TSysModel& model, const TVector3f& through, const TVector3f& normal,
+                                                 bool nearestOnly, bool closedOnly) {
   for (TSysFacet* facet : model.Facets) facet->Flags &= ~kWorkMarks;
   for (TSysVertex* v : model.Vertices) v->Flags &= ~kWorkMarks;
   model.BuildVertexFacetLinks(/*UsePool=*/true);
-  const TVector3f through = VectorAdd3f(p0, VectorScale3f(n, offset));
-  preview->Section.reset(SliceModelByPlane(&model, through, n));
+  std::unique_ptr<TvoSliceLayer> section(closedOnly ? SliceModelByPlaneCut(&model, through, normal)
+                                                    : SliceModelByPlane(&model, through, normal));
+  if (!section) section = std::make_unique<TvoSliceLayer>();
   if (nearestOnly)
-    if (TvoSlice* keep = NearestSliceInLayer(*preview->Section, through)) {
-      preview->Section->Remove(keep);
-      preview->Section->Clear();
-      preview->Section->Add(keep);
+    if (TvoSlice* keep = NearestSliceInLayer(*section, through)) {
+      section->Remove(keep);
+      section->Clear();
+      section->Add(keep);
     }
-  for (TvoSlice* slice : *preview->Section)
-    for (TvoSliceVertex* v : *slice)
-      preview->Radius = std::max(preview->Radius, VectorDistance3f(v->Position, preview->Centre));
-  return preview;
+  return section;
+}
+
+float SectionRadius(const TvoSliceLayer& layer, const TVector3f& centre) {
+  float radius = 0;
+  for (TvoSlice* slice : layer)
+    for (TvoSliceVertex* v : *slice) radius = std::max(radius, VectorDistance3f(v->Position, centre));
+  return radius;
+}
+
+TSysFacet* FirstRayHit(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& point) {
+  if (model.Facets.Count == 0) return nullptr;
+  TSysFacet* hit = model.Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
+  if (!hit || !LineTriangleIntersect3f(origin, direction, hit->Vertex[0]->Position(), hit->Vertex[1]->Position(),
+                                       hit->Vertex[2]->Position(), point))
+    return nullptr;
+  return hit;
 }
 
 int32_t BallNearRay(int32_t count, const std::function<const TssaClosestSelection*(int32_t)>& ball,
@@ -62,12 +85,9 @@ int32_t BallNearRay(int32_t count, const std::function<const TssaClosestSelectio
 
 bool MoveBallAlongRay(TssaClosestSelection& ball, TSysModel& model, const TVector3f& origin,
                       const TVector3f& direction) {
-  if (model.Facets.Count == 0) return false;
-  TSysFacet* hit = model.Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
   TVector3f point;
-  if (!hit || !LineTriangleIntersect3f(origin, direction, hit->Vertex[0]->Position(), hit->Vertex[1]->Position(),
-                                       hit->Vertex[2]->Position(), point))
-    return false;
+  TSysFacet* hit = FirstRayHit(model, origin, direction, point);
+  if (!hit) return false;
   ball.Point = origin;
   ball.Direction = direction;
   ball.HitFacet = hit;

@@ -34,6 +34,18 @@ struct TBallPlanePreview {
 std::unique_ptr<TBallPlanePreview> MakeBallPlanePreview(TSysModel& model, const TVector3f& p0, const TVector3f& p1,
                                                         const TVector3f& p2, float offset, bool nearestOnly);
 
+// The section of Model with the plane through Through with normal Normal:
+// the contour walk, or with ClosedOnly the closed loops that a plane cut of
+// a copy leaves; with NearestOnly only its line nearest to Through. The
+// scratch marks of Model are cleared and its vertex-facet links built.
+std::unique_ptr<TvoSliceLayer> TracePlaneSection(TSysModel& model, const TVector3f& through, const TVector3f& normal,
+                                                 bool nearestOnly, bool closedOnly = false);
+// The largest distance from Centre to a vertex of the layer; 0 for none.
+float SectionRadius(const TvoSliceLayer& layer, const TVector3f& centre);
+// Where the ray from Origin along Direction first meets Model ahead of
+// Origin, with the facet it meets; nil when it misses.
+TSysFacet* FirstRayHit(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& point);
+
 // The ball (0 .. Count - 1, as Ball answers them) whose hit point lies
 // nearest to the ray through Origin along the unit Direction, within
 // Radius of it; -1 for none. Balls that missed are passed over.

@@ -42,6 +42,22 @@ TVector3f TurnAbout(const TVector3f& u, const TVector3f& n, float angle) {
 
 }  // namespace
 
+TRimRays RimBallRays(const TVector3f& centre, const TVector3f& normal) {
+  TRimRays rays{};
+  TVector3f u = FirstRayDirection(normal);
+  for (int i = 0; i < 3; ++i) {
+    rays.Origin[i] = VectorAdd3f(centre, VectorScale3f(u, kRayStart));
+    rays.Direction[i] = VectorScale3f(u, -1);
+    u = TurnAbout(u, normal, kThirdTurn);
+  }
+  return rays;
+}
+
+bool RimBallsTurnAgainst(const TVector3f& h0, const TVector3f& h1, const TVector3f& h2, const TVector3f& normal) {
+  const TVector3f side = VectorCross3f(VectorSub3f(h1, h0), VectorSub3f(h2, h0));
+  return VectorDot3f(VectorNormalize3f(side), normal) < 0;
+}
+
 TOPlaneCutAutoFeature::TOPlaneCutAutoFeature(TAssemblyForm* document) : TOPlaneCutFeature(document) {}
 
 TSysModel* TOPlaneCutAutoFeature::PlacementModel() { return FInputModel ? FInputModel : OutputMesh(); }
@@ -59,18 +75,12 @@ bool TOPlaneCutAutoFeature::FindAutoPlane() {
 void TOPlaneCutAutoFeature::AutoPlaceControlPoints() {
   if (!FindAutoPlane()) return;
   ClearBalls();
-  const TVector3f n = VectorNormalize3f(AutoPlaneNormal), c = AutoPlanePoint;
-  const TVector3f u0 = FirstRayDirection(n);
-  const TVector3f u1 = TurnAbout(u0, n, kThirdTurn);
-  const TVector3f u2 = TurnAbout(u1, n, kThirdTurn);
+  const TRimRays rays = RimBallRays(AutoPlanePoint, VectorNormalize3f(AutoPlaneNormal));
   TSysModel& model = *PlacementModel();
-  for (const TVector3f& u : {u0, u1, u2})
-    AddBall(model, VectorAdd3f(c, VectorScale3f(u, kRayStart)), VectorScale3f(u, -1));
+  for (int i = 0; i < 3; ++i) AddBall(model, rays.Origin[i], rays.Direction[i]);
   TssaClosestSelection *h0 = Ball(0), *h1 = Ball(1), *h2 = Ball(2);
   if (!h0 || !h1 || !h2 || !h0->Found || !h1->Found || !h2->Found) return;
-  const TVector3f side =
-      VectorCross3f(VectorSub3f(h1->HitPoint, h0->HitPoint), VectorSub3f(h2->HitPoint, h0->HitPoint));
-  if (VectorDot3f(VectorNormalize3f(side), n) < 0) {
+  if (RimBallsTurnAgainst(h0->HitPoint, h1->HitPoint, h2->HitPoint, VectorNormalize3f(AutoPlaneNormal))) {
     const TVector3f origin = h1->Point, direction = h1->Direction;
     DeleteBall(1);
     AddBall(model, origin, direction);

@@ -55,4 +55,16 @@ class TOPlaneCutAutoFeature : public TOPlaneCutFeature {
   TSysModel* PlacementModel();
 };
 
+// The three rays that put balls on the rim of an opening in the plane
+// through Centre with unit normal Normal: in the plane, 120 degrees apart,
+// from 200 mm outside towards Centre.
+struct TRimRays {
+  TVector3f Origin[3];
+  TVector3f Direction[3];
+};
+TRimRays RimBallRays(const TVector3f& centre, const TVector3f& normal);
+// Whether the plane through the hit points turns against Normal, so that
+// the second ball has to be shot again last.
+bool RimBallsTurnAgainst(const TVector3f& h0, const TVector3f& h1, const TVector3f& h2, const TVector3f& normal);
+
 void RegisterPlaneCutAutoFeature();

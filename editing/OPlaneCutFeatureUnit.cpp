@@ -211,12 +211,12 @@ void TOPlaneCutFeature::CloseCutOpening(TSysModel& output) {
   if (close.Execute() == -1) throw Exception("Cannot close the plane cut.");
 }
 
-void TOPlaneCutFeature::CloseHolesCrossingPlane(TSysModel& output) {
+void TOPlaneCutFeature::CloseHolesCrossing(TSysModel& output, const TVector3f& point, const TVector3f& normal) {
   int32_t loopsBefore = -1;
   for (;;) {
     output.BuildVertexFacetLinks(/*UsePool=*/true);
     output.FindBoundaries();
-    TSysEdgeVertexPtrList* loop = FirstCrossingLoop(output, PlanePoint, PlaneNormal);
+    TSysEdgeVertexPtrList* loop = FirstCrossingLoop(output, point, normal);
     // A hole the closer could not close would be met again for ever.
     if (!loop || loop->Count == 0 || output.Boundaries.Count == loopsBefore) break;
     loopsBefore = output.Boundaries.Count;
@@ -238,10 +238,10 @@ void TOPlaneCutFeature::CloseHolesCrossingPlane(TSysModel& output) {
   ClearLoopsAndSelection(output);
 }
 
-bool TOPlaneCutFeature::AnyHoleCrossesPlane(TSysModel& output) {
+bool TOPlaneCutFeature::AnyHoleCrosses(TSysModel& output, const TVector3f& point, const TVector3f& normal) {
   output.BuildVertexFacetLinks(/*UsePool=*/true);
   output.FindBoundaries();
-  const bool crossing = FirstCrossingLoop(output, PlanePoint, PlaneNormal) != nullptr;
+  const bool crossing = FirstCrossingLoop(output, point, normal) != nullptr;
   ClearLoopsAndSelection(output);
   return crossing;
 }

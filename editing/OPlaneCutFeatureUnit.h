@@ -61,8 +61,12 @@ class TOPlaneCutFeature : public TOModelOperationFeature {
   // Pinched loops removed, then the opening in the plane capped.
   void CloseCutOpening(TSysModel& output);
   // Closes, one by one, the boundary loops that the plane crosses.
-  void CloseHolesCrossingPlane(TSysModel& output);
-  bool AnyHoleCrossesPlane(TSysModel& output);
+  void CloseHolesCrossingPlane(TSysModel& output) { CloseHolesCrossing(output, PlanePoint, PlaneNormal); }
+  bool AnyHoleCrossesPlane(TSysModel& output) { return AnyHoleCrosses(output, PlanePoint, PlaneNormal); }
+  // The same for any plane; the loops and the facet selection are cleared
+  // afterwards.
+  static void CloseHolesCrossing(TSysModel& output, const TVector3f& point, const TVector3f& normal);
+  static bool AnyHoleCrosses(TSysModel& output, const TVector3f& point, const TVector3f& normal);
   // Where a boundary loop touches itself or another at one vertex, the
   // smallest loop through that vertex is cut free of it: the facets around
   // its other vertices go, so that the opening becomes one simple loop.

@@ -217,6 +217,8 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   // view and view direction are that view's; the open editor's overlay is
   // drawn only for the transform and plane-cut editors.
   void DrawIntoOtherView(TwyOpenGLWindowComponentA& view);
+  // While the separate 3-D window draws: editors leave out their handles.
+  bool DrawingIntoOtherView() const { return FDrawingOtherView; }
   // Depth-sorts every visible transparent model along the view direction
   // turned into the model's own coordinates.
   void SortTransparentModels();
@@ -369,6 +371,9 @@ class TAssyForm : public TAssemblyForm, public IAssemblyView {
   bool FSortArmed = false;
   std::unique_ptr<TKVXBackground> FBackground;
   TwyOpenGLWindowComponentA* FView = nullptr;
+  bool FDrawingOtherView = false;
+  // Set while a frame draws (own view or the separate one).
+  bool FDrawingFrame = false;
   bool FSortNow = false;
   TVector3f FViewDirection{0, 0, -1};
   std::unique_ptr<TdovOverlayHandler> FOverlayHandler;

@@ -30,6 +30,19 @@ namespace {
 
 constexpr TColor kInactiveBackground = 0x808080;
 
+// Marks a frame as drawing for as long as it draws, whatever ends it.
+class TFrameScope {
+ public:
+  explicit TFrameScope(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~TFrameScope() { flag_ = saved_; }
+  TFrameScope(const TFrameScope&) = delete;
+  TFrameScope& operator=(const TFrameScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 void ClearColor(TColor c) {
   glClearColor(ColorRed(c) / 255.0f, ColorGreen(c) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f);
 }
@@ -179,10 +192,17 @@ void TAssyForm::GetViewDirection(TVector3f& direction) {
 
 void TAssyForm::Redraw() {
   TAssemblyForm::Redraw();
+  // An editor that rebuilds what it draws (the plane cut's dummy during a
+  // drag) asks for a redraw from inside a frame: that frame shows the new
+  // state already, and a nested one would recurse without end.
+  if (FDrawingFrame) return;
   IDocumentShell& shell = ShellOrDefault();
   if (!shell.HasActiveDocument()) return;
   shell.SetDrawingDocument(this);
-  if (!shell.DrawingSuspended() && FView != nullptr && FView->MakeCurrent()) DrawFrame(shell);
+  if (!shell.DrawingSuspended() && FView != nullptr && FView->MakeCurrent()) {
+    const TFrameScope frame(FDrawingFrame);
+    DrawFrame(shell);
+  }
   FTimeMeasure.Touch();
   shell.SetDrawingDocument(nullptr);
 }
@@ -273,6 +293,8 @@ void TAssyForm::DrawIntoOtherView(TwyOpenGLWindowComponentA& view) {
   TwyOpenGLWindowComponentA* const ownView = FView;
   const TVector3f ownDirection = FViewDirection;
   FView = &view;
+  FDrawingOtherView = true;
+  const TFrameScope frame(FDrawingFrame);
   view.SetupViewMatrices();
   ClearColor(GlobalBaseProperty().BackgroundColour);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -296,6 +318,7 @@ void TAssyForm::DrawIntoOtherView(TwyOpenGLWindowComponentA& view) {
   }
   FViewDirection = ownDirection;
   FView = ownView;
+  FDrawingOtherView = false;
 }
 
 void TAssyForm::DrawStereoStencil(int32_t width, int32_t height) {

@@ -42,6 +42,10 @@ class ISelectionHandlerBox : public ISelectionToolbarHandler, public IStreamedCo
   // Replays the list onto the output model: 0, or non-zero with the reason
   // in the box's message.
   virtual int32_t RebuildSelection() = 0;
+  // Whether the operations mark the vertices of the facets they mark too.
+  virtual void SetSelectionBothVerticesAndFacets(bool value) = 0;
+  // Empties the list, as the box's Clear button does.
+  virtual void ClearSelectionList() = 0;
 
  protected:
   ~ISelectionHandlerBox() = default;

@@ -244,7 +244,10 @@ void TekSkinScanning::AdaptToApplicationType() {
 
 void TekSkinScanning::ApplyInputModelPath() {
   if (FInputModelPath.empty()) return;
-  if (TObject* save = CurrentSaveForm()) Host().Forms().SetControlValue(save, "EditFileName", FInputModelPath);
+  if (TObject* save = CurrentSaveForm()) {
+    Host().Forms().SetControlValue(save, "EditFileName", FInputModelPath);
+    SaveDialogOf(save).FileName = FInputModelPath;
+  }
   if (auto* document = dynamic_cast<TAssyForm*>(Document())) Host().SetDocumentCaption(*document, FInputModelPath);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Reflection.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 #include "skins/AgentScanInformationUnit.h"
+#include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -136,6 +137,9 @@ bool TekSkinScanning::ScanSettingsApplied() const {
 
 void TekSkinScanning::ApplyScanSettingsToTree() {
   if (FScanSettingsForm && !ScanSettingsApplied()) Host().Forms().ApplyScanSettings(FScanSettingsForm);
+  // The scan form reads the application type the presets chose, which came
+  // after the tree was bound.
+  if (FScanForm && FScanSettingsForm) Host().Forms().LinkScanSettings(FScanForm, FScanSettingsForm);
 }
 
 // ---- Sub-trees
@@ -271,9 +275,10 @@ void TekSkinScanning::HideNearestModel(TFeatureTreeItem* item) {
 
 void TekSkinScanning::AdvanceGauge() {
   ++FProgressCounter;
-  if (TAssemblyForm* document = Document())
-    if (TGauge* gauge = document->GetGauge())
-      gauge->SetProgress(static_cast<int32_t>(FProgressCounter * FProgressStep));
+  TGauge* gauge = GetHost() ? GetHost()->MainGauge() : nullptr;
+  if (!gauge)
+    if (TAssemblyForm* document = Document()) gauge = document->GetGauge();
+  if (gauge) gauge->SetProgress(std::min(100, static_cast<int32_t>(FProgressCounter * FProgressStep)));
 }
 
 // ---- What the scan form asks
@@ -288,6 +293,21 @@ void TekSkinScanning::ResetScanTimers() {
 void TekSkinScanning::ClearScanModels() {
   ClearModelsFrom(ItemOfFeature(FScanForm));
   if (TScanSubTree* sub = SubTree(-1)) ClearModelsFrom(sub->SourceItem);
+}
+
+void TekSkinScanning::SetImpressionObject() {
+  if (!FScanForm || !GetHost()) return;
+  ISkinForms& forms = Host().Forms();
+  const std::pair<const char*, const char*> settings[] = {
+      {"CheckBoxSelection", "-1"},        {"EditDiameter", "70"},
+      {"ChBoxVisualHQPts", "0"},          {"CheckBoxMotionPlanning", "0"},
+      {"ChBoxRemovePtsWithLowQual", "0"},
+  };
+  for (const auto& [control, value] : settings) forms.SetControlValue(FScanForm, control, value);
+  if (FScanObject == 6) {
+    if (TScanSubTree* sub = SubTree(3)) ClearModelsFrom(sub->SourceItem);
+    forms.SetControlValue(FScanForm, "ChBoxUserSelection", "0");
+  }
 }
 
 // ---- Process buttons
@@ -476,6 +496,10 @@ void TekSkinScanning::UpdateButtonStates() {
                     false);
   UpdateDieButtons();
   ApplyDentalButtonRules(/*afterScan=*/false);
+  // A scan that stopped or failed ends an agent's run with its answer.
+  const int32_t state = ScanState();
+  if ((state == 6 || state == 7) && FCurrentStep == 2 && AnswersAgent() && !FAgentAnswered)
+    FinishAgentRun(/*processed=*/false);
 }
 
 void TekSkinScanning::EnableButtonsAfterScan() {
@@ -537,6 +561,21 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) scanItem->SetSelected(true);
     DestroyToolbars();
     GoToStep(2);
+  } else if (name == "btnekScanSave" || name == "btnekScanSaveAndExit") {
+    if (ScanState() != 5) return;
+    const std::vector<std::string>& arguments = Host().Arguments();
+    const bool silent = !arguments.empty() && (arguments[0] == "-f" || arguments[0] == "-i");
+    if (name == "btnekScanSave" && GetApplicationType() == atPontic)
+      throw Exception("The pontic library is not part of this build.");
+    if (name == "btnekScanSave")
+      SaveModel(silent ? smSilent : smDialog);
+    else
+      SaveModel(silent ? smSilentAndExit : smDialogAndExit);
+    button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekScanErrorReport") {
+    if (ScanState() != 5) return;
+    WriteErrorReport();
+    button.SetColour(kSkinButtonFace);
   }
 }
 
@@ -554,32 +593,50 @@ void TekSkinScanning::GoToStep(int32_t step) {
   FCurrentStep = step;
   if (step == 2) {
     PerformScan(0);
-  } else if (step == 3 || step == 4) {
+  } else if (step == 3) {
     // The post-processing and the finish of a scan run on the applied
     // settings.
     ApplyScanSettingsToTree();
+    PostProcess();
+  } else if (step == 4) {
+    ApplyScanSettingsToTree();
+    FinishScan();
   }
 }
 
 void TekSkinScanning::RunStep(int32_t step) {
+  TAssyForm* document = AsDocument(Document());
+  TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm);
   if (step == 2) {
-    if (TAssyForm* document = AsDocument(Document()))
-      if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) document->RebuildItem(scanItem);
-  } else if (step == 3 && !FMultipleScanning) {
-    FScanWatch.Pause();
+    ApplyProcessingSettings();
+    if (document && scanItem) document->RebuildItem(scanItem);
+  } else if (step == 3) {
+    if (!FMultipleScanning && FScanWatch.Running) FScanWatch.Pause();
+    if (ScanState() != 5 || !document || !scanItem) return;
+    if (scanItem->GetExpanded()) scanItem->SetExpanded(false);
+    // Up to, not including, the last item of the scan's level.
+    TFeatureTreeItem* last = scanItem;
+    while (last->GetNextSibling()) last = last->GetNextSibling();
+    TObject* saveForm = CurrentSaveForm();
+    // The model nodes are rebuilt too (their counts): the operations wait
+    // for them.
+    for (TFeatureTreeItem* item = scanItem->GetNext(); item && item != last; item = item->GetNext())
+      if (item->GetData() != saveForm) document->RebuildItem(item);
+    ExpandSubTree(-1);
+  } else if (step == 4) {
+    if (ScanState() == 5) SaveModel(smDialog);
   }
 }
 
-void TekSkinScanning::PerformScan(uint8_t presetObject) {
-  ApplyScanSettingsToTree();
-  if (GetApplicationType() == atEarImpressionRindel) {
-    FCurrentSubTree = 0;
-    if (presetObject != 0) FScanObject = presetObject;
-  }
-  TAssyForm* document = AsDocument(Document());
-  if (!document) return;
-  if (!(GetApplicationType() == atDental && FDieRegistrationBegun))
-    if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) document->EditItem(scanItem);
-  DisableButtonsForScan();
-  FModelSaved = false;
+void TekSkinScanning::FinishScan() {
+  if (ScanState() != 5) return;
+  ISkinHost& host = Host();
+  host.RedrawMainWindow();
+  const std::vector<std::string>& arguments = host.Arguments();
+  const bool jobFile = !arguments.empty() && arguments[0] == "-f";
+  const bool autoExit = SettingChecked("CheckBoxAutoExit");
+  if (!jobFile)
+    SaveModel(autoExit && FScanSettingsForm ? smDialogAndExit : smDialog);
+  else if (autoExit)
+    SaveModel(smSilentAndExit);
 }

@@ -19,6 +19,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "foundation/math/wyMath3DTypes.h"
 #include "model/search/puUtilUnit.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
+#include "skins/SkinHostUnit.h"
 #include "skins/SkinUnit.h"
 
 class TAgentMessenger;
@@ -206,7 +209,59 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // Runs the steps after the current one up to Step.
   void GoToStep(int32_t step) override;
   void RunStep(int32_t step);
+  // Step 4: the save that ends a scan, as the command line and the
+  // auto-exit setting ask.
+  void FinishScan();
+
+  // ---- Scan and post-processing (skins/EKSkinScanningWorkflow.cpp)
+  // Prepares and starts a scan; PresetObject 0 lets the prompt or the ear
+  // choose the object.
   void PerformScan(uint8_t presetObject);
+  // Asks what is in the scanner; for ear impressions the answer sets the
+  // scanning cylinder. Cancel raises "Scan cancelled by the user!".
+  void PromptScanObject(int32_t defaultPicture, uint8_t presetObject);
+  // The agent's dental two-side cast: sub-tree 3, object 14, its sequence.
+  void PrepareTwoSideCastScan();
+  // The sub-tree's reduce and triangulation settings into the scan form's
+  // motion planner (adaptive scanning).
+  void ApplyProcessingSettings();
+  void PrepareWorkFolder();
+  // Step 3: turns the finished scan into the result model and hands over to
+  // what follows (saving, the next ear, the next scan, the agent). A failing
+  // step ends in its message, with nothing saved and a new scan possible.
+  void PostProcess();
+  // Multiple scanning: saves the scan under the next number in the dated
+  // work folder and starts the next scan; the two-ear form saves both ears.
+  void SaveMultipleScan();
+  void SaveMultipleScanBothEars();
+  void BeginProgress();
+  // Measures Cloud against Reference with Component, when both are there.
+  void MeasurePointQuality(TSysModel* cloud, TSysModel* reference, TijPointCloudQualityComponentA& component);
+  // The scan information an operator reads after a scan (lines joined by
+  // CR LF).
+  std::string BuildScanInfoText() const;
+  // The agent's answer at the end of a two-side cast scan: the window
+  // message and the result file, then the save to the agent's path or, for
+  // a scan that failed or was not processed into a model, the program's end.
+  void FinishAgentRun(bool processed);
+  // An agent started the run and waits for the answer of a two-side cast.
+  bool AnswersAgent() const;
+
+  // ---- Saving (skins/EKSkinScanningSave.cpp)
+  // Saves the current sub-tree's model in Mode (smDialog ... smSilentAndExit,
+  // skins/ScanInfoTextUnit.h); answers the save form's file name field after
+  // the save.
+  std::string SaveModel(int32_t mode);
+  void AppendScanInfo();
+  void WriteScanInfo(const std::string& fileName, const std::string& line);
+  void RememberSaveFolder();
+  // A "-i" run's lookup file becomes the single line COMPLETED=YES.
+  void ReportCompletion();
+  // The Error-report button: the scan as a point file and the user's report
+  // beside it.
+  void WriteErrorReport();
+  // The save dialog that a save form keeps between saves.
+  TSkinSaveDialog& SaveDialogOf(TObject* saveForm);
   TSkinButton* Button(const std::string& name) const;
   // The scan form's scan state: 0 idle, 1 to 4 running, 5 finished, 6
   // stopped by the user, 7 error; 0 without a scan form.
@@ -222,6 +277,13 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void ContinueWithStep(int32_t /*step*/) override {}
   void ContinueAfterScan() override {}
   bool AllowsBoundingCylinder() const override { return FAllowBoundingCylinder; }
+  void SetCurrentSubTree(int32_t index) override { FCurrentSubTree = index; }
+  void SetScanObjectKind(uint8_t kind) override { FScanObject = kind; }
+  // The scan form set up for an impression: selection on, diameter 70, no
+  // quality display or removal, no motion planning; for a low-resolution
+  // impression (kind 6) also the models of sub-tree 3 emptied and no user
+  // selection.
+  void SetImpressionObject() override;
 
   // ---- The scan settings the workflow reads
   int32_t GetApplicationType() const;
@@ -246,6 +308,17 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   const std::string& GetLocalScanSequencePath() const { return FLocalScanSequencePath; }
   const std::string& GetTreeFile() const { return FTreeFile; }
   bool GetShowScanPoints() const { return FShowScanPoints; }
+  bool GetModelSaved() const { return FModelSaved; }
+  int32_t GetMultipleScanCounter() const { return FMultipleScanCounter; }
+  bool GetMultipleScanning() const { return FMultipleScanning; }
+  const std::string& GetWorkFolder() const { return FWorkFolder; }
+  bool GetEarTurn() const { return FEarTurn; }
+  void SetEarTurn(bool value) { FEarTurn = value; }
+  bool GetAgentAnswered() const { return FAgentAnswered; }
+  const TpuStopWatch& ScanWatch() const { return FScanWatch; }
+  const TpuStopWatch& TotalWatch() const { return FTotalWatch; }
+  TijPointCloudQualityComponentA& ScanQuality() const { return *FScanQuality; }
+  TijPointCloudQualityComponentA& RawQuality() const { return *FRawQuality; }
 
  private:
   // Start-up steps.
@@ -269,6 +342,35 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void ApplyScanSettingsToTree();
   ISkinHost& Host() const;
   TAssyForm* Document() const;
+  // Post-processing's parts.
+  void HandOverCalibration();
+  void RebuildPostProcessingItems();
+  void ShowFinalView();
+  void MeasureQualities();
+  void ContinueAfterPostProcessing();
+  void PlainCompletion();
+  void HandOverToRightEar();
+  void EndFailedPostProcessing(const std::string& message);
+  void UpdateEarButtons();
+  void MarkOrderScanned();
+  // The text of a language key with its default.
+  std::string Text(const std::string& key, const std::string& defaultText) const;
+  // Saving's parts.
+  void SaveSilently(int32_t& mode);
+  void SaveByDialog();
+  void WriteByExtension(const std::string& fileName);
+  bool ChooseFile(std::string& fileName, std::function<void()>& writeOrderInfo);
+  bool AskOverwrite(const std::string& fileName);
+  bool OverwriteChecked(TObject* saveForm) const;
+  void RebuildSaveForm(TObject* saveForm, bool ignoreRebuildState);
+  void SavePoints(TSysModel* model, const std::string& fileName, bool withCalibration);
+  // The model of the model node right below Item; null when there is none.
+  TSysModel* ModelBelow(TFeatureTreeItem* item) const;
+  // The model a save form writes: the one flowing into it.
+  TSysModel* SavedModel(TObject* saveForm) const;
+  // True for a model that a save may write under FileName: a mesh, or
+  // points for a point file.
+  static bool Savable(const TSysModel* model, const std::string& fileName);
 
   // The fields in the order the workflow keeps them.
   std::string FInputModelPath;
@@ -324,6 +426,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool FAllowBoundingCylinder = true;
   int32_t FDefinitionsSaveCount = 0;
   std::unique_ptr<TAgentMessenger> FAgentMessenger;
+  bool FAgentAnswered = false;
+  // Post-processing runs; a second one is not started meanwhile.
+  bool FPostProcessing = false;
+  // The error report's save shows the point files.
+  int32_t FForcedFilterIndex = 0;
+  std::map<TObject*, TSkinSaveDialog> FSaveDialogs;
   // Lets calls queued for the main thread see whether the skin still exists.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

@@ -46,3 +46,8 @@ void UpdateScanOrderButtons(ISkinHost& host) {
   host.SetControlEnabled(kBtnSend, s == kScanOrderSaved || s == kScanOrderTransferred || s == kScanOrderDownloaded);
   host.SetControlEnabled(kBtnSaveScan, s == kScanOrderScanned || s == kScanOrderSaved || s == kScanOrderTransferred);
 }
+
+void DisableScanOrderButtons(ISkinHost& host) {
+  for (const char* name : {kBtnScanSettings, kBtnScan, kBtnSaveScan, kBtnSend, kBtnScanLog})
+    host.SetControlEnabled(name, /*enabled=*/false);
+}

@@ -33,3 +33,5 @@ void SaveScanOrder(ISkinHost& host);
 // follows whether it was saved, sent or answered, and Save whether it was
 // scanned, saved or sent. Without one Send keeps its state.
 void UpdateScanOrderButtons(ISkinHost& host);
+// The five order buttons off, while the order's scans run.
+void DisableScanOrderButtons(ISkinHost& host);

@@ -9,15 +9,21 @@
 // record what a skin asks.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/MessageSink.h"
 
 class TAssyForm;
 class TFeatureTreeItem;
 class TGauge;
 class TObject;
 class TSkinToolbar;
+class TSysModel;
 class TXMLHandler;
+class TkuCalibrationComponentA;
+class TkuMotionPlanningComponentA;
 
 // A model dialog's presets; an empty field leaves that setting as it is.
 struct TFileDialogPreset {
@@ -25,6 +31,39 @@ struct TFileDialogPreset {
   std::string FileName;
   std::string Filter;
   std::string InitialDir;
+};
+
+// A save form's save dialog as the scanning workflow keeps it between saves:
+// the chosen name stays for the next save. FilterIndex counts from 1.
+struct TSkinSaveDialog {
+  std::string Title;
+  std::string DefaultExt;
+  std::string FileName;
+  std::string Filter;
+  int32_t FilterIndex = 1;
+  std::string InitialDir;
+};
+
+// The object prompt of a scan ("Information"): a text above five picture
+// buttons, each with its label and glyph (a file below the program folder);
+// DefaultImage names the default button (none outside 0 to 4). The prompt
+// answers the pressed button's modal result: Small mrOk, Medium mrYes, Large
+// mrRetry, Bite mrIgnore, Impression mrYesToAll, or mrCancel when closed.
+struct TObjectPromptButton {
+  std::string Caption;
+  std::string Glyph;
+  bool Visible = true;
+};
+struct TObjectPrompt {
+  std::string Text = "Please select the size of the object (scanning cylinder):";
+  TObjectPromptButton Buttons[5] = {{"Small", "images\\Pelvara\\BBSmall_contrast.bmp"},
+                                    {"Medium", "images\\Pelvara\\BBMedium_contrast.bmp"},
+                                    {"Large", "images\\Pelvara\\BBLarge_contrast.bmp"},
+                                    {"Bite", "images\\Pelvara\\BBLarge_contrast.bmp"},
+                                    {"Impression", "images\\Pelvara\\BBLarge_contrast.bmp"}};
+  int32_t DefaultImage = 0;
+  // 0 keeps the form's own width; the height is fixed in any case.
+  int32_t ClientWidth = 0;
 };
 
 class ISkinForms {
@@ -38,6 +77,8 @@ class ISkinForms {
   // Sets a control from such a text; false when there is no such control or
   // the text does not convert.
   virtual bool SetControlValue(TObject* form, const std::string& control, const std::string& value) = 0;
+  // The range of a track bar or numeric control; false when there is none.
+  virtual bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const = 0;
   // The text of item Index of a combo box; empty when there is none.
   virtual std::string ControlItemText(TObject* form, const std::string& control, int32_t index) const = 0;
   virtual bool SetControlVisible(TObject* form, const std::string& control, bool visible) = 0;
@@ -77,6 +118,19 @@ class ISkinForms {
   // The scan form's scan state (0 idle, 1 to 4 running, 5 finished, 6
   // stopped, 7 error).
   virtual int32_t ScanState(TObject* scanForm) const = 0;
+  virtual void SetScanState(TObject* scanForm, int32_t state) = 0;
+  // The scanner type the scan server reported (0 before it did).
+  virtual int32_t ScannerType(TObject* scanForm) const = 0;
+  // The scan form's motion planner, which holds the scan's calibration; null
+  // without a scan form.
+  virtual TkuMotionPlanningComponentA* ScanPlanner(TObject* scanForm) = 0;
+  // The scan's points of every quality while the form shows only the better
+  // ones; null when the scan's model holds them all.
+  virtual TSysModel* RawPointModel(TObject* scanForm) = 0;
+  // Hands the scan's calibration to the component of a processing form (the
+  // subscan alignment and occlusion operations, a neighbourhood
+  // triangulation); false for a form without one.
+  virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
 
  protected:
   ~ISkinForms() = default;
@@ -130,6 +184,39 @@ class ISkinHost {
   // null when the window has none.
   virtual TGauge* MainGauge() = 0;
   virtual void SetGaugeLabel(const std::string& text) = 0;
+
+  // ---- What the scanning workflow shows and asks
+  virtual void Beep() = 0;
+  // A message 100 pixels right of and below the main window's top-left
+  // corner (where the program's own dialogs show; elsewhere as the message
+  // sink shows it); the button pressed.
+  virtual int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+  // Lets the windows repaint (the gauge and its label during long work)
+  // without taking the user's input.
+  virtual void RepaintNow() = 0;
+  // Runs a save form's save dialog modally; true with Dialog.FileName set
+  // when a file was chosen.
+  virtual bool RunSaveDialog(TSkinSaveDialog& dialog) = 0;
+  // The simple order save form of save type 1 to 3, modally; true with the
+  // scan's file name when the operator saved. WriteOrderInfo then writes the
+  // order information beside the scan, once the scan is written.
+  virtual bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) = 0;
+  // The object prompt, modally; its modal result.
+  virtual int32_t ShowObjectPrompt(const TObjectPrompt& prompt) = 0;
+  // The error report ("Error Report"): a text the user writes; true on OK
+  // with Report holding it.
+  virtual bool ShowErrorReport(std::string& report) = 0;
+  // A document's view from one of the main window's standard directions: 0
+  // front, 1 rear, 2 top, 3 bottom.
+  virtual void ShowStandardView(TAssyForm& document, int32_t view) = 0;
+  // The main window takes the focus and comes to the front.
+  virtual void BringToFront() = 0;
+  // Makes Document the active document window (and gives it the focus).
+  virtual void ActivateDocument(TAssyForm& document) = 0;
+  // Repaints the main window and its documents.
+  virtual void RedrawMainWindow() = 0;
+  // Writes the program's settings file (the save folder changed).
+  virtual void WriteSettings() = 0;
 
  protected:
   ~ISkinHost() = default;

@@ -8,16 +8,21 @@
 // A listing holds one item a line: the kind's name in tree files ("SScan"),
 // a tab and the item's caption, which the document numbers as it numbers
 // every new item ("Scan" becomes "Scan 1"); a third field "copies <text>"
-// links a copy source to the model node of that (numbered) text. A line
-// indented by two spaces more than the line of an item is a child of that
-// item. Blank lines and lines starting with "#" are skipped. Any message or
-// a kind without a class in this build stops the maker with an error.
+// links a copy source to the model node of that (numbered) text, and a
+// third field "set <Name>=<Value> ..." gives the item's feature settings
+// other than its defaults: a published property of a feature object, or a
+// control of a feature form (check boxes take 1 or 0, lists and spin edits
+// an index or a number). A line indented by two spaces more than the line
+// of an item is a child of that item. Blank lines and lines starting with
+// "#" are skipped. Any message, a kind without a class in this build or a
+// setting the feature has not stops the maker with an error.
 
 #include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +32,10 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureEditorRegistryQt.h"
+#include "features/qt/FormControlsQt.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
+#include "platform/Reflection.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 
 namespace {
@@ -47,6 +54,7 @@ struct TListingLine {
   std::string Kind;
   std::string Text;
   std::string Copies;
+  std::vector<std::pair<std::string, std::string>> Settings;
 };
 
 std::vector<std::string> SplitTabs(const std::string& text) {
@@ -71,16 +79,47 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     if (indent % 2 != 0) throw Exception(where + "indent by two spaces a level");
     const std::vector<std::string> fields = SplitTabs(text.substr(indent));
     if (fields.size() < 2 || fields.size() > 3 || fields[1].empty()) throw Exception(where + "want kind<TAB>text");
-    TListingLine line{number, indent / 2, fields[0], fields[1], {}};
-    if (fields.size() == 3) {
-      if (fields[2].rfind("copies ", 0) != 0) throw Exception(where + "the third field is \"copies <text>\"");
+    TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}};
+    if (fields.size() == 3 && fields[2].rfind("copies ", 0) == 0) {
       line.Copies = fields[2].substr(7);
+    } else if (fields.size() == 3 && fields[2].rfind("set ", 0) == 0) {
+      std::istringstream words(fields[2].substr(4));
+      for (std::string word; words >> word;) {
+        const size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) throw Exception(where + "a setting is <Name>=<Value>");
+        line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+      }
+    } else if (fields.size() == 3) {
+      throw Exception(where + "the third field is \"copies <text>\" or \"set <Name>=<Value> ...\"");
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
       throw Exception(where + "a child needs its parent on the line above");
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+// One setting of a new item's feature: a control of a form, else a
+// published property of the feature object.
+void ApplySetting(TObject* feature, const std::string& name, const std::string& value, const std::string& where) {
+  const std::string what = where + "the setting " + name + "=" + value + ": ";
+  if (auto* form = dynamic_cast<QWidget*>(feature)) {
+    QObject* control = FindFormComponent(*form, name);
+    if (!control) throw Exception(what + "the form has no such control");
+    SetControlFromText(control, value);
+    return;
+  }
+  const TPropInfo* info =
+      feature && feature->ClassType() ? feature->ClassType()->FindPropertyIgnoreCase(name) : nullptr;
+  if (!info) throw Exception(what + "the feature has no such property");
+  if (info->SetOrd)
+    info->SetOrd(*feature, std::stoll(value));
+  else if (info->SetFloat)
+    info->SetFloat(*feature, std::stold(value));
+  else if (info->SetStr)
+    info->SetStr(*feature, value);
+  else
+    throw Exception(what + "the property cannot be set");
 }
 
 TFeatureTreeItem* ItemNamed(TAssyForm& document, const std::string& text) {
@@ -105,6 +144,7 @@ void MakeTree(const std::string& listing, const std::string& output) {
     if (!feature) throw Exception(where + "the kind " + line.Kind + " has no class in this build");
     TFeatureTreeItem* item = feature->GetTreeItem();
     if (!line.Copies.empty()) copies.emplace_back(item, line.Copies);
+    for (const auto& [name, value] : line.Settings) ApplySetting(item->GetData(), name, value, where);
     parents.push_back(item);
   }
   document.UnlinkTree();

@@ -216,6 +216,7 @@ void WriteOutputMarks(TMordanaMainForm& mainForm, const std::string& file) {
 }  // namespace
 
 int32_t TScriptAnswerSink::Show(const TMessageRequest& request) {
+  shown_.push_back(request.Text);
   if (answers_.empty()) return TConsoleMessageSink::Show(request);
   const int32_t answer = answers_.front();
   answers_.pop_front();

@@ -33,6 +33,7 @@
 //                        the numbers of its marked facets, one a line
 
 #include <string>
+#include <vector>
 
 #include "platform/MessageSink.h"
 
@@ -44,9 +45,12 @@ class TScriptAnswerSink : public TConsoleMessageSink {
  public:
   int32_t Show(const TMessageRequest& request) override;
   void Queue(int32_t answer) { answers_.push_back(answer); }
+  // The text of every message shown so far, in order.
+  const std::vector<std::string>& Shown() const { return shown_; }
 
  private:
   std::deque<int32_t> answers_;
+  std::vector<std::string> shown_;
 };
 
 TScriptAnswerSink& ScriptAnswers();

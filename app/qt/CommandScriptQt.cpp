@@ -3,18 +3,24 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +28,7 @@
 
 #include "app/ExceptionHandler.h"
 #include "app/qt/CommandScriptFormsQt.h"
+#include "app/qt/CommandScriptScanQt.h"
 #include "app/qt/CommandScriptSkinQt.h"
 #include "app/qt/MordanaLanguageSupportFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
@@ -31,6 +38,7 @@
 #include "features/FeatureTree.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "view/qt/voToolbar97.h"
@@ -79,11 +87,64 @@ class TCautiousDialogs : public QObject {
   static TCautiousDialogs* Instance;
   bool ByHand = false;
 
+  // The answer to the next modal window: its picture, the values of its
+  // controls by name ("file" chooses a file dialog's file) and the button
+  // pressed (none: accepted).
+  struct TPrepared {
+    std::string Picture;
+    std::vector<std::pair<std::string, std::string>> Values;
+    std::string Button;
+  };
+  std::deque<TPrepared> Prepared;
+
  private:
+  static void Fill(QDialog& dialog, const std::string& name, const std::string& value) {
+    const QString text = QString::fromStdString(value);
+    if (name == "file") {
+      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) files->selectFile(text);
+      return;
+    }
+    QObject* control = dialog.findChild<QObject*>(QString::fromStdString(name));
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+      box->setChecked(value == "1");
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+      edit->setText(text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+      memo->setPlainText(text);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+      combo->setCurrentIndex(text.toInt());
+    else
+      Echo("dialog \"" + dialog.windowTitle().toStdString() + "\" has no control " + name);
+  }
+
+  void AnswerPrepared(QDialog& dialog) {
+    const TPrepared answer = Prepared.front();
+    Prepared.pop_front();
+    Echo("dialog \"" + dialog.windowTitle().toStdString() + "\" answered");
+    if (!answer.Picture.empty() && answer.Picture != "-")
+      dialog.grab().save(QString::fromStdString(answer.Picture), "PNG");
+    for (const auto& [name, value] : answer.Values) Fill(dialog, name, value);
+    if (answer.Button.empty()) {
+      dialog.accept();
+      return;
+    }
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromStdString(answer.Button));
+    if (button == nullptr) {
+      Echo("dialog \"" + dialog.windowTitle().toStdString() + "\" has no button " + answer.Button);
+      dialog.reject();
+      return;
+    }
+    button->click();
+  }
+
   void Answer() {
     QWidget* modal = QApplication::activeModalWidget();
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (dialog == nullptr || !dialog->isVisible()) return;
+    if (!Prepared.empty() && qobject_cast<QMessageBox*>(dialog) == nullptr) {
+      AnswerPrepared(*dialog);
+      return;
+    }
     if (ByHand) {
       if (dialog == FEchoed) return;
       FEchoed = dialog;
@@ -162,6 +223,10 @@ QWidget& ScanSettingsForm(TMordanaMainForm& mainForm) {
 bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const std::string& argument) {
   if (command == "open" || command == "open-tree") {
     mainForm.OpenModelFile(argument);
+  } else if (command == "open-source") {
+    // As the Insert toolbar's file source does once its dialog has the
+    // file: a source form with a model node of the older design.
+    mainForm.OpenModelFileAsSource(argument);
   } else if (command == "save-tree") {
     if (!mainForm.SaveFeatureTree(argument)) throw Exception("The feature tree was not saved to " + argument);
   } else if (command == "close-all") {
@@ -175,6 +240,36 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
       document.FeatureTree.GetItem(i)->SetExpanded(/*value=*/true);
     document.FeatureTreeItemExpand();
+  } else if (command == "tree-models") {
+    TAssyForm& document = ActiveWindow(mainForm).Document();
+    std::ostringstream text;
+    for (int32_t i = 0; i < document.FeatureTree.Count(); ++i) {
+      TFeatureTreeItem* item = document.FeatureTree.GetItem(i);
+      if (!IsModelNodeKind(TAssyForm::KindOf(item))) continue;
+      TSysModel* model = document.GetItemModel(item);
+      text << item->GetText() << '\t' << (model ? model->Vertices.Count : -1) << '\t'
+           << (model ? model->Facets.Count : -1) << '\n';
+    }
+    WriteCommandScriptFile(argument, text.str());
+  } else if (command == "dialog-answer") {
+    // "PICTURE [NAME=VALUE ...] [click BUTTON]"
+    if (!TCautiousDialogs::Instance) throw Exception("No modal windows are watched");
+    std::istringstream words(argument);
+    TCautiousDialogs::TPrepared answer;
+    if (!(words >> answer.Picture)) throw Exception("dialog-answer wants a picture file or -");
+    for (std::string word; words >> word;) {
+      if (word == "click") {
+        words >> answer.Button;
+        continue;
+      }
+      const size_t equals = word.find('=');
+      if (equals == std::string::npos) throw Exception("dialog-answer: " + word + " is no NAME=VALUE");
+      std::string value = word.substr(equals + 1);
+      // Blanks in values are written as "%20".
+      for (size_t at; (at = value.find("%20")) != std::string::npos;) value.replace(at, 3, " ");
+      answer.Values.emplace_back(word.substr(0, equals), value);
+    }
+    TCautiousDialogs::Instance->Prepared.push_back(answer);
   } else if (command == "dialogs-by-hand") {
     // From here on the program's own message windows show and wait for the
     // user, as without a script.
@@ -289,6 +384,19 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
       if (clock.elapsed() > kWaitFileLimitMs) throw Exception("Waited in vain for " + argument);
       RunEventsFor(20);
     }
+  } else if (command == "wait-message") {
+    // "MS TEXT": until a message containing TEXT was shown.
+    const size_t blank = argument.find(' ');
+    const int limit = std::stoi(argument.substr(0, blank));
+    const std::string text = blank == std::string::npos ? std::string() : argument.substr(blank + 1);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      const std::vector<std::string>& shown = ScriptAnswers().Shown();
+      if (std::any_of(shown.begin(), shown.end(), [&](const std::string& m) { return m.find(text) != m.npos; })) break;
+      if (clock.elapsed() > limit) throw Exception("No message \"" + text + "\" was shown");
+      RunEventsFor(20);
+    }
   } else if (command == "new-document") {
     mainForm.New1Click();
   } else if (command == "menu-insert") {
@@ -380,7 +488,8 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "quit") {
     mainForm.close();
     return false;
-  } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument)) {
+  } else if (!RunFormCommand(mainForm, command, argument) && !RunSkinCommand(mainForm, command, argument) &&
+             !RunScanCommand(mainForm, command, argument)) {
     throw Exception("Unknown command \"" + command + "\"");
   }
   return true;

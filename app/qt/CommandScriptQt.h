@@ -7,6 +7,8 @@
 // comment):
 //   open FILE            a model or feature-tree file, as Open... does
 //   open-tree FILE       the same, for a feature-tree file
+//   open-source FILE     a model file as a source form with an older-design
+//                        model node, as the Insert toolbar's file source does
 //   save-tree FILE       the active document's tree
 //   close-all            closes every document window
 //   expand-all           expands every item of the active document's tree
@@ -14,6 +16,8 @@
 //   save-view-png FILE   the active document's 3-D view as a PNG picture
 //   save-window-png FILE the main window as a PNG picture
 //   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
+//   tree-models FILE     the active document's model nodes, one "caption<TAB>
+//                        vertices<TAB>facets" line each
 //   view-rect FILE       "left top width height" of the active view on the screen
 //   view-point FILE X Y Z  "x y" on the screen of that point of the active
 //                        view's model space
@@ -29,6 +33,8 @@
 //   wait-activation      waits (at most 20 s) until the main window's first
 //                        activation (which opens the edition's first documents)
 //   wait-file FILE       waits (at most 20 s) until FILE exists
+//   wait-message MS TEXT waits (at most MS) until a message containing TEXT
+//                        was shown
 //   new-document         an empty document, as New does
 //   menu-insert KIND     picks the Insert menu's item of KIND ("afSCopy")
 //   toolbar-click BUTTON clicks the main window's button named BUTTON
@@ -51,6 +57,13 @@
 //   scan-settings-scanner NAME  chooses the scanner NAME in the scan settings
 //   scan-settings-ok     presses the scan settings' OK
 //   save-scan-settings-png FILE  the scan settings as a PNG picture
+//   dialog-answer PICTURE [NAME=VALUE ...] [click BUTTON]  answers the next
+//                        modal window other than a message box: saves its
+//                        picture (PICTURE "-" for none), sets its controls
+//                        by name (a check box 1 or 0, a list its index, a
+//                        blank in a text as "%20"; "file" chooses a file
+//                        dialog's file) and presses the button of that name,
+//                        or accepts it without one
 //   quit                 closes the main window
 // and the feature-form commands of CommandScriptFormsQt.h and the skins' of
 // CommandScriptSkinQt.h.

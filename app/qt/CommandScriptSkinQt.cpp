@@ -1,6 +1,8 @@
 #include "app/qt/CommandScriptSkinQt.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,7 +65,9 @@ std::string SkinText(TMordanaMainForm& mainForm) {
   text << "skin " << skin.ClassName() << '\n';
   if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
     text << "step " << scanning->GetCurrentStep() << " type " << scanning->GetApplicationType() << " dental "
-         << scanning->GetDentalApplication() << " subtrees " << scanning->SubTreeCount() << '\n';
+         << scanning->GetDentalApplication() << " subtrees " << scanning->SubTreeCount() << " fresh "
+         << scanning->GetFresh() << " saved " << scanning->GetModelSaved() << " scan-state " << scanning->ScanState()
+         << '\n';
   text << "caption " << Quoted(window.windowTitle()) << '\n';
   text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
        << window.GLPanel->height() << '\n';
@@ -139,6 +143,33 @@ bool RunSkinCommand(TMordanaMainForm& mainForm, const std::string& command, cons
       text += line + "\n";
     }
     WriteCommandScriptFile(argument, text);
+  } else if (command == "gauge-labels") {
+    std::string text;
+    for (const std::string& label : mainForm.SkinHost().GaugeLabelHistory()) text += label + "\n";
+    WriteCommandScriptFile(argument, text);
+  } else if (command == "wait-terminate") {
+    // The workflow ends the program on its own: the script waits for it.
+    const int limit = argument.empty() ? 120000 : std::stoi(argument);
+    QElapsedTimer clock;
+    clock.start();
+    while (!mainForm.SkinHost().Terminating()) {
+      if (clock.elapsed() > limit) throw Exception("The program was not asked to end");
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  } else if (command == "wait-skin-step") {
+    // "STEP [MS]": until the active skin reaches the workflow step.
+    const std::vector<std::string> words = Words(argument);
+    if (words.empty()) throw Exception("wait-skin-step wants a step");
+    const int step = std::stoi(words[0]);
+    const int limit = words.size() > 1 ? std::stoi(words[1]) : 180000;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      auto* scanning = dynamic_cast<TekSkinScanning*>(&ActiveSkin(mainForm));
+      if (scanning && scanning->GetCurrentStep() == step) break;
+      if (clock.elapsed() > limit) throw Exception("The workflow never reached step " + words[0]);
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
   } else if (command == "skin-click") {
     const TSkinToolbar* model = ActiveSkin(mainForm).GetProcessToolbar();
     TSkinToolbarQt* bar = ShownToolbar(mainForm, model);

@@ -3,7 +3,8 @@
 // end-to-end tests read the program's state with:
 //   skin-text FILE       the active document's skin: its class, workflow
 //                        step, application type, dental application and
-//                        sub-trees, the document's caption and tree panel,
+//                        sub-trees, whether it is fresh and saved a model,
+//                        the scan state, the document's caption and tree panel,
 //                        the document window's and its view's sizes, and its
 //                        process toolbar, one line per button
 //                        ("button NAME visible=1 enabled=0 down=0 size=36x36
@@ -15,6 +16,11 @@
 //   top-toolbars FILE    the toolbars of the top dock, one row a line, in
 //                        order, each "NAME" or "NAME(hidden)"
 //   skin-click NAME      clicks the process toolbar's button NAME
+//   gauge-labels FILE    every text the main window's gauge label showed, one a line
+//   wait-terminate [MS]  waits (at most MS, 120 s) until the workflow asked
+//                        the program to end
+//   wait-skin-step STEP [MS]  waits (at most MS, 180 s) until the active
+//                        skin's workflow is at STEP
 
 #include <string>
 

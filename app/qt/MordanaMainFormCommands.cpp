@@ -28,6 +28,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/qt/RadioGroupQt.h"
+#include "skins/EKSkinScanningUnit.h"
 #include "view/qt/SpaceMouse.h"
 #include "view/qt/voToolbar97.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -230,8 +231,17 @@ void TMordanaMainForm::CreateCommandToolbars() {
     *sources[i].first = b;
     const TAssyFeature kind = ButtonKind(sources[i].second);
     FInsertionButtons.push_back({b, kind, TInsertCommand::icSourceBranch});
-    connect(b, &QToolButton::clicked, this,
-            Command([this, kind, b] { RunInsertionCommand(kind, TInsertCommand::icSourceBranch, b); }));
+    connect(b, &QToolButton::clicked, this, Command([this, kind, b] {
+              // In the two-sided ear impression Scan starts the order's scans.
+              auto* skin =
+                  ActiveDocument() ? dynamic_cast<TekSkinScanning*>(ActiveDocument()->Document().GetSkin()) : nullptr;
+              if (b == BtnSScan && GlobalMordanaProperty().Edition == 4 && skin &&
+                  skin->GetApplicationType() == atEarImpressionRindel) {
+                StartTwoSidedScan();
+                return;
+              }
+              RunInsertionCommand(kind, TInsertCommand::icSourceBranch, b);
+            }));
   }
 
   // The feature-insertion toolbars, one button per kind.

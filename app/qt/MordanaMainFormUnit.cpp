@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -41,7 +42,11 @@
 #include "platform/MessageSink.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "skins/EKSkinScanningUnit.h"
+#include "skins/ScanOrderCommandsUnit.h"
+#include "skins/SkinToolbarUnit.h"
 #include "skins/SkinUnit.h"
+#include "skins/qt/ScanStartFormUnit.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
@@ -489,7 +494,10 @@ void TMordanaMainForm::Activation() {
   if (FirstActivationDone) return;
   FirstActivationDone = true;
   const int32_t edition = GlobalMordanaProperty().Edition;
-  if (OpensFirstDocument(edition, FArguments)) OpenDocument(/*loadDefaultTree=*/false);
+  if (OpensFirstDocument(edition, FArguments)) {
+    OpenDocument(/*loadDefaultTree=*/false);
+    if (edition == 4) OpenSecondEarDocument();
+  }
   if (OpensDocumentForArguments(FArguments)) OpenDocument(/*loadDefaultTree=*/false);
   // Files named on the command line (not behind "-s" or "-i", whose files
   // the workflow buttons take).
@@ -499,6 +507,66 @@ void TMordanaMainForm::Activation() {
   // Where no window manager keeps it on top, the splash stays above the new
   // documents.
   if (SplashForm && SplashForm->isVisible()) SplashForm->raise();
+}
+
+void TMordanaMainForm::OpenSecondEarDocument() {
+  auto* skin = Documents[0] ? dynamic_cast<TekSkinScanning*>(Documents[0]->Document().GetSkin()) : nullptr;
+  if (!skin || skin->GetApplicationType() != atEarImpressionRindel || Documents[1]) return;
+  OpenDocument(/*loadDefaultTree=*/false);
+  if (!Documents[0] || !Documents[1]) return;
+  // The two ears side by side, neither of them to be closed by itself.
+  const QRect area = MdiArea->contentsRect();
+  const int width = (area.width() - 5) / 2;
+  const int height = area.height();
+  const char* captions[] = {"Left Ear", "Right Ear"};
+  for (int32_t ear : {0, 1}) {
+    QMdiSubWindow* sub = SubWindowOf(Documents[ear]);
+    if (!sub) continue;
+    sub->showNormal();
+    sub->setGeometry(ear == 0 ? 0 : width + 1, 0, width, height);
+    sub->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    sub->show();
+    Documents[ear]->setWindowTitle(QString::fromLatin1(captions[ear]));
+  }
+  Documents[11] = Documents[0];
+  Documents[12] = Documents[1];
+  ActivateDocument(0);
+}
+
+void TMordanaMainForm::StartTwoSidedScan() {
+  if (!Documents[0] || !Documents[1]) return;
+  Documents[11] = Documents[0];
+  Documents[12] = Documents[1];
+  auto* left = dynamic_cast<TekSkinScanning*>(Documents[0]->Document().GetSkin());
+  auto* right = dynamic_cast<TekSkinScanning*>(Documents[1]->Document().GetSkin());
+  if (!left || !right) return;
+  TScanStartForm form(this);
+  // The lab names the reference its own way in the left ear's settings.
+  if (const std::string reference = left->Setting("TntEditReference"); !reference.empty())
+    form.LabelReference->setText(QString::fromStdString(reference));
+  if (form.exec() != QDialog::Accepted) return;
+  const bool both = form.TntChBoxImpressionBoth->isChecked();
+  const int32_t active = form.TntChBoxImpressionLeft->isChecked() || both ? 0 : 1;
+  TekSkinScanning* activeSkin = active == 0 ? left : right;
+  activeSkin->DestroyToolbars();
+  ActivateDocument(active);
+  const std::string order = form.GetOrderFileName();
+  const char* sides[] = {"-Left", "-Right"};
+  const char* captions[] = {"Left Ear", "Right Ear"};
+  for (int32_t ear : {0, 1}) {
+    TekSkinScanning* skin = ear == 0 ? left : right;
+    skin->ClearScanModels();
+    skin->SetEarTurn(both);
+    const std::string file = "c:\\Quorin\\" + order + sides[ear] + ".hps";
+    if (TObject* save = skin->CurrentSaveForm()) {
+      FSkinHost->Forms().SetControlValue(save, "EditFileName", file);
+      skin->SaveDialogOf(save).FileName = file;
+    }
+    Documents[ear]->setWindowTitle(QString::fromLatin1(captions[ear]));
+    skin->DisableButtonsForScan();
+  }
+  DisableScanOrderButtons(*FSkinHost);
+  if (TSkinButton* scan = activeSkin->Button("btnekScanPerformScan")) activeSkin->ProcessButtonClick(*scan);
 }
 
 void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {
@@ -550,12 +618,16 @@ void TMordanaMainForm::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  WriteSettingsNow();
+  FClosing = true;
+  event->accept();
+}
+
+void TMordanaMainForm::WriteSettingsNow() {
   const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
   const QPoint framePos = isMaximized() || isMinimized() ? normal.topLeft() : pos();
   TWindowBounds bounds{framePos.x(), framePos.y(), normal.width(), normal.height()};
   WriteUserSettings(GlobalBaseProperty(), GlobalMordanaProperty(), bounds);
-  FClosing = true;
-  event->accept();
 }
 
 // ---- Documents

@@ -114,6 +114,14 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // The six standard views, fitted and animated.
   enum class TStandardView { svFront, svRear, svLeft, svRight, svTop, svBottom };
   void StandardViewClick(TStandardView view);
+  // Writes the user's settings file with the window's place as it is now.
+  void WriteSettingsNow();
+  // The two-sided ear impression: the right ear's document beside the left
+  // one's, opened at the first activation.
+  void OpenSecondEarDocument();
+  // The Scan button of the two-sided ear impression: the order dialog, then
+  // the scan of the first ear it names.
+  void StartTwoSidedScan();
   // The drag mode of every view from the Pan, Rotate and Zoom buttons.
   void ViewBtnClick();
   // 1 pan, 2 rotate, 3 zoom, 0 none.

@@ -13,13 +13,19 @@
 #include <QToolBar>
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include "app/qt/MordanaMainFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/util/FileUtils.h"
+#include "platform/MessageSink.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
+#include "skins/qt/ErrorReportFormUnit.h"
+#include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
+#include "view/qt/voMessageFormWide.h"
 #include "view/qt/voToolbar97.h"
 
 namespace {
@@ -268,8 +274,104 @@ TAssyForm* TMordanaSkinHost::EarDocument(int32_t ear) const {
 TGauge* TMordanaSkinHost::MainGauge() { return FForm.Gauge(); }
 
 void TMordanaSkinHost::SetGaugeLabel(const std::string& text) {
-  if (FForm.GaugeLabel) FForm.GaugeLabel->setText(QString::fromStdString(text));
+  FGaugeLabels.push_back(text);
+  if (FForm.GaugeLabel) {
+    FForm.GaugeLabel->setText(QString::fromStdString(text));
+    FForm.GaugeLabel->repaint();
+  }
 }
+
+void TMordanaSkinHost::Beep() { QApplication::beep(); }
+
+int32_t TMordanaSkinHost::MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  // Only the program's own dialogs can be placed; a test's or a script's
+  // sink takes the message as it is.
+  if (!dynamic_cast<TvoMessageDialogSink*>(&GetMessageSink())) return MessageDlgWide(text, type, buttons);
+  const QRect frame = FForm.frameGeometry();
+  return MessageDlgPosWide(text, type, buttons, 0, frame.left() + 100, frame.top() + 100);
+}
+
+void TMordanaSkinHost::RepaintNow() {
+  // Paint events and the sockets' notifiers, but no clicks or keys: the
+  // workflow runs on while the windows show its progress.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TMordanaSkinHost::RunSaveDialog(TSkinSaveDialog& dialog) {
+  QFileDialog box(&FForm, QString::fromStdString(dialog.Title));
+  box.setObjectName(QStringLiteral("SaveDialog"));
+  box.setAcceptMode(QFileDialog::AcceptSave);
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  const QStringList filters = QtFileFilter(dialog.Filter).split(QStringLiteral(";;"));
+  box.setNameFilters(filters);
+  if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
+    box.selectNameFilter(filters[dialog.FilterIndex - 1]);
+  box.setDefaultSuffix(Suffix(dialog.DefaultExt));
+  const std::string folder = !dialog.InitialDir.empty() ? NativePath(dialog.InitialDir) : std::string();
+  if (!folder.empty()) box.setDirectory(QString::fromStdString(folder));
+  if (!dialog.FileName.empty()) box.selectFile(QString::fromStdString(NativePath(dialog.FileName)));
+  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+  dialog.FileName = box.selectedFiles().front().toStdString();
+  dialog.FilterIndex = static_cast<int32_t>(filters.indexOf(box.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool TMordanaSkinHost::RunOrderSaveForm(int32_t saveType, std::string& fileName,
+                                        std::function<void()>& writeOrderInfo) {
+  std::shared_ptr<TSimpleSaveFormBase> form;
+  if (saveType == 3)
+    form = std::make_shared<TSimpleSaveFormEx>(&FForm);
+  else
+    form = std::make_shared<TSimpleSaveForm>(&FForm);
+  form->SetSaveType(saveType);
+  form->Document = ActiveDocument();
+  if (form->exec() != QDialog::Accepted || form->ScanFileName().empty()) return false;
+  fileName = form->ScanFileName();
+  writeOrderInfo = [form] { form->SaveOrderInfo(); };
+  return true;
+}
+
+int32_t TMordanaSkinHost::ShowObjectPrompt(const TObjectPrompt& prompt) {
+  TEKSkinScanningBBInfoForm form(prompt, &FForm);
+  if (TAssyForm* document = ActiveDocument()) document->ApplyTheme(&form);
+  const int answer = form.exec();
+  return answer == QDialog::Rejected ? mrCancel : answer;
+}
+
+bool TMordanaSkinHost::ShowErrorReport(std::string& report) {
+  TErrorReportForm form(&FForm);
+  if (form.exec() != QDialog::Accepted) return false;
+  report = form.Report();
+  return true;
+}
+
+void TMordanaSkinHost::ShowStandardView(TAssyForm& document, int32_t view) {
+  using V = TMordanaMainForm::TStandardView;
+  static const V views[] = {V::svFront, V::svRear, V::svTop, V::svBottom};
+  if (view < 0 || view > 3) return;
+  ActivateDocument(document);
+  FForm.StandardViewClick(views[view]);
+}
+
+void TMordanaSkinHost::BringToFront() {
+  FForm.raise();
+  FForm.activateWindow();
+}
+
+void TMordanaSkinHost::ActivateDocument(TAssyForm& document) {
+  for (int32_t i = 0; i < kMaxDocuments; ++i)
+    if (FForm.Documents[static_cast<size_t>(i)] && &FForm.Documents[static_cast<size_t>(i)]->Document() == &document) {
+      if (FForm.ActiveDocument() != FForm.Documents[static_cast<size_t>(i)]) FForm.ActivateDocument(i);
+      return;
+    }
+}
+
+void TMordanaSkinHost::RedrawMainWindow() {
+  FForm.update();
+  for (TAssyFormWindow* window : FForm.OpenDocuments()) window->Document().Redraw();
+}
+
+void TMordanaSkinHost::WriteSettings() { FForm.WriteSettingsNow(); }
 
 void TMordanaSkinHost::SetTreePanel(TAssyForm& document, int32_t width, bool visible) {
   TAssyFormWindow* window = WindowOf(document);

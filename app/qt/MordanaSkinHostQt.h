@@ -49,6 +49,22 @@ class TMordanaSkinHost : public ISkinHost {
   TAssyForm* EarDocument(int32_t ear) const override;
   TGauge* MainGauge() override;
   void SetGaugeLabel(const std::string& text) override;
+  void Beep() override;
+  int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+  void RepaintNow() override;
+  bool RunSaveDialog(TSkinSaveDialog& dialog) override;
+  bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;
+  int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;
+  bool ShowErrorReport(std::string& report) override;
+  void ShowStandardView(TAssyForm& document, int32_t view) override;
+  void BringToFront() override;
+  void ActivateDocument(TAssyForm& document) override;
+  void RedrawMainWindow() override;
+  void WriteSettings() override;
+
+  // Every text the gauge's label showed, in order (for the test-only
+  // command script).
+  const std::vector<std::string>& GaugeLabelHistory() const { return FGaugeLabels; }
 
   // What the skins set for Dialog (by its object name), applied before the
   // main window shows it.
@@ -72,6 +88,7 @@ class TMordanaSkinHost : public ISkinHost {
   std::vector<std::vector<QPointer<QToolBar>>> FTopRows;
   bool FShowHints = false;
   bool FTerminating = false;
+  std::vector<std::string> FGaugeLabels;
 };
 
 // "Desc|*.a;*.b|..." as Qt's "Desc (*.a *.b);;...". A description that

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/qt/FeatureWindowsQt.h"
@@ -684,6 +685,10 @@ void TOTransformFeatureForm::BtnApplyClick() {
 }
 
 void TOTransformFeatureForm::BtnOKClick() {
+  // A new placement starts the linked plane cut over: its balls go.
+  if (ChBoxResetPlaneCut->isChecked())
+    if (TFeatureTreeItem* item = PlaneCutItem())
+      if (auto* planeCut = dynamic_cast<TOPlaneCutFeatureForm*>(item->GetData())) planeCut->BtnClearClick();
   InvalidateDependants();
   TOFeatureForm::BtnOKClick();
   SetState(rsBuilt);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPalette>
 
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -34,6 +35,15 @@ QLabel* AddRow(QGridLayout* grid, const char* labelName, const char* text, QWidg
   grid->addWidget(control, row, 1);
   if (unit) grid->addWidget(unit, row, 2);
   return label;
+}
+
+QListWidget* NewLinkListBox(QWidget* parent, const char* name, int height) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setFixedHeight(height);
+  list->setStyleSheet(QStringLiteral("QListWidget { background-color: #FFA0A0; }"));
+  return list;
 }
 
 void EnableEdit(QWidget* edit, bool enabled) {

@@ -15,6 +15,7 @@
 
 class QGridLayout;
 class QLabel;
+class QListWidget;
 class QObject;
 class QWidget;
 
@@ -39,6 +40,9 @@ QComboBox* NewComboBox(QWidget* parent, const char* name, const QStringList& ite
 std::string FormText(TAssemblyForm* document, const TTextKey& key);
 // Label and control side by side in a new row of Grid; answers the label.
 QLabel* AddRow(QGridLayout* grid, const char* labelName, const char* text, QWidget* control, QWidget* unit = nullptr);
+// The multi-select list of the tree captions of the items linked to a form,
+// in the light red of such lists.
+QListWidget* NewLinkListBox(QWidget* parent, const char* name, int height);
 // Enabled with the window colour, or disabled with the button-face colour.
 void EnableEdit(QWidget* edit, bool enabled);
 // The number a count label shows after its last blank (0 when none).

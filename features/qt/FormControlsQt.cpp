@@ -136,6 +136,28 @@ std::string ControlText(const QObject* c) {
   return text.toStdString();
 }
 
+void SetControlFromText(QObject* control, const std::string& value) {
+  switch (FormControlClass(control)) {
+    case TFormControlClass::CheckBox:
+    case TFormControlClass::RadioButton:
+      SetControlChecked(control, value == "1" || value == "true" || value == "yes");
+      break;
+    case TFormControlClass::NumEdit:
+    case TFormControlClass::SuperSpin:
+      SetControlFloat(control, std::stod(value));
+      break;
+    case TFormControlClass::SpinEdit:
+    case TFormControlClass::ComboBox:
+    case TFormControlClass::RadioGroup:
+    case TFormControlClass::ScrollBar:
+    case TFormControlClass::TrackBar:
+      SetControlInt(control, std::stoi(value));
+      break;
+    default:
+      SetControlText(control, value);
+  }
+}
+
 void SetControlText(QObject* c, const std::string& text) {
   QString t = QString::fromStdString(text);
   if (auto* e = qobject_cast<QLineEdit*>(c)) {

@@ -60,3 +60,8 @@ void SetControlChecked(QObject* control, bool value);
 // Edits and memos; a memo's lines are joined by CR LF.
 std::string ControlText(const QObject* control);
 void SetControlText(QObject* control, const std::string& text);
+// A value as a script or a listing writes it: a check box "1" ("true",
+// "yes") or anything else, value edits a number, lists, spin edits and
+// bars an integer, other controls their text. A number that does not
+// convert raises std::invalid_argument.
+void SetControlFromText(QObject* control, const std::string& value);

@@ -33,7 +33,11 @@
 #include "scanner/qt/ScanFormControlsQt.h"
 #include "scanner/scan/ScanWorkflowUnit.h"
 #include "skins/SkinUnit.h"
+#include "tools/qt/qeScanSelectionHandlerComponentA.h"
+#include "view/ibObjectTransform.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voSelectionHandlerForm.h"
+#include "view/qt/voToolbar97.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 WB_REGISTER_CLASS(TSScanFeatureForm);
@@ -248,6 +252,8 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   for (int i = 0; i < 4; ++i) mp->addWidget(planes[i], row, i + 1);
   ++row;
   mp->addWidget(LabelASIterations, row, 0, 1, 3);
+  ButtonSelect = NewButton(PanelMotionPlanning1, "ButtonSelect", "Selection", nullptr);
+  mp->addWidget(ButtonSelect, row, 3);
   TC1->addTab(PanelMotionPlanning1, QStringLiteral("Motion Planning 1"));
 
   PanelMotionPlanning2 = new QWidget(TC1);
@@ -288,6 +294,22 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   ImageSkin->setAlignment(Qt::AlignCenter);
   PanelDental = NewWorkflowPanel(this, "PanelDental", "LabelDentalSelection", "BtnDental", LabelDentalSelection,
                                  BtnDentalStart, BtnDentalStop, BtnDentalClose);
+  // The dental selection's prompts and buttons above the panel's own.
+  LabelDentalSelection->setText(QStringLiteral("Please select area for detailed scanning"));
+  LabelLowResSelection = NewLabel(PanelDental, "LabelLowResSelection", "Please select low resolution area.");
+  LabelHighResSelection = NewLabel(PanelDental, "LabelHighResSelection", "Please select high resolution area.");
+  BtnFinishSelection = NewButton(PanelDental, "BtnFinishSelection", "&Finish", nullptr);
+  BtnClearSelection = NewButton(PanelDental, "BtnClearSelection", "C&lear", nullptr);
+  if (auto* dental = qobject_cast<QVBoxLayout*>(PanelDental->layout())) {
+    dental->insertWidget(1, LabelLowResSelection);
+    dental->insertWidget(2, LabelHighResSelection);
+    auto* selection = new QHBoxLayout;
+    selection->addWidget(BtnFinishSelection);
+    selection->addWidget(BtnClearSelection);
+    selection->addStretch(1);
+    dental->insertLayout(3, selection);
+  }
+  HideSelectionPrompts();
   PanelVerification = new TScanWorkflowPanel(this);
   PanelVerification->setObjectName(QStringLiteral("PanelVerification"));
   auto* verification = new QHBoxLayout(PanelVerification);
@@ -298,6 +320,14 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
     if (frame) frame->insertWidget(1, panel);
     panel->hide();
   }
+  qeScanSelectionHandlerComponentA1 = new TqeScanSelectionHandlerComponentA(this);
+  qeScanSelectionHandlerComponentA1->setObjectName(QStringLiteral("qeScanSelectionHandlerComponentA1"));
+  qeScanSelectionHandlerComponentA1->ScanSelectionFinishCallback = [this](QObject*) { ScanSelectionFinishCallback(); };
+  if (frame) frame->insertWidget(1, qeScanSelectionHandlerComponentA1);
+  qeScanSelectionHandlerComponentA1->hide();
+  connect(BtnFinishSelection, &QPushButton::clicked, this, [this] { BtnFinishSelectionClick(); });
+  connect(BtnClearSelection, &QPushButton::clicked, this, [this] { BtnClearSelectionClick(); });
+  connect(ButtonSelect, &QPushButton::clicked, this, [this] { ButtonSelectClick(); });
   for (QPushButton* b : {BtnSkinStart, BtnDentalStart})
     connect(b, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   for (QPushButton* b : {BtnSkinStop, BtnDentalStop, BtnVerificationStop})
@@ -328,14 +358,19 @@ TSScanFeatureForm::TSScanFeatureForm(TComponent* owner, TComponent* creator, QWi
   SetHelpKeyword(PanelAdvanced, QLatin1String(kKeyPrefix) + "Advanced");
   SetHelpKeyword(PanelMotionPlanning1, QLatin1String(kKeyPrefix) + "MotionPlanning1");
   SetHelpKeyword(PanelMotionPlanning2, QLatin1String(kKeyPrefix) + "MotionPlanning2");
-  GiveLanguageKeys(this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelDentalSelection,
-                          LabelMPCriterion, LabelMPRotation, LabelMPLinear, LabelMPSwing, LabelMPVisibility,
-                          LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
+  GiveLanguageKeys(
+      this, {LabelStatus, LabelScanTimes, LabelASIterations, ImageSkin, LabelMPCriterion, LabelMPRotation,
+             LabelMPLinear, LabelMPSwing, LabelMPVisibility, LabelMPLength, RadioButtonCamView, RadioButtonLaserView});
 }
 
 TSScanFeatureForm::~TSScanFeatureForm() {
   FReadNotifier.reset();
   FWriteNotifier.reset();
+  // The selection box outlives the session by a moment: it must not keep
+  // the session's models.
+  qeScanSelectionHandlerComponentA1->SetIModel(nullptr);
+  qeScanSelectionHandlerComponentA1->SetOModel(nullptr);
+  FSession->SelectionHandler = nullptr;
   FSession.reset();
 }
 
@@ -449,7 +484,10 @@ void TSScanFeatureForm::WireSession() {
   s.OnActivateDocument = [this] {
     if (IDocumentShell* shell = DocumentShell()) shell->ActivateDocument(FDocumentIndex);
   };
-  s.OnCloseForm = [this] { TSFeatureForm::BtnOKClick(); };
+  s.OnCloseForm = [this] {
+    WatchSocket();
+    TSFeatureForm::BtnOKClick();
+  };
   s.OnHideForm = [this] { hide(); };
   s.OnScanTimes = [this](const std::vector<std::string>& lines) {
     QStringList text;
@@ -463,6 +501,118 @@ void TSScanFeatureForm::WireSession() {
   s.OnIterationLabel = [this](const std::string& text) { LabelASIterations->setText(QString::fromStdString(text)); };
   s.OnAdaptiveCalculation = [this](bool starting) { AdaptiveCalculation(starting); };
   s.OnPlannedView = [this](int32_t index) { ShowPlannedView(index); };
+  s.OnHandlerException = [this](std::exception_ptr error) { ReportFailure(error); };
+  s.SelectionHandler = qeScanSelectionHandlerComponentA1;
+  s.OnSelectionPrompt = [this](TSelectionPrompt prompt) { ShowSelectionPrompt(prompt); };
+  s.OnSelectionTools = [this](bool visible) { SelectionTools(visible); };
+  s.OnTopView = [this] { ShowTopView(); };
+  s.OnSecondPrescanSent = [this] {
+    HideSelectionPrompts();
+    BtnDentalStop->show();
+    CheckBoxSelection->setChecked(true);
+  };
+}
+
+void TSScanFeatureForm::ReportFailure(std::exception_ptr error) {
+  std::string text = "Unknown error";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  if (FAssemblyForm) FAssemblyForm->LogError(text, "TSScanFeatureForm");
+  ShowMessageWide(text);
+}
+
+void TSScanFeatureForm::HideSelectionPrompts() {
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelDentalSelection, LabelLowResSelection, LabelHighResSelection,
+                                                    BtnFinishSelection, BtnClearSelection})
+    w->hide();
+}
+
+void TSScanFeatureForm::ShowSelectionPrompt(TSelectionPrompt prompt) {
+  HideSelectionPrompts();
+  BtnFinishSelection->show();
+  BtnClearSelection->show();
+  switch (prompt) {
+    case TSelectionPrompt::Area:
+      LabelDentalSelection->show();
+      break;
+    case TSelectionPrompt::LowResolution:
+      LabelLowResSelection->show();
+      break;
+    case TSelectionPrompt::HighResolution:
+      LabelHighResSelection->show();
+      break;
+  }
+  BtnDentalStop->hide();
+}
+
+void TSScanFeatureForm::SelectionTools(bool visible) {
+  auto* main = dynamic_cast<TvoSelectionHandlerForm*>(FeatureMainWindow());
+  if (main) {
+    // The circle alone: the other tools (square, undo and select all
+    // excepted) go while the region is chosen and come back after.
+    for (TvoToolbarButton97* b :
+         {main->BtnOSelectionClosest, main->BtnOSelectionSpline, main->BtnOSelectionInvert, main->BtnOSelectionExtend,
+          main->BtnOSelectionUnselectAll, main->BtnOSelectionTupe, main->BtnOSelectionPaint, main->BtnOSelectionObject,
+          main->BtnOSelectionRim, main->BtnOSelectionPlane, main->BtnOSelectionReduce})
+      if (b) SetToolbarButtonVisible(b, !visible);
+    if (main->BtnOSelectionCircle) main->BtnOSelectionCircle->setChecked(true);
+  }
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  if (TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr) {
+    if (view->Camera->Perspective) {
+      view->AnimatePerspective(/*ToPerspective=*/false, 0.5f);
+      if (QAbstractButton* perspective = main ? main->PerspectiveButton() : nullptr) {
+        const QSignalBlocker quiet(perspective);
+        perspective->setChecked(false);
+      }
+    }
+  }
+  qeScanSelectionHandlerComponentA1->SelectionToolbarClick("BtnOSelectionCircle");
+  qeScanSelectionHandlerComponentA1->setVisible(visible);
+  if (IDocumentShell* shell = DocumentShell()) shell->SetSelectionToolbarVisible(visible);
+  adjustSize();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TSScanFeatureForm::ShowTopView() {
+  // As the main window's Top view button does.
+  if (QWidget* main = FeatureMainWindow())
+    if (auto* top = main->findChild<QAbstractButton*>(QStringLiteral("btnTopView")); top && top->isEnabled()) {
+      top->click();
+      return;
+    }
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  TwyOpenGLWindowComponentA* view = document ? document->GetView() : nullptr;
+  if (!view) return;
+  TObjectTransform target;
+  document->GetZoomAllTransform(target, view->TopView.get());
+  view->AnimateTransformTo(target, /*Aligned=*/true, 0.0f);
+}
+
+void TSScanFeatureForm::BtnFinishSelectionClick() { qeScanSelectionHandlerComponentA1->FinishClick(); }
+
+void TSScanFeatureForm::BtnClearSelectionClick() { qeScanSelectionHandlerComponentA1->Clear(); }
+
+void TSScanFeatureForm::ButtonSelectClick() {
+  try {
+    FSession->SetSelectionMode(!qeScanSelectionHandlerComponentA1->isVisible());
+  } catch (...) {
+    ReportFailure(std::current_exception());
+  }
+}
+
+void TSScanFeatureForm::ScanSelectionFinishCallback() {
+  try {
+    FSession->ScanSelectionFinishCallback();
+  } catch (...) {
+    ReportFailure(std::current_exception());
+  }
+  WatchSocket();
+  if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
 void TSScanFeatureForm::ShowState() {
@@ -476,9 +626,17 @@ void TSScanFeatureForm::ShowState() {
 }
 
 void TSScanFeatureForm::WatchSocket() {
-  if (FHandlingSocket) return;
   TTcpClientSocket& socket = FSession->Socket();
   const int handle = socket.Handle();
+  if (FHandlingSocket) {
+    // The notifiers go once the handler returns; one of a connection that
+    // closed meanwhile must not fire while the workflow that the handler
+    // runs lets events through.
+    if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection)
+      for (QSocketNotifier* notifier : {FReadNotifier.get(), FWriteNotifier.get()})
+        if (notifier) notifier->setEnabled(false);
+    return;
+  }
   if (handle != FWatchedHandle || socket.ConnectionNumber() != FWatchedConnection) {
     // The old notifiers may be the ones whose signal runs now: they go once
     // it has returned.
@@ -535,6 +693,7 @@ void TSScanFeatureForm::BtnCancelClick() {
   FSession->Controls = ReadControls();
   FSession->Workflow = FindWorkflow();
   IDocumentShell* shell = DocumentShell();
+  qeScanSelectionHandlerComponentA1->hide();
   if (shell) shell->SetSelectionToolbarVisible(false);
   FSession->Stop();
   // A two-sided scan: both ears' documents are ready for a new scan.

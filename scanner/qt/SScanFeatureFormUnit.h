@@ -30,6 +30,7 @@ class QSocketNotifier;
 class QTimer;
 class TPBNumEdit;
 class TPBSpinEdit;
+class TqeScanSelectionHandlerComponentA;
 
 class TSScanFeatureForm : public TSFeatureForm {
   Q_OBJECT
@@ -88,7 +89,15 @@ class TSScanFeatureForm : public TSFeatureForm {
   // the view's model put where the scanner holds it for the configuration.
   void ShowEvaluation();
   void ShowScanPosition();
-  // The facet model while "Show model" is on, and the view cone.
+  // The dental selection: Finish (the selection box's finish, which calls
+  // back), Clear (the box's selection emptied), Selection (the selection
+  // tools shown or hidden), and the box's callback.
+  void BtnFinishSelectionClick();
+  void BtnClearSelectionClick();
+  void ButtonSelectClick();
+  void ScanSelectionFinishCallback();
+  // The selection's drawing while the tools show, the facet model while
+  // "Show model" is on, and the view cone.
   void OpenGLDraw(int32_t pass) override;
   // The cone's apex, then the rim points its rays end on, in object
   // coordinates; empty when none is shown.
@@ -185,6 +194,15 @@ class TSScanFeatureForm : public TSFeatureForm {
   QPushButton* BtnDentalClose = nullptr;
   QWidget* PanelVerification = nullptr;
   QPushButton* BtnVerificationStop = nullptr;
+  // The dental selection's prompts (LabelDentalSelection is the first) and
+  // buttons on the dental panel, the "Selection" button of "Motion Planning
+  // 1", and the selection box, hidden until a selection begins.
+  QLabel* LabelLowResSelection = nullptr;
+  QLabel* LabelHighResSelection = nullptr;
+  QPushButton* BtnFinishSelection = nullptr;
+  QPushButton* BtnClearSelection = nullptr;
+  QPushButton* ButtonSelect = nullptr;
+  TqeScanSelectionHandlerComponentA* qeScanSelectionHandlerComponentA1 = nullptr;
 
  protected:
   void FormShow() override;
@@ -214,6 +232,14 @@ class TSScanFeatureForm : public TSFeatureForm {
   // outside the plan.
   TkuMotion* ChosenView() const;
   const TkuEvalOcclusion* ChosenConfiguration() const;
+  // The selection's window side (the session's events).
+  void ShowSelectionPrompt(TSelectionPrompt prompt);
+  void HideSelectionPrompts();
+  void SelectionTools(bool visible);
+  void ShowTopView();
+  // A failure of a selection step goes to the error log and a message, as
+  // the program's exception handler does.
+  void ReportFailure(std::exception_ptr error);
 
   std::unique_ptr<TScanSession> FSession;
   int32_t FDocumentIndex = -1;

@@ -21,6 +21,7 @@
 #include "platform/MessageSink.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/planning/ibVisibilityCalculator.h"
+#include "tools/qt/qeScanSelectionHandlerComponentA.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/ibRenderer.h"
@@ -186,6 +187,7 @@ void TSScanFeatureForm::ShowScanPosition() {
 }
 
 void TSScanFeatureForm::OpenGLDraw(int32_t pass) {
+  if (qeScanSelectionHandlerComponentA1->isVisible()) TSFeatureForm::OpenGLDraw(pass);
   if (pass != 0 || !CheckBoxShowFacetModel->isChecked()) return;
   auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
   TSysModel& facets = FSession->FacetModel();

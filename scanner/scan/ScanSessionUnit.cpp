@@ -4,6 +4,7 @@
 #include <fstream>
 #include <thread>
 
+#include "features/SelectionHandlerBox.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
@@ -86,6 +87,9 @@ TScanSession::~TScanSession() {
   FSocket.OnRead = nullptr;
   FSocket.OnDisconnect = nullptr;
   FSocket.OnError = [](TTcpClientSocket&, TErrorEvent, int& code) { code = 0; };
+  // The handler must not keep the input copy that goes with the session.
+  if (SelectionHandler && FSelectionInput && SelectionHandler->GetSelectionIModel() == FSelectionInput.get())
+    SelectionHandler->SetSelectionIModel(nullptr);
   if (FSocket.Active()) {
     try {
       SendStandby();
@@ -192,6 +196,9 @@ void TScanSession::Rebuild() {
     FAdaptiveScanTime = 0;
     SetScanState(0);
     FSelectionDone = false;
+    FSelectionBoxSet = false;
+    FSecondPrescanWaiting = false;
+    FWaitingSelection.reset();
     FMaxIterations = static_cast<int32_t>(ScanBoxNumber(Controls.EditMaxIterations));
     SaveAcceleration();
     if (Workflow && InEdition(kScanningEdition)) Workflow->ResetScanTimers();
@@ -266,11 +273,29 @@ void TScanSession::SocketError(TErrorEvent kind, int& errorCode) {
 // Scripts
 
 void TScanSession::SendStartScript() {
-  const uint8_t kind = Workflow ? Workflow->GetScanObjectKind() : 0;
-  // The second prescan of the dental selection (kind 5 with a stored bridge
-  // selection, kind 6 with its low-resolution one) needs the stored
-  // selections, which this build does not keep: a kind-6 start has none.
-  if (kind == 6) throw Exception("Failed to start low res scan. No selection");
+  const uint8_t kind = ScanObjectKind();
+  // A low-resolution impression and a bite after a bridge scan the region
+  // stored by the selection before them, which serves this one scan.
+  std::unique_ptr<TSysModel>* stored = nullptr;
+  if (kind == 6) {
+    if (!FLowResSelection) throw Exception("Failed to start low res scan. No selection");
+    stored = &FLowResSelection;
+  } else if (kind == 5 && FBridgeSelection) {
+    stored = &FBridgeSelection;
+  }
+  if (stored) {
+    TSysModel* cloud = FPointCloud ? FPointCloud : FOutputModel;
+    if (!cloud) throw Exception("There is no model node below the scan.");
+    cloud->Assign(**stored);
+    SendSecondPrescan();
+    stored->reset();
+    SetScanState(4);
+    if (Workflow && kind != 1) {
+      Workflow->ClearScanModels();
+      Workflow->AdjustScanNodeExpansion();
+    }
+    return;
+  }
   const TScanControls& c = Controls;
   std::vector<std::string> lines = {
       "CylinderDiameter = " + c.EditDiameter,
@@ -434,11 +459,15 @@ void TScanSession::HandleCalibration() {
   if (!document.LoadFromXML(joined))
     throw Exception("The calibration received from the scan server is no readable XML document.");
   FPlanner.Calibration().ReadFromXML(document);
-  if (!FContinueAfterCalibration) return;
+  // A second prescan that waits for the calibration goes out with it, even
+  // when a later poll (the scanner information's) asked without going on.
+  if (!FContinueAfterCalibration && !FSecondPrescanWaiting) return;
   if (!FPlanner.GetValidCalibration()) throw Exception("No valid calibration files recieved from the scan server.");
-  // The dental second prescan after a user selection is not part of this
-  // build; every other scan goes on with its next adaptive step.
-  ContinueAfterScan();
+  FContinueAfterCalibration = false;
+  if (FSecondPrescanWaiting)
+    SendSecondPrescan();
+  else
+    ContinueAfterScan();
 }
 
 void TScanSession::HandleServerError() {

@@ -12,6 +12,13 @@
 // sequence as the next scan, until nothing is left to scan or the maximum
 // of passes is reached. The planned views of the pass being scanned learn
 // from the point batches where the server really scanned them.
+//
+// With "User selection" on, a dental prescan is followed by a selection on
+// a surface built from its points; the region chosen becomes a second
+// prescan that tells the server, view by view, where to turn the object,
+// which linear range to travel and which image window to grab. Bridge and
+// impression selections are kept, as owned copies of the cloud, for the
+// scans that use them.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +33,7 @@
 #include "scanner/planning/kuMotionPlanningComponentA.h"
 #include "scanner/protocol/puScanSocketUnit.h"
 
+class ISelectionHandlerBox;
 class IScanWorkflow;
 class TGauge;
 class TSysModel;
@@ -93,6 +101,27 @@ struct TScanControls {
 // as an empty box does.
 double ScanBoxNumber(const std::string& text);
 
+// The table's turn during a scan that the second prescan's rotations are
+// given with: the turn from Start to End (radians) in whole degrees, rounded
+// down, taken into 0 ... 359.
+int32_t SecondPrescanRotationOffset(float startRotation, float endRotation);
+// The direction (degrees) of a selection's first principal axis that the
+// second prescan's views of a bridge, a bite and a low-resolution
+// impression are laid out from: -90 and 90 for an axis along +X and -X,
+// else the axis's angle from Z in whole degrees, turned by 180 unless the
+// selection's centre (kinds 3 and 5) or the axis (kind 6) lies towards +Z.
+double SecondPrescanPhi(uint8_t kind, const TVector3f& axis, const TVector3f& centre);
+
+// The prompts of the dental selection.
+enum class TSelectionPrompt : uint8_t {
+  // "Please select area for detailed scanning"
+  Area,
+  // "Please select low resolution area."
+  LowResolution,
+  // "Please select high resolution area."
+  HighResolution,
+};
+
 class TScanSession {
  public:
   // State 0, "Not Connected", the socket closed.
@@ -146,6 +175,23 @@ class TScanSession {
   std::function<void()> OnControlsChanged;
   // Planned view Index of the pass being scanned was reached by the scan.
   std::function<void(int32_t)> OnPlannedView;
+  // The dental selection asks for a region: the form shows Finish, Clear
+  // and the prompt's text and hides the dental Stop.
+  std::function<void(TSelectionPrompt)> OnSelectionPrompt;
+  // The window side of the selection tools: the main window's selection
+  // buttons but the circle hidden (shown again on false) and the circle
+  // pressed, parallel projection, the circle tool chosen, the selection box
+  // and the selection toolbar shown or hidden.
+  std::function<void(bool)> OnSelectionTools;
+  // The document's view from the top.
+  std::function<void()> OnTopView;
+  // The second prescan went out: Finish, Clear and the prompts hidden, the
+  // dental Stop shown, "Selection" checked.
+  std::function<void()> OnSecondPrescanSent;
+
+  // The form's selection handler box (not owned; may stay null, then the
+  // selection has no tools).
+  ISelectionHandlerBox* SelectionHandler = nullptr;
 
   // ---- Operations
   void SetOutputModel(TSysModel* model) { FOutputModel = model; }
@@ -197,6 +243,39 @@ class TScanSession {
   void HandleScanFinished(uint8_t type);
   void ContinueAfterScan();
   int32_t RunAdaptiveIteration();
+
+  // ---- The dental selection and the second prescan
+  // After a prescan: the cloud becomes a thinned, triangulated surface to
+  // select on, seen from the top, and the selection tools show.
+  void BeginUserSelection();
+  // Shows or hides the selection tools: the handler marks the output
+  // model, replayed from a fresh copy of it (nothing without one).
+  void SetSelectionMode(bool visible);
+  // The handler's Finish: what the marked region becomes, by application
+  // type and scan object kind.
+  void ScanSelectionFinishCallback();
+  // Marks the cloud's points inside (Inside) or outside the selection box,
+  // unmarking the others; the box's edges count as outside. Nothing before
+  // a second prescan computed the box.
+  void MarkVerticesInSelectionBox(bool inside);
+  // The second prescan of the marked points; waits for the calibration when
+  // there is none. Raises "Failed to perform second dental scan. Undefined
+  // dental object." for kinds outside 3 to 7, and the calibration's errors;
+  // nothing is sent then.
+  void SendSecondPrescan();
+  bool GetSelectionDone() const { return FSelectionDone; }
+  bool GetLowResolutionPhase() const { return FLowResolutionPhase; }
+  bool GetSecondPrescanWaiting() const { return FSecondPrescanWaiting; }
+  // The stored selections; null when none is held.
+  const TSysModel* HighResolutionSelection() const { return FHighResSelection.get(); }
+  const TSysModel* LowResolutionSelection() const { return FLowResSelection.get(); }
+  const TSysModel* BridgeSelection() const { return FBridgeSelection.get(); }
+  // Corners 0 (minX, minY, minZ), 1 (maxX, minY, minZ), 2 (maxX, maxY,
+  // maxZ) and 3 (minX, minY, maxZ) of the selection's box, in model
+  // coordinates; valid once a second prescan computed them.
+  const std::array<TVector3f, 4>& SelectionBox() const { return FSelectionBox; }
+  bool HasSelectionBox() const { return FSelectionBoxSet; }
+  void SetSelectionBox(const std::array<TVector3f, 4>& corners);
   void FinishScan(int32_t result);
   // Once a second while the timer runs.
   void TimerTimer();
@@ -242,6 +321,11 @@ class TScanSession {
   // A batch of a planned view: its actual axis positions.
   void TrackPlannedView(float rotation, float linear);
   bool InEdition(uint8_t edition) const;
+  uint8_t ScanObjectKind() const;
+  // Stores the cloud as the high-resolution selection and asks for the
+  // low-resolution region.
+  void BeginLowResolutionPhase();
+  void RestartScanWatches();
 
   TTcpClientSocket FSocket;
   TpuScanSocket FMessage;
@@ -262,6 +346,20 @@ class TScanSession {
   bool FContinueAfterCalibration = false;
   int32_t FMaxIterations = 1;
   bool FSelectionDone = false;
+  // The dental selection: the stored selections (each a copy of the cloud
+  // with its marks), the handler's input copy, the impression's second
+  // round, the box of the last second prescan.
+  std::unique_ptr<TSysModel> FHighResSelection;
+  std::unique_ptr<TSysModel> FLowResSelection;
+  std::unique_ptr<TSysModel> FBridgeSelection;
+  std::unique_ptr<TSysModel> FSelectionInput;
+  // The cloud as it was marked when a second prescan had to wait for the
+  // calibration.
+  std::unique_ptr<TSysModel> FWaitingSelection;
+  bool FLowResolutionPhase = false;
+  bool FSecondPrescanWaiting = false;
+  std::array<TVector3f, 4> FSelectionBox{};
+  bool FSelectionBoxSet = false;
   bool FAccelerationSaved = false;
   bool FSavedAcceleration = false;
   // Adaptive-scan bookkeeping.

@@ -132,8 +132,7 @@ void TScanSession::SetUpPlanner() {
   const size_t pass = static_cast<size_t>(std::min(std::max(p.GetIterations(), 0), 3));
   p.MinBoundaryLength = static_cast<float>(c.SpinMinBoundaryLength[pass]);
   p.MinPlaneBoundaryLength = static_cast<float>(c.SpinMinPlaneBoundaryLength[pass]);
-  // The selection tools of the dental workflow are not part of this build:
-  // with "Selection" the planner keeps to what is selected in the points.
+  // With "Selection" the planner keeps to what is selected in the points.
   p.Selection = c.CheckBoxSelection;
   p.QualityReducer->Selection = c.CheckBoxSelection && c.ApplicationType == 4;
   if (!c.CheckBoxSelection) p.PointReducer->Selection = false;
@@ -142,6 +141,12 @@ void TScanSession::SetUpPlanner() {
 int32_t TScanSession::RunAdaptiveIteration() {
   TkuMotionPlanningComponentA& planner = FPlanner;
   if (!Controls.CheckBoxMotionPlanning || planner.GetIterations() >= FMaxIterations || FState != 4) return 1;
+  // The pass plans within a region the operator chooses first; the
+  // selection's Finish goes on.
+  if (Controls.CheckBoxSelection && !FSelectionDone) {
+    SetSelectionMode(true);
+    return 0;
+  }
   if (!FMPCalcWatch.Running) FMPCalcWatch.Resume();
   if (!FMPScanWatch.Running) FMPScanWatch.Resume();
   if (!planner.GetValidCalibration()) {
@@ -152,6 +157,7 @@ int32_t TScanSession::RunAdaptiveIteration() {
   Status(Format("Adaptive scan %d", {iterations}));
   if (OnIterationLabel) OnIterationLabel(Format("AS iterations : %d", {iterations + 1}));
   SetUpPlanner();
+  if (Controls.CheckBoxSelection && Controls.ApplicationType == 4) MarkVerticesInSelectionBox(/*inside=*/true);
   TSysModel& facets = *FFacetModel;
   // The planned views' loops go with the working model they were found in;
   // a pass that ends before planning leaves the views without them.

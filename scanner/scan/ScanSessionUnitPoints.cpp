@@ -100,10 +100,11 @@ void TScanSession::HandleScanFinished(uint8_t /*type*/) {
   FEndLinear = FMessage.GetEndLinear();
   for (int32_t i = 0; i < 3; ++i) FFinishedValues[i] = FMessage.GetFinishedValue(i);
   FStartRotation = FMessage.GetStartRotation();
-  // The dental user selection after a prescan is not part of this build:
-  // every scan goes on here.
   try {
-    ContinueAfterScan();
+    if (Controls.ChBoxUserSelection && !FSelectionDone && FState == 4)
+      BeginUserSelection();
+    else
+      ContinueAfterScan();
   } catch (...) {
     RestoreAcceleration();
     throw;
@@ -123,8 +124,10 @@ void TScanSession::FinishScan(int32_t /*result*/) {
       RemoveVerticesInCylinder(*cloud, Controls.EditFixtureHeight, Controls.EditFixtureRadius);
     if (Controls.ChBoxRemovePtsWithLowQual)
       RemoveLowQualityPoints(*cloud, QualityThreshold(Controls.ComboBoxRemovePtsWithLowQual));
-    if (Controls.ApplicationType == 4 && FSelectionDone && Controls.ChBoxRemoveSelectedVertices)
-      RemoveSelectedVertices(*cloud);
+    if (Controls.ApplicationType == 4 && FSelectionDone) {
+      MarkVerticesInSelectionBox(/*inside=*/false);
+      if (Controls.ChBoxRemoveSelectedVertices) RemoveSelectedVertices(*cloud);
+    }
     if (!Controls.Edit_OutputFile.empty()) cloud->SavePointFile(Controls.Edit_OutputFile, Gauge, 0, 100);
     if (FQualityDisplay && FQualityDisplay != cloud) {
       if (GlobalMordanaProperty().UserLevel == 0 && Workflow) Workflow->CollapseScanNode();

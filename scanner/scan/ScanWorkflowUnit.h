@@ -40,4 +40,10 @@ class IScanWorkflow {
   virtual void ContinueAfterScan() = 0;
   // The skin's own switch for the bounding-cylinder zoom at a start.
   virtual bool AllowsBoundingCylinder() const = 0;
+  // The dental selection turns an impression into a low-resolution scan:
+  // the sub-tree the scan goes into, the kind of object and the scan form
+  // set up for an impression.
+  virtual void SetCurrentSubTree(int32_t index) = 0;
+  virtual void SetScanObjectKind(uint8_t kind) = 0;
+  virtual void SetImpressionObject() = 0;
 };

@@ -1,7 +1,8 @@
 // Makes the pictures in Images/: the logo and its mask (stamped with the
 // pixel-sum stamp that the view background checks), the corner picture, the
 // tree icons, the plain and the scanning edition's splash and about
-// pictures and the scanning edition's process-button glyphs. Build with
+// pictures, the scanning edition's process-button glyphs and its object
+// prompt's pictures. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -286,6 +287,44 @@ static void buttonGlyphs(const std::string& dir) {
   }
 }
 
+// The object prompt's pictures, 64 x 64: the scanning cylinder on its
+// fixture with an impression inside, small, medium and large
+// (Images/Pelvara/BB*_contrast.bmp).
+static void promptGlyphs(const std::string& dir) {
+  const struct {
+    const char* Name;
+    double Radius;
+  } sizes[] = {{"BBSmall_contrast.bmp", 12}, {"BBMedium_contrast.bmp", 18}, {"BBLarge_contrast.bmp", 25}};
+  for (const auto& size : sizes) {
+    QImage im(64, 64, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = size.Radius, cx = 32, top = 10, bottom = 52;
+    // The fixture.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 120, 130));
+    p.drawRect(QRectF(cx - 6, bottom, 12, 8));
+    // The impression: a bent canal over a rounder base.
+    QPainterPath ear;
+    ear.moveTo(cx - 0.7 * r, bottom);
+    ear.cubicTo(cx - 0.8 * r, bottom - 0.9 * r, cx - 0.1 * r, top + 0.6 * r, cx + 0.2 * r, top + 4);
+    ear.cubicTo(cx + 0.5 * r, top + 0.5 * r, cx + 0.9 * r, bottom - 0.6 * r, cx + 0.6 * r, bottom);
+    ear.closeSubpath();
+    p.setBrush(QColor(230, 140, 30));
+    p.drawPath(ear);
+    // The scanning cylinder around it, in perspective.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(20, 90, 110), 2));
+    p.drawEllipse(QRectF(cx - r, top - 4, 2 * r, 8));
+    p.drawArc(QRectF(cx - r, bottom - 4, 2 * r, 8), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(cx - r, top), QPointF(cx - r, bottom));
+    p.drawLine(QPointF(cx + r, top), QPointF(cx + r, bottom));
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/" + size.Name), "BMP");
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -453,5 +492,6 @@ int main(int argc, char** argv) {
   }
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
+  promptGlyphs(dir);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "skins/qt/SkinFormsQt.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "platform/MessageSink.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 
@@ -168,4 +170,45 @@ void TSkinFormsQt::LinkScanSettings(TObject* scanForm, TObject* scanSettings) {
 int32_t TSkinFormsQt::ScanState(TObject* scanForm) const {
   auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
   return scan ? scan->GetScanStateProperty() : 0;
+}
+
+void TSkinFormsQt::SetScanState(TObject* scanForm, int32_t state) {
+  if (auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm))
+    scan->Session().SetScanState(static_cast<uint8_t>(state));
+}
+
+int32_t TSkinFormsQt::ScannerType(TObject* scanForm) const {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  return scan ? scan->Session().GetScannerType() : 0;
+}
+
+TkuMotionPlanningComponentA* TSkinFormsQt::ScanPlanner(TObject* scanForm) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  return scan ? &scan->Session().Planner() : nullptr;
+}
+
+TSysModel* TSkinFormsQt::RawPointModel(TObject* scanForm) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  if (!scan) return nullptr;
+  // Only while the form shows the better points alone does it keep all of
+  // them apart.
+  TSysModel* cloud = scan->Session().GetPointCloud();
+  return cloud && cloud != scan->Session().GetOutputModel() ? cloud : nullptr;
+}
+
+bool TSkinFormsQt::AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) {
+  if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(form)) {
+    simple->SetCalibration(calibration);
+    return true;
+  }
+  return false;
+}
+
+bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const {
+  if (auto* slider = qobject_cast<QAbstractSlider*>(Control(form, control))) {
+    minimum = slider->minimum();
+    maximum = slider->maximum();
+    return true;
+  }
+  return false;
 }

@@ -29,4 +29,10 @@ class TSkinFormsQt : public ISkinForms {
   std::vector<std::string> AppliedScanSettingsPages(TObject* scanSettings) const override;
   void LinkScanSettings(TObject* scanForm, TObject* scanSettings) override;
   int32_t ScanState(TObject* scanForm) const override;
+  void SetScanState(TObject* scanForm, int32_t state) override;
+  int32_t ScannerType(TObject* scanForm) const override;
+  TkuMotionPlanningComponentA* ScanPlanner(TObject* scanForm) override;
+  TSysModel* RawPointModel(TObject* scanForm) override;
+  bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) override;
+  bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
 };

@@ -20,6 +20,7 @@
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/RunCommand.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 namespace holefix {
@@ -116,6 +117,24 @@ inline double CgalDistance(const std::string& tool, const std::string& from, con
   double d = -1;
   answer >> d;
   return d;
+}
+
+// The volumes of CGAL's corefinement booleans of two closed meshes (the
+// cgal_boolean reference program); NaN for those it gave no answer.
+struct TCgalVolumes {
+  double Union = NAN, Difference = NAN, Intersection = NAN;
+};
+
+inline TCgalVolumes CgalVolumes(TSysModel& a, TSysModel& b) {
+  TTempDir dir;
+  const std::string fa = dir.File("a.off"), fb = dir.File("b.off");
+  WriteOff(a, fa);
+  WriteOff(b, fb);
+  std::istringstream in(
+      testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_boolean")) + " '" + fa + "' '" + fb + "'"));
+  TCgalVolumes v;
+  in >> v.Union >> v.Difference >> v.Intersection;
+  return v;
 }
 
 }  // namespace holefix

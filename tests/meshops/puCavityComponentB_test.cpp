@@ -99,22 +99,6 @@ const TPair kCrossingPairs[] = {
      }},
 };
 
-struct TCgalVolumes {
-  double Union = NAN, Difference = NAN, Intersection = NAN;
-};
-
-TCgalVolumes CgalVolumes(TSysModel& a, TSysModel& b) {
-  TTempDir dir;
-  const std::string fa = dir.File("a.off"), fb = dir.File("b.off");
-  holefix::WriteOff(a, fa);
-  holefix::WriteOff(b, fb);
-  std::istringstream in(
-      testsupport::RunCommand(std::string(testsupport::ToolPath("cgal_boolean")) + " '" + fa + "' '" + fb + "'"));
-  TCgalVolumes v;
-  in >> v.Union >> v.Difference >> v.Intersection;
-  return v;
-}
-
 bool CgalSelfIntersects(TSysModel& m) {
   TTempDir dir;
   const std::string off = dir.File("mesh.off");
@@ -147,7 +131,7 @@ TEST(CavityCut, BooleansOfCrossingMeshesMatchCgal) {
   for (const TPair& pair : kCrossingPairs) {
     TSysModel a, b;
     pair.Make(a, b);
-    const TCgalVolumes cgal = CgalVolumes(a, b);
+    const holefix::TCgalVolumes cgal = holefix::CgalVolumes(a, b);
     ASSERT_FALSE(std::isnan(cgal.Union + cgal.Difference + cgal.Intersection)) << pair.Name;
     // The pair really crosses: every boolean differs from both meshes.
     ASSERT_LT(cgal.Intersection, 0.9 * std::min(Volume(a), Volume(b))) << pair.Name;
@@ -175,7 +159,7 @@ TEST(CavityCut, OneSidedMethodsGiveTheSidesOfA) {
   for (const TPair& pair : kCrossingPairs) {
     TSysModel a, b;
     pair.Make(a, b);
-    const TCgalVolumes cgal = CgalVolumes(a, b);
+    const holefix::TCgalVolumes cgal = holefix::CgalVolumes(a, b);
     const std::string what = pair.Name;
     TSysModel inside, outside;
     ASSERT_EQ(RunCavity(a, b, inside, cmInside), 0) << what;

@@ -22,4 +22,9 @@ class TRecordingWorkflowSkin : public TSkin, public IScanWorkflow {
   void ContinueWithStep(int32_t) override {}
   void ContinueAfterScan() override {}
   bool AllowsBoundingCylinder() const override { return true; }
+  void SetCurrentSubTree(int32_t index) override { SubTree = index; }
+  void SetScanObjectKind(uint8_t kind) override { Kind = kind; }
+  void SetImpressionObject() override { ++ImpressionSetUps; }
+  int32_t SubTree = 0;
+  int32_t ImpressionSetUps = 0;
 };

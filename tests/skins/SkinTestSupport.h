@@ -3,6 +3,7 @@
 // hands the feature forms to the forms object the test gives (none for
 // tests without forms).
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,47 @@ class TRecordingSkinHost : public ISkinHost {
   TAssyForm* EarDocument(int32_t ear) const override { return ear == 0 || ear == 1 ? Ears[ear] : nullptr; }
   TGauge* MainGauge() override { return &Gauge; }
   void SetGaugeLabel(const std::string& text) override { GaugeLabels.push_back(text); }
+  void Beep() override { ++Beeps; }
+  int32_t MessageAtMainWindow(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+    return MessageDlgWide(text, type, buttons);
+  }
+  void RepaintNow() override { ++Repaints; }
+  // Answers with the next of SaveAnswers (empty: cancelled), records what
+  // the dialog showed.
+  bool RunSaveDialog(TSkinSaveDialog& dialog) override {
+    SaveDialogs.push_back(dialog);
+    if (SaveAnswers.empty()) return false;
+    const std::string answer = SaveAnswers.front();
+    SaveAnswers.erase(SaveAnswers.begin());
+    if (answer.empty()) return false;
+    dialog.FileName = answer;
+    return true;
+  }
+  bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override {
+    OrderSaveTypes.push_back(saveType);
+    if (OrderSaveAnswer.empty()) return false;
+    fileName = OrderSaveAnswer;
+    writeOrderInfo = [this] { ++OrderInfoWrites; };
+    return true;
+  }
+  int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override {
+    Prompts.push_back(prompt);
+    return PromptAnswer;
+  }
+  bool ShowErrorReport(std::string& report) override {
+    ++ErrorReports;
+    if (ErrorReportText.empty()) return false;
+    report = ErrorReportText;
+    return true;
+  }
+  void ShowStandardView(TAssyForm&, int32_t view) override { Views.push_back(view); }
+  void BringToFront() override { ++Fronts; }
+  void ActivateDocument(TAssyForm& document) override {
+    Activated.push_back(&document);
+    Active = &document;
+  }
+  void RedrawMainWindow() override { ++Redraws; }
+  void WriteSettings() override { ++SettingsWrites; }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -75,6 +117,19 @@ class TRecordingSkinHost : public ISkinHost {
   TAssyForm* Ears[2] = {nullptr, nullptr};
   TGauge Gauge;
   std::vector<std::string> GaugeLabels;
+  // The workflow's dialogs: what each showed and the answers they give.
+  std::vector<TSkinSaveDialog> SaveDialogs;
+  std::vector<std::string> SaveAnswers;
+  std::vector<int32_t> OrderSaveTypes;
+  std::string OrderSaveAnswer;
+  int32_t OrderInfoWrites = 0;
+  std::vector<TObjectPrompt> Prompts;
+  int32_t PromptAnswer = 2;  // mrCancel
+  int32_t ErrorReports = 0;
+  std::string ErrorReportText;
+  std::vector<int32_t> Views;
+  std::vector<TAssyForm*> Activated;
+  int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
   bool TreeVisible = true;

@@ -104,6 +104,8 @@ class TvoSelectionHandlerComponentA : public TvoMultiLanguageGroupBox, public IS
     HandleMouseUp(button, shift, x, y);
   }
   void DrawSelection(bool transparent) override { Draw(transparent); }
+  void SetSelectionBothVerticesAndFacets(bool value) override { SetSelectBothVerticesAndFacets(value); }
+  void ClearSelectionList() override { ClearClick(); }
 
   QListWidget* ListBox = nullptr;
   QPushButton* BtnClear = nullptr;

@@ -344,8 +344,10 @@ def run_script(executable, environment, work, f, drive_program, seconds, ended, 
     f("script.txt") while drive_program gives the X input; answers the
     process and its echoed output."""
     stderr_path = os.path.join(work, "stderr.txt")
+    # The plain workbench unless the arguments name an edition.
+    edition = () if "--edition" in arguments else ("--edition", "0")
     with open(stderr_path, "w") as err:
-        process = subprocess.Popen([executable, *arguments, "--command-script", f("script.txt")], cwd=work,
+        process = subprocess.Popen([executable, *edition, *arguments, "--command-script", f("script.txt")], cwd=work,
                                    env=environment, stdout=err, stderr=err)
         try:
             drive_program(process)
@@ -782,7 +784,7 @@ def run_german(program, work):
 
     def start(name, commands):
         open(f(name + ".txt"), "w").write("\n".join(commands + ["quit", ""]))
-        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+        result = subprocess.run([executable, "--edition", "0", "--command-script", f(name + ".txt")], cwd=work, env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         output = result.stdout.decode("utf-8", "replace")
         sys.stdout.write(output)

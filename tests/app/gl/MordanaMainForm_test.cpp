@@ -7,7 +7,9 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -28,6 +30,7 @@
 #include "app/qt/AboutFormUnit.h"
 #include "app/qt/GLWinFormUnit.h"
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/MordanaSkinHostQt.h"
 #include "app/qt/SplashFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
@@ -49,6 +52,7 @@
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
 #include "view/qt/niPictureComponents.h"
+#include "view/qt/voMessageFormWide.h"
 #include "view/qt/voToolbar97.h"
 #include "view/qt/wyOpenGLWidget.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -170,6 +174,25 @@ TEST_F(MainFormTest, AnEleventhDocumentShowsTheMaximumMessageAndLeavesTheTenAlon
   f.OpenDocument(/*loadDefaultTree=*/false);
   EXPECT_NE(f.Documents[0], nullptr);
   EXPECT_EQ(f.ActiveIndex, 0);
+}
+
+TEST_F(MainFormTest, TheSkinsMessagesShowBesideTheMainWindowsCorner) {
+  TMordanaMainForm& f = MakeForm();
+  ShowForm();
+  f.move(150, 120);
+  WaitUntil([&] { return f.frameGeometry().topLeft() == QPoint(150, 120); });
+  TvoMessageDialogSink dialogs;
+  TScopedMessageSink scoped(dialogs);
+  QRect seen;
+  QTimer::singleShot(0, [&] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(modal, nullptr);
+    seen = modal->frameGeometry();
+    modal->done(mrOk);
+  });
+  EXPECT_EQ(f.SkinHost().MessageAtMainWindow("Scan time : 3 secs", TMsgDlgType::mtInformation, mbOK), mrOk);
+  EXPECT_EQ(seen.topLeft(), f.frameGeometry().topLeft() + QPoint(100, 100));
+  EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST_F(MainFormTest, ActivatingADocumentParksTheOthersOpenEditorAndBringsItBack) {

@@ -7,11 +7,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 # The program's own end-to-end test brings the checks, the sphere and the
 # program copy.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from workbench_e2e import FAILURES, check, program_copy  # noqa: E402
+from workbench_e2e import FAILURES, check, program_copy, run_script, wait_for  # noqa: E402
 
 
 def command_starts(program, work, seconds=240):
@@ -22,7 +23,7 @@ def command_starts(program, work, seconds=240):
 
     def start(name, commands):
         open(f(name + ".txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
-        result = subprocess.run([executable, "--command-script", f(name + ".txt")], cwd=work, env=environment,
+        result = subprocess.run([executable, "--edition", "0", "--command-script", f(name + ".txt")], cwd=work, env=environment,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=seconds)
         output = result.stdout.decode("utf-8", "replace")
         sys.stdout.write(output)
@@ -31,6 +32,30 @@ def command_starts(program, work, seconds=240):
         return output
 
     return f, start
+
+
+def driven_starts(executable, environment, work, f, seconds=300):
+    """start(name, commands, drive): a start of the program copy on those
+    commands while drive(process) gives the X input, checked to have run
+    them all and exited with 0; answers its echoed output."""
+    def start(name, commands, drive=lambda process: None):
+        open(f("script.txt"), "w").write("\n".join(["wait-activation"] + commands + ["quit", ""]))
+        process, output = run_script(executable, environment, work, f, drive, seconds,
+                                     "the %s start ended in time" % name)
+        check(process.returncode == 0, "the %s start exited with 0 (got %s)" % (name, process.returncode))
+        check("] done, 0 failed" in output, "every command of the %s start ran" % name)
+        return output
+
+    return start
+
+
+def shown_view_rect(f, process):
+    """(left, top, width, height) of the view once the script wrote
+    view-rect.txt; None when the program ended first."""
+    if not check(wait_for(f("view-rect.txt"), process), "the script showed the view"):
+        return None
+    time.sleep(0.5)
+    return [int(v) for v in open(f("view-rect.txt")).read().split()]
 
 
 def main_in_work_folder(prefix, run):

@@ -25,9 +25,8 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from editing_e2e import admesh_figure, main_in_work_folder  # noqa: E402
-from workbench_e2e import (binary_stl, check, keep_shots, program_copy, run_script, wait_for,  # noqa: E402
-                           xdotool)
+from editing_e2e import admesh_figure, driven_starts, main_in_work_folder, shown_view_rect  # noqa: E402
+from workbench_e2e import binary_stl, check, keep_shots, program_copy, xdotool  # noqa: E402
 
 BOX = (10.0, 0.0, 0.0, 30.0, 10.0, 5.0)
 
@@ -110,19 +109,13 @@ def run(program, work):
                 "insert OSaveModel", "set ChBoxOverWrite 1", "set EditFileName " + f("out.stl"), "ok",
                 "save-tree " + f("tree.qvm")]
 
-    def start(name, script, drive=lambda process: None):
-        open(f("script.txt"), "w").write("\n".join(["wait-activation"] + script + ["quit", ""]))
-        process, output = run_script(executable, environment, work, f, drive, 300,
-                                     "the %s start ended in time" % name)
-        check(process.returncode == 0, "the %s start exited with 0 (got %s)" % (name, process.returncode))
-        check("] done, 0 failed" in output, "every command of the %s start ran" % name)
-        return output
+    start = driven_starts(executable, environment, work, f)
 
     def drive(process):
-        if not check(wait_for(f("view-rect.txt"), process), "the script showed the view"):
+        rect = shown_view_rect(f, process)
+        if rect is None:
             return
-        time.sleep(0.5)
-        left, top, width, height = [int(v) for v in open(f("view-rect.txt")).read().split()]
+        left, top, width, height = rect
         # Low in the view, clear of the form, which opens at the
         # document's top left.
         x, y = left + width // 2, top + height * 7 // 8

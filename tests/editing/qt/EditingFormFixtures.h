@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/PartSourceRecordsUnit.h"
+#include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
@@ -67,6 +70,24 @@ T* FirstFormOf(TAssyForm& document) {
   for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
     if (auto* f = dynamic_cast<T*>(document.FeatureTree.GetItem(i)->GetData())) return f;
   return nullptr;
+}
+
+// The offset of the first record of a kind (its group and kind code) in a
+// tree file; 0 when there is none. A frame: valid flag (16 bits), length
+// (32), group, kind code and version (16 each).
+inline size_t RecordAt(const std::vector<uint8_t>& file, uint16_t group, uint16_t code) {
+  size_t at = kTreeFileRecordsStart;
+  while (at + 12 <= file.size()) {
+    uint32_t length = 0;
+    uint16_t g = 0, c = 0;
+    std::memcpy(&length, &file[at + 2], 4);
+    std::memcpy(&g, &file[at + 6], 2);
+    std::memcpy(&c, &file[at + 8], 2);
+    if (g == group && c == code) return at;
+    if (length == 0) return 0;
+    at += length;
+  }
+  return 0;
 }
 
 inline void SaveShot(QWidget& widget, const std::string& name) {

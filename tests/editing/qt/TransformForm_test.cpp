@@ -42,23 +42,7 @@
 
 namespace {
 
-// The offset of the first transform record of a tree file (group 3, kind
-// code 7); 0 when there is none. A frame: valid flag (16 bits), length (32),
-// group, kind code and version (16 each).
-size_t TransformRecordAt(const std::vector<uint8_t>& file) {
-  size_t at = kTreeFileRecordsStart;
-  while (at + 12 <= file.size()) {
-    uint32_t length = 0;
-    uint16_t group = 0, code = 0;
-    std::memcpy(&length, &file[at + 2], 4);
-    std::memcpy(&group, &file[at + 6], 2);
-    std::memcpy(&code, &file[at + 8], 2);
-    if (group == 3 && code == 7) return at;
-    if (length == 0) return 0;
-    at += length;
-  }
-  return 0;
-}
+size_t TransformRecordAt(const std::vector<uint8_t>& file) { return editfix::RecordAt(file, 3, 7); }
 
 // Where two files first differ; -1 when they are equal.
 long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

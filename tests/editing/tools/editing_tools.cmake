@@ -1,17 +1,20 @@
 # The save-model tests read IGES files back with the formats tests' OCCT
 # reference program.
 add_dependencies(editing_tests occt_iges)
-# The plane-cut tests compare volumes with the meshops tests' CGAL clip.
-add_dependencies(editing_tests cgal_clip)
+# The plane-cut tests compare volumes with the meshops tests' CGAL clip, the
+# cavity tests with its corefinement booleans.
+add_dependencies(editing_tests cgal_clip cgal_boolean)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
 # cloud forms on its points), the feature objects with the plane cut's balls
 # placed by real X input, the small, analysis and texture feature objects,
-# the transform form turned by a real Ctrl drag, the sketch and small
-# operation forms, and the hole forms given their holes by real clicks.
-# Registered once the whole project has been read, since the program is made
-# after the tests.
+# the transform form turned by a real Ctrl drag, the plane-cut operation form
+# with its balls clicked and dragged, the sketch and small operation forms,
+# the hole forms given their holes by real clicks, and the cavity, loft,
+# scale and append forms with their links dropped by real clicks (the
+# cavities beside CGAL's corefinement). Registered once the whole project has
+# been read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
     return()
@@ -28,7 +31,9 @@ function(_wb_add_editing_end_to_end_tests)
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
-                        "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600")
+                        "PlaneCutFormEndToEnd planecut_form_e2e.py 600"
+                        "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
+                        "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean")
     separate_arguments(test)
     list(GET test 0 name)
     list(GET test 1 script)

@@ -341,6 +341,8 @@ class TRecordingHandlerBox : public QGroupBox, public ISelectionHandlerBox {
   }
   void DrawSelection(bool transparent) override { log.push_back(transparent ? "draw 1" : "draw 0"); }
   void ClearInteractiveSelection() override { log.push_back("clear"); }
+  void SetSelectionBothVerticesAndFacets(bool) override {}
+  void ClearSelectionList() override {}
   int32_t RebuildSelection() override {
     log.push_back("rebuild");
     // What the host bound: the list replays from the input.

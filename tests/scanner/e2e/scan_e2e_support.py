@@ -74,17 +74,19 @@ class Session:
             sim.terminate()
             sim.wait()
 
-    def run_script(self, lines, timeout=240):
-        """Runs the program with the command script Lines, for at most Timeout
-        seconds; its output is kept."""
+    def run_script(self, lines, timeout=240, options=()):
+        """Runs the program (with the command-line Options) with the command
+        script Lines, for at most Timeout seconds; its output is kept."""
         open(self.f("script.txt"), "w").write("\n".join(lines + [""]))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime, "HOME": self.work,
                             "QT_QPA_PLATFORM": "xcb", "WB_PROGRAM_DIR": self.folder + "/"})
         stderr_path = os.path.join(self.work, "stderr.txt")
         with open(stderr_path, "w") as err:
-            process = subprocess.Popen([self.executable, "--command-script", self.f("script.txt")], cwd=self.work,
-                                       env=environment, stdout=err, stderr=err)
+            # The scanning edition is the program's default; these runs want the plain workbench unless told.
+            options = list(options) if "--edition" in options else ["--edition", "0"] + list(options)
+            process = subprocess.Popen([self.executable] + options + ["--command-script", self.f("script.txt")],
+                                       cwd=self.work, env=environment, stdout=err, stderr=err)
             try:
                 process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:

@@ -76,6 +76,12 @@ class TRecordingWorkflow : public IScanWorkflow {
   void ContinueWithStep(int32_t step) override { Calls.push_back("ContinueWithStep " + std::to_string(step)); }
   void ContinueAfterScan() override { Calls.push_back("ContinueAfterScan"); }
   bool AllowsBoundingCylinder() const override { return true; }
+  void SetCurrentSubTree(int32_t index) override { Calls.push_back("SetCurrentSubTree " + std::to_string(index)); }
+  void SetScanObjectKind(uint8_t kind) override {
+    Kind = kind;
+    Calls.push_back("SetScanObjectKind " + std::to_string(kind));
+  }
+  void SetImpressionObject() override { Calls.push_back("SetImpressionObject"); }
   bool Called(const std::string& call) const { return std::find(Calls.begin(), Calls.end(), call) != Calls.end(); }
 };
 

@@ -13,5 +13,12 @@ function(_wb_add_scan_end_to_end_test)
                    $<TARGET_FILE:scanserver-sim>)
   set_tests_properties(ScanEndToEnd PROPERTIES TIMEOUT 300 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
+  # The dental selection step and the second prescan it sends.
+  add_test(NAME DentalSelectionEndToEnd
+           COMMAND ${WB_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                   ${WB_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/scanner/e2e/dental_selection_e2e.py
+                   $<TARGET_FILE:workbench> $<TARGET_FILE:scanserver-sim>)
+  set_tests_properties(DentalSelectionEndToEnd PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ASAN_OPTIONS=detect_leaks=0:strict_string_checks=0")
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_scan_end_to_end_test)

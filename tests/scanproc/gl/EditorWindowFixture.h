@@ -1,7 +1,8 @@
 #pragma once
-// What the scan-processing editors' window tests share: a document window
-// shown on the X server with a plain background, model nodes added to its
-// tree, a feature made the document's active editor, event pumping, and
+// What the editors' window tests share: a document window shown on the X
+// server with a plain background, model nodes added to its tree, a feature
+// made the document's active editor, event pumping, real X input (xdotool)
+// at a widget's point or at the view pixel that shows a model point, and
 // pictures of the view and of forms saved to the test output folder.
 
 #include <gtest/gtest.h>
@@ -10,18 +11,29 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QString>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/gl/DocumentWindowFixture.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "support/QtTestApp.h"
 #include "support/TestPaths.h"
 #include "view/wyOpenGLWindowComponentA.h"
+
+inline float DistanceToRay(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
+  const TVector3f d = VectorNormalize3f(direction), w = VectorSub3f(p, origin);
+  return VectorLength3f(VectorSub3f(w, VectorScale3f(d, VectorDot3f(w, d))));
+}
 
 class TEditorWindowTest : public ::testing::Test {
  protected:
@@ -76,6 +88,29 @@ class TEditorWindowTest : public ::testing::Test {
     shown->show();
     Pump();
     return shown;
+  }
+
+  // An xdotool command line; the events it made are handled.
+  void X(const std::string& args) {
+    const std::string command = "xdotool " + args;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Pump();
+  }
+  void ClickAt(const QWidget* widget, QPoint at) {
+    const QPoint g = widget->mapToGlobal(at);
+    X("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()));
+    X("click 1");
+  }
+  // The view pixel (Y from the top) that shows model point P; the view's
+  // own pick ray through it must pass P.
+  QPoint PixelOf(const TVector3f& p) {
+    TVector3f w;
+    View().ConvertPoint(0, p, w);
+    const QPoint px(static_cast<int>(std::lround(w.X)), View().GetViewHeight() - static_cast<int>(std::lround(w.Y)));
+    TVector3f origin{}, direction{};
+    Doc().WindowToWorld(origin, direction, px.x(), px.y());
+    EXPECT_LT(DistanceToRay(p, origin, direction), 0.15f) << "pixel " << px.x() << "," << px.y();
+    return px;
   }
 
   void Pump(int ms = 80) {

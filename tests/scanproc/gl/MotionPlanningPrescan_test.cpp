@@ -54,6 +54,8 @@ class TFloorSelection : public ISelectionHandlerBox {
   void SelectionMouseUp(TMouseButton, TShiftState, int32_t, int32_t) override {}
   void DrawSelection(bool) override {}
   void ClearInteractiveSelection() override {}
+  void SetSelectionBothVerticesAndFacets(bool) override {}
+  void ClearSelectionList() override {}
   int32_t RebuildSelection() override {
     ++replays;
     for (TSysFacet* f : model->Facets) {

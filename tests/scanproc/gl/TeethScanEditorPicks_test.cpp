@@ -63,11 +63,6 @@ void FaceViewer(TSysModel& m) {
 TVector3f Facing(float x, float z) { return {x, -z, static_cast<float>(dietest::CastHeight(x, z))}; }
 TVector3f OnDie(float x, float z) { return VectorAdd3f(Facing(x, z), {kAside, 0, 0}); }
 
-float DistanceToRay(const TVector3f& p, const TVector3f& origin, const TVector3f& direction) {
-  const TVector3f d = VectorNormalize3f(direction), w = VectorSub3f(p, origin);
-  return VectorLength3f(VectorSub3f(w, VectorScale3f(d, VectorDot3f(w, d))));
-}
-
 // Blue ($FF0000), red ($0000FF) or green ($008000) dominates a lit pixel.
 bool Dominant(const QColor& c, TColor colour) {
   const int r = c.red(), g = c.green(), b = c.blue();
@@ -107,31 +102,10 @@ class TeethScanEditorPicks : public TEditorWindowTest {
     return f;
   }
 
-  void X(const std::string& args) {
-    const std::string command = "xdotool " + args;
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    Pump();
-  }
-  void ClickAt(const QWidget* widget, QPoint at) {
-    const QPoint g = widget->mapToGlobal(at);
-    X("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()));
-    X("click 1");
-  }
   void ClickButton(const QPushButton* button) { ClickAt(button, button->rect().center()); }
   // A click on a group's header folds or unfolds it.
   void ClickHeader(const TvoGroup* group) { ClickAt(group, QPoint(group->width() / 2, 20)); }
 
-  // The view pixel (Y from the top) that shows model point P; the view's
-  // own pick ray through it must pass P.
-  QPoint PixelOf(const TVector3f& p) {
-    TVector3f w;
-    View().ConvertPoint(0, p, w);
-    const QPoint px(static_cast<int>(std::lround(w.X)), View().GetViewHeight() - static_cast<int>(std::lround(w.Y)));
-    TVector3f origin{}, direction{};
-    Doc().WindowToWorld(origin, direction, px.x(), px.y());
-    EXPECT_LT(DistanceToRay(p, origin, direction), 0.15f) << "pixel " << px.x() << "," << px.y();
-    return px;
-  }
   void ClickView(const TVector3f& p) { ClickAt(window->GLWin, PixelOf(p)); }
   void ClickBackground() { ClickAt(window->GLWin, QPoint(8, 8)); }
 

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "foundation/persistence/ZipComponent.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "skins/RindelScanInfoUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
+#include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "skins/qt/ScanLogInfoFormUnit.h"
 #include "support/FtpServer.h"
@@ -127,6 +129,34 @@ TEST_F(ScanningSkinTest, ASaveWithNothingToWriteIsNoSave) {
   ASSERT_TRUE(forms.SetControlValue(skin->SubTree(0)->SaveForm, "EditFileName", "c:\\Quorin\\R-Left.hps"));
   EXPECT_FALSE(skin->ApplySaveForm());
   ::unsetenv("WB_DATA_ROOT");
+}
+
+TEST_F(ScanOrderTest, TheLeftEarHandsOverToTheRightWhoseScanMarksTheOrderScanned) {
+  // An administrator's scan forms open without starting a scan themselves.
+  GlobalMordanaProperty().UserLevel = 1;
+  MakeOrder("Both", "Entered");
+  for (TekSkinScanning* ear : ears) ear->SetEarTurn(true);
+  host->Active = earDocuments[0];
+  ears[0]->GoToStep(2);
+  EXPECT_EQ(ears[0]->GetScanObjectKind(), 15) << "the left ear's document scans the left ear";
+  forms.SetScanState(ears[0]->GetScanForm(), 5);
+  ears[0]->GoToStep(3);
+  EXPECT_FALSE(ears[0]->GetEarTurn()) << messages.LastText();
+  EXPECT_TRUE(ears[1]->GetEarTurn());
+  EXPECT_EQ(ears[1]->GetScanObjectKind(), 16);
+  ASSERT_FALSE(host->Activated.empty());
+  EXPECT_EQ(host->Activated.back(), earDocuments[1]) << "the right ear's document is the active one";
+  EXPECT_EQ(ears[1]->GetCurrentStep(), 2) << "the right ear's scan runs";
+  EXPECT_EQ(Stored(ScanInfoFileName()).ScanOrderStatus, "Entered") << "one ear is no scanned order";
+
+  forms.SetScanState(ears[1]->GetScanForm(), 5);
+  ears[1]->GoToStep(3);
+  EXPECT_FALSE(ears[1]->GetEarTurn()) << "the right ear's turn ends with its scan";
+  EXPECT_EQ(Stored(ScanInfoFileName()).ScanOrderStatus, "Scanned");
+  EXPECT_EQ(Stored(data + "Quorin/R7-2024-01-02.xml").ScanOrderStatus, "Scanned");
+  EXPECT_TRUE(hosts.back()->Enabled[kBtnSaveScan]) << "the right ear's skin updated the order buttons";
+  EXPECT_FALSE(std::filesystem::exists(Scan(0))) << "scan only: nothing is saved or sent unasked";
+  for (TekSkinScanning* ear : ears) EXPECT_TRUE(ear->Button("btnekScanSave")->GetEnabled());
 }
 
 TEST_F(ScanOrderTest, OrderButtonsFollowTheStatus) {

@@ -1,0 +1,274 @@
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "editing/qt/OperationFormControlsUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "features/qt/FormComponentStreamUnit.h"
+#include "features/qt/SFileFeatureBaseFormUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "meshops/ocCheckOcclusionComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Gauge.h"
+#include "production/OSimpleOperationTableUnit.h"
+#include "scanproc/ewSubscanAlignmentComponentA.h"
+#include "view/qt/ValueEdits.h"
+
+WB_REGISTER_CLASS(TOSimpleOperationFeatureForm);
+
+namespace {
+
+constexpr TTextKey kModelIsNil{"Mordana_Common_ModelIsNil", "model is nil"};
+constexpr TTextKey kLargestAreaProblem{"Mordana_OSimpleOperation_LargestAreaProblem",
+                                       "could not determine largest area"};
+constexpr TTextKey kUnableToPerform{"Mordana_OSimpleOperation_UnableToPerform", "Unable to perform simple operation"};
+constexpr TTextKey kReplaceObjects{"Mordana_Common_ReplaceObjects", "try to replace objects"};
+
+// Operations whose rebuild leaves the model as it came (they act through
+// their page's buttons, or not at all).
+bool RebuildsWithoutChange(int32_t index) {
+  switch (index) {
+    case 15:
+    case 18:
+    case 21:
+    case 28:
+    case 29:
+    case 32:
+    case 38:
+    case 39:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t Ceiling(double value) { return static_cast<int32_t>(std::ceil(value)); }
+int32_t Rounded(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+// Runs a component from the input copy into the output with the main
+// gauge over 0 to 100; its failure is the rebuild's.
+void RunOnOutput(TOperationComponent& c, TSysModel* input, TSysModel& output, TGauge* gauge) {
+  c.IModel = input && input != &output ? input : nullptr;
+  c.OModel = &output;
+  c.ProgressGauge = gauge;
+  c.ProgressStart = 0;
+  c.ProgressEnd = 100;
+  const int32_t result = c.Execute();
+  c.IModel = c.OModel = nullptr;
+  c.ProgressGauge = nullptr;
+  if (result < 0) throw Exception(c.MessageText);
+}
+
+TPBSuperSpin* NewSpin(QWidget* page, const char* name, double min, double max, double value, int decimals,
+                      double step) {
+  return NewRangeEdit<TPBSuperSpin>(page, name, min, max, value, decimals, step);
+}
+
+}  // namespace
+
+TOSimpleOperationFeatureForm::TOSimpleOperationFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
+    : TOFeatureForm(owner, creator, window),
+      FSubscanAlignment(std::make_unique<TewSubscanAlignmentComponentA>()),
+      FOcclusionCheck(std::make_unique<TocCheckOcclusionComponentA>()) {
+  setWindowTitle(QStringLiteral("Simple Operation"));
+  SetHelpKeyword(this, QStringLiteral("!Mordana_OSimpleOperation_Caption"));
+  auto* settings = new QVBoxLayout(PanelSettings);
+  QWidget* p = PanelSettings;
+  QStringList captions;
+  for (const char* caption : SimpleOperationCaptions()) captions << QString::fromLatin1(caption);
+  ComboBoxOperation = NewComboBox(p, "ComboBoxOperation", captions, 4);
+  ComboBoxOperation->setMaxVisibleItems(20);
+  settings->addWidget(ComboBoxOperation);
+  PageControl = new QTabWidget(p);
+  PageControl->setObjectName(QStringLiteral("PageControl"));
+  // The operation list chooses the page.
+  PageControl->tabBar()->hide();
+  settings->addWidget(PageControl, 1);
+
+  auto* align = new QWidget(PageControl);
+  align->setObjectName(QStringLiteral("TabSheet45"));
+  auto* grid = new QGridLayout(align);
+  PBMaxIterations = NewSpin(align, "PBMaxIterations", 0, 1000, 3, 0, 1);
+  AddRow(grid, "LabelMaxIterations", "Max iterations", PBMaxIterations);
+  PBPointsPerSubscan = NewSpin(align, "PBPointsPerSubscan", 1, 1e7, 500, 0, 100);
+  LabelPointsPerSubscan = AddRow(grid, "LabelPointsPerSubscan", "Points per subscan", PBPointsPerSubscan);
+  ChBoxAllPoints = NewCheckBox(align, "ChBoxAllPoints", "All points", /*checked=*/false);
+  grid->addWidget(ChBoxAllPoints, grid->rowCount(), 0, 1, 2);
+  PBCutOff = NewSpin(align, "PBCutOff", 0, 100, 0.1, 3, 0.01);
+  AddRow(grid, "LabelCutOff", "Cutoff", PBCutOff);
+  ChBoxStereoPoints = NewCheckBox(align, "ChBoxStereoPoints", "Only use stereo points", /*checked=*/true);
+  grid->addWidget(ChBoxStereoPoints, grid->rowCount(), 0, 1, 2);
+  ChBoxAxisBased = NewCheckBox(align, "ChBoxAxisBased", "Axis based alignment", /*checked=*/false);
+  grid->addWidget(ChBoxAxisBased, grid->rowCount(), 0, 1, 2);
+  EditCalibrationFile = new QLineEdit(align);
+  EditCalibrationFile->setObjectName(QStringLiteral("EditCalibrationFile"));
+  LabelCalibrationFile = AddRow(grid, "LabelCalibrationFile", "Calibration file", EditCalibrationFile);
+  ButtonCalibrationFileBrowse = NewButton(align, "ButtonCalibrationFileBrowse", "...", nullptr);
+  grid->addWidget(ButtonCalibrationFileBrowse, grid->rowCount() - 1, 2);
+  grid->setRowStretch(grid->rowCount(), 1);
+  PageControl->addTab(align, QStringLiteral("45"));
+
+  auto* occlusion = new QWidget(PageControl);
+  occlusion->setObjectName(QStringLiteral("TabSheet50"));
+  grid = new QGridLayout(occlusion);
+  PBLaserHalfWidth = NewSpin(occlusion, "PBLaserHalfWidth", 0, 2, 0, 2, 0.05);
+  AddRow(grid, "LabelLaserHalfWidth", "Laser Half-Width", PBLaserHalfWidth);
+  EditCalibFileOcclusion = new QLineEdit(occlusion);
+  EditCalibFileOcclusion->setObjectName(QStringLiteral("EditCalibFileOcclusion"));
+  AddRow(grid, "LabelCalibFileOcclusion", "Default Calibration File", EditCalibFileOcclusion);
+  ButtonCalibFileOcclusionBrowse = NewButton(occlusion, "ButtonCalibFileOcclusionBrowse", "...", nullptr);
+  grid->addWidget(ButtonCalibFileOcclusionBrowse, grid->rowCount() - 1, 2);
+  PBNumOfGoodVeInFa = NewSpin(occlusion, "PBNumOfGoodVeInFa", 1, 3, 2, 0, 1);
+  AddRow(grid, "LabelNumOfGoodVeInFa", "Level", PBNumOfGoodVeInFa);
+  PBInitStep = NewSpin(occlusion, "PBInitStep", 0, 1, 0.04, 3, 0.01);
+  AddRow(grid, "LabelInitStep", "Stop distance", PBInitStep);
+  PBIterations = NewSpin(occlusion, "PBIterations", -1, 1e6, -1, 0, 1);
+  AddRow(grid, "LabelIterations", "Iterations", PBIterations);
+  PBSteps = NewSpin(occlusion, "PBSteps", -1, 1e6, -1, 0, 1);
+  AddRow(grid, "LabelSteps", "Steps", PBSteps);
+  PBDotProdThresh = NewSpin(occlusion, "PBDotProdThresh", 0, 1, 0.2, 2, 0.05);
+  AddRow(grid, "LabelDotProdThresh", "Dot prod thresh", PBDotProdThresh);
+  grid->addWidget(NewLabel(occlusion, "LabelOcclusionDebug", "DEBUG"), grid->rowCount(), 0);
+  grid->setRowStretch(grid->rowCount(), 1);
+  PageControl->addTab(occlusion, QStringLiteral("50"));
+
+  connect(ComboBoxOperation, &QComboBox::currentIndexChanged, this, [this] { ComboBoxOperationChange(); });
+  connect(ChBoxAxisBased, &QCheckBox::toggled, this, [this] { ActivateCalibrationFileStuff(); });
+  connect(ChBoxAllPoints, &QCheckBox::toggled, this, [this] { ActivateNumberOfPoints(); });
+  for (QPushButton* browse : {ButtonCalibrationFileBrowse, ButtonCalibFileOcclusionBrowse})
+    connect(browse, &QPushButton::clicked, this, [this] { ButtonCalibrationFileBrowseClick(); });
+  ComboBoxOperationChange();
+  ActivateCalibrationFileStuff();
+  ActivateNumberOfPoints();
+}
+
+TOSimpleOperationFeatureForm::~TOSimpleOperationFeatureForm() = default;
+
+std::string TOSimpleOperationFeatureForm::OperationCaption() const {
+  return ComboBoxOperation->currentText().toStdString();
+}
+
+void TOSimpleOperationFeatureForm::SetCalibration(TkuCalibrationComponentA* calibration) {
+  FSubscanAlignment->Calibration = calibration;
+  FOcclusionCheck->Calibration = calibration;
+}
+
+void TOSimpleOperationFeatureForm::ComboBoxOperationChange() {
+  const std::string page = SimpleOperationPage(ComboBoxOperation->currentIndex());
+  for (int i = 0; i < PageControl->count(); ++i)
+    if (PageControl->tabText(i).toStdString() == page) {
+      PageControl->setCurrentIndex(i);
+      PageControl->show();
+      return;
+    }
+  // Pages of operations this build has not are not part of the form.
+  PageControl->hide();
+}
+
+void TOSimpleOperationFeatureForm::ActivateCalibrationFileStuff() {
+  const bool axisBased = ChBoxAxisBased->isChecked();
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{LabelCalibrationFile, EditCalibrationFile, ButtonCalibrationFileBrowse})
+    w->setEnabled(axisBased);
+}
+
+void TOSimpleOperationFeatureForm::ActivateNumberOfPoints() {
+  const bool some = !ChBoxAllPoints->isChecked();
+  PBPointsPerSubscan->setEnabled(some);
+  LabelPointsPerSubscan->setEnabled(some);
+}
+
+void TOSimpleOperationFeatureForm::ButtonCalibrationFileBrowseClick() {
+  QLineEdit* edit = nullptr;
+  const std::string caption = OperationCaption();
+  if (caption == "Align subscans") edit = EditCalibrationFile;
+  if (caption == "Check Occlusion") edit = EditCalibFileOcclusion;
+  if (!edit) return;
+  std::string chosen;
+  if (RunOpenDialog(std::string(), edit->text().toStdString(), "Calibration files (*.xml)|*.xml", chosen))
+    edit->setText(QString::fromStdString(chosen));
+}
+
+void TOSimpleOperationFeatureForm::FormShow() {
+  TOFeatureForm::FormShow();
+  ComboBoxOperationChange();
+}
+
+void TOSimpleOperationFeatureForm::AlignSubscans(TSysModel& output, TGauge* gauge) {
+  TewSubscanAlignmentComponentA& c = *FSubscanAlignment;
+  c.MaxIterations = Ceiling(PBMaxIterations->GetValue());
+  c.PointsPerSubscan = Ceiling(PBPointsPerSubscan->GetValue());
+  c.AllPoints = ChBoxAllPoints->isChecked();
+  c.CutOff = PBCutOff->GetValue();
+  c.OnlyUseStereoPoints = ChBoxStereoPoints->isChecked();
+  c.AxisBasedAlignment = ChBoxAxisBased->isChecked();
+  c.CalibrationFile = EditCalibrationFile->text().toStdString();
+  RunOnOutput(c, GetInputModel(), output, gauge);
+}
+
+void TOSimpleOperationFeatureForm::CheckOcclusion(TSysModel& output, TGauge* gauge) {
+  TocCheckOcclusionComponentA& c = *FOcclusionCheck;
+  c.CalibFile = EditCalibFileOcclusion->text().toStdString();
+  c.LaserHalfWidth = static_cast<float>(PBLaserHalfWidth->GetValue());
+  c.NumOfGoodVeInFa = Rounded(PBNumOfGoodVeInFa->GetValue());
+  c.OcclusionCheckInitStep = static_cast<float>(PBInitStep->GetValue());
+  c.OcclusionCheckDotProdThresh = static_cast<float>(PBDotProdThresh->GetValue());
+  c.DebugSteps = Rounded(PBSteps->GetValue());
+  c.DebugIterations = Rounded(PBIterations->GetValue());
+  RunOnOutput(c, GetInputModel(), output, gauge);
+}
+
+void TOSimpleOperationFeatureForm::Rebuild() {
+  TRebuildCycle cycle;
+  cycle.Report = {TRebuildReportStyle::rsTranslated,
+                  kUnableToPerform.Key,
+                  kUnableToPerform.Text,
+                  false,
+                  kReplaceObjects.Key,
+                  kReplaceObjects.Text};
+  TGauge* gauge = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
+  cycle.Operate = [this, gauge](TSysModel& output, TGauge*) {
+    const std::string caption = OperationCaption();
+    const int32_t index = SimpleOperationIndex(caption);
+    if (index == kSimpleOperationAlignSubscans) {
+      AlignSubscans(output, gauge);
+    } else if (index == kSimpleOperationCheckOcclusion) {
+      CheckOcclusion(output, gauge);
+    } else if (!RebuildsWithoutChange(index)) {
+      throw Exception("The operation \"" + caption + "\" is not part of this build");
+    }
+  };
+  cycle.AfterFinish = [this] {
+    if (!FOutputModel) throw Exception(FormText(FAssemblyForm, kModelIsNil));
+  };
+  RunRebuildCycle(cycle);
+}
+
+void TOSimpleOperationFeatureForm::RegisterLanguageKeys(const std::string& filter) {
+  TOFeatureForm::RegisterLanguageKeys(filter);
+  if (!FAssemblyForm) return;
+  for (const TTextKey& text : {kModelIsNil, kLargestAreaProblem, kUnableToPerform, kReplaceObjects})
+    FAssemblyForm->RegisterText(text.Key, text.Text, filter);
+}
+
+void RegisterSimpleOperationForm() {
+  RegisterFeatureClass("TOSimpleOperationFeatureForm",
+                       [](TAssyForm* document) { return std::make_unique<TOSimpleOperationFeatureForm>(document); });
+  RegisterTreeFileKind(afOSimpleOperation, ComponentStateRecord(afOSimpleOperation, 1));
+}
+
+namespace {
+const bool kRegistered = (RegisterSimpleOperationForm(), true);
+}  // namespace

@@ -1,0 +1,479 @@
+#!/usr/bin/python3
+"""End to end: the scanning workflow in the real program.
+
+Our scan-server simulator (on a free loopback port, which the scan settings'
+store names) scans a known ear impression; the program starts as the
+scanning edition with a job file ("-f") and auto-exit, and one click on
+Scan makes the saved, triangulated model. Checked: the scan starts without
+a question on a fresh skin; the gauge's label shows the post-processing
+text; the result is closed by admesh and edge-manifold by Open3D and lies
+within three noise widths of the impression (Open3D's distances); the
+scan information reads as the workflow builds it; the model and its line
+in ScanInfo.txt are written (read back with admesh and field by field) and
+the program ends by itself. The finished scan's window is pictured.
+
+Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
+"""
+
+import datetime
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scanner", "e2e"))
+import scan_e2e_support as support  # noqa: E402
+
+check = support.check
+e2e = support.e2e
+PYTHON = "/usr/bin/python3"
+NOISE = 0.01
+# The simulator's own sampling (200 rays per laser fan, a scan line every
+# half millimetre): coarser scans leave clusters too small for the
+# triangulation's reduction.
+SCAN_OPTIONS = []
+
+# An ear impression: a canal that narrows and bends off a rounder concha,
+# about 20 x 28 mm, closed.
+IMPRESSION = """
+import sys
+import numpy as np, open3d as o3d
+mesh = o3d.geometry.TriangleMesh.create_sphere(radius=1.0, resolution=80)
+v = np.asarray(mesh.vertices)
+t = (v[:, 1] + 1) / 2
+r = 9.0 * (1 - 0.55 * t ** 1.5)
+out = np.stack([r * v[:, 0] * (1 + 0.15 * np.cos(3 * np.pi * t)) + 6.0 * t ** 2, 14.0 * v[:, 1], r * v[:, 2] * 0.8],
+               axis=1)
+mesh.vertices = o3d.utility.Vector3dVector(out)
+mesh.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[1], mesh)
+"""
+
+# Open3D on a result: facet count, edge-manifold, and the distances of its
+# vertices to the impression's surface (mean and 95th percentile).
+MEASURE = """
+import sys
+import numpy as np, open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+mesh.merge_close_vertices(1e-6)
+body = o3d.t.geometry.TriangleMesh.from_legacy(o3d.io.read_triangle_mesh(sys.argv[2]))
+scene = o3d.t.geometry.RaycastingScene()
+scene.add_triangles(body)
+d = scene.compute_distance(o3d.core.Tensor(np.asarray(mesh.vertices), dtype=o3d.core.Dtype.Float32)).numpy()
+print(len(mesh.triangles), int(mesh.is_edge_manifold(allow_boundary_edges=False)), "%.5f" % d.mean(),
+      "%.5f" % np.percentile(d, 95))
+"""
+
+
+# The vertex count of an STL file, its corners merged as a mesh's vertices.
+VERTICES = """
+import sys
+import open3d as o3d
+mesh = o3d.io.read_triangle_mesh(sys.argv[1])
+mesh.merge_close_vertices(1e-6)
+print(len(mesh.vertices))
+"""
+
+
+def python(script, *args):
+    said = subprocess.run([PYTHON, "-c", script] + list(args), capture_output=True, text=True)
+    if said.returncode != 0:
+        sys.stdout.write(said.stderr)
+    return said.stdout.split()
+
+
+def admesh_report(stl):
+    report = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
+    figures = {}
+    for line in report.splitlines():
+        match = re.match(r"(Number of facets|Facets with \d disconnected edges?|Number of parts)\s*:\s*(\d+)", line)
+        if match:
+            figures[match.group(1)] = int(match.group(2))
+    return figures
+
+
+def definitions(components):
+    lines = ['<SkinDefinitions ver="1.5">', '  <Form name="Scan Preferences 1" Name="Scan Preferences 1">']
+    lines += ['    <Component Name="%s" Value="%s"/>' % item for item in components.items()]
+    return "\n".join(lines + ["  </Form>", "</SkinDefinitions>", ""])
+
+
+class Program:
+    """The program as edition 4 with a command script; the scan server's
+    port in the user's settings store and the data root below the work
+    folder."""
+
+    def __init__(self, session, port, components):
+        self.session = session
+        quorin = os.path.join(session.config, "quorin")
+        os.makedirs(quorin, exist_ok=True)
+        open(os.path.join(quorin, "Pelvara.xml"), "w").write(definitions(components))
+        open(os.path.join(quorin, "registry.txt"), "w").write(
+            "[SOFTWARE\\\\Quorin\\\\Scanner]\ni:ScanServerPort=%d\n" % port)
+        self.data = os.path.join(session.work, "data")
+        os.makedirs(self.data, exist_ok=True)
+
+    def run(self, name, arguments, lines, timeout=200, agent=None):
+        f = self.session.f
+        script = f(name + "-script.txt")
+        open(script, "w").write("\n".join(lines + [""]))
+        environment = dict(os.environ)
+        environment.update({"XDG_CONFIG_HOME": self.session.config, "XDG_RUNTIME_DIR": self.session.runtime,
+                            "HOME": self.session.work, "QT_QPA_PLATFORM": "xcb",
+                            "WB_PROGRAM_DIR": self.session.folder + "/", "WB_DATA_ROOT": self.data + "/"})
+        with open(f(name + "-stderr.txt"), "w") as err:
+            command = [self.session.executable, "--edition", "4", "--command-script", script] + arguments
+            if agent:
+                command = agent + ["--"] + command
+            process = subprocess.Popen(command, cwd=self.session.work, env=environment, stdout=err, stderr=err)
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                check(False, "%s: the program ended within %d s" % (name, timeout))
+        output = open(f(name + "-stderr.txt"), errors="replace").read()
+        return process.returncode, output
+
+
+def script_ran(name, returncode, output):
+    if not check(re.search(r"command-script: \[ *\d+ ms\] done, 0 failed", output) is not None,
+                 "%s: every command of the script succeeded" % name):
+        sys.stdout.write(output[-6000:])
+    check(returncode == 0, "%s: the program exited with 0 (got %s)" % (name, returncode))
+
+
+def start_simulator(session, name, extra=()):
+    f = session.f
+    sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f("impression.stl"), "--noise", str(NOISE),
+                            "--seed", "7", "--log", f(name + "-sim.log")] + SCAN_OPTIONS + list(extra),
+                           stdout=subprocess.PIPE, text=True)
+    return sim, int(sim.stdout.readline())
+
+
+EAR = {"ComboBoxTS0ApplicationType": 1, "EditTreeFileName": "Trees\\ScanningTreeEarImpression.qvm",
+       "EditApplicationXmlFile": "Trees\\PelvaraEarImpression.xml", "CheckBoxAutoExit": -1,
+       "CheckBoxShowScanInfo": -1, "ComboBoxFinalView": 1, "CheckBoxPromptCylinderDiam": 0}
+
+
+def run_single_ear(session):
+    """One click on Scan: scanned, post-processed, saved under the job's
+    name, the program ends."""
+    f = session.f
+    sim, port = start_simulator(session, "ear")
+    program = Program(session, port, EAR)
+    result = f("ear-result.stl")
+    open(f("job.xml"), "w").write("<Job><HearingAid><ScanModel>ear-result.stl</ScanModel></HearingAid></Job>\n")
+    try:
+        code, output = program.run("ear", ["-f", f("job.xml")], [
+            "wait-activation", "wait 500", "skin-text " + f("ear-fresh.txt"),
+            "skin-click btnekScanPerformScan",
+            "wait-terminate 150000",
+            "gauge-labels " + f("ear-gauge.txt"),
+            "skin-text " + f("ear-done.txt"),
+            "save-window-png " + f("ear-window.png"),
+            "save-view-png " + f("ear-view.png"),
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["ear-window.png", "ear-view.png"])
+    script_ran("single ear", code, output)
+    fresh = open(f("ear-fresh.txt")).read() if os.path.exists(f("ear-fresh.txt")) else ""
+    check(" fresh 1 " in fresh, "single ear: the skin starts fresh (%r)" % fresh.splitlines()[:2])
+    questions = [line for line in output.splitlines() if line.startswith("Confirmation:")]
+    check(not any("You are about to start a scan" in q for q in questions),
+          "single ear: Scan on a fresh skin asks nothing (%r)" % questions)
+    labels = open(f("ear-gauge.txt")).read().splitlines() if os.path.exists(f("ear-gauge.txt")) else []
+    check("Post-processing. The object may now be removed from the scanner." in labels,
+          "single ear: the gauge's label showed the post-processing text (%r)" % labels)
+    # The information dialog, as the message sink echoed it.
+    info = re.search(r"Information: (Scan time : \d+ secs\r?\n.*?Acquisition date: \d{4}-\d\d-\d\d)", output, re.S)
+    if check(info is not None, "single ear: the scan information was shown"):
+        lines = info.group(1).replace("\r", "").split("\n")
+        check(len(lines) == 5 and re.fullmatch(r"Total time : \d+ secs", lines[1]) is not None
+              and re.fullmatch(r"Number of scan points: \d+", lines[2]) is not None
+              and re.fullmatch(r"Final number of triangles: \d+", lines[3]) is not None,
+              "single ear: the information reads time, time, points, triangles, date: %r" % lines)
+    if not check(os.path.exists(result), "single ear: the model was saved under the job's name"):
+        return
+    figures = admesh_report(result)
+    open_edges = sum(v for k, v in figures.items() if k.startswith("Facets with"))
+    check(figures.get("Number of facets", 0) > 2000 and open_edges == 0,
+          "single ear: admesh reads a closed mesh (%r)" % figures)
+    said = python(MEASURE, result, f("impression.stl"))
+    if check(len(said) == 4, "single ear: Open3D measured the result (%r)" % said):
+        print("single ear: %s facets, mean distance %s mm, 95th percentile %s mm" % (said[0], said[2], said[3]))
+        check(said[1] == "1", "single ear: the result is edge-manifold by Open3D")
+        check(float(said[2]) <= 3 * NOISE, "single ear: the result lies within 3 noise widths of the impression "
+              "on average (%s mm)" % said[2])
+    info_file = f("ScanInfo.txt")
+    if check(os.path.exists(info_file), "single ear: ScanInfo.txt was written beside the model"):
+        line = open(info_file, newline="").read()
+        check(line.endswith("\r\n") and line.count("\r\n") == 1, "single ear: one line was appended")
+        fields = line.rstrip("\r\n").split(";")
+        check(len(fields) == 14, "single ear: the line has 14 fields (%r)" % fields)
+        if len(fields) == 14:
+            check(fields[0] == "File name" and fields[1] == result, "single ear: the file name field %r" % fields[1])
+            check(fields[2] == "Scan time" and fields[3].isdigit() and fields[4] == "Total time"
+                  and fields[5].isdigit(), "single ear: the two times %r" % fields[2:6])
+            check(fields[6] == "Number of scan points" and int(fields[7]) > 1000, "scan points %r" % fields[6:8])
+            check(fields[8] == "Final number of points" and fields[10] == "Final number of triangles"
+                  and int(fields[11]) == figures.get("Number of facets"),
+                  "single ear: the final counts are the saved model's (%r)" % fields[8:12])
+            check(fields[12] == "Acquisition date" and fields[13] == datetime.date.today().isoformat(),
+                  "single ear: the acquisition date %r" % fields[12:])
+
+
+class FtpServer:
+    """Debian's pyftpdlib on a free loopback port, serving a folder."""
+
+    def __init__(self, session):
+        self.root = session.f("ftp")
+        os.makedirs(os.path.join(self.root, "orders"))
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        self.user, self.password = "lab", "ftp-Secret-3"
+        self.process = subprocess.Popen([PYTHON, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", str(self.port), "-d",
+                                         self.root, "-w", "-u", self.user, "-P", self.password],
+                                        stdout=subprocess.DEVNULL, stderr=open(session.f("ftp.log"), "w"))
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.1)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+# A coarse scan: too few points for the triangulation, which leaves an
+# empty mesh, but enough for the workflow's questions and refusals.
+COARSE = ["--fan-rays", "80", "--line-step", "1.5"]
+
+
+def run_prompt_and_report(session):
+    """The object prompt answered Medium before an ear's scan, whose job run
+    without auto-exit saves nothing at its finish; then a dental cast's error
+    report (a dental type's button) with its point file and text."""
+    f = session.f
+    sim, port = start_simulator(session, "prompt", COARSE)
+    settings = dict(EAR)
+    settings.update({"CheckBoxAutoExit": 0, "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": -1,
+                     "EditCylDiameterTrackBar": 2})
+    program = Program(session, port, settings)
+    open(f("job2.xml"), "w").write("<Job><HearingAid><ScanModel>job2.stl</ScanModel></HearingAid></Job>\n")
+    try:
+        code, output = program.run("prompt", ["-f", f("job2.xml")], [
+            "wait-activation", "wait 500",
+            "dialog-answer %s click BtnBBMedium" % f("prompt.png"),
+            "skin-click btnekScanPerformScan",
+            "wait-skin-step 4 150000",
+            "skin-text " + f("prompt-skin.txt"),
+            "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("prompt", code, output)
+    check(os.path.exists(f("prompt.png")) and 'dialog "Information" answered' in output,
+          "prompt: the object prompt was the scan's first question")
+    check(not os.path.exists(f("job2.stl")), "prompt: \"-f\" without auto-exit saved nothing")
+    skin = open(f("prompt-skin.txt")).read() if os.path.exists(f("prompt-skin.txt")) else ""
+    check(" saved 0 " in skin, "prompt: the finished scan is not saved (%r)" % skin.splitlines()[:2])
+
+    sim, port = start_simulator(session, "report", COARSE)
+    settings = dict(TWO_SIDE_CAST)
+    settings.update({"CheckBoxAutoStart": 0, "CheckBoxShowScanInfo": -1})
+    program = Program(session, port, settings)
+    try:
+        code, output = program.run("report", [], [
+            "wait-activation", "wait 500", "skin-click btnekScanPerformScan",
+            "wait-message 150000 Scan time :",
+            "dialog-answer %s TntMemo1=Holes%%20at%%20the%%20tip click BtnOK" % f("report-form.png"),
+            "dialog-answer - file=" + f("report.pts"),
+            "skin-click btnekScanErrorReport",
+            "wait-file " + f("report.txt"),
+            "save-window-png " + f("report-window.png"),
+            "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["prompt.png", "report-form.png", "report-window.png"])
+    script_ran("error report", code, output)
+    check(os.path.exists(f("report-form.png")), "error report: the report's window showed")
+    check(os.path.exists(f("report.pts")), "error report: the scan was saved as a point file")
+    text = open(f("report.txt")).read() if os.path.exists(f("report.txt")) else ""
+    check(text == "Holes at the tip", "error report: the report went beside it (%r)" % text)
+
+
+def run_obsolete_calibration(session):
+    """A scan server with an obsolete calibration: the post-processing ends
+    in its message, saves nothing, and a new scan can begin."""
+    f = session.f
+    sim, port = start_simulator(session, "calibration", COARSE + ["--bad-calibrations"])
+    program = Program(session, port, EAR)
+    open(f("job3.xml"), "w").write("<Job><HearingAid><ScanModel>job3.stl</ScanModel></HearingAid></Job>\n")
+    try:
+        code, output = program.run("calibration", ["-f", f("job3.xml")], [
+            "wait-activation", "wait 500", "skin-click btnekScanPerformScan",
+            "wait-message 150000 Post-processing could not complete",
+            "skin-text " + f("calibration-skin.txt"), "gauge-labels " + f("calibration-gauge.txt"), "quit",
+        ])
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("obsolete calibration", code, output)
+    check("Post-processing could not complete: Invalid calibration file for assignment into subscan alignment!"
+          in output, "obsolete calibration: the post-processing says why it stopped")
+    check(not os.path.exists(f("job3.stl")), "obsolete calibration: nothing was saved")
+    skin = open(f("calibration-skin.txt")).read() if os.path.exists(f("calibration-skin.txt")) else ""
+    buttons = dict(re.findall(r"button (\S+) visible=\d enabled=(\d)", skin))
+    check(buttons.get("btnekScanPerformScan") == "1" and buttons.get("btnekScanSave") == "0"
+          and buttons.get("btnekScanSaveAndExit") == "0",
+          "obsolete calibration: Scan can begin again, nothing can be saved (%r)" % buttons)
+    labels = open(f("calibration-gauge.txt")).read().splitlines() if os.path.exists(f("calibration-gauge.txt")) else []
+    check(labels[-1:] == [""], "obsolete calibration: the gauge's label is emptied (%r)" % labels)
+
+
+TWO_EARS = {"ComboBoxTS0ApplicationType": 7, "EditTreeFileName": "Trees\\ScanningTreeEarImpressionRindel.qvm",
+            "EditApplicationXmlFile": "Trees\\PelvaraEarImpressionRindel.xml", "CheckBoxAutoExit": 0,
+            "CheckBoxShowScanInfo": 0, "CheckBoxPromptCylinderDiam": 0, "EditFtpDefaultOrderDir": "orders",
+            "EditZipPassword": "zip-Secret-9"}
+
+
+def run_two_ears(session):
+    """The two-ear order with "Scan && Send": the left ear, then the right
+    one, then the order's archive on the lab's FTP server."""
+    f = session.f
+    ftp = FtpServer(session)
+    sim, port = start_simulator(session, "ears")
+    settings = dict(TWO_EARS)
+    settings.update({"EditFtpHost": "ftp://127.0.0.1:%d" % ftp.port, "EditFtpUserName": ftp.user,
+                     "EditFtpPassword": ftp.password})
+    program = Program(session, port, settings)
+    try:
+        code, output = program.run("ears", [], [
+            "wait-activation", "wait 500", "document-count " + f("ears-count.txt"),
+            "dialog-answer %s TntEditPatient=Jane%%20Doe TntEditRefNumber=R7 TntChBoxImpressionBoth=1 "
+            "TntChBoxActionScanAndSend=1 click BtnBegin" % f("ears-order.png"),
+            "toolbar-click BtnSScan",
+            "wait-message 300000 File transfer finished successfully",
+            "skin-text " + f("ears-skin.txt"),
+            "save-window-png " + f("ears-window.png"),
+            "quit",
+        ], timeout=400)
+    finally:
+        sim.terminate()
+        sim.wait()
+        ftp.stop()
+    session.keep_pictures("scan-workflow-e2e-", ["ears-order.png", "ears-window.png"])
+    script_ran("two ears", code, output)
+    check(open(f("ears-count.txt")).read().strip() == "2" if os.path.exists(f("ears-count.txt")) else False,
+          "two ears: the program opened a document per ear")
+    # Two scans, the left ear's first: the right ear's document is the active
+    # one at the end.
+    log = open(f("ears-sim.log")).read() if os.path.exists(f("ears-sim.log")) else ""
+    starts = log.count("include Server\\preMotionPlaning.txt")
+    check(starts == 2, "two ears: the simulator ran two scans (%d start scripts)" % starts)
+    last = open(f("ears-skin.txt")).read() if os.path.exists(f("ears-skin.txt")) else ""
+    check('caption "Right Ear"' in last, "two ears: the right ear was scanned last (%r)" % last.splitlines()[:3])
+    orders = [n for n in os.listdir(os.path.join(program.data, "Quorin")) if n.endswith(".xml")] \
+        if os.path.isdir(os.path.join(program.data, "Quorin")) else []
+    if not check(len(orders) == 1, "two ears: one order in the order folder (%r)" % orders):
+        return
+    name = orders[0][:-4]
+    def status(root):
+        return [e.get("value") for e in root.iter("Property") if e.get("name") == "ScanOrderStatus"]
+
+    current = ElementTree.parse(os.path.join(session.config, "quorin", "ScanInfo.xml")).getroot()
+    check(status(current) == ["Transferred"], "two ears: the order is Transferred (%r)" % status(current))
+    archive = os.path.join(ftp.root, "orders", name + "-01.zip")
+    if check(os.path.exists(archive), "two ears: the archive %s is on the FTP server" % os.path.basename(archive)):
+        listed = subprocess.run(["unzip", "-P", "zip-Secret-9", "-l", archive], capture_output=True, text=True).stdout
+        names = sorted(line.split()[-1] for line in listed.splitlines()[3:-2])
+        check(names == sorted([name + ".xml", name + "-Left.hps", name + "-Right.hps"]),
+              "two ears: it holds the order and both ears' scans (%r)" % names)
+        test = subprocess.run(["unzip", "-P", "zip-Secret-9", "-t", archive], capture_output=True, text=True)
+        check(test.returncode == 0, "two ears: unzip reads every entry with the password")
+        inside = subprocess.run(["unzip", "-P", "zip-Secret-9", "-p", archive, name + ".xml"], capture_output=True,
+                                text=True).stdout
+        sent = status(ElementTree.fromstring(inside)) if inside.strip() else []
+        check(sent == ["Saved"], "two ears: the order went up saved, both ears' scans with it (%r)" % sent)
+    for ear in ("Left", "Right"):
+        scan = os.path.join(program.data, "Quorin", name + "-%s.hps" % ear)
+        check(os.path.exists(scan) and os.path.getsize(scan) > 10000,
+              "two ears: the %s ear's scan was saved in the order folder" % ear.lower())
+
+
+TWO_SIDE_CAST = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
+                 "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 2,
+                 "CheckBoxAutoStart": -1, "CheckBoxShowScanInfo": 0}
+
+
+def run_agent(session):
+    """agent-sim runs a dental two-side cast: its messages in order, its
+    answer and the scan at the path it named; with a server error the
+    failure and no scan."""
+    f = session.f
+    for name, extra, succeeds in (("agent", [], True), ("agent-error", ["--server-error"], False)):
+        sim, port = start_simulator(session, name, extra)
+        program = Program(session, port, TWO_SIDE_CAST)
+        folder = f(name)
+        os.makedirs(folder)
+        record = os.path.join(folder, "agent.log")
+        try:
+            code, output = program.run(name, [], ["wait-activation", "wait-terminate 240000"], timeout=300,
+                                       agent=[session.agent, "--folder", folder, "--log", record, "--timeout-ms",
+                                              "280000"])
+        finally:
+            sim.terminate()
+            sim.wait()
+        script_ran(name, code, output)
+        lines = open(record).read().splitlines() if os.path.exists(record) else []
+        posted = [line.split()[1] for line in lines if line.startswith("posted ")]
+        answer = dict(line.split(" ", 2)[1:] for line in lines if line.startswith("answer ") and line.count(" ") >= 2)
+        check("exit 0" in lines, "%s: the agent saw the program end by itself (%r)" % (name, lines[-3:]))
+        scan = os.path.join(folder, "scan.stl")
+        if succeeds:
+            check(posted == ["32640", "32642", "32643"], "%s: input read, set up, success in order (%r)"
+                  % (name, posted))
+            check(answer.get("res_code") == "0" and answer.get("res_text") == "Success",
+                  "%s: the answer says success (%r)" % (name, answer))
+            if check(os.path.exists(scan), "%s: the scan was saved where the agent asked" % name):
+                said = python(MEASURE, scan, f("impression.stl"))
+                vertices = python(VERTICES, scan)
+                check(vertices and answer.get("number_of_points") == vertices[0],
+                      "%s: number_of_points is the model's vertex count (%r, %r)"
+                      % (name, answer.get("number_of_points"), vertices))
+                check(len(said) == 4 and said[1] == "1", "%s: the saved cast is an edge-manifold mesh" % name)
+        else:
+            check(posted == ["32640", "32642", "32644"], "%s: input read, set up, failure in order (%r)"
+                  % (name, posted))
+            check(answer.get("res_code") == "1" and answer.get("res_text") == "Failure",
+                  "%s: the answer says failure (%r)" % (name, answer))
+            check(not os.path.exists(scan), "%s: nothing was saved" % name)
+
+
+def run(program, simulator, work):
+    session = support.Session(program, work)
+    session.simulator = simulator
+    session.agent = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    python(IMPRESSION, session.f("impression.stl"))
+    run_single_ear(session)
+    run_two_ears(session)
+    run_agent(session)
+    run_prompt_and_report(session)
+    run_obsolete_calibration(session)
+
+
+if __name__ == "__main__":
+    sys.exit(support.main("wb_scan_workflow_e2e_", run))
