@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <sstream>
+#include <unordered_map>
 
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/XMLSourceLines.h"
@@ -126,12 +128,45 @@ bool IsTextKind(TTypeKind k) {
   }
 }
 
-IXMLPropertyHooks* HooksOf(TObject& obj) { return dynamic_cast<IXMLPropertyHooks*>(&obj); }
-const IXMLPropertyHooks* HooksOf(const TObject& obj) { return dynamic_cast<const IXMLPropertyHooks*>(&obj); }
-
 const TClassInfo& ClassOf(const TObject& obj) {
   const TClassInfo* info = obj.ClassType();
   return info ? *info : TObject::StaticClassInfo();
+}
+
+struct THookRegistry {
+  std::mutex Lock;
+  std::unordered_map<const TClassInfo*, TXMLPropertyHookFunctions> ByClass;
+};
+
+THookRegistry& HookRegistry() {
+  static THookRegistry registry;
+  return registry;
+}
+
+// The hooks registered for the object's class or its nearest ancestor.
+const TXMLPropertyHookFunctions* RegisteredHooksOf(const TObject& obj) {
+  THookRegistry& registry = HookRegistry();
+  std::lock_guard<std::mutex> lock(registry.Lock);
+  if (registry.ByClass.empty()) return nullptr;
+  for (const TClassInfo* c = &ClassOf(obj); c; c = c->Parent()) {
+    auto it = registry.ByClass.find(c);
+    if (it != registry.ByClass.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+void WriteHooks(const TObject& obj, pugi::xml_node node) {
+  if (auto* hooks = dynamic_cast<const IXMLPropertyHooks*>(&obj))
+    hooks->WriteToXML(node);
+  else if (const TXMLPropertyHookFunctions* f = RegisteredHooksOf(obj))
+    f->Write(obj, node);
+}
+
+void ReadHooks(TObject& obj, pugi::xml_node node) {
+  if (auto* hooks = dynamic_cast<IXMLPropertyHooks*>(&obj))
+    hooks->ReadFromXML(node);
+  else if (const TXMLPropertyHookFunctions* f = RegisteredHooksOf(obj))
+    f->Read(obj, node);
 }
 
 // Steps shared by both readers: the node, the class named by "type".
@@ -289,6 +324,12 @@ std::string OrdinalText(const TPropInfo& prop, int64_t v) {
 // ---------------------------------------------------------------------------
 // Hooks and classes
 
+void RegisterXMLPropertyHooks(const TClassInfo& Class, TXMLPropertyHookFunctions Hooks) {
+  THookRegistry& registry = HookRegistry();
+  std::lock_guard<std::mutex> lock(registry.Lock);
+  registry.ByClass[&Class] = Hooks;
+}
+
 void IXMLPropertyHooks::WriteToXML(pugi::xml_node) const {}
 void IXMLPropertyHooks::ReadFromXML(pugi::xml_node) {}
 
@@ -404,7 +445,7 @@ void WritePublishedProperties(const TObject* obj, pugi::xml_node node, bool utf8
   if (!obj) return;
   for (const TPropInfo* prop : ClassOf(*obj).Properties())
     if (prop->Readable) WritePropertyToXML(*obj, *prop, node, utf8);
-  if (const IXMLPropertyHooks* hooks = HooksOf(*obj)) hooks->WriteToXML(node);
+  WriteHooks(*obj, node);
 }
 
 void WritePropertyToXML(const TObject& obj, const TPropInfo& prop, pugi::xml_node node, bool utf8) {
@@ -430,7 +471,7 @@ void ReadPublishedProperties(TObject& obj, pugi::xml_node node, bool utf8) {
     if (!name) continue;
     if (const TPropInfo* prop = cls.FindProperty(name.value())) ReadPropertyFromXML(obj, child, *prop, utf8);
   }
-  if (IXMLPropertyHooks* hooks = HooksOf(obj)) hooks->ReadFromXML(node);
+  ReadHooks(obj, node);
 }
 
 void ReadPropertyFromXML(TObject& obj, pugi::xml_node node, const TPropInfo& prop, bool utf8) {

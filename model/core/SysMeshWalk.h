@@ -29,13 +29,11 @@
 // loop body must not change V's links (copy them first when it does). Walks
 // over what follows a position: for (auto it = r.begin(); it != r.end(); ++it)
 // for (TSysFacet* later : r.After(it)) ...
-inline TSysFacetLinkRange FacetsOf(const TSysVertex* V) {
-  return V->Facets ? V->Facets->Range() : TSysFacetLinkRange{};
-}
+inline TSysFacetLinkRange FacetsOf(const TSysVertex* V) { return V->Facets ? V->Facets.Range() : TSysFacetLinkRange{}; }
 
 // Asks the memory for the start of V's link list ahead of a walk over it.
 inline void PrefetchFacetLinks(const TSysVertex* V) {
-  if (V->Facets && V->Facets->Count > 0) __builtin_prefetch(V->Facets->First);
+  if (V->Facets && V->Facets.Count() > 0) __builtin_prefetch(V->Facets.Items());
 }
 
 // Whether V has a link list: every vertex has one while the model's
@@ -44,15 +42,15 @@ inline bool HasFacetLinks(const TSysVertex* V) { return V->Facets != nullptr; }
 
 // The number of entries of V's link list (a facet once per corner it has at
 // V); 0 without a list.
-inline int32_t FacetCountOf(const TSysVertex* V) { return V->Facets ? V->Facets->Count : 0; }
+inline int32_t FacetCountOf(const TSysVertex* V) { return V->Facets ? V->Facets.Count() : 0; }
 
 // The first facet of V's link list; nil when it is empty or absent.
 inline TSysFacet* FirstFacetOf(const TSysVertex* V) {
-  return V->Facets && V->Facets->Count > 0 ? V->Facets->First->Facet : nullptr;
+  return V->Facets && V->Facets.Count() > 0 ? V->Facets.Items()->Facet : nullptr;
 }
 
 // Whether F is in V's link list.
-inline bool IsLinkedFacet(const TSysVertex* V, const TSysFacet* F) { return V->Facets && V->Facets->Contains(F); }
+inline bool IsLinkedFacet(const TSysVertex* V, const TSysFacet* F) { return V->Facets && V->Facets.Contains(F); }
 
 // Changing the links by hand, for routines that rewire facets themselves and
 // keep the links exact as they go (the model's editing operations do it for
@@ -65,8 +63,8 @@ void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count);
 
 // The edges that end at V, in the order they were attached; nothing while V
 // has none. The loop body must not attach or detach edges at V.
-inline TSysEdgeLinkRange EdgesOf(const TSysVertex* V) { return V->Edges ? V->Edges->Range() : TSysEdgeLinkRange{}; }
-inline int32_t EdgeCountOf(const TSysVertex* V) { return V->Edges ? V->Edges->Count : 0; }
+inline TSysEdgeLinkRange EdgesOf(const TSysVertex* V) { return V->Edges ? V->Edges.Range() : TSysEdgeLinkRange{}; }
+inline int32_t EdgeCountOf(const TSysVertex* V) { return V->Edges ? V->Edges.Count() : 0; }
 
 // The edge of F's side from corner J - 1 to corner J; nil when F has no edge
 // there (or no edges at all). Unlike TSysFacet::GetEdge it never makes the

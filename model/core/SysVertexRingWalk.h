@@ -21,14 +21,13 @@ void ForEachVertexFetchingAhead(const TSysModel& M, TStep&& Step) {
   for (size_t i = 0; i < ring.size(); ++i) {
     if (i + kVertexAhead < ring.size()) __builtin_prefetch(&ring[i + kVertexAhead]->Facets);
     if (i + kFacetsAhead < ring.size())
-      if (const TSysFacetLinks* ahead = ring[i + kFacetsAhead]->Facets)
-        for (const TSysFacet* f : *ahead) {
-          // The corners are read, the normal read and the corner normals
-          // written: the record's first line and the lines the normals span.
-          __builtin_prefetch(f);
-          __builtin_prefetch(&f->Normal, 1);
-          __builtin_prefetch(&f->CornerNormals[2], 1);
-        }
+      for (const TSysFacet* f : ring[i + kFacetsAhead]->Facets) {
+        // The corners are read, the normal read and the corner normals
+        // written: the record's first line and the lines the normals span.
+        __builtin_prefetch(f);
+        __builtin_prefetch(&f->Normal, 1);
+        __builtin_prefetch(&f->CornerNormals[2], 1);
+      }
     Step(ring[i]);
   }
 }
@@ -38,10 +37,10 @@ void ForEachVertexFetchingAhead(const TSysModel& M, TStep&& Step) {
 // V's facets and leaves it on the open neighbours found (the caller clears
 // it); takes every bit from 0x80 up off V itself.
 inline bool MarkOpenNeighbours(TSysVertex* V) {
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : V->Facets)
     for (TSysVertex* c : f->Vertex) c->Flags |= wfMark80;
   V->Flags &= 0x7F;
-  const TSysFacetLinkRange links = V->Facets->Range();
+  const TSysFacetLinkRange links = V->Facets.Range();
   for (auto at = links.begin(); at != links.end(); ++at)
     for (TSysVertex* q : (*at)->Vertex) {
       if ((q->Flags & wfMark80) == 0) continue;
@@ -51,7 +50,7 @@ inline bool MarkOpenNeighbours(TSysVertex* V) {
           break;
         }
     }
-  for (TSysFacet* f : *V->Facets)
+  for (TSysFacet* f : V->Facets)
     for (TSysVertex* c : f->Vertex)
       if ((c->Flags & wfMark80) != 0) return true;
   return false;

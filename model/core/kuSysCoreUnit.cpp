@@ -4,8 +4,11 @@
 #include "model/core/kuSysCoreUnit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <pugixml.hpp>
@@ -29,6 +32,13 @@ WB_REGISTER_CLASS(TSysVertexAbstract);
 WB_REGISTER_CLASS(TSysVertex);
 
 namespace {
+
+[[maybe_unused]] const bool kVertexXMLHooks = [] {
+  RegisterXMLPropertyHooks(TSysVertex::StaticClassInfo(),
+                           {[](const TObject& v, pugi::xml_node n) { static_cast<const TSysVertex&>(v).WriteToXML(n); },
+                            [](TObject& v, pugi::xml_node n) { static_cast<TSysVertex&>(v).ReadFromXML(n); }});
+  return true;
+}();
 
 TSlabAllocator& VertexSlabs() {
   static TSlabAllocator* slabs = new TSlabAllocator(sizeof(TSysVertex));  // never destroyed: vertices may go at exit
@@ -63,11 +73,7 @@ TSysVertex* TSysVertex::CreateCopy(const TSysVertex& Source) {
   return v;
 }
 
-TSysVertex::~TSysVertex() {
-  FreeData();
-  delete Facets;
-  delete Edges;
-}
+TSysVertex::~TSysVertex() { FreeData(); }
 
 void TSysVertex::Assign(const TPersistent& ASource) {
   auto* source = dynamic_cast<const TSysVertex*>(&ASource);
@@ -85,7 +91,7 @@ void TSysVertex::Assign(const TPersistent& ASource) {
   Tag = source->Tag;
   Spare1 = source->Spare1;
   Spare2 = source->Spare2;
-  SysFreeAndNil(Facets);
+  Facets.Free();
   FreeData();
   Data = CopyVertexData(source->Data);
 }
@@ -185,15 +191,14 @@ void TSysVertex::CopySplineVertexData(const TSysVertex& Source) {
   if (auto* d = dynamic_cast<const TSplineVertexData*>(Source.Data)) SetSplineVertexData(d->RayOrigin, d->RayDirection);
 }
 
-TSysEdgeLinks* TSysVertex::GetEdgeList() {
-  if (Edges == nullptr) Edges = new TSysEdgeLinks();
+TSysEdgeLinks& TSysVertex::GetEdgeList() {
+  Edges.Create();
   return Edges;
 }
 
 void TSysVertex::AddEdgePooled(TSysEdge* Edge) {
   // Room for the six edges of a vertex inside a regular mesh.
-  if (Edges == nullptr) Edges = TSysEdgeLinks::NewPooled(6);
-  Edges->Add(Edge);
+  Edges.Add(Edge);
 }
 
 // ---------------------------------------------------------------------------
@@ -264,7 +269,50 @@ void TSysFacet::Flip() {
 // ---------------------------------------------------------------------------
 // Edge
 
-TSysEdge::~TSysEdge() { delete UserData; }
+namespace {
+
+// The user data of the edges that carry one, by the address of their
+// UserData member. Edges of several models may live on several threads.
+struct TEdgeUserDataTable {
+  std::mutex Lock;
+  std::unordered_map<const TSysEdgeUserData*, TObject*> Data;
+  // Read without the lock, so that the edges of a model without user data
+  // (nearly every model) never take it.
+  std::atomic<size_t> Count{0};
+};
+
+TEdgeUserDataTable& EdgeUserData() {
+  static TEdgeUserDataTable* table = new TEdgeUserDataTable();  // never destroyed: edges may go at exit
+  return *table;
+}
+
+}  // namespace
+
+TObject* TSysEdgeUserData::Get() const {
+  TEdgeUserDataTable& table = EdgeUserData();
+  if (table.Count.load(std::memory_order_acquire) == 0) return nullptr;
+  std::lock_guard<std::mutex> lock(table.Lock);
+  auto it = table.Data.find(this);
+  return it == table.Data.end() ? nullptr : it->second;
+}
+
+void TSysEdgeUserData::Set(TObject* Obj) {
+  TEdgeUserDataTable& table = EdgeUserData();
+  if (Obj == nullptr && table.Count.load(std::memory_order_acquire) == 0) return;
+  std::lock_guard<std::mutex> lock(table.Lock);
+  if (Obj)
+    table.Data[this] = Obj;
+  else
+    table.Data.erase(this);
+  table.Count.store(table.Data.size(), std::memory_order_release);
+}
+
+TSysEdge::~TSysEdge() {
+  if (TObject* data = UserData.Get()) {
+    UserData.Set(nullptr);
+    delete data;
+  }
+}
 
 TSysEdge* TSysEdge::CreateBetween(TSysEdgeClass Class, TSysVertex* V0, TSysVertex* V1) {
   if (V0 == nullptr || V1 == nullptr || V0 == V1) throw Exception("Edge vertices are not valid");
@@ -307,20 +355,24 @@ void TSysEdge::Assign(const TSysEdge& Source) {
   Vertex[1] = Source.Vertex[1];
   Flags = Source.Flags;
   Color = Source.Color;
-  SysFreeAndNil(UserData);
+  if (TObject* data = UserData.Get()) {
+    UserData.Set(nullptr);
+    delete data;
+  }
 }
 
 int32_t TSysEdge::Compare(const TSysEdge& Other) const {
-  auto* mine = dynamic_cast<const TSysBaseCompare*>(UserData);
+  auto* mine = dynamic_cast<const TSysBaseCompare*>(UserData.Get());
   if (mine == nullptr) return 0;
-  auto* theirs = dynamic_cast<const TSysBaseCompare*>(Other.UserData);
+  auto* theirs = dynamic_cast<const TSysBaseCompare*>(Other.UserData.Get());
   if (theirs == nullptr) throw EConvertError("Invalid class typecast");
   return mine->Compare(*theirs);
 }
 
 void TSysEdge::SetUserData(TObject* Obj) {
-  if (Obj != UserData) delete UserData;
-  UserData = Obj;
+  TObject* old = UserData.Get();
+  UserData.Set(Obj);
+  if (old != Obj) delete old;
 }
 
 TSysFacet* TSysEdge::GetFacet(int32_t AIndex) const {
@@ -476,7 +528,7 @@ TTextureImage* TSysModel::SetTexture(const void* AData, int32_t Size, bool KeepF
 
 bool GetVertexTexCoord(const TSysVertex* Vertex, TVector2f& UV) {
   if (Vertex->Facets == nullptr) return false;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacet* f : Vertex->Facets) {
     if (f->GetTexCoords() == nullptr) continue;
     for (int corner = 2; corner >= 0; --corner)
       if (f->Vertex[corner] == Vertex) {

@@ -259,17 +259,111 @@ struct TStaticSysEdgePtrList {
 };
 
 // A vertex's links (the facets that use it) and its edge ring (the edges
-// that end at it), each in the order they were added, as an array of entries
-// First[0 .. Count - 1] (First may be set while Count is 0). A bulk build
-// makes each list and its array side by side in a pool, exactly as long as
-// the vertex needs; a list that grows beyond its array moves the entries to
-// an array of its own on the heap.
+// that end at it), each in the order they were added: an array of entries
+// Items()[0 .. Count() - 1], held in one word of the vertex. A bulk build
+// lays every vertex's entries one after the other in one array of its pool,
+// exactly as long as each vertex needs, and the word holds where the
+// vertex's entries start and how many there are; no record per vertex. A
+// list changed by editing beyond that (or one made by editing) has a small
+// record of its own on the heap with an array that grows.
 struct TSysFacetLink {
   TSysFacet* Facet;
 };
 
 struct TSysEdgeLink {
   TSysEdge* Edge;
+};
+
+template <class L, class Item>
+class TSysLinkIterator;
+template <class L, class Item>
+struct TSysLinkRange;
+
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+class TSysLinkSlot {
+ public:
+  static constexpr Item* Entry::*kField = Field;
+
+  TSysLinkSlot() = default;
+  ~TSysLinkSlot() { Free(); }
+  TSysLinkSlot(const TSysLinkSlot&) = delete;
+  TSysLinkSlot& operator=(const TSysLinkSlot&) = delete;
+
+  // Whether there is a list (it may be empty).
+  explicit operator bool() const { return bits_ != 0; }
+  bool operator==(std::nullptr_t) const { return bits_ == 0; }
+
+  int32_t Count() const {
+    return (bits_ & kCompact) ? static_cast<int32_t>(bits_ >> kCountShift) : bits_ ? Heap()->Count : 0;
+  }
+  // The entries; nil when there are none to read.
+  Entry* Items() const {
+    return (bits_ & kCompact) ? reinterpret_cast<Entry*>(bits_ & kPointerBits) : bits_ ? Heap()->First : nullptr;
+  }
+  // Gives the slot an empty list when it has none.
+  void Create() {
+    if (bits_ == 0) bits_ = kCompact;
+  }
+  // Appends; a slot without a list gets one.
+  void Add(Item* AItem);
+  // The first entry that holds AItem; nil when absent.
+  Entry* NodeOf(const Item* AItem) const {
+    for (Entry *at = Items(), *end = at + Count(); at != end; ++at)
+      if (at->*Field == AItem) return at;
+    return nullptr;
+  }
+  bool Contains(const Item* AItem) const { return NodeOf(AItem) != nullptr; }
+  // Takes out the first entry that holds AItem, keeping the order of the
+  // rest; nothing when absent.
+  void Remove(const Item* AItem);
+  // Empties the list; the slot keeps a list.
+  void Clear();
+  // Makes the list hold exactly Items, in order; a slot without a list gets one.
+  void Assign(const Item* const* Items, size_t ACount);
+  // Takes the list away (frees what lies on the heap).
+  void Free();
+  // Takes the list away and answers whether it lay on the heap (then it is
+  // freed); a bulk release of the compact lists only forgets them.
+  bool Drop() {
+    const bool heap = bits_ != 0 && (bits_ & kCompact) == 0;
+    Free();
+    return heap;
+  }
+  // Makes the slot hold the Count entries at Entries, which lie in a pool of
+  // the model and are not freed with the slot. Frees an old list.
+  void SetCompact(Entry* Entries, int32_t ACount);
+
+  TSysLinkIterator<Derived, Item> begin() const { return {Self(), 0}; }
+  TSysLinkIterator<Derived, Item> end() const { return {Self(), TSysLinkRange<Derived, Item>::kEnd}; }
+  TSysLinkRange<Derived, Item> Range() const { return {Self(), 0}; }
+
+ private:
+  // A list with an array of its own.
+  struct THeapList {
+    Entry* First = nullptr;
+    int32_t Count = 0;
+    uint32_t Capacity = 0;
+  };
+  // The word: 0 without a list; a THeapList address (8-byte aligned, bit 0
+  // clear); or compact: bit 0 set, the address of the entries in bits 3 to
+  // 47 and their count in bits 48 to 63. An array that does not fit that
+  // (a count above 65535, an address above 2^48) is kept as a heap list.
+  static constexpr uintptr_t kCompact = 1;
+  static constexpr int kCountShift = 48;
+  static constexpr uintptr_t kPointerBits = ((uintptr_t{1} << kCountShift) - 1) & ~uintptr_t{7};
+  static constexpr int32_t kMaxCompact = 0xFFFF;
+
+  THeapList* Heap() const { return reinterpret_cast<THeapList*>(bits_); }
+  const Derived* Self() const { return static_cast<const Derived*>(this); }
+  void SetCompactBits(Entry* Entries, int32_t ACount) {
+    bits_ = (reinterpret_cast<uintptr_t>(Entries) & kPointerBits) | (static_cast<uintptr_t>(ACount) << kCountShift) |
+            kCompact;
+  }
+  // Makes the list a heap list with room for at least Needed entries,
+  // keeping its entries.
+  THeapList* Grow(uint32_t Needed);
+
+  uintptr_t bits_ = 0;
 };
 
 // A position in such a list. The list is read anew at every step, so that a
@@ -280,7 +374,7 @@ class TSysLinkIterator : public TSysItemIteratorTraits<Item> {
  public:
   TSysLinkIterator() = default;
   TSysLinkIterator(const L* List, int32_t At) : list_(List), at_(At) {}
-  Item* operator*() const { return list_->First[at_].*L::kField; }
+  Item* operator*() const { return list_->Items()[at_].*L::kField; }
   TSysLinkIterator& operator++() {
     ++at_;
     return *this;
@@ -294,10 +388,10 @@ class TSysLinkIterator : public TSysItemIteratorTraits<Item> {
   bool operator==(const TSysLinkIterator& Other) const { return Position() == Other.Position(); }
   bool operator!=(const TSysLinkIterator& Other) const { return Position() != Other.Position(); }
   // The entry the iterator stands on.
-  auto* NodeAt() const { return list_->First + at_; }
+  auto* NodeAt() const { return list_->Items() + at_; }
   // The index of the entry, the list's count at the end.
   int32_t Position() const {
-    const int32_t count = list_ ? list_->Count : 0;
+    const int32_t count = list_ ? list_->Count() : 0;
     return at_ < count ? at_ : count;
   }
 
@@ -318,63 +412,11 @@ struct TSysLinkRange {
   TSysLinkRange After(const TSysLinkIterator<L, Item>& At) const { return {List, At.Position() + 1}; }
 };
 
-template <class Derived, class Entry, class Item, Item* Entry::*Field>
-class TSysLinkArray : public TSysPooledOrHeap<Derived> {
- public:
-  static constexpr Item* Entry::*kField = Field;
-
-  TSysLinkArray() = default;
-  ~TSysLinkArray() { FreeItems(); }
-  TSysLinkArray(const TSysLinkArray&) = delete;
-  TSysLinkArray& operator=(const TSysLinkArray&) = delete;
-
-  // A list with room for Capacity entries, made with its array in the
-  // current pool.
-  static Derived* NewPooled(int32_t Capacity);
-
-  void Add(Item* AItem) {
-    if (static_cast<uint32_t>(Count) == (capacity_ & ~kPooledItems)) Grow(static_cast<uint32_t>(Count) + 1);
-    First[Count++].*Field = AItem;
-  }
-  // The first entry that holds AItem; nil when absent.
-  Entry* NodeOf(const Item* AItem) const {
-    for (Entry *at = First, *end = First + Count; at != end; ++at)
-      if (at->*Field == AItem) return at;
-    return nullptr;
-  }
-  bool Contains(const Item* AItem) const { return NodeOf(AItem) != nullptr; }
-  // Takes out the first entry that holds AItem, keeping the order of the
-  // rest; nothing when absent.
-  void Remove(const Item* AItem);
-  // Empties the list; the array stays for what is added next.
-  void Clear() { Count = 0; }
-  // Makes the list hold exactly Items, in order.
-  void Assign(const Item* const* Items, size_t ACount);
-
-  TSysLinkIterator<Derived, Item> begin() const { return {Self(), 0}; }
-  TSysLinkIterator<Derived, Item> end() const { return {Self(), TSysLinkRange<Derived, Item>::kEnd}; }
-  TSysLinkRange<Derived, Item> Range() const { return {Self(), 0}; }
-
-  Entry* First = nullptr;
-  int32_t Count = 0;
-
- private:
-  static constexpr uint32_t kPooledItems = 0x80000000u;
-  const Derived* Self() const { return static_cast<const Derived*>(this); }
-  // Moves the entries to a heap array with room for at least Needed.
-  void Grow(uint32_t Needed);
-  void FreeItems() {
-    if ((capacity_ & kPooledItems) == 0) ::operator delete(First);
-  }
-  // The room of the array; kPooledItems when it lies in a pool.
-  uint32_t capacity_ = 0;
-};
-
-class TSysFacetLinks : public TSysLinkArray<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet> {};
+class TSysFacetLinks : public TSysLinkSlot<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet> {};
 using TSysFacetLinkIterator = TSysLinkIterator<TSysFacetLinks, TSysFacet>;
 using TSysFacetLinkRange = TSysLinkRange<TSysFacetLinks, TSysFacet>;
 
-class TSysEdgeLinks : public TSysLinkArray<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge> {};
+class TSysEdgeLinks : public TSysLinkSlot<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge> {};
 using TSysEdgeLinkIterator = TSysLinkIterator<TSysEdgeLinks, TSysEdge>;
 using TSysEdgeLinkRange = TSysLinkRange<TSysEdgeLinks, TSysEdge>;
 
@@ -458,8 +500,10 @@ class TSysBoundaryList : public TObject {
 // ---------------------------------------------------------------------------
 // Elements
 
-// Persistent in property files as its position (a vector named "p").
-class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
+// Persistent in property files as its position (a vector named "p"). Its
+// XML hooks are registered for the class rather than inherited, which keeps
+// a second virtual table pointer out of every vertex.
+class TSysVertex : public TSysVertexAbstract {
   WB_CLASS(TSysVertex, TSysVertexAbstract)
   TSysVertex() = default;
   explicit TSysVertex(const TVector3f& P);
@@ -488,8 +532,8 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   void Assign(const TPersistent& Source) override;
   // -1, 0 or 1 by Value.
   virtual int32_t CompareValue(const TSysVertex& Other) const;
-  void WriteToXML(pugi::xml_node Node) const override;
-  void ReadFromXML(pugi::xml_node Node) override;
+  void WriteToXML(pugi::xml_node Node) const;
+  void ReadFromXML(pugi::xml_node Node);
   // VertexColor is the one published property.
   static void DeclareProperties(TPropertyTable<TSysVertex>& p);
 
@@ -506,20 +550,24 @@ class TSysVertex : public TSysVertexAbstract, public IXMLPropertyHooks {
   // Gives the vertex a data object it owns from now on (the old one is freed).
   void SetData(TVeDataPermBase* AData);
 
-  // The vertex's edges, created (plain) when absent.
-  TSysEdgeLinks* GetEdgeList();
-  // Appends the edge, giving the vertex a list in the current pool when it
-  // has none.
+  // The vertex's edges, an empty list given when absent.
+  TSysEdgeLinks& GetEdgeList();
+  // Appends the edge, giving the vertex a list when it has none (the bulk
+  // build lays the rings out itself).
   void AddEdgePooled(TSysEdge* Edge);
 
-  TSysEdgeLinks* Edges = nullptr;
+  // Flags first: it fills the room behind the position; the pointers
+  // follow, then the 32-bit fields, so that no padding lies between them.
+  // The position, Flags, the links and the edges, which walks over the
+  // mesh read, share the record's first 40 bytes.
+  uint32_t Flags = 0;
+  TSysFacetLinks Facets;
+  TSysEdgeLinks Edges;
   TSysVertex* Next = nullptr;
   TSysVertex* Prev = nullptr;
-  uint32_t Flags = 0;
-  uint32_t VertexColor = 0;
   void* LinkTarget = nullptr;
   TVeDataPermBase* Data = nullptr;
-  TSysFacetLinks* Facets = nullptr;
+  uint32_t VertexColor = 0;
   float Value = 0.0f;
   int32_t Tag = 0;
   uint32_t Spare1 = 0;
@@ -676,6 +724,28 @@ using TSysEdgeClass = const TSysEdgeClassInfo*;
 template <class E>
 TSysEdgeClass SysEdgeClassOf();
 
+// An edge's user data. Few edges carry one, so it is kept in a table beside
+// the edges, keyed by the edge, instead of in every edge record; the member
+// takes no room in the edge and reads like the pointer it stands for
+// (e->UserData compared with nil or handed on as a TObject*). The edge
+// writes it through SetUserData and frees it with itself.
+class TSysEdgeUserData {
+ public:
+  TSysEdgeUserData() = default;
+  TSysEdgeUserData(const TSysEdgeUserData&) = delete;
+  TSysEdgeUserData& operator=(const TSysEdgeUserData&) = delete;
+
+  operator TObject*() const { return Get(); }
+  TObject* operator->() const { return Get(); }
+  // Nil when the edge carries none.
+  TObject* Get() const;
+
+ private:
+  friend class TSysEdge;
+  // Stores Obj, nil takes the entry out; frees nothing.
+  void Set(TObject* Obj);
+};
+
 class TSysEdge : public TObject {
  public:
   TSysEdge() = default;
@@ -725,7 +795,9 @@ class TSysEdge : public TObject {
   // For an edge with exactly one facet, the end vertex of the filled slot.
   TSysVertex* GetBoundaryVertex() const;
 
-  TObject* UserData = nullptr;
+  // Takes no room (see TSysEdgeUserData); first, so that it lies inside the
+  // record and no two edges share its address.
+  [[no_unique_address]] TSysEdgeUserData UserData;
   TSysFacet* Facet[2] = {nullptr, nullptr};
   TSysEdge* Next = nullptr;
   TSysEdge* Prev = nullptr;

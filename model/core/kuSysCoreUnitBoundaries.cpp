@@ -88,7 +88,7 @@ bool WrongSideAlong(const TSysFacet* F, TSysVertex* Current, TSysVertex* D) {
 // orientation: seen along the first facet that Current and D share.
 bool OnWrongSide(TSysVertex* Current, TSysVertex* D) {
   int64_t visited = 0;
-  for (TSysFacet* f : *Current->Facets) {
+  for (TSysFacet* f : Current->Facets) {
     ++visited;
     if (!f->HasVertex(D)) continue;
     Charge(visited);
@@ -112,7 +112,7 @@ void MarkWrongSides(TSysVertex* Current, const TSysVertexPtrList& List) {
   for (TSysVertex* d : List) decided.emplace(d, false);
   size_t open = decided.size();
   int64_t visited = 0;
-  for (TSysFacet* f : *Current->Facets) {
+  for (TSysFacet* f : Current->Facets) {
     ++visited;
     for (TSysVertex* d : f->Vertex) {
       if (d == Current) continue;
@@ -150,9 +150,9 @@ int32_t TSysModel::MarkBoundaryVertices(uint8_t Flag) {
 
 void TSysModel::GetMarkedNeighbours(uint8_t AFlags, TSysVertex* Vertex, TSysVertexPtrList& List) {
   if (Vertex->Facets == nullptr) return;
-  Charge(Vertex->Facets->Count + 1);
-  if (Vertex->Facets->Count <= 16) {
-    for (TSysFacet* f : *Vertex->Facets)
+  Charge(Vertex->Facets.Count() + 1);
+  if (Vertex->Facets.Count() <= 16) {
+    for (TSysFacet* f : Vertex->Facets)
       for (TSysVertex* q : f->Vertex) {
         if (q == Vertex || (q->Flags & AFlags) != AFlags) continue;
         if (List.Contains(q))
@@ -178,7 +178,7 @@ void TSysModel::GetMarkedNeighbours(uint8_t AFlags, TSysVertex* Vertex, TSysVert
     order.push_back(q);
   };
   for (TSysVertex* q : List) meet(q);
-  for (TSysFacet* f : *Vertex->Facets)
+  for (TSysFacet* f : Vertex->Facets)
     for (TSysVertex* q : f->Vertex)
       if (q != Vertex && (q->Flags & AFlags) == AFlags) meet(q);
   List.Clear();
@@ -228,7 +228,7 @@ void TSysModel::TraceBoundary(TSysVertex* StartVertex) {
       } else if (n.Count > 1) {
         // Start in the direction of the facets' orientation.
         for (TSysVertex* candidate : n) {
-          for (TSysFacet* f : *current->Facets) {
+          for (TSysFacet* f : current->Facets) {
             int32_t k = f->IndexOfVertex(current);
             if (k < 3 && f->Vertex[(k + 1) % 3] == candidate) {
               next = candidate;
@@ -361,7 +361,7 @@ TSysEdge* NextBoundaryEdge(TSysEdge* Edge, double Start, Better better) {
   const TVector3d t = VectorCross3d(n, d);
   TSysEdge* best = nullptr;
   double bestAngle = Start;
-  for (TSysEdge* e : *v->Edges) {
+  for (TSysEdge* e : v->Edges) {
     if (e == Edge) continue;
     TSysVertex* w = e->GetBoundaryVertex();
     if (w == nullptr || w == v) continue;

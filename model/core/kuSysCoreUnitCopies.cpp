@@ -60,7 +60,7 @@ bool LinkCopiedCorners(TSysModel& Source, TSysVertex* FirstCopy, Copied copied, 
     if (!copied(s)) continue;
     if (cursor == nullptr) return false;
     if (s->Facets)
-      for (TSysFacet* f : *s->Facets) {
+      for (TSysFacet* f : s->Facets) {
         TSysFacet* copy = copyOf(f);
         if (copy == nullptr) continue;
         int k = 0;
@@ -190,9 +190,9 @@ void TSysModel::AppendModel(TSysModel& Source, bool SelectedOnly) {
   FreeVertexFacetLinks();
   if (SelectedOnly) {
     for (TSysVertex* s : Source.Vertices) {
-      if (s->Facets == nullptr || s->Facets->Count == 0) continue;
+      if (s->Facets == nullptr || s->Facets.Count() == 0) continue;
       bool bySelected = false;
-      for (TSysFacet* f : *s->Facets) bySelected = bySelected || (f->Flags & vfSelected);
+      for (TSysFacet* f : s->Facets) bySelected = bySelected || (f->Flags & vfSelected);
       if (bySelected)
         s->Flags |= vfSelected;
       else

@@ -17,6 +17,20 @@ namespace {
 constexpr int64_t kPoolBlock = kSysPoolGrowBlock;
 using syslist::FirstPoolBlock;
 
+// Count records of T in one piece of Pool, aligned for T. The pool hands
+// out pieces exactly as long as asked, wherever the last one ended, so the
+// piece is padded only when that end is not aligned; a piece that does not
+// fit goes to a new block, which starts aligned.
+template <class T>
+T* AlignedPiece(TStaticMemoryManager& Pool, int64_t Count) {
+  static_assert(alignof(T) <= alignof(std::max_align_t), "pool blocks start aligned for T");
+  const size_t bytes = static_cast<size_t>(Count) * sizeof(T);
+  const size_t pad = (0 - reinterpret_cast<uintptr_t>(Pool.Current())) & (alignof(T) - 1);
+  if (Pool.Current() && Pool.Remaining() >= bytes + pad)
+    return reinterpret_cast<T*>(static_cast<uint8_t*>(Pool.Alloc(bytes + pad)) + pad);
+  return static_cast<T*>(Pool.Alloc(bytes));
+}
+
 // Takes a record out of its field: one that lies in Pooled is only destroyed
 // (its memory goes with the pool, and Dropped counts it), one on the heap is
 // freed.
@@ -46,13 +60,13 @@ void TSysModel::BuildVertexFacetLinks(bool UsePool) {
     else {
       for (TSysVertex* v : Vertices) {
         if (v->Facets)
-          v->Facets->Clear();
+          v->Facets.Clear();
         else
-          v->Facets = new TSysFacetLinks();
+          v->Facets.Create();
       }
       for (TSysFacet* f : Facets)
         for (TSysVertex* c : f->Vertex)
-          if (c && c->Facets) c->Facets->Add(f);
+          if (c && c->Facets) c->Facets.Add(f);
     }
   }
   LinksBuilt = true;
@@ -62,33 +76,29 @@ void TSysModel::BuildPooledLinks() {
   // The ring is walked once, into an array: its order is rarely its order in
   // memory, and every later step then reads the vertices independently
   // instead of chasing one pointer after the other. While the lists are
-  // built, each ring vertex carries its ring index in its Facets field,
-  // tagged by the low bit, which no list address has; corners outside the
-  // ring carry no tag and are not linked.
+  // built, each ring vertex carries its ring index in its Flags, and the
+  // flags come back afterwards; a corner whose flags do not name it in the
+  // ring lies outside the ring and is not linked.
   TScratchVector<TSysVertex*> ring;
   ring.reserve(static_cast<size_t>(Vertices.Count));
+  TScratchVector<uint32_t> savedFlags;
+  savedFlags.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
-    SysFreeAndNil(v->Facets);
-    v->Facets = reinterpret_cast<TSysFacetLinks*>(ring.size() * 2 + 1);
+    v->Facets.Free();
+    savedFlags.push_back(v->Flags);
+    v->Flags = static_cast<uint32_t>(ring.size());
     ring.push_back(v);
   }
-  auto ringIndex = [](const TSysVertex* c, size_t& index) {
-    auto tag = reinterpret_cast<uintptr_t>(c->Facets);
-    index = tag >> 1;
-    return (tag & 1) != 0;
+  auto ringIndex = [&](const TSysVertex* c, size_t& index) {
+    index = c->Flags;
+    return index < ring.size() && ring[index] == c;
   };
-  TScratchVector<TSysFacetLinks*> lists(ring.size(), nullptr);
-  auto untag = [&]() {
-    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = nullptr;
+  auto restoreFlags = [&]() {
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = savedFlags[i];
   };
 
   LinkPool.reset();
-  int64_t initial =
-      FirstPoolBlock(static_cast<int64_t>(sizeof(TSysFacetLinks)) * Vertices.Count +
-                     3 * static_cast<int64_t>(Facets.Count) * static_cast<int64_t>(sizeof(TSysFacetLink)));
   try {
-    LinkPool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
-    TStaticMemoryScope scope(*LinkPool);
     // The ring index of every corner (-1 outside the ring), so that the
     // second pass over the facets reads no vertex again.
     TScratchVector<int32_t> counts(ring.size(), 0);
@@ -103,23 +113,31 @@ void TSysModel::BuildPooledLinks() {
         } else {
           corners.push_back(-1);
         }
-    // Each list with its entries side by side, in ring order, so that later
-    // walks over the vertices and their facets read the pool front to back.
-    for (size_t i = 0; i < ring.size(); ++i) lists[i] = TSysFacetLinks::NewPooled(counts[i]);
+    restoreFlags();
+    // Every vertex's entries one after the other, in ring order, so that
+    // later walks over the vertices and their facets read the array front
+    // to back.
+    TScratchVector<int64_t> at(ring.size());
+    int64_t total = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      at[i] = total;
+      total += counts[i];
+    }
+    const int64_t bytes = total * static_cast<int64_t>(sizeof(TSysFacetLink));
+    // The pool holds this one array: its first block is exactly as long.
+    LinkPool = std::make_unique<TStaticMemoryManager>(bytes, kPoolBlock, false);
+    TSysFacetLink* entries = AlignedPiece<TSysFacetLink>(*LinkPool, total);
     const int32_t* corner = corners.data();
     for (TSysFacet* f : Facets)
       for (int k = 0; k < 3; ++k, ++corner)
-        if (*corner >= 0) {
-          TSysFacetLinks* list = lists[static_cast<size_t>(*corner)];
-          list->First[list->Count++].Facet = f;
-        }
+        if (*corner >= 0) entries[at[static_cast<size_t>(*corner)]++].Facet = f;
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets.SetCompact(entries + (at[i] - counts[i]), counts[i]);
   } catch (...) {
-    untag();
-    for (TSysFacetLinks*& list : lists) SysFreeAndNil(list);
+    restoreFlags();
+    for (TSysVertex* v : ring) v->Facets.Free();
     LinkPool.reset();
     throw;
   }
-  for (size_t i = 0; i < ring.size(); ++i) ring[i]->Facets = lists[i];
 }
 
 void TSysModel::FreeVertexFacetLinks() {
@@ -131,77 +149,111 @@ void TSysModel::FreeVertexFacetLinks() {
 
 void TSysModel::DropLinkLists() {
   // What lies in the model's own pool goes with the pool in one piece; only
-  // the lists and arrays that editing made on the heap are freed one by one.
-  TStaticPoolBlocks pooled(LinkPool.get());
-  int64_t dropped = 0;
-  for (TSysVertex* v : Vertices) DropRecord(v->Facets, pooled, dropped);
-  if (LinkPool) LinkPool->ForgetObjects(dropped);
+  // the lists that editing made on the heap are freed one by one.
+  for (TSysVertex* v : Vertices) v->Facets.Free();
 }
 
 template <class Derived, class Entry, class Item, Item* Entry::*Field>
-Derived* TSysLinkArray<Derived, Entry, Item, Field>::NewPooled(int32_t Capacity) {
-  const size_t room = static_cast<size_t>(std::max(Capacity, 0));
-  void* piece = staticpool_detail::TFastNew<Derived>::New(sizeof(Derived) + room * sizeof(Entry));
-  auto* list = ::new (piece) Derived();
-  list->First = reinterpret_cast<Entry*>(list + 1);
-  list->capacity_ = static_cast<uint32_t>(room) | kPooledItems;
+typename TSysLinkSlot<Derived, Entry, Item, Field>::THeapList* TSysLinkSlot<Derived, Entry, Item, Field>::Grow(
+    uint32_t Needed) {
+  const bool onHeap = bits_ != 0 && (bits_ & kCompact) == 0;
+  if (onHeap && Needed <= Heap()->Capacity) return Heap();
+  // A compact array has exactly the room of its entries.
+  const uint32_t room = onHeap ? Heap()->Capacity : static_cast<uint32_t>(Count());
+  const uint32_t next = std::max({Needed, room * 2, 4u});
+  std::unique_ptr<THeapList> made;
+  THeapList* list = onHeap ? Heap() : (made = std::make_unique<THeapList>()).get();
+  auto* items = static_cast<Entry*>(::operator new(next * sizeof(Entry)));
+  const int32_t count = Count();
+  if (count > 0) std::memcpy(items, Items(), static_cast<size_t>(count) * sizeof(Entry));
+  if (onHeap) ::operator delete(list->First);
+  list->First = items;
+  list->Count = count;
+  list->Capacity = next;
+  made.release();
+  bits_ = reinterpret_cast<uintptr_t>(list);
   return list;
 }
 
 template <class Derived, class Entry, class Item, Item* Entry::*Field>
-void TSysLinkArray<Derived, Entry, Item, Field>::Grow(uint32_t Needed) {
-  const uint32_t room = capacity_ & ~kPooledItems;
-  const uint32_t next = std::max({Needed, room * 2, 4u});
-  auto* items = static_cast<Entry*>(::operator new(next * sizeof(Entry)));
-  if (Count > 0) std::memcpy(items, First, static_cast<size_t>(Count) * sizeof(Entry));
-  FreeItems();
-  First = items;
-  capacity_ = next;
+void TSysLinkSlot<Derived, Entry, Item, Field>::Add(Item* AItem) {
+  const bool room = bits_ != 0 && (bits_ & kCompact) == 0 && Heap()->Count < static_cast<int32_t>(Heap()->Capacity);
+  THeapList* list = room ? Heap() : Grow(static_cast<uint32_t>(Count()) + 1);
+  list->First[list->Count++].*Field = AItem;
 }
 
 template <class Derived, class Entry, class Item, Item* Entry::*Field>
-void TSysLinkArray<Derived, Entry, Item, Field>::Remove(const Item* AItem) {
+void TSysLinkSlot<Derived, Entry, Item, Field>::Remove(const Item* AItem) {
   Entry* at = NodeOf(AItem);
   if (at == nullptr) return;
-  Entry* end = First + Count;
-  std::memmove(at, at + 1, static_cast<size_t>(end - at - 1) * sizeof(Entry));
-  --Count;
+  Entry* first = Items();
+  const int32_t count = Count();
+  std::memmove(at, at + 1, static_cast<size_t>(first + count - at - 1) * sizeof(Entry));
+  if (bits_ & kCompact)
+    SetCompactBits(first, count - 1);
+  else
+    --Heap()->Count;
 }
 
 template <class Derived, class Entry, class Item, Item* Entry::*Field>
-void TSysLinkArray<Derived, Entry, Item, Field>::Assign(const Item* const* Items, size_t ACount) {
-  if (ACount > (capacity_ & ~kPooledItems)) {
-    Count = 0;
+void TSysLinkSlot<Derived, Entry, Item, Field>::Clear() {
+  if (bits_ & kCompact)
+    SetCompactBits(Items(), 0);
+  else if (bits_ != 0)
+    Heap()->Count = 0;
+}
+
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkSlot<Derived, Entry, Item, Field>::Assign(const Item* const* AItems, size_t ACount) {
+  const bool onHeap = bits_ != 0 && (bits_ & kCompact) == 0;
+  const size_t room = onHeap ? Heap()->Capacity : static_cast<size_t>(Count());
+  if (bits_ == 0 || ACount > room) {
+    // Nothing of the old entries is kept.
+    Clear();
     Grow(static_cast<uint32_t>(ACount));
   }
-  for (size_t i = 0; i < ACount; ++i) First[i].*Field = const_cast<Item*>(Items[i]);
-  Count = static_cast<int32_t>(ACount);
+  Entry* first = Items();
+  for (size_t i = 0; i < ACount; ++i) first[i].*Field = const_cast<Item*>(AItems[i]);
+  if (bits_ & kCompact)
+    SetCompactBits(first, static_cast<int32_t>(ACount));
+  else
+    Heap()->Count = static_cast<int32_t>(ACount);
 }
 
-template class TSysLinkArray<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet>;
-template class TSysLinkArray<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge>;
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkSlot<Derived, Entry, Item, Field>::Free() {
+  if (bits_ != 0 && (bits_ & kCompact) == 0) {
+    ::operator delete(Heap()->First);
+    delete Heap();
+  }
+  bits_ = 0;
+}
+
+template <class Derived, class Entry, class Item, Item* Entry::*Field>
+void TSysLinkSlot<Derived, Entry, Item, Field>::SetCompact(Entry* Entries, int32_t ACount) {
+  Free();
+  if (ACount <= kMaxCompact && (reinterpret_cast<uintptr_t>(Entries) & ~kPointerBits) == 0) {
+    SetCompactBits(Entries, ACount);
+    return;
+  }
+  THeapList* list = Grow(static_cast<uint32_t>(ACount));
+  if (ACount > 0) std::memcpy(list->First, Entries, static_cast<size_t>(ACount) * sizeof(Entry));
+  list->Count = ACount;
+}
+
+template class TSysLinkSlot<TSysFacetLinks, TSysFacetLink, TSysFacet, &TSysFacetLink::Facet>;
+template class TSysLinkSlot<TSysEdgeLinks, TSysEdgeLink, TSysEdge, &TSysEdgeLink::Edge>;
 
 void TSysModel::LinkFacetToCorners(TSysFacet* F) {
-  for (TSysVertex* c : F->Vertex) {
-    if (c == nullptr) continue;
-    if (c->Facets == nullptr) c->Facets = new TSysFacetLinks();
-    c->Facets->Add(F);
-  }
+  for (TSysVertex* c : F->Vertex)
+    if (c) c->Facets.Add(F);
 }
 
-void AddFacetLink(TSysVertex* V, TSysFacet* F) {
-  if (V->Facets == nullptr) V->Facets = new TSysFacetLinks();
-  V->Facets->Add(F);
-}
+void AddFacetLink(TSysVertex* V, TSysFacet* F) { V->Facets.Add(F); }
 
-void RemoveFacetLink(TSysVertex* V, const TSysFacet* F) {
-  if (V->Facets) V->Facets->Remove(F);
-}
+void RemoveFacetLink(TSysVertex* V, const TSysFacet* F) { V->Facets.Remove(F); }
 
-void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) {
-  if (V->Facets == nullptr) V->Facets = new TSysFacetLinks();
-  V->Facets->Assign(Facets, Count);
-}
+void SetFacetLinks(TSysVertex* V, const TSysFacet* const* Facets, size_t Count) { V->Facets.Assign(Facets, Count); }
 
 // ---------------------------------------------------------------------------
 // Edge list
@@ -211,7 +263,7 @@ void TSysModel::FreeEdgeStructures(TStaticMemoryManager* Pool) {
   // edge records that editing made on the heap are freed one by one.
   TStaticPoolBlocks pooled(Pool);
   int64_t dropped = 0;
-  for (TSysVertex* v : Vertices) DropRecord(v->Edges, pooled, dropped);
+  for (TSysVertex* v : Vertices) v->Edges.Free();
   for (TSysFacet* f : Facets) DropRecord(f->EdgeData, pooled, dropped);
   if (Pool) Pool->ForgetObjects(dropped);
 }
@@ -221,26 +273,26 @@ void TSysModel::BuildEdgeList() {
   const bool hadLinks = LinksBuilt;
 
   // The build numbers the vertices in their flag words; the flags come back
-  // afterwards, also when the build fails.
-  std::vector<uint32_t> savedFlags;
+  // afterwards, also when the build fails. The ring is walked once, into an
+  // array, so that the walk below can fetch ahead.
+  TScratchVector<TSysVertex*> ring;
+  ring.reserve(static_cast<size_t>(Vertices.Count));
+  TScratchVector<uint32_t> savedFlags;
   savedFlags.reserve(static_cast<size_t>(Vertices.Count));
   for (TSysVertex* v : Vertices) {
+    ring.push_back(v);
     savedFlags.push_back(v->Flags);
     v->Flags = 0;
   }
   auto restoreFlags = [&]() {
-    size_t i = 0;
-    for (TSysVertex* v : Vertices) {
-      if (i < savedFlags.size()) v->Flags = savedFlags[i++];
-    }
+    for (size_t i = 0; i < ring.size(); ++i) ring[i]->Flags = savedFlags[i];
   };
 
   auto list = std::make_unique<TSysEdgeList>();
   list->SetEdgeClass(EdgeClass);
   try {
     BuildVertexFacetLinks(/*UsePool=*/true);
-    int64_t perVertex =
-        static_cast<int64_t>(sizeof(TSysEdgeLinks) + 3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgeLink));
+    int64_t perVertex = static_cast<int64_t>(3 * sizeof(TStaticSysEdge) + 6 * sizeof(TSysEdgeLink));
     int64_t initial =
         FirstPoolBlock(perVertex * Vertices.Count + static_cast<int64_t>(sizeof(TSysFacetEdgeData)) * Facets.Count);
     list->Pool = std::make_unique<TStaticMemoryManager>(initial, kPoolBlock, false);
@@ -263,19 +315,26 @@ void TSysModel::BuildEdgeList() {
     std::vector<std::pair<TSysVertex*, TSysEdge*>> joined;
     TScratchVector<TSysEdge*> made;
     made.reserve(3 * static_cast<size_t>(Vertices.Count));
-    TScratchVector<TSysVertex*> ring;
-    ring.reserve(static_cast<size_t>(Vertices.Count));
-    int32_t b = 0;
-    for (TSysVertex* v : Vertices) {
-      ++b;
-      ring.push_back(v);
+    constexpr size_t kVertexAhead = 24, kFacetsAhead = 12, kCornersAhead = 6;
+    for (size_t r = 0; r < ring.size(); ++r) {
+      // A vertex, then its facets, then their corners are asked of memory
+      // ahead of their turn: the walk reads each of them once, in an order
+      // that is seldom their order in memory.
+      if (r + kVertexAhead < ring.size()) __builtin_prefetch(&ring[r + kVertexAhead]->Facets);
+      if (r + kFacetsAhead < ring.size())
+        for (const TSysFacet* f : ring[r + kFacetsAhead]->Facets) __builtin_prefetch(f);
+      if (r + kCornersAhead < ring.size())
+        for (const TSysFacet* f : ring[r + kCornersAhead]->Facets)
+          for (const TSysVertex* c : f->Vertex) __builtin_prefetch(c, 1);
+      TSysVertex* v = ring[r];
+      const int32_t b = static_cast<int32_t>(r) + 1;
       v->Flags = static_cast<uint32_t>(b);
       joined.clear();
-      for (TSysFacet* f : *v->Facets) {
+      for (TSysFacet* f : v->Facets) {
         const int iv = f->IndexOfVertex(v);
         for (int i = 0; i < 3; ++i) {
           TSysVertex* q = f->Vertex[i];
-          if (i == iv || q == nullptr || q == v || q->Facets == nullptr) continue;
+          if (i == iv || q == nullptr || q == v || !q->Facets) continue;
           int32_t mark = static_cast<int32_t>(q->Flags);
           if (mark > 0) continue;  // visited: the side has its edge already
           TSysEdge* e = nullptr;
@@ -297,20 +356,32 @@ void TSysModel::BuildEdgeList() {
     }
     // Every ring vertex now carries its ring number in its flags; an end
     // outside the ring (or a vertex that had a ring already) gets its ring
-    // as editing does.
+    // as editing does. The rings lie one after the other in one array of
+    // the pool, in ring order.
     auto ringIndex = [&](const TSysVertex* w, size_t& index) {
       index = static_cast<size_t>(w->Flags) - 1;
-      return w->Flags > 0 && index < ring.size() && ring[index] == w && w->Edges == nullptr;
+      return w->Flags > 0 && index < ring.size() && ring[index] == w && !w->Edges;
     };
     TScratchVector<int32_t> counts(ring.size(), 0);
     size_t index;
     for (TSysEdge* e : made)
       for (TSysVertex* w : e->Vertex)
         if (ringIndex(w, index)) ++counts[index];
-    for (size_t i = 0; i < ring.size(); ++i)
-      if (counts[i] > 0 && ring[i]->Edges == nullptr) ring[i]->Edges = TSysEdgeLinks::NewPooled(counts[i]);
+    TScratchVector<int64_t> at(ring.size());
+    int64_t total = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      at[i] = total;
+      total += counts[i];
+    }
+    TSysEdgeLink* entries = AlignedPiece<TSysEdgeLink>(*list->Pool, total);
     for (TSysEdge* e : made)
-      for (TSysVertex* w : e->Vertex) w->GetEdgeList()->Add(e);
+      for (TSysVertex* w : e->Vertex)
+        if (ringIndex(w, index))
+          entries[at[index]++].Edge = e;
+        else
+          w->Edges.Add(e);
+    for (size_t i = 0; i < ring.size(); ++i)
+      if (counts[i] > 0) ring[i]->Edges.SetCompact(entries + (at[i] - counts[i]), counts[i]);
   } catch (...) {
     // A non-manifold or inconsistently turned mesh: leave the model as it was.
     FreeEdgeStructures(list->Pool.get());
@@ -347,10 +418,10 @@ void TSysModel::SetEdgeClass(TSysEdgeClass NewClass) {
 void TSysModel::AttachEdge(TSysEdge* Edge) {
   TSysVertex* v0 = Edge->Vertex[0];
   TSysVertex* v1 = Edge->Vertex[1];
-  if (v0->Facets && v1->Facets && v0->Facets->Count > 0 && v1->Facets->Count > 0) {
-    TSysVertex* a = v0->Facets->Count >= v1->Facets->Count ? v1 : v0;
+  if (v0->Facets && v1->Facets && v0->Facets.Count() > 0 && v1->Facets.Count() > 0) {
+    TSysVertex* a = v0->Facets.Count() >= v1->Facets.Count() ? v1 : v0;
     TSysVertex* b = a == v0 ? v1 : v0;
-    for (TSysFacet* f : *a->Facets)
+    for (TSysFacet* f : a->Facets)
       for (int i = 0; i < 3; ++i)
         if (f->Vertex[i] == b) Edge->SetFacet(f, f->Vertex[(i + 1) % 3] == a ? a : b);
   }
@@ -362,7 +433,7 @@ void TSysModel::AttachEdge(TSysEdge* Edge) {
 
 void TSysModel::DetachEdge(TSysEdge* Edge) {
   for (TSysVertex* v : Edge->Vertex)
-    if (v && v->Edges) v->Edges->Remove(Edge);
+    if (v && v->Edges) v->Edges.Remove(Edge);
   while (TSysFacet* f = Edge->GetFacet(0)) {
     if (f->EdgeData)
       for (TSysEdge*& e : f->EdgeData->Edge)
@@ -377,15 +448,15 @@ void TSysModel::AddFacetEdges(TSysFacet* Facet) {
     TSysVertex* a = Facet->Vertex[i];
     TSysVertex* b = Facet->Vertex[(i + 1) % 3];
     TSysEdge* edge = nullptr;
-    for (TSysEdge* e : *a->GetEdgeList())
+    for (TSysEdge* e : a->GetEdgeList())
       if (e->HasEnds(a, b)) {
         edge = e;
         break;
       }
     if (edge == nullptr) {
       edge = EdgeList->AddEdge(a, b);
-      a->GetEdgeList()->Add(edge);
-      b->GetEdgeList()->Add(edge);
+      a->GetEdgeList().Add(edge);
+      b->GetEdgeList().Add(edge);
     }
     edge->SetFacet(Facet, b);
     Facet->SetEdge((i + 1) % 3, edge);
@@ -417,7 +488,7 @@ bool TSysModel::CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) cons
     TSysVertex* a = corners[i];
     TSysVertex* b = corners[(i + 1) % 3];
     if (a->Edges == nullptr) continue;
-    for (TSysEdge* e : *a->Edges)
+    for (TSysEdge* e : a->Edges)
       if (e->HasEnds(a, b) && e->GetFacetAt(b)) return false;
   }
   return true;
@@ -425,8 +496,8 @@ bool TSysModel::CanAddFacet(TSysVertex* V1, TSysVertex* V2, TSysVertex* V3) cons
 
 TSysEdge* TSysModel::FindEdge(TSysVertex* V1, TSysVertex* V2) const {
   if (EdgeList == nullptr || V1->Edges == nullptr || V2->Edges == nullptr) return nullptr;
-  const TSysEdgeLinks* shorter = V1->Edges->Count < V2->Edges->Count ? V1->Edges : V2->Edges;
-  for (TSysEdge* e : *shorter)
+  const TSysEdgeLinks& shorter = V1->Edges.Count() < V2->Edges.Count() ? V1->Edges : V2->Edges;
+  for (TSysEdge* e : shorter)
     if (e->HasEnds(V1, V2)) return e;
   return nullptr;
 }

@@ -32,19 +32,19 @@ bool OnlyFacet(const TSysFacetLinks& list, const TSysFacet* facet) {
 
 TSysVertex* TSysModel::AddVertex(const TVector3f& P) {
   TSysVertex* v = Vertices.Add(P);
-  if (LinksBuilt) v->Facets = new TSysFacetLinks();
+  if (LinksBuilt) v->Facets.Create();
   return v;
 }
 
 TSysVertex* TSysModel::AddVertexXYZ(int32_t ATag, float AX, float AY, float AZ) {
   TSysVertex* v = Vertices.AddXYZ(ATag, AX, AY, AZ);
-  if (LinksBuilt) v->Facets = new TSysFacetLinks();
+  if (LinksBuilt) v->Facets.Create();
   return v;
 }
 
 TSysVertex* TSysModel::AddVertexCopy(const TSysVertex& Vertex) {
   TSysVertex* v = Vertices.AddCopy(Vertex);
-  if (LinksBuilt) v->Facets = new TSysFacetLinks();
+  if (LinksBuilt) v->Facets.Create();
   return v;
 }
 
@@ -77,14 +77,14 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
   Facets.Unlink(Facet);
   if (LinksBuilt)
     for (TSysVertex* c : Facet->Vertex)
-      if (c && c->Facets) c->Facets->Remove(Facet);
+      if (c && c->Facets) c->Facets.Remove(Facet);
   Facets.SearchCubeRemove(Facet);
   if (DeleteIsolatedVertices && LinksBuilt) {
     TSysVertex* const* c = Facet->Vertex;
     for (int i = 0; i < 3; ++i) {
       // A corner that the facet holds twice is deleted once.
       if (c[i] == nullptr || (i > 0 && c[i] == c[0]) || (i > 1 && c[i] == c[1])) continue;
-      if (c[i]->Facets && c[i]->Facets->Count == 0) DeleteVertex(c[i], /*DeleteIsolated=*/false);
+      if (c[i]->Facets && c[i]->Facets.Count() == 0) DeleteVertex(c[i], /*DeleteIsolated=*/false);
     }
   }
   if (reflectance_) reflectance_->Remove(Facet);
@@ -93,9 +93,9 @@ void TSysModel::DeleteFacet(TSysFacet* Facet, bool DeleteIsolatedVertices) {
 
 void TSysModel::DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated) {
   if (LinksBuilt && Vertex->Facets) {
-    while (Vertex->Facets->Count > 0) {
-      TSysFacet* f = Vertex->Facets->First->Facet;
-      bool last = OnlyFacet(*Vertex->Facets, f);
+    while (Vertex->Facets.Count() > 0) {
+      TSysFacet* f = Vertex->Facets.Items()->Facet;
+      bool last = OnlyFacet(Vertex->Facets, f);
       DeleteFacet(f, DeleteIsolated);
       // With DeleteIsolated the vertex went with its last facet.
       if (last && DeleteIsolated) return;
@@ -111,7 +111,7 @@ void TSysModel::DeleteVertex(TSysVertex* Vertex, bool DeleteIsolated) {
 void TSysModel::MoveVertex(TSysVertex* Vertex, const TVector3f& P) {
   const bool cube = Facets.SearchCube && Vertex->Facets;
   if (cube)
-    for (TSysFacet* f : *Vertex->Facets) Facets.SearchCube->Remove(f);
+    for (TSysFacet* f : Vertex->Facets) Facets.SearchCube->Remove(f);
   // The vertex cube files the vertex by position too; leaving it in its old
   // cell would hide it from queries near its new place.
   Vertices.SearchCubeRemove(Vertex);
@@ -119,9 +119,9 @@ void TSysModel::MoveVertex(TSysVertex* Vertex, const TVector3f& P) {
   Vertices.SearchCubeInsert(Vertex);
   if (LinksBuilt) UpdateVertexFacetNormals(Vertex);
   if (cube)
-    for (TSysFacet* f : *Vertex->Facets) Facets.SearchCube->Insert(f);
+    for (TSysFacet* f : Vertex->Facets) Facets.SearchCube->Insert(f);
   if (EdgeList && Vertex->Edges)
-    for (TSysEdge* e : *Vertex->Edges) e->VertexMoved(Vertex);
+    for (TSysEdge* e : Vertex->Edges) e->VertexMoved(Vertex);
 }
 
 TSysVertex* TSysModel::SplitEdge(TSysVertex* V1, TSysVertex* V2, const TVector3f& P, bool UpdateNormals) {
@@ -176,8 +176,8 @@ TSysVertex* TSysModel::SplitEdgeFacets(TSysVertex* V1, TSysVertex* V2, const TVe
     f->Vertex[iV2] = n;
     Facets.SearchCubeInsert(f);
     if (LinksBuilt) {
-      if (V2->Facets) V2->Facets->Remove(f);
-      n->Facets->Add(f);
+      if (V2->Facets) V2->Facets.Remove(f);
+      n->Facets.Add(f);
     }
     AddFacetEdges(f);
     FireFacetAdded(f);
@@ -213,7 +213,7 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   if (f1 == nullptr) return Next;
   // A vertex with only the edge's own facet cannot go: refuse before
   // anything has moved.
-  if (Remove->Facets->Count <= 1) return Next;
+  if (Remove->Facets.Count() <= 1) return Next;
 
   // Keep the caller's walk off the facets that will go.
   if (Next) {
@@ -227,7 +227,7 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
   // Re-point Remove's other facets to Keep. They leave the search cube and
   // their edges first and come back complete, with their events.
   std::vector<TSysFacet*> changed;
-  for (TSysFacet* g : *Remove->Facets) {
+  for (TSysFacet* g : Remove->Facets) {
     if (g == f1 || g == f2) continue;
     bool first = true;
     for (TSysFacet* seen : changed)
@@ -239,20 +239,20 @@ TSysFacet* TSysModel::ContractEdge(TSysVertex* Keep, TSysVertex* Remove, const T
     for (TSysVertex*& c : g->Vertex)
       if (c == Remove) c = Keep;
     changed.push_back(g);
-    Keep->Facets->Add(g);
+    Keep->Facets.Add(g);
   }
-  Remove->Facets->Clear();
-  Remove->Facets->Add(f1);
-  if (f2) Remove->Facets->Add(f2);
+  Remove->Facets.Clear();
+  Remove->Facets.Add(f1);
+  if (f2) Remove->Facets.Add(f2);
   // Keep itself goes with the edge facets when they were all it had.
   bool keepStays = !DeleteIsolated;
-  for (TSysFacet* f : *Keep->Facets)
+  for (TSysFacet* f : Keep->Facets)
     if (f != f1 && f != f2) keepStays = true;
   DeleteFacet(f1, DeleteIsolated);
   if (f2) DeleteFacet(f2, DeleteIsolated);
 
   if (keepStays)
-    for (TSysFacet* f : *Keep->Facets) CalcFacetNormalPrecise(f, f->Normal);
+    for (TSysFacet* f : Keep->Facets) CalcFacetNormalPrecise(f, f->Normal);
   for (TSysFacet* g : changed) {
     Facets.SearchCubeInsert(g);
     AddFacetEdges(g);
@@ -282,9 +282,9 @@ void TSysModel::RecalcNormals(void* /*Reserved*/, bool FacetNormals, bool Vertex
 
 void TSysModel::CalcVertexCornerNormals(TSysVertex* Vertex, float CosCrease) {
   if (Vertex->Facets == nullptr) return;
-  for (TSysFacet* f : *Vertex->Facets) {
+  for (TSysFacet* f : Vertex->Facets) {
     TVector3f sum = f->Normal;
-    for (TSysFacet* g : *Vertex->Facets)
+    for (TSysFacet* g : Vertex->Facets)
       if (VectorDot3f(f->Normal, g->Normal) > CosCrease) sum = VectorAdd3f(sum, g->Normal);
     TVector3f n = VectorNormalize3f(sum);
     for (int corner = 0; corner < 3; ++corner)

@@ -592,7 +592,7 @@ bool TSysFacetList::GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1
   F2 = nullptr;
   if (V1->Facets == nullptr || V2->Facets == nullptr) return false;
   // A facet of V1's list that has V2 as a corner is in V2's list too.
-  for (TSysFacet* f : *V1->Facets) {
+  for (TSysFacet* f : V1->Facets) {
     if (!f->HasVertex(V2) || f == F1 || f == F2) continue;
     if (F1 == nullptr)
       F1 = f;
@@ -606,9 +606,9 @@ bool TSysFacetList::GetEdgeFacets(TSysVertex* V1, TSysVertex* V2, TSysFacet*& F1
 
 TSysFacetLink* TSysFacetList::FindNeighbour(const TSysFacet* Facet, TSysVertex* V1, TSysVertex* V2) {
   if (V1->Facets == nullptr || V2->Facets == nullptr) return nullptr;
-  for (TSysFacet* f : *V1->Facets) {
+  for (TSysFacet* f : V1->Facets) {
     if (f == Facet || !f->HasVertex(V2)) continue;
-    if (TSysFacetLink* n = V2->Facets->NodeOf(f)) return n;
+    if (TSysFacetLink* n = V2->Facets.NodeOf(f)) return n;
   }
   return nullptr;
 }

@@ -115,8 +115,7 @@ void TSysSpline::ProjectPoints(TSysModel* Model, bool UseRays, bool StoreFacets)
   if (!cube || !FirstPoint) return;
   auto store = [&](TSysVertex* v, TSysFacet* f) {
     if (!StoreFacets || !f) return;
-    if (!v->Facets) v->Facets = new TSysFacetLinks();
-    v->Facets->Add(f);
+    v->Facets.Add(f);
   };
   for (TSysVertex* v : Points()) {
     if (UseRays) {

@@ -203,6 +203,40 @@ TEST(SysMeshWalk, LinksChangedByHandStayInOrder) {
   EXPECT_EQ(bare->EdgeData, nullptr) << "asking makes no edge record";
 }
 
+// A bulk build lays the links out in one array, exactly as long as each
+// vertex needs: a walk that appends must still reach what it appended once
+// the list has moved out of that array, and a vertex with more facets than
+// the compact form can count keeps them all, in order.
+TEST(SysMeshWalk, BulkBuiltLinksGrowAndHoldAnyCount) {
+  TSysModel m;
+  std::vector<TSysVertex*> v = meshfix::MakeFan(m, 3, /*closed=*/true);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  std::vector<TSysFacet*> f = Collect(m.Facets);
+  std::vector<TSysFacet*> walked;
+  for (TSysFacet* g : FacetsOf(v[0])) {
+    walked.push_back(g);
+    if (walked.size() == 1) AddFacetLink(v[0], f[0]);
+  }
+  EXPECT_EQ(walked, (std::vector<TSysFacet*>{f[0], f[1], f[2], f[0]}));
+  // The neighbours' lists stayed where the build put them.
+  EXPECT_EQ(Collect(FacetsOf(v[1])), (std::vector<TSysFacet*>{f[0], f[2]}));
+  const TSysFacet* one[] = {f[1]};
+  SetFacetLinks(v[1], one, 1);
+  EXPECT_EQ(Collect(FacetsOf(v[1])), (std::vector<TSysFacet*>{f[1]}));
+  EXPECT_EQ(Collect(FacetsOf(v[2])), (std::vector<TSysFacet*>{f[0], f[1]}));
+
+  TSysModel hub;
+  const int n = 70000;
+  std::vector<TSysVertex*> w = meshfix::MakeFan(hub, n, /*closed=*/true);
+  hub.BuildVertexFacetLinks(/*UsePool=*/true);
+  ASSERT_EQ(FacetCountOf(w[0]), n);
+  int k = 0;
+  bool inOrder = true;
+  for (TSysFacet* g : FacetsOf(w[0])) inOrder = inOrder && g->Vertex[1] == w[1 + k++];
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(FacetCountOf(w[1]), 2);
+}
+
 TEST(SysMeshWalk, ListWalkFollowsNextAsTheBodyMovesIt) {
   TSysModel m;
   meshfix::MakeFan(m, 6, /*closed=*/false);

@@ -155,6 +155,20 @@ TEST(SysVertex, PropertyFilesHoldThePositionAsVectorP) {
   EXPECT_EQ(back.Z, 0.1f);
 }
 
+// The vertex has no hooks base of its own (they are registered for its
+// class): the property reader must still find them.
+TEST(SysVertex, PropertyReaderFindsTheRegisteredHooks) {
+  TSysVertex v(4, 5, -6);
+  v.VertexColor = 0x112233;
+  pugi::xml_document doc;
+  pugi::xml_node object = XMLWriteObject(doc, "Point", &v, /*utf8=*/false);
+  TSysVertex back;
+  ReadPublishedProperties(back, object, /*utf8=*/false);
+  EXPECT_EQ(back.Position().X, 4.0f);
+  EXPECT_EQ(back.Position().Z, -6.0f);
+  EXPECT_EQ(back.VertexColor, 0x112233u);
+}
+
 // ---------------------------------------------------------------------------
 // Vertex list
 

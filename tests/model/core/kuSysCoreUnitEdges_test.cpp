@@ -357,4 +357,24 @@ TEST(SysEdge, AssignDoesNotShareTheUserData) {
   SysFreeAndNil(copy);  // the sanitizers catch a second free
 }
 
+// User data lives beside the edges, keyed by the edge: an edge list freed
+// and built again (its edges now where the old ones were) carries none.
+TEST(SysEdge, UserDataGoesWithItsEdge) {
+  TSysModel m;
+  meshfix::MakeSphere(m, 1);
+  m.BuildEdgeList();
+  for (TSysEdge* e : *m.EdgeList) e->SetUserData(new TOrder(1));
+  m.FreeEdgeList();
+  m.BuildEdgeList();
+  int32_t carrying = 0;
+  for (TSysEdge* e : *m.EdgeList) carrying += e->UserData != nullptr ? 1 : 0;
+  EXPECT_EQ(carrying, 0);
+  TSysEdge* e = m.EdgeList->First;
+  e->SetUserData(new TOrder(2));
+  e->SetUserData(e->UserData);  // the same object again: kept, not freed
+  EXPECT_EQ(e->Compare(*e), 0);
+  ASSERT_NE(e->UserData, nullptr);
+  EXPECT_EQ(m.EdgeList->Last->UserData, nullptr);
+}
+
 }  // namespace
