@@ -382,26 +382,12 @@ TOPlaneCutOperation::TLineResult TOPlaneCutOperation::LineSearch(const TPlacemen
     return PlacementCost(moved);
   };
   if (best < kMissCost) {
-    // A plateau of equal cost (a dummy clear of every model) ends after a
-    // bounded walk instead of running on without end.
-    int32_t flat = 0;
-    for (int32_t k = 1;; ++k) {
-      const float c = at(k);
-      if (c < best) {
-        best = c;
-        r = k;
-        q = k;
-        flat = 0;
-      } else if (c == best) {
-        q = k;
-        if (++flat >= kMaxPlateauSteps) break;
-      } else {
-        break;
-      }
-    }
-    if (r == 0) {
-      flat = 0;
-      for (int32_t k = -1;; --k) {
+    // Walks one way while the cost falls; a run of equal costs moves only the
+    // plateau's far end (q going up, r going down), and a plateau (a dummy
+    // clear of every model) ends after a bounded walk instead of running on.
+    auto walk = [&](int32_t direction, int32_t& plateauEnd) {
+      int32_t flat = 0;
+      for (int32_t k = direction;; k += direction) {
         const float c = at(k);
         if (c < best) {
           best = c;
@@ -409,13 +395,15 @@ TOPlaneCutOperation::TLineResult TOPlaneCutOperation::LineSearch(const TPlacemen
           q = k;
           flat = 0;
         } else if (c == best) {
-          r = k;
+          plateauEnd = k;
           if (++flat >= kMaxPlateauSteps) break;
         } else {
           break;
         }
       }
-    }
+    };
+    walk(1, q);
+    if (r == 0) walk(-1, r);
   }
   return {best, p[i] + static_cast<float>(q) * step, p[i] + static_cast<float>(r) * step};
 }

@@ -18,7 +18,6 @@ namespace {
 constexpr uint16_t kVersion = 5;
 constexpr int32_t kStreamAt = 512;
 constexpr int32_t kFirstVersionStreamAt = 480;
-constexpr int64_t kRecordVersionAt = 10;
 
 TOPlaneCutFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOPlaneCutFeatureForm*>(item.GetData()); }
 
@@ -75,14 +74,6 @@ std::vector<TFixedField> PlaneCutFields() {
   return f;
 }
 
-uint16_t RecordVersion(TStream& record) {
-  if (record.GetSize() < kRecordVersionAt + 2) return 0;
-  uint8_t v[2];
-  record.SetPosition(kRecordVersionAt);
-  record.ReadBuffer(v, 2);
-  return static_cast<uint16_t>(v[0] | (v[1] << 8));
-}
-
 }  // namespace
 
 void RegisterPlaneCutRecord() {
@@ -115,7 +106,7 @@ void RegisterPlaneCutRecord() {
   };
   handler.Read = [read = handler.Read](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
     TOPlaneCutFeatureForm* form = FormOf(item);
-    const uint16_t version = RecordVersion(record);
+    const uint16_t version = FixedRecordVersion(record);
     ReadWithFormLoading(form, [&] {
       read(record, item, context);
       if (!form || version < 1 || version > kVersion) return;

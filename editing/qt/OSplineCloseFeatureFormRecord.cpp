@@ -29,7 +29,6 @@
 namespace {
 
 constexpr uint16_t kVersion = 5;
-constexpr int64_t kRecordVersionAt = 10;
 // The picks' block behind the stream.
 constexpr size_t kPickBlock = 560;
 // Rays the record keeps; the form may hold many more.
@@ -178,14 +177,6 @@ TFixedRecordLayout OlderRecords() {
   return layout;
 }
 
-uint16_t RecordVersion(TStream& record) {
-  if (record.GetSize() < kRecordVersionAt + 2) return 0;
-  uint8_t v[2];
-  record.SetPosition(kRecordVersionAt);
-  record.ReadBuffer(v, 2);
-  return static_cast<uint16_t>(v[0] | (v[1] << 8));
-}
-
 }  // namespace
 
 void RegisterSplineCloseRecord() {
@@ -218,7 +209,7 @@ void RegisterSplineCloseRecord() {
   record.Read = [older](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
     TOSplineCloseFeatureForm* form = FormOf(item);
     if (!form || record.GetSize() < context.DataOffset()) return;
-    const uint16_t version = RecordVersion(record);
+    const uint16_t version = FixedRecordVersion(record);
     if (version >= 1 && version <= 4) {
       ReadWithFormLoading(form, [&] { older.Read(record, item, context); });
       form->ApplyReadEnabling(/*extendSelectionStored=*/true);

@@ -23,7 +23,6 @@ constexpr int32_t kBlockSize = kRecordLength - static_cast<int32_t>(kTreeFileDat
 constexpr int64_t kPickListAt = 767;
 constexpr int32_t kPickSize = 24;
 constexpr int32_t kMaxPicks = 6;
-constexpr int64_t kRecordVersionAt = 10;
 
 TOTransformFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOTransformFeatureForm*>(item.GetData()); }
 
@@ -227,14 +226,6 @@ void ReadPicks(TOTransformFeatureForm& form, TStream& record, uint16_t version, 
   }
 }
 
-uint16_t RecordVersion(TStream& record) {
-  if (record.GetSize() < kRecordVersionAt + 2) return 0;
-  uint8_t v[2];
-  record.SetPosition(kRecordVersionAt);
-  record.ReadBuffer(v, 2);
-  return static_cast<uint16_t>(v[0] | (v[1] << 8));
-}
-
 }  // namespace
 
 void RegisterTransformRecord() {
@@ -250,7 +241,7 @@ void RegisterTransformRecord() {
   };
   TTreeFileKindHandler handler = FixedRecord(layout);
   handler.Read = [read = handler.Read](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    const uint16_t version = RecordVersion(record);
+    const uint16_t version = FixedRecordVersion(record);
     // Versions 10 to 15 are not read: the form keeps its defaults.
     if (version >= 10 && version <= 15) return;
     TOTransformFeatureForm* form = FormOf(item);

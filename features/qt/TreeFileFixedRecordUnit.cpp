@@ -157,6 +157,14 @@ TFixedField ControlField(int32_t offset, TFixedFieldType type, const char* contr
   return field;
 }
 
+uint16_t FixedRecordVersion(TStream& record) {
+  if (record.GetSize() < kRecordVersionAt + 2) return 0;
+  uint8_t v[2];
+  record.SetPosition(kRecordVersionAt);
+  record.ReadBuffer(v, 2);
+  return static_cast<uint16_t>(v[0] | (v[1] << 8));
+}
+
 TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
   TTreeFileKindHandler h;
   if (layout.WriteVersion != 0) {
@@ -183,11 +191,8 @@ TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout) {
     };
   }
   h.Read = [layout](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    if (record.GetSize() < kRecordVersionAt + 2) return;
-    uint8_t v[2];
-    record.SetPosition(kRecordVersionAt);
-    record.ReadBuffer(v, 2);
-    const auto version = static_cast<uint16_t>(v[0] | (v[1] << 8));
+    const uint16_t version = FixedRecordVersion(record);
+    if (version == 0) return;
     if (version < layout.FirstReadVersion || version > layout.LastReadVersion) return;
     for (const TFixedField& field : layout.Fields) {
       if (version < field.FirstVersion || version > field.LastVersion) continue;

@@ -70,3 +70,6 @@ struct TFixedRecordLayout {
 
 // The record handler of a layout; register it with RegisterTreeFileKind.
 TTreeFileKindHandler FixedRecord(TFixedRecordLayout layout);
+
+// The version a record's header carries; 0 for a record too short to hold one.
+uint16_t FixedRecordVersion(TStream& record);

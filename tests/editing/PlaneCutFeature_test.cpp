@@ -60,11 +60,6 @@ void CutSphere(TSysModel& input, TSysModel& output, TOPlaneCutFeature& f, TSetup
   f.Rebuild();
 }
 
-std::string CgalClip() {
-  const std::string tool = testsupport::ToolPath("cgal_clip");
-  return !tool.empty() && std::filesystem::exists(tool) ? tool : "";
-}
-
 }  // namespace
 
 TEST(PlaneCutFeature, RemovesTheSideTowardsTheViewerAndCapsIt) {
@@ -90,15 +85,8 @@ TEST(PlaneCutFeature, RemovesTheSideTowardsTheViewerAndCapsIt) {
     meshopsfix::ExpectAdmeshClosed(output);
     EXPECT_EQ(StaleNormals(output), 0);
     EXPECT_TRUE(meshopsfix::Open3dWatertight(output));
-    const std::string cgal = CgalClip();
-    if (cgal.empty()) continue;
-    TTempDir dir;
-    holefix::WriteOff(input, dir.File("sphere.off"));
-    std::ostringstream command;
-    command.precision(9);
-    command << "'" << cgal << "' '" << dir.File("sphere.off") << "' " << f.PlaneNormal.X << ' ' << f.PlaneNormal.Y
-            << ' ' << f.PlaneNormal.Z << ' ' << -VectorDot3f(f.PlaneNormal, f.PlanePoint);
-    const double theirs = std::stod("0" + testsupport::RunCommand(command.str()));
+    const double theirs = planecutfix::CgalClipVolume(input, f.PlaneNormal, f.PlanePoint);
+    if (theirs < 0) continue;
     EXPECT_NEAR(ModelVolume(&output), theirs, 0.01 * theirs);
   }
 }

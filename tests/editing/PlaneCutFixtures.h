@@ -5,15 +5,36 @@
 // a hole just below the rim.
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "editing/OPlaneCutFeatureUnit.h"
+#include "meshops/HoleFixtures.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace planecutfix {
 
 constexpr float kPi = 3.14159265f;
+
+// The volume of Input that CGAL's clip keeps at the plane through Point with
+// Normal; negative when the tool is not built.
+inline double CgalClipVolume(TSysModel& input, TVector3f normal, TVector3f point) {
+  const std::string tool = testsupport::ToolPath("cgal_clip");
+  if (tool.empty() || !std::filesystem::exists(tool)) return -1;
+  TTempDir dir;
+  holefix::WriteOff(input, dir.File("sphere.off"));
+  std::ostringstream command;
+  command.precision(9);
+  command << "'" << tool << "' '" << dir.File("sphere.off") << "' " << normal.X << ' ' << normal.Y << ' ' << normal.Z
+          << ' ' << -VectorDot3f(normal, point);
+  return std::stod("0" + testsupport::RunCommand(command.str()));
+}
 
 // An icosphere of radius 10 about the origin.
 inline void MakeSphere(TSysModel& m, int levels = 4) {

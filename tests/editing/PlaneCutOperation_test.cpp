@@ -61,11 +61,6 @@ TPlaneCutRebuildContext Hidden(TSysModel& input) {
   return context;
 }
 
-std::string CgalClip() {
-  const std::string tool = testsupport::ToolPath("cgal_clip");
-  return !tool.empty() && std::filesystem::exists(tool) ? tool : "";
-}
-
 // A box dummy in its own frame (y up, its base at y = 0, reaching down to
 // y = -1 below it) on a transformation feature with the placement M.
 struct TBoxDummy {
@@ -136,15 +131,8 @@ TEST(PlaneCutOperation, CutsAwayTheNormalsSideAndClosesOnlyWhenAsked) {
     EXPECT_EQ(Loops(output), c.loops);
     if (c.loops != 0) continue;
     meshopsfix::ExpectAdmeshClosed(output);
-    const std::string cgal = CgalClip();
-    if (cgal.empty()) continue;
-    TTempDir dir;
-    holefix::WriteOff(input, dir.File("sphere.off"));
-    std::ostringstream command;
-    command.precision(9);
-    command << "'" << cgal << "' '" << dir.File("sphere.off") << "' " << op.PlaneNormal.X << ' ' << op.PlaneNormal.Y
-            << ' ' << op.PlaneNormal.Z << ' ' << -VectorDot3f(op.PlaneNormal, op.PlanePoint);
-    const double theirs = std::stod("0" + testsupport::RunCommand(command.str()));
+    const double theirs = planecutfix::CgalClipVolume(input, op.PlaneNormal, op.PlanePoint);
+    if (theirs < 0) continue;
     EXPECT_NEAR(ModelVolume(&output), theirs, 0.01 * theirs);
   }
 }

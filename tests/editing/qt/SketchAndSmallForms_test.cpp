@@ -110,44 +110,20 @@ class CloseCounter : public QMainWindow {
   }
 };
 
-class SketchForms : public ::testing::Test {
+class SketchForms : public editfix::TDocumentFormTest {
  protected:
   void SetUp() override {
-    QtTestApp();
-    RegisterPartAndSourceForms();
     for (auto* registration :
          {RegisterPaintSketchForm, RegisterPlaneSketchForm, RegisterEdgeFilletForm, RegisterExtrudeSketchForm,
           RegisterMultiplePurposeForm, RegisterStopForm, RegisterDeleteForm, RegisterMeshOptimizationForm})
       registration();
-    InitGlobalSymbolTable();
-    savedApp = GlobalMordanaProperty();
-    GlobalMordanaProperty().AutoRebuild = false;
-    GlobalMordanaProperty().AutoLoad = true;
-    doc.InitFeatureTree();
-  }
-  void TearDown() override {
-    GlobalMordanaProperty() = savedApp;
-    FreeGlobalSymbolTable();
+    TDocumentFormTest::SetUp();
   }
 
   TFeatureTreeItem* Open(TSysModel& model, const std::string& name = "ball.stl") {
     model.SaveToSTLFile(dir.File(name), nullptr);
-    auto* file = doc.AddFileFeatureForm(dir.File(name));
-    return GetFeatureInterface(file)->GetTreeItem()->GetFirstChild();
+    return OpenFile(dir.File(name));
   }
-  template <class T>
-  T* Insert(TAssyFeature kind, TFeatureTreeItem* after) {
-    auto* form = dynamic_cast<T*>(doc.InsertFeature(kind, after, "NONE", false, false, true));
-    EXPECT_NE(form, nullptr);
-    messages.Clear();
-    return form;
-  }
-
-  TGlobalMordanaProperty savedApp;
-  TRecordingMessageSink messages;
-  TScopedMessageSink scoped{messages};
-  TTempDir dir;
-  TAssyForm doc;
 };
 
 // ---- Paint sketch
