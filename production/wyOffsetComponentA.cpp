@@ -91,7 +91,8 @@ void TwyOffsetComponentA::Run() {
 
   float a = 0;
   in.Facets.GetMeanEdgeLength(a);
-  PointDistance = std::sqrt(static_cast<float>(in.Vertices.Count) / static_cast<float>(std::max(TrianglesAfter, 1))) * a;
+  PointDistance =
+      std::sqrt(static_cast<float>(in.Vertices.Count) / static_cast<float>(std::max(TrianglesAfter, 1))) * a;
   TwyReduceComponentA reduce;
   reduce.IVertexList = offsetPoints.get();
   reduce.OVertexList = reducedPoints.get();
