@@ -87,14 +87,16 @@ TEST(AddMaterialOperationTest, AStrokeLiftsOrLowersByTheBell) {
       input.insert(input.end(), {v->X, v->Y, z[static_cast<size_t>(i++)]});
     }
     TTempDir dir;
-    const std::vector<double> out = testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+    const std::vector<double> out =
+        testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
 a = data[0]; r = data[1]
 p = np.array(data[2:]).reshape(-1, 3)
 d2 = (p[:, 0] - 20.3) ** 2 + (p[:, 1] - 20.6) ** 2
 inside = d2 < r * r
 want = a * np.exp(-d2 / (2 * r * r / 9))
 print(np.max(np.abs(p[inside, 2] - want[inside])), np.count_nonzero(p[~inside, 2]), np.count_nonzero(inside))
-)", input);
+)",
+                                      input);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_LT(out[0], 1e-4);
     EXPECT_EQ(out[1], 0);
