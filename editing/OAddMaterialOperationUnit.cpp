@@ -1,11 +1,10 @@
 #include "editing/OAddMaterialOperationUnit.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/math/wyMath3DUnit.h"
+#include "editing/BallPickingUnit.h"
 #include "meshops/ivAddRemoveMaterialComponentA.h"
 #include "meshops/wyDifferenceMapComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -130,14 +129,10 @@ void TOAddMaterialOperation::FindHit(TssaClosestSelection& data) const {
   if (!FOutput || FOutput->Facets.Count == 0) return;
   // The sculpting splits and moves facets, so the hit is searched on the
   // mesh as it is now rather than through a search cube built before.
-  TSysFacet* hit = FOutput->Facets.PickFacet(data.Point, data.Direction, 0, /*ForwardOnly=*/false);
+  TVector3f point;
+  TSysFacet* hit = FirstRayHit(*FOutput, data.Point, data.Direction, point);
   if (!hit) return;
-  const TVector3f a = hit->Vertex[0]->Position();
-  const TVector3f n = hit->Normal;
-  const float along = VectorDot3f(n, data.Direction);
-  float t = 0;
-  if (std::fabs(along) > 1e-12f) t = VectorDot3f(n, VectorSub3f(a, data.Point)) / along;
-  data.HitPoint = VectorAdd3f(data.Point, VectorScale3f(data.Direction, t));
+  data.HitPoint = point;
   data.HitFacet = hit;
   data.Found = true;
 }
