@@ -19,9 +19,9 @@ WB_REGISTER_CLASS(TFilletPointData);
 namespace {
 
 constexpr TFilletSizePreset kPresets[kFilletSizePositions] = {
-    {1.0f, 1.5f, 0.2f, 0.4f},    {1.25f, 1.88f, 0.25f, 0.49f}, {1.5f, 2.25f, 0.3f, 0.58f}, {1.75f, 2.63f, 0.35f, 0.67f},
-    {2.0f, 3.0f, 0.4f, 0.75f},   {2.25f, 3.38f, 0.45f, 0.84f}, {2.5f, 3.75f, 0.5f, 0.93f}, {2.5f, 4.5f, 0.55f, 1.01f},
-    {2.5f, 5.25f, 0.6f, 1.1f},   {2.5f, 6.0f, 0.65f, 1.19f},   {2.5f, 6.75f, 0.7f, 1.28f}};
+    {1.0f, 1.5f, 0.2f, 0.4f},  {1.25f, 1.88f, 0.25f, 0.49f}, {1.5f, 2.25f, 0.3f, 0.58f}, {1.75f, 2.63f, 0.35f, 0.67f},
+    {2.0f, 3.0f, 0.4f, 0.75f}, {2.25f, 3.38f, 0.45f, 0.84f}, {2.5f, 3.75f, 0.5f, 0.93f}, {2.5f, 4.5f, 0.55f, 1.01f},
+    {2.5f, 5.25f, 0.6f, 1.1f}, {2.5f, 6.0f, 0.65f, 1.19f},   {2.5f, 6.75f, 0.7f, 1.28f}};
 
 // A grabbed point must lie within 0.5 mm of the ray.
 constexpr float kGrabSqrDistance = 0.25f;
