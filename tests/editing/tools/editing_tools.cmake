@@ -3,7 +3,7 @@
 add_dependencies(editing_tests occt_iges)
 # The plane-cut tests compare volumes with the meshops tests' CGAL clip, the
 # cavity tests with its corefinement booleans.
-add_dependencies(editing_tests cgal_clip cgal_boolean)
+add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
