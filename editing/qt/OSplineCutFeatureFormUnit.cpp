@@ -166,12 +166,12 @@ void TOSplineCutFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
   if (!MouseRay(x, y, origin, direction)) return;
   TssaSplineSelection* spline = FOperation.CutSpline();
   if (button == mbLeft && !spline) {
-    const bool hadBalls = FOperation.BallCount() > 0;
-    const bool closing = (shift.Contains(ssDouble) || FOperation.Hover()) && FOperation.BallCount() >= 2;
-    if (FOperation.Click(origin, direction, shift.Contains(ssDouble), DragParameter())) {
+    const bool doubleClick = shift.Contains(ssDouble);
+    const bool closing = (doubleClick || FOperation.Hover()) && FOperation.BallCount() >= 2;
+    if (FOperation.Click(origin, direction, doubleClick, DragParameter())) {
       if (closing)
         SetSwapEnabled(true);
-      else if (!hadBalls || FOperation.BallCount() > 0)
+      else
         SetClearEnabled(true);
     }
   } else if (button == mbLeft) {

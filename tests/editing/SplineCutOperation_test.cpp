@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "editing/OSplineCutOperationUnit.h"
+#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -63,6 +64,12 @@ int OpenLoops(TSysModel& m) {
   return m.Boundaries.Count;
 }
 
+int32_t MisorientedFacets(TSysModel& m) {
+  int32_t found = 0, removed = 0;
+  FixFacetOrientation(&m, /*CountOnly=*/true, /*ContinueAfterFirst=*/true, found, removed);
+  return found;
+}
+
 }  // namespace
 
 TEST(SplineCut, FiveBallsAroundACapCutOneSideAndSwapTheOther) {
@@ -78,6 +85,7 @@ TEST(SplineCut, FiveBallsAroundACapCutOneSideAndSwapTheOther) {
   EXPECT_GT(first, 0);
   EXPECT_LT(first, sphere);
   EXPECT_EQ(OpenLoops(s.Output), 1);
+  EXPECT_EQ(MisorientedFacets(s.Output), 0) << "the cut facets keep the winding";
   const std::string r = meshopsfix::AdmeshReport(s.Output);
   if (!r.empty()) {
     EXPECT_EQ(testsupport::AdmeshFigure(r, "Number of parts", false), 1) << r;
