@@ -74,6 +74,17 @@ bool TORemoveSelfIntersectOperation::DebugStep(TSysModel& input, TSysModel& outp
 }
 
 void TORemoveSelfIntersectOperation::DebugSteps(TSysModel& input, TSysModel& output, int32_t target) {
+  // The facet remembered may be gone since the last click: the input was
+  // rebuilt or another model handed in. Stepping then starts afresh.
+  if (FDebugFacet) {
+    bool present = &input == FDebugModel;
+    if (present) {
+      present = false;
+      for (TSysFacet* f = input.Facets.First; f && !present; f = f->Next) present = f == FDebugFacet;
+    }
+    if (!present) FDebugFacet = nullptr;
+  }
+  FDebugModel = &input;
   // An empty mesh has nothing to step through.
   if (input.Facets.Count == 0) {
     FDebugFacet = nullptr;

@@ -56,5 +56,7 @@ class TORemoveSelfIntersectOperation {
 
   std::unique_ptr<TpuSelfIntersectComponentA> FComponent;
   TSysFacet* FDebugFacet = nullptr;
+  // The model the debug facet belongs to; compared, never read.
+  const TSysModel* FDebugModel = nullptr;
   int32_t FDebugCount = 0;
 };

@@ -115,6 +115,13 @@ void TORemoveSelfIntersectFeatureForm::FormShow() {
   FOperation.ResetDebug();
 }
 
+void TORemoveSelfIntersectFeatureForm::FormHide() {
+  TOFeatureForm::FormHide();
+  // A private input copy went with the form.
+  FOperation.Component().IModel = FInputModel;
+  FOperation.ResetDebug();
+}
+
 void TORemoveSelfIntersectFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
   if (mode != 0) return;

@@ -41,6 +41,7 @@ class TORemoveSelfIntersectFeatureForm : public TOFeatureForm {
 
  protected:
   void FormShow() override;
+  void FormHide() override;
 
  private:
   TORemoveSelfIntersectOperation FOperation;

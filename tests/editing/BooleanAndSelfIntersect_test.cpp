@@ -269,4 +269,11 @@ TEST(RemoveSelfIntersect, DebugStepsOneFacetPerClickAndWrapsRound) {
   EXPECT_EQ(op.DebugCount(), 1);
   EXPECT_EQ(op.DebugFacet(), in.Facets.First->Next);
   EXPECT_LT(op.SegmentCount(), stepped);
+  // A rebuilt input drops the facet remembered: the next click starts afresh.
+  op.DebugSteps(in, out, 1);
+  ASSERT_EQ(op.DebugCount(), 2);
+  in.Assign(copy);
+  op.DebugSteps(in, out, 2);
+  EXPECT_EQ(op.DebugCount(), 1);
+  EXPECT_EQ(op.DebugFacet(), in.Facets.First->Next);
 }
