@@ -151,3 +151,34 @@ TEST(SplineCut, ClearAndNothingPlacedLeaveTheInputAndTheSkinsCurveCutsOnReplay) 
   s.Cut();
   EXPECT_EQ(OpenLoops(s.Output), 1);
 }
+
+// A drag moves the grabbed control point over the model and shows a copy
+// of the dragged curve; the output follows only with the next replay.
+TEST(SplineCut, DragChangesTheDisplayCopyAndTheBallsButNotTheOutput) {
+  TCutScene s;
+  s.PlaceBalls(5);
+  ASSERT_TRUE(s.Op.CloseLoop(0));
+  ASSERT_EQ(s.Op.ApplySelections(&s.Output), 0);
+  const int32_t facets = s.Output.Facets.Count;
+  TSysVertex* grabbed = s.Op.CutSpline()->Spline->FirstPoint;
+  ASSERT_NE(grabbed, nullptr);
+  const TVector3f before = grabbed->Position();
+  TVector3f o, d;
+  RayAt(before, o, d);
+  ASSERT_TRUE(s.Op.BeginDrag(mbLeft, TShiftState{ssLeft}, o, d, &s.Input));
+  // The mouse ray now points at the cap's centre side of the grabbed point.
+  const TVector3f target = VectorAdd3f(VectorScale3f(before, 0.9f), {0, 0, 1.5f});
+  const auto unproject = [&](int32_t, int32_t, TVector3f& origin, TVector3f& direction) {
+    RayAt(target, origin, direction);
+  };
+  s.Op.Drag(TShiftState{ssLeft}, 0, 0, &s.Input, unproject);
+  s.Op.EndDrag(mbLeft, TShiftState{}, 0, 0, &s.Input);
+  ASSERT_NE(s.Op.DisplaySpline(), nullptr);
+  ASSERT_NE(s.Op.DisplaySpline()->FirstPoint, nullptr);
+  EXPECT_GT(VectorDistance3f(s.Op.DisplaySpline()->FirstPoint->Position(), before), 0.5f);
+  EXPECT_EQ(s.Output.Facets.Count, facets) << "the cut follows only after Apply";
+  ASSERT_GT(s.Op.BallCount(), 0);
+  EXPECT_GT(VectorDistance3f(s.Op.Ball(0)->Point, o), 0.5f) << "the balls follow the dragged curve";
+  s.Cut();
+  EXPECT_EQ(OpenLoops(s.Output), 1);
+}
