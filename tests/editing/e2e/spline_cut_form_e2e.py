@@ -5,8 +5,8 @@ this test runs under.
 
 A sphere is opened and the form inserted; five left clicks on a circle of
 the sphere place its balls, and a click on the first ball, after the mouse
-came to rest over it, closes them into the cut curve. The window and the
-form are pictured. OK, then a Save Model step writes the cut: admesh finds
+came to rest over it, closes them into the cut curve. The window (its balls,
+then the marked region, by their colours) and the form are pictured. OK, then a Save Model step writes the cut: admesh finds
 one part with a hole, fewer facets than the sphere's, and either the
 cap inside the circle or everything outside it is gone. The tree is saved;
 a second start opens it and rebuilds the Save Model step into the same
@@ -26,7 +26,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from editing_e2e import admesh_figure, driven_starts, main_in_work_folder, reopened_rebuild_is_byte_equal  # noqa: E402
 from editing_e2e import shown_view_rect  # noqa: E402
 from editing_features_e2e import stl_points  # noqa: E402
-from workbench_e2e import binary_stl, check, keep_shots, program_copy, sphere_facets, wait_for, xdotool  # noqa: E402
+from workbench_e2e import binary_stl, check, keep_shots, near, program_copy, read_png, sphere_facets, wait_for  # noqa: E402
+from workbench_e2e import xdotool  # noqa: E402
 
 RADIUS = 20.0
 SPHERE = sphere_facets(RADIUS, 48, 96)
@@ -53,6 +54,11 @@ def angle_from_axis(p, axis):
     return math.degrees(math.acos(max(-1.0, min(1.0, sum(a * b for a, b in zip(p, axis)) / length))))
 
 
+def count_near(path, colour):
+    width, height, rows = read_png(path)
+    return sum(1 for row in rows for p in row if near(p, colour, 40))
+
+
 def main():
     return main_in_work_folder("wb_spline_cut_form_e2e_", run)
 
@@ -65,7 +71,11 @@ def run(program, work):
     commands += ["view-rect " + f("view-rect.txt")]
     # The script answers each click once the window is free again.
     for k in range(BALLS + 1):
-        commands += ["wait-file " + f("step%d" % k), "wait 300", "view-rect " + f("done%d" % k)]
+        commands += ["wait-file " + f("step%d" % k), "wait 300"]
+        # The balls before the loop closes.
+        if k == BALLS - 1:
+            commands += ["save-window-png " + f("spline-cut-balls.png")]
+        commands += ["view-rect " + f("done%d" % k)]
     commands += ["wait 500", "save-window-png " + f("spline-cut-window.png"),
                  "save-form-png " + f("spline-cut-form.png")]
     commands += ["ok", "insert OSaveModel", "set ChBoxOverWrite 1", "set EditFileName " + f("out.stl"), "ok",
@@ -97,9 +107,16 @@ def run(program, work):
 
     output = start("first", commands, drive)
     check("Unable to" not in output, "no step failed")
-    shots = ["spline-cut-window.png", "spline-cut-form.png"]
+    shots = ["spline-cut-balls.png", "spline-cut-window.png", "spline-cut-form.png"]
     keep_shots(f, shots)
-    check(all(os.path.exists(f(name)) for name in shots), "the window and the form were pictured")
+    if not check(all(os.path.exists(f(name)) for name in shots), "the window and the form were pictured"):
+        return
+    # The first ball teal, the others blue; once closed, the marked region
+    # in the selection's blue.
+    teal = count_near(f("spline-cut-balls.png"), (0, 128, 128))
+    check(teal > 20, "the first ball is drawn teal (%d pixels)" % teal)
+    marked = count_near(f("spline-cut-window.png"), (0, 0, 255))
+    check(marked > 2000, "the marked region is drawn (%d pixels)" % marked)
 
     if not check(os.path.exists(f("out.stl")), "Save Model wrote out.stl"):
         return
