@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureBlockFixtures.h"
 #include "editing/OBooleanFeatureUnit.h"
 #include "editing/ORemoveSelfIntersectOperationUnit.h"
 #include "features/AssyFormUnit.h"
@@ -64,21 +65,8 @@ std::vector<std::string> Texts(const TRecordingMessageSink& sink) {
   return texts;
 }
 
-std::vector<uint8_t> Block(TFeature& f) {
-  TMemoryStream stream;
-  f.SaveToStream(stream);
-  std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-  stream.SetPosition(0);
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
-}
-
-void Load(TFeature& f, const std::vector<uint8_t>& bytes) {
-  TMemoryStream stream;
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), bytes.size());
-  stream.SetPosition(0);
-  f.LoadFromStream(stream);
-}
+using blockfix::Block;
+using blockfix::Load;
 
 bool CgalSelfIntersects(TSysModel& m) {
   TTempDir dir;
