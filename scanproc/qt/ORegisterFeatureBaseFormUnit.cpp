@@ -287,6 +287,8 @@ void TORegisterFeatureBaseForm::BtnApplyClick() {
 }
 
 void TORegisterFeatureBaseForm::GroupSettingsCollapse() {
+  // The Advanced group moves up or down with the Settings group's fold.
+  ActivateLayouts(this);
   TvoGroup* lower = GroupAdvanced->isVisible() || !GroupSettings->isVisible() ? GroupAdvanced : GroupSettings;
   SetFormHeight(this, TopInForm(lower, this) + lower->height() + 72);
 }

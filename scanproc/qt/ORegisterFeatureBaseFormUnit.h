@@ -1,7 +1,7 @@
 #pragma once
 // The editor of the register feature: destination and auxiliary model, the
 // registration kind with its settings, and the two match points picked in
-// the view (the destination's in red, the input's in blue). The scanning
+// the view (the destination's in blue, the input's in red). The scanning
 // workflow uses three variants: automatic and two-sided cast alignment,
 // which stay closed to OK and Apply once the cast is aligned, and the
 // alignment of a two-sided impression.
