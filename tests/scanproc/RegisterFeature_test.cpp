@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -518,4 +520,24 @@ TEST(RegisterFeature, FailureIsWrappedWithoutABlank) {
     EXPECT_EQ(ExceptionMessage(e), "Register error:no memory left");
   }
   EXPECT_FALSE(f.GetRebuildSucceeded());
+}
+
+// The two picks go to XML property files as "Vector" elements; a file
+// without one leaves that point as it is.
+TEST(RegisterFeature, MatchPointsInXmlAndAMissingOneKept) {
+  TORegisterFeature f;
+  f.DestMatchPoint = {1.5f, -2, 3.25f};
+  f.InputMatchPoint = {4, 5, -6.5f};
+  pugi::xml_document doc;
+  pugi::xml_node node = doc.append_child("Object");
+  f.WriteToXML(node);
+  ASSERT_EQ(std::distance(node.children("Vector").begin(), node.children("Vector").end()), 2);
+  TORegisterFeature back;
+  back.ReadFromXML(node);
+  EXPECT_EQ(VectorDistance3f(back.DestMatchPoint, f.DestMatchPoint), 0);
+  EXPECT_EQ(VectorDistance3f(back.InputMatchPoint, f.InputMatchPoint), 0);
+  node.remove_child(node.first_child());
+  back.DestMatchPoint = {9, 9, 9};
+  back.ReadFromXML(node);
+  EXPECT_EQ(back.DestMatchPoint.X, 9);
 }
