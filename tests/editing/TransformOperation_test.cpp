@@ -569,8 +569,8 @@ TEST(TransformOperation, RegistrationTypesMoveADisplacedCopyBack) {
 TEST(TransformOperation, RegistrationSkipAndMissingReference) {
   TRegistrationCase c;
   const TMatrix4x4f before = TranslationMatrix4x4f(1, 2, 3);
-  for (const uint8_t type : {ttRegister, ttRegisterICP, ttRegisterRBF, ttSplineICP, ttRegistrationPenalized,
-                             ttewRegistration}) {
+  for (const uint8_t type :
+       {ttRegister, ttRegisterICP, ttRegisterRBF, ttSplineICP, ttRegistrationPenalized, ttewRegistration}) {
     SCOPED_TRACE(static_cast<int>(type));
     TOTransformOperation op;
     TSysModel output;
