@@ -26,6 +26,8 @@ TVector3f Turned(const TMatrix4x4f& m, const TVector3f& v) {
 TTransformCollision::TTransformCollision() { Component.CollisionMethod = cmFacetIntersect; }
 TTransformCollision::~TTransformCollision() = default;
 
+void TTransformCollision::Invalidate() { FUnion.reset(); }
+
 TSysModel& TTransformCollision::Union(const std::vector<TSysModel*>& fixed, bool flipFirst, TSysModel* extra) {
   if (FUnion) return *FUnion;
   FUnion = std::make_unique<TSysModel>();

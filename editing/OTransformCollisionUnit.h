@@ -32,7 +32,7 @@ class TTransformCollision {
   // goes last when given. Built when missing, kept until Invalidate.
   TSysModel& Union(const std::vector<TSysModel*>& fixed, bool flipFirst, TSysModel* extra = nullptr);
   TSysModel* UnionModel() const { return FUnion.get(); }
-  void Invalidate() { FUnion.reset(); }
+  void Invalidate();
 
   // Whether Moved crosses the union (built beforehand). With Clusters the
   // small-collision clusters are built for the move-clear step.
