@@ -285,11 +285,13 @@ void TOTransformFeatureForm::Lay2DViewsOut() {
   for (int32_t v = 0; v < k2DViewCount; ++v) {
     Tni2DWindow& w = *F2DWindows[v];
     w.View = view;
+    // Anchored at the top right: the margin first, so that the left edge
+    // leaves the width as laid out.
+    w.RightMargin = width - rects[v].Left - rects[v].Size;
     w.SetWidth(rects[v].Size);
     w.SetHeight(rects[v].Size);
     w.SetLeft(rects[v].Left);
     w.SetTop(rects[v].Top);
-    w.RightMargin = 3;
     w.Visible = rects[v].Visible;
   }
 }
