@@ -215,6 +215,9 @@ void TOTransformOperation::Register(TSysModel& output, TSysModel& input, const T
       icp.CallBackUpdateGraphics = r.UpdateGraphics;
       icp.Execute();
       CurrentMatrix = icp.Matrix;
+      // The operation moves the output for display and back, which leaves
+      // rounding behind: the result must not depend on how often it drew.
+      restore();
       break;
     }
     case ttRegisterRBF: {

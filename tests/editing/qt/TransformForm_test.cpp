@@ -20,9 +20,14 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -768,6 +773,79 @@ TEST_F(TransformForm, AlignmentPanelsOfTheQAAndCompareEditions) {
   editfix::SaveShot(*form, "transform-form-compare-automatic.png");
   form->BtnCancelClick();
   TransformAlignmentForms() = {};
+}
+
+// The output's vertices as an STL file's bytes.
+std::vector<char> StlBytes(TSysModel& m, const std::string& file) {
+  m.SaveToSTLFile(file, nullptr);
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The largest difference between the numbers of two binary STL files of
+// the same size; infinity when the sizes differ.
+double StlDifference(const std::vector<char>& a, const std::vector<char>& b) {
+  if (a.size() != b.size() || a.size() < 84) return std::numeric_limits<double>::infinity();
+  double worst = 0;
+  for (size_t facet = 84; facet + 50 <= a.size(); facet += 50)
+    for (size_t k = 0; k < 12; ++k) {
+      float x = 0, y = 0;
+      std::memcpy(&x, &a[facet + 4 * k], 4);
+      std::memcpy(&y, &b[facet + 4 * k], 4);
+      worst = std::max(worst, std::fabs(double(x) - y));
+    }
+  return worst;
+}
+
+TEST_F(TransformForm, ARegistrationAndAPlacementComeBackFromTheTreeFile) {
+  // A registration onto a moved copy, then a placement cleared of a sphere.
+  TSysModel shifted, sphere;
+  opfix::MakeScanSphere(shifted, 16, 9);
+  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  offsetfix::MakeSphere10(sphere, 3);
+  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  TFeatureTreeItem* fixed = Open(sphere, "sphere.stl");
+  Show();
+  form->SelectTransformType(ttRegisterICP);
+  form->AddFeatureLink(reference);
+  form->EditRegisterMaxIterations->SetValue(400);
+  form->BtnOKClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded());
+  TOTransformFeatureForm* place = Insert(form->GetTreeItem());
+  doc.EditItem(place->GetTreeItem());
+  place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  place->AddFeatureLink(fixed);
+  place->ChBoxEnableCollisionDetect->setChecked(true);
+  place->SelectTransformType(ttFree);
+  place->SetCurrentMatrix(TranslationMatrix4x4f(0.5f, 0, 18.5f));
+  place->Rebuild();
+  ASSERT_TRUE(place->CollidedFlag);
+  place->BtnMoveClear->click();
+  EXPECT_FALSE(place->CollidedFlag);
+  place->BtnOKClick();
+  const std::vector<char> registered = StlBytes(*form->GetOutputModel(), dir.File("registered.stl"));
+  const std::vector<char> placed = StlBytes(*place->GetOutputModel(), dir.File("placed.stl"));
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  std::vector<TOTransformFeatureForm*> forms;
+  for (int32_t i = 0; TFeatureTreeItem* item = back.GetItemByIndex(i); ++i)
+    if (auto* f = dynamic_cast<TOTransformFeatureForm*>(item->GetData())) forms.push_back(f);
+  ASSERT_EQ(forms.size(), 2u);
+  // Each rebuilt from its inputs as they came back.
+  for (TOTransformFeatureForm* f : forms) {
+    f->SetIgnoreRebuildState(true);
+    f->Rebuild();
+    ASSERT_TRUE(f->GetRebuildSucceeded());
+  }
+  EXPECT_EQ(forms[0]->GetTypeIndex(), ttRegisterICP);
+  ASSERT_NE(forms[0]->RegisterModelItem(), nullptr);
+  // The same facets, each corner within an ulp or so: the first build's
+  // input arrived through another path than the tree file's.
+  EXPECT_LT(StlDifference(StlBytes(*forms[0]->GetOutputModel(), dir.File("registered2.stl")), registered), 1e-5);
+  EXPECT_LT(StlDifference(StlBytes(*forms[1]->GetOutputModel(), dir.File("placed2.stl")), placed), 1e-5);
 }
 
 TEST_F(TransformForm, ThePicturesOfTheForm) {
