@@ -18,20 +18,21 @@
 #include "foundation/containers/CustomObjectList.h"
 #include "foundation/math/wyMath3DTypes.h"
 #include "foundation/persistence/XMLPropertyHooks.h"
-#include "platform/Component.h"
+#include "foundation/persistence/niPropertyUnit.h"
 
 class TSysModel;
 class TByteReader;
 class TByteWriter;
 
 // One pick ray of a stroke: where it started ("pt") and its unit direction
-// ("vn").
-class TOShellFeatureUserPoint : public TComponent, public IXMLPropertyHooks {
-  WB_CLASS(TOShellFeatureUserPoint, TComponent)
+// ("vn"). Persistent objects, so that the XML form can make them by class.
+class TOShellFeatureUserPoint : public TVirtualPersistent {
+  WB_CLASS(TOShellFeatureUserPoint, TVirtualPersistent)
  public:
-  explicit TOShellFeatureUserPoint(TComponent* owner = nullptr) : TComponent(owner) {}
+  TOShellFeatureUserPoint() = default;
   TOShellFeatureUserPoint(const TVector3f& origin, const TVector3f& direction);
 
+  using TVirtualPersistent::Assign;
   void Assign(const TOShellFeatureUserPoint& source);
   const TVector3f& GetOrigin() const { return Origin; }
   void SetOrigin(const TVector3f& value) { Origin = value; }
@@ -50,12 +51,13 @@ class TOShellFeatureUserPoint : public TComponent, public IXMLPropertyHooks {
 
 // One painted stroke: its points in painting order, owned, and the bump
 // each point adds.
-class TOShellFeatureUserPointSequence : public TComponent, public IXMLPropertyHooks {
-  WB_CLASS(TOShellFeatureUserPointSequence, TComponent)
+class TOShellFeatureUserPointSequence : public TVirtualPersistent {
+  WB_CLASS(TOShellFeatureUserPointSequence, TVirtualPersistent)
  public:
-  explicit TOShellFeatureUserPointSequence(TComponent* owner = nullptr);
+  TOShellFeatureUserPointSequence();
   ~TOShellFeatureUserPointSequence() override;
 
+  using TVirtualPersistent::Assign;
   // Replaces the points by copies of Source's and copies its settings.
   void Assign(const TOShellFeatureUserPointSequence& source);
   void Clear();
