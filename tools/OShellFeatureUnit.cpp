@@ -52,34 +52,6 @@ TOffsetVertexData* Record(const TSysVertex* v) {
 
 float SquaredDistance(const TVector3f& a, const TVector3f& b) { return VectorSqrNorm3f(VectorSub3f(a, b)); }
 
-// The facet the ray from Origin along Direction meets first (up to 1e6
-// along it) and the hit point. Corners and sides count as hits, so that a
-// ray right through a vertex finds the surface there and not behind it.
-TSysFacet* PickAlongRay(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
-  const TVector3d o = Vector3fTo3d(origin), d = Vector3fTo3d(direction);
-  TSysFacet* best = nullptr;
-  double nearest = 1e6;
-  for (TSysFacet* f : model.Facets) {
-    const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position());
-    const TVector3d e1 = VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), a);
-    const TVector3d e2 = VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), a);
-    const TVector3d h = VectorCross3d(d, e2);
-    const double det = VectorDot3d(e1, h);
-    if (det == 0 || !std::isfinite(det)) continue;
-    const TVector3d s = VectorSub3d(o, a);
-    const double u = VectorDot3d(s, h) / det;
-    const TVector3d q = VectorCross3d(s, e1);
-    const double v = VectorDot3d(d, q) / det;
-    const double t = VectorDot3d(e2, q) / det;
-    constexpr double kSlack = 1e-9;
-    if (u < -kSlack || v < -kSlack || u + v > 1 + kSlack || !(t > 0) || t >= nearest) continue;
-    nearest = t;
-    best = f;
-  }
-  if (best) hit = Vector3dTo3f(VectorAdd3d(o, VectorScale3d(d, nearest)));
-  return best;
-}
-
 // Lowers the cost of every vertex that a path from the seeds reaches with a
 // cost below Limit, the cost of a step being its squared length. A vertex
 // goes back on the stack whenever its cost drops, so the result is the
@@ -103,6 +75,31 @@ void SpreadCosts(std::vector<TSysVertex*>& stack, float limit) {
 }
 
 }  // namespace
+
+TSysFacet* ShellPickFacet(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
+  const TVector3d o = Vector3fTo3d(origin), d = Vector3fTo3d(direction);
+  TSysFacet* best = nullptr;
+  double nearest = 1e6;
+  for (TSysFacet* f : model.Facets) {
+    const TVector3d a = Vector3fTo3d(f->Vertex[0]->Position());
+    const TVector3d e1 = VectorSub3d(Vector3fTo3d(f->Vertex[1]->Position()), a);
+    const TVector3d e2 = VectorSub3d(Vector3fTo3d(f->Vertex[2]->Position()), a);
+    const TVector3d h = VectorCross3d(d, e2);
+    const double det = VectorDot3d(e1, h);
+    if (det == 0 || !std::isfinite(det)) continue;
+    const TVector3d s = VectorSub3d(o, a);
+    const double u = VectorDot3d(s, h) / det;
+    const TVector3d q = VectorCross3d(s, e1);
+    const double v = VectorDot3d(d, q) / det;
+    const double t = VectorDot3d(e2, q) / det;
+    constexpr double kSlack = 1e-9;
+    if (u < -kSlack || v < -kSlack || u + v > 1 + kSlack || !(t > 0) || t >= nearest) continue;
+    nearest = t;
+    best = f;
+  }
+  if (best) hit = Vector3dTo3f(VectorAdd3d(o, VectorScale3d(d, nearest)));
+  return best;
+}
 
 // ---- Points
 
@@ -262,7 +259,7 @@ void TOShellFeature::ComputeOffsets(TSysModel& model) {
     for (int32_t k = 0; k < sequence.PointCount(); ++k) {
       const TOShellFeatureUserPoint& point = *sequence.GetPoint(k);
       TVector3f hit;
-      TSysFacet* hitFacet = PickAlongRay(model, point.GetOrigin(), point.GetDirection(), hit);
+      TSysFacet* hitFacet = ShellPickFacet(model, point.GetOrigin(), point.GetDirection(), hit);
       if (!hitFacet) continue;
       for (TSysVertex* corner : hitFacet->Vertex) {
         corner->Value = SquaredDistance(hit, corner->Position());

@@ -20,6 +20,7 @@
 #include "foundation/persistence/XMLPropertyHooks.h"
 #include "foundation/persistence/niPropertyUnit.h"
 
+class TSysFacet;
 class TSysModel;
 class TByteReader;
 class TByteWriter;
@@ -170,5 +171,11 @@ class TShellOffsetRecords {
  private:
   TSysModel& model_;
 };
+
+// The facet the ray from Origin along Direction meets first (up to 1e6
+// along it) and the hit point; nil when it misses. Corners and sides count
+// as hits, so that a ray right through a vertex finds the surface there and
+// not behind it.
+TSysFacet* ShellPickFacet(TSysModel& model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit);
 
 void RegisterShellFeature();
