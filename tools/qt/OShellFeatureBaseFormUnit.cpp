@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,13 @@ void TOShellFeatureBaseForm::CopySettingsToFeature() {
 void TOShellFeatureBaseForm::EditMinimumThicknessChange() {
   if (FLoadingSettings) return;
   CopySettingsToFeature();
+  // A minimum above the thickness lifted it: the edits show what the
+  // feature keeps.
+  if (TOShellFeature* f = Feature()) {
+    TFlagGuard loading(FLoadingSettings);
+    EditGlobalThickness->SetValue(f->GetGlobalThickness());
+    EditMinimumThickness->SetValue(f->GetMinimumThickness());
+  }
   if (TOShellFeature* f = Feature()) f->UpdateThicknessColours();
   ShowThickness();
   UpdateAmplitudeMinimum();
@@ -195,8 +203,12 @@ void TOShellFeatureBaseForm::BtnClearClick() {
 }
 
 void TOShellFeatureBaseForm::GroupSettingsCollapse() {
-  const int frame = frameGeometry().height() - geometry().height();
-  resize(width(), GroupSettings->height() + GroupSettings->y() + BtnOK->height() + frame + 10);
+  // The form as high as the group and the buttons below it, once the
+  // layouts have taken the group's new height.
+  ClientPanel->layout()->activate();
+  ClientPanel->updateGeometry();
+  if (QLayout* own = layout()) own->activate();
+  adjustSize();
 }
 
 void TOShellFeatureBaseForm::RebuildFeature() {
