@@ -131,8 +131,7 @@ int32_t TdovRegisterComponentA::Execute() {
   cut.PlaneNormal = CutPlaneNormal;
   cut.PlanePoint = CutPlanePoint;
   cut.PlaneCutType = pct_Normal;
-  if (cut.Execute() == -1)
-    throw Exception("The scan could not be cut at the plane of its opening: " + cut.MessageText);
+  if (cut.Execute() == -1) throw Exception("The scan could not be cut at the plane of its opening: " + cut.MessageText);
   if (ProgressGauge != nullptr) ProgressGauge->SetProgress(Fraction(0.6f));
   placed.TransformBy(CoarseMatrix, true);
 

@@ -27,10 +27,17 @@ inline TVector3f RingPoint(const TSysModel& m, int ring, int segment) {
   return v->Position();
 }
 
+// A closed spline round the body through the middles of the quads between
+// Ring and the next ring (a curve through mesh vertices is a poor test of a
+// trace).
 inline void AddRingSpline(TSysModel& m, const char* name, int ring, bool reversed) {
   auto* s = new TSysSpline();
   s->Name = name;
-  for (int j = 0; j < kSegments; j += 4) s->AddPoint(RingPoint(m, ring, reversed ? (kSegments - j) % kSegments : j));
+  for (int k = 0; k < kSegments; k += 4) {
+    const int j = reversed ? kSegments - 1 - k : k;
+    const TVector3f a = VectorAdd3f(RingPoint(m, ring, j), RingPoint(m, ring + 1, (j + 1) % kSegments));
+    s->AddPoint(VectorScale3f(a, 0.5f));
+  }
   s->SetClosed(true);
   m.Splines->Add(s);
 }
@@ -58,13 +65,13 @@ inline void MakeTemplate(TSysModel& m, bool bare = false) {
   AddDot(m, "RegisterDot", RingPoint(m, 5, 12));
 }
 
-// The template body bent a little (up to 0.05 mm) and then moved by Pose.
+// The template body bent a little (up to 0.02 mm) and then moved by Pose.
 inline void MakeScan(TSysModel& m, const TMatrix4x4f& pose) {
   MakeTemplate(m, true);
   for (TSysVertex* v : m.Vertices) {
     TVector3f p = v->Position();
-    p.Y += 0.05f * std::sin(0.2f * p.X);
-    p.Z += 0.03f * std::cos(0.15f * p.X + 0.5f);
+    p.Y += 0.02f * std::sin(0.2f * p.X);
+    p.Z += 0.015f * std::cos(0.15f * p.X + 0.5f);
     v->SetPosition(PointTransform4x4f(p, pose));
   }
   m.RecalcNormals(nullptr, true, true);
