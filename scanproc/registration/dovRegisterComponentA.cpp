@@ -143,8 +143,10 @@ int32_t TdovRegisterComponentA::Execute() {
       dot->FirstPoint->SetPosition(CentreLineDotPosition);
       dot->Invalidate();
     } else {
+      // Hidden like the splines it joins: the caller shows none of them.
       auto* s = new TSysSpline();
       s->Name = "CenterLineDot";
+      s->Visible = false;
       s->AddPoint(CentreLineDotPosition);
       SplineList->Add(s);
     }

@@ -156,6 +156,17 @@ TEST_F(TdovRegisterComponentATest, WithoutCanalStageTheCoarseResultStandsAndTheD
   const TSysSpline* dot = c.SplineList->FindByName("CenterLineDot");
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(VectorDistance3f(dot->FirstPoint->Position(), {1, 2, 3}), 0);
+  // Without a dot in the reference one is appended, hidden as the rest.
+  TSysModel bare;
+  benchscan::MakeImpression(bare, kRings, kSegments, true, kOpenBands);
+  Place(bare, ReferenceFrame());
+  c.OffsetReferenceModel = dir.File("bare.stl");
+  bare.SaveToSTLFile(c.OffsetReferenceModel, nullptr);
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  ASSERT_EQ(c.SplineList->SplineCount, 1);
+  EXPECT_EQ(c.SplineList->FirstSpline->Name, "CenterLineDot");
+  EXPECT_EQ(c.SplineList->FirstSpline->PointCount, 1);
+  EXPECT_FALSE(c.SplineList->FirstSpline->Visible);
 }
 
 TEST_F(TdovRegisterComponentATest, ResultsAndMessagesOfTheFailures) {
