@@ -201,4 +201,48 @@ TEST_F(TdovRegisterComponentATest, ResultsAndMessagesOfTheFailures) {
   }
 }
 
+TEST_F(TdovRegisterComponentATest, AFailedCanalStageKeepsTheCoarseResultAndTheLastCanalMatrix) {
+  TSysModel scan, output;
+  MakeScan(scan, false);
+  TdovRegisterComponentA c;
+  SetUpComponent(c, scan, output, false);
+  c.CanalAdjustment = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  const TMatrix4x4f canalBefore = c.CanalMatrix;
+  ASSERT_FALSE(MatrixEquals4x4f(canalBefore, IdentityMatrix4x4f));
+
+  // A canal file that is a flat plate square to Z through the ear: every
+  // pair has the same normal, nothing pins the fit in X or Y, and its
+  // system of equations is singular.
+  TSysModel plate;
+  TVector3f centre{0, 0, 0};
+  for (const TSysVertex* v : scan.Vertices) centre = VectorAdd3f(centre, v->Position());
+  centre = VectorScale3f(centre, 1.0f / float(scan.Vertices.Count));
+  auto corner = [&](float x, float y) { return plate.AddVertex(VectorAdd3f(centre, {x, y, 0})); };
+  TSysVertex* a = corner(-30, -30);
+  TSysVertex* b = corner(30, -30);
+  TSysVertex* p = corner(30, 30);
+  TSysVertex* d = corner(-30, 30);
+  plate.AddFacet(a, b, p);
+  plate.AddFacet(a, p, d);
+  plate.RecalcNormals(nullptr, true, true);
+  c.CanalReference = dir.File("plate.stl");
+  plate.SaveToSTLFile(c.CanalReference, nullptr);
+
+  EXPECT_EQ(c.Execute(), 0);
+  EXPECT_EQ(c.MessageText, "CanalAdjustment failed its operation with the message: . ");
+  EXPECT_TRUE(MatrixEquals4x4f(c.CanalMatrix, canalBefore));
+  EXPECT_LT(regtest::PoseError(c.CoarseMatrix, regtest::RigidInverse(pose)).Degrees, 5);
+  // The splines are still carried back, by the transforms the run holds.
+  ASSERT_EQ(c.SplineList->SplineCount, 2);
+  TMatrix4x4f back = c.TotalMatrix();
+  MatrixInvert4x4f(back);
+  const std::vector<TVector3f> ring = ReferenceRing(false);
+  const TSysSpline* placed = c.SplineList->FindByName("Ring");
+  ASSERT_NE(placed, nullptr);
+  size_t k = 0;
+  for (TSysVertex* q : placed->Points())
+    EXPECT_LT(VectorDistance3f(q->Position(), PointTransform4x4f(ring[k++], back)), 0.5);
+}
+
 }  // namespace

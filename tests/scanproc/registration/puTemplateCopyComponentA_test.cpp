@@ -26,14 +26,31 @@ float SurfaceDistance(TSysModel& m, const TVector3f& p) {
   return VectorDistance3f(p, q);
 }
 
-TEST(TpuTemplateCopyComponentA, CopiesSplinesAndValuesOntoAMovedScan) {
+// How far Found carries the template's vertices from where Pose puts them.
+double RmsOff(const TSysModel& templ, const TMatrix4x4f& found, const TMatrix4x4f& pose) {
+  double sum = 0;
+  for (const TSysVertex* v : templ.Vertices)
+    sum += std::pow(VectorDistance3f(PointTransform4x4f(v->Position(), found), PointTransform4x4f(v->Position(), pose)),
+                    2);
+  return std::sqrt(sum / templ.Vertices.Count);
+}
+
+// The template and a scan of it moved and bent, with a component set up to
+// copy the one onto the other.
+class TpuTemplateCopyOntoScan : public ::testing::Test {
+ protected:
+  TpuTemplateCopyOntoScan() {
+    MakeTemplate(templ);
+    MakeScan(scan, pose);
+    c.TemplateModel = &templ;
+    c.OModel = &scan;
+  }
   TSysModel templ, scan;
-  MakeTemplate(templ);
   const TMatrix4x4f pose = regtest::RigidTransform({0.3f, 1, 0.2f}, 10, {3, 0, 0});
-  MakeScan(scan, pose);
   TpuTemplateCopyComponentA c;
-  c.TemplateModel = &templ;
-  c.OModel = &scan;
+};
+
+TEST_F(TpuTemplateCopyOntoScan, CopiesSplinesAndValuesOntoAMovedScan) {
   c.ValueScale = 2;
   ASSERT_EQ(c.Execute(), 0) << c.MessageText;
 
@@ -42,14 +59,7 @@ TEST(TpuTemplateCopyComponentA, CopiesSplinesAndValuesOntoAMovedScan) {
   EXPECT_EQ(VectorDistance3f(c.DestinationPoint, templ.Splines->FindByName("RegisterDot")->FirstPoint->Position()), 0);
   // Matrix carries the template onto the scan, as well as the distance fit
   // at standard precision places it (measured 1.4 degrees, 0.4 mm RMS).
-  double sum = 0;
-  const TSysVertex* s = scan.Vertices.First;
-  for (const TSysVertex* v : templ.Vertices) {
-    const TVector3f truth = PointTransform4x4f(v->Position(), pose);
-    sum += std::pow(VectorDistance3f(PointTransform4x4f(v->Position(), c.Matrix), truth), 2);
-    s = s->Next;
-  }
-  EXPECT_LT(std::sqrt(sum / templ.Vertices.Count), 0.6);
+  EXPECT_LT(RmsOff(templ, c.Matrix, pose), 0.6);
 
   // The morph lands the template's vertices on the scan, and the dots that
   // sit on vertices with them: those snap. The cut rings run across facets
@@ -66,12 +76,23 @@ TEST(TpuTemplateCopyComponentA, CopiesSplinesAndValuesOntoAMovedScan) {
   // morph lets points slide along the surface by a few tenths of a
   // millimetre, which this slow function turns into about 1e-3.
   double worst = 0;
-  s = scan.Vertices.First;
+  const TSysVertex* s = scan.Vertices.First;
   for (const TSysVertex* v : templ.Vertices) {
     worst = std::max(worst, std::fabs(double(s->Value) - 2.0 * TemplateValue(v->Position())));
     s = s->Next;
   }
   EXPECT_LT(worst / c.ValueScale, 2e-3);
+}
+
+TEST_F(TpuTemplateCopyOntoScan, APointPairTakesThePointMatch) {
+  // The pair a caller may set: the register dot on the template and where
+  // it lies on the scan. The point match lands the template far closer than
+  // the distance fit does without a pair (measured 0.03 against 0.4 mm RMS).
+  c.Morph = c.CopySplines = c.TransferValues = false;
+  c.SourcePoint = templ.Splines->FindByName("RegisterDot")->FirstPoint->Position();
+  c.DestinationPoint = PointTransform4x4f(c.SourcePoint, pose);
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  EXPECT_LT(RmsOff(templ, c.Matrix, pose), 0.05);
 }
 
 TEST(TpuTemplateCopyComponentA, RefusesMissingOrTinyModels) {
