@@ -63,10 +63,12 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_editing_end_to_end_tests)
 
 # The decimate tests measure the new method's deviation with the meshops
-# tests' CGAL distance program, and with its Hausdorff program; both are
-# made in another folder's tools, so the link waits for the whole project.
+# tests' CGAL distance program, and with its Hausdorff program, and the
+# transform form's collision tests check with its exact triangle test; all
+# are made in another folder's tools, so the link waits for the whole
+# project.
 function(_wb_editing_needs_cgal_tools)
-  foreach(_tool cgal_offset_distance cgal_holes)
+  foreach(_tool cgal_offset_distance cgal_holes cgal_soups_meet)
     if(TARGET ${_tool})
       add_dependencies(editing_tests ${_tool})
     endif()
