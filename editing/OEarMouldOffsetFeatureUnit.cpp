@@ -37,7 +37,11 @@ TOEarMouldOffsetFeature::TOEarMouldOffsetFeature(TAssemblyForm* document)
       ControlPoints(std::make_unique<TvoSelectionComponentA>()) {}
 
 TOEarMouldOffsetFeature::~TOEarMouldOffsetFeature() {
-  if (FLink) RemoveInputFeature(FLink);
+  if (TFeature* link = GetLink()) RemoveInputFeature(link);
+}
+
+TFeature* TOEarMouldOffsetFeature::GetLink() const {
+  return FLink && FShared.Inputs.IndexOf(FLink) >= 0 ? FLink : nullptr;
 }
 
 TSysModel* TOEarMouldOffsetFeature::Source() const { return FInputModel ? FInputModel : OutputMesh(); }
@@ -58,9 +62,9 @@ void TOEarMouldOffsetFeature::SetPlaneOffset(float value) {
 
 void TOEarMouldOffsetFeature::LinkFeature(TFeature* feature) {
   TOModelOperationFeature::LinkFeature(feature);
-  if (!IsAcceptedLink(feature) || feature == FLink) return;
+  if (!IsAcceptedLink(feature) || feature == GetLink()) return;
   // A second link would otherwise stay among the inputs for good.
-  if (FLink) RemoveInputFeature(FLink);
+  if (TFeature* old = GetLink()) RemoveInputFeature(old);
   FLink = nullptr;
   if (feature->AddDependantFeature(this) == 0) return;
   FLink = feature;
@@ -73,7 +77,7 @@ void TOEarMouldOffsetFeature::UnlinkFeature(TFeature* feature) {
 }
 
 void TOEarMouldOffsetFeature::ClearLink() {
-  if (FLink) FLink->RemoveDependantFeature(this);
+  if (TFeature* link = GetLink()) link->RemoveDependantFeature(this);
   FLink = nullptr;
   if (IFeatureEditor* form = GetForm(); form && form->GetVisible()) form->FeatureFormShown();
 }
@@ -90,8 +94,9 @@ void TOEarMouldOffsetFeature::ResolveReferences() {
 
 uint16_t TOEarMouldOffsetFeature::GetLinkIndex() const {
   TAssemblyForm* document = GetAssemblyForm();
-  if (!FLink || !document) return 0;
-  const int32_t index = document->GetFeatureIndex(FLink);
+  TFeature* link = GetLink();
+  if (!link || !document) return 0;
+  const int32_t index = document->GetFeatureIndex(link);
   // An index beyond 16 bits would name another item.
   return index > 0 && index <= 0xFFFF ? static_cast<uint16_t>(index) : 0;
 }
@@ -276,7 +281,7 @@ void TOEarMouldOffsetFeature::LoftOpenings(TSysModel& output) {
 // ---- Rebuild
 
 void TOEarMouldOffsetFeature::BuildOffset(TSysModel& output) {
-  if (!FLink) throw Exception("feature link not defined");
+  if (!GetLink()) throw Exception("feature link not defined");
   ReplayControlPoints();
   // A point that misses the model now is dropped for good.
   for (int32_t i = BallCount() - 1; i >= 0; --i)

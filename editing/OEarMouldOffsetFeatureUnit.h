@@ -41,7 +41,9 @@ class TOEarMouldOffsetFeature : public TOModelOperationFeature {
   void UnlinkFeature(TFeature* feature) override;
   void ClearLink();
   void ResolveReferences() override;
-  TFeature* GetLink() const { return FLink; }
+  // The link while it is still among the inputs (the document may drop an
+  // input without telling the feature).
+  TFeature* GetLink() const;
   uint16_t GetLinkIndex() const;
 
   // The work model := a copy of the input with its links and boundaries.

@@ -62,8 +62,7 @@ TOModifySilhouetteFeature::TOModifySilhouetteFeature(TAssemblyForm* document)
 
 TOModifySilhouetteFeature::~TOModifySilhouetteFeature() = default;
 
-std::unique_ptr<TSysSplineList> TOModifySilhouetteFeature::GetSilhouettes(TSysModel& model,
-                                                                        const TVector3f& viewDir) {
+std::unique_ptr<TSysSplineList> TOModifySilhouetteFeature::GetSilhouettes(TSysModel& model, const TVector3f& viewDir) {
   return std::unique_ptr<TSysSplineList>(
       SilhouetteEdges(model, viewDir, /*IncludeOpenEdges=*/false, nullptr, nullptr, 0, 100));
 }
@@ -121,8 +120,7 @@ void TOModifySilhouetteFeature::ApplyItems() {
   if (gauge) gauge->SetProgress(low);
   const size_t n = Items.size();
   for (size_t k = 1; k <= n; ++k) {
-    if (gauge)
-      gauge->SetProgress(low + static_cast<int32_t>(std::lround(static_cast<double>(high - low) * k / n)));
+    if (gauge) gauge->SetProgress(low + static_cast<int32_t>(std::lround(static_cast<double>(high - low) * k / n)));
     ApplyItem(*Items[k - 1]);
     if (TAssemblyForm* document = GetAssemblyForm()) document->Redraw();
   }

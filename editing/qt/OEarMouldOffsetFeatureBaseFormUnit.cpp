@@ -212,8 +212,7 @@ void TOEarMouldOffsetFeatureBaseForm::FormShow() {
   Redraw();
 }
 
-void TOEarMouldOffsetFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState /*shift*/, int32_t x,
-                                                    int32_t y) {
+void TOEarMouldOffsetFeatureBaseForm::UserMouseDown(TMouseButton button, TShiftState /*shift*/, int32_t x, int32_t y) {
   TOEarMouldOffsetFeature* f = Feature();
   if (button != mbLeft || !f || !FAssemblyForm) return;
   if (!f->WorkModel) f->PrepareWorkModel();

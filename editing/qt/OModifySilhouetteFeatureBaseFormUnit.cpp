@@ -176,8 +176,7 @@ bool TOModifySilhouetteFeatureBaseForm::UserMouseMove(TShiftState shift, int32_t
   FAssemblyForm->ModelPointAt(origin, direction, nullptr, x, y);
   if (!FDragItem) {
     FHover = false;
-    if (FSilhouettes &&
-        NearestSplinePointToRay(*FSilhouettes, origin, direction, FHoverPoint) < 1e6f)
+    if (FSilhouettes && NearestSplinePointToRay(*FSilhouettes, origin, direction, FHoverPoint) < 1e6f)
       FHover = ScreenDistance(FHoverPoint, origin) <= kGrabPixels;
     Redraw();
     SetCursor(FHover);
