@@ -27,9 +27,10 @@
 
 namespace {
 
-// Colours as $AABBGGRR.
-constexpr TColor kDraggedBallColour = 0x00FFFF;
-constexpr TColor kBallColour = 0xFF0000;
+// Colours as $AABBGGRR. The balls are opaque: they are drawn with blending
+// on, where a zero alpha byte would hide them.
+constexpr TColor kDraggedBallColour = 0xFF00FFFF;
+constexpr TColor kBallColour = 0xFFFF0000;
 constexpr TColor kDiscColour = 0x80808020;
 
 }  // namespace
@@ -57,8 +58,9 @@ TOEarMouldOffsetFeatureBaseForm::TOEarMouldOffsetFeatureBaseForm(TComponent* own
          NewLabel(GroupOffset, "LabelPlaneOffsetUnit", "mm."));
   BntAuto = NewButton(GroupOffset, "BntAuto", "Auto", nullptr);
   BtnClear = NewButton(GroupOffset, "BtnClear", "Clear", nullptr);
-  grid->addWidget(BntAuto, 2, 0);
-  grid->addWidget(BtnClear, 2, 1);
+  const int buttons = grid->rowCount();
+  grid->addWidget(BntAuto, buttons, 0);
+  grid->addWidget(BtnClear, buttons, 1);
   settingsColumn->addWidget(GroupOffset);
   GroupGUI = NewGroup(settings, "GroupGUI", "General GUI settings", nullptr);
   auto* gui = new QGridLayout(GroupGUI);
@@ -72,6 +74,7 @@ TOEarMouldOffsetFeatureBaseForm::TOEarMouldOffsetFeatureBaseForm(TComponent* own
   settingsColumn->addWidget(CheckBoxDebug);
   settingsColumn->addStretch();
   PageControl1->addTab(settings, QStringLiteral("Settings"));
+  FitGroups({GroupOffset, GroupGUI}, [this] { adjustSize(); });
 
   auto* links = new QWidget(PageControl1);
   links->setObjectName(QStringLiteral("TabLinks"));
@@ -257,6 +260,8 @@ void TOEarMouldOffsetFeatureBaseForm::UserMouseUp(TMouseButton /*button*/, TShif
                                                   int32_t /*y*/) {
   if (FDragged < 0) return;
   FDragged = -1;
+  // A ball placed by a click without a move still gives the plane.
+  if (TOEarMouldOffsetFeature* f = Feature()) f->ComputePlane(/*automatic=*/false);
   SetApplyEnabled(true);
   Redraw();
 }
