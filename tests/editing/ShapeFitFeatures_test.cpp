@@ -22,6 +22,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/selection/voSelectionComponentA.h"
+#include "platform/Streams.h"
 #include "tools/LoftFixtures.h"
 #include "tools/OFilletFeatureUnit.h"
 
@@ -323,4 +324,60 @@ TEST(ModifySilhouetteFeature, ItemsReplayInOrderSkipParallelRaysAndClearingResto
   s.Feature.ClearItems();
   s.Feature.Rebuild();
   EXPECT_EQ(LargestDistance(Positions(s.Output), Positions(s.Input)), 0) << "no items: the input copy";
+}
+
+// ---- Stream blocks
+
+namespace {
+
+std::vector<uint8_t> Block(TFeature& f) {
+  TMemoryStream stream;
+  f.SaveToStream(stream);
+  std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Reads Bytes, followed by a byte that is not the block's, into F; the
+// reader must stop at the block's end.
+void Load(TFeature& f, std::vector<uint8_t> bytes) {
+  bytes.push_back(0x7f);
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), bytes.size());
+  stream.SetPosition(0);
+  f.LoadFromStream(stream);
+  EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(bytes.size() - 1));
+}
+
+}  // namespace
+
+TEST(ShapeFitFeatureStreams, OlderAndDamagedBlocksLoadWithoutTheirLists) {
+  TOEarMouldOffsetFeature mould;
+  mould.ControlPoints->StoreClosest({0, 0, 30}, {0, 0, -1});
+  mould.SetPlaneOffset(0.25f);
+  std::vector<uint8_t> bytes = Block(mould);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes[2] | bytes[3] << 8, 2) << "version 2";
+  TOEarMouldOffsetFeature copy;
+  Load(copy, bytes);
+  EXPECT_EQ(copy.BallCount(), 1);
+  EXPECT_FLOAT_EQ(copy.GetPlaneOffset(), 0.25f);
+  bytes[2] = 1;  // the same block as version 1: no control points
+  TOEarMouldOffsetFeature older;
+  older.ControlPoints->StoreClosest({1, 0, 30}, {0, 0, -1});
+  Load(older, bytes);
+  EXPECT_EQ(older.BallCount(), 0) << "the old points are dropped, none read";
+  EXPECT_FLOAT_EQ(older.GetPlaneOffset(), 0.25f);
+
+  // A drag count the block cannot hold reads no item.
+  TOModifySilhouetteFeature outline;
+  outline.AddItem(std::make_unique<TModifySilhouetteItem>());
+  bytes = Block(outline);
+  const size_t count = bytes.size() - 4 - 64;
+  ASSERT_EQ(bytes[count], 1);
+  bytes[count + 3] = 0x40;
+  TOModifySilhouetteFeature damaged;
+  Load(damaged, bytes);
+  EXPECT_TRUE(damaged.Items.empty());
 }
