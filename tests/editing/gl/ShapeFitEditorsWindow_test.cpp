@@ -34,7 +34,7 @@ namespace {
 
 class ShapeFitEditorsWindow : public TEditorWindowTest {
  protected:
-  ShapeFitEditorsWindow() : TEditorWindowTest(600, 500) {}
+  ShapeFitEditorsWindow() : TEditorWindowTest(900, 600) {}
   void SetUp() override {
     TEditorWindowTest::SetUp();
     if (HasFatalFailure()) return;
@@ -87,7 +87,7 @@ TEST_F(ShapeFitEditorsWindow, EarMouldBallsArePlacedAndDraggedWithTheMouse) {
   f->SetOutputModel(&output);
   f->PrepareWorkModel();
   auto* form = Edit<TOEarMouldOffsetFeatureBaseForm>(f, afOEarMouldOffset, "Ear mould offset 1");
-  form->move(610, 0);
+  form->move(910, 0);
   Pump(150);
   const TVector3f picks[3] = {OnCap(2, 0.5f), OnCap(-1.5f, 2), OnCap(-1, -2.5f)};
   for (const TVector3f& p : picks) {
@@ -137,7 +137,7 @@ TEST_F(ShapeFitEditorsWindow, SilhouetteDragFollowsTheMouseAndATurnCancelsIt) {
   f->SetState(rsBuilt);
   f->Radius = 10;
   auto* form = Edit<TOModifySilhouetteFeatureBaseForm>(f, afOModifySilhouette, "Modify silhouette 1");
-  form->move(610, 0);
+  form->move(910, 0);
   Pump(150);
   ASSERT_NE(form->Silhouettes(), nullptr);
   const TVector3f view = ViewDirection();
@@ -195,6 +195,7 @@ TEST_F(ShapeFitEditorsWindow, SilhouetteDragFollowsTheMouseAndATurnCancelsIt) {
   Pump(100);
   EXPECT_EQ(f->Items.size(), 1u);
   EXPECT_EQ(VectorDistance3f(grabbedVertex(), moved), 0) << "the first drag's shape restored";
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
   SaveForm(*form, "modify-silhouette-editor-window");
   form->BtnCancel->click();
 }
