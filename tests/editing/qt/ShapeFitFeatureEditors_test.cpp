@@ -24,6 +24,7 @@
 #include "editing/qt/OSplineFitFeatureBaseFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
+#include "features/LinkCandidate.h"
 #include "features/PModelFeatureUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -76,7 +77,7 @@ TEST(ShapeFitFeatureEditors, SplineFitListsTheTemplatesSplinesAndApplyTakesTheSe
   form.SetFeature(&f);
   form.Show();
   EXPECT_EQ(form.windowTitle(), QStringLiteral("OSplineFitFeatureBaseForm"));
-  // The document offers no candidate: Add links nothing, the lists stay empty.
+  // Nothing is selected in the tree: Add links nothing, the lists stay empty.
   form.BtnAddLinkTemplate->click();
   EXPECT_EQ(f.GetTemplate(), nullptr);
   EXPECT_EQ(form.ListReferenceSpline->count(), 0);
@@ -96,6 +97,29 @@ TEST(ShapeFitFeatureEditors, SplineFitListsTheTemplatesSplinesAndApplyTakesTheSe
   EXPECT_EQ(f.GetReferenceSpline()->FirstPoint->Z, -5) << "a copy of the selected spline";
   EXPECT_TRUE(f.GetRebuildSucceeded());
   form.Hide();
+}
+
+// "Add" links the model node selected in the tree, and nothing while the
+// selected item is no model node.
+TEST(ShapeFitFeatureEditors, AddLinksTheModelNodeSelectedInTheTree) {
+  TEditorScene s;
+  TFeatureTreeItem* other = s.Doc.FeatureTree.Add(nullptr, "Template 2");
+  auto* second = new TPModelFeature(&s.Doc);
+  other->SetData(second);
+  second->SetTreeItem(other);
+  for (TFeatureTreeItem* item : {s.Node->GetTreeItem(), other})
+    item->SetImageIndex(static_cast<int32_t>(afPModelFeature));
+  TOSplineFitFeature f(&s.Doc);
+  TOSplineFitFeatureBaseForm form(&s.Doc);
+  form.SetFeature(&f);
+  s.Doc.GetRootItem()->SetSelected(true);
+  form.BtnAddLinkTemplate->click();
+  EXPECT_EQ(f.GetTemplate(), nullptr) << "the root is no model node";
+  s.Doc.FeatureTree.DeselectAll();
+  other->SetSelected(true);
+  form.BtnAddLinkTemplate->click();
+  EXPECT_EQ(f.GetTemplate(), second);
+  EXPECT_EQ(GetLinkCandidate(&s.Doc), second);
 }
 
 TEST(ShapeFitFeatureEditors, EarMouldOffsetsLinksAndBalls) {
