@@ -12,8 +12,8 @@ its curve from the editor's list; the silhouette feature without drags
 passes the model on, and a second Save Model writes it: numpy finds an
 output vertex within 0.01 of every curve point, and the facet count of the
 loft. The tree is saved, and a second start that opens it and rebuilds the
-ear mould's Save Model writes a byte-equal STL. The three editors are
-pictured.
+ear mould's Save Model writes a byte-equal STL, and so does the fit's Save
+Model. The three editors are pictured.
 
 Usage: shape_fit_features_e2e.py PATH/TO/workbench
 """
@@ -119,7 +119,14 @@ def run(program, work):
         check(open(f("template.txt")).read().split("\n")[1:2] == ["Model 1"],
               "Add linked the model node selected in the tree")
 
+    if os.path.exists(f("shape.stl")):
+        os.rename(f("shape.stl"), f("first-shape.stl"))
     reopened_rebuild_is_byte_equal(f, start)
+    # Opening the tree rebuilds it: the fit needs the template link and the
+    # curve kept in the tree file.
+    if check(os.path.exists(f("shape.stl")), "the reopened tree wrote shape.stl"):
+        check(open(f("shape.stl"), "rb").read() == open(f("first-shape.stl"), "rb").read(),
+              "the reopened tree fits the same curve")
 
 
 if __name__ == "__main__":
