@@ -1,7 +1,7 @@
 #pragma once
 // The editor of the spline-fit feature: the template node that supplies the
 // reference curve (linked by dropping its tree item on the feature, or by
-// "Add" when the document offers a candidate) and the list of its spline
+// "Add" on the model node selected in the tree) and the list of its spline
 // names, of which the selected one becomes the curve on Apply or OK.
 
 #include <cstdint>
