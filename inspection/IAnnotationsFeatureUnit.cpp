@@ -213,8 +213,7 @@ bool TIAnnotationsFeature::MarkerMouseMove(TShiftState /*shift*/, int32_t x, int
   return false;
 }
 
-bool TIAnnotationsFeature::MarkerMouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/,
-                                         int32_t /*y*/) {
+bool TIAnnotationsFeature::MarkerMouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int32_t /*x*/, int32_t /*y*/) {
   if (GetAssemblyForm() == nullptr) return false;
   for (const auto& a : FAnnotations)
     if (a->Point->DoMouseUp()) return true;
@@ -222,8 +221,7 @@ bool TIAnnotationsFeature::MarkerMouseUp(TMouseButton /*button*/, TShiftState /*
 }
 
 void RegisterInspectionAnnotationsFeature() {
-  RegisterFeatureClass("TIAnnotationsFeature",
-                       [](TAssyForm* d) { return std::make_unique<TIAnnotationsFeature>(d); });
+  RegisterFeatureClass("TIAnnotationsFeature", [](TAssyForm* d) { return std::make_unique<TIAnnotationsFeature>(d); });
 }
 
 namespace {

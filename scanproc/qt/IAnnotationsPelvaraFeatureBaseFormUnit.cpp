@@ -8,11 +8,11 @@
 #include "features/FeatureEditor.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/niUtilUnitMarker.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
-#include "foundation/util/FileUtils.h"
 #include "view/qt/voGroupControlUnit.h"
 
 namespace {
