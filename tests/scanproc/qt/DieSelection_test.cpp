@@ -151,8 +151,12 @@ TEST_F(DieSelection, GatheringAgainPlacesDiesOnTheNewCastOrUnsetsThem) {
   TSysModel& cast = *doc.Node.GetModel();
   for (TSysVertex* v : cast.Vertices) v->X *= 0.5f, v->Y *= 0.5f, v->Z *= 0.5f;
   cast.RecalcNormals(nullptr, true, true);
-  feature.Rebuild();
+  // Apply rebuilds through the editor; an inspection changes no model, so
+  // the tree does not count a change.
+  const int64_t changes = doc.GetTreeStateCounter();
+  form->BtnApplyClick();
   EXPECT_TRUE(feature.GetRebuildSucceeded());
+  EXPECT_EQ(doc.GetTreeStateCounter(), changes);
   EXPECT_NEAR(feature.GetAnnotation(0)->Point->Position.Z, std::sqrt(1.5f * 1.5f - 0.13f), 0.05);
   EXPECT_TRUE(feature.GetAnnotation(0)->Point->HasBeenSet);
   EXPECT_FALSE(feature.GetAnnotation(1)->Point->HasBeenSet);
