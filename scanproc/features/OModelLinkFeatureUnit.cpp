@@ -2,7 +2,9 @@
 
 #include "features/AssemblyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/search/SysSearchCubes.h"
 #include "platform/ByteIO.h"
 
 WB_REGISTER_CLASS(TOModelLinkFeature);
@@ -10,6 +12,13 @@ WB_REGISTER_CLASS(TOModelLinkFeature);
 namespace {
 constexpr uint16_t kBlockVersion = 2;
 }  // namespace
+
+float ModelHitAlong(TSysModel* Model, const TVector3f& Origin, const TVector3f& Direction, TVector3f& Hit) {
+  if (!Model || Model->Facets.Count == 0) return kPickMissed;
+  TSysFacet* facet = nullptr;
+  Model->Facets.GetSearchCube()->IntersectSegment(Origin, Direction, facet, Hit);
+  return facet ? VectorLength3f(VectorSub3f(Hit, Origin)) : kPickMissed;
+}
 
 TOModelLinkFeature::~TOModelLinkFeature() {
   if (TPModelFeature* node = GetDestinationFeature()) RemoveInputFeature(node);

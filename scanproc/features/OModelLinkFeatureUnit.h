@@ -13,6 +13,14 @@
 
 class TPModelFeature;
 class TSysModel;
+struct TVector3f;
+
+// The distance along a pick ray that stands for a model the ray missed.
+inline constexpr float kPickMissed = 1e8f;
+// Where the ray from Origin along Direction first meets Model (Hit) and its
+// distance from Origin; kPickMissed for a miss or a model without facets.
+// The editors of the linked features pick with it.
+float ModelHitAlong(TSysModel* Model, const TVector3f& Origin, const TVector3f& Direction, TVector3f& Hit);
 
 class TOModelLinkFeature : public TOFeature {
   WB_CLASS(TOModelLinkFeature, TOFeature)

@@ -7,8 +7,6 @@
 
 #include "features/qt/FeatureEditorFormUnit.h"
 
-namespace {
-
 void ActivateLayouts(QWidget* form) {
   // Inner layouts first, so that each outer one sees its children's new
   // sizes at once rather than at the next pass of the event loop.
@@ -17,8 +15,6 @@ void ActivateLayouts(QWidget* form) {
     if (QLayout* l = (*it)->layout()) l->activate();
   if (QLayout* l = form->layout()) l->activate();
 }
-
-}  // namespace
 
 void AllowFormHeight(TFeatureEditorForm* form) {
   if (QLayout* l = form->layout()) l->setSizeConstraint(QLayout::SetMinimumSize);

@@ -10,6 +10,9 @@ class TFeatureEditorForm;
 
 // Lets SetFormHeight give Form heights above its layout's minimum.
 void AllowFormHeight(TFeatureEditorForm* form);
+// Relays Form's layouts at once, inner ones first, so that the places of
+// its widgets can be read right after a group folded.
+void ActivateLayouts(QWidget* form);
 // Relays Form's layouts (a group just folded), then sets the outer height
 // (window frame included) to Height, or to the least the layout needs.
 void SetFormHeight(QWidget* form, int height);

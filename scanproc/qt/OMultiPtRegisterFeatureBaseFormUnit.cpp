@@ -24,15 +24,6 @@
 
 namespace {
 
-constexpr float kMissed = 1e8f;
-
-float HitAlong(TSysModel* model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
-  if (!model || model->Facets.Count == 0) return kMissed;
-  TSysFacet* facet = nullptr;
-  model->Facets.GetSearchCube()->IntersectSegment(origin, direction, facet, hit);
-  return facet ? VectorLength3f(VectorSub3f(hit, origin)) : kMissed;
-}
-
 TPBNumEdit* AddEdit(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int decimals) {
   const int row = grid->rowCount();
   grid->addWidget(NewLabel(parent, (std::string("lbl") + name).c_str(), caption), row, 0);
@@ -163,8 +154,8 @@ void TOMultiPtRegisterFeatureBaseForm::PickAlong(const TVector3f& Origin, const 
   if (!f) return;
   TSysModel* input = f->GetInputModel() ? f->GetInputModel() : f->OutputMesh();
   TVector3f inHit{}, refHit{};
-  const float in = HitAlong(input, Origin, Direction, inHit);
-  const float ref = HitAlong(f->LinkedModel(), Origin, Direction, refHit);
+  const float in = ModelHitAlong(input, Origin, Direction, inHit);
+  const float ref = ModelHitAlong(f->LinkedModel(), Origin, Direction, refHit);
   f->ApplyPick(CurrentPair, inHit, in, refHit, ref);
   UpdateButtons();
   if (FAssemblyForm) FAssemblyForm->Redraw();

@@ -29,18 +29,8 @@
 
 namespace {
 
-constexpr float kMissed = 1e8f;
 constexpr TColor kCastPointColour = 0xFF0000;
 constexpr TColor kDiePointColour = 0x0000FF;
-
-// Where the ray from Origin along Direction first meets Model: the distance
-// from Origin, kMissed for a model without facets or a miss.
-float HitAlong(TSysModel* model, const TVector3f& origin, const TVector3f& direction, TVector3f& hit) {
-  if (!model || model->Facets.Count == 0) return kMissed;
-  TSysFacet* facet = nullptr;
-  model->Facets.GetSearchCube()->IntersectSegment(origin, direction, facet, hit);
-  return facet ? VectorLength3f(VectorSub3f(hit, origin)) : kMissed;
-}
 
 TPBSuperSpin* AddSpin(QWidget* parent, QGridLayout* grid, const char* name, const char* caption, int row) {
   grid->addWidget(NewLabel(parent, (std::string("lbl") + name).c_str(), caption), row, 0);
@@ -147,8 +137,8 @@ void TOTeethScanRegisterFeatureBaseForm::PickAlong(const TVector3f& Origin, cons
   if (!f) return;
   f->DestinationModel = f->LinkedModel();
   TVector3f dieHit{}, castHit{};
-  const float die = HitAlong(f->GetInputModel(), Origin, Direction, dieHit);
-  const float cast = HitAlong(f->DestinationModel, Origin, Direction, castHit);
+  const float die = ModelHitAlong(f->GetInputModel(), Origin, Direction, dieHit);
+  const float cast = ModelHitAlong(f->DestinationModel, Origin, Direction, castHit);
   f->ApplyPick(dieHit, die, castHit, cast);
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeView>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -29,10 +30,12 @@
 #include "platform/FormatText.h"
 #include "scanproc/DieCastFixtures.h"
 #include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
 #include "scanproc/gl/EditorWindowFixture.h"
 #include "scanproc/qt/OMultiPtRegisterFeatureBaseFormUnit.h"
+#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanMergeFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "support/QtTestApp.h"
@@ -233,6 +236,79 @@ TEST_F(TeethScanEditorPicks, MergeEditorFoldsByAClickAndIgnoresPicks) {
   // The program's document offers no link candidate: "Add" keeps the link.
   ClickButton(form->BtnAdd);
   EXPECT_EQ(f->GetDestinationFeature(), die);
+}
+
+// The register feature's editor: the cast and an auxiliary node linked by
+// clicks on their tree rows while the editor is open, the two match points
+// picked on the view, then Apply registers the die with the stereo-data
+// kind from the picks.
+TEST_F(TeethScanEditorPicks, RegisterEditorLinksByTreeClicksPicksAndApplies) {
+  TPModelFeature* aux = AddNode("Aux", RGBColor(200, 190, 200));
+  dietest::MakeCast(*aux->GetModel(), true);
+  aux->GetModel()->Facets.FreeSearchCube();
+  auto* f = new TORegisterFeature(&Doc());
+  f->SetInputModel(die->GetModel());
+  f->SetOutputModel(&output);
+  f->TransformType = trtewRegistration;
+  f->iICPLoops = 5;
+  f->Radius = 1;
+  f->MatchPercentage = 10;
+  auto* form = Edit<TORegisterFeatureBaseForm>(f, afORegister, "Register 1");
+  EXPECT_EQ(form->pos(), QPoint(4, 500));
+  // Beside the document window, so that the whole form is on the screen.
+  form->move(910, 0);
+  Pump();
+  const auto row = [&](TPModelFeature* node) {
+    return window->FeatureTree->visualRect(window->TreeModel().IndexOf(node->GetTreeItem())).center();
+  };
+  ClickAt(window->FeatureTree->viewport(), row(cast));
+  ClickAt(window->FeatureTree->viewport(), row(aux));
+  ASSERT_EQ(f->GetDestinationFeature(), cast);
+  ASSERT_EQ(f->GetAuxFeature(), aux);
+  ASSERT_EQ(form->ListBoxFeatureLinks->count(), 1);
+  EXPECT_EQ(form->ListBoxFeatureLinks->item(0)->text().toStdString(), "Cast");
+  ASSERT_EQ(form->ListBoxFeatureLinkAux->count(), 1);
+  EXPECT_EQ(form->ListBoxFeatureLinkAux->item(0)->text().toStdString(), "Aux");
+  // The aux node is hidden so that it does not cover the die.
+  aux->SetVisible(false);
+  const TVector3f dieTop = OnDie(0, 0), castTop = Facing(0, 0);
+  ClickBackground();
+  EXPECT_EQ(VectorLength3f(f->InputMatchPoint) + VectorLength3f(f->DestMatchPoint), 0) << "nothing hit";
+  ClickView(dieTop);
+  ClickView(castTop);
+  EXPECT_TRUE(Near(f->InputMatchPoint, dieTop, 0.2f));
+  EXPECT_TRUE(Near(f->DestMatchPoint, castTop, 0.2f));
+  const QImage img = Picture("register_picks");
+  EXPECT_TRUE(Dominant(img.pixelColor(PixelOf(f->DestMatchPoint)), 0xFF0000)) << "destination point blue";
+  EXPECT_TRUE(Dominant(img.pixelColor(PixelOf(f->InputMatchPoint)), 0x0000FF)) << "input point red";
+  SaveForm(*form, "register_editor");
+  ASSERT_TRUE(form->BtnApply->isEnabled());
+  ClickButton(form->BtnApply);
+  Pump(200);
+  ASSERT_TRUE(f->GetRebuildSucceeded());
+  EXPECT_LT(RmsToPlace(output), 0.05);
+  EXPECT_EQ(form->TntLabelError->text().toStdString(), Format("Error: %.3f", {f->RegisterError}));
+  EXPECT_FALSE(form->BtnApply->isEnabled());
+  // The auxiliary model went along by the same transform.
+  EXPECT_EQ(f->AuxModelBackup->Vertices.Count, aux->GetModel()->Vertices.Count);
+  EXPECT_LT(VectorDistance3f(aux->GetModel()->Vertices.First->Position(),
+                             PointTransform4x4f(f->AuxModelBackup->Vertices.First->Position(), f->LastTransform)),
+            1e-3);
+  // The Settings group folds by a click; the form ends 72 below the
+  // Advanced group, which moved up under it.
+  ClickHeader(form->GroupSettings);
+  EXPECT_TRUE(form->GroupSettings->GetCollapsed());
+  EXPECT_EQ(form->GroupAdvanced->mapTo(form, QPoint(0, 0)).y(),
+            form->GroupSettings->mapTo(form, QPoint(0, 0)).y() + 32 + 5);
+  EXPECT_EQ(form->frameGeometry().height(),
+            form->GroupAdvanced->mapTo(form, QPoint(0, 0)).y() + form->GroupAdvanced->height() + 72);
+  SaveForm(*form, "register_editor_folded");
+  ClickButton(form->BtnReset);
+  EXPECT_EQ(VectorLength3f(f->InputMatchPoint) + VectorLength3f(f->DestMatchPoint), 0);
+  EXPECT_LT(
+      VectorDistance3f(aux->GetModel()->Vertices.First->Position(), f->AuxModelBackup->Vertices.First->Position()),
+      1e-6)
+      << "Reset puts the auxiliary model back";
 }
 
 }  // namespace
