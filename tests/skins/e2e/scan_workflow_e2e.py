@@ -420,7 +420,10 @@ def run_two_ears(session):
         inside = subprocess.run(["unzip", "-P", "zip-Secret-9", "-p", archive, name + ".xml"], capture_output=True,
                                 text=True).stdout
         sent = status(ElementTree.fromstring(inside)) if inside.strip() else []
-        check(sent == ["Saved"], "two ears: the order went up saved, both ears' scans with it (%r)" % sent)
+        # The last archive is the one Send put up again after its warning.
+        check(sent == ["Transferred"], "two ears: the order went up again as sent, both scans with it (%r)" % sent)
+        stored = open(f("ftp.log")).read().count("STOR " + archive) if os.path.exists(f("ftp.log")) else 0
+        check(stored == 2, "two ears: Scan && Send, then Send, each stored the archive (%d)" % stored)
     for ear in ("Left", "Right"):
         scan = os.path.join(program.data, "Quorin", name + "-%s.hps" % ear)
         check(os.path.exists(scan) and os.path.getsize(scan) > 10000,
@@ -434,7 +437,7 @@ def run_two_ears(session):
     check('caption "%s-Right.hps"' % name in reopened,
           "two ears: the scan log reopened the right ear's scan (%r)" % reopened.splitlines()[:3])
     models = open(f("ears-models.txt")).read() if os.path.exists(f("ears-models.txt")) else ""
-    facets = [int(line.split("\t")[2]) for line in models.splitlines() if line.startswith("Model Scan\t")]
+    facets = [int(line.split("\t")[2]) for line in models.splitlines() if line.startswith("Model Scan")]
     check(facets[:1] and facets[0] > 1000, "two ears: the reopened scan is the model of the scan (%r)" % facets)
 
 
