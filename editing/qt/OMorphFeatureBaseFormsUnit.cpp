@@ -46,24 +46,8 @@ QString RebuildTimeText(double seconds) {
   return QString::fromStdString(Format("Rebuild time: %6.2f seconds", {seconds}));
 }
 
-// The link list shows the linked node by its tree text.
-void ShowLink(QListWidget& list, TAssemblyForm* document, TOModelLinkFeature* feature) {
-  list.clear();
-  if (!feature || !feature->GetDestinationFeature() || !document) return;
-  std::string name;
-  document->GetFeatureName(feature->GetDestinationFeature(), name);
-  list.addItem(QString::fromStdString(name));
-}
-
 void Redraw(TAssemblyForm* document) {
   if (document) document->Redraw();
-}
-
-QListWidget* NewLinkList(QWidget* parent) {
-  auto* list = new QListWidget(parent);
-  list->setObjectName(QStringLiteral("ListBoxFeatureLinks"));
-  list->setMaximumHeight(48);
-  return list;
 }
 
 }  // namespace
@@ -77,7 +61,7 @@ TOMorphFeatureBaseForm::TOMorphFeatureBaseForm(TComponent* owner, QWidget* windo
   voGroup1 = NewGroup(ClientPanel, "voGroup1", "Settings", "!Mordana_Common_GroupSettings");
   auto* grid = new QGridLayout(voGroup1);
   grid->addWidget(NewLabel(voGroup1, "TntLabel1", "Destination model"), 0, 0, 1, 2);
-  ListBoxFeatureLinks = NewLinkList(voGroup1);
+  ListBoxFeatureLinks = NewFeatureLinkList(voGroup1);
   grid->addWidget(ListBoxFeatureLinks, 1, 0);
   BtnAddLink = NewButton(voGroup1, "BtnAddLink", "Add", nullptr);
   grid->addWidget(BtnAddLink, 1, 1);
@@ -134,7 +118,7 @@ void TOMorphFeatureBaseForm::GetSettingsFromFeature() {
   FLoadingSettings = false;
 }
 
-void TOMorphFeatureBaseForm::FeatureFormShown() { ShowLink(*ListBoxFeatureLinks, FAssemblyForm, Feature()); }
+void TOMorphFeatureBaseForm::FeatureFormShown() { ShowModelLink(*ListBoxFeatureLinks, FAssemblyForm, Feature()); }
 
 void TOMorphFeatureBaseForm::BtnApplyClick() {
   TntLabel3->setText(QStringLiteral("Rebuild time: Working....."));
@@ -266,7 +250,7 @@ TOWarpFeatureBaseForm::TOWarpFeatureBaseForm(TComponent* owner, QWidget* window)
   GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
   auto* grid = new QGridLayout(GroupSettings);
   grid->addWidget(NewLabel(GroupSettings, "TntLabel1", "Destination shape"), 0, 0);
-  ListBoxFeatureLinks = NewLinkList(GroupSettings);
+  ListBoxFeatureLinks = NewFeatureLinkList(GroupSettings);
   grid->addWidget(ListBoxFeatureLinks, 1, 0);
   grid->addWidget(NewLabel(GroupSettings, "TntLabel2", "Warp"), 2, 0);
   TntTrackBarWarp = NewTrackBar(GroupSettings, "TntTrackBarWarp", 0, 100, 5, 100);
@@ -303,7 +287,7 @@ void TOWarpFeatureBaseForm::GetSettingsFromFeature() {
   FLoadingSettings = false;
 }
 
-void TOWarpFeatureBaseForm::FeatureFormShown() { ShowLink(*ListBoxFeatureLinks, FAssemblyForm, Feature()); }
+void TOWarpFeatureBaseForm::FeatureFormShown() { ShowModelLink(*ListBoxFeatureLinks, FAssemblyForm, Feature()); }
 
 void TOWarpFeatureBaseForm::TntTrackBarWarpChange() {
   TOWarpFeature* f = Feature();

@@ -87,39 +87,11 @@ void RegisterPlaneCutRecord() {
   layout.ResolveReferences = [](TFeatureTreeItem& item, const TTreeFileReadContext& context) {
     if (TOPlaneCutFeatureForm* form = FormOf(item)) form->ResolveParkedReferences(context);
   };
-  TTreeFileKindHandler handler = FixedRecord(layout);
-  handler.Write = [write = handler.Write](TStream& stream, TFeatureTreeItem& item,
-                                          const TTreeFileWriteContext& context) {
-    const int64_t start = stream.GetPosition();
-    write(stream, item, context);
-    TOPlaneCutFeatureForm* form = FormOf(item);
-    if (!form) return;
-    // The balls follow the block; the header then gets the whole length.
-    stream.SetPosition(start + static_cast<int64_t>(kTreeFileDataOffset) + kStreamAt);
-    form->Operation().Balls().SaveToStream(stream);
-    const int64_t end = stream.GetPosition();
-    const std::optional<TTreeFileCode> code = GetTreeFileCode(afOPlaneCut);
-    stream.SetPosition(start);
-    WriteRecordHeader(stream, static_cast<uint32_t>(end - start), kVersion, code ? code->KindCode : 0,
-                      code ? code->Group : 0);
-    stream.SetPosition(end);
-  };
-  handler.Read = [read = handler.Read](TStream& record, TFeatureTreeItem& item, const TTreeFileReadContext& context) {
-    TOPlaneCutFeatureForm* form = FormOf(item);
-    const uint16_t version = FixedRecordVersion(record);
-    ReadWithFormLoading(form, [&] {
-      read(record, item, context);
-      if (!form || version < 1 || version > kVersion) return;
-      const int64_t at = context.DataOffset() + (version == 1 ? kFirstVersionStreamAt : kStreamAt);
-      if (at >= record.GetSize()) return;
-      record.SetPosition(at);
-      // Kept as rays: they are shot at the model by the next rebuild.
-      TvoSelectionComponentA& balls = form->Operation().Balls();
-      balls.ClearSelections();
-      balls.IModel = nullptr;
-      balls.OModel = nullptr;
-      balls.LoadFromStream(record);
-    });
-  };
+  const TTreeFileKindHandler handler = FixedRecordWithSelectionStream(
+      layout, [](uint16_t version) { return version == 1 ? kFirstVersionStreamAt : kStreamAt; },
+      [](TFeatureTreeItem& item) -> TvoSelectionComponentA* {
+        TOPlaneCutFeatureForm* form = FormOf(item);
+        return form ? &form->Operation().Balls() : nullptr;
+      });
   RegisterTreeFileKind(afOPlaneCut, handler);
 }

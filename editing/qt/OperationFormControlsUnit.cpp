@@ -5,7 +5,9 @@
 #include <QListWidget>
 #include <QPalette>
 
+#include "features/PModelFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "scanproc/features/OModelLinkFeatureUnit.h"
 
 namespace {
 
@@ -69,4 +71,19 @@ bool LastScanCompactMode(TAssyFeature kind, const QObject* form) {
   const TGlobalMordanaProperty& app = GlobalMordanaProperty();
   if (app.Edition != kLastScanEdition || app.UserLevel != 0) return false;
   return LastScanStepQuery() && LastScanStepQuery()(kind, form);
+}
+
+QListWidget* NewFeatureLinkList(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QStringLiteral("ListBoxFeatureLinks"));
+  list->setMaximumHeight(48);
+  return list;
+}
+
+void ShowModelLink(QListWidget& list, TAssemblyForm* document, TOModelLinkFeature* feature) {
+  list.clear();
+  if (!feature || !feature->GetDestinationFeature() || !document) return;
+  std::string name;
+  document->GetFeatureName(feature->GetDestinationFeature(), name);
+  list.addItem(QString::fromStdString(name));
 }

@@ -18,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QObject;
 class QWidget;
+class TOModelLinkFeature;
 
 // A value edit of the older forms (TPBNumEdit, TPBSuperSpin) with its range,
 // decimals, value and, when Step is not 0, a spin button of that step.
@@ -43,6 +44,10 @@ QLabel* AddRow(QGridLayout* grid, const char* labelName, const char* text, QWidg
 // The multi-select list of the tree captions of the items linked to a form,
 // in the light red of such lists.
 QListWidget* NewLinkListBox(QWidget* parent, const char* name, int height);
+// The one-line list of a linked-model feature's editor, and that list
+// showing the linked node by its tree text (empty without a link).
+QListWidget* NewFeatureLinkList(QWidget* parent);
+void ShowModelLink(QListWidget& list, TAssemblyForm* document, TOModelLinkFeature* feature);
 // Enabled with the window colour, or disabled with the button-face colour.
 void EnableEdit(QWidget* edit, bool enabled);
 // The number a count label shows after its last blank (0 when none).

@@ -4,6 +4,8 @@
 
 #include "features/FeatureTree.h"
 #include "features/qt/FormComponentStreamUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 
@@ -103,4 +105,47 @@ TTreeFileKindHandler LoadingFixedRecord(TFixedRecordLayout layout) {
     ReadWithFormLoading(dynamic_cast<QWidget*>(item.GetData()), [&] { fixed(stream, item, context); });
   };
   return record;
+}
+
+TTreeFileKindHandler FixedRecordWithSelectionStream(
+    TFixedRecordLayout layout, std::function<int32_t(uint16_t version)> streamAt,
+    std::function<TvoSelectionComponentA*(TFeatureTreeItem&)> selection) {
+  const TAssyFeature kind = layout.Kind;
+  const uint16_t version = layout.WriteVersion;
+  const uint16_t first = layout.FirstReadVersion;
+  TTreeFileKindHandler handler = FixedRecord(std::move(layout));
+  handler.Write = [write = handler.Write, kind, version, streamAt, selection](TStream& stream, TFeatureTreeItem& item,
+                                                                              const TTreeFileWriteContext& context) {
+    const int64_t start = stream.GetPosition();
+    write(stream, item, context);
+    TvoSelectionComponentA* component = selection(item);
+    if (!component) return;
+    // The stream follows the block; the header then gets the whole length.
+    stream.SetPosition(start + static_cast<int64_t>(kTreeFileDataOffset) + streamAt(version));
+    component->SaveToStream(stream);
+    const int64_t end = stream.GetPosition();
+    const std::optional<TTreeFileCode> code = GetTreeFileCode(kind);
+    stream.SetPosition(start);
+    WriteRecordHeader(stream, static_cast<uint32_t>(end - start), version, code ? code->KindCode : 0,
+                      code ? code->Group : 0);
+    stream.SetPosition(end);
+  };
+  handler.Read = [read = handler.Read, version, first, streamAt, selection](TStream& record, TFeatureTreeItem& item,
+                                                                            const TTreeFileReadContext& context) {
+    const uint16_t stored = FixedRecordVersion(record);
+    ReadWithFormLoading(dynamic_cast<QWidget*>(item.GetData()), [&] {
+      read(record, item, context);
+      TvoSelectionComponentA* component = selection(item);
+      if (!component || stored < first || stored > version) return;
+      const int64_t at = context.DataOffset() + streamAt(stored);
+      if (at >= record.GetSize()) return;
+      record.SetPosition(at);
+      // Kept as rays: they are shot at the model by the next rebuild.
+      component->ClearSelections();
+      component->IModel = nullptr;
+      component->OModel = nullptr;
+      component->LoadFromStream(record);
+    });
+  };
+  return handler;
 }

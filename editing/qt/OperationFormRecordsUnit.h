@@ -12,6 +12,7 @@
 #include "features/qt/TreeFileFixedRecordUnit.h"
 
 class QWidget;
+class TvoSelectionComponentA;
 
 // Older holds the fixed layouts of the versions before Version (its
 // WriteVersion 0); its Kind is set here.
@@ -35,6 +36,16 @@ TTreeFileKindHandler NamedControlRecord(TAssyFeature kind, uint16_t version, std
                                         std::vector<TNamedControlVersion> namesRead, int32_t blockSize,
                                         TFixedRecordLayout older,
                                         std::function<void(QWidget& form)> afterRead = nullptr);
+
+// A fixed block followed by a selection component's stream (the form's
+// picked points or curves): the block's layout, then, at StreamAt(version)
+// bytes into the data, the stream that Selection (nil: none) writes; the
+// header's length takes in both. Read gets the component, emptied, before
+// the stream of a version from the layout's first to its write version is
+// appended to it; the form's loading flag is set throughout.
+TTreeFileKindHandler FixedRecordWithSelectionStream(
+    TFixedRecordLayout layout, std::function<int32_t(uint16_t version)> streamAt,
+    std::function<TvoSelectionComponentA*(TFeatureTreeItem&)> selection);
 
 // The form's loading flag is set while Read runs.
 void ReadWithFormLoading(QWidget* form, const std::function<void()>& read);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editing/OAverageModelFeatureUnit.h"
+#include "editing/OBooleanFeatureUnit.h"
 #include "editing/OCurvatureFeatureUnit.h"
 #include "editing/ODebugFeatureUnit.h"
 #include "editing/OEdgeMarkFeatureUnit.h"
@@ -405,5 +406,34 @@ TEST(EditingFeatureFactory, MorphWarpAverageAndTeethComeBackWithTheirLinksAndLis
   EXPECT_EQ(average2->FileList, average->FileList);
   EXPECT_EQ(teeth2->FileList, teeth->FileList);
   EXPECT_TRUE(teeth2->PointList.empty()) << "the picked points are not stored";
+  EXPECT_TRUE(trip.WritesTheSameAgain());
+}
+
+// The Boolean feature's kind makes it, and its settings and work-shape link
+// come back from the tree file, which older trees lacked.
+TEST(EditingFeatureFactory, BooleanKindKeepsItsSettingsAndLinkInTheTree) {
+  RegisterBooleanFeature();
+  EXPECT_EQ(FeatureClassName(afOBooler), "TOBooleanFeature");
+  EXPECT_TRUE(IsFeatureObjectKind(afOBooler));
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TTreeRoundTrip trip;
+  auto* node = trip.Insert<TPModelFeature>(afPModelFeature);
+  auto* boolean = trip.Insert<TOBooleanFeature>(afOBooler);
+  ASSERT_TRUE(node && boolean);
+  EXPECT_EQ(boolean->FormClass(), "TOBooleanFeatureBaseForm");
+  boolean->LinkFeature(node);
+  boolean->ComboBoxIndex = 2;
+  boolean->CleanUp = false;
+  boolean->Watertight = true;
+  EXPECT_EQ(trip.WriteAndRead(), 2);
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  auto* node2 = trip.Next<TPModelFeature>();
+  auto* boolean2 = trip.Next<TOBooleanFeature>();
+  ASSERT_TRUE(node2 && boolean2);
+  EXPECT_EQ(boolean2->WorkShape(), node2);
+  EXPECT_EQ(boolean2->ComboBoxIndex, 2);
+  EXPECT_FALSE(boolean2->CleanUp);
+  EXPECT_TRUE(boolean2->Watertight);
   EXPECT_TRUE(trip.WritesTheSameAgain());
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureBlockFixtures.h"
 #include "editing/OMorphFeatureUnit.h"
 #include "editing/OWarpFeatureUnit.h"
 #include "features/AssyFormUnit.h"
@@ -269,33 +270,14 @@ TEST(WarpFeature, PicksFillThePairsAndRefuseThe102nd) {
 
 namespace {
 
-// The bytes a feature's SaveToStream writes.
-std::vector<uint8_t> Block(TFeature& f) {
-  TMemoryStream stream;
-  f.SaveToStream(stream);
-  std::vector<uint8_t> bytes(static_cast<size_t>(stream.GetSize()));
-  stream.SetPosition(0);
-  stream.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
-}
+using blockfix::Block;
+using blockfix::Load;
 
 float SingleAt(const std::vector<uint8_t>& b, size_t at) {
   uint32_t bits = b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
   float f = 0;
   std::memcpy(&f, &bits, 4);
   return f;
-}
-
-// Reads Bytes (followed by a byte that is not the block's, when there is a
-// block) into F.
-void Load(TFeature& f, std::vector<uint8_t> bytes) {
-  if (!bytes.empty()) bytes.push_back(0x7f);
-  TMemoryStream stream;
-  stream.WriteBuffer(bytes.data(), bytes.size());
-  stream.SetPosition(0);
-  f.LoadFromStream(stream);
-  EXPECT_EQ(stream.GetPosition(), static_cast<int64_t>(bytes.empty() ? 0 : bytes.size() - 1))
-      << "the reader stops at the block end";
 }
 
 }  // namespace

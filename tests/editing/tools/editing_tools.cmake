@@ -3,7 +3,7 @@
 add_dependencies(editing_tests occt_iges)
 # The plane-cut tests compare volumes with the meshops tests' CGAL clip, the
 # cavity tests with its corefinement booleans.
-add_dependencies(editing_tests cgal_clip cgal_boolean)
+add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 
 # The editing features in the real program (tests/editing/e2e): the save-model
 # feature, the operation forms on a simulator scan (meshes, and the point
@@ -11,7 +11,8 @@ add_dependencies(editing_tests cgal_clip cgal_boolean)
 # placed by real X input, the small, analysis and texture feature objects,
 # the morph, warp, average and teeth features linked and picked by real X
 # input, the transform form turned by a real Ctrl drag, the plane-cut
-# operation form with its balls clicked and dragged, the sketch and small
+# operation form with its balls clicked and dragged, the spline-cut form
+# with its balls clicked and closed, the sketch and small
 # operation forms, the hole forms given their holes by real clicks, and the
 # cavity, loft, scale and append forms with their links dropped by real clicks
 # (the cavities beside CGAL's corefinement). Registered once the whole project
@@ -38,6 +39,7 @@ function(_wb_add_editing_end_to_end_tests)
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600"
+                        "SplineCutFormEndToEnd spline_cut_form_e2e.py 600"
                         "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
                         "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean")
     separate_arguments(test)
@@ -61,10 +63,12 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_editing_end_to_end_tests)
 
 # The decimate tests measure the new method's deviation with the meshops
-# tests' CGAL distance program, and with its Hausdorff program; both are
-# made in another folder's tools, so the link waits for the whole project.
+# tests' CGAL distance program, and with its Hausdorff program, and the
+# transform form's collision tests check with its exact triangle test; all
+# are made in another folder's tools, so the link waits for the whole
+# project.
 function(_wb_editing_needs_cgal_tools)
-  foreach(_tool cgal_offset_distance cgal_holes)
+  foreach(_tool cgal_offset_distance cgal_holes cgal_soups_meet)
     if(TARGET ${_tool})
       add_dependencies(editing_tests ${_tool})
     endif()

@@ -1,0 +1,87 @@
+#include "editing/qt/OBooleanFeatureBaseFormUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "editing/OBooleanFeatureUnit.h"
+#include "editing/qt/OTransformationFeatureBaseFormUnit.h"
+#include "editing/qt/OperationFormControlsUnit.h"
+#include "features/LinkCandidate.h"
+#include "features/qt/FeatureWindowsQt.h"
+#include "view/qt/voGroupControlUnit.h"
+
+TOBooleanFeatureBaseForm::TOBooleanFeatureBaseForm(TComponent* owner, QWidget* window)
+    : TOFeatureBaseForm(owner, window) {
+  setWindowTitle(QStringLiteral("Boolean"));
+  auto* client = new QVBoxLayout(ClientPanel);
+  client->setContentsMargins(0, 0, 0, 0);
+  GroupSettings = NewGroup(ClientPanel, "GroupSettings", "Settings", "!Mordana_Common_GroupSettings");
+  auto* grid = new QGridLayout(GroupSettings);
+  grid->addWidget(NewLabel(GroupSettings, "TntLabel1", "Work Shape"), 0, 0, 1, 2);
+  ListBoxFeatureLinks = NewFeatureLinkList(GroupSettings);
+  grid->addWidget(ListBoxFeatureLinks, 1, 0);
+  BtnAddLink = NewButton(GroupSettings, "BtnAddLink", "Add", nullptr);
+  grid->addWidget(BtnAddLink, 1, 1);
+  grid->addWidget(NewLabel(GroupSettings, "TntLabel2", "Work Method"), 2, 0, 1, 2);
+  TntComboBox = NewComboBox(GroupSettings, "TntComboBox", {"Add (same as Or)", "Sub", "And"}, 0);
+  grid->addWidget(TntComboBox, 3, 0, 1, 2);
+  TntCheckBoxWatertight =
+      NewCheckBox(GroupSettings, "TntCheckBoxWatertight", "Check if input models are watertight", false);
+  grid->addWidget(TntCheckBoxWatertight, 4, 0, 1, 2);
+  TntCheckBoxCleanUp = NewCheckBox(GroupSettings, "TntCheckBoxCleanUp", "Clean up input model", true);
+  grid->addWidget(TntCheckBoxCleanUp, 5, 0, 1, 2);
+  client->addWidget(GroupSettings);
+  FitGroups({GroupSettings}, [this] { FitEditorToGroups(ClientPanel, this); });
+  EnableApplyOnChange(this, {}, {TntCheckBoxWatertight, TntCheckBoxCleanUp});
+  connect(TntComboBox, &QComboBox::currentIndexChanged, this, [this] {
+    if (!LoadingSettings()) SetApplyEnabled(true);
+  });
+  connect(BtnAddLink, &QPushButton::clicked, this, [this] { BtnAddLinkClick(); });
+}
+
+TOBooleanFeature* TOBooleanFeatureBaseForm::Feature() const { return dynamic_cast<TOBooleanFeature*>(GetFeature()); }
+
+void TOBooleanFeatureBaseForm::FormShow() {
+  // Always beside the view at the same place.
+  move(4, 500);
+  FFirstShow = false;
+  TOFeatureBaseForm::FormShow();
+}
+
+void TOBooleanFeatureBaseForm::CopySettingsToFeature() {
+  TOBooleanFeature* f = Feature();
+  if (!f || FLoadingSettings) return;
+  f->ComboBoxIndex = TntComboBox->currentIndex();
+  f->Watertight = TntCheckBoxWatertight->isChecked();
+  f->CleanUp = TntCheckBoxCleanUp->isChecked();
+}
+
+void TOBooleanFeatureBaseForm::GetSettingsFromFeature() {
+  TOBooleanFeature* f = Feature();
+  if (!f) return;
+  FLoadingSettings = true;
+  TntComboBox->setCurrentIndex(f->ComboBoxIndex);
+  TntCheckBoxWatertight->setChecked(f->Watertight);
+  TntCheckBoxCleanUp->setChecked(f->CleanUp);
+  FLoadingSettings = false;
+}
+
+void TOBooleanFeatureBaseForm::FeatureFormShown() { ShowModelLink(*ListBoxFeatureLinks, FAssemblyForm, Feature()); }
+
+void TOBooleanFeatureBaseForm::BtnAddLinkClick() {
+  TOBooleanFeature* f = Feature();
+  if (!f) return;
+  if (auto* candidate = dynamic_cast<TFeature*>(GetLinkCandidate(FAssemblyForm))) f->LinkFeature(candidate);
+  FeatureFormShown();
+}
+
+void RegisterBooleanFeatureEditor() { RegisterEditingEditor<TOBooleanFeatureBaseForm>("TOBooleanFeatureBaseForm"); }
+
+namespace {
+const bool kRegistered = (RegisterBooleanFeatureEditor(), true);
+}  // namespace
