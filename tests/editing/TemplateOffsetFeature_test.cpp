@@ -114,7 +114,8 @@ TEST(TemplateOffsetFeature, ReferenceAndCanalRegistrationOffsetsWithinTheBudgetA
     run.feature.Rebuild();
     ASSERT_TRUE(run.feature.GetRebuildSucceeded());
     EXPECT_EQ(run.feature.Result, 0);
-    const TMatrix4x4f total = MatrixMultiply4x4f(run.feature.TemplateRegistration[1], run.feature.TemplateRegistration[0]);
+    const TMatrix4x4f total =
+        MatrixMultiply4x4f(run.feature.TemplateRegistration[1], run.feature.TemplateRegistration[0]);
     EXPECT_LT(regtest::PoseError(total, regtest::RigidInverse(pose)).Degrees, 1.5);
     EXPECT_FALSE(MatrixEquals4x4f(run.feature.TemplateRegistration[1], IdentityMatrix4x4f));
     EXPECT_GT(run.output.Facets.Count, 1000);
