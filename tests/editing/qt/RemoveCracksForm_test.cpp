@@ -1,0 +1,125 @@
+// The Remove Artefacts form in a document: a closed curve round a planted
+// spike is applied only by Apply, cut away and closed; the record keeps
+// the items and rebuilds to the same model, and a record whose entry count
+// exceeds its length loads the entries that fit and reports the rest; the
+// form's picture.
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "EditingFormFixtures.h"
+#include "editing/qt/ORemoveCracksFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "meshops/HoleFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+
+namespace {
+
+using Form = TORemoveCracksFeatureForm;
+
+class RemoveCracksForm : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    RegisterRemoveCracksForm();
+    TDocumentFormTest::SetUp();
+    holefix::MakeRoundSphere(sphere, 4, 10.0f);
+    TSysVertex* tip = nullptr;
+    for (TSysVertex* v : sphere.Vertices)
+      if (!tip || v->X > tip->X) tip = v;
+    tip->SetPosition({14, tip->Y, tip->Z});
+    sphere.SaveToSTLFile(dir.File("spike.stl"), nullptr);
+    node = OpenFile(dir.File("spike.stl"));
+    form = Insert<Form>(afORemoveCracks, node);
+  }
+  // Eight points round the spike, closed by a double click.
+  void RingTheSpike() {
+    const TRemoveCracksSettings s = form->Settings();
+    for (int k = 0; k <= 8; ++k) {
+      const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(k % 8) / 8;
+      const TVector3f u =
+          VectorNormalize3f({std::cos(0.18f), std::sin(0.18f) * std::cos(t), std::sin(0.18f) * std::sin(t)});
+      form->Operation().Press(TRemoveCracksMode::Spline, VectorScale3f(u, 40), VectorScale3f(u, -1), k == 8, s);
+    }
+    form->Operation().Component().RefreshListBox();
+  }
+  static float Largest(const TSysModel& m) {
+    float r = 0;
+    for (const TSysVertex* v : m.Vertices) r = std::max(r, VectorLength3f(v->Position()));
+    return r;
+  }
+
+  TSysModel sphere;
+  TFeatureTreeItem* node = nullptr;
+  Form* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RemoveCracksForm, ApplyRunsTheItemsAndTheRecordBringsThemBack) {
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Remove Artefacts"));
+  EXPECT_FALSE(form->BtnApply->isEnabled());
+  RingTheSpike();
+  ASSERT_EQ(form->Operation().Component().Count, 1);
+  EXPECT_EQ(form->ListBoxSelectionItems->count(), 1);
+  EXPECT_EQ(form->ListBoxSelectionItems->item(0)->text(), QStringLiteral("Spline"));
+  // Without Apply the output is the input.
+  form->Rebuild();
+  EXPECT_NEAR(Largest(*form->GetOutputModel()), 14, 0.01);
+  form->BtnApply->setEnabled(true);
+  form->BtnApplyClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_LT(Largest(*form->GetOutputModel()), 10.2f);
+  EXPECT_FALSE(form->BtnApply->isEnabled()) << "Apply waits for the next change";
+  editfix::SaveShot(*form, "remove-artefacts-form.png");
+  form->BtnOKClick();
+  EXPECT_FALSE(form->isVisible());
+  const int32_t repaired = form->GetOutputModel()->Facets.Count;
+  EXPECT_LT(Largest(*form->GetOutputModel()), 10.2f);
+
+  // A rebuild of the hidden form runs every item again.
+  form->Rebuild();
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, repaired);
+
+  std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  const size_t record = editfix::RecordAt(file, 3, 28);
+  ASSERT_NE(record, 0u);
+  uint16_t version = 0;
+  uint32_t length = 0;
+  std::memcpy(&length, &file[record + 2], 4);
+  std::memcpy(&version, &file[record + 10], 2);
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(length, 512u + 28 + 48 + 24 * 8);
+  {
+    TAssyForm back;
+    back.InitFeatureTree();
+    ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+    auto* again = editfix::FirstFormOf<Form>(back);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->Operation().Component().Count, 1);
+    EXPECT_TRUE(again->Operation().Component().ItemAt(0)->SplineSel->Closed);
+    EXPECT_TRUE(again->BtnClear->isEnabled());
+    back.RebuildItem(again->GetTreeItem());
+    ASSERT_TRUE(again->GetRebuildSucceeded());
+    EXPECT_EQ(again->GetOutputModel()->Facets.Count, repaired);
+  }
+
+  // The count says three entries; the record holds one.
+  const int32_t three = 3;
+  std::memcpy(&file[record + kTreeFileDataOffset], &three, 4);
+  TAssyForm cut;
+  cut.InitFeatureTree();
+  const TTreeFileReadResult read = ReadTreeFileBytes(cut, file, GlobalMordanaProperty(), "test");
+  ASSERT_FALSE(read.Problems.empty());
+  EXPECT_NE(read.Problems.front().find("2 of 3 artefact items"), std::string::npos) << read.Problems.front();
+  auto* partial = editfix::FirstFormOf<Form>(cut);
+  ASSERT_NE(partial, nullptr);
+  EXPECT_EQ(partial->Operation().Component().Count, 1);
+}
