@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 
@@ -354,4 +356,42 @@ int32_t TORemoveCracksOperation::DetectArtefacts(const TArtefactDetectionSetting
   ClearPoints();
   FOutput->Facets.AndFlags(254);
   return count;
+}
+
+// ---- The shown plane
+
+TShownPlane::TShownPlane() = default;
+TShownPlane::~TShownPlane() = default;
+
+bool DeriveShownPlane(TSysModel& Model, const TRemoveCrackPlaneCut& Plane, TShownPlane& Shown) {
+  const TVector3f* rays[3][2] = {{&Plane.pt1, &Plane.vn1}, {&Plane.pt2, &Plane.vn2}, {&Plane.pt3, &Plane.vn3}};
+  TVector3f p[3];
+  for (int i = 0; i < 3; ++i) {
+    const TSysFacet* f = Model.Facets.PickFacet(*rays[i][0], *rays[i][1], /*MarkFlags=*/0, /*ForwardOnly=*/false);
+    if (!f || !LineTriangleIntersect3f(*rays[i][0], *rays[i][1], f->Vertex[0]->Position(), f->Vertex[1]->Position(),
+                                       f->Vertex[2]->Position(), p[i]))
+      return false;
+  }
+  const TVector3f cross = VectorCross3f(VectorSub3f(p[1], p[0]), VectorSub3f(p[2], p[0]));
+  if (VectorLength3f(cross) <= 1e-9f) return false;
+  for (int i = 0; i < 3; ++i) Shown.Points[i] = p[i];
+  Shown.Centre = VectorScale3f(VectorAdd3f(VectorAdd3f(p[0], p[1]), p[2]), 1.0f / 3.0f);
+  Shown.Normal = VectorNormalize3f(cross);
+  Shown.Section.reset(SliceModelByPlane(&Model, Shown.Centre, Shown.Normal));
+  Shown.Radius = 0;
+  if (!Shown.Section) return true;
+  // Only the contour at the picks is the plane's; the model may cross the
+  // plane elsewhere too.
+  TvoSlice* keep = NearestSliceInLayer(*Shown.Section, p[0]);
+  std::vector<TvoSlice*> others;
+  for (TvoSlice* s : *Shown.Section)
+    if (s != keep) others.push_back(s);
+  for (TvoSlice* s : others) {
+    Shown.Section->Remove(s);
+    delete s;
+  }
+  if (keep)
+    for (const TvoSliceVertex* v : *keep)
+      Shown.Radius = std::max(Shown.Radius, VectorDistance3f(v->Position, Shown.Centre));
+  return true;
 }

@@ -12,6 +12,7 @@
 // region away and closes the hole when the operation runs.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/math/wyMath3DTypes.h"
@@ -21,6 +22,7 @@
 class TSysModel;
 class TSysEdgeVertexPtrList;
 class TGauge;
+class TvoSliceLayer;
 
 // The add modes, in the numbering the form keeps.
 enum class TRemoveCracksMode : int32_t { Spline = 0, Tube = 1, Paint = 2, Plane = 3 };
@@ -60,6 +62,26 @@ struct TCrossingFacets {
   TVector3f Worst{};
   int32_t Count = 0;
 };
+
+// A plane item as it is shown: its three picks' points on the model, the
+// plane through them, and the model's section by it nearest to the first.
+struct TShownPlane {
+  TShownPlane();
+  ~TShownPlane();
+  TShownPlane(const TShownPlane&) = delete;
+  TShownPlane& operator=(const TShownPlane&) = delete;
+  TVector3f Points[3]{};
+  TVector3f Centre{};
+  // Unit normal; the arrows drawn along it are turned by the item's Reverse.
+  TVector3f Normal{};
+  // The largest distance from the centre to the kept section.
+  float Radius = 0;
+  std::unique_ptr<TvoSliceLayer> Section;
+};
+
+// False, and Shown untouched, when a pick's line misses Model or the
+// three points are in line.
+bool DeriveShownPlane(TSysModel& Model, const TRemoveCrackPlaneCut& Plane, TShownPlane& Shown);
 
 class TORemoveCracksOperation {
  public:

@@ -24,6 +24,7 @@
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "hearing/shell/qt/ivRightClickTSysSplineComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/selection/qt/voSelectionListBoxQt.h"
@@ -46,6 +47,10 @@ constexpr int kDeleteKey = 46;
 constexpr TColor kEndPoint = 0x808000;
 constexpr TColor kPoint = 0xFF0000;
 constexpr TColor kHovered = 0xC0C0C0;
+constexpr TColor kPlaneDisc = 0x808020;
+constexpr TColor kSection = 0x008000;
+constexpr TColor kGrabbed = 0x00FFFF;
+constexpr TColor kArrow = 0x808080;
 
 QPushButton* NewAddButton(QWidget* parent, const char* name, const char* text) {
   QPushButton* b = NewButton(parent, name, text, nullptr);
@@ -248,6 +253,32 @@ bool TORemoveCracksFeatureForm::MouseRay(int32_t x, int32_t y, TVector3f& origin
   return true;
 }
 
+bool TORemoveCracksFeatureForm::HitInput(const TVector3f& origin, const TVector3f& direction, TVector3f& hit) const {
+  TSysModel* model = FInputModel ? FInputModel : FOutputModel;
+  if (!model) return false;
+  const TSysFacet* f = model->Facets.PickFacet(origin, direction, 0, /*ForwardOnly=*/true);
+  return f && LineTriangleIntersect3f(origin, direction, f->Vertex[0]->Position(), f->Vertex[1]->Position(),
+                                      f->Vertex[2]->Position(), hit);
+}
+
+const TShownPlane* TORemoveCracksFeatureForm::ShownPlane() {
+  TRemoveCrackPtr* plane = nullptr;
+  if (FEditMode)
+    for (int32_t i : SelectedLines())
+      if (TRemoveCrackPtr* item = FOperation.Component().ItemAt(i); item && item->PlaneCut) plane = item;
+  if (plane != FShownItem) FShownPlane.reset();
+  FShownItem = plane;
+  TSysModel* model = FInputModel ? FInputModel : FOutputModel;
+  if (!plane || !model) return nullptr;
+  if (!FShownPlane) {
+    auto shown = std::make_unique<TShownPlane>();
+    // A plane whose picks no longer meet the model is not shown.
+    if (!DeriveShownPlane(*model, *plane->PlaneCut, *shown)) return nullptr;
+    FShownPlane = std::move(shown);
+  }
+  return FShownPlane.get();
+}
+
 void TORemoveCracksFeatureForm::FollowMode() {
   const int32_t mode = Mode();
   PBSpinEditRadius->setVisible(mode == 1 || mode == 2);
@@ -314,6 +345,8 @@ void TORemoveCracksFeatureForm::StoreSettingsInSelectedItems() {
 }
 
 void TORemoveCracksFeatureForm::DeselectAllItems() {
+  FShownPlane.reset();
+  FShownItem = nullptr;
   ListBoxSelectionItems->clearSelection();
   FOperation.ClearPoints();
   ResetCloseSettings();
@@ -430,6 +463,20 @@ void TORemoveCracksFeatureForm::MouseDown(TMouseButton button, TShiftState shift
     if (FActiveSpline) {
       FActiveSpline->CurveMouseDown(button, shift, origin, direction, FOutputModel, nullptr, nullptr);
       SetApplyEnabled(true);
+    } else if (const TShownPlane* shown = ShownPlane()) {
+      const float limit = TORemoveCracksOperation::kPointRadius * TORemoveCracksOperation::kPointRadius;
+      float best = limit;
+      FGrabbedPoint = -1;
+      for (int i = 0; i < 3; ++i)
+        if (const float d = PointLineSqrDistance3f(shown->Points[i], origin, direction); d < best) {
+          best = d;
+          FGrabbedPoint = i;
+        }
+      if (FGrabbedPoint >= 0) {
+        TVector3f hit;
+        FGrabOffset = HitInput(origin, direction, hit) ? VectorSub3f(shown->Points[FGrabbedPoint], hit) : TVector3f{};
+        SetApplyEnabled(true);
+      }
     }
   } else if (button != mbLeft && FEditMode) {
     if (TssaSplineSelection* spline = FOperation.Component().PickSplineItem(origin, direction)) {
@@ -446,6 +493,22 @@ bool TORemoveCracksFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int3
   if (shift.Contains(ssLeft) && FOperation.PaintInProgress()) {
     FOperation.PaintMove(origin, direction, Settings().Radius);
     if (FOutputModel) FOutputModel->RenderInvalid = 1;
+    RedrawView();
+    return true;
+  }
+  if (shift.Contains(ssLeft) && FGrabbedPoint >= 0 && FShownItem && FShownItem->PlaneCut) {
+    const TVector3f from = VectorAdd3f(origin, FGrabOffset);
+    TVector3f hit;
+    if (HitInput(from, direction, hit)) {
+      TRemoveCrackPlaneCut& plane = *FShownItem->PlaneCut;
+      TVector3f* rays[3][2] = {{&plane.pt1, &plane.vn1}, {&plane.pt2, &plane.vn2}, {&plane.pt3, &plane.vn3}};
+      *rays[FGrabbedPoint][0] = from;
+      *rays[FGrabbedPoint][1] = direction;
+      FShownPlane.reset();
+      int32_t index = 0;
+      for (const TRemoveCrackPtr* i = FOperation.Component().First; i && i != FShownItem; i = i->Next) ++index;
+      FOperation.LowerStartIndex(index);
+    }
     RedrawView();
     return true;
   }
@@ -466,6 +529,7 @@ bool TORemoveCracksFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int3
 
 void TORemoveCracksFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureForm::MouseUp(button, shift, x, y);
+  FGrabbedPoint = -1;
   if (FEditMode && FActiveSpline) {
     FActiveSpline->CurveMouseUp(button, shift, x, y, FOutputModel);
   } else if (!FEditMode) {
@@ -486,6 +550,8 @@ void TORemoveCracksFeatureForm::MouseUp(TMouseButton button, TShiftState shift, 
 }
 
 void TORemoveCracksFeatureForm::BtnClearClick() {
+  FShownPlane.reset();
+  FShownItem = nullptr;
   FOperation.ClearItems();
   FEditMode = false;
   FActiveSpline = nullptr;
@@ -574,6 +640,29 @@ void TORemoveCracksFeatureForm::OpenGLDraw(int32_t mode) {
     const bool hover = FOperation.Hover() && FOperation.PointCount() >= 2;
     DrawStoredPoints(FOperation.PointSelection(), hover && !tube, hover && tube, tube ? kPoint : kEndPoint,
                      tube ? kEndPoint : kPoint, kPoint, kHovered, TORemoveCracksOperation::kPointRadius);
+  }
+  if (const TShownPlane* shown = ShownPlane()) {
+    if (mode != 0) {
+      glEnable(GL_BLEND);
+      glDisable(GL_LIGHTING);
+      glDisable(GL_CULL_FACE);
+      DrawDisc3D(shown->Centre, shown->Normal, kPlaneDisc, shown->Radius);
+      glDisable(GL_BLEND);
+      glEnable(GL_LIGHTING);
+    } else {
+      if (shown->Section) DrawSliceLayer3D(*shown->Section, kSection, 2);
+      glEnable(GL_LIGHTING);
+      glEnable(GL_CULL_FACE);
+      const TVector3f n = VectorScale3f(shown->Normal, FShownItem->Reverse ? -2.0f : 2.0f);
+      for (int i = 0; i < 3; ++i) {
+        DrawSphere3D(shown->Points[i], i == FGrabbedPoint ? kGrabbed : kPoint, 10,
+                     TORemoveCracksOperation::kPointRadius);
+        const TVector3f rim =
+            VectorAdd3f(shown->Centre,
+                        VectorScale3f(VectorNormalize3f(VectorSub3f(shown->Points[i], shown->Centre)), shown->Radius));
+        DrawArrow3D(rim, VectorAdd3f(shown->Points[i], n), kArrow, kArrow, 30, 1, 0.2f);
+      }
+    }
   }
   if (FEditMode) {
     TVector3f view{0, 0, -1};

@@ -115,6 +115,13 @@ class TORemoveCracksFeatureForm : public TOFeatureForm {
   std::unique_ptr<TSelectionListBoxQt> FListBox;
   std::unique_ptr<TivRightClickTSysSplineComponentA> FRightClick;
   std::unique_ptr<TSysModel> FStartModel;
+  // The plane item shown in edit mode, derived again once its picks move.
+  const TShownPlane* ShownPlane();
+  bool HitInput(const TVector3f& origin, const TVector3f& direction, TVector3f& hit) const;
+  TRemoveCrackPtr* FShownItem = nullptr;
+  std::unique_ptr<TShownPlane> FShownPlane;
+  int32_t FGrabbedPoint = -1;
+  TVector3f FGrabOffset{};
   TssaSplineSelection* FActiveSpline = nullptr;
   bool FEditMode = false;
   bool FBusy = false;

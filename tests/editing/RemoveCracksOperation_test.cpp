@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
 #include "editing/ORemoveCracksOperationUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/SolidChecks.h"
@@ -213,6 +215,38 @@ TEST(RemoveCracksOperation, AChangedItemReappliesItselfAndTheLaterOnesAndDeletin
   EXPECT_EQ(f.Op.DeleteItems({0, 1, 2, 3}, &start), 0);
   EXPECT_EQ(f.Out.Facets.Count, start.Facets.Count);
   EXPECT_EQ(f.Op.Component().First, nullptr);
+}
+
+TEST(RemoveCracksOperation, APlaneIsShownByTheSectionAtItsPicksAndNotWhenAPickMisses) {
+  // Two spheres side by side: the plane z = 7 cuts both.
+  TSysModel m, other;
+  holefix::MakeRoundSphere(m, 4, kRadius);
+  holefix::MakeRoundSphere(other, 4, kRadius);
+  std::map<const TSysVertex*, TSysVertex*> moved;
+  for (TSysVertex* v : other.Vertices) moved[v] = m.AddVertex({v->X + 25, v->Y, v->Z});
+  for (const TSysFacet* f : other.Facets) m.AddFacet(moved[f->Vertex[0]], moved[f->Vertex[1]], moved[f->Vertex[2]]);
+  m.RecalcNormals(nullptr, true, true);
+
+  TRemoveCrackPlaneCut plane;
+  TVector3f* picks[3][2] = {{&plane.pt1, &plane.vn1}, {&plane.pt2, &plane.vn2}, {&plane.pt3, &plane.vn3}};
+  for (int k = 0; k < 3; ++k) {
+    const float a = 2 * std::numbers::pi_v<float> * k / 3;
+    *picks[k][0] = {-40 * std::cos(a), -40 * std::sin(a), 7};
+    *picks[k][1] = {std::cos(a), std::sin(a), 0};
+  }
+  TShownPlane shown;
+  ASSERT_TRUE(DeriveShownPlane(m, plane, shown));
+  EXPECT_NEAR(shown.Centre.Z, 7, 0.05f);
+  EXPECT_NEAR(std::fabs(shown.Normal.Z), 1, 1e-3f);
+  ASSERT_NE(shown.Section, nullptr);
+  EXPECT_EQ(shown.Section->Count, 1) << "only the section at the picks";
+  EXPECT_NEAR(shown.Radius, std::sqrt(100.0f - 49.0f), 0.2f);
+
+  plane.pt2 = {-40, 40, 40};
+  plane.vn2 = {1, 0, 0};
+  TShownPlane missed;
+  EXPECT_FALSE(DeriveShownPlane(m, plane, missed));
+  EXPECT_EQ(missed.Section, nullptr);
 }
 
 TEST(RemoveCracksOperation, DetectionRingsEveryHoleAndAddsNothingOnAWatertightModel) {
