@@ -1,8 +1,8 @@
 // The Remove Artefacts form in a document: a closed curve round a planted
 // spike is applied only by Apply, cut away and closed; the record keeps
 // the items and rebuilds to the same model, and a record whose entry count
-// exceeds its length loads the entries that fit and reports the rest; the
-// form's picture.
+// exceeds its length loads the entries that fit and reports the rest;
+// Delete in the list, and the form's picture.
 
 #include <gtest/gtest.h>
 
@@ -122,4 +122,24 @@ TEST_F(RemoveCracksForm, ApplyRunsTheItemsAndTheRecordBringsThemBack) {
   auto* partial = editfix::FirstFormOf<Form>(cut);
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(partial->Operation().Component().Count, 1);
+}
+
+TEST_F(RemoveCracksForm, DeleteKeyRemovesTheSelectedItemAndTheLastOneRestoresTheStartModel) {
+  doc.EditItem(form->GetTreeItem());
+  RingTheSpike();
+  form->BtnApply->setEnabled(true);
+  form->BtnApplyClick();
+  ASSERT_LT(Largest(*form->GetOutputModel()), 10.2f);
+  form->ListBoxSelectionItems->item(0)->setSelected(true);
+  TShiftState ctrl;
+  ctrl.Include(ssCtrl);
+  form->ListBoxSelectionItemsKeyDown(46, ctrl);
+  EXPECT_EQ(form->Operation().Component().Count, 1) << "Ctrl+Delete does nothing";
+  form->ListBoxSelectionItemsKeyDown(46, TShiftState{});
+  EXPECT_EQ(form->Operation().Component().Count, 0);
+  EXPECT_EQ(form->ListBoxSelectionItems->count(), 0);
+  EXPECT_NEAR(Largest(*form->GetOutputModel()), 14, 0.01) << "the model the form started from";
+  EXPECT_FALSE(form->BtnApply->isEnabled());
+  EXPECT_FALSE(form->BtnClear->isEnabled());
+  EXPECT_FALSE(form->EditMode());
 }
