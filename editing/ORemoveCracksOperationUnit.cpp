@@ -24,6 +24,16 @@ TRemoveCrackClosing TRemoveCracksSettings::DefaultClosing(bool LastScan) {
   return c;
 }
 
+float SkinSliderRadius(int32_t Edition, int32_t Position) {
+  if (Edition == 4) return static_cast<float>(Position) * 0.1f + 0.1f;
+  const float radii[3] = {0.8f, 1.4f, 2.0f};
+  return radii[std::clamp(Position, 0, 2)];
+}
+
+int32_t SkinSliderPosition(float Radius) { return Radius < 1.1f ? 0 : Radius < 1.7f ? 1 : 2; }
+
+float LastScanSliderRadius(int32_t Position) { return static_cast<float>(std::clamp(Position, 0, 2)) / 2 + 0.7f; }
+
 TORemoveCracksOperation::TORemoveCracksOperation() {
   FPoints.GridSize = 0.25f;
   FPoints.Selection = false;

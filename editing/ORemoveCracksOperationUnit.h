@@ -83,6 +83,14 @@ struct TShownPlane {
 // three points are in line.
 bool DeriveShownPlane(TSysModel& Model, const TRemoveCrackPlaneCut& Plane, TShownPlane& Shown);
 
+// The size slider of the skin panels: its position as a radius, and the
+// position that shows a radius. The scanning edition offers fine paint
+// radii 0.1 to 0.7; the others small, medium and large (0.8, 1.4, 2.0).
+float SkinSliderRadius(int32_t Edition, int32_t Position);
+int32_t SkinSliderPosition(float Radius);
+// The last-scan edition's radius slider: 0.7, 1.2 and 1.7.
+float LastScanSliderRadius(int32_t Position);
+
 class TORemoveCracksOperation {
  public:
   // The mouse ray must pass this near a point to hover or grab it.

@@ -157,6 +157,88 @@ TORemoveCracksFeatureForm::TORemoveCracksFeatureForm(TComponent* owner, TCompone
   advanced->addStretch(1);
   TC1->addTab(PanelAdvanced, QStringLiteral("Advanced"));
 
+  // The skin panel repeats the add buttons, the list and Apply over the
+  // whole form.
+  PanelEKSkin = new QWidget(this);
+  PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
+  PanelEKSkin->setAutoFillBackground(true);
+  auto* skin = new QVBoxLayout(PanelEKSkin);
+  auto* skinAdd = new QGroupBox(QStringLiteral("Add Selection"), PanelEKSkin);
+  auto* skinAddRow = new QHBoxLayout(skinAdd);
+  BtnTubeOstrava = NewAddButton(skinAdd, "BtnTubeOstrava", "Add Tube");
+  BtnSplineOstrava = NewAddButton(skinAdd, "BtnSplineOstrava", "Add Spline");
+  BtnPaintOstrava = NewAddButton(skinAdd, "BtnPaintOstrava", "Add Paint");
+  BtnPlaneCutOstrava = NewAddButton(skinAdd, "BtnPlaneCutOstrava", "Add Plane Cut");
+  for (QPushButton* b : {BtnPaintOstrava, BtnSplineOstrava, BtnTubeOstrava, BtnPlaneCutOstrava})
+    skinAddRow->addWidget(b);
+  skin->addWidget(skinAdd);
+  auto* skinList = new QGroupBox(QStringLiteral(" Selections"), PanelEKSkin);
+  auto* skinListColumn = new QVBoxLayout(skinList);
+  ListBoxSelectionItemsOstrava = new QListWidget(skinList);
+  ListBoxSelectionItemsOstrava->setObjectName(QStringLiteral("ListBoxSelectionItemsOstrava"));
+  ListBoxSelectionItemsOstrava->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBoxSelectionItemsOstrava->installEventFilter(this);
+  skinListColumn->addWidget(ListBoxSelectionItemsOstrava);
+  BtnClearOstrava = NewButton(skinList, "BtnClearOstrava", "C&lear All", nullptr);
+  BtnClearOstrava->setEnabled(false);
+  skinListColumn->addWidget(BtnClearOstrava);
+  skin->addWidget(skinList);
+  BtnShowOriginal = NewButton(PanelEKSkin, "BtnShowOriginal", "Show Original", nullptr);
+  BtnApplyEKSkin = NewButton(PanelEKSkin, "BtnApplyEKSkin", "&Apply ", nullptr);
+  skin->addWidget(BtnShowOriginal);
+  skin->addWidget(BtnApplyEKSkin);
+  auto* skinAdvanced = new QGroupBox(QStringLiteral("Advanced"), PanelEKSkin);
+  auto* skinAdvancedColumn = new QVBoxLayout(skinAdvanced);
+  LabelEKSkinSize = NewLabel(skinAdvanced, "LabelEKSkinSize", "Selection radius");
+  EKSkinTrackBarSize = NewTrackBar(skinAdvanced, "EKSkinTrackBarSize", 0, 2, 1, 2);
+  EKSkinTrackBarSize->setEnabled(false);
+  LabelEKSkinDrag = NewLabel(skinAdvanced, "LabelEKSkinDrag", "Point Dragging");
+  TBEKSkinSplineDragParameter = NewTrackBar(skinAdvanced, "TBEKSkinSplineDragParameter", 0, kDragMaximum, 1, 5);
+  CheckBox1 = NewCheckBox(skinAdvanced, "CheckBox1", "Reverse Direction", false);
+  for (QWidget* w : std::initializer_list<QWidget*>{LabelEKSkinSize, EKSkinTrackBarSize, LabelEKSkinDrag,
+                                                    TBEKSkinSplineDragParameter, CheckBox1})
+    skinAdvancedColumn->addWidget(w);
+  skin->addWidget(skinAdvanced);
+  BtnOKEKSkin = NewButton(PanelEKSkin, "BtnOKEKSkin", "&OK", nullptr);
+  BtnOKEKSkin->hide();
+  skin->addWidget(BtnOKEKSkin);
+  skin->addStretch(1);
+  PanelEKSkin->hide();
+
+  const std::pair<QPushButton*, QPushButton*> twins[] = {{BtnSplineOstrava, BtnSpline},
+                                                         {BtnTubeOstrava, BtnTube},
+                                                         {BtnPaintOstrava, BtnPaint},
+                                                         {BtnPlaneCutOstrava, BtnPlaneCut}};
+  for (const auto& [twin, main] : twins)
+    connect(twin, &QPushButton::clicked, this, [main = main, twin = twin] {
+      main->setChecked(!twin->isChecked());
+      main->click();
+    });
+  connect(BtnClearOstrava, &QPushButton::clicked, this, [this] { BtnClearClick(); });
+  connect(BtnApplyEKSkin, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+  connect(BtnOKEKSkin, &QPushButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnShowOriginal, &QPushButton::pressed, this, [this] {
+    FShowOriginal = true;
+    RedrawView();
+  });
+  connect(BtnShowOriginal, &QPushButton::released, this, [this] {
+    FShowOriginal = false;
+    RedrawView();
+  });
+  connect(ListBoxSelectionItemsOstrava, &QListWidget::itemClicked, this, [this] {
+    for (int i = 0; i < ListBoxSelectionItems->count() && i < ListBoxSelectionItemsOstrava->count(); ++i)
+      ListBoxSelectionItems->item(i)->setSelected(ListBoxSelectionItemsOstrava->item(i)->isSelected());
+    ListBoxSelectionItemsClick();
+  });
+  connect(EKSkinTrackBarSize, &QSlider::valueChanged, this, [this] { EKSkinTrackBarSizeChange(); });
+  connect(TBEKSkinSplineDragParameter, &QSlider::valueChanged, this,
+          [this] { TBSplineDragParameter->setValue(TBEKSkinSplineDragParameter->value()); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    ChBoxReverseDirection->setChecked(on);
+    StoreSettingsInSelectedItems();
+    RedrawView();
+  });
+
   FListBox = std::make_unique<TSelectionListBoxQt>(ListBoxSelectionItems);
   FOperation.Component().ListBox = FListBox.get();
   FRightClick = std::make_unique<TivRightClickTSysSplineComponentA>(this);
@@ -241,9 +323,13 @@ std::vector<int32_t> TORemoveCracksFeatureForm::SelectedLines() const {
   return lines;
 }
 
-void TORemoveCracksFeatureForm::SetApplyEnabled(bool enabled) { BtnApply->setEnabled(enabled); }
+void TORemoveCracksFeatureForm::SetApplyEnabled(bool enabled) {
+  BtnApply->setEnabled(enabled);
+  if (BtnApplyEKSkin) BtnApplyEKSkin->setEnabled(enabled);
+}
 
 void TORemoveCracksFeatureForm::RedrawView() {
+  if (ListBoxSelectionItemsOstrava) CopyListToSkinListBox();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 
@@ -279,8 +365,72 @@ const TShownPlane* TORemoveCracksFeatureForm::ShownPlane() {
   return FShownPlane.get();
 }
 
+void TORemoveCracksFeatureForm::CopyListToSkinListBox() {
+  ListBoxSelectionItemsOstrava->clear();
+  for (int i = 0; i < ListBoxSelectionItems->count(); ++i) {
+    ListBoxSelectionItemsOstrava->addItem(ListBoxSelectionItems->item(i)->text());
+    ListBoxSelectionItemsOstrava->item(i)->setSelected(ListBoxSelectionItems->item(i)->isSelected());
+  }
+  BtnClearOstrava->setEnabled(BtnClear->isEnabled());
+  BtnApplyEKSkin->setEnabled(!BtnApply->testAttribute(Qt::WA_ForceDisabled));
+}
+
+void TORemoveCracksFeatureForm::EKSkinTrackBarSizeChange() {
+  const int32_t edition = GlobalMordanaProperty().Edition;
+  // The quick-shell edition's slider does not choose the radius.
+  if (edition == 15 || FBusy) return;
+  PBSpinEditRadius->SetValue(SkinSliderRadius(edition, EKSkinTrackBarSize->value()));
+  PBSpinEditRadiusChange();
+}
+
+void TORemoveCracksFeatureForm::SyncSizeSlider() {
+  const bool shown = Mode() == 1 || Mode() == 2;
+  const int32_t edition = GlobalMordanaProperty().Edition;
+  EKSkinTrackBarSize->setEnabled(shown && edition != 15);
+  LabelEKSkinSize->setEnabled(shown && edition != 15);
+  if (edition == 4 || edition == 15) return;
+  const bool busy = FBusy;
+  FBusy = true;
+  EKSkinTrackBarSize->setValue(SkinSliderPosition(static_cast<float>(PBSpinEditRadius->GetValue())));
+  FBusy = busy;
+}
+
+void TORemoveCracksFeatureForm::SetupSkinLayout() {
+  const TGlobalMordanaProperty& app = GlobalMordanaProperty();
+  const bool normalUser = app.UserLevel == 0;
+  bool shown = false;
+  if (app.Edition == 1) shown = normalUser;
+  if (app.Edition == 4) shown = true;
+  if (app.Edition == 15) shown = normalUser;
+  PanelEKSkin->setVisible(shown);
+  if (!shown) return;
+  PanelEKSkin->setGeometry(rect());
+  PanelEKSkin->raise();
+  if (app.Edition == 4) {
+    // Scanning: paint items only, with fine radii.
+    FOperation.ClearItems();
+    BtnClear->setEnabled(false);
+    BtnOKEKSkin->show();
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnTubeOstrava, BtnPlaneCutOstrava, BtnSplineOstrava, CheckBox1,
+                                                      LabelEKSkinDrag, TBEKSkinSplineDragParameter})
+      w->hide();
+    EKSkinTrackBarSize->setMaximum(6);
+    EKSkinTrackBarSize->setValue(1);
+    for (QPushButton* b : {BtnSpline, BtnTube, BtnPlaneCut}) b->setChecked(false);
+    BtnPaint->setChecked(true);
+    BtnSplineClick();
+  }
+}
+
 void TORemoveCracksFeatureForm::FollowMode() {
   const int32_t mode = Mode();
+  const std::pair<QPushButton*, QPushButton*> twins[] = {{BtnSplineOstrava, BtnSpline},
+                                                         {BtnTubeOstrava, BtnTube},
+                                                         {BtnPaintOstrava, BtnPaint},
+                                                         {BtnPlaneCutOstrava, BtnPlaneCut}};
+  for (const auto& [twin, main] : twins) twin->setChecked(main->isChecked());
+  SyncSizeSlider();
+  if (mode == 2 && GlobalMordanaProperty().Edition != 15 && EKSkinTrackBarSize->isVisible()) EKSkinTrackBarSizeChange();
   PBSpinEditRadius->setVisible(mode == 1 || mode == 2);
   LabelRadius->setVisible(mode == 1 || mode == 2);
   ChBoxReverseDirection->setVisible(mode == 0);
@@ -590,8 +740,12 @@ void TORemoveCracksFeatureForm::FormShow() {
   BtnClear->setEnabled(FOperation.Component().Count > 0);
   // The output shows the unchanged input while the list holds the items.
   Rebuild();
-  SetApplyEnabled(FOperation.Component().Count > 0);
+  CheckBox1->setChecked(ChBoxReverseDirection->isChecked());
+  SetupSkinLayout();
   FollowMode();
+  // Opened on items, the form offers to apply them.
+  SetApplyEnabled(FOperation.Component().Count > 0);
+  CopyListToSkinListBox();
   FOperation.Component().SetSplineDragParameter(Settings().DragParameter);
 }
 

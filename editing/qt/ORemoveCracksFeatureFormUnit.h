@@ -99,6 +99,28 @@ class TORemoveCracksFeatureForm : public TOFeatureForm {
   QLabel* LabelBoundaryCount = nullptr;
   QPushButton* BtnLastArtifacts = nullptr;
 
+  // The panel of the hearing-shell, scanning and quick-shell editions.
+  QWidget* PanelEKSkin = nullptr;
+  QPushButton* BtnTubeOstrava = nullptr;
+  QPushButton* BtnSplineOstrava = nullptr;
+  QPushButton* BtnPaintOstrava = nullptr;
+  QPushButton* BtnPlaneCutOstrava = nullptr;
+  QListWidget* ListBoxSelectionItemsOstrava = nullptr;
+  QPushButton* BtnClearOstrava = nullptr;
+  QPushButton* BtnShowOriginal = nullptr;
+  QPushButton* BtnApplyEKSkin = nullptr;
+  QLabel* LabelEKSkinSize = nullptr;
+  QSlider* EKSkinTrackBarSize = nullptr;
+  QLabel* LabelEKSkinDrag = nullptr;
+  QSlider* TBEKSkinSplineDragParameter = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* BtnOKEKSkin = nullptr;
+  bool ShowOriginalHeld() const { return FShowOriginal; }
+  void CopyListToSkinListBox();
+  void EKSkinTrackBarSizeChange();
+  // The slider's position from "Radius", enabled only while it shows.
+  void SyncSizeSlider();
+
  protected:
   void FormShow() override;
   void FormHide() override;
@@ -123,6 +145,8 @@ class TORemoveCracksFeatureForm : public TOFeatureForm {
   int32_t FGrabbedPoint = -1;
   TVector3f FGrabOffset{};
   TssaSplineSelection* FActiveSpline = nullptr;
+  void SetupSkinLayout();
+  bool FShowOriginal = false;
   bool FEditMode = false;
   bool FBusy = false;
 };

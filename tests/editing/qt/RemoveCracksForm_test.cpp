@@ -2,12 +2,15 @@
 // spike is applied only by Apply, cut away and closed; the record keeps
 // the items and rebuilds to the same model, and a record whose entry count
 // exceeds its length loads the entries that fit and reports the rest;
-// Delete in the list, and the form's picture.
+// Delete in the list, the skin panels of the hearing-shell and scanning
+// editions with their size slider, and the form's pictures.
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -18,6 +21,7 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "meshops/HoleFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/qt/ValueEdits.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ class RemoveCracksForm : public editfix::TDocumentFormTest {
   void SetUp() override {
     RegisterRemoveCracksForm();
     TDocumentFormTest::SetUp();
+    // An edition without a skin panel unless a test chooses one.
+    GlobalMordanaProperty().Edition = 2;
     holefix::MakeRoundSphere(sphere, 4, 10.0f);
     TSysVertex* tip = nullptr;
     for (TSysVertex* v : sphere.Vertices)
@@ -142,4 +148,43 @@ TEST_F(RemoveCracksForm, DeleteKeyRemovesTheSelectedItemAndTheLastOneRestoresThe
   EXPECT_FALSE(form->BtnApply->isEnabled());
   EXPECT_FALSE(form->BtnClear->isEnabled());
   EXPECT_FALSE(form->EditMode());
+}
+
+TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellAndScanningEditions) {
+  GlobalMordanaProperty().UserLevel = 0;
+  {
+    SCOPED_TRACE("hearing shell");
+    GlobalMordanaProperty().Edition = 1;
+    doc.EditItem(form->GetTreeItem());
+    ASSERT_TRUE(form->PanelEKSkin->isVisible());
+    EXPECT_TRUE(form->BtnSplineOstrava->isChecked());
+    EXPECT_FALSE(form->EKSkinTrackBarSize->isEnabled()) << "no radius for a closed curve";
+    form->BtnPaintOstrava->click();
+    EXPECT_TRUE(form->BtnPaint->isChecked());
+    EXPECT_TRUE(form->EKSkinTrackBarSize->isEnabled());
+    form->EKSkinTrackBarSize->setValue(0);
+    EXPECT_NEAR(form->PBSpinEditRadius->GetValue(), 0.8, 1e-6);
+    RingTheSpike();
+    form->BtnApply->setEnabled(true);
+    form->BtnApplyEKSkin->click();
+    EXPECT_EQ(form->ListBoxSelectionItemsOstrava->count(), 1);
+    editfix::SaveShot(*form, "remove-artefacts-hearing-shell.png");
+    form->BtnCancelClick();
+  }
+  {
+    SCOPED_TRACE("scanning");
+    GlobalMordanaProperty().Edition = 4;
+    GlobalMordanaProperty().UserLevel = 1;
+    doc.EditItem(form->GetTreeItem());
+    ASSERT_TRUE(form->PanelEKSkin->isVisible()) << "whatever the user level";
+    EXPECT_EQ(form->Operation().Component().Count, 0) << "the items are cleared";
+    EXPECT_FALSE(form->BtnClearOstrava->isEnabled());
+    EXPECT_TRUE(form->BtnPaint->isChecked());
+    EXPECT_FALSE(form->BtnSplineOstrava->isVisible());
+    EXPECT_TRUE(form->BtnOKEKSkin->isVisible());
+    form->EKSkinTrackBarSize->setValue(6);
+    EXPECT_NEAR(form->PBSpinEditRadius->GetValue(), 0.7, 1e-6);
+    editfix::SaveShot(*form, "remove-artefacts-scanning.png");
+    form->BtnCancelClick();
+  }
 }
