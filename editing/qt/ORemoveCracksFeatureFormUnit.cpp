@@ -219,10 +219,12 @@ TORemoveCracksFeatureForm::TORemoveCracksFeatureForm(TComponent* owner, TCompone
   connect(BtnOKEKSkin, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnShowOriginal, &QPushButton::pressed, this, [this] {
     FShowOriginal = true;
+    ShowOriginalModel(FTreeItem, true);
     RedrawView();
   });
   connect(BtnShowOriginal, &QPushButton::released, this, [this] {
     FShowOriginal = false;
+    ShowOriginalModel(FTreeItem, false);
     RedrawView();
   });
   connect(ListBoxSelectionItemsOstrava, &QListWidget::itemClicked, this, [this] {
@@ -750,6 +752,10 @@ void TORemoveCracksFeatureForm::FormShow() {
 }
 
 void TORemoveCracksFeatureForm::FormHide() {
+  if (FShowOriginal) {
+    FShowOriginal = false;
+    ShowOriginalModel(FTreeItem, false);
+  }
   TOFeatureForm::FormHide();
   FStartModel.reset();
   // A rebuild started while the form is hidden runs every item.
