@@ -241,6 +241,43 @@ TORemoveCracksFeatureForm::TORemoveCracksFeatureForm(TComponent* owner, TCompone
     RedrawView();
   });
 
+  // The last-scan edition's panel below the settings.
+  PanelLast = new QWidget(PanelSettings);
+  PanelLast->setObjectName(QStringLiteral("PanelLast"));
+  auto* last = new QVBoxLayout(PanelLast);
+  PanelLastPaintSelection = new QWidget(PanelLast);
+  auto* lastRadius = new QVBoxLayout(PanelLastPaintSelection);
+  lastRadius->addWidget(NewLabel(PanelLastPaintSelection, "LabelLastRadius", "Selection radius"));
+  TrackBarLastRadius = NewTrackBar(PanelLastPaintSelection, "TrackBarLastRadius", 0, 2, 1, 1);
+  lastRadius->addWidget(TrackBarLastRadius);
+  auto* marks = new QHBoxLayout;
+  marks->addWidget(NewLabel(PanelLastPaintSelection, "LabelLastSmall", "small"));
+  marks->addStretch(1);
+  marks->addWidget(NewLabel(PanelLastPaintSelection, "LabelLastMedium", "medium"));
+  marks->addStretch(1);
+  marks->addWidget(NewLabel(PanelLastPaintSelection, "LabelLastLarge", "large"));
+  lastRadius->addLayout(marks);
+  PanelLastReverse = new QWidget(PanelLast);
+  auto* lastReverse = new QVBoxLayout(PanelLastReverse);
+  CheckBoxLastReverse = NewCheckBox(PanelLastReverse, "CheckBoxLastReverse", "Reverse selection", false);
+  lastReverse->addWidget(CheckBoxLastReverse);
+  PanelLastPointDragging = new QWidget(PanelLast);
+  auto* lastDrag = new QVBoxLayout(PanelLastPointDragging);
+  lastDrag->addWidget(NewLabel(PanelLastPointDragging, "LabelLastPointDrag", "Point Dragging"));
+  TBLastSkinDragParameter = NewTrackBar(PanelLastPointDragging, "TBLastSkinDragParameter", 0, kDragMaximum, 1, 0);
+  lastDrag->addWidget(TBLastSkinDragParameter);
+  for (QWidget* w : {PanelLastPaintSelection, PanelLastReverse, PanelLastPointDragging}) last->addWidget(w);
+  page->insertWidget(page->count() - 1, PanelLast);
+  PanelLast->hide();
+  connect(TrackBarLastRadius, &QSlider::valueChanged, this, [this] {
+    if (FBusy) return;
+    PBSpinEditRadius->SetValue(LastScanSliderRadius(TrackBarLastRadius->value()));
+    PBSpinEditRadiusChange();
+  });
+  connect(CheckBoxLastReverse, &QCheckBox::toggled, this, [this](bool on) { ChBoxReverseDirection->setChecked(on); });
+  connect(TBLastSkinDragParameter, &QSlider::valueChanged, this,
+          [this] { TBSplineDragParameter->setValue(TBLastSkinDragParameter->value()); });
+
   FListBox = std::make_unique<TSelectionListBoxQt>(ListBoxSelectionItems);
   FOperation.Component().ListBox = FListBox.get();
   FRightClick = std::make_unique<TivRightClickTSysSplineComponentA>(this);
@@ -397,9 +434,26 @@ void TORemoveCracksFeatureForm::SyncSizeSlider() {
   FBusy = busy;
 }
 
+void TORemoveCracksFeatureForm::SyncLastRadiusSlider() {
+  const bool radius = Mode() == 1 || Mode() == 2;
+  const bool busy = FBusy;
+  FBusy = true;
+  TrackBarLastRadius->setValue(SkinSliderPosition(static_cast<float>(PBSpinEditRadius->GetValue())));
+  FBusy = busy;
+  PanelLastPaintSelection->setVisible(radius);
+  PanelLastReverse->setVisible(!radius);
+}
+
 void TORemoveCracksFeatureForm::SetupSkinLayout() {
   const TGlobalMordanaProperty& app = GlobalMordanaProperty();
   const bool normalUser = app.UserLevel == 0;
+  const bool lastScan = app.Edition == 7 && normalUser;
+  PanelLast->setVisible(lastScan);
+  if (lastScan) {
+    btnAutodetect->show();
+    TBSplineDragParameter->setValue(TBLastSkinDragParameter->value());
+    SyncLastRadiusSlider();
+  }
   bool shown = false;
   if (app.Edition == 1) shown = normalUser;
   if (app.Edition == 4) shown = true;
@@ -432,6 +486,7 @@ void TORemoveCracksFeatureForm::FollowMode() {
                                                          {BtnPlaneCutOstrava, BtnPlaneCut}};
   for (const auto& [twin, main] : twins) twin->setChecked(main->isChecked());
   SyncSizeSlider();
+  if (PanelLast->isVisible()) SyncLastRadiusSlider();
   if (mode == 2 && GlobalMordanaProperty().Edition != 15 && EKSkinTrackBarSize->isVisible()) EKSkinTrackBarSizeChange();
   PBSpinEditRadius->setVisible(mode == 1 || mode == 2);
   LabelRadius->setVisible(mode == 1 || mode == 2);
@@ -520,6 +575,7 @@ void TORemoveCracksFeatureForm::PBSpinEditRadiusChange() {
 }
 
 void TORemoveCracksFeatureForm::BtnSplineClick() {
+  if (PanelLast->isVisible()) TrackBarLastRadius->setValue(1);
   FEditMode = Mode() < 0;
   FOperation.SetHover(false);
   FOperation.EndPaint();
@@ -583,7 +639,10 @@ void TORemoveCracksFeatureForm::AfterItemAdded() {
 
 void TORemoveCracksFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsLevelDependent, kUnableToRemove.Text, "", /*SlotOnlyWhileVisible=*/false};
+  // The last-scan edition reports in a message box whatever the user level.
+  const bool lastScan = GlobalMordanaProperty().Edition == 7;
+  cycle.Report = {lastScan ? TRebuildReportStyle::rsPlain : TRebuildReportStyle::rsLevelDependent, kUnableToRemove.Text,
+                  "", /*SlotOnlyWhileVisible=*/false};
   cycle.Operate = [this](TSysModel& output, TGauge*) {
     // A hidden form's rebuild runs every item from the first.
     if (!isVisible()) FOperation.SetStartIndex(0);

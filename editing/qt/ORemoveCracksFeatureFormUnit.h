@@ -115,6 +115,15 @@ class TORemoveCracksFeatureForm : public TOFeatureForm {
   QSlider* TBEKSkinSplineDragParameter = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* BtnOKEKSkin = nullptr;
+  // The last-scan edition's compact panel.
+  QWidget* PanelLast = nullptr;
+  QWidget* PanelLastPaintSelection = nullptr;
+  QSlider* TrackBarLastRadius = nullptr;
+  QWidget* PanelLastReverse = nullptr;
+  QCheckBox* CheckBoxLastReverse = nullptr;
+  QWidget* PanelLastPointDragging = nullptr;
+  QSlider* TBLastSkinDragParameter = nullptr;
+  void SyncLastRadiusSlider();
   bool ShowOriginalHeld() const { return FShowOriginal; }
   void CopyListToSkinListBox();
   void EKSkinTrackBarSizeChange();

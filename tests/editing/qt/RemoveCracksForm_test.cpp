@@ -2,8 +2,8 @@
 // spike is applied only by Apply, cut away and closed; the record keeps
 // the items and rebuilds to the same model, and a record whose entry count
 // exceeds its length loads the entries that fit and reports the rest;
-// Delete in the list, the skin panels of the hearing-shell and scanning
-// editions with their size slider, and the form's pictures.
+// Delete in the list, the panels of the hearing-shell, scanning and
+// last-scan editions with their radius sliders, and the form's pictures.
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ TEST_F(RemoveCracksForm, DeleteKeyRemovesTheSelectedItemAndTheLastOneRestoresThe
   EXPECT_FALSE(form->EditMode());
 }
 
-TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellAndScanningEditions) {
+TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellScanningAndLastScanEditions) {
   GlobalMordanaProperty().UserLevel = 0;
   {
     SCOPED_TRACE("hearing shell");
@@ -185,6 +185,27 @@ TEST_F(RemoveCracksForm, TheSkinPanelsOfTheHearingShellAndScanningEditions) {
     form->EKSkinTrackBarSize->setValue(6);
     EXPECT_NEAR(form->PBSpinEditRadius->GetValue(), 0.7, 1e-6);
     editfix::SaveShot(*form, "remove-artefacts-scanning.png");
+    form->BtnCancelClick();
+  }
+  {
+    SCOPED_TRACE("last scan");
+    GlobalMordanaProperty().Edition = 7;
+    GlobalMordanaProperty().UserLevel = 0;
+    doc.EditItem(form->GetTreeItem());
+    ASSERT_TRUE(form->PanelLast->isVisible());
+    EXPECT_FALSE(form->PanelEKSkin->isVisible());
+    EXPECT_EQ(form->EditExtendSelection->GetValue(), 0) << "no grown selection in this edition";
+    form->BtnTube->click();
+    EXPECT_TRUE(form->PanelLastPaintSelection->isVisible());
+    EXPECT_FALSE(form->PanelLastReverse->isVisible());
+    EXPECT_EQ(form->TrackBarLastRadius->value(), 1);
+    form->TrackBarLastRadius->setValue(2);
+    EXPECT_NEAR(form->PBSpinEditRadius->GetValue(), 1.7, 1e-6);
+    form->BtnSpline->click();
+    EXPECT_TRUE(form->PanelLastReverse->isVisible());
+    form->CheckBoxLastReverse->setChecked(true);
+    EXPECT_TRUE(form->ChBoxReverseDirection->isChecked());
+    editfix::SaveShot(*form, "remove-artefacts-last-scan.png");
     form->BtnCancelClick();
   }
 }
