@@ -9,11 +9,18 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "geometry/ijUtilUnit.h"
 #include "geometry/lyPCAUnit.h"
+#include "meshops/qeRegisterComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "model/core/niSysObjectUnit.h"
 #include "platform/Exceptions.h"
+#include "scanproc/registration/ICPRegistrationOperation.h"
+#include "scanproc/registration/RegistrationProgressUnit.h"
+#include "scanproc/registration/ewRegistrationComponentA.h"
+#include "scanproc/registration/ijRegisterComponentA.h"
+#include "scanproc/registration/lyICPUnit.h"
+#include "scanproc/registration/wyRegisterComponentA.h"
 
 namespace {
 
@@ -151,9 +158,120 @@ void TOTransformOperation::ComputeTypeMatrix(TSysModel& output, TSysModel* input
       CurrentMatrix =
           TranslationMatrix4x4f(in.Point2.X - in.Point1.X, in.Point2.Y - in.Point1.Y, in.Point2.Z - in.Point1.Z);
       break;
+    case ttRegister:
+    case ttRegisterICP:
+    case ttRegisterRBF:
+    case ttSplineICP:
+    case ttRegistrationPenalized:
+    case ttewRegistration:
+      if (input) Register(output, *input, in.Registration);
+      break;
     default:
-      // Fixed and Free keep their matrix; the registration and alignment
-      // types without their reference leave it as it is.
+      // Fixed and Free keep their matrix; the alignment types of later
+      // tools leave it as it is.
+      break;
+  }
+}
+
+void TOTransformOperation::Register(TSysModel& output, TSysModel& input, const TTransformRegistration& r) {
+  const uint8_t type = TypeIndex;
+  if (r.Skip && type != ttSplineICP && type != ttewRegistration) {
+    CurrentMatrix = IdentityMatrix4x4f;
+    return;
+  }
+  TSysModel* reference = r.Reference;
+  if (!reference) return;
+  const auto restore = [&] { output.Assign(input); };
+  switch (type) {
+    case ttRegister: {
+      TwyRegisterComponentA grid;
+      grid.IModel = &input;
+      grid.OModel = &output;
+      grid.ProgressWindow = GetRegistrationProgress();
+      grid.GridSize = 1.0f;
+      grid.InitialStep = 1.0f;
+      grid.StopStep = static_cast<float>(r.StopStepDist);
+      grid.Offset = static_cast<float>(r.OffsetDist);
+      grid.UpdatePeriod = 1;
+      grid.MaxIterations = r.MaxIterations;
+      // The result code is not read: a failed run leaves its matrix.
+      grid.BuildReferenceSearch(*reference);
+      grid.Execute();
+      CurrentMatrix = grid.Matrix;
+      restore();
+      break;
+    }
+    case ttRegisterICP: {
+      CurrentMatrix = IdentityMatrix4x4f;
+      TICPRegistrationOperation icp;
+      icp.IModel = &input;
+      icp.OModel = &output;
+      icp.Iterations = r.MaxIterations;
+      icp.ErrorThreshold = r.StopStepDist;
+      icp.ReferenceModel = reference;
+      icp.Offset = r.OffsetDist;
+      icp.ShowProgressChart = r.ShowProgressChart;
+      icp.ShowProgress = r.ShowProgress;
+      icp.CallBackUpdateGraphics = r.UpdateGraphics;
+      icp.Execute();
+      CurrentMatrix = icp.Matrix;
+      // The operation moves the output for display and back, which leaves
+      // rounding behind: the result must not depend on how often it drew.
+      restore();
+      break;
+    }
+    case ttRegisterRBF: {
+      CurrentMatrix = IdentityMatrix4x4f;
+      TijRegisterComponentA rbf;
+      rbf.IModel = &input;
+      rbf.OModel = &output;
+      rbf.ReferenceModel = reference;
+      rbf.HighPrecision = r.HighPrecision;
+      rbf.TransformType = trtRBFScale;
+      rbf.Execute();
+      CurrentMatrix = rbf.Matrix;
+      break;
+    }
+    case ttSplineICP: {
+      // From the last result on, so that rebuilding again refines it: the
+      // splines are registered where CurrentMatrix puts them, and the step
+      // found goes on top of it.
+      TSysSplineList placed;
+      placed.Assign(*input.Splines, /*CopyModels=*/false);
+      placed.Transform(CurrentMatrix, /*TransformCornerNormals=*/false, /*TransformModels=*/false);
+      TMatrix4x4f step = IdentityMatrix4x4f;
+      RegisterSplinesICP(placed, *reference->Splines, r.MaxIterations, r.StopStepDist, step, {});
+      CurrentMatrix = MatrixMultiply4x4f(step, CurrentMatrix);
+      break;
+    }
+    case ttRegistrationPenalized: {
+      CurrentMatrix = IdentityMatrix4x4f;
+      TqeRegisterComponentA search;
+      search.IModel = &input;
+      search.OModel = &output;
+      search.MaxIterations = r.MaxIterations;
+      search.ErrorThreshold = r.StopStepDist;
+      search.ReductionStart = static_cast<int32_t>(std::nearbyint(r.ReduceStart));
+      search.ReductionEnd = static_cast<int32_t>(std::nearbyint(r.ReduceEnd));
+      search.ReferenceModel = reference;
+      search.CallBackUpdateGraphics = r.UpdateGraphics;
+      // A search that could not start (the model behind the reference) is
+      // a failed registration, not an unmoved success.
+      if (search.Execute() != 0) throw Exception(search.MessageText);
+      CurrentMatrix = search.Transform;
+      restore();
+      break;
+    }
+    case ttewRegistration: {
+      TewRegistrationComponentA ew;
+      ew.IModel = &input;
+      ew.OModel = &output;
+      ew.Destination = reference;
+      ew.Execute();
+      RegistrationResult = {true, ew.Mean, ew.Std};
+      break;
+    }
+    default:
       break;
   }
 }

@@ -10,6 +10,7 @@
 // needs a window.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/math/wyMath3DTypes.h"
@@ -56,6 +57,30 @@ TMatrix4x4f MatrixOfEdits(const TTransformEdits& edits);
 // The edits that show a pose: its translation and its angles in degrees.
 TTransformEdits EditsOfMatrix(const TMatrix4x4f& m);
 
+// The registration types' settings: the reference model and the edits of
+// the registration panel.
+struct TTransformRegistration {
+  // The model of the RegisterModel node; nil when none is linked.
+  TSysModel* Reference = nullptr;
+  int32_t MaxIterations = 10;
+  double StopStepDist = 0.001;
+  double OffsetDist = 0;
+  bool HighPrecision = false;
+  double ReduceStart = 20, ReduceEnd = 1;
+  // A skip box of the alignment panels is on: types 4, 6, 11 and 16 give
+  // the identity.
+  bool Skip = false;
+  bool ShowProgress = true, ShowProgressChart = true;
+  // Redraws the main view while a registration runs.
+  std::function<void()> UpdateGraphics;
+};
+
+// What type 17 measured on its last run.
+struct TTransformRegistrationResult {
+  bool HasStatistics = false;
+  double Mean = 0, Std = 0;
+};
+
 // What a rebuild reads besides the matrix.
 struct TTransformRebuildInput {
   TTransformEdits Edits;
@@ -70,6 +95,7 @@ struct TTransformRebuildInput {
   bool TakeEdits = true;
   bool Visible = false;
   TGauge* Gauge = nullptr;
+  TTransformRegistration Registration;
 };
 
 class TOTransformOperation {
@@ -119,8 +145,13 @@ class TOTransformOperation {
   TVector3f LockPoint{0, 0, 0};
   TVector3f LockNormal{0, 1, 0};
   TlyPCAComponentA PCA;
+  TTransformRegistrationResult RegistrationResult;
 
  private:
+  // The registration types: CurrentMatrix from registering Input onto the
+  // reference (Output then a copy of Input again where the component moved
+  // it), or, for type 17, Output moved by the component itself.
+  void Register(TSysModel& output, TSysModel& input, const TTransformRegistration& r);
   // Steps of the full path by type; types of later tools leave the matrix.
   void ComputeTypeMatrix(TSysModel& output, TSysModel* input, const TTransformRebuildInput& in);
 };

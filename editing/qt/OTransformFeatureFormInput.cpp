@@ -4,12 +4,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
 
 #include "editing/OTransformMotionUnit.h"
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
@@ -22,6 +25,12 @@ TwyOpenGLWindowComponentA* ViewOf(TAssemblyForm* document) {
 }  // namespace
 
 bool TOTransformFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y, int32_t dX, int32_t dY) {
+  if (ChBox2DViewsEnabled->isChecked())
+    for (int32_t v = 0; v < k2DViewCount; ++v)
+      if (View2D(static_cast<T2DView>(v)).MouseMove(shift, x, y)) {
+        if (FAssemblyForm) FAssemblyForm->Redraw();
+        return true;
+      }
   if (ComboBoxType->currentIndex() != ttFree || !HasMotionModifier(shift)) return false;
   TwyOpenGLWindowComponentA* view = ViewOf(FAssemblyForm);
   const bool current = view && view->MakeCurrent();
@@ -84,8 +93,21 @@ bool TOTransformFeatureForm::SpaceBallMotion(float tx, float ty, float tz, float
 
 void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureForm::MouseDown(button, shift, x, y);
+  if (ChBox2DViewsEnabled->isChecked())
+    for (int32_t v = 0; v < k2DViewCount; ++v)
+      if (View2D(static_cast<T2DView>(v)).MouseDown(button, shift, x, y)) {
+        if (FAssemblyForm) FAssemblyForm->Redraw();
+        return;
+      }
   if (button == mbRight) {
+    if (Dragging2D()) return;
     SetRightMouseBtnDown(!FRightMouseBtnDown);
+    // The alignment panels show which way the 3-D mouse works now.
+    const int32_t edition = GlobalMordanaProperty().Edition;
+    QRadioButton* shown = nullptr;
+    if (edition == 6) shown = FRightMouseBtnDown ? RadioEKSkinMoveView : RadioEKSkinMoveModel;
+    if (edition == 12) shown = FRightMouseBtnDown ? RadioSorvikSkinMoveView : RadioSorvikSkinMoveModel;
+    if (shown) shown->setChecked(true);
     return;
   }
   if (button == mbLeft && FArmedPick != 0 && shift.Contains(ssLeft)) PickPointToPoint(x, y);
@@ -93,22 +115,33 @@ void TOTransformFeatureForm::MouseDown(TMouseButton button, TShiftState shift, i
 
 void TOTransformFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TOFeatureForm::MouseUp(button, shift, x, y);
+  if (ChBox2DViewsEnabled->isChecked()) {
+    bool used = false;
+    for (int32_t v = 0; v < k2DViewCount; ++v) used |= View2D(static_cast<T2DView>(v)).MouseUp(button, shift, x, y);
+    if (used && FAssemblyForm) FAssemblyForm->Redraw();
+  }
+  // A release anywhere ends a drag begun in a section view.
+  if (button == mbLeft) Form2DMouseUpFront(button, shift, x, y);
 }
 
 void TOTransformFeatureForm::SetRightMouseBtnDown(bool value) {
-  if (value == FRightMouseBtnDown) return;
+  if (value == FRightMouseBtnDown || Dragging2D()) return;
   FRightMouseBtnDown = value;
   Rebuild();
 }
 
 void TOTransformFeatureForm::ChBoxLockXZPlaneClick() {
   if (isVisible()) FOperation.TakeLockPlane();
+  if (isVisible() && ChBox2DViewsEnabled->isChecked()) ChBox2DViewsEnabledClick();
 }
 
 void TOTransformFeatureForm::TimerEndTransformTimer() {
   TimerEndTransform->stop();
   if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   if (ChBoxLockXZPlane->isChecked()) return;
+  // The special-draw model is the first fixed model itself.
+  FSpecialDrawModel = nullptr;
+  if (FOutputModel && ChBoxSpecialDraw->isChecked()) FSpecialDrawModel = FixedModels().front();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

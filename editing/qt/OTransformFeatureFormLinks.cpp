@@ -75,7 +75,7 @@ void TOTransformFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
       if (LiveItem(link)) continue;
       link = {item, item->GetData(), false};
       ListBoxFixedModels->addItem(FixedModelLine(slot, item->GetText()));
-      FCollisionUnion.reset();
+      FCollision.Invalidate();
       return;
     }
     return;
@@ -141,7 +141,7 @@ void TOTransformFeatureForm::ReferenceListKeyDown(QListWidget* list, int32_t key
       DropLink(link);
       delete ListBoxFixedModels->takeItem(row);
     }
-    FCollisionUnion.reset();
+    FCollision.Invalidate();
     return;
   }
   if (list == ListBox2DViewModels) {
@@ -165,7 +165,7 @@ void TOTransformFeatureForm::UnlinkReferences() {
                             ListBoxFixedModels, ListBox2DViewModels})
     list->clear();
   FSimplifiedCutModel.reset();
-  FCollisionUnion.reset();
+  FCollision.Invalidate();
 }
 
 void TOTransformFeatureForm::ResolveParkedReferences(const TTreeFileReadContext& context) {

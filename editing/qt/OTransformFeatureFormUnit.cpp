@@ -27,9 +27,11 @@
 #include "features/qt/SFileFeatureBaseFormUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/qt/voSelectionListBoxQt.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/Gauge.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 
 WB_REGISTER_CLASS(TOTransformFeatureForm);
@@ -120,6 +122,8 @@ TOTransformFeatureForm::TOTransformFeatureForm(TComponent* owner, TComponent* cr
   TC1->setTabText(tabTransform, QStringLiteral("Transform"));
   BuildTransformTab();
   BuildOtherTabs();
+  BuildAlignmentPanels();
+  Build2DViews();
   // All six tabs show side by side.
   TC1->setMinimumWidth(TC1->tabBar()->sizeHint().width() + 16);
 
@@ -406,14 +410,15 @@ void TOTransformFeatureForm::BuildOtherTabs() {
   EditSmallCollisions->setEnabled(false);
   LabelSmallCollisions->setEnabled(false);
   // The length goes with its box; clicking the box turns both on and off.
-  connect(CheckBoxSmallCollisions, &QCheckBox::clicked, this, [this] {
-    const bool on = !EditSmallCollisions->isEnabled();
-    EditSmallCollisions->setEnabled(on);
-    LabelSmallCollisions->setEnabled(on);
-  });
+  connect(CheckBoxSmallCollisions, &QCheckBox::clicked, this, [this] { CheckBoxSmallCollisionsClick(); });
+  EditSmallCollisions->OnChangeValue = [this](TObject*) {
+    if (!FLoading) EditSmallCollisionsClick();
+  };
+  connect(ChBoxFastExit, &QCheckBox::clicked, this, [this] { ChBoxFastExitClick(); });
   BtnMoveClear = NewButton(detect, "BtnMoveClear", "Move clear", "!Mordana_OTransform_MoveClear");
   ChBoxMoveClearBackface = NewCheckBox(detect, "ChBoxMoveClearBackface", "Backface", false);
   AddPair(detectRows, BtnMoveClear, ChBoxMoveClearBackface);
+  connect(BtnMoveClear, &QPushButton::clicked, this, [this] { BtnMoveClearClick(); });
   collision->addWidget(detect);
   collision->addStretch(1);
 
@@ -457,6 +462,8 @@ void TOTransformFeatureForm::BuildOtherTabs() {
       NewCheckBox(PanelSimplifiedCollision, "ChBoxSpecialDraw", "Special draw first collision object", false);
   simplified->addWidget(ChBoxSimplifiedCollision);
   simplified->addWidget(ChBoxSpecialDraw);
+  for (QCheckBox* box : {ChBoxSimplifiedCollision, ChBoxSpecialDraw})
+    connect(box, &QCheckBox::clicked, this, [this] { ChBoxSimplifiedCollisionClick(); });
   simplified->addStretch(1);
 
   Panel2DViews = NewTab("Panel2DViews", "2D views");
@@ -662,14 +669,27 @@ void TOTransformFeatureForm::Rebuild() {
     TTransformRebuildInput in = RebuildInput();
     in.Gauge = gauge;
     in.TakeEdits = !FApplyingUndo;
+    in.Registration = RegistrationInput();
+    // The compare panel's "ICP" changes the combo alone: the run follows
+    // the combo while the form's type stays.
+    const uint8_t type = FOperation.TypeIndex;
+    if (ComboBoxType->currentIndex() >= 0) FOperation.TypeIndex = static_cast<uint8_t>(ComboBoxType->currentIndex());
+    struct TKeepType {
+      TOTransformOperation& Op;
+      uint8_t Type;
+      ~TKeepType() { Op.TypeIndex = Type; }
+    } keep{FOperation, type};
     fast = FOperation.Run(output, FInputModel, in);
     if (fast) UndoSnapshot();
     output.Facets.FreeSearchCube();
     output.Vertices.FreeSearchCube();
     CollidedFlag = false;
-    if (!visible) FCollisionUnion.reset();
+    if (!visible) FCollision.Invalidate();
+    CollisionTest();
+    Refresh2DViews();
   };
   RunRebuildCycle(cycle);
+  ShowRegistrationResult();
   if (FOperation.TypeIndex == ttCenterOfMass) {
     const bool wasEnabled = BtnApply->isEnabled();
     EditXTrans->SetValue(FOperation.CurrentMatrix[0][3]);
@@ -703,6 +723,11 @@ void TOTransformFeatureForm::FormShow() {
   if (FInputModel) FInputModel->Facets.GetCenter();
   if (SimplifiedModelItem()) RebuildSimplifiedCutModel({0, -0.1f, 0}, 0.05f);
   const uint8_t type = FOperation.TypeIndex;
+  SetupForEdition();
+  if (ChBox2DViewsEnabled->isChecked()) {
+    RebuildCachedSketches();
+    Lay2DViewsOut();
+  }
   if (type < ttRegister || type == ttLastAlignment || type == ttLandmarkCorrelation) Rebuild();
   // Refreshes the edits from the pose (in type "Free").
   SpaceBallMotion(0, 0, 0, 0, 0, 0, 0);
@@ -713,7 +738,9 @@ void TOTransformFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
   TimerEndTransform->stop();
   if (FOutputModel) FOutputModel->Color = SavedColour;
-  FCollisionUnion.reset();
+  FCollision.Invalidate();
+  for (auto& sketch : FCachedSketches) sketch.reset();
+  FSpecialDrawModel = nullptr;
 }
 
 void TOTransformFeatureForm::RegisterLanguageKeys(const std::string& filter) {

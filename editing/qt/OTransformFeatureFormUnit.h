@@ -10,10 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editing/FeatureMatrixUnit.h"
+#include "editing/OTransform2DViewsUnit.h"
+#include "editing/OTransformCollisionUnit.h"
 #include "editing/OTransformOperationUnit.h"
 #include "editing/OTransformUndoUnit.h"
 #include "features/DocumentViewHooks.h"
@@ -35,6 +39,24 @@ class TPBNumEdit;
 class TPBSpinEdit;
 class TSelectionListBoxQt;
 class TvoSelectionComponentA;
+class Tni2DWindow;
+class TSysSketch;
+class TOTransformFeatureForm;
+
+// What the QA and last-compare skins tell the transform form: which of their
+// transform forms are the manual and the automatic alignment forms (the
+// form compares the document's active feature form with them), and what
+// "Fast align" and "Reset" of the QA panel do to the skin's pre-alignment
+// forms. Empty until a skin binds them.
+struct TTransformAlignmentForms {
+  const IFeatureEditor* QAManual = nullptr;
+  const IFeatureEditor* QAAutomatic = nullptr;
+  const IFeatureEditor* CompareManual = nullptr;
+  const IFeatureEditor* CompareAutomatic = nullptr;
+  std::function<void()> QAFastAlign;
+  std::function<void()> QAResetPreAlignment;
+};
+TTransformAlignmentForms& TransformAlignmentForms();
 
 class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, public IViewInputEditor {
   Q_OBJECT
@@ -91,6 +113,7 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool GetRightMouseBtnDown() const { return FRightMouseBtnDown; }
   void SetRightMouseBtnDown(bool value);
   bool GetIgnoreRebuildState() const { return IgnoreRebuildState; }
+  void OpenGLDraw(int32_t mode) override;
   void SetIgnoreRebuildState(bool value) { IgnoreRebuildState = value; }
   bool IgnoreRebuildState = false;
 
@@ -143,6 +166,53 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   bool ShowProgress = true;
   float HeelAngle = 0;
   bool CollidedFlag = false;
+
+  // ---- Collision
+  void ChBoxFastExitClick();
+  void CheckBoxSmallCollisionsClick();
+  void EditSmallCollisionsClick();
+  void ChBoxSimplifiedCollisionClick();
+  void BtnMoveClearClick();
+  // The test at the end of a rebuild: colours the output and, with "Stop on
+  // collision", pushes the matrix once.
+  void CollisionTest();
+  TTransformCollision& Collision() { return FCollision; }
+  // The fixed models' models by slot, nil for an empty slot.
+  std::vector<TSysModel*> FixedModels() const;
+  TSysModel* SpecialDrawModel() const;
+
+  // ---- 2-D views
+  void ChBox2DViewsEnabledClick();
+  Tni2DWindow& View2D(T2DView view) const { return *F2DWindows[view]; }
+  TSysSketch* CachedSketch(T2DView view) const { return FCachedSketches[view].get(); }
+  // The window's model shows the sections by the moved model's planes.
+  void Refresh2DViews();
+  bool Form2DMouseDown(T2DView view, TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  bool Form2DMouseMove(T2DView view, TShiftState shift, int32_t x, int32_t y);
+  bool Form2DMouseUpFront(TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+  bool Dragging2D() const { return F2DDragView >= 0; }
+  // The drag's points as the window's plane gives them (tests feed them).
+  void Start2DDrag(T2DView view, const TVector3f& point, bool rotate);
+  void Move2DDrag(const TVector3f& point);
+
+  // ---- Edition panels
+  void SetupForEdition();
+  void BtnEKSkinFastAlignClick();
+  void BtnEKSkinResetClick();
+  void RadioGroupSpaceballActionClick();
+  void CheckBoxEKSkinVerifyICPClick();
+  void TrackBarEKSkinIterationsChange();
+  void CheckBoxEKSkinSkipClick();
+  void PBEditOffsetReferenceChange();
+  void BtnAlignApplyClick();
+  void CheckBoxSorvikSkinCompareICPClick();
+  void TrackBarSorvikSkinCompareIterationsChange();
+  void BtnSorvikSkinCompareResetClick();
+  // Saves a copy of the output scaled by 5 as binary STL; the dialog's
+  // answer is FileName (empty: the dialog was cancelled).
+  void SaveAlignedModel(const std::string& fileName);
+  void BtnSorvikSkinCompareSaveClick();
+  QWidget* ShownAlignmentPanel() const;
 
   static void DeclareProperties(TPropertyTable<TOTransformFeatureForm>& p);
 
@@ -243,6 +313,30 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   QListWidget* ListBox2DViewModels = nullptr;
   QCheckBox* ChBox2DViewsEnabled = nullptr;
   QTimer* TimerEndTransform = nullptr;
+  // QA edition panels.
+  QWidget* PanelEKSkinVerifyMRegister = nullptr;
+  QRadioButton* RadioEKSkinMoveModel = nullptr;
+  QRadioButton* RadioEKSkinMoveView = nullptr;
+  QPushButton* BtnEKSkinFastAlign = nullptr;
+  QPushButton* BtnEKSkinReset = nullptr;
+  QWidget* PanelEKSkinVerifyARegister = nullptr;
+  QCheckBox* CheckBoxEKSkinVerifyICP = nullptr;
+  QSlider* TrackBarEKSkinIterations = nullptr;
+  QPushButton* BtnEKSkinApply = nullptr;
+  QCheckBox* CheckBoxEKSkinSkip = nullptr;
+  TPBNumEdit* PBEditOffsetReference = nullptr;
+  QLabel* LabelOffsetReference = nullptr;
+  // Last-compare edition panels.
+  QWidget* panelSorvikSkinCompareMRegister = nullptr;
+  QPushButton* BtnSorvikSkinCompareReset = nullptr;
+  QRadioButton* RadioSorvikSkinMoveModel = nullptr;
+  QRadioButton* RadioSorvikSkinMoveView = nullptr;
+  QWidget* PanelSorvikSkinCompareARegister = nullptr;
+  QCheckBox* CheckBoxSorvikSkinCompareICP = nullptr;
+  QSlider* TrackBarSorvikSkinCompareIterations = nullptr;
+  QPushButton* BtnSorvikSkinCompareApply = nullptr;
+  QCheckBox* checkboxSorvikSkinCompareSkip = nullptr;
+  QPushButton* BtnSorvikSkinCompareSave = nullptr;
 
  protected:
   void FormShow() override;
@@ -258,6 +352,14 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   };
   void BuildTransformTab();
   void BuildOtherTabs();
+  void BuildAlignmentPanels();
+  void Build2DViews();
+  void ShowAlignmentPanel(QWidget* panel);
+  void RebuildCachedSketches();
+  void Lay2DViewsOut();
+  // The registration settings of the panel and the skip boxes.
+  TTransformRegistration RegistrationInput() const;
+  void ShowRegistrationResult();
   QWidget* NewTab(const char* name, const char* caption);
   TFeatureTreeItem* LiveItem(const TLink& link) const;
   // Link becomes Item, shown alone in List (when given); with Depend this
@@ -286,7 +388,19 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   std::array<TLink, kViewModelSlots> FViewModels{};
   std::unique_ptr<TSysModel> FSimplifiedCutModel;
   // The union of the fixed models, built when the collision test needs it.
-  std::unique_ptr<TSysModel> FCollisionUnion;
+  TTransformCollision FCollision;
+  // The first fixed model while "Special draw first collision object" is on.
+  TSysModel* FSpecialDrawModel = nullptr;
+  // The simplified cut model where the current matrix puts it.
+  std::unique_ptr<TSysModel> FSimplifiedProbe;
+  std::array<std::unique_ptr<Tni2DWindow>, k2DViewCount> F2DWindows;
+  std::array<std::unique_ptr<TSysModel>, k2DViewCount> F2DModels;
+  std::array<std::unique_ptr<TSysSketch>, k2DViewCount> FCachedSketches;
+  int32_t F2DDragView = -1;
+  bool F2DRotate = false;
+  TVector3f F2DStart{};
+  TMatrix4x4f F2DStartMatrix{};
+  QWidget* FAlignmentPanel = nullptr;
   std::unique_ptr<TvoSelectionComponentA> FPlaceByPlaneSelection;
   std::unique_ptr<TvoSelectionComponentA> FAlignmentSelection;
   std::unique_ptr<TSelectionListBoxQt> FAlignmentList;

@@ -120,6 +120,10 @@ void TRegistrationProgressForm::SetLabel(TRegistrationLabel Label, const std::st
   values_.at(Label)->setText(QString::fromStdString(Text));
 }
 
+void TRegistrationProgressForm::SetLabelCaption(TRegistrationLabel Label, const std::string& Caption) {
+  captions_.at(Label)->setText(QString::fromStdString(Caption));
+}
+
 void TRegistrationProgressForm::SetStepSizeVisible(bool Visible) {
   captions_.at(TRegistrationLabel::rlStepSize)->setVisible(Visible);
   values_.at(TRegistrationLabel::rlStepSize)->setVisible(Visible);

@@ -30,6 +30,8 @@ class TRegistrationProgressForm : public QWidget, public TRegistrationProgress {
 
   void SetGauge(int32_t Position) override;
   void SetLabel(TRegistrationLabel Label, const std::string& Text) override;
+  void SetLabelCaption(TRegistrationLabel Label, const std::string& Caption) override;
+  QLabel* CaptionLabel(TRegistrationLabel Label) const { return captions_.at(Label); }
   void SetStepSizeVisible(bool Visible) override;
   void SetChartVisible(bool Visible) override;
   void ClearChart() override;

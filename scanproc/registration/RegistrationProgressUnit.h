@@ -53,6 +53,8 @@ class TRegistrationProgress {
   // Gauge position in percent.
   virtual void SetGauge(int32_t Position) = 0;
   virtual void SetLabel(TRegistrationLabel Label, const std::string& Text) = 0;
+  // Renames a value's caption, for components whose measure is no distance.
+  virtual void SetLabelCaption(TRegistrationLabel /*Label*/, const std::string& /*Caption*/) {}
   // Shows or hides the step-size line (caption and value).
   virtual void SetStepSizeVisible(bool Visible) = 0;
   // Whether the chart is shown at all.

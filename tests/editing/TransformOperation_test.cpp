@@ -2,7 +2,8 @@
 // edits, the types' matrices beside numpy and an outside VRML writer, the
 // fast path against the full one (and its lists of another length), the
 // plane lock, the free and 3-D mouse motions driven by recorded deltas, and
-// the undo list with a scripted clock.
+// the undo list with a scripted clock, and the registration types with
+// their skip and their missing reference.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/MessageSink.h"
+#include "scanproc/registration/RegistrationFixtures.h"
 #include "support/PythonCheck.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -485,4 +488,136 @@ TEST(TransformUndo, APauseMakesARestingPointThatUndoReturnsTo) {
   EXPECT_EQ(list.ForwardToRestingPoint(0, 6), 2);
   EXPECT_EQ(list.ForwardToRestingPoint(2, 6), 6) << "no later rest: the last item";
   EXPECT_EQ(list.ForwardToRestingPoint(5, 6), -1);
+}
+
+// ---- Registration types
+
+namespace {
+
+// A bumpy sphere and a copy of it moved by 3 degrees and about 0.7 mm;
+// with Cap only its part below y = 5, moved 2 mm down and so in front of
+// the reference, where the pattern search can start (it refuses a model
+// that lies behind the reference on average).
+struct TRegistrationCase {
+  TSysModel Reference, Moved;
+  explicit TRegistrationCase(bool cap = false) {
+    regtest::MakeBumpySphere(Reference, 20, 30);
+    if (cap) {
+      Reference.BuildVertexFacetLinks(true);
+      for (TSysFacet* f : Reference.Facets)
+        if (f->Vertex[0]->Y > 5 || f->Vertex[1]->Y > 5 || f->Vertex[2]->Y > 5) Reference.DeleteFacet(f, true);
+      Reference.FreeVertexFacetLinks();
+    }
+    Moved.Assign(Reference);
+    const TVector3f shift = cap ? TVector3f{0.4f, -1.918f, 0.4f} : TVector3f{0.4f, -0.3f, 0.5f};
+    regtest::MoveWithNoise(Moved, regtest::RigidTransform({1, 2, -1}, 3, shift), 0);
+  }
+};
+
+double RmsToReference(TSysModel& output, TSysModel& reference) {
+  double sum = 0;
+  auto other = reference.Vertices.begin();
+  for (TSysVertex* v : output.Vertices) {
+    sum += VectorSqrLength3f(VectorSub3f(v->Position(), (*other)->Position()));
+    ++other;
+  }
+  return std::sqrt(sum / output.Vertices.Count);
+}
+
+}  // namespace
+
+TEST(TransformOperation, RegistrationTypesMoveADisplacedCopyBack) {
+  struct TRow {
+    uint8_t Type;
+    int32_t Iterations;
+    double Tolerance;
+    bool Cap;
+  };
+  // The tolerances are those of each component's own tests: the radial
+  // basis field fits the surface only to about 0.1 to 0.3 mm.
+  const TRow rows[] = {{ttRegister, 200, 0.05, false},
+                       {ttRegisterICP, 1500, 0.05, false},
+                       {ttRegisterRBF, 10, 0.3, false},
+                       {ttRegistrationPenalized, 400, 0.05, true},
+                       {ttewRegistration, 10, 0.05, false}};
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(sink);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.Type));
+    TRegistrationCase c(row.Cap);
+    TOTransformOperation op;
+    TTransformRebuildInput in;
+    in.Registration.Reference = &c.Reference;
+    in.Registration.MaxIterations = row.Iterations;
+    in.Registration.StopStepDist = 1e-5;
+    in.Registration.HighPrecision = true;
+    in.Registration.ShowProgress = in.Registration.ShowProgressChart = false;
+    TSysModel output;
+    RunType(op, row.Type, c.Moved, output, in);
+    EXPECT_LT(RmsToReference(output, c.Reference), row.Tolerance);
+    EXPECT_EQ(output.Vertices.Count, c.Moved.Vertices.Count);
+    // Only type 17 moves the output itself; the others carry it by the matrix.
+    if (row.Type != ttewRegistration) {
+      EXPECT_FALSE(MatrixEquals4x4f(op.CurrentMatrix, IdentityMatrix4x4f));
+    } else {
+      EXPECT_TRUE(op.RegistrationResult.HasStatistics);
+      EXPECT_LT(std::fabs(op.RegistrationResult.Mean), 0.05);
+    }
+  }
+}
+
+TEST(TransformOperation, RegistrationSkipAndMissingReference) {
+  TRegistrationCase c;
+  const TMatrix4x4f before = TranslationMatrix4x4f(1, 2, 3);
+  for (const uint8_t type :
+       {ttRegister, ttRegisterICP, ttRegisterRBF, ttSplineICP, ttRegistrationPenalized, ttewRegistration}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TOTransformOperation op;
+    TSysModel output;
+    // No reference: the matrix stays and nothing runs.
+    op.CurrentMatrix = before;
+    TTransformRebuildInput in;
+    RunType(op, type, c.Moved, output, in);
+    EXPECT_TRUE(MatrixEquals4x4f(op.CurrentMatrix, before));
+    EXPECT_FALSE(op.RegistrationResult.HasStatistics);
+    // Skip: the identity, even with a reference; types 15 and 17 have no skip.
+    in.Registration.Skip = true;
+    in.Registration.Reference = &c.Reference;
+    in.Registration.MaxIterations = 1;
+    if (type == ttSplineICP || type == ttewRegistration) continue;
+    RunType(op, type, c.Moved, output, in);
+    EXPECT_TRUE(MatrixEquals4x4f(op.CurrentMatrix, IdentityMatrix4x4f));
+    EXPECT_LT(RmsToReference(output, c.Moved), 1e-6);
+  }
+}
+
+TEST(TransformOperation, SplineRegistrationContinuesFromItsLastResult) {
+  TSysModel reference, moving;
+  const TMatrix4x4f pose = regtest::RigidTransform({0, 0, 1}, 5, {1.0f, -0.7f, 0});
+  const TMatrix4x4f back = regtest::RigidInverse(pose);
+  auto* r = new TSysSpline();
+  auto* s = new TSysSpline();
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2 * kPi * i / 200;
+    const double rad = 20 + 3 * std::sin(3 * a) + std::cos(5 * a);
+    const TVector3f p{static_cast<float>(rad * std::cos(a) * 1.4), static_cast<float>(rad * std::sin(a)), 0};
+    r->AddPoint(p);
+    if (i % 5 == 0) s->AddPoint(PointTransform4x4f(p, back))->Flags |= 1;
+  }
+  reference.Splines->Add(r);
+  moving.Splines->Add(s);
+  TOTransformOperation op;
+  TTransformRebuildInput in;
+  in.Registration.Reference = &reference;
+  in.Registration.MaxIterations = 2;
+  in.Registration.StopStepDist = 1e-6;
+  TSysModel output;
+  RunType(op, ttSplineICP, moving, output, in);
+  const double first = regtest::PoseError(op.CurrentMatrix, pose).Degrees;
+  RunType(op, ttSplineICP, moving, output, in);
+  const double second = regtest::PoseError(op.CurrentMatrix, pose).Degrees;
+  EXPECT_LT(second, first);
+  in.Registration.MaxIterations = 400;
+  RunType(op, ttSplineICP, moving, output, in);
+  EXPECT_LT(regtest::PoseError(op.CurrentMatrix, pose).Degrees, 0.05);
 }

@@ -2,13 +2,17 @@
 // defaults, typed values against the interactive type, the step buttons,
 // the wait for its inputs, a failed type reported with the input kept, the
 // mouse moves the document hands it, the undo bar with a scripted clock,
-// references by tab with the Delete key, and its 911-byte tree record.
+// references by tab with the Delete key, its 911-byte tree record, the
+// registration types with their skip boxes, the collision colours and Move
+// clear, the section views with their drag, and the alignment panels of the
+// QA and compare editions (with stand-ins for the skins' forms).
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,8 +20,14 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,12 +41,19 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "geometry/vo2DPrimitiveUnit.h"
+#include "meshops/HoleFixtures.h"
+#include "meshops/OffsetFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 #include "view/ExpressionEval.h"
+#include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/wyOpenGLWindowComponentA.h"
 
@@ -548,6 +565,289 @@ TEST_F(TransformForm, OlderRecordsReadByTheirVersion) {
   }
 }
 
+// The model of a tree item, as the form's references see it.
+TSysModel& ItemModel(TAssyForm& doc, TFeatureTreeItem* item) { return *doc.GetItemModel(item); }
+
+TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
+  TSysModel shifted;
+  opfix::MakeScanSphere(shifted, 16, 9);
+  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  Show();
+  form->SelectTransformType(ttRegisterICP);
+  form->AddFeatureLink(reference);
+  ASSERT_EQ(form->RegisterModelItem(), reference);
+  form->EditRegisterMaxIterations->SetValue(400);
+  form->EditRegisterStopStepDist->SetValue(0);
+  // The QA panel's skip counts only in the QA edition.
+  GlobalMordanaProperty().Edition = 1;
+  form->CheckBoxEKSkinSkip->setChecked(true);
+  form->BtnApplyClick();
+  EXPECT_NEAR(form->CurrentMatrix()[0][3], 0.5f, 0.05f);
+  EXPECT_NEAR(form->CurrentMatrix()[2][3], 0.25f, 0.05f);
+  ExpectOutputMovedBy(form->CurrentMatrix(), "registered");
+  GlobalMordanaProperty().Edition = 6;
+  form->BtnApplyClick();
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
+  form->CheckBoxEKSkinSkip->setChecked(false);
+  // The compare panel's skip counts in every edition; grid registration too.
+  form->SelectTransformType(ttRegister);
+  form->checkboxSorvikSkinCompareSkip->setChecked(true);
+  form->BtnApplyClick();
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
+  form->checkboxSorvikSkinCompareSkip->setChecked(false);
+
+  // Type 17 moves the output itself and shows its statistics.
+  form->SelectTransformType(ttewRegistration);
+  form->BtnApplyClick();
+  const std::string mean = form->Label12->text().toStdString();
+  EXPECT_EQ(mean.rfind("Mean error : ", 0), 0u) << mean;
+  EXPECT_EQ(mean.size() - mean.find('.') - 1, 4u) << mean;
+  EXPECT_EQ(form->Label41->text().toStdString().rfind("Std        : ", 0), 0u);
+  EXPECT_FALSE(form->EditRegisterStopStepDist->isVisible());
+  form->BtnCancel->click();
+}
+
+TEST_F(TransformForm, CollisionColoursTheModelAndMoveClearPushesItOut) {
+  // A small cube through the surface of a sphere of radius 10.
+  TSysModel cube, sphere;
+  offsetfix::MakeGridCube(cube, 3, 1.0f);
+  cube.RecalcNormals(nullptr, true, true);
+  offsetfix::MakeSphere10(sphere, 3);
+  TFeatureTreeItem* fixed = Open(sphere, "sphere.stl");
+  TFeatureTreeItem* moved = Open(cube, "cube.stl");
+  TOTransformFeatureForm* place = Insert(moved);
+  doc.EditItem(place->GetTreeItem());
+  ASSERT_TRUE(place->isVisible());
+  const uint32_t own = place->GetOutputModel()->Color;
+  place->ChBoxEnableCollisionDetect->setChecked(true);
+  place->SetCurrentMatrix(TranslationMatrix4x4f(9.6f, 1.5f, 0.5f));
+  place->Rebuild();
+  EXPECT_FALSE(place->CollidedFlag) << "no fixed model, nothing collides";
+  EXPECT_EQ(place->GetOutputModel()->Color, own);
+  place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  place->AddFeatureLink(fixed);
+  place->Rebuild();
+  EXPECT_TRUE(place->CollidedFlag);
+  EXPECT_EQ(place->GetOutputModel()->Color, TTransformCollision::kCollidedColour);
+  place->SetCurrentMatrix(TranslationMatrix4x4f(20, 0, 0));
+  place->Rebuild();
+  EXPECT_FALSE(place->CollidedFlag);
+  EXPECT_EQ(place->GetOutputModel()->Color, own);
+
+  place->SetCurrentMatrix(TranslationMatrix4x4f(9.6f, 1.5f, 0.5f));
+  place->Rebuild();
+  place->BtnMoveClear->click();
+  place->Rebuild();
+  EXPECT_FALSE(place->CollidedFlag);
+  EXPECT_EQ(place->GetOutputModel()->Color, own);
+  const std::string tool = testsupport::ToolPath("cgal_soups_meet");
+  if (!tool.empty()) {
+    holefix::WriteOff(ItemModel(doc, fixed), dir.File("a.off"));
+    holefix::WriteOff(*place->GetOutputModel(), dir.File("b.off"));
+    EXPECT_EQ(testsupport::RunCommand(tool + " '" + dir.File("a.off") + "' '" + dir.File("b.off") + "'"), "0\n");
+  }
+  // Shown as arrows and segments, and the picture of the tab.
+  place->ChBoxShowLines->setChecked(true);
+  place->ChBoxShowCubes->setChecked(true);
+  editfix::SaveShot(*place, "transform-form-collision.png");
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformForm, SectionViewsFollowTheModel) {
+  std::vector<TFeatureTreeItem*> models;
+  for (int i = 0; i < 12; ++i) {
+    TSysModel m;
+    opfix::MakeScanSphere(m, 8, 5, 3.0f);
+    m.TransformBy(TranslationMatrix4x4f(4.0f * i - 20, 0, 0), true);
+    models.push_back(Open(m, "view" + std::to_string(i) + ".stl"));
+  }
+  Show();
+  form->TC1->setCurrentIndex(TOTransformFeatureForm::tab2DViews);
+  for (TFeatureTreeItem* item : models) form->AddFeatureLink(item);
+  EXPECT_EQ(form->ListBox2DViewModels->count(), 11) << "eleven fill the list, a twelfth is ignored";
+  EXPECT_EQ(form->ViewModelItem(10), models[10]);
+
+  form->ChBox2DViewsEnabled->setChecked(true);
+  form->ChBox2DViewsEnabledClick();
+  for (T2DView v : {vwFront, vwSide, vwTop}) {
+    EXPECT_TRUE(form->View2D(v).Visible);
+    ASSERT_NE(form->CachedSketch(v), nullptr);
+    EXPECT_GT(form->CachedSketch(v)->SketchPrimitives->Count, 0);
+    // The moved model's own section and those of the view models by its planes.
+    ASSERT_NE(form->View2D(v).Model->Sketches->FirstSketch, nullptr);
+    EXPECT_GT(form->View2D(v).Model->Sketches->FirstSketch->SketchPrimitives->Count, 1);
+  }
+  // With the lock only "Top" shows, at the top.
+  form->ChBoxLockXZPlane->setChecked(true);
+  form->ChBoxLockXZPlaneClick();
+  EXPECT_FALSE(form->View2D(vwFront).Visible);
+  EXPECT_FALSE(form->View2D(vwSide).Visible);
+  EXPECT_TRUE(form->View2D(vwTop).Visible);
+  EXPECT_EQ(form->View2D(vwTop).Top, 3);
+  form->ChBoxLockXZPlane->setChecked(false);
+  form->ChBoxLockXZPlaneClick();
+
+  // A drag to the right in "Front" moves the model along its own +x.
+  const TMatrix4x4f before = form->CurrentMatrix();
+  form->Start2DDrag(vwFront, {0, 0, 0}, /*rotate=*/false);
+  EXPECT_TRUE(form->GetRightMouseBtnDown());
+  EXPECT_TRUE(form->Dragging2D());
+  form->Move2DDrag({1.5f, 0, 0});
+  EXPECT_NEAR(form->CurrentMatrix()[0][3] - before[0][3], 1.5f, 1e-5f);
+  EXPECT_NEAR(form->CurrentMatrix()[1][3] - before[1][3], 0, 1e-5f);
+  ExpectOutputMovedBy(form->CurrentMatrix(), "dragged");
+  // A right click during the drag leaves the mode.
+  form->MouseDown(mbRight, TShiftState{}, 10, 10);
+  EXPECT_TRUE(form->GetRightMouseBtnDown());
+  form->MouseUp(mbLeft, TShiftState{}, 10, 10);
+  EXPECT_FALSE(form->Dragging2D());
+  form->BtnCancel->click();
+}
+
+TEST_F(TransformForm, AlignmentPanelsOfTheQAAndCompareEditions) {
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 6;
+  // The skin's forms are stand-ins here: this form is the automatic one.
+  TransformAlignmentForms() = {};
+  TransformAlignmentForms().QAAutomatic = form;
+  form->SelectTransformType(ttRegisterICP);
+  Show();
+  ASSERT_EQ(form->ShownAlignmentPanel(), form->PanelEKSkinVerifyARegister);
+  EXPECT_TRUE(form->PanelEKSkinVerifyARegister->isVisible());
+  EXPECT_FALSE(form->TC1->isVisible());
+  EXPECT_TRUE(form->CheckBoxEKSkinVerifyICP->isChecked());
+  EXPECT_EQ(form->TrackBarEKSkinIterations->maximum(), 250);
+  EXPECT_EQ(form->TrackBarEKSkinIterations->value(), 10);
+  form->CheckBoxEKSkinVerifyICP->click();
+  EXPECT_EQ(form->GetTypeIndex(), ttRegister);
+  EXPECT_EQ(form->TrackBarEKSkinIterations->maximum(), 100);
+  form->CheckBoxEKSkinVerifyICP->click();
+  EXPECT_EQ(form->TrackBarEKSkinIterations->maximum(), 250);
+  EXPECT_EQ(form->TrackBarEKSkinIterations->tickInterval(), 24);
+  form->TrackBarEKSkinIterations->setValue(70);
+  EXPECT_EQ(form->EditRegisterMaxIterations->GetValue(), 70);
+  EXPECT_EQ(form->TrackBarEKSkinIterations->toolTip().toStdString(), "Applied iterations: 70");
+  form->CheckBoxEKSkinSkip->click();
+  EXPECT_EQ(form->GetTypeIndex(), ttFixed);
+  EXPECT_FALSE(form->CheckBoxEKSkinVerifyICP->isEnabled());
+  form->CheckBoxEKSkinSkip->click();
+  EXPECT_EQ(form->GetTypeIndex(), ttRegisterICP);
+  EXPECT_TRUE(form->CheckBoxEKSkinVerifyICP->isChecked());
+  form->BtnEKSkinApply->click();
+  EXPECT_FALSE(form->BtnEKSkinApply->isEnabled());
+  EXPECT_FALSE(form->BtnApply->isEnabled());
+  editfix::SaveShot(*form, "transform-form-qa-automatic.png");
+  form->BtnCancelClick();
+
+  // At the administrator level the full form shows.
+  GlobalMordanaProperty().UserLevel = 1;
+  Show();
+  EXPECT_EQ(form->ShownAlignmentPanel(), nullptr);
+  EXPECT_TRUE(form->TC1->isVisible());
+  form->BtnCancelClick();
+
+  // The compare edition's automatic panel: no progress windows, and the
+  // aligned model saved five times larger.
+  GlobalMordanaProperty().UserLevel = 0;
+  GlobalMordanaProperty().Edition = 12;
+  TransformAlignmentForms() = {};
+  TransformAlignmentForms().CompareAutomatic = form;
+  Show();
+  ASSERT_EQ(form->ShownAlignmentPanel(), form->PanelSorvikSkinCompareARegister);
+  EXPECT_FALSE(form->ShowProgress);
+  EXPECT_FALSE(form->ShowProgressChart);
+  form->CheckBoxSorvikSkinCompareICP->click();
+  EXPECT_EQ(form->ComboBoxType->currentIndex(), ttRegister);
+  EXPECT_EQ(form->GetTypeIndex(), ttRegisterICP) << "the type stays";
+  form->SaveAlignedModel(dir.File("aligned.obj"));
+  EXPECT_EQ(messages.LastText(), "Error: File extension is not STL");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("aligned.obj")));
+  form->SaveAlignedModel(dir.File("aligned.STL"));
+  EXPECT_EQ(messages.LastText(), "Aligned model saved to file");
+  TSysModel saved;
+  saved.LoadFromFile(dir.File("aligned.STL"), nullptr, 0, 100, false);
+  float minX, maxX, minY, maxY, minZ, maxZ;
+  saved.GetBounds(minX, maxX, minY, maxY, minZ, maxZ);
+  EXPECT_NEAR(maxX - minX, 100, 1.0);
+  editfix::SaveShot(*form, "transform-form-compare-automatic.png");
+  form->BtnCancelClick();
+  TransformAlignmentForms() = {};
+}
+
+// The output's vertices as an STL file's bytes.
+std::vector<char> StlBytes(TSysModel& m, const std::string& file) {
+  m.SaveToSTLFile(file, nullptr);
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The largest difference between the numbers of two binary STL files of
+// the same size; infinity when the sizes differ.
+double StlDifference(const std::vector<char>& a, const std::vector<char>& b) {
+  if (a.size() != b.size() || a.size() < 84) return std::numeric_limits<double>::infinity();
+  double worst = 0;
+  for (size_t facet = 84; facet + 50 <= a.size(); facet += 50)
+    for (size_t k = 0; k < 12; ++k) {
+      float x = 0, y = 0;
+      std::memcpy(&x, &a[facet + 4 * k], 4);
+      std::memcpy(&y, &b[facet + 4 * k], 4);
+      worst = std::max(worst, std::fabs(double(x) - y));
+    }
+  return worst;
+}
+
+TEST_F(TransformForm, ARegistrationAndAPlacementComeBackFromTheTreeFile) {
+  // A registration onto a moved copy, then a placement cleared of a sphere.
+  TSysModel shifted, sphere;
+  opfix::MakeScanSphere(shifted, 16, 9);
+  shifted.TransformBy(TranslationMatrix4x4f(0.5f, 0, 0.25f), true);
+  offsetfix::MakeSphere10(sphere, 3);
+  TFeatureTreeItem* reference = Open(shifted, "reference.stl");
+  TFeatureTreeItem* fixed = Open(sphere, "sphere.stl");
+  Show();
+  form->SelectTransformType(ttRegisterICP);
+  form->AddFeatureLink(reference);
+  form->EditRegisterMaxIterations->SetValue(400);
+  form->BtnOKClick();
+  ASSERT_TRUE(form->GetRebuildSucceeded());
+  TOTransformFeatureForm* place = Insert(form->GetTreeItem());
+  doc.EditItem(place->GetTreeItem());
+  place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  place->AddFeatureLink(fixed);
+  place->ChBoxEnableCollisionDetect->setChecked(true);
+  place->SelectTransformType(ttFree);
+  place->SetCurrentMatrix(TranslationMatrix4x4f(0.5f, 0, 18.5f));
+  place->Rebuild();
+  ASSERT_TRUE(place->CollidedFlag);
+  place->BtnMoveClear->click();
+  EXPECT_FALSE(place->CollidedFlag);
+  place->BtnOKClick();
+  const std::vector<char> registered = StlBytes(*form->GetOutputModel(), dir.File("registered.stl"));
+  const std::vector<char> placed = StlBytes(*place->GetOutputModel(), dir.File("placed.stl"));
+
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+  std::vector<TOTransformFeatureForm*> forms;
+  for (int32_t i = 0; TFeatureTreeItem* item = back.GetItemByIndex(i); ++i)
+    if (auto* f = dynamic_cast<TOTransformFeatureForm*>(item->GetData())) forms.push_back(f);
+  ASSERT_EQ(forms.size(), 2u);
+  // Each rebuilt from its inputs as they came back.
+  for (TOTransformFeatureForm* f : forms) {
+    f->SetIgnoreRebuildState(true);
+    f->Rebuild();
+    ASSERT_TRUE(f->GetRebuildSucceeded());
+  }
+  EXPECT_EQ(forms[0]->GetTypeIndex(), ttRegisterICP);
+  ASSERT_NE(forms[0]->RegisterModelItem(), nullptr);
+  // The same facets, each corner within an ulp or so: the first build's
+  // input arrived through another path than the tree file's.
+  EXPECT_LT(StlDifference(StlBytes(*forms[0]->GetOutputModel(), dir.File("registered2.stl")), registered), 1e-5);
+  EXPECT_LT(StlDifference(StlBytes(*forms[1]->GetOutputModel(), dir.File("placed2.stl")), placed), 1e-5);
+}
+
 TEST_F(TransformForm, ThePicturesOfTheForm) {
   Show();
   editfix::SaveShot(*form, "transform-form.png");
@@ -555,6 +855,8 @@ TEST_F(TransformForm, ThePicturesOfTheForm) {
   editfix::SaveShot(*form, "transform-form-fixed.png");
   form->SelectTransformType(ttRegisterICP);
   editfix::SaveShot(*form, "transform-form-register.png");
+  form->SelectTransformType(ttRegistrationPenalized);
+  editfix::SaveShot(*form, "transform-form-register-penalized.png");
   for (int tab = 1; tab < 6; ++tab) {
     form->TC1->setCurrentIndex(tab);
     editfix::SaveShot(*form, "transform-form-tab" + std::to_string(tab) + ".png");

@@ -38,8 +38,9 @@ function(_wb_add_editing_end_to_end_tests)
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
-                        "PlaneCutFormEndToEnd planecut_form_e2e.py 600"
+                        "PlaneCutFormEndToEnd planecut_form_e2e.py 600" "ShapeFitFeaturesEndToEnd shape_fit_features_e2e.py 600"
                         "SplineCutFormEndToEnd spline_cut_form_e2e.py 600"
+                        "MaterialFilletFormsEndToEnd material_fillet_forms_e2e.py 600"
                         "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
                         "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean")
     separate_arguments(test)
@@ -63,10 +64,12 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _wb_add_editing_end_to_end_tests)
 
 # The decimate tests measure the new method's deviation with the meshops
-# tests' CGAL distance program, and with its Hausdorff program; both are
-# made in another folder's tools, so the link waits for the whole project.
+# tests' CGAL distance program, and with its Hausdorff program, and the
+# transform form's collision tests check with its exact triangle test; all
+# are made in another folder's tools, so the link waits for the whole
+# project.
 function(_wb_editing_needs_cgal_tools)
-  foreach(_tool cgal_offset_distance cgal_holes)
+  foreach(_tool cgal_offset_distance cgal_holes cgal_soups_meet)
     if(TARGET ${_tool})
       add_dependencies(editing_tests ${_tool})
     endif()

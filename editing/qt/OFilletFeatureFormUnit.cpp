@@ -1,0 +1,419 @@
+#include "editing/qt/OFilletFeatureFormUnit.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "editing/qt/OperationFormControlsUnit.h"
+#include "editing/qt/OperationFormRecordsUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/FeatureTree.h"
+#include "features/qt/TreeFileFixedRecordUnit.h"
+#include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "view/qt/ValueEdits.h"
+
+WB_REGISTER_CLASS(TOFilletFeatureForm);
+
+namespace {
+
+constexpr const char* kUnableToPerform = "Unable to perform fillet (%s), try to replace objects";
+constexpr int64_t kPointsAt = 512;
+
+template <class T>
+T* Row(QGridLayout* grid, T* control, const char* text, QWidget* unit = nullptr) {
+  const std::string label = "Label" + control->objectName().toStdString();
+  AddRow(grid, label.c_str(), text, control, unit);
+  return control;
+}
+
+TPBNumEdit* NumEdit(QWidget* parent, const char* name, double value, double min, double max, double step) {
+  return NewRangeEdit<TPBNumEdit>(parent, name, min, max, value, 2, step);
+}
+
+uint8_t Edition() { return GlobalMordanaProperty().Edition; }
+bool IsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
+
+}  // namespace
+
+TOFilletFeatureForm::TOFilletFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
+    : TOFeatureForm(owner, creator, window) {
+  setWindowTitle(QStringLiteral("Fillet"));
+  SetHelpKeyword(this, QStringLiteral("!Mordana_OFillet_Caption"));
+  TC1->setTabText(0, QStringLiteral("&Settings"));
+  if (TC1->count() > 1) TC1->setTabText(1, QStringLiteral("&General"));
+  QWidget* p = PanelSettings;
+  auto* settings = new QVBoxLayout(p);
+  auto* top = new QHBoxLayout;
+  top->addWidget(NewLabel(p, "LabelType", "Type:"));
+  ComboBoxType = NewComboBox(p, "ComboBoxType", {"Loft fillet", "General fillet"}, 0);
+  top->addWidget(ComboBoxType, 1);
+  CheckBoxSwap = NewCheckBox(p, "CheckBoxSwap", "S&wap Direction", false);
+  top->addWidget(CheckBoxSwap);
+  BtnClear = NewButton(p, "BtnClear", "C&lear", "!Mordana_OFillet_Clear");
+  top->addWidget(BtnClear);
+  settings->addLayout(top);
+
+  GroupBoxLoftFillet = new QGroupBox(QStringLiteral(" Loft fillet parameters "), p);
+  GroupBoxLoftFillet->setObjectName(QStringLiteral("GroupBoxLoftFillet"));
+  QWidget* g = GroupBoxLoftFillet;
+  auto* grid = new QGridLayout(g);
+  PBSpinEditPlateauDistance =
+      Row(grid, NumEdit(g, "PBSpinEditPlateauDistance", 1.0, -1000, 1000, 0.01), "Plateau distance");
+  PBSpinEditWallDistance = Row(grid, NumEdit(g, "PBSpinEditWallDistance", 0.6, -1000, 1000, 0.01), "Wall distance");
+  EditSubDivisions = Row(grid, NewSpinEdit(g, "EditSubDivisions", 0, 1000, 3), "Subdivisions");
+  EditOffSetEquidistant = Row(grid, NumEdit(g, "EditOffSetEquidistant", 0.2, -1000, 1000, 0), "Boundary Offset");
+  EditOffsetFactorMiddle = Row(grid, NumEdit(g, "EditOffsetFactorMiddle", 0.4, -1000, 1000, 0), "Offset Factor Middle");
+  CheckBoxVertical = NewCheckBox(g, "CheckBoxVertical", "&Vertical Wall Distance", false);
+  grid->addWidget(CheckBoxVertical, grid->rowCount(), 0, 1, 2);
+  ChBoxPostProcess = NewCheckBox(g, "ChBoxPostProcess", "&Post process Loft", false);
+  grid->addWidget(ChBoxPostProcess, grid->rowCount(), 0, 1, 2);
+  EditMinLoftEdgeLength = Row(grid, NumEdit(g, "EditMinLoftEdgeLength", 0.2, -1000, 1000, 0), "Min. Loft Edge Length");
+  ChBoxGeneric = NewCheckBox(g, "ChBoxGeneric", "Generic Algorithm", true);
+  grid->addWidget(ChBoxGeneric, grid->rowCount(), 0, 1, 2);
+  EditExtend = Row(grid, NumEdit(g, "EditExtend", 0, 0, 99, 0.1), "Extend:", NewLabel(g, "LabelExtendUnit", "mm."));
+  EditGenericVersion = Row(grid, NewSpinEdit(g, "EditGenericVersion", 0, 1, 0), "Generic method version");
+  settings->addWidget(GroupBoxLoftFillet);
+
+  GroupBoxGeneralFillet = new QGroupBox(QStringLiteral(" General fillet parameters "), p);
+  GroupBoxGeneralFillet->setObjectName(QStringLiteral("GroupBoxGeneralFillet"));
+  QWidget* h = GroupBoxGeneralFillet;
+  auto* general = new QGridLayout(h);
+  EditGeneralFilletRadius = Row(general, NumEdit(h, "EditGeneralFilletRadius", 0.5, 0, 1000, 0.1), "Radius");
+  EditGeneralFilletSampleDistance =
+      Row(general, NumEdit(h, "EditGeneralFilletSampleDistance", 0.1, 0, 1000, 0.02), "Sample Distance");
+  RadioBtnRound = new QRadioButton(QStringLiteral("Round Fillet"), h);
+  RadioBtnRound->setObjectName(QStringLiteral("RadioBtnRound"));
+  RadioBtnFlat = new QRadioButton(QStringLiteral("Flat Fillet"), h);
+  RadioBtnFlat->setObjectName(QStringLiteral("RadioBtnFlat"));
+  RadioBtnFlat->setChecked(true);
+  general->addWidget(RadioBtnRound, general->rowCount(), 0, 1, 2);
+  general->addWidget(RadioBtnFlat, general->rowCount(), 0, 1, 2);
+  settings->addWidget(GroupBoxGeneralFillet);
+  settings->addStretch(1);
+
+  PanelEKSkin = BuildCompactPanel("EKSkin", 10, TrackBarSize, CheckBoxSwapEKSkin, ButtonClearEKSkin, BtnEKSkinApply,
+                                  EditEKSkinExtend);
+  PanelKestrelSkin = BuildCompactPanel("Kestrel", 6, TrackBarKestrelSkin, ChBoxKestrelSwap, BtnKestrelSkinClear,
+                                       BtnKestrelSkinApply, EditKestrelExtend);
+  TrackBarSize->setObjectName(QStringLiteral("TrackBarSize"));
+  TrackBarKestrelSkin->setObjectName(QStringLiteral("TrackBarKestrelSkin"));
+
+  const auto quiet = [this](auto handler) {
+    return [this, handler] {
+      if (!FLoading) (this->*handler)();
+    };
+  };
+  for (QWidget* edit : std::initializer_list<QWidget*>{PBSpinEditPlateauDistance, PBSpinEditWallDistance,
+                                                       EditSubDivisions, EditOffSetEquidistant, EditOffsetFactorMiddle,
+                                                       EditMinLoftEdgeLength, EditExtend, EditGenericVersion})
+    if (auto* value = dynamic_cast<TValueEdit*>(edit))
+      value->OnChangeValue = [this](TObject*) {
+        if (!FLoading) Change();
+      };
+  for (QCheckBox* box : {CheckBoxVertical, ChBoxGeneric, CheckBoxSwap})
+    connect(box, &QCheckBox::toggled, this, quiet(&TOFilletFeatureForm::Change));
+  connect(ChBoxPostProcess, &QCheckBox::toggled, this, quiet(&TOFilletFeatureForm::ChBoxPostProcessClick));
+  connect(ComboBoxType, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTypeChange(); });
+  for (QPushButton* clear : {BtnClear, ButtonClearEKSkin, BtnKestrelSkinClear})
+    connect(clear, &QPushButton::clicked, this, [this] { BtnClearClick(); });
+  for (QPushButton* apply : {BtnEKSkinApply, BtnKestrelSkinApply})
+    connect(apply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+  connect(TrackBarSize, &QSlider::valueChanged, this, quiet(&TOFilletFeatureForm::TrackBarSizeChange));
+  connect(TrackBarKestrelSkin, &QSlider::valueChanged, this, quiet(&TOFilletFeatureForm::TrackBarKestrelSkinChange));
+  for (QCheckBox* swap : {CheckBoxSwapEKSkin, ChBoxKestrelSwap})
+    connect(swap, &QCheckBox::toggled, this, [this](bool on) { CheckBoxSwap->setChecked(on); });
+  for (TPBNumEdit* extend : {EditEKSkinExtend, EditKestrelExtend})
+    extend->OnChangeValue = [this, extend](TObject*) { EditExtend->SetValue(extend->GetValue()); };
+  ChBoxPostProcessClick();
+  Change();
+  ComboBoxTypeChange();
+}
+
+TOFilletFeatureForm::~TOFilletFeatureForm() = default;
+
+QWidget* TOFilletFeatureForm::BuildCompactPanel(const char* prefix, int32_t positions, QSlider*& bar, QCheckBox*& swap,
+                                                QPushButton*& clear, QPushButton*& apply, TPBNumEdit*& extend) {
+  const std::string name = std::string("Panel") + prefix + (std::string(prefix) == "EKSkin" ? "" : "Skin");
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QString::fromStdString(name));
+  auto* rows = new QGridLayout(panel);
+  const auto named = [prefix](const char* what) { return std::string(what) + prefix; };
+  rows->addWidget(NewButton(panel, named("BtnHelp").c_str(), "Help", nullptr), 0, 3);
+  auto* labels = new QHBoxLayout;
+  labels->addWidget(NewLabel(panel, named("LabelSmall").c_str(), "small"));
+  labels->addStretch(1);
+  labels->addWidget(NewLabel(panel, named("LabelMedium").c_str(), "medium"));
+  labels->addStretch(1);
+  labels->addWidget(NewLabel(panel, named("LabelLarge").c_str(), "large"));
+  rows->addLayout(labels, 0, 0, 1, 3);
+  bar = NewTrackBar(panel, named("TrackBar").c_str(), 0, positions, 1, 2);
+  rows->addWidget(bar, 1, 0, 1, 4);
+  swap = NewCheckBox(panel, named("CheckBoxSwap").c_str(), "S&wap Direction", false);
+  rows->addWidget(swap, 2, 0, 1, 2);
+  clear = NewButton(panel, named("BtnClear").c_str(), "C&lear", nullptr);
+  rows->addWidget(clear, 2, 3);
+  rows->addWidget(NewLabel(panel, named("LabelExtend").c_str(), "Extend:"), 3, 0);
+  extend = NewRangeEdit<TPBNumEdit>(panel, named("EditExtend").c_str(), 0, 99, 0, 2, 0.1);
+  rows->addWidget(extend, 3, 1);
+  rows->addWidget(NewLabel(panel, named("LabelExtendUnit").c_str(), "mm."), 3, 2);
+  apply = NewButton(panel, named("BtnApply").c_str(), "&Apply ", nullptr);
+  rows->addWidget(apply, 3, 3);
+  panel->hide();
+  if (auto* frame = qobject_cast<QBoxLayout*>(layout())) frame->addWidget(panel);
+  return panel;
+}
+
+TFilletSettings TOFilletFeatureForm::FormSettings() const {
+  TFilletSettings s;
+  s.TypeIndex = ComboBoxType->currentIndex();
+  s.SwapDirection = CheckBoxSwap->isChecked();
+  s.PlateauDistance = static_cast<float>(PBSpinEditPlateauDistance->GetValue());
+  s.WallDistance = static_cast<float>(PBSpinEditWallDistance->GetValue());
+  s.SubDivisions = EditSubDivisions->GetValue();
+  s.BoundaryOffset = static_cast<float>(EditOffSetEquidistant->GetValue());
+  s.OffsetFactorMiddle = static_cast<float>(EditOffsetFactorMiddle->GetValue());
+  s.VerticalWallDistance = CheckBoxVertical->isChecked();
+  s.PostProcessLoft = ChBoxPostProcess->isChecked();
+  s.MinLoftEdgeLength = static_cast<float>(EditMinLoftEdgeLength->GetValue());
+  s.GenericAlgorithm = ChBoxGeneric->isChecked();
+  s.Extend = static_cast<float>(EditExtend->GetValue());
+  s.GenericVersion = EditGenericVersion->GetValue();
+  s.GeneralFilletRadius = static_cast<float>(EditGeneralFilletRadius->GetValue());
+  s.GeneralFilletSampleDistance = static_cast<float>(EditGeneralFilletSampleDistance->GetValue());
+  s.RoundFillet = RadioBtnRound->isChecked();
+  return s;
+}
+
+void TOFilletFeatureForm::SetApplyEnabled(bool enabled) {
+  FOperation.ApplyEnabled = enabled;
+  for (QPushButton* apply : {BtnApply, BtnEKSkinApply, BtnKestrelSkinApply})
+    if (apply) apply->setEnabled(enabled);
+}
+
+bool TOFilletFeatureForm::ApplyEnabled() const { return FOperation.ApplyEnabled; }
+
+void TOFilletFeatureForm::Redraw() {
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOFilletFeatureForm::Change() {
+  const bool generic = ChBoxGeneric->isChecked();
+  CheckBoxVertical->setEnabled(!generic);
+  EditGenericVersion->setEnabled(generic);
+  if (QWidget* label = findChild<QWidget*>(QStringLiteral("LabelEditGenericVersion"))) label->setEnabled(generic);
+  Redraw();
+  SetApplyEnabled(true);
+}
+
+void TOFilletFeatureForm::ChBoxPostProcessClick() {
+  EnableEdit(EditMinLoftEdgeLength, ChBoxPostProcess->isChecked());
+  SetApplyEnabled(true);
+}
+
+void TOFilletFeatureForm::ComboBoxTypeChange() {
+  const int type = ComboBoxType->currentIndex();
+  GroupBoxLoftFillet->setVisible(type == ftLoftFillet);
+  GroupBoxGeneralFillet->setVisible(type == ftGeneralFillet);
+}
+
+void TOFilletFeatureForm::TrackBarSizeChange() {
+  const TFilletSizePreset& p = FilletSizePreset(TrackBarSize->value());
+  PBSpinEditPlateauDistance->SetValue(p.PlateauDistance);
+  PBSpinEditWallDistance->SetValue(p.WallDistance);
+  EditOffSetEquidistant->SetValue(p.BoundaryOffset);
+  EditOffsetFactorMiddle->SetValue(p.OffsetFactorMiddle);
+}
+
+void TOFilletFeatureForm::TrackBarKestrelSkinChange() {
+  TrackBarSize->setValue(TrackBarKestrelSkin->value());
+  TrackBarSizeChange();
+}
+
+void TOFilletFeatureForm::AddFeatureLink(TFeatureTreeItem* /*item*/) {}
+
+void TOFilletFeatureForm::BtnClearClick() {
+  FOperation.ClearPoints();
+  Rebuild();
+  Redraw();
+}
+
+bool TOFilletFeatureForm::PickRay(int32_t x, int32_t y, TVector3f& origin, TVector3f& direction) {
+  if (!FAssemblyForm) return false;
+  FAssemblyForm->ModelPointAt(origin, direction, &FOperation.PickModel(), x, y);
+  direction = VectorNormalize3f(direction);
+  return true;
+}
+
+void TOFilletFeatureForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseDown(button, shift, x, y);
+  TVector3f origin, direction;
+  if (button != mbLeft || !FInputModel || !PickRay(x, y, origin, direction)) return;
+  FOperation.Settings = FormSettings();
+  if (FOperation.MouseDown(origin, direction, *FInputModel)) {
+    for (QPushButton* clear : {BtnClear, ButtonClearEKSkin, BtnKestrelSkinClear}) clear->setEnabled(true);
+    SetApplyEnabled(true);
+  }
+  Redraw();
+}
+
+bool TOFilletFeatureForm::FreeMouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TVector3f origin, direction;
+  if (shift.Contains(ssLeft) && FInputModel && PickRay(x, y, origin, direction)) {
+    FOperation.MouseMove(origin, direction, shift.Contains(ssCtrl), *FInputModel);
+    Redraw();
+  }
+  return false;
+}
+
+void TOFilletFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TOFeatureForm::MouseUp(button, shift, x, y);
+  if (FOperation.MouseUp()) SetApplyEnabled(true);
+  Redraw();
+}
+
+void TOFilletFeatureForm::OpenGLDraw(int32_t mode) {
+  TOFeatureForm::OpenGLDraw(mode);
+  // The picked points as spheres, the first olive with the one-component
+  // loft fillet; a dragged point yellow.
+  if (mode != 0) return;
+  DrawStoredPoints(FOperation.Points(), false, false, ChBoxGeneric->isChecked() ? 0x808000u : 0xFF0000u, 0xFF0000u,
+                   0xFF0000u, 0xFFFFu, 0.5f);
+}
+
+void TOFilletFeatureForm::Rebuild() {
+  ComboBoxTypeChange();
+  TRebuildCycle cycle;
+  cycle.Report = {TRebuildReportStyle::rsPlain, kUnableToPerform, ""};
+  cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
+    FOperation.Settings = FormSettings();
+    const TFilletOutcome outcome = FOperation.Run(output, GetInputModel(), gauge);
+    Redraw();
+    if (outcome.Code != 0) throw Exception(outcome.Text);
+  };
+  cycle.AfterFinish = [this] {
+    if (isVisible()) SetApplyEnabled(false);
+  };
+  RunRebuildCycle(cycle);
+}
+
+void TOFilletFeatureForm::FormShow() {
+  TOFeatureForm::FormShow();
+  ShowCompactPanel(nullptr);
+  const auto arrange = [this](QWidget* panel, QSlider* bar, int32_t position, QCheckBox* swap, TPBNumEdit* extend) {
+    if (!IsNormalUser()) return;
+    ShowCompactPanel(panel);
+    bar->blockSignals(true);
+    bar->setValue(position);
+    bar->blockSignals(false);
+    extend->SetValue(EditExtend->GetValue());
+    swap->setChecked(CheckBoxSwap->isChecked());
+  };
+  const float plateau = static_cast<float>(PBSpinEditPlateauDistance->GetValue());
+  const float wall = static_cast<float>(PBSpinEditWallDistance->GetValue());
+  if (Edition() == 1) {
+    arrange(PanelEKSkin, TrackBarSize, FilletSizePosition(plateau, wall), CheckBoxSwapEKSkin, EditEKSkinExtend);
+    for (const char* name : {"EditExtendEKSkin", "LabelExtendEKSkin", "LabelExtendUnitEKSkin"})
+      if (QWidget* w = PanelEKSkin->findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
+  } else if (Edition() == 15) {
+    arrange(PanelKestrelSkin, TrackBarKestrelSkin, FilletCompactSizePosition(plateau), ChBoxKestrelSwap,
+            EditKestrelExtend);
+    EditKestrelExtend->setEnabled(false);
+  }
+  // Shown again, the points are found anew; the loft waits for Apply.
+  SetApplyEnabled(false);
+  Rebuild();
+  SetApplyEnabled(FOperation.Points().Count > 2);
+}
+
+void TOFilletFeatureForm::ShowCompactPanel(QWidget* panel) {
+  for (QWidget* p : {PanelEKSkin, PanelKestrelSkin}) p->setVisible(p == panel);
+  // A panel is the whole client: the tabs and the buttons give way to it.
+  TC1->setVisible(!panel);
+  for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(!panel);
+  if (layout()) layout()->activate();
+  adjustSize();
+}
+
+void TOFilletFeatureForm::FormHide() {
+  TOFeatureForm::FormHide();
+  SetApplyEnabled(true);
+  FOperation.PickModel().Clear();
+}
+
+// ---- The tree-file record
+
+namespace {
+
+TOFilletFeatureForm* FormOf(TFeatureTreeItem& item) { return dynamic_cast<TOFilletFeatureForm*>(item.GetData()); }
+
+TTreeFileKindHandler FilletRecord() {
+  using T = TFixedFieldType;
+  TFixedRecordLayout layout;
+  layout.Kind = afOFillet;
+  layout.WriteVersion = 3;
+  layout.FirstReadVersion = 1;
+  layout.LastReadVersion = 3;
+  layout.BlockSize = static_cast<int32_t>(kPointsAt - kTreeFileDataOffset);
+  // Packed: the single after the post-process byte is not aligned.
+  layout.Fields = {ControlField(0, T::Single, "PBSpinEditPlateauDistance"),
+                   ControlField(4, T::Single, "PBSpinEditWallDistance"),
+                   ControlField(8, T::Int32, "EditSubDivisions"),
+                   ControlField(12, T::Single, "EditOffSetEquidistant"),
+                   ControlField(16, T::Single, "EditOffsetFactorMiddle"),
+                   ControlField(20, T::Bool, "ChBoxPostProcess"),
+                   ControlField(21, T::Single, "EditMinLoftEdgeLength"),
+                   ControlField(25, T::Bool, "CheckBoxSwap"),
+                   ControlField(26, T::Bool, "CheckBoxVertical"),
+                   ControlField(27, T::Bool, "ChBoxGeneric"),
+                   ControlField(28, T::Single, "EditExtend", 2),
+                   ControlField(32, T::Int32, "EditGenericVersion", 3)};
+  layout.TailOffset = kPointsAt;
+  layout.WriteTail = [](TFeatureTreeItem& item) {
+    TMemoryStream stream;
+    if (TOFilletFeatureForm* form = FormOf(item)) form->Operation().Points().SaveToStream(stream);
+    return stream.TakeBytes();
+  };
+  layout.ReadTail = [](TStream& record, TFeatureTreeItem& item) {
+    TOFilletFeatureForm* form = FormOf(item);
+    if (!form) return;
+    // Kept as rays: the next rebuild finds them on the model again.
+    TvoSelectionComponentA& points = form->Operation().Points();
+    points.ClearSelections();
+    points.IModel = nullptr;
+    points.OModel = nullptr;
+    if (record.Remaining() > 0) points.LoadFromStream(record);
+    points.OModel = &form->Operation().PickModel();
+    form->Operation().PointCount = points.Count;
+  };
+  // The type is not stored: a reopened tree runs the loft fillet.
+  layout.AfterRead = [](TFeatureTreeItem& item) {
+    if (TOFilletFeatureForm* form = FormOf(item)) form->ComboBoxType->setCurrentIndex(ftLoftFillet);
+  };
+  return LoadingFixedRecord(layout);
+}
+
+}  // namespace
+
+void RegisterFilletForm() {
+  RegisterFeatureClass("TOFilletFeatureForm",
+                       [](TAssyForm* document) { return std::make_unique<TOFilletFeatureForm>(document); });
+  RegisterTreeFileKind(afOFillet, FilletRecord());
+}
+
+namespace {
+const bool kRegistered = (RegisterFilletForm(), true);
+}  // namespace

@@ -1,0 +1,169 @@
+// The fillet operation form in a document: three points picked on a capped
+// cylinder and the rebuild that rounds the cut, the type's group boxes, the
+// compact panels of the two shell editions with their size bar, and the
+// feature-tree record with its points (the type is not kept).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSlider>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "editing/qt/EditingFormFixtures.h"
+#include "editing/qt/OFilletFeatureFormUnit.h"
+#include "features/AssyFormUnit.h"
+#include "features/wySaveqvmFileUnit.h"
+#include "geometry/SectionFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+using Form = TOFilletFeatureForm;
+
+class FilletForm : public editfix::TDocumentFormTest {
+ protected:
+  void SetUp() override {
+    RegisterFilletForm();
+    editfix::TDocumentFormTest::SetUp();
+    TSysModel cylinder;
+    sectionfix::MakeCylinder(cylinder, 5.0f, 20.0f, 41, 64, /*capped=*/true);
+    cylinder.RecalcNormals(nullptr, true, true);
+    const TSysFacet* wall = cylinder.Facets.PickFacet({20, 0.1f, 10.1f}, {-1, 0, 0}, 0, true);
+    if (wall && wall->Normal.X < 0) cylinder.FlipNormals();
+    cylinder.SaveToSTLFile(dir.File("cylinder.stl"), nullptr);
+    model = OpenFile(dir.File("cylinder.stl"));
+    form = Insert<Form>(afOFillet, model);
+    form->Rebuild();
+  }
+  // Three points round the wall at 14.2 mm, counter-clockwise from above.
+  void PickThree() {
+    TSysModel* input = form->GetInputModel();
+    ASSERT_NE(input, nullptr);
+    form->Operation().PickModel().Assign(*input);
+    for (const float degrees : {10.0f, 130.0f, 250.0f}) {
+      const float a = degrees * std::numbers::pi_v<float> / 180;
+      ASSERT_TRUE(form->Operation().MouseDown({20 * std::cos(a), 20 * std::sin(a), 14.2f},
+                                              {-std::cos(a), -std::sin(a), 0}, *input));
+    }
+  }
+  float Top() const {
+    float top = -1e9f;
+    for (TSysVertex* v : form->GetOutputModel()->Vertices) top = std::max(top, v->Z);
+    return top;
+  }
+  void Show() {
+    doc.EditItem(form->GetTreeItem());
+    ASSERT_TRUE(form->isVisible());
+  }
+
+  TFeatureTreeItem* model = nullptr;
+  Form* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FilletForm, ThreePointsCutAndRoundTheTube) {
+  EXPECT_NEAR(Top(), 20.0f, 1e-4);
+  PickThree();
+  form->Rebuild();
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  EXPECT_NEAR(Top(), 14.2f, 0.1f);
+  // The chain's failure is reported in the form's words, not passed off.
+  form->ChBoxGeneric->setChecked(false);
+  form->SetApplyEnabled(true);
+  form->Rebuild();
+  if (messages.Count() > 0) {
+    EXPECT_NE(messages.LastText().find("Unable to perform fillet (cannot rebuild"), std::string::npos)
+        << messages.LastText();
+    EXPECT_NEAR(Top(), 20.0f, 1e-4) << "the output is the input again";
+  }
+}
+
+TEST_F(FilletForm, TypeGroupsPanelsAndPictures) {
+  GlobalMordanaProperty().UserLevel = 1;
+  Show();
+  EXPECT_TRUE(form->GroupBoxLoftFillet->isVisible());
+  EXPECT_FALSE(form->GroupBoxGeneralFillet->isVisible());
+  EXPECT_FALSE(form->CheckBoxVertical->isEnabled()) << "only without the generic algorithm";
+  EXPECT_FALSE(form->EditMinLoftEdgeLength->isEnabled());
+  editfix::SaveShot(*form, "fillet-form-loft.png");
+  form->ComboBoxType->setCurrentIndex(ftGeneralFillet);
+  EXPECT_FALSE(form->GroupBoxLoftFillet->isVisible());
+  EXPECT_TRUE(form->GroupBoxGeneralFillet->isVisible());
+  editfix::SaveShot(*form, "fillet-form-general.png");
+  form->ComboBoxType->setCurrentIndex(ftLoftFillet);
+  form->BtnCancel->click();
+
+  GlobalMordanaProperty().UserLevel = 0;
+  form->PBSpinEditPlateauDistance->SetValue(2.5);
+  form->PBSpinEditWallDistance->SetValue(6.0);
+  struct TCase {
+    uint8_t Edition;
+    QWidget* Panel;
+    QSlider* Bar;
+    int Position;
+    const char* Picture;
+  } cases[] = {{1, form->PanelEKSkin, form->TrackBarSize, 9, "fillet-edition-1.png"},
+               {15, form->PanelKestrelSkin, form->TrackBarKestrelSkin, 6, "fillet-edition-15.png"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Edition));
+    GlobalMordanaProperty().Edition = c.Edition;
+    Show();
+    EXPECT_TRUE(c.Panel->isVisible());
+    EXPECT_FALSE(form->TC1->isVisible());
+    EXPECT_EQ(c.Bar->value(), c.Position);
+    editfix::SaveShot(*form, c.Picture);
+    form->BtnCancel->click();
+  }
+  // The quick-shell bar sets the main bar and the four values.
+  form->TrackBarKestrelSkin->setValue(1);
+  EXPECT_EQ(form->TrackBarSize->value(), 1);
+  EXPECT_NEAR(form->PBSpinEditWallDistance->GetValue(), 1.88, 1e-6);
+  EXPECT_NEAR(form->EditOffsetFactorMiddle->GetValue(), 0.49, 1e-6);
+}
+
+TEST_F(FilletForm, TheRecordKeepsValuesAndPointsButNotTheType) {
+  PickThree();
+  form->PBSpinEditPlateauDistance->SetValue(1.75);
+  form->EditMinLoftEdgeLength->SetValue(0.35);
+  form->CheckBoxSwap->setChecked(true);
+  form->EditExtend->SetValue(1.5);
+  form->EditGenericVersion->SetValue(1);
+  form->ComboBoxType->setCurrentIndex(ftGeneralFillet);
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  const size_t record = editfix::RecordAt(file, 3, 18);
+  ASSERT_NE(record, 0u);
+  uint32_t length = 0;
+  uint16_t version = 0;
+  std::memcpy(&length, &file[record + 2], 4);
+  std::memcpy(&version, &file[record + 10], 2);
+  EXPECT_EQ(version, 3);
+  EXPECT_GT(length, 512u + 4u) << "the points follow from offset 512";
+  float minLength = 0;
+  std::memcpy(&minLength, &file[record + kTreeFileDataOffset + 21], 4);
+  EXPECT_FLOAT_EQ(minLength, 0.35f);
+  EXPECT_EQ(file[record + kTreeFileDataOffset + 25], 1) << "Swap Direction";
+
+  auto back = std::make_unique<TAssyForm>();
+  back->InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(*back, file, GlobalMordanaProperty(), "test").Complete);
+  auto* f = editfix::FirstFormOf<Form>(*back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_NEAR(f->PBSpinEditPlateauDistance->GetValue(), 1.75, 1e-6);
+  EXPECT_NEAR(f->EditExtend->GetValue(), 1.5, 1e-6);
+  EXPECT_EQ(f->EditGenericVersion->GetValue(), 1);
+  EXPECT_TRUE(f->CheckBoxSwap->isChecked());
+  EXPECT_EQ(f->ComboBoxType->currentIndex(), ftLoftFillet);
+  ASSERT_EQ(f->Operation().Points().Count, 3);
+  const TssaClosestSelection* p = f->Operation().Point(1);
+  ASSERT_NE(p, nullptr);
+  EXPECT_NEAR(p->Point.Z, 14.2f, 1e-5);
+}

@@ -1,0 +1,189 @@
+// The two wall shell components on closed outer surfaces: the setters'
+// bounds, walls of both shapes with and without inner smoothing and tip
+// cut, the per-vertex offsets, the shell of the output's own surface, both
+// signs of the older component's offset and its offset-only form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "meshops/kuOffsetComponentA.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "tools/ShellFixtures.h"
+#include "tools/voShellComponentA.h"
+#include "tools/wyShellComponentA.h"
+
+namespace {
+
+using kuOffsetComponentA::TOffsetVertexData;
+
+TEST(ShellComponent, OffsetAndReduceFactorKeepALowerBound) {
+  TvoShellComponentA c;
+  c.SetOffset(0.001f);
+  c.SetReduceFactor(0.001f);
+  EXPECT_FLOAT_EQ(c.GetOffset(), 0.005f);
+  EXPECT_FLOAT_EQ(c.GetReduceFactor(), 0.005f);
+  c.SetOffset(0.6f);
+  EXPECT_FLOAT_EQ(c.GetOffset(), 0.6f);
+}
+
+struct TWallCase {
+  const char* Name;
+  bool EarLike;
+  bool SmoothInside;
+  bool Cut;
+};
+
+TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
+  const TWallCase cases[] = {{"ellipsoid", false, true, false},
+                             {"ellipsoid unsmoothed", false, false, false},
+                             {"ear-like", true, true, false},
+                             {"ear-like unsmoothed", true, false, false},
+                             {"ear-like with tip cut", true, true, true}};
+  for (const TWallCase& t : cases) {
+    TSysModel outer, shell;
+    t.EarLike ? shellfix::MakeEarLike(outer) : shellfix::MakeEllipsoid(outer);
+    TvoShellComponentA c;
+    c.IModel = &outer;
+    c.OModel = &shell;
+    c.SetOffset(0.6f);
+    c.SmoothInside = t.SmoothInside;
+    // The tip cut keeps the part below the plane (towards -normal) of the
+    // inner surface; the plane crosses it near its top.
+    if (t.Cut) {
+      c.CutPlaneNormal = {0, 0, 1};
+      c.CutPlanePoint = {0, 0, 6};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(c.Execute(), 0) << t.Name << ": " << c.MessageText;
+    EXPECT_EQ(c.MessageText, "Shelling successfully completed");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty(std::string(t.Name) + " seconds", std::to_string(seconds));
+    // The inner smoothing ends in a subdivision step, which pulls convex
+    // parts inward: the wall comes out up to a quarter thicker there.
+    shellfix::ExpectWall(shell, outer, 0.6f, t.Name, /*uneven=*/t.Cut, t.SmoothInside ? 0.25f : 0.1f);
+  }
+}
+
+TEST(ShellComponent, EachVertexUsesItsOwnOffsetRecordAndTheRecordsAreFreed) {
+  TSysModel outer, shell;
+  shellfix::MakeEllipsoid(outer);
+  // Thick on the +x half, thin on the other; the records are the run's.
+  for (TSysVertex* v : outer.Vertices) {
+    auto* r = new TOffsetVertexData();
+    r->Vertex = v;
+    r->Value = v->X > 0 ? -1.2f : -0.6f;
+    v->LinkTarget = static_cast<TObject*>(r);
+  }
+  TvoShellComponentA c;
+  c.IModel = &outer;
+  c.OModel = &shell;
+  c.SetOffset(0.3f);  // ignored when the vertices carry records
+  c.SmoothInside = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  for (const TSysVertex* v : outer.Vertices) ASSERT_EQ(v->LinkTarget, nullptr);
+  shellfix::ExpectWall(shell, outer, 0, "two thicknesses", /*uneven=*/true);
+  offsetfix::TSurfaceDistance distance(outer);
+  const int innerFacets = shell.Facets.Count - outer.Facets.Count;
+  std::vector<float> thick, thin;
+  int i = 0;
+  for (const TSysFacet* f : shell.Facets) {
+    if (i++ >= innerFacets) break;
+    const TSysVertex* v = f->Vertex[0];
+    // Away from the seam at x = 0, where the wall steps from one to the other.
+    if (std::fabs(v->X) < 3) continue;
+    (v->X > 0 ? thick : thin).push_back(std::fabs(distance(v->Position())));
+  }
+  std::sort(thick.begin(), thick.end());
+  std::sort(thin.begin(), thin.end());
+  EXPECT_GE(shellfix::FractionWithin(thick, 1.08f, 1.32f), 0.95);
+  EXPECT_GE(shellfix::FractionWithin(thin, 0.54f, 0.66f), 0.95);
+}
+
+TEST(ShellComponent, WithoutInputTheOutputsOwnSurfaceIsShelled) {
+  TSysModel outer, shell;
+  shellfix::MakeEllipsoid(outer);
+  shell.Assign(outer);
+  TvoShellComponentA c;
+  c.IModel = nullptr;
+  c.OModel = &shell;
+  c.SetOffset(0.6f);
+  c.SmoothInside = false;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  shellfix::ExpectWall(shell, outer, 0.6f, "the output's surface");
+}
+
+TEST(ShellComponent, AShortCutNormalCutsNothingAndTheTriangulationTriesThreeDirections) {
+  TSysModel outer;
+  shellfix::MakeEllipsoid(outer);
+  auto run = [&](TVector3f normal, float reduceFactor, TSysModel& shell) {
+    TvoShellComponentA c;
+    c.IModel = &outer;
+    c.OModel = &shell;
+    c.SetOffset(0.6f);
+    c.SetReduceFactor(reduceFactor);
+    c.SmoothInside = false;
+    c.CutPlaneNormal = normal;
+    c.CutPlanePoint = {0, 0, 3};
+    EXPECT_EQ(c.Execute(), 0) << c.MessageText;
+    return c.TriangulationAttempts;
+  };
+  TSysModel plain, short09, cut;
+  EXPECT_EQ(run({0, 0, 0}, 1, plain), 1);
+  run({0, 0, 0.9f}, 1, short09);
+  run({0, 0, 0.95f}, 1, cut);
+  EXPECT_EQ(short09.Facets.Count, plain.Facets.Count);
+  EXPECT_EQ(short09.Vertices.Count, plain.Vertices.Count);
+  EXPECT_NE(cut.Facets.Count, plain.Facets.Count);
+  // Points ten sides apart are too far for any facet: every direction is
+  // tried, then the run goes on without an inner surface.
+  TSysModel sparse;
+  EXPECT_EQ(run({0, 0, 0}, 0.01f, sparse), 3);
+  EXPECT_EQ(sparse.Facets.Count, outer.Facets.Count);
+}
+
+TEST(WallShellComponent, TheInsideSurfaceFacesInwardForBothSignsAndOffsetOnlyKeepsTheNewOne) {
+  TSysModel outer;
+  shellfix::MakeEllipsoid(outer);
+  for (const float offset : {-0.8f, 0.8f}) {
+    SCOPED_TRACE(offset);
+    TSysModel shell;
+    TwyShellComponentA c;
+    c.IModel = &outer;
+    c.OModel = &shell;
+    c.Offset = offset;
+    ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+    EXPECT_EQ(c.MessageText, "Shelling successfully completed");
+    const int added = shell.Facets.Count - outer.Facets.Count;
+    const double made = shellfix::PartVolume(shell, 0, added);
+    const double input = shellfix::PartVolume(shell, added, outer.Facets.Count);
+    if (offset < 0) {
+      EXPECT_LT(made, 0);
+      EXPECT_GT(input, -made);
+    } else {
+      EXPECT_GT(made, -input);
+      EXPECT_LT(input, 0);
+    }
+    solidfix::ExpectClosedSolid(shell, 2, "wall");
+  }
+  TSysModel only;
+  TwyShellComponentA c;
+  c.IModel = &outer;
+  c.OModel = &only;
+  c.Offset = 0.8f;
+  c.OffsetOnly = true;
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+  solidfix::ExpectClosedSolid(only, 1, "offset only");
+  EXPECT_GT(solidfix::Volume(only), solidfix::Volume(outer));
+
+  TwyShellComponentA missing;
+  missing.OModel = &only;
+  EXPECT_EQ(missing.Execute(), -1);
+  EXPECT_EQ(missing.MessageText, "Error: IModel=NIL");
+}
+
+}  // namespace
