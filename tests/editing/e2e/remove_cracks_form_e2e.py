@@ -6,8 +6,9 @@ test runs under.
 A 20 mm sphere with a spike planted on it is opened and the form inserted;
 five left clicks on a circle around the spike place spline points, and a
 click on the first point, after the mouse came to rest over it, closes them
-into a curve item. The window (the selected curve, by its colour) and the
-form are pictured. OK, then a Save Model step writes the repair: admesh
+into a curve item, and a right click on one of its points opens the menu
+with "Add" and "Remove". The window (the selected curve, by its colour) and
+the form are pictured. OK, then a Save Model step writes the repair: admesh
 finds one closed part, the spike is gone and every vertex lies near the
 sphere. The tree is saved; a second
 start opens it, finds the item in the reopened form's list and rebuilds the
@@ -76,6 +77,8 @@ def run(program, work):
     # The script answers each click once the window is free again.
     for k in range(POINTS + 1):
         commands += ["wait-file " + f("step%d" % k), "wait 300", "view-rect " + f("done%d" % k)]
+    # A right click on the closed curve's second point opens its menu.
+    commands += ["wait-file " + f("right-click"), "wait 500", "popup-items " + f("popup.txt")]
     commands += ["wait 500", "control-state " + f("items-first.txt") + " ListBoxSelectionItems",
                  "save-window-png " + f("remove-cracks-window.png"), "save-form-png " + f("remove-cracks-form.png")]
     commands += ["ok", "insert OSaveModel", "set ChBoxOverWrite 1", "set EditFileName " + f("out.stl"), "ok",
@@ -100,6 +103,12 @@ def run(program, work):
             open(f("step%d" % k), "w").close()
             if not wait_for(f("done%d" % k), process):
                 return
+        x, y = spots[1]
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        xdotool("click", "3")
+        time.sleep(0.3)
+        open(f("right-click"), "w").close()
 
     output = start("first", commands, drive)
     check("Unable to" not in output, "no step failed")
@@ -109,6 +118,9 @@ def run(program, work):
         width, height, rows = read_png(f("remove-cracks-window.png"))
         green = sum(1 for row in rows for p in row if near(p, (0, 180, 0), 40))
         check(green > 300, "the selected curve is drawn green (%d pixels)" % green)
+    popup = open(f("popup.txt")).read().split("\n")[:-1] if os.path.exists(f("popup.txt")) else []
+    # On a point the menu offers its removal; adding is for the curve between.
+    check(popup == ["Add\t0", "Remove\t1"], "a right click on the curve's point opens Add and Remove (%s)" % popup)
     first_items = open(f("items-first.txt")).read().split("\n")[1:-1] if os.path.exists(f("items-first.txt")) else []
     check(len(first_items) == 1, "the closed curve made one item (%s)" % first_items)
 
