@@ -94,7 +94,8 @@ TEST_F(ScanningLanguageTest, TranslatedHintsFollowTheStoreAndTheDieEditorKeepsSt
   for (const THint& h : kProcessHints) shell.Store.RegisterText(h.Key, h.Default, "", true);
   for (const THint& h : kViewHints) shell.Store.RegisterText(h.Key, h.Default, "", true);
   shell.Store.RegisterText("Pelvara_IAnnotations_Clear", "Remove all", "", true);
-  for (const THint& h : kProcessHints) shell.Store.FindKey(h.Key)->SetText(voLanguage_German, std::string("de ") + h.Key);
+  for (const THint& h : kProcessHints)
+    shell.Store.FindKey(h.Key)->SetText(voLanguage_German, std::string("de ") + h.Key);
   for (const THint& h : kViewHints) shell.Store.FindKey(h.Key)->SetText(voLanguage_German, std::string("de ") + h.Key);
   shell.Store.SetDisplayLanguage(voLanguage_German);
   skin->UpdateLanguage();
@@ -111,15 +112,30 @@ TEST_F(ScanningLanguageTest, TranslatedHintsFollowTheStoreAndTheDieEditorKeepsSt
 }
 
 TEST_F(ScanningLanguageTest, ALanguageFileGetsTheRegisteredKeysThatContainTheFilter) {
-  const std::vector<std::string> registered = {
-      "Pelvara_strScanSettings",         "Pelvara_strScanModel",          "Pelvara_strSaveModel",
-      "Pelvara_strSaveModelAndExit",     "Pelvara_strFormatObsolete",     "Pelvara_strFileNotQVMFormat",
-      "Pelvara_strStartDir",             "Pelvara_strBuilding",           "Pelvara_strPostProcessing",
-      "Pelvara_strScan",                 "Pelvara_strAlreadyExists",      "Pelvara_strSaveModelNotIncluded",
-      "Pelvara_strScanTime",             "Pelvara_strTotalTime",          "Pelvara_strNumberOfScanPoints",
-      "Pelvara_strFinalNumberOfPoints",  "Pelvara_strFinalNumberOfTriangles", "Pelvara_strAcquisitionDate",
-      "Pelvara_strScanInfoNotWritten",   "Pelvara_strDoesNotExist",       "Pelvara_strShowDie",
-      "Pelvara_strShowCast",             "Pelvara_strShowBite",           "Pelvara_strShowDistanceField"};
+  const std::vector<std::string> registered = {"Pelvara_strScanSettings",
+                                               "Pelvara_strScanModel",
+                                               "Pelvara_strSaveModel",
+                                               "Pelvara_strSaveModelAndExit",
+                                               "Pelvara_strFormatObsolete",
+                                               "Pelvara_strFileNotQVMFormat",
+                                               "Pelvara_strStartDir",
+                                               "Pelvara_strBuilding",
+                                               "Pelvara_strPostProcessing",
+                                               "Pelvara_strScan",
+                                               "Pelvara_strAlreadyExists",
+                                               "Pelvara_strSaveModelNotIncluded",
+                                               "Pelvara_strScanTime",
+                                               "Pelvara_strTotalTime",
+                                               "Pelvara_strNumberOfScanPoints",
+                                               "Pelvara_strFinalNumberOfPoints",
+                                               "Pelvara_strFinalNumberOfTriangles",
+                                               "Pelvara_strAcquisitionDate",
+                                               "Pelvara_strScanInfoNotWritten",
+                                               "Pelvara_strDoesNotExist",
+                                               "Pelvara_strShowDie",
+                                               "Pelvara_strShowCast",
+                                               "Pelvara_strShowBite",
+                                               "Pelvara_strShowDistanceField"};
   struct TCase {
     const char* Filter;
     std::vector<std::string> Keys;  // every key of the file, in order
@@ -127,8 +143,7 @@ TEST_F(ScanningLanguageTest, ALanguageFileGetsTheRegisteredKeysThatContainTheFil
   const TCase cases[] = {
       {"Pelvara_str", registered},
       {"Show", {"Pelvara_strShowDie", "Pelvara_strShowCast", "Pelvara_strShowBite", "Pelvara_strShowDistanceField"}},
-      {"IAnnotations_Select",
-       {"Pelvara_IAnnotations_SelectStr1", "Pelvara_IAnnotations_SelectStr2"}},
+      {"IAnnotations_Select", {"Pelvara_IAnnotations_SelectStr1", "Pelvara_IAnnotations_SelectStr2"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Filter);
