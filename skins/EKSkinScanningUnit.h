@@ -127,6 +127,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The process buttons for a new scan.
   void DestroyToolbars() override;
   void ProcessButtonClick(TSkinButton& button) override;
+  // The hints of the process buttons and of the main window's dental view
+  // buttons in the program's language (skins/EKSkinScanningLanguage.cpp).
+  void UpdateLanguage() override;
+  // The skin's keys with their English texts, and those of the object
+  // prompt and the die-selection editor, for a new language file.
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   // ---- The skin definitions ("Pelvara.xml") and the application presets
   // Loads and applies both stores to the tree, the application presets

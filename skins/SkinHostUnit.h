@@ -203,6 +203,10 @@ class ISkinHost {
   virtual bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) = 0;
   // The object prompt, modally; its modal result.
   virtual int32_t ShowObjectPrompt(const TObjectPrompt& prompt) = 0;
+  // The keys of the object prompt's controls registered through Document
+  // with Filter while a language file is being made: the prompt is made for
+  // the moment, never shown, and freed.
+  virtual void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) = 0;
   // The error report ("Error Report"): a text the user writes; true on OK
   // with Report holding it.
   virtual bool ShowErrorReport(std::string& report) = 0;

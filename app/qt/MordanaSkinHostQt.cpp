@@ -338,6 +338,11 @@ int32_t TMordanaSkinHost::ShowObjectPrompt(const TObjectPrompt& prompt) {
   return answer == QDialog::Rejected ? mrCancel : answer;
 }
 
+void TMordanaSkinHost::RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) {
+  TEKSkinScanningBBInfoForm form(TObjectPrompt{}, &FForm);
+  document.RegisterFormTexts(&form, filter);
+}
+
 bool TMordanaSkinHost::ShowErrorReport(std::string& report) {
   TErrorReportForm form(&FForm);
   if (form.exec() != QDialog::Accepted) return false;

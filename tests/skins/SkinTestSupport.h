@@ -86,6 +86,7 @@ class TRecordingSkinHost : public ISkinHost {
     Prompts.push_back(prompt);
     return PromptAnswer;
   }
+  void RegisterObjectPromptKeys(TAssyForm&, const std::string& filter) override { PromptKeyFilters.push_back(filter); }
   bool ShowErrorReport(std::string& report) override {
     ++ErrorReports;
     if (ErrorReportText.empty()) return false;
@@ -125,6 +126,7 @@ class TRecordingSkinHost : public ISkinHost {
   int32_t OrderInfoWrites = 0;
   std::vector<TObjectPrompt> Prompts;
   int32_t PromptAnswer = 2;  // mrCancel
+  std::vector<std::string> PromptKeyFilters;
   int32_t ErrorReports = 0;
   std::string ErrorReportText;
   std::vector<int32_t> Views;
