@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -23,8 +24,10 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "skins/qt/ErrorReportFormUnit.h"
+#include "skins/qt/PonticSaveScanFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
+#include "skins/ymToothNumberingUnit.h"
 #include "view/qt/voMessageFormWide.h"
 #include "view/qt/voToolbar97.h"
 
@@ -328,6 +331,19 @@ bool TMordanaSkinHost::RunOrderSaveForm(int32_t saveType, std::string& fileName,
   if (form->exec() != QDialog::Accepted || form->ScanFileName().empty()) return false;
   fileName = form->ScanFileName();
   writeOrderInfo = [form] { form->SaveOrderInfo(); };
+  return true;
+}
+
+bool TMordanaSkinHost::RunPonticSaveForm(TPonticSaveInput& input) {
+  TPonticSaveScanForm form(&FForm);
+  form.LibraryFolder = input.LibraryFolder;
+  form.Notation = input.Notation;
+  form.CheckBoxMirrorPontic->setChecked(input.Mirror);
+  if (form.exec() != QDialog::Accepted) return false;
+  input.LibraryFolder = form.LibraryFolder;
+  input.Mirror = form.CheckBoxMirrorPontic->isChecked();
+  input.ToothNumber = form.ToothNumber;
+  input.MirrorToothNumber = form.MirrorToothNumber;
   return true;
 }
 

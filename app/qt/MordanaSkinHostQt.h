@@ -57,6 +57,7 @@ class TMordanaSkinHost : public ISkinHost {
   int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;
   void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) override;
   bool ShowErrorReport(std::string& report) override;
+  bool RunPonticSaveForm(TPonticSaveInput& input) override;
   void ShowStandardView(TAssyForm& document, int32_t view) override;
   void BringToFront() override;
   void ActivateDocument(TAssyForm& document) override;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/Gauge.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/ymToothNumberingUnit.h"
 
 class TRecordingSkinHost : public ISkinHost {
  public:
@@ -93,6 +95,14 @@ class TRecordingSkinHost : public ISkinHost {
     report = ErrorReportText;
     return true;
   }
+  // Records what the dialog was given and answers PonticAnswer when set
+  // (its folder, mirror choice and numbers), cancelled otherwise.
+  bool RunPonticSaveForm(TPonticSaveInput& input) override {
+    PonticDialogs.push_back(input);
+    if (!PonticAnswer) return false;
+    input = *PonticAnswer;
+    return true;
+  }
   void ShowStandardView(TAssyForm&, int32_t view) override { Views.push_back(view); }
   void BringToFront() override { ++Fronts; }
   void ActivateDocument(TAssyForm& document) override {
@@ -130,6 +140,8 @@ class TRecordingSkinHost : public ISkinHost {
   int32_t ErrorReports = 0;
   std::string ErrorReportText;
   std::vector<int32_t> Views;
+  std::vector<TPonticSaveInput> PonticDialogs;
+  std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   std::string Caption = "unset";
