@@ -19,7 +19,7 @@ set(WB_LINKS_features platform foundation model geometry formats view skins)
 set(WB_LINKS_app features)
 # The scan settings' connection test opens the order transfer's FTP session.
 set(WB_LINKS_scanner features scanproc skins)
-set(WB_LINKS_scanproc foundation model geometry meshops scanner features editing)
+set(WB_LINKS_scanproc foundation model geometry meshops scanner features editing inspection)
 set(WB_LINKS_skins features scanner scanproc hearing production)
 set(WB_LINKS_editing features meshops scanproc tools lasts hearing production inspection)
 set(WB_LINKS_tools foundation model geometry features meshops hearing)

@@ -1,8 +1,8 @@
 #pragma once
 // The feature that a document offers to the editors' "Add" link buttons. A
-// document that offers one implements the small interface below beside its
-// document class; the program's document offers none, so there links are
-// made by dropping tree items on the feature and "Add" links nothing.
+// document may offer its own by implementing the small interface below
+// beside its document class; the program's document offers the model node
+// selected in its tree (dropping a tree item on the feature links it too).
 
 #include "features/AssemblyFormUnit.h"
 
@@ -13,8 +13,8 @@ class ILinkCandidateSource {
   virtual TObject* GetLinkCandidate() = 0;
 };
 
-// Document's link candidate; null without a document or an offer.
-inline TObject* GetLinkCandidate(TAssemblyForm* document) {
-  auto* source = dynamic_cast<ILinkCandidateSource*>(document);
-  return source ? source->GetLinkCandidate() : nullptr;
-}
+// Document's link candidate: its own offer if it makes one, else the model
+// node selected in its tree. Null without a document, when nothing is
+// selected, when the selected item is no model node, or when it holds the
+// feature being edited.
+TObject* GetLinkCandidate(TAssemblyForm* document);

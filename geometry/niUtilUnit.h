@@ -386,6 +386,12 @@ TSysSplineList* SilhouetteEdges(TSysModel& Model, const TVector3f& Direction, bo
 class T2DPrimitivePolyLine;
 enum TCutMethod : uint8_t;
 
+// The point of the splines' polylines (segments between consecutive control
+// points, a lone point by itself) nearest to the line through RayPoint along
+// RayDir, and its distance from that line; 1e6 and the origin for a list
+// without points.
+float NearestSplinePointToRay(const TSysSplineList& Splines, const TVector3f& RayPoint, const TVector3f& RayDir,
+                              TVector3f& Point);
 // Every control point becomes the mean of itself and its K neighbours on
 // each side, taken cyclically, all from the positions before smoothing.
 void SmoothSplineMovingAverage(TSysSpline& Spline, int32_t K);

@@ -1,6 +1,7 @@
 // Spline and contour helpers of the spline-edit, vent, cut-and-extrude and
 // last tools.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -74,6 +75,40 @@ void FillDShape(int32_t N, bool Flat, float Radius, float Ratio, const std::func
 }
 
 }  // namespace
+
+float NearestSplinePointToRay(const TSysSplineList& Splines, const TVector3f& RayPoint, const TVector3f& RayDir,
+                              TVector3f& Point) {
+  Point = TVector3f{0, 0, 0};
+  double best = 1e6;
+  bool found = false;
+  const double length = VectorLength3d(Vector3fTo3d(RayDir));
+  const TVector3d d = length > 0 ? VectorScale3d(Vector3fTo3d(RayDir), 1 / length) : TVector3d{0, 0, 0};
+  const TVector3d r = Vector3fTo3d(RayPoint);
+  // The part of V across the line: its distance from the line when V is a
+  // point taken from RayPoint.
+  const auto across = [&d](const TVector3d& v) { return VectorSub3d(v, VectorScale3d(d, VectorDot3d(v, d))); };
+  const auto consider = [&](const TVector3d& a, const TVector3d& b) {
+    // Along the segment the squared distance is a quadratic in s; its
+    // minimum, clamped to the segment.
+    const TVector3d a1 = across(VectorSub3d(a, r));
+    const TVector3d u1 = across(VectorSub3d(b, a));
+    const double uu = VectorDot3d(u1, u1);
+    const double s = uu > 1e-20 ? std::clamp(-VectorDot3d(a1, u1) / uu, 0.0, 1.0) : 0.0;
+    const double dist = VectorLength3d(VectorAdd3d(a1, VectorScale3d(u1, s)));
+    if (!found || dist < best) {
+      found = true;
+      best = dist;
+      Point = Vector3dTo3f(VectorAdd3d(a, VectorScale3d(VectorSub3d(b, a), s)));
+    }
+  };
+  for (const TSysSpline* spline : Splines) {
+    const std::vector<TSysVertex*> points = Points(*spline);
+    if (points.size() == 1) consider(Vector3fTo3d(points[0]->Position()), Vector3fTo3d(points[0]->Position()));
+    for (size_t i = 1; i < points.size(); ++i)
+      consider(Vector3fTo3d(points[i - 1]->Position()), Vector3fTo3d(points[i]->Position()));
+  }
+  return static_cast<float>(best);
+}
 
 void SmoothSplineMovingAverage(TSysSpline& Spline, int32_t K) {
   const std::vector<TSysVertex*> pts = Points(Spline);

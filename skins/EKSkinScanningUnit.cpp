@@ -5,6 +5,7 @@
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinDispenserUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Gauge.h"

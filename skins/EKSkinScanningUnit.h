@@ -32,6 +32,7 @@
 #include "skins/SkinUnit.h"
 
 class TAgentMessenger;
+class THollinDispenserOrder;
 class TAssyForm;
 class TFeatureTreeItem;
 class TInputScanInformation;
@@ -170,6 +171,19 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // becomes "Transferred"; an order whose modelling data was fetched goes
   // under the next history index, which a failed send leaves as it was.
   void UploadOrder();
+  // A saved scan into sub-tree 0's scan model (the scan log's reopening);
+  // the document's caption becomes the file's name. The reader's reason is
+  // shown when the file cannot be read, and false answered.
+  bool LoadScanFile(const std::string& fileName);
+  // The ear's part of a dispenser order (Ear 0 left, 1 right) into the
+  // annotations of sub-tree 0: the registration matrix that places the
+  // ear's scan, the standard views and the components found under
+  // Path + "-Left" or "-Right". The skin keeps the order, which its
+  // annotations read on every rebuild.
+  void ApplyOrderEar(const std::string& path, std::unique_ptr<THollinDispenserOrder> order, int32_t ear);
+  // The Dental toolbar's view of a step: Show expands the step's sub-tree;
+  // its models are shown or hidden with the button, which follows.
+  void ShowStepModels(int32_t step, const std::string& button, bool show);
 
   // ---- Sub-trees
   // The sub-tree at Index, the current one for -1; null when there is none.
@@ -426,6 +440,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool FAllowBoundingCylinder = true;
   int32_t FDefinitionsSaveCount = 0;
   std::unique_ptr<TAgentMessenger> FAgentMessenger;
+  std::unique_ptr<THollinDispenserOrder> FDispenserOrder;
   bool FAgentAnswered = false;
   // Post-processing runs; a second one is not started meanwhile.
   bool FPostProcessing = false;

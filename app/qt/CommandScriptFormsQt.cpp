@@ -279,9 +279,12 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     if (feature == nullptr) throw Exception("Nothing to rebuild");
     feature->Rebuild();
   } else if (command == "link") {
-    // As dropping the tree item with that caption on the open form does.
+    // As dropping the tree item with that caption on the open form does;
+    // the editor of a feature object links to the feature on its item.
     TAssyForm& document = ActiveWindow(mainForm).Document();
-    IFeatureInterface* form = GetFeatureInterface(dynamic_cast<TObject*>(document.GetActiveFeatureForm()));
+    IFeatureEditor* editor = document.GetActiveFeatureForm();
+    IFeatureInterface* form = GetFeatureInterface(dynamic_cast<TObject*>(editor));
+    if (form == nullptr && editor != nullptr) form = GetItemFeatureInterface(editor->GetTreeItem());
     if (form == nullptr) throw Exception("No open form to link to");
     form->AddFeatureLink(ItemOfText(document, argument));
   } else if (command == "open-files") {

@@ -31,7 +31,7 @@ void TOFeatureBaseForm::RegisterLanguageKeys(const std::string& filter) {
 void TOFeatureBaseForm::RebuildFeature() { RebuildThroughInterface(); }
 
 bool TOFeatureBaseForm::StartBackgroundRebuild(int32_t mode) {
-  auto* operation = dynamic_cast<TOFeature*>(GetFeature());
+  TFeature* operation = FCountTreeChanges ? dynamic_cast<TOFeature*>(GetFeature()) : FeatureObject();
   if (!operation || !operation->FBackgroundRebuild) return false;
   std::shared_ptr<bool> alive = FAlive;
   FRebuildThread = StartFeatureRebuildThread(operation, mode, [this, alive](const std::exception* error, int32_t m) {
@@ -65,7 +65,7 @@ void TOFeatureBaseForm::BtnApplyClick() {
   CopySettingsToFeature();
   if (StartBackgroundRebuild(1)) return;
   RunLockedProc(this, [this] { RebuildFeature(); });
-  if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
+  if (FCountTreeChanges && FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
 }
 
 void TOFeatureBaseForm::AcceptForm() {
@@ -121,7 +121,7 @@ void TOFeatureBaseForm::RebuildDone(const std::exception* error, int32_t mode) {
   QApplication::restoreOverrideCursor();
   unsetCursor();
   if (!error) {
-    if (mode == 1 && FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
+    if (mode == 1 && FCountTreeChanges && FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
     if (mode == 2) {
       CloseForm();
       CallEditAccepted();

@@ -46,6 +46,9 @@ class TOFeatureBaseForm : public TFeatureEditorForm {
   bool FormCloseQuery() override { return FRebuildThread == nullptr; }
 
   TejFeatureRebuildThread* FRebuildThread = nullptr;
+  // Whether Apply counts a change of the tree; the inspection editors,
+  // which produce no model, leave the counter alone.
+  bool FCountTreeChanges = true;
   TCloseQueryEvent FSavedDocCloseQuery;
   TMainWindowCloseQuery FSavedMainCloseQuery;
 

@@ -534,7 +534,9 @@ void TOShellAnnotationFeatureBaseForm::UserMouseUp(TMouseButton button, TShiftSt
       }
     }
   } else if (!taken && !FPressTaken && button == mbLeft && x == FPressX && y == FPressY) {
-    AddTextAnnotation(button, shift, x, y);
+    // The note is placed by the click's press: the release no longer holds
+    // the left button, and a marker places itself only on a left press.
+    AddTextAnnotation(button, shift + TShiftState{ssLeft}, x, y);
   }
   FMode = dmNone;
   FPressTaken = false;

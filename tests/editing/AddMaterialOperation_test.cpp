@@ -226,8 +226,10 @@ TEST(AddMaterialOperationTest, TheFictiveOffsetCollectsAmountsAndOkAppliesThem) 
     }
     worst = std::max(worst, std::fabs(map.DistanceToReference(v->Position()) - nearest->Value));
   }
-  // The chain's smoothing pulls the whole rebuilt surface in by about
-  // 0.06 mm on this sphere, bump and all.
+  // The rebuild cannot keep to 0.02 mm on a curved surface: its one step of
+  // Loop refinement moves every old vertex towards its neighbours, which lie
+  // inside a convex surface. On the bare sphere that is up to 0.06 mm;
+  // with the bump the worst vertex here is 0.086 mm off its amount.
   EXPECT_LT(worst, 0.1f);
 }
 

@@ -12,16 +12,19 @@
 #include "editing/OBooleanFeatureUnit.h"
 #include "editing/OCurvatureFeatureUnit.h"
 #include "editing/ODebugFeatureUnit.h"
+#include "editing/OEarMouldOffsetFeatureUnit.h"
 #include "editing/OEdgeMarkFeatureUnit.h"
 #include "editing/OExtractCenterLineFeatureUnit.h"
 #include "editing/OFastDecimateFeatureUnit.h"
 #include "editing/OMeshStepFeaturesUnit.h"
+#include "editing/OModifySilhouetteFeatureUnit.h"
 #include "editing/OMorphFeatureUnit.h"
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OPrepareCADModelFeatureUnit.h"
 #include "editing/OReduceTextureSizeFeatureUnit.h"
 #include "editing/ORefineFeatureUnit.h"
 #include "editing/ORepairMeshFeatureUnit.h"
+#include "editing/OSplineFitFeatureUnit.h"
 #include "editing/OTavorApplyTextureFeatureUnit.h"
 #include "editing/OTeethRegisterFeatureUnit.h"
 #include "editing/OTransformationFeatureUnit.h"
@@ -32,9 +35,12 @@
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/selection/voSelectionComponentA.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
+#include "tools/OFilletFeatureUnit.h"
 
 namespace {
 
@@ -406,6 +412,86 @@ TEST(EditingFeatureFactory, MorphWarpAverageAndTeethComeBackWithTheirLinksAndLis
   EXPECT_EQ(average2->FileList, average->FileList);
   EXPECT_EQ(teeth2->FileList, teeth->FileList);
   EXPECT_TRUE(teeth2->PointList.empty()) << "the picked points are not stored";
+  EXPECT_TRUE(trip.WritesTheSameAgain());
+}
+
+TEST(EditingFeatureFactory, SplineFitEarMouldAndSilhouetteKindsComeBackWithLinksCurveBallsAndDrags) {
+  RegisterSplineFitFeature();
+  RegisterEarMouldOffsetFeature();
+  RegisterModifySilhouetteFeature();
+  RegisterFilletFeature();
+  struct TCase {
+    TAssyFeature kind;
+    const char* className;
+    const char* editor;
+    const char* typeName;
+  };
+  const TCase cases[] = {
+      {afOSplineFit, "TOSplineFitFeature", "TOSplineFitFeatureBaseForm", "Spline Fit"},
+      {afOEarMouldOffset, "TOEarMouldOffsetFeature", "TOEarMouldOffsetFeatureBaseForm", "Ear mould offset"},
+      {afOModifySilhouette, "TOModifySilhouetteFeature", "TOModifySilhouetteFeatureBaseForm", "Modify silhouette"},
+  };
+  TAssyForm document;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    EXPECT_EQ(FeatureClassName(c.kind), c.className);
+    EXPECT_TRUE(IsFeatureClassRegistered(c.className));
+    std::unique_ptr<TObject> made = document.CreateFeature(c.kind);
+    auto* feature = dynamic_cast<TFeature*>(made.get());
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(feature->FormClass(), c.editor);
+    std::string name;
+    feature->GetTypeName(name);
+    EXPECT_EQ(name, c.typeName);
+  }
+
+  TRecordingMessageSink sink;
+  TScopedMessageSink scopedSink{sink};
+  TTreeRoundTrip trip;
+  auto* node = trip.Insert<TPModelFeature>(afPModelFeature);
+  auto* fillet = trip.Insert<TOFilletFeature>(afOFilletFeature);
+  auto* fit = trip.Insert<TOSplineFitFeature>(afOSplineFit);
+  auto* mould = trip.Insert<TOEarMouldOffsetFeature>(afOEarMouldOffset);
+  auto* outline = trip.Insert<TOModifySilhouetteFeature>(afOModifySilhouette);
+  ASSERT_TRUE(node && fillet && fit && mould && outline);
+  fit->SetTemplate(node);
+  TSysSpline curve;
+  for (const TVector3f& p : {TVector3f{1, 2, 3}, TVector3f{4, 5, 6}, TVector3f{7, 8, 10}}) curve.AddPoint(p);
+  fit->SetReferenceSpline(curve);
+  mould->LinkFeature(fillet);
+  mould->SetSurfaceOffset(1.25f);
+  mould->Debug = true;
+  mould->ControlPoints->StoreClosest({0, 0, 30}, {0, 0, -1});
+  mould->ControlPoints->StoreClosest({1, 0, 30}, {0, 0, -1});
+  outline->Radius = 25;
+  for (float x : {3.0f, 7.0f}) {
+    auto item = std::make_unique<TModifySilhouetteItem>();
+    item->ptMouseEnd = {x, 1, 2};
+    item->Radius = x;
+    outline->AddItem(std::move(item));
+  }
+
+  EXPECT_EQ(trip.WriteAndRead(), 5);
+  EXPECT_EQ(sink.Count(), 0u) << sink.LastText();
+  auto* node2 = trip.Next<TPModelFeature>();
+  auto* fillet2 = trip.Next<TOFilletFeature>();
+  auto* fit2 = trip.Next<TOSplineFitFeature>();
+  auto* mould2 = trip.Next<TOEarMouldOffsetFeature>();
+  auto* outline2 = trip.Next<TOModifySilhouetteFeature>();
+  ASSERT_TRUE(node2 && fillet2 && fit2 && mould2 && outline2);
+  EXPECT_EQ(fit2->GetTemplate(), node2) << "the template link survives the file";
+  ASSERT_NE(fit2->GetReferenceSpline(), nullptr);
+  EXPECT_EQ(fit2->GetReferenceSpline()->PointCount, 3);
+  EXPECT_EQ(fit2->GetReferenceSpline()->LastPoint->Z, 10);
+  EXPECT_EQ(mould2->GetLink(), fillet2);
+  EXPECT_FLOAT_EQ(mould2->GetSurfaceOffset(), 1.25f);
+  EXPECT_TRUE(mould2->Debug);
+  ASSERT_EQ(mould2->BallCount(), 2);
+  EXPECT_EQ(mould2->Ball(1)->Point.X, 1);
+  EXPECT_EQ(outline2->Radius, 25);
+  ASSERT_EQ(outline2->Items.size(), 2u);
+  EXPECT_EQ(outline2->Items[1]->Radius, 7);
+  EXPECT_EQ(outline2->Items[1]->ptMouseEnd.X, 7);
   EXPECT_TRUE(trip.WritesTheSameAgain());
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "geometry/SectionFixtures.h"
 #include "geometry/niUtilUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
@@ -50,6 +51,33 @@ TEST(SmoothSplineMovingAverage, ShrinksARegularPolygonWithoutTurningIt) {
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_NEAR(after[i].X, before[i].X * 2 / 3, 1e-5f);
     EXPECT_NEAR(after[i].Y, before[i].Y * 2 / 3, 1e-5f);
+  }
+}
+
+TEST(NearestSplinePointToRay, SegmentsLonePointsAndTheEmptyList) {
+  TSysSplineList list;
+  TVector3f p{5, 5, 5};
+  EXPECT_EQ(NearestSplinePointToRay(list, {0, 0, 0}, {0, 0, 1}, p), 1e6f);
+  EXPECT_EQ(p.X, 0) << "the origin for no points";
+  list.Add(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}).release());
+  list.Add(Polyline({{-5, 3, 7}}).release());
+  struct TCase {
+    TVector3f RayPoint, RayDir, Point;
+    float Distance;
+  };
+  // Rays along z (any length of direction) and one along the first
+  // segment's normal in its plane.
+  const TCase cases[] = {
+      {{4, 2, 50}, {0, 0, -3}, {4, 0, 0}, 2},          // inside the first segment
+      {{-2, -1, 9}, {0, 0, 1}, {0, 0, 0}, 2.236068f},  // before it: clamped to its start
+      {{12, 6, -4}, {0, 0, 1}, {10, 6, 0}, 2},         // on the second segment
+      {{-5.5f, 3, 0}, {0, 0, 1}, {-5, 3, 7}, 0.5f},    // the lone point
+      {{7, -4, 0}, {0, 1, 0}, {7, 0, 0}, 0},           // the ray crosses a segment
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Distance);
+    EXPECT_NEAR(NearestSplinePointToRay(list, c.RayPoint, c.RayDir, p), c.Distance, 1e-5f);
+    EXPECT_NEAR(VectorDistance3f(p, c.Point), 0, 1e-5f);
   }
 }
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -251,6 +254,32 @@ TEST(AnnotationTextDialog, ButtonsAndKeysGiveTheirResults) {
   EXPECT_EQ(d.LabelAnnotation->text().toStdString(), "Annotation");
   EXPECT_EQ(d.BtnCancel->text().toStdString(), "&Cancel");
   EXPECT_EQ(d.BtnOk->text().toStdString(), "&Ok");
+}
+
+// Shown for real: the dialog opens 10 pixels above and left of the cursor
+// with the edit focused, and another window taking the activation ends it
+// as cancelled.
+TEST(AnnotationTextDialog, OpensBesideTheCursorAndLosingTheFocusCancels) {
+  QtTestApp();
+  QCursor::setPos(300, 200);
+  TqeAnnotationForm d;
+  QWidget other;
+  other.resize(50, 50);
+  other.show();
+  QPoint placed;
+  bool focused = false;
+  QTimer::singleShot(50, &d, [&] {
+    placed = d.pos();
+    focused = d.EditAnnotation->hasFocus();
+    other.activateWindow();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&d, &deactivate);
+  });
+  // Should the cancel never come, the dialog ends with a result no key gives.
+  QTimer::singleShot(3000, &d, [&d] { d.done(99); });
+  EXPECT_EQ(d.ShowModal(), mrCancel);
+  EXPECT_EQ(placed, QCursor::pos() - QPoint(10, 10));
+  EXPECT_TRUE(focused);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "features/AssyFormUnit.h"
 #include "formats/wyHPSCompressionComponentA.h"
+#include "hearing/orders/HollinDispenserUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
@@ -33,6 +34,7 @@
 #include "support/TempDir.h"
 #include "view/ColorScaleUnit.h"
 #include "view/niColorMapUnit.h"
+#include "view/wyOpenGLWindowComponentA.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ class TTopViewDocument : public TAssyForm {
     origin = {x / 10.0f - 10, 10 - y / 10.0f, 100};
     direction = {0, 0, -1};
   }
+  // Its rays' direction, as a view with the default rotation has it.
+  void GetViewDirection(TVector3f& direction) override { direction = {0, 0, -1}; }
 };
 
 int32_t PixelX(float x) { return static_cast<int32_t>(std::lround((x + 10) * 10)); }
@@ -98,6 +102,9 @@ class ShellEditor : public ::testing::Test {
   TRecordingMessageSink sink;
   TScopedMessageSink scoped{sink};
   TTempDir dir;
+  // Only the view tests attach it; it outlives the document, and the
+  // document's renderer outlives the feature's models that it drew.
+  TwyOpenGLWindowComponentA view;
   TTopViewDocument doc;
   TSysModel input, output;
   TOShellAnnotationFeature feature;
@@ -224,11 +231,123 @@ TEST_F(ShellEditor, BrushStrokesWithUndoRedoAndClearKeepsThem) {
   form->UserMouseDown(mbLeft, TShiftState{ssLeft}, PixelX(0.5f), PixelY(0.5f));
   form->UserMouseUp(mbLeft, {}, PixelX(0.5f), PixelY(0.5f));
   EXPECT_EQ(answered, 1);
-  EXPECT_EQ(Count<TSysObjectAnnotationPoint>(), 1);
+  ASSERT_EQ(Count<TSysObjectAnnotationPoint>(), 1);
+  // Placed on the ball under the click.
+  for (TSysObject* o : *feature.GetObjects())
+    if (auto* note = dynamic_cast<TSysObjectAnnotationPoint*>(o)) {
+      EXPECT_TRUE(note->UserCP->HasBeenSet);
+      EXPECT_NEAR(note->UserCP->Position.X, 0.5f, 0.05);
+      EXPECT_NEAR(note->UserCP->Position.Z, std::sqrt(8.5f), 0.1);
+    }
   form->BtnClear->click();
   EXPECT_EQ(Count<TSysObjectAnnotationPoint>(), 0);
   EXPECT_EQ(Count<TSysObjectSketchAnnotation>(), 1);
   EXPECT_EQ(sketch->Lines.Count(), 2);
+}
+
+// The view buttons and the hand rotation on a view without a context (it
+// turns at once and its pick rays run along z).
+class ShellEditorViews : public ShellEditor {
+ protected:
+  void SetUp() override {
+    ShellEditor::SetUp();
+    view.FixedViewWidth = 200;
+    view.FixedViewHeight = 200;
+    doc.SetView(&view);
+    const TVector3f views[6] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -0.6f, 0.8f}, {0, 0, -1}};
+    for (int i = 0; i < 6; ++i) order.Views[i] = views[i];
+    feature.DispenserOrder = &order;
+    doc.GetViewDirection(shown);
+    Open();
+  }
+  // Where the view's rotation, as it is drawn, takes the model direction d.
+  TVector3f Turned(const TVector3f& d) const {
+    TMatrix3x3f m;
+    view.ObjectTransform->GetRotationMatrix(/*Invert=*/false, m);
+    return VectorTransform3x3f(d, m);
+  }
+
+  THollinDispenserOrder order;
+  TVector3f shown;
+};
+
+// The view then looks along direction i: the view's rotation takes that
+// model direction to the view direction of the show.
+TEST_F(ShellEditorViews, ButtonsTurnTheOrdersDirectionsTowardsTheViewer) {
+  for (int i = 1; i <= 6; ++i) {
+    form->BtnView[static_cast<size_t>(i - 1)]->click();
+    EXPECT_EQ(form->CurrentView(), i);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(form->BtnView[static_cast<size_t>(k)]->isChecked(), k == i - 1) << i;
+    const TVector3f d = Turned(order.Views[i - 1]);
+    EXPECT_NEAR(d.X, shown.X, 1e-4) << "view " << i;
+    EXPECT_NEAR(d.Y, shown.Y, 1e-4) << "view " << i;
+    EXPECT_NEAR(d.Z, shown.Z, 1e-4) << "view " << i;
+  }
+}
+
+TEST_F(ShellEditorViews, AfterAHandRotationTheToolsDoNothing) {
+  // A right drag of 2 pixels is not yet a rotation; nor is one in pan mode.
+  view.NavigationMode = 1;
+  form->UserMouseDown(mbRight, TShiftState{ssRight}, 100, 100);
+  form->UserMouseMove(TShiftState{ssRight}, 110, 100);
+  form->UserMouseUp(mbRight, {}, 110, 100);
+  EXPECT_EQ(form->CurrentView(), 1);
+  view.NavigationMode = 2;
+  form->UserMouseDown(mbRight, TShiftState{ssRight}, 100, 100);
+  form->UserMouseMove(TShiftState{ssRight}, 102, 100);
+  EXPECT_EQ(form->CurrentView(), 1);
+  form->UserMouseMove(TShiftState{ssRight}, 103, 100);
+  form->UserMouseUp(mbRight, {}, 103, 100);
+  EXPECT_EQ(form->CurrentView(), -1);
+  for (QPushButton* b : form->BtnView) EXPECT_FALSE(b->isChecked());
+
+  // Neither a cutting line nor a stroke.
+  Answer("Never");
+  Drag(-2, 0, 2, 1);
+  form->BtnBrush->click();
+  Drag(-1, -1, 1, 1);
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(Count<TSysObjectPlaneAnnotation>(), 0);
+  EXPECT_EQ(Count<TSysObjectSketchAnnotation>(), 0);
+  TqeAnnotationForm::SetScript({});
+
+  // A view button brings the tools back.
+  form->BtnView[2]->click();
+  Drag(-1, -1, 1, 1);
+  ASSERT_NE(form->Sketch(3), nullptr);
+  EXPECT_EQ(form->Sketch(3)->Lines.Count(), 1);
+}
+
+TEST_F(ShellEditorViews, CursorShowsWhatIsUnderTheMouse) {
+  Answer("Cut");
+  Drag(-2, 0, 2, 1);
+  ASSERT_EQ(Count<TSysObjectPlaneAnnotation>(), 1);
+  Answer("Note");
+  form->UserMouseDown(mbLeft, TShiftState{ssLeft}, PixelX(0.5f), PixelY(-2));
+  form->UserMouseUp(mbLeft, {}, PixelX(0.5f), PixelY(-2));
+  ASSERT_EQ(Count<TSysObjectAnnotationPoint>(), 1);
+  auto* cut = dynamic_cast<TSysObjectPlaneAnnotation*>(feature.GetObjects()->FirstObject);
+  ASSERT_NE(cut, nullptr);
+  cut->EndPoint(0).Radius = cut->EndPoint(1).Radius = 0.3f;
+  // Without a context the window points are the model points, so the ends
+  // rise to the right: the north-east/south-west cursor.
+  const struct {
+    float x, y;
+    TViewCursor cursor;
+    const char* what;
+  } cases[] = {
+      {-2, 0, TViewCursor::SizeNESW, "an end point"},
+      {0.5f, -2, TViewCursor::SizeAll, "the note's marker"},
+      {-6, -6, TViewCursor::Default, "nothing"},
+  };
+  for (const auto& c : cases) {
+    form->UserMouseMove({}, PixelX(c.x), PixelY(c.y));
+    EXPECT_EQ(view.GetCursor(), c.cursor) << c.what;
+  }
+  // Ends falling to the right: the other sizing cursor.
+  cut->EndPoint(1).Position.Y = -1;
+  form->UserMouseMove({}, PixelX(-2), PixelY(0));
+  EXPECT_EQ(view.GetCursor(), TViewCursor::SizeNWSE);
 }
 
 }  // namespace

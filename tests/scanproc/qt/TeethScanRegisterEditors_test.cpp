@@ -154,7 +154,7 @@ TEST(TeethScanEditors, AddLinksTheDocumentsCandidateOnly) {
   ASSERT_EQ(regForm.ListBoxFeatureLinks->count(), 1);
   EXPECT_EQ(regForm.ListBoxFeatureLinks->item(0)->text().toStdString(), "Cast 1");
   ASSERT_EQ(mergeForm.ListBoxFeatureLinks->count(), 1);
-  // The program's own document offers nothing.
+  // The program's own document offers nothing while nothing is selected.
   TAssyForm plain;
   EXPECT_EQ(GetLinkCandidate(&plain), nullptr);
 }

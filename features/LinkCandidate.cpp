@@ -1,0 +1,17 @@
+#include "features/LinkCandidate.h"
+
+#include "features/AssyFormUnit.h"
+#include "features/FeatureEditor.h"
+#include "features/FeatureTree.h"
+
+TObject* GetLinkCandidate(TAssemblyForm* document) {
+  if (auto* source = dynamic_cast<ILinkCandidateSource*>(document)) return source->GetLinkCandidate();
+  auto* assy = dynamic_cast<TAssyForm*>(document);
+  if (!assy) return nullptr;
+  TFeatureTreeItem* item = assy->FeatureTree.GetSelected();
+  if (!item || !IsModelNodeKind(TAssyForm::KindOf(item))) return nullptr;
+  TObject* feature = item->GetData();
+  // A node never links to itself.
+  if (IFeatureEditor* editor = assy->GetActiveFeatureForm(); editor && editor->GetFeature() == feature) return nullptr;
+  return feature;
+}
