@@ -6,7 +6,10 @@ A box is registered by ICP (transform type 6) onto a copy of it moved by
 box (a model node of the older design, the kind the collision list takes),
 with the collision test on, and Move clear pushes it out again. A Save
 Model step behind each writes its STL. The tree is saved; a second start
-opens it and rebuilds both steps into the same files.
+opens it and rebuilds both steps into the same files: the registration byte
+for byte, the placement to a rounding (the reopened transform, never shown,
+has no input copy of its own and moves its output in place in single
+precision, where the shown form built it from its copy in double).
 
 Usage: transform_registration_e2e.py PATH/TO/workbench
 """
