@@ -62,6 +62,12 @@ class TOTemplateOffsetFeature : public TOModelOperationFeature {
 
  private:
   void UpdateModelMode();
+  // Mode 1: Source registered to the reference and canal models, then
+  // offset and reduced into Output, which receives the reference's splines.
+  void RegisterToReferenceAndCanal(TSysModel& source, TSysModel& output);
+  // Mode 2: the template file registered to Output by its splines, Output
+  // offset in place, then decimated and refined to the reduction target.
+  void RegisterTemplateFile(TSysModel& output);
 
   std::string FReferenceModel;
   std::string FCanalModel;

@@ -127,6 +127,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The process buttons for a new scan.
   void DestroyToolbars() override;
   void ProcessButtonClick(TSkinButton& button) override;
+  // The hints of the process buttons and of the main window's dental view
+  // buttons in the program's language (skins/EKSkinScanningLanguage.cpp).
+  void UpdateLanguage() override;
+  // The skin's keys with their English texts, and those of the object
+  // prompt and the die-selection editor, for a new language file.
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   // ---- The skin definitions ("Pelvara.xml") and the application presets
   // Loads and applies both stores to the tree, the application presets
@@ -274,6 +280,15 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The Error-report button: the scan as a point file and the user's report
   // beside it.
   void WriteErrorReport();
+  // The pontic application's save: the scanned pontic, and when asked its
+  // mirror, into the pontic library under their tooth numbers.
+  void AddPonticToLibrary();
+  // The library folder the "Add to Library" dialog starts at when the scan
+  // settings name none: the customer library of the dental design program
+  // installed beside this one, or empty when there is none.
+  std::string DefaultPonticLibraryFolder() const;
+  // That program's folder, a sibling of the program folder.
+  std::string DentalDesignProgramFolder = "DentalDesign";
   // The save dialog that a save form keeps between saves.
   TSkinSaveDialog& SaveDialogOf(TObject* saveForm);
   TSkinButton* Button(const std::string& name) const;

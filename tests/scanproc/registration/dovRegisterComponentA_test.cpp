@@ -12,29 +12,17 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
+#include "scanproc/registration/EarReferenceFixtures.h"
 #include "scanproc/registration/RegistrationFixtures.h"
 #include "support/TempDir.h"
 
 namespace {
 
-constexpr int kRings = 40, kSegments = 48, kOpenBands = 5;
-// Where the impression's opening lies along its axis (X before placing).
-constexpr float kRimX = 15.0f - 30.0f * kOpenBands / kRings;
-
-// Carries the impression's axis (X) onto the reference ear's fixed axis.
-TMatrix4x4f ReferenceFrame() {
-  const TVector3f axis = VectorNormalize3f({0.16f, -0.981f, 0.111f});
-  // The axis-angle builders turn by minus the angle: the transpose turns X
-  // onto the axis.
-  TMatrix4x4f m = RotationBetweenVectors4x4f({1, 0, 0}, axis);
-  MatrixTranspose4x4f(m);
-  return m;
-}
-
-void Place(TSysModel& m, const TMatrix4x4f& frame) {
-  m.TransformBy(frame, true);
-  m.RecalcNormals(nullptr, true, true);
-}
+using eartest::kOpenBands;
+using eartest::kRings;
+using eartest::kSegments;
+using eartest::Place;
+using eartest::ReferenceFrame;
 
 // The reference ear (a left one) and the scans made from it, all written
 // and read as the component reads them.
@@ -42,30 +30,9 @@ class TdovRegisterComponentATest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GT(VectorDot3f(VectorRotate4x4f({1, 0, 0}, ReferenceFrame()), {0.16f, -0.981f, 0.111f}), 0.99f);
-    TSysModel reference, canal;
-    benchscan::MakeImpression(reference, kRings, kSegments, true, kOpenBands);
-    Place(reference, ReferenceFrame());
-    auto* ring = new TSysSpline();
-    ring->Name = "Ring";
-    const TSysVertex* v = reference.Vertices.First->Next;
-    for (int k = 0; k < 10 * kSegments; ++k) v = v->Next;
-    for (int j = 0; j < kSegments; j += 3) {
-      ring->AddPoint(v->Position());
-      for (int k = 0; k < 3; ++k) v = v->Next;
-    }
-    ring->SetClosed(true);
-    reference.Splines->Add(ring);
-    auto* dot = new TSysSpline();
-    dot->Name = "CenterLineDot";
-    dot->AddPoint(reference.Vertices.First->Position());
-    reference.Splines->Add(dot);
     referenceFile = dir.File("reference.wrl");
-    reference.SaveToVRML(referenceFile, "Reference", 0, 100, nullptr);
-    // The canal: the narrow half of the ear alone.
-    benchscan::MakeImpression(canal, kRings, kSegments, true, kRings / 2);
-    Place(canal, ReferenceFrame());
     canalFile = dir.File("canal.stl");
-    canal.SaveToSTLFile(canalFile, nullptr);
+    eartest::WriteReferences(referenceFile, canalFile);
   }
 
   // The reference's ring as read back, mirrored for a right ear.
@@ -78,13 +45,7 @@ class TdovRegisterComponentATest : public ::testing::Test {
     return points;
   }
 
-  // A scan of the reference ear (mirrored: of a right ear) moved by Pose.
-  void MakeScan(TSysModel& scan, bool mirrored) {
-    benchscan::MakeImpression(scan, kRings, kSegments, true, kOpenBands);
-    Place(scan, ReferenceFrame());
-    if (mirrored) MirrorModelX(scan);
-    Place(scan, pose);
-  }
+  void MakeScan(TSysModel& scan, bool mirrored) { eartest::MakeScan(scan, mirrored, pose); }
 
   void SetUpComponent(TdovRegisterComponentA& c, TSysModel& scan, TSysModel& output, bool mirrored) {
     c.IModel = &scan;
@@ -93,13 +54,10 @@ class TdovRegisterComponentATest : public ::testing::Test {
     c.OffsetReferenceModel = referenceFile;
     c.CanalReference = canalFile;
     c.Mirrored = mirrored;
-    TMatrix4x4f frame = ReferenceFrame();
-    TVector3f axis = VectorRotate4x4f({1, 0, 0}, frame);
-    TVector3f rim = PointTransform4x4f({kRimX, 0, 0}, frame);
-    if (mirrored) axis.X = -axis.X, rim.X = -rim.X;
-    c.ModelOrientation = VectorScale3f(VectorRotate4x4f(axis, pose), 3);
-    c.CutPlaneNormal = VectorRotate4x4f(axis, pose);
-    c.CutPlanePoint = PointTransform4x4f(rim, pose);
+    const eartest::TScanCut cut = eartest::ScanCut(mirrored, pose);
+    c.ModelOrientation = VectorScale3f(cut.Axis, 3);
+    c.CutPlaneNormal = cut.Axis;
+    c.CutPlanePoint = cut.RimPoint;
   }
 
   TTempDir dir;

@@ -1,0 +1,131 @@
+// The offset-surface operation on a closed 20 mm ball: when it runs at all,
+// the re-triangulated offset (distance, closed, the facet budget), the
+// naive offset's facing, the iterative offsets, the template pass's facet
+// count and the distance colouring.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "editing/OOffsetSurfaceOperationUnit.h"
+#include "meshops/MeshopsFixtures.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "support/AdmeshReport.h"
+#include "tools/SolidChecks.h"
+
+namespace {
+
+constexpr float kRadius = 10.0f;
+
+float Radius(const TSysVertex* v) { return std::sqrt(v->X * v->X + v->Y * v->Y + v->Z * v->Z); }
+
+int BoundaryLoops(TSysModel& m) {
+  m.BuildVertexFacetLinks(true);
+  m.FindBoundaries();
+  const int loops = m.Boundaries.Count;
+  m.Boundaries.Clear();
+  return loops;
+}
+
+class OffsetSurfaceOperation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    meshfix::MakeSphere(ball, 4);
+    for (TSysVertex* v : ball.Vertices) v->SetPosition({v->X * kRadius, v->Y * kRadius, v->Z * kRadius});
+    ball.RecalcNormals(nullptr, true, true);
+    output.Assign(ball);
+  }
+  // Every vertex of the output lies Offset from the ball's surface (the
+  // ball's facets sag below 0.01 mm).
+  void ExpectAtDistance(float offset, float tolerance) {
+    ASSERT_GT(output.Vertices.Count, 100);
+    float worst = 0;
+    for (const TSysVertex* v : output.Vertices) worst = std::max(worst, std::fabs(Radius(v) - kRadius - offset));
+    EXPECT_LT(worst, tolerance);
+  }
+  TSysModel ball, output;
+  TOOffsetSurfaceOperation operation;
+  TOffsetSurfaceSettings settings;
+};
+
+TEST_F(OffsetSurfaceOperation, RunsForATemplateWithoutAnInputOrForANonZeroOffsetOfFacets) {
+  TSysModel cloud;
+  cloud.AddVertex({1, 2, 3});
+  struct TCase {
+    int32_t Type;
+    float Offset;
+    bool Input, Cloud, Runs;
+  };
+  const TCase cases[] = {{0, 0, true, false, false},   {1, 0, true, false, false}, {3, 0, true, false, false},
+                         {4, 0, true, false, false},   {2, 0, true, false, true},  {1, 0.5f, true, true, false},
+                         {1, 0.5f, true, false, true}, {1, 0, false, false, true}};
+  for (const TCase& c : cases) {
+    settings.Type = c.Type;
+    settings.Offset = c.Offset;
+    const TSysModel* input = c.Input ? (c.Cloud ? &cloud : &ball) : nullptr;
+    EXPECT_EQ(TOOffsetSurfaceOperation::Runs(input, settings), c.Runs) << c.Type << " " << c.Offset;
+  }
+}
+
+TEST_F(OffsetSurfaceOperation, RetriangulatedOffsetIsClosedAtTheDistanceAndWithinTheBudget) {
+  settings.Offset = 0.5f;
+  settings.Reduce = true;
+  // Below the ball's 5120 facets, so that the budget takes effect.
+  settings.ReduceTo = 3000;
+  TSysSplineList splines;
+  auto* s = new TSysSpline();
+  s->Name = "Ring";
+  s->AddPoint({0, 0, kRadius});
+  splines.Add(s);
+  operation.Run(&ball, output, settings, nullptr, "cannot rebuild", &splines);
+  ExpectAtDistance(0.5f, 0.05f);
+  EXPECT_LE(output.Facets.Count, 3000);
+  EXPECT_GT(output.Facets.Count, 2500);
+  EXPECT_EQ(BoundaryLoops(output), 0);
+  EXPECT_GT(solidfix::Volume(output), 0) << "facing outward";
+  const std::string report = meshopsfix::AdmeshReport(output);
+  if (!report.empty()) {
+    EXPECT_EQ(testsupport::AdmeshFigure(report, "Number of parts", false), 1) << report;
+    EXPECT_EQ(testsupport::AdmeshFigure(report, "Edges fixed", true), 0) << report;
+    EXPECT_EQ(testsupport::AdmeshFigure(report, "Backwards edges", true), 0) << report;
+  }
+  ASSERT_EQ(output.Splines->SplineCount, 1);
+  EXPECT_EQ(output.Splines->FirstSpline->Name, "Ring");
+  // Without splines given, none are left.
+  output.Assign(ball);
+  operation.Run(&ball, output, settings, nullptr, "cannot rebuild");
+  EXPECT_EQ(output.Splines->SplineCount, 0);
+}
+
+TEST_F(OffsetSurfaceOperation, NaiveAndIterativeOffsetsFaceOutwardAtTheDistance) {
+  settings.Offset = 0.5f;
+  for (const int32_t type : {0, 3, 4}) {
+    SCOPED_TRACE(type);
+    settings.Type = type;
+    output.Assign(ball);
+    operation.Run(&ball, output, settings, nullptr, "cannot rebuild");
+    ExpectAtDistance(0.5f, 0.05f);
+    EXPECT_GT(solidfix::Volume(output), 0);
+  }
+}
+
+TEST_F(OffsetSurfaceOperation, TemplatePassComesBackToAboutTheTargetAndIsColouredByDistance) {
+  settings.Type = 2;
+  settings.Reduce = true;
+  settings.ReduceTo = 4000;
+  // The template offset's surface, here the ball pushed out by 0.3 mm.
+  for (TSysVertex* v : output.Vertices) {
+    const float r = Radius(v);
+    v->SetPosition({v->X * (r + 0.3f) / r, v->Y * (r + 0.3f) / r, v->Z * (r + 0.3f) / r});
+  }
+  operation.Run(&ball, output, settings, nullptr, "cannot rebuild");
+  EXPECT_LE(output.Facets.Count, 4000);
+  EXPECT_GT(output.Facets.Count, 3500);
+  TOOffsetSurfaceOperation::ColourByDistance(output, ball);
+  for (const TSysVertex* v : output.Vertices) EXPECT_NEAR(v->Value, Radius(v) - kRadius, 0.02);
+}
+
+}  // namespace
