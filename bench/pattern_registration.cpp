@@ -13,6 +13,7 @@
 #include <open3d/pipelines/registration/Registration.h>
 #include <open3d/pipelines/registration/TransformationEstimation.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,13 @@ Eigen::Matrix4d RunOpen3d(int passes, double& seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("OMP_NUM_THREADS", "1", 1);
+  // OpenMP reads its thread count when the library loads, before main: set
+  // here it would come too late, and a forked fresh run would hang on the
+  // parent's thread pool. The program starts itself again with it set.
+  if (std::getenv("OMP_NUM_THREADS") == nullptr || std::string(std::getenv("OMP_NUM_THREADS")) != "1") {
+    setenv("OMP_NUM_THREADS", "1", 1);
+    execv("/proc/self/exe", argv);
+  }
   // Each line as it comes: a long run shows how far it got.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = benchmeter::TakeArguments(argc, argv, 3, {{"--size", benchmeter::TOption::Count}});

@@ -54,6 +54,9 @@ QColor FromWindowsColour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, 
 TRegistrationProgressForm::TRegistrationProgressForm(QWidget* parent) : QWidget(parent) {
   setObjectName("RegistrationProgressForm");
   setWindowTitle("Aligment Progress");
+  // A service window left showing after a run: closing the main window
+  // must still end the program.
+  setAttribute(Qt::WA_QuitOnClose, false);
   auto* layout = new QVBoxLayout(this);
   gauge_ = new QProgressBar(this);
   gauge_->setObjectName("Gauge");

@@ -597,9 +597,17 @@ TEST_F(TransformForm, RegistrationTypesTakeTheReferenceAndTheSkipBoxes) {
   EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
   form->checkboxSorvikSkinCompareSkip->setChecked(false);
 
-  // Type 17 moves the output itself and shows its statistics.
+  // Type 17 moves the output itself onto the reference, leaves the matrix
+  // alone and shows its statistics. Centres, not vertices: the STL load
+  // orders the two files' vertices differently.
   form->SelectTransformType(ttewRegistration);
   form->BtnApplyClick();
+  const TVector3f moved =
+      VectorSub3f(form->GetOutputModel()->Facets.GetCenter(), form->GetInputModel()->Facets.GetCenter());
+  EXPECT_NEAR(moved.X, 0.5f, 0.01f);
+  EXPECT_NEAR(moved.Y, 0.0f, 0.01f);
+  EXPECT_NEAR(moved.Z, 0.25f, 0.01f);
+  EXPECT_TRUE(MatrixEquals4x4f(form->CurrentMatrix(), IdentityMatrix4x4f));
   const std::string mean = form->Label12->text().toStdString();
   EXPECT_EQ(mean.rfind("Mean error : ", 0), 0u) << mean;
   EXPECT_EQ(mean.size() - mean.find('.') - 1, 4u) << mean;

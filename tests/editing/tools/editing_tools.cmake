@@ -38,6 +38,7 @@ function(_wb_add_editing_end_to_end_tests)
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
+                        "TransformRegistrationEndToEnd transform_registration_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600" "ShapeFitFeaturesEndToEnd shape_fit_features_e2e.py 600"
                         "SplineCutFormEndToEnd spline_cut_form_e2e.py 600"
                         "RemoveCracksFormEndToEnd remove_cracks_form_e2e.py 600"
