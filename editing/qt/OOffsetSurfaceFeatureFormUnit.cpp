@@ -36,6 +36,14 @@ constexpr uint16_t kRecordVersion = 4;
 constexpr int64_t kRecordVersionAt = 10;
 constexpr size_t kMatrixBytes = sizeof(float) * 16;
 
+constexpr TTextKey kCannotRebuild{"Mordana_Common_cannot_rebuild", "cannot rebuild"};
+constexpr TTextKey kUnableToPerform{"Ostrava_OffsetSurface_UnableToPerform", "Unable to perform surface offset"};
+// Registered for translation; the form does not show it.
+constexpr TTextKey kRegistrationWarning{"Mordana_OffsetSurface_TemplateRegistrationWarning1",
+                                        "Automatic template registration not recommended for open objects!"};
+constexpr TTextKey kNone{"Ostrava_OffsetSurface_strNONE", "[NONE]"};
+constexpr TTextKey kColorScale{"Ostrava_OffsetSurface_ColorScale", "Color scale"};
+
 // The gauge is hidden again however the rebuild ends, a failure included.
 struct TGaugeShown {
   TGauge* gauge;
@@ -167,8 +175,7 @@ void TOOffsetSurfaceFeatureForm::ComboBoxTypeChange() {
   ChBoxCleanBadTriangles->setVisible(type == 0);
   if (type == kTemplateType) {
     ComboBoxTemplate->clear();
-    ComboBoxTemplate->addItem(
-        QString::fromStdString(FormText(FAssemblyForm, {"Ostrava_OffsetSurface_strNONE", "[NONE]"})));
+    ComboBoxTemplate->addItem(QString::fromStdString(FormText(FAssemblyForm, kNone)));
     ComboBoxTemplate->setCurrentIndex(0);
   }
   BtnApply->setEnabled(true);
@@ -181,6 +188,18 @@ void TOOffsetSurfaceFeatureForm::ChBoxAutoCalcReductionRadiusClick() {
 
 void TOOffsetSurfaceFeatureForm::ChBoxPostSmoothingClick() {
   EditPostSmoothingAccuracy->setEnabled(ChBoxPostSmoothing->isChecked());
+}
+
+void TOOffsetSurfaceFeatureForm::RegisterLanguageKeys(const std::string& filter) {
+  TOFeatureForm::RegisterLanguageKeys(filter);
+  if (!FAssemblyForm) return;
+  for (const TTextKey& text : {kCannotRebuild, kUnableToPerform, kRegistrationWarning, kNone, kColorScale})
+    FAssemblyForm->RegisterText(text.Key, text.Text, filter);
+}
+
+void TOOffsetSurfaceFeatureForm::UpdateLanguage() {
+  TOFeatureForm::UpdateLanguage();
+  if (FColorScale) FColorScale->setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kColorScale)));
 }
 
 void TOOffsetSurfaceFeatureForm::ColourDisplay(bool on) {
@@ -201,8 +220,7 @@ void TOOffsetSurfaceFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ComboBoxTypeChange();
   FColorScale = std::make_unique<TColorMapForm>(window());
-  FColorScale->setWindowTitle(
-      QString::fromStdString(FormText(FAssemblyForm, {"Ostrava_OffsetSurface_ColorScale", "Color scale"})));
+  FColorScale->setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kColorScale)));
   FColorScale->AutoRange = true;
   FColorScale->OnChange = [this] { ColourDisplay(/*on=*/true); };
   FColorScale->hide();
@@ -218,8 +236,7 @@ void TOOffsetSurfaceFeatureForm::FormHide() {
 
 void TOOffsetSurfaceFeatureForm::Rebuild() {
   TRebuildCycle cycle;
-  cycle.Report = {TRebuildReportStyle::rsTranslated, "Ostrava_OffsetSurface_UnableToPerform",
-                  "Unable to perform surface offset"};
+  cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
     TGaugeShown shown(FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr);
     TSysModel* input = GetInputModel();
@@ -227,7 +244,7 @@ void TOOffsetSurfaceFeatureForm::Rebuild() {
     const TOffsetSurfaceSettings settings = Settings();
     if (BtnApply->isEnabled() && TOOffsetSurfaceOperation::Runs(input, settings)) {
       if (settings.Type != kTemplateType) ColourDisplay(/*on=*/false);
-      const std::string cannotRebuild = FormText(FAssemblyForm, {"Mordana_Common_cannot_rebuild", "cannot rebuild"});
+      const std::string cannotRebuild = FormText(FAssemblyForm, kCannotRebuild);
       FOperation.Run(input, output, settings, gauge, cannotRebuild);
       if (settings.Type == kTemplateType && FColorScale && input) {
         FColorScale->AutoRange = true;

@@ -33,6 +33,8 @@ class TOOffsetSurfaceFeatureForm : public TOFeatureForm {
   void FormShow() override;
   void FormHide() override;
   TOffsetSurfaceSettings Settings() const;
+  void RegisterLanguageKeys(const std::string& filter) override;
+  void UpdateLanguage() override;
 
   void ComboBoxTypeChange();
   void ChBoxAutoCalcReductionRadiusClick();
