@@ -143,6 +143,8 @@ TOOffsetSurfaceFeatureForm::TOOffsetSurfaceFeatureForm(TComponent* owner, TCompo
   connect(ChBoxAutoCalcReductionRadius, &QCheckBox::toggled, this, [this] { ChBoxAutoCalcReductionRadiusClick(); });
   for (QCheckBox* box : {ChBoxPostSmoothing, ChBoxPostCloseHoles})
     connect(box, &QCheckBox::toggled, this, [this] { ChBoxPostSmoothingClick(); });
+  EditOffset->OnChangeValue = [this](TObject*) { BtnApply->setEnabled(true); };
+  EditReduce->OnChangeValue = [this](TObject*) { BtnApply->setEnabled(true); };
   for (QCheckBox* box : {ChBoxCleanBadTriangles, ChBoxMirror, ChBoxReduce})
     connect(box, &QCheckBox::toggled, BtnApply, [this] { BtnApply->setEnabled(true); });
   ComboBoxTypeChange();

@@ -39,9 +39,12 @@ TEST_F(OffsetSurfaceForm, RebuildOffsetsAndTheTemplateTypeShowsTheColourScale) {
   EXPECT_FALSE(form->EditReductionRadius->isEnabled()) << "auto radius is on";
   doc.EditItem(form->GetTreeItem());
   ASSERT_NE(form->ColorScale(), nullptr);
+  form->BtnApply->setEnabled(false);
   form->EditOffset->SetValue(0.5);
-  form->BtnApply->setEnabled(true);
+  form->EditOffset->ChangeValue();
+  EXPECT_TRUE(form->BtnApply->isEnabled()) << "a changed offset enables Apply";
   form->Rebuild();
+  EXPECT_FALSE(form->BtnApply->isEnabled()) << "applied while shown";
   ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   const TSysModel& out = *form->GetOutputModel();
   ASSERT_GT(out.Facets.Count, 0);
