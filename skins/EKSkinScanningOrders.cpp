@@ -5,9 +5,14 @@
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "formats/niFileFormatunit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinDispenserUnit.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "scanproc/features/OShellAnnotationFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/RindelScanInfoUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
@@ -131,4 +136,46 @@ void TekSkinScanning::UploadOrder() {
   }
   UpdateScanOrderButtons(host);
   RemoveAttachmentCopy(attachmentCopy);
+}
+
+bool TekSkinScanning::LoadScanFile(const std::string& fileName) {
+  TScanSubTree* sub = SubTree(0);
+  TAssyForm* document = Document();
+  TSysModel* model = sub && document && sub->ScanModelItem ? document->GetItemModel(sub->ScanModelItem) : nullptr;
+  if (!model) return false;
+  model->Clear();
+  std::string reason;
+  if (!LoadModelFromFile(model, fileName, /*LookForZ3=*/false, /*SwapNormals=*/false, /*BringToCenter=*/false,
+                         GetHost() ? GetHost()->MainGauge() : nullptr, &reason)) {
+    if (!reason.empty()) ShowMessageWide(reason + ": " + fileName);
+    return false;
+  }
+  if (IFeatureInterface* feature = GetFeatureInterface(sub->ScanModelItem->GetData())) feature->SetVisible(true);
+  if (GetHost()) GetHost()->SetDocumentCaption(*document, NameOfPath(fileName));
+  document->Redraw();
+  return true;
+}
+
+void TekSkinScanning::ApplyOrderEar(const std::string& path, std::unique_ptr<THollinDispenserOrder> order,
+                                    int32_t ear) {
+  TScanSubTree* sub = SubTree(0);
+  auto* annotations = sub ? dynamic_cast<TOShellAnnotationFeature*>(sub->ShellAnnotation) : nullptr;
+  if (!annotations || !order) return;
+  // The feature reads the order on every rebuild: the old one goes only
+  // after the feature points at the new one.
+  std::unique_ptr<THollinDispenserOrder> previous = std::move(FDispenserOrder);
+  FDispenserOrder = std::move(order);
+  annotations->DispenserOrder = FDispenserOrder.get();
+  const THollinDispenserEar* side = ear == 0 ? FDispenserOrder->LeftEar.get() : FDispenserOrder->RightEar.get();
+  annotations->Transform = side ? side->RegistrationMatrix : IdentityMatrix4x4f;
+  annotations->ComponentFolder = path + (ear == 0 ? "-Left" : "-Right");
+  if (TFeatureTreeItem* item = ItemOfFeature(annotations); item && Document()) Document()->RebuildItem(item);
+}
+
+void TekSkinScanning::ShowStepModels(int32_t step, const std::string& button, bool show) {
+  TScanSubTree* sub = SubTree(step);
+  if (!sub) return;
+  if (show) ExpandSubTree(step);
+  sub->SetModelVisible(show);
+  if (GetHost() && !button.empty()) GetHost()->SetControlDown(button, show);
 }

@@ -1,7 +1,8 @@
 // The scanning skin's saves: the file chosen by dialog, by an order form or
 // silently for command-line, agent and automatic runs, written in the form
 // the workflow needs (mesh, point cloud with its calibration), the line in
-// "ScanInfo.txt" beside it, the error report and the end of "-i" runs.
+// "ScanInfo.txt" beside it, the error report, the end of "-i" runs and the
+// pontic library.
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinTreeUnit.h"
+#include "skins/ymToothNumberingUnit.h"
 
 namespace {
 
@@ -370,4 +372,45 @@ void TekSkinScanning::WriteErrorReport() {
   std::ofstream out(NativePath(ChangeFileExt(saved, ".txt")), std::ios::binary | std::ios::trunc);
   out << report;
   if (!out) throw Exception("The error report could not be written to " + ChangeFileExt(saved, ".txt"));
+}
+
+std::string TekSkinScanning::DefaultPonticLibraryFolder() const {
+  const std::string folder =
+      GetApplicationDir() + "..\\" + DentalDesignProgramFolder + "\\Library\\Customer\\Pontics\\Customer Library 1";
+  try {
+    if (DirectoryExists(NativePath(folder))) return folder;
+  } catch (...) {
+    // An unreadable place only means there is no default to offer.
+  }
+  return std::string();
+}
+
+void TekSkinScanning::AddPonticToLibrary() {
+  TPonticSaveInput input;
+  input.LibraryFolder = Setting("EditPonticLibraryFolder");
+  if (input.LibraryFolder.empty()) input.LibraryFolder = DefaultPonticLibraryFolder();
+  input.Mirror = SettingChecked("CheckBoxMirrorPontic");
+  input.Notation = SettingChecked("RadioToothNumberingFDI") ? tnFDI : tnUniversal;
+  if (!Host().RunPonticSaveForm(input)) return;
+  ISkinForms& forms = Host().Forms();
+  if (FScanSettingsForm) {
+    forms.SetControlValue(FScanSettingsForm, "EditPonticLibraryFolder", input.LibraryFolder);
+    forms.SetControlValue(FScanSettingsForm, "CheckBoxMirrorPontic", input.Mirror ? "-1" : "0");
+  }
+  TObject* save = CurrentSaveForm();
+  if (!save) return;
+  forms.SetControlValue(save, "EditFileName", PonticLibraryFileName(input.LibraryFolder, input.ToothNumber));
+  RebuildSaveForm(save, /*ignoreRebuildState=*/false);
+  if (input.MirrorToothNumber == 0) return;
+  // The first file is in the library whatever happens to its mirror.
+  try {
+    TSysModel* model = SavedModel(save);
+    if (!model || model->Facets.Count == 0) throw Exception("no pontic mesh to mirror");
+    TSysModel mirror;
+    mirror.Assign(*model);
+    MirrorPonticModel(mirror);
+    mirror.SaveToSTLFile(NativePath(PonticLibraryFileName(input.LibraryFolder, input.MirrorToothNumber)), nullptr);
+  } catch (const std::exception&) {
+    ShowMessageWide("Failed to mirror pontic");
+  }
 }

@@ -211,6 +211,11 @@ void TekSkinScanning::AdaptToApplicationType() {
       show("btnekAnnotations", true);
       show("btnEvaluateQuality", false);
       show("btnekScanSaveAndExit", false);
+      // The order commands of the main window take the place of the
+      // skin's own settings and scan buttons.
+      for (const char* name : {"ToolbarQuorin3", "BtnSScanSettings", "BtnSScan", "BtnSaveScan", "BtnSSend",
+                               "BtnSScanLog", "ScanSettings1"})
+        host.SetControlVisible(name, true);
       break;
     case atDental: {
       const bool orthodontics = GetDentalApplication() == daOrthodontics;

@@ -5,6 +5,7 @@
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinDispenserUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Gauge.h"
@@ -566,8 +567,8 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     const std::vector<std::string>& arguments = Host().Arguments();
     const bool silent = !arguments.empty() && (arguments[0] == "-f" || arguments[0] == "-i");
     if (name == "btnekScanSave" && GetApplicationType() == atPontic)
-      throw Exception("The pontic library is not part of this build.");
-    if (name == "btnekScanSave")
+      AddPonticToLibrary();
+    else if (name == "btnekScanSave")
       SaveModel(silent ? smSilent : smDialog);
     else
       SaveModel(silent ? smSilentAndExit : smDialogAndExit);

@@ -32,6 +32,7 @@
 #include "skins/SkinUnit.h"
 
 class TAgentMessenger;
+class THollinDispenserOrder;
 class TAssyForm;
 class TFeatureTreeItem;
 class TInputScanInformation;
@@ -126,6 +127,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The process buttons for a new scan.
   void DestroyToolbars() override;
   void ProcessButtonClick(TSkinButton& button) override;
+  // The hints of the process buttons and of the main window's dental view
+  // buttons in the program's language (skins/EKSkinScanningLanguage.cpp).
+  void UpdateLanguage() override;
+  // The skin's keys with their English texts, and those of the object
+  // prompt and the die-selection editor, for a new language file.
+  void RegisterLanguageKeys(const std::string& filter) override;
 
   // ---- The skin definitions ("Pelvara.xml") and the application presets
   // Loads and applies both stores to the tree, the application presets
@@ -170,6 +177,19 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // becomes "Transferred"; an order whose modelling data was fetched goes
   // under the next history index, which a failed send leaves as it was.
   void UploadOrder();
+  // A saved scan into sub-tree 0's scan model (the scan log's reopening);
+  // the document's caption becomes the file's name. The reader's reason is
+  // shown when the file cannot be read, and false answered.
+  bool LoadScanFile(const std::string& fileName);
+  // The ear's part of a dispenser order (Ear 0 left, 1 right) into the
+  // annotations of sub-tree 0: the registration matrix that places the
+  // ear's scan, the standard views and the components found under
+  // Path + "-Left" or "-Right". The skin keeps the order, which its
+  // annotations read on every rebuild.
+  void ApplyOrderEar(const std::string& path, std::unique_ptr<THollinDispenserOrder> order, int32_t ear);
+  // The Dental toolbar's view of a step: Show expands the step's sub-tree;
+  // its models are shown or hidden with the button, which follows.
+  void ShowStepModels(int32_t step, const std::string& button, bool show);
 
   // ---- Sub-trees
   // The sub-tree at Index, the current one for -1; null when there is none.
@@ -260,6 +280,15 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The Error-report button: the scan as a point file and the user's report
   // beside it.
   void WriteErrorReport();
+  // The pontic application's save: the scanned pontic, and when asked its
+  // mirror, into the pontic library under their tooth numbers.
+  void AddPonticToLibrary();
+  // The library folder the "Add to Library" dialog starts at when the scan
+  // settings name none: the customer library of the dental design program
+  // installed beside this one, or empty when there is none.
+  std::string DefaultPonticLibraryFolder() const;
+  // That program's folder, a sibling of the program folder.
+  std::string DentalDesignProgramFolder = "DentalDesign";
   // The save dialog that a save form keeps between saves.
   TSkinSaveDialog& SaveDialogOf(TObject* saveForm);
   TSkinButton* Button(const std::string& name) const;
@@ -426,6 +455,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool FAllowBoundingCylinder = true;
   int32_t FDefinitionsSaveCount = 0;
   std::unique_ptr<TAgentMessenger> FAgentMessenger;
+  std::unique_ptr<THollinDispenserOrder> FDispenserOrder;
   bool FAgentAnswered = false;
   // Post-processing runs; a second one is not started meanwhile.
   bool FPostProcessing = false;

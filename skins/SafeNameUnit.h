@@ -2,7 +2,7 @@
 // Names that users type or that order files carry become file and folder
 // names below fixed folders (the order folder, the company folders of the
 // simple save). Such a name must stay one name inside its folder: a
-// separator, a ".." or a control character would make the program write
+// separator, a "..", a drive or a control character would make the program write
 // somewhere else, so those names are refused with a message saying why.
 
 #include <string>

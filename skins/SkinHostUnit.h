@@ -19,6 +19,7 @@ class TAssyForm;
 class TFeatureTreeItem;
 class TGauge;
 class TObject;
+struct TPonticSaveInput;
 class TSkinToolbar;
 class TSysModel;
 class TXMLHandler;
@@ -201,8 +202,16 @@ class ISkinHost {
   // scan's file name when the operator saved. WriteOrderInfo then writes the
   // order information beside the scan, once the scan is written.
   virtual bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) = 0;
+  // The pontic library's "Add to Library" dialog, modally; true on OK with
+  // Input's folder (ending in a separator), mirror choice and universal
+  // tooth numbers set (skins/ymToothNumberingUnit.h).
+  virtual bool RunPonticSaveForm(TPonticSaveInput& input) = 0;
   // The object prompt, modally; its modal result.
   virtual int32_t ShowObjectPrompt(const TObjectPrompt& prompt) = 0;
+  // The keys of the object prompt's controls registered through Document
+  // with Filter while a language file is being made: the prompt is made for
+  // the moment, never shown, and freed.
+  virtual void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) = 0;
   // The error report ("Error Report"): a text the user writes; true on OK
   // with Report holding it.
   virtual bool ShowErrorReport(std::string& report) = 0;

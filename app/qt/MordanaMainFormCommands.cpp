@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "app/qt/MordanaMainFormUnit.h"
 #include "features/AssyFormUnit.h"
@@ -29,6 +30,7 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/qt/RadioGroupQt.h"
 #include "skins/EKSkinScanningUnit.h"
+#include "skins/ScanOrderCommandsUnit.h"
 #include "view/qt/SpaceMouse.h"
 #include "view/qt/voToolbar97.h"
 #include "view/wyOpenGLWindowComponentA.h"
@@ -207,8 +209,11 @@ void TMordanaMainForm::CreateCommandToolbars() {
                                     {"ToolbarPelvaraVisualBtnBite", "Bite", ""},
                                     {"ToolbarPelvaraVisualBtnShowHoles", "Holes", "Show Holes"},
                                     {"ToolbarPelvaraVisualBtnShowDifference", "Diff", "Show Difference"}};
-  for (const auto& [name, caption, hint] : dentalButtons)
-    AddButton(ToolbarPelvaraVisual, name, hint, true)->SetCaption(caption);
+  for (const auto& [name, caption, hint] : dentalButtons) {
+    TvoToolbarButton97* b = AddButton(ToolbarPelvaraVisual, name, hint, true);
+    b->SetCaption(caption);
+    connect(b, &QToolButton::clicked, this, Command([this, b] { DentalToolbarClick(b); }));
+  }
   ToolbarPelvaraVisual->hide();
 
   // File: open and save, and the sources that start a branch of their own.
@@ -233,15 +238,28 @@ void TMordanaMainForm::CreateCommandToolbars() {
     FInsertionButtons.push_back({b, kind, TInsertCommand::icSourceBranch});
     connect(b, &QToolButton::clicked, this, Command([this, kind, b] {
               // In the two-sided ear impression Scan starts the order's scans.
-              auto* skin =
-                  ActiveDocument() ? dynamic_cast<TekSkinScanning*>(ActiveDocument()->Document().GetSkin()) : nullptr;
-              if (b == BtnSScan && GlobalMordanaProperty().Edition == 4 && skin &&
-                  skin->GetApplicationType() == atEarImpressionRindel) {
+              if (b == BtnSScan && TwoSidedSkin()) {
                 StartTwoSidedScan();
                 return;
               }
               RunInsertionCommand(kind, TInsertCommand::icSourceBranch, b);
             }));
+  }
+
+  // The order of the two-sided ear impression; the scanning skin shows
+  // these.
+  const std::tuple<TvoToolbarButton97**, const char*, const char*, const char*, void (TMordanaMainForm::*)()>
+      orderButtons[] = {
+          {&BtnSScanSettings, kBtnScanSettings, "Settings", "Scan Settings", &TMordanaMainForm::BtnSScanSettingsClick},
+          {&BtnSaveScan, kBtnSaveScan, "Save", "Save scans", &TMordanaMainForm::BtnSaveScanClick},
+          {&BtnSSend, kBtnSend, "Send", "Send order", &TMordanaMainForm::BtnSSendClick},
+          {&BtnSScanLog, kBtnScanLog, "Open", "Scan log", &TMordanaMainForm::BtnSScanLogClick}};
+  for (const auto& [field, name, caption, hint, command] : orderButtons) {
+    TvoToolbarButton97* b = AddButton(ToolbarQuorin3, name, hint, false);
+    b->SetCaption(caption);
+    SetToolbarButtonVisible(b, false);
+    *field = b;
+    connect(b, &QToolButton::clicked, this, Command([this, command] { (this->*command)(); }));
   }
 
   // The feature-insertion toolbars, one button per kind.

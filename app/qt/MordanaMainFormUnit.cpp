@@ -1,4 +1,5 @@
 #include "app/qt/MordanaMainFormUnit.h"
+#include "app/qt/voPasswordFormUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,10 +43,13 @@
 #include "platform/MessageSink.h"
 #include "platform/NamedMutex.h"
 #include "platform/Registry.h"
+#include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "skins/EKSkinScanningUnit.h"
+#include "skins/RindelScanInfoUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinUnit.h"
+#include "skins/qt/ScanLogInfoFormUnit.h"
 #include "skins/qt/ScanStartFormUnit.h"
 #include "view/ibCamera.h"
 #include "view/ibObjectTransform.h"
@@ -209,6 +213,10 @@ void TMordanaMainForm::CreateMenus() {
   SaveFeatureTree1 = File1->addAction(ToolbarGlyph(TToolbarGlyph::tgSave), tr("&Save feature tree..."), this,
                                       Command([this] { BtnSave(); }));
   SaveFeatureTree1->setObjectName(QStringLiteral("SaveFeatureTree1"));
+  // Shown by the scanning skin of the two-sided ear impression.
+  ScanSettings1 = File1->addAction(tr("Scan Settings..."), this, Command([this] { BtnSScanSettingsClick(); }));
+  ScanSettings1->setObjectName(QStringLiteral("ScanSettings1"));
+  ScanSettings1->setVisible(false);
   File1->addSeparator();
   Preferences1 = File1->addAction(tr("Preferences"), this, Command([this] { Preferences1Click(); }));
   Preferences1->setObjectName(QStringLiteral("Preferences1"));
@@ -533,6 +541,22 @@ void TMordanaMainForm::OpenSecondEarDocument() {
   ActivateDocument(0);
 }
 
+namespace {
+
+// The dialogs of the order take the look the ear's scan settings give.
+template <class Form>
+void StyleOrderDialog(Form& form, TekSkinScanning& skin) {
+  auto* settings = dynamic_cast<TPSkinScanPrefFeatureForm*>(skin.GetScanSettingsForm());
+  if (!settings) return;
+  std::string logo;
+  TColor label = 0, back = 0;
+  bool bold = false;
+  settings->GetSkinStyle(logo, label, bold, back);
+  form.ApplyLook(logo, label, bold, back);
+}
+
+}  // namespace
+
 void TMordanaMainForm::StartTwoSidedScan() {
   if (!Documents[0] || !Documents[1]) return;
   Documents[11] = Documents[0];
@@ -541,6 +565,7 @@ void TMordanaMainForm::StartTwoSidedScan() {
   auto* right = dynamic_cast<TekSkinScanning*>(Documents[1]->Document().GetSkin());
   if (!left || !right) return;
   TScanStartForm form(this);
+  StyleOrderDialog(form, *left);
   // The lab names the reference its own way in the left ear's settings.
   if (const std::string reference = left->Setting("TntEditReference"); !reference.empty())
     form.LabelReference->setText(QString::fromStdString(reference));
@@ -567,6 +592,62 @@ void TMordanaMainForm::StartTwoSidedScan() {
   }
   DisableScanOrderButtons(*FSkinHost);
   if (TSkinButton* scan = activeSkin->Button("btnekScanPerformScan")) activeSkin->ProcessButtonClick(*scan);
+}
+
+TekSkinScanning* TMordanaMainForm::TwoSidedSkin() const {
+  if (GlobalMordanaProperty().Edition != 4 || !ActiveDocument()) return nullptr;
+  auto* skin = dynamic_cast<TekSkinScanning*>(ActiveDocument()->Document().GetSkin());
+  return skin && skin->GetApplicationType() == atEarImpressionRindel ? skin : nullptr;
+}
+
+void TMordanaMainForm::BtnSScanSettingsClick() {
+  if (!TwoSidedSkin()) return;
+  Documents[11] = Documents[0];
+  Documents[12] = Documents[1];
+  RunScanSettingsCommand(
+      *FSkinHost, [this] { return AskPassword(LanguageStore.get()); },
+      GetLanguageText("Mordana_strWrongPassword", "Wrong password."));
+}
+
+void TMordanaMainForm::BtnSaveScanClick() {
+  if (TwoSidedSkin()) SaveScanOrder(*FSkinHost);
+}
+
+void TMordanaMainForm::BtnSSendClick() {
+  TekSkinScanning* active = TwoSidedSkin();
+  TekSkinScanning* left = EarSkin(*FSkinHost, 0);
+  if (!active || !left) return;
+  WarnIfOrderTransferred(GetLanguageText("Mordana_strAlreadyTransferred",
+                                         "Warning! The present scans have already been transferred to ftp."));
+  TScanStartForm form(this);
+  form.SetSendMode();
+  StyleOrderDialog(form, *active);
+  if (const std::string reference = active->Setting("TntEditReference"); !reference.empty())
+    form.LabelReference->setText(QString::fromStdString(reference));
+  Documents[11] = Documents[0];
+  if (form.exec() == QDialog::Accepted) left->UploadOrder();
+}
+
+void TMordanaMainForm::BtnSScanLogClick() {
+  TekSkinScanning* active = TwoSidedSkin();
+  if (!active || !Documents[0] || !Documents[1]) return;
+  TScanLogInfoForm form(this);
+  form.SetTransferSource(FSkinHost.get(), EarSkin(*FSkinHost, 0));
+  StyleOrderDialog(form, *active);
+  if (form.exec() != QDialog::Accepted) return;
+  TLoggedOrder entry;
+  if (const TScanInfoPars* order = form.GetSelectedOrder()) {
+    entry.Name = order->FileName;
+    entry.HistoryIndex = order->HistoryIndex;
+    entry.Status = order->ScanOrderStatus;
+  }
+  for (int32_t ear : {0, 1}) entry.ScanFiles[ear] = form.GetScanFileName(ear);
+  ReopenLoggedOrder(*FSkinHost, entry);
+}
+
+void TMordanaMainForm::DentalToolbarClick(TvoToolbarButton97* button) {
+  if (GlobalMordanaProperty().Edition != 4 || !button) return;
+  DentalToolbarCommand(*FSkinHost, button->objectName().toStdString(), button->isChecked());
 }
 
 void TMordanaMainForm::OpenArgumentFile(const std::string& fileName) {

@@ -38,6 +38,7 @@ class TObject;
 class TFeatureTreeItem;
 class TSkin;
 class TSysModel;
+class TekSkinScanning;
 class TvoMultiLanguageSupport;
 class TvoThemeManager;
 class TvoToolbar97;
@@ -122,6 +123,18 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   // The Scan button of the two-sided ear impression: the order dialog, then
   // the scan of the first ear it names.
   void StartTwoSidedScan();
+  // The order commands of the two-sided ear impression: the scan settings
+  // behind their password, saving the ears with the order's status, sending
+  // the order and reopening an order of the scan log.
+  void BtnSScanSettingsClick();
+  void BtnSaveScanClick();
+  void BtnSSendClick();
+  void BtnSScanLogClick();
+  // A Dental toolbar button, after its click changed its state.
+  void DentalToolbarClick(TvoToolbarButton97* button);
+  // The active document's scanning skin when it runs the two-sided ear
+  // impression in the scanning edition; null otherwise.
+  TekSkinScanning* TwoSidedSkin() const;
   // The drag mode of every view from the Pan, Rotate and Zoom buttons.
   void ViewBtnClick();
   // 1 pan, 2 rotate, 3 zoom, 0 none.
@@ -308,6 +321,8 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   QAction* Open1 = nullptr;
   QAction* SaveFeatureTree1 = nullptr;
   QAction* Preferences1 = nullptr;
+  // "Scan Settings..." of the two-sided ear impression.
+  QAction* ScanSettings1 = nullptr;
   QAction* LanguageSupport1 = nullptr;
   QAction* Exit1 = nullptr;
   QMenu* Help1 = nullptr;
@@ -342,6 +357,11 @@ class TMordanaMainForm : public TvoSelectionHandlerForm, public IDocumentShell {
   TvoToolbarButton97* BtnSShape = nullptr;
   TvoToolbarButton97* BtnSNewModel = nullptr;
   TvoToolbarButton97* BtnSScan = nullptr;
+  // The order buttons of the two-sided ear impression.
+  TvoToolbarButton97* BtnSScanSettings = nullptr;
+  TvoToolbarButton97* BtnSaveScan = nullptr;
+  TvoToolbarButton97* BtnSSend = nullptr;
+  TvoToolbarButton97* BtnSScanLog = nullptr;
   TvoToolbarButton97* TransparentBtn = nullptr;
   TvoToolbarButton97* btnEnableCrosshair = nullptr;
   TvoToolbarButton97* BtnOverlays = nullptr;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
@@ -23,8 +24,10 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "skins/qt/ErrorReportFormUnit.h"
+#include "skins/qt/PonticSaveScanFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
+#include "skins/ymToothNumberingUnit.h"
 #include "view/qt/voMessageFormWide.h"
 #include "view/qt/voToolbar97.h"
 
@@ -331,11 +334,29 @@ bool TMordanaSkinHost::RunOrderSaveForm(int32_t saveType, std::string& fileName,
   return true;
 }
 
+bool TMordanaSkinHost::RunPonticSaveForm(TPonticSaveInput& input) {
+  TPonticSaveScanForm form(&FForm);
+  form.LibraryFolder = input.LibraryFolder;
+  form.Notation = input.Notation;
+  form.CheckBoxMirrorPontic->setChecked(input.Mirror);
+  if (form.exec() != QDialog::Accepted) return false;
+  input.LibraryFolder = form.LibraryFolder;
+  input.Mirror = form.CheckBoxMirrorPontic->isChecked();
+  input.ToothNumber = form.ToothNumber;
+  input.MirrorToothNumber = form.MirrorToothNumber;
+  return true;
+}
+
 int32_t TMordanaSkinHost::ShowObjectPrompt(const TObjectPrompt& prompt) {
   TEKSkinScanningBBInfoForm form(prompt, &FForm);
   if (TAssyForm* document = ActiveDocument()) document->ApplyTheme(&form);
   const int answer = form.exec();
   return answer == QDialog::Rejected ? mrCancel : answer;
+}
+
+void TMordanaSkinHost::RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) {
+  TEKSkinScanningBBInfoForm form(TObjectPrompt{}, &FForm);
+  document.RegisterFormTexts(&form, filter);
 }
 
 bool TMordanaSkinHost::ShowErrorReport(std::string& report) {

@@ -55,7 +55,9 @@ class TMordanaSkinHost : public ISkinHost {
   bool RunSaveDialog(TSkinSaveDialog& dialog) override;
   bool RunOrderSaveForm(int32_t saveType, std::string& fileName, std::function<void()>& writeOrderInfo) override;
   int32_t ShowObjectPrompt(const TObjectPrompt& prompt) override;
+  void RegisterObjectPromptKeys(TAssyForm& document, const std::string& filter) override;
   bool ShowErrorReport(std::string& report) override;
+  bool RunPonticSaveForm(TPonticSaveInput& input) override;
   void ShowStandardView(TAssyForm& document, int32_t view) override;
   void BringToFront() override;
   void ActivateDocument(TAssyForm& document) override;

@@ -4,25 +4,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "model/core/kuSysCoreUnit.h"
 
 WB_REGISTER_CLASS(TOEdgeFilletFeatureForm);
-
-namespace {
-
-// The nearest model node before (Step -1) or after (+1) the item.
-TFeatureTreeItem* NearestModelNode(TFeatureTreeItem* item, int step) {
-  for (TFeatureTreeItem* i = item; i != nullptr;) {
-    i = step < 0 ? i->GetPrev() : i->GetNext();
-    if (i && IsModelNodeKind(TAssyForm::KindOf(i))) return i;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 TOEdgeFilletFeatureForm::TOEdgeFilletFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window) {
@@ -40,8 +28,7 @@ TOEdgeFilletFeatureForm::~TOEdgeFilletFeatureForm() = default;
 
 void TOEdgeFilletFeatureForm::SetShowOriginal(bool value) {
   FShowOriginal = value;
-  if (IFeatureInterface* above = GetItemFeatureInterface(NearestModelNode(FTreeItem, -1))) above->SetVisible(value);
-  if (IFeatureInterface* below = GetItemFeatureInterface(NearestModelNode(FTreeItem, +1))) below->SetVisible(!value);
+  ShowOriginalModel(FTreeItem, value);
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

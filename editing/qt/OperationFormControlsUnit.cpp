@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QPalette>
 
+#include "features/AssyFormUnit.h"
+#include "features/FeatureInterfaceUnit.h"
+#include "features/FeatureTree.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "scanproc/features/OModelLinkFeatureUnit.h"
@@ -86,4 +89,17 @@ void ShowModelLink(QListWidget& list, TAssemblyForm* document, TOModelLinkFeatur
   std::string name;
   document->GetFeatureName(feature->GetDestinationFeature(), name);
   list.addItem(QString::fromStdString(name));
+}
+
+TFeatureTreeItem* NearestModelNode(TFeatureTreeItem* item, int step) {
+  for (TFeatureTreeItem* i = item; i != nullptr;) {
+    i = step < 0 ? i->GetPrev() : i->GetNext();
+    if (i && IsModelNodeKind(TAssyForm::KindOf(i))) return i;
+  }
+  return nullptr;
+}
+
+void ShowOriginalModel(TFeatureTreeItem* item, bool original) {
+  if (IFeatureInterface* above = GetItemFeatureInterface(NearestModelNode(item, -1))) above->SetVisible(original);
+  if (IFeatureInterface* below = GetItemFeatureInterface(NearestModelNode(item, +1))) below->SetVisible(!original);
 }

@@ -59,3 +59,10 @@ using TLastScanStepQuery = std::function<bool(TAssyFeature kind, const QObject* 
 TLastScanStepQuery& LastScanStepQuery();
 // Edition 7, a normal user and the skin's step of Kind holds Form.
 bool LastScanCompactMode(TAssyFeature kind, const QObject* form);
+
+class TFeatureTreeItem;
+// The nearest model node before (Step -1) or after (+1) Item; nil for none.
+TFeatureTreeItem* NearestModelNode(TFeatureTreeItem* item, int step);
+// Show Original held: the model node above the form's item shown and the
+// one below hidden; released, the reverse.
+void ShowOriginalModel(TFeatureTreeItem* item, bool original);

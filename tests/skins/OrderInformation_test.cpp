@@ -21,11 +21,12 @@ TEST(SafeNames, RefusesWhatWouldLeaveTheFolder) {
     const char* Name;
     bool Safe;
   } cases[] = {{"Ref 12-A", true}, {"Müller", true}, {"", true},      {"a/b", false},  {"a\\b", false},
-               {"..", false},      {".", false},     {"x..y", false}, {"a\tb", false}, {"a\nb", false}};
+               {"..", false},      {".", false},     {"x..y", false}, {"a\tb", false}, {"a\nb", false},
+               {"c:", false},      {"C:x", false},   {"Ref:2", true}};
   for (const auto& c : cases) EXPECT_EQ(IsSafeNamePart(c.Name), c.Safe) << c.Name;
   EXPECT_EQ(ErrorOf([] { CheckNamePart("../x", "reference"); }),
-            "The reference \"../x\" cannot be used in a file name: it must not contain \"/\", \"\\\", \"..\" or "
-            "control characters.");
+            "The reference \"../x\" cannot be used in a file name: it must not contain \"/\", \"\\\", \"..\", a "
+            "drive or control characters.");
 }
 
 class OrderInformationTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/Gauge.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/ymToothNumberingUnit.h"
 
 class TRecordingSkinHost : public ISkinHost {
  public:
@@ -86,10 +88,19 @@ class TRecordingSkinHost : public ISkinHost {
     Prompts.push_back(prompt);
     return PromptAnswer;
   }
+  void RegisterObjectPromptKeys(TAssyForm&, const std::string& filter) override { PromptKeyFilters.push_back(filter); }
   bool ShowErrorReport(std::string& report) override {
     ++ErrorReports;
     if (ErrorReportText.empty()) return false;
     report = ErrorReportText;
+    return true;
+  }
+  // Records what the dialog was given and answers PonticAnswer when set
+  // (its folder, mirror choice and numbers), cancelled otherwise.
+  bool RunPonticSaveForm(TPonticSaveInput& input) override {
+    PonticDialogs.push_back(input);
+    if (!PonticAnswer) return false;
+    input = *PonticAnswer;
     return true;
   }
   void ShowStandardView(TAssyForm&, int32_t view) override { Views.push_back(view); }
@@ -125,9 +136,12 @@ class TRecordingSkinHost : public ISkinHost {
   int32_t OrderInfoWrites = 0;
   std::vector<TObjectPrompt> Prompts;
   int32_t PromptAnswer = 2;  // mrCancel
+  std::vector<std::string> PromptKeyFilters;
   int32_t ErrorReports = 0;
   std::string ErrorReportText;
   std::vector<int32_t> Views;
+  std::vector<TPonticSaveInput> PonticDialogs;
+  std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   std::string Caption = "unset";

@@ -369,13 +369,26 @@ def run_two_ears(session):
             "wait-message 300000 File transfer finished successfully",
             "skin-text " + f("ears-skin.txt"),
             "save-window-png " + f("ears-window.png"),
+            # The order buttons: Save keeps the sent order sent, Send warns
+            # before it sends again, the scan log reopens both ears.
+            "toolbar-click BtnSaveScan",
+            "dialog-answer %s click BtnSend" % f("ears-send.png"),
+            "toolbar-click BtnSSend",
+            "wait-message 120000 already been transferred",
+            "wait 3000",
+            "dialog-answer %s click BtnOK" % f("ears-log.png"),
+            "toolbar-click BtnSScanLog",
+            "skin-text " + f("ears-reopened.txt"),
+            "tree-models " + f("ears-models.txt"),
+            "save-window-png " + f("ears-reopened.png"),
             "quit",
         ], timeout=400)
     finally:
         sim.terminate()
         sim.wait()
         ftp.stop()
-    session.keep_pictures("scan-workflow-e2e-", ["ears-order.png", "ears-window.png"])
+    session.keep_pictures("scan-workflow-e2e-", ["ears-order.png", "ears-window.png", "ears-send.png", "ears-log.png",
+                                                 "ears-reopened.png"])
     script_ran("two ears", code, output)
     check(open(f("ears-count.txt")).read().strip() == "2" if os.path.exists(f("ears-count.txt")) else False,
           "two ears: the program opened a document per ear")
@@ -407,11 +420,25 @@ def run_two_ears(session):
         inside = subprocess.run(["unzip", "-P", "zip-Secret-9", "-p", archive, name + ".xml"], capture_output=True,
                                 text=True).stdout
         sent = status(ElementTree.fromstring(inside)) if inside.strip() else []
-        check(sent == ["Saved"], "two ears: the order went up saved, both ears' scans with it (%r)" % sent)
+        # The last archive is the one Send put up again after its warning.
+        check(sent == ["Transferred"], "two ears: the order went up again as sent, both scans with it (%r)" % sent)
+        stored = open(f("ftp.log")).read().count("STOR " + archive) if os.path.exists(f("ftp.log")) else 0
+        check(stored == 2, "two ears: Scan && Send, then Send, each stored the archive (%d)" % stored)
     for ear in ("Left", "Right"):
         scan = os.path.join(program.data, "Quorin", name + "-%s.hps" % ear)
         check(os.path.exists(scan) and os.path.getsize(scan) > 10000,
               "two ears: the %s ear's scan was saved in the order folder" % ear.lower())
+    copy = os.path.join(program.data, "Quorin", name + ".xml")
+    check(subprocess.run(["xmllint", "--noout", copy]).returncode == 0, "two ears: xmllint reads the order's copy")
+    check(status(ElementTree.parse(copy).getroot()) == ["Transferred"],
+          "two ears: Save after the send keeps the order Transferred")
+    check(os.path.exists(f("ears-send.png")), "two ears: Send opened the send dialog after its warning")
+    reopened = open(f("ears-reopened.txt")).read() if os.path.exists(f("ears-reopened.txt")) else ""
+    check('caption "%s-Right.hps"' % name in reopened,
+          "two ears: the scan log reopened the right ear's scan (%r)" % reopened.splitlines()[:3])
+    models = open(f("ears-models.txt")).read() if os.path.exists(f("ears-models.txt")) else ""
+    facets = [int(line.split("\t")[2]) for line in models.splitlines() if line.startswith("Model Scan")]
+    check(facets[:1] and facets[0] > 1000, "two ears: the reopened scan is the model of the scan (%r)" % facets)
 
 
 TWO_SIDE_CAST = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",

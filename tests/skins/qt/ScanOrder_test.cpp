@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/ZipComponent.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/orders/HollinDispenserUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/niSysObjectUnit.h"
+#include "scanproc/features/OShellAnnotationFeatureUnit.h"
 #include "skins/RindelScanInfoUnit.h"
+#include "skins/SafeNameUnit.h"
 #include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -37,6 +46,7 @@ class ScanOrderTest : public skintest::ScanningSkinTest {
     // The save writes the model that flows to the node after it.
     std::vector<skintest::TTreeItem> tree = skintest::EarTree();
     tree.push_back({afPModel, "Model Saved", 1});
+    if (withAnnotations) tree.push_back({afOShellAudiologistEdit, "Annotations", 1});
     MakeTree("ScanningTreeEarImpressionRindel.qvm", tree);
     for (int ear = 0; ear < 2; ++ear) {
       ASSERT_TRUE(Start());
@@ -84,6 +94,7 @@ class ScanOrderTest : public skintest::ScanningSkinTest {
   }
 
   std::string data;
+  bool withAnnotations = false;
   TekSkinScanning* ears[2] = {nullptr, nullptr};
   TAssyForm* earDocuments[2] = {nullptr, nullptr};
 };
@@ -178,6 +189,211 @@ TEST_F(ScanOrderTest, OrderButtonsFollowTheStatus) {
   UpdateScanOrderButtons(*host);
   EXPECT_TRUE(host->Enabled[kBtnSend]);
   EXPECT_TRUE(host->Enabled[kBtnSaveScan]);
+}
+
+TEST(ScanOrderPassword, MatchesOnlyTheWholeText) {
+  EXPECT_TRUE(PasswordMatches("secret", "secret"));
+  EXPECT_TRUE(PasswordMatches("", ""));
+  for (const char* other : {"", "secre", "secret ", "Secret", "secreT", "secretsecret"})
+    EXPECT_FALSE(PasswordMatches(other, "secret")) << other;
+  EXPECT_FALSE(PasswordMatches(std::string("secret\0", 7), "secret"));
+}
+
+TEST_F(ScanOrderTest, ScanSettingsAskThePasswordUntilItIsRightOrEmpty) {
+  struct TCase {
+    std::vector<std::string> Answers;
+    const char* Stored;
+    bool Shown;
+    size_t Wrong;
+  } cases[] = {
+      {{"nope", "secret ", "secret"}, "secret", true, 2},
+      {{"nope", ""}, "secret", false, 1},
+      {{""}, "secret", false, 0},
+      {{""}, "", true, 0},
+  };
+  TObject* settings = ears[0]->GetScanSettingsForm();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answers.back() + " / " + c.Stored);
+    ASSERT_TRUE(forms.SetControlValue(settings, "TntEditPassWord", c.Stored));
+    messages.Clear();
+    host->Activated.clear();
+    const int32_t saves = ears[0]->GetDefinitionsSaveCount();
+    size_t asked = 0;
+    if (c.Shown)
+      QTimer::singleShot(0, [settings] {
+        dynamic_cast<QWidget*>(settings)->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+      });
+    const bool shown = RunScanSettingsCommand(*host, [&] { return c.Answers.at(asked++); });
+    EXPECT_EQ(shown, c.Shown);
+    EXPECT_EQ(asked, c.Answers.size());
+    size_t wrong = 0;
+    for (const TMessageRequest& r : messages.Requests()) wrong += r.Text == "Wrong password.";
+    EXPECT_EQ(wrong, c.Wrong);
+    EXPECT_EQ(messages.Count(), c.Wrong) << "the typed text is never shown";
+    EXPECT_EQ(ears[0]->GetDefinitionsSaveCount(), saves + (c.Shown ? 1 : 0)) << "OK stores the left ear's settings";
+    if (c.Shown) {
+      ASSERT_EQ(host->Activated.size(), 2U);
+      EXPECT_EQ(host->Activated[0], earDocuments[1]) << "the right ear reloads the stored settings";
+      EXPECT_EQ(host->Activated[1], earDocuments[0]);
+    }
+  }
+}
+
+TEST_F(ScanOrderTest, SendWarnsOnlyAboutAnOrderSentBefore) {
+  for (const char* status : {"Saved", "Downloaded", "Transferred"}) {
+    MakeOrder("Both", status);
+    messages.Clear();
+    const bool sent = std::string(status) == "Transferred";
+    EXPECT_EQ(WarnIfOrderTransferred(), sent) << status;
+    EXPECT_EQ(messages.Count(), sent ? 1U : 0U) << status;
+  }
+  EXPECT_EQ(messages.LastText(), "Warning! The present scans have already been transferred to ftp.");
+  std::filesystem::remove(ScanInfoFileName());
+  EXPECT_FALSE(WarnIfOrderTransferred());
+}
+
+class ReopenOrderTest : public ScanOrderTest {
+ protected:
+  ReopenOrderTest() { withAnnotations = true; }
+  void SetUp() override {
+    ScanOrderTest::SetUp();
+    MakeOrder("Both", "Downloaded", 2);
+    SaveScanOrder(*host);
+    ASSERT_TRUE(std::filesystem::exists(Scan(0)) && std::filesystem::exists(Scan(1)));
+    for (TekSkinScanning* ear : ears) ear->ClearScanModels();
+    // The manufacturer answered the saved order.
+    MakeOrder("Both", "Downloaded", 2);
+  }
+  TSysModel& ScanModel(int ear) { return *earDocuments[ear]->GetItemModel(ears[ear]->SubTree(0)->ScanModelItem); }
+  TOShellAnnotationFeature& Annotations(int ear) {
+    return *dynamic_cast<TOShellAnnotationFeature*>(ears[ear]->SubTree(0)->ShellAnnotation);
+  }
+  // The manufacturer's answer beside the modelling data; each ear is moved
+  // by its ear's number along X.
+  std::string WriteDispenserOrder(const std::string& text = "") {
+    const std::string file = NativePath(ModellingDataPath("R7-2024-01-02", 2) + "-OrderInfo.xml");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    if (!text.empty()) {
+      WriteFile(file, text);
+      return file;
+    }
+    THollinDispenserOrder order;
+    order.LeftEar = std::make_unique<THollinDispenserEar>();
+    order.LeftEar->RegistrationMatrix = TranslationMatrix4x4f(1, 0, 0);
+    order.RightEar = std::make_unique<THollinDispenserEar>();
+    order.RightEar->RegistrationMatrix = TranslationMatrix4x4f(2, 0, 0);
+    order.SaveToFile(file);
+    return file;
+  }
+  TLoggedOrder Entry(const std::string& status) const {
+    TLoggedOrder entry;
+    entry.Name = "R7-2024-01-02";
+    entry.HistoryIndex = 2;
+    entry.Status = status;
+    entry.ScanFiles[0] = OrderFolderFile(entry.Name, "-Left.hps");
+    entry.ScanFiles[1] = OrderFolderFile(entry.Name, "-Right.hps");
+    return entry;
+  }
+};
+
+TEST_F(ReopenOrderTest, TheScanLogReopensBothEarsWithTheDispenserOrder) {
+  EXPECT_EQ(ModellingDataPath("R7-2024-01-02", 2), "c:\\Quorin\\ModellingData\\R7-2024-01-02\\R7-2024-01-02-02");
+  WriteDispenserOrder();
+  ReopenLoggedOrder(*host, Entry("downloaded"));
+  for (int ear = 0; ear < 2; ++ear) {
+    SCOPED_TRACE(ear);
+    EXPECT_EQ(ScanModel(ear).Facets.Count, 1) << "the saved scan is back";
+    ASSERT_NE(Annotations(ear).DispenserOrder, nullptr);
+    EXPECT_FLOAT_EQ(Annotations(ear).Transform[0][3], static_cast<float>(ear + 1)) << "the ear's own placement";
+    EXPECT_TRUE(Annotations(ear).ComponentFolder.ends_with(ear == 0 ? "-02-Left" : "-02-Right"));
+    EXPECT_TRUE(ears[ear]->Button("btnekScanSave")->GetEnabled()) << "a loaded scan can be processed on";
+  }
+  EXPECT_EQ(host->Activated.back(), earDocuments[1]);
+  // Each ear's skin names its document after its scan.
+  EXPECT_EQ(hosts.front()->Caption, "R7-2024-01-02-Left.hps");
+  EXPECT_EQ(hosts.back()->Caption, "R7-2024-01-02-Right.hps");
+  EXPECT_TRUE(host->Enabled[kBtnSend]);
+  EXPECT_FALSE(host->Enabled[kBtnSaveScan]) << "a downloaded order is not saved again";
+}
+
+TEST_F(ReopenOrderTest, WithoutAReadableAnswerTheScansComeAlone) {
+  struct TCase {
+    const char* Status;
+    const char* OrderText;  // empty: a good order file
+  } cases[] = {{"Saved", ""}, {"Downloaded", "<HollinDispenserOrder><broken"}, {"Downloaded", "not xml at all"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Status) + " " + c.OrderText);
+    WriteDispenserOrder(c.OrderText);
+    for (TekSkinScanning* ear : ears) ear->ClearScanModels();
+    ReopenLoggedOrder(*host, Entry(c.Status));
+    for (int ear = 0; ear < 2; ++ear) {
+      EXPECT_EQ(ScanModel(ear).Facets.Count, 1);
+      EXPECT_EQ(Annotations(ear).DispenserOrder, nullptr);
+    }
+  }
+  // Only the left ear's scan is there: the right ear stays empty.
+  std::filesystem::remove(Scan(1));
+  for (TekSkinScanning* ear : ears) ear->ClearScanModels();
+  ReopenLoggedOrder(*host, Entry("Saved"));
+  EXPECT_EQ(ScanModel(0).Facets.Count, 1);
+  EXPECT_EQ(ScanModel(1).Facets.Count, 0);
+}
+
+TEST_F(ReopenOrderTest, ANameThatLeavesTheOrderFolderChangesNothing) {
+  ReopenLoggedOrder(*host, Entry("Saved"));
+  for (const char* name : {"..", "a/b", "a\\b", "c:x", "new\nline"}) {
+    TLoggedOrder entry = Entry("Downloaded");
+    entry.Name = name;
+    EXPECT_THROW(ReopenLoggedOrder(*host, entry), EUnsafeName) << name;
+    EXPECT_EQ(ScanModel(0).Facets.Count, 1) << "nothing was cleared";
+  }
+}
+
+TEST_F(ScanningSkinTest, DentalToolbarShowsTheStepsAndColoursTheHolesByApplication) {
+  struct TCase {
+    int Type;
+    const char* Name;
+    int Dental;
+    const char* Button;
+    // The boundary colour while down and after up; 0: left alone.
+    TColor Down, Up;
+    // The button the skin keeps down while its step is shown; empty: none.
+    const char* Follows;
+  } cases[] = {
+      {5, "Implant", 0, "ToolbarPelvaraVisualBtnShowHoles", 0x800000, 0x808080, ""},
+      {4, "Dental", 2, "ToolbarPelvaraVisualBtnShowHoles", 0x800000, 0x808080, ""},
+      {4, "Dental", 1, "ToolbarPelvaraVisualBtnShowHoles", 0, 0, ""},
+      {4, "Dental", 1, "ToolbarPelvaraVisualBtnDie", 0, 0, "ToolbarPelvaraVisualBtnDie"},
+      {5, "Implant", 0, "ToolbarPelvaraVisualBtnDie", 0, 0, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Dental) + " " + c.Button);
+    std::ofstream(program + "Trees/Pelvara" + c.Name + ".xml") << "<SkinDefinitions ver=\"1.5\"/>";
+    MakeTree(std::string("ScanningTree") + c.Name + ".qvm", skintest::EarTree());
+    skintest::TComponents presets = skintest::TypePresets(c.Type, c.Name);
+    // The combo's index is the application less one.
+    if (c.Dental > 0) presets.push_back({"ComboBoxDentalApplication", std::to_string(c.Dental - 1)});
+    WriteDefinitions("1.5", presets);
+    // Each case starts from the shipped definitions, not the user's copy.
+    std::filesystem::remove(UserDefinitions());
+    ASSERT_TRUE(Start());
+    TRecordingSkinHost& h = *hosts.back();
+    h.Active = &Document();
+    h.Down.clear();
+    GlobalBaseProperty().MarkedBoundaryColour = 0x123456;
+    DentalToolbarCommand(h, c.Button, /*down=*/true);
+    EXPECT_EQ(GlobalBaseProperty().MarkedBoundaryColour, c.Down ? c.Down : 0x123456);
+    if (*c.Follows) {
+      EXPECT_TRUE(h.Down[c.Follows]);
+    }
+    DentalToolbarCommand(h, c.Button, /*down=*/false);
+    EXPECT_EQ(GlobalBaseProperty().MarkedBoundaryColour, c.Up ? c.Up : 0x123456);
+    if (*c.Follows) {
+      EXPECT_FALSE(h.Down[c.Follows]);
+    } else {
+      EXPECT_TRUE(h.Down.empty());
+    }
+  }
 }
 
 class UploadOrderTest : public ScanOrderTest {

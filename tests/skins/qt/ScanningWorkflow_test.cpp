@@ -1,11 +1,13 @@
 // The scanning workflow after a scan, headless with the real feature forms:
 // the Scan button's question, the step driver, post-processing and its
 // failures, the saves in their four modes with ScanInfo.txt, the error
-// report, multiple scanning, the "-i" completion and the object prompt.
+// report, multiple scanning, the "-i" completion, the object prompt and the
+// pontic library.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QComboBox>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +18,9 @@
 #include "editing/qt/OReduceFeatureFormUnit.h"
 #include "editing/qt/OTriangulateFeatureFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "foundation/util/StringUtils.h"
+#include "geometry/kuUtilUnit.h"
 #include "meshops/wyReduceComponentA.h"
 #include "meshops/wyTriangulateComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -29,6 +33,7 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "support/ErrorText.h"
+#include "support/RunCommand.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
 using namespace skintest;
@@ -510,6 +515,102 @@ TEST_F(ScanningWorkflowTest, TheObjectPromptSetsTheScanningCylinder) {
   Click("btnekScanPerformScan");
   EXPECT_TRUE(host->Prompts.empty());
   EXPECT_EQ(skin->GetCurrentStep(), 2);
+}
+
+// ---- The pontic library
+
+// The volume of a loaded STL file: positive when its facets face outwards.
+double VolumeOf(const std::string& stl, int64_t& facets) {
+  TSysModel model;
+  model.LoadFromFile(stl, nullptr, 0, 100, /*Repair=*/false);
+  facets = model.Facets.Count;
+  return ModelVolume(&model);
+}
+
+TEST_F(ScanningWorkflowTest, SaveOfAPonticFilesItAndItsMirrorInTheLibrary) {
+  StartWith();
+  ScanAndProcess();
+  TObject* settings = skin->GetScanSettingsForm();
+  forms.SetControlValue(settings, "ComboBoxTS0ApplicationType", "6");
+  forms.SetControlValue(settings, "RadioToothNumberingFDI", "-1");
+  forms.SetControlValue(settings, "CheckBoxMirrorPontic", "-1");
+  // No library in the settings: the dialog starts at the dental design
+  // program's customer library beside the program.
+  const std::string customer = dir.File("DentalDesign/Library/Customer/Pontics/Customer Library 1");
+  std::filesystem::create_directories(customer);
+  const std::string library = out + "library/";
+  std::filesystem::create_directories(library);
+  TPonticSaveInput answer;
+  answer.LibraryFolder = library;
+  answer.Mirror = true;
+  answer.ToothNumber = 3;
+  answer.MirrorToothNumber = 14;
+  host->PonticAnswer = answer;
+  host->SaveDialogs.clear();
+  Click("btnekScanSave");
+  ASSERT_EQ(host->PonticDialogs.size(), 1u);
+  EXPECT_TRUE(std::filesystem::equivalent(NativePath(host->PonticDialogs[0].LibraryFolder), customer))
+      << host->PonticDialogs[0].LibraryFolder;
+  EXPECT_TRUE(host->PonticDialogs[0].Mirror);
+  EXPECT_EQ(host->PonticDialogs[0].Notation, tnFDI);
+  EXPECT_TRUE(host->SaveDialogs.empty()) << "no save dialog for pontics";
+  EXPECT_EQ(Setting("EditPonticLibraryFolder"), library) << "the settings keep the chosen folder";
+
+  const std::string first = library + "Pontic Unn3.stl", second = library + "Pontic Unn14.stl";
+  int64_t firstFacets = 0, secondFacets = 0;
+  EXPECT_GT(VolumeOf(first, firstFacets), 0);
+  EXPECT_GT(VolumeOf(second, secondFacets), 0) << "the mirror faces outwards too";
+  EXPECT_EQ(firstFacets, 12);
+  EXPECT_EQ(secondFacets, 12);
+  TSysModel a, b;
+  a.LoadFromFile(first, nullptr, 0, 100, false);
+  b.LoadFromFile(second, nullptr, 0, 100, false);
+  std::vector<TVector3f> mirrored;
+  for (TSysVertex* v : a.Vertices) mirrored.push_back({-v->X, v->Y, v->Z});
+  std::vector<TVector3f> got;
+  for (TSysVertex* v : b.Vertices) got.push_back(v->Position());
+  auto less = [](const TVector3f& p, const TVector3f& q) { return std::tie(p.X, p.Y, p.Z) < std::tie(q.X, q.Y, q.Z); };
+  std::sort(mirrored.begin(), mirrored.end(), less);
+  std::sort(got.begin(), got.end(), less);
+  ASSERT_EQ(got.size(), mirrored.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_FLOAT_EQ(got[i].X, mirrored[i].X);
+    EXPECT_FLOAT_EQ(got[i].Y, mirrored[i].Y);
+    EXPECT_FLOAT_EQ(got[i].Z, mirrored[i].Z);
+  }
+  if (testsupport::HaveTool("admesh"))
+    for (const std::string& file : {first, second}) {
+      const std::string report = testsupport::RunCommand("admesh '" + file + "'");
+      EXPECT_EQ(testsupport::NumberAfter(report, "Number of facets"), 12) << report;
+      EXPECT_EQ(testsupport::NumberAfter(report, "Facets reversed"), 0) << report;
+      EXPECT_GT(testsupport::NumberAfter(report, "Volume   :"), 0) << report;
+    }
+}
+
+TEST_F(ScanningWorkflowTest, APonticMirrorThatCannotBeWrittenLeavesTheFirstFileAndSaysSo) {
+  StartWith();
+  ScanAndProcess();
+  forms.SetControlValue(skin->GetScanSettingsForm(), "ComboBoxTS0ApplicationType", "6");
+  const std::string library = out + "library/";
+  // A folder where the mirror's file would go.
+  std::filesystem::create_directories(library + "Pontic Unn19.stl");
+  TPonticSaveInput answer;
+  answer.LibraryFolder = library;
+  answer.Mirror = true;
+  answer.ToothNumber = 30;
+  answer.MirrorToothNumber = 19;
+  host->PonticAnswer = answer;
+  messages.Clear();
+  Click("btnekScanSave");
+  EXPECT_TRUE(std::filesystem::is_regular_file(library + "Pontic Unn30.stl"));
+  EXPECT_EQ(messages.LastText(), "Failed to mirror pontic");
+
+  // Cancelled: nothing more is written or asked.
+  host->PonticAnswer.reset();
+  std::filesystem::remove(library + "Pontic Unn30.stl");
+  Click("btnekScanSave");
+  EXPECT_EQ(host->PonticDialogs.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(library + "Pontic Unn30.stl"));
 }
 
 }  // namespace
