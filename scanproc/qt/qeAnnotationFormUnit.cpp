@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,11 @@ void TqeAnnotationForm::ClearText() { EditAnnotation->clear(); }
 void TqeAnnotationForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   move(QCursor::pos() - QPoint(10, 10));
+  FBeenActive = false;
+  // Opened from a mouse press, the button is still down: that click is not
+  // over yet, and what it does to the activation is not the user leaving.
+  FOpeningClick = QGuiApplication::mouseButtons() != Qt::NoButton;
+  if (FOpeningClick) WaitForOpeningClick();
   activateWindow();
   EditAnnotation->setFocus();
 }
@@ -70,14 +76,33 @@ void TqeAnnotationForm::showEvent(QShowEvent* event) {
 void TqeAnnotationForm::reject() { done(mrIgnore); }
 
 bool TqeAnnotationForm::event(QEvent* event) {
-  // A click outside the dialog ends it as cancelled. The check waits a
-  // moment: while the dialog opens, the window it opened over may still be
-  // handed the activation for a moment before the dialog takes it back.
-  if (event->type() == QEvent::WindowDeactivate && isVisible())
-    QTimer::singleShot(100, this, [this] {
-      if (isVisible() && !isActiveWindow()) done(mrCancel);
-    });
+  if (event->type() == QEvent::WindowActivate) FBeenActive = true;
+  if (event->type() == QEvent::WindowDeactivate && isVisible()) CheckLeft();
   return QDialog::event(event);
+}
+
+// A click outside the dialog ends it as cancelled. The check waits a moment,
+// for the activation may pass back and forth while windows open. Losing it
+// counts only once the dialog has been active and the click that opened it
+// is over.
+void TqeAnnotationForm::CheckLeft() {
+  QTimer::singleShot(100, this, [this] {
+    if (isVisible() && !isActiveWindow() && FBeenActive && !FOpeningClick) done(mrCancel);
+  });
+}
+
+// The release of the opening click, or the view it was made in, can hand
+// the activation back to the main window: once the button is up and that
+// has settled, the dialog takes the activation back.
+void TqeAnnotationForm::WaitForOpeningClick() {
+  QTimer::singleShot(20, this, [this] {
+    if (!isVisible()) return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) return WaitForOpeningClick();
+    QTimer::singleShot(100, this, [this] {
+      FOpeningClick = false;
+      if (isVisible() && !isActiveWindow()) activateWindow();
+    });
+  });
 }
 
 std::string AskAnnotationText(TqeAnnotationForm& dialog) {

@@ -39,6 +39,12 @@ class TqeAnnotationForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+
+ private:
+  void CheckLeft();
+  void WaitForOpeningClick();
+  bool FBeenActive = false;
+  bool FOpeningClick = false;
 };
 
 // Callers treat Escape like Cancel: only OK with a text changes anything.

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -29,6 +30,12 @@
 #include "scanproc/qt/OAnnotationsFeatureBaseFormUnit.h"
 #include "scanproc/qt/qeAnnotationFormUnit.h"
 #include "support/QtTestApp.h"
+
+// The entry through which the Qt test library feeds window-system mouse
+// input; exported by Qt GUI.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -257,29 +264,66 @@ TEST(AnnotationTextDialog, ButtonsAndKeysGiveTheirResults) {
 }
 
 // Shown for real: the dialog opens 10 pixels above and left of the cursor
-// with the edit focused, and another window taking the activation ends it
-// as cancelled.
+// with the edit focused, and once it has been active, another window taking
+// the activation ends it as cancelled. That window belongs to the dialog, for
+// the modal dialog keeps every other window from being activated.
 TEST(AnnotationTextDialog, OpensBesideTheCursorAndLosingTheFocusCancels) {
   QtTestApp();
   QCursor::setPos(300, 200);
   TqeAnnotationForm d;
-  QWidget other;
-  other.resize(50, 50);
-  other.show();
+  QWidget elsewhere(&d, Qt::Window);
+  elsewhere.resize(50, 50);
   QPoint placed;
   bool focused = false;
-  QTimer::singleShot(50, &d, [&] {
+  QTimer::singleShot(300, &d, [&] {
     placed = d.pos();
-    focused = d.EditAnnotation->hasFocus();
-    other.activateWindow();
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QApplication::sendEvent(&d, &deactivate);
+    focused = d.isActiveWindow() && d.EditAnnotation->hasFocus();
+    elsewhere.show();
+    elsewhere.activateWindow();
   });
   // Should the cancel never come, the dialog ends with a result no key gives.
   QTimer::singleShot(3000, &d, [&d] { d.done(99); });
   EXPECT_EQ(d.ShowModal(), mrCancel);
   EXPECT_EQ(placed, QCursor::pos() - QPoint(10, 10));
   EXPECT_TRUE(focused);
+}
+
+// A dialog opened from a mouse press: losing the activation while that
+// button is still down is no leaving; after the release the dialog has it
+// again and stays open, and only a later loss cancels it. The press goes in
+// as window-system input, so the application's button state follows it.
+TEST(AnnotationTextDialog, TheOpeningClickDoesNotCancel) {
+  QtTestApp();
+  QWidget view;
+  view.resize(80, 80);
+  view.show();
+  QWindow* window = view.windowHandle();
+  const auto mouse = [window](Qt::MouseButtons held, QEvent::Type type) {
+    qt_handleMouseEvent(window, QPointF(10, 10), QPointF(10, 10), held, Qt::LeftButton, type, Qt::NoModifier, 0);
+  };
+  mouse(Qt::LeftButton, QEvent::MouseButtonPress);
+  TqeAnnotationForm d;
+  QWidget elsewhere(&d, Qt::Window);
+  elsewhere.resize(50, 50);
+  bool lostDuringClick = false, openAfterClick = false, activeAfterRelease = false;
+  QTimer::singleShot(300, &d, [&] {
+    elsewhere.show();
+    elsewhere.activateWindow();
+  });
+  QTimer::singleShot(600, &d, [&] {
+    lostDuringClick = d.isVisible() && !d.isActiveWindow();
+    mouse(Qt::NoButton, QEvent::MouseButtonRelease);
+  });
+  QTimer::singleShot(1100, &d, [&] {
+    openAfterClick = d.isVisible();
+    activeAfterRelease = d.isActiveWindow();
+    elsewhere.activateWindow();
+  });
+  QTimer::singleShot(3000, &d, [&d] { d.done(99); });
+  EXPECT_EQ(d.ShowModal(), mrCancel);
+  EXPECT_TRUE(lostDuringClick);
+  EXPECT_TRUE(openAfterClick);
+  EXPECT_TRUE(activeAfterRelease);
 }
 
 }  // namespace
