@@ -158,6 +158,37 @@ void TORemoveCracksOperation::StoreSettings(const std::vector<int32_t>& Selected
   }
 }
 
+int32_t TORemoveCracksOperation::SetTubeRadius(const std::vector<int32_t>& Selected, float Radius) {
+  int32_t changed = 0;
+  for (int32_t i : Selected) {
+    TRemoveCrackPtr* item = FCracks.ItemAt(i);
+    TssaSplineSelection* tube = item ? item->SplineSel.get() : nullptr;
+    if (!tube || tube->Closed) continue;
+    tube->SetRadius(Radius);
+    if (FInput) tube->UpdateLength(FInput);
+    ++changed;
+  }
+  return changed;
+}
+
+int32_t TORemoveCracksOperation::ShowPaintItem(const TRemoveCrackPtr& Item) {
+  if (!FOutput || !Item.PaintSel) return 0;
+  FOutput->Facets.AndFlags(254);
+  TvoSelectionComponentA work;
+  work.OModel = FOutput;
+  work.UpdateGridSize();
+  std::vector<TssaClosestSelection*> strokes;
+  int32_t coloured = 0;
+  if (TvoRemoveCracksComponentA::ReplayPaintStrokes(work, *Item.PaintSel, strokes))
+    for (TSysFacet* f : FOutput->Facets)
+      if (f->Flags & 1) {
+        f->SetColor(kShownPaintColour);
+        ++coloured;
+      }
+  FOutput->Facets.AndFlags(254);
+  return coloured;
+}
+
 int32_t TORemoveCracksOperation::Run(bool Apply) {
   if (!FOutput) {
     FCracks.MessageText = "model is nil";

@@ -143,6 +143,14 @@ class TORemoveCracksOperation {
   // start index drops to the first of them so that the next run applies
   // them again.
   void StoreSettings(const std::vector<int32_t>& Selected, const TRemoveCracksSettings& Settings);
+  // "Radius" changed: each tube among Selected takes it and measures its
+  // length again on the input. Answers the tubes changed.
+  int32_t SetTubeRadius(const std::vector<int32_t>& Selected, float Radius);
+  // A selected paint item shown on the output: its strokes are marked
+  // again and those facets coloured green, the marks cleared afterwards.
+  // Answers the facets coloured.
+  int32_t ShowPaintItem(const TRemoveCrackPtr& Item);
+  static constexpr uint32_t kShownPaintColour = 0x008000;
   void LowerStartIndex(int32_t Index);
   int32_t StartIndex() const { return FStartIndex; }
   void SetStartIndex(int32_t Value) { FStartIndex = Value; }

@@ -163,17 +163,7 @@ int32_t TvoRemoveCracksComponentA::Execute() {
     } else if (TssaPaintSelection* paint = item->PaintSel.get()) {
       progress.Advance();
       std::vector<TssaClosestSelection*> strokes;
-      // An item read from a file may come without its strokes.
-      if (paint->ClosestSelections)
-        for (TssaSelectionPtr* op = paint->ClosestSelections->First; op; op = op->Next)
-          if (auto* d = op->DataAs<TssaClosestSelection>()) strokes.push_back(d);
-      if (!strokes.empty()) {
-        TssaSelectionPtr* op = work.MarkPaint(/*Unselect=*/false, strokes[0]->Point, strokes[0]->Direction,
-                                              paint->PaintRadius, ssaef_Facets);
-        auto* made = op->DataAs<TssaPaintSelection>();
-        for (size_t k = 1; k < strokes.size(); ++k)
-          made->AddStroke(/*Unselect=*/false, strokes[k]->Point, strokes[k]->Direction, paint->PaintRadius,
-                          ssaef_Facets);
+      if (TssaPaintSelection* made = ReplayPaintStrokes(work, *paint, strokes)) {
         size_t k = 0;
         for (TssaSelectionPtr* s = made->ClosestSelections->First; s && k < strokes.size(); s = s->Next, ++k)
           if (const auto* snapped = s->DataAs<TssaClosestSelection>()) {
@@ -246,4 +236,22 @@ int32_t TvoRemoveCracksComponentA::Execute() {
 
   progress.MoveTo(ProgressEnd);
   return MessageText.empty() ? 0 : -1;
+}
+
+TssaPaintSelection* TvoRemoveCracksComponentA::ReplayPaintStrokes(TvoSelectionComponentA& Work,
+                                                                  const TssaPaintSelection& Paint,
+                                                                  std::vector<TssaClosestSelection*>& Strokes) {
+  Strokes.clear();
+  // An item read from a file may come without its strokes.
+  if (Paint.ClosestSelections)
+    for (TssaSelectionPtr* op = Paint.ClosestSelections->First; op; op = op->Next)
+      if (auto* d = op->DataAs<TssaClosestSelection>()) Strokes.push_back(d);
+  if (Strokes.empty()) return nullptr;
+  TssaSelectionPtr* op =
+      Work.MarkPaint(/*Unselect=*/false, Strokes[0]->Point, Strokes[0]->Direction, Paint.PaintRadius, ssaef_Facets);
+  auto* made = op ? op->DataAs<TssaPaintSelection>() : nullptr;
+  if (!made) return nullptr;
+  for (size_t k = 1; k < Strokes.size(); ++k)
+    made->AddStroke(/*Unselect=*/false, Strokes[k]->Point, Strokes[k]->Direction, Paint.PaintRadius, ssaef_Facets);
+  return made;
 }

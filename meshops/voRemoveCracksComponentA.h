@@ -180,6 +180,12 @@ class TvoRemoveCracksComponentA : public TOperationComponent {
   void UpdateLanguage(TvoMultiLanguageSupport& Support) override;
   void RegisterLanguageKeys(TvoMultiLanguageSupport& Support, const std::string& Filter) override;
 
+  // Marks a paint item's strokes on Work's model again, the first through
+  // MarkPaint and the rest added to it; Strokes gets the item's own stroke
+  // points. Nil when the item holds no strokes.
+  static TssaPaintSelection* ReplayPaintStrokes(TvoSelectionComponentA& Work, const TssaPaintSelection& Paint,
+                                                std::vector<TssaClosestSelection*>& Strokes);
+
   bool DynamicCubeGridSize = false;
   ISelectionListBox* ListBox = nullptr;
   int32_t Count = 0;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -341,6 +342,15 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
     for (QAction* action : mainForm.menuBar()->actions())
       if (action->isVisible()) titles += QString(action->text()).remove('&').toStdString() + "\n";
     WriteCommandScriptFile(argument, titles);
+  } else if (command == "popup-items") {
+    std::string items;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+          items += QString(action->text()).remove('&').toStdString() + (action->isEnabled() ? "\t1\n" : "\t0\n");
+      menu->close();
+    }
+    WriteCommandScriptFile(argument, items);
   } else if (command == "language-list") {
     TMordanaLanguageSupportForm& form = *mainForm.LanguageSupportForm;
     form.PrepareShow();

@@ -23,6 +23,8 @@
 //                        view's model space
 //   menu-rect FILE TITLE the same for the menu bar's entry TITLE
 //   menu-titles FILE     the visible titles of the menu bar, one a line
+//   popup-items FILE     the open pop-up menu's entries, one "text<TAB>enabled"
+//                        line each (none without one), and closes it
 //   language-list FILE   "enabled" or "disabled", then the languages of the
 //                        language-support window's display list, one a line
 //   choose-display-language NAME  picks NAME there and presses OK

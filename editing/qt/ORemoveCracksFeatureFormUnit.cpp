@@ -43,6 +43,9 @@ constexpr TTextKey kUnableToRemove{"Mordana_ORemoveCracks_UnableToRemove",
 constexpr TTextKey kBoundaryCount{"Mordana_ORemoveCracks_BoundaryCount", "Boundary count: %d"};
 constexpr int kDragMaximum = 10;
 constexpr int kDeleteKey = 46;
+// The output's colour flags: one colour for the model, or each facet's own.
+constexpr uint8_t kModelColouring = 1;
+constexpr uint8_t kFacetColouring = 2;
 // Colours as $BBGGRR.
 constexpr TColor kEndPoint = 0x808000;
 constexpr TColor kPoint = 0xFF0000;
@@ -514,6 +517,11 @@ void TORemoveCracksFeatureForm::ResetCloseSettings() {
 void TORemoveCracksFeatureForm::ShowSelectedItems() {
   FBusy = true;
   FOperation.ClearPoints();
+  // Shown paint items are coloured afresh over the model colour.
+  if (FOutputModel) {
+    FOutputModel->Facets.SetColor(FOutputModel->Color);
+    FOperation.Bind(FInputModel, FOutputModel);
+  }
   int32_t mode = Mode();
   for (int32_t i : SelectedLines()) {
     TRemoveCrackPtr* item = FOperation.Component().ItemAt(i);
@@ -527,6 +535,7 @@ void TORemoveCracksFeatureForm::ShowSelectedItems() {
       mode = 3;
     } else if (item->PaintSel) {
       mode = 2;
+      FOperation.ShowPaintItem(*item);
       PBSpinEditRadius->SetValue(item->PaintSel->PaintRadius);
     }
     ChBoxReverseDirection->setChecked(item->Reverse);
@@ -543,6 +552,10 @@ void TORemoveCracksFeatureForm::ShowSelectedItems() {
   LabelRadius->setVisible(mode == 1 || mode == 2);
   ChBoxReverseDirection->setVisible(mode == 0);
   ChBoxExactSelection->setEnabled(mode == 0 || mode == 1);
+  if (FOutputModel) {
+    FOutputModel->ColorFlags = kFacetColouring;
+    FOutputModel->RenderInvalid = 1;
+  }
   FBusy = false;
 }
 
@@ -558,6 +571,7 @@ void TORemoveCracksFeatureForm::DeselectAllItems() {
   FOperation.ClearPoints();
   ResetCloseSettings();
   ShowSelectedItems();
+  if (FOutputModel) FOutputModel->ColorFlags = kModelColouring;
   RedrawView();
 }
 
@@ -570,6 +584,8 @@ void TORemoveCracksFeatureForm::CloseSettingsChange() {
 void TORemoveCracksFeatureForm::PBSpinEditRadiusChange() {
   if (FBusy) return;
   SetApplyEnabled(true);
+  FOperation.Bind(FInputModel, FOutputModel);
+  FOperation.SetTubeRadius(SelectedLines(), static_cast<float>(PBSpinEditRadius->GetValue()));
   StoreSettingsInSelectedItems();
   RedrawView();
 }

@@ -217,6 +217,42 @@ TEST(RemoveCracksOperation, AChangedItemReappliesItselfAndTheLaterOnesAndDeletin
   EXPECT_EQ(f.Op.Component().First, nullptr);
 }
 
+TEST(RemoveCracksOperation, AShownPaintItemColoursItsStrokesGreenAndARadiusChangeReachesOnlyTubes) {
+  // The same strokes painted with a small and a large radius.
+  std::map<float, int32_t> coloured;
+  for (float radius : {0.6f, 2.0f}) {
+    TScan s;
+    s.Settings.Radius = radius;
+    for (const TRay& r : Ring({1, 0, 0}, 0.08f, 4))
+      if (!s.Op.PaintMove(r.O, r.D, radius)) s.Click(TMode::Paint, r);
+    ASSERT_TRUE(s.Op.EndPaint());
+    ASSERT_EQ(s.Op.Component().Count, 1);
+    s.Out.Facets.SetColor(s.Out.Color);
+    const int32_t n = s.Op.ShowPaintItem(*s.Op.Component().First);
+    int32_t green = 0, marked = 0;
+    for (const TSysFacet* f : s.Out.Facets) {
+      green += f->GetColor() == TORemoveCracksOperation::kShownPaintColour;
+      marked += f->Flags & 1;
+    }
+    EXPECT_GT(n, 0) << radius;
+    EXPECT_EQ(green, n) << radius;
+    EXPECT_EQ(marked, 0) << "the replay leaves no selection marks";
+    coloured[radius] = n;
+  }
+  EXPECT_GT(coloured[2.0f], coloured[0.6f]) << "the item's own paint radius is replayed";
+
+  TScan s;
+  s.Settings.Radius = 1;
+  for (const TRay& r : Ring({1, 0, 0}, 0.18f, 6)) s.Click(TMode::Spline, r);
+  ASSERT_EQ(s.Click(TMode::Spline, Ring({1, 0, 0}, 0.18f, 6).back(), /*Double=*/true), TPress::ItemAdded);
+  for (const TRay& r : {At({0, -1, -0.35f}), At({0, -1, 0.35f})}) s.Click(TMode::Tube, r);
+  ASSERT_EQ(s.Click(TMode::Tube, At({0, -1, 0.35f}), /*Double=*/true), TPress::ItemAdded);
+  const float closedRadius = s.Op.Component().ItemAt(0)->SplineSel->Radius;
+  EXPECT_EQ(s.Op.SetTubeRadius({0, 1, 7}, 3), 1);
+  EXPECT_EQ(s.Op.Component().ItemAt(1)->SplineSel->Radius, 3);
+  EXPECT_EQ(s.Op.Component().ItemAt(0)->SplineSel->Radius, closedRadius);
+}
+
 TEST(RemoveCracksOperation, APlaneIsShownByTheSectionAtItsPicksAndNotWhenAPickMisses) {
   // Two spheres side by side: the plane z = 7 cuts both.
   TSysModel m, other;

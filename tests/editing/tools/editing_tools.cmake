@@ -40,6 +40,7 @@ function(_wb_add_editing_end_to_end_tests)
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
                         "PlaneCutFormEndToEnd planecut_form_e2e.py 600" "ShapeFitFeaturesEndToEnd shape_fit_features_e2e.py 600"
                         "SplineCutFormEndToEnd spline_cut_form_e2e.py 600"
+                        "RemoveCracksFormEndToEnd remove_cracks_form_e2e.py 600"
                         "MaterialFilletFormsEndToEnd material_fillet_forms_e2e.py 600"
                         "SketchFormsEndToEnd sketch_forms_e2e.py 600" "HoleFormsEndToEnd hole_forms_e2e.py 600"
                         "CavityLoftScaleAppendEndToEnd cavity_loft_scale_append_e2e.py 600 cgal_boolean")
