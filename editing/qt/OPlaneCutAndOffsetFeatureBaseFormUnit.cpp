@@ -50,6 +50,10 @@ constexpr uint32_t kWorkMarks = 0x40;
 constexpr float kScaleRange = 1.1f;
 constexpr float kScaleTolerance = 0.01f;
 constexpr const char* kCaptionKey = "OPlaneCutAndOffsetFeatureBaseForm_Offset";
+constexpr const char* kShowCaptionKey = "PlaneCutAndOffsetFeatureBaseForm_Offset";
+// The display flag that draws a model's boundary loops: the cut model's rim
+// would hide the section line.
+constexpr uint8_t kShowBoundaries = 0x10;
 // Colours as $BBGGRR with the alpha byte on top.
 constexpr TColor kDraggedBallColour = static_cast<TColor>(0xFF00FFFFu);
 constexpr TColor kBallColour = static_cast<TColor>(0xFFFF0000u);
@@ -234,6 +238,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::DrawTransparent(const TVector3f& viewDi
   };
   const auto model = [this, &viewDirection] {
     if (!FDisplayModel) return;
+    FDisplayModel->DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
     FDisplayModel->SortFacetsByDepth(viewDirection);
     DrawSysModel(FDisplayModel.get(), viewDirection, 1, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
   };
@@ -470,6 +475,7 @@ void TOPlaneCutAndOffsetFeatureBaseForm::BtnAutoClick() {
   f->ClearBalls();
   // With no balls the inner cut places them itself.
   RebuildFeature();
+  if (TSysModel* output = f->OutputMesh()) output->DisplayFlags &= static_cast<uint8_t>(~kShowBoundaries);
   DropPreview();
   Redraw();
 }
@@ -583,6 +589,9 @@ void TOPlaneCutAndOffsetFeatureBaseForm::FormShow() {
     TniColorMap& c = *FColorMap;
     c.SetCaption(FColorMapCaption);
     c.ColoredModel = f->OutputMesh();
+    // The scale shown with the model carries the caption of this show's
+    // language; the stored one names it until then.
+    c.SetCaption(FAssemblyForm ? FAssemblyForm->Text(kShowCaptionKey, "Offset") : std::string("Offset"));
     c.AutoRange = false;
     c.UseTexture = false;
     c.ScaleType = 0;

@@ -1,7 +1,8 @@
 // The plane-cut-and-offset feature as a tool on an open cup: the cut preview,
 // the full run with the surface offset when no template applies, the
 // template chosen by ID, activity and restriction, the gauge's two ranges,
-// a failed offset, bridging of open sections, and the stream block.
+// a failed offset, bridging of open sections, and the stream block; and the
+// full run with a template file on an open ear-like scan.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "editing/OPlaneCutAndOffsetFeatureUnit.h"
 #include "editing/OTemplateOffsetFeatureUnit.h"
 #include "geometry/PlaneSectionUnit.h"
+#include "geometry/puFacetIntersectUnit.h"
 #include "geometry/voSliceUnit.h"
 #include "hearing/data/HearingInstrumentMaterialsFileUnit.h"
 #include "hearing/orders/HollinItemsUnit.h"
@@ -22,8 +24,11 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
+#include "scanproc/registration/RegistrationFixtures.h"
+#include "scanproc/registration/TemplateFixtures.h"
 #include "support/RecordingGauge.h"
 #include "support/TempDir.h"
+#include "view/ibSysTexture.h"
 
 namespace {
 
@@ -251,6 +256,64 @@ TEST(PlaneCutAndOffsetFeature, StreamBlockAndAssignCarryPropertiesAndBalls) {
   EXPECT_FLOAT_EQ(copy.PlanePoint.Z, run.feature.PlanePoint.Z);
   ASSERT_EQ(copy.BallCount(), 3);
   EXPECT_FLOAT_EQ(copy.Ball(2)->HitPoint.Z, run.feature.Ball(2)->HitPoint.Z);
+}
+
+TEST(PlaneCutAndOffsetFeature, FullRunWithATemplateOffsetsTheCanalPartByTheTemplateValues) {
+  TTempDir dir;
+  // The template carries its offset in the texture coordinates; the model
+  // file keeps them only beside a texture image.
+  TTextureHandler handler;  // outlives the model that registers in it
+  TSysModel templ;
+  templtest::MakeTemplate(templ);
+  const uint8_t pixels[16] = {};
+  templ.SetTexture(pixels, 16, /*KeepFacetTexCoords=*/true, &handler, 2, 2);
+  const std::string file = dir.File("template.wrl");
+  templ.SaveToVRML(file, "Template", 0, 100, nullptr);
+  THearingInstrumentMaterialsFile materials;
+  auto t = std::make_unique<TTemplateOffset>();
+  t->ID = "T1";
+  t->FileName = file;
+  t->Active = true;
+  materials.GetTemplateOffset()->Add(std::move(t));
+  // The template's body scanned open at its wide end, away from its frame.
+  const TMatrix4x4f pose = regtest::RigidTransform({0.3f, 1, 0.2f}, 10, {3, 0, 0});
+  TSysModel scan, output;
+  benchscan::MakeImpression(scan, templtest::kRings, templtest::kSegments, true, 5);
+  scan.TransformBy(pose, true);
+  scan.RecalcNormals(nullptr, true, true);
+  TOPlaneCutAndOffsetFeature feature;
+  feature.SetInputModel(&scan);
+  feature.SetOutputModel(&output);
+  feature.MaterialsFile = &materials;
+  feature.TemplateID = "T1";
+  feature.HearingAidSide = haSide_Left;
+  feature.ReduceValue = 0;
+  feature.Rebuild();
+  ASSERT_TRUE(feature.GetRebuildSucceeded());
+  const TMatrix4x4f m = feature.GetTemplateTransform();
+  const regtest::TPoseError e = regtest::PoseError(m, regtest::RigidInverse(pose));
+  EXPECT_LT(e.Degrees, 1);
+  EXPECT_LT(e.Shift, 0.2);
+  EXPECT_NE(output.Splines->FindByName("CenterLineDot"), nullptr);
+  // Between the register cuts the output lies off the scan by the
+  // template's value at each point (0.01 to 0.1 mm inward here).
+  int checked = 0, k = 0;
+  double sum = 0;
+  for (TSysVertex* v : output.Vertices) {
+    const TVector3f p = PointTransform4x4f(v->Position(), m);
+    if (std::fabs(p.X) > 7 || ++k % 5) continue;
+    float nearest = 1e30f;
+    for (TSysFacet* f : scan.Facets) {
+      TVector3f q;
+      const float d = PointFacetDistance(v->Position(), f, q);
+      if (std::fabs(d) < std::fabs(nearest)) nearest = d;
+    }
+    sum += std::pow(nearest - templtest::TemplateValue(p), 2);
+    ++checked;
+  }
+  ASSERT_GT(checked, 100);
+  // Measured 0.01 mm; without the template's values it would be 0.055.
+  EXPECT_LT(std::sqrt(sum / checked), 0.02);
 }
 
 TEST(TemplateOffsetFeature, FileSettersChooseTheModeAndKeepMissingFiles) {

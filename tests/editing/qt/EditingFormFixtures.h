@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,8 @@
 #include "features/qt/PartSourceRecordsUnit.h"
 #include "features/wySaveqvmFileUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
 #include "platform/MessageSink.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
@@ -63,6 +66,29 @@ class TDocumentFormTest : public ::testing::Test {
   TScopedMessageSink scoped{messages};
   TTempDir dir;
   TAssyForm doc;
+};
+
+// A document holding a closed ball of radius kBallRadius about the origin
+// as an opened file; Model is its model node. Tests register their forms in
+// RegisterForms.
+class TBallDocumentTest : public TDocumentFormTest {
+ public:
+  static constexpr float kBallRadius = 10.0f;
+
+ protected:
+  static float Radius(const TSysVertex* v) { return std::sqrt(v->X * v->X + v->Y * v->Y + v->Z * v->Z); }
+  virtual void RegisterForms() = 0;
+  void SetUp() override {
+    RegisterForms();
+    TDocumentFormTest::SetUp();
+    meshfix::MakeSphere(ball, 3);
+    for (TSysVertex* v : ball.Vertices) v->SetPosition({v->X * kBallRadius, v->Y * kBallRadius, v->Z * kBallRadius});
+    ball.RecalcNormals(nullptr, true, true);
+    ball.SaveToSTLFile(dir.File("ball.stl"), nullptr);
+    model = OpenFile(dir.File("ball.stl"));
+  }
+  TSysModel ball;
+  TFeatureTreeItem* model = nullptr;
 };
 
 template <class T>

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,6 +48,13 @@ class TSideViewDocument : public TAssyForm {
     const float a = 0.05f + 2.0943952f * static_cast<float>(x);
     origin = {100 * std::cos(a), 100 * std::sin(a), y / 10.0f};
     direction = {-std::cos(a), -std::sin(a), 0};
+  }
+  // Keys with a translation; others keep their default.
+  std::map<std::string, std::string> Translations;
+  void GetText(const std::string& key, const std::string& defaultText, std::string& text) override {
+    const auto it = Translations.find(key);
+    if (it == Translations.end()) return TAssyForm::GetText(key, defaultText, text);
+    text = it->second;
   }
 };
 
@@ -208,6 +216,22 @@ TEST_F(PlaneCutAndOffsetEditor, ShowOffsetColoursTheOutputAndClearRestoresTheInp
   EXPECT_EQ(form.ColorMap(), nullptr);
   // Closing gives the output its grey back.
   for (TSysFacet* f : output.Facets) ASSERT_EQ(f->GetColor(), 0x7F7F7Fu);
+}
+
+TEST_F(PlaneCutAndOffsetEditor, ShowCaptionsTheScaleInItsLanguageAndAutoHidesTheRim) {
+  doc.Translations["PlaneCutAndOffsetFeatureBaseForm_Offset"] = "Versatz";
+  TOPlaneCutAndOffsetFeatureBaseForm form(&doc);
+  form.SetFeature(&feature);
+  form.Show();
+  ASSERT_NE(form.ColorMap(), nullptr);
+  EXPECT_EQ(form.ColorMap()->GetCaption(), "Versatz");
+  // A model saved by the system shows its boundaries; after Auto the cut
+  // model's open rim is not drawn as one.
+  input.DisplayFlags |= 0x10;
+  form.BtnAuto->click();
+  EXPECT_EQ(feature.BallCount(), 3);
+  EXPECT_EQ(output.DisplayFlags & 0x10, 0);
+  form.BtnCancel->click();
 }
 
 TEST_F(PlaneCutAndOffsetEditor, AFailedOffsetReturnsToThePlaneCut) {

@@ -25,24 +25,14 @@
 
 namespace {
 
-constexpr float kRadius = 10.0f;
+constexpr float kRadius = editfix::TBallDocumentTest::kBallRadius;
 
-float Radius(const TSysVertex* v) { return std::sqrt(v->X * v->X + v->Y * v->Y + v->Z * v->Z); }
-
-class ShellForms : public editfix::TDocumentFormTest {
+class ShellForms : public editfix::TBallDocumentTest {
  protected:
-  void SetUp() override {
+  void RegisterForms() override {
     RegisterOffsetVerticesForm();
     RegisterShellForm();
-    TDocumentFormTest::SetUp();
-    meshfix::MakeSphere(ball, 3);
-    for (TSysVertex* v : ball.Vertices) v->SetPosition({v->X * kRadius, v->Y * kRadius, v->Z * kRadius});
-    ball.RecalcNormals(nullptr, true, true);
-    ball.SaveToSTLFile(dir.File("ball.stl"), nullptr);
-    model = OpenFile(dir.File("ball.stl"));
   }
-  TSysModel ball;
-  TFeatureTreeItem* model = nullptr;
 };
 
 TEST_F(ShellForms, OffsetVerticesLeavesOnlyPointsAtTheDistance) {

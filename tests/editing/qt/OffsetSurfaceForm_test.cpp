@@ -1,0 +1,165 @@
+// The offset-surface operation form in a document: a rebuild through the
+// form, the colour scale of the template type, a failure (input back, the
+// gauge hidden) and its tree records.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EditingFormFixtures.h"
+#include "editing/qt/OOffsetSurfaceFeatureFormUnit.h"
+#include "features/qt/TreeFileFixedRecordUnit.h"
+#include "inspection/qt/ColorMapFormUnit.h"
+#include "model/core/MeshFixtures.h"
+#include "model/core/kuSysCoreUnit.h"
+#include "platform/Gauge.h"
+#include "view/qt/ValueEdits.h"
+
+namespace {
+
+constexpr float kRadius = editfix::TBallDocumentTest::kBallRadius;
+
+class OffsetSurfaceForm : public editfix::TBallDocumentTest {
+ protected:
+  void RegisterForms() override { RegisterOffsetSurfaceForm(); }
+};
+
+TEST_F(OffsetSurfaceForm, RebuildOffsetsAndTheTemplateTypeShowsTheColourScale) {
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+  EXPECT_EQ(form->ComboBoxType->currentIndex(), 1);
+  EXPECT_FALSE(form->EditReductionRadius->isEnabled()) << "auto radius is on";
+  doc.EditItem(form->GetTreeItem());
+  ASSERT_NE(form->ColorScale(), nullptr);
+  form->BtnApply->setEnabled(false);
+  form->EditOffset->SetValue(0.5);
+  form->EditOffset->ChangeValue();
+  EXPECT_TRUE(form->BtnApply->isEnabled()) << "a changed offset enables Apply";
+  form->Rebuild();
+  EXPECT_FALSE(form->BtnApply->isEnabled()) << "applied while shown";
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  const TSysModel& out = *form->GetOutputModel();
+  ASSERT_GT(out.Facets.Count, 0);
+  for (const TSysVertex* v : out.Vertices) EXPECT_NEAR(Radius(v), kRadius + 0.5f, 0.15f);
+  EXPECT_FALSE(doc.GetGauge()->GetVisible());
+  EXPECT_FALSE(form->ColorScale()->isVisible());
+
+  form->ComboBoxType->setCurrentIndex(2);
+  EXPECT_TRUE(form->GroupBoxTemplate->isVisible());
+  EXPECT_FALSE(form->GroupBoxNormal->isVisible());
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_TRUE(form->ColorScale()->isVisible());
+  EXPECT_EQ(form->GetOutputModel()->ColorFlags, 4);
+  QApplication::processEvents();
+  editfix::SaveShot(*form, "offset-surface-form.png");
+  editfix::SaveShot(*form->ColorScale(), "offset-surface-colour-scale.png");
+  form->TC1->setCurrentIndex(2);
+  QApplication::processEvents();
+  editfix::SaveShot(*form, "offset-surface-advanced.png");
+  form->BtnCancel->click();
+  EXPECT_EQ(form->ColorScale(), nullptr) << "freed when the form hides";
+}
+
+TEST_F(OffsetSurfaceForm, AFailedOffsetPutsTheInputBackAndHidesTheGauge) {
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+  doc.EditItem(form->GetTreeItem());
+  // Far inside the ball no offset point lies at its distance.
+  form->EditOffset->SetValue(-30.0);
+  form->BtnApply->setEnabled(true);
+  messages.Clear();
+  // Left over from an earlier step: the failed rebuild must still hide it.
+  doc.GetGauge()->SetVisible(true);
+  doc.GetGauge()->SetProgress(50);
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, ball.Facets.Count) << "the input again";
+  EXPECT_EQ(messages.LastText(), "Unable to perform surface offset (cannot rebuild kuOffsetComponentA1)");
+  EXPECT_FALSE(doc.GetGauge()->GetVisible());
+  EXPECT_EQ(doc.GetGauge()->GetProgress(), 0);
+  form->BtnCancel->click();
+}
+
+TEST_F(OffsetSurfaceForm, RecordKeepsSettingsAndRegistrationAndReadsTheSecondVersion) {
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+  form->ComboBoxType->setCurrentIndex(3);
+  form->EditOffset->SetValue(0.75);
+  form->ChBoxReduce->setChecked(true);
+  form->EditReduce->SetValue(8000);
+  form->EKSkinFileName_SAVE = "impression";
+  form->EKSkinFacets_SAVE = 1234;
+  form->ManualReg_SAVE = true;
+  form->CurrentRegistration[0][3] = 2.5f;
+  form->CurrentRegistration[2][1] = -0.25f;
+  const std::vector<uint8_t> file = BuildTreeFile(doc, GlobalMordanaProperty());
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  const size_t at = editfix::RecordAt(file, 3, 31);
+  ASSERT_GT(at, 0u);
+  EXPECT_EQ(file[at + 10], 4);
+  {
+    TAssyForm back;
+    back.InitFeatureTree();
+    ASSERT_TRUE(ReadTreeFileBytes(back, file, GlobalMordanaProperty(), "test").Complete);
+    auto* f = editfix::FirstFormOf<TOOffsetSurfaceFeatureForm>(back);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 3);
+    EXPECT_DOUBLE_EQ(f->EditOffset->GetValue(), 0.75);
+    EXPECT_TRUE(f->ChBoxReduce->isChecked());
+    EXPECT_DOUBLE_EQ(f->EditReduce->GetValue(), 8000);
+    EXPECT_EQ(f->EKSkinFileName_SAVE, "impression");
+    EXPECT_EQ(f->EKSkinFacets_SAVE, 1234);
+    EXPECT_TRUE(f->ManualReg_SAVE);
+    EXPECT_FLOAT_EQ(f->CurrentRegistration[0][3], 2.5f);
+    EXPECT_FLOAT_EQ(f->CurrentRegistration[2][1], -0.25f);
+    EXPECT_FLOAT_EQ(f->CurrentRegistration[3][3], 1.0f);
+    EXPECT_EQ(BuildTreeFile(back, GlobalMordanaProperty()), file);
+  }
+
+  // The second version: a fixed 24-byte block.
+  TFixedRecordLayout old;
+  old.Kind = afOOffsetFa;
+  old.WriteVersion = 2;
+  old.FirstReadVersion = old.LastReadVersion = 2;
+  old.BlockSize = 24;
+  using T = TFixedFieldType;
+  old.Fields = {ControlField(0, T::Int32, "ComboBoxType", 2),
+                ControlField(4, T::Single, "EditOffset", 2),
+                ControlField(8, T::Bool, "ChBoxKeyFeature", 2),
+                ControlField(11, T::Bool, "ChBoxAutoCalcReductionRadius", 2),
+                ControlField(12, T::Single, "EditReductionRadius", 2),
+                ControlField(16, T::Bool, "ChBoxPostSmoothing", 2),
+                ControlField(20, T::Single, "EditPostSmoothingAccuracy", 2)};
+  form->ComboBoxType->setCurrentIndex(0);
+  form->ChBoxKeyFeature->setChecked(true);
+  form->ChBoxAutoCalcReductionRadius->setChecked(false);
+  form->EditReductionRadius->SetValue(0.8);
+  form->ChBoxPostSmoothing->setChecked(false);
+  form->EditPostSmoothingAccuracy->SetValue(0.05);
+  RegisterTreeFileKind(afOOffsetFa, FixedRecord(old));
+  const std::vector<uint8_t> version2 = BuildTreeFile(doc, GlobalMordanaProperty());
+  RegisterOffsetSurfaceForm();
+  TAssyForm back;
+  back.InitFeatureTree();
+  ASSERT_TRUE(ReadTreeFileBytes(back, version2, GlobalMordanaProperty(), "test").Complete);
+  auto* f = editfix::FirstFormOf<TOOffsetSurfaceFeatureForm>(back);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->ComboBoxType->currentIndex(), 0);
+  EXPECT_DOUBLE_EQ(f->EditOffset->GetValue(), 0.75);
+  EXPECT_TRUE(f->GetKeyFeature());
+  EXPECT_FALSE(f->ChBoxAutoCalcReductionRadius->isChecked());
+  EXPECT_TRUE(f->EditReductionRadius->isEnabled()) << "the handlers tidy the controls";
+  EXPECT_NEAR(f->EditReductionRadius->GetValue(), 0.8, 1e-6);
+  EXPECT_FALSE(f->ChBoxPostSmoothing->isChecked());
+  EXPECT_NEAR(f->EditPostSmoothingAccuracy->GetValue(), 0.05, 1e-6);
+  EXPECT_FALSE(f->ManualReg_SAVE) << "not in the second version";
+}
+
+}  // namespace
