@@ -6,8 +6,9 @@ with the program's own dialogs left to that input.
 A sphere is opened and the editor inserted. A left click on the sphere
 opens the text dialog for real; the note is typed and Enter pressed, and
 the view then shows the note's label beside the spot. A click on the
-empty view shows no label there, a drag from the label moves it, and
-"C&lear" takes the note away again.
+empty view shows no label there, a drag from the label moves it, its
+pop-up menu's Edit lengthens the note and its Delete takes it away, and
+"C&lear" takes a second note away again.
 
 Usage: annotations_e2e.py PATH/TO/workbench
 """
@@ -27,7 +28,7 @@ RADIUS = 20.0
 # Off every vertex of the sphere's mesh, so the ray meets a facet inside.
 SPOT = (3.1, 2.3, math.sqrt(RADIUS * RADIUS - 3.1 * 3.1 - 2.3 * 2.3))
 MOVE = (70, 50)  # how far the label is dragged, in pixels
-SHOTS = ["before", "noted", "empty-click", "dragged", "cleared"]
+SHOTS = ["before", "noted", "empty-click", "dragged", "menu", "edited", "deleted", "renoted", "cleared"]
 
 
 def label_box(path, around, reach=90):
@@ -60,6 +61,8 @@ def run(program, work):
             commands += ["click BtnClear"]
         else:
             commands += ["wait-file " + f("step%d" % k), "wait 300"]
+        if name == "menu":
+            commands += ["popup-items " + f("menu.txt")]
         commands += ["save-view-png " + f(name + ".png"), "view-rect " + f("done%d" % k)]
     # Saved, the tree asks nothing on quitting.
     commands += ["save-tree " + f("tree.qvm")]
@@ -104,7 +107,43 @@ def run(program, work):
             time.sleep(0.05)
         xdotool("mouseup", "1")
         time.sleep(0.3)
-        done(2)
+        if not done(2):
+            return
+        def pick(entry):
+            # The note's pop-up menu, opened on its marker at the spot and
+            # its entry chosen by the keyboard.
+            xdotool("mousemove", str(x), str(y))
+            time.sleep(0.2)
+            xdotool("click", "3")
+            time.sleep(0.6)
+            if entry is not None:
+                for _ in range(entry + 1):
+                    xdotool("key", "Down")
+                xdotool("key", "Return")
+                time.sleep(0.8)
+
+        pick(None)
+        if not done(3):
+            return
+        entries = [line.split("\t")[0] for line in open(f("menu.txt")).read().splitlines()]
+        if "Edit" not in entries or "Delete" not in entries:
+            return
+        pick(entries.index("Edit"))
+        xdotool("key", "End")
+        xdotool("type", " and more")
+        xdotool("key", "Return")
+        if not done(4):
+            return
+        pick(entries.index("Delete"))
+        if not done(5):
+            return
+        xdotool("mousemove", str(x), str(y))
+        time.sleep(0.3)
+        xdotool("click", "1")
+        time.sleep(0.8)
+        xdotool("type", "Again")
+        xdotool("key", "Return")
+        done(6)
 
     output = start("first", commands, drive)
     keep_shots(f, [name + ".png" for name in SHOTS])
@@ -128,6 +167,15 @@ def run(program, work):
     # (before, the box's lower edge was the leader line's start at the spot).
     check(noted is not None and dragged is not None and abs(dragged[2] - noted[2] - MOVE[0]) <= 4
           and dragged[3] - noted[3] >= MOVE[1] - 10, "the drag moved the label (%s to %s)" % (noted, dragged))
+    menu = open(f("menu.txt")).read() if os.path.exists(f("menu.txt")) else ""
+    check("Edit\t1" in menu and "Delete\t1" in menu, "the label's pop-up offers Edit and Delete (%r)" % menu)
+    moved = (spot[0] + MOVE[0], spot[1] + MOVE[1])
+    edited = label_box(f("edited.png"), moved, 160)
+    check(dragged is not None and edited is not None and edited[2] - dragged[2] >= 20,
+          "Edit lengthened the note's label (%s to %s)" % (dragged, edited))
+    check(label_box(f("deleted.png"), moved, 160) is None and label_box(f("deleted.png"), spot, 160) is None,
+          "Delete took the note away")
+    check(label_box(f("renoted.png"), spot) is not None, "a second click added a second note")
     check(label_box(f("cleared.png"), spot, 160) is None, "C&lear took the note away")
     check("Unable to" not in output, "no step failed")
 
