@@ -711,6 +711,19 @@ def client_position(window):
     return (int(match.group(1)), int(match.group(2))) if match else None
 
 
+def settled_position(window, seconds=5):
+    """The client position once the window manager has framed the window: on
+    a loaded machine the first reads can come before the frame is on."""
+    last, same = client_position(window), 0
+    deadline = time.time() + seconds
+    while time.time() < deadline and same < 2:
+        time.sleep(0.25)
+        now = client_position(window)
+        same = same + 1 if now == last else 0
+        last = now
+    return last
+
+
 def run_placement(program, work):
     """Under a window manager, whose frame puts the window's client area
     below a title bar: a window moved there comes back there at the next
@@ -735,7 +748,7 @@ def run_placement(program, work):
                 if start == 1:
                     xdotool("windowmove", window, "140", "160")
                     time.sleep(0.8)
-                positions.append(client_position(window))
+                positions.append(settled_position(window))
                 open(f("placed"), "w").close()
 
             process, _ = run_script(executable, environment, work, f, drive, 60, "the placement run %d ended" % start)
