@@ -6,6 +6,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/ByteIO.h"
+#include "platform/Exceptions.h"
+#include "platform/WideException.h"
 
 WB_REGISTER_CLASS(TOModelLinkFeature);
 
@@ -44,6 +46,26 @@ TSysModel* TOModelLinkFeature::LinkedModel() const {
 }
 
 TSysModel* TOModelLinkFeature::OutputMesh() const { return dynamic_cast<TSysModel*>(FOutputModel); }
+
+void TOModelLinkFeature::RebuildOntoLinkedModel(TSysModel*& Destination,
+                                                const std::function<void(TSysModel&)>& Register) {
+  TOFeature::Rebuild();
+  SetRebuildSucceeded(/*value=*/false);
+  try {
+    if (!BeginRebuild(3)) return;
+    Destination = LinkedModel();
+    TSysModel* output = OutputMesh();
+    if (output && Destination)
+      Register(*output);
+    else
+      SetRebuildSucceeded(/*value=*/false);
+    EndRebuild(3);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw WideException("Register error:" + ExceptionMessage(e));
+  }
+}
 
 void TOModelLinkFeature::LinkFeature(TFeature* feature) {
   TOFeature::LinkFeature(feature);

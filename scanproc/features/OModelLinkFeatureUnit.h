@@ -8,6 +8,7 @@
 // is read.
 
 #include <cstdint>
+#include <functional>
 
 #include "features/OFeatureUnit.h"
 
@@ -54,6 +55,14 @@ class TOModelLinkFeature : public TOFeature {
   void SaveToStream(TStream& stream) override;
   // Reads the same fields whatever the version and moves to the block end.
   void LoadFromStream(TStream& stream) override;
+
+ protected:
+  // The rebuild of a registration onto the linked model: Destination takes
+  // the linked model afresh (a node unlinked since leaves no stale model
+  // behind), then Register moves the output onto it; without output or link
+  // the rebuild fails quietly. Errors other than a cancel come back as
+  // "Register error:" with their text.
+  void RebuildOntoLinkedModel(TSysModel*& Destination, const std::function<void(TSysModel&)>& Register);
 
  private:
   TPModelFeature* FDestination = nullptr;

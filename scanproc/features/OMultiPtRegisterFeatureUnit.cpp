@@ -94,22 +94,7 @@ bool TOMultiPtRegisterFeature::PairComplete(int32_t Index) const {
 }
 
 void TOMultiPtRegisterFeature::Rebuild() {
-  TOModelLinkFeature::Rebuild();
-  SetRebuildSucceeded(/*value=*/false);
-  try {
-    if (!BeginRebuild(3)) return;
-    DestinationModel = LinkedModel();
-    TSysModel* output = OutputMesh();
-    if (output && DestinationModel)
-      Register(*output);
-    else
-      SetRebuildSucceeded(/*value=*/false);
-    EndRebuild(3);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw WideException("Register error:" + ExceptionMessage(e));
-  }
+  RebuildOntoLinkedModel(DestinationModel, [this](TSysModel& output) { Register(output); });
 }
 
 void TOMultiPtRegisterFeature::Register(TSysModel& Output) {

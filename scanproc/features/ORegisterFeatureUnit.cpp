@@ -189,24 +189,7 @@ void TORegisterFeature::ResetRegistration() {
 // ---- Rebuild
 
 void TORegisterFeature::Rebuild() {
-  TOModelLinkFeature::Rebuild();
-  SetRebuildSucceeded(/*value=*/false);
-  try {
-    if (!BeginRebuild(3)) return;
-    // Taken afresh each time, so that a node unlinked since leaves no stale
-    // model behind.
-    DestinationModel = LinkedModel();
-    TSysModel* output = OutputMesh();
-    if (output && DestinationModel)
-      Register(*output);
-    else
-      SetRebuildSucceeded(/*value=*/false);
-    EndRebuild(3);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw WideException("Register error:" + ExceptionMessage(e));
-  }
+  RebuildOntoLinkedModel(DestinationModel, [this](TSysModel& output) { Register(output); });
 }
 
 void TORegisterFeature::RunComponent(TOperationComponent& component) {
