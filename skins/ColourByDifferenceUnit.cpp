@@ -19,8 +19,8 @@ uint32_t DifferenceColour(float distance, float range, float tolerance, float up
   return ColorScaleContinuous(0, kAboveColour, kBelowColour, d, tolerance, range, kBlend);
 }
 
-void ColourByDifference(TSysModel& reference, TSysModel& target, float range, float tolerance, float upper,
-                        float lower, TGauge* gauge) {
+void ColourByDifference(TSysModel& reference, TSysModel& target, float range, float tolerance, float upper, float lower,
+                        TGauge* gauge) {
   if (reference.Facets.Count == 0) return;
   TwyDifferenceMapComponentA map;
   map.MaxDistance = 100000;

@@ -17,5 +17,5 @@ uint32_t DifferenceColour(float distance, float range, float tolerance, float up
 // Lower..Upper counts as 0. The target then shows its vertex colours.
 // Without facets in the reference the target is left as it was. Gauge (may
 // be null) runs while the reference is indexed.
-void ColourByDifference(TSysModel& reference, TSysModel& target, float range, float tolerance, float upper,
-                        float lower, TGauge* gauge);
+void ColourByDifference(TSysModel& reference, TSysModel& target, float range, float tolerance, float upper, float lower,
+                        TGauge* gauge);

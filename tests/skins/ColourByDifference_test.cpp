@@ -28,11 +28,14 @@ TEST(ColourByDifference, DistancesOutsideTheOpenLimitsAreColouredAsZero) {
     float Distance, Range, Tolerance, Upper, Lower, ColouredAs;
   };
   const TCase cases[] = {
-      {150, 0.2f, 0.02f, 100, -100, 0},     {-150, 0.2f, 0.02f, 100, -100, 0},
-      {100, 0.2f, 0.02f, 100, -100, 0},     {0.1f, 0.2f, 0.02f, 100, -100, 0.1f},
+      {150, 0.2f, 0.02f, 100, -100, 0},
+      {-150, 0.2f, 0.02f, 100, -100, 0},
+      {100, 0.2f, 0.02f, 100, -100, 0},
+      {0.1f, 0.2f, 0.02f, 100, -100, 0.1f},
       {-0.15f, 0.3f, 0.03f, 100, -100, -0.15f},
       // Contacts: only what lies within 1 above the other model.
-      {0.5f, 1, 0.02f, 1, 0, 0.5f},         {-0.5f, 1, 0.02f, 1, 0, 0},
+      {0.5f, 1, 0.02f, 1, 0, 0.5f},
+      {-0.5f, 1, 0.02f, 1, 0, 0},
       {1, 1, 0.02f, 1, 0, 0},
   };
   for (const TCase& c : cases)
@@ -60,8 +63,7 @@ TEST(ColourByDifference, VertexDistancesAgreeWithOpen3D) {
   EXPECT_EQ(target.ColorFlags, 4) << "the target shows its vertex colours";
 
   std::vector<double> input = {static_cast<double>(reference.Vertices.Count),
-                               static_cast<double>(reference.Facets.Count),
-                               static_cast<double>(target.Vertices.Count)};
+                               static_cast<double>(reference.Facets.Count), static_cast<double>(target.Vertices.Count)};
   std::unordered_map<const TSysVertex*, int> index;
   for (TSysVertex* v : reference.Vertices) {
     index[v] = static_cast<int>(index.size());
@@ -71,7 +73,8 @@ TEST(ColourByDifference, VertexDistancesAgreeWithOpen3D) {
     for (int k = 0; k < 3; ++k) input.push_back(index[f->Vertex[k]]);
   for (TSysVertex* v : target.Vertices) input.insert(input.end(), {v->X, v->Y, v->Z});
   TTempDir dir;
-  const std::vector<double> open3d = testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
+  const std::vector<double> open3d =
+      testsupport::RunPythonNumbers(dir, std::string(testsupport::kPythonNumberReader) + R"(
 import open3d as o3d
 nv, nt, nq = int(num()), int(num()), int(num())
 v = np.array([num() for _ in range(3 * nv)], dtype=np.float32).reshape(nv, 3)
@@ -81,7 +84,8 @@ scene = o3d.t.geometry.RaycastingScene()
 scene.add_triangles(o3d.core.Tensor(v), o3d.core.Tensor(t))
 for d in scene.compute_distance(o3d.core.Tensor(q)).numpy():
     print("%.9g" % d)
-)", input);
+)",
+                                    input);
   ASSERT_EQ(open3d.size(), radii.size());
   size_t i = 0;
   for (TSysVertex* v : target.Vertices) {
