@@ -290,9 +290,9 @@ void TekSkinScanning::ShowVirtualShell(const std::string& baseName, std::unique_
   shell->Transform = matrix;
   shell->ComponentFolder = baseName;
   Host().Forms().SetEditorDone(shell, WhileAlive(&TekSkinScanning::CloseShellAnnotation));
-  // The rebuild loads the components and turns the order's views.
+  // The rebuild turns the order's views into the scan's frame.
   if (TFeatureTreeItem* item = ItemOfFeature(shell); item && Document()) Document()->RebuildItem(item);
-  if (shell->Components().GetLoaded()) OpenShellAnnotation();
+  if (shell->LoadComponents()) OpenShellAnnotation();
 }
 
 void TekSkinScanning::OpenShellAnnotation() {

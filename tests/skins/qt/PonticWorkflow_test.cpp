@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
@@ -58,6 +59,10 @@ class PonticWorkflowTest : public ScanningSkinTest {
     // An administrator's scan form starts no scan of its own.
     GlobalMordanaProperty().UserLevel = 1;
     std::ofstream(program + "Trees/PelvaraPontic.xml") << "<SkinDefinitions ver=\"1.5\"/>";
+    // The registration's help picture as the program ships it.
+    std::filesystem::create_directories(program + "Images/Pelvara");
+    std::filesystem::copy_file(testsupport::SourcePath("Images/Pelvara/PelvaraSkin_PonticRegistration.bmp"),
+                               program + "Images/Pelvara/PelvaraSkin_PonticRegistration.bmp");
     MakePonticTree();
     WriteDefinitions("1.5", TypePresets(6, "Pontic"));
     ASSERT_TRUE(Start());
@@ -243,12 +248,15 @@ TEST_F(PonticWorkflowTest, APendingRegistrationOpensTheAlignmentAndGoesOnToTheTu
   EXPECT_EQ(editor->windowTitle().toStdString(), "Align Pontic Scans");
   EXPECT_EQ(editor->LabelInfo3->text().toStdString(), "and the lower pontic.");
   EXPECT_FALSE(editor->BtnCancel->isEnabled());
+  ASSERT_NE(editor->ImageInfo->pixmap().toImage().pixel(80, 60), 0u) << "the help picture";
 
   host->Views.clear();
   skin->ContinuePonticAfterScan();
   EXPECT_EQ(host->Views, std::vector<int32_t>{0}) << "the front view";
   EXPECT_TRUE(editor->isVisible());
   EXPECT_TRUE(skin->SubTree(1)->SourceItem->GetExpanded());
+  std::filesystem::create_directories(testsupport::TestOutputDir());
+  editor->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/PonticRegistration.png"));
   // The alignment done: sub-tree 2 goes on to its turn.
   FeatureOf(registration)->FOnEditAccepted();
   EXPECT_EQ(skin->GetCurrentSubTree(), 2);
