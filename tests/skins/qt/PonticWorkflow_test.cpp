@@ -1,7 +1,8 @@
 // The pontic flow of the scanning skin on a document with the real feature
 // forms: the question to register to the previous pontic on every second
 // scan, the transform editor after the scan and its filing in the library,
-// the registration's continuation and the removal of artefacts.
+// the registration's continuation and the removal of artefacts; and the
+// Dental toolbar's difference colours.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,6 +23,8 @@
 #include "model/core/kuSysCoreUnit.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
+#include "skins/ColourByDifferenceUnit.h"
+#include "skins/ScanOrderCommandsUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "skins/qt/OPonticTransformationFeatureFormUnit.h"
@@ -284,6 +287,69 @@ TEST_F(PonticWorkflowTest, RemoveArtefactsWorksOnACopyAndItsOkTakesTheResult) {
   form->OnEditorClosed();
   EXPECT_EQ(Saved(0)->Facets.Count, 11);
   EXPECT_TRUE(skin->Button("btnekScanSave")->GetEnabled());
+}
+
+// A square of 10 at height Z facing up.
+void AddSquare(TSysModel& model, float z) {
+  TSysVertex* a = model.AddVertex({0, 0, z});
+  TSysVertex* b = model.AddVertex({10, 0, z});
+  TSysVertex* c = model.AddVertex({10, 10, z});
+  TSysVertex* d = model.AddVertex({0, 10, z});
+  model.AddFacet(a, b, c);
+  model.AddFacet(a, c, d);
+}
+
+TEST_F(ScanningSkinTest, ShowHolesColoursTheCastAndTheBiteByTheirDistances) {
+  std::vector<TTreeItem> items = {
+      {afPSkinScanPref, "Scan Preferences"}, {afSScan, "Scan"}, {afPModel, "Model Scan", 1}};
+  for (const char* step : {"Die", "Cast", "Upper Cast", "Two-sided Cast", "Bite"})
+    items.insert(items.end(), {{afSNewModel, step},
+                               {afPModelFeature, "Model In"},
+                               {afOSimpleOperation, "Process"},
+                               {afPModelFeature, "Model Out"},
+                               {afOSaveModel, "Save"},
+                               {afPModel, "Model Saved"}});
+  MakeLinkedTree("ScanningTreeDental.qvm", items, "Mesh Optimization");
+  TComponents presets = TypePresets(4, "Dental");
+  presets.push_back({"ComboBoxDentalApplication", "0"});
+  WriteDefinitions("1.5", presets);
+  ASSERT_TRUE(Start());
+  host->Active = &Document();
+  auto model = [this](int step, bool saved) {
+    TScanSubTree* sub = skin->SubTree(step);
+    TFeatureTreeItem* node = saved ? NearestModelNodeAbove(ItemOfFeature(sub->SaveForm)) : sub->SourceItem->GetNext();
+    return Document().GetItemModel(node);
+  };
+  TSysModel* cast = model(1, true);
+  TSysModel* bite = model(4, true);
+  AddSquare(*cast, 0);
+  AddSquare(*bite, 0.5f);
+  // The cast as it came in lies 0.1 below its closed form.
+  AddSquare(*model(1, false), -0.1f);
+
+  struct TCase {
+    const char* ColourMap;
+    // The cast's distances coloured as.
+    float Cast;
+  } cases[] = {{"0", 0}, {"-1", 0.1f}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ColourMap);
+    forms.SetControlValue(skin->GetScanSettingsForm(), "ChBoxColorMapAlign", c.ColourMap);
+    DentalToolbarCommand(*host, "ToolbarPelvaraVisualBtnShowHoles", /*down=*/true);
+    EXPECT_EQ(cast->ColorFlags, 4);
+    EXPECT_EQ(bite->ColorFlags, 4);
+    // A normal user's distance field: range 0.3, tolerance 0.03.
+    const bool field = *c.ColourMap == '-';
+    for (TSysVertex* v : cast->Vertices)
+      EXPECT_EQ(v->VertexColor,
+                field ? DifferenceColour(c.Cast, 0.3f, 0.03f, 100, -100) : DifferenceColour(0, 1, 0.02f, 1, 0));
+    // The bite lies 0.5 above the cast: a contact within 1.
+    for (TSysVertex* v : bite->Vertices) EXPECT_EQ(v->VertexColor, DifferenceColour(0.5f, 1, 0.02f, 1, 0));
+    EXPECT_NE(DifferenceColour(0.5f, 1, 0.02f, 1, 0), DifferenceColour(0, 1, 0.02f, 1, 0));
+    DentalToolbarCommand(*host, "ToolbarPelvaraVisualBtnShowHoles", /*down=*/false);
+    EXPECT_EQ(cast->ColorFlags, 2);
+    EXPECT_EQ(bite->ColorFlags, 2);
+  }
 }
 
 }  // namespace
