@@ -574,7 +574,10 @@ void TOOffsetSurfaceFeatureForm::Rebuild() {
     TSysModel* input = GetInputModel();
     if (input == &output) input = nullptr;
     const TOffsetSurfaceSettings settings = Settings();
-    if (BtnApply->isEnabled() && TOOffsetSurfaceOperation::Runs(input, settings)) {
+    // Apply's own state: the button reads as disabled while the rebuild
+    // holds the window locked.
+    const bool apply = !BtnApply->testAttribute(Qt::WA_ForceDisabled);
+    if (apply && TOOffsetSurfaceOperation::Runs(input, settings)) {
       output.SysObjects->Clear();
       if (settings.Type != kTemplateType) ColourDisplay(/*on=*/false);
       const std::string cannotRebuild = FormText(FAssemblyForm, kCannotRebuild);

@@ -1,6 +1,7 @@
 // The offset-surface operation form in a document: a rebuild through the
 // form, the colour scale of the template type, a failure (input back, the
-// gauge hidden) and its tree records.
+// gauge hidden), its tree records, the compact panels of the shell editions
+// and when the shell workflow's automatic template registration runs.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -160,6 +165,140 @@ TEST_F(OffsetSurfaceForm, RecordKeepsSettingsAndRegistrationAndReadsTheSecondVer
   EXPECT_FALSE(f->ChBoxPostSmoothing->isChecked());
   EXPECT_NEAR(f->EditPostSmoothingAccuracy->GetValue(), 0.05, 1e-6);
   EXPECT_FALSE(f->ManualReg_SAVE) << "not in the second version";
+}
+
+TEST(OffsetSurfaceReductionEntry, FollowsTheTriangleTarget) {
+  struct {
+    bool reduce;
+    double target;
+    int entry;
+  } const cases[] = {{false, 5000, 0}, {true, 1000, 1},  {true, 7499, 1},  {true, 7500, 2},
+                     {true, 14999, 2}, {true, 15000, 3}, {true, 500000, 3}};
+  for (const auto& c : cases) EXPECT_EQ(ReductionEntryOf(c.reduce, c.target), c.entry) << c.target;
+}
+
+TEST_F(OffsetSurfaceForm, CompactPanelsDriveTheOffsetAndTheTarget) {
+  GlobalMordanaProperty().UserLevel = 0;
+  struct {
+    uint8_t edition;
+    const char* shot;
+  } const editions[] = {{1, "offset-surface-panel-ekskin.png"}, {15, "offset-surface-panel-kestrel.png"}};
+  for (const auto& e : editions) {
+    SCOPED_TRACE(e.edition);
+    GlobalMordanaProperty().Edition = e.edition;
+    auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+    form->ChBoxReduce->setChecked(true);
+    form->EditReduce->SetValue(12000);
+    doc.EditItem(form->GetTreeItem());
+    const bool skin = e.edition == 1;
+    QWidget* panel = skin ? form->PanelEKSkin : form->PanelKestrelSkin;
+    QSlider* bar = skin ? form->EKModelSkinTrackBar : form->KestrelSkinTrackBar;
+    QComboBox* reduction = skin ? form->ComboBoxEKSkinReduction : form->ComboBoxKestrelSkinReduction;
+    QLabel* distance = skin ? form->LabelDistance : form->LabelKestrelDistance;
+    QProgressBar* gauge = skin ? form->ProgressBarEKSkin : form->ProgressBarKestrelSkin;
+    ASSERT_EQ(form->ShownEditionPanel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(form->TC1->isVisible()) << "the panel is the whole client";
+    EXPECT_EQ(form->ComboBoxType->currentIndex(), 1) << "the only template entry leaves the re-triangulated type";
+    EXPECT_EQ(bar->value(), skin ? 20 : 2) << "the offset of 0.1 mm";
+    EXPECT_EQ(reduction->currentIndex(), 2) << "12000 shows as 10000";
+    EXPECT_EQ(distance->text(), QStringLiteral("0.10"));
+
+    bar->setValue(0);
+    EXPECT_FALSE(reduction->isEnabled()) << "nothing to reduce without an offset";
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_DOUBLE_EQ(form->EditOffset->GetValue(), 0.5);
+    EXPECT_EQ(distance->text(), QStringLiteral("0.50"));
+    EXPECT_TRUE(reduction->isEnabled());
+    reduction->setCurrentIndex(1);
+    emit reduction->activated(1);
+    EXPECT_TRUE(form->ChBoxReduce->isChecked());
+    EXPECT_DOUBLE_EQ(form->EditReduce->GetValue(), 5000);
+    QApplication::processEvents();
+    editfix::SaveShot(*form, e.shot);
+
+    // The panel's Apply offsets through the panel's own gauge.
+    ASSERT_TRUE((skin ? form->BtnEKSkinApply : form->BtnKestrelSkinApply)->isEnabled());
+    ASSERT_TRUE(form->BtnApply->isEnabled());
+    (skin ? form->BtnEKSkinApply : form->BtnKestrelSkinApply)->click();
+    ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+    EXPECT_LE(form->GetOutputModel()->Facets.Count, 5000);
+    for (const TSysVertex* v : form->GetOutputModel()->Vertices) EXPECT_NEAR(Radius(v), kRadius + 0.5f, 0.15f);
+    EXPECT_FALSE(gauge->isVisible());
+    EXPECT_TRUE(reduction->isVisible()) << "shown again after the run";
+    reduction->setCurrentIndex(0);
+    emit reduction->activated(0);
+    EXPECT_FALSE(form->ChBoxReduce->isChecked());
+    form->BtnOK->click();
+  }
+  // An administrator gets the tabs.
+  GlobalMordanaProperty().UserLevel = 1;
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_EQ(form->ShownEditionPanel(), nullptr);
+  EXPECT_TRUE(form->TC1->isVisible());
+  form->BtnCancel->click();
+}
+
+// The shell workflow's offset step: the automatic registration needs the
+// program folder's templates, and a manual registration holds only for the
+// impression it was made on.
+class OffsetSkinStep : public OffsetSurfaceForm {
+ protected:
+  void SetUp() override {
+    OffsetSurfaceForm::SetUp();
+    GlobalMordanaProperty().Edition = 1;
+    GlobalMordanaProperty().UserLevel = 1;
+    ::setenv("WB_PROGRAM_DIR", dir.Path().c_str(), 1);
+    OffsetSkinStepQuery() = [this](const TOOffsetSurfaceFeatureForm&) { return step; };
+  }
+  void TearDown() override {
+    OffsetSkinStepQuery() = nullptr;
+    ::unsetenv("WB_PROGRAM_DIR");
+    OffsetSurfaceForm::TearDown();
+  }
+  TOffsetSkinStep step{nullptr, "impression", 1280};
+};
+
+TEST_F(OffsetSkinStep, MissingTemplatesFailClearlyAndAManualRegistrationSkipsThem) {
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, model);
+  form->EditOffset->SetValue(0.5);
+  form->ManualReg_SAVE = true;
+  form->EKSkinFileName_SAVE = "another impression";
+  form->EKSkinFacets_SAVE = step.ImpressionFacets;
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_FALSE(form->ManualReg_SAVE) << "made for another impression";
+  form->BtnApply->setEnabled(true);
+  form->Rebuild();
+  EXPECT_FALSE(form->GetRebuildSucceeded());
+  EXPECT_EQ(messages.LastText(),
+            "Unable to perform surface offset (Template file \"OffsetTemplate.wrl\" was not found in the program "
+            "folder)");
+  EXPECT_EQ(form->GetOutputModel()->Facets.Count, ball.Facets.Count) << "the input again";
+  form->BtnCancel->click();
+
+  // Kept for this impression, the registration is not redone.
+  form->ManualReg_SAVE = true;
+  form->EKSkinFileName_SAVE = step.ImpressionFileName;
+  form->CurrentRegistration[0][3] = 4.0f;
+  doc.EditItem(form->GetTreeItem());
+  EXPECT_TRUE(form->ManualReg_SAVE);
+  form->BtnApply->setEnabled(true);
+  messages.Clear();
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_FLOAT_EQ(form->CurrentRegistration[0][3], 4.0f);
+  EXPECT_EQ(messages.Count(), 0u);
+  form->BtnCancel->click();
+
+  // Without the workflow the form is no offset step at all.
+  OffsetSkinStepQuery() = nullptr;
+  form->ManualReg_SAVE = false;
+  doc.EditItem(form->GetTreeItem());
+  form->BtnApply->setEnabled(true);
+  form->Rebuild();
+  EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  form->BtnCancel->click();
 }
 
 }  // namespace
