@@ -68,7 +68,7 @@ std::string OffsetTemplateFile(std::string_view relativeName) {
 }
 
 TMatrix4x4f RegisterOnOffsetTemplate(TSysModel& registered, const std::string& templateFile, bool mirror,
-                                     const TVector3f& planeNormal, TGauge* gauge, TSysSplineList& splines) {
+                                     const TVector3f* planeNormal, TGauge* gauge, TSysSplineList& splines) {
   std::unique_ptr<TSysModel> templ = LoadTemplate(templateFile, mirror);
   splines.Assign(*templ->Splines, /*CopyModels=*/false);
   TSysModel in, out;
@@ -80,7 +80,7 @@ TMatrix4x4f RegisterOnOffsetTemplate(TSysModel& registered, const std::string& t
   reg.ReferenceModel = templ.get();
   reg.HighPrecision = false;
   reg.ReferenceAxis = kTemplateDirection;
-  reg.ModelAxis = planeNormal;
+  reg.ModelAxis = planeNormal ? *planeNormal : kTemplateDirection;
   if (mirror) {
     reg.ReferenceAxis.X = -reg.ReferenceAxis.X;
     reg.ModelAxis.X = -reg.ModelAxis.X;

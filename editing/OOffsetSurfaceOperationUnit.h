@@ -31,11 +31,12 @@ std::string OffsetTemplateFile(std::string_view relativeName);
 // two halves because the shell workflow rebuilds its plane cut between them.
 // The coarse half registers Registered (a copy of the impression, changed in
 // place) onto the template of TemplateFile by its radial-basis model, the
-// impression's cut-plane normal against the template's direction; it
-// answers that transform, applies it to Registered and gives the template's
-// splines to Splines. Mirror mirrors the template in x for the other ear.
+// impression's cut-plane normal (nil: taken as the template's own) against
+// the template's direction; it answers that transform, applies it to
+// Registered and gives the template's splines to Splines. Mirror mirrors the
+// template in x for the other ear.
 TMatrix4x4f RegisterOnOffsetTemplate(TSysModel& registered, const std::string& templateFile, bool mirror,
-                                     const TVector3f& planeNormal, TGauge* gauge, TSysSplineList& splines);
+                                     const TVector3f* planeNormal, TGauge* gauge, TSysSplineList& splines);
 // The fine half: ICP of a copy of Registered onto the canal template;
 // answers the ICP transform (to be applied after the coarse one).
 TMatrix4x4f RefineOnCanalTemplate(TSysModel& registered, const std::string& canalFile, bool mirror, TGauge* gauge);

@@ -530,7 +530,7 @@ void TOOffsetSurfaceFeatureForm::RegisterTemplates(const TOffsetSkinStep& skin, 
   rebuildCut(/*closed=*/true);
   if (input) output.Assign(*input);
   output.FindBoundaries();
-  TVector3f normal = cut ? cut->Operation().PlaneNormal : TVector3f{0, 1, 0};
+  const TVector3f* normal = cut ? &cut->Operation().PlaneNormal : nullptr;
   TSysModel registered;
   registered.Assign(output);
   CurrentRegistration = RegisterOnOffsetTemplate(registered, templateFile, mirror, normal, gauge, *FTemplateSplines);

@@ -181,7 +181,7 @@ TEST(OffsetTemplateRegistration, CarriesTheTemplateCurvesOntoTheImpression) {
     eartest::MakeScan(impression, mirror, pose);
     const eartest::TScanCut cut = eartest::ScanCut(mirror, pose);
     TSysSplineList splines;
-    TMatrix4x4f m = RegisterOnOffsetTemplate(impression, templ, mirror, cut.Axis, nullptr, splines);
+    TMatrix4x4f m = RegisterOnOffsetTemplate(impression, templ, mirror, &cut.Axis, nullptr, splines);
     m = MatrixMultiply4x4f(RefineOnCanalTemplate(impression, canalWrl, mirror, nullptr), m);
     // Carried back by the inverse, the template's ring lies where the
     // impression has the same ring.

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +24,14 @@
 #include "EditingFormFixtures.h"
 #include "editing/qt/OOffsetSurfaceFeatureFormUnit.h"
 #include "features/qt/TreeFileFixedRecordUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Gauge.h"
+#include "scanproc/registration/EarReferenceFixtures.h"
+#include "scanproc/registration/RegistrationFixtures.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -299,6 +304,38 @@ TEST_F(OffsetSkinStep, MissingTemplatesFailClearlyAndAManualRegistrationSkipsThe
   form->Rebuild();
   EXPECT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
   form->BtnCancel->click();
+}
+
+TEST_F(OffsetSkinStep, RegistersTheTemplatesAndCarriesTheirCurvesOntoTheOffset) {
+  eartest::WriteReferences(dir.File("OffsetTemplate.wrl"), dir.File("canal.stl"));
+  TSysModel canal;
+  canal.LoadFromFile(dir.File("canal.stl"), nullptr, 0, 100, false);
+  canal.SaveToVRML(dir.File("CanelTemplate.wrl"), "Canal", 0, 100, nullptr);
+  const TMatrix4x4f pose = regtest::RigidTransform({0.2f, 0.5f, 1}, 8, {2, -1, 1});
+  TSysModel scan;
+  eartest::MakeScan(scan, false, pose);
+  scan.SaveToSTLFile(dir.File("ear.stl"), nullptr);
+  TFeatureTreeItem* ear = OpenFile(dir.File("ear.stl"));
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, ear);
+  form->EditOffset->SetValue(0.3);
+  form->BtnApply->setEnabled(true);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  EXPECT_LT(regtest::PoseError(form->CurrentRegistration, regtest::RigidInverse(pose)).Degrees, 1.5);
+  EXPECT_TRUE(MatrixEquals4x4f(form->SavedRegistration, form->CurrentRegistration));
+  const TSysModel& out = *form->GetOutputModel();
+  const TSysSpline* ring = out.Splines->FindByName("Ring");
+  ASSERT_NE(ring, nullptr) << "the template's curves came along";
+  EXPECT_FALSE(out.Splines->Visible);
+  // In the impression's frame: the ring lies about the offset surface.
+  float farthest = 0;
+  for (const TSysVertex* p : ring->Points()) {
+    float nearest = 1e9f;
+    for (const TSysVertex* v : out.Vertices)
+      nearest = std::min(nearest, VectorLength3f(VectorSub3f(p->Position(), v->Position())));
+    farthest = std::max(farthest, nearest);
+  }
+  EXPECT_LT(farthest, 1.0f);
 }
 
 }  // namespace
