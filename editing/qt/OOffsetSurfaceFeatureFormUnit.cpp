@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -293,6 +294,12 @@ void TOOffsetSurfaceFeatureForm::BuildEditionPanels() {
   for (QPushButton* apply : {BtnEKSkinApply, BtnKestrelSkinApply})
     connect(apply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
   connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelp1Click(); });
+  PanelKestrelSkin->installEventFilter(this);
+}
+
+bool TOOffsetSurfaceFeatureForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PanelKestrelSkin && event->type() == QEvent::MouseButtonPress) BtnHelp1Click();
+  return TOFeatureForm::eventFilter(watched, event);
 }
 
 void TOOffsetSurfaceFeatureForm::SetApply(bool enabled) {

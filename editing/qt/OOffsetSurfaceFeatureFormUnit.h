@@ -136,6 +136,10 @@ class TOOffsetSurfaceFeatureForm : public TOFeatureForm {
   // The program folder's template list, when it has one.
   std::unique_ptr<TvoTemplateOffsetSettings> TemplateSettings;
 
+ protected:
+  // A click on the quick-shell panel itself toggles the help window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void ColourDisplay(bool on);
   void BuildEditionPanels();

@@ -32,6 +32,7 @@
 #include "platform/Gauge.h"
 #include "scanproc/registration/EarReferenceFixtures.h"
 #include "scanproc/registration/RegistrationFixtures.h"
+#include "scanproc/registration/TemplateFixtures.h"
 #include "view/qt/ValueEdits.h"
 
 namespace {
@@ -336,6 +337,29 @@ TEST_F(OffsetSkinStep, RegistersTheTemplatesAndCarriesTheirCurvesOntoTheOffset) 
     farthest = std::max(farthest, nearest);
   }
   EXPECT_LT(farthest, 1.0f);
+}
+
+TEST_F(OffsetSkinStep, TemplateTypeOffsetsByTheRegisteredTemplate) {
+  TSysModel templ, scan;
+  templtest::MakeTemplate(templ);
+  templ.SaveToVRML(dir.File("TemplateOffsetTemplate.wrl"), "Template", 0, 100, nullptr);
+  const TMatrix4x4f pose = regtest::RigidTransform({0.3f, 1, 0.2f}, 10, {3, 0, 0});
+  templtest::MakeScan(scan, pose);
+  scan.SaveToSTLFile(dir.File("scan.stl"), nullptr);
+  auto* form = Insert<TOOffsetSurfaceFeatureForm>(afOOffsetFa, OpenFile(dir.File("scan.stl")));
+  form->ComboBoxType->setCurrentIndex(2);
+  form->ChBoxReduce->setChecked(true);
+  form->EditReduce->SetValue(2000);
+  form->Rebuild();
+  ASSERT_TRUE(form->GetRebuildSucceeded()) << messages.LastText();
+  const regtest::TPoseError e = regtest::PoseError(form->CurrentRegistration, regtest::RigidInverse(pose));
+  EXPECT_LT(e.Degrees, 1);
+  EXPECT_LT(e.Shift, 0.2);
+  EXPECT_TRUE(MatrixEquals4x4f(form->SavedRegistration, form->CurrentRegistration));
+  const TSysModel& out = *form->GetOutputModel();
+  EXPECT_NE(out.Splines->FindByName("RegisterCutTop"), nullptr) << "the template's cuts came along";
+  EXPECT_GT(out.Facets.Count, 1000);
+  EXPECT_LE(out.Facets.Count, 2000);
 }
 
 }  // namespace
