@@ -536,6 +536,7 @@ void TOOffsetSurfaceFeatureForm::RegisterTemplates(const TOffsetSkinStep& skin, 
   };
   rebuildCut(/*closed=*/true);
   if (input) output.Assign(*input);
+  output.BuildVertexFacetLinks(true);
   output.FindBoundaries();
   const TVector3f* normal = cut ? &cut->Operation().PlaneNormal : nullptr;
   TSysModel registered;
