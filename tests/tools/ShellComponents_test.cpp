@@ -38,6 +38,7 @@ struct TWallCase {
   bool EarLike;
   bool SmoothInside;
   bool Cut;
+  int Levels = 4;
 };
 
 TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
@@ -45,10 +46,11 @@ TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
                              {"ellipsoid unsmoothed", false, false, false},
                              {"ear-like", true, true, false},
                              {"ear-like unsmoothed", true, false, false},
-                             {"ear-like with tip cut", true, true, true}};
+                             {"ear-like with tip cut", true, true, true},
+                             {"ear-like, four times finer", true, true, false, 5}};
   for (const TWallCase& t : cases) {
     TSysModel outer, shell;
-    t.EarLike ? shellfix::MakeEarLike(outer) : shellfix::MakeEllipsoid(outer);
+    t.EarLike ? shellfix::MakeEarLike(outer, t.Levels) : shellfix::MakeEllipsoid(outer, t.Levels);
     TvoShellComponentA c;
     c.IModel = &outer;
     c.OModel = &shell;
@@ -66,8 +68,12 @@ TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordProperty(std::string(t.Name) + " seconds", std::to_string(seconds));
     // The inner smoothing ends in a subdivision step, which pulls convex
-    // parts inward: the wall comes out up to a quarter thicker there.
-    shellfix::ExpectWall(shell, outer, 0.6f, t.Name, /*uneven=*/t.Cut, t.SmoothInside ? 0.25f : 0.1f);
+    // parts inward by about 3/16 of the squared side over the curvature
+    // radius: on the coarse shapes (sides of 1.5 mm after the halving) the
+    // wall comes out up to a quarter thicker there, on the finer one it
+    // keeps within a tenth.
+    const bool coarse = t.SmoothInside && t.Levels < 5;
+    shellfix::ExpectWall(shell, outer, 0.6f, t.Name, /*uneven=*/t.Cut, coarse ? 0.25f : 0.1f);
   }
 }
 
