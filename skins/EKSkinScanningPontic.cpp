@@ -176,6 +176,9 @@ void TekSkinScanning::StartPonticTransform(int32_t index) {
   TScanSubTree* turn = SubTree(3);
   TAssyForm* document = Document();
   TFeatureTreeItem* item = turn ? ItemOfFeature(turn->Transformation) : nullptr;
+  // While an editor is open the button does nothing: a new editor would
+  // replace the one the document is showing.
+  if (document && document->GetActiveFeatureForm()) return;
   if (!from || !item || !document || !CopyIntoSubTree(SavedModel(from->SaveForm), 3)) {
     // Nothing to turn: the scan is done as it is.
     EnableButtonsAfterScan();
@@ -246,7 +249,9 @@ void TekSkinScanning::StartRemoveArtefacts(int32_t index) {
   TScanSubTree* clean = SubTree(4);
   TAssyForm* document = Document();
   TFeatureTreeItem* item = clean ? ItemOfFeature(clean->RemoveArtefactsForm) : nullptr;
-  if (!from || !item || !document || !CopyIntoSubTree(SavedModel(from->SaveForm), 4)) return;
+  if (!from || !item || !document || document->GetActiveFeatureForm() ||
+      !CopyIntoSubTree(SavedModel(from->SaveForm), 4))
+    return;
   from->Collapse();
   ExpandSubTree(4);
   Host().Forms().SetEditorDone(clean->RemoveArtefactsForm, WhileAlive(&TekSkinScanning::FinishRemoveArtefacts));

@@ -234,6 +234,8 @@ TEST_F(PonticWorkflowTest, TheTransformEditorTurnsThePonticAtEachClickAndTheTurn
   auto* again = dynamic_cast<TOPonticTransformationFeatureForm*>(FeatureOf(transformation)->GetForm());
   ASSERT_NE(again, nullptr) << "a new editor";
   EXPECT_TRUE(again->isVisible());
+  Click("btnekTransform");
+  EXPECT_EQ(FeatureOf(transformation)->GetForm(), again) << "the open editor stays";
   again->BtnOK->click();
   EXPECT_TRUE(skin->Button("btnekScanSave")->GetEnabled());
   Saved(0)->Clear();
@@ -261,7 +263,7 @@ TEST_F(PonticWorkflowTest, APendingRegistrationOpensTheAlignmentAndGoesOnToTheTu
   std::filesystem::create_directories(testsupport::TestOutputDir());
   editor->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/PonticRegistration.png"));
   // The alignment done: sub-tree 2 goes on to its turn.
-  FeatureOf(registration)->FOnEditAccepted();
+  editor->BtnOK->click();
   EXPECT_EQ(skin->GetCurrentSubTree(), 2);
   EXPECT_EQ(BelowSource(3)->Vertices.Count, Saved(2)->Vertices.Count);
   EXPECT_NE(dynamic_cast<TOPonticTransformationFeatureForm*>(FeatureOf(skin->SubTree(3)->Transformation)->GetForm()),
