@@ -148,7 +148,9 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
       default:
         throw Exception("Unknow dental scan application.");
     }
-  } else if (type == atImplant || type == atPontic) {
+  } else if (type == atImplant) {
+    PromptImplantScanType();
+  } else if (type == atPontic) {
     throw Exception("The implant and pontic scan prompts are not part of this build.");
   }
   if (FScanObject != 0) FFresh = false;
@@ -437,6 +439,10 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
   }
   if (type == atEarImpressionRindel && FScanObject == kLeftEarObject && FEarTurn) {
     HandOverToRightEar();
+    return;
+  }
+  if (type == atImplant) {
+    CompleteImplantPostProcessing();
     return;
   }
   PlainCompletion();

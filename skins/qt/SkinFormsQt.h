@@ -35,4 +35,10 @@ class TSkinFormsQt : public ISkinForms {
   TSysModel* RawPointModel(TObject* scanForm) override;
   bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) override;
   bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
+  // Implant workflow
+  bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) override;
+  bool SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) override;
+  bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) override;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
+      TObject* editor) const override;
 };

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -114,6 +115,30 @@ class ScanningSkinTest : public ::testing::Test {
       made.push_back(feature->GetTreeItem());
     }
     for (const auto& [index, text] : renamed) made[index]->SetText(text);
+    const std::string file = program + "Trees/" + name;
+    std::filesystem::remove(file);
+    ASSERT_TRUE(doc.SaveTreeFile(file));
+  }
+
+  // A tree file in the program's Trees folder with the document's models
+  // assigned and linked, as the workflow trees are saved. Made sees each
+  // feature object as it is added.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items,
+                      const std::function<void(TObject*)>& made = {}) {
+    TAssyForm doc;
+    doc.InitFeatureTree();
+    std::vector<TFeatureTreeItem*> parents;
+    for (const TTreeItem& item : items) {
+      parents.resize(item.Depth);
+      TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
+      TObject* object = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
+      ASSERT_NE(GetFeatureInterface(object), nullptr) << item.Caption;
+      if (made) made(object);
+      parents.push_back(GetFeatureInterface(object)->GetTreeItem());
+    }
+    doc.UnlinkTree();
+    doc.AssignModels();
+    doc.LinkTree();
     const std::string file = program + "Trees/" + name;
     std::filesystem::remove(file);
     ASSERT_TRUE(doc.SaveTreeFile(file));
