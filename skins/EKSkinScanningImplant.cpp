@@ -13,6 +13,7 @@
 #include "features/FeatureTree.h"
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/kuUtilUnit.h"
 #include "model/core/kuSysCoreUnit.h"
@@ -20,6 +21,7 @@
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
+#include "scanproc/features/OMultiPtRegisterFeatureUnit.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -97,7 +99,10 @@ void TekSkinScanning::PromptImplantScanType() {
       break;
     case 3:
       FScanObject = kMergeObject;
-      throw Exception("The superstructure merge is not part of this build.");
+      MergeSuperstructure();
+      // The merge works on the scans made: nothing is scanned.
+      FPromptCancelled = true;
+      break;
     default:
       FScanObject = 0;
       FPromptCancelled = true;
@@ -363,7 +368,9 @@ void TekSkinScanning::CompleteImplantPostProcessing() {
     LoadCylinderModel();
     StartCylinderRegistration();
   } else if (FCurrentSubTree == 4) {
-    throw Exception("The merge of the two implant casts is not part of this build.");
+    MergeImplantScans();
+    // The merged casts are a finished scan: the workflow goes on from it.
+    EnableButtonsAfterScan();
   } else {
     if (SettingChecked("CheckBoxShowScanInfo")) {
       host.MessageAtMainWindow(BuildScanInfoText(), TMsgDlgType::mtInformation, mbOK);
@@ -372,4 +379,116 @@ void TekSkinScanning::CompleteImplantPostProcessing() {
     EnableButtonsAfterScan();
     host.SetControlEnabled(kShowHoles, true);
   }
+}
+
+// ---- Merging the scans of an implant case
+
+void TekSkinScanning::MergeImplantScans() {
+  ISkinHost& host = Host();
+  host.SetGaugeLabel("Two implant scans are being merged. Please wait...                    ");
+  host.RepaintNow();
+  TScanSubTree* superstructureCast = SubTree(4);
+  TScanSubTree* merged = SubTree(6);
+  TAssyForm* document = Document();
+  try {
+    // The cylinders' surroundings differ between the two casts (cylinders
+    // on one, the superstructure on the other): they are left out.
+    if (TSysModel* cast = superstructureCast ? SavedModel(superstructureCast->SaveForm) : nullptr) {
+      FImplantManager->SelectNearBases(*cast, static_cast<float>(FImplantManager->Diameter / 2 * 1.5));
+      DeleteFacetsWithFlags(cast, 1u, /*DeleteIsolatedVertices=*/true);
+      cast->RenderInvalid = 1;
+    }
+    TORegisterFeature* feature = RegisterFeatureOf(merged);
+    TFeatureTreeItem* item = ItemOfFeature(feature);
+    if (document && feature && item) {
+      feature->SetRebuildSucceeded(/*value=*/false);
+      bool registered = false;
+      try {
+        document->RebuildItem(item);
+        registered = feature->GetRebuildSucceeded();
+      } catch (const std::exception&) {
+        registered = false;
+      }
+      if (registered) {
+        FImplantManager->CastCylindersToCastSuperstructure = feature->LastTransform;
+      } else if (TSysModel* output = feature->OutputMesh(); output && feature->GetInputModel()) {
+        // A failed registration leaves the cast where it was scanned.
+        output->Assign(*feature->GetInputModel());
+        output->RenderInvalid = 1;
+      }
+    }
+  } catch (...) {
+    ExpandSubTree(6);
+    host.SetGaugeLabel(std::string());
+    throw;
+  }
+  ExpandSubTree(6);
+  host.SetGaugeLabel(std::string());
+}
+
+void TekSkinScanning::PrepareSuperstructureMerge() {
+  TScanSubTree* current = SubTree(-1);
+  TScanSubTree* registration = SubTree(7);
+  TScanSubTree* superstructureCast = SubTree(4);
+  TSysModel* scanned = current ? SavedModel(current->SaveForm) : nullptr;
+  if (HasFacets(scanned) && registration) {
+    if (TSysModel* model = ModelBelow(registration->SourceItem)) {
+      model->Assign(*scanned);
+      model->Facets.OrFlags(1u);
+      // The superstructure lies in the scanner the other way up from the
+      // cast.
+      constexpr long double kPi = 3.14159265358979323846L;
+      if (FCurrentSubTree == 0) model->TransformBy(EulerToMatrix4x4f(kPi, 0, -kPi / 2), true);
+      if (FCurrentSubTree == 2) model->TransformBy(EulerToMatrix4x4f(0, 0, kPi / 2), true);
+      model->RenderInvalid = 1;
+      if (TAssyForm* document = Document()) document->RebuildItem(registration->SourceItem);
+    }
+  }
+  if (TSysModel* cast = superstructureCast ? SavedModel(superstructureCast->SaveForm) : nullptr) {
+    FImplantManager->SelectNearBases(*cast, static_cast<float>(FImplantManager->Diameter / 2 * 1.8));
+    if (FImplantManager->Count > 0) TymImplantManager::SelectAbove(*cast, FImplantManager->GetBaseCentre(0));
+    cast->RenderInvalid = 1;
+  }
+  for (int32_t index : {0, 2})
+    if (TScanSubTree* sub = SubTree(index)) ClearModelsFrom(sub->SourceItem);
+}
+
+void TekSkinScanning::StartSuperstructureRegistration() {
+  TAssyForm* document = Document();
+  TScanSubTree* registration = SubTree(7);
+  auto* feature = registration ? dynamic_cast<TOMultiPtRegisterFeature*>(registration->MultiPtRegister) : nullptr;
+  if (!document || !feature) return;
+  ExpandSubTree(7);
+  ExpandSubTree(4);
+  if (TScanSubTree* cast = SubTree(4)) ShowNearestModel(ItemOfFeature(cast->SaveForm));
+  document->ZoomAll();
+  std::weak_ptr<int> alive = FAlive;
+  feature->FOnEditAccepted = [this, alive] {
+    if (!alive.expired()) SaveTransformInformation();
+  };
+  feature->InfoImageFileName =
+      GetApplicationDir() + NativePath("images\\Pelvara\\PelvaraSkin_Cast_superstructure_Reg.bmp");
+  if (TFeatureTreeItem* item = ItemOfFeature(feature)) document->EditItem(item);
+  DisableButtonsForScan();
+}
+
+void TekSkinScanning::MergeSuperstructure() {
+  PrepareSuperstructureMerge();
+  StartSuperstructureRegistration();
+}
+
+void TekSkinScanning::SaveTransformInformation() {
+  TScanSubTree* registration = SubTree(7);
+  if (auto* feature = registration ? dynamic_cast<TOMultiPtRegisterFeature*>(registration->MultiPtRegister) : nullptr) {
+    feature->FOnEditAccepted = nullptr;
+    // The superstructure's place on its cast is what this registration
+    // found.
+    FImplantManager->SuperstructureToCastSuperstructure = feature->LastTransform;
+  }
+  TSkinSaveDialog dialog;
+  dialog.Title = "Save Transfor Information";
+  dialog.Filter = "Text files (*.txt)|*.TXT";
+  dialog.DefaultExt = "txt";
+  if (Host().RunSaveDialog(dialog)) FImplantManager->SaveReport(dialog.FileName);
+  EnableButtonsAfterScan();
 }

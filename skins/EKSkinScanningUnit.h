@@ -318,6 +318,15 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The merge-implant button: the cast with cylinders loaded from a file
   // and its cylinders registered.
   void MergeImplantByLoadingFiles();
+  // The cast with the superstructure registered onto the cast with the
+  // cylinders, around the cylinders.
+  void MergeImplantScans();
+  // The superstructure scan onto the cast with the superstructure by the
+  // points the operator picks; the transform report follows.
+  void PrepareSuperstructureMerge();
+  void StartSuperstructureRegistration();
+  void MergeSuperstructure();
+  void SaveTransformInformation();
   // "Register to previous implant?" before a superstructure scan.
   void OfferImplantRegistration();
   // The end of an implant scan's post-processing.
