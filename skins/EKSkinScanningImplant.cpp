@@ -240,7 +240,10 @@ void TekSkinScanning::StartCylinderRegistration() {
   TScanSubTree* merged = SubTree(6);
   TScanSubTree* cast = SubTree(3);
   TORegisterFeature* feature = RegisterFeatureOf(cylinders);
-  if (!document || !cylinders || !merged || !cast || !feature) return;
+  // A tree without the implant sub-trees cannot register: said rather than
+  // leaving the buttons waiting for an editor that never opens.
+  if (!document || !cylinders || !merged || !cast || !feature)
+    throw Exception("The scanning tree has no cylinder registration.");
   ExpandSubTree(5);
   TFeatureTreeItem* castItem = merged->SourceItem ? merged->SourceItem->GetNext() : nullptr;
   TSysModel* castModel = ModelBelow(merged->SourceItem);
@@ -321,7 +324,7 @@ void TekSkinScanning::StartImplantRegistration() {
   TScanSubTree* previous = SubTree(1);
   TScanSubTree* work = SubTree(0);
   TORegisterFeature* feature = RegisterFeatureOf(previous);
-  if (!document || !feature || !work) return;
+  if (!document || !feature || !work) throw Exception("The scanning tree has no registration of implant scans.");
   std::weak_ptr<int> alive = FAlive;
   feature->FOnEditAccepted = [this, alive] {
     if (!alive.expired()) FinishImplantRegistration();
@@ -457,7 +460,7 @@ void TekSkinScanning::StartSuperstructureRegistration() {
   TAssyForm* document = Document();
   TScanSubTree* registration = SubTree(7);
   auto* feature = registration ? dynamic_cast<TOMultiPtRegisterFeature*>(registration->MultiPtRegister) : nullptr;
-  if (!document || !feature) return;
+  if (!document || !feature) throw Exception("The scanning tree has no superstructure registration.");
   ExpandSubTree(7);
   ExpandSubTree(4);
   if (TScanSubTree* cast = SubTree(4)) ShowNearestModel(ItemOfFeature(cast->SaveForm));

@@ -246,6 +246,21 @@ TEST_F(ImplantWorkflowTest, ACylinderModelThatCannotBeLoadedStopsTheRegistration
   EXPECT_EQ(Editor(), nullptr);
 }
 
+TEST_F(ImplantWorkflowTest, ATreeWithoutTheImplantSubTreesSaysSo) {
+  MakeTree("ScanningTreeImplant.qvm", EarTree());
+  WriteDefinitions("1.5", TypePresets(5, "Implant"));
+  ASSERT_TRUE(Start());
+  skin->SetCurrentSubTree(3);
+  const std::string file = cylinderFile;
+  forms.SetControlValue(skin->GetScanSettingsForm(), "EditCylinderPathName", file);
+  try {
+    skin->CompleteImplantPostProcessing();
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "The scanning tree has no cylinder registration.");
+  }
+}
+
 TEST_F(ImplantWorkflowTest, LoadingPartsMergesTheCylindersOfTheFileAndSaysWhyItCannot) {
   const std::string castFile = dir.File("cast.stl");
   scan.Cast.SaveToSTLFile(castFile, nullptr);
