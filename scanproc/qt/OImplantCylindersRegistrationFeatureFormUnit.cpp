@@ -74,6 +74,7 @@ TOImplantCylindersRegistrationFeatureForm::TOImplantCylindersRegistrationFeature
     BtnOK->setText(QStringLiteral("&Close"));
     BtnOK->hide();
   }
+  if (BtnCancel) BtnCancel->setEnabled(false);
   connect(ListBoxRegisteredCylinders, &QListWidget::itemClicked, this, [this] { ListBoxRegisteredCylindersClick(); });
   connect(BtnCloseCylinders, &QPushButton::clicked, this, [this] { BtnCloseCylindersClick(); });
   connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });

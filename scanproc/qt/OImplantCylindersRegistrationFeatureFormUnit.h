@@ -28,6 +28,8 @@ class TOImplantCylindersRegistrationFeatureForm : public TORegisterFeatureBaseFo
 
   void UserMouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void OpenGLDraw(int32_t mode) override;
+  // The registration ends by "&Close" alone: the workflow waits for it.
+  void BtnCancelClick() override {}
 
   // The hidden Register button follows CanRegister, the hidden OK button
   // whether a cylinder is registered.

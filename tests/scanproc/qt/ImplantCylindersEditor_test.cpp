@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -107,6 +108,11 @@ TEST(ImplantCylindersEditor, RegisterCutsTheScannedPostAndMergesTheCadPost) {
   EXPECT_TRUE(s.Form.BtnApply->isEnabled()) << "Register follows CanRegister";
   EXPECT_FALSE(s.Form.BtnOK->isEnabled()) << "nothing registered yet";
 
+  // Cancel would leave the workflow waiting: only Close ends the editor.
+  EXPECT_FALSE(s.Form.BtnCancel->isEnabled());
+  s.Form.BtnCancelClick();
+  EXPECT_TRUE(s.Form.isVisible());
+
   // Register before any pick: the message and nothing registered.
   s.Form.RegisterCylinder();
   EXPECT_EQ(messages.LastText(), "Please select a point to start registration.");
@@ -140,6 +146,14 @@ TEST(ImplantCylindersEditor, RegisterCutsTheScannedPostAndMergesTheCadPost) {
   EXPECT_EQ(marked, s.Post.Facets.Count);
   s.Form.ListBoxRegisteredCylinders->setCurrentRow(0);
   Snapshot(s.Form, "implant_cylinders.png");
+  // Export writes the cast as it is now.
+  const std::string exported = testing::TempDir() + "implant_cast_export.stl";
+  s.Form.SaveDialog = [&] { return exported; };
+  s.Form.BtnExport->click();
+  TSysModel back;
+  back.LoadFromFile(exported, nullptr, 0, 100, /*Repair=*/false);
+  EXPECT_EQ(back.Facets.Count, s.Cast().Facets.Count);
+  std::remove(exported.c_str());
 
   // Delete takes the only cylinder back: the cast as it came, and Close
   // then leaves the form open.
