@@ -193,8 +193,7 @@ void TekSkinScanning::AdaptToApplicationType() {
       show("btnekScanSaveAndExit", false);
       show("btnekMergeImplant", true);
       CompactScanForm();
-      // The implant registration and its load form come with the implant
-      // flow.
+      SetupImplantRegistrationForm();
       break;
     case atPontic:
       show("btnekTransform", true);

@@ -14,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
+#include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinHostUnit.h"
@@ -79,7 +80,8 @@ TekSkinScanning::TekSkinScanning()
       FSpareModel(std::make_unique<TSysModel>()),
       FDieScans(std::make_unique<TSysModelCoreListOwner>()),
       FDieModels(std::make_unique<TSysModelCoreListOwner>()),
-      FAgentOutput(std::make_unique<TOutputScanInformation>()) {}
+      FAgentOutput(std::make_unique<TOutputScanInformation>()),
+      FImplantManager(std::make_unique<TymImplantManager>()) {}
 
 TekSkinScanning::~TekSkinScanning() {
   // What is still queued for the agent goes out before the skin does.
@@ -582,6 +584,8 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     if (ScanState() != 5) return;
     WriteErrorReport();
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekMergeImplant") {
+    MergeImplantByLoadingFiles();
   }
 }
 

@@ -41,6 +41,8 @@ class TSkinButton;
 class TSysModel;
 class TSysModelCoreListOwner;
 class TXMLHandler;
+class TymImplantCylinderRegistration;
+class TymImplantManager;
 class TijPointCloudQualityComponentA;
 
 // The application types and the dental applications.
@@ -333,6 +335,43 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // and "Show Difference" (ToolbarPelvaraVisualBtnShowDifference) colour
   // models by their distance while Down.
   void ShowDifferenceColours(const std::string& button, bool down);
+  // ---- Implant workflow (skins/EKSkinScanningImplant.cpp)
+  // Sub-tree 1's register feature gets the "Align Implant Scans" editor.
+  void SetupImplantRegistrationForm();
+  // The object prompt of an implant scan; Cancel sets the prompt-cancelled
+  // flag.
+  void PromptImplantScanType();
+  void PrepareCastCylindersScan();
+  void PrepareCastSuperstructureScan();
+  void PrepareSuperstructureScan();
+  // The cylinder CAD model of the scan settings (asked for when the file is
+  // missing) into the implant manager and sub-tree 5; raises "Cylinder CAD
+  // model cannot be loaded." when it holds no facets.
+  void LoadCylinderModel();
+  void StartCylinderRegistration();
+  void FinishCylinderRegistration();
+  void StartImplantRegistration();
+  void FinishImplantRegistration();
+  // The merge-implant button: the cast with cylinders loaded from a file
+  // and its cylinders registered.
+  void MergeImplantByLoadingFiles();
+  // The cast with the superstructure registered onto the cast with the
+  // cylinders, around the cylinders.
+  void MergeImplantScans();
+  // The superstructure scan onto the cast with the superstructure by the
+  // points the operator picks; the transform report follows.
+  void PrepareSuperstructureMerge();
+  void StartSuperstructureRegistration();
+  void MergeSuperstructure();
+  void SaveTransformInformation();
+  // "Register to previous implant?" before a superstructure scan.
+  void OfferImplantRegistration();
+  // The end of an implant scan's post-processing.
+  void CompleteImplantPostProcessing();
+  TymImplantManager& ImplantManager() const { return *FImplantManager; }
+  const std::vector<std::unique_ptr<TymImplantCylinderRegistration>>& ImplantRegistrations() const {
+    return FImplantRegistrations;
+  }
 
   // ---- What the scan form asks
   uint8_t GetScanObjectKind() const override { return FScanObject; }
@@ -513,6 +552,12 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // artefacts), so that a later OK of the same feature outside the flow
   // does not run the flow's continuation.
   int32_t FOpenPonticEditor = 0;
+  // Implant workflow: the manager, the cylinders registered last (the
+  // manager lists them) and the parts form's choices kept between uses.
+  std::unique_ptr<TymImplantManager> FImplantManager;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> FImplantRegistrations;
+  std::vector<TymImplantCylinderRegistration*> FImplantRegistrationList;
+  TMergeImplantParts FMergeImplantParts;
   // Lets calls queued for the main thread see whether the skin still exists.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };

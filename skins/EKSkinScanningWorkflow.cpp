@@ -151,7 +151,7 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
   } else if (type == atPontic) {
     OfferPonticRegistration();
   } else if (type == atImplant) {
-    throw Exception("The implant scan prompt is not part of this build.");
+    PromptImplantScanType();
   }
   if (FScanObject != 0) FFresh = false;
 }
@@ -443,6 +443,10 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
   }
   if (type == atPontic) {
     ContinuePonticAfterScan();
+    return;
+  }
+  if (type == atImplant) {
+    CompleteImplantPostProcessing();
     return;
   }
   PlainCompletion();

@@ -11,15 +11,18 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
+#include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
 
 namespace {
 
@@ -234,4 +237,38 @@ bool TSkinFormsQt::SetEditorDone(TObject* form, std::function<void()> done) {
     return true;
   }
   return false;
+}
+
+// ---- Implant workflow
+
+bool TSkinFormsQt::SetControlEnabled(TObject* form, const std::string& control, bool enabled) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->setEnabled(enabled);
+  return true;
+}
+
+bool TSkinFormsQt::SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) {
+  auto* label = qobject_cast<QLabel*>(ControlWidget(form, control));
+  if (!label) return false;
+  label->move(left, label->y());
+  return ShowPictureFile(label, GetApplicationDir() + NativePath(file));
+}
+
+bool TSkinFormsQt::SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) {
+  auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor);
+  if (!form) return false;
+  form->CastModel = editing.Cast;
+  form->CylinderModel = editing.Cylinder;
+  form->CylinderRadius = editing.Radius;
+  form->CylinderOffset = editing.Offset;
+  return true;
+}
+
+std::vector<std::unique_ptr<TymImplantCylinderRegistration>> TSkinFormsQt::ImplantCylinderRegistrations(
+    TObject* editor) const {
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> copies;
+  if (auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor))
+    for (const auto& r : form->Registrations) copies.push_back(std::make_unique<TymImplantCylinderRegistration>(*r));
+  return copies;
 }

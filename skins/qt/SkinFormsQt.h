@@ -39,4 +39,10 @@ class TSkinFormsQt : public ISkinForms {
   bool SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
                                  const std::string& lastLine) override;
   bool SetEditorDone(TObject* form, std::function<void()> done) override;
+  // Implant workflow
+  bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) override;
+  bool SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) override;
+  bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) override;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
+      TObject* editor) const override;
 };
