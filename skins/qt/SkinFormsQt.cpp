@@ -21,8 +21,8 @@
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
-#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 #include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
+#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 
 namespace {
 
