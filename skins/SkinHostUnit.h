@@ -133,6 +133,11 @@ class ISkinForms {
   // triangulation); false for a form without one.
   virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
 
+  // ---- Orthodontic casts
+  // Whether the decimate form empties its input model once copied (to save
+  // memory); false for a form without that choice.
+  virtual bool SetReleaseInputCopy(TObject* decimateForm, bool release) = 0;
+
  protected:
   ~ISkinForms() = default;
 };
@@ -226,6 +231,16 @@ class ISkinHost {
   virtual void RedrawMainWindow() = 0;
   // Writes the program's settings file (the save folder changed).
   virtual void WriteSettings() = 0;
+
+  // ---- Orthodontic casts
+  // The main window's model open dialog ("OpenDialogModel") under Title with
+  // Preset, modally; true with the chosen files on OK.
+  virtual bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                                  std::vector<std::string>& files) = 0;
+  // Whether a main window's toggle button is pressed, and whether a control
+  // is enabled; false when there is none so named.
+  virtual bool ControlDown(const std::string& name) const = 0;
+  virtual bool ControlEnabled(const std::string& name) const = 0;
 
  protected:
   ~ISkinHost() = default;

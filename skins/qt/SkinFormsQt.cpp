@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -211,4 +212,11 @@ bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32
     return true;
   }
   return false;
+}
+
+bool TSkinFormsQt::SetReleaseInputCopy(TObject* decimateForm, bool release) {
+  auto* decimate = dynamic_cast<TODecimateFeatureForm*>(decimateForm);
+  if (!decimate) return false;
+  decimate->ReleaseInputCopy = release;
+  return true;
 }

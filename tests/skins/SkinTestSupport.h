@@ -111,6 +111,26 @@ class TRecordingSkinHost : public ISkinHost {
   }
   void RedrawMainWindow() override { ++Redraws; }
   void WriteSettings() override { ++SettingsWrites; }
+  // Orthodontic casts: the open dialog answers the next of OpenAnswers
+  // (empty: cancelled) and records its title and presets; a button is down
+  // and enabled as the skin last set it.
+  bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                          std::vector<std::string>& files) override {
+    OpenDialogs.emplace_back(title, preset);
+    files.clear();
+    if (OpenAnswers.empty()) return false;
+    files = OpenAnswers.front();
+    OpenAnswers.erase(OpenAnswers.begin());
+    return !files.empty();
+  }
+  bool ControlDown(const std::string& name) const override {
+    auto found = Down.find(name);
+    return found != Down.end() && found->second;
+  }
+  bool ControlEnabled(const std::string& name) const override {
+    auto found = Enabled.find(name);
+    return found != Enabled.end() && found->second;
+  }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -143,6 +163,8 @@ class TRecordingSkinHost : public ISkinHost {
   std::vector<TPonticSaveInput> PonticDialogs;
   std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
+  std::vector<std::pair<std::string, TFileDialogPreset>> OpenDialogs;
+  std::vector<std::vector<std::string>> OpenAnswers;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
