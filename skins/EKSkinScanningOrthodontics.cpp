@@ -44,6 +44,12 @@ constexpr char kCastFilter[] = "Scanner point cloud (*.pta)|*.pta|STL file (*.st
 
 TORegisterFeature* AsRegister(TObject* feature) { return dynamic_cast<TORegisterFeature*>(feature); }
 
+// A sub-tree whose model node has just taken its cast is rebuilt from that
+// node on: its copy source would copy the scan over the cast again.
+TFeatureTreeItem* AfterSource(const TScanSubTree* sub) {
+  return sub && sub->SourceItem ? sub->SourceItem->GetNext() : nullptr;
+}
+
 bool HasFacets(const TSysModel* model) { return model && model->Facets.Count > 0; }
 
 double Number(const std::string& text) {
@@ -134,8 +140,7 @@ void TekSkinScanning::PromptOrthodonticCast() {
     };
   if (FScanObject == kUpperCastObject && upper) {
     ClearModelsFrom(upper->SourceItem);
-    if (lower && HasFacets(ModelBelow(lower->SavedModelItem ? lower->SavedModelItem->GetPrev() : nullptr)))
-      AskAlignCasts();
+    if (lower && HasFacets(ModelBelow(lower->SourceItem))) AskAlignCasts();
   } else if (FScanObject == kLowerCastObject && lower) {
     ClearModelsFrom(lower->SourceItem);
     TORegisterFeature* castAuto = upper ? AsRegister(upper->CastAutoRegister) : nullptr;
@@ -239,12 +244,19 @@ void TekSkinScanning::TakePlaneCutMessage() {
 
 void TekSkinScanning::CopyTransformResultInto(int32_t index) {
   TScanSubTree* work = SubTree(0);
-  TScanSubTree* target = SubTree(index);
-  if (!work || !target) return;
-  TSysModel* result = ModelBelow(ItemOfFeature(work->TransformForm));
-  TSysModel* node = ModelBelow(target->SourceItem);
-  if (result && node && node != result) {
-    node->Assign(*result);
+  if (TSysModel* result = work ? ModelBelow(ItemOfFeature(work->TransformForm)) : nullptr)
+    PlaceModelInto(index, *result);
+}
+
+void TekSkinScanning::PlaceModelInto(int32_t index, TSysModel& model) {
+  TScanSubTree* sub = SubTree(index);
+  TAssyForm* document = Document();
+  if (!sub || !document) return;
+  // The source is brought up to date first (the items below wait for it),
+  // then its model node takes the cast in place of what it copied.
+  if (sub->SourceItem) document->RebuildItem(sub->SourceItem);
+  if (TSysModel* node = ModelBelow(sub->SourceItem); node && node != &model) {
+    node->Assign(model);
     node->RenderInvalid = 1;
   }
 }
@@ -279,13 +291,13 @@ void TekSkinScanning::CompleteOrthodonticScan() {
   if (FScanObject == kLowerCastObject && lower) {
     CopyTransformResultInto(kLowerCast);
     ClearModelsFrom(align);
-    RebuildRange(lower->SourceItem);
+    RebuildRange(AfterSource(lower));
     ExpandSubTree(kLowerCast);
     PressViewButton(kLowerCast, true);
     if (work) work->Collapse();
     SkipCastAutoRegistration(!FAlignCasts);
     if (FAlignCasts && upper) {
-      RebuildRange(upper->SourceItem);
+      RebuildRange(AfterSource(upper));
       ExpandSubTree(kUpperCast);
       PressViewButton(kUpperCast, true);
     }
@@ -294,7 +306,7 @@ void TekSkinScanning::CompleteOrthodonticScan() {
     CopyTransformResultInto(kUpperCast);
     ClearModelsFrom(align);
     SkipCastAutoRegistration(!FAlignCasts);
-    RebuildRange(upper->SourceItem);
+    RebuildRange(AfterSource(upper));
     ExpandSubTree(kUpperCast);
     PressViewButton(kUpperCast, true);
     if (work) work->Collapse();
@@ -365,17 +377,11 @@ void TekSkinScanning::PostProcessLoadedModel() {
 }
 
 void TekSkinScanning::PlaceLoadedFile(int32_t index, TObject* fileFeature) {
-  TScanSubTree* sub = SubTree(index);
   auto* file = dynamic_cast<TSFileFeature*>(fileFeature);
-  TAssyForm* document = Document();
-  if (!sub || !file || !document) return;
-  if (sub->SourceItem) document->RebuildItem(sub->SourceItem);
-  TSysModel* loaded = file->GetOutputModel();
-  if (TSysModel* node = ModelBelow(sub->SourceItem); node && loaded) {
-    node->Assign(*loaded);
-    node->RenderInvalid = 1;
-  }
-  if (loaded) loaded->Clear();
+  TSysModel* loaded = file ? file->GetOutputModel() : nullptr;
+  if (!loaded) return;
+  PlaceModelInto(index, *loaded);
+  loaded->Clear();
 }
 
 void TekSkinScanning::ProcessLoadedCast(int32_t index, TObject* fileFeature, const std::string& extension) {
@@ -393,19 +399,19 @@ void TekSkinScanning::ProcessLoadedCast(int32_t index, TObject* fileFeature, con
     ApplyOrthodonticSettings();
     PlaceLoadedFile(0, file);
     FCurrentSubTree = 0;
-    RebuildRangeClearing(ItemAfter(work->SourceItem ? work->SourceItem->GetData() : nullptr));
+    RebuildRangeClearing(AfterSource(work));
     ExpandSubTree(0);
     if (FLoadMessage.empty()) TakePlaneCutMessage();
     SkipCastAutoRegistration(!FAlignCasts);
     FCastsAligned = FAlignCasts;
     CopyTransformResultInto(index);
     ClearModelsFrom(ItemOfFeature(work->AlignForm));
-    RebuildRange(target->SourceItem);
+    RebuildRange(AfterSource(target));
     ExpandSubTree(index);
     work->Collapse();
     if (FAlignCasts && index == kLowerCast && SubTreeHoldsModel(kUpperCast)) {
       TScanSubTree* upper = SubTree(kUpperCast);
-      RebuildRange(upper->SourceItem);
+      RebuildRange(AfterSource(upper));
       ExpandSubTree(kUpperCast);
       PressViewButton(kUpperCast, true);
     } else if (FAlignCasts && index == kUpperCast) {
@@ -416,7 +422,7 @@ void TekSkinScanning::ProcessLoadedCast(int32_t index, TObject* fileFeature, con
     PostProcessLoadedModel();
     FTwoSidedCastReady = true;
     PlaceLoadedFile(kTwoSidedModel, file);
-    RebuildRange(ItemAfter(target->SourceItem ? target->SourceItem->GetData() : nullptr));
+    RebuildRange(AfterSource(target));
     ExpandSubTree(kTwoSidedModel);
   } else if (extension == "STL" && index == kTwoSidedModel) {
     RebuildPostProcessingItems();
@@ -434,13 +440,10 @@ void TekSkinScanning::ProcessLoadedCast(int32_t index, TObject* fileFeature, con
     FTwoSidedCastReady = true;
   } else if (extension == "STL") {
     TSysModel* loaded = file->GetOutputModel();
-    if (TSysModel* node = ModelBelow(target->SourceItem); node && loaded) {
-      node->Assign(*loaded);
-      node->RenderInvalid = 1;
-    }
+    if (loaded) PlaceModelInto(index, *loaded);
     SkipCastAutoRegistration(/*skip=*/true);
     FCastsAligned = false;
-    RebuildRange(target->SourceItem);
+    RebuildRange(AfterSource(target));
     ExpandSubTree(index);
     if (loaded) loaded->Clear();
   } else {

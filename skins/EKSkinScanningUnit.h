@@ -507,6 +507,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void PlaceLoadedFile(int32_t index, TObject* fileFeature);
   void TakePlaneCutMessage();
   void CopyTransformResultInto(int32_t index);
+  void PlaceModelInto(int32_t index, TSysModel& model);
   void SkipCastAutoRegistration(bool skip);
   void PressViewButton(int32_t index, bool down);
   void SaveOrthodonticCasts(const std::string& fileName);
