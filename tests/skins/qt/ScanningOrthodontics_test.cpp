@@ -6,6 +6,9 @@
 // casts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +27,9 @@
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
+#include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "support/ErrorText.h"
+#include "support/TestPaths.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
 using namespace skintest;
@@ -370,6 +375,34 @@ TEST_F(ScanningOrthodonticsTest, BothAtOnceKeepsShowHolesOnlyWithAPointCloud) {
   host->OpenAnswers = {{WriteStl("lower2.stl", 10)}, {}};
   Click("btnekLoadModel");
   EXPECT_EQ(messages.LastText(), "No corresponding upper model was selected. Please start over.");
+}
+
+TEST_F(ScanningOrthodonticsTest, TheCastPromptsShowTheirPictures) {
+  StartOrthodontics();
+  host->PromptAnswer = mrCancel;
+  Click("btnekLoadModel");
+  ErrorOf([&] { skin->PromptScanObject(2, 0); });
+  ASSERT_EQ(host->Prompts.size(), 2u);
+  // The pictures ship in the program folder.
+  ::setenv("WB_PROGRAM_DIR", testsupport::SourcePath("").c_str(), 1);
+  const char* names[] = {"CastLoadPrompt.png", "CastScanPrompt.png"};
+  const int visible[] = {4, 3};
+  for (size_t i = 0; i < 2; ++i) {
+    TEKSkinScanningBBInfoForm form(host->Prompts[i]);
+    form.show();
+    QApplication::processEvents();
+    int shown = 0;
+    for (QPushButton* button : form.Buttons)
+      if (button->isVisible()) {
+        ++shown;
+        EXPECT_FALSE(button->icon().isNull()) << names[i];
+      }
+    EXPECT_EQ(shown, visible[i]) << names[i];
+    std::filesystem::create_directories(testsupport::TestOutputDir());
+    form.grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/" + names[i]));
+    form.hide();
+  }
+  ::setenv("WB_PROGRAM_DIR", program.c_str(), 1);
 }
 
 TEST_F(ScanningOrthodonticsTest, APointCloudWithoutAValidCalibrationIsNotProcessed) {
