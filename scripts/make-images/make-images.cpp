@@ -1,8 +1,8 @@
 // Makes the pictures in Images/: the logo and its mask (stamped with the
 // pixel-sum stamp that the view background checks), the corner picture, the
 // tree icons, the plain and the scanning edition's splash and about
-// pictures, the scanning edition's process-button glyphs and its object
-// prompt's pictures. Build with
+// pictures, the scanning edition's process-button glyphs, its object
+// prompt's pictures and the orthodontic cast pictures. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
