@@ -504,6 +504,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // parts of the flows.
   std::unique_ptr<TkuCalibrationComponentA> FCastCalibration;
   void AskAlignCasts();
+  void GiveCastEditors();
   void PlaceLoadedFile(int32_t index, TObject* fileFeature);
   void TakePlaneCutMessage();
   void CopyTransformResultInto(int32_t index);

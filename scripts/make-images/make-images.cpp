@@ -379,6 +379,23 @@ static void castGlyphs(const std::string& dir) {
         name += "_medium";
       im.save(QString::fromStdString(dir + "/Pelvara/" + name + ".bmp"), "BMP");
     }
+  // The two-sided registration's hint: the two-sided model with the side
+  // its cast belongs to in colour.
+  for (const bool bottom : {true, false}) {
+    QImage im(96, 96, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(1.5, 1.5);
+    cast(p, QRectF(6, 8, 52, 28), true);
+    cast(p, QRectF(6, 28, 52, 28), false);
+    p.setPen(QPen(QColor(230, 140, 30), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(bottom ? QRectF(3, 30, 58, 30) : QRectF(3, 4, 58, 30), 4, 4);
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/DentalCast TwoSideAlign " + (bottom ? "Bot" : "Top") + ".bmp"),
+            "BMP");
+  }
 }
 
 int main(int argc, char** argv) {

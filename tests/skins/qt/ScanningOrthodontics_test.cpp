@@ -24,6 +24,7 @@
 #include "platform/Exceptions.h"
 #include "scanner/calibration/CalibrationFixture.h"
 #include "scanproc/features/ORegisterFeatureUnit.h"
+#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
@@ -66,6 +67,7 @@ class ScanningOrthodonticsTest : public ScanningSkinTest {
     ScanningSkinTest::SetUp();
     RegisterDecimateForm();
     RegisterTransformForm();
+    RegisterRegisterFeatureEditors();
     // An administrator's scan form starts no scan of its own.
     GlobalMordanaProperty().UserLevel = 1;
     MakeOrthodonticTree();
@@ -293,6 +295,11 @@ TEST_F(ScanningOrthodonticsTest, SettingsReachThePlaneCutDecimationAndCastAlignm
   EXPECT_FLOAT_EQ(CastAuto()->MaxPtPlaneDist, 0.7f);
   EXPECT_FLOAT_EQ(CastAuto()->MinZValue, -3);
   EXPECT_FLOAT_EQ(CastAuto()->DotProdThresh, 0.5f);
+  // The cast editors, each two-sided one with the picture of its side.
+  EXPECT_NE(dynamic_cast<TOCastAutoRegisterForm*>(CastAuto()->GetForm()), nullptr);
+  for (int index : {1, 2}) EXPECT_NE(dynamic_cast<TOCastTwoSideRegisterForm*>(TwoSide(index)->GetForm()), nullptr);
+  EXPECT_NE(TwoSide(1)->InfoImageFileName.find("DentalCast TwoSideAlign Bot.bmp"), std::string::npos);
+  EXPECT_NE(TwoSide(2)->InfoImageFileName.find("DentalCast TwoSideAlign Top.bmp"), std::string::npos);
 }
 
 TEST_F(ScanningOrthodonticsTest, ScannedLowerAndUpperCastsGoToTheirSubTrees) {
