@@ -372,7 +372,7 @@ bool TekSkinScanning::OpenCastFile(const std::string& title, std::string& fileNa
 void TekSkinScanning::PostProcessLoadedModel() {
   FFresh = false;
   BeginProgress();
-  Host().SetGaugeLabel(Text("Pelvara_strPostProcessLoaded", "Post-processing the loaded model. Please wait..."));
+  Host().SetGaugeLabel("Post-processing the loaded model. Please wait...");
   RebuildPostProcessingItems();
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -360,7 +361,12 @@ TEST_F(ScanningOrthodonticsTest, BothAtOnceKeepsShowHolesOnlyWithAPointCloud) {
     EXPECT_EQ(skin->GetScanObjectKind(), 13);
     EXPECT_GT(ModelOf("Model Lower Cast 1")->Vertices.Count, 0);
     EXPECT_EQ(ModelOf("Model Upper Cast 1")->Facets.Count, 12);
-    if (c.LowerPta) continue;
+    if (c.LowerPta) {
+      const std::vector<std::string>& labels = host->GaugeLabels;
+      EXPECT_NE(std::find(labels.begin(), labels.end(), "Post-processing the loaded model. Please wait..."),
+                labels.end());
+      continue;
+    }
     // Two meshes: the automatic alignment opens the cast auto register with
     // the settings' limits, the upper cast shown.
     ASSERT_TRUE(skin->Button("btnekCastAutoAlign")->GetEnabled());
