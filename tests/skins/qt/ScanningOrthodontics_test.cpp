@@ -339,6 +339,21 @@ TEST_F(ScanningOrthodonticsTest, ScannedLowerAndUpperCastsGoToTheirSubTrees) {
   EXPECT_EQ(GlobalBaseProperty().MarkedBoundaryColour, 0x808080u);
 }
 
+TEST_F(ScanningOrthodonticsTest, WithoutPostProcessingTheRawScanIsLeftToSave) {
+  StartOrthodontics({{"ChBoxNoPostProcess", "-1"}});
+  host->PromptAnswer = mrOk;
+  Click("btnekScanPerformScan");
+  TSysModel* scanned = Document().GetItemModel(skin->SubTree(0)->ScanModelItem);
+  AddBox(*scanned);
+  forms.SetScanState(skin->GetScanForm(), 5);
+  skin->GoToStep(3);
+  EXPECT_EQ(messages.Count(), 0u) << messages.LastText();
+  EXPECT_EQ(ModelOf("Model Lower Cast 1")->Vertices.Count, 0) << "nothing moves into the lower cast";
+  EXPECT_TRUE(skin->Button("btnekScanSave")->GetEnabled());
+  EXPECT_FALSE(host->Gauge.GetVisible());
+  EXPECT_TRUE(ItemOfFeature(skin->GetScanForm())->GetExpanded());
+}
+
 TEST_F(ScanningOrthodonticsTest, BothAtOnceKeepsShowHolesOnlyWithAPointCloud) {
   StartOrthodontics({{"ChBoxNoPlaneCut", "-1"}});
   struct TCase {
