@@ -582,6 +582,11 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     if (!FTwoSidedCastReady) return;
     ExpandSubTree(3);
     RegisterTwoSidedCast(1);
+  } else if (name == "btnekTransform") {
+    // The button stays white while its editor is open.
+    StartPonticTransform(FCurrentSubTree);
+  } else if (name == "btnekRemoveArtifacts") {
+    StartRemoveArtefacts(FCurrentSubTree);
   } else if (name == "btnekScanErrorReport") {
     if (ScanState() != 5) return;
     WriteErrorReport();

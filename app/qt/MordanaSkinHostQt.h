@@ -68,6 +68,8 @@ class TMordanaSkinHost : public ISkinHost {
                           std::vector<std::string>& files) override;
   bool ControlDown(const std::string& name) const override;
   bool ControlEnabled(const std::string& name) const override;
+  // The pontic flow and the virtual shell.
+  bool ClickControlDown(const std::string& name, bool down) override;
 
   // Every text the gauge's label showed, in order (for the test-only
   // command script).

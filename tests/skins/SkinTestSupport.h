@@ -131,6 +131,11 @@ class TRecordingSkinHost : public ISkinHost {
     auto found = Enabled.find(name);
     return found != Enabled.end() && found->second;
   }
+  // The pontic flow and the virtual shell: the state and the command run.
+  bool ClickControlDown(const std::string& name, bool down) override {
+    Clicked.emplace_back(name, down);
+    return Set(Down, name, down);
+  }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -166,6 +171,8 @@ class TRecordingSkinHost : public ISkinHost {
   std::vector<std::pair<std::string, TFileDialogPreset>> OpenDialogs;
   std::vector<std::vector<std::string>> OpenAnswers;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
+  // The pontic flow and the virtual shell: the buttons clicked and to which state.
+  std::vector<std::pair<std::string, bool>> Clicked;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
   bool TreeVisible = true;
