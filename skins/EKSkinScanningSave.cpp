@@ -188,7 +188,7 @@ void TekSkinScanning::WriteByExtension(const std::string& fileName) {
       for (TekSkinScanning* ear : {left, right}) ear->RebuildSaveForm(ear->CurrentSaveForm(), /*ignore=*/false);
     }
   } else if (type == atDental && GetDentalApplication() == daOrthodontics) {
-    throw Exception("Saving the orthodontic casts is not part of this build.");
+    SaveOrthodonticCasts(fileName);
   } else {
     RebuildSaveForm(save, /*ignoreRebuildState=*/true);
   }

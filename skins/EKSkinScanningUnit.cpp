@@ -13,6 +13,7 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
 #include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"
@@ -575,6 +576,14 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     else
       SaveModel(silent ? smSilentAndExit : smDialogAndExit);
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekLoadModel" && GetApplicationType() == atDental && GetDentalApplication() == daOrthodontics) {
+    LoadCasts();
+  } else if (name == "btnekCastAutoAlign") {
+    CastAutoAlign();
+  } else if (name == "btnekTwoSideAlign") {
+    if (!FTwoSidedCastReady) return;
+    ExpandSubTree(3);
+    RegisterTwoSidedCast(1);
   } else if (name == "btnekTransform") {
     // The button stays white while its editor is open.
     StartPonticTransform(FCurrentSubTree);

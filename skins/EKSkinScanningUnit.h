@@ -44,6 +44,7 @@ class TXMLHandler;
 class TymImplantCylinderRegistration;
 class TymImplantManager;
 class TijPointCloudQualityComponentA;
+class TkuCalibrationComponentA;
 
 // The application types and the dental applications.
 enum : int32_t {
@@ -297,6 +298,40 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // stopped by the user, 7 error; 0 without a scan form.
   int32_t ScanState() const;
 
+  // ---- Orthodontic and two-sided casts (skins/EKSkinScanningOrthodontics.cpp)
+  // Sub-tree 1 holds the lower cast, 2 the upper cast (its cast auto
+  // register aligns it to the lower one), 3 the two-sided model.
+  // Asks which cast is in the scanner and sets the scan form up for it;
+  // Cancel raises "Scan cancelled by user.".
+  void PromptOrthodonticCast();
+  // Sub-tree 0's automatic plane cut and decimation, and sub-tree 2's cast
+  // auto register, from the scan settings.
+  void ApplyOrthodonticSettings();
+  // What follows the post-processing of a cast scan.
+  void CompleteOrthodonticScan();
+  // The Load-model button: lower, upper, both or a two-sided model from
+  // PTA or STL files.
+  void LoadCasts();
+  // Runs the model open dialog under Title; true with the chosen file and
+  // its upper-case extension when it can be processed. A PTA file's
+  // calibration (the same name with ".xml") goes to sub-tree 0's subscan
+  // alignment; without a valid one the file is refused with its message.
+  bool OpenCastFile(const std::string& title, std::string& fileName, std::string& extension);
+  // Places the model of a loaded file feature into sub-tree Index (1 lower,
+  // 2 upper, 3 two-sided) as its extension asks.
+  void ProcessLoadedCast(int32_t index, TObject* fileFeature, const std::string& extension);
+  void PostProcessLoadedModel();
+  // The btnekCastAutoAlign button: the upper cast aligned to the lower one.
+  void CastAutoAlign();
+  // Opens sub-tree Index's two-side register (1 lower, 2 upper) with its
+  // cast placed near the two-sided model.
+  void RegisterTwoSidedCast(int32_t index);
+  void PlaceLowerCast();
+  void PlaceUpperCast();
+  bool GetAlignCasts() const { return FAlignCasts; }
+  bool GetCastsAligned() const { return FCastsAligned; }
+  bool GetTwoSidedCastReady() const { return FTwoSidedCastReady; }
+  const std::string& GetLoadMessage() const { return FLoadMessage; }
   // ---- The pontic flow, the virtual shell and the difference colours
   // (skins/EKSkinScanningPontic.cpp)
   // Start-up: sub-tree 1's register feature aligns a pontic scan with the
@@ -560,6 +595,18 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   TMergeImplantParts FMergeImplantParts;
   // Lets calls queued for the main thread see whether the skin still exists.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // Orthodontic casts: the calibration of a loaded PTA cast, and the
+  // parts of the flows.
+  std::unique_ptr<TkuCalibrationComponentA> FCastCalibration;
+  void AskAlignCasts();
+  void GiveCastEditors();
+  void PlaceLoadedFile(int32_t index, TObject* fileFeature);
+  void TakePlaneCutMessage();
+  void CopyTransformResultInto(int32_t index);
+  void PlaceModelInto(int32_t index, TSysModel& model);
+  void SkipCastAutoRegistration(bool skip);
+  void PressViewButton(int32_t index, bool down);
+  void SaveOrthodonticCasts(const std::string& fileName);
 };
 
 // The register-to-previous placement of an earlier scan: turned half round

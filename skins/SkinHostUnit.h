@@ -158,6 +158,10 @@ class ISkinForms {
   // triangulation); false for a form without one.
   virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
 
+  // ---- Orthodontic casts
+  // Whether the decimate form empties its input model once copied (to save
+  // memory); false for a form without that choice.
+  virtual bool SetReleaseInputCopy(TObject* decimateForm, bool release) = 0;
   // ---- The pontic flow and the virtual shell
   // Feature's scan registration editor (the impression register editor) set
   // up for a workflow: its help picture (below the program folder) PictureLeft
@@ -274,6 +278,15 @@ class ISkinHost {
   // Writes the program's settings file (the save folder changed).
   virtual void WriteSettings() = 0;
 
+  // ---- Orthodontic casts
+  // The main window's model open dialog ("OpenDialogModel") under Title with
+  // Preset, modally; true with the chosen files on OK.
+  virtual bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                                  std::vector<std::string>& files) = 0;
+  // Whether a main window's toggle button is pressed, and whether a control
+  // is enabled; false when there is none so named.
+  virtual bool ControlDown(const std::string& name) const = 0;
+  virtual bool ControlEnabled(const std::string& name) const = 0;
   // ---- The pontic flow and the virtual shell
   // Presses or releases a toggle button of the main window and runs its
   // command, as the operator's click does; false without such a button.

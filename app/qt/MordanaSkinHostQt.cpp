@@ -468,3 +468,32 @@ std::string TMordanaSkinHost::RunOpenDialog(const std::string& title, const std:
   return QFileDialog::getOpenFileName(&FForm, QString::fromStdString(title), QString(), QtFileFilter(filter))
       .toStdString();
 }
+
+// ---- Orthodontic casts
+
+bool TMordanaSkinHost::RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                                          std::vector<std::string>& files) {
+  QFileDialog box(&FForm, QString::fromStdString(title));
+  box.setObjectName(QStringLiteral("OpenDialogModel"));
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setAcceptMode(QFileDialog::AcceptOpen);
+  box.setFileMode(QFileDialog::ExistingFiles);
+  if (!preset.Filter.empty()) box.setNameFilters(QtFileFilter(preset.Filter).split(QStringLiteral(";;")));
+  if (!preset.DefaultExt.empty()) box.setDefaultSuffix(Suffix(preset.DefaultExt));
+  if (!preset.InitialDir.empty()) box.setDirectory(QString::fromStdString(NativePath(preset.InitialDir)));
+  files = FForm.RunFileDialog ? FForm.RunFileDialog(box) : std::vector<std::string>();
+  return !files.empty();
+}
+
+bool TMordanaSkinHost::ControlDown(const std::string& name) const {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  return button && button->isChecked();
+}
+
+bool TMordanaSkinHost::ControlEnabled(const std::string& name) const {
+  QObject* control = Control(name);
+  if (auto* menu = qobject_cast<QMenu*>(control)) return menu->menuAction()->isEnabled();
+  if (auto* action = qobject_cast<QAction*>(control)) return action->isEnabled();
+  if (auto* widget = qobject_cast<QWidget*>(control)) return widget->isEnabled();
+  return false;
+}

@@ -63,6 +63,11 @@ class TMordanaSkinHost : public ISkinHost {
   void ActivateDocument(TAssyForm& document) override;
   void RedrawMainWindow() override;
   void WriteSettings() override;
+  // Orthodontic casts
+  bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                          std::vector<std::string>& files) override;
+  bool ControlDown(const std::string& name) const override;
+  bool ControlEnabled(const std::string& name) const override;
   // The pontic flow and the virtual shell.
   bool ClickControlDown(const std::string& name, bool down) override;
   // Implant workflow

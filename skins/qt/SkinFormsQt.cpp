@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
@@ -218,6 +219,12 @@ bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32
   return false;
 }
 
+bool TSkinFormsQt::SetReleaseInputCopy(TObject* decimateForm, bool release) {
+  auto* decimate = dynamic_cast<TODecimateFeatureForm*>(decimateForm);
+  if (!decimate) return false;
+  decimate->ReleaseInputCopy = release;
+  return true;
+}
 bool TSkinFormsQt::SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
                                              const std::string& lastLine) {
   auto* object = dynamic_cast<TFeature*>(feature);
