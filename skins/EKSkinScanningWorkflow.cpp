@@ -142,9 +142,11 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
         PrepareTwoSideCastScan();
         break;
       case daOrthodontics:
-      case daRestoration:
         // The cast and die prompts come with the dental flows.
         throw Exception("The dental scan prompts are not part of this build.");
+      case daRestoration:
+        PromptRestorationObject(defaultPicture, presetObject);
+        break;
       default:
         throw Exception("Unknow dental scan application.");
     }
@@ -431,6 +433,7 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
     FinishAgentRun(/*processed=*/true);
     return;
   }
+  if (ContinueRestorationAfterScan()) return;
   if (type == atEarImpressionRindel && FScanObject == kRightEarObject && FEarTurn && FMultipleScanning) {
     SaveMultipleScanBothEars();
     return;

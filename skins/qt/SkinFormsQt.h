@@ -35,4 +35,5 @@ class TSkinFormsQt : public ISkinForms {
   TSysModel* RawPointModel(TObject* scanForm) override;
   bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) override;
   bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
+  const TSysModel* ScanSelection(TObject* scanForm, bool bridge) override;
 };
