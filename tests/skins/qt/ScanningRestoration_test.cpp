@@ -33,6 +33,7 @@
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "support/ErrorText.h"
+#include "support/TestPaths.h"
 #include "tests/scanproc/DieCastFixtures.h"
 #include "tests/skins/qt/ScanningSkinTestSupport.h"
 
@@ -227,6 +228,8 @@ class ScanningRestorationTest : public ScanningSkinTest {
     Accept(inspection);
     EXPECT_EQ(LabelText(SelectionEditor(), "LabelInsert1"), "Please insert die 1 at position A");
     EXPECT_EQ(LabelText(SelectionEditor(), "LabelInsert2"), "and die 2 at position C.");
+    std::filesystem::create_directories(testsupport::TestOutputDir());
+    SelectionEditor()->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/DieInsert.png"));
     Accept(inspection);
     TSysModel pair;
     AddDieScan(pair, 0, 15);
