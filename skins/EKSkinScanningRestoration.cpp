@@ -116,10 +116,9 @@ void TekSkinScanning::SetLinearAxisSpeed(const std::string& trackBar) {
   int32_t low = 0, high = 0;
   if (!forms.ControlRange(FScanSettingsForm, trackBar, low, high)) return;
   const float position = static_cast<float>(NumberOf(Setting(trackBar)) - low);
-  const float speed =
-      TwoSegmentLinearMap(static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMin"))),
-                          static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMax"))), 0,
-                          static_cast<float>(high - low), position);
+  const float speed = TwoSegmentLinearMap(static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMin"))),
+                                          static_cast<float>(NumberOf(Setting("PBSuperSpinTS1LinearSpeedMax"))), 0,
+                                          static_cast<float>(high - low), position);
   forms.SetControlValue(FScanForm, "EditLinearAxisSpeed", std::to_string(std::lround(speed)));
 }
 
@@ -178,8 +177,8 @@ void TekSkinScanning::PromptRestorationObject(int32_t defaultPicture, uint8_t pr
     case kCastObject:
       PrepareCastScan();
       if (MessageDlgWide("Perform a selection scan?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrNo)
-        PresetScanForm({{"Edit_SequenceFile", "Server\\Teeth\\Swing\\Full Cast PreScan.txt"},
-                        {"ChBoxUserSelection", "0"}});
+        PresetScanForm(
+            {{"Edit_SequenceFile", "Server\\Teeth\\Swing\\Full Cast PreScan.txt"}, {"ChBoxUserSelection", "0"}});
       else
         PresetScanForm({{"Edit_SequenceFile", kCastPreScan}, {"ChBoxUserSelection", "-1"}});
       break;
@@ -217,7 +216,8 @@ void TekSkinScanning::PrepareDieScan(bool preset) {
   SetLinearAxisSpeed("TrackBarSpeedDie");
   if (TScanSubTree* sub = SubTree(0)) {
     sub->ViewButton = "ToolbarPelvaraVisualBtnDie";
-    if (sub->DecimateForm) forms.SetControlValue(sub->DecimateForm, "EditPercentageOfOriginal", Setting("PBSpinDecDie"));
+    if (sub->DecimateForm)
+      forms.SetControlValue(sub->DecimateForm, "EditPercentageOfOriginal", Setting("PBSpinDecDie"));
   }
   TrimDieModels(FDieHistory->AlignmentIndex);
   if (SettingChecked("CheckBoxInlay"))
@@ -316,8 +316,8 @@ void TekSkinScanning::PrepareBiteScan() {
   if (bridge && bridge->Vertices.Count > 0) {
     if (MessageDlgWide("Do you want to use the same selection as the bridge scan?", TMsgDlgType::mtConfirmation,
                        mbYes | mbNo) != mrNo)
-      PresetScanForm({{"Edit_SequenceFile", "server\\teeth\\swing\\Second bite prescan.txt"},
-                      {"ChBoxUserSelection", "0"}});
+      PresetScanForm(
+          {{"Edit_SequenceFile", "server\\teeth\\swing\\Second bite prescan.txt"}, {"ChBoxUserSelection", "0"}});
   } else {
     PresetScanForm({{"Edit_SequenceFile", "Server\\Teeth\\Swing\\PreBiteScan.txt"}, {"ChBoxUserSelection", "-1"}});
   }
@@ -458,8 +458,7 @@ void TekSkinScanning::RegisterDiesToCast() {
   auto* reg = dynamic_cast<TOTeethScanRegisterFeature*>(FDieRegisterFeature);
   TScanSubTree* cast = SubTree(1);
   auto* merge = cast ? dynamic_cast<TOTeethScanMergeFeature*>(cast->TeethScanMerge) : nullptr;
-  const bool multipleScanning =
-      FScanForm && Host().Forms().ControlValue(FScanForm, "CheckBoxMultipleScanning") == "-1";
+  const bool multipleScanning = FScanForm && Host().Forms().ControlValue(FScanForm, "CheckBoxMultipleScanning") == "-1";
   if (!reg || !merge || multipleScanning) throw Exception("Not able to register scan. No register component assigned.");
   reg->SelectionDepth = static_cast<float>(NumberOf(Setting("PBSpinTopRegistration")));
   if (TScanSubTree* dies = SubTree(0)) ClearModelsFrom(dies->SourceItem);
@@ -486,7 +485,8 @@ void TekSkinScanning::ContinueDieRegistration() {
     MergeDieIntoCast();
     return;
   }
-  if (auto* inspection = dynamic_cast<TIAnnotationsFeature*>(FAnnotationsInspection); inspection && inspection->Cleared) {
+  if (auto* inspection = dynamic_cast<TIAnnotationsFeature*>(FAnnotationsInspection);
+      inspection && inspection->Cleared) {
     inspection->Cleared = false;
     FDieIndex = 0;
   }

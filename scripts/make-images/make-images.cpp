@@ -329,8 +329,7 @@ static void promptGlyphs(const std::string& dir) {
 // a die, a bridge of three crowns, a cast with its row of teeth, a bite
 // between two arches, an impression tray and a wax-up.
 static void dentalGlyphs(const std::string& dir) {
-  const QColor gypsum(236, 226, 200), tooth(250, 250, 244), edge(110, 100, 80), wax(200, 80, 70),
-      tray(90, 140, 200);
+  const QColor gypsum(236, 226, 200), tooth(250, 250, 244), edge(110, 100, 80), wax(200, 80, 70), tray(90, 140, 200);
   const auto crown = [&](QPainter& p, double cx, double top, double w, double h) {
     QPainterPath path;
     path.moveTo(cx - w / 2, top + h);

@@ -80,8 +80,7 @@ TEST_F(ScanningPromptsTest, TheDentalPromptShowsTheObjectsPictures) {
   prompt.Text = "Please insert the object into the scanner and select the scan type:";
   const char* objects[5] = {"Die", "Bridge", "Cast", "Bite", "Wax-up"};
   const char* glyphs[5] = {"DentalDie", "DentalBridge", "DentalCast", "DentalBite", "DentalWaxup"};
-  for (int i = 0; i < 5; ++i)
-    prompt.Buttons[i] = {objects[i], std::string("images\\Pelvara\\") + glyphs[i] + ".bmp"};
+  for (int i = 0; i < 5; ++i) prompt.Buttons[i] = {objects[i], std::string("images\\Pelvara\\") + glyphs[i] + ".bmp"};
   prompt.ClientWidth = 552;
   TEKSkinScanningBBInfoForm form(prompt);
   form.show();

@@ -19,7 +19,6 @@
 
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
-#include "skins/SkinTreeUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnitMarker.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
@@ -32,6 +31,7 @@
 #include "scanproc/qt/IAnnotationsPelvaraFeatureBaseFormUnit.h"
 #include "scanproc/qt/OTeethScanRegisterFeatureBaseFormUnit.h"
 #include "skins/ScanInfoTextUnit.h"
+#include "skins/SkinTreeUnit.h"
 #include "support/ErrorText.h"
 #include "support/TestPaths.h"
 #include "tests/scanproc/DieCastFixtures.h"
@@ -70,7 +70,8 @@ double FarthestFrom(TSysModel& a, TSysModel& b) {
   double worst = 0;
   for (TSysVertex* v : a.Vertices) {
     double best = 1e30;
-    for (TSysVertex* w : b.Vertices) best = std::min(best, double(VectorLength3f(VectorSub3f(v->Position(), w->Position()))));
+    for (TSysVertex* w : b.Vertices)
+      best = std::min(best, double(VectorLength3f(VectorSub3f(v->Position(), w->Position()))));
     worst = std::max(worst, best);
   }
   return worst;
@@ -147,9 +148,9 @@ class ScanningRestorationTest : public ScanningSkinTest {
 
   void StartDental(const TComponents& extra = {}) {
     TComponents presets = TypePresets(4, "Dental");
-    presets.insert(presets.end(), {{"ComboBoxDentalApplication", "0"},
-                                   {"PBSpinThreshRegError", "0.1"},
-                                   {"PBSpinTopRegistration", "5"}});
+    presets.insert(
+        presets.end(),
+        {{"ComboBoxDentalApplication", "0"}, {"PBSpinThreshRegError", "0.1"}, {"PBSpinTopRegistration", "5"}});
     presets.insert(presets.end(), extra.begin(), extra.end());
     WriteDefinitions("1.5", presets);
     std::filesystem::remove(UserDefinitions());
@@ -182,7 +183,8 @@ class ScanningRestorationTest : public ScanningSkinTest {
   // selection of the die positions opens.
   void ScanCastThenAskForDies() {
     TSysModel cast;
-    dietest::MakeHeightField(cast, ThreeDieHeight, [](double, double, double) { return true; }, 11, 0.25);
+    dietest::MakeHeightField(
+        cast, ThreeDieHeight, [](double, double, double) { return true; }, 11, 0.25);
     // As the cast's post-processing leaves it.
     for (const char* node : {"Model Cast 1", "Model Cast Merged 1"}) {
       Model(node)->Assign(cast);
@@ -229,7 +231,8 @@ class ScanningRestorationTest : public ScanningSkinTest {
     EXPECT_EQ(LabelText(SelectionEditor(), "LabelInsert1"), "Please insert die 1 at position A");
     EXPECT_EQ(LabelText(SelectionEditor(), "LabelInsert2"), "and die 2 at position C.");
     std::filesystem::create_directories(testsupport::TestOutputDir());
-    SelectionEditor()->grab().save(QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/DieInsert.png"));
+    SelectionEditor()->grab().save(
+        QString::fromStdString(std::string(testsupport::TestOutputDir()) + "/DieInsert.png"));
     Accept(inspection);
     TSysModel pair;
     AddDieScan(pair, 0, 15);
