@@ -165,7 +165,8 @@ void TekSkinScanning::PromptRestorationObject(int32_t defaultPicture, uint8_t pr
     }
   }
   FDieRegistrationBegun = false;
-  FRegisterToPreviousImpression = false;
+  // The impression's answer is for the bridge scanned on it next.
+  if (object != kBridgeAfterImpressionObject) FRegisterToPreviousImpression = false;
   FScanObject = object;
   switch (object) {
     case kDieObject:
@@ -345,7 +346,7 @@ void TekSkinScanning::PrepareImpressionScan() {
     PresetScanForm({{"ChBoxUserSelection", "-1"}});
   }
   TScanSubTree* previous = SubTree(3);
-  TSysModel* transformed = previous ? OutputOf(previous->TransformForm) : nullptr;
+  TSysModel* transformed = previous ? ModelBelow(ItemOfFeature(previous->TransformForm)) : nullptr;
   if (!transformed || transformed->Facets.Count == 0) return;
   if (MessageDlgWide("Register to previous impression?", TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrNo) return;
   FRegisterToPreviousImpression = true;

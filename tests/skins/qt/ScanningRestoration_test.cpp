@@ -17,15 +17,18 @@
 #include <thread>
 #include <vector>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/util/FileUtils.h"
 #include "geometry/niUtilUnitMarker.h"
+#include "geometry/qePrincipalAxesUnit.h"
 #include "inspection/IAnnotationsFeatureUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/voSysCoreListsUnit.h"
 #include "platform/Exceptions.h"
 #include "scanproc/features/OModelLinkFeatureUnit.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "scanproc/features/OTeethScanMergeFeatureUnit.h"
 #include "scanproc/features/OTeethScanRegisterFeatureUnit.h"
 #include "scanproc/qt/IAnnotationsPelvaraFeatureBaseFormUnit.h"
@@ -447,6 +450,116 @@ TEST_F(ScanningRestorationTest, SavingAfterTheDiesWritesTheRegistrationFolderAnd
   EXPECT_TRUE(FileExists(out + "castDie0.pts"));
   EXPECT_TRUE(FileExists(out + "castDie1.pts"));
   EXPECT_FALSE(FileExists(out + "castDie2.pts")) << "no point of quality 30";
+}
+
+// The impression flow: an impression, then a bridge scanned on it, and
+// the bridge of a second impression registered to the first one's.
+class ScanningImpressionTest : public ScanningSkinTest {
+ protected:
+  void SetUp() override {
+    ScanningSkinTest::SetUp();
+    RegisterTransformForm();
+    RegisterRegisterFeature();
+    GlobalMordanaProperty().UserLevel = 1;
+    TAssyForm doc;
+    doc.InitFeatureTree();
+    std::vector<TTreeItem> items = {
+        {afPSkinScanPref, "Scan Preferences"}, {afSScan, "Scan"}, {afPModel, "Model Scan", 1}};
+    const char* objects[6] = {"Die", "Cast", "Impression", "Bridge", "Bite", "Registration"};
+    names.reserve(6);  // the items keep pointers to the captions
+    for (int k = 0; k < 6; ++k) {
+      names.push_back(std::string("Model ") + objects[k]);
+      items.push_back({afSCopy, objects[k]});
+      items.push_back({afPModelFeature, names.back().c_str(), 1});
+      if (k == 3) items.push_back({afOTransform, "Transform Bridge", 1});
+      if (k == 5) items.push_back({afORegister, "Register Impression", 1});
+      if (k == 3 || k == 5) items.push_back({afPModelFeature, k == 3 ? "Model Bridge Moved" : "Model Registered", 1});
+      items.push_back({afOSaveModel, "Save", 1});
+      items.push_back({afPModel, k == 3 ? "Model Bridge Saved" : "Model Saved", 1});
+    }
+    std::vector<TFeatureTreeItem*> parents, made;
+    for (const TTreeItem& item : items) {
+      parents.resize(item.Depth);
+      TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
+      TObject* o = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
+      ASSERT_NE(GetFeatureInterface(o), nullptr) << item.Caption;
+      parents.push_back(GetFeatureInterface(o)->GetTreeItem());
+      made.push_back(parents.back());
+    }
+    doc.UnlinkTree();
+    doc.AssignModels();
+    doc.LinkTree();
+    for (TFeatureTreeItem* item : made)
+      if (TAssyForm::KindOf(item) == afSCopy) GetItemFeatureInterface(item)->AddFeatureLink(made[2]);
+    const std::string file = program + "Trees/ScanningTreeDental.qvm";
+    std::filesystem::remove(file);
+    ASSERT_TRUE(doc.SaveTreeFile(file));
+    TComponents presets = TypePresets(4, "Dental");
+    presets.insert(presets.end(), {{"ComboBoxDentalApplication", "0"}, {"ChBoxImpScan", "-1"}});
+    WriteDefinitions("1.5", presets);
+    ASSERT_TRUE(Start());
+  }
+  TSysModel* Model(const std::string& caption) {
+    for (int32_t i = 0; i < Document().FeatureTree.Count(); ++i)
+      if (Document().FeatureTree.GetItem(i)->GetText() == caption)
+        return Document().GetItemModel(Document().FeatureTree.GetItem(i));
+    return nullptr;
+  }
+  std::vector<std::string> names;
+};
+
+TEST_F(ScanningImpressionTest, ABridgeOnASecondImpressionIsRegisteredBelowTheFirstOnesBridge) {
+  TObject* scan = skin->GetScanForm();
+  // A first impression's bridge is there.
+  TSysModel first;
+  dietest::MakeCast(first, /*dieOnly=*/true);
+  for (const char* node : {"Model Bridge Moved 1", "Model Bridge Saved 1"}) Model(node)->Assign(first);
+  // The second impression: its own sub-tree, seen from the top, and the
+  // bridge on it to be registered to the first one's.
+  host->PromptAnswer = mrYesToAll;
+  messages.ScriptAnswer(mrYes);
+  skin->PromptScanObject(0, 0);
+  EXPECT_EQ(skin->GetScanObjectKind(), 7);
+  EXPECT_EQ(skin->GetCurrentSubTree(), 2);
+  EXPECT_EQ(forms.ControlValue(scan, "Edit_SequenceFile"), "Server\\Teeth\\Swing\\PreImpressionScan.txt");
+  EXPECT_EQ(Setting("ComboBoxFinalView"), "2");
+  EXPECT_EQ(host->Prompts.back().Buttons[4].Caption, "Impression");
+  EXPECT_EQ(host->Prompts.back().ClientWidth, 0);
+  EXPECT_EQ(messages.LastText(), "Register to previous impression?");
+  EXPECT_EQ(Model("Model Registration 1")->Facets.Count, first.Facets.Count) << "the first bridge kept";
+  // The bridge follows the impression and keeps the answer.
+  skin->PromptScanObject(0, 6);
+  EXPECT_EQ(skin->GetCurrentSubTree(), 3);
+  EXPECT_EQ(forms.ControlValue(scan, "ChBoxUserSelection"), "0");
+  EXPECT_TRUE(skin->GetRegisterToPreviousImpression());
+  EXPECT_EQ(Model("Model Bridge Saved 1")->Facets.Count, 0) << "the bridge's sub-tree emptied for the new one";
+
+  // The new bridge is scanned elsewhere: the first one's copy is turned
+  // over and set 25 below the new one's centre, ready for the registration.
+  auto* reg = dynamic_cast<TORegisterFeature*>(skin->SubTree(5)->RegisterFeature);
+  ASSERT_TRUE(reg && reg->GetInputModel());
+  TSysModel second;
+  second.Assign(first);
+  second.TransformBy({{{1, 0, 0, 30}, {0, 1, 0, 4}, {0, 0, 1, -7}, {0, 0, 0, 1}}}, true);
+  for (const char* node : {"Model Bridge Moved 1", "Model Bridge Saved 1"}) Model(node)->Assign(second);
+  skin->StartImpressionRegistration();
+  const auto centreOf = [](TSysModel& m) {
+    TSysVertexCoreList list;
+    for (TSysVertex* v : m.Vertices) list.Add(v);
+    TVector3f c{}, axis{};
+    PrincipalAxisOfVertices(list, c, axis);
+    return c;
+  };
+  const TVector3f was = centreOf(second), now = centreOf(*reg->GetInputModel());
+  EXPECT_NEAR(now.X, was.X, 1e-3);
+  EXPECT_NEAR(now.Y, was.Y - 25, 1e-3);
+  EXPECT_NEAR(now.Z, was.Z, 1e-3);
+  EXPECT_EQ(host->Views.back(), 0) << "from the front";
+  // Closing the register's editor with OK ends in the registration's
+  // sub-tree.
+  ASSERT_TRUE(reg->FOnEditAccepted);
+  reg->FOnEditAccepted();
+  EXPECT_EQ(skin->GetCurrentSubTree(), 5);
 }
 
 }  // namespace
