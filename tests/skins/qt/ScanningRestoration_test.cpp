@@ -367,6 +367,17 @@ TEST_F(ScanningRestorationTest, ThreeDiesAreRegisteredAndMergedAtTheirPlacesAndT
   EXPECT_EQ(history.AlignmentIndex, 0);
 }
 
+TEST_F(ScanningRestorationTest, ACastScannedBeforeAnyDiePassesTheMergeWhole) {
+  StartDental();
+  messages.ScriptAnswer(mrYes);
+  skin->PromptScanObject(0, 4);
+  ASSERT_EQ(skin->GetCurrentSubTree(), 1);
+  TSysModel cast;
+  dietest::MakeHeightField(cast, ThreeDieHeight, [](double, double, double) { return true; }, 11, 0.25);
+  ScanAndProcess(cast);
+  EXPECT_EQ(Model("Model Cast Merged 1")->Facets.Count, cast.Facets.Count) << messages.LastText();
+}
+
 TEST_F(ScanningRestorationTest, AFailedRegistrationAsksForPointsAndASecondFailureRegistersOnTop) {
   StartDental({{"PBSpinThreshRegError", "0"}});
   ScanCastThenAskForDies();
