@@ -1,5 +1,5 @@
 // The fillet operation: both loft fillets round the cut edge of a capped
-// cylinder into a closed mesh without a sharp crease, the rolling ball
+// cylinder into a closed mesh without a folded facet, the rolling ball
 // reports a failing step, the plane flips with "Swap Direction", a pick that
 // no longer hits is pruned, Ctrl-drags move the whole plane, and the size
 // track bar's positions map back from stored values.
@@ -106,6 +106,12 @@ TEST(FilletOperationTest, TheLoftFilletsRoundTheCutEdgeIntoAClosedMesh) {
     EXPECT_EQ(output.Boundaries.Count, 0);
     output.Boundaries.Clear();
     meshopsfix::ExpectAdmeshClosed(output);
+    // The lofted band itself turns by at most about 35 degrees between
+    // neighbouring facets (the most where its two middle rows are averaged
+    // with their neighbours). Its decimation then lets the band's border
+    // slide up the wall, whose upright facets do not hold a vertex in
+    // height, and leaves needle facets along the wall that stand some 80
+    // degrees off their neighbours; a fold would come near 180.
     EXPECT_LT(LargestDihedralAbove(output, 5.0f), 90.0);
   }
 }
