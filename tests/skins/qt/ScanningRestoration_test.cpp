@@ -373,7 +373,8 @@ TEST_F(ScanningRestorationTest, ACastScannedBeforeAnyDiePassesTheMergeWhole) {
   skin->PromptScanObject(0, 4);
   ASSERT_EQ(skin->GetCurrentSubTree(), 1);
   TSysModel cast;
-  dietest::MakeHeightField(cast, ThreeDieHeight, [](double, double, double) { return true; }, 11, 0.25);
+  dietest::MakeHeightField(
+      cast, ThreeDieHeight, [](double, double, double) { return true; }, 11, 0.25);
   ScanAndProcess(cast);
   EXPECT_EQ(Model("Model Cast Merged 1")->Facets.Count, cast.Facets.Count) << messages.LastText();
 }
