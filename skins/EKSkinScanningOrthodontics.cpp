@@ -193,9 +193,7 @@ void TekSkinScanning::PromptOrthodonticCast() {
   }
   if (TObject* triangulate = CurrentTriangulateForm()) forms.SetControlValue(triangulate, "ChBoxMaxCurvature", "0");
   // A cast scan keeps no die models.
-  FDieScans->Clear();
-  FDieModels->Clear();
-  FDieAlignmentIndex = 0;
+  TrimDieModels(-1);
 }
 
 void TekSkinScanning::AskAlignCasts() {

@@ -79,8 +79,7 @@ TekSkinScanning::TekSkinScanning()
       FScanQuality(std::make_unique<TijPointCloudQualityComponentA>()),
       FRawQuality(std::make_unique<TijPointCloudQualityComponentA>()),
       FSpareModel(std::make_unique<TSysModel>()),
-      FDieScans(std::make_unique<TSysModelCoreListOwner>()),
-      FDieModels(std::make_unique<TSysModelCoreListOwner>()),
+      FDieHistory(std::make_unique<TDieHistory>()),
       FAgentOutput(std::make_unique<TOutputScanInformation>()),
       FImplantManager(std::make_unique<TymImplantManager>()) {}
 
@@ -426,13 +425,11 @@ void TekSkinScanning::UpdateDieButtons() {
   TSkinButton* redo = Button("btnekRedoDieAlign");
   TSkinButton* again = Button("btnekRedoRegistration");
   TSkinButton* scan = Button("btnekScanPerformScan");
-  const int32_t history = FDieModels->Count();
+  const int32_t history = FDieHistory->Models->Count();
   if (history > 0 && scan && scan->GetEnabled()) {
-    if (undo) undo->SetEnabled(undo->GetVisible() && FDieAlignmentIndex > 0);
-    if (redo) redo->SetEnabled(redo->GetVisible() && FDieAlignmentIndex < history - 1);
-    // The annotations inspection that counts the die positions comes with
-    // the dental flows; without it no die position is known.
-    if (again) again->SetEnabled(again->GetVisible() && FDieIndex == 0 && FDieRegistrationBegun);
+    if (undo) undo->SetEnabled(undo->GetVisible() && FDieHistory->AlignmentIndex > 0);
+    if (redo) redo->SetEnabled(redo->GetVisible() && FDieHistory->AlignmentIndex < history - 1);
+    if (again) again->SetEnabled(again->GetVisible() && MarkedDieCount() == FDieIndex && FDieRegistrationBegun);
   } else {
     for (TSkinButton* b : {undo, redo, again})
       if (b) b->SetEnabled(false);
@@ -595,6 +592,12 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     button.SetColour(kSkinButtonFace);
   } else if (name == "btnekMergeImplant") {
     MergeImplantByLoadingFiles();
+  } else if (name == "btnekUndoDieAlign") {
+    UndoDieAlign();
+  } else if (name == "btnekRedoDieAlign") {
+    RedoDieAlign();
+  } else if (name == "btnekRedoRegistration") {
+    RedoDieRegistration();
   }
 }
 

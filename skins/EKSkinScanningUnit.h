@@ -45,6 +45,7 @@ class TymImplantCylinderRegistration;
 class TymImplantManager;
 class TijPointCloudQualityComponentA;
 class TkuCalibrationComponentA;
+class TqeAnnotation;
 
 // The application types and the dental applications.
 enum : int32_t {
@@ -106,6 +107,26 @@ class TScanSubTree : public TObject {
   void SetModelVisible(bool visible);
   void ExpandSource();
   void Collapse();
+};
+
+// The registered dies of a restoration, kept so that an alignment can be
+// undone and redone and the dies saved with the cast: one registered die
+// model and its moved scan points per merged die, the register transform of
+// each die slot and the die currently shown.
+struct TDieHistory {
+  static constexpr int32_t kSlots = 20;
+  TDieHistory();
+  ~TDieHistory();
+  TDieHistory(const TDieHistory&) = delete;
+  TDieHistory& operator=(const TDieHistory&) = delete;
+  std::unique_ptr<TSysModelCoreListOwner> Models;
+  std::unique_ptr<TSysModelCoreListOwner> Scans;
+  std::array<TMatrix4x4f, kSlots> Transforms{};
+  int32_t AlignmentIndex = 0;
+  // Per vertex of the cast the dies merge into: whether it is the cast's
+  // own point. A registration onto the cast uses the same vertex flag as a
+  // mark of its own and clears it, so the marks are kept here and put back.
+  std::vector<bool> CastPoints;
 };
 
 class TekSkinScanning : public TSkin, public IScanWorkflow {
@@ -332,6 +353,54 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool GetCastsAligned() const { return FCastsAligned; }
   bool GetTwoSidedCastReady() const { return FTwoSidedCastReady; }
   const std::string& GetLoadMessage() const { return FLoadMessage; }
+  // ---- Dental restoration (skins/EKSkinScanningRestoration.cpp)
+  // The object prompt of the restoration application and each object's
+  // scan form presets; Cancel raises "Scan cancelled by the user!".
+  void PromptRestorationObject(int32_t defaultPicture, uint8_t presetObject);
+  void PrepareDieScan(bool preset);
+  void PrepareCastScan();
+  void PrepareBridgeScan();
+  void PrepareBiteScan();
+  void PrepareImpressionScan();
+  // A point quality (0, 5, 10, 20, 30) into one of the scan form's quality
+  // combos; another value raises "Unknow point quality for visualisation!".
+  void SetScanPointQuality(const std::string& control, int32_t quality);
+  // The scan form's linear axis speed from a speed track bar of the scan
+  // settings, mapped in two segments between the minimum and maximum speed.
+  void SetLinearAxisSpeed(const std::string& trackBar);
+  // The die registration: the die positions marked on the cast, each die
+  // scanned (two at once at positions A and C), registered to its position
+  // and merged into the cast; a registration whose error is too large lets
+  // the user pick corresponding points and tries again.
+  void RegisterDiesToCast();
+  void ContinueDieRegistration();
+  void PromptNextDie();
+  void StartNextDieScan();
+  void RegisterSecondDie();
+  void MergeDieIntoCast();
+  void ShowCast();
+  void StartImpressionRegistration();
+  void FinishImpressionRegistration();
+  // The die alignment history.
+  void AddDieModels(TSysModel& dieModel, TSysModel& dieScan);
+  void TrimDieModels(int32_t index);
+  void UndoDieAlign();
+  void RedoDieAlign();
+  void RedoDieRegistration();
+  void ClearAnnotations();
+  // What follows a restoration scan's post-processing; false when nothing
+  // of the restoration follows.
+  bool ContinueRestorationAfterScan();
+  // The save's die files: the registration folder beside a saved die, and
+  // the cast points with one point file per die.
+  void SaveDieRegistrationFiles(const std::string& fileName);
+  void SaveCastWithDies(const std::string& fileName);
+  const TDieHistory& DieHistory() const { return *FDieHistory; }
+  int32_t GetDieIndex() const { return FDieIndex; }
+  bool GetDieRegistrationBegun() const { return FDieRegistrationBegun; }
+  bool GetDieRegistrationRetry() const { return FDieRegistrationRetry; }
+  bool GetMultipleDies() const { return FMultipleDies; }
+  bool GetRegisterToPreviousImpression() const { return FRegisterToPreviousImpression; }
   // ---- The pontic flow, the virtual shell and the difference colours
   // (skins/EKSkinScanningPontic.cpp)
   // Start-up: sub-tree 1's register feature aligns a pontic scan with the
@@ -475,6 +544,19 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void ApplyProtectedPasswords(const TXMLHandler& store);
   void SaveSkinDefinitions();
   bool SubTreeHoldsModel(int32_t index) const;
+  // Restoration's parts.
+  TObject* DieSelectionEditor() const;
+  TqeAnnotation* MarkedDie(int32_t index) const;
+  int32_t MarkedDieCount() const;
+  void SetDieRegisterCallback(void (TekSkinScanning::*operation)());
+  void SetAnnotationsCallback(void (TekSkinScanning::*operation)());
+  void OpenDieRegisterForPicking();
+  void KeepMergedDie();
+  // The cast's own points as the vertex flag of the merge's input: Keep
+  // takes them from the flags, Restore puts them back.
+  void KeepCastPoints();
+  void RestoreCastPoints();
+  void PresetScanForm(const std::vector<std::pair<const char*, std::string>>& values);
   void AdvanceGauge();
   void DestroyToolbarModels();
   void ApplyDentalButtonRules(bool afterScan);
@@ -539,10 +621,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool FAlignCasts = false;
   bool FMultipleDies = false;
   std::unique_ptr<TSysModel> FDieWorkModel;
-  std::unique_ptr<TSysModelCoreListOwner> FDieScans;
-  std::unique_ptr<TSysModelCoreListOwner> FDieModels;
-  std::array<TMatrix4x4f, 20> FDieTransforms{};
-  int32_t FDieAlignmentIndex = 0;
+  std::unique_ptr<TDieHistory> FDieHistory;
   bool FCastsAligned = false;
   int32_t FSubTreeSources = 0;
   std::unique_ptr<TInputScanInformation> FAgentInput;

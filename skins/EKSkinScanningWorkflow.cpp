@@ -145,8 +145,8 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
         PromptOrthodonticCast();
         break;
       case daRestoration:
-        // The cast and die prompts come with the dental flows.
-        throw Exception("The dental scan prompts are not part of this build.");
+        PromptRestorationObject(defaultPicture, presetObject);
+        break;
       default:
         throw Exception("Unknow dental scan application.");
     }
@@ -458,6 +458,7 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
     CompleteOrthodonticScan();
     return;
   }
+  if (ContinueRestorationAfterScan()) return;
   if (type == atEarImpressionRindel && FScanObject == kRightEarObject && FEarTurn && FMultipleScanning) {
     SaveMultipleScanBothEars();
     return;

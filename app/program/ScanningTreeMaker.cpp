@@ -8,7 +8,8 @@
 // A listing holds one item a line: the kind's name in tree files ("SScan"),
 // a tab and the item's caption, which the document numbers as it numbers
 // every new item ("Scan" becomes "Scan 1"); a third field "copies <text>"
-// links a copy source to the model node of that (numbered) text, and a
+// links a copy source (or a registration or merge feature) to the model
+// node of that (numbered) text, and a
 // third field "set <Name>=<Value> ..." gives the item's feature settings
 // other than its defaults: a published property of a feature object, or a
 // control of a feature form (check boxes take 1 or 0, lists and spin edits

@@ -2,8 +2,9 @@
 // pixel-sum stamp that the view background checks), the corner picture, the
 // tree icons, the plain and the scanning edition's splash and about
 // pictures, the scanning edition's process-button glyphs, its object
-// prompt's pictures, the orthodontic cast pictures and the pontic
-// registration's help picture. Build with
+// prompt's pictures (the ear-impression sizes and the dental objects),
+// the orthodontic cast pictures and the pontic registration's help
+// picture. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -399,6 +400,79 @@ static void castGlyphs(const std::string& dir) {
   }
 }
 
+// The dental object prompt's pictures, 64 x 64 (Images/Pelvara/Dental*.bmp):
+// a die, a bridge of three crowns, a cast with its row of teeth, a bite
+// between two arches, an impression tray and a wax-up.
+static void dentalGlyphs(const std::string& dir) {
+  const QColor gypsum(236, 226, 200), tooth(250, 250, 244), edge(110, 100, 80), wax(200, 80, 70), tray(90, 140, 200);
+  const auto crown = [&](QPainter& p, double cx, double top, double w, double h) {
+    QPainterPath path;
+    path.moveTo(cx - w / 2, top + h);
+    path.cubicTo(cx - w / 2 - 2, top + h / 3, cx - w / 4, top, cx, top + 3);
+    path.cubicTo(cx + w / 4, top, cx + w / 2 + 2, top + h / 3, cx + w / 2, top + h);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  const auto arch = [&](QPainter& p, double cy, bool upper) {
+    for (int i = 0; i < 5; ++i) {
+      const double cx = 12 + i * 10;
+      p.drawEllipse(QRectF(cx - 5, upper ? cy - 9 : cy, 10, 9));
+    }
+  };
+  const char* const names[] = {"DentalDie.bmp",  "DentalBridge.bmp",     "DentalCast.bmp",
+                               "DentalBite.bmp", "DentalImpression.bmp", "DentalWaxup.bmp"};
+  for (int k = 0; k < 6; ++k) {
+    QImage im(64, 64, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(edge, 1.5));
+    switch (k) {
+      case 0:  // a die: a stump on its pin
+        p.setBrush(QColor(120, 120, 130));
+        p.drawRect(QRectF(29, 46, 6, 12));
+        p.setBrush(gypsum);
+        crown(p, 32, 14, 24, 34);
+        break;
+      case 1:  // a bridge: three crowns joined
+        p.setBrush(tooth);
+        p.drawRoundedRect(QRectF(10, 34, 44, 10), 4, 4);
+        for (double cx : {17.0, 32.0, 47.0}) crown(p, cx, 18, 14, 22);
+        break;
+      case 2:  // a cast: the base with a row of teeth
+        p.setBrush(gypsum);
+        p.drawRoundedRect(QRectF(6, 36, 52, 20), 6, 6);
+        p.setBrush(tooth);
+        for (int i = 0; i < 5; ++i) crown(p, 12 + i * 10, 22, 9, 16);
+        break;
+      case 3:  // a bite: two arches meeting
+        p.setBrush(tooth);
+        arch(p, 31, /*upper=*/true);
+        arch(p, 33, /*upper=*/false);
+        p.setBrush(QColor(255, 128, 0));
+        p.drawRect(QRectF(6, 30, 52, 4));
+        break;
+      case 4:  // an impression: a tray holding the teeth's imprint
+        p.setBrush(tray);
+        p.drawRoundedRect(QRectF(6, 24, 52, 22), 8, 8);
+        p.drawRect(QRectF(28, 44, 8, 14));
+        p.setBrush(QColor(150, 210, 170));
+        p.drawRoundedRect(QRectF(10, 27, 44, 14), 6, 6);
+        p.setBrush(QColor(90, 160, 120));
+        for (int i = 0; i < 5; ++i) p.drawEllipse(QRectF(12 + i * 8.5, 30, 6, 7));
+        break;
+      default:  // a wax-up: a crown modelled in wax on a die
+        p.setBrush(gypsum);
+        p.drawRect(QRectF(24, 40, 16, 18));
+        p.setBrush(wax);
+        crown(p, 32, 12, 26, 30);
+        break;
+    }
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/" + names[k]), "BMP");
+  }
+}
+
 // The pontic registration's help picture, 160 x 120: the new pontic and
 // the earlier one beside it, turned half round, with a pair of matching
 // points marked on each (Images/Pelvara/PelvaraSkin_PonticRegistration.bmp).
@@ -605,6 +679,7 @@ int main(int argc, char** argv) {
   buttonGlyphs(dir);
   promptGlyphs(dir);
   castGlyphs(dir);
+  dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
   return 0;
 }

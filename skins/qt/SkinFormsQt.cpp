@@ -193,6 +193,12 @@ TkuMotionPlanningComponentA* TSkinFormsQt::ScanPlanner(TObject* scanForm) {
   return scan ? &scan->Session().Planner() : nullptr;
 }
 
+const TSysModel* TSkinFormsQt::ScanSelection(TObject* scanForm, bool bridge) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  if (!scan) return nullptr;
+  return bridge ? scan->Session().BridgeSelection() : scan->Session().HighResolutionSelection();
+}
+
 TSysModel* TSkinFormsQt::RawPointModel(TObject* scanForm) {
   auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
   if (!scan) return nullptr;

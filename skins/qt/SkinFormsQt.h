@@ -37,6 +37,7 @@ class TSkinFormsQt : public ISkinForms {
   bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
   // Orthodontic casts
   bool SetReleaseInputCopy(TObject* decimateForm, bool release) override;
+  const TSysModel* ScanSelection(TObject* scanForm, bool bridge) override;
   // The pontic flow and the virtual shell.
   bool SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
                                  const std::string& lastLine) override;
