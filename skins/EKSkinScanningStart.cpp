@@ -204,6 +204,7 @@ void TekSkinScanning::AdaptToApplicationType() {
                                "ToolbarPelvaraVisualBtnBite", "ToolbarPelvaraVisualBtnShowHoles"})
         host.SetControlVisible(name, false);
       CompactScanForm();
+      SetupPonticRegistrationForm();
       break;
     case atEarImpressionRindel:
       show("btnekScanPreferences", false);

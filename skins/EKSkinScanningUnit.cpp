@@ -573,6 +573,11 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     else
       SaveModel(silent ? smSilentAndExit : smDialogAndExit);
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekTransform") {
+    // The button stays white while its editor is open.
+    StartPonticTransform(FCurrentSubTree);
+  } else if (name == "btnekRemoveArtifacts") {
+    StartRemoveArtefacts(FCurrentSubTree);
   } else if (name == "btnekScanErrorReport") {
     if (ScanState() != 5) return;
     WriteErrorReport();

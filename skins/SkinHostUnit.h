@@ -133,6 +133,18 @@ class ISkinForms {
   // triangulation); false for a form without one.
   virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
 
+  // ---- The pontic flow and the virtual shell
+  // Feature's scan registration editor (the impression register editor) set
+  // up for a workflow: its help picture (below the program folder) PictureLeft
+  // pixels from the left, the last line of its help text, Cancel off. False
+  // when Feature has no such editor.
+  virtual bool SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
+                                         const std::string& lastLine) = 0;
+  // Done runs when the operator closes Form's editing with OK: the editor of
+  // a feature object, or an operation form of the tree. An empty Done clears
+  // it. False for a form that has neither.
+  virtual bool SetEditorDone(TObject* form, std::function<void()> done) = 0;
+
  protected:
   ~ISkinForms() = default;
 };
@@ -226,6 +238,11 @@ class ISkinHost {
   virtual void RedrawMainWindow() = 0;
   // Writes the program's settings file (the save folder changed).
   virtual void WriteSettings() = 0;
+
+  // ---- The pontic flow and the virtual shell
+  // Presses or releases a toggle button of the main window and runs its
+  // command, as the operator's click does; false without such a button.
+  virtual bool ClickControlDown(const std::string& name, bool down) = 0;
 
  protected:
   ~ISkinHost() = default;

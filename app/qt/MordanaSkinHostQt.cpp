@@ -394,6 +394,19 @@ void TMordanaSkinHost::RedrawMainWindow() {
 
 void TMordanaSkinHost::WriteSettings() { FForm.WriteSettingsNow(); }
 
+bool TMordanaSkinHost::ClickControlDown(const std::string& name, bool down) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  if (!button) return false;
+  button->setCheckable(true);
+  {
+    const QSignalBlocker block(button);
+    button->setChecked(!down);
+  }
+  // The click turns the button to Down and runs its command.
+  button->click();
+  return true;
+}
+
 void TMordanaSkinHost::SetTreePanel(TAssyForm& document, int32_t width, bool visible) {
   TAssyFormWindow* window = WindowOf(document);
   if (!window) return;

@@ -63,6 +63,8 @@ class TMordanaSkinHost : public ISkinHost {
   void ActivateDocument(TAssyForm& document) override;
   void RedrawMainWindow() override;
   void WriteSettings() override;
+  // The pontic flow and the virtual shell.
+  bool ClickControlDown(const std::string& name, bool down) override;
 
   // Every text the gauge's label showed, in order (for the test-only
   // command script).

@@ -139,9 +139,7 @@ void TOTransformFeatureForm::TimerEndTransformTimer() {
   TimerEndTransform->stop();
   if (FAssemblyForm) FAssemblyForm->IncTreeStateCounter();
   if (ChBoxLockXZPlane->isChecked()) return;
-  // The special-draw model is the first fixed model itself.
-  FSpecialDrawModel = nullptr;
-  if (FOutputModel && ChBoxSpecialDraw->isChecked()) FSpecialDrawModel = FixedModels().front();
+  RefreshSpecialDraw();
   if (FAssemblyForm) FAssemblyForm->Redraw();
 }
 

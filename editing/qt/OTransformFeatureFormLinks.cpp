@@ -76,6 +76,7 @@ void TOTransformFeatureForm::AddFeatureLink(TFeatureTreeItem* item) {
       link = {item, item->GetData(), false};
       ListBoxFixedModels->addItem(FixedModelLine(slot, item->GetText()));
       FCollision.Invalidate();
+      FSpecialDrawFlipped.reset();
       return;
     }
     return;
@@ -142,6 +143,7 @@ void TOTransformFeatureForm::ReferenceListKeyDown(QListWidget* list, int32_t key
       delete ListBoxFixedModels->takeItem(row);
     }
     FCollision.Invalidate();
+    FSpecialDrawFlipped.reset();
     return;
   }
   if (list == ListBox2DViewModels) {
@@ -166,6 +168,7 @@ void TOTransformFeatureForm::UnlinkReferences() {
     list->clear();
   FSimplifiedCutModel.reset();
   FCollision.Invalidate();
+  FSpecialDrawFlipped.reset();
 }
 
 void TOTransformFeatureForm::ResolveParkedReferences(const TTreeFileReadContext& context) {

@@ -28,14 +28,18 @@
 #include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "features/AssyFormUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
+#include "meshops/wyPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/search/SysSearchCubes.h"
 #include "platform/FormatText.h"
 #include "platform/Gauge.h"
 #include "platform/MessageSink.h"
+#include "skins/HearingShellPlacementUnit.h"
+#include "skins/SkinUnit.h"
 #include "view/ni2DWindowUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/voOpenGLUtilUnit.h"
@@ -43,6 +47,7 @@
 
 namespace {
 
+constexpr int32_t kHearingShellEdition = 1;
 constexpr int32_t kQAEdition = 6;
 constexpr int32_t kCompareEdition = 12;
 constexpr TColor kSegmentColour = 0x00FFFF;
@@ -51,6 +56,7 @@ constexpr float kSegmentLineWidth = 4.5f;
 constexpr TColor kCellColour = 0xFF0000;
 constexpr uint8_t kSpecialDrawTransparency = 120;
 constexpr uint8_t kFixedModelTransparency = 95;
+constexpr uint8_t kFaceplateModelTransparency = 95;
 constexpr float kSectionWidth = 2;
 // Consecutive segments of one chain meet within this (squared).
 constexpr double kChainGap2 = 1e-8;
@@ -155,7 +161,7 @@ TSysModel* TOTransformFeatureForm::SpecialDrawModel() const { return FSpecialDra
 
 void TOTransformFeatureForm::CollisionTest() {
   if (!FOutputModel || !isVisible() || !ChBoxEnableCollisionDetect->isChecked()) return;
-  FCollision.Union(FixedModels(), ChBoxSpecialDraw->isChecked());
+  FCollision.Union(FixedModels(), ChBoxSpecialDraw->isChecked(), InitialVentModel());
   TSysModel* probe = FOutputModel;
   if (ChBoxSimplifiedCollision->isChecked() && FSimplifiedCutModel) {
     FSimplifiedProbe = std::make_unique<TSysModel>();
@@ -207,7 +213,7 @@ void TOTransformFeatureForm::BtnMoveClearClick() {
   const TWaitCursor wait;
   // The test of Move clear sees the references as they are, unflipped.
   FCollision.Invalidate();
-  FCollision.Union(FixedModels(), /*flipFirst=*/false);
+  FCollision.Union(FixedModels(), /*flipFirst=*/false, InitialVentModel());
   const TVector3f centre = FInputModel ? FInputModel->Facets.GetCenter() : TVector3f{};
   // Each step rebuilds with the pushed matrix itself, also in type "Fixed".
   FApplyingUndo = true;
@@ -232,9 +238,80 @@ void TOTransformFeatureForm::BtnMoveClearClick() {
         if (step % kRedrawEvery == 0 && FAssemblyForm) FAssemblyForm->Redraw();
       });
   FCollision.Invalidate();
+  NotifySkinElectronicsMoved();
   ShowPoseInEdits();
   TimerEndTransformTimer();
   if (FAssemblyForm) FAssemblyForm->Redraw();
+  if (IHearingShellPlacement* skin = HearingShellSkin(); skin && skin->GetSimplifiedMode() && IsSkinElectronicsForm())
+    skin->SetPlacementChanged(true);
+}
+
+// ---- The hearing-shell skin
+
+IHearingShellPlacement* TOTransformFeatureForm::HearingShellSkin() const {
+  if (GlobalMordanaProperty().Edition != kHearingShellEdition) return nullptr;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  return document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+}
+
+bool TOTransformFeatureForm::IsSkinElectronicsForm() const {
+  const IHearingShellPlacement* skin = HearingShellSkin();
+  TFeatureTreeItem* own = GetTreeItem();
+  return skin && own && skin->NamedItem("Transform Electronics") == own;
+}
+
+TSysModel* TOTransformFeatureForm::InitialVentModel() const {
+  const IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || skin->GetSimplifiedMode() || !FAssemblyForm) return nullptr;
+  TFeatureTreeItem* vent = skin->NamedItem("Initial Vent");
+  return vent ? FAssemblyForm->GetItemModel(vent) : nullptr;
+}
+
+void TOTransformFeatureForm::NotifySkinElectronicsMoved() {
+  IHearingShellPlacement* skin = HearingShellSkin();
+  if (!skin || !isVisible() || !IsSkinElectronicsForm()) return;
+  if (TFeatureTreeItem* view = skin->NamedItem("Transform View Faceplate"); view && FAssemblyForm)
+    FAssemblyForm->RebuildItem(view);
+  skin->SetGlobalChanged(false);
+  if (FAssemblyForm) FAssemblyForm->Redraw();
+}
+
+void TOTransformFeatureForm::RefreshSpecialDraw() {
+  FSpecialDrawModel = nullptr;
+  FSpecialDrawCut.reset();
+  IHearingShellPlacement* skin = IsSkinElectronicsForm() ? HearingShellSkin() : nullptr;
+  if (FOutputModel && ChBoxSpecialDraw->isChecked()) {
+    TSysModel* first = FixedModels().front();
+    if (!skin || !first) {
+      FSpecialDrawModel = first;
+      return;
+    }
+    // The shell seen from inside, opened where the electronics stand: the
+    // flipped copy is kept, the cut follows every placement.
+    if (!FSpecialDrawFlipped) {
+      FSpecialDrawFlipped = std::make_unique<TSysModel>();
+      FSpecialDrawFlipped->Assign(*first);
+      FSpecialDrawFlipped->FlipNormals();
+    }
+    FSpecialDrawCut = std::make_unique<TSysModel>();
+    FSpecialDrawCut->Assign(*FSpecialDrawFlipped);
+    const TMatrix4x4f& m = FOperation.CurrentMatrix;
+    const TVector3f origin = PointTransform4x4f({0, 0, 0}, m);
+    TwyPlaneCutComponentA cut;
+    cut.OModel = FSpecialDrawCut.get();
+    cut.PlanePoint = origin;
+    cut.PlaneNormal = VectorNormalize3f(VectorSub3f(PointTransform4x4f({0, 1, 0}, m), origin));
+    cut.Execute();
+    FSpecialDrawModel = FSpecialDrawCut.get();
+    return;
+  }
+  if (!skin || !FAssemblyForm) return;
+  if (TFeatureTreeItem* faceplateCut = skin->NamedItem("Plane Cut Faceplate")) FAssemblyForm->RebuildItem(faceplateCut);
+  if (TFeatureTreeItem* faceplate = skin->NamedItem("Model 15"))
+    if (TSysModel* model = FAssemblyForm->GetItemModel(faceplate)) {
+      model->TransparencyLevel = kFaceplateModelTransparency;
+      model->RenderInvalid = 1;
+    }
 }
 
 // ---- 2-D views
@@ -320,6 +397,7 @@ void TOTransformFeatureForm::Refresh2DViews() {
       if (TFeatureTreeItem* item = ViewModelItem(slot); item && FAssemblyForm)
         if (TSysModel* reference = FAssemblyForm->GetItemModel(item))
           AddSectionPolylines(*sketch, *reference, frame, reference->Color, kSectionWidth);
+    if (TSysModel* vent = InitialVentModel()) AddSectionPolylines(*sketch, *vent, frame, vent->Color, kSectionWidth);
     // The moved model's own sections stay where they are in the window.
     if (const TSysSketch* cached = FCachedSketches[v].get())
       for (const T2DPrimitive* p : *cached->SketchPrimitives) {
@@ -357,6 +435,7 @@ void TOTransformFeatureForm::Refresh2DViews() {
 
 void TOTransformFeatureForm::Start2DDrag(T2DView view, const TVector3f& point, bool rotate) {
   SetRightMouseBtnDown(true);
+  if (IHearingShellPlacement* skin = HearingShellSkin()) skin->PressViewButton();
   F2DDragView = view;
   F2DRotate = rotate;
   F2DStart = point;
@@ -414,7 +493,8 @@ void TOTransformFeatureForm::OpenGLDraw(int32_t mode) {
         TVector3f direction{0, 0, -1};
         if (FAssemblyForm) FAssemblyForm->GetViewDirection(direction);
         const uint8_t saved = special->TransparencyLevel;
-        special->TransparencyLevel = kSpecialDrawTransparency;
+        special->TransparencyLevel =
+            special == FSpecialDrawCut.get() ? kSpecialDrawTransparency : kFixedModelTransparency;
         special->SortFacetsByDepth(direction);
         glEnable(GL_CULL_FACE);
         DrawSysModel(special, direction, 1, false, 1, nullptr, true, 1.0f);

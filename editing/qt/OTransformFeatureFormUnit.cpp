@@ -741,6 +741,8 @@ void TOTransformFeatureForm::FormHide() {
   FCollision.Invalidate();
   for (auto& sketch : FCachedSketches) sketch.reset();
   FSpecialDrawModel = nullptr;
+  FSpecialDrawCut.reset();
+  FSpecialDrawFlipped.reset();
 }
 
 void TOTransformFeatureForm::RegisterLanguageKeys(const std::string& filter) {

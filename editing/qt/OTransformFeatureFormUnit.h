@@ -42,6 +42,7 @@ class TvoSelectionComponentA;
 class Tni2DWindow;
 class TSysSketch;
 class TOTransformFeatureForm;
+class IHearingShellPlacement;
 
 // What the QA and last-compare skins tell the transform form: which of their
 // transform forms are the manual and the automatic alignment forms (the
@@ -180,6 +181,16 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   // The fixed models' models by slot, nil for an empty slot.
   std::vector<TSysModel*> FixedModels() const;
   TSysModel* SpecialDrawModel() const;
+  // The hearing-shell skin of the document in its edition; null elsewhere.
+  IHearingShellPlacement* HearingShellSkin() const;
+  // This form is the one the skin bound as its electronics placement.
+  bool IsSkinElectronicsForm() const;
+  // The skin's "Initial Vent" model, which the placements must also keep
+  // clear of; null outside the skin's full mode.
+  TSysModel* InitialVentModel() const;
+  // After an interactive change of the electronics: the faceplate view
+  // follows them.
+  void NotifySkinElectronicsMoved();
 
   // ---- 2-D views
   void ChBox2DViewsEnabledClick();
@@ -389,8 +400,13 @@ class TOTransformFeatureForm : public TOFeatureForm, public IFeatureMatrix, publ
   std::unique_ptr<TSysModel> FSimplifiedCutModel;
   // The union of the fixed models, built when the collision test needs it.
   TTransformCollision FCollision;
-  // The first fixed model while "Special draw first collision object" is on.
+  // The first fixed model while "Special draw first collision object" is
+  // on, or for the skin's electronics the part of its flipped copy behind
+  // the electronics.
   TSysModel* FSpecialDrawModel = nullptr;
+  std::unique_ptr<TSysModel> FSpecialDrawFlipped;
+  std::unique_ptr<TSysModel> FSpecialDrawCut;
+  void RefreshSpecialDraw();
   // The simplified cut model where the current matrix puts it.
   std::unique_ptr<TSysModel> FSimplifiedProbe;
   std::array<std::unique_ptr<Tni2DWindow>, k2DViewCount> F2DWindows;

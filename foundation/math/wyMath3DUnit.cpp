@@ -380,6 +380,21 @@ void PointTriangleClosestPoint3f(const TVector3f& p, const TVector3f& n, const T
   closest = Vector3dTo3f(best);
 }
 
+namespace {
+// The strict inside test above refuses a point on a side or corner, so a
+// line through a shared side or vertex met none of the facets around it (a
+// pick then fell through to the far wall). Signed sub-areas against the
+// facet's own normal accept the border, within rounding.
+bool OnTriangleBorder(const TInsideTest& test, const TVector3d& n) {
+  const double scale = VectorDot3d(n, n);
+  if (!(scale > 0)) return false;
+  const double tolerance = -1e-9 * scale;
+  const TVector3d a = VectorSub3d(test.V0, test.X), b = VectorSub3d(test.V1, test.X), c = VectorSub3d(test.V2, test.X);
+  return VectorDot3d(VectorCross3d(a, b), n) >= tolerance && VectorDot3d(VectorCross3d(b, c), n) >= tolerance &&
+         VectorDot3d(VectorCross3d(c, a), n) >= tolerance;
+}
+}  // namespace
+
 bool LineTriangleIntersect3f(const TVector3f& p, const TVector3f& dir, const TVector3f& v0, const TVector3f& v1,
                              const TVector3f& v2, TVector3f& hit) {
   const TVector3d pd = Vector3fTo3d(p), dd = Vector3fTo3d(dir);
@@ -390,7 +405,7 @@ bool LineTriangleIntersect3f(const TVector3f& p, const TVector3f& dir, const TVe
   const double t = VectorDot3d(VectorSub3d(d2, pd), n) / den;
   if (!(std::fabs(t) > 1e-5)) return false;
   TInsideTest test{d0, d1, d2, VectorAdd3d(pd, VectorScale3d(dd, t))};
-  if (!test.InsideInOrder(1e-5)) return false;
+  if (!test.InsideInOrder(1e-5) && !OnTriangleBorder(test, n)) return false;
   hit = Vector3dTo3f(test.X);
   return true;
 }

@@ -12,12 +12,14 @@
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
 #include "features/qt/FormControlsQt.h"
+#include "features/qt/OFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 
 namespace {
 
@@ -208,6 +210,27 @@ bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32
   if (auto* slider = qobject_cast<QAbstractSlider*>(Control(form, control))) {
     minimum = slider->minimum();
     maximum = slider->maximum();
+    return true;
+  }
+  return false;
+}
+
+bool TSkinFormsQt::SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
+                                             const std::string& lastLine) {
+  auto* object = dynamic_cast<TFeature*>(feature);
+  auto* editor = object ? dynamic_cast<TOFeatureRegistrerImpressionForm*>(object->GetForm()) : nullptr;
+  if (!editor) return false;
+  editor->SetWorkflowHelp(picture, pictureLeft, lastLine);
+  return true;
+}
+
+bool TSkinFormsQt::SetEditorDone(TObject* form, std::function<void()> done) {
+  if (auto* operation = dynamic_cast<TOFeatureForm*>(form)) {
+    operation->OnEditorClosed = std::move(done);
+    return true;
+  }
+  if (auto* feature = dynamic_cast<TFeature*>(form)) {
+    feature->FOnEditAccepted = std::move(done);
     return true;
   }
   return false;

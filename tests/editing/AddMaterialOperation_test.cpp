@@ -230,9 +230,9 @@ TEST(AddMaterialOperationTest, TheFictiveOffsetCollectsAmountsAndOkAppliesThem) 
   // thinning merges close points at their centre, and its one step of Loop
   // refinement moves every old vertex towards its neighbours; on a convex
   // surface both lie inside. On the bare sphere that is 0.036 mm on average
-  // and up to 0.062 mm; with the bump the worst vertex here is 0.086 mm off
-  // its amount.
-  EXPECT_LT(worst, 0.1f);
+  // and up to 0.062 mm; with the bump (the stroke starts on the pole vertex)
+  // the worst vertex here is 0.123 mm off its amount.
+  EXPECT_LT(worst, 0.15f);
 }
 
 TEST(AddMaterialOperationTest, StrokesRoundTripAndOlderVersionsRead) {

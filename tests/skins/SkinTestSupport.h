@@ -111,6 +111,11 @@ class TRecordingSkinHost : public ISkinHost {
   }
   void RedrawMainWindow() override { ++Redraws; }
   void WriteSettings() override { ++SettingsWrites; }
+  // The pontic flow and the virtual shell: the state and the command run.
+  bool ClickControlDown(const std::string& name, bool down) override {
+    Clicked.emplace_back(name, down);
+    return Set(Down, name, down);
+  }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -144,6 +149,8 @@ class TRecordingSkinHost : public ISkinHost {
   std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
+  // The pontic flow and the virtual shell: the buttons clicked and to which state.
+  std::vector<std::pair<std::string, bool>> Clicked;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
   bool TreeVisible = true;

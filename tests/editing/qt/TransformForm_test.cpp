@@ -4,8 +4,9 @@
 // mouse moves the document hands it, the undo bar with a scripted clock,
 // references by tab with the Delete key, its 911-byte tree record, the
 // registration types with their skip boxes, the collision colours and Move
-// clear, the section views with their drag, and the alignment panels of the
-// QA and compare editions (with stand-ins for the skins' forms).
+// clear, the section views with their drag, the placement tools in the
+// hearing-shell edition, and the alignment panels of the QA and compare
+// editions (with stand-ins for the skins and their forms).
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editing/OperationFixtures.h"
@@ -48,6 +51,8 @@
 #include "model/core/kuSysCoreUnitSketches.h"
 #include "model/selection/voSelectionComponentA.h"
 #include "platform/MessageSink.h"
+#include "skins/HearingShellPlacementUnit.h"
+#include "skins/SkinUnit.h"
 #include "support/QtTestApp.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
@@ -711,6 +716,168 @@ TEST_F(TransformForm, SectionViewsFollowTheModel) {
   form->MouseUp(mbLeft, TShiftState{}, 10, 10);
   EXPECT_FALSE(form->Dragging2D());
   form->BtnCancel->click();
+}
+
+// The hearing-shell skin as the placement forms see it: its items by node
+// name, its mode, and what the forms tell it.
+class TStandInShellSkin : public TSkin, public IHearingShellPlacement {
+ public:
+  TFeatureTreeItem* NamedItem(std::string_view name) const override {
+    const auto it = Items.find(name);
+    return it == Items.end() ? nullptr : it->second;
+  }
+  bool GetSimplifiedMode() const override { return Simplified; }
+  void SetPlacementChanged(bool value) override { PlacementChanged = value; }
+  void SetGlobalChanged(bool value) override { GlobalChanged = value; }
+  void PressViewButton() override { ++ViewPresses; }
+
+  std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
+  bool Simplified = false;
+  bool PlacementChanged = false;
+  bool GlobalChanged = true;
+  int32_t ViewPresses = 0;
+};
+
+// The electronics (a small cube) placed in a shell whose vent is a sphere
+// of radius 10; a second transform form stands for the faceplate forms the
+// skin rebuilds.
+class TransformFormInTheShell : public TransformForm {
+ protected:
+  void SetUp() override {
+    TransformForm::SetUp();
+    GlobalMordanaProperty().Edition = 1;
+    GlobalMordanaProperty().UserLevel = 0;
+    TSysModel cube, sphere, plate;
+    offsetfix::MakeGridCube(cube, 3, 1.0f);
+    cube.RecalcNormals(nullptr, true, true);
+    offsetfix::MakeSphere10(sphere, 3);
+    opfix::MakeScanSphere(plate, 8, 5, 3.0f);
+    vent = Open(sphere, "vent.stl");
+    faceplate = Open(plate, "faceplate.stl");
+    faceplateForm = Insert(faceplate);
+    place = Insert(Open(cube, "cube.stl"));
+    auto owned = std::make_unique<TStandInShellSkin>();
+    skin = owned.get();
+    doc.SetSkin(std::move(owned));
+    skin->Items["Initial Vent"] = vent;
+    skin->Items["Transform Electronics"] = place->GetTreeItem();
+    doc.EditItem(place->GetTreeItem());
+    ASSERT_TRUE(place->isVisible());
+    place->ChBoxEnableCollisionDetect->setChecked(true);
+  }
+  // Through the vent's surface.
+  void Collide() {
+    place->SetCurrentMatrix(TranslationMatrix4x4f(9.6f, 1.5f, 0.5f));
+    place->Rebuild();
+  }
+  // How far the faceplate form's output stands from its input in y.
+  float FaceplateShiftY() const {
+    return faceplateForm->GetOutputModel()->Vertices.First->Position().Y -
+           faceplateForm->GetInputModel()->Vertices.First->Position().Y;
+  }
+  TFeatureTreeItem* vent = nullptr;
+  TFeatureTreeItem* faceplate = nullptr;
+  TOTransformFeatureForm* faceplateForm = nullptr;
+  TOTransformFeatureForm* place = nullptr;
+  TStandInShellSkin* skin = nullptr;
+};
+
+TEST_F(TransformFormInTheShell, TheInitialVentIsAReferenceOfTheFullModeOnly) {
+  Collide();
+  EXPECT_TRUE(place->CollidedFlag) << "no fixed model, but the vent";
+  EXPECT_EQ(place->GetOutputModel()->Color, TTransformCollision::kCollidedColour);
+  // The union is made again at the next show; here by hand.
+  for (const auto& [edition, simplified] : {std::pair{1, true}, std::pair{0, false}}) {
+    GlobalMordanaProperty().Edition = edition;
+    skin->Simplified = simplified;
+    place->Collision().Invalidate();
+    place->Rebuild();
+    EXPECT_FALSE(place->CollidedFlag) << "edition " << edition << ", simplified " << simplified;
+  }
+
+  // The section views cut the vent too, in its own colour.
+  constexpr TColor kVentColour = 0x123456;
+  ItemModel(doc, vent).Color = kVentColour;
+  const auto ventLoops = [&] {
+    int32_t n = 0;
+    for (const T2DPrimitive* p : *place->View2D(vwFront).Model->Sketches->FirstSketch->SketchPrimitives)
+      n += p->Colour == kVentColour;
+    return n;
+  };
+  place->ChBox2DViewsEnabled->setChecked(true);
+  place->ChBox2DViewsEnabledClick();
+  EXPECT_EQ(ventLoops(), 0) << "outside the edition";
+  GlobalMordanaProperty().Edition = 1;
+  skin->Simplified = false;
+  place->Rebuild();
+  EXPECT_GT(ventLoops(), 0);
+  skin->Simplified = true;
+  place->Rebuild();
+  EXPECT_EQ(ventLoops(), 0) << "simplified mode";
+
+  // A drag in a section view puts the skin's toolbar into view mode.
+  place->Start2DDrag(vwTop, {0, 0, 0}, /*rotate=*/false);
+  EXPECT_EQ(skin->ViewPresses, 1);
+  place->MouseUp(mbLeft, TShiftState{}, 10, 10);
+  place->BtnCancel->click();
+}
+
+TEST_F(TransformFormInTheShell, TheElectronicsFormKeepsTheSkinInStep) {
+  // Move clear out of the vent: the faceplate view follows, the skin's
+  // changed flag is cleared; in the full mode the placement stays unmarked.
+  skin->Items["Transform View Faceplate"] = faceplateForm->GetTreeItem();
+  faceplateForm->SetCurrentMatrix(TranslationMatrix4x4f(0, 7, 0));
+  Collide();
+  ASSERT_TRUE(place->CollidedFlag);
+  place->BtnMoveClear->click();
+  place->Rebuild();
+  EXPECT_FALSE(place->CollidedFlag);
+  EXPECT_NEAR(FaceplateShiftY(), 7, 1e-4f);
+  EXPECT_FALSE(skin->GlobalChanged);
+  EXPECT_FALSE(skin->PlacementChanged);
+  // In the simplified mode the vent is a fixed model like any other, and
+  // Move clear marks the placement changed.
+  skin->Simplified = true;
+  place->TC1->setCurrentIndex(TOTransformFeatureForm::tabCollision);
+  place->AddFeatureLink(vent);
+  Collide();
+  ASSERT_TRUE(place->CollidedFlag);
+  place->BtnMoveClear->click();
+  EXPECT_TRUE(skin->PlacementChanged);
+
+  // Special draw: the electronics see the first reference from inside,
+  // flipped, with everything in front of their own xz-plane cut away.
+  const TSysModel& reference = ItemModel(doc, vent);
+  place->ChBoxSpecialDraw->setChecked(true);
+  place->SetCurrentMatrix(TranslationMatrix4x4f(0, 2, 0));
+  place->Rebuild();
+  place->TimerEndTransformTimer();
+  const TSysModel* special = place->SpecialDrawModel();
+  ASSERT_NE(special, nullptr);
+  ASSERT_NE(special, &reference);
+  EXPECT_GT(special->Facets.Count, 0);
+  EXPECT_LT(special->Facets.Count, reference.Facets.Count);
+  for (const TSysVertex* v : special->Vertices) ASSERT_LE(v->Position().Y, 2 + 1e-3f);
+  int32_t inward = 0;
+  for (const TSysFacet* f : special->Facets) inward += VectorDot3f(f->Normal, f->Vertex[0]->Position()) < 0;
+  EXPECT_GT(inward, special->Facets.Count * 9 / 10) << "normals flipped";
+  // Any other form draws the reference itself.
+  skin->Items.erase("Transform Electronics");
+  place->TimerEndTransformTimer();
+  EXPECT_EQ(place->SpecialDrawModel(), &reference);
+  skin->Items["Transform Electronics"] = place->GetTreeItem();
+
+  // With the box off the skin's faceplate cut is rebuilt and its faceplate
+  // model shown see-through.
+  place->ChBoxSpecialDraw->setChecked(false);
+  skin->Items["Plane Cut Faceplate"] = faceplateForm->GetTreeItem();
+  skin->Items["Model 15"] = faceplate;
+  faceplateForm->SetCurrentMatrix(TranslationMatrix4x4f(0, -4, 0));
+  place->TimerEndTransformTimer();
+  EXPECT_EQ(place->SpecialDrawModel(), nullptr);
+  EXPECT_NEAR(FaceplateShiftY(), -4, 1e-4f);
+  EXPECT_EQ(ItemModel(doc, faceplate).TransparencyLevel, 95);
+  place->BtnCancel->click();
 }
 
 TEST_F(TransformForm, AlignmentPanelsOfTheQAAndCompareEditions) {

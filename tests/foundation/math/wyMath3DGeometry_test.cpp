@@ -89,6 +89,16 @@ TEST(Triangle, LineIntersection) {
       {{0.2f, 0.2f, 0}, {0, 0, 1}, false, {}},              // P on the triangle
       {{0.8f, 0.8f, 1}, {0, 0, -1}, false, {}},             // beside it
       {{0.1f, 0.1f, 2}, {0.1f, 0.2f, -1}, true, {0.3f, 0.5f, 0}},
+      // A line through a side or a corner meets the facet, so that one
+      // through a side or vertex shared by neighbours meets them too.
+      {{0, 0, 1}, {0, 0, -1}, true, {0, 0, 0}},
+      {{1, 0, 1}, {0, 0, -1}, true, {1, 0, 0}},
+      {{0, 1, 1}, {0, 0, -1}, true, {0, 1, 0}},
+      {{0.5f, 0, 1}, {0, 0, -1}, true, {0.5f, 0, 0}},
+      {{0.5f, 0.5f, 1}, {0, 0, -1}, true, {0.5f, 0.5f, 0}},
+      {{0, 0.25f, 1}, {0, 0, -1}, true, {0, 0.25f, 0}},
+      {{0.5f, 0.501f, 1}, {0, 0, -1}, false, {}},  // just beyond the long side
+      {{-0.001f, 0.5f, 1}, {0, 0, -1}, false, {}},
   };
   for (const auto& c : cases) {
     TVector3f hit{7, 7, 7};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <QComboBox>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/qt/SkinFormsQt.h"
@@ -114,6 +116,29 @@ class ScanningSkinTest : public ::testing::Test {
       made.push_back(feature->GetTreeItem());
     }
     for (const auto& [index, text] : renamed) made[index]->SetText(text);
+    const std::string file = program + "Trees/" + name;
+    std::filesystem::remove(file);
+    ASSERT_TRUE(doc.SaveTreeFile(file));
+  }
+
+  // A tree file in the program's Trees folder with its models assigned and
+  // linked, as after a rebuild; each simple operation runs Operation.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items, const std::string& operation) {
+    TAssyForm doc;
+    doc.InitFeatureTree();
+    std::vector<TFeatureTreeItem*> parents;
+    for (const TTreeItem& item : items) {
+      parents.resize(item.Depth);
+      TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
+      TObject* made = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
+      ASSERT_NE(GetFeatureInterface(made), nullptr) << item.Caption;
+      if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(made))
+        simple->ComboBoxOperation->setCurrentText(QString::fromStdString(operation));
+      parents.push_back(GetFeatureInterface(made)->GetTreeItem());
+    }
+    doc.UnlinkTree();
+    doc.AssignModels();
+    doc.LinkTree();
     const std::string file = program + "Trees/" + name;
     std::filesystem::remove(file);
     ASSERT_TRUE(doc.SaveTreeFile(file));

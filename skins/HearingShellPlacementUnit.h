@@ -1,0 +1,34 @@
+#pragma once
+// What the hearing-shell modelling skin offers the forms that place parts
+// in its shell: the tree items it has bound by their node names, its
+// simplified mode, the two flags that placements set for its process
+// steps, and the view button of its placement toolbar. The skin of that
+// edition implements it beside TSkin; a form finds it through its
+// document's skin, so that each ear's document answers for its own tree.
+
+#include <string_view>
+
+class TFeatureTreeItem;
+
+class IHearingShellPlacement {
+ public:
+  virtual ~IHearingShellPlacement() = default;
+
+  // The item bound under NodeName, given by its descriptive name
+  // ("Transform Electronics", "Initial Vent", "Plane Cut Faceplate",
+  // "Model 15", ...) whichever naming scheme the tree uses; null when the
+  // tree has no such item.
+  virtual TFeatureTreeItem* NamedItem(std::string_view nodeName) const = 0;
+  // The mode in which one simple electronics model stands for the shell's
+  // parts.
+  virtual bool GetSimplifiedMode() const = 0;
+  // A placement changed in the simplified mode: the steps after it must be
+  // built again.
+  virtual void SetPlacementChanged(bool value) = 0;
+  // The electronics moved and the faceplate view has not followed yet.
+  virtual void SetGlobalChanged(bool value) = 0;
+  // The placement toolbar in view mode: the view button of the current
+  // mode pressed, the other view button and the placement buttons
+  // released.
+  virtual void PressViewButton() = 0;
+};
