@@ -3,6 +3,7 @@
 // Pan and Zoom and SpaceBall buttons, the selection toolbar's routing, the
 // open dialog's several files and the memory panel.
 
+#include <map>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -207,17 +208,27 @@ TEST_F(MainFormCommands, TheInsertMenuListsEachKindWithAClassOnceSortedByNameAnd
   EXPECT_EQ(listed, expected);
   for (const char* name : {"afOSmooth", "afOCleanup", "afODelete", "afPMeasure", "afPModel", "afSCopy", "afSFile"})
     EXPECT_NE(InsertItem(name), nullptr) << name;
-  EXPECT_EQ(InsertItem("afOReduce"), nullptr);
   EXPECT_EQ(InsertItem("afPOrigin"), nullptr);  // no caption
 
   // The insertion buttons show the kinds this build has, and the toolbars
   // that have one.
   EXPECT_TRUE(ShownOnToolbar(form->findChild<TvoToolbarButton97*>("BtnOSmooth")));
   EXPECT_TRUE(ShownOnToolbar(form->findChild<TvoToolbarButton97*>("BtnOTwist")));
-  EXPECT_FALSE(ShownOnToolbar(form->findChild<TvoToolbarButton97*>("BtnOReduce")));
   EXPECT_TRUE(ShownOnToolbar(form->BtnPModelFeature));
   EXPECT_TRUE(form->ToolbarQuorin1->isVisible());
-  EXPECT_FALSE(form->ToolbarSketch->isVisible());
+  // Which kinds a test binary can make depends on the libraries it links:
+  // every insertion button shows exactly when its kind can be made, and a
+  // toolbar shows exactly when one of its insertion buttons does.
+  std::map<QToolBar*, bool> anyShown;
+  for (TvoToolbarButton97* button : form->findChildren<TvoToolbarButton97*>()) {
+    const TAssyFeature kind = ButtonKind(button->objectName().toStdString(), 3);
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (kind == afNone || InsertMenuCaption(kind).empty() || !bar || bar == form->ToolbarQuorin1) continue;
+    const bool shown = ShownOnToolbar(button);
+    EXPECT_EQ(shown, IsKindAvailable(kind)) << button->objectName().toStdString();
+    anyShown[bar] = anyShown[bar] || shown;
+  }
+  for (const auto& [bar, shown] : anyShown) EXPECT_EQ(bar->isVisible(), shown) << bar->objectName().toStdString();
   EXPECT_EQ(form->BtnPModelFeature->GetHint(), "Model");
   EXPECT_EQ(form->findChild<TvoToolbarButton97*>("BtnOCleanup")->GetHint(), GetFeatureCaption(afOCleanup));
 }
