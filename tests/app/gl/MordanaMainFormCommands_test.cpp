@@ -3,7 +3,6 @@
 // Pan and Zoom and SpaceBall buttons, the selection toolbar's routing, the
 // open dialog's several files and the memory panel.
 
-#include <map>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -20,6 +19,7 @@
 #include <QSlider>
 #include <QWindow>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
