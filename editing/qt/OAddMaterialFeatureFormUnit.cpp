@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
@@ -28,6 +29,8 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
+#include "skins/HearingShellPlacementUnit.h"
+#include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -523,6 +526,22 @@ void TOAddMaterialFeatureForm::Rebuild() {
     if (visible && ChBoxDiffMapEnabled->isChecked()) UpdateColorScale();
   };
   RunRebuildCycle(cycle);
+}
+
+void TOAddMaterialFeatureForm::OpenGLDraw(int32_t mode) {
+  TOFeatureForm::OpenGLDraw(mode);
+  // In the hearing-shell skin's "Add Material" step the collisions of the
+  // parts placed in the shell stay in sight while the shell is sculpted.
+  if (mode != 0 || Edition() != 1) return;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* skin = document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+  TFeatureTreeItem* own = GetTreeItem();
+  if (!skin || !own || skin->NamedItem("Add Material") != own || skin->GetViewMode()) return;
+  for (const char* step : {"Transform Electronics", "Transform Extra Electronics", "Transform Transducer"}) {
+    TFeatureTreeItem* item = skin->NamedItem(step);
+    if (auto* transform = item ? dynamic_cast<TOTransformFeatureForm*>(item->GetData()) : nullptr)
+      transform->Collision().Component.DrawCollisions(0xFFFF, /*AsLines=*/false, 0.1f);
+  }
 }
 
 void TOAddMaterialFeatureForm::BtnOKClick() {

@@ -37,6 +37,7 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void BtnOKClick() override;
+  void OpenGLDraw(int32_t mode) override;
 
   // The same handling by a pick ray (the mouse handlers' rays).
   void StrokeDown(const TVector3f& origin, const TVector3f& direction);
