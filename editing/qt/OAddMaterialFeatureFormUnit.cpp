@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -231,7 +232,10 @@ void TOAddMaterialFeatureForm::BuildEditionPanels() {
   settings->addWidget(RadioBtnEKSkinAdd, settings->rowCount(), 0);
   settings->addWidget(RadioBtnEKSkinRemove, settings->rowCount() - 1, 1);
   mirror(RadioBtnEKSkinAdd, RadioBtnEKSkinRemove);
-  ek->addWidget(GroupSettings);
+  // The two groups keep 5 pixels between them as either folds.
+  auto* groups = new QVBoxLayout;
+  groups->setSpacing(5);
+  groups->addWidget(GroupSettings);
   GroupAdvanced = NewGroup(PanelAddRemoveEKSkin, "GroupAdvanced", "Advanced", "!Ostrava_AddRemove_GroupAdvanced");
   auto* advanced = new QVBoxLayout(GroupAdvanced);
   advanced->setContentsMargins(6, TvoCustomGroup::kHeaderHeight, 6, 6);
@@ -240,7 +244,8 @@ void TOAddMaterialFeatureForm::BuildEditionPanels() {
   connect(ChBoxEKSkinTransparent, &QCheckBox::toggled, this, [this] { ChBoxEKSkinTransparentClick(); });
   advanced->addWidget(ChBoxDiffMapEnabledEKSkin);
   advanced->addWidget(ChBoxEKSkinTransparent);
-  ek->addWidget(GroupAdvanced);
+  groups->addWidget(GroupAdvanced);
+  ek->addLayout(groups);
   ek->addStretch(1);
   FitGroups({GroupSettings, GroupAdvanced}, [this] { ArrangeGroups(); });
 
@@ -292,8 +297,25 @@ void TOAddMaterialFeatureForm::ShowEditionPanel(QWidget* panel) {
 }
 
 void TOAddMaterialFeatureForm::ArrangeGroups() {
+  if (PanelAddRemoveEKSkin->layout()) PanelAddRemoveEKSkin->layout()->activate();
   GroupAdvanced->move(GroupAdvanced->x(), GroupSettings->y() + GroupSettings->height() + 5);
-  if (FEditionPanel == PanelAddRemoveEKSkin) adjustSize();
+  if (FEditionPanel != PanelAddRemoveEKSkin) return;
+  // The form ends 35 pixels below the lower group, frame included.
+  const int bottom = GroupAdvanced->mapTo(this, QPoint(0, GroupAdvanced->height())).y();
+  const int frame = frameGeometry().height() - geometry().height();
+  // The window takes its layout's size, so the panel gives or takes the
+  // difference.
+  PanelAddRemoveEKSkin->setFixedHeight(PanelAddRemoveEKSkin->height() + bottom + frame + 35 - height());
+  if (layout()) layout()->activate();
+}
+
+void TOAddMaterialFeatureForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowMessageWide("Help selected");
+    event->accept();
+    return;
+  }
+  TOFeatureForm::keyPressEvent(event);
 }
 
 TAddMaterialControls TOAddMaterialFeatureForm::FormControls() const {
@@ -557,6 +579,14 @@ void TOAddMaterialFeatureForm::BtnOKClick() {
 }
 
 void TOAddMaterialFeatureForm::FormShow() {
+  if (Edition() == 1 && !FThemeApplied && FAssemblyForm) {
+    // The theme reaches the edition panel through the form; the shell
+    // skin's documents open with the "Advanced" group unfolded.
+    FAssemblyForm->ApplyTheme(AsObject());
+    FThemeApplied = true;
+    auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+    GroupAdvanced->SetCollapsed(!(document && dynamic_cast<IHearingShellPlacement*>(document->GetSkin())));
+  }
   TOFeatureForm::FormShow();
   FSavedAcceleration = GlobalBaseProperty().UseAcceleration;
   GlobalBaseProperty().UseAcceleration = false;
@@ -593,6 +623,8 @@ void TOAddMaterialFeatureForm::FormShow() {
     EKSkinTrackBarSize->blockSignals(false);
   }
   Rebuild();
+  // The rebuild's redraw lays the window out again.
+  if (FEditionPanel == PanelAddRemoveEKSkin) ArrangeGroups();
 }
 
 void TOAddMaterialFeatureForm::FormHide() {

@@ -115,6 +115,8 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  // F1 on the form.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildEditionPanels();
@@ -134,6 +136,7 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
   std::unique_ptr<TColorMapForm> FColorScale;
   QWidget* FEditionPanel = nullptr;
   bool FSavedAcceleration = false;
+  bool FThemeApplied = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

@@ -168,7 +168,9 @@ QWidget* TOFilletFeatureForm::BuildCompactPanel(const char* prefix, int32_t posi
   panel->setObjectName(QString::fromStdString(name));
   auto* rows = new QGridLayout(panel);
   const auto named = [prefix](const char* what) { return std::string(what) + prefix; };
-  rows->addWidget(NewButton(panel, named("BtnHelp").c_str(), "Help", nullptr), 0, 3);
+  QPushButton* help = NewButton(panel, named("BtnHelp").c_str(), "Help", nullptr);
+  connect(help, &QPushButton::clicked, this, [this] { ShowHelp(AsObject(), 0); });
+  rows->addWidget(help, 0, 3);
   auto* labels = new QHBoxLayout;
   labels->addWidget(NewLabel(panel, named("LabelSmall").c_str(), "small"));
   labels->addStretch(1);
@@ -177,7 +179,8 @@ QWidget* TOFilletFeatureForm::BuildCompactPanel(const char* prefix, int32_t posi
   labels->addWidget(NewLabel(panel, named("LabelLarge").c_str(), "large"));
   rows->addLayout(labels, 0, 0, 1, 3);
   bar = NewTrackBar(panel, named("TrackBar").c_str(), 0, positions, 1, 2);
-  rows->addWidget(bar, 1, 0, 1, 4);
+  // The last column holds the buttons.
+  rows->addWidget(bar, 1, 0, 1, 3);
   swap = NewCheckBox(panel, named("CheckBoxSwap").c_str(), "S&wap Direction", false);
   rows->addWidget(swap, 2, 0, 1, 2);
   clear = NewButton(panel, named("BtnClear").c_str(), "C&lear", nullptr);
@@ -382,9 +385,27 @@ void TOFilletFeatureForm::Rebuild() {
 void TOFilletFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ShowCompactPanel(nullptr);
-  const auto arrange = [this](QWidget* panel, QSlider* bar, int32_t position, QCheckBox* swap, TPBNumEdit* extend) {
+  const auto arrange = [this](QWidget* panel, QSlider* bar, int32_t position, QCheckBox* swap, TPBNumEdit* extend,
+                              QPushButton* clear, QPushButton* apply, QPushButton* help) {
     if (!IsNormalUser()) return;
     ShowCompactPanel(panel);
+    // Without the extend row the panel is 100 high, Clear and Apply
+    // stacked at the right.
+    for (QWidget* w : panel->findChildren<QWidget*>())
+      if (w->objectName().contains(QStringLiteral("Extend"))) w->hide();
+    if (QLayout* rows = panel->layout()) {
+      rows->removeWidget(clear);
+      rows->removeWidget(apply);
+    }
+    panel->setFixedHeight(100);
+    if (layout()) layout()->activate();
+    // Under the help button, its width.
+    for (auto [button, top] : {std::pair{clear, 38}, std::pair{apply, 68}}) {
+      button->setGeometry(help ? help->x() : button->x(), top, help ? help->width() : button->width(),
+                          button->sizeHint().height());
+      button->raise();
+    }
+    GiveHelpButtonGlyph(help, GetHelpImageSmall(0));
     bar->blockSignals(true);
     bar->setValue(position);
     bar->blockSignals(false);
@@ -394,12 +415,12 @@ void TOFilletFeatureForm::FormShow() {
   const float plateau = static_cast<float>(PBSpinEditPlateauDistance->GetValue());
   const float wall = static_cast<float>(PBSpinEditWallDistance->GetValue());
   if (Edition() == 1) {
-    arrange(PanelEKSkin, TrackBarSize, FilletSizePosition(plateau, wall), CheckBoxSwapEKSkin, EditEKSkinExtend);
-    for (const char* name : {"EditExtendEKSkin", "LabelExtendEKSkin", "LabelExtendUnitEKSkin"})
-      if (QWidget* w = PanelEKSkin->findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
+    arrange(PanelEKSkin, TrackBarSize, FilletSizePosition(plateau, wall), CheckBoxSwapEKSkin, EditEKSkinExtend,
+            ButtonClearEKSkin, BtnEKSkinApply, PanelEKSkin->findChild<QPushButton*>(QStringLiteral("BtnHelpEKSkin")));
   } else if (Edition() == 15) {
     arrange(PanelKestrelSkin, TrackBarKestrelSkin, FilletCompactSizePosition(plateau), ChBoxKestrelSwap,
-            EditKestrelExtend);
+            EditKestrelExtend, BtnKestrelSkinClear, BtnKestrelSkinApply,
+            PanelKestrelSkin->findChild<QPushButton*>(QStringLiteral("BtnHelpKestrel")));
     EditKestrelExtend->setEnabled(false);
   }
   // Shown again, the points are found anew; the loft waits for Apply.
