@@ -3,7 +3,8 @@
 // mean side) meshed at -0.6: time of each, and the thickness error, the
 // distance from every inner vertex to the outer surface against 0.6 (the
 // share within 10 %, the median and the 95th percentile of the error). Runs
-// interleaved in fresh processes after one measured run each.
+// interleaved in fresh processes, then one measured run each and warm loops
+// in this process.
 
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/MeshToVolume.h>
@@ -150,8 +151,21 @@ int main(int argc, char** argv) {
   const std::vector<TSide> sides = {{"shell component (ours)", Ours(true)},
                                     {"shell component, no inner smoothing", Ours(false)},
                                     {"OpenVDB level set, voxel half a side", Vdb()}};
+  // The fresh processes come first: a child forked after OpenVDB's thread
+  // pool has started in this process runs its level set several times
+  // slower, which would measure the fork and not the level set.
+  std::vector<benchmeter::TCompetitor> cold, warm;
+  for (const TSide& s : sides) {
+    const TRun run = s.Run;
+    cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
+    warm.push_back({s.Name, [run] {
+                      TMeter m;
+                      return run(m, nullptr) ? m.Seconds : -1.0;
+                    }});
+  }
+  benchmeter::PrintComparison("the shells in fresh processes", benchmeter::Interleave(rounds, cold));
+  std::printf("\nin this process, the first run of each\n");
   std::printf("%-38s %9s %10s %10s %10s %9s\n", "", "points", "within10%", "median err", "95% err", "seconds");
-  std::vector<benchmeter::TCompetitor> cold;
   for (const TSide& s : sides) {
     TVerdict v;
     TMeter meter;
@@ -159,9 +173,7 @@ int main(int argc, char** argv) {
     std::printf("%-38s %9zu %10.3f %10.4f %10.4f %9.2f%s\n", s.Name.c_str(), v.Points, v.Within, v.Median, v.P95,
                 meter.Seconds, ok ? "" : " (failed)");
     std::fflush(stdout);
-    const TRun run = s.Run;
-    cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
   }
-  benchmeter::PrintComparison("the shells in fresh processes", benchmeter::Interleave(rounds, cold));
+  benchmeter::PrintComparison("the shells in warm loops in this process", benchmeter::Interleave(rounds, warm));
   return 0;
 }

@@ -1,6 +1,10 @@
 #include "editing/OOffsetSurfaceOperationUnit.h"
 
 #include <cmath>
+#include <filesystem>
+
+#include "foundation/util/FileUtils.h"
+#include "geometry/niUtilUnit.h"
 
 #include "meshops/ijOffsetSurfaceComponentA.h"
 #include "meshops/kuDecimateComponentB.h"
@@ -16,6 +20,8 @@
 #include "model/core/kuSysCoreUnitSplines.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "scanproc/registration/ijRegisterComponentA.h"
+#include "scanproc/registration/puICPRegisterComponentA.h"
 
 namespace {
 
@@ -37,7 +43,74 @@ void Decimate(TwyDecimateComponentA& decimate, TSysModel& output, TSysModel& ref
   decimate.Execute();
 }
 
+// Where the template's impression direction points in its own frame.
+constexpr TVector3f kTemplateDirection{0.265f, -0.956f, 0.122f};
+
+std::unique_ptr<TSysModel> LoadTemplate(const std::string& file, bool mirror) {
+  auto model = std::make_unique<TSysModel>();
+  model->LoadFromFile(file, nullptr, 0, 100, false);
+  if (mirror) MirrorModelX(*model);
+  return model;
+}
+
 }  // namespace
+
+std::string OffsetTemplateFile(std::string_view relativeName) {
+  const std::string shown(relativeName);
+  const std::filesystem::path relative(NativePath(relativeName));
+  bool inside = !relative.empty() && relative.is_relative();
+  for (const auto& part : relative)
+    if (part == "..") inside = false;
+  if (!inside) throw Exception("Template file \"" + shown + "\" is not a file of the program folder");
+  const std::string full = ShippedProgramFileName(relativeName);
+  if (!FileExists(full)) throw Exception("Template file \"" + shown + "\" was not found in the program folder");
+  return full;
+}
+
+TMatrix4x4f RegisterOnOffsetTemplate(TSysModel& registered, const std::string& templateFile, bool mirror,
+                                     const TVector3f* planeNormal, TGauge* gauge, TSysSplineList& splines) {
+  std::unique_ptr<TSysModel> templ = LoadTemplate(templateFile, mirror);
+  splines.Assign(*templ->Splines, /*CopyModels=*/false);
+  TSysModel in, out;
+  in.Assign(registered);
+  out.Assign(registered);
+  TijRegisterComponentA reg;
+  reg.IModel = &in;
+  reg.OModel = &out;
+  reg.ReferenceModel = templ.get();
+  reg.HighPrecision = false;
+  reg.ReferenceAxis = kTemplateDirection;
+  reg.ModelAxis = planeNormal ? *planeNormal : kTemplateDirection;
+  if (mirror) {
+    reg.ReferenceAxis.X = -reg.ReferenceAxis.X;
+    reg.ModelAxis.X = -reg.ModelAxis.X;
+  }
+  reg.MaxTilt = 35.0f;
+  reg.ProgressGauge = gauge;
+  reg.ProgressStart = 2;
+  reg.ProgressEnd = 40;
+  reg.Execute();
+  registered.Assign(out);
+  registered.TransformBy(reg.Matrix, true);
+  return reg.Matrix;
+}
+
+TMatrix4x4f RefineOnCanalTemplate(TSysModel& registered, const std::string& canalFile, bool mirror, TGauge* gauge) {
+  std::unique_ptr<TSysModel> canal = LoadTemplate(canalFile, mirror);
+  TSysModel work;
+  work.Assign(registered);
+  TpuICPRegisterComponentA icp;
+  icp.OModel = &work;
+  icp.DestinationModel = canal.get();
+  icp.Iterations = 4;
+  icp.SetMaxRotation(35);
+  icp.SetMaxTranslation(10);
+  icp.ProgressGauge = gauge;
+  icp.ProgressStart = 40;
+  icp.ProgressEnd = 60;
+  icp.Execute();
+  return icp.Matrix;
+}
 
 TOOffsetSurfaceOperation::TOOffsetSurfaceOperation()
     : NaiveOffset(std::make_unique<TkuOffsetSurfaceComponentA>()),

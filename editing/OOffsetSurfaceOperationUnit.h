@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "foundation/math/wyMath3DTypes.h"
 
 class TGauge;
 class TSysModel;
@@ -18,6 +21,25 @@ class TkuOffsetComponentA;
 class TkuOffsetSurfaceComponentA;
 class TwyReduceComponentA;
 class TwyTriangulateComponentA;
+
+// The full name of one of the offset's template files below the program
+// folder (RelativeName may use either separator). Only names inside that
+// folder are taken; a missing file raises an Exception that names it.
+std::string OffsetTemplateFile(std::string_view relativeName);
+
+// The automatic registration of the offset templates onto an impression, in
+// two halves because the shell workflow rebuilds its plane cut between them.
+// The coarse half registers Registered (a copy of the impression, changed in
+// place) onto the template of TemplateFile by its radial-basis model, the
+// impression's cut-plane normal (nil: taken as the template's own) against
+// the template's direction; it answers that transform, applies it to
+// Registered and gives the template's splines to Splines. Mirror mirrors the
+// template in x for the other ear.
+TMatrix4x4f RegisterOnOffsetTemplate(TSysModel& registered, const std::string& templateFile, bool mirror,
+                                     const TVector3f* planeNormal, TGauge* gauge, TSysSplineList& splines);
+// The fine half: ICP of a copy of Registered onto the canal template;
+// answers the ICP transform (to be applied after the coarse one).
+TMatrix4x4f RefineOnCanalTemplate(TSysModel& registered, const std::string& canalFile, bool mirror, TGauge* gauge);
 
 struct TOffsetSurfaceSettings {
   // 0 naive, 1 offset and re-triangulate, 2 template based, 3 iterative,

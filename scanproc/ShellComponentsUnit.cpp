@@ -31,7 +31,8 @@ void TShellComponents::LoadFromFolder(const std::string& Prefix) {
     Models[slot].reset();
     auto model = std::make_unique<TSysModel>();
     try {
-      model->LoadFromFile(folder + name, nullptr, 0, 100, /*Repair=*/false);
+      // The listing found it under the native form of the stored name.
+      model->LoadFromFile(NativePath(folder + name), nullptr, 0, 100, /*Repair=*/false);
       Models[slot] = std::move(model);
     } catch (const std::exception&) {
       // An unreadable file leaves its slot empty.

@@ -158,18 +158,10 @@ bool TekSkinScanning::LoadScanFile(const std::string& fileName) {
 
 void TekSkinScanning::ApplyOrderEar(const std::string& path, std::unique_ptr<THollinDispenserOrder> order,
                                     int32_t ear) {
-  TScanSubTree* sub = SubTree(0);
-  auto* annotations = sub ? dynamic_cast<TOShellAnnotationFeature*>(sub->ShellAnnotation) : nullptr;
-  if (!annotations || !order) return;
-  // The feature reads the order on every rebuild: the old one goes only
-  // after the feature points at the new one.
-  std::unique_ptr<THollinDispenserOrder> previous = std::move(FDispenserOrder);
-  FDispenserOrder = std::move(order);
-  annotations->DispenserOrder = FDispenserOrder.get();
-  const THollinDispenserEar* side = ear == 0 ? FDispenserOrder->LeftEar.get() : FDispenserOrder->RightEar.get();
-  annotations->Transform = side ? side->RegistrationMatrix : IdentityMatrix4x4f;
-  annotations->ComponentFolder = path + (ear == 0 ? "-Left" : "-Right");
-  if (TFeatureTreeItem* item = ItemOfFeature(annotations); item && Document()) Document()->RebuildItem(item);
+  if (!order) return;
+  const THollinDispenserEar* side = ear == 0 ? order->LeftEar.get() : order->RightEar.get();
+  const TMatrix4x4f matrix = side ? side->RegistrationMatrix : IdentityMatrix4x4f;
+  ShowVirtualShell(path + (ear == 0 ? "-Left" : "-Right"), std::move(order), matrix);
 }
 
 void TekSkinScanning::ShowStepModels(int32_t step, const std::string& button, bool show) {

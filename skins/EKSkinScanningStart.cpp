@@ -193,8 +193,7 @@ void TekSkinScanning::AdaptToApplicationType() {
       show("btnekScanSaveAndExit", false);
       show("btnekMergeImplant", true);
       CompactScanForm();
-      // The implant registration and its load form come with the implant
-      // flow.
+      SetupImplantRegistrationForm();
       break;
     case atPontic:
       show("btnekTransform", true);
@@ -204,6 +203,7 @@ void TekSkinScanning::AdaptToApplicationType() {
                                "ToolbarPelvaraVisualBtnBite", "ToolbarPelvaraVisualBtnShowHoles"})
         host.SetControlVisible(name, false);
       CompactScanForm();
+      SetupPonticRegistrationForm();
       break;
     case atEarImpressionRindel:
       show("btnekScanPreferences", false);

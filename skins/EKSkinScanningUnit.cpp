@@ -14,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
+#include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinHostUnit.h"
@@ -79,7 +80,8 @@ TekSkinScanning::TekSkinScanning()
       FSpareModel(std::make_unique<TSysModel>()),
       FDieScans(std::make_unique<TSysModelCoreListOwner>()),
       FDieModels(std::make_unique<TSysModelCoreListOwner>()),
-      FAgentOutput(std::make_unique<TOutputScanInformation>()) {}
+      FAgentOutput(std::make_unique<TOutputScanInformation>()),
+      FImplantManager(std::make_unique<TymImplantManager>()) {}
 
 TekSkinScanning::~TekSkinScanning() {
   // What is still queued for the agent goes out before the skin does.
@@ -573,10 +575,17 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     else
       SaveModel(silent ? smSilentAndExit : smDialogAndExit);
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekTransform") {
+    // The button stays white while its editor is open.
+    StartPonticTransform(FCurrentSubTree);
+  } else if (name == "btnekRemoveArtifacts") {
+    StartRemoveArtefacts(FCurrentSubTree);
   } else if (name == "btnekScanErrorReport") {
     if (ScanState() != 5) return;
     WriteErrorReport();
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekMergeImplant") {
+    MergeImplantByLoadingFiles();
   }
 }
 

@@ -41,6 +41,8 @@ class TSkinButton;
 class TSysModel;
 class TSysModelCoreListOwner;
 class TXMLHandler;
+class TymImplantCylinderRegistration;
+class TymImplantManager;
 class TijPointCloudQualityComponentA;
 
 // The application types and the dental applications.
@@ -181,11 +183,10 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // the document's caption becomes the file's name. The reader's reason is
   // shown when the file cannot be read, and false answered.
   bool LoadScanFile(const std::string& fileName);
-  // The ear's part of a dispenser order (Ear 0 left, 1 right) into the
-  // annotations of sub-tree 0: the registration matrix that places the
-  // ear's scan, the standard views and the components found under
-  // Path + "-Left" or "-Right". The skin keeps the order, which its
-  // annotations read on every rebuild.
+  // The ear's part of a dispenser order (Ear 0 left, 1 right) shown as the
+  // ear's virtual shell (ShowVirtualShell): the registration matrix that
+  // places the ear's scan, the standard views and the components found
+  // under Path + "-Left" or "-Right".
   void ApplyOrderEar(const std::string& path, std::unique_ptr<THollinDispenserOrder> order, int32_t ear);
   // The Dental toolbar's view of a step: Show expands the step's sub-tree;
   // its models are shown or hidden with the button, which follows.
@@ -295,6 +296,82 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The scan form's scan state: 0 idle, 1 to 4 running, 5 finished, 6
   // stopped by the user, 7 error; 0 without a scan form.
   int32_t ScanState() const;
+
+  // ---- The pontic flow, the virtual shell and the difference colours
+  // (skins/EKSkinScanningPontic.cpp)
+  // Start-up: sub-tree 1's register feature aligns a pontic scan with the
+  // previous one ("Align Pontic Scans").
+  void SetupPonticRegistrationForm();
+  // The object prompt of a pontic scan: every second scan with an earlier
+  // one in sub-tree 0 asks "Register to previous pontic?"; Yes turns the
+  // earlier scan aside into sub-trees 1 and 2 for the registration. Sub-tree
+  // 0 is emptied for the new scan in any case.
+  void OfferPonticRegistration();
+  // After post-processing: the registration when one is pending, else the
+  // transform editor on the scan.
+  void ContinuePonticAfterScan();
+  void StartPonticRegistration();
+  // The registration's end: sub-tree 2 rebuilt, then its transform.
+  void PostProcessPontic();
+  // The transform editor on a copy of sub-tree Index's model; its OK copies
+  // the result back into the current sub-tree.
+  void StartPonticTransform(int32_t index);
+  void FinishPonticTransform();
+  // The remove-artefacts form on a copy of sub-tree Index's model; its OK
+  // copies the result back into the current sub-tree.
+  void StartRemoveArtefacts(int32_t index);
+  void FinishRemoveArtefacts();
+  bool GetPonticRegistrationPending() const { return FPonticRegistrationPending; }
+  // The two-sided ear edition's virtual shell of a downloaded order: the
+  // shell components under BaseName, the order's views and the ear's
+  // registration Matrix into sub-tree 0's shell annotation, opened for
+  // review when the components loaded. The skin keeps the order.
+  void ShowVirtualShell(const std::string& baseName, std::unique_ptr<THollinDispenserOrder> order,
+                        const TMatrix4x4f& matrix);
+  void OpenShellAnnotation();
+  // The review's end: the view opaque again and the order's scans savable.
+  void CloseShellAnnotation();
+  // The Dental toolbar's "Show Holes" (Button ToolbarPelvaraVisualBtnShowHoles)
+  // and "Show Difference" (ToolbarPelvaraVisualBtnShowDifference) colour
+  // models by their distance while Down.
+  void ShowDifferenceColours(const std::string& button, bool down);
+  // ---- Implant workflow (skins/EKSkinScanningImplant.cpp)
+  // Sub-tree 1's register feature gets the "Align Implant Scans" editor.
+  void SetupImplantRegistrationForm();
+  // The object prompt of an implant scan; Cancel sets the prompt-cancelled
+  // flag.
+  void PromptImplantScanType();
+  void PrepareCastCylindersScan();
+  void PrepareCastSuperstructureScan();
+  void PrepareSuperstructureScan();
+  // The cylinder CAD model of the scan settings (asked for when the file is
+  // missing) into the implant manager and sub-tree 5; raises "Cylinder CAD
+  // model cannot be loaded." when it holds no facets.
+  void LoadCylinderModel();
+  void StartCylinderRegistration();
+  void FinishCylinderRegistration();
+  void StartImplantRegistration();
+  void FinishImplantRegistration();
+  // The merge-implant button: the cast with cylinders loaded from a file
+  // and its cylinders registered.
+  void MergeImplantByLoadingFiles();
+  // The cast with the superstructure registered onto the cast with the
+  // cylinders, around the cylinders.
+  void MergeImplantScans();
+  // The superstructure scan onto the cast with the superstructure by the
+  // points the operator picks; the transform report follows.
+  void PrepareSuperstructureMerge();
+  void StartSuperstructureRegistration();
+  void MergeSuperstructure();
+  void SaveTransformInformation();
+  // "Register to previous implant?" before a superstructure scan.
+  void OfferImplantRegistration();
+  // The end of an implant scan's post-processing.
+  void CompleteImplantPostProcessing();
+  TymImplantManager& ImplantManager() const { return *FImplantManager; }
+  const std::vector<std::unique_ptr<TymImplantCylinderRegistration>>& ImplantRegistrations() const {
+    return FImplantRegistrations;
+  }
 
   // ---- What the scan form asks
   uint8_t GetScanObjectKind() const override { return FScanObject; }
@@ -462,9 +539,32 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // The error report's save shows the point files.
   int32_t FForcedFilterIndex = 0;
   std::map<TObject*, TSkinSaveDialog> FSaveDialogs;
+  // ---- The pontic flow's helpers
+  // A call of Method that does nothing once the skin is gone.
+  std::function<void()> WhileAlive(void (TekSkinScanning::*method)());
+  // The model flowing out of Form: the first model node after its item.
+  TSysModel* OutputModelOf(TObject* form) const;
+  // Copies Model (moved by Transform when given) into the model node right
+  // below sub-tree Index's source and rebuilds that source; false when
+  // either is missing.
+  bool CopyIntoSubTree(TSysModel* model, int32_t index, const TMatrix4x4f* transform = nullptr);
+  // The flow's editor that is open (none, registration, transform,
+  // artefacts), so that a later OK of the same feature outside the flow
+  // does not run the flow's continuation.
+  int32_t FOpenPonticEditor = 0;
+  // Implant workflow: the manager, the cylinders registered last (the
+  // manager lists them) and the parts form's choices kept between uses.
+  std::unique_ptr<TymImplantManager> FImplantManager;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> FImplantRegistrations;
+  std::vector<TymImplantCylinderRegistration*> FImplantRegistrationList;
+  TMergeImplantParts FMergeImplantParts;
   // Lets calls queued for the main thread see whether the skin still exists.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
 };
+
+// The register-to-previous placement of an earlier scan: turned half round
+// about Z and shifted ShiftY along Y, out of the new scan's way.
+TMatrix4x4f PreviousScanTransform(float shiftY);
 
 // The names of the sixteen process buttons in toolbar order.
 extern const char* const kScanningProcessButtons[16];

@@ -148,8 +148,10 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
       default:
         throw Exception("Unknow dental scan application.");
     }
-  } else if (type == atImplant || type == atPontic) {
-    throw Exception("The implant and pontic scan prompts are not part of this build.");
+  } else if (type == atPontic) {
+    OfferPonticRegistration();
+  } else if (type == atImplant) {
+    PromptImplantScanType();
   }
   if (FScanObject != 0) FFresh = false;
 }
@@ -437,6 +439,14 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
   }
   if (type == atEarImpressionRindel && FScanObject == kLeftEarObject && FEarTurn) {
     HandOverToRightEar();
+    return;
+  }
+  if (type == atPontic) {
+    ContinuePonticAfterScan();
+    return;
+  }
+  if (type == atImplant) {
+    CompleteImplantPostProcessing();
     return;
   }
   PlainCompletion();

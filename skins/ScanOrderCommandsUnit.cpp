@@ -192,6 +192,9 @@ void DentalToolbarCommand(ISkinHost& host, const std::string& button, bool down)
              (type == atImplant || (type == atDental && dental == daOrthodontics))) {
     // The closed holes are the marked boundaries: shown in a dark blue.
     GlobalBaseProperty().MarkedBoundaryColour = down ? 0x800000 : 0x808080;
+  } else if ((button == "ToolbarPelvaraVisualBtnShowHoles" && type == atDental) ||
+             (button == "ToolbarPelvaraVisualBtnShowDifference" && type == atImplant)) {
+    skin->ShowDifferenceColours(button, down);
   } else {
     return;
   }

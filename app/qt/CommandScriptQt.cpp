@@ -307,6 +307,17 @@ bool RunCommand(TMordanaMainForm& mainForm, const std::string& command, const st
   } else if (command == "save-window-png") {
     if (!mainForm.grab().save(QString::fromStdString(argument), "PNG"))
       throw Exception("Cannot save the window to " + argument);
+  } else if (command == "save-top-png") {
+    const size_t blank = argument.find(' ');
+    if (blank == std::string::npos) throw Exception("save-top-png wants a window name and a file");
+    const QString name = QString::fromStdString(argument.substr(0, blank));
+    const QString file = QString::fromStdString(argument.substr(blank + 1));
+    RunEventsFor(50);
+    QWidget* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == name) shown = w;
+    if (shown == nullptr) throw Exception("No shown window " + name.toStdString());
+    if (!shown->grab().save(file, "PNG")) throw Exception("Cannot save the window to " + file.toStdString());
   } else if (command == "tree-text") {
     WriteCommandScriptFile(argument, TreeText(ActiveWindow(mainForm).Document()));
   } else if (command == "view-rect") {

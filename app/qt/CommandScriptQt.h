@@ -15,6 +15,8 @@
 //   zoom-all             fits the active view
 //   save-view-png FILE   the active document's 3-D view as a PNG picture
 //   save-window-png FILE the main window as a PNG picture
+//   save-top-png NAME FILE  the shown top-level window of that object name
+//                        (a form's own window, e.g. a colour scale) as a PNG picture
 //   tree-text FILE       the active document's tree, one "depth<TAB>caption" line an item
 //   tree-models FILE     the active document's model nodes, one "caption<TAB>
 //                        vertices<TAB>facets" line each

@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
@@ -21,9 +24,11 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
+#include "scanproc/qt/MergeImplantByLoadingFilesFormUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "skins/qt/ErrorReportFormUnit.h"
+#include "skins/qt/ImplantPromptTypeFormUnit.h"
 #include "skins/qt/PonticSaveScanFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
@@ -394,6 +399,19 @@ void TMordanaSkinHost::RedrawMainWindow() {
 
 void TMordanaSkinHost::WriteSettings() { FForm.WriteSettingsNow(); }
 
+bool TMordanaSkinHost::ClickControlDown(const std::string& name, bool down) {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  if (!button) return false;
+  button->setCheckable(true);
+  {
+    const QSignalBlocker block(button);
+    button->setChecked(!down);
+  }
+  // The click turns the button to Down and runs its command.
+  button->click();
+  return true;
+}
+
 void TMordanaSkinHost::SetTreePanel(TAssyForm& document, int32_t width, bool visible) {
   TAssyFormWindow* window = WindowOf(document);
   if (!window) return;
@@ -415,4 +433,38 @@ const std::vector<std::string>& TMordanaSkinHost::Arguments() const { return FFo
 void TMordanaSkinHost::Terminate() {
   FTerminating = true;
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// ---- Implant workflow
+
+int32_t TMordanaSkinHost::ShowImplantPrompt(TImplantPrompt& prompt) {
+  TImplantPromptTypeForm form(&FForm);
+  if (TAssyForm* document = ActiveDocument()) document->ApplyTheme(&form);
+  if (prompt.HideCastSuperstructure) form.HideCastSuperstructure();
+  form.BtnMerge->setEnabled(prompt.MergeEnabled);
+  form.PreferredChoice = prompt.PreferredChoice;
+  if (form.exec() != mrOk) return mrCancel;
+  prompt.Choice = form.Choice;
+  return mrOk;
+}
+
+bool TMordanaSkinHost::RunMergeImplantForm(TMergeImplantParts& parts) {
+  TMergeImplantByLoadingFilesForm form(&FForm);
+  form.CylindersMerged = parts.CylindersMerged;
+  // Only the cylinders' merge is served by the workflow.
+  form.CylindersOnly = true;
+  form.EditCastCylinders->setText(QString::fromStdString(parts.CastCylinders));
+  form.EditCastSuperstructure->setText(QString::fromStdString(parts.CastSuperstructure));
+  form.EditSuperstructure->setText(QString::fromStdString(parts.Superstructure));
+  if (form.exec() != QDialog::Accepted) return false;
+  parts.CastCylinders = form.EditCastCylinders->text().toStdString();
+  parts.CastSuperstructure = form.EditCastSuperstructure->text().toStdString();
+  parts.Superstructure = form.EditSuperstructure->text().toStdString();
+  parts.Operation = form.RadioMergeCylinders->isChecked() ? 0 : form.RadioMergeCasts->isChecked() ? 1 : 2;
+  return true;
+}
+
+std::string TMordanaSkinHost::RunOpenDialog(const std::string& title, const std::string& filter) {
+  return QFileDialog::getOpenFileName(&FForm, QString::fromStdString(title), QString(), QtFileFilter(filter))
+      .toStdString();
 }

@@ -2,28 +2,44 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "editing/qt/OPlaneCutFeatureFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
+#include "editing/qt/ProgressBarGaugeUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureTree.h"
 #include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormComponentStreamUnit.h"
 #include "foundation/language/qt/voMultiLanguageSupportQt.h"
+#include "foundation/settings/GlobalPropertyUnit.h"
+#include "foundation/util/FileUtils.h"
+#include "hearing/data/voTemplateOffsetBUnit.h"
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "model/core/kuSysCoreUnitSplines.h"
+#include "model/core/niSysObjectUnit.h"
 #include "platform/Exceptions.h"
 #include "platform/Gauge.h"
+#include "platform/MessageSink.h"
 #include "platform/Streams.h"
+#include "scanproc/registration/RegisterTemplateBySplinesUnit.h"
+#include "view/qt/voGroupControlUnit.h"
 
 WB_REGISTER_CLASS(TOOffsetSurfaceFeatureForm);
 
@@ -43,6 +59,18 @@ constexpr TTextKey kRegistrationWarning{"Mordana_OffsetSurface_TemplateRegistrat
                                         "Automatic template registration not recommended for open objects!"};
 constexpr TTextKey kNone{"Ostrava_OffsetSurface_strNONE", "[NONE]"};
 constexpr TTextKey kColorScale{"Ostrava_OffsetSurface_ColorScale", "Color scale"};
+
+constexpr uint8_t kSkinEdition = 1;
+constexpr uint8_t kQuickShellEdition = 15;
+constexpr const char* kOffsetTemplate = "OffsetTemplate.wrl";
+constexpr const char* kCanalTemplate = "CanelTemplate.wrl";
+constexpr const char* kTemplateOffsetTemplate = "TemplateOffsetTemplate.wrl";
+constexpr const char* kTemplateSettings = "TemplateOffset\\TemplateOffset.xml";
+// Track-bar positions per millimetre of offset.
+constexpr double kEKSkinPositions = 200;
+constexpr double kKestrelSkinPositions = 20;
+const QStringList kReductionEntries{"[None]", "5000", "10000", "20000"};
+constexpr int32_t kReductionTargets[] = {0, 5000, 10000, 20000};
 
 // The gauge is hidden again however the rebuild ends, a failure included.
 struct TGaugeShown {
@@ -71,12 +99,47 @@ TMatrix4x4f MatrixFromBytes(const uint8_t* bytes) {
   return m;
 }
 
+uint8_t Edition() { return GlobalMordanaProperty().Edition; }
+bool IsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
+
+QProgressBar* NewPanelGauge(QWidget* parent, const char* name) {
+  auto* bar = new QProgressBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  bar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #87ceeb; }"));
+  bar->hide();
+  return bar;
+}
+
+// The compact panel's offset row: label, value label, unit.
+QLabel* AddDistanceRow(QGridLayout* grid, QWidget* parent, const char* valueName, const char* unitName, int row) {
+  grid->addWidget(NewLabel(parent, (std::string(valueName) + "Caption").c_str(), "Offset distance"), row, 0);
+  QLabel* value = NewLabel(parent, valueName, "0.00");
+  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(value, row, 1);
+  grid->addWidget(NewLabel(parent, unitName, "mm"), row, 2);
+  return value;
+}
+
 }  // namespace
+
+TOffsetSkinStepQuery& OffsetSkinStepQuery() {
+  static TOffsetSkinStepQuery query;
+  return query;
+}
+
+int ReductionEntryOf(bool reduce, double target) {
+  if (!reduce) return 0;
+  if (target < 7500) return 1;
+  return target >= 15000 ? 3 : 2;
+}
 
 TOOffsetSurfaceFeatureForm::TOOffsetSurfaceFeatureForm(TComponent* owner, TComponent* creator, QWidget* window)
     : TOFeatureForm(owner, creator, window),
       CurrentRegistration(IdentityMatrix4x4f),
-      SavedRegistration(IdentityMatrix4x4f) {
+      SavedRegistration(IdentityMatrix4x4f),
+      TemplateSettings(std::make_unique<TvoTemplateOffsetSettings>()) {
   setWindowTitle(QStringLiteral("Offset Surface"));
   SetHelpKeyword(this, QStringLiteral("!Mordana_OffsetSurface"));
   QWidget* p = PanelSettings;
@@ -147,12 +210,172 @@ TOOffsetSurfaceFeatureForm::TOOffsetSurfaceFeatureForm(TComponent* owner, TCompo
   EditReduce->OnChangeValue = [this](TObject*) { BtnApply->setEnabled(true); };
   for (QCheckBox* box : {ChBoxCleanBadTriangles, ChBoxMirror, ChBoxReduce})
     connect(box, &QCheckBox::toggled, BtnApply, [this] { BtnApply->setEnabled(true); });
+  BuildEditionPanels();
   ComboBoxTypeChange();
   ChBoxAutoCalcReductionRadiusClick();
   ChBoxPostSmoothingClick();
+  const std::string settingsFile = ShippedProgramFileName(kTemplateSettings);
+  if (FileExists(settingsFile)) {
+    try {
+      TemplateSettings->LoadFromFile(settingsFile);
+    } catch (const std::exception& e) {
+      // The list stays empty; the offset itself does not need it.
+      ShowMessageWide("The template settings \"" + settingsFile + "\" cannot be read (" + ExceptionMessage(e) + ")");
+    }
+  }
 }
 
 TOOffsetSurfaceFeatureForm::~TOOffsetSurfaceFeatureForm() = default;
+
+void TOOffsetSurfaceFeatureForm::BuildEditionPanels() {
+  auto* frame = qobject_cast<QBoxLayout*>(layout());
+
+  PanelEKSkin = new QWidget(this);
+  PanelEKSkin->setObjectName(QStringLiteral("PanelEKSkin"));
+  auto* ek = new QVBoxLayout(PanelEKSkin);
+  GroupSettings = NewGroup(PanelEKSkin, "GroupSettings", "Settings", "!Ostrava_OffsetSurface_GroupSettings");
+  auto* settings = new QGridLayout(GroupSettings);
+  LabelEKSkinTemplate = NewLabel(GroupSettings, "LabelEKSkinTemplate", "Template", "!Ostrava_OffsetSurface_Template");
+  ComboBoxEKSkinTemplate = NewComboBox(GroupSettings, "ComboBoxEKSkinTemplate", {"[NONE]"}, 0);
+  settings->addWidget(LabelEKSkinTemplate, 0, 0);
+  settings->addWidget(ComboBoxEKSkinTemplate, 0, 1, 1, 2);
+  LabelDistance = AddDistanceRow(settings, GroupSettings, "LabelDistance", "LabelMMEKSkin", 1);
+  SetHelpKeyword(LabelDistance, QStringLiteral("!Ostrava_OffsetSurface_Distance"));
+  if (QWidget* mm = GroupSettings->findChild<QWidget*>(QStringLiteral("LabelMMEKSkin")))
+    SetHelpKeyword(mm, QStringLiteral("!Ostrava_OffsetSurface_LabelMM"));
+  EKModelSkinTrackBar = NewTrackBar(GroupSettings, "EKModelSkinTrackBar", 0, 200, 10, 0);
+  settings->addWidget(EKModelSkinTrackBar, 2, 0, 1, 3);
+  settings->addWidget(
+      NewLabel(GroupSettings, "LabelReduceEKSkin", "Reduce Triangles", "!Ostrava_OffsetSurface_ReduceTriangles"), 3, 0);
+  ComboBoxEKSkinReduction = NewComboBox(GroupSettings, "ComboBoxEKSkinReduction", kReductionEntries, 0);
+  ComboBoxEKSkinReduction->setEnabled(false);
+  ProgressBarEKSkin = NewPanelGauge(GroupSettings, "ProgressBarEKSkin");
+  // The gauge takes the combo box's place while the offset runs.
+  settings->addWidget(ComboBoxEKSkinReduction, 3, 1, 1, 2);
+  settings->addWidget(ProgressBarEKSkin, 3, 1, 1, 2);
+  ek->addWidget(GroupSettings);
+  BtnEKSkinApply = NewButton(PanelEKSkin, "BtnEKSkinApply", "&Apply ", "!Ostrava_OffsetSurface_Apply");
+  ek->addWidget(BtnEKSkinApply, 0, Qt::AlignRight);
+  FitGroups({GroupSettings}, [this] { GroupSettingsCollapse(); });
+  PanelEKSkin->hide();
+  if (frame) frame->addWidget(PanelEKSkin);
+
+  PanelKestrelSkin = new QWidget(this);
+  PanelKestrelSkin->setObjectName(QStringLiteral("PanelKestrelSkin"));
+  auto* kestrel = new QGridLayout(PanelKestrelSkin);
+  BtnHelp = NewButton(PanelKestrelSkin, "BtnHelp", "&Help", nullptr);
+  kestrel->addWidget(BtnHelp, 0, 2);
+  LabelKestrelDistance = AddDistanceRow(kestrel, PanelKestrelSkin, "LabelKestrelDistance", "LabelMMKestrel", 1);
+  KestrelSkinTrackBar = NewTrackBar(PanelKestrelSkin, "KestrelSkinTrackBar", 0, 20, 1, 0);
+  kestrel->addWidget(KestrelSkinTrackBar, 2, 0, 1, 3);
+  kestrel->addWidget(NewLabel(PanelKestrelSkin, "LabelReduceKestrel", "Reduce Triangles"), 3, 0);
+  ComboBoxKestrelSkinReduction = NewComboBox(PanelKestrelSkin, "ComboBoxKestrelSkinReduction", kReductionEntries, 0);
+  ComboBoxKestrelSkinReduction->setEnabled(false);
+  ProgressBarKestrelSkin = NewPanelGauge(PanelKestrelSkin, "ProgressBarKestrelSkin");
+  kestrel->addWidget(ComboBoxKestrelSkinReduction, 3, 1, 1, 2);
+  kestrel->addWidget(ProgressBarKestrelSkin, 3, 1, 1, 2);
+  BtnKestrelSkinApply = NewButton(PanelKestrelSkin, "BtnKestrelSkinApply", "&Apply ", nullptr);
+  kestrel->addWidget(BtnKestrelSkinApply, 4, 2);
+  PanelKestrelSkin->hide();
+  if (frame) frame->addWidget(PanelKestrelSkin);
+
+  FEKSkinGauge = NewProgressBarGauge(ProgressBarEKSkin);
+  FKestrelSkinGauge = NewProgressBarGauge(ProgressBarKestrelSkin);
+
+  connect(ComboBoxEKSkinTemplate, &QComboBox::activated, this, [this] { ComboBoxEKSkinTemplateClick(); });
+  connect(EKModelSkinTrackBar, &QSlider::valueChanged, this, [this] {
+    if (!FLoading) EKModelSkinTrackBarChange();
+  });
+  connect(KestrelSkinTrackBar, &QSlider::valueChanged, this, [this] {
+    if (!FLoading) KestrelSkinTrackBarChange();
+  });
+  connect(ComboBoxEKSkinReduction, &QComboBox::activated, this, [this] { ComboBoxEKSkinReductionChange(); });
+  connect(ComboBoxKestrelSkinReduction, &QComboBox::activated, this, [this] { ComboBoxKestrelSkinReductionChange(); });
+  for (QPushButton* apply : {BtnEKSkinApply, BtnKestrelSkinApply})
+    connect(apply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+  connect(BtnHelp, &QPushButton::clicked, this, [this] { BtnHelp1Click(); });
+  PanelKestrelSkin->installEventFilter(this);
+}
+
+bool TOOffsetSurfaceFeatureForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PanelKestrelSkin && event->type() == QEvent::MouseButtonPress) BtnHelp1Click();
+  return TOFeatureForm::eventFilter(watched, event);
+}
+
+void TOOffsetSurfaceFeatureForm::SetApply(bool enabled) {
+  BtnApply->setEnabled(enabled);
+  for (QPushButton* apply : {BtnEKSkinApply, BtnKestrelSkinApply}) apply->setEnabled(enabled);
+}
+
+void TOOffsetSurfaceFeatureForm::ShowEditionPanel(QWidget* panel) {
+  for (QWidget* p : {PanelEKSkin, PanelKestrelSkin}) p->setVisible(p == panel);
+  FEditionPanel = panel;
+  // A panel is the whole client: the tabs and the buttons give way to it.
+  TC1->setVisible(!panel);
+  for (QPushButton* button : {BtnOK, BtnCancel, BtnApply}) button->setVisible(!panel);
+  if (layout()) layout()->activate();
+  adjustSize();
+}
+
+void TOOffsetSurfaceFeatureForm::ComboBoxEKSkinTemplateClick() {
+  const int index = std::max(0, ComboBoxEKSkinTemplate->currentIndex());
+  if (index < ComboBoxTemplate->count()) {
+    ComboBoxTemplate->setCurrentIndex(index);
+    Template_SAVE = ComboBoxTemplate->itemText(index).toStdString();
+  }
+  {
+    const QSignalBlocker block(ComboBoxType);
+    ComboBoxType->setCurrentIndex(index != 0 ? kTemplateType : 1);
+  }
+  ComboBoxTypeChange();
+  // A template sets the offset itself.
+  for (QWidget* w : {static_cast<QWidget*>(LabelDistance), static_cast<QWidget*>(EKModelSkinTrackBar)})
+    w->setEnabled(index == 0);
+  SetApply(true);
+}
+
+void TOOffsetSurfaceFeatureForm::TrackBarChange(QSlider* bar, double positionsPerMm, QComboBox* reduction,
+                                                QLabel* distance) {
+  EditOffset->SetValue(bar->value() / positionsPerMm);
+  const double offset = EditOffset->GetValue();
+  reduction->setEnabled(offset > 0);
+  QPalette palette = reduction->palette();
+  palette.setColor(QPalette::Text, offset > 0 ? palette.color(QPalette::WindowText) : QColor(Qt::gray));
+  reduction->setPalette(palette);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", offset);
+  distance->setText(QString::fromLatin1(text));
+  SetApply(true);
+}
+
+void TOOffsetSurfaceFeatureForm::EKModelSkinTrackBarChange() {
+  TrackBarChange(EKModelSkinTrackBar, kEKSkinPositions, ComboBoxEKSkinReduction, LabelDistance);
+}
+
+void TOOffsetSurfaceFeatureForm::KestrelSkinTrackBarChange() {
+  TrackBarChange(KestrelSkinTrackBar, kKestrelSkinPositions, ComboBoxKestrelSkinReduction, LabelKestrelDistance);
+}
+
+void TOOffsetSurfaceFeatureForm::ReductionChange(const QComboBox* reduction) {
+  const int index = reduction->currentIndex();
+  if (index <= 0 || index > 3) {
+    ChBoxReduce->setChecked(false);
+    return;
+  }
+  ChBoxReduce->setChecked(true);
+  EditReduce->SetValue(kReductionTargets[index]);
+  SetApply(true);
+}
+
+void TOOffsetSurfaceFeatureForm::ComboBoxEKSkinReductionChange() { ReductionChange(ComboBoxEKSkinReduction); }
+
+void TOOffsetSurfaceFeatureForm::ComboBoxKestrelSkinReductionChange() { ReductionChange(ComboBoxKestrelSkinReduction); }
+
+void TOOffsetSurfaceFeatureForm::GroupSettingsCollapse() {
+  resize(width(), GroupSettings->y() + GroupSettings->height() + 66);
+}
+
+void TOOffsetSurfaceFeatureForm::BtnHelp1Click() { ShowHelp(AsObject(), 0); }
 
 TOffsetSurfaceSettings TOOffsetSurfaceFeatureForm::Settings() const {
   TOffsetSurfaceSettings s;
@@ -179,8 +402,15 @@ void TOOffsetSurfaceFeatureForm::ComboBoxTypeChange() {
     ComboBoxTemplate->clear();
     ComboBoxTemplate->addItem(QString::fromStdString(FormText(FAssemblyForm, kNone)));
     ComboBoxTemplate->setCurrentIndex(0);
+    if (Edition() == kSkinEdition) {
+      const QSignalBlocker block(ComboBoxEKSkinTemplate);
+      ComboBoxEKSkinTemplate->clear();
+      for (int i = 0; i < ComboBoxTemplate->count(); ++i)
+        ComboBoxEKSkinTemplate->addItem(ComboBoxTemplate->itemText(i));
+      ComboBoxEKSkinTemplate->setCurrentIndex(ComboBoxTemplate->currentIndex());
+    }
   }
-  BtnApply->setEnabled(true);
+  SetApply(true);
   update();
 }
 
@@ -219,7 +449,54 @@ void TOOffsetSurfaceFeatureForm::ColourDisplay(bool on) {
 }
 
 void TOOffsetSurfaceFeatureForm::FormShow() {
+  if (Edition() == kSkinEdition && FirstShow() && FAssemblyForm) FAssemblyForm->ApplyTheme(AsObject());
   TOFeatureForm::FormShow();
+  ShowEditionPanel(nullptr);
+  const auto showReduction = [this](QComboBox* reduction) {
+    reduction->setCurrentIndex(ReductionEntryOf(ChBoxReduce->isChecked(), EditReduce->GetValue()));
+  };
+  const auto trackPosition = [this](double positionsPerMm) {
+    return static_cast<int>(
+        std::lround(std::min(1.0, std::max(0.0, static_cast<double>(EditOffset->GetValue()))) * positionsPerMm));
+  };
+  if (Edition() == kSkinEdition) {
+    // A kept manual registration holds only for the impression it was made on.
+    const std::optional<TOffsetSkinStep> skin = SkinStep();
+    if (!skin || skin->ImpressionFileName != EKSkinFileName_SAVE || skin->ImpressionFacets != EKSkinFacets_SAVE)
+      ManualReg_SAVE = false;
+    if (IsNormalUser()) ShowEditionPanel(PanelEKSkin);
+    {
+      const QSignalBlocker block(EKModelSkinTrackBar);
+      EKModelSkinTrackBar->setValue(trackPosition(kEKSkinPositions));
+    }
+    EKModelSkinTrackBarChange();
+    showReduction(ComboBoxEKSkinReduction);
+    {
+      const QSignalBlocker block(ComboBoxType);
+      ComboBoxType->setCurrentIndex(kTemplateType);
+    }
+    ComboBoxTypeChange();
+    ComboBoxEKSkinTemplateClick();
+    ComboBoxEKSkinTemplate->hide();
+    ComboBoxEKSkinTemplate->setCurrentIndex(0);
+    ComboBoxEKSkinTemplateClick();
+    LabelEKSkinTemplate->hide();
+    if (FEditionPanel) ShowEditionPanel(FEditionPanel);
+  } else if (Edition() == kQuickShellEdition) {
+    if (IsNormalUser()) ShowEditionPanel(PanelKestrelSkin);
+    {
+      const QSignalBlocker block(KestrelSkinTrackBar);
+      KestrelSkinTrackBar->setValue(trackPosition(kKestrelSkinPositions));
+    }
+    KestrelSkinTrackBarChange();
+    showReduction(ComboBoxKestrelSkinReduction);
+    if (BtnHelp->icon().isNull())
+      if (const THelpPicture* picture = GetHelpImageSmall(0); picture && !picture->Data.empty()) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(picture->Data.data(), static_cast<uint32_t>(picture->Data.size())))
+          BtnHelp->setIcon(QIcon(pixmap));
+      }
+  }
   ComboBoxTypeChange();
   FColorScale = std::make_unique<TColorMapForm>(window());
   FColorScale->setWindowTitle(QString::fromStdString(FormText(FAssemblyForm, kColorScale)));
@@ -231,23 +508,100 @@ void TOOffsetSurfaceFeatureForm::FormShow() {
 
 void TOOffsetSurfaceFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
-  BtnApply->setEnabled(true);
+  SetApply(true);
+  FTemplateSplines.reset();
   ColourDisplay(/*on=*/false);
   FColorScale.reset();
+}
+
+std::optional<TOffsetSkinStep> TOOffsetSurfaceFeatureForm::SkinStep() const {
+  const TOffsetSkinStepQuery& query = OffsetSkinStepQuery();
+  if (!query) return std::nullopt;
+  return query(*this);
+}
+
+void TOOffsetSurfaceFeatureForm::RegisterTemplates(const TOffsetSkinStep& skin, TSysModel* input, TSysModel& output,
+                                                   TGauge* gauge) {
+  // Both files are needed: a missing one stops before the plane cut changes.
+  const std::string templateFile = OffsetTemplateFile(kOffsetTemplate);
+  const std::string canalFile = OffsetTemplateFile(kCanalTemplate);
+  const bool mirror = ChBoxMirror->isChecked();
+  TOPlaneCutFeatureForm* cut = skin.PlaneCut;
+  const auto rebuildCut = [&](bool closed) {
+    if (!cut) return;
+    cut->ChBoxCloseCut->setChecked(closed);
+    cut->ChBoxClosePreview->setChecked(closed);
+    cut->Rebuild();
+    if (FAssemblyForm) FAssemblyForm->ShowOutputOf(FTreeItem);
+  };
+  rebuildCut(/*closed=*/true);
+  if (input) output.Assign(*input);
+  output.BuildVertexFacetLinks(true);
+  output.FindBoundaries();
+  const TVector3f* normal = cut ? &cut->Operation().PlaneNormal : nullptr;
+  TSysModel registered;
+  registered.Assign(output);
+  CurrentRegistration = RegisterOnOffsetTemplate(registered, templateFile, mirror, normal, gauge, *FTemplateSplines);
+  rebuildCut(/*closed=*/false);
+  BeginRebuild(3);
+  CurrentRegistration =
+      MatrixMultiply4x4f(RefineOnCanalTemplate(registered, canalFile, mirror, gauge), CurrentRegistration);
+  // The template's curves in the impression's frame.
+  TMatrix4x4f inverse = CurrentRegistration;
+  MatrixInvert4x4f(inverse);
+  FTemplateSplines->Transform(inverse, true, false);
+  SavedRegistration = CurrentRegistration;
+  FTemplateSplines->Visible = false;
 }
 
 void TOOffsetSurfaceFeatureForm::Rebuild() {
   TRebuildCycle cycle;
   cycle.Report = {TRebuildReportStyle::rsTranslated, kUnableToPerform.Key, kUnableToPerform.Text};
   cycle.Operate = [this](TSysModel& output, TGauge* gauge) {
-    TGaugeShown shown(FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr);
+    // A compact panel shows its own gauge in place of its reduction list.
+    QComboBox* panelReduction = nullptr;
+    TGauge* shownGauge = FAssemblyForm ? FAssemblyForm->GetGauge() : nullptr;
+    if (FEditionPanel == PanelEKSkin && PanelEKSkin->isVisible()) {
+      panelReduction = ComboBoxEKSkinReduction;
+      shownGauge = FEKSkinGauge.get();
+    } else if (FEditionPanel == PanelKestrelSkin && PanelKestrelSkin->isVisible()) {
+      panelReduction = ComboBoxKestrelSkinReduction;
+      shownGauge = FKestrelSkinGauge.get();
+    }
+    if (panelReduction) {
+      panelReduction->hide();
+      if (gauge) gauge = shownGauge;
+    }
+    struct TReductionBack {
+      QComboBox* box;
+      ~TReductionBack() {
+        if (box) box->show();
+      }
+    } reductionBack{panelReduction};
+    TGaugeShown shown(shownGauge);
     TSysModel* input = GetInputModel();
     if (input == &output) input = nullptr;
     const TOffsetSurfaceSettings settings = Settings();
-    if (BtnApply->isEnabled() && TOOffsetSurfaceOperation::Runs(input, settings)) {
+    // Apply's own state: the button reads as disabled while the rebuild
+    // holds the window locked.
+    const bool apply = !BtnApply->testAttribute(Qt::WA_ForceDisabled);
+    if (apply && TOOffsetSurfaceOperation::Runs(input, settings)) {
+      output.SysObjects->Clear();
       if (settings.Type != kTemplateType) ColourDisplay(/*on=*/false);
       const std::string cannotRebuild = FormText(FAssemblyForm, kCannotRebuild);
-      FOperation.Run(input, output, settings, gauge, cannotRebuild);
+      const std::optional<TOffsetSkinStep> skin =
+          Edition() == kSkinEdition && !ManualReg_SAVE ? SkinStep() : std::nullopt;
+      if (settings.Type == 1) {
+        FTemplateSplines = std::make_unique<TSysSplineList>();
+        if (skin) RegisterTemplates(*skin, input, output, gauge);
+      } else if (settings.Type == kTemplateType && skin) {
+        TMatrix4x4f registration = IdentityMatrix4x4f;
+        RegisterTemplateBySplines(output, OffsetTemplateFile(kTemplateOffsetTemplate), ChBoxMirror->isChecked(),
+                                  settings.ReduceTo, gauge, 0, 100, registration);
+        SavedRegistration = CurrentRegistration = registration;
+      }
+      FOperation.Run(input, output, settings, gauge, cannotRebuild,
+                     settings.Type == 1 ? FTemplateSplines.get() : nullptr);
       if (settings.Type == kTemplateType && FColorScale && input) {
         FColorScale->AutoRange = true;
         TOOffsetSurfaceOperation::ColourByDistance(output, *input);
@@ -257,7 +611,8 @@ void TOOffsetSurfaceFeatureForm::Rebuild() {
       }
     }
     if (input && !OwnsInput()) output.Color = input->Color;
-    BtnApply->setEnabled(!isVisible());
+    if (input) output.SysObjects->Assign(*input->SysObjects);
+    SetApply(!isVisible());
     output.RenderInvalid = 1;
   };
   RunRebuildCycle(cycle);

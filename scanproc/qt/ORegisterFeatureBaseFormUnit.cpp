@@ -420,7 +420,8 @@ TOFeatureRegistrerImpressionForm::TOFeatureRegistrerImpressionForm(TComponent* o
   ImageInfo = AddPicture(GroupInfo, info, "ImageInfo", "Images/Pelvara/PelvaraSkin_ImpressionRegistration.bmp");
   info->addWidget(NewLabel(GroupInfo, "LabelInfo1", "Please use the mouse to select two"));
   info->addWidget(NewLabel(GroupInfo, "LabelInfo2", "corresponding points on the upper"));
-  info->addWidget(NewLabel(GroupInfo, "LabelInfo3", "and the lower impression."));
+  LabelInfo3 = NewLabel(GroupInfo, "LabelInfo3", "and the lower impression.");
+  info->addWidget(LabelInfo3);
   if (auto* client = qobject_cast<QBoxLayout*>(ClientPanel->layout())) client->insertWidget(0, GroupInfo);
   FitGroups({GroupInfo}, [this] { GroupInfoCollapse(); });
 }
@@ -428,6 +429,16 @@ TOFeatureRegistrerImpressionForm::TOFeatureRegistrerImpressionForm(TComponent* o
 void TOFeatureRegistrerImpressionForm::FormShow() {
   TORegisterFeatureBaseForm::FormShow();
   if (FAssemblyForm) FAssemblyForm->ApplyTheme(dynamic_cast<TObject*>(this));
+}
+
+void TOFeatureRegistrerImpressionForm::SetWorkflowHelp(const std::string& picture, int32_t pictureLeft,
+                                                       const std::string& lastLine) {
+  ShowPictureFile(ImageInfo, GetApplicationDir() + NativePath(picture));
+  ImageInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ImageInfo->setContentsMargins(pictureLeft, 0, 0, 0);
+  LabelInfo3->setText(QString::fromStdString(lastLine));
+  // The workflow goes on from the registration: it cannot be cancelled.
+  BtnCancel->setEnabled(false);
 }
 
 void TOFeatureRegistrerImpressionForm::GroupInfoCollapse() {

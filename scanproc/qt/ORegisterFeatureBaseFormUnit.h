@@ -7,6 +7,7 @@
 // alignment of a two-sided impression.
 
 #include <cstdint>
+#include <string>
 
 #include "features/qt/OFeatureBaseFormUnit.h"
 
@@ -115,9 +116,13 @@ class TOFeatureRegistrerImpressionForm : public TORegisterFeatureBaseForm {
   explicit TOFeatureRegistrerImpressionForm(TComponent* owner = nullptr, QWidget* window = nullptr);
 
   void GroupInfoCollapse();
+  // The workflow's help: the picture (below the program folder) PictureLeft
+  // pixels from the left, the last line of the text, Cancel off.
+  void SetWorkflowHelp(const std::string& picture, int32_t pictureLeft, const std::string& lastLine);
 
   TvoGroup* GroupInfo = nullptr;
   QLabel* ImageInfo = nullptr;
+  QLabel* LabelInfo3 = nullptr;
 
  protected:
   void FormShow() override;

@@ -1,8 +1,8 @@
 // Makes the pictures in Images/: the logo and its mask (stamped with the
 // pixel-sum stamp that the view background checks), the corner picture, the
 // tree icons, the plain and the scanning edition's splash and about
-// pictures, the scanning edition's process-button glyphs and its object
-// prompt's pictures. Build with
+// pictures, the scanning edition's process-button glyphs, its object
+// prompt's pictures and the pontic registration's help picture. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -325,6 +325,43 @@ static void promptGlyphs(const std::string& dir) {
   }
 }
 
+// The pontic registration's help picture, 160 x 120: the new pontic and
+// the earlier one beside it, turned half round, with a pair of matching
+// points marked on each (Images/Pelvara/PelvaraSkin_PonticRegistration.bmp).
+static void ponticRegistrationHelp(const std::string& dir) {
+  QImage im(160, 120, QImage::Format_RGB32);
+  im.fill(QColor(255, 255, 255));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  auto pontic = [&p](double cx, double cy, double turn) {
+    p.save();
+    p.translate(cx, cy);
+    p.rotate(turn);
+    QPainterPath tooth;
+    tooth.moveTo(-22, 18);
+    tooth.cubicTo(-30, -4, -20, -26, -8, -22);
+    tooth.cubicTo(-2, -30, 4, -30, 9, -22);
+    tooth.cubicTo(22, -26, 30, -4, 22, 18);
+    tooth.cubicTo(10, 26, -10, 26, -22, 18);
+    p.setPen(QPen(QColor(150, 120, 80), 1.5));
+    p.setBrush(QColor(240, 225, 195));
+    p.drawPath(tooth);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 90, 210));
+    p.drawEllipse(QPointF(-12, -10), 3.5, 3.5);
+    p.setBrush(QColor(210, 40, 40));
+    p.drawEllipse(QPointF(12, 8), 3.5, 3.5);
+    p.restore();
+  };
+  pontic(42, 60, 0);
+  pontic(118, 60, 180);
+  p.setPen(QPen(QColor(120, 120, 130), 1, Qt::DashLine));
+  p.drawLine(QPointF(30, 50), QPointF(130, 70));
+  p.drawLine(QPointF(54, 68), QPointF(106, 52));
+  p.end();
+  im.save(QString::fromStdString(dir + "/Pelvara/PelvaraSkin_PonticRegistration.bmp"), "BMP");
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   std::string dir = argv[1];
@@ -493,5 +530,6 @@ int main(int argc, char** argv) {
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
   promptGlyphs(dir);
+  ponticRegistrationHelp(dir);
   return 0;
 }

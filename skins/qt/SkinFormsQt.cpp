@@ -11,13 +11,18 @@
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormControlsQt.h"
+#include "features/qt/OFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
+#include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
 
 namespace {
 
@@ -211,4 +216,59 @@ bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32
     return true;
   }
   return false;
+}
+
+bool TSkinFormsQt::SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
+                                             const std::string& lastLine) {
+  auto* object = dynamic_cast<TFeature*>(feature);
+  auto* editor = object ? dynamic_cast<TOFeatureRegistrerImpressionForm*>(object->GetForm()) : nullptr;
+  if (!editor) return false;
+  editor->SetWorkflowHelp(picture, pictureLeft, lastLine);
+  return true;
+}
+
+bool TSkinFormsQt::SetEditorDone(TObject* form, std::function<void()> done) {
+  if (auto* operation = dynamic_cast<TOFeatureForm*>(form)) {
+    operation->OnEditorClosed = std::move(done);
+    return true;
+  }
+  if (auto* feature = dynamic_cast<TFeature*>(form)) {
+    feature->FOnEditAccepted = std::move(done);
+    return true;
+  }
+  return false;
+}
+
+// ---- Implant workflow
+
+bool TSkinFormsQt::SetControlEnabled(TObject* form, const std::string& control, bool enabled) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->setEnabled(enabled);
+  return true;
+}
+
+bool TSkinFormsQt::SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) {
+  auto* label = qobject_cast<QLabel*>(ControlWidget(form, control));
+  if (!label) return false;
+  label->move(left, label->y());
+  return ShowPictureFile(label, GetApplicationDir() + NativePath(file));
+}
+
+bool TSkinFormsQt::SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) {
+  auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor);
+  if (!form) return false;
+  form->CastModel = editing.Cast;
+  form->CylinderModel = editing.Cylinder;
+  form->CylinderRadius = editing.Radius;
+  form->CylinderOffset = editing.Offset;
+  return true;
+}
+
+std::vector<std::unique_ptr<TymImplantCylinderRegistration>> TSkinFormsQt::ImplantCylinderRegistrations(
+    TObject* editor) const {
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> copies;
+  if (auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor))
+    for (const auto& r : form->Registrations) copies.push_back(std::make_unique<TymImplantCylinderRegistration>(*r));
+  return copies;
 }

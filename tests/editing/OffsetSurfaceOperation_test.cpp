@@ -1,19 +1,29 @@
 // The offset-surface operation on a closed 20 mm ball: when it runs at all,
 // the re-triangulated offset (distance, closed, the facet budget), the
 // naive offset's facing, the iterative offsets, the template pass's facet
-// count and the distance colouring.
+// count and the distance colouring; the program folder's template files and
+// the automatic registration of the offset templates onto an impression.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "editing/OOffsetSurfaceOperationUnit.h"
+#include "foundation/math/wyMath3DUnit.h"
 #include "meshops/MeshopsFixtures.h"
 #include "model/core/MeshFixtures.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "model/core/kuSysCoreUnitSplines.h"
+#include "platform/Exceptions.h"
+#include "scanproc/registration/EarReferenceFixtures.h"
+#include "scanproc/registration/RegistrationFixtures.h"
 #include "support/AdmeshReport.h"
+#include "support/TempDir.h"
 #include "tools/SolidChecks.h"
 
 namespace {
@@ -126,6 +136,76 @@ TEST_F(OffsetSurfaceOperation, TemplatePassComesBackToAboutTheTargetAndIsColoure
   EXPECT_GT(output.Facets.Count, 3500);
   TOOffsetSurfaceOperation::ColourByDistance(output, ball);
   for (const TSysVertex* v : output.Vertices) EXPECT_NEAR(v->Value, Radius(v) - kRadius, 0.02);
+}
+
+// The program folder holds the templates; nothing outside it is taken.
+class OffsetTemplateFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("WB_PROGRAM_DIR", dir.Path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("WB_PROGRAM_DIR"); }
+  std::string Message(const char* name) {
+    try {
+      OffsetTemplateFile(name);
+    } catch (const Exception& e) {
+      return e.what();
+    }
+    return {};
+  }
+  TTempDir dir;
+};
+
+TEST_F(OffsetTemplateFiles, AreFoundInTheProgramFolderWithEitherSeparatorAndAMissingOneIsNamed) {
+  std::filesystem::create_directories(dir.File("TemplateOffset"));
+  std::ofstream(dir.File("TemplateOffset/TemplateOffset.xml")) << "<x/>";
+  for (const char* name : {"TemplateOffset\\TemplateOffset.xml", "TemplateOffset/TemplateOffset.xml"})
+    EXPECT_EQ(OffsetTemplateFile(name), dir.File("TemplateOffset/TemplateOffset.xml")) << name;
+  EXPECT_EQ(Message("OffsetTemplate.wrl"), "Template file \"OffsetTemplate.wrl\" was not found in the program folder");
+  for (const char* outside : {"..\\TemplateOffset\\TemplateOffset.xml", "/etc/passwd", ""})
+    EXPECT_EQ(Message(outside), "Template file \"" + std::string(outside) + "\" is not a file of the program folder");
+}
+
+TEST(OffsetTemplateRegistration, CarriesTheTemplateCurvesOntoTheImpression) {
+  TTempDir dir;
+  const std::string templ = dir.File("OffsetTemplate.wrl"), canal = dir.File("canal.stl");
+  eartest::WriteReferences(templ, canal);
+  TSysModel canalModel;
+  canalModel.LoadFromFile(canal, nullptr, 0, 100, false);
+  const std::string canalWrl = dir.File("CanelTemplate.wrl");
+  canalModel.SaveToVRML(canalWrl, "Canal", 0, 100, nullptr);
+  TSysModel reference;
+  reference.LoadFromFile(templ, nullptr, 0, 100, false);
+  const TMatrix4x4f pose = regtest::RigidTransform({0.2f, 0.5f, 1}, 8, {2, -1, 1});
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "right ear" : "left ear");
+    TSysModel impression;
+    eartest::MakeScan(impression, mirror, pose);
+    const eartest::TScanCut cut = eartest::ScanCut(mirror, pose);
+    TSysSplineList splines;
+    TMatrix4x4f m = RegisterOnOffsetTemplate(impression, templ, mirror, &cut.Axis, nullptr, splines);
+    m = MatrixMultiply4x4f(RefineOnCanalTemplate(impression, canalWrl, mirror, nullptr), m);
+    // Carried back by the inverse, the template's ring lies where the
+    // impression has the same ring.
+    MatrixInvert4x4f(m);
+    splines.Transform(m, true, false);
+    const TSysSpline* ring = splines.FindByName("Ring");
+    const TSysSpline* expected = reference.Splines->FindByName("Ring");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_EQ(ring->PointCount, expected->PointCount);
+    // A mirror reverses a curve's sense: each point is matched to the
+    // nearest of the impression's.
+    float worst = 0;
+    for (const TSysVertex* p : ring->Points()) {
+      float nearest = 1e9f;
+      for (const TSysVertex* e : expected->Points()) {
+        TVector3f at = e->Position();
+        if (mirror) at.X = -at.X;
+        at = PointTransform4x4f(at, pose);
+        nearest = std::min(nearest, VectorLength3f(VectorSub3f(p->Position(), at)));
+      }
+      worst = std::max(worst, nearest);
+    }
+    EXPECT_LT(worst, 0.5f);
+  }
 }
 
 }  // namespace

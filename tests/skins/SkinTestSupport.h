@@ -111,6 +111,31 @@ class TRecordingSkinHost : public ISkinHost {
   }
   void RedrawMainWindow() override { ++Redraws; }
   void WriteSettings() override { ++SettingsWrites; }
+  // The pontic flow and the virtual shell: the state and the command run.
+  bool ClickControlDown(const std::string& name, bool down) override {
+    Clicked.emplace_back(name, down);
+    return Set(Down, name, down);
+  }
+  // Implant workflow: the prompt answers ImplantChoice (-1: cancelled), the
+  // parts form MergeParts when set, the open dialog OpenAnswer.
+  int32_t ShowImplantPrompt(TImplantPrompt& prompt) override {
+    ImplantPrompts.push_back(prompt);
+    if (ImplantChoice < 0) return 2;  // mrCancel
+    prompt.Choice = ImplantChoice;
+    return 1;  // mrOk
+  }
+  bool RunMergeImplantForm(TMergeImplantParts& parts) override {
+    MergeForms.push_back(parts);
+    if (!MergeParts) return false;
+    const bool merged = parts.CylindersMerged;
+    parts = *MergeParts;
+    parts.CylindersMerged = merged;
+    return true;
+  }
+  std::string RunOpenDialog(const std::string& title, const std::string& filter) override {
+    OpenDialogs.emplace_back(title, filter);
+    return OpenAnswer;
+  }
 
   // The last state the skin gave each control.
   std::map<std::string, bool> Visible, Enabled, Down;
@@ -143,7 +168,15 @@ class TRecordingSkinHost : public ISkinHost {
   std::vector<TPonticSaveInput> PonticDialogs;
   std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
+  std::vector<TImplantPrompt> ImplantPrompts;
+  int32_t ImplantChoice = -1;
+  std::vector<TMergeImplantParts> MergeForms;
+  std::optional<TMergeImplantParts> MergeParts;
+  std::vector<std::pair<std::string, std::string>> OpenDialogs;
+  std::string OpenAnswer;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
+  // The pontic flow and the virtual shell: the buttons clicked and to which state.
+  std::vector<std::pair<std::string, bool>> Clicked;
   std::string Caption = "unset";
   int32_t TreeWidth = -1;
   bool TreeVisible = true;

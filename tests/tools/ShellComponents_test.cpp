@@ -1,7 +1,8 @@
 // The two wall shell components on closed outer surfaces: the setters'
 // bounds, walls of both shapes with and without inner smoothing and tip
 // cut, the per-vertex offsets, the shell of the output's own surface, both
-// signs of the older component's offset and its offset-only form.
+// signs of the older component's offset, its offset-only form, its post
+// steps and its ear-mould tip.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/kuMeshCleanUpUnit.h"
 #include "meshops/kuOffsetComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "tools/ShellFixtures.h"
@@ -36,6 +38,7 @@ struct TWallCase {
   bool EarLike;
   bool SmoothInside;
   bool Cut;
+  int Levels = 4;
 };
 
 TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
@@ -43,10 +46,11 @@ TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
                              {"ellipsoid unsmoothed", false, false, false},
                              {"ear-like", true, true, false},
                              {"ear-like unsmoothed", true, false, false},
-                             {"ear-like with tip cut", true, true, true}};
+                             {"ear-like with tip cut", true, true, true},
+                             {"ear-like, four times finer", true, true, false, 5}};
   for (const TWallCase& t : cases) {
     TSysModel outer, shell;
-    t.EarLike ? shellfix::MakeEarLike(outer) : shellfix::MakeEllipsoid(outer);
+    t.EarLike ? shellfix::MakeEarLike(outer, t.Levels) : shellfix::MakeEllipsoid(outer, t.Levels);
     TvoShellComponentA c;
     c.IModel = &outer;
     c.OModel = &shell;
@@ -64,8 +68,12 @@ TEST(ShellComponent, BuildsAClosedWallOfEvenThickness) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RecordProperty(std::string(t.Name) + " seconds", std::to_string(seconds));
     // The inner smoothing ends in a subdivision step, which pulls convex
-    // parts inward: the wall comes out up to a quarter thicker there.
-    shellfix::ExpectWall(shell, outer, 0.6f, t.Name, /*uneven=*/t.Cut, t.SmoothInside ? 0.25f : 0.1f);
+    // parts inward by about 3/16 of the squared side over the curvature
+    // radius: on the coarse shapes (sides of 1.5 mm after the halving) the
+    // wall comes out up to a quarter thicker there, on the finer one it
+    // keeps within a tenth.
+    const bool coarse = t.SmoothInside && t.Levels < 5;
+    shellfix::ExpectWall(shell, outer, 0.6f, t.Name, /*uneven=*/t.Cut, coarse ? 0.25f : 0.1f);
   }
 }
 
@@ -184,6 +192,132 @@ TEST(WallShellComponent, TheInsideSurfaceFacesInwardForBothSignsAndOffsetOnlyKee
   missing.OModel = &only;
   EXPECT_EQ(missing.Execute(), -1);
   EXPECT_EQ(missing.MessageText, "Error: IModel=NIL");
+}
+
+// The older component's new surface alone (OffsetOnly), 0.8 mm inside
+// Outer, with Setup's post steps.
+template <typename F>
+void OffsetSurface(TSysModel& outer, TSysModel& out, F setup) {
+  TwyShellComponentA c;
+  c.IModel = &outer;
+  c.OModel = &out;
+  c.Offset = -0.8f;
+  c.OffsetOnly = true;
+  setup(c);
+  ASSERT_EQ(c.Execute(), 0) << c.MessageText;
+}
+
+double MeanQuality(const TSysModel& m) {
+  double sum = 0;
+  for (const TSysFacet* f : m.Facets) sum += FacetQuality(f);
+  return sum / m.Facets.Count;
+}
+
+int PoorFacets(const TSysModel& m) {
+  int n = 0;
+  for (const TSysFacet* f : m.Facets) n += FacetQuality(f) < 0.3f;
+  return n;
+}
+
+TEST(WallShellComponent, PostCloseHolesClosesSmallHolesAndClearsItsLoopsAndSelection) {
+  // Square openings that leave a hole of four and of five corners in the
+  // re-triangulated surface.
+  for (const float half : {2.2f, 2.5f}) {
+    SCOPED_TRACE(half);
+    TSysModel outer;
+    shellfix::MakeEllipsoid(outer);
+    outer.BuildVertexFacetLinks(/*UsePool=*/true);
+    for (TSysFacet* f : outer.Facets)
+      for (const TSysVertex* v : f->Vertex)
+        if (v->Y > 0 && std::max(std::fabs(v->X), std::fabs(v->Z)) < half) {
+          outer.DeleteFacet(f, /*DeleteIsolatedVertices=*/true);
+          break;
+        }
+    TSysModel open, closed;
+    OffsetSurface(outer, open, [](TwyShellComponentA&) {});
+    OffsetSurface(outer, closed, [](TwyShellComponentA& c) { c.PostCloseHoles = true; });
+    EXPECT_EQ(closed.Boundaries.Count, 0);
+    for (const TSysFacet* f : closed.Facets) ASSERT_EQ(f->Flags & vfSelected, 0);
+    EXPECT_GT(closed.Facets.Count, open.Facets.Count);
+    open.BuildVertexFacetLinks(/*UsePool=*/true);
+    open.FindBoundaries();
+    EXPECT_EQ(open.Boundaries.Count, 1);
+    solidfix::ExpectClosedSolid(closed, 1, "closed");
+  }
+}
+
+TEST(WallShellComponent, PostDecimateStaysWithinItsAccuracyAndPostSmoothEvensTheFacets) {
+  TSysModel outer, plain;
+  shellfix::MakeEllipsoid(outer);
+  OffsetSurface(outer, plain, [](TwyShellComponentA&) {});
+  offsetfix::TSurfaceDistance fromPlain(plain);
+  int previous = plain.Facets.Count;
+  for (const float accuracy : {0.01f, 0.05f}) {
+    SCOPED_TRACE(accuracy);
+    TSysModel s;
+    OffsetSurface(outer, s, [&](TwyShellComponentA& c) {
+      c.PostDecimate = true;
+      c.PostDecimateAccuracy = accuracy;
+    });
+    EXPECT_LT(s.Facets.Count, previous);
+    previous = s.Facets.Count;
+    float farthest = 0;
+    for (const TSysVertex* v : s.Vertices) farthest = std::max(farthest, std::fabs(fromPlain(v->Position())));
+    EXPECT_LE(farthest, accuracy);
+    if (accuracy > 0.01f) solidfix::ExpectClosedSolid(s, 1, "decimated");
+  }
+  double quality = MeanQuality(plain);
+  for (const int iterations : {1, 3}) {
+    SCOPED_TRACE(iterations);
+    TSysModel s;
+    OffsetSurface(outer, s, [&](TwyShellComponentA& c) {
+      c.PostSmooth = true;
+      c.PostSmoothIterations = iterations;
+    });
+    // A plain umbrella step pulls the convex surface inward, so only the
+    // facets' shape is checked.
+    EXPECT_EQ(s.Facets.Count, plain.Facets.Count);
+    EXPECT_GT(MeanQuality(s), quality);
+    quality = MeanQuality(s);
+    if (iterations > 1) solidfix::ExpectClosedSolid(s, 1, "smoothed");
+  }
+}
+
+TEST(WallShellComponent, TheEarMouldTipIsCleanedAndSmoothedAndAFailedClosingFailsTheRun) {
+  TSysModel outer;
+  shellfix::MakeEllipsoid(outer);
+  auto run = [&](float planeZ, bool earMould, TSysModel& shell) {
+    TwyShellComponentA c;
+    c.IModel = &outer;
+    c.OModel = &shell;
+    c.Offset = -0.8f;
+    c.HAEarMould = earMould;
+    c.CutPlaneNormal = {0, 0, 1};
+    c.CutPlanePoint = {0, 0, planeZ};
+    const int32_t result = c.Execute();
+    return std::make_pair(result, c.MessageText);
+  };
+  // The plane crosses the inner surface (its top lies at about 6.2).
+  TSysModel flat, mould;
+  EXPECT_EQ(run(5.5f, false, flat).first, 0);
+  EXPECT_EQ(run(5.5f, true, mould).first, 0);
+  solidfix::ExpectClosedSolid(flat, 2, "flat tip");
+  solidfix::ExpectClosedSolid(mould, 2, "ear-mould tip");
+  EXPECT_GT(PoorFacets(flat), 0) << "the flat closing leaves narrow facets along the cut";
+  EXPECT_EQ(PoorFacets(mould), 0);
+  EXPECT_GT(MeanQuality(mould), MeanQuality(flat));
+
+  // A plane above the whole surface leaves no opening to close: ignored
+  // without the ear-mould treatment, an error with it, and the output is
+  // the input surface again.
+  TSysModel ignored, failed;
+  EXPECT_EQ(run(50, false, ignored).first, 0);
+  solidfix::ExpectClosedSolid(ignored, 2, "nothing cut");
+  const auto [result, message] = run(50, true, failed);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(message, "can not rebuild TkuClosePlanarHoleComponentA");
+  EXPECT_EQ(failed.Facets.Count, outer.Facets.Count);
+  EXPECT_DOUBLE_EQ(solidfix::Volume(failed), solidfix::Volume(outer));
 }
 
 }  // namespace

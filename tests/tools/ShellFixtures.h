@@ -25,7 +25,7 @@ inline void MakeEllipsoid(TSysModel& m, int levels = 4) {
   m.RecalcNormals(nullptr, /*FacetNormals=*/true, /*VertexNormals=*/true);
 }
 
-inline void MakeEarLike(TSysModel& m) { meshopsfix::MakeBumpySphere(m, 4, 9.0f); }
+inline void MakeEarLike(TSysModel& m, int levels = 4) { meshopsfix::MakeBumpySphere(m, levels, 9.0f); }
 
 // The signed volume of the facets from First on (all when First is 0) up to
 // Count of them.

@@ -15,7 +15,8 @@ add_dependencies(editing_tests cgal_clip cgal_boolean cgal_surface_check)
 # with its balls clicked and closed, the sketch and small
 # operation forms, the hole forms given their holes by real clicks, and the
 # cavity, loft, scale and append forms with their links dropped by real clicks
-# (the cavities beside CGAL's corefinement). Registered once the whole project
+# (the cavities beside CGAL's corefinement), and the offset-surface, shell and
+# offset-vertices forms on a ball (the offset beside CGAL's distances). Registered once the whole project
 # has been read, since the program is made after the tests.
 function(_wb_add_editing_end_to_end_tests)
   if(NOT TARGET workbench)
@@ -32,10 +33,13 @@ function(_wb_add_editing_end_to_end_tests)
   endif()
   # The morph features measure their results with CGAL's distance program.
   set(_morph_test "")
+  set(_offset_test "OffsetShellFormsEndToEnd offset_shell_forms_e2e.py 600")
   if(TARGET cgal_offset_distance)
     set(_morph_test "MorphFeaturesEndToEnd morph_features_e2e.py 900 cgal_offset_distance")
+    set(_offset_test "OffsetShellFormsEndToEnd offset_shell_forms_e2e.py 600 cgal_offset_distance")
   endif()
   foreach(test IN ITEMS "SaveModelEndToEnd save_model_e2e.py 600" ${_forms_test} ${_cloud_test} ${_morph_test}
+                        ${_offset_test}
                         "EditingFeaturesEndToEnd editing_features_e2e.py 900" "CloseModelEndToEnd close_model_e2e.py 900"
                         "SmallFeaturesEndToEnd small_features_e2e.py 900" "TransformEndToEnd transform_e2e.py 600"
                         "TransformRegistrationEndToEnd transform_registration_e2e.py 600"

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "features/qt/FeatureEditorFormUnit.h"
+#include "formats/wyHPSCompressionComponentA.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "foundation/persistence/ZipComponent.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
@@ -46,7 +48,10 @@ class ScanOrderTest : public skintest::ScanningSkinTest {
     // The save writes the model that flows to the node after it.
     std::vector<skintest::TTreeItem> tree = skintest::EarTree();
     tree.push_back({afPModel, "Model Saved", 1});
-    if (withAnnotations) tree.push_back({afOShellAudiologistEdit, "Annotations", 1});
+    if (withAnnotations) {
+      tree.push_back({afOShellAudiologistEdit, "Annotations", 1});
+      tree.push_back({afPModel, "Model Reviewed", 1});
+    }
     MakeTree("ScanningTreeEarImpressionRindel.qvm", tree);
     for (int ear = 0; ear < 2; ++ear) {
       ASSERT_TRUE(Start());
@@ -346,6 +351,34 @@ TEST_F(ReopenOrderTest, ANameThatLeavesTheOrderFolderChangesNothing) {
     entry.Name = name;
     EXPECT_THROW(ReopenLoggedOrder(*host, entry), EUnsafeName) << name;
     EXPECT_EQ(ScanModel(0).Facets.Count, 1) << "nothing was cleared";
+  }
+}
+
+TEST_F(ReopenOrderTest, ADownloadedShellOpensForReviewSeeThroughAndItsCloseAllowsTheSave) {
+  WriteDispenserOrder();
+  // The manufacturer's shell for each ear beside the order.
+  for (const char* side : {"-Left", "-Right"}) {
+    TSysModel shell;
+    shell.AddFacet(shell.AddVertex({0, 0, 0}), shell.AddVertex({5, 0, 0}), shell.AddVertex({0, 5, 0}));
+    ASSERT_EQ(SaveModelToHPS(NativePath(ModellingDataPath("R7-2024-01-02", 2) + side + "-Output.hps"), &shell, nullptr),
+              1);
+  }
+  ReopenLoggedOrder(*host, Entry("Downloaded"));
+  for (int ear = 0; ear < 2; ++ear) {
+    SCOPED_TRACE(ear);
+    TRecordingSkinHost& h = *hosts[static_cast<size_t>(ear)];
+    TOShellAnnotationFeature& shell = Annotations(ear);
+    EXPECT_TRUE(shell.Components().GetLoaded()) << "found under the order's stored name";
+    auto* editor = dynamic_cast<TFeatureEditorForm*>(shell.GetForm());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible()) << "the shell opens for review";
+    EXPECT_EQ(h.Clicked, (std::vector<std::pair<std::string, bool>>{{"TransparentBtn", true}}));
+    EXPECT_TRUE(ItemOfFeature(&shell)->GetNext()->GetSelected());
+    EXPECT_FALSE(h.Enabled[kBtnSaveScan]);
+    editor->BtnOK->click();
+    EXPECT_FALSE(h.Down["TransparentBtn"]) << "the view is opaque again";
+    EXPECT_EQ(h.Clicked.size(), 2u);
+    EXPECT_TRUE(h.Enabled[kBtnSaveScan]) << "the reviewed order may be saved";
   }
 }
 

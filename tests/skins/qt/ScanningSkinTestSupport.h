@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <QComboBox>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
+#include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/qt/SkinFormsQt.h"
@@ -117,6 +120,37 @@ class ScanningSkinTest : public ::testing::Test {
     const std::string file = program + "Trees/" + name;
     std::filesystem::remove(file);
     ASSERT_TRUE(doc.SaveTreeFile(file));
+  }
+
+  // A tree file in the program's Trees folder with the document's models
+  // assigned and linked, as the workflow trees are saved. Made sees each
+  // feature object as it is added.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items,
+                      const std::function<void(TObject*)>& made = {}) {
+    TAssyForm doc;
+    doc.InitFeatureTree();
+    std::vector<TFeatureTreeItem*> parents;
+    for (const TTreeItem& item : items) {
+      parents.resize(item.Depth);
+      TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
+      TObject* object = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
+      ASSERT_NE(GetFeatureInterface(object), nullptr) << item.Caption;
+      if (made) made(object);
+      parents.push_back(GetFeatureInterface(object)->GetTreeItem());
+    }
+    doc.UnlinkTree();
+    doc.AssignModels();
+    doc.LinkTree();
+    const std::string file = program + "Trees/" + name;
+    std::filesystem::remove(file);
+    ASSERT_TRUE(doc.SaveTreeFile(file));
+  }
+  // The same, each simple operation set to run Operation.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items, const std::string& operation) {
+    MakeLinkedTree(name, items, [&operation](TObject* made) {
+      if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(made))
+        simple->ComboBoxOperation->setCurrentText(QString::fromStdString(operation));
+    });
   }
 
   // The shipped skin definitions: the first Form holds the scan settings.

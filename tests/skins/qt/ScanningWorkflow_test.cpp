@@ -79,8 +79,6 @@ class ScanningWorkflowTest : public ScanningSkinTest {
   // the save of its result with the model node below it; with the point
   // chain, a reduction and a triangulation follow the step.
   void MakeWorkflowTree(const std::string& operation, bool pointChain = false) {
-    TAssyForm doc;
-    doc.InitFeatureTree();
     std::vector<TTreeItem> items = {{afPSkinScanPref, "Scan Preferences"},
                                     {afSScan, "Scan"},
                                     {afPModel, "Model Scan", 1},
@@ -92,22 +90,7 @@ class ScanningWorkflowTest : public ScanningSkinTest {
                                  {afOTriangulate, "Triangulate"}});
     items.insert(items.end(),
                  {{afPModelFeature, "Model Final"}, {afOSaveModel, "Save Model"}, {afPModel, "Model Saved"}});
-    std::vector<TFeatureTreeItem*> parents;
-    for (const TTreeItem& item : items) {
-      parents.resize(item.Depth);
-      TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
-      TObject* made = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
-      ASSERT_NE(GetFeatureInterface(made), nullptr) << item.Caption;
-      if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(made))
-        simple->ComboBoxOperation->setCurrentText(QString::fromStdString(operation));
-      parents.push_back(GetFeatureInterface(made)->GetTreeItem());
-    }
-    doc.UnlinkTree();
-    doc.AssignModels();
-    doc.LinkTree();
-    const std::string file = program + "Trees/ScanningTreeEarImpression.qvm";
-    std::filesystem::remove(file);
-    ASSERT_TRUE(doc.SaveTreeFile(file));
+    MakeLinkedTree("ScanningTreeEarImpression.qvm", items, operation);
   }
 
   // A started skin with the presets' extra settings.
