@@ -300,12 +300,11 @@ void TOAddMaterialFeatureForm::ArrangeGroups() {
   if (PanelAddRemoveEKSkin->layout()) PanelAddRemoveEKSkin->layout()->activate();
   GroupAdvanced->move(GroupAdvanced->x(), GroupSettings->y() + GroupSettings->height() + 5);
   if (FEditionPanel != PanelAddRemoveEKSkin) return;
-  // The form ends 35 pixels below the lower group, frame included.
+  // The client area ends 35 pixels below the lower group (the frame comes
+  // on top of that). The window takes its layout's size, so the panel
+  // gives or takes the difference.
   const int bottom = GroupAdvanced->mapTo(this, QPoint(0, GroupAdvanced->height())).y();
-  const int frame = frameGeometry().height() - geometry().height();
-  // The window takes its layout's size, so the panel gives or takes the
-  // difference.
-  PanelAddRemoveEKSkin->setFixedHeight(PanelAddRemoveEKSkin->height() + bottom + frame + 35 - height());
+  PanelAddRemoveEKSkin->setFixedHeight(PanelAddRemoveEKSkin->height() + bottom + 35 - height());
   if (layout()) layout()->activate();
 }
 
