@@ -5,13 +5,16 @@
 
 #include "editing/BallPickingUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
+#include "geometry/PlaneSectionUnit.h"
 #include "geometry/niGeometryHelpersUnit.h"
+#include "geometry/voSliceUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/voLocalPlaneCutComponentA.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Gauge.h"
 #include "tools/ijFilletComponentA.h"
 #include "tools/qeCreateLoftComponentA.h"
+#include "tools/qeSketchExtrudeComponentA.h"
 #include "tools/voFilletComponentA.h"
 
 WB_REGISTER_CLASS(TFilletPointData);
@@ -27,6 +30,11 @@ constexpr TFilletSizePreset kPresets[kFilletSizePositions] = {
 constexpr float kGrabSqrDistance = 0.25f;
 // The flags a finished cut leaves on the output: bits 0, 6 and 7 cleared.
 constexpr uint32_t kCutFlagsKept = 62;
+// The preview band runs from 11 below the cut plane to 7 above it.
+constexpr float kPreviewHeight = 18.0f;
+constexpr float kPreviewBelow = 11.0f;
+constexpr uint32_t kPreviewColour = 0x808020;
+constexpr uint8_t kPreviewTransparency = 127;
 
 void Progress(TGauge* gauge, int32_t value) {
   if (gauge) gauge->SetProgress(value);
@@ -87,6 +95,7 @@ void TFilletPointData::Assign(const TPersistent& Source) {
 
 TOFilletOperation::TOFilletOperation()
     : FPickModel(std::make_unique<TSysModel>()),
+      FPreviewModel(std::make_unique<TSysModel>()),
       FPoints(std::make_unique<TvoSelectionComponentA>()),
       FBand(std::make_unique<TvoSelectionComponentA>()),
       FLoft(std::make_unique<TqeCreateLoftComponentA>()),
@@ -176,6 +185,58 @@ void TOFilletOperation::Prune() {
 void TOFilletOperation::ClearPoints() {
   FPoints->ClearSelections();
   PointCount = 0;
+  ClearPreview();
+}
+
+bool TOFilletOperation::PointDragged(int32_t index) const {
+  TssaSelectionPtr* op = FPoints->GetSelection(index);
+  const auto* d = op ? dynamic_cast<const TFilletPointData*>(op->Data.get()) : nullptr;
+  return d && d->Dragged;
+}
+
+void TOFilletOperation::ClearPreview() {
+  FPreviewContour = nullptr;
+  FPreviewLayer.reset();
+  FPreviewModel->Clear();
+}
+
+bool TOFilletOperation::UpdatePreview() {
+  if (FPreviewContour) return true;
+  const std::vector<TVector3f> p = HitPoints();
+  if (p.size() < 3) return false;
+  PreviewOrigin = p[0];
+  PreviewNormal = VectorCross3f(VectorSub3f(p[1], p[0]), VectorSub3f(p[2], p[0]));
+  if (VectorSqrLength3f(PreviewNormal) > 1e-6f) PreviewNormal = VectorNormalize3f(PreviewNormal);
+  const TVector3f n = PreviewNormal;
+  FPickModel->BuildVertexFacetLinks(/*UsePool=*/true);
+  FPreviewLayer.reset(SliceModelByPlane(FPickModel.get(), p[0], n));
+  const TvoSlice* contour = FPreviewLayer ? NearestSliceInLayer(*FPreviewLayer, p[0]) : nullptr;
+  if (!contour || contour->Count == 0) {
+    FPreviewLayer.reset();
+    return false;
+  }
+  std::vector<TVector3f> points;
+  for (const TvoSliceVertex* v : *contour) points.push_back(v->Position);
+  TVector3f centroid{0, 0, 0};
+  for (const TVector3f& q : points) centroid = VectorAdd3f(centroid, q);
+  centroid = VectorScale3f(centroid, 1.0f / static_cast<float>(points.size()));
+  PreviewRadius = 0;
+  for (const TVector3f& q : points) PreviewRadius = std::max(PreviewRadius, VectorDistance3f(q, centroid));
+  // Just below the plane, so that the discs drawn there do not fight with
+  // the section line.
+  PreviewCentre = VectorSub3f(centroid, VectorScale3f(n, 0.005f));
+  FPreviewContour = contour;
+  // The sketch's first axis towards the first point, within the plane.
+  const TVector3f towards = VectorSub3f(p[0], PreviewCentre);
+  const TVector3f u = VectorNormalize3f(VectorSub3f(towards, VectorScale3f(n, VectorDot3f(towards, n))));
+  const TVector3f v = VectorCross3f(n, u);
+  if (ExtrudeContourBand(points, PreviewCentre, u, v, kPreviewHeight, kPreviewBelow, *FPreviewModel)) {
+    FPreviewModel->Color = kPreviewColour;
+    FPreviewModel->ColorFlags = 1;
+    FPreviewModel->TransparencyLevel = kPreviewTransparency;
+    FPreviewModel->RenderInvalid = 1;
+  }
+  return true;
 }
 
 bool TOFilletOperation::MouseDown(const TVector3f& origin, const TVector3f& direction, TSysModel& input) {
@@ -225,6 +286,7 @@ void TOFilletOperation::MouseMove(const TVector3f& origin, const TVector3f& dire
   if (dragged < 0) return;
   if (!ctrl || PointCount < 3) {
     MoveBallAlongRay(*Point(dragged), input, moved, direction);
+    ClearPreview();
     return;
   }
   TSysFacet* facet = nullptr;
@@ -244,6 +306,7 @@ void TOFilletOperation::MouseMove(const TVector3f& origin, const TVector3f& dire
     const TVector3f inwards = VectorSub3f(m, at);
     MoveBallAlongRay(*point, input, VectorSub3f(VectorAdd3f(at, s), inwards), inwards);
   }
+  ClearPreview();
 }
 
 bool TOFilletOperation::MouseUp() {
@@ -254,6 +317,7 @@ bool TOFilletOperation::MouseUp() {
       dragged = true;
     }
   if (dragged) ApplyEnabled = true;
+  ClearPreview();
   return dragged;
 }
 

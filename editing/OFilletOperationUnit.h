@@ -21,6 +21,8 @@ class TqeCreateLoftComponentA;
 class TSysModel;
 class TvoFilletComponentA;
 class TvoLocalPlaneCutComponentA;
+class TvoSlice;
+class TvoSliceLayer;
 
 // The fillet types of the type combo, by index.
 enum TFilletType : int32_t { ftLoftFillet = 0, ftGeneralFillet = 1 };
@@ -106,6 +108,25 @@ class TOFilletOperation {
   std::vector<TVector3f> HitPoints() const;
   // normalize((P1 - P0) x (P2 - P0)), negated with "Swap Direction".
   TVector3f PlaneNormal() const;
+  // Whether point Index is being dragged.
+  bool PointDragged(int32_t index) const;
+
+  // The cut's preview, built when missing from the three hit points on the
+  // pick model: the section through them nearest the first point, its
+  // centre (just below the plane) and reach, and a band 18 high through the
+  // section, 11 of it below the plane. False while there is none (fewer
+  // than three hits, or the plane misses the pick model).
+  bool UpdatePreview();
+  // Dropped whenever the points move, so that the next drawing builds it
+  // again.
+  void ClearPreview();
+  const TvoSlice* PreviewContour() const { return FPreviewContour; }
+  TSysModel& PreviewModel() { return *FPreviewModel; }
+  TVector3f PreviewCentre{0, 0, 0};
+  // The unswapped plane normal of the preview and its first point.
+  TVector3f PreviewNormal{0, 0, 0};
+  TVector3f PreviewOrigin{0, 0, 0};
+  float PreviewRadius = 0;
 
   // The points re-found on a fresh copy of Input (of Output without one),
   // then the fillet of the type on Output in place. Apply disabled leaves
@@ -126,6 +147,9 @@ class TOFilletOperation {
   TFilletPointData* DragData(int32_t index) const;
 
   std::unique_ptr<TSysModel> FPickModel;
+  std::unique_ptr<TSysModel> FPreviewModel;
+  std::unique_ptr<TvoSliceLayer> FPreviewLayer;
+  const TvoSlice* FPreviewContour = nullptr;
   std::unique_ptr<TvoSelectionComponentA> FPoints;
   std::unique_ptr<TvoSelectionComponentA> FBand;
   std::unique_ptr<TqeCreateLoftComponentA> FLoft;

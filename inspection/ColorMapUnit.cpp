@@ -5,6 +5,7 @@
 
 #include "model/core/kuSysCoreUnit.h"
 #include "view/ColorScaleUnit.h"
+#include "view/ibSysTexture.h"
 
 namespace {
 
@@ -13,6 +14,18 @@ constexpr float kBlend = 0.3f;
 // The scale drawing keeps its own colours beyond the range.
 constexpr uint32_t kScaleAbove = 79;
 constexpr uint32_t kScaleBelow = 6225983;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int32_t kBands = 8;
+// Sampling state of the scale texture.
+constexpr int32_t kClamp = 0x2900;
+constexpr int32_t kNearest = 0x2600;
+
+// The texture's colour for Value: scheme 2 continuous, scheme 3 banded.
+uint32_t TextureColor(const TColorMapScale& scale, float value) {
+  if (scale.Scheme == 3)
+    return ColorScaleStepped(kBands, kScaleAbove, kScaleBelow, 0, kToleranceGrey, value, scale.Tolerance, scale.Range);
+  return ColorScaleContinuous(0, kScaleAbove, kScaleBelow, value, scale.Tolerance, scale.Range, kBlend);
+}
 
 }  // namespace
 
@@ -24,7 +37,7 @@ uint32_t ColorMapModelColor(const TColorMapScale& scale, float value) {
 uint32_t ColorMapScaleColor(const TColorMapScale& scale, float value) {
   if (scale.Scheme == 0) return ColorScaleRedBlue(value, scale.Tolerance, scale.Range);
   if (scale.Scheme == 3)
-    return ColorScaleStepped(8, kScaleAbove, kScaleBelow, 0, kToleranceGrey, value, scale.Tolerance, scale.Range);
+    return ColorScaleStepped(kBands, kScaleAbove, kScaleBelow, 0, kToleranceGrey, value, scale.Tolerance, scale.Range);
   return ColorScaleContinuous(0, kScaleAbove, kScaleBelow, value, scale.Tolerance, scale.Range, kBlend);
 }
 
@@ -40,8 +53,55 @@ void ColorModelByValues(TColorMapScale& scale, TSysModel& model) {
     scale.Range = std::max(std::fabs(lo), std::fabs(hi));
     scale.Tolerance = scale.Range / 10;
   }
-  if (scale.Scheme != 0 && scale.Scheme != 1) return;
-  for (TSysVertex* v : model.Vertices) v->VertexColor = ColorMapModelColor(scale, v->Value);
+  if (scale.Scheme == 0 || scale.Scheme == 1) {
+    for (TSysVertex* v : model.Vertices) v->VertexColor = ColorMapModelColor(scale, v->Value);
+    return;
+  }
+  if (scale.Scheme != 2 && scale.Scheme != 3) return;
+  BuildScaleTexture(scale, model);
+  for (TSysVertex* v : model.Vertices) v->VertexColor = kWhite;
+  for (TSysFacet* f : model.Facets) {
+    TSysTexture* t = f->GetTexCoords();
+    if (!t) {
+      t = new TSysTexture();
+      f->SetTexCoords(t);
+    }
+    t->TextureIndex = 0;
+    // The second coordinate runs along the texture's rows, so it carries
+    // the value; the scale is 8 texels wide and alike across.
+    for (int corner = 0; corner < 3; ++corner) t->UV[corner] = {0, ScaleTextureRow(scale, f->Vertex[corner]->Value)};
+  }
+}
+
+float ScaleTextureRow(const TColorMapScale& scale, float value) { return (value + scale.Range) / (2 * scale.Range); }
+
+std::vector<uint8_t> ScaleTextureBytes(const TColorMapScale& scale) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(kScaleTextureRows) * kScaleTextureWidth * 4);
+  for (int32_t r = 0; r < kScaleTextureRows; ++r) {
+    const float value = -scale.Range + 2 * scale.Range * static_cast<float>(r) / (kScaleTextureRows - 1);
+    const uint32_t c = TextureColor(scale, value);
+    for (int32_t x = 0; x < kScaleTextureWidth; ++x) {
+      uint8_t* texel = &bytes[(static_cast<size_t>(r) * kScaleTextureWidth + x) * 4];
+      texel[0] = static_cast<uint8_t>(c & 0xFF);
+      texel[1] = static_cast<uint8_t>((c >> 8) & 0xFF);
+      texel[2] = static_cast<uint8_t>((c >> 16) & 0xFF);
+      texel[3] = 0;
+    }
+  }
+  return bytes;
+}
+
+bool BuildScaleTexture(const TColorMapScale& scale, TSysModel& model) {
+  if (!model.TextureHandler) return false;
+  const std::vector<uint8_t> bytes = ScaleTextureBytes(scale);
+  TTextureImage* image =
+      model.SetTexture(bytes.data(), static_cast<int32_t>(bytes.size()),
+                       /*KeepFacetTexCoords=*/true, model.TextureHandler, kScaleTextureWidth, kScaleTextureRows);
+  image->InternalFormat = GL_RGBA8_VALUE;
+  image->WrapMode = kClamp;
+  image->MinFilter = kNearest;
+  image->MagFilter = kNearest;
+  return true;
 }
 
 float ScaleExtent(const TColorMapScale& scale) { return scale.Scheme == 3 ? 1.1f * scale.Range : scale.Range; }

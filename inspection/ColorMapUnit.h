@@ -3,9 +3,12 @@
 // coloured by the value each vertex carries (a signed distance) and where a
 // value sits on the drawn scale. Scheme 0 runs from grey within the
 // tolerance to pure red and blue at the range; scheme 1 is the continuous
-// deviation scale with its own colours beyond the range.
+// deviation scale with its own colours beyond the range. Schemes 2 and 3
+// colour through a scale texture (continuous, or in 8 bands) that each
+// facet corner picks a row of by its vertex's value.
 
 #include <cstdint>
+#include <vector>
 
 class TSysModel;
 
@@ -28,9 +31,23 @@ uint32_t ColorMapModelColor(const TColorMapScale& scale, float value);
 // colours beyond the range).
 uint32_t ColorMapScaleColor(const TColorMapScale& scale, float value);
 // Colours every vertex of Model by its value, after taking the range from
-// the values with AutoRange; the model's textures are removed. Schemes
-// other than 0 and 1 colour nothing.
+// the values with AutoRange; the model's textures are removed. Schemes 2
+// and 3 then make the scale texture the model's only one (through the
+// model's texture handler; none without a handler), turn the vertices white
+// and give every facet corner the texture row of its vertex's value.
 void ColorModelByValues(TColorMapScale& scale, TSysModel& model);
+
+constexpr int32_t kScaleTextureRows = 2048;
+constexpr int32_t kScaleTextureWidth = 8;
+// The scale texture's RGBA bytes: row r holds the colour of
+// -Range + 2 Range r / 2047, every texel of a row alike, alpha 0.
+std::vector<uint8_t> ScaleTextureBytes(const TColorMapScale& scale);
+// The texture above as Model's only texture, clamped and sampled nearest
+// (so values beyond the range take the end rows); false without a texture
+// handler on the model.
+bool BuildScaleTexture(const TColorMapScale& scale, TSysModel& model);
+// The texture coordinate of Value's row (0 the first row, 1 the last).
+float ScaleTextureRow(const TColorMapScale& scale, float value);
 
 // The value at the top of a scale of Height pixels (the bottom shows its
 // negative), and the conversions between values and rows.

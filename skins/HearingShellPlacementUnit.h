@@ -31,4 +31,7 @@ class IHearingShellPlacement {
   // mode pressed, the other view button and the placement buttons
   // released.
   virtual void PressViewButton() = 0;
+  // The placement toolbar is in view mode (a view button pressed), in
+  // which the steps leave their own overlays out.
+  virtual bool GetViewMode() const = 0;
 };

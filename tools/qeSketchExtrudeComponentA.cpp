@@ -1,8 +1,10 @@
 #include "tools/qeSketchExtrudeComponentA.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "foundation/math/wyMath3DUnit.h"
 #include "geometry/vo2DPrimitiveUnit.h"
 #include "meshops/kuClosePlanarHoleComponentA.h"
 #include "meshops/qe2DGridUnit.h"
@@ -105,4 +107,53 @@ void TqeSketchExtrudeComponentA::Extrude(TSysModel& model, const TSysSketch& ske
     if (CloseExtrudeBottom == cmPlanar) CloseRow(model, *g, 0, 1);
     if (CloseExtrudeTop == cmPlanar) CloseRow(model, *g, last, last - 1);
   }
+}
+
+bool ExtrudeContourBand(const std::vector<TVector3f>& Contour, const TVector3f& Origin, const TVector3f& U,
+                        const TVector3f& V, float Height, float Below, TSysModel& Out) {
+  Out.Clear();
+  if (Contour.size() < 3) return false;
+  TSysModel sketchModel;
+  auto* sketch = new TSysSketch();
+  sketch->PlaneOrigin = Origin;
+  sketch->AxisU = U;
+  sketch->AxisV = V;
+  auto line = std::make_unique<T2DPrimitivePolyLine>();
+  float reach = 0;
+  for (const TVector3f& p : Contour) reach = std::max(reach, VectorDistance3f(p, Origin));
+  // The sketch area must hold the whole outline.
+  const float area = 4 * reach + 1;
+  line->SetAreaWidth(area);
+  line->SetAreaHeight(area);
+  for (const TVector3f& p : Contour) {
+    const TVector3f d = VectorSub3f(p, Origin);
+    line->AddPoint2D({VectorDot3f(d, U), VectorDot3f(d, V)});
+  }
+  line->SetLineWidth(0);
+  line->SetClosed(true);
+  line->UpdateCompleteness(true);
+  sketch->SketchPrimitives->SetAreaWidth(area);
+  sketch->SketchPrimitives->SetAreaHeight(area);
+  sketch->SketchPrimitives->Add(std::move(line));
+  sketchModel.Sketches->Add(sketch);
+  TqeSketchExtrudeComponentA extrude;
+  extrude.IModel = &sketchModel;
+  extrude.OModel = &Out;
+  extrude.ExtrudeMethod = cmStraightExtrude;
+  extrude.ExtrudeHeight = Height;
+  extrude.ExtrudeLayers = 1;
+  extrude.CloseExtrudeBottom = cmNone;
+  extrude.CloseExtrudeTop = cmNone;
+  if (extrude.Execute() != 0) {
+    Out.Clear();
+    return false;
+  }
+  Out.Sketches->Clear();
+  const TVector3f n = VectorNormalize3f(VectorCross3f(U, V));
+  TMatrix4x4f down = IdentityMatrix4x4f;
+  down[0].W = -Below * n.X;
+  down[1].W = -Below * n.Y;
+  down[2].W = -Below * n.Z;
+  Out.TransformBy(down, /*TransformCornerNormals=*/true);
+  return true;
 }

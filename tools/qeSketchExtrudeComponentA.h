@@ -8,6 +8,9 @@
 // Execute; Selection set leaves the model as it is.
 
 #include <cstdint>
+#include <vector>
+
+#include "foundation/math/wyMath3DTypes.h"
 
 #include "model/operations/OperationComponentUnit.h"
 #include "platform/Reflection.h"
@@ -45,3 +48,11 @@ class TqeSketchExtrudeComponentA : public TOperationComponent {
  private:
   void Extrude(TSysModel& model, const TSysSketch& sketch);
 };
+
+// A band through a closed contour in space: the contour in the plane at
+// Origin with the axes U and V, extruded straight by Height along U x V in
+// one layer, open at both ends, and moved Below down that axis, into Out
+// (emptied first, no sketch left on it). False, with Out empty, for fewer
+// than three points or a failed extrusion.
+bool ExtrudeContourBand(const std::vector<TVector3f>& Contour, const TVector3f& Origin, const TVector3f& U,
+                        const TVector3f& V, float Height, float Below, TSysModel& Out);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "editing/qt/OTransformFeatureFormUnit.h"
 #include "editing/qt/OperationFormControlsUnit.h"
 #include "editing/qt/OperationFormRecordsUnit.h"
 #include "features/AssyFormUnit.h"
@@ -28,6 +30,8 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageSink.h"
 #include "platform/Streams.h"
+#include "skins/HearingShellPlacementUnit.h"
+#include "skins/SkinUnit.h"
 #include "view/qt/ValueEdits.h"
 #include "view/qt/voGroupControlUnit.h"
 
@@ -228,7 +232,10 @@ void TOAddMaterialFeatureForm::BuildEditionPanels() {
   settings->addWidget(RadioBtnEKSkinAdd, settings->rowCount(), 0);
   settings->addWidget(RadioBtnEKSkinRemove, settings->rowCount() - 1, 1);
   mirror(RadioBtnEKSkinAdd, RadioBtnEKSkinRemove);
-  ek->addWidget(GroupSettings);
+  // The two groups keep 5 pixels between them as either folds.
+  auto* groups = new QVBoxLayout;
+  groups->setSpacing(5);
+  groups->addWidget(GroupSettings);
   GroupAdvanced = NewGroup(PanelAddRemoveEKSkin, "GroupAdvanced", "Advanced", "!Ostrava_AddRemove_GroupAdvanced");
   auto* advanced = new QVBoxLayout(GroupAdvanced);
   advanced->setContentsMargins(6, TvoCustomGroup::kHeaderHeight, 6, 6);
@@ -237,7 +244,8 @@ void TOAddMaterialFeatureForm::BuildEditionPanels() {
   connect(ChBoxEKSkinTransparent, &QCheckBox::toggled, this, [this] { ChBoxEKSkinTransparentClick(); });
   advanced->addWidget(ChBoxDiffMapEnabledEKSkin);
   advanced->addWidget(ChBoxEKSkinTransparent);
-  ek->addWidget(GroupAdvanced);
+  groups->addWidget(GroupAdvanced);
+  ek->addLayout(groups);
   ek->addStretch(1);
   FitGroups({GroupSettings, GroupAdvanced}, [this] { ArrangeGroups(); });
 
@@ -289,8 +297,24 @@ void TOAddMaterialFeatureForm::ShowEditionPanel(QWidget* panel) {
 }
 
 void TOAddMaterialFeatureForm::ArrangeGroups() {
+  if (PanelAddRemoveEKSkin->layout()) PanelAddRemoveEKSkin->layout()->activate();
   GroupAdvanced->move(GroupAdvanced->x(), GroupSettings->y() + GroupSettings->height() + 5);
-  if (FEditionPanel == PanelAddRemoveEKSkin) adjustSize();
+  if (FEditionPanel != PanelAddRemoveEKSkin) return;
+  // The client area ends 35 pixels below the lower group (the frame comes
+  // on top of that). The window takes its layout's size, so the panel
+  // gives or takes the difference.
+  const int bottom = GroupAdvanced->mapTo(this, QPoint(0, GroupAdvanced->height())).y();
+  PanelAddRemoveEKSkin->setFixedHeight(PanelAddRemoveEKSkin->height() + bottom + 35 - height());
+  if (layout()) layout()->activate();
+}
+
+void TOAddMaterialFeatureForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowMessageWide("Help selected");
+    event->accept();
+    return;
+  }
+  TOFeatureForm::keyPressEvent(event);
 }
 
 TAddMaterialControls TOAddMaterialFeatureForm::FormControls() const {
@@ -525,6 +549,22 @@ void TOAddMaterialFeatureForm::Rebuild() {
   RunRebuildCycle(cycle);
 }
 
+void TOAddMaterialFeatureForm::OpenGLDraw(int32_t mode) {
+  TOFeatureForm::OpenGLDraw(mode);
+  // In the hearing-shell skin's "Add Material" step the collisions of the
+  // parts placed in the shell stay in sight while the shell is sculpted.
+  if (mode != 0 || Edition() != 1) return;
+  auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+  const auto* skin = document ? dynamic_cast<IHearingShellPlacement*>(document->GetSkin()) : nullptr;
+  TFeatureTreeItem* own = GetTreeItem();
+  if (!skin || !own || skin->NamedItem("Add Material") != own || skin->GetViewMode()) return;
+  for (const char* step : {"Transform Electronics", "Transform Extra Electronics", "Transform Transducer"}) {
+    TFeatureTreeItem* item = skin->NamedItem(step);
+    if (auto* transform = item ? dynamic_cast<TOTransformFeatureForm*>(item->GetData()) : nullptr)
+      transform->Collision().Component.DrawCollisions(0xFFFF, /*AsLines=*/false, 0.1f);
+  }
+}
+
 void TOAddMaterialFeatureForm::BtnOKClick() {
   FOperation.Bind(FInputModel, FOutputModel);
   FOperation.Controls = FormControls();
@@ -538,6 +578,14 @@ void TOAddMaterialFeatureForm::BtnOKClick() {
 }
 
 void TOAddMaterialFeatureForm::FormShow() {
+  if (Edition() == 1 && !FThemeApplied && FAssemblyForm) {
+    // The theme reaches the edition panel through the form; the shell
+    // skin's documents open with the "Advanced" group unfolded.
+    FAssemblyForm->ApplyTheme(AsObject());
+    FThemeApplied = true;
+    auto* document = dynamic_cast<TAssyForm*>(FAssemblyForm);
+    GroupAdvanced->SetCollapsed(!(document && dynamic_cast<IHearingShellPlacement*>(document->GetSkin())));
+  }
   TOFeatureForm::FormShow();
   FSavedAcceleration = GlobalBaseProperty().UseAcceleration;
   GlobalBaseProperty().UseAcceleration = false;
@@ -574,6 +622,8 @@ void TOAddMaterialFeatureForm::FormShow() {
     EKSkinTrackBarSize->blockSignals(false);
   }
   Rebuild();
+  // The rebuild's redraw lays the window out again.
+  if (FEditionPanel == PanelAddRemoveEKSkin) ArrangeGroups();
 }
 
 void TOAddMaterialFeatureForm::FormHide() {

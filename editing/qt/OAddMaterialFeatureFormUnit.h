@@ -37,6 +37,7 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   bool FreeMouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void BtnOKClick() override;
+  void OpenGLDraw(int32_t mode) override;
 
   // The same handling by a pick ray (the mouse handlers' rays).
   void StrokeDown(const TVector3f& origin, const TVector3f& direction);
@@ -114,6 +115,8 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
  protected:
   void FormShow() override;
   void FormHide() override;
+  // F1 on the form.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildEditionPanels();
@@ -133,6 +136,7 @@ class TOAddMaterialFeatureForm : public TOFeatureForm {
   std::unique_ptr<TColorMapForm> FColorScale;
   QWidget* FEditionPanel = nullptr;
   bool FSavedAcceleration = false;
+  bool FThemeApplied = false;
 };
 
 // Makes the form known to the document's factory and its record (kind

@@ -1,5 +1,7 @@
 #include "editing/qt/OFilletFeatureFormUnit.h"
 
+#include <GL/gl.h>
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <array>
 #include <memory>
 
 #include "editing/qt/OperationFormControlsUnit.h"
@@ -25,6 +28,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "view/qt/ValueEdits.h"
+#include "view/voOpenGLUtilUnit.h"
 
 WB_REGISTER_CLASS(TOFilletFeatureForm);
 
@@ -43,6 +47,18 @@ T* Row(QGridLayout* grid, T* control, const char* text, QWidget* unit = nullptr)
 TPBNumEdit* NumEdit(QWidget* parent, const char* name, double value, double min, double max, double step) {
   return NewRangeEdit<TPBNumEdit>(parent, name, min, max, value, 2, step);
 }
+
+// Colours as $BBGGRR, the alpha byte on top.
+constexpr TColor kDraggedColour = static_cast<TColor>(0xFF00FFFFu);
+constexpr TColor kGenericFirstColour = static_cast<TColor>(0xFF808000u);
+constexpr TColor kPointColour = static_cast<TColor>(0xFFFF0000u);
+constexpr TColor kContourColour = static_cast<TColor>(0xFF008000u);
+constexpr TColor kDiscColour = static_cast<TColor>(0x80808020u);
+constexpr TColor kArrowColour = static_cast<TColor>(0xFF808080u);
+constexpr std::array<TColor, 3> kBallColours = {static_cast<TColor>(0xFF00FFFFu), static_cast<TColor>(0xFF008000u),
+                                                static_cast<TColor>(0xFF0000FFu)};
+constexpr float kPointRadius = 0.5f;
+constexpr float kArrowLength = 2.0f;
 
 uint8_t Edition() { return GlobalMordanaProperty().Edition; }
 bool IsNormalUser() { return GlobalMordanaProperty().UserLevel == 0; }
@@ -152,7 +168,9 @@ QWidget* TOFilletFeatureForm::BuildCompactPanel(const char* prefix, int32_t posi
   panel->setObjectName(QString::fromStdString(name));
   auto* rows = new QGridLayout(panel);
   const auto named = [prefix](const char* what) { return std::string(what) + prefix; };
-  rows->addWidget(NewButton(panel, named("BtnHelp").c_str(), "Help", nullptr), 0, 3);
+  QPushButton* help = NewButton(panel, named("BtnHelp").c_str(), "Help", nullptr);
+  connect(help, &QPushButton::clicked, this, [this] { ShowHelp(AsObject(), 0); });
+  rows->addWidget(help, 0, 3);
   auto* labels = new QHBoxLayout;
   labels->addWidget(NewLabel(panel, named("LabelSmall").c_str(), "small"));
   labels->addStretch(1);
@@ -161,7 +179,8 @@ QWidget* TOFilletFeatureForm::BuildCompactPanel(const char* prefix, int32_t posi
   labels->addWidget(NewLabel(panel, named("LabelLarge").c_str(), "large"));
   rows->addLayout(labels, 0, 0, 1, 3);
   bar = NewTrackBar(panel, named("TrackBar").c_str(), 0, positions, 1, 2);
-  rows->addWidget(bar, 1, 0, 1, 4);
+  // The last column holds the buttons.
+  rows->addWidget(bar, 1, 0, 1, 3);
   swap = NewCheckBox(panel, named("CheckBoxSwap").c_str(), "S&wap Direction", false);
   rows->addWidget(swap, 2, 0, 1, 2);
   clear = NewButton(panel, named("BtnClear").c_str(), "C&lear", nullptr);
@@ -287,11 +306,64 @@ void TOFilletFeatureForm::MouseUp(TMouseButton button, TShiftState shift, int32_
 
 void TOFilletFeatureForm::OpenGLDraw(int32_t mode) {
   TOFeatureForm::OpenGLDraw(mode);
-  // The picked points as spheres, the first olive with the one-component
-  // loft fillet; a dragged point yellow.
-  if (mode != 0) return;
-  DrawStoredPoints(FOperation.Points(), false, false, ChBoxGeneric->isChecked() ? 0x808000u : 0xFF0000u, 0xFF0000u,
-                   0xFF0000u, 0xFFFFu, 0.5f);
+  const bool havePreview = FOperation.UpdatePreview();
+  if (mode == 1) {
+    // The band through the section, see-through, its facets in depth order.
+    TSysModel& band = FOperation.PreviewModel();
+    if (!havePreview || band.Facets.Count == 0) return;
+    TVector3f view{0, 0, -1};
+    if (FAssemblyForm) FAssemblyForm->GetViewDirection(view);
+    band.SortFacetsByDepth(view);
+    glEnable(GL_CULL_FACE);
+    DrawSysModel(&band, view, 1, /*Wireframe=*/false, 1, nullptr, /*Lighting=*/true, 1.0f);
+    return;
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_CULL_FACE);
+  TvoSelectionComponentA& points = FOperation.Points();
+  bool first = true;
+  for (int32_t i = 0; i < points.Count; ++i) {
+    const TssaClosestSelection* p = FOperation.Point(i);
+    if (!p || !p->Found) continue;
+    // The first point is olive with the one-component loft fillet.
+    TColor colour = first && ChBoxGeneric->isChecked() ? kGenericFirstColour : kPointColour;
+    if (FOperation.PointDragged(i)) colour = kDraggedColour;
+    DrawSphere3D(p->HitPoint, colour, 10, kPointRadius);
+    first = false;
+  }
+  if (havePreview) {
+    DrawSlice3D(*FOperation.PreviewContour(), kContourColour, 2);
+    // The cut plane, the wall plane below it and the extended plane above.
+    TVector3f d = FOperation.PreviewNormal;
+    if (CheckBoxSwap->isChecked()) d = VectorNegate3f(d);
+    const TVector3f c = FOperation.PreviewCentre;
+    const float r = FOperation.PreviewRadius;
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawDisc3D(c, d, kDiscColour, r);
+    DrawDisc3D(VectorSub3f(c, VectorScale3f(d, static_cast<float>(PBSpinEditWallDistance->GetValue()))), d, kDiscColour,
+               r);
+    if (const float extend = static_cast<float>(EditExtend->GetValue()); extend > 0)
+      DrawDisc3D(VectorAdd3f(c, VectorScale3f(d, extend)), d, kDiscColour, r);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    // Arrows from the rim towards each picked point show the side that is
+    // kept.
+    for (const TVector3f& p : FOperation.HitPoints()) {
+      TVector3f out = VectorSub3f(p, c);
+      out = VectorSub3f(out, VectorScale3f(d, VectorDot3f(out, d)));
+      if (VectorSqrLength3f(out) <= 0) continue;
+      const TVector3f from = VectorAdd3f(c, VectorScale3f(VectorNormalize3f(out), r));
+      DrawArrow3D(from, VectorAdd3f(from, VectorScale3f(d, kArrowLength)), kArrowColour, kArrowColour, 30, 0.5f, 0.1f);
+    }
+  }
+  // What the rolling ball reported: half the fillet radius.
+  const float ball = static_cast<float>(EditGeneralFilletRadius->GetValue()) / 2;
+  for (size_t list = 0; list < FOperation.BallPoints.size(); ++list)
+    for (const TVector3f& p : FOperation.BallPoints[list]) DrawSphere3D(p, kBallColours[list], 10, ball);
 }
 
 void TOFilletFeatureForm::Rebuild() {
@@ -313,9 +385,27 @@ void TOFilletFeatureForm::Rebuild() {
 void TOFilletFeatureForm::FormShow() {
   TOFeatureForm::FormShow();
   ShowCompactPanel(nullptr);
-  const auto arrange = [this](QWidget* panel, QSlider* bar, int32_t position, QCheckBox* swap, TPBNumEdit* extend) {
+  const auto arrange = [this](QWidget* panel, QSlider* bar, int32_t position, QCheckBox* swap, TPBNumEdit* extend,
+                              QPushButton* clear, QPushButton* apply, QPushButton* help) {
     if (!IsNormalUser()) return;
     ShowCompactPanel(panel);
+    // Without the extend row the panel is 100 high, Clear and Apply
+    // stacked at the right.
+    for (QWidget* w : panel->findChildren<QWidget*>())
+      if (w->objectName().contains(QStringLiteral("Extend"))) w->hide();
+    if (QLayout* rows = panel->layout()) {
+      rows->removeWidget(clear);
+      rows->removeWidget(apply);
+    }
+    panel->setFixedHeight(100);
+    if (layout()) layout()->activate();
+    // Under the help button, its width.
+    for (auto [button, top] : {std::pair{clear, 38}, std::pair{apply, 68}}) {
+      button->setGeometry(help ? help->x() : button->x(), top, help ? help->width() : button->width(),
+                          button->sizeHint().height());
+      button->raise();
+    }
+    GiveHelpButtonGlyph(help, GetHelpImageSmall(0));
     bar->blockSignals(true);
     bar->setValue(position);
     bar->blockSignals(false);
@@ -325,12 +415,12 @@ void TOFilletFeatureForm::FormShow() {
   const float plateau = static_cast<float>(PBSpinEditPlateauDistance->GetValue());
   const float wall = static_cast<float>(PBSpinEditWallDistance->GetValue());
   if (Edition() == 1) {
-    arrange(PanelEKSkin, TrackBarSize, FilletSizePosition(plateau, wall), CheckBoxSwapEKSkin, EditEKSkinExtend);
-    for (const char* name : {"EditExtendEKSkin", "LabelExtendEKSkin", "LabelExtendUnitEKSkin"})
-      if (QWidget* w = PanelEKSkin->findChild<QWidget*>(QString::fromLatin1(name))) w->hide();
+    arrange(PanelEKSkin, TrackBarSize, FilletSizePosition(plateau, wall), CheckBoxSwapEKSkin, EditEKSkinExtend,
+            ButtonClearEKSkin, BtnEKSkinApply, PanelEKSkin->findChild<QPushButton*>(QStringLiteral("BtnHelpEKSkin")));
   } else if (Edition() == 15) {
     arrange(PanelKestrelSkin, TrackBarKestrelSkin, FilletCompactSizePosition(plateau), ChBoxKestrelSwap,
-            EditKestrelExtend);
+            EditKestrelExtend, BtnKestrelSkinClear, BtnKestrelSkinApply,
+            PanelKestrelSkin->findChild<QPushButton*>(QStringLiteral("BtnHelpKestrel")));
     EditKestrelExtend->setEnabled(false);
   }
   // Shown again, the points are found anew; the loft waits for Apply.
@@ -351,6 +441,7 @@ void TOFilletFeatureForm::ShowCompactPanel(QWidget* panel) {
 void TOFilletFeatureForm::FormHide() {
   TOFeatureForm::FormHide();
   SetApplyEnabled(true);
+  FOperation.ClearPreview();
   FOperation.PickModel().Clear();
 }
 

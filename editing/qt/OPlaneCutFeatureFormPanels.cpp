@@ -194,12 +194,7 @@ void TOPlaneCutFeatureForm::ArrangeForEdition() {
     panel = PanelLastPlaneCut;
   } else if (app.Edition == 15 && normal) {
     panel = PanelKestrelSkin;
-    if (BtnHelp->icon().isNull())
-      if (const THelpPicture* picture = GetHelpImageSmall(0); picture && !picture->Data.empty()) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(picture->Data.data(), static_cast<uint32_t>(picture->Data.size())))
-          BtnHelp->setIcon(QIcon(pixmap));
-      }
+    GiveHelpButtonGlyph(BtnHelp, GetHelpImageSmall(0));
   }
   ShowEditionPanel(panel);
   if (panel != PanelLastPlaneCut) return;

@@ -1,13 +1,17 @@
 #include "editing/qt/OperationFormControlsUnit.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
+#include <QPixmap>
 
 #include "features/AssyFormUnit.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureTree.h"
+#include "features/FeatureUIService.h"
 #include "features/PModelFeatureUnit.h"
 #include "foundation/settings/GlobalPropertyUnit.h"
 #include "scanproc/features/OModelLinkFeatureUnit.h"
@@ -102,4 +106,11 @@ TFeatureTreeItem* NearestModelNode(TFeatureTreeItem* item, int step) {
 void ShowOriginalModel(TFeatureTreeItem* item, bool original) {
   if (IFeatureInterface* above = GetItemFeatureInterface(NearestModelNode(item, -1))) above->SetVisible(original);
   if (IFeatureInterface* below = GetItemFeatureInterface(NearestModelNode(item, +1))) below->SetVisible(!original);
+}
+
+void GiveHelpButtonGlyph(QAbstractButton* button, const THelpPicture* picture) {
+  if (!button || !button->icon().isNull() || !picture || picture->Data.empty()) return;
+  QPixmap pixmap;
+  if (pixmap.loadFromData(picture->Data.data(), static_cast<uint32_t>(picture->Data.size())))
+    button->setIcon(QIcon(pixmap));
 }

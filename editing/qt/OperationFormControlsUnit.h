@@ -13,12 +13,18 @@
 #include "features/qt/FeatureWindowsQt.h"
 #include "view/qt/ValueEdits.h"
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QListWidget;
 class QObject;
 class QWidget;
+class THelpPicture;
 class TOModelLinkFeature;
+
+// A help button without a picture takes the form's small help picture
+// (nothing when there is none or it cannot be read).
+void GiveHelpButtonGlyph(QAbstractButton* button, const THelpPicture* picture);
 
 // A value edit of the older forms (TPBNumEdit, TPBSuperSpin) with its range,
 // decimals, value and, when Step is not 0, a spin button of that step.

@@ -65,6 +65,7 @@ void TColorMapForm::showEvent(QShowEvent* event) {
   // Beside the lower right corner of the main window.
   if (QWidget* main = FeatureMainWindow())
     move(main->x() + main->width() - width() - 50, main->y() + main->height() - height() - 80);
+  if (Model && (Scheme == 2 || Scheme == 3)) BuildScaleTexture(Scale(), *Model);
 }
 
 void TColorMapForm::resizeEvent(QResizeEvent* event) {

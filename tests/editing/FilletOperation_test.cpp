@@ -177,6 +177,48 @@ TEST(FilletOperationTest, PointsSwapPruneAndDragAlongTheNormal) {
   EXPECT_FALSE(op.MouseDown({20, 20, 40}, {0, 0, 1}, shorter));
 }
 
+TEST(FilletOperationTest, ThePreviewFollowsThePlaneThroughThePoints) {
+  TSysModel input;
+  MakeCylinder(input);
+  TOFilletOperation op;
+  op.PickModel().Assign(input);
+  for (const float degrees : {10.0f, 130.0f}) {
+    const auto [origin, direction] = WallRay(degrees, kCutHeight);
+    ASSERT_TRUE(op.MouseDown(origin, direction, input));
+  }
+  EXPECT_FALSE(op.UpdatePreview()) << "two points give no plane";
+  const auto [origin, direction] = WallRay(250, kCutHeight);
+  ASSERT_TRUE(op.MouseDown(origin, direction, input));
+  ASSERT_TRUE(op.UpdatePreview());
+  // The section is the wall's ring; the centre sits just below the plane
+  // on the axis and the band runs from 11 below the plane to 7 above.
+  ASSERT_NE(op.PreviewContour(), nullptr);
+  EXPECT_NEAR(op.PreviewNormal.Z, 1, 1e-5);
+  EXPECT_NEAR(op.PreviewCentre.Z, kCutHeight - 0.005f, 1e-4);
+  EXPECT_NEAR(std::hypot(op.PreviewCentre.X, op.PreviewCentre.Y), 0, 0.05);
+  EXPECT_NEAR(op.PreviewRadius, kRadius, 0.05);
+  float low = 1e9f, high = -1e9f, reach = 0;
+  for (TSysVertex* v : op.PreviewModel().Vertices) {
+    low = std::min(low, v->Z);
+    high = std::max(high, v->Z);
+    reach = std::max(reach, std::hypot(v->X, v->Y));
+  }
+  EXPECT_GT(op.PreviewModel().Facets.Count, 0);
+  EXPECT_NEAR(low, kCutHeight - 11, 0.02);
+  EXPECT_NEAR(high, kCutHeight + 7, 0.02);
+  EXPECT_NEAR(reach, kRadius, 0.05);
+  // A Ctrl-drag drops the preview; the next one lies in the moved plane.
+  op.MouseDown(origin, direction, input);
+  op.MouseMove({origin.X, origin.Y, origin.Z + 2}, direction, /*ctrl=*/true, input);
+  EXPECT_EQ(op.PreviewContour(), nullptr);
+  op.MouseUp();
+  ASSERT_TRUE(op.UpdatePreview());
+  EXPECT_NEAR(op.PreviewCentre.Z, kCutHeight + 2 - 0.005f, 1e-3);
+  op.ClearPoints();
+  EXPECT_FALSE(op.UpdatePreview());
+  EXPECT_EQ(op.PreviewModel().Facets.Count, 0);
+}
+
 TEST(FilletOperationTest, SizePositionsMapBackFromStoredValues) {
   for (int32_t i = 0; i < kFilletSizePositions; ++i) {
     SCOPED_TRACE(i);

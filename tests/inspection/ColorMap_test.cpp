@@ -1,9 +1,14 @@
 // The colour scale of distance maps: scheme 0's grey band and pure end
-// colours, the automatic range of a model, and the scale's rows.
+// colours, the automatic range of a model, the scale's rows, and the scale
+// texture of schemes 2 and 3.
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include "inspection/ColorMapUnit.h"
 #include "model/core/kuSysCoreUnit.h"
+#include "view/ColorScaleUnit.h"
+#include "view/ibSysTexture.h"
 
 TEST(ColorMapTest, SchemeZeroBandsAndEnds) {
   TColorMapScale s;
@@ -39,4 +44,65 @@ TEST(ColorMapTest, AutoRangeFromTheModelAndTheRows) {
   s.Scheme = 3;
   EXPECT_FLOAT_EQ(ScaleExtent(s), 2.2f);
   EXPECT_EQ(ScaleValueToY(s, 220, 2.0f), 10);
+}
+
+TEST(ColorMapTest, TextureSchemesPickTheRowOfEachCornersValue) {
+  TTextureHandler handler;
+  TSysModel m;
+  m.TextureHandler = &handler;
+  TSysVertex* a = m.AddVertex({0, 0, 0});
+  TSysVertex* b = m.AddVertex({1, 0, 0});
+  TSysVertex* c = m.AddVertex({0, 1, 0});
+  m.AddFacet(a, b, c);
+  a->Value = -0.5f;
+  b->Value = 0.25f;
+  c->Value = 3.0f;
+  for (const int32_t scheme : {2, 3}) {
+    TColorMapScale s;
+    s.Scheme = scheme;
+    s.Range = 0.5f;
+    s.Tolerance = 0.05f;
+    ColorModelByValues(s, m);
+    ASSERT_EQ(m.Textures.size(), 1u) << scheme;
+    const TTextureImage& t = *m.Textures[0];
+    EXPECT_EQ(t.Width, 8);
+    EXPECT_EQ(t.Height, 2048);
+    EXPECT_EQ(t.WrapMode, 0x2900) << "values beyond the range take the end rows";
+    EXPECT_EQ(t.MinFilter, 0x2600);
+    for (TSysVertex* v : m.Vertices) EXPECT_EQ(v->VertexColor, 0xFFFFFFu);
+    const TSysTexture* uv = m.Facets.First->GetTexCoords();
+    ASSERT_NE(uv, nullptr);
+    EXPECT_EQ(uv->TextureIndex, 0);
+    EXPECT_FLOAT_EQ(uv->UV[0].Y, 0.0f);
+    EXPECT_FLOAT_EQ(uv->UV[1].Y, 0.75f);
+    EXPECT_FLOAT_EQ(uv->UV[2].Y, 3.5f);
+    // The first and last rows are the scale's ends; every texel of a row is
+    // alike and carries no alpha.
+    const auto texel = [&t](int row, int x) {
+      const uint8_t* p = t.Data + (row * 8 + x) * 4;
+      return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+    };
+    const uint32_t low = scheme == 2 ? ColorScaleContinuous(0, 79, 6225983, -0.5f, 0.05f, 0.5f, 0.3f)
+                                     : ColorScaleStepped(8, 79, 6225983, 0, 8355711, -0.5f, 0.05f, 0.5f);
+    EXPECT_EQ(texel(0, 0), low);
+    EXPECT_EQ(texel(0, 7), low);
+    EXPECT_EQ(texel(2047, 3) >> 24, 0u);
+    std::set<uint32_t> colours;
+    for (int row = 0; row < 2048; ++row) colours.insert(texel(row, 0));
+    if (scheme == 3)
+      EXPECT_LE(colours.size(), 19u) << "eight bands either side, the grey band and the two ends";
+    else
+      EXPECT_GT(colours.size(), 100u);
+  }
+  // Without a texture handler the corners still get their rows.
+  TSysModel plain;
+  TSysVertex* p = plain.AddVertex({0, 0, 0});
+  plain.AddFacet(p, plain.AddVertex({1, 0, 0}), plain.AddVertex({0, 1, 0}));
+  TColorMapScale s;
+  s.Scheme = 2;
+  s.Range = 1.0f;
+  ColorModelByValues(s, plain);
+  EXPECT_TRUE(plain.Textures.empty());
+  ASSERT_NE(plain.Facets.First->GetTexCoords(), nullptr);
+  EXPECT_FLOAT_EQ(plain.Facets.First->GetTexCoords()->UV[0].Y, 0.5f);
 }

@@ -458,46 +458,9 @@ void TOFilletFeatureBaseForm::UpdatePreview() {
   if (!contour || contour->Count < 3) return;
   const TVector3f u = VectorNormalize3f(VectorPerpendicular3f(n));
   const TVector3f v = VectorCross3f(n, u);
-  TSysModel sketchModel;
-  auto* sketch = new TSysSketch();
-  sketch->PlaneOrigin = p;
-  sketch->AxisU = u;
-  sketch->AxisV = v;
-  auto line = std::make_unique<T2DPrimitivePolyLine>();
-  float reach = 0;
-  for (const TvoSliceVertex* vertex : *contour) reach = std::max(reach, VectorDistance3f(vertex->Position, p));
-  line->SetAreaWidth(4 * reach + 1);
-  line->SetAreaHeight(4 * reach + 1);
-  for (const TvoSliceVertex* vertex : *contour) {
-    const TVector3f d = VectorSub3f(vertex->Position, p);
-    line->AddPoint2D({VectorDot3f(d, u), VectorDot3f(d, v)});
-  }
-  line->SetLineWidth(0);
-  line->SetClosed(true);
-  line->UpdateCompleteness(true);
-  sketch->SketchPrimitives->SetAreaWidth(4 * reach + 1);
-  sketch->SketchPrimitives->SetAreaHeight(4 * reach + 1);
-  sketch->SketchPrimitives->Add(std::move(line));
-  sketchModel.Sketches->Add(sketch);
-  TqeSketchExtrudeComponentA extrude;
-  extrude.IModel = &sketchModel;
-  extrude.OModel = FPreviewModel.get();
-  extrude.ExtrudeMethod = cmStraightExtrude;
-  extrude.ExtrudeHeight = kBandHeight;
-  extrude.ExtrudeLayers = 1;
-  extrude.CloseExtrudeBottom = cmNone;
-  extrude.CloseExtrudeTop = cmNone;
-  if (extrude.Execute() != 0) {
-    FPreviewModel->Clear();
-    return;
-  }
-  // Only the band is drawn.
-  FPreviewModel->Sketches->Clear();
-  TMatrix4x4f down = IdentityMatrix4x4f;
-  down[0].W = -kBandBelow * n.X;
-  down[1].W = -kBandBelow * n.Y;
-  down[2].W = -kBandBelow * n.Z;
-  FPreviewModel->TransformBy(down, /*TransformCornerNormals=*/true);
+  std::vector<TVector3f> points;
+  for (const TvoSliceVertex* vertex : *contour) points.push_back(vertex->Position);
+  if (!ExtrudeContourBand(points, p, u, v, kBandHeight, kBandBelow, *FPreviewModel)) return;
   FPreviewModel->Color = kBandColour;
   FPreviewModel->ColorFlags = 1;
   FPreviewModel->TransparencyLevel = kBandTransparency;

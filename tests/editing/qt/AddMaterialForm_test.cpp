@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,7 @@
 #include "inspection/qt/ColorMapFormUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "view/qt/ValueEdits.h"
+#include "view/qt/voGroupControlUnit.h"
 
 namespace {
 
@@ -171,6 +174,32 @@ TEST_F(AddMaterialForm, TabsPanelsAndPictures) {
     form->EditRadius->SetValue(2.5);
     form->BtnCancel->click();
   }
+  // The edition-1 panel: "Advanced" folded outside the shell skin, 5
+  // pixels below "Settings" however that folds, the form 35 pixels below it.
+  GlobalMordanaProperty().Edition = 1;
+  Show();
+  EXPECT_TRUE(form->GroupAdvanced->GetCollapsed());
+  const auto gap = [this] {
+    return form->GroupAdvanced->y() - (form->GroupSettings->y() + form->GroupSettings->height());
+  };
+  const auto below = [this] {
+    return form->height() - form->GroupAdvanced->mapTo(form, QPoint(0, form->GroupAdvanced->height())).y();
+  };
+  EXPECT_EQ(gap(), 5);
+  EXPECT_EQ(below(), 35);
+  const int advancedTop = form->GroupAdvanced->y();
+  form->GroupSettings->SetCollapsed(true);
+  EXPECT_EQ(gap(), 5);
+  EXPECT_LT(form->GroupAdvanced->y(), advancedTop);
+  EXPECT_EQ(below(), 35);
+  editfix::SaveShot(*form, "addmaterial-edition-1-folded.png");
+  form->GroupSettings->SetCollapsed(false);
+  // F1 asks for help.
+  QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(form, &f1);
+  EXPECT_EQ(messages.LastText(), "Help selected");
+  form->BtnCancel->click();
+
   // The amplitude bar's own values all show its first position.
   GlobalMordanaProperty().Edition = 27;
   form->TrackBarOsmarAmplitude->setValue(2);

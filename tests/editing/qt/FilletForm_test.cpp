@@ -110,9 +110,14 @@ TEST_F(FilletForm, TypeGroupsPanelsAndPictures) {
     QWidget* Panel;
     QSlider* Bar;
     int Position;
+    QPushButton* Clear;
+    QPushButton* Apply;
+    QWidget* Extend;
     const char* Picture;
-  } cases[] = {{1, form->PanelEKSkin, form->TrackBarSize, 9, "fillet-edition-1.png"},
-               {15, form->PanelKestrelSkin, form->TrackBarKestrelSkin, 6, "fillet-edition-15.png"}};
+  } cases[] = {{1, form->PanelEKSkin, form->TrackBarSize, 9, form->ButtonClearEKSkin, form->BtnEKSkinApply,
+                form->EditEKSkinExtend, "fillet-edition-1.png"},
+               {15, form->PanelKestrelSkin, form->TrackBarKestrelSkin, 6, form->BtnKestrelSkinClear,
+                form->BtnKestrelSkinApply, form->EditKestrelExtend, "fillet-edition-15.png"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.Edition));
     GlobalMordanaProperty().Edition = c.Edition;
@@ -120,6 +125,13 @@ TEST_F(FilletForm, TypeGroupsPanelsAndPictures) {
     EXPECT_TRUE(c.Panel->isVisible());
     EXPECT_FALSE(form->TC1->isVisible());
     EXPECT_EQ(c.Bar->value(), c.Position);
+    // Without the extend row: Clear and Apply stacked in a panel 100 high.
+    EXPECT_FALSE(c.Extend->isVisible());
+    EXPECT_EQ(c.Panel->height(), 100);
+    EXPECT_EQ(c.Clear->y(), 38);
+    EXPECT_EQ(c.Apply->y(), 68);
+    EXPECT_TRUE(c.Clear->isVisible());
+    EXPECT_LE(c.Apply->geometry().bottom(), 100);
     editfix::SaveShot(*form, c.Picture);
     form->BtnCancel->click();
   }

@@ -730,6 +730,7 @@ class TStandInShellSkin : public TSkin, public IHearingShellPlacement {
   void SetPlacementChanged(bool value) override { PlacementChanged = value; }
   void SetGlobalChanged(bool value) override { GlobalChanged = value; }
   void PressViewButton() override { ++ViewPresses; }
+  bool GetViewMode() const override { return false; }
 
   std::map<std::string, TFeatureTreeItem*, std::less<>> Items;
   bool Simplified = false;
