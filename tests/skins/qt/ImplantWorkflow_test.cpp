@@ -16,6 +16,7 @@
 
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "foundation/math/wyMath3DUnit.h"
 #include "model/core/kuSysCoreUnit.h"
 #include "platform/Exceptions.h"
@@ -28,6 +29,7 @@
 #include "skins/SkinToolbarUnit.h"
 #include "skins/SkinTreeUnit.h"
 #include "skins/qt/ImplantPromptTypeFormUnit.h"
+#include "support/RunCommand.h"
 #include "support/TestPaths.h"
 #include "tests/scanproc/registration/ImplantPostFixtures.h"
 #include "tests/scanproc/registration/RegistrationFixtures.h"
@@ -295,6 +297,58 @@ TEST_F(ImplantWorkflowTest, TheAlignImplantScansEditorIsSetUpAtStart) {
   EXPECT_EQ(editor->windowTitle().toStdString(), "Align Implant Scans");
   EXPECT_EQ(editor->findChild<QLabel*>("LabelInfo3")->text().toStdString(), "and the lower implant.");
   EXPECT_FALSE(editor->findChild<QWidget*>("BtnCancel")->isEnabled());
+}
+
+// The tree the program ships, made from its listing by the build's tree
+// maker, binds every sub-tree the flow works on.
+TEST_F(ImplantWorkflowTest, TheShippedTreeBindsTheSubTreesOfTheFlow) {
+  const std::string maker = testsupport::ToolPath("scanning-tree-maker");
+  ASSERT_FALSE(maker.empty());
+  const std::string made = testsupport::RunCommand(
+      "QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '" + maker + "' '" +
+      testsupport::SourcePath("skins/trees/ScanningTreeImplant.txt") + "' '" + program + "Trees' && echo made");
+  ASSERT_NE(made.find("made"), std::string::npos);
+  WriteDefinitions("1.5", TypePresets(5, "Implant"));
+  std::filesystem::remove(UserDefinitions());
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(skin->SubTreeCount(), 8);
+  const auto text = [](TObject* feature) {
+    TFeatureTreeItem* item = feature ? ItemOfFeature(feature) : nullptr;
+    return item ? item->GetText() : std::string("(none)");
+  };
+  const auto destination = [&text](TObject* feature) {
+    auto* f = dynamic_cast<TORegisterFeature*>(feature);
+    return f ? text(f->GetDestinationFeature()) : std::string("(none)");
+  };
+  // Every scanned sub-tree copies the scan and makes it a closed mesh; the
+  // others are filled by the flow.
+  struct TScanned {
+    int32_t Index;
+    const char* Save;
+  } scanned[] = {{0, "Save Work 1"}, {3, "Save Cast Cylinders 1"}, {4, "Save Cast Superstructure 1"}};
+  for (const TScanned& c : scanned) {
+    SCOPED_TRACE(c.Index);
+    TScanSubTree* sub = skin->SubTree(c.Index);
+    EXPECT_TRUE(IsOfClass(sub->SourceItem->GetData(), "TSCopyFeatureForm"));
+    EXPECT_NE(sub->AlignForm, nullptr);
+    EXPECT_NE(sub->TriangulateContainer, nullptr);
+    EXPECT_NE(sub->HoleCloseContainer, nullptr);
+    EXPECT_EQ(text(sub->SaveForm), c.Save);
+    EXPECT_NE(sub->SavedModelItem, nullptr);
+  }
+  EXPECT_NE(skin->SubTree(0)->TransformForm, nullptr) << "the superstructure's mesh is turned onto its cast";
+  for (int32_t k : {1, 2, 5, 6, 7})
+    EXPECT_TRUE(IsOfClass(skin->SubTree(k)->SourceItem->GetData(), "TSNewModelFeatureForm")) << k;
+  EXPECT_EQ(destination(skin->SubTree(1)->RegisterFeature), "Model Work 1");
+  EXPECT_EQ(destination(skin->SubTree(6)->RegisterFeature), "Model Cast Superstructure 1");
+  EXPECT_NE(skin->SubTree(5)->RegisterFeature, nullptr);
+  EXPECT_NE(skin->SubTree(7)->MultiPtRegister, nullptr);
+  // Start-up gave sub-tree 1's registration its editor.
+  auto* previous = dynamic_cast<TFeature*>(skin->SubTree(1)->RegisterFeature);
+  ASSERT_NE(previous, nullptr);
+  auto* editor = dynamic_cast<QWidget*>(previous->GetForm());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle().toStdString(), "Align Implant Scans");
 }
 
 // "Register to previous implant?" before each superstructure scan: never
