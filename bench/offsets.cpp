@@ -9,8 +9,11 @@
 // Each side first runs once and is judged: its facet count and the mean
 // and largest deviation of its vertices' distances (CGAL's AABB tree over
 // the input) from 0.5. The times then come from N interleaved rounds
-// (default 1) in fresh processes. Only the offset is timed, never building
-// the input or reading the result out.
+// (default 1) warm in this process and N in fresh processes. Only the
+// offset is timed, never building the input or reading the result out.
+// The surface offset runs twice: with its default collapse factor, which
+// on sides of 0.2 to 0.35 collapses nearly every edge before the offset,
+// and with a factor of 0.3 that keeps the input's connectivity.
 
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
@@ -178,6 +181,10 @@ int main(int argc, char** argv) {
   std::vector<TSide> sides = {
       {"surface offset (ours)",
        Ours<TkuOffsetSurfaceComponentA>([](TkuOffsetSurfaceComponentA& c) { c.Offset = static_cast<float>(kOffset); })},
+      {"surface offset, 0.3 (ours)", Ours<TkuOffsetSurfaceComponentA>([](TkuOffsetSurfaceComponentA& c) {
+         c.Offset = static_cast<float>(kOffset);
+         c.EqualCoordinatesFactor = 0.3f;
+       })},
       {"relaxed offset (ours)",
        Ours<TijOffsetSurfaceComponentA>([](TijOffsetSurfaceComponentA& c) { c.Offset = static_cast<float>(kOffset); })},
       {"offset re-meshing (ours)", Ours<TdovPostProcessingComponentA>([](TdovPostProcessingComponentA& c) {
@@ -190,7 +197,7 @@ int main(int argc, char** argv) {
   std::printf("input: %zu facets, %zu vertices; offset %.2f outward\n", Scan().Triangles.size(), Scan().Points.size(),
               kOffset);
   std::printf("%-28s %9s %12s %12s %9s\n", "", "facets", "mean dev", "largest dev", "seconds");
-  std::vector<benchmeter::TCompetitor> cold;
+  std::vector<benchmeter::TCompetitor> warm, cold;
   for (TSide& s : sides) {
     TTriangles result;
     TMeter meter;
@@ -199,8 +206,14 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9zu %12.5f %12.5f %9.2f\n", s.Name.c_str(), v.Facets, v.Mean, v.Largest, meter.Seconds);
     std::fflush(stdout);
     const TRun run = s.Run;
+    warm.push_back({s.Name, [run] {
+                      TMeter m;
+                      run(m, nullptr);
+                      return m.Seconds;
+                    }});
     cold.push_back(benchmeter::Fresh(s.Name, [run](TMeter& m) { run(m, nullptr); }));
   }
+  benchmeter::PrintComparison("the offsets, warm", benchmeter::Interleave(rounds, warm));
   benchmeter::PrintComparison("the offsets in fresh processes", benchmeter::Interleave(rounds, cold));
   return 0;
 }

@@ -239,6 +239,9 @@ class TtriTriangulation {
   // Adds the facet (E.V1, E.V0, P) and updates the front; answers the edge
   // to go on with.
   TtriEdge* AddFacet(TtriEdge* E, TtriVertex* P);
+  // Bridges E with a facing edge of its own loop, which splits the loop in
+  // two. Loops are never joined, so a point set round a handle ends with an
+  // open strip between two loops that each go round it.
   bool Bridge(TtriEdge* E, float DirectionLimit, float MaxDist);
   TtriVertex* FollowReference(TtriEdge* E);
   // The outward direction of the front at E.

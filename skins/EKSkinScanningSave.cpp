@@ -160,7 +160,7 @@ void TekSkinScanning::WriteByExtension(const std::string& fileName) {
       SavePoints(ModelBelow(FNoPostProcessing ? ItemOfFeature(FScanForm) : (sub ? sub->SourceItem : nullptr)), fileName,
                  /*withCalibration=*/false);
     } else if (FCurrentSubTree == 1 && SettingChecked("CheckBoxCastPoints")) {
-      throw Exception("Saving the cast points with their dies is not part of this build.");
+      SaveCastWithDies(fileName);
     } else if (sub && sub->AlignForm) {
       TFeatureTreeItem* align = ItemOfFeature(sub->AlignForm);
       if (TSysModel* aligned = ModelBelow(align)) {
@@ -188,7 +188,7 @@ void TekSkinScanning::WriteByExtension(const std::string& fileName) {
       for (TekSkinScanning* ear : {left, right}) ear->RebuildSaveForm(ear->CurrentSaveForm(), /*ignore=*/false);
     }
   } else if (type == atDental && GetDentalApplication() == daOrthodontics) {
-    throw Exception("Saving the orthodontic casts is not part of this build.");
+    SaveOrthodonticCasts(fileName);
   } else {
     RebuildSaveForm(save, /*ignoreRebuildState=*/true);
   }
@@ -263,6 +263,7 @@ void TekSkinScanning::SaveByDialog() {
           forms.SetControlValue(bite->SaveForm, "EditFileName", SideFileName(chosen, "_BITE"));
           RebuildSaveForm(bite->SaveForm, /*ignoreRebuildState=*/true);
         }
+      SaveDieRegistrationFiles(chosen);
       FModelSaved = true;
     }
     RememberSaveFolder();

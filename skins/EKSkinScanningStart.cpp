@@ -12,6 +12,7 @@
 #include "platform/FormatText.h"
 #include "platform/MessageSink.h"
 #include "platform/StringList.h"
+#include "scanproc/features/ORegisterFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/SkinHostUnit.h"
 #include "skins/SkinToolbarUnit.h"
@@ -193,8 +194,7 @@ void TekSkinScanning::AdaptToApplicationType() {
       show("btnekScanSaveAndExit", false);
       show("btnekMergeImplant", true);
       CompactScanForm();
-      // The implant registration and its load form come with the implant
-      // flow.
+      SetupImplantRegistrationForm();
       break;
     case atPontic:
       show("btnekTransform", true);
@@ -221,8 +221,7 @@ void TekSkinScanning::AdaptToApplicationType() {
     case atDental: {
       const bool orthodontics = GetDentalApplication() == daOrthodontics;
       if (orthodontics) {
-        // The cast registration editors come with the orthodontic flow; the
-        // buttons that start it are there already.
+        GiveCastEditors();
         show("btnekTwoSideAlign", true);
         show("btnekCastAutoAlign", true);
         show("btnekLoadModel", true);
@@ -278,4 +277,23 @@ void TekSkinScanning::InsertDentalAnnotations() {
   if (FAnnotationsInspection)
     Host().Forms().SetEditorForm(*document, FAnnotationsInspection, "TIAnnotationsPelvaraFeatureBaseForm",
                                  "Annotation");
+}
+
+void TekSkinScanning::GiveCastEditors() {
+  TAssyForm* document = Document();
+  if (!document) return;
+  ISkinForms& forms = Host().Forms();
+  TScanSubTree* lower = SubTree(1);
+  TScanSubTree* upper = SubTree(2);
+  if (upper && upper->CastAutoRegister)
+    forms.SetEditorForm(*document, upper->CastAutoRegister, "TOCastAutoRegisterForm", "Automatic Cast Alignment");
+  // Each two-sided registration shows which side of the model its cast
+  // belongs to.
+  const std::pair<TScanSubTree*, const char*> sides[] = {{lower, "DentalCast TwoSideAlign Bot.bmp"},
+                                                         {upper, "DentalCast TwoSideAlign Top.bmp"}};
+  for (const auto& [sub, picture] : sides)
+    if (auto* twoSide = sub ? dynamic_cast<TORegisterFeature*>(sub->TwoSideRegister) : nullptr) {
+      forms.SetEditorForm(*document, twoSide, "TOCastTwoSideRegisterForm", "Two-sided Cast Registration");
+      twoSide->InfoImageFileName = GetApplicationDir() + "Images/Pelvara/" + picture;
+    }
 }

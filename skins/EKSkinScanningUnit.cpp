@@ -13,7 +13,9 @@
 #include "platform/MessageSink.h"
 #include "platform/NumberText.h"
 #include "platform/Reflection.h"
+#include "scanner/calibration/kuCalibrationComponentA.h"
 #include "scanproc/quality/ijPointCloudQualityComponentA.h"
+#include "scanproc/ymImplantRegistrationUnit.h"
 #include "skins/AgentScanInformationUnit.h"
 #include "skins/ScanInfoTextUnit.h"
 #include "skins/SkinHostUnit.h"
@@ -77,9 +79,9 @@ TekSkinScanning::TekSkinScanning()
       FScanQuality(std::make_unique<TijPointCloudQualityComponentA>()),
       FRawQuality(std::make_unique<TijPointCloudQualityComponentA>()),
       FSpareModel(std::make_unique<TSysModel>()),
-      FDieScans(std::make_unique<TSysModelCoreListOwner>()),
-      FDieModels(std::make_unique<TSysModelCoreListOwner>()),
-      FAgentOutput(std::make_unique<TOutputScanInformation>()) {}
+      FDieHistory(std::make_unique<TDieHistory>()),
+      FAgentOutput(std::make_unique<TOutputScanInformation>()),
+      FImplantManager(std::make_unique<TymImplantManager>()) {}
 
 TekSkinScanning::~TekSkinScanning() {
   // What is still queued for the agent goes out before the skin does.
@@ -423,13 +425,11 @@ void TekSkinScanning::UpdateDieButtons() {
   TSkinButton* redo = Button("btnekRedoDieAlign");
   TSkinButton* again = Button("btnekRedoRegistration");
   TSkinButton* scan = Button("btnekScanPerformScan");
-  const int32_t history = FDieModels->Count();
+  const int32_t history = FDieHistory->Models->Count();
   if (history > 0 && scan && scan->GetEnabled()) {
-    if (undo) undo->SetEnabled(undo->GetVisible() && FDieAlignmentIndex > 0);
-    if (redo) redo->SetEnabled(redo->GetVisible() && FDieAlignmentIndex < history - 1);
-    // The annotations inspection that counts the die positions comes with
-    // the dental flows; without it no die position is known.
-    if (again) again->SetEnabled(again->GetVisible() && FDieIndex == 0 && FDieRegistrationBegun);
+    if (undo) undo->SetEnabled(undo->GetVisible() && FDieHistory->AlignmentIndex > 0);
+    if (redo) redo->SetEnabled(redo->GetVisible() && FDieHistory->AlignmentIndex < history - 1);
+    if (again) again->SetEnabled(again->GetVisible() && MarkedDieCount() == FDieIndex && FDieRegistrationBegun);
   } else {
     for (TSkinButton* b : {undo, redo, again})
       if (b) b->SetEnabled(false);
@@ -573,6 +573,14 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     else
       SaveModel(silent ? smSilentAndExit : smDialogAndExit);
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekLoadModel" && GetApplicationType() == atDental && GetDentalApplication() == daOrthodontics) {
+    LoadCasts();
+  } else if (name == "btnekCastAutoAlign") {
+    CastAutoAlign();
+  } else if (name == "btnekTwoSideAlign") {
+    if (!FTwoSidedCastReady) return;
+    ExpandSubTree(3);
+    RegisterTwoSidedCast(1);
   } else if (name == "btnekTransform") {
     // The button stays white while its editor is open.
     StartPonticTransform(FCurrentSubTree);
@@ -582,6 +590,14 @@ void TekSkinScanning::ProcessButtonClick(TSkinButton& button) {
     if (ScanState() != 5) return;
     WriteErrorReport();
     button.SetColour(kSkinButtonFace);
+  } else if (name == "btnekMergeImplant") {
+    MergeImplantByLoadingFiles();
+  } else if (name == "btnekUndoDieAlign") {
+    UndoDieAlign();
+  } else if (name == "btnekRedoDieAlign") {
+    RedoDieAlign();
+  } else if (name == "btnekRedoRegistration") {
+    RedoDieRegistration();
   }
 }
 

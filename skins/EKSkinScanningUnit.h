@@ -41,7 +41,11 @@ class TSkinButton;
 class TSysModel;
 class TSysModelCoreListOwner;
 class TXMLHandler;
+class TymImplantCylinderRegistration;
+class TymImplantManager;
 class TijPointCloudQualityComponentA;
+class TkuCalibrationComponentA;
+class TqeAnnotation;
 
 // The application types and the dental applications.
 enum : int32_t {
@@ -103,6 +107,26 @@ class TScanSubTree : public TObject {
   void SetModelVisible(bool visible);
   void ExpandSource();
   void Collapse();
+};
+
+// The registered dies of a restoration, kept so that an alignment can be
+// undone and redone and the dies saved with the cast: one registered die
+// model and its moved scan points per merged die, the register transform of
+// each die slot and the die currently shown.
+struct TDieHistory {
+  static constexpr int32_t kSlots = 20;
+  TDieHistory();
+  ~TDieHistory();
+  TDieHistory(const TDieHistory&) = delete;
+  TDieHistory& operator=(const TDieHistory&) = delete;
+  std::unique_ptr<TSysModelCoreListOwner> Models;
+  std::unique_ptr<TSysModelCoreListOwner> Scans;
+  std::array<TMatrix4x4f, kSlots> Transforms{};
+  int32_t AlignmentIndex = 0;
+  // Per vertex of the cast the dies merge into: whether it is the cast's
+  // own point. A registration onto the cast uses the same vertex flag as a
+  // mark of its own and clears it, so the marks are kept here and put back.
+  std::vector<bool> CastPoints;
 };
 
 class TekSkinScanning : public TSkin, public IScanWorkflow {
@@ -295,6 +319,88 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // stopped by the user, 7 error; 0 without a scan form.
   int32_t ScanState() const;
 
+  // ---- Orthodontic and two-sided casts (skins/EKSkinScanningOrthodontics.cpp)
+  // Sub-tree 1 holds the lower cast, 2 the upper cast (its cast auto
+  // register aligns it to the lower one), 3 the two-sided model.
+  // Asks which cast is in the scanner and sets the scan form up for it;
+  // Cancel raises "Scan cancelled by user.".
+  void PromptOrthodonticCast();
+  // Sub-tree 0's automatic plane cut and decimation, and sub-tree 2's cast
+  // auto register, from the scan settings.
+  void ApplyOrthodonticSettings();
+  // What follows the post-processing of a cast scan.
+  void CompleteOrthodonticScan();
+  // The Load-model button: lower, upper, both or a two-sided model from
+  // PTA or STL files.
+  void LoadCasts();
+  // Runs the model open dialog under Title; true with the chosen file and
+  // its upper-case extension when it can be processed. A PTA file's
+  // calibration (the same name with ".xml") goes to sub-tree 0's subscan
+  // alignment; without a valid one the file is refused with its message.
+  bool OpenCastFile(const std::string& title, std::string& fileName, std::string& extension);
+  // Places the model of a loaded file feature into sub-tree Index (1 lower,
+  // 2 upper, 3 two-sided) as its extension asks.
+  void ProcessLoadedCast(int32_t index, TObject* fileFeature, const std::string& extension);
+  void PostProcessLoadedModel();
+  // The btnekCastAutoAlign button: the upper cast aligned to the lower one.
+  void CastAutoAlign();
+  // Opens sub-tree Index's two-side register (1 lower, 2 upper) with its
+  // cast placed near the two-sided model.
+  void RegisterTwoSidedCast(int32_t index);
+  void PlaceLowerCast();
+  void PlaceUpperCast();
+  bool GetAlignCasts() const { return FAlignCasts; }
+  bool GetCastsAligned() const { return FCastsAligned; }
+  bool GetTwoSidedCastReady() const { return FTwoSidedCastReady; }
+  const std::string& GetLoadMessage() const { return FLoadMessage; }
+  // ---- Dental restoration (skins/EKSkinScanningRestoration.cpp)
+  // The object prompt of the restoration application and each object's
+  // scan form presets; Cancel raises "Scan cancelled by the user!".
+  void PromptRestorationObject(int32_t defaultPicture, uint8_t presetObject);
+  void PrepareDieScan(bool preset);
+  void PrepareCastScan();
+  void PrepareBridgeScan();
+  void PrepareBiteScan();
+  void PrepareImpressionScan();
+  // A point quality (0, 5, 10, 20, 30) into one of the scan form's quality
+  // combos; another value raises "Unknow point quality for visualisation!".
+  void SetScanPointQuality(const std::string& control, int32_t quality);
+  // The scan form's linear axis speed from a speed track bar of the scan
+  // settings, mapped in two segments between the minimum and maximum speed.
+  void SetLinearAxisSpeed(const std::string& trackBar);
+  // The die registration: the die positions marked on the cast, each die
+  // scanned (two at once at positions A and C), registered to its position
+  // and merged into the cast; a registration whose error is too large lets
+  // the user pick corresponding points and tries again.
+  void RegisterDiesToCast();
+  void ContinueDieRegistration();
+  void PromptNextDie();
+  void StartNextDieScan();
+  void RegisterSecondDie();
+  void MergeDieIntoCast();
+  void ShowCast();
+  void StartImpressionRegistration();
+  void FinishImpressionRegistration();
+  // The die alignment history.
+  void AddDieModels(TSysModel& dieModel, TSysModel& dieScan);
+  void TrimDieModels(int32_t index);
+  void UndoDieAlign();
+  void RedoDieAlign();
+  void RedoDieRegistration();
+  void ClearAnnotations();
+  // What follows a restoration scan's post-processing; false when nothing
+  // of the restoration follows.
+  bool ContinueRestorationAfterScan();
+  // The save's die files: the registration folder beside a saved die, and
+  // the cast points with one point file per die.
+  void SaveDieRegistrationFiles(const std::string& fileName);
+  void SaveCastWithDies(const std::string& fileName);
+  const TDieHistory& DieHistory() const { return *FDieHistory; }
+  int32_t GetDieIndex() const { return FDieIndex; }
+  bool GetDieRegistrationBegun() const { return FDieRegistrationBegun; }
+  bool GetDieRegistrationRetry() const { return FDieRegistrationRetry; }
+  bool GetMultipleDies() const { return FMultipleDies; }
+  bool GetRegisterToPreviousImpression() const { return FRegisterToPreviousImpression; }
   // ---- The pontic flow, the virtual shell and the difference colours
   // (skins/EKSkinScanningPontic.cpp)
   // Start-up: sub-tree 1's register feature aligns a pontic scan with the
@@ -333,6 +439,43 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // and "Show Difference" (ToolbarPelvaraVisualBtnShowDifference) colour
   // models by their distance while Down.
   void ShowDifferenceColours(const std::string& button, bool down);
+  // ---- Implant workflow (skins/EKSkinScanningImplant.cpp)
+  // Sub-tree 1's register feature gets the "Align Implant Scans" editor.
+  void SetupImplantRegistrationForm();
+  // The object prompt of an implant scan; Cancel sets the prompt-cancelled
+  // flag.
+  void PromptImplantScanType();
+  void PrepareCastCylindersScan();
+  void PrepareCastSuperstructureScan();
+  void PrepareSuperstructureScan();
+  // The cylinder CAD model of the scan settings (asked for when the file is
+  // missing) into the implant manager and sub-tree 5; raises "Cylinder CAD
+  // model cannot be loaded." when it holds no facets.
+  void LoadCylinderModel();
+  void StartCylinderRegistration();
+  void FinishCylinderRegistration();
+  void StartImplantRegistration();
+  void FinishImplantRegistration();
+  // The merge-implant button: the cast with cylinders loaded from a file
+  // and its cylinders registered.
+  void MergeImplantByLoadingFiles();
+  // The cast with the superstructure registered onto the cast with the
+  // cylinders, around the cylinders.
+  void MergeImplantScans();
+  // The superstructure scan onto the cast with the superstructure by the
+  // points the operator picks; the transform report follows.
+  void PrepareSuperstructureMerge();
+  void StartSuperstructureRegistration();
+  void MergeSuperstructure();
+  void SaveTransformInformation();
+  // "Register to previous implant?" before a superstructure scan.
+  void OfferImplantRegistration();
+  // The end of an implant scan's post-processing.
+  void CompleteImplantPostProcessing();
+  TymImplantManager& ImplantManager() const { return *FImplantManager; }
+  const std::vector<std::unique_ptr<TymImplantCylinderRegistration>>& ImplantRegistrations() const {
+    return FImplantRegistrations;
+  }
 
   // ---- What the scan form asks
   uint8_t GetScanObjectKind() const override { return FScanObject; }
@@ -401,6 +544,19 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   void ApplyProtectedPasswords(const TXMLHandler& store);
   void SaveSkinDefinitions();
   bool SubTreeHoldsModel(int32_t index) const;
+  // Restoration's parts.
+  TObject* DieSelectionEditor() const;
+  TqeAnnotation* MarkedDie(int32_t index) const;
+  int32_t MarkedDieCount() const;
+  void SetDieRegisterCallback(void (TekSkinScanning::*operation)());
+  void SetAnnotationsCallback(void (TekSkinScanning::*operation)());
+  void OpenDieRegisterForPicking();
+  void KeepMergedDie();
+  // The cast's own points as the vertex flag of the merge's input: Keep
+  // takes them from the flags, Restore puts them back.
+  void KeepCastPoints();
+  void RestoreCastPoints();
+  void PresetScanForm(const std::vector<std::pair<const char*, std::string>>& values);
   void AdvanceGauge();
   void DestroyToolbarModels();
   void ApplyDentalButtonRules(bool afterScan);
@@ -465,10 +621,7 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   bool FAlignCasts = false;
   bool FMultipleDies = false;
   std::unique_ptr<TSysModel> FDieWorkModel;
-  std::unique_ptr<TSysModelCoreListOwner> FDieScans;
-  std::unique_ptr<TSysModelCoreListOwner> FDieModels;
-  std::array<TMatrix4x4f, 20> FDieTransforms{};
-  int32_t FDieAlignmentIndex = 0;
+  std::unique_ptr<TDieHistory> FDieHistory;
   bool FCastsAligned = false;
   int32_t FSubTreeSources = 0;
   std::unique_ptr<TInputScanInformation> FAgentInput;
@@ -513,8 +666,26 @@ class TekSkinScanning : public TSkin, public IScanWorkflow {
   // artefacts), so that a later OK of the same feature outside the flow
   // does not run the flow's continuation.
   int32_t FOpenPonticEditor = 0;
+  // Implant workflow: the manager, the cylinders registered last (the
+  // manager lists them) and the parts form's choices kept between uses.
+  std::unique_ptr<TymImplantManager> FImplantManager;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> FImplantRegistrations;
+  std::vector<TymImplantCylinderRegistration*> FImplantRegistrationList;
+  TMergeImplantParts FMergeImplantParts;
   // Lets calls queued for the main thread see whether the skin still exists.
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // Orthodontic casts: the calibration of a loaded PTA cast, and the
+  // parts of the flows.
+  std::unique_ptr<TkuCalibrationComponentA> FCastCalibration;
+  void AskAlignCasts();
+  void GiveCastEditors();
+  void PlaceLoadedFile(int32_t index, TObject* fileFeature);
+  void TakePlaneCutMessage();
+  void CopyTransformResultInto(int32_t index);
+  void PlaceModelInto(int32_t index, TSysModel& model);
+  void SkipCastAutoRegistration(bool skip);
+  void PressViewButton(int32_t index, bool down);
+  void SaveOrthodonticCasts(const std::string& fileName);
 };
 
 // The register-to-previous placement of an earlier scan: turned half round

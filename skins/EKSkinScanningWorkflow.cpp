@@ -142,16 +142,18 @@ void TekSkinScanning::PromptScanObject(int32_t defaultPicture, uint8_t presetObj
         PrepareTwoSideCastScan();
         break;
       case daOrthodontics:
+        PromptOrthodonticCast();
+        break;
       case daRestoration:
-        // The cast and die prompts come with the dental flows.
-        throw Exception("The dental scan prompts are not part of this build.");
+        PromptRestorationObject(defaultPicture, presetObject);
+        break;
       default:
         throw Exception("Unknow dental scan application.");
     }
   } else if (type == atPontic) {
     OfferPonticRegistration();
   } else if (type == atImplant) {
-    throw Exception("The implant scan prompt is not part of this build.");
+    PromptImplantScanType();
   }
   if (FScanObject != 0) FFresh = false;
 }
@@ -363,6 +365,11 @@ void TekSkinScanning::PostProcess() {
   ISkinHost& host = Host();
   try {
     HandOverCalibration();
+    const bool orthodontics = GetApplicationType() == atDental && GetDentalApplication() == daOrthodontics;
+    if (orthodontics) {
+      ApplyOrthodonticSettings();
+      GlobalBaseProperty().MarkedBoundaryColour = 0x808080;
+    }
     BeginProgress();
     // The automatic plane cuts below the scan cut the whole new scan.
     for (TFeatureTreeItem* item = ItemOfFeature(FScanForm); item; item = item->GetNext())
@@ -374,8 +381,22 @@ void TekSkinScanning::PostProcess() {
     if (FScanWatch.Running) FScanWatch.Pause();
     RebuildPostProcessingItems();
     FNoPostProcessing = SettingChecked("ChBoxNoPostProcess");
+    if (orthodontics && FNoPostProcessing) {
+      // The raw cast scan is all that is wanted: it can be saved as it is.
+      FPostProcessing = false;
+      EnableButtonsAfterScan();
+      if (TFeatureTreeItem* scanItem = ItemOfFeature(FScanForm)) scanItem->SetExpanded(true);
+      if (TGauge* gauge = host.MainGauge()) gauge->SetVisible(/*value=*/false);
+      host.SetGaugeLabel(std::string());
+      return;
+    }
     if (FSubTreeSources > 0)
-      if (TScanSubTree* sub = SubTree(-1); sub && sub->SourceItem) RebuildRange(sub->SourceItem);
+      if (TScanSubTree* sub = SubTree(-1); sub && sub->SourceItem) {
+        if (orthodontics)
+          RebuildRangeClearing(sub->SourceItem);
+        else
+          RebuildRange(sub->SourceItem);
+      }
     if (TGauge* gauge = host.MainGauge()) gauge->SetProgress(100);
     host.RepaintNow();
     TSysModel* saveModel = nullptr;
@@ -433,6 +454,11 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
     FinishAgentRun(/*processed=*/true);
     return;
   }
+  if (type == atDental && GetDentalApplication() == daOrthodontics) {
+    CompleteOrthodonticScan();
+    return;
+  }
+  if (ContinueRestorationAfterScan()) return;
   if (type == atEarImpressionRindel && FScanObject == kRightEarObject && FEarTurn && FMultipleScanning) {
     SaveMultipleScanBothEars();
     return;
@@ -443,6 +469,10 @@ void TekSkinScanning::ContinueAfterPostProcessing() {
   }
   if (type == atPontic) {
     ContinuePonticAfterScan();
+    return;
+  }
+  if (type == atImplant) {
+    CompleteImplantPostProcessing();
     return;
   }
   PlainCompletion();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct TPonticSaveInput;
 class TSkinToolbar;
 class TSysModel;
 class TXMLHandler;
+class TymImplantCylinderRegistration;
 class TkuCalibrationComponentA;
 class TkuMotionPlanningComponentA;
 
@@ -65,6 +67,29 @@ struct TObjectPrompt {
   int32_t DefaultImage = 0;
   // 0 keeps the form's own width; the height is fixed in any case.
   int32_t ClientWidth = 0;
+};
+
+// Implant workflow: the scan-type prompt ("Scan Type"). Choice answers 0
+// Cast+Cylinders, 1 Cast+Superstructure, 2 Superstructure, 3 Merge.
+struct TImplantPrompt {
+  bool HideCastSuperstructure = false;
+  bool MergeEnabled = false;
+  int32_t PreferredChoice = 0;
+  int32_t Choice = 0;
+};
+// The files of "Load Parts From Files" and the merge chosen (0 cylinders,
+// 1 casts, 2 superstructure); CylindersMerged once the cylinders were.
+struct TMergeImplantParts {
+  std::string CastCylinders, CastSuperstructure, Superstructure;
+  int32_t Operation = 0;
+  bool CylindersMerged = false;
+};
+// What the implant cylinders editor works on.
+struct TImplantCylinderEditing {
+  TSysModel* Cast = nullptr;
+  TSysModel* Cylinder = nullptr;
+  double Radius = 12;
+  double Offset = 1.8;
 };
 
 class ISkinForms {
@@ -132,7 +157,14 @@ class ISkinForms {
   // subscan alignment and occlusion operations, a neighbourhood
   // triangulation); false for a form without one.
   virtual bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) = 0;
+  // Dental restoration: the scan form's stored selection of the detailed
+  // scan, or with Bridge the one kept from the bridge scan; null when none.
+  virtual const TSysModel* ScanSelection(TObject* scanForm, bool bridge) = 0;
 
+  // ---- Orthodontic casts
+  // Whether the decimate form empties its input model once copied (to save
+  // memory); false for a form without that choice.
+  virtual bool SetReleaseInputCopy(TObject* decimateForm, bool release) = 0;
   // ---- The pontic flow and the virtual shell
   // Feature's scan registration editor (the impression register editor) set
   // up for a workflow: its help picture (below the program folder) PictureLeft
@@ -144,6 +176,16 @@ class ISkinForms {
   // a feature object, or an operation form of the tree. An empty Done clears
   // it. False for a form that has neither.
   virtual bool SetEditorDone(TObject* form, std::function<void()> done) = 0;
+  // ---- Implant workflow
+  virtual bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) = 0;
+  // A picture control shows File (below the program folder) at Left.
+  virtual bool SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) = 0;
+  // Hands the implant cylinders editor (a feature's editor) its models;
+  // false for another editor.
+  virtual bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) = 0;
+  // The cylinders the editor registered, as copies.
+  virtual std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
+      TObject* editor) const = 0;
 
  protected:
   ~ISkinForms() = default;
@@ -239,10 +281,26 @@ class ISkinHost {
   // Writes the program's settings file (the save folder changed).
   virtual void WriteSettings() = 0;
 
+  // ---- Orthodontic casts
+  // The main window's model open dialog ("OpenDialogModel") under Title with
+  // Preset, modally; true with the chosen files on OK.
+  virtual bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                                  std::vector<std::string>& files) = 0;
+  // Whether a main window's toggle button is pressed, and whether a control
+  // is enabled; false when there is none so named.
+  virtual bool ControlDown(const std::string& name) const = 0;
+  virtual bool ControlEnabled(const std::string& name) const = 0;
   // ---- The pontic flow and the virtual shell
   // Presses or releases a toggle button of the main window and runs its
   // command, as the operator's click does; false without such a button.
   virtual bool ClickControlDown(const std::string& name, bool down) = 0;
+  // ---- Implant workflow
+  // The scan-type prompt, modally: mrOk with Prompt.Choice, or mrCancel.
+  virtual int32_t ShowImplantPrompt(TImplantPrompt& prompt) = 0;
+  // "Load Parts From Files", modally; true on OK with Parts filled.
+  virtual bool RunMergeImplantForm(TMergeImplantParts& parts) = 0;
+  // An open dialog; the chosen file, empty when cancelled.
+  virtual std::string RunOpenDialog(const std::string& title, const std::string& filter) = 0;
 
  protected:
   ~ISkinHost() = default;

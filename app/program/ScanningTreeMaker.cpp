@@ -8,8 +8,8 @@
 // A listing holds one item a line: the kind's name in tree files ("SScan"),
 // a tab and the item's caption, which the document numbers as it numbers
 // every new item ("Scan" becomes "Scan 1"); a third field "copies <text>"
-// links a copy source to the model node of that (numbered) text, "links
-// <text>" links any other feature (a register's destination) the same way, and a
+// links a copy source (or a registration or merge feature) to the model
+// node of that (numbered) text, and a
 // third field "set <Name>=<Value> ..." gives the item's feature settings
 // other than its defaults: a published property of a feature object, or a
 // control of a feature form (check boxes take 1 or 0, lists and spin edits
@@ -83,8 +83,6 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
     TListingLine line{number, indent / 2, fields[0], fields[1], {}, {}};
     if (fields.size() == 3 && fields[2].rfind("copies ", 0) == 0) {
       line.Copies = fields[2].substr(7);
-    } else if (fields.size() == 3 && fields[2].rfind("links ", 0) == 0) {
-      line.Copies = fields[2].substr(6);
     } else if (fields.size() == 3 && fields[2].rfind("set ", 0) == 0) {
       std::istringstream words(fields[2].substr(4));
       for (std::string word; words >> word;) {
@@ -93,7 +91,7 @@ std::vector<TListingLine> ReadListing(const std::string& fileName) {
         line.Settings.emplace_back(word.substr(0, equals), word.substr(equals + 1));
       }
     } else if (fields.size() == 3) {
-      throw Exception(where + "the third field is \"copies <text>\", \"links <text>\" or \"set <Name>=<Value> ...\"");
+      throw Exception(where + "the third field is \"copies <text>\" or \"set <Name>=<Value> ...\"");
     }
     if (!lines.empty() ? line.Depth > lines.back().Depth + 1 : line.Depth > 0)
       throw Exception(where + "a child needs its parent on the line above");

@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
@@ -21,9 +24,11 @@
 #include "features/qt/AssyFormWindowQt.h"
 #include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
+#include "scanproc/qt/MergeImplantByLoadingFilesFormUnit.h"
 #include "skins/SkinToolbarUnit.h"
 #include "skins/qt/EKSkinScanningBoundingBoxFormUnit.h"
 #include "skins/qt/ErrorReportFormUnit.h"
+#include "skins/qt/ImplantPromptTypeFormUnit.h"
 #include "skins/qt/PonticSaveScanFormUnit.h"
 #include "skins/qt/SimpleSaveFormUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
@@ -428,4 +433,67 @@ const std::vector<std::string>& TMordanaSkinHost::Arguments() const { return FFo
 void TMordanaSkinHost::Terminate() {
   FTerminating = true;
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// ---- Implant workflow
+
+int32_t TMordanaSkinHost::ShowImplantPrompt(TImplantPrompt& prompt) {
+  TImplantPromptTypeForm form(&FForm);
+  if (TAssyForm* document = ActiveDocument()) document->ApplyTheme(&form);
+  if (prompt.HideCastSuperstructure) form.HideCastSuperstructure();
+  form.BtnMerge->setEnabled(prompt.MergeEnabled);
+  form.PreferredChoice = prompt.PreferredChoice;
+  if (form.exec() != mrOk) return mrCancel;
+  prompt.Choice = form.Choice;
+  return mrOk;
+}
+
+bool TMordanaSkinHost::RunMergeImplantForm(TMergeImplantParts& parts) {
+  TMergeImplantByLoadingFilesForm form(&FForm);
+  form.CylindersMerged = parts.CylindersMerged;
+  // Only the cylinders' merge is served by the workflow.
+  form.CylindersOnly = true;
+  form.EditCastCylinders->setText(QString::fromStdString(parts.CastCylinders));
+  form.EditCastSuperstructure->setText(QString::fromStdString(parts.CastSuperstructure));
+  form.EditSuperstructure->setText(QString::fromStdString(parts.Superstructure));
+  if (form.exec() != QDialog::Accepted) return false;
+  parts.CastCylinders = form.EditCastCylinders->text().toStdString();
+  parts.CastSuperstructure = form.EditCastSuperstructure->text().toStdString();
+  parts.Superstructure = form.EditSuperstructure->text().toStdString();
+  parts.Operation = form.RadioMergeCylinders->isChecked() ? 0 : form.RadioMergeCasts->isChecked() ? 1 : 2;
+  return true;
+}
+
+std::string TMordanaSkinHost::RunOpenDialog(const std::string& title, const std::string& filter) {
+  return QFileDialog::getOpenFileName(&FForm, QString::fromStdString(title), QString(), QtFileFilter(filter))
+      .toStdString();
+}
+
+// ---- Orthodontic casts
+
+bool TMordanaSkinHost::RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                                          std::vector<std::string>& files) {
+  QFileDialog box(&FForm, QString::fromStdString(title));
+  box.setObjectName(QStringLiteral("OpenDialogModel"));
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setAcceptMode(QFileDialog::AcceptOpen);
+  box.setFileMode(QFileDialog::ExistingFiles);
+  if (!preset.Filter.empty()) box.setNameFilters(QtFileFilter(preset.Filter).split(QStringLiteral(";;")));
+  if (!preset.DefaultExt.empty()) box.setDefaultSuffix(Suffix(preset.DefaultExt));
+  if (!preset.InitialDir.empty()) box.setDirectory(QString::fromStdString(NativePath(preset.InitialDir)));
+  files = FForm.RunFileDialog ? FForm.RunFileDialog(box) : std::vector<std::string>();
+  return !files.empty();
+}
+
+bool TMordanaSkinHost::ControlDown(const std::string& name) const {
+  auto* button = qobject_cast<QAbstractButton*>(Control(name));
+  return button && button->isChecked();
+}
+
+bool TMordanaSkinHost::ControlEnabled(const std::string& name) const {
+  QObject* control = Control(name);
+  if (auto* menu = qobject_cast<QMenu*>(control)) return menu->menuAction()->isEnabled();
+  if (auto* action = qobject_cast<QAction*>(control)) return action->isEnabled();
+  if (auto* widget = qobject_cast<QWidget*>(control)) return widget->isEnabled();
+  return false;
 }

@@ -63,8 +63,17 @@ class TMordanaSkinHost : public ISkinHost {
   void ActivateDocument(TAssyForm& document) override;
   void RedrawMainWindow() override;
   void WriteSettings() override;
+  // Orthodontic casts
+  bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                          std::vector<std::string>& files) override;
+  bool ControlDown(const std::string& name) const override;
+  bool ControlEnabled(const std::string& name) const override;
   // The pontic flow and the virtual shell.
   bool ClickControlDown(const std::string& name, bool down) override;
+  // Implant workflow
+  int32_t ShowImplantPrompt(TImplantPrompt& prompt) override;
+  bool RunMergeImplantForm(TMergeImplantParts& parts) override;
+  std::string RunOpenDialog(const std::string& title, const std::string& filter) override;
 
   // Every text the gauge's label showed, in order (for the test-only
   // command script).

@@ -104,6 +104,7 @@ void TOMultiPtRegisterFeature::Register(TSysModel& Output) {
   SetProgress(0);
   PreAlignment = PointPairTransform(InputPoints, DestPoints);
   Output.TransformBy(PreAlignment, /*TransformCornerNormals=*/true);
+  LastTransform = PreAlignment;
   switch (RegisterType) {
     case rtYmRegister: {
       TymRegistrationComponentA reg;
@@ -121,6 +122,10 @@ void TOMultiPtRegisterFeature::Register(TSysModel& Output) {
       reg.ProgressGauge = gauge;
       // The method catches its own failures; one must not pass for a result.
       if (reg.Execute() < 0) throw Exception(reg.MessageText);
+      // From a copy of the input the result holds the pre-alignment; on the
+      // pre-aligned output it comes after it.
+      LastTransform = reg.IModel ? Matrix4x4dTo4x4f(reg.ResultTransform)
+                                 : MatrixMultiply4x4f(Matrix4x4dTo4x4f(reg.ResultTransform), PreAlignment);
       break;
     }
     case rtEwRegister: {
@@ -137,6 +142,8 @@ void TOMultiPtRegisterFeature::Register(TSysModel& Output) {
       reg.OnlySelectedFacets = OnlySelectedFacets;
       reg.OnlyStereoPoints = false;
       reg.Execute();
+      // The method moves the pre-aligned output further.
+      LastTransform = MatrixMultiply4x4f(reg.Transform, PreAlignment);
       break;
     }
     default:

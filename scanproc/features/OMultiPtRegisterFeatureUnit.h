@@ -45,6 +45,8 @@ class TOMultiPtRegisterFeature : public TOModelLinkFeature {
   TRegistrationType RegisterType = rtYmRegister;
 
   TMatrix4x4f PreAlignment = IdentityMatrix4x4f;
+  // The whole rigid transform of the last registration, input to output.
+  TMatrix4x4f LastTransform = IdentityMatrix4x4f;
   std::array<TVector3f, 3> InputPoints{};
   std::array<TVector3f, 3> DestPoints{};
   TSysModel* DestinationModel = nullptr;

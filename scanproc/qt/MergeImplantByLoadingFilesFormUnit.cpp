@@ -79,8 +79,9 @@ TMergeImplantByLoadingFilesForm::TMergeImplantByLoadingFilesForm(QWidget* parent
 
 void TMergeImplantByLoadingFilesForm::FormActivate() {
   RadioMergeCylinders->setEnabled(true);
-  RadioMergeCasts->setEnabled(CylindersMerged);
-  RadioMergeSuperstructure->setEnabled(CylindersMerged && CastsMerged);
+  RadioMergeCasts->setEnabled(CylindersMerged && !CylindersOnly);
+  RadioMergeSuperstructure->setEnabled(CylindersMerged && CastsMerged && !CylindersOnly);
+  if (CylindersOnly) RadioMergeCylinders->setChecked(true);
 }
 
 void TMergeImplantByLoadingFilesForm::showEvent(QShowEvent* event) {

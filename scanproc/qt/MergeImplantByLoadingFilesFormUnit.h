@@ -25,6 +25,8 @@ class TMergeImplantByLoadingFilesForm : public QDialog {
 
   bool CylindersMerged = false;
   bool CastsMerged = false;
+  // Offers the cylinders' merge alone (what the scanning workflow runs).
+  bool CylindersOnly = false;
   // Asks for a file name with the filter; empty for none. The open
   // dialog unless set (the tests script it).
   std::function<std::string(const QString& filter)> OpenDialog;

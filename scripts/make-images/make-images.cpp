@@ -2,7 +2,9 @@
 // pixel-sum stamp that the view background checks), the corner picture, the
 // tree icons, the plain and the scanning edition's splash and about
 // pictures, the scanning edition's process-button glyphs, its object
-// prompt's pictures and the pontic registration's help picture. Build with
+// prompt's pictures (the ear-impression sizes and the dental objects),
+// the orthodontic cast pictures and the pontic registration's help
+// picture. Build with
 //   g++ -std=c++17 -fPIC make-images.cpp -o make-images $(pkg-config --cflags --libs Qt6Gui)
 // and run as QT_QPA_PLATFORM=offscreen ./make-images <repository>/Images
 
@@ -325,6 +327,152 @@ static void promptGlyphs(const std::string& dir) {
   }
 }
 
+// The orthodontic cast pictures (Images/Pelvara/DentalCast_*.bmp): a
+// plaster cast seen from the side, its teeth up for the lower cast and
+// down for the upper one, both stacked, and the two-sided model with teeth
+// on both faces; 64 x 64 for the prompts and 24 x 24 for the view buttons.
+static void castGlyphs(const std::string& dir) {
+  // One cast in Box: the base and a row of teeth on its upper (Up) or
+  // lower side.
+  auto cast = [](QPainter& p, const QRectF& box, bool up) {
+    const double baseHeight = box.height() * 0.55;
+    const QRectF base(box.left(), up ? box.bottom() - baseHeight : box.top(), box.width(), baseHeight);
+    p.setPen(QPen(QColor(90, 90, 100), 1));
+    p.setBrush(QColor(215, 215, 225));
+    p.drawRoundedRect(base, 2, 2);
+    p.setBrush(QColor(250, 248, 235));
+    const int teeth = 5;
+    const double w = box.width() / teeth;
+    for (int i = 0; i < teeth; ++i) {
+      const double h = (box.height() - baseHeight) * (i == 0 || i == teeth - 1 ? 0.7 : 0.95);
+      const QRectF tooth(box.left() + i * w + w * 0.1, up ? base.top() - h : base.bottom(), w * 0.8, h);
+      p.drawRoundedRect(tooth, w * 0.3, w * 0.3);
+    }
+  };
+  const struct {
+    const char* Name;
+    int Kind;  // 0 lower, 1 upper, 2 both, 3 two-sided
+  } pictures[] = {{"DentalCast_BOT", 0}, {"DentalCast_TOP", 1}, {"DentalCast_TOPANDBOT", 2}, {"DentalCast_TwoSide", 3}};
+  for (const auto& picture : pictures)
+    for (const int size : {64, 24}) {
+      // The view buttons show one model each.
+      if (size == 24 && picture.Kind == 2) continue;
+      QImage im(size, size, QImage::Format_RGB32);
+      im.fill(QColor(255, 255, 255));
+      QPainter p(&im);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(size / 64.0, size / 64.0);
+      if (picture.Kind == 0) cast(p, QRectF(6, 18, 52, 30), true);
+      if (picture.Kind == 1) cast(p, QRectF(6, 16, 52, 30), false);
+      if (picture.Kind == 2) {
+        cast(p, QRectF(6, 4, 52, 26), false);
+        cast(p, QRectF(6, 34, 52, 26), true);
+      }
+      if (picture.Kind == 3) {
+        // One block, teeth above and below.
+        cast(p, QRectF(6, 8, 52, 28), true);
+        cast(p, QRectF(6, 28, 52, 28), false);
+      }
+      p.end();
+      std::string name = picture.Name;
+      if (size == 24)
+        name += "_small";
+      else if (picture.Kind == 3)
+        name += "_medium";
+      im.save(QString::fromStdString(dir + "/Pelvara/" + name + ".bmp"), "BMP");
+    }
+  // The two-sided registration's hint: the two-sided model with the side
+  // its cast belongs to in colour.
+  for (const bool bottom : {true, false}) {
+    QImage im(96, 96, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(1.5, 1.5);
+    cast(p, QRectF(6, 8, 52, 28), true);
+    cast(p, QRectF(6, 28, 52, 28), false);
+    p.setPen(QPen(QColor(230, 140, 30), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(bottom ? QRectF(3, 30, 58, 30) : QRectF(3, 4, 58, 30), 4, 4);
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/DentalCast TwoSideAlign " + (bottom ? "Bot" : "Top") + ".bmp"),
+            "BMP");
+  }
+}
+
+// The dental object prompt's pictures, 64 x 64 (Images/Pelvara/Dental*.bmp):
+// a die, a bridge of three crowns, a cast with its row of teeth, a bite
+// between two arches, an impression tray and a wax-up.
+static void dentalGlyphs(const std::string& dir) {
+  const QColor gypsum(236, 226, 200), tooth(250, 250, 244), edge(110, 100, 80), wax(200, 80, 70), tray(90, 140, 200);
+  const auto crown = [&](QPainter& p, double cx, double top, double w, double h) {
+    QPainterPath path;
+    path.moveTo(cx - w / 2, top + h);
+    path.cubicTo(cx - w / 2 - 2, top + h / 3, cx - w / 4, top, cx, top + 3);
+    path.cubicTo(cx + w / 4, top, cx + w / 2 + 2, top + h / 3, cx + w / 2, top + h);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  const auto arch = [&](QPainter& p, double cy, bool upper) {
+    for (int i = 0; i < 5; ++i) {
+      const double cx = 12 + i * 10;
+      p.drawEllipse(QRectF(cx - 5, upper ? cy - 9 : cy, 10, 9));
+    }
+  };
+  const char* const names[] = {"DentalDie.bmp",  "DentalBridge.bmp",     "DentalCast.bmp",
+                               "DentalBite.bmp", "DentalImpression.bmp", "DentalWaxup.bmp"};
+  for (int k = 0; k < 6; ++k) {
+    QImage im(64, 64, QImage::Format_RGB32);
+    im.fill(QColor(255, 255, 255));
+    QPainter p(&im);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(edge, 1.5));
+    switch (k) {
+      case 0:  // a die: a stump on its pin
+        p.setBrush(QColor(120, 120, 130));
+        p.drawRect(QRectF(29, 46, 6, 12));
+        p.setBrush(gypsum);
+        crown(p, 32, 14, 24, 34);
+        break;
+      case 1:  // a bridge: three crowns joined
+        p.setBrush(tooth);
+        p.drawRoundedRect(QRectF(10, 34, 44, 10), 4, 4);
+        for (double cx : {17.0, 32.0, 47.0}) crown(p, cx, 18, 14, 22);
+        break;
+      case 2:  // a cast: the base with a row of teeth
+        p.setBrush(gypsum);
+        p.drawRoundedRect(QRectF(6, 36, 52, 20), 6, 6);
+        p.setBrush(tooth);
+        for (int i = 0; i < 5; ++i) crown(p, 12 + i * 10, 22, 9, 16);
+        break;
+      case 3:  // a bite: two arches meeting
+        p.setBrush(tooth);
+        arch(p, 31, /*upper=*/true);
+        arch(p, 33, /*upper=*/false);
+        p.setBrush(QColor(255, 128, 0));
+        p.drawRect(QRectF(6, 30, 52, 4));
+        break;
+      case 4:  // an impression: a tray holding the teeth's imprint
+        p.setBrush(tray);
+        p.drawRoundedRect(QRectF(6, 24, 52, 22), 8, 8);
+        p.drawRect(QRectF(28, 44, 8, 14));
+        p.setBrush(QColor(150, 210, 170));
+        p.drawRoundedRect(QRectF(10, 27, 44, 14), 6, 6);
+        p.setBrush(QColor(90, 160, 120));
+        for (int i = 0; i < 5; ++i) p.drawEllipse(QRectF(12 + i * 8.5, 30, 6, 7));
+        break;
+      default:  // a wax-up: a crown modelled in wax on a die
+        p.setBrush(gypsum);
+        p.drawRect(QRectF(24, 40, 16, 18));
+        p.setBrush(wax);
+        crown(p, 32, 12, 26, 30);
+        break;
+    }
+    p.end();
+    im.save(QString::fromStdString(dir + "/Pelvara/" + names[k]), "BMP");
+  }
+}
+
 // The pontic registration's help picture, 160 x 120: the new pontic and
 // the earlier one beside it, turned half round, with a pair of matching
 // points marked on each (Images/Pelvara/PelvaraSkin_PonticRegistration.bmp).
@@ -530,6 +678,8 @@ int main(int argc, char** argv) {
   scanning.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(dir + "/Pelvara.bmp"), "BMP");
   buttonGlyphs(dir);
   promptGlyphs(dir);
+  castGlyphs(dir);
+  dentalGlyphs(dir);
   ponticRegistrationHelp(dir);
   return 0;
 }

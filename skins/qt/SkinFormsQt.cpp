@@ -7,18 +7,22 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "editing/qt/ODecimateFeatureFormUnit.h"
 #include "features/AssyFormUnit.h"
 #include "features/FeatureEditor.h"
 #include "features/FeatureInterfaceUnit.h"
 #include "features/FeatureUnit.h"
+#include "features/qt/FeatureWindowsQt.h"
 #include "features/qt/FormControlsQt.h"
 #include "features/qt/OFeatureFormUnit.h"
 #include "features/qt/XMLTreeDefaultsUnit.h"
 #include "foundation/persistence/XMLUtilUnit.h"
+#include "foundation/util/FileUtils.h"
 #include "platform/MessageSink.h"
 #include "production/qt/OSimpleOperationFeatureFormUnit.h"
 #include "scanner/qt/PSkinScanPrefFeatureFormUnit.h"
 #include "scanner/qt/SScanFeatureFormUnit.h"
+#include "scanproc/qt/OImplantCylindersRegistrationFeatureFormUnit.h"
 #include "scanproc/qt/ORegisterFeatureBaseFormUnit.h"
 
 namespace {
@@ -189,6 +193,12 @@ TkuMotionPlanningComponentA* TSkinFormsQt::ScanPlanner(TObject* scanForm) {
   return scan ? &scan->Session().Planner() : nullptr;
 }
 
+const TSysModel* TSkinFormsQt::ScanSelection(TObject* scanForm, bool bridge) {
+  auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
+  if (!scan) return nullptr;
+  return bridge ? scan->Session().BridgeSelection() : scan->Session().HighResolutionSelection();
+}
+
 TSysModel* TSkinFormsQt::RawPointModel(TObject* scanForm) {
   auto* scan = dynamic_cast<TSScanFeatureForm*>(scanForm);
   if (!scan) return nullptr;
@@ -215,6 +225,12 @@ bool TSkinFormsQt::ControlRange(TObject* form, const std::string& control, int32
   return false;
 }
 
+bool TSkinFormsQt::SetReleaseInputCopy(TObject* decimateForm, bool release) {
+  auto* decimate = dynamic_cast<TODecimateFeatureForm*>(decimateForm);
+  if (!decimate) return false;
+  decimate->ReleaseInputCopy = release;
+  return true;
+}
 bool TSkinFormsQt::SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
                                              const std::string& lastLine) {
   auto* object = dynamic_cast<TFeature*>(feature);
@@ -234,4 +250,38 @@ bool TSkinFormsQt::SetEditorDone(TObject* form, std::function<void()> done) {
     return true;
   }
   return false;
+}
+
+// ---- Implant workflow
+
+bool TSkinFormsQt::SetControlEnabled(TObject* form, const std::string& control, bool enabled) {
+  QWidget* c = ControlWidget(form, control);
+  if (!c) return false;
+  c->setEnabled(enabled);
+  return true;
+}
+
+bool TSkinFormsQt::SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) {
+  auto* label = qobject_cast<QLabel*>(ControlWidget(form, control));
+  if (!label) return false;
+  label->move(left, label->y());
+  return ShowPictureFile(label, GetApplicationDir() + NativePath(file));
+}
+
+bool TSkinFormsQt::SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) {
+  auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor);
+  if (!form) return false;
+  form->CastModel = editing.Cast;
+  form->CylinderModel = editing.Cylinder;
+  form->CylinderRadius = editing.Radius;
+  form->CylinderOffset = editing.Offset;
+  return true;
+}
+
+std::vector<std::unique_ptr<TymImplantCylinderRegistration>> TSkinFormsQt::ImplantCylinderRegistrations(
+    TObject* editor) const {
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> copies;
+  if (auto* form = dynamic_cast<TOImplantCylindersRegistrationFeatureForm*>(editor))
+    for (const auto& r : form->Registrations) copies.push_back(std::make_unique<TymImplantCylinderRegistration>(*r));
+  return copies;
 }

@@ -35,8 +35,17 @@ class TSkinFormsQt : public ISkinForms {
   TSysModel* RawPointModel(TObject* scanForm) override;
   bool AssignCalibration(TObject* form, TkuCalibrationComponentA* calibration) override;
   bool ControlRange(TObject* form, const std::string& control, int32_t& minimum, int32_t& maximum) const override;
+  // Orthodontic casts
+  bool SetReleaseInputCopy(TObject* decimateForm, bool release) override;
+  const TSysModel* ScanSelection(TObject* scanForm, bool bridge) override;
   // The pontic flow and the virtual shell.
   bool SetRegistrationEditorHelp(TObject* feature, const std::string& picture, int32_t pictureLeft,
                                  const std::string& lastLine) override;
   bool SetEditorDone(TObject* form, std::function<void()> done) override;
+  // Implant workflow
+  bool SetControlEnabled(TObject* form, const std::string& control, bool enabled) override;
+  bool SetControlPicture(TObject* form, const std::string& control, const std::string& file, int32_t left) override;
+  bool SetImplantCylinderEditing(TObject* editor, const TImplantCylinderEditing& editing) override;
+  std::vector<std::unique_ptr<TymImplantCylinderRegistration>> ImplantCylinderRegistrations(
+      TObject* editor) const override;
 };

@@ -61,9 +61,12 @@ const TShape kShapes[] = {
 };
 
 // What a component's result is checked for on a shape with a handle. The
-// re-triangulating pipelines grow their surface from one seed as a disk,
-// whose front does not close around the torus's handle: a strip round the
-// tube stays open (two rims of about a hundred vertices).
+// re-triangulating pipelines grow their surface from one seed; a stuck
+// front is only ever bridged with itself, which splits it in two, and two
+// loops never join. Such a growth closes only into spheres: on the torus
+// the first bridge across the handle leaves two loops that each go round
+// it, and they meet as the two rims of an open strip (35 to 104 edges each
+// here), with every point of the set already used on one rim or the other.
 struct TOnHandle {
   bool Closed = true;
   bool FreeOfCrossings = true;
@@ -85,6 +88,9 @@ void CheckOffsets(const std::function<int32_t(TSysModel&, TSysModel&, float)>& o
       if (!shape.Handle || onHandle.Closed) {
         EXPECT_TRUE(IsModelClosed(&out));
         meshopsfix::ExpectAdmeshClosed(out);
+      } else {
+        // The strip round the handle and no other opening.
+        EXPECT_EQ(holefix::BoundaryCount(out), 2);
       }
       meshopsfix::ExpectOpen3dManifold(out);
       if (!shape.Handle || onHandle.FreeOfCrossings) {
@@ -141,8 +147,9 @@ TEST(OffsetInterop, PostProcessedOffsetsStayWithinTheTriangulationSpacing) {
         return r;
       },
       [](TSysModel& input) { return MeanSide(input) * std::sqrt(static_cast<float>(input.Vertices.Count) / 10000.0f); },
-      // Without hole closing the open strip stays, and where the fronts
-      // meet on the torus the triangulation crosses itself.
+      // Without hole closing the open strip stays; where its two rims meet
+      // a facet of one can overlap one of the other, as neither loop's
+      // candidates are tested against the other loop's facets.
       TOnHandle{false, false});
 }
 

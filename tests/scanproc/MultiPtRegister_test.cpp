@@ -180,6 +180,11 @@ TEST(MultiPtRegister, PairsThenEitherFineMethodLand) {
     f.Rebuild();
     ASSERT_TRUE(f.GetRebuildSucceeded());
     EXPECT_LT(dietest::RmsBetween(dietest::Positions(s.Output), s.Place), 0.02) << "method " << int(type);
+    // The kept transform is the whole move, input to output.
+    TSysModel moved;
+    moved.Assign(s.Input);
+    dietest::Move(moved, f.LastTransform);
+    EXPECT_LT(dietest::RmsBetween(dietest::Positions(moved), dietest::Positions(s.Output)), 1e-3) << int(type);
   }
 }
 

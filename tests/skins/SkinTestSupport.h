@@ -111,10 +111,50 @@ class TRecordingSkinHost : public ISkinHost {
   }
   void RedrawMainWindow() override { ++Redraws; }
   void WriteSettings() override { ++SettingsWrites; }
+  // Orthodontic casts: the open dialog answers the next of ModelOpenAnswers
+  // (empty: cancelled) and records its title and presets; a button is down
+  // and enabled as the skin last set it.
+  bool RunModelOpenDialog(const std::string& title, const TFileDialogPreset& preset,
+                          std::vector<std::string>& files) override {
+    ModelOpenDialogs.emplace_back(title, preset);
+    files.clear();
+    if (ModelOpenAnswers.empty()) return false;
+    files = ModelOpenAnswers.front();
+    ModelOpenAnswers.erase(ModelOpenAnswers.begin());
+    return !files.empty();
+  }
+  bool ControlDown(const std::string& name) const override {
+    auto found = Down.find(name);
+    return found != Down.end() && found->second;
+  }
+  bool ControlEnabled(const std::string& name) const override {
+    auto found = Enabled.find(name);
+    return found != Enabled.end() && found->second;
+  }
   // The pontic flow and the virtual shell: the state and the command run.
   bool ClickControlDown(const std::string& name, bool down) override {
     Clicked.emplace_back(name, down);
     return Set(Down, name, down);
+  }
+  // Implant workflow: the prompt answers ImplantChoice (-1: cancelled), the
+  // parts form MergeParts when set, the open dialog OpenAnswer.
+  int32_t ShowImplantPrompt(TImplantPrompt& prompt) override {
+    ImplantPrompts.push_back(prompt);
+    if (ImplantChoice < 0) return 2;  // mrCancel
+    prompt.Choice = ImplantChoice;
+    return 1;  // mrOk
+  }
+  bool RunMergeImplantForm(TMergeImplantParts& parts) override {
+    MergeForms.push_back(parts);
+    if (!MergeParts) return false;
+    const bool merged = parts.CylindersMerged;
+    parts = *MergeParts;
+    parts.CylindersMerged = merged;
+    return true;
+  }
+  std::string RunOpenDialog(const std::string& title, const std::string& filter) override {
+    OpenDialogs.emplace_back(title, filter);
+    return OpenAnswer;
   }
 
   // The last state the skin gave each control.
@@ -148,6 +188,14 @@ class TRecordingSkinHost : public ISkinHost {
   std::vector<TPonticSaveInput> PonticDialogs;
   std::optional<TPonticSaveInput> PonticAnswer;
   std::vector<TAssyForm*> Activated;
+  std::vector<TImplantPrompt> ImplantPrompts;
+  int32_t ImplantChoice = -1;
+  std::vector<TMergeImplantParts> MergeForms;
+  std::optional<TMergeImplantParts> MergeParts;
+  std::vector<std::pair<std::string, std::string>> OpenDialogs;
+  std::string OpenAnswer;
+  std::vector<std::pair<std::string, TFileDialogPreset>> ModelOpenDialogs;
+  std::vector<std::vector<std::string>> ModelOpenAnswers;
   int32_t Beeps = 0, Repaints = 0, Fronts = 0, Redraws = 0, SettingsWrites = 0;
   // The pontic flow and the virtual shell: the buttons clicked and to which state.
   std::vector<std::pair<std::string, bool>> Clicked;

@@ -179,6 +179,16 @@ TEST(MergeImplantDialog, MergesAreOfferedInTurnAndBrowsingFillsTheRow) {
     EXPECT_EQ(form.RadioMergeSuperstructure->isEnabled(), c.SuperOn) << c.Cylinders << c.Casts;
     if (c.Casts && c.Cylinders) Snapshot(form, "merge_implant_dialog.png");
   }
+  // The scanning workflow serves the cylinders' merge alone.
+  {
+    TMergeImplantByLoadingFilesForm form;
+    form.CylindersMerged = form.CastsMerged = form.CylindersOnly = true;
+    form.RadioMergeSuperstructure->setChecked(true);
+    form.show();
+    EXPECT_FALSE(form.RadioMergeCasts->isEnabled());
+    EXPECT_FALSE(form.RadioMergeSuperstructure->isEnabled());
+    EXPECT_TRUE(form.RadioMergeCylinders->isChecked());
+  }
   TMergeImplantByLoadingFilesForm form;
   QString asked;
   form.OpenDialog = [&](const QString& filter) {

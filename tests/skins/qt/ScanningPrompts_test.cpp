@@ -75,6 +75,23 @@ TEST_F(ScanningPromptsTest, ThePromptShowsItsTextPicturesAndLabels) {
   form.hide();
 }
 
+TEST_F(ScanningPromptsTest, TheDentalPromptShowsTheObjectsPictures) {
+  TObjectPrompt prompt;
+  prompt.Text = "Please insert the object into the scanner and select the scan type:";
+  const char* objects[5] = {"Die", "Bridge", "Cast", "Bite", "Wax-up"};
+  const char* glyphs[5] = {"DentalDie", "DentalBridge", "DentalCast", "DentalBite", "DentalWaxup"};
+  for (int i = 0; i < 5; ++i) prompt.Buttons[i] = {objects[i], std::string("images\\Pelvara\\") + glyphs[i] + ".bmp"};
+  prompt.ClientWidth = 552;
+  TEKSkinScanningBBInfoForm form(prompt);
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(form.width(), 552);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(form.Buttons[static_cast<size_t>(i)]->icon().isNull()) << objects[i] << ": its picture is shown";
+  Picture(form, "DentalPrompt.png");
+  form.hide();
+}
+
 TEST_F(ScanningPromptsTest, TheErrorReportGivesItsTextOnOk) {
   TErrorReportForm form;
   EXPECT_EQ(form.windowTitle().toStdString(), "Error Report");

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,20 +122,21 @@ class ScanningSkinTest : public ::testing::Test {
     ASSERT_TRUE(doc.SaveTreeFile(file));
   }
 
-  // A tree file in the program's Trees folder with its models assigned and
-  // linked, as after a rebuild; each simple operation runs Operation.
-  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items, const std::string& operation) {
+  // A tree file in the program's Trees folder with the document's models
+  // assigned and linked, as the workflow trees are saved. Made sees each
+  // feature object as it is added.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items,
+                      const std::function<void(TObject*)>& made = {}) {
     TAssyForm doc;
     doc.InitFeatureTree();
     std::vector<TFeatureTreeItem*> parents;
     for (const TTreeItem& item : items) {
       parents.resize(item.Depth);
       TFeatureTreeItem* parent = item.Depth > 0 ? parents.back() : nullptr;
-      TObject* made = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
-      ASSERT_NE(GetFeatureInterface(made), nullptr) << item.Caption;
-      if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(made))
-        simple->ComboBoxOperation->setCurrentText(QString::fromStdString(operation));
-      parents.push_back(GetFeatureInterface(made)->GetTreeItem());
+      TObject* object = doc.AddFeature(item.Kind, parent, item.Caption, parent != nullptr, /*ensureOutput=*/false);
+      ASSERT_NE(GetFeatureInterface(object), nullptr) << item.Caption;
+      if (made) made(object);
+      parents.push_back(GetFeatureInterface(object)->GetTreeItem());
     }
     doc.UnlinkTree();
     doc.AssignModels();
@@ -142,6 +144,13 @@ class ScanningSkinTest : public ::testing::Test {
     const std::string file = program + "Trees/" + name;
     std::filesystem::remove(file);
     ASSERT_TRUE(doc.SaveTreeFile(file));
+  }
+  // The same, each simple operation set to run Operation.
+  void MakeLinkedTree(const std::string& name, const std::vector<TTreeItem>& items, const std::string& operation) {
+    MakeLinkedTree(name, items, [&operation](TObject* made) {
+      if (auto* simple = dynamic_cast<TOSimpleOperationFeatureForm*>(made))
+        simple->ComboBoxOperation->setCurrentText(QString::fromStdString(operation));
+    });
   }
 
   // The shipped skin definitions: the first Form holds the scan settings.
