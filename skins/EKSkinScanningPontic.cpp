@@ -161,6 +161,9 @@ void TekSkinScanning::PostProcessPontic() {
   CollapseSubTrees(2);
   ExpandSubTree(2);
   BeginProgress();
+  // The points are closed with the scanner's calibration, as the scan's own
+  // post-processing closes them.
+  HandOverCalibration();
   if (TScanSubTree* merged = SubTree(2); merged && merged->SourceItem) RebuildRange(merged->SourceItem->GetNext());
   StartPonticTransform(2);
   GlobalBaseProperty().MarkedBoundaryColour = kGreyHoles;

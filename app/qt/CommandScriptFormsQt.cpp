@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -266,6 +267,21 @@ bool RunFormCommand(TMordanaMainForm& mainForm, const std::string& command, cons
     auto* group = OpenForm(mainForm).findChild<TvoGroup*>(QString::fromStdString(argument.substr(0, blank)));
     if (group == nullptr) throw Exception("The open form has no group " + argument.substr(0, blank));
     group->SetCollapsed(blank != std::string::npos && argument.substr(blank + 1) == "1");
+  } else if (command == "wait-form") {
+    // "MS CAPTION": until a feature form with that caption is open, as a
+    // workflow opens its editors on its own.
+    const size_t blank = argument.find(' ');
+    const int limit = std::stoi(argument.substr(0, blank));
+    const QString caption = QString::fromStdString(blank == std::string::npos ? "" : argument.substr(blank + 1));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+      TAssyFormWindow* window = mainForm.ActiveDocument();
+      auto* form = window ? dynamic_cast<QWidget*>(window->Document().GetActiveFeatureForm()) : nullptr;
+      if (form && form->isVisible() && form->windowTitle() == caption) break;
+      if (clock.elapsed() > limit) throw Exception("No feature form \"" + caption.toStdString() + "\" opened");
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
   } else if (command == "ok") {
     PressFormButton(mainForm, "BtnOK");
   } else if (command == "apply") {

@@ -13,10 +13,13 @@
 #include "app/qt/MordanaMainFormUnit.h"
 #include "app/qt/MordanaSkinHostQt.h"
 #include "features/AssyFormUnit.h"
+#include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
 #include "platform/Exceptions.h"
+#include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
 #include "skins/SkinToolbarUnit.h"
+#include "skins/SkinTreeUnit.h"
 #include "skins/SkinUnit.h"
 #include "skins/qt/SkinToolbarQt.h"
 #include "view/qt/voToolbar97.h"
@@ -58,6 +61,29 @@ bool ShownOnToolbar(QWidget* widget) {
 
 std::string Quoted(const QString& text) { return "\"" + text.toStdString() + "\""; }
 
+// The texts of the items a sub-tree bound, by role; a register also names
+// the model node it registers onto.
+void SubTreeText(std::ostringstream& text, int32_t index, const TScanSubTree& sub) {
+  auto caption = [](const TObject* feature) {
+    const TFeatureTreeItem* item = ItemOfFeature(feature);
+    return item ? item->GetText() : std::string();
+  };
+  text << "subtree " << index << " source \"" << (sub.SourceItem ? sub.SourceItem->GetText() : std::string()) << '"';
+  const std::pair<const char*, const TObject*> roles[] = {{"save", sub.SaveForm},
+                                                          {"align", sub.AlignForm},
+                                                          {"transform-form", sub.TransformForm},
+                                                          {"triangulation", sub.TriangulateContainer},
+                                                          {"hole-close", sub.HoleCloseContainer},
+                                                          {"register", sub.RegisterFeature},
+                                                          {"transformation", sub.Transformation},
+                                                          {"remove-artefacts", sub.RemoveArtefactsForm}};
+  for (const auto& [role, feature] : roles)
+    if (feature) text << ' ' << role << "=\"" << caption(feature) << '"';
+  if (const auto* link = dynamic_cast<const TOModelLinkFeature*>(sub.RegisterFeature))
+    text << " destination=\"" << caption(link->GetDestinationFeature()) << '"';
+  text << '\n';
+}
+
 std::string SkinText(TMordanaMainForm& mainForm) {
   TAssyFormWindow& window = ActiveWindow(mainForm);
   TSkin& skin = ActiveSkin(mainForm);
@@ -68,6 +94,8 @@ std::string SkinText(TMordanaMainForm& mainForm) {
          << scanning->GetDentalApplication() << " subtrees " << scanning->SubTreeCount() << " fresh "
          << scanning->GetFresh() << " saved " << scanning->GetModelSaved() << " scan-state " << scanning->ScanState()
          << '\n';
+  if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
+    for (int32_t i = 0; i < scanning->SubTreeCount(); ++i) SubTreeText(text, i, *scanning->SubTree(i));
   text << "caption " << Quoted(window.windowTitle()) << '\n';
   text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
        << window.GLPanel->height() << '\n';

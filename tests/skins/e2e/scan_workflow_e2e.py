@@ -10,7 +10,9 @@ text; the result is closed by admesh and edge-manifold by Open3D and lies
 within three noise widths of the impression (Open3D's distances); the
 scan information reads as the workflow builds it; the model and its line
 in ScanInfo.txt are written (read back with admesh and field by field) and
-the program ends by itself. The finished scan's window is pictured.
+the program ends by itself. The finished scan's window is pictured. Two
+pontic scans go through the register-to-previous question, the alignment
+and the turn editor into the pontic library.
 
 Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/agent-sim
 """
@@ -490,6 +492,80 @@ def run_agent(session):
             check(not os.path.exists(scan), "%s: nothing was saved" % name)
 
 
+PONTIC = {"ComboBoxTS0ApplicationType": 6, "EditTreeFileName": "Trees\\ScanningTreePontic.qvm",
+          "EditApplicationXmlFile": "Trees\\PelvaraPontic.xml", "CheckBoxShowScanInfo": 0,
+          "RadioToothNumberingUNN": -1, "RadioToothNumberingFDI": 0, "CheckBoxMirrorPontic": 0}
+
+
+def extent(stl):
+    """The X and Y extents of an STL file's vertices."""
+    said = python("import sys, numpy as np, open3d as o3d\n"
+                  "v = np.asarray(o3d.io.read_triangle_mesh(sys.argv[1]).vertices)\n"
+                  "print(*(v.max(0) - v.min(0))[:2])", stl)
+    return [float(x) for x in said] if len(said) == 2 else None
+
+
+def run_pontic(session):
+    """Two pontic scans: the first is turned a quarter about Z in its editor
+    and filed as tooth 8; the second is asked to register to the first,
+    aligned, its editor closed as it opened, and filed as tooth 9; both are
+    closed meshes by admesh."""
+    f = session.f
+    library = f("pontics") + "/"
+    os.makedirs(library)
+    sim, port = start_simulator(session, "pontic")
+    settings = dict(PONTIC, EditPonticLibraryFolder=library)
+    program = Program(session, port, settings)
+    # The edit stands at 89 degrees; the up-down's click applies the 90th.
+    quarter = ["set editRotZ 89", "click UpDownRotZUp"]
+    try:
+        code, output = program.run("pontic", [], [
+            "wait-activation", "wait 500",
+            "skin-click btnekScanPerformScan",
+            "wait-form 150000 Transform Pontic",
+        ] + quarter + [
+            "save-form-png " + f("pontic-transform.png"),
+            "ok",
+            "dialog-answer - EditToothNumber=8 click ButtonOK",
+            "skin-click btnekScanSave",
+            "wait-file " + library + "Pontic Unn8.stl",
+            "answer yes", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait-form 150000 Align Pontic Scans",
+            "ok",
+            "wait-form 150000 Transform Pontic",
+            "ok",
+            "dialog-answer - EditToothNumber=9 click ButtonOK",
+            "skin-click btnekScanSave",
+            "wait-file " + library + "Pontic Unn9.stl",
+            "quit",
+        ], timeout=240)
+    finally:
+        sim.terminate()
+        sim.wait()
+    script_ran("pontic", code, output)
+    # Every command succeeded, so the yes opened the alignment with the
+    # previous pontic; the question came once, after the second click.
+    asked = [line for line in output.splitlines() if "Register to previous pontic?" in line]
+    scans = [m.start() for m in re.finditer(r"\d+: skin-click btnekScanPerformScan", output)]
+    check(len(asked) == 1 and len(scans) == 2 and output.find("Register to previous pontic?") > scans[1],
+          "pontic: the second scan, not the first, asks to register to the previous one (%r)" % asked)
+    for tooth in (8, 9):
+        stl = "%sPontic Unn%d.stl" % (library, tooth)
+        if not check(os.path.exists(stl), "pontic: tooth %d was filed in the library" % tooth):
+            continue
+        figures = admesh_report(stl)
+        open_edges = sum(v for k, v in figures.items() if k.startswith("Facets with"))
+        check(figures.get("Number of facets", 0) > 500 and open_edges == 0,
+              "pontic: admesh reads tooth %d as a closed mesh (%r)" % (tooth, figures))
+    first, scanned = extent("%sPontic Unn8.stl" % library), extent(f("impression.stl"))
+    if check(first is not None and scanned is not None, "pontic: the extents were measured"):
+        # A quarter turn about Z swaps the X and Y extents of the scan (which
+        # misses up to a millimetre of the impression).
+        check(abs(first[0] - scanned[1]) < 1.5 and abs(first[1] - scanned[0]) < 1.5,
+              "pontic: the up-down clicks turned the first pontic a quarter (%r from %r)" % (first, scanned))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -500,6 +576,7 @@ def run(program, simulator, work):
     run_agent(session)
     run_prompt_and_report(session)
     run_obsolete_calibration(session)
+    run_pontic(session)
 
 
 if __name__ == "__main__":

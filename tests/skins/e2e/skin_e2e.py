@@ -9,7 +9,8 @@ document's left dock with its sixteen buttons (names, glyphs, hints, sizes,
 what is shown and enabled) and four separators, the main window's toolbars
 and buttons are fitted to the type (ear impression, the three dental
 applications, implant, pontic, two-sided ear impression), and the glyphs are
-drawn (pixels of the window read back). Then agent-sim runs the program as
+drawn (pixels of the window read back); the pontic tree binds the sub-trees
+its flow works on. Then agent-sim runs the program as
 an agent does: "input read" reaches the agent's window, a version the
 program does not know reaches window 0, and a missing input file is
 reported.
@@ -198,6 +199,42 @@ def check_toolbar(state, type_name):
         check(coloured > 40, "%s: the process buttons' glyphs are drawn (%d coloured pixels)" % (type_name, coloured))
 
 
+def sub_trees(state):
+    """Each sub-tree's record: its source's text and the texts of its
+    bound items by role."""
+    records = []
+    for line in state["skin"]:
+        match = re.match(r'subtree (\d+) source "(.*?)"(.*)$', line)
+        if match:
+            roles = dict(re.findall(r' ([a-z-]+)="(.*?)"', match.group(3)))
+            records.append(dict(roles, source=match.group(2)))
+    return records
+
+
+def check_pontic_sub_trees(state):
+    """The shipped pontic tree gives the flow what it works on: the scan's
+    sub-tree aligned, closed, placed and saved; the previous pontic's
+    register onto the new scan's placed pontic; the previous points closed
+    and saved; the turn; the removal of artefacts."""
+    records = sub_trees(state)
+    if not check(len(records) == 5, "pontic: five sub-trees (%r)" % records):
+        return
+    scan, previous, points, turn, clean = records
+    check(scan == {"source": "Pontic 1", "save": "Save Pontic 1", "align": "Align Pontic 1",
+                   "transform-form": "Place Pontic 1", "triangulation": "Triangulate Pontic 1",
+                   "hole-close": "Close Pontic Holes 1"}, "pontic: the scan's sub-tree %r" % scan)
+    check(previous == {"source": "Previous Pontic 1", "register": "Align Previous Pontic 1",
+                       "destination": "Model Pontic Placed 1"},
+          "pontic: the previous pontic registers onto the scan's placed pontic %r" % previous)
+    check(points == {"source": "Previous Points 1", "save": "Save Previous Pontic 1",
+                     "triangulation": "Triangulate Previous Points 1", "hole-close": "Close Previous Holes 1"},
+          "pontic: the previous points are closed and saved %r" % points)
+    check(turn == {"source": "Turn Pontic 1", "transformation": "Transform Pontic 1"},
+          "pontic: the turn's sub-tree %r" % turn)
+    check(clean == {"source": "Clean Pontic 1", "remove-artefacts": "Remove Artefacts 1"},
+          "pontic: the removal of artefacts %r" % clean)
+
+
 def run(program, agent, work):
     session = support.Session(program, work)
     base = {"btnekScanPreferences", "btnekScanPerformScan", "btnekScanSave", "btnekScanSaveAndExit"}
@@ -248,6 +285,7 @@ def run(program, agent, work):
         wanted = (base - {"btnekScanSaveAndExit"}) | {"btnekTransform", "btnekRemoveArtifacts"}
         check(visible_buttons(pontic) == wanted, "pontic: the buttons shown %r" % visible_buttons(pontic))
         check(not shown(pontic, "ToolbarPelvaraVisual"), "pontic: no dental toolbar")
+        check_pontic_sub_trees(pontic)
 
     two_ear = start_type(session, "EarImpressionRindel")
     if two_ear:
