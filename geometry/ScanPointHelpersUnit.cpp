@@ -36,6 +36,9 @@ int32_t Nint(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 }  // namespace
 
 void RemoveLowQualityPoints(TSysModel& Model, int32_t Threshold) {
+  // A scan shown with its facets: without the links a removed point would
+  // leave its facets pointing at it.
+  if (Model.Facets.Count > 0 && !Model.LinksBuilt) Model.BuildVertexFacetLinks(/*UsePool=*/false);
   for (TSysVertex* v : Model.Vertices) {
     float q;
     if (ScanQualityOf(v, q) && q < static_cast<float>(Threshold)) Model.DeleteVertex(v, /*DeleteIsolated=*/false);

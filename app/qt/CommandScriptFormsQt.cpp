@@ -162,9 +162,15 @@ TControlArguments ControlArguments(const std::string& argument, const char* comm
   return a;
 }
 
+// The control of the open operation's form, or else of a shown inspection
+// editor, which stays open beside the operations.
 QWidget& FormControl(TMordanaMainForm& mainForm, const std::string& name) {
-  auto* control = qobject_cast<QWidget*>(FindFormComponent(OpenForm(mainForm), name));
-  if (control == nullptr) throw Exception("The open form has no control " + name);
+  auto* open = dynamic_cast<QWidget*>(ActiveWindow(mainForm).Document().GetActiveFeatureForm());
+  QWidget* control = open ? qobject_cast<QWidget*>(FindFormComponent(*open, name)) : nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (control == nullptr && top->isVisible() && dynamic_cast<IFeatureEditor*>(top))
+      control = qobject_cast<QWidget*>(FindFormComponent(*top, name));
+  if (control == nullptr) throw Exception("No open form has a control " + name);
   return *control;
 }
 

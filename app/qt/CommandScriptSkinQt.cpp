@@ -15,6 +15,7 @@
 #include "features/AssyFormUnit.h"
 #include "features/PModelFeatureUnit.h"
 #include "features/qt/AssyFormWindowQt.h"
+#include "inspection/IAnnotationsFeatureUnit.h"
 #include "platform/Exceptions.h"
 #include "scanproc/features/OModelLinkFeatureUnit.h"
 #include "skins/EKSkinScanningUnit.h"
@@ -96,6 +97,16 @@ std::string SkinText(TMordanaMainForm& mainForm) {
          << '\n';
   if (auto* scanning = dynamic_cast<TekSkinScanning*>(&skin))
     for (int32_t i = 0; i < scanning->SubTreeCount(); ++i) SubTreeText(text, i, *scanning->SubTree(i));
+  // The notes on the scans (the marked dies among them): label, where it
+  // stands off its point, and whether it is the current one.
+  TAssyForm& document = window.Document();
+  for (int32_t i = 0; i < document.FeatureTree.Count(); ++i)
+    if (auto* notes = dynamic_cast<TIAnnotationsFeature*>(document.FeatureTree.GetItem(i)->GetData()))
+      for (int32_t n = 0; n < notes->Count(); ++n) {
+        const TqeAnnotation& note = *notes->GetAnnotation(n);
+        text << "annotation " << n << ' ' << Quoted(QString::fromStdString(note.Lines.empty() ? "" : note.Lines[0]))
+             << " offset " << note.LabelOffsetX << ' ' << note.LabelOffsetY << " selected " << note.Selected << '\n';
+      }
   text << "caption " << Quoted(window.windowTitle()) << '\n';
   text << "window " << window.width() << 'x' << window.height() << " view " << window.GLPanel->width() << 'x'
        << window.GLPanel->height() << '\n';

@@ -66,6 +66,24 @@ TEST(ScanPointQuality, RemoveKeepsThresholdAndVerticesWithoutScanData) {
   EXPECT_EQ(cloud->Count(), 2);
 }
 
+// A scan shown with its facet model: a removed point takes its facets with
+// it, so that nothing is left pointing at it when the model is linked again.
+TEST(ScanPointQuality, RemoveTakesTheFacetsOfRemovedPoints) {
+  TSysModel m;
+  TSysVertex* low = ScanVertex(m, 0, 10);
+  TSysVertex* a = ScanVertex(m, 1, 30);
+  TSysVertex* b = ScanVertex(m, 2, 30);
+  TSysVertex* c = ScanVertex(m, 3, 30);
+  m.AddFacet(low, a, b);
+  m.AddFacet(a, b, c);
+  RemoveLowQualityPoints(m, 30);
+  EXPECT_EQ(Xs(m.Vertices), (std::vector<float>{1, 2, 3}));
+  ASSERT_EQ(m.Facets.Count, 1);
+  for (TSysFacet* f : m.Facets) EXPECT_EQ(f->Vertex[0], a);
+  m.BuildVertexFacetLinks(/*UsePool=*/true);
+  EXPECT_EQ(a->Facets.Count(), 1);
+}
+
 TEST(ScanPointQuality, SplitByRoundedQuality) {
   TSysModel m;
   for (float q : {29.6f, 30.6f, 30.0f, 29.4f}) ScanVertex(m, q, q);

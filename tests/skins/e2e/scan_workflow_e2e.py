@@ -18,6 +18,7 @@ Usage: scan_workflow_e2e.py PATH/TO/workbench PATH/TO/scanserver-sim PATH/TO/age
 """
 
 import datetime
+import json
 import os
 import re
 import socket
@@ -118,7 +119,7 @@ class Program:
         self.data = os.path.join(session.work, "data")
         os.makedirs(self.data, exist_ok=True)
 
-    def run(self, name, arguments, lines, timeout=200, agent=None):
+    def run(self, name, arguments, lines, timeout=200, agent=None, drive=None):
         f = self.session.f
         script = f(name + "-script.txt")
         open(script, "w").write("\n".join(lines + [""]))
@@ -132,6 +133,8 @@ class Program:
                 command = agent + ["--"] + command
             process = subprocess.Popen(command, cwd=self.session.work, env=environment, stdout=err, stderr=err)
             try:
+                if drive:
+                    drive(process)
                 process.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 process.kill()
@@ -566,6 +569,142 @@ def run_pontic(session):
               "pontic: the up-down clicks turned the first pontic a quarter (%r from %r)" % (first, scanned))
 
 
+# A dental cast: a base block with three dies standing on it at known
+# places along X; each die is an ellipsoid whose top is its place, and the
+# die file holds one die with its top at the origin.
+DIE_PLACES = [(-10.0, 7.0, 0.0), (0.0, 7.0, 0.0), (10.0, 7.0, 0.0)]
+CAST = """
+import sys, json
+import numpy as np, open3d as o3d
+def die():
+    mesh = o3d.geometry.TriangleMesh.create_sphere(radius=1.0, resolution=40)
+    v = np.asarray(mesh.vertices) * [3.0, 5.0, 2.5] + [0, -5.0, 0]
+    # A lean to one side, so that the die has one fit only.
+    v[:, 0] += 0.15 * (v[:, 1] + 5.0)
+    mesh.vertices = o3d.utility.Vector3dVector(v)
+    return mesh
+places = json.loads(sys.argv[3])
+cast = o3d.geometry.TriangleMesh.create_box(44.0, 8.0, 16.0).translate((-22.0, -6.0, -8.0))
+for p in places:
+    cast += o3d.geometry.TriangleMesh(die()).translate(p)
+cast.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[1], cast)
+single = die()
+single.compute_triangle_normals()
+o3d.io.write_triangle_mesh(sys.argv[2], single)
+"""
+
+RESTORATION = {"ComboBoxTS0ApplicationType": 4, "EditTreeFileName": "Trees\\ScanningTreeDental.qvm",
+               "EditApplicationXmlFile": "Trees\\PelvaraDental.xml", "ComboBoxDentalApplication": 0,
+               "CheckBoxShowScanInfo": 0, "CheckBoxAutoStart": 0}
+
+
+def run_restoration(session):
+    """A cast scanned with a selection through the object prompt, then a die:
+    the merge question opens the die selection, where three clicks mark
+    "Die 1" to "Die 3", a Shift-drag moves the current (third) label alone
+    and Clear takes the marks and disables itself."""
+    f = session.f
+    python(CAST, f("cast.stl"), f("die.stl"), json.dumps(DIE_PLACES))
+    sim = subprocess.Popen([session.simulator, "--port", "0", "--mesh", f("cast.stl"), "--noise", str(NOISE),
+                            "--seed", "7", "--log", f("cast-sim.log")], stdout=subprocess.PIPE, text=True)
+    port = int(sim.stdout.readline())
+    program = Program(session, port, RESTORATION)
+    # The positions are marked on the base's front face below each die.
+    places = ["view-point %s %g -2 8" % (f("die%d-at.txt" % (i + 1)), p[0]) for i, p in enumerate(DIE_PLACES)]
+
+    def drive(process):
+        # The die selection by the mouse: a click on each die's place, a
+        # Shift-drag of the current label, then Clear; the script reads the
+        # state back after each step.
+        for name in ["die%d-at.txt" % (i + 1) for i in range(len(DIE_PLACES))] + ["selection-open.txt"]:
+            if not e2e.wait_for(f(name), process, 200):
+                return
+        for i in range(len(DIE_PLACES)):
+            x, y = [int(v) for v in open(f("die%d-at.txt" % (i + 1))).read().split()]
+            e2e.xdotool("mousemove", str(x), str(y))
+            time.sleep(0.2)
+            e2e.xdotool("click", "1")
+            time.sleep(0.3)
+        open(f("marked.txt"), "w").write("")
+        if not e2e.wait_for(f("marked-skin.txt"), process, 60):
+            return
+        e2e.xdotool("keydown", "shift")
+        e2e.xdotool("mousedown", "1")
+        for step in range(1, 6):
+            e2e.xdotool("mousemove", str(x + 8 * step), str(y - 6 * step))
+            time.sleep(0.05)
+        e2e.xdotool("mouseup", "1")
+        e2e.xdotool("keyup", "shift")
+        open(f("dragged.txt"), "w").write("")
+        if not e2e.wait_for(f("clear-rect.txt"), process, 60):
+            return
+        e2e.click_at(e2e.read_rect(f("clear-rect.txt")))
+        open(f("cleared.txt"), "w").write("")
+
+    try:
+        code, output = program.run("restoration", [], [
+            "wait-activation", "wait 500",
+            "dialog-answer - click BtnBBLarge", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait-scan-selection",
+            "scan-select-circle 0 0 0 30",
+            "scan-finish-selection",
+            "wait-skin-step 3 150000",
+            "wait 1000",
+            "tree-models " + f("cast-models.txt"),
+            "save-window-png " + f("cast-window.png"),
+            "dialog-answer - click BtnBBSmall", "answer yes", "answer yes",
+            "skin-click btnekScanPerformScan",
+            "wait 1000",
+            "control-state %s BtnClear" % f("clear-fresh.txt"),
+        ] + places + [
+            "skin-text " + f("selection-open.txt"),
+            "wait-file " + f("marked.txt"), "wait 300",
+            "skin-text " + f("marked-skin.txt"),
+            "control-state %s BtnClear" % f("clear-marked.txt"),
+            "wait-file " + f("dragged.txt"), "wait 300",
+            "skin-text " + f("dragged-skin.txt"),
+            "control-rect %s BtnClear" % f("clear-rect.txt"),
+            "wait-file " + f("cleared.txt"), "wait 300",
+            "skin-text " + f("cleared-skin.txt"),
+            "control-state %s BtnClear" % f("clear-cleared.txt"),
+            "quit",
+        ], timeout=240, drive=drive)
+    finally:
+        sim.terminate()
+        sim.wait()
+    session.keep_pictures("scan-workflow-e2e-", ["cast-window.png"])
+    script_ran("restoration", code, output)
+    prompts = output.count('dialog "Information" answered')
+    check(prompts == 2 and "message (answered yes): Perform a selection scan?" in output
+          and "message (answered yes): Merge die into cast" in output,
+          "restoration: the object prompt answered Cast, then Die; the selection and the merge were asked (%d)" % prompts)
+    log = open(f("cast-sim.log")).read() if os.path.exists(f("cast-sim.log")) else ""
+    check("Second cast prescan.txt" in log, "restoration: the cast's selection sent its second prescan")
+    models = open(f("cast-models.txt")).read() if os.path.exists(f("cast-models.txt")) else ""
+    merged = [int(line.split("\t")[2]) for line in models.splitlines() if line.startswith("Model Cast Merged")]
+    check(merged[:1] and merged[0] > 1000, "restoration: the scanned cast reached the die merge (%r)" % merged)
+
+    def state(name):
+        return open(f(name)).read().split()[:2] if os.path.exists(f(name)) else None
+
+    def notes(name):
+        text = open(f(name)).read() if os.path.exists(f(name)) else ""
+        return re.findall(r'^annotation \d+ "([^"]*)" offset (-?\d+) (-?\d+) selected (\d)$', text, re.M)
+
+    check(state("clear-fresh.txt") == ["1", "0"], "restoration: Clear is shown disabled with no die marked (%r)"
+          % state("clear-fresh.txt"))
+    marked, dragged = notes("marked-skin.txt"), notes("dragged-skin.txt")
+    check([n[0] for n in marked] == ["Die 1", "Die 2", "Die 3"] and [n[3] for n in marked] == ["0", "0", "1"],
+          "restoration: three clicks marked Die 1 to Die 3, the third current (%r)" % marked)
+    check(state("clear-marked.txt") == ["1", "1"], "restoration: Clear is enabled with dies marked")
+    check(len(dragged) == 3 and dragged[:2] == marked[:2] and dragged[2][1:3] != marked[2][1:3],
+          "restoration: the Shift-drag moved the current label alone (%r from %r)" % (dragged, marked))
+    check(notes("cleared-skin.txt") == [] and state("clear-cleared.txt") == ["1", "0"],
+          "restoration: Clear took the marks and disabled itself (%r)" % state("clear-cleared.txt"))
+
+
 def run(program, simulator, work):
     session = support.Session(program, work)
     session.simulator = simulator
@@ -577,6 +716,7 @@ def run(program, simulator, work):
     run_prompt_and_report(session)
     run_obsolete_calibration(session)
     run_pontic(session)
+    run_restoration(session)
 
 
 if __name__ == "__main__":
